@@ -1,0 +1,84 @@
+// Entry point of every bench_* program: runs the benchmarks as usual, then
+// prints each one's time as a ratio against its group's baseline.
+//
+// Naming convention: "<group>/<variant>[/<args>...]". The variant named
+// "baseline" is the reference of its group; every other variant with the same
+// group and arguments is printed as "<name>: <ratio>x baseline".
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Split {
+  std::string group;
+  std::string variant;
+  std::string args;
+};
+
+Split SplitName(const std::string& name) {
+  Split s;
+  size_t first = name.find('/');
+  if (first == std::string::npos) {
+    s.group = name;
+    return s;
+  }
+  s.group = name.substr(0, first);
+  size_t second = name.find('/', first + 1);
+  if (second == std::string::npos) {
+    s.variant = name.substr(first + 1);
+  } else {
+    s.variant = name.substr(first + 1, second - first - 1);
+    s.args = name.substr(second);
+  }
+  return s;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+
+  void PrintRatios() const {
+    std::map<std::string, double> baselines;
+    for (const auto& [name, time] : times_) {
+      Split s = SplitName(name);
+      if (s.variant == "baseline") baselines[s.group + s.args] = time;
+    }
+    bool header = false;
+    for (const auto& [name, time] : times_) {
+      Split s = SplitName(name);
+      if (s.variant == "baseline") continue;
+      auto it = baselines.find(s.group + s.args);
+      if (it == baselines.end() || it->second <= 0) continue;
+      if (!header) {
+        std::printf("\nRatios against baseline (lower is faster):\n");
+        header = true;
+      }
+      std::printf("  %-60s %8.3fx baseline\n", name.c_str(), time / it->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,95 @@
+# Helpers shared by every module, test, benchmark and fuzz target.
+#
+# Layout: one static library per source folder (Platform/, Files/Base/, QJAL/ ...),
+# one test executable test_<module> per library under tests/<same folder>/,
+# benchmarks under bench/<module>/ and fuzz targets under fuzz/<module>/.
+
+include_guard(GLOBAL)
+
+# Folders (relative to a root) that may hold a module's CMakeLists.txt.
+set(RUNNER_MODULE_PATTERNS
+  Platform/CMakeLists.txt
+  Files/*/CMakeLists.txt
+  Files/Graphics_API/*/CMakeLists.txt
+  QJAL/CMakeLists.txt
+  desktop/CMakeLists.txt
+  game/*/CMakeLists.txt
+  multiplayer/CMakeLists.txt
+  ui/CMakeLists.txt
+  tools/*/CMakeLists.txt)
+
+# Adds every module folder found under ROOT (prefixed by SUBDIR) in a stable order.
+function(runner_add_module_dirs root subdir)
+  set(found "")
+  foreach(pattern IN LISTS RUNNER_MODULE_PATTERNS)
+    file(GLOB lists RELATIVE ${root} CONFIGURE_DEPENDS ${root}/${pattern})
+    list(APPEND found ${lists})
+  endforeach()
+  list(SORT found)
+  foreach(list_file IN LISTS found)
+    get_filename_component(dir ${list_file} DIRECTORY)
+    add_subdirectory(${root}/${dir})
+  endforeach()
+endfunction()
+
+# runner_module(NAME <name> [SOURCES ...] [DEPS ...] [PUBLIC_DEFS ...])
+# Without SOURCES every .cpp of the folder is taken.
+function(runner_module)
+  cmake_parse_arguments(M "" "NAME" "SOURCES;DEPS;PUBLIC_DEFS" ${ARGN})
+  if(NOT M_SOURCES)
+    file(GLOB M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
+  # A module whose sources are not written yet is a header-only placeholder.
+  set(scope PUBLIC)
+  if(M_SOURCES)
+    add_library(${M_NAME} STATIC ${M_SOURCES})
+  else()
+    add_library(${M_NAME} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${M_NAME} ${scope} ${PROJECT_SOURCE_DIR})
+  if(M_DEPS)
+    target_link_libraries(${M_NAME} ${scope} ${M_DEPS})
+  endif()
+  if(M_PUBLIC_DEFS)
+    target_compile_definitions(${M_NAME} ${scope} ${M_PUBLIC_DEFS})
+  endif()
+endfunction()
+
+# runner_test(<module> [SOURCES ...] [DEPS ...] [LABELS ...])
+# Builds test_<module> from every .cpp of the folder (or SOURCES) and registers
+# its cases with CTest. Label "threaded" puts a suite in the ThreadSanitizer run.
+function(runner_test module)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT T_SOURCES)
+    file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT T_SOURCES)
+    return()
+  endif()
+  set(target test_${module})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${module} ${T_DEPS} runner_test_main)
+  target_compile_definitions(${target} PRIVATE
+    RUNNER_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${module}."
+    PROPERTIES LABELS "${module};${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# runner_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program.
+function(runner_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${B_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${B_DEPS} runner_bench_support benchmark::benchmark)
+endfunction()
+
+# runner_fuzz(<name> SOURCES ... DEPS ...): a libFuzzer target.
+function(runner_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(fuzz_${name} ${F_SOURCES})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_${name} PRIVATE ${F_DEPS})
+  add_dependencies(fuzzers fuzz_${name})
+endfunction()

@@ -1,0 +1,3 @@
+#include "desktop/LinuxLauncher.h"
+
+int main(int argc, char** argv) { return RunnerMain(argc, argv); }
