@@ -40,6 +40,7 @@ void DropImage(qjPNGFile* state) {
   if (!state->m_CallerImage) delete[] state->m_pImage;
   state->m_pImage = nullptr;
   state->m_CallerImage = false;
+  state->m_ImageSize = 0;
 }
 
 bool HasSignature(const void* data, int size) {
@@ -94,7 +95,18 @@ bool DecodeWithLibPNG(qjPNGFile* state, bool headerOnly) {
   png_read_update_info(state->m_pPNG, state->m_pInfo);
   size_t rowBytes = png_get_rowbytes(state->m_pPNG, state->m_pInfo);
   if (rowBytes != size_t(width) * 4) return false;
-  if (!state->m_pImage) state->m_pImage = new unsigned char[rowBytes * height];
+  // A state reused for a larger image gets a new block rather than being
+  // overrun; a caller's buffer is taken as sized from the header.
+  if (state->m_pImage && !state->m_CallerImage && state->m_ImageSize < rowBytes * height) {
+    delete[] state->m_pImage;
+    state->m_pImage = nullptr;
+  }
+  if (!state->m_pImage) {
+    state->m_pImage = new unsigned char[rowBytes * height];
+    state->m_ImageSize = rowBytes * height;
+  }
+  delete[] state->m_pRows;
+  state->m_pRows = nullptr;
   state->m_pRows = new png_bytep[height];
   for (png_uint_32 y = 0; y < height; ++y) state->m_pRows[y] = state->m_pImage + rowBytes * y;
   png_read_image(state->m_pPNG, state->m_pRows);
@@ -105,6 +117,8 @@ bool DecodeWithLibPNG(qjPNGFile* state, bool headerOnly) {
 // Decodes `data` with `state`; on failure the libpng structures are gone and
 // the error flag is set.
 bool ReadPNG(qjPNGFile* state, const void* data, int size, bool headerOnly) {
+  // A state reused after an earlier decode still holds that decode's structures.
+  DestroyStructs(state);
   if (!HasSignature(data, size)) {
     GraphicsLog("Not a PNG\n");
     state->m_Error = 1;

@@ -3,6 +3,8 @@
 
 #include <png.h>
 
+#include <cstddef>
+
 struct qjPNGFile {
   unsigned char m_Error = 0;        // 1 once decoding failed
   const unsigned char* m_pData = nullptr;
@@ -18,4 +20,5 @@ struct qjPNGFile {
   // whether m_pImage belongs to the caller.
   int m_ReadPos = 0;
   bool m_CallerImage = false;
+  size_t m_ImageSize = 0;  // bytes of m_pImage when this state allocated it
 };

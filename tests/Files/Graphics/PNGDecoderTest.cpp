@@ -151,6 +151,20 @@ TEST(PNGDecoder, PreallocatedAndHeaderReads) {
   EXPECT_EQ(ReadPNGFileCustomContext(nullptr, file.data(), int(file.size()), &w, &h, false), nullptr);
 }
 
+TEST(PNGDecoder, ReusedStateDecodesALargerImageSafely) {
+  Image small{1, 1, {1, 2, 3, 4}};
+  Image large{4, 4, Bytes(64, 9)};
+  Bytes smallFile = EncodeRGBAPNG(small), largeFile = EncodeRGBAPNG(large);
+  qjPNGFile state;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadPNGFileCustomContext(&state, smallFile.data(), int(smallFile.size()), &w, &h, false));
+  unsigned char* pixels = ReadPNGFileCustomContext(&state, largeFile.data(), int(largeFile.size()), &w, &h, false);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(w, 4);
+  EXPECT_EQ(Bytes(pixels, pixels + 64), large.rgba);
+  FreePNG(&state, true);
+}
+
 TEST(HalfTexture, AveragesFourPixelsAndWorksInPlace) {
   // 4 x 2 RGBA image halved to 2 x 1.
   Bytes image = {0, 0, 0, 0,  4, 8, 12, 16,  100, 100, 100, 100,  200, 200, 200, 200,
