@@ -3,5 +3,5 @@
 #pragma once
 
 inline bool ReasonableSize(int width, int height) {
-  return width > 0 && height > 0 && long(width) * height <= (1L << 22);
+  return width > 0 && height > 0 && long(width) * height <= (1L << 16);
 }
