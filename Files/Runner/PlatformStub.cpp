@@ -35,6 +35,7 @@ std::string LoadSave_SavePath(const char* name) {
     const char* home = std::getenv("HOME");
     root = std::string(home != nullptr ? home : ".") + "/.local/share";
   }
+  while (*name == '/') ++name;
   return root + "/" + name;
 }
 
