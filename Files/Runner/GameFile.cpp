@@ -41,8 +41,9 @@ bool ReadWholeFile(const std::string& path, uint8_t*& data, uint32_t& length) {
     if (size >= 0 && static_cast<unsigned long>(size) <= 0xFFFFFFFFul && std::fseek(f, 0, SEEK_SET) == 0) {
       length = static_cast<uint32_t>(size);
       // One spare zero byte so that an empty file still gets a buffer.
-      data = static_cast<uint8_t*>(QJ_MEM_ALLOC_ZERO(size_t(length) + 1));
+      data = static_cast<uint8_t*>(QJ_MEM_ALLOC(size_t(length) + 1));
       ok = data != nullptr && std::fread(data, 1, length, f) == length;
+      if (data != nullptr) data[length] = 0;
     }
   }
   std::fclose(f);
