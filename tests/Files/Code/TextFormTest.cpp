@@ -147,3 +147,18 @@ TEST_F(TextForms, BuilderGrowthAndAppends) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextForms, AnErrorInsideAnArrayLeavesNoVisitedEntryBehind) {
+  QJRValue array = ArrayOf({QJRValue(1), QJRValue(2)});
+  array.pRefArray->m_Array[1] = Raw(VALUE_UNSET);
+  EXPECT_EQ(ErrorOf([&] { TextForm(array); }), "STRING argument is unset");
+  EXPECT_FALSE(STRING_HasBeenVisited(array.pRefArray));
+  QJRValue text("in");
+  array.pRefArray->m_Array[1] = Number(2);
+  EXPECT_EQ(TextForm(ArrayOf({text})), "[ \"in\" ]");
+  EXPECT_EQ(TextForm(text), "in");  // quoting depth restored
+}
+
+}  // namespace
