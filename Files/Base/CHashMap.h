@@ -79,6 +79,8 @@ class CHashMap {
     RemoveAt(index);
     return true;
   }
+  // The name some callers use; Delete already checks the key.
+  bool DeleteCheckKey(K key) { return Delete(key); }
 
   // Makes the element array smaller after many removals, never below the
   // initial size 2^I.
