@@ -22,6 +22,20 @@ unsigned char* AlignUp(unsigned char* block, int alignment) {
   return reinterpret_cast<unsigned char*>((address + mask) & ~mask);
 }
 
+// Fixed-size values go through constant-size copies, which compile to single
+// moves instead of library calls.
+void CopyValueBytes(unsigned char* dst, const unsigned char* src, int count) {
+  switch (count) {
+    case 1: *dst = *src; return;
+    case 2: std::memcpy(dst, src, 2); return;
+    case 4: std::memcpy(dst, src, 4); return;
+    case 8: std::memcpy(dst, src, 8); return;
+    default:
+      if (count > 0) std::memcpy(dst, src, static_cast<size_t>(count));
+      return;
+  }
+}
+
 // Index of the first zero byte from `start`, or `size` when none.
 int TextEnd(const unsigned char* data, int start, int size) {
   const void* zero = std::memchr(data + start, 0, static_cast<size_t>(size - start));
@@ -185,7 +199,7 @@ int IBuffer::WriteBytesAtPosition(eBuffer_Type type, const unsigned char* bytes,
     return kBufferOk;
   }
 
-  if (count > 0) std::memcpy(m_pData + m_Position, bytes, static_cast<size_t>(count));
+  CopyValueBytes(m_pData + m_Position, bytes, count);
   m_Position += count;
   RaiseUsedSize(m_Position);
   return kBufferOk;
@@ -229,7 +243,7 @@ int IBuffer::ReadScalar(eBuffer_Type type, BufferScalar& value) {
       value = BufferScalar::Real(kBufferOutside);
       return kBufferBadType;
     }
-    std::memcpy(bytes, m_pData + m_Position, static_cast<size_t>(count));
+    CopyValueBytes(bytes, m_pData + m_Position, count);
     m_Position += count;
   }
   DecodeScalar(type, bytes, value);
