@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-// Buffer types (script constants buffer_fixed .. buffer_vbuffer).
-enum eBuffer_Format {
+// Buffer types (script constants buffer_fixed .. buffer_vbuffer). The enums
+// have a fixed underlying type because any number a script passes must be
+// representable (and refused) rather than undefined.
+enum eBuffer_Format : int {
   eBuffer_Format_Fixed = 0,
   eBuffer_Format_Grow = 1,
   eBuffer_Format_Wrap = 2,
@@ -13,7 +15,7 @@ enum eBuffer_Format {
 };
 
 // Data types of typed reads and writes.
-enum eBuffer_Type {
+enum eBuffer_Type : int {
   eBuffer_None = 0,
   eBuffer_U8 = 1,
   eBuffer_S8 = 2,
@@ -31,7 +33,7 @@ enum eBuffer_Type {
 };
 
 // Seek origins.
-enum eBuffer_Seek {
+enum eBuffer_Seek : int {
   eBuffer_Start = 0,
   eBuffer_Relative = 1,
   eBuffer_End = 2,

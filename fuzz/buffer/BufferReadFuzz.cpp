@@ -32,8 +32,9 @@ void ReadEverything(IBuffer& buffer, const uint8_t* control, size_t controlSize)
   for (size_t i = 0; i + 5 <= controlSize && i < 200; i += 5) {
     int offset;
     std::memcpy(&offset, control + i + 1, sizeof offset);
-    buffer.Seek(static_cast<eBuffer_Seek>(control[i] % 4), offset);
-    buffer.ReadScalar(static_cast<eBuffer_Type>(control[i] % 15), value);
+    // Origins and types outside the known ones must be refused, not trusted.
+    buffer.Seek(static_cast<eBuffer_Seek>(control[i] % 6 - 1), offset);
+    buffer.ReadScalar(static_cast<eBuffer_Type>(control[i] % 20 - 2), value);
     unsigned char sink[16];
     buffer.Read(sink, 1, control[i] % 17);
   }
