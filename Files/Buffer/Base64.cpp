@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Files/Buffer/ScriptErrorSeam.h"
+#include "Files/Code/ScriptError.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ size_t base64_encoded_length(size_t length) { return (length + 2) / 3 * 4; }
 int base64_encode(const unsigned char* bytes, size_t length, char* out, size_t size) {
   const size_t encoded = base64_encoded_length(length);
   if (encoded > size || encoded > static_cast<size_t>(INT_MAX)) {
-    BufferRaiseScriptError(
+    QJError(
         "base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer size %d\n",
         static_cast<int>(encoded > static_cast<size_t>(INT_MAX) ? INT_MAX : encoded),
         static_cast<int>(size > static_cast<size_t>(INT_MAX) ? INT_MAX : size));

@@ -14,7 +14,7 @@ int base64_decode_helper(unsigned char ch);
 // Encodes `length` bytes into `out` followed by a zero byte when it fits.
 // Raises the script error "base64_encode:: error too small ..." and writes
 // nothing when the text would be longer than `size`. Returns the text length,
-// or -1 after that error.
+// or -1 after that error when errors are suppressed.
 int base64_encode(const unsigned char* bytes, size_t length, char* out, size_t size);
 
 // Decodes into `out` (at most `size` bytes). With `terminate`, a zero byte is

@@ -19,9 +19,10 @@ int Buffer_Fast::ReadScalar(eBuffer_Type type, BufferScalar& value) {
   return kBufferOk;
 }
 
-void Buffer_Fast::PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) {
+bool Buffer_Fast::PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) {
   value = BufferScalar::Real(0.0);
   if (offset >= 0 && type == eBuffer_U8 && offset < m_Size) value = BufferScalar::Real(m_pData[offset]);
+  return true;
 }
 
 void Buffer_Fast::PokeScalar(int offset, eBuffer_Type type, const BufferScalar& value) {

@@ -250,14 +250,14 @@ int IBuffer::ReadScalar(eBuffer_Type type, BufferScalar& value) {
   return kBufferOk;
 }
 
-void IBuffer::PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) {
-  if (offset < 0) return;
+bool IBuffer::PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) {
+  if (offset < 0) return false;
   const int count = IsValidBufferType(type) ? SizeOf(type) : 0;
   if (m_Type == eBuffer_Format_Wrap) {
-    if (m_Size <= 0) return;
+    if (m_Size <= 0) return false;
     offset %= m_Size;
   } else if (static_cast<int64_t>(offset) + count > m_Size) {
-    return;
+    return false;
   }
 
   if (type == eBuffer_String || type == eBuffer_Text) {
@@ -266,11 +266,11 @@ void IBuffer::PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) {
     value.kind = BufferScalar::Kind::Text;
     value.text = reinterpret_cast<const char*>(m_pData + offset);
     value.textLength = end - offset;
-    return;
+    return true;
   }
   if (count == 0) {
     value = BufferScalar::Real(0.0);
-    return;
+    return true;
   }
   unsigned char bytes[8];
   if (m_Type == eBuffer_Format_Wrap) {
@@ -279,6 +279,7 @@ void IBuffer::PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) {
     std::memcpy(bytes, m_pData + offset, static_cast<size_t>(count));
   }
   DecodeScalar(type, bytes, value);
+  return true;
 }
 
 void IBuffer::PokeScalar(int offset, eBuffer_Type type, const BufferScalar& value) {

@@ -12,6 +12,8 @@
 
 #include "Files/Buffer/BufferTypes.h"
 
+struct RValue;
+
 class IBuffer {
  public:
   // No memory, size 0, alignment 1, type grow.
@@ -38,11 +40,33 @@ class IBuffer {
   // The largest size a buffer may reach (size plus alignment fits in an int).
   static constexpr int kMaxSize = 0x7FFFFFFF - 1024;
 
+  // --- Typed access with script values ------------------------------------
+  // Values are converted with the argument readers the data type names (a
+  // value of a refused kind raises their script error); reads replace what
+  // the value held.
+  int Write(eBuffer_Type type, RValue* value);
+  int Read(eBuffer_Type type, RValue* value);
+  void Peek(int offset, eBuffer_Type type, RValue* value);
+  void Poke(int offset, eBuffer_Type type, RValue* value);
+  void Fill(int offset, int size, eBuffer_Type type, RValue* value, int stride, bool clearGaps);
+  // Plain type numbers, for code that names data types by number.
+  int Write(int type, RValue* value) { return Write(static_cast<eBuffer_Type>(type), value); }
+  int Read(int type, RValue* value) { return Read(static_cast<eBuffer_Type>(type), value); }
+  // Bytes a sequential read can still take before the end.
+  int64_t BytesLeft() const { return m_Position < m_Size ? static_cast<int64_t>(m_Size) - m_Position : 0; }
+
+  // Results as script values; nothing happens without a result value.
+  void Base64encode(RValue* result, int offset, int size);
+  void MD5(RValue* result, int offset, int size);
+  void SHA1(RValue* result, int offset, int size);
+  void CRC32(RValue* result, int offset, int size);
+
   // --- Typed access (status 0, -1, -2, or -4 on fast buffers) -------------
   virtual int WriteScalar(eBuffer_Type type, const BufferScalar& value);
   virtual int ReadScalar(eBuffer_Type type, BufferScalar& value);
-  // Neither align nor move the position; out-of-range offsets change nothing.
-  virtual void PeekScalar(int offset, eBuffer_Type type, BufferScalar& value);
+  // Neither align nor move the position; out-of-range offsets change nothing
+  // (false: the value was left as it was).
+  virtual bool PeekScalar(int offset, eBuffer_Type type, BufferScalar& value);
   virtual void PokeScalar(int offset, eBuffer_Type type, const BufferScalar& value);
   // Bytes of data type 1 only (else -4), without alignment.
   virtual int WriteArray(eBuffer_Type type, const unsigned char* bytes, int count);
@@ -117,6 +141,8 @@ class IBuffer {
   void SetUsedSize(int usedSize);
 
  protected:
+  // Fast buffers check type and room before a value is converted.
+  virtual bool IsFast() const { return false; }
   // Moves the position to the next aligned stream offset (wrapping in wrap
   // buffers) and stores it.
   void AlignPosition();
@@ -156,8 +182,9 @@ class Buffer_Standard : public IBuffer {
 class Buffer_Fast : public IBuffer {
  public:
   using IBuffer::IBuffer;
+  bool IsFast() const override { return true; }
   int WriteScalar(eBuffer_Type type, const BufferScalar& value) override;
   int ReadScalar(eBuffer_Type type, BufferScalar& value) override;
-  void PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) override;
+  bool PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) override;
   void PokeScalar(int offset, eBuffer_Type type, const BufferScalar& value) override;
 };

@@ -10,6 +10,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/RValue.h"
 
 namespace {
 
@@ -27,6 +28,15 @@ void ReadEverything(IBuffer& buffer, const uint8_t* control, size_t controlSize)
     for (int offset = -2; offset < buffer.Size() + 10; offset += 3) {
       buffer.PeekScalar(offset, static_cast<eBuffer_Type>(type), value);
     }
+    // The same through script values (texts become strings).
+    RValue result;
+    RValue_SetUndefined(&result);
+    buffer.Seek(eBuffer_Start, 1);
+    for (int i = 0; i < 16; ++i) {
+      if (buffer.Read(static_cast<eBuffer_Type>(type), &result) != kBufferOk) break;
+    }
+    buffer.Peek(buffer.Size() / 2, static_cast<eBuffer_Type>(type), &result);
+    FREE_RValue(&result);
   }
   // Seeks and reads driven by the input itself.
   for (size_t i = 0; i + 5 <= controlSize && i < 200; i += 5) {

@@ -6,9 +6,10 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
 #include "Files/Buffer/QuoteRemover.h"
-#include "Files/Buffer/ScriptErrorSeam.h"
 #include "Files/Buffer/StringUnhider.h"
 #include "Files/Buffer/UrlEncode.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptException.h"
 
 namespace {
 
@@ -43,9 +44,21 @@ TEST(Base64, EncodesRfc4648Vectors) {
 TEST(Base64, EncodeIntoTooSmallAreaRaisesAndWritesNothing) {
   char out[8];
   std::memset(out, '#', sizeof out);
+  std::string message;
+  try {
+    base64_encode(reinterpret_cast<const unsigned char*>("abcd"), 4, out, 7);
+  } catch (const QJKZLException& error) {
+    message = error.message();
+  }
+  EXPECT_EQ(message,
+            "base64_encode:: error too small a buffer passed in to base64_encode, encoded size 8, buffer size 7\n");
+  EXPECT_EQ(std::string(out, 8), "########");
+  // With errors suppressed the call reports -1 and still writes nothing.
+  g_fSuppressErrors = true;
+  Code_Error_Occured = false;
   EXPECT_EQ(base64_encode(reinterpret_cast<const unsigned char*>("abcd"), 4, out, 7), -1);
-  EXPECT_STREQ(BufferLastScriptError(),
-               "base64_encode:: error too small a buffer passed in to base64_encode, encoded size 8, buffer size 7\n");
+  EXPECT_TRUE(Code_Error_Occured);
+  g_fSuppressErrors = false;
   EXPECT_EQ(std::string(out, 8), "########");
   // Exactly the text's length: the text fits, its zero byte does not.
   EXPECT_EQ(base64_encode(reinterpret_cast<const unsigned char*>("abc"), 3, out, 4), 4);
