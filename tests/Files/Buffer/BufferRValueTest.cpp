@@ -9,7 +9,6 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueSavedForm.h"
-#include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptException.h"
 
@@ -94,19 +93,16 @@ TEST(BufferRValue, WritesConvertByTheDataTypesReader) {
 TEST(BufferRValue, NoRoomIsAnsweredBeforeTheValueIsConverted) {
   Buffer_Standard full(1, eBuffer_Format_Fixed, 1);
   full.Seek(eBuffer_Start, 1);
-  RValue array = Undefined();
-  array.pRefArray = ARRAY_RefAlloc(1);
-  array.kind = VALUE_ARRAY;
+  RValue refused = Undefined();  // a kind the integer reader refuses
   int status = 0;
-  EXPECT_EQ(ErrorOf([&] { status = full.Write(eBuffer_S32, &array); }), "");
+  EXPECT_EQ(ErrorOf([&] { status = full.Write(eBuffer_S32, &refused); }), "");
   EXPECT_EQ(status, kBufferNoRoom);
-  EXPECT_EQ(full.Write(static_cast<eBuffer_Type>(0), &array), kBufferNoRoom);
+  EXPECT_EQ(full.Write(static_cast<eBuffer_Type>(0), &refused), kBufferNoRoom);
 
   // With room, a refused kind raises the reader's script error.
   Buffer_Standard room(8, eBuffer_Format_Fixed, 1);
-  EXPECT_NE(ErrorOf([&] { room.Write(eBuffer_S32, &array); }), "");
+  EXPECT_NE(ErrorOf([&] { room.Write(eBuffer_S32, &refused); }), "");
   EXPECT_EQ(room.UsedSize(), 0);
-  FREE_RValue(&array);
 
   Buffer_Fast fast(4, eBuffer_Format_Fast, 1);
   RValue one = Real(1);
