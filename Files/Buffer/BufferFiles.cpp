@@ -99,7 +99,9 @@ bool IBuffer::GetBufferFileHeader(const char* path, BufferFileHeader& header) {
 
 bool IBuffer::GetBufferFileHeaderFromBase64(const char* text, BufferFileHeader& header) {
   if (text == nullptr) return false;
+  // The decoded bytes land in a zero-filled block of the length rule's size,
+  // which is what gets checked.
   std::vector<unsigned char> block((3 * std::strlen(text)) / 4 + 4, 0);
-  const int decoded = base64_decode(text, block.size(), block.data(), false);
-  return ParseHeader(block.data(), decoded, header);
+  base64_decode(text, block.size(), block.data(), false);
+  return ParseHeader(block.data(), static_cast<int64_t>(block.size()), header);
 }
