@@ -149,6 +149,38 @@ TEST_F(BufferFiles, HeaderProbeNeedsMagicAndVersionOne) {
   EXPECT_FALSE(IBuffer::GetBufferFileHeaderFromBase64(nullptr, parsed));
 }
 
+// The road a content table takes: a deciphered, compressed file is loaded,
+// transformed byte by byte with peeks and pokes, inflated and read as text.
+TEST_F(BufferFiles, ContentTableRoad) {
+  const std::string json = "{\"items\":[1,2,3],\"name\":\"sword\"}";
+  Buffer_Standard plain(static_cast<int>(json.size()), eBuffer_Format_Fixed, 1);
+  plain.Write(json.c_str(), 1, json.size());
+  unsigned int packedLength = 0;
+  unsigned char* packed = plain.Compress(0, -1, packedLength);
+  ASSERT_NE(packed, nullptr);
+  std::string stored(reinterpret_cast<char*>(packed), packedLength);
+  MemoryManager::Free(packed);
+  for (char& ch : stored) ch = static_cast<char>(ch ^ 0x5C);
+  Put(root_ / "bundle/content.dat", stored);
+
+  Buffer_Standard loaded(1, eBuffer_Format_Grow, 1);
+  ASSERT_TRUE(loaded.Load("content.dat", 0, -1, 0));
+  ASSERT_EQ(loaded.UsedSize(), static_cast<int>(stored.size()));
+  for (int i = 0; i < loaded.UsedSize(); ++i) {
+    BufferScalar byte;
+    loaded.PeekScalar(i, eBuffer_U8, byte);
+    loaded.PokeScalar(i, eBuffer_U8, BufferScalar::Integer(byte.integer ^ 0x5C));
+  }
+  unsigned int length = 0;
+  unsigned char* inflated = loaded.Decompress(length);
+  ASSERT_NE(inflated, nullptr);
+  Buffer_Standard text(inflated, static_cast<int>(length), eBuffer_Format_Fixed, 1, true);
+  char* read = text.ReadString();
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(std::string(read), json);
+  MemoryManager::Free(read);
+}
+
 TEST(LoadSaveSeam, SaveAreaFollowsXdgDataHome) {
   const char* oldData = std::getenv("XDG_DATA_HOME");
   const std::string saved = oldData ? oldData : "";
