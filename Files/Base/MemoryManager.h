@@ -87,7 +87,8 @@ struct BucketCounts {
 // Snapshot of the eight buckets, smallest first.
 void bucketCounts(BucketCounts out[8]);
 
-void addPageToGlobalPageList(void* first, void* last);
+// False when the list cannot grow; the page must not be used then.
+bool addPageToGlobalPageList(void* first, void* last);
 // The bucket owning p's page, or null.
 void* globalPageListFindAddr(const void* p);
 

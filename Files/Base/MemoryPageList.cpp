@@ -47,12 +47,15 @@ long FindPage(const void* p) {
 
 }  // namespace
 
-void addPageToGlobalPageList(void* first, void* last) {
+bool addPageToGlobalPageList(void* first, void* last) {
   pthread_rwlock_wrlock(&g_pagesLock);
   if (g_bucketNumPages + 1 >= pagedata_size) {
     const size_t capacity = pagedata_size == 0 ? kInitialPageCapacity : pagedata_size * 3 / 2;
     auto* grown = static_cast<PageRange*>(std::realloc(g_pages, capacity * sizeof(PageRange)));
-    if (grown == nullptr) std::abort();  // a page nobody can find would corrupt every later free
+    if (grown == nullptr) {
+      pthread_rwlock_unlock(&g_pagesLock);
+      return false;
+    }
     g_pages = grown;
     pagedata_size = capacity;
   }
@@ -63,6 +66,7 @@ void addPageToGlobalPageList(void* first, void* last) {
   ++g_bucketNumPages;
   g_anyPage.store(true);
   pthread_rwlock_unlock(&g_pagesLock);
+  return true;
 }
 
 void* globalPageListFindAddr(const void* p) {
