@@ -1,0 +1,4 @@
+// Replaced when the built-in registry lands.
+#include "Files/Code/FunctionRegistryStub.h"
+
+RFunction* g_pFunction = nullptr;
