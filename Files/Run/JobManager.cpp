@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Files/Run/RunStubs.h"
+#include "Files/Base/RunnerFiguresStub.h"
+#include "Files/Code/ScriptError.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
 
@@ -30,7 +31,7 @@ class ManagerLock {
 
 }  // namespace
 
-JobManager::JobManager() : m_pMutex(new Mutex("JobManager")) { m_Tokens.reserve(8); }
+JobManager::JobManager() : m_pMutex(new Mutex("JobManager")) {}
 
 JobManager::~JobManager() {
   // Workers first: their termination aborts queued jobs, which release tokens.
@@ -59,7 +60,8 @@ void JobManager::Init(int hardwareThreads) {
   m_pMainWorker = new JobWorker(this, -1, false);
   m_TokenCounter.store(0);
   ManagerLock lock(m_pMutex);
-  m_Tokens.clear();
+  while (m_Tokens.GetCount() > 0) m_Tokens.Delete(m_Tokens.begin()->key);
+  m_Tokens.Shrink();
 }
 
 JobWorker* JobManager::ChooseWorker(bool onMainThread) {
@@ -130,48 +132,48 @@ int JobManager::GenTaskToken() {
   int token = m_TokenCounter.load();
   int next = token == INT32_MAX ? 0 : token + 1;
   m_TokenCounter.store(next);
-  m_Tokens[token] = 1;
+  m_Tokens.Insert(token, 1);
   return token;
 }
 
 void JobManager::AcquireTaskToken(int token) {
   ManagerLock lock(m_pMutex);
-  auto it = m_Tokens.find(token);
-  if (it == m_Tokens.end()) {
+  int* count = m_Tokens.Find(token);
+  if (!count) {
     QJError("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
     return;
   }
-  ++it->second;
+  ++*count;
 }
 
 void JobManager::ReleaseTaskToken(int token) {
   ManagerLock lock(m_pMutex);
-  auto it = m_Tokens.find(token);
-  if (it == m_Tokens.end()) {
+  int* count = m_Tokens.Find(token);
+  if (!count) {
     QJError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     return;
   }
-  if (it->second < 1) {
+  if (*count < 1) {
     QJError("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n",
-            token, it->second);
+            token, *count);
     return;
   }
-  if (it->second == 1)
-    m_Tokens.erase(it);
+  if (*count == 1)
+    m_Tokens.DeleteCheckKey(token);
   else
-    --it->second;
+    --*count;
 }
 
 bool JobManager::CheckTaskTokenExists(int token) {
   ManagerLock lock(m_pMutex);
-  return m_Tokens.count(token) != 0;
+  return m_Tokens.Contains(token);
 }
 
 bool JobManager::CheckTaskTokensExist(const int* tokens, int count) {
   if (!tokens || count <= 0) return false;
   ManagerLock lock(m_pMutex);
   for (int i = 0; i < count; ++i)
-    if (m_Tokens.count(tokens[i])) return true;
+    if (m_Tokens.Contains(tokens[i])) return true;
   return false;
 }
 

@@ -11,7 +11,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <unordered_map>
+
+#include "Files/Base/CHashMap.h"
 
 class CThread;
 class Mutex;
@@ -154,7 +155,7 @@ class JobManager {
   int m_NumWorkers = 0;
   JobWorker* m_pMainWorker = nullptr;
   std::atomic<int32_t> m_TokenCounter{0};
-  std::unordered_map<int, int> m_Tokens;  // token -> reference count
+  CHashMap<int, int, 3> m_Tokens;  // token -> reference count
   Mutex* m_pMutex;
 };
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "Files/Run/JobManager.h"
-#include "Files/Run/RunStubs.h"
+#include "Files/Base/RunnerFiguresStub.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptException.h"
 #include "JobTestSupport.h"
 
 namespace {
@@ -58,17 +61,31 @@ TEST(JobManagerTokens, CountReferencesAndVanishOnLastRelease) {
   EXPECT_FALSE(manager.CheckTaskTokensExist(list, 0));
 }
 
-TEST(JobManagerTokens, MisuseLeavesTheTableUnchanged) {
+TEST(JobManagerTokens, MisuseRaisesAScriptErrorAndLeavesTheTableUnchanged) {
   JobManager manager;
   manager.Init(4);
   int token = manager.GenTaskToken();
-  manager.AcquireTaskToken(token + 100);  // no such token: reported, nothing made
+  EXPECT_THROW(manager.AcquireTaskToken(token + 100), QJKZLException);  // no such token
   EXPECT_FALSE(manager.CheckTaskTokenExists(token + 100));
-  manager.ReleaseTaskToken(token + 100);
+  EXPECT_THROW(manager.ReleaseTaskToken(token + 100), QJKZLException);
   EXPECT_TRUE(manager.CheckTaskTokenExists(token));
   manager.ReleaseTaskToken(token);
-  manager.ReleaseTaskToken(token);  // released once too often: reported only
+  EXPECT_THROW(manager.ReleaseTaskToken(token), QJKZLException);  // released once too often
   EXPECT_FALSE(manager.CheckTaskTokenExists(token));
+  // The manager's lock was given back on the error path: another thread gets it.
+  bool exists = true;
+  std::thread other([&] { exists = manager.CheckTaskTokenExists(token); });
+  other.join();
+  EXPECT_FALSE(exists);
+
+  // With errors suppressed the call only marks the error and returns.
+  g_fSuppressErrors = true;
+  Code_Error_Occured = false;
+  manager.AcquireTaskToken(token);
+  EXPECT_TRUE(Code_Error_Occured);
+  EXPECT_FALSE(manager.CheckTaskTokenExists(token));
+  g_fSuppressErrors = false;
+  Code_Error_Occured = false;
   EXPECT_EQ(manager.GenTaskToken(), token + 1);
 }
 
