@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/ImageMemory.h"
@@ -111,6 +110,7 @@ std::atomic<int> g_done;
 void Done(char const* pixels, int, int, long) {
   ImageMemory::Free(const_cast<char*>(pixels));
   g_done.fetch_add(1);
+  g_done.notify_one();
 }
 
 using AsyncDecode = bool (*)(const void*, int, ImageDecodedCallback, long, int, bool);
@@ -123,7 +123,8 @@ void BM_Jobs(benchmark::State& state) {
     g_done = 0;
     int pages = int(state.range(0));
     for (int i = 0; i < pages; ++i) kDecode(file.data(), int(file.size()), Done, 0, -1, false);
-    while (g_done.load() < pages) std::this_thread::yield();
+    // Blocks rather than spins, so the waiting thread takes no core from the workers.
+    for (int done = g_done.load(); done < pages; done = g_done.load()) g_done.wait(done);
   }
 }
 

@@ -197,6 +197,40 @@ TEST(JobManagerChoice, FillsTheLeastLoadedWorkerFirst) {
   EXPECT_TRUE(WaitFor([&] { return counters.ran.load() == 12; }));
 }
 
+TEST(JobManagerChoice, IdleWorkersTakeOneJobEach) {
+  JobManager manager;
+  manager.Init(8);
+  Counters warmUp;
+  int blocker = manager.GenTaskToken();
+  for (int i = 0; i < manager.GetNumWorkers(); ++i)
+    manager.AddNewJob(CountRun, nullptr, Ptr(&warmUp), -1, &blocker, 1, false);
+  manager.ReleaseTaskToken(blocker);
+  ASSERT_TRUE(WaitFor([&] {
+    for (int i = 0; i < manager.GetNumWorkers(); ++i)
+      if (manager.GetWorker(i)->GetState() != JobWorker::eIdle) return false;
+    return true;
+  }));
+  // A batch arriving at idle workers runs side by side, one job per worker.
+  static Gate gate;
+  static std::atomic<int> running;
+  running = 0;
+  std::vector<int64_t> ids;
+  for (int i = 0; i < manager.GetNumWorkers(); ++i)
+    ids.push_back(manager.AddNewJob(
+        [](int64_t) {
+          running.fetch_add(1);
+          gate.WaitOpen();
+        },
+        nullptr, 0, -1, nullptr, 0, false));
+  EXPECT_TRUE(WaitFor([&] { return running.load() == manager.GetNumWorkers(); }));
+  gate.Open();
+  EXPECT_TRUE(WaitFor([&] {
+    for (int64_t id : ids)
+      if (!manager.HasJobFinished(id)) return false;
+    return true;
+  }));
+}
+
 TEST(JobManagerChoice, SpreadsOverManyWorkersByRandomProbes) {
   JobManager manager;
   manager.Init(16);
