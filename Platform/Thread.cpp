@@ -1,11 +1,6 @@
 #include "Platform/Thread.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <ctime>
-#include <unistd.h>
 
-#include "Platform/Timing.h"
 
 // Mutex -----------------------------------------------------------------------
 

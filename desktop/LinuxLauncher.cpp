@@ -4,13 +4,21 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Platform/PlatformLog.h"
 #include "Platform/Timing.h"
 
+namespace {
+
+void PlatformLineToDebugConsole(const char* text) { dbg_csol->Output("%s", text); }
+
+}  // namespace
+
 int RunnerMain(int /*argc*/, char** /*argv*/) {
+  MemoryManager::Init();
   // Number formatting and parsing never depend on the user's locale.
   std::setlocale(LC_ALL, "C.UTF-8");
-  MemoryManager::Init();
   Timing_Init();
   dbg_csol->Create(L"Debug output window", false);
+  Platform_SetLogFunction(PlatformLineToDebugConsole);
   return 0;
 }

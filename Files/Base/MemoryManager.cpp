@@ -1,47 +1,275 @@
 #include "Files/Base/MemoryManager.h"
 
+#include <atomic>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-// Temporary bodies so dependants build; the bucket allocator follows.
+#include "Files/Base/Console.h"
+#include "Files/Base/MemoryInternal.h"
+#include "Files/Base/RunnerFiguresStub.h"
+#include "Platform/Thread.h"
+
 int64_t MemoryManager::m_Total = 0;
 int64_t MemoryManager::m_InUse = 0;
 int64_t MemoryManager::m_Peak = 0;
 int64_t MemoryManager::m_StandardCount = 0;
 int64_t MemoryManager::m_StandardSize = 0;
 
-void MemoryManager::Init() {}
-void* MemoryManager::Alloc(size_t n, const char* f, int l, bool z) { return n ? _Alloc(n, f, l, z) : nullptr; }
-void* MemoryManager::_Alloc(size_t n, const char*, int, bool z) { return z ? std::calloc(1, n) : std::malloc(n); }
-void* MemoryManager::AllocAligned(size_t n, int a, const char*, int, bool) { return n ? std::aligned_alloc(size_t(a), (n + a - 1) / a * a) : nullptr; }
-void* MemoryManager::ReAlloc(void* p, size_t n, const char*, int, bool) {
-  if (n == 0) { std::free(p); return nullptr; }
-  return std::realloc(p, n);
+namespace {
+
+// Statistics and the large-block path.
+SLock g_MemoryMutex;
+// Frees of the same pointer serialise on one of these.
+SLock g_MemoryReallocMutex[32];
+
+void* SystemAllocate(size_t bytes) { return std::malloc(bytes); }
+void SystemRelease(void* block) { std::free(block); }
+const SystemAllocator kMallocAllocator{SystemAllocate, SystemRelease};
+std::atomic<const SystemAllocator*> g_systemAllocator{&kMallocAllocator};
+
+void PrintFailure(const char* message) { dbg_csol->Output("%s", message); }
+std::atomic<MemoryManager::FailureHook> g_failureHook{PrintFailure};
+
+constexpr size_t kHeaderBytes = sizeof(LargeBlockHeader);
+
+LargeBlockHeader* HeaderFor(const void* p) {
+  return reinterpret_cast<LargeBlockHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(p)) - kHeaderBytes);
 }
-void MemoryManager::SetLength(void** p, size_t n, const char* f, int l) { *p = ReAlloc(*p, n, f, l); }
-void MemoryManager::Free(const void* p, bool) { std::free(const_cast<void*>(p)); }
-bool MemoryManager::IsAllocated(const void*) { return false; }
-void MemoryManager::DumpMemory(DumpCallback, void*, bool) {}
-void MemoryManager::SetFailureHook(FailureHook) {}
-void MemoryManager::EnableBuckets(bool) {}
-bool MemoryManager::BucketsEnabled() { return false; }
-MemoryManager::Counters MemoryManager::Stats() { return {m_Total, m_InUse, m_Peak, m_StandardCount, m_StandardSize}; }
-void* bucketAlloc(size_t, bool) { return nullptr; }
-bool bucketFree(void*) { return false; }
-size_t bucketSize(const void*) { return 0; }
-int64_t bucketFreeSize() { return 0; }
-bool bucketCheck(const char*) { return true; }
-void bucketCounts(BucketCounts out[8]) { std::memset(out, 0, sizeof(BucketCounts) * 8); }
-void addPageToGlobalPageList(void*, void*) {}
-void* globalPageListFindAddr(const void*) { return nullptr; }
+
+size_t HeaderSize(const LargeBlockHeader& header) {
+  return size_t(header.size) | (size_t(header.sizeHigh) << 32);
+}
+
+void ReportFailure(size_t n) {
+  MemoryManager::DumpMemory(nullptr, nullptr, false);
+  char message[128];
+  std::snprintf(message, sizeof message, "Memory allocation failed: Attempting to allocate %llu bytes\n",
+                static_cast<unsigned long long>(n));
+  g_failureHook.load()(message);
+}
+
+SLock& StripeFor(const void* p) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+  return g_MemoryReallocMutex[((address ^ (address >> 8)) * 7) & 31];
+}
+
+// The bytes usable from p: a bucket's block size, or the large block's size
+// less the offset of an aligned block. 0 when p is none of the manager's.
+size_t UsableSize(const void* p) {
+  if (const size_t size = bucketSize(p)) return size;
+  const void* base = AlignedBlockBase(p);
+  const LargeBlockHeader* header = LargeBlockHeaderOf(base);
+  if (header == nullptr) return 0;
+  const size_t offset = size_t(static_cast<const uint8_t*>(p) - static_cast<const uint8_t*>(base));
+  return HeaderSize(*header) - offset;
+}
+
+}  // namespace
+
+void Memory_SetSystemAllocator(const SystemAllocator* allocator) {
+  g_systemAllocator.store(allocator ? allocator : &kMallocAllocator);
+}
+
+void* LargeBlockAlloc(size_t n, const char* file, int line, bool zero) {
+  if (n > SIZE_MAX - kHeaderBytes) return nullptr;
+  auto* block = static_cast<uint8_t*>(g_systemAllocator.load()->allocate(n + kHeaderBytes));
+  if (block == nullptr) return nullptr;
+  auto* header = reinterpret_cast<LargeBlockHeader*>(block);
+  header->link = 0;
+  header->file = file;
+  header->object = Memory_RunningObjectName();
+  header->size = uint32_t(n);
+  header->guard1 = kLargeBlockGuard1;
+  header->guard2 = kLargeBlockGuard2;
+  header->line = uint32_t(line);
+  header->frame = uint32_t(g_GlobalGameFrame);
+  header->sizeHigh = uint32_t(uint64_t(n) >> 32);
+  header->link2 = 0;
+  header->alignedMarker = 0;  // so a plain block never reads as an aligned one
+  {
+    SLockGuard guard(g_MemoryMutex);
+    MemoryManager::m_Total += int64_t(n);
+    if (MemoryManager::m_Total > MemoryManager::m_Peak) MemoryManager::m_Peak = MemoryManager::m_Total;
+    MemoryManager::m_InUse += int64_t(n);
+    MemoryManager::m_StandardCount += 1;
+    MemoryManager::m_StandardSize += int64_t(n);
+  }
+  if (zero) std::memset(block + kHeaderBytes, 0, n);
+  return block + kHeaderBytes;
+}
+
+const LargeBlockHeader* LargeBlockHeaderOf(const void* p) {
+  if (p == nullptr) return nullptr;
+  const LargeBlockHeader* header = HeaderFor(p);
+  if (header->guard1 != kLargeBlockGuard1 || header->guard2 != kLargeBlockGuard2) return nullptr;
+  return header;
+}
+
+const void* AlignedBlockBase(const void* p) {
+  const auto* words = static_cast<const uint32_t*>(p);
+  const uint32_t offset = words[-1];
+  if ((offset & kAlignedOffsetFlag) == 0 || words[-2] != kAlignedBlockMarker) return p;
+  return static_cast<const uint8_t*>(p) - (offset & ~kAlignedOffsetFlag);
+}
+
+void MemoryManager::Init() {
+#ifndef QJ_MEMORY_USE_MALLOC
+  EnableBuckets(true);
+#endif
+}
+
+void MemoryManager::SetFailureHook(FailureHook hook) { g_failureHook.store(hook ? hook : PrintFailure); }
+
+MemoryManager::Counters MemoryManager::Stats() {
+  SLockGuard guard(g_MemoryMutex);
+  return {m_Total, m_InUse, m_Peak, m_StandardCount, m_StandardSize};
+}
+
+void* MemoryManager::_Alloc(size_t n, const char* file, int line, bool zero) {
+  if (void* block = bucketAlloc(n, zero)) return block;
+  return LargeBlockAlloc(n, file, line, zero);
+}
+
+void* MemoryManager::Alloc(size_t n, const char* file, int line, bool zero) {
+  if (n == 0) return nullptr;
+  void* block = _Alloc(n, file, line, zero);
+  if (block == nullptr) ReportFailure(n);
+  return block;
+}
+
+void* MemoryManager::AllocAligned(size_t n, int alignment, const char* file, int line, bool /*unused*/) {
+  if (n == 0) return nullptr;
+  // Only power-of-two alignments: any other could put the offset words in
+  // front of a pool block, on top of its neighbour.
+  if (alignment <= 0 || (alignment & (alignment - 1)) != 0) return nullptr;
+  if (n > SIZE_MAX - size_t(alignment)) return nullptr;
+  auto* block = static_cast<uint8_t*>(_Alloc(n + size_t(alignment) - 1, file, line, false));
+  if (block == nullptr) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t aligned = (start + uintptr_t(alignment) - 1) & ~uintptr_t(alignment - 1);
+  if (aligned != start) {
+    auto* words = reinterpret_cast<uint32_t*>(aligned);
+    words[-1] = uint32_t(aligned - start) | kAlignedOffsetFlag;
+    words[-2] = kAlignedBlockMarker;
+  }
+  return reinterpret_cast<void*>(aligned);
+}
+
+void MemoryManager::Free(const void* p, bool alreadyLocked) {
+  if (p == nullptr) return;
+  SLock* stripe = alreadyLocked ? nullptr : &StripeFor(p);
+  if (stripe) stripe->Lock();
+  if (!bucketFree(const_cast<void*>(p))) {
+    const void* base = AlignedBlockBase(p);
+    if (const LargeBlockHeader* header = LargeBlockHeaderOf(base)) {
+      const int64_t size = int64_t(HeaderSize(*header));
+      {
+        SLockGuard guard(g_MemoryMutex);
+        m_InUse -= size;
+        m_Total -= size;
+        m_StandardCount -= 1;
+        m_StandardSize -= size;
+      }
+      g_systemAllocator.load()->release(const_cast<LargeBlockHeader*>(header));
+    } else {
+      // Not one of ours: the system allocator made it.
+      g_systemAllocator.load()->release(const_cast<void*>(p));
+    }
+  }
+  if (stripe) stripe->Unlock();
+}
+
+void* MemoryManager::ReAlloc(void* p, size_t n, const char* file, int line, bool /*unused*/) {
+  if (p == nullptr) {
+    if (n == 0) return nullptr;
+    void* block = _Alloc(n, file, line, true);
+    if (block == nullptr) ReportFailure(n);
+    return block;
+  }
+  const size_t oldSize = UsableSize(p);
+  if (oldSize == 0) {
+    dbg_csol->Output("Why are we reallocing a block that we didn't alloc?!\n");
+    std::abort();
+  }
+  if (n == oldSize) return p;
+  if (n == 0) {
+    Free(p, true);
+    return nullptr;
+  }
+  void* block = _Alloc(n, file, line, true);
+  if (block == nullptr) {
+    ReportFailure(n);
+    return nullptr;
+  }
+  std::memcpy(block, p, n < oldSize ? n : oldSize);
+  Free(p, true);
+  return block;
+}
+
+void MemoryManager::SetLength(void** p, size_t n, const char* file, int line) { *p = ReAlloc(*p, n, file, line); }
+
+bool MemoryManager::IsAllocated(const void* p) {
+  if (p == nullptr || bucketSize(p) != 0) return false;
+  return LargeBlockHeaderOf(AlignedBlockBase(p)) != nullptr;
+}
+
+void ReportHeapFigures(const HeapFigures& figures, void (*callback)(void*, const char*, int64_t), void* user,
+                       bool quiet) {
+  struct Line {
+    const char* name;
+    const char* format;
+    int64_t value;
+  };
+  const Line lines[] = {
+      {"totalUsed", "Total memory used = %lld (0x%08llx) bytes %.2fMB\n", figures.totalUsed},
+      {"free", "Free memory = %lld (0x%08llx) bytes %.2fMB\n", figures.free},
+      {"peakUsage", "Peak memory used = %lld (0x%08llx) bytes %.2fMB\n", figures.peak},
+  };
+  if (callback) {
+    for (const Line& line : lines) {
+      if (line.value != 0) callback(user, line.name, line.value);
+    }
+  }
+  if (quiet) return;
+  for (const Line& line : lines) {
+    if (line.value == 0) continue;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    rel_csol->Output(line.format, static_cast<long long>(line.value), static_cast<unsigned long long>(line.value),
+                     double(line.value) / 1024.0 / 1024.0);
+#pragma GCC diagnostic pop
+  }
+}
+
+void MemoryManager::DumpMemory(DumpCallback callback, void* user, bool quiet) {
+  HeapFigures figures{};
+  {
+    SLockGuard guard(g_MemoryMutex);
+    Debug_QueryHeapMem(&figures.totalUsed, &figures.free, &figures.peak);
+  }
+  ReportHeapFigures(figures, callback, user, quiet);
+}
+
 void* qj_malloc(size_t n) { return MemoryManager::Alloc(n, __FILE__, __LINE__, false); }
-void* qj_calloc(size_t c, size_t s) { return MemoryManager::Alloc(c * s, __FILE__, __LINE__, true); }
+
+void* qj_calloc(size_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) {
+    ReportFailure(SIZE_MAX);
+    return nullptr;
+  }
+  return MemoryManager::Alloc(count * size, __FILE__, __LINE__, true);
+}
+
 void* qj_realloc(void* p, size_t n) { return MemoryManager::ReAlloc(p, n, __FILE__, __LINE__); }
+
 void qj_free(void* p) { MemoryManager::Free(p); }
-char* qj_strdup(const char* t) { if (!t) return nullptr; size_t n = std::strlen(t) + 1; char* c = static_cast<char*>(qj_malloc(n)); if (c) std::memcpy(c, t, n); return c; }
-RValue* GetRValue() { return static_cast<RValue*>(std::calloc(1, 16)); }
-void FreeRValue(RValue* c, GCContext*) { std::free(c); }
-int64_t GetRValueFreeSize() { return 0; }
-void CREATE_RVALUE_MUTEX() {}
-bool LOCK_RVALUE_MUTEX() { return true; }
-void UNLOCK_RVALUE_MUTEX() {}
+
+char* qj_strdup(const char* text) {
+  if (text == nullptr) return nullptr;
+  const size_t bytes = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+  if (copy) std::memcpy(copy, text, bytes);
+  return copy;
+}

@@ -81,6 +81,7 @@ struct BucketCounts {
   uint32_t blockSize;
   uint32_t used;
   uint32_t free;
+  uint32_t pages;
 };
 // Snapshot of the eight buckets, smallest first.
 void bucketCounts(BucketCounts out[8]);

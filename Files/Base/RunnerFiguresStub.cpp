@@ -1,0 +1,17 @@
+#include "Files/Base/RunnerFiguresStub.h"
+
+// Replaced when the main loop lands.
+int64_t g_GlobalGameFrame = 0;
+
+// Replaced when event dispatch lands.
+const char* Memory_RunningObjectName() { return nullptr; }
+
+// Replaced when the interpreter lands.
+int64_t InterpreterStackPagesFreeCount() { return 0; }
+
+// Replaced when the debugger link lands.
+void Debug_QueryHeapMem(int64_t* totalUsed, int64_t* free, int64_t* peak) {
+  if (totalUsed) *totalUsed = 0;
+  if (free) *free = 0;
+  if (peak) *peak = 0;
+}

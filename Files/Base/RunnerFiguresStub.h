@@ -1,0 +1,18 @@
+#pragma once
+
+// Figures the memory manager reports that other modules own. Each is a
+// placeholder answering 0 or null until its module exists.
+
+#include <cstdint>
+
+// Frames run since start. Replaced when the main loop lands.
+extern int64_t g_GlobalGameFrame;
+
+// Name of the object whose event is running, or null. Replaced when event dispatch lands.
+const char* Memory_RunningObjectName();
+
+// Free pages of the interpreter's stack-page pool. Replaced when the interpreter lands.
+int64_t InterpreterStackPagesFreeCount();
+
+// Heap figures for the memory report. Replaced when the debugger link lands.
+void Debug_QueryHeapMem(int64_t* totalUsed, int64_t* free, int64_t* peak);
