@@ -69,7 +69,13 @@ class QJRValue : public RValue {
   // Copies after the caller released the old contents.
   void __localCopy(const RValue& source) { COPY_RValue(this, &source); }
 
-  QJRValue& operator+=(const QJRValue& right);
+  QJRValue& operator+=(const QJRValue& right) {
+    if (kind == VALUE_REAL && right.kind == VALUE_REAL) {
+      val += right.val;
+      return *this;
+    }
+    return AddValue(right);
+  }
   QJRValue& operator+=(double right) {
     if (kind == VALUE_REAL) {
       val += right;
@@ -85,8 +91,20 @@ class QJRValue : public RValue {
     return AddInt(right);
   }
   QJRValue& operator+=(long long right);
-  QJRValue& operator-=(const QJRValue& right);
-  QJRValue& operator*=(const QJRValue& right);
+  QJRValue& operator-=(const QJRValue& right) {
+    if (kind == VALUE_REAL && right.kind == VALUE_REAL) {
+      val -= right.val;
+      return *this;
+    }
+    return SubtractValue(right);
+  }
+  QJRValue& operator*=(const QJRValue& right) {
+    if (kind == VALUE_REAL && right.kind == VALUE_REAL) {
+      val *= right.val;
+      return *this;
+    }
+    return MultiplyValue(right);
+  }
   QJRValue& operator/=(const QJRValue& right);
   QJRValue& operator%=(const QJRValue& right);
   QJRValue& operator++();
@@ -97,6 +115,9 @@ class QJRValue : public RValue {
     flags = 0;
     kind = newKind;
   }
+  QJRValue& AddValue(const QJRValue& right);
+  QJRValue& SubtractValue(const QJRValue& right);
+  QJRValue& MultiplyValue(const QJRValue& right);
   QJRValue& AddDouble(double right);
   QJRValue& AddInt(int right);
 };
