@@ -83,10 +83,12 @@ class QJMemberName {
 // (copy-on-write, growth), the array's owner is the write barrier's parent
 // for the store, and the context stack is popped again.
 inline void QJArraySet(QJRValue& array, int index, const RValue& value) {
+  // value may be an element of this very array, which the growth below moves.
+  const QJRValue kept(value);
   const int depth = GetContextStackDepth();
   RValue& element = array(index);
   try {
-    RValue_Assign(&element, &value);
+    RValue_Assign(&element, &kept);
   } catch (...) {
     PopContextStack(GetContextStackDepth() - depth);
     throw;
