@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Files/Code/Conversions.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
 
@@ -65,6 +66,13 @@ class QJRValue : public RValue {
     RValue_Assign(this, source);
     return *this;
   }
+  // Readings with the runtime's conversions (and their errors).
+  double asReal() const { return kind == VALUE_REAL ? val : REAL_RValue_Ex(this); }
+  int32_t asInt32() const { return kind == VALUE_INT32 ? v32 : INT32_RValue(this); }
+  int64_t asInt64() const { return kind == VALUE_INT64 ? v64 : INT64_RValue(this); }
+  bool asBool() const { return BOOL_RValue(this); }
+  bool isUndefined() const { return Kind() == VALUE_UNDEFINED; }
+
   // Copies into storage that holds nothing.
   void __localCopy_nodest(const RValue& source) { COPY_RValue(this, &source); }
   // Copies after the caller released the old contents.
