@@ -1,0 +1,16 @@
+// Replaced by the owning modules' own definitions as they land (see the header).
+#include "Files/Runner/ForeignFlagsStub.h"
+
+bool g_fVMTrace = false;
+bool g_fVMDebug = false;
+bool g_fVMUse = true;
+bool g_fHeadless = false;
+bool g_fNoErrorWindow = false;
+bool g_fDoGC = true;
+bool option_displayerrors = true;
+bool g_fNoAudio = false;
+bool g_bManualClear = false;
+uint32_t g_PerfDisplayFlags = 0;
+uint32_t g_PerfMinimisedFlags = 0;
+bool g_bBorderlessFullscreen = false;
+bool g_bWindowFullscreen = false;

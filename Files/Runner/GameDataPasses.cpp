@@ -1,0 +1,200 @@
+// The two passes over the game data file.
+#include <unordered_map>
+
+#include "Files/Base/Console.h"
+#include "Files/Runner/ChunkWalk.h"
+#include "Files/Runner/GameData.h"
+#include "Files/Runner/Header.h"
+#include "Files/Runner/LLVMVars.h"
+#include "Files/Runner/SmallChunks.h"
+#include "Files/Runner/StartupStubs.h"
+
+int32_t g_ppQJStringCount = 0;
+const uint8_t* g_ppQJString = nullptr;
+bool g_fCompiledToVM = false;
+const uint8_t* g_pVariableChunk = nullptr;
+uint32_t g_VariableChunkWords = 0;
+
+namespace {
+
+constexpr uint32_t T(const char (&t)[5]) {
+  return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
+         uint32_t(uint8_t(t[3])) << 24;
+}
+
+bool Nothing(uint8_t*, uint32_t, uint8_t*) { return true; }
+
+bool NineSlice(uint8_t*, uint32_t, uint8_t*) {
+  dbg_csol->Output("Nine-slice resource type not handled yet\n");
+  return true;
+}
+
+std::unordered_map<uint32_t, ChunkLoader>& Loaders() {
+  static std::unordered_map<uint32_t, ChunkLoader> loaders;
+  return loaders;
+}
+
+bool& LoadersReady() {
+  static bool ready = false;
+  return ready;
+}
+
+void EnsureLoaders() {
+  if (!LoadersReady()) ResetChunkLoaders();
+}
+
+// A count word followed by that many words must fit the chunk.
+bool CountedWordsFit(const uint8_t* chunk, uint32_t length, uint32_t& count) {
+  if (!Chunk_Word(chunk, length, 0, count)) return false;
+  return uint64_t(count) + 1 <= uint64_t(length) / 4;
+}
+
+bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
+  if (length == 0) return true;
+  if (tag == T("GEN7") || tag == T("GEN8") || tag == T("GENL")) {
+    init_csol->Output("Get Header Information\n");
+    return Header_ReadFirstPass(data, length);
+  }
+  if (tag == T("CODE")) {
+    init_csol->Output("Code_Load()\n");
+    // Game scripts are always natively compiled here, so the code offset list
+    // is not kept.
+    g_fCompiledToVM = true;
+    return true;
+  }
+  if (tag == T("STRG")) {
+    init_csol->Output("ID_STRG\n");
+    uint32_t count;
+    if (!CountedWordsFit(data, length, count)) {
+      dbg_csol->Output("String table count runs past its chunk\n");
+      return false;
+    }
+    g_ppQJStringCount = int32_t(count);
+    g_ppQJString = data + 4;
+    return true;
+  }
+  if (tag == T("VARI")) {
+    init_csol->Output("VARI_Load()\n");
+    if (!VARI_Load(data, length, g_pWADBaseAddress)) return false;
+    g_pVariableChunk = data;
+    g_VariableChunkWords = length / 4;
+    return true;
+  }
+  if (tag == T("EXTN")) {
+    if (!Extension_Load(data, length, g_pWADBaseAddress)) return false;
+    Extension_PrePrepare();
+  }
+  return true;
+}
+
+void BindCompiledCode(const SLLVMVars* vars) {
+  Variable_BindRecords(vars);
+  if (vars->ppFuncs != nullptr) {
+    for (SLLVMFuncRecord** f = vars->ppFuncs; *f != nullptr; ++f) (*f)->index = Code_Function_Find((*f)->pName);
+  }
+  if (vars->pKZLFuncs != nullptr) {
+    for (int32_t i = 0; i < vars->nCodeFuncs; ++i) {
+      SKZLFunction& entry = vars->pKZLFuncs[i];
+      if (entry.pScript == nullptr) continue;
+      int index = Code_Function_Find(entry.pName);
+      if (index > 0) entry.pScript->id = index;
+    }
+  }
+}
+
+}  // namespace
+
+void RegisterChunkLoader(uint32_t tag, ChunkLoader loader) {
+  EnsureLoaders();
+  if (loader == nullptr)
+    Loaders().erase(tag);
+  else
+    Loaders()[tag] = loader;
+}
+
+void ResetChunkLoaders() {
+  auto& l = Loaders();
+  l.clear();
+  l[T("GEN8")] = Header_Load;
+  l[T("GLOB")] = GlobalScripts_Load;
+  l[T("KZEN")] = GameEndScripts_Load;
+  l[T("FEAT")] = FeatureFlags_Load;
+  l[T("TPAG")] = TexturePages_Load;
+  l[T("TXTR")] = Texture_Load;
+  l[T("NINE")] = NineSlice;
+  for (const auto& tag : {"STRG", "VARI", "EXTN", "DAFL", "HELP", "RASP", "PSPS", "STAT"}) {
+    char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
+    l[T(t)] = Nothing;
+  }
+  LoadersReady() = true;
+}
+
+bool GetResolution(uint8_t* image, uint32_t length) {
+  Wad_SetImage(image, length);
+  if (image == nullptr || length < 9) return true;
+  return WalkChunks(image, length, FirstPassChunk);
+}
+
+bool LoadGameData(uint8_t* image, uint32_t length) {
+  init_csol->Output("initialise everything! %p, %u\n", static_cast<void*>(image), length);
+  Sprite_Init();
+  Tileset_Init();
+  Path_Init();
+  Script_Init();
+  Font_Init();
+  TimeLine_Init();
+  Object_Init();
+  Room_Init();
+  Option_Init();
+  CameraManager_CleanAndCreateDefault();
+
+  if (g_pLLVMVars != nullptr) {
+    Variable_SizeTables(g_pLLVMVars);
+    Variable_BindGlobalRecords(g_pLLVMVars);
+  }
+  GC_SetLoadGeneration(true);
+  Object_CreateStandardPrototype();
+  Variable_CreateGlobalObject(g_pLLVMVars);
+  GC_StartCollectorThread();
+
+  if (image == nullptr) {
+    GC_SetLoadGeneration(false);
+    return false;
+  }
+  Wad_SetImage(image, length);
+  EnsureLoaders();
+
+  bool unknown = false;
+  bool failed = false;
+  if (length > 8) {
+    bool walked = WalkChunks(image, length, [&](uint32_t tag, uint8_t* data, uint32_t size) {
+      const TagText name(tag);
+      init_csol->Output("Process Chunk: %s   %u  (%4.2fMB)\n", name.text, size, double(size) / 1048576.0);
+      if (size == 0) return true;
+      auto it = Loaders().find(tag);
+      if (it == Loaders().end()) {
+        dbg_csol->Output("unknown Chunk %s:%d\n", name.text, int32_t(tag));
+        unknown = true;
+        return true;
+      }
+      if (!it->second(data, size, image)) {
+        dbg_csol->Output("Chunk %s could not be loaded\n", name.text);
+        failed = true;
+      }
+      return true;
+    });
+    failed = failed || !walked;
+  }
+  if (!failed) {
+    SetupFallbackTexture();
+    Font_Setup_SDF_Shader();
+    if (g_pLLVMVars != nullptr) BindCompiledCode(g_pLLVMVars);
+  }
+  GC_SetLoadGeneration(false);
+  return !unknown && !failed;
+}
+
+bool RunnerLoadWad() {
+  init_csol->Output("LoadGameData()\n");
+  return LoadGameData(g_pGameFileBuffer, g_GameFileLength);
+}

@@ -1,0 +1,36 @@
+#include "Files/Runner/GameImage.h"
+
+uint8_t* g_pWADBaseAddress = nullptr;
+uint8_t* g_pWADEndAddress = nullptr;
+
+void Wad_SetImage(uint8_t* base, uint32_t length) {
+  g_pWADBaseAddress = base;
+  g_pWADEndAddress = base != nullptr ? base + length : nullptr;
+}
+
+bool Wad_InImage(const void* p, size_t n) {
+  if (g_pWADBaseAddress == nullptr) return false;
+  auto* q = static_cast<const uint8_t*>(p);
+  if (q < g_pWADBaseAddress || q > g_pWADEndAddress) return false;
+  return size_t(g_pWADEndAddress - q) >= n;
+}
+
+bool Wad_Pointer(uint32_t offset, size_t n, uint8_t*& out) {
+  out = nullptr;
+  if (offset == 0) return true;
+  if (g_pWADBaseAddress == nullptr) return false;
+  size_t size = size_t(g_pWADEndAddress - g_pWADBaseAddress);
+  if (offset > size || size - offset < n) return false;
+  out = g_pWADBaseAddress + offset;
+  return true;
+}
+
+bool Wad_Text(uint32_t offset, const char*& out) {
+  out = nullptr;
+  uint8_t* p;
+  if (!Wad_Pointer(offset, 1, p)) return false;
+  if (p == nullptr) return true;
+  if (std::memchr(p, 0, size_t(g_pWADEndAddress - p)) == nullptr) return false;
+  out = reinterpret_cast<const char*>(p);
+  return true;
+}

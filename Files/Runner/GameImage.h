@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The game data file in memory. Loaders keep pointers into it; every 32-bit
+// offset read from it counts from its start (0 meaning none) and is checked
+// against its end before use.
+extern uint8_t* g_pWADBaseAddress;
+extern uint8_t* g_pWADEndAddress;
+
+// Makes [base, base + length) the image that offsets refer to.
+void Wad_SetImage(uint8_t* base, uint32_t length);
+
+inline uint32_t ReadU32LE(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void WriteU16LE(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+
+// Whether the n bytes at p lie inside the image.
+bool Wad_InImage(const void* p, size_t n);
+
+// The address of a file offset with n readable bytes there. False for an
+// offset that leaves the image; out is null for the offset 0.
+bool Wad_Pointer(uint32_t offset, size_t n, uint8_t*& out);
+
+// The zero-terminated text at a file offset. False when the text starts or
+// runs outside the image; out is null for the offset 0.
+bool Wad_Text(uint32_t offset, const char*& out);
+
+// Word i of a chunk of length bytes; false when it lies past the chunk.
+inline bool Chunk_Word(const uint8_t* chunk, uint32_t length, uint32_t i, uint32_t& out) {
+  if (uint64_t(i) * 4 + 4 > length) return false;
+  out = ReadU32LE(chunk + size_t(i) * 4);
+  return true;
+}
+
+// The four characters of a tag word as a text.
+struct TagText {
+  char text[5];
+  explicit TagText(uint32_t tag) {
+    std::memcpy(text, &tag, 4);
+    text[4] = '\0';
+  }
+};

@@ -1,0 +1,20 @@
+// Replaced when sprites, fonts, paths, rooms, audio, sequences and the main loop land.
+#include "Files/Runner/StartupStubs.h"
+
+void Sprite_Init() {}
+void Tileset_Init() {}
+void Path_Init() {}
+void Font_Init() {}
+void Room_Init() {}
+void CameraManager_CleanAndCreateDefault() {}
+void Room_Set_maxid(int32_t) {}
+void Room_Set_maxtileid(int32_t) {}
+void Room_LoadOrder(const uint8_t*, int) {}
+bool Room_Prepare() { return true; }
+void Audio_Init() {}
+void Audio_EngineReportStatus() {}
+bool Sequence_Prepare() { return true; }
+void Game_Prepare() {}
+void Run_Start() {}
+void SetupFallbackTexture() {}
+void Font_Setup_SDF_Shader() {}

@@ -1,0 +1,145 @@
+#include "Files/Runner/SmallChunks.h"
+
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Runner/GameData.h"
+#include "Files/Runner/GameImage.h"
+#include "Files/Runner/StartupStubs.h"
+
+int32_t g_numGlobalScripts = 0;
+const uint8_t* g_pGlobalScripts = nullptr;
+int32_t g_numGameEndScripts = 0;
+const uint8_t* g_pGameEndScripts = nullptr;
+std::vector<const char*> g_ppFeatureFlags;
+std::vector<int> g_QJTextures;
+int32_t g_NumQJTextures = 0;
+uint8_t* g_pTexturePageChunk = nullptr;
+uint32_t g_TexturePageChunkLength = 0;
+int (*g_pTextureCreate)(const uint8_t*, uint32_t, bool, bool) = GR_Texture_Create;
+
+namespace {
+
+// A count word followed by that many words must fit the chunk.
+bool CountedList(const uint8_t* chunk, uint32_t length, const char* what, uint32_t& count) {
+  if (Chunk_Word(chunk, length, 0, count) && uint64_t(count) + 1 <= uint64_t(length) / 4) return true;
+  dbg_csol->Output("%s list runs past its chunk\n", what);
+  return false;
+}
+
+bool ScriptList(uint8_t* chunk, uint32_t length, const char* what, int32_t& count, const uint8_t*& list) {
+  uint32_t n;
+  if (!CountedList(chunk, length, what, n)) return false;
+  count = int32_t(n);
+  list = chunk + 4;
+  return true;
+}
+
+constexpr uint32_t kTextureRecordWords = 7;
+constexpr uint32_t kTexturePageFieldOffset = 20;  // the eleventh 16-bit field
+
+}  // namespace
+
+bool GlobalScripts_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
+  return ScriptList(chunk, length, "Global script", g_numGlobalScripts, g_pGlobalScripts);
+}
+
+bool GameEndScripts_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
+  return ScriptList(chunk, length, "Game-end script", g_numGameEndScripts, g_pGameEndScripts);
+}
+
+bool FeatureFlags_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
+  uint32_t count;
+  if (!CountedList(chunk, length, "Feature flag", count)) return false;
+  g_ppFeatureFlags.assign(count, nullptr);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!Wad_Text(ReadU32LE(chunk + 4 + 4 * size_t(i)), g_ppFeatureFlags[i])) {
+      dbg_csol->Output("Feature flag %u lies outside the game file\n", i);
+      g_ppFeatureFlags.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsFeatureEnabled(const char* name) {
+  if (name == nullptr) return false;
+  for (const char* flag : g_ppFeatureFlags)
+    if (flag != nullptr && std::strcmp(flag, name) == 0) return true;
+  return false;
+}
+
+bool TexturePages_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
+  g_pTexturePageChunk = chunk;
+  g_TexturePageChunkLength = length;
+  return true;
+}
+
+bool Texture_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
+  uint32_t count;
+  if (!Chunk_Word(chunk, length, 0, count)) return false;
+  g_QJTextures.clear();
+  g_NumQJTextures = int32_t(count);
+  if (g_NumQJTextures > 0) {
+    if (uint64_t(count) + 1 > length / 4) {
+      dbg_csol->Output("Texture list runs past its chunk\n");
+      g_NumQJTextures = 0;
+      return false;
+    }
+    g_QJTextures.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint8_t* record;
+      if (!Wad_Pointer(ReadU32LE(chunk + 4 + 4 * size_t(i)), kTextureRecordWords * 4, record) || record == nullptr) {
+        dbg_csol->Output("Texture record %u lies outside the game file\n", i);
+        g_NumQJTextures = 0;
+        g_QJTextures.clear();
+        return false;
+      }
+      uint8_t* image;
+      const uint32_t imageLength = ReadU32LE(record + 8);
+      if (!Wad_Pointer(ReadU32LE(record + 24), imageLength, image)) {
+        dbg_csol->Output("Texture %u image data lies outside the game file\n", i);
+        g_NumQJTextures = 0;
+        g_QJTextures.clear();
+        return false;
+      }
+      const bool flag = (ReadU32LE(record) & 1) != 0;
+      g_QJTextures.push_back(g_pTextureCreate(image, imageLength, false, flag));
+    }
+  }
+
+  // Texture-page entries name a texture by its position in this chunk; they
+  // are rewritten to the runtime id.
+  uint32_t pages;
+  if (g_pTexturePageChunk != nullptr && Chunk_Word(g_pTexturePageChunk, g_TexturePageChunkLength, 0, pages)) {
+    if (uint64_t(pages) + 1 > g_TexturePageChunkLength / 4) {
+      dbg_csol->Output("Texture page list runs past its chunk\n");
+      return false;
+    }
+    for (uint32_t i = 0; i < pages; ++i) {
+      uint8_t* entry;
+      if (!Wad_Pointer(ReadU32LE(g_pTexturePageChunk + 4 + 4 * size_t(i)), kTexturePageFieldOffset + 2, entry) ||
+          entry == nullptr) {
+        dbg_csol->Output("Texture page %u lies outside the game file\n", i);
+        return false;
+      }
+      const int16_t page = int16_t(uint16_t(entry[kTexturePageFieldOffset] | entry[kTexturePageFieldOffset + 1] << 8));
+      if (page < 0 || page >= g_NumQJTextures) {
+        dbg_csol->Output("what!!!!\n");
+        continue;
+      }
+      WriteU16LE(entry + kTexturePageFieldOffset, uint16_t(g_QJTextures[size_t(page)]));
+    }
+  }
+  return true;
+}
+
+void SmallChunks_Reset() {
+  g_numGlobalScripts = g_numGameEndScripts = 0;
+  g_pGlobalScripts = g_pGameEndScripts = nullptr;
+  g_ppFeatureFlags.clear();
+  g_QJTextures.clear();
+  g_NumQJTextures = 0;
+  g_pTexturePageChunk = nullptr;
+  g_TexturePageChunkLength = 0;
+}

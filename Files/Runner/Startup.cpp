@@ -1,0 +1,289 @@
+#include "Files/Runner/Startup.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/MemoryManager.h"
+#include "Files/Base/SpineErrors.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/ForeignFlagsStub.h"
+#include "Files/Runner/GameData.h"
+#include "Files/Runner/StartupStubs.h"
+#include "Platform/Timing.h"
+
+bool g_bGetResolution = true;
+int32_t g_InitialScreenSizeX = 800;
+int32_t g_InitialScreenSizeY = 480;
+int32_t g_InitialScreenFlags = 2;
+time_t g_StartTime = 0;
+bool g_ReStart = false;
+std::string g_pCommandLine;
+bool g_bGameStarted = false;
+bool g_bGameChangePending = false;
+std::string g_GameChangeFile;
+std::string g_GameChangeExitFile;
+
+namespace {
+
+constexpr int32_t kMainThreadMarker = 0x1337C0DE;
+thread_local int32_t t_mainThreadMarker = 0;
+
+void RunRoutines(const SStartupRoutine* routines) {
+  for (; routines->name != nullptr; ++routines)
+    if (routines->routine != nullptr) routines->routine();
+}
+
+// Reads an environment variable as an integer and reports whether it was set.
+bool EnvInt(const char* name, int& value) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return false;
+  value = std::atoi(text);
+  return true;
+}
+
+// The initial window may come from the environment of a restarted game.
+void ApplyWindowEnvironment() {
+  int width, height;
+  const bool hasWidth = EnvInt("KAZMER_INITIAL_WINDOW_WIDTH", width);
+  const bool hasHeight = EnvInt("KAZMER_INITIAL_WINDOW_HEIGHT", height);
+  if (hasWidth && hasHeight) {
+    g_InitialScreenSizeX = width;
+    g_InitialScreenSizeY = height;
+  }
+  unsetenv("KAZMER_INITIAL_WINDOW_WIDTH");
+  unsetenv("KAZMER_INITIAL_WINDOW_HEIGHT");
+
+  int value;
+  if (EnvInt("KAZMER_INITIAL_WINDOW_FS_BORDERLESS", value)) g_bBorderlessFullscreen = value != 0;
+  if (EnvInt("KAZMER_INITIAL_WINDOW_FS", value)) {
+    if (value != 0) {
+      g_InitialScreenFlags |= 1;
+      g_bWindowFullscreen = true;
+      if (!g_bBorderlessFullscreen)
+        dbg_csol->Output(
+            "WARNING: Attempting to restore non-borderless fullscreen after game_change(), this probably won't "
+            "work.\n");
+    } else {
+      g_InitialScreenFlags &= ~1;
+      g_bWindowFullscreen = false;
+    }
+  }
+  unsetenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS");
+  unsetenv("KAZMER_INITIAL_WINDOW_FS");
+}
+
+bool PhaseOne() {
+  SetMainThread();
+  init_csol->Output("Create Error Form\n");
+  Code_Error_Create();
+  JobManager_CreateInitStart();
+  TextureLoadManager_CreateInit();
+
+  CopyDebugConsoleToInitConsole();
+  init_csol->Output(
+      "\n***************************************\n*     Quja Games Runner v%d.%d(%d)[r%d]    *\n"
+      "***************************************\t \n",
+      2024, 0, 0, 32908);
+  CREATE_RVALUE_MUTEX();
+  RunnerLoadGame();
+  g_StartTime = std::time(nullptr);
+
+  init_csol->Output("Get Resolution\n");
+  // A malformed file is reported here and refused by the second pass.
+  GetResolution(g_pGameFileBuffer, g_GameFileLength);
+  ApplyWindowEnvironment();
+
+  init_csol->Output("Create Window\n");
+  CreateDesktopWindow(g_InitialScreenSizeX, g_InitialScreenSizeY);
+  g_bGetResolution = false;
+  return true;
+}
+
+void Splash() {
+  if (g_bWindowDisabled || !ShouldDisplaySplash()) return;
+  // The logo frames belong to the graphics module; nothing is drawn until it lands.
+}
+
+bool PhaseTwo() {
+  init_csol->Output("Init Graphics\n");
+  if (!InitGraphics()) return false;
+  init_csol->Output("IO Init\n");
+  IO_Init();
+  init_csol->Output("Process Messages\n");
+  ProcessMessages();
+  init_csol->Output("Splash!\n");
+  Splash();
+  init_csol->Output("Start Frame\n");
+  GR_D3D_Start_Frame();
+  init_csol->Output("Part Create Textures\n");
+  Part_CreateTextures();
+  init_csol->Output("Debug Init Remote Interface\n");
+  Debug_InitRemoteInterface();
+  init_csol->Output("VM Init\n");
+  VM_Init();
+  if (g_bWallpaperMode) {
+    init_csol->Output("Wallpaper Network\n");
+    Wallpaper_InitNetworkManager();
+  }
+  init_csol->Output("Create Load Form\n");
+  init_csol->Output("Do The Work\n");
+  const bool started = DoTheWork();
+  if (g_totalSpineErrors > 0) {
+    char message[1400];
+    std::snprintf(message, sizeof message,
+                  "Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
+                  int(g_totalSpineErrors), g_pLastSpineError);
+    QJErrorStub(message);
+  }
+  return started;
+}
+
+}  // namespace
+
+void SetDebugMode(bool on) { DebugMode = on; }
+
+void SetMainThread() { t_mainThreadMarker = kMainThreadMarker; }
+
+bool IsMainThread() { return t_mainThreadMarker == kMainThreadMarker; }
+
+void ErrorIfNotMainThread(const char* what) {
+  if (!IsMainThread())
+    dbg_csol->Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n",
+                     what != nullptr ? what : "");
+}
+
+bool Init() {
+  dbg_csol->Create(L"Debug output window", true);
+  RomDisk_Init();
+  Timing_Init();
+  InitFastCRC();
+  RunRoutines(g_InitialiseBeforeLocale);
+  // Character classes in UTF-8; numbers never follow the user's locale.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_TIME, "");
+  RunRoutines(g_InitialiseAfterLocale);
+  ProcessMessages();
+  return true;
+}
+
+bool BeginToEnd() {
+  if (g_bGetResolution) return PhaseOne();
+  g_bGameStarted = PhaseTwo();
+  return g_bGameStarted;
+}
+
+bool InitGraphics() {
+  init_csol->Output("GR_D3D_Init()\n");
+  if (!GR_D3D_Init(g_InitialScreenSizeX, g_InitialScreenSizeY, g_InitialScreenFlags)) return false;
+  init_csol->Output("Tileset_InitTextures()\n");
+  Tileset_InitTextures();
+  init_csol->Output("Sprite_InitTextures()\n");
+  Sprite_InitTextures();
+  Graphics_EndInit();
+  return true;
+}
+
+bool DoTheWork() {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  InitFastCRC();
+  if (!RunnerLoadWad()) {
+    dbg_csol->Output("Failed to load the game\n");
+    return false;
+  }
+  init_csol->Output("Variable_Global_Init()\n");
+  Variable_Global_Init();
+  init_csol->Output("PrepareGame()\n");
+  if (!PrepareGame()) return false;
+  init_csol->Output("Run_Start\n");
+  Run_Start();
+  Audio_EngineReportStatus();
+  return true;
+}
+
+bool PrepareGame() {
+  dbg_csol->Output("Audio_Init()\n");
+  Audio_Init();
+  GamepadInitM();
+  dbg_csol->Output("Game_Prepare()\n");
+  Game_Prepare();
+  dbg_csol->Output("Script_Prepare() \n");
+  if (!Script_Prepare()) {
+    ShowMessage("Failed to compile the scripts.");
+    return false;
+  }
+  dbg_csol->Output("TimeLine_Prepare() \n");
+  if (!TimeLine_Prepare()) {
+    ShowMessage("Failed to compile the actions in the time lines.");
+    return false;
+  }
+  dbg_csol->Output("Object_Prepare() \n");
+  if (!Object_Prepare()) {
+    ShowMessage("Failed to compile the actions in the objects.");
+    return false;
+  }
+  dbg_csol->Output("Room_Prepare() \n");
+  if (!Room_Prepare()) {
+    ShowMessage("Failed to compile the actions in the objects.");
+    return false;
+  }
+  if (!Sequence_Prepare()) {
+    ShowMessage("Failed to prepare Sequences");
+    return false;
+  }
+  RenderStateManager_SaveStates();
+  dbg_csol->Output("Finished PrepareGame() \n");
+  return true;
+}
+
+void InitKZLFunctions() {
+  for (int g = 0; g < g_BuiltinGroupCount; ++g) {
+    init_csol->Output("%s", g_BuiltinGroups[g].line);
+    for (const SStartupRoutine& r : g_BuiltinGroups[g].routines)
+      if (r.routine != nullptr) r.routine();
+  }
+  init_csol->Output("Fini\n");
+}
+
+void EndOfGame() { IO_Quit(); }
+
+void Quit() { RunRoutines(g_Finalisers); }
+
+void RunGame() {
+  // Paths of any length are kept whole rather than cut at a fixed buffer size.
+  if (g_bGameChangePending) {
+    g_pCommandLine = "-game \"" + g_GameChangeFile + "\"";
+    if (!g_GameChangeExitFile.empty()) {
+      g_pCommandLine += " -exit \"" + g_GameChangeExitFile + "\"";
+      std::printf("%s\n", g_pCommandLine.c_str());
+    }
+    g_ReStart = true;
+    g_bGameChangePending = false;
+    g_GameChangeFile.clear();
+    g_GameChangeExitFile.clear();
+  } else if (g_bHasExitGame) {
+    g_pCommandLine = "-game \"" + g_ExitGameName + "\"";
+    LoadSave_ForgetSaveDirectory();
+    g_ReStart = true;
+    g_bHasExitGame = false;
+    g_ExitGameName.clear();
+  }
+}
+
+void Startup_Reset() {
+  g_bGetResolution = true;
+  g_InitialScreenSizeX = 800;
+  g_InitialScreenSizeY = 480;
+  g_InitialScreenFlags = 2;
+  g_StartTime = 0;
+  g_ReStart = false;
+  g_pCommandLine.clear();
+  g_bGameStarted = false;
+  g_bGameChangePending = false;
+  g_GameChangeFile.clear();
+  g_GameChangeExitFile.clear();
+  ResetInitConsole();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+// Engine start-up and shutdown, in the order the platform layer drives them:
+// ProcessCommandLine, Init, BeginToEnd (phase 1), BeginToEnd (phase 2), the
+// frames, then EndOfGame, Quit and RunGame.
+
+extern bool g_bGetResolution;
+extern int32_t g_InitialScreenSizeX;
+extern int32_t g_InitialScreenSizeY;
+extern int32_t g_InitialScreenFlags;
+extern time_t g_StartTime;
+extern bool g_ReStart;
+extern std::string g_pCommandLine;
+// Set when phase 2 has prepared and started the game.
+extern bool g_bGameStarted;
+
+// Recorded by the built-in "game_change": the next game and its exit game.
+extern bool g_bGameChangePending;
+extern std::string g_GameChangeFile;
+extern std::string g_GameChangeExitFile;
+
+bool Init();
+// Runs phase 1 on the first call, phase 2 on the next. True when the phase
+// ran to its end (phase 2: the game was prepared and started).
+bool BeginToEnd();
+bool DoTheWork();
+bool InitGraphics();
+bool PrepareGame();
+void InitKZLFunctions();
+void EndOfGame();
+void Quit();
+void RunGame();
+
+void SetDebugMode(bool on);
+void SetMainThread();
+bool IsMainThread();
+void ErrorIfNotMainThread(const char* what);
+
+// A registration routine of built-in functions or a module's set-up or
+// tear-down. A null routine belongs to a module not built yet.
+struct SStartupRoutine {
+  const char* name;
+  void (*routine)();
+};
+// The built-in function groups in registration order; each group announces
+// itself with its line and runs its routines.
+struct SBuiltinGroup {
+  const char* line;
+  SStartupRoutine routines[3];
+};
+extern SBuiltinGroup g_BuiltinGroups[];
+extern const int g_BuiltinGroupCount;
+// Module set-up run by Init before and after the locale is set, and the
+// finalisers of Quit, in order.
+extern SStartupRoutine g_InitialiseBeforeLocale[];
+extern SStartupRoutine g_InitialiseAfterLocale[];
+extern SStartupRoutine g_Finalisers[];
+
+// Back to the process-start state (tests run several start-ups in one process).
+void Startup_Reset();

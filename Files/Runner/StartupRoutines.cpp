@@ -1,0 +1,98 @@
+// The ordered tables of module routines that start-up and shutdown run. A
+// module that lands fills in its routine here; until then the entry is null
+// and is skipped.
+#include "Files/Runner/Startup.h"
+
+#include "Files/Runner/GameData.h"
+
+SBuiltinGroup g_BuiltinGroups[] = {
+    {"Game..", {{"InitGameFunctions", nullptr}}},
+    {"Math..", {{"InitMathFunctions", nullptr}}},
+    {"Graphic..", {{"InitGraphicFunctions", nullptr}}},
+    {"File..", {{"InitFileFunctions", nullptr}}},
+    {"Resource..", {{"InitResourceFunctions", nullptr}}},
+    {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
+    {"3D..", {{"Init3DFunctions", nullptr}}},
+    {"Particle..", {{"InitParticlesFunctions", nullptr}}},
+    {"Misc..", {{"InitMiscFunctions", nullptr}}},
+    {"Time..", {{"InitTimeFunctions", nullptr}}},
+    {"DS..", {{"InitDataStructuresFunctions", nullptr}}},
+    {"Sound..", {{"InitSoundFunctions", nullptr}}},
+    {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
+    {"Gamepad..", {{"InitGamepadFunctions", nullptr}}},
+    {"Buffers..", {{"InitBufferFunctions", nullptr}, {"InitBufferVertexFunctions", nullptr}}},
+    {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
+    {"Shaders..", {{"InitShaderFunctions", nullptr}, {"InitVertexFormats", nullptr}}},
+    {"Quja..",
+     {{"InitQujaFunctions", nullptr},
+      {"InitMetroFunctions", nullptr},
+      {"CLayerManager::InitLayerFunctions", nullptr}}},
+    {"Multiplayer..",
+     {{"Rollback::InitMultiplayerFunctions", nullptr}, {"Wallpaper::InitWallpaperFunctions", nullptr}}},
+};
+const int g_BuiltinGroupCount = sizeof g_BuiltinGroups / sizeof g_BuiltinGroups[0];
+
+SStartupRoutine g_InitialiseBeforeLocale[] = {
+    {"INITIALIZE_Support_File", nullptr},
+    {"INITIALIZE_Graphics_Draw", nullptr},
+    {"INITIALIZE_Code_Constant", nullptr},
+    {nullptr, nullptr},
+};
+
+SStartupRoutine g_InitialiseAfterLocale[] = {
+    {"INITIALIZE_Graphics_Window", nullptr},
+    {"INITIALIZE_Particle_Main", nullptr},
+    {"INITIALIZE_Run_Global", nullptr},
+    {"INITIALIZE_Variable_BuiltIn", nullptr},
+    {"INITIALIZE_Path", nullptr},
+    {"INITIALIZE_Score", nullptr},
+    {"INITIALIZE_Main", nullptr},
+    {"CCameraManager::SetupKZLFunctions", nullptr},
+    {nullptr, nullptr},
+};
+
+SStartupRoutine g_Finalisers[] = {
+    {"CleanGestures", nullptr},
+    {"QuitQujaFunctions", nullptr},
+    {"QuitNetworkingFunctions", nullptr},
+    {"FINALIZE_Sequence_Main", nullptr},
+    {"FINALIZE_Score", nullptr},
+    {"FINALIZE_Code_Constant", nullptr},
+    {"FINALIZE_Code_Function", nullptr},
+    {"FINALIZE_Code_Main", nullptr},
+    {"FINALIZE_Code_Variable", nullptr},
+    {"FINALIZE_Motion_Grid", nullptr},
+    {"FINALIZE_Room_Main", nullptr},
+    {"FINALIZE_Instance_Class", nullptr},
+    {"FINALIZE_Run_Main", nullptr},
+    {"FINALIZE_Object_Lists", nullptr},
+    {"FINALIZE_Object_Main", nullptr},
+    {"FINALIZE_Object_Class", nullptr},
+    {"FINALIZE_Particle_Main", nullptr},
+    {"FINALIZE_Sprite_Class", nullptr},
+    {"FINALIZE_Sprite_Main", nullptr},
+    {"FINALIZE_Support_File", nullptr},
+    {"FINALIZE_VertexFormats", nullptr},
+    {"FINALIZE_Graphics_Display", nullptr},
+    {"FINALIZE_Tileset", nullptr},
+    {"FINALIZE_Graphics_Texture", nullptr},
+    {"FINALIZE_Script_Main", nullptr},
+    {"FINALIZE_Variable_Main", nullptr},
+    {"FINALIZE_Font_Main", nullptr},
+    {"FINALIZE_Graphics_Text", nullptr},
+    {"FINALIZE_Function_File", nullptr},
+    {"FINALIZE_Timeline_Main", nullptr},
+    {"FINALIZE_Time_Main", nullptr},
+    {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
+    {"CProfiler::Clean", nullptr},
+    {"Audio_Quit", nullptr},
+    {"GR_D3D_End", nullptr},
+    {"qjDestroyWindow", nullptr},
+    {"VM::Quit", nullptr},
+    {"FreeAllBuffers", nullptr},
+    {"FreeAllObjects", nullptr},
+    {"FreeAllDataStructures", nullptr},
+    {"DoFullGC", nullptr},
+    {"ResetGC", nullptr},
+    {nullptr, nullptr},
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+// What start-up drives that other modules build. Each group below is defined
+// in the .cpp named beside it, doing the least (nothing, success, 0 or null);
+// the module that lands removes its group and start-up calls the real one.
+
+#include <cstdint>
+#include <string>
+
+class IniFile;
+struct SLLVMVars;
+
+// ErrorsStub.cpp: replaced when script errors and the assertion hook land.
+void RunnerAssertStub(const char* expression, const char* file, int line);
+void QJErrorStub(const char* message);
+
+// RegistryStub.cpp: replaced when the built-in function registry lands.
+int Code_Function_Find(const char* name);
+
+// JobManagerStub.cpp: replaced when the job manager, ROM disk and texture loader land.
+void RomDisk_Init();
+void JobManager_CreateInitStart();
+void TextureLoadManager_CreateInit();
+void InitFastCRC();
+
+// VariableStub.cpp: replaced when the variable tables and the global object land.
+void Code_Error_Create();
+void Variable_SizeTables(const SLLVMVars* vars);
+void Variable_BindGlobalRecords(const SLLVMVars* vars);
+void Variable_BindRecords(const SLLVMVars* vars);
+void Variable_CreateGlobalObject(const SLLVMVars* vars);
+void Variable_Global_Init();
+
+// CollectorStub.cpp: replaced when the collector lands.
+void GC_SetLoadGeneration(bool loading);
+void GC_StartCollectorThread();
+void Object_CreateStandardPrototype();
+
+// ScriptStub.cpp: replaced when scripts, code chunks and game options land.
+bool VARI_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
+void Script_Init();
+void Option_Init();
+bool Script_Prepare();
+
+// ObjectStub.cpp: replaced when objects and timelines land.
+void Object_Init();
+bool Object_Prepare();
+void TimeLine_Init();
+bool TimeLine_Prepare();
+
+// ResourceStub.cpp: replaced when sprites, fonts, paths, rooms, audio,
+// sequences and the main loop land.
+void Sprite_Init();
+void Tileset_Init();
+void Path_Init();
+void Font_Init();
+void Room_Init();
+void CameraManager_CleanAndCreateDefault();
+void Room_Set_maxid(int32_t id);
+void Room_Set_maxtileid(int32_t id);
+void Room_LoadOrder(const uint8_t* header, int version);
+bool Room_Prepare();
+void Audio_Init();
+void Audio_EngineReportStatus();
+bool Sequence_Prepare();
+void Game_Prepare();
+void Run_Start();
+void SetupFallbackTexture();
+void Font_Setup_SDF_Shader();
+
+// GraphicsStub.cpp: replaced when the window, graphics device and textures land.
+void CreateDesktopWindow(int32_t width, int32_t height);
+bool GR_D3D_Init(int32_t width, int32_t height, int32_t flags);
+void Tileset_InitTextures();
+void Sprite_InitTextures();
+void Graphics_EndInit();
+void GR_D3D_Start_Frame();
+void Part_CreateTextures();
+int GR_Texture_Create(const uint8_t* data, uint32_t length, bool, bool flag);
+void RenderStateManager_SaveStates();
+
+// PlatformStub.cpp: replaced when the desktop platform layer, the debugger
+// link, the interpreter and extensions land.
+void ShowMessage(const char* text);
+void ProcessMessages();
+bool ShouldDisplaySplash();
+void IO_Setup(IniFile* options);
+void IO_Init();
+void IO_Quit();
+void GamepadInitM();
+void LoadSave_SetUp(IniFile* options);
+bool LoadSave_BundleFileExists(const char* name);
+std::string LoadSave_BundlePath(const char* name);
+std::string LoadSave_SavePath(const char* name);
+void LoadSave_ForgetSaveDirectory();
+void SetWorkingDirectory(const char* fileName);
+void PropagateGameName(const char* name);
+void PropagateCopyright(const char* text);
+void RestrictOrientation(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
+void Debug_InitRemoteInterface();
+void VM_Init();
+void Wallpaper_InitNetworkManager();
+void DLL_CallInitFunction(const char* file, const char* function, const char* argument);
+
+// ExtensionStub.cpp: replaced when extension packages land.
+bool Extension_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
+void Extension_PrePrepare();

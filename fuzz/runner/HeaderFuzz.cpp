@@ -1,0 +1,20 @@
+// Arbitrary bytes as the data of a header chunk, read by both passes. The
+// chunk is the whole image, so every text offset is checked against it.
+#include <cstdint>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Runner/GameImage.h"
+#include "Files/Runner/Header.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0xFFFFFFFFu) return 0;
+  g_fInhibitDefaultOutput = true;
+  Header_Reset();
+  std::vector<uint8_t> chunk(data, data + size);
+  Wad_SetImage(chunk.data(), uint32_t(size));
+  Header_ReadFirstPass(chunk.data(), uint32_t(size));
+  Header_Load(chunk.data(), uint32_t(size), chunk.data());
+  Wad_SetImage(nullptr, 0);
+  return 0;
+}

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Files/Base/MemoryManager.h"
+#include "Files/Runner/DebugInfo.h"
+#include "Files/Runner/GameImage.h"
+#include "Files/Runner/SmallChunks.h"
+#include "Files/Runner/StartupStubs.h"
+#include "RunnerTestSupport.h"
+#include "tools/gamedata/HeaderWriter.h"
+
+namespace {
+
+using gamedata::Tag;
+using runner_test::ConsoleCapture;
+using runner_test::Image;
+
+class GameDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override { runner_test::ResetAll(); }
+  void TearDown() override { runner_test::ResetAll(); }
+};
+
+TEST_F(GameDataTest, EightByteFileHasNoChunks) {
+  gamedata::GameDataWriter w;
+  Image image(w.Finish());
+  ASSERT_EQ(image.size(), 8u);
+  ConsoleCapture console;
+  EXPECT_TRUE(GetResolution(image.data(), image.size()));
+  EXPECT_TRUE(LoadGameData(image.data(), image.size()));
+  EXPECT_FALSE(console.Has("Process Chunk"));
+  EXPECT_FALSE(LoadGameData(nullptr, 0));
+}
+
+TEST_F(GameDataTest, SecondPassAnnouncesEveryChunkAndDispatchesByTag) {
+  gamedata::GameDataWriter w;
+  gamedata::HeaderSpec spec;
+  gamedata::WriteHeader(w, spec);
+  w.AddChunk("DAFL");
+  w.AddChunk("NINE").U32(0);
+  w.AddChunk("GLOB").U32(2).U32(7).U32(9);
+  w.AddChunk("FEAT").U32(2).OffsetToString("Alpha").NullOffset();
+  w.PlaceStringTable();
+  Image image(w.Finish());
+
+  ConsoleCapture console;
+  ASSERT_TRUE(GetResolution(image.data(), image.size()));
+  ASSERT_TRUE(LoadGameData(image.data(), image.size()));
+  const std::string& out = console.Text();
+  size_t gen8 = out.find("Process Chunk: GEN8   132  (0.00MB)\n");
+  size_t dafl = out.find("Process Chunk: DAFL   0  (0.00MB)\n");
+  size_t nine = out.find("Process Chunk: NINE   4  (0.00MB)\nNine-slice resource type not handled yet\n");
+  size_t glob = out.find("Process Chunk: GLOB   12  (0.00MB)\n");
+  size_t feat = out.find("Process Chunk: FEAT   12  (0.00MB)\n");
+  size_t strg = out.find("Process Chunk: STRG   ");
+  ASSERT_NE(gen8, std::string::npos) << out;
+  EXPECT_LT(gen8, dafl);
+  EXPECT_LT(dafl, nine);
+  EXPECT_LT(nine, glob);
+  EXPECT_LT(glob, feat);
+  EXPECT_LT(feat, strg);
+  EXPECT_NE(strg, std::string::npos);
+  EXPECT_EQ(g_numGlobalScripts, 2);
+  EXPECT_EQ(ReadU32LE(g_pGlobalScripts + 4), 9u);
+  EXPECT_TRUE(IsFeatureEnabled("Alpha"));
+  EXPECT_FALSE(IsFeatureEnabled("Beta"));
+  EXPECT_EQ(g_ppQJStringCount, 2);  // "Game" and "Alpha"
+}
+
+TEST_F(GameDataTest, UnknownChunksFailTheLoadAfterEveryChunkIsRead) {
+  gamedata::GameDataWriter w;
+  w.AddChunk("ZZZZ").U32(1);
+  w.AddChunk("GEN7").Zeros(128);  // a header of the first pass only
+  w.AddChunk("KZEN").U32(1).U32(3);
+  Image image(w.Finish());
+  ConsoleCapture console;
+  EXPECT_FALSE(LoadGameData(image.data(), image.size()));
+  EXPECT_TRUE(console.Has("unknown Chunk ZZZZ:1515870810\n"));
+  EXPECT_TRUE(console.Has("unknown Chunk GEN7:927876423\n"));
+  EXPECT_EQ(g_numGameEndScripts, 1);
+}
+
+TEST_F(GameDataTest, RegisteredLoadersReplaceTheUnknownBehaviour) {
+  static int calls;
+  calls = 0;
+  RegisterChunkLoader(Tag("ZZZZ"), [](uint8_t* chunk, uint32_t length, uint8_t* base) {
+    ++calls;
+    return length == 4 && ReadU32LE(chunk) == 5 && chunk - base == 16;
+  });
+  gamedata::GameDataWriter w;
+  w.AddChunk("ZZZZ").U32(5);
+  Image image(w.Finish());
+  ConsoleCapture console;
+  EXPECT_TRUE(LoadGameData(image.data(), image.size()));
+  EXPECT_EQ(calls, 1);
+  RegisterChunkLoader(Tag("ZZZZ"), nullptr);
+  EXPECT_FALSE(LoadGameData(image.data(), image.size()));
+}
+
+TEST_F(GameDataTest, ContainerFaultsAreRefusedWithoutReadingPastTheFile) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  auto build = [](auto edit) {
+    gamedata::GameDataWriter w;
+    edit(w);
+    return w.Finish();
+  };
+  std::vector<Case> cases = {
+      {"length past the end",
+       build([](gamedata::GameDataWriter& w) { w.AddChunk("DAFL").U32(1).OverrideLength(0xFFFFFFF0); }),
+       "Chunk DAFL at offset 8: length 4294967280 runs past the end of the file (20 bytes)\n"},
+      {"misaligned next chunk",
+       build([](gamedata::GameDataWriter& w) {
+         w.AddChunk("DAFL").U8(1).LeaveUnpadded();
+         w.AddChunk("HELP");
+       }),
+       "Assertion failed: (offset&0x3) == 0"},
+  };
+  std::vector<uint8_t> truncated = build([](gamedata::GameDataWriter& w) { w.AddChunk("DAFL").U32(1); });
+  truncated.resize(truncated.size() + 4);  // half a chunk header at the end
+  cases.push_back({"half a chunk header", truncated, "Chunk header at offset 20 runs past the end of the file (24 bytes)\n"});
+
+  for (Case& c : cases) {
+    // An exact-size heap copy, so that a read past the end is caught by the sanitizers.
+    std::vector<uint8_t> exact(c.bytes);
+    ConsoleCapture console;
+    EXPECT_FALSE(GetResolution(exact.data(), uint32_t(exact.size()))) << c.what;
+    EXPECT_FALSE(LoadGameData(exact.data(), uint32_t(exact.size()))) << c.what;
+    EXPECT_TRUE(console.Has(c.message)) << c.what << "\n" << console.Text();
+  }
+}
+
+TEST_F(GameDataTest, ListsThatRunPastTheirChunkAreRefused) {
+  for (const char* tag : {"GLOB", "KZEN", "FEAT", "TXTR"}) {
+    gamedata::GameDataWriter w;
+    char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
+    w.AddChunk(Tag(reinterpret_cast<const char(&)[5]>(t))).U32(1000).U32(0);
+    Image image(w.Finish());
+    ConsoleCapture console;
+    EXPECT_FALSE(LoadGameData(image.data(), image.size())) << tag;
+    EXPECT_TRUE(console.Has(std::string("Chunk ") + tag + " could not be loaded\n")) << tag;
+  }
+  gamedata::GameDataWriter w;
+  w.AddChunk("FEAT").U32(1).U32(0x7FFFFFFF);
+  Image image(w.Finish());
+  ConsoleCapture console;
+  EXPECT_FALSE(LoadGameData(image.data(), image.size()));
+  EXPECT_TRUE(console.Has("Feature flag 0 lies outside the game file\n"));
+}
+
+TEST_F(GameDataTest, TexturesRemapThePageEntries) {
+  static const uint8_t* seen[2];
+  g_pTextureCreate = [](const uint8_t* data, uint32_t length, bool, bool flag) {
+    static int next = 0;
+    seen[next % 2] = data;
+    return length == 3 ? 100 + (flag ? 10 : 0) + next++ % 2 : -1;
+  };
+  gamedata::GameDataWriter w;
+  gamedata::ChunkBuilder& tpag = w.AddChunk("TPAG");
+  gamedata::ChunkBuilder& txtr = w.AddChunk("TXTR");
+  gamedata::ChunkBuilder& pages = w.AddChunk("DAFL");  // holds the entries
+  gamedata::Label entries[3];
+  const int16_t pageOf[3] = {1, 0, 5};
+  for (int i = 0; i < 3; ++i) {
+    entries[i] = pages.Here();
+    pages.Zeros(20).U16(uint16_t(pageOf[i])).U16(0);
+  }
+  tpag.U32(3).OffsetTo(entries[0]).OffsetTo(entries[1]).OffsetTo(entries[2]);
+  gamedata::Label image = pages.Here();
+  pages.U8(1).U8(2).U8(3).Align4();
+  gamedata::Label records[2];
+  for (int i = 0; i < 2; ++i) {
+    records[i] = pages.Here();
+    pages.U32(i).U32(0).U32(3).U32(16).U32(16).U32(0).OffsetTo(image);
+  }
+  txtr.U32(2).OffsetTo(records[0]).OffsetTo(records[1]);
+  Image file(w.Finish());
+  ConsoleCapture console;
+  ASSERT_TRUE(LoadGameData(file.data(), file.size())) << console.Text();
+  ASSERT_EQ(g_QJTextures.size(), 2u);
+  uint8_t* entry0 = file.data() + 8 + 8 + 16 + 8 + 12 + 8;  // first entry of the "DAFL" chunk
+  auto pageField = [&](int i) { return int(entry0[24 * i + 20] | entry0[24 * i + 21] << 8); };
+  EXPECT_EQ(pageField(0), g_QJTextures[1]);
+  EXPECT_EQ(pageField(1), g_QJTextures[0]);
+  EXPECT_EQ(pageField(2), 5);  // out of range: left as it was
+  EXPECT_TRUE(console.Has("what!!!!\n"));
+  EXPECT_EQ(seen[0][0], 1);
+  g_pTextureCreate = GR_Texture_Create;
+}
+
+TEST_F(GameDataTest, DebugInformationFileIsCheckedAndLookedUp) {
+  gamedata::GameDataWriter w;
+  gamedata::ChunkBuilder& dbgi = w.AddChunk("DBGI");
+  gamedata::ChunkBuilder& recs = w.AddChunk("INST");
+  recs.U32(0);
+  gamedata::Label record = recs.Here();
+  recs.U32(0xCAFE);
+  // Code 0 -> record 1, code 1 -> record 0 (offset 0: none), code 2 -> record 7.
+  dbgi.U32(3).U32(1).U32(0).U32(7).U32(2).NullOffset().OffsetTo(record);
+  std::vector<uint8_t> bytes = w.Finish();
+
+  auto load = [](const std::vector<uint8_t>& b) {
+    auto* copy = static_cast<uint8_t*>(QJ_MEM_ALLOC(b.size()));
+    std::memcpy(copy, b.data(), b.size());
+    LoadDebugInfo(copy, uint32_t(b.size()));
+  };
+  ConsoleCapture console;
+  load(bytes);
+  EXPECT_TRUE(console.Has("Process Chunk: DBGI   28\n"));
+  ASSERT_NE(GetDebugInfo(0), nullptr);
+  EXPECT_EQ(ReadU32LE(GetDebugInfo(0)), 0xCAFEu);
+  EXPECT_EQ(GetDebugInfo(1), nullptr);
+  EXPECT_EQ(GetDebugInfo(2), nullptr);
+  EXPECT_EQ(GetDebugInfo(3), nullptr);
+  EXPECT_EQ(GetDebugInfo(-1), nullptr);
+
+  bytes.push_back(0);  // the size no longer matches the length word
+  load(bytes);
+  EXPECT_EQ(GetDebugInfo(0), nullptr);
+}
+
+}  // namespace

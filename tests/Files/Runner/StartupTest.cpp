@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "Files/Base/SpineErrors.h"
+#include "Files/Runner/ForeignFlagsStub.h"
+#include "RunnerTestSupport.h"
+#include "tools/gamedata/HeaderWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using runner_test::ConsoleCapture;
+
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_path = fs::temp_directory_path() / (std::string("startup_") + info->test_suite_name() + "_" + info->name() +
+                                         "_" + std::to_string(::getpid()));
+    fs::remove_all(m_path);
+    fs::create_directories(m_path);
+  }
+  ~TempDir() { fs::remove_all(m_path); }
+  std::string File(const char* name) const { return (m_path / name).string(); }
+
+ private:
+  fs::path m_path;
+};
+
+std::vector<uint8_t> SmallGame(bool withUnknownChunk = false) {
+  gamedata::GameDataWriter w;
+  gamedata::HeaderSpec h;
+  h.buildTime = 1000000000;
+  h.crc = 0x1234;
+  h.md5[15] = 0xEE;
+  h.roomOrder = {0};
+  gamedata::WriteHeader(w, h);
+  w.AddChunk("GLOB").U32(0);
+  if (withUnknownChunk) w.AddChunk("QQQQ").U32(1);
+  w.AddChunk("FEAT").U32(1).OffsetToString("f");
+  w.PlaceStringTable();
+  return w.Finish();
+}
+
+struct RunResult {
+  int exitCode;
+  std::string output;
+};
+
+// Runs the runner program with arguments; standard output and error together.
+RunResult RunRunner(const std::string& arguments) {
+  const std::string command = std::string(RUNNER_EXE) + " " + arguments + " 2>&1";
+  RunResult result{-1, {}};
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Whether every piece occurs in text, in the given order.
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& piece : pieces) {
+    size_t found = text.find(piece, at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing or out of order: \"" << piece << "\"\nin:\n" << text;
+    at = found + piece.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(RunnerProgram, StartsAWriterMadeGameHeadless) {
+  TempDir dir;
+  const std::string game = dir.File("game.ios");
+  ASSERT_TRUE(gamedata::WriteFile(game, SmallGame()));
+  RunResult run = RunRunner("-game \"" + game + "\" -headless");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(InOrder(run.output, {
+                                       "\n***************************************\n"
+                                       "*     Quja Games Runner v2024.0(0)[r32908]    *\n"
+                                       "***************************************\t \n",
+                                       "RunnerLoadGame: " + game + "\n",
+                                       "Get Resolution\n",
+                                       "Get Header Information\n",
+                                       "InitKZLFunctions\nGame..",
+                                       "Fini\n",
+                                       "Create Window\n",
+                                       "Init Graphics\n",
+                                       "Do The Work\n",
+                                       "LoadGameData()\n",
+                                       "Process Chunk: GEN8   136  (0.00MB)\n",
+                                       "crc=00001234 md5=000000000000000000000000000000ee\n",
+                                       "written - 9/8/101 1:46:40\n",
+                                       "now     - ",
+                                       "Process Chunk: GLOB   4  (0.00MB)\n",
+                                       "Process Chunk: FEAT   8  (0.00MB)\n",
+                                       "Process Chunk: STRG   ",
+                                       "Variable_Global_Init()\n",
+                                       "PrepareGame()\n",
+                                       "Finished PrepareGame() \n",
+                                       "Run_Start\n",
+                                   }));
+}
+
+TEST(RunnerProgram, FindsGameIosInTheCurrentFolderWithoutGameOption) {
+  TempDir dir;
+  ASSERT_TRUE(gamedata::WriteFile(dir.File("game.ios"), SmallGame()));
+  RunResult run = RunRunner("-headless");  // run from the test's folder first: no game there
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string inDir = "cd \"" + dir.File("") + "\" && ";
+  std::FILE* pipe = popen((inDir + RUNNER_EXE + " -headless 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_TRUE(InOrder(out, {"RunnerLoadGame: ", "game.ios\n", "Run_Start\n"}));
+}
+
+TEST(RunnerProgram, MissingOrEmptyGameEndsWithExitCode1) {
+  TempDir dir;
+  const std::string empty = dir.File("empty.ios");
+  ASSERT_TRUE(gamedata::WriteFile(empty, {}));
+  for (const std::string& game : {dir.File("missing.ios"), empty}) {
+    RunResult run = RunRunner("-game \"" + game + "\" -headless");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"Unable to find game!!: " + game + "\n"}));
+    EXPECT_FALSE(InOrder(run.output, {"Get Resolution"}));
+  }
+}
+
+TEST(RunnerProgram, UnknownChunkFailsTheLoadAfterThePass) {
+  TempDir dir;
+  const std::string game = dir.File("game.ios");
+  ASSERT_TRUE(gamedata::WriteFile(game, SmallGame(true)));
+  RunResult run = RunRunner("-game \"" + game + "\" -headless");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(InOrder(run.output, {"Process Chunk: QQQQ   4  (0.00MB)\n", "unknown Chunk QQQQ:1364283729\n",
+                                   "Process Chunk: FEAT", "Failed to load the game\n"}));
+  EXPECT_FALSE(InOrder(run.output, {"PrepareGame()"}));
+}
+
+TEST(RunnerProgram, ChunkLengthPastTheFileIsRefused) {
+  TempDir dir;
+  const std::string game = dir.File("game.ios");
+  gamedata::GameDataWriter w;
+  gamedata::WriteHeader(w, gamedata::HeaderSpec{});
+  w.AddChunk("GLOB").U32(0).OverrideLength(0x10000000);
+  ASSERT_TRUE(gamedata::WriteFile(game, w.Finish()));
+  RunResult run = RunRunner("-game \"" + game + "\" -headless");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(InOrder(run.output, {"Chunk GLOB at offset ", "length 268435456 runs past the end of the file",
+                                   "Failed to load the game\n"}));
+}
+
+class StartupInProcess : public ::testing::Test {
+ protected:
+  void SetUp() override { runner_test::ResetAll(); }
+  void TearDown() override {
+    runner_test::ResetAll();
+    for (const char* v : {"KAZMER_INITIAL_WINDOW_WIDTH", "KAZMER_INITIAL_WINDOW_HEIGHT",
+                          "KAZMER_INITIAL_WINDOW_FS_BORDERLESS", "KAZMER_INITIAL_WINDOW_FS"})
+      unsetenv(v);
+    g_bBorderlessFullscreen = g_bWindowFullscreen = false;
+  }
+  // Phase 1 on a game whose header asks for 1024 x 768, full screen.
+  void RunPhaseOne(const TempDir& dir) {
+    gamedata::GameDataWriter w;
+    gamedata::HeaderSpec h;
+    h.flags = 0x1;
+    gamedata::WriteHeader(w, h);
+    const std::string game = dir.File("game.ios");
+    ASSERT_TRUE(gamedata::WriteFile(game, w.Finish()));
+    ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
+    ASSERT_TRUE(BeginToEnd());
+    EXPECT_FALSE(g_bGetResolution);
+  }
+};
+
+TEST_F(StartupInProcess, WindowSizeNeedsBothVariablesAndBothAreRemoved) {
+  TempDir dir;
+  setenv("KAZMER_INITIAL_WINDOW_WIDTH", "300", 1);
+  ConsoleCapture console;
+  RunPhaseOne(dir);
+  EXPECT_EQ(g_InitialScreenSizeX, 1024);
+  EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_WIDTH"), nullptr);
+
+  runner_test::ResetAll();
+  setenv("KAZMER_INITIAL_WINDOW_WIDTH", "300", 1);
+  setenv("KAZMER_INITIAL_WINDOW_HEIGHT", "200", 1);
+  RunPhaseOne(dir);
+  EXPECT_EQ(g_InitialScreenSizeX, 300);
+  EXPECT_EQ(g_InitialScreenSizeY, 200);
+  EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_HEIGHT"), nullptr);
+}
+
+TEST_F(StartupInProcess, FullScreenVariables) {
+  TempDir dir;
+  setenv("KAZMER_INITIAL_WINDOW_FS", "0", 1);
+  ConsoleCapture console;
+  RunPhaseOne(dir);
+  EXPECT_EQ(g_InitialScreenFlags & 1, 0);
+  EXPECT_FALSE(g_bWindowFullscreen);
+  EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_FS"), nullptr);
+
+  runner_test::ResetAll();
+  setenv("KAZMER_INITIAL_WINDOW_FS", "1", 1);
+  setenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS", "0", 1);
+  RunPhaseOne(dir);
+  EXPECT_TRUE(g_bWindowFullscreen);
+  EXPECT_FALSE(g_bBorderlessFullscreen);
+  EXPECT_TRUE(console.Has("WARNING: Attempting to restore non-borderless fullscreen after game_change(), this "
+                          "probably won't work.\n"));
+  EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS"), nullptr);
+}
+
+TEST_F(StartupInProcess, PhaseTwoRunsOnTheSecondCallAndReportsSpineErrors) {
+  TempDir dir;
+  ConsoleCapture console;
+  RunPhaseOne(dir);
+  ReportSpineError("bad bone");
+  EXPECT_TRUE(BeginToEnd());
+  EXPECT_TRUE(g_bGameStarted);
+  EXPECT_TRUE(console.Has("Spine Errors Detected: 1 errors found - last error:\nbad bone\n see console output for "
+                          "further errors"));
+  g_totalSpineErrors = 0;
+}
+
+TEST_F(StartupInProcess, RunGameBuildsTheNextCommandLine) {
+  RunGame();
+  EXPECT_FALSE(g_ReStart);
+  EXPECT_TRUE(g_pCommandLine.empty());
+
+  ProcessCommandLine("-exit \"next game.ios\"");
+  RunGame();
+  EXPECT_TRUE(g_ReStart);
+  EXPECT_EQ(g_pCommandLine, "-game \"next game.ios\"");
+  EXPECT_FALSE(g_bHasExitGame);
+
+  g_bGameChangePending = true;
+  g_GameChangeFile = std::string(5000, 'a');
+  g_GameChangeExitFile = "back.ios";
+  RunGame();
+  EXPECT_EQ(g_pCommandLine, "-game \"" + std::string(5000, 'a') + "\" -exit \"back.ios\"");
+  EXPECT_FALSE(g_bGameChangePending);
+}
+
+TEST_F(StartupInProcess, OptionsFileBesideTheGameIsRead) {
+  TempDir dir;
+  std::FILE* f = std::fopen(dir.File("options.ini").c_str(), "wb");
+  std::fputs("[Mac]\nMajorVersion=4\n", f);
+  std::fclose(f);
+  ConsoleCapture console;
+  RunPhaseOne(dir);
+  EXPECT_TRUE(console.Has("Checking if INIFile exists at " + dir.File("options.ini") + "\nINIFile " +
+                          dir.File("options.ini") + " Exists, loading....\n"));
+  EXPECT_EQ(g_MajorVersion, 4);
+  ASSERT_NE(g_pGameINI, nullptr);
+  EXPECT_EQ(g_pGameININame, dir.File("options.ini"));
+}
+
+TEST(MainThread, OnlyTheMarkedThreadIsMain) {
+  SetMainThread();
+  EXPECT_TRUE(IsMainThread());
+  bool otherIsMain = true;
+  std::thread([&] { otherIsMain = IsMainThread(); }).join();
+  EXPECT_FALSE(otherIsMain);
+
+  ConsoleCapture console;
+  ErrorIfNotMainThread("here");
+  EXPECT_FALSE(console.Has("THREAD SAFETY"));
+  std::thread([] { ErrorIfNotMainThread("room_goto"); }).join();
+  EXPECT_TRUE(console.Has("THREAD SAFETY ERROR, this code can only be executed on the main thread:\nroom_goto\n"));
+}
+
+}  // namespace
