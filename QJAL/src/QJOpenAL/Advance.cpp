@@ -1,0 +1,77 @@
+// aluAdvanceSource: moves playing sources on by the frames just rendered,
+// wraps loops, crosses into queued buffers and ends sources that are done.
+#include <utility>
+#include <vector>
+
+#include "QJAL/src/EndOfPlaybackManager.h"
+#include "QJAL/src/QJOpenAL/Buffer.h"
+#include "QJAL/src/QJOpenAL/Context.h"
+#include "QJAL/src/QJOpenAL/Device.h"
+#include "QJAL/src/QJOpenAL/Mixing.h"
+#include "QJAL/src/QJOpenAL/Source.h"
+
+namespace {
+
+// The 14-bit fixed-point step of one output frame, as the resamplers take it.
+uint32_t PitchStep(const ALsource* source, const ALbuffer* buffer, const ALCdevice_struct* device) {
+  if (device->m_frequency <= 0) return 0;
+  float step = source->resamplePitch * source->pitch * static_cast<float>(buffer->frequency) /
+               static_cast<float>(device->m_frequency) * 16384.0f;
+  return step > 0.0f ? static_cast<uint32_t>(static_cast<int>(step)) : 0;
+}
+
+void WrapLoop(ALsource* source, uint32_t advance) {
+  const ALbuffer* buffer = source->currentBuffer;
+  uint32_t length = buffer->LoopSectionLength();
+  if (length == 0) return;
+  while (source->looping && source->playPosition >= buffer->loopEnd &&
+         source->playPosition - advance < buffer->loopEnd) {
+    source->playPosition = (source->playPosition - buffer->loopEnd) % length + buffer->loopStart;
+  }
+}
+
+void AdvancePlaying(ALCcontext_struct* context, ALsource* source, ALCdevice_struct* device, int frames) {
+  int n = source->startOffsetFrames > 0 ? source->startOffsetFrames : frames;
+  uint32_t d = PitchStep(source, source->currentBuffer, device) * static_cast<uint32_t>(n) + source->positionFraction;
+  uint32_t advance = d >> 14;
+  source->playPosition += advance;
+  source->positionFraction = d & 16383;
+  WrapLoop(source, advance);
+  while (source->playPosition >= source->currentBuffer->frameCount) {
+    if (source->sourceType != AL_STREAMING) {
+      context->HandleSourceDeinit(source);
+      return;
+    }
+    ALbuffer* next = source->currentBuffer->queueNext;
+    if (!next) {
+      context->HandleSourceDeinit(source);
+      return;
+    }
+    source->playPosition -= source->currentBuffer->frameCount;
+    source->currentBuffer = next;
+    ++source->buffersProcessed;
+    source->FastUnqueue();
+    WrapLoop(source, advance);
+  }
+}
+
+}  // namespace
+
+void aluAdvanceSource(ALCdevice_struct* device, int frames) {
+  ALCcontext_struct* context = g_pCurrentContext.load();
+  if (!context || !device) return;
+  std::vector<unsigned> finished;
+  {
+    qjal::mutex_lock hold(context->lock);
+    // Ending a source only changes fields; the list itself stays put.
+    for (ALsource* source : context->sources) {
+      if (source->state == AL_FADING) {
+        if (source->currentGain == 0.0f) context->HandleSourceDeinit(source);
+      } else if (source->state == AL_PLAYING && source->currentBuffer) {
+        AdvancePlaying(context, source, device, frames);
+      }
+    }
+    finished.swap(context->finishedSourceIds);
+  }
+  if (!finished.empty() && g_EndOfPlaybackManager) g_EndOfPlaybackManager->QueueFinishedSources(finished);
+}
