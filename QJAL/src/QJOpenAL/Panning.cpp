@@ -95,11 +95,14 @@ float PositionAngle(int p) {
       std::atan(static_cast<double>(static_cast<float>(p - 384) / static_cast<float>(512 - p))) - M_PI / 2);
 }
 
+// The fraction of the segment is formed first (and the wrap segment's width
+// as one span), so the midpoint of a segment is exactly pi/4 and both of its
+// speakers get cos(pi/4) to the last bit.
 void FillPanningRow(float* row, float theta, const float* angles, const int* channels, int ring) {
   const float halfPi = static_cast<float>(M_PI / 2);
   for (int s = 0; s + 1 < ring; ++s) {
     if (angles[s] <= theta && theta < angles[s + 1]) {
-      float alpha = halfPi * (theta - angles[s]) / (angles[s + 1] - angles[s]);
+      float alpha = halfPi * ((theta - angles[s]) / (angles[s + 1] - angles[s]));
       row[channels[s]] = static_cast<float>(std::cos(alpha));
       row[channels[s + 1]] = static_cast<float>(std::sin(alpha));
       return;
@@ -107,7 +110,8 @@ void FillPanningRow(float* row, float theta, const float* angles, const int* cha
   }
   const float twoPi = static_cast<float>(2 * M_PI);
   float wrapped = theta < angles[0] ? theta + twoPi : theta;
-  float alpha = halfPi * (wrapped - angles[ring - 1]) / (angles[0] + twoPi - angles[ring - 1]);
+  float width = (angles[0] - angles[ring - 1]) + twoPi;
+  float alpha = halfPi * ((wrapped - angles[ring - 1]) / width);
   row[channels[ring - 1]] = static_cast<float>(std::cos(alpha));
   row[channels[0]] = static_cast<float>(std::sin(alpha));
 }
