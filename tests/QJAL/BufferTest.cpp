@@ -109,6 +109,10 @@ TEST_F(QjalBuffer, DeletingFreesOnlyDataMarkedForIt) {
   static const qjal_alloc_fns_t fns = {[](size_t n) { return std::calloc(1, n); },
                                        [](size_t, size_t n) { return std::calloc(1, n); },
                                        [](void* p) { ++g_freed; std::free(p); }};
+  // Hooks change only while no library thread runs: swap in a device without one.
+  qjalcCloseDevice(device_);
+  device_ = new ALCdevice_struct;
+  qjalcSetContextsDevice(context_, device_);
   ASSERT_EQ(QJAL_SetAllocatorFunctions(&fns), QJAL_OK);
   g_freed = 0;
   uint32_t ids[2] = {};
