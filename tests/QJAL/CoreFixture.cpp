@@ -35,6 +35,8 @@ std::vector<LogLine> LogCapture::Take() {
 void CoreTest::SetUp() {
   qjal::clock::set_source(FrozenClock);
   LogCapture::Install();
+  mixer_ = new AudioMixer;
+  g_pAudioMixer = mixer_;
   device_ = qjalcOpenDevice(nullptr);
   context_ = qjalcCreateContext(device_, nullptr);
   qjalcMakeContextCurrent(context_);
@@ -46,6 +48,8 @@ void CoreTest::TearDown() {
   qjalcCloseDevice(device_);
   qjalcMakeContextCurrent(nullptr);
   qjalcDestroyContext(context_);
+  g_pAudioMixer = nullptr;
+  delete mixer_;
   LogCapture::Uninstall();
   qjal::clock::set_source(nullptr);
   qjalGetError();

@@ -1,5 +1,5 @@
 // A null output device with a frozen clock (its thread never renders), a
-// current context, and a render hook the test drives itself.
+// current context, the mixer, and renders the test drives itself.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "QJAL/src/AudioMixer.h"
 #include "QJAL/src/Clock.h"
 #include "QJAL/src/QJAL.h"
 #include "QJAL/src/QJOpenAL/Context.h"
@@ -52,6 +53,7 @@ class CoreTest : public ::testing::Test {
   int State(uint32_t id);
   int SourceInt(uint32_t id, int param);
 
+  AudioMixer* mixer_ = nullptr;
   ALCdevice_struct* device_ = nullptr;
   ALCcontext_struct* context_ = nullptr;
   std::vector<std::vector<int16_t>> pcm_;

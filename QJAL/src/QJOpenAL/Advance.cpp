@@ -71,7 +71,12 @@ void aluAdvanceSource(ALCdevice_struct* device, int frames) {
         AdvancePlaying(context, source, device, frames);
       }
     }
+    finished.swap(context->finishedScratch);
     finished.swap(context->finishedSourceIds);
   }
-  if (!finished.empty() && g_EndOfPlaybackManager) g_EndOfPlaybackManager->QueueFinishedSources(finished);
+  EndOfPlaybackManager* manager = g_EndOfPlaybackManager.load();
+  if (!finished.empty() && manager) manager->QueueFinishedSources(finished);
+  finished.clear();
+  qjal::mutex_lock hold(context->lock);
+  context->finishedScratch.swap(finished);
 }

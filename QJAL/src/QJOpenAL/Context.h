@@ -47,6 +47,9 @@ struct ALCcontext_struct {
   std::forward_list<ALsource*> freeSources;
   std::unordered_set<ALsource*> playing;
   std::vector<uint32_t> finishedSourceIds;
+  // The render swaps the finished ids out into this (and gets it back
+  // emptied), so reporting them allocates nothing once both are warm.
+  std::vector<uint32_t> finishedScratch;
   std::unordered_map<uint32_t, std::deque<uint32_t>> returnedBuffers;
   ALbuffer* bufferHead = nullptr;
   ALbuffer* bufferTail = nullptr;

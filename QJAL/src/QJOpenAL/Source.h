@@ -12,6 +12,7 @@
 class ALbuffer;
 class AudioBus;
 class BufferQueue;
+class ALCdevice_struct;
 struct ALCcontext_struct;
 
 class ALsource {
@@ -38,6 +39,10 @@ class ALsource {
   float GetSecondsOffset() const;
   uint32_t GetSampleOffset() const;
   void SetOffset(int param, float value);
+
+  // Gains per output slot and the Doppler pitch ratio for this render.
+  void calcSourceParams(ALCcontext_struct* context, ALCdevice_struct* device, float gain, SMixingParams* out,
+                        bool spatialise) const;
 
   // Takes the pending state; a source now playing joins the playing set.
   void TakePendingState();
