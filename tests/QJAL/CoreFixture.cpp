@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "QJAL/src/QJOpenAL/PlatformDevice.h"
+
 namespace qjal_test {
 
 namespace {
@@ -35,6 +37,7 @@ std::vector<LogLine> LogCapture::Take() {
 void CoreTest::SetUp() {
   qjal::clock::set_source(FrozenClock);
   LogCapture::Install();
+  SetPlatformOutputOpener([]() -> ALCdevice_struct* { return nullptr; });  // no output: the null device
   mixer_ = new AudioMixer;
   g_pAudioMixer = mixer_;
   device_ = qjalcOpenDevice(nullptr);
@@ -48,6 +51,7 @@ void CoreTest::TearDown() {
   qjalcCloseDevice(device_);
   qjalcMakeContextCurrent(nullptr);
   qjalcDestroyContext(context_);
+  SetPlatformOutputOpener(nullptr);
   g_pAudioMixer = nullptr;
   delete mixer_;
   LogCapture::Uninstall();

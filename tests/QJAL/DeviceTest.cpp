@@ -11,11 +11,13 @@
 #include "QJAL/src/Thread.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
+#include "QJAL/src/QJOpenAL/PlatformDevice.h"
 
 namespace qjal_test {
 namespace {
 
 TEST(QjalDevice, OpeningFallsBackToTheNullDeviceWithBothLines) {
+  SetPlatformOutputOpener([]() -> ALCdevice_struct* { return nullptr; });  // no output opens
   LogCapture::Install();
   ALCdevice_struct* device = qjalcOpenDevice("anything");
   ASSERT_NE(device, nullptr);
@@ -32,6 +34,7 @@ TEST(QjalDevice, OpeningFallsBackToTheNullDeviceWithBothLines) {
   EXPECT_EQ(device->m_updateSize, 1600);
   EXPECT_EQ(qjalcCloseDevice(device), 1);
   LogCapture::Uninstall();
+  SetPlatformOutputOpener(nullptr);
 }
 
 TEST(QjalDevice, QueriesAnswerOnlyWhatIsSupported) {

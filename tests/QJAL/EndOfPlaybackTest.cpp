@@ -11,6 +11,7 @@
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/Error.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
+#include "QJAL/src/QJOpenAL/PlatformDevice.h"
 
 namespace qjal_test {
 namespace {
@@ -123,6 +124,7 @@ int64_t SteppingClock() { return g_steppingNow.fetch_add(1'000'000) + 1'000'000;
 
 TEST_F(EndOfPlaybackTest, ASourceEndReachesTheQueueFromTheRenderThread) {
   qjal::clock::set_source(SteppingClock);
+  SetPlatformOutputOpener([]() -> ALCdevice_struct* { return nullptr; });
   AudioMixer mixer;
   g_pAudioMixer = &mixer;
   ALCdevice_struct* device = qjalcOpenDevice(nullptr);
@@ -155,6 +157,7 @@ TEST_F(EndOfPlaybackTest, ASourceEndReachesTheQueueFromTheRenderThread) {
   qjalcDestroyContext(context);
   g_pAudioMixer = nullptr;
   qjal::clock::set_source(nullptr);
+  SetPlatformOutputOpener(nullptr);
 }
 
 }  // namespace

@@ -6,28 +6,8 @@
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
 
-namespace {
-
-// Opens, places, resets and starts the platform device; false on the first
-// step that leaves a core error pending (or when there is no such device).
-bool StartPlatformDevice(ALCdevice_struct* device) {
-  if (!device) return false;
-  device->openPlayback("null");
-  if (qjalGetError() != AL_NO_ERROR) return false;
-  device->initPanning();
-  if (qjalGetError() != AL_NO_ERROR) return false;
-  device->resetPlayback();
-  if (qjalGetError() != AL_NO_ERROR) return false;
-  device->startPlayback();
-  return qjalGetError() == AL_NO_ERROR;
-}
-
-}  // namespace
-
 ALCdevice_struct* qjalcOpenDevice(const char*) {
-  ALCdevice_struct* device = CreatePlatformOutputDevice();
-  if (StartPlatformDevice(device)) return device;
-  delete device;
+  if (ALCdevice_struct* device = OpenOutputDevice()) return device;
 
   qjal::log::print(QJAL_LOG_WARNING, "Warning: Could not initialize audio output device. Falling back to dummy device.\n");
   qjal::log::print(QJAL_LOG_WARNING, "Note: No audio will be heard.\n");
