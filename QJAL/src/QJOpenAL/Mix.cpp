@@ -50,6 +50,8 @@ void Mix(ALCdevice_struct* device, int sourceChannels, const float* in, int outC
   for (int i = 0; i < sourceChannels; ++i) {
     for (int j = 0; j < outChannels; ++j) {
       const float w = get_mix_gain(device, sourceChannels, outChannels, i, j);
+      // A channel that never reaches this slot adds exactly nothing.
+      if (w == 0.0f) continue;
       float e = currentGains[j] * w;
       const float step = (targetGains[j] * w - e) * r;
       float* dest = out + static_cast<ptrdiff_t>(firstOutFrame) * outChannels + j;

@@ -1,5 +1,6 @@
 // Linear-interpolating resamplers with a 14-bit position fraction. They read
 // 8-bit, 16-bit or float samples in place and convert while resampling.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -51,12 +52,28 @@ int Resample(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevi
   if (index >= reading->frameCount) return 0;
   const T* current = FrameAt<T, C>(reading, index);
   const T* partner = PartnerOf<T, C>(source, reading, index);
+  const bool looping = source->looping != 0;
+  const T* base = static_cast<const T*>(reading->data);
+  uint32_t loopEnd = reading->loopEnd;
+  uint32_t frameCount = reading->frameCount;
   for (int k = 0; k < frames; ++k) {
     const float t = static_cast<float>(fraction) * (1.0f / 16384.0f);
     for (int q = 0; q < C; ++q) out[k * C + q] = SampleValue(partner + q) * t + SampleValue(current + q) * (1.0f - t);
 
     const uint32_t sum = fraction + step;
     uint32_t next = index + (sum >> 14);
+    // Common case: the next frame and its partner lie inside the buffer and
+    // before any loop end still ahead, so none of the rules below apply.
+    // (Buffer fields are read into locals: the output writes could
+    // otherwise alias them and force a reload every frame.)
+    const uint32_t limit = looping && index < loopEnd ? std::min(loopEnd, frameCount) : frameCount;
+    if (next + 1 < limit) {
+      index = next;
+      fraction = sum & 16383u;
+      current = base + static_cast<size_t>(index) * C;
+      partner = current + C;
+      continue;
+    }
     if (source->looping && next >= reading->loopEnd && index < reading->loopEnd) {
       next = next - reading->loopEnd + reading->loopStart;
     }
@@ -70,6 +87,9 @@ int Resample(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevi
     fraction = sum & 16383u;
     current = FrameAt<T, C>(reading, index);
     partner = PartnerOf<T, C>(source, reading, index);
+    base = static_cast<const T*>(reading->data);
+    loopEnd = reading->loopEnd;
+    frameCount = reading->frameCount;
   }
   return frames;
 }
