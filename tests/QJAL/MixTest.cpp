@@ -108,6 +108,19 @@ TEST_F(MixTest, SixteenBitOutputClampsAtFullScale) {
   EXPECT_EQ(out[1], -32768);
   EXPECT_EQ(out[2], 16384);
   EXPECT_EQ(out[3], 0) << "truncated toward zero";
+
+  // An 8-bit device gets unsigned samples rather than an unwritten buffer.
+  device.m_format = AL_FORMAT_MONO8;
+  device.initPanning();
+  qjalSourceStop(id);
+  qjalSourcei(id, AL_BUFFER, static_cast<int>(context_->bufferHead->id));
+  qjalSourcePlay(id);
+  uint8_t bytes[4] = {7, 7, 7, 7};
+  aluMixData(&device, bytes, 4, true);
+  EXPECT_EQ(bytes[0], 255);
+  EXPECT_EQ(bytes[1], 0);
+  EXPECT_EQ(bytes[2], 192);
+  EXPECT_EQ(bytes[3], 128);
   qjalcSetContextsDevice(context_, device_);
 }
 

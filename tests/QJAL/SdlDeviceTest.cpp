@@ -201,6 +201,27 @@ TEST_F(DiskDriver, CaptureFromAFileYields16kHzMono) {
   capture->closeRecording();
 }
 
+TEST_F(DiskDriver, AShortCaptureReadIsSilenceNotStaleData) {
+  std::vector<int16_t> samples(48000, 1000);
+  {
+    std::ofstream file(input_, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+  }
+  ASSERT_TRUE(ALCdevice_sdl::UseDriver("disk"));
+  auto* capture = ALCdevice_capture_sdl::GetCaptureDevice();
+  capture->startRecording();
+  ASSERT_TRUE(Eventually([&] { return capture->getRecordingDataLen() >= 100; }));
+  capture->stopRecording();  // nothing more arrives
+  std::vector<int16_t> out(100, -1);
+  capture->getRecordingData(out.data(), 100);
+  EXPECT_EQ(out[50], 1000);
+  std::vector<char> rest(capture->Ring()->LengthUsed());
+  capture->Ring()->Read(rest.data(), rest.size());
+  capture->getRecordingData(out.data(), 100);  // the staging buffer still holds the earlier samples
+  for (int16_t v : out) ASSERT_EQ(v, 0);
+  capture->closeRecording();
+}
+
 TEST_F(DiskDriver, OutputFileReceivesTheSameMixAsTheOfflineDevice) {
   std::vector<int16_t> pcm(4800);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(12000 * std::cos(2 * M_PI * 500 * i / 48000.0));
