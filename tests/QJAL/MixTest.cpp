@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MixFixture.h"
+#include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/Formats.h"
 
 namespace qjal_test {
@@ -90,6 +91,22 @@ TEST_F(MixTest, SourceStartedBetweenRendersMixesFromItsStartFrame) {
   for (int k = 0; k < 240; ++k) ASSERT_EQ(Out(k, 0), 0.0f) << k;
   EXPECT_GT(Out(240, 0), 0.0f);
   EXPECT_EQ(Source(id)->playPosition, 272u) << "it advanced by the frames it actually played";
+}
+
+TEST_F(MixTest, ADeviceMadeAfterAChangeSkipsTheFramesThatFellDue) {
+  std::vector<float> dc = Constant(48000, 1.0f);
+  uint32_t id = AheadSource(Buffer(dc, AL_FORMAT_MONO_FLOAT32, 48000));
+  qjalSourcePlay(id);
+  device_->Render(480);  // playing; the latest mix finished at s_now
+  ASSERT_EQ(Source(id)->playPosition, 480u);
+  // The replacement device's first render comes 30 ms later: 1440 frames
+  // were due, 480 of them are this render's, 960 are skipped.
+  device_->m_needsResync = 1;
+  DeviceListener::s_frameFrac = 0.0;
+  s_now += 30'000'000;
+  device_->Render(480);
+  EXPECT_EQ(Source(id)->playPosition, 480u + 960u + 480u);
+  EXPECT_EQ(device_->m_needsResync, 0);
 }
 
 TEST_F(MixTest, SixteenBitOutputClampsAtFullScale) {

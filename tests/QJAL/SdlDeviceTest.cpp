@@ -94,6 +94,22 @@ TEST(QjalSdlDevice, RemovalOfOurOutputMarksADeviceChange) {
   DeviceListener::s_deviceIsInitial = 1;
 }
 
+TEST(QjalSdlDevice, PauseClosesTheOutputAndResumeReopensIt) {
+  ALCdevice_struct* device = qjalcOpenDevice(nullptr);
+  auto* sdl = dynamic_cast<ALCdevice_sdl*>(device);
+  ASSERT_NE(sdl, nullptr);
+  ALCcontext_struct* context = qjalcCreateContext(device, nullptr);
+  qjalcMakeContextCurrent(context);
+  alcPauseCurrentDevice();
+  EXPECT_FALSE(sdl->IsOpen());
+  alcResumeCurrentDevice();
+  EXPECT_TRUE(sdl->IsOpen());
+  EXPECT_EQ(sdl->m_outputChannels, 2) << "re-placed for the output it found";
+  qjalcCloseDevice(device);
+  qjalcMakeContextCurrent(nullptr);
+  qjalcDestroyContext(context);
+}
+
 TEST(QjalSdlDevice, AnUnusableDriverFallsBackToSdlDummy) {
   LogCapture::Install();
   const char* previous = std::getenv("SDL_AUDIODRIVER");
