@@ -205,15 +205,20 @@ TEST_F(QjalSourceParams, LoopPointsBelongToTheBufferAndStayOrdered) {
       {AL_LOOP_END, 0.01, 2399, 2400},  // at or before the start: one frame after it
       {AL_LOOP_END, 1.0, 2399, 4800},   // beyond the buffer: its end
       {AL_LOOP_START, 0.025, 1200, 4800},
+      {AL_LOOP_END, -0.01, 1200, 1201},   // before the start: one frame after it
+      {AL_LOOP_START, -1.0, 0, 1201},     // negative: the first frame
+      {AL_LOOP_END, 1e300, 0, 4800},
+      {AL_LOOP_START, 1e300, 4799, 4800},
   };
   for (const auto& step : steps) {
     qjalSourced(id, step.param, step.seconds);
     EXPECT_EQ(b->loopStart, step.start) << step.seconds;
     EXPECT_EQ(b->loopEnd, step.end) << step.seconds;
   }
-  EXPECT_TRUE(b->IsInLoopSection(1200));
+  EXPECT_TRUE(b->IsInLoopSection(4799));
   EXPECT_FALSE(b->IsInLoopSection(4800));
-  EXPECT_EQ(b->LoopSectionLength(), 3600u);
+  EXPECT_FALSE(b->IsInLoopSection(4798));
+  EXPECT_EQ(b->LoopSectionLength(), 1u);
   qjalSourced(id, AL_GAIN, 1.0);
   EXPECT_EQ(qjalGetError(), AL_INVALID_ENUM);
   qjalSourced(NewSource(), AL_LOOP_END, 0.5);  // no buffer: nothing

@@ -10,16 +10,31 @@
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
 #include "QJAL/src/QJOpenAL/Source.h"
 
+namespace {
+
+// Seconds to frames, truncated; values beyond the int range saturate so the
+// conversion stays defined for any seconds a caller passes.
+int64_t SecondsToFrames(int frequency, double seconds) {
+  double frames = static_cast<double>(frequency) * seconds;
+  if (!(frames == frames)) return 0;
+  if (frames >= 2147483647.0) return 2147483647;
+  if (frames <= -2147483648.0) return -2147483648LL;
+  return static_cast<int64_t>(frames);
+}
+
+}  // namespace
+
 void ALbuffer::SetLoopStart(double seconds) {
   uint32_t end = loopEnd != 0 ? loopEnd : frameCount;
-  loopStart = std::min(std::max(end, 1u) - 1, static_cast<uint32_t>(frequency * seconds));
+  int64_t requested = std::max<int64_t>(0, SecondsToFrames(frequency, seconds));
+  loopStart = static_cast<uint32_t>(std::min<int64_t>(std::max(end, 1u) - 1, requested));
 }
 
 void ALbuffer::SetLoopEnd(double seconds) {
-  int e = static_cast<int>(frequency * seconds);
-  uint32_t requested = e == 0 ? frameCount : static_cast<uint32_t>(e);
-  uint32_t low = std::min(frameCount, loopStart + 1);
-  loopEnd = std::min(frameCount, std::max(low, requested));
+  int64_t e = SecondsToFrames(frequency, seconds);
+  if (e == 0) e = frameCount;
+  int64_t low = std::min<int64_t>(frameCount, static_cast<int64_t>(loopStart) + 1);
+  loopEnd = static_cast<uint32_t>(std::min<int64_t>(frameCount, std::max(low, e)));
 }
 
 namespace {
