@@ -137,5 +137,25 @@ TEST_F(SpatialTest, DopplerFollowsTheVelocitiesAndAZeroFactorGivesOne) {
   EXPECT_EQ(p.gains[2], 0.0f);
 }
 
+TEST_F(SpatialTest, PositionsThatAreNotFiniteNeverLeaveThePanningTable) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float positions[][3] = {{inf, 0, 1}, {inf, 0, -inf}, {nan, 0, 0}, {-inf, nan, inf}};
+  for (const auto& p : positions) {
+    uint32_t id = PlainSource();
+    qjalSource3f(id, AL_POSITION, p[0], p[1], p[2]);
+    Params(id);  // reads the table; out of range would be caught by the sanitizers
+  }
+  uint32_t id = PlainSource();
+  qjalSourcef(id, AL_PITCH, inf);
+  std::vector<float> data(64, 0.5f);
+  qjalSourcei(id, AL_BUFFER, static_cast<int>(Buffer(data, AL_FORMAT_MONO_FLOAT32, 48000)));
+  qjalSourcePlay(id);
+  device_->Render(32);  // a huge step ends the source instead of overflowing
+  int state = 0;
+  qjalGetSourcei(id, AL_SOURCE_STATE, &state);
+  EXPECT_EQ(state, AL_STOPPED);
+}
+
 }  // namespace
 }  // namespace qjal_test

@@ -12,14 +12,6 @@
 
 namespace {
 
-// The 14-bit fixed-point step of one output frame, as the resamplers take it.
-uint32_t PitchStep(const ALsource* source, const ALbuffer* buffer, const ALCdevice_struct* device) {
-  if (device->m_frequency <= 0) return 0;
-  float step = source->resamplePitch * source->pitch * static_cast<float>(buffer->frequency) /
-               static_cast<float>(device->m_frequency) * 16384.0f;
-  return step > 0.0f ? static_cast<uint32_t>(static_cast<int>(step)) : 0;
-}
-
 void WrapLoop(ALsource* source, uint32_t advance) {
   const ALbuffer* buffer = source->currentBuffer;
   uint32_t length = buffer->LoopSectionLength();
@@ -32,7 +24,7 @@ void WrapLoop(ALsource* source, uint32_t advance) {
 
 void AdvancePlaying(ALCcontext_struct* context, ALsource* source, ALCdevice_struct* device, int frames) {
   int n = source->startOffsetFrames > 0 ? source->startOffsetFrames : frames;
-  uint32_t d = PitchStep(source, source->currentBuffer, device) * static_cast<uint32_t>(n) + source->positionFraction;
+  uint32_t d = ResampleStep(source, source->currentBuffer, device) * static_cast<uint32_t>(n) + source->positionFraction;
   uint32_t advance = d >> 14;
   source->playPosition += advance;
   source->positionFraction = d & 16383;

@@ -12,6 +12,11 @@ void aluAdvanceSource(ALCdevice_struct* device, int frames);
 class ALbuffer;
 class ALsource;
 
+// The 14-bit fixed-point step one output frame advances a source by; shared
+// by the resamplers and the advance so both move exactly alike. Absurd
+// pitches saturate rather than overflow.
+unsigned ResampleStep(const ALsource* source, const ALbuffer* buffer, const ALCdevice_struct* device);
+
 // Resamplers: write up to `frames` interleaved float frames of the source's
 // channel count from its play position (which they do not move) and return
 // the frames counted as written.

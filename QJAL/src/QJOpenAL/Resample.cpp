@@ -43,9 +43,7 @@ const T* PartnerOf(const ALsource* source, const ALbuffer* reading, uint32_t ind
 template <typename T, int C>
 int Resample(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevice_struct* device) {
   if (device->m_frequency <= 0 || !buffer->data) return 0;
-  const float stepF = source->resamplePitch * source->pitch * static_cast<float>(buffer->frequency) /
-                      static_cast<float>(device->m_frequency) * 16384.0f;
-  const uint32_t step = stepF > 0.0f ? static_cast<uint32_t>(static_cast<int>(stepF)) : 0;
+  const uint32_t step = ResampleStep(source, buffer, device);
   const ALbuffer* reading = buffer;
   uint32_t index = source->playPosition;
   uint32_t fraction = source->positionFraction;
@@ -95,6 +93,15 @@ int Resample(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevi
 }
 
 }  // namespace
+
+unsigned ResampleStep(const ALsource* source, const ALbuffer* buffer, const ALCdevice_struct* device) {
+  if (device->m_frequency <= 0) return 0;
+  const float step = source->resamplePitch * source->pitch * static_cast<float>(buffer->frequency) /
+                     static_cast<float>(device->m_frequency) * 16384.0f;
+  if (!(step > 0.0f)) return 0;
+  if (step >= 1073741824.0f) return 1u << 30;
+  return static_cast<unsigned>(static_cast<int>(step));
+}
 
 int ResampleMono8BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) { return Resample<uint8_t, 1>(o, f, b, s, d); }
 int ResampleMono16BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) { return Resample<int16_t, 1>(o, f, b, s, d); }

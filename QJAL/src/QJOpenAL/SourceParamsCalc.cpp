@@ -133,7 +133,11 @@ void ALsource::calcSourceParams(ALCcontext_struct* ctx, ALCdevice_struct* device
     z /= len;
   }
   const float ax = std::fabs(x), az = std::fabs(z);
-  const int g = ax + az == 0.0f ? 0 : static_cast<int>(128.0f * ax / (ax + az) + 0.5f);
+  // A position that is not finite has no direction: it pans straight ahead
+  // rather than indexing outside the table.
+  float share = ax + az == 0.0f ? 0.0f : ax / (ax + az);
+  if (!(share >= 0.0f && share <= 1.0f)) share = 0.0f;
+  const int g = static_cast<int>(128.0f * share + 0.5f);
   int p = z > 0.0f ? 256 - g : g;
   if (x < 0.0f) p = 512 - p;
   p %= PANNING_POSITIONS;
