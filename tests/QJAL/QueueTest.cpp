@@ -114,6 +114,15 @@ TEST_F(QjalQueue, PitchStepAdvancesInFixedPoint) {
   EXPECT_EQ(Source(id)->positionFraction, total & 16383u);
 }
 
+TEST_F(QjalQueue, HighPitchOverALongBlockAdvancesWithoutWrapping) {
+  uint32_t id = NewStaticSource(48000 * 20);
+  qjalSourcef(id, AL_PITCH, 256.0f);
+  qjalSourcePlay(id);
+  Render(0);
+  Render(1600);  // 256 * 16384 * 1600 is past 2^32
+  EXPECT_EQ(Source(id)->playPosition, 256u * 1600u);
+}
+
 struct StreamFeed {
   // Fills a free block with `frames` mono 16-bit frames, as a decoder would.
   static void Fill(BufferQueue& queue, int frames, int64_t streamPosition) {

@@ -1,5 +1,7 @@
 // aluAdvanceSource: moves playing sources on by the frames just rendered,
 // wraps loops, crosses into queued buffers and ends sources that are done.
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -24,10 +26,15 @@ void WrapLoop(ALsource* source, uint32_t advance) {
 
 void AdvancePlaying(ALCcontext_struct* context, ALsource* source, ALCdevice_struct* device, int frames) {
   int n = source->startOffsetFrames > 0 ? source->startOffsetFrames : frames;
-  uint32_t d = ResampleStep(source, source->currentBuffer, device) * static_cast<uint32_t>(n) + source->positionFraction;
-  uint32_t advance = d >> 14;
+  // 64-bit: a high pitch over a long block passes 2^32 sixteen-thousandths
+  // of a frame, which 32 bits would wrap into a wrong position.
+  const uint64_t d = static_cast<uint64_t>(ResampleStep(source, source->currentBuffer, device)) *
+                         static_cast<uint64_t>(n > 0 ? n : 0) +
+                     source->positionFraction;
+  const uint32_t advance =
+      static_cast<uint32_t>(std::min<uint64_t>(d >> 14, UINT32_MAX - static_cast<uint64_t>(source->playPosition)));
   source->playPosition += advance;
-  source->positionFraction = d & 16383;
+  source->positionFraction = static_cast<uint32_t>(d & 16383);
   WrapLoop(source, advance);
   while (source->playPosition >= source->currentBuffer->frameCount) {
     if (source->sourceType != AL_STREAMING) {
