@@ -48,31 +48,32 @@ int Resample(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevi
   uint32_t index = source->playPosition;
   uint32_t fraction = source->positionFraction;
   if (index >= reading->frameCount) return 0;
+  const bool looping = source->looping != 0;
   const T* current = FrameAt<T, C>(reading, index);
   const T* partner = PartnerOf<T, C>(source, reading, index);
-  const bool looping = source->looping != 0;
   const T* base = static_cast<const T*>(reading->data);
-  uint32_t loopEnd = reading->loopEnd;
-  uint32_t frameCount = reading->frameCount;
+  // Below `limit` the next frame and its partner lie inside the buffer and
+  // before any loop end still ahead, so none of the wrap rules apply. It only
+  // changes when the reading buffer or the loop side changes (kept in locals:
+  // the output writes could otherwise alias the buffer's fields).
+  auto limitFor = [looping](const ALbuffer* b, uint32_t at) {
+    return looping && at < b->loopEnd ? std::min(b->loopEnd, b->frameCount) : b->frameCount;
+  };
+  uint32_t limit = limitFor(reading, index);
   for (int k = 0; k < frames; ++k) {
     const float t = static_cast<float>(fraction) * (1.0f / 16384.0f);
     for (int q = 0; q < C; ++q) out[k * C + q] = SampleValue(partner + q) * t + SampleValue(current + q) * (1.0f - t);
 
     const uint32_t sum = fraction + step;
     uint32_t next = index + (sum >> 14);
-    // Common case: the next frame and its partner lie inside the buffer and
-    // before any loop end still ahead, so none of the rules below apply.
-    // (Buffer fields are read into locals: the output writes could
-    // otherwise alias them and force a reload every frame.)
-    const uint32_t limit = looping && index < loopEnd ? std::min(loopEnd, frameCount) : frameCount;
+    fraction = sum & 16383u;
     if (next + 1 < limit) {
       index = next;
-      fraction = sum & 16383u;
       current = base + static_cast<size_t>(index) * C;
       partner = current + C;
       continue;
     }
-    if (source->looping && next >= reading->loopEnd && index < reading->loopEnd) {
+    if (looping && next >= reading->loopEnd && index < reading->loopEnd) {
       next = next - reading->loopEnd + reading->loopStart;
     }
     while (next >= reading->frameCount) {
@@ -82,12 +83,10 @@ int Resample(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevi
       reading = following;
     }
     index = next;
-    fraction = sum & 16383u;
     current = FrameAt<T, C>(reading, index);
     partner = PartnerOf<T, C>(source, reading, index);
     base = static_cast<const T*>(reading->data);
-    loopEnd = reading->loopEnd;
-    frameCount = reading->frameCount;
+    limit = limitFor(reading, index);
   }
   return frames;
 }
