@@ -8,6 +8,7 @@
 
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/RefArray.h"
 
 class QJRValue : public RValue {
  public:
@@ -77,6 +78,21 @@ class QJRValue : public RValue {
   // Copies after the caller released the old contents.
   void __localCopy(const RValue& source) { COPY_RValue(this, &source); }
 
+  // Element access of compiled code (ArrayAccess.cpp). operator() makes the
+  // value a private array, grows it to index and pushes the array's owner on
+  // the context stack: the caller stores, then pops. A negative index answers
+  // a scratch cell whose store is dropped (the out-of-range record is set).
+  RValue& operator()(int index);
+  // The element for reading; an index outside the array or a value that is
+  // not an array raises a script error.
+  const RValue& operator[](int index) const {
+    if (kind == VALUE_ARRAY && pRefArray != nullptr &&
+        static_cast<uint32_t>(index) < static_cast<uint32_t>(pRefArray->m_length)) {
+      return pRefArray->m_Array[index];
+    }
+    return ElementOutside(index);
+  }
+
   QJRValue& operator+=(const QJRValue& right) {
     if (kind == VALUE_REAL && right.kind == VALUE_REAL) {
       val += right.val;
@@ -123,6 +139,7 @@ class QJRValue : public RValue {
     flags = 0;
     kind = newKind;
   }
+  const RValue& ElementOutside(int index) const;
   QJRValue& AddValue(const QJRValue& right);
   QJRValue& SubtractValue(const QJRValue& right);
   QJRValue& MultiplyValue(const QJRValue& right);
