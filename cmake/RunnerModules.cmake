@@ -72,10 +72,17 @@ function(runner_test module)
   target_link_libraries(${target} PRIVATE ${module} ${T_DEPS} runner_test_main)
   target_compile_definitions(${target} PRIVATE
     RUNNER_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  # gtest_discover_tests flattens its property list, so a test carries one
+  # label: the suite's own (e.g. "threaded") or the module name. Modules are
+  # selected by name prefix anyway (ctest -R '^<module>[.]').
+  set(label ${module})
+  if(T_LABELS)
+    list(GET T_LABELS 0 label)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${module}."
-    PROPERTIES LABELS "${module};${T_LABELS}" TIMEOUT 300)
+    PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()
 
 # runner_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program.
