@@ -33,14 +33,17 @@ std::string BuildCommandLine(int argc, char** argv) {
 
 }  // namespace
 
-int RunnerMain(int argc, char** argv) {
+void RunnerPlatformInit() {
   MemoryManager::Init();
   // Number formatting and parsing never depend on the user's locale.
   std::setlocale(LC_ALL, "C.UTF-8");
   Timing_Init();
   dbg_csol->Create(L"Debug output window", false);
   Platform_SetLogFunction(PlatformLineToDebugConsole);
+}
 
+int RunnerMain(int argc, char** argv) {
+  RunnerPlatformInit();
   const std::string commandLine = BuildCommandLine(argc, argv);
   ProcessCommandLine(commandLine.c_str());
   Init();

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 TEST(LinuxLauncher, NumberTextIgnoresTheUsersLocale) {
-  char program[] = "runner";
-  char* argv[] = {program, nullptr};
-  ASSERT_EQ(RunnerMain(1, argv), 0);
+  RunnerPlatformInit();
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", 1.5);
   EXPECT_STREQ(text, "1.50");

@@ -153,6 +153,18 @@ TEST_F(Options, LongTokensAndManyTokensAreKeptWhole) {
   EXPECT_EQ(g_pArgV.back(), "t299");
 }
 
+TEST_F(Options, ConsoleOptions) {
+  ResetInitConsole();
+  ProcessCommandLine("-outputdebugstring -output out.log -debugoutput dbg.log");
+  EXPECT_TRUE(g_OutputDebugOutput);
+  EXPECT_TRUE(g_ConsoleOutput);
+  EXPECT_STREQ(g_ConsoleOutputFileName, "out.log");
+  EXPECT_TRUE(g_DebugConsoleOutput);
+  EXPECT_STREQ(g_DebugConsoleOutputFileName, "dbg.log");
+  EXPECT_EQ(init_csol, dbg_csol);  // progress lines are written from now on
+  ResetInitConsole();
+}
+
 TEST_F(Options, NullTextOnlyResets) {
   ProcessCommandLine("a b");
   ProcessCommandLine(nullptr);
