@@ -71,8 +71,10 @@ bool ReadAsBuiltInMethod(int id, RValue* result) {
 
 }  // namespace
 
+// Negative ids name no variable (and would break the member map's empty
+// marker), so they read and write nothing.
 bool Variable_Global_GetVar(int id, int arrayIndex, RValue* result, bool prepareArray, bool partOfSet) {
-  if (g_pGlobal == nullptr || g_pGlobal->m_numVars == 0) return false;
+  if (g_pGlobal == nullptr || g_pGlobal->m_numVars == 0 || id < 0) return false;
   RValue* cell = GlobalCellForWrite(g_pGlobal, id);
   if (prepareArray && cell->Kind() != VALUE_ARRAY) MakeEmptyArray(cell, g_pGlobal);
   g_pGetRValueContainer = g_pGlobal;
@@ -83,13 +85,13 @@ bool Variable_Global_GetVar(int id, int arrayIndex, RValue* result, bool prepare
 }
 
 bool Variable_Global_SetVar(int id, int arrayIndex, RValue* value) {
-  if (g_pGlobal == nullptr || g_pGlobal->m_numVars == 0) return false;
+  if (g_pGlobal == nullptr || g_pGlobal->m_numVars == 0 || id < 0) return false;
   StoreKeepingFlags(g_pGlobal, GlobalCellForWrite(g_pGlobal, id), value, arrayIndex);
   return true;
 }
 
 void Variable_Global_StoreKeepingFlags(int id, RValue* value) {
-  if (g_pGlobal == nullptr || g_pGlobal->m_numVars == 0) return;
+  if (g_pGlobal == nullptr || g_pGlobal->m_numVars == 0 || id < 0) return;
   StoreKeepingFlags(g_pGlobal, GlobalCellForWrite(g_pGlobal, id), value, ARRAY_INDEX_NO_INDEX);
 }
 
@@ -128,6 +130,7 @@ bool Variable_Global_Declared(int id) {
 }
 
 bool Variable_Scope_SetVar(int id, int arrayIndex, RValue* value) {
+  if (id < 0) return false;
   QJObjectBase* target = nullptr;
   for (QJObjectBase* scope = g_pScopeHead; scope != nullptr; scope = scope->m_pPrev) {
     if (scope->m_numVars != 0 && IsSet(ReadOnlyCell(scope, id))) {
@@ -147,6 +150,7 @@ bool Variable_Scope_SetVar(int id, int arrayIndex, RValue* value) {
 }
 
 bool Variable_Scope_DeleteVar(int id, int arrayIndex) {
+  if (id < 0) return true;
   for (QJObjectBase* scope = g_pScopeHead; scope != nullptr; scope = scope->m_pPrev) {
     if (scope->m_numVars == 0) continue;
     RValue* cell = ReadOnlyCell(scope, id);

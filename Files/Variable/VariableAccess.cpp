@@ -179,6 +179,7 @@ bool RaiseObjectReadError(QJObjectBase* object, int id, int arrayIndex) {
 // setters, so that obj_player.x = 5 moves the instances instead of leaving a
 // member named like the built-in beside them; a read-only one is left alone.
 void StoreStraight(QJObjectBase* instance, int id, int arrayIndex, RValue* value) {
+  if (id < 0) return;
   if (IsInstanceBuiltIn(instance, id)) {
     Variable_SetBuiltIn_Direct(AsInstance(instance), id, arrayIndex, value);
     return;
@@ -260,6 +261,13 @@ bool ManagedGuardRefuses(QJObjectBase* object, int id, RValue* value) {
 
 bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RValue* result, bool prepareArray,
                               bool partOfSet) {
+  // -1 is what a failed name lookup gives: it names no variable.
+  if (object == nullptr || id < 0) {
+    FREE_RValue(result);
+    result->kind = VALUE_UNSET;
+    result->flags = 0;
+    return false;
+  }
   if (IsInstanceBuiltIn(object, id)) return Variable_GetBuiltIn_Direct(AsInstance(object), id, arrayIndex, result);
   RValue* cell = OwnCell(object, id);
   if (cell != nullptr) return ReadCell(result, cell, object, object, arrayIndex, prepareArray, partOfSet);
@@ -281,6 +289,7 @@ bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
 }
 
 bool Variable_SetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RValue* value) {
+  if (object == nullptr || id < 0) return false;
   if (ManagedGuardRefuses(object, id, value)) return true;
   if (IsInstanceBuiltIn(object, id)) {
     if (builtin_variables[id].f_set != nullptr) {
@@ -352,9 +361,12 @@ bool QJKZL_Variable_SetValue(const RValue& target, int id, int arrayIndex, RValu
     return true;
   }
   if (owner >= 0) {
-    StoreArguments store{id, arrayIndex, value, -1, false};
-    World().ForEachOfObject(owner, StoreIntoSelected, &store);
-    store.objectIndex = owner;
+    Snapshot list;
+    World().ForEachOfObject(owner, AddToSnapshot, &list);
+    for (int i = 0; i < list.count; ++i) {
+      if (!SkippedInWalks(list.data[i])) StoreStraight(list.data[i], id, arrayIndex, value);
+    }
+    StoreArguments store{id, arrayIndex, value, owner, false};
     World().ForEachChanged(StoreIntoSelected, &store);
     return true;
   }

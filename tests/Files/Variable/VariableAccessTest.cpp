@@ -288,6 +288,21 @@ TEST_F(AccessTest, PrepareModeReadCreatesTheMissingArray) {
   RValue_SetUndefined(&result);
 }
 
+// -1 is what a failed name lookup gives; it must not become a member key.
+TEST_F(AccessTest, NoVariableIdReadsAndWritesNothing) {
+  QJObjectBase* structure = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  QJRValue value(1.0);
+  EXPECT_FALSE(Variable_SetValue_Direct(structure, -1, kNoIndex, &value));
+  EXPECT_TRUE(QJKZL_Variable_SetValue(QJRValue(3.0), -1, kNoIndex, &value));
+  EXPECT_FALSE(Variable_Global_SetVar(-1, kNoIndex, &value));
+  EXPECT_EQ(structure->m_qjvarsMap, nullptr);
+  QJRValue result(2.0);
+  EXPECT_FALSE(Variable_GetValue_Direct(structure, -1, kNoIndex, &result, true, true));
+  EXPECT_EQ(result.Kind(), VALUE_UNSET);
+  EXPECT_EQ(structure->m_qjvarsMap, nullptr);
+  EXPECT_EQ(enemy->InternalReadQJVar(-1), nullptr);
+}
+
 TEST_F(AccessTest, DirectReadFollowsThePrototypeChain) {
   QJObjectBase* base = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   QJObjectBase* derived = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
