@@ -189,11 +189,11 @@ const char* QJGetString(RValue* arguments, int index) {
       char* start = nullptr;
       char* position = nullptr;
       int capacity = 0;
+      QJScopedBlock startOwner(&start);
       STRING_RValue(&position, &start, &capacity, value);
       size_t length = static_cast<size_t>(position - start);
       char* text = static_cast<char*>(NurseryAlloc(length + 1));
       std::memcpy(text, start, length + 1);
-      QJFree(start);
       return text;
     }
     default:

@@ -320,3 +320,29 @@ void RValue_AssignProperty(RValue* value, QJObjectBase* self, TRoutine getter, T
   FREE_RValue(value);
   RValue_SetObject(value, property);
 }
+
+namespace {
+// Takes the store aimed at a negative index; released on the next such use.
+RValue g_discardedStore = {{0}, 0, VALUE_UNDEFINED};
+// Answered by operator[] when errors are suppressed.
+const RValue g_undefinedElement = {{0}, 0, VALUE_UNDEFINED};
+}  // namespace
+
+RValue& QJRValue::operator()(int index) {
+  RValue* element = ARRAY_LVAL_RValue(this, index);
+  QJObjectBase* owner = Kind() == VALUE_ARRAY && pRefArray != nullptr ? pRefArray->m_pOwner : nullptr;
+  PushContextStack(owner);
+  if (element != nullptr) return *element;
+  FREE_RValue(&g_discardedStore);
+  RValue_SetUndefined(&g_discardedStore);
+  return g_discardedStore;
+}
+
+const RValue& QJRValue::ElementOutside(int index) const {
+  if (Kind() == VALUE_ARRAY && pRefArray != nullptr) {
+    QJError("index out of bounds request %d maximum size is %d", index, pRefArray->m_length);
+    return g_undefinedElement;
+  }
+  QJError("trying to index variable that is not an array");
+  return g_undefinedElement;
+}

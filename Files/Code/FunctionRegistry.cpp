@@ -98,3 +98,11 @@ bool CheckConstName(const char* text) {
   }
   return true;
 }
+
+int Function_FindBuiltin(const char* name) {
+  if (name == nullptr) return -1;
+  for (int i = 0; i < the_numb; ++i) {
+    if (std::strcmp(the_functions[i].f_name, name) == 0) return i;
+  }
+  return -1;
+}

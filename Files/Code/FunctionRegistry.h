@@ -33,3 +33,7 @@ void INITIALIZE_Code_Constant();
 bool Code_Constant_Prepare();
 void FINALIZE_Code_Constant();
 bool CheckConstName(const char* text);
+
+// The registry index of the first built-in of that name, -1 when none
+// (scripts and extension functions are not looked at).
+int Function_FindBuiltin(const char* name);

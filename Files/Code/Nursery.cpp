@@ -81,6 +81,13 @@ void NurseryReset() {
   s.lastBlock = nullptr;
 }
 
+void NurseryFreeAll() {
+  NurseryReset();
+  NurseryLock lock;
+  QJFree(g_nursery.mainBlock);
+  g_nursery = NurseryState{};
+}
+
 void NurseryCheck() { NurseryLock lock; }
 
 NurseryStats NurseryGetStats() {

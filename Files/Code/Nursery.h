@@ -9,6 +9,8 @@ void NurseryFree(void* block);
 // Releases everything; the main loop calls it once per frame.
 void NurseryReset();
 void NurseryCheck();
+// Frees every block and forgets the sizes learnt (program end, tests).
+void NurseryFreeAll();
 
 // Sizes for tests and diagnostics.
 struct NurseryStats {

@@ -11,3 +11,16 @@ void QJFree(void* block);
 char* QJStrDup(const char* text);
 void QJStrFree(char* text);
 size_t QJstrnlen(const char* text, size_t maximum);
+
+// Frees a runtime block when it goes out of scope (also when a script error
+// unwinds through).
+class QJScopedBlock {
+ public:
+  explicit QJScopedBlock(char** block) : m_block(block) {}
+  ~QJScopedBlock() { QJFree(*m_block); }
+  QJScopedBlock(const QJScopedBlock&) = delete;
+  QJScopedBlock& operator=(const QJScopedBlock&) = delete;
+
+ private:
+  char** m_block;
+};

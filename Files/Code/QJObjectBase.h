@@ -57,8 +57,10 @@ using TRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int
 
 class QJObjectBase {
  public:
-  // Takes no slot: subclasses (and Alloc) take one.
-  explicit QJObjectBase(int count = 0, int initKind = VALUE_UNSET);
+  // Takes no slot: subclasses (and Alloc) take one. Both arguments are
+  // required so that a lone number is never taken for an object kind.
+  QJObjectBase(int count, int initKind);
+  QJObjectBase() : QJObjectBase(0, VALUE_UNSET) {}
   virtual ~QJObjectBase();
 
   QJObjectBase(const QJObjectBase&) = delete;

@@ -119,9 +119,9 @@ QJRValue& AddOrSubtract(QJRValue& left, const QJRValue& right, AddSub op) {
 
 }  // namespace
 
-QJRValue& QJRValue::operator+=(const QJRValue& right) { return AddOrSubtract(*this, right, AddSub::kAdd); }
+QJRValue& QJRValue::AddValue(const QJRValue& right) { return AddOrSubtract(*this, right, AddSub::kAdd); }
 
-QJRValue& QJRValue::operator-=(const QJRValue& right) { return AddOrSubtract(*this, right, AddSub::kSub); }
+QJRValue& QJRValue::SubtractValue(const QJRValue& right) { return AddOrSubtract(*this, right, AddSub::kSub); }
 
 // Primitive right sides: the whole kind word decides, so a marked kind word
 // gets the operator error.
@@ -194,7 +194,7 @@ QJRValue& QJRValue::operator+=(long long right) {
   }
 }
 
-QJRValue& QJRValue::operator*=(const QJRValue& right) {
+QJRValue& QJRValue::MultiplyValue(const QJRValue& right) {
   const uint32_t R = right.Kind();
   if ((kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) && R == VALUE_STRING) {
     QJDuplicateMultiply(this, &right);

@@ -101,7 +101,22 @@ inline void COPY_RValue(RValue* destination, const RValue* source) {
 
 // The whole assignment sequence: self-assignment, read-before-release,
 // release, copy, collection hint.
-void RValue_Assign(RValue* destination, const RValue* source);
+void RValue_AssignSlow(RValue* destination, const RValue* source);
+
+inline void RValue_Assign(RValue* destination, const RValue* source) {
+  // Neither side counted and no collection hint due: the 16 bytes are the
+  // whole story.
+  if (!KindIsReference(destination->kind) && !KindIsReference(source->kind) &&
+      (source->kind & KIND_MASK) != VALUE_UNDEFINED) {
+    // Field by field: a 16-byte block copy of a value just written as two
+    // halves stalls on store forwarding in tight arithmetic loops.
+    destination->v64 = source->v64;
+    destination->flags = source->flags;
+    destination->kind = source->kind;
+    return;
+  }
+  RValue_AssignSlow(destination, source);
+}
 
 inline void RValue_SetUndefined(RValue* value) {
   value->v64 = 0;

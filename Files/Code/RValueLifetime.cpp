@@ -64,7 +64,7 @@ bool HoldsCollected(uint32_t kind) {
 }
 }  // namespace
 
-void RValue_Assign(RValue* destination, const RValue* source) {
+void RValue_AssignSlow(RValue* destination, const RValue* source) {
   if (destination == source) return;
   // The source may live inside what the release below frees (an element of
   // the array the destination holds): take its bytes first.

@@ -46,6 +46,7 @@ QJStrBuilder& QJStrBuilder::operator<<(int value) {
 QJStrBuilder& QJStrBuilder::operator<<(const RValue* value) {
   int scratchCapacity = 256;
   char* scratch = static_cast<char*>(QJAlloc(static_cast<size_t>(scratchCapacity)));
+  QJScopedBlock scratchOwner(&scratch);
   scratch[0] = '\0';
   char* position = scratch;
   STRING_RValue(&position, &scratch, &scratchCapacity, value);
@@ -53,6 +54,5 @@ QJStrBuilder& QJStrBuilder::operator<<(const RValue* value) {
   char* at = ensureSpace(length + 1);
   std::memcpy(at, scratch, static_cast<size_t>(length) + 1);
   m_length += length;
-  QJFree(scratch);
   return *this;
 }

@@ -12,6 +12,7 @@
 #include "Files/Code/ObjectModelStub.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
+#include "Files/Code/QJRValue.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
@@ -95,47 +96,58 @@ void AppendRef(TextBuffer& out, int64_t payload) {
 
 void AppendValue(TextBuffer& out, const RValue* value);
 
+// Enters a structure into the visited list and raises the quoting depth for
+// one scope, undoing both when it ends (also when an error unwinds through).
+class Visiting {
+ public:
+  explicit Visiting(const void* address) : m_address(address), m_savedDepth(g_quoteDepth) {
+    STRING_AddVisited(address);
+    ++g_quoteDepth;
+  }
+  ~Visiting() {
+    if (m_address != nullptr) STRING_RemoveVisited(m_address);
+    g_quoteDepth = m_savedDepth;
+  }
+  // For a caller that removes the entry itself.
+  void Forget() { m_address = nullptr; }
+  Visiting(const Visiting&) = delete;
+  Visiting& operator=(const Visiting&) = delete;
+
+ private:
+  const void* m_address;
+  int m_savedDepth;
+};
+
 void AppendArray(TextBuffer& out, RefDynamicArrayOfRValue* array) {
   if (array == nullptr || STRING_HasBeenVisited(array)) return out.Append("\"Warning: recursive array found\"");
-  STRING_AddVisited(array);
-  ++g_quoteDepth;
+  Visiting visiting(array);
   out.Append("[ ");
   for (int32_t i = 0; i < array->m_length; ++i) {
     if (i > 0) out.Append(",");
     AppendValue(out, &array->m_Array[i]);
   }
   out.Append(" ]");
-  STRING_RemoveVisited(array);
-  --g_quoteDepth;
 }
 
 void AppendObject(TextBuffer& out, QJObjectBase* object) {
   if (object == nullptr) return out.Append("null");
   if (STRING_HasBeenVisited(object)) return out.Append("\"Warning: recursive struct found\"");
-  STRING_AddVisited(object);
-  int savedDepth = g_quoteDepth++;
-  RValue member;
-  RValue_SetUndefined(&member);
+  Visiting visiting(object);
+  QJRValue member;
   int id = Code_Variable_Find_Slot_From_Name(object, "toString");
   Variable_GetValue_Direct(object, id, ARRAY_INDEX_NO_INDEX, &member, false, false);
   if (RValue_IsCallable(&member)) {
-    RValue result;
-    RValue_SetUndefined(&result);
+    QJRValue result;
     g_quoteDepth = 0;
     Call_RValue(object, result, member, 0, nullptr);
     const char* text = RValue_StringText(&result);
     if (text != nullptr) out.Append(text);
-    FREE_RValue(&result);
   }
-  FREE_RValue(&member);
   bool found = false;
   VisitedSlot(object, &found);
-  if (found) {
-    STRING_RemoveVisited(object);
-  } else {
-    dbg_csol->Output("This should not happen\n");
-  }
-  g_quoteDepth = savedDepth;
+  if (!found) dbg_csol->Output("This should not happen\n");
+  visiting.Forget();
+  if (found) STRING_RemoveVisited(object);
 }
 
 void AppendValue(TextBuffer& out, const RValue* value) {

@@ -3,6 +3,7 @@
 // collection would once nothing else refers to them.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "Files/Code/GCArrayThing.h"
@@ -43,4 +44,54 @@ inline int SweepUnreachableForTest() {
   }
   for (QJObjectBase* object : dead) QJObjectBase::Free(object, false);
   return static_cast<int>(dead.size());
+}
+
+#include <gtest/gtest.h>
+
+#include "Files/Code/ArrayAccess.h"
+#include "Files/Code/CollectorStub.h"
+#include "Files/Code/ContextStack.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptException.h"
+
+// Resets the runtime state the object tests touch and sweeps what they made.
+class ObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { EnsureTestObjectContainer(); }
+  void TearDown() override {
+    PopContextStack(GetContextStackDepth());
+    g_fSuppressErrors = false;
+    Code_Error_Occured = false;
+    g_fCopyOnWriteEnabled = true;
+    g_CurrentArrayOwner = 0;
+    g_fIndexOutOfRange = false;
+    g_fGarbageCollection = true;
+    GC_StubSetCollectionRange(0, 0);
+    SQJStackTrace::s_pStart = nullptr;
+    SweepUnreachableForTest();
+  }
+};
+
+// The message of the script error fn raises, or "" when it raises none.
+template <typename Fn>
+std::string ScriptErrorOf(Fn&& fn) {
+  try {
+    fn();
+  } catch (const QJKZLException& e) {
+    return e.message();
+  }
+  return "";
+}
+
+// A plain struct as compiled code makes one.
+inline QJObjectBase* NewStruct() {
+  QJObjectBase* object = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  return object;
+}
+
+inline RValue ObjectValue(QJObjectBase* object) {
+  RValue value;
+  RValue_SetObject(&value, object);
+  return value;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
@@ -29,10 +30,9 @@ inline std::string TextForm(const RValue& value) {
   char* start = nullptr;
   char* position = nullptr;
   int capacity = 0;
+  QJScopedBlock owner(&start);
   STRING_RValue(&position, &start, &capacity, &value);
-  std::string text(start, static_cast<size_t>(position - start));
-  MemoryManager::Free(start);
-  return text;
+  return std::string(start, static_cast<size_t>(position - start));
 }
 
 inline RValue Raw(uint32_t kind, int64_t payload = 0, uint32_t flags = 0) {

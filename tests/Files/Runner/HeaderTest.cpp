@@ -11,6 +11,10 @@ namespace {
 using runner_test::ConsoleCapture;
 using runner_test::Image;
 
+void WriteU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
 Image FileWithHeader(const gamedata::HeaderSpec& spec, uint32_t tag = gamedata::Tag("GEN8")) {
   gamedata::GameDataWriter w;
   gamedata::WriteHeader(w, spec, tag);
@@ -102,6 +106,29 @@ TEST_F(HeaderTest, FirstPassNamesAndFlags) {
   EXPECT_EQ(g_pQujaConfig, "Release");
   EXPECT_FALSE(g_bHasGameProjectName);
   EXPECT_FALSE(g_bSteamWorkshop);
+}
+
+TEST_F(HeaderTest, RoomOrderCountPositionByVersion) {
+  const struct {
+    int version;
+    uint32_t word;
+  } table[] = {{6, 11}, {7, 11}, {8, 25}, {9, 25}, {10, 26}, {11, 28}, {12, 30}, {13, 31}, {14, 32}, {15, 32}, {255, 32}};
+  for (const auto& row : table) EXPECT_EQ(Header_RoomOrderWord(row.version), row.word) << row.version;
+  // The second pass checks the room order at that position against the chunk.
+  for (uint8_t version : {7, 11, 14}) {
+    gamedata::HeaderSpec spec;
+    spec.version = version;
+    spec.roomOrder = {1, 2, 3};
+    gamedata::GameDataWriter w;
+    gamedata::ChunkBuilder& chunk = gamedata::WriteHeader(w, spec);
+    const uint32_t words = chunk.Size() / 4;
+    Image fits(w.Finish());
+    ConsoleCapture console;
+    EXPECT_TRUE(Header_Load(fits.data() + 16, words * 4, fits.data())) << int(version);
+    // One room more than the chunk holds.
+    WriteU32(fits.data() + 16 + 4 * Header_RoomOrderWord(version), words - Header_RoomOrderWord(version));
+    EXPECT_FALSE(Header_Load(fits.data() + 16, words * 4, fits.data())) << int(version);
+  }
 }
 
 TEST_F(HeaderTest, InAWindowClearsFullScreenInBothPasses) {
