@@ -484,6 +484,13 @@ bool Variable_GetValue_ReportError(int target, int id, int arrayIndex, RValue* r
 }
 
 QJObjectBase* QJKZL_FindInstance(int64_t number) {
+  if (QJObjectBase* instance = Instance_FindByNumber(number)) return instance;
+  const int shown = static_cast<int>(number);
+  QJError("Unable to find any instance for object index '%d' name '%s'", shown, ObjectNameOrNull(shown));
+  return nullptr;
+}
+
+QJObjectBase* Instance_FindByNumber(int64_t number) {
   if (number >= 0 && number < OWNER_FIRST_INSTANCE_ID && World().ObjectExists(static_cast<int>(number))) {
     const int objectIndex = static_cast<int>(number);
     QJObjectBase* candidate = FirstOfObjectList(objectIndex);
@@ -494,10 +501,8 @@ QJObjectBase* QJKZL_FindInstance(int64_t number) {
     }
   }
   if (number >= 0 && number <= INT32_MAX) {
-    if (QJObjectBase* instance = World().FindById(static_cast<int>(number))) return instance;
+    return World().FindById(static_cast<int>(number));
   }
-  const int shown = static_cast<int>(number);
-  QJError("Unable to find any instance for object index '%d' name '%s'", shown, ObjectNameOrNull(shown));
   return nullptr;
 }
 

@@ -46,6 +46,8 @@ bool Variable_SetValue(const RValue& target, int id, int arrayIndex, RValue* val
 // The instance a number names (an object index or an instance id); null,
 // after a script error, when there is none.
 QJObjectBase* QJKZL_FindInstance(int64_t number);
+// The same lookup without the error.
+QJObjectBase* Instance_FindByNumber(int64_t number);
 
 // Interpreter and built-in functions, by owner code.
 bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool prepareArray = false,
