@@ -6,6 +6,7 @@
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Conversions.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Variable/BuiltInVariables.h"
@@ -179,7 +180,8 @@ bool QJKZL_ErrCheck_Variable_GetValue(const RValue& target, int id, int arrayInd
   int owner = OwnerCode(target);
   if (owner == OWNER_SELF) owner = self != nullptr ? World().Id(self) : owner;
   if (owner == OWNER_OTHER) owner = other != nullptr ? World().Id(other) : owner;
-  return Variable_GetValue_ReportError(owner, id, arrayIndex, result, self, other);
+  // The error-reporting read by owner code.
+  return QJKZL_ErrCheck_Variable_GetValue(owner, id, arrayIndex, result);
 }
 
 bool Variable_SetValue(const RValue& target, int id, int arrayIndex, RValue* value) {
@@ -263,12 +265,6 @@ bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool 
     return false;
   }
   return Variable_GetValue_Direct(instance, id, arrayIndex, result, prepareArray, partOfSet);
-}
-
-bool Variable_GetValue_ReportError(int target, int id, int arrayIndex, RValue* result, QJObjectBase*,
-                                   QJObjectBase*) {
-  if (Variable_GetValue(target, id, arrayIndex, result, false, false)) return true;
-  return RaiseReadError(target, id, arrayIndex);
 }
 
 QJObjectBase* QJKZL_FindInstance(int64_t number) {
