@@ -21,7 +21,7 @@ int Code_Function_Find(const char* name);
 void RomDisk_Init();
 void JobManager_CreateInitStart();
 void TextureLoadManager_CreateInit();
-void InitFastCRC();
+void InitFastCRC();  // defined with the CRC32 support (Files/Support)
 
 // The variable tables and the global object (Files/Variable).
 void Code_Error_Create();
