@@ -1,0 +1,12 @@
+// The global object (global variables), the head of the scope chain and the
+// instance a with-iteration yields first.
+#pragma once
+
+class QJObjectBase;
+class CInstance;
+
+extern QJObjectBase* g_pGlobal;
+extern QJObjectBase* g_pScopeHead;
+
+// The first instance a with-iteration over target yields, or null.
+QJObjectBase* QJKZL_GetObject(CInstance* self, CInstance* other, int target);
