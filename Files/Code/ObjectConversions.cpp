@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <system_error>
 
 #include <locale.h>
 
@@ -57,14 +59,26 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Decimal numbers read as the C library reads them, whatever the process
-// locale says about the decimal point.
+// Decimal numbers only (no hexadecimal, "inf" or "nan"), whatever the
+// process locale says about the decimal point; text starts at a sign, a
+// digit or a '.'.
 double ReadDecimal(const char* text, const char** end) {
-  static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  char* stop = nullptr;
-  const double number = strtod_l(text, &stop, cLocale);
-  *end = stop;
-  return number;
+  const bool negative = *text == '-';
+  const char* digits = (*text == '-' || *text == '+') ? text + 1 : text;
+  double number = 0;
+  const char* last = digits + std::strlen(digits);
+  const auto read = std::from_chars(digits, last, number, std::chars_format::general);
+  if (read.ptr == digits) {
+    *end = text;  // nothing read
+    return 0;
+  }
+  if (read.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: the C library's rounding.
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    number = strtod_l(std::string(digits, read.ptr).c_str(), nullptr, cLocale);
+  }
+  *end = read.ptr;
+  return negative ? -number : number;
 }
 
 void ParseNumberText(RValue& result, const char* text, bool int64Result) {
