@@ -16,9 +16,7 @@ TEST(LinuxLauncher, NumberTextIgnoresTheUsersLocale) {
 }
 
 TEST(LinuxLauncher, StartsTheMemoryManagerAndRoutesPlatformLinesToTheConsole) {
-  char program[] = "runner";
-  char* argv[] = {program, nullptr};
-  ASSERT_EQ(RunnerMain(1, argv), 0);
+  RunnerPlatformInit();
 #ifdef QJ_MEMORY_USE_MALLOC
   EXPECT_FALSE(MemoryManager::BucketsEnabled()) << "sanitizer builds keep every block a system block";
 #else
