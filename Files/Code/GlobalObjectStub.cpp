@@ -3,7 +3,8 @@
 // finds no instance.
 #include "Files/Code/GlobalObjectStub.h"
 
-QJObjectBase* g_pGlobal = nullptr;
-QJObjectBase* g_pScopeHead = nullptr;
+// Weak, so the global variables' own definitions take over once linked in.
+__attribute__((weak)) QJObjectBase* g_pGlobal = nullptr;
+__attribute__((weak)) QJObjectBase* g_pScopeHead = nullptr;
 
 QJObjectBase* QJKZL_GetObject(CInstance*, CInstance*, int) { return nullptr; }

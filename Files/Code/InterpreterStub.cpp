@@ -6,7 +6,8 @@ namespace {
 CCode* g_currentCode = nullptr;
 }
 
-int g_nLocalVariables = 0;
+// Weak, so the variable chunk's own definition takes over once linked in.
+__attribute__((weak)) int g_nLocalVariables = 0;
 
 CCode* VM_ScriptBytecode(CScript*) { return nullptr; }
 void VM_Exec(CCode*, CInstance*, CInstance*, RValue*, QJObjectBase*, int, RValue*, QJObjectBase*) {}

@@ -25,7 +25,9 @@
 RValue* g_pJSONReviver = nullptr;
 bool g_JSONKeepStrings = false;
 const char* g_JSONLastError = "";
-bool g_strictJsonHandling = true;
+// The game options own this switch; weak, so their definition takes over
+// once linked in. On until the options say otherwise.
+__attribute__((weak)) bool g_strictJsonHandling = true;
 
 namespace {
 
