@@ -167,8 +167,11 @@ bool JsonParse(RValue* value, const char* text) {
   json_object* json = json_tokener_parse_ex(tokener, text, static_cast<int>(length + 1));
   bool ok = true;
   if (json != nullptr) {
-    const char* rest = findfirstnonspace(text + json_tokener_get_parse_end(tokener), 1,
-                                         static_cast<int>(length - json_tokener_get_parse_end(tokener)));
+    // The tokener may count the terminating zero as read (after a comment
+    // that runs to the end of the text).
+    size_t end = json_tokener_get_parse_end(tokener);
+    if (end > length) end = length;
+    const char* rest = findfirstnonspace(text + end, 1, static_cast<int>(length - end));
     if (g_strictJsonHandling && rest != nullptr && *rest != '\0') {
       g_JSONLastError = "extra characters at the end of JSON";
       ok = false;

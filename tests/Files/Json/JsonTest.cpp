@@ -282,6 +282,9 @@ TEST_F(Json, ParseErrorsAndStrictHandling) {
   RValue nested = Parse(allowed.c_str());
   FREE_RValue(&nested);
 
+  // A comment running to the very end leaves nothing after the value.
+  EXPECT_EQ(Parse("{\"a\":1} //").kind, VALUE_OBJECT);
+
   g_strictJsonHandling = false;
   RValue lenient = Parse("{} x");
   EXPECT_EQ(lenient.kind, VALUE_OBJECT);
