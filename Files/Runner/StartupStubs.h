@@ -17,11 +17,11 @@ void QJErrorStub(const char* message);
 // RegistryStub.cpp: replaced when the built-in function registry lands.
 int Code_Function_Find(const char* name);
 
-// JobManagerStub.cpp: replaced when the job manager, ROM disk and texture loader land.
+// StartupServices.cpp: the job manager and ROM disk; TextureLoaderStub.cpp: replaced when the texture loader lands.
 void RomDisk_Init();
 void JobManager_CreateInitStart();
 void TextureLoadManager_CreateInit();
-void InitFastCRC();
+#include "Files/Support/CRC32.h"  // InitFastCRC
 
 // VariableStub.cpp: replaced when the variable tables and the global object land.
 void Code_Error_Create();
@@ -69,7 +69,7 @@ void SetupFallbackTexture();
 void Font_Setup_SDF_Shader();
 
 // GraphicsStub.cpp: replaced when the window, graphics device and textures land.
-void CreateDesktopWindow(int32_t width, int32_t height);
+#include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
 bool GR_D3D_Init(int32_t width, int32_t height, int32_t flags);
 void Tileset_InitTextures();
 void Sprite_InitTextures();
