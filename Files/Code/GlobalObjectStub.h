@@ -1,6 +1,6 @@
 // The global object and the head of the scope chain (defined with the global
-// variables), and the
-// instance a with-iteration yields first (a stub until with-iteration lands).
+// variables), and the instance a with-iteration yields first (a stub until
+// with-iteration lands).
 #pragma once
 
 class QJObjectBase;
