@@ -2,14 +2,16 @@
 
 #include <cstring>
 
-#include "Files/Code/ContextStackStub.h"
+#include "Files/Code/CompiledCalls.h"
+#include "Files/Code/ContextStack.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/Conversions.h"
-#include "Files/Code/FunctionRegistryStub.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/NumberCasts.h"
 #include "Files/Code/ObjectModelStub.h"
 #include "Files/Code/QJMemory.h"
-#include "Files/Code/QJObjectBaseStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"

@@ -77,6 +77,15 @@ class QJRValue : public RValue {
   // Copies after the caller released the old contents.
   void __localCopy(const RValue& source) { COPY_RValue(this, &source); }
 
+  // Element access of compiled code (ArrayAccess.cpp). operator() makes the
+  // value a private array, grows it to index and pushes the array's owner on
+  // the context stack: the caller stores, then pops. A negative index answers
+  // a scratch cell whose store is dropped (the out-of-range record is set).
+  RValue& operator()(int index);
+  // The element for reading; an index outside the array or a value that is
+  // not an array raises a script error.
+  const RValue& operator[](int index) const;
+
   QJRValue& operator+=(const QJRValue& right) {
     if (kind == VALUE_REAL && right.kind == VALUE_REAL) {
       val += right.val;

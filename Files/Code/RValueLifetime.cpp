@@ -1,7 +1,9 @@
 // Release, copy and assignment of values: the count bookkeeping every store
 // of a value goes through.
 #include "Files/Code/CollectorStub.h"
-#include "Files/Code/ContextStackStub.h"
+#include "Files/Code/CompiledCalls.h"
+#include "Files/Code/ContextStack.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"

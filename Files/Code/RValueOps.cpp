@@ -1,7 +1,7 @@
 // Kind names, object lookup, hashes and deep copy of values.
 #include "Files/Code/CRCStub.h"
 #include "Files/Code/NumberCasts.h"
-#include "Files/Code/QJObjectBaseStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/ContextStackStub.h"
+#include "Files/Code/CompiledCalls.h"
+#include "Files/Code/ContextStack.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/ObjectModelStub.h"
 #include "Files/Code/QJMemory.h"
-#include "Files/Code/QJObjectBaseStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"

@@ -2,7 +2,7 @@
 // members and no instances yet.
 #include "Files/Code/VariableAccessStub.h"
 
-int Code_Variable_Find_Slot_From_Name(QJObjectBase*, const char*) { return -1; }
+// Code_Variable_Find_Slot_From_Name lives with the member-name stub.
 
 bool Variable_GetValue_Direct(QJObjectBase*, int, int, RValue*, bool, bool) { return false; }
 

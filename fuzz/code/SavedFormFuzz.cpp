@@ -9,7 +9,7 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RValueSavedForm.h"
-#include "Files/Code/RefArrayStub.h"
+#include "tests/Files/Code/ObjectTestSupport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/TextForm.h"
 #include "tests/Files/Code/TypedTestBuffer.h"
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (TextOf(again) != TextOf(value)) std::abort();
     }
   }
-  ARRAY_StubFreeAll();
+  SweepUnreachableForTest();
   g_fSuppressErrors = false;
   return 0;
 }

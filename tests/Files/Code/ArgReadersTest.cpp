@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "Files/Code/ArgReaders.h"
-#include "Files/Code/FunctionRegistryStub.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/Nursery.h"
-#include "Files/Code/QJObjectBaseStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefTypes.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
@@ -115,7 +115,8 @@ TEST_F(ArgReaders, StringsOfOtherKindsUseTheTextForm) {
 
 TEST_F(ArgReaders, PointersAndStructs) {
   QJObjectBase plain;
-  QJObjectBase instance(OBJECT_KIND_INSTANCE);
+  QJObjectBase instance;
+  instance.m_kind = OBJECT_KIND_INSTANCE;
   RValue args[] = {Raw(VALUE_PTR, 64), Raw(VALUE_OBJECT), Raw(VALUE_OBJECT), Int32Value(-3)};
   args[1].pObj = &plain;
   args[2].pObj = &instance;
@@ -137,7 +138,8 @@ TEST_F(ArgReaders, ArraysAndImmutability) {
 }
 
 TEST_F(ArgReaders, MethodObjectsAreReturnedThemselves) {
-  QJObjectBase method(OBJECT_KIND_SCRIPTREF);
+  QJObjectBase method;
+  method.m_kind = OBJECT_KIND_SCRIPTREF;
   RValue args[] = {Raw(VALUE_OBJECT)};
   args[0].pObj = &method;
   EXPECT_EQ(QJGetMethod(args, 0, nullptr, nullptr), &method);

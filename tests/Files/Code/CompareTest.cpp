@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "Files/Code/Compare.h"
-#include "Files/Code/QJObjectBaseStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefTypes.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include "Files/Code/Conversions.h"
 #include "Files/Code/NumberParse.h"
-#include "Files/Code/QJObjectBaseStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefTypes.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "Files/Code/QJObjectBaseStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/StrBuilder.h"
 #include "tests/Files/Code/ValueTestSupport.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Files/Code/CollectorStub.h"
-#include "Files/Code/QJObjectBaseStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
 namespace {
@@ -235,7 +235,8 @@ TEST_F(ValueLifetime, HashesByKind) {
 }
 
 TEST_F(ValueLifetime, KindNamesAndObjectLookup) {
-  QJObjectBase method(OBJECT_KIND_SCRIPTREF);
+  QJObjectBase method;
+  method.m_kind = OBJECT_KIND_SCRIPTREF;
   QJObjectBase plain;
   RValue m = Raw(VALUE_OBJECT);
   m.pObj = &method;

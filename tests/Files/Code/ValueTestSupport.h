@@ -9,12 +9,12 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
-#include "Files/Code/RefArrayStub.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Code/TextForm.h"
 #include "Files/Base/MemoryManager.h"
+#include "tests/Files/Code/ObjectTestSupport.h"
 
 // The message of the script error fn raises, or "" when it raises none.
 inline std::string ErrorOf(const std::function<void()>& fn) {
@@ -78,6 +78,6 @@ class ValueTest : public ::testing::Test {
   void TearDown() override {
     g_fSuppressErrors = false;
     Code_Error_Occured = false;
-    ARRAY_StubFreeAll();
+    SweepUnreachableForTest();
   }
 };
