@@ -1,0 +1,108 @@
+#include "Files/Code/FunctionRegistry.h"
+
+#include <cstring>
+
+#include "Files/Code/ExtensionStub.h"
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/ScriptTableStub.h"
+
+RFunction* the_functions = nullptr;
+int the_numb = 0;
+RFunction* g_pFunction = nullptr;
+
+namespace {
+int g_capacity = 0;
+constexpr int kGrowth = 500;
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+}  // namespace
+
+void Function_Add(const char* name, TRoutine routine, int argumentCount, bool) {
+  if (the_numb >= g_capacity) {
+    g_capacity += kGrowth;
+    the_functions =
+        static_cast<RFunction*>(QJRealloc(the_functions, sizeof(RFunction) * static_cast<size_t>(g_capacity)));
+  }
+  the_functions[the_numb++] = RFunction{name, routine, argumentCount};
+}
+
+void Function_Replace(const char* name, TRoutine routine) {
+  for (int i = 0; i < the_numb; ++i) {
+    if (std::strcmp(the_functions[i].f_name, name) == 0) {
+      the_functions[i].f_routine = routine;
+      return;
+    }
+  }
+}
+
+bool Code_Function_Find(const char* name, int* id) {
+  *id = -1;
+  if (name == nullptr || name[0] == '\0') return false;
+  const int script = Script_Find(name);
+  if (script >= 0) {
+    *id = FUNCTION_ID_SCRIPT_BASE + script;
+    return true;
+  }
+  const int extension = Extension_Function_GetId(name);
+  if (extension >= 0) {
+    *id = FUNCTION_ID_EXTENSION_BASE + extension;
+    return true;
+  }
+  for (int i = 0; i < the_numb; ++i) {
+    if (std::strcmp(the_functions[i].f_name, name) == 0) {
+      *id = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Code_Function_GET_the_function(int index, const char** name, TRoutine* routine, int* argumentCount) {
+  if (index < 0 || index >= the_numb) return;
+  *name = the_functions[index].f_name;
+  *routine = the_functions[index].f_routine;
+  *argumentCount = the_functions[index].f_argnumb;
+}
+
+int Function_GetArguments(int id) {
+  if (id >= FUNCTION_ID_EXTENSION_BASE) return Extension_Function_GetArguments(id - FUNCTION_ID_EXTENSION_BASE);
+  if (id >= FUNCTION_ID_SCRIPT_BASE) return -1;
+  if (id < 0 || id >= the_numb) return -100;
+  return the_functions[id].f_argnumb;
+}
+
+const char* GetFunctionName(const RFunction* record) { return record != nullptr ? record->f_name : "Unknown Function"; }
+
+void FINALIZE_Code_Function() {
+  QJFree(the_functions);
+  the_functions = nullptr;
+  the_numb = 0;
+  g_capacity = 0;
+}
+
+int Function_Capacity() { return g_capacity; }
+
+void INITIALIZE_Code_Constant() {
+  // The platform's constants are registered by the platform group when it lands.
+}
+
+bool Code_Constant_Prepare() { return true; }
+
+void FINALIZE_Code_Constant() {}
+
+bool CheckConstName(const char* text) {
+  if (text == nullptr || text[0] == '\0') return false;
+  if (!IsAsciiLetter(text[0]) && text[0] != '_') return false;
+  for (const char* c = text + 1; *c != '\0'; ++c) {
+    if (!IsAsciiLetter(*c) && !(*c >= '0' && *c <= '9') && *c != '_') return false;
+  }
+  return true;
+}
+
+int Function_FindBuiltin(const char* name) {
+  if (name == nullptr) return -1;
+  for (int i = 0; i < the_numb; ++i) {
+    if (std::strcmp(the_functions[i].f_name, name) == 0) return i;
+  }
+  return -1;
+}

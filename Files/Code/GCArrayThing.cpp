@@ -1,0 +1,70 @@
+#include "Files/Code/GCArrayThing.h"
+
+#include <cstring>
+
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/RefArray.h"
+
+GCArrayThing::GCArrayThing() : QJObjectBase(0, VALUE_UNSET) {
+  m_pArray = static_cast<RefDynamicArrayOfRValue*>(QJAlloc(sizeof(RefDynamicArrayOfRValue)));
+  std::memset(m_pArray, 0, sizeof(RefDynamicArrayOfRValue));
+  TakeSlot();
+  m_kind = OBJECT_KIND_ARRAY_HOLDER;
+}
+
+GCArrayThing::~GCArrayThing() {
+  if (m_pArray == nullptr) return;
+  for (int32_t i = 0; i < m_pArray->m_length; ++i) {
+    FREE_RValue(&m_pArray->m_Array[i]);
+    RValue_SetUndefined(&m_pArray->m_Array[i]);
+  }
+  QJFree(m_pArray->m_Array);
+  QJFree(m_pArray);
+  m_pArray = nullptr;
+}
+
+bool GCArrayThing::Mark4GC(uint32_t* bitmap, int slotCount) {
+  // Queuing the elements' objects comes with the mark queue of the collector.
+  return MarkThisOnly4GC(bitmap, slotCount);
+}
+
+void GCArrayThing::Free(bool keepMap) {
+  FreeVars(this, keepMap, nullptr);
+  delete this;
+}
+
+void GCArrayThing::ThreadFree(bool keepMap, GCContext* context) {
+  FreeVars(this, keepMap, context);
+  // Without a collector context every element is released now; the
+  // collector's deferred release list comes with the collector thread.
+  if (m_pArray != nullptr) {
+    for (int32_t i = 0; i < m_pArray->m_length; ++i) {
+      FREE_RValue(&m_pArray->m_Array[i]);
+      RValue_SetUndefined(&m_pArray->m_Array[i]);
+    }
+    m_pArray->m_length = 0;
+  }
+  delete this;
+}
+
+int Array_GetRef(RefDynamicArrayOfRValue* array) { return static_cast<int>(array->m_refCount); }
+
+int Array_IncRef(RefDynamicArrayOfRValue* array) {
+  if (g_fCopyOnWriteEnabled) ++array->m_refCount;
+  return static_cast<int>(array->m_refCount);
+}
+
+int Array_DecRef(RefDynamicArrayOfRValue* array) {
+  if (g_fCopyOnWriteEnabled) --array->m_refCount;
+  return static_cast<int>(array->m_refCount);
+}
+
+void Array_SetOwner(RefDynamicArrayOfRValue* array) {
+  if (g_fCopyOnWriteEnabled && array->m_Owner == 0) array->m_Owner = g_CurrentArrayOwner;
+}
+
+int64_t Array_GetOwner(RefDynamicArrayOfRValue* array) { return array->m_Owner; }
+
+int Array_GetLength(RefDynamicArrayOfRValue* array) { return array->m_length; }
+
+RValue* Array_GetEntry(RefDynamicArrayOfRValue* array, int index) { return &array->m_Array[index]; }

@@ -1,0 +1,48 @@
+#include "Files/Code/GCObjectContainer.h"
+
+#include "Files/Code/CollectorStub.h"
+#include "Files/Code/MemberNamesStub.h"
+
+GCObjectContainer* g_pGCObjectContainer = nullptr;
+
+GCObjectContainer::GCObjectContainer()
+    : QJObjectBase(g_nInstanceVariables, VALUE_UNSET), m_set(new CHashMap<QJObjectBase*, QJObjectBase*, 3>()) {
+  TakeSlot();
+  m_kind = OBJECT_KIND_CONTAINER;
+}
+
+GCObjectContainer::~GCObjectContainer() { delete m_set; }
+
+void GCObjectContainer::AddObject(QJObjectBase* object) {
+  m_set->Insert(object, object);
+  DeterminePotentialRoot(this, object);
+}
+
+void GCObjectContainer::RemoveObject(QJObjectBase* object) {
+  m_set->Delete(object);
+  if (m_set->GetCount() * 4 < m_set->GetSize()) m_set->Shrink();
+}
+
+bool GCObjectContainer::Mark4GC(uint32_t* bitmap, int slotCount) {
+  // Queuing the set's objects comes with the collector's mark queue.
+  return MarkThisOnly4GC(bitmap, slotCount);
+}
+
+void GCObjectContainer::Free(bool keepMap) {
+  FreeVars(this, keepMap, nullptr);
+  delete this;
+}
+
+void GCObjectContainer::ThreadFree(bool keepMap, GCContext* context) {
+  FreeVars(this, keepMap, context);
+  delete this;
+}
+
+void AddGlobalObject(QJObjectBase* object) {
+  if (g_pGCObjectContainer != nullptr && object != nullptr) g_pGCObjectContainer->AddObject(object);
+}
+
+void RemoveGlobalObject(QJObjectBase* object) {
+  // Instances drop their physics body here once instances exist.
+  if (g_pGCObjectContainer != nullptr && object != nullptr) g_pGCObjectContainer->RemoveObject(object);
+}

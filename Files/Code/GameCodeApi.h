@@ -1,0 +1,97 @@
+// Small helpers for the game's own compiled code (written by hand in C++ in
+// the compiled-script style). They only package what compiled code does
+// anyway: link a stack-trace frame, read arguments, call built-ins found by
+// name once, store into array elements with the array on the context stack.
+// See docs/game-code-api.md.
+#pragma once
+
+#include <initializer_list>
+
+#include "Files/Code/CompiledCalls.h"
+#include "Files/Code/CompiledCode.h"
+#include "Files/Code/ContextStack.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/MemberNamesStub.h"
+#include "Files/Code/QJRValue.h"
+#include "Files/Code/ScriptError.h"
+
+// Links the function's stack-trace frame for its lifetime; the frame is
+// unlinked on every exit, also when a script error passes through.
+class QJStackFrame {
+ public:
+  explicit QJStackFrame(const char* name, int line = 0) : m_frame{SQJStackTrace::s_pStart, name, line} {
+    SQJStackTrace::s_pStart = &m_frame;
+  }
+  ~QJStackFrame() { SQJStackTrace::s_pStart = m_frame.pNext; }
+  QJStackFrame(const QJStackFrame&) = delete;
+  QJStackFrame& operator=(const QJStackFrame&) = delete;
+
+  // The line being run, as the error report quotes it.
+  void Line(int line) { m_frame.line = line; }
+
+ private:
+  SQJStackTrace m_frame;
+};
+
+// Argument i of a compiled call, or undefined when the caller passed fewer.
+inline const RValue& QJArgument(int argumentCount, RValue** arguments, int i) {
+  static const RValue undefined = {{0}, 0, VALUE_UNDEFINED};
+  return i >= 0 && i < argumentCount && arguments[i] != nullptr ? *arguments[i] : undefined;
+}
+
+// A built-in called by name: the registry index is looked up on first use
+// and kept. A name no built-in has raises a script error naming it.
+class QJBuiltin {
+ public:
+  constexpr explicit QJBuiltin(const char* name) : m_name(name) {}
+
+  int Index() {
+    if (m_index < 0) {
+      m_index = Function_FindBuiltin(m_name);
+      if (m_index < 0) QJError("unknown built-in function %s", m_name);
+    }
+    return m_index;
+  }
+
+  RValue& Call(CInstance* self, CInstance* other, RValue& result, std::initializer_list<RValue*> arguments = {}) {
+    const int index = Index();
+    if (index < 0) return result;
+    return QJKZL_CallLegacyFunction(self, other, result, static_cast<int>(arguments.size()), index,
+                                    const_cast<RValue**>(arguments.begin()));
+  }
+
+ private:
+  const char* m_name;
+  int m_index = -1;
+};
+
+// A member id found by name once (struct members and instance variables).
+class QJMemberName {
+ public:
+  constexpr explicit QJMemberName(const char* name) : m_name(name) {}
+  int Id() {
+    if (m_id < 0) m_id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, m_name);
+    return m_id;
+  }
+
+ private:
+  const char* m_name;
+  int m_id = -1;
+};
+
+// array[index] = value as compiled code writes it: the element is made
+// (copy-on-write, growth), the array's owner is the write barrier's parent
+// for the store, and the context stack is popped again.
+inline void QJArraySet(QJRValue& array, int index, const RValue& value) {
+  // value may be an element of this very array, which the growth below moves.
+  const QJRValue kept(value);
+  const int depth = GetContextStackDepth();
+  RValue& element = array(index);
+  try {
+    RValue_Assign(&element, &kept);
+  } catch (...) {
+    PopContextStack(GetContextStackDepth() - depth);
+    throw;
+  }
+  PopContextStack(GetContextStackDepth() - depth);
+}

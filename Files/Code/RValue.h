@@ -1,0 +1,131 @@
+// The script value: one 16-byte record that every variable slot, member,
+// array element, argument and result uses. Compiled code sees the same bytes
+// through QJRValue (QJRValue.h), which adds operators and lifetime handling.
+#pragma once
+
+#include <cstdint>
+
+template <typename T>
+class _RefThing;
+using RefString = _RefThing<char const*>;
+struct RefDynamicArrayOfRValue;
+class QJObjectBase;
+
+// Kinds live in the low 24 bits of RValue::kind.
+enum : uint32_t {
+  VALUE_REAL = 0,
+  VALUE_STRING = 1,
+  VALUE_ARRAY = 2,
+  VALUE_PTR = 3,
+  VALUE_VEC3 = 4,
+  VALUE_UNDEFINED = 5,
+  VALUE_OBJECT = 6,
+  VALUE_INT32 = 7,
+  VALUE_VEC4 = 8,
+  VALUE_VEC44 = 9,
+  VALUE_INT64 = 10,
+  VALUE_ACCESSOR = 11,
+  VALUE_NULL = 12,
+  VALUE_BOOL = 13,
+  VALUE_ITERATOR = 14,
+  VALUE_REF = 15,
+  VALUE_UNSET = 0x00FFFFFF,
+};
+
+constexpr uint32_t KIND_MASK = 0x00FFFFFF;
+// Marks the data-structure code puts on values it holds as nested structures.
+constexpr uint32_t KIND_MARK_NESTED_LIST = 0x40000000;
+constexpr uint32_t KIND_MARK_NESTED_MAP = 0x80000000;
+// On a VALUE_PTR: the value owns its pointee and deletes it on release.
+constexpr uint32_t RVALUE_FLAG_OWNS_POINTEE = 8;
+
+// Strings, arrays and objects hold counted or collected references. The test
+// looks at the low 5 bits so that a marked kind word still counts and the
+// unset kind (0xFFFFFF & 31 == 31) never does.
+constexpr bool KindIsReference(uint32_t kind) {
+  return ((1u << VALUE_STRING | 1u << VALUE_ARRAY | 1u << VALUE_OBJECT) >> (kind & 31u)) & 1u;
+}
+
+// A pointee a VALUE_PTR may own (flags bit RVALUE_FLAG_OWNS_POINTEE): it is
+// destroyed through its virtual destructor when the value is released.
+class RValueOwnedPointee {
+ public:
+  virtual ~RValueOwnedPointee() = default;
+};
+
+struct RValue {
+  union {
+    double val;
+    int32_t v32;
+    int64_t v64;
+    void* ptr;
+    RefString* pRefString;
+    RefDynamicArrayOfRValue* pRefArray;
+    QJObjectBase* pObj;
+  };
+  uint32_t flags;
+  uint32_t kind;
+
+  uint32_t Kind() const { return kind & KIND_MASK; }
+
+  // The object the value designates (a struct, or an instance found by id).
+  QJObjectBase* asObject() const;
+
+  // Saved form (RValueSavedForm.h), written through a typed byte buffer.
+  template <typename Buffer>
+  void Serialise(Buffer* buffer) const;
+  template <typename Buffer>
+  bool DeSerialise(Buffer* buffer);
+};
+
+static_assert(sizeof(RValue) == 16, "RValue must stay 16 bytes: compiled code and saved data depend on it");
+
+// Lifetime rules (RValueLifetime.cpp).
+void FREE_RValue__Pre(RValue* value);
+void COPY_RValue_do__Post(RValue* destination, const RValue* source);
+
+inline void FREE_RValue(RValue* value) {
+  if (KindIsReference(value->kind)) FREE_RValue__Pre(value);
+}
+
+// A copy into storage that holds nothing (no release of the destination).
+inline void COPY_RValue(RValue* destination, const RValue* source) {
+  destination->kind = source->kind;
+  destination->flags = source->flags;
+  if (KindIsReference(source->kind)) {
+    COPY_RValue_do__Post(destination, source);
+  } else {
+    destination->v64 = source->v64;
+  }
+}
+
+// The whole assignment sequence: self-assignment, read-before-release,
+// release, copy, collection hint.
+void RValue_AssignSlow(RValue* destination, const RValue* source);
+
+inline void RValue_Assign(RValue* destination, const RValue* source) {
+  // Neither side counted and no collection hint due: the 16 bytes are the
+  // whole story.
+  if (!KindIsReference(destination->kind) && !KindIsReference(source->kind) &&
+      (source->kind & KIND_MASK) != VALUE_UNDEFINED) {
+    // Field by field: a 16-byte block copy of a value just written as two
+    // halves stalls on store forwarding in tight arithmetic loops.
+    destination->v64 = source->v64;
+    destination->flags = source->flags;
+    destination->kind = source->kind;
+    return;
+  }
+  RValue_AssignSlow(destination, source);
+}
+
+inline void RValue_SetUndefined(RValue* value) {
+  value->v64 = 0;
+  value->flags = 0;
+  value->kind = VALUE_UNDEFINED;
+}
+
+// Small value operations (RValueOps.cpp).
+const char* KindName(const RValue* value);
+uint32_t HASH_RValue(const RValue* value);
+uint64_t HASH_RValue64(const RValue* value);
+void DEEP_COPY_RValue(RValue* destination, const RValue* source);

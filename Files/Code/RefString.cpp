@@ -1,0 +1,46 @@
+#include "Files/Code/RefString.h"
+
+#include <cstring>
+#include <new>
+
+#include "Files/Code/QJMemory.h"
+#include "Files/Base/MemoryManager.h"
+
+namespace {
+RefString* NewRecord(const char* text, uint32_t size) {
+  void* memory = QJAlloc(sizeof(RefString));
+  RefString* record = static_cast<RefString*>(memory);
+  record->m_thing = text;
+  record->m_refCount = 1;
+  record->m_size = size;
+  return record;
+}
+}  // namespace
+
+void _RefThing<char const*>::dec() {
+  LOCK_RVALUE_MUTEX();
+  if (--m_refCount == 0) {
+    if (!isConstant()) QJFree(const_cast<char*>(m_thing));
+    m_thing = nullptr;
+    m_size = 0;
+    QJFree(this);
+  }
+  UNLOCK_RVALUE_MUTEX();
+}
+
+RefString* _RefThing<char const*>::CreateCopy(const char* text) {
+  if (text == nullptr) return NewRecord(nullptr, 0);
+  size_t length = std::strlen(text);
+  char* copy = static_cast<char*>(QJAlloc(length + 1));
+  std::memcpy(copy, text, length + 1);
+  return NewRecord(copy, static_cast<uint32_t>(length) & ~REFSTRING_CONSTANT_BIT);
+}
+
+RefString* _RefThing<char const*>::Adopt(char* text, uint32_t length) {
+  return NewRecord(text, length & ~REFSTRING_CONSTANT_BIT);
+}
+
+RefString* _RefThing<char const*>::CreateConstant(const char* text) {
+  if (text == nullptr) return NewRecord(nullptr, 0);
+  return NewRecord(text, static_cast<uint32_t>(std::strlen(text)) | REFSTRING_CONSTANT_BIT);
+}

@@ -1,0 +1,34 @@
+// Replaced when the event, object, timeline and room layers land: until then
+// every name is "<undefined>" unless a test named it.
+#include "Files/Code/ReportNamesStub.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+std::map<std::pair<int, int>, std::string>& Names() {
+  static std::map<std::pair<int, int>, std::string> names;
+  return names;
+}
+
+const char* Lookup(ReportNameKind kind, int key) {
+  auto found = Names().find({static_cast<int>(kind), key});
+  return found != Names().end() ? found->second.c_str() : "<undefined>";
+}
+}  // namespace
+
+int New_Room = -1;
+
+const char* Get_Event_Name(int type, int number) { return Lookup(ReportNameKind::Event, (type << 16) | number); }
+const char* Object_Name(int index) { return Lookup(ReportNameKind::Object, index); }
+const char* TimeLine_Name(int index) { return Lookup(ReportNameKind::TimeLine, index); }
+const char* Room_Name(int index) { return Lookup(ReportNameKind::Room, index); }
+void ExitFullScreen() {}
+void IO_Clear() {}
+
+void ReportNamesStub_Set(ReportNameKind kind, int key, const char* name) {
+  Names()[{static_cast<int>(kind), key}] = name;
+}
+
+void ReportNamesStub_Clear() { Names().clear(); }

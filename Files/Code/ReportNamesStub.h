@@ -1,0 +1,21 @@
+// Names and hooks of the room, object, event and timeline layers that the
+// error report and error display use.
+#pragma once
+
+// "Create Event", "Step Event" and so on for an event type and number.
+const char* Get_Event_Name(int type, int number);
+const char* Object_Name(int index);
+const char* TimeLine_Name(int index);
+const char* Room_Name(int index);
+// The pending room change; -400 ends the game at the end of the step.
+extern int New_Room;
+// Leaves full screen before an error form is shown.
+void ExitFullScreen();
+// Forgets the input state after an error was shown.
+void IO_Clear();
+
+enum class ReportNameKind { Event, Object, TimeLine, Room };
+// Lets tests name things the report quotes until those layers exist: an
+// event is keyed by (type << 16) | number. Goes away with the stub.
+void ReportNamesStub_Set(ReportNameKind kind, int key, const char* name);
+void ReportNamesStub_Clear();

@@ -1,0 +1,57 @@
+#include "Files/Code/ScriptRef.h"
+
+#include "Files/Code/CodeUnit.h"
+#include "Files/Code/CollectorStub.h"
+#include "Files/Code/MemberNamesStub.h"
+#include "Files/Code/MethodValues.h"
+#include "Files/Code/ScriptTableStub.h"
+
+namespace {
+void SetUnset(RValue* value) {
+  value->v64 = 0;
+  value->flags = 0;
+  value->kind = VALUE_UNSET;
+}
+}  // namespace
+
+CScriptRef::CScriptRef(int count, int initKind) : QJObjectBase(count, initKind) {
+  m_kind = OBJECT_KIND_SCRIPTREF;
+  SetUnset(&m_tag);
+  SetUnset(&m_boundThis);
+  m_pPrototype = GetMethodPrototype();
+  TakeSlot();
+}
+
+void CScriptRef::Free(bool keepMap) {
+  PreFree();
+  FreeVars(this, keepMap, nullptr);
+  delete this;
+}
+
+void CScriptRef::ThreadFree(bool keepMap, GCContext* context) {
+  FreeVars(this, keepMap, context);
+  delete this;
+}
+
+void QJSetScriptRef(RValue* result) {
+  RValue_SetObject(result, new CScriptRef(g_nInstanceVariables, VALUE_UNSET));
+}
+
+void QJSetScriptRef(RValue* result, PFUNC_QJC function, QJObjectBase* self) {
+  auto* method = new CScriptRef(g_nInstanceVariables, VALUE_UNSET);
+  RValue_SetObject(result, method);
+  if (self != nullptr) {
+    RValue_SetObject(&method->m_boundThis, self);
+    DeterminePotentialRoot(method, self);
+  }
+  method->m_callQJC = function;
+  CScript* script = Script_FindCallQJC(function);
+  if (script == nullptr) return;
+  if (script->IsConstructor()) method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
+  if (script->m_pStaticObject == nullptr) {
+    script->m_pStaticObject = Code_CreateStatic();
+    script->m_pStaticObject->m_class = script->m_name;
+  }
+  method->m_pStaticObject = script->m_pStaticObject;
+  DeterminePotentialRoot(method, method->m_pStaticObject);
+}

@@ -1,0 +1,133 @@
+// Compiled-code value operations against the same loops on raw C++ types.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Code/QJRValue.h"
+#include "Files/Code/RefString.h"
+
+namespace {
+
+void NumberAddBaseline(benchmark::State& state) {
+  double sum = 0;
+  double step = 1.5;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) sum = sum + step;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(NumberAddBaseline)->Name("number_add/baseline");
+
+void NumberAddValue(benchmark::State& state) {
+  QJRValue sum(0.0);
+  QJRValue step(1.5);
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) sum = sum + step;
+    benchmark::DoNotOptimize(sum.val);
+  }
+}
+BENCHMARK(NumberAddValue)->Name("number_add/qjrvalue");
+
+void NumberAddInPlaceValue(benchmark::State& state) {
+  QJRValue sum(0.0);
+  QJRValue step(1.5);
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) sum += step;
+    benchmark::DoNotOptimize(sum.val);
+  }
+}
+BENCHMARK(NumberAddInPlaceValue)->Name("number_add/qjrvalue_in_place");
+
+void Int32AddValue(benchmark::State& state) {
+  QJRValue sum(0);
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) sum += 1;
+    benchmark::DoNotOptimize(sum.v32);
+  }
+}
+BENCHMARK(Int32AddValue)->Name("number_add/qjrvalue_int32_plus_int");
+
+void ConcatBaseline(benchmark::State& state) {
+  const std::string piece = "piece";
+  for (auto _ : state) {
+    std::string text = "start";
+    for (int i = 0; i < 100; ++i) text = text + piece;
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(ConcatBaseline)->Name("string_concat/baseline");
+
+void ConcatValue(benchmark::State& state) {
+  const QJRValue piece = QJRValue::Constant("piece");
+  for (auto _ : state) {
+    QJRValue text = QJRValue::Constant("start");
+    for (int i = 0; i < 100; ++i) text = text + piece;
+    benchmark::DoNotOptimize(text.pRefString);
+  }
+}
+BENCHMARK(ConcatValue)->Name("string_concat/qjrvalue");
+
+void ConcatInPlaceValue(benchmark::State& state) {
+  const QJRValue piece = QJRValue::Constant("piece");
+  for (auto _ : state) {
+    QJRValue text = QJRValue::Constant("start");
+    for (int i = 0; i < 100; ++i) text += piece;
+    benchmark::DoNotOptimize(text.pRefString);
+  }
+}
+BENCHMARK(ConcatInPlaceValue)->Name("string_concat/qjrvalue_in_place");
+
+void CopyStringBaseline(benchmark::State& state) {
+  const std::string source(32, 'x');
+  std::vector<std::string> slots(64);
+  for (auto _ : state) {
+    for (std::string& slot : slots) slot = source;
+    benchmark::DoNotOptimize(slots.data());
+  }
+}
+BENCHMARK(CopyStringBaseline)->Name("value_copy/baseline");
+
+void CopyStringValue(benchmark::State& state) {
+  const QJRValue source(std::string(32, 'x').c_str());
+  std::vector<QJRValue> slots(64);
+  for (auto _ : state) {
+    for (QJRValue& slot : slots) slot = source;
+    benchmark::DoNotOptimize(slots.data());
+  }
+}
+BENCHMARK(CopyStringValue)->Name("value_copy/qjrvalue_string");
+
+void CopyNumberValue(benchmark::State& state) {
+  const QJRValue source(2.5);
+  std::vector<QJRValue> slots(64);
+  for (auto _ : state) {
+    for (QJRValue& slot : slots) slot = source;
+    benchmark::DoNotOptimize(slots.data());
+  }
+}
+BENCHMARK(CopyNumberValue)->Name("value_copy/qjrvalue_number");
+
+void CopyNumberBaseline(benchmark::State& state) {
+  const double source = 2.5;
+  std::vector<double> slots(64);
+  for (auto _ : state) {
+    for (double& slot : slots) slot = source;
+    benchmark::DoNotOptimize(slots.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CopyNumberBaseline)->Name("number_copy/baseline");
+
+void CopyNumberValueAgainstDouble(benchmark::State& state) {
+  const QJRValue source(2.5);
+  std::vector<QJRValue> slots(64);
+  for (auto _ : state) {
+    for (QJRValue& slot : slots) slot = source;
+    benchmark::DoNotOptimize(slots.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CopyNumberValueAgainstDouble)->Name("number_copy/qjrvalue");
+
+}  // namespace
