@@ -1,13 +1,12 @@
 // Replaced by the owning modules' own definitions as they land (see the header).
 #include "Files/Runner/ForeignFlagsStub.h"
 
+// g_fNoErrorWindow and option_displayerrors are the error report's (Files/Code).
 bool g_fVMTrace = false;
 bool g_fVMDebug = false;
 bool g_fVMUse = true;
 bool g_fHeadless = false;
-bool g_fNoErrorWindow = false;
 bool g_fDoGC = true;
-bool option_displayerrors = true;
 bool g_fNoAudio = false;
 bool g_bManualClear = false;
 uint32_t g_PerfDisplayFlags = 0;

@@ -42,9 +42,11 @@ void Script_Init();
 void Option_Init();
 bool Script_Prepare();
 
-// ObjectStub.cpp: replaced when objects and timelines land.
+// The object module (Files/Object/ObjectTable.h); its OBJT loader registers
+// itself from Object_Init.
 void Object_Init();
 bool Object_Prepare();
+// ObjectStub.cpp: replaced when timelines land.
 void TimeLine_Init();
 bool TimeLine_Prepare();
 
