@@ -40,6 +40,10 @@ class InstanceTest : public ::testing::Test {
     CSprite one;
     one.m_pName = "spr_one";
     SpriteStub_Set(kSpriteOne, one);
+    // The saved-form goldens name these two variables: the first names the
+    // process allocates, so their ids are the same in every run.
+    m_hp = VariableId("hp");
+    m_name = VariableId("name");
   }
   void TearDown() override {
     for (CInstance* instance : m_made) delete instance;
@@ -64,6 +68,8 @@ class InstanceTest : public ::testing::Test {
   }
   static int VariableId(const char* name) { return Code_Variable_FindAlloc_Slot_From_Name(nullptr, name); }
 
+  int m_hp = -1;
+  int m_name = -1;
   std::vector<uint8_t> m_image;
   std::vector<CInstance*> m_made;
 };
