@@ -235,6 +235,7 @@ TEST_F(SavedFormTest, DamagedRecordsAreRefused) {
 
 TEST_F(SavedFormTest, DumpPrintsEveryField) {
   CInstance* a = GoldenInstance();
+  a->InternalGetQJVarRefL(VariableId("never_set"));  // unset: not printed
   runner_test::ConsoleCapture console;
   a->Dump(*dbg_csol);
   const std::string fields = ReadText("instance_dump.txt");
