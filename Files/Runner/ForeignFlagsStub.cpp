@@ -1,6 +1,7 @@
 // Replaced by the owning modules' own definitions as they land (see the header).
 #include "Files/Runner/ForeignFlagsStub.h"
 
+// g_fNoErrorWindow and option_displayerrors are the error report's (Files/Code).
 bool g_fVMTrace = false;
 bool g_fVMDebug = false;
 bool g_fVMUse = true;

@@ -1,7 +1,6 @@
-// Replaced when objects and timelines land.
+// Replaced when timelines land. Object_Init and Object_Prepare come from the
+// object module (Files/Object/ObjectTable.h).
 #include "Files/Runner/StartupStubs.h"
 
-void Object_Init() {}
-bool Object_Prepare() { return true; }
 void TimeLine_Init() {}
 bool TimeLine_Prepare() { return true; }

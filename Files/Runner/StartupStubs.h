@@ -38,9 +38,11 @@ void Object_CreateStandardPrototype();
 #include "Files/Script/CodeChunks.h"
 #include "Files/Script/Script.h"
 
-// ObjectStub.cpp: replaced when objects and timelines land.
+// The object module (Files/Object/ObjectTable.h); its OBJT loader registers
+// itself from Object_Init.
 void Object_Init();
 bool Object_Prepare();
+// ObjectStub.cpp: replaced when timelines land.
 void TimeLine_Init();
 bool TimeLine_Prepare();
 
