@@ -9,6 +9,12 @@ class CRoom {
  public:
   bool m_persistent = false;
   CPhysicsWorld* m_pPhysicsWorld = nullptr;
+  // The active instances in creation order and the deactivated ones, each
+  // chained through the instances' m_pRoomNext.
+  CInstance* m_pActiveFirst = nullptr;
+  int m_ActiveCount = 0;
+  CInstance* m_pDeactiveFirst = nullptr;
+  int m_DeactiveCount = 0;
 };
 
 extern CRoom* Run_Room;

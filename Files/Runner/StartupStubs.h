@@ -42,7 +42,8 @@ void Object_CreateStandardPrototype();
 // itself from Object_Init.
 void Object_Init();
 bool Object_Prepare();
-// ObjectStub.cpp: replaced when timelines land.
+// The timeline module (Files/TimeLine/TimeLineTable.h); its TMLN loader
+// registers itself from TimeLine_Init.
 void TimeLine_Init();
 bool TimeLine_Prepare();
 
