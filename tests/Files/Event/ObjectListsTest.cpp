@@ -1,5 +1,7 @@
+#include <utility>
 #include <vector>
 
+#include "Files/Event/EventDispatch.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Runner/Header.h"
 #include "tests/Files/Event/EventTestSupport.h"
@@ -78,6 +80,35 @@ TEST_F(ObjectLists, WithoutPairsTheObjectsStillTakePartInCollisions) {
   g_AnyManagedObject = true;
   CreateColPairs();
   EXPECT_EQ(g_col_pairs.size(), 4u);
+}
+
+// An event phase walks the objects of one list and each object's own
+// instances, dispatching through the gates.
+TEST_F(ObjectLists, PhaseWalkDispatchesToTheListedObjectsInstances) {
+  Create_Object_Lists();
+  CInstance* parent = Make(kParent, 100001);
+  CInstance* child = Make(kChild, 100002);
+  Make(kOther, 100003);  // its step has no code: not listed, not dispatched
+  CInstance* grandchild = Make(kGrandchild, 100004);
+  Activate({parent, child, grandchild});
+  for (const auto& [type, subtype] : {std::pair{2, 0}, std::pair{3, 0}}) {
+    const SObjectList& list = obj_has_event[type][subtype];
+    for (int i = 0; i < obj_numb_event[type][subtype]; ++i)
+      for (InstanceListNode* node = Object_Data(list.objects[i])->m_Instances.head(); node; node = node->next)
+        EXPECT_TRUE(Perform_Event(node->item, node->item, type, subtype));
+  }
+  EXPECT_EQ(Calls(), (std::vector<Call>{
+                         {"parent alarm", kParent, 2, 0, 100001, 100001},
+                         {"parent alarm", kParent, 2, 0, 100002, 100002},
+                         {"parent alarm", kParent, 2, 0, 100004, 100004},
+                         {"parent step", kParent, 3, 0, 100001, 100001},
+                         {"child step", kChild, 3, 0, 100002, 100002},
+                         {"parent step", kParent, 3, 0, 100002, 100002},
+                         {"child step after inherited", kChild, 3, 0, 100002, 100002},
+                         {"child step", kChild, 3, 0, 100004, 100004},
+                         {"parent step", kParent, 3, 0, 100004, 100004},
+                         {"child step after inherited", kChild, 3, 0, 100004, 100004},
+                     }));
 }
 
 }  // namespace
