@@ -54,7 +54,11 @@ class NestingScope {
   int m_before;
 };
 
-bool IsInstance(const CInstance* self) { return self->m_kind == OBJECT_KIND_INSTANCE; }
+// Callers may hand in any script object as self, so its kind is read
+// through the base before anything of an instance is touched.
+bool IsInstance(const CInstance* self) {
+  return reinterpret_cast<const QJObjectBase*>(self)->m_kind == OBJECT_KIND_INSTANCE;
+}
 
 bool RoomChangePending() { return New_Room != -1; }
 
@@ -67,7 +71,9 @@ bool PersistentHere(const CInstance* self) {
 bool MayRunCleanUp(const CInstance* self) { return !Code_Error_Occured && (self->i_flags & INSTANCE_CREATED) != 0; }
 
 // Gates shared by Perform_Event and Perform_Event_Object.
-bool Gated(CInstance* self, CInstance* other, int object_index, int type, int subtype, bool checkRoomChange) {
+// ownObject: dispatch on behalf of self's own object (object_index unused).
+bool Gated(CInstance* self, CInstance* other, bool ownObject, int object_index, int type, int subtype,
+           bool checkRoomChange) {
   if (!IsInstance(self)) {
     QJError("%s", kNonInstance);
     // With errors suppressed the error returns; a non-instance has none of
@@ -80,7 +86,7 @@ bool Gated(CInstance* self, CInstance* other, int object_index, int type, int su
   } else if (checkRoomChange && RoomChangePending()) {
     if (!PersistentHere(self) || !RunsDuringRoomChange(type)) return false;
   }
-  Perform_Event_Object_ASync(self, other, object_index, type, subtype);
+  Perform_Event_Object_ASync(self, other, ownObject ? self->i_objindex : object_index, type, subtype);
   return true;
 }
 
@@ -113,7 +119,7 @@ void Perform_Event_Object_ASync(CInstance* self, CInstance* other, int object_in
 bool Perform_Event(CInstance* self, CInstance* other, int type, int subtype) {
   if (self == nullptr) return false;
   try {
-    return Gated(self, other, self->i_objindex, type, subtype, true);
+    return Gated(self, other, true, 0, type, subtype, true);
   } catch (const QJKZLException& exception) {
     QJCatchKZLException(exception);
     return false;
@@ -123,7 +129,7 @@ bool Perform_Event(CInstance* self, CInstance* other, int type, int subtype) {
 bool Perform_Event_Object(CInstance* self, CInstance* other, int object_index, int type, int subtype,
                           bool ignore_room_change) {
   if (self == nullptr) return false;
-  return Gated(self, other, object_index, type, subtype, !ignore_room_change);
+  return Gated(self, other, false, object_index, type, subtype, !ignore_room_change);
 }
 
 void Perform_Event_All(int type, int subtype) {

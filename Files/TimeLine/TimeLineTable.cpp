@@ -19,9 +19,11 @@ struct Slot {
   bool ownsName = false;
 };
 
+// Never destroyed with the other statics: the timelines stay reachable until
+// FINALIZE_Timeline_Main, even on an exit from inside a frame.
 std::vector<Slot>& Table() {
-  static std::vector<Slot> table;
-  return table;
+  static auto* table = new std::vector<Slot>();
+  return *table;
 }
 
 void ReleaseName(Slot& slot) {

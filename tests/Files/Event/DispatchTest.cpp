@@ -59,6 +59,10 @@ TEST_F(Dispatch, InheritedEventsRunAsTheDeclaringAncestor) {
   EXPECT_EQ(Current_Object, 42);
   EXPECT_EQ(Current_Event_Type, 43);
   EXPECT_EQ(Current_Event_Number, 44);
+  // event_inherited from an object without a parent runs nothing.
+  Calls().clear();
+  EXPECT_TRUE(Perform_Event_Object(child, child, -1, 3, 0, false));
+  EXPECT_TRUE(Calls().empty());
   int owner = -1;
   EXPECT_NE(Find_Event(kGrandchild, 0, 0, owner), nullptr);
   EXPECT_EQ(owner, kParent);
@@ -133,6 +137,7 @@ TEST_F(Dispatch, NonInstanceSelfIsAScriptError) {
   EXPECT_TRUE(Code_Error_Occured);
   EXPECT_TRUE(m_form.empty());
   EXPECT_TRUE(Calls().empty());
+  plain->Free(false);
 }
 
 TEST_F(Dispatch, EventsNestAtMost32Deep) {
