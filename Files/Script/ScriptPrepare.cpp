@@ -29,13 +29,12 @@ const char* ErrorText() {
   return Code_Error_String != nullptr && Code_Error_String->get() != nullptr ? Code_Error_String->get() : "";
 }
 
-// Raises the script error without letting it leave the preparation.
+// Shows the script error at once: the preparation stops with its own message.
 void RaiseCompilationError(const char* name) {
-  try {
-    QJError("COMPILATION ERROR in Script: %s\n%s", name != nullptr ? name : "<undefined>", ErrorText());
-  } catch (const QJKZLException&) {
-    // Reported; the preparation stops with its own message.
-  }
+  char message[1024];
+  std::snprintf(message, sizeof message, "COMPILATION ERROR in Script: %s\n%s", name != nullptr ? name : "<undefined>",
+                ErrorText());
+  Error_Show_Action(message, false, true);
 }
 
 }  // namespace
