@@ -27,8 +27,14 @@ void Mutex::Unlock() { pthread_mutex_unlock(&m_mutex); }
 
 // SLock -----------------------------------------------------------------------
 
-void SLock::Init() { pthread_rwlock_init(&m_lock, nullptr); }
+void SLock::Init() {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+  pthread_mutex_init(&m_lock, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+}
 
-void SLock::Lock() { pthread_rwlock_wrlock(&m_lock); }
+void SLock::Lock() { pthread_mutex_lock(&m_lock); }
 
-void SLock::Unlock() { pthread_rwlock_unlock(&m_lock); }
+void SLock::Unlock() { pthread_mutex_unlock(&m_lock); }

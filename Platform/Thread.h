@@ -31,7 +31,9 @@ class Mutex {
 class SLock {
  public:
   // Constant-initialised so global locks work before any constructor has run.
-  constexpr SLock() : m_lock(PTHREAD_RWLOCK_INITIALIZER) {}
+  // An adaptive mutex: it spins briefly before sleeping, which suits the
+  // memory manager's short critical sections.
+  constexpr SLock() : m_lock(PTHREAD_ADAPTIVE_MUTEX_INITIALIZER_NP) {}
   ~SLock() = default;
   SLock(const SLock&) = delete;
   SLock& operator=(const SLock&) = delete;
@@ -41,7 +43,7 @@ class SLock {
   void Unlock();
 
  private:
-  pthread_rwlock_t m_lock;
+  pthread_mutex_t m_lock;
 };
 
 // Holds an SLock for one scope.

@@ -7,8 +7,6 @@
 //   init_csol - start-up progress; drops lines until the runner switches it to
 //               the debug console (CopyDebugConsoleToInitConsole).
 
-#include <cstdint>
-
 struct tagIConsole {
   virtual ~tagIConsole() = default;
   virtual bool Create(const wchar_t* caption, bool flag) = 0;

@@ -12,6 +12,11 @@ bool BucketCore::AddPage(IBucket* owner) {
   auto* header = reinterpret_cast<BucketPageHeader*>(page);
   header->next = m_pages;
   header->owner = owner;
+  // A page missing from the list could never be told apart on free.
+  if (!addPageToGlobalPageList(page, page + bytes - 1)) {
+    MemoryManager::Free(page, true);
+    return false;
+  }
   std::memset(page + sizeof(BucketPageHeader), 0x78, bytes - sizeof(BucketPageHeader));
 
   // Blocks are aligned to their own size, which also keeps every aligned
@@ -27,7 +32,6 @@ bool BucketCore::AddPage(IBucket* owner) {
   m_free += uint32_t(blocks);
   m_pages = header;
   ++m_pageCount;
-  addPageToGlobalPageList(page, page + bytes - 1);
   return true;
 }
 

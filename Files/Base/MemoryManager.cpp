@@ -11,15 +11,15 @@
 #include "Files/Base/RunnerFiguresStub.h"
 #include "Platform/Thread.h"
 
-int64_t MemoryManager::m_Total = 0;
-int64_t MemoryManager::m_InUse = 0;
-int64_t MemoryManager::m_Peak = 0;
-int64_t MemoryManager::m_StandardCount = 0;
-int64_t MemoryManager::m_StandardSize = 0;
+std::atomic<int64_t> MemoryManager::m_Total{0};
+std::atomic<int64_t> MemoryManager::m_InUse{0};
+std::atomic<int64_t> MemoryManager::m_Peak{0};
+std::atomic<int64_t> MemoryManager::m_StandardCount{0};
+std::atomic<int64_t> MemoryManager::m_StandardSize{0};
 
 namespace {
 
-// Statistics and the large-block path.
+// Serialises memory reports.
 SLock g_MemoryMutex;
 // Frees of the same pointer serialise on one of these.
 SLock g_MemoryReallocMutex[32];
@@ -88,14 +88,13 @@ void* LargeBlockAlloc(size_t n, const char* file, int line, bool zero) {
   header->sizeHigh = uint32_t(uint64_t(n) >> 32);
   header->link2 = 0;
   header->alignedMarker = 0;  // so a plain block never reads as an aligned one
-  {
-    SLockGuard guard(g_MemoryMutex);
-    MemoryManager::m_Total += int64_t(n);
-    if (MemoryManager::m_Total > MemoryManager::m_Peak) MemoryManager::m_Peak = MemoryManager::m_Total;
-    MemoryManager::m_InUse += int64_t(n);
-    MemoryManager::m_StandardCount += 1;
-    MemoryManager::m_StandardSize += int64_t(n);
+  const int64_t total = MemoryManager::m_Total.fetch_add(int64_t(n)) + int64_t(n);
+  int64_t peak = MemoryManager::m_Peak.load();
+  while (total > peak && !MemoryManager::m_Peak.compare_exchange_weak(peak, total)) {
   }
+  MemoryManager::m_InUse.fetch_add(int64_t(n));
+  MemoryManager::m_StandardCount.fetch_add(1);
+  MemoryManager::m_StandardSize.fetch_add(int64_t(n));
   if (zero) std::memset(block + kHeaderBytes, 0, n);
   return block + kHeaderBytes;
 }
@@ -123,8 +122,7 @@ void MemoryManager::Init() {
 void MemoryManager::SetFailureHook(FailureHook hook) { g_failureHook.store(hook ? hook : PrintFailure); }
 
 MemoryManager::Counters MemoryManager::Stats() {
-  SLockGuard guard(g_MemoryMutex);
-  return {m_Total, m_InUse, m_Peak, m_StandardCount, m_StandardSize};
+  return {m_Total.load(), m_InUse.load(), m_Peak.load(), m_StandardCount.load(), m_StandardSize.load()};
 }
 
 void* MemoryManager::_Alloc(size_t n, const char* file, int line, bool zero) {
@@ -165,13 +163,10 @@ void MemoryManager::Free(const void* p, bool alreadyLocked) {
     const void* base = AlignedBlockBase(p);
     if (const LargeBlockHeader* header = LargeBlockHeaderOf(base)) {
       const int64_t size = int64_t(HeaderSize(*header));
-      {
-        SLockGuard guard(g_MemoryMutex);
-        m_InUse -= size;
-        m_Total -= size;
-        m_StandardCount -= 1;
-        m_StandardSize -= size;
-      }
+      m_InUse.fetch_sub(size);
+      m_Total.fetch_sub(size);
+      m_StandardCount.fetch_sub(1);
+      m_StandardSize.fetch_sub(size);
       g_systemAllocator.load()->release(const_cast<LargeBlockHeader*>(header));
     } else {
       // Not one of ours: the system allocator made it.

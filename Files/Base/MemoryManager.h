@@ -10,6 +10,7 @@
 // Building with QJ_MEMORY_USE_MALLOC keeps the buckets switched off, so every
 // block is its own system allocation and sanitizers see each one.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,13 +55,13 @@ class MemoryManager {
   static void EnableBuckets(bool enable);
   static bool BucketsEnabled();
 
-  // Large-block statistics, guarded by the manager's lock. Read them through
-  // Stats() from other threads.
-  static int64_t m_Total;
-  static int64_t m_InUse;
-  static int64_t m_Peak;
-  static int64_t m_StandardCount;
-  static int64_t m_StandardSize;
+  // Large-block statistics (pool pages count as large blocks). Atomic so that
+  // allocating threads do not queue on one lock just to count.
+  static std::atomic<int64_t> m_Total;
+  static std::atomic<int64_t> m_InUse;
+  static std::atomic<int64_t> m_Peak;
+  static std::atomic<int64_t> m_StandardCount;
+  static std::atomic<int64_t> m_StandardSize;
 
   struct Counters {
     int64_t total, inUse, peak, standardCount, standardSize;
@@ -86,7 +87,8 @@ struct BucketCounts {
 // Snapshot of the eight buckets, smallest first.
 void bucketCounts(BucketCounts out[8]);
 
-void addPageToGlobalPageList(void* first, void* last);
+// False when the list cannot grow; the page must not be used then.
+bool addPageToGlobalPageList(void* first, void* last);
 // The bucket owning p's page, or null.
 void* globalPageListFindAddr(const void* p);
 

@@ -1,12 +1,15 @@
 // The sorted list of every bucket page, so a freed pointer finds its pool by
-// binary search.
+// binary search. Every free looks here while pages are added rarely, so
+// look-ups share the lock and only insertion takes it exclusively.
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
 #include "Files/Base/MemoryBucket.h"
 #include "Files/Base/MemoryManager.h"
-#include "Platform/Thread.h"
 
 namespace {
 
@@ -15,9 +18,11 @@ struct PageRange {
   const uint8_t* last;
 };
 
-SLock g_pagesLock;
+pthread_rwlock_t g_pagesLock = PTHREAD_RWLOCK_INITIALIZER;
 PageRange* g_pages = nullptr;
 size_t g_bucketNumPages = 0;
+// Lets look-ups skip the lock while no page exists (pools off).
+std::atomic<bool> g_anyPage{false};
 size_t pagedata_size = 0;
 
 constexpr size_t kInitialPageCapacity = 16;
@@ -42,12 +47,15 @@ long FindPage(const void* p) {
 
 }  // namespace
 
-void addPageToGlobalPageList(void* first, void* last) {
-  SLockGuard guard(g_pagesLock);
+bool addPageToGlobalPageList(void* first, void* last) {
+  pthread_rwlock_wrlock(&g_pagesLock);
   if (g_bucketNumPages + 1 >= pagedata_size) {
     const size_t capacity = pagedata_size == 0 ? kInitialPageCapacity : pagedata_size * 3 / 2;
     auto* grown = static_cast<PageRange*>(std::realloc(g_pages, capacity * sizeof(PageRange)));
-    if (grown == nullptr) std::abort();  // a page nobody can find would corrupt every later free
+    if (grown == nullptr) {
+      pthread_rwlock_unlock(&g_pagesLock);
+      return false;
+    }
     g_pages = grown;
     pagedata_size = capacity;
   }
@@ -56,13 +64,16 @@ void addPageToGlobalPageList(void* first, void* last) {
   std::memmove(g_pages + at + 1, g_pages + at, (g_bucketNumPages - at) * sizeof(PageRange));
   g_pages[at] = {static_cast<const uint8_t*>(first), static_cast<const uint8_t*>(last)};
   ++g_bucketNumPages;
+  g_anyPage.store(true);
+  pthread_rwlock_unlock(&g_pagesLock);
+  return true;
 }
 
 void* globalPageListFindAddr(const void* p) {
-  if (p == nullptr) return nullptr;
-  SLockGuard guard(g_pagesLock);
+  if (p == nullptr || !g_anyPage.load()) return nullptr;
+  pthread_rwlock_rdlock(&g_pagesLock);
   const long index = FindPage(p);
-  if (index < 0) return nullptr;
-  const auto* header = reinterpret_cast<const BucketPageHeader*>(g_pages[index].first);
-  return header->owner;
+  const auto* header = index < 0 ? nullptr : reinterpret_cast<const BucketPageHeader*>(g_pages[index].first);
+  pthread_rwlock_unlock(&g_pagesLock);
+  return header ? header->owner : nullptr;
 }

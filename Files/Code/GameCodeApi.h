@@ -13,6 +13,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MemberNamesStub.h"
 #include "Files/Code/QJRValue.h"
+#include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 
 // Links the function's stack-trace frame for its lifetime; the frame is
@@ -83,6 +84,18 @@ class QJMemberName {
 // (copy-on-write, growth), the array's owner is the write barrier's parent
 // for the store, and the context stack is popped again.
 inline void QJArraySet(QJRValue& array, int index, const RValue& value) {
+  // The common case: an element inside a writable array this code may write
+  // without a copy. No growth, so value cannot move under the store.
+  RefDynamicArrayOfRValue* record = array.kind == VALUE_ARRAY ? array.pRefArray : nullptr;
+  if (record != nullptr && index >= 0 && index < record->m_length && !(record->m_flags & ARRAY_FLAG_IMMUTABLE) &&
+      (!g_fCopyOnWriteEnabled || record->m_Owner == g_CurrentArrayOwner || record->m_refCount == 1)) {
+    if (record->m_Owner == 0) record->m_Owner = g_CurrentArrayOwner;
+    const int depth = GetContextStackDepth();
+    PushContextStack(record->m_pOwner);
+    RValue_Assign(&record->m_Array[index], &value);
+    PopContextStack(GetContextStackDepth() - depth);
+    return;
+  }
   // value may be an element of this very array, which the growth below moves.
   const QJRValue kept(value);
   const int depth = GetContextStackDepth();

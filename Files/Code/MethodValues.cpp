@@ -1,6 +1,7 @@
 #include "Files/Code/MethodValues.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Files/Base/CHashMap.h"
 #include "Files/Code/ArgReaders.h"
@@ -271,6 +272,13 @@ void F_MethodCall(RValue& result, CInstance* self, CInstance* other, int argumen
 RValue& QJKZL_method(CInstance*, RValue& value, RValue&) {
   // Compiled code binds through "method"; this entry hands the value back.
   return value;
+}
+
+void F_Method_ClearCache() {
+  CHashMap<long long, QJObjectBase*, 3>& cache = MethodCache();
+  std::vector<long long> keys;
+  for (auto& element : cache) keys.push_back(element.key);
+  for (long long key : keys) cache.Delete(key);
 }
 
 void InitMethodFunctions() {

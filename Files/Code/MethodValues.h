@@ -21,5 +21,9 @@ int MethodGetIndex(const RValue* value);
 // Direct entry for compiled code; returns its first value argument unchanged.
 RValue& QJKZL_method(CInstance* self, RValue& value, RValue& function);
 
+// Forgets the cached unbound methods (they stay global objects); for a game
+// restart and for tests that rebuild the registry.
+void F_Method_ClearCache();
+
 // Registers "method", "method_get_index", "method_get_self", "method_call".
 void InitMethodFunctions();

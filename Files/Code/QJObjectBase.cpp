@@ -1,6 +1,7 @@
 #include "Files/Code/QJObjectBase.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ArrayAccess.h"
@@ -424,7 +425,11 @@ void QJObjectBase::Free(QJObjectBase* object, bool keepMap) {
     ms_pFreeList[kind] = object;
     return;
   }
-  object->Free(keepMap);  // the subclass deletes itself
+  // Subclasses delete themselves in their Free; a plain object made by Alloc
+  // for another kind (a built-in prototype) is deleted here.
+  const bool plain = typeid(*object) == typeid(QJObjectBase);
+  object->Free(keepMap);
+  if (plain) delete object;
 }
 
 void QJObjectBase::ThreadFree(QJObjectBase* object, bool keepMap, GCContext* context) {
@@ -439,7 +444,9 @@ void QJObjectBase::ThreadFree(QJObjectBase* object, bool keepMap, GCContext* con
     ms_pFreeList[kind] = object;
     return;
   }
+  const bool plain = typeid(*object) == typeid(QJObjectBase);
   object->ThreadFree(keepMap, context);
+  if (plain) delete object;
 }
 
 void QJObjectBase::FreeVars(QJObjectBase* object, bool keepMap, GCContext* context) {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "Files/Code/Conversions.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/RefArray.h"
 
 class QJRValue : public RValue {
  public:
@@ -64,6 +66,13 @@ class QJRValue : public RValue {
     RValue_Assign(this, source);
     return *this;
   }
+  // Readings with the runtime's conversions (and their errors).
+  double asReal() const { return kind == VALUE_REAL ? val : REAL_RValue_Ex(this); }
+  int32_t asInt32() const { return kind == VALUE_INT32 ? v32 : INT32_RValue(this); }
+  int64_t asInt64() const { return kind == VALUE_INT64 ? v64 : INT64_RValue(this); }
+  bool asBool() const { return BOOL_RValue(this); }
+  bool isUndefined() const { return Kind() == VALUE_UNDEFINED; }
+
   // Copies into storage that holds nothing.
   void __localCopy_nodest(const RValue& source) { COPY_RValue(this, &source); }
   // Copies after the caller released the old contents.
@@ -76,7 +85,13 @@ class QJRValue : public RValue {
   RValue& operator()(int index);
   // The element for reading; an index outside the array or a value that is
   // not an array raises a script error.
-  const RValue& operator[](int index) const;
+  const RValue& operator[](int index) const {
+    if (kind == VALUE_ARRAY && pRefArray != nullptr &&
+        static_cast<uint32_t>(index) < static_cast<uint32_t>(pRefArray->m_length)) {
+      return pRefArray->m_Array[index];
+    }
+    return ElementOutside(index);
+  }
 
   QJRValue& operator+=(const QJRValue& right) {
     if (kind == VALUE_REAL && right.kind == VALUE_REAL) {
@@ -124,6 +139,7 @@ class QJRValue : public RValue {
     flags = 0;
     kind = newKind;
   }
+  const RValue& ElementOutside(int index) const;
   QJRValue& AddValue(const QJRValue& right);
   QJRValue& SubtractValue(const QJRValue& right);
   QJRValue& MultiplyValue(const QJRValue& right);

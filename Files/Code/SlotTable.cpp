@@ -6,6 +6,9 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 
+class QJObjectBase;
+extern QJSlot<QJObjectBase> g_slotObjects;
+
 template <typename T>
 void QJSlot<T>::EnsureStarted() {
   if (m_objects != nullptr) return;
@@ -20,10 +23,12 @@ void QJSlot<T>::EnsureStarted() {
 
 template <typename T>
 QJSlot<T>::~QJSlot() {
+  // The global table is left to the end of the process: objects still alive
+  // then are reached through it, and a table that frees its arrays during
+  // static destruction would strand them.
+  if (this == reinterpret_cast<void*>(&g_slotObjects)) return;
   QJFree(m_objects);
   QJFree(m_freeRanges);
-  m_objects = nullptr;
-  m_freeRanges = nullptr;
 }
 
 template <typename T>

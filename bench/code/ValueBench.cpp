@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/MemoryManager.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
 
 namespace {
+
+// The runner starts its memory manager before any script runs; so do these.
+const bool g_memoryReady = (MemoryManager::Init(), true);
 
 void NumberAddBaseline(benchmark::State& state) {
   double sum = 0;

@@ -379,3 +379,34 @@ TEST(ValueCells, ValueMutexIsRecursive) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pages entered in any order are found by every address inside them, and by
+// no address between them; the list grows past its first capacity on the way.
+TEST(MemoryPageList, FindsThePageOfEveryInteriorAddress) {
+  constexpr int kPages = 40;
+  constexpr size_t kStride = 256;  // 128 bytes of page, 128 bytes of gap
+  alignas(16) static unsigned char memory[kPages * kStride];
+  static int owners[kPages];
+  int order[kPages];
+  for (int i = 0; i < kPages; ++i) order[i] = (i * 17) % kPages;  // a shuffle: 17 is coprime to 40
+  for (int i : order) {
+    unsigned char* first = memory + i * kStride;
+    auto* header = reinterpret_cast<void**>(first);
+    header[0] = nullptr;
+    header[1] = &owners[i];
+    addPageToGlobalPageList(first, first + 127);
+  }
+  for (int i = 0; i < kPages; ++i) {
+    unsigned char* first = memory + i * kStride;
+    EXPECT_EQ(globalPageListFindAddr(first), &owners[i]) << i;
+    EXPECT_EQ(globalPageListFindAddr(first + 64), &owners[i]) << i;
+    EXPECT_EQ(globalPageListFindAddr(first + 127), &owners[i]) << i;
+    EXPECT_EQ(globalPageListFindAddr(first + 128), nullptr) << i;
+    EXPECT_EQ(globalPageListFindAddr(first + 255), nullptr) << i;
+  }
+  EXPECT_EQ(globalPageListFindAddr(nullptr), nullptr);
+}
+
+}  // namespace

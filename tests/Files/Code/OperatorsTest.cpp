@@ -246,3 +246,23 @@ TEST(OperatorErrors, MarkedKindWordGetsTheOperatorErrorWithPrimitives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompiledCodeApi, ReadingsAndMixedExpressions) {
+  QJRValue count(3);
+  QJRValue scale(0.5);
+  QJRValue total = count * 2 + scale;  // int32 * int stays int32, + number gives a number
+  EXPECT_EQ(total.kind, static_cast<uint32_t>(VALUE_REAL));
+  EXPECT_EQ(total.asReal(), 6.5);
+  EXPECT_EQ(total.asInt32(), 6);
+  EXPECT_TRUE(total.asBool());
+  QJRValue text("12");
+  EXPECT_EQ(text.asInt64(), 12);
+  EXPECT_TRUE(QJRValue().isUndefined());
+  EXPECT_TRUE(total > 6);
+  EXPECT_TRUE(6 <= total);
+  EXPECT_FALSE(total == 6);
+}
+
+}  // namespace

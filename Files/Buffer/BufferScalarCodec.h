@@ -1,0 +1,173 @@
+// Converts typed buffer values to and from their stored little-endian bytes.
+// Inline: every typed read and write goes through here, once per value.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Buffer/BufferTypes.h"
+#include "Files/Buffer/Half.h"
+
+struct EncodedScalar {
+  unsigned char bytes[8];
+  const unsigned char* data = nullptr;  // bytes, or the text
+  int64_t length = 0;                   // bytes to store
+};
+
+// IsValidBufferType: 1 to 13.
+// EncodeScalar: false for an unknown type, or a text type whose value has no text.
+// DecodeScalar: decodes SizeOf(type) bytes of a fixed-size type into its result kind.
+// ScalarAsInteger truncates toward zero into the int64 range (NaN gives 0).
+
+inline bool IsValidBufferType(int type) { return type >= eBuffer_U8 && type <= eBuffer_Text; }
+
+inline int64_t ScalarAsInteger(const BufferScalar& value) {
+  if (value.kind != BufferScalar::Kind::Real) return value.integer;
+  const double real = value.real;
+  if (std::isnan(real)) return 0;
+  if (real >= 9223372036854775807.0) return INT64_MAX;
+  if (real <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(real);
+}
+
+inline double ScalarAsReal(const BufferScalar& value) {
+  if (value.kind == BufferScalar::Kind::Real) return value.real;
+  return static_cast<double>(value.integer);
+}
+
+namespace buffer_codec_detail {
+
+inline void StoreLittleEndian(unsigned char* out, uint64_t value, int count) {
+  for (int i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+inline uint64_t LoadLittleEndian(const unsigned char* in, int count) {
+  uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value |= static_cast<uint64_t>(in[i]) << (8 * i);
+  return value;
+}
+
+}  // namespace buffer_codec_detail
+
+inline bool EncodeScalar(eBuffer_Type type, const BufferScalar& value, EncodedScalar& out) {
+  out.data = out.bytes;
+  switch (type) {
+    case eBuffer_U8:
+    case eBuffer_S8:
+      buffer_codec_detail::StoreLittleEndian(out.bytes, static_cast<uint64_t>(ScalarAsInteger(value)), 1);
+      out.length = 1;
+      return true;
+    case eBuffer_U16:
+    case eBuffer_S16:
+      buffer_codec_detail::StoreLittleEndian(out.bytes, static_cast<uint64_t>(ScalarAsInteger(value)), 2);
+      out.length = 2;
+      return true;
+    case eBuffer_U32:
+    case eBuffer_S32:
+      buffer_codec_detail::StoreLittleEndian(out.bytes, static_cast<uint64_t>(ScalarAsInteger(value)), 4);
+      out.length = 4;
+      return true;
+    case eBuffer_U64:
+      buffer_codec_detail::StoreLittleEndian(out.bytes, static_cast<uint64_t>(ScalarAsInteger(value)), 8);
+      out.length = 8;
+      return true;
+    case eBuffer_F16: {
+      const float narrowed = static_cast<float>(ScalarAsReal(value));
+      buffer_codec_detail::StoreLittleEndian(out.bytes, HalfFromFloatValue(narrowed), 2);
+      out.length = 2;
+      return true;
+    }
+    case eBuffer_F32: {
+      const float narrowed = static_cast<float>(ScalarAsReal(value));
+      uint32_t bits;
+      std::memcpy(&bits, &narrowed, sizeof bits);
+      buffer_codec_detail::StoreLittleEndian(out.bytes, bits, 4);
+      out.length = 4;
+      return true;
+    }
+    case eBuffer_F64: {
+      const double real = ScalarAsReal(value);
+      uint64_t bits;
+      std::memcpy(&bits, &real, sizeof bits);
+      buffer_codec_detail::StoreLittleEndian(out.bytes, bits, 8);
+      out.length = 8;
+      return true;
+    }
+    case eBuffer_Bool: {
+      const bool truth = value.kind == BufferScalar::Kind::Real ? value.real > 0.5 : value.integer != 0;
+      out.bytes[0] = truth ? 1 : 0;
+      out.length = 1;
+      return true;
+    }
+    case eBuffer_String:
+    case eBuffer_Text:
+      if (value.text == nullptr) return false;
+      out.data = reinterpret_cast<const unsigned char*>(value.text);
+      // The string type stores its terminator too.
+      out.length = static_cast<int64_t>(std::strlen(value.text)) + (type == eBuffer_String ? 1 : 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline void DecodeScalar(eBuffer_Type type, const unsigned char* bytes, BufferScalar& out) {
+  out.text = nullptr;
+  out.textLength = 0;
+  switch (type) {
+    case eBuffer_U8:
+    case eBuffer_Bool:
+      out.kind = BufferScalar::Kind::Int32;
+      out.integer = bytes[0];
+      return;
+    case eBuffer_S8:
+      out.kind = BufferScalar::Kind::Int32;
+      out.integer = static_cast<int8_t>(bytes[0]);
+      return;
+    case eBuffer_U16:
+      out.kind = BufferScalar::Kind::Int32;
+      out.integer = static_cast<uint16_t>(buffer_codec_detail::LoadLittleEndian(bytes, 2));
+      return;
+    case eBuffer_S16:
+      out.kind = BufferScalar::Kind::Int32;
+      out.integer = static_cast<int16_t>(buffer_codec_detail::LoadLittleEndian(bytes, 2));
+      return;
+    case eBuffer_U32:
+      out.kind = BufferScalar::Kind::Int64;
+      out.integer = static_cast<uint32_t>(buffer_codec_detail::LoadLittleEndian(bytes, 4));
+      return;
+    case eBuffer_S32:
+      out.kind = BufferScalar::Kind::Int32;
+      out.integer = static_cast<int32_t>(buffer_codec_detail::LoadLittleEndian(bytes, 4));
+      return;
+    case eBuffer_U64:
+      out.kind = BufferScalar::Kind::Int64;
+      out.integer = static_cast<int64_t>(buffer_codec_detail::LoadLittleEndian(bytes, 8));
+      return;
+    case eBuffer_F16:
+      out.kind = BufferScalar::Kind::Real;
+      out.real = static_cast<double>(HalfToFloatValue(static_cast<uint16_t>(buffer_codec_detail::LoadLittleEndian(bytes, 2))));
+      return;
+    case eBuffer_F32: {
+      const uint32_t bits = static_cast<uint32_t>(buffer_codec_detail::LoadLittleEndian(bytes, 4));
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      out.kind = BufferScalar::Kind::Real;
+      out.real = static_cast<double>(value);
+      return;
+    }
+    case eBuffer_F64: {
+      const uint64_t bits = buffer_codec_detail::LoadLittleEndian(bytes, 8);
+      double value;
+      std::memcpy(&value, &bits, sizeof value);
+      out.kind = BufferScalar::Kind::Real;
+      out.real = value;
+      return;
+    }
+    default:
+      out.kind = BufferScalar::Kind::Real;
+      out.real = 0.0;
+      return;
+  }
+}

@@ -1,0 +1,190 @@
+// The runner's byte buffer: typed little-endian values, positioning, raw byte
+// transfer, growth, wrapping, and the block operations built on them.
+//
+// Every operation checks its range against the buffer: a read or write that
+// would leave the buffer reports a status (or moves 0 bytes) and never touches
+// memory outside the data block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Files/Buffer/BufferTypes.h"
+
+struct RValue;
+
+class IBuffer {
+ public:
+  // No memory, size 0, alignment 1, type grow.
+  IBuffer();
+  // A zero-filled block of `size` bytes whose data start is aligned.
+  IBuffer(int size, eBuffer_Format type, int alignment);
+  // Wraps caller memory unchanged (not realigned); freed on destruction only
+  // when `owned`, and then it must come from the memory manager.
+  IBuffer(void* memory, int size, eBuffer_Format type, int alignment, bool owned);
+  virtual ~IBuffer();
+
+  IBuffer(const IBuffer&) = delete;
+  IBuffer& operator=(const IBuffer&) = delete;
+
+  // Rounds a request up to a power of two, at most 1024.
+  static int GetPOW2Alignment(int request);
+  // The constructors' rule: the request modulo 512, rounded up to a power of
+  // two (so 512 and 1024 give 1, 600 gives 128, 300 gives 512).
+  static int EffectiveAlignment(int request);
+  // Bytes of a fixed-size data type; 0 for the text types and unknown numbers.
+  static int SizeOf(eBuffer_Type type);
+  // Typed values are stored in the machine's order, little-endian here.
+  static bool IsBigEndian() { return false; }
+  // The largest size a buffer may reach (size plus alignment fits in an int).
+  static constexpr int kMaxSize = 0x7FFFFFFF - 1024;
+
+  // --- Typed access with script values ------------------------------------
+  // Values are converted with the argument readers the data type names (a
+  // value of a refused kind raises their script error); reads replace what
+  // the value held.
+  int Write(eBuffer_Type type, RValue* value);
+  int Read(eBuffer_Type type, RValue* value);
+  void Peek(int offset, eBuffer_Type type, RValue* value);
+  void Poke(int offset, eBuffer_Type type, RValue* value);
+  void Fill(int offset, int size, eBuffer_Type type, RValue* value, int stride, bool clearGaps);
+  // Plain type numbers, for code that names data types by number.
+  int Write(int type, RValue* value) { return Write(static_cast<eBuffer_Type>(type), value); }
+  int Read(int type, RValue* value) { return Read(static_cast<eBuffer_Type>(type), value); }
+  // Bytes a sequential read can still take before the end.
+  int64_t BytesLeft() const { return m_Position < m_Size ? static_cast<int64_t>(m_Size) - m_Position : 0; }
+
+  // Results as script values; nothing happens without a result value.
+  void Base64encode(RValue* result, int offset, int size);
+  void MD5(RValue* result, int offset, int size);
+  void SHA1(RValue* result, int offset, int size);
+  void CRC32(RValue* result, int offset, int size);
+
+  // --- Typed access (status 0, -1, -2, or -4 on fast buffers) -------------
+  virtual int WriteScalar(eBuffer_Type type, const BufferScalar& value);
+  virtual int ReadScalar(eBuffer_Type type, BufferScalar& value);
+  // Neither align nor move the position; out-of-range offsets change nothing
+  // (false: the value was left as it was).
+  virtual bool PeekScalar(int offset, eBuffer_Type type, BufferScalar& value);
+  virtual void PokeScalar(int offset, eBuffer_Type type, const BufferScalar& value);
+  // Bytes of data type 1 only (else -4), without alignment.
+  virtual int WriteArray(eBuffer_Type type, const unsigned char* bytes, int count);
+  virtual int Seek(eBuffer_Seek origin, int offset);
+
+  // Raw transfer of elementSize * count bytes at the position, in the manner
+  // of block file writes and reads; answers the bytes moved.
+  size_t Write(const void* data, size_t elementSize, size_t count);
+  size_t Read(void* dest, size_t elementSize, size_t count);
+  // A type-11 text (alignment applies); null writes the text "\x04".
+  int Write(const char* text);
+  // A type-11 text as a new memory-manager copy, or null when none could be read.
+  char* ReadString();
+
+  // Changes the size, keeping min(old, new) bytes and zeroing the rest. False
+  // (and no change) for a negative or too large size or a failed allocation.
+  virtual bool Resize(int newSize);
+
+  // --- Block operations ----------------------------------------------------
+  // Copies a range into a buffer; answers the destination offset just past
+  // the last byte written, or -1.
+  static int CopyMemoryToBuffer(IBuffer* dst, const unsigned char* src, int srcSize, int srcOffset, int size,
+                                int dstOffset, bool mayGrow, bool dstWrap, bool srcWrap);
+  static int CopyMemoryToMemory(unsigned char* dst, int dstSize, const unsigned char* src, int srcSize,
+                                int srcOffset, int size, int dstOffset, bool dstWrap, bool srcWrap);
+  // Answers what CopyMemoryToBuffer answered, or -1 when nothing was copied.
+  virtual int Copy(int srcOffset, int size, IBuffer* dst, int dstOffset, bool checkUsed);
+  virtual void Fill(int offset, int size, eBuffer_Type type, const BufferScalar& value, int stride, bool clearGaps);
+
+  // New memory-manager blocks owned by the caller, or null.
+  virtual unsigned char* Compress(int offset, int size, unsigned int& outLength);
+  virtual unsigned char* Decompress(unsigned int& outLength);
+
+  // Base64 of a range of the used part (the empty text for an empty one).
+  virtual void Base64encode(std::string& result, int offset, int size);
+  virtual bool Base64decode(const char* text, int dstOffset, int size);
+
+  // Digests of a range of the whole size. False (result untouched) when the
+  // operation does nothing.
+  virtual bool MD5(std::string& hex, int offset, int size);
+  virtual bool SHA1(std::string& hex, int offset, int size);
+  virtual bool CRC32(uint32_t& crc, int offset, int size);
+
+  virtual bool Save(const char* path, int offset, int size);
+  bool SaveToFileInMemory(char** outData, int* outLength, int offset, int size, bool circular);
+  virtual bool Load(const char* path, int srcOffset, int size, int dstOffset);
+  bool LoadFromFileInMemory(const char* data, int length, int srcOffset, int size, int dstOffset);
+  static bool GetBufferFileHeader(const char* path, BufferFileHeader& header);
+  static bool GetBufferFileHeaderFromBase64(const char* text, BufferFileHeader& header);
+
+  virtual void GetSurface(int surface);
+  virtual bool GetSurfaceDepth(int surface);
+  virtual void SetSurface(int surface, int offset);
+  virtual bool SetSurfaceDepth(int surface, int offset);
+
+  // --- State ------------------------------------------------------------------
+  unsigned char* Data() const { return m_pData; }
+  int Size() const { return m_Size; }
+  int Alignment() const { return m_Alignment; }
+  eBuffer_Format Type() const { return m_Type; }
+  int Position() const { return m_Position; }
+  int UsedSize() const { return m_UsedSize; }
+  int WrapOffset() const { return m_WrapOffset; }
+  bool Owned() const { return m_Owned; }
+  // Holders other than the table (pending loads, sounds, requests): the
+  // buffer may not be deleted while positive.
+  int m_RefCount = 0;
+
+  // Raises the used size to `end`, capped at the size.
+  void RaiseUsedSize(int64_t end);
+  // Sets the used size directly (clamped to 0..size).
+  void SetUsedSize(int usedSize);
+
+ protected:
+  // Fast buffers check type and room before a value is converted.
+  virtual bool IsFast() const { return false; }
+  // Moves the position to the next aligned stream offset (wrapping in wrap
+  // buffers) and stores it.
+  void AlignPosition();
+  // Rounds a request to the constructors' alignment.
+  void AllocateBlock(int size, int alignment);
+  // Feeds the bytes of a digest range to `sink`, in order.
+  template <typename Sink>
+  bool ForEachDigestPiece(int offset, int size, Sink&& sink) const;
+  // The used-part range rule of compress, Base64 and save: false when the used
+  // part is empty.
+  bool UsedRange(int& offset, int& size) const;
+
+  unsigned char* m_pRawBlock = nullptr;
+  int64_t m_AllocatedLength = 0;
+  unsigned char* m_pData = nullptr;
+  int m_Size = 0;
+  int m_Alignment = 1;
+  eBuffer_Format m_Type = eBuffer_Format_Grow;
+  int m_Position = 0;
+  int m_UsedSize = 0;
+  int m_WrapOffset = 0;
+  bool m_Owned = true;
+
+ private:
+  int WriteBytesAtPosition(eBuffer_Type type, const unsigned char* bytes, int count);
+  void StoreWrapped(int64_t offset, const unsigned char* bytes, int64_t count);
+  void LoadWrapped(int64_t offset, unsigned char* bytes, int64_t count) const;
+};
+
+// Types 0, 1, 2 and 4, and every buffer the runner makes for itself.
+class Buffer_Standard : public IBuffer {
+ public:
+  using IBuffer::IBuffer;
+};
+
+// Type 3: unsigned bytes only, no alignment, wrap or growth.
+class Buffer_Fast : public IBuffer {
+ public:
+  using IBuffer::IBuffer;
+  bool IsFast() const override { return true; }
+  int WriteScalar(eBuffer_Type type, const BufferScalar& value) override;
+  int ReadScalar(eBuffer_Type type, BufferScalar& value) override;
+  bool PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) override;
+  void PokeScalar(int offset, eBuffer_Type type, const BufferScalar& value) override;
+};

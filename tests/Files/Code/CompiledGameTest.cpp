@@ -1,0 +1,325 @@
+// Hand-written compiled functions calling the runner as compiled game code
+// does: built-ins by index and by name, scripts by id, methods by value,
+// constructors, code units and the context stack.
+#include <cstring>
+#include <string>
+
+#include "Files/Code/RefString.h"
+#include "Files/Code/ScriptRef.h"
+#include "Files/Code/SharedPrototypes.h"
+#include "tests/Files/Code/GameTestSupport.h"
+
+namespace {
+
+// ---- built-ins of the test game ----
+
+void F_TestAdd(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
+  double sum = 0;
+  for (int i = 0; i < count; ++i) sum += arguments[i].val;
+  result.kind = VALUE_REAL;
+  result.val = sum;
+}
+
+std::string g_calledName;
+void F_TestName(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  g_calledName = g_pFunction != nullptr ? g_pFunction->f_name : "";
+  QJSetString(&result, "named");
+}
+
+void F_Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+// ---- compiled scripts ----
+
+QJBuiltin s_add("test_add");
+
+RValue& kzl_Script_double(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
+  QJStackFrame frame("kzl_Script_double", 2);
+  QJRValue value(QJArgument(argc, args, 0));
+  return s_add.Call(self, other, result, {&value, &value});
+}
+
+QJObjectBase* g_seenSelf = nullptr;
+QJObjectBase* g_seenOther = nullptr;
+int g_seenCount = 0;
+double g_seenArguments[8];
+RValue& kzl_Script_who(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
+  g_seenSelf = AsObject(self);
+  g_seenOther = AsObject(other);
+  g_seenCount = argc;
+  for (int i = 0; i < argc && i < 8; ++i) g_seenArguments[i] = args[i]->val;
+  return result;
+}
+
+int g_ctorId = 0;
+RValue& kzl_Script_Card(CInstance* self, CInstance*, RValue& result, int, RValue**) {
+  static QJObjectBase* statics = QJKZL_GetStaticObject(g_ctorId);
+  QJKZL_SetStaticObject(AsObject(self), statics);
+  QJKZL_SetObjectConstructorName(AsObject(self), "Card");
+  return result;
+}
+
+RValue& kzl_Script_Derived(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
+  QJKZL_SetObjectConstructorName(AsObject(self), "Derived");
+  QJKZL_PrepareInheritanceCall();
+  return kzl_Script_Card(self, other, result, 0, nullptr);
+}
+
+QJCompiledFunction g_double{"kzl_Script_double", kzl_Script_double, nullptr};
+QJCompiledFunction g_who{"kzl_Script_who", kzl_Script_who, nullptr};
+QJCompiledFunction g_card{"kzl_Script_Card", kzl_Script_Card, nullptr};
+
+class CompiledGame : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    Function_Add("test_add", F_TestAdd, -1, true);     // 0
+    Function_Add("test_name", F_TestName, 0, true);    // 1
+    for (int i = 2; i < 12; ++i) Function_Add("filler", F_Nothing, 0, true);
+    Function_Add("test_add_12", F_TestAdd, -1, true);  // 12
+    InitMethodFunctions();                              // 13..16
+    doubleId = AddScript(&g_double);
+    whoId = AddScript(&g_who);
+    g_seenSelf = g_seenOther = nullptr;
+  }
+  int doubleId = 0;
+  int whoId = 0;
+};
+
+TEST_F(CompiledGame, BuiltInsAreCalledByIndexAndByNameWithTheCurrentFunctionSet) {
+  QJRValue result;
+  QJRValue a(2.0), b(3.5);
+  RValue* arguments[] = {&a, &b};
+  QJKZL_CallLegacyFunction(nullptr, nullptr, result, 2, 0, arguments);
+  EXPECT_EQ(result.val, 5.5);
+
+  QJBuiltin name("test_name");
+  EXPECT_EQ(name.Index(), 1);
+  name.Call(nullptr, nullptr, result);
+  EXPECT_STREQ(RValue_StringText(&result), "named");
+  EXPECT_EQ(g_calledName, "test_name");
+  EXPECT_EQ(g_pFunction, nullptr);
+
+  QJBuiltin missing("no_such_builtin");
+  EXPECT_EQ(ScriptErrorOf([&] { missing.Index(); }), "unknown built-in function no_such_builtin");
+}
+
+TEST_F(CompiledGame, ScriptsAreCalledByIdAndCallBuiltInsThemselves) {
+  QJRValue result("replaced");
+  QJRValue four(4.0);
+  RValue* arguments[] = {&four};
+  QJKZL_CallScriptFunction(nullptr, nullptr, result, 1, doubleId, arguments);
+  EXPECT_EQ(result.val, 8.0);
+  EXPECT_EQ(SQJStackTrace::s_pStart, nullptr);  // the frame was unlinked
+
+  // An id outside the table calls nothing and leaves the result.
+  QJRValue untouched(1.0);
+  QJKZL_CallScriptFunction(nullptr, nullptr, untouched, 0, 100000 + 99, nullptr);
+  EXPECT_EQ(untouched.val, 1.0);
+}
+
+TEST_F(CompiledGame, AMethodBoundToAStructRunsWithItAsSelf) {
+  QJObjectBase* bound = NewStruct();
+  QJObjectBase* caller = NewStruct();
+  QJObjectBase* callerOther = NewStruct();
+  QJRValue method;
+  QJSetScriptRef(&method, kzl_Script_who, bound);
+  QJRValue result;
+  QJRValue x(1.0);
+  RValue* arguments[] = {&x};
+
+  g_strictMethodOther = false;
+  QJKZL_CallMethod(AsInstance(caller), AsInstance(callerOther), result, 1, &method, arguments);
+  EXPECT_EQ(g_seenSelf, bound);
+  EXPECT_EQ(g_seenOther, callerOther);
+  EXPECT_EQ(g_seenCount, 1);
+
+  g_strictMethodOther = true;
+  QJKZL_CallMethod(AsInstance(caller), AsInstance(callerOther), result, 1, &method, arguments);
+  EXPECT_EQ(g_seenSelf, bound);
+  EXPECT_EQ(g_seenOther, caller);
+
+  // Unbound: self and other as the caller gave them.
+  QJRValue unbound;
+  QJSetScriptRef(&unbound, kzl_Script_who, nullptr);
+  QJKZL_CallMethod(AsInstance(caller), AsInstance(callerOther), result, 0, &unbound, nullptr);
+  EXPECT_EQ(g_seenSelf, caller);
+  EXPECT_EQ(g_seenOther, callerOther);
+}
+
+TEST_F(CompiledGame, NumberCalleesAreTurnedIntoMethods) {
+  QJRValue result;
+  QJRValue a(1.0), b(2.0);
+  RValue* arguments[] = {&a, &b};
+  QJRValue builtIn(12.0);
+  QJKZL_CallMethod(nullptr, nullptr, result, 2, &builtIn, arguments);
+  EXPECT_EQ(result.val, 3.0);
+
+  QJRValue script(static_cast<double>(whoId));
+  QJKZL_CallMethod(nullptr, nullptr, result, 2, &script, arguments);
+  EXPECT_EQ(g_seenCount, 2);
+  EXPECT_EQ(g_seenArguments[1], 2.0);
+
+  QJRValue invalid(-1.0);
+  EXPECT_EQ(ScriptErrorOf([&] { QJKZL_CallMethod(nullptr, nullptr, result, 0, &invalid, nullptr); }),
+            "attempting to call invalid function with script index -1");
+  QJRValue text("not callable");
+  EXPECT_EQ(ScriptErrorOf([&] { QJKZL_CallMethod(nullptr, nullptr, result, 0, &text, nullptr); }),
+            "argument is not a method, unable to call");
+  EXPECT_TRUE(RValue_IsCallable(&builtIn));
+  EXPECT_TRUE(RValue_IsCallable(&script));
+  EXPECT_FALSE(RValue_IsCallable(&invalid));
+  EXPECT_FALSE(RValue_IsCallable(&text));
+}
+
+TEST_F(CompiledGame, UnboundMethodsOfOneFunctionAreTheSameValue) {
+  QJRValue first;
+  QJRValue second;
+  RValue arguments[2] = {{{0}, 0, VALUE_UNDEFINED}, {{12.0}, 0, VALUE_REAL}};
+  F_Method(first, nullptr, nullptr, 2, arguments);
+  F_Method(second, nullptr, nullptr, 2, arguments);
+  ASSERT_EQ(first.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(first.pObj, second.pObj);
+  RValue scriptArguments[2] = {{{0}, 0, VALUE_UNDEFINED}, {{static_cast<double>(doubleId)}, 0, VALUE_REAL}};
+  F_Method(first, nullptr, nullptr, 2, scriptArguments);
+  F_Method(second, nullptr, nullptr, 2, scriptArguments);
+  EXPECT_EQ(first.pObj, second.pObj);
+
+  // Bound to a struct: a new method each time.
+  RValue bound[2] = {ObjectValue(NewStruct()), {{12.0}, 0, VALUE_REAL}};
+  F_Method(first, nullptr, nullptr, 2, bound);
+  F_Method(second, nullptr, nullptr, 2, bound);
+  EXPECT_NE(first.pObj, second.pObj);
+}
+
+TEST_F(CompiledGame, ConstructorsMustBeCalledThroughNewAndKeepTheFirstClassName) {
+  g_ctorId = AddScript(&g_card, true);
+  QJObjectBase* direct = NewStruct();
+  QJRValue result;
+  EXPECT_EQ(ScriptErrorOf([&] { kzl_Script_Card(AsInstance(direct), nullptr, result, 0, nullptr); }),
+            "calling a constructor directly - constructors should only be called using new\n");
+
+  g_QJCConstructorCalledFromNew = 1;  // what new announces
+  QJObjectBase* made = NewStruct();
+  kzl_Script_Card(AsInstance(made), nullptr, result, 0, nullptr);
+  EXPECT_EQ(made->m_pPrototype, QJKZL_GetStaticObject(g_ctorId));
+  EXPECT_STREQ(made->m_class, "Card");
+  EXPECT_EQ(QJKZL_GetStaticObject(made), made->m_pPrototype);
+
+  g_QJCConstructorCalledFromNew = 0;  // new of the derived constructor
+  QJObjectBase* derived = NewStruct();
+  kzl_Script_Derived(AsInstance(derived), nullptr, result, 0, nullptr);
+  EXPECT_STREQ(derived->m_class, "Derived");
+  EXPECT_EQ(QJKZL_GetStaticObject(99), nullptr);
+
+  // Methods of a constructor script carry the constructor flag and share
+  // its static object.
+  QJRValue m1, m2;
+  QJSetScriptRef(&m1, kzl_Script_Card, nullptr);
+  QJSetScriptRef(&m2, kzl_Script_Card, NewStruct());
+  EXPECT_TRUE(m1.pObj->m_flags & OBJECT_FLAG_CONSTRUCTOR);
+  EXPECT_EQ(static_cast<CScriptRef*>(m1.pObj)->m_pStaticObject, static_cast<CScriptRef*>(m2.pObj)->m_pStaticObject);
+  EXPECT_EQ(static_cast<CScriptRef*>(m1.pObj)->m_pStaticObject, QJKZL_GetStaticObject(g_ctorId));
+}
+
+TEST_F(CompiledGame, TheFirstMethodOfAScriptMakesItsStaticObjectNamedAfterIt) {
+  QJRValue m1, m2;
+  QJSetScriptRef(&m1, kzl_Script_who, nullptr);
+  QJSetScriptRef(&m2, kzl_Script_who, NewStruct());
+  QJObjectBase* statics = static_cast<CScriptRef*>(m1.pObj)->m_pStaticObject;
+  ASSERT_NE(statics, nullptr);
+  EXPECT_STREQ(statics->m_class, "kzl_Script_who");
+  EXPECT_EQ(static_cast<CScriptRef*>(m2.pObj)->m_pStaticObject, statics);
+  EXPECT_FALSE(m1.pObj->m_flags & OBJECT_FLAG_CONSTRUCTOR);
+}
+
+TEST_F(CompiledGame, AFunctionWithoutScriptRecordGivesAMethodWithoutStaticObject) {
+  QJRValue method;
+  QJSetScriptRef(&method, kzl_Script_Derived, nullptr);  // never added as a script
+  auto* ref = static_cast<CScriptRef*>(method.pObj);
+  EXPECT_EQ(ref->m_pStaticObject, nullptr);
+  EXPECT_FALSE(ref->m_flags & OBJECT_FLAG_CONSTRUCTOR);
+  EXPECT_EQ(ref->m_pPrototype, GetMethodPrototype());
+  EXPECT_EQ(ref->m_boundThis.Kind(), VALUE_UNSET);
+}
+
+// ---- code units ----
+
+int g_eventRuns = 0;
+CInstance* g_eventSelf = nullptr;
+void kzl_Object_obj_carta_Create_0(CInstance* self, CInstance*) {
+  ++g_eventRuns;
+  g_eventSelf = self;
+}
+
+TEST_F(CompiledGame, CodeUnitsRunEventAndScriptFunctionsAndConstants) {
+  QJCompiledFunction table[] = {
+      {"kzl_Object_obj_carta_Create_0", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(kzl_Object_obj_carta_Create_0)),
+       nullptr},
+      {"kzl_Script_who", kzl_Script_who, nullptr},
+  };
+  QJC_StubSetFunctionTable(table, 2);
+  const int eventPosition = Code_CreateEntry(0, false);
+  const int scriptPosition = Code_CreateEntry(1, false);
+  EXPECT_EQ(Code_CreateEntry(-1, false), 2);
+  EXPECT_EQ(Code_GetEntry(2), nullptr);
+  EXPECT_EQ(Code_GetEntry(3), nullptr);
+  CCode* event = Code_GetEntry(eventPosition);
+  CCode* script = Code_GetEntry(scriptPosition);
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->m_scriptFlagOrOffset, 0u);
+  EXPECT_EQ(script->m_scriptFlagOrOffset, 1u);
+  EXPECT_STREQ(script->m_pName, "kzl_Script_who");
+
+  QJObjectBase* self = NewStruct();
+  QJRValue result;
+  Code_Error_Occured = true;
+  EXPECT_TRUE(ExecuteIt(AsInstance(self), nullptr, event, &result));
+  EXPECT_FALSE(Code_Error_Occured);
+  EXPECT_EQ(g_eventRuns, 1);
+  EXPECT_EQ(g_eventSelf, AsInstance(self));
+  ExecuteIt(AsInstance(self), nullptr, script, &result);
+  EXPECT_EQ(g_seenSelf, self);
+  EXPECT_EQ(g_seenCount, 0);
+
+  // A constant unit copies its value, releasing what the result held.
+  QJRValue held("held");
+  RefString* record = held.pRefString;
+  record->inc();
+  QJRValue target = held;
+  EXPECT_EQ(record->m_refCount, 3);
+  script->m_kind = CODE_KIND_CONSTANT;
+  QJRValue constant(9.0);
+  RValue_Assign(&script->m_constant, &constant);
+  ExecuteIt(nullptr, nullptr, script, &target);
+  EXPECT_EQ(target.val, 9.0);
+  EXPECT_EQ(record->m_refCount, 2);
+  record->dec();
+}
+
+TEST_F(CompiledGame, TheContextStackNeverDropsBelowEmpty) {
+  QJObjectBase* object = NewStruct();
+  PushContextStack(object);
+  EXPECT_EQ(GetContextStackTop(), object);
+  PopContextStack(3);
+  EXPECT_EQ(GetContextStackDepth(), 0);
+  EXPECT_EQ(GetContextStackTop(), nullptr);
+  g_fGarbageCollection = false;
+  PushContextStack(object);
+  EXPECT_EQ(GetContextStackDepth(), 0);
+}
+
+TEST_F(CompiledGame, CompiledCodeMakesStructsLocalsAndStaticObjects) {
+  QJRValue value;
+  QJSetInstance(&value);
+  ASSERT_EQ(value.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(value.pObj->m_kind, OBJECT_KIND_STRUCT);
+  EXPECT_EQ(QJAllocLocalStackNew(0), nullptr);
+  QJObjectBase* locals = QJAllocLocalStackNew(3);
+  EXPECT_STREQ(locals->m_class, "Locals");
+  EXPECT_EQ(locals->m_numVars, 3u);
+  QJObjectBase* statics = Code_CreateStatic();
+  EXPECT_STREQ(statics->m_class, "[[Method]]");
+  EXPECT_TRUE(g_pGCObjectContainer->Contains(statics));
+}
+
+}  // namespace
