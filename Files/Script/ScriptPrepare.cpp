@@ -13,7 +13,7 @@
 #include "Files/Runner/GameImage.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/CodeChunks.h"
-#include "Files/Script/GlobalObjectStub.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Script/Script.h"
 
 namespace {
@@ -90,8 +90,10 @@ bool Script_Prepare() {
     }
     CCode* unit = new CCode(int(codeIndex), false);
     g_ppGlobalScripts[i - 1] = unit;
+    // The global object stands for an instance as self and other.
+    CInstance* global = reinterpret_cast<CInstance*>(g_pGlobal);
     try {
-      Code_Execute(g_pGlobal, g_pGlobal, unit, &result, 0);
+      Code_Execute(global, global, unit, &result, 0);
     } catch (const QJKZLException& exception) {
       // The frame boundary of a global script: the game's handler or the
       // report, then the end of the process.

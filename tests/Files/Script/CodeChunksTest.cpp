@@ -3,9 +3,8 @@
 #include <climits>
 
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Code/MemberNamesStub.h"
 #include "Files/Script/ParamSize.h"
-#include "Files/Script/VariableNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "ScriptTestSupport.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
@@ -109,8 +108,12 @@ TEST_F(CodeChunksTest, VariableChainsOfBothLayoutsKeepTheTopBits) {
     Finish();
     runner_test::ConsoleCapture console;
     ASSERT_TRUE(FirstPass()) << console.Text();
-    const int hp = Code_Variable_Find("hp");
-    const int speed = Code_Variable_Find("speed");
+    // The ids the tables gave the names (the newer layout registers them).
+    auto id = [newer](const char* name) { return newer ? Code_Variable_Find_Set(name, 0, -1) : Code_Variable_Find(name); };
+    const int hp = id("hp");
+    const int speed = id("speed");
+    ASSERT_GE(hp, 0);
+    ASSERT_NE(hp, speed);
     EXPECT_EQ(script_test::StreamWord(0, 1), 0xA0000000u | uint32_t(hp));
     EXPECT_EQ(script_test::StreamWord(0, 4), 0x20000000u | uint32_t(hp));
     EXPECT_EQ(script_test::StreamWord(1, 2), top | uint32_t(hp));
@@ -119,8 +122,6 @@ TEST_F(CodeChunksTest, VariableChainsOfBothLayoutsKeepTheTopBits) {
       EXPECT_EQ(g_nGlobalVariables, 3);
       EXPECT_EQ(g_nInstanceVariables, 2);  // 0 in the head means 2
       EXPECT_EQ(g_nLocalVariables, 4);
-      EXPECT_EQ(VariableNamesStub_OwnerKind("hp"), 1);
-      EXPECT_EQ(VariableNamesStub_OwnerKind("speed"), -6);  // the id word -6 decides
     }
   }
 }
@@ -130,9 +131,11 @@ TEST_F(CodeChunksTest, SmallVariableChunksResetTheTablesAndAZeroNameEndsTheList)
   g_subFunctionsOption = true;
   std::vector<uint8_t> chunk(32, 0);
   chunk[0] = 7;
-  Code_Variable_Find("left over");
+  Code_Variable_Init(4, 4, 0);
+  Code_Variable_Find_Set("left over", 0, -1);
+  ASSERT_GE(Code_Variable_Find_Slot_From_Local_Name("left over"), 0);
   EXPECT_FALSE(VARI_Load(chunk.data(), 31, chunk.data()));
-  EXPECT_EQ(VariableNamesStub_OwnerKind("left over"), INT_MIN);
+  EXPECT_EQ(Code_Variable_Find_Slot_From_Local_Name("left over"), -1);
   EXPECT_EQ(g_nGlobalVariables, 0);
   EXPECT_TRUE(VARI_Load(chunk.data(), 32, chunk.data()));
   EXPECT_EQ(g_nGlobalVariables, 7);
@@ -149,7 +152,7 @@ TEST_F(CodeChunksTest, SmallVariableChunksResetTheTablesAndAZeroNameEndsTheList)
   v.OffsetToString("never").U32(0).U32(0).U32(1).U32(0xFFFFFFF0u);
   Finish();
   ASSERT_TRUE(FirstPass());
-  EXPECT_EQ(VariableNamesStub_OwnerKind("never"), INT_MIN);
+  EXPECT_EQ(Code_Variable_Find_Slot_From_Local_Name("never"), -1);
   EXPECT_EQ(script_test::StreamWord(0, 1), 0x10u);
 }
 

@@ -7,7 +7,7 @@
 #include "Files/Language/LangMan.h"
 #include "Files/Option/Option.h"
 #include "Files/Script/CodeBinding.h"
-#include "Files/Script/GlobalObjectStub.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "ScriptTestSupport.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
@@ -74,7 +74,6 @@ class ScriptTableTest : public ::testing::Test {
   void SetUp() override {
     script_test::ResetScripts();
     g_calls = Calls{};
-    g_pGlobal = reinterpret_cast<CInstance*>(&m_globalStandIn);
     m_records[0] = {"kzl_Script_first", 100003};
     m_records[1] = {"kzl_Script_second", 100001};
     m_records[2] = {"kzl_Object_obj_Create_0", 100002};
@@ -90,10 +89,7 @@ class ScriptTableTest : public ::testing::Test {
     g_pLLVMVars->ppVars = m_noVars;
     g_pLLVMVars->ppFuncs = m_noFuncs;
   }
-  void TearDown() override {
-    script_test::ResetScripts();
-    g_pGlobal = nullptr;
-  }
+  void TearDown() override { script_test::ResetScripts(); }
 
   // CODE records: 0 first, 1 init, 2 second, 3 end, 4 a record nothing compiled answers.
   void WriteCode() {
@@ -160,8 +156,9 @@ TEST_F(ScriptTableTest, AWholeGameLoadsBindsByNameAndRunsItsGlobalScripts) {
   // stopped once the game asked to end.
   EXPECT_EQ(g_calls.init, 1);
   EXPECT_EQ(g_calls.end, 1);
-  EXPECT_EQ(g_calls.self, g_pGlobal);
-  EXPECT_EQ(g_calls.other, g_pGlobal);
+  ASSERT_NE(g_pGlobal, nullptr);
+  EXPECT_EQ(g_calls.self, reinterpret_cast<CInstance*>(g_pGlobal));
+  EXPECT_EQ(g_calls.other, reinterpret_cast<CInstance*>(g_pGlobal));
   EXPECT_EQ(g_nGlobalScriptUnits, 3);
   EXPECT_NE(g_ppGlobalScripts[1], nullptr);
   EXPECT_EQ(g_ppGlobalScripts[2], nullptr);
