@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Files/Code/ErrorReport.h"  // g_fNoErrorWindow, option_displayerrors
+
 // Flags that the command line, the options file and start-up set but that
 // other modules own. Each moves to its module when that module lands
 // (interpreter, collector, error display, game options, audio, graphics,
@@ -10,9 +12,7 @@ extern bool g_fVMTrace;
 extern bool g_fVMDebug;
 extern bool g_fVMUse;
 extern bool g_fHeadless;
-extern bool g_fNoErrorWindow;
 extern bool g_fDoGC;
-extern bool option_displayerrors;
 extern bool g_fNoAudio;
 extern bool g_bManualClear;
 extern uint32_t g_PerfDisplayFlags;

@@ -14,9 +14,6 @@ struct SLLVMVars;
 void RunnerAssertStub(const char* expression, const char* file, int line);
 void QJErrorStub(const char* message);
 
-// RegistryStub.cpp: replaced when the built-in function registry lands.
-int Code_Function_Find(const char* name);
-
 // JobManagerStub.cpp: replaced when the job manager, ROM disk and texture loader land.
 void RomDisk_Init();
 void JobManager_CreateInitStart();
@@ -36,11 +33,10 @@ void GC_SetLoadGeneration(bool loading);
 void GC_StartCollectorThread();
 void Object_CreateStandardPrototype();
 
-// ScriptStub.cpp: replaced when scripts, code chunks and game options land.
-bool VARI_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
-void Script_Init();
-void Option_Init();
-bool Script_Prepare();
+// Scripts, code chunks and game options.
+#include "Files/Option/Option.h"
+#include "Files/Script/CodeChunks.h"
+#include "Files/Script/Script.h"
 
 // The object module (Files/Object/ObjectTable.h); its OBJT loader registers
 // itself from Object_Init.
