@@ -338,9 +338,8 @@ RValue& QJRValue::operator()(int index) {
   return g_discardedStore;
 }
 
-const RValue& QJRValue::operator[](int index) const {
+const RValue& QJRValue::ElementOutside(int index) const {
   if (Kind() == VALUE_ARRAY && pRefArray != nullptr) {
-    if (index >= 0 && index < pRefArray->m_length) return pRefArray->m_Array[index];
     QJError("index out of bounds request %d maximum size is %d", index, pRefArray->m_length);
     return g_undefinedElement;
   }

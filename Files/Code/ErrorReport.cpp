@@ -20,6 +20,8 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Code/StandardObjectsStub.h"
+#include "Files/Code/ArrayAccess.h"
+#include "Files/Code/VariableByOwnerStub.h"
 
 SQJStackTrace* SQJStackTrace::s_pStart = nullptr;
 
@@ -342,4 +344,19 @@ void QJAssertFailed(const char* expression, const char* file, int line) {
   if (g_pAssertFunc != nullptr && g_pAssertFunc(expression, file, line) != 3) return;
   rel_csol->Output("Assertion failed: %s (%s line %d)\n", expression, file, line);
   std::abort();
+}
+
+bool QJKZL_ErrCheck_Variable_GetValue(int target, int variableId, int arrayIndex, RValue* result) {
+  g_fIndexOutOfRange = false;
+  if (Variable_GetValue(target, variableId, arrayIndex, result, false, false)) return true;
+  if (g_fIndexOutOfRange) {
+    QJError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1, target,
+            variableId, variableId, arrayIndex);
+  } else if (g_fInstanceNotFound) {
+    QJError("Unable to find any instance for object index '%d' name '%s'", target, Object_Name(target));
+  } else {
+    // For -1 the interpreter's self instance would be named; compiled code has none.
+    QJError("Variable Get %d (%d, %d)", target, variableId, arrayIndex);
+  }
+  return false;
 }

@@ -67,6 +67,10 @@ void Code_Report_Error(CCode* unit, int position, const char* message);
 // The interpreter's fatal error; run is the interpreter run (unused here).
 void VMError(void* run, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// A variable read by owner code that raises the read's error when it fails:
+// the out-of-range record, a missing instance, or the plain failure.
+bool QJKZL_ErrCheck_Variable_GetValue(int target, int variableId, int arrayIndex, RValue* result);
+
 // A console that collects text (reports are composed in one).
 class TErrStreamConsole : public tagIConsole {
  public:

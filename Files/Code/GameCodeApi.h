@@ -12,7 +12,9 @@
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MemberNamesStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
+#include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 
 // Links the function's stack-trace frame for its lifetime; the frame is
@@ -79,10 +81,34 @@ class QJMemberName {
   int m_id = -1;
 };
 
+// object.member = value as compiled code writes it: the object is the write
+// barrier's parent for the store.
+inline void QJMemberSet(QJObjectBase* object, int id, const RValue& value) {
+  const QJRValue kept(value);  // value may be the member being replaced
+  ContextStackScope scope(object);
+  RValue_Assign(object->InternalGetQJVarRefL(id), &kept);
+}
+
+// object.member as compiled code reads it (prototypes included; a member
+// never written reads as unset).
+inline const RValue& QJMemberGet(QJObjectBase* object, int id) { return *object->InternalGetQJVarRef(id); }
+
 // array[index] = value as compiled code writes it: the element is made
 // (copy-on-write, growth), the array's owner is the write barrier's parent
 // for the store, and the context stack is popped again.
 inline void QJArraySet(QJRValue& array, int index, const RValue& value) {
+  // The common case: an element inside a writable array this code may write
+  // without a copy. No growth, so value cannot move under the store.
+  RefDynamicArrayOfRValue* record = array.kind == VALUE_ARRAY ? array.pRefArray : nullptr;
+  if (record != nullptr && index >= 0 && index < record->m_length && !(record->m_flags & ARRAY_FLAG_IMMUTABLE) &&
+      (!g_fCopyOnWriteEnabled || record->m_Owner == g_CurrentArrayOwner || record->m_refCount == 1)) {
+    if (record->m_Owner == 0) record->m_Owner = g_CurrentArrayOwner;
+    const int depth = GetContextStackDepth();
+    PushContextStack(record->m_pOwner);
+    RValue_Assign(&record->m_Array[index], &value);
+    PopContextStack(GetContextStackDepth() - depth);
+    return;
+  }
   // value may be an element of this very array, which the growth below moves.
   const QJRValue kept(value);
   const int depth = GetContextStackDepth();

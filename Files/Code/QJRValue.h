@@ -8,6 +8,7 @@
 
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/RefArray.h"
 
 class QJRValue : public RValue {
  public:
@@ -84,7 +85,13 @@ class QJRValue : public RValue {
   RValue& operator()(int index);
   // The element for reading; an index outside the array or a value that is
   // not an array raises a script error.
-  const RValue& operator[](int index) const;
+  const RValue& operator[](int index) const {
+    if (kind == VALUE_ARRAY && pRefArray != nullptr &&
+        static_cast<uint32_t>(index) < static_cast<uint32_t>(pRefArray->m_length)) {
+      return pRefArray->m_Array[index];
+    }
+    return ElementOutside(index);
+  }
 
   QJRValue& operator+=(const QJRValue& right) {
     if (kind == VALUE_REAL && right.kind == VALUE_REAL) {
@@ -132,6 +139,7 @@ class QJRValue : public RValue {
     flags = 0;
     kind = newKind;
   }
+  const RValue& ElementOutside(int index) const;
   QJRValue& AddValue(const QJRValue& right);
   QJRValue& SubtractValue(const QJRValue& right);
   QJRValue& MultiplyValue(const QJRValue& right);

@@ -2,7 +2,7 @@
 #include "Files/Code/MemberNamesStub.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/OutputValueStub.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Instance/SpriteStub.h"
 
 void CInstance::Dump(tagIConsole& console) {

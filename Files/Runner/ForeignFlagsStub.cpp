@@ -1,4 +1,5 @@
 // Replaced by the owning modules' own definitions as they land (see the header).
+// g_fNoErrorWindow and option_displayerrors: defined by the error report.
 #include "Files/Runner/ForeignFlagsStub.h"
 
 // g_fNoErrorWindow and option_displayerrors are the error report's (Files/Code).

@@ -4,6 +4,9 @@
 #include "Files/Runner/Startup.h"
 
 #include "Files/Runner/GameData.h"
+#include "Files/Script/Script.h"
+#include "Files/Variable/BuiltInVariables.h"
+#include "Files/Variable/VariableNames.h"
 
 SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", nullptr}}},
@@ -43,7 +46,7 @@ SStartupRoutine g_InitialiseAfterLocale[] = {
     {"INITIALIZE_Graphics_Window", nullptr},
     {"INITIALIZE_Particle_Main", nullptr},
     {"INITIALIZE_Run_Global", nullptr},
-    {"INITIALIZE_Variable_BuiltIn", nullptr},
+    {"INITIALIZE_Variable_BuiltIn", INITIALIZE_Variable_BuiltIn},
     {"INITIALIZE_Path", nullptr},
     {"INITIALIZE_Score", nullptr},
     {"INITIALIZE_Main", nullptr},
@@ -60,7 +63,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Code_Constant", nullptr},
     {"FINALIZE_Code_Function", nullptr},
     {"FINALIZE_Code_Main", nullptr},
-    {"FINALIZE_Code_Variable", nullptr},
+    {"FINALIZE_Code_Variable", FINALIZE_Code_Variable},
     {"FINALIZE_Motion_Grid", nullptr},
     {"FINALIZE_Room_Main", nullptr},
     {"FINALIZE_Instance_Class", nullptr},
@@ -76,8 +79,8 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Graphics_Display", nullptr},
     {"FINALIZE_Tileset", nullptr},
     {"FINALIZE_Graphics_Texture", nullptr},
-    {"FINALIZE_Script_Main", nullptr},
-    {"FINALIZE_Variable_Main", nullptr},
+    {"FINALIZE_Script_Main", FINALIZE_Script_Main},
+    {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},
     {"FINALIZE_Font_Main", nullptr},
     {"FINALIZE_Graphics_Text", nullptr},
     {"FINALIZE_Function_File", nullptr},

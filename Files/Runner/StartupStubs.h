@@ -20,7 +20,7 @@ void JobManager_CreateInitStart();
 void TextureLoadManager_CreateInit();
 void InitFastCRC();
 
-// VariableStub.cpp: replaced when the variable tables and the global object land.
+// The variable tables and the global object (Files/Variable).
 void Code_Error_Create();
 void Variable_SizeTables(const SLLVMVars* vars);
 void Variable_BindGlobalRecords(const SLLVMVars* vars);

@@ -7,6 +7,8 @@
 #include "Files/Base/Console.h"
 #include "Files/Script/CodeChunks.h"
 
+std::vector<SCodeRecord> g_CodeRecords;
+
 namespace {
 std::vector<QJCompiledFunction*>& Bound() {
   static std::vector<QJCompiledFunction*> bound;

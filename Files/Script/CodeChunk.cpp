@@ -15,7 +15,6 @@
 
 int32_t g_nQJCode = 0;
 uint8_t** g_ppQJCode = nullptr;
-std::vector<SCodeRecord> g_CodeRecords;
 
 namespace {
 

@@ -43,6 +43,9 @@ uint32_t OldOpcodeToNew(uint32_t opcode);
 void Code_Patch(uint8_t* stream, uint32_t length);
 uint32_t Code_Patch_Instruction(uint8_t* stream, uint32_t position);
 
+// Member slots every locals object gets (the largest local count of a record).
+extern int g_nLocalVariables;
+
 // Whether the first-pass variable chunk was read cleanly (the second pass
 // reports it again so a broken file fails the load).
 extern bool g_bVariableChunkOk;

@@ -13,7 +13,7 @@
 #include "Files/Runner/GameImage.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/CodeChunks.h"
-#include "Files/Script/GlobalObjectStub.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Script/Script.h"
 
 namespace {
@@ -29,13 +29,12 @@ const char* ErrorText() {
   return Code_Error_String != nullptr && Code_Error_String->get() != nullptr ? Code_Error_String->get() : "";
 }
 
-// Raises the script error without letting it leave the preparation.
+// Shows the script error at once: the preparation stops with its own message.
 void RaiseCompilationError(const char* name) {
-  try {
-    QJError("COMPILATION ERROR in Script: %s\n%s", name != nullptr ? name : "<undefined>", ErrorText());
-  } catch (const QJKZLException&) {
-    // Reported; the preparation stops with its own message.
-  }
+  char message[1024];
+  std::snprintf(message, sizeof message, "COMPILATION ERROR in Script: %s\n%s", name != nullptr ? name : "<undefined>",
+                ErrorText());
+  Error_Show_Action(message, false, true);
 }
 
 }  // namespace
@@ -91,8 +90,10 @@ bool Script_Prepare() {
     }
     CCode* unit = new CCode(int(codeIndex), false);
     g_ppGlobalScripts[i - 1] = unit;
+    // The global object stands for an instance as self and other.
+    CInstance* global = reinterpret_cast<CInstance*>(g_pGlobal);
     try {
-      Code_Execute(g_pGlobal, g_pGlobal, unit, &result, 0);
+      Code_Execute(global, global, unit, &result, 0);
     } catch (const QJKZLException& exception) {
       // The frame boundary of a global script: the game's handler or the
       // report, then the end of the process.

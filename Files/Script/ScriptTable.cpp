@@ -5,25 +5,25 @@
 #include "Files/Base/CHashMap.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Runner/GameImage.h"
-#include "Files/Script/CodeBinding.h"
-#include "Files/Script/CodeChunks.h"
 #include "Files/Script/Script.h"
+#include "Files/Script/ScriptTableInternal.h"
 
 CCode** g_ppGlobalScripts = nullptr;
 int32_t g_nGlobalScriptUnits = 0;
 
-namespace {
-
 std::vector<CScript*> g_Script_Main;
 std::vector<char*> g_Script_Main_names;
+
+namespace {
 CHashMap<int, CScript*, 3>* g_pHashScriptIndex = nullptr;
 CHashMap<void*, CScript*, 3>* g_pHashScriptRef = nullptr;
 
 constexpr const char kScriptPrefix[] = "kzl_Script_";
 constexpr size_t kScriptPrefixLength = sizeof kScriptPrefix - 1;
 
-char* CopyText(const char* text) {
+}  // namespace
+
+char* Script_CopyName(const char* text) {
   if (text == nullptr) return nullptr;
   const size_t n = std::strlen(text) + 1;
   char* copy = new char[n];
@@ -31,12 +31,14 @@ char* CopyText(const char* text) {
   return copy;
 }
 
-void EmptyTable() {
+void Script_EmptyTable() {
   for (CScript* script : g_Script_Main) delete script;
   for (char* name : g_Script_Main_names) delete[] name;
   g_Script_Main.clear();
   g_Script_Main_names.clear();
 }
+
+namespace {
 
 int ReduceId(int id) { return id >= SCRIPT_ID_BASE ? id - SCRIPT_ID_BASE : id; }
 
@@ -44,59 +46,9 @@ int ReduceId(int id) { return id >= SCRIPT_ID_BASE ? id - SCRIPT_ID_BASE : id; }
 
 CScript::~CScript() { delete m_pCode; }
 
-bool CScript::LoadFromChunk(const uint8_t* record, uint8_t*) {
-  delete m_pCode;
-  m_pCode = nullptr;
-  m_pCompiledEntry = nullptr;
-  m_pStaticObject = nullptr;
-  m_value = 0;
-  m_codeIndex = ReadU32LE(record + 4);
-  return Wad_Text(ReadU32LE(record), m_name);
-}
-
-void Script_Init() {
-  if (!g_Script_Main.empty()) dbg_csol->Output("Script_Init called with Script_Main_number %d\n", Script_Number());
-  EmptyTable();
-  Script_RegisterChunkLoaders();
-}
-
-bool Script_Load(uint8_t* chunk, uint32_t length, uint8_t* base) {
-  EmptyTable();
-  uint32_t count;
-  if (!Chunk_Word(chunk, length, 0, count) || uint64_t(count) + 1 > length / 4) {
-    dbg_csol->Output("Error on load\nScript list runs past its chunk\n");
-    return false;
-  }
-  g_Script_Main.assign(count, nullptr);
-  g_Script_Main_names.assign(count, nullptr);
-  for (uint32_t i = 0; i < count; ++i) {
-    uint8_t* record;
-    if (!Wad_Pointer(ReadU32LE(chunk + 4 + 4 * size_t(i)), 8, record)) {
-      dbg_csol->Output("Error on load\nScript record %u lies outside the game file\n", i);
-      EmptyTable();
-      return false;
-    }
-    if (record == nullptr) continue;
-    auto* script = new CScript();
-    g_Script_Main[i] = script;
-    if (!script->LoadFromChunk(record, base)) {
-      dbg_csol->Output("Error on load\nName of script %u lies outside the game file\n", i);
-      EmptyTable();
-      return false;
-    }
-    g_Script_Main_names[i] = CopyText(script->m_name);
-    // A script whose code no compiled function answers could never run.
-    if (g_fQJC && !Code_RequireCompiled(script->m_codeIndex, script->m_name != nullptr ? script->m_name : "<unnamed script>")) {
-      EmptyTable();
-      return false;
-    }
-  }
-  return true;
-}
-
 void Script_Free() {
   dbg_csol->Output("Script_Free called with %d and global %d\n", Script_Number(), g_nGlobalScriptUnits);
-  EmptyTable();
+  Script_EmptyTable();
   for (int32_t i = 0; i < g_nGlobalScriptUnits; ++i) delete g_ppGlobalScripts[i];
   delete[] g_ppGlobalScripts;
   g_ppGlobalScripts = nullptr;
@@ -191,7 +143,7 @@ int Script_StubAdd(QJCompiledFunction* entry, bool constructor) {
   script->m_name = entry->name;
   script->m_codeIndex = uint32_t(g_Script_Main.size()) | (constructor ? 0x80000000u : 0u);
   g_Script_Main.push_back(script);
-  g_Script_Main_names.push_back(CopyText(entry->name));
+  g_Script_Main_names.push_back(Script_CopyName(entry->name));
   return Script_Number() - 1;
 }
 

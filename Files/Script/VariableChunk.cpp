@@ -1,15 +1,15 @@
 // The variable chunk: registers every variable the code names and writes its
 // id into each occurrence.
 #include "Files/Base/Console.h"
-#include "Files/Code/MemberNamesStub.h"
 #include "Files/Runner/GameImage.h"
 #include "Files/Runner/Header.h"
 #include "Files/Script/CodeChunks.h"
 #include "Files/Script/LoadFailure.h"
 #include "Files/Script/OccurrenceChain.h"
-#include "Files/Script/VariableNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 
 bool g_bVariableChunkOk = true;
+int g_nLocalVariables = 0;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/InstanceSavedForm.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Runner/Header.h"
 #include "tests/Files/Instance/SavedFormBuffer.h"
 
 namespace {
@@ -18,6 +19,7 @@ bool Ready() {
   Object_Init();
   Object_Add();
   Object_Add();
+  g_subFunctionsOption = true;
   // A few known variables, so slot checks pass for some inputs.
   for (const char* name : {"a", "b", "c"}) Code_Variable_FindAlloc_Slot_From_Name(nullptr, name);
   return true;

@@ -308,3 +308,14 @@ TEST_F(ErrorReportDeathTest, AnUnhandledErrorEndsTheProcessWithCodeOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// No instance exists until the instance layer lands, so every owner is missing.
+TEST_F(ErrorReport, AFailedVariableReadByOwnerNamesTheMissingInstance) {
+  QJRValue result;
+  EXPECT_EQ(ScriptErrorOf([&] { QJKZL_ErrCheck_Variable_GetValue(3, 100001, INT32_MIN, &result); }),
+            "Unable to find any instance for object index '3' name 'obj_carta'");
+}
+
+}  // namespace

@@ -40,6 +40,9 @@ class InstanceTest : public ::testing::Test {
     CSprite one;
     one.m_pName = "spr_one";
     SpriteStub_Set(kSpriteOne, one);
+    // Names of run-time member ids come from the instance name table from
+    // format version 15 on, as in the game.
+    g_subFunctionsOption = true;
     // The saved-form goldens name these two variables: the first names the
     // process allocates, so their ids are the same in every run.
     m_hp = VariableId("hp");

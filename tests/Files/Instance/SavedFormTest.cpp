@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -238,14 +237,7 @@ TEST_F(SavedFormTest, DumpPrintsEveryField) {
   a->InternalGetQJVarRefL(VariableId("never_set"));  // unset: not printed
   runner_test::ConsoleCapture console;
   a->Dump(*dbg_csol);
-  const std::string fields = ReadText("instance_dump.txt");
-  ASSERT_EQ(console.Text().substr(0, fields.size()), fields);
-  // Then the set variables by name; the value printer belongs to the globals
-  // module, so only the names are pinned here.
-  const std::string variables = console.Text().substr(fields.size());
-  EXPECT_EQ(variables.rfind("hp = ", 0), 0u) << variables;
-  EXPECT_NE(variables.find("\nname = "), std::string::npos) << variables;
-  EXPECT_EQ(std::count(variables.begin(), variables.end(), '\n'), 2) << variables;
+  EXPECT_EQ(console.Text(), ReadText("instance_dump.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Replaced when the instance layer lands.
+#include "Files/Variable/InstanceAccessStub.h"
+
+namespace {
+
+class EmptyWorld final : public InstanceWorld {
+ public:
+  QJObjectBase* FindById(int) override { return nullptr; }
+  int Id(QJObjectBase*) override { return -1; }
+  uint32_t Flags(QJObjectBase*) override { return 0; }
+  int ObjectIndex(QJObjectBase*) override { return -1; }
+  const char* ObjectName(int) override { return nullptr; }
+  bool ObjectExists(int) override { return false; }
+  bool ObjectIsOrDescends(int, int) override { return false; }
+  bool ObjectManaged(int) override { return false; }
+  void ForEachOfObject(int, InstanceVisitor, void*) override {}
+  void ForEachChanged(InstanceVisitor, void*) override {}
+  void ForEachActivating(InstanceVisitor, void*) override {}
+  bool HasRoom() override { return false; }
+  void ForEachInRoom(InstanceVisitor, void*) override {}
+};
+
+EmptyWorld g_emptyWorld;
+InstanceWorld* g_world = &g_emptyWorld;
+
+}  // namespace
+
+InstanceWorld* Instance_World() { return g_world; }
+
+void Instance_SetWorld(InstanceWorld* world) { g_world = world != nullptr ? world : &g_emptyWorld; }
