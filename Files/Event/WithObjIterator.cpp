@@ -6,7 +6,7 @@
 #include "Files/Object/InstanceList.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/Script/GlobalObjectStub.h"
+#include "Files/Variable/GlobalVariables.h"
 
 WithObjIterator::WithObjIterator(int target, CInstance* self, CInstance* other, bool include_deactivated)
     : m_Target(target), m_IncludeDeactivated(include_deactivated) {
