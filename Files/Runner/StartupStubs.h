@@ -18,7 +18,7 @@ void QJErrorStub(const char* message);
 void RomDisk_Init();
 void JobManager_CreateInitStart();
 void TextureLoadManager_CreateInit();
-void InitFastCRC();
+void InitFastCRC();  // defined with the CRC32 support (Files/Support)
 
 // The variable tables and the global object (Files/Variable).
 void Code_Error_Create();
