@@ -12,6 +12,7 @@
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MemberNamesStub.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
@@ -79,6 +80,18 @@ class QJMemberName {
   const char* m_name;
   int m_id = -1;
 };
+
+// object.member = value as compiled code writes it: the object is the write
+// barrier's parent for the store.
+inline void QJMemberSet(QJObjectBase* object, int id, const RValue& value) {
+  const QJRValue kept(value);  // value may be the member being replaced
+  ContextStackScope scope(object);
+  RValue_Assign(object->InternalGetQJVarRefL(id), &kept);
+}
+
+// object.member as compiled code reads it (prototypes included; a member
+// never written reads as unset).
+inline const RValue& QJMemberGet(QJObjectBase* object, int id) { return *object->InternalGetQJVarRef(id); }
 
 // array[index] = value as compiled code writes it: the element is made
 // (copy-on-write, growth), the array's owner is the write barrier's parent

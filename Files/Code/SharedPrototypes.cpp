@@ -2,7 +2,14 @@
 
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/GCObjectContainer.h"
+#include "Files/Code/MemberNamesStub.h"
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/StandardObjectsStub.h"
+#include "Files/Code/StructVarsMap.h"
+#include "Files/Code/TextForm.h"
+
+#include <string>
 
 namespace {
 QJObjectBase* g_pStructPrototype = nullptr;
@@ -52,3 +59,40 @@ void JS_SharedPrototypeObjectConstructor(QJObjectBase* object, QJObjectBase** ca
 }
 
 void SharedPrototypes_Reset() { g_pStructPrototype = nullptr; }
+
+void F_Shared_prototype_toString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+  auto* object = reinterpret_cast<QJObjectBase*>(self);
+  std::string text = "{ ";
+  bool first = true;
+  STRING_AddVisited(object);
+  for (QJObjectBase* level = object; level != nullptr; level = level->m_pPrototype) {
+    StructVarsMap* map = level->m_qjvarsMap;
+    if (map == nullptr) continue;
+    for (int i = 0; i < map->capacity(); ++i) {
+      const StructVarsMap::Element& element = map->ElementAt(i);
+      if (element.hash == 0 || element.cell->Kind() == VALUE_UNSET) continue;
+      if (!first) text += ", ";
+      first = false;
+      text += Code_Variable_Find_Name(level, element.id);
+      text += " : ";
+      const RValue* value = element.cell;
+      if (value->Kind() == VALUE_UNDEFINED) {
+        text += "undefined";
+      } else if (value->Kind() == VALUE_OBJECT && value->pObj != nullptr && STRING_HasBeenVisited(value->pObj)) {
+        text += "\"Warning: recursive struct found\"";
+      } else {
+        char* start = nullptr;
+        char* position = nullptr;
+        int capacity = 0;
+        STRING_RValue(&position, &start, &capacity, value);
+        text += start != nullptr ? start : "";
+        QJFree(start);
+      }
+    }
+  }
+  STRING_RemoveVisited(object);
+  text += " }";
+  FREE_RValue(&result);
+  result.flags = 0;
+  QJSetString(&result, text.c_str());
+}

@@ -22,5 +22,9 @@ QJObjectBase* GetStructPrototype();
 // shared prototype (made by the first object of the family).
 void JS_SharedPrototypeObjectConstructor(QJObjectBase* object, QJObjectBase** cache, const char* className,
                                          const char* prototypeClassName, PropListEntry* list, int count);
+// "{ name : value, ... }" of the map members of self and of each of its
+// prototypes in turn (unset members left out).
+void F_Shared_prototype_toString(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                                 RValue* arguments);
 // Forgets the prototypes made here (they are freed with everything else).
 void SharedPrototypes_Reset();

@@ -7,6 +7,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/SharedPrototypes.h"
+#include "Files/Code/WeakRef.h"
 #include "tests/Files/Code/GameTestSupport.h"
 
 namespace {
@@ -320,6 +321,75 @@ TEST_F(CompiledGame, CompiledCodeMakesStructsLocalsAndStaticObjects) {
   QJObjectBase* statics = Code_CreateStatic();
   EXPECT_STREQ(statics->m_class, "[[Method]]");
   EXPECT_TRUE(g_pGCObjectContainer->Contains(statics));
+}
+
+}  // namespace
+
+namespace {
+
+// A script written as the game's code is: a struct with members, an array
+// member shared with a local, a nested array, a method bound to the struct
+// and a weak reference to it.
+QJMemberName s_name("name");
+QJMemberName s_cards("cards");
+QJMemberName s_grid("grid");
+QJMemberName s_describe("describe");
+QJMemberName s_cost("cost");
+
+RValue& kzl_Script_describe(CInstance* self, CInstance*, RValue& result, int, RValue**) {
+  QJStackFrame frame("kzl_Script_describe", 1);
+  RValue_Assign(&result, &QJMemberGet(AsObject(self), s_cost.Id()));
+  return result;
+}
+
+RValue& kzl_Script_make_hand(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  QJStackFrame frame("kzl_Script_make_hand", 1);
+  QJRValue hand;
+  QJSetInstance(&hand);
+  QJObjectBase* object = hand.pObj;
+  QJMemberSet(object, s_name.Id(), QJRValue("hand"));
+  QJMemberSet(object, s_cost.Id(), QJRValue(7.0));
+  frame.Line(5);
+  QJRValue cards;
+  QJArraySet(cards, 2, QJRValue("ace"));
+  QJMemberSet(object, s_cards.Id(), cards);
+  QJArraySet(cards, 0, QJRValue("king"));  // the member sees it: the arrays alias
+  frame.Line(9);
+  QJRValue grid;
+  QJRValue row;
+  QJArraySet(row, 1, QJRValue(1.0));
+  QJArraySet(grid, 0, row);
+  QJMemberSet(object, s_grid.Id(), grid);
+  QJRValue method;
+  QJSetScriptRef(&method, kzl_Script_describe, object);
+  QJMemberSet(object, s_describe.Id(), method);
+  RValue_Assign(&result, &hand);
+  return result;
+}
+
+TEST_F(CompiledGame, AScriptBuildsAStructWithArraysAMethodAndAWeakReference) {
+  QJRValue hand;
+  kzl_Script_make_hand(nullptr, nullptr, hand, 0, nullptr);
+  ASSERT_EQ(hand.Kind(), VALUE_OBJECT);
+  QJObjectBase* object = hand.pObj;
+  EXPECT_STREQ(RValue_StringText(&QJMemberGet(object, s_name.Id())), "hand");
+  const QJRValue cards(QJMemberGet(object, s_cards.Id()));
+  ASSERT_EQ(cards.Kind(), VALUE_ARRAY);
+  EXPECT_STREQ(RValue_StringText(&cards[0]), "king");
+  EXPECT_EQ(cards[1].val, 0.0);
+  EXPECT_STREQ(RValue_StringText(&cards[2]), "ace");
+  const QJRValue grid(QJMemberGet(object, s_grid.Id()));
+  EXPECT_EQ(grid[0].pRefArray->m_Array[1].val, 1.0);
+
+  QJRValue cost;
+  QJRValue method(QJMemberGet(object, s_describe.Id()));
+  QJKZL_CallMethod(nullptr, nullptr, cost, 0, &method, nullptr);
+  EXPECT_EQ(cost.val, 7.0);
+
+  CWeakRef* weakRef = WeakRef_Create(object);
+  EXPECT_EQ(weakRef->m_pRef, object);
+  EXPECT_EQ(GetContextStackDepth(), 0);
+  EXPECT_EQ(SQJStackTrace::s_pStart, nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Script objects: member cells, prototypes, writers, free lists and slots.
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/MemberNamesStub.h"
@@ -168,6 +169,30 @@ TEST_F(ObjectBase, ObjectsMadeDuringACollectionAvoidItsRange) {
   GC_StubSetCollectionRange(0, stats.capacity);
   QJObjectBase* object = NewStruct();
   EXPECT_GE(object->m_slot, stats.capacity);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ObjectBase, MarkingSetsTheCounterAndTheSlotBitOnce) {
+  QJObjectBase* object = NewStruct();
+  std::vector<uint32_t> bitmap(static_cast<size_t>(SlotTable_Stats().capacity / 32 + 1), 0u);
+  const int slots = static_cast<int>(bitmap.size()) * 32;
+  EXPECT_TRUE(object->MarkThisOnly4GC(bitmap.data(), slots));
+  EXPECT_FALSE(object->Mark4GC(bitmap.data(), slots));
+  EXPECT_EQ(object->m_markCounter, QJObjectBase::ms_currentCounter);
+  EXPECT_TRUE(bitmap[static_cast<size_t>(object->m_slot >> 5)] & (1u << (object->m_slot & 31)));
+}
+
+TEST_F(ObjectBase, TheCollectorThreadsFreeReleasesMembersAndRecyclesPlainObjects) {
+  QJObjectBase* object = NewStruct();
+  object->Add("text", "released", MEMBER_DEFAULT);
+  g_slotObjects.releaseSlot(object->m_slot);  // the sweep releases the slot first
+  object->m_slot = -1;
+  QJObjectBase::ThreadFree(object, false, nullptr);
+  EXPECT_EQ(object->m_qjvarsMap, nullptr);
+  EXPECT_EQ(NewStruct(), object);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/MemberNamesStub.h"
 #include "Files/Code/QJRValue.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Code/VariableAccessStub.h"
 #include "Files/Code/WeakRef.h"
@@ -110,6 +111,35 @@ TEST_F(WeakRefs, NativeObjectsOfOneFamilyShareOnePrototype) {
   // The prototype's property reads through its getter for each object.
   RValue* cell = first->InternalGetQJVarRef(Code_Variable_FindAlloc_Slot_From_Name(nullptr, "value"));
   EXPECT_EQ(cell->val, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string SharedText(QJObjectBase* object) {
+  QJRValue result;
+  F_Shared_prototype_toString(result, reinterpret_cast<CInstance*>(object), nullptr, 0, nullptr);
+  return RValue_StringText(&result);
+}
+
+TEST_F(WeakRefs, TheSharedToStringListsOwnThenInheritedMembers) {
+  QJObjectBase* prototype = NewStruct();
+  prototype->Add("kind", "card", MEMBER_DEFAULT);
+  QJObjectBase* object = NewStruct();
+  object->m_pPrototype = prototype;
+  object->Add("cost", 3, MEMBER_DEFAULT);
+  EXPECT_EQ(SharedText(object), "{ cost : 3, kind : card }");
+
+  QJObjectBase* loop = NewStruct();
+  loop->Add("me", loop, MEMBER_DEFAULT);
+  EXPECT_EQ(SharedText(loop), "{ me : \"Warning: recursive struct found\" }");
+
+  QJObjectBase* empty = NewStruct();
+  RValue undefined = {{0}, 0, VALUE_UNDEFINED};
+  empty->Add("owner", undefined, MEMBER_DEFAULT);
+  empty->InternalGetQJVar(Code_Variable_FindAlloc_Slot_From_Name(nullptr, "never_set"));
+  EXPECT_EQ(SharedText(empty), "{ owner : undefined }");
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "QJAL/src/Engine.h"
+
+#include <memory>
+
+#include "QJAL/src/DebugSignal.h"
+
+namespace {
+std::atomic<Engine*> s_self{nullptr};
+// Destroys an engine the host never freed at process exit.
+struct ExitGuard {
+  ~ExitGuard() { Engine::FreeInst(); }
+} s_exitGuard;
+}  // namespace
+
+Engine::Engine() : m_debugSignal(new DebugSignal) {}
+
+Engine::~Engine() { delete m_debugSignal; }
+
+Engine* Engine::GetInst() {
+  Engine* engine = s_self.load();
+  if (!engine) {
+    engine = new Engine;
+    s_self.store(engine);
+  }
+  return engine;
+}
+
+void Engine::FreeInst() { delete s_self.exchange(nullptr); }
+
+bool Engine::Exists() { return s_self.load() != nullptr; }
+
+void Engine::Suspend() {
+  if (Engine* e = s_self.load()) e->m_running.exchange(0);
+}
+
+void Engine::Unsuspend() {
+  if (Engine* e = s_self.load()) e->m_running.exchange(1);
+}
+
+bool Engine::IsSuspended() {
+  Engine* e = s_self.load();
+  return e && e->m_running.load() == 0;
+}
+
+uint64_t Engine::GetVoiceCount() {
+  Engine* e = s_self.load();
+  return e ? e->m_voiceCount.load() : DEFAULT_VOICE_COUNT;
+}
+
+uint64_t Engine::QueuePoolSizeFor(uint64_t n) {
+  if (n < 32) return n;
+  if (n < 64) return 32;
+  return n / 2;
+}
+
+void Engine::SetVoiceCount(uint64_t n) {
+  Engine* e = GetInst();
+  e->m_queuePoolSize.store(QueuePoolSizeFor(n));
+  e->m_voiceCount.store(n);
+}
+
+uint64_t Engine::GetQueuePoolSize() {
+  Engine* e = s_self.load();
+  return e ? e->m_queuePoolSize.load() : 0;
+}
+
+bool Engine::GetDebugMode() {
+  Engine* e = s_self.load();
+  return e && e->m_debugMode.load(std::memory_order_relaxed);
+}
+
+void Engine::SetDebugMode(bool on) { GetInst()->m_debugMode.store(on, std::memory_order_relaxed); }
+
+const AudioBuffer& Engine::AcquireDebugSignal() { return GetInst()->m_debugSignal->Acquire(); }
+
+void Engine::ReleaseDebugSignal() { GetInst()->m_debugSignal->Release(); }
+
+void Engine::StoreDebugSignal(const AudioBuffer& mix) {
+  if (Engine* e = s_self.load()) e->m_debugSignal->Store(mix);
+}
