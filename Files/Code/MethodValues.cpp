@@ -99,7 +99,7 @@ bool ReadContext(RValue* arguments, CInstance* self, CInstance* other, QJObjectB
   } else if (target == -2) {
     found = reinterpret_cast<QJObjectBase*>(other);
   } else {
-    found = QJKZL_FindInstance(target);
+    found = Instance_FindByNumber(target);
   }
   if (found == nullptr) {
     QJError("Unable to find instance for id %d", target);

@@ -12,5 +12,8 @@ constexpr int32_t ARRAY_INDEX_NO_INDEX = INT32_MIN;
 int Code_Variable_Find_Slot_From_Name(QJObjectBase* object, const char* name);
 bool Variable_GetValue_Direct(QJObjectBase* object, int variableId, int arrayIndex, RValue* result,
                               bool prepareArray, bool partOfSet);
-// The instance a number (an id or an object index) names, or null.
+// The instance a number (an id or an object index) names, or null after a
+// script error.
 QJObjectBase* QJKZL_FindInstance(int64_t number);
+// The same lookup without the error.
+QJObjectBase* Instance_FindByNumber(int64_t number);

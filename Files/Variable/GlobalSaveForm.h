@@ -49,6 +49,13 @@ inline RValue* GlobalCell(int id) {
   return g_pGlobal->InternalGetQJVar(id);
 }
 
+// The saved form keeps only the kind word of a struct or method: reading one
+// back would put a null object where a live one is (the object container
+// among them), so such a variable keeps what it holds.
+inline bool CarriesItsValue(const RValue& value) {
+  return value.Kind() != VALUE_OBJECT && value.Kind() != VALUE_ACCESSOR;
+}
+
 inline int32_t MapCount() { return g_pGlobal->m_qjvarsMap != nullptr ? g_pGlobal->m_qjvarsMap->count() : 0; }
 
 }  // namespace global_save_form
@@ -94,9 +101,13 @@ bool Variable_Global_DeSerialise(Buffer* buffer) {
   }
   if (count > 0 && g_pGlobal == nullptr) return false;
   for (int32_t id = 0; id < count; ++id) {
+    RValue value;
+    if (!value.DeSerialise(buffer)) return false;
     RValue* cell = GlobalCell(id);
-    FREE_RValue(cell);
-    if (!cell->DeSerialise(buffer)) return false;
+    if (CarriesItsValue(value)) {
+      FREE_RValue(cell);
+      *cell = value;
+    }
   }
   int32_t declarations = 0;
   if (!ReadInt(buffer, &declarations)) return false;
@@ -120,6 +131,7 @@ bool Variable_Global_DeSerialise(Buffer* buffer) {
     if (!ReadInt(buffer, &id) || !value.DeSerialise(buffer)) return false;
     // Negative ids and INT32_MAX name no variable (and would collide with
     // the member map's empty marker).
+    if (!CarriesItsValue(value)) continue;  // holds nothing to release
     if (id >= 0 && id != INT32_MAX && g_pGlobal != nullptr) Variable_Global_StoreKeepingFlags(id, &value);
     FREE_RValue(&value);
   }

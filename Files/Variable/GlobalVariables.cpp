@@ -6,6 +6,7 @@
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptRef.h"
@@ -184,4 +185,8 @@ void Variable_CreateGlobalObject(const SLLVMVars*) {
   g_pGlobal->m_pPrototype = Create_StandardBuiltInObjectPrototype();
   g_pGlobal->m_pPrev = nullptr;
   g_pScopeHead = g_pGlobal;
+  // Engine-held objects live in the container, which lives through the
+  // global object.
+  if (g_pGCObjectContainer == nullptr) g_pGCObjectContainer = new GCObjectContainer();
+  g_pGlobal->Add("@@ObjectContainer@@", static_cast<QJObjectBase*>(g_pGCObjectContainer), MEMBER_DEFAULT);
 }

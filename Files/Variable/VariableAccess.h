@@ -46,6 +46,8 @@ bool Variable_SetValue(const RValue& target, int id, int arrayIndex, RValue* val
 // The instance a number names (an object index or an instance id); null,
 // after a script error, when there is none.
 QJObjectBase* QJKZL_FindInstance(int64_t number);
+// The same lookup without the error.
+QJObjectBase* Instance_FindByNumber(int64_t number);
 
 // Interpreter and built-in functions, by owner code.
 bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool prepareArray = false,
@@ -53,10 +55,6 @@ bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool 
 bool Variable_GetValue_OBJTYPE(int objectIndex, int id, int arrayIndex, RValue* result, bool prepareArray = false,
                                bool partOfSet = false);
 bool Variable_SetValue(int target, int id, int arrayIndex, RValue* value);
-// The error-reporting read by owner code: reads like Variable_GetValue and
-// raises the access error when the read fails.
-bool Variable_GetValue_ReportError(int target, int id, int arrayIndex, RValue* result, QJObjectBase* self,
-                                   QJObjectBase* other);
 // Owner text for messages: "function", "accessor", an object name, a class
 // name or "struct"; "<unknown_object>" when nothing is selected.
 const char* Variable_GetObjectName(QJObjectBase* self, QJObjectBase* other, int target);

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
@@ -129,8 +131,9 @@ TEST_F(GlobalsTest, SavedFormRoundTrips) {
   Variable_Global_Declare(name);
   SavedFormBuffer buffer;
   Variable_Global_Serialise(&buffer);
-  // Globals 0..3 are created when missing and count among the pairs.
-  EXPECT_EQ(g_pGlobal->m_qjvarsMap->count(), 6);
+  // Globals 0..3 are created when missing and count among the pairs, beside
+  // the object container.
+  EXPECT_EQ(g_pGlobal->m_qjvarsMap->count(), 7);
 
   SetGlobal(0, QJRValue(-1.0));
   SetGlobal(name, QJRValue("Bea"));
@@ -147,6 +150,10 @@ TEST_F(GlobalsTest, SavedFormRoundTrips) {
   EXPECT_EQ(GlobalOf(list)->pRefArray->m_Array[2].val, 20);
   EXPECT_EQ(globdecl.length, 10000);
   EXPECT_TRUE(Variable_Global_Declared(name));
+  // Structs are saved as their kind only: the live container stays.
+  RValue* container = GlobalOf(Id("@@ObjectContainer@@"));
+  ASSERT_EQ(container->Kind(), VALUE_OBJECT);
+  EXPECT_EQ(container->pObj, static_cast<QJObjectBase*>(g_pGCObjectContainer));
 }
 
 TEST_F(GlobalsTest, SavedFormWritesTheFieldsInOrder) {
@@ -162,12 +169,17 @@ TEST_F(GlobalsTest, SavedFormWritesTheFieldsInOrder) {
       0, 0, 0, 0, 0, 0, 0, 0x40,     // 2.0
       2, 0, 0, 0,                    // M
       0, 0, 0, 0, 1, 0, 0, 0,        // the flags
-      1, 0, 0, 0,                    // K
-      0, 0, 0, 0,                    // key 0
-      0, 0, 0, 0,                    // kind word
-      0, 0, 0, 0, 0, 0, 0, 0x40,     // 2.0
+      2, 0, 0, 0,                    // K: global 0 and the object container
   };
-  EXPECT_EQ(buffer.Bytes(), expected);
+  const std::vector<uint8_t>& bytes = buffer.Bytes();
+  ASSERT_GE(bytes.size(), expected.size());
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(expected.size())), expected);
+  // Each pair: the key, then the value's saved form (a struct is its kind word alone).
+  const std::vector<uint8_t> realPair = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40};
+  EXPECT_EQ(bytes.size(), expected.size() + realPair.size() + 8);
+  EXPECT_NE(std::search(bytes.begin() + static_cast<long>(expected.size()), bytes.end(), realPair.begin(),
+                        realPair.end()),
+            bytes.end());
 }
 
 TEST_F(GlobalsTest, SavedStateWithAnotherGlobalCountIsRefusedBeforeReading) {

@@ -1,5 +1,4 @@
-#include "Files/Variable/VariableAccess.h"
-
+// Reading and writing variables by owner code or owner value.
 #include <cmath>
 #include <cstring>
 
@@ -7,97 +6,22 @@
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Conversions.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Code/VariableAccessStub.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/InstanceAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableAccessInternal.h"
 #include "Files/Variable/VariableNames.h"
 
 bool g_fInstanceNotFound = false;
-bool g_enableManagedObjects = false;
-int g_nManagedObjectGuard = 0;
-const char* g_managedObjectGuardError = "No error";
+
+using namespace variable_access;
 
 namespace {
 
-InstanceWorld& World() { return *Instance_World(); }
-
-bool IsInstance(const QJObjectBase* object) { return object->m_kind == OBJECT_KIND_INSTANCE; }
-
-// Instances are script objects whose first base is QJObjectBase.
-CInstance* AsInstance(QJObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
-
-bool IsInstanceBuiltIn(const QJObjectBase* object, int id) {
-  return id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT && id < g_nStartGlobalVariables && IsInstance(object);
-}
-
-bool SkippedInWalks(QJObjectBase* instance) { return (World().Flags(instance) & INSTANCE_SKIP_IN_WALKS) != 0; }
-
-// The instance of an id, null when missing or refused.
-QJObjectBase* LiveInstanceById(int id) {
-  QJObjectBase* instance = World().FindById(id);
-  if (instance == nullptr || (World().Flags(instance) & INSTANCE_REFUSED_BY_ID) != 0) return nullptr;
-  return instance;
-}
-
-bool MatchesObject(QJObjectBase* instance, int objectIndex) {
-  return World().ObjectIsOrDescends(World().ObjectIndex(instance), objectIndex);
-}
-
-struct FirstMatch {
-  int objectIndex;  // -1: any instance
-  QJObjectBase* found = nullptr;
-};
-
-bool TakeFirstSelected(QJObjectBase* instance, void* context) {
-  auto* match = static_cast<FirstMatch*>(context);
-  if (SkippedInWalks(instance)) return true;
-  if (match->objectIndex >= 0 && !MatchesObject(instance, match->objectIndex)) return true;
-  match->found = instance;
-  return false;
-}
-
-QJObjectBase* FirstOfObjectList(int objectIndex) {
-  FirstMatch match{-1};
-  World().ForEachOfObject(objectIndex, TakeFirstSelected, &match);
-  return match.found;
-}
-
-QJObjectBase* FirstChanged(int objectIndex) {
-  FirstMatch match{objectIndex};
-  World().ForEachChanged(TakeFirstSelected, &match);
-  return match.found;
-}
-
-QJObjectBase* FirstActivating(int objectIndex) {
-  FirstMatch match{objectIndex};
-  World().ForEachActivating(TakeFirstSelected, &match);
-  return match.found;
-}
-
-// The object's list, then the instances whose object changed, then those
-// being activated or deactivated in this step.
-QJObjectBase* FirstSelectedOfObject(int objectIndex) {
-  QJObjectBase* instance = FirstOfObjectList(objectIndex);
-  if (instance == nullptr) instance = FirstChanged(objectIndex);
-  if (instance == nullptr) instance = FirstActivating(objectIndex);
-  return instance;
-}
-
-QJObjectBase* FirstInRoom() {
-  FirstMatch match{-1};
-  World().ForEachInRoom(TakeFirstSelected, &match);
-  return match.found;
-}
-
-const char* ObjectNameOrNull(int objectIndex) {
-  const char* name = World().ObjectName(objectIndex);
-  return name != nullptr ? name : "(null)";
-}
-
-// A real truncated toward zero as the processor does: out of range (and NaN)
 // gives the smallest 32-bit integer, which names no owner.
 int32_t TruncateToOwner(double number) {
   if (!(number > -2147483649.0 && number < 2147483648.0)) return INT32_MIN;
@@ -121,39 +45,6 @@ int32_t OwnerCode(const RValue& target) {
 }
 
 // The object's own cell of id, or null. Flat slots that were never set count
-// as absent.
-RValue* OwnCell(QJObjectBase* object, int id) {
-  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity) {
-    RValue* cell = &object->m_qjvars[id];
-    return cell->Kind() != VALUE_UNSET ? cell : nullptr;
-  }
-  return object->InternalReadQJVar(id);
-}
-
-RValue* OwnCellForWrite(QJObjectBase* object, int id) {
-  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity) return &object->m_qjvars[id];
-  return object->InternalGetQJVar(id);
-}
-
-bool ReadCell(RValue* result, RValue* cell, QJObjectBase* container, QJObjectBase* object, int arrayIndex,
-              bool prepareArray, bool partOfSet) {
-  QJObjectBase* saved = g_pGetRValueContainer;
-  g_pGetRValueContainer = container;
-  const bool answer = GET_RValue(result, cell, object, arrayIndex, prepareArray, partOfSet);
-  g_pGetRValueContainer = saved;
-  return answer;
-}
-
-void MakeEmptyArray(RValue* cell, QJObjectBase* holder) {
-  FREE_RValue(cell);
-  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
-  array->m_Owner = g_CurrentArrayOwner;
-  cell->pRefArray = array;
-  cell->flags = 0;
-  cell->kind = VALUE_ARRAY;
-  DeterminePotentialRoot(holder, array->m_pOwner);
-}
-
 bool RaiseReadError(int owner, int id, int arrayIndex) {
   if (g_fIndexOutOfRange) {
     QJError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1, owner, id,
@@ -209,109 +100,7 @@ bool StoreIntoSelected(QJObjectBase* instance, void* context) {
   return true;
 }
 
-// Walks the room's list from a snapshot, so a write that changes the list
-// does not change which instances are visited.
-struct Snapshot {
-  QJObjectBase* items[64];
-  QJObjectBase** data = items;
-  int count = 0;
-  int capacity = 64;
-  ~Snapshot() {
-    if (data != items) delete[] data;
-  }
-  void Add(QJObjectBase* instance) {
-    if (count == capacity) {
-      auto* grown = new QJObjectBase*[static_cast<size_t>(capacity) * 2];
-      std::memcpy(grown, data, sizeof(QJObjectBase*) * static_cast<size_t>(count));
-      if (data != items) delete[] data;
-      data = grown;
-      capacity *= 2;
-    }
-    data[count++] = instance;
-  }
-};
-
-bool AddToSnapshot(QJObjectBase* instance, void* context) {
-  static_cast<Snapshot*>(context)->Add(instance);
-  return true;
-}
-
-bool ManagedGuardRefuses(QJObjectBase* object, int id, RValue* value) {
-  if (!g_enableManagedObjects || !IsInstance(object)) return false;
-  const int objectIndex = World().ObjectIndex(object);
-  if (!World().ObjectManaged(objectIndex)) return false;
-  if (g_nManagedObjectGuard > 0) {
-    QJError("Writing to variable '%s' in managed object '%s' which is read-only. %s",
-            Code_Variable_Find_Name(object, id), ObjectNameOrNull(objectIndex), g_managedObjectGuardError);
-    return true;
-  }
-  if (value->Kind() == VALUE_REF) {
-    QJObjectBase* referenced = LiveInstanceById(value->v32);
-    if (referenced != nullptr && (World().Flags(referenced) & INSTANCE_FLAG_MANAGED) == 0) {
-      QJError("Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
-              ObjectNameOrNull(World().ObjectIndex(referenced)), Code_Variable_Find_Name(object, id),
-              ObjectNameOrNull(objectIndex));
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
-
-bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RValue* result, bool prepareArray,
-                              bool partOfSet) {
-  // -1 is what a failed name lookup gives: it names no variable.
-  if (object == nullptr || id < 0) {
-    FREE_RValue(result);
-    result->kind = VALUE_UNSET;
-    result->flags = 0;
-    return false;
-  }
-  if (IsInstanceBuiltIn(object, id)) return Variable_GetBuiltIn_Direct(AsInstance(object), id, arrayIndex, result);
-  RValue* cell = OwnCell(object, id);
-  if (cell != nullptr) return ReadCell(result, cell, object, object, arrayIndex, prepareArray, partOfSet);
-  // The prototype chain. (The interpreter's static object of the running code
-  // unit would follow an object without a prototype; compiled code has none.)
-  for (QJObjectBase* holder = object->m_pPrototype; holder != nullptr; holder = holder->m_pPrototype) {
-    cell = OwnCell(holder, id);
-    if (cell != nullptr) return ReadCell(result, cell, holder, object, arrayIndex, prepareArray, partOfSet);
-  }
-  if (!prepareArray) {
-    FREE_RValue(result);
-    result->kind = VALUE_UNSET;
-    result->flags = 0;
-    return false;
-  }
-  cell = OwnCellForWrite(object, id);
-  MakeEmptyArray(cell, object);
-  return ReadCell(result, cell, object, object, arrayIndex, prepareArray, partOfSet);
-}
-
-bool Variable_SetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RValue* value) {
-  if (object == nullptr || id < 0) return false;
-  if (ManagedGuardRefuses(object, id, value)) return true;
-  if (IsInstanceBuiltIn(object, id)) {
-    if (builtin_variables[id].f_set != nullptr) {
-      return Variable_SetBuiltIn_Direct(AsInstance(object), id, arrayIndex, value);
-    }
-    QJError("unable to set built in variable %s\n", Variable_BuiltIn_Find_Name(id));
-    return false;
-  }
-  ContextStackScope scope(object);
-  RValue* cell = OwnCell(object, id);
-  if (cell == nullptr && object->m_pPrototype != nullptr) {
-    // A property on the prototype takes the write, so its setter applies.
-    RValue* inherited = OwnCell(object->m_pPrototype, id);
-    if (inherited != nullptr && inherited->Kind() == VALUE_OBJECT && inherited->pObj != nullptr &&
-        inherited->pObj->m_kind == OBJECT_KIND_PROPERTY) {
-      cell = inherited;
-    }
-  }
-  if (cell == nullptr) cell = OwnCellForWrite(object, id);
-  SET_RValue(cell, value, object, arrayIndex);
-  return true;
-}
 
 bool QJKZL_Variable_GetValue(const RValue& target, int id, int arrayIndex, RValue* result, bool prepareArray,
                              bool partOfSet) {
@@ -391,7 +180,8 @@ bool QJKZL_ErrCheck_Variable_GetValue(const RValue& target, int id, int arrayInd
   int owner = OwnerCode(target);
   if (owner == OWNER_SELF) owner = self != nullptr ? World().Id(self) : owner;
   if (owner == OWNER_OTHER) owner = other != nullptr ? World().Id(other) : owner;
-  return Variable_GetValue_ReportError(owner, id, arrayIndex, result, self, other);
+  // The error-reporting read by owner code.
+  return QJKZL_ErrCheck_Variable_GetValue(owner, id, arrayIndex, result);
 }
 
 bool Variable_SetValue(const RValue& target, int id, int arrayIndex, RValue* value) {
@@ -477,13 +267,14 @@ bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool 
   return Variable_GetValue_Direct(instance, id, arrayIndex, result, prepareArray, partOfSet);
 }
 
-bool Variable_GetValue_ReportError(int target, int id, int arrayIndex, RValue* result, QJObjectBase*,
-                                   QJObjectBase*) {
-  if (Variable_GetValue(target, id, arrayIndex, result, false, false)) return true;
-  return RaiseReadError(target, id, arrayIndex);
+QJObjectBase* QJKZL_FindInstance(int64_t number) {
+  if (QJObjectBase* instance = Instance_FindByNumber(number)) return instance;
+  const int shown = static_cast<int>(number);
+  QJError("Unable to find any instance for object index '%d' name '%s'", shown, ObjectNameOrNull(shown));
+  return nullptr;
 }
 
-QJObjectBase* QJKZL_FindInstance(int64_t number) {
+QJObjectBase* Instance_FindByNumber(int64_t number) {
   if (number >= 0 && number < OWNER_FIRST_INSTANCE_ID && World().ObjectExists(static_cast<int>(number))) {
     const int objectIndex = static_cast<int>(number);
     QJObjectBase* candidate = FirstOfObjectList(objectIndex);
@@ -494,10 +285,8 @@ QJObjectBase* QJKZL_FindInstance(int64_t number) {
     }
   }
   if (number >= 0 && number <= INT32_MAX) {
-    if (QJObjectBase* instance = World().FindById(static_cast<int>(number))) return instance;
+    return World().FindById(static_cast<int>(number));
   }
-  const int shown = static_cast<int>(number);
-  QJError("Unable to find any instance for object index '%d' name '%s'", shown, ObjectNameOrNull(shown));
   return nullptr;
 }
 

@@ -1,0 +1,81 @@
+#include "Files/Variable/BuiltInVariables.h"
+#include "Files/Variable/VariableAccessInternal.h"
+#include "Files/Variable/VariableNames.h"
+
+namespace variable_access {
+
+namespace {
+
+struct FirstMatch {
+  int objectIndex;  // -1: any instance
+  QJObjectBase* found = nullptr;
+};
+
+bool TakeFirstSelected(QJObjectBase* instance, void* context) {
+  auto* match = static_cast<FirstMatch*>(context);
+  if (SkippedInWalks(instance)) return true;
+  if (match->objectIndex >= 0 && !MatchesObject(instance, match->objectIndex)) return true;
+  match->found = instance;
+  return false;
+}
+
+}  // namespace
+
+bool IsInstanceBuiltIn(const QJObjectBase* object, int id) {
+  return id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT && id < g_nStartGlobalVariables && IsInstance(object);
+}
+
+QJObjectBase* LiveInstanceById(int id) {
+  QJObjectBase* instance = World().FindById(id);
+  if (instance == nullptr || (World().Flags(instance) & INSTANCE_REFUSED_BY_ID) != 0) return nullptr;
+  return instance;
+}
+
+bool MatchesObject(QJObjectBase* instance, int objectIndex) {
+  return World().ObjectIsOrDescends(World().ObjectIndex(instance), objectIndex);
+}
+QJObjectBase* FirstOfObjectList(int objectIndex) {
+  FirstMatch match{-1};
+  World().ForEachOfObject(objectIndex, TakeFirstSelected, &match);
+  return match.found;
+}
+
+QJObjectBase* FirstChanged(int objectIndex) {
+  FirstMatch match{objectIndex};
+  World().ForEachChanged(TakeFirstSelected, &match);
+  return match.found;
+}
+
+QJObjectBase* FirstActivating(int objectIndex) {
+  FirstMatch match{objectIndex};
+  World().ForEachActivating(TakeFirstSelected, &match);
+  return match.found;
+}
+
+// The object's list, then the instances whose object changed, then those
+// being activated or deactivated in this step.
+QJObjectBase* FirstSelectedOfObject(int objectIndex) {
+  QJObjectBase* instance = FirstOfObjectList(objectIndex);
+  if (instance == nullptr) instance = FirstChanged(objectIndex);
+  if (instance == nullptr) instance = FirstActivating(objectIndex);
+  return instance;
+}
+
+QJObjectBase* FirstInRoom() {
+  FirstMatch match{-1};
+  World().ForEachInRoom(TakeFirstSelected, &match);
+  return match.found;
+}
+
+const char* ObjectNameOrNull(int objectIndex) {
+  const char* name = World().ObjectName(objectIndex);
+  return name != nullptr ? name : "(null)";
+}
+
+
+bool AddToSnapshot(QJObjectBase* instance, void* context) {
+  static_cast<Snapshot*>(context)->Add(instance);
+  return true;
+}
+
+}  // namespace variable_access
