@@ -20,9 +20,13 @@ const char* Lookup(ReportNameKind kind, int key) {
 
 int New_Room = -1;
 
-const char* Get_Event_Name(int type, int number) { return Lookup(ReportNameKind::Event, (type << 16) | number); }
-const char* Object_Name(int index) { return Lookup(ReportNameKind::Object, index); }
-const char* TimeLine_Name(int index) { return Lookup(ReportNameKind::TimeLine, index); }
+// Weak: the event names, the object table and the timeline table take over
+// wherever they are linked.
+__attribute__((weak)) const char* Get_Event_Name(int type, int number) {
+  return Lookup(ReportNameKind::Event, (type << 16) | number);
+}
+__attribute__((weak)) const char* Object_Name(int index) { return Lookup(ReportNameKind::Object, index); }
+__attribute__((weak)) const char* TimeLine_Name(int index) { return Lookup(ReportNameKind::TimeLine, index); }
 const char* Room_Name(int index) { return Lookup(ReportNameKind::Room, index); }
 void ExitFullScreen() {}
 void IO_Clear() {}

@@ -2,6 +2,7 @@
 // g_fNoErrorWindow and option_displayerrors: defined by the error report.
 #include "Files/Runner/ForeignFlagsStub.h"
 
+// g_fNoErrorWindow and option_displayerrors are the error report's (Files/Code).
 bool g_fVMTrace = false;
 bool g_fVMDebug = false;
 bool g_fVMUse = true;

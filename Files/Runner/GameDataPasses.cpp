@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Runner/ChunkWalk.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Header.h"
@@ -57,10 +58,11 @@ bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
   }
   if (tag == T("CODE")) {
     init_csol->Output("Code_Load()\n");
-    // Game scripts are always natively compiled here, so the code offset list
-    // is not kept.
+    // Game scripts are always natively compiled here; the record list is
+    // still kept, since code indexes find their compiled function by the
+    // record's name.
     g_fCompiledToVM = true;
-    return true;
+    return Code_Load(data, length, g_pWADBaseAddress);
   }
   if (tag == T("STRG")) {
     init_csol->Output("ID_STRG\n");
@@ -90,14 +92,19 @@ bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
 void BindCompiledCode(const SLLVMVars* vars) {
   Variable_BindRecords(vars);
   if (vars->ppFuncs != nullptr) {
-    for (SLLVMFuncRecord** f = vars->ppFuncs; *f != nullptr; ++f) (*f)->index = Code_Function_Find((*f)->pName);
+    for (SLLVMFuncRecord** f = vars->ppFuncs; *f != nullptr; ++f) {
+      int index;
+      Code_Function_Find((*f)->pName, &index);
+      (*f)->index = index;
+    }
   }
   if (vars->pKZLFuncs != nullptr) {
     for (int32_t i = 0; i < vars->nCodeFuncs; ++i) {
       SKZLFunction& entry = vars->pKZLFuncs[i];
-      if (entry.pScript == nullptr) continue;
-      int index = Code_Function_Find(entry.pName);
-      if (index > 0) entry.pScript->id = index;
+      if (entry.script == nullptr) continue;
+      int index;
+      Code_Function_Find(entry.name, &index);
+      if (index > 0) entry.script->id = index;
     }
   }
 }

@@ -5,12 +5,10 @@
 // The record through which the compiled game code hands the runner its
 // variable records, function records and compiled function table.
 
-struct QJRValue;
-class CInstance;
-struct SQJStackTrace;
+#include "Files/Code/CompiledCode.h"
 
 // A compiled function: (self, other, result, argument count, arguments) -> result.
-using PFUNC_KZL = QJRValue& (*)(CInstance* self, CInstance* other, QJRValue& result, int argc, QJRValue** args);
+using PFUNC_KZL = PFUNC_QJC;
 
 // A variable record ("g_VAR_" + name): the id is -1 until loading fixes it.
 struct SLLVMVarRecord {
@@ -26,17 +24,10 @@ struct SLLVMFuncRecord {
 };
 
 // A script record ("g_Script_" + name): 100000 + the entry's position in the file.
-struct SLLVMScriptRecord {
-  const char* pName;
-  int32_t id;
-};
+using SLLVMScriptRecord = QJScriptRecord;
 
-// One entry of the compiled function table.
-struct SKZLFunction {
-  const char* pName;
-  PFUNC_KZL pFunc;
-  SLLVMScriptRecord* pScript;
-};
+// One entry of the compiled function table {name, function, script record}.
+using SKZLFunction = QJCompiledFunction;
 
 struct SLLVMVars {
   uint8_t* pWad;                     // an in-memory game data image; none in this program

@@ -5,6 +5,7 @@
 
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
+#include "Files/Script/Script.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -79,7 +80,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Graphics_Display", nullptr},
     {"FINALIZE_Tileset", nullptr},
     {"FINALIZE_Graphics_Texture", nullptr},
-    {"FINALIZE_Script_Main", nullptr},
+    {"FINALIZE_Script_Main", FINALIZE_Script_Main},
     {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},
     {"FINALIZE_Font_Main", nullptr},
     {"FINALIZE_Graphics_Text", nullptr},

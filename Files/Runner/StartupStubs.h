@@ -14,9 +14,6 @@ struct SLLVMVars;
 void RunnerAssertStub(const char* expression, const char* file, int line);
 void QJErrorStub(const char* message);
 
-// RegistryStub.cpp: replaced when the built-in function registry lands.
-int Code_Function_Find(const char* name);
-
 // StartupServices.cpp: the job manager and ROM disk; TextureLoaderStub.cpp: replaced when the texture loader lands.
 void RomDisk_Init();
 void JobManager_CreateInitStart();
@@ -36,15 +33,17 @@ void GC_SetLoadGeneration(bool loading);
 void GC_StartCollectorThread();
 void Object_CreateStandardPrototype();
 
-// ScriptStub.cpp: replaced when scripts, code chunks and game options land.
-bool VARI_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
-void Script_Init();
-void Option_Init();
-bool Script_Prepare();
+// Scripts, code chunks and game options.
+#include "Files/Option/Option.h"
+#include "Files/Script/CodeChunks.h"
+#include "Files/Script/Script.h"
 
-// ObjectStub.cpp: replaced when objects and timelines land.
+// The object module (Files/Object/ObjectTable.h); its OBJT loader registers
+// itself from Object_Init.
 void Object_Init();
 bool Object_Prepare();
+// The timeline module (Files/TimeLine/TimeLineTable.h); its TMLN loader
+// registers itself from TimeLine_Init.
 void TimeLine_Init();
 bool TimeLine_Prepare();
 

@@ -69,6 +69,11 @@ void ChunkBuilder::PatchU32(uint32_t position, uint32_t value) {
   for (int i = 0; i < 4; ++i) m_data[position + i] = uint8_t(value >> (8 * i));
 }
 
+void ChunkBuilder::PatchOffset(uint32_t position, const Label& label) {
+  if (position + 4 > m_data.size()) throw std::out_of_range("PatchOffset past the chunk's data");
+  m_fixups.push_back(Fixup{position, false, label, {}});
+}
+
 ChunkBuilder& GameDataWriter::AddChunk(uint32_t tag) {
   m_chunks.emplace_back(*this, m_chunks.size(), tag);
   return m_chunks.back();

@@ -54,6 +54,9 @@ class ChunkBuilder {
   // The offset 0: none.
   ChunkBuilder& NullOffset() { return U32(0); }
   void PatchU32(uint32_t position, uint32_t value);
+  // Makes the placeholder word written earlier at position an offset to
+  // label (for records laid out after the lists that point at them).
+  void PatchOffset(uint32_t position, const Label& label);
 
   // Test seams for broken files: a length word other than the data size, and
   // data left unpadded so that the next chunk starts misaligned.

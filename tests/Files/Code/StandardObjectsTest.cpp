@@ -469,9 +469,6 @@ TEST_F(StandardObjects, StaticLinksOfTheRunningCode) {
   parentCode.m_pName = "Parent";
   childCode.m_pName = "Child";
   QJObjectBase* parentStatic = parentCode.GetStatic();
-  CScript parentScript;
-  parentScript.m_pCode = &parentCode;
-  parentScript.m_name = "Parent";
   QJCompiledFunction parentEntry{"Parent", nullptr, nullptr};
   const int parentId = AddScript(&parentEntry, true);
   Script_Data(parentId - FUNCTION_ID_SCRIPT_BASE)->m_pCode = &parentCode;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/CodeUnit.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameImage.h"
 #include "Files/Runner/SmallChunks.h"
@@ -45,8 +46,13 @@ TEST_F(GameDataTest, SecondPassAnnouncesEveryChunkAndDispatchesByTag) {
   Image image(w.Finish());
 
   ConsoleCapture console;
+  // The global script list names code entries this file has no code for:
+  // read it as bytecode would, where nothing binds them at load.
+  g_fQJC = false;
   ASSERT_TRUE(GetResolution(image.data(), image.size()));
-  ASSERT_TRUE(LoadGameData(image.data(), image.size()));
+  const bool loaded = LoadGameData(image.data(), image.size());
+  g_fQJC = true;
+  ASSERT_TRUE(loaded);
   const std::string& out = console.Text();
   size_t gen8 = out.find("Process Chunk: GEN8   132  (0.00MB)\n");
   size_t dafl = out.find("Process Chunk: DAFL   0  (0.00MB)\n");

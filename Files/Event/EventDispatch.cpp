@@ -1,0 +1,180 @@
+#include "Files/Event/EventDispatch.h"
+
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/ReportNamesStub.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Instance/RoomStub.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/Script/Script.h"
+#include "Files/TimeLine/TimeLine.h"
+#include "Files/TimeLine/TimeLineTable.h"
+
+namespace {
+
+int g_EventNesting = 0;
+
+constexpr const char* kNonInstance = "Attempt to dispatch event on non-instance object";
+
+// Keeps the three current values of the running event and puts them back on
+// every way out, exceptions included, so an error report never leaves them
+// pointing at an event that has ended.
+class CurrentEventScope {
+ public:
+  CurrentEventScope(int object, int type, int number)
+      : m_object(Current_Object), m_type(Current_Event_Type), m_number(Current_Event_Number) {
+    Current_Object = object;
+    Current_Event_Type = type;
+    Current_Event_Number = number;
+  }
+  ~CurrentEventScope() {
+    Current_Object = m_object;
+    Current_Event_Type = m_type;
+    Current_Event_Number = m_number;
+  }
+  CurrentEventScope(const CurrentEventScope&) = delete;
+  CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+ private:
+  int m_object, m_type, m_number;
+};
+
+// The counter goes down again even when the event raises a script error.
+class NestingScope {
+ public:
+  NestingScope() : m_before(g_EventNesting++) {}
+  ~NestingScope() { --g_EventNesting; }
+  NestingScope(const NestingScope&) = delete;
+  NestingScope& operator=(const NestingScope&) = delete;
+  int before() const { return m_before; }
+
+ private:
+  int m_before;
+};
+
+// Callers may hand in any script object as self, so its kind is read
+// through the base before anything of an instance is touched.
+bool IsInstance(const CInstance* self) {
+  return reinterpret_cast<const QJObjectBase*>(self)->m_kind == OBJECT_KIND_INSTANCE;
+}
+
+bool RoomChangePending() { return New_Room != -1; }
+
+bool RunsDuringRoomChange(int type) { return type == 0 || type == 1 || type == 2 || type == 7 || type == 14; }
+
+bool PersistentHere(const CInstance* self) {
+  return (self->i_flags & INSTANCE_PERSISTENT) != 0 || (Run_Room != nullptr && Run_Room->m_persistent);
+}
+
+bool MayRunCleanUp(const CInstance* self) { return !Code_Error_Occured && (self->i_flags & INSTANCE_CREATED) != 0; }
+
+// Gates shared by Perform_Event and Perform_Event_Object.
+// ownObject: dispatch on behalf of self's own object (object_index unused).
+bool Gated(CInstance* self, CInstance* other, bool ownObject, int object_index, int type, int subtype,
+           bool checkRoomChange) {
+  if (!IsInstance(self)) {
+    QJError("%s", kNonInstance);
+    // With errors suppressed the error returns; a non-instance has none of
+    // an instance's fields, so it still gets no event.
+    return false;
+  }
+  if (Run_Room == nullptr) return false;
+  if (type == 12) {
+    if (!MayRunCleanUp(self)) return false;
+  } else if (checkRoomChange && RoomChangePending()) {
+    if (!PersistentHere(self) || !RunsDuringRoomChange(type)) return false;
+  }
+  Perform_Event_Object_ASync(self, other, ownObject ? self->i_objindex : object_index, type, subtype);
+  return true;
+}
+
+}  // namespace
+
+int Event_NestingDepth() { return g_EventNesting; }
+
+CEvent* Find_Event(int object_index, int type, int subtype, int& owner) {
+  owner = object_index;
+  CObjectKZ* object = Object_Data(object_index);
+  if (object == nullptr) return nullptr;
+  CEvent* event = object->GetEventRecursive(type, subtype);
+  if (event != nullptr) owner = event->m_OwnerObject;
+  return event;
+}
+
+void Perform_Event_Object_ASync(CInstance* self, CInstance* other, int object_index, int type, int subtype) {
+  int owner = object_index;
+  CEvent* event = Find_Event(object_index, type, subtype, owner);
+  if (event == nullptr) return;
+  NestingScope nesting;
+  if (nesting.before() >= kMaxEventNesting) {
+    QJError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+    return;
+  }
+  CurrentEventScope current(owner, type, subtype);
+  event->Execute(self, other);
+}
+
+bool Perform_Event(CInstance* self, CInstance* other, int type, int subtype) {
+  if (self == nullptr) return false;
+  try {
+    return Gated(self, other, true, 0, type, subtype, true);
+  } catch (const QJKZLException& exception) {
+    QJCatchKZLException(exception);
+    return false;
+  }
+}
+
+bool Perform_Event_Object(CInstance* self, CInstance* other, int object_index, int type, int subtype,
+                          bool ignore_room_change) {
+  if (self == nullptr) return false;
+  return Gated(self, other, false, object_index, type, subtype, !ignore_room_change);
+}
+
+void Perform_Event_All(int type, int subtype) {
+  if (RoomChangePending() || Run_Room == nullptr || Run_Room->m_pActiveFirst == nullptr) return;
+  CInstance* next = nullptr;
+  for (CInstance* instance = Run_Room->m_pActiveFirst; instance != nullptr; instance = next) {
+    next = instance->m_pRoomNext;
+    if (!IsInstance(instance)) {
+      QJError("%s", kNonInstance);
+      continue;
+    }
+    if ((instance->i_flags & INSTANCE_EVENT_SKIP) != 0) continue;
+    bool run;
+    if (Run_Room == nullptr) {
+      run = false;
+    } else if (RunsDuringRoomChange(type)) {
+      run = !RoomChangePending() || PersistentHere(instance);
+    } else if (type == 12) {
+      run = MayRunCleanUp(instance);
+    } else {
+      // A step-type event that asks for a room change keeps the rest of the
+      // room from receiving it.
+      run = !RoomChangePending();
+    }
+    if (run) Perform_Event_Object_ASync(instance, instance, instance->i_objindex, type, subtype);
+  }
+}
+
+void Perform_Event_TimeLine(CInstance* self, CInstance* other, int timeline_index, int moment) {
+  if (RoomChangePending()) return;
+  CTimeLine* timeline = TimeLine_Data(timeline_index);
+  if (timeline == nullptr) return;
+  const MomentEntry entry = timeline->GetEvent(moment);
+  if (entry == 0) return;
+  CurrentEventScope current(timeline_index, EVENT_TYPE_TIMELINE_MOMENT, timeline->GetStep(moment));
+  if (IsScriptMoment(entry)) {
+    int script = MomentScript(entry);
+    if (script < 100000) script += 100000;
+    RValue result;
+    result.v64 = 0;
+    result.flags = 0;
+    result.kind = VALUE_UNDEFINED;
+    Script_Perform(script, self, other, 0, &result, nullptr);
+    FREE_RValue(&result);
+    return;
+  }
+  MomentEvent(entry)->Execute(self, other);
+}

@@ -1,0 +1,239 @@
+#include "Files/Instance/Instance.h"
+
+#include <vector>
+
+#include "Files/Base/MemoryManager.h"
+
+#include "Files/Code/CodeUnit.h"
+#include "Files/Code/MemberNamesStub.h"
+#include "Files/Code/SlotTable.h"
+#include "Files/Instance/CollisionStub.h"
+#include "Files/Instance/PhysicsStub.h"
+#include "Files/Instance/RoomStub.h"
+#include "Files/Object/ObjectHash.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
+
+int64_t CInstance::ms_CurrentCreateCounter = 0;
+QJObjectBase* g_pInstancePrototype = nullptr;
+
+namespace {
+Hash<CInstance>& IdMap() {
+  static Hash<CInstance>* map = new Hash<CInstance>(512);
+  return *map;
+}
+}  // namespace
+
+CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject)
+    : QJObjectBase(g_nInstanceVariables, VALUE_UNSET), i_createcounter(ms_CurrentCreateCounter), i_id(id),
+      i_objindex(objectIndex) {
+  m_kind = OBJECT_KIND_INSTANCE;
+  TakeSlot();
+  for (int32_t& timer : i_timer) timer = -1;
+  m_CollisionTestNode.MakeFree();
+  m_CollisionDirtyNode.MakeFree();
+  m_HandledNode.MakeFree();
+  i_x = i_xstart = i_xprevious = x;
+  i_y = i_ystart = i_yprevious = y;
+  try {
+    SetObjectIndex(objectIndex, addToObject);
+    i_x = i_xstart = i_xprevious = x;
+    i_y = i_ystart = i_yprevious = y;
+    i_id = id;
+    if (g_pInstancePrototype == nullptr) {
+      g_pInstancePrototype = Code_CreateStatic();
+      g_pInstancePrototype->m_class = "[[Instance]]";
+    }
+    m_pPrototype = g_pInstancePrototype;
+  } catch (...) {
+    LeaveEverything();
+    throw;
+  }
+}
+
+CInstance* CInstance::Alloc(float x, float y, int id, int objectIndex, bool addToObject) {
+  return new CInstance(x, y, id, objectIndex, addToObject);
+}
+
+void CInstance::LeaveEverything() {
+  RemoveFromActiveLists(this);
+  DestroyPhysicsBody(Run_Room);
+  CollisionRemove(this);
+  if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
+  // With an object change pending the instance still sits in the old
+  // object's lists; leaving it there would leave a dangling entry.
+  if (m_pOldObject != nullptr && m_pOldObject != m_pObject && Object_Data(m_pOldObject->m_Index) == m_pOldObject)
+    m_pOldObject->RemoveInstance(this);
+  m_pSkeletonAnimation = nullptr;
+  m_pMaskSkeleton = nullptr;
+  g_InstanceChangeArray.Remove(this);
+  g_InstanceActivateDeactive.Remove(this);
+  IdMap().Remove(i_id, this);
+  if (m_slot != -1) {
+    g_slotObjects.releaseSlot(m_slot);
+    m_slot = -1;
+  }
+}
+
+CInstance::~CInstance() {
+  LeaveEverything();
+  delete m_pPathInfo;
+  m_pPathInfo = nullptr;
+  m_pSequenceInstance = nullptr;
+}
+
+bool CInstance::Mark4GC(uint32_t* bitmap, int slotCount) {
+  const bool marked = QJObjectBase::Mark4GC(bitmap, slotCount);
+  // The sequence that drives this instance lives as long as the instance.
+  if (marked && m_pSequenceInstance != nullptr) m_pSequenceInstance->Mark4GC(bitmap, slotCount);
+  return marked;
+}
+
+void CInstance::PreFree() {
+  RemoveFromActiveLists(this);
+  DestroyPhysicsBody(Run_Room);
+  CollisionRemove(this);
+  if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
+  m_pSkeletonAnimation = nullptr;
+  m_pMaskSkeleton = nullptr;
+  QJObjectBase::PreFree();
+}
+
+void CInstance::Free(bool keepMap) {
+  FreeVars(this, keepMap, nullptr);
+  delete this;
+}
+
+void CInstance::ThreadFree(bool keepMap, GCContext* context) {
+  FreeVars(this, keepMap, context);
+  delete this;
+}
+
+void CInstance::MarkBoxDirty() {
+  i_flags |= INSTANCE_BBOX_DIRTY;
+  CollisionMarkDirty(this);
+}
+
+// ---- object membership ----
+
+void CInstance::ApplyObjectFlags(CObjectKZ* object) {
+  if (object->IsSolid()) {
+    i_flags |= INSTANCE_SOLID;
+    MarkBoxDirty();
+  } else {
+    i_flags &= ~INSTANCE_SOLID;
+    if (!g_fast_collision_add_all_objects && !object->TakesPartInCollisions()) CollisionRemove(this);
+  }
+  if (object->IsVisible())
+    i_flags |= INSTANCE_VISIBLE;
+  else
+    i_flags &= ~INSTANCE_VISIBLE;
+  if (object->IsPersistent())
+    i_flags |= INSTANCE_PERSISTENT;
+  else
+    i_flags &= ~INSTANCE_PERSISTENT;
+  SetSpriteIndex(object->m_SpriteIndex);
+}
+
+void CInstance::SetObjectIndex(int index, bool addToObject) {
+  i_objindex = index;
+  if (m_pObject != nullptr) {
+    m_pObject->RemoveInstance(this);
+    m_pObject = nullptr;
+  }
+  if (index == -1) i_objindex = 0;
+  CObjectKZ* object = Object_Data(index);
+  if (object == nullptr) return;
+  m_pObject = object;
+  if (addToObject) object->AddInstance(this);
+  i_maskindex = object->m_MaskIndex;
+  i_depth = static_cast<float>(object->m_Depth);
+  ApplyObjectFlags(object);
+  if (object->IsManaged())
+    i_flags |= INSTANCE_MANAGED;
+  else
+    i_flags &= ~INSTANCE_MANAGED;
+  MarkBoxDirty();
+}
+
+void CInstance::ChangeObjectIndex(int index) {
+  g_InstanceChangeArray.AppendOnce(this);
+  i_objindex = index;
+  i_flags |= INSTANCE_OBJECT_CHANGED;
+  if (m_pOldObject == nullptr) m_pOldObject = m_pObject;
+  CObjectKZ* object = Object_Data(index);
+  m_pObject = object;
+  if (object == nullptr) return;
+  i_maskindex = object->m_MaskIndex;
+  ApplyObjectFlags(object);
+  DestroyPhysicsBody(Run_Room);
+  if (object->m_UsesPhysics) CreatePhysicsBody(Run_Room);
+  MarkBoxDirty();
+}
+
+void CInstance::RelinkObjectTypes() {
+  if (m_pOldObject != nullptr) {
+    m_pOldObject->RemoveInstance(this);
+    m_pOldObject = nullptr;
+  }
+  if (m_pObject != nullptr) m_pObject->AddInstance(this);
+}
+
+void CInstance::DisconnectFromLists() {
+  RemoveFromActiveLists(this);
+  CollisionRemove(this);
+  if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
+}
+
+// ---- id map ----
+
+void CInstance::SetID(int id, bool updateMap) {
+  if (!updateMap) {
+    i_id = id;
+    return;
+  }
+  IdMap().Remove(i_id, this);
+  i_id = id;
+  IdMap().Insert(id, this);
+}
+
+CInstance* CInstance::Find(int id) { return id < 0 ? nullptr : IdMap().Find(id); }
+
+int Instance_MapCount() { return IdMap().count(); }
+
+void FINALIZE_Instance_Class() {
+  std::vector<CInstance*> all;
+  IdMap().ForEach([&](int, CInstance* instance) { all.push_back(instance); });
+  IdMap().Clear();
+  for (CInstance* instance : all) instance->Free(false);
+}
+
+// ---- pending arrays ----
+
+InstancePendingArray g_InstanceChangeArray;
+InstancePendingArray g_InstanceActivateDeactive;
+bool g_ActiveListDirty = false;
+bool g_DeactiveListDirty = false;
+
+void InstancePendingArray::AppendOnce(CInstance* instance) {
+  for (int i = 0; i < count; ++i) {
+    if (items[i] == instance) return;
+  }
+  if (count == capacity) {
+    const int grown = capacity == 0 ? 32 : capacity * 2;
+    items = static_cast<CInstance**>(QJ_MEM_REALLOC(items, sizeof(CInstance*) * static_cast<size_t>(grown)));
+    capacity = grown;
+  }
+  items[count++] = instance;
+}
+
+void InstancePendingArray::Remove(CInstance* instance) {
+  for (int i = 0; i < count; ++i) {
+    if (items[i] != instance) continue;
+    for (int j = i + 1; j < count; ++j) items[j - 1] = items[j];
+    --count;
+    return;
+  }
+}
+
+void InstancePendingArray::Clear() { count = 0; }

@@ -1,0 +1,244 @@
+// One live instance of an object resource in a room: a collected script
+// object whose instance variables live in the base's member map, plus the
+// built-in fields (position, motion, image, alarms, flags) that scripts read
+// as variables. Setters keep speed, direction, hspeed and vspeed consistent
+// and mark the bounding box out of date.
+#pragma once
+
+#include <cstdint>
+
+#include "Files/Code/QJObjectBase.h"
+
+class CObjectKZ;
+class CPhysicsObject;
+class CSkeletonInstance;
+class CRoom;
+class CCode;
+struct PhysicsFixtureSpec;
+
+enum : uint32_t {
+  INSTANCE_MARKED = 0x1,
+  INSTANCE_DEACTIVATED = 0x2,
+  INSTANCE_CREATED = 0x4,
+  INSTANCE_BBOX_DIRTY = 0x8,
+  INSTANCE_VISIBLE = 0x10,
+  INSTANCE_SOLID = 0x20,
+  INSTANCE_PERSISTENT = 0x40,
+  INSTANCE_PRECISE_MASK = 0x200,
+  INSTANCE_ON_LAYER = 0x400,
+  INSTANCE_TIMELINE_RUNNING = 0x800,
+  INSTANCE_TIMELINE_LOOP = 0x1000,
+  INSTANCE_OUTSIDE_ROOM = 0x2000,
+  INSTANCE_DEFAULT_TRANSFORM = 0x4000,
+  INSTANCE_IN_COLLISION_TREE = 0x8000,
+  INSTANCE_IN_SEQUENCE = 0x20000,
+  INSTANCE_OBJECT_CHANGED = 0x40000,
+  INSTANCE_IN_DEACTIVE_LIST = 0x80000,
+  INSTANCE_DESTROYED = 0x100000,
+  INSTANCE_MANAGED = 0x200000,
+  INSTANCE_DRAWN_BY_SEQUENCE = 0x1000000,
+  INSTANCE_UI_SPACE = 0x2000000,
+  INSTANCE_GUI_SPACE = 0x4000000,
+  // Event loops skip an instance with any of these.
+  INSTANCE_EVENT_SKIP = INSTANCE_MARKED | INSTANCE_DEACTIVATED | INSTANCE_DESTROYED,
+};
+
+constexpr int kInstanceAlarmCount = 12;
+
+// Path and timeline state, made on first use.
+struct SPathTimelineInfo {
+  int32_t path_index = -1;
+  float path_position = 0.0f;
+  float path_positionprevious = 0.0f;
+  float path_speed = 0.0f;
+  float path_scale = 0.0f;
+  float path_orientation = 0.0f;
+  int32_t path_endaction = 0;
+  float path_xstart = 0.0f;
+  float path_ystart = 0.0f;
+  int32_t timeline_index = -1;
+  float timeline_positionprevious = 0.0f;
+  float timeline_position = 0.0f;
+  float timeline_speed = 1.0f;
+};
+
+// Intrusive node of a list kept by another module (self-linked when free).
+struct InstanceListLink {
+  InstanceListLink* next;
+  InstanceListLink* prev;
+  void* owner;
+  void MakeFree() {
+    next = prev = this;
+    owner = nullptr;
+  }
+};
+
+struct InstanceBox {
+  float left, top, right, bottom;
+};
+
+class CInstance : public QJObjectBase {
+ public:
+  CInstance(float x, float y, int id, int objectIndex, bool addToObject);
+  ~CInstance() override;
+  static CInstance* Alloc(float x, float y, int id, int objectIndex, bool addToObject);
+
+  // Collector and freeing.
+  bool Mark4GC(uint32_t* bitmap, int slotCount) override;
+  void Free(bool keepMap) override;
+  void ThreadFree(bool keepMap, GCContext* context) override;
+  void PreFree() override;
+
+  // Object membership.
+  void SetObjectIndex(int index, bool addToObject);
+  void ChangeObjectIndex(int index);
+  void RelinkObjectTypes();
+  void DisconnectFromLists();
+
+  // Id map.
+  void SetID(int id, bool updateMap);
+  static CInstance* Find(int id);
+
+  // Activation.
+  void Activate();
+  void Deactivate();
+  void SetDeactivated(bool on);
+
+  void Assign(CInstance* source, bool addToObject);
+
+  // Sprite, mask and image.
+  void SetSpriteIndex(int sprite);
+  void Set_MaskIndex(int mask);
+  void SetImageIndexExt(float value);
+  float GetImageIndex();
+  int GetImageNumber();
+  void SetImageScaleX(float value);
+  void SetImageScaleY(float value);
+  void SetImageAngle(float value);
+  void SetPosition(float x, float y);
+
+  // Motion.
+  void SetDirection(float direction);
+  void SetSpeed(float speed);
+  void SetHspeed(float hspeed);
+  void SetVspeed(float vspeed);
+  void Compute_Speed1();
+  void Compute_Speed2();
+
+  int GetTimer(int index) const;
+  void SetTimer(int index, int value);
+
+  SPathTimelineInfo* PathInfo();  // made when missing
+  void SetPathIndex(int index);
+  void SetPathPosition(float position);
+  void SetPathPositionPrevious(float position);
+
+  // Skeletons: sprites are never skeleton sprites until the sprite module
+  // lands, so these only drop what no longer matches.
+  CSkeletonInstance* SkeletonAnimation();
+  void CheckSkeletonAnimation();
+  CSkeletonInstance* MaskCollisionSkeleton();
+  CSkeletonInstance* GetCollisionSkeleton();
+  bool UseSkeletonCollision();
+
+  void CreatePhysicsBody(CRoom* room);
+  void RebuildPhysicsBody(CRoom* room);
+
+  // Bounding box (computed by the collision module).
+  void Compute_BoundingBox(bool updateTree);
+
+  // Saved form (InstanceSavedForm.h) and the debug dump.
+  template <typename Buffer>
+  void Serialise(Buffer* buffer);
+  template <typename Buffer>
+  bool DeSerialise(Buffer* buffer, bool addToObject);
+  void Dump(struct tagIConsole& console);
+
+  bool Is(uint32_t flag) const { return (i_flags & flag) != 0; }
+  void MarkBoxDirty();
+
+  static int64_t ms_CurrentCreateCounter;
+
+  int64_t i_createcounter;
+  CObjectKZ* m_pObject = nullptr;
+  CPhysicsObject* m_pPhysicsObject = nullptr;
+  CSkeletonInstance* m_pSkeletonAnimation = nullptr;
+  CSkeletonInstance* m_pMaskSkeleton = nullptr;
+  QJObjectBase* m_pSequenceInstance = nullptr;
+  uint32_t i_flags = INSTANCE_DRAWN_BY_SEQUENCE;
+  int32_t i_id;
+  int32_t i_objindex;
+  int32_t i_spriteindex = -1;
+  float i_sequencepos = 0.0f;
+  float i_seqvalue1 = 0.0f;
+  float i_seqvalue2 = 1.0f;
+  float i_imageindex = 0.0f;
+  float i_imagedelta = 0.0f;
+  float i_imagespeed = 1.0f;
+  float i_imagescalex = 1.0f;
+  float i_imagescaley = 1.0f;
+  float i_imageangle = 0.0f;
+  float i_imagealpha = 1.0f;
+  uint32_t i_imageblend = 0xFFFFFF;
+  float i_x, i_y;
+  float i_xstart, i_ystart;
+  float i_xprevious, i_yprevious;
+  float i_direction = 0.0f;
+  float i_speed = 0.0f;
+  float i_friction = 0.0f;
+  float i_gravitydir = 270.0f;
+  float i_gravity = 0.0f;
+  float i_hspeed = 0.0f;
+  float i_vspeed = 0.0f;
+  InstanceBox i_bbox = {0, 0, 0, 0};
+  int32_t i_timer[kInstanceAlarmCount];
+  int64_t i_deathframe = -1;
+  SPathTimelineInfo* m_pPathInfo = nullptr;
+  CCode* m_pCode1 = nullptr;
+  CCode* m_pCode2 = nullptr;
+  CObjectKZ* m_pOldObject = nullptr;
+  int32_t i_layer = -1;
+  int32_t i_maskindex = -1;
+  int16_t i_mouseover = 2;
+  CInstance* m_pRoomNext = nullptr;
+  CInstance* m_pRoomPrev = nullptr;
+  InstanceListLink m_CollisionTestNode;
+  InstanceListLink m_CollisionDirtyNode;
+  InstanceListLink m_HandledNode;
+  float i_depth = 0.0f;
+  float i_lastframecount = -1.0f;
+  int32_t i_collisionstamp = -1;
+
+ private:
+  void MaintainDefaultTransform();
+  void ApplyObjectFlags(CObjectKZ* object);
+  void DestroyPhysicsBody(CRoom* room);
+  void LeaveEverything();
+};
+
+// The prototype shared by every instance ("[[Instance]]").
+extern QJObjectBase* g_pInstancePrototype;
+
+// Instances whose object or activation changed this frame (each at most once).
+struct InstancePendingArray {
+  CInstance** items = nullptr;
+  int count = 0;
+  int capacity = 0;
+  void AppendOnce(CInstance* instance);
+  void Remove(CInstance* instance);
+  void Clear();
+};
+extern InstancePendingArray g_InstanceChangeArray;
+extern InstancePendingArray g_InstanceActivateDeactive;
+extern bool g_ActiveListDirty;
+extern bool g_DeactiveListDirty;
+
+// The number of instances in the id map (for tests and shutdown).
+int Instance_MapCount();
+// Destroys every instance still in the id map and empties it.
+void FINALIZE_Instance_Class();
+
+// Builds the fixture the physics world makes for an object at these scales;
+// false (after the script error or log line) when no body can be made.
+bool BuildPhysicsFixture(const CObjectKZ* object, float xscale, float yscale, float pixelToMetre,
+                         PhysicsFixtureSpec* spec);

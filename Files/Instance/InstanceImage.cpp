@@ -1,0 +1,121 @@
+// Sprite, mask and image setters. Each change that moves, scales, turns or
+// re-skins the instance marks its bounding box out of date.
+#include <cmath>
+
+#include "Files/Code/ScriptError.h"
+#include "Files/Instance/CollisionStub.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Instance/SpriteStub.h"
+
+void CInstance::SetSpriteIndex(int sprite) {
+  if (sprite == i_spriteindex) return;
+  i_lastframecount = -1.0f;
+  i_spriteindex = sprite;
+  m_pSkeletonAnimation = nullptr;
+  CSprite* data = Sprite_Data(sprite);
+  int frames = 0;
+  if (data != nullptr) {
+    frames = data->GetCount();
+    if (data->IsSkeleton()) SkeletonAnimation();
+  }
+  if (static_cast<int>(std::floor(i_imageindex)) >= frames) {
+    i_imageindex = 0.0f;
+    float position;
+    if (data != nullptr && Sprite_SequenceFramePosition(data, 0.0f, &position)) i_sequencepos = position;
+  }
+  i_imagedelta = 0.0f;
+  MarkBoxDirty();
+}
+
+void CInstance::SetImageIndexExt(float value) {
+  CSprite* data = Sprite_Data(i_spriteindex);
+  float position;
+  if (data != nullptr && Sprite_SequenceFramePosition(data, value, &position)) i_sequencepos = position;
+  i_imageindex = value;
+}
+
+float CInstance::GetImageIndex() {
+  // Skeleton sprites rescale the index when their animation's frame count
+  // changes; there are none until the skeleton runtime lands.
+  CSprite* data = Sprite_Data(i_spriteindex);
+  if (data != nullptr && data->IsSkeleton()) {
+    const float frames = static_cast<float>(data->GetCount());
+    if (frames > 0 && i_lastframecount > 0 && frames != i_lastframecount) i_imageindex *= frames / i_lastframecount;
+    i_lastframecount = frames;
+  }
+  return i_imageindex;
+}
+
+int CInstance::GetImageNumber() {
+  CSprite* data = Sprite_Data(i_spriteindex);
+  return data != nullptr ? data->GetCount() : 0;
+}
+
+void CInstance::Set_MaskIndex(int mask) {
+  if (mask == i_maskindex) return;
+  i_maskindex = mask;
+  MarkBoxDirty();
+}
+
+void CInstance::MaintainDefaultTransform() {
+  const bool standard = i_imagescalex == 1.0f && i_imagescaley == 1.0f && i_imageangle == 0.0f &&
+                        i_imageblend == 0xFFFFFF && i_imagealpha == 1.0f;
+  if (standard)
+    i_flags |= INSTANCE_DEFAULT_TRANSFORM;
+  else
+    i_flags &= ~INSTANCE_DEFAULT_TRANSFORM;
+  MarkBoxDirty();
+}
+
+void CInstance::SetImageScaleX(float value) {
+  if (value == i_imagescalex) return;
+  i_imagescalex = value;
+  MaintainDefaultTransform();
+}
+
+void CInstance::SetImageScaleY(float value) {
+  if (value == i_imagescaley) return;
+  i_imagescaley = value;
+  MaintainDefaultTransform();
+}
+
+void CInstance::SetImageAngle(float value) {
+  if (value == i_imageangle) return;
+  if (std::isnan(value)) QJError("Attempting to set image angle to NaN");
+  i_imageangle = value;
+  MaintainDefaultTransform();
+}
+
+void CInstance::SetPosition(float x, float y) {
+  if (m_pSkeletonAnimation == nullptr && x == i_x && y == i_y) return;
+  i_x = x;
+  i_y = y;
+  MarkBoxDirty();
+}
+
+// ---- skeletons ----
+
+CSkeletonInstance* CInstance::SkeletonAnimation() {
+  CheckSkeletonAnimation();
+  return m_pSkeletonAnimation;
+}
+
+void CInstance::CheckSkeletonAnimation() {
+  CSprite* data = Sprite_Data(i_spriteindex);
+  if (data == nullptr || !data->IsSkeleton()) m_pSkeletonAnimation = nullptr;
+}
+
+CSkeletonInstance* CInstance::MaskCollisionSkeleton() {
+  if (m_pMaskSkeleton != nullptr) {
+    m_pMaskSkeleton = nullptr;
+    MarkBoxDirty();
+  }
+  return nullptr;
+}
+
+CSkeletonInstance* CInstance::GetCollisionSkeleton() {
+  CSkeletonInstance* mask = MaskCollisionSkeleton();
+  return mask != nullptr ? mask : SkeletonAnimation();
+}
+
+bool CInstance::UseSkeletonCollision() { return GetCollisionSkeleton() != nullptr; }

@@ -1,0 +1,124 @@
+// A chained hash table keyed by an integer index: a fixed array of buckets
+// (power of two, mask beside it), each a doubly linked list of nodes with new
+// nodes at the tail. Table order is bucket order, then list order, so for
+// keys below the bucket count it is index order.
+#pragma once
+
+#include "Files/Base/MemoryManager.h"
+
+template <typename T>
+class Hash {
+ public:
+  struct Node {
+    Node* prev;
+    Node* next;
+    int key;
+    T* value;
+  };
+
+  explicit Hash(int bucketCount = 512) : m_mask(bucketCount - 1) {
+    m_buckets = static_cast<Bucket*>(QJ_MEM_ALLOC_ZERO(sizeof(Bucket) * static_cast<size_t>(bucketCount)));
+  }
+  ~Hash() {
+    Clear();
+    QJ_MEM_FREE(m_buckets);
+  }
+  Hash(const Hash&) = delete;
+  Hash& operator=(const Hash&) = delete;
+
+  void Insert(int key, T* value) {
+    auto* node = static_cast<Node*>(QJ_MEM_ALLOC(sizeof(Node)));
+    Bucket& bucket = m_buckets[key & m_mask];
+    node->prev = bucket.tail;
+    node->next = nullptr;
+    node->key = key;
+    node->value = value;
+    if (bucket.tail != nullptr)
+      bucket.tail->next = node;
+    else
+      bucket.head = node;
+    bucket.tail = node;
+    ++m_count;
+  }
+
+  T* Find(int key) const {
+    for (Node* node = m_buckets[key & m_mask].head; node != nullptr; node = node->next) {
+      if (node->key == key) return node->value;
+    }
+    return nullptr;
+  }
+
+  // Unlinks the first node of key and answers its value (null when none).
+  T* Remove(int key) {
+    Bucket& bucket = m_buckets[key & m_mask];
+    for (Node* node = bucket.head; node != nullptr; node = node->next) {
+      if (node->key != key) continue;
+      if (node->prev != nullptr)
+        node->prev->next = node->next;
+      else
+        bucket.head = node->next;
+      if (node->next != nullptr)
+        node->next->prev = node->prev;
+      else
+        bucket.tail = node->prev;
+      T* value = node->value;
+      QJ_MEM_FREE(node);
+      --m_count;
+      return value;
+    }
+    return nullptr;
+  }
+
+  // Unlinks the node holding exactly (key, value); false when there is none.
+  bool Remove(int key, const T* value) {
+    Bucket& bucket = m_buckets[key & m_mask];
+    for (Node* node = bucket.head; node != nullptr; node = node->next) {
+      if (node->key != key || node->value != value) continue;
+      if (node->prev != nullptr)
+        node->prev->next = node->next;
+      else
+        bucket.head = node->next;
+      if (node->next != nullptr)
+        node->next->prev = node->prev;
+      else
+        bucket.tail = node->prev;
+      QJ_MEM_FREE(node);
+      --m_count;
+      return true;
+    }
+    return false;
+  }
+
+  // Frees the nodes only (the values are the caller's).
+  void Clear() {
+    for (int i = 0; i <= m_mask; ++i) {
+      Node* node = m_buckets[i].head;
+      while (node != nullptr) {
+        Node* next = node->next;
+        QJ_MEM_FREE(node);
+        node = next;
+      }
+      m_buckets[i].head = m_buckets[i].tail = nullptr;
+    }
+    m_count = 0;
+  }
+
+  // Calls visit(key, value) in table order.
+  template <typename Visit>
+  void ForEach(Visit&& visit) const {
+    for (int i = 0; i <= m_mask; ++i) {
+      for (Node* node = m_buckets[i].head; node != nullptr; node = node->next) visit(node->key, node->value);
+    }
+  }
+
+  int count() const { return m_count; }
+
+ private:
+  struct Bucket {
+    Node* head;
+    Node* tail;
+  };
+  Bucket* m_buckets;
+  int m_mask;
+  int m_count = 0;
+};

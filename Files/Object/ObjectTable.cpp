@@ -1,0 +1,106 @@
+#include "Files/Object/ObjectTable.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Runner/GameData.h"
+
+Hash<CObjectKZ>* g_ObjectHash = nullptr;
+int g_ObjectNumber = 0;
+int g_DummyObjectIndex = 0;
+
+namespace {
+constexpr uint32_t kObjectChunkTag = uint32_t('O') | uint32_t('B') << 8 | uint32_t('J') << 16 | uint32_t('T') << 24;
+}
+
+void Object_Init() {
+  FINALIZE_Object_Main();
+  g_ObjectNumber = 0;
+  g_ObjectHash = new Hash<CObjectKZ>(512);
+  RegisterChunkLoader(kObjectChunkTag, Object_Load);
+}
+
+int Object_Add() {
+  if (g_ObjectHash == nullptr) g_ObjectHash = new Hash<CObjectKZ>(512);
+  const int index = g_ObjectNumber;
+  auto* object = new CObjectKZ(index);
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%d", kInternalObjectPrefix, index);
+  object->SetName(name);
+  g_ObjectHash->Insert(index, object);
+  ++g_ObjectNumber;
+  return index;
+}
+
+void CreateDummyObject() { g_DummyObjectIndex = Object_Add(); }
+
+bool Object_Prepare() {
+  init_csol->Output("Preparing %d objects:\n", g_ObjectNumber);
+  return true;
+}
+
+bool Object_Exists(int index) { return g_ObjectHash != nullptr && g_ObjectHash->Find(index) != nullptr; }
+
+CObjectKZ* Object_Data(int index) { return g_ObjectHash != nullptr ? g_ObjectHash->Find(index) : nullptr; }
+
+const char* Object_Name(int index) {
+  CObjectKZ* object = Object_Data(index);
+  return object != nullptr && object->m_pName != nullptr ? object->m_pName : "<undefined>";
+}
+
+int Object_Find(const char* name) {
+  if (g_ObjectHash == nullptr || name == nullptr) return -1;
+  int found = -1;
+  g_ObjectHash->ForEach([&](int key, CObjectKZ* object) {
+    if (found < 0 && object->m_pName != nullptr && std::strcmp(object->m_pName, name) == 0) found = key;
+  });
+  return found;
+}
+
+void Object_List(std::vector<int>& indices) {
+  if (g_ObjectHash == nullptr) return;
+  const size_t prefix = std::strlen(kInternalObjectPrefix);
+  g_ObjectHash->ForEach([&](int key, CObjectKZ* object) {
+    if (object->m_pName != nullptr && std::strncmp(object->m_pName, kInternalObjectPrefix, prefix) == 0) return;
+    indices.push_back(key);
+  });
+}
+
+bool Object_Delete(int index) {
+  if (g_ObjectHash == nullptr) return true;
+  CObjectKZ* object = g_ObjectHash->Remove(index);
+  if (object == nullptr) return true;
+  // Other objects hold this object's events (inherited or widened) and may
+  // name it as parent or child: drop those references before it goes.
+  g_ObjectHash->ForEach([&](int, CObjectKZ* other) {
+    other->ForgetEventsOwnedBy(index);
+    other->m_pChildren->Delete(index);
+    if (other->m_pParent == object) other->m_pParent = nullptr;
+  });
+  delete object;
+  return true;
+}
+
+void Object_ClearAllInstanceInfo() {
+  if (g_ObjectHash == nullptr) return;
+  g_ObjectHash->ForEach([](int, CObjectKZ* object) { object->ClearInstanceInfo(); });
+}
+
+void FINALIZE_Object_Main() {
+  if (g_ObjectHash != nullptr) {
+    // Inherited entries first, while every owner still lives; then each
+    // object deletes only the events it declared.
+    g_ObjectHash->ForEach([](int, CObjectKZ* object) { object->ClearParentEvents(); });
+    g_ObjectHash->ForEach([](int, CObjectKZ* object) { delete object; });
+    delete g_ObjectHash;
+    g_ObjectHash = nullptr;
+  }
+  g_ObjectNumber = 0;
+  g_DummyObjectIndex = 0;
+}
+
+void FINALIZE_Object_Class() {}
+
+int Object_TableCount() { return g_ObjectHash != nullptr ? g_ObjectHash->count() : 0; }

@@ -1,0 +1,51 @@
+// Game options: window behaviour, error handling, compatibility switches and
+// the named constants of the options chunk; and the game-speed factor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern bool option_fullscreen;
+extern bool option_interpolate;
+extern bool option_noborder;
+extern bool option_showcursor;
+extern bool option_sizeable;
+extern uint32_t option_windowcolor;
+extern bool option_freeze;
+extern bool option_screenkey;
+extern bool option_writeerrors;
+extern bool option_variableerrors;
+// Kept from program start (Option_Init leaves them alone).
+extern bool option_disablesandbox;
+extern bool g_Collision_Compatibility_Mode;
+extern bool g_strictJsonHandling;
+// option_displayerrors and option_aborterrors belong to the error display,
+// g_fCopyOnWriteEnabled to arrays, g_strictStringNumberConversion to number
+// parsing and g_strictMethodOther to method calls; this module sets them.
+
+// The named constants (special names taken out).
+extern int32_t option_const_numb;
+extern std::vector<std::string> option_const_name;
+extern std::vector<std::string> option_const_val;
+
+// The game's version numbers ("@@VersionMajor" ...).
+extern int32_t g_GameVersionMajor;
+extern int32_t g_GameVersionMinor;
+extern int32_t g_GameVersionBuild;
+extern int32_t g_GameVersionRevision;
+
+// The defaults, no constants; registers the loaders of "OPTN" and "LANG".
+void Option_Init();
+// Reads "OPTN". False for a current-layout chunk of another version than 2,
+// and for a chunk too short for what it declares or with a text outside the
+// game file.
+bool Option_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
+// Forgets the constant lists.
+void Option_Quit();
+
+// 30 / room speed or 30 / measured frame rate when both are above 30 (the
+// smaller factor unless the room speed is within 1.2 times the measured
+// rate), otherwise 1.
+float Speed_Factor();
+float Speed_FactorFor(double roomSpeed, int32_t measuredFps);

@@ -1,0 +1,44 @@
+// The chunk loaders this module gives the game data reader.
+#include "Files/Base/Console.h"
+#include "Files/Code/CodeUnit.h"
+#include "Files/Runner/GameData.h"
+#include "Files/Runner/GameImage.h"
+#include "Files/Runner/SmallChunks.h"
+#include "Files/Script/CodeBinding.h"
+#include "Files/Script/CodeChunks.h"
+#include "Files/Script/Script.h"
+
+namespace {
+
+constexpr uint32_t TagOf(const char (&t)[5]) {
+  return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
+         uint32_t(uint8_t(t[3])) << 24;
+}
+
+// The variable chunk is read in the first pass; a failure there fails the
+// second pass too, so that a broken file does not start.
+bool VariablesRead(uint8_t*, uint32_t, uint8_t*) { return g_bVariableChunkOk; }
+
+// The global initialisation list, refused when an entry has no compiled function.
+bool GlobalScripts(uint8_t* chunk, uint32_t length, uint8_t* base) {
+  if (!GlobalScripts_Load(chunk, length, base)) return false;
+  if (!g_fQJC) return true;
+  for (int32_t i = 0; i < g_numGlobalScripts; ++i) {
+    if (!Code_RequireCompiled(ReadU32LE(g_pGlobalScripts + 4 * size_t(i)), "Global initialisation script")) {
+      g_numGlobalScripts = 0;
+      g_pGlobalScripts = nullptr;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void Script_RegisterChunkLoaders() {
+  RegisterChunkLoader(TagOf("CODE"), Code_Patch);
+  RegisterChunkLoader(TagOf("FUNC"), FUNC_Load);
+  RegisterChunkLoader(TagOf("VARI"), VariablesRead);
+  RegisterChunkLoader(TagOf("SCPT"), Script_Load);
+  RegisterChunkLoader(TagOf("GLOB"), GlobalScripts);
+}

@@ -1,0 +1,115 @@
+// A little-endian byte buffer with the typed write and read of the runner's
+// byte buffer (5 u32, 6 s32, 8 f32, 9 f64, 11 text, 12 u64), for the
+// instance saved-form tests and fuzz target.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Code/Conversions.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RefString.h"
+
+class SavedFormBuffer {
+ public:
+  SavedFormBuffer() = default;
+  SavedFormBuffer(const uint8_t* data, size_t size) : m_bytes(data, data + size) {}
+
+  int Write(int type, RValue* value) {
+    switch (type) {
+      case 5:
+      case 6: {
+        const uint32_t v = static_cast<uint32_t>(INT64_RValue(value));
+        return Put(&v, 4);
+      }
+      case 8: {
+        const float v = static_cast<float>(REAL_RValue_Ex(value));
+        return Put(&v, 4);
+      }
+      case 9: {
+        const double v = REAL_RValue_Ex(value);
+        return Put(&v, 8);
+      }
+      case 12: {
+        const uint64_t v = static_cast<uint64_t>(INT64_RValue(value));
+        return Put(&v, 8);
+      }
+      case 11: {
+        const char* text = RValue_StringText(value);
+        if (text == nullptr) return -1;
+        return Put(text, std::strlen(text) + 1);
+      }
+      default:
+        return -1;
+    }
+  }
+
+  int Read(int type, RValue* value) {
+    value->flags = 0;
+    switch (type) {
+      case 5:
+      case 6: {
+        uint32_t v = 0;
+        if (!Take(&v, 4)) return -1;
+        value->kind = VALUE_REAL;
+        value->val = type == 5 ? static_cast<double>(v) : static_cast<double>(static_cast<int32_t>(v));
+        return 0;
+      }
+      case 8: {
+        float v = 0;
+        if (!Take(&v, 4)) return -1;
+        value->kind = VALUE_REAL;
+        value->val = v;
+        return 0;
+      }
+      case 9: {
+        double v = 0;
+        if (!Take(&v, 8)) return -1;
+        value->kind = VALUE_REAL;
+        value->val = v;
+        return 0;
+      }
+      case 12: {
+        uint64_t v = 0;
+        if (!Take(&v, 8)) return -1;
+        value->kind = VALUE_INT64;
+        value->v64 = static_cast<int64_t>(v);
+        return 0;
+      }
+      case 11: {
+        if (m_position >= m_bytes.size()) return -1;
+        const char* start = reinterpret_cast<const char*>(m_bytes.data() + m_position);
+        const size_t length = strnlen(start, m_bytes.size() - m_position);
+        if (m_position + length >= m_bytes.size()) return -1;  // no terminator
+        const std::string text(start, length);
+        m_position += length + 1;
+        QJSetString(value, text.c_str());
+        return 0;
+      }
+      default:
+        return -1;
+    }
+  }
+
+  int64_t BytesLeft() const { return static_cast<int64_t>(m_bytes.size() - m_position); }
+  const std::vector<uint8_t>& bytes() const { return m_bytes; }
+  size_t position() const { return m_position; }
+
+ private:
+  int Put(const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    m_bytes.insert(m_bytes.end(), p, p + n);
+    return 0;
+  }
+  bool Take(void* data, size_t n) {
+    if (m_position + n > m_bytes.size()) return false;
+    std::memcpy(data, m_bytes.data() + m_position, n);
+    m_position += n;
+    return true;
+  }
+
+  std::vector<uint8_t> m_bytes;
+  size_t m_position = 0;
+};
