@@ -28,6 +28,8 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject
     : QJObjectBase(g_nInstanceVariables, VALUE_UNSET), i_createcounter(ms_CurrentCreateCounter), i_id(id),
       i_objindex(objectIndex) {
   m_kind = OBJECT_KIND_INSTANCE;
+  static const bool worldInstalled = (Instance_InstallWorld(), true);
+  (void)worldInstalled;
   TakeSlot();
   for (int32_t& timer : i_timer) timer = -1;
   m_CollisionTestNode.MakeFree();
