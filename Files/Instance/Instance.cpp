@@ -64,8 +64,7 @@ void CInstance::LeaveEverything() {
   if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
   // With an object change pending the instance still sits in the old
   // object's lists; leaving it there would leave a dangling entry.
-  if (m_pOldObject != nullptr && m_pOldObject != m_pObject && Object_Data(m_pOldObject->m_Index) == m_pOldObject)
-    m_pOldObject->RemoveInstance(this);
+  if (m_pOldObject != nullptr && m_pOldObject != m_pObject) m_pOldObject->RemoveInstance(this);
   m_pSkeletonAnimation = nullptr;
   m_pMaskSkeleton = nullptr;
   g_InstanceChangeArray.Remove(this);
