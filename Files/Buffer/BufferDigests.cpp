@@ -5,7 +5,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
-#include "Files/Buffer/CRC32.h"
+#include "Files/Support/CRC32.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Buffer/MD5.h"
 #include "Files/Buffer/SHA1.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Files/Base/MemoryManager.h"
-#include "Files/Buffer/CRC32.h"
+#include "Files/Support/CRC32.h"
 #include "Files/Buffer/IBuffer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Buffer/CRC32.h"
+#include "Files/Support/CRC32.h"
 #include "Files/Buffer/MD5.h"
 #include "Files/Buffer/SHA1.h"
 

@@ -1,4 +1,4 @@
-#include "Files/Buffer/CRC32.h"
+#include "Files/Support/CRC32.h"
 
 #include <cstddef>
 #include <cstring>

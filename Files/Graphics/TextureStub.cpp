@@ -1,0 +1,11 @@
+#include "Files/Graphics/TextureStub.h"
+
+namespace Graphics {
+
+// Replaced when the OpenGL texture module lands.
+__attribute__((weak)) Texture* CreateTextureFromFile(unsigned char*, unsigned, ImageInfo*,
+                                                     eTextureFormat, bool) {
+  return nullptr;
+}
+
+}  // namespace Graphics

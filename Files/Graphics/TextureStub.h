@@ -1,0 +1,25 @@
+// The parts of the texture back end that this folder calls before that module
+// exists. Replaced when the OpenGL texture module lands.
+#pragma once
+
+// Pixel formats of textures and decoded images; decoded images are 6.
+enum eTextureFormat : int {
+  eTextureFormat_None = 0,
+  eTextureFormat_DXT5 = 5,
+  eTextureFormat_RGBA8 = 6,
+  eTextureFormat_RGBA4 = 11,
+  eTextureFormat_BC7 = 16,
+  eTextureFormat_DDSCustom = 17,
+};
+
+struct Texture;
+struct ImageInfo;
+
+namespace Graphics {
+
+// Stub: makes no texture and returns null. Replaced when the OpenGL texture
+// module lands.
+Texture* CreateTextureFromFile(unsigned char* data, unsigned size, ImageInfo* info,
+                               eTextureFormat format, bool allowScale);
+
+}  // namespace Graphics

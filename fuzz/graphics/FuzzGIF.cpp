@@ -1,0 +1,12 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "Files/Graphics/ImageDecode.h"
+#include "FuzzLimits.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  int w = 0, h = 0;
+  if (!ReadGIFFileHeader(data, int(size), &w, &h, false) || !ReasonableSize(w, h)) return 0;
+  FreeGIFFile(ReadGIFFile(data, int(size), &w, &h, false, true));
+  return 0;
+}

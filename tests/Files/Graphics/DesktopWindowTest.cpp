@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/DesktopWindowStub.h"
+
+namespace {
+
+bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+TEST(DesktopWindow, CreateSetsTheWindowGlobals) {
+  g_WindowClientX = 5;
+  g_pMainWindow = &g_WindowClientX;
+  CreateDesktopWindow(640, 360);
+  EXPECT_EQ(g_WindowClientX, 0);
+  EXPECT_EQ(g_WindowClientY, 0);
+  EXPECT_EQ(g_WindowWidth, 640);
+  EXPECT_EQ(g_WindowHeight, 360);
+  EXPECT_EQ(wind_regionwidth, 640);
+  EXPECT_EQ(wind_regionheight, 360);
+  EXPECT_EQ(g_pMainWindow, nullptr);
+  qjDestroyWindow(nullptr);
+}
+
+TEST(DesktopWindow, NotifiesAnOpenPipeOnceAndRemovesTheVariable) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  setenv("KAZMER_EXEC_NOTIFY_PIPE", std::to_string(ends[1]).c_str(), 1);
+  CreateDesktopWindow(320, 240);
+  EXPECT_EQ(getenv("KAZMER_EXEC_NOTIFY_PIPE"), nullptr);
+  EXPECT_FALSE(IsOpen(ends[1]));
+  unsigned char byte = 0;
+  EXPECT_EQ(read(ends[0], &byte, 1), 1);
+  EXPECT_EQ(byte, 1);
+  EXPECT_EQ(read(ends[0], &byte, 1), 0);  // writer closed, nothing more
+  close(ends[0]);
+}
+
+TEST(DesktopWindow, LeavesDescriptorsThatAreNotPipesAlone) {
+  FILE* file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  int fd = fileno(file);
+  const std::string values[] = {std::to_string(fd), "9999", "-1", "3x", ""};
+  for (const std::string& value : values) {
+    setenv("KAZMER_EXEC_NOTIFY_PIPE", value.c_str(), 1);
+    CreateDesktopWindow(10, 10);
+    EXPECT_EQ(getenv("KAZMER_EXEC_NOTIFY_PIPE"), nullptr) << value;
+  }
+  EXPECT_TRUE(IsOpen(fd));
+  EXPECT_EQ(ftell(file), 0);  // nothing written
+  fclose(file);
+}
+
+}  // namespace
