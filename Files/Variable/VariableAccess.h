@@ -55,10 +55,6 @@ bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool 
 bool Variable_GetValue_OBJTYPE(int objectIndex, int id, int arrayIndex, RValue* result, bool prepareArray = false,
                                bool partOfSet = false);
 bool Variable_SetValue(int target, int id, int arrayIndex, RValue* value);
-// The error-reporting read by owner code: reads like Variable_GetValue and
-// raises the access error when the read fails.
-bool Variable_GetValue_ReportError(int target, int id, int arrayIndex, RValue* result, QJObjectBase* self,
-                                   QJObjectBase* other);
 // Owner text for messages: "function", "accessor", an object name, a class
 // name or "struct"; "<unknown_object>" when nothing is selected.
 const char* Variable_GetObjectName(QJObjectBase* self, QJObjectBase* other, int target);

@@ -1,11 +1,11 @@
 // Reading and writing variables by owner code or owner value.
-#include <cmath>
 #include <cstring>
 
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Conversions.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Variable/BuiltInVariables.h"
@@ -21,6 +21,7 @@ using namespace variable_access;
 
 namespace {
 
+// A real truncated toward zero as the processor does: out of range (and NaN)
 // gives the smallest 32-bit integer, which names no owner.
 int32_t TruncateToOwner(double number) {
   if (!(number > -2147483649.0 && number < 2147483648.0)) return INT32_MIN;
@@ -43,7 +44,8 @@ int32_t OwnerCode(const RValue& target) {
   }
 }
 
-// The object's own cell of id, or null. Flat slots that were never set count
+// The access error of a failed read by owner: an element out of range, an
+// owner without instances, or else the plain read failure.
 bool RaiseReadError(int owner, int id, int arrayIndex) {
   if (g_fIndexOutOfRange) {
     QJError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1, owner, id,
@@ -179,7 +181,8 @@ bool QJKZL_ErrCheck_Variable_GetValue(const RValue& target, int id, int arrayInd
   int owner = OwnerCode(target);
   if (owner == OWNER_SELF) owner = self != nullptr ? World().Id(self) : owner;
   if (owner == OWNER_OTHER) owner = other != nullptr ? World().Id(other) : owner;
-  return Variable_GetValue_ReportError(owner, id, arrayIndex, result, self, other);
+  // The error-reporting read by owner code.
+  return QJKZL_ErrCheck_Variable_GetValue(owner, id, arrayIndex, result);
 }
 
 bool Variable_SetValue(const RValue& target, int id, int arrayIndex, RValue* value) {
@@ -263,12 +266,6 @@ bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool 
     return false;
   }
   return Variable_GetValue_Direct(instance, id, arrayIndex, result, prepareArray, partOfSet);
-}
-
-bool Variable_GetValue_ReportError(int target, int id, int arrayIndex, RValue* result, QJObjectBase*,
-                                   QJObjectBase*) {
-  if (Variable_GetValue(target, id, arrayIndex, result, false, false)) return true;
-  return RaiseReadError(target, id, arrayIndex);
 }
 
 QJObjectBase* QJKZL_FindInstance(int64_t number) {

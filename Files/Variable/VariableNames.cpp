@@ -191,6 +191,9 @@ const char* Code_Variable_Find_Name(QJObjectBase*, int id) {
     return kUnknownVariable;
   }
   if (n < VarNumb && VarNames[n] != nullptr) return VarNames[n];
+  // Member names made at run time live only in the instance table; without
+  // this they would print as unknown in older formats.
+  if (n < g_VarNamesInstance.m_count && g_VarNamesInstance.m_items[n] != nullptr) return g_VarNamesInstance.m_items[n];
   return kUnknownVariable;
 }
 

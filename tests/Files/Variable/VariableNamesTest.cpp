@@ -50,7 +50,10 @@ TEST_F(NamesTest, NameOfAnIdFollowsTheFormatOption) {
   EXPECT_STREQ(Code_Variable_Find_Name(nullptr, 150000), "found_by_map_search");
   g_subFunctionsOption = false;
   EXPECT_STREQ(Code_Variable_Find_Name(nullptr, listed), "only_in_all_names");
-  EXPECT_STREQ(Code_Variable_Find_Name(nullptr, listed + 1), "<unknown variable>");
+  EXPECT_STREQ(Code_Variable_Find_Name(nullptr, listed + 50), "<unknown variable>");
+  // Without an entry in the all-names table, the instance table answers.
+  const int later = Id("named_at_run_time");
+  EXPECT_STREQ(Code_Variable_Find_Name(nullptr, later), "named_at_run_time");
   EXPECT_STREQ(Variable_GetName(listed), "only_in_all_names");
   EXPECT_STREQ(Variable_GetName(5), "<unknown variable>");
   EXPECT_STREQ(Variable_GetName_Scope(nullptr, 5), "<unknown variable>");

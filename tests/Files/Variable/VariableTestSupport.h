@@ -12,6 +12,7 @@
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
+#include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Variable/BuiltInVariables.h"
@@ -37,6 +38,7 @@ class TestWorld final : public InstanceWorld {
     return instance;
   }
   void DefineObject(int index, const char* name, int parent = -1) {
+    ReportNamesStub_Set(ReportNameKind::Object, index, name);
     names[index] = name;
     parents[index] = parent;
   }
@@ -142,6 +144,7 @@ class VariableTest : public ::testing::Test {
     g_nGlobalVariables = 0;
     g_nInstanceVariables = 0;
     g_subFunctionsOption = false;
+    ReportNamesStub_Clear();
     SweepUnreachableForTest();
   }
 
