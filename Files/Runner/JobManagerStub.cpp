@@ -4,4 +4,3 @@
 void RomDisk_Init() {}
 void JobManager_CreateInitStart() {}
 void TextureLoadManager_CreateInit() {}
-void InitFastCRC() {}

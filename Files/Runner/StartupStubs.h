@@ -18,7 +18,6 @@ void QJErrorStub(const char* message);
 void RomDisk_Init();
 void JobManager_CreateInitStart();
 void TextureLoadManager_CreateInit();
-void InitFastCRC();
 
 // The variable tables and the global object (Files/Variable).
 void Code_Error_Create();
@@ -32,6 +31,9 @@ void Variable_Global_Init();
 void GC_SetLoadGeneration(bool loading);
 void GC_StartCollectorThread();
 void Object_CreateStandardPrototype();
+
+// The CRC table (Files/Support).
+#include "Files/Support/CRC32.h"
 
 // Scripts, code chunks and game options.
 #include "Files/Option/Option.h"
