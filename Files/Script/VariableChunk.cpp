@@ -30,8 +30,18 @@ bool NewVariables(uint8_t* chunk, uint32_t length) {
   if (instanceCount == 0) instanceCount = 2;
   const int32_t globalCount = int32_t(ReadU32LE(chunk));
   const int32_t localCount = int32_t(ReadU32LE(chunk + 8));
+  // Globals and locals are listed among the records, so neither count can
+  // exceed what the chunk holds; a larger one would size tables from noise.
+  const int32_t records = int32_t((uint64_t(length) + 7) / kNewRecordBytes);
+  const int32_t instanceLimit = records > 2 ? records : 2;
+  if (globalCount < 0 || globalCount > records || localCount < 0 || localCount > records || instanceCount < 0 ||
+      instanceCount > instanceLimit) {
+    dbg_csol->Output("Error on load\nVariable counts %d global, %d instance, %d local exceed the %d records of the chunk\n",
+                     globalCount, instanceCount, localCount, records);
+    return false;
+  }
   // The tables are sized by the record count; the head's counts are kept.
-  Code_Variable_Init(globalCount, int32_t((uint64_t(length) + 7) / kNewRecordBytes), localCount);
+  Code_Variable_Init(globalCount, records, localCount);
   g_nGlobalVariables = globalCount;
   g_nInstanceVariables = instanceCount;
   g_nLocalVariables = localCount;

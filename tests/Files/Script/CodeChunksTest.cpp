@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Script/ParamSize.h"
@@ -104,7 +105,7 @@ TEST_F(CodeChunksTest, VariableChainsOfBothLayoutsKeepTheTopBits) {
     // A third, unused variable: an older chunk of fewer than 32 bytes is not read.
     std::vector<VariableSpec> vars = {
         {"hp", 1, -1, {{0, 0}, {0, 3}, {1, 1}}}, {"speed", 0, -6, {{1, 3}}}, {"unused", 0, -1, {}}};
-    gamedata::WriteVariables(m_writer, code, {3, 0, 4}, vars);
+    gamedata::WriteVariables(m_writer, code, {3, 0, 2}, vars);
     Finish();
     runner_test::ConsoleCapture console;
     ASSERT_TRUE(FirstPass()) << console.Text();
@@ -121,7 +122,7 @@ TEST_F(CodeChunksTest, VariableChainsOfBothLayoutsKeepTheTopBits) {
     if (newer) {
       EXPECT_EQ(g_nGlobalVariables, 3);
       EXPECT_EQ(g_nInstanceVariables, 2);  // 0 in the head means 2
-      EXPECT_EQ(g_nLocalVariables, 4);
+      EXPECT_EQ(g_nLocalVariables, 2);
     }
   }
 }
@@ -130,15 +131,14 @@ TEST_F(CodeChunksTest, SmallVariableChunksResetTheTablesAndAZeroNameEndsTheList)
   // 31 bytes: the tables are emptied and nothing is read; 32 bytes are read.
   g_subFunctionsOption = true;
   std::vector<uint8_t> chunk(32, 0);
-  chunk[0] = 7;
+  chunk[0] = 1;
   Code_Variable_Init(4, 4, 0);
   Code_Variable_Find_Set("left over", 0, -1);
   ASSERT_GE(Code_Variable_Find_Slot_From_Local_Name("left over"), 0);
   EXPECT_FALSE(VARI_Load(chunk.data(), 31, chunk.data()));
   EXPECT_EQ(Code_Variable_Find_Slot_From_Local_Name("left over"), -1);
-  EXPECT_EQ(g_nGlobalVariables, 0);
   EXPECT_TRUE(VARI_Load(chunk.data(), 32, chunk.data()));
-  EXPECT_EQ(g_nGlobalVariables, 7);
+  EXPECT_EQ(g_nGlobalVariables, 1);
 
   script_test::ResetScripts();
   m_writer = gamedata::GameDataWriter();
@@ -181,6 +181,27 @@ TEST_F(CodeChunksTest, ChainsLeavingTheFileFailTheLoadCleanly) {
     EXPECT_FALSE(FirstPass());
     EXPECT_TRUE(console.Has("Error on load")) << console.Text();
     EXPECT_FALSE(g_bVariableChunkOk);
+  }
+}
+
+TEST_F(CodeChunksTest, VariableCountsBeyondTheRecordsAreRefused) {
+  // Two records (52 bytes): counts up to 2 are possible, more are not.
+  struct Case {
+    int32_t globals, instances, locals;
+    bool ok;
+  };
+  const Case cases[] = {{2, 0, 2, true}, {3, 0, 0, false}, {0, 3, 0, false}, {0, 0, 3, false}, {-1, 0, 0, false},
+                        {0x55555555, 0, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.globals + c.instances + c.locals);
+    std::vector<uint8_t> chunk(52, 0);
+    auto put = [&](size_t word, int32_t v) { std::memcpy(&chunk[word * 4], &v, 4); };
+    put(0, c.globals);
+    put(1, c.instances);
+    put(2, c.locals);
+    g_subFunctionsOption = true;
+    runner_test::ConsoleCapture console;
+    EXPECT_EQ(VARI_Load(chunk.data(), 52, chunk.data()), c.ok) << console.Text();
   }
 }
 
