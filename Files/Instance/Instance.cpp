@@ -28,6 +28,8 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject
     : QJObjectBase(g_nInstanceVariables, VALUE_UNSET), i_createcounter(ms_CurrentCreateCounter), i_id(id),
       i_objindex(objectIndex) {
   m_kind = OBJECT_KIND_INSTANCE;
+  static const bool worldInstalled = (Instance_InstallWorld(), true);
+  (void)worldInstalled;
   TakeSlot();
   for (int32_t& timer : i_timer) timer = -1;
   m_CollisionTestNode.MakeFree();
@@ -62,8 +64,7 @@ void CInstance::LeaveEverything() {
   if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
   // With an object change pending the instance still sits in the old
   // object's lists; leaving it there would leave a dangling entry.
-  if (m_pOldObject != nullptr && m_pOldObject != m_pObject && Object_Data(m_pOldObject->m_Index) == m_pOldObject)
-    m_pOldObject->RemoveInstance(this);
+  if (m_pOldObject != nullptr && m_pOldObject != m_pObject) m_pOldObject->RemoveInstance(this);
   m_pSkeletonAnimation = nullptr;
   m_pMaskSkeleton = nullptr;
   g_InstanceChangeArray.Remove(this);

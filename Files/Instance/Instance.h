@@ -233,6 +233,10 @@ extern InstancePendingArray g_InstanceActivateDeactive;
 extern bool g_ActiveListDirty;
 extern bool g_DeactiveListDirty;
 
+// Makes variable access see instances through the id map and the object
+// table (done when the first instance is made).
+void Instance_InstallWorld();
+
 // The number of instances in the id map (for tests and shutdown).
 int Instance_MapCount();
 // Destroys every instance still in the id map and empties it.

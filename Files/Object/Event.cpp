@@ -2,10 +2,11 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Runner/GameImage.h"
+#include "Files/Script/CodeBinding.h"
 
 CEvent::~CEvent() { delete m_pCode; }
 
-bool CEvent::LoadFromChunk(const uint8_t* record, uint8_t*) {
+bool CEvent::LoadFromChunk(const uint8_t* record, uint8_t*, const char* user) {
   delete m_pCode;
   m_pCode = nullptr;
   if (!Wad_InImage(record, 4)) return false;
@@ -17,7 +18,10 @@ bool CEvent::LoadFromChunk(const uint8_t* record, uint8_t*) {
   uint8_t* action = nullptr;
   if (!Wad_Pointer(actionOffset, 36, action)) return false;
   const int32_t codeIndex = static_cast<int32_t>(ReadU32LE(action + 32));
-  if (codeIndex != -1 && g_fQJC) m_pCode = new CCode(codeIndex, false);
+  if (codeIndex == -1 || !g_fQJC) return true;
+  // Every event's code must be one of the game's compiled functions.
+  if (!Code_RequireCompiled(static_cast<uint32_t>(codeIndex), user)) return false;
+  m_pCode = new CCode(codeIndex, false);
   return true;
 }
 

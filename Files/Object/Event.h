@@ -43,8 +43,9 @@ class CEvent {
   // Reads the event record at record (a count of actions, then their
   // offsets); only the first action's code index (its word at byte 32)
   // matters. False when the record or its action lies outside the game
-  // image; the event then has no code.
-  bool LoadFromChunk(const uint8_t* record, uint8_t* base);
+  // image, or (after "Error on load" naming user) when no compiled function
+  // answers the code index; the event then has no code.
+  bool LoadFromChunk(const uint8_t* record, uint8_t* base, const char* user = nullptr);
   // Runs the event's code with Argument_Relative cleared, then restores it.
   void Execute(CInstance* self, CInstance* other);
   bool Compile() { return true; }

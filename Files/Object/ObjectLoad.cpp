@@ -1,6 +1,7 @@
 // Reading the "OBJT" chunk. Every count and offset comes from the file, so
 // each one is checked against the game image before it is followed.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -58,7 +59,7 @@ bool Damaged(const CObjectKZ* object, const char* what) {
   return false;
 }
 
-bool LoadEvents(CObjectKZ* object, ImageReader& reader) {
+bool LoadEvents(CObjectKZ* object, ImageReader& reader, const char* name) {
   uint32_t typeCount;
   if (!reader.Count(typeCount, 1)) return Damaged(object, "event type list");
   for (uint32_t type = 0; type < typeCount; ++type) {
@@ -76,13 +77,17 @@ bool LoadEvents(CObjectKZ* object, ImageReader& reader) {
       uint8_t* record = nullptr;
       if (!Wad_Pointer(recordOffset, 8, record)) return Damaged(object, "event record");
       if (record == nullptr) continue;
+      const int32_t subtype = static_cast<int32_t>(ReadU32LE(record));
+      char user[160];
+      std::snprintf(user, sizeof user, "Event %u,%d of object %s", type, subtype, name != nullptr ? name : "<undefined>");
       auto* event = new CEvent();
       event->m_OwnerObject = object->m_Index;
-      if (!event->LoadFromChunk(record + 4, g_pWADBaseAddress)) {
+      if (!event->LoadFromChunk(record + 4, g_pWADBaseAddress, user)) {
         delete event;
-        return Damaged(object, "event action");
+        dbg_csol->Output("Object %d: %s could not be loaded\n", object->m_Index, user);
+        return false;
       }
-      object->InsertOwnEvent(EventKey(static_cast<int>(type), static_cast<int32_t>(ReadU32LE(record))), event);
+      object->InsertOwnEvent(EventKey(static_cast<int>(type), subtype), event);
     }
   }
   return true;
@@ -160,7 +165,9 @@ bool CObjectKZ::LoadFromChunk(const uint8_t* record, uint8_t*) {
     g_AnyManagedObject = true;
   }
   if (g_wadVersion >= 6 && !LoadPhysics(this, reader)) return false;
-  return LoadEvents(this, reader);
+  const char* name = nullptr;
+  if (!Wad_Text(nameOffset, name)) return Damaged(this, "name");
+  return LoadEvents(this, reader, name);
 }
 
 bool PatchParents() {

@@ -33,6 +33,9 @@ void GC_SetLoadGeneration(bool loading);
 void GC_StartCollectorThread();
 void Object_CreateStandardPrototype();
 
+// The CRC table (Files/Support).
+#include "Files/Support/CRC32.h"
+
 // Scripts, code chunks and game options.
 #include "Files/Option/Option.h"
 #include "Files/Script/CodeChunks.h"

@@ -11,9 +11,25 @@
 #include "Files/Object/ObjectTable.h"
 #include "Files/Runner/GameImage.h"
 #include "Files/Runner/Header.h"
+#include "Files/Script/CodeBinding.h"
+
+namespace {
+void NoEvent(CInstance*, CInstance*) {}
+// Code entries 0 to 7 answer; higher ones are refused like unbound code.
+QJCompiledFunction g_table[8];
+bool Ready() {
+  MemoryManager::Init();
+  g_fInhibitDefaultOutput = true;
+  g_fSuppressErrors = true;
+  for (auto& entry : g_table)
+    entry = {"kzl_Object_fuzz_Event", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(&NoEvent)), nullptr};
+  QJC_StubSetFunctionTable(g_table, 8);
+  return true;
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (MemoryManager::Init(), g_fInhibitDefaultOutput = true, g_fSuppressErrors = true, true);
+  static const bool ready = Ready();
   (void)ready;
   if (size < 1 || size > (1u << 20)) return 0;
   const uint32_t chunkSize = uint32_t(size - 1);

@@ -6,6 +6,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Instance/PhysicsStub.h"
 #include "Files/Instance/RoomStub.h"
+#include "Files/Variable/InstanceAccessStub.h"
 #include "InstanceTestSupport.h"
 
 namespace {
@@ -363,6 +364,41 @@ TEST_F(InstanceTest, PhysicsFixturesFollowTheShapeAndScales) {
   runner_test::ConsoleCapture console;
   EXPECT_FALSE(BuildPhysicsFixture(object, 1, 1, 0.1f, &spec));
   EXPECT_TRUE(console.Has("Physics data with no vertices found, ignoring\n"));
+}
+
+}  // namespace
+
+namespace {
+
+bool Collect(QJObjectBase* instance, void* context) {
+  static_cast<std::vector<QJObjectBase*>*>(context)->push_back(instance);
+  return true;
+}
+
+TEST_F(InstanceTest, VariableAccessSeesInstancesThroughTheWorld) {
+  CInstance* a = Make(kChild, 0, 0, 100031);
+  CInstance* b = Make(kPlain, 0, 0, 100032);
+  a->SetID(100031, true);
+  InstanceWorld* world = Instance_World();
+  EXPECT_EQ(world->FindById(100031), a);
+  EXPECT_EQ(world->FindById(100032), nullptr);  // never entered the map
+  EXPECT_EQ(world->Id(b), 100032);
+  EXPECT_EQ(world->ObjectIndex(a), kChild);
+  EXPECT_EQ(world->Flags(a), a->i_flags);
+  EXPECT_STREQ(world->ObjectName(kChild), "obj_child");
+  EXPECT_EQ(world->ObjectName(99), nullptr);
+  EXPECT_TRUE(world->ObjectIsOrDescends(kChild, kPlain));
+  EXPECT_TRUE(world->ObjectIsOrDescends(kPlain, kPlain));
+  EXPECT_FALSE(world->ObjectIsOrDescends(kPlain, kChild));
+  EXPECT_TRUE(world->ObjectManaged(kSolid));
+  std::vector<QJObjectBase*> seen;
+  world->ForEachOfObject(kPlain, Collect, &seen);
+  EXPECT_EQ(seen, (std::vector<QJObjectBase*>{a, b}));
+  seen.clear();
+  b->ChangeObjectIndex(kOther);
+  world->ForEachChanged(Collect, &seen);
+  EXPECT_EQ(seen, (std::vector<QJObjectBase*>{b}));
+  EXPECT_FALSE(world->HasRoom());
 }
 
 }  // namespace

@@ -254,6 +254,42 @@ TEST_F(ObjectTest, ParentCyclesAreRefusedWithAMessage) {
   }
 }
 
+TEST_F(ObjectTest, EventCodeMustBeACompiledFunction) {
+  ObjectSpec spec = Named("obj_broken");
+  spec.events = {{3, 1, 40}};  // entries 0 to 39 are bound
+  ObjectListSpec list;
+  list.objects = {spec};
+  ConsoleCapture console;
+  EXPECT_FALSE(LoadObjects(list, 15, image));
+  EXPECT_TRUE(console.Has("Error on load\nEvent 3,1 of object obj_broken refers to code entry 40")) << console.Text();
+  EXPECT_EQ(Object_TableCount(), 0);
+}
+
+TEST_F(ObjectTest, ExecuteRunsTheCodeWithArgumentRelativeCleared) {
+  ObjectSpec spec = Named("obj_run");
+  spec.events = {{0, 0, 7}, {1, 0, -1}};
+  ObjectListSpec list;
+  list.objects = {spec};
+  ASSERT_TRUE(LoadObjects(list, 15, image));
+  static bool relativeInside;
+  struct Probe {
+    static void Event(CInstance*, CInstance*) { relativeInside = Code_Main_GET_Argument_Relative(); }
+  };
+  m_compiled.table[7].function = object_test::AsCompiled(&Probe::Event);
+  auto* self = reinterpret_cast<CInstance*>(uintptr_t(0x10));
+  relativeInside = true;
+  Code_Main_SET_Argument_Relative(1);
+  Object_Data(0)->GetEventDirect(EVENT_CREATE, 0)->Execute(self, self);
+  EXPECT_FALSE(relativeInside);
+  EXPECT_TRUE(Code_Main_GET_Argument_Relative());
+  // No code: nothing runs and the flag stays.
+  const int calls = object_test::CompiledEvents::calls;
+  Object_Data(0)->GetEventDirect(EVENT_DESTROY, 0)->Execute(self, self);
+  EXPECT_EQ(object_test::CompiledEvents::calls, calls);
+  EXPECT_TRUE(Code_Main_GET_Argument_Relative());
+  Code_Main_SET_Argument_Relative(0);
+}
+
 TEST_F(ObjectTest, ParentOutsideTheTableLeavesNoParent) {
   ObjectListSpec list;
   list.objects = {Named("a", 100000), Named("b", 7), Named("c", -5)};

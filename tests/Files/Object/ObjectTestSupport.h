@@ -10,6 +10,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/GameImage.h"
 #include "Files/Runner/Header.h"
+#include "Files/Script/CodeBinding.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"
 #include "tools/gamedata/ObjectWriter.h"
 
@@ -35,15 +36,41 @@ inline gamedata::ObjectSpec Named(const char* name, int parent = -1) {
   return spec;
 }
 
+// Event functions sit in the compiled table's script-function field.
+inline PFUNC_QJC AsCompiled(PFUNC_QJC_EVENT function) {
+  return reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(function));
+}
+
+// Compiled event functions answering code entries 0 to 39; the last one to
+// run records its self and whether Argument_Relative was clear.
+struct CompiledEvents {
+  static inline CInstance* lastSelf = nullptr;
+  static inline CInstance* lastOther = nullptr;
+  static inline int calls = 0;
+  static void Event(CInstance* self, CInstance* other) {
+    lastSelf = self;
+    lastOther = other;
+    ++calls;
+  }
+  QJCompiledFunction table[40];
+  CompiledEvents() {
+    for (auto& entry : table) entry = {"kzl_Object_test_Event", AsCompiled(&Event), nullptr};
+  }
+  void Install() { QJC_StubSetFunctionTable(table, 40); }
+};
+
 class ObjectTest : public ::testing::Test {
  protected:
+  void SetUp() override { m_compiled.Install(); }
   void TearDown() override {
+    CodeBinding_Reset();
     FINALIZE_Object_Main();
     Wad_SetImage(nullptr, 0);
     Header_Reset();
     g_AnyManagedObject = false;
   }
   std::vector<uint8_t> image;
+  CompiledEvents m_compiled;
 };
 
 }  // namespace object_test
