@@ -1,4 +1,5 @@
-// Replaced when instances land: no instance exists yet, so no id is known.
+// Weak, so the instance module's definition takes over wherever instances are
+// linked in; without them no instance exists and no id is known.
 #include "Files/Code/InstanceStub.h"
 
-int Instance_GetId(QJObjectBase*) { return -1; }
+__attribute__((weak)) int Instance_GetId(QJObjectBase*) { return -1; }
