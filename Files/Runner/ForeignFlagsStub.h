@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Files/Code/ErrorReport.h"  // g_fNoErrorWindow, option_displayerrors
+#include "Files/Code/ErrorReport.h"
 
 // Flags that the command line, the options file and start-up set but that
 // other modules own. Each moves to its module when that module lands
@@ -12,6 +12,7 @@ extern bool g_fVMTrace;
 extern bool g_fVMDebug;
 extern bool g_fVMUse;
 extern bool g_fHeadless;
+// g_fNoErrorWindow and option_displayerrors belong to the error report.
 extern bool g_fDoGC;
 extern bool g_fNoAudio;
 extern bool g_bManualClear;

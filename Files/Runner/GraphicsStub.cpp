@@ -1,7 +1,6 @@
 // Replaced when the window, graphics device and textures land.
 #include "Files/Runner/StartupStubs.h"
 
-void CreateDesktopWindow(int32_t, int32_t) {}
 bool GR_D3D_Init(int32_t, int32_t, int32_t) { return true; }
 void Tileset_InitTextures() {}
 void Sprite_InitTextures() {}

@@ -3,6 +3,7 @@
 // and is skipped.
 #include "Files/Runner/Startup.h"
 
+#include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/BuiltInVariables.h"
@@ -97,5 +98,8 @@ SStartupRoutine g_Finalisers[] = {
     {"FreeAllDataStructures", nullptr},
     {"DoFullGC", nullptr},
     {"ResetGC", nullptr},
+    // Workers are joined and queued jobs aborted rather than left running
+    // through process exit.
+    {"DestroyJobManager", DestroyJobManager},
     {nullptr, nullptr},
 };

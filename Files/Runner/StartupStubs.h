@@ -14,7 +14,7 @@ struct SLLVMVars;
 void RunnerAssertStub(const char* expression, const char* file, int line);
 void QJErrorStub(const char* message);
 
-// JobManagerStub.cpp: replaced when the job manager, ROM disk and texture loader land.
+// StartupServices.cpp: the job manager and ROM disk; TextureLoaderStub.cpp: replaced when the texture loader lands.
 void RomDisk_Init();
 void JobManager_CreateInitStart();
 void TextureLoadManager_CreateInit();
@@ -67,7 +67,7 @@ void SetupFallbackTexture();
 void Font_Setup_SDF_Shader();
 
 // GraphicsStub.cpp: replaced when the window, graphics device and textures land.
-void CreateDesktopWindow(int32_t width, int32_t height);
+#include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
 bool GR_D3D_Init(int32_t width, int32_t height, int32_t flags);
 void Tileset_InitTextures();
 void Sprite_InitTextures();

@@ -12,7 +12,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/VariableAccessStub.h"
 #include "Files/Code/StandardObjectsStub.h"
-#include "Files/Variable/AccessorSetStub.h"
+#include "Files/Code/PropertyModel.h"
 #include "Files/Variable/VariableNames.h"
 
 QJObjectBase* g_pGlobal = nullptr;

@@ -1,3 +1,5 @@
+// Which instances an owner code selects: by id, by object (with the step
+// lists) and in the current room.
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableAccessInternal.h"
 #include "Files/Variable/VariableNames.h"

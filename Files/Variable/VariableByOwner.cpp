@@ -1,5 +1,4 @@
 // Reading and writing variables by owner code or owner value.
-#include <cmath>
 #include <cstring>
 
 #include "Files/Code/ArrayAccess.h"
@@ -22,6 +21,7 @@ using namespace variable_access;
 
 namespace {
 
+// A real truncated toward zero as the processor does: out of range (and NaN)
 // gives the smallest 32-bit integer, which names no owner.
 int32_t TruncateToOwner(double number) {
   if (!(number > -2147483649.0 && number < 2147483648.0)) return INT32_MIN;
@@ -44,7 +44,8 @@ int32_t OwnerCode(const RValue& target) {
   }
 }
 
-// The object's own cell of id, or null. Flat slots that were never set count
+// The access error of a failed read by owner: an element out of range, an
+// owner without instances, or else the plain read failure.
 bool RaiseReadError(int owner, int id, int arrayIndex) {
   if (g_fIndexOutOfRange) {
     QJError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1, owner, id,

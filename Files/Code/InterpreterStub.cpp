@@ -1,0 +1,15 @@
+// Replaced when the bytecode interpreter lands: until then no script has
+// bytecode, nothing runs and no frame is running unless a test says so.
+#include "Files/Code/InterpreterStub.h"
+
+namespace {
+CCode* g_currentCode = nullptr;
+}
+
+// Weak, so the variable chunk's own definition takes over once linked in.
+__attribute__((weak)) int g_nLocalVariables = 0;
+
+CCode* VM_ScriptBytecode(CScript*) { return nullptr; }
+void VM_Exec(CCode*, CInstance*, CInstance*, RValue*, QJObjectBase*, int, RValue*, QJObjectBase*) {}
+CCode* VM_CurrentCode() { return g_currentCode; }
+void VM_StubSetCurrentCode(CCode* code) { g_currentCode = code; }

@@ -1,0 +1,12 @@
+// What the JSON writer needs of the data structures: the JSON of a ds_map or
+// a ds_list by index, and the lock held while encoding.
+#pragma once
+
+struct json_object;
+
+json_object* EncodeDSMap(int index);
+json_object* EncodeDSList(int index);
+void DataStructures_Lock();
+void DataStructures_Unlock();
+// Whether index is a live handle of the reference type tag.
+bool ValidateHandle(unsigned tag, int index);

@@ -1,0 +1,8 @@
+// Start-up's hand-offs to the job manager and the built-in image disk.
+#include "Files/Graphics/RomDisk.h"
+#include "Files/Run/JobManager.h"
+#include "Files/Runner/StartupStubs.h"
+
+void RomDisk_Init() { RomDisk::Init(g_RomDisk); }
+
+void JobManager_CreateInitStart() { CreateJobManager(); }

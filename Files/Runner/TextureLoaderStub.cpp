@@ -1,0 +1,5 @@
+// Replaced when the texture loader lands.
+#include "Files/Runner/StartupStubs.h"
+
+void TextureLoadManager_CreateInit() {}
+
