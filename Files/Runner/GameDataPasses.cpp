@@ -77,7 +77,9 @@ bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
   }
   if (tag == T("VARI")) {
     init_csol->Output("VARI_Load()\n");
-    if (!VARI_Load(data, length, g_pWADBaseAddress)) return false;
+    // A chunk too small to hold variables answers false without being
+    // broken; a broken one fails the second pass (g_bVariableChunkOk).
+    VARI_Load(data, length, g_pWADBaseAddress);
     g_pVariableChunk = data;
     g_VariableChunkWords = length / 4;
     return true;

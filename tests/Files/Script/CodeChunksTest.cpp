@@ -140,6 +140,14 @@ TEST_F(CodeChunksTest, SmallVariableChunksResetTheTablesAndAZeroNameEndsTheList)
   EXPECT_TRUE(VARI_Load(chunk.data(), 32, chunk.data()));
   EXPECT_EQ(g_nGlobalVariables, 1);
 
+  // A game without variables: the small chunk does not stop the first pass.
+  Start(15);
+  m_writer.AddChunk("VARI").U32(0).U32(0).U32(0);
+  Finish();
+  EXPECT_TRUE(FirstPass());
+  EXPECT_GT(g_ppQJStringCount, 0);  // the string table after it was read
+  EXPECT_TRUE(LoadGameData(m_image->data(), m_image->size()));
+
   script_test::ResetScripts();
   m_writer = gamedata::GameDataWriter();
   Start(15);
@@ -178,9 +186,10 @@ TEST_F(CodeChunksTest, ChainsLeavingTheFileFailTheLoadCleanly) {
     v.U32(0).U32(0).U32(0).OffsetToString("x").U32(0).U32(0).U32(c.count).OffsetTo(code.WordLabel(0, 0));
     Finish();
     runner_test::ConsoleCapture console;
-    EXPECT_FALSE(FirstPass());
+    FirstPass();
     EXPECT_TRUE(console.Has("Error on load")) << console.Text();
     EXPECT_FALSE(g_bVariableChunkOk);
+    EXPECT_FALSE(LoadGameData(m_image->data(), m_image->size()));
   }
 }
 
