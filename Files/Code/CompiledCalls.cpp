@@ -14,7 +14,7 @@
 #include "Files/Code/ScriptTableStub.h"
 #include "Files/Code/StandardObjectsStub.h"
 
-bool g_strictMethodOther = false;
+bool g_strictMethodOther = true;  // game options may clear it
 
 namespace {
 
