@@ -9,6 +9,7 @@
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/MemberNamesStub.h"
 #include "Files/Code/Nursery.h"
+#include "Files/Code/ObjectMemberRelease.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
@@ -22,19 +23,6 @@ QJObjectBase* QJObjectBase::ms_pFreeList[OBJECT_KIND_MAX] = {};
 uint32_t QJObjectBase::ms_currentCounter = 1;
 
 namespace {
-
-void ReleaseCell(RValue* cell) {
-  FREE_RValue(cell);
-  RValue_SetUndefined(cell);
-}
-
-void ReleaseFlatMembers(QJObjectBase* object) {
-  if (object->m_qjvars != nullptr) {
-    for (uint32_t i = 0; i < object->m_varsCapacity; ++i) ReleaseCell(&object->m_qjvars[i]);
-    QJFree(object->m_qjvars);
-    object->m_qjvars = nullptr;
-  }
-}
 
 RValue* NewCell(int initKind) {
   RValue* cell = GetRValue();

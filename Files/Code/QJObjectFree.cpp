@@ -3,27 +3,11 @@
 #include <typeinfo>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/ObjectMemberRelease.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Code/StructVarsMap.h"
-
-namespace {
-
-void ReleaseCell(RValue* cell) {
-  FREE_RValue(cell);
-  RValue_SetUndefined(cell);
-}
-
-void ReleaseFlatMembers(QJObjectBase* object) {
-  if (object->m_qjvars != nullptr) {
-    for (uint32_t i = 0; i < object->m_varsCapacity; ++i) ReleaseCell(&object->m_qjvars[i]);
-    QJFree(object->m_qjvars);
-    object->m_qjvars = nullptr;
-  }
-}
-
-}  // namespace
 
 void QJObjectBase::Free(QJObjectBase* object, bool keepMap) {
   if (object == nullptr) return;
