@@ -202,21 +202,26 @@ int Truncate(float value) {
   return static_cast<int>(value);
 }
 
+// The getters' shared checks: a null out pointer is an invalid value, an
+// unknown id an invalid name; either way nothing is read.
+ALsource* SourceToQuery(ALCcontext_struct* context, uint32_t id, const void* out) {
+  if (!out) {
+    alSetError(context, AL_INVALID_VALUE);
+    return nullptr;
+  }
+  ALsource* source = context->FindSource(id);
+  if (!source) alSetError(context, AL_INVALID_NAME);
+  return source;
+}
+
 }  // namespace
 
 void qjalGetSourcei(uint32_t id, int param, int* out) {
   CurrentContextLock hold;
   ALCcontext_struct* context = hold.context();
   if (!context) return;
-  if (!out) {
-    alSetError(context, AL_INVALID_VALUE);
-    return;
-  }
-  ALsource* source = context->FindSource(id);
-  if (!source) {
-    alSetError(context, AL_INVALID_NAME);
-    return;
-  }
+  ALsource* source = SourceToQuery(context, id, out);
+  if (!source) return;
   switch (param) {
     case AL_SOURCE_RELATIVE: *out = source->sourceRelative; return;
     case AL_LOOPING: *out = source->looping; return;
@@ -244,15 +249,8 @@ void qjalGetSourcef(uint32_t id, int param, float* out) {
   CurrentContextLock hold;
   ALCcontext_struct* context = hold.context();
   if (!context) return;
-  if (!out) {
-    alSetError(context, AL_INVALID_VALUE);
-    return;
-  }
-  ALsource* source = context->FindSource(id);
-  if (!source) {
-    alSetError(context, AL_INVALID_NAME);
-    return;
-  }
+  ALsource* source = SourceToQuery(context, id, out);
+  if (!source) return;
   switch (param) {
     case AL_PITCH: *out = source->pitch; return;
     case AL_GAIN: *out = source->currentGain; return;
