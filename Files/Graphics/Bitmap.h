@@ -120,5 +120,5 @@ class BitmapLoader : public IBitmapLoader {
  private:
   SDIB* m_pDIB = nullptr;
   int m_FrameCount = 0;
-  int m_Reserved = 1;
+  [[maybe_unused]] int m_Reserved = 1;  // kept so the record keeps its field order
 };
