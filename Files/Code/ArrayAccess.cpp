@@ -9,8 +9,10 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Code/StandardObjectsStub.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
+#include "Files/Code/StandardObjects.h"
+#include "Files/Variable/VariableAccess.h"
 
 bool g_fIndexOutOfRange = false;
 int g_nIndexOutOfRange1 = 0;

@@ -5,12 +5,15 @@
 #include "Files/Base/CHashMap.h"
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Code/ScriptTableStub.h"
-#include "Files/Code/StandardObjectsStub.h"
+#include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
+#include "Files/Code/StandardObjects.h"
 
 bool g_fQJC = true;
 CCode* g_pFirstCode = nullptr;

@@ -11,8 +11,11 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
-#include "Files/Code/ScriptTableStub.h"
-#include "Files/Code/StandardObjectsStub.h"
+#include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
+#include "Files/Code/StandardObjects.h"
 
 bool g_strictMethodOther = true;  // game options may clear it
 

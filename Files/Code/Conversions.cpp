@@ -5,7 +5,8 @@
 
 #include "Files/Code/NumberCasts.h"
 #include "Files/Code/NumberParse.h"
-#include "Files/Code/ObjectModelStub.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"

@@ -10,7 +10,7 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/Conversions.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
@@ -19,9 +19,11 @@
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Code/StandardObjectsStub.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/VariableByOwnerStub.h"
+#include "Files/Variable/VariableAccess.h"
 
 SQJStackTrace* SQJStackTrace::s_pStart = nullptr;
 

@@ -4,7 +4,8 @@
 
 #include "Files/Code/ExtensionStub.h"
 #include "Files/Code/QJMemory.h"
-#include "Files/Code/ScriptTableStub.h"
+#include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
 
 RFunction* the_functions = nullptr;
 int the_numb = 0;

@@ -1,7 +1,7 @@
 #include "Files/Code/GCObjectContainer.h"
 
 #include "Files/Code/CollectorStub.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 
 GCObjectContainer* g_pGCObjectContainer = nullptr;
 

@@ -11,7 +11,7 @@
 #include "Files/Code/CompiledCode.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"

@@ -15,9 +15,12 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
-#include "Files/Code/ScriptTableStub.h"
-#include "Files/Code/StandardObjectsStub.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
+#include "Files/Code/StandardObjects.h"
+#include "Files/Variable/VariableAccess.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/InterpreterStub.h"
-#include "Files/Code/MemberNamesStub.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 
 namespace {
 

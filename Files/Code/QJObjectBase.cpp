@@ -7,7 +7,6 @@
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
-#include "Files/Code/MemberNamesStub.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectMemberRelease.h"
 #include "Files/Code/QJMemory.h"
@@ -16,7 +15,8 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Code/StructVarsMap.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/WeakRef.h"
 
 QJObjectBase* QJObjectBase::ms_pFreeList[OBJECT_KIND_MAX] = {};

@@ -3,7 +3,7 @@
 
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"

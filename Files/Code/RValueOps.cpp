@@ -7,7 +7,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
 
 const char* KindName(const RValue* value) {
   switch (value->Kind()) {

@@ -2,9 +2,10 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CollectorStub.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/MethodValues.h"
-#include "Files/Code/ScriptTableStub.h"
+#include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
 
 namespace {
 void SetUnset(RValue* value) {

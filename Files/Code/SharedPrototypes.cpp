@@ -2,10 +2,12 @@
 
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefString.h"
-#include "Files/Code/StandardObjectsStub.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
 

@@ -13,7 +13,6 @@
 #include "Files/Code/GlobalObjectStub.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
 #include "Files/Code/InterpreterStub.h"
-#include "Files/Code/MemberNamesStub.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/PropertyModel.h"
@@ -22,11 +21,13 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
-#include "Files/Code/ScriptTableStub.h"
+#include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
 #include "Files/Code/StrBuilder.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 
 QJObjectBase* g_QJJSStandardBuiltInObjectPrototype = nullptr;
 int g_staticSlotIndex = -1;

@@ -9,7 +9,8 @@
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/MethodValues.h"
-#include "Files/Code/ObjectModelStub.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
@@ -19,7 +20,8 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ResourceStub.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/SharedPrototypes.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
 
 CWeakRef::CWeakRef() : QJObjectBase(0, VALUE_UNSET) {
   TakeSlot();

@@ -6,7 +6,7 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/InstanceStub.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Instance/CollisionStub.h"
 #include "Files/Instance/PhysicsStub.h"

@@ -1,5 +1,5 @@
 #include "Files/Base/Console.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Variable/GlobalVariables.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueSavedForm.h"
 #include "Files/Code/StructVarsMap.h"

@@ -10,7 +10,7 @@
 
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/GlobalObjectStub.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
@@ -18,7 +18,7 @@
 #include "Files/Code/ResourceStub.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
 #include "Files/Json/DataStructuresStub.h"
 
 RValue* g_pJSONFilter = nullptr;

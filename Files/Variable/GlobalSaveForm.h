@@ -12,7 +12,7 @@
 #include "Files/Code/RValueSavedForm.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StructVarsMap.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/VariableNames.h"
 

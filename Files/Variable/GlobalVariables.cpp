@@ -10,8 +10,9 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptRef.h"
-#include "Files/Code/VariableAccessStub.h"
-#include "Files/Code/StandardObjectsStub.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Variable/VariableNames.h"
 

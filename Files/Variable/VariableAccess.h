@@ -10,11 +10,11 @@
 
 #include <cstdint>
 
-// ARRAY_INDEX_NO_INDEX and the declarations the object model calls.
-#include "Files/Code/VariableAccessStub.h"
-
 struct RValue;
 class QJObjectBase;
+
+// The array index of a plain (non-array) variable access.
+constexpr int32_t ARRAY_INDEX_NO_INDEX = INT32_MIN;
 
 enum : int32_t {
   OWNER_SELF = -1,

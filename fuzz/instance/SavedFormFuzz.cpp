@@ -4,7 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/InstanceSavedForm.h"
 #include "Files/Object/ObjectTable.h"

@@ -6,7 +6,7 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/MethodValues.h"
-#include "Files/Code/ScriptTableStub.h"
+#include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
 inline CInstance* AsInstance(QJObjectBase* object) { return reinterpret_cast<CInstance*>(object); }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/SlotTable.h"

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "Files/Code/InterpretedExceptionsStub.h"
-#include "Files/Code/MemberNamesStub.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Weak references, the global-object container and shared prototypes.
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/SharedPrototypes.h"
-#include "Files/Code/VariableAccessStub.h"
+#include "Files/Variable/VariableAccess.h"
 #include "Files/Code/WeakRef.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 

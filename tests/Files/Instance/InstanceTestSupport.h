@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/SpriteStub.h"

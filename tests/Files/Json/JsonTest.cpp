@@ -12,7 +12,7 @@
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/GameCodeApi.h"
-#include "Files/Code/MemberNamesStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
