@@ -1,6 +1,7 @@
 #include "QJAL/src/AudioEffect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "QJAL/src/GainEffect.h"
 
@@ -8,7 +9,12 @@ std::atomic<int32_t> AudioEffect::handleSrc{0};
 
 AudioEffect::AudioEffect() : m_handle(handleSrc.fetch_add(1)) {}
 
-double AudioEffect::Clamp(double value, double low, double high) { return std::max(std::min(value, high), low); }
+// A NaN ends as the minimum: one NaN gain would otherwise turn every later
+// sample of the mix into NaN.
+double AudioEffect::Clamp(double value, double low, double high) {
+  if (std::isnan(value)) return low;
+  return std::max(std::min(value, high), low);
+}
 
 void AudioEffect::SetBypassState(double value) {
   m_bypass.store(Clamp(value, 0.0, 1.0) != 0.0, std::memory_order_relaxed);

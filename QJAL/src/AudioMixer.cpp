@@ -6,6 +6,7 @@
 #include "QJAL/src/Emitter.h"
 #include "QJAL/src/QJOpenAL/Context.h"
 #include "QJAL/src/QJOpenAL/Device.h"
+#include "QJAL/src/QJOpenAL/Source.h"
 
 std::atomic<AudioMixer*> g_pAudioMixer{nullptr};
 
@@ -35,6 +36,17 @@ void AudioMixer::DestroyBus(AudioBus* bus) {
   qjal::mutex_lock hold(m_lock);
   std::vector<CEmitter*> emitters = bus->GetLinkedEmitters();
   for (CEmitter* emitter : emitters) LinkEmitterToMainBus(emitter);
+  // Sources can be routed to a bus directly, not only through an emitter;
+  // one left pointing here would mix into freed memory on the next render.
+  if (ALCcontext_struct* context = g_pCurrentContext.load()) {
+    qjal::mutex_lock contextHold(context->lock);
+    for (ALsource* source : context->sources) {
+      if (source->bus == bus) source->bus = m_mainBus.get();
+    }
+    for (ALsource* source : context->freeSources) {
+      if (source->bus == bus) source->bus = m_mainBus.get();
+    }
+  }
   m_buses.erase(it);
 }
 

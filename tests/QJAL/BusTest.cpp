@@ -172,6 +172,34 @@ TEST_F(BusTest, DestroyingABusMovesItsEmittersToMain) {
   EXPECT_EQ(a.GetBus(), mixer_->GetMainBus());
 }
 
+TEST_F(BusTest, DestroyingABusMovesSourcesRoutedToItToMain) {
+  AudioBus* bus = NewBus();
+  const uint32_t playing = Voice(0.5f, bus);
+  const uint32_t idle = StaticSource(Buffer(std::vector<float>(64, 0.25f), AL_FORMAT_MONO_FLOAT32, 48000));
+  qjalSourcePtr(idle, AL_BUS, bus);
+  EXPECT_FLOAT_EQ(Level(), 0.5f);
+  ASSERT_EQ(QJAL_BusFree(bus->GetHandle()), QJAL_OK);
+  EXPECT_EQ(Source(playing)->bus, mixer_->GetMainBus()) << "a source left on the freed bus mixes into freed memory";
+  EXPECT_EQ(Source(idle)->bus, mixer_->GetMainBus());
+  EXPECT_FLOAT_EQ(Level(), 0.5f) << "the voice keeps playing, now through main";
+}
+
+TEST_F(BusTest, ANanGainSilencesTheBusInsteadOfPoisoningTheMix) {
+  AudioBus* bus = NewBus();
+  CEmitter emitter;
+  mixer_->LinkEmitterToBus(&emitter, bus);
+  Voice(0.25f, nullptr);
+  Voice(0.5f, bus);
+  ASSERT_EQ(QJAL_BusSetParameter(bus->GetHandle(), QJAL_BUS_GAIN, std::nan("")), QJAL_OK);
+  EXPECT_EQ(bus->GetGain(), 0.0) << "a NaN clamps to the minimum";
+  EXPECT_FLOAT_EQ(Level(), 0.25f) << "main still carries its own voice";
+  const double params[2] = {std::nan(""), std::nan("")};
+  int32_t fx = -1;
+  ASSERT_EQ(QJAL_EffectCreate(QJAL_EFFECT_GAIN, params, &fx), QJAL_OK);
+  ASSERT_EQ(QJAL_BusSetEffect(Main(), 0, fx), QJAL_OK);
+  EXPECT_FLOAT_EQ(Level(), 0.0f) << "a NaN effect gain is 0 too, and its NaN bypass is off";
+}
+
 TEST(QjalMixerApi, CallsWithoutAMixer) {
   ASSERT_EQ(g_pAudioMixer.load(), nullptr);
   int32_t handle = 0;

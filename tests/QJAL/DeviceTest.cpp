@@ -7,6 +7,7 @@
 
 #include "CoreFixture.h"
 #include "QJAL/src/Clock.h"
+#include "QJAL/src/DeviceName.h"
 #include "QJAL/src/QJAL.h"
 #include "QJAL/src/Thread.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
@@ -35,6 +36,19 @@ TEST(QjalDevice, OpeningFallsBackToTheNullDeviceWithBothLines) {
   EXPECT_EQ(qjalcCloseDevice(device), 1);
   LogCapture::Uninstall();
   SetPlatformOutputOpener(nullptr);
+}
+
+TEST(QjalDevice, DeviceNameIsTheCurrentContextsDeviceSpecifier) {
+  ASSERT_EQ(qjalcGetCurrentContext(), nullptr);
+  EXPECT_EQ(Audio_GetDeviceName(), nullptr) << "no current context";
+  ALCdevice_null device;
+  ALCcontext_struct* context = qjalcCreateContext(&device, nullptr);
+  qjalcMakeContextCurrent(context);
+  EXPECT_STREQ(Audio_GetDeviceName(), "QJOpenAL Device");
+  qjalcSetContextsDevice(context, nullptr);
+  EXPECT_EQ(Audio_GetDeviceName(), nullptr) << "a context without a device";
+  qjalcMakeContextCurrent(nullptr);
+  qjalcDestroyContext(context);
 }
 
 TEST(QjalDevice, QueriesAnswerOnlyWhatIsSupported) {

@@ -31,6 +31,44 @@ TEST_F(QjalQueue, QueueingSkipsUnknownIdsAndStartsAtTheHead) {
   EXPECT_EQ(Source(id)->queueTail->id, static_cast<uint32_t>(buffers[3]));
 }
 
+TEST_F(QjalQueue, ABufferAlreadyInAQueueIsRefusedAndNothingIsQueued) {
+  uint32_t id = StreamingSource();
+  uint32_t other = StreamingSource();
+  const int a = static_cast<int>(NewBuffer(1000)), b = static_cast<int>(NewBuffer(1000));
+  const int c = static_cast<int>(NewBuffer()), fresh = static_cast<int>(NewBuffer());
+  int first[2] = {a, b};
+  qjalSourceQueueBuffers(id, 2, first);
+  qjalSourceQueueBuffers(other, 1, &c);
+  ASSERT_EQ(qjalGetError(), 0);
+  const struct {
+    const char* name;
+    uint32_t source;
+    std::vector<int> ids;
+  } cases[] = {
+      {"its current buffer again", id, {a}},
+      {"its tail again", id, {fresh, b}},
+      {"twice in one call", id, {fresh, fresh}},
+      {"the only buffer of another source", id, {c}},
+      {"in another source's longer queue", other, {b}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    qjalSourceQueueBuffers(row.source, static_cast<int>(row.ids.size()), row.ids.data());
+    EXPECT_EQ(qjalGetError(), AL_INVALID_OPERATION);
+    EXPECT_EQ(SourceInt(id, AL_BUFFERS_QUEUED), 2) << "a refused call queues none of its buffers";
+    EXPECT_EQ(SourceInt(other, AL_BUFFERS_QUEUED), 1);
+  }
+  EXPECT_EQ(Source(id)->queueTail->queueNext, nullptr) << "the links never loop";
+
+  // The render still walks the queue to its end.
+  qjalSourcePlay(id);
+  Render(0);
+  Render(1200);
+  EXPECT_EQ(Source(id)->currentBuffer->id, static_cast<uint32_t>(b));
+  Render(1000);
+  EXPECT_EQ(State(id), AL_STOPPED);
+}
+
 TEST_F(QjalQueue, UnqueueTakesOnlyProcessedBuffersFromTheHead) {
   uint32_t id = StreamingSource();
   int buffers[3] = {static_cast<int>(NewBuffer()), static_cast<int>(NewBuffer()), static_cast<int>(NewBuffer())};

@@ -19,6 +19,7 @@
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "QJAL/src/QJOpenAL/RingBuffer.h"
+#include "QJAL/src/QJOpenAL/SdlAudio.h"
 #include "QJAL/src/QJOpenAL/SdlCaptureDevice.h"
 #include "QJAL/src/QJOpenAL/SdlDevice.h"
 
@@ -115,7 +116,7 @@ TEST(QjalSdlDevice, AnUnusableDriverFallsBackToSdlDummy) {
   const char* previous = std::getenv("SDL_AUDIODRIVER");
   std::string saved = previous ? previous : "";
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  SDL_AudioQuit();
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "an earlier test left SDL audio held";
   ALCdevice_struct* device = qjalcOpenDevice(nullptr);
   EXPECT_NE(dynamic_cast<ALCdevice_sdl*>(device), nullptr);
   EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
@@ -126,6 +127,75 @@ TEST(QjalSdlDevice, AnUnusableDriverFallsBackToSdlDummy) {
   qjalcCloseDevice(device);
   setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
   LogCapture::Uninstall();
+}
+
+// Plays a long tone on the library's own SDL device; the host's calls in
+// between must not stop it.
+class HostSdlAudio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "an earlier test left SDL audio held";
+    SdlAudio_SetPreferredDriver("dummy");
+    g_pAudioMixer = &mixer_;
+  }
+  void TearDown() override {
+    if (device_) qjalcCloseDevice(device_);
+    qjalcMakeContextCurrent(nullptr);
+    if (context_) qjalcDestroyContext(context_);
+    g_pAudioMixer = nullptr;
+    SdlAudio_SetPreferredDriver(nullptr);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "every reference the library took is given back";
+  }
+  void OpenAndPlay() {
+    device_ = qjalcOpenDevice(nullptr);
+    ASSERT_NE(dynamic_cast<ALCdevice_sdl*>(device_), nullptr);
+    context_ = qjalcCreateContext(device_, nullptr);
+    qjalcMakeContextCurrent(context_);
+    qjalGenBuffers(1, &buffer_);
+    qjalBufferData(buffer_, AL_FORMAT_MONO16, tone_.data(), static_cast<int>(tone_.size() * 2), 48000);
+    qjalGenSources(1, &source_);
+    qjalSourcei(source_, AL_BUFFER, static_cast<int>(buffer_));
+    qjalSourcei(source_, AL_LOOPING, 1);
+    qjalSourcePlay(source_);
+  }
+  // True once the render thread has moved the source on from where it is now.
+  bool KeepsPlaying() {
+    float start = 0, now = 0;
+    qjalGetSourcef(source_, AL_SEC_OFFSET, &start);
+    return Eventually([&] {
+      qjalGetSourcef(source_, AL_SEC_OFFSET, &now);
+      return now != start;
+    });
+  }
+  AudioMixer mixer_;
+  std::vector<int16_t> tone_ = std::vector<int16_t>(48000, 1000);
+  ALCdevice_struct* device_ = nullptr;
+  ALCcontext_struct* context_ = nullptr;
+  uint32_t buffer_ = 0, source_ = 0;
+};
+
+TEST_F(HostSdlAudio, OutputKeepsPlayingWhenTheHostStartsAndStopsSdlAudio) {
+  OpenAndPlay();
+  ASSERT_TRUE(KeepsPlaying());
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+  auto* sdl = static_cast<ALCdevice_sdl*>(device_);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(sdl->DeviceId()), SDL_AUDIO_PLAYING) << "the host's start closed our device";
+  EXPECT_TRUE(KeepsPlaying());
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(sdl->DeviceId()), SDL_AUDIO_PLAYING);
+  EXPECT_TRUE(KeepsPlaying());
+}
+
+TEST_F(HostSdlAudio, TheLibraryJoinsTheHostsAudioAndLeavesItRunning) {
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);  // the host starts SDL audio first
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  OpenAndPlay();
+  EXPECT_TRUE(KeepsPlaying());
+  qjalcCloseDevice(device_);
+  device_ = nullptr;
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "closing our device never stops the host's audio";
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST(QjalRingBuffer, KeepsOneByteFreeAndWraps) {
@@ -180,7 +250,7 @@ class DiskDriver : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILEIN", input_.c_str(), 1);
   }
   void TearDown() override {
-    ALCdevice_sdl::UseDriver("dummy");
+    SdlAudio_SetPreferredDriver(nullptr);
     std::remove(output_.c_str());
     std::remove(input_.c_str());
     unsetenv("SDL_DISKAUDIODELAY");
@@ -198,7 +268,7 @@ TEST_F(DiskDriver, CaptureFromAFileYields16kHzMono) {
     std::ofstream file(input_, std::ios::binary);
     file.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
   }
-  ASSERT_TRUE(ALCdevice_sdl::UseDriver("disk"));
+  SdlAudio_SetPreferredDriver("disk");
   ALCdevice_struct* capture = qjalcCaptureOpenDevice(nullptr, 16000, AL_FORMAT_MONO16, 0);
   qjalcCaptureStart(capture);
   auto* sdl = static_cast<ALCdevice_capture_sdl*>(capture);
@@ -223,7 +293,7 @@ TEST_F(DiskDriver, AShortCaptureReadIsSilenceNotStaleData) {
     std::ofstream file(input_, std::ios::binary);
     file.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
   }
-  ASSERT_TRUE(ALCdevice_sdl::UseDriver("disk"));
+  SdlAudio_SetPreferredDriver("disk");
   auto* capture = ALCdevice_capture_sdl::GetCaptureDevice();
   capture->startRecording();
   ASSERT_TRUE(Eventually([&] { return capture->getRecordingDataLen() >= 100; }));
@@ -265,7 +335,7 @@ TEST_F(DiskDriver, OutputFileReceivesTheSameMixAsTheOfflineDevice) {
     g_pAudioMixer = nullptr;
   }
 
-  ASSERT_TRUE(ALCdevice_sdl::UseDriver("disk"));
+  SdlAudio_SetPreferredDriver("disk");
   AudioMixer mixer;
   g_pAudioMixer = &mixer;
   ALCdevice_struct* device = qjalcOpenDevice(nullptr);

@@ -7,6 +7,7 @@
 #include "QJAL/src/Log.h"
 #include "QJAL/src/QJAL.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
+#include "QJAL/src/QJOpenAL/SdlAudio.h"
 #include "QJAL/src/QJOpenAL/SdlCaptureDevice.h"
 #include "QJAL/src/QJOpenAL/SdlDevice.h"
 
@@ -14,8 +15,8 @@ namespace {
 
 // The open sequence with a core-error check after every step; any failure,
 // whether it left an error or only an unopened device, counts.
-ALCdevice_struct* TryOpen() {
-  auto* device = new ALCdevice_sdl;
+ALCdevice_struct* TryOpen(const char* driver) {
+  auto* device = new ALCdevice_sdl(driver);
   qjalGetError();
   device->openPlayback("null");
   bool ok = qjalGetError() == AL_NO_ERROR;
@@ -39,12 +40,14 @@ ALCdevice_struct* TryOpen() {
 }  // namespace
 
 ALCdevice_struct* OpenPlatformOutputDevice() {
-  if (ALCdevice_struct* device = TryOpen()) return device;
-  const char* current = SDL_GetCurrentAudioDriver();
-  if (current && SDL_strcmp(current, "dummy") == 0) return nullptr;
+  if (ALCdevice_struct* device = TryOpen(nullptr)) return device;
+  // A host that holds SDL audio chose its driver: never switched under it.
+  if (SDL_WasInit(SDL_INIT_AUDIO)) return nullptr;
+  const char* preferred = SdlAudio_PreferredDriver();
+  if (!preferred) preferred = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  if (preferred && SDL_strcmp(preferred, "dummy") == 0) return nullptr;
   qjal::log::print(QJAL_LOG_WARNING, "Warning: Could not open an audio output, trying SDL's dummy driver.\n");
-  if (!ALCdevice_sdl::UseDriver("dummy")) return nullptr;
-  return TryOpen();
+  return TryOpen("dummy");
 }
 
 namespace {

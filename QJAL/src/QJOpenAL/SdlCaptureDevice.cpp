@@ -9,7 +9,7 @@
 #include "QJAL/src/Log.h"
 #include "QJAL/src/Memory.h"
 #include "QJAL/src/QJAL.h"
-#include "QJAL/src/QJOpenAL/SdlDevice.h"
+#include "QJAL/src/QJOpenAL/SdlAudio.h"
 
 ALCdevice_capture_sdl* ALCdevice_capture_sdl::GetCaptureDevice() {
   // Kept for the process's life, as the input callback may still refer to it.
@@ -21,8 +21,9 @@ ALCdevice_capture_sdl::~ALCdevice_capture_sdl() { closeRecording(); }
 
 void ALCdevice_capture_sdl::openRecording(int frequency, int maxFrames) {
   if (frequency <= 0) return;
-  if (!ALCdevice_sdl::UseDriver(nullptr)) {
-    qjal::log::print(QJAL_LOG_ERROR, "Error : openRecording : SDL_AudioInit failed: %s\n", SDL_GetError());
+  if (!m_holdsAudio) m_holdsAudio = SdlAudio_Acquire(nullptr);
+  if (!m_holdsAudio) {
+    qjal::log::print(QJAL_LOG_ERROR, "Error : openRecording : SDL audio could not be started: %s\n", SDL_GetError());
     return;
   }
   SDL_AudioSpec want, have;
@@ -54,6 +55,10 @@ void ALCdevice_capture_sdl::closeRecording() {
     // Waits for a callback in progress, so the ring can go.
     SDL_CloseAudioDevice(m_deviceId);
     m_deviceId = 0;
+  }
+  if (m_holdsAudio) {
+    SdlAudio_Release();
+    m_holdsAudio = false;
   }
   delete m_ring;
   m_ring = nullptr;

@@ -38,6 +38,7 @@ class ALCdevice_capture_sdl : public ALCdevice_struct {
   ALCdevice_capture_sdl() = default;
   static void Callback(void* self, uint8_t* stream, int length);
 
+  bool m_holdsAudio = false;
   uint32_t m_deviceId = 0;
   std::atomic<bool> m_recording{false};
   QJRingBuffer* m_ring = nullptr;

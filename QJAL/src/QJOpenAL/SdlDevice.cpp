@@ -10,19 +10,13 @@
 #include "QJAL/src/QJOpenAL/Formats.h"
 #include "QJAL/src/QJOpenAL/Mixing.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
+#include "QJAL/src/QJOpenAL/SdlAudio.h"
 
 namespace {
 std::atomic<uint32_t> g_outputDeviceId{0};
 }
 
 ALCdevice_sdl::~ALCdevice_sdl() { closePlayback(); }
-
-bool ALCdevice_sdl::UseDriver(const char* driver) {
-  const char* current = SDL_GetCurrentAudioDriver();
-  if (current && (!driver || std::strcmp(current, driver) == 0)) return true;
-  if (current) SDL_AudioQuit();
-  return SDL_AudioInit(driver) == 0;
-}
 
 int ALCdevice_sdl::FormatForChannels(int channels) {
   switch (channels) {
@@ -39,8 +33,9 @@ int ALCdevice_sdl::FormatForChannels(int channels) {
 }
 
 void ALCdevice_sdl::openPlayback(const char*) {
-  if (!UseDriver(nullptr)) {
-    qjal::log::print(QJAL_LOG_ERROR, "Error: SDL_AudioInit failed: %s\n", SDL_GetError());
+  if (!m_holdsAudio) m_holdsAudio = SdlAudio_Acquire(m_driver.empty() ? nullptr : m_driver.c_str());
+  if (!m_holdsAudio) {
+    qjal::log::print(QJAL_LOG_ERROR, "Error: SDL audio could not be started: %s\n", SDL_GetError());
     alSetError(nullptr, AL_INVALID_OPERATION);
     return;
   }
@@ -101,6 +96,10 @@ void ALCdevice_sdl::closePlayback() {
     uint32_t expected = m_deviceId;
     g_outputDeviceId.compare_exchange_strong(expected, 0);
     m_deviceId = 0;
+  }
+  if (m_holdsAudio) {
+    SdlAudio_Release();
+    m_holdsAudio = false;
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "QJAL/src/QJOpenAL/Device.h"
 
@@ -10,12 +11,16 @@ union SDL_Event;
 
 class ALCdevice_sdl : public ALCdevice_struct {
  public:
-  ALCdevice_sdl() = default;
+  // driver: the SDL audio driver to start when the library is the one that
+  // starts SDL audio (null: the preferred one, see SdlAudio.h).
+  explicit ALCdevice_sdl(const char* driver = nullptr) : m_driver(driver ? driver : "") {}
   ~ALCdevice_sdl() override;
 
-  // Finds the output's channel count and rate and picks the device format,
-  // so initPanning lays out the speakers the output really has.
+  // Takes the library's reference on SDL audio, finds the output's channel
+  // count and rate and picks the device format, so initPanning lays out the
+  // speakers the output really has.
   void openPlayback(const char* name) override;
+  // Closes the SDL device and gives the reference on SDL audio back.
   void closePlayback() override;
   // Opens the SDL device in the chosen float format.
   void resetPlayback() override;
@@ -32,12 +37,12 @@ class ALCdevice_sdl : public ALCdevice_struct {
   static int FormatForChannels(int channels);
   // Marks a device change when SDL reports this process's output removed.
   static int EventWatch(void* userdata, SDL_Event* event);
-  // Makes `driver` (null: SDL's own choice) the current audio driver.
-  static bool UseDriver(const char* driver);
 
  private:
   static void Callback(void* self, uint8_t* stream, int length);
 
+  std::string m_driver;
+  bool m_holdsAudio = false;
   uint32_t m_deviceId = 0;
   int m_hardwareChannels = 2;
   int m_hardwareRate = 48000;
