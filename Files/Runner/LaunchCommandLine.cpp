@@ -5,13 +5,23 @@
 
 namespace fs = std::filesystem;
 
+std::string Launch_QuoteArgument(std::string_view argument) {
+  std::string quoted;
+  quoted.reserve(argument.size() + 2);
+  quoted += '"';
+  for (const char c : argument) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
 std::string Launch_JoinArguments(const std::vector<std::string>& args) {
   std::string line;
   for (const std::string& a : args) {
     if (!line.empty()) line += ' ';
-    line += '"';
-    line += a;
-    line += '"';
+    line += Launch_QuoteArgument(a);
   }
   return line;
 }

@@ -1,10 +1,20 @@
+// The launcher's side of the command line: process arguments become the one
+// text ProcessCommandLine tokenises, and the default game file is found when
+// none was named.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Joins process arguments into one command line for ProcessCommandLine. Each
-// argument is quoted so that blanks and non-ASCII bytes stay inside it.
+// One argument in the form the tokeniser (GetNextCmd) reads back as exactly
+// that argument: between double quotes, with every `"` and `\` preceded by a
+// backslash. Blanks and bytes from 0x80 stay inside the quotes. Everything
+// that writes an argument into a command line uses this, so no path can end
+// an argument early or add one.
+std::string Launch_QuoteArgument(std::string_view argument);
+
+// The arguments quoted one by one and joined with single blanks.
 std::string Launch_JoinArguments(const std::vector<std::string>& args);
 
 // Whether the arguments name a game with "-game".

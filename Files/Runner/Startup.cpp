@@ -8,9 +8,11 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
 #include "Files/Base/SpineErrors.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/GameData.h"
+#include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Platform/Timing.h"
 
@@ -253,11 +255,12 @@ void EndOfGame() { IO_Quit(); }
 void Quit() { RunRoutines(g_Finalisers); }
 
 void RunGame() {
-  // Paths of any length are kept whole rather than cut at a fixed buffer size.
+  // Paths of any length are kept whole rather than cut at a fixed buffer
+  // size, and quoted so that the next ProcessCommandLine reads them back whole.
   if (g_bGameChangePending) {
-    g_pCommandLine = "-game \"" + g_GameChangeFile + "\"";
+    g_pCommandLine = "-game " + Launch_QuoteArgument(g_GameChangeFile);
     if (!g_GameChangeExitFile.empty()) {
-      g_pCommandLine += " -exit \"" + g_GameChangeExitFile + "\"";
+      g_pCommandLine += " -exit " + Launch_QuoteArgument(g_GameChangeExitFile);
       std::printf("%s\n", g_pCommandLine.c_str());
     }
     g_ReStart = true;
@@ -265,7 +268,9 @@ void RunGame() {
     g_GameChangeFile.clear();
     g_GameChangeExitFile.clear();
   } else if (g_bHasExitGame) {
-    g_pCommandLine = "-game \"" + g_ExitGameName + "\"";
+    // The exit game starts without the error that may have ended this one.
+    aborterror = false;
+    g_pCommandLine = "-game " + Launch_QuoteArgument(g_ExitGameName);
     LoadSave_ForgetSaveDirectory();
     g_ReStart = true;
     g_bHasExitGame = false;

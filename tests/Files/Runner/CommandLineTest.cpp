@@ -44,6 +44,10 @@ const TokenCase kTokenCases[] = {
     {"unclosed quote runs to the end", "\"a b", {"a b"}},
     {"option arguments stay in the vector", "-monitor span -x", {"-monitor", "span", "-x"}},
     {"empty text", "", {}},
+    {"quoted backslash-quote is a quote", "\"we\\\"ird\" -x", {"we\"ird", "-x"}},
+    {"quoted double backslash is one", "\"a\\\\b\\\\\"", {"a\\b\\"}},
+    {"quoted lone backslash stays", "\"C:\\games\\a.ios\"", {"C:\\games\\a.ios"}},
+    {"unquoted backslash is an ordinary byte", "a\\\"b c\"", {"a\\b c"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Tokeniser, ::testing::ValuesIn(kTokenCases));
@@ -130,7 +134,8 @@ TEST_F(Options, MonitorModes) {
 
 TEST_F(Options, RecordedOptionsConsumeTheirArguments) {
   ProcessCommandLine(
-      "-minidump -fullminidump -minidumpdir -debug -dir d -qjdebugpath q -software -vanillaGFX -multivb -novb "
+      "-minidump -fullminidump -minidumpdir -debug -dir d -qjdebugpath q -software -vanillaGFX -multivb "
+      "-novb "
       "-compresstextures -manualvsync -nodirectinput -nosteamrestart");
   EXPECT_FALSE(DebugMode);  // "-debug" was the folder of "-minidumpdir"
   EXPECT_EQ(g_RecordedOptions.minidumpDir, "-debug");
@@ -174,13 +179,39 @@ TEST_F(Options, NullTextOnlyResets) {
 }
 
 TEST(LaunchCommandLine, ArgumentsSurviveTheRoundTripThroughTheTokeniser) {
-  runner_test::ResetAll();
-  const std::vector<std::string> args = {"-game", "/tmp/a b/caf\xC3\xA9.ios", "", "-headless"};
-  ProcessCommandLine(Launch_JoinArguments(args).c_str());
-  EXPECT_EQ(g_pArgV, args);
-  EXPECT_TRUE(Launch_HasGameOption(args));
+  const std::vector<std::string> paths = {
+      "/tmp/a b/caf\xC3\xA9.ios",
+      "",
+      "/tmp/we\"ird.ios",
+      "\"",
+      "\"\"",
+      "back\\slash",
+      "ends in\\",
+      "\\\"",
+      "\\\\\"\\",
+      "tab\there",
+      "\"-headless",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    runner_test::ResetAll();
+    const std::vector<std::string> args = {"-game", path, "-headless"};
+    ProcessCommandLine(Launch_JoinArguments(args).c_str());
+    EXPECT_EQ(g_pArgV, args);
+    EXPECT_EQ(g_CmdGameName, path);
+    EXPECT_TRUE(g_fHeadless);
+  }
+  EXPECT_TRUE(Launch_HasGameOption({"-game", "x"}));
   EXPECT_FALSE(Launch_HasGameOption({"-headless", "game"}));
   runner_test::ResetAll();
+}
+
+TEST(LaunchCommandLine, PlainArgumentsKeepThePlainQuotedForm) {
+  EXPECT_EQ("-game " + Launch_QuoteArgument("/home/me/my game/game.ios") + " ",
+            "-game \"/home/me/my game/game.ios\" ");
+  EXPECT_EQ(Launch_QuoteArgument(""), "\"\"");
+  EXPECT_EQ(Launch_QuoteArgument("we\"ird\\"), "\"we\\\"ird\\\\\"");
+  EXPECT_EQ(Launch_JoinArguments({"-game", "a b", "-headless"}), "\"-game\" \"a b\" \"-headless\"");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Files/Base/SpineErrors.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "RunnerTestSupport.h"
 #include "tools/gamedata/HeaderWriter.h"
@@ -111,6 +112,24 @@ TEST(RunnerProgram, StartsAWriterMadeGameHeadless) {
                                        "Finished PrepareGame() \n",
                                        "Run_Start\n",
                                    }));
+}
+
+// One shell word holding text exactly (the test runs the runner through sh).
+std::string ShellWord(const std::string& text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+TEST(RunnerProgram, ArgumentsWithQuotesAndBackslashesReachStartUpWhole) {
+  TempDir dir;
+  const std::string game = dir.File("we\"ird \\ name.ios");
+  const std::string log = dir.File("debug \"out\".log");
+  ASSERT_TRUE(gamedata::WriteFile(game, SmallGame()));
+  RunResult run = RunRunner("-game " + ShellWord(game) + " -debugoutput " + ShellWord(log) + " -headless");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(InOrder(run.output, {"RunnerLoadGame: " + game + "\n", "Run_Start\n"}));
+  EXPECT_TRUE(fs::exists(log)) << run.output;  // the option after the odd name was read too
 }
 
 TEST(RunnerProgram, FindsGameIosInTheCurrentFolderWithoutGameOption) {
@@ -256,6 +275,24 @@ TEST_F(StartupInProcess, RunGameBuildsTheNextCommandLine) {
   RunGame();
   EXPECT_EQ(g_pCommandLine, "-game \"" + std::string(5000, 'a') + "\" -exit \"back.ios\"");
   EXPECT_FALSE(g_bGameChangePending);
+
+  // Names the next run reads back whole, whatever they hold.
+  g_bGameChangePending = true;
+  g_GameChangeFile = "/g/we\"ird\\ -headless.ios";
+  g_GameChangeExitFile = "back \"x\".ios";
+  RunGame();
+  ProcessCommandLine(g_pCommandLine.c_str());
+  EXPECT_EQ(g_CmdGameName, "/g/we\"ird\\ -headless.ios");
+  EXPECT_EQ(g_ExitGameName, "back \"x\".ios");
+  EXPECT_EQ(g_nArgC, 4);
+}
+
+TEST_F(StartupInProcess, ExitGameStartsWithoutTheErrorAbort) {
+  ProcessCommandLine("-exit next.ios");
+  aborterror = true;
+  RunGame();
+  EXPECT_FALSE(aborterror);
+  EXPECT_EQ(g_pCommandLine, "-game \"next.ios\"");
 }
 
 TEST_F(StartupInProcess, OptionsFileBesideTheGameIsRead) {
