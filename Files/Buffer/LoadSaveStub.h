@@ -3,8 +3,9 @@
 //
 // The bundle folder is the folder holding the game data file; the save area is
 // $XDG_DATA_HOME/<game name>/ (default ~/.local/share/<game name>/). Names are
-// resolved inside those folders: an absolute name outside them or a ".." step
-// is refused, so a script-given name cannot reach elsewhere.
+// resolved inside those folders: an absolute name outside them, a ".." step or
+// a symbolic link leading out (or dangling) is refused, so a script-given name
+// cannot reach elsewhere. Paths are compared after resolving links, never as text.
 #pragma once
 
 #include <string>

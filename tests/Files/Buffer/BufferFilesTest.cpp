@@ -74,6 +74,34 @@ TEST_F(BufferFiles, NamesCannotLeaveTheirFolder) {
   EXPECT_FALSE(target.Load("../secret.bin", 0, -1, 0));
 }
 
+TEST_F(BufferFiles, SymbolicLinksAreJudgedByWhereTheyLead) {
+  Buffer_Standard buffer(4, eBuffer_Format_Fixed, 1);
+  buffer.Write("abcd", 1, 4);
+  Put(root_ / "secret.bin", "secret");
+  fs::create_directories(root_ / "outside");
+  fs::create_directories(root_ / "save/real");
+  fs::create_directory_symlink(root_ / "outside", root_ / "save/out");
+  fs::create_symlink(root_ / "secret.bin", root_ / "save/link.bin");
+  fs::create_symlink(root_ / "created.bin", root_ / "save/dangling.bin");
+  fs::create_directory_symlink(root_ / "save/real", root_ / "save/alias");
+  fs::create_symlink(root_ / "secret.bin", root_ / "bundle/link.bin");
+
+  EXPECT_FALSE(buffer.Save("out/x.bin", 0, -1));
+  EXPECT_FALSE(buffer.Save("link.bin", 0, -1));
+  EXPECT_FALSE(buffer.Save("dangling.bin", 0, -1));
+  EXPECT_FALSE(buffer.Save((root_ / "save/out/x.bin").c_str(), 0, -1));
+  EXPECT_TRUE(fs::is_empty(root_ / "outside"));
+  EXPECT_FALSE(fs::exists(root_ / "created.bin"));
+  EXPECT_EQ(Get(root_ / "secret.bin"), "secret");
+
+  Buffer_Standard target(8, eBuffer_Format_Grow, 1);
+  EXPECT_FALSE(target.Load("link.bin", 0, -1, 0));  // neither through the save area nor the bundle
+
+  // A link that stays inside the folder is an ordinary path.
+  EXPECT_TRUE(buffer.Save("alias/in.bin", 0, -1));
+  EXPECT_EQ(Get(root_ / "save/real/in.bin"), "abcd");
+}
+
 TEST_F(BufferFiles, LoadPrefersTheSaveAreaThenTheBundle) {
   Put(root_ / "bundle/data.bin", "bundle");
   Buffer_Standard grow(2, eBuffer_Format_Grow, 1);
