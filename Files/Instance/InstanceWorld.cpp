@@ -5,7 +5,7 @@
 #include "Files/Instance/RoomStub.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/Variable/InstanceAccessStub.h"
+#include "Files/Variable/InstanceAccess.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Files/Code/QJObjectBase.h"
-#include "Files/Variable/InstanceAccessStub.h"
+#include "Files/Variable/InstanceAccess.h"
 
 class CInstance;
 

@@ -10,7 +10,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalVariables.h"
-#include "Files/Variable/InstanceAccessStub.h"
+#include "Files/Variable/InstanceAccess.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableAccessInternal.h"
 #include "Files/Variable/VariableNames.h"

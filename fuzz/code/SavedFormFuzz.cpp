@@ -12,7 +12,7 @@
 #include "tests/Files/Code/ObjectSweepForTest.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/TextForm.h"
-#include "tests/Files/Code/TypedTestBuffer.h"
+#include "tests/common/SavedFormBuffer.h"
 
 namespace {
 std::string TextOf(const RValue& value) {
@@ -28,10 +28,10 @@ std::string TextOf(const RValue& value) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_fSuppressErrors = true;  // unset kinds print through the error path
   {
-    TypedTestBuffer input(data, size);
+    SavedFormBuffer input(data, size);
     QJRValue value;
     if (value.DeSerialise(&input)) {
-      TypedTestBuffer output;
+      SavedFormBuffer output;
       value.Serialise(&output);
       output.Rewind();
       QJRValue again;

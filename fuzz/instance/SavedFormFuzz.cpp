@@ -9,7 +9,7 @@
 #include "Files/Instance/InstanceSavedForm.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Runner/Header.h"
-#include "tests/Files/Instance/SavedFormBuffer.h"
+#include "tests/common/SavedFormBuffer.h"
 
 namespace {
 bool Ready() {

@@ -10,7 +10,7 @@
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalSaveForm.h"
 #include "Files/Variable/GlobalVariables.h"
-#include "Files/Variable/SavedFormBufferStub.h"
+#include "tests/common/SavedFormBuffer.h"
 #include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 

@@ -2,16 +2,16 @@
 // damaged data.
 #include "Files/Code/RValueSavedForm.h"
 #include "Files/Code/RefTypes.h"
-#include "tests/Files/Code/TypedTestBuffer.h"
+#include "tests/common/SavedFormBuffer.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
 namespace {
 
 using SavedForm = ValueTest;
 
-QJRValue RoundTrip(const RValue& value, TypedTestBuffer* buffer = nullptr) {
-  TypedTestBuffer local;
-  TypedTestBuffer& b = buffer ? *buffer : local;
+QJRValue RoundTrip(const RValue& value, SavedFormBuffer* buffer = nullptr) {
+  SavedFormBuffer local;
+  SavedFormBuffer& b = buffer ? *buffer : local;
   value.Serialise(&b);
   b.Rewind();
   QJRValue read;
@@ -54,17 +54,17 @@ TEST_F(SavedForm, RoundTripsTheSavedKinds) {
 }
 
 TEST_F(SavedForm, WrittenBytes) {
-  TypedTestBuffer buffer;
+  SavedFormBuffer buffer;
   QJRValue(1.0).Serialise(&buffer);
   const std::vector<uint8_t> number = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
   EXPECT_EQ(buffer.bytes(), number);
 
-  TypedTestBuffer missing;
+  SavedFormBuffer missing;
   Raw(VALUE_STRING).Serialise(&missing);  // a string without record writes the text 0x04
   const std::vector<uint8_t> text = {1, 0, 0, 0, 4, 0};
   EXPECT_EQ(missing.bytes(), text);
 
-  TypedTestBuffer nullArray;
+  SavedFormBuffer nullArray;
   Raw(VALUE_ARRAY).Serialise(&nullArray);
   EXPECT_EQ(nullArray.bytes().size(), 4u);
 }
@@ -77,7 +77,7 @@ TEST_F(SavedForm, OtherKindsAndMarkedKindWordsReadBackAsTheirKindWordAlone) {
                             VALUE_ARRAY | KIND_MARK_NESTED_LIST, VALUE_REAL | KIND_MARK_NESTED_MAP};
   for (uint32_t kind : kinds) {
     RValue value = Raw(kind, 0x7777, 3);
-    TypedTestBuffer buffer;
+    SavedFormBuffer buffer;
     value.Serialise(&buffer);
     EXPECT_EQ(buffer.bytes().size(), 4u) << std::hex << kind;
     buffer.Rewind();
@@ -92,23 +92,23 @@ TEST_F(SavedForm, OtherKindsAndMarkedKindWordsReadBackAsTheirKindWordAlone) {
 TEST_F(SavedForm, ArrayCountLargerThanTheDataLeftIsRefused) {
   // Kind 2, then a count of 1000000 with only one element's worth of bytes.
   const uint8_t data[] = {2, 0, 0, 0, 0x40, 0x42, 0x0F, 0, 5, 0, 0, 0};
-  TypedTestBuffer buffer(data, sizeof data);
+  SavedFormBuffer buffer(data, sizeof data);
   RValue read;
   EXPECT_FALSE(read.DeSerialise(&buffer));
   EXPECT_EQ(read.kind, static_cast<uint32_t>(VALUE_UNDEFINED));
 
   const uint8_t negative[] = {2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-  TypedTestBuffer negativeBuffer(negative, sizeof negative);
+  SavedFormBuffer negativeBuffer(negative, sizeof negative);
   EXPECT_FALSE(read.DeSerialise(&negativeBuffer));
 }
 
 TEST_F(SavedForm, TruncatedDataFailsWithoutLeaks) {
   QJRValue array = ArrayOf({QJRValue("first"), QJRValue(2.0), QJRValue(3.0)});
-  TypedTestBuffer full;
+  SavedFormBuffer full;
   array.Serialise(&full);
   const std::vector<uint8_t>& bytes = full.bytes();
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
-    TypedTestBuffer truncated(bytes.data(), cut);
+    SavedFormBuffer truncated(bytes.data(), cut);
     RValue read;
     bool ok = read.DeSerialise(&truncated);
     if (ok) {
@@ -123,7 +123,7 @@ TEST_F(SavedForm, DeepNestingIsRefused) {
   std::vector<uint8_t> data;
   for (int i = 0; i < 10000; ++i) data.insert(data.end(), {2, 0, 0, 0, 1, 0, 0, 0});
   data.insert(data.end(), {5, 0, 0, 0});
-  TypedTestBuffer buffer(data.data(), data.size());
+  SavedFormBuffer buffer(data.data(), data.size());
   RValue read;
   EXPECT_FALSE(read.DeSerialise(&buffer));
 }

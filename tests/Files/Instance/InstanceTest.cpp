@@ -6,7 +6,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Instance/PhysicsStub.h"
 #include "Files/Instance/RoomStub.h"
-#include "Files/Variable/InstanceAccessStub.h"
+#include "Files/Variable/InstanceAccess.h"
 #include "InstanceTestSupport.h"
 
 namespace {

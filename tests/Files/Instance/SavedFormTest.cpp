@@ -7,7 +7,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Instance/InstanceSavedForm.h"
 #include "InstanceTestSupport.h"
-#include "SavedFormBuffer.h"
+#include "tests/common/SavedFormBuffer.h"
 
 namespace {
 

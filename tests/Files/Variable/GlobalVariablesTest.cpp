@@ -10,7 +10,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Variable/GlobalSaveForm.h"
-#include "Files/Variable/SavedFormBufferStub.h"
+#include "tests/common/SavedFormBuffer.h"
 #include "tests/Files/Variable/VariableTestSupport.h"
 
 namespace {
@@ -171,7 +171,7 @@ TEST_F(GlobalsTest, SavedFormWritesTheFieldsInOrder) {
       0, 0, 0, 0, 1, 0, 0, 0,        // the flags
       2, 0, 0, 0,                    // K: global 0 and the object container
   };
-  const std::vector<uint8_t>& bytes = buffer.Bytes();
+  const std::vector<uint8_t>& bytes = buffer.bytes();
   ASSERT_GE(bytes.size(), expected.size());
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(expected.size())), expected);
   // Each pair: the key, then the value's saved form (a struct is its kind word alone).
@@ -188,7 +188,7 @@ TEST_F(GlobalsTest, SavedStateWithAnotherGlobalCountIsRefusedBeforeReading) {
   g_nGlobalVariables = 3;
   Variable_Global_Serialise(&saved);
   g_nGlobalVariables = 4;
-  SavedFormBuffer buffer(saved.Bytes().data(), saved.Bytes().size());
+  SavedFormBuffer buffer(saved.bytes().data(), saved.bytes().size());
   const int64_t size = buffer.BytesLeft();
   SetGlobal(0, QJRValue(6.0));
   EXPECT_EQ(ErrorOf([&] { Variable_Global_DeSerialise(&buffer); }), "Save game format has changed");
@@ -222,7 +222,7 @@ TEST_F(GlobalsTest, DamagedSavedStatesFailWithoutHarm) {
   SetGlobal(0, QJRValue("text"));
   SavedFormBuffer saved;
   Variable_Global_Serialise(&saved);
-  const std::vector<uint8_t>& bytes = saved.Bytes();
+  const std::vector<uint8_t>& bytes = saved.bytes();
   g_fSuppressErrors = true;
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     SavedFormBuffer shortened(bytes.data(), cut);

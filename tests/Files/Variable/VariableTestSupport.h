@@ -17,7 +17,7 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalVariables.h"
-#include "Files/Variable/InstanceAccessStub.h"
+#include "Files/Variable/InstanceAccess.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/ObjectTestSupport.h"

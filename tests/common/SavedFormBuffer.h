@@ -1,6 +1,8 @@
-// A little-endian byte buffer with the typed write and read of the runner's
-// byte buffer (5 u32, 6 s32, 8 f32, 9 f64, 11 text, 12 u64), for the
-// instance saved-form tests and fuzz target.
+// A little-endian byte buffer with the typed write and read the saved forms
+// use (RValueSavedForm.h): type codes 5 u32, 6 s32, 8 f32, 9 f64, 11 text,
+// 12 u64. The value, instance and global saved-form tests and fuzz targets
+// share it; it stands in for the runner's IBuffer, which sits in a module
+// above theirs (tests/Files/Buffer runs a saved form through the real one).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,7 @@ class SavedFormBuffer {
   SavedFormBuffer() = default;
   SavedFormBuffer(const uint8_t* data, size_t size) : m_bytes(data, data + size) {}
 
+  // 0 on success, -1 for a type it does not write.
   int Write(int type, RValue* value) {
     switch (type) {
       case 5:
@@ -46,6 +49,9 @@ class SavedFormBuffer {
     }
   }
 
+  // 0 on success; value (holding nothing) receives the field: numbers as
+  // reals except u64, as IBuffer gives them. -1 when the bytes run out or a
+  // text has no terminator.
   int Read(int type, RValue* value) {
     value->flags = 0;
     switch (type) {
@@ -82,9 +88,10 @@ class SavedFormBuffer {
         if (m_position >= m_bytes.size()) return -1;
         const char* start = reinterpret_cast<const char*>(m_bytes.data() + m_position);
         const size_t length = strnlen(start, m_bytes.size() - m_position);
-        if (m_position + length >= m_bytes.size()) return -1;  // no terminator
+        if (m_position + length >= m_bytes.size()) return -1;
         const std::string text(start, length);
         m_position += length + 1;
+        value->kind = VALUE_UNDEFINED;
         QJSetString(value, text.c_str());
         return 0;
       }
@@ -96,6 +103,7 @@ class SavedFormBuffer {
   int64_t BytesLeft() const { return static_cast<int64_t>(m_bytes.size() - m_position); }
   const std::vector<uint8_t>& bytes() const { return m_bytes; }
   size_t position() const { return m_position; }
+  void Rewind() { m_position = 0; }
 
  private:
   int Put(const void* data, size_t n) {
@@ -104,7 +112,7 @@ class SavedFormBuffer {
     return 0;
   }
   bool Take(void* data, size_t n) {
-    if (m_position + n > m_bytes.size()) return false;
+    if (m_bytes.size() - m_position < n) return false;
     std::memcpy(data, m_bytes.data() + m_position, n);
     m_position += n;
     return true;

@@ -1,7 +1,8 @@
 // What variable access needs of instances, object resources and the current
-// room, behind one small interface. Replaced when the instance layer lands
-// (CInstance, the instance-id map, the object table and the room's lists):
-// until then the installed world has no instances unless a test installs one.
+// room, behind one small interface. Variable access sits below the instance
+// layer, so the instance module installs its world here (Instance_InstallWorld,
+// when the first instance is made); before that, and in tests that install
+// none, the world is empty: no instances, no objects, no room.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@ enum : uint32_t {
 };
 
 // Event loops and walks by object or room skip these instances.
-constexpr uint32_t INSTANCE_SKIP_IN_WALKS = INSTANCE_FLAG_MARKED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_DESTROYED;
+constexpr uint32_t INSTANCE_SKIP_IN_WALKS =
+    INSTANCE_FLAG_MARKED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_DESTROYED;
 // An instance addressed by its id is refused only for these.
 constexpr uint32_t INSTANCE_REFUSED_BY_ID = INSTANCE_FLAG_MARKED | INSTANCE_FLAG_DESTROYED;
 

@@ -1,5 +1,6 @@
-// Replaced when the instance layer lands.
-#include "Files/Variable/InstanceAccessStub.h"
+// The world variable access asks about instances, and the empty world that
+// answers until the instance layer installs its own.
+#include "Files/Variable/InstanceAccess.h"
 
 namespace {
 
