@@ -90,7 +90,7 @@ void CopyStringBaseline(benchmark::State& state) {
     benchmark::DoNotOptimize(slots.data());
   }
 }
-BENCHMARK(CopyStringBaseline)->Name("value_copy/baseline");
+BENCHMARK(CopyStringBaseline)->Name("string_copy/baseline");
 
 void CopyStringValue(benchmark::State& state) {
   const QJRValue source(std::string(32, 'x').c_str());
@@ -100,17 +100,7 @@ void CopyStringValue(benchmark::State& state) {
     benchmark::DoNotOptimize(slots.data());
   }
 }
-BENCHMARK(CopyStringValue)->Name("value_copy/qjrvalue_string");
-
-void CopyNumberValue(benchmark::State& state) {
-  const QJRValue source(2.5);
-  std::vector<QJRValue> slots(64);
-  for (auto _ : state) {
-    for (QJRValue& slot : slots) slot = source;
-    benchmark::DoNotOptimize(slots.data());
-  }
-}
-BENCHMARK(CopyNumberValue)->Name("value_copy/qjrvalue_number");
+BENCHMARK(CopyStringValue)->Name("string_copy/qjrvalue");
 
 void CopyNumberBaseline(benchmark::State& state) {
   const double source = 2.5;

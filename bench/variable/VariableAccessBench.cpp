@@ -1,72 +1,60 @@
 // Reading another instance's variable from compiled code, by instance id, by
 // object index and through an instance value, against reading the slot
-// directly as compiled code does for self.
+// directly as compiled code does for self. The instances, their id map and the
+// object table are the instance layer's own.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/Runner/GameImage.h"
+#include "Files/Runner/Header.h"
 #include "Files/Variable/BuiltInVariables.h"
-#include "Files/Variable/InstanceAccess.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
+#include "tools/gamedata/ObjectWriter.h"
 
 namespace {
 
-// A room of instances with an id index, as the instance layer keeps one.
-class BenchWorld final : public InstanceWorld {
- public:
-  explicit BenchWorld(int count) {
-    for (int i = 0; i < count; ++i) {
-      QJObjectBase* instance = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_INSTANCE, false);
-      instances.push_back(instance);
-      objectOf.push_back(i % 8);
-    }
-  }
-  int IndexOf(QJObjectBase* instance) const {
-    for (size_t i = 0; i < instances.size(); ++i)
-      if (instances[i] == instance) return static_cast<int>(i);
-    return -1;
-  }
-  QJObjectBase* FindById(int id) override {
-    const int index = id - 100000;
-    return index >= 0 && index < static_cast<int>(instances.size()) ? instances[index] : nullptr;
-  }
-  int Id(QJObjectBase* instance) override { return 100000 + IndexOf(instance); }
-  uint32_t Flags(QJObjectBase*) override { return 0; }
-  int ObjectIndex(QJObjectBase* instance) override { return objectOf[IndexOf(instance)]; }
-  const char* ObjectName(int) override { return "obj"; }
-  bool ObjectExists(int index) override { return index >= 0 && index < 8; }
-  bool ObjectIsOrDescends(int object, int ancestor) override { return object == ancestor; }
-  bool ObjectManaged(int) override { return false; }
-  void ForEachOfObject(int index, InstanceVisitor visit, void* context) override {
-    for (size_t i = static_cast<size_t>(index); i < instances.size(); i += 8)
-      if (!visit(instances[i], context)) return;
-  }
-  void ForEachChanged(InstanceVisitor, void*) override {}
-  void ForEachActivating(InstanceVisitor, void*) override {}
-  bool HasRoom() override { return true; }
-  void ForEachInRoom(InstanceVisitor visit, void* context) override {
-    for (QJObjectBase* instance : instances)
-      if (!visit(instance, context)) return;
-  }
+constexpr int kObjects = 8;
+constexpr int kInstances = 64;
+constexpr int kFirstId = 100000;
 
-  std::vector<QJObjectBase*> instances;
-  std::vector<int> objectOf;
-};
-
+// Eight objects loaded from a written "OBJT" chunk and 64 instances of them in
+// the id map: the instance layer's own tables answer every lookup.
 struct Fixture {
-  Fixture() : world(64) {
+  Fixture() {
     INITIALIZE_Variable_BuiltIn();
-    Instance_SetWorld(&world);
+    gamedata::ObjectListSpec list;
+    for (int i = 0; i < kObjects; ++i) {
+      gamedata::ObjectSpec object;
+      object.name = "obj_" + std::to_string(i);
+      list.objects.push_back(object);
+    }
+    gamedata::GameDataWriter writer;
+    gamedata::WriteObjects(writer, list, 15);
+    image = writer.Finish();
+    g_wadVersion = 15;
+    g_subFunctionsOption = true;
+    Wad_SetImage(image.data(), uint32_t(image.size()));
+    Object_Init();
+    if (!Object_Load(image.data() + 16, ReadU32LE(image.data() + 12), image.data())) std::abort();
     id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "hp");
-    for (QJObjectBase* instance : world.instances) {
+    for (int i = 0; i < kInstances; ++i) {
+      CInstance* instance = CInstance::Alloc(0, 0, kFirstId + i, i % kObjects, true);
+      instance->SetID(kFirstId + i, true);
       QJRValue value(100.0);
       Variable_SetValue_Direct(instance, id, ARRAY_INDEX_NO_INDEX, &value);
+      instances.push_back(instance);
     }
   }
-  BenchWorld world;
+  std::vector<uint8_t> image;
+  std::vector<CInstance*> instances;
   int id;
 };
 
@@ -77,7 +65,7 @@ Fixture& Shared() {
 
 void BM_Baseline(benchmark::State& state) {
   Fixture& f = Shared();
-  QJObjectBase* instance = f.world.instances[5];
+  QJObjectBase* instance = f.instances[5];
   QJRValue result;
   for (auto _ : state) {
     result = *static_cast<QJRValue*>(instance->InternalGetQJVarRef(f.id));
@@ -107,7 +95,7 @@ void BM_ObjectIndex(benchmark::State& state) {
 
 void BM_InstanceValue(benchmark::State& state) {
   Fixture& f = Shared();
-  QJObjectBase* instance = f.world.instances[5];
+  QJObjectBase* instance = f.instances[5];
   QJRValue result;
   for (auto _ : state) {
     Variable_GetValue_Direct(instance, f.id, ARRAY_INDEX_NO_INDEX, &result, false, false);
