@@ -54,7 +54,14 @@ std::string CodeName(int index) {
 RValue& CompiledStub(CInstance*, CInstance*, RValue& result, int, RValue**) { return result; }
 void BuiltinStub(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
-std::string FunctionName(int index) { return "bench_function" + std::to_string(index); }
+// prefix followed by the number.
+std::string Numbered(const char* prefix, int number) {
+  std::string text(prefix);
+  text += std::to_string(number);
+  return text;
+}
+
+std::string FunctionName(int index) { return Numbered("bench_function", index); }
 
 // The compiled game's side: one function per code record, found by name.
 struct CompiledGame {
@@ -106,18 +113,18 @@ const std::string& GameFile() {
   gamedata::CodeChunkWriter code(w, true, records);
   std::vector<gamedata::VariableSpec> variables;
   for (int v = 0; v < kVariables; ++v)
-    variables.push_back({"var" + std::to_string(v), v < kVariables / 2 ? -5 : -1, -1, Uses(v, 0)});
+    variables.push_back({Numbered("var", v), v < kVariables / 2 ? -5 : -1, -1, Uses(v, 0)});
   gamedata::WriteVariables(w, code, {kVariables / 2, kVariables / 2, 0}, variables);
   std::vector<gamedata::FunctionSpec> functions;
   for (int f = 0; f < kFunctions; ++f) functions.push_back({FunctionName(f), Uses(f, 2 * kUsesPerName)});
   gamedata::WriteFunctions(w, code, functions);
   std::vector<gamedata::ScriptSpec> scripts;
-  for (int i = 0; i < kScripts; ++i) scripts.push_back({"s" + std::to_string(i), uint32_t(i)});
+  for (int i = 0; i < kScripts; ++i) scripts.push_back({Numbered("s", i), uint32_t(i)});
   gamedata::WriteScripts(w, scripts);
   gamedata::ObjectListSpec objects;
   for (int o = 0; o < kObjects; ++o) {
     gamedata::ObjectSpec object;
-    object.name = "obj" + std::to_string(o);
+    object.name = Numbered("obj", o);
     for (int e = 0; e < kEventsPerObject; ++e)
       object.events.push_back({0, e, kScripts + o * kEventsPerObject + e});
     objects.objects.push_back(object);
