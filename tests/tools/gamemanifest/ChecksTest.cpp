@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tools/gamemanifest/DemandChecks.h"
+#include "tools/gamemanifest/ManifestChecks.h"
+#include "tools/gamemanifest/ManifestReader.h"
+
+namespace {
+
+using manifest::ManifestFile;
+using manifest::Problems;
+
+// A small game that meets its own demands; each case below breaks one thing.
+struct Fixture {
+  std::string project = R"({"name": "t", "room_order": ["rm_start", "rm_battle"],
+    "texture_groups": [{"name": "default"}]})";
+  std::string objects = R"({"objects": [
+    {"name": "obj_parent"},
+    {"name": "obj_child", "index": 3, "parent": "obj_parent", "sprite": "spr_icon_2k"},
+    {"name": "obj_keeper", "persistent": true}]})";
+  std::string sprites = R"({"sprites": [
+    {"name": "spr_icon", "index": 4, "art": {"size": [20, 10]}},
+    {"name": "spr_hero", "periods": ["dia", "noite"], "art": {"size": [20, 30]}, "frames": 8},
+    {"name": "spr_ground_{1..3}", "index": 20, "sizes": [], "art": {"size": [16, 16]}}]})";
+  std::string start = R"({"name": "rm_start", "index": 0, "size": [100, 100],
+    "layers": [{"name": "Main"}], "instances": [{"object": "obj_keeper", "layer": "main", "at": [0, 0]}]})";
+  std::string battle = R"({"name": "rm_battle", "index": 3, "size": [100, 100],
+    "layers": [{"name": "Player"}, {"name": "Chao", "kind": "assets", "sprites": [{"sprite": "spr_icon_1k", "at": [1, 2]}]}],
+    "instances": [{"object": "obj_child", "layer": "Player", "at": [5, 5],
+                   "precreate": "kzl_RoomCC_rm_battle_0_PreCreate"}]})";
+  std::string content = R"({"table": "CARTAS", "id_prefix": "CA", "columns": [
+      {"title": "ID", "kind": "id"}, {"title": "TITULO", "kind": "text"}, {"title": "KIND", "kind": "enum", "max": 8},
+      {"title": "ARMA", "kind": "link", "table": "CARTAS"}, {"title": "SPRITE", "kind": "sprite"},
+      {"title": "FUNCAO", "kind": "function", "keys": ["ATAQUE_A"]}],
+    "rows": [["CA000", "T_A", 0, "", "spr_hero", "ATAQUE_A"], ["CA001", "T_A", 8, "CA000", "spr_icon", "ATAQUE_A"]]})";
+  std::string strings = R"({"languages": ["EN", "PT"], "rows": [["T_A", "a", "a"], ["BT_GO", "Go", "Vai"]]})";
+  std::string demands = R"({
+    "objects": [{"index": 3, "name": "obj_child"}], "rooms": [{"index": 0, "name": null}, {"index": 3, "name": "rm_battle"}],
+    "sprites": [4, 5], "sprite_pairs": [[4, 5]], "texture_size_sprites": [4],
+    "sprite_names": ["spr_icon"], "battle_sprite_names": ["spr_hero"], "min_frames": {"spr_hero": 8},
+    "consecutive_sprites": [["spr_ground_1", "spr_ground_2", "spr_ground_3"]],
+    "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"],
+    "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
+    "room_first_instance": {"rm_start": "obj_keeper"}, "not_assets": ["obj_player"],
+    "content_ids": {"CARTAS": ["CA000", "CA001"]}, "strings": ["BT_GO"]})";
+
+  Problems Check() const {
+    manifest::Manifest m;
+    Problems problems;
+    m.root = ".";
+    const std::pair<ManifestFile, const std::string*> files[] = {
+        {ManifestFile::Project, &project}, {ManifestFile::Objects, &objects}, {ManifestFile::Sprites, &sprites},
+        {ManifestFile::Room, &start},      {ManifestFile::Room, &battle},     {ManifestFile::Content, &content},
+        {ManifestFile::Strings, &strings}, {ManifestFile::Demands, &demands}};
+    for (const auto& [kind, text] : files) manifest::ReadManifestText(kind, *text, "f.json", m, problems);
+    const manifest::AssignedManifest assigned = manifest::AssignAll(m, problems);
+    manifest::CheckManifest(m, assigned, problems);
+    manifest::CheckDemands(m, assigned, problems);
+    return problems;
+  }
+};
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+TEST(ManifestChecks, TheFixtureMeetsEveryDemand) {
+  const Problems problems = Fixture().Check();
+  EXPECT_TRUE(problems.Empty()) << problems.Text();
+}
+
+struct BreakCase {
+  const char* name;
+  std::function<void(Fixture&)> breakIt;
+  const char* expected;
+};
+
+TEST(ManifestChecks, EachBrokenDemandIsReported) {
+  const BreakCase cases[] = {
+      {"pinned object moved", [](Fixture& f) { Replace(f.objects, "\"index\": 3", "\"index\": 9"); },
+       "object 3: no object sits at index 3"},
+      {"pinned room missing", [](Fixture& f) { Replace(f.battle, "\"index\": 3", "\"index\": 2"); },
+       "room 3: no room sits at index 3"},
+      {"pair split", [](Fixture& f) { Replace(f.demands, "[[4, 5]]", "[[4, 0]]"); },
+       "sprite pair 4/0: \"spr_icon_1k\" and \"spr_hero_dia_1k\" must be the 1k and 2k variants of one name"},
+      {"twin missing", [](Fixture& f) { Replace(f.sprites, "\"index\": 4, ", "\"index\": 4, \"sizes\": [\"1k\"], "); },
+       "texture-size sprite 4: \"spr_icon_1k\" needs a _1k/_2k name and a twin of the other size"},
+      {"night variant missing", [](Fixture& f) { Replace(f.sprites, "[\"dia\", \"noite\"]", "[\"dia\"]"); },
+       "battle sprite spr_hero: needs its _1k and _2k variants"},
+      {"too few frames", [](Fixture& f) { Replace(f.sprites, "\"frames\": 8", "\"frames\": 7"); },
+       "\"spr_hero_dia_1k\" has 7 frames; the code needs 8"},
+      {"run out of order", [](Fixture& f) { Replace(f.demands, "\"spr_ground_2\", \"spr_ground_3\"", "\"spr_ground_3\", \"spr_ground_2\""); },
+       "consecutive sprites spr_ground_1: \"spr_ground_3\" must sit right after the one before it"},
+      {"parent lost", [](Fixture& f) { Replace(f.objects, "\"parent\": \"obj_parent\", ", ""); },
+       "obj_child under obj_parent: \"obj_child\" must descend from \"obj_parent\""},
+      {"not persistent", [](Fixture& f) { Replace(f.objects, "\"persistent\": true", "\"persistent\": false"); },
+       "persistent obj_keeper: must be persistent"},
+      {"layer missing", [](Fixture& f) { Replace(f.battle, "{\"name\": \"Player\"}, ", ""); },
+       "layers of rm_battle: layer \"player\" is missing"},
+      {"placement missing", [](Fixture& f) { Replace(f.demands, "[\"obj_child\"]}", "[\"obj_child\", \"obj_parent\"]}"); },
+       "instances of rm_battle: no \"obj_parent\" is placed"},
+      {"variable defined as an asset", [](Fixture& f) { Replace(f.objects, "obj_parent\"}", "obj_parent\"}, {\"name\": \"obj_player\"}"); },
+       "not an asset: obj_player"},
+      {"content id missing", [](Fixture& f) { Replace(f.demands, "\"CA001\"]", "\"CA001\", \"CA002\"]"); },
+       "content CARTAS: row \"CA002\" is missing"},
+      {"text id missing", [](Fixture& f) { Replace(f.strings, "[\"BT_GO\", \"Go\", \"Vai\"]", "[\"BT_STOP\", \"Go\", \"Vai\"]"); },
+       "text BT_GO: not in the strings table"},
+      {"row id off its position", [](Fixture& f) { Replace(f.content, "[\"CA001\"", "[\"CA002\""); },
+       "rows[1]: \"ID\" must be the id CA001"},
+      {"link to a missing row", [](Fixture& f) { Replace(f.content, "\"CA000\", \"spr_icon\"", "\"CA007\", \"spr_icon\""); },
+       "\"ARMA\" \"CA007\" is not an id of CARTAS"},
+      {"unknown function key", [](Fixture& f) { Replace(f.content, "\"spr_icon\", \"ATAQUE_A\"", "\"spr_icon\", \"ATAQUE_B\""); },
+       "\"FUNCAO\" \"ATAQUE_B\" is not one of the function keys"},
+      {"sprite cell unresolved", [](Fixture& f) { Replace(f.content, "\"spr_icon\", \"ATAQUE_A\"", "\"spr_nada\", \"ATAQUE_A\""); },
+       "sprite \"spr_nada\" does not resolve"},
+      {"enum out of range", [](Fixture& f) { Replace(f.content, "\"T_A\", 8", "\"T_A\", 9"); },
+       "\"KIND\" must be a value 0..8"},
+      {"creation function misnumbered", [](Fixture& f) { Replace(f.battle, "rm_battle_0_", "rm_battle_1_"); },
+       "must be \"kzl_RoomCC_rm_battle_0_PreCreate\""},
+      {"instance on an assets layer", [](Fixture& f) { Replace(f.battle, "\"layer\": \"Player\"", "\"layer\": \"Chao\""); },
+       "layer \"Chao\" is not an instances layer"},
+      {"parent loop", [](Fixture& f) { Replace(f.objects, "{\"name\": \"obj_parent\"}", "{\"name\": \"obj_parent\", \"parent\": \"obj_child\"}"); },
+       "obj_parent: its parent chain loops"},
+      {"unknown object sprite", [](Fixture& f) { Replace(f.objects, "spr_icon_2k", "spr_icon"); },
+       "sprite \"spr_icon\" is not a sprite"},
+      {"unknown texture group", [](Fixture& f) { Replace(f.sprites, "\"frames\": 8", "\"frames\": 8, \"texture_group\": \"txg_x\""); },
+       "texture group \"txg_x\" is not listed"},
+      {"start room not first", [](Fixture& f) { Replace(f.start, "\"obj_keeper\"", "\"obj_child\""); },
+       "first instance of rm_start: \"obj_keeper\" must be created first"},
+  };
+  for (const BreakCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    c.breakIt(f);
+    const Problems problems = f.Check();
+    EXPECT_TRUE(problems.Mentions(c.expected)) << problems.Text();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "tools/gamemanifest/DemandChecks.h"
+
+#include <cctype>
+#include <map>
+#include <set>
+
+#include "tools/gamemanifest/SpriteLookup.h"
+
+namespace manifest {
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class DemandContext {
+ public:
+  DemandContext(const Manifest& m, const AssignedManifest& a, Problems& p) : manifest(m), assigned(a), problems(p) {}
+  void Fail(const std::string& demand, const std::string& what) { problems.Add(manifest.demands.file, demand, what); }
+
+  const Manifest& manifest;
+  const AssignedManifest& assigned;
+  Problems& problems;
+};
+
+void CheckIndexed(DemandContext& c, const char* kind, const std::map<int64_t, std::string>& demanded,
+                  const IndexTable& table) {
+  for (const auto& [index, name] : demanded) {
+    const std::string& there = table.At(index);
+    const std::string demand = std::string(kind) + " " + std::to_string(index);
+    if (there.empty()) c.Fail(demand, "no " + std::string(kind) + " sits at index " + std::to_string(index));
+    else if (!name.empty() && there != name) c.Fail(demand, "holds \"" + there + "\"; the code expects \"" + name + "\"");
+  }
+}
+
+void CheckFilled(DemandContext& c, const char* kind, const std::vector<int64_t>& indices, const IndexTable& table) {
+  for (int64_t index : indices) {
+    if (table.At(index).empty()) {
+      c.Fail(std::string(kind) + " " + std::to_string(index), std::string("no ") + kind + " sits at that index");
+    }
+  }
+}
+
+void CheckSprites(DemandContext& c) {
+  const IndexTable& sprites = c.assigned.spriteTable;
+  CheckFilled(c, "sprite", c.manifest.demands.sprites, sprites);
+  for (const auto& [one, two] : c.manifest.demands.spritePairs) {
+    const std::string demand = "sprite pair " + std::to_string(one) + "/" + std::to_string(two);
+    const std::string& a = sprites.At(one);
+    const std::string& b = sprites.At(two);
+    if (a.empty() || b.empty()) {
+      c.Fail(demand, "both indices must hold a sprite");
+    } else if (TextureSizePair(sprites, a) != std::array<int64_t, 2>{one, two}) {
+      c.Fail(demand, "\"" + a + "\" and \"" + b + "\" must be the 1k and 2k variants of one name");
+    }
+  }
+  for (int64_t index : c.manifest.demands.textureSizeSprites) {
+    const std::string demand = "texture-size sprite " + std::to_string(index);
+    const std::string& name = sprites.At(index);
+    if (name.empty()) {
+      c.Fail(demand, "no sprite sits at that index");
+      continue;
+    }
+    const std::array<int64_t, 2> pair = TextureSizePair(sprites, name);
+    if (WithoutSizeSuffix(name) == name || !Complete(pair)) {
+      c.Fail(demand, "\"" + name + "\" needs a _1k/_2k name and a twin of the other size");
+    }
+  }
+  for (const std::string& name : c.manifest.demands.spriteNames) {
+    if (!Complete(TextureSizePair(sprites, name))) c.Fail("sprite name " + name, "needs " + name + "_1k and " + name + "_2k");
+  }
+  for (const std::string& name : c.manifest.demands.battleSpriteNames) {
+    if (!Complete(BattleSpriteSet(sprites, name))) {
+      c.Fail("battle sprite " + name, "needs its _1k and _2k variants (both periods when it has _dia/_noite ones)");
+    }
+  }
+  std::map<std::string, int> frames;
+  for (const SpriteAsset& a : c.assigned.sprites) frames[a.name] = a.frames;
+  for (const auto& [name, minimum] : c.manifest.demands.minFrames) {
+    bool any = false;
+    for (const SpriteAsset& a : c.assigned.sprites) {
+      if (a.name != name && c.manifest.sprites[a.entry].name != name) continue;
+      any = true;
+      if (a.frames < minimum) {
+        c.Fail("frames of " + name, "\"" + a.name + "\" has " + std::to_string(a.frames) + " frames; the code needs " +
+                                        std::to_string(minimum));
+      }
+    }
+    if (!any) c.Fail("frames of " + name, "no sprite of that name");
+  }
+  for (const std::vector<std::string>& run : c.manifest.demands.consecutiveSprites) {
+    const int64_t first = sprites.Find(run[0]);
+    for (size_t i = 0; i < run.size(); ++i) {
+      if (first < 0 || sprites.Find(run[i]) != first + int64_t(i)) {
+        c.Fail("consecutive sprites " + run[0], "\"" + run[i] + "\" must sit right after the one before it");
+        break;
+      }
+    }
+  }
+}
+
+void CheckObjects(DemandContext& c) {
+  CheckIndexed(c, "object", c.manifest.demands.objects, c.assigned.objects);
+  std::map<std::string, const ObjectEntry*> byName;
+  for (const ObjectEntry& o : c.manifest.objects) byName.emplace(o.name, &o);
+  for (const auto& [child, ancestor] : c.manifest.demands.descends) {
+    const std::string demand = child + " under " + ancestor;
+    auto it = byName.find(child);
+    if (it == byName.end()) {
+      c.Fail(demand, "\"" + child + "\" is not an object");
+      continue;
+    }
+    bool found = false;
+    const ObjectEntry* at = it->second;
+    for (size_t steps = 0; at && !at->parent.empty() && steps <= byName.size(); ++steps) {
+      if (at->parent == ancestor) {
+        found = true;
+        break;
+      }
+      const auto up = byName.find(at->parent);
+      at = up == byName.end() ? nullptr : up->second;
+    }
+    if (!found) c.Fail(demand, "\"" + child + "\" must descend from \"" + ancestor + "\"");
+  }
+  for (const std::string& name : c.manifest.demands.persistent) {
+    const auto it = byName.find(name);
+    if (it == byName.end()) c.Fail("persistent " + name, "not an object");
+    else if (!it->second->persistent) c.Fail("persistent " + name, "must be persistent");
+  }
+}
+
+void CheckRooms(DemandContext& c) {
+  CheckIndexed(c, "room", c.manifest.demands.rooms, c.assigned.rooms);
+  std::map<std::string, const RoomSpec*> byName;
+  for (const RoomSpec& r : c.manifest.rooms) byName.emplace(r.name, &r);
+  const auto room = [&](const std::string& name, const std::string& demand) -> const RoomSpec* {
+    const auto it = byName.find(name);
+    if (it == byName.end()) c.Fail(demand, "\"" + name + "\" is not a room");
+    return it == byName.end() ? nullptr : it->second;
+  };
+  for (const auto& [name, layers] : c.manifest.demands.roomLayers) {
+    const RoomSpec* r = room(name, "layers of " + name);
+    if (!r) continue;
+    for (const std::string& layer : layers) {
+      bool found = false;
+      for (const LayerSpec& l : r->layers) found = found || Lower(l.name) == Lower(layer);
+      if (!found) c.Fail("layers of " + name, "layer \"" + layer + "\" is missing");
+    }
+  }
+  for (const auto& [name, objects] : c.manifest.demands.roomInstances) {
+    const RoomSpec* r = room(name, "instances of " + name);
+    if (!r) continue;
+    for (const std::string& object : objects) {
+      bool found = false;
+      for (const InstanceSpec& in : r->instances) found = found || in.object == object;
+      if (!found) c.Fail("instances of " + name, "no \"" + object + "\" is placed");
+    }
+  }
+  for (const auto& [name, object] : c.manifest.demands.roomFirstInstance) {
+    const RoomSpec* r = room(name, "first instance of " + name);
+    if (r && (r->instances.empty() || r->instances[0].object != object)) {
+      c.Fail("first instance of " + name, "\"" + object + "\" must be created first");
+    }
+  }
+}
+
+void CheckOthers(DemandContext& c) {
+  const Demands& d = c.manifest.demands;
+  CheckFilled(c, "font", d.fonts, c.assigned.fonts);
+  CheckFilled(c, "curve", d.curves, c.assigned.curves);
+  CheckFilled(c, "path", d.paths, c.assigned.paths);
+  CheckFilled(c, "shader", d.shaders, c.assigned.shaders);
+  CheckFilled(c, "sound", d.sounds, c.assigned.sounds);
+  for (const std::string& name : d.notAssets) {
+    for (const IndexTable* t : {&c.assigned.objects, &c.assigned.spriteTable, &c.assigned.rooms, &c.assigned.fonts,
+                                &c.assigned.curves, &c.assigned.paths, &c.assigned.shaders, &c.assigned.sounds}) {
+      if (t->Find(name) >= 0) {
+        c.Fail("not an asset: " + name, "the code reads it as a variable; an asset of that name would mislead");
+      }
+    }
+  }
+  std::set<std::string> groups;
+  for (const TextureGroupSpec& g : c.manifest.project.textureGroups) groups.insert(g.name);
+  for (const std::string& g : d.textureGroups) {
+    if (!groups.count(g)) c.Fail("texture group " + g, "not listed in project.json");
+  }
+  for (const auto& [table, ids] : d.contentIds) {
+    const ContentTable* found = nullptr;
+    for (const ContentTable& t : c.manifest.content) {
+      if (t.name == table) found = &t;
+    }
+    if (!found) {
+      c.Fail("content " + table, "the table is missing");
+      continue;
+    }
+    std::set<std::string> present;
+    for (const JsonValue& row : found->rows) {
+      if (!row.items.empty() && row.items[0].kind == JsonValue::Kind::String) present.insert(row.items[0].text);
+    }
+    for (const std::string& id : ids) {
+      if (!present.count(id)) c.Fail("content " + table, "row \"" + id + "\" is missing");
+    }
+  }
+  std::set<std::string> texts;
+  for (const auto& row : c.manifest.strings.rows) texts.insert(row[0]);
+  for (const std::string& id : d.strings) {
+    if (!texts.count(id)) c.Fail("text " + id, "not in the strings table");
+  }
+}
+
+}  // namespace
+
+void CheckDemands(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
+  DemandContext c(manifest, assigned, problems);
+  CheckSprites(c);
+  CheckObjects(c);
+  CheckRooms(c);
+  CheckOthers(c);
+}
+
+}  // namespace manifest

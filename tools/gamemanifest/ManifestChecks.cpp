@@ -1,0 +1,227 @@
+#include "tools/gamemanifest/ManifestChecks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "tools/gamemanifest/SpriteLookup.h"
+
+namespace manifest {
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool FileExists(const Manifest& manifest, const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path p(path);
+  return std::filesystem::is_regular_file(p.is_absolute() ? p : std::filesystem::path(manifest.root) / p, error);
+}
+
+void CheckObjects(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
+  std::map<std::string, const ObjectEntry*> byName;
+  for (const ObjectEntry& o : manifest.objects) byName.emplace(o.name, &o);
+  for (const ObjectEntry& o : manifest.objects) {
+    if (!o.parent.empty() && byName.count(o.parent) == 0) {
+      problems.Add(o.file, o.name, "parent \"" + o.parent + "\" is not an object");
+    }
+    for (const std::string* sprite : {&o.sprite, &o.mask}) {
+      if (!sprite->empty() && assigned.spriteTable.Find(*sprite) < 0) {
+        problems.Add(o.file, o.name, "sprite \"" + *sprite + "\" is not a sprite (give the full variant name)");
+      }
+    }
+    // Walk up; a chain longer than the object count has a cycle.
+    const ObjectEntry* at = &o;
+    for (size_t steps = 0; at && !at->parent.empty(); ++steps) {
+      if (steps > manifest.objects.size()) {
+        problems.Add(o.file, o.name, "its parent chain loops");
+        break;
+      }
+      const auto it = byName.find(at->parent);
+      at = it == byName.end() ? nullptr : it->second;
+    }
+  }
+}
+
+void CheckSprites(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
+  std::set<std::string> groups;
+  for (const TextureGroupSpec& g : manifest.project.textureGroups) groups.insert(g.name);
+  for (const SpriteAsset& a : assigned.sprites) {
+    if (!groups.count(a.textureGroup)) {
+      problems.Add(manifest.sprites[a.entry].file, a.name,
+                   "texture group \"" + a.textureGroup + "\" is not listed in project.json");
+    }
+  }
+}
+
+void CheckRooms(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
+  for (const std::string& name : manifest.project.roomOrder) {
+    if (assigned.rooms.Find(name) < 0) problems.Add("project.json", "room_order", "\"" + name + "\" is not a room");
+  }
+  for (const RoomSpec& room : manifest.rooms) {
+    std::map<std::string, const LayerSpec*> layers;
+    for (const LayerSpec& layer : room.layers) {
+      if (!layers.emplace(Lower(layer.name), &layer).second) {
+        problems.Add(room.file, room.name, "layer \"" + layer.name + "\" is listed twice (names ignore case)");
+      }
+      for (const SpriteElementSpec& element : layer.sprites) {
+        if (assigned.spriteTable.Find(element.sprite) < 0) {
+          problems.Add(room.file, room.name + " layer \"" + layer.name + "\"",
+                       "sprite element \"" + element.sprite + "\" is not a sprite");
+        }
+      }
+      if (!layer.sprites.empty() && layer.kind != "assets") {
+        problems.Add(room.file, room.name + " layer \"" + layer.name + "\"", "sprite elements need an assets layer");
+      }
+      if (!layer.background.empty() && assigned.spriteTable.Find(layer.background) < 0) {
+        problems.Add(room.file, room.name + " layer \"" + layer.name + "\"",
+                     "background \"" + layer.background + "\" is not a sprite");
+      }
+    }
+    for (size_t i = 0; i < room.instances.size(); ++i) {
+      const InstanceSpec& in = room.instances[i];
+      const std::string entry = room.name + " instances[" + std::to_string(i) + "]";
+      if (assigned.objects.Find(in.object) < 0) problems.Add(room.file, entry, "\"" + in.object + "\" is not an object");
+      const auto layer = layers.find(Lower(in.layer));
+      if (layer == layers.end()) {
+        problems.Add(room.file, entry, "layer \"" + in.layer + "\" is not a layer of the room");
+      } else if (layer->second->kind != "instances") {
+        problems.Add(room.file, entry, "layer \"" + in.layer + "\" is not an instances layer");
+      }
+      const std::string expected = "kzl_RoomCC_" + room.name + "_" + std::to_string(i) + "_PreCreate";
+      if (!in.precreate.empty() && in.precreate != expected) {
+        problems.Add(room.file, entry, "creation function \"" + in.precreate + "\" must be \"" + expected +
+                                           "\": the number is the instance's place in the list");
+      }
+    }
+  }
+}
+
+void CheckFiles(const Manifest& manifest, Problems& problems) {
+  for (const FontSpec& f : manifest.fonts) {
+    if (!f.face.empty() && !FileExists(manifest, f.face)) problems.Add(f.file, f.name, "face \"" + f.face + "\" not found");
+  }
+  for (const ShaderSpec& s : manifest.shaders) {
+    for (const std::string* source : {&s.vertex, &s.fragment}) {
+      if (!source->empty() && !FileExists(manifest, *source)) {
+        problems.Add(s.file, s.name, "source \"" + *source + "\" not found");
+      }
+    }
+  }
+  const ProjectSpec& p = manifest.project;
+  if (!p.bootVideoSource.empty() && !FileExists(manifest, p.bootVideoSource)) {
+    problems.Add("project.json", "boot_video", "source \"" + p.bootVideoSource + "\" not found");
+  }
+}
+
+// The digits of an id ("CA017" -> 17); -1 when the id is not prefix + 3 digits.
+int64_t IdNumber(const std::string& id, const std::string& prefix) {
+  if (id.size() != prefix.size() + 3 || id.compare(0, prefix.size(), prefix) != 0) return -1;
+  int64_t n = 0;
+  for (size_t i = prefix.size(); i < id.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(id[i]))) return -1;
+    n = n * 10 + (id[i] - '0');
+  }
+  return n;
+}
+
+struct TableIds {
+  std::set<std::string> ids;
+};
+
+void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonValue& cell, const std::string& entry,
+               size_t row, const std::map<std::string, TableIds>& ids, const std::set<std::string>& texts,
+               const AssignedManifest& assigned, Problems& problems) {
+  const auto fail = [&](const std::string& what) { problems.Add(table.file, entry, "\"" + column.title + "\" " + what); };
+  const std::string& kind = column.kind;
+  if (kind == "id") {
+    if (cell.kind != JsonValue::Kind::String || IdNumber(cell.text, table.idPrefix) != int64_t(row)) {
+      char expected[16];
+      std::snprintf(expected, sizeof expected, "%03zu", row % 1000);
+      fail("must be the id " + table.idPrefix + expected + " (its digits are the row's position)");
+    }
+  } else if (kind == "real" || kind == "enum") {
+    if (!cell.IsNumber()) return fail("must be a number");
+    if (kind == "enum" && column.enumMax >= 0 &&
+        (cell.kind != JsonValue::Kind::Int || cell.integer < 0 || cell.integer > column.enumMax)) {
+      fail("must be a value 0.." + std::to_string(column.enumMax));
+    }
+  } else if (kind == "bool") {
+    if (cell.kind != JsonValue::Kind::Bool) fail("must be true or false");
+  } else if (kind == "strings" || kind == "reals") {
+    if (cell.kind != JsonValue::Kind::Array) return fail("must be a list");
+    for (const JsonValue& item : cell.items) {
+      if (kind == "strings" ? item.kind != JsonValue::Kind::String : !item.IsNumber()) {
+        return fail(kind == "strings" ? "must list strings" : "must list numbers");
+      }
+    }
+  } else {
+    if (cell.kind != JsonValue::Kind::String) return fail("must be a string");
+    const std::string& text = cell.text;
+    if (kind == "text" && !text.empty() && !texts.count(text)) fail("text id \"" + text + "\" is not in the strings table");
+    if (kind == "link" && !text.empty()) {
+      const auto target = ids.find(column.table);
+      if (target == ids.end()) fail("links to the table " + column.table + ", which does not exist");
+      else if (!target->second.ids.count(text)) fail("\"" + text + "\" is not an id of " + column.table);
+    }
+    if (kind == "function" && std::find(column.keys.begin(), column.keys.end(), text) == column.keys.end()) {
+      fail("\"" + text + "\" is not one of the function keys the code knows");
+    }
+    if (kind == "sprite" && !text.empty() && !Complete(BattleSpriteSet(assigned.spriteTable, text))) {
+      fail("sprite \"" + text + "\" does not resolve to its 1k and 2k (and day/night) variants");
+    }
+    if (kind == "sprite-exact" && !text.empty() &&
+        (assigned.spriteTable.Find(text) < 0 || !Complete(BattleSpriteSet(assigned.spriteTable, text)))) {
+      fail("sprite \"" + text + "\" must name a sprite asset exactly, one whose variants all exist");
+    }
+  }
+}
+
+void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
+  std::map<std::string, TableIds> ids;
+  for (const ContentTable& t : manifest.content) {
+    TableIds& entry = ids[t.name];
+    for (const JsonValue& row : t.rows) {
+      if (!row.items.empty() && row.items[0].kind == JsonValue::Kind::String) entry.ids.insert(row.items[0].text);
+    }
+  }
+  std::set<std::string> texts;
+  for (const auto& row : manifest.strings.rows) {
+    if (!texts.insert(row[0]).second) problems.Add(manifest.strings.file, row[0], "text id listed twice");
+  }
+  std::set<std::string> names;
+  for (const ContentTable& t : manifest.content) {
+    if (!names.insert(t.name).second) problems.Add(t.file, t.name, "a second table of that name");
+    if (t.columns.empty()) continue;
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+      const JsonValue& row = t.rows[r];
+      const std::string entry = "rows[" + std::to_string(r) + "]";
+      if (row.items.size() != t.columns.size()) {
+        problems.Add(t.file, entry, "has " + std::to_string(row.items.size()) + " cells; the table has " +
+                                        std::to_string(t.columns.size()) + " columns");
+        continue;
+      }
+      for (size_t c = 0; c < t.columns.size(); ++c) {
+        CheckCell(t, t.columns[c], row.items[c], entry, r, ids, texts, assigned, problems);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void CheckManifest(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
+  CheckObjects(manifest, assigned, problems);
+  CheckSprites(manifest, assigned, problems);
+  CheckRooms(manifest, assigned, problems);
+  CheckFiles(manifest, problems);
+  CheckContent(manifest, assigned, problems);
+}
+
+}  // namespace manifest

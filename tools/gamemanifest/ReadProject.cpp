@@ -1,0 +1,150 @@
+#include "tools/gamemanifest/ReadProject.h"
+
+#include "tools/gamemanifest/EntryReader.h"
+#include "tools/gamemanifest/ReadAssets.h"
+
+namespace manifest {
+
+namespace {
+
+// {"index": n, "name": "x" or null} entries of a pinned-index demand.
+void IndexedNames(EntryReader& reader, const char* key, std::map<int64_t, std::string>& out) {
+  const JsonValue* list = reader.Array(key);
+  if (list == nullptr) return;
+  for (size_t i = 0; i < list->items.size(); ++i) {
+    EntryReader item = reader.Nested(list->items[i], std::string(key) + "[" + std::to_string(i) + "]");
+    if (!item.IsObject()) continue;
+    const int64_t index = item.RequiredInt("index", 0, kMaxAssetIndex);
+    const std::string name = item.OptionalName("name");
+    item.SkipNote();
+    item.Finish();
+    if (out.count(index)) item.Fail("index " + std::to_string(index) + " is demanded twice");
+    out[index] = name;
+  }
+}
+
+// {"key": ["a", "b"]} maps of string lists.
+void NameLists(EntryReader& reader, const char* key, std::map<std::string, std::vector<std::string>>& out) {
+  const JsonValue* map = reader.Object(key);
+  if (map == nullptr) return;
+  EntryReader lists = reader.Nested(*map, key);
+  for (const auto& [name, value] : map->members) out[name] = lists.Strings(name.c_str());
+}
+
+std::vector<std::pair<int64_t, int64_t>> Pairs(EntryReader& reader, const char* key) {
+  std::vector<std::pair<int64_t, int64_t>> out;
+  const JsonValue* list = reader.Array(key);
+  if (list == nullptr) return out;
+  for (const JsonValue& item : list->items) {
+    if (item.kind != JsonValue::Kind::Array || item.items.size() != 2 || item.items[0].kind != JsonValue::Kind::Int ||
+        item.items[1].kind != JsonValue::Kind::Int) {
+      reader.Fail(std::string("\"") + key + "\" must hold [1k index, 2k index] pairs");
+      continue;
+    }
+    out.emplace_back(item.items[0].integer, item.items[1].integer);
+  }
+  return out;
+}
+
+}  // namespace
+
+void ReadProject(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
+  EntryReader reader(top, file, "", problems);
+  if (!reader.IsObject()) return;
+  ProjectSpec& project = manifest.project;
+  project.name = reader.RequiredString("name");
+  project.displayName = reader.String("display_name", project.name);
+  if (const JsonValue* window = reader.Object("window")) {
+    EntryReader w = reader.Nested(*window, "window");
+    project.width = int(w.Int("width", 1920, 1, 16384));
+    project.height = int(w.Int("height", 1080, 1, 16384));
+    w.SkipNote();
+    w.Finish();
+  }
+  project.roomOrder = reader.Strings("room_order");
+  if (project.roomOrder.empty()) reader.Fail("\"room_order\" must name the rooms, the start room first");
+  project.globalScriptsFirst = reader.Strings("global_scripts_first");
+  if (const JsonValue* groups = reader.Array("texture_groups")) {
+    for (size_t i = 0; i < groups->items.size(); ++i) {
+      EntryReader g = reader.Nested(groups->items[i], "texture_groups[" + std::to_string(i) + "]");
+      if (!g.IsObject()) continue;
+      TextureGroupSpec spec;
+      spec.name = g.RequiredString("name");
+      spec.dynamic = g.Bool("dynamic", false);
+      g.SkipNote();
+      g.Finish();
+      project.textureGroups.push_back(spec);
+    }
+  }
+  project.audioGroups = reader.Strings("audio_groups");
+  if (const JsonValue* video = reader.Object("boot_video")) {
+    EntryReader v = reader.Nested(*video, "boot_video");
+    project.bootVideo = v.RequiredString("file");
+    project.bootVideoSource = v.String("source");
+    v.SkipNote();
+    v.Finish();
+  }
+  reader.SkipNote();
+  reader.Finish();
+}
+
+void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
+  EntryReader reader(top, file, "", problems);
+  if (!reader.IsObject()) return;
+  Demands& d = manifest.demands;
+  d.file = file;
+  IndexedNames(reader, "objects", d.objects);
+  IndexedNames(reader, "rooms", d.rooms);
+  d.sprites = reader.Ints("sprites", 0, kMaxAssetIndex);
+  d.spritePairs = Pairs(reader, "sprite_pairs");
+  d.textureSizeSprites = reader.Ints("texture_size_sprites", 0, kMaxAssetIndex);
+  d.spriteNames = reader.Strings("sprite_names");
+  d.battleSpriteNames = reader.Strings("battle_sprite_names");
+  if (const JsonValue* frames = reader.Object("min_frames")) {
+    EntryReader f = reader.Nested(*frames, "min_frames");
+    for (const auto& [name, value] : frames->members) d.minFrames.emplace_back(name, int(f.Int(name.c_str(), 1, 1, 256)));
+  }
+  if (const JsonValue* runs = reader.Array("consecutive_sprites")) {
+    for (const JsonValue& run : runs->items) {
+      std::vector<std::string> names;
+      for (const JsonValue& n : run.items) {
+        if (n.kind == JsonValue::Kind::String) names.push_back(n.text);
+      }
+      if (run.kind != JsonValue::Kind::Array || names.size() != run.items.size() || names.size() < 2) {
+        reader.Fail("\"consecutive_sprites\" must hold lists of two or more sprite names");
+        continue;
+      }
+      d.consecutiveSprites.push_back(names);
+    }
+  }
+  if (const JsonValue* pairs = reader.Array("descends")) {
+    for (const JsonValue& pair : pairs->items) {
+      if (pair.kind != JsonValue::Kind::Array || pair.items.size() != 2 ||
+          pair.items[0].kind != JsonValue::Kind::String || pair.items[1].kind != JsonValue::Kind::String) {
+        reader.Fail("\"descends\" must hold [child, ancestor] name pairs");
+        continue;
+      }
+      d.descends.emplace_back(pair.items[0].text, pair.items[1].text);
+    }
+  }
+  d.persistent = reader.Strings("persistent");
+  NameLists(reader, "room_layers", d.roomLayers);
+  NameLists(reader, "room_instances", d.roomInstances);
+  if (const JsonValue* first = reader.Object("room_first_instance")) {
+    EntryReader f = reader.Nested(*first, "room_first_instance");
+    for (const auto& [room, value] : first->members) d.roomFirstInstance[room] = f.String(room.c_str());
+  }
+  d.notAssets = reader.Strings("not_assets");
+  d.fonts = reader.Ints("fonts", 0, kMaxAssetIndex);
+  d.curves = reader.Ints("curves", 0, kMaxAssetIndex);
+  d.paths = reader.Ints("paths", 0, kMaxAssetIndex);
+  d.shaders = reader.Ints("shaders", 0, kMaxAssetIndex);
+  d.sounds = reader.Ints("sounds", 0, kMaxAssetIndex);
+  d.textureGroups = reader.Strings("texture_groups");
+  NameLists(reader, "content_ids", d.contentIds);
+  d.strings = reader.Strings("strings");
+  reader.SkipNote();
+  reader.Finish();
+}
+
+}  // namespace manifest

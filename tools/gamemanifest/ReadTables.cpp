@@ -1,0 +1,103 @@
+#include "tools/gamemanifest/ReadTables.h"
+
+#include "tools/gamemanifest/EntryReader.h"
+
+namespace manifest {
+
+namespace {
+
+const char* const kColumnKinds[] = {"id",   "string",   "text",     "real",    "bool",  "enum",
+                                    "sprite", "sprite-exact", "link", "function", "strings", "reals"};
+
+bool KnownKind(const std::string& kind) {
+  for (const char* k : kColumnKinds) {
+    if (kind == k) return true;
+  }
+  return false;
+}
+
+void ReadColumn(EntryReader& reader, ColumnSpec& column) {
+  column.title = reader.RequiredString("title");
+  column.kind = reader.String("kind", "string");
+  if (!KnownKind(column.kind)) reader.Fail("\"kind\" \"" + column.kind + "\" is not a cell kind");
+  column.table = reader.String("table");
+  if (column.kind == "link" && column.table.empty()) reader.Fail("a link column names its \"table\"");
+  column.keys = reader.Strings("keys");
+  if (column.kind == "function" && column.keys.empty()) reader.Fail("a function column lists its \"keys\"");
+  column.enumMax = reader.Int("max", -1, 0, 1000000);
+  reader.SkipNote();
+}
+
+}  // namespace
+
+void ReadContentTable(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
+  EntryReader reader(top, file, "", problems);
+  if (!reader.IsObject()) return;
+  ContentTable table;
+  table.file = file;
+  table.name = reader.RequiredString("table");
+  table.idPrefix = reader.String("id_prefix");
+  if (const JsonValue* columns = reader.Array("columns")) {
+    for (size_t i = 0; i < columns->items.size(); ++i) {
+      EntryReader column = reader.Nested(columns->items[i], "columns[" + std::to_string(i) + "]");
+      if (!column.IsObject()) continue;
+      ColumnSpec spec;
+      ReadColumn(column, spec);
+      column.Finish();
+      table.columns.push_back(spec);
+    }
+  }
+  if (const JsonValue* rows = reader.Array("rows")) {
+    for (size_t i = 0; i < rows->items.size(); ++i) {
+      const JsonValue& row = rows->items[i];
+      if (row.kind != JsonValue::Kind::Array) {
+        problems.Add(file, "rows[" + std::to_string(i) + "]", std::string("must be an array of cells, found ") +
+                                                              KindName(row.kind));
+        continue;
+      }
+      table.rows.push_back(row);
+    }
+  } else if (!reader.Has("rows")) {
+    reader.Fail("\"rows\" is missing");
+  }
+  reader.SkipNote();
+  reader.Finish();
+  manifest.content.push_back(std::move(table));
+}
+
+void ReadStrings(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
+  EntryReader reader(top, file, "", problems);
+  if (!reader.IsObject()) return;
+  StringsTable& strings = manifest.strings;
+  strings.file = file;
+  strings.languages = reader.Strings("languages");
+  if (strings.languages.empty()) reader.Fail("\"languages\" must list the language codes");
+  if (const JsonValue* rows = reader.Array("rows")) {
+    for (size_t i = 0; i < rows->items.size(); ++i) {
+      const JsonValue& row = rows->items[i];
+      const std::string entry = "rows[" + std::to_string(i) + "]";
+      if (row.kind != JsonValue::Kind::Array || row.items.size() != strings.languages.size() + 1) {
+        problems.Add(file, entry, "must be [id, then one text per language (" +
+                                      std::to_string(strings.languages.size()) + ")]");
+        continue;
+      }
+      std::vector<std::string> cells;
+      bool ok = true;
+      for (const JsonValue& cell : row.items) {
+        if (cell.kind != JsonValue::Kind::String) ok = false;
+        cells.push_back(cell.text);
+      }
+      if (!ok || cells[0].empty()) {
+        problems.Add(file, entry, "the id and every text must be strings, the id not empty");
+        continue;
+      }
+      strings.rows.push_back(std::move(cells));
+    }
+  } else if (!reader.Has("rows")) {
+    reader.Fail("\"rows\" is missing");
+  }
+  reader.SkipNote();
+  reader.Finish();
+}
+
+}  // namespace manifest
