@@ -158,10 +158,17 @@ void CheckRooms(DemandContext& c) {
       if (!found) c.Fail("instances of " + name, "no \"" + object + "\" is placed");
     }
   }
-  for (const auto& [name, object] : c.manifest.demands.roomFirstInstance) {
-    const RoomSpec* r = room(name, "first instance of " + name);
-    if (r && (r->instances.empty() || r->instances[0].object != object)) {
-      c.Fail("first instance of " + name, "\"" + object + "\" must be created first");
+  for (const Demands::CreationOrder& order : c.manifest.demands.creationOrder) {
+    const std::string demand = "creation order in " + order.room;
+    const RoomSpec* r = room(order.room, demand);
+    if (!r) continue;
+    size_t first = r->instances.size(), then = r->instances.size();
+    for (size_t i = r->instances.size(); i-- > 0;) {
+      if (r->instances[i].object == order.first) first = i;
+      if (r->instances[i].object == order.then) then = i;
+    }
+    if (first == r->instances.size() || then == r->instances.size() || first > then) {
+      c.Fail(demand, "\"" + order.first + "\" must be placed, and created before \"" + order.then + "\"");
     }
   }
 }

@@ -175,7 +175,7 @@ struct ColumnSpec {
   std::string title;
   // id, string, text (a localisation id), real, bool, enum, sprite (a sprite
   // base name), sprite-exact (a sprite asset name), link (an id of `table`),
-  // function (one of `keys`), strings, reals
+  // function (one of `keys`), strings, reals, any (unchecked)
   std::string kind = "string";
   std::string table;
   std::vector<std::string> keys;
@@ -212,7 +212,10 @@ struct Demands {
   std::vector<std::string> persistent;
   std::map<std::string, std::vector<std::string>> roomLayers;
   std::map<std::string, std::vector<std::string>> roomInstances;
-  std::map<std::string, std::string> roomFirstInstance;
+  struct CreationOrder {
+    std::string room, first, then;
+  };
+  std::vector<CreationOrder> creationOrder;  // first must be created before then
   std::vector<std::string> notAssets;
   std::vector<int64_t> fonts, curves, paths, shaders, sounds;
   std::vector<std::string> textureGroups;

@@ -130,9 +130,18 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
   d.persistent = reader.Strings("persistent");
   NameLists(reader, "room_layers", d.roomLayers);
   NameLists(reader, "room_instances", d.roomInstances);
-  if (const JsonValue* first = reader.Object("room_first_instance")) {
-    EntryReader f = reader.Nested(*first, "room_first_instance");
-    for (const auto& [room, value] : first->members) d.roomFirstInstance[room] = f.String(room.c_str());
+  if (const JsonValue* orders = reader.Array("creation_order")) {
+    for (const JsonValue& order : orders->items) {
+      std::vector<std::string> names;
+      for (const JsonValue& n : order.items) {
+        if (n.kind == JsonValue::Kind::String) names.push_back(n.text);
+      }
+      if (order.kind != JsonValue::Kind::Array || names.size() != 3 || order.items.size() != 3) {
+        reader.Fail("\"creation_order\" must hold [room, object created first, object created later] triples");
+        continue;
+      }
+      d.creationOrder.push_back({names[0], names[1], names[2]});
+    }
   }
   d.notAssets = reader.Strings("not_assets");
   d.fonts = reader.Ints("fonts", 0, kMaxAssetIndex);

@@ -7,7 +7,7 @@ namespace manifest {
 namespace {
 
 const char* const kColumnKinds[] = {"id",   "string",   "text",     "real",    "bool",  "enum",
-                                    "sprite", "sprite-exact", "link", "function", "strings", "reals"};
+                                    "sprite", "sprite-exact", "link", "function", "strings", "reals",  "any"};
 
 bool KnownKind(const std::string& kind) {
   for (const char* k : kColumnKinds) {

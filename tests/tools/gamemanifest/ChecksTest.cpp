@@ -28,7 +28,8 @@ struct Fixture {
   std::string battle = R"({"name": "rm_battle", "index": 3, "size": [100, 100],
     "layers": [{"name": "Player"}, {"name": "Chao", "kind": "assets", "sprites": [{"sprite": "spr_icon_1k", "at": [1, 2]}]}],
     "instances": [{"object": "obj_child", "layer": "Player", "at": [5, 5],
-                   "precreate": "kzl_RoomCC_rm_battle_0_PreCreate"}]})";
+                   "precreate": "kzl_RoomCC_rm_battle_0_PreCreate"},
+                  {"object": "obj_keeper", "layer": "Player", "at": [0, 0]}]})";
   std::string content = R"({"table": "CARTAS", "id_prefix": "CA", "columns": [
       {"title": "ID", "kind": "id"}, {"title": "TITULO", "kind": "text"}, {"title": "KIND", "kind": "enum", "max": 8},
       {"title": "ARMA", "kind": "link", "table": "CARTAS"}, {"title": "SPRITE", "kind": "sprite"},
@@ -42,7 +43,7 @@ struct Fixture {
     "consecutive_sprites": [["spr_ground_1", "spr_ground_2", "spr_ground_3"]],
     "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
-    "room_first_instance": {"rm_start": "obj_keeper"}, "not_assets": ["obj_player"],
+    "creation_order": [["rm_battle", "obj_child", "obj_keeper"]], "not_assets": ["obj_player"],
     "content_ids": {"CARTAS": ["CA000", "CA001"]}, "strings": ["BT_GO"]})";
 
   Problems Check() const {
@@ -128,8 +129,8 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "sprite \"spr_icon\" is not a sprite"},
       {"unknown texture group", [](Fixture& f) { Replace(f.sprites, "\"frames\": 8", "\"frames\": 8, \"texture_group\": \"txg_x\""); },
        "texture group \"txg_x\" is not listed"},
-      {"start room not first", [](Fixture& f) { Replace(f.start, "\"obj_keeper\"", "\"obj_child\""); },
-       "first instance of rm_start: \"obj_keeper\" must be created first"},
+      {"created in the wrong order", [](Fixture& f) { Replace(f.demands, "\"obj_child\", \"obj_keeper\"]]", "\"obj_keeper\", \"obj_child\"]]"); },
+       "creation order in rm_battle: \"obj_keeper\" must be placed, and created before \"obj_child\""},
   };
   for (const BreakCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tools/gameart/PagePacker.h"
+#include "tools/gameart/PlaceholderArt.h"
+#include "tools/gameart/PngWrite.h"
+
+namespace {
+
+using gameart::PackItem;
+
+bool Overlap(const gameart::Placement& a, const PackItem& ia, const gameart::Placement& b, const PackItem& ib) {
+  return a.page == b.page && a.x < b.x + ib.width && b.x < a.x + ia.width && a.y < b.y + ib.height &&
+         b.y < a.y + ia.height;
+}
+
+TEST(PagePacker, ItemsStayInsideTheirPageAndNeverOverlap) {
+  std::mt19937 random(7);
+  std::vector<PackItem> items;
+  for (int i = 0; i < 400; ++i) items.push_back({int(random() % 300) + 1, int(random() % 300) + 1});
+  items.push_back({3000, 100});  // wider than a page: a page of its own
+  const gameart::PackedPages packed = gameart::PackItems(items, 1024, 2);
+  ASSERT_EQ(packed.placements.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const gameart::Placement& p = packed.placements[i];
+    const auto [pw, ph] = packed.pageSizes[size_t(p.page)];
+    ASSERT_GE(p.x, 2);
+    ASSERT_GE(p.y, 2);
+    ASSERT_LE(p.x + items[i].width + 2, pw);
+    ASSERT_LE(p.y + items[i].height + 2, ph);
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      ASSERT_FALSE(Overlap(p, items[i], packed.placements[j], items[j])) << i << " and " << j;
+    }
+  }
+  EXPECT_EQ(packed.pageSizes[size_t(packed.placements.back().page)], std::make_pair(3004, 104));
+  const gameart::PackedPages again = gameart::PackItems(items, 1024, 2);
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(again.placements[i].x, packed.placements[i].x);
+    EXPECT_EQ(again.placements[i].page, packed.placements[i].page);
+  }
+}
+
+class PlaceholderArt : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(font.Open(gameart::kDefaultLabelFont, error)) << error;
+  }
+  gameart::LabelFont font;
+};
+
+// Counts pixels of exactly the label's ink over the fill.
+int InkPixels(const gameart::Canvas& c, uint8_t ink) {
+  int n = 0;
+  for (int y = 0; y < c.Height(); ++y) {
+    for (int x = 0; x < c.Width(); ++x) n += c.Row(y)[x * 4] == ink && c.Row(y)[x * 4 + 3] == 255;
+  }
+  return n;
+}
+
+TEST_F(PlaceholderArt, ShapesKeepTheirSizeAndCarryALabel) {
+  for (const char* shape : {"rectangle", "rounded-rect", "ellipse", "frame", "silhouette"}) {
+    SCOPED_TRACE(shape);
+    gameart::ArtRequest r;
+    r.shape = shape;
+    r.width = 300;
+    r.height = 200;
+    r.colour = 0x2050A0;  // dark: white ink
+    r.label = "spr_teste";
+    const gameart::Canvas c = gameart::RenderPlaceholder(r, 0, 1, font);
+    EXPECT_EQ(c.Width(), 300);
+    EXPECT_EQ(c.Height(), 200);
+    if (std::string(shape) != "frame") {
+      EXPECT_GT(InkPixels(c, 0xF8), 50);
+    }
+  }
+}
+
+TEST_F(PlaceholderArt, AnimationFramesDiffer) {
+  gameart::ArtRequest r;
+  r.width = 120;
+  r.height = 80;
+  r.label = "anim";
+  const gameart::Canvas a = gameart::RenderPlaceholder(r, 0, 4, font);
+  const gameart::Canvas b = gameart::RenderPlaceholder(r, 1, 4, font);
+  EXPECT_NE(a.Pixels(), b.Pixels());
+  EXPECT_EQ(a.Pixels(), gameart::RenderPlaceholder(r, 0, 4, font).Pixels());
+}
+
+TEST_F(PlaceholderArt, PngRoundTripsAndEncodesTheSameBytesTwice) {
+  gameart::ArtRequest r;
+  r.width = 64;
+  r.height = 48;
+  r.shape = "ellipse";
+  r.label = "Ç É º";  // Latin-1 letters of the game's texts
+  const gameart::Canvas c = gameart::RenderPlaceholder(r, 0, 1, font);
+  const std::vector<uint8_t> png = gameart::EncodePng(c);
+  EXPECT_EQ(png, gameart::EncodePng(c));
+  gameart::Canvas back;
+  ASSERT_TRUE(gameart::DecodePng(png, back));
+  EXPECT_EQ(back.Pixels(), c.Pixels());
+  EXPECT_FALSE(gameart::DecodePng({1, 2, 3}, back));
+}
+
+}  // namespace

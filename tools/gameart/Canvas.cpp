@@ -1,0 +1,82 @@
+#include "tools/gameart/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace gameart {
+
+void Canvas::Blend(int x, int y, uint32_t colour, uint8_t alpha) {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height || alpha == 0) return;
+  uint8_t* p = Row(y) + size_t(x) * 4;
+  const uint32_t src[3] = {colour >> 16 & 255, colour >> 8 & 255, colour & 255};
+  const uint32_t a = alpha;
+  const uint32_t dstA = p[3];
+  // Source over destination, with straight (not premultiplied) alpha.
+  const uint32_t outA = a + dstA * (255 - a) / 255;
+  if (outA == 0) return;
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t blended = (src[c] * a + uint32_t(p[c]) * dstA * (255 - a) / 255) / outA;
+    p[c] = uint8_t(std::min<uint32_t>(blended, 255));
+  }
+  p[3] = uint8_t(outA);
+}
+
+void Canvas::FillRect(int x, int y, int w, int h, uint32_t colour, uint8_t alpha) {
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min(x + w, m_width), y1 = std::min(y + h, m_height);
+  for (int yy = y0; yy < y1; ++yy) {
+    for (int xx = x0; xx < x1; ++xx) Blend(xx, yy, colour, alpha);
+  }
+}
+
+void Canvas::FillEllipse(int x, int y, int w, int h, uint32_t colour, uint8_t alpha) {
+  if (w <= 0 || h <= 0) return;
+  const double rx = w / 2.0, ry = h / 2.0;
+  const double cx = x + rx, cy = y + ry;
+  const double edge = 1.0 / std::min(rx, ry);  // one pixel, in unit-circle terms
+  for (int yy = std::max(y, 0); yy < std::min(y + h, m_height); ++yy) {
+    for (int xx = std::max(x, 0); xx < std::min(x + w, m_width); ++xx) {
+      const double dx = (xx + 0.5 - cx) / rx, dy = (yy + 0.5 - cy) / ry;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (d >= 1.0) continue;
+      const double cover = std::min(1.0, (1.0 - d) / edge);
+      Blend(xx, yy, colour, uint8_t(std::lround(alpha * cover)));
+    }
+  }
+}
+
+void Canvas::FillRoundedRect(int x, int y, int w, int h, int radius, uint32_t colour, uint8_t alpha) {
+  radius = std::max(0, std::min({radius, w / 2, h / 2}));
+  if (radius == 0) return FillRect(x, y, w, h, colour, alpha);
+  FillRect(x + radius, y, w - 2 * radius, h, colour, alpha);
+  FillRect(x, y + radius, radius, h - 2 * radius, colour, alpha);
+  FillRect(x + w - radius, y + radius, radius, h - 2 * radius, colour, alpha);
+  const int d = 2 * radius;
+  // Quarter circles: draw each corner's circle clipped to its corner square.
+  Canvas corner(d, d);
+  corner.FillEllipse(0, 0, d, d, colour, alpha);
+  const int cornersX[4] = {x, x + w - radius, x, x + w - radius};
+  const int cornersY[4] = {y, y, y + h - radius, y + h - radius};
+  for (int k = 0; k < 4; ++k) {
+    const int sx = k % 2 ? radius : 0, sy = k / 2 ? radius : 0;
+    for (int yy = 0; yy < radius; ++yy) {
+      for (int xx = 0; xx < radius; ++xx) {
+        const uint8_t* p = corner.Row(sy + yy) + size_t(sx + xx) * 4;
+        Blend(cornersX[k] + xx, cornersY[k] + yy, colour, p[3]);
+      }
+    }
+  }
+}
+
+void Canvas::Paste(const Canvas& source, int x, int y) {
+  for (int sy = 0; sy < source.Height(); ++sy) {
+    const int dy = y + sy;
+    if (dy < 0 || dy >= m_height) continue;
+    const int sx0 = std::max(0, -x), sx1 = std::min(source.Width(), m_width - x);
+    if (sx1 <= sx0) continue;
+    std::memcpy(Row(dy) + size_t(x + sx0) * 4, source.Row(sy) + size_t(sx0) * 4, size_t(sx1 - sx0) * 4);
+  }
+}
+
+}  // namespace gameart

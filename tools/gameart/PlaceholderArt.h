@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/gameart/Canvas.h"
+#include "tools/gameart/LabelFont.h"
+
+namespace gameart {
+
+// One placeholder picture: a shape in a colour, with a label, and for
+// animations the frame number and a bar that grows frame by frame, so that a
+// running animation is visible on screen.
+struct ArtRequest {
+  std::string shape = "rectangle";  // rectangle, rounded-rect, ellipse, frame, silhouette
+  int width = 64;
+  int height = 64;
+  uint32_t colour = 0x808080;
+  int border = 0;       // frame thickness in pixels of this picture
+  std::string label;    // first line
+  std::string caption;  // second line (variant), may be empty
+};
+
+// Draws frame `frame` of `frames`. Labels shrink to fit the width and are
+// drawn in black or white, whichever reads better on the colour.
+Canvas RenderPlaceholder(const ArtRequest& request, int frame, int frames, LabelFont& font);
+
+}  // namespace gameart
