@@ -1,6 +1,7 @@
 #include "tools/gameart/PlaceholderArt.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace gameart {
 
@@ -36,7 +37,47 @@ void DrawShape(Canvas& c, const ArtRequest& r) {
   }
 }
 
-// The largest size (kMinTextPx..kMaxTextPx) at which text fits width.
+// Splits text at spaces into lines no wider than width at px (a single word
+// wider than width stays on its own line).
+std::vector<std::string> Wrap(LabelFont& font, const std::string& text, int width, int px) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t space = std::min(text.find(' ', at), text.size());
+    const std::string word = text.substr(at, space - at);
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (!line.empty() && font.Measure(joined, px) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = joined;
+    }
+    at = space + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+struct Layout {
+  std::vector<std::string> lines;
+  int px = kMinTextPx;
+};
+
+// The largest size at which the label, wrapped at spaces, fits the box.
+Layout FitLabel(LabelFont& font, const std::string& text, int width, int height, int maxPx) {
+  Layout best;
+  for (int px = std::clamp(maxPx, kMinTextPx, kMaxTextPx); px >= kMinTextPx; --px) {
+    best.lines = Wrap(font, text, width, px);
+    best.px = px;
+    bool fits = int(best.lines.size()) * px * 6 / 5 <= height;
+    for (const std::string& line : best.lines) fits = fits && font.Measure(line, px) <= width;
+    if (fits) break;
+  }
+  return best;
+}
+
+// The largest size (kMinTextPx..kMaxTextPx) at which one line fits width.
 int FitSize(LabelFont& font, const std::string& text, int width, int maxPx) {
   int px = std::clamp(maxPx, kMinTextPx, kMaxTextPx);
   while (px > kMinTextPx && font.Measure(text, px) > width) --px;
@@ -61,14 +102,18 @@ Canvas RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& 
     second += '#';
     second += std::to_string(frame);
   }
-  const int lines = second.empty() ? 1 : 2;
-  const int maxPx = std::min(c.Height() / (lines + 1), c.Width() / 6 + 4);
-  const int px1 = FitSize(font, r.label, room, maxPx);
-  const int px2 = second.empty() ? 0 : FitSize(font, second, room, px1 * 3 / 4);
-  const int block = px1 * 6 / 5 + (px2 ? px2 * 6 / 5 : 0);
-  const int top = std::max(0, (c.Height() - block) / 2);
-  DrawCentred(c, font, r.label, top, px1, ink);
-  if (px2) DrawCentred(c, font, second, top + px1 * 6 / 5, px2, ink);
+  const int maxPx = std::min(c.Height() / (second.empty() ? 2 : 3), c.Width() / 6 + 4);
+  const int labelHeight = second.empty() ? c.Height() - 4 : c.Height() * 2 / 3;
+  const Layout label = FitLabel(font, r.label, room, labelHeight, maxPx);
+  const int px2 = second.empty() ? 0 : FitSize(font, second, room, label.px * 3 / 4);
+  const int lineHeight = label.px * 6 / 5;
+  const int block = lineHeight * int(label.lines.size()) + (px2 ? px2 * 6 / 5 : 0);
+  int y = std::max(0, (c.Height() - block) / 2);
+  for (const std::string& line : label.lines) {
+    DrawCentred(c, font, line, y, label.px, ink);
+    y += lineHeight;
+  }
+  if (px2) DrawCentred(c, font, second, y, px2, ink);
   if (frames > 1) {
     // Progress bar along the bottom edge: frame k of n fills (k + 1) / n of it.
     const int barH = std::max(2, c.Height() / 24);

@@ -49,9 +49,24 @@ void CheckObjects(const Manifest& manifest, const AssignedManifest& assigned, Pr
   }
 }
 
+// Names that become file names of the build (texture pages, content files)
+// may hold only letters, digits and underscores: no folder steps.
+bool SafeFileName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
+}
+
 void CheckSprites(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
   std::set<std::string> groups;
-  for (const TextureGroupSpec& g : manifest.project.textureGroups) groups.insert(g.name);
+  for (const TextureGroupSpec& g : manifest.project.textureGroups) {
+    groups.insert(g.name);
+    if (!SafeFileName(g.name)) {
+      problems.Add("project.json", "texture_groups", "\"" + g.name + "\" must be letters, digits and underscores");
+    }
+  }
   for (const SpriteAsset& a : assigned.sprites) {
     if (!groups.count(a.textureGroup)) {
       problems.Add(manifest.sprites[a.entry].file, a.name,
@@ -140,6 +155,7 @@ void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonVa
                const AssignedManifest& assigned, Problems& problems) {
   const auto fail = [&](const std::string& what) { problems.Add(table.file, entry, "\"" + column.title + "\" " + what); };
   const std::string& kind = column.kind;
+  if (kind == "any") return;
   if (kind == "id") {
     if (cell.kind != JsonValue::Kind::String || IdNumber(cell.text, table.idPrefix) != int64_t(row)) {
       char expected[16];
@@ -198,6 +214,7 @@ void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Pr
   std::set<std::string> names;
   for (const ContentTable& t : manifest.content) {
     if (!names.insert(t.name).second) problems.Add(t.file, t.name, "a second table of that name");
+    if (!SafeFileName(t.name)) problems.Add(t.file, t.name, "a table name must be letters, digits and underscores");
     if (t.columns.empty()) continue;
     for (size_t r = 0; r < t.rows.size(); ++r) {
       const JsonValue& row = t.rows[r];

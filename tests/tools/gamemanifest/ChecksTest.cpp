@@ -131,6 +131,10 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "texture group \"txg_x\" is not listed"},
       {"created in the wrong order", [](Fixture& f) { Replace(f.demands, "\"obj_child\", \"obj_keeper\"]]", "\"obj_keeper\", \"obj_child\"]]"); },
        "creation order in rm_battle: \"obj_keeper\" must be placed, and created before \"obj_child\""},
+      {"table name with a folder step", [](Fixture& f) { Replace(f.content, "\"table\": \"CARTAS\"", "\"table\": \"../CARTAS\""); },
+       "a table name must be letters, digits and underscores"},
+      {"texture group with a folder step", [](Fixture& f) { Replace(f.project, "{\"name\": \"default\"}", "{\"name\": \"default\"}, {\"name\": \"a/b\"}"); },
+       "\"a/b\" must be letters, digits and underscores"},
   };
   for (const BreakCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,121 @@
+#include "tools/gamebuild/GameBuilder.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "tools/gamebuild/DataFile.h"
+#include "tools/gamebuild/ExternalFiles.h"
+#include "tools/gamebuild/SpriteSheet.h"
+#include "tools/gamemanifest/IndexMap.h"
+
+namespace gamebuild {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WriteBytes(const fs::path& path, const void* data, size_t size, manifest::Problems& problems) {
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), std::streamsize(size));
+  out.close();
+  if (!out) {
+    problems.Add(path.string(), "", "cannot be written");
+    return false;
+  }
+  return true;
+}
+
+bool WriteText(const fs::path& path, const std::string& text, manifest::Problems& problems) {
+  return WriteBytes(path, text.data(), text.size(), problems);
+}
+
+// Pages of an earlier build that this one no longer makes would otherwise
+// linger beside the new ones.
+void RemoveStalePages(const fs::path& folder, const std::set<std::string>& keep) {
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return;
+  std::vector<fs::path> stale;
+  for (const fs::directory_entry& entry : it) {
+    const fs::path& p = entry.path();
+    if (p.extension() == ".png" && !keep.count("textures/" + p.filename().string())) stale.push_back(p);
+  }
+  for (const fs::path& p : stale) fs::remove(p, error);
+}
+
+// Pages are independent, so they render on a few threads, each with its own
+// FreeType face; every page's bytes depend only on the sheet, whichever
+// thread draws it.
+bool RenderPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned, const manifest::Manifest& m,
+                 const std::string& fontPath, std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems) {
+  pngs.assign(sheet.pages.size(), {});
+  const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  std::atomic<size_t> next{0};
+  std::atomic<bool> fontFailed{false};
+  std::string fontError;
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      gameart::LabelFont font;
+      std::string error;
+      if (!font.Open(fontPath, error)) {
+        if (w == 0) fontError = error;
+        fontFailed = true;
+        return;
+      }
+      for (size_t p = next++; p < sheet.pages.size(); p = next++) pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  if (fontFailed) {
+    problems.Add(fontPath, "", fontError.empty() ? "cannot open the font" : fontError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildSummary* summary) {
+  manifest::Manifest m;
+  manifest::AssignedManifest assigned;
+  if (!manifest::LoadCheckedManifest(options.manifestRoot, m, assigned, problems)) return false;
+  const fs::path out(options.outDir);
+  std::vector<std::string> groups;
+  for (const manifest::TextureGroupSpec& g : m.project.textureGroups) groups.push_back(g.name);
+  const SpriteSheet sheet = PackSpriteSheet(assigned, groups, options.pageSize);
+  std::vector<std::vector<uint8_t>> pngs;
+  if (!RenderPages(sheet, assigned, m, options.labelFont, pngs, problems)) return false;
+  std::set<std::string> pageFiles;
+  bool ok = true;
+  for (size_t p = 0; p < sheet.pages.size(); ++p) {
+    ok = WriteBytes(out / sheet.pages[p].file, pngs[p].data(), pngs[p].size(), problems) && ok;
+    pageFiles.insert(sheet.pages[p].file);
+  }
+  RemoveStalePages(out / "textures", pageFiles);
+  ok = WriteText(out / "textures" / "pages.json", manifest::WriteJson(SheetJson(sheet), 1), problems) && ok;
+  const std::vector<uint8_t> data = WriteDataFile(m, assigned);
+  ok = WriteBytes(out / "game.ios", data.data(), data.size(), problems) && ok;
+  ok = WriteText(out / "index-map.json", manifest::WriteJson(manifest::IndexMapJson(assigned), 2), problems) && ok;
+  for (const manifest::ContentTable& table : m.content) {
+    const std::vector<uint8_t> bytes = EncodeContentFile(ContentTableJson(table));
+    ok = WriteBytes(out / "conteudos" / (table.name + ".zklemt"), bytes.data(), bytes.size(), problems) && ok;
+  }
+  ok = WriteText(out / "strings.array", StringsArrayJson(m.strings), problems) && ok;
+  if (summary) {
+    summary->objects = m.objects.size();
+    summary->sprites = sheet.sprites.size();
+    summary->pages = sheet.pages.size();
+    summary->contentFiles = m.content.size();
+    summary->texts = m.strings.rows.size();
+  }
+  return ok;
+}
+
+}  // namespace gamebuild

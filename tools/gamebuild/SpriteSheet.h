@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/gameart/LabelFont.h"
+#include "tools/gamemanifest/IndexAssignment.h"
+#include "tools/gamemanifest/JsonValue.h"
+
+namespace gamebuild {
+
+// Where one frame of a sprite lies on the texture pages.
+struct FramePlacement {
+  int page = 0;
+  int x = 0;
+  int y = 0;
+};
+
+// One sprite of the sheet: its index and size, origin and frames.
+struct SheetSprite {
+  std::string name;
+  int64_t index = -1;
+  int width = 0;
+  int height = 0;
+  int originX = 0;
+  int originY = 0;
+  std::vector<FramePlacement> frames;
+};
+
+struct SheetPage {
+  std::string file;  // "textures/<group>_<n>.png"
+  std::string group;
+  int width = 0;
+  int height = 0;
+};
+
+// The packed placeholder art: the entry table of every sprite frame, in
+// sprite index order, and the pages. This is what the texture-page and
+// sprite chunk writers take once they exist.
+struct SpriteSheet {
+  std::vector<SheetPage> pages;
+  std::vector<SheetSprite> sprites;
+};
+
+// Packs every frame of every sprite into pages of pageSize per texture group
+// (groups in project order), 2 pixels apart.
+SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned, const std::vector<std::string>& groups,
+                            int pageSize);
+
+// Renders page `page` of the sheet: each frame drawn where the sheet placed it.
+// The request of each sprite comes from its manifest entry.
+std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page, const manifest::AssignedManifest& assigned,
+                                   const std::vector<manifest::SpriteEntry>& entries, gameart::LabelFont& font);
+
+// The entry table as JSON: pages and, per sprite, index, size, origin and
+// the page and position of every frame.
+manifest::JsonValue SheetJson(const SpriteSheet& sheet);
+
+}  // namespace gamebuild
