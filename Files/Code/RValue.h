@@ -124,6 +124,19 @@ inline void RValue_SetUndefined(RValue* value) {
   value->kind = VALUE_UNDEFINED;
 }
 
+// These write over the value without releasing what it held.
+inline void RValue_SetReal(RValue* value, double number) {
+  value->val = number;
+  value->flags = 0;
+  value->kind = VALUE_REAL;
+}
+
+inline void RValue_SetBool(RValue* value, bool truth) {
+  value->val = truth ? 1.0 : 0.0;
+  value->flags = 0;
+  value->kind = VALUE_BOOL;
+}
+
 // Small value operations (RValueOps.cpp).
 const char* KindName(const RValue* value);
 uint32_t HASH_RValue(const RValue* value);

@@ -1,0 +1,64 @@
+// Small helpers the built-in files share: arguments padded to the count a
+// handler reads, and results made from byte ranges.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RefString.h"
+
+// The first N arguments, missing ones reading as undefined. The registry does
+// not hold callers to the registered count, so a handler that reads a fixed
+// number of arguments reads them through this rather than past the array.
+template <int N>
+class PaddedArguments {
+ public:
+  PaddedArguments(int count, RValue* given) {
+    if (count >= N) {
+      m_arguments = given;
+      return;
+    }
+    for (int i = 0; i < N; ++i) {
+      if (i < count) {
+        m_padded[i] = given[i];  // a view: nothing is released through it
+      } else {
+        RValue_SetUndefined(&m_padded[i]);
+      }
+    }
+    m_arguments = m_padded;
+  }
+  PaddedArguments(const PaddedArguments&) = delete;
+  PaddedArguments& operator=(const PaddedArguments&) = delete;
+
+  operator RValue*() const { return m_arguments; }
+
+ private:
+  RValue* m_arguments;
+  RValue m_padded[N];
+};
+
+// result becomes a new string of those bytes (a NUL among them ends the text).
+inline void SetStringResult(RValue& result, const char* bytes, size_t length) {
+  char* text = static_cast<char*>(QJAlloc(length + 1));
+  if (length > 0) std::memcpy(text, bytes, length);
+  text[length] = '\0';
+  RefString* record = RefString::Adopt(text, static_cast<uint32_t>(strnlen(text, length)));
+  FREE_RValue(&result);
+  result.flags = 0;
+  result.kind = VALUE_STRING;
+  result.pRefString = record;
+}
+
+inline void SetStringResult(RValue& result, const char* text) { SetStringResult(result, text, std::strlen(text)); }
+
+inline void SetRealResult(RValue& result, double number) {
+  FREE_RValue(&result);
+  RValue_SetReal(&result, number);
+}
+
+inline void SetBoolResult(RValue& result, bool truth) {
+  FREE_RValue(&result);
+  RValue_SetBool(&result, truth);
+}
