@@ -85,6 +85,7 @@ class StringBuiltins : public ValueTest {
  protected:
   void SetUp() override {
     ValueTest::SetUp();
+    EnsureTestObjectContainer();
     EnsureBuiltinsRegistered(InitMathFunctions, "string_length");
   }
   void TearDown() override {
