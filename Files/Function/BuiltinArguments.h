@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RValue.h"
@@ -52,6 +53,9 @@ inline void SetStringResult(RValue& result, const char* bytes, size_t length) {
 }
 
 inline void SetStringResult(RValue& result, const char* text) { SetStringResult(result, text, std::strlen(text)); }
+inline void SetStringResult(RValue& result, const std::string& text) {
+  SetStringResult(result, text.data(), text.size());
+}
 
 inline void SetRealResult(RValue& result, double number) {
   FREE_RValue(&result);
