@@ -52,6 +52,16 @@ inline void SetStringResult(RValue& result, const char* bytes, size_t length) {
   result.pRefString = record;
 }
 
+// result becomes a string that takes over text, a memory-manager block
+// holding `length` bytes and a terminator.
+inline void AdoptStringResult(RValue& result, char* text, size_t length) {
+  RefString* record = RefString::Adopt(text, static_cast<uint32_t>(length));
+  FREE_RValue(&result);
+  result.flags = 0;
+  result.kind = VALUE_STRING;
+  result.pRefString = record;
+}
+
 inline void SetStringResult(RValue& result, const char* text) { SetStringResult(result, text, std::strlen(text)); }
 inline void SetStringResult(RValue& result, const std::string& text) {
   SetStringResult(result, text.data(), text.size());

@@ -141,8 +141,7 @@ void F_String(RValue& result, CInstance*, CInstance*, int argumentCount, RValue*
     return;
   }
   char* text = QJKZL_string(arguments[0]);
-  QJScopedBlock owner(&text);
-  SetStringResult(result, text);
+  AdoptStringResult(result, text, std::strlen(text));
 }
 
 void F_StringFormat(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Files/Base/MemoryManager.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
@@ -62,8 +61,7 @@ void Replace(RValue& result, int argumentCount, RValue* given, bool all) {
   const char* replacement = QJGetString(arguments, 2);
   char* out = nullptr;
   StringReplace(text, &out, substring, replacement, all);
-  SetStringResult(result, out);
-  MemoryManager::Free(out);
+  AdoptStringResult(result, out, std::strlen(out));
 }
 
 enum class TrimEnds { kStart, kEnd, kBoth };

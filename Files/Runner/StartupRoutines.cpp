@@ -3,6 +3,8 @@
 // and is skipped.
 #include "Files/Runner/Startup.h"
 
+#include "Files/Function/FunctionMath.h"
+#include "Files/Function/TextDigests.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Script/Script.h"
@@ -11,7 +13,7 @@
 
 SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", nullptr}}},
-    {"Math..", {{"InitMathFunctions", nullptr}}},
+    {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
     {"Graphic..", {{"InitGraphicFunctions", nullptr}}},
     {"File..", {{"InitFileFunctions", nullptr}}},
     {"Resource..", {{"InitResourceFunctions", nullptr}}},
@@ -28,7 +30,8 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
     {"Shaders..", {{"InitShaderFunctions", nullptr}, {"InitVertexFormats", nullptr}}},
     {"Quja..",
-     {{"InitQujaFunctions", nullptr},
+     // Only the Base64 and digest names until the platform group's registration lands.
+     {{"InitQujaFunctions", InitTextDigestFunctions},
       {"InitMetroFunctions", nullptr},
       {"CLayerManager::InitLayerFunctions", nullptr}}},
     {"Multiplayer..",

@@ -1,5 +1,6 @@
 #include "Files/Support/TextOps.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -32,8 +33,13 @@ void AppendStringToBuffer(char** write, char** start, size_t* capacity, const ch
   if (length == SIZE_MAX) length = std::strlen(text);
   const size_t used = static_cast<size_t>(*write - *start);
   if (*start == nullptr || used + length + 1 > *capacity) {
+    // A fresh block and one copy: the manager's reallocation would first
+    // zero-fill the whole new block.
     const size_t grown = std::max(*capacity * 2, used + length + 2);
-    *start = static_cast<char*>(MemoryManager::ReAlloc(*start, grown, __FILE__, __LINE__, false));
+    char* block = static_cast<char*>(MemoryManager::Alloc(grown, __FILE__, __LINE__, false));
+    if (used > 0) std::memcpy(block, *start, used);
+    MemoryManager::Free(*start);
+    *start = block;
     *capacity = grown;
     *write = *start + used;
   }
@@ -52,8 +58,9 @@ void StringReplace(const char* source, char** out, const char* substring, const 
     return;
   }
   const size_t replacementLength = std::strlen(replacement);
-  char* start = static_cast<char*>(MemoryManager::Alloc(kReplaceStartCapacity, __FILE__, __LINE__, false));
-  size_t capacity = kReplaceStartCapacity;
+  // Room for the source up front: most replacements need no more.
+  size_t capacity = std::max(kReplaceStartCapacity, sourceLength + 1);
+  char* start = static_cast<char*>(MemoryManager::Alloc(capacity, __FILE__, __LINE__, false));
   char* write = start;
   *write = '\0';
   const char* end = source + sourceLength;
@@ -73,8 +80,14 @@ void StringReplace(const char* source, char** out, const char* substring, const 
     if (!all) break;
   }
   AppendStringToBuffer(&write, &start, &capacity, copied, static_cast<size_t>(end - copied));
-  *out = static_cast<char*>(
-      MemoryManager::ReAlloc(start, static_cast<size_t>(write - start) + 1, __FILE__, __LINE__, false));
+  const size_t length = static_cast<size_t>(write - start);
+  if (length + 1 == capacity) {
+    *out = start;
+    return;
+  }
+  *out = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+  std::memcpy(*out, start, length + 1);
+  MemoryManager::Free(start);
 }
 
 void String_Trim_Start(const char* text, size_t* count) {

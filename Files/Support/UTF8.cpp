@@ -15,15 +15,6 @@ inline int LeadLength(unsigned char lead) {
 
 inline bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// The bytes of the character at p, stopping early at a NUL. Only the bytes a
-// lead promises are looked at, and only for being zero.
-inline int PresentLength(const unsigned char* p) {
-  const int length = LeadLength(p[0]);
-  for (int i = 1; i < length; ++i)
-    if (p[i] == 0) return i;
-  return length;
-}
-
 inline uint32_t Decode(const unsigned char* p, int* used) {
   const unsigned char lead = p[0];
   const int length = LeadLength(lead);
@@ -65,8 +56,6 @@ const utf8proc_property_t* Property(uint32_t codepoint) {
 
 }  // namespace
 
-int utf8_char_size(const char* p) { return PresentLength(Bytes(p)); }
-
 int utf8_char_size(uint32_t codepoint) {
   if (codepoint < 0x80) return 1;
   if (codepoint < 0x800) return 2;
@@ -91,16 +80,6 @@ uint32_t utf8_extract_char(char** cursor) {
 uint32_t utf8_get_char(const char* p) {
   int used = 0;
   return Decode(Bytes(p), &used);
-}
-
-const char* utf8_next_char(const char** cursor) {
-  *cursor += PresentLength(Bytes(*cursor));
-  return *cursor;
-}
-
-char* utf8_next_char(char** cursor) {
-  *cursor += PresentLength(Bytes(*cursor));
-  return *cursor;
 }
 
 void utf8_add_char(char** cursor, uint32_t codepoint) { *cursor += utf8_set_char(*cursor, codepoint); }

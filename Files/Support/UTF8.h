@@ -17,9 +17,16 @@
 #include <cstdint>
 
 // Length of the character at p from its lead byte, shortened to stop at a NUL
-// among the bytes it promises. 0 at the terminator itself is not special: the
-// terminator is one byte long.
-int utf8_char_size(const char* p);
+// among the bytes it promises. The terminator itself is one byte long.
+// Inline: every string loop steps with it.
+inline int utf8_char_size(const char* p) {
+  const unsigned char lead = static_cast<unsigned char>(p[0]);
+  if (lead < 0x80) return 1;
+  const int length = (lead & 0xF8) == 0xF0 ? 4 : (lead & 0x20) ? 3 : 2;
+  for (int i = 1; i < length; ++i)
+    if (p[i] == 0) return i;
+  return length;
+}
 // Bytes the encoding of a code point takes: 1 below 0x80, 2 below 0x800, 3 up
 // to 0xFFFF, else 4.
 int utf8_char_size(uint32_t codepoint);
@@ -30,8 +37,8 @@ uint32_t utf8_extract_char(char** cursor);
 // Decodes the character at p without moving.
 uint32_t utf8_get_char(const char* p);
 // Moves the cursor past one character and returns the new position.
-const char* utf8_next_char(const char** cursor);
-char* utf8_next_char(char** cursor);
+inline const char* utf8_next_char(const char** cursor) { return *cursor += utf8_char_size(*cursor); }
+inline char* utf8_next_char(char** cursor) { return *cursor += utf8_char_size(*cursor); }
 
 // Writes the encoding (1-4 bytes, bits above 20 dropped) at *cursor and moves
 // past it; no terminator is written.

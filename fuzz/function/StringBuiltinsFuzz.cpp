@@ -1,0 +1,121 @@
+// Calls the string, Base64 and digest built-ins through the registry with
+// arbitrary bytes (malformed UTF-8 leads at the very end included), arbitrary
+// positions and counts, and arbitrary argument counts, as compiled code could.
+// Script errors are expected answers; anything the sanitizers see is a fault.
+//
+// Input: a byte choosing the built-in, a byte giving the argument count, then
+// per argument a kind byte and its payload.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Code/CompiledCalls.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/Nursery.h"
+#include "Files/Code/QJRValue.h"
+#include "Files/Code/RefArray.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/Function/FunctionMath.h"
+#include "Files/Function/TextDigests.h"
+#include "tests/Files/Code/ObjectSweepForTest.h"
+
+namespace {
+
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+  // A text of up to 255 bytes, as given (no terminator inside it).
+  std::string Text() {
+    const size_t length = Byte();
+    std::string text;
+    while (text.size() < length && m_at < m_size) {
+      const char c = static_cast<char>(m_data[m_at++]);
+      if (c != 0) text.push_back(c);
+    }
+    return text;
+  }
+  double Number() {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = bits << 8 | Byte();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    // Keep lengths and widths small enough for a fast run: a script asking
+    // for a gigabyte of text gets it, but the fuzzer has no use for that.
+    return std::isfinite(value) ? std::fmod(value, 2000.0) : value;
+  }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_at = 0;
+};
+
+QJRValue Argument(Input& input, int depth) {
+  switch (input.Byte() % 7) {
+    case 0:
+      return QJRValue(input.Text().c_str());
+    case 1:
+      return QJRValue(input.Number());
+    case 2:
+      return QJRValue(static_cast<double>(static_cast<int8_t>(input.Byte())));
+    case 3: {
+      if (depth > 0) return QJRValue();
+      const int count = input.Byte() % 5;
+      RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(count);
+      for (int i = 0; i < count; ++i) {
+        QJRValue element = Argument(input, depth + 1);
+        RValue_Assign(&array->m_Array[i], &element);
+      }
+      QJRValue value;
+      value.kind = VALUE_ARRAY;
+      value.pRefArray = array;
+      return value;
+    }
+    case 4:
+      return QJRValue(input.Byte() % 2 == 0);
+    case 5:
+      return QJRValue(static_cast<int>(input.Byte()));
+    default:
+      return QJRValue();
+  }
+}
+
+std::vector<int> Targets() {
+  EnsureTestObjectContainer();
+  InitMathFunctions();
+  InitTextDigestFunctions();
+  std::vector<int> targets;
+  for (int i = 0; i < the_numb; ++i) {
+    const std::string name = the_functions[i].f_name;
+    // The file digests would read the working folder: their paths are tested elsewhere.
+    if (name != "md5_file" && name != "sha1_file") targets.push_back(i);
+  }
+  return targets;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<int> targets = Targets();
+  Input input(data, size);
+  const int index = targets[input.Byte() % targets.size()];
+  const int count = input.Byte() % 6;
+  {
+    std::vector<QJRValue> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(Argument(input, 0));
+    std::vector<RValue*> pointers;
+    for (QJRValue& argument : arguments) pointers.push_back(&argument);
+    QJRValue result;
+    try {
+      QJKZL_CallLegacyFunction(nullptr, nullptr, result, count, index, pointers.data());
+    } catch (const QJKZLException&) {
+    }
+  }
+  NurseryReset();
+  SweepUnreachableFromGlobalsForTest();
+  return 0;
+}
