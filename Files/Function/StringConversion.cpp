@@ -180,8 +180,8 @@ void F_StringSplit(RValue& result, CInstance*, CInstance*, int argumentCount, RV
   const char* text = QJGetString(arguments, 0);
   const std::string_view delimiter = QJGetString(arguments, 1);
   const bool removeEmpty = argumentCount >= 3 && QJGetBool(arguments, 2);
-  // An empty delimiter leaves the first argument whole, as given.
-  const int64_t limit = delimiter.empty() ? 0 : SplitLimit(argumentCount, arguments);
+  int64_t limit = SplitLimit(argumentCount, arguments);
+  if (delimiter.empty()) limit = 0;  // the first argument whole, as given
   SplitInto(array, arguments, text, {delimiter}, removeEmpty, limit);
 }
 
