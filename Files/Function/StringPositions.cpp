@@ -1,6 +1,7 @@
 // String built-ins that read a string without editing it: codes, lengths,
 // access by character or byte position, search, counting, prefix and suffix.
 #include <cstring>
+#include <string_view>
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ScriptError.h"
@@ -37,11 +38,11 @@ const char* SearchStart(const char* text, int32_t start, int32_t* counter) {
 }
 
 // Forward search of sub from p (character position counter); 0 when none.
-int32_t SearchForward(const char* text, size_t textLength, const char* p, int32_t counter, const char* sub,
-                      size_t subLength) {
-  const char* lastStart = text + (textLength - subLength);
+// No comparison starts beyond the last byte position where sub still fits.
+int32_t SearchForward(std::string_view text, const char* p, int32_t counter, std::string_view sub) {
+  const char* lastStart = text.data() + (text.size() - sub.size());
   while (p <= lastStart) {
-    if (std::memcmp(p, sub, subLength) == 0) return counter;
+    if (std::memcmp(p, sub.data(), sub.size()) == 0) return counter;
     if (*p == 0) break;
     utf8_next_char(&p);
     ++counter;
@@ -58,14 +59,22 @@ const char* PreviousCharacter(const char* text, const char* p) {
 }
 
 // Backward search of sub from p (character position counter); 0 when none.
-int32_t SearchBackward(const char* text, const char* p, int32_t counter, const char* sub, size_t subLength) {
+// The comparison stops at the terminator, so sub never matches past the end.
+int32_t SearchBackward(const char* text, const char* p, int32_t counter, std::string_view sub) {
   while (p != nullptr) {
-    if (std::strncmp(p, sub, subLength) == 0) return counter;
+    if (std::strncmp(p, sub.data(), sub.size()) == 0) return counter;
     p = PreviousCharacter(text, p);
     --counter;
   }
   return 0;
 }
+
+// Arguments 0 and 1 as texts (NUL-terminated views), in that order.
+struct TwoTexts {
+  std::string_view first;
+  std::string_view second;
+};
+TwoTexts ReadTwoTexts(RValue* arguments) { return {QJGetString(arguments, 0), QJGetString(arguments, 1)}; }
 
 }  // namespace
 
@@ -161,84 +170,65 @@ void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int argumentCount
 
 void F_StringPos(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<2> arguments(argumentCount, given);
-  const char* sub = QJGetString(arguments, 0);
-  const char* text = QJGetString(arguments, 1);
-  const size_t subLength = std::strlen(sub);
-  const size_t textLength = std::strlen(text);
-  SetRealResult(result, subLength > textLength ? 0 : SearchForward(text, textLength, text, 1, sub, subLength));
+  const auto [sub, text] = ReadTwoTexts(arguments);
+  SetRealResult(result, sub.size() > text.size() ? 0 : SearchForward(text, text.data(), 1, sub));
 }
 
 void F_StringPosExt(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<3> arguments(argumentCount, given);
-  const char* sub = QJGetString(arguments, 0);
-  const char* text = QJGetString(arguments, 1);
+  const auto [sub, text] = ReadTwoTexts(arguments);
   const int32_t start = QJGetInt32(arguments, 2);
-  const size_t subLength = std::strlen(sub);
-  const size_t textLength = std::strlen(text);
-  if (subLength > textLength || start < 0) {
+  if (sub.size() > text.size() || start < 0) {
     SetRealResult(result, 0);
     return;
   }
   int32_t counter = 1;
-  const char* p = SearchStart(text, start, &counter);
-  SetRealResult(result, SearchForward(text, textLength, p, counter, sub, subLength));
+  const char* p = SearchStart(text.data(), start, &counter);
+  SetRealResult(result, SearchForward(text, p, counter, sub));
 }
 
 void F_StringLastPos(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<2> arguments(argumentCount, given);
-  const char* sub = QJGetString(arguments, 0);
-  const char* text = QJGetString(arguments, 1);
-  const size_t subLength = std::strlen(sub);
-  const size_t textLength = std::strlen(text);
-  if (subLength > textLength || textLength == 0) {
+  const auto [sub, text] = ReadTwoTexts(arguments);
+  if (sub.size() > text.size() || text.empty()) {
     SetRealResult(result, 0);
     return;
   }
-  const char* last = PreviousCharacter(text, text + textLength);
-  SetRealResult(result, SearchBackward(text, last, utf8_strlen(text), sub, subLength));
+  const char* last = PreviousCharacter(text.data(), text.data() + text.size());
+  SetRealResult(result, SearchBackward(text.data(), last, utf8_strlen(text.data()), sub));
 }
 
 void F_StringLastPosExt(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<3> arguments(argumentCount, given);
-  const char* sub = QJGetString(arguments, 0);
-  const char* text = QJGetString(arguments, 1);
+  const auto [sub, text] = ReadTwoTexts(arguments);
   const int32_t start = QJGetInt32(arguments, 2);
-  const size_t subLength = std::strlen(sub);
-  if (subLength > std::strlen(text) || start < 0) {
+  if (sub.size() > text.size() || start < 0) {
     SetRealResult(result, 0);
     return;
   }
   // Starts 0 and 1 both test the first character; 0 then reports a match there as 0.
   int32_t counter = start;
-  const char* p = start < 2 ? text : SearchStart(text, start, &counter);
-  SetRealResult(result, SearchBackward(text, p, counter, sub, subLength));
+  const char* p = start < 2 ? text.data() : SearchStart(text.data(), start, &counter);
+  SetRealResult(result, SearchBackward(text.data(), p, counter, sub));
 }
 
 void F_StringCount(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<2> arguments(argumentCount, given);
-  const char* sub = QJGetString(arguments, 0);
-  const char* text = QJGetString(arguments, 1);
-  const size_t subLength = std::strlen(sub);
+  const auto [sub, text] = ReadTwoTexts(arguments);
   int32_t count = 0;
-  for (const char* p = text; *p != 0; utf8_next_char(&p)) count += std::strncmp(p, sub, subLength) == 0;
+  for (const char* p = text.data(); *p != 0; utf8_next_char(&p))
+    count += std::strncmp(p, sub.data(), sub.size()) == 0;
   SetRealResult(result, count);
 }
 
 void F_StringStartsWith(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<2> arguments(argumentCount, given);
-  const char* text = QJGetString(arguments, 0);
-  const char* prefix = QJGetString(arguments, 1);
-  const size_t textLength = std::strlen(text);
-  const size_t prefixLength = std::strlen(prefix);
-  SetBoolResult(result, prefixLength <= textLength && std::memcmp(text, prefix, prefixLength) == 0);
+  const auto [text, prefix] = ReadTwoTexts(arguments);
+  SetBoolResult(result, text.starts_with(prefix));
 }
 
 void F_StringEndsWith(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<2> arguments(argumentCount, given);
-  const char* text = QJGetString(arguments, 0);
-  const char* suffix = QJGetString(arguments, 1);
-  const size_t textLength = std::strlen(text);
-  const size_t suffixLength = std::strlen(suffix);
-  SetBoolResult(result, suffixLength <= textLength &&
-                            std::memcmp(text + textLength - suffixLength, suffix, suffixLength) == 0);
+  const auto [text, suffix] = ReadTwoTexts(arguments);
+  SetBoolResult(result, text.ends_with(suffix));
 }
