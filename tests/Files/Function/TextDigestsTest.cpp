@@ -113,6 +113,19 @@ TEST_F(TextDigests, FilesPreferTheSaveAreaAndAnswerEmptyWhenUnreadable) {
       {"md5_file", {V("missing.txt")}, V("")},
       {"sha1_file", {V("../bundle/only.txt")}, V("")},
   });
+  // Paths longer than any fixed buffer.
+  fs::path deep = root_ / "save";
+  std::string name;
+  for (int i = 0; i < 12; ++i) {
+    const std::string part(200, static_cast<char>('a' + i));
+    deep /= part;
+    name += part + "/";
+  }
+  fs::create_directories(deep);
+  Put(deep / "f.txt", "abc");
+  name += "f.txt";
+  ASSERT_GT(name.size(), 2048u);
+  EXPECT_EQ(Text(CallBuiltin("md5_file", {V(name.c_str())})), "900150983cd24fb0d6963f7d28e17f72");
   // A save-area file that cannot be read (too large to hold whole here)
   // answers "" rather than the bundle's copy, and raises nothing.
   Put(root_ / "bundle" / "huge.bin", "abc");
