@@ -62,7 +62,9 @@ inline void AdoptStringResult(RValue& result, char* text, size_t length) {
   result.pRefString = record;
 }
 
-inline void SetStringResult(RValue& result, const char* text) { SetStringResult(result, text, std::strlen(text)); }
+inline void SetStringResult(RValue& result, const char* text) {
+  SetStringResult(result, text, std::strlen(text));
+}
 inline void SetStringResult(RValue& result, const std::string& text) {
   SetStringResult(result, text.data(), text.size());
 }

@@ -1,6 +1,7 @@
 // The string built-ins: characters, positions and search; editing, case,
 // character classes, replacement and trimming; conversion, placeholders,
-// splitting, joining and iteration. Registered by InitMathFunctions.
+// splitting, joining and iteration. InitMathFunctions registers them through
+// the two Add functions at the end.
 //
 // Positions count characters from 1; only the byte functions count bytes.
 // Text arguments are read with QJGetString, so any value with a text form is
@@ -71,3 +72,8 @@ double QJKZL_StringByteAt(const char* text, int32_t position);
 // The text form of value as "string" gives it, in a new memory-manager
 // block the caller frees.
 char* QJKZL_string(const RValue& value);
+
+// Register "string" (among the conversions, after "bool") and the string
+// functions from "string_format" to "string_foreach", in their order.
+void AddStringConversionFunction();
+void AddStringFunctions();

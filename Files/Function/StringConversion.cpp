@@ -102,10 +102,11 @@ void SplitInto(RefDynamicArrayOfRValue* array, RValue* arguments, const char* te
 }
 
 // The texts of the range's elements, with the separator between them.
-void JoinRange(RValue& result, RefDynamicArrayOfRValue* array, int argumentCount, RValue* arguments, int offsetIndex,
-               const char* separator) {
+void JoinRange(RValue& result, RefDynamicArrayOfRValue* array, int argumentCount, RValue* arguments,
+               int offsetIndex, const char* separator) {
   const double offset = argumentCount > offsetIndex ? QJGetReal(arguments, offsetIndex) : 0;
-  const double count = argumentCount > offsetIndex + 1 ? QJGetReal(arguments, offsetIndex + 1) : array->m_length;
+  const double count =
+      argumentCount > offsetIndex + 1 ? QJGetReal(arguments, offsetIndex + 1) : array->m_length;
   const Range range = RangeOf(array->m_length, offset, count);
   std::string out;
   for (int64_t i = 0, index = range.first; i < range.count; ++i, index += range.step) {
@@ -169,7 +170,8 @@ void F_StringExt(RValue& result, CInstance*, CInstance*, int argumentCount, RVal
   }
   RefDynamicArrayOfRValue* array = arguments[1].pRefArray;
   std::vector<const char*> texts;
-  for (int32_t i = 0; array != nullptr && i < array->m_length; ++i) texts.push_back(QJGetString(array->m_Array, i));
+  for (int32_t i = 0; array != nullptr && i < array->m_length; ++i)
+    texts.push_back(QJGetString(array->m_Array, i));
   const std::string expanded = StringExpandPlaceholders(QJGetString(arguments, 0), texts);
   SetStringResult(result, expanded.data(), expanded.size());
 }
@@ -249,7 +251,8 @@ void F_StringConcatExt(RValue& result, CInstance*, CInstance*, int argumentCount
   JoinRange(result, arguments[0].pRefArray, argumentCount, arguments, 1, "");
 }
 
-void F_StringForEach(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments) {
+void F_StringForEach(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                     RValue* arguments) {
   FREE_RValue(&result);
   RValue_SetUndefined(&result);
   if (argumentCount < 2) return;

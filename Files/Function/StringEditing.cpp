@@ -203,7 +203,8 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argumentCount, R
 
 void F_StringLetters(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<1> arguments(argumentCount, given);
-  KeepCharacters(result, QJGetString(arguments, 0), [](unsigned char lead, bool) { return utf8_is_letter(lead); });
+  KeepCharacters(result, QJGetString(arguments, 0),
+                 [](unsigned char lead, bool) { return utf8_is_letter(lead); });
 }
 
 void F_StringDigits(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {

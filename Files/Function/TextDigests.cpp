@@ -103,7 +103,8 @@ void F_Base64Encode(RValue& result, CInstance*, CInstance*, int argumentCount, R
   const char* text = QJGetString(arguments, 0);
   const size_t length = std::strlen(text);
   std::string out(base64_encoded_length(length) + 1, '\0');
-  const int written = base64_encode(reinterpret_cast<const unsigned char*>(text), length, out.data(), out.size());
+  const int written =
+      base64_encode(reinterpret_cast<const unsigned char*>(text), length, out.data(), out.size());
   SetStringResult(result, out.data(), written > 0 ? static_cast<size_t>(written) : 0);
 }
 
@@ -113,7 +114,8 @@ void F_Base64Decode(RValue& result, CInstance*, CInstance*, int argumentCount, R
   std::vector<unsigned char> out(3 * std::strlen(text) / 4 + 4, 0);
   const int written = base64_decode(text, out.size(), out.data(), true);
   // Read as a text: a zero byte among the decoded bytes ends it.
-  SetStringResult(result, reinterpret_cast<const char*>(out.data()), written > 0 ? static_cast<size_t>(written) : 0);
+  SetStringResult(result, reinterpret_cast<const char*>(out.data()),
+                  written > 0 ? static_cast<size_t>(written) : 0);
 }
 
 void F_MD5StringUTF8(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {

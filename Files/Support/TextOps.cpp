@@ -138,8 +138,9 @@ std::string StringExpandPlaceholders(const char* format, const std::vector<const
   return out;
 }
 
-std::vector<std::string_view> String_Split(std::string_view text, const std::vector<std::string_view>& delimiters,
-                                           bool removeEmpty, int64_t maxSplits) {
+std::vector<std::string_view> String_Split(std::string_view text,
+                                           const std::vector<std::string_view>& delimiters, bool removeEmpty,
+                                           int64_t maxSplits) {
   std::vector<std::string_view> pieces;
   size_t pieceStart = 0;
   size_t position = 0;
@@ -182,6 +183,7 @@ std::string String_FormatNumber(double value, int32_t total, int32_t decimals) {
   const auto [end, error] =
       std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals);
   digits.resize(error == std::errc() ? static_cast<size_t>(end - digits.data()) : 0);
-  if (static_cast<int64_t>(digits.size()) < width) digits.insert(0, static_cast<size_t>(width) - digits.size(), ' ');
+  if (static_cast<int64_t>(digits.size()) < width)
+    digits.insert(0, static_cast<size_t>(width) - digits.size(), ' ');
   return digits;
 }

@@ -39,8 +39,9 @@ std::string StringExpandPlaceholders(const char* format, const std::vector<const
 // dropped when removeEmpty is set but still counts as a split, and splitting
 // stops after maxSplits splits, the rest becoming the last piece. With no
 // delimiter that can be tried at all, the whole text is the one piece.
-std::vector<std::string_view> String_Split(std::string_view text, const std::vector<std::string_view>& delimiters,
-                                           bool removeEmpty, int64_t maxSplits);
+std::vector<std::string_view> String_Split(std::string_view text,
+                                           const std::vector<std::string_view>& delimiters, bool removeEmpty,
+                                           int64_t maxSplits);
 
 // value with exactly `decimals` digits after the point (none when 0),
 // right-aligned in at least total + decimals + 1 characters (the 1 only with

@@ -41,7 +41,8 @@ const std::string& PortugueseText() {
 
 QJRValue Call(int index, std::vector<RValue*> arguments) {
   QJRValue result;
-  QJKZL_CallLegacyFunction(nullptr, nullptr, result, static_cast<int>(arguments.size()), index, arguments.data());
+  QJKZL_CallLegacyFunction(nullptr, nullptr, result, static_cast<int>(arguments.size()), index,
+                           arguments.data());
   return result;
 }
 
@@ -78,7 +79,10 @@ void CharAtBaseline(benchmark::State& state) {
       }
       if (at >= line.size()) break;
       const unsigned char lead = static_cast<unsigned char>(line[at]);
-      std::string character = line.substr(at, lead < 0x80 ? 1 : (lead & 0xF8) == 0xF0 ? 4 : (lead & 0x20) ? 3 : 2);
+      std::string character = line.substr(at, lead < 0x80             ? 1
+                                              : (lead & 0xF8) == 0xF0 ? 4
+                                              : (lead & 0x20)         ? 3
+                                                                      : 2);
       total += character.size();
       benchmark::DoNotOptimize(character);
     }
@@ -159,9 +163,10 @@ void RealToTextBaseline(benchmark::State& state) {
     size_t total = 0;
     char buffer[64];
     for (double value : values) {
-      const auto written = value == std::floor(value)
-                               ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value))
-                               : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+      const auto written =
+          value == std::floor(value)
+              ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value))
+              : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
       std::string text(buffer, written.ptr);
       total += text.size();
     }

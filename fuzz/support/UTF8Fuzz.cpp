@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   first.push_back('\0');
   std::vector<char> second;
   if (zero != nullptr) {
-    for (const uint8_t* p = zero + 1; p < data + size && *p != 0; ++p) second.push_back(static_cast<char>(*p));
+    for (const uint8_t* p = zero + 1; p < data + size && *p != 0; ++p)
+      second.push_back(static_cast<char>(*p));
   }
   second.push_back('\0');
   const char* a = first.data();

@@ -8,7 +8,7 @@
 
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/FunctionMath.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/StringTestSupport.h"
 
 namespace {
 

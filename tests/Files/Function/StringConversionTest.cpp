@@ -7,7 +7,7 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Function/StringBuiltins.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/StringTestSupport.h"
 
 namespace {
 
@@ -41,11 +41,16 @@ TEST_F(StringBuiltins, PlaceholdersFromOneThousandOnKeepTheirClosingBrace) {
 }
 
 TEST_F(StringBuiltins, StringExtErrors) {
-  EXPECT_EQ(ErrorOf([] { CallBuiltin("string_ext", {V(1.0), ArrayOf({})}); }),
+  EXPECT_EQ(ErrorOf([] {
+              CallBuiltin("string_ext", {V(1.0), ArrayOf({})});
+            }),
             "string_ext :: argument 0 is not a string");
-  EXPECT_EQ(ErrorOf([] { CallBuiltin("string_ext", {V("{0}"), V("x")}); }),
+  EXPECT_EQ(ErrorOf([] {
+              CallBuiltin("string_ext", {V("{0}"), V("x")});
+            }),
             "string_ext :: argument 1 is not an array");
-  EXPECT_EQ(ErrorOf([] { CallBuiltin("string_ext", {V("{0}")}); }), "string_ext :: argument 1 is not an array");
+  EXPECT_EQ(ErrorOf([] { CallBuiltin("string_ext", {V("{0}")}); }),
+            "string_ext :: argument 1 is not an array");
 }
 
 TEST_F(StringBuiltins, FixedWidthNumbers) {
@@ -107,7 +112,9 @@ TEST_F(StringBuiltins, SplitAtOneOrSeveralDelimiters) {
     SCOPED_TRACE(TextForm(c.arguments[0]));
     EXPECT_EQ(Elements(CallBuiltin("string_split_ext", c.arguments)), c.pieces);
   }
-  EXPECT_EQ(ErrorOf([] { CallBuiltin("string_split_ext", {V("a"), V(",")}); }),
+  EXPECT_EQ(ErrorOf([] {
+              CallBuiltin("string_split_ext", {V("a"), V(",")});
+            }),
             "string_split_ext :: argument 1 is not an array");
   g_fSuppressErrors = true;
   EXPECT_EQ(Elements(CallBuiltin("string_split_ext", {V("a"), V(",")})), Pieces{});
@@ -133,7 +140,9 @@ TEST_F(StringBuiltins, JoinAndConcatenateRanges) {
       {"string_concat_ext", {abc}, V("abc")},
       {"string_concat_ext", {}, V("")},
   });
-  EXPECT_EQ(ErrorOf([] { CallBuiltin("string_join_ext", {V(","), V("x")}); }),
+  EXPECT_EQ(ErrorOf([] {
+              CallBuiltin("string_join_ext", {V(","), V("x")});
+            }),
             "string_join_ext :: argument 1 is not an array");
   EXPECT_EQ(ErrorOf([] { CallBuiltin("string_concat", {}); }),
             "string_concat :: needs at least 1 argument to operate on");
@@ -155,7 +164,8 @@ void RaiseOnSecondCall(RValue&, CInstance*, CInstance*, int, RValue*) {
 }
 
 TEST_F(StringBuiltins, ForEachCallsPerCharacterForwardsAndBackwards) {
-  EnsureBuiltinsRegistered([] { Function_Add("test_record_call", RecordCall, -1, true); }, "test_record_call");
+  EnsureBuiltinsRegistered([] { Function_Add("test_record_call", RecordCall, -1, true); },
+                           "test_record_call");
   EnsureBuiltinsRegistered([] { Function_Add("test_raise_second", RaiseOnSecondCall, -1, true); },
                            "test_raise_second");
   const V record(static_cast<double>(Function_FindBuiltin("test_record_call")));

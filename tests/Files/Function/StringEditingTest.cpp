@@ -3,7 +3,7 @@
 #include <clocale>
 
 #include "Files/Function/StringBuiltins.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/StringTestSupport.h"
 
 namespace {
 
@@ -89,11 +89,16 @@ TEST_F(StringBuiltins, ReplaceGrowsPastItsFirstBlock) {
 }
 
 TEST_F(StringBuiltins, TrimWhiteSpaceAndArraysOfStrings) {
-  const V framed("\t \xC2\xA0\xE2\x80\x8B" "a b\xE2\x80\x8B\t \xC2\xA0");
+  const V framed(
+      "\t \xC2\xA0\xE2\x80\x8B"
+      "a b\xE2\x80\x8B\t \xC2\xA0");
   ExpectCases({
       {"string_trim", {framed}, V("a b")},
       {"string_trim_start", {framed}, V("a b\xE2\x80\x8B\t \xC2\xA0")},
-      {"string_trim_end", {framed}, V("\t \xC2\xA0\xE2\x80\x8B" "a b")},
+      {"string_trim_end",
+       {framed},
+       V("\t \xC2\xA0\xE2\x80\x8B"
+         "a b")},
       {"string_trim", {V(" \t\n ")}, V("")},
       {"string_trim_start", {V("xxyxz"), ArrayOf({V("x"), V("y")})}, V("z")},
       {"string_trim_end", {V("abcc"), ArrayOf({V("c")})}, V("ab")},
@@ -110,11 +115,16 @@ TEST_F(StringBuiltins, TrimErrorsNameTheFunctionWithTheirOwnSpacing) {
     std::vector<V> arguments;
     const char* message;
   } cases[] = {
-      {"string_trim_start", {V("a"), V("b"), V("c")}, "string_trim_start:: function expects either 1 or 2 arguments"},
+      {"string_trim_start",
+       {V("a"), V("b"), V("c")},
+       "string_trim_start:: function expects either 1 or 2 arguments"},
       {"string_trim_end", {}, "string_trim_end :: function expects either 1 or 2 arguments"},
       {"string_trim", {V("a"), V("b"), V("c")}, "string_trim :: function expects either 1 or 2 arguments"},
-      {"string_trim_start", {V("a"), ArrayOf({V(1.0)})}, "string_trim_start :: argument1 should be an array of strings"},
-      {"string_trim_end", {V("a"), ArrayOf({V("x"), V(true)})},
+      {"string_trim_start",
+       {V("a"), ArrayOf({V(1.0)})},
+       "string_trim_start :: argument1 should be an array of strings"},
+      {"string_trim_end",
+       {V("a"), ArrayOf({V("x"), V(true)})},
        "string_trim_end :: argument1 should be an array of strings"},
       {"string_trim", {V("a"), ArrayOf({V(1.0)})}, "string_trim :: argument1 should be an array of strings"},
   };

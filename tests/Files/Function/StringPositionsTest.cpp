@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Files/Function/StringBuiltins.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/StringTestSupport.h"
 
 namespace {
 
@@ -59,7 +59,9 @@ TEST_F(StringBuiltins, AccessByCharacterAndBytePosition) {
 TEST_F(StringBuiltins, SetByteOutsideTheTextRaises) {
   for (double position : {0.0, 4.0, -1.0}) {
     SCOPED_TRACE(position);
-    EXPECT_EQ(ErrorOf([&] { CallBuiltin("string_set_byte_at", {V("abc"), V(position), V(65.0)}); }),
+    EXPECT_EQ(ErrorOf([&] {
+                CallBuiltin("string_set_byte_at", {V("abc"), V(position), V(65.0)});
+              }),
               "string_set_byte_at : index beyond end of string");
   }
   g_fSuppressErrors = true;

@@ -10,7 +10,7 @@
 #include "Files/Buffer/LoadSaveStub.h"
 #include "Files/Buffer/MD5.h"
 #include "Files/Function/TextDigests.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/StringTestSupport.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ class TextDigests : public StringBuiltins {
 std::string MD5Of(const std::string& bytes) {
   MD5_CTX context;
   MD5Init(&context);
-  MD5Update(&context, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+  MD5Update(&context, reinterpret_cast<const unsigned char*>(bytes.data()),
+            static_cast<unsigned>(bytes.size()));
   MD5Final(&context);
   std::string hex;
   char pair[3];
@@ -97,7 +98,8 @@ TEST_F(TextDigests, UnicodeDigestsReadTheSixteenBitForm) {
   const V high("\xF0\x9F\x98\x80");
   const V pair("\xEF\x98\x80\x01");
   EXPECT_EQ(Text(CallBuiltin("md5_string_unicode", {high})), Text(CallBuiltin("md5_string_unicode", {pair})));
-  EXPECT_EQ(Text(CallBuiltin("sha1_string_unicode", {high})), Text(CallBuiltin("sha1_string_unicode", {pair})));
+  EXPECT_EQ(Text(CallBuiltin("sha1_string_unicode", {high})),
+            Text(CallBuiltin("sha1_string_unicode", {pair})));
   EXPECT_EQ(Text(CallBuiltin("md5_string_unicode", {high})), MD5Of(std::string("\x00\xF6\x01\x00", 4)));
   EXPECT_EQ(CountNum16BitChars("a\xF0\x9F\x98\x80"), 3);
 }

@@ -1,8 +1,6 @@
 // Decoding, encoding, counting, comparing and searching UTF-8 text, white
 // space and case mapping, and the terminator never being passed on
 // malformed text.
-#include "Files/Support/UTF8.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -10,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "Files/Support/UTF8.h"
 
 namespace {
 
@@ -124,11 +124,8 @@ TEST(UTF8, ComparesCodePointByCodePoint) {
     bool equal;
   } cases[] = {
       {"", "a", 0, false},  // n of 0 still compares the first pair
-      {"", "", 0, true},
-      {"ab", "abc", 2, true},
-      {"ab", "ax", 1, true},
-      {"ab", "ax", 2, false},
-      {"é", "é", 5, true},
+      {"", "", 0, true},      {"ab", "abc", 2, true}, {"ab", "ax", 1, true},
+      {"ab", "ax", 2, false}, {"é", "é", 5, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -158,8 +155,8 @@ TEST(UTF8, SearchesForwardsAndBackwards) {
 }
 
 TEST(UTF8, WhiteSpaceSet) {
-  const uint32_t spaces[] = {0x09, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x180E, 0x2000, 0x200B, 0x200D,
-                             0x2028, 0x2029, 0x202F, 0x205F, 0x2060, 0x3000, 0xFEFF};
+  const uint32_t spaces[] = {0x09,   0x0D,   0x20,   0x85,   0xA0,   0x1680, 0x180E, 0x2000, 0x200B,
+                             0x200D, 0x2028, 0x2029, 0x202F, 0x205F, 0x2060, 0x3000, 0xFEFF};
   for (uint32_t c : spaces) EXPECT_TRUE(utf8_is_space_codepoint(c)) << std::hex << c;
   const uint32_t others[] = {0x00, 0x08, 0x0E, 'a', 0x200E, 0x2061, 0x1FFF, 0x2027};
   for (uint32_t c : others) EXPECT_FALSE(utf8_is_space_codepoint(c)) << std::hex << c;

@@ -29,7 +29,8 @@ inline QJRValue CallBuiltin(const char* name, const std::vector<QJRValue>& argum
   for (const QJRValue& argument : arguments) pointers.push_back(const_cast<QJRValue*>(&argument));
   QJRValue result;
   if (index < 0) return result;
-  QJKZL_CallLegacyFunction(nullptr, nullptr, result, static_cast<int>(pointers.size()), index, pointers.data());
+  QJKZL_CallLegacyFunction(nullptr, nullptr, result, static_cast<int>(pointers.size()), index,
+                           pointers.data());
   return result;
 }
 
