@@ -18,7 +18,7 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Function/FunctionMath.h"
+#include "Files/Function/StringBuiltins.h"
 #include "Files/Function/TextDigests.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
@@ -86,7 +86,8 @@ QJRValue Argument(Input& input, int depth) {
 
 std::vector<int> Targets() {
   EnsureTestObjectContainer();
-  InitMathFunctions();
+  AddStringConversionFunction();
+  AddStringFunctions();
   InitTextDigestFunctions();
   std::vector<int> targets;
   for (int i = 0; i < the_numb; ++i) {
