@@ -19,12 +19,13 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
-#include "Files/Function/FunctionMath.h"
+#include "Files/Function/StringBuiltins.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {
 
-const bool g_ready = (MemoryManager::Init(), EnsureTestObjectContainer(), InitMathFunctions(), true);
+const bool g_ready = (MemoryManager::Init(), EnsureTestObjectContainer(), AddStringConversionFunction(),
+                      AddStringFunctions(), true);
 
 const char kLine[] =
     "Ação, coração e emoção: o jogador escolhe as cartas, ganha bênçãos à noite e atravessa o "
