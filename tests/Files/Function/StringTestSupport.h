@@ -14,7 +14,7 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
-#include "Files/Function/FunctionMath.h"
+#include "Files/Function/StringBuiltins.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
 // Registers the built-ins once for the whole test program.
@@ -87,7 +87,12 @@ class StringBuiltins : public ValueTest {
   void SetUp() override {
     ValueTest::SetUp();
     EnsureTestObjectContainer();
-    EnsureBuiltinsRegistered(InitMathFunctions, "string_length");
+    EnsureBuiltinsRegistered(
+        [] {
+          AddStringConversionFunction();
+          AddStringFunctions();
+        },
+        "string_length");
   }
   void TearDown() override {
     NurseryReset();
