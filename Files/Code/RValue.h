@@ -124,6 +124,12 @@ inline void RValue_SetUndefined(RValue* value) {
   value->kind = VALUE_UNDEFINED;
 }
 
+inline void RValue_SetReal(RValue* value, double number) {
+  value->val = number;
+  value->flags = 0;
+  value->kind = VALUE_REAL;
+}
+
 // Small value operations (RValueOps.cpp).
 const char* KindName(const RValue* value);
 uint32_t HASH_RValue(const RValue* value);

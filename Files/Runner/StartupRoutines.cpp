@@ -3,6 +3,8 @@
 // and is skipped.
 #include "Files/Runner/Startup.h"
 
+#include "Files/Function/DateBuiltins.h"
+#include "Files/Function/MathFunctions.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Script/Script.h"
@@ -11,14 +13,14 @@
 
 SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", nullptr}}},
-    {"Math..", {{"InitMathFunctions", nullptr}}},
+    {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
     {"Graphic..", {{"InitGraphicFunctions", nullptr}}},
     {"File..", {{"InitFileFunctions", nullptr}}},
     {"Resource..", {{"InitResourceFunctions", nullptr}}},
     {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
-    {"Misc..", {{"InitMiscFunctions", nullptr}}},
+    {"Misc..", {{"InitMiscFunctions", nullptr}, {"InitDateFunctions", InitDateFunctions}}},
     {"Time..", {{"InitTimeFunctions", nullptr}}},
     {"DS..", {{"InitDataStructuresFunctions", nullptr}}},
     {"Sound..", {{"InitSoundFunctions", nullptr}}},
