@@ -24,7 +24,9 @@ double Date_FromUnixSeconds(int64_t seconds) {
 bool Date_ToUnixSeconds(double value, int64_t* seconds) {
   const double t = (value - kDateUnixEpochDay) * kDateSecondsPerDay;
   if (!(t > -kInt64Limit && t < kInt64Limit)) return false;
-  *seconds = static_cast<int64_t>(t);
+  // Down, not toward zero: a moment before 1970 is stored half a second past
+  // its second, and truncating would land on the next one.
+  *seconds = static_cast<int64_t>(std::floor(t));
   return true;
 }
 

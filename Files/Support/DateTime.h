@@ -18,8 +18,9 @@ void Date_Reset();
 // The value of Unix seconds t: (t + 0.5) / 86400 + 25569; the half second
 // keeps the way back exact.
 double Date_FromUnixSeconds(int64_t seconds);
-// Unix seconds of a value, truncated toward zero. False when they do not fit
-// a 64-bit integer (NaN, infinities, huge values).
+// Unix seconds of a value, rounded down (so values before 1970 come back to
+// the second they were made from). False when they do not fit a 64-bit
+// integer (NaN, infinities, huge values).
 bool Date_ToUnixSeconds(double value, int64_t* seconds);
 
 // Breaks a value down under the switch. False when it cannot be (seconds out
