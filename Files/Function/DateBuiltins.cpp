@@ -62,7 +62,9 @@ bool BreakDownArgument(RValue* arguments, int index, tm* fields) {
   return Date_BreakDown(QJGetReal(arguments, index), fields);
 }
 
-void F_DateCurrentDateTime(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRealResult(result, Date_Now()); }
+void F_DateCurrentDateTime(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  SetRealResult(result, Date_Now());
+}
 
 void F_DateCreateDateTime(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   const int32_t year = QJGetInt32(arguments, 0);
@@ -199,7 +201,9 @@ void F_DateDaySpan(RValue& result, CInstance*, CInstance*, int, RValue* argument
   const double b = QJGetReal(arguments, 1);
   SetRealResult(result, a > b ? a - b : b - a);
 }
-void F_DateHourSpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) { Span(result, arguments, 24); }
+void F_DateHourSpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+  Span(result, arguments, 24);
+}
 void F_DateMinuteSpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   Span(result, arguments, 1440);
 }
@@ -261,7 +265,8 @@ void F_DateTimeOf(RValue& result, CInstance*, CInstance*, int, RValue* arguments
 void Format(RValue& result, RValue* arguments, const char* conversion) {
   tm fields{};
   char text[kStringBufferSize] = "invalid time";
-  if (BreakDownArgument(arguments, 0, &fields) && strftime(text, sizeof text, conversion, &fields) == 0) text[0] = 0;
+  if (BreakDownArgument(arguments, 0, &fields) && strftime(text, sizeof text, conversion, &fields) == 0)
+    text[0] = 0;
   FREE_RValue(&result);
   QJCreateString(&result, text);
 }
@@ -279,20 +284,21 @@ void F_DateTimeString(RValue& result, CInstance*, CInstance*, int, RValue* argum
 void F_DateDaysInMonth(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   tm fields{};
   const bool known = BreakDownArgument(arguments, 0, &fields);
-  SetRealResult(result, known ? Date_DaysInMonth(fields.tm_mon, static_cast<int64_t>(fields.tm_year) + 1900) : 0);
+  SetRealResult(result,
+                known ? Date_DaysInMonth(fields.tm_mon, static_cast<int64_t>(fields.tm_year) + 1900) : 0);
 }
 
 void F_DateDaysInYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   tm fields{};
-  const bool leap =
-      BreakDownArgument(arguments, 0, &fields) && Date_IsLeapYear(static_cast<int64_t>(fields.tm_year) + 1900);
+  const bool leap = BreakDownArgument(arguments, 0, &fields) &&
+                    Date_IsLeapYear(static_cast<int64_t>(fields.tm_year) + 1900);
   SetRealResult(result, leap ? 366 : 365);
 }
 
 void F_DateLeapYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   tm fields{};
-  const bool leap =
-      BreakDownArgument(arguments, 0, &fields) && Date_IsLeapYear(static_cast<int64_t>(fields.tm_year) + 1900);
+  const bool leap = BreakDownArgument(arguments, 0, &fields) &&
+                    Date_IsLeapYear(static_cast<int64_t>(fields.tm_year) + 1900);
   SetRealResult(result, leap ? 1 : 0);
 }
 
@@ -300,8 +306,8 @@ void F_DateIsToday(RValue& result, CInstance*, CInstance*, int, RValue* argument
   tm fields{};
   const bool known = BreakDownArgument(arguments, 0, &fields);
   const tm now = CurrentTimeToTM();
-  const bool today = known && fields.tm_year == now.tm_year && fields.tm_mon == now.tm_mon &&
-                     fields.tm_yday == now.tm_yday;
+  const bool today =
+      known && fields.tm_year == now.tm_year && fields.tm_mon == now.tm_mon && fields.tm_yday == now.tm_yday;
   SetRealResult(result, today ? 1 : 0);
 }
 

@@ -21,9 +21,7 @@ double ToRadians(double degrees) { return degrees * kMathPi / 180; }
 double ToDegrees(double radians) { return radians * 180 / kMathPi; }
 
 // Within the maths epsilon of [-1, 1]; NaN is not.
-bool InUnitRange(double x) {
-  return x >= -1 - g_KZLMathEpsilon && x <= 1 + g_KZLMathEpsilon;
-}
+bool InUnitRange(double x) { return x >= -1 - g_KZLMathEpsilon && x <= 1 + g_KZLMathEpsilon; }
 double ClampUnit(double x) { return x < -1 ? -1 : (x > 1 ? 1 : x); }
 
 // The one-argument functions that only apply a formula.

@@ -21,5 +21,7 @@ RValue& QJKZL_choose(RValue& result, int count, RValue** values);
 // Registers abs ... choose in their order (the epsilon functions stand with
 // geometry).
 void AddMathsFunctions();
-void F_MathSetEpsilon(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_MathGetEpsilon(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
+void F_MathSetEpsilon(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                      RValue* arguments);
+void F_MathGetEpsilon(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                      RValue* arguments);

@@ -67,7 +67,8 @@ THSV Color_RGBtoHSV(TRGB rgb) {
       if (hue < 0) hue += 360.0f;
     }
   }
-  return THSV{Clamp255(hue * 255.0f / 360.0f), Clamp255(saturation * 255.0f), std::fmin(max * 255.0f, 255.0f)};
+  return THSV{Clamp255(hue * 255.0f / 360.0f), Clamp255(saturation * 255.0f),
+              std::fmin(max * 255.0f, 255.0f)};
 }
 
 TRGB Color_HSVToRGB(THSV& hsv) {
@@ -84,12 +85,36 @@ TRGB Color_HSVToRGB(THSV& hsv) {
     const float q = v * (1 - s * f);
     const float t = v * (1 - s * (1 - f));
     switch (sector) {
-      case 0: red = v; green = t; blue = p; break;
-      case 1: red = q; green = v; blue = p; break;
-      case 2: red = p; green = v; blue = t; break;
-      case 3: red = p; green = q; blue = v; break;
-      case 4: red = t; green = p; blue = v; break;
-      default: red = v; green = p; blue = q; break;
+      case 0:
+        red = v;
+        green = t;
+        blue = p;
+        break;
+      case 1:
+        red = q;
+        green = v;
+        blue = p;
+        break;
+      case 2:
+        red = p;
+        green = v;
+        blue = t;
+        break;
+      case 3:
+        red = p;
+        green = q;
+        blue = v;
+        break;
+      case 4:
+        red = t;
+        green = p;
+        blue = v;
+        break;
+      default:
+        red = v;
+        green = p;
+        blue = q;
+        break;
     }
   }
   return TRGB{ToByte(blue), ToByte(green), ToByte(red)};
@@ -101,7 +126,8 @@ unsigned int Color_HSVToColor(THSV& hsv) {
 }
 
 TRGB Color_MergeRGB(TRGB a, TRGB b, float t) {
-  return TRGB{MergeChannel(a.blue, b.blue, t), MergeChannel(a.green, b.green, t), MergeChannel(a.red, b.red, t)};
+  return TRGB{MergeChannel(a.blue, b.blue, t), MergeChannel(a.green, b.green, t),
+              MergeChannel(a.red, b.red, t)};
 }
 
 unsigned int Color_Merge(unsigned int a, unsigned int b, float t) {

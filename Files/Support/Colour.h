@@ -20,7 +20,7 @@ struct THSV {
   float value;
 };
 
-TRGB Color_RGB(int red, int green, int blue);  // the low 8 bits of each
+TRGB Color_RGB(int red, int green, int blue);              // the low 8 bits of each
 THSV Color_HSV(float hue, float saturation, float value);  // each clamped to 0..255
 TRGB Color_ColorToRGB(unsigned int& colour);
 unsigned int Color_RGBToColor(TRGB& rgb);

@@ -67,7 +67,8 @@ BENCHMARK(IntegerRunner)->Name("irandom_range/direct")->Iterations(10);
 void DirectionBaseline(benchmark::State& state) {
   float sum = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 1000; ++i) sum += std::atan2(static_cast<float>(i % 37) - 18, static_cast<float>(i % 41) - 20);
+    for (int i = 0; i < 1000; ++i)
+      sum += std::atan2(static_cast<float>(i % 37) - 18, static_cast<float>(i % 41) - 20);
     benchmark::DoNotOptimize(sum);
   }
 }
@@ -88,7 +89,8 @@ BENCHMARK(DirectionRunner)->Name("point_direction/direct")->MinWarmUpTime(0.2);
 void LengthDirBaseline(benchmark::State& state) {
   float sum = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 1000; ++i) sum += 10.0f * std::cos(static_cast<float>(i) * 0.36f * 3.14159274f / 180.0f);
+    for (int i = 0; i < 1000; ++i)
+      sum += 10.0f * std::cos(static_cast<float>(i) * 0.36f * 3.14159274f / 180.0f);
     benchmark::DoNotOptimize(sum);
   }
 }

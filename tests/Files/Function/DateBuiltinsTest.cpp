@@ -43,7 +43,8 @@ class Dates : public BuiltinTest {
     setenv("TZ", zone, 1);
     tzset();
   }
-  double Create(double year, double month, double day, double hour = 0, double minute = 0, double second = 0) {
+  double Create(double year, double month, double day, double hour = 0, double minute = 0,
+                double second = 0) {
     return Real("date_create_datetime", {year, month, day, hour, minute, second});
   }
   // year, month, day, hour, minute, second of a value as the getters give them.
@@ -83,14 +84,10 @@ TEST_F(Dates, ShiftsNormaliseLikeTheConversion) {
     double amount;
     const char* fields;
   } cases[] = {
-      {"date_inc_month", 1, "2021 3 3 12 0 0 "},
-      {"date_inc_month", 12, "2022 1 31 12 0 0 "},
-      {"date_inc_month", -1, "2020 12 31 12 0 0 "},
-      {"date_inc_year", -1, "2020 1 31 12 0 0 "},
-      {"date_inc_week", 1, "2021 2 7 12 0 0 "},
-      {"date_inc_day", -31, "2020 12 31 12 0 0 "},
-      {"date_inc_hour", 12, "2021 2 1 0 0 0 "},
-      {"date_inc_minute", -721, "2021 1 30 23 59 0 "},
+      {"date_inc_month", 1, "2021 3 3 12 0 0 "},      {"date_inc_month", 12, "2022 1 31 12 0 0 "},
+      {"date_inc_month", -1, "2020 12 31 12 0 0 "},   {"date_inc_year", -1, "2020 1 31 12 0 0 "},
+      {"date_inc_week", 1, "2021 2 7 12 0 0 "},       {"date_inc_day", -31, "2020 12 31 12 0 0 "},
+      {"date_inc_hour", 12, "2021 2 1 0 0 0 "},       {"date_inc_minute", -721, "2021 1 30 23 59 0 "},
       {"date_inc_second", 86400, "2021 2 1 12 0 0 "},
   };
   for (const auto& c : cases) {
@@ -104,9 +101,10 @@ TEST_F(Dates, ValidityFollowsTheCalendar) {
     double year, month, day, hour, minute, second;
     double valid;
   } cases[] = {
-      {2024, 2, 29, 0, 0, 0, 1}, {2023, 2, 29, 0, 0, 0, 0}, {2000, 2, 29, 0, 0, 0, 1}, {1900, 2, 28, 0, 0, 0, 0},
-      {1969, 6, 1, 0, 0, 0, 0},  {-5, 1, 1, 0, 0, 0, 0},    {2021, 13, 1, 0, 0, 0, 0}, {2021, 4, 31, 0, 0, 0, 0},
-      {2021, 4, 30, 23, 59, 59, 1}, {2021, 4, 30, 24, 0, 0, 0}, {2021, 4, 30, 0, 60, 0, 0}, {2021, 4, 30, 0, 0, -1, 0},
+      {2024, 2, 29, 0, 0, 0, 1},  {2023, 2, 29, 0, 0, 0, 0},  {2000, 2, 29, 0, 0, 0, 1},
+      {1900, 2, 28, 0, 0, 0, 0},  {1969, 6, 1, 0, 0, 0, 0},   {-5, 1, 1, 0, 0, 0, 0},
+      {2021, 13, 1, 0, 0, 0, 0},  {2021, 4, 31, 0, 0, 0, 0},  {2021, 4, 30, 23, 59, 59, 1},
+      {2021, 4, 30, 24, 0, 0, 0}, {2021, 4, 30, 0, 60, 0, 0}, {2021, 4, 30, 0, 0, -1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.year * 10000 + c.month * 100 + c.day);

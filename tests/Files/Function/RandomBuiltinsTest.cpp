@@ -26,7 +26,7 @@ class DrawModel {
     return low | (static_cast<uint64_t>(Raw() & 0x7FFFFFFFu) << 32);
   }
 
- const RndState& State() const { return m_state; }
+  const RndState& State() const { return m_state; }
 
  private:
   // Raw draws replayed from the saved state through the generator itself;
@@ -86,7 +86,8 @@ TEST_F(Random, MixedCallsMatchAModelOfTheRawDraws) {
         break;
       }
       case 6:
-        ASSERT_EQ(Real("irandom_range", {double(a), double(b)}), double(low + int64_t(model.Draw63() % span)));
+        ASSERT_EQ(Real("irandom_range", {double(a), double(b)}),
+                  double(low + int64_t(model.Draw63() % span)));
         break;
       default:
         ASSERT_EQ(QJKZL_irandom_range(a, b), double(low + int64_t(model.Draw63() % span)));

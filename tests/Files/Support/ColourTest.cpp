@@ -69,7 +69,8 @@ TEST(Colour, EveryColourSurvivesAnHSVRoundTripWithinOneStep) {
     THSV hsv = Color_ColorToHSV(colour);
     const unsigned int back = Color_HSVToColor(hsv);
     for (int shift = 0; shift < 24; shift += 8) {
-      const int step = std::abs(static_cast<int>((colour >> shift) & 0xFF) - static_cast<int>((back >> shift) & 0xFF));
+      const int step =
+          std::abs(static_cast<int>((colour >> shift) & 0xFF) - static_cast<int>((back >> shift) & 0xFF));
       if (step > worst) worst = step;
     }
     if (worst > 1) {
