@@ -234,31 +234,32 @@ void F_DateCompareTime(RValue& result, CInstance*, CInstance*, int, RValue* argu
   SetRealResult(result, Compare(a, SecondOfDay(arguments, 1)));
 }
 
-void F_DateDateOf(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+// Breaks the date down, lets change set some fields and builds it again; -1
+// when either way fails.
+template <typename Change>
+void Rebuild(RValue& result, RValue* arguments, Change change) {
   tm fields{};
   if (!BreakDownArgument(arguments, 0, &fields)) {
     SetRealResult(result, -1);
     return;
   }
-  fields.tm_hour = 0;
-  fields.tm_min = 0;
-  fields.tm_sec = 0;
+  change(fields);
   SetRealResult(result, BuildOrFail(&fields));
 }
 
+void F_DateDateOf(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+  Rebuild(result, arguments, [](tm& f) { f.tm_hour = f.tm_min = f.tm_sec = 0; });
+}
+
 void F_DateTimeOf(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  tm fields{};
-  if (!BreakDownArgument(arguments, 0, &fields)) {
-    SetRealResult(result, -1);
-    return;
-  }
   // 1 January 1970, a Thursday.
-  fields.tm_mday = 1;
-  fields.tm_mon = 0;
-  fields.tm_year = 70;
-  fields.tm_wday = 4;
-  fields.tm_yday = 0;
-  SetRealResult(result, BuildOrFail(&fields));
+  Rebuild(result, arguments, [](tm& f) {
+    f.tm_mday = 1;
+    f.tm_mon = 0;
+    f.tm_year = 70;
+    f.tm_wday = 4;
+    f.tm_yday = 0;
+  });
 }
 
 // The date formatted with one strftime conversion, or "invalid time".

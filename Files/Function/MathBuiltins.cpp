@@ -160,40 +160,34 @@ void F_Sqrt(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   QJError("Cannot apply sqrt to negative number.");
 }
 
-void F_ArcSin(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  const double x = QJGetFloat(arguments, 0);
+// An inverse of sine or cosine: an argument within the epsilon of [-1, 1] is
+// clamped into it; one outside (NaN included) raises the message.
+void Inverse(RValue& result, double x, double (*inverse)(double), double scale, const char* message) {
   if (!InUnitRange(x)) {
-    QJError("Error in function arcsin().");
+    QJError("%s", message);
     return;
   }
-  SetRealResult(result, std::asin(ClampUnit(x)));
+  SetRealResult(result, inverse(ClampUnit(x)) * scale);
+}
+
+double ArcSin(double x) { return std::asin(x); }
+double ArcCos(double x) { return std::acos(x); }
+
+void F_ArcSin(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+  // Read in single precision: 1.000001 becomes 1 and passes.
+  Inverse(result, QJGetFloat(arguments, 0), ArcSin, 1, "Error in function arcsin().");
 }
 
 void F_DArcSin(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  const double x = QJGetReal(arguments, 0);
-  if (!InUnitRange(x)) {
-    QJError("Error in function arcsin().");
-    return;
-  }
-  SetRealResult(result, std::asin(ClampUnit(x)) * 180 / kMathPi);
+  Inverse(result, QJGetReal(arguments, 0), ArcSin, 180 / kMathPi, "Error in function arcsin().");
 }
 
 void F_ArcCos(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  const double x = QJGetReal(arguments, 0);
-  if (!InUnitRange(x)) {
-    QJError("Error in function arccos().");
-    return;
-  }
-  SetRealResult(result, std::acos(ClampUnit(x)));
+  Inverse(result, QJGetReal(arguments, 0), ArcCos, 1, "Error in function arccos().");
 }
 
 void F_DArcCos(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  const double x = QJGetReal(arguments, 0);
-  if (!InUnitRange(x)) {
-    QJError("Error in function arccos().");
-    return;
-  }
-  SetRealResult(result, std::acos(ClampUnit(x)) * 180 / kMathPi);
+  Inverse(result, QJGetReal(arguments, 0), ArcCos, 180 / kMathPi, "Error in function arccos().");
 }
 
 void F_DegToRad(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
