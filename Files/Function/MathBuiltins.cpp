@@ -162,12 +162,13 @@ void F_Sqrt(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
 
 // An inverse of sine or cosine: an argument within the epsilon of [-1, 1] is
 // clamped into it; one outside (NaN included) raises the message.
-void Inverse(RValue& result, double x, double (*inverse)(double), double scale, const char* message) {
+void Inverse(RValue& result, double x, double (*inverse)(double), bool degrees, const char* message) {
   if (!InUnitRange(x)) {
     QJError("%s", message);
     return;
   }
-  SetRealResult(result, inverse(ClampUnit(x)) * scale);
+  const double radians = inverse(ClampUnit(x));
+  SetRealResult(result, degrees ? ToDegrees(radians) : radians);
 }
 
 double ArcSin(double x) { return std::asin(x); }
@@ -175,19 +176,19 @@ double ArcCos(double x) { return std::acos(x); }
 
 void F_ArcSin(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   // Read in single precision: 1.000001 becomes 1 and passes.
-  Inverse(result, QJGetFloat(arguments, 0), ArcSin, 1, "Error in function arcsin().");
+  Inverse(result, QJGetFloat(arguments, 0), ArcSin, false, "Error in function arcsin().");
 }
 
 void F_DArcSin(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  Inverse(result, QJGetReal(arguments, 0), ArcSin, 180 / kMathPi, "Error in function arcsin().");
+  Inverse(result, QJGetReal(arguments, 0), ArcSin, true, "Error in function arcsin().");
 }
 
 void F_ArcCos(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  Inverse(result, QJGetReal(arguments, 0), ArcCos, 1, "Error in function arccos().");
+  Inverse(result, QJGetReal(arguments, 0), ArcCos, false, "Error in function arccos().");
 }
 
 void F_DArcCos(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  Inverse(result, QJGetReal(arguments, 0), ArcCos, 180 / kMathPi, "Error in function arccos().");
+  Inverse(result, QJGetReal(arguments, 0), ArcCos, true, "Error in function arccos().");
 }
 
 void F_DegToRad(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
