@@ -38,6 +38,8 @@ ITimingClock* Timing_GetClock() { return g_clock.load(); }
 
 void Timing_Init() { g_TimingStart.store(Timing_GetClock()->NowMicroseconds()); }
 
+int64_t Timing_Start() { return g_TimingStart.load(); }
+
 int64_t Timing_Time() { return Timing_GetClock()->NowMicroseconds() - g_TimingStart.load(); }
 
 void Timing_Sleep(int64_t microseconds, bool precise) {

@@ -25,6 +25,8 @@ ITimingClock* Timing_GetClock();
 void Timing_Init();
 // Microseconds since the clock base.
 int64_t Timing_Time();
+// The clock reading Timing_Init took as the base.
+int64_t Timing_Start();
 // Sleeps for the given microseconds (nothing for 0 or less, at most 3 s).
 // With precise set, sleeps all but the sleep margin and busy-waits the rest.
 void Timing_Sleep(int64_t microseconds, bool precise);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Platform/Timing.h"
+
 namespace {
 
 // The state InitRandom(0) produces, so an unseeded game draws the same
@@ -74,4 +76,63 @@ void SetRndState(const RndState* in) {
   std::memcpy(state, in->state, sizeof(state));
   g_RndIndex = in->index & 15;
   g_nRandSeed = in->seed;
+}
+
+bool g_randomSeedGuard = false;
+
+namespace {
+
+// The magnitude of a 64-bit number, defined for INT64_MIN too.
+uint64_t Magnitude(int64_t n) { return n < 0 ? 0u - static_cast<uint64_t>(n) : static_cast<uint64_t>(n); }
+
+// r mod |modulus| with the sign of the modulus' direction; r is below 2^63,
+// so the remainder always fits a signed result.
+int64_t Signed(uint64_t remainder, bool negative) {
+  const int64_t value = static_cast<int64_t>(remainder);
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+uint64_t Random_Draw63() {
+  const uint64_t low = QJRandom();
+  const uint64_t high = QJRandom() & 0x7FFFFFFFu;
+  return (high << 32) | low;
+}
+
+int64_t Random_UpTo(int64_t n) {
+  const uint64_t r = Random_Draw63();
+  // |n| + 1 in unsigned arithmetic: n + 1 (or n - 1) would overflow at the
+  // ends of the range. It never wraps to 0 because |n| is at most 2^63.
+  const uint64_t span = Magnitude(n) + 1;
+  return Signed(r % span, n < 0);
+}
+
+int64_t Random_Between(int64_t a, int64_t b) {
+  const int64_t low = a < b ? a : b;
+  const int64_t high = a < b ? b : a;
+  const uint64_t r = Random_Draw63();
+  // The whole 64-bit range wraps the span to 0; every draw then fits.
+  const uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low) + 1;
+  const uint64_t offset = span == 0 ? r : r % span;
+  return static_cast<int64_t>(static_cast<uint64_t>(low) + offset);
+}
+
+double Random_RealBetween(double a, double b) {
+  const double span = a < b ? b - a : a - b;
+  const double low = a < b ? a : b;
+  return low + span * fQJRandom(1.0);
+}
+
+int64_t iScript_Random(int64_t n) {
+  const uint64_t r = Random_Draw63();
+  if (n == 0) return 0;
+  return Signed(r % Magnitude(n), n < 0);
+}
+
+uint32_t Random_ClockSeed() {
+  const uint64_t t = static_cast<uint64_t>(Timing_Time()) + static_cast<uint64_t>(Timing_Start());
+  const uint32_t low = static_cast<uint32_t>(t);
+  const uint32_t high = static_cast<uint32_t>(t >> 32);
+  return (high + low) ^ ((low << 16) | (low >> 16));
 }

@@ -9,6 +9,7 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
+#include "Files/Function/BuiltinResult.h"
 
 // The first N arguments, missing ones reading as undefined. The registry does
 // not hold callers to the registered count, so a handler that reads a fixed
@@ -67,11 +68,6 @@ inline void SetStringResult(RValue& result, const char* text) {
 }
 inline void SetStringResult(RValue& result, const std::string& text) {
   SetStringResult(result, text.data(), text.size());
-}
-
-inline void SetRealResult(RValue& result, double number) {
-  FREE_RValue(&result);
-  RValue_SetReal(&result, number);
 }
 
 inline void SetBoolResult(RValue& result, bool truth) {

@@ -3,7 +3,8 @@
 // and is skipped.
 #include "Files/Runner/Startup.h"
 
-#include "Files/Function/FunctionMath.h"
+#include "Files/Function/DateBuiltins.h"
+#include "Files/Function/MathFunctions.h"
 #include "Files/Function/TextDigests.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
@@ -20,7 +21,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
-    {"Misc..", {{"InitMiscFunctions", nullptr}}},
+    {"Misc..", {{"InitMiscFunctions", nullptr}, {"InitDateFunctions", InitDateFunctions}}},
     {"Time..", {{"InitTimeFunctions", nullptr}}},
     {"DS..", {{"InitDataStructuresFunctions", nullptr}}},
     {"Sound..", {{"InitSoundFunctions", nullptr}}},

@@ -1,42 +1,58 @@
-// The maths group registers its built-ins in a fixed order, which gives each
-// its registry index. The golden list holds the group's names in that order;
-// every name registered must appear in it, in the same relative order, so a
-// name added out of place fails here.
+// The "Math.." group keeps the registration order listed in
+// tests/data/function/math_names.txt: registry indices follow from it.
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/FunctionMath.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "tests/Files/Function/BuiltinTestSupport.h"
 
 namespace {
 
-std::vector<std::string> GoldenNames() {
-  const std::string path = std::string(RUNNER_TEST_DATA_DIR) + "/function/math_names.txt";
-  std::ifstream file(path);
-  EXPECT_TRUE(file.good()) << "missing golden file " << path;
-  std::vector<std::string> names;
-  for (std::string line; std::getline(file, line);)
-    if (!line.empty()) names.push_back(line);
-  return names;
+struct Listed {
+  std::string name;
+  bool counted = false;
+  int count = 0;
+};
+
+std::vector<Listed> ReadList(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << "missing " << path;
+  std::vector<Listed> list;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    Listed entry;
+    fields >> entry.name;
+    entry.counted = static_cast<bool>(fields >> entry.count);
+    list.push_back(entry);
+  }
+  return list;
 }
 
-TEST(MathRegistration, NamesKeepTheGoldenOrder) {
+TEST(MathRegistration, RegisteredNamesKeepTheListedOrderAndCounts) {
   FINALIZE_Code_Function();
   InitMathFunctions();
-  const std::vector<std::string> golden = GoldenNames();
+  const std::vector<Listed> list = ReadList(RUNNER_TEST_DATA_DIR "/function/math_names.txt");
   size_t next = 0;
   for (int i = 0; i < the_numb; ++i) {
     const std::string name = the_functions[i].f_name;
+    SCOPED_TRACE(name);
     size_t at = next;
-    while (at < golden.size() && golden[at] != name) ++at;
-    ASSERT_LT(at, golden.size()) << name << " (index " << i << ") is out of order or not in the golden list";
+    while (at < list.size() && list[at].name != name) ++at;
+    ASSERT_LT(at, list.size()) << "registered out of order, or not listed";
+    if (list[at].counted) {
+      EXPECT_EQ(the_functions[i].f_argnumb, list[at].count);
+    }
     next = at + 1;
   }
-  // Every string built-in is there, and nothing else registers twice.
-  for (const char* name : {"string", "string_format", "string_foreach", "chr", "string_trim"})
-    EXPECT_GE(Function_FindBuiltin(name), 0) << name;
+  // Every counted name is one this module registers; none may be missing.
+  for (const Listed& entry : list) {
+    if (entry.counted) {
+      EXPECT_GE(Function_FindBuiltin(entry.name.c_str()), 0) << entry.name;
+    }
+  }
   FINALIZE_Code_Function();
 }
 
