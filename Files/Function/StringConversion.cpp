@@ -72,6 +72,7 @@ RefDynamicArrayOfRValue* NewArrayResult(RValue& result) {
 // The array takes one string element per piece, sized once.
 void FillWithPieces(RefDynamicArrayOfRValue* array, const std::vector<std::string_view>& pieces) {
   const size_t count = pieces.size();
+  if (count == 0) return;  // removeEmpty on an empty text: no storage at all
   array->m_Array = static_cast<RValue*>(QJAlloc(sizeof(RValue) * count));
   std::memset(array->m_Array, 0, sizeof(RValue) * count);
   array->m_length = static_cast<int32_t>(count);
