@@ -210,6 +210,15 @@ void CheckOthers(DemandContext& c) {
       if (!present.count(id)) c.Fail("content " + table, "row \"" + id + "\" is missing");
     }
   }
+  for (const auto& [table, count] : d.contentRows) {
+    const ContentTable* found = nullptr;
+    for (const ContentTable& t : c.manifest.content) {
+      if (t.name == table) found = &t;
+    }
+    if (!found || int64_t(found->rows.size()) < count) {
+      c.Fail("content " + table, "needs at least " + std::to_string(count) + " rows; the code reads them by position");
+    }
+  }
   std::set<std::string> texts;
   for (const auto& row : c.manifest.strings.rows) texts.insert(row[0]);
   for (const std::string& id : d.strings) {

@@ -220,6 +220,7 @@ struct Demands {
   std::vector<int64_t> fonts, curves, paths, shaders, sounds;
   std::vector<std::string> textureGroups;
   std::map<std::string, std::vector<std::string>> contentIds;
+  std::map<std::string, int64_t> contentRows;  // table -> rows it must have at least
   std::vector<std::string> strings;
 };
 

@@ -151,6 +151,10 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
   d.sounds = reader.Ints("sounds", 0, kMaxAssetIndex);
   d.textureGroups = reader.Strings("texture_groups");
   NameLists(reader, "content_ids", d.contentIds);
+  if (const JsonValue* rows = reader.Object("content_rows")) {
+    EntryReader r = reader.Nested(*rows, "content_rows");
+    for (const auto& [table, value] : rows->members) d.contentRows[table] = r.Int(table.c_str(), 0, 0, 1000000);
+  }
   d.strings = reader.Strings("strings");
   reader.SkipNote();
   reader.Finish();
