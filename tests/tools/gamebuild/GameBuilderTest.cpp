@@ -13,6 +13,10 @@
 #include "Files/Runner/GameImage.h"
 #include "Files/Runner/Header.h"
 #include "tools/gameart/PngWrite.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamemanifest/JsonValue.h"
 
@@ -66,7 +70,8 @@ TEST_F(GameBuild, TheGameBuildsQuicklyAndTheSameBytesEveryTime) {
   const auto a = Tree(root / "a");
   const auto b = Tree(root / "b");
   for (const char* expected : {"game.ios", "index-map.json", "strings.array", "textures/pages.json",
-                               "textures/default_0.png", "conteudos/CARTAS.zklemt", "conteudos/PERSONAGENS_JOGAVEIS.zklemt"}) {
+                               "textures/default_0.png", "conteudos/CARTAS.zklemt", "conteudos/PERSONAGENS_JOGAVEIS.zklemt",
+                               "videos/boot_intro.mp4"}) {
     EXPECT_TRUE(a.count(expected)) << expected;
   }
   ASSERT_EQ(a.size(), b.size());
@@ -140,6 +145,21 @@ TEST_F(BuiltGame, TheObjectLoaderReadsTheObjectsWhereTheCodeLooks) {
     }
   }
   Object_Init();
+}
+
+// The boot video's placeholder is a real clip the video player can open: one
+// video stream of the manifest's size, about a second long.
+TEST_F(BuiltGame, TheBootVideoPlaceholderOpensAsAOneSecondClip) {
+  const std::string path = (*root / "videos" / "boot_intro.mp4").string();
+  AVFormatContext* format = nullptr;
+  ASSERT_EQ(avformat_open_input(&format, path.c_str(), nullptr, nullptr), 0);
+  ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
+  ASSERT_EQ(format->nb_streams, 1u);
+  EXPECT_EQ(format->streams[0]->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
+  EXPECT_EQ(format->streams[0]->codecpar->width, 320);
+  EXPECT_EQ(format->streams[0]->codecpar->height, 180);
+  EXPECT_NEAR(double(format->duration) / AV_TIME_BASE, 1.0, 0.1);
+  avformat_close_input(&format);
 }
 
 // The entry table places every frame inside its page, no two frames

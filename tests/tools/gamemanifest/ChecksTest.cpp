@@ -135,6 +135,8 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "creation order in rm_battle: \"obj_keeper\" must be placed, and created before \"obj_child\""},
       {"table name with a folder step", [](Fixture& f) { Replace(f.content, "\"table\": \"CARTAS\"", "\"table\": \"../CARTAS\""); },
        "a table name must be letters, digits and underscores"},
+      {"video outside the output folder", [](Fixture& f) { Replace(f.project, "\"room_order\"", "\"boot_video\": {\"file\": \"../boot.mp4\"}, \"room_order\""); },
+       "\"../boot.mp4\" must be a relative path of plain names"},
       {"texture group with a folder step", [](Fixture& f) { Replace(f.project, "{\"name\": \"default\"}", "{\"name\": \"default\"}, {\"name\": \"a/b\"}"); },
        "\"a/b\" must be letters, digits and underscores"},
   };
