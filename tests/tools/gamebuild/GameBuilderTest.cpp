@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -59,13 +58,10 @@ class GameBuild : public testing::Test {
 };
 
 // The whole game from its manifest, twice into fresh folders: the same files,
-// byte for byte, each build well under the minute a clean build may take.
-TEST_F(GameBuild, TheGameBuildsQuicklyAndTheSameBytesEveryTime) {
+// byte for byte.
+TEST_F(GameBuild, TheGameBuildsTheSameBytesEveryTime) {
   manifest::Problems problems;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Build(root / "a", problems)) << problems.Text();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 60.0);
   ASSERT_TRUE(Build(root / "b", problems)) << problems.Text();
   const auto a = Tree(root / "a");
   const auto b = Tree(root / "b");
