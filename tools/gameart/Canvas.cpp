@@ -12,6 +12,13 @@ void Canvas::Blend(int x, int y, uint32_t colour, uint8_t alpha) {
   const uint32_t src[3] = {colour >> 16 & 255, colour >> 8 & 255, colour & 255};
   const uint32_t a = alpha;
   const uint32_t dstA = p[3];
+  if (a == 255 || dstA == 0) {  // nothing shows through: the common case of every fill
+    p[0] = uint8_t(src[0]);
+    p[1] = uint8_t(src[1]);
+    p[2] = uint8_t(src[2]);
+    p[3] = uint8_t(a);
+    return;
+  }
   // Source over destination, with straight (not premultiplied) alpha.
   const uint32_t outA = a + dstA * (255 - a) / 255;
   if (outA == 0) return;
@@ -25,6 +32,13 @@ void Canvas::Blend(int x, int y, uint32_t colour, uint8_t alpha) {
 void Canvas::FillRect(int x, int y, int w, int h, uint32_t colour, uint8_t alpha) {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + w, m_width), y1 = std::min(y + h, m_height);
+  if (alpha == 255) {  // opaque: plain stores, no blending
+    const uint8_t pixel[4] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 255};
+    for (int yy = y0; yy < y1; ++yy) {
+      for (int xx = x0; xx < x1; ++xx) std::memcpy(Row(yy) + size_t(xx) * 4, pixel, 4);
+    }
+    return;
+  }
   for (int yy = y0; yy < y1; ++yy) {
     for (int xx = x0; xx < x1; ++xx) Blend(xx, yy, colour, alpha);
   }

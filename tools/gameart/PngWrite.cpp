@@ -40,6 +40,9 @@ std::vector<uint8_t> EncodePng(const Canvas& canvas) {
   }
   png_set_write_fn(png, &out, AppendBytes, NoFlush);
   png_set_compression_level(png, 6);
+  // Flat placeholder art compresses about as well without row filters, in
+  // half the time.
+  png_set_filter(png, 0, PNG_FILTER_NONE);
   png_set_IHDR(png, info, png_uint_32(canvas.Width()), png_uint_32(canvas.Height()), 8, PNG_COLOR_TYPE_RGBA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);

@@ -9,6 +9,7 @@
 
 #include "tools/gamebuild/DataFile.h"
 #include "tools/gamebuild/ExternalFiles.h"
+#include "tools/gamebuild/PlaceholderVideo.h"
 #include "tools/gamebuild/SpriteSheet.h"
 #include "tools/gamemanifest/IndexMap.h"
 
@@ -87,6 +88,7 @@ bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildS
   manifest::AssignedManifest assigned;
   if (!manifest::LoadCheckedManifest(options.manifestRoot, m, assigned, problems)) return false;
   const fs::path out(options.outDir);
+  std::error_code error;
   std::vector<std::string> groups;
   for (const manifest::TextureGroupSpec& g : m.project.textureGroups) groups.push_back(g.name);
   const SpriteSheet sheet = PackSpriteSheet(assigned, groups, options.pageSize);
@@ -108,6 +110,17 @@ bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildS
     ok = WriteBytes(out / "conteudos" / (table.name + ".zklemt"), bytes.data(), bytes.size(), problems) && ok;
   }
   ok = WriteText(out / "strings.array", StringsArrayJson(m.strings), problems) && ok;
+  if (!m.project.bootVideo.empty()) {
+    const fs::path video = out / m.project.bootVideo;
+    fs::create_directories(video.parent_path(), error);
+    const VideoSpec spec{m.project.bootVideoWidth, m.project.bootVideoHeight, m.project.bootVideoSeconds,
+                         m.project.bootVideoColour};
+    std::string message;
+    if (!WritePlaceholderVideo(spec, video.string(), message)) {
+      problems.Add(video.string(), "", message);
+      ok = false;
+    }
+  }
   if (summary) {
     summary->objects = m.objects.size();
     summary->sprites = sheet.sprites.size();

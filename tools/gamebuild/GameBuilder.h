@@ -24,8 +24,8 @@ struct BuildSummary {
 
 // Reads and checks the manifest, then writes into outDir: game.ios,
 // index-map.json, textures/<group>_<n>.png with textures/pages.json (the
-// entry table of every sprite frame), conteudos/<TABLE>.zklemt and
-// strings.array. Nothing is written when the manifest has problems. The
+// entry table of every sprite frame), conteudos/<TABLE>.zklemt,
+// strings.array and the boot video's placeholder clip. Nothing is written when the manifest has problems. The
 // same manifest always gives the same bytes.
 bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildSummary* summary = nullptr);
 

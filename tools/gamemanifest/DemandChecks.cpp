@@ -25,6 +25,13 @@ class DemandContext {
   Problems& problems;
 };
 
+const ContentTable* FindTable(const Manifest& manifest, const std::string& name) {
+  for (const ContentTable& t : manifest.content) {
+    if (t.name == name) return &t;
+  }
+  return nullptr;
+}
+
 void CheckIndexed(DemandContext& c, const char* kind, const std::map<int64_t, std::string>& demanded,
                   const IndexTable& table) {
   for (const auto& [index, name] : demanded) {
@@ -194,10 +201,7 @@ void CheckOthers(DemandContext& c) {
     if (!groups.count(g)) c.Fail("texture group " + g, "not listed in project.json");
   }
   for (const auto& [table, ids] : d.contentIds) {
-    const ContentTable* found = nullptr;
-    for (const ContentTable& t : c.manifest.content) {
-      if (t.name == table) found = &t;
-    }
+    const ContentTable* found = FindTable(c.manifest, table);
     if (!found) {
       c.Fail("content " + table, "the table is missing");
       continue;
@@ -208,6 +212,12 @@ void CheckOthers(DemandContext& c) {
     }
     for (const std::string& id : ids) {
       if (!present.count(id)) c.Fail("content " + table, "row \"" + id + "\" is missing");
+    }
+  }
+  for (const auto& [table, count] : d.contentRows) {
+    const ContentTable* found = FindTable(c.manifest, table);
+    if (!found || int64_t(found->rows.size()) < count) {
+      c.Fail("content " + table, "needs at least " + std::to_string(count) + " rows; the code reads them by position");
     }
   }
   std::set<std::string> texts;

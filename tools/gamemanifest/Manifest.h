@@ -28,8 +28,12 @@ struct ProjectSpec {
   std::vector<std::string> globalScriptsFirst;  // run before every other global script
   std::vector<TextureGroupSpec> textureGroups;
   std::vector<std::string> audioGroups;
-  std::string bootVideo;        // bundle path of the boot video ("" none)
-  std::string bootVideoSource;  // manifest path of a file to copy there ("" none: the game skips it)
+  std::string bootVideo;  // bundle path of the boot video ("" none)
+  // The placeholder clip written there: a still colour, no sound.
+  int bootVideoWidth = 320;
+  int bootVideoHeight = 180;
+  int bootVideoSeconds = 1;
+  uint32_t bootVideoColour = 0;
 };
 
 // How a placeholder sprite is drawn. Sizes are those of the 2k variant; the
@@ -220,6 +224,7 @@ struct Demands {
   std::vector<int64_t> fonts, curves, paths, shaders, sounds;
   std::vector<std::string> textureGroups;
   std::map<std::string, std::vector<std::string>> contentIds;
+  std::map<std::string, int64_t> contentRows;  // table -> rows it must have at least
   std::vector<std::string> strings;
 };
 

@@ -59,6 +59,23 @@ bool SafeFileName(const std::string& name) {
   return true;
 }
 
+// A path written under the output folder: relative, names of letters,
+// digits, "_", "-" and ".", and no step out of the folder.
+bool SafeRelativePath(const std::string& path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.') return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
 void CheckSprites(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
   std::set<std::string> groups;
   for (const TextureGroupSpec& g : manifest.project.textureGroups) {
@@ -129,9 +146,9 @@ void CheckFiles(const Manifest& manifest, Problems& problems) {
       }
     }
   }
-  const ProjectSpec& p = manifest.project;
-  if (!p.bootVideoSource.empty() && !FileExists(manifest, p.bootVideoSource)) {
-    problems.Add("project.json", "boot_video", "source \"" + p.bootVideoSource + "\" not found");
+  const std::string& video = manifest.project.bootVideo;
+  if (!video.empty() && !SafeRelativePath(video)) {
+    problems.Add("project.json", "boot_video", "\"" + video + "\" must be a relative path of plain names, no \"..\"");
   }
 }
 

@@ -40,6 +40,17 @@ bool EntryNames(EntryReader& entry, std::vector<std::string>& names, std::vector
 // "index" pins the first name; the names of a range follow consecutively.
 int64_t FirstIndex(EntryReader& entry) { return entry.Int("index", -1, 0, kMaxAssetIndex); }
 
+// The members every single-name asset entry starts with.
+template <typename Spec>
+Spec NamedEntry(EntryReader& entry, const std::string& file) {
+  Spec spec;
+  spec.file = file;
+  spec.name = entry.RequiredString("name");
+  entry.SetEntry(spec.name);
+  spec.index = FirstIndex(entry);
+  return spec;
+}
+
 void ReadArt(EntryReader& entry, ArtSpec& art) {
   const JsonValue* spec = entry.Object("art");
   if (spec == nullptr) {
@@ -174,11 +185,7 @@ void ReadSprites(const JsonValue& top, const std::string& file, Manifest& manife
 
 void ReadFonts(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
   ForEachEntry(top, "fonts", file, problems, [&](EntryReader& entry) {
-    FontSpec font;
-    font.file = file;
-    font.name = entry.RequiredString("name");
-    entry.SetEntry(font.name);
-    font.index = FirstIndex(entry);
+    FontSpec font = NamedEntry<FontSpec>(entry, file);
     font.face = entry.RequiredString("face");
     font.size = int(entry.Int("size", 32, 4, 512));
     font.bold = entry.Bool("bold", false);
@@ -201,11 +208,7 @@ void ReadFonts(const JsonValue& top, const std::string& file, Manifest& manifest
 
 void ReadCurves(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
   ForEachEntry(top, "curves", file, problems, [&](EntryReader& entry) {
-    CurveSpec curve;
-    curve.file = file;
-    curve.name = entry.RequiredString("name");
-    entry.SetEntry(curve.name);
-    curve.index = FirstIndex(entry);
+    CurveSpec curve = NamedEntry<CurveSpec>(entry, file);
     if (const JsonValue* channels = entry.Array("channels")) {
       for (size_t c = 0; c < channels->items.size(); ++c) {
         EntryReader reader = entry.Nested(channels->items[c], "channels[" + std::to_string(c) + "]");
@@ -239,11 +242,7 @@ void ReadCurves(const JsonValue& top, const std::string& file, Manifest& manifes
 
 void ReadPaths(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
   ForEachEntry(top, "paths", file, problems, [&](EntryReader& entry) {
-    PathSpec path;
-    path.file = file;
-    path.name = entry.RequiredString("name");
-    entry.SetEntry(path.name);
-    path.index = FirstIndex(entry);
+    PathSpec path = NamedEntry<PathSpec>(entry, file);
     path.closed = entry.Bool("closed", false);
     path.smooth = entry.Bool("smooth", false);
     path.precision = int(entry.Int("precision", 4, 1, 8));
@@ -266,11 +265,7 @@ void ReadPaths(const JsonValue& top, const std::string& file, Manifest& manifest
 
 void ReadShaders(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
   ForEachEntry(top, "shaders", file, problems, [&](EntryReader& entry) {
-    ShaderSpec shader;
-    shader.file = file;
-    shader.name = entry.RequiredString("name");
-    entry.SetEntry(shader.name);
-    shader.index = FirstIndex(entry);
+    ShaderSpec shader = NamedEntry<ShaderSpec>(entry, file);
     shader.vertex = entry.RequiredString("vertex");
     shader.fragment = entry.RequiredString("fragment");
     shader.samplers = entry.Strings("samplers");
@@ -290,11 +285,7 @@ void ReadShaders(const JsonValue& top, const std::string& file, Manifest& manife
 
 void ReadSounds(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
   ForEachEntry(top, "sounds", file, problems, [&](EntryReader& entry) {
-    SoundSpec sound;
-    sound.file = file;
-    sound.name = entry.RequiredString("name");
-    entry.SetEntry(sound.name);
-    sound.index = FirstIndex(entry);
+    SoundSpec sound = NamedEntry<SoundSpec>(entry, file);
     sound.silenceMs = int(entry.Int("silence_ms", 100, 1, 60000));
     sound.group = entry.String("group", "audiogroup_default");
     entry.SkipNote();

@@ -80,7 +80,15 @@ void ReadProject(const JsonValue& top, const std::string& file, Manifest& manife
   if (const JsonValue* video = reader.Object("boot_video")) {
     EntryReader v = reader.Nested(*video, "boot_video");
     project.bootVideo = v.RequiredString("file");
-    project.bootVideoSource = v.String("source");
+    const std::vector<int64_t> size = v.Ints("size", 16, 1920);
+    if (size.size() == 2 && size[0] % 2 == 0 && size[1] % 2 == 0) {
+      project.bootVideoWidth = int(size[0]);
+      project.bootVideoHeight = int(size[1]);
+    } else if (v.Has("size")) {
+      v.Fail("\"size\" must be [width, height], even numbers 16..1920");
+    }
+    project.bootVideoSeconds = int(v.Int("seconds", 1, 1, 60));
+    project.bootVideoColour = v.Colour("colour", 0);
     v.SkipNote();
     v.Finish();
   }
@@ -151,6 +159,10 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
   d.sounds = reader.Ints("sounds", 0, kMaxAssetIndex);
   d.textureGroups = reader.Strings("texture_groups");
   NameLists(reader, "content_ids", d.contentIds);
+  if (const JsonValue* rows = reader.Object("content_rows")) {
+    EntryReader r = reader.Nested(*rows, "content_rows");
+    for (const auto& [table, value] : rows->members) d.contentRows[table] = r.Int(table.c_str(), 0, 0, 1000000);
+  }
   d.strings = reader.Strings("strings");
   reader.SkipNote();
   reader.Finish();

@@ -44,7 +44,7 @@ struct Fixture {
     "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
     "creation_order": [["rm_battle", "obj_child", "obj_keeper"]], "not_assets": ["obj_player"],
-    "content_ids": {"CARTAS": ["CA000", "CA001"]}, "strings": ["BT_GO"]})";
+    "content_ids": {"CARTAS": ["CA000", "CA001"]}, "content_rows": {"CARTAS": 2}, "strings": ["BT_GO"]})";
 
   Problems Check() const {
     manifest::Manifest m;
@@ -107,6 +107,8 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "not an asset: obj_player"},
       {"content id missing", [](Fixture& f) { Replace(f.demands, "\"CA001\"]", "\"CA001\", \"CA002\"]"); },
        "content CARTAS: row \"CA002\" is missing"},
+      {"too few rows", [](Fixture& f) { Replace(f.demands, "\"content_rows\": {\"CARTAS\": 2}", "\"content_rows\": {\"CARTAS\": 3}"); },
+       "content CARTAS: needs at least 3 rows"},
       {"text id missing", [](Fixture& f) { Replace(f.strings, "[\"BT_GO\", \"Go\", \"Vai\"]", "[\"BT_STOP\", \"Go\", \"Vai\"]"); },
        "text BT_GO: not in the strings table"},
       {"row id off its position", [](Fixture& f) { Replace(f.content, "[\"CA001\"", "[\"CA002\""); },
@@ -133,6 +135,8 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "creation order in rm_battle: \"obj_keeper\" must be placed, and created before \"obj_child\""},
       {"table name with a folder step", [](Fixture& f) { Replace(f.content, "\"table\": \"CARTAS\"", "\"table\": \"../CARTAS\""); },
        "a table name must be letters, digits and underscores"},
+      {"video outside the output folder", [](Fixture& f) { Replace(f.project, "\"room_order\"", "\"boot_video\": {\"file\": \"../boot.mp4\"}, \"room_order\""); },
+       "\"../boot.mp4\" must be a relative path of plain names"},
       {"texture group with a folder step", [](Fixture& f) { Replace(f.project, "{\"name\": \"default\"}", "{\"name\": \"default\"}, {\"name\": \"a/b\"}"); },
        "\"a/b\" must be letters, digits and underscores"},
   };
