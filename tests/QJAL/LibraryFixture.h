@@ -13,9 +13,12 @@
 #include "CoreFixture.h"
 #include "QJAL/src/AudioSources.h"
 #include "QJAL/src/Clock.h"
+#include "QJAL/src/Emitter.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/EngineApi.h"
+#include "QJAL/src/Listener.h"
 #include "QJAL/src/Noise.h"
+#include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "QJAL/src/SoundApi.h"
@@ -41,6 +44,10 @@ class LibraryTest : public ::testing::Test {
   }
   void TearDown() override {
     QJAL_Quit();
+    Audio_SetFallOffModelIndex(0);  // both outlive a shutdown by design
+    g_GlobalListenerMask = 1;
+    DeviceListener::s_deviceIsInitial = 1;  // later devices need no catching up
+    DeviceListener::s_deviceUnchanged = 1;
     SetPlatformOutputOpener(nullptr);
     LogCapture::Uninstall();
     qjal::clock::set_source(nullptr);
