@@ -32,8 +32,10 @@ void CEmitter::Reset() {
 
 void CEmitter::AddNoiseToEmitter(CNoise* voice) {
   auto free = std::find_if(m_voices.begin(), m_voices.end(), [](CNoise* v) { return !v || !v->m_active; });
-  if (free != m_voices.end()) *free = voice;
-  else m_voices.push_back(voice);
+  if (free != m_voices.end())
+    *free = voice;
+  else
+    m_voices.push_back(voice);
 }
 
 void CEmitter::RemoveNoiseFromEmitter(CNoise* voice) {

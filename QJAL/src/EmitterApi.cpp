@@ -72,7 +72,8 @@ qjal_result_t QJAL_EmitterFree(int32_t handle) {
 qjal_result_t QJAL_EmitterExists(int32_t handle, bool* exists) {
   if (!exists) return qjal::fail::NullParameter();
   const std::vector<CEmitter*>& emitters = Audio_Emitters();
-  *exists = handle >= 0 && static_cast<size_t>(handle) < emitters.size() && emitters[static_cast<size_t>(handle)]->m_inUse;
+  *exists = handle >= 0 && static_cast<size_t>(handle) < emitters.size() &&
+            emitters[static_cast<size_t>(handle)]->m_inUse;
   return QJAL_OK;
 }
 
@@ -181,6 +182,7 @@ qjal_result_t QJAL_EngineGetNumEmitters(int32_t* highest, int32_t* count, int32_
   const std::vector<CEmitter*>& emitters = Audio_Emitters();
   *count = static_cast<int32_t>(emitters.size());
   *highest = *count - 1;
-  *inUse = static_cast<int32_t>(std::count_if(emitters.begin(), emitters.end(), [](CEmitter* e) { return e->m_inUse; }));
+  *inUse = static_cast<int32_t>(
+      std::count_if(emitters.begin(), emitters.end(), [](CEmitter* e) { return e->m_inUse; }));
   return QJAL_OK;
 }

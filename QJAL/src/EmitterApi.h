@@ -49,8 +49,8 @@ qjal_result_t QJAL_EngineGetNumEmitters(int32_t* highest, int32_t* count, int32_
 
 qjal_result_t QJAL_ListenerSetPosition(int32_t index, double x, double y, double z);
 qjal_result_t QJAL_ListenerSetVelocity(int32_t index, double x, double y, double z);
-qjal_result_t QJAL_ListenerSetOrientation(int32_t index, double atX, double atY, double atZ, double upX, double upY,
-                                          double upZ);
+qjal_result_t QJAL_ListenerSetOrientation(int32_t index, double atX, double atY, double atZ, double upX,
+                                          double upY, double upZ);
 qjal_result_t QJAL_ListenerGetData(int32_t index, QJAL_ListenerData* data);
 qjal_result_t QJAL_ListenerSetGain(int32_t index, double gain);
 qjal_result_t QJAL_ListenerGetGain(int32_t index, float* gain);

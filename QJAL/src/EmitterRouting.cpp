@@ -10,7 +10,9 @@ namespace {
 qjal_result_t NoMixer() {
   return qjal::error::set(QJAL_ERR_NOT_INITIALISED, "Audio mixer has not been initialised\n");
 }
-qjal_result_t NoBus() { return qjal::error::set(QJAL_ERR_INVALID_INDEX, "Handle did not map to an existing audio bus\n"); }
+qjal_result_t NoBus() {
+  return qjal::error::set(QJAL_ERR_INVALID_INDEX, "Handle did not map to an existing audio bus\n");
+}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // Engine-wide calls: voice count, suspension, device queries and pausing,
 // and the debug views.
+#include "QJAL/src/EngineApi.h"
+
 #include <cstdint>
 
 #include "QJAL/src/ApiErrors.h"
@@ -8,7 +10,6 @@
 #include "QJAL/src/AudioSources.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/Engine.h"
-#include "QJAL/src/EngineApi.h"
 #include "QJAL/src/Log.h"
 #include "QJAL/src/Noise.h"
 #include "QJAL/src/QJOpenAL/Buffer.h"
@@ -19,17 +20,26 @@
 
 namespace {
 
-qjal_result_t NoDebugMode() { return qjal::error::set(QJAL_ERR_INVALID_REQUEST, "Debug mode is not enabled\n"); }
+qjal_result_t NoDebugMode() {
+  return qjal::error::set(QJAL_ERR_INVALID_REQUEST, "Debug mode is not enabled\n");
+}
 
 int32_t DebugState(int state) {
   switch (state) {
-    case AL_INITIAL: return 0;
-    case AL_WAITING: return 1;
-    case AL_PLAYING: return 2;
-    case AL_PAUSED: return 3;
-    case AL_FADING: return 4;
-    case AL_STOPPED: return 5;
-    default: return -1;
+    case AL_INITIAL:
+      return 0;
+    case AL_WAITING:
+      return 1;
+    case AL_PLAYING:
+      return 2;
+    case AL_PAUSED:
+      return 3;
+    case AL_FADING:
+      return 4;
+    case AL_STOPPED:
+      return 5;
+    default:
+      return -1;
   }
 }
 
@@ -127,7 +137,8 @@ qjal_result_t QJAL_EngineGetDebugInfo(QJAL_DebugInfo* info) {
   if (!info) return qjal::fail::NullParameter();
   CurrentContextLock hold;
   ALCcontext_struct* context = hold.context();
-  if (!context) return qjal::error::set(QJAL_ERR_NOT_INITIALISED, "The audio context has not been initialised\n");
+  if (!context)
+    return qjal::error::set(QJAL_ERR_NOT_INITIALISED, "The audio context has not been initialised\n");
   for (const ALsource* source : context->sources) {
     QJAL_DebugInfo& record = *info++;
     const ALbuffer* buffer = source->currentBuffer;
@@ -138,9 +149,9 @@ qjal_result_t QJAL_EngineGetDebugInfo(QJAL_DebugInfo* info) {
     record.buffers_queued = source->buffersQueued;
     record.gain = ScaledGain(source->currentGain);
     record.position_samples = static_cast<int32_t>(source->GetSampleOffset());
-    record.position_seconds = buffer && buffer->frequency > 0
-                                  ? static_cast<float>(record.position_samples) / static_cast<float>(buffer->frequency)
-                                  : 0.0f;
+    record.position_seconds = buffer && buffer->frequency > 0 ? static_cast<float>(record.position_samples) /
+                                                                    static_cast<float>(buffer->frequency)
+                                                              : 0.0f;
     if (int32_t state = DebugState(source->state); state >= 0) record.state = state;
   }
   return QJAL_OK;

@@ -12,9 +12,9 @@ class ALCdevice_struct;
 
 struct QJAL_DebugInfo {
   int32_t source;
-  int32_t buffer;  // -1 when none
+  int32_t buffer;           // -1 when none
   const char* buffer_name;  // "none" without buffer or name
-  int32_t sync_to;  // -1 when none
+  int32_t sync_to;          // -1 when none
   int32_t buffers_queued;
   int32_t gain;  // gain x 65535, truncated
   int32_t position_samples;

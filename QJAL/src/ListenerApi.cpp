@@ -17,7 +17,8 @@ constexpr const char* g_ListenerInfo = "default";
 // 2 without a listener, then 5 for any index but 0.
 qjal_result_t FindListener(int32_t index, CListener** listener) {
   *listener = g_pAudioListener;
-  if (!*listener) return qjal::error::set(QJAL_ERR_NOT_INITIALISED, "Audio listener has not been initialised\n");
+  if (!*listener)
+    return qjal::error::set(QJAL_ERR_NOT_INITIALISED, "Audio listener has not been initialised\n");
   if (index != 0)
     return qjal::error::set(QJAL_ERR_INVALID_INDEX, "Index did not map to an existing audio listener\n");
   return QJAL_OK;
@@ -45,8 +46,8 @@ qjal_result_t QJAL_ListenerSetVelocity(int32_t index, double x, double y, double
   return QJAL_OK;
 }
 
-qjal_result_t QJAL_ListenerSetOrientation(int32_t index, double atX, double atY, double atZ, double upX, double upY,
-                                          double upZ) {
+qjal_result_t QJAL_ListenerSetOrientation(int32_t index, double atX, double atY, double atZ, double upX,
+                                          double upY, double upZ) {
   CListener* listener = nullptr;
   if (qjal_result_t r = FindListener(index, &listener); r != QJAL_OK) return r;
   Store3(listener->m_at, atX, atY, atZ);

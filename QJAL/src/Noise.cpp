@@ -7,8 +7,8 @@
 #include "QJAL/src/CheckAL.h"
 #include "QJAL/src/DecodingTasks.h"
 #include "QJAL/src/Emitter.h"
-#include "QJAL/src/Engine.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
+#include "QJAL/src/Engine.h"
 #include "QJAL/src/Listener.h"
 #include "QJAL/src/Log.h"
 #include "QJAL/src/PlaybackProperties.h"
@@ -26,7 +26,9 @@ namespace {
 // Plain voices sit at the listener; this keeps them inside any falloff.
 constexpr float g_Audio_Max_Distance = 100000.0f;
 
-bool IsDecodingAsset(const cAudio_Sound* asset) { return asset && (asset->m_streamed || asset->m_compressed); }
+bool IsDecodingAsset(const cAudio_Sound* asset) {
+  return asset && (asset->m_streamed || asset->m_compressed);
+}
 
 // A queue voice whose source still holds buffers is not free for others.
 bool HoldsQueuedBuffers(const CNoise* voice) {
@@ -330,15 +332,16 @@ double AssetDuration(const CNoise* voice) {
 void CNoise::SetLoopStart(double seconds) {
   if (!IsLive() || m_sourceSlot < 0) return;
   if (seconds < 0.0) {
-    qjal::log::print(QJAL_LOG_WARNING, "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", 0.0,
-                     seconds);
+    qjal::log::print(QJAL_LOG_WARNING,
+                     "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", 0.0, seconds);
     seconds = 0.0;
   } else {
     const double limit = m_loopEnd > 0.0 ? m_loopEnd : AssetDuration(this);
     if (seconds > limit) {
-      qjal::log::print(QJAL_LOG_WARNING,
-                       "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n",
-                       seconds, limit, limit);
+      qjal::log::print(
+          QJAL_LOG_WARNING,
+          "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n",
+          seconds, limit, limit);
       seconds = limit;
     }
   }
@@ -355,16 +358,17 @@ void CNoise::SetLoopEnd(double seconds) {
   if (!IsLive() || m_sourceSlot < 0) return;
   const double lower = seconds <= 0.0 ? 0.0 : m_loopStart;
   if (seconds < lower) {
-    qjal::log::print(QJAL_LOG_WARNING,
-                     "Warning: Loop end (%f) was clipped to %f as it cannot be less than the loop start (%f)\n",
-                     seconds, lower, lower);
+    qjal::log::print(
+        QJAL_LOG_WARNING,
+        "Warning: Loop end (%f) was clipped to %f as it cannot be less than the loop start (%f)\n", seconds,
+        lower, lower);
     seconds = lower;
   } else {
     const double duration = AssetDuration(this);
     if (seconds > duration) {
       qjal::log::print(QJAL_LOG_WARNING,
-                       "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n", seconds,
-                       duration);
+                       "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n",
+                       seconds, duration);
       seconds = duration;
     }
   }

@@ -37,13 +37,15 @@ float CalcGain(const CNoise* voice) {
 
 float CalcPitch(const CNoise* voice) {
   const cAudio_Sound* asset = Audio_GetSound(voice->m_assetId);
-  const float pitch = (asset ? asset->m_pitch : 1.0f) * voice->m_pitch * (voice->m_emitter ? voice->m_emitter->m_pitch : 1.0f);
+  const float pitch = (asset ? asset->m_pitch : 1.0f) * voice->m_pitch *
+                      (voice->m_emitter ? voice->m_emitter->m_pitch : 1.0f);
   const float high = voice->m_decoding ? kMaxDecodingPitch : kMaxPitch;
   const float limited = std::clamp(pitch, kMinPitch, high);
   if (limited != pitch) {
     qjal::log::print(QJAL_LOG_WARNING, "Warning: Source pitch was clipped to %f\n", limited);
     if (voice->m_decoding && limited == kMaxDecodingPitch)
-      qjal::log::print(QJAL_LOG_NOTE, "Note: Compressed sounds have a lower pitch limit than uncompressed sounds\n");
+      qjal::log::print(QJAL_LOG_NOTE,
+                       "Note: Compressed sounds have a lower pitch limit than uncompressed sounds\n");
   }
   return limited;
 }
@@ -90,7 +92,8 @@ AudioPlaybackProperties::AudioPlaybackProperties(int32_t sound, float priority, 
   Init(sound, nullptr, priority, loop);
 }
 
-AudioPlaybackProperties::AudioPlaybackProperties(CEmitter* emitter, int32_t sound, bool loop, float priority) {
+AudioPlaybackProperties::AudioPlaybackProperties(CEmitter* emitter, int32_t sound, bool loop,
+                                                 float priority) {
   Init(sound, emitter, priority, loop);
   type = QJAL_PLAY_ON_EMITTER;
 }

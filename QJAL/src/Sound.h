@@ -47,9 +47,9 @@ class cAudio_Sound {
   TimeRampedParamLinear m_gain{1.0f};
   float m_pitch = 1.0f;
   double m_loopStart = 0.0;
-  double m_loopEnd = 0.0;  // 0 or less: the end of the sound
+  double m_loopEnd = 0.0;           // 0 or less: the end of the sound
   const uint8_t* m_data = nullptr;  // group data block: u32 byte count, bytes
-  int32_t m_bufferId = 0;          // host buffer of a buffer sound
+  int32_t m_bufferId = 0;           // host buffer of a buffer sound
   int32_t m_dataIndex = 0;
   int32_t m_buffer = 0;  // core buffer; 0 or -1 for none
   bool m_streamed = false;

@@ -123,15 +123,17 @@ qjal_result_t QJAL_WADLoadAssetAudioData(int32_t group, int32_t dataIndex, void*
     sound->m_data = static_cast<const uint8_t*>(block);
     return QJAL_OK;
   }
-  return qjal::error::set(QJAL_ERR_INVALID_INDEX,
-                          "An audio asset from the given audio group with the given index could not be found\n");
+  return qjal::error::set(
+      QJAL_ERR_INVALID_INDEX,
+      "An audio asset from the given audio group with the given index could not be found\n");
 }
 
 qjal_result_t QJAL_AudioGetIdFromName(const char* name, int32_t* id) {
   if (!id) return qjal::fail::NullParameter();
   const auto& map = Audio_SoundTables().nameMap;
   auto it = map.find(name ? name : "");
-  if (it == map.end()) return qjal::error::set(QJAL_ERR_INVALID_VALUE, "Name did not map to an existing audio asset\n");
+  if (it == map.end())
+    return qjal::error::set(QJAL_ERR_INVALID_VALUE, "Name did not map to an existing audio asset\n");
   *id = it->second;
   return QJAL_OK;
 }
@@ -180,7 +182,8 @@ qjal_result_t QJAL_AudioGetName(int32_t id, const char** name) {
     id = voice->m_assetId;
   }
   const auto& names = Audio_SoundTables().names;
-  const bool listed = id >= 0 && static_cast<size_t>(id) < names.size() && !names[static_cast<size_t>(id)].empty();
+  const bool listed =
+      id >= 0 && static_cast<size_t>(id) < names.size() && !names[static_cast<size_t>(id)].empty();
   *name = listed ? names[static_cast<size_t>(id)].c_str() : nullptr;
   return QJAL_OK;
 }

@@ -15,11 +15,20 @@ cAudio_Sound* Audio_GetSound(int32_t id) {
   SoundTables& t = Audio_SoundTables();
   const std::vector<cAudio_Sound*>* table = nullptr;
   switch (id / ASSET_CLASS_SIZE) {
-    case 0: table = &t.sounds; break;
-    case 1: table = &t.bufferSounds; break;
-    case 2: table = &t.queueSounds; break;
-    case 3: table = &t.mStreamSounds; break;
-    default: return nullptr;  // voice handles never name an asset
+    case 0:
+      table = &t.sounds;
+      break;
+    case 1:
+      table = &t.bufferSounds;
+      break;
+    case 2:
+      table = &t.queueSounds;
+      break;
+    case 3:
+      table = &t.mStreamSounds;
+      break;
+    default:
+      return nullptr;  // voice handles never name an asset
   }
   const size_t slot = static_cast<size_t>(id % ASSET_CLASS_SIZE);
   return slot < table->size() ? (*table)[slot] : nullptr;

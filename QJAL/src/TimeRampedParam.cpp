@@ -17,7 +17,8 @@ std::forward_list<TimeRampedParamLinear*>& RampingParams() {
 
 }  // namespace
 
-TimeRampedParamLinear::TimeRampedParamLinear(float value) : m_current(value), m_start(value), m_target(value) {}
+TimeRampedParamLinear::TimeRampedParamLinear(float value)
+    : m_current(value), m_start(value), m_target(value) {}
 
 TimeRampedParamLinear::~TimeRampedParamLinear() { RampingParams_Remove(this); }
 

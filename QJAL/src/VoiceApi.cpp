@@ -255,7 +255,8 @@ qjal_result_t QJAL_AudioSetPlaybackPosition(int32_t sound, float seconds) {
     cAudio_Sound* asset = Audio_GetSound(sound);
     if (!asset) return qjal::fail::NoAsset();
     if (!(asset->m_duration > seconds))
-      return qjal::error::set(QJAL_ERR_INVALID_VALUE, "Audio playback position cannot be greater than its duration\n");
+      return qjal::error::set(QJAL_ERR_INVALID_VALUE,
+                              "Audio playback position cannot be greater than its duration\n");
     asset->m_startOffset = seconds;
     return QJAL_OK;
   }

@@ -22,9 +22,9 @@ struct QJAL_PlaybackProperties {
   double offset;  // seconds, -1 when not given
   double pitch;
   uint32_t listener_mask;
-  float x, y, z;  // type 1
+  float x, y, z;                                // type 1
   float falloff_ref, falloff_max, falloff_fac;  // type 1
-  int32_t emitter;  // type 2, -1 for none
+  int32_t emitter;                              // type 2, -1 for none
 };
 
 // Returns 0 whenever the record is there; a request that cannot start

@@ -79,8 +79,8 @@ TEST_F(AssetTest, KindsSetTheStreamedAndCompressedFlags) {
     int32_t kind;
     bool streamed, compressed, decodeOnLoad;
   } cases[] = {
-      {0, false, false, false},   {1, true, true, false},      {100, true, true, false},
-      {101, false, false, false}, {102, false, true, false},   {103, false, false, true},
+      {0, false, false, false},   {1, true, true, false},    {100, true, true, false},
+      {101, false, false, false}, {102, false, true, false}, {103, false, false, true},
       {104, false, false, false},
   };
   for (const auto& c : cases) {

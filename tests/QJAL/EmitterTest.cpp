@@ -134,9 +134,7 @@ TEST_F(EmitterTest, FalloffModelsSelectTheCoreModel) {
   // Model 4 with R 100, M 1000, F 1, heard through the mix.
   const int32_t emitter = NewEmitter();
   ASSERT_EQ(QJAL_EmitterSetFalloff(emitter, 100, 1000, 1), QJAL_OK);
-  const struct {
-    double distance, factor;
-  } cases[] = {{550, 0.5}, {50, 1.0}, {2000, 0.0}};
+  const struct { double distance, factor; } cases[] = {{550, 0.5}, {50, 1.0}, {2000, 0.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
     ASSERT_EQ(QJAL_EmitterSetPosition(emitter, c.distance, 0, 0), QJAL_OK);
@@ -157,7 +155,8 @@ TEST_F(EmitterTest, DestroyingABusMovesItsEmittersToMain) {
   ASSERT_EQ(QJAL_EmitterSetBus(c, bus), QJAL_OK);
   ASSERT_EQ(QJAL_EmitterSetBus(a, bus), QJAL_OK);
   const int32_t voice = PlayOn(a);
-  EXPECT_EQ(SourceOf(voice)->bus, g_pAudioMixer.load()->GetBusWithHandle(bus)) << "voices follow their emitter";
+  EXPECT_EQ(SourceOf(voice)->bus, g_pAudioMixer.load()->GetBusWithHandle(bus))
+      << "voices follow their emitter";
   int32_t count = 0;
   ASSERT_EQ(QJAL_BusGetNumEmitters(main, &count), QJAL_OK);
   EXPECT_EQ(count, 1);

@@ -65,12 +65,14 @@ class LibraryTest : public ::testing::Test {
   const float* Render(int frames) { return Device()->Render(frames); }
 
   // A group-0 asset over a block (u32 size + bytes) the fixture keeps alive.
-  int32_t AddAsset(const char* name, const std::vector<uint8_t>& image, double duration, int32_t kind = QJAL_ASSET_WAV) {
+  int32_t AddAsset(const char* name, const std::vector<uint8_t>& image, double duration,
+                   int32_t kind = QJAL_ASSET_WAV) {
     auto block = std::make_unique<std::vector<uint8_t>>(4 + image.size());
     const uint32_t size = static_cast<uint32_t>(image.size());
     std::memcpy(block->data(), &size, 4);
     if (!image.empty()) std::memcpy(block->data() + 4, image.data(), image.size());
-    QJAL_Asset record{name, nullptr, kind, 1.0f, 0, static_cast<int32_t>(blocks_.size()), static_cast<float>(duration)};
+    QJAL_Asset record{
+        name, nullptr, kind, 1.0f, 0, static_cast<int32_t>(blocks_.size()), static_cast<float>(duration)};
     int32_t id = -1;
     EXPECT_EQ(QJAL_AudioCreate(&record, &id), QJAL_OK);
     EXPECT_EQ(QJAL_WADLoadAssetAudioData(0, record.data_index, block->data()), QJAL_OK);

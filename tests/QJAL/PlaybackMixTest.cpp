@@ -16,7 +16,8 @@ class PlaybackMixTest : public LibraryTest {
  protected:
   void SetUp() override {
     LibraryTest::SetUp();
-    for (int i = 0; i < kFrames; ++i) pcm_.push_back(static_cast<int16_t>(std::lround(20000.0 * std::sin(2 * M_PI * 100.0 * i / kRate))));
+    for (int i = 0; i < kFrames; ++i)
+      pcm_.push_back(static_cast<int16_t>(std::lround(20000.0 * std::sin(2 * M_PI * 100.0 * i / kRate))));
     sine_ = AddAsset("snd_sine", WavWriter::Mono16(pcm_, kRate), static_cast<double>(kFrames) / kRate);
     Start();
   }

@@ -48,7 +48,7 @@ TEST_F(TickTest, EachPlaybackEndsWithExactlyOneEvent) {
 
   const int32_t a = Play(short_), b = Play(long_), c = Play(long_), d = Play(long_, 1.0);
   Render(16);
-  ASSERT_EQ(QJAL_AudioStop(b), QJAL_OK);  // fades
+  ASSERT_EQ(QJAL_AudioStop(b), QJAL_OK);         // fades
   ASSERT_EQ(QJAL_AudioStopAll(false), QJAL_OK);  // b already fading: one event still
   ASSERT_EQ(QJAL_AudioStop(c), QJAL_OK);
   const int32_t thief = Play(short_, 2.0);  // steals d (a ended? not yet at the tick)

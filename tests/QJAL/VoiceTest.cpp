@@ -216,20 +216,26 @@ TEST_F(VoiceTest, LoopPointsAreClippedWithTheirWarningsForAssetsAndVoices) {
   const LoopCase cases[] = {
       {"end", 0.0, 0.0, nullptr},
       {"end", -1.0, 0.0,
-       "Warning: Loop end (-1.000000) was clipped to 0.000000 as it cannot be less than the loop start (0.000000)\n"},
-      {"end", 3.0, 1.0, "Warning: Loop end (3.000000) was clipped to 1.000000 as it cannot be greater than the duration\n"},
+       "Warning: Loop end (-1.000000) was clipped to 0.000000 as it cannot be less than the loop start "
+       "(0.000000)\n"},
+      {"end", 3.0, 1.0,
+       "Warning: Loop end (3.000000) was clipped to 1.000000 as it cannot be greater than the duration\n"},
       {"end", 0.75, 0.75, nullptr},
       {"start", 0.9, 0.75,
-       "Warning: Loop start (0.900000) was clipped to 0.750000 as it cannot be greater than the loop end (0.750000)\n"},
-      {"start", -0.5, 0.0, "Warning: Loop start was clipped to 0.000000 as it cannot be negative (-0.500000)\n"},
+       "Warning: Loop start (0.900000) was clipped to 0.750000 as it cannot be greater than the loop end "
+       "(0.750000)\n"},
+      {"start", -0.5, 0.0,
+       "Warning: Loop start was clipped to 0.000000 as it cannot be negative (-0.500000)\n"},
       {"start", 0.5, 0.5, nullptr},
       {"end", 0.25, 0.5,
-       "Warning: Loop end (0.250000) was clipped to 0.500000 as it cannot be less than the loop start (0.500000)\n"},
+       "Warning: Loop end (0.250000) was clipped to 0.500000 as it cannot be less than the loop start "
+       "(0.500000)\n"},
   };
   int32_t handle = Play(tone_);
   for (int32_t sound : {handle, tone_}) {
     for (const LoopCase& c : cases) {
-      SCOPED_TRACE(::testing::Message() << (sound == tone_ ? "asset " : "voice ") << c.call << " " << c.value);
+      SCOPED_TRACE(::testing::Message()
+                   << (sound == tone_ ? "asset " : "voice ") << c.call << " " << c.value);
       const bool end = std::string(c.call) == "end";
       ASSERT_EQ(end ? QJAL_LoopSetEnd(sound, c.value) : QJAL_LoopSetStart(sound, c.value), QJAL_OK);
       double stored = -9.0;
