@@ -11,6 +11,7 @@
 #include "QJAL/src/Engine.h"
 #include "QJAL/src/Listener.h"
 #include "QJAL/src/Log.h"
+#include "QJAL/src/LoopPoints.h"
 #include "QJAL/src/PlaybackProperties.h"
 #include "QJAL/src/QJAL.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
@@ -331,53 +332,23 @@ double AssetDuration(const CNoise* voice) {
 
 void CNoise::SetLoopStart(double seconds) {
   if (!IsLive() || m_sourceSlot < 0) return;
-  if (seconds < 0.0) {
-    qjal::log::print(QJAL_LOG_WARNING,
-                     "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", 0.0, seconds);
-    seconds = 0.0;
-  } else {
-    const double limit = m_loopEnd > 0.0 ? m_loopEnd : AssetDuration(this);
-    if (seconds > limit) {
-      qjal::log::print(
-          QJAL_LOG_WARNING,
-          "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n",
-          seconds, limit, limit);
-      seconds = limit;
-    }
-  }
-  m_loopStart = seconds;
+  m_loopStart = ClipLoopStart(seconds, m_loopEnd > 0.0 ? m_loopEnd : AssetDuration(this));
   if (m_decoding) {
     DecodingTask_UpdateLoop(this);
     return;
   }
-  qjalSourced(SourceName(), AL_LOOP_START, seconds);
+  qjalSourced(SourceName(), AL_LOOP_START, m_loopStart);
   QJAL_CHECK_AL("Setting source loop start");
 }
 
 void CNoise::SetLoopEnd(double seconds) {
   if (!IsLive() || m_sourceSlot < 0) return;
-  const double lower = seconds <= 0.0 ? 0.0 : m_loopStart;
-  if (seconds < lower) {
-    qjal::log::print(
-        QJAL_LOG_WARNING,
-        "Warning: Loop end (%f) was clipped to %f as it cannot be less than the loop start (%f)\n", seconds,
-        lower, lower);
-    seconds = lower;
-  } else {
-    const double duration = AssetDuration(this);
-    if (seconds > duration) {
-      qjal::log::print(QJAL_LOG_WARNING,
-                       "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n",
-                       seconds, duration);
-      seconds = duration;
-    }
-  }
-  m_loopEnd = seconds;
+  m_loopEnd = ClipLoopEnd(seconds, m_loopStart, AssetDuration(this));
   if (m_decoding) {
     DecodingTask_UpdateLoop(this);
     return;
   }
-  qjalSourced(SourceName(), AL_LOOP_END, seconds);
+  qjalSourced(SourceName(), AL_LOOP_END, m_loopEnd);
   QJAL_CHECK_AL("Setting source loop end");
 }
 

@@ -4,6 +4,7 @@
 
 #include "QJAL/src/CheckAL.h"
 #include "QJAL/src/Log.h"
+#include "QJAL/src/LoopPoints.h"
 #include "QJAL/src/QJAL.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
 #include "QJAL/src/SoundApi.h"
@@ -111,43 +112,12 @@ double cAudio_Sound::GetTrueLoopEnd() const {
 }
 
 void cAudio_Sound::SetLoopStart(double seconds) {
-  if (seconds < 0.0) {
-    qjal::log::print(QJAL_LOG_WARNING,
-                     "Warning: Loop start was clipped to %f as it cannot be negative (%f)\n", 0.0, seconds);
-    m_loopStart = 0.0;
-    return;
-  }
   const double limit = m_duration < 0.0 ? 0.0 : m_loopEnd > 0.0 ? m_loopEnd : m_duration;
-  if (seconds > limit) {
-    qjal::log::print(
-        QJAL_LOG_WARNING,
-        "Warning: Loop start (%f) was clipped to %f as it cannot be greater than the loop end (%f)\n",
-        seconds, limit, limit);
-    m_loopStart = limit;
-    return;
-  }
-  m_loopStart = seconds;
+  m_loopStart = ClipLoopStart(seconds, limit);
 }
 
 void cAudio_Sound::SetLoopEnd(double seconds) {
-  const double lower = seconds <= 0.0 ? 0.0 : m_loopStart;
   if (m_duration < 0.0)
     qjal::log::print(QJAL_LOG_WARNING, "Warning: Asset duration is not currently known - using %f\n", 0.0);
-  if (seconds < lower) {
-    qjal::log::print(
-        QJAL_LOG_WARNING,
-        "Warning: Loop end (%f) was clipped to %f as it cannot be less than the loop start (%f)\n", seconds,
-        lower, lower);
-    m_loopEnd = lower;
-    return;
-  }
-  const double upper = m_duration < 0.0 ? 0.0 : m_duration;
-  if (seconds > upper) {
-    qjal::log::print(QJAL_LOG_WARNING,
-                     "Warning: Loop end (%f) was clipped to %f as it cannot be greater than the duration\n",
-                     seconds, upper);
-    m_loopEnd = upper;
-    return;
-  }
-  m_loopEnd = seconds;
+  m_loopEnd = ClipLoopEnd(seconds, m_loopStart, m_duration < 0.0 ? 0.0 : m_duration);
 }

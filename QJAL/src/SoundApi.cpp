@@ -7,10 +7,9 @@
 #include "QJAL/src/Noise.h"
 #include "QJAL/src/Sound.h"
 #include "QJAL/src/SoundTables.h"
+#include "QJAL/src/SoundTarget.h"
 
 namespace {
-
-bool IsVoiceHandle(int32_t id) { return id >= BASE_SOUND_INDEX; }
 
 // Frees a name for the next asset that still carries it, so freeing one of
 // two assets of the same name keeps the other findable.
@@ -212,58 +211,58 @@ qjal_result_t QJAL_AudioGetGroupId(int32_t sound, int32_t* group) {
   return QJAL_OK;
 }
 
-qjal_result_t QJAL_LoopGetStart(int32_t sound, double* seconds) {
+namespace {
+
+// A live voice's loop point (0 for one without a slot) or an asset's.
+qjal_result_t GetLoopPoint(int32_t sound, double* seconds, double CNoise::*voicePoint,
+                           double cAudio_Sound::*assetPoint) {
   if (!seconds) return qjal::fail::NullParameter();
-  if (IsVoiceHandle(sound)) {
-    CNoise* voice = Audio_GetNoise(sound);
-    if (!voice) return qjal::fail::NoInstance();
-    *seconds = voice->m_sourceSlot >= 0 ? voice->m_loopStart : 0.0;
-    return QJAL_OK;
-  }
-  cAudio_Sound* asset = Audio_GetSound(sound);
-  if (!asset) return qjal::fail::NoAsset();
-  *seconds = asset->GetLoopStart();
+  SoundTarget target;
+  if (qjal_result_t r = FindSoundTarget(sound, &target); r != QJAL_OK) return r;
+  if (target.voice)
+    *seconds = target.voice->m_sourceSlot >= 0 ? target.voice->*voicePoint : 0.0;
+  else
+    *seconds = target.asset->*assetPoint;
   return QJAL_OK;
+}
+
+}  // namespace
+
+qjal_result_t QJAL_LoopGetStart(int32_t sound, double* seconds) {
+  return GetLoopPoint(sound, seconds, &CNoise::m_loopStart, &cAudio_Sound::m_loopStart);
 }
 
 qjal_result_t QJAL_LoopGetEnd(int32_t sound, double* seconds) {
-  if (!seconds) return qjal::fail::NullParameter();
-  if (IsVoiceHandle(sound)) {
-    CNoise* voice = Audio_GetNoise(sound);
-    if (!voice) return qjal::fail::NoInstance();
-    *seconds = voice->m_sourceSlot >= 0 ? voice->m_loopEnd : 0.0;
-    return QJAL_OK;
-  }
-  cAudio_Sound* asset = Audio_GetSound(sound);
-  if (!asset) return qjal::fail::NoAsset();
-  *seconds = asset->GetLoopEnd();
-  return QJAL_OK;
+  return GetLoopPoint(sound, seconds, &CNoise::m_loopEnd, &cAudio_Sound::m_loopEnd);
 }
 
-qjal_result_t QJAL_LoopSetStart(int32_t sound, double seconds) {
+namespace {
+
+// Clips and stores a loop point of a live voice, or of an asset and then of
+// every voice of that asset.
+qjal_result_t SetLoopPoint(int32_t sound, double seconds, void (CNoise::*setVoice)(double),
+                           void (cAudio_Sound::*setAsset)(double), double cAudio_Sound::*stored) {
   if (IsVoiceHandle(sound)) {
     CNoise* voice = nullptr;
     if (qjal_result_t r = LoopVoice(sound, &voice); r != QJAL_OK) return r;
-    voice->SetLoopStart(seconds);
+    (voice->*setVoice)(seconds);
     return QJAL_OK;
   }
   cAudio_Sound* asset = nullptr;
   if (qjal_result_t r = LoopAsset(sound, &asset); r != QJAL_OK) return r;
-  asset->SetLoopStart(seconds);
-  ForEachVoiceOf(sound, [asset](CNoise* voice) { voice->SetLoopStart(asset->GetLoopStart()); });
+  (asset->*setAsset)(seconds);
+  ForEachVoiceOf(sound, [&](CNoise* voice) { (voice->*setVoice)(asset->*stored); });
   return QJAL_OK;
+}
+
+}  // namespace
+
+qjal_result_t QJAL_LoopSetStart(int32_t sound, double seconds) {
+  return SetLoopPoint(sound, seconds, &CNoise::SetLoopStart, &cAudio_Sound::SetLoopStart,
+                      &cAudio_Sound::m_loopStart);
 }
 
 qjal_result_t QJAL_LoopSetEnd(int32_t sound, double seconds) {
-  if (IsVoiceHandle(sound)) {
-    CNoise* voice = nullptr;
-    if (qjal_result_t r = LoopVoice(sound, &voice); r != QJAL_OK) return r;
-    voice->SetLoopEnd(seconds);
-    return QJAL_OK;
-  }
-  cAudio_Sound* asset = nullptr;
-  if (qjal_result_t r = LoopAsset(sound, &asset); r != QJAL_OK) return r;
-  asset->SetLoopEnd(seconds);
-  ForEachVoiceOf(sound, [asset](CNoise* voice) { voice->SetLoopEnd(asset->GetLoopEnd()); });
-  return QJAL_OK;
+  return SetLoopPoint(sound, seconds, &CNoise::SetLoopEnd, &cAudio_Sound::SetLoopEnd,
+                      &cAudio_Sound::m_loopEnd);
 }

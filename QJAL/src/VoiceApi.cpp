@@ -14,10 +14,9 @@
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
 #include "QJAL/src/Sound.h"
 #include "QJAL/src/SoundTables.h"
+#include "QJAL/src/SoundTarget.h"
 
 namespace {
-
-bool IsVoiceHandle(int32_t id) { return id >= BASE_SOUND_INDEX; }
 
 template <typename Apply>
 void ForEachLiveVoiceOf(int32_t asset, Apply apply) {
@@ -188,62 +187,43 @@ qjal_result_t QJAL_AudioExists(int32_t sound, bool* exists) {
 
 qjal_result_t QJAL_AudioGetGain(int32_t sound, float* gain) {
   if (!gain) return qjal::fail::NullParameter();
-  if (IsVoiceHandle(sound)) {
-    CNoise* voice = Audio_GetNoise(sound);
-    if (!voice) return qjal::fail::NoInstance();
-    *gain = voice->m_gain.Get();
-    return QJAL_OK;
-  }
-  cAudio_Sound* asset = Audio_GetSound(sound);
-  if (!asset) return qjal::fail::NoAsset();
-  *gain = asset->m_gain.Get();
+  SoundTarget target;
+  if (qjal_result_t r = FindSoundTarget(sound, &target); r != QJAL_OK) return r;
+  *gain = target.voice ? target.voice->m_gain.Get() : target.asset->m_gain.Get();
   return QJAL_OK;
 }
 
 qjal_result_t QJAL_AudioSetGain(int32_t sound, int32_t milliseconds, float gain) {
   if (!(gain >= 0.0f)) gain = 0.0f;  // negative or not a number
-  if (IsVoiceHandle(sound)) {
-    CNoise* voice = Audio_GetNoise(sound);
-    if (!voice) return qjal::fail::NoInstance();
-    voice->m_gain.Set(gain, milliseconds);
-    if (milliseconds == 0) PushGain(voice);
-    return QJAL_OK;
-  }
-  cAudio_Sound* asset = Audio_GetSound(sound);
-  if (!asset) return qjal::fail::NoAsset();
-  asset->m_gain.Set(gain, milliseconds);
-  if (milliseconds == 0) ForEachLiveVoiceOf(sound, PushGain);
+  SoundTarget target;
+  if (qjal_result_t r = FindSoundTarget(sound, &target); r != QJAL_OK) return r;
+  (target.voice ? target.voice->m_gain : target.asset->m_gain).Set(gain, milliseconds);
+  if (milliseconds != 0) return QJAL_OK;  // the tick sends ramped gains
+  if (target.voice)
+    PushGain(target.voice);
+  else
+    ForEachLiveVoiceOf(sound, PushGain);
   return QJAL_OK;
 }
 
 // An asset answers its own pitch even while no voice exists at all.
 qjal_result_t QJAL_AudioGetPitch(int32_t sound, float* pitch) {
   if (!pitch) return qjal::fail::NullParameter();
-  if (IsVoiceHandle(sound)) {
-    CNoise* voice = Audio_GetNoise(sound);
-    if (!voice) return qjal::fail::NoInstance();
-    *pitch = voice->m_pitch;
-    return QJAL_OK;
-  }
-  cAudio_Sound* asset = Audio_GetSound(sound);
-  if (!asset) return qjal::fail::NoAsset();
-  *pitch = asset->m_pitch;
+  SoundTarget target;
+  if (qjal_result_t r = FindSoundTarget(sound, &target); r != QJAL_OK) return r;
+  *pitch = target.voice ? target.voice->m_pitch : target.asset->m_pitch;
   return QJAL_OK;
 }
 
 qjal_result_t QJAL_AudioSetPitch(int32_t sound, float pitch) {
   if (!(pitch >= FLT_MIN)) pitch = FLT_MIN;
-  if (IsVoiceHandle(sound)) {
-    CNoise* voice = Audio_GetNoise(sound);
-    if (!voice) return qjal::fail::NoInstance();
-    voice->m_pitch = pitch;
-    PushPitch(voice);
-    return QJAL_OK;
-  }
-  cAudio_Sound* asset = Audio_GetSound(sound);
-  if (!asset) return qjal::fail::NoAsset();
-  asset->m_pitch = pitch;
-  ForEachLiveVoiceOf(sound, PushPitch);
+  SoundTarget target;
+  if (qjal_result_t r = FindSoundTarget(sound, &target); r != QJAL_OK) return r;
+  (target.voice ? target.voice->m_pitch : target.asset->m_pitch) = pitch;
+  if (target.voice)
+    PushPitch(target.voice);
+  else
+    ForEachLiveVoiceOf(sound, PushPitch);
   return QJAL_OK;
 }
 

@@ -16,6 +16,7 @@
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "QJAL/src/SoundApi.h"
 #include "QJAL/src/VoiceApi.h"
+#include "LibraryFixture.h"
 #include "WavWriter.h"
 
 namespace qjal_test {
@@ -130,23 +131,14 @@ int64_t SteppingClock() { return g_steppingNow.fetch_add(1'000'000) + 1'000'000;
 TEST(QjalEndOfPlayback, AVoiceEndReachesTheQueueFromTheRenderThread) {
   qjal::clock::set_source(SteppingClock);
   SetPlatformOutputOpener([]() -> ALCdevice_struct* { return nullptr; });  // the null device renders
-  std::vector<uint8_t> block(4);
-  const std::vector<uint8_t> image = WavWriter::Mono16(std::vector<int16_t>(2000, 1000), 48000);
-  const uint32_t size = static_cast<uint32_t>(image.size());
-  std::memcpy(block.data(), &size, 4);
-  block.insert(block.end(), image.begin(), image.end());
+  std::vector<uint8_t> block = AssetBlock(WavWriter::Mono16(std::vector<int16_t>(2000, 1000), 48000));
   QJAL_Asset record{"snd", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 2000 / 48000.0f};
   int32_t asset = -1;
   ASSERT_EQ(QJAL_AudioCreate(&record, &asset), QJAL_OK);
   ASSERT_EQ(QJAL_WADLoadAssetAudioData(0, 0, block.data()), QJAL_OK);
   ASSERT_EQ(QJAL_Init(), QJAL_OK);
 
-  QJAL_PlaybackProperties request{};
-  request.sound = asset;
-  request.gain = request.pitch = 1.0;
-  request.offset = -1.0;
-  request.listener_mask = 1;
-  request.emitter = -1;
+  const QJAL_PlaybackProperties request = PlainRequest(asset);
   int32_t voice = -1;
   ASSERT_EQ(QJAL_AudioPlay(&request, &voice), QJAL_OK);
   ASSERT_NE(voice, -1);

@@ -28,6 +28,22 @@
 
 namespace qjal_test {
 
+// A plain request at unit gain and pitch with no offset.
+inline QJAL_PlaybackProperties PlainRequest(int32_t sound, double priority = 0.0) {
+  QJAL_PlaybackProperties r{};
+  r.type = QJAL_PLAY_PLAIN;
+  r.sound = sound;
+  r.priority = priority;
+  r.gain = 1.0;
+  r.offset = -1.0;
+  r.pitch = 1.0;
+  r.listener_mask = 1;
+  r.falloff_max = 1.0f;
+  r.falloff_fac = 1.0f;
+  r.emitter = -1;
+  return r;
+}
+
 class LibraryTest : public ::testing::Test {
  protected:
   static inline int64_t s_now = 0;
@@ -67,10 +83,7 @@ class LibraryTest : public ::testing::Test {
   // A group-0 asset over a block (u32 size + bytes) the fixture keeps alive.
   int32_t AddAsset(const char* name, const std::vector<uint8_t>& image, double duration,
                    int32_t kind = QJAL_ASSET_WAV) {
-    auto block = std::make_unique<std::vector<uint8_t>>(4 + image.size());
-    const uint32_t size = static_cast<uint32_t>(image.size());
-    std::memcpy(block->data(), &size, 4);
-    if (!image.empty()) std::memcpy(block->data() + 4, image.data(), image.size());
+    auto block = std::make_unique<std::vector<uint8_t>>(AssetBlock(image));
     QJAL_Asset record{
         name, nullptr, kind, 1.0f, 0, static_cast<int32_t>(blocks_.size()), static_cast<float>(duration)};
     int32_t id = -1;
@@ -86,18 +99,7 @@ class LibraryTest : public ::testing::Test {
   }
 
   static QJAL_PlaybackProperties Request(int32_t sound, double priority = 0.0) {
-    QJAL_PlaybackProperties r{};
-    r.type = QJAL_PLAY_PLAIN;
-    r.sound = sound;
-    r.priority = priority;
-    r.gain = 1.0;
-    r.offset = -1.0;
-    r.pitch = 1.0;
-    r.listener_mask = 1;
-    r.falloff_max = 1.0f;
-    r.falloff_fac = 1.0f;
-    r.emitter = -1;
-    return r;
+    return PlainRequest(sound, priority);
   }
   int32_t Play(const QJAL_PlaybackProperties& request) {
     int32_t handle = -2;

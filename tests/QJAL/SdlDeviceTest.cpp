@@ -27,6 +27,7 @@
 #include "QJAL/src/SoundApi.h"
 #include "QJAL/src/Timestamps.h"
 #include "QJAL/src/VoiceApi.h"
+#include "LibraryFixture.h"
 #include "WavWriter.h"
 
 namespace qjal_test {
@@ -318,11 +319,7 @@ TEST_F(DiskDriver, AShortCaptureReadIsSilenceNotStaleData) {
 int32_t RegisterCosine(std::vector<uint8_t>& block) {
   std::vector<int16_t> pcm(4800);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(12000 * std::cos(2 * M_PI * 500 * i / 48000.0));
-  const std::vector<uint8_t> image = WavWriter::Mono16(pcm, 48000);
-  const uint32_t size = static_cast<uint32_t>(image.size());
-  block.assign(4, 0);
-  std::memcpy(block.data(), &size, 4);
-  block.insert(block.end(), image.begin(), image.end());
+  block = AssetBlock(WavWriter::Mono16(pcm, 48000));
   QJAL_Asset record{"snd_cosine", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 0.1f};
   int32_t id = -1;
   EXPECT_EQ(QJAL_AudioCreate(&record, &id), QJAL_OK);
@@ -331,12 +328,7 @@ int32_t RegisterCosine(std::vector<uint8_t>& block) {
 }
 
 int32_t PlayPlain(int32_t sound) {
-  QJAL_PlaybackProperties request{};
-  request.sound = sound;
-  request.gain = request.pitch = 1.0;
-  request.offset = -1.0;
-  request.listener_mask = 1;
-  request.emitter = -1;
+  const QJAL_PlaybackProperties request = PlainRequest(sound);
   int32_t handle = -1;
   EXPECT_EQ(QJAL_AudioPlay(&request, &handle), QJAL_OK);
   return handle;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,15 @@ class WavWriter {
 
   std::vector<uint8_t> image_;
 };
+
+// An entry of a group's audio data as the library receives it: a 32-bit
+// byte count followed by the image.
+inline std::vector<uint8_t> AssetBlock(const std::vector<uint8_t>& image) {
+  std::vector<uint8_t> block(4 + image.size());
+  const uint32_t size = static_cast<uint32_t>(image.size());
+  std::memcpy(block.data(), &size, 4);
+  if (!image.empty()) std::memcpy(block.data() + 4, image.data(), image.size());
+  return block;
+}
 
 }  // namespace qjal_test
