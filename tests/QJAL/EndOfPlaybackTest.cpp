@@ -1,6 +1,7 @@
 // End-of-playback events: ordering rules of the manager, and a source's end
 // travelling from the render thread of the null device to the event queue.
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -8,10 +9,15 @@
 #include "MixFixture.h"
 #include "QJAL/src/AudioSources.h"
 #include "QJAL/src/Engine.h"
+#include "QJAL/src/EngineApi.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/Error.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
+#include "QJAL/src/SoundApi.h"
+#include "QJAL/src/VoiceApi.h"
+#include "LibraryFixture.h"
+#include "WavWriter.h"
 
 namespace qjal_test {
 namespace {
@@ -27,7 +33,7 @@ class EndOfPlaybackTest : public ::testing::Test {
     g_pAudioSources = nullptr;
   }
   std::vector<QJAL_EndOfPlaybackEvent> Drain() {
-    manager_.ProcessQueue();
+    QJAL_Tick();  // moves finished playbacks to the event queue
     std::vector<QJAL_EndOfPlaybackEvent> events;
     QJAL_EndOfPlaybackEvent e{};
     while (QJAL_PopEndOfPlaybackEvent(&e) == QJAL_OK) events.push_back(e);
@@ -122,40 +128,35 @@ TEST(QjalEngine, QueuePoolFollowsTheVoiceCountAndSuspendIsIdempotent) {
 std::atomic<int64_t> g_steppingNow{0};
 int64_t SteppingClock() { return g_steppingNow.fetch_add(1'000'000) + 1'000'000; }
 
-TEST_F(EndOfPlaybackTest, ASourceEndReachesTheQueueFromTheRenderThread) {
+TEST(QjalEndOfPlayback, AVoiceEndReachesTheQueueFromTheRenderThread) {
   qjal::clock::set_source(SteppingClock);
-  SetPlatformOutputOpener([]() -> ALCdevice_struct* { return nullptr; });
-  AudioMixer mixer;
-  g_pAudioMixer = &mixer;
-  ALCdevice_struct* device = qjalcOpenDevice(nullptr);
-  ALCcontext_struct* context = qjalcCreateContext(device, nullptr);
-  qjalcMakeContextCurrent(context);
+  SetPlatformOutputOpener([]() -> ALCdevice_struct* { return nullptr; });  // the null device renders
+  std::vector<uint8_t> block = AssetBlock(WavWriter::Mono16(std::vector<int16_t>(2000, 1000), 48000));
+  QJAL_Asset record{"snd", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 2000 / 48000.0f};
+  int32_t asset = -1;
+  ASSERT_EQ(QJAL_AudioCreate(&record, &asset), QJAL_OK);
+  ASSERT_EQ(QJAL_WADLoadAssetAudioData(0, 0, block.data()), QJAL_OK);
+  ASSERT_EQ(QJAL_Init(), QJAL_OK);
 
-  std::vector<int16_t> pcm(2000, 1000);
-  uint32_t buffer = 0, source = 0;
-  qjalGenBuffers(1, &buffer);
-  qjalBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), 4000, 48000);
-  qjalGenSources(1, &source);
-  names_[0] = source;
-  qjalSourcei(source, AL_BUFFER, static_cast<int>(buffer));
-  manager_.RegisterPlayback(0, 400001, 7);
-  qjalSourcePlay(source);
+  const QJAL_PlaybackProperties request = PlainRequest(asset);
+  int32_t voice = -1;
+  ASSERT_EQ(QJAL_AudioPlay(&request, &voice), QJAL_OK);
+  ASSERT_NE(voice, -1);
 
   std::vector<QJAL_EndOfPlaybackEvent> events;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  QJAL_EndOfPlaybackEvent e{};
   while (events.empty() && std::chrono::steady_clock::now() < deadline) {
-    events = Drain();
+    QJAL_Tick();
+    while (QJAL_PopEndOfPlaybackEvent(&e) == QJAL_OK) events.push_back(e);
     std::this_thread::yield();
   }
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].voice, 400001);
-  EXPECT_EQ(events[0].asset, 7);
+  EXPECT_EQ(events[0].voice, voice);
+  EXPECT_EQ(events[0].asset, asset);
   EXPECT_FALSE(events[0].was_stopped);
 
-  qjalcCloseDevice(device);
-  qjalcMakeContextCurrent(nullptr);
-  qjalcDestroyContext(context);
-  g_pAudioMixer = nullptr;
+  QJAL_Quit();
   qjal::clock::set_source(nullptr);
   SetPlatformOutputOpener(nullptr);
 }

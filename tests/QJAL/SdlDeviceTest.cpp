@@ -15,6 +15,8 @@
 
 #include "CoreFixture.h"
 #include "MixFixture.h"
+#include "QJAL/src/EndOfPlaybackManager.h"
+#include "QJAL/src/EngineApi.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
@@ -22,6 +24,11 @@
 #include "QJAL/src/QJOpenAL/SdlAudio.h"
 #include "QJAL/src/QJOpenAL/SdlCaptureDevice.h"
 #include "QJAL/src/QJOpenAL/SdlDevice.h"
+#include "QJAL/src/SoundApi.h"
+#include "QJAL/src/Timestamps.h"
+#include "QJAL/src/VoiceApi.h"
+#include "LibraryFixture.h"
+#include "WavWriter.h"
 
 namespace qjal_test {
 namespace {
@@ -308,57 +315,80 @@ TEST_F(DiskDriver, AShortCaptureReadIsSilenceNotStaleData) {
   capture->closeRecording();
 }
 
-TEST_F(DiskDriver, OutputFileReceivesTheSameMixAsTheOfflineDevice) {
+// A 0.1 s cosine as a group-0 WAV asset of a library not yet started.
+int32_t RegisterCosine(std::vector<uint8_t>& block) {
   std::vector<int16_t> pcm(4800);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(12000 * std::cos(2 * M_PI * 500 * i / 48000.0));
+  block = AssetBlock(WavWriter::Mono16(pcm, 48000));
+  QJAL_Asset record{"snd_cosine", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 0.1f};
+  int32_t id = -1;
+  EXPECT_EQ(QJAL_AudioCreate(&record, &id), QJAL_OK);
+  EXPECT_EQ(QJAL_WADLoadAssetAudioData(0, 0, block.data()), QJAL_OK);
+  return id;
+}
 
-  // The reference: the same source rendered offline.
+int32_t PlayPlain(int32_t sound) {
+  const QJAL_PlaybackProperties request = PlainRequest(sound);
+  int32_t handle = -1;
+  EXPECT_EQ(QJAL_AudioPlay(&request, &handle), QJAL_OK);
+  return handle;
+}
+
+// Ticks like a frame loop until the voice's end event arrives.
+bool TickUntilEnded(int32_t handle) {
+  return Eventually([handle] {
+    QJAL_Tick();
+    QJAL_EndOfPlaybackEvent event{};
+    while (QJAL_PopEndOfPlaybackEvent(&event) == QJAL_OK) {
+      if (event.voice == handle) return true;
+    }
+    return false;
+  });
+}
+
+TEST(QjalLibrarySmoke, StartPlayTickAndQuitOnSdlsDummyDriver) {
+  std::vector<uint8_t> block;
+  const int32_t sound = RegisterCosine(block);
+  ASSERT_EQ(QJAL_Init(), QJAL_OK);
+  ASSERT_NE(dynamic_cast<ALCdevice_sdl*>(QJAL_DeviceGetPtr()), nullptr);
+  bool available = false;
+  ASSERT_EQ(QJAL_EngineIsAvailable(&available), QJAL_OK);
+  EXPECT_TRUE(available);
+  const int32_t handle = PlayPlain(sound);
+  ASSERT_NE(handle, -1);
+  EXPECT_TRUE(TickUntilEnded(handle)) << "the real-time device played the sound to its end";
+  EXPECT_EQ(QJAL_Quit(), QJAL_OK);
+}
+
+TEST_F(DiskDriver, TheLibrarysOutputFileHoldsTheOfflineMix) {
+  std::vector<uint8_t> block;
   std::vector<float> reference;
   {
-    AudioMixer mixer;
-    g_pAudioMixer = &mixer;
-    ALCdevice_offline offline(AL_FORMAT_STEREO_FLOAT32, 48000);
-    ALCcontext_struct* context = qjalcCreateContext(&offline, nullptr);
-    qjalcMakeContextCurrent(context);
-    uint32_t buffer = 0, source = 0;
-    qjalGenBuffers(1, &buffer);
-    qjalBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), 9600, 48000);
-    qjalGenSources(1, &source);
-    qjalSourcei(source, AL_BUFFER, static_cast<int>(buffer));
-    qjalSourcePlay(source);
+    SetPlatformOutputOpener([]() -> ALCdevice_struct* { return new ALCdevice_offline(AL_FORMAT_STEREO_FLOAT32, 48000); });
+    const int32_t sound = RegisterCosine(block);
+    ASSERT_EQ(QJAL_Init(), QJAL_OK);
+    g_mixerTimestamp = 0;  // no start delay: the reference starts at frame 0
+    ASSERT_NE(PlayPlain(sound), -1);
+    auto* offline = static_cast<ALCdevice_offline*>(QJAL_DeviceGetPtr());
     for (int i = 0; i < 10; ++i) {
-      const float* block = offline.Render(480);
-      reference.insert(reference.end(), block, block + 960);
+      const float* rendered = offline->Render(480);
+      reference.insert(reference.end(), rendered, rendered + 960);
     }
-    qjalcMakeContextCurrent(nullptr);
-    qjalcDestroyContext(context);
-    g_pAudioMixer = nullptr;
+    ASSERT_EQ(QJAL_Quit(), QJAL_OK);
+    SetPlatformOutputOpener(nullptr);
   }
 
   SdlAudio_SetPreferredDriver("disk");
-  AudioMixer mixer;
-  g_pAudioMixer = &mixer;
-  ALCdevice_struct* device = qjalcOpenDevice(nullptr);
+  const int32_t sound = RegisterCosine(block);
+  ASSERT_EQ(QJAL_Init(), QJAL_OK);
+  ALCdevice_struct* device = QJAL_DeviceGetPtr();
   ASSERT_NE(dynamic_cast<ALCdevice_sdl*>(device), nullptr);
   ASSERT_EQ(device->m_format, AL_FORMAT_STEREO_FLOAT32);
   ASSERT_EQ(device->m_frequency, 48000);
-  ALCcontext_struct* context = qjalcCreateContext(device, nullptr);
-  qjalcMakeContextCurrent(context);
-  uint32_t buffer = 0, source = 0;
-  qjalGenBuffers(1, &buffer);
-  qjalBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), 9600, 48000);
-  qjalGenSources(1, &source);
-  qjalSourcei(source, AL_BUFFER, static_cast<int>(buffer));
-  qjalSourcePlay(source);
-  ASSERT_TRUE(Eventually([&] {
-    int state = 0;
-    qjalGetSourcei(source, AL_SOURCE_STATE, &state);
-    return state == AL_STOPPED;
-  }));
-  qjalcCloseDevice(device);
-  qjalcMakeContextCurrent(nullptr);
-  qjalcDestroyContext(context);
-  g_pAudioMixer = nullptr;
+  const int32_t handle = PlayPlain(sound);
+  ASSERT_NE(handle, -1);
+  ASSERT_TRUE(TickUntilEnded(handle));
+  ASSERT_EQ(QJAL_Quit(), QJAL_OK);
 
   std::ifstream file(output_, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -41,11 +41,9 @@ ALCcontext_struct::~ALCcontext_struct() {
   bufferTail = nullptr;
 }
 
-ALsource* ALCcontext_struct::FindSource(uint32_t id) const {
-  for (ALsource* source : sources) {
-    if (source->id == id) return source;
-  }
-  return nullptr;
+void ALCcontext_struct::IndexSource(ALsource* source, bool live) {
+  if (source->id >= sourceById.size()) sourceById.resize(source->id + 1, nullptr);
+  sourceById[source->id] = live ? source : nullptr;
 }
 
 ALbuffer* ALCcontext_struct::FindBuffer(uint32_t id) const {

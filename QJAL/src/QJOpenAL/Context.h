@@ -25,7 +25,8 @@ struct ALCcontext_struct {
   // Ends a source: stopped, data released, group links cut, id reported.
   void HandleSourceDeinit(ALsource* source);
 
-  ALsource* FindSource(uint32_t id) const;
+  ALsource* FindSource(uint32_t id) const { return id < sourceById.size() ? sourceById[id] : nullptr; }
+  void IndexSource(ALsource* source, bool live);
   ALbuffer* FindBuffer(uint32_t id) const;
   void AppendBuffer(ALbuffer* buffer);
   void UnlinkBuffer(ALbuffer* buffer);
@@ -43,6 +44,9 @@ struct ALCcontext_struct {
   uint32_t listenerMask = 1;
   qjal::mutex lock;
   std::list<ALsource*> sources;
+  // Index of the live sources by id, so a lookup costs no walk of the list
+  // (the library looks up every voice's source several times a tick).
+  std::vector<ALsource*> sourceById;
   uint32_t nextSourceId = 1;
   std::forward_list<ALsource*> freeSources;
   std::unordered_set<ALsource*> playing;

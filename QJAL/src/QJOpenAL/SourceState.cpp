@@ -20,6 +20,7 @@ void qjalGenSources(int n, uint32_t* ids) {
       source = new ALsource(context, context->nextSourceId++);
     }
     context->sources.push_back(source);
+    context->IndexSource(source, true);
     ids[i] = source->id;
   }
 }
@@ -31,6 +32,7 @@ void qjalDeleteSources(int n, const uint32_t* ids) {
   int deleted = 0;
   for (auto it = context->sources.begin(); it != context->sources.end() && deleted < n;) {
     if (std::find(ids, ids + n, (*it)->id) != ids + n) {
+      context->IndexSource(*it, false);
       context->freeSources.push_front(*it);
       it = context->sources.erase(it);
       ++deleted;
