@@ -14,6 +14,7 @@
 
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/NumberParse.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
@@ -56,8 +57,19 @@ class Input {
 
 QJRValue Argument(Input& input, int depth) {
   switch (input.Byte() % 7) {
-    case 0:
-      return QJRValue(input.Text().c_str());
+    case 0: {
+      // Texts are read as numbers where a count is wanted: bound them as
+      // the reals are bounded, or one "string_repeat" asks for gigabytes.
+      std::string text = input.Text();
+      bool notReal = false;
+      bool notInteger = false;
+      const double real = ConvertStringToDouble(text.c_str(), false, &notReal);
+      const int64_t integer = ConvertStringToInt64(text.c_str(), false, &notInteger);
+      if ((!notReal && !(std::fabs(real) < 2000.0)) || (!notInteger && (integer > 2000 || integer < -2000))) {
+        text = "x";
+      }
+      return QJRValue(text.c_str());
+    }
     case 1:
       return QJRValue(input.Number());
     case 2:
