@@ -131,6 +131,9 @@ void CheckObjects(DemandContext& c) {
     }
     if (!found) c.Fail(demand, "\"" + child + "\" must descend from \"" + ancestor + "\"");
   }
+  for (const std::string& name : c.manifest.demands.objectNames) {
+    if (byName.count(name) == 0) c.Fail("object " + name, "the code names it; it is not an object");
+  }
   for (const std::string& name : c.manifest.demands.persistent) {
     const auto it = byName.find(name);
     if (it == byName.end()) c.Fail("persistent " + name, "not an object");

@@ -212,6 +212,7 @@ struct Demands {
   std::vector<std::string> battleSpriteNames;  // looked up with the day/night rule
   std::vector<std::pair<std::string, int>> minFrames;
   std::vector<std::vector<std::string>> consecutiveSprites;
+  std::vector<std::string> objectNames;  // objects the code names, wherever they sit
   std::vector<std::pair<std::string, std::string>> descends;  // child, ancestor
   std::vector<std::string> persistent;
   std::map<std::string, std::vector<std::string>> roomLayers;

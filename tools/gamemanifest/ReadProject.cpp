@@ -135,6 +135,7 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
       d.descends.emplace_back(pair.items[0].text, pair.items[1].text);
     }
   }
+  d.objectNames = reader.Strings("object_names");
   d.persistent = reader.Strings("persistent");
   NameLists(reader, "room_layers", d.roomLayers);
   NameLists(reader, "room_instances", d.roomInstances);

@@ -41,7 +41,7 @@ struct Fixture {
     "sprites": [4, 5], "sprite_pairs": [[4, 5]], "texture_size_sprites": [4],
     "sprite_names": ["spr_icon"], "battle_sprite_names": ["spr_hero"], "min_frames": {"spr_hero": 8},
     "consecutive_sprites": [["spr_ground_1", "spr_ground_2", "spr_ground_3"]],
-    "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"],
+    "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"], "object_names": ["obj_parent", "obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
     "creation_order": [["rm_battle", "obj_child", "obj_keeper"]], "not_assets": ["obj_player"],
     "content_ids": {"CARTAS": ["CA000", "CA001"]}, "content_rows": {"CARTAS": 2}, "strings": ["BT_GO"]})";
@@ -97,6 +97,8 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "consecutive sprites spr_ground_1: \"spr_ground_3\" must sit right after the one before it"},
       {"parent lost", [](Fixture& f) { Replace(f.objects, "\"parent\": \"obj_parent\", ", ""); },
        "obj_child under obj_parent: \"obj_child\" must descend from \"obj_parent\""},
+      {"named object missing", [](Fixture& f) { Replace(f.demands, "\"obj_parent\", \"obj_keeper\"]", "\"obj_parent\", \"obj_gone\"]"); },
+       "object obj_gone: the code names it; it is not an object"},
       {"not persistent", [](Fixture& f) { Replace(f.objects, "\"persistent\": true", "\"persistent\": false"); },
        "persistent obj_keeper: must be persistent"},
       {"layer missing", [](Fixture& f) { Replace(f.battle, "{\"name\": \"Player\"}, ", ""); },
