@@ -21,6 +21,7 @@
 
 inline RValue Text(const char* text) {
   RValue value;
+  RValue_SetUndefined(&value);  // QJCreateString releases what it overwrites
   QJCreateString(&value, text);
   return value;
 }
