@@ -6,6 +6,8 @@
 
 include_guard(GLOBAL)
 
+include(${CMAKE_CURRENT_LIST_DIR}/ModuleGraph.cmake)
+
 # Folders (relative to a root) that may hold a module's CMakeLists.txt.
 set(RUNNER_MODULE_PATTERNS
   Platform/CMakeLists.txt
@@ -32,13 +34,27 @@ function(runner_add_module_dirs root subdir)
   endforeach()
 endfunction()
 
-# runner_module(NAME <name> [SOURCES ...] [DEPS ...] [PUBLIC_DEFS ...])
-# Without SOURCES every .cpp of the folder is taken.
+# runner_module(NAME <name> [FOLDERS ...] [SOURCES ...] [DEPS ...] [PUBLIC_DEFS ...])
+# Without SOURCES every .cpp of the module's folders is taken: the folder of
+# the CMakeLists.txt, or FOLDERS (paths from the project root) for a library
+# built from several folders. DEPS are the libraries the module may use; the
+# module graph they form is checked for cycles once every module is known
+# (cmake/ModuleGraph.cmake), and a module's files may include headers of its
+# own folders and of the modules it reaches through DEPS only.
 function(runner_module)
-  cmake_parse_arguments(M "" "NAME" "SOURCES;DEPS;PUBLIC_DEFS" ${ARGN})
-  if(NOT M_SOURCES)
-    file(GLOB M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(M "" "NAME" "FOLDERS;SOURCES;DEPS;PUBLIC_DEFS" ${ARGN})
+  if(NOT M_FOLDERS)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(M_FOLDERS ${folder})
   endif()
+  if(NOT M_SOURCES)
+    foreach(folder IN LISTS M_FOLDERS)
+      file(GLOB folder_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+           ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+      list(APPEND M_SOURCES ${folder_sources})
+    endforeach()
+  endif()
+  runner_declare_module(${M_NAME} FOLDERS ${M_FOLDERS} DEPS ${M_DEPS})
   # A module whose sources are not written yet is a header-only placeholder.
   set(scope PUBLIC)
   if(M_SOURCES)
@@ -54,6 +70,13 @@ function(runner_module)
   if(M_PUBLIC_DEFS)
     target_compile_definitions(${M_NAME} ${scope} ${M_PUBLIC_DEFS})
   endif()
+endfunction()
+
+# runner_module_alias(<alias> <module>): another name of a module's library,
+# for a folder that is built into a library of several folders.
+function(runner_module_alias alias module)
+  add_library(${alias} ALIAS ${module})
+  runner_declare_alias(${alias} ${module})
 endfunction()
 
 # runner_test(<module> [SOURCES ...] [DEPS ...] [LABELS ...])

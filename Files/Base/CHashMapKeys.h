@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Files/Support/MurmurHash.h"
+#include "Files/Base/MurmurHash.h"
 
 class QJObjectBase;
 

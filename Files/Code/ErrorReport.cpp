@@ -69,7 +69,7 @@ std::string Header(const char* message) {
   switch (Current_Event_Type) {
     case EVENT_TYPE_TIMELINE_MOMENT:
       return Format("ERROR in action number %d\nat time step%d of time line %s:\n%s", action, Current_Event_Number,
-                    TimeLine_Name(Current_Object), message);
+                    Report_TimeLineName(Current_Object), message);
     case EVENT_TYPE_SHADER_COMPILE:
       return std::string(g_ShaderVorP ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
                                       : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ") +
@@ -78,7 +78,7 @@ std::string Header(const char* message) {
       return Format("FATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", Room_Name(Current_Room), message);
     default:
       return Format("ERROR in action number %d\nof %s for object %s:\n%s", action,
-                    Get_Event_Name(Current_Event_Type, Current_Event_Number), Object_Name(Current_Object), message);
+                    Report_EventName(Current_Event_Type, Current_Event_Number), Report_ObjectName(Current_Object), message);
   }
 }
 
@@ -355,7 +355,7 @@ bool QJKZL_ErrCheck_Variable_GetValue(int target, int variableId, int arrayIndex
     QJError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1, target,
             variableId, variableId, arrayIndex);
   } else if (g_fInstanceNotFound) {
-    QJError("Unable to find any instance for object index '%d' name '%s'", target, Object_Name(target));
+    QJError("Unable to find any instance for object index '%d' name '%s'", target, Report_ObjectName(target));
   } else {
     // For -1 the interpreter's self instance would be named; compiled code has none.
     QJError("Variable Get %d (%d, %d)", target, variableId, arrayIndex);

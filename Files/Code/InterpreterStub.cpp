@@ -6,9 +6,6 @@ namespace {
 CCode* g_currentCode = nullptr;
 }
 
-// Weak, so the variable chunk's own definition takes over once linked in.
-__attribute__((weak)) int g_nLocalVariables = 0;
-
 CCode* VM_ScriptBytecode(CScript*) { return nullptr; }
 void VM_Exec(CCode*, CInstance*, CInstance*, RValue*, QJObjectBase*, int, RValue*, QJObjectBase*) {}
 CCode* VM_CurrentCode() { return g_currentCode; }

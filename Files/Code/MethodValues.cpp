@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "Files/Variable/InstanceAccessStub.h"
 #include "Files/Base/CHashMap.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Code/InstanceStub.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefTypes.h"
@@ -219,7 +219,7 @@ void F_MethodGetObject(RValue& result, CInstance*, CInstance*, int, RValue* argu
   QJObjectBase* bound = method->m_boundThis.pObj;
   FREE_RValue(&result);
   if (bound->m_kind == OBJECT_KIND_INSTANCE) {
-    result.v64 = MakeRefPayload(REFTYPE_INSTANCE, Instance_GetId(bound));
+    result.v64 = MakeRefPayload(REFTYPE_INSTANCE, Instance_World()->Id(bound));
     result.flags = 0;
     result.kind = VALUE_REF;
     return;

@@ -15,7 +15,7 @@
 
 #include <locale.h>
 
-#include "Files/Code/InstanceStub.h"
+#include "Files/Variable/InstanceAccessStub.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"
@@ -268,7 +268,7 @@ int F_JS_ToNumber(RValue& result, const RValue& value, bool int64Result) {
         return 0;
       }
       if (value.pObj->m_kind == OBJECT_KIND_INSTANCE) {
-        SetReal(result, Instance_GetId(value.pObj));
+        SetReal(result, Instance_World()->Id(value.pObj));
         return 0;
       }
       RValue primitive;

@@ -2,10 +2,20 @@
 // error report and error display use.
 #pragma once
 
+// The names of events, objects and timelines come from their modules, which
+// install their naming functions when they are linked in (a static
+// initialiser beside each function); without them, and for rooms until that
+// module lands, every name is "<undefined>" unless a test named it.
+using EventNameSource = const char* (*)(int type, int number);
+using IndexNameSource = const char* (*)(int index);
+void ReportNames_SetEventSource(EventNameSource source);
+void ReportNames_SetObjectSource(IndexNameSource source);
+void ReportNames_SetTimeLineSource(IndexNameSource source);
+
 // "Create Event", "Step Event" and so on for an event type and number.
-const char* Get_Event_Name(int type, int number);
-const char* Object_Name(int index);
-const char* TimeLine_Name(int index);
+const char* Report_EventName(int type, int number);
+const char* Report_ObjectName(int index);
+const char* Report_TimeLineName(int index);
 const char* Room_Name(int index);
 // The pending room change; -400 ends the game at the end of the step.
 extern int New_Room;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/ReportNamesStub.h"
 #include "Files/Object/ObjectTable.h"
 
 namespace {
@@ -146,3 +147,8 @@ const char* Get_Event_Name(int type, int subtype) {
   }
   return buffer;
 }
+
+namespace {
+// Linking the event names is what gives the error report its event names.
+const bool g_reportNamesEvents = (ReportNames_SetEventSource(Get_Event_Name), true);
+}  // namespace

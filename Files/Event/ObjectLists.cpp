@@ -4,7 +4,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/Runner/Header.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Platform/Timing.h"
 
 int32_t obj_numb_event[kEventListTypes][kEventListSubtypes];

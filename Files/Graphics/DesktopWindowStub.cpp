@@ -1,15 +1,15 @@
 #include "Files/Graphics/DesktopWindowStub.h"
 
 // Replaced when the desktop window layer lands.
-__attribute__((weak)) void SetWindowSize(int, int) {}
-__attribute__((weak)) void SetWindowPosition(int, int) {}
-__attribute__((weak)) void DisplayMainWindow() {}
+void SetWindowSize(int, int) {}
+void SetWindowPosition(int, int) {}
+void DisplayMainWindow() {}
 
-__attribute__((weak)) int g_WindowClientX = 0;
-__attribute__((weak)) int g_WindowClientY = 0;
-__attribute__((weak)) int g_WindowWidth = 0;
-__attribute__((weak)) int g_WindowHeight = 0;
-__attribute__((weak)) int wind_regionwidth = 0;
-__attribute__((weak)) int wind_regionheight = 0;
-__attribute__((weak)) bool wind_fullscreen = false;
-__attribute__((weak)) void* g_pMainWindow = nullptr;
+int g_WindowClientX = 0;
+int g_WindowClientY = 0;
+int g_WindowWidth = 0;
+int g_WindowHeight = 0;
+int wind_regionwidth = 0;
+int wind_regionheight = 0;
+bool wind_fullscreen = false;
+void* g_pMainWindow = nullptr;

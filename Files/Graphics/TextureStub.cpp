@@ -3,8 +3,7 @@
 namespace Graphics {
 
 // Replaced when the OpenGL texture module lands.
-__attribute__((weak)) Texture* CreateTextureFromFile(unsigned char*, unsigned, ImageInfo*,
-                                                     eTextureFormat, bool) {
+Texture* CreateTextureFromFile(unsigned char*, unsigned, ImageInfo*, eTextureFormat, bool) {
   return nullptr;
 }
 

@@ -5,7 +5,6 @@
 #include "Files/Base/MemoryManager.h"
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/InstanceStub.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Instance/CollisionStub.h"
@@ -240,7 +239,3 @@ void InstancePendingArray::Remove(CInstance* instance) {
 
 void InstancePendingArray::Clear() { count = 0; }
 
-// The call layer reads instance ids through this (it cannot see CInstance).
-int Instance_GetId(QJObjectBase* instance) {
-  return instance != nullptr ? static_cast<CInstance*>(instance)->i_id : -1;
-}

@@ -25,9 +25,8 @@
 RValue* g_pJSONReviver = nullptr;
 bool g_JSONKeepStrings = false;
 const char* g_JSONLastError = "";
-// The game options own this switch; weak, so their definition takes over
-// once linked in. On until the options say otherwise.
-__attribute__((weak)) bool g_strictJsonHandling = true;
+// On until the game options say otherwise.
+bool g_strictJsonHandling = true;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 
 int32_t CLangMan::m_NumLanguages = 0;
 int32_t CLangMan::m_NumStrings = 0;

@@ -1,7 +1,7 @@
 #include "Files/Object/Event.h"
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Script/CodeBinding.h"
 
 CEvent::~CEvent() { delete m_pCode; }

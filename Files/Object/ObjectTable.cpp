@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/ReportNamesStub.h"
 #include "Files/Base/Console.h"
 #include "Files/Object/ObjectKZ.h"
-#include "Files/Runner/GameData.h"
+#include "Files/GameReader/ChunkLoaders.h"
 
 Hash<CObjectKZ>* g_ObjectHash = nullptr;
 int g_ObjectNumber = 0;
@@ -49,6 +50,11 @@ const char* Object_Name(int index) {
   CObjectKZ* object = Object_Data(index);
   return object != nullptr && object->m_pName != nullptr ? object->m_pName : "<undefined>";
 }
+
+namespace {
+// Linking the object table is what gives the error report its object names.
+const bool g_reportNamesObjects = (ReportNames_SetObjectSource(Object_Name), true);
+}  // namespace
 
 int Object_Find(const char* name) {
   if (g_ObjectHash == nullptr || name == nullptr) return -1;

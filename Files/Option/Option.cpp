@@ -8,11 +8,11 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NumberParse.h"
 #include "Files/Code/RefArray.h"
+#include "Files/Json/JsonDecode.h"
 #include "Files/Language/LangMan.h"
 #include "Files/Option/OptionTargetsStub.h"
-#include "Files/Runner/CommandLine.h"
-#include "Files/Runner/GameData.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/GameImage.h"
 #include "Platform/Timing.h"
 
 bool option_fullscreen = false;
@@ -27,7 +27,8 @@ bool option_writeerrors = false;
 bool option_variableerrors = false;
 bool option_disablesandbox = false;
 bool g_Collision_Compatibility_Mode = false;
-bool g_strictJsonHandling = true;
+bool g_bInAWindow = false;
+bool g_bWallpaperMode = false;
 
 int32_t option_const_numb = 0;
 std::vector<std::string> option_const_name;

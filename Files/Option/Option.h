@@ -19,9 +19,12 @@ extern bool option_variableerrors;
 // Kept from program start (Option_Init leaves them alone).
 extern bool option_disablesandbox;
 extern bool g_Collision_Compatibility_Mode;
-extern bool g_strictJsonHandling;
+// Window modes the command line asks for ("-inawindow", "-wallpaper"); they
+// override the options chunk's full-screen and sandbox flags.
+extern bool g_bInAWindow;
+extern bool g_bWallpaperMode;
 // option_displayerrors and option_aborterrors belong to the error display,
-// g_fCopyOnWriteEnabled to arrays, g_strictStringNumberConversion to number
+// g_strictJsonHandling to JSON parsing, g_fCopyOnWriteEnabled to arrays, g_strictStringNumberConversion to number
 // parsing and g_strictMethodOther to method calls; this module sets them.
 
 // The named constants (special names taken out).

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Files/Base/Console.h"
 #include "Files/Base/RunnerFiguresStub.h"
-#include "Files/Code/ScriptError.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
 
@@ -140,7 +140,7 @@ void JobManager::AcquireTaskToken(int token) {
   ManagerLock lock(m_pMutex);
   int* count = m_Tokens.Find(token);
   if (!count) {
-    QJError("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
+    rel_csol->Output("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
     return;
   }
   ++*count;
@@ -150,11 +150,11 @@ void JobManager::ReleaseTaskToken(int token) {
   ManagerLock lock(m_pMutex);
   int* count = m_Tokens.Find(token);
   if (!count) {
-    QJError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+    rel_csol->Output("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     return;
   }
   if (*count < 1) {
-    QJError("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n",
+    rel_csol->Output("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n",
             token, *count);
     return;
   }

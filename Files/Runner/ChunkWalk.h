@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Files/Base/Console.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Runner/StartupStubs.h"
 
 // Walks the chunks of a container from offset 8: a tag word, a length word and

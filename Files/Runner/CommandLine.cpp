@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Option/Option.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/Startup.h"
 #include "Platform/Timing.h"
@@ -14,7 +15,6 @@ std::string g_CmdBuffer;
 
 bool DebugMode = false;
 bool g_bExtensionsDisabled = false;
-bool g_bInAWindow = false;
 bool g_bSteamWorkshop = false;
 bool g_bNetworkDebug = false;
 bool g_bRunTest = false;
@@ -29,7 +29,6 @@ bool g_bHasExitGame = false;
 std::string g_ExitGameName;
 std::string g_ProfileDumpFileName;
 int32_t g_ProfileDumpInterval = 0;
-bool g_bWallpaperMode = false;
 int32_t g_WallpaperDisplayMode = 0;
 int32_t g_WallpaperMonitor = 0;
 SRecordedOptions g_RecordedOptions;

@@ -7,6 +7,9 @@
 // Command-line options of the runner. ProcessCommandLine resets the flags that
 // every run must start from, then reads each option in turn.
 
+// "-inawindow" and "-wallpaper" set g_bInAWindow and g_bWallpaperMode, which
+// the game options own (Files/Option/Option.h).
+
 // Every token of the last command line, options and their arguments alike.
 extern std::vector<std::string> g_pArgV;
 extern int g_nArgC;
@@ -15,7 +18,6 @@ extern std::string g_CmdBuffer;
 
 extern bool DebugMode;
 extern bool g_bExtensionsDisabled;     // "-ext"
-extern bool g_bInAWindow;              // "-inawindow"
 extern bool g_bSteamWorkshop;          // "-steam" or header flag 0x1000
 extern bool g_bNetworkDebug;           // "-networkdebug"
 extern bool g_bRunTest;                // "-runTest"
@@ -30,7 +32,6 @@ extern bool g_bHasExitGame;            // "-exit" was given
 extern std::string g_ExitGameName;
 extern std::string g_ProfileDumpFileName;  // "-profiledump"
 extern int32_t g_ProfileDumpInterval;
-extern bool g_bWallpaperMode;          // "-wallpaper"
 extern int32_t g_WallpaperDisplayMode; // "-monitor": 0 main, 1 a monitor number, 2 span
 extern int32_t g_WallpaperMonitor;
 

@@ -1,6 +1,6 @@
 // Replaced when the game's compiled code lands (its tables and the stack-trace
 // head of the script errors module).
-#include "Files/Runner/LLVMVars.h"
+#include "Files/Runner/CompiledGameCode.h"
 
 SLLVMVarRecord* g_Vars[] = {nullptr};
 SLLVMFuncRecord* g_Funcs[] = {nullptr};

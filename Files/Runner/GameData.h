@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/LLVMVars.h"
+
 class IniFile;
-struct SLLVMVars;
 
 // The game data file and its companions.
 extern uint8_t* g_pGameFileBuffer;
@@ -16,11 +18,8 @@ extern std::string g_pGameName;
 extern std::string g_pOrigName;
 extern IniFile* g_pGameINI;
 extern std::string g_pGameININame;
-extern SLLVMVars* g_pLLVMVars;
 
 // Lists kept from the data file (views into it).
-extern int32_t g_numGlobalScripts;
-extern const uint8_t* g_pGlobalScripts;
 extern int32_t g_numGameEndScripts;
 extern const uint8_t* g_pGameEndScripts;
 extern std::vector<const char*> g_ppFeatureFlags;
@@ -30,12 +29,8 @@ extern bool g_fCompiledToVM;
 extern const uint8_t* g_pVariableChunk;
 extern uint32_t g_VariableChunkWords;
 
-// A second-pass chunk loader: the chunk's data, its length and the image.
-using ChunkLoader = bool (*)(uint8_t* chunk, uint32_t length, uint8_t* base);
-
-// Sets the loader of a tag (null: the tag is unknown again).
-void RegisterChunkLoader(uint32_t tag, ChunkLoader loader);
-// Back to the loaders this module itself provides.
+// Back to the loaders this module itself provides (the loader modules register
+// theirs from their init routines).
 void ResetChunkLoaders();
 
 // Finds and reads the game data file, the options file and the debug file.

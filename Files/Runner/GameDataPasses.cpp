@@ -1,12 +1,9 @@
 // The two passes over the game data file.
-#include <unordered_map>
-
 #include "Files/Base/Console.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Runner/ChunkWalk.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Header.h"
-#include "Files/Runner/LLVMVars.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
 
@@ -30,18 +27,34 @@ bool NineSlice(uint8_t*, uint32_t, uint8_t*) {
   return true;
 }
 
-std::unordered_map<uint32_t, ChunkLoader>& Loaders() {
-  static std::unordered_map<uint32_t, ChunkLoader> loaders;
-  return loaders;
-}
-
 bool& LoadersReady() {
   static bool ready = false;
   return ready;
 }
 
+// A tag that a loader module registered before keeps its loader, as if this
+// module's loaders had been there first and been replaced.
+void InstallOwnLoader(uint32_t tag, ChunkLoader loader) {
+  if (FindChunkLoader(tag) == nullptr) RegisterChunkLoader(tag, loader);
+}
+
+void InstallOwnLoaders() {
+  InstallOwnLoader(T("GEN8"), Header_Load);
+  InstallOwnLoader(T("GLOB"), GlobalScripts_Load);
+  InstallOwnLoader(T("KZEN"), GameEndScripts_Load);
+  InstallOwnLoader(T("FEAT"), FeatureFlags_Load);
+  InstallOwnLoader(T("TPAG"), TexturePages_Load);
+  InstallOwnLoader(T("TXTR"), Texture_Load);
+  InstallOwnLoader(T("NINE"), NineSlice);
+  for (const auto& tag : {"STRG", "VARI", "EXTN", "DAFL", "HELP", "RASP", "PSPS", "STAT"}) {
+    char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
+    InstallOwnLoader(T(t), Nothing);
+  }
+  LoadersReady() = true;
+}
+
 void EnsureLoaders() {
-  if (!LoadersReady()) ResetChunkLoaders();
+  if (!LoadersReady()) InstallOwnLoaders();
 }
 
 // A count word followed by that many words must fit the chunk.
@@ -113,29 +126,9 @@ void BindCompiledCode(const SLLVMVars* vars) {
 
 }  // namespace
 
-void RegisterChunkLoader(uint32_t tag, ChunkLoader loader) {
-  EnsureLoaders();
-  if (loader == nullptr)
-    Loaders().erase(tag);
-  else
-    Loaders()[tag] = loader;
-}
-
 void ResetChunkLoaders() {
-  auto& l = Loaders();
-  l.clear();
-  l[T("GEN8")] = Header_Load;
-  l[T("GLOB")] = GlobalScripts_Load;
-  l[T("KZEN")] = GameEndScripts_Load;
-  l[T("FEAT")] = FeatureFlags_Load;
-  l[T("TPAG")] = TexturePages_Load;
-  l[T("TXTR")] = Texture_Load;
-  l[T("NINE")] = NineSlice;
-  for (const auto& tag : {"STRG", "VARI", "EXTN", "DAFL", "HELP", "RASP", "PSPS", "STAT"}) {
-    char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
-    l[T(t)] = Nothing;
-  }
-  LoadersReady() = true;
+  ClearChunkLoaders();
+  InstallOwnLoaders();
 }
 
 bool GetResolution(uint8_t* image, uint32_t length) {
@@ -180,13 +173,13 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
       const TagText name(tag);
       init_csol->Output("Process Chunk: %s   %u  (%4.2fMB)\n", name.text, size, double(size) / 1048576.0);
       if (size == 0) return true;
-      auto it = Loaders().find(tag);
-      if (it == Loaders().end()) {
+      const ChunkLoader loader = FindChunkLoader(tag);
+      if (loader == nullptr) {
         dbg_csol->Output("unknown Chunk %s:%d\n", name.text, int32_t(tag));
         unknown = true;
         return true;
       }
-      if (!it->second(data, size, image)) {
+      if (!loader(data, size, image)) {
         dbg_csol->Output("Chunk %s could not be loaded\n", name.text);
         failed = true;
       }

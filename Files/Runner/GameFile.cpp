@@ -9,9 +9,9 @@
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/DebugInfo.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Runner/GameData.h"
-#include "Files/Runner/LLVMVars.h"
+#include "Files/Runner/CompiledGameCode.h"
 #include "Files/Runner/PlatformSetup.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
@@ -24,7 +24,6 @@ std::string g_pGameName;
 std::string g_pOrigName;
 IniFile* g_pGameINI = nullptr;
 std::string g_pGameININame;
-SLLVMVars* g_pLLVMVars = nullptr;
 
 namespace {
 

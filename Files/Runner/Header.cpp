@@ -4,31 +4,11 @@
 #include <ctime>
 
 #include "Files/Base/Console.h"
+#include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Runner/StartupStubs.h"
-
-uint8_t* g_pQJHeader = nullptr;
-uint8_t g_DebugBuild = 0;
-int32_t g_wadVersion = 0;
-std::string g_pQujaConfig;
-std::string g_pGameProjectName;
-bool g_bHasGameProjectName = false;
-std::string g_pGameDisplayName;
-int32_t Game_Id = 0;
-uint8_t Game_GUID[16] = {};
-int32_t g_ApplicationWidth = 800;
-int32_t g_ApplicationHeight = 480;
-int32_t g_IDE_Version = 3;
-bool g_IsRunningFromIDE = false;
-uint64_t g_FunctionClassifications = ~uint64_t(0);
-uint32_t g_SteamAppId = 0;
-uint32_t g_DebuggerServerPort = 6502;
-uint8_t g_MD5[16] = {};
-uint32_t g_MD5CRC = 0;
-int64_t g_WadDateTime = 0;
-bool g_subFunctionsOption = false;
 
 namespace {
 
@@ -87,29 +67,10 @@ uint32_t Header_RoomOrderWord(int version) {
 }
 
 void Header_Reset() {
-  g_pQJHeader = nullptr;
-  g_DebugBuild = 0;
-  g_wadVersion = 0;
-  g_pQujaConfig.clear();
-  g_pGameProjectName.clear();
-  g_bHasGameProjectName = false;
-  g_pGameDisplayName.clear();
-  Game_Id = 0;
-  std::memset(Game_GUID, 0, sizeof Game_GUID);
+  HeaderFields_Reset();
   g_InitialScreenSizeX = 800;
   g_InitialScreenSizeY = 480;
   g_InitialScreenFlags = 2;
-  g_ApplicationWidth = 800;
-  g_ApplicationHeight = 480;
-  g_IDE_Version = 3;
-  g_IsRunningFromIDE = false;
-  g_FunctionClassifications = ~uint64_t(0);
-  g_SteamAppId = 0;
-  g_DebuggerServerPort = 6502;
-  std::memset(g_MD5, 0, sizeof g_MD5);
-  g_MD5CRC = 0;
-  g_WadDateTime = 0;
-  g_subFunctionsOption = false;
 }
 
 bool Header_ReadFirstPass(uint8_t* chunk, uint32_t length) {

@@ -4,11 +4,10 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Runner/GameData.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Runner/StartupStubs.h"
+#include "Files/Script/Script.h"
 
-int32_t g_numGlobalScripts = 0;
-const uint8_t* g_pGlobalScripts = nullptr;
 int32_t g_numGameEndScripts = 0;
 const uint8_t* g_pGameEndScripts = nullptr;
 std::vector<const char*> g_ppFeatureFlags;
@@ -20,37 +19,22 @@ int (*g_pTextureCreate)(const uint8_t*, uint32_t, bool, bool) = GR_Texture_Creat
 
 namespace {
 
-// A count word followed by that many words must fit the chunk.
-bool CountedList(const uint8_t* chunk, uint32_t length, const char* what, uint32_t& count) {
-  if (Chunk_Word(chunk, length, 0, count) && uint64_t(count) + 1 <= uint64_t(length) / 4) return true;
-  dbg_csol->Output("%s list runs past its chunk\n", what);
-  return false;
-}
-
-bool ScriptList(uint8_t* chunk, uint32_t length, const char* what, int32_t& count, const uint8_t*& list) {
-  uint32_t n;
-  if (!CountedList(chunk, length, what, n)) return false;
-  count = int32_t(n);
-  list = chunk + 4;
-  return true;
-}
-
 constexpr uint32_t kTextureRecordWords = 7;
 constexpr uint32_t kTexturePageFieldOffset = 20;  // the eleventh 16-bit field
 
 }  // namespace
 
-bool GlobalScripts_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
-  return ScriptList(chunk, length, "Global script", g_numGlobalScripts, g_pGlobalScripts);
-}
-
 bool GameEndScripts_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
-  return ScriptList(chunk, length, "Game-end script", g_numGameEndScripts, g_pGameEndScripts);
+  uint32_t count;
+  if (!Chunk_CountedList(chunk, length, "Game-end script", count)) return false;
+  g_numGameEndScripts = int32_t(count);
+  g_pGameEndScripts = chunk + 4;
+  return true;
 }
 
 bool FeatureFlags_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
   uint32_t count;
-  if (!CountedList(chunk, length, "Feature flag", count)) return false;
+  if (!Chunk_CountedList(chunk, length, "Feature flag", count)) return false;
   g_ppFeatureFlags.assign(count, nullptr);
   for (uint32_t i = 0; i < count; ++i) {
     if (!Wad_Text(ReadU32LE(chunk + 4 + 4 * size_t(i)), g_ppFeatureFlags[i])) {

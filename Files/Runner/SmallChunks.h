@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-// The small chunks this module reads itself.
-bool GlobalScripts_Load(uint8_t* chunk, uint32_t length, uint8_t* base);   // "GLOB"
+// The small chunks this module reads itself (the script module reads "GLOB").
 bool GameEndScripts_Load(uint8_t* chunk, uint32_t length, uint8_t* base);  // "KZEN"
 bool FeatureFlags_Load(uint8_t* chunk, uint32_t length, uint8_t* base);    // "FEAT"
 bool TexturePages_Load(uint8_t* chunk, uint32_t length, uint8_t* base);    // "TPAG"

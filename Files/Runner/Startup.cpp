@@ -9,6 +9,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Base/SpineErrors.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/GameData.h"

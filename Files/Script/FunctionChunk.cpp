@@ -2,8 +2,8 @@
 // calls into each occurrence.
 #include "Files/Base/Console.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Runner/GameImage.h"
-#include "Files/Runner/Header.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Script/CodeChunks.h"
 #include "Files/Script/LoadFailure.h"
 #include "Files/Script/OccurrenceChain.h"

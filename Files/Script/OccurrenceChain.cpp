@@ -1,7 +1,7 @@
 #include "Files/Script/OccurrenceChain.h"
 
 #include "Files/Base/Console.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 
 namespace {
 

@@ -39,6 +39,12 @@ class CScript {
 
 constexpr int SCRIPT_ID_BASE = 100000;
 
+// The global initialisation list of the game data file ("GLOB"): code
+// indexes, a view into the file.
+extern int32_t g_numGlobalScripts;
+extern const uint8_t* g_pGlobalScripts;
+bool GlobalScripts_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
+
 // The global initialisation units made by Script_Prepare.
 extern CCode** g_ppGlobalScripts;
 extern int32_t g_nGlobalScriptUnits;

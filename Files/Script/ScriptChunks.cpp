@@ -1,12 +1,22 @@
 // The chunk loaders this module gives the game data reader.
 #include "Files/Base/Console.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Runner/GameData.h"
-#include "Files/Runner/GameImage.h"
-#include "Files/Runner/SmallChunks.h"
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/CodeChunks.h"
 #include "Files/Script/Script.h"
+
+int32_t g_numGlobalScripts = 0;
+const uint8_t* g_pGlobalScripts = nullptr;
+
+bool GlobalScripts_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
+  uint32_t count;
+  if (!Chunk_CountedList(chunk, length, "Global script", count)) return false;
+  g_numGlobalScripts = int32_t(count);
+  g_pGlobalScripts = chunk + 4;
+  return true;
+}
 
 namespace {
 

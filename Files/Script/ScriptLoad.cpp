@@ -1,7 +1,7 @@
 // Reading the script chunk into the script table.
 #include "Files/Base/Console.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
 #include "Files/Script/ScriptTableInternal.h"

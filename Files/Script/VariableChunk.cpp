@@ -1,8 +1,8 @@
 // The variable chunk: registers every variable the code names and writes its
 // id into each occurrence.
 #include "Files/Base/Console.h"
-#include "Files/Runner/GameImage.h"
-#include "Files/Runner/Header.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Script/CodeChunks.h"
 #include "Files/Script/LoadFailure.h"
 #include "Files/Script/OccurrenceChain.h"

@@ -1,11 +1,11 @@
 // Small support functions used across the runner: the directory part of a
 // path, the host byte order, powers of two and an integer base-2 logarithm.
-// The string hash lives in Files/Support/MurmurHash.h.
+// The string hash lives in Files/Base/MurmurHash.h.
 #pragma once
 
 #include <cstdint>
 
-#include "Files/Support/MurmurHash.h"
+#include "Files/Base/MurmurHash.h"
 
 // The part of `path` before its last '/' or '\\', with that separator when
 // `includeSeparator` is set. Always a new memory-manager text the caller frees

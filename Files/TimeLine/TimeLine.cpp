@@ -3,7 +3,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Object/Event.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 
 CTimeLine::~CTimeLine() { Clear(); }
 

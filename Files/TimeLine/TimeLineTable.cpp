@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/ReportNamesStub.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/ErrorReport.h"
-#include "Files/Runner/GameData.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/TimeLine/TimeLine.h"
 
 namespace {
@@ -110,6 +111,11 @@ const char* TimeLine_Name(int index) {
   const char* name = Table()[size_t(index)].name;
   return name != nullptr ? name : "<undefined>";
 }
+
+namespace {
+// Linking the timeline table is what gives the error report its timeline names.
+const bool g_reportNamesTimeLines = (ReportNames_SetTimeLineSource(TimeLine_Name), true);
+}  // namespace
 
 int TimeLine_Find(const char* name) {
   if (name == nullptr) return -1;

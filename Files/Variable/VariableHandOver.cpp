@@ -1,7 +1,7 @@
 #include "Files/Variable/VariableHandOver.h"
 
 #include "Files/Code/QJMemory.h"
-#include "Files/Runner/LLVMVars.h"
+#include "Files/GameReader/LLVMVars.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/VariableNames.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Variable/BuiltInVariables.h"
 
@@ -15,7 +16,6 @@ int g_nInstanceVariables = 0;
 
 // The header loader owns this flag; the default lets the tables link without
 // the start-up module, whose definition takes precedence when present.
-__attribute__((weak)) bool g_subFunctionsOption = false;
 
 namespace {
 

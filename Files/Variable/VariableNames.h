@@ -35,7 +35,6 @@ extern cARRAY_OF_POINTERS g_VarNamesInstance;  // name of user variable 100000 +
 extern char** VarNames;                        // all names after loading; entries may be null
 extern int VarNumb;
 extern VariableNameMap* g_instanceVarLookup;   // user-variable name -> id (owns its keys)
-extern bool g_subFunctionsOption;              // set by the header loader for format versions above 14
 extern int g_nGlobalVariables;
 extern int g_nInstanceVariables;
 

@@ -8,7 +8,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/InstanceSavedForm.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/Runner/Header.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "tests/common/SavedFormBuffer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Runner/Header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

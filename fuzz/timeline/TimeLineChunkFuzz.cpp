@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "Files/TimeLine/TimeLineTable.h"
 

@@ -12,21 +12,9 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptRef.h"
-#include "Files/Object/ObjectKZ.h"
-#include "Files/Object/ObjectTable.h"
-#include "Files/Runner/GameImage.h"
-#include "Files/TimeLine/TimeLineTable.h"
 #include "tests/Files/Code/GameTestSupport.h"
 
 namespace {
-
-// A TMLN chunk that is its own image: three slots, only slot 2 holding a
-// timeline (no moments) named "tl_abertura".
-const uint8_t kTimelines[] = {
-    3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0,  // slots
-    24, 0, 0, 0, 0, 0, 0, 0,                           // name offset, moment count
-    't', 'l', '_', 'a', 'b', 'e', 'r', 't', 'u', 'r', 'a', 0,
-};
 
 struct ExitCalled {
   int code;
@@ -59,14 +47,8 @@ class ErrorReport : public GameTest {
     g_form.clear();
     g_formCalls = 0;
     ReportNamesStub_Set(ReportNameKind::Event, 0 << 16 | 0, "Create Event");
-    // The report names the object and the timeline from their tables.
-    Object_Init();
-    for (int i = 0; i < 4; ++i) Object_Add();
-    Object_Data(3)->SetName("obj_carta");
-    m_timelines.assign(std::begin(kTimelines), std::end(kTimelines));
-    Wad_SetImage(m_timelines.data(), uint32_t(m_timelines.size()));
-    TimeLine_Init();
-    ASSERT_TRUE(TimeLine_Load(m_timelines.data(), uint32_t(m_timelines.size()), m_timelines.data()));
+    ReportNamesStub_Set(ReportNameKind::Object, 3, "obj_carta");
+    ReportNamesStub_Set(ReportNameKind::TimeLine, 2, "tl_abertura");
     ReportNamesStub_Set(ReportNameKind::Room, 5, "rm_menu");
     Current_Event_Type = 0;
     Current_Event_Number = 0;
@@ -83,13 +65,8 @@ class ErrorReport : public GameTest {
     QJRValue none;
     QJSetUnhandledExceptionHandler(none, nullptr);
     ReportNamesStub_Clear();
-    TimeLine_Init();
-    FINALIZE_Object_Main();
-    Wad_SetImage(nullptr, 0);
     GameTest::TearDown();
   }
-  std::vector<uint8_t> m_timelines;
-
   // The frame boundary as the event dispatcher keeps it; answers the exit code.
   template <typename Fn>
   int RunEvent(Fn&& event) {

@@ -174,7 +174,7 @@ void EventGame::TearDown() {
   Code_FreeEntries();
   QJC_StubSetFunctionTable(nullptr, 0);
   Wad_SetImage(nullptr, 0);
-  Header_Reset();
+  HeaderFields_Reset();
   g_AnyManagedObject = false;
   g_fSuppressErrors = false;
   Code_Error_Occured = false;

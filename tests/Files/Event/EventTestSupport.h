@@ -18,8 +18,8 @@
 #include "Files/Instance/RoomStub.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/Runner/GameImage.h"
-#include "Files/Runner/Header.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/GameReader/HeaderFields.h"
 
 namespace event_test {
 

@@ -3,7 +3,7 @@
 
 #include "Files/Event/EventDispatch.h"
 #include "Files/Event/ObjectLists.h"
-#include "Files/Runner/Header.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "tests/Files/Event/EventTestSupport.h"
 
 namespace event_test {

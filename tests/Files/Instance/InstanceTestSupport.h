@@ -60,7 +60,7 @@ class InstanceTest : public ::testing::Test {
     SpriteStub_Clear();
     FINALIZE_Object_Main();
     Wad_SetImage(nullptr, 0);
-    Header_Reset();
+    HeaderFields_Reset();
     g_AnyManagedObject = false;
   }
   // An instance that the fixture frees at the end.

@@ -8,8 +8,8 @@
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Runner/GameData.h"
-#include "Files/Runner/GameImage.h"
-#include "Files/Runner/Header.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Script/CodeBinding.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"
 #include "tools/gamedata/ObjectWriter.h"
@@ -66,7 +66,7 @@ class ObjectTest : public ::testing::Test {
     CodeBinding_Reset();
     FINALIZE_Object_Main();
     Wad_SetImage(nullptr, 0);
-    Header_Reset();
+    HeaderFields_Reset();
     g_AnyManagedObject = false;
   }
   std::vector<uint8_t> image;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Files/Json/JsonDecode.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NumberParse.h"

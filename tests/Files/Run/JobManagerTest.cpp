@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Files/Run/JobManager.h"
 #include "Files/Base/RunnerFiguresStub.h"
-#include "Files/Code/ScriptError.h"
-#include "Files/Code/ScriptException.h"
+#include "Files/Base/Console.h"
 #include "JobTestSupport.h"
 
 namespace {
@@ -61,31 +61,36 @@ TEST(JobManagerTokens, CountReferencesAndVanishOnLastRelease) {
   EXPECT_FALSE(manager.CheckTaskTokensExist(list, 0));
 }
 
-TEST(JobManagerTokens, MisuseRaisesAScriptErrorAndLeavesTheTableUnchanged) {
+std::string g_consoleText;
+void CollectConsole(const char* text) { g_consoleText += text; }
+
+// A bad token may come from a worker thread: it is reported on the console,
+// never raised, and the table is left as it was.
+TEST(JobManagerTokens, MisuseIsReportedOnTheConsoleAndLeavesTheTableUnchanged) {
   JobManager manager;
   manager.Init(4);
+  g_consoleText.clear();
+  g_pOutputFunc = CollectConsole;
+  g_fInhibitDefaultOutput = true;
   int token = manager.GenTaskToken();
-  EXPECT_THROW(manager.AcquireTaskToken(token + 100), QJKZLException);  // no such token
+  EXPECT_NO_THROW(manager.AcquireTaskToken(token + 100));  // no such token
   EXPECT_FALSE(manager.CheckTaskTokenExists(token + 100));
-  EXPECT_THROW(manager.ReleaseTaskToken(token + 100), QJKZLException);
+  EXPECT_NO_THROW(manager.ReleaseTaskToken(token + 100));
   EXPECT_TRUE(manager.CheckTaskTokenExists(token));
   manager.ReleaseTaskToken(token);
-  EXPECT_THROW(manager.ReleaseTaskToken(token), QJKZLException);  // released once too often
+  EXPECT_NO_THROW(manager.ReleaseTaskToken(token));  // released once too often
   EXPECT_FALSE(manager.CheckTaskTokenExists(token));
+  g_pOutputFunc = nullptr;
+  g_fInhibitDefaultOutput = false;
+  const std::string acquire = "JobManager::AcquireTaskToken() - token " + std::to_string(token + 100) + " doesn't exist\n";
+  const std::string release = "JobManager::ReleaseTaskToken() - token " + std::to_string(token + 100) + " doesn't exist\n";
+  const std::string twice = "JobManager::ReleaseTaskToken() - token " + std::to_string(token) + " doesn't exist\n";
+  EXPECT_EQ(g_consoleText, acquire + release + twice);
   // The manager's lock was given back on the error path: another thread gets it.
   bool exists = true;
   std::thread other([&] { exists = manager.CheckTaskTokenExists(token); });
   other.join();
   EXPECT_FALSE(exists);
-
-  // With errors suppressed the call only marks the error and returns.
-  g_fSuppressErrors = true;
-  Code_Error_Occured = false;
-  manager.AcquireTaskToken(token);
-  EXPECT_TRUE(Code_Error_Occured);
-  EXPECT_FALSE(manager.CheckTaskTokenExists(token));
-  g_fSuppressErrors = false;
-  Code_Error_Occured = false;
   EXPECT_EQ(manager.GenTaskToken(), token + 1);
 }
 

@@ -5,7 +5,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Runner/DebugInfo.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
 #include "RunnerTestSupport.h"

@@ -8,7 +8,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Object/Event.h"
 #include "Files/Runner/GameData.h"
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "Files/TimeLine/TimeLineTable.h"

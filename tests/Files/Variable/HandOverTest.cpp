@@ -1,4 +1,5 @@
-#include "Files/Runner/LLVMVars.h"
+#include "Files/GameReader/LLVMVars.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Variable/VariableHandOver.h"
 #include "tests/Files/Variable/VariableTestSupport.h"
 

@@ -2,8 +2,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Code/QJMemory.h"
-#include "Files/Support/MurmurHash.h"
+#include "Files/Base/MurmurHash.h"
 #include "Files/Variable/BuiltInPlaceholders.h"
 #include "tests/Files/Variable/VariableTestSupport.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"

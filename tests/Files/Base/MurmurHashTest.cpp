@@ -1,4 +1,4 @@
-#include "Files/Support/MurmurHash.h"
+#include "Files/Base/MurmurHash.h"
 
 #include <gtest/gtest.h>
 

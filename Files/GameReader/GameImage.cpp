@@ -1,4 +1,6 @@
-#include "Files/Runner/GameImage.h"
+#include "Files/GameReader/GameImage.h"
+
+#include "Files/Base/Console.h"
 
 uint8_t* g_pWADBaseAddress = nullptr;
 uint8_t* g_pWADEndAddress = nullptr;
@@ -33,4 +35,10 @@ bool Wad_Text(uint32_t offset, const char*& out) {
   if (std::memchr(p, 0, size_t(g_pWADEndAddress - p)) == nullptr) return false;
   out = reinterpret_cast<const char*>(p);
   return true;
+}
+
+bool Chunk_CountedList(const uint8_t* chunk, uint32_t length, const char* what, uint32_t& count) {
+  if (Chunk_Word(chunk, length, 0, count) && uint64_t(count) + 1 <= uint64_t(length) / 4) return true;
+  dbg_csol->Output("%s list runs past its chunk\n", what);
+  return false;
 }

@@ -1,4 +1,4 @@
-#include "Files/Runner/LLVMVars.h"
+#include "Files/Runner/CompiledGameCode.h"
 
 void InitLLVM(SLLVMVars* vars) {
   vars->pWad = nullptr;

@@ -1,14 +1,13 @@
+// The record through which the compiled game code hands the runner its
+// variable records, function records and compiled function table. Start-up
+// fills it; the code and variable chunks bind against it.
 #pragma once
 
 #include <cstdint>
 
-// The record through which the compiled game code hands the runner its
-// variable records, function records and compiled function table.
-
-#include "Files/Code/CompiledCode.h"
-
-// A compiled function: (self, other, result, argument count, arguments) -> result.
-using PFUNC_KZL = PFUNC_QJC;
+struct QJScriptRecord;
+struct QJCompiledFunction;
+struct SQJStackTrace;
 
 // A variable record ("g_VAR_" + name): the id is -1 until loading fixes it.
 struct SLLVMVarRecord {
@@ -41,14 +40,5 @@ struct SLLVMVars {
   SQJStackTrace** ppStackTraceHead;  // the chain of active compiled functions
 };
 
-// Fills the record from the compiled game code.
-void InitLLVM(SLLVMVars* vars);
-
-// The compiled game code's own tables.
-extern SLLVMVarRecord* g_Vars[];
-extern SLLVMFuncRecord* g_Funcs[];
-extern SKZLFunction g_KZLFuncs[];
-extern const int32_t g_KZLFuncCount;
-extern const int32_t g_KZLGlobalVariableCount;
-extern const int32_t g_KZLInstanceVariableCount;
-extern SQJStackTrace* g_pStackTraceStart;
+// The record of the game being loaded; null before start-up fills it.
+extern SLLVMVars* g_pLLVMVars;

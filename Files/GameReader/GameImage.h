@@ -40,6 +40,11 @@ inline bool Chunk_Word(const uint8_t* chunk, uint32_t length, uint32_t i, uint32
   return true;
 }
 
+// A count word followed by that many words, all inside a chunk of length
+// bytes. False, after a message naming what the list holds, when the words
+// run past the chunk.
+bool Chunk_CountedList(const uint8_t* chunk, uint32_t length, const char* what, uint32_t& count);
+
 // The four characters of a tag word as a text.
 struct TagText {
   char text[5];

@@ -1,0 +1,3 @@
+#include "Files/GameReader/LLVMVars.h"
+
+SLLVMVars* g_pLLVMVars = nullptr;
