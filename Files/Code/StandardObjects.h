@@ -1,7 +1,7 @@
 // Standard objects of the property model: the object prototype every plain
 // struct inherits from, plain structs, native method objects, calling a
-// method value, the new operators, instanceof, static links and the text
-// form of a struct; and the internal "@@" built-ins that serve them.
+// method value, instanceof, static links and the text form of a struct. The
+// internal "@@" built-ins that serve them are in Files/Function.
 #pragma once
 
 #include "Files/Code/QJObjectBase.h"
@@ -48,26 +48,6 @@ void F_KZL_Object_prototype_toString(RValue& result, CInstance* self, CInstance*
                                      RValue* arguments);
 void F_KZL_Method_toString(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 
-// Internal built-ins.
-void F_JSNewKZLObject(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_NewKZLArray(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSThis(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSGlobal(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSNew(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSDelete(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSInstanceOf(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSNull(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSNullObject(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSOther(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSGetInstance(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSGlobalScope(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSNewObject(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSNewProperty(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_SetStatic(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-
-// Registers the internal built-ins, in their fixed order.
-void InitJavaScriptFunctions();
 // Forgets the standard object prototype (it is freed with everything else);
 // for a game restart and for tests.
 void StandardObjects_Reset();

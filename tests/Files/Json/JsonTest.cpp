@@ -64,9 +64,12 @@ std::string Stringify(const RValue& value, bool pretty = false) {
   return text;
 }
 
+// A native method that does nothing.
+void NoBuiltin(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
 QJObjectBase* Struct() {
   QJRValue made;
-  F_JSNewObject(made, nullptr, nullptr, 0, nullptr);
+  JS_StandardBuiltInObjectConstructor(made, nullptr, nullptr, 0, nullptr);
   return made.pObj;
 }
 
@@ -128,7 +131,7 @@ TEST_F(Json, StructsSkipMethodsUnsetValuesAndTheStaticMemberAndHideInheritedName
   QJRValue text("a/b");
   object->Add("text", text, MEMBER_DEFAULT);
   object->Add("nothing", Raw(VALUE_UNDEFINED), MEMBER_DEFAULT);
-  object->Add("method", JS_SetupFunction(F_JSThis, 0, false), MEMBER_DEFAULT);
+  object->Add("method", JS_SetupFunction(NoBuiltin, 0, false), MEMBER_DEFAULT);
   object->Add("@@static@@", 9.0, MEMBER_DEFAULT);
   g_staticSlotIndex = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "@@static@@");
   object->FindOrAllocValue("unsetMember");  // a cell that holds nothing
@@ -148,7 +151,7 @@ TEST_F(Json, ACycleIsWrittenAsNullAndPrettyFormIndentsByTwo) {
 
   QJObjectBase* outer = Struct();
   QJRValue inner;
-  F_JSNewObject(inner, nullptr, nullptr, 0, nullptr);
+  JS_StandardBuiltInObjectConstructor(inner, nullptr, nullptr, 0, nullptr);
   inner.pObj->Add("n", 1.0, MEMBER_DEFAULT);
   outer->Add("inner", inner, MEMBER_DEFAULT);
   RValue_SetObject(&value, outer);

@@ -13,6 +13,7 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
+#include "Files/Function/JavaScriptFunctions.h"
 #include "tests/Files/Code/GameTestSupport.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
