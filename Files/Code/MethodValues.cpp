@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Files/Variable/InstanceAccessStub.h"
+#include "Files/Variable/InstanceAccess.h"
 #include "Files/Base/CHashMap.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/CodeUnit.h"

@@ -15,7 +15,7 @@
 
 #include <locale.h>
 
-#include "Files/Variable/InstanceAccessStub.h"
+#include "Files/Variable/InstanceAccess.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"

@@ -16,7 +16,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Header.h"
-#include "Files/Runner/LLVMVars.h"
+#include "Files/Runner/CompiledGameCode.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/CodeBinding.h"
