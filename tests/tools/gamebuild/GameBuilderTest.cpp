@@ -9,8 +9,8 @@
 
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/Runner/GameImage.h"
-#include "Files/Runner/Header.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "tools/gameart/PngWrite.h"
 
 extern "C" {
