@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/ExtensionStub.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -99,15 +100,8 @@ RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& resu
                                  RValue** arguments) {
   ArgumentCopies copies(argumentCount, arguments, false);
   ResetResult(result);
-  RFunction* saved = g_pFunction;
-  g_pFunction = &the_functions[index];
-  try {
-    the_functions[index].f_routine(result, self, other, argumentCount, copies.values());
-  } catch (...) {
-    g_pFunction = saved;
-    throw;
-  }
-  g_pFunction = saved;
+  Setting<RFunction*> running(g_pFunction, &the_functions[index]);
+  the_functions[index].f_routine(result, self, other, argumentCount, copies.values());
   return result;
 }
 

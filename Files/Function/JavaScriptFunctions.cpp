@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/ArgumentPointers.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CodeUnit.h"
@@ -52,19 +53,6 @@ bool ArgumentUnset(int argumentCount, RValue* arguments, int i) {
   return i >= argumentCount || arguments[i].Kind() == VALUE_UNSET;
 }
 
-// Sets a flag for the duration of a constructor call, restoring the caller's
-// value also when a script error passes through.
-class ConstructorCallScope {
- public:
-  ConstructorCallScope() : m_saved(g_QJCConstructorCalledFromNew) { g_QJCConstructorCalledFromNew = 1; }
-  ~ConstructorCallScope() { g_QJCConstructorCalledFromNew = m_saved; }
-  ConstructorCallScope(const ConstructorCallScope&) = delete;
-  ConstructorCallScope& operator=(const ConstructorCallScope&) = delete;
-
- private:
-  int m_saved;
-};
-
 // Counted copies of values, released when the scope ends.
 class CountedCopies {
  public:
@@ -98,8 +86,9 @@ void F_JSNewKZLObject(RValue& result, CInstance* self, CInstance*, int argumentC
     JSThrowReferenceError("Trying to find a constructor which does not exist");
   } else {
     const int id = INT32_RValue(&constructor);
-    CScript* script = id >= FUNCTION_ID_SCRIPT_BASE && Script_Exists(id) ? Script_Data(id - FUNCTION_ID_SCRIPT_BASE)
-                                                                          : nullptr;
+    CScript* script = id >= FUNCTION_ID_SCRIPT_BASE && Script_Exists(id)
+                          ? Script_Data(id - FUNCTION_ID_SCRIPT_BASE)
+                          : nullptr;
     if (script != nullptr && script->m_name != nullptr) {
       const char* name = std::strlen(script->m_name) > kCompiledScriptPrefixLength
                              ? script->m_name + kCompiledScriptPrefixLength
@@ -108,7 +97,8 @@ void F_JSNewKZLObject(RValue& result, CInstance* self, CInstance*, int argumentC
       if (g_pGlobal != nullptr) {
         const int slot = Code_Variable_Find_Slot_From_Name(g_pGlobal, name);
         if (g_pGlobal->m_qjvars != nullptr) {
-          if (slot >= 0 && static_cast<uint32_t>(slot) < g_pGlobal->m_varsCapacity) found = &g_pGlobal->m_qjvars[slot];
+          if (slot >= 0 && static_cast<uint32_t>(slot) < g_pGlobal->m_varsCapacity)
+            found = &g_pGlobal->m_qjvars[slot];
         } else if (slot >= 0) {
           found = g_pGlobal->InternalReadQJVar(slot);
           if (found != nullptr && found->Kind() == VALUE_UNSET) found = nullptr;
@@ -143,7 +133,8 @@ void F_JSNewKZLObject(RValue& result, CInstance* self, CInstance*, int argumentC
     return;
   }
   auto* method = static_cast<CScriptRef*>(constructor.pObj);
-  if (!(method->m_flags & OBJECT_FLAG_CONSTRUCTOR)) QJError("target function for 'new' must be a constructor");
+  if (!(method->m_flags & OBJECT_FLAG_CONSTRUCTOR))
+    QJError("target function for 'new' must be a constructor");
   made->m_pPrototype = method->m_pStaticObject;
   if (method->m_pStaticObject != nullptr) DeterminePotentialRoot(made, method->m_pStaticObject);
   ContextStackScope scope(made);
@@ -154,7 +145,7 @@ void F_JSNewKZLObject(RValue& result, CInstance* self, CInstance*, int argumentC
     made->m_class = method->m_callScript->m_name;
     if (made->m_pPrototype != nullptr) made->m_pPrototype->m_class = method->m_callScript->m_name;
   }
-  ConstructorCallScope constructing;
+  Setting<int> constructing(g_QJCConstructorCalledFromNew, 1);
   RValue discarded;
   RValue_SetUndefined(&discarded);
   const int passed = argumentCount > 1 ? argumentCount - 1 : 0;
@@ -175,23 +166,24 @@ void F_NewKZLArray(RValue& result, CInstance* self, CInstance*, int argumentCoun
   result.pRefArray = array;
   result.flags = 0;
   result.kind = VALUE_ARRAY;
-  const int64_t owner = g_CurrentArrayOwner;
-  g_CurrentArrayOwner = 0;
+  Setting<int64_t> owner(g_CurrentArrayOwner, 0);
   ContextStackScope scope(AsObject(self));
-  try {
-    for (int i = argumentCount - 1; i >= 0; --i) SET_RValue_Array(&result, &arguments[i], AsObject(self), i);
-  } catch (...) {
-    g_CurrentArrayOwner = owner;
-    throw;
-  }
-  g_CurrentArrayOwner = owner;
+  for (int i = argumentCount - 1; i >= 0; --i) SET_RValue_Array(&result, &arguments[i], AsObject(self), i);
 }
 
-void F_JSThis(RValue& result, CInstance* self, CInstance*, int, RValue*) { SetObjectResult(result, AsObject(self)); }
+void F_JSThis(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+  SetObjectResult(result, AsObject(self));
+}
 void F_JSGlobal(RValue& result, CInstance*, CInstance*, int, RValue*) { SetObjectResult(result, g_pGlobal); }
-void F_JSOther(RValue& result, CInstance*, CInstance* other, int, RValue*) { SetObjectResult(result, AsObject(other)); }
-void F_JSNullObject(RValue& result, CInstance*, CInstance*, int, RValue*) { SetObjectResult(result, nullptr); }
-void F_JSGlobalScope(RValue& result, CInstance*, CInstance*, int, RValue*) { SetObjectResult(result, g_pScopeHead); }
+void F_JSOther(RValue& result, CInstance*, CInstance* other, int, RValue*) {
+  SetObjectResult(result, AsObject(other));
+}
+void F_JSNullObject(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  SetObjectResult(result, nullptr);
+}
+void F_JSGlobalScope(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  SetObjectResult(result, g_pScopeHead);
+}
 
 void F_JSNull(RValue& result, CInstance*, CInstance*, int, RValue*) {
   FREE_RValue(&result);
@@ -200,7 +192,8 @@ void F_JSNull(RValue& result, CInstance*, CInstance*, int, RValue*) {
   result.kind = VALUE_NULL;
 }
 
-void F_JSGetInstance(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments) {
+void F_JSGetInstance(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                     RValue* arguments) {
   const int target = argumentCount > 0 ? INT32_RValue(&arguments[0]) : 0;
   SetObjectResult(result, QJKZL_GetObject(self, other, target));
 }

@@ -1,5 +1,6 @@
 #include "Files/Json/JsonBuiltins.h"
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJMemory.h"
@@ -8,25 +9,6 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Json/JsonEncode.h"
-
-namespace {
-
-// Puts a per-call setting in place and restores the caller's when the call
-// ends, also when a script error passes through.
-template <typename T>
-class Setting {
- public:
-  Setting(T& setting, T value) : m_setting(setting), m_saved(setting) { setting = value; }
-  ~Setting() { m_setting = m_saved; }
-  Setting(const Setting&) = delete;
-  Setting& operator=(const Setting&) = delete;
-
- private:
-  T& m_setting;
-  T m_saved;
-};
-
-}  // namespace
 
 void F_JSON_Stringify(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   if (argumentCount < 1) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -46,12 +47,7 @@ bool PerformScript(CScript* script, CInstance* self, CInstance* other, int argum
 }
 
 bool PerformBuiltin(int id, CInstance* self, CInstance* other, int argumentCount, RValue* result, RValue* arguments) {
-  RFunction* saved = g_pFunction;
-  g_pFunction = &the_functions[id];
-  struct Restore {
-    RFunction* saved;
-    ~Restore() { g_pFunction = saved; }
-  } restore{saved};
+  Setting<RFunction*> running(g_pFunction, &the_functions[id]);
   QJStackFrame frame(the_functions[id].f_name, -1);
   the_functions[id].f_routine(*result, self, other, argumentCount, arguments);
   return true;
