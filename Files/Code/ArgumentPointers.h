@@ -21,4 +21,3 @@ class ArgumentPointers {
   RValue* m_inline[kInline] = {};
   std::vector<RValue*> m_heap;
 };
-

@@ -5,7 +5,8 @@
 class CInstance;
 struct RValue;
 
-void F_JSNewKZLObject(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
+void F_JSNewKZLObject(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                      RValue* arguments);
 void F_NewKZLArray(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_JSThis(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_JSGlobal(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);

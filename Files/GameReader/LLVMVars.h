@@ -29,13 +29,13 @@ using SLLVMScriptRecord = QJScriptRecord;
 using SKZLFunction = QJCompiledFunction;
 
 struct SLLVMVars {
-  uint8_t* pWad;                     // an in-memory game data image; none in this program
-  uint32_t nWadFileLength;           // read only together with pWad
+  uint8_t* pWad;            // an in-memory game data image; none in this program
+  uint32_t nWadFileLength;  // read only together with pWad
   int32_t nGlobalVariables;
   int32_t nInstanceVariables;
-  int32_t nCodeFuncs;                // entries of pKZLFuncs
-  SLLVMVarRecord** ppVars;           // ended by a null entry
-  SLLVMFuncRecord** ppFuncs;         // ended by a null entry
+  int32_t nCodeFuncs;         // entries of pKZLFuncs
+  SLLVMVarRecord** ppVars;    // ended by a null entry
+  SLLVMFuncRecord** ppFuncs;  // ended by a null entry
   SKZLFunction* pKZLFuncs;
   SQJStackTrace** ppStackTraceHead;  // the chain of active compiled functions
 };

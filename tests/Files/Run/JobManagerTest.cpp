@@ -82,10 +82,11 @@ TEST(JobManagerTokens, MisuseIsReportedOnTheConsoleAndLeavesTheTableUnchanged) {
   EXPECT_FALSE(manager.CheckTaskTokenExists(token));
   g_pOutputFunc = nullptr;
   g_fInhibitDefaultOutput = false;
-  const std::string acquire = "JobManager::AcquireTaskToken() - token " + std::to_string(token + 100) + " doesn't exist\n";
-  const std::string release = "JobManager::ReleaseTaskToken() - token " + std::to_string(token + 100) + " doesn't exist\n";
-  const std::string twice = "JobManager::ReleaseTaskToken() - token " + std::to_string(token) + " doesn't exist\n";
-  EXPECT_EQ(g_consoleText, acquire + release + twice);
+  auto missing = [](const char* call, int which) {
+    return std::string("JobManager::") + call + "() - token " + std::to_string(which) + " doesn't exist\n";
+  };
+  EXPECT_EQ(g_consoleText, missing("AcquireTaskToken", token + 100) + missing("ReleaseTaskToken", token + 100) +
+                               missing("ReleaseTaskToken", token));
   // The manager's lock was given back on the error path: another thread gets it.
   bool exists = true;
   std::thread other([&] { exists = manager.CheckTaskTokenExists(token); });
