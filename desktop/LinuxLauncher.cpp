@@ -47,11 +47,11 @@ int RunnerMain(int argc, char** argv) {
   const std::string commandLine = BuildCommandLine(argc, argv);
   ProcessCommandLine(commandLine.c_str());
   Init();
-  BeginToEnd();
-  const bool started = BeginToEnd();
+  // Phase 2 runs only on a file phase 1 accepted.
+  const bool started = BeginToEnd() && BeginToEnd();
   // The frame loop arrives with the main loop; until then a started game ends here.
   EndOfGame();
   Quit();
   RunGame();
-  return started ? 0 : 1;
+  return started ? kStartupExitOk : kStartupExitFailed;
 }

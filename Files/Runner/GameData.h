@@ -36,7 +36,9 @@ void ResetChunkLoaders();
 // Finds and reads the game data file, the options file and the debug file.
 // Ends the process with exit code 1 when there is no game to run.
 void RunnerLoadGame();
-// First pass: header, string table, variables and extensions.
+// First pass: header, string table, variables and extensions. False, after a
+// message on the debug console, when the file cannot be read: cut short, a
+// chunk past its end, or a header or string table out of bounds.
 bool GetResolution(uint8_t* image, uint32_t length);
 // Second pass with the set-up before and the bindings after it.
 bool LoadGameData(uint8_t* image, uint32_t length);

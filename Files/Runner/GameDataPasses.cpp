@@ -133,6 +133,11 @@ void ResetChunkLoaders() {
 
 bool GetResolution(uint8_t* image, uint32_t length) {
   Wad_SetImage(image, length);
+  // A file cut inside its 8-byte container header is truncated, not empty.
+  if (image != nullptr && length > 0 && length < 8) {
+    dbg_csol->Output("Game file too short for its container header (%u bytes)\n", length);
+    return false;
+  }
   if (image == nullptr || length < 9) return true;
   return WalkChunks(image, length, FirstPassChunk);
 }

@@ -12,6 +12,7 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/CompiledGameCode.h"
+#include "Files/Runner/Startup.h"
 #include "Files/Runner/PlatformSetup.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
@@ -77,7 +78,7 @@ void RunnerLoadGame() {
   InitLLVM(g_pLLVMVars);
 
   // No game named: the platform layer always supplies "-game".
-  if (!g_bHasGameName || g_CmdGameName.empty()) std::exit(1);
+  if (!g_bHasGameName || g_CmdGameName.empty()) std::exit(kStartupExitFailed);
 
   const std::string& given = g_CmdGameName;
   g_pGameFileName = given;
@@ -130,7 +131,7 @@ void RunnerLoadGame() {
     char message[1024 + 32];
     std::snprintf(message, sizeof message, "Unable to find game!!: %.1023s", given.c_str());
     ShowMessage(message);
-    std::exit(1);
+    std::exit(kStartupExitFailed);
   }
   if (g_pOrigName.empty()) g_pOrigName = given;
 }

@@ -28,7 +28,12 @@ uint32_t LastFirstPassWord(int version) {
 bool CopyText(uint32_t offset, std::string& out, bool& present, const char* what) {
   const char* text;
   if (!Wad_Text(offset, text)) {
-    dbg_csol->Output("Header %s offset %u lies outside the game file\n", what, offset);
+    uint8_t* start;
+    if (Wad_Pointer(offset, 1, start))
+      dbg_csol->Output("Header %s at offset %u has no terminating zero before the end of the game file\n", what,
+                       offset);
+    else
+      dbg_csol->Output("Header %s offset %u lies outside the game file\n", what, offset);
     return false;
   }
   present = text != nullptr;

@@ -45,6 +45,7 @@ void PropagateGameName(const char*) {}
 void PropagateCopyright(const char*) {}
 void RestrictOrientation(bool, bool, bool, bool) {}
 void Debug_InitRemoteInterface() {}
+void Profiler_ProfileDump() {}
 void VM_Init() {}
 void Wallpaper_InitNetworkManager() {}
 void DLL_CallInitFunction(const char*, const char*, const char*) {}

@@ -95,8 +95,12 @@ bool PhaseOne() {
   g_StartTime = std::time(nullptr);
 
   init_csol->Output("Get Resolution\n");
-  // A malformed file is reported here and refused by the second pass.
-  GetResolution(g_pGameFileBuffer, g_GameFileLength);
+  // A file the first pass cannot read ends start-up here, before any window
+  // work: its header, registrations or sizes would be missing or wrong.
+  if (!GetResolution(g_pGameFileBuffer, g_GameFileLength)) {
+    dbg_csol->Output("Failed to load the game\n");
+    return false;
+  }
   ApplyWindowEnvironment();
 
   init_csol->Output("Create Window\n");
@@ -251,7 +255,10 @@ void InitKZLFunctions() {
   init_csol->Output("Fini\n");
 }
 
-void EndOfGame() { IO_Quit(); }
+void EndOfGame() {
+  IO_Quit();
+  Profiler_ProfileDump();
+}
 
 void Quit() { RunRoutines(g_Finalisers); }
 

@@ -23,9 +23,16 @@ extern bool g_bGameChangePending;
 extern std::string g_GameChangeFile;
 extern std::string g_GameChangeExitFile;
 
+// Process exit codes: a game that ran, and one that could not be found,
+// read or started (either pass refused the file, or the preparation failed).
+constexpr int kStartupExitOk = 0;
+constexpr int kStartupExitFailed = 1;
+
 bool Init();
 // Runs phase 1 on the first call, phase 2 on the next. True when the phase
-// ran to its end (phase 2: the game was prepared and started).
+// ran to its end (phase 2: the game was prepared and started). A phase 1
+// that answers false refused the file before any window work ("Failed to
+// load the game" on the debug console): do not run phase 2 then.
 bool BeginToEnd();
 bool DoTheWork();
 bool InitGraphics();

@@ -100,6 +100,7 @@ void PropagateGameName(const char* name);
 void PropagateCopyright(const char* text);
 void RestrictOrientation(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
 void Debug_InitRemoteInterface();
+void Profiler_ProfileDump();
 void VM_Init();
 void Wallpaper_InitNetworkManager();
 void DLL_CallInitFunction(const char* file, const char* function, const char* argument);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -23,8 +22,8 @@ class TempDir {
  public:
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_path = fs::temp_directory_path() / (std::string("startup_") + info->test_suite_name() + "_" + info->name() +
-                                         "_" + std::to_string(::getpid()));
+    m_path = fs::temp_directory_path() / (std::string("startup_") + info->test_suite_name() + "_" +
+                                          info->name() + "_" + std::to_string(::getpid()));
     fs::remove_all(m_path);
     fs::create_directories(m_path);
   }
@@ -88,30 +87,30 @@ TEST(RunnerProgram, StartsAWriterMadeGameHeadless) {
   RunResult run = RunRunner("-game \"" + game + "\" -headless");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(InOrder(run.output, {
-                                       "\n***************************************\n"
-                                       "*     Quja Games Runner v2024.0(0)[r32908]    *\n"
-                                       "***************************************\t \n",
-                                       "RunnerLoadGame: " + game + "\n",
-                                       "Get Resolution\n",
-                                       "Get Header Information\n",
-                                       "InitKZLFunctions\nGame..",
-                                       "Fini\n",
-                                       "Create Window\n",
-                                       "Init Graphics\n",
-                                       "Do The Work\n",
-                                       "LoadGameData()\n",
-                                       "Process Chunk: GEN8   136  (0.00MB)\n",
-                                       "crc=00001234 md5=000000000000000000000000000000ee\n",
-                                       "written - 9/8/101 1:46:40\n",
-                                       "now     - ",
-                                       "Process Chunk: GLOB   4  (0.00MB)\n",
-                                       "Process Chunk: FEAT   8  (0.00MB)\n",
-                                       "Process Chunk: STRG   ",
-                                       "Variable_Global_Init()\n",
-                                       "PrepareGame()\n",
-                                       "Finished PrepareGame() \n",
-                                       "Run_Start\n",
-                                   }));
+                                      "\n***************************************\n"
+                                      "*     Quja Games Runner v2024.0(0)[r32908]    *\n"
+                                      "***************************************\t \n",
+                                      "RunnerLoadGame: " + game + "\n",
+                                      "Get Resolution\n",
+                                      "Get Header Information\n",
+                                      "InitKZLFunctions\nGame..",
+                                      "Fini\n",
+                                      "Create Window\n",
+                                      "Init Graphics\n",
+                                      "Do The Work\n",
+                                      "LoadGameData()\n",
+                                      "Process Chunk: GEN8   136  (0.00MB)\n",
+                                      "crc=00001234 md5=000000000000000000000000000000ee\n",
+                                      "written - 9/8/101 1:46:40\n",
+                                      "now     - ",
+                                      "Process Chunk: GLOB   4  (0.00MB)\n",
+                                      "Process Chunk: FEAT   8  (0.00MB)\n",
+                                      "Process Chunk: STRG   ",
+                                      "Variable_Global_Init()\n",
+                                      "PrepareGame()\n",
+                                      "Finished PrepareGame() \n",
+                                      "Run_Start\n",
+                                  }));
 }
 
 // One shell word holding text exactly (the test runs the runner through sh).
@@ -185,6 +184,94 @@ TEST(RunnerProgram, ChunkLengthPastTheFileIsRefused) {
                                    "Failed to load the game\n"}));
 }
 
+size_t Occurrences(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+    ++count;
+  return count;
+}
+
+// The header is the first chunk: its data starts after the container and chunk headers.
+constexpr size_t kHeaderData = 16;
+
+void PatchWord(std::vector<uint8_t>& file, size_t at, uint32_t value) {
+  for (int k = 0; k < 4; ++k) file[at + size_t(k)] = uint8_t(value >> (8 * k));
+}
+
+TEST(RunnerProgram, AFileTheFirstPassRefusesEndsStartUpBeforeAnyWindowWork) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    std::string message;
+  };
+  std::vector<Case> cases;
+  {
+    std::vector<uint8_t> file = SmallGame();
+    PatchWord(file, kHeaderData + 10 * 4, 0x7FFFFFF0u);
+    cases.push_back(
+        {"project name outside", file, "Header project name offset 2147483632 lies outside the game file\n"});
+  }
+  {
+    std::vector<uint8_t> file = SmallGame();
+    PatchWord(file, kHeaderData + 2 * 4, uint32_t(file.size()));
+    cases.push_back({"configuration name just past the end", file,
+                     "Header configuration name offset " + std::to_string(file.size()) +
+                         " lies outside the game file\n"});
+  }
+  {
+    gamedata::GameDataWriter w;
+    gamedata::HeaderSpec h;
+    h.version = 10;
+    h.flags = 0x400;
+    gamedata::WriteHeader(w, h).PatchU32(25 * 4, 0xFFFFFFF0u);
+    w.PlaceStringTable();
+    cases.push_back({"display name outside", w.Finish(),
+                     "Header display name offset 4294967280 lies outside the game file\n"});
+  }
+  {
+    // The project name is the file's last bytes, with no zero after them.
+    gamedata::GameDataWriter w;
+    gamedata::WriteHeader(w, gamedata::HeaderSpec{});
+    w.PlaceStringTable();
+    w.AddChunk("DAFL").Bytes("name", 4);
+    std::vector<uint8_t> file = w.Finish();
+    const uint32_t at = uint32_t(file.size() - 4);
+    PatchWord(file, kHeaderData + 10 * 4, at);
+    cases.push_back({"project name without a terminating zero", file,
+                     "Header project name at offset " + std::to_string(at) +
+                         " has no terminating zero before the end of the game file\n"});
+  }
+  {
+    gamedata::GameDataWriter w;
+    gamedata::WriteHeader(w, gamedata::HeaderSpec{});
+    w.AddChunk("STRG").U32(1000).U32(0);
+    w.PlaceStringTable();
+    cases.push_back({"string count past its chunk", w.Finish(), "String table count runs past its chunk\n"});
+  }
+  {
+    std::vector<uint8_t> file = SmallGame();
+    file.resize(file.size() / 2);
+    cases.push_back({"file cut in half", file, "runs past the end of the file ("});
+  }
+  cases.push_back({"file cut inside its container header",
+                   {'F', 'O', 'R', 'M', 1},
+                   "Game file too short for its container header (5 bytes)\n"});
+
+  TempDir dir;
+  const std::string game = dir.File("game.ios");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(gamedata::WriteFile(game, c.file));
+    RunResult run = RunRunner("-game \"" + game + "\" -headless");
+    EXPECT_EQ(run.exitCode, kStartupExitFailed) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"Get Resolution\n", c.message, "Failed to load the game\n"}));
+    EXPECT_EQ(Occurrences(run.output, c.message), 1u) << run.output;
+    EXPECT_EQ(Occurrences(run.output, "Failed to load the game\n"), 1u) << run.output;
+    for (const char* later : {"Create Window", "Init Graphics", "LoadGameData()", "Run_Start"})
+      EXPECT_EQ(run.output.find(later), std::string::npos) << later << " in:\n" << run.output;
+  }
+}
+
 class StartupInProcess : public ::testing::Test {
  protected:
   void SetUp() override { runner_test::ResetAll(); }
@@ -241,8 +328,9 @@ TEST_F(StartupInProcess, FullScreenVariables) {
   RunPhaseOne(dir);
   EXPECT_TRUE(g_bWindowFullscreen);
   EXPECT_FALSE(g_bBorderlessFullscreen);
-  EXPECT_TRUE(console.Has("WARNING: Attempting to restore non-borderless fullscreen after game_change(), this "
-                          "probably won't work.\n"));
+  EXPECT_TRUE(
+      console.Has("WARNING: Attempting to restore non-borderless fullscreen after game_change(), this "
+                  "probably won't work.\n"));
   EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS"), nullptr);
 }
 
@@ -253,8 +341,9 @@ TEST_F(StartupInProcess, PhaseTwoRunsOnTheSecondCallAndReportsSpineErrors) {
   ReportSpineError("bad bone");
   EXPECT_TRUE(BeginToEnd());
   EXPECT_TRUE(g_bGameStarted);
-  EXPECT_TRUE(console.Has("Spine Errors Detected: 1 errors found - last error:\nbad bone\n see console output for "
-                          "further errors"));
+  EXPECT_TRUE(
+      console.Has("Spine Errors Detected: 1 errors found - last error:\nbad bone\n see console output for "
+                  "further errors"));
   g_totalSpineErrors = 0;
 }
 
@@ -320,7 +409,8 @@ TEST(MainThread, OnlyTheMarkedThreadIsMain) {
   ErrorIfNotMainThread("here");
   EXPECT_FALSE(console.Has("THREAD SAFETY"));
   std::thread([] { ErrorIfNotMainThread("room_goto"); }).join();
-  EXPECT_TRUE(console.Has("THREAD SAFETY ERROR, this code can only be executed on the main thread:\nroom_goto\n"));
+  EXPECT_TRUE(
+      console.Has("THREAD SAFETY ERROR, this code can only be executed on the main thread:\nroom_goto\n"));
 }
 
 }  // namespace
