@@ -84,10 +84,16 @@ void DLL_CallInitFunctionMulti(const char* fileList, const char* function, const
 void Platform_SetupM(IniFile* options) {
   if (const IniFile::Key* k = options->GetKey("Mac", "DisplayName")) PropagateGameName(k->m_value.c_str());
   if (const IniFile::Key* k = options->GetKey("Mac", "Copyright")) PropagateCopyright(k->m_value.c_str());
-  if (const IniFile::Key* k = options->GetKey("Mac", "MajorVersion")) g_MajorVersion = std::atoi(k->m_value.c_str());
-  if (const IniFile::Key* k = options->GetKey("Mac", "MinorVersion")) g_MinorVersion = std::atoi(k->m_value.c_str());
-  if (const IniFile::Key* k = options->GetKey("Mac", "BuildVersion")) g_BuildVersion = std::atoi(k->m_value.c_str());
+  if (const IniFile::Key* k = options->GetKey("Mac", "MajorVersion"))
+    g_MajorVersion = std::atoi(k->m_value.c_str());
+  if (const IniFile::Key* k = options->GetKey("Mac", "MinorVersion"))
+    g_MinorVersion = std::atoi(k->m_value.c_str());
+  if (const IniFile::Key* k = options->GetKey("Mac", "BuildVersion"))
+    g_BuildVersion = std::atoi(k->m_value.c_str());
 
+  // Libraries start in file order: the parser keeps each section's first
+  // position (a repeated section header is ignored with its keys), while its map
+  // is sorted by name, which would let a section's name decide the order.
   std::vector<const IniFile::Section*> sections;
   for (const auto& entry : options->Sections()) sections.push_back(&entry.second);
   std::sort(sections.begin(), sections.end(), IniFile::comparesections);
@@ -115,7 +121,8 @@ void Platform_Setup(IniFile* options) {
     SetDebugMode(on);
     if (on) g_PerfDisplayFlags = 0x40000002;
   }
-  if (const IniFile::Key* k = options->GetKey("Mac", "Trace")) g_fVMTrace = std::atoi(k->m_value.c_str()) != 0;
+  if (const IniFile::Key* k = options->GetKey("Mac", "Trace"))
+    g_fVMTrace = std::atoi(k->m_value.c_str()) != 0;
 }
 
 void OverwriteGameINIKey(IniFile* target, IniFile* source, const char* section, const char* key) {
