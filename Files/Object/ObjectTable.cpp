@@ -13,14 +13,15 @@ int g_ObjectNumber = 0;
 int g_DummyObjectIndex = 0;
 
 namespace {
-constexpr uint32_t kObjectChunkTag = uint32_t('O') | uint32_t('B') << 8 | uint32_t('J') << 16 | uint32_t('T') << 24;
+constexpr uint32_t kObjectChunkTag =
+    uint32_t('O') | uint32_t('B') << 8 | uint32_t('J') << 16 | uint32_t('T') << 24;
 }
 
 void Object_Init() {
   FINALIZE_Object_Main();
   g_ObjectNumber = 0;
   g_ObjectHash = new Hash<CObjectKZ>(512);
-  RegisterChunkLoader(kObjectChunkTag, Object_Load);
+  RegisterChunkLoader(kObjectChunkTag, MalformedUnlessLoaded<Object_Load>);
 }
 
 int Object_Add() {
@@ -69,7 +70,8 @@ void Object_List(std::vector<int>& indices) {
   if (g_ObjectHash == nullptr) return;
   const size_t prefix = std::strlen(kInternalObjectPrefix);
   g_ObjectHash->ForEach([&](int key, CObjectKZ* object) {
-    if (object->m_pName != nullptr && std::strncmp(object->m_pName, kInternalObjectPrefix, prefix) == 0) return;
+    if (object->m_pName != nullptr && std::strncmp(object->m_pName, kInternalObjectPrefix, prefix) == 0)
+      return;
     indices.push_back(key);
   });
 }

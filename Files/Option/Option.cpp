@@ -42,7 +42,7 @@ int32_t g_GameVersionRevision = 0;
 namespace {
 
 constexpr uint32_t kLayoutVersion = 2;
-constexpr uint32_t kFlagWords = 2;         // words 2 and 3
+constexpr uint32_t kFlagWords = 2;  // words 2 and 3
 constexpr uint32_t kColourWord = 5;
 constexpr uint32_t kConstantCountWord = 15;
 constexpr uint32_t kFirstConstantWord = 16;
@@ -135,8 +135,8 @@ void Option_Init() {
   option_aborterrors = false;
   option_variableerrors = false;
   Option_Quit();
-  RegisterChunkLoader(TagOf("OPTN"), Option_Load);
-  RegisterChunkLoader(TagOf("LANG"), CLangMan::Language_Load);
+  RegisterChunkLoader(TagOf("OPTN"), Option_LoadChunk);
+  RegisterChunkLoader(TagOf("LANG"), MalformedUnlessLoaded<CLangMan::Language_Load>);
 }
 
 void Option_Quit() {
@@ -145,24 +145,28 @@ void Option_Quit() {
   option_const_val.clear();
 }
 
-bool Option_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
+ChunkResult Option_LoadChunk(uint8_t* chunk, uint32_t length, uint8_t*) {
   uint32_t word0;
-  if (!Chunk_Word(chunk, length, 0, word0)) return false;
+  if (!Chunk_Word(chunk, length, 0, word0)) return ChunkResult::Malformed;
   if (int32_t(word0) >= 0) {
     option_const_name.resize(size_t(option_const_numb));
     option_const_val.resize(size_t(option_const_numb));
-    return true;
+    return ChunkResult::Loaded;
   }
   uint32_t version, low, high, colour, count;
-  if (!Chunk_Word(chunk, length, 1, version)) return false;
-  if (version != kLayoutVersion) return false;
+  if (!Chunk_Word(chunk, length, 1, version)) return ChunkResult::Malformed;
+  if (version != kLayoutVersion) {
+    dbg_csol->Output("Options chunk layout version %u is not read; the default options stay\n", version);
+    return ChunkResult::Refused;
+  }
   if (!Chunk_Word(chunk, length, kFlagWords, low) || !Chunk_Word(chunk, length, kFlagWords + 1, high) ||
-      !Chunk_Word(chunk, length, kColourWord, colour) || !Chunk_Word(chunk, length, kConstantCountWord, count)) {
+      !Chunk_Word(chunk, length, kColourWord, colour) ||
+      !Chunk_Word(chunk, length, kConstantCountWord, count)) {
     dbg_csol->Output("Options chunk of %u bytes is too short\n", length);
-    return false;
+    return ChunkResult::Malformed;
   }
   std::vector<Pair> pairs;
-  if (!ReadPairs(chunk, length, count, pairs)) return false;
+  if (!ReadPairs(chunk, length, count, pairs)) return ChunkResult::Malformed;
 
   ApplyFlags(uint64_t(high) << 32 | low);
   option_windowcolor = colour;
@@ -188,5 +192,9 @@ bool Option_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
     option_const_val[next] = pair.value;
     ++next;
   }
-  return true;
+  return ChunkResult::Loaded;
+}
+
+bool Option_Load(uint8_t* chunk, uint32_t length, uint8_t* base) {
+  return Option_LoadChunk(chunk, length, base) == ChunkResult::Loaded;
 }

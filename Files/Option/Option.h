@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+enum class ChunkResult;  // Files/GameReader/ChunkLoaders.h
+
 extern bool option_fullscreen;
 extern bool option_interpolate;
 extern bool option_noborder;
@@ -40,9 +42,11 @@ extern int32_t g_GameVersionRevision;
 
 // The defaults, no constants; registers the loaders of "OPTN" and "LANG".
 void Option_Init();
-// Reads "OPTN". False for a current-layout chunk of another version than 2,
-// and for a chunk too short for what it declares or with a text outside the
-// game file.
+// Reads "OPTN". Refused for a current-layout chunk of another version than
+// 2 (every option keeps its default and start-up goes on); malformed for a
+// chunk too short for what it declares or with a text outside the game file.
+ChunkResult Option_LoadChunk(uint8_t* chunk, uint32_t length, uint8_t* base);
+// The same, true only when the chunk was loaded.
 bool Option_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
 // Forgets the constant lists.
 void Option_Quit();

@@ -20,11 +20,11 @@ constexpr uint32_t T(const char (&t)[5]) {
          uint32_t(uint8_t(t[3])) << 24;
 }
 
-bool Nothing(uint8_t*, uint32_t, uint8_t*) { return true; }
+ChunkResult Nothing(uint8_t*, uint32_t, uint8_t*) { return ChunkResult::Loaded; }
 
-bool NineSlice(uint8_t*, uint32_t, uint8_t*) {
+ChunkResult NineSlice(uint8_t*, uint32_t, uint8_t*) {
   dbg_csol->Output("Nine-slice resource type not handled yet\n");
-  return true;
+  return ChunkResult::Loaded;
 }
 
 bool& LoadersReady() {
@@ -39,12 +39,12 @@ void InstallOwnLoader(uint32_t tag, ChunkLoader loader) {
 }
 
 void InstallOwnLoaders() {
-  InstallOwnLoader(T("GEN8"), Header_Load);
-  InstallOwnLoader(T("GLOB"), GlobalScripts_Load);
-  InstallOwnLoader(T("KZEN"), GameEndScripts_Load);
-  InstallOwnLoader(T("FEAT"), FeatureFlags_Load);
-  InstallOwnLoader(T("TPAG"), TexturePages_Load);
-  InstallOwnLoader(T("TXTR"), Texture_Load);
+  InstallOwnLoader(T("GEN8"), MalformedUnlessLoaded<Header_Load>);
+  InstallOwnLoader(T("GLOB"), MalformedUnlessLoaded<GlobalScripts_Load>);
+  InstallOwnLoader(T("KZEN"), MalformedUnlessLoaded<GameEndScripts_Load>);
+  InstallOwnLoader(T("FEAT"), MalformedUnlessLoaded<FeatureFlags_Load>);
+  InstallOwnLoader(T("TPAG"), MalformedUnlessLoaded<TexturePages_Load>);
+  InstallOwnLoader(T("TXTR"), MalformedUnlessLoaded<Texture_Load>);
   InstallOwnLoader(T("NINE"), NineSlice);
   for (const auto& tag : {"STRG", "VARI", "EXTN", "DAFL", "HELP", "RASP", "PSPS", "STAT"}) {
     char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
@@ -184,7 +184,8 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
         unknown = true;
         return true;
       }
-      if (!loader(data, size, image)) {
+      // A refused chunk leaves its defaults; only a malformed one fails the load.
+      if (loader(data, size, image) == ChunkResult::Malformed) {
         dbg_csol->Output("Chunk %s could not be loaded\n", name.text);
         failed = true;
       }

@@ -46,9 +46,9 @@ bool GlobalScripts(uint8_t* chunk, uint32_t length, uint8_t* base) {
 }  // namespace
 
 void Script_RegisterChunkLoaders() {
-  RegisterChunkLoader(TagOf("CODE"), Code_Patch);
-  RegisterChunkLoader(TagOf("FUNC"), FUNC_Load);
-  RegisterChunkLoader(TagOf("VARI"), VariablesRead);
-  RegisterChunkLoader(TagOf("SCPT"), Script_Load);
-  RegisterChunkLoader(TagOf("GLOB"), GlobalScripts);
+  RegisterChunkLoader(TagOf("CODE"), MalformedUnlessLoaded<Code_Patch>);
+  RegisterChunkLoader(TagOf("FUNC"), MalformedUnlessLoaded<FUNC_Load>);
+  RegisterChunkLoader(TagOf("VARI"), MalformedUnlessLoaded<VariablesRead>);
+  RegisterChunkLoader(TagOf("SCPT"), MalformedUnlessLoaded<Script_Load>);
+  RegisterChunkLoader(TagOf("GLOB"), MalformedUnlessLoaded<GlobalScripts>);
 }

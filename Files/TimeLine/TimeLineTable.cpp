@@ -52,7 +52,7 @@ constexpr uint32_t kTMLN = 'T' | 'M' << 8 | 'L' << 16 | uint32_t('N') << 24;
 
 void TimeLine_Init() {
   DeleteTable();
-  RegisterChunkLoader(kTMLN, TimeLine_Load);
+  RegisterChunkLoader(kTMLN, MalformedUnlessLoaded<TimeLine_Load>);
 }
 
 void TimeLine_Quit() { DeleteTable(); }

@@ -17,6 +17,7 @@
 
 namespace {
 
+using runner_test::ConsoleCapture;
 using runner_test::Image;
 
 class OptionTest : public ::testing::Test {
@@ -50,14 +51,21 @@ struct FlagCase {
 };
 
 const FlagCase kFlags[] = {
-    {0, &option_fullscreen, false},        {1, &option_interpolate, false},
-    {3, &option_noborder, false},          {4, &option_showcursor, false},
-    {5, &option_sizeable, false},          {9, &option_screenkey, false},
-    {15, &option_freeze, false},           {20, &option_writeerrors, false},
-    {21, &option_aborterrors, false},      {22, &option_variableerrors, false},
+    {0, &option_fullscreen, false},
+    {1, &option_interpolate, false},
+    {3, &option_noborder, false},
+    {4, &option_showcursor, false},
+    {5, &option_sizeable, false},
+    {9, &option_screenkey, false},
+    {15, &option_freeze, false},
+    {20, &option_writeerrors, false},
+    {21, &option_aborterrors, false},
+    {22, &option_variableerrors, false},
     {27, &g_Collision_Compatibility_Mode, false},
-    {28, &option_disablesandbox, false},   {29, &g_fCopyOnWriteEnabled, false},
-    {30, &g_strictJsonHandling, true},     {31, &g_strictStringNumberConversion, true},
+    {28, &option_disablesandbox, false},
+    {29, &g_fCopyOnWriteEnabled, false},
+    {30, &g_strictJsonHandling, true},
+    {31, &g_strictStringNumberConversion, true},
     {32, &g_strictMethodOther, true},
 };
 
@@ -101,7 +109,12 @@ TEST_F(OptionTest, AnotherLayoutVersionIsRefusedAndLeavesTheDefaults) {
   spec.flags = ~uint64_t(0);
   spec.windowColour = 0x010203;
   spec.constants = {{"A", "1"}};
-  EXPECT_FALSE(Load(spec));
+  {
+    ConsoleCapture console;
+    EXPECT_TRUE(Load(spec));  // refused, not malformed: the load goes on
+    EXPECT_TRUE(console.Has("Options chunk layout version 3 is not read; the default options stay\n"));
+    EXPECT_FALSE(console.Has("could not be loaded"));
+  }
   EXPECT_FALSE(option_fullscreen);
   EXPECT_TRUE(option_showcursor);
   EXPECT_TRUE(option_screenkey);
@@ -120,7 +133,7 @@ TEST_F(OptionTest, AnotherLayoutVersionIsRefusedAndLeavesTheDefaults) {
 TEST_F(OptionTest, ColourAndSpecialConstantsApplyAndLeaveTheLists) {
   gamedata::OptionsSpec spec;
   spec.windowColour = 0x336699;
-  spec.constants = {{"@@DrawColour", "0x00FF00"}, {"A", "1"},  {"@@VersionMajor", "3"},
+  spec.constants = {{"@@DrawColour", "0x00FF00"}, {"A", "1"},   {"@@VersionMajor", "3"},
                     {"@@SleepMargin", "7"},       {"B", "two"}, {"@@VersionBuild", "9"}};
   ASSERT_TRUE(Load(spec));
   EXPECT_EQ(option_windowcolor, 0x336699u);
@@ -159,7 +172,8 @@ TEST_F(OptionTest, ChunksShorterThanTheyDeclareAreRefused) {
   gamedata::GameDataWriter second;
   gamedata::WriteHeader(second, gamedata::HeaderSpec{});
   gamedata::ChunkBuilder& options = second.AddChunk("OPTN");
-  options.I32(-1).U32(2).U64(1).Zeros(44).U32(3).OffsetToString("A").OffsetToString("1");  // 3 declared, 1 present
+  options.I32(-1).U32(2).U64(1).Zeros(44).U32(3).OffsetToString("A").OffsetToString(
+      "1");  // 3 declared, 1 present
   Image few(second.Finish());
   GetResolution(few.data(), few.size());
   EXPECT_FALSE(LoadGameData(few.data(), few.size()));
@@ -173,10 +187,11 @@ TEST(SpeedFactorTest, FollowsTheRoomSpeedAndTheMeasuredRate) {
     float factor;
   };
   const Case cases[] = {
-      {60, 50, 0.6f},   {60, 55, 0.5f},        {30, 60, 1.0f},   {60, 30, 1.0f},
-      {100, 40, 0.75f}, {31.9, 40, 30.0f / 31}, {0, 0, 1.0f},     {60.9, 60, 0.5f},
+      {60, 50, 0.6f},   {60, 55, 0.5f},         {30, 60, 1.0f}, {60, 30, 1.0f},
+      {100, 40, 0.75f}, {31.9, 40, 30.0f / 31}, {0, 0, 1.0f},   {60.9, 60, 0.5f},
   };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(Speed_FactorFor(c.room, c.fps), c.factor) << c.room << " " << c.fps;
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(Speed_FactorFor(c.room, c.fps), c.factor) << c.room << " " << c.fps;
   OptionTargetsStub_SetRoomSpeed(60);
   Fps = 50;
   EXPECT_FLOAT_EQ(Speed_Factor(), 0.6f);

@@ -92,7 +92,8 @@ TEST_F(GameDataTest, RegisteredLoadersReplaceTheUnknownBehaviour) {
   calls = 0;
   RegisterChunkLoader(Tag("ZZZZ"), [](uint8_t* chunk, uint32_t length, uint8_t* base) {
     ++calls;
-    return length == 4 && ReadU32LE(chunk) == 5 && chunk - base == 16;
+    const bool seen = length == 4 && ReadU32LE(chunk) == 5 && chunk - base == 16;
+    return seen ? ChunkResult::Loaded : ChunkResult::Malformed;
   });
   gamedata::GameDataWriter w;
   w.AddChunk("ZZZZ").U32(5);
@@ -102,6 +103,35 @@ TEST_F(GameDataTest, RegisteredLoadersReplaceTheUnknownBehaviour) {
   EXPECT_EQ(calls, 1);
   RegisterChunkLoader(Tag("ZZZZ"), nullptr);
   EXPECT_FALSE(LoadGameData(image.data(), image.size()));
+}
+
+TEST_F(GameDataTest, ARefusedChunkLetsTheLoadGoOnAndAMalformedOneFailsIt) {
+  static ChunkResult answer;
+  static int later;
+  RegisterChunkLoader(Tag("ZZZZ"), [](uint8_t*, uint32_t, uint8_t*) { return answer; });
+  RegisterChunkLoader(Tag("YYYY"), [](uint8_t*, uint32_t, uint8_t*) {
+    ++later;
+    return ChunkResult::Loaded;
+  });
+  gamedata::GameDataWriter w;
+  w.AddChunk("ZZZZ").U32(5);
+  w.AddChunk("YYYY").U32(6);
+  Image image(w.Finish());
+  const struct {
+    ChunkResult answer;
+    bool loads;
+  } cases[] = {{ChunkResult::Loaded, true}, {ChunkResult::Refused, true}, {ChunkResult::Malformed, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.answer));
+    answer = c.answer;
+    later = 0;
+    ConsoleCapture console;
+    EXPECT_EQ(LoadGameData(image.data(), image.size()), c.loads);
+    EXPECT_EQ(console.Has("Chunk ZZZZ could not be loaded\n"), !c.loads);
+    EXPECT_EQ(later, 1);  // the chunks after it are read either way
+  }
+  RegisterChunkLoader(Tag("ZZZZ"), nullptr);
+  RegisterChunkLoader(Tag("YYYY"), nullptr);
 }
 
 TEST_F(GameDataTest, ContainerFaultsAreRefusedWithoutReadingPastTheFile) {
@@ -119,8 +149,7 @@ TEST_F(GameDataTest, ContainerFaultsAreRefusedWithoutReadingPastTheFile) {
       {"length past the end",
        build([](gamedata::GameDataWriter& w) { w.AddChunk("DAFL").U32(1).OverrideLength(0xFFFFFFF0); }),
        "Chunk DAFL at offset 8: length 4294967280 runs past the end of the file (20 bytes)\n"},
-      {"misaligned next chunk",
-       build([](gamedata::GameDataWriter& w) {
+      {"misaligned next chunk", build([](gamedata::GameDataWriter& w) {
          w.AddChunk("DAFL").U8(1).LeaveUnpadded();
          w.AddChunk("HELP");
        }),
@@ -128,7 +157,8 @@ TEST_F(GameDataTest, ContainerFaultsAreRefusedWithoutReadingPastTheFile) {
   };
   std::vector<uint8_t> truncated = build([](gamedata::GameDataWriter& w) { w.AddChunk("DAFL").U32(1); });
   truncated.resize(truncated.size() + 4);  // half a chunk header at the end
-  cases.push_back({"half a chunk header", truncated, "Chunk header at offset 20 runs past the end of the file (24 bytes)\n"});
+  cases.push_back({"half a chunk header", truncated,
+                   "Chunk header at offset 20 runs past the end of the file (24 bytes)\n"});
 
   for (Case& c : cases) {
     // An exact-size heap copy, so that a read past the end is caught by the sanitizers.

@@ -12,6 +12,7 @@
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "RunnerTestSupport.h"
 #include "tools/gamedata/HeaderWriter.h"
+#include "tools/gamedata/OptionWriter.h"
 
 namespace {
 
@@ -169,6 +170,24 @@ TEST(RunnerProgram, UnknownChunkFailsTheLoadAfterThePass) {
   EXPECT_TRUE(InOrder(run.output, {"Process Chunk: QQQQ   4  (0.00MB)\n", "unknown Chunk QQQQ:1364283729\n",
                                    "Process Chunk: FEAT", "Failed to load the game\n"}));
   EXPECT_FALSE(InOrder(run.output, {"PrepareGame()"}));
+}
+
+TEST(RunnerProgram, AnOptionsChunkOfAnotherLayoutVersionLeavesTheDefaultsAndStartsTheGame) {
+  TempDir dir;
+  const std::string game = dir.File("game.ios");
+  gamedata::GameDataWriter w;
+  gamedata::WriteHeader(w, gamedata::HeaderSpec{});
+  gamedata::OptionsSpec options;
+  options.version = 3;
+  gamedata::WriteOptions(w, options);
+  w.PlaceStringTable();
+  ASSERT_TRUE(gamedata::WriteFile(game, w.Finish()));
+  RunResult run = RunRunner("-game \"" + game + "\" -headless");
+  EXPECT_EQ(run.exitCode, kStartupExitOk) << run.output;
+  EXPECT_TRUE(InOrder(run.output, {"Process Chunk: OPTN",
+                                   "Options chunk layout version 3 is not read; the default options stay\n",
+                                   "Finished PrepareGame() \n", "Run_Start\n"}));
+  EXPECT_EQ(run.output.find("could not be loaded"), std::string::npos) << run.output;
 }
 
 TEST(RunnerProgram, ChunkLengthPastTheFileIsRefused) {
