@@ -7,6 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Base/MessageWindow.h"
 #include "Files/Base/SpineErrors.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Option/Option.h"
@@ -67,7 +68,8 @@ void ApplyWindowEnvironment() {
       g_bWindowFullscreen = true;
       if (!g_bBorderlessFullscreen)
         dbg_csol->Output(
-            "WARNING: Attempting to restore non-borderless fullscreen after game_change(), this probably won't "
+            "WARNING: Attempting to restore non-borderless fullscreen after game_change(), this probably "
+            "won't "
             "work.\n");
     } else {
       g_InitialScreenFlags &= ~1;
@@ -140,9 +142,10 @@ bool PhaseTwo() {
   const bool started = DoTheWork();
   if (g_totalSpineErrors > 0) {
     char message[1400];
-    std::snprintf(message, sizeof message,
-                  "Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
-                  int(g_totalSpineErrors), g_pLastSpineError);
+    std::snprintf(
+        message, sizeof message,
+        "Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
+        int(g_totalSpineErrors), g_pLastSpineError);
     QJErrorStub(message);
   }
   return started;
@@ -163,6 +166,8 @@ void ErrorIfNotMainThread(const char* what) {
 }
 
 bool Init() {
+  // Lower modules reach the platform's message window through this seam.
+  MessageWindow_Install(ShowMessage);
   dbg_csol->Create(L"Debug output window", true);
   RomDisk_Init();
   Timing_Init();

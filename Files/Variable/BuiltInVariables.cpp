@@ -5,6 +5,7 @@
 
 #include "Files/Base/CHashMap.h"
 #include "Files/Base/Console.h"
+#include "Files/Base/MessageWindow.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RValue.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -40,7 +41,7 @@ void INITIALIZE_Variable_BuiltIn() {
 
 void Variable_BuiltIn_Add(const char* name, BuiltInRoutine getter, BuiltInRoutine setter) {
   if (builtin_numb == MAX_BUILTIN_VARIABLES) {
-    rel_csol->Output("INTERNAL ERROR: Adding too many variables\n");
+    MessageWindow_Show("INTERNAL ERROR: Adding too many variables");
     return;
   }
   if (g_builtinVarLookup == nullptr) g_builtinVarLookup = new BuiltInLookup();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "Files/Base/MessageWindow.h"
 #include "Files/Variable/BuiltInPlaceholders.h"
 #include "tests/Files/Variable/VariableTestSupport.h"
 
@@ -54,10 +55,22 @@ TEST_F(BuiltInTest, AssignableExactlyWhenASetterIsGiven) {
     const char* name;
     bool assignable;
   } cases[] = {
-      {"x", true},          {"bbox_left", false}, {"id", false},          {"object_index", false},
-      {"alarm", true},      {"phy_speed", false}, {"phy_active", true},   {"argument", true},
-      {"argument_count", false}, {"score", true}, {"fps", false},       {"room_first", false},
-      {"view_current", false}, {"keyboard_string", true}, {"os_type", false}, {"font_texture_page_size", true},
+      {"x", true},
+      {"bbox_left", false},
+      {"id", false},
+      {"object_index", false},
+      {"alarm", true},
+      {"phy_speed", false},
+      {"phy_active", true},
+      {"argument", true},
+      {"argument_count", false},
+      {"score", true},
+      {"fps", false},
+      {"room_first", false},
+      {"view_current", false},
+      {"keyboard_string", true},
+      {"os_type", false},
+      {"font_texture_page_size", true},
   };
   for (const auto& c : cases) {
     const int id = Variable_BuiltIn_Find(c.name);
@@ -76,14 +89,16 @@ TEST_F(BuiltInTest, DirectAccessOutsideTheTableCallsNothing) {
   QJRValue value(1.0);
   EXPECT_FALSE(Variable_SetBuiltIn_Direct(nullptr, 10000, ARRAY_INDEX_NO_INDEX, &value));
   // A read-only built-in has no setter to call.
-  EXPECT_FALSE(Variable_SetBuiltIn_Direct(nullptr, Variable_BuiltIn_Find("bbox_left"), ARRAY_INDEX_NO_INDEX, &value));
+  EXPECT_FALSE(
+      Variable_SetBuiltIn_Direct(nullptr, Variable_BuiltIn_Find("bbox_left"), ARRAY_INDEX_NO_INDEX, &value));
 }
 
 TEST_F(BuiltInTest, ReplacingRoutinesKeepsTheId) {
   QJObjectBase* instance = world.Add(100001, 0);
   world.Of(instance).x = 12.5;
   QJRValue result;
-  EXPECT_TRUE(Variable_GetBuiltIn_Direct(reinterpret_cast<CInstance*>(instance), 0, ARRAY_INDEX_NO_INDEX, &result));
+  EXPECT_TRUE(
+      Variable_GetBuiltIn_Direct(reinterpret_cast<CInstance*>(instance), 0, ARRAY_INDEX_NO_INDEX, &result));
   EXPECT_EQ(result.val, 12.5);
   EXPECT_TRUE(Variable_BuiltIn_Replace("bbox_left", GV_Placeholder, SV_Placeholder));
   EXPECT_TRUE(builtin_variables[22].f_canset);
@@ -91,9 +106,15 @@ TEST_F(BuiltInTest, ReplacingRoutinesKeepsTheId) {
 }
 
 TEST_F(BuiltInTest, TableRefusesThe501stEntry) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  MessageWindow_Install([](const char* text) { shown.push_back(text); });
   std::vector<std::string> names;
-  for (int i = builtin_numb; i < MAX_BUILTIN_VARIABLES + 1; ++i) names.push_back("extra_" + std::to_string(i));
+  for (int i = builtin_numb; i < MAX_BUILTIN_VARIABLES + 1; ++i)
+    names.push_back("extra_" + std::to_string(i));
   for (const std::string& name : names) Variable_BuiltIn_Add(name.c_str(), GV_Placeholder, nullptr);
+  MessageWindow_Install(nullptr);
+  EXPECT_EQ(shown, std::vector<std::string>{"INTERNAL ERROR: Adding too many variables"});
   EXPECT_EQ(builtin_numb, MAX_BUILTIN_VARIABLES);
   EXPECT_EQ(Variable_BuiltIn_Find(names[names.size() - 2].c_str()), MAX_BUILTIN_VARIABLES - 1);
   EXPECT_EQ(Variable_BuiltIn_Find(names.back().c_str()), -1);
