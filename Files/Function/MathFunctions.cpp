@@ -1,20 +1,25 @@
 #include "Files/Function/MathFunctions.h"
 
+#include "Files/Code/MethodValues.h"
 #include "Files/Function/GeometryBuiltins.h"
 #include "Files/Function/MathBuiltins.h"
 #include "Files/Function/RandomBuiltins.h"
 #include "Files/Function/StringBuiltins.h"
+#include "Files/Function/TypeBuiltins.h"
 
 // The order is the registry order compiled code and saved method indices
 // rely on; each group is added in its place. Still to come in this order:
-// the type tests and method functions before random numbers, then is_nan,
-// is_infinity, typeof, instanceof, is_instanceof and the array functions;
-// real and bool before "string", int64, ptr and handle_parse after it; the
-// weak references last.
+// the array functions after is_instanceof, and the weak references last.
 void InitMathFunctions() {
+  AddKindTestFunctions();
+  InitMethodFunctions();
+  AddIsMethodFunction();
+  AddTypeNameFunctions();
   AddRandomFunctions();
   AddMathsFunctions();
+  AddRealBoolFunctions();
   AddStringConversionFunction();
+  AddInt64PtrHandleFunctions();
   AddStringFunctions();
   AddGeometryFunctions();
 }

@@ -8,5 +8,3 @@ json_object* EncodeDSMap(int index);
 json_object* EncodeDSList(int index);
 void DataStructures_Lock();
 void DataStructures_Unlock();
-// Whether index is a live handle of the reference type tag.
-bool ValidateHandle(unsigned tag, int index);

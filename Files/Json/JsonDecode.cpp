@@ -20,7 +20,7 @@
 #include "Files/Code/ResourceStub.h"
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Json/DataStructuresStub.h"
+#include "Files/Code/HandleValidation.h"
 
 RValue* g_pJSONReviver = nullptr;
 bool g_JSONKeepStrings = false;

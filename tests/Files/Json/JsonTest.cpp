@@ -12,7 +12,6 @@
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/GameCodeApi.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
@@ -26,6 +25,7 @@
 #include "Files/Json/JsonBuiltins.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Json/JsonEncode.h"
+#include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
 namespace {
@@ -193,8 +193,10 @@ TEST_F(Json, ReadingScalarsAndArrays) {
     const char* text;
     uint32_t kind;
     int64_t integer;
-  } integers[] = {{"2147483647", VALUE_REAL, 2147483647}, {"2147483648", VALUE_INT64, 2147483648},
-                  {"-2147483648", VALUE_INT64, -2147483648ll}, {"-2147483647", VALUE_REAL, -2147483647}};
+  } integers[] = {{"2147483647", VALUE_REAL, 2147483647},
+                  {"2147483648", VALUE_INT64, 2147483648},
+                  {"-2147483648", VALUE_INT64, -2147483648ll},
+                  {"-2147483647", VALUE_REAL, -2147483647}};
   for (auto& c : integers) {
     RValue value = Parse(c.text);
     EXPECT_EQ(value.kind, c.kind) << c.text;
@@ -212,7 +214,9 @@ TEST_F(Json, MarkedStringsComeBackAsTheirValues) {
   } cases[] = {
       {"\"@i64@20000000000001$i64$\"", VALUE_INT64, 9007199254740993},
       {"\"@i64@ffdfffffffffffff$i64$\"", VALUE_INT64, -9007199254740993},
-      {"\"@ref ds_map(3)\"", VALUE_REF, MakeRefPayload(REFTYPE_DS_MAP, 3)},
+      {"\"@ref layer(9)\"", VALUE_REF, MakeRefPayload(REFTYPE_LAYER, 9)},     // layers are always valid
+      {"\"@ref ds_map(3)\"", VALUE_REF, MakeRefPayload(REFTYPE_DS_MAP, -1)},  // no such map
+      {"\"@ref instance(100001)\"", VALUE_REF, MakeRefPayload(REFTYPE_INSTANCE, -4)},  // no such instance
       {"\"@ref sprite(nothing_named_so)\"", VALUE_REF, MakeRefPayload(REFTYPE_SPRITE, -1)},
       {"\"@ref no_such_type(3)\"", VALUE_UNDEFINED, 0},
       {"\"@ref ds_map\"", VALUE_UNDEFINED, 0},
@@ -240,7 +244,7 @@ TEST_F(Json, ValuesRoundTripThroughText) {
   object->Add("nan", std::nan(""), MEMBER_DEFAULT);
   object->Add("inf", INFINITY, MEMBER_DEFAULT);
   object->Add("big", 9007199254740993ll, MEMBER_DEFAULT);
-  object->AddRef("handle", MakeRefPayload(REFTYPE_DS_MAP, 12), MEMBER_DEFAULT);
+  object->AddRef("handle", MakeRefPayload(REFTYPE_LAYER, 12), MEMBER_DEFAULT);
   QJRValue text("é \"quoted\" / \\");
   object->Add("text", text, MEMBER_DEFAULT);
   RValue value;
@@ -257,7 +261,7 @@ TEST_F(Json, ValuesRoundTripThroughText) {
   EXPECT_EQ(read->FindValue("big")->kind, VALUE_INT64);
   EXPECT_EQ(read->FindValue("big")->v64, 9007199254740993);
   EXPECT_EQ(read->FindValue("handle")->kind, VALUE_REF);
-  EXPECT_EQ(read->FindValue("handle")->v64, MakeRefPayload(REFTYPE_DS_MAP, 12));
+  EXPECT_EQ(read->FindValue("handle")->v64, MakeRefPayload(REFTYPE_LAYER, 12));
   EXPECT_STREQ(RValue_StringText(read->FindValue("text")), "é \"quoted\" / \\");
   EXPECT_EQ(Stringify(back), json) << "the text of what was read is the text it was read from";
 }

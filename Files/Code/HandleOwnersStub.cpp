@@ -1,0 +1,15 @@
+// Replaced owner by owner as the data structures, buffer slots, rooms, time
+// sources, surfaces, vertex buffers and formats, particles and debug
+// references land: until then none of them holds anything.
+#include "Files/Code/HandleOwnersStub.h"
+
+bool HandleOwner_DataStructureExists(int, int) { return false; }
+int HandleOwner_BufferCount() { return 0; }
+int HandleOwner_RoomMaxId() { return 100000; }
+bool HandleOwner_TimeSourceExists(int) { return false; }
+int HandleOwner_DebugRefCapacity() { return 0; }
+int HandleOwner_ParticleSystemCount() { return 0; }
+int HandleOwner_ParticleTypeCount() { return 0; }
+int HandleOwner_VertexBufferCount() { return 0; }
+int HandleOwner_VertexFormatCount() { return 0; }
+int HandleOwner_SurfaceCount() { return 0; }

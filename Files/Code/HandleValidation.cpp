@@ -1,0 +1,86 @@
+#include "Files/Code/HandleValidation.h"
+
+#include "Files/Code/HandleOwnersStub.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Code/ResourceStub.h"
+
+namespace {
+
+constexpr uint32_t kFamilyMask = 0xFF000000;
+constexpr uint32_t kAssetFamily = 0x01000000;
+constexpr uint32_t kDataStructureFamily = 0x02000000;
+constexpr uint32_t kInstanceFamily = 0x04000000;
+constexpr uint32_t kResourceFamily = 0x08000000;
+constexpr uint32_t kFirstUncheckedTag = 0x09000000;
+constexpr int kNoone = -4;
+constexpr int kFirstInstanceId = 100000;
+
+// The kind number ds_exists takes for each data-structure tag.
+int DataStructureKind(uint32_t tag) {
+  switch (tag) {
+    case REFTYPE_DS_MAP:
+      return 1;
+    case REFTYPE_DS_LIST:
+      return 2;
+    case REFTYPE_DS_STACK:
+      return 3;
+    case REFTYPE_DS_QUEUE:
+      return 4;
+    case REFTYPE_DS_GRID:
+      return 5;
+    case REFTYPE_DS_PRIORITY:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+bool ValidInstanceFamily(uint32_t tag, int index) {
+  switch (tag) {
+    case REFTYPE_INSTANCE:
+      return index == kNoone || (index >= kFirstInstanceId && index < HandleOwner_RoomMaxId());
+    case REFTYPE_DBGREF:
+      return index < HandleOwner_DebugRefCapacity();
+    case REFTYPE_PARTICLE_SYSTEM_INSTANCE:
+      return index < HandleOwner_ParticleSystemCount();
+    case REFTYPE_PARTICLE_TYPE:
+      return index < HandleOwner_ParticleTypeCount();
+    default:
+      return true;
+  }
+}
+
+bool ValidResourceFamily(uint32_t tag, int index) {
+  switch (tag) {
+    case REFTYPE_BUFFER:
+      return index < HandleOwner_BufferCount();
+    case REFTYPE_VERTEX_BUFFER:
+      return index < HandleOwner_VertexBufferCount();
+    case REFTYPE_VERTEX_FORMAT:
+      return index < HandleOwner_VertexFormatCount();
+    case REFTYPE_SURFACE:
+      return index < HandleOwner_SurfaceCount();
+    case REFTYPE_TIME_SOURCE:
+      return HandleOwner_TimeSourceExists(index);
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+bool ValidateHandle(uint32_t tag, int index) {
+  if (tag < kAssetFamily || tag >= kFirstUncheckedTag) return true;
+  switch (tag & kFamilyMask) {
+    case kAssetFamily:
+      return ResourceGetName(index, static_cast<int>(tag & 0xFFFFFF)) != nullptr;
+    case kDataStructureFamily:
+      return HandleOwner_DataStructureExists(DataStructureKind(tag), index);
+    case kInstanceFamily:
+      return ValidInstanceFamily(tag, index);
+    case kResourceFamily:
+      return ValidResourceFamily(tag, index);
+    default:
+      return true;
+  }
+}

@@ -1,0 +1,10 @@
+// Whether a typed handle names something that exists; handle_parse and the
+// JSON reader ask it before they hand a handle to a script.
+#pragma once
+
+#include <cstdint>
+
+// True when a handle of the ref type tag and index names something that
+// exists. Tags outside the checked families are always valid; for counted
+// owners only the upper bound is checked (a buffer index of -1 is valid).
+bool ValidateHandle(uint32_t tag, int index);

@@ -1,0 +1,85 @@
+// Calls the type tests, type names, conversions and handle_parse through the
+// registry with arbitrary argument counts and kinds (structs, method values,
+// weak references and handles among them), as compiled code could. Script
+// errors are expected answers; anything the sanitizers see is a fault.
+//
+// Input: a byte choosing the built-in, a byte giving the argument count, then
+// per argument a kind byte and its payload.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Files/Code/CompiledCalls.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/Nursery.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/Code/ScriptRef.h"
+#include "Files/Code/WeakRef.h"
+#include "Files/Function/TypeBuiltins.h"
+#include "fuzz/function/BuiltinFuzzInput.h"
+#include "tests/Files/Code/ObjectSweepForTest.h"
+
+namespace {
+
+RValue& Compiled(CInstance*, CInstance*, RValue& result, int, RValue**) { return result; }
+
+// The argument kinds of the string fuzzer plus script objects and handles.
+QJRValue ValueArgument(Input& input) {
+  QJRValue value;
+  switch (input.Byte() % 5) {
+    case 0:
+      RValue_SetObject(&value, QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
+      return value;
+    case 1:
+      QJSetScriptRef(&value, Compiled, nullptr);
+      return value;
+    case 2:
+      RValue_SetObject(&value,
+                       WeakRef_Create(QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false)));
+      return value;
+    case 3: {
+      const uint32_t tag = g_name2ref[input.Byte() % 32].refType;
+      value.kind = VALUE_REF;
+      value.v64 = MakeRefPayload(tag, static_cast<int8_t>(input.Byte()));
+      return value;
+    }
+    default:
+      return Argument(input, 0);
+  }
+}
+
+std::vector<int> Targets() {
+  EnsureTestObjectContainer();
+  AddKindTestFunctions();
+  AddIsMethodFunction();
+  AddTypeNameFunctions();
+  AddRealBoolFunctions();
+  AddInt64PtrHandleFunctions();
+  std::vector<int> targets;
+  for (int i = 0; i < the_numb; ++i) targets.push_back(i);
+  return targets;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<int> targets = Targets();
+  Input input(data, size);
+  const int index = targets[input.Byte() % targets.size()];
+  const int count = input.Byte() % 6;
+  {
+    std::vector<QJRValue> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(ValueArgument(input));
+    std::vector<RValue*> pointers;
+    for (QJRValue& argument : arguments) pointers.push_back(&argument);
+    QJRValue result;
+    try {
+      QJKZL_CallLegacyFunction(nullptr, nullptr, result, count, index, pointers.data());
+    } catch (const QJKZLException&) {
+    }
+  }
+  NurseryReset();
+  SweepUnreachableFromGlobalsForTest();
+  return 0;
+}
