@@ -1,6 +1,7 @@
 #include "Files/Function/MathFunctions.h"
 
 #include "Files/Code/MethodValues.h"
+#include "Files/Function/ArrayBuiltins.h"
 #include "Files/Function/GeometryBuiltins.h"
 #include "Files/Function/MathBuiltins.h"
 #include "Files/Function/RandomBuiltins.h"
@@ -9,12 +10,15 @@
 
 // The order is the registry order compiled code and saved method indices
 // rely on; each group is added in its place. Still to come in this order:
-// the array functions after is_instanceof, and the weak references last.
+// the searching, callback, sorting and combining array functions after
+// array_delete, and the weak references last.
 void InitMathFunctions() {
   AddKindTestFunctions();
   InitMethodFunctions();
   AddIsMethodFunction();
   AddTypeNameFunctions();
+  AddArrayAccessFunctions();
+  AddArrayShapeFunctions();
   AddRandomFunctions();
   AddMathsFunctions();
   AddRealBoolFunctions();

@@ -1,4 +1,5 @@
-// Calls the type tests, type names, conversions and handle_parse through the
+// Calls the type tests, type names, conversions, handle_parse and the array
+// access and shape built-ins through the
 // registry with arbitrary argument counts and kinds (structs, method values,
 // weak references and handles among them), as compiled code could. Script
 // errors are expected answers; anything the sanitizers see is a fault.
@@ -16,6 +17,7 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/WeakRef.h"
+#include "Files/Function/ArrayBuiltins.h"
 #include "Files/Function/TypeBuiltins.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
@@ -54,6 +56,8 @@ std::vector<int> Targets() {
   AddKindTestFunctions();
   AddIsMethodFunction();
   AddTypeNameFunctions();
+  AddArrayAccessFunctions();
+  AddArrayShapeFunctions();
   AddRealBoolFunctions();
   AddInt64PtrHandleFunctions();
   std::vector<int> targets;
