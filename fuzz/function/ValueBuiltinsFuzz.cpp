@@ -1,8 +1,8 @@
 // Calls the type tests, type names, conversions, handle_parse and the array
-// access and shape built-ins through the
-// registry with arbitrary argument counts and kinds (structs, method values,
-// weak references and handles among them), as compiled code could. Script
-// errors are expected answers; anything the sanitizers see is a fault.
+// access and shape built-ins through the registry with arbitrary argument
+// counts and kinds (structs, method values, weak references and handles among
+// them), as compiled code could. Script errors are expected answers; anything
+// the sanitizers see is a fault.
 //
 // Input: a byte choosing the built-in, a byte giving the argument count, then
 // per argument a kind byte and its payload.
