@@ -28,6 +28,15 @@ int LengthOf(const RValue* value) { return HoldsArray(value) ? value->pRefArray-
 
 void ClearOutOfRange() { g_fIndexOutOfRange = false; }
 
+// A value released on every way out, errors raised while it is held included.
+struct Scratch {
+  Scratch() { RValue_SetUndefined(&value); }
+  ~Scratch() { FREE_RValue(&value); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  RValue value;
+};
+
 void F_ArrayLength1D(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
   SetRealResult(result, LengthOf(&static_cast<RValue*>(arguments)[0]));
@@ -153,9 +162,8 @@ void F_ArrayGet2D(RValue& result, CInstance*, CInstance*, int count, RValue* giv
   const int i = QJGetInt32(arguments, 1);
   const int j = QJGetInt32(arguments, 2);
   ArrayOwnerScope owner(target->pRefArray->m_Owner);
-  RValue scratch;
-  RValue_SetUndefined(&scratch);
-  RValue* inner = InnerArray(target, i, false, scratch, "array_get_2d",
+  Scratch scratch;
+  RValue* inner = InnerArray(target, i, false, scratch.value, "array_get_2d",
                              "array_get_2D :: first referenced entry is not an array");
   if (inner != nullptr) {
     ClearOutOfRange();
@@ -165,15 +173,13 @@ void F_ArrayGet2D(RValue& result, CInstance*, CInstance*, int count, RValue* giv
               g_nMaxIndexRange1);
     }
   }
-  FREE_RValue(&scratch);
 }
 
 // The write of array_set_2D and its pre form; false after a raised error.
 bool Set2D(RValue* target, int i, int j, RValue* value, const char* form, const char* notArray) {
   ArrayOwnerScope owner(target->pRefArray->m_Owner);
-  RValue scratch;
-  RValue_SetUndefined(&scratch);
-  RValue* inner = InnerArray(target, i, true, scratch, form, notArray);
+  Scratch scratch;
+  RValue* inner = InnerArray(target, i, true, scratch.value, form, notArray);
   if (inner == nullptr) return false;
   ClearOutOfRange();
   SET_RValue(inner, value, nullptr, j);
@@ -215,9 +221,8 @@ void F_ArraySet2DPost(RValue& result, CInstance*, CInstance*, int count, RValue*
   const int i = QJGetInt32(arguments, 1);
   const int j = QJGetInt32(arguments, 2);
   ArrayOwnerScope owner(target->pRefArray->m_Owner);
-  RValue scratch;
-  RValue_SetUndefined(&scratch);
-  RValue* inner = InnerArray(target, i, true, scratch, "array_set_2d_post",
+  Scratch scratch;
+  RValue* inner = InnerArray(target, i, true, scratch.value, "array_set_2d_post",
                              "array_set_2D_post :: first referenced entry is not an array");
   if (inner == nullptr) return;
   ClearOutOfRange();
