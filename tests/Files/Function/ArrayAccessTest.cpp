@@ -85,6 +85,10 @@ TEST_F(ArrayAccess, EveryMessageOfAFailingCall) {
       {"array_get_2D",
        {three(), Number(4), Number(0)},
        "array_get_2d :: variable Index [4] out of range [3]"},
+      // A counted entry read for the test is released when the error is raised.
+      {"array_get_2D",
+       {ArrayOf({QJRValue("s")}), Number(0), Number(0)},
+       "array_get_2D :: first referenced entry is not an array"},
       {"array_get_2D",
        {ArrayOf({nested}), Number(0), Number(2)},
        "array_get_2d :: variable Index [2] out of range [1]"},
