@@ -131,6 +131,21 @@ inline void RValue_SetReal(RValue* value, double number) {
   value->kind = VALUE_REAL;
 }
 
+// A pointer the value does not own.
+inline void RValue_SetPtr(RValue* value, void* pointer) {
+  value->v64 = 0;
+  value->ptr = pointer;
+  value->flags = 0;
+  value->kind = VALUE_PTR;
+}
+
+// A typed reference: the ref type in the high word, the index in the low one.
+inline void RValue_SetRef(RValue* value, uint32_t refType, int32_t index) {
+  value->v64 = static_cast<int64_t>(static_cast<uint64_t>(refType) << 32 | static_cast<uint32_t>(index));
+  value->flags = 0;
+  value->kind = VALUE_REF;
+}
+
 inline void RValue_SetBool(RValue* value, bool truth) {
   value->val = truth ? 1.0 : 0.0;
   value->flags = 0;

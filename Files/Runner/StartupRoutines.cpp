@@ -3,6 +3,8 @@
 // and is skipped.
 #include "Files/Runner/Startup.h"
 
+#include "Files/Buffer/BufferTable.h"
+#include "Files/Function/BufferBuiltins.h"
 #include "Files/Function/DateBuiltins.h"
 #include "Files/Function/MathFunctions.h"
 #include "Files/Function/TextDigests.h"
@@ -27,7 +29,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Sound..", {{"InitSoundFunctions", nullptr}}},
     {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
     {"Gamepad..", {{"InitGamepadFunctions", nullptr}}},
-    {"Buffers..", {{"InitBufferFunctions", nullptr}, {"InitBufferVertexFunctions", nullptr}}},
+    {"Buffers..", {{"InitBufferFunctions", InitBufferFunctions}, {"InitBufferVertexFunctions", nullptr}}},
     {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
     {"Shaders..", {{"InitShaderFunctions", nullptr}, {"InitVertexFormats", nullptr}}},
     {"Quja..",
@@ -97,7 +99,7 @@ SStartupRoutine g_Finalisers[] = {
     {"GR_D3D_End", nullptr},
     {"qjDestroyWindow", nullptr},
     {"VM::Quit", nullptr},
-    {"FreeAllBuffers", nullptr},
+    {"FreeAllBuffers", FreeAllBuffers},
     {"FreeAllObjects", nullptr},
     {"FreeAllDataStructures", nullptr},
     {"DoFullGC", nullptr},
