@@ -43,7 +43,8 @@ void GrowLocked() {
   Slot* old = g_Slots.load(std::memory_order_relaxed);
   Slot* slots = new Slot[grown];
   for (int i = 0; i < grown; ++i) {
-    slots[i].store(i < capacity ? old[i].load(std::memory_order_relaxed) : nullptr, std::memory_order_relaxed);
+    slots[i].store(i < capacity ? old[i].load(std::memory_order_relaxed) : nullptr,
+                   std::memory_order_relaxed);
   }
   if (old != nullptr) {
     if (g_Retired == nullptr) g_Retired = new std::vector<Slot*>;
@@ -120,7 +121,9 @@ int CreateBuffer(int size, eBuffer_Format type, int alignment) {
       return index;
     }
   }
-  QJError("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, buffer_vbuffer");
+  QJError(
+      "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
+      "buffer_vbuffer");
   return -1;
 }
 

@@ -19,7 +19,8 @@ inline int BufferHandleArgument(RValue* arguments, int index) {
 
 // The buffer of argument `index`; a free slot raises `freeMessage` (which
 // formats the handle with %d) and answers null.
-inline IBuffer* BufferArgument(RValue* arguments, int index, const char* freeMessage = "Illegal Buffer Index %d") {
+inline IBuffer* BufferArgument(RValue* arguments, int index,
+                               const char* freeMessage = "Illegal Buffer Index %d") {
   const int handle = BufferHandleArgument(arguments, index);
   IBuffer* buffer = GetIBuffer(handle);
   if (buffer == nullptr) QJError(freeMessage, handle);

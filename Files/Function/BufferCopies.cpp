@@ -107,10 +107,11 @@ void F_BufferCopyStride(RValue& result, CInstance*, CInstance*, int argumentCoun
   copy.sourceOffset = NormaliseOffset(copy.sourceOffset, source->Size());
   copy.destinationOffset = NormaliseOffset(copy.destinationOffset, destination->Size());
   if (destination->Type() == eBuffer_Format_Grow) {
-    const int64_t needed = copy.destinationOffset +
-                           std::max<int64_t>(0, static_cast<int64_t>(copy.destinationStride) * (copy.count - 1)) +
-                           copy.size;
-    if (needed > destination->Size() && needed <= IBuffer::kMaxSize) destination->Resize(static_cast<int>(needed));
+    const int64_t needed =
+        copy.destinationOffset +
+        std::max<int64_t>(0, static_cast<int64_t>(copy.destinationStride) * (copy.count - 1)) + copy.size;
+    if (needed > destination->Size() && needed <= IBuffer::kMaxSize)
+      destination->Resize(static_cast<int>(needed));
   }
   CopyStrided(*source, *destination, copy);
 }

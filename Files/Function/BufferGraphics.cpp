@@ -29,7 +29,8 @@ Buffer_Vertex* VertexArgument(RValue* arguments, int index) {
 
 // A vertex buffer with its format, after the checks every vertex built-in
 // makes; raises with `prefix` and answers false when one fails.
-bool UsableVertices(Buffer_Vertex* vertices, const std::string& prefix, const char* missing, const char* verb) {
+bool UsableVertices(Buffer_Vertex* vertices, const std::string& prefix, const char* missing,
+                    const char* verb) {
   if (vertices == nullptr) {
     QJError("%s%s", prefix.c_str(), missing);
     return false;
@@ -104,7 +105,8 @@ void F_BufferSetSurfaceDepth(RValue& result, CInstance*, CInstance*, int argumen
   SetBoolResult(result, buffer->SetSurfaceDepth(surface, QJGetInt32(arguments, 2)));
 }
 
-void F_BufferCreateFromVertexBuffer(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+void F_BufferCreateFromVertexBuffer(RValue& result, CInstance*, CInstance*, int argumentCount,
+                                    RValue* given) {
   PaddedArguments<3> arguments(argumentCount, given);
   SetBufferResult(result, -1);
   const std::string prefix = "buffer_create_from_vertex_buffer: ";
@@ -120,7 +122,8 @@ void F_BufferCreateFromVertexBuffer(RValue& result, CInstance*, CInstance*, int 
   CreateFromVertices(result, *vertices, *format, type, alignment, 0, vertices->m_NumVerts);
 }
 
-void F_BufferCreateFromVertexBufferExt(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+void F_BufferCreateFromVertexBufferExt(RValue& result, CInstance*, CInstance*, int argumentCount,
+                                       RValue* given) {
   PaddedArguments<5> arguments(argumentCount, given);
   SetBufferResult(result, -1);
   const std::string prefix = "buffer_create_from_vertex_buffer_ext: ";
@@ -171,12 +174,13 @@ void F_BufferCopyFromVertexBuffer(RValue&, CInstance*, CInstance*, int argumentC
     QJError("buffer_copy_from_vertex_buffer: vertex format is invalid.");
     return;
   }
-  IBuffer* destination = BufferArgument(arguments, 3, "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index");
+  IBuffer* destination =
+      BufferArgument(arguments, 3, "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index");
   if (destination == nullptr) return;
   count = std::min(count, vertices->m_NumVerts - first);
   const int vertexSize = format->m_ByteSize;
   const bool mayGrow = destination->Type() == eBuffer_Format_Grow || destination->Size() == 0;
-  IBuffer::CopyMemoryToBuffer(destination, vertices->m_pData, vertices->m_NumVerts * vertexSize, first * vertexSize,
-                              count * vertexSize, QJGetInt32(arguments, 4), mayGrow,
+  IBuffer::CopyMemoryToBuffer(destination, vertices->m_pData, vertices->m_NumVerts * vertexSize,
+                              first * vertexSize, count * vertexSize, QJGetInt32(arguments, 4), mayGrow,
                               destination->Type() == eBuffer_Format_Wrap, false);
 }

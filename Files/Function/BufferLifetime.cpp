@@ -35,7 +35,8 @@ void AdoptBlock(RValue& result, IBuffer& source, unsigned char* block, unsigned 
     MemoryManager::Free(block);
     return;
   }
-  const int handle = AllocateIBuffer(block, static_cast<int>(length), true, source.Type(), source.Alignment());
+  const int handle =
+      AllocateIBuffer(block, static_cast<int>(length), true, source.Type(), source.Alignment());
   if (source.Type() == eBuffer_Format_Fast) MemoryManager::Free(block);
   SetBufferResult(result, handle);
 }

@@ -27,7 +27,8 @@ void F_BufferSave(RValue& result, CInstance*, CInstance*, int argumentCount, RVa
   if (buffer == nullptr) return;
   const char* name = QJGetString(arguments, 1);
   // Scripts expect 0 whatever happens; a failure still leaves a trace.
-  if (!buffer->Save(name, 0, -1)) dbg_csol->Output("ERROR!!! :: Failed to save file: %s for buffer_save()\n", name);
+  if (!buffer->Save(name, 0, -1))
+    dbg_csol->Output("ERROR!!! :: Failed to save file: %s for buffer_save()\n", name);
 }
 
 void F_BufferSaveExt(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {

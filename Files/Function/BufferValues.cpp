@@ -6,6 +6,9 @@
 
 namespace {
 
+// What Read leaves in the value after a read past the end.
+constexpr double kReadOutsideValue = kBufferOutside;
+
 eBuffer_Type TypeArgument(RValue* arguments, int index) {
   return static_cast<eBuffer_Type>(QJGetInt32(arguments, index));
 }
@@ -20,7 +23,8 @@ void F_BufferWrite(RValue& result, CInstance*, CInstance*, int argumentCount, RV
   const eBuffer_Type type = TypeArgument(arguments, 1);
   RValue* value = &arguments[2];
   if (value->Kind() == VALUE_UNDEFINED) {
-    QJError("%s: argument 3 incorrect type (%s) expecting a Number (QJGR)", CurrentFunctionName(), KindName(value));
+    QJError("%s: argument 3 incorrect type (%s) expecting a Number (QJGR)", CurrentFunctionName(),
+            KindName(value));
   }
   SetRealResult(result, buffer->Write(type, value));
 }
@@ -32,7 +36,7 @@ void F_BufferRead(RValue& result, CInstance*, CInstance*, int argumentCount, RVa
   if (buffer == nullptr) return;
   const eBuffer_Type type = TypeArgument(arguments, 1);
   if (buffer->Read(type, &result) == kBufferOk) return;
-  const bool outside = result.Kind() == VALUE_REAL && result.val == static_cast<double>(static_cast<int>(kBufferOutside));
+  const bool outside = result.Kind() == VALUE_REAL && result.val == kReadOutsideValue;
   SetRealResult(result, 0);
   if (outside) QJError("Attempting to read from outside the buffer, returning 0");
 }

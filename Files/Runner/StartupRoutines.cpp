@@ -1,8 +1,6 @@
 // The ordered tables of module routines that start-up and shutdown run. A
 // module that lands fills in its routine here; until then the entry is null
 // and is skipped.
-#include "Files/Runner/Startup.h"
-
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Function/BufferBuiltins.h"
 #include "Files/Function/DateBuiltins.h"
@@ -10,6 +8,7 @@
 #include "Files/Function/TextDigests.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
+#include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableNames.h"
