@@ -45,88 +45,34 @@ class SuppressedErrors {
   bool m_occurred;
 };
 
-bool WholeKindIs(RValue* arguments, uint32_t kind) { return arguments[0].kind == kind; }
-
-void F_IsBool(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+// The kind tests: one handler per test, each reading one argument (undefined
+// when none is given) and answering a bool.
+template <bool (*Test)(RValue* value)>
+void F_KindTest(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, WholeKindIs(arguments, VALUE_BOOL));
+  SetBoolResult(result, Test(&static_cast<RValue*>(arguments)[0]));
 }
 
-void F_IsReal(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, WholeKindIs(arguments, VALUE_REAL));
+template <uint32_t Kind>
+bool WholeKindIs(RValue* value) {
+  return value->kind == Kind;
 }
 
-void F_IsNumeric(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  const uint32_t kind = static_cast<RValue*>(arguments)[0].Kind();
-  SetBoolResult(result, kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 ||
-                            kind == VALUE_BOOL || kind == VALUE_REF);
-}
-
-void F_IsArray(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, WholeKindIs(arguments, VALUE_ARRAY));
-}
-
-void F_IsString(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, WholeKindIs(arguments, VALUE_STRING));
-}
-
-void F_IsPtr(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, WholeKindIs(arguments, VALUE_PTR));
-}
-
-void F_IsUndefined(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, WholeKindIs(arguments, VALUE_UNDEFINED));
-}
-
-void F_IsInt32(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, WholeKindIs(arguments, VALUE_INT32));
-}
-
-void F_IsInt64(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, WholeKindIs(arguments, VALUE_INT64));
+bool Numeric(RValue* value) {
+  const uint32_t kind = value->Kind();
+  return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL ||
+         kind == VALUE_REF;
 }
 
 // Method values and weak references count as structs; instances do not.
-void F_IsStruct(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  const RValue& value = static_cast<RValue*>(arguments)[0];
-  SetBoolResult(result, value.kind == VALUE_OBJECT && value.pObj != nullptr &&
-                            value.pObj->m_kind != OBJECT_KIND_INSTANCE);
+bool Struct(RValue* value) {
+  return value->kind == VALUE_OBJECT && value->pObj != nullptr && value->pObj->m_kind != OBJECT_KIND_INSTANCE;
 }
 
-void F_IsMethod(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  const RValue& value = static_cast<RValue*>(arguments)[0];
-  SetBoolResult(result, value.kind == VALUE_OBJECT && JS_IsCallable(&value));
-}
-
-void F_IsCallable(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, RValue_IsCallable(&static_cast<RValue*>(arguments)[0]));
-}
-
-void F_IsHandle(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, static_cast<RValue*>(arguments)[0].Kind() == VALUE_REF);
-}
-
-void F_IsNaN(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, IsNan(&static_cast<RValue*>(arguments)[0]));
-}
-
-void F_IsInf(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  SetBoolResult(result, std::fabs(QJGetRealNoErr(arguments, 0)) >= INFINITY);
-}
+bool Method(RValue* value) { return value->kind == VALUE_OBJECT && JS_IsCallable(value); }
+bool Callable(RValue* value) { return RValue_IsCallable(value); }
+bool Handle(RValue* value) { return value->Kind() == VALUE_REF; }
+bool Infinite(RValue* value) { return std::fabs(QJGetRealNoErr(value, 0)) >= INFINITY; }
 
 void F_Typeof(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
@@ -266,25 +212,25 @@ bool IsNan(RValue* value) {
 }
 
 void AddKindTestFunctions() {
-  Function_Add("is_bool", F_IsBool, 1, true);
-  Function_Add("is_real", F_IsReal, 1, true);
-  Function_Add("is_numeric", F_IsNumeric, 1, true);
-  Function_Add("is_array", F_IsArray, 1, true);
-  Function_Add("is_string", F_IsString, 1, true);
-  Function_Add("is_ptr", F_IsPtr, 1, true);
-  Function_Add("is_undefined", F_IsUndefined, 1, true);
-  Function_Add("is_int32", F_IsInt32, 1, true);
-  Function_Add("is_int64", F_IsInt64, 1, true);
-  Function_Add("is_struct", F_IsStruct, 1, true);
-  Function_Add("is_callable", F_IsCallable, 1, true);
-  Function_Add("is_handle", F_IsHandle, 1, true);
+  Function_Add("is_bool", F_KindTest<WholeKindIs<VALUE_BOOL>>, 1, true);
+  Function_Add("is_real", F_KindTest<WholeKindIs<VALUE_REAL>>, 1, true);
+  Function_Add("is_numeric", F_KindTest<Numeric>, 1, true);
+  Function_Add("is_array", F_KindTest<WholeKindIs<VALUE_ARRAY>>, 1, true);
+  Function_Add("is_string", F_KindTest<WholeKindIs<VALUE_STRING>>, 1, true);
+  Function_Add("is_ptr", F_KindTest<WholeKindIs<VALUE_PTR>>, 1, true);
+  Function_Add("is_undefined", F_KindTest<WholeKindIs<VALUE_UNDEFINED>>, 1, true);
+  Function_Add("is_int32", F_KindTest<WholeKindIs<VALUE_INT32>>, 1, true);
+  Function_Add("is_int64", F_KindTest<WholeKindIs<VALUE_INT64>>, 1, true);
+  Function_Add("is_struct", F_KindTest<Struct>, 1, true);
+  Function_Add("is_callable", F_KindTest<Callable>, 1, true);
+  Function_Add("is_handle", F_KindTest<Handle>, 1, true);
 }
 
-void AddIsMethodFunction() { Function_Add("is_method", F_IsMethod, 1, true); }
+void AddIsMethodFunction() { Function_Add("is_method", F_KindTest<Method>, 1, true); }
 
 void AddTypeNameFunctions() {
-  Function_Add("is_nan", F_IsNaN, 1, true);
-  Function_Add("is_infinity", F_IsInf, 1, true);
+  Function_Add("is_nan", F_KindTest<IsNan>, 1, true);
+  Function_Add("is_infinity", F_KindTest<Infinite>, 1, true);
   Function_Add("typeof", F_Typeof, 1, true);
   Function_Add("instanceof", F_Instanceof, 1, true);
   Function_Add("is_instanceof", F_IsInstanceof, 2, true);

@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "Files/Code/CompiledCalls.h"
 #include "Files/Code/NumberParse.h"
+#include "Files/Code/Nursery.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
+#include "Files/Code/ScriptException.h"
+#include "tests/Files/Code/ObjectSweepForTest.h"
 
 class Input {
  public:
@@ -81,4 +86,28 @@ inline QJRValue Argument(Input& input, int depth) {
     default:
       return QJRValue();
   }
+}
+
+// One fuzz input: a byte choosing the built-in among targets, a byte giving
+// the argument count, then the arguments makeArgument reads. Script errors
+// are answers; what the call made is swept afterwards.
+template <typename MakeArgument>
+void CallBuiltinWithInput(const std::vector<int>& targets, const uint8_t* data, size_t size,
+                          MakeArgument makeArgument) {
+  Input input(data, size);
+  const int index = targets[input.Byte() % targets.size()];
+  const int count = input.Byte() % 6;
+  {
+    std::vector<QJRValue> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(makeArgument(input));
+    std::vector<RValue*> pointers;
+    for (QJRValue& argument : arguments) pointers.push_back(&argument);
+    QJRValue result;
+    try {
+      QJKZL_CallLegacyFunction(nullptr, nullptr, result, count, index, pointers.data());
+    } catch (const QJKZLException&) {
+    }
+  }
+  NurseryReset();
+  SweepUnreachableFromGlobalsForTest();
 }

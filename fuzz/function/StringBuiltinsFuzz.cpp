@@ -44,21 +44,6 @@ std::vector<int> Targets() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<int> targets = Targets();
-  Input input(data, size);
-  const int index = targets[input.Byte() % targets.size()];
-  const int count = input.Byte() % 6;
-  {
-    std::vector<QJRValue> arguments;
-    for (int i = 0; i < count; ++i) arguments.push_back(Argument(input, 0));
-    std::vector<RValue*> pointers;
-    for (QJRValue& argument : arguments) pointers.push_back(&argument);
-    QJRValue result;
-    try {
-      QJKZL_CallLegacyFunction(nullptr, nullptr, result, count, index, pointers.data());
-    } catch (const QJKZLException&) {
-    }
-  }
-  NurseryReset();
-  SweepUnreachableFromGlobalsForTest();
+  CallBuiltinWithInput(targets, data, size, [](Input& input) { return Argument(input, 0); });
   return 0;
 }
