@@ -211,30 +211,36 @@ void FINALIZE_Instance_Class() {
 
 // ---- pending arrays ----
 
-InstancePendingArray g_InstanceChangeArray;
-InstancePendingArray g_InstanceActivateDeactive;
+InstancePendingArray g_InstanceChangeArray(kPendingChangeSlot);
+InstancePendingArray g_InstanceActivateDeactive(kPendingActivationSlot);
 bool g_ActiveListDirty = false;
 bool g_DeactiveListDirty = false;
 
+bool InstancePendingArray::Contains(const CInstance* instance) const {
+  const int at = instance->m_pendingIndex[slot];
+  return at >= 0 && at < count && items[at] == instance;
+}
+
 void InstancePendingArray::AppendOnce(CInstance* instance) {
-  for (int i = 0; i < count; ++i) {
-    if (items[i] == instance) return;
-  }
+  if (Contains(instance)) return;
   if (count == capacity) {
     const int grown = capacity == 0 ? 32 : capacity * 2;
     items = static_cast<CInstance**>(QJ_MEM_REALLOC(items, sizeof(CInstance*) * static_cast<size_t>(grown)));
     capacity = grown;
   }
+  instance->m_pendingIndex[slot] = count;
   items[count++] = instance;
 }
 
+// Keeps the order of the rest: with-iteration walks the array in order.
 void InstancePendingArray::Remove(CInstance* instance) {
-  for (int i = 0; i < count; ++i) {
-    if (items[i] != instance) continue;
-    for (int j = i + 1; j < count; ++j) items[j - 1] = items[j];
-    --count;
-    return;
+  if (!Contains(instance)) return;
+  for (int j = instance->m_pendingIndex[slot] + 1; j < count; ++j) {
+    items[j - 1] = items[j];
+    items[j - 1]->m_pendingIndex[slot] = j - 1;
   }
+  --count;
+  instance->m_pendingIndex[slot] = -1;
 }
 
 void InstancePendingArray::Clear() { count = 0; }

@@ -208,6 +208,8 @@ class CInstance : public QJObjectBase {
   float i_depth = 0.0f;
   float i_lastframecount = -1.0f;
   int32_t i_collisionstamp = -1;
+  // Position in each pending array (see InstancePendingArray); -1: never queued.
+  int32_t m_pendingIndex[2] = {-1, -1};
 
  private:
   void MaintainDefaultTransform();
@@ -220,14 +222,21 @@ class CInstance : public QJObjectBase {
 extern QJObjectBase* g_pInstancePrototype;
 
 // Instances whose object or activation changed this frame (each at most once).
+// Each instance remembers its position in every such array (its slot of
+// m_pendingIndex), so the at-most-once check takes constant time: a position
+// is believed only while items[position] still is the instance.
 struct InstancePendingArray {
+  explicit InstancePendingArray(int slot) : slot(slot) {}
   CInstance** items = nullptr;
   int count = 0;
   int capacity = 0;
+  const int slot;
+  bool Contains(const CInstance* instance) const;
   void AppendOnce(CInstance* instance);
   void Remove(CInstance* instance);
   void Clear();
 };
+enum : int { kPendingChangeSlot = 0, kPendingActivationSlot = 1, kPendingSlotCount = 2 };
 extern InstancePendingArray g_InstanceChangeArray;
 extern InstancePendingArray g_InstanceActivateDeactive;
 extern bool g_ActiveListDirty;

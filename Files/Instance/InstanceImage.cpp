@@ -18,7 +18,9 @@ void CInstance::SetSpriteIndex(int sprite) {
     frames = data->GetCount();
     if (data->IsSkeleton()) SkeletonAnimation();
   }
-  if (static_cast<int>(std::floor(i_imageindex)) >= frames) {
+  // The integer part, compared as a float: -0.5 counts as frame 0, and a huge
+  // or NaN index (no integer part to convert) resets too.
+  if (!(std::trunc(i_imageindex) < static_cast<float>(frames))) {
     i_imageindex = 0.0f;
     float position;
     if (data != nullptr && Sprite_SequenceFramePosition(data, 0.0f, &position)) i_sequencepos = position;

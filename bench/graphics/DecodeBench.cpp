@@ -130,16 +130,18 @@ void BM_Jobs(benchmark::State& state) {
 
 constexpr int kPages = 6;
 
+// A decode of a few pages is short and its first run pays for starting the
+// worker threads: warm up, then run long enough for a steady ratio.
+void Steady(benchmark::internal::Benchmark* b) {
+  b->Arg(kPages)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.5)->MinTime(2.0);
+}
+
 }  // namespace
 
-BENCHMARK(BM_Baseline)->Name("page_decode/baseline")->Arg(kPages)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PNGSync)->Name("page_decode/png_sync")->Arg(kPages)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Jobs<ReadPNGFileAsync, &Pages::png>)
-    ->Name("page_decode/png_jobs")->Arg(kPages)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QOISync<&Pages::qoi>)->Name("page_decode/qoi_sync")->Arg(kPages)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Jobs<ReadQOIFFileAsync, &Pages::qoi>)
-    ->Name("page_decode/qoi_jobs")->Arg(kPages)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QOISync<&Pages::qoiPacked>)
-    ->Name("page_decode/qoi_bzip2_sync")->Arg(kPages)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Jobs<ReadQOIFFileAsync, &Pages::qoiPacked>)
-    ->Name("page_decode/qoi_bzip2_jobs")->Arg(kPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Baseline)->Name("page_decode/baseline")->Apply(Steady);
+BENCHMARK(BM_PNGSync)->Name("page_decode/png_sync")->Apply(Steady);
+BENCHMARK(BM_Jobs<ReadPNGFileAsync, &Pages::png>)->Name("page_decode/png_jobs")->Apply(Steady);
+BENCHMARK(BM_QOISync<&Pages::qoi>)->Name("page_decode/qoi_sync")->Apply(Steady);
+BENCHMARK(BM_Jobs<ReadQOIFFileAsync, &Pages::qoi>)->Name("page_decode/qoi_jobs")->Apply(Steady);
+BENCHMARK(BM_QOISync<&Pages::qoiPacked>)->Name("page_decode/qoi_bzip2_sync")->Apply(Steady);
+BENCHMARK(BM_Jobs<ReadQOIFFileAsync, &Pages::qoiPacked>)->Name("page_decode/qoi_bzip2_jobs")->Apply(Steady);

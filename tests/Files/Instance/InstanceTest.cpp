@@ -239,6 +239,54 @@ TEST_F(InstanceTest, SpriteAndMaskChanges) {
   EXPECT_TRUE(a->Is(INSTANCE_BBOX_DIRTY));
 }
 
+TEST_F(InstanceTest, ASpriteChangeComparesTheIntegerPartOfTheImageIndex) {
+  const struct {
+    float index;
+    int sprite;
+    float after;
+  } cases[] = {
+      {-0.5f, 55, 0.0f},               // integer part 0, no frames: reset (rounding down kept it)
+      {-0.5f, kSpriteOne, -0.5f},      // frame 0 exists
+      {0.99f, kSpriteOne, 0.99f},
+      {1.0f, kSpriteOne, 0.0f},
+      {2.99f, kSpriteThree, 2.99f},
+      {1e30f, kSpriteThree, 0.0f},     // no int conversion of an index this large
+      {std::nanf(""), kSpriteThree, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.index << " -> sprite " << c.sprite);
+    CInstance* a = Make(kOther);  // no sprite, so every case changes it
+    a->i_imageindex = c.index;
+    a->SetSpriteIndex(c.sprite);
+    EXPECT_FLOAT_EQ(a->i_imageindex, c.after);
+  }
+}
+
+TEST_F(InstanceTest, PendingArraysQueueOnceAndKeepOrderOnRemoval) {
+  CInstance* a = Make(kOther, 0, 0, 100001);
+  CInstance* b = Make(kOther, 0, 0, 100002);
+  CInstance* c = Make(kOther, 0, 0, 100003);
+  for (CInstance* i : {a, b, c, a, b}) g_InstanceActivateDeactive.AppendOnce(i);
+  g_InstanceChangeArray.AppendOnce(b);
+  ASSERT_EQ(g_InstanceActivateDeactive.count, 3);
+  g_InstanceActivateDeactive.Remove(a);
+  ASSERT_EQ(g_InstanceActivateDeactive.count, 2);
+  EXPECT_EQ(g_InstanceActivateDeactive.items[0], b);
+  EXPECT_EQ(g_InstanceActivateDeactive.items[1], c);
+  g_InstanceActivateDeactive.AppendOnce(c);
+  EXPECT_EQ(g_InstanceActivateDeactive.count, 2) << "c's position moved with the removal";
+  EXPECT_TRUE(g_InstanceChangeArray.Contains(b)) << "each array keeps its own position";
+  EXPECT_FALSE(g_InstanceChangeArray.Contains(c));
+  // After a clear the old positions mean nothing.
+  g_InstanceActivateDeactive.Clear();
+  g_InstanceActivateDeactive.AppendOnce(c);
+  g_InstanceActivateDeactive.AppendOnce(b);
+  EXPECT_FALSE(g_InstanceActivateDeactive.Contains(a));
+  g_InstanceActivateDeactive.AppendOnce(b);
+  EXPECT_EQ(g_InstanceActivateDeactive.count, 2);
+  EXPECT_EQ(g_InstanceActivateDeactive.items[1], b);
+}
+
 TEST_F(InstanceTest, AlarmsAndPathsStayInRange) {
   CInstance* a = Make(kOther);
   a->SetTimer(3, 30);

@@ -201,11 +201,30 @@ TEST_F(SavedFormTest, ObjectFlagsComeFromTheObjectThenTheRecord) {
 TEST_F(SavedFormTest, DamagedRecordsAreRefused) {
   SavedFormBuffer good = Saved(GoldenInstance());
   const std::vector<uint8_t>& bytes = good.bytes();
-  // Every truncation fails without reading past the end.
+  // Every truncation fails without reading past the end, and leaves the
+  // instance as it was: id, object and its lists, fields, path, variables.
+  CInstance* b = Make(kOther, 7, 9, 100077);
+  b->SetTimer(3, 5);
+  QJSetString(b->InternalGetQJVarRefL(m_name), "kept");
+  const uint32_t flags = b->i_flags;
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
     SavedFormBuffer reader(bytes.data(), cut);
-    CInstance* b = Make(kOther);
-    EXPECT_FALSE(b->DeSerialise(&reader, false)) << cut;
+    ASSERT_FALSE(b->DeSerialise(&reader, true));
+    ASSERT_EQ(b->i_id, 100077);
+    ASSERT_EQ(b->i_flags, flags);
+    ASSERT_EQ(b->m_pObject, Object_Data(kOther));
+    ASSERT_EQ(b->i_objindex, kOther);
+    ASSERT_TRUE(Object_Data(kOther)->m_Instances.Contains(b));
+    ASSERT_FALSE(Object_Data(kPlain)->m_Instances.Contains(b));
+    ASSERT_EQ(b->i_spriteindex, -1);
+    ASSERT_EQ(b->i_x, 7.0f);
+    ASSERT_EQ(b->i_bbox.right, 0.0f);
+    ASSERT_EQ(b->GetTimer(3), 5);
+    ASSERT_EQ(b->m_pPathInfo, nullptr);
+    ASSERT_EQ(b->i_layer, -1);
+    ASSERT_EQ(b->InternalReadQJVar(m_hp), nullptr);
+    ASSERT_STREQ(RValue_StringText(b->InternalReadQJVar(m_name)), "kept");
   }
   // Slot numbers and counts are checked before any variable is stored.
   // count, (slot, kind, f64), (slot, kind, "bob")
@@ -220,16 +239,38 @@ TEST_F(SavedFormTest, DamagedRecordsAreRefused) {
       {"count past the data", countAt, 1000000u},
       {"built-in slot", countAt + 4, 5u},
       {"negative slot", countAt + 4, 0xFFFFFFF0u},
-      {"slot without a name", countAt + 4, 100000u + 50000u},
+      {"second slot built in", countAt + 4 + 16, 7u},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> damaged = bytes;
     for (int k = 0; k < 4; ++k) damaged[c.at + k] = uint8_t(c.value >> (8 * k));
     SavedFormBuffer reader(damaged.data(), damaged.size());
-    CInstance* b = Make(kOther);
-    EXPECT_FALSE(b->DeSerialise(&reader, false)) << c.what;
-    EXPECT_EQ(b->InternalReadQJVar(m_hp), nullptr) << c.what;
+    CInstance* fresh = Make(kOther);
+    EXPECT_FALSE(fresh->DeSerialise(&reader, false)) << c.what;
+    EXPECT_EQ(fresh->InternalReadQJVar(m_hp), nullptr) << c.what;
+    EXPECT_EQ(fresh->m_pObject, Object_Data(kOther)) << c.what;
   }
+}
+
+TEST_F(SavedFormTest, AnUnknownVariableIsSkippedAndTheKnownOnesLoad) {
+  SavedFormBuffer good = Saved(GoldenInstance());
+  std::vector<uint8_t> bytes = good.bytes();
+  // count, (slot hp, kind, f64), (slot name, kind, "bob"): hp's slot names
+  // nothing in this process.
+  const size_t hpSlotAt = bytes.size() - 4 - (4 + 4 + 8) - (4 + 4 + 4) + 4;
+  ASSERT_EQ(ReadU32LE(bytes.data() + hpSlotAt), uint32_t(m_hp));
+  const uint32_t unknown = 100000u + 50000u;
+  for (int k = 0; k < 4; ++k) bytes[hpSlotAt + k] = uint8_t(unknown >> (8 * k));
+  SavedFormBuffer reader(bytes.data(), bytes.size());
+  CInstance* b = Make(kOther);
+  runner_test::ConsoleCapture console;
+  ASSERT_TRUE(b->DeSerialise(&reader, true));
+  EXPECT_EQ(reader.BytesLeft(), 0) << "the unknown value is read past";
+  EXPECT_EQ(b->InternalReadQJVar(m_hp), nullptr);
+  EXPECT_EQ(b->InternalReadQJVar(int(unknown)), nullptr);
+  EXPECT_STREQ(RValue_StringText(b->InternalReadQJVar(m_name)), "bob");
+  EXPECT_EQ(b->m_pObject, Object_Data(kPlain));
+  EXPECT_EQ(console.Text(), "Saved instance 100005: 1 variable(s) unknown here skipped (first slot 150000)\n");
 }
 
 TEST_F(SavedFormTest, DumpPrintsEveryField) {
