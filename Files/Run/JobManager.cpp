@@ -2,10 +2,11 @@
 #include "Files/Run/JobManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
-#include "Files/Base/Console.h"
 #include "Files/Base/RunnerFiguresStub.h"
+#include "Files/Run/JobErrors.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
 
@@ -16,8 +17,7 @@ namespace {
 // Workers probed when choosing where a job goes.
 constexpr int kMaxProbes = 8;
 
-// Holds the manager's mutex for one scope; released on every path, including
-// a script error raised while it is held.
+// Holds the manager's mutex for one scope; released on every path.
 class ManagerLock {
  public:
   explicit ManagerLock(Mutex* mutex) : m_mutex(mutex) { m_mutex->Lock(); }
@@ -28,6 +28,12 @@ class ManagerLock {
  private:
   Mutex* m_mutex;
 };
+
+void ReportTokenError(const char* format, int token, int count = 0) {
+  char message[256];
+  std::snprintf(message, sizeof message, format, token, count);
+  JobErrors_Get()->Report(message);
+}
 
 }  // namespace
 
@@ -136,32 +142,44 @@ int JobManager::GenTaskToken() {
   return token;
 }
 
-void JobManager::AcquireTaskToken(int token) {
-  ManagerLock lock(m_pMutex);
-  int* count = m_Tokens.Find(token);
-  if (!count) {
-    rel_csol->Output("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
-    return;
+// Reported, not raised: these run on worker threads too, where nothing
+// would catch a script error (the report is made after the lock is given up,
+// so a report may take its own locks).
+bool JobManager::AcquireTaskToken(int token) {
+  {
+    ManagerLock lock(m_pMutex);
+    int* count = m_Tokens.Find(token);
+    if (count) {
+      ++*count;
+      return true;
+    }
   }
-  ++*count;
+  ReportTokenError("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
+  return false;
 }
 
-void JobManager::ReleaseTaskToken(int token) {
-  ManagerLock lock(m_pMutex);
-  int* count = m_Tokens.Find(token);
-  if (!count) {
-    rel_csol->Output("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
-    return;
+bool JobManager::ReleaseTaskToken(int token) {
+  bool exists = false;
+  int count = 0;
+  {
+    ManagerLock lock(m_pMutex);
+    int* found = m_Tokens.Find(token);
+    exists = found != nullptr;
+    if (exists) count = *found;
+    if (exists && count == 1) m_Tokens.DeleteCheckKey(token);
+    if (exists && count > 1) --*found;
   }
-  if (*count < 1) {
-    rel_csol->Output("JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n",
-            token, *count);
-    return;
+  if (!exists) {
+    ReportTokenError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+    return false;
   }
-  if (*count == 1)
-    m_Tokens.DeleteCheckKey(token);
-  else
-    --*count;
+  if (count < 1) {
+    ReportTokenError(
+        "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n", token,
+        count);
+    return false;
+  }
+  return true;
 }
 
 bool JobManager::CheckTaskTokenExists(int token) {

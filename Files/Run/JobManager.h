@@ -2,6 +2,10 @@
 // decoding, page loads, archive work), plus a queue the main thread drains in
 // the spare time of each frame.
 //
+// A job that throws is caught on the thread that ran it, reported through
+// JobErrors_Get() (JobErrors.h) and ends as aborted: its abort function runs
+// and its token reference goes, as for a removed job.
+//
 // Jobs can be ordered by task tokens: a job may wait until none of a set of
 // tokens exists any more, and a job may hold a reference to a token that is
 // dropped once the job has run (or has been removed or aborted), so a job
@@ -56,6 +60,8 @@ class JobWorker {
   JobWorker(const JobWorker&) = delete;
   JobWorker& operator=(const JobWorker&) = delete;
 
+  // -1 when the job is refused (no function, or a release token that does
+  // not exist); nothing is queued then.
   int64_t AddNewJob(JobFunction job, JobFunction abort, int64_t userData, int releaseToken,
                     const int* dependencies, int dependencyCount);
   bool RemoveJob(int64_t id);
@@ -84,6 +90,8 @@ class JobWorker {
   friend void JobWorkerThreadFunc(void* thread);
 
   void PushLocked(JobTask* task);
+  // Runs the job; when it throws, reports the error and runs its abort.
+  void RunCaught(JobTask* task);
   void JoinAndFreeThread();
   void RequestStopLocked();
   // Drops a task that will not run: abort (or job), token release, free.
@@ -138,8 +146,10 @@ class JobManager {
   void Terminate();
 
   int GenTaskToken();
-  void AcquireTaskToken(int token);
-  void ReleaseTaskToken(int token);
+  // False, after a report through JobErrors_Get(), for a token that does not
+  // exist (or, on release, holds no reference); the table is then unchanged.
+  bool AcquireTaskToken(int token);
+  bool ReleaseTaskToken(int token);
   bool CheckTaskTokenExists(int token);
   bool CheckTaskTokensExist(const int* tokens, int count);
 

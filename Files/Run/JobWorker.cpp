@@ -1,10 +1,12 @@
 // One worker: a ring of queued jobs and, for thread workers, the thread that
 // runs them. The main-thread worker has no thread; JobManager::Process runs it.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "Files/Base/Console.h"
+#include "Files/Run/JobErrors.h"
 #include "Files/Run/JobManager.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -36,6 +38,23 @@ class WorkerLock {
  private:
   MutexLockable m_lock;
 };
+
+// Runs one function of a job; false when it threw (the error reported).
+// Nothing thrown by a job leaves the worker: on a worker thread it would end
+// the process.
+bool CallCaught(JobFunction function, int64_t userData, int64_t jobId) {
+  try {
+    function(userData);
+    return true;
+  } catch (...) {
+    char text[1024];
+    JobErrors_Get()->DescribeCurrentException(text, sizeof text);
+    char message[1100];
+    std::snprintf(message, sizeof message, "Job %lld failed: %s\n", static_cast<long long>(jobId), text);
+    JobErrors_Get()->Report(message);
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -79,8 +98,11 @@ int64_t JobWorker::AddNewJob(JobFunction job, JobFunction abort, int64_t userDat
   task->m_pAbort = abort;
   task->m_UserData = userData;
   if (releaseToken >= 0) {
+    if (!m_pManager->AcquireTaskToken(releaseToken)) {
+      delete task;
+      return -1;
+    }
     task->m_ReleaseToken = releaseToken;
-    m_pManager->AcquireTaskToken(releaseToken);
   }
   if (dependencies && dependencyCount > 0) {
     task->m_pDependencies = new int32_t[dependencyCount];
@@ -214,18 +236,23 @@ bool JobWorker::ExecuteJob() {
     // the job as neither queued nor running before it has run.
     m_CurrentJobID.store(task->m_ID);
   }
-  task->m_pJob(task->m_UserData);
+  RunCaught(task);
   if (task->m_ReleaseToken >= 0) m_pManager->ReleaseTaskToken(task->m_ReleaseToken);
   m_CurrentJobID.store(-1);
   delete task;
   return true;
 }
 
+void JobWorker::RunCaught(JobTask* task) {
+  if (!CallCaught(task->m_pJob, task->m_UserData, task->m_ID) && task->m_pAbort)
+    CallCaught(task->m_pAbort, task->m_UserData, task->m_ID);
+}
+
 void JobWorker::DropTask(JobTask* task, bool runJobWithoutAbort) {
   if (task->m_pAbort)
-    task->m_pAbort(task->m_UserData);
+    CallCaught(task->m_pAbort, task->m_UserData, task->m_ID);
   else if (runJobWithoutAbort)
-    task->m_pJob(task->m_UserData);
+    RunCaught(task);
   // The job will not run again: its reference to the token goes, so jobs
   // that depend on the token are not held back for ever.
   if (task->m_ReleaseToken >= 0) m_pManager->ReleaseTaskToken(task->m_ReleaseToken);

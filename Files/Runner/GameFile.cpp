@@ -16,6 +16,7 @@
 #include "Files/Runner/PlatformSetup.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
+#include "Files/TimeLine/TimeLineTable.h"
 
 uint8_t* g_pGameFileBuffer = nullptr;
 uint32_t g_GameFileLength = 0;
@@ -137,6 +138,7 @@ void RunnerLoadGame() {
 }
 
 void FINALIZE_Runner_Form() {
+  TimeLine_Quit();
   Wad_SetImage(nullptr, 0);
   delete g_pLLVMVars;
   g_pLLVMVars = nullptr;

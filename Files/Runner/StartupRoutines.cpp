@@ -2,14 +2,18 @@
 // module that lands fills in its routine here; until then the entry is null
 // and is skipped.
 #include "Files/Buffer/BufferTable.h"
+#include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
 #include "Files/Function/DateBuiltins.h"
 #include "Files/Function/MathFunctions.h"
 #include "Files/Function/TextDigests.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Object/ObjectTable.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
+#include "Files/TimeLine/TimeLineTable.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -72,11 +76,11 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Code_Variable", FINALIZE_Code_Variable},
     {"FINALIZE_Motion_Grid", nullptr},
     {"FINALIZE_Room_Main", nullptr},
-    {"FINALIZE_Instance_Class", nullptr},
+    {"FINALIZE_Instance_Class", FINALIZE_Instance_Class},
     {"FINALIZE_Run_Main", nullptr},
-    {"FINALIZE_Object_Lists", nullptr},
-    {"FINALIZE_Object_Main", nullptr},
-    {"FINALIZE_Object_Class", nullptr},
+    {"FINALIZE_Object_Lists", FINALIZE_Object_Lists},
+    {"FINALIZE_Object_Main", FINALIZE_Object_Main},
+    {"FINALIZE_Object_Class", FINALIZE_Object_Class},
     {"FINALIZE_Particle_Main", nullptr},
     {"FINALIZE_Sprite_Class", nullptr},
     {"FINALIZE_Sprite_Main", nullptr},
@@ -90,7 +94,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Font_Main", nullptr},
     {"FINALIZE_Graphics_Text", nullptr},
     {"FINALIZE_Function_File", nullptr},
-    {"FINALIZE_Timeline_Main", nullptr},
+    {"FINALIZE_Timeline_Main", FINALIZE_Timeline_Main},
     {"FINALIZE_Time_Main", nullptr},
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
     {"CProfiler::Clean", nullptr},

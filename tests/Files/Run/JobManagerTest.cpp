@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Files/Run/JobManager.h"
 #include "Files/Base/RunnerFiguresStub.h"
-#include "Files/Base/Console.h"
 #include "JobTestSupport.h"
 
 namespace {
@@ -61,38 +61,90 @@ TEST(JobManagerTokens, CountReferencesAndVanishOnLastRelease) {
   EXPECT_FALSE(manager.CheckTaskTokensExist(list, 0));
 }
 
-std::string g_consoleText;
-void CollectConsole(const char* text) { g_consoleText += text; }
-
-// A bad token may come from a worker thread: it is reported on the console,
-// never raised, and the table is left as it was.
-TEST(JobManagerTokens, MisuseIsReportedOnTheConsoleAndLeavesTheTableUnchanged) {
+TEST(JobManagerTokens, MisuseIsReportedAndLeavesTheTableUnchanged) {
+  RecordingJobErrors errors;
   JobManager manager;
   manager.Init(4);
-  g_consoleText.clear();
-  g_pOutputFunc = CollectConsole;
-  g_fInhibitDefaultOutput = true;
   int token = manager.GenTaskToken();
-  EXPECT_NO_THROW(manager.AcquireTaskToken(token + 100));  // no such token
+  EXPECT_FALSE(manager.AcquireTaskToken(token + 100));  // no such token
   EXPECT_FALSE(manager.CheckTaskTokenExists(token + 100));
-  EXPECT_NO_THROW(manager.ReleaseTaskToken(token + 100));
+  EXPECT_FALSE(manager.ReleaseTaskToken(token + 100));
   EXPECT_TRUE(manager.CheckTaskTokenExists(token));
-  manager.ReleaseTaskToken(token);
-  EXPECT_NO_THROW(manager.ReleaseTaskToken(token));  // released once too often
+  EXPECT_TRUE(manager.ReleaseTaskToken(token));
+  EXPECT_FALSE(manager.ReleaseTaskToken(token));  // released once too often
   EXPECT_FALSE(manager.CheckTaskTokenExists(token));
-  g_pOutputFunc = nullptr;
-  g_fInhibitDefaultOutput = false;
   auto missing = [](const char* call, int which) {
     return std::string("JobManager::") + call + "() - token " + std::to_string(which) + " doesn't exist\n";
   };
-  EXPECT_EQ(g_consoleText, missing("AcquireTaskToken", token + 100) + missing("ReleaseTaskToken", token + 100) +
-                               missing("ReleaseTaskToken", token));
+  EXPECT_EQ(errors.Messages(), (std::vector<std::string>{missing("AcquireTaskToken", token + 100),
+                                                         missing("ReleaseTaskToken", token + 100),
+                                                         missing("ReleaseTaskToken", token)}));
   // The manager's lock was given back on the error path: another thread gets it.
   bool exists = true;
   std::thread other([&] { exists = manager.CheckTaskTokenExists(token); });
   other.join();
   EXPECT_FALSE(exists);
   EXPECT_EQ(manager.GenTaskToken(), token + 1);
+
+  // A job whose release token does not exist is refused, not queued.
+  Counters counters;
+  EXPECT_EQ(manager.AddNewJob(CountRun, CountAbort, Ptr(&counters), token + 100, nullptr, 0, false), -1);
+  EXPECT_EQ(manager.GetNumTasks(), 0);
+  EXPECT_EQ(errors.Messages().size(), 4u);
+}
+
+TEST(JobManagerErrors, AJobThatThrowsOnAWorkerIsReportedAndEndsAsAborted) {
+  RecordingJobErrors errors;
+  JobManager manager;
+  manager.Init(4);
+  Counters failing, dependant;
+  int token = manager.GenTaskToken();
+  const int64_t id = manager.AddNewJob([](int64_t) { throw std::runtime_error("decoder gave up"); }, CountAbort,
+                                       Ptr(&failing), token, nullptr, 0, false);
+  ASSERT_GE(id, 0);
+  manager.AddNewJob(CountRun, nullptr, Ptr(&dependant), -1, &token, 1, false);
+  manager.ReleaseTaskToken(token);  // the failing job holds the last reference
+  ASSERT_TRUE(WaitFor([&] { return dependant.ran.load() == 1; })) << "the failed job released its token";
+  EXPECT_EQ(failing.aborted.load(), 1);
+  EXPECT_TRUE(manager.HasJobFinished(id));
+  const std::string expected = "Job " + std::to_string(id) + " failed: decoder gave up\n";
+  EXPECT_EQ(errors.Messages(), std::vector<std::string>{expected});
+
+  // The worker goes on with other work, and a main-thread job fails the same way.
+  Counters later;
+  manager.AddNewJob(CountRun, nullptr, Ptr(&later), -1, nullptr, 0, false);
+  ASSERT_TRUE(WaitFor([&] { return later.ran.load() == 1; }));
+  manager.AddNewJob([](int64_t) { throw 42; }, nullptr, 0, -1, nullptr, 0, true);
+  manager.Process(1000000000);
+  ASSERT_EQ(errors.Messages().size(), 2u);
+  EXPECT_NE(errors.Messages()[1].find("failed: unknown exception"), std::string::npos);
+}
+
+TEST(JobManagerErrors, AJobWhoseTokenIsAlreadyGoneReportsOnTheWorker) {
+  RecordingJobErrors errors;
+  JobManager manager;
+  manager.Init(4);
+  Counters counters;
+  Gate gate;
+  int token = manager.GenTaskToken();
+  struct Work {
+    Counters* counters;
+    Gate* gate;
+  } work{&counters, &gate};
+  manager.AddNewJob(
+      [](int64_t user) {
+        auto* w = reinterpret_cast<Work*>(user);
+        w->gate->WaitOpen();
+        w->counters->ran.fetch_add(1);
+      },
+      nullptr, Ptr(&work), token, nullptr, 0, false);
+  // Both references dropped behind the job's back while it waits.
+  manager.ReleaseTaskToken(token);
+  manager.ReleaseTaskToken(token);
+  gate.Open();
+  ASSERT_TRUE(WaitFor([&] { return errors.Messages().size() == 1; }));
+  EXPECT_EQ(counters.ran.load(), 1);
+  EXPECT_EQ(errors.Messages()[0], "JobManager::ReleaseTaskToken() - token " + std::to_string(token) + " doesn't exist\n");
 }
 
 TEST(JobManagerMainThread, JobsRunOnlyInProcessInOrderAcrossRingGrowth) {
@@ -129,24 +181,30 @@ TEST(JobManagerMainThread, ProcessStopsAtTheDeadlineWhileJobsWaitOnATokenThenRun
   EXPECT_EQ(counters.ran.load(), 1);
 }
 
+// Every gate and flag is the test's own (passed as user data), so the
+// threaded tests run again and again in one process (--gtest_repeat).
+struct Blocking {
+  Gate gate;
+  std::atomic<int> running{0};
+};
+
+void RunBlocked(int64_t user) {
+  auto* blocking = reinterpret_cast<Blocking*>(user);
+  blocking->running.fetch_add(1);
+  blocking->gate.WaitOpen();
+}
+
 TEST(JobManagerQueue, HasJobFinishedIsFalseWhileQueuedOrRunning) {
   JobManager manager;
   manager.Init(4);
-  static Gate gate;
-  static std::atomic<bool> running;
-  running = false;
-  int64_t id = manager.AddNewJob(
-      [](int64_t) {
-        running = true;
-        gate.WaitOpen();
-      },
-      nullptr, 0, -1, nullptr, 0, false);
+  Blocking blocking;
+  int64_t id = manager.AddNewJob(RunBlocked, nullptr, Ptr(&blocking), -1, nullptr, 0, false);
   ASSERT_GE(id, 0);
   EXPECT_FALSE(manager.HasJobFinished(id));
-  ASSERT_TRUE(WaitFor([] { return running.load(); }));
+  ASSERT_TRUE(WaitFor([&] { return blocking.running.load() == 1; }));
   EXPECT_FALSE(manager.HasJobFinished(id));
   EXPECT_FALSE(manager.RemoveJob(id));  // started jobs cannot be removed
-  gate.Open();
+  blocking.gate.Open();
   ASSERT_TRUE(WaitFor([&] { return manager.HasJobFinished(id); }));
   EXPECT_TRUE(manager.HasJobFinished(id + 1000));  // never queued
 }
@@ -217,19 +275,12 @@ TEST(JobManagerChoice, IdleWorkersTakeOneJobEach) {
     return true;
   }));
   // A batch arriving at idle workers runs side by side, one job per worker.
-  static Gate gate;
-  static std::atomic<int> running;
-  running = 0;
+  Blocking blocking;
   std::vector<int64_t> ids;
   for (int i = 0; i < manager.GetNumWorkers(); ++i)
-    ids.push_back(manager.AddNewJob(
-        [](int64_t) {
-          running.fetch_add(1);
-          gate.WaitOpen();
-        },
-        nullptr, 0, -1, nullptr, 0, false));
-  EXPECT_TRUE(WaitFor([&] { return running.load() == manager.GetNumWorkers(); }));
-  gate.Open();
+    ids.push_back(manager.AddNewJob(RunBlocked, nullptr, Ptr(&blocking), -1, nullptr, 0, false));
+  EXPECT_TRUE(WaitFor([&] { return blocking.running.load() == manager.GetNumWorkers(); }));
+  blocking.gate.Open();
   EXPECT_TRUE(WaitFor([&] {
     for (int64_t id : ids)
       if (!manager.HasJobFinished(id)) return false;

@@ -3,9 +3,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "Files/Run/JobErrors.h"
 #include "Platform/Timing.h"
 
 // Waits for something another thread does; fails the wait (returns false)
@@ -60,4 +65,25 @@ class Gate {
 
  private:
   std::atomic<bool> m_open{false};
+};
+
+// Installed as the job manager's error report for one scope; keeps every
+// message, from whichever thread.
+class RecordingJobErrors final : public IJobErrorReport {
+ public:
+  RecordingJobErrors() { JobErrors_Set(this); }
+  ~RecordingJobErrors() override { JobErrors_Set(nullptr); }
+  void Report(const char* message) override {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_messages.emplace_back(message);
+  }
+  void DescribeCurrentException(char* out, size_t size) override { JobErrors_DescribeStandard(out, size); }
+  std::vector<std::string> Messages() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_messages;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<std::string> m_messages;
 };

@@ -11,8 +11,15 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "RunnerTestSupport.h"
+#include "Files/Event/ObjectLists.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/TimeLine/TimeLineTable.h"
 #include "tools/gamedata/HeaderWriter.h"
+#include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/OptionWriter.h"
+#include "tools/gamedata/TimelineWriter.h"
 
 namespace {
 
@@ -364,6 +371,46 @@ TEST_F(StartupInProcess, PhaseTwoRunsOnTheSecondCallAndReportsSpineErrors) {
       console.Has("Spine Errors Detected: 1 errors found - last error:\nbad bone\n see console output for "
                   "further errors"));
   g_totalSpineErrors = 0;
+}
+
+TEST_F(StartupInProcess, QuitFreesInstancesObjectListsAndTimelines) {
+  TempDir dir;
+  gamedata::GameDataWriter w;
+  gamedata::HeaderSpec h;
+  gamedata::WriteHeader(w, h);
+  w.AddChunk("GLOB").U32(0);
+  gamedata::ObjectListSpec objects;
+  objects.objects.resize(2);
+  objects.objects[0].name = "obj_base";
+  objects.objects[1].name = "obj_child";
+  objects.objects[1].parentIndex = 0;
+  gamedata::WriteObjects(w, objects, h.version);
+  gamedata::TimelineListSpec timelines;
+  timelines.timelines.resize(1);
+  timelines.timelines[0].name = "tl_intro";
+  gamedata::WriteTimelines(w, timelines);
+  w.PlaceStringTable();
+  const std::string game = dir.File("game.ios");
+  ASSERT_TRUE(gamedata::WriteFile(game, w.Finish()));
+  ConsoleCapture console;
+  ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
+  ASSERT_TRUE(BeginToEnd());
+  ASSERT_TRUE(BeginToEnd()) << console.Text();
+  ASSERT_GE(Object_TableCount(), 2);
+  ASSERT_EQ(TimeLine_Number(), 1);
+  // As a room makes them: each joins its object's lists and the id map.
+  CInstance::Alloc(0, 0, 100001, 0, true)->SetID(100001, true);
+  CInstance::Alloc(0, 0, 100002, 1, true)->SetID(100002, true);
+  Create_Object_Lists();
+  ASSERT_EQ(Instance_MapCount(), 2);
+  ASSERT_EQ(Object_Data(0)->m_AllInstances.count(), 2);
+
+  Quit();
+  EXPECT_EQ(Instance_MapCount(), 0);
+  EXPECT_EQ(Object_TableCount(), 0);
+  EXPECT_EQ(TimeLine_Number(), 0);
+  for (const auto& type : obj_has_event)
+    for (const SObjectList& list : type) ASSERT_EQ(list.objects, nullptr);
 }
 
 TEST_F(StartupInProcess, RunGameBuildsTheNextCommandLine) {
