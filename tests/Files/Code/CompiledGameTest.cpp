@@ -52,9 +52,12 @@ RValue& kzl_Script_who(CInstance* self, CInstance* other, RValue& result, int ar
 }
 
 int g_ctorId = 0;
+// Compiled code looks its static object up once; the test clears this so it
+// runs again after the static objects were reset (--gtest_repeat).
+QJObjectBase* g_cardStatics = nullptr;
 RValue& kzl_Script_Card(CInstance* self, CInstance*, RValue& result, int, RValue**) {
-  static QJObjectBase* statics = QJKZL_GetStaticObject(g_ctorId);
-  QJKZL_SetStaticObject(AsObject(self), statics);
+  if (g_cardStatics == nullptr) g_cardStatics = QJKZL_GetStaticObject(g_ctorId);
+  QJKZL_SetStaticObject(AsObject(self), g_cardStatics);
   QJKZL_SetObjectConstructorName(AsObject(self), "Card");
   return result;
 }
@@ -194,6 +197,7 @@ TEST_F(CompiledGame, UnboundMethodsOfOneFunctionAreTheSameValue) {
 
 TEST_F(CompiledGame, ConstructorsMustBeCalledThroughNewAndKeepTheFirstClassName) {
   g_ctorId = AddScript(&g_card, true);
+  g_cardStatics = nullptr;
   QJObjectBase* direct = NewStruct();
   QJRValue result;
   EXPECT_EQ(ScriptErrorOf([&] { kzl_Script_Card(AsInstance(direct), nullptr, result, 0, nullptr); }),
@@ -259,6 +263,7 @@ TEST_F(CompiledGame, CodeUnitsRunEventAndScriptFunctionsAndConstants) {
       {"kzl_Script_who", kzl_Script_who, nullptr},
   };
   QJC_StubSetFunctionTable(table, 2);
+  g_eventRuns = 0;
   const int eventPosition = Code_CreateEntry(0, false);
   const int scriptPosition = Code_CreateEntry(1, false);
   EXPECT_EQ(Code_CreateEntry(-1, false), 2);

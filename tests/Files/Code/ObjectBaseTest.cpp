@@ -176,6 +176,9 @@ TEST_F(ObjectBase, ObjectsMadeDuringACollectionAvoidItsRange) {
 namespace {
 
 TEST_F(ObjectBase, MarkingSetsTheCounterAndTheSlotBitOnce) {
+  // A collection pass of its own, as the collector starts one: a recycled
+  // object may carry the mark of an earlier run of this test.
+  ++QJObjectBase::ms_currentCounter;
   QJObjectBase* object = NewStruct();
   std::vector<uint32_t> bitmap(static_cast<size_t>(SlotTable_Stats().capacity / 32 + 1), 0u);
   const int slots = static_cast<int>(bitmap.size()) * 32;

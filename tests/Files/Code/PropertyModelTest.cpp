@@ -281,11 +281,14 @@ TEST_F(PropertyModel, HooksComeFromTheFirstObjectOfTheChainThatHasThem) {
 TEST_F(PropertyModel, ReadingANewNameRegistersIt) {
   QJObjectBase* object = PlainStruct();
   object->Add("x", 1.0, MEMBER_DEFAULT);  // the object has a member map
-  ASSERT_LT(Code_Variable_Find_Slot_From_Name(nullptr, "name_nobody_used"), 0);
+  // A new name on every run: names stay registered for the process.
+  static int run = 0;
+  const std::string name = "name_nobody_used_" + std::to_string(run++);
+  ASSERT_LT(Code_Variable_Find_Slot_From_Name(nullptr, name.c_str()), 0);
   RValue found;
-  JS_DefaultGetOwnProperty(object, &found, "name_nobody_used");
+  JS_DefaultGetOwnProperty(object, &found, name.c_str());
   EXPECT_EQ(found.kind, VALUE_UNSET);
-  EXPECT_GE(Code_Variable_Find_Slot_From_Name(nullptr, "name_nobody_used"), 0);
+  EXPECT_GE(Code_Variable_Find_Slot_From_Name(nullptr, name.c_str()), 0);
 }
 
 // ---- [[Delete]] ----

@@ -95,7 +95,7 @@ TEST(GlobalObjects, TheContainerHoldsEachObjectOnceAndShrinksWhenEmptied) {
 }
 
 TEST_F(WeakRefs, NativeObjectsOfOneFamilyShareOnePrototype) {
-  static QJObjectBase* cache = nullptr;
+  QJObjectBase* cache = nullptr;
   PropListEntry entries[] = {{"value", Fake, nullptr}};
   QJObjectBase* first = NewStruct();
   QJObjectBase* second = NewStruct();
