@@ -91,6 +91,47 @@ TEST_F(ResampleTest, CrossesIntoTheNextQueuedBufferWithinARender) {
   EXPECT_EQ(queued, 1);
 }
 
+TEST_F(ResampleTest, AtTheOutputsRateFramesAreCopiedAcrossLoopsAndQueuedBuffers) {
+  // A loop of 16-bit stereo (converted while copied), and a stream of two
+  // queued buffers, both at the device's 48 kHz: output frame k is source
+  // frame k exactly, wraps and buffer changes included.
+  std::vector<int16_t> stereo(2 * 600);
+  for (size_t i = 0; i < stereo.size(); ++i) stereo[i] = static_cast<int16_t>(i * 10 - 4000);
+  Reopen(AL_FORMAT_STEREO_FLOAT32);
+  uint32_t looped = StaticSource(Buffer(stereo, AL_FORMAT_STEREO16, 48000));
+  qjalSourcei(looped, AL_NO_SPATIALISATION, 1);
+  qjalSourcei(looped, AL_LOOPING, 1);
+  qjalSourced(looped, AL_LOOP_START, 100.0 / 48000);
+  qjalSourced(looped, AL_LOOP_END, 300.0 / 48000);
+  qjalSourcePlay(looped);
+  uint32_t index = 0;
+  for (int block = 0; block < 3; ++block) {
+    device_->Render(256);
+    for (int k = 0; k < 256; ++k) {
+      for (int c = 0; c < 2; ++c)
+        ASSERT_FLOAT_EQ(Out(k, c), static_cast<float>(stereo[index * 2 + c]) / 32768.0f)
+            << "block " << block << " frame " << k << " channel " << c;
+      index = index + 1 == 300 ? 100 : index + 1;
+    }
+    EXPECT_EQ(Source(looped)->playPosition, index);
+  }
+
+  Reopen(AL_FORMAT_MONO_FLOAT32);
+  std::vector<float> first = Ramp(200, 0.0f), second = Ramp(2000, 1000.0f);
+  uint32_t stream = 0;
+  qjalGenSources(1, &stream);
+  Unpanned(stream);
+  qjalSourcei(stream, AL_SOURCE_TYPE, AL_STREAMING);
+  int buffers[2] = {static_cast<int>(Buffer(first, AL_FORMAT_MONO_FLOAT32, 48000)),
+                    static_cast<int>(Buffer(second, AL_FORMAT_MONO_FLOAT32, 48000))};
+  qjalSourceQueueBuffers(stream, 2, buffers);
+  qjalSourcePlay(stream);
+  device_->Render(512);
+  for (int k = 0; k < 512; ++k)
+    ASSERT_EQ(Out(k, 0), k < 200 ? static_cast<float>(k) : static_cast<float>(k - 200 + 1000)) << k;
+  EXPECT_EQ(Source(stream)->playPosition, 312u);
+}
+
 TEST_F(ResampleTest, DataRunningOutMidRenderAddsNothingAfterIt) {
   std::vector<float> data(100, 1.0f);
   uint32_t id = Unpanned(StaticSource(Buffer(data, AL_FORMAT_MONO_FLOAT32, 48000)));

@@ -40,6 +40,9 @@ const T* PartnerOf(const ALsource* source, const ALbuffer* reading, uint32_t ind
   return FrameAt<T, C>(reading, index);
 }
 
+// One source frame per output frame, in 14-bit fixed point.
+constexpr uint32_t kUnitStep = 16384;
+
 template <typename T, int C>
 int Resample(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevice_struct* device) {
   if (device->m_frequency <= 0 || !buffer->data) return 0;
@@ -60,9 +63,24 @@ int Resample(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevi
     return looping && at < b->loopEnd ? std::min(b->loopEnd, b->frameCount) : b->frameCount;
   };
   uint32_t limit = limitFor(reading, index);
+  // A step of exactly one frame from a whole position never leaves whole
+  // positions: the partner's weight is 0, so runs of frames are converted
+  // as they are, up to the next place a wrap rule may apply.
+  const bool unitStep = step == kUnitStep && fraction == 0;
   for (int k = 0; k < frames; ++k) {
-    const float t = static_cast<float>(fraction) * (1.0f / 16384.0f);
-    for (int q = 0; q < C; ++q) out[k * C + q] = SampleValue(partner + q) * t + SampleValue(current + q) * (1.0f - t);
+    if (unitStep) {
+      const int run = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(frames - k), limit - index));
+      const T* from = base + static_cast<size_t>(index) * C;
+      float* to = out + static_cast<size_t>(k) * C;
+      for (int i = 0; i < run * C; ++i) to[i] = SampleValue(from + i);
+      // Advance from the last frame written, as the general path would.
+      k += run - 1;
+      index += static_cast<uint32_t>(run - 1);
+    } else {
+      const float t = static_cast<float>(fraction) * (1.0f / 16384.0f);
+      for (int q = 0; q < C; ++q)
+        out[k * C + q] = SampleValue(partner + q) * t + SampleValue(current + q) * (1.0f - t);
+    }
 
     const uint32_t sum = fraction + step;
     uint32_t next = index + (sum >> 14);
