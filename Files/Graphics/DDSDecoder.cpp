@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Files/Graphics/GraphicsLog.h"
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/ImageMemory.h"
 
@@ -57,6 +58,12 @@ unsigned char* ReadDDSFile(const void* data, int size, int* width, int* height, 
                            eTextureFormat* format, bool, int* extra1, int* extra2) {
   int start = 0;
   if (!ParseHeader(data, size, width, height, mipCount, format, extra1, extra2, &start)) return nullptr;
+  // A header alone has nothing to upload; an empty block would be taken for
+  // texture data.
+  if (size <= start) {
+    GraphicsLog("ReadDDSFile: the file holds a header but no texture data\n");
+    return nullptr;
+  }
   size_t length = size_t(size - start);
   unsigned char* payload = static_cast<unsigned char*>(ImageMemory::Alloc(length));
   if (payload) std::memcpy(payload, static_cast<const unsigned char*>(data) + start, length);

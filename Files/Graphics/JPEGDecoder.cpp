@@ -113,6 +113,15 @@ void ConvertScanline(const JSAMPLE* in, unsigned char* out, int width, int compo
   }
 }
 
+// Data that ended early decodes to grey filler; such an image is refused,
+// unless all that was missing is the final end-of-image marker: a single
+// scan whose entropy data never ran short (the decoder warns when it has to
+// pad bits) has every line. Images of several scans are refused, as a scan
+// missing whole cannot be told from the end.
+bool OnlyTheEndMarkerWasMissing(bool multipleScans, j_decompress_ptr info) {
+  return !multipleScans && info->err->num_warnings == 0;
+}
+
 // The libjpeg part; free of C++ objects because errors leave it by long jump.
 bool RunDecode(Decode* d, const void* data, int size, bool headerOnly) {
   d->info.err = jpeg_std_error(&d->errors.standard);
@@ -130,6 +139,7 @@ bool RunDecode(Decode* d, const void* data, int size, bool headerOnly) {
     return false;
   if (headerOnly) return true;
   jpeg_start_decompress(&d->info);
+  const bool multipleScans = jpeg_has_multiple_scans(&d->info);
   int components = d->info.output_components;
   if (components != 1 && components != 3 && components != 4) return false;
   d->pixels = static_cast<unsigned char*>(ImageMemory::Alloc(size_t(d->width) * d->height * 4));
@@ -142,8 +152,7 @@ bool RunDecode(Decode* d, const void* data, int size, bool headerOnly) {
     ConvertScanline(d->scanline, d->pixels + size_t(y) * d->width * 4, d->width, components);
   }
   jpeg_finish_decompress(&d->info);
-  // Data that ended early decodes to grey filler; such an image is refused.
-  return !d->source.ranOut;
+  return !d->source.ranOut || OnlyTheEndMarkerWasMissing(multipleScans, &d->info);
 }
 
 bool DecodeJPEG(Decode* d, const void* data, int size, bool headerOnly) {

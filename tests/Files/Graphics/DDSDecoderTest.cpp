@@ -3,6 +3,7 @@
 #include "DecodedPixels.h"
 #include "Files/Graphics/ImageDecode.h"
 #include "ImageEncoders.h"
+#include "tests/Files/Runner/RunnerTestSupport.h"
 
 namespace {
 
@@ -93,6 +94,21 @@ TEST(DDSDecoder, ShortOrForeignDataIsRefused) {
   EXPECT_FALSE(ReadDDSFileHeader(wrongMagic.data(), int(wrongMagic.size()), &w, &h, &mips, &format, false));
   EXPECT_EQ(ReadDDSFile(wrongMagic.data(), int(wrongMagic.size()), &w, &h, &mips, &format, false), nullptr);
   EXPECT_FALSE(ReadDDSFileHeader(nullptr, 200, &w, &h, &mips, &format, false));
+}
+
+TEST(DDSDecoder, AHeaderWithoutTextureDataIsRefusedWithAMessage) {
+  for (uint32_t fourCC : {kDXT5, kDX10, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(fourCC);
+    DDSSpec spec;
+    spec.fourCC = fourCC;
+    Bytes file = EncodeDDS(spec);  // no payload
+    int w, h, mips;
+    eTextureFormat format;
+    EXPECT_TRUE(ReadDDSFileHeader(file.data(), int(file.size()), &w, &h, &mips, &format, false));
+    runner_test::ConsoleCapture console;
+    EXPECT_EQ(ReadDDSFile(file.data(), int(file.size()), &w, &h, &mips, &format, false), nullptr);
+    EXPECT_EQ(console.Text(), "ReadDDSFile: the file holds a header but no texture data\n");
+  }
 }
 
 }  // namespace

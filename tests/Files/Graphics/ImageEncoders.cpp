@@ -96,7 +96,7 @@ Bytes EncodeRGBAPNG(const Image& image) {
 
 // JPEG -----------------------------------------------------------------------------
 
-Bytes EncodeJPEG(int width, int height, int components, const Bytes& samples, int quality) {
+Bytes EncodeJPEG(int width, int height, int components, const Bytes& samples, int quality, bool progressive) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -110,6 +110,7 @@ Bytes EncodeJPEG(int width, int height, int components, const Bytes& samples, in
   info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(info.next_scanline) * width * components);

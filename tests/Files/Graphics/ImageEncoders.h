@@ -34,7 +34,8 @@ Bytes EncodePNG(const PNGSpec& spec);
 Bytes EncodeRGBAPNG(const Image& image);
 
 // JPEG (libjpeg): components 1 (grey), 3 (RGB) or 4 (CMYK, stored as is) -----------
-Bytes EncodeJPEG(int width, int height, int components, const Bytes& samples, int quality);
+Bytes EncodeJPEG(int width, int height, int components, const Bytes& samples, int quality,
+                 bool progressive = false);
 
 // GIF (giflib): one frame of palette indexes; transparentIndex -1 writes no
 // graphic-control block. localMap puts the palette on the frame instead of the screen.

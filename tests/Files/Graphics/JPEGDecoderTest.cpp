@@ -2,6 +2,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "DecodedPixels.h"
@@ -90,7 +91,7 @@ TEST(JPEGDecoder, TruncatedOrCorruptDataYieldsNoImage) {
   for (auto& s : samples) s = uint8_t(random());
   Bytes file = EncodeJPEG(40, 40, 3, samples, 75);
   int w = 0, h = 0;
-  for (size_t cut : {size_t(0), size_t(2), size_t(100), file.size() / 2, file.size() - 2}) {
+  for (size_t cut : {size_t(0), size_t(2), size_t(100), file.size() / 2, file.size() - 3}) {
     Bytes part(file.begin(), file.begin() + cut);
     EXPECT_EQ(ReadJPEGFile(part.data(), int(part.size()), &w, &h, false), nullptr) << cut;
     EXPECT_EQ(w, -1);
@@ -100,6 +101,28 @@ TEST(JPEGDecoder, TruncatedOrCorruptDataYieldsNoImage) {
   Bytes badMarker = file;
   badMarker[1] = 0x00;  // no start-of-image marker
   EXPECT_EQ(ReadJPEGFile(badMarker.data(), int(badMarker.size()), &w, &h, false), nullptr);
+}
+
+TEST(JPEGDecoder, AFileMissingOnlyItsEndMarkerDecodesWhole) {
+  std::mt19937 random(11);
+  Bytes samples(40 * 40 * 3);
+  for (auto& s : samples) s = uint8_t(random());
+  Bytes file = EncodeJPEG(40, 40, 3, samples, 75);
+  ASSERT_EQ(file[file.size() - 2], 0xFF);
+  ASSERT_EQ(file[file.size() - 1], 0xD9);
+  int w = 0, h = 0;
+  Pixels whole(ReadJPEGFile(file.data(), int(file.size()), &w, &h, false));
+  ASSERT_TRUE(whole);
+  Pixels cut(ReadJPEGFile(file.data(), int(file.size()) - 2, &w, &h, false));
+  ASSERT_TRUE(cut) << "every line is there";
+  EXPECT_EQ(w, 40);
+  EXPECT_TRUE(std::equal(whole.get(), whole.get() + 40 * 40 * 4, cut.get()));
+
+  // Several scans: a scan missing whole looks the same as the end, so the
+  // missing marker is not forgiven there.
+  Bytes progressive = EncodeJPEG(40, 40, 3, samples, 75, true);
+  EXPECT_TRUE(Pixels(ReadJPEGFile(progressive.data(), int(progressive.size()), &w, &h, false)));
+  EXPECT_EQ(ReadJPEGFile(progressive.data(), int(progressive.size()) - 2, &w, &h, false), nullptr);
 }
 
 }  // namespace
