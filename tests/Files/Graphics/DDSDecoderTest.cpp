@@ -1,13 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "DecodedPixels.h"
 #include "Files/Graphics/ImageDecode.h"
+#include "Files/Base/Console.h"
 #include "ImageEncoders.h"
-#include "tests/Files/Runner/RunnerTestSupport.h"
 
 namespace {
 
 constexpr uint32_t kDXT5 = 0x35545844, kDX10 = 0x30315844, kDXT1 = 0x31545844;
+
+// The debug console's lines while alive, kept off standard output.
+class ConsoleLines {
+ public:
+  ConsoleLines() {
+    s_text.clear();
+    g_pOutputFunc = [](const char* text) { s_text += text; };
+    g_fInhibitDefaultOutput = true;
+  }
+  ~ConsoleLines() {
+    g_pOutputFunc = nullptr;
+    g_fInhibitDefaultOutput = false;
+  }
+  const std::string& Text() const { return s_text; }
+
+ private:
+  static inline std::string s_text;
+};
 
 // A valid DXT5 header with one field changed.
 template <typename Change>
@@ -105,7 +125,7 @@ TEST(DDSDecoder, AHeaderWithoutTextureDataIsRefusedWithAMessage) {
     int w, h, mips;
     eTextureFormat format;
     EXPECT_TRUE(ReadDDSFileHeader(file.data(), int(file.size()), &w, &h, &mips, &format, false));
-    runner_test::ConsoleCapture console;
+    ConsoleLines console;
     EXPECT_EQ(ReadDDSFile(file.data(), int(file.size()), &w, &h, &mips, &format, false), nullptr);
     EXPECT_EQ(console.Text(), "ReadDDSFile: the file holds a header but no texture data\n");
   }
