@@ -46,6 +46,27 @@ bool UsableVertices(Buffer_Vertex* vertices, const std::string& prefix, const ch
   return true;
 }
 
+// Checks a range of vertices and cuts `count` to the vertices that exist from
+// `first` on; the format, or null after raising with `prefix`.
+const VertexFormat* VertexRange(const Buffer_Vertex& vertices, const std::string& prefix, int first,
+                                int& count) {
+  if (count < 1) {
+    QJError("%sSpecified number of verts invalid.", prefix.c_str());
+    return nullptr;
+  }
+  if (first < 0 || first >= vertices.m_NumVerts) {
+    QJError("%sSpecified start vertex out of range.", prefix.c_str());
+    return nullptr;
+  }
+  const VertexFormat* format = GetVertexFormat(vertices.m_Format);
+  if (format == nullptr) {
+    QJError("%svertex format is invalid.", prefix.c_str());
+    return nullptr;
+  }
+  count = std::min(count, vertices.m_NumVerts - first);
+  return format;
+}
+
 // Creates a buffer holding `count` vertices from `first` on.
 void CreateFromVertices(RValue& result, const Buffer_Vertex& vertices, const VertexFormat& format, int type,
                         int alignment, int first, int count) {
@@ -137,20 +158,8 @@ void F_BufferCreateFromVertexBufferExt(RValue& result, CInstance*, CInstance*, i
     QJError("buffer_create_from_vertex_buffer_ext: Illegal alignment size");
     return;
   }
-  if (count < 1) {
-    QJError("buffer_create_from_vertex_buffer_ext: Specified number of verts invalid.");
-    return;
-  }
-  if (first < 0 || first >= vertices->m_NumVerts) {
-    QJError("buffer_create_from_vertex_buffer_ext: Specified start vertex out of range.");
-    return;
-  }
-  const VertexFormat* format = GetVertexFormat(vertices->m_Format);
-  if (format == nullptr) {
-    QJError("buffer_create_from_vertex_buffer_ext: vertex format is invalid.");
-    return;
-  }
-  count = std::min(count, vertices->m_NumVerts - first);
+  const VertexFormat* format = VertexRange(*vertices, prefix, first, count);
+  if (format == nullptr) return;
   CreateFromVertices(result, *vertices, *format, type, alignment, first, count);
 }
 
@@ -161,23 +170,11 @@ void F_BufferCopyFromVertexBuffer(RValue&, CInstance*, CInstance*, int argumentC
   if (!UsableVertices(vertices, prefix, "Illegal Vertex Buffer Index", "copy")) return;
   const int first = QJGetInt32(arguments, 1);
   int count = QJGetInt32(arguments, 2);
-  if (count < 1) {
-    QJError("buffer_copy_from_vertex_buffer: Specified number of verts invalid.");
-    return;
-  }
-  if (first < 0 || first >= vertices->m_NumVerts) {
-    QJError("buffer_copy_from_vertex_buffer: Specified start vertex out of range.");
-    return;
-  }
-  const VertexFormat* format = GetVertexFormat(vertices->m_Format);
-  if (format == nullptr) {
-    QJError("buffer_copy_from_vertex_buffer: vertex format is invalid.");
-    return;
-  }
+  const VertexFormat* format = VertexRange(*vertices, prefix, first, count);
+  if (format == nullptr) return;
   IBuffer* destination =
       BufferArgument(arguments, 3, "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index");
   if (destination == nullptr) return;
-  count = std::min(count, vertices->m_NumVerts - first);
   const int vertexSize = format->m_ByteSize;
   const bool mayGrow = destination->Type() == eBuffer_Format_Grow || destination->Size() == 0;
   IBuffer::CopyMemoryToBuffer(destination, vertices->m_pData, vertices->m_NumVerts * vertexSize,

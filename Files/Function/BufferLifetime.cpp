@@ -27,6 +27,13 @@ bool CanHoldHandle(const RValue& value) {
   }
 }
 
+// The buffer of the first argument for the queries that answer -1: other
+// kinds and free slots give null without an error.
+IBuffer* QuietBufferArgument(RValue* arguments) {
+  if (!CanHoldHandle(arguments[0])) return nullptr;
+  return GetIBuffer(BufferHandleArgument(arguments, 0));
+}
+
 // A result buffer for a compressed or decompressed block: the source's type
 // and alignment; it owns the block (a fast one copies it, and the block goes).
 void AdoptBlock(RValue& result, IBuffer& source, unsigned char* block, unsigned int length) {
@@ -83,17 +90,13 @@ void F_BufferExists(RValue& result, CInstance*, CInstance*, int argumentCount, R
 void F_BufferGetType(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<1> arguments(argumentCount, given);
   SetRealResult(result, -1);
-  if (!CanHoldHandle(arguments[0])) return;
-  const int handle = BufferHandleArgument(arguments, 0);
-  if (IBuffer* buffer = GetIBuffer(handle)) SetRealResult(result, buffer->Type());
+  if (IBuffer* buffer = QuietBufferArgument(arguments)) SetRealResult(result, buffer->Type());
 }
 
 void F_BufferGetAlignment(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<1> arguments(argumentCount, given);
   SetRealResult(result, -1);
-  if (!CanHoldHandle(arguments[0])) return;
-  const int handle = BufferHandleArgument(arguments, 0);
-  if (IBuffer* buffer = GetIBuffer(handle)) SetRealResult(result, buffer->Alignment());
+  if (IBuffer* buffer = QuietBufferArgument(arguments)) SetRealResult(result, buffer->Alignment());
 }
 
 void F_BufferSizeof(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
