@@ -3,6 +3,7 @@
 // raised with the built-in's own message.
 #include <cstdint>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/Compare.h"
@@ -10,7 +11,6 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/ArrayBuiltins.h"
-#include "Files/Function/ArrayOwner.h"
 #include "Files/Function/BuiltinArguments.h"
 #include "Files/Support/Maths.h"
 
@@ -161,7 +161,7 @@ void F_ArrayGet2D(RValue& result, CInstance*, CInstance*, int count, RValue* giv
   }
   const int i = QJGetInt32(arguments, 1);
   const int j = QJGetInt32(arguments, 2);
-  ArrayOwnerScope owner(target->pRefArray->m_Owner);
+  Setting<int64_t> owner(g_CurrentArrayOwner, target->pRefArray->m_Owner);
   Scratch scratch;
   RValue* inner = InnerArray(target, i, false, scratch.value, "array_get_2d",
                              "array_get_2D :: first referenced entry is not an array");
@@ -177,7 +177,7 @@ void F_ArrayGet2D(RValue& result, CInstance*, CInstance*, int count, RValue* giv
 
 // The write of array_set_2D and its pre form; false after a raised error.
 bool Set2D(RValue* target, int i, int j, RValue* value, const char* form, const char* notArray) {
-  ArrayOwnerScope owner(target->pRefArray->m_Owner);
+  Setting<int64_t> owner(g_CurrentArrayOwner, target->pRefArray->m_Owner);
   Scratch scratch;
   RValue* inner = InnerArray(target, i, true, scratch.value, form, notArray);
   if (inner == nullptr) return false;
@@ -220,7 +220,7 @@ void F_ArraySet2DPost(RValue& result, CInstance*, CInstance*, int count, RValue*
   }
   const int i = QJGetInt32(arguments, 1);
   const int j = QJGetInt32(arguments, 2);
-  ArrayOwnerScope owner(target->pRefArray->m_Owner);
+  Setting<int64_t> owner(g_CurrentArrayOwner, target->pRefArray->m_Owner);
   Scratch scratch;
   RValue* inner = InnerArray(target, i, true, scratch.value, "array_set_2d_post",
                              "array_set_2D_post :: first referenced entry is not an array");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -12,7 +13,6 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/ArrayBuiltins.h"
-#include "Files/Function/ArrayOwner.h"
 #include "Files/Function/BuiltinArguments.h"
 
 namespace {
@@ -97,7 +97,7 @@ void F_ArrayCopy(RValue&, CInstance*, CInstance*, int count, RValue* arguments) 
     COPY_RValue(&taken[static_cast<size_t>(k)], &src->m_Array[range.start + k * range.step]);
   }
   const int base = static_cast<int>(std::trunc(first));
-  ArrayOwnerScope owner(dest->m_Owner);
+  Setting<int64_t> owner(g_CurrentArrayOwner, dest->m_Owner);
   for (int k = range.number - 1; k >= 0; --k) WriteAt(dest, base + k, &taken[static_cast<size_t>(k)]);
   for (RValue& value : taken) FREE_RValue(&value);
 }
@@ -113,7 +113,7 @@ void F_ArrayPush(RValue&, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
   RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0, true);
   if (array == nullptr || count < 2) return;
-  ArrayOwnerScope owner(array->m_Owner);
+  Setting<int64_t> owner(g_CurrentArrayOwner, array->m_Owner);
   const int length = array->m_length;
   for (int k = count - 2; k >= 0; --k) WriteAt(array, length + k, &given[k + 1]);
 }
@@ -160,7 +160,7 @@ void F_ArrayInsert(RValue&, CInstance*, CInstance*, int count, RValue* given) {
                  sizeof(RValue) * static_cast<size_t>(length - index));
     std::memset(&array->m_Array[index], 0, sizeof(RValue) * static_cast<size_t>(k));
   }
-  ArrayOwnerScope owner(array->m_Owner);
+  Setting<int64_t> owner(g_CurrentArrayOwner, array->m_Owner);
   for (int v = k - 1; v >= 0; --v) WriteAt(array, index + v, &given[v + 2]);
 }
 

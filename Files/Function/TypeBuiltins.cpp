@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -25,25 +26,6 @@ constexpr char kStructLiteralPrefix[] = "___struct___";
 constexpr int kFirstScriptId = 100000;
 constexpr uint32_t kBuiltinIndexMask = 0xFFFFFF;
 constexpr uint32_t kAssetIdBit = 0x1000000;
-
-// Errors are suppressed for a read; both flags are as they were after it,
-// on every way out.
-class SuppressedErrors {
- public:
-  SuppressedErrors() : m_suppress(g_fSuppressErrors), m_occurred(Code_Error_Occured) {
-    g_fSuppressErrors = true;
-  }
-  ~SuppressedErrors() {
-    g_fSuppressErrors = m_suppress;
-    Code_Error_Occured = m_occurred;
-  }
-  SuppressedErrors(const SuppressedErrors&) = delete;
-  SuppressedErrors& operator=(const SuppressedErrors&) = delete;
-
- private:
-  bool m_suppress;
-  bool m_occurred;
-};
 
 // The kind tests: one handler per test, each reading one argument (undefined
 // when none is given) and answering a bool.
@@ -191,7 +173,8 @@ void F_IsInstanceof(RValue& result, CInstance*, CInstance*, int count, RValue* g
 }  // namespace
 
 double QJGetRealNoErr(RValue* arguments, int index) {
-  SuppressedErrors suppressed;
+  Setting<bool> occurred(Code_Error_Occured, Code_Error_Occured);  // put back whatever the read reports
+  Setting<bool> suppressed(g_fSuppressErrors, true);
   return QJGetReal(arguments, index);
 }
 
