@@ -5,6 +5,7 @@
 #include "Files/Base/CHashMap.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/CompiledCalls.h"
 #include "Files/Script/Script.h"
 #include "Files/Script/ScriptTableInternal.h"
 
@@ -17,6 +18,16 @@ std::vector<char*> g_Script_Main_names;
 namespace {
 CHashMap<int, CScript*, 3>* g_pHashScriptIndex = nullptr;
 CHashMap<void*, CScript*, 3>* g_pHashScriptRef = nullptr;
+
+// The direct-call table and the lookup caches hold scripts of the table as it
+// was; any change to the table drops them.
+void DropScriptCaches() {
+  QJKZL_ResetScriptTable();
+  delete g_pHashScriptIndex;
+  delete g_pHashScriptRef;
+  g_pHashScriptIndex = nullptr;
+  g_pHashScriptRef = nullptr;
+}
 
 constexpr const char kScriptPrefix[] = "kzl_Script_";
 constexpr size_t kScriptPrefixLength = sizeof kScriptPrefix - 1;
@@ -32,6 +43,7 @@ char* Script_CopyName(const char* text) {
 }
 
 void Script_EmptyTable() {
+  DropScriptCaches();
   for (CScript* script : g_Script_Main) delete script;
   for (char* name : g_Script_Main_names) delete[] name;
   g_Script_Main.clear();
@@ -53,11 +65,6 @@ void Script_Free() {
   delete[] g_ppGlobalScripts;
   g_ppGlobalScripts = nullptr;
   g_nGlobalScriptUnits = 0;
-  // The caches would answer scripts that are gone.
-  delete g_pHashScriptIndex;
-  delete g_pHashScriptRef;
-  g_pHashScriptIndex = nullptr;
-  g_pHashScriptRef = nullptr;
 }
 
 void FINALIZE_Script_Main() { Script_Free(); }
@@ -138,6 +145,7 @@ CScript* Script_FindCallQJC(PFUNC_QJC function) {
 }
 
 int Script_StubAdd(QJCompiledFunction* entry, bool constructor) {
+  DropScriptCaches();
   auto* script = new CScript();
   script->m_pCompiledEntry = entry;
   script->m_name = entry->name;
