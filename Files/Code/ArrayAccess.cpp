@@ -1,5 +1,6 @@
 #include "Files/Code/ArrayAccess.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Code/CollectorStub.h"
@@ -65,11 +66,29 @@ void MakePrivateForWrite(RValue* value, QJObjectBase* parent) {
   if (array->m_Owner != g_CurrentArrayOwner && array->m_refCount != 1) CopyForWrite(value, parent);
 }
 
-void Grow(RefDynamicArrayOfRValue* array, int index) {
-  const int32_t length = index + 1;
-  array->m_Array = static_cast<RValue*>(QJRealloc(array->m_Array, sizeof(RValue) * static_cast<size_t>(length)));
+// The most elements an array may hold: its storage stays below 2 GiB, the
+// size the saved forms and the length field can describe.
+constexpr int64_t kMaxArrayLength = INT32_MAX / static_cast<int64_t>(sizeof(RValue));
+
+// Makes room up to index. On a refused index or a failed reallocation the
+// array keeps its old storage and length, a script error is raised and the
+// answer (when errors are suppressed) is false.
+bool Grow(RefDynamicArrayOfRValue* array, int index) {
+  const int64_t length = static_cast<int64_t>(index) + 1;
+  if (length > kMaxArrayLength) {
+    QJError("array index %d is too large (an array holds at most %lld elements)", index,
+            static_cast<long long>(kMaxArrayLength));
+    return false;
+  }
+  void* grown = QJRealloc(array->m_Array, sizeof(RValue) * static_cast<size_t>(length));
+  if (grown == nullptr) {
+    QJError("out of memory growing an array to %lld elements", static_cast<long long>(length));
+    return false;
+  }
+  array->m_Array = static_cast<RValue*>(grown);
   std::memset(&array->m_Array[array->m_length], 0, sizeof(RValue) * static_cast<size_t>(length - array->m_length));
-  array->m_length = length;
+  array->m_length = static_cast<int32_t>(length);
+  return true;
 }
 
 bool IsProperty(const RValue* value) {
@@ -131,7 +150,7 @@ RValue* ARRAY_LVAL_RValue(RValue* value, int index) {
     FillOutOfRange(index, array->m_length);
     return nullptr;
   }
-  if (index >= array->m_length) Grow(array, index);
+  if (index >= array->m_length && !Grow(array, index)) return nullptr;
   return &array->m_Array[index];
 }
 
@@ -218,11 +237,13 @@ bool GET_RValue(RValue* result, RValue* container, QJObjectBase* self, int index
   if (array != nullptr) {
     GiveToken(array);
     if (index >= 0 && prepare && partOfWrite) {
-      if (index >= array->m_length) Grow(array, index);
+      // The private copy comes first: growing the shared record would change
+      // the length every other holder sees.
       if (g_fCopyOnWriteEnabled && array->m_Owner != g_CurrentArrayOwner) {
         CopyForWrite(container, g_pGetRValueContainer);
         array = container->pRefArray;
       }
+      if (index >= array->m_length) Grow(array, index);
     }
     if (index >= 0 && index < array->m_length && array->m_Array != nullptr) {
       RValue* element = &array->m_Array[index];
@@ -259,7 +280,7 @@ void SET_RValue_Array(RValue* target, RValue* value, QJObjectBase* self, int ind
     RValue* oldStorage = array->m_Array;
     const bool inside = oldStorage != nullptr && value >= oldStorage && value < oldStorage + array->m_length;
     const ptrdiff_t position = inside ? value - oldStorage : 0;
-    Grow(array, index);
+    if (!Grow(array, index)) return;
     if (inside) value = array->m_Array + position;
   }
   if (index < 0) {
@@ -294,12 +315,10 @@ void SET_RValue(RValue* target, RValue* value, QJObjectBase* self, int index) {
   }
   // The value may live in what the release frees (never for a fresh array,
   // but a struct's member could be stored into the struct's own slot).
-  RValue kept;
-  COPY_RValue(&kept, value);
+  const QJRValue kept(*value);  // released also when the store raises
   MakeNewArray(target, GetContextStackTop());
   GiveToken(target->pRefArray);
-  SET_RValue_Array(target, &kept, self, index);
-  FREE_RValue(&kept);
+  SET_RValue_Array(target, const_cast<QJRValue*>(&kept), self, index);
 }
 
 QJObjectBase* CreateProperty(QJObjectBase* self, TRoutine getter, TRoutine setter) {

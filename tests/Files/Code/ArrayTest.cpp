@@ -1,5 +1,7 @@
 // Arrays as compiled code uses them: copy-on-write under owner tokens,
 // growth, element reads and writes, nested arrays and property objects.
+#include <climits>
+
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/GCArrayThing.h"
 #include "Files/Code/GameCodeApi.h"
@@ -162,6 +164,36 @@ TEST_F(Arrays, PrepareModeReadsMakeNestedArraysToWriteInto) {
   EXPECT_EQ(row.pRefArray->m_length, 2);
   EXPECT_STREQ(RValue_StringText(&row.pRefArray->m_Array[1]), "cell");
   g_pGetRValueContainer = nullptr;
+}
+
+TEST_F(Arrays, APrepareModeWriteIntoASharedArrayLeavesTheOtherHolderAlone) {
+  g_CurrentArrayOwner = 1;
+  QJRValue first;
+  QJArraySet(first, 0, QJRValue(10.0));
+  QJRValue second = first;
+  g_CurrentArrayOwner = 2;
+  QJRValue inner;
+  ASSERT_TRUE(GET_RValue(&inner, &second, nullptr, 4, true, true));
+  EXPECT_NE(second.pRefArray, first.pRefArray);
+  EXPECT_EQ(first.pRefArray->m_length, 1);
+  EXPECT_EQ(second.pRefArray->m_length, 5);
+  EXPECT_EQ(At(second, 0), 10.0);
+}
+
+TEST_F(Arrays, AnIndexNoArrayCanHoldIsAScriptErrorAndLeavesTheArray) {
+  for (int index : {INT_MAX, INT_MAX - 1, 1 << 30}) {
+    SCOPED_TRACE(index);
+    QJRValue array;
+    QJArraySet(array, 1, QJRValue(1.0));
+    EXPECT_NE(ScriptErrorOf([&] { QJArraySet(array, index, QJRValue(2.0)); }), "");
+    ASSERT_EQ(array.Kind(), VALUE_ARRAY);
+    EXPECT_EQ(array.pRefArray->m_length, 2);
+    QJRValue value(3.0);
+    EXPECT_NE(ScriptErrorOf([&] { SET_RValue(&array, &value, nullptr, index); }), "");
+    QJRValue inner;
+    EXPECT_NE(ScriptErrorOf([&] { GET_RValue(&inner, &array, nullptr, index, true, true); }), "");
+    EXPECT_EQ(array.pRefArray->m_length, 2);
+  }
 }
 
 TEST_F(Arrays, AnIndexedStoreIntoAPlainStructReplacesItByAnArray) {
