@@ -10,6 +10,7 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/Conversions.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
@@ -222,39 +223,54 @@ void QJSetUnhandledExceptionHandler(const RValue& handler, RValue* previous) {
   RValue_Assign(&g_UnhandledExceptionHandler, &handler);
 }
 
+namespace {
+
+// The report of an unhandled error: an error struct's long message and stack
+// trace, any other thrown value's string.
+void ReportUnhandled(const RValue& value) {
+  TErrStreamConsole report;
+  if (IsExceptionStruct(value)) {
+    const std::string rule(kReportRuleLength, '#');
+    QJObjectBase* error = value.pObj;
+    report.Output("%s\n", rule.c_str());
+    report.Output("%s", StringMember(error, "longMessage"));
+    report.Output("%s\n", rule.c_str());
+    RValue* trace = error->FindValue("stacktrace");
+    if (trace != nullptr && trace->Kind() == VALUE_ARRAY && trace->pRefArray != nullptr) {
+      for (int i = 0; i < trace->pRefArray->m_length; ++i) {
+        const char* line = RValue_StringText(&trace->pRefArray->m_Array[i]);
+        report.Output("%s\n", line ? line : "");
+      }
+    }
+  } else {
+    QJRValue text;
+    F_JS_ToString(text, value);
+    const char* string = RValue_StringText(&text);
+    report.Output("%s\n", string ? string : "");
+  }
+  Error_Show(report.Text(), true);
+}
+
+}  // namespace
+
 void QJCatchKZLException(const QJKZLException& exception) {
   int code = 1;
   if (RValue_IsCallable(&g_UnhandledExceptionHandler)) {
     QJRValue result;
     QJRValue argument(exception.value());
     RValue* arguments[1] = {&argument};
-    // Self and other are the global object once it exists.
-    QJKZL_CallMethod(nullptr, nullptr, result, 1, &g_UnhandledExceptionHandler, arguments);
-    g_fSuppressErrors = true;
-    code = INT32_RValue(&result);
-  } else {
-    TErrStreamConsole report;
-    const RValue& value = exception.value();
-    if (IsExceptionStruct(value)) {
-      const std::string rule(kReportRuleLength, '#');
-      QJObjectBase* error = value.pObj;
-      report.Output("%s\n", rule.c_str());
-      report.Output("%s", StringMember(error, "longMessage"));
-      report.Output("%s\n", rule.c_str());
-      RValue* trace = error->FindValue("stacktrace");
-      if (trace != nullptr && trace->Kind() == VALUE_ARRAY && trace->pRefArray != nullptr) {
-        for (int i = 0; i < trace->pRefArray->m_length; ++i) {
-          const char* line = RValue_StringText(&trace->pRefArray->m_Array[i]);
-          report.Output("%s\n", line ? line : "");
-        }
-      }
-    } else {
-      QJRValue text;
-      F_JS_ToString(text, value);
-      const char* string = RValue_StringText(&text);
-      report.Output("%s\n", string ? string : "");
+    CInstance* global = reinterpret_cast<CInstance*>(g_pGlobal);
+    try {
+      QJKZL_CallMethod(global, global, result, 1, &g_UnhandledExceptionHandler, arguments);
+      g_fSuppressErrors = true;
+      code = INT32_RValue(&result);
+    } catch (const QJKZLException& raised) {
+      // The handler's own error has no handler left to go to.
+      ReportUnhandled(raised.value());
+      code = 1;
     }
-    Error_Show(report.Text(), true);
+  } else {
+    ReportUnhandled(exception.value());
   }
   g_ReturnCode = code;
   g_pExitProcess(code);

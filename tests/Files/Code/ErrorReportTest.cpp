@@ -12,6 +12,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptRef.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Code/GameTestSupport.h"
 
 namespace {
@@ -214,6 +215,29 @@ TEST_F(ErrorReport, ARegisteredHandlerRunsOnceAndItsResultIsTheExitCode) {
   EXPECT_STREQ(g_handlerSaw->m_class, "QJKZLException");
   EXPECT_TRUE(g_fSuppressErrors);
   EXPECT_EQ(g_formCalls, 0);
+}
+
+CInstance* g_handlerSelf = nullptr;
+CInstance* g_handlerOther = nullptr;
+RValue& kzl_Script_unhandled_raises(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
+  g_handlerSelf = self;
+  g_handlerOther = other;
+  QJError("handler failed too");
+  return result;
+}
+
+TEST_F(ErrorReport, AHandlerThatRaisesIsReportedAndTheProcessEndsWithOne) {
+  QJObjectBase* global = NewStruct();
+  QJObjectBase* savedGlobal = g_pGlobal;
+  g_pGlobal = global;
+  QJRValue handler;
+  QJSetScriptRef(&handler, kzl_Script_unhandled_raises, nullptr);
+  QJSetUnhandledExceptionHandler(handler, nullptr);
+  EXPECT_EQ(RunEvent([] { kzl_Object_obj_carta_Create_0(nullptr, nullptr); }), 1);
+  g_pGlobal = savedGlobal;
+  EXPECT_NE(Shown().find("handler failed too"), std::string::npos) << Shown();
+  EXPECT_EQ(AsObject(g_handlerSelf), global);
+  EXPECT_EQ(AsObject(g_handlerOther), global);
 }
 
 TEST_F(ErrorReport, AThrownValueThatIsNotAnErrorStructReportsItsString) {
