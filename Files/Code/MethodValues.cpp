@@ -11,6 +11,7 @@
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
+#include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
@@ -248,8 +249,6 @@ void F_MethodCall(RValue& result, CInstance* self, CInstance* other, int argumen
   if (argumentCount >= 4) count = QJGetInt32(arguments, 3);
   if (offset < 0) offset += length;
   offset = std::clamp(offset, 0, length);
-  RValue* stackPointers[16];
-  RValue** pointers = stackPointers;
   int passed = 0;
   int first = offset;
   int step = 1;
@@ -261,15 +260,14 @@ void F_MethodCall(RValue& result, CInstance* self, CInstance* other, int argumen
     step = -1;
   }
   if (passed < 0) passed = 0;
-  if (passed > 16) pointers = new RValue*[static_cast<size_t>(passed)];
-  for (int i = 0; i < passed; ++i) pointers[i] = &array->m_Array[first + i * step];
-  try {
-    QJKZL_CallMethod(self, other, result, passed, &arguments[0], pointers);
-  } catch (...) {
-    if (pointers != stackPointers) delete[] pointers;
-    throw;
-  }
-  if (pointers != stackPointers) delete[] pointers;
+  // The callee gets copies: it may grow or shrink the array, which would move
+  // the elements under pointers into it.
+  std::vector<QJRValue> copies;
+  copies.reserve(static_cast<size_t>(passed));
+  for (int i = 0; i < passed; ++i) copies.emplace_back(array->m_Array[first + i * step]);
+  std::vector<RValue*> pointers(static_cast<size_t>(passed));
+  for (int i = 0; i < passed; ++i) pointers[static_cast<size_t>(i)] = &copies[static_cast<size_t>(i)];
+  QJKZL_CallMethod(self, other, result, passed, &arguments[0], pointers.data());
 }
 
 RValue& QJKZL_method(CInstance*, RValue& value, RValue&) {

@@ -121,6 +121,57 @@ TEST_F(CompiledGame, ScriptsAreCalledByIdAndCallBuiltInsThemselves) {
   EXPECT_EQ(untouched.val, 1.0);
 }
 
+TEST_F(CompiledGame, ScriptsReloadedInAnotherOrderAreCalledAndFoundAsTheyNowStand) {
+  QJRValue result;
+  QJRValue four(4.0);
+  RValue* arguments[] = {&four};
+  QJKZL_CallScriptFunction(nullptr, nullptr, result, 1, FUNCTION_ID_SCRIPT_BASE, arguments);
+  EXPECT_EQ(result.val, 8.0);
+  CScript* before = Script_FindCallQJC(kzl_Script_who);
+  ASSERT_NE(before, nullptr);
+
+  for (bool freeFirst : {true, false}) {
+    SCOPED_TRACE(freeFirst);
+    if (freeFirst) {
+      Script_Free();
+    } else {
+      Script_Init();
+    }
+    AddScript(&g_who);
+    AddScript(&g_double);
+    g_seenCount = -1;
+    QJKZL_CallScriptFunction(nullptr, nullptr, result, 1, FUNCTION_ID_SCRIPT_BASE, arguments);
+    EXPECT_EQ(g_seenCount, 1);
+    QJKZL_CallScriptFunction(nullptr, nullptr, result, 1, FUNCTION_ID_SCRIPT_BASE + 1, arguments);
+    EXPECT_EQ(result.val, 8.0);
+    EXPECT_EQ(Script_FindCallQJC(kzl_Script_who), Script_Data(0));
+  }
+}
+
+QJRValue g_growing;
+double g_firstArgumentAfterGrowth = 0;
+RValue& kzl_Script_grows_then_reads(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
+  QJArraySet(g_growing, 4096, QJRValue(0.0));
+  g_firstArgumentAfterGrowth = argc > 0 ? args[0]->val : -1;
+  return result;
+}
+
+TEST_F(CompiledGame, MethodCallArgumentsOutliveTheCalleeGrowingTheirArray) {
+  QJArraySet(g_growing, 0, QJRValue(7.0));
+  QJArraySet(g_growing, 1, QJRValue(8.0));
+  QJRValue method;
+  QJSetScriptRef(&method, kzl_Script_grows_then_reads, nullptr);
+  RValue arguments[2];
+  arguments[0] = method;
+  arguments[1] = g_growing;
+  QJRValue result;
+  g_firstArgumentAfterGrowth = 0;
+  F_MethodCall(result, nullptr, nullptr, 2, arguments);
+  EXPECT_EQ(g_firstArgumentAfterGrowth, 7.0);
+  EXPECT_EQ(g_growing.pRefArray->m_length, 4097);
+  g_growing = QJRValue();
+}
+
 TEST_F(CompiledGame, AMethodBoundToAStructRunsWithItAsSelf) {
   QJObjectBase* bound = NewStruct();
   QJObjectBase* caller = NewStruct();
