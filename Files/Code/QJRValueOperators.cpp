@@ -391,7 +391,11 @@ void QJDuplicateMultiply(RValue* value, const RValue* stringValue) {
   int32_t times = INT32_RValue(value);
   const char* text = RValue_StringText(stringValue);
   if (text == nullptr) text = "";
+  const int64_t length = times > 0 ? int64_t{times} * static_cast<int64_t>(std::strlen(text)) : 0;
+  QJCheckStringLength(length);
+  if (length > kMaxStringLength) return;  // errors suppressed: the value stays
   QJStrBuilder repeated;
+  if (length > 0) repeated.ensureSpace(static_cast<int>(length));
   for (int32_t i = 0; i < times; ++i) repeated << text;
   QJCreateString(value, repeated.text());
 }

@@ -34,6 +34,12 @@ class _RefThing<char const*> {
 };
 static_assert(sizeof(RefString) == 16, "string record layout");
 
+// The longest text a string value may hold: it and its terminator fit the
+// 32-bit sizes of records and builders.
+constexpr int64_t kMaxStringLength = 0x7FFFFFFE;
+// Raises "string too long" when a text of length bytes could not be a string.
+void QJCheckStringLength(int64_t length);
+
 // Makers of string values (StringValues.cpp).
 void QJCreateString(RValue* value, const char* text);
 void QJSetString(RValue* value, const char* text);

@@ -24,7 +24,7 @@ class QJStrBuilder {
   int capacity() const { return m_capacity; }
 
  private:
-  void Grow(int need, int fromEmpty);
+  bool Grow(int64_t need, int64_t fromEmpty);
 
   char* m_text = nullptr;
   int32_t m_capacity = 0;

@@ -2,6 +2,7 @@
 
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/ScriptError.h"
 
 void QJCreateString(RValue* value, const char* text) {
   FREE_RValue(value);
@@ -35,11 +36,19 @@ void QJSetString(RValue* value, RefString* record) {
   value->pRefString = record;
 }
 
+void QJCheckStringLength(int64_t length) {
+  if (length > kMaxStringLength) {
+    QJError("string too long: %lld characters, a string holds at most %lld", static_cast<long long>(length),
+            static_cast<long long>(kMaxStringLength));
+  }
+}
+
 char* QJKZL_AddString(const char* left, const char* right) {
   if (left == nullptr) return QJStrDup(right);
   if (right == nullptr) return QJStrDup(left);
   size_t leftLength = std::strlen(left);
   size_t rightLength = std::strlen(right);
+  QJCheckStringLength(static_cast<int64_t>(leftLength) + static_cast<int64_t>(rightLength));
   char* text = static_cast<char*>(QJAlloc(leftLength + rightLength + 1));
   std::memcpy(text, left, leftLength);
   std::memcpy(text + leftLength, right, rightLength + 1);
@@ -54,7 +63,10 @@ void QJKZL_AddString(RValue* left, const RValue* right) {
   const char* rightText = rightRecord ? rightRecord->get() : nullptr;
   uint32_t rightLength = rightText ? rightRecord->size() : 0;
 
-  uint32_t length = leftLength + rightLength;
+  const int64_t total = int64_t{leftLength} + int64_t{rightLength};
+  QJCheckStringLength(total);
+  if (total > kMaxStringLength) return;  // errors suppressed: left stays as it was
+  const uint32_t length = static_cast<uint32_t>(total);
   char* text = static_cast<char*>(QJAlloc(static_cast<size_t>(length) + 1));
   if (leftLength) std::memcpy(text, leftText, leftLength);
   if (rightLength) std::memcpy(text + leftLength, rightText, rightLength);

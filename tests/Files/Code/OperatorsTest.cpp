@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Files/Code/StrBuilder.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
 namespace {
@@ -237,6 +238,28 @@ TEST(OperatorErrors, LeftKeepsItsValueWhenTheErrorIsSuppressed) {
   EXPECT_STREQ(text.pRefString->get(), "5");
   g_fSuppressErrors = false;
   Code_Error_Occured = false;
+}
+
+// Strings longer than a string record can hold are refused before any
+// memory is asked for.
+TEST(OperatorErrors, OverLongStringsAreAScriptError) {
+  const std::string tooLong = "string too long";
+  QJRValue times(2e9);
+  EXPECT_EQ(ErrorOf([&] { times *= QJRValue("ab"); }).substr(0, tooLong.size()), tooLong);
+
+  QJStrBuilder builder;
+  builder << "x";
+  EXPECT_EQ(ErrorOf([&] { builder.ensureSpace(INT_MAX); }).substr(0, tooLong.size()), tooLong);
+  EXPECT_STREQ(builder.text(), "x");
+
+  // A record claiming nearly the largest length: joining another text must
+  // be refused without reading it.
+  QJRValue huge("h");
+  huge.pRefString->m_size = 0x7FFFFFFDu;
+  QJRValue left("left");
+  EXPECT_EQ(ErrorOf([&] { QJKZL_AddString(&left, &huge); }).substr(0, tooLong.size()), tooLong);
+  EXPECT_STREQ(left.pRefString->get(), "left");
+  huge.pRefString->m_size = 1;
 }
 
 TEST(OperatorErrors, MarkedKindWordGetsTheOperatorErrorWithPrimitives) {
