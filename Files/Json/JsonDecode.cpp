@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/GlobalObjectStub.h"
 #include "Files/Code/QJObjectBase.h"
+#include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
@@ -21,6 +23,7 @@
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/HandleValidation.h"
+#include "Files/Json/JsonCallbacks.h"
 
 RValue* g_pJSONReviver = nullptr;
 bool g_JSONKeepStrings = false;
@@ -70,16 +73,11 @@ void DecodeString(RValue* value, const char* text) {
 
 void Revive(RValue* value, const char* name) {
   if (g_pJSONReviver == nullptr || !IsMethodValue(g_pJSONReviver)) return;
-  RValue arguments[2];
-  RValue_SetUndefined(&arguments[0]);
-  QJCreateString(&arguments[0], name != nullptr ? name : "");
-  arguments[1] = *value;  // borrowed for the call
-  RValue revived;
-  RValue_SetUndefined(&revived);
-  Call_RValue(g_pGlobal, revived, *g_pJSONReviver, 2, arguments);
-  FREE_RValue(&arguments[0]);
+  QJRValue revived;
+  JsonCallWithKey(*g_pJSONReviver, name, value, &revived);
   FREE_RValue(value);
   *value = revived;
+  RValue_SetUndefined(&revived);  // handed over to value
 }
 
 void DecodeObject(RValue* value, json_object* json) {
@@ -155,7 +153,8 @@ void json_parse_ext(RValue* value, const char* name, json_object* json) {
 bool JsonParse(RValue* value, const char* text) {
   RValue_SetUndefined(value);
   if (text == nullptr) return true;
-  json_tokener* tokener = json_tokener_new_ex(kNestingLimit);
+  std::unique_ptr<json_tokener, void (*)(json_tokener*)> tokener(json_tokener_new_ex(kNestingLimit),
+                                                                 json_tokener_free);
   if (tokener == nullptr) {
     g_JSONLastError = "out of memory";
     return false;
@@ -163,29 +162,27 @@ bool JsonParse(RValue* value, const char* text) {
   // The terminating zero is part of the input, so that a number at the very
   // end is known to be complete and a cut-off text reports its end.
   const size_t length = std::strlen(text);
-  json_object* json = json_tokener_parse_ex(tokener, text, static_cast<int>(length + 1));
+  const JsonTree json(json_tokener_parse_ex(tokener.get(), text, static_cast<int>(length + 1)));
   bool ok = true;
   if (json != nullptr) {
     // The tokener may count the terminating zero as read (after a comment
     // that runs to the end of the text).
-    size_t end = json_tokener_get_parse_end(tokener);
+    size_t end = json_tokener_get_parse_end(tokener.get());
     if (end > length) end = length;
     const char* rest = findfirstnonspace(text + end, 1, static_cast<int>(length - end));
     if (g_strictJsonHandling && rest != nullptr && *rest != '\0') {
       g_JSONLastError = "extra characters at the end of JSON";
       ok = false;
     } else {
-      json_parse_ext(value, "", json);
+      json_parse_ext(value, "", json.get());
     }
-    json_object_put(json);
   } else {
-    const json_tokener_error error = json_tokener_get_error(tokener);
+    const json_tokener_error error = json_tokener_get_error(tokener.get());
     if (error != json_tokener_success) {
       g_JSONLastError = json_tokener_error_desc(error);
       ok = false;
     }
   }
-  json_tokener_free(tokener);
   return ok;
 }
 

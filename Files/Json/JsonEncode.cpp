@@ -12,6 +12,7 @@
 #include "Files/Code/GlobalObjectStub.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
+#include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
@@ -20,6 +21,7 @@
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Json/DataStructuresStub.h"
+#include "Files/Json/JsonCallbacks.h"
 
 RValue* g_pJSONFilter = nullptr;
 
@@ -154,37 +156,29 @@ json_object* EncodeUnfiltered(const RValue* value) {
 json_object* EncodeValue(const char* name, const RValue* value) {
   DataStructuresLock lock;
   if (g_pJSONFilter != nullptr && IsMethodValue(g_pJSONFilter)) {
-    RValue arguments[2];
-    RValue_SetUndefined(&arguments[0]);
-    QJCreateString(&arguments[0], name != nullptr ? name : "");
-    arguments[1] = *value;  // borrowed for the call
-    RValue filtered;
-    RValue_SetUndefined(&filtered);
-    Call_RValue(g_pGlobal, filtered, *g_pJSONFilter, 2, arguments);
-    FREE_RValue(&arguments[0]);
-    json_object* json = EncodeUnfiltered(&filtered);
-    FREE_RValue(&filtered);
-    return json;
+    QJRValue filtered;
+    JsonCallWithKey(*g_pJSONFilter, name, value, &filtered);
+    return EncodeUnfiltered(&filtered);
   }
   return EncodeUnfiltered(value);
 }
 
 json_object* EncodeArray(RefDynamicArrayOfRValue* array) {
   if (array != nullptr && Encoding::Active(array)) return nullptr;
-  json_object* json = json_object_new_array();
-  if (array == nullptr) return json;
+  JsonTree json(json_object_new_array());
+  if (array == nullptr) return json.release();
   Encoding encoding(array);
   char key[16];
   for (int32_t i = 0; i < array->m_length; ++i) {
     std::snprintf(key, sizeof key, "%d", i);
-    json_object_array_add(json, EncodeValue(key, &array->m_Array[i]));
+    json_object_array_add(json.get(), EncodeValue(key, &array->m_Array[i]));
   }
-  return json;
+  return json.release();
 }
 
 json_object* EncodeObject(QJObjectBase* object) {
-  json_object* json = json_object_new_object();
-  if (object == nullptr) return json;
+  JsonTree json(json_object_new_object());
+  if (object == nullptr) return json.release();
   Encoding encoding(object);
   for (QJObjectBase* o = object; o != nullptr; o = o->m_pPrototype) {
     StructVarsMap* map = o->m_qjvarsMap;
@@ -195,15 +189,13 @@ json_object* EncodeObject(QJObjectBase* object) {
       RValue* cell = element.cell;
       if (cell->Kind() == VALUE_UNSET || IsMethodValue(cell) || element.id == g_staticSlotIndex) continue;
       const char* name = Code_Variable_Find_Name(o, element.id);
-      if (json_object_object_get_ex(json, name, nullptr)) continue;  // a nearer struct gave it
-      RValue value;
-      RValue_SetUndefined(&value);
+      if (json_object_object_get_ex(json.get(), name, nullptr)) continue;  // a nearer struct gave it
+      QJRValue value;
       GET_RValue(&value, cell, object, ARRAY_INDEX_NO_INDEX, false, false);
-      json_object_object_add(json, name, EncodeValue(name, &value));
-      FREE_RValue(&value);
+      json_object_object_add(json.get(), name, EncodeValue(name, &value));
     }
   }
-  return json;
+  return json.release();
 }
 
 namespace {
@@ -220,11 +212,11 @@ char* TextOf(json_object* json, bool pretty) {
 char* JSON_RValue(const RValue* value, bool pretty) { return TextOf(EncodeValue("", value), pretty); }
 
 char* JSON_RValueArray(int count, const RValue* values, bool pretty) {
-  json_object* json = json_object_new_array();
+  JsonTree json(json_object_new_array());
   char key[16];
   for (int i = 0; i < count; ++i) {
     std::snprintf(key, sizeof key, "%d", i);
-    json_object_array_add(json, EncodeValue(key, &values[i]));
+    json_object_array_add(json.get(), EncodeValue(key, &values[i]));
   }
-  return TextOf(json, pretty);
+  return TextOf(json.release(), pretty);
 }

@@ -342,6 +342,37 @@ TEST_F(Json, ReviverRunsBottomUpWithKeysAndFilterSeesEveryValue) {
   EXPECT_EQ(g_pJSONFilter, nullptr);
 }
 
+// Keeps the key it was handed, then fails.
+QJRValue g_keptKey;
+void KeepKeyAndFail(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+  g_keptKey = QJRValue(arguments[0]);
+  QJError("callback failed");
+}
+
+TEST_F(Json, AFailingReviverOrFilterLeavesNoCountOnTheKey) {
+  QJRValue failing;
+  RValue_SetObject(&failing, JS_SetupFunction(KeepKeyAndFail, 2, false));
+  QJRValue result;
+
+  QJRValue text("{\"a\":1}");
+  RValue parseArguments[2] = {text, failing};
+  EXPECT_THROW(F_JSON_Parse(result, nullptr, nullptr, 2, parseArguments), QJKZLException);
+  ASSERT_EQ(g_keptKey.Kind(), VALUE_STRING);
+  EXPECT_STREQ(RValue_StringText(&g_keptKey), "a");
+  EXPECT_EQ(g_keptKey.pRefString->m_refCount, 1);
+  EXPECT_EQ(g_pJSONReviver, nullptr);
+
+  g_keptKey = QJRValue();
+  QJRValue list;
+  QJArraySet(list, 0, QJRValue(1.0));
+  RValue stringifyArguments[3] = {list, Raw(VALUE_BOOL, 0), failing};
+  EXPECT_THROW(F_JSON_Stringify(result, nullptr, nullptr, 3, stringifyArguments), QJKZLException);
+  ASSERT_EQ(g_keptKey.Kind(), VALUE_STRING);
+  EXPECT_EQ(g_keptKey.pRefString->m_refCount, 1);
+  EXPECT_EQ(g_pJSONFilter, nullptr);
+  g_keptKey = QJRValue();
+}
+
 TEST_F(Json, BuiltInsReportTheirErrors) {
   QJRValue result;
   auto errorOf = [](auto&& fn) -> std::string {
