@@ -57,7 +57,7 @@ struct SStartupRoutine {
 // itself with its line and runs its routines.
 struct SBuiltinGroup {
   const char* line;
-  SStartupRoutine routines[3];
+  SStartupRoutine routines[4];
 };
 extern SBuiltinGroup g_BuiltinGroups[];
 extern const int g_BuiltinGroupCount;

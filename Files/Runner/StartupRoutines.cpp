@@ -5,9 +5,11 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
 #include "Files/Function/DateBuiltins.h"
+#include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/MathFunctions.h"
 #include "Files/Function/TextDigests.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Json/JsonBuiltins.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
@@ -21,7 +23,8 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", nullptr}}},
     {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
     {"Graphic..", {{"InitGraphicFunctions", nullptr}}},
-    {"File..", {{"InitFileFunctions", nullptr}}},
+    // JSON belongs to the file functions; registered here until they land.
+    {"File..", {{"InitFileFunctions", nullptr}, {"InitJsonFunctions", InitJsonFunctions}}},
     {"Resource..", {{"InitResourceFunctions", nullptr}}},
     {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
@@ -35,9 +38,12 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Buffers..", {{"InitBufferFunctions", InitBufferFunctions}, {"InitBufferVertexFunctions", nullptr}}},
     {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
     {"Shaders..", {{"InitShaderFunctions", nullptr}, {"InitVertexFormats", nullptr}}},
+    // The object-model built-ins are the first step of the Quja functions;
+    // registered here until those land and call them.
     {"Quja..",
-     // Only the Base64 and digest names until the platform group's registration lands.
-     {{"InitQujaFunctions", InitTextDigestFunctions},
+     {{"InitJavaScriptFunctions", InitJavaScriptFunctions},
+      // Only the Base64 and digest names until the platform group's registration lands.
+      {"InitQujaFunctions", InitTextDigestFunctions},
       {"InitMetroFunctions", nullptr},
       {"CLayerManager::InitLayerFunctions", nullptr}}},
     {"Multiplayer..",
