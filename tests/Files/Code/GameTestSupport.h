@@ -25,7 +25,7 @@ class GameTest : public ObjectTest {
   }
   void TearDown() override {
     ResetGame();
-    g_strictMethodOther = false;
+    g_strictMethodOther = true;  // its start value
     g_QJCConstructorCalledFromNew = 0;
     ObjectTest::TearDown();
   }
