@@ -7,10 +7,13 @@
 
 #include <initializer_list>
 
+#include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/CompiledCode.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/ObjectCasts.h"
+#include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
@@ -81,22 +84,45 @@ class QJMemberName {
   int m_id = -1;
 };
 
-// object.member = value as compiled code writes it: the object is the write
-// barrier's parent for the store.
+// object.member = value as compiled code writes it, through the variable
+// layer: a built-in variable of an instance runs its setter (x moves the
+// instance), an accessor runs, a user member is stored with the object as
+// the write barrier's parent.
 inline void QJMemberSet(QJObjectBase* object, int id, const RValue& value) {
-  const QJRValue kept(value);  // value may be the member being replaced
-  ContextStackScope scope(object);
-  RValue_Assign(object->InternalGetQJVarRefL(id), &kept);
+  QJRValue kept(value);  // value may be the member being replaced
+  Variable_SetValue_Direct(object, id, ARRAY_INDEX_NO_INDEX, &kept);
 }
 
-// object.member as compiled code reads it (prototypes included; a member
-// never written reads as unset).
-inline const RValue& QJMemberGet(QJObjectBase* object, int id) { return *object->InternalGetQJVarRef(id); }
+// object.member as compiled code reads it, through the variable layer
+// (built-in getters, accessors, prototypes). A member never written reads as
+// that layer answers it, and is not created.
+inline QJRValue QJMemberGet(QJObjectBase* object, int id) {
+  QJRValue result;
+  Variable_GetValue_Direct(object, id, ARRAY_INDEX_NO_INDEX, &result, false, false);
+  return result;
+}
+
+// A script or built-in called by name: found on first use (a script by its
+// name, with or without the kzl_Script_ prefix, before a built-in of that
+// name) and kept, so game code never depends on the data file's order. A
+// name neither has raises "unknown function <name>".
+class QJFunction {
+ public:
+  constexpr explicit QJFunction(const char* name) : m_name(name) {}
+
+  // A script id (100000 and above) or a built-in index.
+  int Id();
+  RValue& Call(CInstance* self, CInstance* other, RValue& result, std::initializer_list<RValue*> arguments = {});
+
+ private:
+  const char* m_name;
+  int m_id = -1;
+};
 
 // array[index] = value as compiled code writes it: the element is made
 // (copy-on-write, growth), the array's owner is the write barrier's parent
 // for the store, and the context stack is popped again.
-inline void QJArraySet(QJRValue& array, int index, const RValue& value) {
+inline void QJArraySet(RValue& array, int index, const RValue& value) {
   // The common case: an element inside a writable array this code may write
   // without a copy. No growth, so value cannot move under the store.
   RefDynamicArrayOfRValue* record = array.kind == VALUE_ARRAY ? array.pRefArray : nullptr;
@@ -111,13 +137,20 @@ inline void QJArraySet(QJRValue& array, int index, const RValue& value) {
   }
   // value may be an element of this very array, which the growth below moves.
   const QJRValue kept(value);
+  RValue* element = ARRAY_LVAL_RValue(&array, index);
+  if (element == nullptr) return;  // a negative index: the out-of-range record says so
   const int depth = GetContextStackDepth();
-  RValue& element = array(index);
+  PushContextStack(array.pRefArray->m_pOwner);
   try {
-    RValue_Assign(&element, &kept);
+    RValue_Assign(element, &kept);
   } catch (...) {
     PopContextStack(GetContextStackDepth() - depth);
     throw;
   }
   PopContextStack(GetContextStackDepth() - depth);
+}
+// The same through a temporary: under compiled code arrays alias, so a store
+// through the value QJMemberGet answers reaches the member's array.
+inline void QJArraySet(QJRValue&& array, int index, const RValue& value) {
+  QJArraySet(static_cast<RValue&>(array), index, value);
 }

@@ -12,6 +12,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/GlobalObjectStub.h"
+#include "Files/Code/ObjectCasts.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
 #include "Files/Code/InterpreterStub.h"
 #include "Files/Code/MethodValues.h"
@@ -35,8 +36,6 @@ int g_staticSlotIndex = -1;
 
 namespace {
 
-QJObjectBase* AsObject(CInstance* instance) { return reinterpret_cast<QJObjectBase*>(instance); }
-CInstance* AsInstance(QJObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 
 bool IsMethodObject(const QJObjectBase* object) {
   return object != nullptr && object->m_kind == OBJECT_KIND_SCRIPTREF;

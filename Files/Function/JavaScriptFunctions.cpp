@@ -19,6 +19,7 @@
 #include "Files/Code/InterpretedExceptionsStub.h"
 #include "Files/Code/InterpreterStub.h"
 #include "Files/Code/MethodValues.h"
+#include "Files/Code/ObjectCasts.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJMemory.h"
@@ -36,9 +37,6 @@ namespace {
 // Compiled script names carry this prefix; new finds the global function
 // variable under the bare name.
 constexpr size_t kCompiledScriptPrefixLength = 11;
-
-QJObjectBase* AsObject(CInstance* instance) { return reinterpret_cast<QJObjectBase*>(instance); }
-CInstance* AsInstance(QJObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 
 bool IsMethodObject(const QJObjectBase* object) { return JS_IsCallable_Object(object); }
 

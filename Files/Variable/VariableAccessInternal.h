@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Files/Code/ObjectCasts.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Variable/InstanceAccess.h"
 
@@ -15,9 +16,6 @@ namespace variable_access {
 inline InstanceWorld& World() { return *Instance_World(); }
 
 inline bool IsInstance(const QJObjectBase* object) { return object->m_kind == OBJECT_KIND_INSTANCE; }
-
-// Instances are script objects whose first base is QJObjectBase.
-inline CInstance* AsInstance(QJObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 
 // Ids below the first global built-in are served by routines on instances;
 // on any other object they are ordinary member keys.

@@ -394,7 +394,8 @@ QJMemberName s_cost("cost");
 
 RValue& kzl_Script_describe(CInstance* self, CInstance*, RValue& result, int, RValue**) {
   QJStackFrame frame("kzl_Script_describe", 1);
-  RValue_Assign(&result, &QJMemberGet(AsObject(self), s_cost.Id()));
+  const QJRValue cost = QJMemberGet(AsObject(self), s_cost.Id());
+  RValue_Assign(&result, &cost);
   return result;
 }
 
@@ -428,7 +429,8 @@ TEST_F(CompiledGame, AScriptBuildsAStructWithArraysAMethodAndAWeakReference) {
   kzl_Script_make_hand(nullptr, nullptr, hand, 0, nullptr);
   ASSERT_EQ(hand.Kind(), VALUE_OBJECT);
   QJObjectBase* object = hand.pObj;
-  EXPECT_STREQ(RValue_StringText(&QJMemberGet(object, s_name.Id())), "hand");
+  const QJRValue name = QJMemberGet(object, s_name.Id());
+  EXPECT_STREQ(RValue_StringText(&name), "hand");
   const QJRValue cards(QJMemberGet(object, s_cards.Id()));
   ASSERT_EQ(cards.Kind(), VALUE_ARRAY);
   EXPECT_STREQ(RValue_StringText(&cards[0]), "king");

@@ -14,9 +14,6 @@
 #include "Files/Script/Script.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
-inline CInstance* AsInstance(QJObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
-inline QJObjectBase* AsObject(CInstance* instance) { return reinterpret_cast<QJObjectBase*>(instance); }
-
 class GameTest : public ObjectTest {
  protected:
   void SetUp() override {
