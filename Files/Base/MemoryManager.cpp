@@ -9,6 +9,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryInternal.h"
 #include "Files/Base/RunnerFiguresStub.h"
+#include "Files/Base/RunningObject.h"
 #include "Platform/Thread.h"
 
 std::atomic<int64_t> MemoryManager::m_Total{0};

@@ -3,9 +3,6 @@
 // Replaced when the main loop lands.
 int64_t g_GlobalGameFrame = 0;
 
-// Replaced when event dispatch lands.
-const char* Memory_RunningObjectName() { return nullptr; }
-
 // Replaced when the interpreter lands.
 int64_t InterpreterStackPagesFreeCount() { return 0; }
 

@@ -8,9 +8,6 @@
 // Frames run since start. Replaced when the main loop lands.
 extern int64_t g_GlobalGameFrame;
 
-// Name of the object whose event is running, or null. Replaced when event dispatch lands.
-const char* Memory_RunningObjectName();
-
 // Free pages of the interpreter's stack-page pool. Replaced when the interpreter lands.
 int64_t InterpreterStackPagesFreeCount();
 

@@ -1,5 +1,6 @@
 #include "Files/Event/EventDispatch.h"
 
+#include "Files/Base/RunningObject.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
@@ -23,22 +24,29 @@ constexpr const char* kNonInstance = "Attempt to dispatch event on non-instance 
 // pointing at an event that has ended.
 class CurrentEventScope {
  public:
-  CurrentEventScope(int object, int type, int number)
-      : m_object(Current_Object), m_type(Current_Event_Type), m_number(Current_Event_Number) {
+  // objectName: the running object's name, null for a timeline moment.
+  CurrentEventScope(int object, int type, int number, const char* objectName)
+      : m_object(Current_Object),
+        m_type(Current_Event_Type),
+        m_number(Current_Event_Number),
+        m_objectName(Memory_RunningObjectName()) {
     Current_Object = object;
     Current_Event_Type = type;
     Current_Event_Number = number;
+    Memory_SetRunningObjectName(objectName);
   }
   ~CurrentEventScope() {
     Current_Object = m_object;
     Current_Event_Type = m_type;
     Current_Event_Number = m_number;
+    Memory_SetRunningObjectName(m_objectName);
   }
   CurrentEventScope(const CurrentEventScope&) = delete;
   CurrentEventScope& operator=(const CurrentEventScope&) = delete;
 
  private:
   int m_object, m_type, m_number;
+  const char* m_objectName;
 };
 
 // The counter goes down again even when the event raises a script error.
@@ -112,7 +120,8 @@ void Perform_Event_Object_ASync(CInstance* self, CInstance* other, int object_in
     QJError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
     return;
   }
-  CurrentEventScope current(owner, type, subtype);
+  const CObjectKZ* running = Object_Data(owner);
+  CurrentEventScope current(owner, type, subtype, running != nullptr ? running->GetName() : nullptr);
   event->Execute(self, other);
 }
 
@@ -164,7 +173,7 @@ void Perform_Event_TimeLine(CInstance* self, CInstance* other, int timeline_inde
   if (timeline == nullptr) return;
   const MomentEntry entry = timeline->GetEvent(moment);
   if (entry == 0) return;
-  CurrentEventScope current(timeline_index, EVENT_TYPE_TIMELINE_MOMENT, timeline->GetStep(moment));
+  CurrentEventScope current(timeline_index, EVENT_TYPE_TIMELINE_MOMENT, timeline->GetStep(moment), nullptr);
   if (IsScriptMoment(entry)) {
     int script = MomentScript(entry);
     if (script < 100000) script += 100000;

@@ -3,6 +3,7 @@
 // timeline moments.
 #include <cstring>
 
+#include "Files/Base/RunningObject.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/TimeLine/TimeLine.h"
@@ -55,6 +56,9 @@ TEST_F(Dispatch, InheritedEventsRunAsTheDeclaringAncestor) {
   Calls().clear();
   EXPECT_TRUE(Perform_Event(child, nullptr, 0, 0));
   EXPECT_EQ(Calls(), (std::vector<Call>{{"parent create", kParent, 0, 0, 100002, -1}}));
+  // The memory manager names the declaring object while its code runs.
+  EXPECT_EQ(RunningNames().back(), "obj_parent");
+  EXPECT_EQ(Memory_RunningObjectName(), nullptr);
   // The current values are back to what they were.
   EXPECT_EQ(Current_Object, 42);
   EXPECT_EQ(Current_Event_Type, 43);
@@ -203,6 +207,7 @@ TEST_F(Dispatch, TimelineMomentsRunAsTheTimelineAndItsStep) {
   Current_Object = 7;
   Perform_Event_TimeLine(a, b, 0, 1);
   EXPECT_EQ(Calls(), (std::vector<Call>{{"moment", 0, EVENT_TYPE_TIMELINE_MOMENT, 5, 100001, 100002}}));
+  EXPECT_EQ(RunningNames().back(), "(none)") << "a timeline is no object";
   EXPECT_EQ(Current_Object, 7);
   // A script moment runs the script (its number is the table index).
   Calls().clear();

@@ -1,5 +1,6 @@
 #include "tests/Files/Event/EventTestSupport.h"
 
+#include "Files/Base/RunningObject.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
@@ -23,6 +24,8 @@ void RecordExit(int code) {
 }
 
 void Log(const char* what, CInstance* self, CInstance* other) {
+  const char* running = Memory_RunningObjectName();
+  RunningNames().push_back(running != nullptr ? running : "(none)");
   Calls().push_back(Call{what, Current_Object, Current_Event_Type, Current_Event_Number,
                          self != nullptr ? self->i_id : -1, other != nullptr ? other->i_id : -1});
 }
@@ -101,6 +104,11 @@ gamedata::ObjectSpec O(const char* name, int parent, std::vector<gamedata::Event
 
 }  // namespace
 
+std::vector<std::string>& RunningNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+
 std::vector<Call>& Calls() {
   static std::vector<Call> calls;
   return calls;
@@ -118,6 +126,7 @@ int& RecursionLimit() {
 
 void EventGame::SetUp() {
   Calls().clear();
+  RunningNames().clear();
   DeepestRecursion() = 0;
   RecursionLimit() = 40;
   g_form = &m_form;

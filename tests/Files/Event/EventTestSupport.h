@@ -42,6 +42,8 @@ struct Call {
 };
 
 std::vector<Call>& Calls();
+// The memory manager's running-object name each event function saw.
+std::vector<std::string>& RunningNames();
 // The deepest nesting the re-entering user event reached.
 int& DeepestRecursion();
 // How deep the re-entering user event goes before it stops calling itself.
