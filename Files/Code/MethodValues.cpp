@@ -96,7 +96,8 @@ bool ReadContext(RValue* arguments, CInstance* self, CInstance* other, QJObjectB
   }
   const int target = QJGetInt32(arguments, 0);
   if (target == kNoContextTarget) return true;
-  // Until with-iteration exists the target is read directly.
+  // The runtime sits below with-iteration: self, other and instance numbers
+  // are resolved here directly.
   QJObjectBase* found = nullptr;
   if (target == -1) {
     found = reinterpret_cast<QJObjectBase*>(self);
@@ -119,11 +120,11 @@ CScript* ScriptOfMethod(CScriptRef* method) {
   return nullptr;
 }
 
-bool IsMethodValue(const RValue* value) {
-  return value->Kind() == VALUE_OBJECT && value->pObj != nullptr && value->pObj->m_kind == OBJECT_KIND_SCRIPTREF;
-}
-
 }  // namespace
+
+bool IsMethodObject(const QJObjectBase* object) { return object != nullptr && object->m_kind == OBJECT_KIND_SCRIPTREF; }
+
+bool IsMethodValue(const RValue* value) { return value->Kind() == VALUE_OBJECT && IsMethodObject(value->pObj); }
 
 QJObjectBase* GetMethodPrototype() {
   if (g_pQJKZLMethodPrototype != nullptr) return g_pQJKZLMethodPrototype;

@@ -27,3 +27,8 @@ void F_Method_ClearCache();
 
 // Registers "method", "method_get_index", "method_get_self", "method_call".
 void InitMethodFunctions();
+
+// Whether the value holds a method (a script reference object).
+bool IsMethodObject(const QJObjectBase* object);
+bool IsMethodValue(const RValue* value);
+inline bool IsMethodValue(const RValue& value) { return IsMethodValue(&value); }

@@ -16,6 +16,7 @@
 #include <locale.h>
 
 #include "Files/Variable/InstanceAccess.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"
@@ -130,10 +131,6 @@ bool IsPrimitiveKind(uint32_t kind) {
     default:
       return false;
   }
-}
-
-bool IsMethodValue(const RValue& value) {
-  return value.Kind() == VALUE_OBJECT && value.pObj != nullptr && value.pObj->m_kind == OBJECT_KIND_SCRIPTREF;
 }
 
 // Calls method value for the conversion of object; primitive results land

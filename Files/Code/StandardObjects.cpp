@@ -11,7 +11,7 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Code/GlobalObjectStub.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
 #include "Files/Code/InterpreterStub.h"
@@ -37,11 +37,6 @@ int g_staticSlotIndex = -1;
 namespace {
 
 
-bool IsMethodObject(const QJObjectBase* object) {
-  return object != nullptr && object->m_kind == OBJECT_KIND_SCRIPTREF;
-}
-
-bool IsMethodValue(const RValue& value) { return value.Kind() == VALUE_OBJECT && IsMethodObject(value.pObj); }
 
 double LengthOf(CScriptRef* method) {
   static int lengthSlot = -1;

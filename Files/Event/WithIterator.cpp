@@ -142,6 +142,16 @@ int QJKZL_NewWithIterator(SWithIterator* it, QJObjectBase** self, QJObjectBase**
   }
 }
 
+QJObjectBase* QJKZL_GetObject(CInstance* self, CInstance* other, int target) {
+  SWithIterator it;
+  QJObjectBase* first = reinterpret_cast<QJObjectBase*>(self);
+  QJObjectBase* second = reinterpret_cast<QJObjectBase*>(other);
+  const int count = QJKZL_NewWithIterator(&it, &first, &second, QJRValue(target));
+  QJObjectBase* found = count > 0 ? first : nullptr;
+  QJKZL_DeleteWithIterator(&it, &first, &second);
+  return found;
+}
+
 int QJKZL_NewWithIteratorEx(SWithIterator* it, QJObjectBase** self, QJObjectBase** other, int object_index) {
   CObjectKZ* object = Object_Data(object_index);
   if (object == nullptr) return 0;

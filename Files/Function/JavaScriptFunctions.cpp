@@ -15,7 +15,7 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Code/GlobalObjectStub.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
 #include "Files/Code/InterpreterStub.h"
 #include "Files/Code/MethodValues.h"
@@ -28,6 +28,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Event/WithIterator.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
@@ -37,10 +38,6 @@ namespace {
 // Compiled script names carry this prefix; new finds the global function
 // variable under the bare name.
 constexpr size_t kCompiledScriptPrefixLength = 11;
-
-bool IsMethodObject(const QJObjectBase* object) { return JS_IsCallable_Object(object); }
-
-bool IsMethodValue(const RValue& value) { return value.Kind() == VALUE_OBJECT && IsMethodObject(value.pObj); }
 
 void SetObjectResult(RValue& result, QJObjectBase* object) {
   FREE_RValue(&result);

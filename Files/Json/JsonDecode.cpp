@@ -12,8 +12,8 @@
 #include <string>
 
 #include "Files/Code/ArrayAccess.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/GlobalObjectStub.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
@@ -34,10 +34,6 @@ bool g_strictJsonHandling = true;
 namespace {
 
 constexpr int kNestingLimit = 128;
-
-bool IsMethodValue(const RValue* value) {
-  return value->Kind() == VALUE_OBJECT && value->pObj != nullptr && value->pObj->m_kind == OBJECT_KIND_SCRIPTREF;
-}
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/GlobalObjectStub.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
@@ -63,10 +63,6 @@ class DataStructuresLock {
  private:
   static inline int s_depth = 0;
 };
-
-bool IsMethodValue(const RValue* value) {
-  return value->Kind() == VALUE_OBJECT && value->pObj != nullptr && value->pObj->m_kind == OBJECT_KIND_SCRIPTREF;
-}
 
 json_object* EncodeReal(double number) {
   if (std::isnan(number)) return json_object_new_string("@@nan$$");

@@ -82,6 +82,24 @@ TEST_F(With, AllVisitsEligibleInstancesFromTheEndOfTheRoom) {
   EXPECT_TRUE(Lazy(-3, a, b, false).empty());
 }
 
+// "@@GetInstance@@" and the code that resolves a number to an instance take
+// the first instance the with statement would run for.
+TEST_F(With, GetObjectAnswersTheFirstInstanceAWithWouldVisit) {
+  CInstance* a = Make(kParent, 100001);
+  CInstance* b = Make(kOther, 100002);
+  CInstance* c = Make(kChild, 100003);
+  Activate({a, b, c});
+  const struct {
+    int target;
+    CInstance* expected;
+  } cases[] = {{-1, a}, {-2, b}, {-3, c}, {-4, nullptr}, {kOther, b}, {100001, a}, {100099, nullptr}};
+  for (const auto& c2 : cases) {
+    SCOPED_TRACE(c2.target);
+    EXPECT_EQ(QJKZL_GetObject(a, b, c2.target), static_cast<QJObjectBase*>(c2.expected));
+  }
+  Activate({});
+}
+
 TEST_F(With, ObjectTargetsIncludeDescendantsAndThisFramesChanges) {
   CInstance* p1 = Make(kParent, 100001);
   CInstance* c1 = Make(kChild, 100002);

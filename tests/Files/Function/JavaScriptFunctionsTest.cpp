@@ -4,7 +4,7 @@
 // built-ins that serve interpreted code, called directly.
 #include <string>
 
-#include "Files/Code/GlobalObjectStub.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
 #include "Files/Code/InterpreterStub.h"
 #include "Files/Code/ObjectConversions.h"
