@@ -105,6 +105,27 @@ TRoutine PropertySlotRoutine(QJObjectBase* property, int slot) {
   return cell != nullptr ? reinterpret_cast<TRoutine>(cell->ptr) : nullptr;
 }
 
+constexpr int kPropertyGetter = 1;
+constexpr int kPropertySetter = 2;
+
+// The getter or setter of a property and, in self, the object it runs on
+// (the bound one, else the caller's). Null when it cannot run: the script
+// error is raised (or, suppressed, only recorded).
+TRoutine PropertyRoutine(QJObjectBase* property, int slot, const char* missing, QJObjectBase*& self) {
+  TRoutine routine = PropertySlotRoutine(property, slot);
+  if (routine == nullptr) {
+    QJError("%s", missing);
+    return nullptr;
+  }
+  QJObjectBase* bound = PropertySlotObject(property, 0);
+  if (bound != nullptr) self = bound;
+  if (self == nullptr) {
+    QJError("Dynamically bound property called with NULL self");
+    return nullptr;
+  }
+  return routine;
+}
+
 RValue IndexArgument(int index) {
   RValue argument;
   argument.v64 = index;  // no index reads as -2147483648
@@ -159,18 +180,8 @@ void GET_RValue_Property(RValue* result, RValue* value, QJObjectBase* self, int 
     RValue_Assign(result, value);
     return;
   }
-  QJObjectBase* property = value->pObj;
-  TRoutine getter = PropertySlotRoutine(property, 1);
-  if (getter == nullptr) {
-    QJError("Unable to get property");
-    return;
-  }
-  QJObjectBase* bound = PropertySlotObject(property, 0);
-  if (bound != nullptr) self = bound;
-  if (self == nullptr) {
-    QJError("Dynamically bound property called with NULL self");
-    return;
-  }
+  TRoutine getter = PropertyRoutine(value->pObj, kPropertyGetter, "Unable to get property", self);
+  if (getter == nullptr) return;
   if (self->m_kind == OBJECT_KIND_BUILTIN_PROTOTYPE) return;
   RValue argument = IndexArgument(index);
   CInstance* selfInstance = reinterpret_cast<CInstance*>(self);
@@ -189,18 +200,8 @@ void SET_RValue_Property(RValue* target, RValue* value, QJObjectBase* self, int 
     RValue_Assign(target, value);
     return;
   }
-  QJObjectBase* property = target->pObj;
-  TRoutine setter = PropertySlotRoutine(property, 2);
-  if (setter == nullptr) {
-    QJError("Unable to set property");
-    return;
-  }
-  QJObjectBase* bound = PropertySlotObject(property, 0);
-  if (bound != nullptr) self = bound;
-  if (self == nullptr) {
-    QJError("Dynamically bound property called with NULL self");
-    return;
-  }
+  TRoutine setter = PropertyRoutine(target->pObj, kPropertySetter, "Unable to set property", self);
+  if (setter == nullptr) return;
   RValue arguments[2];
   arguments[0] = *value;
   arguments[1] = IndexArgument(index);
