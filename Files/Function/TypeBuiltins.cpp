@@ -7,7 +7,7 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Code/GlobalObjectStub.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Code/NumberParse.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefString.h"

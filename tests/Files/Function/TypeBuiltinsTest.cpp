@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Files/Code/GlobalObjectStub.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptRef.h"
