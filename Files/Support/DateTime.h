@@ -31,7 +31,8 @@ bool Date_BreakDown(double value, tm* out);
 // should be -1 to let the zone decide. False when the moment cannot be
 // represented; a genuine 1969-12-31 23:59:59 UTC is not mistaken for that.
 bool Date_Build(tm* fields, double* value);
-// The Part's "whatever came back" of a failed build: the value of second -1.
+// What a failed build leaves behind: the value of second -1. Callers that must
+// tell failure apart check Date_Build's answer instead.
 double Date_FailedBuildValue();
 
 // The current Unix time broken down under the switch.
