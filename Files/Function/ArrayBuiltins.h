@@ -34,3 +34,4 @@ void QJKZL_array_set_2D(RValue& array, int i, int j, RValue& value);
 // Registration at their place in the maths group.
 void AddArrayAccessFunctions();
 void AddArrayShapeFunctions();
+void AddArraySearchFunctions();

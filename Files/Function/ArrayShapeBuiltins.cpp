@@ -13,32 +13,10 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/ArrayBuiltins.h"
+#include "Files/Function/ArrayResults.h"
 #include "Files/Function/BuiltinArguments.h"
 
 namespace {
-
-// An array value viewing the record (no count of its own).
-RValue View(RefDynamicArrayOfRValue* array) {
-  RValue value;
-  value.pRefArray = array;
-  value.flags = 0;
-  value.kind = VALUE_ARRAY;
-  return value;
-}
-
-// result becomes a new empty array owned by the current array owner.
-RefDynamicArrayOfRValue* NewResultArray(RValue& result) {
-  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
-  array->m_Owner = g_CurrentArrayOwner;
-  FREE_RValue(&result);
-  result = View(array);  // the record's first count is the result's
-  return array;
-}
-
-void WriteAt(RefDynamicArrayOfRValue* array, int index, RValue* value) {
-  RValue view = View(array);
-  SET_RValue_Array(&view, value, nullptr, index);
-}
 
 // Storage for length elements; new ones are zero bits (the number 0).
 void SetStorageLength(RefDynamicArrayOfRValue* array, int length) {
@@ -67,12 +45,10 @@ void F_ArrayCreate(RValue& result, CInstance*, CInstance*, int count, RValue* ar
   const int n = QJGetInt32(arguments, 0);
   if (n <= 0) return;
   if (count < 2) {
-    RValue zero;
-    RValue_SetReal(&zero, 0);
-    WriteAt(array, n - 1, &zero);
+    SizeResultArray(array, n);
     return;
   }
-  for (int i = n - 1; i >= 0; --i) WriteAt(array, i, &arguments[1]);
+  for (int i = n - 1; i >= 0; --i) WriteArrayElement(array, i, &arguments[1]);
 }
 
 void F_ArrayCopy(RValue&, CInstance*, CInstance*, int count, RValue* arguments) {
@@ -98,7 +74,8 @@ void F_ArrayCopy(RValue&, CInstance*, CInstance*, int count, RValue* arguments) 
   }
   const int base = static_cast<int>(std::trunc(first));
   Setting<int64_t> owner(g_CurrentArrayOwner, dest->m_Owner);
-  for (int k = range.number - 1; k >= 0; --k) WriteAt(dest, base + k, &taken[static_cast<size_t>(k)]);
+  for (int k = range.number - 1; k >= 0; --k)
+    WriteArrayElement(dest, base + k, &taken[static_cast<size_t>(k)]);
   for (RValue& value : taken) FREE_RValue(&value);
 }
 
@@ -115,7 +92,7 @@ void F_ArrayPush(RValue&, CInstance*, CInstance*, int count, RValue* given) {
   if (array == nullptr || count < 2) return;
   Setting<int64_t> owner(g_CurrentArrayOwner, array->m_Owner);
   const int length = array->m_length;
-  for (int k = count - 2; k >= 0; --k) WriteAt(array, length + k, &given[k + 1]);
+  for (int k = count - 2; k >= 0; --k) WriteArrayElement(array, length + k, &given[k + 1]);
 }
 
 void F_ArrayPop(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
@@ -161,7 +138,7 @@ void F_ArrayInsert(RValue&, CInstance*, CInstance*, int count, RValue* given) {
     std::memset(&array->m_Array[index], 0, sizeof(RValue) * static_cast<size_t>(k));
   }
   Setting<int64_t> owner(g_CurrentArrayOwner, array->m_Owner);
-  for (int v = k - 1; v >= 0; --v) WriteAt(array, index + v, &given[v + 2]);
+  for (int v = k - 1; v >= 0; --v) WriteArrayElement(array, index + v, &given[v + 2]);
 }
 
 void F_ArrayDelete(RValue&, CInstance*, CInstance*, int count, RValue* given) {

@@ -10,8 +10,8 @@
 
 // The order is the registry order compiled code and saved method indices
 // rely on; each group is added in its place. Still to come in this order:
-// the searching, callback, sorting and combining array functions after
-// array_delete, and the weak references last.
+// the sorting and combining array functions after array_copy_while, and the
+// weak references last.
 void InitMathFunctions() {
   AddKindTestFunctions();
   InitMethodFunctions();
@@ -19,6 +19,7 @@ void InitMathFunctions() {
   AddTypeNameFunctions();
   AddArrayAccessFunctions();
   AddArrayShapeFunctions();
+  AddArraySearchFunctions();
   AddRandomFunctions();
   AddMathsFunctions();
   AddRealBoolFunctions();

@@ -56,6 +56,7 @@ TEST_F(ArrayAccess, EveryMessageOfAFailingCall) {
   auto empty = [] { return RValue(ArrayOf({})); };
   RValue noStorage = Raw(VALUE_ARRAY);  // an array value holding no array
   RValue nested = ArrayOf({5});
+  auto callable = [] { return Number(Function_FindBuiltin("is_bool")); };
   struct Case {
     const char* name;
     std::vector<RValue> args;
@@ -124,6 +125,14 @@ TEST_F(ArrayAccess, EveryMessageOfAFailingCall) {
       {"array_first", {Number(1)}, "array_first :: argument 0 is not an array"},
       {"array_push", {Number(1), Number(2)}, "array_push :: argument 0 is not an array"},
       {"array_pop", {empty(), Number(2)}, ""},
+      {"array_map", {three()}, "array_map : requires at least 2 arguments"},
+      {"array_reduce",
+       {empty(), callable()},
+       "array_reduce :: called with both empty array and no initial value"},
+      {"array_find_index",
+       {three(), Text("f")},
+       "array_find_index :: argument 1 is neither a method or a function"},
+      {"array_filter", {Text("abc"), callable()}, "array_filter :: argument 0 is not an array"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ": " + c.message);
@@ -135,6 +144,10 @@ TEST_F(ArrayAccess, EveryMessageOfAFailingCall) {
               Call("array_push", {immutable, Number(2)});
             }),
             "array_push :: argument 0 cannot be an immutable array");
+  EXPECT_EQ(ScriptErrorOf([&] {
+              Call("array_filter_ext", {Share(immutable), Number(Function_FindBuiltin("is_bool"))});
+            }),
+            "array_filter_ext :: argument 0 cannot be an immutable array");
 }
 
 TEST_F(ArrayAccess, ReadsAndWritesOfOneAndTwoDimensions) {
