@@ -35,3 +35,8 @@ void QJKZL_array_set_2D(RValue& array, int i, int j, RValue& value);
 void AddArrayAccessFunctions();
 void AddArrayShapeFunctions();
 void AddArraySearchFunctions();
+void AddArrayOrderFunctions();
+void AddArrayCombineFunctions();
+
+// Entries on the sort-callback stack (sorts with a comparator running now).
+int ArraySortCallbackDepth();

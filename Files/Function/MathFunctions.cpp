@@ -10,8 +10,7 @@
 
 // The order is the registry order compiled code and saved method indices
 // rely on; each group is added in its place. Still to come in this order:
-// the sorting and combining array functions after array_copy_while, and the
-// weak references last.
+// the weak references last.
 void InitMathFunctions() {
   AddKindTestFunctions();
   InitMethodFunctions();
@@ -20,6 +19,8 @@ void InitMathFunctions() {
   AddArrayAccessFunctions();
   AddArrayShapeFunctions();
   AddArraySearchFunctions();
+  AddArrayOrderFunctions();
+  AddArrayCombineFunctions();
   AddRandomFunctions();
   AddMathsFunctions();
   AddRealBoolFunctions();

@@ -1,5 +1,6 @@
 // Searching and callback built-ins: results of the examples, the order of
 // the calls, and walks whose callback shrinks, empties or replaces the array.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,7 +94,9 @@ class ArraySearch : public BuiltinTest {
 
 // One range table over [0, 1, 2, 3, 4], each row driven through the
 // built-ins that walk a range: the visits of array_find_index, the kept
-// elements of array_filter, and what array_delete leaves.
+// elements of array_filter, array_reverse (the visits backward),
+// array_shuffle (the visited elements in some order) and what array_delete
+// leaves.
 TEST_F(ArraySearch, EveryWalkFollowsTheRangeRule) {
   struct Case {
     double offset, count;
@@ -121,6 +124,24 @@ TEST_F(ArraySearch, EveryWalkFollowsTheRangeRule) {
     EXPECT_EQ(ElementsText(Call("array_filter", {ArrayOf({0, 1, 2, 3, 4}), Fn("test_change"),
                                                  Number(c.offset), Number(c.count)})),
               kept + "]");
+
+    std::string reversed = "[";
+    for (auto index = c.visits.rbegin(); index != c.visits.rend(); ++index) {
+      reversed += (reversed.size() > 1 ? ", " : "") + *index;
+    }
+    EXPECT_EQ(
+        ElementsText(Call("array_reverse", {ArrayOf({0, 1, 2, 3, 4}), Number(c.offset), Number(c.count)})),
+        reversed + "]");
+
+    const RValue& shuffled =
+        Call("array_shuffle", {ArrayOf({0, 1, 2, 3, 4}), Number(c.offset), Number(c.count)});
+    std::vector<std::string> elements;
+    for (int i = 0; i < shuffled.pRefArray->m_length; ++i)
+      elements.push_back(ElementsText(shuffled.pRefArray->m_Array[i]));
+    std::sort(elements.begin(), elements.end());
+    std::vector<std::string> visitedSorted = c.visits;
+    std::sort(visitedSorted.begin(), visitedSorted.end());
+    EXPECT_EQ(elements, visitedSorted);
 
     QJRValue deleted = ArrayOf({0, 1, 2, 3, 4});
     Call("array_delete", {Share(deleted), Number(c.offset), Number(c.count)});
