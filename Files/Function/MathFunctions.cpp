@@ -7,10 +7,10 @@
 #include "Files/Function/RandomBuiltins.h"
 #include "Files/Function/StringBuiltins.h"
 #include "Files/Function/TypeBuiltins.h"
+#include "Files/Function/WeakRefBuiltins.h"
 
 // The order is the registry order compiled code and saved method indices
-// rely on; each group is added in its place. Still to come in this order:
-// the weak references last.
+// rely on; each group is added in its place.
 void InitMathFunctions() {
   AddKindTestFunctions();
   InitMethodFunctions();
@@ -28,4 +28,5 @@ void InitMathFunctions() {
   AddInt64PtrHandleFunctions();
   AddStringFunctions();
   AddGeometryFunctions();
+  AddWeakRefFunctions();
 }

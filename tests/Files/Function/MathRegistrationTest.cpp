@@ -1,5 +1,6 @@
-// The "Math.." group keeps the registration order listed in
-// tests/data/function/math_names.txt: registry indices follow from it.
+// The "Math.." group registers exactly the names listed in
+// tests/data/function/math_names.txt, in that order: registry indices follow
+// from it.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,27 +32,18 @@ std::vector<Listed> ReadList(const std::string& path) {
   return list;
 }
 
-TEST(MathRegistration, RegisteredNamesKeepTheListedOrderAndCounts) {
+TEST(MathRegistration, RegistersExactlyTheListedNamesInOrderWithTheirCounts) {
   FINALIZE_Code_Function();
   InitMathFunctions();
   const std::vector<Listed> list = ReadList(RUNNER_TEST_DATA_DIR "/function/math_names.txt");
-  size_t next = 0;
+  ASSERT_EQ(list.size(), 178u);
+  ASSERT_EQ(the_numb, 178);
   for (int i = 0; i < the_numb; ++i) {
-    const std::string name = the_functions[i].f_name;
-    SCOPED_TRACE(name);
-    size_t at = next;
-    while (at < list.size() && list[at].name != name) ++at;
-    ASSERT_LT(at, list.size()) << "registered out of order, or not listed";
-    if (list[at].counted) {
-      EXPECT_EQ(the_functions[i].f_argnumb, list[at].count);
-    }
-    next = at + 1;
-  }
-  // Every counted name is one this module registers; none may be missing.
-  for (const Listed& entry : list) {
-    if (entry.counted) {
-      EXPECT_GE(Function_FindBuiltin(entry.name.c_str()), 0) << entry.name;
-    }
+    const Listed& entry = list[static_cast<size_t>(i)];
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(the_functions[i].f_name, entry.name) << "registry index " << i;
+    EXPECT_TRUE(entry.counted);
+    EXPECT_EQ(the_functions[i].f_argnumb, entry.count);
   }
   FINALIZE_Code_Function();
 }
