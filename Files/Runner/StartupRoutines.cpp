@@ -8,6 +8,7 @@
 #include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/MathFunctions.h"
 #include "Files/Function/TextDigests.h"
+#include "Files/Function/VariableClone.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Json/JsonBuiltins.h"
 #include "Files/Object/ObjectTable.h"
@@ -29,7 +30,12 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
-    {"Misc..", {{"InitMiscFunctions", nullptr}, {"InitDateFunctions", InitDateFunctions}}},
+    // variable_clone belongs to the miscellaneous functions; registered here
+    // until they land.
+    {"Misc..",
+     {{"InitMiscFunctions", nullptr},
+      {"InitDateFunctions", InitDateFunctions},
+      {"AddVariableCloneFunction", AddVariableCloneFunction}}},
     {"Time..", {{"InitTimeFunctions", nullptr}}},
     {"DS..", {{"InitDataStructuresFunctions", nullptr}}},
     {"Sound..", {{"InitSoundFunctions", nullptr}}},
