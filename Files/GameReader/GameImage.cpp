@@ -1,5 +1,7 @@
 #include "Files/GameReader/GameImage.h"
 
+#include <cstring>
+
 #include "Files/Base/Console.h"
 
 uint8_t* g_pWADBaseAddress = nullptr;

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "Files/Base/ByteOrder.h"
 
 // The game data file in memory. Loaders keep pointers into it; every 32-bit
 // offset read from it counts from its start (0 meaning none) and is checked
@@ -12,15 +13,6 @@ extern uint8_t* g_pWADEndAddress;
 
 // Makes [base, base + length) the image that offsets refer to.
 void Wad_SetImage(uint8_t* base, uint32_t length);
-
-inline uint32_t ReadU32LE(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void WriteU16LE(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
 
 // Whether the n bytes at p lie inside the image.
 bool Wad_InImage(const void* p, size_t n);
@@ -44,12 +36,3 @@ inline bool Chunk_Word(const uint8_t* chunk, uint32_t length, uint32_t i, uint32
 // bytes. False, after a message naming what the list holds, when the words
 // run past the chunk.
 bool Chunk_CountedList(const uint8_t* chunk, uint32_t length, const char* what, uint32_t& count);
-
-// The four characters of a tag word as a text.
-struct TagText {
-  char text[5];
-  explicit TagText(uint32_t tag) {
-    std::memcpy(text, &tag, 4);
-    text[4] = '\0';
-  }
-};

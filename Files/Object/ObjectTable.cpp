@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files/Code/ReportNamesStub.h"
 #include "Files/Base/Console.h"
-#include "Files/Object/ObjectKZ.h"
+#include "Files/Code/ReportNamesStub.h"
 #include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/FileLayout.h"
+#include "Files/Object/ObjectKZ.h"
 
 Hash<CObjectKZ>* g_ObjectHash = nullptr;
 int g_ObjectNumber = 0;
 int g_DummyObjectIndex = 0;
 
 namespace {
-constexpr uint32_t kObjectChunkTag =
-    uint32_t('O') | uint32_t('B') << 8 | uint32_t('J') << 16 | uint32_t('T') << 24;
+constexpr uint32_t kObjectChunkTag = ChunkTag("OBJT");
 }
 
 void Object_Init() {

@@ -8,11 +8,12 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NumberParse.h"
 #include "Files/Code/RefArray.h"
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/FileLayout.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Language/LangMan.h"
 #include "Files/Option/OptionTargetsStub.h"
-#include "Files/GameReader/ChunkLoaders.h"
-#include "Files/GameReader/GameImage.h"
 #include "Platform/Timing.h"
 
 bool option_fullscreen = false;
@@ -46,11 +47,6 @@ constexpr uint32_t kFlagWords = 2;  // words 2 and 3
 constexpr uint32_t kColourWord = 5;
 constexpr uint32_t kConstantCountWord = 15;
 constexpr uint32_t kFirstConstantWord = 16;
-
-constexpr uint32_t TagOf(const char (&t)[5]) {
-  return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
-         uint32_t(uint8_t(t[3])) << 24;
-}
 
 bool Bit(uint64_t flags, int bit) { return ((flags >> bit) & 1u) != 0; }
 
@@ -135,8 +131,8 @@ void Option_Init() {
   option_aborterrors = false;
   option_variableerrors = false;
   Option_Quit();
-  RegisterChunkLoader(TagOf("OPTN"), Option_LoadChunk);
-  RegisterChunkLoader(TagOf("LANG"), MalformedUnlessLoaded<CLangMan::Language_Load>);
+  RegisterChunkLoader(ChunkTag("OPTN"), Option_LoadChunk);
+  RegisterChunkLoader(ChunkTag("LANG"), MalformedUnlessLoaded<CLangMan::Language_Load>);
 }
 
 void Option_Quit() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Files/Base/Console.h"
+#include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Runner/StartupStubs.h"
 
@@ -19,7 +20,8 @@ bool WalkChunks(uint8_t* image, uint32_t length, Visit&& visit) {
       return false;
     }
     if (length - offset < 8) {
-      dbg_csol->Output("Chunk header at offset %u runs past the end of the file (%u bytes)\n", offset, length);
+      dbg_csol->Output("Chunk header at offset %u runs past the end of the file (%u bytes)\n", offset,
+                       length);
       return false;
     }
     const uint32_t tag = ReadU32LE(image + offset);

@@ -1,6 +1,7 @@
 // The two passes over the game data file.
 #include "Files/Base/Console.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/GameReader/FileLayout.h"
 #include "Files/Runner/ChunkWalk.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Header.h"
@@ -14,11 +15,6 @@ const uint8_t* g_pVariableChunk = nullptr;
 uint32_t g_VariableChunkWords = 0;
 
 namespace {
-
-constexpr uint32_t T(const char (&t)[5]) {
-  return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
-         uint32_t(uint8_t(t[3])) << 24;
-}
 
 ChunkResult Nothing(uint8_t*, uint32_t, uint8_t*) { return ChunkResult::Loaded; }
 
@@ -39,17 +35,16 @@ void InstallOwnLoader(uint32_t tag, ChunkLoader loader) {
 }
 
 void InstallOwnLoaders() {
-  InstallOwnLoader(T("GEN8"), MalformedUnlessLoaded<Header_Load>);
-  InstallOwnLoader(T("GLOB"), MalformedUnlessLoaded<GlobalScripts_Load>);
-  InstallOwnLoader(T("KZEN"), MalformedUnlessLoaded<GameEndScripts_Load>);
-  InstallOwnLoader(T("FEAT"), MalformedUnlessLoaded<FeatureFlags_Load>);
-  InstallOwnLoader(T("TPAG"), MalformedUnlessLoaded<TexturePages_Load>);
-  InstallOwnLoader(T("TXTR"), MalformedUnlessLoaded<Texture_Load>);
-  InstallOwnLoader(T("NINE"), NineSlice);
-  for (const auto& tag : {"STRG", "VARI", "EXTN", "DAFL", "HELP", "RASP", "PSPS", "STAT"}) {
-    char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
-    InstallOwnLoader(T(t), Nothing);
-  }
+  InstallOwnLoader(ChunkTag("GEN8"), MalformedUnlessLoaded<Header_Load>);
+  InstallOwnLoader(ChunkTag("GLOB"), MalformedUnlessLoaded<GlobalScripts_Load>);
+  InstallOwnLoader(ChunkTag("KZEN"), MalformedUnlessLoaded<GameEndScripts_Load>);
+  InstallOwnLoader(ChunkTag("FEAT"), MalformedUnlessLoaded<FeatureFlags_Load>);
+  InstallOwnLoader(ChunkTag("TPAG"), MalformedUnlessLoaded<TexturePages_Load>);
+  InstallOwnLoader(ChunkTag("TXTR"), MalformedUnlessLoaded<Texture_Load>);
+  InstallOwnLoader(ChunkTag("NINE"), NineSlice);
+  for (const uint32_t tag : {ChunkTag("STRG"), ChunkTag("VARI"), ChunkTag("EXTN"), ChunkTag("DAFL"),
+                             ChunkTag("HELP"), ChunkTag("RASP"), ChunkTag("PSPS"), ChunkTag("STAT")})
+    InstallOwnLoader(tag, Nothing);
   LoadersReady() = true;
 }
 
@@ -65,11 +60,11 @@ bool CountedWordsFit(const uint8_t* chunk, uint32_t length, uint32_t& count) {
 
 bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
   if (length == 0) return true;
-  if (tag == T("GEN7") || tag == T("GEN8") || tag == T("GENL")) {
+  if (tag == ChunkTag("GEN7") || tag == ChunkTag("GEN8") || tag == ChunkTag("GENL")) {
     init_csol->Output("Get Header Information\n");
     return Header_ReadFirstPass(data, length);
   }
-  if (tag == T("CODE")) {
+  if (tag == ChunkTag("CODE")) {
     init_csol->Output("Code_Load()\n");
     // Game scripts are always natively compiled here; the record list is
     // still kept, since code indexes find their compiled function by the
@@ -77,7 +72,7 @@ bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
     g_fCompiledToVM = true;
     return Code_Load(data, length, g_pWADBaseAddress);
   }
-  if (tag == T("STRG")) {
+  if (tag == ChunkTag("STRG")) {
     init_csol->Output("ID_STRG\n");
     uint32_t count;
     if (!CountedWordsFit(data, length, count)) {
@@ -88,7 +83,7 @@ bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
     g_ppQJString = data + 4;
     return true;
   }
-  if (tag == T("VARI")) {
+  if (tag == ChunkTag("VARI")) {
     init_csol->Output("VARI_Load()\n");
     // A chunk too small to hold variables answers false without being
     // broken; a broken one fails the second pass (g_bVariableChunkOk).
@@ -97,7 +92,7 @@ bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
     g_VariableChunkWords = length / 4;
     return true;
   }
-  if (tag == T("EXTN")) {
+  if (tag == ChunkTag("EXTN")) {
     if (!Extension_Load(data, length, g_pWADBaseAddress)) return false;
     Extension_PrePrepare();
   }

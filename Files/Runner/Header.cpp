@@ -4,9 +4,9 @@
 #include <ctime>
 
 #include "Files/Base/Console.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/GameReader/GameImage.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Runner/StartupStubs.h"
 
@@ -30,8 +30,8 @@ bool CopyText(uint32_t offset, std::string& out, bool& present, const char* what
   if (!Wad_Text(offset, text)) {
     uint8_t* start;
     if (Wad_Pointer(offset, 1, start))
-      dbg_csol->Output("Header %s at offset %u has no terminating zero before the end of the game file\n", what,
-                       offset);
+      dbg_csol->Output("Header %s at offset %u has no terminating zero before the end of the game file\n",
+                       what, offset);
     else
       dbg_csol->Output("Header %s offset %u lies outside the game file\n", what, offset);
     return false;
@@ -55,21 +55,11 @@ void ReadWindowWords(const uint8_t* chunk) {
 void PrintBrokenDownTime(const char* label, time_t t) {
   std::tm parts;
   if (gmtime_r(&t, &parts) == nullptr) return;
-  init_csol->Output("%s - %d/%d/%d %d:%d:%d\n", label, parts.tm_mday, parts.tm_mon, parts.tm_year, parts.tm_hour,
-                    parts.tm_min, parts.tm_sec);
+  init_csol->Output("%s - %d/%d/%d %d:%d:%d\n", label, parts.tm_mday, parts.tm_mon, parts.tm_year,
+                    parts.tm_hour, parts.tm_min, parts.tm_sec);
 }
 
 }  // namespace
-
-uint32_t Header_RoomOrderWord(int version) {
-  if (version < 8) return 11;
-  if (version < 10) return 25;
-  if (version == 10) return 26;
-  if (version == 11) return 28;
-  if (version == 12) return 30;
-  if (version == 13) return 31;
-  return 32;
-}
 
 void Header_Reset() {
   HeaderFields_Reset();
@@ -184,10 +174,9 @@ bool Header_Load(uint8_t* chunk, uint32_t length, uint8_t* /*base*/) {
 
   Word(chunk, 18, crc);
   const uint8_t* md5 = chunk + 19 * 4;
-  init_csol->Output(
-      "crc=%08lx md5=%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x\n", static_cast<unsigned long>(crc),
-      md5[0], md5[1], md5[2], md5[3], md5[4], md5[5], md5[6], md5[7], md5[8], md5[9], md5[10], md5[11], md5[12],
-      md5[13], md5[14], md5[15]);
+  init_csol->Output("crc=%08lx md5=%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x%02x\n",
+                    static_cast<unsigned long>(crc), md5[0], md5[1], md5[2], md5[3], md5[4], md5[5], md5[6],
+                    md5[7], md5[8], md5[9], md5[10], md5[11], md5[12], md5[13], md5[14], md5[15]);
   Word(chunk, 23, timeLow);
   Word(chunk, 24, timeHigh);
   const time_t written = time_t(int32_t(timeLow));

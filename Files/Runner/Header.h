@@ -2,10 +2,8 @@
 
 #include <cstdint>
 
+#include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/HeaderFields.h"
-
-// The word that holds the room-order count for a format version.
-uint32_t Header_RoomOrderWord(int version);
 
 // First pass: the words needed before the window exists; registers the
 // built-in functions. False when the chunk is too short for its version.

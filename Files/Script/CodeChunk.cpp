@@ -26,13 +26,6 @@ constexpr uint32_t kComparisonOpcode = 21;
 
 uint32_t RecordBytes() { return g_subFunctionsOption ? kNewRecordBytes : kOldRecordBytes; }
 
-inline void WriteU32LE(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
 // The instruction stream of a record: false when it leaves the image.
 bool RecordStream(const SCodeRecord& record, uint8_t*& stream, uint32_t& length) {
   uint8_t* r = record.pRecord;

@@ -5,13 +5,6 @@
 
 namespace {
 
-inline void WriteU32LE(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
 int32_t SignExtend(uint32_t value, int bits) {
   const uint32_t sign = 1u << (bits - 1);
   const uint32_t mask = bits == 32 ? ~0u : (1u << bits) - 1;
@@ -65,7 +58,8 @@ bool PatchOccurrenceChain(ChainKind kind, uint32_t first, uint32_t count, int32_
       case ChainKind::NewFunction: {
         distance = int32_t(old);
         const uint16_t before = uint16_t(word[-4] | word[-3] << 8);
-        patched = before == kFunctionReferenceMarker ? (uint32_t(value) | kMarkedFunctionBit) : uint32_t(value);
+        patched =
+            before == kFunctionReferenceMarker ? (uint32_t(value) | kMarkedFunctionBit) : uint32_t(value);
         break;
       }
     }

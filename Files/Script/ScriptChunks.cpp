@@ -2,6 +2,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/CodeChunks.h"
@@ -19,11 +20,6 @@ bool GlobalScripts_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
 }
 
 namespace {
-
-constexpr uint32_t TagOf(const char (&t)[5]) {
-  return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
-         uint32_t(uint8_t(t[3])) << 24;
-}
 
 // The variable chunk is read in the first pass; a failure there fails the
 // second pass too, so that a broken file does not start.
@@ -46,9 +42,9 @@ bool GlobalScripts(uint8_t* chunk, uint32_t length, uint8_t* base) {
 }  // namespace
 
 void Script_RegisterChunkLoaders() {
-  RegisterChunkLoader(TagOf("CODE"), MalformedUnlessLoaded<Code_Patch>);
-  RegisterChunkLoader(TagOf("FUNC"), MalformedUnlessLoaded<FUNC_Load>);
-  RegisterChunkLoader(TagOf("VARI"), MalformedUnlessLoaded<VariablesRead>);
-  RegisterChunkLoader(TagOf("SCPT"), MalformedUnlessLoaded<Script_Load>);
-  RegisterChunkLoader(TagOf("GLOB"), MalformedUnlessLoaded<GlobalScripts>);
+  RegisterChunkLoader(ChunkTag("CODE"), MalformedUnlessLoaded<Code_Patch>);
+  RegisterChunkLoader(ChunkTag("FUNC"), MalformedUnlessLoaded<FUNC_Load>);
+  RegisterChunkLoader(ChunkTag("VARI"), MalformedUnlessLoaded<VariablesRead>);
+  RegisterChunkLoader(ChunkTag("SCPT"), MalformedUnlessLoaded<Script_Load>);
+  RegisterChunkLoader(ChunkTag("GLOB"), MalformedUnlessLoaded<GlobalScripts>);
 }

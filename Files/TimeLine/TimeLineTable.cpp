@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files/Code/ReportNamesStub.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/ReportNamesStub.h"
 #include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/TimeLine/TimeLine.h"
 
@@ -46,7 +47,7 @@ void DeleteTable() {
 
 bool ValidIndex(int index) { return index >= 0 && index < TimeLine_Number(); }
 
-constexpr uint32_t kTMLN = 'T' | 'M' << 8 | 'L' << 16 | uint32_t('N') << 24;
+constexpr uint32_t kTMLN = ChunkTag("TMLN");
 
 }  // namespace
 

@@ -1,14 +1,10 @@
 #include "tools/gamedata/CodeWriter.h"
 
+#include "Files/Base/ByteOrder.h"
+
 namespace gamedata {
 
 namespace {
-
-uint32_t ReadWord(const ChunkBuilder& chunk, uint32_t position) {
-  const std::vector<uint8_t>& d = chunk.Data();
-  return uint32_t(d[position]) | uint32_t(d[position + 1]) << 8 | uint32_t(d[position + 2]) << 16 |
-         uint32_t(d[position + 3]) << 24;
-}
 
 enum class Chain { OldVariable, NewVariable, OldFunction, NewFunction };
 
@@ -26,13 +22,14 @@ uint32_t ThreadChain(CodeChunkWriter& code, Chain kind, const std::vector<Occurr
   for (size_t k = 0; k < positions.size(); ++k) {
     const uint32_t distance = k + 1 < positions.size() ? positions[k + 1] - positions[k] : 0;
     const uint32_t at = positions[k] + (kind == Chain::NewFunction ? 0 : 4);
-    const uint32_t old = ReadWord(code.Chunk(), at);
+    const uint32_t old = ReadU32LE(code.Chunk().Data().data() + at);
     code.Chunk().PatchU32(at, (old & ~lowMask) | (distance & lowMask));
   }
   return positions.empty() ? 0 : positions[0];
 }
 
-void FirstOccurrence(ChunkBuilder& out, CodeChunkWriter& code, const std::vector<Occurrence>& uses, uint32_t first) {
+void FirstOccurrence(ChunkBuilder& out, CodeChunkWriter& code, const std::vector<Occurrence>& uses,
+                     uint32_t first) {
   if (uses.empty())
     out.U32(0);
   else
@@ -48,7 +45,8 @@ void Name(ChunkBuilder& out, const std::string& name) {
 
 }  // namespace
 
-CodeChunkWriter::CodeChunkWriter(GameDataWriter& writer, bool newLayout, const std::vector<CodeRecordSpec>& records)
+CodeChunkWriter::CodeChunkWriter(GameDataWriter& writer, bool newLayout,
+                                 const std::vector<CodeRecordSpec>& records)
     : m_chunk(writer.AddChunk("CODE")), m_newLayout(newLayout) {
   const uint32_t n = uint32_t(records.size());
   m_chunk.U32(n);
@@ -99,7 +97,8 @@ ChunkBuilder& WriteVariables(GameDataWriter& writer, CodeChunkWriter& code, cons
   ChunkBuilder& out = writer.AddChunk("VARI");
   if (code.NewLayout()) out.I32(head.globals).I32(head.instances).I32(head.locals);
   for (const VariableSpec& v : variables) {
-    const uint32_t first = ThreadChain(code, code.NewLayout() ? Chain::NewVariable : Chain::OldVariable, v.uses);
+    const uint32_t first =
+        ThreadChain(code, code.NewLayout() ? Chain::NewVariable : Chain::OldVariable, v.uses);
     Name(out, v.name);
     if (code.NewLayout()) out.I32(v.ownerKind).I32(v.idWord);
     if (!code.NewLayout()) out.U32(uint32_t(v.uses.size()));
@@ -109,11 +108,13 @@ ChunkBuilder& WriteVariables(GameDataWriter& writer, CodeChunkWriter& code, cons
   return out;
 }
 
-ChunkBuilder& WriteFunctions(GameDataWriter& writer, CodeChunkWriter& code, const std::vector<FunctionSpec>& functions) {
+ChunkBuilder& WriteFunctions(GameDataWriter& writer, CodeChunkWriter& code,
+                             const std::vector<FunctionSpec>& functions) {
   ChunkBuilder& out = writer.AddChunk("FUNC");
   if (code.NewLayout()) out.U32(uint32_t(functions.size()));
   for (const FunctionSpec& f : functions) {
-    const uint32_t first = ThreadChain(code, code.NewLayout() ? Chain::NewFunction : Chain::OldFunction, f.uses);
+    const uint32_t first =
+        ThreadChain(code, code.NewLayout() ? Chain::NewFunction : Chain::OldFunction, f.uses);
     Name(out, f.name);
     out.U32(uint32_t(f.uses.size()));
     FirstOccurrence(out, code, f.uses, first);

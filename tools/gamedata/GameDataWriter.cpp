@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Files/Base/ByteOrder.h"
+
 namespace gamedata {
 
 ChunkBuilder& ChunkBuilder::U8(uint8_t v) {
@@ -12,13 +14,15 @@ ChunkBuilder& ChunkBuilder::U8(uint8_t v) {
 }
 
 ChunkBuilder& ChunkBuilder::U16(uint16_t v) {
-  U8(uint8_t(v));
-  return U8(uint8_t(v >> 8));
+  m_data.resize(m_data.size() + 2);
+  WriteU16LE(m_data.data() + m_data.size() - 2, v);
+  return *this;
 }
 
 ChunkBuilder& ChunkBuilder::U32(uint32_t v) {
-  U16(uint16_t(v));
-  return U16(uint16_t(v >> 16));
+  m_data.resize(m_data.size() + 4);
+  WriteU32LE(m_data.data() + m_data.size() - 4, v);
+  return *this;
 }
 
 ChunkBuilder& ChunkBuilder::U64(uint64_t v) {
@@ -66,7 +70,7 @@ ChunkBuilder& ChunkBuilder::OffsetToString(const std::string& text) {
 
 void ChunkBuilder::PatchU32(uint32_t position, uint32_t value) {
   if (position + 4 > m_data.size()) throw std::out_of_range("PatchU32 past the chunk's data");
-  for (int i = 0; i < 4; ++i) m_data[position + i] = uint8_t(value >> (8 * i));
+  WriteU32LE(m_data.data() + position, value);
 }
 
 void ChunkBuilder::PatchOffset(uint32_t position, const Label& label) {
@@ -137,9 +141,10 @@ std::vector<uint8_t> GameDataWriter::Finish() {
   std::vector<uint8_t> out;
   out.reserve(position);
   auto put32 = [&out](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    out.resize(out.size() + 4);
+    WriteU32LE(out.data() + out.size() - 4, v);
   };
-  put32(Tag("FORM"));
+  put32(ChunkTag("FORM"));
   put32(uint32_t(position - 8));
   for (const ChunkBuilder& c : m_chunks) {
     put32(c.m_tag);

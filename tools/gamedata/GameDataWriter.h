@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace gamedata {
+#include "Files/GameReader/FileLayout.h"
 
-// The 32-bit word of a four-character tag ("GEN8" is 0x384E4547).
-constexpr uint32_t Tag(const char (&t)[5]) {
-  return uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 |
-         uint32_t(uint8_t(t[3])) << 24;
-}
+namespace gamedata {
 
 // A place inside a chunk that an offset may point at.
 struct Label {
@@ -27,7 +23,8 @@ class GameDataWriter;
 // file offsets when the writer lays the file out.
 class ChunkBuilder {
  public:
-  ChunkBuilder(GameDataWriter& owner, size_t index, uint32_t tag) : m_owner(owner), m_index(index), m_tag(tag) {}
+  ChunkBuilder(GameDataWriter& owner, size_t index, uint32_t tag)
+      : m_owner(owner), m_index(index), m_tag(tag) {}
 
   uint32_t Tag() const { return m_tag; }
   uint32_t Size() const { return uint32_t(m_data.size()); }
@@ -60,7 +57,10 @@ class ChunkBuilder {
 
   // Test seams for broken files: a length word other than the data size, and
   // data left unpadded so that the next chunk starts misaligned.
-  void OverrideLength(uint32_t length) { m_lengthOverride = length; m_hasLengthOverride = true; }
+  void OverrideLength(uint32_t length) {
+    m_lengthOverride = length;
+    m_hasLengthOverride = true;
+  }
   void LeaveUnpadded() { m_unpadded = true; }
 
  private:
@@ -88,7 +88,7 @@ class ChunkBuilder {
 class GameDataWriter {
  public:
   ChunkBuilder& AddChunk(uint32_t tag);
-  ChunkBuilder& AddChunk(const char (&tag)[5]) { return AddChunk(gamedata::Tag(tag)); }
+  ChunkBuilder& AddChunk(const char (&tag)[5]) { return AddChunk(ChunkTag(tag)); }
 
   // Places the string table chunk "STRG" here in the chunk order; without this
   // call it goes last when any text was referenced.

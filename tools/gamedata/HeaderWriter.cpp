@@ -2,28 +2,18 @@
 
 #include <algorithm>
 
+#include "Files/Base/ByteOrder.h"
+
 namespace gamedata {
 
-uint32_t RoomOrderWord(uint8_t version) {
-  if (version < 8) return 11;
-  if (version < 10) return 25;
-  if (version == 10) return 26;
-  if (version == 11) return 28;
-  if (version == 12) return 30;
-  if (version == 13) return 31;
-  return 32;
-}
-
 ChunkBuilder& WriteHeader(GameDataWriter& writer, const HeaderSpec& spec, uint32_t tag) {
-  const uint32_t countWord = RoomOrderWord(spec.version);
+  const uint32_t countWord = Header_RoomOrderWord(spec.version);
   // Words are laid out first, then the texts' offsets are written over them.
   // Below version 8 the room order (from word 11) may run over later words.
   const size_t words = std::max<size_t>(countWord + 1 + spec.roomOrder.size(), 25);
   std::vector<uint32_t> w(words, 0);
   auto bytesToWords = [&w](size_t first, const uint8_t* bytes) {
-    for (size_t i = 0; i < 4; ++i)
-      w[first + i] = uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 |
-                     uint32_t(bytes[4 * i + 2]) << 16 | uint32_t(bytes[4 * i + 3]) << 24;
+    for (size_t i = 0; i < 4; ++i) w[first + i] = ReadU32LE(bytes + 4 * i);
   };
   w[0] = uint32_t(spec.debugBuild) | uint32_t(spec.version) << 8;
   w[3] = spec.maxInstanceId;

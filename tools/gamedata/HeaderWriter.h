@@ -31,10 +31,7 @@ struct HeaderSpec {
   std::vector<uint32_t> roomOrder;
 };
 
-// The word that holds the room-order count for a format version.
-uint32_t RoomOrderWord(uint8_t version);
-
 // Adds the header chunk ("GEN8" unless another header tag is given).
-ChunkBuilder& WriteHeader(GameDataWriter& writer, const HeaderSpec& spec, uint32_t tag = Tag("GEN8"));
+ChunkBuilder& WriteHeader(GameDataWriter& writer, const HeaderSpec& spec, uint32_t tag = ChunkTag("GEN8"));
 
 }  // namespace gamedata

@@ -4,8 +4,8 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Runner/DebugInfo.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
 #include "RunnerTestSupport.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-using gamedata::Tag;
 using runner_test::ConsoleCapture;
 using runner_test::Image;
 
@@ -90,7 +89,7 @@ TEST_F(GameDataTest, UnknownChunksFailTheLoadAfterEveryChunkIsRead) {
 TEST_F(GameDataTest, RegisteredLoadersReplaceTheUnknownBehaviour) {
   static int calls;
   calls = 0;
-  RegisterChunkLoader(Tag("ZZZZ"), [](uint8_t* chunk, uint32_t length, uint8_t* base) {
+  RegisterChunkLoader(ChunkTag("ZZZZ"), [](uint8_t* chunk, uint32_t length, uint8_t* base) {
     ++calls;
     const bool seen = length == 4 && ReadU32LE(chunk) == 5 && chunk - base == 16;
     return seen ? ChunkResult::Loaded : ChunkResult::Malformed;
@@ -101,15 +100,15 @@ TEST_F(GameDataTest, RegisteredLoadersReplaceTheUnknownBehaviour) {
   ConsoleCapture console;
   EXPECT_TRUE(LoadGameData(image.data(), image.size()));
   EXPECT_EQ(calls, 1);
-  RegisterChunkLoader(Tag("ZZZZ"), nullptr);
+  RegisterChunkLoader(ChunkTag("ZZZZ"), nullptr);
   EXPECT_FALSE(LoadGameData(image.data(), image.size()));
 }
 
 TEST_F(GameDataTest, ARefusedChunkLetsTheLoadGoOnAndAMalformedOneFailsIt) {
   static ChunkResult answer;
   static int later;
-  RegisterChunkLoader(Tag("ZZZZ"), [](uint8_t*, uint32_t, uint8_t*) { return answer; });
-  RegisterChunkLoader(Tag("YYYY"), [](uint8_t*, uint32_t, uint8_t*) {
+  RegisterChunkLoader(ChunkTag("ZZZZ"), [](uint8_t*, uint32_t, uint8_t*) { return answer; });
+  RegisterChunkLoader(ChunkTag("YYYY"), [](uint8_t*, uint32_t, uint8_t*) {
     ++later;
     return ChunkResult::Loaded;
   });
@@ -130,8 +129,8 @@ TEST_F(GameDataTest, ARefusedChunkLetsTheLoadGoOnAndAMalformedOneFailsIt) {
     EXPECT_EQ(console.Has("Chunk ZZZZ could not be loaded\n"), !c.loads);
     EXPECT_EQ(later, 1);  // the chunks after it are read either way
   }
-  RegisterChunkLoader(Tag("ZZZZ"), nullptr);
-  RegisterChunkLoader(Tag("YYYY"), nullptr);
+  RegisterChunkLoader(ChunkTag("ZZZZ"), nullptr);
+  RegisterChunkLoader(ChunkTag("YYYY"), nullptr);
 }
 
 TEST_F(GameDataTest, ContainerFaultsAreRefusedWithoutReadingPastTheFile) {
@@ -173,8 +172,7 @@ TEST_F(GameDataTest, ContainerFaultsAreRefusedWithoutReadingPastTheFile) {
 TEST_F(GameDataTest, ListsThatRunPastTheirChunkAreRefused) {
   for (const char* tag : {"GLOB", "KZEN", "FEAT", "TXTR"}) {
     gamedata::GameDataWriter w;
-    char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
-    w.AddChunk(Tag(reinterpret_cast<const char(&)[5]>(t))).U32(1000).U32(0);
+    w.AddChunk(ReadU32LE(reinterpret_cast<const uint8_t*>(tag))).U32(1000).U32(0);
     Image image(w.Finish());
     ConsoleCapture console;
     EXPECT_FALSE(LoadGameData(image.data(), image.size())) << tag;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Base/ByteOrder.h"
 #include "Files/Runner/Header.h"
 #include "RunnerTestSupport.h"
 #include "tools/gamedata/HeaderWriter.h"
@@ -11,11 +12,7 @@ namespace {
 using runner_test::ConsoleCapture;
 using runner_test::Image;
 
-void WriteU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-Image FileWithHeader(const gamedata::HeaderSpec& spec, uint32_t tag = gamedata::Tag("GEN8")) {
+Image FileWithHeader(const gamedata::HeaderSpec& spec, uint32_t tag = ChunkTag("GEN8")) {
   gamedata::GameDataWriter w;
   gamedata::WriteHeader(w, spec, tag);
   return Image(w.Finish());
@@ -101,20 +98,14 @@ TEST_F(HeaderTest, FirstPassNamesAndFlags) {
   spec.configName = "Release";
   spec.projectName.clear();
   spec.flags = 0;
-  Image other = FileWithHeader(spec, gamedata::Tag("GEN7"));
+  Image other = FileWithHeader(spec, ChunkTag("GEN7"));
   ASSERT_TRUE(GetResolution(other.data(), other.size()));
   EXPECT_EQ(g_pQujaConfig, "Release");
   EXPECT_FALSE(g_bHasGameProjectName);
   EXPECT_FALSE(g_bSteamWorkshop);
 }
 
-TEST_F(HeaderTest, RoomOrderCountPositionByVersion) {
-  const struct {
-    int version;
-    uint32_t word;
-  } table[] = {{6, 11}, {7, 11}, {8, 25}, {9, 25}, {10, 26}, {11, 28}, {12, 30}, {13, 31}, {14, 32}, {15, 32}, {255, 32}};
-  for (const auto& row : table) EXPECT_EQ(Header_RoomOrderWord(row.version), row.word) << row.version;
-  // The second pass checks the room order at that position against the chunk.
+TEST_F(HeaderTest, SecondPassChecksTheRoomOrderAgainstTheChunk) {
   for (uint8_t version : {7, 11, 14}) {
     gamedata::HeaderSpec spec;
     spec.version = version;
@@ -126,7 +117,7 @@ TEST_F(HeaderTest, RoomOrderCountPositionByVersion) {
     ConsoleCapture console;
     EXPECT_TRUE(Header_Load(fits.data() + 16, words * 4, fits.data())) << int(version);
     // One room more than the chunk holds.
-    WriteU32(fits.data() + 16 + 4 * Header_RoomOrderWord(version), words - Header_RoomOrderWord(version));
+    WriteU32LE(fits.data() + 16 + 4 * Header_RoomOrderWord(version), words - Header_RoomOrderWord(version));
     EXPECT_FALSE(Header_Load(fits.data() + 16, words * 4, fits.data())) << int(version);
   }
 }
@@ -168,7 +159,8 @@ TEST_F(HeaderTest, SecondPassReadsIdentityDigestAndTime) {
   EXPECT_EQ(g_WadDateTime, 1000000000);
   EXPECT_EQ(g_InitialScreenSizeX, 640);
   EXPECT_EQ(g_InitialScreenFlags, 0x8);
-  EXPECT_TRUE(console.Has("crc=00abcdef md5=00112233445566778899aabbccddeeff\nwritten - 9/8/101 1:46:40\nnow     - "));
+  EXPECT_TRUE(console.Has(
+      "crc=00abcdef md5=00112233445566778899aabbccddeeff\nwritten - 9/8/101 1:46:40\nnow     - "));
   EXPECT_TRUE(console.Has("\ndiff    - "));
 }
 

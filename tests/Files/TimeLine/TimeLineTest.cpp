@@ -6,9 +6,9 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Object/Event.h"
 #include "Files/Runner/GameData.h"
-#include "Files/GameReader/GameImage.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "Files/TimeLine/TimeLineTable.h"
@@ -146,7 +146,8 @@ class TimeLineTable : public ::testing::Test {
     TimelineListSpec spec;
     spec.timelines.push_back(TimelineSpec{"tl_a", {MomentSpec{0, 0}, MomentSpec{30, 1}}});
     spec.timelines.push_back(TimelineSpec{"tl_b", {}});
-    spec.timelines.push_back(TimelineSpec{"tl_c", {MomentSpec{5, 2}, MomentSpec{6, -1}, MomentSpec{7, 0, true}}});
+    spec.timelines.push_back(
+        TimelineSpec{"tl_c", {MomentSpec{5, 2}, MomentSpec{6, -1}, MomentSpec{7, 0, true}}});
     return spec;
   }
 
@@ -198,7 +199,7 @@ TEST_F(TimeLineTable, WriterLaysTheRecordOutAsTheLoaderReadsIt) {
   ASSERT_EQ(std::memcmp(file.data() + 8, "TMLN", 4), 0);
   EXPECT_EQ(ReadU32LE(chunk), 1u);
   const uint32_t record = ReadU32LE(chunk + 4);
-  EXPECT_EQ(record, 16u + 8u);  // right after the slot list
+  EXPECT_EQ(record, 16u + 8u);                         // right after the slot list
   EXPECT_EQ(ReadU32LE(file.data() + record), 0u);      // no name
   EXPECT_EQ(ReadU32LE(file.data() + record + 4), 1u);  // one moment
   EXPECT_EQ(ReadU32LE(file.data() + record + 8), 9u);  // its step
@@ -288,7 +289,7 @@ TEST_F(TimeLineTable, DamagedChunksAreRefused) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> file = good;
-    for (int i = 0; i < 4; ++i) file[16 + c.position + i] = uint8_t(c.value >> (8 * i));
+    WriteU32LE(file.data() + 16 + c.position, c.value);
     Wad_SetImage(file.data(), uint32_t(file.size()));
     TimeLine_Init();
     EXPECT_FALSE(TimeLine_Load(file.data() + 16, length, file.data())) << c.what;

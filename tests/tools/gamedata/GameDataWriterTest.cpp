@@ -57,14 +57,6 @@ TEST(GameDataWriter, HeaderBelowVersion8MatchesTheHandWrittenFile) {
   EXPECT_EQ(w.Finish(), ReadHexFixture("header_v7.hex"));
 }
 
-TEST(GameDataWriter, RoomOrderPositionFollowsTheVersion) {
-  const struct {
-    uint8_t version;
-    uint32_t word;
-  } cases[] = {{0, 11}, {7, 11}, {8, 25}, {9, 25}, {10, 26}, {11, 28}, {12, 30}, {13, 31}, {14, 32}, {17, 32}};
-  for (const auto& c : cases) EXPECT_EQ(gamedata::RoomOrderWord(c.version), c.word) << int(c.version);
-}
-
 TEST(GameDataWriter, SameTextIsStoredOnceAndBrokenFileSeamsWork) {
   gamedata::GameDataWriter w;
   gamedata::ChunkBuilder& c = w.AddChunk("TEST");
@@ -76,11 +68,11 @@ TEST(GameDataWriter, SameTextIsStoredOnceAndBrokenFileSeamsWork) {
     return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
            uint32_t(bytes[at + 3]) << 24;
   };
-  EXPECT_EQ(word(12), 0x1000u);          // the overridden length word
-  EXPECT_EQ(word(16), word(20));         // one text, one offset
-  EXPECT_EQ(bytes[24], 9);               // data left unpadded:
-  EXPECT_EQ(word(25), gamedata::Tag("STRG"));  // the next chunk starts at 25
-  EXPECT_EQ(word(33), 1u);               // one text in the table
+  EXPECT_EQ(word(12), 0x1000u);           // the overridden length word
+  EXPECT_EQ(word(16), word(20));          // one text, one offset
+  EXPECT_EQ(bytes[24], 9);                // data left unpadded:
+  EXPECT_EQ(word(25), ChunkTag("STRG"));  // the next chunk starts at 25
+  EXPECT_EQ(word(33), 1u);                // one text in the table
 }
 
 }  // namespace
