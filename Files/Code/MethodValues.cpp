@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "Files/Variable/InstanceAccess.h"
 #include "Files/Base/CHashMap.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/CodeUnit.h"
@@ -11,17 +10,18 @@
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
+#include "Files/Code/InstanceTarget.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
-#include "Files/Code/ObjectConversions.h"
-#include "Files/Code/PropertyModel.h"
-#include "Files/Code/StandardObjects.h"
-#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/InstanceAccess.h"
 
 namespace {
 
@@ -96,16 +96,7 @@ bool ReadContext(RValue* arguments, CInstance* self, CInstance* other, QJObjectB
   }
   const int target = QJGetInt32(arguments, 0);
   if (target == kNoContextTarget) return true;
-  // The runtime sits below with-iteration: self, other and instance numbers
-  // are resolved here directly.
-  QJObjectBase* found = nullptr;
-  if (target == -1) {
-    found = reinterpret_cast<QJObjectBase*>(self);
-  } else if (target == -2) {
-    found = reinterpret_cast<QJObjectBase*>(other);
-  } else {
-    found = Instance_FindByNumber(target);
-  }
+  QJObjectBase* found = InstanceTarget_Find(self, other, target);
   if (found == nullptr) {
     QJError("Unable to find instance for id %d", target);
     return false;
@@ -122,9 +113,13 @@ CScript* ScriptOfMethod(CScriptRef* method) {
 
 }  // namespace
 
-bool IsMethodObject(const QJObjectBase* object) { return object != nullptr && object->m_kind == OBJECT_KIND_SCRIPTREF; }
+bool IsMethodObject(const QJObjectBase* object) {
+  return object != nullptr && object->m_kind == OBJECT_KIND_SCRIPTREF;
+}
 
-bool IsMethodValue(const RValue* value) { return value->Kind() == VALUE_OBJECT && IsMethodObject(value->pObj); }
+bool IsMethodValue(const RValue* value) {
+  return value->Kind() == VALUE_OBJECT && IsMethodObject(value->pObj);
+}
 
 QJObjectBase* GetMethodPrototype() {
   if (g_pQJKZLMethodPrototype != nullptr) return g_pQJKZLMethodPrototype;
@@ -176,7 +171,8 @@ void F_Method(RValue& result, CInstance* self, CInstance* other, int, RValue* ar
     return;
   }
   if (index & 0x1000000) return;
-  CScript* script = low < FUNCTION_ID_SCRIPT_BASE ? Script_FindCompileIndex(low) : Script_Data(low - FUNCTION_ID_SCRIPT_BASE);
+  CScript* script = low < FUNCTION_ID_SCRIPT_BASE ? Script_FindCompileIndex(low)
+                                                  : Script_Data(low - FUNCTION_ID_SCRIPT_BASE);
   if (script == nullptr) {
     SetMethodResult(result, nullptr);
     return;

@@ -1,6 +1,7 @@
 // The two passes over the game data file.
 #include "Files/Base/Console.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Event/EventInit.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/Runner/ChunkWalk.h"
 #include "Files/Runner/GameData.h"
@@ -146,6 +147,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Font_Init();
   TimeLine_Init();
   Object_Init();
+  Event_Init();
   Room_Init();
   Option_Init();
   CameraManager_CleanAndCreateDefault();

@@ -2,6 +2,7 @@
 
 #include "Files/Base/RunningObject.h"
 #include "Files/Event/EventDispatch.h"
+#include "Files/Event/EventInit.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
 #include "Files/TimeLine/TimeLineTable.h"
@@ -140,8 +141,8 @@ void EventGame::SetUp() {
   gamedata::ObjectListSpec objects;
   objects.objects = {
       O("obj_parent", -1,
-        {E(0, 0, 0), E(1, 0, 6), E(2, 0, 4), E(2, 1, -1), E(3, 0, 1), E(4, kOther, 10), E(7, 10, 3), E(7, 11, 13), E(8, 0, 7),
-         E(12, 0, 5), E(14, 0, 11)}),
+        {E(0, 0, 0), E(1, 0, 6), E(2, 0, 4), E(2, 1, -1), E(3, 0, 1), E(4, kOther, 10), E(7, 10, 3),
+         E(7, 11, 13), E(8, 0, 7), E(12, 0, 5), E(14, 0, 11)}),
       O("obj_child", kParent, {E(3, 0, 2)}),
       O("obj_other", -1, {E(3, 0, -1), E(2, 3, 0, true), E(4, kParent, 10)}),
       O("obj_recursive", -1, {E(7, 10, 8)}),
@@ -159,6 +160,7 @@ void EventGame::SetUp() {
   Wad_SetImage(m_image.data(), uint32_t(m_image.size()));
   Object_Init();
   TimeLine_Init();
+  Event_Init();
   // The two chunks follow the 8 container bytes in writing order.
   uint8_t* objt = m_image.data() + 8;
   const uint32_t objtSize = ReadU32LE(objt + 4);

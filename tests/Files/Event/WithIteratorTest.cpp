@@ -1,8 +1,12 @@
 // With statements as compiled code runs them (start, block, next, delete)
 // and the lazy iterator of the built-in functions.
+#include <string>
 #include <vector>
 
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/QJRValue.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/Code/ScriptRef.h"
 #include "Files/Event/WithIterator.h"
 #include "Files/Event/WithObjIterator.h"
 #include "tests/Files/Event/EventTestSupport.h"
@@ -45,7 +49,8 @@ class With : public EventGame {
   }
   static std::vector<int> Lazy(int target, CInstance* self, CInstance* other, bool deactivated) {
     std::vector<int> ids;
-    for (WithObjIterator it(target, self, other, deactivated); *it != nullptr; ++it) ids.push_back((*it)->i_id);
+    for (WithObjIterator it(target, self, other, deactivated); *it != nullptr; ++it)
+      ids.push_back((*it)->i_id);
     return ids;
   }
 };
@@ -74,7 +79,8 @@ TEST_F(With, AllVisitsEligibleInstancesFromTheEndOfTheRoom) {
   EXPECT_EQ(Selves(visits), (std::vector<int>{100003, 100002, 100001}));
   for (const Visit& v : visits) EXPECT_EQ(v.other, a);
   // The lazy walk goes forward and leaves the choice to its caller.
-  EXPECT_EQ(Lazy(-3, a, b, false), (std::vector<int>{100001, 100004, 100002, 100005, 100006, 100007, 100003}));
+  EXPECT_EQ(Lazy(-3, a, b, false),
+            (std::vector<int>{100001, 100004, 100002, 100005, 100006, 100007, 100003}));
   Activate({});
   EXPECT_TRUE(Run(-3, a, b).empty());
   Run_Room = nullptr;
@@ -97,6 +103,54 @@ TEST_F(With, GetObjectAnswersTheFirstInstanceAWithWouldVisit) {
     SCOPED_TRACE(c2.target);
     EXPECT_EQ(QJKZL_GetObject(a, b, c2.target), static_cast<QJObjectBase*>(c2.expected));
   }
+  Activate({});
+}
+
+// method(target, f) binds the first instance a with statement over target
+// would visit. Called inside a with statement, self and other are the with's,
+// and the lookup's own iteration must leave the running one intact.
+TEST_F(With, MethodInsideAWithBindsTheFirstInstanceItsTargetVisits) {
+  CInstance* a = Make(kParent, 100001);
+  CInstance* b = Make(kOther, 100002);
+  CInstance* c = Make(kChild, 100003);
+  CInstance* sleeping = Make(kChild, 100004);
+  sleeping->i_flags |= INSTANCE_DEACTIVATED;
+  Activate({a, b, c, sleeping});
+  auto bound = [&](int target, QJObjectBase* self, QJObjectBase* other) -> QJObjectBase* {
+    RValue arguments[2];
+    RValue_SetReal(&arguments[0], target);
+    RValue_SetReal(&arguments[1], 100000 + m_scriptIndex);
+    QJRValue result;
+    F_Method(result, static_cast<CInstance*>(self), static_cast<CInstance*>(other), 2, arguments);
+    if (result.Kind() != VALUE_OBJECT || result.pObj == nullptr) return nullptr;
+    return static_cast<CScriptRef*>(result.pObj)->m_boundThis.pObj;
+  };
+  const QJObjectBase* firstOfParent = Run(kParent, b, a).front().self;
+  // with (obj_other) run by a: self is b, other is a.
+  QJObjectBase* s = a;
+  QJObjectBase* o = b;
+  SWithIterator it;
+  ASSERT_EQ(QJKZL_NewWithIterator(&it, &s, &o, QJRValue(int(kOther))), 1);
+  const struct {
+    int target;
+    const QJObjectBase* expected;
+  } cases[] = {{-1, b}, {-2, a}, {-3, c}, {kParent, firstOfParent}, {kOther, b}, {100001, a}};
+  for (const auto& c2 : cases) {
+    SCOPED_TRACE(c2.target);
+    EXPECT_EQ(bound(c2.target, s, o), c2.expected);
+  }
+  // A deactivated instance is no context, even by its id.
+  std::string error;
+  try {
+    bound(100004, s, o);
+  } catch (const QJKZLException& e) {
+    error = e.message();
+  }
+  EXPECT_EQ(error, "Unable to find instance for id 100004");
+  EXPECT_EQ(s, static_cast<QJObjectBase*>(b));
+  EXPECT_FALSE(QJKZL_WithIteratorNext(&it, &s, &o));
+  QJKZL_DeleteWithIterator(&it, &s, &o);
+  EXPECT_EQ(s, static_cast<QJObjectBase*>(a));
   Activate({});
 }
 
@@ -144,8 +198,9 @@ TEST_F(With, TargetsThatNameNothingRunZeroTimes) {
     QJRValue target;
     int count;
   } cases[] = {
-      {QJRValue(-4), -1}, {QJRValue(-5), -1}, {QJRValue(-7), -1}, {QJRValue(-8), 0}, {QJRValue(-100), 0},
-      {QJRValue(99999), 0}, {QJRValue(100002), 0}, {QJRValue(123456), 0}, {QJRValue(kRecursive), 0},
+      {QJRValue(-4), -1},    {QJRValue(-5), -1},    {QJRValue(-7), -1},
+      {QJRValue(-8), 0},     {QJRValue(-100), 0},   {QJRValue(99999), 0},
+      {QJRValue(100002), 0}, {QJRValue(123456), 0}, {QJRValue(kRecursive), 0},
   };
   for (const auto& c : cases) {
     QJObjectBase* s = a;
