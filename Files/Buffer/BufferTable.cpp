@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/HandleValidation.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
 #include "Platform/Thread.h"
@@ -57,6 +58,12 @@ void GrowLocked() {
 }
 
 // Under g_TableLock: empties the slot, answering what it held.
+// Buffer handles below the capacity pass handle validation; installed
+// whenever the table is linked in.
+int BufferTableCapacityForHandles() { return g_BufferCount.load(std::memory_order_acquire); }
+const bool g_bufferHandlesInstalled =
+    (HandleValidation_SetBufferCountSource(BufferTableCapacityForHandles), true);
+
 IBuffer* TakeLocked(int index) {
   Slot* slots = g_Slots.load(std::memory_order_relaxed);
   return slots[index].exchange(nullptr, std::memory_order_acq_rel);

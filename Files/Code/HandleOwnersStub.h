@@ -1,13 +1,11 @@
 // The owners a handle can name that are not built yet. Each answers
 // "nothing exists" until its module lands and takes its place: data
-// structures, buffers, rooms, time sources, surfaces, vertex buffers and
-// formats, particles and debug references.
+// structures, rooms, time sources, surfaces, vertex buffers and formats,
+// particles and debug references.
 #pragma once
 
 // Whether the data structure of that ds kind and index exists.
 bool HandleOwner_DataStructureExists(int dsKind, int index);
-// The number of buffer slots.
-int HandleOwner_BufferCount();
 // The room's next free instance id (instance ids below it were handed out).
 int HandleOwner_RoomMaxId();
 bool HandleOwner_TimeSourceExists(int index);

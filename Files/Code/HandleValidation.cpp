@@ -6,6 +6,10 @@
 
 namespace {
 
+HandleCountSource g_bufferCountSource = nullptr;
+
+int BufferSlotCapacity() { return g_bufferCountSource != nullptr ? g_bufferCountSource() : 0; }
+
 constexpr uint32_t kFamilyMask = 0xFF000000;
 constexpr uint32_t kAssetFamily = 0x01000000;
 constexpr uint32_t kDataStructureFamily = 0x02000000;
@@ -53,7 +57,7 @@ bool ValidInstanceFamily(uint32_t tag, int index) {
 bool ValidResourceFamily(uint32_t tag, int index) {
   switch (tag) {
     case REFTYPE_BUFFER:
-      return index < HandleOwner_BufferCount();
+      return index < BufferSlotCapacity();
     case REFTYPE_VERTEX_BUFFER:
       return index < HandleOwner_VertexBufferCount();
     case REFTYPE_VERTEX_FORMAT:
@@ -84,3 +88,5 @@ bool ValidateHandle(uint32_t tag, int index) {
       return true;
   }
 }
+
+void HandleValidation_SetBufferCountSource(HandleCountSource source) { g_bufferCountSource = source; }

@@ -8,3 +8,10 @@
 // exists. Tags outside the checked families are always valid; for counted
 // owners only the upper bound is checked (a buffer index of -1 is valid).
 bool ValidateHandle(uint32_t tag, int index);
+
+// Owners that live in modules built on this one install how to ask them,
+// from a static initialiser beside the answering function; until one is
+// linked in, its handles name nothing.
+using HandleCountSource = int (*)();
+// The buffer table's capacity: buffer handles below it are valid.
+void HandleValidation_SetBufferCountSource(HandleCountSource source);

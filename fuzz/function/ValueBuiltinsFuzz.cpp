@@ -1,5 +1,6 @@
-// Calls the type tests, type names, conversions, handle_parse and the array
-// access and shape built-ins through the registry with arbitrary argument
+// Calls the type tests, type names, conversions, handle_parse, every array
+// built-in (callbacks and comparators among them), the weak references and
+// variable_clone through the registry with arbitrary argument
 // counts and kinds (structs, method values, weak references and handles among
 // them), as compiled code could. Script errors are expected answers; anything
 // the sanitizers see is a fault.
@@ -19,6 +20,8 @@
 #include "Files/Code/WeakRef.h"
 #include "Files/Function/ArrayBuiltins.h"
 #include "Files/Function/TypeBuiltins.h"
+#include "Files/Function/VariableClone.h"
+#include "Files/Function/WeakRefBuiltins.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
@@ -58,8 +61,13 @@ std::vector<int> Targets() {
   AddTypeNameFunctions();
   AddArrayAccessFunctions();
   AddArrayShapeFunctions();
+  AddArraySearchFunctions();
+  AddArrayOrderFunctions();
+  AddArrayCombineFunctions();
   AddRealBoolFunctions();
   AddInt64PtrHandleFunctions();
+  AddWeakRefFunctions();
+  AddVariableCloneFunction();
   std::vector<int> targets;
   for (int i = 0; i < the_numb; ++i) targets.push_back(i);
   return targets;

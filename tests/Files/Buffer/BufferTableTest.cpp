@@ -10,6 +10,8 @@
 
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/HandleValidation.h"
+#include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 
@@ -24,6 +26,15 @@ class BufferTable : public ::testing::Test {
     Code_Error_Occured = false;
   }
 };
+
+TEST_F(BufferTable, HandleValidationChecksBufferHandlesAgainstTheCapacity) {
+  EXPECT_FALSE(ValidateHandle(REFTYPE_BUFFER, 0)) << "no table yet";
+  EXPECT_TRUE(ValidateHandle(REFTYPE_BUFFER, -1)) << "only the upper bound is checked";
+  ASSERT_EQ(CreateBuffer(4, eBuffer_Format_Grow, 1), 0);
+  EXPECT_TRUE(ValidateHandle(REFTYPE_BUFFER, 0));
+  EXPECT_TRUE(ValidateHandle(REFTYPE_BUFFER, 31)) << "a free slot inside the table";
+  EXPECT_FALSE(ValidateHandle(REFTYPE_BUFFER, 32));
+}
 
 TEST_F(BufferTable, SlotsAreTakenLowestFirstAndTheCapacityDoubles) {
   int highest = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Files/Variable/GlobalVariables.h"
+#include "Files/Buffer/BufferTable.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptRef.h"
@@ -13,6 +13,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Script/Script.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
 
 namespace {
@@ -277,6 +278,7 @@ TEST_F(TypeBuiltins, ConversionsMakeTheirKinds) {
 }
 
 TEST_F(TypeBuiltins, HandleParseReadsTypeAndIndexAndChecksTheTarget) {
+  BufferTable_Reset();  // "ref buffer 2" names no buffer
   struct Case {
     const char* text;
     uint32_t kind;
@@ -309,6 +311,7 @@ TEST_F(TypeBuiltins, HandleParseReadsTypeAndIndexAndChecksTheTarget) {
 }
 
 TEST_F(TypeBuiltins, ValidateHandleChecksEachFamilyAgainstItsOwner) {
+  BufferTable_Reset();  // no buffer table: no buffer handle but -1 is valid
   struct Case {
     uint32_t tag;
     int index;
