@@ -197,8 +197,10 @@ void SetDirect(benchmark::State& state) {
 }
 BENCHMARK(SetDirect)->Name("array_set_1e7/QJKZL_array_set")->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// 1e7 pushes in batches of 1e6 onto an empty array.
-constexpr int kPushBatch = 1000000;
+// 1e7 pushes in batches of 1e4 onto an empty array. The element write grows
+// the storage to exactly the new length, so a push may copy the whole array:
+// longer batches cost quadratic time.
+constexpr int kPushBatch = 10000;
 
 void PushBaseline(benchmark::State& state) {
   for (auto _ : state) {
