@@ -5,9 +5,19 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Function/BuiltinArguments.h"
 
-ArrayCallback::ArrayCallback(RValue* arguments, int index, CInstance* self, CInstance* other)
-    : m_method(QJGetMethod(arguments, index, self, other)), m_self(self), m_other(other) {}
+namespace {
+
+QJObjectBase* ReadCallbackArgument(int count, RValue* given, CInstance* self, CInstance* other) {
+  PaddedArguments<2> arguments(count, given);
+  return QJGetMethod(arguments, 1, self, other);
+}
+
+}  // namespace
+
+ArrayCallback::ArrayCallback(int count, RValue* arguments, CInstance* self, CInstance* other)
+    : m_method(ReadCallbackArgument(count, arguments, self, other)), m_self(self), m_other(other) {}
 
 void ArrayCallback::Call(QJRValue& answer, int count, RValue* arguments) {
   struct Release {
@@ -43,4 +53,22 @@ OffsetAndCount ReadOffsetAndCount(int argumentCount, RValue* arguments, int offs
   if (argumentCount > offsetIndex) read.offset = QJGetReal(arguments, offsetIndex);
   if (argumentCount > offsetIndex + 1) read.count = QJGetReal(arguments, offsetIndex + 1);
   return read;
+}
+
+bool ReadWalkRange(const RefDynamicArrayOfRValue* array, int count, RValue* arguments, int offsetIndex,
+                   IterationRange& range) {
+  if (array == nullptr || array->m_length == 0) return false;
+  const OffsetAndCount read = ReadOffsetAndCount(count, arguments, offsetIndex, array->m_length);
+  range = computeIterationValues(array->m_length, read.offset, read.count);
+  return range.number > 0;
+}
+
+RefDynamicArrayOfRValue* ReadArrayArgument(int count, RValue* given, bool writable) {
+  PaddedArguments<1> arguments(count, given);
+  return QJGetArray(arguments, 0, writable);
+}
+
+CallbackWalk::CallbackWalk(int count, RValue* arguments, CInstance* self, CInstance* other, bool writable)
+    : array(ReadArrayArgument(count, arguments, writable)), callback(count, arguments, self, other) {
+  ready = callback.Valid() && ReadWalkRange(array, count, arguments, 2, range);
 }

@@ -81,11 +81,9 @@ class SeenValues {
 
 void F_ArrayUnique(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   RefDynamicArrayOfRValue* unique = NewResultArray(result);
-  PaddedArguments<1> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
-  if (array == nullptr || array->m_length == 0) return;
-  const OffsetAndCount read = ReadOffsetAndCount(count, given, 1, array->m_length);
-  const IterationRange range = computeIterationValues(array->m_length, read.offset, read.count);
+  RefDynamicArrayOfRValue* array = ReadArrayArgument(count, given, false);
+  IterationRange range;
+  if (!ReadWalkRange(array, count, given, 1, range)) return;
   SizeResultArray(unique, range.number);
   SeenValues seen;
   int kept = 0;
@@ -100,11 +98,9 @@ void F_ArrayUnique(RValue& result, CInstance*, CInstance*, int count, RValue* gi
 // step; the rest of the range keeps its old values.
 void F_ArrayUniqueExt(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   SetRealResult(result, 0);
-  PaddedArguments<1> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0, true);
-  if (array == nullptr || array->m_length == 0) return;
-  const OffsetAndCount read = ReadOffsetAndCount(count, given, 1, array->m_length);
-  const IterationRange range = computeIterationValues(array->m_length, read.offset, read.count);
+  RefDynamicArrayOfRValue* array = ReadArrayArgument(count, given, true);
+  IterationRange range;
+  if (!ReadWalkRange(array, count, given, 1, range)) return;
   std::vector<QJRValue> distinct;
   {
     SeenValues seen;
@@ -121,10 +117,10 @@ void F_ArrayUniqueExt(RValue& result, CInstance*, CInstance*, int count, RValue*
   SetRealResult(result, static_cast<double>(distinct.size()));
 }
 
-// Every argument as an array; false (with the reader's message raised) when
-// one is not.
-bool ReadArrays(int count, RValue* given, std::vector<RefDynamicArrayOfRValue*>& arrays) {
-  for (int i = 0; i < count; ++i) {
+// Every argument from `first` on as an array; false (with the reader's
+// message raised) when one is not.
+bool ReadArrays(int count, RValue* given, int first, std::vector<RefDynamicArrayOfRValue*>& arrays) {
+  for (int i = first; i < count; ++i) {
     RefDynamicArrayOfRValue* array = QJGetArray(given, i);
     if (array == nullptr) return false;
     arrays.push_back(array);
@@ -132,14 +128,22 @@ bool ReadArrays(int count, RValue* given, std::vector<RefDynamicArrayOfRValue*>&
   return true;
 }
 
-void F_ArrayConcat(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+// The start of concat, union and intersection: at least two arguments, then
+// the result a new array; false when the call ends there.
+bool StartCombining(const char* name, int count, RValue& result, RefDynamicArrayOfRValue*& combined) {
   if (count < 2) {
-    QJError("array_concat :: needs at least 2 arguments to operate on");
-    return;
+    QJError("%s :: needs at least 2 arguments to operate on", name);
+    return false;
   }
-  RefDynamicArrayOfRValue* joined = NewResultArray(result);
+  combined = NewResultArray(result);
+  return true;
+}
+
+void F_ArrayConcat(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  RefDynamicArrayOfRValue* joined = nullptr;
+  if (!StartCombining("array_concat", count, result, joined)) return;
   std::vector<RefDynamicArrayOfRValue*> arrays;
-  if (!ReadArrays(count, given, arrays)) return;
+  if (!ReadArrays(count, given, 0, arrays)) return;
   int total = 0;
   for (const RefDynamicArrayOfRValue* array : arrays) total += array->m_length;
   for (int a = count - 1; a >= 0; --a) {
@@ -149,13 +153,10 @@ void F_ArrayConcat(RValue& result, CInstance*, CInstance*, int count, RValue* gi
 }
 
 void F_ArrayUnion(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  if (count < 2) {
-    QJError("array_union :: needs at least 2 arguments to operate on");
-    return;
-  }
-  RefDynamicArrayOfRValue* joined = NewResultArray(result);
+  RefDynamicArrayOfRValue* joined = nullptr;
+  if (!StartCombining("array_union", count, result, joined)) return;
   std::vector<RefDynamicArrayOfRValue*> arrays;
-  if (!ReadArrays(count, given, arrays)) return;
+  if (!ReadArrays(count, given, 0, arrays)) return;
   SeenValues seen;
   std::vector<const RValue*> distinct;
   for (const RefDynamicArrayOfRValue* array : arrays) {
@@ -171,13 +172,10 @@ void F_ArrayUnion(RValue& result, CInstance*, CInstance*, int count, RValue* giv
 // A value enters the result once, in the first array's order, when every
 // other argument holds it.
 void F_ArrayIntersection(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  if (count < 2) {
-    QJError("array_intersection :: needs at least 2 arguments to operate on");
-    return;
-  }
-  RefDynamicArrayOfRValue* common = NewResultArray(result);
+  RefDynamicArrayOfRValue* common = nullptr;
+  if (!StartCombining("array_intersection", count, result, common)) return;
   std::vector<RefDynamicArrayOfRValue*> others;
-  if (!ReadArrays(count - 1, given + 1, others)) return;
+  if (!ReadArrays(count, given, 1, others)) return;
   SeenValues held;  // the number of leading other arguments holding the value
   int shortest = others[0]->m_length;
   for (size_t m = 0; m < others.size(); ++m) {

@@ -92,7 +92,7 @@ void F_ArraySort(RValue&, CInstance* self, CInstance* other, int count, RValue* 
     }
     return;
   }
-  ArrayCallback callback(arguments, 1, self, other);
+  ArrayCallback callback(count, given, self, other);
   if (!callback.Valid() || array->m_Array == nullptr) return;
   SortCallbackEntry entry(&callback);
   SortedOutside elements(array);
@@ -108,9 +108,8 @@ struct ShuffleSlice {
 
 ShuffleSlice ReadShuffleSlice(RefDynamicArrayOfRValue* array, int count, RValue* given) {
   ShuffleSlice slice;
-  if (array == nullptr || array->m_length == 0) return slice;
-  const OffsetAndCount read = ReadOffsetAndCount(count, given, 1, array->m_length);
-  const IterationRange range = computeIterationValues(array->m_length, read.offset, read.count);
+  IterationRange range;
+  if (!ReadWalkRange(array, count, given, 1, range)) return slice;
   slice.number = range.number;
   slice.first = range.step > 0 ? range.start : range.start - range.number + 1;
   return slice;
@@ -128,8 +127,7 @@ void ShuffleElements(RValue* elements, int n) {
 
 void F_ArrayShuffle(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   RefDynamicArrayOfRValue* shuffled = NewResultArray(result);
-  PaddedArguments<1> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
+  RefDynamicArrayOfRValue* array = ReadArrayArgument(count, given, false);
   const ShuffleSlice slice = ReadShuffleSlice(array, count, given);
   if (slice.number == 0) return;
   for (int k = slice.number - 1; k >= 0; --k)
@@ -138,8 +136,7 @@ void F_ArrayShuffle(RValue& result, CInstance*, CInstance*, int count, RValue* g
 }
 
 void F_ArrayShuffleExt(RValue&, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0, true);
+  RefDynamicArrayOfRValue* array = ReadArrayArgument(count, given, true);
   const ShuffleSlice slice = ReadShuffleSlice(array, count, given);
   if (slice.number == 0) return;
   ShuffleElements(array->m_Array + slice.first, slice.number);
@@ -149,11 +146,9 @@ void F_ArrayShuffleExt(RValue&, CInstance*, CInstance*, int count, RValue* given
 // out reversed, a backward one in ascending order.
 void F_ArrayReverse(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   RefDynamicArrayOfRValue* reversed = NewResultArray(result);
-  PaddedArguments<1> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
-  if (array == nullptr || array->m_length == 0) return;
-  const OffsetAndCount read = ReadOffsetAndCount(count, given, 1, array->m_length);
-  const IterationRange range = computeIterationValues(array->m_length, read.offset, read.count);
+  RefDynamicArrayOfRValue* array = ReadArrayArgument(count, given, false);
+  IterationRange range;
+  if (!ReadWalkRange(array, count, given, 1, range)) return;
   SizeResultArray(reversed, range.number);
   int k = 0;
   WalkArrayRange(array, range, [&](int index) {
@@ -164,12 +159,9 @@ void F_ArrayReverse(RValue& result, CInstance*, CInstance*, int count, RValue* g
 
 void F_ArrayReverseExt(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   SetRealResult(result, 0);
-  PaddedArguments<1> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0, true);
-  if (array == nullptr || array->m_length == 0) return;
-  const OffsetAndCount read = ReadOffsetAndCount(count, given, 1, array->m_length);
-  const IterationRange range = computeIterationValues(array->m_length, read.offset, read.count);
-  if (range.number == 0) return;
+  RefDynamicArrayOfRValue* array = ReadArrayArgument(count, given, true);
+  IterationRange range;
+  if (!ReadWalkRange(array, count, given, 1, range)) return;
   for (int k = 0; k < range.number / 2; ++k) {
     std::swap(array->m_Array[range.start + k * range.step],
               array->m_Array[range.start + (range.number - 1 - k) * range.step]);

@@ -19,20 +19,10 @@ bool ElementMatches(const RValue& element, const RValue& value) {
   return QJCompareVal(element, value, g_KZLMathEpsilon, false) == 0;
 }
 
-// The range of a walk over array with its offset and count at offsetIndex;
-// false when there is nothing to visit.
-bool WalkRange(const RefDynamicArrayOfRValue* array, int count, RValue* given, int offsetIndex,
-               IterationRange& range) {
-  if (array == nullptr) return false;
-  const OffsetAndCount read = ReadOffsetAndCount(count, given, offsetIndex, array->m_length);
-  range = computeIterationValues(array->m_length, read.offset, read.count);
-  return range.number > 0;
-}
-
 void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
   RefDynamicArrayOfRValue* array = NewResultArray(result);
   if (count < 2) return;
-  ArrayCallback callback(given, 1, self, other);
+  ArrayCallback callback(count, given, self, other);
   const int size = QJGetInt32(given, 0);
   if (!callback.Valid() || size < 1) return;
   RValue unset;
@@ -51,13 +41,10 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int cou
 
 void F_ArrayFindIndex(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
   SetRealResult(result, -1);
-  PaddedArguments<2> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
-  ArrayCallback callback(arguments, 1, self, other);
-  IterationRange range;
-  if (!callback.Valid() || !WalkRange(array, count, given, 2, range)) return;
-  WalkArrayRange(array, range, [&](int index) {
-    if (!callback.Test(array, index)) return true;
+  CallbackWalk walk(count, given, self, other, false);
+  if (!walk.Ready()) return;
+  WalkArrayRange(walk.array, walk.range, [&](int index) {
+    if (!walk.callback.Test(walk.array, index)) return true;
     SetRealResult(result, index);
     return false;
   });
@@ -69,7 +56,7 @@ int FirstMatch(int count, RValue* given) {
   PaddedArguments<2> arguments(count, given);
   RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
   IterationRange range;
-  if (!WalkRange(array, count, given, 2, range)) return -1;
+  if (!ReadWalkRange(array, count, given, 2, range)) return -1;
   const RValue& value = static_cast<RValue*>(arguments)[1];
   int found = -1;
   WalkArrayRange(array, range, [&](int index) {
@@ -110,7 +97,7 @@ void F_ArrayContainsExt(RValue& result, CInstance*, CInstance*, int count, RValu
   }
   const bool requireAll = count >= 3 && QJGetBool(given, 2);
   IterationRange range;
-  if (!WalkRange(array, count, given, 3, range)) return;
+  if (!ReadWalkRange(array, count, given, 3, range)) return;
   int matched = 0;
   WalkArrayRange(array, range, [&](int index) {
     if (!MatchesAny(array->m_Array[index], values)) return true;
@@ -124,13 +111,10 @@ void F_ArrayContainsExt(RValue& result, CInstance*, CInstance*, int count, RValu
 // array_any (stop at the first true) and array_all (stop at the first false).
 void AnyOrAll(RValue& result, CInstance* self, CInstance* other, int count, RValue* given, bool all) {
   SetBoolResult(result, all);
-  PaddedArguments<2> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
-  ArrayCallback callback(arguments, 1, self, other);
-  IterationRange range;
-  if (!callback.Valid() || !WalkRange(array, count, given, 2, range)) return;
-  WalkArrayRange(array, range, [&](int index) {
-    if (callback.Test(array, index) == all) return true;
+  CallbackWalk walk(count, given, self, other, false);
+  if (!walk.Ready()) return;
+  WalkArrayRange(walk.array, walk.range, [&](int index) {
+    if (walk.callback.Test(walk.array, index) == all) return true;
     SetBoolResult(result, !all);
     return false;
   });
@@ -145,26 +129,22 @@ void F_ArrayAll(RValue& result, CInstance* self, CInstance* other, int count, RV
 }
 
 void F_ArrayForEach(RValue&, CInstance* self, CInstance* other, int count, RValue* given) {
-  PaddedArguments<2> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
-  ArrayCallback callback(arguments, 1, self, other);
-  IterationRange range;
-  if (!callback.Valid() || !WalkRange(array, count, given, 2, range)) return;
-  WalkArrayRange(array, range, [&](int index) {
+  CallbackWalk walk(count, given, self, other, false);
+  if (!walk.Ready()) return;
+  WalkArrayRange(walk.array, walk.range, [&](int index) {
     QJRValue dropped;
-    callback.Map(dropped, array, index);
+    walk.callback.Map(dropped, walk.array, index);
     return true;
   });
 }
 
 void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
-  PaddedArguments<2> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
-  ArrayCallback callback(arguments, 1, self, other);
+  RefDynamicArrayOfRValue* array = ReadArrayArgument(count, given, false);
+  ArrayCallback callback(count, given, self, other);
   if (array == nullptr || !callback.Valid()) return;
   const bool hasInitial = count >= 3;
   IterationRange range;
-  WalkRange(array, count, given, 3, range);
+  ReadWalkRange(array, count, given, 3, range);
   if (!hasInitial && range.number == 0) {
     QJError("array_reduce :: called with both empty array and no initial value");
     return;
@@ -192,17 +172,14 @@ void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int count,
 
 void F_ArrayFilter(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
   RefDynamicArrayOfRValue* kept = NewResultArray(result);
-  PaddedArguments<2> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
-  ArrayCallback callback(arguments, 1, self, other);
-  IterationRange range;
-  if (!callback.Valid() || !WalkRange(array, count, given, 2, range)) return;
-  SizeResultArray(kept, range.number);
+  CallbackWalk walk(count, given, self, other, false);
+  if (!walk.Ready()) return;
+  SizeResultArray(kept, walk.range.number);
   int next = 0;
-  WalkArrayRange(array, range, [&](int index) {
-    const bool keep = callback.Test(array, index);
-    if (!ArrayHoldsIndex(array, index)) return false;
-    if (keep) WriteArrayElement(kept, next++, &array->m_Array[index]);
+  WalkArrayRange(walk.array, walk.range, [&](int index) {
+    const bool keep = walk.callback.Test(walk.array, index);
+    if (!ArrayHoldsIndex(walk.array, index)) return false;
+    if (keep) WriteArrayElement(kept, next++, &walk.array->m_Array[index]);
     return true;
   });
   TrimResultArray(kept, next);
@@ -212,22 +189,19 @@ void F_ArrayFilter(RValue& result, CInstance* self, CInstance* other, int count,
 // start and follows the step; the rest of the array stays as it was.
 void F_ArrayFilterExt(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
   SetRealResult(result, 0);
-  PaddedArguments<2> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0, true);
-  ArrayCallback callback(arguments, 1, self, other);
-  IterationRange range;
-  if (!callback.Valid() || !WalkRange(array, count, given, 2, range)) return;
-  int write = range.start;
+  CallbackWalk walk(count, given, self, other, true);
+  if (!walk.Ready()) return;
+  int write = walk.range.start;
   int kept = 0;
-  WalkArrayRange(array, range, [&](int index) {
-    const bool keep = callback.Test(array, index);
-    if (!ArrayHoldsIndex(array, index)) return false;
+  WalkArrayRange(walk.array, walk.range, [&](int index) {
+    const bool keep = walk.callback.Test(walk.array, index);
+    if (!ArrayHoldsIndex(walk.array, index)) return false;
     if (!keep) return true;
     if (write != index) {
-      QJRValue value(array->m_Array[index]);  // the write may free the slot it came from
-      WriteArrayElement(array, write, &value);
+      QJRValue value(walk.array->m_Array[index]);  // the write may free the slot it came from
+      WriteArrayElement(walk.array, write, &value);
     }
-    write += range.step;
+    write += walk.range.step;
     ++kept;
     return true;
   });
@@ -240,15 +214,13 @@ void F_ArrayMap(RValue& result, CInstance* self, CInstance* other, int count, RV
     QJError("array_map : requires at least 2 arguments");
     return;
   }
-  RefDynamicArrayOfRValue* array = QJGetArray(given, 0);
-  ArrayCallback callback(given, 1, self, other);
-  IterationRange range;
-  if (!callback.Valid() || !WalkRange(array, count, given, 2, range)) return;
-  SizeResultArray(mapped, range.number);
+  CallbackWalk walk(count, given, self, other, false);
+  if (!walk.Ready()) return;
+  SizeResultArray(mapped, walk.range.number);
   int visited = 0;
-  WalkArrayRange(array, range, [&](int index) {
+  WalkArrayRange(walk.array, walk.range, [&](int index) {
     QJRValue answer;
-    callback.Map(answer, array, index);
+    walk.callback.Map(answer, walk.array, index);
     WriteArrayElement(mapped, visited++, &answer);
     return true;
   });
@@ -257,17 +229,14 @@ void F_ArrayMap(RValue& result, CInstance* self, CInstance* other, int count, RV
 
 void F_ArrayMapExt(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
   SetRealResult(result, 0);
-  PaddedArguments<2> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0, true);
-  ArrayCallback callback(arguments, 1, self, other);
-  IterationRange range;
-  if (!callback.Valid() || !WalkRange(array, count, given, 2, range)) return;
+  CallbackWalk walk(count, given, self, other, true);
+  if (!walk.Ready()) return;
   int visited = 0;
-  WalkArrayRange(array, range, [&](int index) {
+  WalkArrayRange(walk.array, walk.range, [&](int index) {
     QJRValue answer;
-    callback.Map(answer, array, index);
-    if (!ArrayHoldsIndex(array, index)) return false;
-    WriteArrayElement(array, index, &answer);
+    walk.callback.Map(answer, walk.array, index);
+    if (!ArrayHoldsIndex(walk.array, index)) return false;
+    WriteArrayElement(walk.array, index, &answer);
     ++visited;
     return true;
   });
@@ -276,16 +245,13 @@ void F_ArrayMapExt(RValue& result, CInstance* self, CInstance* other, int count,
 
 void F_ArrayCopyWhile(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
   RefDynamicArrayOfRValue* copied = NewResultArray(result);
-  PaddedArguments<2> arguments(count, given);
-  RefDynamicArrayOfRValue* array = QJGetArray(arguments, 0);
-  ArrayCallback callback(arguments, 1, self, other);
-  IterationRange range;
-  if (!callback.Valid() || !WalkRange(array, count, given, 2, range)) return;
-  SizeResultArray(copied, range.number);
+  CallbackWalk walk(count, given, self, other, false);
+  if (!walk.Ready()) return;
+  SizeResultArray(copied, walk.range.number);
   int next = 0;
-  WalkArrayRange(array, range, [&](int index) {
-    if (!callback.Test(array, index) || !ArrayHoldsIndex(array, index)) return false;
-    WriteArrayElement(copied, next++, &array->m_Array[index]);
+  WalkArrayRange(walk.array, walk.range, [&](int index) {
+    if (!walk.callback.Test(walk.array, index) || !ArrayHoldsIndex(walk.array, index)) return false;
+    WriteArrayElement(copied, next++, &walk.array->m_Array[index]);
     return true;
   });
   TrimResultArray(copied, next);
