@@ -12,8 +12,9 @@ IterationRange computeIterationValues(int length, double offset, double count) {
   if (offset >= 0) {
     start = offset < last ? offset : last;
   } else {
+    // A tiny negative offset rounds length + offset up to the length itself.
     const double fromEnd = length + offset;
-    start = fromEnd > 0 ? fromEnd : 0;
+    start = fromEnd > 0 ? (fromEnd < last ? fromEnd : last) : 0;
   }
   range.start = static_cast<int>(std::trunc(start));
   if (count >= 0) {

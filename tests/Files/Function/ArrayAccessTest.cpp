@@ -20,10 +20,12 @@ TEST(IterationRange, OffsetLandsInsideAndANegativeCountWalksBack) {
     double count;
     int start, number, step;
   } cases[] = {
-      {0, 3, 5, 0, 0, 1},     {5, 0, 5, 0, 5, 1},     {5, 1, 2, 1, 2, 1},   {3, 10, 3, 2, 1, 1},
-      {5, -1, -3, 4, 3, -1},  {5, -1, -10, 4, 5, -1}, {5, 0, -1, 0, 1, -1}, {5, -7, 2, 0, 2, 1},
-      {5, 1.9, 2.9, 1, 2, 1}, {5, 2, 0, 2, 0, 1},     {5, nan, 2, 0, 2, 1}, {5, 3, nan, 3, 4, -1},
-      {5, -1, 1, 4, 1, 1},    {4, 2, -2, 2, 2, -1},
+      {0, 3, 5, 0, 0, 1},     {5, 0, 5, 0, 5, 1},     {5, 1, 2, 1, 2, 1},         {3, 10, 3, 2, 1, 1},
+      {5, -1, -3, 4, 3, -1},  {5, -1, -10, 4, 5, -1}, {5, 0, -1, 0, 1, -1},       {5, -7, 2, 0, 2, 1},
+      {5, 1.9, 2.9, 1, 2, 1}, {5, 2, 0, 2, 0, 1},     {5, nan, 2, 0, 2, 1},       {5, 3, nan, 3, 4, -1},
+      {5, -1, 1, 4, 1, 1},    {4, 2, -2, 2, 2, -1},   {3, -1e-300, -5, 2, 3, -1},  // length + offset rounds
+                                                                                   // to the length: still the
+                                                                                   // last index
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.length) + " " + std::to_string(c.offset) + " " + std::to_string(c.count));
