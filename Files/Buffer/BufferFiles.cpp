@@ -6,7 +6,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Buffer/LoadSaveStub.h"
+#include "Files/IO/LoadSave.h"
 
 namespace {
 

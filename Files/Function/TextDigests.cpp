@@ -7,7 +7,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
-#include "Files/Buffer/LoadSaveStub.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Buffer/MD5.h"
 #include "Files/Buffer/SHA1.h"
 #include "Files/Code/ArgReaders.h"

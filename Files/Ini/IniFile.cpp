@@ -5,9 +5,24 @@
 #include <cstring>
 #include <vector>
 
-#include "Files/Ini/IniFileAccess.h"
+#include "Files/Base/MemoryManager.h"
+#include "Files/IO/LoadSave.h"
 
 IniFile::IniFile() = default;
+
+namespace {
+
+// The whole file as text, through the file-name layer (save area or bundle).
+bool ReadFileText(char* (*read)(const char*, int*), const std::string& name, std::string& out) {
+  int length = 0;
+  char* block = read(name.c_str(), &length);
+  if (block == nullptr) return false;
+  out.assign(block, static_cast<size_t>(length));
+  MemoryManager::Free(block);
+  return true;
+}
+
+}  // namespace
 
 IniFile::IniFile(const char* name, bool read, bool bundleOnly)
     : m_fileName(name != nullptr ? name : ""), m_hasFileName(name != nullptr), m_bundleOnly(bundleOnly) {
@@ -20,10 +35,10 @@ bool IniFile::FetchText(bool bundleOnly) {
   if (!m_hasFileName) return false;
   auto text = std::make_unique<std::string>();
   bool got = false;
-  if (!bundleOnly && IniFileAccess_SaveFileExists(m_fileName.c_str()))
-    got = IniFileAccess_ReadSaveFile(m_fileName.c_str(), *text);
-  else
-    got = IniFileAccess_ReadBundleFile(m_fileName.c_str(), *text);
+  if (!bundleOnly && LoadSave::SaveFileExists(m_fileName.c_str()))
+    got = ReadFileText(LoadSave::ReadSaveFile, m_fileName, *text);
+  else if (LoadSave::BundleFileExists(m_fileName.c_str()))
+    got = ReadFileText(LoadSave::ReadBundleFile, m_fileName, *text);
   if (!got) return false;
   m_text = std::move(text);
   return true;
@@ -159,7 +174,8 @@ std::string IniFile::WriteIniFile(bool sorted) {
 
   if (m_dirty) {
     bool written = true;
-    if (m_hasFileName) written = IniFileAccess_WriteSaveFile(m_fileName.c_str(), out.data(), out.size());
+    if (m_hasFileName)
+      written = LoadSave::WriteFile(m_fileName.c_str(), out.data(), static_cast<int>(out.size()));
     // A failed write leaves the ini dirty so that the next write tries again.
     if (written) m_dirty = false;
   }

@@ -26,7 +26,6 @@ bool option_freeze = false;
 bool option_screenkey = true;
 bool option_writeerrors = false;
 bool option_variableerrors = false;
-bool option_disablesandbox = false;
 bool g_Collision_Compatibility_Mode = false;
 bool g_bInAWindow = false;
 bool g_bWallpaperMode = false;

@@ -2,6 +2,8 @@
 // the named constants of the options chunk; and the game-speed factor.
 #pragma once
 
+#include "Files/IO/Sandbox.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,8 +20,8 @@ extern bool option_freeze;
 extern bool option_screenkey;
 extern bool option_writeerrors;
 extern bool option_variableerrors;
-// Kept from program start (Option_Init leaves them alone).
-extern bool option_disablesandbox;
+// Kept from program start (Option_Init leaves them alone); the sandbox flag
+// belongs to the file layer (Files/IO/Sandbox.h).
 extern bool g_Collision_Compatibility_Mode;
 // Window modes the command line asks for ("-inawindow", "-wallpaper"); they
 // override the options chunk's full-screen and sandbox flags.

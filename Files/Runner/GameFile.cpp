@@ -2,19 +2,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/IO/WorkingDirectory.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Runner/DebugInfo.h"
-#include "Files/GameReader/GameImage.h"
-#include "Files/Runner/GameData.h"
 #include "Files/Runner/CompiledGameCode.h"
-#include "Files/Runner/Startup.h"
+#include "Files/Runner/DebugInfo.h"
+#include "Files/Runner/GameData.h"
 #include "Files/Runner/PlatformSetup.h"
 #include "Files/Runner/SmallChunks.h"
+#include "Files/Runner/Startup.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/TimeLine/TimeLineTable.h"
 
@@ -65,6 +68,26 @@ std::string OptionsPathFor(const std::string& game) {
   return game.substr(0, cut) + "/options.ini";
 }
 
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+// The game data file and its companions are named by the launcher and by
+// start-up from the game's own path, not by scripts: a file at that very
+// path (its folder is the bundle) is taken as it is, backslashes and capitals
+// included; otherwise the file layer looks the name up in the bundle.
+bool InBundle(const std::string& name) {
+  return LoadSave::FileExistsAt(name) || LoadSave::BundleFileExists(name.c_str());
+}
+
+std::string BundlePathOf(const std::string& name) {
+  if (LoadSave::FileExistsAt(name)) return name;
+  const std::string exact = LoadSave::ExactFilePath(name.c_str());
+  return exact.empty() ? LoadSave::GetBundleFileName(name.c_str()) : exact;
+}
+
 // The path with the text from its last '.' replaced by ".qjdebug".
 std::string DebugPathFor(const std::string& game) {
   size_t dot = game.rfind('.');
@@ -81,15 +104,18 @@ void RunnerLoadGame() {
   // No game named: the platform layer always supplies "-game".
   if (!g_bHasGameName || g_CmdGameName.empty()) std::exit(kStartupExitFailed);
 
-  const std::string& given = g_CmdGameName;
+  // The bundle is the game data file's folder, so its path is made whole
+  // before anything is resolved against it.
+  const std::string given = AbsolutePath(g_CmdGameName);
+  LoadSave::SetGamePath(given.c_str());
   g_pGameFileName = given;
   SetWorkingDirectory(given.c_str());
-  const bool inBundle = LoadSave_BundleFileExists(given.c_str());
+  const bool inBundle = InBundle(given);
   std::string fullName;
   if (inBundle) {
-    fullName = LoadSave_BundlePath(given.c_str());
+    fullName = BundlePathOf(given);
   } else {
-    fullName = LoadSave_SavePath(given.c_str());
+    fullName = LoadSave::GetSaveFileName(given.c_str());
     init_csol->Output("not in bundle\n");
   }
   init_csol->Output("RunnerLoadGame() - %s\n", fullName.c_str());
@@ -101,22 +127,20 @@ void RunnerLoadGame() {
   g_pGameININame = OptionsPathFor(fullName);
   if (!g_pGameININame.empty()) {
     init_csol->Output("Checking if INIFile exists at %s\n", g_pGameININame.c_str());
-    if (LoadSave_BundleFileExists(g_pGameININame.c_str())) {
+    if (InBundle(g_pGameININame)) {
       init_csol->Output("INIFile %s Exists, loading....\n", g_pGameININame.c_str());
       delete g_pGameINI;
-      g_pGameINI = new IniFile(LoadSave_BundlePath(g_pGameININame.c_str()).c_str(), true, true);
+      g_pGameINI = new IniFile(BundlePathOf(g_pGameININame).c_str(), true, true);
     }
   }
   IO_Setup(g_pGameINI);
-  LoadSave_SetUp(g_pGameINI);
   Platform_Setup(g_pGameINI);
 
   const std::string debugName = DebugPathFor(fullName);
-  if (LoadSave_BundleFileExists(debugName.c_str())) {
+  if (InBundle(debugName)) {
     uint8_t* debugData;
     uint32_t debugLength;
-    if (ReadWholeFile(LoadSave_BundlePath(debugName.c_str()), debugData, debugLength))
-      LoadDebugInfo(debugData, debugLength);
+    if (ReadWholeFile(BundlePathOf(debugName), debugData, debugLength)) LoadDebugInfo(debugData, debugLength);
   }
 
   init_csol->Output("Reading File %s\n", fullName.c_str());
@@ -157,6 +181,7 @@ void GameData_Reset() {
   delete g_pGameINI;
   g_pGameINI = nullptr;
   g_pGameININame.clear();
+  LoadSave::Reset();
   g_ppQJStringCount = 0;
   g_ppQJString = nullptr;
   g_fCompiledToVM = false;

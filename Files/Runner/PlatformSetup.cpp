@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/IO/GameTitle.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/Startup.h"

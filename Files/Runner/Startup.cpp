@@ -10,6 +10,8 @@
 #include "Files/Base/MessageWindow.h"
 #include "Files/Base/SpineErrors.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/GameReader/HeaderFields.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ForeignFlagsStub.h"
@@ -103,6 +105,9 @@ bool PhaseOne() {
     dbg_csol->Output("Failed to load the game\n");
     return false;
   }
+  // The save area is named after the game's project, so every build of the
+  // game finds the same saves.
+  LoadSave::SetGameName(g_pGameProjectName);
   ApplyWindowEnvironment();
 
   init_csol->Output("Create Window\n");
@@ -284,7 +289,7 @@ void RunGame() {
     // The exit game starts without the error that may have ended this one.
     aborterror = false;
     g_pCommandLine = "-game " + Launch_QuoteArgument(g_ExitGameName);
-    LoadSave_ForgetSaveDirectory();
+    LoadSave::ForgetPrefixes();
     g_ReStart = true;
     g_bHasExitGame = false;
     g_ExitGameName.clear();

@@ -14,7 +14,7 @@
 
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Buffer/LoadSaveStub.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/Nursery.h"

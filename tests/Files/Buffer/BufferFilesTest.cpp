@@ -10,7 +10,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Buffer/LoadSaveStub.h"
+#include "Files/IO/LoadSave.h"
 
 namespace {
 
@@ -207,22 +207,6 @@ TEST_F(BufferFiles, ContentTableRoad) {
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(std::string(read), json);
   MemoryManager::Free(read);
-}
-
-TEST(LoadSaveSeam, SaveAreaFollowsXdgDataHome) {
-  const char* oldData = std::getenv("XDG_DATA_HOME");
-  const std::string saved = oldData ? oldData : "";
-  setenv("XDG_DATA_HOME", "/data/home", 1);
-  LoadSave::SetGameName("MyGame");
-  EXPECT_EQ(LoadSave::GetSaveDirectory(), "/data/home/MyGame");
-  unsetenv("XDG_DATA_HOME");
-  setenv("HOME", getenv("HOME") ? getenv("HOME") : "/home/x", 1);
-  LoadSave::SetGameName("MyGame");
-  EXPECT_EQ(LoadSave::GetSaveDirectory(), std::string(getenv("HOME")) + "/.local/share/MyGame");
-  LoadSave::SetGameName("../evil");
-  EXPECT_EQ(LoadSave::GetSaveDirectory(), "");
-  if (oldData) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  LoadSave::SetSaveDirectory("");
 }
 
 }  // namespace

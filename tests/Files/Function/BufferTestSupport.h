@@ -13,7 +13,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Buffer/LoadSaveStub.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Function/BufferBuiltins.h"
 #include "tests/Files/Function/StringTestSupport.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "Files/Buffer/LoadSaveStub.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Buffer/MD5.h"
 #include "Files/Function/TextDigests.h"
 #include "tests/Files/Function/StringTestSupport.h"
@@ -108,14 +108,16 @@ TEST_F(TextDigests, FilesPreferTheSaveAreaAndAnswerEmptyWhenUnreadable) {
   Put(root_ / "bundle" / "both.txt", "bundle");
   Put(root_ / "save" / "both.txt", "abc");
   Put(root_ / "bundle" / "only.txt", "abc");
+  Put(root_ / "secret.txt", "abc");
   ExpectCases({
       {"sha1_file", {V("both.txt")}, V("a9993e364706816aba3e25717850c26c9cd0d89d")},
       {"md5_file", {V("both.txt")}, V("900150983cd24fb0d6963f7d28e17f72")},
       {"md5_file", {V("only.txt")}, V("900150983cd24fb0d6963f7d28e17f72")},
       {"md5_file", {V("missing.txt")}, V("")},
-      {"sha1_file", {V("../bundle/only.txt")}, V("")},
+      {"sha1_file", {V("../bundle/only.txt")}, V("a9993e364706816aba3e25717850c26c9cd0d89d")},  // stays inside
+      {"sha1_file", {V("../secret.txt")}, V("")},
   });
-  // Paths longer than any fixed buffer.
+  // Names that would resolve past the path limit are refused, not cut short.
   fs::path deep = root_ / "save";
   std::string name;
   for (int i = 0; i < 12; ++i) {
@@ -127,7 +129,7 @@ TEST_F(TextDigests, FilesPreferTheSaveAreaAndAnswerEmptyWhenUnreadable) {
   Put(deep / "f.txt", "abc");
   name += "f.txt";
   ASSERT_GT(name.size(), 2048u);
-  EXPECT_EQ(Text(CallBuiltin("md5_file", {V(name.c_str())})), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(Text(CallBuiltin("md5_file", {V(name.c_str())})), "");
   // A save-area file that cannot be read (too large to hold whole here)
   // answers "" rather than the bundle's copy, and raises nothing.
   Put(root_ / "bundle" / "huge.bin", "abc");

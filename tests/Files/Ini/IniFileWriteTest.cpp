@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Files/Ini/IniFile.h"
-#include "Files/Ini/IniFileAccess.h"
+#include "Files/IO/LoadSave.h"
 
 namespace {
 
@@ -77,10 +77,11 @@ class IniFileOnDisk : public ::testing::Test {
     std::filesystem::remove_all(m_root);
     std::filesystem::create_directories(m_root / "bundle");
     std::filesystem::create_directories(m_root / "save");
-    IniFileAccess_SetRoots((m_root / "bundle").string(), (m_root / "save").string());
+    LoadSave::SetBundleDirectory((m_root / "bundle").string());
+    LoadSave::SetSaveDirectory((m_root / "save").string());
   }
   void TearDown() override {
-    IniFileAccess_SetRoots("", "");
+    LoadSave::Reset();
     std::filesystem::remove_all(m_root);
   }
   void Put(const char* area, const char* name, const std::string& text) {

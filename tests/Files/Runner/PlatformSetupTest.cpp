@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/IO/LoadSave.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/PlatformSetup.h"
@@ -38,6 +39,7 @@ class PlatformSetupTest : public ::testing::Test {
     fs::remove_all(m_root);
     fs::create_directories(m_root / "install");
     fs::create_directories(m_root / "save");
+    LoadSave::SetBundleDirectory((m_root / "install").string());
   }
   void TearDown() override {
     runner_test::ResetAll();

@@ -1,0 +1,77 @@
+#include <filesystem>
+#include <string>
+
+#include "Files/IO/LoadSave.h"
+#include "Files/IO/WorkingDirectory.h"
+#include "LoadSaveTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using LoadSaveFiles = LoadSaveTree;
+
+TEST_F(LoadSaveFiles, WritesLandInTheSaveAreaWithTheirFolders) {
+  EXPECT_TRUE(LoadSave::WriteFile("dir/sub/out.bin", "abc", 3));
+  EXPECT_EQ(Get(Save() + "dir/sub/out.bin"), "abc");
+  EXPECT_TRUE(LoadSave::SaveFileExists("dir/sub/out.bin"));
+  int length = -1;
+  EXPECT_EQ(Take(LoadSave::ReadSaveFile("dir/sub/out.bin", &length), &length), "abc");
+  EXPECT_TRUE(LoadSave::RemoveSaveFile("dir/sub/out.bin"));
+  EXPECT_FALSE(LoadSave::SaveFileExists("dir/sub/out.bin"));
+  EXPECT_FALSE(LoadSave::RemoveSaveFile("dir/sub/out.bin"));
+  EXPECT_TRUE(LoadSave::WriteFile("empty.bin", nullptr, 0));
+  EXPECT_EQ(LoadSave::GetSize(Save() + "empty.bin"), 0);
+  EXPECT_EQ(LoadSave::GetSize(Save() + "none.bin"), -1);
+}
+
+TEST_F(LoadSaveFiles, BundleReadsFindExactThenLoweredNames) {
+  Put(Bundle() + "data/level_one.txt", "lowered");
+  Put(Bundle() + "Conteudos/ARMAS.zklemt", "exact");
+  int length = 0;
+  EXPECT_EQ(Take(LoadSave::ReadBundleFile("Data/Level One.txt", &length), &length), "lowered");
+  // The game builds full paths from its working directory; they are read as named.
+  const std::string full = Bundle() + "Conteudos/ARMAS.zklemt";
+  EXPECT_TRUE(LoadSave::BundleFileExists(full.c_str()));
+  EXPECT_EQ(Take(LoadSave::ReadBundleFile(full.c_str(), &length), &length), "exact");
+  EXPECT_EQ(Take(LoadSave::ReadBundleFile("Conteudos/ARMAS.zklemt", &length), &length), "exact");
+  // A full path outside both roots is not read, existing or not.
+  Put(root_ / "outside/secret.txt", "secret");
+  EXPECT_FALSE(LoadSave::BundleFileExists((root_ / "outside/secret.txt").c_str()));
+  EXPECT_EQ(Take(LoadSave::ReadBundleFile((root_ / "outside/secret.txt").c_str(), &length), &length),
+            "<null>");
+  EXPECT_EQ(length, 0);
+}
+
+TEST_F(LoadSaveFiles, ReadsKeepEveryByteAndEndInAZero) {
+  const std::string bytes("a\0b\xff\r\n", 6);
+  Put(Save() + "bin.dat", bytes);
+  int length = 0;
+  char* block = LoadSave::ReadSaveFile("bin.dat", &length);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(length, 6);
+  EXPECT_EQ(block[6], '\0');
+  EXPECT_EQ(Take(block, &length), bytes);
+  EXPECT_EQ(LoadSave::ReadSaveFile("missing.dat", &length), nullptr);
+  EXPECT_EQ(length, 0);
+}
+
+TEST_F(LoadSaveFiles, AFailedWriteIsReportedAsFailed) {
+  fs::create_directories(Save() + "taken");  // a folder where the file should go
+  EXPECT_FALSE(LoadSave::WriteFile("taken", "x", 1));
+  if (fs::exists("/dev/full")) {
+    EXPECT_FALSE(LoadSave::WriteFileAt("/dev/full", "x", 1));
+  }
+}
+
+TEST_F(LoadSaveFiles, FoldersAreTestedAndRemovedWhole) {
+  Put(Save() + "tree/a/b.txt", "b");
+  EXPECT_TRUE(LoadSave::DirectoryExists((Save() + "tree").c_str()));
+  EXPECT_FALSE(LoadSave::DirectoryExists((Save() + "tree/a/b.txt").c_str()));
+  LoadSave::DeleteDirectory((Save() + "tree").c_str());
+  EXPECT_FALSE(fs::exists(Save() + "tree"));
+  LoadSave::DeleteDirectory(nullptr);
+  EXPECT_FALSE(LoadSave::DirectoryExists(nullptr));
+}
+
+}  // namespace
