@@ -5,6 +5,7 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
 #include "Files/Function/DateBuiltins.h"
+#include "Files/Function/IniBuiltins.h"
 #include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/MathFunctions.h"
 #include "Files/Function/TextDigests.h"
@@ -24,8 +25,11 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", nullptr}}},
     {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
     {"Graphic..", {{"InitGraphicFunctions", nullptr}}},
-    // JSON belongs to the file functions; registered here until they land.
-    {"File..", {{"InitFileFunctions", nullptr}, {"InitJsonFunctions", InitJsonFunctions}}},
+    // The ini and JSON names belong to the file functions; registered here until they land.
+    {"File..",
+     {{"InitFileFunctions", nullptr},
+      {"InitIniFunctions", InitIniFunctions},
+      {"InitJsonFunctions", InitJsonFunctions}}},
     {"Resource..", {{"InitResourceFunctions", nullptr}}},
     {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},

@@ -12,9 +12,10 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/IO/LoadSave.h"
 
-class LoadSaveTree : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The folders, for fixtures that are built on another base.
+class LoadSaveFolders {
+ public:
+  void SetUp() {
     char pattern[] = "/tmp/loadsave-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = std::filesystem::canonical(pattern);
@@ -29,7 +30,7 @@ class LoadSaveTree : public ::testing::Test {
     LoadSave::SetGamePath((root_ / "Game Folder/game.ios").c_str());
     LoadSave::SetGameName("Kazmer");
   }
-  void TearDown() override {
+  void TearDown() {
     LoadSave::Reset();
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CACHE_HOME");
@@ -69,4 +70,10 @@ class LoadSaveTree : public ::testing::Test {
 
   std::filesystem::path root_;
   std::string home_;
+};
+
+class LoadSaveTree : public ::testing::Test, public LoadSaveFolders {
+ protected:
+  void SetUp() override { LoadSaveFolders::SetUp(); }
+  void TearDown() override { LoadSaveFolders::TearDown(); }
 };
