@@ -16,3 +16,7 @@ void Platform_SetLogFunction(PlatformLogFunction function) {
 }
 
 void Platform_Log(const char* text) { g_logFunction.load()(text); }
+
+void Platform_SystemLog(const char* text) {
+  if (text != nullptr) WriteToStandardError(text);
+}

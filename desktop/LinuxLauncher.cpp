@@ -8,6 +8,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/IO/Clipboard.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/Startup.h"
@@ -40,6 +41,7 @@ void RunnerPlatformInit() {
   Timing_Init();
   dbg_csol->Create(L"Debug output window", false);
   Platform_SetLogFunction(PlatformLineToDebugConsole);
+  Clipboard_Init();
 }
 
 int RunnerMain(int argc, char** argv) {

@@ -2,8 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 #include "Files/Base/ConsoleSinksStub.h"
+#include "Platform/PlatformLog.h"
 
 bool g_fInhibitDefaultOutput = false;
 bool g_bSendDebuggerOutput = false;
@@ -21,6 +23,14 @@ TConsole g_debugConsole(true);
 DummyConsole g_startupConsole;
 
 constexpr size_t kOutputBufferSize = 4096;
+
+// One line at a time across threads: a line's standard-output text, hooks and
+// file append finish before another thread's line starts, so lines never mix
+// on standard output or in the output files. Recursive: a hook may log.
+std::recursive_mutex& LineLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
 
 void AppendToFile(const char* fileName, const char* text) {
   if (fileName == nullptr) return;
@@ -44,6 +54,7 @@ bool TConsole::Create(const wchar_t* /*caption*/, bool /*flag*/) { return true; 
 
 void TConsole::Output(const char* format, ...) {
   if (format == nullptr) return;
+  std::lock_guard<std::recursive_mutex> line(LineLock());
   if (!g_fInhibitDefaultOutput) {
     va_list arguments;
     va_start(arguments, format);
@@ -59,7 +70,7 @@ void TConsole::Output(const char* format, ...) {
 
   if (g_bSendDebuggerOutput) Debug_BufferOutput(buffer);
   if (g_pOutputFunc != nullptr) g_pOutputFunc(buffer);
-  if (g_OutputDebugOutput) SystemLog_Output(buffer);
+  if (g_OutputDebugOutput) Platform_SystemLog(buffer);
   if (m_debug) {
     if (g_DebugConsoleOutput) AppendToFile(g_DebugConsoleOutputFileName, buffer);
   } else if (g_ConsoleOutput) {

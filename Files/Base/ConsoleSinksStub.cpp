@@ -2,6 +2,3 @@
 
 // Replaced when the debugger link lands.
 void Debug_BufferOutput(const char* /*text*/) {}
-
-// Replaced when the platform log lands.
-void SystemLog_Output(const char* /*text*/) {}

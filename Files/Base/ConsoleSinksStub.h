@@ -4,5 +4,3 @@
 
 // Hands a line to the debugger link. Replaced when the debugger link lands.
 void Debug_BufferOutput(const char* text);
-// Writes a line to the system log. Replaced when the platform log lands.
-void SystemLog_Output(const char* text);

@@ -8,7 +8,7 @@
 #include "Files/Support/CRC32.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Buffer/MD5.h"
-#include "Files/Buffer/SHA1.h"
+#include "Files/Support/SHA1.h"
 
 template <typename Sink>
 bool IBuffer::ForEachDigestPiece(int offset, int size, Sink&& sink) const {

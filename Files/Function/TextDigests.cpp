@@ -9,7 +9,7 @@
 #include "Files/Buffer/Base64.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Buffer/MD5.h"
-#include "Files/Buffer/SHA1.h"
+#include "Files/Support/SHA1.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/BuiltinArguments.h"

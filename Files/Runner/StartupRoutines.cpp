@@ -4,6 +4,7 @@
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
+#include "Files/Function/ClipboardBuiltins.h"
 #include "Files/Function/DateBuiltins.h"
 #include "Files/Function/IniBuiltins.h"
 #include "Files/Function/JavaScriptFunctions.h"
@@ -34,12 +35,13 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
-    // variable_clone belongs to the miscellaneous functions; registered here
-    // until they land.
+    // The date, variable_clone and clipboard names belong to the miscellaneous
+    // registration; registered here until it lands.
     {"Misc..",
      {{"InitMiscFunctions", nullptr},
       {"InitDateFunctions", InitDateFunctions},
-      {"AddVariableCloneFunction", AddVariableCloneFunction}}},
+      {"AddVariableCloneFunction", AddVariableCloneFunction},
+      {"InitClipboardFunctions", InitClipboardFunctions}}},
     {"Time..", {{"InitTimeFunctions", nullptr}}},
     {"DS..", {{"InitDataStructuresFunctions", nullptr}}},
     {"Sound..", {{"InitSoundFunctions", nullptr}}},

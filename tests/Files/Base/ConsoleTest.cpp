@@ -1,13 +1,14 @@
-#include "Files/Base/Console.h"
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "Files/Base/Console.h"
 
 namespace {
 
@@ -139,6 +140,67 @@ TEST_F(ConsoleTest, LongLinesAreCutForTheSinksButNotForStandardOutput) {
   dbg_csol->Output("%s", longLine.c_str());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), longLine);
   EXPECT_EQ(hooked, std::string(4095, 'x'));
+}
+
+}  // namespace
+
+namespace {
+
+// Every line of the text is one of the two whole lines; counts them.
+void ExpectOnlyWholeLines(const std::string& text, const std::string& a, const std::string& b, int each) {
+  std::istringstream lines(text);
+  std::string line;
+  int countA = 0;
+  int countB = 0;
+  while (std::getline(lines, line)) {
+    if (line == a) {
+      ++countA;
+    } else if (line == b) {
+      ++countB;
+    } else {
+      ADD_FAILURE() << "mixed line: " << line.substr(0, 80);
+      return;
+    }
+  }
+  EXPECT_EQ(countA, each);
+  EXPECT_EQ(countB, each);
+}
+
+TEST_F(ConsoleTest, LinesFromTwoThreadsNeverMix) {
+  constexpr int kLines = 10000;
+  const std::string a(300, 'a');
+  const std::string b(300, 'b');
+  g_DebugConsoleOutput = true;
+  g_DebugConsoleOutputFileName = m_debugFile.c_str();
+  // Standard output goes to a file for the while, written in pieces by stdio.
+  const std::string stdoutFile = m_debugFile + ".stdout";
+  std::fflush(stdout);
+  const int saved = dup(fileno(stdout));
+  ASSERT_NE(std::freopen(stdoutFile.c_str(), "w", stdout), nullptr);
+  std::setvbuf(stdout, nullptr, _IOFBF, 64);
+  auto write = [](const std::string* text) {
+    for (int i = 0; i < kLines; ++i) dbg_csol->Output("%s\n", text->c_str());
+  };
+  std::thread first(write, &a);
+  std::thread second(write, &b);
+  first.join();
+  second.join();
+  std::fflush(stdout);
+  dup2(saved, fileno(stdout));
+  close(saved);
+  std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  ExpectOnlyWholeLines(ReadFile(m_debugFile), a, b, kLines);
+  ExpectOnlyWholeLines(ReadFile(stdoutFile), a, b, kLines);
+  std::remove(stdoutFile.c_str());
+}
+
+TEST_F(ConsoleTest, TheSystemLogCopyGoesToStandardError) {
+  g_OutputDebugOutput = true;
+  testing::internal::CaptureStderr();
+  dbg_csol->Output("to the log %d\n", 7);
+  g_OutputDebugOutput = false;
+  dbg_csol->Output("not to the log\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "to the log 7\n");
 }
 
 }  // namespace

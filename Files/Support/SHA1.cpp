@@ -1,4 +1,4 @@
-#include "Files/Buffer/SHA1.h"
+#include "Files/Support/SHA1.h"
 
 namespace {
 uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
