@@ -93,6 +93,12 @@ bool FileExistsAt(const std::string& path);
 // The file's length, -1 when it cannot be opened.
 long long GetSize(const std::string& path);
 
+// The executable's full path as the launcher gives it (else /proc/self/exe),
+// and the process's current folder.
+void SetExecutablePath(const char* path);
+std::string GetExeName();
+std::string GetCurrentDir();
+
 // Whether the folder exists.
 bool DirectoryExists(const char* path);
 // Removes the folder with everything in it; errors are ignored.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "Files/Base/Console.h"
@@ -115,6 +116,34 @@ bool RemoveSaveFile(const char* name) {
   const std::string path = GetSaveFileName(name);
   std::error_code error;
   return !path.empty() && fs::remove(path, error) && !error;
+}
+
+namespace {
+
+std::mutex g_executableLock;
+std::string g_executablePath;
+
+}  // namespace
+
+void SetExecutablePath(const char* path) {
+  std::lock_guard<std::mutex> hold(g_executableLock);
+  g_executablePath = path != nullptr ? path : "";
+}
+
+std::string GetExeName() {
+  {
+    std::lock_guard<std::mutex> hold(g_executableLock);
+    if (!g_executablePath.empty()) return g_executablePath;
+  }
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.string();
+}
+
+std::string GetCurrentDir() {
+  std::error_code error;
+  const fs::path current = fs::current_path(error);
+  return error ? std::string() : current.string();
 }
 
 bool DirectoryExists(const char* path) {

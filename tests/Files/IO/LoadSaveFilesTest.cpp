@@ -74,4 +74,12 @@ TEST_F(LoadSaveFiles, FoldersAreTestedAndRemovedWhole) {
   EXPECT_FALSE(LoadSave::DirectoryExists(nullptr));
 }
 
+TEST_F(LoadSaveFiles, TheExecutableIsTheOneTheLauncherNamesElseThisProcess) {
+  EXPECT_EQ(fs::path(LoadSave::GetExeName()).filename(), "test_io");
+  LoadSave::SetExecutablePath("/opt/game/runner");
+  EXPECT_EQ(LoadSave::GetExeName(), "/opt/game/runner");
+  LoadSave::SetExecutablePath(nullptr);
+  EXPECT_EQ(LoadSave::GetCurrentDir(), fs::current_path().string());
+}
+
 }  // namespace
