@@ -7,12 +7,12 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
-#include "Files/IO/LoadSave.h"
 #include "Files/Buffer/MD5.h"
-#include "Files/Support/SHA1.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/BuiltinArguments.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Support/SHA1.h"
 #include "Files/Support/UTF8.h"
 
 namespace {
@@ -25,16 +25,6 @@ std::string MD5Hex(const unsigned char* bytes, size_t length) {
   char text[33];
   for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", context.digest[i]);
   return std::string(text, 32);
-}
-
-std::string SHA1Hex(const unsigned char* bytes, size_t length) {
-  SHA1Context context;
-  SHA1Reset(&context);
-  SHA1Input(&context, bytes, static_cast<unsigned int>(length));
-  SHA1Result(&context);
-  char text[41];
-  for (int i = 0; i < 5; ++i) std::snprintf(text + 8 * i, 9, "%08x", context.Message_Digest[i]);
-  return std::string(text, 40);
 }
 
 using DigestOf = std::string (*)(const unsigned char*, size_t);
@@ -131,15 +121,15 @@ void F_MD5File(RValue& result, CInstance*, CInstance*, int argumentCount, RValue
 }
 
 void F_SHA1StringUTF8(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  DigestText(result, argumentCount, arguments, SHA1Hex);
+  DigestText(result, argumentCount, arguments, SHA1_Hex);
 }
 
 void F_SHA1StringUnicode(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  DigestUnicode(result, argumentCount, arguments, SHA1Hex);
+  DigestUnicode(result, argumentCount, arguments, SHA1_Hex);
 }
 
 void F_SHA1File(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  DigestFile(result, argumentCount, arguments, SHA1Hex);
+  DigestFile(result, argumentCount, arguments, SHA1_Hex);
 }
 
 void InitTextDigestFunctions() {

@@ -50,23 +50,12 @@ std::string FirstHardwareAddress() {
   return text;
 }
 
-std::string Sha1Hex(const std::string& text) {
-  SHA1Context context;
-  SHA1Reset(&context);
-  SHA1Input(&context, reinterpret_cast<const unsigned char*>(text.data()),
-            static_cast<unsigned int>(text.size()));
-  SHA1Result(&context);
-  char hex[41];
-  for (int i = 0; i < 5; ++i) std::snprintf(hex + 8 * i, 9, "%08x", context.Message_Digest[i]);
-  return std::string(hex, 40);
-}
-
 }  // namespace
 
 std::string GetUDID() {
   std::string source = MachineId();
   if (source.empty()) source = FirstHardwareAddress();
-  return Sha1Hex(source);
+  return SHA1_Hex(reinterpret_cast<const unsigned char*>(source.data()), source.size());
 }
 
 void SystemInfo_SetMachineIdPath(const std::string& path) {

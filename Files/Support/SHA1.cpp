@@ -1,5 +1,7 @@
 #include "Files/Support/SHA1.h"
 
+#include <cstdio>
+
 namespace {
 uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 }  // namespace
@@ -96,4 +98,14 @@ void SHA1ProcessMessageBlock(SHA1Context* context) {
   context->Message_Digest[3] += d;
   context->Message_Digest[4] += e;
   context->Message_Block_Index = 0;
+}
+
+std::string SHA1_Hex(const unsigned char* bytes, size_t length) {
+  SHA1Context context;
+  SHA1Reset(&context);
+  SHA1Input(&context, bytes, static_cast<unsigned int>(length));
+  SHA1Result(&context);
+  char text[41];
+  for (int i = 0; i < 5; ++i) std::snprintf(text + 8 * i, 9, "%08x", context.Message_Digest[i]);
+  return std::string(text, 40);
 }

@@ -1,11 +1,13 @@
 // SHA-1 message digest (FIPS 180-1 / RFC 3174).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct SHA1Context {
   uint32_t Message_Digest[5];  // most significant word first
-  uint32_t Length_Low;          // message length in bits
+  uint32_t Length_Low;         // message length in bits
   uint32_t Length_High;
   unsigned char Message_Block[64];
   int32_t Message_Block_Index;
@@ -19,3 +21,6 @@ void SHA1Input(SHA1Context* context, const unsigned char* data, unsigned int len
 int SHA1Result(SHA1Context* context);
 void SHA1PadMessage(SHA1Context* context);
 void SHA1ProcessMessageBlock(SHA1Context* context);
+
+// The digest of the bytes as 40 lower-case hex digits.
+std::string SHA1_Hex(const unsigned char* bytes, size_t length);

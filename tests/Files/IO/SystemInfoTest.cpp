@@ -20,14 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Sha1Hex(const std::string& text) {
-  SHA1Context context;
-  SHA1Reset(&context);
-  SHA1Input(&context, reinterpret_cast<const unsigned char*>(text.data()),
-            static_cast<unsigned int>(text.size()));
-  SHA1Result(&context);
-  char hex[41];
-  for (int i = 0; i < 5; ++i) std::snprintf(hex + 8 * i, 9, "%08x", context.Message_Digest[i]);
-  return hex;
+  return SHA1_Hex(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 // Sets an environment variable for the test's scope.
