@@ -1,6 +1,7 @@
 // Drives the file-stream readers over arbitrary file bytes: the input is
 // written to a save-area file, opened in text and binary mode, and read with
 // fgetc, qjfeoln and freadreal until the end, in an order the input picks.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -20,9 +21,11 @@ const std::string& SaveFolder() {
     char pattern[] = "/tmp/fuzz_file_stream_XXXXXX";
     const char* made = mkdtemp(pattern);
     if (made == nullptr) std::abort();
+    const std::string save = std::string(made) + "/save";
+    if (mkdir(save.c_str(), 0700) != 0) std::abort();
     LoadSave::SetBundleDirectory(std::string(made) + "/bundle");
-    LoadSave::SetSaveDirectory(made);
-    return std::string(made);
+    LoadSave::SetSaveDirectory(save);
+    return save;
   }();
   return folder;
 }
