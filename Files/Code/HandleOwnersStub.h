@@ -1,11 +1,9 @@
 // The owners a handle can name that are not built yet. Each answers
-// "nothing exists" until its module lands and takes its place: data
-// structures, rooms, time sources, surfaces, vertex buffers and formats,
-// particles and debug references.
+// "nothing exists" until its module lands and takes its place: rooms, time
+// sources, surfaces, vertex buffers and formats, particles and debug
+// references.
 #pragma once
 
-// Whether the data structure of that ds kind and index exists.
-bool HandleOwner_DataStructureExists(int dsKind, int index);
 // The room's next free instance id (instance ids below it were handed out).
 int HandleOwner_RoomMaxId();
 bool HandleOwner_TimeSourceExists(int index);

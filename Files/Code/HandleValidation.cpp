@@ -7,8 +7,13 @@
 namespace {
 
 HandleCountSource g_bufferCountSource = nullptr;
+DataStructureExistsSource g_dataStructureSource = nullptr;
 
 int BufferSlotCapacity() { return g_bufferCountSource != nullptr ? g_bufferCountSource() : 0; }
+
+bool DataStructureExists(int dsKind, int index) {
+  return g_dataStructureSource != nullptr && g_dataStructureSource(dsKind, index);
+}
 
 constexpr uint32_t kFamilyMask = 0xFF000000;
 constexpr uint32_t kAssetFamily = 0x01000000;
@@ -79,7 +84,7 @@ bool ValidateHandle(uint32_t tag, int index) {
     case kAssetFamily:
       return ResourceGetName(index, static_cast<int>(tag & 0xFFFFFF)) != nullptr;
     case kDataStructureFamily:
-      return HandleOwner_DataStructureExists(DataStructureKind(tag), index);
+      return DataStructureExists(DataStructureKind(tag), index);
     case kInstanceFamily:
       return ValidInstanceFamily(tag, index);
     case kResourceFamily:
@@ -90,3 +95,5 @@ bool ValidateHandle(uint32_t tag, int index) {
 }
 
 void HandleValidation_SetBufferCountSource(HandleCountSource source) { g_bufferCountSource = source; }
+
+void HandleValidation_SetDataStructureSource(DataStructureExistsSource source) { g_dataStructureSource = source; }

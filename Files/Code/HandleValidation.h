@@ -15,3 +15,8 @@ bool ValidateHandle(uint32_t tag, int index);
 using HandleCountSource = int (*)();
 // The buffer table's capacity: buffer handles below it are valid.
 void HandleValidation_SetBufferCountSource(HandleCountSource source);
+// Whether the data structure of a ds_exists kind (1 map, 2 list, 3 stack,
+// 4 queue, 5 grid, 6 priority queue) lives in the slot. The data-structure
+// module installs it when it starts (DataStructures_Init).
+using DataStructureExistsSource = bool (*)(int dsKind, int index);
+void HandleValidation_SetDataStructureSource(DataStructureExistsSource source);

@@ -20,6 +20,7 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Variable/VariableAccess.h"
+#include "Files/DataStructures/DsMutex.h"
 #include "Files/Json/DataStructuresStub.h"
 #include "Files/Json/JsonCallbacks.h"
 
@@ -45,23 +46,6 @@ class Encoding {
     }
     return false;
   }
-};
-
-// Held by the outermost encoding only: nested values are encoded under the
-// same hold.
-class DataStructuresLock {
- public:
-  DataStructuresLock() {
-    if (s_depth++ == 0) DataStructures_Lock();
-  }
-  ~DataStructuresLock() {
-    if (--s_depth == 0) DataStructures_Unlock();
-  }
-  DataStructuresLock(const DataStructuresLock&) = delete;
-  DataStructuresLock& operator=(const DataStructuresLock&) = delete;
-
- private:
-  static inline int s_depth = 0;
 };
 
 json_object* EncodeReal(double number) {
@@ -150,7 +134,9 @@ json_object* EncodeUnfiltered(const RValue* value) {
 }  // namespace
 
 json_object* EncodeValue(const char* name, const RValue* value) {
-  DataStructuresLock lock;
+  // Maps and lists met on the way are read under the data-structure lock;
+  // nested encodings take it again (it is recursive).
+  DS_AutoMutex lock;
   if (g_pJSONFilter != nullptr && IsMethodValue(g_pJSONFilter)) {
     QJRValue filtered;
     JsonCallWithKey(*g_pJSONFilter, name, value, &filtered);

@@ -10,6 +10,7 @@
 #include "Files/Base/MessageWindow.h"
 #include "Files/Base/SpineErrors.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Function/DataStructureBuiltins.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option.h"
@@ -158,7 +159,10 @@ bool PhaseTwo() {
 
 }  // namespace
 
-void SetDebugMode(bool on) { DebugMode = on; }
+void SetDebugMode(bool on) {
+  DebugMode = on;
+  Setup_SetupDataStructureFunctions(on);
+}
 
 void SetMainThread() { t_mainThreadMarker = kMainThreadMarker; }
 

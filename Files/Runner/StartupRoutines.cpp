@@ -2,9 +2,11 @@
 // module that lands fills in its routine here; until then the entry is null
 // and is skipped.
 #include "Files/Buffer/BufferTable.h"
+#include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
 #include "Files/Function/ClipboardBuiltins.h"
+#include "Files/Function/DataStructureBuiltins.h"
 #include "Files/Function/DateBuiltins.h"
 #include "Files/Function/IniBuiltins.h"
 #include "Files/Function/JavaScriptFunctions.h"
@@ -43,7 +45,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
       {"AddVariableCloneFunction", AddVariableCloneFunction},
       {"InitClipboardFunctions", InitClipboardFunctions}}},
     {"Time..", {{"InitTimeFunctions", nullptr}}},
-    {"DS..", {{"InitDataStructuresFunctions", nullptr}}},
+    {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},
     {"Sound..", {{"InitSoundFunctions", nullptr}}},
     {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
     {"Gamepad..", {{"InitGamepadFunctions", nullptr}}},
@@ -122,7 +124,7 @@ SStartupRoutine g_Finalisers[] = {
     {"VM::Quit", nullptr},
     {"FreeAllBuffers", FreeAllBuffers},
     {"FreeAllObjects", nullptr},
-    {"FreeAllDataStructures", nullptr},
+    {"FreeAllDataStructures", FreeAllDataStructures},
     {"DoFullGC", nullptr},
     {"ResetGC", nullptr},
     // Workers are joined and queued jobs aborted rather than left running

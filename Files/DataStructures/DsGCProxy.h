@@ -1,0 +1,44 @@
+// The collected object through which a data structure holding arrays,
+// structs or accessors takes part in garbage collection. The structures are
+// plain heap objects in their pools; the proxy is what the collector sees.
+#pragma once
+
+#include "Files/Code/QJObjectBase.h"
+
+// The structure kinds, numbered as ds_exists numbers them.
+enum : int {
+  DS_KIND_DETACHED = -1,
+  DS_KIND_MAP = 1,
+  DS_KIND_LIST = 2,
+  DS_KIND_STACK = 3,
+  DS_KIND_QUEUE = 4,
+  DS_KIND_GRID = 5,
+  DS_KIND_PRIORITY = 6,
+};
+
+class DS_GCProxy : public QJObjectBase {
+ public:
+  // Takes a slot and joins the global objects, which keep it alive while
+  // its structure holds it. Main thread only (it is a script object).
+  DS_GCProxy(int kind, void* data);
+
+  // Kind -1 and out of the global objects: the collector frees it once
+  // nothing else holds it, and it marks nothing from then on.
+  void Detach();
+
+  bool Mark4GC(uint32_t* bitmap, int slotCount) override;
+  void Free(bool keepMap) override;
+  void ThreadFree(bool keepMap, GCContext* context) override;
+
+  int m_dsKind;
+  void* m_data;
+};
+
+// Whether the value is one of the kinds that need a proxy to be held.
+inline bool DS_NeedsProxy(const RValue& value) {
+  const uint32_t kind = value.Kind();
+  return kind == VALUE_ARRAY || kind == VALUE_OBJECT || kind == VALUE_ACCESSOR;
+}
+
+// Detaches the proxy (if any) and forgets it.
+void DS_DropProxy(DS_GCProxy*& proxy);

@@ -1,0 +1,146 @@
+// The runtime's generic chained hash table as maps use it: a fixed array of
+// buckets (it never grows, so iteration order is the bucket order of the
+// hashes), each a doubly linked chain in insertion order.
+#pragma once
+
+#include <cstdint>
+
+#include "Files/Code/QJMemory.h"
+
+template <typename T>
+struct HashNode {
+  HashNode* m_pPrev;
+  HashNode* m_pNext;
+  uint32_t m_hash;
+  T* m_pObj;
+};
+
+// What DeleteNode and Clear do with a node's element.
+enum eDeleteType {
+  eDeleteType_None = 0,
+  eDeleteType_Delete = 1,   // destroy and delete it
+  eDeleteType_Free = 2,     // free its memory without destroying it
+  eDeleteType_Destroy = 3,  // destroy it in place, then free its memory
+};
+
+template <typename T>
+class Hash {
+ public:
+  struct Bucket {
+    HashNode<T>* m_pFirst;
+    HashNode<T>* m_pLast;
+  };
+
+  // bucketCount >= 1; the mask is bucketCount - 1, used as given.
+  explicit Hash(int bucketCount) : m_bucketCount(bucketCount), m_mask(bucketCount - 1) {
+    m_buckets = static_cast<Bucket*>(QJAlloc(sizeof(Bucket) * static_cast<size_t>(bucketCount)));
+    for (int i = 0; i < bucketCount; ++i) m_buckets[i] = Bucket{nullptr, nullptr};
+  }
+  ~Hash() {
+    Clear(eDeleteType_Delete);
+    QJFree(m_buckets);
+  }
+  Hash(const Hash&) = delete;
+  Hash& operator=(const Hash&) = delete;
+
+  Bucket& BucketOf(uint32_t hash) const { return m_buckets[hash & static_cast<uint32_t>(m_mask)]; }
+
+  // Appends at the end of the hash's bucket.
+  HashNode<T>* Insert(uint32_t hash, T* element) {
+    auto* node = static_cast<HashNode<T>*>(QJAlloc(sizeof(HashNode<T>)));
+    Bucket& bucket = BucketOf(hash);
+    node->m_pPrev = bucket.m_pLast;
+    node->m_pNext = nullptr;
+    node->m_hash = hash;
+    node->m_pObj = element;
+    if (bucket.m_pLast != nullptr) {
+      bucket.m_pLast->m_pNext = node;
+    } else {
+      bucket.m_pFirst = node;
+    }
+    bucket.m_pLast = node;
+    ++m_count;
+    return node;
+  }
+
+  void DeleteNode(HashNode<T>* node, eDeleteType type) {
+    Bucket& bucket = BucketOf(node->m_hash);
+    if (node->m_pPrev != nullptr) {
+      node->m_pPrev->m_pNext = node->m_pNext;
+    } else {
+      bucket.m_pFirst = node->m_pNext;
+    }
+    if (node->m_pNext != nullptr) {
+      node->m_pNext->m_pPrev = node->m_pPrev;
+    } else {
+      bucket.m_pLast = node->m_pPrev;
+    }
+    DisposeElement(node->m_pObj, type);
+    QJFree(node);
+    --m_count;
+  }
+
+  void Clear(eDeleteType type) {
+    for (int i = 0; i < m_bucketCount; ++i) {
+      HashNode<T>* node = m_buckets[i].m_pFirst;
+      while (node != nullptr) {
+        HashNode<T>* next = node->m_pNext;
+        DisposeElement(node->m_pObj, type);
+        QJFree(node);
+        --m_count;
+        node = next;
+      }
+      m_buckets[i] = Bucket{nullptr, nullptr};
+    }
+  }
+
+  // Iteration order: bucket 0 to the last, each chain first to last.
+  HashNode<T>* First() const { return FirstFrom(0); }
+  HashNode<T>* Last() const { return LastFrom(m_bucketCount - 1); }
+  HashNode<T>* Next(const HashNode<T>* node) const {
+    if (node->m_pNext != nullptr) return node->m_pNext;
+    return FirstFrom(static_cast<int>(node->m_hash & static_cast<uint32_t>(m_mask)) + 1);
+  }
+  HashNode<T>* Previous(const HashNode<T>* node) const {
+    if (node->m_pPrev != nullptr) return node->m_pPrev;
+    return LastFrom(static_cast<int>(node->m_hash & static_cast<uint32_t>(m_mask)) - 1);
+  }
+
+  int Count() const { return m_count; }
+  int BucketCount() const { return m_bucketCount; }
+
+ private:
+  HashNode<T>* FirstFrom(int bucket) const {
+    for (int i = bucket; i < m_bucketCount; ++i) {
+      if (m_buckets[i].m_pFirst != nullptr) return m_buckets[i].m_pFirst;
+    }
+    return nullptr;
+  }
+  HashNode<T>* LastFrom(int bucket) const {
+    for (int i = bucket; i >= 0; --i) {
+      if (m_buckets[i].m_pLast != nullptr) return m_buckets[i].m_pLast;
+    }
+    return nullptr;
+  }
+  static void DisposeElement(T* element, eDeleteType type) {
+    switch (type) {
+      case eDeleteType_Delete:
+        delete element;
+        break;
+      case eDeleteType_Free:
+        ::operator delete(element);
+        break;
+      case eDeleteType_Destroy:
+        element->~T();
+        ::operator delete(element);
+        break;
+      default:
+        break;
+    }
+  }
+
+  Bucket* m_buckets;
+  int m_bucketCount;
+  int m_mask;
+  int m_count = 0;
+};

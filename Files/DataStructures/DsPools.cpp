@@ -1,0 +1,245 @@
+#include "Files/DataStructures/DsPools.h"
+
+#include "Files/Code/Conversions.h"
+#include "Files/Code/HandleValidation.h"
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/DataStructures/DsList.h"
+#include "Files/DataStructures/DsMap.h"
+#include "Files/DataStructures/DsMutex.h"
+
+DsPool<CDS_List> thelists;
+DsPool<CDS_Map> themaps;
+
+namespace Function_Data_Structures {
+DsPool<CDS_Stack> thestacks;
+DsPool<CDS_Queue> thequeues;
+DsPool<CDS_Grid> thegrids;
+DsPool<CDS_Priority> theprio;
+}  // namespace Function_Data_Structures
+
+using namespace Function_Data_Structures;
+
+namespace {
+
+constexpr int kPoolGrowStep = 16;
+
+// Indexed by ds_exists kind; entries 0 (unused), 1 map and 2 list stay null.
+DsDestroyRoutine s_destroyRoutines[7] = {};
+
+template <typename T>
+void DestroyEveryOther(DsPool<T>& pool, int dsKind) {
+  for (int i = 0; i < pool.count; ++i) {
+    T* structure = pool.items[i];
+    if (structure == nullptr) continue;
+    pool.items[i] = nullptr;
+    if (s_destroyRoutines[dsKind] != nullptr) s_destroyRoutines[dsKind](structure);
+  }
+}
+
+template <typename T>
+bool SlotLive(const DsPool<T>& pool, int index) {
+  return pool.At(index) != nullptr;
+}
+
+}  // namespace
+
+template <typename T>
+int DsPool<T>::FindFree() {
+  for (int i = 0; i < count; ++i) {
+    if (items[i] == nullptr) return i;
+  }
+  if (count >= capacity) {
+    const int grown = count + kPoolGrowStep;
+    items = static_cast<T**>(QJRealloc(items, sizeof(T*) * static_cast<size_t>(grown)));
+    for (int i = capacity; i < grown; ++i) items[i] = nullptr;
+    capacity = grown;
+  }
+  return count++;
+}
+
+template <typename T>
+int DsPool<T>::CountLive(int& maxIndex) const {
+  int live = 0;
+  maxIndex = -1;
+  for (int i = 0; i < count; ++i) {
+    if (items[i] == nullptr) continue;
+    ++live;
+    maxIndex = i;
+  }
+  return live;
+}
+
+template <typename T>
+void DsPool<T>::Release() {
+  QJFree(items);
+  items = nullptr;
+  capacity = 0;
+  count = 0;
+}
+
+template struct DsPool<CDS_List>;
+template struct DsPool<CDS_Map>;
+template struct DsPool<CDS_Stack>;
+template struct DsPool<CDS_Queue>;
+template struct DsPool<CDS_Grid>;
+template struct DsPool<CDS_Priority>;
+
+CDS_Stack** GetTheStacks(int& count) {
+  count = thestacks.count;
+  return thestacks.items;
+}
+CDS_Queue** GetTheQueues(int& count) {
+  count = thequeues.count;
+  return thequeues.items;
+}
+CDS_Priority** GetThePriorityQueues(int& count) {
+  count = theprio.count;
+  return theprio.items;
+}
+CDS_Grid** GetTheGrids(int& count) {
+  count = thegrids.count;
+  return thegrids.items;
+}
+
+int CountDsStackEntries(int& maxIndex, int& slotCount) {
+  slotCount = thestacks.count;
+  return thestacks.CountLive(maxIndex);
+}
+int CountDsQueueEntries(int& maxIndex, int& slotCount) {
+  slotCount = thequeues.count;
+  return thequeues.CountLive(maxIndex);
+}
+int CountDsListEntries(int& maxIndex, int& slotCount) {
+  slotCount = thelists.count;
+  return thelists.CountLive(maxIndex);
+}
+int CountDsMapEntries(int& maxIndex, int& slotCount) {
+  slotCount = themaps.count;
+  return themaps.CountLive(maxIndex);
+}
+int CountDsPrioEntries(int& maxIndex, int& slotCount) {
+  slotCount = theprio.count;
+  return theprio.CountLive(maxIndex);
+}
+int CountDsGridEntries(int& maxIndex, int& slotCount) {
+  slotCount = thegrids.count;
+  return thegrids.CountLive(maxIndex);
+}
+
+int FindFreeDsListIndex() { return thelists.FindFree(); }
+
+int FindFreeDsMapIndex() {
+  DS_AutoMutex lock;
+  return themaps.FindFree();
+}
+
+uint32_t DsKind_RefTag(int dsKind) {
+  switch (dsKind) {
+    case 1:
+      return REFTYPE_DS_MAP;
+    case 2:
+      return REFTYPE_DS_LIST;
+    case 3:
+      return REFTYPE_DS_STACK;
+    case 4:
+      return REFTYPE_DS_QUEUE;
+    case 5:
+      return REFTYPE_DS_GRID;
+    case 6:
+      return REFTYPE_DS_PRIORITY;
+    default:
+      return 0;
+  }
+}
+
+bool DataStructures_Exists(int dsKind, int index) {
+  DS_AutoMutex lock;
+  switch (dsKind) {
+    case 1:
+      return SlotLive(themaps, index);
+    case 2:
+      return SlotLive(thelists, index);
+    case 3:
+      return SlotLive(thestacks, index);
+    case 4:
+      return SlotLive(thequeues, index);
+    case 5:
+      return SlotLive(thegrids, index);
+    case 6:
+      return SlotLive(theprio, index);
+    default:
+      return false;
+  }
+}
+
+void DsPools_SetDestroyRoutine(int dsKind, DsDestroyRoutine destroy) {
+  if (dsKind >= 3 && dsKind <= 6) s_destroyRoutines[dsKind] = destroy;
+}
+
+void DsPools_DestroyNestedMap(int index) {
+  CDS_Map* map = themaps.At(index);
+  if (map == nullptr || map->m_destructionMark != 0) return;
+  themaps.items[index] = nullptr;
+  delete map;
+}
+
+void DsPools_DestroyNestedList(int index) {
+  CDS_List* list = thelists.At(index);
+  if (list == nullptr || list->m_destructionMark != 0) return;
+  thelists.items[index] = nullptr;
+  delete list;
+}
+
+int DS_NestedIndex(const RValue& value) {
+  RValue plain = value;
+  plain.kind &= KIND_MASK;
+  switch (plain.kind) {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+    case VALUE_REF:
+      return INT32_RValue(&plain);
+    default:
+      // A mark on a text or an object names nothing; reading it as a number
+      // could raise an error in the middle of a clear (or a destructor).
+      return -1;
+  }
+}
+
+void DataStructures_Init() {
+  DsMutex_Create();
+  HandleValidation_SetDataStructureSource(DataStructures_Exists);
+}
+
+void FreeAllDataStructures() {
+  DS_AutoMutex lock;
+  for (int i = 0; i < themaps.count; ++i) {
+    CDS_Map* map = themaps.items[i];
+    if (map == nullptr) continue;
+    themaps.items[i] = nullptr;
+    delete map;
+  }
+  for (int i = 0; i < thelists.count; ++i) {
+    CDS_List* list = thelists.items[i];
+    if (list == nullptr) continue;
+    thelists.items[i] = nullptr;
+    delete list;
+  }
+  DestroyEveryOther(thestacks, 3);
+  DestroyEveryOther(thequeues, 4);
+  DestroyEveryOther(thegrids, 5);
+  DestroyEveryOther(theprio, 6);
+}
+
+void DataStructures_Reset() {
+  FreeAllDataStructures();
+  DS_AutoMutex lock;
+  thelists.Release();
+  themaps.Release();
+  thestacks.Release();
+  thequeues.Release();
+  thegrids.Release();
+  theprio.Release();
+}

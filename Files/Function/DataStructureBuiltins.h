@@ -1,0 +1,24 @@
+// The data-structure built-ins: ds_set_precision, ds_exists, the ds_list and
+// ds_map families and the direct entry compiled scripts add to maps with.
+#pragma once
+
+#include "Files/Code/QJObjectBase.h"
+
+class QJRValue;
+
+// Creates the data-structure mutex and registers the family in registry order.
+void InitDataStructuresFunctions();
+
+// Gives the checking (debug) or fast (release) handlers to the built-ins
+// that have both; the runner's debug-mode switch calls it.
+void Setup_SetupDataStructureFunctions(bool debug);
+// A built-in with a checking and a fast handler (the grid's cell access).
+void AddDataStructureDebugVariant(const char* name, TRoutine checking, TRoutine fast);
+
+// Under the DsMutex: "Data structure with index %d, does not exist" and
+// false for a dead map; otherwise adds key -> value when the key is absent.
+bool QJKZL_ds_map_add(int map, const QJRValue& key, const QJRValue& value);
+
+// The two registration halves (list and map families), in registry order.
+void AddDsListFunctions();
+void AddDsMapFunctions();

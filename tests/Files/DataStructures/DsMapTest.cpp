@@ -1,0 +1,166 @@
+#include <vector>
+
+#include "Files/DataStructures/DsGCProxy.h"
+#include "Files/Support/CRC32.h"
+#include "tests/Files/DataStructures/DsTestSupport.h"
+
+namespace {
+
+using MapTest = DsTest;
+
+std::vector<std::string> KeyOrder(const CDS_Map& map) {
+  std::vector<std::string> keys;
+  map.ForEach([&](const MapStore& entry) { keys.push_back(Shown(entry.m_key)); });
+  return keys;
+}
+
+void AddPair(CDS_Map& map, const QJRValue& key, double value) {
+  const QJRValue v(value);
+  map.Add(&key, &v);
+}
+
+TEST_F(MapTest, KeysFileIntoTheBucketsOfTheirHashes) {
+  struct Case {
+    QJRValue key;
+    uint32_t bucket;
+  };
+  const std::vector<Case> cases = {
+      {QJRValue("a"), 188}, {QJRValue("b"), 6},   {QJRValue(""), 255},   {QJRValue(1.0), 22},
+      {QJRValue(5.0), 83},  {QJRValue(0.0), 150}, {QJRValue(-0.0), 182}, {QJRValue(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.key));
+    EXPECT_EQ(DsMap_KeyHash(&c.key) & 255u, c.bucket);
+  }
+  const QJRValue a("a");
+  EXPECT_EQ(DsMap_KeyHash(&a), 0x174841BCu);
+}
+
+TEST_F(MapTest, IterationFollowsBucketOrder) {
+  CDS_Map map;
+  AddPair(map, QJRValue("a"), 1);
+  AddPair(map, QJRValue("b"), 2);
+  EXPECT_EQ(KeyOrder(map), (std::vector<std::string>{"b", "a"}));
+  // 0 and -0 are two keys.
+  for (double n : {1.0, 5.0, 0.0, -0.0}) AddPair(map, QJRValue(n), n);
+  EXPECT_EQ(KeyOrder(map), (std::vector<std::string>{"b", "1", "5", "0", "0", "a"}));  // 0, then -0
+  EXPECT_EQ(map.Size(), 6);
+}
+
+TEST_F(MapTest, ABucketCountOfItsOwnOrdersDifferently) {
+  CDS_Map standard;
+  CDS_Map small(64);
+  for (const char* key : {"a", "b", "c", "d", "e", "f"}) {
+    AddPair(standard, QJRValue(key), 0);
+    AddPair(small, QJRValue(key), 0);
+  }
+  EXPECT_EQ(small.BucketCount(), 64);
+  EXPECT_NE(KeyOrder(standard), KeyOrder(small));
+  CDS_Map copy(64);
+  copy.Assign(&standard);  // hashed again for its own buckets
+  EXPECT_EQ(KeyOrder(copy), KeyOrder(small));
+  EXPECT_EQ(CDS_Map(0).BucketCount(), kDsMapDefaultBuckets);
+  EXPECT_EQ(CDS_Map(-3).BucketCount(), kDsMapDefaultBuckets);
+}
+
+TEST_F(MapTest, NumbersBoolsAndIntegersAreOneKeyButTextIsAnother) {
+  CDS_Map map;
+  const QJRValue truth(true);
+  const QJRValue one(1.0);
+  const QJRValue text("1");
+  const QJRValue first("first");
+  const QJRValue second("second");
+  EXPECT_TRUE(map.Add(&truth, &first));
+  EXPECT_FALSE(map.Add(&one, &second));
+  const RValue int32One = Int32Value(1);
+  EXPECT_NE(map.Find(&int32One), nullptr);
+  EXPECT_EQ(map.Find(&text), nullptr);
+  map.Set(&one, &second);  // replaces the stored key true by the number 1
+  ASSERT_EQ(map.Size(), 1);
+  EXPECT_EQ(map.FindFirst()->m_key.Kind(), VALUE_REAL);
+  EXPECT_EQ(Shown(map.FindFirst()->m_value), "second");
+}
+
+TEST_F(MapTest, SetAndReplaceOutcomes) {
+  CDS_Map map;
+  const QJRValue key("a");
+  const QJRValue one(1.0);
+  const QJRValue five(5.0);
+  QJRValue out;
+  map.Set(&key, &one, &out);
+  EXPECT_EQ(out.val, 1.0);  // a new key: the new value
+  map.Set(&key, &five, &out);
+  EXPECT_EQ(out.val, 1.0);  // a present key: the old value
+  const QJRValue b("b");
+  EXPECT_FALSE(map.Replace(&b, &one));  // added although it answers false
+  EXPECT_TRUE(map.Replace(&b, &five));
+  EXPECT_EQ(map.Find(&b)->m_value.val, 5.0);
+  const RValue null = Raw(VALUE_VEC3);
+  EXPECT_EQ(ErrorOf([&] { map.Set(&null, &one); }), "Illegal key type for ds_map");
+}
+
+TEST_F(MapTest, FindNextAndFindPreviousKeepTheirAsymmetry) {
+  CDS_Map map;
+  AddPair(map, QJRValue("b"), 0);  // bucket 6
+  AddPair(map, QJRValue(1.0), 0);  // bucket 22
+  AddPair(map, QJRValue("a"), 0);  // bucket 188
+  const QJRValue text1("1");
+  const QJRValue number1(1.0);
+  EXPECT_EQ(map.FindNext(&text1), nullptr);  // hashes differ
+  ASSERT_NE(map.FindPrevious(&text1), nullptr);
+  EXPECT_EQ(Shown(map.FindPrevious(&text1)->m_key), "b");
+  EXPECT_EQ(Shown(map.FindNext(&number1)->m_key), "a");
+  const QJRValue a("a");
+  const QJRValue b("b");
+  EXPECT_EQ(map.FindNext(&a), nullptr);
+  EXPECT_EQ(map.FindPrevious(&b), nullptr);
+  EXPECT_EQ(Shown(map.FindLast()->m_key), "a");
+  CDS_Map empty;
+  EXPECT_EQ(empty.FindFirst(), nullptr);
+  EXPECT_EQ(empty.FindLast(), nullptr);
+}
+
+TEST_F(MapTest, NestedStructuresLiveUntilTheHolderIsCleared) {
+  const int parent = NewMap();
+  const int child = NewMap();
+  const int list = NewList();
+  const QJRValue childKey("child");
+  const QJRValue listKey("list");
+  const QJRValue selfKey("self");
+  const RValue childMark = Marked(child, KIND_MARK_NESTED_MAP);
+  const RValue listMark = Marked(list, KIND_MARK_NESTED_LIST);
+  const RValue selfMark = Marked(parent, KIND_MARK_NESTED_MAP);
+  CDS_Map* map = themaps.At(parent);
+  map->Add(&childKey, &childMark);
+  map->Add(&listKey, &listMark);
+  map->Add(&selfKey, &selfMark);
+  map->Delete(&childKey);  // deleting the key keeps the structure
+  EXPECT_NE(themaps.At(child), nullptr);
+  map->Add(&childKey, &childMark);
+  themaps.items[parent] = nullptr;
+  delete map;  // holds itself: destroyed once, no recursion
+  EXPECT_EQ(themaps.At(child), nullptr);
+  EXPECT_EQ(thelists.At(list), nullptr);
+}
+
+TEST_F(MapTest, CopyingAMapOntoItselfKeepsItsEntries) {
+  CDS_Map map;
+  AddPair(map, QJRValue("a"), 1);
+  map.Assign(&map);
+  EXPECT_EQ(map.Size(), 1);
+}
+
+TEST_F(MapTest, AStoredStructCreatesTheProxy) {
+  CDS_Map map;
+  AddPair(map, QJRValue("n"), 1);
+  EXPECT_EQ(map.Proxy(), nullptr);
+  const QJRValue key("s");
+  const RValue object = ObjectValue(NewStruct());
+  map.Add(&key, &object);
+  ASSERT_NE(map.Proxy(), nullptr);
+  EXPECT_EQ(map.Proxy()->m_dsKind, DS_KIND_MAP);
+  map.Clear();
+  EXPECT_EQ(map.Proxy(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "Files/Code/HandleValidation.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/DataStructures/DsService.h"
+#include "tests/Files/DataStructures/DsTestSupport.h"
+
+namespace {
+
+using PoolTest = DsTest;
+using ServiceTest = DsTest;
+
+TEST_F(PoolTest, TheLowestFreeSlotIsReused) {
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(NewList(), i);
+  DestroyDsList(1);
+  EXPECT_EQ(NewList(), 1);
+  EXPECT_EQ(thelists.count, 3);
+  int maxIndex = 0;
+  int slotCount = 0;
+  DestroyDsList(2);
+  EXPECT_EQ(CountDsListEntries(maxIndex, slotCount), 2);
+  EXPECT_EQ(maxIndex, 1);
+  EXPECT_EQ(slotCount, 3);
+}
+
+TEST_F(PoolTest, TablesGrowSixteenSlotsAtATime) {
+  NewMap();
+  EXPECT_EQ(themaps.capacity, 16);
+  for (int i = 1; i < 16; ++i) NewMap();
+  EXPECT_EQ(themaps.capacity, 16);
+  NewMap();
+  EXPECT_EQ(themaps.capacity, 32);
+  EXPECT_EQ(themaps.count, 17);
+}
+
+TEST_F(PoolTest, ExistenceIsPerKindAndFeedsHandleValidation) {
+  NewList();
+  EXPECT_TRUE(DataStructures_Exists(2, 0));
+  EXPECT_FALSE(DataStructures_Exists(1, 0));
+  EXPECT_FALSE(DataStructures_Exists(7, 0));
+  EXPECT_FALSE(DataStructures_Exists(2, 1));
+  EXPECT_FALSE(DataStructures_Exists(2, -1));
+  EXPECT_TRUE(ValidateHandle(REFTYPE_DS_LIST, 0));  // what the value layer asks
+  DestroyDsList(0);
+  EXPECT_FALSE(ValidateHandle(REFTYPE_DS_LIST, 0));
+}
+
+TEST_F(PoolTest, FreeAllEmptiesEveryPool) {
+  static int destroyedStacks = 0;
+  destroyedStacks = 0;
+  DsPools_SetDestroyRoutine(3, [](void*) { ++destroyedStacks; });
+  NewList();
+  NewMap();
+  const int stack = Function_Data_Structures::thestacks.FindFree();
+  static int stackStandIn = 0;
+  Function_Data_Structures::thestacks.items[stack] = reinterpret_cast<CDS_Stack*>(&stackStandIn);
+  FreeAllDataStructures();
+  DsPools_SetDestroyRoutine(3, nullptr);
+  EXPECT_EQ(destroyedStacks, 1);
+  int maxIndex = 0;
+  int slotCount = 0;
+  for (auto count : {CountDsListEntries, CountDsMapEntries, CountDsStackEntries, CountDsQueueEntries,
+                     CountDsGridEntries, CountDsPrioEntries}) {
+    EXPECT_EQ(count(maxIndex, slotCount), 0);
+    EXPECT_EQ(maxIndex, -1);
+  }
+}
+
+TEST_F(ServiceTest, CreateDsMapTakesTextOrNumber) {
+  const int index = CreateDsMap(3, "id", 5.0, nullptr, "status", 0.0, "done", "id", 9.0, nullptr);
+  CDS_Map* map = GetDsMap(index);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->Size(), 2);  // a repeated key keeps its first value
+  const QJRValue id("id");
+  const QJRValue status("status");
+  EXPECT_EQ(map->Find(&id)->m_value.val, 5.0);
+  EXPECT_EQ(Shown(map->Find(&status)->m_value), "done");
+  const int empty = CreateDsMap(0);
+  EXPECT_TRUE(GetDsMap(empty)->Empty());
+  EXPECT_EQ(GetDsMap(-1), nullptr);
+  EXPECT_EQ(GetDsMap(99), nullptr);
+}
+
+TEST_F(ServiceTest, AddToDsMapAnswers) {
+  const int index = CreateDsMap(1, "k", 1.0, nullptr);
+  EXPECT_FALSE(AddToDsMap(-1, "x", 1.0));
+  EXPECT_FALSE(AddToDsMap(index + 1, "x", 1.0));
+  EXPECT_FALSE(AddToDsMap(index, nullptr, 1.0));
+  EXPECT_FALSE(AddToDsMap(index, nullptr, "text"));
+  EXPECT_TRUE(AddToDsMap(index, "k", 2.0));  // present: true, old value kept
+  EXPECT_TRUE(AddToDsMap(index, "t", static_cast<const char*>(nullptr)));
+  EXPECT_TRUE(AddBoolToDsMap(index, "b", true));
+  CDS_Map* map = GetDsMap(index);
+  const QJRValue k("k");
+  const QJRValue t("t");
+  const QJRValue b("b");
+  EXPECT_EQ(map->Find(&k)->m_value.val, 1.0);
+  EXPECT_EQ(Shown(map->Find(&t)->m_value), "");
+  EXPECT_EQ(map->Find(&b)->m_value.Kind(), VALUE_BOOL);
+  DestroyDsMap(index);
+  EXPECT_EQ(GetDsMap(index), nullptr);
+  DestroyDsMap(index);  // nothing there any more
+}
+
+TEST_F(ServiceTest, ListsByIndex) {
+  const int list = NewList();
+  const QJRValue v(1.0);
+  thelists.At(list)->Add(&v);
+  EXPECT_EQ(F_DsListSize_Internal(list), 1);
+  EXPECT_EQ(ErrorOf([&] { F_DsListGetCDS(list + 1); }), "Data structure with index does not exist.");
+}
+
+// Event maps are built on worker threads while the main thread consumes
+// them: every map lands in a slot of its own, and none is lost.
+TEST_F(ServiceTest, CreateDsMapFromManyThreads) {
+  constexpr int kThreads = 8;
+  constexpr int kMapsEach = 1000;
+  std::vector<std::vector<int>> made(kThreads);
+  std::atomic<int> running{kThreads};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &made, &running] {
+      for (int i = 0; i < kMapsEach; ++i) {
+        made[t].push_back(
+            CreateDsMap(2, "thread", static_cast<double>(t), nullptr, "n", static_cast<double>(i), nullptr));
+      }
+      --running;
+    });
+  }
+  // The main thread makes and destroys maps meanwhile, as delivered event
+  // maps are, so the workers' maps also land in freed slots.
+  int destroyed = 0;
+  while (running.load() > 0) {
+    DestroyDsMap(CreateDsMap(1, "main", 1.0, nullptr));
+    ++destroyed;
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<int> slots;
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(made[t].size(), static_cast<size_t>(kMapsEach));
+    for (int i = 0; i < kMapsEach; ++i) {
+      const int index = made[t][i];
+      EXPECT_TRUE(slots.insert(index).second) << "slot " << index << " handed out twice";
+      CDS_Map* map = GetDsMap(index);
+      ASSERT_NE(map, nullptr);
+      const QJRValue thread("thread");
+      const QJRValue n("n");
+      EXPECT_EQ(map->Find(&thread)->m_value.val, t);
+      EXPECT_EQ(map->Find(&n)->m_value.val, i);
+    }
+  }
+  EXPECT_GT(destroyed, 0);
+}
+
+}  // namespace
