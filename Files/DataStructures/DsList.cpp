@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Files/Base/BoundedSort.h"
+#include "Files/Base/GuardedSort.h"
 #include "Files/Base/QJRandom.h"
 #include "Files/Code/Compare.h"
 #include "Files/Code/ContextStack.h"
@@ -113,10 +113,12 @@ RValue* CDS_List::GetValue(int index) const {
 
 void CDS_List::Sort(bool ascending) {
   const int direction = ascending ? 1 : -1;
-  BoundedSort(m_items, static_cast<size_t>(m_count), [direction](const RValue& a, const RValue& b) {
+  // Undefined against a value answers "less" both ways: no strict order, so
+  // the sort must stay inside the list whatever it is told.
+  GuardedSort(m_items, static_cast<size_t>(m_count), [direction](const RValue& a, const RValue& b) {
     int order = QJCompareVal(a, b, theprec, false);
     if (order == -2) order = -1;
-    return order * direction;
+    return order * direction < 0;
   });
 }
 

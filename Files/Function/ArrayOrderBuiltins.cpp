@@ -15,7 +15,7 @@
 #include "Files/Function/ArrayCallbacks.h"
 #include "Files/Function/ArrayResults.h"
 #include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/GuardedSort.h"
+#include "Files/Base/GuardedSort.h"
 
 namespace {
 

@@ -107,26 +107,29 @@ TEST_F(ListTest, FindComparesAcrossKinds) {
 
 TEST_F(ListTest, SortFollowsTheMixedComparison) {
   CDS_List list;
-  for (const QJRValue& v :
-       {QJRValue(10.0), QJRValue("9.5"), QJRValue(2.0), QJRValue("abc"), QJRValue(true)}) {
+  for (const QJRValue& v : {QJRValue(10.0), QJRValue("9.5"), QJRValue(2.0), QJRValue("-1"), QJRValue(0.5)}) {
     list.Add(&v);
   }
   list.Sort(true);
-  // "abc" against a number is greater (failed conversion); true counts as 1.
-  EXPECT_EQ(Contents(list), (std::vector<std::string>{"1", "2", "9.5", "10", "abc"}));
+  // Texts compare with numbers by their value ("9.5" < 10, not as text).
+  EXPECT_EQ(Contents(list), (std::vector<std::string>{"-1", "0.50", "2", "9.5", "10"}));
   list.Sort(false);
-  EXPECT_EQ(Contents(list), (std::vector<std::string>{"abc", "10", "9.5", "2", "1"}));
+  EXPECT_EQ(Contents(list), (std::vector<std::string>{"10", "9.5", "2", "0.50", "-1"}));
 }
 
-TEST_F(ListTest, SortWithUndefinedKeepsEveryElement) {
-  // undefined against a number answers "less" both ways: no consistent order
-  // exists, but every element must survive and nothing may be read outside.
+TEST_F(ListTest, SortWithoutAnOrderKeepsEveryElement) {
+  // undefined against a number answers "less" both ways, and a text that is
+  // no number "greater" both ways: no order exists, but every element must
+  // survive and nothing may be read outside the list.
   std::mt19937 random(7);
   for (int round = 0; round < 20; ++round) {
     CDS_List list;
     std::multiset<std::string> before;
     for (int i = 0; i < 200; ++i) {
-      const QJRValue v = random() % 3 == 0 ? QJRValue() : QJRValue(static_cast<double>(random() % 50));
+      const uint32_t pick = random() % 4;
+      const QJRValue v = pick == 0   ? QJRValue()
+                         : pick == 1 ? QJRValue("abc")
+                                     : QJRValue(static_cast<double>(random() % 50));
       list.Add(&v);
       before.insert(Shown(v));
     }
