@@ -207,6 +207,12 @@ TEST_F(DsBuiltins, MapAddSetReplaceOutcomes) {
   EXPECT_EQ(Real(CallBuiltin("ds_map_exists", {m, QJRValue("c")})), 0.0);
   EXPECT_EQ(Real(CallBuiltin("ds_map_size", {m})), 2.0);
   EXPECT_EQ(CallBuiltin("ds_map_find_value", {m, QJRValue("zz")}).Kind(), VALUE_UNDEFINED);
+  const QJRValue copy = CallBuiltin("ds_map_create", {});
+  CallBuiltin("ds_map_copy", {copy, m});
+  CallBuiltin("ds_map_clear", {m});
+  EXPECT_EQ(Real(CallBuiltin("ds_map_empty", {m})), 1.0);
+  EXPECT_EQ(Real(CallBuiltin("ds_map_find_value", {copy, a})), 7.0);
+  EXPECT_EQ(Real(CallBuiltin("ds_map_size", {copy})), 2.0);
 }
 
 TEST_F(DsBuiltins, MapWalkInBucketOrder) {
@@ -276,9 +282,13 @@ TEST_F(DsBuiltins, NestedMapsAndLists) {
   const QJRValue m3 = CallBuiltin("ds_map_create", {});
   EXPECT_EQ(Real(CallBuiltin("ds_map_replace_map", {m, QJRValue("child"), m3})), 1.0);
   EXPECT_EQ(CallBuiltin("ds_exists", {m2, QJRValue(1.0)}).val, 1.0);  // replaced, not destroyed
+  const QJRValue l2 = List();
+  EXPECT_EQ(Real(CallBuiltin("ds_map_replace_list", {m, QJRValue("list2"), l2})), 0.0);  // added
+  EXPECT_EQ(CallBuiltin("ds_map_is_list", {m, QJRValue("list2")}).val, 1.0);
   CallBuiltin("ds_map_destroy", {m});
   EXPECT_EQ(CallBuiltin("ds_exists", {m3, QJRValue(1.0)}).val, 0.0);
   EXPECT_EQ(CallBuiltin("ds_exists", {l, QJRValue(2.0)}).val, 0.0);
+  EXPECT_EQ(CallBuiltin("ds_exists", {l2, QJRValue(2.0)}).val, 0.0);
 }
 
 TEST_F(DsBuiltins, CompiledCodeAddsToMaps) {
