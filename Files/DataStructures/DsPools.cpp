@@ -37,6 +37,16 @@ void DestroyEveryOther(DsPool<T>& pool, int dsKind) {
   }
 }
 
+// Empties the slot before the structure goes, so a cascade that reaches the
+// slot again finds it free.
+template <typename T>
+void DeleteInSlot(DsPool<T>& pool, int index) {
+  T* structure = pool.At(index);
+  if (structure == nullptr) return;
+  pool.items[index] = nullptr;
+  delete structure;
+}
+
 template <typename T>
 bool SlotLive(const DsPool<T>& pool, int index) {
   return pool.At(index) != nullptr;
@@ -177,18 +187,24 @@ void DsPools_SetDestroyRoutine(int dsKind, DsDestroyRoutine destroy) {
   if (dsKind >= 3 && dsKind <= 6) s_destroyRoutines[dsKind] = destroy;
 }
 
+void DsPools_DestroyList(int index) {
+  DS_AutoMutex lock;
+  DeleteInSlot(thelists, index);
+}
+
+void DsPools_DestroyMap(int index) {
+  DS_AutoMutex lock;
+  DeleteInSlot(themaps, index);
+}
+
 void DsPools_DestroyNestedMap(int index) {
-  CDS_Map* map = themaps.At(index);
-  if (map == nullptr || map->m_destructionMark != 0) return;
-  themaps.items[index] = nullptr;
-  delete map;
+  const CDS_Map* map = themaps.At(index);
+  if (map != nullptr && map->m_destructionMark == 0) DeleteInSlot(themaps, index);
 }
 
 void DsPools_DestroyNestedList(int index) {
-  CDS_List* list = thelists.At(index);
-  if (list == nullptr || list->m_destructionMark != 0) return;
-  thelists.items[index] = nullptr;
-  delete list;
+  const CDS_List* list = thelists.At(index);
+  if (list != nullptr && list->m_destructionMark == 0) DeleteInSlot(thelists, index);
 }
 
 int DS_NestedIndex(const RValue& value) {
@@ -215,18 +231,8 @@ void DataStructures_Init() {
 
 void FreeAllDataStructures() {
   DS_AutoMutex lock;
-  for (int i = 0; i < themaps.count; ++i) {
-    CDS_Map* map = themaps.items[i];
-    if (map == nullptr) continue;
-    themaps.items[i] = nullptr;
-    delete map;
-  }
-  for (int i = 0; i < thelists.count; ++i) {
-    CDS_List* list = thelists.items[i];
-    if (list == nullptr) continue;
-    thelists.items[i] = nullptr;
-    delete list;
-  }
+  for (int i = 0; i < themaps.count; ++i) DeleteInSlot(themaps, i);
+  for (int i = 0; i < thelists.count; ++i) DeleteInSlot(thelists, i);
   DestroyEveryOther(thestacks, 3);
   DestroyEveryOther(thequeues, 4);
   DestroyEveryOther(thegrids, 5);

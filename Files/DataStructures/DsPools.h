@@ -79,6 +79,12 @@ bool DataStructures_Exists(int dsKind, int index);
 using DsDestroyRoutine = void (*)(void* structure);
 void DsPools_SetDestroyRoutine(int dsKind, DsDestroyRoutine destroy);
 
+// Destroys the list or map in the slot (its nested structures with it) and
+// empties the slot; a free slot or one outside the pool is left alone.
+// Destroying takes the DsMutex (the cascade may reach maps).
+void DsPools_DestroyList(int index);
+void DsPools_DestroyMap(int index);
+
 // For the nested-structure cascade: destroys the map or list in the slot and
 // empties the slot, unless the slot is free or out of range or the
 // structure is being cleared right now.

@@ -83,21 +83,9 @@ bool AddObjectToDsMap(int index, const char* key, QJObjectBase* object) {
   return AddPairToDsMap(index, key, &value);
 }
 
-void DestroyDsMap(int index) {
-  DS_AutoMutex lock;
-  CDS_Map* map = themaps.At(index);
-  if (map == nullptr) return;
-  themaps.items[index] = nullptr;
-  delete map;
-}
+void DestroyDsMap(int index) { DsPools_DestroyMap(index); }
 
-void DestroyDsList(int index) {
-  DS_AutoMutex lock;
-  CDS_List* list = thelists.At(index);
-  if (list == nullptr) return;
-  thelists.items[index] = nullptr;
-  delete list;
-}
+void DestroyDsList(int index) { DsPools_DestroyList(index); }
 
 CDS_List* F_DsListGetCDS(int index) {
   CDS_List* list = thelists.At(index);

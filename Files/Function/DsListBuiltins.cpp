@@ -23,11 +23,7 @@ void F_DsListCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
 
 void F_DsListDestroy(RValue&, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
-  const int index = DsDestroyIndex(arguments, REFTYPE_DS_LIST, thelists.count);
-  CDS_List* list = thelists.At(index);
-  if (list == nullptr) return;
-  thelists.items[index] = nullptr;
-  delete list;
+  DsPools_DestroyList(DsDestroyIndex(arguments, REFTYPE_DS_LIST, thelists.count));
 }
 
 void F_DsListClear(RValue&, CInstance*, CInstance*, int count, RValue* given) {

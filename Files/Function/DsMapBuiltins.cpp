@@ -35,11 +35,7 @@ void F_DsMapCreate(RValue& result, CInstance*, CInstance*, int count, RValue* gi
 void F_DsMapDestroy(RValue&, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
   DS_AutoMutex lock;
-  const int index = DsDestroyIndex(arguments, REFTYPE_DS_MAP, themaps.count);
-  CDS_Map* map = themaps.At(index);
-  if (map == nullptr) return;
-  themaps.items[index] = nullptr;
-  delete map;
+  DsPools_DestroyMap(DsDestroyIndex(arguments, REFTYPE_DS_MAP, themaps.count));
 }
 
 void F_DsMapClear(RValue&, CInstance*, CInstance*, int count, RValue* given) {

@@ -4,9 +4,8 @@
 // same adds and finds of the same texts. A ds_map never grows: with 256
 // buckets every chain holds about 400 entries, which is the price of the
 // fixed iteration order scripts see.
-#include <benchmark/benchmark.h>
-
 #include <absl/container/flat_hash_map.h>
+#include <benchmark/benchmark.h>
 
 #include <random>
 #include <string>
@@ -25,7 +24,8 @@ const std::vector<std::string>& KeyTexts() {
   static const std::vector<std::string> texts = [] {
     std::mt19937 random(5);
     std::vector<std::string> out;
-    for (int i = 0; i < kKeys; ++i) out.push_back("key_" + std::to_string(random()) + "_" + std::to_string(i));
+    for (int i = 0; i < kKeys; ++i)
+      out.push_back("key_" + std::to_string(random()) + "_" + std::to_string(i));
     return out;
   }();
   return texts;
@@ -76,5 +76,7 @@ BENCHMARK(PlainMapAddFind<std::unordered_map<std::string, double>>)
 BENCHMARK(PlainMapAddFind<absl::flat_hash_map<std::string, double>>)
     ->Name("map_add_find/absl_flat_hash_map")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(DsMapAddFind<kDsMapDefaultBuckets>)->Name("map_add_find/ds_map_256_buckets")->Unit(benchmark::kMillisecond);
+BENCHMARK(DsMapAddFind<kDsMapDefaultBuckets>)
+    ->Name("map_add_find/ds_map_256_buckets")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(DsMapAddFind<65536>)->Name("map_add_find/ds_map_65536_buckets")->Unit(benchmark::kMillisecond);

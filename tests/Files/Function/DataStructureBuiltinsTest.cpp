@@ -1,5 +1,3 @@
-#include <cstdarg>
-
 #include "Files/Base/Console.h"
 #include "Files/Code/Compare.h"
 #include "Files/Code/RefTypes.h"
@@ -8,22 +6,9 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Function/DataStructureBuiltins.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "tests/Files/Function/BufferTestSupport.h"
 
 namespace {
-
-struct LineConsole : tagIConsole {
-  bool Create(const wchar_t*, bool) override { return true; }
-  void Output(const char* format, ...) override {
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    text += line;
-  }
-  std::string text;
-};
 
 QJRValue Handle(uint32_t tag, int index) {
   RValue value;
@@ -59,7 +44,7 @@ class DsBuiltins : public StringBuiltins {
     return list;
   }
 
-  LineConsole console_;
+  RecordingConsole console_;
   tagIConsole* saved_ = nullptr;
 };
 
