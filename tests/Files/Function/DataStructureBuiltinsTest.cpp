@@ -1,5 +1,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Compare.h"
+#include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/DataStructures/DsList.h"
@@ -114,6 +115,15 @@ TEST_F(DsBuiltins, ExistsAndPrecision) {
   }
   CallBuiltin("ds_set_precision", {QJRValue(-0.5)});
   EXPECT_EQ(theprec, 0.5);
+}
+
+TEST_F(DsBuiltins, HandleValidationSeesLiveStructures) {
+  const QJRValue list = List();
+  EXPECT_TRUE(ValidateHandle(REFTYPE_DS_LIST, 0));
+  EXPECT_FALSE(ValidateHandle(REFTYPE_DS_MAP, 0));
+  EXPECT_FALSE(ValidateHandle(REFTYPE_DS_LIST, 1));
+  CallBuiltin("ds_list_destroy", {list});
+  EXPECT_FALSE(ValidateHandle(REFTYPE_DS_LIST, 0));
 }
 
 TEST_F(DsBuiltins, ListAssignmentsAndMarks) {
