@@ -206,17 +206,22 @@ TEST_F(ListTest, ProxyOnlyForCollectedValuesAndDetachedOnClear) {
   list.Add(&n);
   list.Add(&s);
   EXPECT_EQ(list.Proxy(), nullptr);
-  const QJRValue array = ArrayOf({QJRValue(1.0)});
-  list.Add(&array);
-  DS_GCProxy* proxy = list.Proxy();
-  ASSERT_NE(proxy, nullptr);
-  EXPECT_EQ(proxy->m_dsKind, DS_KIND_LIST);
-  EXPECT_TRUE(g_pGCObjectContainer->Contains(proxy));
-  list.Clear();
-  EXPECT_EQ(list.Proxy(), nullptr);
-  EXPECT_EQ(proxy->m_dsKind, DS_KIND_DETACHED);
-  EXPECT_FALSE(g_pGCObjectContainer->Contains(proxy));
-  EXPECT_GE(SweepUnreachableForTest(), 1);  // nothing keeps the detached proxy
+  int proxySlot = -1;
+  {
+    const QJRValue array = ArrayOf({QJRValue(1.0)});
+    list.Add(&array);
+    DS_GCProxy* proxy = list.Proxy();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->m_dsKind, DS_KIND_LIST);
+    EXPECT_TRUE(g_pGCObjectContainer->Contains(proxy));
+    list.Clear();
+    EXPECT_EQ(list.Proxy(), nullptr);
+    EXPECT_EQ(proxy->m_dsKind, DS_KIND_DETACHED);
+    EXPECT_FALSE(g_pGCObjectContainer->Contains(proxy));
+    proxySlot = proxy->m_slot;
+  }
+  SweepUnreachableForTest();  // nothing keeps the detached proxy
+  EXPECT_EQ(SlotTable_At(proxySlot), nullptr);
 }
 
 }  // namespace
