@@ -40,5 +40,14 @@ inline bool DS_NeedsProxy(const RValue& value) {
   return kind == VALUE_ARRAY || kind == VALUE_OBJECT || kind == VALUE_ACCESSOR;
 }
 
+// Marks the struct or accessor a value holds, not its members (the
+// structures' MarkOnlyChildren4GC).
+inline void DS_MarkHeldObject(const RValue& value, uint32_t* bitmap, int slotCount) {
+  const uint32_t kind = value.Kind();
+  if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value.pObj != nullptr) {
+    value.pObj->MarkThisOnly4GC(bitmap, slotCount);
+  }
+}
+
 // Detaches the proxy (if any) and forgets it.
 void DS_DropProxy(DS_GCProxy*& proxy);

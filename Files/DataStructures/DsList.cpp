@@ -169,12 +169,7 @@ void CDS_List::Assign(const CDS_List* source) {
 }
 
 void CDS_List::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
-  for (int i = 0; i < m_count; ++i) {
-    const uint32_t kind = m_items[i].Kind();
-    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && m_items[i].pObj != nullptr) {
-      m_items[i].pObj->MarkThisOnly4GC(bitmap, slotCount);
-    }
-  }
+  ForEach([&](const RValue& value) { DS_MarkHeldObject(value, bitmap, slotCount); });
 }
 
 void DS_ReleaseOwned(RValue* value) {

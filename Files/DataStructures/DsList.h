@@ -50,6 +50,12 @@ class CDS_List {
   // Becomes a copy of source (marks included); null clears.
   void Assign(const CDS_List* source);
 
+  // Calls visit(value) for slots 0 .. count - 1.
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    for (int i = 0; i < m_count; ++i) visit(m_items[i]);
+  }
+
   // Collector hook: marks the objects held (not their members).
   void MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const;
 

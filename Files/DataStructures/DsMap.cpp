@@ -1,7 +1,6 @@
 #include "Files/DataStructures/DsMap.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "Files/Code/Compare.h"
 #include "Files/Code/ContextStack.h"
@@ -242,11 +241,7 @@ void CDS_Map::Assign(const CDS_Map* source) {
 
 void CDS_Map::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
   ForEach([&](const MapStore& entry) {
-    for (const RValue* held : {&entry.m_key, &entry.m_value}) {
-      const uint32_t kind = held->Kind();
-      if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && held->pObj != nullptr) {
-        held->pObj->MarkThisOnly4GC(bitmap, slotCount);
-      }
-    }
+    DS_MarkHeldObject(entry.m_key, bitmap, slotCount);
+    DS_MarkHeldObject(entry.m_value, bitmap, slotCount);
   });
 }
