@@ -9,6 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/IO/GameTitle.h"
+#include "Files/IO/PlatformHooks.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/Startup.h"

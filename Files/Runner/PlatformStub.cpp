@@ -16,7 +16,6 @@ void IO_Setup(IniFile*) {}
 void IO_Init() {}
 void IO_Quit() {}
 void GamepadInitM() {}
-void RestrictOrientation(bool, bool, bool, bool) {}
 void Debug_InitRemoteInterface() {}
 void Profiler_ProfileDump() {}
 void VM_Init() {}

@@ -90,7 +90,6 @@ void IO_Setup(IniFile* options);
 void IO_Init();
 void IO_Quit();
 void GamepadInitM();
-void RestrictOrientation(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
 void Debug_InitRemoteInterface();
 void Profiler_ProfileDump();
 void VM_Init();
