@@ -61,8 +61,9 @@ void F_IniOpenFromString(RValue&, CInstance*, CInstance*, int count, RValue* giv
 }
 
 void F_IniOpen(RValue&, CInstance*, CInstance*, int count, RValue* given) {
-  PaddedArguments<1> arguments(count, given);
-  OpenIni(QJGetString(arguments, 0));
+  // An absent name, like an empty one, keeps whatever is open.
+  if (count < 1 || given[0].Kind() == VALUE_UNDEFINED) return;
+  OpenIni(QJGetString(given, 0));
 }
 
 void F_IniClose(RValue& result, CInstance*, CInstance*, int, RValue*) { SetStringResult(result, CloseIni()); }

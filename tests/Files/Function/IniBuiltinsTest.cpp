@@ -62,6 +62,8 @@ TEST_F(IniBuiltins, AnEmptyNameKeepsTheOpenIni) {
   CallBuiltin("ini_open", {V("a.ini")});
   CallBuiltin("ini_write_string", {V("s"), V("k"), V("v")});
   CallBuiltin("ini_open", {V("")});
+  CallBuiltin("ini_open", {});
+  CallBuiltin("ini_open", {V()});
   EXPECT_FALSE(fs::exists(Save() + "a.ini"));
   EXPECT_EQ(Real(CallBuiltin("ini_key_exists", {V("s"), V("k")})), 1.0);
   // Opening another writes the changed one back first.
