@@ -37,3 +37,18 @@ TEST(StrBuilderQJ, GrowsAcrossManyAppendsAndCopiesOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StrBuilderQJ, TextThatCannotBeFormattedAppendsNothingAndReturns) {
+  QJStrBuilderQJ builder;
+  builder.AddFormat("%s", "kept");
+  // A lone surrogate has no multibyte form: the conversion fails every time.
+  const wchar_t invalid[] = {static_cast<wchar_t>(0xD800), 0};
+  builder.AddFormat("%ls", invalid);
+  EXPECT_STREQ(builder.c_str(), "kept");
+  builder.AddFormat("%s", "!");
+  EXPECT_STREQ(builder.c_str(), "kept!");
+}
+
+}  // namespace
