@@ -1,10 +1,6 @@
-// Replaced when the collision module lands: there is no collision tree yet,
-// and the bounding box is not computed (its out-of-date flag stays set).
+// Replaced when the collision trees land: there is no tree yet.
 #include "Files/Instance/CollisionStub.h"
-
-#include "Files/Instance/Instance.h"
 
 void CollisionMarkDirty(CInstance*) {}
 void CollisionRemove(CInstance*) {}
-
-void CInstance::Compute_BoundingBox(bool) {}
+void CollisionUpdate(CInstance*, const InstanceBox&) {}

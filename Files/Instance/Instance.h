@@ -144,8 +144,19 @@ class CInstance : public QJObjectBase {
   void CreatePhysicsBody(CRoom* room);
   void RebuildPhysicsBody(CRoom* room);
 
-  // Bounding box (computed by the collision module).
+  // Bounding box: recomputed now, or only when out of date. With
+  // `updateTree` a finite new box is filed in the collision tree.
   void Compute_BoundingBox(bool updateTree);
+  void Maybe_Compute_BoundingBox(bool updateTree);
+
+  // Collision tests: true when the shape touches the instance (corners in
+  // any order). `precise` adds the per-pixel stage for precise masks.
+  bool Collision_Point(float x, float y, bool precise);
+  bool Collision_Rectangle(float x1, float y1, float x2, float y2, bool precise);
+  bool Collision_Ellipse(float x1, float y1, float x2, float y2, bool precise);
+  bool Collision_Line(float x1, float y1, float x2, float y2, bool precise);
+  // `refresh` recomputes out-of-date boxes of both first.
+  bool Collision_Instance(CInstance* other, bool refresh);
 
   // Saved form (InstanceSavedForm.h) and the debug dump.
   template <typename Buffer>

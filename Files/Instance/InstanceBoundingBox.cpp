@@ -1,0 +1,123 @@
+// The instance's axis-aligned box in room coordinates, recomputed lazily
+// from its collision sprite, position, scales and angle. In compatibility
+// mode boxes hold whole pixels with inclusive right and bottom edges.
+#include <algorithm>
+#include <cmath>
+
+#include "Files/Code/ScriptError.h"
+#include "Files/Instance/CollisionStub.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Instance/InstanceCollisionSprite.h"
+#include "Files/Instance/SpriteStub.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Option/Option.h"
+
+CSprite* Instance_CollisionSprite(const CInstance* instance) {
+  return Sprite_Data(instance->i_maskindex >= 0 ? instance->i_maskindex : instance->i_spriteindex);
+}
+
+LocalBox Instance_LocalBox(const CInstance* instance, const CSprite* sprite) {
+  const float xorigin = static_cast<float>(sprite->m_xorigin);
+  const float yorigin = static_cast<float>(sprite->m_yorigin);
+  const float* box = sprite->m_bbox;
+  return {(std::min(box[0], box[2]) - xorigin) * instance->i_imagescalex,
+          (std::min(box[1], box[3]) - yorigin) * instance->i_imagescaley,
+          (std::max(box[0], box[2]) - xorigin + 1.0f) * instance->i_imagescalex,
+          (std::max(box[1], box[3]) - yorigin + 1.0f) * instance->i_imagescaley};
+}
+
+namespace {
+float NearestInteger(float value) { return std::nearbyint(value); }
+
+InstanceBox RotatedBox(const CInstance* instance, const LocalBox& local) {
+  const double radians = instance->i_imageangle * M_PI / 180.0;
+  const float co = static_cast<float>(std::cos(radians));
+  const float si = static_cast<float>(std::sin(radians));
+  InstanceBox box;
+  box.left = std::min(co * local.left, co * local.right) + instance->i_x +
+             std::min(si * local.top, si * local.bottom);
+  box.right = std::max(co * local.left, co * local.right) + instance->i_x +
+              std::max(si * local.top, si * local.bottom);
+  box.top = std::min(co * local.top, co * local.bottom) + instance->i_y -
+            std::max(si * local.left, si * local.right);
+  box.bottom = std::max(co * local.top, co * local.bottom) + instance->i_y -
+               std::min(si * local.left, si * local.right);
+  if (g_Collision_Compatibility_Mode) {
+    box.left = NearestInteger(box.left);
+    box.top = NearestInteger(box.top);
+    box.right = NearestInteger(box.right) - 1.0f;
+    box.bottom = NearestInteger(box.bottom) - 1.0f;
+  }
+  return box;
+}
+
+// One axis of the unrotated box: `low`/`high` are the sprite's inclusive
+// pixel edges relative to nothing, `origin` its origin on that axis.
+void StraightEdges(float low, float high, float origin, float scale, float position, float* first,
+                   float* second) {
+  *first = (low - origin) * scale + position;
+  *second = (high - low + 1.0f) * scale + *first;
+  if (g_Collision_Compatibility_Mode) {
+    *first = NearestInteger(*first);
+    *second = NearestInteger(*second);
+  }
+  if (*first > *second) std::swap(*first, *second);
+  if (g_Collision_Compatibility_Mode) *second -= 1.0f;
+}
+
+InstanceBox StraightBox(const CInstance* instance, const CSprite* sprite) {
+  InstanceBox box;
+  StraightEdges(sprite->m_bbox[0], sprite->m_bbox[2], static_cast<float>(sprite->m_xorigin),
+                instance->i_imagescalex, instance->i_x, &box.left, &box.right);
+  StraightEdges(sprite->m_bbox[1], sprite->m_bbox[3], static_cast<float>(sprite->m_yorigin),
+                instance->i_imagescaley, instance->i_y, &box.top, &box.bottom);
+  return box;
+}
+
+bool IsFiniteBox(const InstanceBox& box) {
+  return std::isfinite(box.left) && std::isfinite(box.top) && std::isfinite(box.right) &&
+         std::isfinite(box.bottom);
+}
+}  // namespace
+
+void CInstance::Compute_BoundingBox(bool updateTree) {
+  const InstanceBox old = i_bbox;
+  const CSprite* sprite = Instance_CollisionSprite(this);
+  if (sprite == nullptr) {
+    i_bbox = {i_x, i_y, i_x, i_y};
+    i_flags &= ~(INSTANCE_PRECISE_MASK | INSTANCE_BBOX_DIRTY);
+    return;
+  }
+  i_bbox =
+      i_imageangle != 0.0f ? RotatedBox(this, Instance_LocalBox(this, sprite)) : StraightBox(this, sprite);
+  if (sprite->m_colkind == 1) {
+    i_flags |= INSTANCE_PRECISE_MASK;
+  } else {
+    i_flags &= ~INSTANCE_PRECISE_MASK;
+  }
+  i_flags &= ~INSTANCE_BBOX_DIRTY;
+  if (!IsFiniteBox(i_bbox)) {
+    // The invalid box is kept (scripts can read it) but never filed in a tree.
+    if (m_pObject != nullptr) {
+      QJError(
+          "Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f bottom %f "
+          "left %f "
+          "right %f\n",
+          i_id, i_objindex, m_pObject->GetName(), i_bbox.top, i_bbox.bottom, i_bbox.left, i_bbox.right);
+    } else {
+      QJError(
+          "Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom %f left %f "
+          "right %f\n",
+          i_id, i_objindex, i_bbox.top, i_bbox.bottom, i_bbox.left, i_bbox.right);
+    }
+    return;
+  }
+  if (updateTree) CollisionUpdate(this, old);
+}
+
+void CInstance::Maybe_Compute_BoundingBox(bool updateTree) {
+  MaskCollisionSkeleton();
+  // Skeleton sprites do not exist yet, so a clean box only goes stale
+  // through the setters, which set the flag.
+  if (Is(INSTANCE_BBOX_DIRTY)) Compute_BoundingBox(updateTree);
+}
