@@ -70,7 +70,7 @@ class RTree {
   int Search(const ELEMTYPE min[2], const ELEMTYPE max[2], Callback callback, void* context) const {
     int found = 0;
     const Rect rect = MakeRect(min, max);
-    Search(m_root, &rect, found, callback, context);
+    Visit(m_root, &rect, found, callback, context);
     return found;
   }
 
@@ -78,7 +78,7 @@ class RTree {
   int SearchLine(const Line& line, Callback callback, void* context) const {
     RTREE_CHECK(line.vx >= 0);
     int found = 0;
-    SearchLine(m_root, &line, found, callback, context);
+    Visit(m_root, &line, found, callback, context);
     return found;
   }
 
@@ -450,26 +450,15 @@ class RTree {
     --node->m_count;
   }
 
-  static bool Search(const Node* node, const Rect* rect, int& found, Callback callback, void* context) {
+  // Rectangle and segment searches: `Shape` is a Rect or a Line, tested by
+  // the matching Overlap. False when the callback stopped the walk.
+  template <class Shape>
+  static bool Visit(const Node* node, const Shape* shape, int& found, Callback callback, void* context) {
     for (int index = 0; index < node->m_count; ++index) {
       const Branch& branch = node->m_branch[index];
-      if (!Overlap(rect, &branch.m_rect)) continue;
+      if (!Overlap(shape, &branch.m_rect)) continue;
       if (node->IsInternalNode()) {
-        if (!Search(branch.m_child, rect, found, callback, context)) return false;
-      } else {
-        ++found;
-        if (callback != nullptr && !callback(branch.m_data, context)) return false;
-      }
-    }
-    return true;
-  }
-
-  static bool SearchLine(const Node* node, const Line* line, int& found, Callback callback, void* context) {
-    for (int index = 0; index < node->m_count; ++index) {
-      const Branch& branch = node->m_branch[index];
-      if (!Overlap(line, &branch.m_rect)) continue;
-      if (node->IsInternalNode()) {
-        if (!SearchLine(branch.m_child, line, found, callback, context)) return false;
+        if (!Visit(branch.m_child, shape, found, callback, context)) return false;
       } else {
         ++found;
         if (callback != nullptr && !callback(branch.m_data, context)) return false;
