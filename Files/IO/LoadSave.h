@@ -76,6 +76,10 @@ std::string ExactFilePath(const char* name);
 // allowed place, or at its bundle path.
 bool BundleFileExists(const char* name);
 bool SaveFileExists(const char* name);
+// 1 when the resolved file exists, else 0: a presence flag, not a length,
+// which is what callers of these two have always been given.
+int GetBundleFileSize(const char* name);
+int GetSaveFileSize(const char* name);
 // A new memory-manager block with the whole file and a zero byte after it;
 // `length` receives its length. Null when the file cannot be read.
 char* ReadSaveFile(const char* name, int* length);

@@ -91,6 +91,10 @@ bool BundleFileExists(const char* name) {
 
 bool SaveFileExists(const char* name) { return FileExistsAt(GetSaveFileName(name)); }
 
+int GetBundleFileSize(const char* name) { return FileExistsAt(GetBundleFileName(name)) ? 1 : 0; }
+
+int GetSaveFileSize(const char* name) { return SaveFileExists(name) ? 1 : 0; }
+
 char* ReadSaveFile(const char* name, int* length) { return ReadFile(GetSaveFileName(name), length); }
 
 char* ReadBundleFile(const char* name, int* length) {

@@ -25,6 +25,16 @@ TEST_F(LoadSaveFiles, WritesLandInTheSaveAreaWithTheirFolders) {
   EXPECT_EQ(LoadSave::GetSize(Save() + "none.bin"), -1);
 }
 
+TEST_F(LoadSaveFiles, FileSizeQueriesAnswerPresenceNotLength) {
+  Put(Save() + "five.bin", "12345");
+  Put(Bundle() + "data/level_one.txt", "lowered");
+  EXPECT_EQ(LoadSave::GetSaveFileSize("five.bin"), 1);
+  EXPECT_EQ(LoadSave::GetSaveFileSize("none.bin"), 0);
+  EXPECT_EQ(LoadSave::GetBundleFileSize("Data/Level One.txt"), 1);
+  EXPECT_EQ(LoadSave::GetBundleFileSize("data/missing.txt"), 0);
+  EXPECT_EQ(LoadSave::GetSaveFileSize(nullptr), 0);
+}
+
 TEST_F(LoadSaveFiles, BundleReadsFindExactThenLoweredNames) {
   Put(Bundle() + "data/level_one.txt", "lowered");
   Put(Bundle() + "Conteudos/ARMAS.zklemt", "exact");
