@@ -172,6 +172,19 @@ TEST_F(ListTest, ClearDestroysOwnedStructuresOnce) {
   EXPECT_NE(themaps.At(map), nullptr);
 }
 
+TEST_F(ListTest, AMarkOnATextNamesNothing) {
+  // A script may mark any element; reading a text as a pool index could
+  // raise a conversion error in the middle of a clear or a destructor.
+  const int map = NewMap();
+  auto* list = new CDS_List();
+  QJRValue text("abc");
+  text.kind |= KIND_MARK_NESTED_MAP;
+  list->Add(&text);
+  text.kind &= KIND_MASK;
+  EXPECT_EQ(ErrorOf([&] { delete list; }), "");
+  EXPECT_NE(themaps.At(map), nullptr);
+}
+
 TEST_F(ListTest, DestroyingAListThatHoldsItselfThroughAMap) {
   const int list = NewList();
   const int map = NewMap();
