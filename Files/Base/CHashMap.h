@@ -50,6 +50,17 @@ class CHashMap {
 
   void SetDeleteCallback(DeleteCallback callback) { m_deleteCallback = callback; }
 
+  // Empties the map and gives its storage back, down to the initial 2^I
+  // elements; the delete callback is not told (the owner already let go).
+  void Reset() {
+    hashmap_storage::FreeElements(m_elements);
+    m_curSize = 1 << I;
+    m_numUsed = 0;
+    m_curMask = (1 << I) - 1;
+    m_growThreshold = GrowThresholdFor(1 << I);
+    m_elements = hashmap_storage::AllocateElements<Element>(1 << I);
+  }
+
   // Inserts the key, or replaces the value (and key) of a present key.
   void Insert(K key, V value) {
     if (m_numUsed > m_growThreshold) Grow();

@@ -17,6 +17,7 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/NewRoom.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
@@ -214,7 +215,7 @@ void Error_Show(const char* text, bool abort) {
   Display_Error_Occurred = true;
   if (abort) {
     aborterror = true;
-    New_Room = -400;
+    New_Room = ROOM_CHANGE_END_AFTER_ERROR;
   }
 }
 

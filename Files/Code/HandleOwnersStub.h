@@ -1,11 +1,9 @@
 // The owners a handle can name that are not built yet. Each answers
-// "nothing exists" until its module lands and takes its place: rooms, time
+// "nothing exists" until its module lands and takes its place: time
 // sources, surfaces, vertex buffers and formats, particles and debug
 // references.
 #pragma once
 
-// The room's next free instance id (instance ids below it were handed out).
-int HandleOwner_RoomMaxId();
 bool HandleOwner_TimeSourceExists(int index);
 int HandleOwner_DebugRefCapacity();
 int HandleOwner_ParticleSystemCount();

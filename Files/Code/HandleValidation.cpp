@@ -15,6 +15,11 @@ bool DataStructureExists(int dsKind, int index) {
   return g_dataStructureSource != nullptr && g_dataStructureSource(dsKind, index);
 }
 
+// Constant-initialised, so the room module's static initialiser may set it first.
+HandleCountSource g_roomMaxId = nullptr;
+
+int NextFreeInstanceId() { return g_roomMaxId != nullptr ? g_roomMaxId() : kFirstInstanceId; }
+
 constexpr uint32_t kFamilyMask = 0xFF000000;
 constexpr uint32_t kAssetFamily = 0x01000000;
 constexpr uint32_t kDataStructureFamily = 0x02000000;
@@ -22,7 +27,6 @@ constexpr uint32_t kInstanceFamily = 0x04000000;
 constexpr uint32_t kResourceFamily = 0x08000000;
 constexpr uint32_t kFirstUncheckedTag = 0x09000000;
 constexpr int kNoone = -4;
-constexpr int kFirstInstanceId = 100000;
 
 // The kind number ds_exists takes for each data-structure tag.
 int DataStructureKind(uint32_t tag) {
@@ -47,7 +51,7 @@ int DataStructureKind(uint32_t tag) {
 bool ValidInstanceFamily(uint32_t tag, int index) {
   switch (tag) {
     case REFTYPE_INSTANCE:
-      return index == kNoone || (index >= kFirstInstanceId && index < HandleOwner_RoomMaxId());
+      return index == kNoone || (index >= kFirstInstanceId && index < NextFreeInstanceId());
     case REFTYPE_DBGREF:
       return index < HandleOwner_DebugRefCapacity();
     case REFTYPE_PARTICLE_SYSTEM_INSTANCE:
@@ -77,6 +81,8 @@ bool ValidResourceFamily(uint32_t tag, int index) {
 }
 
 }  // namespace
+
+void HandleValidation_SetRoomMaxIdSource(HandleCountSource source) { g_roomMaxId = source; }
 
 bool ValidateHandle(uint32_t tag, int index) {
   if (tag < kAssetFamily || tag >= kFirstUncheckedTag) return true;

@@ -20,3 +20,9 @@ void HandleValidation_SetBufferCountSource(HandleCountSource source);
 // module installs it when it starts (DataStructures_Init).
 using DataStructureExistsSource = bool (*)(int dsKind, int index);
 void HandleValidation_SetDataStructureSource(DataStructureExistsSource source);
+
+// Instance ids start here.
+constexpr int kFirstInstanceId = 100000;
+// The next free instance id (ids below it were handed out); without the
+// room module none was, and no instance handle is valid.
+void HandleValidation_SetRoomMaxIdSource(HandleCountSource source);

@@ -22,8 +22,6 @@ IndexNameSource g_objectNames = nullptr;
 IndexNameSource g_timeLineNames = nullptr;
 }  // namespace
 
-int New_Room = -1;
-
 void ReportNames_SetEventSource(EventNameSource source) { g_eventNames = source; }
 void ReportNames_SetObjectSource(IndexNameSource source) { g_objectNames = source; }
 void ReportNames_SetTimeLineSource(IndexNameSource source) { g_timeLineNames = source; }

@@ -17,8 +17,6 @@ const char* Report_EventName(int type, int number);
 const char* Report_ObjectName(int index);
 const char* Report_TimeLineName(int index);
 const char* Room_Name(int index);
-// The pending room change; -400 ends the game at the end of the step.
-extern int New_Room;
 // Leaves full screen before an error form is shown.
 void ExitFullScreen();
 // Forgets the input state after an error was shown.

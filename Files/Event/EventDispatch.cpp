@@ -2,11 +2,13 @@
 
 #include "Files/Base/RunningObject.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/NewRoom.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/RoomStub.h"
+#include "Files/Instance/Room.h"
+#include "Files/Instance/RoomHooks.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Script/Script.h"
@@ -16,6 +18,11 @@
 namespace {
 
 int g_EventNesting = 0;
+
+// The room runs clean-up events through dispatch (linking dispatch is what
+// gives rooms their events).
+void PerformForRoom(CInstance* instance, int type, int subtype) { Perform_Event(instance, instance, type, subtype); }
+const bool g_roomEventsInstalled = (Room_SetEventRunner(PerformForRoom), true);
 
 constexpr const char* kNonInstance = "Attempt to dispatch event on non-instance object";
 
@@ -68,7 +75,7 @@ bool IsInstance(const CInstance* self) {
   return reinterpret_cast<const QJObjectBase*>(self)->m_kind == OBJECT_KIND_INSTANCE;
 }
 
-bool RoomChangePending() { return New_Room != -1; }
+bool RoomChangePending() { return New_Room != ROOM_CHANGE_NONE; }
 
 bool RunsDuringRoomChange(int type) { return type == 0 || type == 1 || type == 2 || type == 7 || type == 14; }
 
@@ -142,9 +149,9 @@ bool Perform_Event_Object(CInstance* self, CInstance* other, int object_index, i
 }
 
 void Perform_Event_All(int type, int subtype) {
-  if (RoomChangePending() || Run_Room == nullptr || Run_Room->m_pActiveFirst == nullptr) return;
+  if (RoomChangePending() || Run_Room == nullptr || Run_Room->m_Active.first() == nullptr) return;
   CInstance* next = nullptr;
-  for (CInstance* instance = Run_Room->m_pActiveFirst; instance != nullptr; instance = next) {
+  for (CInstance* instance = Run_Room->m_Active.first(); instance != nullptr; instance = next) {
     next = instance->m_pRoomNext;
     if (!IsInstance(instance)) {
       QJError("%s", kNonInstance);

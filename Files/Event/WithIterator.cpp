@@ -8,7 +8,7 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/RoomStub.h"
+#include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 
@@ -56,14 +56,14 @@ int Single(SWithIterator* it) {
 int AllInstances(SWithIterator* it, QJObjectBase** self, QJObjectBase** other) {
   if (Run_Room == nullptr) return 0;
   int count = 0;
-  for (CInstance* i = Run_Room->m_pActiveFirst; i != nullptr; i = i->m_pRoomNext)
+  for (CInstance* i = Run_Room->m_Active.first(); i != nullptr; i = i->m_pRoomNext)
     if (WithEligible(i)) ++count;
   if (count == 0) return 0;
   it->pList = AllocList(count);
   QJObjectBase** write = it->pList;
   *write++ = nullptr;
   int seen = 0;
-  for (CInstance* i = Run_Room->m_pActiveFirst; i != nullptr; i = i->m_pRoomNext) {
+  for (CInstance* i = Run_Room->m_Active.first(); i != nullptr; i = i->m_pRoomNext) {
     if (!WithEligible(i)) continue;
     if (++seen == count)
       *self = i;

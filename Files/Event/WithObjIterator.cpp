@@ -2,7 +2,7 @@
 
 #include "Files/Event/WithIterator.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/RoomStub.h"
+#include "Files/Instance/Room.h"
 #include "Files/Object/InstanceList.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
@@ -15,7 +15,7 @@ WithObjIterator::WithObjIterator(int target, CInstance* self, CInstance* other, 
   } else if (target == -3) {
     if (Run_Room != nullptr) {
       m_Phase = kPhaseAll;
-      m_pAll = Run_Room->m_pActiveFirst;
+      m_pAll = Run_Room->m_Active.first();
     }
   } else if (target == -2) {
     m_pSingle = other;
@@ -59,7 +59,7 @@ CInstance* WithObjIterator::SeekDeactivated() {
   if (!m_IncludeDeactivated || Run_Room == nullptr) return nullptr;
   if (!m_DeactivatedStarted) {
     m_DeactivatedStarted = true;
-    m_pDeactivated = Run_Room->m_pDeactiveFirst;
+    m_pDeactivated = Run_Room->m_Deactive.first();
   }
   while (m_pDeactivated != nullptr && !InstanceBelongsTo(m_pDeactivated, m_Target))
     m_pDeactivated = m_pDeactivated->m_pRoomNext;

@@ -9,12 +9,14 @@
 #include "Files/Code/SlotTable.h"
 #include "Files/Instance/CollisionStub.h"
 #include "Files/Instance/PhysicsStub.h"
-#include "Files/Instance/RoomStub.h"
+#include "Files/Instance/Room.h"
 #include "Files/Object/ObjectHash.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 
 int64_t CInstance::ms_CurrentCreateCounter = 0;
+int32_t CInstance::ms_markedCount = 0;
+int32_t CInstance::ms_provisionallyDeadCount = 0;
 QJObjectBase* g_pInstancePrototype = nullptr;
 
 namespace {
@@ -67,8 +69,6 @@ void CInstance::LeaveEverything() {
   if (m_pOldObject != nullptr && m_pOldObject != m_pObject) m_pOldObject->RemoveInstance(this);
   m_pSkeletonAnimation = nullptr;
   m_pMaskSkeleton = nullptr;
-  g_InstanceChangeArray.Remove(this);
-  g_InstanceActivateDeactive.Remove(this);
   IdMap().Remove(i_id, this);
   if (m_slot != -1) {
     g_slotObjects.releaseSlot(m_slot);
@@ -198,6 +198,8 @@ void CInstance::SetID(int id, bool updateMap) {
   IdMap().Insert(id, this);
 }
 
+void CInstance::LeaveIdMap() { IdMap().Remove(i_id, this); }
+
 CInstance* CInstance::Find(int id) { return id < 0 ? nullptr : IdMap().Find(id); }
 
 int Instance_MapCount() { return IdMap().count(); }
@@ -213,6 +215,7 @@ void FINALIZE_Instance_Class() {
 
 InstancePendingArray g_InstanceChangeArray(kPendingChangeSlot);
 InstancePendingArray g_InstanceActivateDeactive(kPendingActivationSlot);
+InstancePendingArray g_InstanceChangeDepth(kPendingDepthSlot);
 bool g_ActiveListDirty = false;
 bool g_DeactiveListDirty = false;
 

@@ -13,6 +13,7 @@ class CObjectKZ;
 class CPhysicsObject;
 class CSkeletonInstance;
 class CRoom;
+class CInstanceRoomList;
 class CCode;
 struct PhysicsFixtureSpec;
 
@@ -24,6 +25,7 @@ enum : uint32_t {
   INSTANCE_VISIBLE = 0x10,
   INSTANCE_SOLID = 0x20,
   INSTANCE_PERSISTENT = 0x40,
+  INSTANCE_CLEANED_UP = 0x80,
   INSTANCE_PRECISE_MASK = 0x200,
   INSTANCE_ON_LAYER = 0x400,
   INSTANCE_TIMELINE_RUNNING = 0x800,
@@ -36,6 +38,7 @@ enum : uint32_t {
   INSTANCE_IN_DEACTIVE_LIST = 0x80000,
   INSTANCE_DESTROYED = 0x100000,
   INSTANCE_MANAGED = 0x200000,
+  INSTANCE_DESTROY_ON_CONFIRM = 0x400000,  // a confirmed provisional death destroys
   INSTANCE_DRAWN_BY_SEQUENCE = 0x1000000,
   INSTANCE_UI_SPACE = 0x2000000,
   INSTANCE_GUI_SPACE = 0x4000000,
@@ -97,6 +100,8 @@ class CInstance : public QJObjectBase {
 
   // Id map.
   void SetID(int id, bool updateMap);
+  // Takes the instance's id out of the id map (it stays alive).
+  void LeaveIdMap();
   static CInstance* Find(int id);
 
   // Activation.
@@ -169,6 +174,10 @@ class CInstance : public QJObjectBase {
   void MarkBoxDirty();
 
   static int64_t ms_CurrentCreateCounter;
+  // Instances marked for removal, and those provisionally dead in a
+  // rollback session; the room's RemoveMarked takes them out.
+  static int32_t ms_markedCount;
+  static int32_t ms_provisionallyDeadCount;
 
   int64_t i_createcounter;
   CObjectKZ* m_pObject = nullptr;
@@ -213,6 +222,7 @@ class CInstance : public QJObjectBase {
   int16_t i_mouseover = 2;
   CInstance* m_pRoomNext = nullptr;
   CInstance* m_pRoomPrev = nullptr;
+  CInstanceRoomList* m_pRoomList = nullptr;  // the room list holding it
   InstanceListLink m_CollisionTestNode;
   InstanceListLink m_CollisionDirtyNode;
   InstanceListLink m_HandledNode;
@@ -220,7 +230,7 @@ class CInstance : public QJObjectBase {
   float i_lastframecount = -1.0f;
   int32_t i_collisionstamp = -1;
   // Position in each pending array (see InstancePendingArray); -1: never queued.
-  int32_t m_pendingIndex[2] = {-1, -1};
+  int32_t m_pendingIndex[3] = {-1, -1, -1};
 
  private:
   void MaintainDefaultTransform();
@@ -232,7 +242,7 @@ class CInstance : public QJObjectBase {
 // The prototype shared by every instance ("[[Instance]]").
 extern QJObjectBase* g_pInstancePrototype;
 
-// Instances whose object or activation changed this frame (each at most once).
+// Instances whose object, activation or depth changed this frame (each at most once).
 // Each instance remembers its position in every such array (its slot of
 // m_pendingIndex), so the at-most-once check takes constant time: a position
 // is believed only while items[position] still is the instance.
@@ -247,9 +257,11 @@ struct InstancePendingArray {
   void Remove(CInstance* instance);
   void Clear();
 };
-enum : int { kPendingChangeSlot = 0, kPendingActivationSlot = 1, kPendingSlotCount = 2 };
+enum : int { kPendingChangeSlot = 0, kPendingActivationSlot = 1, kPendingDepthSlot = 2, kPendingSlotCount = 3 };
 extern InstancePendingArray g_InstanceChangeArray;
 extern InstancePendingArray g_InstanceActivateDeactive;
+// Instances whose depth changed; the layer manager re-places them.
+extern InstancePendingArray g_InstanceChangeDepth;
 extern bool g_ActiveListDirty;
 extern bool g_DeactiveListDirty;
 

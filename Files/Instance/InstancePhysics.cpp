@@ -7,7 +7,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/PhysicsStub.h"
-#include "Files/Instance/RoomStub.h"
+#include "Files/Instance/Room.h"
 #include "Files/Instance/SpriteStub.h"
 #include "Files/Object/ObjectKZ.h"
 

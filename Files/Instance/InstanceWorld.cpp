@@ -1,8 +1,7 @@
 // The instance layer as variable access sees it: the id map, object
-// membership and the frame's pending lists. The room's own list comes with
-// the rooms module.
+// membership, the frame's pending lists and the current room's list.
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/RoomStub.h"
+#include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Variable/InstanceAccess.h"
@@ -64,7 +63,15 @@ class CInstanceWorld final : public InstanceWorld {
     VisitPending(g_InstanceActivateDeactive, visit, context);
   }
   bool HasRoom() override { return Run_Room != nullptr; }
-  void ForEachInRoom(InstanceVisitor, void*) override {}
+  void ForEachInRoom(InstanceVisitor visit, void* context) override {
+    if (Run_Room == nullptr) return;
+    // The next instance is taken first: a visit may take its instance out.
+    for (CInstance* instance = Run_Room->m_Active.first(); instance != nullptr;) {
+      CInstance* next = instance->m_pRoomNext;
+      if (!visit(instance, context)) return;
+      instance = next;
+    }
+  }
 };
 
 CInstanceWorld g_instanceWorld;

@@ -24,3 +24,7 @@ struct PhysicsFixtureSpec {
 float PhysicsWorld_PixelToMetre(CPhysicsWorld* world);
 CPhysicsObject* PhysicsWorld_CreateBody(CPhysicsWorld* world, const PhysicsFixtureSpec& spec, CInstance* instance);
 void PhysicsWorld_DestroyBody(CPhysicsWorld* world, CPhysicsObject* body);
+// Frees a room's world (null: nothing).
+void PhysicsWorld_Delete(CPhysicsWorld* world);
+// Advances the world one step at this frame rate.
+void PhysicsWorld_Update(CPhysicsWorld* world, int fps, bool anyPath);

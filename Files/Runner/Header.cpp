@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Instance/Room.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"

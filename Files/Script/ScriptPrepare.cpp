@@ -6,6 +6,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/NewRoom.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kGameEndRequested = -100;
 
 void SetErrorText(const char* text) {
   if (Code_Error_String != nullptr) Code_Error_String->dec();
@@ -82,7 +82,7 @@ bool Script_Prepare() {
   RValue result;
   RValue_SetUndefined(&result);
   bool ok = true;
-  for (int32_t i = 1; i <= count && New_Room != kGameEndRequested; ++i) {
+  for (int32_t i = 1; i <= count && New_Room != ROOM_CHANGE_END_GAME; ++i) {
     const uint32_t codeIndex = ReadU32LE(g_pGlobalScripts + 4 * size_t(i - 1));
     if (g_fQJC && !Code_RequireCompiled(codeIndex, "Global initialisation script")) {
       ok = false;

@@ -11,7 +11,7 @@
 #include "Files/Event/EventDispatch.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/RoomStub.h"
+#include "Files/Instance/Room.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
@@ -55,11 +55,9 @@ Room& BenchRoom(int count) {
   for (int i = 0; i < count; ++i) {
     CInstance* instance = CInstance::Alloc(0, 0, 100000 + i, i % kObjects, true);
     instance->i_flags |= INSTANCE_CREATED;
-    if (!made->instances.empty()) made->instances.back()->m_pRoomNext = instance;
+    made->room.m_Active.Append(instance);
     made->instances.push_back(instance);
   }
-  made->room.m_pActiveFirst = made->instances.front();
-  made->room.m_ActiveCount = count;
   Run_Room = &made->room;
   return *made;
 }

@@ -207,12 +207,8 @@ CInstance* EventGame::Make(int object, int id, bool created) {
 }
 
 void EventGame::Activate(const std::vector<CInstance*>& instances) {
-  m_room.m_pActiveFirst = instances.empty() ? nullptr : instances.front();
-  m_room.m_ActiveCount = int(instances.size());
-  for (size_t i = 0; i < instances.size(); ++i) {
-    instances[i]->m_pRoomPrev = i > 0 ? instances[i - 1] : nullptr;
-    instances[i]->m_pRoomNext = i + 1 < instances.size() ? instances[i + 1] : nullptr;
-  }
+  while (m_room.m_Active.first() != nullptr) m_room.m_Active.Remove(m_room.m_Active.first());
+  for (CInstance* instance : instances) m_room.m_Active.Append(instance);
   Run_Room = &m_room;
 }
 

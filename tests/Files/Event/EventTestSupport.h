@@ -2,7 +2,7 @@
 // (a parent with most event kinds, its child and grandchild, an object whose
 // user event re-enters itself, one that asks for a room change in its step,
 // and two with collision events), a TMLN chunk, compiled event functions and
-// one compiled script, and a stand-in room whose active list the test links.
+// one compiled script, and a room whose active list the test fills.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,10 +12,11 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/NewRoom.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/RoomStub.h"
+#include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/GameReader/GameImage.h"
@@ -57,7 +58,7 @@ class EventGame : public ::testing::Test {
   void TearDown() override;
 
   CInstance* Make(int object, int id, bool created = true);
-  // Makes the stand-in room current with these instances as its active list.
+  // Makes the room current with these instances as its active list.
   void Activate(const std::vector<CInstance*>& instances);
   static int Id(CInstance* instance) { return instance != nullptr ? instance->i_id : -1; }
 

@@ -230,8 +230,7 @@ TEST_F(With, LazyObjectWalkReachesEveryPhase) {
   CInstance* stillDeactivated = Make(kGrandchild, 100004);
   stillDeactivated->i_flags |= INSTANCE_DEACTIVATED | INSTANCE_IN_DEACTIVE_LIST;
   Object_Data(kGrandchild)->RemoveInstance(stillDeactivated);
-  m_room.m_pDeactiveFirst = stillDeactivated;
-  stillDeactivated->m_pRoomNext = nullptr;
+  m_room.m_Deactive.Append(stillDeactivated);
   EXPECT_EQ(Lazy(kParent, p1, nullptr, false), (std::vector<int>{100001, 100002, 100003}));
   EXPECT_EQ(Lazy(kParent, p1, nullptr, true), (std::vector<int>{100001, 100002, 100003, 100004}));
   EXPECT_EQ(Lazy(-1, p1, changed, false), (std::vector<int>{100001}));
@@ -240,7 +239,7 @@ TEST_F(With, LazyObjectWalkReachesEveryPhase) {
   EXPECT_TRUE(Lazy(100099, p1, nullptr, false).empty());
   EXPECT_TRUE(Lazy(kRecursive, p1, nullptr, true).empty());
   EXPECT_TRUE(Lazy(4000, p1, nullptr, true).empty());
-  m_room.m_pDeactiveFirst = nullptr;
+  m_room.m_Deactive.Remove(stillDeactivated);
 }
 
 TEST_F(With, HandledContainerHoldsEachInstanceOnce) {

@@ -5,7 +5,7 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RefString.h"
 #include "Files/Instance/PhysicsStub.h"
-#include "Files/Instance/RoomStub.h"
+#include "Files/Instance/Room.h"
 #include "Files/Variable/InstanceAccess.h"
 #include "InstanceTestSupport.h"
 

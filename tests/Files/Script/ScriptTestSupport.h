@@ -5,6 +5,7 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/NewRoom.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Runner/GameData.h"
 #include "Files/GameReader/GameImage.h"

@@ -1,0 +1,48 @@
+// What the room asks of modules above it: the layer manager places and
+// removes instances on layers and animates them, event dispatch runs the
+// clean-up event, the room list says which room is played first, and the
+// destroy command ends an instance whose provisional death was confirmed.
+// Each is installed by its module; until then the defaults hold: no layers
+// (instances live in the room's lists only), no events, no first room, and
+// a confirmed death is only marked.
+#pragma once
+
+class CInstance;
+class CLayer;
+class CRoom;
+
+class RoomLayerManager {
+ public:
+  virtual ~RoomLayerManager() = default;
+  // Onto the layer its depth picks.
+  virtual void AddInstance(CRoom* room, CInstance* instance) = 0;
+  // Onto that layer; last: the manager's "last" placement argument.
+  virtual void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance, bool last) = 0;
+  virtual void RemoveInstance(CRoom* room, CInstance* instance) = 0;
+  virtual void UpdateInstanceActivation(CRoom* room, CInstance* instance) = 0;
+  virtual void ChangeInstanceDepth(CRoom* room, CInstance* instance) = 0;
+  virtual void CleanRoomLayers(CRoom* room) = 0;
+  // The per-step animation of the room's layers.
+  virtual void UpdateLayers(CRoom* room) = 0;
+  // The depth a layer gives the instances placed on it.
+  virtual float LayerDepth(CLayer* layer) = 0;
+};
+
+// Never null. Null installs the default (no layers).
+RoomLayerManager* Room_LayerManager();
+void Room_SetLayerManager(RoomLayerManager* manager);
+
+// Runs an event on an instance as its own self and other.
+using RoomEventRunner = void (*)(CInstance* instance, int type, int subtype);
+void Room_SetEventRunner(RoomEventRunner runner);
+void Room_PerformEvent(CInstance* instance, int type, int subtype);
+
+// Whether the room is the first of the room order.
+using RoomFirstTest = bool (*)(const CRoom* room);
+void Room_SetFirstRoomTest(RoomFirstTest test);
+bool Room_IsFirstRoom(const CRoom* room);
+
+// Destroys an instance as the destroy command does (events included).
+using RoomDestroyCommand = void (*)(CInstance* instance);
+void Room_SetDestroyCommand(RoomDestroyCommand command);
+void Room_DestroyInstance(CInstance* instance);

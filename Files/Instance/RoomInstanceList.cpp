@@ -1,0 +1,33 @@
+#include "Files/Instance/RoomInstanceList.h"
+
+#include "Files/Instance/Instance.h"
+
+void CInstanceRoomList::Append(CInstance* instance) {
+  if (instance->m_pRoomList != nullptr) instance->m_pRoomList->Remove(instance);
+  instance->m_pRoomPrev = m_last;
+  instance->m_pRoomNext = nullptr;
+  if (m_last != nullptr)
+    m_last->m_pRoomNext = instance;
+  else
+    m_first = instance;
+  m_last = instance;
+  instance->m_pRoomList = this;
+  ++m_count;
+}
+
+void CInstanceRoomList::Remove(CInstance* instance) {
+  if (instance->m_pRoomList != this) return;
+  if (instance->m_pRoomPrev != nullptr)
+    instance->m_pRoomPrev->m_pRoomNext = instance->m_pRoomNext;
+  else
+    m_first = instance->m_pRoomNext;
+  if (instance->m_pRoomNext != nullptr)
+    instance->m_pRoomNext->m_pRoomPrev = instance->m_pRoomPrev;
+  else
+    m_last = instance->m_pRoomPrev;
+  instance->m_pRoomNext = instance->m_pRoomPrev = nullptr;
+  instance->m_pRoomList = nullptr;
+  --m_count;
+}
+
+bool CInstanceRoomList::Contains(const CInstance* instance) const { return instance->m_pRoomList == this; }
