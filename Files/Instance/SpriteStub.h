@@ -1,4 +1,4 @@
-// What instances read of sprites: frame count, box, origin, kinds.
+// What instances read of sprites: frame count, box, origin, kinds, playback speed.
 // Replaced when the sprite module lands: until then the sprite table is
 // empty unless a test puts a sprite fixture into it.
 #pragma once
@@ -16,6 +16,8 @@ class CSprite {
   int32_t m_yorigin = 0;
   int32_t m_type = 0;                   // 2: skeleton sprite
   int32_t m_colkind = 0;                // 0 box, 1 precise, 2 rotated box, 3 skeleton
+  float m_playbackSpeed = 1.0f;         // frames per playback unit
+  int32_t m_playbackSpeedType = 1;      // 0 frames per second, else per game frame
   const char* m_pName = "";
 };
 
