@@ -37,7 +37,11 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string Id(const CInstance* instance) { return "#" + std::to_string(instance->i_id); }
+std::string Id(const CInstance* instance) {
+  std::string id = "#";
+  id += std::to_string(instance->i_id);
+  return id;
+}
 
 bool EndEveryPath(CInstance*) { return true; }
 
@@ -127,7 +131,8 @@ TEST_F(StepTest, InstancesMadeDuringAPassMissThatPassOnly) {
     TakeTrace();
     DoAStep();
     ASSERT_NE(Spawn().made, nullptr);
-    const std::string suffix = " " + Id(Spawn().made);
+    std::string suffix = " ";
+    suffix += Id(Spawn().made);
     std::vector<std::string> got;
     for (const std::string& line : TakeTrace()) {
       if (line.size() > suffix.size() &&
