@@ -2,21 +2,18 @@
 
 #include "Files/Instance/Instance.h"
 
+void RoomLayerManager::AddInstance(CRoom*, CInstance*) {}
+void RoomLayerManager::AddInstanceToLayer(CRoom*, CLayer*, CInstance*, bool) {}
+void RoomLayerManager::RemoveInstance(CRoom*, CInstance*) {}
+void RoomLayerManager::UpdateInstanceActivation(CRoom*, CInstance*) {}
+void RoomLayerManager::ChangeInstanceDepth(CRoom*, CInstance*) {}
+void RoomLayerManager::CleanRoomLayers(CRoom*) {}
+void RoomLayerManager::UpdateLayers(CRoom*) {}
+float RoomLayerManager::LayerDepth(CLayer*) { return 0.0f; }
+
 namespace {
 
-class NoLayers final : public RoomLayerManager {
- public:
-  void AddInstance(CRoom*, CInstance*) override {}
-  void AddInstanceToLayer(CRoom*, CLayer*, CInstance*, bool) override {}
-  void RemoveInstance(CRoom*, CInstance*) override {}
-  void UpdateInstanceActivation(CRoom*, CInstance*) override {}
-  void ChangeInstanceDepth(CRoom*, CInstance*) override {}
-  void CleanRoomLayers(CRoom*) override {}
-  void UpdateLayers(CRoom*) override {}
-  float LayerDepth(CLayer*) override { return 0.0f; }
-};
-
-NoLayers g_noLayers;
+RoomLayerManager g_noLayers;
 RoomLayerManager* g_layerManager = &g_noLayers;
 // Constant-initialised, so a module's static initialiser may set them first.
 RoomEventRunner g_eventRunner = nullptr;

@@ -11,21 +11,22 @@ class CInstance;
 class CLayer;
 class CRoom;
 
+// Each operation does nothing unless a layer manager overrides it.
 class RoomLayerManager {
  public:
   virtual ~RoomLayerManager() = default;
   // Onto the layer its depth picks.
-  virtual void AddInstance(CRoom* room, CInstance* instance) = 0;
+  virtual void AddInstance(CRoom* room, CInstance* instance);
   // Onto that layer; last: the manager's "last" placement argument.
-  virtual void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance, bool last) = 0;
-  virtual void RemoveInstance(CRoom* room, CInstance* instance) = 0;
-  virtual void UpdateInstanceActivation(CRoom* room, CInstance* instance) = 0;
-  virtual void ChangeInstanceDepth(CRoom* room, CInstance* instance) = 0;
-  virtual void CleanRoomLayers(CRoom* room) = 0;
+  virtual void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance, bool last);
+  virtual void RemoveInstance(CRoom* room, CInstance* instance);
+  virtual void UpdateInstanceActivation(CRoom* room, CInstance* instance);
+  virtual void ChangeInstanceDepth(CRoom* room, CInstance* instance);
+  virtual void CleanRoomLayers(CRoom* room);
   // The per-step animation of the room's layers.
-  virtual void UpdateLayers(CRoom* room) = 0;
+  virtual void UpdateLayers(CRoom* room);
   // The depth a layer gives the instances placed on it.
-  virtual float LayerDepth(CLayer* layer) = 0;
+  virtual float LayerDepth(CLayer* layer);
 };
 
 // Never null. Null installs the default (no layers).

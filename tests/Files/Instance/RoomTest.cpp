@@ -167,6 +167,8 @@ TEST_F(RoomTest, TheFirstRoomRecordsStoredInstancesInItsCreationOrderUntilItWasC
   EXPECT_EQ(room.m_CreationOrder.items[0], a);
   EXPECT_EQ(room.m_CreationOrder.items[1], b);
   EXPECT_EQ(room.m_CreationOrder.capacity, 256);
+  // Only a room that owns its record frees its stored instances when destroyed.
+  room.ClearStorageInstances();
 }
 
 TEST_F(RoomTest, SequenceAndEffectIdsRemoveTheFirstMatchByMovingTheLastIn) {

@@ -126,14 +126,7 @@ void HookTextures() { Trace().push_back("hook texture loads"); }
 // Only the per-step layer animation is a phase of the step.
 class RecordingLayers final : public RoomLayerManager {
  public:
-  void AddInstance(CRoom*, CInstance*) override {}
-  void AddInstanceToLayer(CRoom*, CLayer*, CInstance*, bool) override {}
-  void RemoveInstance(CRoom*, CInstance*) override {}
-  void UpdateInstanceActivation(CRoom*, CInstance*) override {}
-  void ChangeInstanceDepth(CRoom*, CInstance*) override {}
-  void CleanRoomLayers(CRoom*) override {}
   void UpdateLayers(CRoom*) override { Trace().push_back("hook layers"); }
-  float LayerDepth(CLayer*) override { return 0.0f; }
 };
 RecordingLayers g_recordingLayers;
 
