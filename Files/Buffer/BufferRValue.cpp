@@ -42,9 +42,7 @@ BufferScalar ToScalar(eBuffer_Type type, RValue* value, bool fill) {
 
 void SetReal(RValue* value, double real) {
   FREE_RValue(value);
-  value->val = real;
-  value->flags = 0;
-  value->kind = VALUE_REAL;
+  RValue_SetReal(value, real);
 }
 
 void FromScalar(const BufferScalar& scalar, RValue* value) {
@@ -54,20 +52,16 @@ void FromScalar(const BufferScalar& scalar, RValue* value) {
       return;
     case BufferScalar::Kind::Int32:
       FREE_RValue(value);
-      value->v64 = 0;
-      value->v32 = static_cast<int32_t>(scalar.integer);
-      value->flags = 0;
-      value->kind = VALUE_INT32;
+      RValue_SetInt32(value, static_cast<int32_t>(scalar.integer));
       return;
     case BufferScalar::Kind::Int64:
       FREE_RValue(value);
-      value->v64 = scalar.integer;
-      value->flags = 0;
-      value->kind = VALUE_INT64;
+      RValue_SetInt64(value, scalar.integer);
       return;
     case BufferScalar::Kind::Text: {
       // The bytes may run to the end of the buffer without a terminator.
-      const std::string text(scalar.text != nullptr ? scalar.text : "", static_cast<size_t>(scalar.textLength));
+      const std::string text(scalar.text != nullptr ? scalar.text : "",
+                             static_cast<size_t>(scalar.textLength));
       QJCreateString(value, text.c_str());
       return;
     }

@@ -4,13 +4,12 @@
 
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/ContextStack.h"
-#include "Files/Code/MethodValues.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Code/Nursery.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/NumberCasts.h"
+#include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectConversions.h"
-#include "Files/Code/StandardObjects.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"
@@ -18,6 +17,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Code/TextForm.h"
 
 const char* CurrentFunctionName() {
@@ -27,8 +27,8 @@ const char* CurrentFunctionName() {
 namespace {
 
 void TypeError(const RValue* value, int index, const char* expecting) {
-  QJError("%s argument %d incorrect type (%s) expecting a %s", CurrentFunctionName(), index + 1, KindName(value),
-          expecting);
+  QJError("%s argument %d incorrect type (%s) expecting a %s", CurrentFunctionName(), index + 1,
+          KindName(value), expecting);
 }
 
 bool StartsWithDigit(const RValue* value) {
@@ -122,7 +122,9 @@ uint32_t QJGetUint32(RValue* arguments, int index) {
   return static_cast<uint32_t>(ReadInt64(value, index, false, "Number (QJGU32)"));
 }
 
-int64_t QJGetInt64(RValue* arguments, int index) { return ReadInt64(&arguments[index], index, true, "Number"); }
+int64_t QJGetInt64(RValue* arguments, int index) {
+  return ReadInt64(&arguments[index], index, true, "Number");
+}
 
 bool QJGetBool(RValue* arguments, int index) {
   const RValue* value = &arguments[index];
@@ -238,9 +240,7 @@ QJObjectBase* QJGetMethod(RValue* arguments, int index, CInstance* self, CInstan
   RValue_SetUndefined(method);
   RValue methodArguments[2];
   RValue_SetUndefined(&methodArguments[0]);
-  methodArguments[1].kind = VALUE_REAL;
-  methodArguments[1].flags = 0;
-  methodArguments[1].val = static_cast<double>(INT32_RValue(value));
+  RValue_SetReal(&methodArguments[1], static_cast<double>(INT32_RValue(value)));
   F_Method(*method, self, other, 2, methodArguments);
   return method->Kind() == VALUE_OBJECT ? method->pObj : nullptr;
 }
@@ -286,13 +286,14 @@ int QJGetRef(RValue* arguments, int index, uint32_t refType, int maximum, void**
   int id = -1;
   if (!ReadRefArgument(arguments, index, refType, quiet, &id)) return id;
   if (!allowInvalid && (id < 0 || id >= maximum || (table != nullptr && table[id] == nullptr))) {
-    QJError("%s argument %d invalid reference to (%s) - requested %d max is %d", CurrentFunctionName(), index + 1,
-            RefName(refType), id, maximum);
+    QJError("%s argument %d invalid reference to (%s) - requested %d max is %d", CurrentFunctionName(),
+            index + 1, RefName(refType), id, maximum);
   }
   return id;
 }
 
-int QJGetRef(RValue* arguments, int index, uint32_t refType, bool (*isValid)(int), bool allowInvalid, bool quiet) {
+int QJGetRef(RValue* arguments, int index, uint32_t refType, bool (*isValid)(int), bool allowInvalid,
+             bool quiet) {
   int id = -1;
   if (!ReadRefArgument(arguments, index, refType, quiet, &id)) return id;
   if (!allowInvalid && isValid != nullptr && !isValid(id)) {

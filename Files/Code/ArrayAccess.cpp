@@ -6,12 +6,12 @@
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/GCArrayThing.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Code/ObjectConversions.h"
-#include "Files/Code/PropertyModel.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Variable/VariableAccess.h"
 
@@ -47,9 +47,7 @@ void MakeNewArray(RValue* value, QJObjectBase* parent) {
   FREE_RValue(value);
   RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
   array->m_Owner = g_CurrentArrayOwner;
-  value->pRefArray = array;
-  value->flags = 0;
-  value->kind = VALUE_ARRAY;
+  RValue_SetArray(value, array);
   DeterminePotentialRoot(BarrierParent(parent), array->m_pOwner);
 }
 
@@ -86,7 +84,8 @@ bool Grow(RefDynamicArrayOfRValue* array, int index) {
     return false;
   }
   array->m_Array = static_cast<RValue*>(grown);
-  std::memset(&array->m_Array[array->m_length], 0, sizeof(RValue) * static_cast<size_t>(length - array->m_length));
+  std::memset(&array->m_Array[array->m_length], 0,
+              sizeof(RValue) * static_cast<size_t>(length - array->m_length));
   array->m_length = static_cast<int32_t>(length);
   return true;
 }
@@ -128,9 +127,7 @@ TRoutine PropertyRoutine(QJObjectBase* property, int slot, const char* missing, 
 
 RValue IndexArgument(int index) {
   RValue argument;
-  argument.v64 = index;  // no index reads as -2147483648
-  argument.flags = 0;
-  argument.kind = VALUE_INT64;
+  RValue_SetInt64(&argument, index);  // no index reads as -2147483648
   return argument;
 }
 
@@ -210,7 +207,8 @@ void SET_RValue_Property(RValue* target, RValue* value, QJObjectBase* self, int 
   setter(scratch, selfInstance, selfInstance, 1, arguments);
 }
 
-bool GET_RValue(RValue* result, RValue* container, QJObjectBase* self, int index, bool prepare, bool partOfWrite) {
+bool GET_RValue(RValue* result, RValue* container, QJObjectBase* self, int index, bool prepare,
+                bool partOfWrite) {
   if (index == ARRAY_INDEX_NO_INDEX) {
     if (IsProperty(container)) {
       GET_RValue_Property(result, container, self, ARRAY_INDEX_NO_INDEX);
@@ -255,9 +253,7 @@ bool GET_RValue(RValue* result, RValue* container, QJObjectBase* self, int index
       }
       if (element->Kind() != VALUE_ARRAY) MakeNewArray(element, array->m_pOwner);
       FREE_RValue(result);
-      result->ptr = element;
-      result->flags = 0;
-      result->kind = VALUE_PTR;
+      RValue_SetPtr(result, element);
       g_pArraySetContainer = array->m_pOwner;
       return true;
     }
@@ -265,9 +261,7 @@ bool GET_RValue(RValue* result, RValue* container, QJObjectBase* self, int index
   FillOutOfRange(index, array != nullptr ? array->m_length : 0);
   // The result's old contents are released before it becomes 0.
   FREE_RValue(result);
-  result->val = 0;
-  result->flags = 0;
-  result->kind = VALUE_REAL;
+  RValue_SetReal(result, 0);
   return false;
 }
 
@@ -330,9 +324,7 @@ QJObjectBase* CreateProperty(QJObjectBase* self, TRoutine getter, TRoutine sette
   void* slots[3] = {self, reinterpret_cast<void*>(getter), reinterpret_cast<void*>(setter)};
   for (int i = 0; i < 3; ++i) {
     RValue* cell = property->InternalGetQJVar(i);
-    cell->ptr = slots[i];
-    cell->flags = 0;
-    cell->kind = VALUE_PTR;
+    RValue_SetPtr(cell, slots[i]);
   }
   return property;
 }

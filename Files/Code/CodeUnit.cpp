@@ -5,15 +5,15 @@
 #include "Files/Base/CHashMap.h"
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Variable/VariableNames.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
-#include "Files/Code/ObjectConversions.h"
-#include "Files/Code/PropertyModel.h"
-#include "Files/Code/StandardObjects.h"
+#include "Files/Variable/VariableNames.h"
 
 bool g_fQJC = true;
 CCode* g_pFirstCode = nullptr;
@@ -35,13 +35,12 @@ bool StartsWith(const char* text, const char* prefix) {
 
 CCode::CCode(int codeIndex, bool flag) {
   const uint32_t index = static_cast<uint32_t>(codeIndex) & 0x7FFFFFFFu;
-  m_constant.v64 = 0;
-  m_constant.flags = 0;
-  m_constant.kind = VALUE_UNSET;
+  RValue_SetUnset(&m_constant);
   if (g_fQJC) {
     m_pCompiledEntry = QJC_FunctionEntry(static_cast<int>(index));
     m_pName = m_pCompiledEntry != nullptr ? m_pCompiledEntry->name : nullptr;
-    m_scriptFlagOrOffset = StartsWith(m_pName, "kzl_Script") || StartsWith(m_pName, "kzl_GlobalScript") ? 1 : 0;
+    m_scriptFlagOrOffset =
+        StartsWith(m_pName, "kzl_Script") || StartsWith(m_pName, "kzl_GlobalScript") ? 1 : 0;
   }
   // Bytecode units (the interpreter's) are made by the code chunk loader.
   m_index = index;
@@ -107,7 +106,8 @@ bool ExecuteIt(CInstance* self, CInstance* other, CCode* unit, RValue* result, i
         if (unit->m_scriptFlagOrOffset == 1) {
           unit->m_pCompiledEntry->function(self, other, *result, 0, nullptr);
         } else {
-          reinterpret_cast<PFUNC_QJC_EVENT>(reinterpret_cast<void*>(unit->m_pCompiledEntry->function))(self, other);
+          reinterpret_cast<PFUNC_QJC_EVENT>(reinterpret_cast<void*>(unit->m_pCompiledEntry->function))(self,
+                                                                                                       other);
         }
       }
       // Bytecode units run through the interpreter, which is not part of
@@ -145,7 +145,8 @@ void QJSetInstance(RValue* value) {
 
 QJObjectBase* QJAllocLocalStackNew(int count) {
   if (count <= 0) return nullptr;
-  QJObjectBase* locals = QJObjectBase::Alloc(static_cast<uint32_t>(count), VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  QJObjectBase* locals =
+      QJObjectBase::Alloc(static_cast<uint32_t>(count), VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   locals->m_class = "Locals";
   locals->m_pPrev = nullptr;
   return locals;
@@ -188,7 +189,9 @@ QJObjectBase* QJKZL_GetStaticObject(int functionId) {
   return statics;
 }
 
-QJObjectBase* QJKZL_GetStaticObject(QJObjectBase* object) { return object != nullptr ? object->m_pPrototype : nullptr; }
+QJObjectBase* QJKZL_GetStaticObject(QJObjectBase* object) {
+  return object != nullptr ? object->m_pPrototype : nullptr;
+}
 
 void QJKZL_SetStaticObject(QJObjectBase* object, QJObjectBase* staticObject) {
   const int before = g_QJCConstructorCalledFromNew--;

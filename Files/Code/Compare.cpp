@@ -117,8 +117,10 @@ int QJCompareVal(const RValue& lhs, const RValue& rhs, double precision, bool re
     double d = static_cast<double>(static_cast<float>(lhs.v32) - static_cast<float>(rhs.val));
     return Tolerance(d, precision);
   }
-  if (L == VALUE_REAL && R == VALUE_INT64) return Tolerance(lhs.val - static_cast<double>(rhs.v64), precision);
-  if (L == VALUE_INT64 && R == VALUE_REAL) return Tolerance(static_cast<double>(lhs.v64) - rhs.val, precision);
+  if (L == VALUE_REAL && R == VALUE_INT64)
+    return Tolerance(lhs.val - static_cast<double>(rhs.v64), precision);
+  if (L == VALUE_INT64 && R == VALUE_REAL)
+    return Tolerance(static_cast<double>(lhs.v64) - rhs.val, precision);
 
   if (L == VALUE_REAL && R == VALUE_STRING) return NumberAgainstText(lhs.val, rhs, report, true, precision);
   if (L == VALUE_STRING && R == VALUE_REAL) return NumberAgainstText(rhs.val, lhs, report, false, precision);
@@ -165,13 +167,13 @@ int QJCompareVal(const RValue& lhs, const RValue& rhs, double precision, bool re
 
 namespace {
 
-double NumberOf(const RValue* value) { return value->Kind() == VALUE_REAL ? value->val : REAL_RValue_Ex(value); }
+double NumberOf(const RValue* value) {
+  return value->Kind() == VALUE_REAL ? value->val : REAL_RValue_Ex(value);
+}
 
 void SetNumber(RValue* target, double number) {
   FREE_RValue(target);
-  target->kind = VALUE_REAL;
-  target->flags = 0;
-  target->val = number;
+  RValue_SetReal(target, number);
 }
 
 }  // namespace

@@ -8,15 +8,15 @@
 #include "Files/Code/ExtensionStub.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MethodValues.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
-#include "Files/Code/ObjectConversions.h"
-#include "Files/Code/PropertyModel.h"
-#include "Files/Code/StandardObjects.h"
 
 bool g_strictMethodOther = true;  // game options may clear it
 
@@ -96,8 +96,8 @@ void ResetResult(RValue& result) {
 
 }  // namespace
 
-RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount, int index,
-                                 RValue** arguments) {
+RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                 int index, RValue** arguments) {
   ArgumentCopies copies(argumentCount, arguments, false);
   ResetResult(result);
   Setting<RFunction*> running(g_pFunction, &the_functions[index]);
@@ -105,18 +105,17 @@ RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& resu
   return result;
 }
 
-RValue& QJKZL_CallScriptFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount, int scriptId,
-                                 RValue** arguments) {
+RValue& QJKZL_CallScriptFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                 int scriptId, RValue** arguments) {
   std::vector<CScript*>& scripts = ScriptArray();
   const int index = scriptId >= FUNCTION_ID_SCRIPT_BASE ? scriptId - FUNCTION_ID_SCRIPT_BASE : scriptId;
   if (index < 0 || index >= static_cast<int>(scripts.size())) return result;
   // The old contents are released before the result becomes 0.
   FREE_RValue(&result);
-  result.val = 0;
-  result.flags = 0;
-  result.kind = VALUE_REAL;
+  RValue_SetReal(&result, 0);
   CScript* script = scripts[static_cast<size_t>(index)];
-  if (script != nullptr && script->m_pCompiledEntry != nullptr && script->m_pCompiledEntry->function != nullptr) {
+  if (script != nullptr && script->m_pCompiledEntry != nullptr &&
+      script->m_pCompiledEntry->function != nullptr) {
     script->m_pCompiledEntry->function(self, other, result, argumentCount, arguments);
   }
   return result;
@@ -140,14 +139,13 @@ RValue& QJKZL_CallMethod(CInstance* self, CInstance* other, RValue& result, int 
     } else {
       RValue methodArguments[2];
       RValue_SetUndefined(&methodArguments[0]);
-      methodArguments[1].val = static_cast<double>(id);
-      methodArguments[1].flags = 0;
-      methodArguments[1].kind = VALUE_REAL;
+      RValue_SetReal(&methodArguments[1], static_cast<double>(id));
       F_Method(made, self, other, 2, methodArguments);
       callee = &made;
     }
   }
-  if (callee->Kind() != VALUE_OBJECT || callee->pObj == nullptr || callee->pObj->m_kind != OBJECT_KIND_SCRIPTREF) {
+  if (callee->Kind() != VALUE_OBJECT || callee->pObj == nullptr ||
+      callee->pObj->m_kind != OBJECT_KIND_SCRIPTREF) {
     QJError("argument is not a method, unable to call");
     return result;
   }
@@ -166,8 +164,8 @@ RValue& QJKZL_CallMethod(CInstance* self, CInstance* other, RValue& result, int 
   return result;
 }
 
-RValue& QJKZL_CallExtensionFunction(CInstance*, CInstance*, RValue& result, int argumentCount, int extensionId,
-                                    RValue** arguments) {
+RValue& QJKZL_CallExtensionFunction(CInstance*, CInstance*, RValue& result, int argumentCount,
+                                    int extensionId, RValue** arguments) {
   ArgumentCopies copies(argumentCount, arguments, true);
   const int id = extensionId - FUNCTION_ID_EXTENSION_BASE;
   switch (Extension_Function_CallKind(id)) {

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/Conversions.h"
-#include "Files/Variable/GlobalVariables.h"
-#include "Files/Variable/VariableNames.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
@@ -21,11 +22,10 @@
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Code/ObjectConversions.h"
-#include "Files/Code/PropertyModel.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Code/ArrayAccess.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 
 SQJStackTrace* SQJStackTrace::s_pStart = nullptr;
 
@@ -70,17 +70,19 @@ std::string Header(const char* message) {
   const int action = Current_Action_Index + 1;
   switch (Current_Event_Type) {
     case EVENT_TYPE_TIMELINE_MOMENT:
-      return Format("ERROR in action number %d\nat time step%d of time line %s:\n%s", action, Current_Event_Number,
-                    Report_TimeLineName(Current_Object), message);
+      return Format("ERROR in action number %d\nat time step%d of time line %s:\n%s", action,
+                    Current_Event_Number, Report_TimeLineName(Current_Object), message);
     case EVENT_TYPE_SHADER_COMPILE:
       return std::string(g_ShaderVorP ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
                                       : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ") +
              (g_ShaderErrorName ? g_ShaderErrorName : "") + "\n\n\n" + message + "\n";
     case EVENT_TYPE_ROOM_CREATION:
-      return Format("FATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", Room_Name(Current_Room), message);
+      return Format("FATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", Room_Name(Current_Room),
+                    message);
     default:
       return Format("ERROR in action number %d\nof %s for object %s:\n%s", action,
-                    Report_EventName(Current_Event_Type, Current_Event_Number), Report_ObjectName(Current_Object), message);
+                    Report_EventName(Current_Event_Type, Current_Event_Number),
+                    Report_ObjectName(Current_Object), message);
   }
 }
 
@@ -139,8 +141,7 @@ QJKZLException::QJKZLException(CInstance*, CInstance*, const char* message, cons
   error->Add("line", line, MEMBER_DEFAULT);
   if (frameCount > 0) {
     QJRValue trace;
-    trace.kind = VALUE_ARRAY;
-    trace.pRefArray = ARRAY_RefAlloc(frameCount);
+    RValue_SetArray(&trace, ARRAY_RefAlloc(frameCount));
     for (int i = 0; i < frameCount; ++i) {
       QJSetString(&trace.pRefArray->m_Array[i], frames[i]);
       trace.pRefArray->m_Array[i].flags = 0;
@@ -328,10 +329,11 @@ void Code_Report_Error(CCode* unit, int position, const char* message) {
   int lineEnd = lineStart;
   while (text[lineEnd] != '\0' && text[lineEnd] != '\n') ++lineEnd;
   const std::string lineText(text + lineStart, static_cast<size_t>(lineEnd - lineStart));
-  std::string report = unit != nullptr && unit->m_kind == CODE_KIND_CODE
-                           ? Format("Error in code at line %d:\n   %s\n\nat position %d: %s", line, lineText.c_str(),
-                                    column, message ? message : "")
-                           : Format("Error in expression: %s\n position %d: %s", text, column, message ? message : "");
+  std::string report =
+      unit != nullptr && unit->m_kind == CODE_KIND_CODE
+          ? Format("Error in code at line %d:\n   %s\n\nat position %d: %s", line, lineText.c_str(), column,
+                   message ? message : "")
+          : Format("Error in expression: %s\n position %d: %s", text, column, message ? message : "");
   if (Code_Error_String != nullptr) Code_Error_String->dec();
   Code_Error_String = RefString::CreateCopy(report.c_str());
 }
@@ -369,8 +371,8 @@ bool QJKZL_ErrCheck_Variable_GetValue(int target, int variableId, int arrayIndex
   g_fIndexOutOfRange = false;
   if (Variable_GetValue(target, variableId, arrayIndex, result, false, false)) return true;
   if (g_fIndexOutOfRange) {
-    QJError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1, target,
-            variableId, variableId, arrayIndex);
+    QJError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1,
+            target, variableId, variableId, arrayIndex);
   } else if (g_fInstanceNotFound) {
     QJError("Unable to find any instance for object index '%d' name '%s'", target, Report_ObjectName(target));
   } else {

@@ -205,9 +205,7 @@ void F_MethodGetIndex(RValue& result, CInstance*, CInstance*, int, RValue* argum
   if (!IsMethodValue(&arguments[0])) return;
   const int index = MethodGetIndex(&arguments[0]);
   FREE_RValue(&result);
-  result.v64 = MakeRefPayload(REFTYPE_SCRIPT, index);
-  result.flags = 0;
-  result.kind = VALUE_REF;
+  RValue_SetRef(&result, REFTYPE_SCRIPT, index);
 }
 
 void F_MethodGetObject(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
@@ -217,9 +215,7 @@ void F_MethodGetObject(RValue& result, CInstance*, CInstance*, int, RValue* argu
   QJObjectBase* bound = method->m_boundThis.pObj;
   FREE_RValue(&result);
   if (bound->m_kind == OBJECT_KIND_INSTANCE) {
-    result.v64 = MakeRefPayload(REFTYPE_INSTANCE, Instance_World()->Id(bound));
-    result.flags = 0;
-    result.kind = VALUE_REF;
+    RValue_SetRef(&result, REFTYPE_INSTANCE, Instance_World()->Id(bound));
     return;
   }
   RValue_SetObject(&result, bound);

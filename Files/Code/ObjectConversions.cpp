@@ -1,5 +1,6 @@
 #include "Files/Code/ObjectConversions.h"
 
+#include <locale.h>
 #include <utf8proc.h>
 
 #include <charconv>
@@ -13,9 +14,6 @@
 #include <string>
 #include <system_error>
 
-#include <locale.h>
-
-#include "Files/Variable/InstanceAccess.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJObjectBase.h"
@@ -24,16 +22,11 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Variable/InstanceAccess.h"
 
 namespace {
 
 constexpr int64_t kNaNPayload = 0x7FFFFFFFFFFFFFFF;
-
-void SetReal(RValue& result, double number) {
-  result.val = number;
-  result.flags = 0;
-  result.kind = VALUE_REAL;
-}
 
 // The white-space code point at text, its length in *length; false when
 // the text there is not white space (or not valid UTF-8).
@@ -83,7 +76,7 @@ double ReadDecimal(const char* text, const char** end) {
 }
 
 void ParseNumberText(RValue& result, const char* text, bool int64Result) {
-  SetReal(result, 0);
+  RValue_SetReal(&result, 0);
   if (text == nullptr) return;
   const char* p = SkipWhiteSpace(text);
   if (*p == '\0') return;
@@ -96,13 +89,13 @@ void ParseNumberText(RValue& result, const char* text, bool int64Result) {
     uint64_t number = 0;
     for (; HexDigit(*p) >= 0; ++p) number = number * 16 + static_cast<uint64_t>(HexDigit(*p));
     if (number > 0x7FFFFFFF || int64Result) {
-      result.v64 = static_cast<int64_t>(number);
-      result.kind = VALUE_INT64;
+      RValue_SetInt64(&result, static_cast<int64_t>(number));
     } else {
       result.val = static_cast<double>(number);
     }
   } else if (std::strncmp(p, "+Infinity", 9) == 0 || std::strncmp(p, "-Infinity", 9) == 0) {
-    result.val = *p == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    result.val =
+        *p == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     p += 9;
   } else if (*p == '+' || *p == '-') {
     // Only decimal digits follow a sign: no hexadecimal, no "inf" or "nan".
@@ -137,12 +130,13 @@ bool IsPrimitiveKind(uint32_t kind) {
 // in result. Returns 2 on unwind, 0 when a primitive came back, else 1.
 int CallForPrimitive(QJObjectBase* object, RValue& method, RValue& result) {
   auto* ref = static_cast<CScriptRef*>(method.pObj);
-  QJObjectBase* self =
-      ref->m_boundThis.Kind() == VALUE_OBJECT && ref->m_boundThis.pObj != nullptr ? ref->m_boundThis.pObj : object;
+  QJObjectBase* self = ref->m_boundThis.Kind() == VALUE_OBJECT && ref->m_boundThis.pObj != nullptr
+                           ? ref->m_boundThis.pObj
+                           : object;
   RValue returned;
   RValue_SetUndefined(&returned);
-  const int status = Call_ScriptRef_Direct(reinterpret_cast<CInstance*>(self), reinterpret_cast<CInstance*>(object),
-                                           returned, ref, 0, nullptr);
+  const int status = Call_ScriptRef_Direct(reinterpret_cast<CInstance*>(self),
+                                           reinterpret_cast<CInstance*>(object), returned, ref, 0, nullptr);
   if (status == 2) {
     FREE_RValue(&returned);
     return 2;
@@ -167,7 +161,8 @@ bool RefuseOddKind(const RValue& value) {
 }  // namespace
 
 bool JS_IsNumberWhiteSpace(unsigned codePoint) {
-  if ((codePoint >= 9 && codePoint <= 13) || codePoint == 32 || codePoint == 160 || codePoint == 0x2028) return true;
+  if ((codePoint >= 9 && codePoint <= 13) || codePoint == 32 || codePoint == 160 || codePoint == 0x2028)
+    return true;
   if (codePoint < 161 || codePoint > 0x10FFFF) return false;
   switch (utf8proc_category(static_cast<utf8proc_int32_t>(codePoint))) {
     case UTF8PROC_CATEGORY_ZS:
@@ -241,18 +236,18 @@ int F_JS_ToNumber(RValue& result, const RValue& value, bool int64Result) {
   switch (value.Kind()) {
     case VALUE_REAL:
     case VALUE_BOOL:
-      SetReal(result, value.val);
+      RValue_SetReal(&result, value.val);
       return 0;
     case VALUE_INT32:
     case VALUE_REF:
-      SetReal(result, static_cast<int32_t>(static_cast<uint32_t>(value.v64)));
+      RValue_SetReal(&result, static_cast<int32_t>(static_cast<uint32_t>(value.v64)));
       return 0;
     case VALUE_INT64:
-      SetReal(result, static_cast<double>(value.v64));
+      RValue_SetReal(&result, static_cast<double>(value.v64));
       return 0;
     case VALUE_UNDEFINED:
     case VALUE_NULL:
-      SetReal(result, 0);
+      RValue_SetReal(&result, 0);
       return 0;
     case VALUE_STRING: {
       const char* text = RValue_StringText(&value);
@@ -261,11 +256,11 @@ int F_JS_ToNumber(RValue& result, const RValue& value, bool int64Result) {
     }
     case VALUE_OBJECT: {
       if (value.pObj == nullptr) {
-        SetReal(result, 0);  // a null object reads as null
+        RValue_SetReal(&result, 0);  // a null object reads as null
         return 0;
       }
       if (value.pObj->m_kind == OBJECT_KIND_INSTANCE) {
-        SetReal(result, Instance_World()->Id(value.pObj));
+        RValue_SetReal(&result, Instance_World()->Id(value.pObj));
         return 0;
       }
       RValue primitive;
@@ -307,7 +302,7 @@ int F_JS_Object_DefaultValue(QJObjectBase* object, RValue& result, int hint) {
       const int status = CallForPrimitive(object, member, result);
       if (status != 1) return status;
     }
-    SetReal(result, std::nan(""));
+    RValue_SetReal(&result, std::nan(""));
     return 0;
   }
   F_JS_Object_Get(object, &member, "toString");

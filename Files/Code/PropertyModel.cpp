@@ -20,12 +20,6 @@ namespace {
 // A routine kept in a "[[Call_Cpp_Builtin]]" member: (self, argument count, value).
 using CppBuiltinFunc = void (*)(QJObjectBase* self, int argumentCount, RValue* value);
 
-void SetUnset(RValue* value) {
-  value->v64 = 0;
-  value->flags = 0;
-  value->kind = VALUE_UNSET;
-}
-
 bool IsUnset(const RValue& value) { return value.Kind() == VALUE_UNSET; }
 bool IsUnsetOrUndefined(const RValue& value) {
   return value.Kind() == VALUE_UNSET || value.Kind() == VALUE_UNDEFINED;
@@ -109,7 +103,7 @@ void RunAccessorMethod(QJObjectBase* object, QJObjectBase* methodObject, RValue*
     QJObjectBase* locals = QJAllocLocalStackNew(g_nLocalVariables);
     if (locals != nullptr && method->m_tag.Kind() == VALUE_OBJECT) locals->m_pPrev = method->m_tag.pObj;
     RValue argumentsObject;
-    SetUnset(&argumentsObject);
+    RValue_SetUnset(&argumentsObject);
     if (code->m_flags & CODE_FLAG_USES_ARGUMENTS) {
       CreateArgumentsObject(&argumentsObject, method, argumentCount, argument, false);
     }
@@ -162,7 +156,7 @@ void JS_SetStandardHooks(QJObjectBase* object) {
 }
 
 void JS_DefaultGetOwnProperty(QJObjectBase* object, RValue* result, const char* name) {
-  SetUnset(result);
+  RValue_SetUnset(result);
   if (object->m_qjvarsMap == nullptr) return;
   const int id = Code_Variable_FindAlloc_Slot_From_Name(object, name);
   const RValue* cell = object->m_qjvarsMap->Find(id);
@@ -172,7 +166,7 @@ void JS_DefaultGetOwnProperty(QJObjectBase* object, RValue* result, const char* 
 void JS_GetOwnProperty(QJObjectBase* object, RValue* result, const char* name) {
   GetOwnPropertyFunc hook = JS_FindGetOwnPropertyHook(object);
   if (hook == nullptr) {
-    SetUnset(result);
+    RValue_SetUnset(result);
     return;
   }
   hook(object, result, name);
@@ -183,7 +177,7 @@ void JS_GetProperty(QJObjectBase* object, RValue* result, const char* name) {
     JS_GetOwnProperty(o, result, name);
     if (!IsUnset(*result)) return;
   }
-  SetUnset(result);
+  RValue_SetUnset(result);
 }
 
 bool JS_HasProperty(QJObjectBase* object, const char* name) {
@@ -237,9 +231,7 @@ void JS_Object_Put(QJObjectBase* object, RValue* value, const char* name, bool t
       if (DigitsOnly(name, &index)) {
         RValue target, key;
         RValue_SetObject(&target, object);
-        key.val = static_cast<double>(index);
-        key.flags = 0;
-        key.kind = VALUE_REAL;
+        RValue_SetReal(&key, static_cast<double>(index));
         JSArrayPut(&target, &key, &copy);
       } else {
         JS_DefineOwnProperty(object, name, &copy, false);
@@ -277,7 +269,8 @@ int JS_DefineOwnPropertyRV(QJObjectBase* object, RValue* name, RValue* descripto
   return JS_DefineOwnProperty(object, text ? text : "", descriptor, throwFlag);
 }
 
-int JS_DefineOwnProperty_Internal(QJObjectBase* object, const char* name, RValue* descriptor, bool throwFlag) {
+int JS_DefineOwnProperty_Internal(QJObjectBase* object, const char* name, RValue* descriptor,
+                                  bool throwFlag) {
   ContextStackScope whole(object);
   const int refused = throwFlag ? 2 : 0;
   RValue current;
@@ -331,14 +324,14 @@ int JS_DefineOwnProperty_Internal(QJObjectBase* object, const char* name, RValue
 }
 
 void JS_DeleteProperty(QJObjectBase* object, RValue* result, const char* name, bool strict) {
-  result->v64 = 0;
-  result->flags = 0;
-  result->kind = VALUE_BOOL;
+  RValue_SetBool(result, false);
   auto answer = [result](bool truth) { result->val = truth ? 1.0 : 0.0; };
   uint64_t index = 0;
-  if (*name != '\0' && DigitsOnly(name, &index) && (ClassIs(object, "Array") || ClassIs(object, "Arguments"))) {
+  if (*name != '\0' && DigitsOnly(name, &index) &&
+      (ClassIs(object, "Array") || ClassIs(object, "Arguments"))) {
     QJObjectBase* elements = MappedValues(object);
-    if (elements == nullptr || elements->m_qjvars == nullptr || index >= elements->m_numVars) return answer(false);
+    if (elements == nullptr || elements->m_qjvars == nullptr || index >= elements->m_numVars)
+      return answer(false);
     RValue* slot = &elements->m_qjvars[index];
     // The element's reference goes with it.
     FREE_RValue(slot);
@@ -353,7 +346,7 @@ void JS_DeleteProperty(QJObjectBase* object, RValue* result, const char* name, b
   if (cell == nullptr || IsUnset(*cell)) return answer(true);
   if (cell->flags & MEMBER_CONFIGURABLE) {
     FREE_RValue(cell);
-    SetUnset(cell);
+    RValue_SetUnset(cell);
     return answer(true);
   }
   if (strict) QJError("Trying to delete a non-configurable variable in a strict mode script.");
@@ -365,13 +358,15 @@ bool JS_SameValue(const RValue* a, const RValue* b) { return SameKindSameValue(*
 // ---- accessors ----
 
 bool JS_IsAccessorValue(const RValue* value) {
-  return value->Kind() == VALUE_OBJECT && value->pObj != nullptr && value->pObj->m_kind == OBJECT_KIND_ACCESSOR;
+  return value->Kind() == VALUE_OBJECT && value->pObj != nullptr &&
+         value->pObj->m_kind == OBJECT_KIND_ACCESSOR;
 }
 
 RValue* JS_InternalMember(QJObjectBase* object, int id) { return MemberCell(object, id); }
 
 RValue* JS_InternalMemberRead(QJObjectBase* object, int id) {
-  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity) return &object->m_qjvars[id];
+  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity)
+    return &object->m_qjvars[id];
   return object->InternalReadQJVar(id);
 }
 
@@ -380,7 +375,7 @@ QJObjectBase* JS_NewAccessor(QJObjectBase* getter, QJObjectBase* setter) {
   QJObjectBase* methods[2] = {getter, setter};
   for (int i = 0; i < 2; ++i) {
     RValue* slot = &accessor->m_qjvars[i];
-    SetUnset(slot);
+    RValue_SetUnset(slot);
     if (methods[i] == nullptr) continue;
     slot->pObj = methods[i];
     slot->kind = VALUE_ACCESSOR;
@@ -426,7 +421,8 @@ void Call_Accessor_Set(QJObjectBase* object, RValue* value, RValue* accessor) {
 
 // ---- the arguments object ----
 
-void CreateArgumentsObject(RValue* result, CScriptRef* method, int argumentCount, RValue* arguments, bool strict) {
+void CreateArgumentsObject(RValue* result, CScriptRef* method, int argumentCount, RValue* arguments,
+                           bool strict) {
   JS_StandardBuiltInObjectConstructor(*result, nullptr, nullptr, 0, nullptr);
   QJObjectBase* object = result->pObj;
   ContextStackScope scope(object);
@@ -441,7 +437,8 @@ void CreateArgumentsObject(RValue* result, CScriptRef* method, int argumentCount
   int slots = argumentCount;
   if (length > slots) slots = length > 0x7FFFFFF ? 0x7FFFFFF : static_cast<int>(length);
 
-  QJObjectBase* mapped = QJObjectBase::Alloc(static_cast<uint32_t>(slots), VALUE_UNDEFINED, OBJECT_KIND_STRUCT, true);
+  QJObjectBase* mapped =
+      QJObjectBase::Alloc(static_cast<uint32_t>(slots), VALUE_UNDEFINED, OBJECT_KIND_STRUCT, true);
   for (int i = 0; i < slots; ++i) RValue_SetUndefined(&mapped->m_qjvars[i]);
   RValue_SetObject(JS_InternalMember(object, 1), mapped);
   DeterminePotentialRoot(object, mapped);
@@ -463,7 +460,8 @@ void CreateArgumentsObject(RValue* result, CScriptRef* method, int argumentCount
 void JS_Argument_Get(QJObjectBase* object, RValue* result, const char* name) {
   uint64_t index = 0;
   QJObjectBase* mapped = MappedValues(object);
-  if (mapped != nullptr && DigitsOnly(name, &index) && index < mapped->m_numVars && mapped->m_qjvars != nullptr) {
+  if (mapped != nullptr && DigitsOnly(name, &index) && index < mapped->m_numVars &&
+      mapped->m_qjvars != nullptr) {
     // A bitwise copy like every other lookup, so readers never own it.
     *result = mapped->m_qjvars[index];
     return;
@@ -475,7 +473,8 @@ void JS_Argument_Put(QJObjectBase* object, RValue* value, const char* name) {
   ContextStackScope scope(object);
   uint64_t index = 0;
   QJObjectBase* mapped = MappedValues(object);
-  if (mapped != nullptr && DigitsOnly(name, &index) && index < mapped->m_numVars && mapped->m_qjvars != nullptr) {
+  if (mapped != nullptr && DigitsOnly(name, &index) && index < mapped->m_numVars &&
+      mapped->m_qjvars != nullptr) {
     ContextStackScope store(mapped);
     RValue* slot = &mapped->m_qjvars[index];
     RValue_Assign(slot, value);
@@ -536,8 +535,8 @@ bool JSArrayPut(RValue* target, RValue* key, RValue* value) {
     return true;
   }
   const double number = NumberOf(*key);
-  if (key->Kind() != VALUE_REAL || !(number >= 0) || number != static_cast<double>(static_cast<int64_t>(number)) ||
-      number > 0x7FFFFFFE) {
+  if (key->Kind() != VALUE_REAL || !(number >= 0) ||
+      number != static_cast<double>(static_cast<int64_t>(number)) || number > 0x7FFFFFFE) {
     QJError("array index must be a non-negative integer");
     return false;
   }
@@ -555,7 +554,7 @@ void SetArrayEntry(QJObjectBase* elements, int index, RValue* value) {
     if (grown < wanted + 1) grown = wanted + 1;
     elements->m_qjvars = static_cast<RValue*>(QJRealloc(elements->m_qjvars, sizeof(RValue) * grown));
     for (uint32_t i = old; i < grown; ++i) {
-      SetUnset(&elements->m_qjvars[i]);
+      RValue_SetUnset(&elements->m_qjvars[i]);
     }
     elements->m_varsCapacity = grown;
   }

@@ -152,6 +152,49 @@ inline void RValue_SetBool(RValue* value, bool truth) {
   value->kind = VALUE_BOOL;
 }
 
+// Unset: a slot that holds nothing yet (reads as undefined, is skipped by
+// member walks).
+inline void RValue_SetUnset(RValue* value) {
+  value->v64 = 0;
+  value->flags = 0;
+  value->kind = VALUE_UNSET;
+}
+
+inline void RValue_SetNull(RValue* value) {
+  value->v64 = 0;
+  value->flags = 0;
+  value->kind = VALUE_NULL;
+}
+
+// The high half is cleared: hashes and saved forms read all 64 bits.
+inline void RValue_SetInt32(RValue* value, int32_t number) {
+  value->v64 = 0;
+  value->v32 = number;
+  value->flags = 0;
+  value->kind = VALUE_INT32;
+}
+
+inline void RValue_SetInt64(RValue* value, int64_t number) {
+  value->v64 = number;
+  value->flags = 0;
+  value->kind = VALUE_INT64;
+}
+
+// Takes over one reference the caller holds on array (its count is not
+// raised here).
+inline void RValue_SetArray(RValue* value, RefDynamicArrayOfRValue* array) {
+  value->pRefArray = array;
+  value->flags = 0;
+  value->kind = VALUE_ARRAY;
+}
+
+// Takes over one reference the caller holds on record.
+inline void RValue_SetString(RValue* value, RefString* record) {
+  value->pRefString = record;
+  value->flags = 0;
+  value->kind = VALUE_STRING;
+}
+
 // Small value operations (RValueOps.cpp).
 const char* KindName(const RValue* value);
 uint32_t HASH_RValue(const RValue* value);

@@ -25,9 +25,7 @@ constexpr int kMaxDepth = 256;
 
 inline RValue IntegerValue(int64_t number) {
   RValue value;
-  value.v64 = number;
-  value.flags = 0;
-  value.kind = VALUE_INT64;
+  RValue_SetInt64(&value, number);
   return value;
 }
 
@@ -39,9 +37,7 @@ void Write(Buffer* buffer, const RValue& value) {
     case VALUE_REAL:
     case VALUE_BOOL: {
       RValue number;
-      number.val = value.val;
-      number.flags = 0;
-      number.kind = VALUE_REAL;
+      RValue_SetReal(&number, value.val);
       buffer->Write(kF64, &number);
       break;
     }
@@ -103,9 +99,7 @@ bool ReadInteger(Buffer* buffer, int type, int64_t* number) {
 // value holds nothing on entry. On failure it is left undefined.
 template <typename Buffer>
 bool Read(Buffer* buffer, RValue* value, int depth) {
-  value->v64 = 0;
-  value->flags = 0;
-  value->kind = VALUE_UNDEFINED;
+  RValue_SetUndefined(value);
   int64_t kindWord = 0;
   if (!ReadInteger(buffer, kS32, &kindWord)) return false;
   const uint32_t kind = static_cast<uint32_t>(kindWord);
@@ -120,8 +114,7 @@ bool Read(Buffer* buffer, RValue* value, int depth) {
       return true;
     case VALUE_STRING: {
       if (!ReadField(buffer, kText, &field)) return false;
-      value->kind = VALUE_STRING;
-      value->pRefString = RefString::CreateCopy(RValue_StringText(&field));
+      RValue_SetString(value, RefString::CreateCopy(RValue_StringText(&field)));
       FREE_RValue(&field);
       return true;
     }
@@ -137,15 +130,12 @@ bool Read(Buffer* buffer, RValue* value, int depth) {
           for (int32_t j = 0; j < i; ++j) FREE_RValue(&array->m_Array[j]);
           array->m_length = 0;
           RValue dropped;
-          dropped.pRefArray = array;
-          dropped.kind = VALUE_ARRAY;
-          dropped.flags = 0;
+          RValue_SetArray(&dropped, array);
           FREE_RValue(&dropped);
           return false;
         }
       }
-      value->pRefArray = array;
-      value->kind = VALUE_ARRAY;
+      RValue_SetArray(value, array);
       return true;
     }
     case VALUE_PTR:
@@ -160,8 +150,7 @@ bool Read(Buffer* buffer, RValue* value, int depth) {
     case VALUE_INT32: {
       int64_t number = 0;
       if (!ReadInteger(buffer, kS32, &number)) return false;
-      value->v32 = static_cast<int32_t>(number);
-      value->kind = VALUE_INT32;
+      RValue_SetInt32(value, static_cast<int32_t>(number));
       return true;
     }
     default:

@@ -57,12 +57,10 @@ uint32_t Name2Ref(const char* name) {
 }
 
 bool Code_Constant_Find(const char* name, RValue* out) {
-  out->kind = VALUE_REAL;
-  out->val = -1.0;
+  RValue_SetReal(out, -1.0);
   int assetKind = -1;
   int index = ResourceGetTypeIndex(name, &assetKind);
   if (index < 0) return false;
-  out->kind = VALUE_REF;
-  out->v64 = MakeRefPayload(REFTYPE_ASSET_GROUP + static_cast<uint32_t>(assetKind), index);
+  RValue_SetRef(out, REFTYPE_ASSET_GROUP + static_cast<uint32_t>(assetKind), index);
   return true;
 }

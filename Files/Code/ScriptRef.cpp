@@ -2,23 +2,15 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CollectorStub.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
-
-namespace {
-void SetUnset(RValue* value) {
-  value->v64 = 0;
-  value->flags = 0;
-  value->kind = VALUE_UNSET;
-}
-}  // namespace
+#include "Files/Variable/VariableNames.h"
 
 CScriptRef::CScriptRef(int count, int initKind) : QJObjectBase(count, initKind) {
   m_kind = OBJECT_KIND_SCRIPTREF;
-  SetUnset(&m_tag);
-  SetUnset(&m_boundThis);
+  RValue_SetUnset(&m_tag);
+  RValue_SetUnset(&m_boundThis);
   m_pPrototype = GetMethodPrototype();
   TakeSlot();
 }

@@ -11,11 +11,10 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Variable/GlobalVariables.h"
-#include "Files/Code/ObjectCasts.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
 #include "Files/Code/InterpreterStub.h"
 #include "Files/Code/MethodValues.h"
+#include "Files/Code/ObjectCasts.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJMemory.h"
@@ -23,11 +22,12 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
-#include "Files/Script/CodeBinding.h"
-#include "Files/Script/Script.h"
 #include "Files/Code/StrBuilder.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
+#include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -35,8 +35,6 @@ QJObjectBase* g_QJJSStandardBuiltInObjectPrototype = nullptr;
 int g_staticSlotIndex = -1;
 
 namespace {
-
-
 
 double LengthOf(CScriptRef* method) {
   static int lengthSlot = -1;
@@ -55,8 +53,8 @@ double LengthOf(CScriptRef* method) {
   }
 }
 
-void RunBytecode(CCode* code, CInstance* self, CInstance* other, RValue& result, CScriptRef* method, int argumentCount,
-                 RValue* arguments) {
+void RunBytecode(CCode* code, CInstance* self, CInstance* other, RValue& result, CScriptRef* method,
+                 int argumentCount, RValue* arguments) {
   QJObjectBase* locals = QJAllocLocalStackNew(g_nLocalVariables);
   if (locals != nullptr && method->m_tag.Kind() == VALUE_OBJECT) locals->m_pPrev = method->m_tag.pObj;
   const double length = LengthOf(method);
@@ -76,8 +74,9 @@ void RunBytecode(CCode* code, CInstance* self, CInstance* other, RValue& result,
     used = padded.data();
   }
   RValue argumentsObject;
-  argumentsObject.kind = VALUE_UNSET;
-  if (code->m_flags & CODE_FLAG_USES_ARGUMENTS) CreateArgumentsObject(&argumentsObject, method, count, used, false);
+  RValue_SetUnset(&argumentsObject);
+  if (code->m_flags & CODE_FLAG_USES_ARGUMENTS)
+    CreateArgumentsObject(&argumentsObject, method, count, used, false);
   VM_Exec(code, self, other, &result, locals, count, used,
           argumentsObject.Kind() == VALUE_OBJECT ? argumentsObject.pObj : nullptr);
 }
@@ -190,8 +189,8 @@ bool JS_IsCallable(const RValue* value) {
 
 // ---- calls ----
 
-int Call_ScriptRef_Direct(CInstance* self, CInstance* other, RValue& result, QJObjectBase* object, int argumentCount,
-                          RValue* arguments) {
+int Call_ScriptRef_Direct(CInstance* self, CInstance* other, RValue& result, QJObjectBase* object,
+                          int argumentCount, RValue* arguments) {
   auto* method = static_cast<CScriptRef*>(object);
   CCode* code = method->m_callScript != nullptr ? VM_ScriptBytecode(method->m_callScript) : nullptr;
   if (code != nullptr) {
@@ -255,7 +254,8 @@ void F_KZL_Object_prototype_toString(RValue& result, CInstance* selfInstance, CI
     StructVarsMap* map = self->m_qjvarsMap;
     for (int i = 0; i < map->capacity(); ++i) {
       const StructVarsMap::Element& element = map->ElementAt(i);
-      if (element.hash == 0 || element.cell->Kind() == VALUE_UNSET || element.id == g_staticSlotIndex) continue;
+      if (element.hash == 0 || element.cell->Kind() == VALUE_UNSET || element.id == g_staticSlotIndex)
+        continue;
       const char* name = Code_Variable_Find_Name(self, element.id);
       if (HiddenName(name)) continue;
       AppendMember(text, &first, name, element.cell, self);

@@ -25,9 +25,7 @@ void QJConstString(RValue* value, const char* text) {
 void QJCreateString(RValue* value, RefString* record) {
   if (record != nullptr) record->inc();  // before the release: record may be value's own
   FREE_RValue(value);
-  value->flags = 0;
-  value->kind = VALUE_STRING;
-  value->pRefString = record;
+  RValue_SetString(value, record);
 }
 
 void QJSetString(RValue* value, RefString* record) {

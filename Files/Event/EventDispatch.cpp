@@ -83,7 +83,9 @@ bool PersistentHere(const CInstance* self) {
   return (self->i_flags & INSTANCE_PERSISTENT) != 0 || (Run_Room != nullptr && Run_Room->m_persistent);
 }
 
-bool MayRunCleanUp(const CInstance* self) { return !Code_Error_Occured && (self->i_flags & INSTANCE_CREATED) != 0; }
+bool MayRunCleanUp(const CInstance* self) {
+  return !Code_Error_Occured && (self->i_flags & INSTANCE_CREATED) != 0;
+}
 
 // Gates shared by Perform_Event and Perform_Event_Object.
 // ownObject: dispatch on behalf of self's own object (object_index unused).
@@ -185,9 +187,7 @@ void Perform_Event_TimeLine(CInstance* self, CInstance* other, int timeline_inde
     int script = MomentScript(entry);
     if (script < 100000) script += 100000;
     RValue result;
-    result.v64 = 0;
-    result.flags = 0;
-    result.kind = VALUE_UNDEFINED;
+    RValue_SetUndefined(&result);
     Script_Perform(script, self, other, 0, &result, nullptr);
     FREE_RValue(&result);
     return;

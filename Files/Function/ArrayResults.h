@@ -10,9 +10,7 @@
 // An array value viewing the record (no count of its own).
 inline RValue ArrayRecordView(RefDynamicArrayOfRValue* array) {
   RValue value;
-  value.pRefArray = array;
-  value.flags = 0;
-  value.kind = VALUE_ARRAY;
+  RValue_SetArray(&value, array);
   return value;
 }
 

@@ -26,9 +26,7 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int cou
   const int size = QJGetInt32(given, 0);
   if (!callback.Valid() || size < 1) return;
   RValue unset;
-  unset.v64 = 0;
-  unset.flags = 0;
-  unset.kind = VALUE_UNSET;
+  RValue_SetUnset(&unset);
   WriteArrayElement(array, size - 1, &unset);
   for (int i = 0; i < size; ++i) {
     RValue index;

@@ -48,9 +48,7 @@ inline void SetStringResult(RValue& result, const char* bytes, size_t length) {
   text[length] = '\0';
   RefString* record = RefString::Adopt(text, static_cast<uint32_t>(strnlen(text, length)));
   FREE_RValue(&result);
-  result.flags = 0;
-  result.kind = VALUE_STRING;
-  result.pRefString = record;
+  RValue_SetString(&result, record);
 }
 
 // result becomes a string that takes over text, a memory-manager block
@@ -58,9 +56,7 @@ inline void SetStringResult(RValue& result, const char* bytes, size_t length) {
 inline void AdoptStringResult(RValue& result, char* text, size_t length) {
   RefString* record = RefString::Adopt(text, static_cast<uint32_t>(length));
   FREE_RValue(&result);
-  result.flags = 0;
-  result.kind = VALUE_STRING;
-  result.pRefString = record;
+  RValue_SetString(&result, record);
 }
 
 inline void SetStringResult(RValue& result, const char* text) {

@@ -15,7 +15,6 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Variable/GlobalVariables.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
 #include "Files/Code/InterpreterStub.h"
 #include "Files/Code/MethodValues.h"
@@ -30,6 +29,7 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Event/WithIterator.h"
 #include "Files/Script/Script.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -71,9 +71,7 @@ void F_JSNewKZLObject(RValue& result, CInstance* self, CInstance*, int argumentC
   JS_StandardBuiltInObjectConstructor(result, nullptr, nullptr, 0, nullptr);
   QJObjectBase* made = result.pObj;
   RValue unset;
-  unset.v64 = 0;
-  unset.flags = 0;
-  unset.kind = VALUE_UNSET;
+  RValue_SetUnset(&unset);
   RValue constructor = argumentCount >= 1 ? arguments[0] : unset;
   if (constructor.Kind() == VALUE_OBJECT) {
     // taken as it is
@@ -104,9 +102,7 @@ void F_JSNewKZLObject(RValue& result, CInstance* self, CInstance*, int argumentC
       } else {
         RValue methodArguments[2];
         RValue_SetObject(&methodArguments[0], nullptr);
-        methodArguments[1].val = static_cast<double>(id);
-        methodArguments[1].flags = 0;
-        methodArguments[1].kind = VALUE_REAL;
+        RValue_SetReal(&methodArguments[1], static_cast<double>(id));
         RValue method;
         RValue_SetUndefined(&method);
         F_Method(method, nullptr, nullptr, 2, methodArguments);
@@ -158,9 +154,7 @@ void F_NewKZLArray(RValue& result, CInstance* self, CInstance*, int argumentCoun
   FREE_RValue(&result);
   RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
   array->m_refCount = 1;
-  result.pRefArray = array;
-  result.flags = 0;
-  result.kind = VALUE_ARRAY;
+  RValue_SetArray(&result, array);
   Setting<int64_t> owner(g_CurrentArrayOwner, 0);
   ContextStackScope scope(AsObject(self));
   for (int i = argumentCount - 1; i >= 0; --i) SET_RValue_Array(&result, &arguments[i], AsObject(self), i);
@@ -182,9 +176,7 @@ void F_JSGlobalScope(RValue& result, CInstance*, CInstance*, int, RValue*) {
 
 void F_JSNull(RValue& result, CInstance*, CInstance*, int, RValue*) {
   FREE_RValue(&result);
-  result.v64 = 0;
-  result.flags = 0;
-  result.kind = VALUE_NULL;
+  RValue_SetNull(&result);
 }
 
 void F_JSGetInstance(RValue& result, CInstance* self, CInstance* other, int argumentCount,
@@ -235,9 +227,7 @@ void F_JSInstanceOf(RValue& result, CInstance*, CInstance*, int argumentCount, R
     return;
   }
   FREE_RValue(&result);
-  result.val = 0;
-  result.flags = 0;
-  result.kind = VALUE_BOOL;
+  RValue_SetBool(&result, false);
   RValue& constructor = arguments[0];
   if (constructor.Kind() != VALUE_OBJECT) {
     QJError("Trying to look for instances of something which isn't an object");

@@ -63,9 +63,7 @@ RefDynamicArrayOfRValue* NewArrayResult(RValue& result) {
   RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
   array->m_Owner = g_CurrentArrayOwner;
   FREE_RValue(&result);
-  result.pRefArray = array;
-  result.flags = 0;
-  result.kind = VALUE_ARRAY;
+  RValue_SetArray(&result, array);
   return array;
 }
 

@@ -7,10 +7,10 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ResourceStub.h"
 #include "Files/Function/BuiltinArguments.h"
-#include "Files/Code/HandleValidation.h"
 #include "Files/Function/TypeBuiltins.h"
 
 namespace {
@@ -33,19 +33,14 @@ void F_Int64(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
   const int64_t number = INT64_RValue(&static_cast<RValue*>(arguments)[0]);
   FREE_RValue(&result);
-  result.v64 = number;
-  result.flags = 0;
-  result.kind = VALUE_INT64;
+  RValue_SetInt64(&result, number);
 }
 
 void F_Ptr(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
   const intptr_t pointer = PTR_RValue(&static_cast<RValue*>(arguments)[0]);
   FREE_RValue(&result);
-  result.v64 = 0;
-  result.ptr = reinterpret_cast<void*>(pointer);
-  result.flags = 0;
-  result.kind = VALUE_PTR;
+  RValue_SetPtr(&result, reinterpret_cast<void*>(pointer));
 }
 
 // "ref <type> <index or asset name>": the handle, its index replaced by the
@@ -73,9 +68,7 @@ void F_Handle(RValue& result, CInstance*, CInstance*, int count, RValue* given) 
   }
   if (!ValidateHandle(tag, index)) index = tag == REFTYPE_INSTANCE ? kNoone : -1;
   FREE_RValue(&result);
-  result.v64 = MakeRefPayload(tag, index);
-  result.flags = 0;
-  result.kind = VALUE_REF;
+  RValue_SetRef(&result, tag, index);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ const void* ContainerOf(const RValue& value) {
 // keeps when its source cannot be copied.
 QJRValue UnsetValue() {
   QJRValue value;
-  value.kind = VALUE_UNSET;
+  RValue_SetUnset(&value);
   return value;
 }
 

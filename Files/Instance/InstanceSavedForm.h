@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueSavedForm.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Variable/VariableNames.h"
 
 namespace instance_saved_form {
 
@@ -30,18 +29,14 @@ constexpr int kFirstUserVariable = 100000;
 template <typename Buffer>
 void PutInt(Buffer* buffer, int type, int64_t number) {
   RValue value;
-  value.val = static_cast<double>(number);
-  value.flags = 0;
-  value.kind = VALUE_REAL;
+  RValue_SetReal(&value, static_cast<double>(number));
   buffer->Write(type, &value);
 }
 
 template <typename Buffer>
 void PutFloat(Buffer* buffer, float number) {
   RValue value;
-  value.val = static_cast<double>(number);
-  value.flags = 0;
-  value.kind = VALUE_REAL;
+  RValue_SetReal(&value, static_cast<double>(number));
   buffer->Write(kF32, &value);
 }
 
@@ -109,7 +104,8 @@ struct Record {
 template <typename Buffer>
 bool ReadPath(Buffer* buffer, SPathTimelineInfo* p) {
   bool ok = GetInt32(buffer, kS32, &p->path_index);
-  for (float* v : {&p->path_position, &p->path_positionprevious, &p->path_speed, &p->path_scale, &p->path_orientation})
+  for (float* v :
+       {&p->path_position, &p->path_positionprevious, &p->path_speed, &p->path_scale, &p->path_orientation})
     ok = ok && GetFloat(buffer, v);
   ok = ok && GetInt32(buffer, kS32, &p->path_endaction) && GetFloat(buffer, &p->path_xstart) &&
        GetFloat(buffer, &p->path_ystart) && GetInt32(buffer, kS32, &p->timeline_index);
@@ -130,7 +126,8 @@ bool ReadVariables(Buffer* buffer, Record* record) {
   for (int64_t k = 0; k < count; ++k) {
     int64_t slot = 0;
     Record::Entry entry{0, {}};
-    if (!GetInt(buffer, kS32, &slot) || !UserVariableSlot(slot) || !entry.value.DeSerialise(buffer)) return false;
+    if (!GetInt(buffer, kS32, &slot) || !UserVariableSlot(slot) || !entry.value.DeSerialise(buffer))
+      return false;
     if (!KnownVariableSlot(slot)) {
       FREE_RValue(&entry.value);
       if (record->skipped++ == 0) record->firstSkipped = slot;
@@ -172,8 +169,9 @@ void CInstance::Serialise(Buffer* buffer) {
     PutFloat(buffer, v);
   PutInt(buffer, kU32, i_imageblend);
   PutInt(buffer, kS32, i_maskindex);
-  for (float v : {i_depth, i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction, i_speed, i_friction,
-                  i_gravitydir, i_gravity, i_hspeed, i_vspeed, i_bbox.left, i_bbox.right, i_bbox.top, i_bbox.bottom})
+  for (float v :
+       {i_depth, i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction, i_speed, i_friction,
+        i_gravitydir, i_gravity, i_hspeed, i_vspeed, i_bbox.left, i_bbox.right, i_bbox.top, i_bbox.bottom})
     PutFloat(buffer, v);
   PutInt(buffer, kS32, Is(INSTANCE_PERSISTENT) ? 1 : 0);
   PutInt(buffer, kS32, Is(INSTANCE_VISIBLE) ? 1 : 0);
@@ -211,8 +209,8 @@ bool CInstance::DeSerialise(Buffer* buffer, bool addToObject) {
   Record r;
   if (!ReadRecord(buffer, &r)) return false;
   if (r.skipped > 0)
-    dbg_csol->Output("Saved instance %d: %d variable(s) unknown here skipped (first slot %lld)\n", r.id, r.skipped,
-                     static_cast<long long>(r.firstSkipped));
+    dbg_csol->Output("Saved instance %d: %d variable(s) unknown here skipped (first slot %lld)\n", r.id,
+                     r.skipped, static_cast<long long>(r.firstSkipped));
 
   i_id = r.id;
   i_flags = (static_cast<uint32_t>(r.flags) & ~INSTANCE_ON_LAYER) | (i_flags & INSTANCE_ON_LAYER);
@@ -220,14 +218,15 @@ bool CInstance::DeSerialise(Buffer* buffer, bool addToObject) {
   i_lastframecount = -1.0f;
   i_spriteindex = r.spriteIndex;
   const float* in = r.image;
-  for (float* v : {&i_imageindex, &i_imagespeed, &i_imagescalex, &i_imagescaley, &i_imageangle, &i_imagealpha})
+  for (float* v :
+       {&i_imageindex, &i_imagespeed, &i_imagescalex, &i_imagescaley, &i_imageangle, &i_imagealpha})
     *v = *in++;
   i_imageblend = static_cast<uint32_t>(r.blend);
   i_maskindex = r.maskIndex;
   in = r.motion;
-  for (float* v : {&i_depth, &i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction, &i_speed,
-                   &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed, &i_bbox.left, &i_bbox.right,
-                   &i_bbox.top, &i_bbox.bottom})
+  for (float* v : {&i_depth, &i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction,
+                   &i_speed, &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed, &i_bbox.left,
+                   &i_bbox.right, &i_bbox.top, &i_bbox.bottom})
     *v = *in++;
   i_flags = r.persistent != 0 ? (i_flags | INSTANCE_PERSISTENT) : (i_flags & ~INSTANCE_PERSISTENT);
   i_flags = r.visible != 0 ? (i_flags | INSTANCE_VISIBLE) : (i_flags & ~INSTANCE_VISIBLE);

@@ -12,8 +12,9 @@
 #include <string>
 
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/MethodValues.h"
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/HandleValidation.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
@@ -22,7 +23,6 @@
 #include "Files/Code/ResourceStub.h"
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Code/HandleValidation.h"
 #include "Files/Json/JsonCallbacks.h"
 
 RValue* g_pJSONReviver = nullptr;
@@ -37,12 +37,6 @@ constexpr int kNestingLimit = 128;
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-void SetReal(RValue* value, double number) {
-  value->val = number;
-  value->flags = 0;
-  value->kind = VALUE_REAL;
-}
-
 void DecodeString(RValue* value, const char* text) {
   if (g_JSONKeepStrings || text[0] != '@') {
     QJCreateString(value, text);
@@ -52,16 +46,17 @@ void DecodeString(RValue* value, const char* text) {
     DecodeHandleJSON(value, text);
     return;
   }
-  if (std::strcmp(text, "@@nan$$") == 0) return SetReal(value, std::numeric_limits<double>::quiet_NaN());
-  if (std::strcmp(text, "@@infinity$$") == 0) return SetReal(value, std::numeric_limits<double>::infinity());
-  if (std::strcmp(text, "@@-infinity$$") == 0) return SetReal(value, -std::numeric_limits<double>::infinity());
+  if (std::strcmp(text, "@@nan$$") == 0)
+    return RValue_SetReal(value, std::numeric_limits<double>::quiet_NaN());
+  if (std::strcmp(text, "@@infinity$$") == 0)
+    return RValue_SetReal(value, std::numeric_limits<double>::infinity());
+  if (std::strcmp(text, "@@-infinity$$") == 0)
+    return RValue_SetReal(value, -std::numeric_limits<double>::infinity());
   const size_t length = std::strlen(text);
   unsigned long long bits = 0;
   if (std::strncmp(text, "@i64@", 5) == 0 && length >= 11 && std::strcmp(text + length - 5, "$i64$") == 0 &&
       std::sscanf(text, "@i64@%llx", &bits) == 1) {
-    value->v64 = static_cast<int64_t>(bits);
-    value->flags = 0;
-    value->kind = VALUE_INT64;
+    RValue_SetInt64(value, static_cast<int64_t>(bits));
     return;
   }
   QJCreateString(value, text);
@@ -93,9 +88,7 @@ void DecodeObject(RValue* value, json_object* json) {
 void DecodeArray(RValue* value, json_object* json) {
   RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
   array->m_refCount = 1;
-  value->pRefArray = array;
-  value->flags = 0;
-  value->kind = VALUE_ARRAY;
+  RValue_SetArray(value, array);
   const size_t length = json_object_array_length(json);
   char key[24];
   // From the last element down, so the array is sized once by its first store.
@@ -117,19 +110,17 @@ void json_parse_ext(RValue* value, const char* name, json_object* json) {
     case json_type_null:
       break;
     case json_type_boolean:
-      value->val = json_object_get_boolean(json) ? 1.0 : 0.0;
-      value->kind = VALUE_BOOL;
+      RValue_SetBool(value, json_object_get_boolean(json) != 0);
       break;
     case json_type_double:
-      SetReal(value, json_object_get_double(json));
+      RValue_SetReal(value, json_object_get_double(json));
       break;
     case json_type_int: {
       const int64_t number = json_object_get_int64(json);
       if (number >= -2147483647 && number <= 2147483647) {
-        SetReal(value, static_cast<double>(number));
+        RValue_SetReal(value, static_cast<double>(number));
       } else {
-        value->v64 = number;
-        value->kind = VALUE_INT64;
+        RValue_SetInt64(value, number);
       }
       break;
     }
@@ -224,7 +215,5 @@ void DecodeHandleJSON(RValue* value, const char* text) {
     default:
       return;
   }
-  value->v64 = MakeRefPayload(tag, index);
-  value->flags = 0;
-  value->kind = VALUE_REF;
+  RValue_SetRef(value, tag, index);
 }

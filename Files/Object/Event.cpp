@@ -30,9 +30,7 @@ void CEvent::Execute(CInstance* self, CInstance* other) {
   Code_Main_SET_Argument_Relative(0);
   if (m_pCode != nullptr) {
     RValue result;
-    result.v64 = 0;
-    result.flags = 0;
-    result.kind = VALUE_UNDEFINED;
+    RValue_SetUndefined(&result);
     // Restore the flag even when the event's code raises a script error.
     struct Restore {
       bool value;

@@ -12,18 +12,15 @@
 #include "Files/Code/RValueSavedForm.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StructVarsMap.h"
-#include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 
 namespace global_save_form {
 
 inline RValue Int32Value(int32_t number) {
   RValue value;
-  value.v64 = 0;
-  value.v32 = number;
-  value.flags = 0;
-  value.kind = VALUE_INT32;
+  RValue_SetInt32(&value, number);
   return value;
 }
 

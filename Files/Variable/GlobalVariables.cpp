@@ -7,13 +7,13 @@
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
+#include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptRef.h"
-#include "Files/Variable/VariableAccess.h"
-#include "Files/Code/ObjectConversions.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Code/PropertyModel.h"
+#include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 
 QJObjectBase* g_pGlobal = nullptr;
@@ -26,12 +26,14 @@ constexpr int kInitialDeclarations = 10000;
 constexpr int kDeclarationStep = 1000;
 
 RValue* GlobalCellForWrite(QJObjectBase* object, int id) {
-  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity) return &object->m_qjvars[id];
+  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity)
+    return &object->m_qjvars[id];
   return object->InternalGetQJVar(id);
 }
 
 RValue* ReadOnlyCell(QJObjectBase* object, int id) {
-  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity) return &object->m_qjvars[id];
+  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity)
+    return &object->m_qjvars[id];
   return object->InternalReadQJVar(id);
 }
 
@@ -41,9 +43,7 @@ void MakeEmptyArray(RValue* cell, QJObjectBase* holder) {
   FREE_RValue(cell);
   RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
   array->m_Owner = g_CurrentArrayOwner;
-  cell->pRefArray = array;
-  cell->flags = 0;
-  cell->kind = VALUE_ARRAY;
+  RValue_SetArray(cell, array);
   DeterminePotentialRoot(holder, array->m_pOwner);
 }
 
@@ -182,7 +182,8 @@ void Variable_Global_Forget() {
 void Variable_CreateGlobalObject(const SLLVMVars*) {
   if (g_pGlobal != nullptr) return;
   const int count = g_nGlobalVariables > g_nInstanceVariables ? g_nGlobalVariables : g_nInstanceVariables;
-  g_pGlobal = QJObjectBase::Alloc(static_cast<uint32_t>(count), static_cast<int>(VALUE_UNSET), OBJECT_KIND_STRUCT, false);
+  g_pGlobal = QJObjectBase::Alloc(static_cast<uint32_t>(count), static_cast<int>(VALUE_UNSET),
+                                  OBJECT_KIND_STRUCT, false);
   g_pGlobal->m_pPrototype = Create_StandardBuiltInObjectPrototype();
   g_pGlobal->m_pPrev = nullptr;
   g_pScopeHead = g_pGlobal;

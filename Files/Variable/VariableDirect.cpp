@@ -26,7 +26,8 @@ RValue* OwnCell(QJObjectBase* object, int id) {
 }
 
 RValue* OwnCellForWrite(QJObjectBase* object, int id) {
-  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity) return &object->m_qjvars[id];
+  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity)
+    return &object->m_qjvars[id];
   return object->InternalGetQJVar(id);
 }
 
@@ -47,9 +48,7 @@ void MakeEmptyArray(RValue* cell, QJObjectBase* holder) {
   FREE_RValue(cell);
   RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
   array->m_Owner = g_CurrentArrayOwner;
-  cell->pRefArray = array;
-  cell->flags = 0;
-  cell->kind = VALUE_ARRAY;
+  RValue_SetArray(cell, array);
   DeterminePotentialRoot(holder, array->m_pOwner);
 }
 
@@ -81,11 +80,11 @@ bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
   // -1 is what a failed name lookup gives: it names no variable.
   if (object == nullptr || id < 0) {
     FREE_RValue(result);
-    result->kind = VALUE_UNSET;
-    result->flags = 0;
+    RValue_SetUnset(result);
     return false;
   }
-  if (IsInstanceBuiltIn(object, id)) return Variable_GetBuiltIn_Direct(AsInstance(object), id, arrayIndex, result);
+  if (IsInstanceBuiltIn(object, id))
+    return Variable_GetBuiltIn_Direct(AsInstance(object), id, arrayIndex, result);
   RValue* cell = OwnCell(object, id);
   if (cell != nullptr) return ReadCell(result, cell, object, object, arrayIndex, prepareArray, partOfSet);
   // The prototype chain. (The interpreter's static object of the running code
@@ -96,8 +95,7 @@ bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
   }
   if (!prepareArray) {
     FREE_RValue(result);
-    result->kind = VALUE_UNSET;
-    result->flags = 0;
+    RValue_SetUnset(result);
     return false;
   }
   cell = OwnCellForWrite(object, id);

@@ -59,29 +59,26 @@ class SavedFormBuffer {
       case 6: {
         uint32_t v = 0;
         if (!Take(&v, 4)) return -1;
-        value->kind = VALUE_REAL;
-        value->val = type == 5 ? static_cast<double>(v) : static_cast<double>(static_cast<int32_t>(v));
+        RValue_SetReal(value,
+                       type == 5 ? static_cast<double>(v) : static_cast<double>(static_cast<int32_t>(v)));
         return 0;
       }
       case 8: {
         float v = 0;
         if (!Take(&v, 4)) return -1;
-        value->kind = VALUE_REAL;
-        value->val = v;
+        RValue_SetReal(value, v);
         return 0;
       }
       case 9: {
         double v = 0;
         if (!Take(&v, 8)) return -1;
-        value->kind = VALUE_REAL;
-        value->val = v;
+        RValue_SetReal(value, v);
         return 0;
       }
       case 12: {
         uint64_t v = 0;
         if (!Take(&v, 8)) return -1;
-        value->kind = VALUE_INT64;
-        value->v64 = static_cast<int64_t>(v);
+        RValue_SetInt64(value, static_cast<int64_t>(v));
         return 0;
       }
       case 11: {

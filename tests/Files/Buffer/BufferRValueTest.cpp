@@ -16,9 +16,7 @@ namespace {
 
 RValue Real(double number) {
   RValue value;
-  value.val = number;
-  value.flags = 0;
-  value.kind = VALUE_REAL;
+  RValue_SetReal(&value, number);
   return value;
 }
 
@@ -70,12 +68,12 @@ TEST(BufferRValue, WritesConvertByTheDataTypesReader) {
   RValue number = Real(300.9);
   RValue digits = Text("12");
   RValue five = Real(5);
-  RValue big = Real(1099511627776.0);  // 2^40
-  ASSERT_EQ(buffer.Write(eBuffer_U8, &number), kBufferOk);      // 300 -> 44
-  ASSERT_EQ(buffer.Write(eBuffer_U8, &digits), kBufferOk);      // a text starting with a digit converts
-  ASSERT_EQ(buffer.Write(eBuffer_String, &five), kBufferOk);    // a number as text
+  RValue big = Real(1099511627776.0);                         // 2^40
+  ASSERT_EQ(buffer.Write(eBuffer_U8, &number), kBufferOk);    // 300 -> 44
+  ASSERT_EQ(buffer.Write(eBuffer_U8, &digits), kBufferOk);    // a text starting with a digit converts
+  ASSERT_EQ(buffer.Write(eBuffer_String, &five), kBufferOk);  // a number as text
   ASSERT_EQ(buffer.Write(eBuffer_U64, &big), kBufferOk);
-  ASSERT_EQ(buffer.Write(eBuffer_F16, &number), kBufferOk);     // narrowed to a half: 301
+  ASSERT_EQ(buffer.Write(eBuffer_F16, &number), kBufferOk);  // narrowed to a half: 301
   const unsigned char expected[] = {44, 12, '5', 0, 0, 0, 0, 0, 0, 1, 0, 0};
   EXPECT_EQ(std::memcmp(buffer.Data(), expected, sizeof expected), 0);
 
@@ -157,11 +155,9 @@ TEST(BufferRValue, SavedFormOfValuesRoundTripsThroughABuffer) {
   values[0] = Real(2.5);
   values[1] = Text("h\xc3\xa9");
   values[2] = Undefined();
-  values[2].v64 = 0x123456789LL;
-  values[2].kind = VALUE_INT64;
+  RValue_SetInt64(&values[2], 0x123456789LL);
   values[3] = Undefined();
-  values[3].v32 = -7;
-  values[3].kind = VALUE_INT32;
+  RValue_SetInt32(&values[3], -7);
 
   Buffer_Standard buffer(0, eBuffer_Format_Grow, 1);
   for (const RValue& value : values) value.Serialise(&buffer);

@@ -24,9 +24,7 @@ TEST_F(GlobalSaveFormThroughIBuffer, RoundTrips) {
   SetGlobal(0, QJRValue(1.5));
   SetGlobal(name, QJRValue("Ana"));
   RValue wide;
-  wide.v64 = int64_t(1) << 40;
-  wide.flags = 0;
-  wide.kind = VALUE_INT64;
+  RValue_SetInt64(&wide, int64_t(1) << 40);
   Variable_Global_SetVar(big, ARRAY_INDEX_NO_INDEX, &wide);
   for (int i = 0; i < 3; ++i) {
     QJRValue element(static_cast<double>(10 * i));

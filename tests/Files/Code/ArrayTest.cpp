@@ -209,9 +209,11 @@ TEST_F(Arrays, ImmutableArraysRefuseWrites) {
   QJRValue array;
   QJArraySet(array, 0, QJRValue(1.0));
   array.pRefArray->m_flags |= ARRAY_FLAG_IMMUTABLE;
-  EXPECT_EQ(ScriptErrorOf([&] { QJArraySet(array, 0, QJRValue(2.0)); }), "Unable to write to immutable array");
+  EXPECT_EQ(ScriptErrorOf([&] { QJArraySet(array, 0, QJRValue(2.0)); }),
+            "Unable to write to immutable array");
   QJRValue value(2.0);
-  EXPECT_EQ(ScriptErrorOf([&] { SET_RValue(&array, &value, nullptr, 0); }), "Unable to write to immutable array");
+  EXPECT_EQ(ScriptErrorOf([&] { SET_RValue(&array, &value, nullptr, 0); }),
+            "Unable to write to immutable array");
   EXPECT_EQ(At(array, 0), 1.0);
   EXPECT_EQ(GetContextStackDepth(), 0);
 }
@@ -240,8 +242,7 @@ double g_stored = 0;
 void Getter(RValue& result, CInstance* self, CInstance*, int count, RValue* arguments) {
   g_seenSelf = reinterpret_cast<QJObjectBase*>(self);
   g_seenIndex = count == 1 ? arguments[0].v64 : -1;
-  result.kind = VALUE_REAL;
-  result.val = 42.0;
+  RValue_SetReal(&result, 42.0);
 }
 void Setter(RValue&, CInstance* self, CInstance*, int count, RValue* arguments) {
   g_seenSelf = reinterpret_cast<QJObjectBase*>(self);
@@ -276,7 +277,8 @@ TEST_F(Arrays, PropertyObjectsCallTheirGetterAndSetterWithTheBoundSelf) {
   EXPECT_EQ(g_seenSelf, passed);
   EXPECT_EQ(ScriptErrorOf([&] { GET_RValue_Property(&result, &unbound, nullptr, 0); }),
             "Dynamically bound property called with NULL self");
-  EXPECT_EQ(ScriptErrorOf([&] { SET_RValue_Property(&unbound, &value, passed, 0); }), "Unable to set property");
+  EXPECT_EQ(ScriptErrorOf([&] { SET_RValue_Property(&unbound, &value, passed, 0); }),
+            "Unable to set property");
 }
 
 TEST_F(Arrays, AnArrayElementHoldingAPropertyReadsThroughItsGetter) {

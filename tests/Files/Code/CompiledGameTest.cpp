@@ -17,8 +17,7 @@ namespace {
 void F_TestAdd(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
   double sum = 0;
   for (int i = 0; i < count; ++i) sum += arguments[i].val;
-  result.kind = VALUE_REAL;
-  result.val = sum;
+  RValue_SetReal(&result, sum);
 }
 
 std::string g_calledName;
@@ -76,11 +75,11 @@ class CompiledGame : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    Function_Add("test_add", F_TestAdd, -1, true);     // 0
-    Function_Add("test_name", F_TestName, 0, true);    // 1
+    Function_Add("test_add", F_TestAdd, -1, true);   // 0
+    Function_Add("test_name", F_TestName, 0, true);  // 1
     for (int i = 2; i < 12; ++i) Function_Add("filler", F_Nothing, 0, true);
     Function_Add("test_add_12", F_TestAdd, -1, true);  // 12
-    InitMethodFunctions();                              // 13..16
+    InitMethodFunctions();                             // 13..16
     doubleId = AddScript(&g_double);
     whoId = AddScript(&g_who);
     g_seenSelf = g_seenOther = nullptr;
@@ -273,7 +272,8 @@ TEST_F(CompiledGame, ConstructorsMustBeCalledThroughNewAndKeepTheFirstClassName)
   QJSetScriptRef(&m1, kzl_Script_Card, nullptr);
   QJSetScriptRef(&m2, kzl_Script_Card, NewStruct());
   EXPECT_TRUE(m1.pObj->m_flags & OBJECT_FLAG_CONSTRUCTOR);
-  EXPECT_EQ(static_cast<CScriptRef*>(m1.pObj)->m_pStaticObject, static_cast<CScriptRef*>(m2.pObj)->m_pStaticObject);
+  EXPECT_EQ(static_cast<CScriptRef*>(m1.pObj)->m_pStaticObject,
+            static_cast<CScriptRef*>(m2.pObj)->m_pStaticObject);
   EXPECT_EQ(static_cast<CScriptRef*>(m1.pObj)->m_pStaticObject, QJKZL_GetStaticObject(g_ctorId));
 }
 
@@ -309,8 +309,8 @@ void kzl_Object_obj_carta_Create_0(CInstance* self, CInstance*) {
 
 TEST_F(CompiledGame, CodeUnitsRunEventAndScriptFunctionsAndConstants) {
   QJCompiledFunction table[] = {
-      {"kzl_Object_obj_carta_Create_0", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(kzl_Object_obj_carta_Create_0)),
-       nullptr},
+      {"kzl_Object_obj_carta_Create_0",
+       reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(kzl_Object_obj_carta_Create_0)), nullptr},
       {"kzl_Script_who", kzl_Script_who, nullptr},
   };
   QJC_StubSetFunctionTable(table, 2);

@@ -2,8 +2,8 @@
 // struct, the report text (golden files), the error display and the exit.
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -200,8 +200,7 @@ QJObjectBase* g_handlerSaw = nullptr;
 RValue& kzl_Script_unhandled(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
   ++g_handlerCalls;
   g_handlerSaw = argc == 1 && args[0]->Kind() == VALUE_OBJECT ? args[0]->pObj : nullptr;
-  result.kind = VALUE_REAL;
-  result.val = 3;
+  RValue_SetReal(&result, 3);
   return result;
 }
 
@@ -276,9 +275,11 @@ TEST_F(ErrorReport, CodeCompilerErrorsQuoteTheLineAndColumn) {
   Code_Error_Occured = false;
   Code_Report_Error(unit, 12, "unexpected symbol");
   ASSERT_NE(Code_Error_String, nullptr);
-  EXPECT_STREQ(Code_Error_String->get(), "Error in code at line 2:\n   b = ;\n\nat position 5: unexpected symbol");
+  EXPECT_STREQ(Code_Error_String->get(),
+               "Error in code at line 2:\n   b = ;\n\nat position 5: unexpected symbol");
   Code_Report_Error(unit, 0, "second");  // only the first error of a run
-  EXPECT_STREQ(Code_Error_String->get(), "Error in code at line 2:\n   b = ;\n\nat position 5: unexpected symbol");
+  EXPECT_STREQ(Code_Error_String->get(),
+               "Error in code at line 2:\n   b = ;\n\nat position 5: unexpected symbol");
   unit->m_text = "";
 }
 

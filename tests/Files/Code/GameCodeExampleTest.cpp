@@ -40,8 +40,7 @@ TEST_F(GameCodeExample, TheEventCallsTheScriptByNameAndStoresItsHand) {
 }
 
 void F_Half(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  result.kind = VALUE_REAL;
-  result.val = arguments[0].val / 2;
+  RValue_SetReal(&result, arguments[0].val / 2);
 }
 
 TEST_F(GameCodeExample, BuiltInsAreCalledByNameTooAndAnUnknownNameIsAScriptError) {

@@ -11,8 +11,7 @@ std::vector<double> g_got;
 void F_Record(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
   g_got.clear();
   for (int i = 0; i < count; ++i) g_got.push_back(arguments[i].val);
-  result.kind = VALUE_REAL;
-  result.val = count;
+  RValue_SetReal(&result, count);
 }
 void F_Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
@@ -72,7 +71,8 @@ TEST_F(MethodValues, IndicesThatNameNothingGiveUndefinedOrAnEmptyObject) {
   EXPECT_EQ(none.pObj, nullptr);
   QJRValue notMethod = Method(Undefined(), ObjectValue(NewStruct()));
   EXPECT_EQ(notMethod.Kind(), VALUE_UNDEFINED);
-  EXPECT_EQ(ScriptErrorOf([&] { Method(Number(100123), Number(12)); }), "Unable to find instance for id 100123");
+  EXPECT_EQ(ScriptErrorOf([&] { Method(Number(100123), Number(12)); }),
+            "Unable to find instance for id 100123");
 }
 
 TEST_F(MethodValues, GetIndexNamesTheBuiltInOrTheScript) {

@@ -51,25 +51,34 @@ const double kInf = INFINITY;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StringToNumber,
-    ::testing::Values(NumberCase{" 0x1F ", false, VALUE_REAL, 31, 0}, NumberCase{"0x", false, VALUE_REAL, kNaN, 0},
-                      NumberCase{"0xg", false, VALUE_REAL, kNaN, 0},
-                      NumberCase{"0x100000000", false, VALUE_INT64, 0, 4294967296},
-                      NumberCase{"0x10", true, VALUE_INT64, 0, 16},
-                      NumberCase{"0x7FFFFFFF", false, VALUE_REAL, 2147483647, 0},
-                      NumberCase{"0x10 z", true, VALUE_INT64, 0, 0x7FFFFFFFFFFFFFFF},
-                      NumberCase{"12abc", false, VALUE_REAL, kNaN, 0}, NumberCase{" 12 ", false, VALUE_REAL, 12, 0},
-                      NumberCase{"", false, VALUE_REAL, 0, 0}, NumberCase{"   ", false, VALUE_REAL, 0, 0},
-                      NumberCase{"+Infinity", false, VALUE_REAL, kInf, 0},
-                      NumberCase{"-Infinity", false, VALUE_REAL, -kInf, 0},
-                      NumberCase{"Infinity", false, VALUE_REAL, kInf, 0},
-                      NumberCase{"infinity", false, VALUE_REAL, kNaN, 0},
-                      NumberCase{"-inf", false, VALUE_REAL, kNaN, 0}, NumberCase{"nan", false, VALUE_REAL, kNaN, 0},
-                      NumberCase{"-0x10", false, VALUE_REAL, kNaN, 0}, NumberCase{"-5e3", false, VALUE_REAL, -5000, 0},
-                      NumberCase{"+.5", false, VALUE_REAL, 0.5, 0}, NumberCase{"1e400", false, VALUE_REAL, kInf, 0},
-                      NumberCase{"\xC2\xA0" "7", false, VALUE_REAL, 7, 0},         // no-break space
-                      NumberCase{"\xE2\x80\xA8" "8\t", false, VALUE_REAL, 8, 0},   // line separator
-                      NumberCase{"\xE3\x80\x80" "9", false, VALUE_REAL, 9, 0},     // ideographic space (Zs)
-                      NumberCase{"\xC3\xA9" "9", false, VALUE_REAL, kNaN, 0}),     // a letter is no space
+    ::testing::Values(
+        NumberCase{" 0x1F ", false, VALUE_REAL, 31, 0}, NumberCase{"0x", false, VALUE_REAL, kNaN, 0},
+        NumberCase{"0xg", false, VALUE_REAL, kNaN, 0},
+        NumberCase{"0x100000000", false, VALUE_INT64, 0, 4294967296},
+        NumberCase{"0x10", true, VALUE_INT64, 0, 16},
+        NumberCase{"0x7FFFFFFF", false, VALUE_REAL, 2147483647, 0},
+        NumberCase{"0x10 z", true, VALUE_INT64, 0, 0x7FFFFFFFFFFFFFFF},
+        NumberCase{"12abc", false, VALUE_REAL, kNaN, 0}, NumberCase{" 12 ", false, VALUE_REAL, 12, 0},
+        NumberCase{"", false, VALUE_REAL, 0, 0}, NumberCase{"   ", false, VALUE_REAL, 0, 0},
+        NumberCase{"+Infinity", false, VALUE_REAL, kInf, 0},
+        NumberCase{"-Infinity", false, VALUE_REAL, -kInf, 0},
+        NumberCase{"Infinity", false, VALUE_REAL, kInf, 0},
+        NumberCase{"infinity", false, VALUE_REAL, kNaN, 0}, NumberCase{"-inf", false, VALUE_REAL, kNaN, 0},
+        NumberCase{"nan", false, VALUE_REAL, kNaN, 0}, NumberCase{"-0x10", false, VALUE_REAL, kNaN, 0},
+        NumberCase{"-5e3", false, VALUE_REAL, -5000, 0}, NumberCase{"+.5", false, VALUE_REAL, 0.5, 0},
+        NumberCase{"1e400", false, VALUE_REAL, kInf, 0},
+        NumberCase{"\xC2\xA0"
+                   "7",
+                   false, VALUE_REAL, 7, 0},  // no-break space
+        NumberCase{"\xE2\x80\xA8"
+                   "8\t",
+                   false, VALUE_REAL, 8, 0},  // line separator
+        NumberCase{"\xE3\x80\x80"
+                   "9",
+                   false, VALUE_REAL, 9, 0},  // ideographic space (Zs)
+        NumberCase{"\xC3\xA9"
+                   "9",
+                   false, VALUE_REAL, kNaN, 0}),  // a letter is no space
     [](const ::testing::TestParamInfo<NumberCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ObjectConversions, NumbersOfOtherKinds) {
@@ -77,8 +86,11 @@ TEST_F(ObjectConversions, NumbersOfOtherKinds) {
     RValue value;
     double expected;
   } cases[] = {
-      {Raw(VALUE_UNDEFINED), 0}, {Raw(VALUE_NULL), 0}, {Raw(VALUE_BOOL, 0x3FF0000000000000), 1},
-      {Raw(VALUE_INT32, 0xFFFFFFFF), -1}, {Raw(VALUE_INT64, 1ll << 40), 1099511627776.0},
+      {Raw(VALUE_UNDEFINED), 0},
+      {Raw(VALUE_NULL), 0},
+      {Raw(VALUE_BOOL, 0x3FF0000000000000), 1},
+      {Raw(VALUE_INT32, 0xFFFFFFFF), -1},
+      {Raw(VALUE_INT64, 1ll << 40), 1099511627776.0},
       {Raw(VALUE_REF, (0x2000002ll << 32) | 3), 3},
   };
   for (auto& c : cases) {
@@ -94,10 +106,7 @@ TEST_F(ObjectConversions, NumbersOfOtherKinds) {
 }
 
 // Methods for structs: "valueOf" gives 5, "toString" gives "7".
-void ValueOfFive(RValue& result, CInstance*, CInstance*, int, RValue*) {
-  result.val = 5;
-  result.kind = VALUE_REAL;
-}
+void ValueOfFive(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, 5); }
 void ToStringSeven(RValue& result, CInstance*, CInstance*, int, RValue*) { QJCreateString(&result, "7"); }
 void ReturnsStruct(RValue& result, CInstance* self, CInstance*, int, RValue*) {
   RValue_SetObject(&result, reinterpret_cast<QJObjectBase*>(self));
@@ -141,7 +150,8 @@ TEST_F(ObjectConversions, StructsConvertThroughValueOfAndToString) {
 
   RValue vector = Raw(VALUE_VEC4);
   QJRValue primitive;
-  EXPECT_EQ(ScriptErrorOf([&] { F_JS_ToPrimitive(primitive, vector, 0); }), "unhandled type for F_JS_ToPrimitive (8)");
+  EXPECT_EQ(ScriptErrorOf([&] { F_JS_ToPrimitive(primitive, vector, 0); }),
+            "unhandled type for F_JS_ToPrimitive (8)");
 }
 
 TEST_F(ObjectConversions, StringsOfValues) {
@@ -200,9 +210,17 @@ TEST_F(ObjectConversions, TypeofNamesKinds) {
     RValue value;
     const char* expected;
   } cases[] = {
-      {Number(1), "number"}, {Raw(VALUE_INT64), "number"}, {Raw(VALUE_REF), "number"}, {text, "string"},
-      {Raw(VALUE_UNDEFINED), "undefined"}, {Raw(VALUE_UNSET), "undefined"}, {methodValue, "function"},
-      {structValue, "object"}, {nullObject, "object"}, {Raw(VALUE_NULL), "object"}, {Raw(VALUE_BOOL), "boolean"},
+      {Number(1), "number"},
+      {Raw(VALUE_INT64), "number"},
+      {Raw(VALUE_REF), "number"},
+      {text, "string"},
+      {Raw(VALUE_UNDEFINED), "undefined"},
+      {Raw(VALUE_UNSET), "undefined"},
+      {methodValue, "function"},
+      {structValue, "object"},
+      {nullObject, "object"},
+      {Raw(VALUE_NULL), "object"},
+      {Raw(VALUE_BOOL), "boolean"},
       {Raw(VALUE_VEC44), "[[unknown]]"},
   };
   for (auto& c : cases) {

@@ -36,8 +36,7 @@ TEST_F(ValueLifetime, EveryKindCopiesAssignsAndReleasesWithoutCountErrors) {
   values.emplace_back(Raw(VALUE_PTR, 0x1234));
   values.emplace_back(Raw(VALUE_UNDEFINED));
   QJRValue objectValue;
-  objectValue.kind = VALUE_OBJECT;
-  objectValue.pObj = &object;
+  RValue_SetObject(&objectValue, &object);
   values.push_back(objectValue);
   values.emplace_back(7);
   values.emplace_back(static_cast<long long>(1) << 40);
@@ -100,14 +99,12 @@ TEST_F(ValueLifetime, ArrayCountsFollowHoldersAndTakeTheCurrentOwnerToken) {
 TEST_F(ValueLifetime, OverwritingACollectedValueWithUndefinedGivesOneHint) {
   QJObjectBase object;
   QJRValue value;
-  value.kind = VALUE_OBJECT;
-  value.pObj = &object;
+  RValue_SetObject(&value, &object);
   int before = GCCollectHint_StubCallCount();
   value = QJRValue(Raw(VALUE_UNDEFINED));
   EXPECT_EQ(GCCollectHint_StubCallCount(), before + 1);
 
-  value.kind = VALUE_OBJECT;
-  value.pObj = &object;
+  RValue_SetObject(&value, &object);
   value = QJRValue(3.0);
   EXPECT_EQ(GCCollectHint_StubCallCount(), before + 1);
 }

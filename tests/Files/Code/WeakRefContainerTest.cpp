@@ -1,12 +1,12 @@
 // Weak references, the global-object container and shared prototypes.
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/SharedPrototypes.h"
-#include "Files/Variable/VariableAccess.h"
 #include "Files/Code/WeakRef.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
 namespace {
@@ -62,10 +62,7 @@ TEST_F(WeakRefs, FreeingAWeakReferenceRemovesItFromItsTarget) {
   EXPECT_EQ(target->m_numWeakRefs, 0u);
 }
 
-void Fake(RValue& result, CInstance*, CInstance*, int, RValue*) {
-  result.kind = VALUE_REAL;
-  result.val = 1;
-}
+void Fake(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, 1); }
 
 TEST_F(WeakRefs, ReadingRefWithAnIndexIsAnError) {
   CWeakRef* weakRef = WeakRef_Create(NewStruct());
@@ -78,7 +75,8 @@ TEST_F(WeakRefs, ReadingRefWithAnIndexIsAnError) {
 TEST(GlobalObjects, TheContainerHoldsEachObjectOnceAndShrinksWhenEmptied) {
   auto* container = new GCObjectContainer();
   std::vector<QJObjectBase*> objects;
-  for (int i = 0; i < 40; ++i) objects.push_back(QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
+  for (int i = 0; i < 40; ++i)
+    objects.push_back(QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
   container->AddObject(objects[0]);
   container->AddObject(objects[0]);
   EXPECT_EQ(container->Count(), 1);

@@ -4,7 +4,6 @@
 // built-ins that serve interpreted code, called directly.
 #include <string>
 
-#include "Files/Variable/GlobalVariables.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
 #include "Files/Code/InterpreterStub.h"
 #include "Files/Code/ObjectConversions.h"
@@ -14,6 +13,7 @@
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
 #include "Files/Function/JavaScriptFunctions.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Code/GameTestSupport.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
@@ -85,8 +85,7 @@ RValue& kzl_Script___struct___1(CInstance* self, CInstance*, RValue& result, int
 
 // A method the static object of Point holds: function sum() { return x + y; }
 RValue& kzl_Script_sum(CInstance* self, CInstance*, RValue& result, int, RValue**) {
-  result.val = Member(AsObject(self), "x") + Member(AsObject(self), "y");
-  result.kind = VALUE_REAL;
+  RValue_SetReal(&result, Member(AsObject(self), "x") + Member(AsObject(self), "y"));
   return result;
 }
 
@@ -247,10 +246,7 @@ TEST_F(StandardObjects, TextFormHidesInternalNamesAndWarnsAboutRecursion) {
   EXPECT_STREQ(RValue_StringText(&text), "{ u : undefined, me : \"Warning: recursive struct found\" }");
 }
 
-void NativeAnswer(RValue& result, CInstance*, CInstance*, int, RValue*) {
-  result.val = 42;
-  result.kind = VALUE_REAL;
-}
+void NativeAnswer(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, 42); }
 
 TEST_F(StandardObjects, TextFormListsPropertyObjectsOfThePrototypes) {
   QJRValue made;
@@ -305,20 +301,44 @@ TEST_P(InstanceOf, AnswersForPrototypeChains) {
 
   RValue arguments[2];
   switch (c.constructor) {
-    case 0: RValue_SetObject(&arguments[0], withPrototype); break;
-    case 1: RValue_SetObject(&arguments[0], without); break;
-    case 2: arguments[0] = Number(1); break;
-    case 3: RValue_SetObject(&arguments[0], nullptr); break;
-    case 4: RValue_SetObject(&arguments[0], NewStruct()); break;
-    case 5: RValue_SetObject(&arguments[0], noHasInstance); break;
-    default: arguments[0] = Raw(VALUE_UNSET); break;
+    case 0:
+      RValue_SetObject(&arguments[0], withPrototype);
+      break;
+    case 1:
+      RValue_SetObject(&arguments[0], without);
+      break;
+    case 2:
+      arguments[0] = Number(1);
+      break;
+    case 3:
+      RValue_SetObject(&arguments[0], nullptr);
+      break;
+    case 4:
+      RValue_SetObject(&arguments[0], NewStruct());
+      break;
+    case 5:
+      RValue_SetObject(&arguments[0], noHasInstance);
+      break;
+    default:
+      arguments[0] = Raw(VALUE_UNSET);
+      break;
   }
   switch (c.value) {
-    case 0: RValue_SetObject(&arguments[1], child); break;
-    case 1: RValue_SetObject(&arguments[1], NewStruct()); break;
-    case 2: arguments[1] = Number(3); break;
-    case 3: arguments[1] = Raw(VALUE_UNSET); break;
-    default: RValue_SetObject(&arguments[1], prototype); break;
+    case 0:
+      RValue_SetObject(&arguments[1], child);
+      break;
+    case 1:
+      RValue_SetObject(&arguments[1], NewStruct());
+      break;
+    case 2:
+      arguments[1] = Number(3);
+      break;
+    case 3:
+      arguments[1] = Raw(VALUE_UNSET);
+      break;
+    default:
+      RValue_SetObject(&arguments[1], prototype);
+      break;
   }
   QJRValue result;
   const std::string error = ScriptErrorOf([&] { F_JSInstanceOf(result, nullptr, nullptr, 2, arguments); });
@@ -332,21 +352,21 @@ TEST_P(InstanceOf, AnswersForPrototypeChains) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InstanceOf,
-    ::testing::Values(
-        InstanceOfCase{"prototype two levels up", 0, 0, true, ""},
-        InstanceOfCase{"unrelated struct", 0, 1, false, ""},
-        InstanceOfCase{"the prototype itself is not its own instance", 0, 4, false, ""},
-        InstanceOfCase{"a number is no instance, without error", 0, 2, false, ""},
-        InstanceOfCase{"method without a prototype", 1, 0, false, "Left-hand side of instanceof is not an object"},
-        InstanceOfCase{"constructor is a number", 2, 0, false,
-                       "Trying to look for instances of something which isn't an object"},
-        InstanceOfCase{"null constructor", 3, 0, false, ""},
-        InstanceOfCase{"constructor is a struct", 4, 0, false,
-                       "Trying to find instances of something which isn't a function (2)"},
-        InstanceOfCase{"method without has-instance", 5, 0, false,
-                       "Trying to find instances of something which isn't a function (1)"},
-        InstanceOfCase{"value unset", 0, 3, false, "lhs of instanceof does not exist"},
-        InstanceOfCase{"constructor unset", 6, 0, false, "rhs of instanceof does not exist"}),
+    ::testing::Values(InstanceOfCase{"prototype two levels up", 0, 0, true, ""},
+                      InstanceOfCase{"unrelated struct", 0, 1, false, ""},
+                      InstanceOfCase{"the prototype itself is not its own instance", 0, 4, false, ""},
+                      InstanceOfCase{"a number is no instance, without error", 0, 2, false, ""},
+                      InstanceOfCase{"method without a prototype", 1, 0, false,
+                                     "Left-hand side of instanceof is not an object"},
+                      InstanceOfCase{"constructor is a number", 2, 0, false,
+                                     "Trying to look for instances of something which isn't an object"},
+                      InstanceOfCase{"null constructor", 3, 0, false, ""},
+                      InstanceOfCase{"constructor is a struct", 4, 0, false,
+                                     "Trying to find instances of something which isn't a function (2)"},
+                      InstanceOfCase{"method without has-instance", 5, 0, false,
+                                     "Trying to find instances of something which isn't a function (1)"},
+                      InstanceOfCase{"value unset", 0, 3, false, "lhs of instanceof does not exist"},
+                      InstanceOfCase{"constructor unset", 6, 0, false, "rhs of instanceof does not exist"}),
     [](const ::testing::TestParamInfo<InstanceOfCase>& info) { return "Case" + std::to_string(info.index); });
 
 // ---- method calls ----
@@ -358,8 +378,7 @@ void RecordCall(RValue& result, CInstance* self, CInstance* other, int argumentC
   g_calledSelf = AsObject(self);
   g_calledOther = AsObject(other);
   g_calledCount = argumentCount;
-  result.val = 9;
-  result.kind = VALUE_REAL;
+  RValue_SetReal(&result, 9);
 }
 
 TEST_F(StandardObjects, MethodCallsSwapInTheBoundSelf) {
@@ -443,7 +462,7 @@ TEST_F(StandardObjects, InterpretedNewCallsTheConstructOperation) {
 
 TEST_F(StandardObjects, NewPropertyMakesAnAccessorFromSetterAndGetter) {
   RValue pair[2];
-  RValue_SetObject(&pair[0], JS_SetupFunction(RecordCall, 1, false));   // setter
+  RValue_SetObject(&pair[0], JS_SetupFunction(RecordCall, 1, false));    // setter
   RValue_SetObject(&pair[1], JS_SetupFunction(NativeAnswer, 0, false));  // getter
   QJRValue accessor;
   F_JSNewProperty(accessor, nullptr, nullptr, 2, pair);
@@ -489,12 +508,34 @@ TEST_F(StandardObjects, StaticLinksOfTheRunningCode) {
 }
 
 TEST_F(StandardObjects, InternalBuiltInsAreRegisteredInOrder) {
-  const char* expected[] = {"@@NewKZLObject@@", "@@NewKZLArray@@", "@@This@@", "@@Global@@", "@@try_hook@@",
-                            "@@try_unhook@@", "@@throw@@", "@@finish_catch@@", "@@finish_finally@@", "$PRINT",
-                            "$FAIL", "$ERROR", "ERROR", "testFailed", "@@typeof@@", "@@new@@", "@@delete@@",
-                            "exception_unhandled_handler", "@@instanceof@@", "@@Null@@", "@@NullObject@@",
-                            "@@Other@@", "@@GetInstance@@", "@@GlobalScope@@", "@@NewObject@@", "@@NewProperty@@",
-                            "@@CopyStatic@@", "@@SetStatic@@"};
+  const char* expected[] = {"@@NewKZLObject@@",
+                            "@@NewKZLArray@@",
+                            "@@This@@",
+                            "@@Global@@",
+                            "@@try_hook@@",
+                            "@@try_unhook@@",
+                            "@@throw@@",
+                            "@@finish_catch@@",
+                            "@@finish_finally@@",
+                            "$PRINT",
+                            "$FAIL",
+                            "$ERROR",
+                            "ERROR",
+                            "testFailed",
+                            "@@typeof@@",
+                            "@@new@@",
+                            "@@delete@@",
+                            "exception_unhandled_handler",
+                            "@@instanceof@@",
+                            "@@Null@@",
+                            "@@NullObject@@",
+                            "@@Other@@",
+                            "@@GetInstance@@",
+                            "@@GlobalScope@@",
+                            "@@NewObject@@",
+                            "@@NewProperty@@",
+                            "@@CopyStatic@@",
+                            "@@SetStatic@@"};
   ASSERT_EQ(the_numb, static_cast<int>(std::size(expected)));
   for (int i = 0; i < the_numb; ++i) EXPECT_STREQ(the_functions[i].f_name, expected[i]) << i;
   EXPECT_EQ(the_functions[18].f_argnumb, 2);

@@ -73,8 +73,7 @@ class SavedFormTest : public InstanceTest {
     path->timeline_position = 12;
     a->i_layer = 3;
     RValue* hp = a->InternalGetQJVarRefL(m_hp);
-    hp->kind = VALUE_REAL;
-    hp->val = 12.5;
+    RValue_SetReal(hp, 12.5);
     QJSetString(a->InternalGetQJVarRefL(m_name), "bob");
     return a;
   }
@@ -110,12 +109,13 @@ TEST_F(SavedFormTest, RecordLoadsBackEqual) {
   EXPECT_EQ(b->i_spriteindex, a->i_spriteindex);
   EXPECT_EQ(b->i_maskindex, 4);
   EXPECT_EQ(b->i_imageblend, a->i_imageblend);
-  for (auto field : {&CInstance::i_imageindex, &CInstance::i_imagespeed, &CInstance::i_imagescalex,
+  for (auto field : {&CInstance::i_imageindex,  &CInstance::i_imagespeed, &CInstance::i_imagescalex,
                      &CInstance::i_imagescaley, &CInstance::i_imageangle, &CInstance::i_imagealpha,
-                     &CInstance::i_depth, &CInstance::i_x, &CInstance::i_y, &CInstance::i_xstart,
-                     &CInstance::i_ystart, &CInstance::i_xprevious, &CInstance::i_yprevious,
-                     &CInstance::i_direction, &CInstance::i_speed, &CInstance::i_friction, &CInstance::i_gravitydir,
-                     &CInstance::i_gravity, &CInstance::i_hspeed, &CInstance::i_vspeed})
+                     &CInstance::i_depth,       &CInstance::i_x,          &CInstance::i_y,
+                     &CInstance::i_xstart,      &CInstance::i_ystart,     &CInstance::i_xprevious,
+                     &CInstance::i_yprevious,   &CInstance::i_direction,  &CInstance::i_speed,
+                     &CInstance::i_friction,    &CInstance::i_gravitydir, &CInstance::i_gravity,
+                     &CInstance::i_hspeed,      &CInstance::i_vspeed})
     EXPECT_EQ(b->*field, a->*field);
   EXPECT_EQ(b->i_bbox.left, 10.0f);
   EXPECT_EQ(b->i_bbox.top, 20.0f);
@@ -144,9 +144,9 @@ TEST_F(SavedFormTest, EmptyPartsWriteSingleZeros) {
   // 44 numbers, the path flag, the layer and the count.
   ASSERT_EQ(buffer.bytes().size(), 47u * 4);
   const uint8_t* tail = buffer.bytes().data() + 44 * 4;
-  EXPECT_EQ(ReadU32LE(tail), 0u);                // no path
-  EXPECT_EQ(ReadU32LE(tail + 4), 0xFFFFFFFFu);   // layer -1
-  EXPECT_EQ(ReadU32LE(tail + 8), 0u);            // no variables
+  EXPECT_EQ(ReadU32LE(tail), 0u);               // no path
+  EXPECT_EQ(ReadU32LE(tail + 4), 0xFFFFFFFFu);  // layer -1
+  EXPECT_EQ(ReadU32LE(tail + 8), 0u);           // no variables
 
   // Reading it leaves variables and a missing path as they were.
   CInstance* b = Make(kOther);
@@ -270,7 +270,8 @@ TEST_F(SavedFormTest, AnUnknownVariableIsSkippedAndTheKnownOnesLoad) {
   EXPECT_EQ(b->InternalReadQJVar(int(unknown)), nullptr);
   EXPECT_STREQ(RValue_StringText(b->InternalReadQJVar(m_name)), "bob");
   EXPECT_EQ(b->m_pObject, Object_Data(kPlain));
-  EXPECT_EQ(console.Text(), "Saved instance 100005: 1 variable(s) unknown here skipped (first slot 150000)\n");
+  EXPECT_EQ(console.Text(),
+            "Saved instance 100005: 1 variable(s) unknown here skipped (first slot 150000)\n");
 }
 
 TEST_F(SavedFormTest, DumpPrintsEveryField) {

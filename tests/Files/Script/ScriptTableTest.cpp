@@ -32,9 +32,7 @@ struct Calls {
 Calls g_calls;
 
 RValue& SetReal(RValue& result, double value) {
-  result.val = value;
-  result.flags = 0;
-  result.kind = VALUE_REAL;
+  RValue_SetReal(&result, value);
   return result;
 }
 
@@ -93,11 +91,12 @@ class ScriptTableTest : public ::testing::Test {
 
   // CODE records: 0 first, 1 init, 2 second, 3 end, 4 a record nothing compiled answers.
   void WriteCode() {
-    std::vector<gamedata::CodeRecordSpec> records = {{"kzl_Script_first", {kNop}},
-                                                     {"kzl_GlobalScript_init", {kNop}},
-                                                     {"kzl_Script_second", {kNop, 0x59020000u | 0x40000000u, 0}},
-                                                     {"kzl_GlobalScript_end", {kNop}},
-                                                     {"kzl_Script_missing", {kNop}}};
+    std::vector<gamedata::CodeRecordSpec> records = {
+        {"kzl_Script_first", {kNop}},
+        {"kzl_GlobalScript_init", {kNop}},
+        {"kzl_Script_second", {kNop, 0x59020000u | 0x40000000u, 0}},
+        {"kzl_GlobalScript_end", {kNop}},
+        {"kzl_Script_missing", {kNop}}};
     m_code = std::make_unique<gamedata::CodeChunkWriter>(m_writer, true, records);
   }
 
@@ -214,9 +213,18 @@ TEST_F(ScriptTableTest, CodeEntriesWithoutACompiledFunctionAreRefusedByName) {
     const char* message;
   };
   const Case cases[] = {
-      {"a script", {{"kzl_Script_missing", 4}}, {}, "kzl_Script_missing refers to code entry 4 (kzl_Script_missing)"},
-      {"a script past the records", {{"kzl_Script_far", 9}}, {}, "kzl_Script_far refers to code entry 9, which has no record"},
-      {"a global script", {}, {1, 4}, "Global initialisation script refers to code entry 4 (kzl_Script_missing)"},
+      {"a script",
+       {{"kzl_Script_missing", 4}},
+       {},
+       "kzl_Script_missing refers to code entry 4 (kzl_Script_missing)"},
+      {"a script past the records",
+       {{"kzl_Script_far", 9}},
+       {},
+       "kzl_Script_far refers to code entry 9, which has no record"},
+      {"a global script",
+       {},
+       {1, 4},
+       "Global initialisation script refers to code entry 4 (kzl_Script_missing)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,7 +246,8 @@ TEST_F(ScriptTableTest, AScriptThatCannotBeBoundFailsThePreparation) {
   Script_StubAdd(&table[1], false);
   script_test::ErrorCatcher errors;
   EXPECT_FALSE(Script_Prepare());
-  EXPECT_NE(script_test::ErrorCatcher::s_form.find("COMPILATION ERROR in Script: kzl_Script_b"), std::string::npos)
+  EXPECT_NE(script_test::ErrorCatcher::s_form.find("COMPILATION ERROR in Script: kzl_Script_b"),
+            std::string::npos)
       << script_test::ErrorCatcher::s_form;
 }
 
@@ -253,7 +262,7 @@ TEST_F(ScriptTableTest, LookupsByNameAndId) {
   EXPECT_EQ(Script_Find("kzl_Script_walk"), 2);  // the last of equal names
   EXPECT_EQ(Script_Find("walk"), 1);
   EXPECT_EQ(Script_Find("fly"), -1);
-  EXPECT_EQ(Script_Find_Id("walk"), 100002);     // "kzl_Script_walk" comes later than "walk"
+  EXPECT_EQ(Script_Find_Id("walk"), 100002);  // "kzl_Script_walk" comes later than "walk"
   EXPECT_EQ(Script_Find_Id("run"), 100003);
   EXPECT_EQ(Script_Find_Id("jump"), 100004);
   EXPECT_EQ(Script_Find_Id("kzl_Script_jump"), 100004);

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "Files/GameReader/HeaderFields.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/InstanceAccess.h"
@@ -51,7 +51,9 @@ class TestWorld final : public InstanceWorld {
     return nullptr;
   }
   int Id(QJObjectBase* instance) override { return records.count(instance) ? records[instance].id : -1; }
-  uint32_t Flags(QJObjectBase* instance) override { return records.count(instance) ? records[instance].flags : 0; }
+  uint32_t Flags(QJObjectBase* instance) override {
+    return records.count(instance) ? records[instance].flags : 0;
+  }
   int ObjectIndex(QJObjectBase* instance) override {
     return records.count(instance) ? records[instance].objectIndex : -1;
   }
@@ -71,8 +73,8 @@ class TestWorld final : public InstanceWorld {
   bool ObjectManaged(int index) override { return managed.count(index) != 0; }
   void ForEachOfObject(int index, InstanceVisitor visit, void* context) override {
     for (QJObjectBase* instance : std::vector<QJObjectBase*>(order)) {
-      if (outsideObjectLists.count(instance) == 0 && ObjectIsOrDescends(records[instance].objectIndex, index) &&
-          !visit(instance, context))
+      if (outsideObjectLists.count(instance) == 0 &&
+          ObjectIsOrDescends(records[instance].objectIndex, index) && !visit(instance, context))
         return;
     }
   }
@@ -108,9 +110,7 @@ inline TestWorld* g_testWorld = nullptr;
 // The x built-in as the instance layer will serve it: the instance's position.
 inline bool TestGetX(CInstance* self, int, RValue* value) {
   auto* instance = reinterpret_cast<QJObjectBase*>(self);
-  value->val = g_testWorld->Of(instance).x;
-  value->flags = 0;
-  value->kind = VALUE_REAL;
+  RValue_SetReal(value, g_testWorld->Of(instance).x);
   return true;
 }
 inline bool TestSetX(CInstance* self, int, RValue* value) {
