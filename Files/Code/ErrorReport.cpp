@@ -19,6 +19,7 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/NewRoom.h"
+#include "Files/Code/ReportNames.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/ReportNamesStub.h"
+#include "Files/Code/ReportNames.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/Object/ObjectKZ.h"
@@ -22,6 +22,7 @@ void Object_Init() {
   g_ObjectNumber = 0;
   g_ObjectHash = new Hash<CObjectKZ>(512);
   RegisterChunkLoader(kObjectChunkTag, MalformedUnlessLoaded<Object_Load>);
+  ReportNames_SetObjectSource(Object_Name);
 }
 
 int Object_Add() {
@@ -51,11 +52,6 @@ const char* Object_Name(int index) {
   CObjectKZ* object = Object_Data(index);
   return object != nullptr && object->m_pName != nullptr ? object->m_pName : "<undefined>";
 }
-
-namespace {
-// Linking the object table is what gives the error report its object names.
-const bool g_reportNamesObjects = (ReportNames_SetObjectSource(Object_Name), true);
-}  // namespace
 
 int Object_Find(const char* name) {
   if (g_ObjectHash == nullptr || name == nullptr) return -1;

@@ -16,8 +16,8 @@ extern int g_DummyObjectIndex;
 // Prefix of the names of internal objects (left out of Object_List).
 constexpr const char* kInternalObjectPrefix = "__QJInternalObject__";
 
-// Makes the empty table (destroying an earlier one) and registers the OBJT
-// loader with start-up's chunk table.
+// Makes the empty table (destroying an earlier one), registers the OBJT
+// loader with the chunk-loader table and names objects in the error report.
 void Object_Init();
 // The OBJT loader. False, with a message on the debug console, when the
 // chunk is damaged or its parents form a cycle; the table is then empty.

@@ -5,7 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ErrorReport.h"
-#include "Files/Code/ReportNamesStub.h"
+#include "Files/Code/ReportNames.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
@@ -53,6 +53,7 @@ constexpr uint32_t kTMLN = ChunkTag("TMLN");
 
 void TimeLine_Init() {
   DeleteTable();
+  ReportNames_SetTimeLineSource(TimeLine_Name);
   RegisterChunkLoader(kTMLN, MalformedUnlessLoaded<TimeLine_Load>);
 }
 
@@ -112,11 +113,6 @@ const char* TimeLine_Name(int index) {
   const char* name = Table()[size_t(index)].name;
   return name != nullptr ? name : "<undefined>";
 }
-
-namespace {
-// Linking the timeline table is what gives the error report its timeline names.
-const bool g_reportNamesTimeLines = (ReportNames_SetTimeLineSource(TimeLine_Name), true);
-}  // namespace
 
 int TimeLine_Find(const char* name) {
   if (name == nullptr) return -1;

@@ -8,8 +8,9 @@
 
 class CTimeLine;
 
-// Empties the table (deleting its timelines and the names made at run time)
-// and registers the TMLN loader with start-up's chunk table.
+// Empties the table (deleting its timelines and the names made at run time),
+// registers the TMLN loader with the chunk-loader table and names timelines
+// in the error report.
 void TimeLine_Init();
 void TimeLine_Quit();
 void FINALIZE_Timeline_Main();

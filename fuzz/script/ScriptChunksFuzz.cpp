@@ -9,13 +9,12 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Code/ReportNamesStub.h"
+#include "Files/GameReader/GameImage.h"
 #include "Files/Language/LangMan.h"
 #include "Files/Option/Option.h"
-#include "Files/Runner/GameData.h"
-#include "Files/GameReader/GameImage.h"
-#include "Files/Runner/Header.h"
 #include "Files/Runner/CompiledGameCode.h"
+#include "Files/Runner/GameData.h"
+#include "Files/Runner/Header.h"
 #include "Files/Script/CodeChunks.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/VariableNames.h"
@@ -25,7 +24,8 @@ namespace {
 RValue& Compiled(CInstance*, CInstance*, RValue& result, int, RValue**) { return result; }
 void Builtin(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
-QJCompiledFunction g_table[] = {{"a", Compiled, nullptr}, {"kzl_Script_b", Compiled, nullptr}, {"c", nullptr, nullptr}};
+QJCompiledFunction g_table[] = {
+    {"a", Compiled, nullptr}, {"kzl_Script_b", Compiled, nullptr}, {"c", nullptr, nullptr}};
 SLLVMVars g_vars{};
 
 int SilentForm(const char*, bool) { return 0; }

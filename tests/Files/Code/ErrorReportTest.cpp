@@ -15,6 +15,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Code/GameTestSupport.h"
+#include "tests/common/TestReportNames.h"
 
 namespace {
 
@@ -48,10 +49,10 @@ class ErrorReport : public GameTest {
     g_pExitProcess = ThrowExit;
     g_form.clear();
     g_formCalls = 0;
-    ReportNamesStub_Set(ReportNameKind::Event, 0 << 16 | 0, "Create Event");
-    ReportNamesStub_Set(ReportNameKind::Object, 3, "obj_carta");
-    ReportNamesStub_Set(ReportNameKind::TimeLine, 2, "tl_abertura");
-    ReportNamesStub_Set(ReportNameKind::Room, 5, "rm_menu");
+    test_report_names::Name(test_report_names::Kind::Event, 0, 0, "Create Event");
+    test_report_names::Name(test_report_names::Kind::Object, 3, "obj_carta");
+    test_report_names::Name(test_report_names::Kind::TimeLine, 2, "tl_abertura");
+    test_report_names::Name(test_report_names::Kind::Room, 5, "rm_menu");
     Current_Event_Type = 0;
     Current_Event_Number = 0;
     Current_Object = 3;
@@ -66,7 +67,7 @@ class ErrorReport : public GameTest {
     New_Room = -1;
     QJRValue none;
     QJSetUnhandledExceptionHandler(none, nullptr);
-    ReportNamesStub_Clear();
+    test_report_names::Clear();
     GameTest::TearDown();
   }
   // The frame boundary as the event dispatcher keeps it; answers the exit code.

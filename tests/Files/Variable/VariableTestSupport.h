@@ -12,7 +12,6 @@
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
-#include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/GameReader/HeaderFields.h"
@@ -22,6 +21,7 @@
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
+#include "tests/common/TestReportNames.h"
 
 class TestWorld final : public InstanceWorld {
  public:
@@ -39,7 +39,7 @@ class TestWorld final : public InstanceWorld {
     return instance;
   }
   void DefineObject(int index, const char* name, int parent = -1) {
-    ReportNamesStub_Set(ReportNameKind::Object, index, name);
+    test_report_names::Name(test_report_names::Kind::Object, index, name);
     names[index] = name;
     parents[index] = parent;
   }
@@ -145,7 +145,7 @@ class VariableTest : public ::testing::Test {
     g_nGlobalVariables = 0;
     g_nInstanceVariables = 0;
     g_subFunctionsOption = false;
-    ReportNamesStub_Clear();
+    test_report_names::Clear();
     SweepUnreachableForTest();
   }
 
