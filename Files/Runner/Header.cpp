@@ -64,9 +64,9 @@ void PrintBrokenDownTime(const char* label, time_t t) {
 
 void Header_Reset() {
   HeaderFields_Reset();
-  g_InitialScreenSizeX = 800;
-  g_InitialScreenSizeY = 480;
-  g_InitialScreenFlags = 2;
+  g_InitialScreenSizeX = kDefaultScreenWidth;
+  g_InitialScreenSizeY = kDefaultScreenHeight;
+  g_InitialScreenFlags = kDefaultScreenFlags;
 }
 
 bool Header_ReadFirstPass(uint8_t* chunk, uint32_t length) {

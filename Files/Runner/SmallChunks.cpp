@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Runner/GameData.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Runner/GameData.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Script/Script.h"
 
@@ -73,7 +73,8 @@ bool Texture_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
     g_QJTextures.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
       uint8_t* record;
-      if (!Wad_Pointer(ReadU32LE(chunk + 4 + 4 * size_t(i)), kTextureRecordWords * 4, record) || record == nullptr) {
+      if (!Wad_Pointer(ReadU32LE(chunk + 4 + 4 * size_t(i)), kTextureRecordWords * 4, record) ||
+          record == nullptr) {
         dbg_csol->Output("Texture record %u lies outside the game file\n", i);
         g_NumQJTextures = 0;
         g_QJTextures.clear();
@@ -102,12 +103,14 @@ bool Texture_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
     }
     for (uint32_t i = 0; i < pages; ++i) {
       uint8_t* entry;
-      if (!Wad_Pointer(ReadU32LE(g_pTexturePageChunk + 4 + 4 * size_t(i)), kTexturePageFieldOffset + 2, entry) ||
+      if (!Wad_Pointer(ReadU32LE(g_pTexturePageChunk + 4 + 4 * size_t(i)), kTexturePageFieldOffset + 2,
+                       entry) ||
           entry == nullptr) {
         dbg_csol->Output("Texture page %u lies outside the game file\n", i);
         return false;
       }
-      const int16_t page = int16_t(uint16_t(entry[kTexturePageFieldOffset] | entry[kTexturePageFieldOffset + 1] << 8));
+      const int16_t page =
+          int16_t(uint16_t(entry[kTexturePageFieldOffset] | entry[kTexturePageFieldOffset + 1] << 8));
       if (page < 0 || page >= g_NumQJTextures) {
         dbg_csol->Output("what!!!!\n");
         continue;
@@ -119,8 +122,9 @@ bool Texture_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
 }
 
 void SmallChunks_Reset() {
-  g_numGlobalScripts = g_numGameEndScripts = 0;
-  g_pGlobalScripts = g_pGameEndScripts = nullptr;
+  GlobalScripts_Reset();
+  g_numGameEndScripts = 0;
+  g_pGameEndScripts = nullptr;
   g_ppFeatureFlags.clear();
   g_QJTextures.clear();
   g_NumQJTextures = 0;

@@ -22,9 +22,9 @@
 #include "Platform/Timing.h"
 
 bool g_bGetResolution = true;
-int32_t g_InitialScreenSizeX = 800;
-int32_t g_InitialScreenSizeY = 480;
-int32_t g_InitialScreenFlags = 2;
+int32_t g_InitialScreenSizeX = kDefaultScreenWidth;
+int32_t g_InitialScreenSizeY = kDefaultScreenHeight;
+int32_t g_InitialScreenFlags = kDefaultScreenFlags;
 time_t g_StartTime = 0;
 bool g_ReStart = false;
 std::string g_pCommandLine;
@@ -302,9 +302,9 @@ void RunGame() {
 
 void Startup_Reset() {
   g_bGetResolution = true;
-  g_InitialScreenSizeX = 800;
-  g_InitialScreenSizeY = 480;
-  g_InitialScreenFlags = 2;
+  g_InitialScreenSizeX = kDefaultScreenWidth;
+  g_InitialScreenSizeY = kDefaultScreenHeight;
+  g_InitialScreenFlags = kDefaultScreenFlags;
   g_StartTime = 0;
   g_ReStart = false;
   g_pCommandLine.clear();

@@ -9,6 +9,10 @@
 // frames, then EndOfGame, Quit and RunGame.
 
 extern bool g_bGetResolution;
+// The window size and flags until the header names others.
+constexpr int32_t kDefaultScreenWidth = 800;
+constexpr int32_t kDefaultScreenHeight = 480;
+constexpr int32_t kDefaultScreenFlags = 2;
 extern int32_t g_InitialScreenSizeX;
 extern int32_t g_InitialScreenSizeY;
 extern int32_t g_InitialScreenFlags;

@@ -44,6 +44,8 @@ constexpr int SCRIPT_ID_BASE = 100000;
 extern int32_t g_numGlobalScripts;
 extern const uint8_t* g_pGlobalScripts;
 bool GlobalScripts_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
+// No global initialisation list (before a file is loaded, and after a refused one).
+void GlobalScripts_Reset();
 
 // The global initialisation units made by Script_Prepare.
 extern CCode** g_ppGlobalScripts;
@@ -71,7 +73,8 @@ CScript* Script_FindCallQJC(PFUNC_QJC function);
 bool Script_Perform(int id, CInstance* self, CInstance* other, int argumentCount, RValue* result,
                     RValue* arguments);
 // The same with the arguments taken from a list of values (none: no arguments).
-bool Script_Perform(int id, CInstance* self, CInstance* other, RValue* result, std::vector<RValue>* arguments);
+bool Script_Perform(int id, CInstance* self, CInstance* other, RValue* result,
+                    std::vector<RValue>* arguments);
 
 // Test seams: append a script bound to a compiled entry (its code index is
 // its position), and empty the table.

@@ -19,6 +19,11 @@ bool GlobalScripts_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
   return true;
 }
 
+void GlobalScripts_Reset() {
+  g_numGlobalScripts = 0;
+  g_pGlobalScripts = nullptr;
+}
+
 namespace {
 
 // The variable chunk is read in the first pass; a failure there fails the
@@ -31,8 +36,7 @@ bool GlobalScripts(uint8_t* chunk, uint32_t length, uint8_t* base) {
   if (!g_fQJC) return true;
   for (int32_t i = 0; i < g_numGlobalScripts; ++i) {
     if (!Code_RequireCompiled(ReadU32LE(g_pGlobalScripts + 4 * size_t(i)), "Global initialisation script")) {
-      g_numGlobalScripts = 0;
-      g_pGlobalScripts = nullptr;
+      GlobalScripts_Reset();
       return false;
     }
   }

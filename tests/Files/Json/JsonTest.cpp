@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/GameCodeApi.h"
@@ -39,7 +40,6 @@ class Json : public ObjectTest {
     SharedPrototypes_Reset();
   }
   void TearDown() override {
-    g_strictJsonHandling = true;
     g_staticSlotIndex = -1;
     ObjectTest::TearDown();
   }
@@ -292,7 +292,7 @@ TEST_F(Json, ParseErrorsAndStrictHandling) {
   // A comment running to the very end leaves nothing after the value.
   EXPECT_EQ(Parse("{\"a\":1} //").kind, VALUE_OBJECT);
 
-  g_strictJsonHandling = false;
+  Setting<bool> lenientParse(g_strictJsonHandling, false);
   RValue lenient = Parse("{} x");
   EXPECT_EQ(lenient.kind, VALUE_OBJECT);
   EXPECT_EQ(Parse("{}  \n").kind, VALUE_OBJECT);

@@ -1,5 +1,6 @@
-#include "Files/GameReader/LLVMVars.h"
+#include "Files/Base/Setting.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/GameReader/LLVMVars.h"
 #include "Files/Variable/VariableHandOver.h"
 #include "tests/Files/Variable/VariableTestSupport.h"
 
@@ -43,10 +44,9 @@ TEST_F(HandOverTest, UserNamesTakeIdsInHandOverOrderAndBuiltInsTheirIndexes) {
   EXPECT_EQ(room.id, 116);
   EXPECT_EQ(VarNumb, 3);
   for (bool option : {false, true}) {
-    g_subFunctionsOption = option;
+    Setting<bool> layout(g_subFunctionsOption, option);
     EXPECT_STREQ(Code_Variable_Find_Name(nullptr, 100001), "beta");
   }
-  g_subFunctionsOption = false;
   // Members named later continue the sequence.
   EXPECT_EQ(Code_Variable_FindAlloc_Slot_From_Name(nullptr, "delta"), 100003);
   EXPECT_EQ(Code_Variable_FindAlloc_Slot_From_Name(nullptr, "alpha"), 100000);

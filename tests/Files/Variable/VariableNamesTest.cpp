@@ -2,9 +2,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "Files/GameReader/HeaderFields.h"
-#include "Files/Code/QJMemory.h"
 #include "Files/Base/MurmurHash.h"
+#include "Files/Base/Setting.h"
+#include "Files/Code/QJMemory.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Variable/BuiltInPlaceholders.h"
 #include "tests/Files/Variable/VariableTestSupport.h"
 
@@ -33,9 +34,8 @@ TEST_F(NamesTest, RunTimeMemberNameGetsOneNewIdOnce) {
   EXPECT_EQ(g_VarNamesInstance.m_count, before + 1);
   EXPECT_EQ(Code_Variable_Find_Slot_From_Name(nullptr, "vida_maxima"), first);
   EXPECT_EQ(Code_Variable_Find_Slot_From_Name(nullptr, "never_seen"), -1);
-  g_subFunctionsOption = true;
+  Setting<bool> newLayout(g_subFunctionsOption, true);
   EXPECT_STREQ(Code_Variable_Find_Name(nullptr, first), "vida_maxima");
-  g_subFunctionsOption = false;
 }
 
 TEST_F(NamesTest, NameOfAnIdFollowsTheFormatOption) {
@@ -44,12 +44,14 @@ TEST_F(NamesTest, NameOfAnIdFollowsTheFormatOption) {
   EXPECT_STREQ(Code_Variable_Find_Name(nullptr, -1), "<unknown built-in variable>");
   const int member = Id("only_in_instance_table");
   const int listed = Code_Variable_Find("only_in_all_names");
-  g_subFunctionsOption = true;
-  EXPECT_STREQ(Code_Variable_Find_Name(nullptr, member), "only_in_instance_table");
-  EXPECT_STREQ(Code_Variable_Find_Name(nullptr, 150000), "<unknown variable>");
-  InsertToInstanceVarLookup("found_by_map_search", 150000);
-  EXPECT_STREQ(Code_Variable_Find_Name(nullptr, 150000), "found_by_map_search");
-  g_subFunctionsOption = false;
+  {
+    Setting<bool> newLayout(g_subFunctionsOption, true);
+    EXPECT_STREQ(Code_Variable_Find_Name(nullptr, member), "only_in_instance_table");
+    EXPECT_STREQ(Code_Variable_Find_Name(nullptr, 150000), "<unknown variable>");
+    InsertToInstanceVarLookup("found_by_map_search", 150000);
+    EXPECT_STREQ(Code_Variable_Find_Name(nullptr, 150000), "found_by_map_search");
+  }
+  Setting<bool> oldLayout(g_subFunctionsOption, false);
   EXPECT_STREQ(Code_Variable_Find_Name(nullptr, listed), "only_in_all_names");
   EXPECT_STREQ(Code_Variable_Find_Name(nullptr, listed + 50), "<unknown variable>");
   // Without an entry in the all-names table, the instance table answers.
@@ -78,7 +80,7 @@ TEST_F(NamesTest, LookupByKindFiltersNegativeIds) {
     int kind;
     bool found;
   } cases[] = {
-      {"negative", 0, true}, {"negative", 1, false}, {"negative", 2, true}, {"negative", 4, false},
+      {"negative", 0, true}, {"negative", 1, false}, {"negative", 2, true},  {"negative", 4, false},
       {"positive", 1, true}, {"positive", 3, false}, {"positive", 5, false}, {"absent", 0, false},
   };
   for (const auto& c : cases) {
@@ -123,9 +125,8 @@ TEST_F(NamesTest, LoadTimeLookupGrowsAnUndersizedInstanceTable) {
   EXPECT_EQ(Code_Variable_Find_Set("second", 0, 0), 100001);
   EXPECT_EQ(Code_Variable_Find_Set("third", 0, 0), 100002);
   EXPECT_GE(g_VarNamesInstance.m_capacity, 3);
-  g_subFunctionsOption = true;
+  Setting<bool> newLayout(g_subFunctionsOption, true);
   EXPECT_STREQ(Code_Variable_Find_Name(nullptr, 100002), "third");
-  g_subFunctionsOption = false;
 }
 
 TEST_F(NamesTest, LoadTimeLookupPrefersTheGlobalNameTable) {

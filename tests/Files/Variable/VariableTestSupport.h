@@ -144,7 +144,7 @@ class VariableTest : public ::testing::Test {
     Variable_Global_ReleaseDeclarations();
     g_nGlobalVariables = 0;
     g_nInstanceVariables = 0;
-    g_subFunctionsOption = false;
+    HeaderFields_Reset();
     test_report_names::Clear();
     SweepUnreachableForTest();
   }
