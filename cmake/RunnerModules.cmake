@@ -95,6 +95,11 @@ function(runner_test module)
   target_link_libraries(${target} PRIVATE ${module} ${T_DEPS} runner_test_main)
   target_compile_definitions(${target} PRIVATE
     RUNNER_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  runner_no_unity(${target})
+  runner_test_pch(${target})
+  if("threaded" IN_LIST T_LABELS)
+    add_dependencies(threaded_tests ${target})
+  endif()
   # gtest_discover_tests flattens its property list, so a test carries one
   # label: the suite's own (e.g. "threaded") or the module name. Modules are
   # selected by name prefix anyway (ctest -R '^<module>[.]').

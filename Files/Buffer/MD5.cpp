@@ -1,5 +1,6 @@
 #include "Files/Buffer/MD5.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -18,8 +19,6 @@ constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 
                             5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
                             4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
                             6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
-
-uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 void Transform(uint32_t state[4], const unsigned char block[64]) {
   uint32_t words[16];
@@ -45,7 +44,7 @@ void Transform(uint32_t state[4], const unsigned char block[64]) {
       f = c ^ (b | ~d);
       g = (7 * i) % 16;
     }
-    const uint32_t rotated = RotateLeft(a + f + kSine[i] + words[g], kShift[i]);
+    const uint32_t rotated = std::rotl(a + f + kSine[i] + words[g], kShift[i]);
     a = d;
     d = c;
     c = b;

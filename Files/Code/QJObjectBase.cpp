@@ -32,13 +32,13 @@ RValue* NewCell(int initKind) {
   return cell;
 }
 
-int IdOfName(const char* name) {
+}  // namespace
+
+int QJObject_MemberIdOfName(const char* name) {
   int id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, name);
   if (id < 0) QJError("internal error: no member id for \"%s\"", name ? name : "");
   return id;
 }
-
-}  // namespace
 
 QJObjectBase::QJObjectBase(int count, int initKind)
     : m_numVars(static_cast<uint32_t>(count)),
@@ -225,7 +225,7 @@ RValue* QJObjectBase::FindValue(const char* name) const {
 }
 
 RValue* QJObjectBase::FindOrAllocValue(const char* name) {
-  const int id = IdOfName(name);
+  const int id = QJObject_MemberIdOfName(name);
   if (id < 0) return nullptr;
   if (m_qjvars != nullptr && static_cast<uint32_t>(id) < m_varsCapacity) return &m_qjvars[id];
   return InternalGetQJVar(id);
@@ -233,7 +233,7 @@ RValue* QJObjectBase::FindOrAllocValue(const char* name) {
 
 void QJObjectBase::SetProperty(const char* name, bool unowned, TRoutine getter, TRoutine setter, int flags) {
   if (!IsExtensible()) return;
-  const int id = IdOfName(name);
+  const int id = QJObject_MemberIdOfName(name);
   if (id < 0) return;
   QJObjectBase* property = CreateProperty(unowned ? nullptr : this, getter, setter);
   RValue* cell = InternalGetQJVar(id);

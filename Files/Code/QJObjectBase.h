@@ -175,6 +175,10 @@ struct QJSlotStats {
 QJSlotStats SlotTable_Stats();
 QJObjectBase* SlotTable_At(int slot);
 
+// The member id of name, allocated on first use; an internal error when the
+// name table refuses it.
+int QJObject_MemberIdOfName(const char* name);
+
 // The value of an object (kind 6, flags 0), pointing at object.
 inline void RValue_SetObject(RValue* value, QJObjectBase* object) {
   value->pObj = object;

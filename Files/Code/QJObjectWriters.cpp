@@ -8,14 +8,6 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 
-namespace {
-int IdOfName(const char* name) {
-  int id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, name);
-  if (id < 0) QJError("internal error: no member id for \"%s\"", name ? name : "");
-  return id;
-}
-}  // namespace
-
 RValue* QJObjectBase::AddCell(int id) {
   if (!IsExtensible() || id < 0) return nullptr;
   RValue* cell = (m_qjvars != nullptr && static_cast<uint32_t>(id) < m_varsCapacity) ? &m_qjvars[id]
@@ -26,7 +18,7 @@ RValue* QJObjectBase::AddCell(int id) {
 
 RValue* QJObjectBase::AddCellNamed(const char* name) {
   if (!IsExtensible()) return nullptr;
-  return AddCell(IdOfName(name));
+  return AddCell(QJObject_MemberIdOfName(name));
 }
 
 namespace {
@@ -84,33 +76,33 @@ RValue* QJObjectBase::AddRef(int id, long long reference, int flags) {
 }
 
 RValue* QJObjectBase::Add(const char* name, QJObjectBase* object, int flags) {
-  return IsExtensible() ? Add(IdOfName(name), object, flags) : nullptr;
+  return IsExtensible() ? Add(QJObject_MemberIdOfName(name), object, flags) : nullptr;
 }
 RValue* QJObjectBase::Add(const char* name, bool truth, int flags) {
-  return IsExtensible() ? Add(IdOfName(name), truth, flags) : nullptr;
+  return IsExtensible() ? Add(QJObject_MemberIdOfName(name), truth, flags) : nullptr;
 }
 RValue* QJObjectBase::Add(const char* name, int number, int flags) {
-  return IsExtensible() ? Add(IdOfName(name), number, flags) : nullptr;
+  return IsExtensible() ? Add(QJObject_MemberIdOfName(name), number, flags) : nullptr;
 }
 RValue* QJObjectBase::Add(const char* name, double number, int flags) {
-  return IsExtensible() ? Add(IdOfName(name), number, flags) : nullptr;
+  return IsExtensible() ? Add(QJObject_MemberIdOfName(name), number, flags) : nullptr;
 }
 RValue* QJObjectBase::Add(const char* name, long long number, int flags) {
-  return IsExtensible() ? Add(IdOfName(name), number, flags) : nullptr;
+  return IsExtensible() ? Add(QJObject_MemberIdOfName(name), number, flags) : nullptr;
 }
 RValue* QJObjectBase::Add(const char* name, const char* text, int flags) {
-  return IsExtensible() ? Add(IdOfName(name), text, flags) : nullptr;
+  return IsExtensible() ? Add(QJObject_MemberIdOfName(name), text, flags) : nullptr;
 }
 RValue* QJObjectBase::Add(const char* name, void* pointer, int flags) {
-  return IsExtensible() ? Add(IdOfName(name), pointer, flags) : nullptr;
+  return IsExtensible() ? Add(QJObject_MemberIdOfName(name), pointer, flags) : nullptr;
 }
 RValue* QJObjectBase::Add(const char* name, const RValue& value, int flags) {
-  return IsExtensible() ? Add(IdOfName(name), value, flags) : nullptr;
+  return IsExtensible() ? Add(QJObject_MemberIdOfName(name), value, flags) : nullptr;
 }
 RValue* QJObjectBase::AddNull(const char* name, int flags) {
-  return IsExtensible() ? AddNull(IdOfName(name), flags) : nullptr;
+  return IsExtensible() ? AddNull(QJObject_MemberIdOfName(name), flags) : nullptr;
 }
 RValue* QJObjectBase::AddRef(const char* name, long long reference, int flags) {
-  return IsExtensible() ? AddRef(IdOfName(name), reference, flags) : nullptr;
+  return IsExtensible() ? AddRef(QJObject_MemberIdOfName(name), reference, flags) : nullptr;
 }
 

@@ -73,12 +73,7 @@ GifFileType* Open(MemoryReader* reader, const void* data, int size) {
   return DGifOpen(reader, ReadFromMemory, &error);
 }
 
-void Fail(int* width, int* height) {
-  if (width) *width = -1;
-  if (height) *height = -1;
-}
-
-unsigned char* Decode(const void* data, int size, int* width, int* height, bool bleed) {
+unsigned char* DecodeGif(const void* data, int size, int* width, int* height, bool bleed) {
   MemoryReader reader;
   GifFileType* gif = Open(&reader, data, size);
   if (!gif) return nullptr;
@@ -129,7 +124,7 @@ bool ReadGIFFileHeader(const void* data, int size, int* width, int* height, bool
   MemoryReader reader;
   GifFileType* gif = Open(&reader, data, size);
   if (!gif) {
-    Fail(width, height);
+    FailDecode(width, height);
     return false;
   }
   if (width) *width = gif->SWidth;
@@ -140,8 +135,8 @@ bool ReadGIFFileHeader(const void* data, int size, int* width, int* height, bool
 }
 
 unsigned char* ReadGIFFile(const void* data, int size, int* width, int* height, bool, bool bleed) {
-  unsigned char* pixels = Decode(data, size, width, height, bleed);
-  if (!pixels) Fail(width, height);
+  unsigned char* pixels = DecodeGif(data, size, width, height, bleed);
+  if (!pixels) FailDecode(width, height);
   return pixels;
 }
 

@@ -17,6 +17,12 @@ extern int g_TextureScale;
 // The state used by ReadPNGFile (main thread only); null when none is held.
 extern qjPNGFile* g_pPNGFile;
 
+// Reports a failed decode through the size pointers (either may be null).
+inline void FailDecode(int* width, int* height) {
+  if (width) *width = -1;
+  if (height) *height = -1;
+}
+
 // PNG ------------------------------------------------------------------------
 bool ReadPNGFileHeader(const void* data, int size, int* width, int* height, bool unused);
 // Pixels owned by g_pPNGFile; release with FreePNGFile. A later call drops the

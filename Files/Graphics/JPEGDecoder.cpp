@@ -169,17 +169,12 @@ bool DecodeJPEG(Decode* d, const void* data, int size, bool headerOnly) {
   return ok;
 }
 
-void Fail(int* width, int* height) {
-  if (width) *width = -1;
-  if (height) *height = -1;
-}
-
 }  // namespace
 
 bool ReadJPEGFileHeader(const void* data, int size, int* width, int* height, bool) {
   Decode d;
   if (!DecodeJPEG(&d, data, size, true)) {
-    Fail(width, height);
+    FailDecode(width, height);
     return false;
   }
   if (width) *width = d.width;
@@ -190,7 +185,7 @@ bool ReadJPEGFileHeader(const void* data, int size, int* width, int* height, boo
 unsigned char* ReadJPEGFile(const void* data, int size, int* width, int* height, bool) {
   Decode d;
   if (!DecodeJPEG(&d, data, size, false)) {
-    Fail(width, height);
+    FailDecode(width, height);
     return nullptr;
   }
   if (width) *width = d.width;

@@ -150,18 +150,13 @@ void ApplyTextureScale(unsigned char* image, int* width, int* height) {
   }
 }
 
-void Fail(int* width, int* height) {
-  if (width) *width = -1;
-  if (height) *height = -1;
-}
-
 // Shared tail of the decoders that keep their result in a state.
 unsigned char* DecodeInto(qjPNGFile* state, const void* data, int size, int* width, int* height,
                           bool applyScale) {
   if (!ReadPNG(state, data, size, false)) {
     DropRows(state);
     DropImage(state);
-    Fail(width, height);
+    FailDecode(width, height);
     return nullptr;
   }
   int w = state->m_Width;
@@ -179,7 +174,7 @@ bool ReadPNGFileHeader(const void* data, int size, int* width, int* height, bool
   bool ok = ReadPNG(&state, data, size, true);
   DestroyStructs(&state);
   if (!ok) {
-    Fail(width, height);
+    FailDecode(width, height);
     return false;
   }
   if (width) *width = state.m_Width;
@@ -200,7 +195,7 @@ unsigned char* ReadPNGFile(const void* data, int size, int* width, int* height, 
 unsigned char* ReadPNGFilePreallocated(const void* data, int size, int* width, int* height,
                                        unsigned char* buffer, bool applyScale) {
   if (!buffer) {
-    Fail(width, height);
+    FailDecode(width, height);
     return nullptr;
   }
   qjPNGFile state;
@@ -214,7 +209,7 @@ unsigned char* ReadPNGFilePreallocated(const void* data, int size, int* width, i
 unsigned char* ReadPNGFileCustomContext(qjPNGFile* state, const void* data, int size, int* width,
                                         int* height, bool applyScale) {
   if (!state || !data) {
-    Fail(width, height);
+    FailDecode(width, height);
     return nullptr;
   }
   return DecodeInto(state, data, size, width, height, applyScale);

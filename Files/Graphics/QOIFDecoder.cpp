@@ -118,17 +118,12 @@ unsigned char* Unpack(const unsigned char* data, int size, unsigned outerWidth, 
   return unpacked;
 }
 
-void Fail(int* width, int* height) {
-  if (width) *width = -1;
-  if (height) *height = -1;
-}
-
 }  // namespace
 
 bool ReadQOIFFileHeader(const void* data, int size, int* width, int* height, bool) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
   if (!p || size < 8) {
-    Fail(width, height);
+    FailDecode(width, height);
     return false;
   }
   if (width) *width = int(U16(p + 4));
@@ -138,7 +133,7 @@ bool ReadQOIFFileHeader(const void* data, int size, int* width, int* height, boo
 
 unsigned char* ReadQOIFFile(const void* data, int size, int* width, int* height, bool) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
-  Fail(width, height);
+  FailDecode(width, height);
   if (!p || size < kHeaderSize || !(Magic(p, "fioq") || Magic(p, "2zoq"))) return nullptr;
   unsigned outerWidth = U16(p + 4);
   unsigned outerHeight = U16(p + 6);

@@ -18,13 +18,13 @@ uint8_t** g_ppQJCode = nullptr;
 
 namespace {
 
-constexpr uint32_t kOldRecordBytes = 8;   // name, length
-constexpr uint32_t kNewRecordBytes = 20;  // name, length, counts, stream distance, sub-function flag
+constexpr uint32_t kOldCodeRecordBytes = 8;   // name, length
+constexpr uint32_t kNewCodeRecordBytes = 20;  // name, length, counts, stream distance, sub-function flag
 constexpr uint32_t kOpcodeBits = 0x1F000000u;
 constexpr uint32_t kComparisonKindBits = 0x0000FF00u;
 constexpr uint32_t kComparisonOpcode = 21;
 
-uint32_t RecordBytes() { return g_subFunctionsOption ? kNewRecordBytes : kOldRecordBytes; }
+uint32_t RecordBytes() { return g_subFunctionsOption ? kNewCodeRecordBytes : kOldCodeRecordBytes; }
 
 // The instruction stream of a record: false when it leaves the image.
 bool RecordStream(const SCodeRecord& record, uint8_t*& stream, uint32_t& length) {

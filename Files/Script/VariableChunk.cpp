@@ -13,9 +13,9 @@ int g_nLocalVariables = 0;
 
 namespace {
 
-constexpr uint32_t kOldRecordBytes = 12;
-constexpr uint32_t kNewHeadBytes = 12;
-constexpr uint32_t kNewRecordBytes = 20;
+constexpr uint32_t kOldVariableRecordBytes = 12;
+constexpr uint32_t kNewVariableHeadBytes = 12;
+constexpr uint32_t kNewVariableRecordBytes = 20;
 constexpr uint32_t kSmallestChunk = 32;
 constexpr int32_t kOwnerKindForcedById = -6;
 
@@ -32,7 +32,7 @@ bool NewVariables(uint8_t* chunk, uint32_t length) {
   const int32_t localCount = int32_t(ReadU32LE(chunk + 8));
   // Globals and locals are listed among the records, so neither count can
   // exceed what the chunk holds; a larger one would size tables from noise.
-  const int32_t records = int32_t((uint64_t(length) + 7) / kNewRecordBytes);
+  const int32_t records = int32_t((uint64_t(length) + 7) / kNewVariableRecordBytes);
   const int32_t instanceLimit = records > 2 ? records : 2;
   if (globalCount < 0 || globalCount > records || localCount < 0 || localCount > records || instanceCount < 0 ||
       instanceCount > instanceLimit) {
@@ -45,7 +45,7 @@ bool NewVariables(uint8_t* chunk, uint32_t length) {
   g_nGlobalVariables = globalCount;
   g_nInstanceVariables = instanceCount;
   g_nLocalVariables = localCount;
-  for (uint32_t at = kNewHeadBytes; uint64_t(at) + kNewRecordBytes <= length; at += kNewRecordBytes) {
+  for (uint32_t at = kNewVariableHeadBytes; uint64_t(at) + kNewVariableRecordBytes <= length; at += kNewVariableRecordBytes) {
     const uint8_t* record = chunk + at;
     const uint32_t nameOffset = ReadU32LE(record);
     if (nameOffset == 0) break;
@@ -68,7 +68,7 @@ bool NewVariables(uint8_t* chunk, uint32_t length) {
 
 bool OLD_VARI_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
   // A torn last record is ignored.
-  for (uint32_t at = 0; uint64_t(at) + kOldRecordBytes <= length; at += kOldRecordBytes) {
+  for (uint32_t at = 0; uint64_t(at) + kOldVariableRecordBytes <= length; at += kOldVariableRecordBytes) {
     const uint8_t* record = chunk + at;
     const char* name;
     if (!NameAt(ReadU32LE(record), name)) return false;

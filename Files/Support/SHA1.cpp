@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-namespace {
-uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-}  // namespace
+#include <bit>
 
 void SHA1Reset(SHA1Context* context) {
   context->Length_Low = 0;
@@ -70,7 +68,7 @@ void SHA1ProcessMessageBlock(SHA1Context* context) {
            (static_cast<uint32_t>(context->Message_Block[t * 4 + 2]) << 8) |
            static_cast<uint32_t>(context->Message_Block[t * 4 + 3]);
   }
-  for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+  for (int t = 16; t < 80; ++t) w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
   uint32_t a = context->Message_Digest[0], b = context->Message_Digest[1], c = context->Message_Digest[2],
            d = context->Message_Digest[3], e = context->Message_Digest[4];
@@ -85,10 +83,10 @@ void SHA1ProcessMessageBlock(SHA1Context* context) {
     } else {
       f = b ^ c ^ d;
     }
-    const uint32_t temp = RotateLeft(a, 5) + f + e + w[t] + kConstants[t / 20];
+    const uint32_t temp = std::rotl(a, 5) + f + e + w[t] + kConstants[t / 20];
     e = d;
     d = c;
-    c = RotateLeft(b, 30);
+    c = std::rotl(b, 30);
     b = a;
     a = temp;
   }

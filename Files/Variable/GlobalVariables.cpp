@@ -14,6 +14,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableAccessInternal.h"
 #include "Files/Variable/VariableNames.h"
 
 QJObjectBase* g_pGlobal = nullptr;
@@ -38,14 +39,6 @@ RValue* ReadOnlyCell(QJObjectBase* object, int id) {
 }
 
 bool IsSet(const RValue* cell) { return cell != nullptr && cell->Kind() != VALUE_UNSET; }
-
-void MakeEmptyArray(RValue* cell, QJObjectBase* holder) {
-  FREE_RValue(cell);
-  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
-  array->m_Owner = g_CurrentArrayOwner;
-  RValue_SetArray(cell, array);
-  DeterminePotentialRoot(holder, array->m_pOwner);
-}
 
 // A store that keeps the variable's flags word, except that a variable that
 // was unset becomes an ordinary member (enumerable, configurable, writable).
@@ -78,7 +71,7 @@ bool ReadAsBuiltInMethod(int id, RValue* result) {
 bool Variable_Global_GetVar(int id, int arrayIndex, RValue* result, bool prepareArray, bool partOfSet) {
   if (g_pGlobal == nullptr || g_pGlobal->m_numVars == 0 || id < 0) return false;
   RValue* cell = GlobalCellForWrite(g_pGlobal, id);
-  if (prepareArray && cell->Kind() != VALUE_ARRAY) MakeEmptyArray(cell, g_pGlobal);
+  if (prepareArray && cell->Kind() != VALUE_ARRAY) variable_access::MakeEmptyArray(cell, g_pGlobal);
   g_pGetRValueContainer = g_pGlobal;
   bool answer = GET_RValue(result, cell, g_pGlobal, arrayIndex, prepareArray, partOfSet);
   g_pGetRValueContainer = nullptr;

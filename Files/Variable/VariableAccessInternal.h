@@ -41,6 +41,8 @@ const char* ObjectNameOrNull(int objectIndex);
 // The object's own cell of id, or null; flat slots never set count as absent.
 RValue* OwnCell(QJObjectBase* object, int id);
 RValue* OwnCellForWrite(QJObjectBase* object, int id);
+// Replaces the cell's value by a new empty array rooted in holder.
+void MakeEmptyArray(RValue* cell, QJObjectBase* holder);
 
 // The instances of a walk, taken before anything is written, so that a
 // write that changes a list does not change which instances are visited.

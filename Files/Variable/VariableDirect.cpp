@@ -31,6 +31,14 @@ RValue* OwnCellForWrite(QJObjectBase* object, int id) {
   return object->InternalGetQJVar(id);
 }
 
+void MakeEmptyArray(RValue* cell, QJObjectBase* holder) {
+  FREE_RValue(cell);
+  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
+  array->m_Owner = g_CurrentArrayOwner;
+  RValue_SetArray(cell, array);
+  DeterminePotentialRoot(holder, array->m_pOwner);
+}
+
 }  // namespace variable_access
 
 namespace {
@@ -42,14 +50,6 @@ bool ReadCell(RValue* result, RValue* cell, QJObjectBase* container, QJObjectBas
   const bool answer = GET_RValue(result, cell, object, arrayIndex, prepareArray, partOfSet);
   g_pGetRValueContainer = saved;
   return answer;
-}
-
-void MakeEmptyArray(RValue* cell, QJObjectBase* holder) {
-  FREE_RValue(cell);
-  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
-  array->m_Owner = g_CurrentArrayOwner;
-  RValue_SetArray(cell, array);
-  DeterminePotentialRoot(holder, array->m_pOwner);
 }
 
 bool ManagedGuardRefuses(QJObjectBase* object, int id, RValue* value) {

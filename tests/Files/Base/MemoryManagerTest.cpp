@@ -12,6 +12,7 @@
 #include "Files/Base/MemoryInternal.h"
 #include "Files/Base/Console.h"
 #include "MemoryTestSupport.h"
+#include "tests/common/SanitizerBuild.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST(MemoryManager, IsAllocatedOnlyForLargeBlocks) {
 }
 
 TEST(MemoryManager, ForeignBlocksAreHandedBackToTheSystem) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(RUNNER_UNDER_ASAN)
   GTEST_SKIP() << "telling a foreign block apart reads the bytes in front of it, which AddressSanitizer forbids";
 #endif
   // A block the system made (such as one from before the manager existed).

@@ -11,6 +11,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "MemoryTestSupport.h"
+#include "tests/common/SanitizerBuild.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_P(MemoryManagerThreads, EightThreadsKeepExactCounters) {
   const bool was = MemoryManager::BucketsEnabled();
   MemoryManager::EnableBuckets(GetParam());
   constexpr int kThreads = 8;
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if defined(RUNNER_UNDER_TSAN) || defined(RUNNER_UNDER_ASAN)
   constexpr int kOperations = 4000;
 #else
   constexpr int kOperations = 40000;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/gamedata/FileWords.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/OptionWriter.h"
 #include "tools/gamedata/ScriptWriter.h"
@@ -22,10 +23,6 @@ std::vector<uint8_t> ReadHex(const char* name) {
     while (words >> pair) bytes.push_back(uint8_t(std::stoul(pair, nullptr, 16)));
   }
   return bytes;
-}
-
-uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
 TEST(CodeWriter, OlderChainsMatchTheHandWrittenFile) {

@@ -3,15 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/tools/gamedata/FileWords.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace {
-
-uint32_t Word(const std::vector<uint8_t>& bytes, size_t at) {
-  uint32_t v;
-  std::memcpy(&v, bytes.data() + at, 4);
-  return v;
-}
 
 // The object chunk word by word, as the loader reads it (format version 5:
 // no physics words).

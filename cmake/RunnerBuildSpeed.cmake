@@ -1,0 +1,73 @@
+# What keeps builds short: ccache, a fast linker, unity batches and a
+# precompiled header for the test programs. Included before any target exists.
+
+include_guard(GLOBAL)
+include(CheckLinkerFlag)
+
+option(RUNNER_UNITY "Compile each library and test program in unity batches (OFF: one unit per source file)" ON)
+set(RUNNER_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
+option(RUNNER_PCH "Precompile GoogleTest and the standard headers the test programs use" ON)
+set(RUNNER_LINKER auto CACHE STRING "Linker: auto (mold, else lld, else the compiler's), mold, lld or default")
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Dozens of test programs each link several large static libraries; the
+# system linker spends more time on that than mold or lld.
+set(candidates ${RUNNER_LINKER})
+if(RUNNER_LINKER STREQUAL "auto")
+  set(candidates mold lld)
+endif()
+set(RUNNER_LINKER_USED default)
+foreach(linker IN LISTS candidates)
+  if(linker STREQUAL "default")
+    break()
+  endif()
+  check_linker_flag(CXX -fuse-ld=${linker} RUNNER_HAS_LINKER_${linker})
+  if(RUNNER_HAS_LINKER_${linker})
+    add_link_options(-fuse-ld=${linker})
+    set(RUNNER_LINKER_USED ${linker})
+    break()
+  elseif(NOT RUNNER_LINKER STREQUAL "auto")
+    message(FATAL_ERROR "RUNNER_LINKER=${linker} but the compiler cannot link with it")
+  endif()
+endforeach()
+message(STATUS "Linker: ${RUNNER_LINKER_USED}")
+
+# Unity batches per module library: a module's sources compile as a few large
+# units, so shared headers are parsed once per batch instead of once per file.
+# Test programs stay one unit per file (their helpers and fixtures are file
+# local by design) and use the precompiled header instead.
+set(CMAKE_UNITY_BUILD ${RUNNER_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${RUNNER_UNITY_BATCH_SIZE})
+
+# runner_no_unity(<target>): a target built one unit per source file.
+function(runner_no_unity target)
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+endfunction()
+
+# runner_test_pch(<target>): the test program reuses the header precompiled
+# once for runner_test_main.
+function(runner_test_pch target)
+  if(RUNNER_PCH)
+    target_precompile_headers(${target} REUSE_FROM runner_test_main)
+  endif()
+endfunction()
+
+# Precompiles the headers nearly every test unit includes, on the target all
+# test programs link.
+function(runner_test_pch_headers target)
+  if(NOT RUNNER_PCH)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE
+    <gtest/gtest.h> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <functional> <limits>
+    <memory> <string> <thread> <vector>)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Without it a rebuilt header changes every user's ccache key.
+    target_compile_options(${target} PUBLIC "SHELL:-Xclang -fno-pch-timestamp")
+  endif()
+endfunction()
