@@ -38,6 +38,8 @@ void CopyValueBytes(unsigned char* dst, const unsigned char* src, int count) {
 
 // Index of the first zero byte from `start`, or `size` when none.
 int TextEnd(const unsigned char* data, int start, int size) {
+  // An empty buffer has no block at all: memchr must not see its null.
+  if (start >= size) return size;
   const void* zero = std::memchr(data + start, 0, static_cast<size_t>(size - start));
   return zero ? static_cast<int>(static_cast<const unsigned char*>(zero) - data) : size;
 }

@@ -1,5 +1,7 @@
 #include "Files/Script/OccurrenceChain.h"
 
+#include <cstring>
+
 #include "Files/Base/Console.h"
 #include "Files/GameReader/GameImage.h"
 
@@ -22,11 +24,15 @@ constexpr uint32_t kMarkedFunctionBit = 0x5000000u;
 bool PatchOccurrenceChain(ChainKind kind, uint32_t first, uint32_t count, int32_t value, const char* name) {
   const bool wordAfter = kind != ChainKind::NewFunction;
   const size_t imageSize = size_t(g_pWADEndAddress - g_pWADBaseAddress);
+  // The name lies in the image too, so a patch may overwrite its terminator:
+  // messages print only as many bytes as it had before the first patch.
+  const char* shown = name != nullptr ? name : "<unnamed>";
+  const int shownLength = int(std::strlen(shown));
   // Every occurrence is a word of its own; more than the image holds means
   // the chain loops.
   if (g_pWADBaseAddress == nullptr || count > imageSize / 4) {
-    dbg_csol->Output("Error on load\nOccurrence count %u of %s does not fit the game file\n", count,
-                     name != nullptr ? name : "<unnamed>");
+    dbg_csol->Output("Error on load\nOccurrence count %u of %.*s does not fit the game file\n", count,
+                     shownLength, shown);
     return false;
   }
   int64_t position = first;
@@ -34,8 +40,8 @@ bool PatchOccurrenceChain(ChainKind kind, uint32_t first, uint32_t count, int32_
     const int64_t at = position + (wordAfter ? 4 : 0);
     const int64_t lowest = kind == ChainKind::NewFunction ? 4 : 0;  // room for the marker before it
     if (at < lowest || at > int64_t(imageSize) - 4) {
-      dbg_csol->Output("Error on load\nOccurrence %u of %s at %lld lies outside the game file\n", i,
-                       name != nullptr ? name : "<unnamed>", static_cast<long long>(at));
+      dbg_csol->Output("Error on load\nOccurrence %u of %.*s at %lld lies outside the game file\n", i,
+                       shownLength, shown, static_cast<long long>(at));
       return false;
     }
     uint8_t* word = g_pWADBaseAddress + at;
