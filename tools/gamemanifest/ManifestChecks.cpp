@@ -8,15 +8,11 @@
 #include <set>
 
 #include "tools/gamemanifest/SpriteLookup.h"
+#include "tools/gamemanifest/TextCase.h"
 
 namespace manifest {
 
 namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool FileExists(const Manifest& manifest, const std::string& path) {
   std::error_code error;
