@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,7 +19,7 @@ using instance_test::kSolid;
 
 // Hex bytes with '#' comments, as the golden files are written.
 std::vector<uint8_t> ReadHex(const char* name) {
-  std::ifstream in(std::string(RUNNER_TEST_DATA_DIR) + "/instance/" + name);
+  std::ifstream in(std::filesystem::path(RUNNER_TEST_DATA_DIR) / "instance" / name);
   EXPECT_TRUE(in.good()) << name;
   std::vector<uint8_t> bytes;
   std::string line;
@@ -32,7 +33,7 @@ std::vector<uint8_t> ReadHex(const char* name) {
 }
 
 std::string ReadText(const char* name) {
-  std::ifstream in(std::string(RUNNER_TEST_DATA_DIR) + "/instance/" + name);
+  std::ifstream in(std::filesystem::path(RUNNER_TEST_DATA_DIR) / "instance" / name);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
