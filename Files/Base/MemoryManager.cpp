@@ -12,13 +12,15 @@
 #include "Files/Base/RunningObject.h"
 #include "Platform/Thread.h"
 
-std::atomic<int64_t> MemoryManager::m_Total{0};
-std::atomic<int64_t> MemoryManager::m_InUse{0};
-std::atomic<int64_t> MemoryManager::m_Peak{0};
-std::atomic<int64_t> MemoryManager::m_StandardCount{0};
-std::atomic<int64_t> MemoryManager::m_StandardSize{0};
-
 namespace {
+
+// Large-block statistics. Atomic so that allocating threads do not queue on
+// one lock just to count.
+std::atomic<int64_t> g_largeTotal{0};
+std::atomic<int64_t> g_largeInUse{0};
+std::atomic<int64_t> g_largePeak{0};
+std::atomic<int64_t> g_standardCount{0};
+std::atomic<int64_t> g_standardSize{0};
 
 // Serialises memory reports.
 SLock g_MemoryMutex;
@@ -36,7 +38,8 @@ std::atomic<MemoryManager::FailureHook> g_failureHook{PrintFailure};
 constexpr size_t kHeaderBytes = sizeof(LargeBlockHeader);
 
 LargeBlockHeader* HeaderFor(const void* p) {
-  return reinterpret_cast<LargeBlockHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(p)) - kHeaderBytes);
+  return reinterpret_cast<LargeBlockHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(p)) -
+                                             kHeaderBytes);
 }
 
 size_t HeaderSize(const LargeBlockHeader& header) {
@@ -89,13 +92,13 @@ void* LargeBlockAlloc(size_t n, const char* file, int line, bool zero) {
   header->sizeHigh = uint32_t(uint64_t(n) >> 32);
   header->link2 = 0;
   header->alignedMarker = 0;  // so a plain block never reads as an aligned one
-  const int64_t total = MemoryManager::m_Total.fetch_add(int64_t(n)) + int64_t(n);
-  int64_t peak = MemoryManager::m_Peak.load();
-  while (total > peak && !MemoryManager::m_Peak.compare_exchange_weak(peak, total)) {
+  const int64_t total = g_largeTotal.fetch_add(int64_t(n)) + int64_t(n);
+  int64_t peak = g_largePeak.load();
+  while (total > peak && !g_largePeak.compare_exchange_weak(peak, total)) {
   }
-  MemoryManager::m_InUse.fetch_add(int64_t(n));
-  MemoryManager::m_StandardCount.fetch_add(1);
-  MemoryManager::m_StandardSize.fetch_add(int64_t(n));
+  g_largeInUse.fetch_add(int64_t(n));
+  g_standardCount.fetch_add(1);
+  g_standardSize.fetch_add(int64_t(n));
   if (zero) std::memset(block + kHeaderBytes, 0, n);
   return block + kHeaderBytes;
 }
@@ -123,7 +126,8 @@ void MemoryManager::Init() {
 void MemoryManager::SetFailureHook(FailureHook hook) { g_failureHook.store(hook ? hook : PrintFailure); }
 
 MemoryManager::Counters MemoryManager::Stats() {
-  return {m_Total.load(), m_InUse.load(), m_Peak.load(), m_StandardCount.load(), m_StandardSize.load()};
+  return {g_largeTotal.load(), g_largeInUse.load(), g_largePeak.load(), g_standardCount.load(),
+          g_standardSize.load()};
 }
 
 void* MemoryManager::_Alloc(size_t n, const char* file, int line, bool zero) {
@@ -164,10 +168,10 @@ void MemoryManager::Free(const void* p, bool alreadyLocked) {
     const void* base = AlignedBlockBase(p);
     if (const LargeBlockHeader* header = LargeBlockHeaderOf(base)) {
       const int64_t size = int64_t(HeaderSize(*header));
-      m_InUse.fetch_sub(size);
-      m_Total.fetch_sub(size);
-      m_StandardCount.fetch_sub(1);
-      m_StandardSize.fetch_sub(size);
+      g_largeInUse.fetch_sub(size);
+      g_largeTotal.fetch_sub(size);
+      g_standardCount.fetch_sub(1);
+      g_standardSize.fetch_sub(size);
       g_systemAllocator.load()->release(const_cast<LargeBlockHeader*>(header));
     } else {
       // Not one of ours: the system allocator made it.
@@ -204,7 +208,9 @@ void* MemoryManager::ReAlloc(void* p, size_t n, const char* file, int line, bool
   return block;
 }
 
-void MemoryManager::SetLength(void** p, size_t n, const char* file, int line) { *p = ReAlloc(*p, n, file, line); }
+void MemoryManager::SetLength(void** p, size_t n, const char* file, int line) {
+  *p = ReAlloc(*p, n, file, line);
+}
 
 bool MemoryManager::IsAllocated(const void* p) {
   if (p == nullptr || bucketSize(p) != 0) return false;
@@ -233,8 +239,8 @@ void ReportHeapFigures(const HeapFigures& figures, void (*callback)(void*, const
     if (line.value == 0) continue;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    rel_csol->Output(line.format, static_cast<long long>(line.value), static_cast<unsigned long long>(line.value),
-                     double(line.value) / 1024.0 / 1024.0);
+    rel_csol->Output(line.format, static_cast<long long>(line.value),
+                     static_cast<unsigned long long>(line.value), double(line.value) / 1024.0 / 1024.0);
 #pragma GCC diagnostic pop
   }
 }

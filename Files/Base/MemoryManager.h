@@ -10,7 +10,6 @@
 // Building with QJ_MEMORY_USE_MALLOC keeps the buckets switched off, so every
 // block is its own system allocation and sanitizers see each one.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -55,14 +54,7 @@ class MemoryManager {
   static void EnableBuckets(bool enable);
   static bool BucketsEnabled();
 
-  // Large-block statistics (pool pages count as large blocks). Atomic so that
-  // allocating threads do not queue on one lock just to count.
-  static std::atomic<int64_t> m_Total;
-  static std::atomic<int64_t> m_InUse;
-  static std::atomic<int64_t> m_Peak;
-  static std::atomic<int64_t> m_StandardCount;
-  static std::atomic<int64_t> m_StandardSize;
-
+  // Large-block statistics (pool pages count as large blocks).
   struct Counters {
     int64_t total, inUse, peak, standardCount, standardSize;
   };
