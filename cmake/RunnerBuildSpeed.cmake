@@ -6,7 +6,10 @@ include(CheckLinkerFlag)
 
 option(RUNNER_UNITY "Compile each library and test program in unity batches (OFF: one unit per source file)" ON)
 set(RUNNER_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
-option(RUNNER_PCH "Precompile GoogleTest and the standard headers the test programs use" ON)
+# Off by default: a precompiled header records absolute paths, so every test
+# unit using it misses ccache in any other folder (a fresh clone, another work
+# tree), and it saves only about a tenth of a test unit's compile time.
+option(RUNNER_PCH "Precompile GoogleTest and the standard headers the test programs use" OFF)
 set(RUNNER_LINKER auto CACHE STRING "Linker: auto (mold, else lld, else the compiler's), mold, lld or default")
 
 find_program(CCACHE_PROGRAM ccache)
@@ -39,20 +42,21 @@ message(STATUS "Linker: ${RUNNER_LINKER_USED}")
 
 # Unity batches per module library: a module's sources compile as a few large
 # units, so shared headers are parsed once per batch instead of once per file.
-# Test programs stay one unit per file (their helpers and fixtures are file
-# local by design) and use the precompiled header instead.
 set(CMAKE_UNITY_BUILD ${RUNNER_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${RUNNER_UNITY_BATCH_SIZE})
 
-# runner_no_unity(<target>): a target built one unit per source file.
-function(runner_no_unity target)
+# runner_test_options(<target>): how a test program's own sources compile.
+# One unit per file (their helpers and fixtures are file local by design),
+# unoptimised and without libFuzzer's coverage hooks: test code only drives the
+# libraries, which keep their optimisation and instrumentation, and this more
+# than halves the tests' compile time.
+function(runner_test_options target)
   set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
-endfunction()
-
-# runner_test_pch(<target>): the test program reuses the header precompiled
-# once for runner_test_main.
-function(runner_test_pch target)
-  if(RUNNER_PCH)
+  target_compile_options(${target} PRIVATE -O0)
+  if(RUNNER_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  if(RUNNER_PCH AND NOT target STREQUAL "runner_test_main")
     target_precompile_headers(${target} REUSE_FROM runner_test_main)
   endif()
 endfunction()
