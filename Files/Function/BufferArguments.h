@@ -11,6 +11,9 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 
+// The largest alignment a buffer may be created with.
+inline constexpr int kMaxBufferAlignment = 1024;
+
 // The handle of argument `index`. The reader raises for a value of another
 // kind and for an index outside the table.
 inline int BufferHandleArgument(RValue* arguments, int index) {

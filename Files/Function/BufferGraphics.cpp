@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kMaxAlignment = 1024;
-
 // The surface of argument `index`; one that does not exist raises.
 bool SurfaceArgument(RValue* arguments, int index, int& surface) {
   surface = QJGetRef(arguments, index, REFTYPE_SURFACE, nullptr, true);
@@ -135,7 +133,7 @@ void F_BufferCreateFromVertexBuffer(RValue& result, CInstance*, CInstance*, int 
   if (!UsableVertices(vertices, prefix, "Specified vertex buffer doesn't exist.", "create buffer")) return;
   const int type = QJGetInt32(arguments, 1);
   const int alignment = QJGetInt32(arguments, 2);
-  if (alignment < 1 || alignment > kMaxAlignment) {
+  if (alignment < 1 || alignment > kMaxBufferAlignment) {
     QJError("buffer_create_from_vertex_buffer: Illegal alignment size");
     return;
   }
@@ -154,7 +152,7 @@ void F_BufferCreateFromVertexBufferExt(RValue& result, CInstance*, CInstance*, i
   const int alignment = QJGetInt32(arguments, 2);
   const int first = QJGetInt32(arguments, 3);
   int count = QJGetInt32(arguments, 4);
-  if (alignment < 1 || alignment > kMaxAlignment) {
+  if (alignment < 1 || alignment > kMaxBufferAlignment) {
     QJError("buffer_create_from_vertex_buffer_ext: Illegal alignment size");
     return;
   }

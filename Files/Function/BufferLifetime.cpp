@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kMaxAlignment = 1024;
-
 // The kinds a handle may be read from; others answer "no buffer" quietly.
 bool CanHoldHandle(const RValue& value) {
   switch (value.Kind()) {
@@ -60,7 +58,7 @@ void F_BufferCreate(RValue& result, CInstance*, CInstance*, int argumentCount, R
     QJError("buffer_create: Illegal size %d", size);
     return;
   }
-  if (alignment < 1 || alignment > kMaxAlignment) {
+  if (alignment < 1 || alignment > kMaxBufferAlignment) {
     QJError("buffer_create: Illegal alignment size %d", alignment);
     return;
   }
