@@ -4,7 +4,7 @@
 include_guard(GLOBAL)
 include(CheckLinkerFlag)
 
-option(RUNNER_UNITY "Compile each library and test program in unity batches (OFF: one unit per source file)" ON)
+option(RUNNER_UNITY "Compile each library in unity batches (OFF: one unit per source file)" ON)
 set(RUNNER_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
 # Off by default: a precompiled header records absolute paths, so every test
 # unit using it misses ccache in any other folder (a fresh clone, another work
