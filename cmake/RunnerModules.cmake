@@ -106,8 +106,11 @@ function(runner_test module)
   if(T_LABELS)
     list(GET T_LABELS 0 label)
   endif()
+  # Listing a sanitizer build's tests takes seconds on a loaded machine; the
+  # default five-second limit then fails the whole run.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
     TEST_PREFIX "${module}."
     PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()
