@@ -79,7 +79,11 @@ TEST_F(RTreeTest, FixedInsertionSequenceGivesTheGoldenShape) {
   };
   for (int i = 0; i < 40; ++i) {
     const float x = next(), y = next();
-    Add(i, x, y, x + next() / 10, y + next() / 10);
+    // One draw a statement: the order in which a call's arguments are worked
+    // out differs between compilers.
+    const float height = next() / 10;
+    const float width = next() / 10;
+    Add(i, x, y, x + width, y + height);
   }
   // Recorded from this tree once its split rules were checked by hand above;
   // any change to the shape changes the order of collision events.
