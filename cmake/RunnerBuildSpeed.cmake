@@ -17,6 +17,11 @@ if(CCACHE_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
+# __FILE__ (assertions, the memory manager's allocation records) names sources
+# from the project root. A unity batch includes its sources by absolute path,
+# and an absolute name in the preprocessed text would miss ccache in every
+# other folder (a fresh clone, another work tree).
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 # Dozens of test programs each link several large static libraries; the
 # system linker spends more time on that than mold or lld.
