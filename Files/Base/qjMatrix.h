@@ -27,6 +27,9 @@ struct qjMatrix {
   // out = a x b.
   static void Multiply(qjMatrix* out, const qjMatrix* a, const qjMatrix* b);
   static void Transpose(qjMatrix* out, const qjMatrix* source);
+  // Inverts in place; a singular matrix (determinant 0) is left unchanged and
+  // answers false.
+  bool Invert();
 
   // Left-handed view and projections. A projection whose first or second
   // argument is 0, or whose near equals far, is the identity.

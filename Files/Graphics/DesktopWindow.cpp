@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "Files/Graphics/DesktopWindowStub.h"
+#include "Files/Graphics/PlatformWindow.h"
+#include "Files/Graphics/WindowFunctions.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ void NotifyLauncher() {
 }  // namespace
 
 void CreateDesktopWindow(int width, int height) {
-  SetWindowSize(width, height);
+  PlatformWindow_Get()->SetSize(width, height);
   g_WindowClientX = 0;
   g_WindowClientY = 0;
   g_WindowWidth = width;
@@ -54,10 +56,10 @@ void CreateDesktopWindow(int width, int height) {
   wind_regionwidth = width;
   wind_regionheight = height;
   g_pMainWindow = nullptr;
-  DisplayMainWindow();
+  PlatformWindow_Get()->Show();
   const char* x = getenv("KAZMER_INITIAL_WINDOW_X");
   const char* y = getenv("KAZMER_INITIAL_WINDOW_Y");
-  if (x && y && !wind_fullscreen) SetWindowPosition(atoi(x), atoi(y));
+  if (x && y && !wind_fullscreen) PlatformWindow_Get()->SetPosition(atoi(x), atoi(y));
   NotifyLauncher();
 }
 

@@ -12,6 +12,9 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Function/DataStructureBuiltins.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/DesktopWindowStub.h"
+#include "Files/Graphics/GraphicsFrame.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
@@ -199,7 +202,7 @@ bool BeginToEnd() {
 
 bool InitGraphics() {
   init_csol->Output("GR_D3D_Init()\n");
-  if (!GR_D3D_Init(g_InitialScreenSizeX, g_InitialScreenSizeY, g_InitialScreenFlags)) return false;
+  if (!GR_D3D_Init(g_pMainWindow, g_InitialScreenSizeX, g_InitialScreenSizeY, g_InitialScreenFlags)) return false;
   init_csol->Output("Tileset_InitTextures()\n");
   Tileset_InitTextures();
   init_csol->Output("Sprite_InitTextures()\n");
@@ -255,7 +258,7 @@ bool PrepareGame() {
     ShowMessage("Failed to prepare Sequences");
     return false;
   }
-  RenderStateManager_SaveStates();
+  g_States.SaveStates();
   dbg_csol->Output("Finished PrepareGame() \n");
   return true;
 }

@@ -13,6 +13,7 @@
 #include "Files/Function/MathFunctions.h"
 #include "Files/Function/TextDigests.h"
 #include "Files/Function/VariableClone.h"
+#include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Json/JsonBuiltins.h"
 #include "Files/Object/ObjectTable.h"
@@ -119,7 +120,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
     {"CProfiler::Clean", nullptr},
     {"Audio_Quit", nullptr},
-    {"GR_D3D_End", nullptr},
+    {"GR_D3D_End", GR_D3D_End},
     {"qjDestroyWindow", nullptr},
     {"VM::Quit", nullptr},
     {"FreeAllBuffers", FreeAllBuffers},

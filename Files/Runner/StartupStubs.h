@@ -69,16 +69,13 @@ void Run_Start();
 void SetupFallbackTexture();
 void Font_Setup_SDF_Shader();
 
-// GraphicsStub.cpp: replaced when the window, graphics device and textures land.
+// GraphicsStub.cpp: replaced when the graphics device and textures land.
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
-bool GR_D3D_Init(int32_t width, int32_t height, int32_t flags);
 void Tileset_InitTextures();
 void Sprite_InitTextures();
 void Graphics_EndInit();
-void GR_D3D_Start_Frame();
 void Part_CreateTextures();
 int GR_Texture_Create(const uint8_t* data, uint32_t length, bool, bool flag);
-void RenderStateManager_SaveStates();
 
 // PlatformStub.cpp: replaced when the desktop platform layer, the debugger
 // link, the interpreter and extensions land.

@@ -173,4 +173,28 @@ TEST(qjMatrixTest, ProductAppliesTheLeftMatrixFirstAndMayOverwriteAnOperand) {
   }
 }
 
+TEST(qjMatrixTest, InverseUndoesATransformAndRefusesASingularMatrix) {
+  // A 2-D view and projection as the renderer builds them: the inverse must
+  // map clip space back to world positions near 16000 without losing them.
+  qjMatrix view, projection, product;
+  const qjVector3 eye{320, 240, -16000}, target{320, 240, 0}, up{0, 1, 0};
+  qjMatrix::LookAtLH(&view, &eye, &target, &up);
+  qjMatrix::OrthoLH(&projection, 640, -480, 1, 32000);
+  qjMatrix::Multiply(&product, &view, &projection);
+  qjMatrix inverse = product;
+  ASSERT_TRUE(inverse.Invert());
+  const Vec4 world{100, 50, 0, 1};
+  const Vec4 clip = Transform(world, product);
+  const Vec4 back = Transform(clip, inverse);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(back[i], world[i], 1e-2f) << "component " << i;
+
+  qjMatrix check;
+  qjMatrix::Multiply(&check, &product, &inverse);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(check.m[i], kIdentity[i], 1e-3f) << "m x inverse, m" << i;
+
+  qjMatrix singular = Filled(2.0f);
+  EXPECT_FALSE(singular.Invert());
+  ExpectMatrix(singular, std::to_array(Filled(2.0f).m), "singular matrix left as it was");
+}
+
 }  // namespace

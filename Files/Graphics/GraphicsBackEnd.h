@@ -1,0 +1,148 @@
+// The drawing back end the runner talks to, and the globals it keeps.
+//
+// Runner code never calls OpenGL: it calls the `Graphics::` functions below,
+// which forward to the installed back end. The OpenGL back end implements
+// IGraphicsBackEnd; tests install a recording one (tests/common/graphics) that
+// logs every call in order. With nothing installed a null back end keeps the
+// contract below and the matrices but draws nothing, opens windows without a
+// context (g_GraphicsInitialised stays false) and reads back no pixels, so
+// code above runs headless.
+//
+// Contract every back end keeps (the render-state manager relies on it):
+//  - Flush draws the pending vertex batch, then calls g_States.Flush() (also
+//    with nothing batched), so requested states reach the device after the
+//    vertices requested before them were drawn.
+//  - SetTexture first records the texture with g_States.SetTexture(stage, t).
+//  - FreeTexture first calls g_States.ClearTexture(t).
+//  - OpenWindow sets g_DeviceWidth/g_DeviceHeight and, once a context exists,
+//    g_GraphicsInitialised; Quit clears it.
+//  - SetMatrix keeps the five matrices of eMatrix: world-view and
+//    world-view-projection follow every change of the other three.
+#pragma once
+
+#include <cstdint>
+
+// Matrix slots of SetMatrix/GetMatrix.
+enum eMatrix : int {
+  eMatrix_View = 0,
+  eMatrix_Projection = 1,
+  eMatrix_World = 2,
+  eMatrix_WorldView = 3,
+  eMatrix_WorldViewProjection = 4,
+  eMatrix_Count = 5,
+};
+
+// Flags of Clear.
+enum : int {
+  kClearColour = 1,
+  kClearDepth = 2,
+  kClearStencil = 4,
+};
+
+class IGraphicsBackEnd {
+ public:
+  virtual ~IGraphicsBackEnd() = default;
+
+  // --- Window, context and frame ---
+  // Creates the context for the window; false when none could be made.
+  virtual bool OpenWindow(void* window, int width, int height, int flags) = 0;
+  // Set-up once the context exists (shaders, vertex buffers).
+  virtual void Init() = 0;
+  virtual void Quit() = 0;
+  // Recreates the device state after the context was lost; false on failure.
+  virtual bool GraphicsReset() = 0;
+  // Re-reads the window size into g_DeviceWidth/g_DeviceHeight.
+  virtual void UpdateWindowSize() = 0;
+  virtual void SceneBegin() = 0;
+  // Draws what is still batched.
+  virtual void SceneEnd() = 0;
+  // Presents the back buffer.
+  virtual void Flip() = 0;
+  // Frees the batch and all vertex memory.
+  virtual void FreeAllVertexData() = 0;
+
+  // --- States ---
+  virtual void Flush() = 0;
+  virtual void SetRenderState(int state, uint32_t value) = 0;
+  virtual void SetSamplerState(int stage, int state, uint32_t value) = 0;
+  // Null binds the blank texture.
+  virtual void SetTexture(int stage, void* texture) = 0;
+  virtual void FreeTexture(void* texture) = 0;
+  // 1 per-pixel fog, 2 per-vertex fog.
+  virtual int FogType() = 0;
+  virtual void ResetBlends() = 0;
+  virtual void SetTextureBlending(bool on) = 0;
+
+  // --- Matrices, viewport and clearing ---
+  // 16 floats, row by row.
+  virtual void SetMatrix(int slot, const float* matrix) = 0;
+  virtual void GetMatrix(int slot, float* matrix) = 0;
+  // Also sets the scissor rectangle.
+  virtual void SetViewPort(int x, int y, int width, int height) = 0;
+  virtual void Clear(uint32_t colour, float depth, int stencil, int flags) = 0;
+
+  // --- Read-back ---
+  // A rectangle of the current target in a new QJ_MEM_ALLOC block (rows top
+  // down), or null. `width`, `height` and `format` come back as delivered.
+  virtual uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, int* width, int* height,
+                                  int* format) = 0;
+};
+
+// Installs a back end (null: the null back end). The caller keeps ownership.
+void Graphics_SetBackEnd(IGraphicsBackEnd* backEnd);
+IGraphicsBackEnd* Graphics_BackEnd();  // never null
+
+// Back-end globals (the back end sets them; runner code reads them).
+extern bool g_GraphicsInitialised;  // a window and context exist
+extern int g_RenderTargetActive;    // 1 drawing into the window, -1 into a surface
+extern int g_DeviceWidth;           // back-buffer size in pixels
+extern int g_DeviceHeight;
+extern int g_DefaultTextureStage;  // stage the batch binds its texture on
+
+// The back-end globals to their start values (tests).
+void GraphicsBackEnd_Reset();
+
+namespace Graphics {
+
+// Set by SetMatrix for the view or projection; the frustum is rebuilt from the
+// matrices when it is next asked for.
+extern bool m_ViewFrustumDirty;
+
+inline bool OpenWindow(void* window, int width, int height, int flags) {
+  return Graphics_BackEnd()->OpenWindow(window, width, height, flags);
+}
+inline void Init() { Graphics_BackEnd()->Init(); }
+inline void Quit() { Graphics_BackEnd()->Quit(); }
+inline bool GraphicsReset() { return Graphics_BackEnd()->GraphicsReset(); }
+inline void UpdateWindowSize() { Graphics_BackEnd()->UpdateWindowSize(); }
+inline void SceneBegin() { Graphics_BackEnd()->SceneBegin(); }
+inline void SceneEnd() { Graphics_BackEnd()->SceneEnd(); }
+inline void Flip() { Graphics_BackEnd()->Flip(); }
+inline void FreeAllVertexData() { Graphics_BackEnd()->FreeAllVertexData(); }
+inline void Flush() { Graphics_BackEnd()->Flush(); }
+inline void SetRenderState(int state, uint32_t value) { Graphics_BackEnd()->SetRenderState(state, value); }
+inline void SetSamplerState(int stage, int state, uint32_t value) {
+  Graphics_BackEnd()->SetSamplerState(stage, state, value);
+}
+inline void SetTexture(int stage, void* texture) { Graphics_BackEnd()->SetTexture(stage, texture); }
+inline void FreeTexture(void* texture) { Graphics_BackEnd()->FreeTexture(texture); }
+inline int FogType() { return Graphics_BackEnd()->FogType(); }
+inline void ResetBlends() { Graphics_BackEnd()->ResetBlends(); }
+inline void SetTextureBlending(bool on) { Graphics_BackEnd()->SetTextureBlending(on); }
+// Marks the frustum stale when the view or projection changes.
+void SetMatrix(int slot, const float* matrix);
+inline void GetMatrix(int slot, float* matrix) { Graphics_BackEnd()->GetMatrix(slot, matrix); }
+// Each non-null matrix through SetMatrix, world first.
+void SetMatrices(const float* world, const float* view, const float* projection);
+inline void SetViewPort(int x, int y, int width, int height) {
+  Graphics_BackEnd()->SetViewPort(x, y, width, height);
+}
+inline void Clear(uint32_t colour, float depth, int stencil, int flags) {
+  Graphics_BackEnd()->Clear(colour, depth, stencil, flags);
+}
+inline uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, int* width, int* height,
+                               int* format) {
+  return Graphics_BackEnd()->GrabScreenRect(targetWidth, targetHeight, x, y, width, height, format);
+}
+
+}  // namespace Graphics
