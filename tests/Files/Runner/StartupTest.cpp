@@ -16,6 +16,7 @@
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/TimeLine/TimeLineTable.h"
+#include "tests/common/graphics/RecordingGraphics.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/OptionWriter.h"
@@ -371,6 +372,23 @@ TEST_F(StartupInProcess, PhaseTwoRunsOnTheSecondCallAndReportsSpineErrors) {
       console.Has("Spine Errors Detected: 1 errors found - last error:\nbad bone\n see console output for "
                   "further errors"));
   g_totalSpineErrors = 0;
+}
+
+TEST_F(StartupInProcess, GraphicsOpenWithTheGameSaveItsStartingStateAndCloseAtQuit) {
+  TempDir dir;
+  ScopedRecordingGraphics graphics;
+  ConsoleCapture console;
+  RunPhaseOne(dir);
+  ASSERT_TRUE(BeginToEnd());
+  const std::vector<std::string> log = graphics->Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front().rfind("OpenWindow(", 0), 0u);
+  EXPECT_EQ(graphics->Count(GraphicsOp::SceneBegin), 1u);  // the first frame is started
+  EXPECT_EQ(g_States.StackTop(), 1);                       // the game's starting state is saved
+  graphics->ClearLog();
+  Quit();
+  EXPECT_EQ(graphics->Log(), (std::vector<std::string>{"FreeAllVertexData()", "Quit()"}));
+  EXPECT_FALSE(g_GraphicsInitialised);
 }
 
 TEST_F(StartupInProcess, QuitFreesInstancesObjectListsAndTimelines) {

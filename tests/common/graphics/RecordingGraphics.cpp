@@ -244,4 +244,5 @@ ScopedRecordingGraphics::ScopedRecordingGraphics() : m_previous(Graphics_BackEnd
 ScopedRecordingGraphics::~ScopedRecordingGraphics() {
   Graphics_SetBackEnd(m_previous);
   GraphicsBackEnd_Reset();
+  g_States = RenderStateManager();
 }

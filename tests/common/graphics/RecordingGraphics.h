@@ -121,8 +121,8 @@ class RecordingGraphics : public IGraphicsBackEnd {
 };
 
 // For a test's lifetime: a fresh recording back end installed, the back-end
-// globals and g_States at their start values (stack emptied); the previous
-// back end is put back afterwards.
+// globals and g_States at their start values (stack emptied); afterwards the
+// previous back end is put back and both are at their start values again.
 class ScopedRecordingGraphics {
  public:
   ScopedRecordingGraphics();
