@@ -1,5 +1,3 @@
-#include "Files/Function/GraphicsPixel.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "Files/Buffer/Half.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
+#include "Files/Function/GraphicsPixel.h"
 #include "Files/Graphics/ViewArea.h"
 #include "tests/common/graphics/RecordingGraphics.h"
 

@@ -2,8 +2,8 @@
 #include <png.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,11 +26,10 @@ TEST(ColourConversions, MergeRoundsEachChannelHalfToEvenAndDropsTheTopByte) {
     float t;
     uint32_t merged;
   } cases[] = {
-      {0x000000, 0x0000FF, 0.5f, 0x000080},    // 127.5 -> 128
-      {0x000000, 0x0000FD, 0.5f, 0x00007E},    // 126.5 -> 126
+      {0x000000, 0x0000FF, 0.5f, 0x000080},      // 127.5 -> 128
+      {0x000000, 0x0000FD, 0.5f, 0x00007E},      // 126.5 -> 126
       {0xFF123456, 0x00000000, 0.0f, 0x123456},  // c1 without its top byte
-      {0x102030, 0x302010, 1.0f, 0x302010},
-      {0x0000FF, 0x00FF00, 0.25f, 0x004000 | 0xBF},
+      {0x102030, 0x302010, 1.0f, 0x302010},     {0x0000FF, 0x00FF00, 0.25f, 0x004000 | 0xBF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.c1) + " " + std::to_string(c.c2) + " " + std::to_string(c.t));
@@ -149,7 +148,8 @@ TEST_F(PngWriter, FailedEncodeLeavesAnExistingFileAlone) {
 
 TEST(PngEncode, EachFailingStageNamesItself) {
   const std::vector<uint8_t> small = Noise(2, 2);
-  const std::vector<uint8_t> large = Noise(64, 64);  // incompressible: image data leaves while rows are written
+  const std::vector<uint8_t> large =
+      Noise(64, 64);  // incompressible: image data leaves while rows are written
   std::vector<uint8_t> whole;
   ASSERT_TRUE(PNG_Encode32(whole, small.data(), 2, 2));
   struct Case {
@@ -159,12 +159,27 @@ TEST(PngEncode, EachFailingStageNamesItself) {
     PngEncodeFaults faults;
     const char* line;
   } cases[] = {
-      {"an old library version", &small, 2, {"1.4.19", -1, -1}, "[write_png_file] png_create_write_struct failed\n"},
-      {"no memory for the info", &small, 2, {nullptr, 1, -1}, "[write_png_file] png_create_info_struct failed\n"},
+      {"an old library version",
+       &small,
+       2,
+       {"1.4.19", -1, -1},
+       "[write_png_file] png_create_write_struct failed\n"},
+      {"no memory for the info",
+       &small,
+       2,
+       {nullptr, 1, -1},
+       "[write_png_file] png_create_info_struct failed\n"},
       {"no width", &small, 0, {}, "[write_png_file] Error during writing header\n"},
       {"output fails at once", &small, 2, {nullptr, -1, 0}, "[write_png_file] Error during writing header\n"},
-      {"output fails in the rows", &large, 64, {nullptr, -1, 40}, "[write_png_file] Error during writing bytes"},
-      {"output fails at the end", &small, 2, {nullptr, -1, long(whole.size()) - 1},
+      {"output fails in the rows",
+       &large,
+       64,
+       {nullptr, -1, 40},
+       "[write_png_file] Error during writing bytes"},
+      {"output fails at the end",
+       &small,
+       2,
+       {nullptr, -1, long(whole.size()) - 1},
        "[write_png_file] Error during end of write"},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,10 @@
-#include "Files/Graphics/GraphicsFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/GraphicsFrame.h"
 #include "tests/Files/Graphics/GraphicsSetupFixture.h"
 #include "tests/Platform/FakeClock.h"
 

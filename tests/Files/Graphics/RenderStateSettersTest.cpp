@@ -1,11 +1,10 @@
-#include "Files/Graphics/RenderStateSetters.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/RenderStateSetters.h"
 #include "tests/common/graphics/RecordingGraphics.h"
 
 namespace {

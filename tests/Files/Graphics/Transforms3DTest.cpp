@@ -1,5 +1,3 @@
-#include "Files/Graphics/Transforms3D.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/Transforms3D.h"
 #include "tests/Files/Graphics/GraphicsSetupFixture.h"
 
 namespace {
@@ -133,7 +132,8 @@ TEST_F(Transforms3D, OrthographicProjectionOfTheWindow) {
 TEST_F(Transforms3D, PerspectiveFillsTheViewWithTheRectangle) {
   auto clip = [&](float x, float y) {
     const Matrix m = graphics->Matrix(eMatrix_WorldViewProjection);
-    const float cx = x * m[0] + y * m[4] + m[12], cy = x * m[1] + y * m[5] + m[13], w = x * m[3] + y * m[7] + m[15];
+    const float cx = x * m[0] + y * m[4] + m[12], cy = x * m[1] + y * m[5] + m[13],
+                w = x * m[3] + y * m[7] + m[15];
     return std::array<float, 2>{cx / w, cy / w};
   };
   GR_3D_Projection_Perspective(100, 50, 640, 480, 0);

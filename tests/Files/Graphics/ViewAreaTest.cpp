@@ -1,11 +1,10 @@
-#include "Files/Graphics/ViewArea.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/ViewArea.h"
 #include "tests/Files/Graphics/GraphicsSetupFixture.h"
 
 namespace {
@@ -75,8 +74,8 @@ TEST_F(ViewArea, RegionIsLimitedToTheDisplayAndSetOnceForRepeatedValues) {
   GR_D3D_Get_Region(&width, &height);
   EXPECT_EQ(width, 1024);
   EXPECT_EQ(height, 600);
-  EXPECT_EQ(graphics->Log(), (std::vector<std::string>{"Flush()", "SetViewPort(0, 0, 1024, 600)", "SetMatrix(0)",
-                                                       "SetMatrix(1)"}));
+  EXPECT_EQ(graphics->Log(), (std::vector<std::string>{"Flush()", "SetViewPort(0, 0, 1024, 600)",
+                                                       "SetMatrix(0)", "SetMatrix(1)"}));
   EXPECT_EQ(g_ViewPortW, 1024);
   EXPECT_EQ(g_ViewAreaW, 1024.0f);
   ExpectExtents(-0.999f, -0.999f, 1024.999f, 600.999f);

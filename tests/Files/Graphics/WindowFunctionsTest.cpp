@@ -1,10 +1,9 @@
-#include "Files/Graphics/WindowFunctions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Files/Graphics/WindowFunctions.h"
 #include "tests/common/graphics/CapturedConsole.h"
 #include "tests/common/graphics/RecordingWindow.h"
 
