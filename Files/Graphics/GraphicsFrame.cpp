@@ -26,14 +26,21 @@ void FreeAllSurfaces() {
   if (g_frameHooks.freeAllSurfaces != nullptr) g_frameHooks.freeAllSurfaces();
 }
 
-void CreateWhiteTexture() {
+}  // namespace
+
+void _CreateBlankTexture() {
   if (g_SolidWhiteTexture != -1) return;
   const unsigned char white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   g_SolidWhiteTexture = GR_Texture_Create_And_Fill(1, 1, white, 4, kFormatRGBA8, 0);
   g_SolidWhiteTexturePtr = GR_Texture_Get(g_SolidWhiteTexture, false, false, false, true);
 }
 
-}  // namespace
+void _DestroyBlankTexture() {
+  if (g_SolidWhiteTexture == -1) return;
+  GR_Texture_Free(g_SolidWhiteTexture);
+  g_SolidWhiteTexture = -1;
+  g_SolidWhiteTexturePtr = nullptr;
+}
 
 void GraphicsFrame_SetHooks(const GraphicsFrameHooks& hooks) { g_frameHooks = hooks; }
 
@@ -52,7 +59,7 @@ bool GR_D3D_Init(void* window, int width, int height, int flags) {
   GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
   GR_D3D_Set_View_Area(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);
   Graphics::Init();
-  CreateWhiteTexture();
+  _CreateBlankTexture();
   return true;
 }
 
@@ -91,11 +98,7 @@ bool GR_D3D_Reset() {
 }
 
 void GR_D3D_End() {
-  if (g_SolidWhiteTexture != -1) {
-    GR_Texture_Free(g_SolidWhiteTexture);
-    g_SolidWhiteTexture = -1;
-    g_SolidWhiteTexturePtr = nullptr;
-  }
+  _DestroyBlankTexture();
   FreeAllSurfaces();
   if (g_frameHooks.invalidateFrozenVertexBuffers != nullptr) g_frameHooks.invalidateFrozenVertexBuffers();
   Graphics::FreeAllVertexData();

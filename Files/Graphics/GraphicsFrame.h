@@ -9,6 +9,9 @@ struct Texture;
 // A 1 x 1 opaque white texture for untextured drawing (-1 / null when absent).
 extern int g_SolidWhiteTexture;
 extern Texture* g_SolidWhiteTexturePtr;
+// Create the white texture when absent / free it when present.
+void _CreateBlankTexture();
+void _DestroyBlankTexture();
 // Microseconds the last buffer swap took, for the performance overlay.
 extern int64_t g_FlipTimeMicroseconds;
 

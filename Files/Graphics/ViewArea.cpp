@@ -6,23 +6,12 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/PlatformWindow.h"
 
-int region_width = 640;
-int region_height = 480;
-int g_ViewPortX = -1;
-int g_ViewPortY = -1;
-int g_ViewPortW = -1;
-int g_ViewPortH = -1;
-float g_ViewAreaX = -1.0f;
-float g_ViewAreaY = -1.0f;
-float g_ViewAreaW = -1.0f;
-float g_ViewAreaH = -1.0f;
-float g_ViewAreaA = -1.0f;
-float g_roomExtents[4] = {};
-bool g_ProjIsOrtho = true;
-float g_ProjNear = 1.0f;
-float g_ProjFar = 32000.0f;
-
 namespace {
+
+constexpr int kStartRegionWidth = 640;
+constexpr int kStartRegionHeight = 480;
+constexpr int kNoViewPort = -1;
+constexpr float kNoViewArea = -1.0f;
 
 constexpr float kDegreeInRadians = 0.017453292f;
 constexpr float kExtentMargin = 0.999f;
@@ -32,6 +21,26 @@ constexpr float kFar2D = 32000.0f;
 constexpr float kFullTurn = 6.2831855f;
 
 RoomSizeSource g_roomSizeSource = nullptr;
+
+}  // namespace
+
+int region_width = kStartRegionWidth;
+int region_height = kStartRegionHeight;
+int g_ViewPortX = kNoViewPort;
+int g_ViewPortY = kNoViewPort;
+int g_ViewPortW = kNoViewPort;
+int g_ViewPortH = kNoViewPort;
+float g_ViewAreaX = kNoViewArea;
+float g_ViewAreaY = kNoViewArea;
+float g_ViewAreaW = kNoViewArea;
+float g_ViewAreaH = kNoViewArea;
+float g_ViewAreaA = kNoViewArea;
+float g_roomExtents[4] = {};
+bool g_ProjIsOrtho = true;
+float g_ProjNear = kNear2D;
+float g_ProjFar = kFar2D;
+
+namespace {
 
 void StoreViewArea(float x, float y, float width, float height, float angle) {
   g_ViewAreaX = x;
@@ -172,12 +181,12 @@ void UpdateViewExtents(const qjMatrix* view, const qjMatrix* projection, const q
 }
 
 void ViewArea_Reset() {
-  region_width = 640;
-  region_height = 480;
-  g_ViewPortX = g_ViewPortY = g_ViewPortW = g_ViewPortH = -1;
-  StoreViewArea(-1.0f, -1.0f, -1.0f, -1.0f, -1.0f);
+  region_width = kStartRegionWidth;
+  region_height = kStartRegionHeight;
+  g_ViewPortX = g_ViewPortY = g_ViewPortW = g_ViewPortH = kNoViewPort;
+  StoreViewArea(kNoViewArea, kNoViewArea, kNoViewArea, kNoViewArea, kNoViewArea);
   for (float& edge : g_roomExtents) edge = 0.0f;
   g_ProjIsOrtho = true;
-  g_ProjNear = 1.0f;
-  g_ProjFar = 32000.0f;
+  g_ProjNear = kNear2D;
+  g_ProjFar = kFar2D;
 }
