@@ -149,6 +149,29 @@ TEST_F(ViewArea, OrthographicCameraGivesBackItsOwnRectangle) {
   }
 }
 
+TEST_F(ViewArea, ViewWithoutHeightIsTakenAsUnrotated) {
+  qjMatrix view, projection, inverseView, inverseViewProjection;
+  qjMatrix::SetIdentity(&view);
+  qjMatrix::OrthoLH(&projection, 640, 480, 0, 32000);
+  qjMatrix::SetIdentity(&inverseView);
+  qjMatrix::SetIdentity(&inverseViewProjection);
+  inverseViewProjection.m[0] = 320;
+  inverseViewProjection.m[5] = 0;  // no up direction at all
+  UpdateViewExtents(&view, &projection, &inverseView, &inverseViewProjection);
+  EXPECT_EQ(g_ViewAreaW, 640.0f);
+  EXPECT_EQ(g_ViewAreaH, 0.0f);
+  EXPECT_EQ(g_ViewAreaA, 0.0f);  // not "not a number"
+  ExpectExtents(-320.999f, -0.999f, 320.999f, 0.999f);
+}
+
+TEST_F(ViewArea, DegenerateMatrixGivesZeroPlanesRatherThanNotANumber) {
+  qjMatrix zero{};
+  qjFrustum frustum;
+  frustum.FromViewProjMat(zero);
+  for (const float* plane : frustum.planes)
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(plane[k], 0.0f);
+}
+
 TEST_F(ViewArea, FrustumFollowsTheViewAndIsCachedUntilItChanges) {
   GR_D3D_Set_View_Area(0, 0, 640, 480, 0);
   const qjFrustum* frustum = Graphics::GetViewFrustum();
