@@ -7,7 +7,7 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/SlotTable.h"
-#include "Files/Instance/CollisionStub.h"
+#include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/PhysicsStub.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectHash.h"
@@ -62,7 +62,7 @@ CInstance* CInstance::Alloc(float x, float y, int id, int objectIndex, bool addT
 void CInstance::LeaveEverything() {
   RemoveFromActiveLists(this);
   DestroyPhysicsBody(Run_Room);
-  CollisionRemove(this);
+  Instance_CollisionTrees()->Remove(this);
   if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
   // With an object change pending the instance still sits in the old
   // object's lists; leaving it there would leave a dangling entry.
@@ -93,7 +93,7 @@ bool CInstance::Mark4GC(uint32_t* bitmap, int slotCount) {
 void CInstance::PreFree() {
   RemoveFromActiveLists(this);
   DestroyPhysicsBody(Run_Room);
-  CollisionRemove(this);
+  Instance_CollisionTrees()->Remove(this);
   if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
   m_pSkeletonAnimation = nullptr;
   m_pMaskSkeleton = nullptr;
@@ -112,7 +112,7 @@ void CInstance::ThreadFree(bool keepMap, GCContext* context) {
 
 void CInstance::MarkBoxDirty() {
   i_flags |= INSTANCE_BBOX_DIRTY;
-  CollisionMarkDirty(this);
+  Instance_CollisionTrees()->MarkDirty(this);
 }
 
 // ---- object membership ----
@@ -123,7 +123,7 @@ void CInstance::ApplyObjectFlags(CObjectKZ* object) {
     MarkBoxDirty();
   } else {
     i_flags &= ~INSTANCE_SOLID;
-    if (!g_fast_collision_add_all_objects && !object->TakesPartInCollisions()) CollisionRemove(this);
+    Instance_CollisionTrees()->StoppedBeingSolid(this);
   }
   if (object->IsVisible())
     i_flags |= INSTANCE_VISIBLE;
@@ -182,7 +182,7 @@ void CInstance::RelinkObjectTypes() {
 
 void CInstance::DisconnectFromLists() {
   RemoveFromActiveLists(this);
-  CollisionRemove(this);
+  Instance_CollisionTrees()->Remove(this);
   if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
 }
 

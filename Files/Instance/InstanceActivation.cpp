@@ -1,6 +1,6 @@
 // Activation changes take effect in the room lists at the next list rebuild;
 // here they only set the flag, queue the instance and raise the dirty flags.
-#include "Files/Instance/CollisionStub.h"
+#include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/Instance.h"
 
 namespace {
@@ -20,7 +20,7 @@ void CInstance::Deactivate() {
 void CInstance::Activate() {
   if (Is(INSTANCE_IN_DEACTIVE_LIST)) g_InstanceActivateDeactive.AppendOnce(this);
   const bool was = Is(INSTANCE_DEACTIVATED);
-  if (was) CollisionMarkDirty(this);
+  if (was) Instance_CollisionTrees()->MarkDirty(this);
   i_flags &= ~INSTANCE_DEACTIVATED;
   if (was) ListsChanged();
 }
@@ -30,7 +30,7 @@ void CInstance::SetDeactivated(bool on) {
   if (on) {
     i_flags |= INSTANCE_DEACTIVATED;
   } else {
-    if (was) CollisionMarkDirty(this);
+    if (was) Instance_CollisionTrees()->MarkDirty(this);
     i_flags &= ~INSTANCE_DEACTIVATED;
   }
   if (was != on) ListsChanged();

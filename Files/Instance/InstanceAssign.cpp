@@ -1,6 +1,5 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/StructVarsMap.h"
-#include "Files/Instance/CollisionStub.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectKZ.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Files/Code/ScriptError.h"
-#include "Files/Instance/CollisionStub.h"
+#include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/InstanceCollisionSprite.h"
 #include "Files/Instance/SpriteStub.h"
@@ -112,7 +112,7 @@ void CInstance::Compute_BoundingBox(bool updateTree) {
     }
     return;
   }
-  if (updateTree) CollisionUpdate(this, old);
+  if (updateTree) Instance_CollisionTrees()->Update(this, old);
 }
 
 void CInstance::Maybe_Compute_BoundingBox(bool updateTree) {

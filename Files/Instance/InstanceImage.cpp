@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Files/Code/ScriptError.h"
-#include "Files/Instance/CollisionStub.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/SpriteStub.h"
 

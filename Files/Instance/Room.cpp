@@ -6,7 +6,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/GameReader/GameImage.h"
-#include "Files/Instance/CollisionStub.h"
+#include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/PhysicsStub.h"
 #include "Files/Instance/RoomHooks.h"
@@ -116,8 +116,7 @@ void CRoom::Clear() {
   m_InstanceElementLookup.Reset();
   m_pLastElement = nullptr;
   m_SequenceInstances.count = 0;
-  RebuildTree(true);
-  g_fast_collision_add_all_objects = false;
+  Instance_CollisionTrees()->RoomCleared();
 }
 
 CRoom::~CRoom() {

@@ -4,7 +4,7 @@
 // records) and, once assigned from a template, the runtime room whose
 // instances the step runs. The room keeps its instances in two intrusive
 // lists (active, deactivated) and leaves layers and collision trees to the
-// modules that own them (RoomHooks.h, CollisionStub.h).
+// modules that own them (RoomHooks.h, CollisionTreeHooks.h).
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "Files/Code/CollectorStub.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Instance/CollisionStub.h"
+#include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/RollbackState.h"
 #include "Files/Instance/Room.h"
@@ -81,7 +81,7 @@ CInstance* CRoom::AddInstance(float x, float y, CLayer* layer, int objectIndex) 
   instance->SetID(instance->i_id, true);
   Room_LayerManager()->AddInstanceToLayer(this, layer, instance, false);
   InheritCollisionMark(instance->m_pObject);
-  CollisionInsert(instance);
+  Instance_CollisionTrees()->Insert(instance);
   return instance;
 }
 
@@ -91,7 +91,7 @@ void CRoom::AddInstance(CInstance* instance) {
   instance->SetID(instance->i_id, true);
   Room_LayerManager()->AddInstance(this, instance);
   InheritCollisionMark(instance->m_pObject);
-  CollisionInsert(instance);
+  Instance_CollisionTrees()->Insert(instance);
 }
 
 void CRoom::DeleteInstance(CInstance* instance, bool releaseFromCollector, bool removeFromLayer,
@@ -210,12 +210,12 @@ void CRoom::RemoveMarkedFrom(CInstanceRoomList& list) {
 void CRoom::RemoveMarked(bool fromCurrentFrame) {
   if (CInstance::ms_provisionallyDeadCount > 0) ResolveProvisionalDeaths(fromCurrentFrame);
   const int32_t marked = CInstance::ms_markedCount;
-  if (marked > kRebuildTreesAbove) DeleteCollisionTrees();
+  if (marked > kRebuildTreesAbove) Instance_CollisionTrees()->DeleteTrees();
   if (CInstance::ms_markedCount > 0) {
     RemoveMarkedFrom(m_Active);
     if (CInstance::ms_markedCount != 0) RemoveMarkedFrom(m_Deactive);
   }
-  if (marked > kRebuildTreesAbove) RebuildTree(false);
+  if (marked > kRebuildTreesAbove) Instance_CollisionTrees()->Rebuild(false);
   CInstance::ms_markedCount = 0;
 }
 

@@ -1,6 +1,7 @@
 // The two passes over the game data file.
 #include "Files/Base/Console.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Collision/CollisionInit.h"
 #include "Files/Event/EventInit.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/Runner/ChunkWalk.h"
@@ -148,6 +149,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   TimeLine_Init();
   Object_Init();
   Event_Init();
+  Collision_Init();
   Room_Init();
   Option_Init();
   CameraManager_CleanAndCreateDefault();

@@ -9,7 +9,7 @@
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Instance/CollisionStub.h"
+#include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/Room.h"
 #include "Files/Instance/RoomHooks.h"
 #include "Files/Variable/VariableAccess.h"
@@ -44,6 +44,16 @@ std::vector<int> Ids(const CInstanceRoomList& list) {
   return ids;
 }
 
+// Counts what the room asks of the collision trees.
+struct CountingTrees final : CollisionTreeHooks {
+  int inserts = 0;
+  int rebuilds = 0;
+  int drops = 0;
+  void Insert(CInstance*) override { ++inserts; }
+  void Rebuild(bool) override { ++rebuilds; }
+  void DeleteTrees() override { ++drops; }
+};
+
 // Rooms delete what they take out here (the collector is off, as under
 // "-headless"), so every instance a room made is freed with it.
 class RoomTest : public InstanceTest {
@@ -54,9 +64,11 @@ class RoomTest : public InstanceTest {
     room_maxid = 100000;
     Events().clear();
     Room_SetEventRunner(RecordEvent);
-    CollisionStub_Calls() = CollisionStubCalls();
+    m_trees = CountingTrees();
+    Instance_SetCollisionTrees(&m_trees);
   }
   void TearDown() override {
+    Instance_SetCollisionTrees(nullptr);
     m_room.reset();
     Run_Room = nullptr;
     persinst = nullptr;
@@ -78,6 +90,7 @@ class RoomTest : public InstanceTest {
     ++CInstance::ms_markedCount;
   }
 
+  CountingTrees m_trees;
   std::unique_ptr<CRoom> m_room;
 };
 
@@ -198,7 +211,7 @@ TEST_F(RoomTest, AddedInstancesTakeTheNextIdJoinTheIdMapAndTheTree) {
   EXPECT_EQ(b->i_depth, -7.0f);
   EXPECT_EQ(CInstance::Find(100002), b);
   EXPECT_EQ(Ids(room.m_Active), (std::vector<int>{100001, 100002}));
-  EXPECT_EQ(CollisionStub_Calls().inserts, 2);
+  EXPECT_EQ(m_trees.inserts, 2);
   // Instance handles are valid up to the largest id handed out.
   EXPECT_TRUE(ValidateHandle(REFTYPE_INSTANCE, 100002));
   EXPECT_FALSE(ValidateHandle(REFTYPE_INSTANCE, 100003));
@@ -234,17 +247,17 @@ TEST_F(RoomTest, RemoveMarkedRebuildsTheTreesOnlyAboveTwoHundredFifty) {
   for (int marked : {250, 251}) {
     SCOPED_TRACE(marked);
     m_room.reset();
-    CollisionStub_Calls() = CollisionStubCalls();
+    m_trees = CountingTrees();
     CRoom& room = Room();
     std::vector<CInstance*> made;
     for (int i = 0; i < marked + 2; ++i) made.push_back(room.AddInstance(0, 0, kPlain));
     for (int i = 1; i <= marked; ++i) Mark(made[size_t(i)]);
-    const int rebuildsBefore = CollisionStub_Calls().rebuilds;
+    const int rebuildsBefore = m_trees.rebuilds;
     room.RemoveMarked(false);
     EXPECT_EQ(Ids(room.m_Active), (std::vector<int>{made.front()->i_id, made.back()->i_id}));
     EXPECT_EQ(CInstance::ms_markedCount, 0);
-    EXPECT_EQ(CollisionStub_Calls().drops, marked > 250 ? 1 : 0);
-    EXPECT_EQ(CollisionStub_Calls().rebuilds - rebuildsBefore, marked > 250 ? 1 : 0);
+    EXPECT_EQ(m_trees.drops, marked > 250 ? 1 : 0);
+    EXPECT_EQ(m_trees.rebuilds - rebuildsBefore, marked > 250 ? 1 : 0);
   }
 }
 

@@ -10,7 +10,6 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
-#include "Files/Instance/CollisionStub.h"
 #include "Files/Instance/RoomHooks.h"
 #include "Files/Instance/SpriteStub.h"
 #include "Files/Object/ObjectKZ.h"
