@@ -87,7 +87,10 @@ void ResolvePair(CInstance* a, CInstance* b) {
   }
   a->SetPosition(a->i_x + a->i_hspeed, a->i_y + a->i_vspeed);
   b->SetPosition(b->i_x + b->i_hspeed, b->i_y + b->i_vspeed);
-  if (a->Collision_Instance(b, false)) {
+  // The boxes are refreshed for this test: the ones on record still belong
+  // to the positions before the put-back, so without it every pair that
+  // collided would count as still colliding.
+  if (a->Collision_Instance(b, true)) {
     BackToPrevious(a);
     BackToPrevious(b);
   }
