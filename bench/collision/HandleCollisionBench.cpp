@@ -1,13 +1,14 @@
-// The collision pass of a busy room against Box2D's broad phase (its
-// b2DynamicTree behind b2BroadPhase) on the same boxes: 2000 instances that
-// all move every step, a fifth of them overlapping a partner. Both sides
-// refile every moved box, search it for partners, keep each pair once,
-// test the exact boxes and make two calls per colliding pair (our side
-// dispatches both collision events to a compiled handler that does nothing).
+// The collision pass of a busy room against a broad phase on Box2D's
+// b2DynamicTree over the same boxes: 2000 instances that all move every
+// step, a fifth of them overlapping a partner. Both sides refile every moved
+// box (Box2D only when it leaves its fattened box), search it for partners,
+// keep each pair once, test the exact boxes and make two calls per colliding
+// pair (our side dispatches both collision events to a compiled handler that
+// does nothing).
 #include <benchmark/benchmark.h>
 
-#include <box2d/b2_broad_phase.h>
 #include <box2d/b2_collision.h>
+#include <box2d/b2_dynamic_tree.h>
 
 #include <memory>
 #include <vector>
@@ -69,44 +70,51 @@ void PassSteady(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5)->MinTime(2.0);
 }
 
-struct BroadPhasePairs {
-  b2BroadPhase* broadPhase;
+// Each moved box is searched for in the tree; a pair is kept from its lower
+// index's search only, so each is seen once.
+struct TreePartners {
   const std::vector<b2AABB>* boxes;
   void (*event)(CInstance*, CInstance*);
-  void AddPair(void* a, void* b) {
-    const auto i = reinterpret_cast<intptr_t>(a), j = reinterpret_cast<intptr_t>(b);
-    if (!b2TestOverlap((*boxes)[size_t(i)], (*boxes)[size_t(j)])) return;
+  const b2DynamicTree* tree;
+  intptr_t tested;
+  bool QueryCallback(int32 proxy) {
+    const auto found = reinterpret_cast<intptr_t>(tree->GetUserData(proxy));
+    if (found <= tested) return true;
+    if (!b2TestOverlap((*boxes)[size_t(tested)], (*boxes)[size_t(found)])) return true;
     event(nullptr, nullptr);
     event(nullptr, nullptr);
+    return true;
   }
 };
 
 void PassBaseline(benchmark::State& state) {
   const std::vector<PassBox> layout = Layout();
   std::vector<b2AABB> boxes(layout.size());
-  b2BroadPhase broadPhase;
+  b2DynamicTree tree;
   std::vector<int32> proxies;
   for (size_t i = 0; i < layout.size(); ++i) {
     boxes[i].lowerBound.Set(layout[i].x0, layout[i].y0);
     // Exclusive right and bottom edges, as in the room.
     boxes[i].upperBound.Set(layout[i].x1 - 1e-4f, layout[i].y1 - 1e-4f);
-    proxies.push_back(broadPhase.CreateProxy(boxes[i], reinterpret_cast<void*>(intptr_t(i))));
+    proxies.push_back(tree.CreateProxy(boxes[i], reinterpret_cast<void*>(intptr_t(i))));
   }
-  BroadPhasePairs pairs{&broadPhase, &boxes, CountEvent};
+  TreePartners partners{&boxes, CountEvent, &tree, 0};
   int step = 0;
+  g_events = 0;
   for (auto _ : state) {
     ++step;
     const float dx = Jitter(step) - Jitter(step - 1);
     for (size_t i = 0; i < boxes.size(); ++i) {
       boxes[i].lowerBound.x += dx;
       boxes[i].upperBound.x += dx;
-      broadPhase.MoveProxy(proxies[i], boxes[i], b2Vec2(dx, 0));
-      // A small move stays inside the fat box; every mover is searched, as
-      // the collision pass searches every instance that moved.
-      broadPhase.TouchProxy(proxies[i]);
+      tree.MoveProxy(proxies[i], boxes[i], b2Vec2(dx, 0));
     }
-    broadPhase.UpdatePairs(&pairs);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      partners.tested = intptr_t(i);
+      tree.Query(&partners, boxes[i]);
+    }
   }
+  if (g_events != 2 * kPairs * step) state.SkipWithError("wrong number of pairs");
   benchmark::DoNotOptimize(g_events);
 }
 BENCHMARK(PassBaseline)->Name("collision_pass/baseline")->Apply(PassSteady);
