@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "Files/Base/Setting.h"
+#include "Files/Code/CollectorStub.h"
+#include "Files/Code/ContextStack.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Collision/CollisionInstanceList.h"
@@ -168,6 +170,10 @@ TEST_F(CollisionTreesTest, TheDomainOfTheContext) {
   EXPECT_EQ(GetCollisionDomainForContext(gui), CollisionDomain::GUI);
   EXPECT_EQ(GetCollisionDomainForContext(ui), CollisionDomain::UI);
   EXPECT_EQ(GetCollisionDomainForContext(nullptr), CollisionDomain::Room);
+  // Without an instance given, the object the running code works on.
+  Setting<bool> collecting(g_fGarbageCollection, true);
+  ContextStackScope working(gui);
+  EXPECT_EQ(GetCollisionDomainForContext(nullptr), CollisionDomain::GUI);
 }
 
 }  // namespace
