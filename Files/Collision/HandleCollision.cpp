@@ -130,8 +130,6 @@ void ManagedPass() {
 
 }  // namespace
 
-uint32_t Collision_PassCount() { return g_collisionPass; }
-
 void HandleCollision() {
   g_collisionPairs.clear();
   CollisionInstanceList keep(&CInstance::m_CollisionTestNode);

@@ -8,10 +8,4 @@
 // both events of a pair run before the next pair.
 #pragma once
 
-#include <cstdint>
-
 void HandleCollision();
-
-// The number of passes run so far (an instance remembers the pass it was
-// last tested in).
-uint32_t Collision_PassCount();

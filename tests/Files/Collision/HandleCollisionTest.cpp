@@ -7,7 +7,10 @@
 #include "Files/Collision/HandleCollision.h"
 #include "Files/Instance/SpriteMaskTests.h"
 #include "Files/Instance/SpriteStub.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
 #include "Files/Option/Option.h"
+#include "Files/Variable/VariableAccess.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/Collision/CollisionTestSupport.h"
 
@@ -147,6 +150,24 @@ TEST_F(HandleCollisionTest, APairFormsWhenOnlyOneSidesObjectHasTheEventAndOnlyTh
   HandleCollision();
   EXPECT_EQ(TakeTrace(), Lines{With(one, target)});
   EXPECT_FALSE(Collision_TestList().Contains(bystander));
+}
+
+TEST_F(HandleCollisionTest, ManagedInstancesOfARollbackGameCollideThroughTheirObjects) {
+  Setting<uint32_t> managedA(Object_Data(kA)->m_Flags, Object_Data(kA)->m_Flags | OBJECT_MANAGED);
+  Setting<uint32_t> managedB(Object_Data(kB)->m_Flags, Object_Data(kB)->m_Flags | OBJECT_MANAGED);
+  Setting<bool> rollback(g_enableManagedObjects, true);
+  CInstance* b = Add(kB, 15, 15);
+  CInstance* a = Add(kA, 10, 10);
+  CInstance* far = Add(kB, 100, 100);
+  EXPECT_TRUE(a->Is(INSTANCE_MANAGED) && b->Is(INSTANCE_MANAGED));
+  EXPECT_FALSE(a->Is(INSTANCE_IN_COLLISION_TREE) || b->Is(INSTANCE_IN_COLLISION_TREE));
+  // The walk over the pair's objects finds the pair every step, the lower
+  // object's instance first.
+  for (int step = 0; step < 2; ++step) {
+    HandleCollision();
+    EXPECT_EQ(TakeTrace(), (Lines{With(a, b), With(b, a)}));
+  }
+  (void)far;
 }
 
 // The masks collide only at odd frames of the animated precise sprite.
