@@ -50,6 +50,13 @@ class CDS_List {
   // Becomes a copy of source (marks included); null clears.
   void Assign(const CDS_List* source);
 
+  // The text form (tag 303): a new memory-manager text the caller frees.
+  void WriteToString(const char*& out) const;
+  // Replaces the elements from a text of tag 301..303 (oldFormat: every
+  // element read as a text), emptying the list with Clear first. False, and
+  // the list untouched, for another tag or a refused record.
+  bool ReadFromString(const char* text, bool oldFormat);
+
   // Calls visit(value) for slots 0 .. count - 1.
   template <typename Visit>
   void ForEach(Visit visit) const {

@@ -68,6 +68,14 @@ class CDS_Map {
   // iteration order, hashing each again for this map's buckets.
   void Assign(const CDS_Map* source);
 
+  // The text form (tag 403): a new memory-manager text the caller frees.
+  void WriteToString(const char*& out) const;
+  // Empties the map, then reads a text of tag 401..403 (a key already read
+  // keeps its first value) or the legacy map text (a second character ":",
+  // duplicates kept). False for a missing, short, other-tag or refused text;
+  // the map stays empty then. The old-format flag is not used by maps.
+  bool ReadFromString(const char* text, bool oldFormat);
+
   // Calls visit(entry) in iteration order.
   template <typename Visit>
   void ForEach(Visit visit) const {
@@ -87,6 +95,7 @@ class CDS_Map {
   void Append(const RValue* key, const RValue* value, uint32_t hash);
   void SetEntry(const RValue* key, const RValue* value, RValue* out, uint32_t hash);
   void DropEntries();
+  void ReadLegacyText(const char* text);
 
   Hash<MapStore> m_hash;
   DS_GCProxy* m_proxy = nullptr;

@@ -4,9 +4,13 @@
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefTypes.h"
+#include "Files/DataStructures/DsGCProxy.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsMutex.h"
+#include "Files/DataStructures/DsPriority.h"
+#include "Files/DataStructures/DsQueue.h"
+#include "Files/DataStructures/DsStack.h"
 
 DsPool<CDS_List> thelists;
 DsPool<CDS_Map> themaps;
@@ -45,6 +49,11 @@ void DeleteInSlot(DsPool<T>& pool, int index) {
   if (structure == nullptr) return;
   pool.items[index] = nullptr;
   delete structure;
+}
+
+template <typename T>
+void DeleteStructure(void* structure) {
+  delete static_cast<T*>(structure);
 }
 
 template <typename T>
@@ -226,6 +235,9 @@ int DS_NestedIndex(const RValue& value) {
 
 void DataStructures_Init() {
   DsMutex_Create();
+  DsPools_SetDestroyRoutine(DS_KIND_STACK, DeleteStructure<CDS_Stack>);
+  DsPools_SetDestroyRoutine(DS_KIND_QUEUE, DeleteStructure<CDS_Queue>);
+  DsPools_SetDestroyRoutine(DS_KIND_PRIORITY, DeleteStructure<CDS_Priority>);
   HandleValidation_SetDataStructureSource(DataStructures_Exists);
 }
 

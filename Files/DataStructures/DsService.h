@@ -6,6 +6,7 @@
 class CDS_List;
 class CDS_Map;
 class QJObjectBase;
+struct RValue;
 
 // count triples (const char* key, double number, const char* text): each
 // key a string, its value the text when given, else the number (a repeated
@@ -34,3 +35,19 @@ void DestroyDsList(int index);
 // script error) and null / 0 for a free slot or one outside the pool.
 CDS_List* F_DsListGetCDS(int index);
 int F_DsListSize_Internal(int index);
+
+// A small queue interface over ds_queue slots, as the queue built-ins do it
+// with the index given as a number: a negative index does nothing (size 0);
+// a slot that holds no queue raises the built-ins' handle error.
+int DsQueueCreate();
+// count pairs (double number, const char* text): the text as a string when
+// given, else the number, enqueued in order.
+void DsQueueEnqueue(int index, int count, ...);
+// count pairs (double number, void* pointer): a pointer value when the
+// pointer is not null, else the number.
+void DsQueueEnqueuePtr(int index, int count, ...);
+// out (its old contents released) receives the head value, moved out of the
+// queue; undefined when the queue is empty.
+void DsQueueDequeue(int index, RValue& out);
+int DsQueueSize(int index);
+void DsQueueClear(int index);

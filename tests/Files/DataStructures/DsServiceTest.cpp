@@ -5,7 +5,11 @@
 
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/DataStructures/DsPriority.h"
+#include "Files/DataStructures/DsQueue.h"
 #include "Files/DataStructures/DsService.h"
+#include "Files/DataStructures/DsStack.h"
 #include "tests/Files/DataStructures/DsTestSupport.h"
 
 namespace {
@@ -153,6 +157,62 @@ TEST_F(ServiceTest, CreateDsMapFromManyThreads) {
     }
   }
   EXPECT_GT(destroyed, 0);
+}
+
+TEST_F(ServiceTest, QueueServiceTakesNumbersTextsAndPointers) {
+  const int queue = DsQueueCreate();
+  EXPECT_EQ(DsQueueCreate(), queue + 1) << "the lowest free slot, then the next";
+  int marker = 0;
+  DsQueueEnqueue(queue, 3, 1.0, static_cast<const char*>(nullptr), 0.0, "two", 3.0, static_cast<const char*>(nullptr));
+  DsQueueEnqueuePtr(queue, 2, 4.0, static_cast<void*>(nullptr), 0.0, static_cast<void*>(&marker));
+  EXPECT_EQ(DsQueueSize(queue), 5);
+  struct Expected {
+    uint32_t kind;
+    std::string shown;
+  };
+  const Expected expected[] = {{VALUE_REAL, "1"}, {VALUE_STRING, "two"}, {VALUE_REAL, "3"}, {VALUE_REAL, "4"}};
+  for (const Expected& e : expected) {
+    QJRValue out;
+    DsQueueDequeue(queue, out);
+    EXPECT_EQ(out.Kind(), e.kind);
+    EXPECT_EQ(Shown(out), e.shown);
+  }
+  QJRValue pointer = Str("replaced");
+  DsQueueDequeue(queue, pointer);
+  EXPECT_EQ(pointer.Kind(), VALUE_PTR);
+  EXPECT_EQ(pointer.ptr, &marker);
+  QJRValue none(5.0);
+  DsQueueDequeue(queue, none);
+  EXPECT_EQ(none.Kind(), VALUE_UNDEFINED);
+
+  DsQueueEnqueue(queue, 1, 9.0, "x");
+  DsQueueClear(queue);
+  EXPECT_EQ(DsQueueSize(queue), 0);
+  // A negative index does nothing at all.
+  DsQueueEnqueue(-1, 1, 1.0, "x");
+  DsQueueEnqueuePtr(-1, 1, 1.0, static_cast<void*>(&marker));
+  QJRValue untouched(2.0);
+  DsQueueDequeue(-1, untouched);
+  EXPECT_EQ(untouched.val, 2.0);
+  EXPECT_EQ(DsQueueSize(-1), 0);
+  DsQueueClear(-1);
+  g_fSuppressErrors = true;  // a slot with no queue: the built-ins' handle error
+  EXPECT_EQ(DsQueueSize(queue + 5), 0);
+  g_fSuppressErrors = false;
+}
+
+TEST_F(ServiceTest, FreeAllEmptiesEveryKind) {
+  using namespace Function_Data_Structures;
+  const int queue = DsQueueCreate();
+  DsQueueEnqueue(queue, 1, 0.0, "held");
+  const int stack = thestacks.FindFree();
+  thestacks.items[stack] = new CDS_Stack();
+  const int priority = theprio.FindFree();
+  theprio.items[priority] = new CDS_Priority();
+  FreeAllDataStructures();
+  EXPECT_EQ(thequeues.At(queue), nullptr);
+  EXPECT_EQ(thestacks.At(stack), nullptr);
+  EXPECT_EQ(theprio.At(priority), nullptr);
 }
 
 }  // namespace

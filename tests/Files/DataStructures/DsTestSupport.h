@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "Files/Base/MemoryManager.h"
 #include "Files/Code/Compare.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsPools.h"
+#include "Files/Support/Support_Stream.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
@@ -64,4 +66,45 @@ inline std::string Shown(const RValue& value) {
   plain.kind &= KIND_MASK;
   if (plain.kind == VALUE_STRING) return RValue_StringText(&plain);
   return TextForm(plain);
+}
+
+// A record built field by field, rendered as the hex text the read routines take.
+class HexRecord {
+ public:
+  HexRecord& Int(int32_t value) {
+    m_stream.WriteInteger(value);
+    return *this;
+  }
+  HexRecord& Int64(int64_t value) {
+    m_stream.WriteInteger64(value);
+    return *this;
+  }
+  HexRecord& Real(double value) {
+    m_stream.WriteReal(value);
+    return *this;
+  }
+  HexRecord& Text(const char* text) {
+    m_stream.WriteString(text);
+    return *this;
+  }
+  std::string Hex() const {
+    char* text = nullptr;
+    m_stream.ConvertToString(text);
+    std::string hex = text != nullptr ? text : "";
+    MemoryManager::Free(text);
+    return hex;
+  }
+
+ private:
+  CStream m_stream;
+};
+
+// A structure's text form as a std::string (the routine's block freed).
+template <typename Structure>
+std::string TextOf(const Structure& structure) {
+  const char* text = nullptr;
+  structure.WriteToString(text);
+  std::string copy = text != nullptr ? text : "";
+  MemoryManager::Free(const_cast<char*>(text));
+  return copy;
 }

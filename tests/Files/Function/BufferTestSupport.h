@@ -17,19 +17,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Function/BufferBuiltins.h"
 #include "tests/Files/Function/StringTestSupport.h"
-
-struct RecordingConsole : tagIConsole {
-  bool Create(const wchar_t*, bool) override { return true; }
-  void Output(const char* format, ...) override {
-    char line[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    text += line;
-  }
-  std::string text;
-};
+#include "tests/common/RecordingConsole.h"
 
 // A buffer reference of that index.
 inline QJRValue Buf(int handle) {

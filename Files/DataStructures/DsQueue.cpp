@@ -1,0 +1,110 @@
+#include "Files/DataStructures/DsQueue.h"
+
+#include "Files/Code/ContextStack.h"
+#include "Files/Code/QJMemory.h"
+#include "Files/DataStructures/DsGCProxy.h"
+#include "Files/DataStructures/DsSlots.h"
+#include "Files/DataStructures/DsText.h"
+#include "Files/Support/Support_Stream.h"
+
+namespace {
+
+constexpr int kQueueTagBase = 200;
+// The head must have passed this many slots before a dequeue compacts.
+constexpr int kQueueCompactFrom = 16;
+
+}  // namespace
+
+CDS_Queue::~CDS_Queue() {
+  Clear();
+  QJFree(m_items);
+  m_items = nullptr;
+}
+
+void CDS_Queue::Enqueue(const RValue* value) {
+  if (value == nullptr) return;
+  if (m_tail >= m_capacity) DsSlots_Resize(m_items, m_capacity, m_tail + kDsSlotGrowStep);
+  DsSlots_Store(&m_items[m_tail], value, m_proxy, DS_KIND_QUEUE, this);
+  ++m_tail;
+}
+
+void CDS_Queue::Compact() {
+  const int live = m_tail - m_head;
+  for (int i = 0; i < live; ++i) {
+    FREE_RValue(&m_items[i]);
+    m_items[i] = m_items[m_head + i];
+    RValue_SetReal(&m_items[m_head + i], 0.0);
+  }
+  m_tail = live;
+  m_head = 0;
+}
+
+RValue* CDS_Queue::Dequeue() {
+  if (m_head == m_tail) return nullptr;
+  const int head = m_head;
+  m_head = head + 1;
+  // The returned slot lies at or past the new tail, so the moves leave it be.
+  if (head >= kQueueCompactFrom && head >= m_tail / 2) Compact();
+  return &m_items[head];
+}
+
+RValue* CDS_Queue::Head() const { return m_head != m_tail ? &m_items[m_head] : nullptr; }
+
+RValue* CDS_Queue::Tail() const { return m_head != m_tail ? &m_items[m_tail - 1] : nullptr; }
+
+void CDS_Queue::Clear() {
+  m_head = 0;
+  m_tail = 0;
+  DsSlots_Release(m_items, 0, m_capacity);
+  m_capacity = 0;
+  DS_DropProxy(m_proxy);
+}
+
+void CDS_Queue::Assign(const CDS_Queue* source) {
+  if (source == nullptr) {
+    Clear();
+    return;
+  }
+  if (source == this) return;
+  m_head = source->m_head;
+  m_tail = source->m_tail;
+  DsSlots_Resize(m_items, m_capacity, source->m_capacity);
+  if (source->m_proxy != nullptr) DsSlots_EnsureProxy(m_proxy, DS_KIND_QUEUE, this);
+  ContextStackScope owner(m_proxy);
+  for (int i = 0; i < m_capacity; ++i) RValue_Assign(&m_items[i], &source->m_items[i]);
+}
+
+void CDS_Queue::WriteToString(const char*& out) const {
+  CStream stream;
+  stream.WriteInteger(kQueueTagBase + 3);
+  stream.WriteInteger(m_tail);
+  stream.WriteInteger(m_head);
+  stream.WriteInteger(m_capacity);
+  for (int i = 0; i < m_capacity; ++i) WriteValue(stream, m_items[i]);
+  out = DsText_Render(stream);
+}
+
+bool CDS_Queue::ReadFromString(const char* text, bool oldFormat) {
+  CStream stream;
+  stream.ConvertFromString(text);
+  const int layout = DsText_LayoutOfTag(stream.ReadInteger(), kQueueTagBase);
+  if (layout < 0) return false;
+  const int tail = stream.ReadInteger();
+  const int head = stream.ReadInteger();
+  const int slots = stream.ReadInteger();
+  // Head and tail index the slots: anything else would send later dequeues
+  // outside the storage.
+  if (head < 0 || head > tail || tail > slots) return false;
+  DsReadValues values;
+  if (!values.Read(stream, oldFormat ? DS_LAYOUT_TEXTS : layout, slots)) return false;
+  Clear();
+  m_head = head;
+  m_tail = tail;
+  DsSlots_Resize(m_items, m_capacity, slots);
+  for (int i = 0; i < slots; ++i) DsSlots_Store(&m_items[i], &values[i], m_proxy, DS_KIND_QUEUE, this);
+  return true;
+}
+
+void CDS_Queue::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
+  for (int i = m_head; i < m_tail; ++i) DS_MarkHeldObject(m_items[i], bitmap, slotCount);
+}

@@ -1,0 +1,59 @@
+// CDS_Queue: the storage behind a ds_queue handle. The live values are slots
+// head .. tail - 1 in arrival order; the storage grows by 16 slots and a
+// dequeue moves the live values back to slot 0 only once the head has passed
+// 16 slots and half the used range, so the cost spreads over the dequeues
+// before it. The text form carries every slot, head and tail.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+class DS_GCProxy;
+
+class CDS_Queue {
+ public:
+  CDS_Queue() = default;
+  // As Clear, and the storage is freed.
+  virtual ~CDS_Queue();
+  CDS_Queue(const CDS_Queue&) = delete;
+  CDS_Queue& operator=(const CDS_Queue&) = delete;
+
+  int Size() const { return m_tail - m_head; }
+  int GetSize() const { return Size(); }
+  bool Empty() const { return m_head == m_tail; }
+  int HeadIndex() const { return m_head; }
+  int TailIndex() const { return m_tail; }
+  int Capacity() const { return m_capacity; }
+  DS_GCProxy* Proxy() const { return m_proxy; }
+  const RValue& SlotAt(int i) const { return m_items[i]; }
+
+  void Enqueue(const RValue* value);
+  // The slot of the old head (after any compaction it still holds the
+  // value), or null when empty. The caller moves the value out and leaves
+  // the number 0 there.
+  RValue* Dequeue();
+  // The first and the last live slot, or null when empty.
+  RValue* Head() const;
+  RValue* Tail() const;
+  // Releases every slot, head and tail 0, capacity 0 (the block is kept for
+  // the next growth), proxy detached.
+  void Clear();
+  // Head, tail, capacity and every slot of source. Null clears.
+  void Assign(const CDS_Queue* source);
+
+  // Tag 203: tail, head, slot count, then every slot from 0.
+  void WriteToString(const char*& out) const;
+  // Tags 201..203. A record whose head, tail and slot count do not satisfy
+  // 0 <= head <= tail <= slots is refused; false leaves the queue untouched.
+  bool ReadFromString(const char* text, bool oldFormat);
+
+  void MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const;
+
+ private:
+  void Compact();
+
+  int m_tail = 0;
+  int m_head = 0;
+  int m_capacity = 0;
+  RValue* m_items = nullptr;
+  DS_GCProxy* m_proxy = nullptr;
+};

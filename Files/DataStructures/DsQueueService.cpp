@@ -1,0 +1,92 @@
+// The queue service functions: other modules' queues of numbers, texts and
+// pointers, kept in the ds_queue pool.
+#include <cstdarg>
+
+#include "Files/Code/ArgReaders.h"
+#include "Files/Code/RefString.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/DataStructures/DsPools.h"
+#include "Files/DataStructures/DsQueue.h"
+#include "Files/DataStructures/DsService.h"
+#include "Files/DataStructures/DsSlots.h"
+
+using Function_Data_Structures::thequeues;
+
+namespace {
+
+// The queue the index names, read as the built-ins read a handle given as a
+// number; null for a negative index (and after the handle error).
+CDS_Queue* ServiceQueue(int index) {
+  if (index < 0) return nullptr;
+  RValue handle;
+  RValue_SetReal(&handle, index);
+  const int slot =
+      QJGetRef(&handle, 0, REFTYPE_DS_QUEUE, thequeues.count, reinterpret_cast<void**>(thequeues.items));
+  return thequeues.At(slot);
+}
+
+void EnqueueAndRelease(CDS_Queue* queue, RValue* value) {
+  queue->Enqueue(value);
+  FREE_RValue(value);
+}
+
+}  // namespace
+
+int DsQueueCreate() {
+  const int index = thequeues.FindFree();
+  thequeues.items[index] = new CDS_Queue();
+  return index;
+}
+
+void DsQueueEnqueue(int index, int count, ...) {
+  CDS_Queue* queue = ServiceQueue(index);
+  if (queue == nullptr) return;
+  va_list pairs;
+  va_start(pairs, count);
+  for (int i = 0; i < count; ++i) {
+    const double number = va_arg(pairs, double);
+    const char* text = va_arg(pairs, const char*);
+    RValue value;
+    RValue_SetReal(&value, number);
+    if (text != nullptr) QJCreateString(&value, text);
+    EnqueueAndRelease(queue, &value);
+  }
+  va_end(pairs);
+}
+
+void DsQueueEnqueuePtr(int index, int count, ...) {
+  CDS_Queue* queue = ServiceQueue(index);
+  if (queue == nullptr) return;
+  va_list pairs;
+  va_start(pairs, count);
+  for (int i = 0; i < count; ++i) {
+    const double number = va_arg(pairs, double);
+    void* pointer = va_arg(pairs, void*);
+    RValue value;
+    RValue_SetReal(&value, number);
+    if (pointer != nullptr) RValue_SetPtr(&value, pointer);
+    EnqueueAndRelease(queue, &value);
+  }
+  va_end(pairs);
+}
+
+void DsQueueDequeue(int index, RValue& out) {
+  CDS_Queue* queue = ServiceQueue(index);
+  if (queue == nullptr) return;
+  RValue* slot = queue->Dequeue();
+  if (slot == nullptr) {
+    FREE_RValue(&out);
+    RValue_SetUndefined(&out);
+    return;
+  }
+  DsSlots_MoveOut(out, slot);
+}
+
+int DsQueueSize(int index) {
+  CDS_Queue* queue = ServiceQueue(index);
+  return queue != nullptr ? queue->Size() : 0;
+}
+
+void DsQueueClear(int index) {
+  if (CDS_Queue* queue = ServiceQueue(index)) queue->Clear();
+}

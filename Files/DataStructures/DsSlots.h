@@ -1,0 +1,30 @@
+// Slot storage shared by stacks, queues and priority queues: a block of
+// script values grown in steps of 16, where slots outside the live range hold
+// no reference.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+class DS_GCProxy;
+
+constexpr int kDsSlotGrowStep = 16;
+
+// Resizes the block to wanted slots: slots dropped are released first, new
+// ones hold the number 0. A size of 0 frees the block.
+void DsSlots_Resize(RValue*& items, int& capacity, int wanted);
+
+// Releases slots from .. to - 1 and leaves them undefined.
+void DsSlots_Release(RValue* items, int from, int to);
+
+// Copies value into slot (the slot's old contents released), taking a new
+// reference. A value that must be seen by the collector creates the
+// structure's proxy (kind dsKind) first and is copied with the proxy as the
+// owner on the context stack.
+void DsSlots_Store(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int dsKind, void* structure);
+
+// The proxy a structure needs when it gains a held object, created once.
+void DsSlots_EnsureProxy(DS_GCProxy*& proxy, int dsKind, void* structure);
+
+// Moves the value out of a slot into out (out's old contents released, the
+// reference taken over) and leaves the number 0 in the slot.
+void DsSlots_MoveOut(RValue& out, RValue* slot);

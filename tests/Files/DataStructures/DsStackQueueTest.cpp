@@ -1,0 +1,252 @@
+// Stacks, queues and priority queues: their exact storage (growth by 16, the
+// queue's head compaction, the priority queue's slot order), copies, the
+// collector proxy, and their text records.
+#include <string>
+#include <vector>
+
+#include "Files/DataStructures/DsGCProxy.h"
+#include "Files/DataStructures/DsPriority.h"
+#include "Files/DataStructures/DsQueue.h"
+#include "Files/DataStructures/DsStack.h"
+#include "tests/Files/DataStructures/DsTestSupport.h"
+
+namespace {
+
+using StructureTest = DsTest;
+
+// Dequeues one value as the built-ins do: moved out, the slot left 0.
+double TakeNumber(CDS_Queue& queue) {
+  RValue* slot = queue.Dequeue();
+  if (slot == nullptr) return -1;
+  const double number = slot->val;
+  RValue_SetReal(slot, 0.0);
+  return number;
+}
+
+void EnqueueNumbers(CDS_Queue& queue, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    const QJRValue value(static_cast<double>(i));
+    queue.Enqueue(&value);
+  }
+}
+
+TEST_F(StructureTest, QueueCompactsOnceTheHeadPassesHalf) {
+  CDS_Queue queue;
+  EnqueueNumbers(queue, 0, 20);
+  EXPECT_EQ(queue.Capacity(), 32);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(TakeNumber(queue), i);
+  EXPECT_EQ(queue.HeadIndex(), 16) << "old head 15: no compaction yet";
+  EXPECT_EQ(TakeNumber(queue), 16) << "the 17th dequeue still returns its value";
+  EXPECT_EQ(queue.HeadIndex(), 0);
+  EXPECT_EQ(queue.TailIndex(), 3);
+  for (int i = 17; i < 20; ++i) EXPECT_EQ(TakeNumber(queue), i);
+  EXPECT_TRUE(queue.Empty());
+
+  CDS_Queue hundred;
+  EnqueueNumbers(hundred, 0, 100);
+  int compactedAt = -1;
+  for (int i = 0; i < 60 && compactedAt < 0; ++i) {
+    const int head = hundred.HeadIndex();
+    EXPECT_EQ(TakeNumber(hundred), i);
+    if (hundred.HeadIndex() == 0) compactedAt = head;
+  }
+  EXPECT_EQ(compactedAt, 50);
+  EXPECT_EQ(hundred.TailIndex(), 49);
+  EXPECT_EQ(hundred.Head()->val, 51);
+  EXPECT_EQ(hundred.Tail()->val, 99);
+}
+
+TEST_F(StructureTest, ClearedQueueGrowsAgainBySixteen) {
+  CDS_Queue queue;
+  EnqueueNumbers(queue, 0, 40);
+  queue.Clear();
+  EXPECT_EQ(queue.Capacity(), 0);
+  EXPECT_EQ(queue.Head(), nullptr);
+  EnqueueNumbers(queue, 0, 1);
+  EXPECT_EQ(queue.Capacity(), 16);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(queue.SlotAt(i).Kind(), VALUE_REAL) << "new slots hold 0";
+}
+
+TEST_F(StructureTest, AssignedQueueWritesTheSameText) {
+  CDS_Queue source;
+  EnqueueNumbers(source, 0, 5);
+  const QJRValue text = Str("t");
+  source.Enqueue(&text);
+  TakeNumber(source);
+  TakeNumber(source);
+  CDS_Queue copy;
+  EnqueueNumbers(copy, 0, 40);  // larger storage than the source's: it shrinks
+  copy.Assign(&source);
+  EXPECT_EQ(copy.HeadIndex(), 2);
+  EXPECT_EQ(copy.Capacity(), 16);
+  EXPECT_EQ(TextOf(copy), TextOf(source));
+
+  CDS_Queue read;
+  ASSERT_TRUE(read.ReadFromString(TextOf(source).c_str(), false));
+  EXPECT_EQ(read.HeadIndex(), 2);
+  EXPECT_EQ(read.TailIndex(), 6);
+  EXPECT_EQ(read.Capacity(), 16);
+  EXPECT_EQ(TextOf(read), TextOf(source));
+  EXPECT_EQ(TakeNumber(read), 2);
+}
+
+// A queue record whose indices do not lie inside its slots is refused: later
+// dequeues would index outside the storage.
+TEST_F(StructureTest, QueueRecordsOutsideTheirSlotsAreRefused) {
+  struct Case {
+    const char* name;
+    int tail, head, slots;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"consistent", 2, 1, 3, true},  {"empty", 0, 0, 0, true},      {"head past tail", 1, 2, 3, false},
+      {"tail past slots", 4, 0, 3, false}, {"negative head", 1, -1, 3, false},
+      {"slots beyond the bytes", 0, 0, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HexRecord record;
+    record.Int(203).Int(c.tail).Int(c.head).Int(c.slots);
+    for (int i = 0; i < c.slots && i < 3; ++i) record.Int(0).Real(i);
+    CDS_Queue queue;
+    EnqueueNumbers(queue, 7, 8);
+    EXPECT_EQ(queue.ReadFromString(record.Hex().c_str(), false), c.accepted);
+    if (!c.accepted) {
+      EXPECT_EQ(queue.Size(), 1) << "left untouched";
+      EXPECT_EQ(queue.Head()->val, 7);
+    } else {
+      EXPECT_EQ(queue.Size(), c.tail - c.head);
+      EXPECT_EQ(queue.Capacity(), c.slots);
+    }
+  }
+}
+
+TEST_F(StructureTest, StackStorageAndProxy) {
+  CDS_Stack stack;
+  for (int i = 0; i < 17; ++i) {
+    const QJRValue value(static_cast<double>(i));
+    stack.Push(&value);
+  }
+  EXPECT_EQ(stack.Capacity(), 32);
+  while (stack.Pop() != nullptr) {
+  }
+  for (int i = 0; i < 17; ++i) {
+    const QJRValue value(1.0);
+    stack.Push(&value);
+  }
+  EXPECT_EQ(stack.Capacity(), 32) << "popped slots are reused";
+  EXPECT_EQ(stack.Proxy(), nullptr);
+
+  const RValue structValue = ObjectValue(NewStruct());
+  stack.Push(&structValue);
+  DS_GCProxy* proxy = stack.Proxy();
+  ASSERT_NE(proxy, nullptr);
+  EXPECT_EQ(proxy->m_dsKind, DS_KIND_STACK);
+  stack.Clear();
+  EXPECT_EQ(stack.Proxy(), nullptr);
+  EXPECT_EQ(proxy->m_dsKind, DS_KIND_DETACHED);
+  EXPECT_EQ(stack.Capacity(), 0);
+  const QJRValue number(3.0);
+  stack.Push(&number);
+  EXPECT_EQ(stack.Proxy(), nullptr) << "a number after the clear makes none";
+}
+
+TEST_F(StructureTest, StackTextAndCopy) {
+  CDS_Stack stack;
+  const QJRValue values[] = {QJRValue(1.0), Str("two"), ArrayOf({QJRValue(3.0)})};
+  for (const QJRValue& value : values) stack.Push(&value);
+  const std::string text = TextOf(stack);
+  EXPECT_EQ(text.substr(0, 16), HexRecord().Int(103).Int(3).Hex());
+  CDS_Stack read;
+  ASSERT_TRUE(read.ReadFromString(text.c_str(), false));
+  EXPECT_EQ(read.Size(), 3);
+  EXPECT_EQ(read.Capacity(), 3);
+  EXPECT_EQ(Shown(*read.Top()), TextForm(values[2]));
+  EXPECT_NE(read.Proxy(), nullptr);
+  EXPECT_FALSE(read.ReadFromString(HexRecord().Int(203).Int(0).Hex().c_str(), false));
+  EXPECT_EQ(read.Size(), 3);
+
+  CDS_Stack copy;
+  copy.Assign(&stack);
+  EXPECT_EQ(copy.Capacity(), 16);
+  EXPECT_NE(copy.Proxy(), nullptr);
+  EXPECT_EQ(TextOf(copy), text);
+}
+
+std::vector<std::string> Entries(const CDS_Priority& queue) {
+  std::vector<std::string> shown;
+  for (int i = 0; i < queue.Size(); ++i) shown.push_back(Shown(queue.ValueAt(i)) + ":" + Shown(queue.PriorityAt(i)));
+  return shown;
+}
+
+TEST_F(StructureTest, PriorityTiesFollowSlotOrder) {
+  CDS_Priority queue;
+  const QJRValue x = Str("x"), y = Str("y"), z = Str("z");
+  const QJRValue three(3.0), one(1.0);
+  queue.Add(&x, &three);
+  queue.Add(&y, &one);
+  queue.Add(&z, &one);
+  QJRValue out;
+  queue.DeleteMin(&out);
+  EXPECT_EQ(Shown(out), "y");
+  EXPECT_EQ(Entries(queue), (std::vector<std::string>{"x:3", "z:1"})) << "z moved into slot 1";
+  EXPECT_EQ(Shown(*queue.FindMax()), "x");
+  EXPECT_EQ(Shown(*queue.FindMin()), "z");
+
+  CDS_Priority empty;
+  QJRValue nothing;
+  empty.DeleteMax(&nothing);
+  EXPECT_EQ(nothing.Kind(), VALUE_REAL);
+  EXPECT_EQ(nothing.val, 0.0);
+  EXPECT_EQ(empty.FindMin(), nullptr);
+}
+
+TEST_F(StructureTest, PriorityChangeFindAndDelete) {
+  CDS_Priority queue;
+  const QJRValue a = Str("a"), b = Str("b");
+  const QJRValue p1(1.0), p2(2.0), p9(9.0);
+  queue.Add(&a, &p1);
+  queue.Add(&b, &p2);
+  queue.Add(&a, &p2);
+  queue.Change(&a, &p9);
+  EXPECT_EQ(Entries(queue), (std::vector<std::string>{"a:9", "b:2", "a:2"})) << "only the first equal value";
+  EXPECT_EQ(queue.Find(&a)->val, 9);
+  const QJRValue missing = Str("c");
+  EXPECT_EQ(queue.Find(&missing), nullptr);
+  queue.Change(&missing, &p1);
+  queue.Delete(&missing);
+  queue.Delete(&a);
+  EXPECT_EQ(Entries(queue), (std::vector<std::string>{"a:2", "b:2"}));
+
+  CDS_Priority strings;
+  const QJRValue ten = Str("10"), nine = Str("9");
+  strings.Add(&nine, &nine);
+  strings.Add(&ten, &ten);
+  EXPECT_EQ(Shown(*strings.FindMin()), "10") << "text priorities compare by bytes";
+  EXPECT_EQ(Shown(*strings.FindMax()), "9");
+}
+
+TEST_F(StructureTest, PriorityTextKeepsEntryOrder) {
+  CDS_Priority queue;
+  const QJRValue v1 = Str("first"), v2(2.0), v3 = Str("third");
+  const QJRValue p1(5.0), p2 = Str("p"), p3(5.0);
+  queue.Add(&v1, &p1);
+  queue.Add(&v2, &p2);
+  queue.Add(&v3, &p3);
+  const std::string text = TextOf(queue);
+  EXPECT_EQ(text.substr(0, 16), HexRecord().Int(503).Int(3).Hex());
+  EXPECT_EQ(text.substr(16, 24), HexRecord().Int(0).Real(5).Hex()) << "priorities first";
+  CDS_Priority read;
+  ASSERT_TRUE(read.ReadFromString(text.c_str(), false));
+  EXPECT_EQ(Entries(read), Entries(queue));
+  EXPECT_EQ(read.Capacity(), 3);
+
+  CDS_Priority copy;
+  copy.Assign(&queue);
+  EXPECT_EQ(Entries(copy), Entries(queue));
+  EXPECT_EQ(TextOf(copy), text);
+  EXPECT_FALSE(read.ReadFromString(HexRecord().Int(503).Int(100).Hex().c_str(), false));
+  EXPECT_EQ(read.Size(), 3);
+}
+
+}  // namespace
