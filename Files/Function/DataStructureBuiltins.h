@@ -1,5 +1,6 @@
-// The data-structure built-ins: ds_set_precision, ds_exists, the ds_list and
-// ds_map families and the direct entry compiled scripts add to maps with.
+// The data-structure built-ins: ds_set_precision, ds_exists, the stack,
+// queue, list, map and priority-queue families and the direct entries
+// compiled scripts create stacks, push and add to maps with.
 #pragma once
 
 #include "Files/Code/QJObjectBase.h"
@@ -19,6 +20,14 @@ void AddDataStructureDebugVariant(const char* name, TRoutine checking, TRoutine 
 // false for a dead map; otherwise adds key -> value when the key is absent.
 bool QJKZL_ds_map_add(int map, const QJRValue& key, const QJRValue& value);
 
-// The two registration halves (list and map families), in registry order.
+// Compiled scripts' stack entries: a new stack's handle into result; push
+// values[1 .. count - 1] onto the stack values[0] names.
+void QJKZL_ds_stack_create(QJRValue& result);
+void QJKZL_ds_stack_push(int count, QJRValue** values);
+
+// The registration of each family, called in registry order.
+void AddDsStackFunctions();
+void AddDsQueueFunctions();
 void AddDsListFunctions();
 void AddDsMapFunctions();
+void AddDsPriorityFunctions();

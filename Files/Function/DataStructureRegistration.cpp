@@ -60,8 +60,10 @@ void InitDataStructuresFunctions() {
   DataStructures_Init();
   Function_Add("ds_set_precision", F_DsSetPrecision, 1, true);
   Function_Add("ds_exists", F_DsExists, 2, true);
-  // The stack and queue families register here, before the lists.
+  AddDsStackFunctions();
+  AddDsQueueFunctions();
   AddDsListFunctions();
   AddDsMapFunctions();
-  // The priority-queue and grid families follow the maps.
+  AddDsPriorityFunctions();
+  // The grid family follows the priority queues.
 }

@@ -10,6 +10,14 @@
 #include "Files/Function/BuiltinArguments.h"
 #include "Files/Function/DataStructureBuiltins.h"
 #include "Files/Function/DataStructureHandles.h"
+#include "Files/Function/DsFamilyBuiltins.h"
+
+template <>
+struct DsFamily<CDS_List> {
+  static DsPool<CDS_List>& Pool() { return thelists; }
+  static constexpr uint32_t kRefType = REFTYPE_DS_LIST;
+  static bool LegacyFlag(RValue* arguments) { return QJGetInt32(arguments, 2) > 0; }
+};
 
 namespace {
 
@@ -195,7 +203,8 @@ void AddDsListFunctions() {
   Function_Add("ds_list_mark_as_map", F_DsListMarkAsMap, 2, true);
   Function_Add("ds_list_sort", F_DsListSort, 2, true);
   Function_Add("ds_list_shuffle", F_DsListShuffle, 1, true);
-  // The text form registers "ds_list_write" and "ds_list_read" at this point of the order.
+  Function_Add("ds_list_write", F_DsFamilyWrite<CDS_List>, 1, true);
+  Function_Add("ds_list_read", F_DsFamilyRead<CDS_List>, 2, true);
   Function_Add("ds_list_set", F_DsListSet, 3, true);
   Function_Add("ds_list_set_post", F_DsListSetPost, 3, true);
   Function_Add("ds_list_set_pre", F_DsListSetPre, 3, true);

@@ -278,6 +278,27 @@ void F_DsMapFindLast(RValue& result, CInstance*, CInstance*, int count, RValue* 
   KeyResult(result, count, given, [](CDS_Map* map, RValue*) { return map->FindLast(); });
 }
 
+void F_DsMapWrite(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
+  DS_AutoMutex lock;
+  CDS_Map* map = DsMapArgument(arguments, 0);
+  if (map == nullptr) return;
+  const char* text = nullptr;
+  map->WriteToString(text);
+  SetDsTextResult(result, text);
+}
+
+// The map is emptied before its text is looked at, so a refused text leaves
+// it empty.
+void F_DsMapRead(RValue&, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<3> arguments(count, given);
+  DS_AutoMutex lock;
+  CDS_Map* map = DsMapArgument(arguments, 0);
+  if (map == nullptr) return;
+  const bool legacy = count == 3 && QJGetInt32(arguments, 2) > 0;
+  map->ReadFromString(QJGetString(arguments, 1), legacy);
+}
+
 }  // namespace
 
 bool QJKZL_ds_map_add(int map, const QJRValue& key, const QJRValue& value) {
@@ -317,6 +338,7 @@ void AddDsMapFunctions() {
   Function_Add("ds_map_find_next", F_DsMapFindNext, 2, true);
   Function_Add("ds_map_find_first", F_DsMapFindFirst, 1, true);
   Function_Add("ds_map_find_last", F_DsMapFindLast, 1, true);
-  // The text form registers "ds_map_write" and "ds_map_read" at this point of
-  // the order, the device-bound map files their four names after them.
+  Function_Add("ds_map_write", F_DsMapWrite, 1, true);
+  Function_Add("ds_map_read", F_DsMapRead, 2, true);
+  // The device-bound map files register their four names here.
 }
