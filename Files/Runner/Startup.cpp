@@ -16,6 +16,7 @@
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/IO/StreamFiles.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ForeignFlagsStub.h"
@@ -130,6 +131,7 @@ bool PhaseTwo() {
   if (!InitGraphics()) return false;
   init_csol->Output("IO Init\n");
   IO_Init();
+  StreamFiles_Init();
   init_csol->Output("Process Messages\n");
   ProcessMessages();
   init_csol->Output("Splash!\n");

@@ -1,0 +1,85 @@
+// 1e6 pushes then pops, and 1e6 enqueues then dequeues, of numbers through
+// CDS_Stack and CDS_Queue against std::vector and std::deque (the baselines)
+// doing the same. The structures keep script values in slots grown by 16 and
+// a queue compacts its head now and then; this shows what that costs.
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <vector>
+
+#include "Files/Code/QJRValue.h"
+#include "Files/DataStructures/DsQueue.h"
+#include "Files/DataStructures/DsStack.h"
+
+namespace {
+
+constexpr int kValues = 1000000;
+
+void Configure(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2.0);
+}
+
+void VectorPushPop(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<RValue> stack;
+    for (int i = 0; i < kValues; ++i) stack.push_back(QJRValue(static_cast<double>(i)));
+    double sum = 0;
+    while (!stack.empty()) {
+      sum += stack.back().val;
+      stack.pop_back();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void StackPushPop(benchmark::State& state) {
+  for (auto _ : state) {
+    CDS_Stack stack;
+    for (int i = 0; i < kValues; ++i) {
+      const QJRValue value(static_cast<double>(i));
+      stack.Push(&value);
+    }
+    double sum = 0;
+    while (RValue* slot = stack.Pop()) {
+      sum += slot->val;
+      RValue_SetReal(slot, 0.0);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void DequeEnqueueDequeue(benchmark::State& state) {
+  for (auto _ : state) {
+    std::deque<RValue> queue;
+    for (int i = 0; i < kValues; ++i) queue.push_back(QJRValue(static_cast<double>(i)));
+    double sum = 0;
+    while (!queue.empty()) {
+      sum += queue.front().val;
+      queue.pop_front();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void QueueEnqueueDequeue(benchmark::State& state) {
+  for (auto _ : state) {
+    CDS_Queue queue;
+    for (int i = 0; i < kValues; ++i) {
+      const QJRValue value(static_cast<double>(i));
+      queue.Enqueue(&value);
+    }
+    double sum = 0;
+    while (RValue* slot = queue.Dequeue()) {
+      sum += slot->val;
+      RValue_SetReal(slot, 0.0);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(VectorPushPop)->Name("push_pop/baseline")->Apply(Configure);
+BENCHMARK(StackPushPop)->Name("push_pop/ds_stack")->Apply(Configure);
+BENCHMARK(DequeEnqueueDequeue)->Name("enqueue_dequeue/baseline")->Apply(Configure);
+BENCHMARK(QueueEnqueueDequeue)->Name("enqueue_dequeue/ds_queue")->Apply(Configure);
