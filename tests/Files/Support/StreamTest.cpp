@@ -334,6 +334,20 @@ TEST(Stream, ScrambledSubStreams) {
   EXPECT_EQ(Bytes(*copy, 0, size), Bytes(whole, 0, size)) << "unscrambled";
   CStream::Free(copy);
 
+  CStream cut;  // a payload length beyond the data: what remains is unscrambled
+  cut.WriteInteger(0);
+  cut.WriteInteger(0);
+  cut.Write(table, 256);
+  cut.WriteInteger(0x7FFFFFFF);
+  const std::vector<uint8_t> three = Scramble(Pattern(3), table);
+  cut.Write(three.data(), 3);
+  CStream* exact = FromHex(HexOf(cut).c_str());  // no spare room after the data
+  CStream* unscrambled = exact->ReadEncryptedStream();
+  CStream::Free(exact);
+  EXPECT_EQ(unscrambled->GetSize(), 3);
+  EXPECT_EQ(Bytes(*unscrambled, 0, 3), Pattern(3));
+  CStream::Free(unscrambled);
+
   CStream hostile;
   hostile.WriteInteger(0x7FFFFFFF);  // filler counts far beyond the data
   hostile.WriteInteger(0x7FFFFFFF);
