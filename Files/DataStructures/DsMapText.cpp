@@ -30,15 +30,17 @@ void ReadLegacyField(RValue& value, const char* text, size_t from, size_t to, bo
     std::string bytes;
     bytes.reserve(pairs);
     for (size_t i = 0; i < pairs; ++i) {
-      bytes.push_back(static_cast<char>(LegacyDigit(text[from + 2 * i]) << 4 | LegacyDigit(text[from + 2 * i + 1])));
+      bytes.push_back(
+          static_cast<char>(LegacyDigit(text[from + 2 * i]) << 4 | LegacyDigit(text[from + 2 * i + 1])));
     }
     QJCreateString(&value, bytes.c_str());
     return;
   }
   uint64_t bits = 0;
   for (size_t i = 0; i < kLegacyNumberBytes; ++i) {
-    const uint64_t byte =
-        i < pairs ? static_cast<uint64_t>(LegacyDigit(text[from + 2 * i]) << 4 | LegacyDigit(text[from + 2 * i + 1])) : 0;
+    const uint64_t byte = i < pairs ? static_cast<uint64_t>(LegacyDigit(text[from + 2 * i]) << 4 |
+                                                            LegacyDigit(text[from + 2 * i + 1]))
+                                    : 0;
     bits |= (byte & 0xFF) << (8 * (kLegacyNumberBytes - 1 - i));
   }
   double number = 0.0;

@@ -25,9 +25,21 @@ CDS_Queue* ServiceQueue(int index) {
   return thequeues.At(slot);
 }
 
-void EnqueueAndRelease(CDS_Queue* queue, RValue* value) {
-  queue->Enqueue(value);
-  FREE_RValue(value);
+// count pairs (double number, Second second): the number, or what make
+// builds from a second that is given.
+template <typename Second, typename Make>
+void EnqueuePairs(int index, int count, va_list pairs, Make make) {
+  CDS_Queue* queue = ServiceQueue(index);
+  if (queue == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    const double number = va_arg(pairs, double);
+    Second second = va_arg(pairs, Second);
+    RValue value;
+    RValue_SetReal(&value, number);
+    if (second != nullptr) make(value, second);
+    queue->Enqueue(&value);
+    FREE_RValue(&value);
+  }
 }
 
 }  // namespace
@@ -39,34 +51,18 @@ int DsQueueCreate() {
 }
 
 void DsQueueEnqueue(int index, int count, ...) {
-  CDS_Queue* queue = ServiceQueue(index);
-  if (queue == nullptr) return;
   va_list pairs;
   va_start(pairs, count);
-  for (int i = 0; i < count; ++i) {
-    const double number = va_arg(pairs, double);
-    const char* text = va_arg(pairs, const char*);
-    RValue value;
-    RValue_SetReal(&value, number);
-    if (text != nullptr) QJCreateString(&value, text);
-    EnqueueAndRelease(queue, &value);
-  }
+  EnqueuePairs<const char*>(index, count, pairs,
+                            [](RValue& value, const char* text) { QJCreateString(&value, text); });
   va_end(pairs);
 }
 
 void DsQueueEnqueuePtr(int index, int count, ...) {
-  CDS_Queue* queue = ServiceQueue(index);
-  if (queue == nullptr) return;
   va_list pairs;
   va_start(pairs, count);
-  for (int i = 0; i < count; ++i) {
-    const double number = va_arg(pairs, double);
-    void* pointer = va_arg(pairs, void*);
-    RValue value;
-    RValue_SetReal(&value, number);
-    if (pointer != nullptr) RValue_SetPtr(&value, pointer);
-    EnqueueAndRelease(queue, &value);
-  }
+  EnqueuePairs<void*>(index, count, pairs,
+                      [](RValue& value, void* pointer) { RValue_SetPtr(&value, pointer); });
   va_end(pairs);
 }
 

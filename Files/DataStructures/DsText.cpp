@@ -65,7 +65,8 @@ bool ReadRows(RValue& value, CStream& stream, int layout, int depth, int32_t row
   for (int32_t row = 0; row < rows; ++row) {
     FREE_RValue(&array->m_Array[row]);
     RValue_SetUndefined(&array->m_Array[row]);
-    if (!ReadElements(array->m_Array[row], stream, layout, depth + 1, stream.ReadInteger(), budget)) return false;
+    if (!ReadElements(array->m_Array[row], stream, layout, depth + 1, stream.ReadInteger(), budget))
+      return false;
   }
   return true;
 }
@@ -192,7 +193,8 @@ void WriteValue(CStream& stream, const RValue& value) {
 }
 
 int64_t DsText_ElementBudget(const CStream& stream) {
-  const int64_t left = stream.m_position >= 0 && stream.m_position < stream.m_size ? stream.m_size - stream.m_position : 0;
+  const int64_t left =
+      stream.m_position >= 0 && stream.m_position < stream.m_size ? stream.m_size - stream.m_position : 0;
   return left / 4;
 }
 

@@ -16,7 +16,8 @@ struct DsFamily;  // static DsPool<T>& Pool(); static constexpr uint32_t kRefTyp
 template <typename T>
 T* DsFamilyArgument(RValue* arguments, int index) {
   DsPool<T>& pool = DsFamily<T>::Pool();
-  const int id = QJGetRef(arguments, index, DsFamily<T>::kRefType, pool.count, reinterpret_cast<void**>(pool.items));
+  const int id =
+      QJGetRef(arguments, index, DsFamily<T>::kRefType, pool.count, reinterpret_cast<void**>(pool.items));
   return pool.At(id);
 }
 

@@ -49,7 +49,8 @@ void CStream::ConvertToString(char*& out) const {
   out = nullptr;
   const int64_t end = std::min(m_position, m_size);
   if (end < 1) return;
-  auto* text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(2 * end + 1), __FILE__, __LINE__, false));
+  auto* text =
+      static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(2 * end + 1), __FILE__, __LINE__, false));
   if (text == nullptr) return;
   for (int64_t i = 0; i < end; ++i) {
     text[2 * i] = IntToHex(m_data[i] >> 4);
@@ -71,7 +72,8 @@ void CStream::ConvertFromString(const char* text) {
   if (pairs == 0) {
     Clear();
   } else {
-    auto* block = static_cast<uint8_t*>(MemoryManager::ReAlloc(m_data, static_cast<size_t>(pairs), __FILE__, __LINE__));
+    auto* block =
+        static_cast<uint8_t*>(MemoryManager::ReAlloc(m_data, static_cast<size_t>(pairs), __FILE__, __LINE__));
     if (block == nullptr) return;
     m_data = block;
     for (int64_t i = 0; i < pairs; ++i) {

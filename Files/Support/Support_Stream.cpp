@@ -12,7 +12,8 @@ StreamFileReader s_streamFileReader = nullptr;
 
 template <typename T>
 void StoreLittleEndian(uint8_t* at, T value) {
-  for (size_t i = 0; i < sizeof(T); ++i) at[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+  for (size_t i = 0; i < sizeof(T); ++i)
+    at[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
 }
 
 template <typename T>
@@ -76,7 +77,8 @@ void CStream::LoadFromFile(const char* name, int64_t skip) {
   // from before or beyond the file's block).
   if (skip >= 0 && skip < length && length - skip <= kMaxStreamSize) {
     const int64_t kept = length - skip;
-    m_data = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(kept), __FILE__, __LINE__, false));
+    m_data =
+        static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(kept), __FILE__, __LINE__, false));
     if (m_data != nullptr) {
       std::memcpy(m_data, file + skip, static_cast<size_t>(kept));
       m_size = kept;
@@ -106,7 +108,8 @@ bool CStream::Reserve(int64_t n) {
   if (m_external) OwnTheBytes();  // someone else's bytes never move
   const int64_t grown = std::min(std::max(end, 2 * m_size), kMaxStreamSize);
   // A failed growth keeps the old block: the data written so far stays.
-  auto* block = static_cast<uint8_t*>(MemoryManager::ReAlloc(m_data, static_cast<size_t>(grown), __FILE__, __LINE__));
+  auto* block =
+      static_cast<uint8_t*>(MemoryManager::ReAlloc(m_data, static_cast<size_t>(grown), __FILE__, __LINE__));
   if (block == nullptr) return false;
   std::memset(block + m_size, 0, static_cast<size_t>(grown - m_size));
   m_data = block;
@@ -228,9 +231,7 @@ double CStream::ReadReal() {
 
 bool CStream::ReadBoolean() { return ReadInteger() != 0; }
 
-void CStream::ReadString(char*& out) {
-  out = ReadString();
-}
+void CStream::ReadString(char*& out) { out = ReadString(); }
 
 char* CStream::ReadString() {
   // The length word may be cut short by the end of the data; its missing
@@ -241,7 +242,8 @@ char* CStream::ReadString() {
   if (lengthRead > 0 && length == 0) return nullptr;
   // At most what remains: a hostile length must not size the block.
   const int64_t count = length > 0 ? std::min<int64_t>(length, Remaining()) : 0;
-  auto* text = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(count) + 1, __FILE__, __LINE__, true));
+  auto* text =
+      static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(count) + 1, __FILE__, __LINE__, true));
   if (text == nullptr) return nullptr;
   Read(text, count);
   return text;

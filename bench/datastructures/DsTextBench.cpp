@@ -56,7 +56,8 @@ const std::vector<uint8_t>& SampleBytes() {
   static const std::vector<uint8_t> bytes = [] {
     const std::string& text = SampleText();
     std::vector<uint8_t> out(text.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(std::stoi(text.substr(2 * i, 2), nullptr, 16));
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = static_cast<uint8_t>(std::stoi(text.substr(2 * i, 2), nullptr, 16));
     return out;
   }();
   return bytes;

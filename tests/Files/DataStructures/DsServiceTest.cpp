@@ -163,14 +163,16 @@ TEST_F(ServiceTest, QueueServiceTakesNumbersTextsAndPointers) {
   const int queue = DsQueueCreate();
   EXPECT_EQ(DsQueueCreate(), queue + 1) << "the lowest free slot, then the next";
   int marker = 0;
-  DsQueueEnqueue(queue, 3, 1.0, static_cast<const char*>(nullptr), 0.0, "two", 3.0, static_cast<const char*>(nullptr));
+  DsQueueEnqueue(queue, 3, 1.0, static_cast<const char*>(nullptr), 0.0, "two", 3.0,
+                 static_cast<const char*>(nullptr));
   DsQueueEnqueuePtr(queue, 2, 4.0, static_cast<void*>(nullptr), 0.0, static_cast<void*>(&marker));
   EXPECT_EQ(DsQueueSize(queue), 5);
   struct Expected {
     uint32_t kind;
     std::string shown;
   };
-  const Expected expected[] = {{VALUE_REAL, "1"}, {VALUE_STRING, "two"}, {VALUE_REAL, "3"}, {VALUE_REAL, "4"}};
+  const Expected expected[] = {
+      {VALUE_REAL, "1"}, {VALUE_STRING, "two"}, {VALUE_REAL, "3"}, {VALUE_REAL, "4"}};
   for (const Expected& e : expected) {
     QJRValue out;
     DsQueueDequeue(queue, out);

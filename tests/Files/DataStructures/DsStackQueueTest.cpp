@@ -99,9 +99,9 @@ TEST_F(StructureTest, QueueRecordsOutsideTheirSlotsAreRefused) {
     bool accepted;
   };
   const Case cases[] = {
-      {"consistent", 2, 1, 3, true},  {"empty", 0, 0, 0, true},      {"head past tail", 1, 2, 3, false},
-      {"tail past slots", 4, 0, 3, false}, {"negative head", 1, -1, 3, false},
-      {"slots beyond the bytes", 0, 0, 1000, false},
+      {"consistent", 2, 1, 3, true},      {"empty", 0, 0, 0, true},
+      {"head past tail", 1, 2, 3, false}, {"tail past slots", 4, 0, 3, false},
+      {"negative head", 1, -1, 3, false}, {"slots beyond the bytes", 0, 0, 1000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,7 +175,8 @@ TEST_F(StructureTest, StackTextAndCopy) {
 
 std::vector<std::string> Entries(const CDS_Priority& queue) {
   std::vector<std::string> shown;
-  for (int i = 0; i < queue.Size(); ++i) shown.push_back(Shown(queue.ValueAt(i)) + ":" + Shown(queue.PriorityAt(i)));
+  for (int i = 0; i < queue.Size(); ++i)
+    shown.push_back(Shown(queue.ValueAt(i)) + ":" + Shown(queue.PriorityAt(i)));
   return shown;
 }
 

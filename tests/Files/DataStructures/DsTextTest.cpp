@@ -135,7 +135,8 @@ TEST_F(DsTextTest, NestedMarksAreNotWritten) {
   CDS_List read;
   const std::string markedText = HexRecord().Int(303).Int(1).Int(static_cast<int32_t>(0x80000000u)).Hex();
   ASSERT_TRUE(read.ReadFromString(markedText.c_str(), false));
-  EXPECT_EQ(read.GetValue(0)->kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << "a kind word with a mark is unsupported";
+  EXPECT_EQ(read.GetValue(0)->kind, static_cast<uint32_t>(VALUE_UNDEFINED))
+      << "a kind word with a mark is unsupported";
 }
 
 // Hand-built texts in the older layouts: tag 302 reads layout 3, tag 301
@@ -148,20 +149,20 @@ TEST_F(DsTextTest, OlderLayouts) {
     const char* shown;
   };
   const Case cases[] = {
-      {"layout 3, one row", HexRecord().Int(302).Int(1).Int(2).Int(1).Int(2).Int(0).Real(1).Int(0).Real(2).Hex(), false,
-       "[1,2]"},
+      {"layout 3, one row",
+       HexRecord().Int(302).Int(1).Int(2).Int(1).Int(2).Int(0).Real(1).Int(0).Real(2).Hex(), false, "[1,2]"},
       {"layout 3, rows", HexRecord().Int(302).Int(1).Int(2).Int(2).Int(1).Int(0).Real(5).Int(0).Hex(), false,
        "[[5],[]]"},
       {"layout 3, other kinds as now", HexRecord().Int(302).Int(2).Int(7).Int(9).Int(1).Int(0).Hex(), false,
        "i32:9 <no text>"},
-      {"layout 2", HexRecord().Int(301).Int(5).Int(0).Real(3).Int(1).Int(0).Int(13).Int(7).Int(5).Hex(), false,
-       "3 \"\" false i32:0 undefined"},
-      {"layout 2, arrays always rows", HexRecord().Int(301).Int(1).Int(2).Int(1).Int(1).Int(0).Real(6).Hex(), false,
-       "[[6]]"},
+      {"layout 2", HexRecord().Int(301).Int(5).Int(0).Real(3).Int(1).Int(0).Int(13).Int(7).Int(5).Hex(),
+       false, "3 \"\" false i32:0 undefined"},
+      {"layout 2, arrays always rows", HexRecord().Int(301).Int(1).Int(2).Int(1).Int(1).Int(0).Real(6).Hex(),
+       false, "[[6]]"},
       {"layout 2, a struct with no object", HexRecord().Int(301).Int(2).Int(6).Int(0).Real(1).Hex(), false,
        "undefined 1"},
-      {"layout 1", HexRecord().Int(303).Int(2).Int(0).Real(9).Text("nine").Int(1).Real(0).Text(nullptr).Hex(), true,
-       "\"nine\" \"\""},
+      {"layout 1", HexRecord().Int(303).Int(2).Int(0).Real(9).Text("nine").Int(1).Real(0).Text(nullptr).Hex(),
+       true, "\"nine\" \"\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,8 +174,19 @@ TEST_F(DsTextTest, OlderLayouts) {
 
 TEST_F(DsTextTest, OldFormatFlagTurnsElementsIntoTexts) {
   CDS_List list;
-  const std::string text =
-      HexRecord().Int(301).Int(3).Int(0).Real(1).Text("1").Int(5).Real(0).Text("u").Int(2).Real(0).Text("a").Hex();
+  const std::string text = HexRecord()
+                               .Int(301)
+                               .Int(3)
+                               .Int(0)
+                               .Real(1)
+                               .Text("1")
+                               .Int(5)
+                               .Real(0)
+                               .Text("u")
+                               .Int(2)
+                               .Real(0)
+                               .Text("a")
+                               .Hex();
   ASSERT_TRUE(list.ReadFromString(text.c_str(), true));
   EXPECT_EQ(ListShown(list), "\"1\" \"u\" \"a\"");
   list.ForEach([](const RValue& value) { EXPECT_EQ(value.Kind(), VALUE_STRING); });
@@ -241,10 +253,10 @@ TEST_F(DsTextTest, MapRecordsAndLegacyText) {
   const Case cases[] = {
       {"current", text, true, "\"k\"=2"},
       {"a key twice keeps the first",
-       HexRecord().Int(403).Int(2).Int(1).Text("k").Int(0).Real(1).Int(1).Text("k").Int(0).Real(2).Hex(), true,
-       "\"k\"=1"},
-      {"tag 402 reads layout 3", HexRecord().Int(402).Int(1).Int(0).Real(1).Int(2).Int(1).Int(1).Int(5).Hex(), true,
-       "1=[undefined]"},
+       HexRecord().Int(403).Int(2).Int(1).Text("k").Int(0).Real(1).Int(1).Text("k").Int(0).Real(2).Hex(),
+       true, "\"k\"=1"},
+      {"tag 402 reads layout 3", HexRecord().Int(402).Int(1).Int(0).Real(1).Int(2).Int(1).Int(1).Int(5).Hex(),
+       true, "1=[undefined]"},
       {"legacy", "1:61:3FF0000000000000", true, "\"a\"=1"},
       {"legacy duplicates kept", "1:61:3FF0,1:61:4000,2:3FF0:6263", true, "\"a\"=1 \"a\"=2 1=\"bc\""},
       {"legacy, short number", "0:40:3FF0F", true, "2=1"},
@@ -270,7 +282,7 @@ TEST_F(DsTextTest, MapRecordsAndLegacyText) {
     });
     std::sort(shown.begin(), shown.end());  // iteration follows the hash buckets
     std::string entries;
-      for (const std::string& entry : shown) {
+    for (const std::string& entry : shown) {
       if (!entries.empty()) entries += " ";
       entries += entry;
     }

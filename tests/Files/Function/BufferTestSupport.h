@@ -13,9 +13,9 @@
 #include "Files/Base/Console.h"
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/IO/LoadSave.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Function/BufferBuiltins.h"
+#include "Files/IO/LoadSave.h"
 #include "tests/Files/Function/StringTestSupport.h"
 #include "tests/common/RecordingConsole.h"
 

@@ -128,15 +128,20 @@ TEST_F(DsFamilyBuiltins, CopiesAndTextsThroughTheBuiltins) {
 
     CallBuiltin((family + "_read").c_str(), {read, QJRValue("not a record")});
     const double left = Real(CallBuiltin((family + "_size").c_str(), {read}));
-    EXPECT_EQ(left, family == "ds_map" ? 0.0 : size)
-        << "a refused text: the map is emptied, the others stay";
+    EXPECT_EQ(left, family == "ds_map" ? 0.0 : size) << "a refused text: the map is emptied, the others stay";
   }
 }
 
 // The legacy flag: exactly three arguments and the third above 0 (a bool for
 // the priority queue); the legacy layout reads every value as a text.
 TEST_F(DsFamilyBuiltins, LegacyLayoutFlag) {
-  const std::string stackText = "65000000" "01000000" "00000000" "0000000000002240" "01000000" "39";  // 101, one entry
+  const std::string stackText =
+      "65000000"
+      "01000000"
+      "00000000"
+      "0000000000002240"
+      "01000000"
+      "39";  // 101, one entry
   struct Case {
     const char* name;
     std::vector<QJRValue> extra;
@@ -161,8 +166,17 @@ TEST_F(DsFamilyBuiltins, LegacyLayoutFlag) {
   }
 
   // Priority 501: count 1, the priority record, then the value record.
-  const std::string priorityText = "F5010000" "01000000" "00000000" "000000000000F03F" "01000000" "31"
-                                   "01000000" "0000000000000000" "01000000" "61";
+  const std::string priorityText =
+      "F5010000"
+      "01000000"
+      "00000000"
+      "000000000000F03F"
+      "01000000"
+      "31"
+      "01000000"
+      "0000000000000000"
+      "01000000"
+      "61";
   const QJRValue queue = CallBuiltin("ds_priority_create", {});
   CallBuiltin("ds_priority_read", {queue, QJRValue(priorityText.c_str()), QJRValue(true)});
   EXPECT_EQ(Text(CallBuiltin("ds_priority_find_min", {queue})), "a");

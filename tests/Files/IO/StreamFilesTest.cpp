@@ -9,7 +9,8 @@ namespace {
 using StreamFiles = LoadSaveTree;
 
 std::string Held(const CStream& stream) {
-  return std::string(reinterpret_cast<const char*>(stream.GetMemory()), static_cast<size_t>(stream.GetSize()));
+  return std::string(reinterpret_cast<const char*>(stream.GetMemory()),
+                     static_cast<size_t>(stream.GetSize()));
 }
 
 TEST_F(StreamFiles, SaveAreaFirstThenBundle) {

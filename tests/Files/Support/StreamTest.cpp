@@ -82,9 +82,9 @@ TEST(Stream, HexText) {
     std::vector<uint8_t> bytes;
   };
   const Case cases[] = {
-      {"0a1B2", {0x0A, 0x1B}},       // the trailing odd digit is dropped
+      {"0a1B2", {0x0A, 0x1B}},  // the trailing odd digit is dropped
       {"ff00Fe", {0xFF, 0x00, 0xFE}},
-      {"G0A1", {}},                  // stops at the first pair that is not hex
+      {"G0A1", {}},  // stops at the first pair that is not hex
       {"A1 B2", {0xA1}},
       {"A1B", {0xA1}},
   };
@@ -134,12 +134,9 @@ TEST(Stream, StringLengthsAreBoundedByTheData) {
     int position;
   };
   const Case cases[] = {
-      {"03000000616263", "abc", 7},
-      {"FFFFFF7F6162", "ab", 6},  // 2 GiB claimed, two bytes there
-      {"0A00000061", "a", 5},
-      {"0200", "", 2},            // a cut length word: high bytes zero
-      {"00000000", nullptr, 4},
-      {"FFFFFFFF61", "", 4},      // negative lengths read nothing
+      {"03000000616263", "abc", 7}, {"FFFFFF7F6162", "ab", 6},  // 2 GiB claimed, two bytes there
+      {"0A00000061", "a", 5},       {"0200", "", 2},            // a cut length word: high bytes zero
+      {"00000000", nullptr, 4},     {"FFFFFFFF61", "", 4},      // negative lengths read nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -178,7 +175,8 @@ TEST(Stream, CopiesAndViews) {
   EXPECT_EQ(view.GetMemory(), source.GetMemory() + 8);
   EXPECT_EQ(view.GetSize(), 8);
   view.WriteInteger(9);
-  EXPECT_EQ(view.GetMemory() == source.GetMemory() + 8, false) << "growing a view copies, never moves the source";
+  EXPECT_EQ(view.GetMemory() == source.GetMemory() + 8, false)
+      << "growing a view copies, never moves the source";
 
   CStream whole;
   source.SetPosition(4);
@@ -302,7 +300,8 @@ std::vector<uint8_t> Scramble(std::vector<uint8_t> plain, const uint8_t table[25
 
 TEST(Stream, ScrambledSubStreams) {
   uint8_t table[256];
-  for (int k = 0; k < 256; ++k) table[k] = static_cast<uint8_t>(k * 167 + 13);  // odd multiplier: a permutation
+  for (int k = 0; k < 256; ++k)
+    table[k] = static_cast<uint8_t>(k * 167 + 13);  // odd multiplier: a permutation
   for (size_t length : {size_t{1}, size_t{255}, size_t{4097}}) {
     SCOPED_TRACE(length);
     const std::vector<uint8_t> plain = Pattern(length);
@@ -374,8 +373,8 @@ TEST(Stream, LoadFromFileSkips) {
     int64_t skip;
     int size;
   };
-  const Case cases[] = {{"four.bin", 0, 4}, {"four.bin", 3, 1}, {"four.bin", 4, 0}, {"four.bin", 9, 0},
-                        {"four.bin", -2, 0}, {"missing.bin", 0, 0}};
+  const Case cases[] = {{"four.bin", 0, 4}, {"four.bin", 3, 1},  {"four.bin", 4, 0},
+                        {"four.bin", 9, 0}, {"four.bin", -2, 0}, {"missing.bin", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skip);
     CStream stream(8);
