@@ -20,9 +20,9 @@ void CDS_Priority::Store(RValue* slot, const RValue* value) {
 }
 
 void CDS_Priority::Add(const RValue* value, const RValue* priority) {
-  if (m_count >= m_valueCapacity) {
-    DsSlots_Resize(m_values, m_valueCapacity, m_count + kDsSlotGrowStep);
-    DsSlots_Resize(m_priorities, m_priorityCapacity, m_count + kDsSlotGrowStep);
+  if (m_count >= m_values.capacity) {
+    m_values.Resize(m_count + kDsSlotGrowStep);
+    m_priorities.Resize(m_count + kDsSlotGrowStep);
   }
   // Both need the proxy on the context stack once either needs it.
   if (DS_NeedsProxy(*value) || DS_NeedsProxy(*priority)) DsSlots_EnsureProxy(m_proxy, DS_KIND_PRIORITY, this);
@@ -104,8 +104,8 @@ RValue* CDS_Priority::FindMax() const {
 
 void CDS_Priority::Clear() {
   m_count = 0;
-  DsSlots_Resize(m_values, m_valueCapacity, 0);
-  DsSlots_Resize(m_priorities, m_priorityCapacity, 0);
+  m_values.Resize(0);
+  m_priorities.Resize(0);
   DS_DropProxy(m_proxy);
 }
 
@@ -117,11 +117,11 @@ void CDS_Priority::Assign(const CDS_Priority* source) {
   if (source == this) return;
   if (source->m_proxy != nullptr) DsSlots_EnsureProxy(m_proxy, DS_KIND_PRIORITY, this);
   m_count = source->m_count;
-  DsSlots_Resize(m_values, m_valueCapacity, source->m_valueCapacity);
-  DsSlots_Resize(m_priorities, m_priorityCapacity, source->m_priorityCapacity);
+  m_values.Resize(source->m_values.capacity);
+  m_priorities.Resize(source->m_priorities.capacity);
   ContextStackScope owner(m_proxy);
-  for (int i = 0; i < m_valueCapacity; ++i) RValue_Assign(&m_values[i], &source->m_values[i]);
-  for (int i = 0; i < m_priorityCapacity; ++i) RValue_Assign(&m_priorities[i], &source->m_priorities[i]);
+  for (int i = 0; i < m_values.capacity; ++i) RValue_Assign(&m_values[i], &source->m_values[i]);
+  for (int i = 0; i < m_priorities.capacity; ++i) RValue_Assign(&m_priorities[i], &source->m_priorities[i]);
 }
 
 void CDS_Priority::WriteToString(const char*& out) const {
@@ -143,8 +143,8 @@ bool CDS_Priority::ReadFromString(const char* text, bool oldFormat) {
   DsReadValues read;
   if (!read.Read(stream, oldFormat ? DS_LAYOUT_TEXTS : layout, 2 * count)) return false;
   Clear();
-  DsSlots_Resize(m_values, m_valueCapacity, count);
-  DsSlots_Resize(m_priorities, m_priorityCapacity, count);
+  m_values.Resize(count);
+  m_priorities.Resize(count);
   for (int i = 0; i < count; ++i) {
     Store(&m_priorities[i], &read[i]);
     Store(&m_values[i], &read[count + i]);

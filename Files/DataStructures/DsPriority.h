@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Files/Code/RValue.h"
+#include "Files/DataStructures/DsSlots.h"
 
 class DS_GCProxy;
 
@@ -19,7 +20,7 @@ class CDS_Priority {
 
   int Size() const { return m_count; }
   bool Empty() const { return m_count == 0; }
-  int Capacity() const { return m_valueCapacity; }
+  int Capacity() const { return m_values.capacity; }
   DS_GCProxy* Proxy() const { return m_proxy; }
   const RValue& ValueAt(int i) const { return m_values[i]; }
   const RValue& PriorityAt(int i) const { return m_priorities[i]; }
@@ -62,9 +63,7 @@ class CDS_Priority {
   void Store(RValue* slot, const RValue* value);
 
   int m_count = 0;
-  int m_valueCapacity = 0;
-  RValue* m_values = nullptr;
-  int m_priorityCapacity = 0;
-  RValue* m_priorities = nullptr;
+  DsSlotArray m_values;
+  DsSlotArray m_priorities;
   DS_GCProxy* m_proxy = nullptr;
 };

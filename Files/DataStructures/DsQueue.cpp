@@ -1,7 +1,6 @@
 #include "Files/DataStructures/DsQueue.h"
 
 #include "Files/Code/ContextStack.h"
-#include "Files/Code/QJMemory.h"
 #include "Files/DataStructures/DsGCProxy.h"
 #include "Files/DataStructures/DsSlots.h"
 #include "Files/DataStructures/DsText.h"
@@ -17,23 +16,22 @@ constexpr int kQueueCompactFrom = 16;
 
 CDS_Queue::~CDS_Queue() {
   Clear();
-  QJFree(m_items);
-  m_items = nullptr;
+  m_slots.Resize(0);
 }
 
 void CDS_Queue::Enqueue(const RValue* value) {
   if (value == nullptr) return;
-  if (m_tail >= m_capacity) DsSlots_Resize(m_items, m_capacity, m_tail + kDsSlotGrowStep);
-  DsSlots_Store(&m_items[m_tail], value, m_proxy, DS_KIND_QUEUE, this);
+  if (m_tail >= m_slots.capacity) m_slots.Resize(m_tail + kDsSlotGrowStep);
+  DsSlots_Store(&m_slots[m_tail], value, m_proxy, DS_KIND_QUEUE, this);
   ++m_tail;
 }
 
 void CDS_Queue::Compact() {
   const int live = m_tail - m_head;
   for (int i = 0; i < live; ++i) {
-    FREE_RValue(&m_items[i]);
-    m_items[i] = m_items[m_head + i];
-    RValue_SetReal(&m_items[m_head + i], 0.0);
+    FREE_RValue(&m_slots[i]);
+    m_slots[i] = m_slots[m_head + i];
+    RValue_SetReal(&m_slots[m_head + i], 0.0);
   }
   m_tail = live;
   m_head = 0;
@@ -45,18 +43,17 @@ RValue* CDS_Queue::Dequeue() {
   m_head = head + 1;
   // The returned slot lies at or past the new tail, so the moves leave it be.
   if (head >= kQueueCompactFrom && head >= m_tail / 2) Compact();
-  return &m_items[head];
+  return &m_slots[head];
 }
 
-RValue* CDS_Queue::Head() const { return m_head != m_tail ? &m_items[m_head] : nullptr; }
+RValue* CDS_Queue::Head() const { return m_head != m_tail ? &m_slots[m_head] : nullptr; }
 
-RValue* CDS_Queue::Tail() const { return m_head != m_tail ? &m_items[m_tail - 1] : nullptr; }
+RValue* CDS_Queue::Tail() const { return m_head != m_tail ? &m_slots[m_tail - 1] : nullptr; }
 
 void CDS_Queue::Clear() {
   m_head = 0;
   m_tail = 0;
-  DsSlots_Release(m_items, 0, m_capacity);
-  m_capacity = 0;
+  m_slots.ReleaseKeepingBlock();
   DS_DropProxy(m_proxy);
 }
 
@@ -68,10 +65,10 @@ void CDS_Queue::Assign(const CDS_Queue* source) {
   if (source == this) return;
   m_head = source->m_head;
   m_tail = source->m_tail;
-  DsSlots_Resize(m_items, m_capacity, source->m_capacity);
+  m_slots.Resize(source->m_slots.capacity);
   if (source->m_proxy != nullptr) DsSlots_EnsureProxy(m_proxy, DS_KIND_QUEUE, this);
   ContextStackScope owner(m_proxy);
-  for (int i = 0; i < m_capacity; ++i) RValue_Assign(&m_items[i], &source->m_items[i]);
+  for (int i = 0; i < m_slots.capacity; ++i) RValue_Assign(&m_slots[i], &source->m_slots[i]);
 }
 
 void CDS_Queue::WriteToString(const char*& out) const {
@@ -79,8 +76,8 @@ void CDS_Queue::WriteToString(const char*& out) const {
   stream.WriteInteger(kQueueTagBase + 3);
   stream.WriteInteger(m_tail);
   stream.WriteInteger(m_head);
-  stream.WriteInteger(m_capacity);
-  for (int i = 0; i < m_capacity; ++i) WriteValue(stream, m_items[i]);
+  stream.WriteInteger(m_slots.capacity);
+  for (int i = 0; i < m_slots.capacity; ++i) WriteValue(stream, m_slots[i]);
   out = DsText_Render(stream);
 }
 
@@ -100,11 +97,11 @@ bool CDS_Queue::ReadFromString(const char* text, bool oldFormat) {
   Clear();
   m_head = head;
   m_tail = tail;
-  DsSlots_Resize(m_items, m_capacity, slots);
-  for (int i = 0; i < slots; ++i) DsSlots_Store(&m_items[i], &values[i], m_proxy, DS_KIND_QUEUE, this);
+  m_slots.Resize(slots);
+  for (int i = 0; i < slots; ++i) DsSlots_Store(&m_slots[i], &values[i], m_proxy, DS_KIND_QUEUE, this);
   return true;
 }
 
 void CDS_Queue::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
-  for (int i = m_head; i < m_tail; ++i) DS_MarkHeldObject(m_items[i], bitmap, slotCount);
+  for (int i = m_head; i < m_tail; ++i) DS_MarkHeldObject(m_slots[i], bitmap, slotCount);
 }

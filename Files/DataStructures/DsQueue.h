@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Files/Code/RValue.h"
+#include "Files/DataStructures/DsSlots.h"
 
 class DS_GCProxy;
 
@@ -22,9 +23,9 @@ class CDS_Queue {
   bool Empty() const { return m_head == m_tail; }
   int HeadIndex() const { return m_head; }
   int TailIndex() const { return m_tail; }
-  int Capacity() const { return m_capacity; }
+  int Capacity() const { return m_slots.capacity; }
   DS_GCProxy* Proxy() const { return m_proxy; }
-  const RValue& SlotAt(int i) const { return m_items[i]; }
+  const RValue& SlotAt(int i) const { return m_slots[i]; }
 
   void Enqueue(const RValue* value);
   // The slot of the old head (after any compaction it still holds the
@@ -53,7 +54,6 @@ class CDS_Queue {
 
   int m_tail = 0;
   int m_head = 0;
-  int m_capacity = 0;
-  RValue* m_items = nullptr;
+  DsSlotArray m_slots;
   DS_GCProxy* m_proxy = nullptr;
 };

@@ -1,21 +1,40 @@
 #include "Files/DataStructures/DsSlots.h"
 
+#include <cstdint>
+
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/DataStructures/DsGCProxy.h"
 
-void DsSlots_Resize(RValue*& items, int& capacity, int wanted) {
-  if (wanted == capacity && (wanted > 0 || items == nullptr)) return;
-  DsSlots_Release(items, wanted, capacity);
+void DsSlotArray::Resize(int wanted) {
   if (wanted <= 0) {
+    DsSlots_Release(items, 0, capacity);
     QJFree(items);
     items = nullptr;
     capacity = 0;
+    reserved = 0;
     return;
   }
-  items = static_cast<RValue*>(QJRealloc(items, sizeof(RValue) * static_cast<size_t>(wanted)));
+  if (wanted < capacity) {
+    DsSlots_Release(items, wanted, capacity);
+    for (int i = wanted; i < capacity; ++i) RValue_SetReal(&items[i], 0.0);
+    capacity = wanted;
+    return;
+  }
+  if (wanted > reserved) {
+    const int64_t doubled = 2 * static_cast<int64_t>(reserved);
+    const int grown = doubled > wanted && doubled < INT32_MAX / static_cast<int>(sizeof(RValue)) ? static_cast<int>(doubled) : wanted;
+    items = static_cast<RValue*>(QJRealloc(items, sizeof(RValue) * static_cast<size_t>(grown)));
+    for (int i = reserved; i < grown; ++i) RValue_SetReal(&items[i], 0.0);
+    reserved = grown;
+  }
   for (int i = capacity; i < wanted; ++i) RValue_SetReal(&items[i], 0.0);
   capacity = wanted;
+}
+
+void DsSlotArray::ReleaseKeepingBlock() {
+  DsSlots_Release(items, 0, capacity);
+  capacity = 0;
 }
 
 void DsSlots_Release(RValue* items, int from, int to) {

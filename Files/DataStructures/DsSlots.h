@@ -9,9 +9,23 @@ class DS_GCProxy;
 
 constexpr int kDsSlotGrowStep = 16;
 
-// Resizes the block to wanted slots: slots dropped are released first, new
-// ones hold the number 0. A size of 0 frees the block.
-void DsSlots_Resize(RValue*& items, int& capacity, int wanted);
+// A structure's slots. capacity is the slot count the structure has (grown
+// 16 at a time, and written in a queue's text); the block behind it is
+// reserved in doubling steps, so a structure of n values is not copied n / 16
+// times on its way up. Slots from capacity to reserved hold no reference.
+struct DsSlotArray {
+  RValue* items = nullptr;
+  int capacity = 0;
+  int reserved = 0;
+
+  RValue& operator[](int i) const { return items[i]; }
+  // capacity becomes wanted: slots dropped are released, new ones hold the
+  // number 0. 0 releases everything and frees the block.
+  void Resize(int wanted);
+  // Releases slots 0 .. capacity - 1 (left undefined) and makes capacity 0,
+  // keeping the block for the next growth.
+  void ReleaseKeepingBlock();
+};
 
 // Releases slots from .. to - 1 and leaves them undefined.
 void DsSlots_Release(RValue* items, int from, int to);

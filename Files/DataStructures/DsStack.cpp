@@ -16,23 +16,23 @@ CDS_Stack::~CDS_Stack() { Clear(); }
 
 void CDS_Stack::Push(const RValue* value) {
   if (value == nullptr) return;
-  if (m_count >= m_capacity) DsSlots_Resize(m_items, m_capacity, m_count + kDsSlotGrowStep);
-  DsSlots_Store(&m_items[m_count], value, m_proxy, DS_KIND_STACK, this);
+  if (m_count >= m_slots.capacity) m_slots.Resize(m_count + kDsSlotGrowStep);
+  DsSlots_Store(&m_slots[m_count], value, m_proxy, DS_KIND_STACK, this);
   ++m_count;
 }
 
 RValue* CDS_Stack::Pop() {
   if (m_count == 0) return nullptr;
   --m_count;
-  return &m_items[m_count];
+  return &m_slots[m_count];
 }
 
-RValue* CDS_Stack::Top() const { return m_count > 0 ? &m_items[m_count - 1] : nullptr; }
+RValue* CDS_Stack::Top() const { return m_count > 0 ? &m_slots[m_count - 1] : nullptr; }
 
 void CDS_Stack::Clear() {
-  DsSlots_Release(m_items, 0, m_count);
+  DsSlots_Release(m_slots.items, 0, m_count);
   m_count = 0;
-  DsSlots_Resize(m_items, m_capacity, 0);
+  m_slots.Resize(0);
   DS_DropProxy(m_proxy);
 }
 
@@ -42,10 +42,10 @@ void CDS_Stack::Assign(const CDS_Stack* source) {
     return;
   }
   if (source == this) return;
-  DsSlots_Resize(m_items, m_capacity, source->m_capacity);
+  m_slots.Resize(source->m_slots.capacity);
   if (source->m_proxy != nullptr) DsSlots_EnsureProxy(m_proxy, DS_KIND_STACK, this);
   ContextStackScope owner(m_proxy);
-  for (int i = 0; i < m_capacity; ++i) RValue_Assign(&m_items[i], &source->m_items[i]);
+  for (int i = 0; i < m_slots.capacity; ++i) RValue_Assign(&m_slots[i], &source->m_slots[i]);
   m_count = source->m_count;
 }
 
@@ -53,7 +53,7 @@ void CDS_Stack::WriteToString(const char*& out) const {
   CStream stream;
   stream.WriteInteger(kStackTagBase + 3);
   stream.WriteInteger(m_count);
-  for (int i = 0; i < m_count; ++i) WriteValue(stream, m_items[i]);
+  for (int i = 0; i < m_count; ++i) WriteValue(stream, m_slots[i]);
   out = DsText_Render(stream);
 }
 
@@ -66,12 +66,12 @@ bool CDS_Stack::ReadFromString(const char* text, bool oldFormat) {
   DsReadValues values;
   if (!values.Read(stream, oldFormat ? DS_LAYOUT_TEXTS : layout, count)) return false;
   Clear();
-  DsSlots_Resize(m_items, m_capacity, count);
-  for (int i = 0; i < count; ++i) DsSlots_Store(&m_items[i], &values[i], m_proxy, DS_KIND_STACK, this);
+  m_slots.Resize(count);
+  for (int i = 0; i < count; ++i) DsSlots_Store(&m_slots[i], &values[i], m_proxy, DS_KIND_STACK, this);
   m_count = count;
   return true;
 }
 
 void CDS_Stack::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
-  for (int i = 0; i < m_count; ++i) DS_MarkHeldObject(m_items[i], bitmap, slotCount);
+  for (int i = 0; i < m_count; ++i) DS_MarkHeldObject(m_slots[i], bitmap, slotCount);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Files/Code/RValue.h"
+#include "Files/DataStructures/DsSlots.h"
 
 class DS_GCProxy;
 
@@ -16,10 +17,10 @@ class CDS_Stack {
 
   int Size() const { return m_count; }
   bool Empty() const { return m_count == 0; }
-  int Capacity() const { return m_capacity; }
+  int Capacity() const { return m_slots.capacity; }
   DS_GCProxy* Proxy() const { return m_proxy; }
   // Slot i of the storage (0 .. capacity - 1), for the text form and tests.
-  const RValue& SlotAt(int i) const { return m_items[i]; }
+  const RValue& SlotAt(int i) const { return m_slots[i]; }
 
   void Push(const RValue* value);
   // The old top's slot (count already lowered), or null when empty. The
@@ -43,7 +44,6 @@ class CDS_Stack {
 
  private:
   int m_count = 0;
-  int m_capacity = 0;
-  RValue* m_items = nullptr;
+  DsSlotArray m_slots;
   DS_GCProxy* m_proxy = nullptr;
 };
