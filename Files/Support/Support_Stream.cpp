@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Base/ByteOrder.h"
 #include "Files/Base/MemoryManager.h"
 
 namespace {
@@ -187,13 +188,13 @@ bool CStream::TakeExactly(void* target, int64_t n) {
 
 void CStream::WriteInteger(int32_t value) {
   uint8_t bytes[4];
-  StoreLittleEndian(bytes, value);
+  WriteU32LE(bytes, static_cast<uint32_t>(value));
   Write(bytes, sizeof bytes);
 }
 
 void CStream::WriteInteger64(int64_t value) {
   uint8_t bytes[8];
-  StoreLittleEndian(bytes, value);
+  WriteU64LE(bytes, static_cast<uint64_t>(value));
   Write(bytes, sizeof bytes);
 }
 
@@ -214,12 +215,12 @@ void CStream::WriteString(const char* text) {
 
 int32_t CStream::ReadInteger() {
   uint8_t bytes[4];
-  return TakeExactly(bytes, sizeof bytes) ? LoadLittleEndian<int32_t>(bytes) : 0;
+  return TakeExactly(bytes, sizeof bytes) ? static_cast<int32_t>(ReadU32LE(bytes)) : 0;
 }
 
 int64_t CStream::ReadInteger64() {
   uint8_t bytes[8];
-  return TakeExactly(bytes, sizeof bytes) ? LoadLittleEndian<int64_t>(bytes) : 0;
+  return TakeExactly(bytes, sizeof bytes) ? static_cast<int64_t>(ReadU64LE(bytes)) : 0;
 }
 
 double CStream::ReadReal() {
@@ -238,7 +239,7 @@ char* CStream::ReadString() {
   // high bytes count as zero.
   uint8_t lengthBytes[4] = {0, 0, 0, 0};
   const int64_t lengthRead = Read(lengthBytes, sizeof lengthBytes);
-  const int32_t length = LoadLittleEndian<int32_t>(lengthBytes);
+  const int32_t length = static_cast<int32_t>(ReadU32LE(lengthBytes));
   if (lengthRead > 0 && length == 0) return nullptr;
   // At most what remains: a hostile length must not size the block.
   const int64_t count = length > 0 ? std::min<int64_t>(length, Remaining()) : 0;
