@@ -19,7 +19,9 @@ inline void WriteU32LE(uint8_t* p, uint32_t v) {
   WriteU16LE(p + 2, uint16_t(v >> 16));
 }
 
-inline uint64_t ReadU64LE(const uint8_t* p) { return uint64_t(ReadU32LE(p)) | uint64_t(ReadU32LE(p + 4)) << 32; }
+inline uint64_t ReadU64LE(const uint8_t* p) {
+  return uint64_t(ReadU32LE(p)) | uint64_t(ReadU32LE(p + 4)) << 32;
+}
 
 inline void WriteU64LE(uint8_t* p, uint64_t v) {
   WriteU32LE(p, uint32_t(v));

@@ -10,20 +10,6 @@
 namespace {
 
 StreamFileReader s_streamFileReader = nullptr;
-
-template <typename T>
-void StoreLittleEndian(uint8_t* at, T value) {
-  for (size_t i = 0; i < sizeof(T); ++i)
-    at[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
-}
-
-template <typename T>
-T LoadLittleEndian(const uint8_t* at) {
-  uint64_t bits = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<uint64_t>(at[i]) << (8 * i);
-  return static_cast<T>(bits);
-}
-
 }  // namespace
 
 void CStream_SetFileReader(StreamFileReader reader) { s_streamFileReader = reader; }
