@@ -16,8 +16,10 @@ void DS_GCProxy::Detach() {
 }
 
 bool DS_GCProxy::Mark4GC(uint32_t* bitmap, int slotCount) {
-  // Queuing the structure's values comes with the collector's mark queue; a
-  // detached proxy has nothing to queue.
+  // Queuing the structure's values comes with the collector's mark queue:
+  // lists, maps, stacks, queues and priority queues all hold values to queue
+  // (m_dsKind says which class m_data is). A detached proxy has nothing to
+  // queue.
   return MarkThisOnly4GC(bitmap, slotCount);
 }
 
