@@ -211,16 +211,11 @@ bool ReadValue(RValue& value, CStream& stream, int layout, int64_t& budget) {
 }
 
 int DsText_LayoutOfTag(int tag, int base) {
-  switch (tag - base) {
-    case 3:
-      return DS_LAYOUT_CURRENT;
-    case 2:
-      return DS_LAYOUT_ROWS;
-    case 1:
-      return DS_LAYOUT_PLAIN;
-    default:
-      return -1;
-  }
+  // Compared, not subtracted: the tag is whatever the text says.
+  if (tag == base + 3) return DS_LAYOUT_CURRENT;
+  if (tag == base + 2) return DS_LAYOUT_ROWS;
+  if (tag == base + 1) return DS_LAYOUT_PLAIN;
+  return -1;
 }
 
 bool DsText_CountFits(const CStream& stream, int64_t count, int64_t recordBytes) {

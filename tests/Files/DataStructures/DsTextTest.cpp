@@ -3,6 +3,7 @@
 // refused rather than trusted.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,7 @@ TEST_F(DsTextTest, RefusedListTextsLeaveTheList) {
   };
   const Case cases[] = {
       {"a stack's tag", HexRecord().Int(103).Int(0).Hex()},
+      {"the lowest tag", HexRecord().Int(INT32_MIN + 3).Int(0).Hex()},
       {"no text", ""},
       {"not hex", "zz"},
       {"a count beyond the bytes", HexRecord().Int(303).Int(0x10000000).Int(5).Hex()},
