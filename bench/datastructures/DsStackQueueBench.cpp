@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kValues = 1000000;
 
-void Configure(benchmark::internal::Benchmark* b) {
+void ConfigureStackQueue(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2.0);
 }
 
@@ -79,7 +79,7 @@ void QueueEnqueueDequeue(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(VectorPushPop)->Name("push_pop/baseline")->Apply(Configure);
-BENCHMARK(StackPushPop)->Name("push_pop/ds_stack")->Apply(Configure);
-BENCHMARK(DequeEnqueueDequeue)->Name("enqueue_dequeue/baseline")->Apply(Configure);
-BENCHMARK(QueueEnqueueDequeue)->Name("enqueue_dequeue/ds_queue")->Apply(Configure);
+BENCHMARK(VectorPushPop)->Name("push_pop/baseline")->Apply(ConfigureStackQueue);
+BENCHMARK(StackPushPop)->Name("push_pop/ds_stack")->Apply(ConfigureStackQueue);
+BENCHMARK(DequeEnqueueDequeue)->Name("enqueue_dequeue/baseline")->Apply(ConfigureStackQueue);
+BENCHMARK(QueueEnqueueDequeue)->Name("enqueue_dequeue/ds_queue")->Apply(ConfigureStackQueue);

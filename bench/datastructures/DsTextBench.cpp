@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kElements = 100000;
 
-void Configure(benchmark::internal::Benchmark* b) {
+void ConfigureListText(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2.0);
 }
 
@@ -114,7 +114,7 @@ void ListRead(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(HexEncodeBytes)->Name("list_text_write/baseline")->Apply(Configure);
-BENCHMARK(ListWrite)->Name("list_text_write/ds_list_write")->Apply(Configure);
-BENCHMARK(HexDecodeBytes)->Name("list_text_read/baseline")->Apply(Configure);
-BENCHMARK(ListRead)->Name("list_text_read/ds_list_read")->Apply(Configure);
+BENCHMARK(HexEncodeBytes)->Name("list_text_write/baseline")->Apply(ConfigureListText);
+BENCHMARK(ListWrite)->Name("list_text_write/ds_list_write")->Apply(ConfigureListText);
+BENCHMARK(HexDecodeBytes)->Name("list_text_read/baseline")->Apply(ConfigureListText);
+BENCHMARK(ListRead)->Name("list_text_read/ds_list_read")->Apply(ConfigureListText);

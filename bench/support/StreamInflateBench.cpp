@@ -19,7 +19,7 @@ struct SilentConsole : tagIConsole {
   void Output(const char*, ...) override {}
 };
 
-void Configure(benchmark::internal::Benchmark* b) {
+void ConfigureInflate(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2.0);
 }
 
@@ -74,5 +74,5 @@ void StreamReadCompressed(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ZlibUncompress)->Name("inflate_10mib/baseline")->Apply(Configure);
-BENCHMARK(StreamReadCompressed)->Name("inflate_10mib/read_compressed_stream")->Apply(Configure);
+BENCHMARK(ZlibUncompress)->Name("inflate_10mib/baseline")->Apply(ConfigureInflate);
+BENCHMARK(StreamReadCompressed)->Name("inflate_10mib/read_compressed_stream")->Apply(ConfigureInflate);
