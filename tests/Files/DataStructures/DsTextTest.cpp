@@ -215,6 +215,22 @@ TEST_F(DsTextTest, RefusedListTextsLeaveTheList) {
       {"a negative count", HexRecord().Int(303).Int(-1).Hex()},
       {"an array count beyond the bytes", HexRecord().Int(303).Int(1).Int(2).Int(0x7FFFFFFF).Hex()},
       {"arrays nested too deep", deep},
+      // Each count fits what remains after it, but together they claim far
+      // more elements than the text could hold.
+      {"nested counts claiming more than the text together", HexRecord()
+                                                                 .Int(303)
+                                                                 .Int(1)
+                                                                 .Int(2)
+                                                                 .Int(8)
+                                                                 .Int(2)
+                                                                 .Int(6)
+                                                                 .Int(2)
+                                                                 .Int(4)
+                                                                 .Int(2)
+                                                                 .Int(2)
+                                                                 .Int(2)
+                                                                 .Int(0)
+                                                                 .Hex()},
       {"layout 3 rows beyond the bytes", HexRecord().Int(302).Int(1).Int(2).Int(3).Int(1000).Hex()},
   };
   for (const Case& c : cases) {
