@@ -259,6 +259,14 @@ TEST(Stream, CompressedLengthsBeyondTheData) {
   EXPECT_EQ(cut.ReadCompressedStream(), nullptr) << "a cut zlib stream is a data error";
   (void)written;
 
+  CStream negative;
+  negative.WriteInteger(-5);
+  negative.WriteInteger(0);
+  negative.SetPosition(0);
+  EXPECT_EQ(negative.ReadCompressedStream(), nullptr) << "a negative length is refused";
+  negative.SetPosition(0);
+  EXPECT_EQ(negative.SkipCompressedStream(), 4) << "skipping it passes the length word only";
+
   CStream notZlib;
   notZlib.WriteInteger(4);
   notZlib.WriteInteger(0x12345678);
