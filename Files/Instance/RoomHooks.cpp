@@ -3,7 +3,7 @@
 #include "Files/Instance/Instance.h"
 
 void RoomLayerManager::AddInstance(CRoom*, CInstance*) {}
-void RoomLayerManager::AddInstanceToLayer(CRoom*, CLayer*, CInstance*, bool) {}
+void RoomLayerManager::AddInstanceToLayer(CRoom*, CLayer*, CInstance*, int) {}
 void RoomLayerManager::RemoveInstance(CRoom*, CInstance*) {}
 void RoomLayerManager::UpdateInstanceActivation(CRoom*, CInstance*) {}
 void RoomLayerManager::ChangeInstanceDepth(CRoom*, CInstance*) {}

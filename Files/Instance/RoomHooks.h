@@ -17,8 +17,9 @@ class RoomLayerManager {
   virtual ~RoomLayerManager() = default;
   // Onto the layer its depth picks.
   virtual void AddInstance(CRoom* room, CInstance* instance);
-  // Onto that layer; last: the manager's "last" placement argument.
-  virtual void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance, bool last);
+  // Onto that layer; order: the element's place among a UI layer's elements
+  // (0 on room layers).
+  virtual void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance, int order);
   virtual void RemoveInstance(CRoom* room, CInstance* instance);
   virtual void UpdateInstanceActivation(CRoom* room, CInstance* instance);
   virtual void ChangeInstanceDepth(CRoom* room, CInstance* instance);

@@ -79,7 +79,7 @@ CInstance* CRoom::AddInstance(float x, float y, CLayer* layer, int objectIndex) 
   if (g_fGarbageCollection) AddGlobalObject(instance);
   m_Active.Append(instance);
   instance->SetID(instance->i_id, true);
-  Room_LayerManager()->AddInstanceToLayer(this, layer, instance, false);
+  Room_LayerManager()->AddInstanceToLayer(this, layer, instance, 0);
   InheritCollisionMark(instance->m_pObject);
   Instance_CollisionTrees()->Insert(instance);
   return instance;

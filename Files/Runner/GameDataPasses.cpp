@@ -6,6 +6,7 @@
 #include "Files/GameReader/FileLayout.h"
 #include "Files/Runner/ChunkWalk.h"
 #include "Files/Runner/GameData.h"
+#include "Files/Room/LayerManager.h"
 #include "Files/Runner/Header.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
@@ -151,6 +152,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Event_Init();
   Collision_Init();
   Room_Init();
+  CLayerManager::Init();
   Option_Init();
   CameraManager_CleanAndCreateDefault();
 

@@ -1,0 +1,121 @@
+// The layer manager: static operations that create, find, order and remove
+// a room's layers and elements, put instances on layers by layer id or on
+// the dynamic layer of their depth, and animate the layers once per step.
+// It keeps, in every room it touches: layers in depth order with UI layers
+// in front; in room layers the active instance elements first, then the
+// other elements, then the deactivated instance elements; the room's layer,
+// element and instance-element maps in step with the lists; and every bound
+// instance carrying its layer's id, depth and flags.
+#pragma once
+
+#include <cstdint>
+
+#include "Files/Room/LayerRecords.h"
+#include "Files/Room/ObjectPool.h"
+
+class CInstance;
+class CRoom;
+
+class CLayerManager {
+ public:
+  // Makes the pools (once), resets the global tile mask and installs the
+  // manager as the room's layer hooks.
+  static void Init();
+  // Gives the pools' records back and uninstalls the hooks (tests, exit).
+  static void Close();
+
+  // Layers.
+  static CLayer* AddLayer(CRoom* room, int depth, const char* name, int layerType = kLayerTypeRoom);
+  static CLayer* AddDynamicLayer(CRoom* room, int depth);
+  static void InsertLayerIntoActiveList(CRoom* room, CLayer* layer);
+  static void RenameLayer(CLayer* layer, const char* name);
+  static void RemoveLayer(CRoom* room, int layerId);
+  static CLayer* GetLayerFromID(CRoom* room, int id);
+  static CLayer* GetLayerFromName(CRoom* room, const char* name);
+  static CLayer* GetLayerWithDepth(CRoom* room, int depth, bool dynamicOnly);
+  static int GetLayerDepth(CRoom* room, int id);
+  static int GetNumLayersInRoom(CRoom* room);
+  static CLayer* GetNthLayerInRoom(CRoom* room, int n);
+  static void ChangeLayerDepth(CRoom* room, CLayer* layer, int depth, bool mergeDynamic);
+  static void ChangeLayerDepth(CRoom* room, int layerId, int depth, bool mergeDynamic);
+  // Destroys the room layers (instances live on) and parks the UI layers
+  // for the next room.
+  static void CleanRoomLayers(CRoom* room);
+
+  // Elements.
+  static void AddElementToLayer(CRoom* room, CLayer* layer, CLayerElementBase* element, bool atEnd);
+  static int AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool buildRuntimeData);
+  static int AddNewElementAtDepth(CRoom* room, int depth, CLayerElementBase* element, bool buildRuntimeData,
+                                  bool useDynamicLayer);
+  static CLayerBackgroundElement* GetNewBackgroundElement();
+  static CLayerInstanceElement* GetNewInstanceElement();
+  static CLayerOldTilemapElement* GetNewOldTilemapElement();
+  static CLayerSpriteElement* GetNewSpriteElement();
+  static CLayerTilemapElement* GetNewTilemapElement();
+  static CLayerParticleElement* GetNewParticleElement();
+  static CLayerTileElement* GetNewTileElement();
+  static CLayerSequenceElement* GetNewSequenceElement();
+  static CLayerTextElement* GetNewTextElement();
+  static void RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool destroyInstance);
+  static void RemoveElement(CRoom* room, int elementId, bool removeEmptyDynamicLayer, bool destroyInstance);
+  static void MoveElement(CRoom* room, CLayerElementBase* element, CLayer* layer);
+  static CLayerElementBase* GetElementFromID(CRoom* room, int id, CLayer** outLayer = nullptr);
+  static CLayerElementBase* GetElementFromID(CLayer* layer, int id);
+  static CLayerElementBase* GetElementFromName(CRoom* room, const char* name, CLayer** outLayer = nullptr);
+  static CLayerElementBase* GetElementFromName(CLayer* layer, const char* name);
+  static CLayerElementBase* GetFirstElementOfType(CLayer* layer, int kind);
+
+  // Instances.
+  static void AddInstance(CRoom* room, CInstance* instance);
+  static void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance, int order);
+  static void RemoveInstance(CRoom* room, CInstance* instance);
+  static void RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance);
+  static void RemoveStorageInstanceFromLayer(CRoom* room, CLayer* layer, int instanceId);
+  static void UpdateInstanceActivation(CRoom* room, CInstance* instance);
+  static void ChangeInstanceDepth(CRoom* room, CInstance* instance);
+  static int GetLayerIDForInstance(CRoom* room, int instanceId);
+  static void RemoveDisconnectedInstances(CRoom* room, CLayer* layer);
+  static void SortDeactivatedInstances(CLayer* layer);
+
+  // One step of layer scrolling and element animation.
+  static void UpdateLayers(CRoom* room);
+
+  static void SetLayerIndexWatermark(int id) { m_LayerIDWatermark = id; }
+  static void SetForcedDepth(float depth);
+
+  static ObjectPool<CLayer> m_LayerPool;
+  static ObjectPool<CLayerBackgroundElement> m_BackgroundElementPool;
+  static ObjectPool<CLayerInstanceElement> m_InstanceElementPool;
+  static ObjectPool<CLayerOldTilemapElement> m_OldTilemapElementPool;
+  static ObjectPool<CLayerSpriteElement> m_SpriteElementPool;
+  static ObjectPool<CLayerTilemapElement> m_TilemapElementPool;
+  static ObjectPool<CLayerParticleElement> m_ParticleElementPool;
+  static ObjectPool<CLayerTileElement> m_TileElementPool;
+  static ObjectPool<CLayerSequenceElement> m_SequenceElementPool;
+  static ObjectPool<CLayerTextElement> m_TextElementPool;
+  static ObjectPool<CTileSlab> m_TilePool;
+  static LinkedList<CLayer> g_TransitioningUILayers;
+  static int m_CurrentLayerID;
+  static int m_LayerIDWatermark;
+  static int m_CurrentElementID;
+  static bool m_bInitialised;
+  static bool m_ForceDepth;
+  static float m_ForcedDepth;
+  static int m_nTargetRoom;
+  static uint32_t m_TiledataMask;
+
+ private:
+  static CLayer* NewRuntimeLayer(CRoom* room, int depth, const char* name, int layerType, bool dynamic);
+  static void DestroyLayer(CRoom* room, CLayer* layer);
+  static void MergeLayers(CRoom* room, CLayer* from, CLayer* into);
+  static void BindInstance(CLayerInstanceElement* element, CLayer* layer, CInstance* instance, bool setDepth);
+  static void ReturnElement(CLayerElementBase* element);
+};
+
+// The frame count a layer animates a sprite over: 0 for a missing sprite,
+// 1 for a skeleton sprite.
+int _GetSpriteFrames(int spriteIndex);
+
+// Consistency checks.
+bool ElementsHaveLoop(const LinkedList<CLayerElementBase>* list);
+bool IsLayerListInOrder(const CRoom* room);
