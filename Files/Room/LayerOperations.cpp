@@ -42,6 +42,11 @@ bool IsDeactivatedInstanceElement(const CLayerElementBase* element) {
   return instance != nullptr && instance->Is(INSTANCE_IN_DEACTIVE_LIST);
 }
 
+// Whether `back` may stand behind `front` in the list: UI layers stay in
+// front of room layers whatever their depths, so a depth change never walks
+// a layer across that border.
+bool StaysBehind(const CLayer* front, const CLayer* back) { return front->IsGuiLayer() || !back->IsGuiLayer(); }
+
 }  // namespace
 
 CLayer* CLayerManager::NewRuntimeLayer(CRoom* room, int depth, const char* name, int layerType, bool dynamic) {
@@ -168,7 +173,7 @@ void CLayerManager::ChangeLayerDepth(CRoom* room, CLayer* layer, int depth, bool
   const bool mayMerge = mergeDynamic && layer->m_dynamic;
   if (deeper) {
     CLayer* stop = layer->m_pNext;
-    for (; stop != nullptr && stop->m_depth <= depth; stop = stop->m_pNext) {
+    for (; stop != nullptr && stop->m_depth <= depth && StaysBehind(stop, layer); stop = stop->m_pNext) {
       if (mayMerge && stop->m_dynamic && stop->m_depth == depth) {
         MergeLayers(room, layer, stop);
         return;
@@ -179,7 +184,7 @@ void CLayerManager::ChangeLayerDepth(CRoom* room, CLayer* layer, int depth, bool
     RoomLayers_LinkBefore(room, stop, layer);
   } else {
     CLayer* stop = layer->m_pPrev;
-    for (; stop != nullptr && stop->m_depth >= depth; stop = stop->m_pPrev) {
+    for (; stop != nullptr && stop->m_depth >= depth && StaysBehind(layer, stop); stop = stop->m_pPrev) {
       if (mayMerge && stop->m_dynamic && stop->m_depth == depth) {
         MergeLayers(room, layer, stop);
         return;

@@ -212,6 +212,19 @@ TEST_F(LayerTest, ChangingLayerDepthRelinksByDirection) {
   EXPECT_TRUE(IsLayerListInOrder(Room()));
 }
 
+TEST_F(LayerTest, DepthChangesNeverWalkALayerAcrossTheUiBorder) {
+  CLayer* ui = Ops::AddLayer(Room(), 500, "ui", kLayerTypeUIView);
+  CLayer* near = Ops::AddLayer(Room(), 0, "near");
+  CLayer* far = Ops::AddLayer(Room(), 1000, "far");
+  Ops::ChangeLayerDepth(Room(), far, -5, false);
+  EXPECT_EQ(LayerIds(), (std::vector<int>{ui->m_id, far->m_id, near->m_id}));
+  Ops::ChangeLayerDepth(Room(), ui, 2000, false);
+  EXPECT_EQ(LayerIds(), (std::vector<int>{ui->m_id, far->m_id, near->m_id}));
+  CLayer* gui = Ops::AddLayer(Room(), 600, "gui", kLayerTypeUIGui);
+  Ops::ChangeLayerDepth(Room(), gui, 3000, false);
+  EXPECT_EQ(LayerIds(), (std::vector<int>{ui->m_id, gui->m_id, far->m_id, near->m_id}));
+}
+
 TEST_F(LayerTest, RenamingFreesTheOwnedName) {
   CLayer* layer = Ops::AddLayer(Room(), 0, "first");
   Ops::RenameLayer(layer, "second");

@@ -49,7 +49,10 @@ class LayerTest : public instance_test::InstanceTest {
     m_room.reset();
     while (CLayer* parked = CLayerManager::g_TransitioningUILayers.m_pFirst) {
       CLayerManager::g_TransitioningUILayers.Unlink(parked);
-      while (CLayerElementBase* e = parked->m_elements.m_pFirst) parked->m_elements.Unlink(e);
+      while (CLayerElementBase* e = parked->m_elements.m_pFirst) {
+        parked->m_elements.Unlink(e);
+        GiveBack(e);
+      }
       CLayerManager::m_LayerPool.Give(parked);
     }
     Room_SetDestroyCommand(nullptr);
@@ -58,6 +61,15 @@ class LayerTest : public instance_test::InstanceTest {
     InstanceTest::TearDown();
   }
 
+  // The kinds tests park on UI layers.
+  static void GiveBack(CLayerElementBase* e) {
+    if (e->m_type == eLayerElementType_Instance)
+      CLayerManager::m_InstanceElementPool.Give(static_cast<CLayerInstanceElement*>(e));
+    else if (e->m_type == eLayerElementType_Tile)
+      CLayerManager::m_TileElementPool.Give(static_cast<CLayerTileElement*>(e));
+    else if (e->m_type == eLayerElementType_Sprite)
+      CLayerManager::m_SpriteElementPool.Give(static_cast<CLayerSpriteElement*>(e));
+  }
   CInstance* Instance(float depth, int id) {
     CInstance* instance = Make(instance_test::kPlain, 0, 0, id, false);
     instance->i_depth = depth;
