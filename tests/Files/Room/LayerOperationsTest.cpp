@@ -152,7 +152,13 @@ TEST_F(LayerTest, RemovingAnElementOfUnknownKindIsAnError) {
   EXPECT_EQ(Ops::GetElementFromID(Room(), id), nullptr);
   EXPECT_EQ(layer->m_elements.m_pFirst, sprite);
   g_fSuppressErrors = false;
-  EXPECT_THROW(Ops::RemoveElement(Room(), layer, sprite, false), QJKZLException);
+  std::string message;
+  try {
+    Ops::RemoveElement(Room(), layer, sprite, false);
+  } catch (const QJKZLException& exception) {
+    message = exception.message();
+  }
+  EXPECT_NE(message.find("Trying to remove layer element of unknown type: 10"), std::string::npos) << message;
   layer->m_elements.Unlink(sprite);
   sprite->m_type = eLayerElementType_Sprite;
   CLayerManager::m_SpriteElementPool.Give(sprite);
