@@ -74,7 +74,9 @@ TEST_F(LayerTest, AddNewElementAtDepthNeedsALayerUnlessDynamic) {
   EXPECT_TRUE(sprite->m_pLayer->m_dynamic);
   EXPECT_EQ(Ops::GetNumLayersInRoom(Room()), 2);
   EXPECT_EQ(Ops::AddNewElementAtDepth(Room(), 7, Ops::GetNewTileElement(), false, false), id + 1);
-  EXPECT_EQ(Ops::AddNewElementAtDepth(nullptr, 7, Ops::GetNewTileElement(), false, true), -1);
+  CLayerTileElement* unplaced = Ops::GetNewTileElement();
+  EXPECT_EQ(Ops::AddNewElementAtDepth(nullptr, 7, unplaced, false, true), -1);
+  CLayerManager::m_TileElementPool.Give(unplaced);
 }
 
 TEST_F(LayerTest, RemovedElementLeavesTheLookupCache) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/MemoryManager.h"
 #include "Files/Instance/Room.h"
 #include "Files/Instance/RoomHooks.h"
 #include "Files/Room/LayerManager.h"
@@ -53,6 +54,7 @@ class LayerTest : public instance_test::InstanceTest {
         parked->m_elements.Unlink(e);
         GiveBack(e);
       }
+      qj_free(parked->m_pName);
       CLayerManager::m_LayerPool.Give(parked);
     }
     Room_SetDestroyCommand(nullptr);
