@@ -2,8 +2,6 @@
 // merging and removing them.
 #include <strings.h>
 
-#include <vector>
-
 #include "Files/Base/MemoryManager.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
@@ -199,14 +197,15 @@ void CLayerManager::ChangeLayerDepth(CRoom* room, CLayer* layer, int depth, bool
 void CLayerManager::MergeLayers(CRoom* room, CLayer* from, CLayer* into) {
   // The moving layer's three runs: active instances, the rest, deactivated
   // instances. Each keeps its order and joins the matching run of the target.
-  std::vector<CLayerElementBase*> moving;
-  moving.reserve(static_cast<std::size_t>(from->m_elements.m_Count));
-  for (CLayerElementBase* e = from->m_elements.m_pFirst; e != nullptr; e = e->m_pNext) moving.push_back(e);
-  std::size_t activeEnd = 0;
-  while (activeEnd < moving.size() && IsActiveInstanceElement(moving[activeEnd])) ++activeEnd;
-  std::size_t deactivatedStart = moving.size();
-  while (deactivatedStart > activeEnd && IsDeactivatedInstanceElement(moving[deactivatedStart - 1]))
-    --deactivatedStart;
+  // Deactivated instance elements are never active ones, so the walk back
+  // from the tail stops before the active run.
+  CLayerElementBase* activeEnd = from->m_elements.m_pFirst;
+  while (activeEnd != nullptr && IsActiveInstanceElement(activeEnd)) activeEnd = activeEnd->m_pNext;
+  CLayerElementBase* deactivatedStart = nullptr;
+  for (CLayerElementBase* e = from->m_elements.m_pLast; e != nullptr && IsDeactivatedInstanceElement(e);
+       e = e->m_pPrev) {
+    deactivatedStart = e;
+  }
 
   LinkedList<CLayerElementBase>& target = into->m_elements;
   // Both places in the target are found before anything moves.
@@ -218,26 +217,33 @@ void CLayerManager::MergeLayers(CRoom* room, CLayer* from, CLayer* into) {
   while (deactivatedBefore != nullptr && !IsDeactivatedInstanceElement(deactivatedBefore))
     deactivatedBefore = deactivatedBefore->m_pNext;
 
-  for (CLayerElementBase* element : moving) {
-    from->m_elements.Unlink(element);
-    element->m_pLayer = into;
-    if (element->m_type == eLayerElementType_Instance) {
-      CInstance* instance = static_cast<CLayerInstanceElement*>(element)->m_pInstance;
+  CLayerElementBase* headAfter = nullptr;
+  // With no active instance in the target, the middle run starts its former
+  // elements, right behind the active run placed at the head.
+  CLayerElementBase* middleAt = middleAfter;
+  int run = 0;
+  CLayerElementBase* e = from->m_elements.m_pFirst;
+  while (e != nullptr) {
+    CLayerElementBase* next = e->m_pNext;
+    if (run == 0 && e == activeEnd) run = 1;
+    if (run == 1 && e == deactivatedStart) run = 2;
+    from->m_elements.Unlink(e);
+    e->m_pLayer = into;
+    if (e->m_type == eLayerElementType_Instance) {
+      CInstance* instance = static_cast<CLayerInstanceElement*>(e)->m_pInstance;
       if (instance != nullptr) instance->i_layer = into->m_id;
     }
+    if (run == 0) {
+      target.InsertAfter(headAfter, e);
+      headAfter = e;
+    } else if (run == 1) {
+      if (middleAt == nullptr) middleAt = headAfter;
+      target.InsertAfter(middleAt, e);
+      middleAt = e;
+    } else {
+      target.InsertBefore(deactivatedBefore, e);
+    }
+    e = next;
   }
-  CLayerElementBase* headAfter = nullptr;
-  for (std::size_t i = 0; i < activeEnd; ++i) {
-    target.InsertAfter(headAfter, moving[i]);
-    headAfter = moving[i];
-  }
-  // With no active instance in the target, the middle run starts its former
-  // elements, right behind the active run just placed.
-  CLayerElementBase* at = middleAfter != nullptr ? middleAfter : headAfter;
-  for (std::size_t i = activeEnd; i < deactivatedStart; ++i) {
-    target.InsertAfter(at, moving[i]);
-    at = moving[i];
-  }
-  for (std::size_t i = deactivatedStart; i < moving.size(); ++i) target.InsertBefore(deactivatedBefore, moving[i]);
   DestroyLayer(room, from);
 }
