@@ -104,6 +104,12 @@ class CHashMap {
     if (newSize < m_curSize) Rebuild(static_cast<int>(newSize));
   }
 
+  // Empties the map keeping its capacity (no delete callback runs).
+  void Clear() {
+    std::memset(static_cast<void*>(m_elements), 0, sizeof(Element) * static_cast<size_t>(m_curSize));
+    m_numUsed = 0;
+  }
+
   int GetSize() const { return m_curSize; }   // number of elements in the array
   int GetCount() const { return m_numUsed; }  // number of occupied elements
   int GetGrowThreshold() const { return m_growThreshold; }

@@ -94,6 +94,9 @@ char* qj_strdup(const char* text);
 // 16-byte value cells for script object members.
 RValue* GetRValue();
 void FreeRValue(RValue* cell, GCContext* context);
+// Puts a chain of cells (linked through their first word, head to tail) in
+// front of the main thread's free list.
+void FreeRValueChain(RValue* head, RValue* tail, int64_t count);
 int64_t GetRValueFreeSize();
 
 // The value mutex ("MemoryManagerMutex"): string reference counts change under it.

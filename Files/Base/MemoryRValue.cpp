@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "Files/Base/GCContextStub.h"
+#include "Files/Base/GCContext.h"
 #include "Files/Base/MemoryManager.h"
 #include "Platform/Thread.h"
 
@@ -80,12 +80,18 @@ RValue* GetRValue() {
 void FreeRValue(RValue* cell, GCContext* context) {
   if (cell == nullptr) return;
   if (context != nullptr) {
-    GCContext_ReturnRValue(context, cell);
+    context->ReturnCell(cell);
     return;
   }
   *reinterpret_cast<void**>(cell) = g_pRValueFreeList;
   g_pRValueFreeList = cell;
   ++numRValueFreeList;
+}
+
+void FreeRValueChain(RValue* head, RValue* tail, int64_t count) {
+  *reinterpret_cast<void**>(tail) = g_pRValueFreeList;
+  g_pRValueFreeList = head;
+  numRValueFreeList += count;
 }
 
 int64_t GetRValueFreeSize() { return (_rvalue.FreeCount() + numRValueFreeList) * int64_t(kCellBytes); }

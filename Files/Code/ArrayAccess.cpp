@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/GCArrayThing.h"
 #include "Files/Code/ObjectConversions.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/CHashMap.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/PropertyModel.h"

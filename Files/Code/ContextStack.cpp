@@ -1,6 +1,6 @@
 #include "Files/Code/ContextStack.h"
 
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/QJMemory.h"
 
 QJObjectBase** g_ContextStack = nullptr;

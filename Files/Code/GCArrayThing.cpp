@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Files/Base/GCContext.h"
+#include "Files/Code/CollectorMark.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
 
@@ -24,8 +26,11 @@ GCArrayThing::~GCArrayThing() {
 }
 
 bool GCArrayThing::Mark4GC(uint32_t* bitmap, int slotCount) {
-  // Queuing the elements' objects comes with the mark queue of the collector.
-  return MarkThisOnly4GC(bitmap, slotCount);
+  if (!QJObjectBase::Mark4GC(bitmap, slotCount)) return false;
+  if (m_pArray != nullptr) {
+    for (int32_t i = 0; i < m_pArray->m_length; ++i) AddGCRefRValue(&m_pArray->m_Array[i], this);
+  }
+  return true;
 }
 
 void GCArrayThing::Free(bool keepMap) {
@@ -35,16 +40,24 @@ void GCArrayThing::Free(bool keepMap) {
 
 void GCArrayThing::ThreadFree(bool keepMap, GCContext* context) {
   FreeVars(this, keepMap, context);
-  // Without a collector context every element is released now; the
-  // collector's deferred release list comes with the collector thread.
-  if (m_pArray != nullptr) {
-    for (int32_t i = 0; i < m_pArray->m_length; ++i) {
-      FREE_RValue(&m_pArray->m_Array[i]);
-      RValue_SetUndefined(&m_pArray->m_Array[i]);
-    }
-    m_pArray->m_length = 0;
+  if (context == nullptr) {
+    delete this;
+    return;
   }
-  delete this;
+  for (int32_t i = 0; m_pArray != nullptr && i < m_pArray->m_length; ++i) {
+    RValue* element = &m_pArray->m_Array[i];
+    const uint32_t kind = element->Kind();
+    if (kind == VALUE_STRING || kind == VALUE_ARRAY) {
+      // The cell belongs to the storage, which lives until the holder is
+      // deleted after the main thread has dropped these references.
+      context->AddRValToDecRef(element, false);
+    } else {
+      FREE_RValue(element);
+      RValue_SetUndefined(element);
+    }
+  }
+  if (m_pArray != nullptr) m_pArray->m_length = 0;
+  context->AddArrayToFree(this);
 }
 
 int Array_GetRef(RefDynamicArrayOfRValue* array) { return static_cast<int>(array->m_refCount); }

@@ -1,6 +1,7 @@
 #include "Files/Code/GCObjectContainer.h"
 
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
+#include "Files/Code/CollectorMark.h"
 #include "Files/Variable/VariableNames.h"
 
 GCObjectContainer* g_pGCObjectContainer = nullptr;
@@ -24,8 +25,9 @@ void GCObjectContainer::RemoveObject(QJObjectBase* object) {
 }
 
 bool GCObjectContainer::Mark4GC(uint32_t* bitmap, int slotCount) {
-  // Queuing the set's objects comes with the collector's mark queue.
-  return MarkThisOnly4GC(bitmap, slotCount);
+  if (!QJObjectBase::Mark4GC(bitmap, slotCount)) return false;
+  for (auto& element : *m_set) AddGCRefObj(element.key, false, this);
+  return true;
 }
 
 void GCObjectContainer::Free(bool keepMap) {

@@ -6,7 +6,7 @@
 #include "Files/Base/CHashMap.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
@@ -267,6 +267,8 @@ RValue& QJKZL_method(CInstance*, RValue& value, RValue&) {
   // Compiled code binds through "method"; this entry hands the value back.
   return value;
 }
+
+void MethodPrototype_Reset() { g_pQJKZLMethodPrototype = nullptr; }
 
 void F_Method_ClearCache() {
   CHashMap<long long, QJObjectBase*, 3>& cache = MethodCache();

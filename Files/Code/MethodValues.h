@@ -10,6 +10,8 @@ class CInstance;
 
 // The prototype of every method object, made on first use.
 QJObjectBase* GetMethodPrototype();
+// Forgets the method prototype (the last collection frees it).
+void MethodPrototype_Reset();
 
 void F_Method(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_MethodGetIndex(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);

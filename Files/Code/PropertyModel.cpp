@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/InterpreterStub.h"
 #include "Files/Code/QJMemory.h"

@@ -5,7 +5,9 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
+#include "Files/Code/CollectorInternal.h"
+#include "Files/Code/ScriptRef.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectMemberRelease.h"
@@ -47,6 +49,10 @@ QJObjectBase::QJObjectBase(int count, int initKind)
       m_initKind(initKind) {}
 
 QJObjectBase::~QJObjectBase() {
+  // Objects deleted outside a sweep (instances at shutdown) leave no address
+  // behind in the root sets or the mark queue.
+  if ((m_flags & OBJECT_FLAG_IN_ROOT_SET) != 0) RemoveGCRoot(this);
+  if ((m_flags & OBJECT_FLAG_IN_MARK_QUEUE) != 0) GC_ForgetQueued(this);
   ReleaseFlatMembers(this);
   if (m_qjvarsMap != nullptr) {
     for (int i = 0; i < m_qjvarsMap->capacity(); ++i) {
@@ -69,13 +75,10 @@ void* QJObjectBase::operator new(size_t size) { return QJ_MEM_ALLOC_ZERO(size); 
 void QJObjectBase::operator delete(void* block) { QJ_MEM_FREE(block); }
 
 void QJObjectBase::TakeSlot() {
-  int start = 0;
-  int end = 0;
-  GC_GetCollectionRange(&start, &end);
-  m_slot = g_slotObjects.allocSlot(this, start, end);
-  m_GCgen = GC_NewObjectGeneration();
+  m_slot = g_slotObjects.allocSlot(this, g_GCrangestart, g_GCrangeend);
+  m_GCgen = GetNewObjGCGen();
   m_createCounter = ms_currentCounter;
-  GC_UpdateGenerationRange(m_GCgen, m_slot);
+  GC_NoteNewObject(this);
 }
 
 QJObjectBase* QJObjectBase::Alloc(uint32_t count, int initKind, int kind, bool withFlatArray) {
@@ -160,8 +163,33 @@ bool QJObjectBase::MarkThisOnly4GC(uint32_t* bitmap, int slotCount) {
 }
 
 bool QJObjectBase::Mark4GC(uint32_t* bitmap, int slotCount) {
-  // Queuing what the object refers to comes with the collector's mark queue.
-  return MarkThisOnly4GC(bitmap, slotCount);
+  if (!g_IgnoreGen && m_GCgen > g_MaxGen) return false;
+  g_IgnoreGen = false;
+  if (m_markCounter == ms_currentCounter) return false;
+  m_markCounter = ms_currentCounter;
+  ++g_objectstouched;
+  // A survivor whose dispose ran may be disposed again once unreachable.
+  m_flags &= ~OBJECT_FLAG_DISPOSED;
+  if (m_kind == OBJECT_KIND_SCRIPTREF) {
+    auto* method = static_cast<CScriptRef*>(this);
+    AddGCRefRValue(&method->m_tag, this);
+    AddGCRefRValue(&method->m_boundThis, this);
+    AddGCRefObj(method->m_pStaticObject, false, this);
+  }
+  if (bitmap != nullptr && m_slot >= 0 && m_slot < slotCount) bitmap[m_slot >> 5] |= 1u << (m_slot & 31);
+  AddGCRefObj(m_pPrototype, false, this);
+  if (m_qjvarsMap != nullptr) {
+    for (int i = 0; i < m_qjvarsMap->capacity(); ++i) {
+      const StructVarsMap::Element& element = m_qjvarsMap->ElementAt(i);
+      if (element.hash != 0) AddGCRefRValue(element.cell, this);
+    }
+  }
+  if (m_qjvars != nullptr) {
+    for (uint32_t i = 0; i < m_numVars; ++i) AddGCRefRValue(&m_qjvars[i], this);
+  }
+  // A weak reference lives at least as long as its target.
+  for (uint32_t i = 0; i < m_numWeakRefs; ++i) AddGCRefObj(m_pWeakRefs[i], false, this);
+  return true;
 }
 
 void QJObjectBase::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) {

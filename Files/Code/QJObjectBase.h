@@ -75,7 +75,7 @@ class QJObjectBase {
   virtual RValue* InternalGetQJVarRef(int id);
   // Member cell of id for writing: own map only, created when absent.
   virtual RValue* InternalGetQJVarRefL(int id);
-  // Collector marks (the mark and sweep itself comes with the collector).
+  // Collector marks: Mark4GC marks the object and queues what it refers to.
   virtual bool Mark4GC(uint32_t* bitmap, int slotCount);
   virtual bool MarkThisOnly4GC(uint32_t* bitmap, int slotCount);
   virtual void MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount);
@@ -125,7 +125,9 @@ class QJObjectBase {
   RValue* AddRef(int id, long long reference, int flags);
 
   static void Free(QJObjectBase* object, bool keepMap);
-  static void ThreadFree(QJObjectBase* object, bool keepMap, GCContext* context);
+  // Plain objects (kinds 0, 2 and 4) go on lists (the collector thread's
+  // when null), which the main thread splices in front of its free lists.
+  static void ThreadFree(QJObjectBase* object, bool keepMap, GCContext* context, struct GCFreeLists* lists = nullptr);
   static void FreeVars(QJObjectBase* object, bool keepMap, GCContext* context);
   static void FreeAll();
   static void PreFree(QJObjectBase* object) { object->PreFree(); }
@@ -163,6 +165,17 @@ class QJObjectBase {
   RValue* AddCell(int id);
   RValue* AddCellNamed(const char* name);
 };
+
+// Freed plain objects by kind, head and tail, waiting to be spliced in front
+// of the main free lists (the collector thread fills one).
+struct GCFreeLists {
+  QJObjectBase* head[OBJECT_KIND_MAX] = {};
+  QJObjectBase* tail[OBJECT_KIND_MAX] = {};
+  void Push(QJObjectBase* object);
+  // Main thread: moves every list in front of QJObjectBase::ms_pFreeList.
+  void SpliceIntoMain();
+};
+extern GCFreeLists g_GCThreadFreeLists;
 
 // Makes the global slot table's state observable and adjustable for the
 // collector (and for tests that stand in for it).

@@ -2,15 +2,63 @@
 // the release of every member.
 #include <typeinfo>
 
+#include "Files/Base/GCContext.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ObjectMemberRelease.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Code/StructVarsMap.h"
 
+GCFreeLists g_GCThreadFreeLists;
+
+namespace {
+bool IsRecycledKind(int kind) {
+  return kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY;
+}
+
+void PushMainFreeList(QJObjectBase* object) {
+  const int kind = object->m_kind;
+  object->m_pNext = QJObjectBase::ms_pFreeList[kind];
+  object->m_pPrev = nullptr;
+  if (QJObjectBase::ms_pFreeList[kind] != nullptr) QJObjectBase::ms_pFreeList[kind]->m_pPrev = object;
+  QJObjectBase::ms_pFreeList[kind] = object;
+}
+}  // namespace
+
+void GCFreeLists::Push(QJObjectBase* object) {
+  const int kind = object->m_kind;
+  object->m_pNext = head[kind];
+  object->m_pPrev = nullptr;
+  if (head[kind] == nullptr) tail[kind] = object;
+  head[kind] = object;
+}
+
+void GCFreeLists::SpliceIntoMain() {
+  for (int kind = 0; kind < OBJECT_KIND_MAX; ++kind) {
+    if (head[kind] == nullptr) continue;
+    QJObjectBase* mainHead = QJObjectBase::ms_pFreeList[kind];
+    tail[kind]->m_pNext = mainHead;
+    if (mainHead != nullptr) mainHead->m_pPrev = tail[kind];
+    // The list was linked forward only; the main list is walked both ways.
+    QJObjectBase* previous = nullptr;
+    for (QJObjectBase* object = head[kind]; object != mainHead; object = object->m_pNext) {
+      object->m_pPrev = previous;
+      previous = object;
+    }
+    QJObjectBase::ms_pFreeList[kind] = head[kind];
+    head[kind] = tail[kind] = nullptr;
+  }
+}
+
 void QJObjectBase::Free(QJObjectBase* object, bool keepMap) {
   if (object == nullptr) return;
+  // A root set must never keep the address of a freed object.
+  if ((object->m_flags & OBJECT_FLAG_IN_ROOT_SET) != 0) {
+    RemoveGCRoot(object);
+    object->m_flags &= ~OBJECT_FLAG_IN_ROOT_SET;
+  }
   if (object->m_kind == OBJECT_KIND_SCRIPTREF) {
     g_slotObjects.releaseSlot(object->m_slot);
     object->m_slot = -1;
@@ -26,13 +74,9 @@ void QJObjectBase::Free(QJObjectBase* object, bool keepMap) {
   object->m_pPrototype = nullptr;
   object->m_class = nullptr;
   object->m_flags = OBJECT_FLAG_EXTENSIBLE;
-  const int kind = object->m_kind;
-  if (kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY) {
+  if (IsRecycledKind(object->m_kind)) {
     object->Free(keepMap);
-    object->m_pNext = ms_pFreeList[kind];
-    object->m_pPrev = nullptr;
-    if (ms_pFreeList[kind] != nullptr) ms_pFreeList[kind]->m_pPrev = object;
-    ms_pFreeList[kind] = object;
+    PushMainFreeList(object);
     return;
   }
   // Subclasses delete themselves in their Free; a plain object made by Alloc
@@ -42,16 +86,16 @@ void QJObjectBase::Free(QJObjectBase* object, bool keepMap) {
   if (plain) delete object;
 }
 
-void QJObjectBase::ThreadFree(QJObjectBase* object, bool keepMap, GCContext* context) {
-  // The collector's own free lists come with the collector thread; without
-  // one the object is finished here as on the main thread.
-  const int kind = object->m_kind;
-  if (kind == OBJECT_KIND_STRUCT || kind == OBJECT_KIND_ACCESSOR || kind == OBJECT_KIND_PROPERTY) {
+void QJObjectBase::ThreadFree(QJObjectBase* object, bool keepMap, GCContext* context, GCFreeLists* lists) {
+  if (lists == nullptr) lists = &g_GCThreadFreeLists;
+  if (IsRecycledKind(object->m_kind)) {
     object->ThreadFree(keepMap, context);
-    object->m_pNext = ms_pFreeList[kind];
-    object->m_pPrev = nullptr;
-    if (ms_pFreeList[kind] != nullptr) ms_pFreeList[kind]->m_pPrev = object;
-    ms_pFreeList[kind] = object;
+    object->m_slot = -1;
+    object->m_GCgen = 0;
+    object->m_pPrototype = nullptr;
+    object->m_class = nullptr;
+    object->m_flags = OBJECT_FLAG_EXTENSIBLE;
+    lists->Push(object);
     return;
   }
   const bool plain = typeid(*object) == typeid(QJObjectBase);
@@ -68,10 +112,15 @@ void QJObjectBase::FreeVars(QJObjectBase* object, bool keepMap, GCContext* conte
     for (int i = 0; i < map->capacity(); ++i) {
       StructVarsMap::Element& element = map->ElementAt(i);
       if (element.hash == 0) continue;
-      // Strings and arrays go back on the main thread once the collector
-      // thread hands them over; until then they are released here.
-      ReleaseCell(element.cell);
-      FreeRValue(element.cell, context);
+      const uint32_t kind = element.cell->Kind();
+      if (context != nullptr && (kind == VALUE_STRING || kind == VALUE_ARRAY)) {
+        // Reference counts change on the main thread only: the cell waits on
+        // the release list and comes back to the pool afterwards.
+        context->AddRValToDecRef(element.cell, true);
+      } else {
+        ReleaseCell(element.cell);
+        FreeRValue(element.cell, context);
+      }
     }
     if (keepMap && map->capacity() <= 8) {
       map->Clear();

@@ -1,7 +1,7 @@
 // Member writers for engine code: Add(name or id, value, flags).
 #include <cstring>
 
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJObjectBase.h"

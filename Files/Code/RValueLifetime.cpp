@@ -1,6 +1,6 @@
 // Release, copy and assignment of values: the count bookkeeping every store
 // of a value goes through.
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/MethodValues.h"

@@ -1,7 +1,7 @@
 #include "Files/Code/ScriptRef.h"
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"

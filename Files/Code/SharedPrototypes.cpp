@@ -1,6 +1,6 @@
 #include "Files/Code/SharedPrototypes.h"
 
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"

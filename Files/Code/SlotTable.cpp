@@ -116,6 +116,18 @@ void QJSlot<T>::releaseSlot(int slot) {
   --m_count;
 }
 
+template <typename T>
+void QJSlot<T>::moveSlot(int from, int to) {
+  m_objects[to] = m_objects[from];
+  m_objects[from] = nullptr;
+}
+
+template <typename T>
+void QJSlot<T>::resetFreeRanges(int first, int last) {
+  m_freeCount = 0;
+  if (first <= last) PushRange(first, last);
+}
+
 template class QJSlot<QJObjectBase>;
 
 constinit QJSlot<QJObjectBase> g_slotObjects(128);

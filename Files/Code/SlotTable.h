@@ -21,6 +21,10 @@ class QJSlot {
   // Puts object into a free slot outside [rangeStart, rangeEnd) and returns it.
   int allocSlot(T* object, int rangeStart, int rangeEnd);
   void releaseSlot(int slot);
+  // Compaction: moves the object of slot from into the empty slot to.
+  void moveSlot(int from, int to);
+  // After compaction: the free-range stack holds only [first, last].
+  void resetFreeRanges(int first, int last);
 
   void EnsureStarted();
   T* at(int slot) const { return slot >= 0 && slot < m_capacity ? m_objects[slot] : nullptr; }

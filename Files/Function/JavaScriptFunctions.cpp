@@ -10,7 +10,7 @@
 #include "Files/Code/ArgumentPointers.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"

@@ -5,6 +5,7 @@
 #include "Files/Base/MemoryManager.h"
 
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/CollectorMark.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Instance/CollisionTreeHooks.h"
@@ -86,7 +87,7 @@ CInstance::~CInstance() {
 bool CInstance::Mark4GC(uint32_t* bitmap, int slotCount) {
   const bool marked = QJObjectBase::Mark4GC(bitmap, slotCount);
   // The sequence that drives this instance lives as long as the instance.
-  if (marked && m_pSequenceInstance != nullptr) m_pSequenceInstance->Mark4GC(bitmap, slotCount);
+  if (marked && m_pSequenceInstance != nullptr) AddGCRefObj(m_pSequenceInstance, false, this);
   return marked;
 }
 

@@ -2,7 +2,7 @@
 // removal of marked instances and the moves between the active and the
 // deactivated list after activation changes.
 #include "Files/Base/MemoryManager.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/CollisionTreeHooks.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/Collector.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/Startup.h"
@@ -85,6 +86,7 @@ void CommandLine_ResetAll() {
   g_fVMTrace = g_fVMDebug = false;
   g_fHeadless = g_fNoErrorWindow = false;
   g_fDoGC = true;
+  g_fGCHeadless = false;
   option_displayerrors = true;
   g_bManualClear = false;
   g_PerfMinimisedFlags = 0;
@@ -173,6 +175,7 @@ void ProcessCommandLine(const char* text) {
       g_fNoErrorWindow = true;
       g_bWindowDisabled = true;
       g_fDoGC = false;
+      g_fGCHeadless = true;
     } else if (token == "-profiledump") {
       g_ProfileDumpFileName = argument();
       g_ProfileDumpInterval = std::atoi(argument().c_str());

@@ -7,7 +7,6 @@ bool g_fVMTrace = false;
 bool g_fVMDebug = false;
 bool g_fVMUse = true;
 bool g_fHeadless = false;
-bool g_fDoGC = true;
 bool g_fNoAudio = false;
 bool g_bManualClear = false;
 uint32_t g_PerfDisplayFlags = 0;

@@ -6,13 +6,12 @@
 
 // Flags that the command line, the options file and start-up set but that
 // other modules own. Each moves to its module when that module lands
-// (interpreter, collector, error display, game options, audio, graphics,
+// (interpreter, error display, game options, audio, graphics,
 // performance overlay); the definitions in ForeignFlagsStub.cpp then go.
 extern bool g_fVMTrace;
 extern bool g_fVMDebug;
 extern bool g_fVMUse;
 extern bool g_fHeadless;
-extern bool g_fDoGC;
 extern bool g_fNoAudio;
 extern bool g_bManualClear;
 extern uint32_t g_PerfDisplayFlags;

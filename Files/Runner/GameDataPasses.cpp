@@ -1,9 +1,13 @@
 // The two passes over the game data file.
 #include "Files/Base/Console.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/GCGeneration.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Collision/CollisionInit.h"
 #include "Files/Event/EventInit.h"
 #include "Files/GameReader/FileLayout.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "Files/Runner/ChunkWalk.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Room/LayerManager.h"
@@ -160,10 +164,12 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
     Variable_SizeTables(g_pLLVMVars);
     Variable_BindGlobalRecords(g_pLLVMVars);
   }
+  // Objects made while the game loads start in the oldest generation.
   GC_SetLoadGeneration(true);
-  Object_CreateStandardPrototype();
+  Create_StandardBuiltInObjectPrototype();
   Variable_CreateGlobalObject(g_pLLVMVars);
-  GC_StartCollectorThread();
+  g_GCGens[4].AddRoot(g_pGlobal);
+  StartGCThread();
 
   if (image == nullptr) {
     GC_SetLoadGeneration(false);

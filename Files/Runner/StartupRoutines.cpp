@@ -2,6 +2,7 @@
 // module that lands fills in its routine here; until then the entry is null
 // and is skipped.
 #include "Files/Buffer/BufferTable.h"
+#include "Files/Code/Collector.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
@@ -124,10 +125,13 @@ SStartupRoutine g_Finalisers[] = {
     {"qjDestroyWindow", nullptr},
     {"VM::Quit", nullptr},
     {"FreeAllBuffers", FreeAllBuffers},
-    {"FreeAllObjects", nullptr},
+    {"FreeAllObjects", FreeAllObjects},
     {"FreeAllDataStructures", FreeAllDataStructures},
-    {"DoFullGC", nullptr},
-    {"ResetGC", nullptr},
+    {"DoFullGC", DoFullGC},
+    {"ResetGC", ResetGC},
+    // The collector thread is joined rather than left running into static
+    // destruction, where it would race the memory manager's teardown.
+    {"EndGCThread", EndGCThread},
     // Workers are joined and queued jobs aborted rather than left running
     // through process exit.
     {"DestroyJobManager", DestroyJobManager},

@@ -28,11 +28,6 @@ void Variable_BindRecords(const SLLVMVars* vars);
 void Variable_CreateGlobalObject(const SLLVMVars* vars);
 void Variable_Global_Init();
 
-// CollectorStub.cpp: replaced when the collector lands.
-void GC_SetLoadGeneration(bool loading);
-void GC_StartCollectorThread();
-void Object_CreateStandardPrototype();
-
 // The CRC table (Files/Support).
 #include "Files/Support/CRC32.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"

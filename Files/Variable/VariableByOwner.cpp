@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/ErrorReport.h"

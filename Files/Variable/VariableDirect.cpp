@@ -1,6 +1,6 @@
 // Reading and writing one variable of one object.
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"

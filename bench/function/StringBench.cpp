@@ -144,7 +144,7 @@ void SplitBuiltin(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(Call(index, {&text, &blank}).pRefArray);
     state.PauseTiming();
-    SweepUnreachableFromGlobalsForTest();
+    SweepUnreachableForTest();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * PortugueseText().size()));

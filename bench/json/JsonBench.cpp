@@ -53,7 +53,7 @@ void StringifyStructTree(benchmark::State& state) {
     QJFree(text);
   }
   FREE_RValue(&tree);
-  SweepUnreachableFromGlobalsForTest();
+  SweepUnreachableForTest();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TreeText().size()));
 }
 BENCHMARK(StringifyStructTree)->Name("json_stringify/struct_tree")->Unit(benchmark::kMillisecond);
@@ -75,7 +75,7 @@ void ParseStructTree(benchmark::State& state) {
     benchmark::DoNotOptimize(tree);
     state.PauseTiming();
     FREE_RValue(&tree);
-    SweepUnreachableFromGlobalsForTest();
+    SweepUnreachableForTest();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TreeText().size()));

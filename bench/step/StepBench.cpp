@@ -11,7 +11,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/CompiledCode.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Instance/Instance.h"

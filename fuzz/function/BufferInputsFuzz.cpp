@@ -82,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   BufferTable_Reset();
   NurseryReset();
-  SweepUnreachableFromGlobalsForTest();
+  SweepUnreachableForTest();
   return 0;
 }

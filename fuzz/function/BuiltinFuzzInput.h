@@ -109,5 +109,5 @@ void CallBuiltinWithInput(const std::vector<int>& targets, const uint8_t* data, 
     }
   }
   NurseryReset();
-  SweepUnreachableFromGlobalsForTest();
+  SweepUnreachableForTest();
 }

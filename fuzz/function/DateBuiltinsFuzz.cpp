@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_pFunction = nullptr;
   FREE_RValue(&result);
   // The errors raised made their exception structs.
-  SweepUnreachableFromGlobalsForTest();
+  SweepUnreachableForTest();
   return 0;
 }

@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QJFree(written);
   }
   FREE_RValue(&value);
-  SweepUnreachableFromGlobalsForTest();
+  SweepUnreachableForTest();
   return 0;
 }

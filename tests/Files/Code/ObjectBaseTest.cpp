@@ -166,8 +166,10 @@ TEST(SlotTable, GrowsByHalfOfCapacityPlusTheReservedRange) {
 
 TEST_F(ObjectBase, ObjectsMadeDuringACollectionAvoidItsRange) {
   const QJSlotStats stats = SlotTable_Stats();
-  GC_StubSetCollectionRange(0, stats.capacity);
+  g_GCrangestart = 0;
+  g_GCrangeend = stats.capacity;
   QJObjectBase* object = NewStruct();
+  g_GCrangeend = 0;
   EXPECT_GE(object->m_slot, stats.capacity);
 }
 
@@ -195,6 +197,9 @@ TEST_F(ObjectBase, TheCollectorThreadsFreeReleasesMembersAndRecyclesPlainObjects
   object->m_slot = -1;
   QJObjectBase::ThreadFree(object, false, nullptr);
   EXPECT_EQ(object->m_qjvarsMap, nullptr);
+  // The thread's list reaches the main free list at the next hand-over.
+  EXPECT_NE(QJObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT], object);
+  g_GCThreadFreeLists.SpliceIntoMain();
   EXPECT_EQ(NewStruct(), object);
 }
 

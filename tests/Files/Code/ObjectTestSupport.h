@@ -8,7 +8,8 @@
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/RefArray.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
@@ -26,7 +27,7 @@ class ObjectTest : public ::testing::Test {
     g_CurrentArrayOwner = 0;
     g_fIndexOutOfRange = false;
     g_fGarbageCollection = true;
-    GC_StubSetCollectionRange(0, 0);
+    g_GCrangestart = g_GCrangeend = 0;
     SQJStackTrace::s_pStart = nullptr;
     SweepUnreachableForTest();
   }

@@ -1,7 +1,7 @@
 // Counts moved by copies, assignments and releases of every kind of value.
 #include <cstring>
 
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/QJObjectBase.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
@@ -96,17 +96,20 @@ TEST_F(ValueLifetime, ArrayCountsFollowHoldersAndTakeTheCurrentOwnerToken) {
   g_CurrentArrayOwner = 0;
 }
 
-TEST_F(ValueLifetime, OverwritingACollectedValueWithUndefinedGivesOneHint) {
+TEST_F(ValueLifetime, OverwritingACollectedValueWithUndefinedRaisesTheHint) {
   QJObjectBase object;
+  object.m_GCgen = 2;
   QJRValue value;
   RValue_SetObject(&value, &object);
-  int before = GCCollectHint_StubCallCount();
+  g_GenToCollectHint = -1;
   value = QJRValue(Raw(VALUE_UNDEFINED));
-  EXPECT_EQ(GCCollectHint_StubCallCount(), before + 1);
+  EXPECT_EQ(g_GenToCollectHint, 2);
 
+  // Only undefined counts as dropping the reference.
+  g_GenToCollectHint = -1;
   RValue_SetObject(&value, &object);
   value = QJRValue(3.0);
-  EXPECT_EQ(GCCollectHint_StubCallCount(), before + 1);
+  EXPECT_EQ(g_GenToCollectHint, -1);
 }
 
 TEST_F(ValueLifetime, ConstantStringSurvivesItsLastValue) {

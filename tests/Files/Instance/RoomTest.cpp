@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptException.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Files/Base/Setting.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/QJMemory.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Collector.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ForeignFlagsStub.h"

@@ -1,7 +1,7 @@
 #include "tests/Files/Step/StepTestSupport.h"
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/NewRoom.h"

@@ -1,0 +1,358 @@
+// One collection of generations 0 to g: mark from the roots (time-sliced for
+// automatic collections), call "dispose" on unreachable objects that have
+// one, sweep, compact and promote the survivors, and keep the statistics the
+// driver chooses the next collection by.
+#include <algorithm>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/CollectorInternal.h"
+#include "Files/Code/GCGeneration.h"
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/RefArray.h"
+#include "Files/Code/SlotTable.h"
+#include "Files/Code/StandardObjects.h"
+#include "Files/Variable/VariableNames.h"
+#include "Platform/Timing.h"
+
+int g_MaxGen = 5;
+bool g_IgnoreGen = false;
+int g_objectstouched = 0;
+int64_t g_GC_opt_targetframeexectime = 100;
+
+GCRefEntry* g_pGCRefs = nullptr;
+int g_numGCRefs = 0;
+int g_maxGCRefs = 0;
+int g_consideringGCRef = 0;
+
+namespace {
+
+uint32_t* g_pGCMap = nullptr;
+int g_GCMapSize = 0;
+int g_disposeSlotID = -1;
+constexpr int kGCRefChunkSize = 32;
+float g_GCminrefstotest = 0.0f;
+int g_GClastnumslotobjects = -1;
+constexpr float kMinRefsToTestMul = 3.0f;
+constexpr float kRefsToTestBlend = 0.02f;
+
+bool IsMarked(int slot) { return (g_pGCMap[slot >> 5] & (1u << (slot & 31))) != 0; }
+
+// Keeps the bitmap one bit per slot; new words start clear.
+void SizeBitmap(int slotCapacity) {
+  const int words = (slotCapacity + 31) / 32;
+  if (words == g_GCMapSize) return;
+  g_pGCMap = static_cast<uint32_t*>(QJRealloc(g_pGCMap, sizeof(uint32_t) * static_cast<size_t>(words)));
+  if (words > g_GCMapSize) {
+    std::memset(g_pGCMap + g_GCMapSize, 0, sizeof(uint32_t) * static_cast<size_t>(words - g_GCMapSize));
+  }
+  g_GCMapSize = words;
+}
+
+void GrowGCRefs() {
+  g_maxGCRefs = g_maxGCRefs == 0 ? 1 : g_maxGCRefs * 2;
+  g_pGCRefs = static_cast<GCRefEntry*>(QJRealloc(g_pGCRefs, sizeof(GCRefEntry) * static_cast<size_t>(g_maxGCRefs)));
+}
+
+struct SliceClock {
+  int64_t start;
+  int64_t deadline;
+};
+
+SliceClock StartSlice() {
+  const int64_t now = Timing_Time();
+  return {now, now + g_GC_opt_targetframeexectime};
+}
+
+// Start of a new collection: counter, range, roots of the generation.
+void BeginCollection(int g, int* largestRootAge) {
+  std::memset(g_pGCMap, 0, sizeof(uint32_t) * static_cast<size_t>(g_GCMapSize));
+  ++QJObjectBase::ms_currentCounter;
+  g_GCcollectinggen = g;
+  g_GCGens[g].m_traversalTime = 0;
+  int start = 0x7FFFFFFF;
+  int end = -1;
+  for (int k = 0; k <= g; ++k) {
+    start = std::min(start, static_cast<int>(g_GCGens[k].m_lowestSlot));
+    end = std::max(end, g_GCGens[k].m_highestSlot + 1);
+  }
+  if (start >= end) start = end = 0;
+  g_GCrangestart = start;
+  g_GCrangeend = end;
+  ResetGCRefs();
+  g_GCstate = 1;
+  g_objectstouched = 0;
+  g_MaxGen = g;
+  g_consideringGCRef = 0;
+  *largestRootAge = 0;
+  for (auto& element : *g_GCGens[g].m_roots) {
+    QJObjectBase* root = element.key;
+    if (root->m_GCgen == g) {
+      *largestRootAge = std::max(*largestRootAge, static_cast<int>(QJObjectBase::ms_currentCounter - root->m_createCounter));
+    }
+    AddGCRefObj(root, true);
+  }
+}
+
+// Marks from the queue; false when the slice ran out before the queue did.
+bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotCount) {
+  int processed = 0;
+  while (g_consideringGCRef < g_numGCRefs) {
+    const int index = g_consideringGCRef++;
+    const GCRefEntry entry = g_pGCRefs[index];
+    if (entry.object != nullptr) {
+      if (entry.ignoreGeneration != 0) g_IgnoreGen = true;
+      entry.object->Mark4GC(g_pGCMap, slotCount);
+      g_IgnoreGen = false;
+      entry.object->m_flags &= ~OBJECT_FLAG_IN_MARK_QUEUE;
+    }
+    ++processed;
+    if (full || processed < minimum || processed % kGCRefChunkSize != 0) continue;
+    const int64_t now = Timing_Time();
+    if (now > clock.deadline) {
+      g_GCGens[g].m_traversalTime += now - clock.start;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Calls "dispose" on unreachable objects that have one; true when any ran.
+bool DisposePass(int g) {
+  if (g_disposeSlotID == -1) g_disposeSlotID = Code_Variable_Find_Slot_From_Local_Name("@@Dispose@@");
+  if (g_disposeSlotID < 0) return false;
+  bool called = false;
+  for (int slot = g_GCrangestart; slot < g_GCrangeend; ++slot) {
+    if (IsMarked(slot)) continue;
+    QJObjectBase* object = g_slotObjects.at(slot);
+    if (object == nullptr || object->m_GCgen > g || (object->m_flags & OBJECT_FLAG_DISPOSED) != 0) continue;
+    QJObjectBase* dispose = object->GetDispose();
+    if (dispose == nullptr) continue;
+    object->m_flags |= OBJECT_FLAG_DISPOSED;
+    RValue callable;
+    RValue_SetObject(&callable, dispose);
+    RValue result;
+    RValue_SetUndefined(&result);
+    Call_RValue(object, result, callable, 0, nullptr);
+    FREE_RValue(&result);
+    called = true;
+  }
+  return called;
+}
+
+// Frees the unreachable objects of generations 0 to g in the range; returns
+// the survivors met.
+int Sweep(int g, bool full, int liveAtStart) {
+  CGCGeneration& gen = g_GCGens[g];
+  gen.m_freed = 0;
+  const bool toThread = GC_ThreadInUse() && !full;
+  QJObjectBase** now = nullptr;
+  int nowCount = 0;
+  int nowCapacity = 0;
+  int met = 0;
+  int survivors = 0;
+  for (int slot = g_GCrangestart; slot < g_GCrangeend && met < liveAtStart; ++slot) {
+    if ((slot & 31) == 0 && slot + 32 <= g_GCrangeend && g_pGCMap[slot >> 5] == 0xFFFFFFFFu) {
+      met += 32;
+      survivors += 32;
+      slot += 31;
+      continue;
+    }
+    QJObjectBase* object = g_slotObjects.at(slot);
+    if (IsMarked(slot)) {
+      ++met;
+      ++survivors;
+      continue;
+    }
+    if (object == nullptr) continue;
+    ++met;
+    if (object->m_GCgen > g) continue;
+    if (object->m_slot != slot) {
+      dbg_csol->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_slot, slot);
+      continue;
+    }
+    // Cleared as well, so nothing on the thread looks at the root sets.
+    if ((object->m_flags & OBJECT_FLAG_IN_ROOT_SET) != 0) {
+      RemoveGCRoot(object);
+      object->m_flags &= ~OBJECT_FLAG_IN_ROOT_SET;
+    }
+    object->PreFree();
+    g_slotObjects.releaseSlot(slot);
+    object->m_slot = -1;
+    // Instances leave engine lists in their destructor and objects with flat
+    // members would drop string counts on the thread: both finish here.
+    if (toThread && object->m_kind != OBJECT_KIND_INSTANCE && object->m_qjvars == nullptr) {
+      AddObjectToGCFreeList(object);
+    } else {
+      if (nowCount == nowCapacity) {
+        nowCapacity = nowCapacity == 0 ? 64 : nowCapacity * 2;
+        now = static_cast<QJObjectBase**>(QJRealloc(now, sizeof(QJObjectBase*) * static_cast<size_t>(nowCapacity)));
+      }
+      now[nowCount++] = object;
+    }
+    ++gen.m_freed;
+  }
+  if (nowCount > 0) FreeDetachedNow(now, nowCount);
+  QJFree(now);
+  return survivors;
+}
+
+void MergeRootSetsUp(int g) {
+  for (int k = g - 2; k >= 0; --k) {
+    for (auto& element : *g_GCGens[k].m_roots) g_GCGens[k + 1].AddRoot(element.key);
+    g_GCGens[k].ClearRoots();
+  }
+}
+
+void CompactAndPromote(int g) {
+  int low = 0x7FFFFFFF;
+  int high = -1;
+  for (int k = 0; k <= g; ++k) {
+    low = std::min(low, static_cast<int>(g_GCGens[k].m_lowestSlot));
+    high = std::max(high, static_cast<int>(g_GCGens[k].m_highestSlot));
+    g_GCGens[k].m_lowestSlot = 0x7FFFFFFF;
+    g_GCGens[k].m_highestSlot = -1;
+  }
+  const int capacity = g_slotObjects.capacity();
+  high = std::min(high, capacity - 1);
+  int cursor = low - 1;
+  for (int slot = low; slot <= high; ++slot) {
+    QJObjectBase* object = g_slotObjects.at(slot);
+    if (object == nullptr) continue;
+    if (object->m_GCgen < g - 1) ++object->m_GCgen;
+    int target = cursor + 1;
+    while (target < slot && g_slotObjects.at(target) != nullptr) ++target;
+    if (target < slot) {
+      g_slotObjects.moveSlot(slot, target);
+      object->m_slot = target;
+    }
+    cursor = object->m_slot;
+    g_GCGens[object->m_GCgen].UpdateRange(object->m_slot);
+  }
+  if (cursor < capacity) g_slotObjects.resetFreeRanges(std::max(cursor, 0), capacity - 1);
+}
+
+void RecordStatistics(int g, int n, int largestRootAge, const SliceClock& clock) {
+  CGCGeneration& gen = g_GCGens[g];
+  if (gen.m_lastCollection == -1) {
+    gen.m_referenceTouched = g_objectstouched;
+    gen.m_referenceFreed = gen.m_freed;
+    gen.m_referenceGeneration = g;
+  } else if (gen.m_lastCollection + 1 < n) {
+    gen.m_referenceGeneration = g;
+    for (int k = g + 1; k < GC_NUM_GENERATIONS; ++k) {
+      if (g_GCGens[k].m_lastCollection <= gen.m_lastCollection) continue;
+      gen.m_referenceTouched = g_objectstouched;
+      gen.m_referenceEfficiency = g_objectstouched > 0
+                                      ? static_cast<float>(gen.m_freed) / static_cast<float>(g_objectstouched)
+                                      : 4096.0f;
+      gen.m_referenceRootAge = gen.m_rootAge;
+      gen.m_referenceGeneration = k;
+    }
+  }
+  gen.m_rootAge = largestRootAge;
+  gen.m_lastCollection = n;
+  gen.m_touched = g_objectstouched;
+  gen.m_traversalTime += Timing_Time() - clock.start;
+}
+
+}  // namespace
+
+void AddGCRefObj(QJObjectBase* object, bool ignoreGeneration, QJObjectBase*, bool) {
+  if (object == nullptr || (object->m_flags & OBJECT_FLAG_IN_MARK_QUEUE) != 0 ||
+      object->m_markCounter == QJObjectBase::ms_currentCounter || (!ignoreGeneration && object->m_GCgen > g_MaxGen)) {
+    return;
+  }
+  object->m_flags |= OBJECT_FLAG_IN_MARK_QUEUE;
+  if (g_numGCRefs == g_maxGCRefs) GrowGCRefs();
+  g_pGCRefs[g_numGCRefs++] = {object, 0, static_cast<uint8_t>(ignoreGeneration ? 1 : 0)};
+}
+
+void AddGCRefRValue(const RValue* value, QJObjectBase* holder) {
+  const uint32_t kind = value->Kind();
+  if (kind == VALUE_ARRAY) {
+    if (value->pRefArray != nullptr) AddGCRefObj(value->pRefArray->m_pOwner, false, holder);
+  } else if (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) {
+    AddGCRefObj(value->pObj, false, holder);
+  }
+}
+
+void ResetGCRefs() {
+  for (int i = g_consideringGCRef; i < g_numGCRefs; ++i) {
+    if (g_pGCRefs[i].object != nullptr) g_pGCRefs[i].object->m_flags &= ~OBJECT_FLAG_IN_MARK_QUEUE;
+  }
+  g_numGCRefs = 0;
+  g_consideringGCRef = 0;
+}
+
+void GC_ForgetQueued(QJObjectBase* object) {
+  for (int i = g_consideringGCRef; i < g_numGCRefs; ++i) {
+    if (g_pGCRefs[i].object == object) g_pGCRefs[i].object = nullptr;
+  }
+}
+
+void MarkAndSweepGen(int g, int n, bool full) {
+  if (!g_fGarbageCollection) {
+    g_fDidGC = true;
+    return;
+  }
+  g_slotObjects.EnsureStarted();
+  const int slotCount = g_slotObjects.capacity();
+  const int liveCount = g_slotObjects.liveCount();
+  SizeBitmap(slotCount);
+  int largestRootAge = 0;
+  SliceClock clock{};
+  if (g_GCstate == 0) {
+    if (g < 0 || g >= GC_NUM_GENERATIONS) {
+      std::memset(g_pGCMap, 0, sizeof(uint32_t) * static_cast<size_t>(g_GCMapSize));
+      return;
+    }
+    clock = StartSlice();
+    BeginCollection(g, &largestRootAge);
+  } else {
+    g = g_GCcollectinggen;
+    clock = StartSlice();
+  }
+  GC_CollectDynamicRoots(g);
+
+  int minimum = 0;
+  if (g_GClastnumslotobjects != -1) {
+    g_GCminrefstotest = (1.0f - kRefsToTestBlend) * g_GCminrefstotest +
+                        static_cast<float>(std::max(liveCount - g_GClastnumslotobjects, 0)) * kMinRefsToTestMul *
+                            kRefsToTestBlend;
+    minimum = static_cast<int>(g_GCminrefstotest);
+  }
+  g_GClastnumslotobjects = liveCount;
+
+  if (!MarkQueue(full, minimum, clock, g, slotCount)) return;
+  g_consideringGCRef = g_numGCRefs;
+
+  // Hand-over: the previous batch must be back before this sweep.
+  if (!GC_ThreadInUse()) {
+    if (g_TargetMultithreadedGC) g_UseMultithreadedGC = true;
+  } else {
+    if (!full && !IsGCThreadDone()) return;
+    FinishThreadBatch();
+    g_UseMultithreadedGC = g_TargetMultithreadedGC;
+  }
+
+  g_MaxGen = 5;
+  if (DisposePass(g)) {
+    g_GCstate = 2;
+    g_GCrangestart = g_GCrangeend = 0;
+    return;
+  }
+
+  const int survivors = Sweep(g, full, liveCount);
+  if (GC_ThreadInUse() && !full) KickOffGCThread();
+  if (g > 1) MergeRootSetsUp(g);
+  const int start = g_GCrangestart;
+  const int end = g_GCrangeend;
+  if (g >= 2 || (survivors > 0 && start < end && static_cast<double>(end - start) / survivors > 2.0)) {
+    CompactAndPromote(g);
+  }
+  RecordStatistics(g, n, largestRootAge, clock);
+  g_GCrangestart = g_GCrangeend = 0;
+  g_GCstate = 0;
+  g_fDidGC = true;
+}
