@@ -61,7 +61,7 @@ struct SStartupRoutine {
 // itself with its line and runs its routines.
 struct SBuiltinGroup {
   const char* line;
-  SStartupRoutine routines[4];
+  SStartupRoutine routines[5];
 };
 extern SBuiltinGroup g_BuiltinGroups[];
 extern const int g_BuiltinGroupCount;

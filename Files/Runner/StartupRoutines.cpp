@@ -7,6 +7,7 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
 #include "Files/Function/ClipboardBuiltins.h"
+#include "Files/Function/CollectorBuiltins.h"
 #include "Files/Function/DataStructureBuiltins.h"
 #include "Files/Function/DateBuiltins.h"
 #include "Files/Function/IniBuiltins.h"
@@ -39,12 +40,13 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
-    // The date, variable_clone and clipboard names belong to the miscellaneous
-    // registration; registered here until it lands.
+    // The date, variable_clone, collector and clipboard names belong to the
+    // miscellaneous registration; registered here until it lands.
     {"Misc..",
      {{"InitMiscFunctions", nullptr},
       {"InitDateFunctions", InitDateFunctions},
       {"AddVariableCloneFunction", AddVariableCloneFunction},
+      {"InitCollectorFunctions", InitCollectorFunctions},
       {"InitClipboardFunctions", InitClipboardFunctions}}},
     {"Time..", {{"InitTimeFunctions", nullptr}}},
     {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},

@@ -1,6 +1,6 @@
 // The fixture of the collector tests: a frozen (or ticking) runner clock that
 // any thread may read, the test container as the one root every collection
-// traces, and the collector's switches back at their start values.
+// traces (see EnsureTestObjectContainer), and the collector's switches back at their start values.
 #pragma once
 
 #include <atomic>
@@ -27,8 +27,6 @@ class CollectorClock final : public ITimingClock {
   std::atomic<int64_t> m_tick{0};
 };
 
-inline QJObjectBase* TestContainerRoot() { return g_pGCObjectContainer; }
-
 class CollectorTest : public ObjectTest {
  protected:
   void SetUp() override {
@@ -42,7 +40,6 @@ class CollectorTest : public ObjectTest {
     g_fForceSingleGC = false;
     g_GenToCollectHint = -1;
     g_GC_opt_targetframeexectime = 100;
-    GC_AddDynamicRootSource(TestContainerRoot);
     root = NewStruct();
     AddGlobalObject(root);
   }
@@ -50,7 +47,6 @@ class CollectorTest : public ObjectTest {
     if (g_GCstate != 0) DoGenerationalGC(0);  // closes a collection left open
     if (GC_ThreadInUse()) FinishThreadBatch();
     RemoveGlobalObject(root);
-    GC_RemoveDynamicRootSource(TestContainerRoot);
     ResetGC();
     ObjectTest::TearDown();
     Timing_SetClock(nullptr);

@@ -11,14 +11,17 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/SlotTable.h"
 
+inline QJObjectBase* TestObjectContainerRoot() { return g_pGCObjectContainer; }
+
 // The container every test run keeps engine objects in (prototypes, cached
-// methods, static objects), made once as the game data loader does.
+// methods, static objects), made once as the game data loader does. In the
+// game the global object (a root) holds it; here every collection traces it
+// as a dynamic root.
 inline GCObjectContainer* EnsureTestObjectContainer() {
   if (g_pGCObjectContainer == nullptr) g_pGCObjectContainer = new GCObjectContainer();
+  GC_AddDynamicRootSource(TestObjectContainerRoot);
   return g_pGCObjectContainer;
 }
-
-inline QJObjectBase* TestObjectContainerRoot() { return g_pGCObjectContainer; }
 
 // A full collection with the test container as the only root besides the
 // root sets: what the container holds, and what hangs off it, stays.
@@ -33,10 +36,8 @@ inline int SweepUnreachableForTest() {
   Setting<bool> collect(g_fGarbageCollection, true);
   Setting<bool> enabled(g_fDoGC, true);
   Setting<bool> headless(g_fGCHeadless, false);
-  GC_AddDynamicRootSource(TestObjectContainerRoot);
   DoGenerationalGC(4);
   DoGenerationalGC(4);  // objects whose dispose ran in the first
   WaitForGCThread();
-  GC_RemoveDynamicRootSource(TestObjectContainerRoot);
   return before - g_slotObjects.liveCount();
 }

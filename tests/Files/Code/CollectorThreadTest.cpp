@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/Files/Code/CollectorTestSupport.h"
+
+#include "Files/Code/GCArrayThing.h"
+#include "Files/Code/RefArray.h"
+#include "Files/Code/RefString.h"
+#include "Files/Code/ScriptRef.h"
+#include "Files/Code/StandardObjects.h"
+#include "Files/Code/WeakRef.h"
+
+namespace {
+
+// Collections hand their unreachable objects to the collector thread.
+class CollectorThread : public CollectorTest {
+ protected:
+  void SetUp() override {
+    CollectorTest::SetUp();
+    StartGCThread();
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
+  }
+  void TearDown() override {
+    FinishThreadBatch();
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
+    CollectorTest::TearDown();
+  }
+  // An automatic collection of generation 0, run to its end.
+  void Collect() {
+    g_GenToCollect = 0;
+    StepsUntilDone();
+  }
+};
+
+TEST_F(CollectorThread, StringAndArrayCountsDropOnlyAtTheHandBack) {
+  RValue text;
+  QJSetString(&text, "shared text");
+  RValue array;
+  array.kind = VALUE_ARRAY;
+  array.flags = 0;
+  array.pRefArray = ARRAY_RefAlloc(1);
+  QJObjectBase* lost = NewStruct();
+  lost->Add("text", text, MEMBER_DEFAULT);
+  lost->Add("array", array, MEMBER_DEFAULT);
+  ASSERT_EQ(text.pRefString->m_refCount, 2);
+  ASSERT_EQ(array.pRefArray->m_refCount, 2u);
+  const uint32_t built = g_ObjectGCbuildframe.load();
+
+  Collect();
+  EXPECT_EQ(g_ObjectGCbuildframe.load(), built + 1);
+  WaitForGCThread();
+  // The thread freed the struct but left the counts to the main thread.
+  EXPECT_EQ(text.pRefString->m_refCount, 2);
+  EXPECT_EQ(array.pRefArray->m_refCount, 2u);
+  FinishThreadBatch();
+  EXPECT_EQ(text.pRefString->m_refCount, 1);
+  EXPECT_EQ(array.pRefArray->m_refCount, 1u);
+  FREE_RValue(&text);
+  FREE_RValue(&array);
+}
+
+TEST_F(CollectorThread, MethodSlotIsReusedAtOnceAndTheMethodGoesLater) {
+  RValue value;
+  QJSetScriptRef(&value);
+  QJObjectBase* method = value.pObj;
+  const int slot = method->m_slot;
+  const uint32_t built = g_ObjectGCbuildframe.load();
+  Collect();
+  EXPECT_EQ(g_ObjectGCbuildframe.load(), built + 1);
+  EXPECT_EQ(method->m_slot, -1);  // detached on the main thread, not yet deleted
+  QJObjectBase* next = NewStruct();
+  EXPECT_EQ(next->m_slot, slot);
+}
+
+TEST_F(CollectorThread, SwitchingTheThreadOffWaitsForTheBatchInFlight) {
+  NewStruct();
+  Collect();
+  const uint32_t built = g_ObjectGCbuildframe.load();
+  g_TargetMultithreadedGC = false;
+  EXPECT_TRUE(g_UseMultithreadedGC);  // the batch in flight finishes on the thread
+  QJObjectBase* lost = NewStruct();
+  const int live = SlotTable_Stats().liveCount;
+  Collect();
+  EXPECT_FALSE(g_UseMultithreadedGC);
+  EXPECT_TRUE(IsGCThreadDone());
+  EXPECT_EQ(g_ObjectGCbuildframe.load(), built);  // this sweep freed at once
+  EXPECT_EQ(SlotTable_Stats().liveCount, live - 1);
+  (void)lost;
+}
+
+// Random structs, arrays, methods and weak references linked and dropped
+// over many steps, each step ending with an automatic collection whose
+// freeing runs on the thread. Walking the reachable graph after every step
+// reads every object that must be alive (ASan reports a freed one).
+class Soak : public CollectorThread {
+ protected:
+  std::mt19937 random{12345};
+  int Pick(int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); }
+
+  static RValue Undefined() {
+    RValue value;
+    RValue_SetUndefined(&value);
+    return value;
+  }
+
+  QJObjectBase* MakeNode() {
+    switch (Pick(4)) {
+      case 0: {
+        RValue array;
+        array.kind = VALUE_ARRAY;
+        array.flags = 0;
+        array.pRefArray = ARRAY_RefAlloc(2);
+        QJSetString(&array.pRefArray->m_Array[1], "element");
+        QJObjectBase* holder = NewStruct();
+        holder->Add("array", array, MEMBER_DEFAULT);
+        FREE_RValue(&array);
+        return holder;
+      }
+      case 1: {
+        RValue method;
+        QJSetScriptRef(&method);
+        return method.pObj;
+      }
+      default: {
+        QJObjectBase* node = NewStruct();
+        node->Add("label", "node text", MEMBER_DEFAULT);
+        return node;
+      }
+    }
+  }
+
+  // Links to into from by a member, an array element, a bound self or a
+  // weak reference, depending on what from is.
+  void Link(QJObjectBase* from, QJObjectBase* to) {
+    if (from->m_kind == OBJECT_KIND_SCRIPTREF) {
+      auto* method = static_cast<CScriptRef*>(from);
+      RValue_SetObject(&method->m_boundThis, to);
+      DeterminePotentialRoot(method, to);
+      return;
+    }
+    RValue* array = from->FindValue("array");
+    if (array != nullptr && array->Kind() == VALUE_ARRAY && Pick(2) == 0) {
+      RValue* element = &array->pRefArray->m_Array[0];
+      FREE_RValue(element);
+      RValue_SetObject(element, to);
+      DeterminePotentialRoot(array->pRefArray->m_pOwner, to);
+      return;
+    }
+    if (Pick(5) == 0) {
+      from->Add(("w" + std::to_string(Pick(2))).c_str(), WeakRef_Create(to), MEMBER_DEFAULT);
+      return;
+    }
+    from->Add(("m" + std::to_string(Pick(3))).c_str(), to, MEMBER_DEFAULT);
+  }
+
+  // Every object reachable from root, checked to be alive.
+  void Reachable(std::vector<QJObjectBase*>* out) {
+    std::vector<QJObjectBase*> work{root};
+    std::vector<char> seen(static_cast<size_t>(g_slotObjects.capacity()), 0);
+    auto visit = [&](QJObjectBase* object) {
+      if (object == nullptr) return;
+      ASSERT_GE(object->m_slot, 0);
+      ASSERT_EQ(g_slotObjects.at(object->m_slot), object);
+      if (seen[static_cast<size_t>(object->m_slot)]) return;
+      seen[static_cast<size_t>(object->m_slot)] = 1;
+      work.push_back(object);
+    };
+    auto visitValue = [&](const RValue* value) {
+      if (value->Kind() == VALUE_OBJECT) visit(value->pObj);
+      if (value->Kind() == VALUE_ARRAY && value->pRefArray != nullptr) {
+        visit(value->pRefArray->m_pOwner);
+        for (int i = 0; i < value->pRefArray->m_length; ++i) {
+          if (value->pRefArray->m_Array[i].Kind() == VALUE_OBJECT) visit(value->pRefArray->m_Array[i].pObj);
+        }
+      }
+    };
+    while (!work.empty()) {
+      QJObjectBase* object = work.back();
+      work.pop_back();
+      out->push_back(object);
+      if (object->m_kind == OBJECT_KIND_SCRIPTREF) visitValue(&static_cast<CScriptRef*>(object)->m_boundThis);
+      if (object->m_kind == OBJECT_KIND_WEAKREF) {
+        QJObjectBase* target = static_cast<CWeakRef*>(object)->m_pRef;
+        // Not followed, but a weak reference never names a freed object.
+        if (target != nullptr) ASSERT_EQ(g_slotObjects.at(target->m_slot), target);
+      }
+      if (object->m_qjvarsMap == nullptr) continue;
+      for (const char* name : {"m0", "m1", "m2", "w0", "w1", "array"}) {
+        const RValue* value = object->FindValue(name);
+        if (value != nullptr) visitValue(value);
+      }
+    }
+  }
+};
+
+TEST_F(Soak, RandomGraphsStayIntactAndGarbageIsFreed) {
+  const int baseline = SlotTable_Stats().liveCount;
+  std::vector<QJObjectBase*> reachable;
+  int largestLive = 0;
+  for (int step = 0; step < 3000; ++step) {
+    reachable.clear();
+    Reachable(&reachable);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 4; ++i) {
+      QJObjectBase* from = reachable[static_cast<size_t>(Pick(static_cast<int>(reachable.size())))];
+      if (from->m_kind == OBJECT_KIND_WEAKREF) continue;
+      QJObjectBase* to = Pick(3) == 0 ? reachable[static_cast<size_t>(Pick(static_cast<int>(reachable.size())))]
+                                      : MakeNode();
+      Link(from, to);
+    }
+    if (Pick(3) == 0) {
+      // Drop a link: the subgraph behind it may become garbage.
+      QJObjectBase* from = reachable[static_cast<size_t>(Pick(static_cast<int>(reachable.size())))];
+      if (from->m_kind != OBJECT_KIND_WEAKREF && from->m_kind != OBJECT_KIND_SCRIPTREF) {
+        from->Add(("m" + std::to_string(Pick(3))).c_str(), Undefined(), MEMBER_DEFAULT);
+      }
+    }
+    if (step % 50 == 0) root->Add(("m" + std::to_string(Pick(3))).c_str(), Undefined(), MEMBER_DEFAULT);
+    DoGenerationalGC(-1);
+    largestLive = std::max(largestLive, SlotTable_Stats().liveCount - baseline);
+  }
+  EXPECT_LT(largestLive, 5000);
+  for (const char* name : {"m0", "m1", "m2", "w0", "w1", "array"}) root->Add(name, Undefined(), MEMBER_DEFAULT);
+  DoFullGC();
+  // Only the root itself is left of everything the test made.
+  EXPECT_EQ(SlotTable_Stats().liveCount, baseline + 1);
+}
+
+}  // namespace
