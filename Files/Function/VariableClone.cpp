@@ -6,7 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
