@@ -128,7 +128,12 @@ void DoFullGC() {
   if (!g_fGarbageCollection || g_fGCHeadless) return;
   const bool doGC = g_fDoGC;
   g_fDoGC = true;
-  DoGenerationalGC(4);
+  // A collection that ran dispose methods frees nothing; the next one frees
+  // what is still unreachable, so the last collection of a run frees all.
+  for (int pass = 0; pass < 4; ++pass) {
+    DoGenerationalGC(4);
+    if (g_fDidGC) break;
+  }
   if (GC_ThreadInUse()) FinishThreadBatch();
   g_fDoGC = doGC;
 }

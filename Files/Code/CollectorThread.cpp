@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <pthread.h>
+
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
 #include "Files/Code/GCArrayThing.h"
@@ -123,6 +125,13 @@ void GCThreadFunc(void* argument) {
   }
 }
 
+// A forked child (a test's death test, a spawned helper) has no collector
+// thread: it must neither wait for it nor join it at exit.
+void ForgetThreadInChild() {
+  g_pGCThread = nullptr;
+  g_ObjectGCcleanframe.store(g_ObjectGCbuildframe.load());
+}
+
 }  // namespace
 
 bool GC_ThreadInUse() { return g_UseMultithreadedGC && g_pGCThread != nullptr; }
@@ -220,10 +229,11 @@ void StartGCThread() {
   }
   // A thread still running during static destruction would race the memory
   // manager's teardown: a run that never reaches the shutdown joins it here.
-  static bool s_joinAtExit = false;
-  if (!s_joinAtExit) {
-    s_joinAtExit = true;
+  static bool s_registered = false;
+  if (!s_registered) {
+    s_registered = true;
     std::atexit(EndGCThread);
+    pthread_atfork(nullptr, nullptr, ForgetThreadInChild);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/WeakRef.h"
+#include "Files/Variable/GlobalVariables.h"
 
 namespace {
 
@@ -320,6 +322,39 @@ TEST_F(CollectorTest, ArraysHoldTheirElementsAndAreFreedWithTheirStrings) {
   root->Add("array", undefined, MEMBER_DEFAULT);
   DoGenerationalGC(0);
   EXPECT_EQ(g_slotObjects.at(elementSlot), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The shutdown sequence in a child process, which may free every object the
+// test binary holds.
+TEST_F(CollectorTest, ShutdownRoutinesFreeEveryObject) {
+  EXPECT_EXIT(
+      {
+        g_disposeCalls = 0;
+        g_resurrectInto = nullptr;
+        // Objects earlier tests left sit outside the ranges the fixture reset.
+        g_GCGens[0].UpdateRange(0);
+        g_GCGens[0].UpdateRange(SlotTable_Stats().capacity - 1);
+        g_pGlobal = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+        g_pGlobal->m_GCgen = 4;
+        g_GCGens[4].UpdateRange(g_pGlobal->m_slot);
+        g_GCGens[4].AddRoot(g_pGlobal);
+        g_pGlobal->Add("@@ObjectContainer@@", static_cast<QJObjectBase*>(g_pGCObjectContainer), MEMBER_DEFAULT);
+        QJObjectBase* held = NewStruct();
+        g_pGlobal->Add("held", held, MEMBER_DEFAULT);
+        held->Add("@@Dispose@@", JS_SetupFunction(CountingDispose, 0, false), MEMBER_DEFAULT);
+        AddGlobalObject(NewStruct());
+        GC_RemoveDynamicRootSource(TestObjectContainerRoot);
+        FreeAllObjects();
+        DoFullGC();
+        ResetGC();
+        std::fprintf(stderr, "live %d dispose %d\n", SlotTable_Stats().liveCount, g_disposeCalls);
+        std::exit(SlotTable_Stats().liveCount == 0 && g_disposeCalls > 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

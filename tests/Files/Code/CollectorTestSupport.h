@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 
 #include "tests/Files/Code/ObjectTestSupport.h"
@@ -27,15 +29,26 @@ class CollectorClock final : public ITimingClock {
   std::atomic<int64_t> m_tick{0};
 };
 
+// One clock for every collector test: the collector thread may still read it
+// after a test has ended.
+inline CollectorClock& TestCollectorClock() {
+  static CollectorClock clock;
+  return clock;
+}
+
 class CollectorTest : public ObjectTest {
  protected:
   void SetUp() override {
     ObjectTest::SetUp();
+    clock.TickPerReading(0);
     Timing_SetClock(&clock);
     Timing_Init();
     // Objects other tests left behind are not this test's business.
     SweepUnreachableForTest();
     ResetGC();
+    // Collections here finish in the step that sweeps; the thread tests
+    // switch the thread on.
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
     g_fDoGC = true;
     g_fForceSingleGC = false;
     g_GenToCollectHint = -1;
@@ -47,6 +60,7 @@ class CollectorTest : public ObjectTest {
     if (g_GCstate != 0) DoGenerationalGC(0);  // closes a collection left open
     if (GC_ThreadInUse()) FinishThreadBatch();
     RemoveGlobalObject(root);
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
     ResetGC();
     ObjectTest::TearDown();
     Timing_SetClock(nullptr);
@@ -58,16 +72,20 @@ class CollectorTest : public ObjectTest {
 
   static int SlotOf(QJObjectBase* object) { return object->m_slot; }
 
-  // Runs automatic steps until no collection is open.
+  // Runs automatic steps until no collection is open (a step waiting for the
+  // collector thread's batch leaves it open; the thread may be slow to run on
+  // a loaded machine, so the bound is generous wall-clock time).
   static int StepsUntilDone() {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int steps = 0;
     do {
       DoGenerationalGC(-1);
       ++steps;
-    } while (g_GCstate != 0 && steps < 100000);
+      if (g_GCstate != 0) std::this_thread::yield();
+    } while (g_GCstate != 0 && std::chrono::steady_clock::now() < limit);
     return steps;
   }
 
-  CollectorClock clock;
+  CollectorClock& clock = TestCollectorClock();
   QJObjectBase* root = nullptr;
 };

@@ -197,9 +197,9 @@ class Soak : public CollectorThread {
 };
 
 TEST_F(Soak, RandomGraphsStayIntactAndGarbageIsFreed) {
-  const int baseline = SlotTable_Stats().liveCount;
+  const int baseline = SlotTable_Stats().liveCount;  // the root included
   std::vector<QJObjectBase*> reachable;
-  int largestLive = 0;
+  int largestGarbage = 0;
   for (int step = 0; step < 3000; ++step) {
     reachable.clear();
     Reachable(&reachable);
@@ -220,13 +220,29 @@ TEST_F(Soak, RandomGraphsStayIntactAndGarbageIsFreed) {
     }
     if (step % 50 == 0) root->Add(("m" + std::to_string(Pick(3))).c_str(), Undefined(), MEMBER_DEFAULT);
     DoGenerationalGC(-1);
-    largestLive = std::max(largestLive, SlotTable_Stats().liveCount - baseline);
+    // Garbage: live objects the root does not reach (weak references to
+    // reachable objects count here too, as do objects a collection still
+    // open has not swept).
+    largestGarbage = std::max(largestGarbage, SlotTable_Stats().liveCount - baseline -
+                                                  static_cast<int>(reachable.size()));
   }
-  EXPECT_LT(largestLive, 5000);
+  // Young collections leave garbage behind stale root-set entries until a
+  // hint moves the target up; the bound catches a collector that stops
+  // freeing, not that policy.
+  EXPECT_LT(largestGarbage, 8000);
+  RemoveGlobalObject(root);
   for (const char* name : {"m0", "m1", "m2", "w0", "w1", "array"}) root->Add(name, Undefined(), MEMBER_DEFAULT);
+  const int rootSlot = root->m_slot;
   DoFullGC();
-  // Only the root itself is left of everything the test made.
-  EXPECT_EQ(SlotTable_Stats().liveCount, baseline + 1);
+  // Everything the test made is gone, the root and its weak references too:
+  // what is left was reached by the last collection (the engine's objects).
+  EXPECT_NE(g_slotObjects.at(rootSlot), root);
+  for (int slot = 0; slot < g_slotObjects.capacity(); ++slot) {
+    const QJObjectBase* object = g_slotObjects.at(slot);
+    if (object != nullptr) EXPECT_EQ(object->m_markCounter, QJObjectBase::ms_currentCounter) << slot;
+  }
+  root = NewStruct();  // the fixture removes its own
+  AddGlobalObject(root);
 }
 
 }  // namespace
