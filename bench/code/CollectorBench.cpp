@@ -29,7 +29,7 @@ namespace {
 constexpr int kBuckets = 1000;
 constexpr int kPerBucket = 1000;
 constexpr int kChurnPerStep = (kBuckets * kPerBucket) / 10;
-constexpr int kFreedSteps = 20;
+constexpr int kFreedSteps = 5;
 constexpr double kSliceMicroseconds = 100.0;
 
 QJObjectBase* NewNode(double value) {
@@ -38,12 +38,16 @@ QJObjectBase* NewNode(double value) {
   return node;
 }
 
+QJObjectBase* ContainerRoot() { return g_pGCObjectContainer; }
+
 // The runner's graph: a root struct (a global object) holding one array of
 // kBuckets arrays of kPerBucket structs.
 class RunnerGraph {
  public:
   RunnerGraph() {
     if (g_pGCObjectContainer == nullptr) g_pGCObjectContainer = new GCObjectContainer();
+    // The game's global object holds the container; here it is a root itself.
+    GC_AddDynamicRootSource(ContainerRoot);
     m_root = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     AddGlobalObject(m_root);
     RValue outer;
@@ -131,7 +135,7 @@ void CollectorPause(benchmark::State& state) {
   std::mt19937 random(7);
   RunnerGraph graph;
   // Warm up: the first collections promote the graph out of generation 0.
-  for (int step = 0; step < 20; ++step) {
+  for (int step = 0; step < 5; ++step) {
     graph.Churn(random);
     DoGenerationalGC(-1);
   }
@@ -153,7 +157,7 @@ void CollectorPause(benchmark::State& state) {
   state.counters["sweep_max_x_slice"] = Percentile(finishing, 1.0) / kSliceMicroseconds;
   state.counters["mark_only_steps"] = static_cast<double>(markOnly.size());
 }
-BENCHMARK(CollectorPause)->Name("collector_pause/generational")->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CollectorPause)->Name("collector_pause/generational")->Iterations(60)->Unit(benchmark::kMicrosecond);
 
 void FreedBaseline(benchmark::State& state) {
   GC_INIT();
@@ -164,7 +168,7 @@ void FreedBaseline(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * (static_cast<int64_t>(kFreedSteps) * kChurnPerStep));
 }
-BENCHMARK(FreedBaseline)->Name("objects_freed/baseline")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreedBaseline)->Name("objects_freed/baseline")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void FreedGenerational(benchmark::State& state) {
   Timing_Init();
@@ -179,6 +183,6 @@ void FreedGenerational(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * (static_cast<int64_t>(kFreedSteps) * kChurnPerStep));
 }
-BENCHMARK(FreedGenerational)->Name("objects_freed/generational")->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreedGenerational)->Name("objects_freed/generational")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -70,7 +70,9 @@ TEST_F(CollectorThread, MethodSlotIsReusedAtOnceAndTheMethodGoesLater) {
   const uint32_t built = g_ObjectGCbuildframe.load();
   Collect();
   EXPECT_EQ(g_ObjectGCbuildframe.load(), built + 1);
-  EXPECT_EQ(method->m_slot, -1);  // detached on the main thread, not yet deleted
+  // Detached on the main thread (the thread may be deleting it by now, so
+  // the object itself is not read again).
+  EXPECT_EQ(g_slotObjects.at(slot), nullptr);
   QJObjectBase* next = NewStruct();
   EXPECT_EQ(next->m_slot, slot);
 }
