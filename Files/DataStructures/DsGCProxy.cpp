@@ -1,6 +1,12 @@
 #include "Files/DataStructures/DsGCProxy.h"
 
 #include "Files/Code/GCObjectContainer.h"
+#include "Files/DataStructures/DsList.h"
+#include "Files/DataStructures/DsMap.h"
+#include "Files/DataStructures/DsMutex.h"
+#include "Files/DataStructures/DsPriority.h"
+#include "Files/DataStructures/DsQueue.h"
+#include "Files/DataStructures/DsStack.h"
 
 DS_GCProxy::DS_GCProxy(int kind, void* data) : QJObjectBase(0, VALUE_UNSET), m_dsKind(kind), m_data(data) {
   TakeSlot();
@@ -16,11 +22,30 @@ void DS_GCProxy::Detach() {
 }
 
 bool DS_GCProxy::Mark4GC(uint32_t* bitmap, int slotCount) {
-  // Queuing the structure's values comes with the collector's mark queue:
-  // lists, maps, stacks, queues and priority queues all hold values to queue
-  // (m_dsKind says which class m_data is). A detached proxy has nothing to
-  // queue.
-  return MarkThisOnly4GC(bitmap, slotCount);
+  if (!QJObjectBase::Mark4GC(bitmap, slotCount)) return false;
+  // The structures are plain heap objects: what they hold is reached only
+  // through here. Threads that build event maps change maps under the lock.
+  DS_AutoMutex lock;
+  switch (m_dsKind) {
+    case DS_KIND_LIST:
+      static_cast<const CDS_List*>(m_data)->Mark4GC();
+      break;
+    case DS_KIND_MAP:
+      static_cast<const CDS_Map*>(m_data)->Mark4GC();
+      break;
+    case DS_KIND_STACK:
+      static_cast<const CDS_Stack*>(m_data)->Mark4GC();
+      break;
+    case DS_KIND_QUEUE:
+      static_cast<const CDS_Queue*>(m_data)->Mark4GC();
+      break;
+    case DS_KIND_PRIORITY:
+      static_cast<const CDS_Priority*>(m_data)->Mark4GC();
+      break;
+    default:  // detached
+      break;
+  }
+  return true;
 }
 
 void DS_GCProxy::Free(bool keepMap) {

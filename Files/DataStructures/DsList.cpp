@@ -4,6 +4,7 @@
 
 #include "Files/Base/GuardedSort.h"
 #include "Files/Base/QJRandom.h"
+#include "Files/Code/CollectorMark.h"
 #include "Files/Code/Compare.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/QJMemory.h"
@@ -170,6 +171,10 @@ void CDS_List::Assign(const CDS_List* source) {
 
 void CDS_List::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
   ForEach([&](const RValue& value) { DS_MarkHeldObject(value, bitmap, slotCount); });
+}
+
+void CDS_List::Mark4GC() const {
+  ForEach([this](const RValue& value) { AddGCRefRValue(&value, m_proxy); });
 }
 
 void DS_ReleaseOwned(RValue* value) {

@@ -63,8 +63,10 @@ class CDS_List {
     for (int i = 0; i < m_count; ++i) visit(m_items[i]);
   }
 
-  // Collector hook: marks the objects held (not their members).
+  // Collector hooks: MarkOnlyChildren4GC marks the objects held (not their
+  // members); Mark4GC queues every held value for marking, owned by the proxy.
   void MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const;
+  void Mark4GC() const;
 
   // Set while the list is being cleared, so a cascade never follows a nested
   // reference back into it.

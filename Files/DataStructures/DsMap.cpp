@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/CollectorMark.h"
 #include "Files/Code/Compare.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Conversions.h"
@@ -243,5 +244,12 @@ void CDS_Map::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
   ForEach([&](const MapStore& entry) {
     DS_MarkHeldObject(entry.m_key, bitmap, slotCount);
     DS_MarkHeldObject(entry.m_value, bitmap, slotCount);
+  });
+}
+
+void CDS_Map::Mark4GC() const {
+  ForEach([this](const MapStore& entry) {
+    AddGCRefRValue(&entry.m_key, m_proxy);
+    AddGCRefRValue(&entry.m_value, m_proxy);
   });
 }

@@ -83,8 +83,11 @@ class CDS_Map {
       visit(*node->m_pObj);
   }
 
-  // Collector hook: marks the objects held as keys or values (not their members).
+  // Collector hooks: MarkOnlyChildren4GC marks the objects held as keys or
+  // values (not their members); Mark4GC queues every key and value for
+  // marking, owned by the proxy.
   void MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const;
+  void Mark4GC() const;
 
   // Set while the map is being cleared (see CDS_List).
   int m_destructionMark = 0;

@@ -1,5 +1,6 @@
 #include "Files/DataStructures/DsPriority.h"
 
+#include "Files/Code/CollectorMark.h"
 #include "Files/Code/Compare.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/DataStructures/DsGCProxy.h"
@@ -156,4 +157,9 @@ bool CDS_Priority::ReadFromString(const char* text, bool oldFormat) {
 void CDS_Priority::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
   for (int i = 0; i < m_count; ++i) DS_MarkHeldObject(m_values[i], bitmap, slotCount);
   for (int i = 0; i < m_count; ++i) DS_MarkHeldObject(m_priorities[i], bitmap, slotCount);
+}
+
+void CDS_Priority::Mark4GC() const {
+  for (int i = 0; i < m_count; ++i) AddGCRefRValue(&m_values[i], m_proxy);
+  for (int i = 0; i < m_count; ++i) AddGCRefRValue(&m_priorities[i], m_proxy);
 }

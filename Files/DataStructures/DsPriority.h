@@ -52,6 +52,8 @@ class CDS_Priority {
   bool ReadFromString(const char* text, bool oldFormat);
 
   void MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const;
+  // Queues every held value for marking, owned by the proxy.
+  void Mark4GC() const;
 
  private:
   int FindIndex(const RValue* value) const;

@@ -1,5 +1,6 @@
 #include "Files/DataStructures/DsQueue.h"
 
+#include "Files/Code/CollectorMark.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/DataStructures/DsGCProxy.h"
 #include "Files/DataStructures/DsSlots.h"
@@ -104,4 +105,8 @@ bool CDS_Queue::ReadFromString(const char* text, bool oldFormat) {
 
 void CDS_Queue::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
   for (int i = m_head; i < m_tail; ++i) DS_MarkHeldObject(m_slots[i], bitmap, slotCount);
+}
+
+void CDS_Queue::Mark4GC() const {
+  for (int i = m_head; i < m_tail; ++i) AddGCRefRValue(&m_slots[i], m_proxy);
 }

@@ -48,6 +48,8 @@ class CDS_Queue {
   bool ReadFromString(const char* text, bool oldFormat);
 
   void MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const;
+  // Queues every held value for marking, owned by the proxy.
+  void Mark4GC() const;
 
  private:
   void Compact();

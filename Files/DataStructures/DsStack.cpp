@@ -1,5 +1,6 @@
 #include "Files/DataStructures/DsStack.h"
 
+#include "Files/Code/CollectorMark.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/DataStructures/DsGCProxy.h"
 #include "Files/DataStructures/DsSlots.h"
@@ -74,4 +75,8 @@ bool CDS_Stack::ReadFromString(const char* text, bool oldFormat) {
 
 void CDS_Stack::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
   for (int i = 0; i < m_count; ++i) DS_MarkHeldObject(m_slots[i], bitmap, slotCount);
+}
+
+void CDS_Stack::Mark4GC() const {
+  for (int i = 0; i < m_count; ++i) AddGCRefRValue(&m_slots[i], m_proxy);
 }

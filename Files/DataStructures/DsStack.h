@@ -41,6 +41,8 @@ class CDS_Stack {
 
   // Collector hook: marks the objects held (not their members).
   void MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const;
+  // Queues every held value for marking, owned by the proxy.
+  void Mark4GC() const;
 
  private:
   int m_count = 0;

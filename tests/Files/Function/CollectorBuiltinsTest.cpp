@@ -1,5 +1,7 @@
 #include "tests/Files/Function/BuiltinTestSupport.h"
 
+#include <utility>
+
 #include "Files/Code/Collector.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/RefArray.h"
@@ -68,8 +70,24 @@ TEST_F(CollectorBuiltins, StatsBeforeAnyCollection) {
   ASSERT_NE(counts, nullptr);
   ASSERT_EQ(counts->Kind(), VALUE_ARRAY);
   EXPECT_EQ(counts->pRefArray->m_length, 5);
-  // The stats struct itself is a live object of generation 0.
-  EXPECT_GE(counts->pRefArray->m_Array[0].val, 1.0);
+}
+
+TEST_F(CollectorBuiltins, StatsCountTheLiveObjectsOfEachGeneration) {
+  auto youngAndOld = [&] {
+    const RValue* counts = Call("gc_get_stats").pObj->FindValue("num_objects_in_generation");
+    return std::pair<double, double>(counts->pRefArray->m_Array[0].val, counts->pRefArray->m_Array[4].val);
+  };
+  youngAndOld();  // makes the prototypes a stats struct needs
+  const auto first = youngAndOld();
+  // Each call leaves its own struct behind; three more made in between.
+  for (int i = 0; i < 3; ++i) QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false)->m_GCgen = 4;
+  const auto second = youngAndOld();
+  const auto third = youngAndOld();
+  const double perCall = third.first - second.first;
+  EXPECT_GT(perCall, 0.0);
+  EXPECT_EQ(second.first - first.first, perCall + 3.0);
+  EXPECT_EQ(second.second - first.second, 1.0);
 }
 
 TEST_F(CollectorBuiltins, StatsReportTheLastCollection) {
