@@ -1,11 +1,15 @@
 #include "Files/Step/StepHooks.h"
 
+#include "Files/Code/Collector.h"
+
 namespace {
 StepHooks g_hooks;
 MotionHooks g_motion;
 RoomChangeHooks g_roomChanges;
 ViewCornersSource g_viewCorners = nullptr;
 }  // namespace
+
+void Step_CollectGarbage() { DoGenerationalGC(-1); }
 
 StepHooks& Step_Hooks() { return g_hooks; }
 MotionHooks& Step_MotionHooks() { return g_motion; }

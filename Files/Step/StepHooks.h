@@ -3,12 +3,16 @@
 // collisions, drawing, the collection at the end of the step and the room
 // change. The step calls each through this table, in its fixed order; a
 // module fills its entries from its own init, and tests record them. An
-// empty entry does nothing.
+// empty entry does nothing; the collection starts filled, since the
+// collector sits below the step.
 #pragma once
 
 class CInstance;
 
 using StepHook = void (*)();
+
+// The automatic, time-sliced collection (the collector's DoGenerationalGC(-1)).
+void Step_CollectGarbage();
 
 struct StepHooks {
   StepHook forceRenderStates = nullptr;   // begin: every render state re-sent at the next flush
@@ -31,9 +35,8 @@ struct StepHooks {
   StepHook drawRoom = nullptr;
   StepHook audioSubTick = nullptr;
   StepHook particleDepths = nullptr;  // particle systems whose depth changed
-  // One generational collection at the end of a step without a room change
-  // (the collector's DoGenerationalGC(-1)).
-  StepHook collect = nullptr;
+  // One generational collection at the end of a step without a room change.
+  StepHook collect = Step_CollectGarbage;
 };
 
 // Built-in movement calls these per instance; the motion module fills them.
@@ -62,5 +65,5 @@ MotionHooks& Step_MotionHooks();
 RoomChangeHooks& Step_RoomChangeHooks();
 void Step_SetViewCornersSource(ViewCornersSource source);
 ViewCornersSource Step_ViewCornersSource();
-// Every hook back to empty.
+// Every hook back to empty (the collection back to Step_CollectGarbage).
 void Step_ResetHooks();

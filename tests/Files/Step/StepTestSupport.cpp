@@ -72,19 +72,31 @@ void SelfEnderStep(CInstance* self, CInstance* other) {
   ++CInstance::ms_markedCount;
 }
 
+void ChurnerStep(CInstance* self, CInstance*) {
+  if (Churn() != nullptr) Churn()(self);
+}
+
 template <typename F>
 PFUNC_QJC AsEntry(F* function) {
   return reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(function));
 }
 
 // Code index i runs g_functions[i].
-enum : int { kRecord = 0, kSpawnerCode = 1, kChangerCode = 2, kSelfEnderCode = 3, kMomentCode = 4 };
+enum : int {
+  kRecord = 0,
+  kSpawnerCode = 1,
+  kChangerCode = 2,
+  kSelfEnderCode = 3,
+  kMomentCode = 4,
+  kChurnerCode = 5,
+};
 QJCompiledFunction g_functions[] = {
     {"kzl_Object_obj_actor_Step_0", AsEntry(Record), nullptr},
     {"kzl_Object_obj_spawner_Step_0", AsEntry(SpawnerEvent), nullptr},
     {"kzl_Object_obj_changer_Step_1", AsEntry(ChangerBeginStep), nullptr},
     {"kzl_Object_obj_selfender_Step_0", AsEntry(SelfEnderStep), nullptr},
     {"kzl_Timeline_tl_test_0", AsEntry(Record), nullptr},
+    {"kzl_Object_obj_churner_Step_0", AsEntry(ChurnerStep), nullptr},
 };
 
 gamedata::EventSpec E(int type, int subtype, int code) {
@@ -141,9 +153,15 @@ SpawnRule& Spawn() {
   return rule;
 }
 
+ChurnEvent& Churn() {
+  static ChurnEvent event = nullptr;
+  return event;
+}
+
 void StepGame::SetUp() {
   Trace().clear();
   Spawn() = SpawnRule();
+  Churn() = nullptr;
   g_fGarbageCollection = false;
   g_fQJC = true;
   QJC_StubSetFunctionTable(g_functions, int(sizeof g_functions / sizeof g_functions[0]));
@@ -157,6 +175,7 @@ void StepGame::SetUp() {
         {E(3, 0, kSpawnerCode), E(3, 1, kSpawnerCode), E(3, 2, kSpawnerCode), E(7, 8, kSpawnerCode)}),
       O("obj_changer", {E(3, 1, kChangerCode)}),
       O("obj_selfender", {E(3, 0, kSelfEnderCode)}),
+      O("obj_churner", {E(3, 0, kChurnerCode)}),
   };
   gamedata::TimelineListSpec timelines;
   timelines.timelines.push_back(

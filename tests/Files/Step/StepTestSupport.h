@@ -20,7 +20,8 @@ enum : int {
   kSpawner = 1,    // its events may make an actor (see Spawn)
   kChanger = 2,    // its begin step asks for a room change
   kSelfEnder = 3,  // its step event destroys itself
-  kObjectCount = 4,
+  kChurner = 4,    // its step event runs Churn()
+  kObjectCount = 5,
 };
 
 // One line per event ("step 3,0 #100001") and per hook ("hook keyboard").
@@ -33,6 +34,10 @@ struct SpawnRule {
   CInstance* made = nullptr;
 };
 SpawnRule& Spawn();
+
+// What a kChurner instance does in its step event (nothing when unset).
+using ChurnEvent = void (*)(CInstance* self);
+ChurnEvent& Churn();
 
 class StepGame : public ::testing::Test {
  protected:
