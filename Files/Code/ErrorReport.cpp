@@ -9,6 +9,7 @@
 
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/ObjectConversions.h"
@@ -221,9 +222,18 @@ void Error_Show(const char* text, bool abort) {
   }
 }
 
+namespace {
+// The installed handler is held by no script object, so the collector is
+// told about it directly: it lives for as long as it is installed.
+QJObjectBase* InstalledHandlerRoot() {
+  return g_UnhandledExceptionHandler.Kind() == VALUE_OBJECT ? g_UnhandledExceptionHandler.pObj : nullptr;
+}
+}  // namespace
+
 void QJSetUnhandledExceptionHandler(const RValue& handler, RValue* previous) {
   if (previous != nullptr) COPY_RValue(previous, &g_UnhandledExceptionHandler);
   RValue_Assign(&g_UnhandledExceptionHandler, &handler);
+  GC_AddDynamicRootSource(InstalledHandlerRoot);
 }
 
 namespace {

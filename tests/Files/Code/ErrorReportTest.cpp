@@ -218,6 +218,30 @@ TEST_F(ErrorReport, ARegisteredHandlerRunsOnceAndItsResultIsTheExitCode) {
   EXPECT_EQ(g_formCalls, 0);
 }
 
+// The collector keeps an installed handler even though no script object
+// holds it, and lets it go once another replaces it.
+TEST_F(ErrorReport, AnInstalledHandlerOutlivesCollectionsUntilReplaced) {
+  QJObjectBase* method = nullptr;
+  {
+    QJRValue handler;
+    QJSetScriptRef(&handler, kzl_Script_unhandled, nullptr);
+    method = handler.pObj;
+    QJSetUnhandledExceptionHandler(handler, nullptr);
+  }
+  SweepUnreachableForTest();
+  ASSERT_EQ(SlotTable_At(method->m_slot), method);
+  g_handlerCalls = 0;
+  EXPECT_EQ(RunEvent([] { kzl_Object_obj_carta_Create_0(nullptr, nullptr); }), 3);
+  EXPECT_EQ(g_handlerCalls, 1);
+
+  QJRValue none;
+  QJSetUnhandledExceptionHandler(none, nullptr);
+  SweepUnreachableForTest();
+  bool kept = false;
+  for (int i = 0; i < SlotTable_Stats().capacity; ++i) kept = kept || SlotTable_At(i) == method;
+  EXPECT_FALSE(kept);
+}
+
 CInstance* g_handlerSelf = nullptr;
 CInstance* g_handlerOther = nullptr;
 RValue& kzl_Script_unhandled_raises(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
