@@ -31,7 +31,13 @@ void GCFreeLists::Push(QJObjectBase* object) {
   const int kind = object->m_kind;
   object->m_pNext = head[kind];
   object->m_pPrev = nullptr;
-  if (head[kind] == nullptr) tail[kind] = object;
+  // Linked both ways as it grows, so the main thread splices it in without
+  // walking a batch of possibly a million objects.
+  if (head[kind] == nullptr) {
+    tail[kind] = object;
+  } else {
+    head[kind]->m_pPrev = object;
+  }
   head[kind] = object;
 }
 
@@ -41,12 +47,6 @@ void GCFreeLists::SpliceIntoMain() {
     QJObjectBase* mainHead = QJObjectBase::ms_pFreeList[kind];
     tail[kind]->m_pNext = mainHead;
     if (mainHead != nullptr) mainHead->m_pPrev = tail[kind];
-    // The list was linked forward only; the main list is walked both ways.
-    QJObjectBase* previous = nullptr;
-    for (QJObjectBase* object = head[kind]; object != mainHead; object = object->m_pNext) {
-      object->m_pPrev = previous;
-      previous = object;
-    }
     QJObjectBase::ms_pFreeList[kind] = head[kind];
     head[kind] = tail[kind] = nullptr;
   }

@@ -203,4 +203,29 @@ TEST_F(ObjectBase, TheCollectorThreadsFreeReleasesMembersAndRecyclesPlainObjects
   EXPECT_EQ(NewStruct(), object);
 }
 
+TEST_F(ObjectBase, SplicedFreeListsAreLinkedBothWays) {
+  QJObjectBase first, second, third, waiting;
+  for (QJObjectBase* object : {&first, &second, &third, &waiting}) object->m_kind = OBJECT_KIND_STRUCT;
+  QJObjectBase* const saved = QJObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT];
+  waiting.m_pNext = waiting.m_pPrev = nullptr;
+  QJObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT] = &waiting;
+
+  GCFreeLists lists;
+  for (QJObjectBase* object : {&first, &second, &third}) lists.Push(object);
+  lists.SpliceIntoMain();
+  std::vector<QJObjectBase*> forward;
+  QJObjectBase* last = nullptr;
+  for (QJObjectBase* at = QJObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT]; at != nullptr; at = at->m_pNext) {
+    forward.push_back(at);
+    last = at;
+  }
+  std::vector<QJObjectBase*> backward;
+  for (QJObjectBase* at = last; at != nullptr; at = at->m_pPrev) backward.push_back(at);
+  QJObjectBase::ms_pFreeList[OBJECT_KIND_STRUCT] = saved;
+
+  EXPECT_EQ(forward, (std::vector<QJObjectBase*>{&third, &second, &first, &waiting}));
+  EXPECT_EQ(backward, (std::vector<QJObjectBase*>{&waiting, &first, &second, &third}));
+  EXPECT_EQ(lists.head[OBJECT_KIND_STRUCT], nullptr);
+}
+
 }  // namespace
