@@ -228,8 +228,15 @@ TEST_F(ErrorReport, AnInstalledHandlerOutlivesCollectionsUntilReplaced) {
     method = handler.pObj;
     QJSetUnhandledExceptionHandler(handler, nullptr);
   }
+  // Looked up by address only: the object is not read unless it is alive.
+  auto kept = [method] {
+    for (int i = 0; i < SlotTable_Stats().capacity; ++i) {
+      if (SlotTable_At(i) == method) return true;
+    }
+    return false;
+  };
   SweepUnreachableForTest();
-  ASSERT_EQ(SlotTable_At(method->m_slot), method);
+  ASSERT_TRUE(kept());
   g_handlerCalls = 0;
   EXPECT_EQ(RunEvent([] { kzl_Object_obj_carta_Create_0(nullptr, nullptr); }), 3);
   EXPECT_EQ(g_handlerCalls, 1);
@@ -237,9 +244,7 @@ TEST_F(ErrorReport, AnInstalledHandlerOutlivesCollectionsUntilReplaced) {
   QJRValue none;
   QJSetUnhandledExceptionHandler(none, nullptr);
   SweepUnreachableForTest();
-  bool kept = false;
-  for (int i = 0; i < SlotTable_Stats().capacity; ++i) kept = kept || SlotTable_At(i) == method;
-  EXPECT_FALSE(kept);
+  EXPECT_FALSE(kept());
 }
 
 CInstance* g_handlerSelf = nullptr;
