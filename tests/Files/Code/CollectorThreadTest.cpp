@@ -187,7 +187,9 @@ class Soak : public CollectorThread {
       if (object->m_kind == OBJECT_KIND_WEAKREF) {
         QJObjectBase* target = static_cast<CWeakRef*>(object)->m_pRef;
         // Not followed, but a weak reference never names a freed object.
-        if (target != nullptr) ASSERT_EQ(g_slotObjects.at(target->m_slot), target);
+        if (target != nullptr) {
+          ASSERT_EQ(g_slotObjects.at(target->m_slot), target);
+        }
       }
       if (object->m_qjvarsMap == nullptr) continue;
       for (const char* name : {"m0", "m1", "m2", "w0", "w1", "array"}) {
@@ -241,7 +243,9 @@ TEST_F(Soak, RandomGraphsStayIntactAndGarbageIsFreed) {
   EXPECT_NE(g_slotObjects.at(rootSlot), root);
   for (int slot = 0; slot < g_slotObjects.capacity(); ++slot) {
     const QJObjectBase* object = g_slotObjects.at(slot);
-    if (object != nullptr) EXPECT_EQ(object->m_markCounter, QJObjectBase::ms_currentCounter) << slot;
+    if (object != nullptr) {
+      EXPECT_EQ(object->m_markCounter, QJObjectBase::ms_currentCounter) << slot;
+    }
   }
   root = NewStruct();  // the fixture removes its own
   AddGlobalObject(root);
