@@ -15,7 +15,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Collision/CollisionInit.h"
 #include "Files/Collision/CollisionTrees.h"

@@ -1,6 +1,6 @@
 #include "tests/Files/Collision/CollisionTestSupport.h"
 
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/HandleValidation.h"

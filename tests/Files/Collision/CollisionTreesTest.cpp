@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Files/Base/Setting.h"
-#include "Files/Code/CollectorStub.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
