@@ -198,12 +198,14 @@ void* MemoryManager::ReAlloc(void* p, size_t n, const char* file, int line, bool
     Free(p, true);
     return nullptr;
   }
-  void* block = _Alloc(n, file, line, true);
+  // Only the part past the old contents needs zeroing: the rest is copied.
+  void* block = _Alloc(n, file, line, false);
   if (block == nullptr) {
     ReportFailure(n);
     return nullptr;
   }
   std::memcpy(block, p, n < oldSize ? n : oldSize);
+  if (n > oldSize) std::memset(static_cast<uint8_t*>(block) + oldSize, 0, n - oldSize);
   Free(p, true);
   return block;
 }

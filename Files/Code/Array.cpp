@@ -27,8 +27,44 @@ RefDynamicArrayOfRValue* ARRAY_RefAlloc(int32_t length) {
     array->m_Array = static_cast<RValue*>(QJAlloc(sizeof(RValue) * static_cast<size_t>(length)));
     std::memset(array->m_Array, 0, sizeof(RValue) * static_cast<size_t>(length));
     array->m_length = length;
+    array->m_capacity = length;
   }
   return array;
+}
+
+bool ARRAY_Reserve(RefDynamicArrayOfRValue* array, int64_t length) {
+  if (length <= array->m_capacity) return true;
+  if (length > kMaxArrayLength) return false;
+  // Half again as much as now: a run of appends reallocates (and may copy)
+  // the storage only logarithmically often.
+  const int64_t held = array->m_capacity > array->m_length ? array->m_capacity : array->m_length;
+  int64_t capacity = held + held / 2;
+  if (capacity < 4) capacity = 4;
+  if (capacity > kMaxArrayLength) capacity = kMaxArrayLength;
+  if (capacity < length) capacity = length;
+  void* grown = QJRealloc(array->m_Array, sizeof(RValue) * static_cast<size_t>(capacity));
+  if (grown == nullptr && capacity > length) {
+    capacity = length;
+    grown = QJRealloc(array->m_Array, sizeof(RValue) * static_cast<size_t>(capacity));
+  }
+  if (grown == nullptr) return false;
+  array->m_Array = static_cast<RValue*>(grown);
+  array->m_capacity = static_cast<int32_t>(capacity);
+  return true;
+}
+
+bool ARRAY_ShrinkStorage(RefDynamicArrayOfRValue* array, int32_t length) {
+  if (length <= 0) {
+    QJFree(array->m_Array);
+    array->m_Array = nullptr;
+    array->m_capacity = 0;
+    return true;
+  }
+  void* kept = QJRealloc(array->m_Array, sizeof(RValue) * static_cast<size_t>(length));
+  if (kept == nullptr) return false;
+  array->m_Array = static_cast<RValue*>(kept);
+  array->m_capacity = length;
+  return true;
 }
 
 RefDynamicArrayOfRValue* CopyRefArrayAndUnref(RefDynamicArrayOfRValue* array, int64_t owner, int32_t first,

@@ -64,10 +64,6 @@ void MakePrivateForWrite(RValue* value, QJObjectBase* parent) {
   if (array->m_Owner != g_CurrentArrayOwner && array->m_refCount != 1) CopyForWrite(value, parent);
 }
 
-// The most elements an array may hold: its storage stays below 2 GiB, the
-// size the saved forms and the length field can describe.
-constexpr int64_t kMaxArrayLength = INT32_MAX / static_cast<int64_t>(sizeof(RValue));
-
 // Makes room up to index. On a refused index or a failed reallocation the
 // array keeps its old storage and length, a script error is raised and the
 // answer (when errors are suppressed) is false.
@@ -78,12 +74,10 @@ bool Grow(RefDynamicArrayOfRValue* array, int index) {
             static_cast<long long>(kMaxArrayLength));
     return false;
   }
-  void* grown = QJRealloc(array->m_Array, sizeof(RValue) * static_cast<size_t>(length));
-  if (grown == nullptr) {
+  if (!ARRAY_Reserve(array, length)) {
     QJError("out of memory growing an array to %lld elements", static_cast<long long>(length));
     return false;
   }
-  array->m_Array = static_cast<RValue*>(grown);
   std::memset(&array->m_Array[array->m_length], 0,
               sizeof(RValue) * static_cast<size_t>(length - array->m_length));
   array->m_length = static_cast<int32_t>(length);

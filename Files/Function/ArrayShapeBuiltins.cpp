@@ -19,23 +19,28 @@
 namespace {
 
 // Storage for length elements; new ones are zero bits (the number 0).
+// Shrinking gives the memory back; growing leaves room for later appends.
 void SetStorageLength(RefDynamicArrayOfRValue* array, int length) {
   for (int i = length; i < array->m_length; ++i) {
     FREE_RValue(&array->m_Array[i]);
     RValue_SetUndefined(&array->m_Array[i]);
   }
-  if (length == 0) {
-    QJFree(array->m_Array);
-    array->m_Array = nullptr;
-    array->m_length = 0;
+  if (length <= array->m_length) {
+    ARRAY_ShrinkStorage(array, length);
+    array->m_length = length;
     return;
   }
-  array->m_Array =
-      static_cast<RValue*>(QJRealloc(array->m_Array, sizeof(RValue) * static_cast<size_t>(length)));
-  if (length > array->m_length) {
-    std::memset(&array->m_Array[array->m_length], 0,
-                sizeof(RValue) * static_cast<size_t>(length - array->m_length));
+  if (length > kMaxArrayLength) {
+    QJError("array length %d is too large (an array holds at most %lld elements)", length,
+            static_cast<long long>(kMaxArrayLength));
+    return;
   }
+  if (!ARRAY_Reserve(array, length)) {
+    QJError("out of memory growing an array to %d elements", length);
+    return;
+  }
+  std::memset(&array->m_Array[array->m_length], 0,
+              sizeof(RValue) * static_cast<size_t>(length - array->m_length));
   array->m_length = length;
 }
 

@@ -197,9 +197,7 @@ void SetDirect(benchmark::State& state) {
 }
 BENCHMARK(SetDirect)->Name("array_set_1e7/QJKZL_array_set")->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// 1e7 pushes in batches of 1e4 onto an empty array. The element write grows
-// the storage to exactly the new length, so a push may copy the whole array:
-// longer batches cost quadratic time.
+// 1e7 pushes in batches of 1e4 onto an empty array.
 constexpr int kPushBatch = 10000;
 
 void PushBaseline(benchmark::State& state) {
@@ -235,5 +233,39 @@ void PushBuiltin(benchmark::State& state) {
   }
 }
 BENCHMARK(PushBuiltin)->Name("array_push_1e7/array_push")->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// 1e5 pushes onto one array: storage grown to exactly each new length would
+// copy the whole array on every push (quadratic time).
+constexpr int kLongPush = 100000;
+
+void LongPushBaseline(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<RValue> elements;
+    for (int i = 0; i < kLongPush; ++i) {
+      RValue value;
+      RValue_SetReal(&value, i);
+      elements.push_back(value);
+    }
+    benchmark::DoNotOptimize(elements.data());
+  }
+}
+BENCHMARK(LongPushBaseline)->Name("array_push_1e5/baseline")->Unit(benchmark::kMillisecond);
+
+void LongPushBuiltin(benchmark::State& state) {
+  EnsureTestObjectContainer();
+  if (Function_FindBuiltin("array_push") < 0) InitMathFunctions();
+  RFunction& push = the_functions[Function_FindBuiltin("array_push")];
+  for (auto _ : state) {
+    QJRValue array = ArrayOfValues({});
+    for (int i = 0; i < kLongPush; ++i) {
+      RValue arguments[2] = {array, QJRValue(static_cast<double>(i))};
+      RValue result;
+      RValue_SetUndefined(&result);
+      push.f_routine(result, nullptr, nullptr, 2, arguments);
+    }
+    benchmark::DoNotOptimize(array.pRefArray->m_Array);
+  }
+}
+BENCHMARK(LongPushBuiltin)->Name("array_push_1e5/array_push")->Unit(benchmark::kMillisecond);
 
 }  // namespace

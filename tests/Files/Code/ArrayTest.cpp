@@ -180,6 +180,51 @@ TEST_F(Arrays, APrepareModeWriteIntoASharedArrayLeavesTheOtherHolderAlone) {
   EXPECT_EQ(At(second, 0), 10.0);
 }
 
+// Appending one element at a time must not move the storage on every
+// append: the moves (each a copy of the whole array) stay logarithmic.
+TEST_F(Arrays, AppendingMovesTheStorageOnlyLogarithmicallyOften) {
+  constexpr int kAppends = 20000;
+  QJRValue array;
+  int moves = 0;
+  const RValue* storage = nullptr;
+  for (int i = 0; i < kAppends; ++i) {
+    QJArraySet(array, i, QJRValue(static_cast<double>(i)));
+    ASSERT_EQ(array.pRefArray->m_length, i + 1);
+    ASSERT_GE(array.pRefArray->m_capacity, array.pRefArray->m_length);
+    if (array.pRefArray->m_Array != storage) ++moves;
+    storage = array.pRefArray->m_Array;
+  }
+  EXPECT_LE(moves, 40);
+  for (int i = 0; i < kAppends; i += 997) EXPECT_EQ(At(array, i), i);
+}
+
+// A record with spare room is still copied before a holder under another
+// token grows it, and holders under one token all see the new length.
+TEST_F(Arrays, GrowingIntoSpareRoomKeepsCopyOnWrite) {
+  g_CurrentArrayOwner = 1;
+  QJRValue first;
+  for (int i = 0; i < 5; ++i) QJArraySet(first, i, QJRValue(static_cast<double>(i)));
+  ASSERT_GT(first.pRefArray->m_capacity, 5);
+  QJRValue same = first;
+  QJArraySet(same, 5, QJRValue(50.0));
+  EXPECT_EQ(same.pRefArray, first.pRefArray);
+  EXPECT_EQ(first.pRefArray->m_length, 6);
+
+  QJRValue other = first;
+  g_CurrentArrayOwner = 2;
+  QJArraySet(other, 6, QJRValue(60.0));
+  EXPECT_NE(other.pRefArray, first.pRefArray);
+  EXPECT_EQ(first.pRefArray->m_length, 6);
+  EXPECT_EQ(other.pRefArray->m_length, 7);
+  EXPECT_EQ(At(other, 5), 50.0);
+  EXPECT_EQ(At(other, 6), 60.0);
+  QJRValue inner;
+  ASSERT_TRUE(GET_RValue(&inner, &first, nullptr, 6, true, true));
+  EXPECT_NE(first.pRefArray, other.pRefArray);
+  EXPECT_EQ(other.pRefArray->m_length, 7);
+  EXPECT_EQ(At(other, 6), 60.0);
+}
+
 TEST_F(Arrays, AnIndexNoArrayCanHoldIsAScriptErrorAndLeavesTheArray) {
   for (int index : {INT_MAX, INT_MAX - 1, 1 << 30}) {
     SCOPED_TRACE(index);

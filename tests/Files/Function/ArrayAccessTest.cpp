@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Function/ArrayBuiltins.h"
@@ -228,6 +229,39 @@ TEST_F(ArrayAccess, ShapeChangesMatchTheExamples) {
   EXPECT_EQ(Call("array_pop", {Share(several)}).kind, VALUE_UNDEFINED);
   EXPECT_EQ(Call("array_shift", {Share(several)}).kind, VALUE_UNDEFINED);
   FREE_RValue(&several);
+}
+
+// Shrinking keeps the storage's spare room for later appends: what grows
+// into it again must be the number 0, never an element that was removed.
+TEST_F(ArrayAccess, ElementsRemovedByShrinkingReadAsZeroWhenTheArrayGrowsBack) {
+  struct Case {
+    const char* name;
+    std::vector<double> arguments;  // after the array
+    const char* expected;
+  } cases[] = {
+      {"array_pop", {}, "[a, b, c, d, e, f, g, 0, 0, z]"},
+      {"array_shift", {}, "[b, c, d, e, f, g, h, 0, 0, z]"},
+      {"array_delete", {2, 5}, "[a, b, h, 0, 0, 0, 0, 0, 0, z]"},
+      {"array_resize", {1}, "[a, 0, 0, 0, 0, 0, 0, 0, 0, z]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RValue a = ArrayOf({});
+    for (const char* letter : {"a", "b", "c", "d", "e", "f", "g", "h"}) Call("array_push", {Share(a), Text(letter)});
+    std::vector<RValue> arguments = {Share(a)};
+    for (double number : c.arguments) arguments.push_back(Number(number));
+    Call(c.name, arguments);
+    Call("array_set", {Share(a), Number(9), Text("z")});
+    EXPECT_EQ(ElementsText(a), c.expected);
+    FREE_RValue(&a);
+  }
+}
+
+TEST_F(ArrayAccess, ResizingBeyondTheLargestArrayIsAScriptErrorAndKeepsTheElements) {
+  RValue a = ArrayOf({1, 2});
+  EXPECT_NE(ScriptErrorOf([&] { Call("array_resize", {Share(a), Number(1 << 30)}); }), "");
+  EXPECT_EQ(ElementsText(a), "[1, 2]");
+  FREE_RValue(&a);
 }
 
 TEST_F(ArrayAccess, CopyWalksTheSourceRangeAndReadsItAsItWas) {
