@@ -54,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAndRewrite<CDS_Stack>(text.c_str(), oldFormat);
   ReadAndRewrite<CDS_Queue>(text.c_str(), oldFormat);
   ReadAndRewrite<CDS_Priority>(text.c_str(), oldFormat);
-  SweepUnreachableFromGlobalsForTest();
+  SweepUnreachableForTest();
   return 0;
 }
