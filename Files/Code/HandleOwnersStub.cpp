@@ -1,9 +1,8 @@
-// Replaced owner by owner as the time sources, surfaces, vertex buffers and
+// Replaced owner by owner as the surfaces, vertex buffers and
 // formats, particles and debug references land: until then none of them
 // holds anything.
 #include "Files/Code/HandleOwnersStub.h"
 
-bool HandleOwner_TimeSourceExists(int) { return false; }
 int HandleOwner_DebugRefCapacity() { return 0; }
 int HandleOwner_ParticleSystemCount() { return 0; }
 int HandleOwner_ParticleTypeCount() { return 0; }

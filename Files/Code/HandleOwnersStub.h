@@ -1,10 +1,8 @@
 // The owners a handle can name that are not built yet. Each answers
-// "nothing exists" until its module lands and takes its place: time
-// sources, surfaces, vertex buffers and formats, particles and debug
+// "nothing exists" until its module lands and takes its place: surfaces, vertex buffers and formats, particles and debug
 // references.
 #pragma once
 
-bool HandleOwner_TimeSourceExists(int index);
 int HandleOwner_DebugRefCapacity();
 int HandleOwner_ParticleSystemCount();
 int HandleOwner_ParticleTypeCount();

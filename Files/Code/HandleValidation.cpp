@@ -8,6 +8,7 @@ namespace {
 
 HandleCountSource g_bufferCountSource = nullptr;
 DataStructureExistsSource g_dataStructureSource = nullptr;
+HandleExistsSource g_timeSourceSource = nullptr;
 
 int BufferSlotCapacity() { return g_bufferCountSource != nullptr ? g_bufferCountSource() : 0; }
 
@@ -74,7 +75,7 @@ bool ValidResourceFamily(uint32_t tag, int index) {
     case REFTYPE_SURFACE:
       return index < HandleOwner_SurfaceCount();
     case REFTYPE_TIME_SOURCE:
-      return HandleOwner_TimeSourceExists(index);
+      return g_timeSourceSource != nullptr && g_timeSourceSource(index);
     default:
       return true;
   }
@@ -103,3 +104,5 @@ bool ValidateHandle(uint32_t tag, int index) {
 void HandleValidation_SetBufferCountSource(HandleCountSource source) { g_bufferCountSource = source; }
 
 void HandleValidation_SetDataStructureSource(DataStructureExistsSource source) { g_dataStructureSource = source; }
+
+void HandleValidation_SetTimeSourceSource(HandleExistsSource source) { g_timeSourceSource = source; }

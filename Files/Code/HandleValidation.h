@@ -20,6 +20,10 @@ void HandleValidation_SetBufferCountSource(HandleCountSource source);
 // module installs it when it starts (DataStructures_Init).
 using DataStructureExistsSource = bool (*)(int dsKind, int index);
 void HandleValidation_SetDataStructureSource(DataStructureExistsSource source);
+// Whether a time source of the id is in the registry; the time-source module
+// installs it when it starts (TimeSources_Init).
+using HandleExistsSource = bool (*)(int index);
+void HandleValidation_SetTimeSourceSource(HandleExistsSource source);
 
 // Instance ids start here.
 constexpr int kFirstInstanceId = 100000;

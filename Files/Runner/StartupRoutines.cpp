@@ -14,6 +14,7 @@
 #include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/MathFunctions.h"
 #include "Files/Function/TextDigests.h"
+#include "Files/Function/TimeSourceBuiltins.h"
 #include "Files/Function/VariableClone.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Instance/Instance.h"
@@ -24,6 +25,7 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
 #include "Files/TimeLine/TimeLineTable.h"
+#include "Files/TimeSource/TimeSources.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -48,7 +50,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
       {"AddVariableCloneFunction", AddVariableCloneFunction},
       {"InitCollectorFunctions", InitCollectorFunctions},
       {"InitClipboardFunctions", InitClipboardFunctions}}},
-    {"Time..", {{"InitTimeFunctions", nullptr}}},
+    {"Time..", {{"InitTimeFunctions", InitTimeFunctions}}},
     {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},
     {"Sound..", {{"InitSoundFunctions", nullptr}}},
     {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
@@ -119,7 +121,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Graphics_Text", nullptr},
     {"FINALIZE_Function_File", nullptr},
     {"FINALIZE_Timeline_Main", FINALIZE_Timeline_Main},
-    {"FINALIZE_Time_Main", nullptr},
+    {"FINALIZE_Time_Main", FINALIZE_Time_Main},
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
     {"CProfiler::Clean", nullptr},
     {"Audio_Quit", nullptr},

@@ -1,6 +1,8 @@
 #include "Files/Step/StepHooks.h"
 
 #include "Files/Code/Collector.h"
+#include "Files/Step/Step.h"
+#include "Files/TimeSource/TimeSources.h"
 
 namespace {
 StepHooks g_hooks;
@@ -10,6 +12,10 @@ ViewCornersSource g_viewCorners = nullptr;
 }  // namespace
 
 void Step_CollectGarbage() { DoGenerationalGC(-1); }
+
+void Step_HandleTimeSources() {
+  if (g_GlobalTimeSource != nullptr) HandleTimeSources(g_KZL_DeltaTime);
+}
 
 StepHooks& Step_Hooks() { return g_hooks; }
 MotionHooks& Step_MotionHooks() { return g_motion; }

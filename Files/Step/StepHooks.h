@@ -3,8 +3,8 @@
 // collisions, drawing, the collection at the end of the step and the room
 // change. The step calls each through this table, in its fixed order; a
 // module fills its entries from its own init, and tests record them. An
-// empty entry does nothing; the collection starts filled, since the
-// collector sits below the step.
+// empty entry does nothing; the time sources and the collection start
+// filled, since those modules sit below the step.
 #pragma once
 
 class CInstance;
@@ -13,6 +13,8 @@ using StepHook = void (*)();
 
 // The automatic, time-sliced collection (the collector's DoGenerationalGC(-1)).
 void Step_CollectGarbage();
+// The time sources' phase: tick the trees by real and game time, then check.
+void Step_HandleTimeSources();
 
 struct StepHooks {
   StepHook forceRenderStates = nullptr;   // begin: every render state re-sent at the next flush
@@ -20,7 +22,7 @@ struct StepHooks {
   StepHook startInput = nullptr;          // per-step input state and the platform's hook
   StepHook sequencesBeginStep = nullptr;  // sequence instances' begin step
   StepHook networking = nullptr;
-  StepHook timeSources = nullptr;  // the clocks hand on the elapsed time
+  StepHook timeSources = Step_HandleTimeSources;  // the clocks hand on the elapsed time
   StepHook keyboard = nullptr;
   StepHook joystick = nullptr;
   StepHook mouse = nullptr;
@@ -65,5 +67,6 @@ MotionHooks& Step_MotionHooks();
 RoomChangeHooks& Step_RoomChangeHooks();
 void Step_SetViewCornersSource(ViewCornersSource source);
 ViewCornersSource Step_ViewCornersSource();
-// Every hook back to empty (the collection back to Step_CollectGarbage).
+// Every hook back to empty (the time sources and the collection back to
+// their modules' entries).
 void Step_ResetHooks();
