@@ -13,6 +13,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Script/Script.h"
+#include "Files/TimeSource/TimeSources.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
 
@@ -312,6 +313,7 @@ TEST_F(TypeBuiltins, HandleParseReadsTypeAndIndexAndChecksTheTarget) {
 
 TEST_F(TypeBuiltins, ValidateHandleChecksEachFamilyAgainstItsOwner) {
   BufferTable_Reset();  // no buffer table: no buffer handle but -1 is valid
+  TimeSources_Init();    // the global source (0) and the game source (1) only
   struct Case {
     uint32_t tag;
     int index;
@@ -321,7 +323,8 @@ TEST_F(TypeBuiltins, ValidateHandleChecksEachFamilyAgainstItsOwner) {
       {REFTYPE_BUFFER, 0, false},
       {REFTYPE_SURFACE, -5, true},
       {REFTYPE_VERTEX_FORMAT, 0, false},
-      {REFTYPE_TIME_SOURCE, 0, false},
+      {REFTYPE_TIME_SOURCE, 0, true},
+      {REFTYPE_TIME_SOURCE, 2, false},  // the call_later parent is not addressable
       {REFTYPE_LAYER, 123, true},
       {REFTYPE_FLEXPANEL, -9, true},
       {REFTYPE_INSTANCE, -4, true},
