@@ -14,6 +14,7 @@
 #include "Files/Runner/Header.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
+#include "Files/Tags/TagManager.h"
 
 int32_t g_ppQJStringCount = 0;
 const uint8_t* g_ppQJString = nullptr;
@@ -158,6 +159,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Room_Init();
   CLayerManager::Init();
   Option_Init();
+  Tags_Init();
   CameraManager_CleanAndCreateDefault();
 
   if (g_pLLVMVars != nullptr) {
