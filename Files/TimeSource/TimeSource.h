@@ -80,6 +80,9 @@ class CTimeSource {
  protected:
   int64_t m_pending = 0;
   std::vector<CConfigurableTimeSource*> m_children;
+  // Children removed so far: a walk over a snapshot of the children looks
+  // one up only when this moved during the walk.
+  uint64_t m_removals = 0;
   int m_type;
   int m_id;
 

@@ -18,6 +18,7 @@ CTimeSource::CTimeSource(int type, int fixedId) : m_type(type) {
 CTimeSource::~CTimeSource() { DestroyChildren(); }
 
 void CTimeSource::DestroyChildren() {
+  ++m_removals;
   std::vector<CConfigurableTimeSource*> children;
   children.swap(m_children);
   for (CConfigurableTimeSource* child : children) delete child;
@@ -47,9 +48,13 @@ void CTimeSource::TickChildren() {
 void CTimeSource::CheckChildren() {
   if (m_children.empty()) return;
   const std::vector<CConfigurableTimeSource*> snapshot = m_children;
+  const uint64_t removalsBefore = m_removals;
   for (CConfigurableTimeSource* child : snapshot) {
-    // A callback earlier in the walk may have destroyed it.
-    if (std::find(m_children.begin(), m_children.end(), child) == m_children.end()) continue;
+    // A callback earlier in the walk may have destroyed it (searched for only
+    // when some child has left since the snapshot).
+    if (m_removals != removalsBefore &&
+        std::find(m_children.begin(), m_children.end(), child) == m_children.end())
+      continue;
     if (!child->IsMarkedForDestruction()) {
       child->Check();
       child->CheckChildren();
@@ -59,6 +64,7 @@ void CTimeSource::CheckChildren() {
 }
 
 void CTimeSource::RemoveChild(CConfigurableTimeSource* child) {
+  ++m_removals;
   m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
 }
 

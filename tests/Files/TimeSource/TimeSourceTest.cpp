@@ -90,6 +90,20 @@ TEST_F(TimeSourceTest, DestroyingASourceInsideItsCallbackWaitsForTheCallbackToRe
   EXPECT_EQ(Fired(), 1);
 }
 
+TEST_F(TimeSourceTest, ASiblingDestroyedByACallbackIsSkippedInTheSameWalk) {
+  const int first = Make(TIME_SOURCE_GLOBAL, 1, TIME_SOURCE_UNITS_FRAMES, -1);
+  const int second = Make(TIME_SOURCE_GLOBAL, 1, TIME_SOURCE_UNITS_FRAMES, -1);
+  const int third = Make(TIME_SOURCE_GLOBAL, 1, TIME_SOURCE_UNITS_FRAMES, -1);
+  OnFire() = [&] {
+    if (Fired() == 1) TimeSource_Destroy(second);  // not locked: deleted at once
+  };
+  Frame(1);
+  EXPECT_EQ(Fired(), 2);  // the first and the third
+  EXPECT_FALSE(TimeSource_Exists(second));
+  EXPECT_TRUE(TimeSource_Exists(first));
+  EXPECT_TRUE(TimeSource_Exists(third));
+}
+
 TEST_F(TimeSourceTest, TreesAreDestroyedWholeAndBuiltInSourcesStay) {
   const int parent = Make(TIME_SOURCE_GAME, 10, TIME_SOURCE_UNITS_FRAMES);
   const int child = Make(parent, 10, TIME_SOURCE_UNITS_FRAMES);
