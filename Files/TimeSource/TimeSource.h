@@ -150,6 +150,9 @@ class CConfigurableTimeSource : public CStatefulTimeSource {
   bool Configure(double period, int units, const RValue& callback, const RValue* arguments, int64_t repetitions,
                  int expiryType);
   void RolloverTimer();
+  // Counts one expiry and rolls the timer on; true when it was the last
+  // repetition (the timer then holds a whole period).
+  bool CountExpiry();
   void InvokeCallback();
   void AttachCallback(const RValue& callback);
   void AttachArgs(const RValue* arguments);

@@ -137,27 +137,24 @@ void CConfigurableTimeSource::RolloverTimer() {
   }
 }
 
-void CConfigurableTimeSource::HandleExpiry() {
+bool CConfigurableTimeSource::CountExpiry() {
   ++m_repsCompleted;
   if (m_repsRemaining > 0) --m_repsRemaining;
   if (m_repsRemaining != 0) {
     RolloverTimer();
-  } else {
-    m_timer = m_period;
-    m_state = TIME_SOURCE_STATE_STOPPED;
+    return false;
   }
+  m_timer = m_period;
+  return true;
+}
+
+void CConfigurableTimeSource::HandleExpiry() {
+  if (CountExpiry()) m_state = TIME_SOURCE_STATE_STOPPED;
   InvokeCallback();
 }
 
 void CSelfDestructingTimeSource::HandleExpiry() {
-  ++m_repsCompleted;
-  if (m_repsRemaining > 0) --m_repsRemaining;
-  if (m_repsRemaining != 0) {
-    RolloverTimer();
-  } else {
-    m_timer = m_period;
-    m_markedForDestruction = true;
-  }
+  if (CountExpiry()) m_markedForDestruction = true;
   InvokeCallback();
 }
 
