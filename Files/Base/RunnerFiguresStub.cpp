@@ -1,8 +1,5 @@
 #include "Files/Base/RunnerFiguresStub.h"
 
-// Replaced when the main loop lands.
-int64_t g_GlobalGameFrame = 0;
-
 // Replaced when the interpreter lands.
 int64_t InterpreterStackPagesFreeCount() { return 0; }
 

@@ -5,9 +5,6 @@
 
 #include <cstdint>
 
-// Frames run since start. Replaced when the main loop lands.
-extern int64_t g_GlobalGameFrame;
-
 // Free pages of the interpreter's stack-page pool. Replaced when the interpreter lands.
 int64_t InterpreterStackPagesFreeCount();
 

@@ -1,5 +1,5 @@
+#include "Files/Base/GameTimer.h"
 #include "Files/Option/Option.h"
-#include "Files/Option/OptionTargetsStub.h"
 
 float Speed_FactorFor(double roomSpeed, int32_t measuredFps) {
   const int32_t room = int32_t(roomSpeed);
@@ -10,4 +10,4 @@ float Speed_FactorFor(double roomSpeed, int32_t measuredFps) {
   return 1.0f;
 }
 
-float Speed_Factor() { return Speed_FactorFor(GameTimer_GetFPS(), Fps); }
+float Speed_Factor() { return Speed_FactorFor(g_GameTimer.GetFPS(), Fps); }

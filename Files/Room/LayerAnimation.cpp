@@ -6,7 +6,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Instance/SpriteStub.h"
-#include "Files/Option/OptionTargetsStub.h"
+#include "Files/Base/GameTimer.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerSeams.h"
 
@@ -64,7 +64,7 @@ void AnimateTilemap(CLayerTilemapElement* element, double fps) {
 void CLayerManager::UpdateLayers(CRoom* room) {
   if (room == nullptr) return;
   for (CLayer* layer = room->m_pLayersFirst; layer != nullptr; layer = layer->m_pNext) {
-    const double fps = GameTimer_GetFPS();
+    const double fps = g_GameTimer.GetFPS();
     layer->m_xoffset += layer->m_hspeed;
     layer->m_yoffset += layer->m_vspeed;
     // A deactivated instance element is passed over like any instance: a UI

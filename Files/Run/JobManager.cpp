@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Files/Base/RunnerFiguresStub.h"
+#include "Files/Base/GameTimer.h"
 #include "Files/Run/JobErrors.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"

@@ -3,7 +3,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/SpriteStub.h"
 #include "Files/Object/Event.h"
-#include "Files/Option/OptionTargetsStub.h"
+#include "Files/Base/GameTimer.h"
 #include "Files/Step/Step.h"
 
 namespace {
@@ -15,8 +15,8 @@ float AdvanceOf(const CInstance* instance, const CSprite* sprite) {
   if (sprite == nullptr) return instance->i_imagespeed;
   if (sprite->m_playbackSpeedType == kSpeedPerGameFrame)
     return instance->i_imagespeed * sprite->m_playbackSpeed;
-  // Frames per second: nothing moves while the game timer has no rate.
-  const double fps = GameTimer_GetFPS();
+  // Frames per second: a zero rate holds the frame.
+  const double fps = g_GameTimer.GetFPS();
   if (fps == 0) return 0.0f;
   return static_cast<float>(instance->i_imagespeed * sprite->m_playbackSpeed / fps);
 }

@@ -5,7 +5,7 @@
 #include "Files/Instance/PhysicsStub.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/Event.h"
-#include "Files/Option/OptionTargetsStub.h"
+#include "Files/Base/GameTimer.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
 
@@ -16,7 +16,7 @@ constexpr int OTHER_END_OF_PATH = 8;
 bool HandleInstanceMovement(bool anyPath) {
   if (Run_Room == nullptr) return false;
   if (Run_Room->m_pPhysicsWorld != nullptr) {
-    PhysicsWorld_Update(Run_Room->m_pPhysicsWorld, static_cast<int>(GameTimer_GetFPS()), anyPath);
+    PhysicsWorld_Update(Run_Room->m_pPhysicsWorld, static_cast<int>(g_GameTimer.GetFPS()), anyPath);
     return true;
   }
   const MotionHooks& motion = Step_MotionHooks();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Files/Base/GameTimer.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/ErrorReport.h"
@@ -192,10 +193,10 @@ TEST(SpeedFactorTest, FollowsTheRoomSpeedAndTheMeasuredRate) {
   };
   for (const Case& c : cases)
     EXPECT_FLOAT_EQ(Speed_FactorFor(c.room, c.fps), c.factor) << c.room << " " << c.fps;
-  OptionTargetsStub_SetRoomSpeed(60);
+  g_GameTimer.SetFrameRate(60);
   Fps = 50;
   EXPECT_FLOAT_EQ(Speed_Factor(), 0.6f);
-  OptionTargetsStub_Reset();
+  GameTimer_Reset();
 }
 
 }  // namespace

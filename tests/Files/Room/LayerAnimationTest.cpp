@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Files/Base/GameTimer.h"
 #include "Files/Instance/SpriteStub.h"
 #include "Files/Option/OptionTargetsStub.h"
 #include "Files/Room/TileData.h"
@@ -28,6 +29,7 @@ class LayerAnimationTest : public LayerTest {
   }
   void TearDown() override {
     OptionTargetsStub_Reset();
+    GameTimer_Reset();
     LayerTest::TearDown();
   }
   CBackKZ2* Background(int sprite, float index, float speed, int speedType) {
@@ -52,18 +54,17 @@ TEST_F(LayerAnimationTest, BackgroundsAdvanceAndWrapOnce) {
     float expected;
   };
   const Case cases[] = {
-      {kFourFrames, 4.5f, 1.0f, 1, 30, 1.5f},    // 5.5 on 4 frames
-      {kFourFrames, 0.5f, -1.0f, 1, 30, 3.5f},   // -0.5
-      {kFourFrames, 9.0f, 1.0f, 1, 30, 6.0f},    // wraps once only
+      {kFourFrames, 4.5f, 1.0f, 1, 30, 1.5f},      // 5.5 on 4 frames
+      {kFourFrames, 0.5f, -1.0f, 1, 30, 3.5f},     // -0.5
+      {kFourFrames, 9.0f, 1.0f, 1, 30, 6.0f},      // wraps once only
       {kMissingSprite, 9.0f, 1.0f, 1, 30, 10.0f},  // never wraps
-      {kMissingSprite, -3.0f, -1.0f, 1, 30, -4.0f},
-      {kFourFrames, 1.0f, 30.0f, 0, 60, 1.5f},   // per second
-      {kFourFrames, 1.0f, 30.0f, 0, 0, 1.0f},    // per second at 0 fps: holds
-      {kFourFrames, 1.0f, 1.0f, 1, 0, 2.0f},     // per frame at 0 fps: advances
+      {kMissingSprite, -3.0f, -1.0f, 1, 30, -4.0f}, {kFourFrames, 1.0f, 30.0f, 0, 60, 1.5f},  // per second
+      {kFourFrames, 1.0f, 30.0f, 0, 0, 2.0f},  // per second, no rate set: 30 until measured
+      {kFourFrames, 1.0f, 1.0f, 1, 0, 2.0f},   // per frame, no rate set
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index + c.speed);
-    OptionTargetsStub_SetRoomSpeed(c.fps);
+    g_GameTimer.SetFrameRate(c.fps);
     CBackKZ2* back = Background(c.sprite, c.index, c.speed, c.speedType);
     Ops::UpdateLayers(Room());
     EXPECT_FLOAT_EQ(back->imageIndex, c.expected);
@@ -71,23 +72,28 @@ TEST_F(LayerAnimationTest, BackgroundsAdvanceAndWrapOnce) {
   }
 }
 
-TEST_F(LayerAnimationTest, SpritesWithoutASequenceHoldAtZeroFps) {
+TEST_F(LayerAnimationTest, SpritesWithoutASequenceAdvanceByTheirSpeedType) {
   CLayerSpriteElement* sprite = Ops::GetNewSpriteElement();
   sprite->m_spriteIndex = kFourFrames;
   sprite->m_imageIndex = 3.0f;
   sprite->m_imageSpeed = 2.0f;
   Ops::AddNewElement(Room(), m_layer, sprite, false);
-  OptionTargetsStub_SetRoomSpeed(60);
+  g_GameTimer.SetFrameRate(60);
   Ops::UpdateLayers(Room());
   EXPECT_FLOAT_EQ(sprite->m_imageIndex, 2.0f);  // 3 + 1.5 * 2 = 6, wrapped on 4 frames
-  for (int type : {0, 1}) {
-    SCOPED_TRACE(type);
+  // Without a rate the timer answers 30 frames per second until it has measured one.
+  const struct {
+    int type;
+    float expected;
+  } cases[] = {{0, 2.1f}, {1, 1.1f}};  // 2 + 1.5 / 30 * 2; then 2.1 + 1.5 * 2 = 5.1 wrapped on 4
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
     CSprite data = *Sprite_Data(kFourFrames);
-    data.m_playbackSpeedType = type;
+    data.m_playbackSpeedType = c.type;
     SpriteStub_Set(kFourFrames, data);
-    OptionTargetsStub_SetRoomSpeed(0);
+    g_GameTimer.SetFrameRate(0);
     Ops::UpdateLayers(Room());
-    EXPECT_FLOAT_EQ(sprite->m_imageIndex, 2.0f);
+    EXPECT_NEAR(sprite->m_imageIndex, c.expected, 1e-5);
   }
 }
 
@@ -100,7 +106,7 @@ TEST_F(LayerAnimationTest, DeactivatedInstancesDoNotStopTheLayer) {
   sprite->m_spriteIndex = kFourFrames;
   Ops::AddNewElement(Room(), ui, sprite, false);
   ASSERT_EQ(ui->m_elements.m_pLast, sprite);
-  OptionTargetsStub_SetRoomSpeed(30);
+  g_GameTimer.SetFrameRate(30);
   Ops::UpdateLayers(Room());
   EXPECT_FLOAT_EQ(sprite->m_imageIndex, 1.5f);
 }
@@ -132,16 +138,17 @@ TEST_F(LayerAnimationTest, TilemapFramesAdvanceByFmod) {
   CLayerTilemapElement* missing = Ops::GetNewTilemapElement();
   missing->m_backgroundIndex = 4;
   Ops::AddNewElement(Room(), m_layer, missing, false);
-  OptionTargetsStub_SetRoomSpeed(60);
+  g_GameTimer.SetFrameRate(60);
   Ops::UpdateLayers(Room());
   const float perStep = static_cast<float>((1000000.0 / static_cast<double>(kFrameTime)) / 60.0);
   EXPECT_EQ(tilemap->m_animationFrame, std::fmod(3.5f + perStep, 4.0f));
   EXPECT_EQ(missing->m_animationFrame, 0.0f);
-  // A rate of 0 holds the frame instead of making it NaN.
+  // Without a rate the frame advances at the timer's 30 until measured.
   const float before = tilemap->m_animationFrame;
-  OptionTargetsStub_SetRoomSpeed(0);
+  g_GameTimer.SetFrameRate(0);
   Ops::UpdateLayers(Room());
-  EXPECT_EQ(tilemap->m_animationFrame, before);
+  const float at30 = static_cast<float>((1000000.0 / static_cast<double>(kFrameTime)) / 30.0);
+  EXPECT_EQ(tilemap->m_animationFrame, std::fmod(before + at30, 4.0f));
 }
 
 TEST(TileData, MasksDecideWhatIsDrawn) {
@@ -157,7 +164,7 @@ TEST(TileData, MasksDecideWhatIsDrawn) {
       {0x80000005, kTileDefaultMask, 0xFFFFFFFF, true, 5},
       {0x80000005, 0xFFFFFFFF, kTileDefaultMask, true, 5},
       {0x70000005, kTileDefaultMask, kTileDefaultMask, true, 0x70000005},
-      {0x10000006, kTileDefaultMask, 0xFFFFFFF8, false, 0x10000000},  // index cleared by the mask
+      {0x10000006, kTileDefaultMask, 0xFFFFFFF8, false, 0x10000000},       // index cleared by the mask
       {0x00080001, kTileDefaultMask, kTileDefaultMask, true, 0x00080001},  // bit 19 is kept but no index bit
   };
   for (const Case& c : cases) {
@@ -179,7 +186,8 @@ TEST_F(LayerAnimationTest, TileCellsKeepTheWordAsWritten) {
   tilemap->m_pTiles[0] = 0x80000003;
   tilemap->m_pTiles[1] = 0;
   Ops::AddNewElement(Room(), m_layer, tilemap, false);
-  const uint32_t drawn = TileData_Masked(tilemap->m_pTiles[0], CLayerManager::m_TiledataMask, tilemap->m_tiledataMask);
+  const uint32_t drawn =
+      TileData_Masked(tilemap->m_pTiles[0], CLayerManager::m_TiledataMask, tilemap->m_tiledataMask);
   EXPECT_EQ(drawn, 3u);
   EXPECT_EQ(tilemap->m_pTiles[0], 0x80000003u);
   // Removing the element frees the owned cells (the sanitizer build sees a leak otherwise).

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Files/Run/JobManager.h"
-#include "Files/Base/RunnerFiguresStub.h"
+#include "Files/Base/GameTimer.h"
 #include "JobTestSupport.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/GameTimer.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/NewRoom.h"
 #include "Files/Instance/SpriteStub.h"
-#include "Files/Option/OptionTargetsStub.h"
 #include "Files/Step/EventPhases.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
@@ -334,12 +334,12 @@ TEST_F(StepTest, AnimationWrapsOnceAndEndsTheAnimation) {
       {"backward below 0", kThreeFrames, 0.5f, -1, 30, 2.5f, true},
       {"inside", kThreeFrames, 0.5f, 1, 30, 1.5f, false},
       {"per second", kFramesPerSecond, 0.5f, 1, 30, 1.5f, false},
-      {"per second, no timer", kFramesPerSecond, 0.5f, 1, 0, 0.5f, false},
+      {"per second, no rate set (30 until measured)", kFramesPerSecond, 0.5f, 1, 0, 1.5f, false},
       {"no sprite", -1, 0.5f, 1, 30, 1.5f, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OptionTargetsStub_SetRoomSpeed(c.fps);
+    g_GameTimer.SetFrameRate(c.fps);
     CInstance* actor = Add(kActor);
     actor->SetSpriteIndex(c.sprite);
     actor->i_imageindex = c.index;

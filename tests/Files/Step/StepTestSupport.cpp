@@ -1,5 +1,6 @@
 #include "tests/Files/Step/StepTestSupport.h"
 
+#include "Files/Base/GameTimer.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/ErrorReport.h"
@@ -221,6 +222,7 @@ void StepGame::TearDown() {
   HeaderFields_Reset();
   SpriteStub_Clear();
   OptionTargetsStub_Reset();
+  GameTimer_Reset();
   g_fGarbageCollection = true;
   g_fSuppressErrors = false;
   Code_Error_Occured = false;
