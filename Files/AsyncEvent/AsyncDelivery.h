@@ -1,0 +1,28 @@
+// The walk of the pending-request list in the asynchronous phase. It runs on
+// the main thread under "HttpMutex", so producers wait until it ends and
+// game code inside an event may post (the mutex is recursive).
+#pragma once
+
+class HTTP_REQ_CONTEXT;
+
+// The map of the event being delivered; -1 at all other times (async_load).
+extern int g_HTTP_AsyncLoad;
+
+// Delivers the Other event of a subtype to the room (HandleWebEvent).
+using AsyncEventDelivery = void (*)(int subtype);
+
+// One pass over the list, from its head:
+//  - inactive records are passed over; active ones get their poll callback;
+//  - a finished record is taken out, its process callback gives the subtype
+//    and the map (async_load), subtypes of 60 and above are delivered, the
+//    map is destroyed, the clean-up runs, the record is destroyed, and the
+//    walk starts again at the head, so records posted by the events of this
+//    pass are delivered in it too;
+//  - a record in progress with a process callback gets a progress event
+//    (62) with a fresh map of its figures, and stays.
+// A script error leaving an event still destroys the record and its map.
+void AsyncQueue_Deliver(AsyncEventDelivery deliver);
+
+// A process callback for progress reports: a new map with "id", "status" 1,
+// "url", "contentLength" and "sizeDownloaded"; answers 62.
+int HttpCreateUpdateMap(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex);
