@@ -1,4 +1,4 @@
-// Replaced when sprites, fonts, paths, rooms, audio, sequences and the main loop land.
+// Replaced when sprites, fonts, paths, rooms, audio and sequences land.
 #include "Files/Runner/StartupStubs.h"
 
 void Sprite_Init() {}
@@ -14,6 +14,5 @@ void Audio_Init() {}
 void Audio_EngineReportStatus() {}
 bool Sequence_Prepare() { return true; }
 void Game_Prepare() {}
-void Run_Start() {}
 void SetupFallbackTexture() {}
 void Font_Setup_SDF_Shader() {}

@@ -17,6 +17,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/StreamFiles.h"
+#include "Files/MainLoop/RunControl.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ForeignFlagsStub.h"
@@ -204,7 +205,8 @@ bool BeginToEnd() {
 
 bool InitGraphics() {
   init_csol->Output("GR_D3D_Init()\n");
-  if (!GR_D3D_Init(g_pMainWindow, g_InitialScreenSizeX, g_InitialScreenSizeY, g_InitialScreenFlags)) return false;
+  if (!GR_D3D_Init(g_pMainWindow, g_InitialScreenSizeX, g_InitialScreenSizeY, g_InitialScreenFlags))
+    return false;
   init_csol->Output("Tileset_InitTextures()\n");
   Tileset_InitTextures();
   init_csol->Output("Sprite_InitTextures()\n");

@@ -19,6 +19,7 @@
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Json/JsonBuiltins.h"
+#include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
@@ -81,11 +82,11 @@ SStartupRoutine g_InitialiseBeforeLocale[] = {
 SStartupRoutine g_InitialiseAfterLocale[] = {
     {"INITIALIZE_Graphics_Window", nullptr},
     {"INITIALIZE_Particle_Main", nullptr},
-    {"INITIALIZE_Run_Global", nullptr},
+    {"INITIALIZE_Run_Global", INITIALIZE_Run_Global},
     {"INITIALIZE_Variable_BuiltIn", INITIALIZE_Variable_BuiltIn},
     {"INITIALIZE_Path", nullptr},
     {"INITIALIZE_Score", nullptr},
-    {"INITIALIZE_Main", nullptr},
+    {"INITIALIZE_Main", INITIALIZE_Main},
     {"CCameraManager::SetupKZLFunctions", nullptr},
     {nullptr, nullptr},
 };
@@ -103,7 +104,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Motion_Grid", nullptr},
     {"FINALIZE_Room_Main", nullptr},
     {"FINALIZE_Instance_Class", FINALIZE_Instance_Class},
-    {"FINALIZE_Run_Main", nullptr},
+    {"FINALIZE_Run_Main", FINALIZE_Run_Main},
     {"FINALIZE_Object_Lists", FINALIZE_Object_Lists},
     {"FINALIZE_Object_Main", FINALIZE_Object_Main},
     {"FINALIZE_Object_Class", FINALIZE_Object_Class},

@@ -45,8 +45,8 @@ bool Object_Prepare();
 void TimeLine_Init();
 bool TimeLine_Prepare();
 
-// ResourceStub.cpp: replaced when sprites, fonts, paths, rooms, audio,
-// sequences and the main loop land.
+// ResourceStub.cpp: replaced when sprites, fonts, paths, rooms, audio
+// and sequences land.
 void Sprite_Init();
 void Tileset_Init();
 void Path_Init();
@@ -60,7 +60,6 @@ void Audio_Init();
 void Audio_EngineReportStatus();
 bool Sequence_Prepare();
 void Game_Prepare();
-void Run_Start();
 void SetupFallbackTexture();
 void Font_Setup_SDF_Shader();
 
