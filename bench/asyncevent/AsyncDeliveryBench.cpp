@@ -68,32 +68,24 @@ void DrainOnce(AsyncEventDelivery deliver) {
   }
 }
 
-void Delivery(benchmark::State& state) {
-  HttpMutex_Create();
-  AddWaitingRequests();
-  for (auto _ : state) {
-    state.PauseTiming();
-    PostFromThreads();
-    state.ResumeTiming();
-    AsyncQueue_Deliver(Count);
-  }
-  HttpRequests_Clear(false);
-  benchmark::DoNotOptimize(g_delivered);
-}
-BENCHMARK(Delivery)->Name("deliver_1k/restart_from_head")->Unit(benchmark::kMicrosecond);
+void RestartFromHead() { AsyncQueue_Deliver(Count); }
+void SinglePass() { DrainOnce(Count); }
 
-void Baseline(benchmark::State& state) {
+// Posts 1000 records from four threads (untimed), then times one drain.
+template <void (*Drain)()>
+void Deliver(benchmark::State& state) {
   HttpMutex_Create();
   AddWaitingRequests();
   for (auto _ : state) {
     state.PauseTiming();
     PostFromThreads();
     state.ResumeTiming();
-    DrainOnce(Count);
+    Drain();
   }
   HttpRequests_Clear(false);
   benchmark::DoNotOptimize(g_delivered);
 }
-BENCHMARK(Baseline)->Name("deliver_1k/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Deliver<RestartFromHead>)->Name("deliver_1k/restart_from_head")->Unit(benchmark::kMicrosecond);
+BENCHMARK(Deliver<SinglePass>)->Name("deliver_1k/baseline")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
