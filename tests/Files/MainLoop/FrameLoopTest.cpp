@@ -175,6 +175,21 @@ TEST_F(FramePacing, CleanUpReadsTheClockEveryEighthObjectAndStopsPastItsBudget) 
   EXPECT_EQ(CleanUpStructs(0), 0);
 }
 
+TEST_F(FramePacing, RecycledStructsAreDestroyedWhole) {
+  // Freed with and without their member maps, as the collector leaves them.
+  QJObjectBase* objects[2];
+  for (QJObjectBase*& object : objects) {
+    object = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    object->Add("text", "held", MEMBER_DEFAULT);
+    object->Add("number", 1.0, MEMBER_DEFAULT);
+  }
+  QJObjectBase::Free(objects[0], true);
+  QJObjectBase::Free(objects[1], false);
+  ASSERT_EQ(ChainLength(OBJECT_KIND_STRUCT), 2);
+  EXPECT_GT(CleanUpStructs(1000000), 0);
+  EXPECT_EQ(ChainLength(OBJECT_KIND_STRUCT), 0);
+}
+
 TEST_F(FrameLoopTest, FramesPerSecondChangeOnlyWithANewSecondAndCountPausedFrames) {
   g_FrameTimingMethod = FRAME_TIMING_NO_WAIT;
   struct Frame {
