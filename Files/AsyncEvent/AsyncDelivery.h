@@ -1,6 +1,8 @@
 // The walk of the pending-request list in the asynchronous phase. It runs on
 // the main thread under "HttpMutex", so producers wait until it ends and
-// game code inside an event may post (the mutex is recursive).
+// game code inside an event may post (the mutex is recursive). The frame
+// holds the buffer mutex around the step, so the order is: buffer mutex,
+// "HttpMutex", "DsMutex".
 #pragma once
 
 class HTTP_REQ_CONTEXT;
