@@ -1,6 +1,7 @@
 #include "Files/DataStructures/DsGCProxy.h"
 
 #include "Files/Code/GCObjectContainer.h"
+#include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsMutex.h"
@@ -38,6 +39,9 @@ bool DS_GCProxy::Mark4GC(uint32_t* bitmap, int slotCount) {
       break;
     case DS_KIND_QUEUE:
       static_cast<const CDS_Queue*>(m_data)->Mark4GC();
+      break;
+    case DS_KIND_GRID:
+      static_cast<const CDS_Grid*>(m_data)->Mark4GC();
       break;
     case DS_KIND_PRIORITY:
       static_cast<const CDS_Priority*>(m_data)->Mark4GC();

@@ -5,6 +5,7 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/DataStructures/DsGCProxy.h"
+#include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsMutex.h"
@@ -237,6 +238,7 @@ void DataStructures_Init() {
   DsMutex_Create();
   DsPools_SetDestroyRoutine(DS_KIND_STACK, DeleteStructure<CDS_Stack>);
   DsPools_SetDestroyRoutine(DS_KIND_QUEUE, DeleteStructure<CDS_Queue>);
+  DsPools_SetDestroyRoutine(DS_KIND_GRID, DeleteStructure<CDS_Grid>);
   DsPools_SetDestroyRoutine(DS_KIND_PRIORITY, DeleteStructure<CDS_Priority>);
   HandleValidation_SetDataStructureSource(DataStructures_Exists);
 }

@@ -6,6 +6,7 @@
 #include "Files/Code/Compare.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefTypes.h"
+#include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsMutex.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Function/BuiltinArguments.h"
@@ -51,6 +52,7 @@ void AddDataStructureDebugVariant(const char* name, TRoutine checking, TRoutine 
 }
 
 void Setup_SetupDataStructureFunctions(bool debug) {
+  g_DebugMode = debug;
   for (const DebugVariant& variant : DebugVariants()) {
     Function_Replace(variant.name, debug ? variant.checking : variant.fast);
   }
@@ -65,5 +67,5 @@ void InitDataStructuresFunctions() {
   AddDsListFunctions();
   AddDsMapFunctions();
   AddDsPriorityFunctions();
-  // The grid family follows the priority queues.
+  AddDsGridFunctions();
 }

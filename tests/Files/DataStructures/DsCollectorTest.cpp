@@ -1,4 +1,4 @@
-// What lists, maps, stacks, queues and priority queues hold stays alive through collections for as long as
+// What lists, maps, stacks, queues, priority queues and grids hold stays alive through collections for as long as
 // they hold it, and is freed once they let go.
 #include <functional>
 #include <random>
@@ -10,6 +10,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/DataStructures/DsGCProxy.h"
+#include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsPriority.h"
 #include "Files/DataStructures/DsQueue.h"
 #include "Files/DataStructures/DsStack.h"
@@ -47,12 +48,15 @@ struct Holders {
   CDS_Stack stack;
   CDS_Queue queue;
   CDS_Priority priority;
+  CDS_Grid grid{2, 2};
   void Clear() {
     thelists.At(list)->Clear();
     themaps.At(map)->Clear();
     stack.Clear();
     queue.Clear();
     priority.Clear();
+    const QJRValue zero(0.0);
+    grid.Clear(&zero);  // the grid keeps its proxy; the cells let go
   }
 };
 
@@ -107,6 +111,16 @@ TEST_F(DsCollectorTest, HeldStructsSurviveCollectionsUntilTheStructureLetsGo) {
          const QJRValue priority(2.0);
          const RValue value = ObjectValue(object);
          h.priority.Add(&value, &priority);
+       }},
+      {"grid cell",
+       [](Holders& h, QJObjectBase* object) {
+         const RValue value = ObjectValue(object);
+         h.grid.Set(1, 1, &value);
+       }},
+      {"struct inside an array held by a grid region",
+       [](Holders& h, QJObjectBase* object) {
+         const QJRValue array = ArrayOf({QJRValue(ObjectValue(object))});
+         h.grid.Region_Operation(DS_GRID_SET, 0, 0, 1, 0, &array);
        }},
       {"priority queue priority",
        [](Holders& h, QJObjectBase* object) {
