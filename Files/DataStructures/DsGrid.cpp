@@ -80,8 +80,8 @@ DS_GCProxy* CDS_Grid::ProxyFor(const RValue* value) {
   return m_proxy;
 }
 
-void CDS_Grid::Set(int x, int y, const RValue* value) {
-  DsSlots_Store(&Cell(x, y), value, m_proxy, DS_KIND_GRID, this);
+void CDS_Grid::StoreCounted(RValue& cell, const RValue* value) {
+  DsSlots_Store(&cell, value, m_proxy, DS_KIND_GRID, this);
 }
 
 void CDS_Grid::Clear(const RValue* value) {

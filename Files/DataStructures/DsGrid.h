@@ -64,8 +64,19 @@ class CDS_Grid {
   // dimensions 0) when the cells cannot be had.
   bool SetSize(int width, int height);
   // Stores a copy of the value into cell (x, y) (inside the grid), creating
-  // the proxy first when the value must be seen by the collector.
-  void Set(int x, int y, const RValue* value);
+  // the proxy first when the value must be seen by the collector. A number
+  // over a cell holding no counted value is the common case of the game's
+  // hot path: copied here, with nothing to release, count or hint.
+  void Set(int x, int y, const RValue* value) {
+    RValue& cell = Cell(x, y);
+    if (IsPlainNumberKind(value->kind) && !KindIsReference(cell.kind)) {
+      cell.v64 = value->v64;
+      cell.flags = value->flags;
+      cell.kind = value->kind;
+      return;
+    }
+    StoreCounted(cell, value);
+  }
   // Every cell becomes a copy of the value.
   void Clear(const RValue* value);
   // Keeps the overlapping cells, the rest are released; new cells are 0.
@@ -131,6 +142,10 @@ class CDS_Grid {
 
  private:
   int64_t CellCount() const { return m_cells != nullptr ? static_cast<int64_t>(m_width) * m_height : 0; }
+  static bool IsPlainNumberKind(uint32_t kind) {
+    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
+  }
+  void StoreCounted(RValue& cell, const RValue* value);
   void ReleaseCells();
   // The proxy when the value needs one (created then), else the current one.
   DS_GCProxy* ProxyFor(const RValue* value);
