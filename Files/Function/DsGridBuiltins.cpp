@@ -38,14 +38,14 @@ CDS_Grid* GridArgument(RValue* arguments, int position) {
   return GridArgument(arguments, position, index);
 }
 
-void CreateGrid(RValue& result, int width, int height) {
+void CreateGridInto(RValue& result, int width, int height) {
   FREE_RValue(&result);
   RValue_SetRef(&result, REFTYPE_DS_GRID, -1);
   const int index = DsGrid_Create(width, height);
   if (index >= 0) RValue_SetRef(&result, REFTYPE_DS_GRID, index);
 }
 
-void SetUndefinedResult(RValue& result) {
+void SetGridUndefinedResult(RValue& result) {
   FREE_RValue(&result);
   RValue_SetUndefined(&result);
 }
@@ -53,7 +53,7 @@ void SetUndefinedResult(RValue& result) {
 void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<2> arguments(count, given);
   const int width = QJGetInt32(arguments, 0);
-  CreateGrid(result, width, QJGetInt32(arguments, 1));
+  CreateGridInto(result, width, QJGetInt32(arguments, 1));
 }
 
 void F_DsGridDestroy(RValue&, CInstance*, CInstance*, int count, RValue* given) {
@@ -145,7 +145,7 @@ void F_DsGridGet_debug(RValue& result, CInstance*, CInstance*, int count, RValue
   const RValue* cell = grid->Find(x, y);
   if (cell == nullptr) {
     rel_csol->Output(kGridReadOutOfBounds, index, x, y, grid->Width(), grid->Height());
-    SetUndefinedResult(result);
+    SetGridUndefinedResult(result);
     return;
   }
   RValue_Assign(&result, cell);
@@ -158,7 +158,7 @@ void F_DsGridGet_release(RValue& result, CInstance*, CInstance*, int count, RVal
   const int x = QJGetInt32(arguments, 1);
   const RValue* cell = grid->Find(x, QJGetInt32(arguments, 2));
   if (cell == nullptr) {
-    SetUndefinedResult(result);
+    SetGridUndefinedResult(result);
     return;
   }
   RValue_Assign(&result, cell);
@@ -224,7 +224,7 @@ void F_DsGridRectangleQuery(RValue& result, CInstance*, CInstance*, int count, R
   const int y1 = QJGetInt32(arguments, 2);
   const int x2 = QJGetInt32(arguments, 3);
   const int y2 = QJGetInt32(arguments, 4);
-  SetUndefinedResult(result);  // the queries write over it without releasing
+  SetGridUndefinedResult(result);  // the queries write over it without releasing
   (grid->*Query)(result, x1, y1, x2, y2);
 }
 
@@ -236,7 +236,7 @@ void F_DsGridDiskQuery(RValue& result, CInstance*, CInstance*, int count, RValue
   const double cx = QJGetReal(arguments, 1);
   const double cy = QJGetReal(arguments, 2);
   const double r = QJGetReal(arguments, 3);
-  SetUndefinedResult(result);
+  SetGridUndefinedResult(result);
   (grid->*Query)(result, cx, cy, r);
 }
 
@@ -249,7 +249,7 @@ void F_DsGridRectangleSearch(RValue& result, CInstance*, CInstance*, int count, 
   const int y1 = QJGetInt32(arguments, 2);
   const int x2 = QJGetInt32(arguments, 3);
   const int y2 = QJGetInt32(arguments, 4);
-  SetUndefinedResult(result);
+  SetGridUndefinedResult(result);
   (grid->*Query)(result, x1, y1, x2, y2, &static_cast<RValue*>(arguments)[5]);
 }
 
@@ -261,7 +261,7 @@ void F_DsGridDiskSearch(RValue& result, CInstance*, CInstance*, int count, RValu
   const double cx = QJGetReal(arguments, 1);
   const double cy = QJGetReal(arguments, 2);
   const double r = QJGetReal(arguments, 3);
-  SetUndefinedResult(result);
+  SetGridUndefinedResult(result);
   (grid->*Query)(result, cx, cy, r, &static_cast<RValue*>(arguments)[4]);
 }
 
@@ -319,7 +319,7 @@ void F_DsGridToMpGrid(RValue&, CInstance* self, CInstance* other, int count, RVa
 
 }  // namespace
 
-void QJKZL_ds_grid_create(QJRValue& result, int width, int height) { CreateGrid(result, width, height); }
+void QJKZL_ds_grid_create(QJRValue& result, int width, int height) { CreateGridInto(result, width, height); }
 
 void QJKZL_ds_grid_set(int grid, int x, int y, const QJRValue& value) {
   CDS_Grid* target = thegrids.At(grid);
@@ -343,7 +343,7 @@ void QJKZL_ds_grid_get(QJRValue& result, int grid, int x, int y) {
     RValue_Assign(&result, cell);
     return;
   }
-  SetUndefinedResult(result);
+  SetGridUndefinedResult(result);
   if (!g_DebugMode) return;
   if (source == nullptr) {
     QJError("%s", kGridDoesNotExist);
