@@ -38,6 +38,31 @@ CDS_Grid* GridArgument(RValue* arguments, int position) {
   return GridArgument(arguments, position, index);
 }
 
+// Two corners (arguments first .. first + 3, read as integers) and a disk
+// (centre and radius, read as reals), in argument order.
+struct GridCorners {
+  int x1, y1, x2, y2;
+};
+GridCorners ReadGridCorners(RValue* arguments, int first) {
+  GridCorners corners{};
+  corners.x1 = QJGetInt32(arguments, first);
+  corners.y1 = QJGetInt32(arguments, first + 1);
+  corners.x2 = QJGetInt32(arguments, first + 2);
+  corners.y2 = QJGetInt32(arguments, first + 3);
+  return corners;
+}
+
+struct GridDisk {
+  double cx, cy, r;
+};
+GridDisk ReadGridDisk(RValue* arguments, int first) {
+  GridDisk disk{};
+  disk.cx = QJGetReal(arguments, first);
+  disk.cy = QJGetReal(arguments, first + 1);
+  disk.r = QJGetReal(arguments, first + 2);
+  return disk;
+}
+
 void CreateGridInto(RValue& result, int width, int height) {
   FREE_RValue(&result);
   RValue_SetRef(&result, REFTYPE_DS_GRID, -1);
@@ -180,11 +205,8 @@ void F_DsGridRegionOperation(RValue&, CInstance*, CInstance*, int count, RValue*
   PaddedArguments<6> arguments(count, given);
   CDS_Grid* grid = GridArgument(arguments, 0);
   if (grid == nullptr) return;
-  const int x1 = QJGetInt32(arguments, 1);
-  const int y1 = QJGetInt32(arguments, 2);
-  const int x2 = QJGetInt32(arguments, 3);
-  const int y2 = QJGetInt32(arguments, 4);
-  grid->Region_Operation(Op, x1, y1, x2, y2, &static_cast<RValue*>(arguments)[5]);
+  const GridCorners c = ReadGridCorners(arguments, 1);
+  grid->Region_Operation(Op, c.x1, c.y1, c.x2, c.y2, &static_cast<RValue*>(arguments)[5]);
 }
 
 template <int Op>
@@ -192,10 +214,8 @@ void F_DsGridDiskOperation(RValue&, CInstance*, CInstance*, int count, RValue* g
   PaddedArguments<5> arguments(count, given);
   CDS_Grid* grid = GridArgument(arguments, 0);
   if (grid == nullptr) return;
-  const double cx = QJGetReal(arguments, 1);
-  const double cy = QJGetReal(arguments, 2);
-  const double r = QJGetReal(arguments, 3);
-  grid->Disk_Operation(Op, cx, cy, r, &static_cast<RValue*>(arguments)[4]);
+  const GridDisk d = ReadGridDisk(arguments, 1);
+  grid->Disk_Operation(Op, d.cx, d.cy, d.r, &static_cast<RValue*>(arguments)[4]);
 }
 
 template <int Op>
@@ -205,9 +225,9 @@ void F_DsGridGridOperation(RValue&, CInstance*, CInstance*, int count, RValue* g
   if (grid == nullptr) return;
   const CDS_Grid* source = GridArgument(arguments, 1);
   if (source == nullptr) return;
-  int numbers[6];
-  for (int i = 0; i < 6; ++i) numbers[i] = QJGetInt32(arguments, 2 + i);
-  grid->Grid_Operation(Op, source, numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]);
+  const GridCorners c = ReadGridCorners(arguments, 2);
+  const int xpos = QJGetInt32(arguments, 6);
+  grid->Grid_Operation(Op, source, c.x1, c.y1, c.x2, c.y2, xpos, QJGetInt32(arguments, 7));
 }
 
 using RectangleQuery = void (CDS_Grid::*)(RValue&, int, int, int, int) const;
@@ -220,12 +240,9 @@ void F_DsGridRectangleQuery(RValue& result, CInstance*, CInstance*, int count, R
   PaddedArguments<5> arguments(count, given);
   const CDS_Grid* grid = GridArgument(arguments, 0);
   if (grid == nullptr) return;
-  const int x1 = QJGetInt32(arguments, 1);
-  const int y1 = QJGetInt32(arguments, 2);
-  const int x2 = QJGetInt32(arguments, 3);
-  const int y2 = QJGetInt32(arguments, 4);
+  const GridCorners c = ReadGridCorners(arguments, 1);
   SetGridUndefinedResult(result);  // the queries write over it without releasing
-  (grid->*Query)(result, x1, y1, x2, y2);
+  (grid->*Query)(result, c.x1, c.y1, c.x2, c.y2);
 }
 
 template <DiskQuery Query>
@@ -233,11 +250,9 @@ void F_DsGridDiskQuery(RValue& result, CInstance*, CInstance*, int count, RValue
   PaddedArguments<4> arguments(count, given);
   const CDS_Grid* grid = GridArgument(arguments, 0);
   if (grid == nullptr) return;
-  const double cx = QJGetReal(arguments, 1);
-  const double cy = QJGetReal(arguments, 2);
-  const double r = QJGetReal(arguments, 3);
+  const GridDisk d = ReadGridDisk(arguments, 1);
   SetGridUndefinedResult(result);
-  (grid->*Query)(result, cx, cy, r);
+  (grid->*Query)(result, d.cx, d.cy, d.r);
 }
 
 template <RectangleSearch Query>
@@ -245,12 +260,9 @@ void F_DsGridRectangleSearch(RValue& result, CInstance*, CInstance*, int count, 
   PaddedArguments<6> arguments(count, given);
   const CDS_Grid* grid = GridArgument(arguments, 0);
   if (grid == nullptr) return;
-  const int x1 = QJGetInt32(arguments, 1);
-  const int y1 = QJGetInt32(arguments, 2);
-  const int x2 = QJGetInt32(arguments, 3);
-  const int y2 = QJGetInt32(arguments, 4);
+  const GridCorners c = ReadGridCorners(arguments, 1);
   SetGridUndefinedResult(result);
-  (grid->*Query)(result, x1, y1, x2, y2, &static_cast<RValue*>(arguments)[5]);
+  (grid->*Query)(result, c.x1, c.y1, c.x2, c.y2, &static_cast<RValue*>(arguments)[5]);
 }
 
 template <DiskSearch Query>
@@ -258,11 +270,9 @@ void F_DsGridDiskSearch(RValue& result, CInstance*, CInstance*, int count, RValu
   PaddedArguments<5> arguments(count, given);
   const CDS_Grid* grid = GridArgument(arguments, 0);
   if (grid == nullptr) return;
-  const double cx = QJGetReal(arguments, 1);
-  const double cy = QJGetReal(arguments, 2);
-  const double r = QJGetReal(arguments, 3);
+  const GridDisk d = ReadGridDisk(arguments, 1);
   SetGridUndefinedResult(result);
-  (grid->*Query)(result, cx, cy, r, &static_cast<RValue*>(arguments)[4]);
+  (grid->*Query)(result, d.cx, d.cy, d.r, &static_cast<RValue*>(arguments)[4]);
 }
 
 void F_DsGridShuffle(RValue&, CInstance*, CInstance*, int count, RValue* given) {
