@@ -2,6 +2,7 @@
 // its size errors, checking against fast cell access under the debug-mode
 // switch, set_pre/set_post, the grid operations and queries as scripts call
 // them, the text form, and the motion-grid conversion's stand-in answer.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,58 @@ class DsGridBuiltins : public StringBuiltins {
   RecordingConsole console_;
   tagIConsole* saved_ = nullptr;
 };
+
+TEST_F(DsGridBuiltins, TheFamilyFollowsThePriorityQueuesInItsOrder) {
+  const char* const names[] = {
+      "ds_priority_read",
+      "ds_grid_create",
+      "ds_grid_destroy",
+      "ds_grid_copy",
+      "ds_grid_resize",
+      "ds_grid_width",
+      "ds_grid_height",
+      "ds_grid_clear",
+      "ds_grid_set",
+      "ds_grid_set_pre",
+      "ds_grid_set_post",
+      "ds_grid_add",
+      "ds_grid_multiply",
+      "ds_grid_set_region",
+      "ds_grid_add_region",
+      "ds_grid_multiply_region",
+      "ds_grid_set_disk",
+      "ds_grid_add_disk",
+      "ds_grid_multiply_disk",
+      "ds_grid_set_grid_region",
+      "ds_grid_add_grid_region",
+      "ds_grid_multiply_grid_region",
+      "ds_grid_get",
+      "ds_grid_get_sum",
+      "ds_grid_get_max",
+      "ds_grid_get_min",
+      "ds_grid_get_mean",
+      "ds_grid_get_disk_sum",
+      "ds_grid_get_disk_max",
+      "ds_grid_get_disk_min",
+      "ds_grid_get_disk_mean",
+      "ds_grid_value_exists",
+      "ds_grid_value_x",
+      "ds_grid_value_y",
+      "ds_grid_value_disk_exists",
+      "ds_grid_value_disk_x",
+      "ds_grid_value_disk_y",
+      "ds_grid_shuffle",
+      "ds_grid_write",
+      "ds_grid_read",
+      "ds_grid_sort",
+      "ds_grid_to_mp_grid",
+  };
+  const int first = Function_FindBuiltin(names[0]);
+  for (int i = 0; i < int(std::size(names)); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(Function_FindBuiltin(names[i]), first + i);
+  }
+}
 
 TEST_F(DsGridBuiltins, CreateAcceptsEmptySizesAndRefusesBadOnes) {
   const QJRValue empty = Grid(0, 5);
