@@ -129,6 +129,10 @@ class CInstance : public QJObjectBase {
   void SetVspeed(float vspeed);
   void Compute_Speed1();
   void Compute_Speed2();
+  // Friction, then gravity, once (the step's motion phase).
+  void Adapt_Speed();
+  // Adds a vector (degrees, length) to the motion.
+  void AddTo_Speed(float direction, float amount);
 
   int GetTimer(int index) const;
   void SetTimer(int index, int value);
@@ -137,6 +141,15 @@ class CInstance : public QJObjectBase {
   void SetPathIndex(int index);
   void SetPathPosition(float position);
   void SetPathPositionPrevious(float position);
+  // Starts following a path (a negative index stops). A missing or empty
+  // path, or a negative scale, leaves the instance without one. A negative
+  // speed starts at the end. Unless relative, the instance moves to the
+  // path's starting point.
+  void Assign_Path(int pathIndex, float speed, float scale, float orientation, bool relative, int endAction);
+  // Advances along the path once; true when an end was reached with a
+  // non-zero path speed (the caller sends the end-of-path event). Speed is 0
+  // afterwards and the direction that of the move.
+  bool Adapt_Path();
 
   // Skeletons: sprites are never skeleton sprites until the sprite module
   // lands, so these only drop what no longer matches.

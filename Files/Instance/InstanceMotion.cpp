@@ -61,3 +61,25 @@ void CInstance::SetVspeed(float vspeed) {
   Compute_Speed1();
   MarkBoxDirty();
 }
+
+void CInstance::AddTo_Speed(float direction, float amount) {
+  const float radians = direction * kPi / 180.0f;
+  i_hspeed += amount * std::cos(radians);
+  i_vspeed -= amount * std::sin(radians);
+  Compute_Speed1();
+  MarkBoxDirty();
+}
+
+void CInstance::Adapt_Speed() {
+  if (i_friction != 0.0f && i_speed != 0.0f) {
+    const float slowed = i_speed > 0.0f ? i_speed - i_friction : i_speed + i_friction;
+    // Friction stops a motion; it never turns it round.
+    const bool crossed = (i_speed > 0.0f && slowed < 0.0f) || (i_speed < 0.0f && slowed > 0.0f);
+    if (crossed || slowed != i_speed) {
+      i_speed = crossed ? 0.0f : slowed;
+      Compute_Speed2();
+      MarkBoxDirty();
+    }
+  }
+  if (i_gravity != 0.0f) AddTo_Speed(i_gravitydir, i_gravity);
+}
