@@ -7,6 +7,8 @@
 #include "Files/Collision/CollisionInit.h"
 #include "Files/Event/EventInit.h"
 #include "Files/GameReader/FileLayout.h"
+#include "Files/Motion/MotionInit.h"
+#include "Files/Path/PathMain.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Runner/ChunkWalk.h"
 #include "Files/Runner/GameData.h"
@@ -156,6 +158,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Object_Init();
   Event_Init();
   Collision_Init();
+  Motion_Init();
   Room_Init();
   CLayerManager::Init();
   Option_Init();

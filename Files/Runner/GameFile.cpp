@@ -10,6 +10,7 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
+#include "Files/Path/PathMain.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/CompiledGameCode.h"
@@ -163,6 +164,7 @@ void RunnerLoadGame() {
 
 void FINALIZE_Runner_Form() {
   TimeLine_Quit();
+  Path_Quit();
   Wad_SetImage(nullptr, 0);
   delete g_pLLVMVars;
   g_pLLVMVars = nullptr;

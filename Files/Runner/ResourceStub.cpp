@@ -1,9 +1,8 @@
-// Replaced when sprites, fonts, paths, rooms, audio and sequences land.
+// Replaced when sprites, fonts, rooms, audio and sequences land.
 #include "Files/Runner/StartupStubs.h"
 
 void Sprite_Init() {}
 void Tileset_Init() {}
-void Path_Init() {}
 void Font_Init() {}
 void Room_Init() {}
 void CameraManager_CleanAndCreateDefault() {}

@@ -20,6 +20,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Json/JsonBuiltins.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "Files/Motion/MotionGrid.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
@@ -101,7 +102,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Code_Function", nullptr},
     {"FINALIZE_Code_Main", nullptr},
     {"FINALIZE_Code_Variable", FINALIZE_Code_Variable},
-    {"FINALIZE_Motion_Grid", nullptr},
+    {"FINALIZE_Motion_Grid", FINALIZE_Motion_Grid},
     {"FINALIZE_Room_Main", nullptr},
     {"FINALIZE_Instance_Class", FINALIZE_Instance_Class},
     {"FINALIZE_Run_Main", FINALIZE_Run_Main},

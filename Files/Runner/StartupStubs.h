@@ -45,11 +45,10 @@ bool Object_Prepare();
 void TimeLine_Init();
 bool TimeLine_Prepare();
 
-// ResourceStub.cpp: replaced when sprites, fonts, paths, rooms, audio
-// and sequences land.
+// ResourceStub.cpp: replaced when sprites, fonts, rooms, audio and
+// sequences land.
 void Sprite_Init();
 void Tileset_Init();
-void Path_Init();
 void Font_Init();
 void Room_Init();
 void CameraManager_CleanAndCreateDefault();

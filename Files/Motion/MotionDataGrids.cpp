@@ -1,0 +1,77 @@
+#include "Files/Motion/MotionDataGrids.h"
+
+#include <cmath>
+
+#include "Files/Code/CompiledCalls.h"
+#include "Files/Code/Conversions.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Motion/MotionGrid.h"
+
+namespace {
+IMotionDataGrids* g_motionDataGrids = nullptr;
+
+// The motion grid and the data grid's size; false when either is missing.
+bool BothGrids(int grid, int dataGrid, CGrid** cells, int* width, int* height) {
+  *cells = Motion_Grid_Data(grid);
+  return *cells != nullptr && g_motionDataGrids != nullptr && dataGrid >= 0 &&
+         g_motionDataGrids->Size(dataGrid, width, height);
+}
+
+bool BlocksCell(const RValue* value, int h, int v, RValue* function) {
+  if (function == nullptr) {
+    const double number = REAL_RValue_Ex(value);
+    return number != 0.0;  // NaN too
+  }
+  RValue arguments[3];
+  RValue_SetUndefined(&arguments[0]);
+  COPY_RValue(&arguments[0], value);
+  RValue_SetReal(&arguments[1], h);
+  RValue_SetReal(&arguments[2], v);
+  RValue* pointers[3] = {&arguments[0], &arguments[1], &arguments[2]};
+  RValue result;
+  RValue_SetUndefined(&result);
+  QJKZL_CallMethod(nullptr, nullptr, result, 3, function, pointers);
+  const bool blocked = BOOL_RValue(&result);
+  FREE_RValue(&result);
+  FREE_RValue(&arguments[0]);
+  return blocked;
+}
+}  // namespace
+
+void Motion_SetDataGrids(IMotionDataGrids* grids) { g_motionDataGrids = grids; }
+
+void Motion_Grid_to_dsGrid(int grid, int dataGrid) {
+  CGrid* cells = nullptr;
+  int width = 0, height = 0;
+  if (!BothGrids(grid, dataGrid, &cells, &width, &height)) {
+    QJError("Invalid source or destination grid");
+    return;
+  }
+  if (width != cells->Across() || height != cells->Down()) {
+    QJError("Error, grid sizes do not match (mp_grid_to_ds_grid) ");
+    return;
+  }
+  for (int v = 0; v < height; ++v)
+    for (int h = 0; h < width; ++h) g_motionDataGrids->SetReal(dataGrid, h, v, cells->Cell(h, v));
+}
+
+void Motion_Grid_from_dsGrid(int grid, int dataGrid, RValue* function) {
+  CGrid* cells = nullptr;
+  int width = 0, height = 0;
+  if (!BothGrids(grid, dataGrid, &cells, &width, &height)) {
+    QJError("ds_grid_to_mp_grid :: Invalid source or destination grid");
+    return;
+  }
+  if (width != cells->Across() || height != cells->Down()) {
+    QJError("ds_grid_to_mp_grid :: Error, grid sizes do not match");
+    return;
+  }
+  if (function != nullptr && !RValue_IsCallable(function)) function = nullptr;
+  for (int v = 0; v < height; ++v) {
+    for (int h = 0; h < width; ++h) {
+      const bool blocked = BlocksCell(g_motionDataGrids->Get(dataGrid, h, v), h, v, function);
+      cells->SetCell(h, v, blocked ? kGridCellBlocked : kGridCellFree);
+    }
+  }
+}
