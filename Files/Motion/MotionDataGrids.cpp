@@ -18,24 +18,35 @@ bool BothGrids(int grid, int dataGrid, CGrid** cells, int* width, int* height) {
          g_motionDataGrids->Size(dataGrid, width, height);
 }
 
+// The three arguments of a cell's call and its result, released on every
+// way out (the function may raise a script error).
+struct CellCall {
+  RValue arguments[3];
+  RValue result;
+  CellCall(const RValue* value, int h, int v) {
+    RValue_SetUndefined(&arguments[0]);
+    COPY_RValue(&arguments[0], value);
+    RValue_SetReal(&arguments[1], h);
+    RValue_SetReal(&arguments[2], v);
+    RValue_SetUndefined(&result);
+  }
+  ~CellCall() {
+    FREE_RValue(&result);
+    FREE_RValue(&arguments[0]);
+  }
+  CellCall(const CellCall&) = delete;
+  CellCall& operator=(const CellCall&) = delete;
+};
+
 bool BlocksCell(const RValue* value, int h, int v, RValue* function) {
   if (function == nullptr) {
     const double number = REAL_RValue_Ex(value);
     return number != 0.0;  // NaN too
   }
-  RValue arguments[3];
-  RValue_SetUndefined(&arguments[0]);
-  COPY_RValue(&arguments[0], value);
-  RValue_SetReal(&arguments[1], h);
-  RValue_SetReal(&arguments[2], v);
-  RValue* pointers[3] = {&arguments[0], &arguments[1], &arguments[2]};
-  RValue result;
-  RValue_SetUndefined(&result);
-  QJKZL_CallMethod(nullptr, nullptr, result, 3, function, pointers);
-  const bool blocked = BOOL_RValue(&result);
-  FREE_RValue(&result);
-  FREE_RValue(&arguments[0]);
-  return blocked;
+  CellCall call(value, h, v);
+  RValue* pointers[3] = {&call.arguments[0], &call.arguments[1], &call.arguments[2]};
+  QJKZL_CallMethod(nullptr, nullptr, call.result, 3, function, pointers);
+  return BOOL_RValue(&call.result);
 }
 }  // namespace
 
