@@ -11,11 +11,21 @@
 namespace {
 IMotionDataGrids* g_motionDataGrids = nullptr;
 
-// The motion grid and the data grid's size; false when either is missing.
-bool BothGrids(int grid, int dataGrid, CGrid** cells, int* width, int* height) {
-  *cells = Motion_Grid_Data(grid);
-  return *cells != nullptr && g_motionDataGrids != nullptr && dataGrid >= 0 &&
-         g_motionDataGrids->Size(dataGrid, width, height);
+// The motion grid of an existing pair of grids of one size; null, after the
+// script error of the conversion, otherwise.
+CGrid* MatchingGrids(int grid, int dataGrid, const char* invalid, const char* sizesDiffer) {
+  CGrid* cells = Motion_Grid_Data(grid);
+  int width = 0, height = 0;
+  if (cells == nullptr || g_motionDataGrids == nullptr || dataGrid < 0 ||
+      !g_motionDataGrids->Size(dataGrid, &width, &height)) {
+    QJError("%s", invalid);
+    return nullptr;
+  }
+  if (width != cells->Across() || height != cells->Down()) {
+    QJError("%s", sizesDiffer);
+    return nullptr;
+  }
+  return cells;
 }
 
 // The three arguments of a cell's call and its result, released on every
@@ -53,34 +63,20 @@ bool BlocksCell(const RValue* value, int h, int v, RValue* function) {
 void Motion_SetDataGrids(IMotionDataGrids* grids) { g_motionDataGrids = grids; }
 
 void Motion_Grid_to_dsGrid(int grid, int dataGrid) {
-  CGrid* cells = nullptr;
-  int width = 0, height = 0;
-  if (!BothGrids(grid, dataGrid, &cells, &width, &height)) {
-    QJError("Invalid source or destination grid");
-    return;
-  }
-  if (width != cells->Across() || height != cells->Down()) {
-    QJError("Error, grid sizes do not match (mp_grid_to_ds_grid) ");
-    return;
-  }
-  for (int v = 0; v < height; ++v)
-    for (int h = 0; h < width; ++h) g_motionDataGrids->SetReal(dataGrid, h, v, cells->Cell(h, v));
+  const CGrid* cells = MatchingGrids(grid, dataGrid, "Invalid source or destination grid",
+                                     "Error, grid sizes do not match (mp_grid_to_ds_grid) ");
+  if (cells == nullptr) return;
+  for (int v = 0; v < cells->Down(); ++v)
+    for (int h = 0; h < cells->Across(); ++h) g_motionDataGrids->SetReal(dataGrid, h, v, cells->Cell(h, v));
 }
 
 void Motion_Grid_from_dsGrid(int grid, int dataGrid, RValue* function) {
-  CGrid* cells = nullptr;
-  int width = 0, height = 0;
-  if (!BothGrids(grid, dataGrid, &cells, &width, &height)) {
-    QJError("ds_grid_to_mp_grid :: Invalid source or destination grid");
-    return;
-  }
-  if (width != cells->Across() || height != cells->Down()) {
-    QJError("ds_grid_to_mp_grid :: Error, grid sizes do not match");
-    return;
-  }
+  CGrid* cells = MatchingGrids(grid, dataGrid, "ds_grid_to_mp_grid :: Invalid source or destination grid",
+                               "ds_grid_to_mp_grid :: Error, grid sizes do not match");
+  if (cells == nullptr) return;
   if (function != nullptr && !RValue_IsCallable(function)) function = nullptr;
-  for (int v = 0; v < height; ++v) {
-    for (int h = 0; h < width; ++h) {
+  for (int v = 0; v < cells->Down(); ++v) {
+    for (int h = 0; h < cells->Across(); ++h) {
       const bool blocked = BlocksCell(g_motionDataGrids->Get(dataGrid, h, v), h, v, function);
       cells->SetCell(h, v, blocked ? kGridCellBlocked : kGridCellFree);
     }

@@ -91,6 +91,8 @@ class CPath {
   void ComputeLength();
   // Every point moved by (dx, dy) without recomputing.
   void ShiftPoints(float dx, float dy);
+  // transform(point, a, b) on every point relative to the centre, then recomputed.
+  void AboutCentre(float a, float b, void (*transform)(PathPoint& point, float a, float b));
 
   std::vector<PathPoint> m_points;
   std::vector<PathInternalPoint> m_internal;

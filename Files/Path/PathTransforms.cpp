@@ -27,45 +27,36 @@ void CPath::Reverse() {
   ComputeInternal();
 }
 
-void CPath::Mirror() {
+void CPath::AboutCentre(float a, float b, void (*transform)(PathPoint& point, float a, float b)) {
   float cx = 0.0f, cy = 0.0f;
   Center(&cx, &cy);
   ShiftPoints(-cx, -cy);
-  for (PathPoint& point : m_points) point.x = -point.x;
+  for (PathPoint& point : m_points) transform(point, a, b);
   Shift(cx, cy);
 }
 
+void CPath::Mirror() {
+  AboutCentre(0.0f, 0.0f, [](PathPoint& point, float, float) { point.x = -point.x; });
+}
+
 void CPath::Flip() {
-  float cx = 0.0f, cy = 0.0f;
-  Center(&cx, &cy);
-  ShiftPoints(-cx, -cy);
-  for (PathPoint& point : m_points) point.y = -point.y;
-  Shift(cx, cy);
+  AboutCentre(0.0f, 0.0f, [](PathPoint& point, float, float) { point.y = -point.y; });
 }
 
 void CPath::Rotate(float angle) {
   const float a = angle * kPathPi / 180.0f;
-  const float co = std::cos(a), si = std::sin(a);
-  float cx = 0.0f, cy = 0.0f;
-  Center(&cx, &cy);
-  ShiftPoints(-cx, -cy);
-  for (PathPoint& point : m_points) {
+  AboutCentre(std::cos(a), std::sin(a), [](PathPoint& point, float co, float si) {
     const float x = point.x, y = point.y;
     point.x = x * co + y * si;
     point.y = y * co - x * si;
-  }
-  Shift(cx, cy);
+  });
 }
 
 void CPath::Scale(float sx, float sy) {
-  float cx = 0.0f, cy = 0.0f;
-  Center(&cx, &cy);
-  ShiftPoints(-cx, -cy);
-  for (PathPoint& point : m_points) {
-    point.x *= sx;
-    point.y *= sy;
-  }
-  Shift(cx, cy);
+  AboutCentre(sx, sy, [](PathPoint& point, float x, float y) {
+    point.x *= x;
+    point.y *= y;
+  });
 }
 
 void CPath::Append(const CPath* other) {
