@@ -85,18 +85,29 @@ TEST_F(PathTableTest, TheChunkFillsTheTable) {
   EXPECT_EQ(square->GetPoint(1).speed, 50.0f);
   EXPECT_FLOAT_EQ(square->GetPathLength(), 40.0f);
 
+  EXPECT_FALSE(Path_Data(2)->GetClosed());
+
+  std::vector<int> listed;
+  Path_List(listed);
+  EXPECT_EQ(listed, (std::vector<int>{0, 2}));
+}
+
+TEST_F(PathTableTest, PrecisionsFromTheFileAreKeptButSubdivideWithinRange) {
+  ASSERT_EQ(Load(ThreeSlots()), ChunkResult::Loaded);
   const CPath* curve = Path_Data(2);
   EXPECT_EQ(curve->GetPrecision(), 12);
-  EXPECT_FALSE(curve->GetClosed());
-  // The subdivision still stops at the deepest precision a script can set.
+  // The subdivision stops at the deepest precision a script can set.
   CPath capped;
   capped.Assign(*curve);
   capped.SetPrecision(kPathMaxPrecision);
   EXPECT_EQ(curve->InternalPoints().size(), capped.InternalPoints().size());
 
-  std::vector<int> listed;
-  Path_List(listed);
-  EXPECT_EQ(listed, (std::vector<int>{0, 2}));
+  // A negative precision subdivides nothing: the ends only.
+  gamedata::PathListSpec spec = ThreeSlots();
+  spec.paths[2].precision = -3;
+  ASSERT_EQ(Load(spec), ChunkResult::Loaded);
+  EXPECT_EQ(Path_Data(2)->GetPrecision(), -3);
+  EXPECT_EQ(Path_Data(2)->InternalPoints().size(), 2u);
 }
 
 TEST_F(PathTableTest, ChunksThatLeaveTheFileAreRefused) {
