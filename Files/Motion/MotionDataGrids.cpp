@@ -6,26 +6,29 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/DataStructures/DsGrid.h"
 #include "Files/Motion/MotionGrid.h"
 
 namespace {
-IMotionDataGrids* g_motionDataGrids = nullptr;
 
-// The motion grid of an existing pair of grids of one size; null, after the
-// script error of the conversion, otherwise.
-CGrid* MatchingGrids(int grid, int dataGrid, const char* invalid, const char* sizesDiffer) {
-  CGrid* cells = Motion_Grid_Data(grid);
-  int width = 0, height = 0;
-  if (cells == nullptr || g_motionDataGrids == nullptr || dataGrid < 0 ||
-      !g_motionDataGrids->Size(dataGrid, &width, &height)) {
+struct GridPair {
+  CGrid* cells = nullptr;
+  CDS_Grid* data = nullptr;
+};
+
+// An existing pair of grids of one size; both null, after the script error
+// of the conversion, otherwise.
+GridPair MatchingGrids(int grid, int dataGrid, const char* invalid, const char* sizesDiffer) {
+  GridPair pair{Motion_Grid_Data(grid), DsGrid_At(dataGrid)};
+  if (pair.cells == nullptr || pair.data == nullptr) {
     QJError("%s", invalid);
-    return nullptr;
+    return {};
   }
-  if (width != cells->Across() || height != cells->Down()) {
+  if (pair.data->Width() != pair.cells->Across() || pair.data->Height() != pair.cells->Down()) {
     QJError("%s", sizesDiffer);
-    return nullptr;
+    return {};
   }
-  return cells;
+  return pair;
 }
 
 // The three arguments of a cell's call and its result, released on every
@@ -60,25 +63,28 @@ bool BlocksCell(const RValue* value, int h, int v, RValue* function) {
 }
 }  // namespace
 
-void Motion_SetDataGrids(IMotionDataGrids* grids) { g_motionDataGrids = grids; }
-
 void Motion_Grid_to_dsGrid(int grid, int dataGrid) {
-  const CGrid* cells = MatchingGrids(grid, dataGrid, "Invalid source or destination grid",
-                                     "Error, grid sizes do not match (mp_grid_to_ds_grid) ");
-  if (cells == nullptr) return;
-  for (int v = 0; v < cells->Down(); ++v)
-    for (int h = 0; h < cells->Across(); ++h) g_motionDataGrids->SetReal(dataGrid, h, v, cells->Cell(h, v));
+  const GridPair pair = MatchingGrids(grid, dataGrid, "Invalid source or destination grid",
+                                      "Error, grid sizes do not match (mp_grid_to_ds_grid) ");
+  if (pair.cells == nullptr) return;
+  for (int v = 0; v < pair.cells->Down(); ++v) {
+    for (int h = 0; h < pair.cells->Across(); ++h) {
+      RValue cell;
+      RValue_SetReal(&cell, pair.cells->Cell(h, v));
+      pair.data->Set(h, v, &cell);
+    }
+  }
 }
 
 void Motion_Grid_from_dsGrid(int grid, int dataGrid, RValue* function) {
-  CGrid* cells = MatchingGrids(grid, dataGrid, "ds_grid_to_mp_grid :: Invalid source or destination grid",
-                               "ds_grid_to_mp_grid :: Error, grid sizes do not match");
-  if (cells == nullptr) return;
+  const GridPair pair = MatchingGrids(grid, dataGrid, "ds_grid_to_mp_grid :: Invalid source or destination grid",
+                                      "ds_grid_to_mp_grid :: Error, grid sizes do not match");
+  if (pair.cells == nullptr) return;
   if (function != nullptr && !RValue_IsCallable(function)) function = nullptr;
-  for (int v = 0; v < cells->Down(); ++v) {
-    for (int h = 0; h < cells->Across(); ++h) {
-      const bool blocked = BlocksCell(g_motionDataGrids->Get(dataGrid, h, v), h, v, function);
-      cells->SetCell(h, v, blocked ? kGridCellBlocked : kGridCellFree);
+  for (int v = 0; v < pair.cells->Down(); ++v) {
+    for (int h = 0; h < pair.cells->Across(); ++h) {
+      const bool blocked = BlocksCell(&pair.data->Cell(h, v), h, v, function);
+      pair.cells->SetCell(h, v, blocked ? kGridCellBlocked : kGridCellFree);
     }
   }
 }

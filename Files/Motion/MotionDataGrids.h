@@ -1,23 +1,8 @@
-// Copying a motion grid's cells to and from a data-structure grid. The
-// conversions see data-structure grids only through IMotionDataGrids, which
-// the data-structure grids install; with nothing installed no data grid
-// exists and every conversion reports an invalid grid.
+// Copying a motion grid's cells to and from a data-structure grid (ds_grid),
+// both addressed by slot index.
 #pragma once
 
 struct RValue;
-
-class IMotionDataGrids {
- public:
-  virtual ~IMotionDataGrids() = default;
-  // False when no data grid has this index.
-  virtual bool Size(int grid, int* width, int* height) = 0;
-  // The value at (x, y) of an existing grid, inside it.
-  virtual const RValue* Get(int grid, int x, int y) = 0;
-  virtual void SetReal(int grid, int x, int y, double value) = 0;
-};
-
-// Null: no data grids again.
-void Motion_SetDataGrids(IMotionDataGrids* grids);
 
 // Each cell (0 free, -1 blocked) as a number at (h, v) of the data grid.
 // Raises a script error for a missing grid or a size that differs.

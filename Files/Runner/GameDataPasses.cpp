@@ -7,6 +7,8 @@
 #include "Files/Collision/CollisionInit.h"
 #include "Files/Event/EventInit.h"
 #include "Files/GameReader/FileLayout.h"
+#include "Files/Function/MotionGridConversion.h"
+#include "Files/Motion/MotionDataGrids.h"
 #include "Files/Motion/MotionInit.h"
 #include "Files/Path/PathMain.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -159,6 +161,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Event_Init();
   Collision_Init();
   Motion_Init();
+  DsGrid_SetMotionGridConversion(Motion_Grid_from_dsGrid);  // ds_grid_to_mp_grid
   Room_Init();
   CLayerManager::Init();
   Option_Init();

@@ -4,12 +4,20 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/CodeUnit.h"
+#include "Files/DataStructures/DsGrid.h"
+#include "Files/DataStructures/DsPools.h"
+#include "Files/Function/MotionGridConversion.h"
+#include "Files/Motion/MotionGrid.h"
+#include "Files/Path/Path.h"
+#include "Files/Path/PathMain.h"
+#include "Files/Step/StepHooks.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
 #include "RunnerTestSupport.h"
 #include "tools/gamedata/HeaderWriter.h"
+#include "tools/gamedata/PathWriter.h"
 
 namespace {
 
@@ -255,6 +263,36 @@ TEST_F(GameDataTest, DebugInformationFileIsCheckedAndLookedUp) {
   bytes.push_back(0);  // the size no longer matches the length word
   load(bytes);
   EXPECT_EQ(GetDebugInfo(0), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameDataTest, PathsLoadAndMotionIsWiredWhileLoading) {
+  gamedata::GameDataWriter w;
+  gamedata::PathListSpec paths;
+  paths.paths.resize(1);
+  paths.paths[0].name = "path_patrol";
+  paths.paths[0].points = {{0, 0, 100}, {30, 40, 100}};
+  gamedata::WritePaths(w, paths);
+  Image image(w.Finish());
+  ASSERT_TRUE(LoadGameData(image.data(), image.size()));
+  EXPECT_EQ(Path_Find("path_patrol"), 0);
+  EXPECT_FLOAT_EQ(Path_Data(0)->GetPathLength(), 50.0f);
+  EXPECT_NE(Step_MotionHooks().adaptPath, nullptr);
+
+  // ds_grid_to_mp_grid reaches the motion grids.
+  const int grid = Motion_Grid_Create(0, 0, 1, 1, 8, 8);
+  const int data = DsGrid_Create(1, 1);
+  RValue five;
+  RValue_SetReal(&five, 5);
+  DsGrid_At(data)->Set(0, 0, &five);
+  DsGrid_ConvertToMotionGrid(grid, data, nullptr);
+  EXPECT_EQ(Motion_Grid_GetCell(grid, 0, 0), -1);
+  FINALIZE_Motion_Grid();
+  DataStructures_Reset();
+  Step_ResetHooks();
 }
 
 }  // namespace
