@@ -50,6 +50,8 @@ class MotionDataGridsTest : public ::testing::Test {
   }
   void TearDown() override {
     FINALIZE_Motion_Grid();
+    DsGrid_Destroy(0);
+    DsGrid_Destroy(1);
     DataStructures_Reset();
     FINALIZE_Code_Function();
     g_fSuppressErrors = false;

@@ -291,6 +291,7 @@ TEST_F(GameDataTest, PathsLoadAndMotionIsWiredWhileLoading) {
   DsGrid_ConvertToMotionGrid(grid, data, nullptr);
   EXPECT_EQ(Motion_Grid_GetCell(grid, 0, 0), -1);
   FINALIZE_Motion_Grid();
+  DsGrid_Destroy(data);
   DataStructures_Reset();
   Step_ResetHooks();
 }
