@@ -79,6 +79,7 @@ void CellAccessBaseline(benchmark::State& state) {
 }
 
 void CellAccessEntries(benchmark::State& state, bool debugMode) {
+  DataStructures_Init();  // installs the routine the reset destroys grids with
   DataStructures_Reset();
   QJRValue handle;
   QJKZL_ds_grid_create(handle, kGridSide, kGridSide);
@@ -150,6 +151,7 @@ void CsvSplitBaseline(benchmark::State& state) {
 
 void CsvLoadGrid(benchmark::State& state) {
   const std::string& text = CsvText();
+  DataStructures_Init();
   DataStructures_Reset();
   for (auto _ : state) {
     std::vector<char> bytes(text.begin(), text.end());
