@@ -93,8 +93,9 @@ function(runner_test module)
   set(target test_${module})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${module} ${T_DEPS} runner_test_main)
-  target_compile_definitions(${target} PRIVATE
-    RUNNER_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  # Every test unit sees RUNNER_TEST_DATA_DIR without naming the checkout's
+  # folder on its command line (which would defeat ccache in other folders).
+  target_compile_options(${target} PRIVATE -include tests/common/TestDataDir.h)
   runner_test_options(${target})
   if("threaded" IN_LIST T_LABELS)
     add_dependencies(threaded_tests ${target})

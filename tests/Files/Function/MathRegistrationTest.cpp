@@ -35,7 +35,7 @@ std::vector<Listed> ReadList(const std::string& path) {
 TEST(MathRegistration, RegistersExactlyTheListedNamesInOrderWithTheirCounts) {
   FINALIZE_Code_Function();
   InitMathFunctions();
-  const std::vector<Listed> list = ReadList(RUNNER_TEST_DATA_DIR "/function/math_names.txt");
+  const std::vector<Listed> list = ReadList(std::string(RUNNER_TEST_DATA_DIR) + "/function/math_names.txt");
   ASSERT_EQ(list.size(), 178u);
   ASSERT_EQ(the_numb, 178);
   for (int i = 0; i < the_numb; ++i) {

@@ -1,0 +1,3 @@
+#include "tests/common/TestDataDir.h"
+
+const char kRunnerTestDataDir[] = RUNNER_TEST_DATA_PATH;
