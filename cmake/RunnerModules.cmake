@@ -79,13 +79,21 @@ function(runner_module_alias alias module)
   runner_declare_alias(${alias} ${module})
 endfunction()
 
-# runner_test(<module> [SOURCES ...] [DEPS ...] [LABELS ...])
+# runner_test(<module> [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...])
 # Builds test_<module> from every .cpp of the folder (or SOURCES) and registers
-# its cases with CTest. Label "threaded" puts a suite in the ThreadSanitizer run.
+# its cases with CTest. Label "threaded" puts the whole suite in the
+# ThreadSanitizer run; THREADED names the few files of a suite whose cases use
+# threads (and the files they need): the ThreadSanitizer build compiles and
+# runs only those, so it need not compile every test of the upper modules.
 function(runner_test module)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS;THREADED" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(T_THREADED AND RUNNER_SANITIZE STREQUAL "thread")
+    list(TRANSFORM T_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set(T_SOURCES ${T_THREADED})
+    list(PREPEND T_LABELS threaded)
   endif()
   if(NOT T_SOURCES)
     return()
