@@ -14,6 +14,7 @@
 #include "Files/Object/ObjectKZ.h"
 
 CRoom* Run_Room = nullptr;
+int32_t Current_View = 0;
 // No id handed out yet: the first instance takes the first instance id.
 int32_t room_maxid = kFirstInstanceId - 1;
 bool g_DoneFirstRoomCreation = false;

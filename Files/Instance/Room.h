@@ -174,6 +174,8 @@ class CRoom {
 
 // The current runtime room; null before the first room starts.
 extern CRoom* Run_Room;
+// The view (0-7) being drawn or whose camera is being stepped; 0 outside.
+extern int32_t Current_View;
 // The largest instance id handed out; a new instance takes the one above.
 extern int32_t room_maxid;
 // False until the first room was assigned from its template.

@@ -1,5 +1,7 @@
 // The two passes over the game data file.
 #include "Files/Base/Console.h"
+#include "Files/Camera/CameraManager.h"
+#include "Files/Camera/ViewCameras.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCGeneration.h"
@@ -166,7 +168,8 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   CLayerManager::Init();
   Option_Init();
   Tags_Init();
-  CameraManager_CleanAndCreateDefault();
+  g_CM.Clean();
+  CreateDefaultCamera();
 
   if (g_pLLVMVars != nullptr) {
     Variable_SizeTables(g_pLLVMVars);

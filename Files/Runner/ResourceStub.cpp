@@ -5,7 +5,6 @@ void Sprite_Init() {}
 void Tileset_Init() {}
 void Font_Init() {}
 void Room_Init() {}
-void CameraManager_CleanAndCreateDefault() {}
 void Room_Set_maxtileid(int32_t) {}
 void Room_LoadOrder(const uint8_t*, int) {}
 bool Room_Prepare() { return true; }

@@ -6,6 +6,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
+#include "Files/Function/CameraBuiltins.h"
 #include "Files/Function/ClipboardBuiltins.h"
 #include "Files/Function/CollectorBuiltins.h"
 #include "Files/Function/DataStructureBuiltins.h"
@@ -88,7 +89,7 @@ SStartupRoutine g_InitialiseAfterLocale[] = {
     {"INITIALIZE_Path", nullptr},
     {"INITIALIZE_Score", nullptr},
     {"INITIALIZE_Main", INITIALIZE_Main},
-    {"CCameraManager::SetupKZLFunctions", nullptr},
+    {"CCameraManager::SetupKZLFunctions", InitCameraFunctions},
     {nullptr, nullptr},
 };
 

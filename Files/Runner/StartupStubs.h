@@ -51,7 +51,6 @@ void Sprite_Init();
 void Tileset_Init();
 void Font_Init();
 void Room_Init();
-void CameraManager_CleanAndCreateDefault();
 void Room_Set_maxtileid(int32_t id);
 void Room_LoadOrder(const uint8_t* header, int version);
 bool Room_Prepare();

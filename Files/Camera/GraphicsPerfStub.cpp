@@ -1,0 +1,5 @@
+#include "Files/Camera/GraphicsPerfStub.h"
+
+namespace GraphicsPerf {
+uint32_t ms_frameCount = 0;
+}
