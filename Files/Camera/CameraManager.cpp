@@ -121,6 +121,11 @@ void CCameraManager::DestroyCamera(int id) {
   if (camera == m_active) m_active = nullptr;
   if (camera == m_temp) m_temp = nullptr;
   GR_handle_destroyed_camera(id);
+  // The room list is rebuilt through GetCamera, which looks at the list's
+  // entries first: none may still point at the freed camera.
+  for (CCamera*& entry : m_roomCameras) {
+    if (entry == camera) entry = nullptr;
+  }
   delete camera;
   m_cameras[slot] = nullptr;
   if (m_lastIndex == slot) m_lastIndex = -1;
