@@ -63,8 +63,8 @@ void CCamera::SetViewMat(const qjMatrix& matrix) {
 bool CCamera::Update2D() {
   const float* p = m_projection.m;
   const float* v = m_view.m;
-  m_is2D = p[1] == 0 && p[2] == 0 && p[4] == 0 && p[6] == 0 && p[8] == 0 && p[9] == 0 && p[11] == 0 && v[2] == 0 &&
-           v[6] == 0;
+  m_is2D = p[1] == 0 && p[2] == 0 && p[4] == 0 && p[6] == 0 && p[8] == 0 && p[9] == 0 && p[11] == 0 &&
+           v[2] == 0 && v[6] == 0;
   return m_is2D;
 }
 
@@ -132,5 +132,6 @@ void CCamera::CopyFrom(const CCamera* other) {
 }
 
 void CCamera::Mark4GC() {
-  for (const RValue* script : {&m_beginScript, &m_endScript, &m_updateScript}) AddGCRefRValue(script, m_proxy);
+  for (const RValue* script : {&m_beginScript, &m_endScript, &m_updateScript})
+    AddGCRefRValue(script, m_proxy);
 }

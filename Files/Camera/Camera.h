@@ -113,7 +113,7 @@ class CCamera {
   // the camera): the camera stops pointing at it.
   void ProxyFreed() { m_proxy = nullptr; }
 
-  bool m_roomOwned = false;    // a clone made for a room instance's view
+  bool m_roomOwned = false;     // a clone made for a room instance's view
   bool m_keptWithRoom = false;  // survives the end of its (persistent) room
 
  private:

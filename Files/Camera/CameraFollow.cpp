@@ -60,14 +60,7 @@ bool CCamera::FollowTarget() {
   y = KeepInsideRoom(y, m_viewHeight, haveRoom ? Run_Room->m_height : 0, haveRoom);
   m_viewX = LimitMove(m_viewX, x, m_speedX);
   m_viewY = LimitMove(m_viewY, y, m_speedY);
-
-  const float cx = m_viewX + m_viewWidth / 2;
-  const float cy = m_viewY + m_viewHeight / 2;
-  if (IsOrthoProj()) {
-    Build2DView(cx, cy);
-  } else {
-    Build3DView(cx, cy);
-  }
+  BuildView();
   return true;
 }
 

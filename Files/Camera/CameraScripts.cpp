@@ -82,7 +82,9 @@ void CCamera::StoreScript(RValue* slot, const RValue* value, const char* name) {
   RValue_Assign(slot, value);
 }
 
-void CCamera::SetBeginScript(const RValue* value) { StoreScript(&m_beginScript, value, "camera_set_begin_script"); }
+void CCamera::SetBeginScript(const RValue* value) {
+  StoreScript(&m_beginScript, value, "camera_set_begin_script");
+}
 void CCamera::SetEndScript(const RValue* value) { StoreScript(&m_endScript, value, "camera_set_end_script"); }
 void CCamera::SetUpdateScript(const RValue* value) {
   StoreScript(&m_updateScript, value, "camera_set_update_script");

@@ -154,8 +154,9 @@ void UpdateViews() {
     GR_Window_View_UnDefine(i);
     const CViewKZ& view = room->m_Views[i];
     if (!view.visible) continue;
-    GR_Window_View_Define(i, float(view.xport), float(view.yport), float(view.wport), float(view.hport), view.xview,
-                          view.yview, view.wview, view.hview, view.angle, view.surfaceId, view.cameraID);
+    GR_Window_View_Define(i, float(view.xport), float(view.yport), float(view.wport), float(view.hport),
+                          view.xview, view.yview, view.wview, view.hview, view.angle, view.surfaceId,
+                          view.cameraID);
     left = std::min(left, view.xport);
     top = std::min(top, view.yport);
     right = std::max(right, view.xport + view.wport);

@@ -24,7 +24,9 @@ double AssignedNumber(const RValue* value) {
 }
 
 // Halves to even, as every rounded assignment does.
-int32_t AssignedRounded(const RValue* value) { return static_cast<int32_t>(std::nearbyint(AssignedNumber(value))); }
+int32_t AssignedRounded(const RValue* value) {
+  return static_cast<int32_t>(std::nearbyint(AssignedNumber(value)));
+}
 
 void ReplaceWithReal(RValue* value, double number) {
   FREE_RValue(value);
@@ -66,15 +68,15 @@ struct ViewVariableRoutines {
 };
 
 const ViewVariableRoutines kViewVariables[] = {
-    {"view_enabled", GV_ViewEnabled, SV_ViewEnabled},     {"view_current", GV_ViewCurrent, nullptr},
-    {"view_visible", GV_ViewVisible, SV_ViewVisible},     {"view_xview", GV_ViewXView, SV_ViewXView},
-    {"view_yview", GV_ViewYView, SV_ViewYView},           {"view_wview", GV_ViewWView, SV_ViewWView},
-    {"view_hview", GV_ViewHView, SV_ViewHView},           {"view_xport", GV_ViewXPort, SV_ViewXPort},
-    {"view_yport", GV_ViewYPort, SV_ViewYPort},           {"view_wport", GV_ViewWPort, SV_ViewWPort},
-    {"view_hport", GV_ViewHPort, SV_ViewHPort},           {"view_angle", GV_ViewAngle, SV_ViewAngle},
-    {"view_hborder", GV_ViewHBorder, SV_ViewHBorder},     {"view_vborder", GV_ViewVBorder, SV_ViewVBorder},
-    {"view_hspeed", GV_ViewHSpeed, SV_ViewHSpeed},        {"view_vspeed", GV_ViewVSpeed, SV_ViewVSpeed},
-    {"view_object", GV_ViewObject, SV_ViewObject},        {"view_surface_id", GV_ViewSurfaceId, SV_ViewSurfaceId},
+    {"view_enabled", GV_ViewEnabled, SV_ViewEnabled}, {"view_current", GV_ViewCurrent, nullptr},
+    {"view_visible", GV_ViewVisible, SV_ViewVisible}, {"view_xview", GV_ViewXView, SV_ViewXView},
+    {"view_yview", GV_ViewYView, SV_ViewYView},       {"view_wview", GV_ViewWView, SV_ViewWView},
+    {"view_hview", GV_ViewHView, SV_ViewHView},       {"view_xport", GV_ViewXPort, SV_ViewXPort},
+    {"view_yport", GV_ViewYPort, SV_ViewYPort},       {"view_wport", GV_ViewWPort, SV_ViewWPort},
+    {"view_hport", GV_ViewHPort, SV_ViewHPort},       {"view_angle", GV_ViewAngle, SV_ViewAngle},
+    {"view_hborder", GV_ViewHBorder, SV_ViewHBorder}, {"view_vborder", GV_ViewVBorder, SV_ViewVBorder},
+    {"view_hspeed", GV_ViewHSpeed, SV_ViewHSpeed},    {"view_vspeed", GV_ViewVSpeed, SV_ViewVSpeed},
+    {"view_object", GV_ViewObject, SV_ViewObject},    {"view_surface_id", GV_ViewSurfaceId, SV_ViewSurfaceId},
     {"view_camera", GV_ViewCamera, SV_ViewCamera},
 };
 

@@ -7,8 +7,8 @@ int g_windowViewCount = 0;
 bool WindowViewSlotValid(int view) { return view >= 0 && view < kWindowViewSlots; }
 }  // namespace
 
-void GR_Window_View_Define(int view, float portX, float portY, float portW, float portH, float viewX, float viewY,
-                           float viewW, float viewH, float angle, int surface, int camera) {
+void GR_Window_View_Define(int view, float portX, float portY, float portW, float portH, float viewX,
+                           float viewY, float viewW, float viewH, float angle, int surface, int camera) {
   if (!WindowViewSlotValid(view)) return;
   WindowViewRecord& record = g_windowViews[view];
   if (!record.defined) ++g_windowViewCount;

@@ -15,8 +15,8 @@ struct WindowViewRecord {
 constexpr int kWindowViewSlots = 32;
 
 // Slots above 31 are ignored.
-void GR_Window_View_Define(int view, float portX, float portY, float portW, float portH, float viewX, float viewY,
-                           float viewW, float viewH, float angle, int surface, int camera);
+void GR_Window_View_Define(int view, float portX, float portY, float portW, float portH, float viewX,
+                           float viewY, float viewW, float viewH, float angle, int surface, int camera);
 void GR_Window_View_UnDefine(int view);
 
 // A slot's record (an undefined one keeps its last values); null outside 0-31.

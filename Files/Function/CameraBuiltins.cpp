@@ -18,7 +18,8 @@ constexpr int kMatrixEntries = 16;
 
 // The common start of the camera handlers: -1 as the result, the registered
 // count checked, then the camera named by argument 0 (null when none).
-CCamera* CameraArgument(RValue& result, int argumentCount, RValue* arguments, int expected, const char* name) {
+CCamera* CameraArgument(RValue& result, int argumentCount, RValue* arguments, int expected,
+                        const char* name) {
   SetRealResult(result, -1.0);
   if (argumentCount != expected) {
     QJError("%s() - wrong number of arguments", name);
@@ -188,8 +189,8 @@ void F_CameraSetEndScript(RValue& result, CInstance*, CInstance*, int argumentCo
 // change needs a rebuild.
 using CameraFloatSetter = void (CCamera::*)(float);
 
-void SetCameraPair(RValue& result, int argumentCount, RValue* arguments, const char* name, CameraFloatSetter first,
-                   CameraFloatSetter second, bool dirty) {
+void SetCameraPair(RValue& result, int argumentCount, RValue* arguments, const char* name,
+                   CameraFloatSetter first, CameraFloatSetter second, bool dirty) {
   CCamera* camera = CameraArgument(result, argumentCount, arguments, 3, name);
   if (camera == nullptr) return;
   (camera->*first)(QJGetFloat(arguments, 1));
@@ -198,8 +199,8 @@ void SetCameraPair(RValue& result, int argumentCount, RValue* arguments, const c
 }
 
 void F_CameraSetViewPos(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  SetCameraPair(result, argumentCount, arguments, "camera_set_view_pos", &CCamera::SetViewX, &CCamera::SetViewY,
-                true);
+  SetCameraPair(result, argumentCount, arguments, "camera_set_view_pos", &CCamera::SetViewX,
+                &CCamera::SetViewY, true);
 }
 
 void F_CameraSetViewSize(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
@@ -271,7 +272,7 @@ void GetCameraFloat(RValue& result, int argumentCount, RValue* arguments, const 
   if (camera != nullptr) SetRealResult(result, (camera->*getter)());
 }
 
-#define CAMERA_FLOAT_GETTER(handler, name, getter)                                              \
+#define CAMERA_FLOAT_GETTER(handler, name, getter)                                             \
   void handler(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) { \
     GetCameraFloat(result, argumentCount, arguments, name, &CCamera::getter);                  \
   }
@@ -313,12 +314,12 @@ void SetViewVariable(int argumentCount, RValue* arguments, BuiltInRoutine setter
   setter(nullptr, view, &value);
 }
 
-#define VIEW_VARIABLE_BUILTINS(getHandler, setHandler, getter, setter)                             \
+#define VIEW_VARIABLE_BUILTINS(getHandler, setHandler, getter, setter)                            \
   void getHandler(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) { \
-    GetViewVariable(result, argumentCount, arguments, getter);                                     \
-  }                                                                                                \
-  void setHandler(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {       \
-    SetViewVariable(argumentCount, arguments, setter);                                             \
+    GetViewVariable(result, argumentCount, arguments, getter);                                    \
+  }                                                                                               \
+  void setHandler(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {        \
+    SetViewVariable(argumentCount, arguments, setter);                                            \
   }
 VIEW_VARIABLE_BUILTINS(F_ViewGetCamera, F_ViewSetCamera, GV_ViewCamera, SV_ViewCamera)
 VIEW_VARIABLE_BUILTINS(F_ViewGetVisible, F_ViewSetVisible, GV_ViewVisible, SV_ViewVisible)

@@ -17,7 +17,7 @@ CCamera* Unlimited(CCamera* camera) {
 
 struct FollowCase {
   const char* what;
-  float viewX, viewY;     // the view before the step (200 x 100)
+  float viewX, viewY;  // the view before the step (200 x 100)
   float border[2];
   float speed[2];
   float instanceX, instanceY;
@@ -28,7 +28,17 @@ struct FollowCase {
 TEST_F(CameraFollow, TheViewFollowsItsTargetInstance) {
   const FollowCase cases[] = {
       {"inside the view: stays", 0, 0, {0, 0}, {-1, -1}, 120.5f, 60.5f, 1000, 1000, 0, 0},
-      {"crossing the right edge: floored x on the edge", 0, 0, {0, 0}, {-1, -1}, 250.7f, 50, 1000, 1000, 50, 0},
+      {"crossing the right edge: floored x on the edge",
+       0,
+       0,
+       {0, 0},
+       {-1, -1},
+       250.7f,
+       50,
+       1000,
+       1000,
+       50,
+       0},
       {"crossing the left edge", 300, 0, {0, 0}, {-1, -1}, 299.5f, 50, 1000, 1000, 299, 0},
       {"crossing the bottom edge", 0, 0, {0, 0}, {-1, -1}, 10, 130.2f, 1000, 1000, 0, 30},
       {"borders keep a distance", 0, 0, {32, 20}, {-1, -1}, 190, 90, 1000, 1000, 22, 10},

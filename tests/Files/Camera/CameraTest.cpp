@@ -118,10 +118,17 @@ TEST_F(CameraTest, ScriptSettersAcceptNumbersMethodsAndScriptReferencesOnly) {
   RValue_SetArray(&array, ARRAY_RefAlloc(1));
   RValue_SetObject(&structure, plain);
   const Case cases[] = {
-      {"real", Real(5), true},         {"int32", int32, true},           {"int64", int64, true},
-      {"bool", boolean, true},         {"method", method, true},         {"script ref", scriptRef, true},
-      {"undefined", undefined, false}, {"string", text, false},          {"array", array, false},
-      {"struct", structure, false},    {"instance ref", instanceRef, false},
+      {"real", Real(5), true},
+      {"int32", int32, true},
+      {"int64", int64, true},
+      {"bool", boolean, true},
+      {"method", method, true},
+      {"script ref", scriptRef, true},
+      {"undefined", undefined, false},
+      {"string", text, false},
+      {"array", array, false},
+      {"struct", structure, false},
+      {"instance ref", instanceRef, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

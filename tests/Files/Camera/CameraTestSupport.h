@@ -11,10 +11,10 @@
 
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
+#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Camera/SurfaceCameraStub.h"
 #include "Files/Camera/ViewCameras.h"
 #include "Files/Camera/WindowViewsStub.h"
-#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Code/Compare.h"
 #include "Files/Code/CompiledCode.h"
 #include "Files/Code/ErrorReport.h"

@@ -57,22 +57,54 @@ TEST_F(CameraBuiltins, TheFortyEightNamesAreRegisteredInOrderWithTheirCounts) {
   FINALIZE_Code_Function();
   InitCameraFunctions();
   const std::pair<const char*, int> expected[] = {
-      {"camera_create", 0},           {"camera_create_view", 4},       {"camera_destroy", 1},
-      {"camera_apply", 1},            {"camera_copy_transforms", 2},   {"camera_get_active", 0},
-      {"camera_get_default", 0},      {"camera_set_default", 1},       {"camera_set_view_mat", 2},
-      {"camera_set_proj_mat", 2},     {"camera_set_update_script", 2}, {"camera_set_begin_script", 2},
-      {"camera_set_end_script", 2},   {"camera_set_view_pos", 3},      {"camera_set_view_size", 3},
-      {"camera_set_view_speed", 3},   {"camera_set_view_border", 3},   {"camera_set_view_angle", 2},
-      {"camera_set_view_target", 2},  {"camera_get_view_mat", 1},      {"camera_get_proj_mat", 1},
-      {"camera_get_update_script", 1}, {"camera_get_begin_script", 1}, {"camera_get_end_script", 1},
-      {"camera_get_view_x", 1},       {"camera_get_view_y", 1},        {"camera_get_view_width", 1},
-      {"camera_get_view_height", 1},  {"camera_get_view_speed_x", 1},  {"camera_get_view_speed_y", 1},
-      {"camera_get_view_border_x", 1}, {"camera_get_view_border_y", 1}, {"camera_get_view_angle", 1},
-      {"camera_get_view_target", 1},  {"view_get_camera", 1},          {"view_get_visible", 1},
-      {"view_get_xport", 1},          {"view_get_yport", 1},           {"view_get_wport", 1},
-      {"view_get_hport", 1},          {"view_get_surface_id", 1},      {"view_set_camera", 2},
-      {"view_set_visible", 2},        {"view_set_xport", 2},           {"view_set_yport", 2},
-      {"view_set_wport", 2},          {"view_set_hport", 2},           {"view_set_surface_id", 2},
+      {"camera_create", 0},
+      {"camera_create_view", 4},
+      {"camera_destroy", 1},
+      {"camera_apply", 1},
+      {"camera_copy_transforms", 2},
+      {"camera_get_active", 0},
+      {"camera_get_default", 0},
+      {"camera_set_default", 1},
+      {"camera_set_view_mat", 2},
+      {"camera_set_proj_mat", 2},
+      {"camera_set_update_script", 2},
+      {"camera_set_begin_script", 2},
+      {"camera_set_end_script", 2},
+      {"camera_set_view_pos", 3},
+      {"camera_set_view_size", 3},
+      {"camera_set_view_speed", 3},
+      {"camera_set_view_border", 3},
+      {"camera_set_view_angle", 2},
+      {"camera_set_view_target", 2},
+      {"camera_get_view_mat", 1},
+      {"camera_get_proj_mat", 1},
+      {"camera_get_update_script", 1},
+      {"camera_get_begin_script", 1},
+      {"camera_get_end_script", 1},
+      {"camera_get_view_x", 1},
+      {"camera_get_view_y", 1},
+      {"camera_get_view_width", 1},
+      {"camera_get_view_height", 1},
+      {"camera_get_view_speed_x", 1},
+      {"camera_get_view_speed_y", 1},
+      {"camera_get_view_border_x", 1},
+      {"camera_get_view_border_y", 1},
+      {"camera_get_view_angle", 1},
+      {"camera_get_view_target", 1},
+      {"view_get_camera", 1},
+      {"view_get_visible", 1},
+      {"view_get_xport", 1},
+      {"view_get_yport", 1},
+      {"view_get_wport", 1},
+      {"view_get_hport", 1},
+      {"view_get_surface_id", 1},
+      {"view_set_camera", 2},
+      {"view_set_visible", 2},
+      {"view_set_xport", 2},
+      {"view_set_yport", 2},
+      {"view_set_wport", 2},
+      {"view_set_hport", 2},
+      {"view_set_surface_id", 2},
   };
   ASSERT_EQ(the_numb, 48);
   for (int i = 0; i < 48; ++i) {
@@ -83,7 +115,8 @@ TEST_F(CameraBuiltins, TheFortyEightNamesAreRegisteredInOrderWithTheirCounts) {
 }
 
 TEST_F(CameraBuiltins, CreateViewFillsTheRestWithDefaultsAndBuildsTheView) {
-  const double id = Call("camera_create_view", {Number(10), Number(20), Number(320), Number(240), Number(30)}).val;
+  const double id =
+      Call("camera_create_view", {Number(10), Number(20), Number(320), Number(240), Number(30)}).val;
   CCamera* camera = g_CM.GetCamera(int(id));
   ASSERT_NE(camera, nullptr);
   EXPECT_EQ(camera->GetViewAngle(), 30);
@@ -112,7 +145,8 @@ TEST_F(CameraBuiltins, WrongArgumentCountsRaiseErrorsNamingTheBuiltIn) {
   EXPECT_EQ(ErrorOf("camera_destroy", {}), "camera_destroy() - wrong number of arguments");
   EXPECT_EQ(ErrorOf("camera_set_view_pos", {Number(0), Number(1)}),
             "camera_set_view_pos() - wrong number of arguments");
-  EXPECT_EQ(ErrorOf("camera_get_view_x", {Number(0), Number(1)}), "camera_get_view_x() - wrong number of arguments");
+  EXPECT_EQ(ErrorOf("camera_get_view_x", {Number(0), Number(1)}),
+            "camera_get_view_x() - wrong number of arguments");
   EXPECT_EQ(ErrorOf("camera_set_default", {}), "camera_set_default() - wrong number of arguments");
   // These two check nothing.
   EXPECT_EQ(ErrorOf("camera_get_active", {Number(1)}), "");
@@ -139,9 +173,9 @@ TEST_F(CameraBuiltins, OnlyPositionSizeAndAngleMarkTheViewForARebuild) {
     bool dirty;
   };
   const Case cases[] = {
-      {"camera_set_view_pos", {5, 6}, true},       {"camera_set_view_size", {50, 60}, true},
-      {"camera_set_view_angle", {45}, true},       {"camera_set_view_speed", {3, 4}, false},
-      {"camera_set_view_border", {7, 8}, false},   {"camera_set_view_target", {100001}, false},
+      {"camera_set_view_pos", {5, 6}, true},     {"camera_set_view_size", {50, 60}, true},
+      {"camera_set_view_angle", {45}, true},     {"camera_set_view_speed", {3, 4}, false},
+      {"camera_set_view_border", {7, 8}, false}, {"camera_set_view_target", {100001}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,10 +196,12 @@ TEST_F(CameraBuiltins, MatricesMustBeArraysOfSixteen) {
   const RValue id = Number(camera->GetID());
   EXPECT_EQ(ErrorOf("camera_set_view_mat", {id, Number(3)}),
             "camera_set_view_mat() - array invalid (has it been created properly?)");
-  EXPECT_EQ(ErrorOf("camera_set_view_mat", {id, Matrix(15)}), "camera_set_view_mat() - must be 16 entries in array");
+  EXPECT_EQ(ErrorOf("camera_set_view_mat", {id, Matrix(15)}),
+            "camera_set_view_mat() - must be 16 entries in array");
   EXPECT_EQ(ErrorOf("camera_set_proj_mat", {id, Number(3)}),
             "camera_set_proj_mat() - array invalid (has it been created properly?)");
-  EXPECT_EQ(ErrorOf("camera_set_proj_mat", {id, Matrix(17)}), "camera_set_proj_mat() - must be 16 entries in array");
+  EXPECT_EQ(ErrorOf("camera_set_proj_mat", {id, Matrix(17)}),
+            "camera_set_proj_mat() - must be 16 entries in array");
 
   // A pending rebuild runs first, so it cannot overwrite the new matrix.
   Call("camera_set_view_pos", {id, Number(100), Number(0)});
