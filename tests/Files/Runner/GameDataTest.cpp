@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Camera/CameraManager.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsPools.h"
@@ -39,6 +40,19 @@ TEST_F(GameDataTest, EightByteFileHasNoChunks) {
   EXPECT_TRUE(LoadGameData(image.data(), image.size()));
   EXPECT_FALSE(console.Has("Process Chunk"));
   EXPECT_FALSE(LoadGameData(nullptr, 0));
+}
+
+TEST_F(GameDataTest, LoadingEmptiesTheCameraManagerAndMakesTheDefaultCamera) {
+  // Cameras of an earlier load.
+  g_CM.CreateCamera();
+  g_CM.CreateCamera();
+  gamedata::GameDataWriter w;
+  Image image(w.Finish());
+  EXPECT_TRUE(LoadGameData(image.data(), image.size()));
+  EXPECT_EQ(g_DefaultCameraID, 0);
+  EXPECT_NE(g_CM.GetCamera(0), nullptr);
+  EXPECT_EQ(g_CM.GetCamera(1), nullptr);
+  CameraManager_Reset();
 }
 
 TEST_F(GameDataTest, SecondPassAnnouncesEveryChunkAndDispatchesByTag) {
