@@ -30,7 +30,6 @@ RefString* Lives_Caption = nullptr;
 double Health = 100.0;
 bool Health_ShowCaption = false;
 RefString* Health_Caption = nullptr;
-int32_t Current_View = 0;
 bool Secure_Mode = false;
 int32_t Cursor_Sprite = -1;
 int32_t g_ApplicationSurface = kNoApplicationSurface;

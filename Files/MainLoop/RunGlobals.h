@@ -23,7 +23,7 @@ extern RefString* Lives_Caption;
 extern double Health;
 extern bool Health_ShowCaption;
 extern RefString* Health_Caption;
-extern int32_t Current_View;
+// Current_View, the view being drawn, lives with the room (Files/Instance/Room.h).
 extern bool Secure_Mode;
 extern int32_t Cursor_Sprite;
 // No application surface yet.
