@@ -75,8 +75,9 @@ bool CInstance::Adapt_Path() {
   CPath* path = FollowablePath(info);
   if (path == nullptr) return false;
   const float factor = path->GetPosition(info->path_position).speed;
-  float position = ClampPathPosition(info->path_position + info->path_speed * factor /
-                                                               (kNormalPointSpeed * info->path_scale * path->GetPathLength()));
+  float position = ClampPathPosition(info->path_position +
+                                     info->path_speed * factor /
+                                         (kNormalPointSpeed * info->path_scale * path->GetPathLength()));
   info->path_position = position;
 
   bool ended = false;

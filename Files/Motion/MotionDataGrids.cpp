@@ -1,7 +1,5 @@
 #include "Files/Motion/MotionDataGrids.h"
 
-#include <cmath>
-
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RValue.h"
@@ -77,8 +75,9 @@ void Motion_Grid_to_dsGrid(int grid, int dataGrid) {
 }
 
 void Motion_Grid_from_dsGrid(int grid, int dataGrid, RValue* function) {
-  const GridPair pair = MatchingGrids(grid, dataGrid, "ds_grid_to_mp_grid :: Invalid source or destination grid",
-                                      "ds_grid_to_mp_grid :: Error, grid sizes do not match");
+  const GridPair pair =
+      MatchingGrids(grid, dataGrid, "ds_grid_to_mp_grid :: Invalid source or destination grid",
+                    "ds_grid_to_mp_grid :: Error, grid sizes do not match");
   if (pair.cells == nullptr) return;
   if (function != nullptr && !RValue_IsCallable(function)) function = nullptr;
   for (int v = 0; v < pair.cells->Down(); ++v) {

@@ -1,7 +1,6 @@
 #include "Files/Motion/MotionGrid.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -47,7 +46,9 @@ CGrid::CGrid(int left, int top, int across, int down, int cellWidth, int cellHei
       m_down(down),
       m_cells(size_t(across) * size_t(down), kGridCellFree) {}
 
-int32_t CGrid::Cell(int h, int v) const { return Inside(h, v) ? m_cells[size_t(Index(h, v))] : kGridCellBlocked; }
+int32_t CGrid::Cell(int h, int v) const {
+  return Inside(h, v) ? m_cells[size_t(Index(h, v))] : kGridCellBlocked;
+}
 
 void CGrid::SetCell(int h, int v, int32_t value) {
   if (Inside(h, v)) m_cells[size_t(Index(h, v))] = value;
@@ -84,7 +85,8 @@ void CGrid::AddInstance(CInstance* instance, bool precise) {
   const InstanceBox box = instance->i_bbox;
   const float width = float(m_cellWidth), height = float(m_cellHeight);
   const int firstColumn = std::max(0, TruncatedCell((box.left + e - float(m_left)) / width, m_across));
-  const int lastColumn = std::min(m_across - 1, TruncatedCell((box.right - e - float(m_left)) / width, m_across));
+  const int lastColumn =
+      std::min(m_across - 1, TruncatedCell((box.right - e - float(m_left)) / width, m_across));
   const int firstRow = std::max(0, TruncatedCell((box.top + e - float(m_top)) / height, m_down));
   const int lastRow = std::min(m_down - 1, TruncatedCell((box.bottom - e - float(m_top)) / height, m_down));
   if (lastColumn < firstColumn || lastRow < firstRow) return;
@@ -98,7 +100,8 @@ void CGrid::AddInstance(CInstance* instance, bool precise) {
       }
       if (cell == kGridCellBlocked) continue;
       const float x1 = float(m_left) + float(h) * width, y1 = float(m_top) + float(v) * height;
-      if (instance->Collision_Rectangle(x1, y1, x1 + width - 1.0f, y1 + height - 1.0f, true)) cell = kGridCellBlocked;
+      if (instance->Collision_Rectangle(x1, y1, x1 + width - 1.0f, y1 + height - 1.0f, true))
+        cell = kGridCellBlocked;
     }
   }
 }

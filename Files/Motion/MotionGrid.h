@@ -43,7 +43,8 @@ class CGrid {
   // The column or row of a room coordinate, truncated toward zero.
   int ColumnOf(int x) const;
   int RowOf(int y) const;
-  void BuildPath(CPath* path, int start, int goal, int xstart, int ystart, int xgoal, int ygoal, bool diagonal);
+  void BuildPath(CPath* path, int start, int goal, int xstart, int ystart, int xgoal, int ygoal,
+                 bool diagonal);
   int StepBack(int cell, bool diagonal) const;
 
   int32_t m_left, m_top;

@@ -59,16 +59,17 @@ struct GridStep {
   int dh, dv;
 };
 // Order in which open neighbours are reached, and read back.
-constexpr GridStep kOrthogonalSteps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};           // west, east, north, south
-constexpr GridStep kReachDiagonals[] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};          // SW, NW, SE, NE
-constexpr GridStep kReadBackDiagonals[] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};       // SW, SE, NW, NE
+constexpr GridStep kOrthogonalSteps[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};      // west, east, north, south
+constexpr GridStep kReachDiagonals[] = {{-1, 1}, {-1, -1}, {1, 1}, {1, -1}};     // SW, NW, SE, NE
+constexpr GridStep kReadBackDiagonals[] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};  // SW, SE, NW, NE
 }  // namespace
 
 int CGrid::StepBack(int cell, bool diagonal) const {
   const int h = cell / m_down, v = cell % m_down;
   const int32_t wanted = m_cells[size_t(cell)] - 1;
   for (const GridStep& step : kOrthogonalSteps)
-    if (Inside(h + step.dh, v + step.dv) && Cell(h + step.dh, v + step.dv) == wanted) return Index(h + step.dh, v + step.dv);
+    if (Inside(h + step.dh, v + step.dv) && Cell(h + step.dh, v + step.dv) == wanted)
+      return Index(h + step.dh, v + step.dv);
   if (!diagonal) return -1;
   for (const GridStep& step : kReadBackDiagonals) {
     if (!Inside(h + step.dh, v + step.dv) || Cell(h + step.dh, v + step.dv) != wanted) continue;
@@ -89,7 +90,8 @@ void CGrid::BuildPath(CPath* path, int start, int goal, int xstart, int ystart, 
     if (cell < 0 || cell == start) break;  // a distance always has a lower neighbour; never loop on a fault
     const int h = cell / m_down, v = cell % m_down;
     path->AddPoint(float(m_left) + float(h) * float(m_cellWidth) + float(m_cellWidth) * 0.5f,
-                   float(m_top) + float(v) * float(m_cellHeight) + float(m_cellHeight) * 0.5f, kPlannedPointSpeed);
+                   float(m_top) + float(v) * float(m_cellHeight) + float(m_cellHeight) * 0.5f,
+                   kPlannedPointSpeed);
   }
   path->AddPoint(float(xstart), float(ystart), kPlannedPointSpeed);
   path->Reverse();
@@ -115,16 +117,20 @@ bool CGrid::FindPath(CPath* path, int xstart, int ystart, int xgoal, int ygoal, 
     }
     const int h = cell / m_down, v = cell % m_down;
     const int32_t next = m_cells[size_t(cell)] + 1;
-    const auto open = [&](int dh, int dv) { return Inside(h + dh, v + dv) && Cell(h + dh, v + dv) == kGridCellFree; };
+    const auto open = [&](int dh, int dv) {
+      return Inside(h + dh, v + dv) && Cell(h + dh, v + dv) == kGridCellFree;
+    };
     // Decide every neighbour before marking any: a diagonal needs both of
     // its orthogonal neighbours open as they were when the cell was reached.
     bool openOrthogonal[4];
     for (int i = 0; i < 4; ++i) openOrthogonal[i] = open(kOrthogonalSteps[i].dh, kOrthogonalSteps[i].dv);
     bool openDiagonal[4] = {false, false, false, false};
     if (diagonal) {
-      const bool west = openOrthogonal[0], east = openOrthogonal[1], north = openOrthogonal[2], south = openOrthogonal[3];
+      const bool west = openOrthogonal[0], east = openOrthogonal[1], north = openOrthogonal[2],
+                 south = openOrthogonal[3];
       const bool sides[4] = {west && south, west && north, east && south, east && north};
-      for (int i = 0; i < 4; ++i) openDiagonal[i] = sides[i] && open(kReachDiagonals[i].dh, kReachDiagonals[i].dv);
+      for (int i = 0; i < 4; ++i)
+        openDiagonal[i] = sides[i] && open(kReachDiagonals[i].dh, kReachDiagonals[i].dv);
     }
     const auto reach = [&](const GridStep& step) {
       const int neighbour = Index(h + step.dh, v + step.dv);

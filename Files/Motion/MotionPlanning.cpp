@@ -101,7 +101,8 @@ bool Motion_PlaceFree(CInstance* instance, float x, float y, int obstacle, bool 
 
 // ---- straight line ----
 
-bool Motion_Linear_Step(CInstance* instance, float xgoal, float ygoal, float stepSize, int obstacle, bool checkAll) {
+bool Motion_Linear_Step(CInstance* instance, float xgoal, float ygoal, float stepSize, int obstacle,
+                        bool checkAll) {
   if (OnGoal(instance, xgoal, ygoal)) return true;
   const float dx = xgoal - instance->i_x, dy = ygoal - instance->i_y;
   const float distance = Distance(dx, dy);
@@ -114,8 +115,8 @@ bool Motion_Linear_Step(CInstance* instance, float xgoal, float ygoal, float ste
   return arrives;
 }
 
-bool Motion_Linear_Path(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, int obstacle,
-                        bool checkAll) {
+bool Motion_Linear_Path(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize,
+                        int obstacle, bool checkAll) {
   if (path == nullptr || !(stepSize > 0.0f)) return false;
   RestorePlace restore(instance);
   StartPlannedPath(path);
@@ -147,7 +148,8 @@ bool Motion_Potential_Step(CInstance* instance, float xgoal, float ygoal, float 
   const float dx = xgoal - instance->i_x, dy = ygoal - instance->i_y;
   const float goalDirection = VectorDirection(dx, dy);
   if (stepSize >= Distance(dx, dy)) {
-    if (Motion_PlaceFree(instance, xgoal, ygoal, obstacle, checkAll)) MoveTo(instance, goalDirection, xgoal, ygoal);
+    if (Motion_PlaceFree(instance, xgoal, ygoal, obstacle, checkAll))
+      MoveTo(instance, goalDirection, xgoal, ygoal);
     return true;
   }
   for (float k = 0.0f; k < 180.0f; k += g_potential.rotationStep) {

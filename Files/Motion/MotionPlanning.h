@@ -32,14 +32,15 @@ bool Motion_PlaceFree(CInstance* instance, float x, float y, int obstacle, bool 
 // True when the instance stands on the goal or the goal lies within this
 // step (even when blocked: then the instance stays). Otherwise moves one step
 // toward the goal when that place is free.
-bool Motion_Linear_Step(CInstance* instance, float xgoal, float ygoal, float stepSize, int obstacle, bool checkAll);
+bool Motion_Linear_Step(CInstance* instance, float xgoal, float ygoal, float stepSize, int obstacle,
+                        bool checkAll);
 // True when the steps reach the goal; the path holds the positions. False
 // when blocked before, or for a null path or a step size of 0 or less.
-bool Motion_Linear_Path(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, int obstacle,
-                        bool checkAll);
+bool Motion_Linear_Path(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize,
+                        int obstacle, bool checkAll);
 
 struct MotionPotentialSettings {
-  float maxRotation = 30.0f;  // largest turn per step, and the turn on the spot
+  float maxRotation = 30.0f;   // largest turn per step, and the turn on the spot
   float rotationStep = 10.0f;  // between directions tried
   float ahead = 3.0f;          // step lengths ahead that must be free
   bool onSpot = true;          // turn on the spot when no direction is free
@@ -47,7 +48,8 @@ struct MotionPotentialSettings {
 // Each value is raised to at least 1.
 void Motion_Potential_Settings(float maxRotation, float rotationStep, float ahead, bool onSpot);
 const MotionPotentialSettings& Motion_PotentialSettings();
-bool Motion_Potential_Step(CInstance* instance, float xgoal, float ygoal, float stepSize, int obstacle, bool checkAll);
+bool Motion_Potential_Step(CInstance* instance, float xgoal, float ygoal, float stepSize, int obstacle,
+                           bool checkAll);
 // False as well when the path grows longer than lengthFactor times the
 // straight distance, or stops growing for more than 100 steps.
 bool Motion_Potential_Path(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize,

@@ -110,7 +110,9 @@ void CPath::ComputeInternal() {
   ComputeLength();
 }
 
-void CPath::AppendInternal(const PathPoint& point) { m_internal.push_back({point.x, point.y, point.speed, 0.0f}); }
+void CPath::AppendInternal(const PathPoint& point) {
+  m_internal.push_back({point.x, point.y, point.speed, 0.0f});
+}
 
 void CPath::ComputeLinear() {
   for (const PathPoint& point : m_points) AppendInternal(point);
@@ -174,8 +176,8 @@ PathPoint CPath::GetPosition(float t) const {
   const float d = t * m_length;
   const auto first = m_internal.begin() + 1;
   const auto last = m_internal.end() - 1;
-  const auto found =
-      std::upper_bound(first, last, d, [](float value, const PathInternalPoint& point) { return value < point.l; });
+  const auto found = std::upper_bound(
+      first, last, d, [](float value, const PathInternalPoint& point) { return value < point.l; });
   const size_t s = size_t(found - m_internal.begin()) - 1;
   const PathInternalPoint& a = m_internal[s];
   const PathInternalPoint& b = m_internal[s + 1];

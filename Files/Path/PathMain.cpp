@@ -1,6 +1,5 @@
 #include "Files/Path/PathMain.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -75,7 +74,9 @@ int Path_Number() { return int(PathSlots().size()); }
 
 bool Path_Exists(int index) { return Path_Data(index) != nullptr; }
 
-const char* Path_Name(int index) { return Path_Exists(index) ? PathSlots()[size_t(index)].name.c_str() : "<undefined>"; }
+const char* Path_Name(int index) {
+  return Path_Exists(index) ? PathSlots()[size_t(index)].name.c_str() : "<undefined>";
+}
 
 int Path_Find(const char* name) {
   const std::vector<PathSlot>& slots = PathSlots();

@@ -8,19 +8,19 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Collision/CollisionInit.h"
 #include "Files/Event/EventInit.h"
-#include "Files/GameReader/FileLayout.h"
 #include "Files/Function/MotionGridConversion.h"
+#include "Files/GameReader/FileLayout.h"
 #include "Files/Motion/MotionDataGrids.h"
 #include "Files/Motion/MotionInit.h"
 #include "Files/Path/PathMain.h"
-#include "Files/Variable/GlobalVariables.h"
+#include "Files/Room/LayerManager.h"
 #include "Files/Runner/ChunkWalk.h"
 #include "Files/Runner/GameData.h"
-#include "Files/Room/LayerManager.h"
 #include "Files/Runner/Header.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Tags/TagManager.h"
+#include "Files/Variable/GlobalVariables.h"
 
 int32_t g_ppQJStringCount = 0;
 const uint8_t* g_ppQJString = nullptr;

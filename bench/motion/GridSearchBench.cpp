@@ -92,8 +92,10 @@ void SearchBaseline(benchmark::State& state) {
   for (int h = 0; h < kSide; ++h) {
     for (int v = 0; v < kSide; ++v) {
       if (fixture.blocked[size_t(CellOf(h, v))]) continue;
-      if (h + 1 < kSide && !fixture.blocked[size_t(CellOf(h + 1, v))]) boost::add_edge(CellOf(h, v), CellOf(h + 1, v), graph);
-      if (v + 1 < kSide && !fixture.blocked[size_t(CellOf(h, v + 1))]) boost::add_edge(CellOf(h, v), CellOf(h, v + 1), graph);
+      if (h + 1 < kSide && !fixture.blocked[size_t(CellOf(h + 1, v))])
+        boost::add_edge(CellOf(h, v), CellOf(h + 1, v), graph);
+      if (v + 1 < kSide && !fixture.blocked[size_t(CellOf(h, v + 1))])
+        boost::add_edge(CellOf(h, v), CellOf(h, v + 1), graph);
     }
   }
   std::vector<boost::default_color_type> colours(boost::num_vertices(graph));
@@ -105,10 +107,10 @@ void SearchBaseline(benchmark::State& state) {
       std::fill(colours.begin(), colours.end(), boost::white_color);
       bool found = false;
       try {
-        boost::breadth_first_search(
-            graph, CellVertex(start),
-            boost::visitor(StopAtGoal(CellVertex(goal), &previous))
-                .color_map(boost::make_iterator_property_map(colours.begin(), boost::get(boost::vertex_index, graph))));
+        boost::breadth_first_search(graph, CellVertex(start),
+                                    boost::visitor(StopAtGoal(CellVertex(goal), &previous))
+                                        .color_map(boost::make_iterator_property_map(
+                                            colours.begin(), boost::get(boost::vertex_index, graph))));
       } catch (const GoalFound&) {
         found = true;
       }

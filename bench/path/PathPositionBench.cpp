@@ -64,7 +64,8 @@ void PositionBaseline(benchmark::State& state) {
     float sum = 0.0f;
     for (int q = 0; q < kQueries; ++q) {
       const float d = Fraction(q) * plain.length;
-      const size_t s = size_t(std::upper_bound(plain.l.begin() + 1, plain.l.end() - 1, d) - plain.l.begin()) - 1;
+      const size_t s =
+          size_t(std::upper_bound(plain.l.begin() + 1, plain.l.end() - 1, d) - plain.l.begin()) - 1;
       sum += Interpolate(plain, s, d);
     }
     benchmark::DoNotOptimize(sum);

@@ -39,8 +39,9 @@ TEST_F(MotionGridTest, CreateRefusesSizesThatMakeNoGrid) {
   struct Case {
     const char* name;
     int across, down, width, height;
-  } cases[] = {{"no columns", 0, 5, 10, 10},  {"no rows", 5, 0, 10, 10},     {"no width", 5, 5, 0, 10},
-               {"no height", 5, 5, 10, 0},     {"negative", -5, -5, 10, 10}, {"overflowing", 70000, 70000, 1, 1}};
+  } cases[] = {{"no columns", 0, 5, 10, 10}, {"no rows", 5, 0, 10, 10},
+               {"no width", 5, 5, 0, 10},    {"no height", 5, 5, 10, 0},
+               {"negative", -5, -5, 10, 10}, {"overflowing", 70000, 70000, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Motion_Grid_Create(0, 0, c.across, c.down, c.width, c.height), -1);
@@ -120,8 +121,9 @@ TEST_F(MotionGridTest, SearchesThatCannotStartLeaveThePathAlone) {
   struct Case {
     const char* name;
     int xs, ys, xg, yg;
-  } cases[] = {{"start outside", 55, 5, 5, 5},   {"goal outside", 5, 5, 5, 75}, {"start blocked", 25, 25, 5, 5},
-               {"goal blocked", 5, 5, 25, 25},  {"goal walled off", 5, 5, 45, 5}, {"missing grid", 5, 5, 15, 5}};
+  } cases[] = {{"start outside", 55, 5, 5, 5},   {"goal outside", 5, 5, 5, 75},
+               {"start blocked", 25, 25, 5, 5},  {"goal blocked", 5, 5, 25, 25},
+               {"goal walled off", 5, 5, 45, 5}, {"missing grid", 5, 5, 15, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CPath path;
@@ -158,7 +160,8 @@ TEST_F(MotionGridTest, APathRunsFromTheStartThroughCellCentresToTheGoal) {
 TEST_F(MotionGridTest, DiagonalStepsNeverCutABlockedCorner) {
   // A 6 x 6 grid with an L of blocked cells between the corners.
   const int grid = Motion_Grid_Create(0, 0, 6, 6, 10, 10);
-  for (const auto& cell : {std::pair{2, 2}, {3, 2}, {2, 3}, {4, 1}, {1, 4}}) Motion_Grid_AddCell(grid, cell.first, cell.second);
+  for (const auto& cell : {std::pair{2, 2}, {3, 2}, {2, 3}, {4, 1}, {1, 4}})
+    Motion_Grid_AddCell(grid, cell.first, cell.second);
   for (bool diagonal : {false, true}) {
     SCOPED_TRACE(diagonal);
     CPath path;
@@ -209,8 +212,10 @@ TEST_F(MotionGridTest, DrawingShowsEveryCellColumnByColumn) {
   Motion_Grid_AddCell(grid, 0, 1);
   Motion_Grid_Draw(grid);
   ASSERT_EQ(recorder.rectangles.size(), 4u);
-  const RecordedRectangle expected[] = {
-      {10, 20, 18, 24, 0x008000}, {10, 24, 18, 28, 0x0000FF}, {18, 20, 26, 24, 0x008000}, {18, 24, 26, 28, 0x008000}};
+  const RecordedRectangle expected[] = {{10, 20, 18, 24, 0x008000},
+                                        {10, 24, 18, 28, 0x0000FF},
+                                        {18, 20, 26, 24, 0x008000},
+                                        {18, 24, 26, 28, 0x008000}};
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(recorder.rectangles[i].x1, expected[i].x1);
@@ -284,7 +289,8 @@ TEST_F(MotionGridInstanceTest, ATurnedMaskBlocksOnlyTheCellsItTouches) {
     const std::set<std::pair<int, int>> blocked = Blocked(instance, precise);
     EXPECT_TRUE(blocked.count({10, 10}));
     EXPECT_FALSE(blocked.count({7, 7}));  // inside the box, outside the diamond
-    for (const auto& cell : blocked) EXPECT_TRUE(touches(cell.first, cell.second)) << cell.first << "," << cell.second;
+    for (const auto& cell : blocked)
+      EXPECT_TRUE(touches(cell.first, cell.second)) << cell.first << "," << cell.second;
   }
 }
 

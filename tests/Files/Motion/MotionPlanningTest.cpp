@@ -101,8 +101,9 @@ TEST_F(MotionPlanningTest, BothPathFormsOnTheGoalGiveTwoCoincidentPoints) {
   for (bool potential : {false, true}) {
     SCOPED_TRACE(potential);
     CPath path;
-    const bool reached = potential ? Motion_Potential_Path(instance, &path, 7, 8, 4, 2, kMotionObstacleAll, false)
-                                   : Motion_Linear_Path(instance, &path, 7, 8, 4, kMotionObstacleAll, false);
+    const bool reached = potential
+                             ? Motion_Potential_Path(instance, &path, 7, 8, 4, 2, kMotionObstacleAll, false)
+                             : Motion_Linear_Path(instance, &path, 7, 8, 4, kMotionObstacleAll, false);
     EXPECT_TRUE(reached);
     ASSERT_EQ(path.GetCount(), 2);
     ExpectPoint(path, 0, 7, 8);
@@ -180,7 +181,8 @@ TEST_F(MotionPlanningTest, APotentialPathThatGrowsTooLongGivesUp) {
   g_blocked.clear();
   EXPECT_TRUE(Motion_Potential_Path(instance, &path, 60, 0, 4, 1.5f, kMotionObstacleAll, false));
   ExpectPoint(path, path.GetCount() - 1, 60, 0);
-  EXPECT_FALSE(Motion_Potential_Path(instance, &path, 60, 0, 4, 0.5f, kMotionObstacleAll, false));  // factor below 1
+  EXPECT_FALSE(
+      Motion_Potential_Path(instance, &path, 60, 0, 4, 0.5f, kMotionObstacleAll, false));  // factor below 1
 }
 
 TEST_F(MotionPlanningTest, APotentialPathThatStallsGivesUp) {

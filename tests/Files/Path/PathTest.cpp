@@ -73,7 +73,7 @@ TEST(PathTest, PositionsInterpolateAlongTheLength) {
   CPath path = Straight({{0, 0, 100}, {10, 0, 50}, {10, 10, 0}, {10, 10, 30}}, false);
   struct Case {
     float t, x, y, speed;
-  } cases[] = {{0.0f, 0, 0, 100}, {0.25f, 5, 0, 75}, {0.5f, 10, 0, 50}, {0.75f, 10, 5, 25},
+  } cases[] = {{0.0f, 0, 0, 100},  {0.25f, 5, 0, 75},  {0.5f, 10, 0, 50}, {0.75f, 10, 5, 25},
                {1.0f, 10, 10, 30}, {-3.0f, 0, 0, 100}, {7.0f, 10, 10, 30}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.t);
