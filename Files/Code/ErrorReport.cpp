@@ -180,7 +180,6 @@ int ShowErrorFormOnStandardError(const char* formText, bool) {
 }
 
 bool ShowForm(const char* text, bool mayContinue) {
-  ExitFullScreen();
   const size_t limit = 2 * std::strlen(text) + 256;
   std::string form = "\r\n" + std::string(43, '_') + "\r\n";
   for (const char* c = text; *c != '\0'; ++c) {
@@ -202,7 +201,6 @@ void Error_Show(const char* text, bool abort) {
   if (aborterror) return;
   if (option_aborterrors) abort = true;
   if (!g_fNoErrorWindow) {
-    ExitFullScreen();
     if (option_displayerrors) {
       if (abort) {
         ShowForm(text, false);
@@ -320,7 +318,6 @@ void VMError(void*, const char* format, ...) {
 void Code_Report_Error(CCode* unit, int position, const char* message) {
   if (Code_Error_Occured) return;
   Code_Error_Occured = true;
-  ExitFullScreen();
   const char* text = unit != nullptr && unit->GetText() != nullptr ? unit->GetText() : "";
   const int length = static_cast<int>(std::strlen(text));
   if (position < 0) position = 0;

@@ -1,4 +1,3 @@
 #include "Files/Code/ReportNamesStub.h"
 
-void ExitFullScreen() {}
 void IO_Clear() {}

@@ -2,7 +2,5 @@
 // they go when those modules land.
 #pragma once
 
-// Leaves full screen before an error form is shown.
-void ExitFullScreen();
 // Forgets the input state after an error was shown.
 void IO_Clear();

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Collector.h"
+#include "Files/OpenGL/GLStates.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/Startup.h"

@@ -8,7 +8,6 @@ bool g_fVMDebug = false;
 bool g_fVMUse = true;
 bool g_fHeadless = false;
 bool g_fNoAudio = false;
-bool g_bManualClear = false;
 uint32_t g_PerfDisplayFlags = 0;
 uint32_t g_PerfMinimisedFlags = 0;
 bool g_bBorderlessFullscreen = false;

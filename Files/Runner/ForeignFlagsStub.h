@@ -13,7 +13,6 @@ extern bool g_fVMDebug;
 extern bool g_fVMUse;
 extern bool g_fHeadless;
 extern bool g_fNoAudio;
-extern bool g_bManualClear;
 extern uint32_t g_PerfDisplayFlags;
 extern uint32_t g_PerfMinimisedFlags;
 extern bool g_bBorderlessFullscreen;

@@ -13,6 +13,7 @@
 #include "Files/Function/DataStructureBuiltins.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DesktopWindowStub.h"
+#include "Files/OpenGL/GLContext.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/LoadSave.h"
@@ -211,7 +212,7 @@ bool InitGraphics() {
   Tileset_InitTextures();
   init_csol->Output("Sprite_InitTextures()\n");
   Sprite_InitTextures();
-  Graphics_EndInit();
+  Graphics::EndInit();
   return true;
 }
 

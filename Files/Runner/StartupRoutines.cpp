@@ -23,6 +23,7 @@
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/OpenGL/GLContext.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Startup.h"
@@ -115,7 +116,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Sprite_Main", nullptr},
     {"FINALIZE_Support_File", nullptr},
     {"FINALIZE_VertexFormats", nullptr},
-    {"FINALIZE_Graphics_Display", nullptr},
+    {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},
     {"FINALIZE_Tileset", nullptr},
     {"FINALIZE_Graphics_Texture", nullptr},
     {"FINALIZE_Script_Main", FINALIZE_Script_Main},

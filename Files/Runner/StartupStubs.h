@@ -65,7 +65,6 @@ void Font_Setup_SDF_Shader();
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
 void Tileset_InitTextures();
 void Sprite_InitTextures();
-void Graphics_EndInit();
 void Part_CreateTextures();
 int GR_Texture_Create(const uint8_t* data, uint32_t length, bool, bool flag);
 

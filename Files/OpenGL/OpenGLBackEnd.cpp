@@ -1,0 +1,108 @@
+#include "Files/OpenGL/OpenGLBackEnd.h"
+
+#include <cstring>
+#include <string>
+
+#include "Files/Base/MemoryManager.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/IO/GLStrings.h"
+#include "Files/OpenGL/BuiltinShaders.h"
+#include "Files/OpenGL/GLContext.h"
+#include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLStates.h"
+#include "Files/OpenGL/GLTextureBinding.h"
+#include "Files/OpenGL/ShaderManager.h"
+#include "Files/OpenGL/VertexBatch.h"
+
+namespace {
+
+std::string GLString(GLenum name) {
+  const char* text = reinterpret_cast<const char*>(g_GL.GetString(name));
+  return text != nullptr ? text : "";
+}
+
+PlatformGLStrings ContextStrings() {
+  if (!g_GraphicsInitialised || !GLFunctions_Ready()) return PlatformGLStrings();
+  return PlatformGLStrings{GLString(GL_VENDOR), GLString(GL_RENDERER), GLString(GL_VERSION)};
+}
+
+class OpenGLBackEnd final : public IGraphicsBackEnd {
+ public:
+  bool OpenWindow(void*, int width, int height, int flags) override {
+    if (!GLFunctions_Ready() && !GLFunctions_LoadFromSDL()) return false;
+    GL_OpenWindow(width, height, flags);
+    Platform_SetGLStringSource(ContextStrings);
+    return true;
+  }
+  void Init() override {}
+  void Quit() override {}
+  bool GraphicsReset() override { return true; }
+  void UpdateWindowSize() override {}
+  void SceneBegin() override { GL_SceneBegin(); }
+  void SceneEnd() override { GL_SceneEnd(); }
+  void Flip() override { GL_Flip(); }
+  void FreeAllVertexData() override {}
+  void Flush() override { VertexBatch_Flush(); }
+  void SetRenderState(int state, uint32_t value) override { GL_SetRenderState(state, value); }
+  void SetSamplerState(int stage, int state, uint32_t value) override { GL_SetSamplerState(stage, state, value); }
+  void SetTexture(int stage, void* texture) override {
+    g_States.SetTexture(stage, texture);
+    GLTextures_Set(stage, texture);
+  }
+  void FreeTexture(void* texture) override {
+    g_States.ClearTexture(texture);
+    GLTextures_Forget(texture);
+  }
+  int FogType() override { return 1; }  // per vertex, in the built-in shaders
+  void ResetBlends() override {}
+  void SetTextureBlending(bool) override {}
+  void SetMatrix(int slot, const float* matrix) override { GL_SetMatrix(slot, matrix); }
+  void GetMatrix(int slot, float* matrix) override { GL_GetMatrix(slot, matrix); }
+  void SetViewPort(int x, int y, int width, int height) override { GL_SetViewPort(x, y, width, height); }
+  void Clear(uint32_t colour, float depth, int stencil, int flags) override {
+    GL_Clear(colour, depth, stencil, flags);
+  }
+  uint8_t* GrabScreenRect(int, int, int x, int y, int* width, int* height, int* format) override {
+    if (!g_GraphicsInitialised || width == nullptr || height == nullptr || *width <= 0 || *height <= 0)
+      return nullptr;
+    VertexBatch_Flush();
+    const int w = *width, h = *height;
+    const size_t row = size_t(w) * 4;
+    auto* pixels = static_cast<uint8_t*>(QJ_MEM_ALLOC(row * size_t(h)));
+    const int glY = g_RenderTargetActive == 1 ? g_DeviceHeight - y - h : y;
+    g_GL.ReadPixels(x, glY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // OpenGL delivers rows bottom up; callers want them top down.
+    if (g_RenderTargetActive == 1) {
+      auto* swap = static_cast<uint8_t*>(QJ_MEM_ALLOC(row));
+      for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(swap, pixels + row * top, row);
+        std::memcpy(pixels + row * top, pixels + row * bottom, row);
+        std::memcpy(pixels + row * bottom, swap, row);
+      }
+      QJ_MEM_FREE(swap);
+    }
+    if (format != nullptr) *format = 6;
+    return pixels;
+  }
+};
+
+}  // namespace
+
+IGraphicsBackEnd* OpenGL_BackEnd() {
+  static OpenGLBackEnd backEnd;
+  return &backEnd;
+}
+
+void OpenGL_Install() {
+  Graphics_SetBackEnd(OpenGL_BackEnd());
+}
+
+void OpenGL_Reset() {
+  VertexBatch_FreeAll();
+  ShaderManager_Reset();
+  DeleteVertexBuilderResources();
+  GLStates_Reset();
+  GLContext_Reset();
+  GLTextureBinding_Reset();
+}

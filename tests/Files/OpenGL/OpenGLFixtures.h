@@ -1,0 +1,136 @@
+// The two ways the back end's suites run it: on the recording OpenGL (calls
+// logged, answers injected) and on a real headless Mesa context whose pixels
+// are read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Base/qjMatrix.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/OpenGL/GLContext.h"
+#include "Files/OpenGL/GLStates.h"
+#include "Files/OpenGL/OpenGLBackEnd.h"
+#include "Files/OpenGL/VertexBatch.h"
+#include "common/graphics/CapturedConsole.h"
+#include "common/opengl/GLHarness.h"
+#include "common/opengl/RecordingGL.h"
+
+// Layout-16 and layout-24 vertices as callers write them.
+struct ColourVertex {
+  float x, y, z;
+  uint32_t colour;
+};
+struct TexturedVertex {
+  float x, y, z;
+  uint32_t colour;
+  float u, v;
+};
+struct NormalVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  uint32_t colour;
+  float u, v;
+};
+
+// Every state applied once, then nothing pending.
+inline void ApplyAllStates() {
+  g_States.Reset();
+  VertexBatch_Flush();
+}
+
+class RecordedGLTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenGL_Reset();
+    GraphicsBackEnd_Reset();
+    RecordingGL_Install();
+    RecordingGL_WithBuiltins();
+    OpenGL_Install();
+    ASSERT_TRUE(Graphics::OpenWindow(nullptr, 800, 600, 0));
+    ApplyAllStates();
+    RecordingGL_ClearCalls();
+  }
+  void TearDown() override {
+    Graphics_SetBackEnd(nullptr);
+    OpenGL_Reset();
+    GraphicsBackEnd_Reset();
+    g_States.Reset();
+  }
+  CapturedConsole console;  // the probe's lines; quiet output
+
+  // Reserves `count` layout-24 vertices whose x are first, first + 1, ...
+  static void Request(int type, void* texture, int count, float first = 0) {
+    auto* v = static_cast<TexturedVertex*>(VertexBatch_AllocVerts(type, texture, 24, count));
+    for (int i = 0; i < count; ++i) v[i] = TexturedVertex{first + float(i), 0, 0, 0xFFFFFFFF, 0, 0};
+  }
+};
+
+// Pixels drawn through the real driver. The window is 64 x 48; projections
+// map engine pixels to it with the top-left origin.
+class RealGLTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const char* why = "";
+    s_ready = GLHarness_Open(&why);
+    if (!s_ready) {
+      s_why = why;
+      return;
+    }
+    OpenGL_Reset();
+    GraphicsBackEnd_Reset();
+    OpenGL_Install();
+    Graphics::OpenWindow(nullptr, GLHarness_Width(), GLHarness_Height(), 0);
+  }
+  static void TearDownTestSuite() {
+    Graphics_SetBackEnd(nullptr);
+    OpenGL_Reset();
+    GraphicsBackEnd_Reset();
+    g_States.Reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(s_ready) << "no headless OpenGL context: " << s_why;
+    g_RenderTargetActive = 1;
+    g_bManualClear = false;
+    ApplyAllStates();
+    g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+    UsePixelProjection();
+    Graphics::SetViewPort(0, 0, GLHarness_Width(), GLHarness_Height());
+    Graphics::Clear(0xFF000000, 1.0f, 0, kClearColour | kClearDepth | kClearStencil);
+  }
+  void TearDown() override {
+    for (int slot = 0; slot < kMaxLights; ++slot) GR_3D_Light_Enable(slot, false);
+    Graphics::Flush();
+  }
+  // World and view identity; an orthographic projection of the window in
+  // pixels, y down.
+  static void UsePixelProjection() {
+    qjMatrix identity, projection;
+    qjMatrix::SetIdentity(&identity);
+    qjMatrix::SetIdentity(&projection);
+    projection.m[0] = 2.0f / float(GLHarness_Width());
+    projection.m[5] = -2.0f / float(GLHarness_Height());
+    projection.m[12] = -1.0f;
+    projection.m[13] = 1.0f;
+    Graphics::SetMatrix(eMatrix_World, identity.m);
+    Graphics::SetMatrix(eMatrix_View, identity.m);
+    Graphics::SetMatrix(eMatrix_Projection, projection.m);
+  }
+  // A filled rectangle as a two-triangle list in layout 16.
+  static void FillRect(float x1, float y1, float x2, float y2, uint32_t colour) {
+    auto* v = static_cast<ColourVertex*>(VertexBatch_AllocVerts(kPrimTriangleList, nullptr, 16, 6));
+    const float corners[6][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x2, y2}, {x1, y2}, {x1, y1}};
+    for (int i = 0; i < 6; ++i) v[i] = ColourVertex{corners[i][0], corners[i][1], 0, colour};
+  }
+  static uint32_t PixelAfterFlush(int x, int y) {
+    Graphics::Flush();
+    return GLHarness_Pixel(x, y);
+  }
+
+  CapturedConsole console;
+  static inline bool s_ready = false;
+  static inline const char* s_why = "";
+};

@@ -1,0 +1,65 @@
+#include "GLHarness.h"
+
+#include <SDL2/SDL.h>
+
+#include "Files/OpenGL/GLFunctions.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+
+SDL_Window* g_window = nullptr;
+SDL_GLContext g_context = nullptr;
+const char* g_failure = nullptr;
+
+bool OpenOnce() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return g_failure = "SDL video could not start", false;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  g_window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (g_window == nullptr) return g_failure = "no OpenGL window", false;
+  g_context = SDL_GL_CreateContext(g_window);
+  if (g_context == nullptr) return g_failure = "no OpenGL context", false;
+  return true;
+}
+
+}  // namespace
+
+bool GLHarness_Open(const char** why) {
+  static const bool opened = OpenOnce();
+  if (!opened) {
+    if (why != nullptr) *why = g_failure;
+    return false;
+  }
+  SDL_GL_MakeCurrent(g_window, g_context);
+  if (!GLFunctions_LoadFromSDL()) {
+    if (why != nullptr) *why = "OpenGL entry points missing";
+    return false;
+  }
+  return true;
+}
+
+int GLHarness_Width() { return kWidth; }
+int GLHarness_Height() { return kHeight; }
+
+uint32_t GLHarness_Pixel(int x, int y) {
+  uint32_t pixel = 0;
+  g_GL.ReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+  return pixel;
+}
+
+unsigned GLHarness_Texture(uint32_t colour, int width, int height) {
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height), colour);
+  GLuint name = 0;
+  g_GL.GenTextures(1, &name);
+  g_GL.BindTexture(GL_TEXTURE_2D, name);
+  g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return name;
+}

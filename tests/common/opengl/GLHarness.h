@@ -1,0 +1,22 @@
+// A real OpenGL context on Mesa's software renderer, headless: SDL's
+// offscreen video driver (the test main sets SDL_VIDEODRIVER=offscreen) with
+// a hidden 2.1 compatibility-profile window and an 8-bit stencil buffer.
+//
+// One window and context serve the whole test process and are never torn
+// down: closing them unloads the Mesa driver, after which the leak checker
+// can no longer tell the driver's own process-lifetime allocations apart.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Opens the window and context once (false when no context can be made, with
+// the reason in `why`), makes it current and loads g_GL from it.
+bool GLHarness_Open(const char** why = nullptr);
+int GLHarness_Width();
+int GLHarness_Height();
+// RGBA bytes of the window's pixel at engine coordinates (top-left origin).
+uint32_t GLHarness_Pixel(int x, int y);
+// A w x h RGBA texture filled with one colour word (0xAABBGGRR); its OpenGL
+// name.
+unsigned GLHarness_Texture(uint32_t colour, int width = 2, int height = 2);
