@@ -210,7 +210,11 @@ void ClearWithQuad(uint32_t colour, float depth, int stencil, int flags) {
   auto* corners = static_cast<ClearVertex*>(VertexBatch_AllocVerts(5, nullptr, 16, 4));
   const float xy[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
   for (int i = 0; i < 4; ++i) corners[i] = ClearVertex{xy[i][0], xy[i][1], z, colour};
+  // Like glClear, a full-target clear ignores a smaller scissor rectangle.
+  const bool wholeTarget = ViewportCoversTarget();
+  if (wholeTarget) g_GL.Disable(GL_SCISSOR_TEST);
   VertexBatch_Flush();
+  if (wholeTarget) g_GL.Enable(GL_SCISSOR_TEST);
 
   g_States.RestoreStates(false);
   GL_SetMatrices(saved[0].m, saved[1].m, saved[2].m);

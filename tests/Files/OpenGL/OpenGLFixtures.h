@@ -13,6 +13,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLStates.h"
+#include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/OpenGLBackEnd.h"
 #include "Files/OpenGL/VertexBatch.h"
 #include "common/graphics/CapturedConsole.h"

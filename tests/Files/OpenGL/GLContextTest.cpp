@@ -1,0 +1,131 @@
+#include <string>
+
+#include "OpenGLFixtures.h"
+
+namespace {
+
+using GLContextTest = RecordedGLTest;
+
+// Opens the back end again on a context that reports these strings.
+void Probe(const std::string& version, const std::string& extensions) {
+  OpenGL_Reset();
+  RecordingGL().version = version;
+  RecordingGL().extensions = extensions;
+  GetOpenGLInfo();
+}
+
+TEST_F(GLContextTest, TheVersionTextDecidesTheCapabilities) {
+  struct Case {
+    const char* version;
+    const char* extensions;
+    int major, minor;
+    bool npot, separateStencil, floatSurfaces, halfFloatSurfaces, intSurfaces;
+  };
+  const Case cases[] = {
+      {"2.1 Mesa 22.3.6", "", 2, 1, true, true, false, false, false},
+      {"2.1 vendor", "GL_ARB_color_buffer_float GL_ARB_texture_float", 2, 1, true, true, true, false, false},
+      {"2.1", "GL_ARB_color_buffer_float GL_ARB_texture_float GL_ARB_half_float_pixel", 2, 1, true, true, true, true,
+       false},
+      {"4.1 (Core Profile)", "", 4, 1, true, true, true, true, true},
+      {"OpenGL ES 2.0 driver", "", 2, 0, true, true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    Probe(c.version, c.extensions);
+    EXPECT_EQ(g_GLVersionMajor, c.major);
+    EXPECT_EQ(g_GLVersionMinor, c.minor);
+    EXPECT_TRUE(g_SupportVBOs);
+    EXPECT_EQ(g_SupportNPOT, c.npot);
+    EXPECT_EQ(g_SupportSeparate8bitStencil, c.separateStencil);
+    EXPECT_EQ(g_SupportFloatSurfs, c.floatSurfaces);
+    EXPECT_EQ(g_SupportHalfFloatSurfs, c.halfFloatSurfaces);
+    EXPECT_EQ(g_SupportSubFourChannelIntSurfs, c.intSurfaces);
+    // The always-supported formats, and the float ones as the flags say.
+    EXPECT_TRUE(GL_IsTextureFormatSupported(6));
+    EXPECT_TRUE(GL_IsTextureFormatSupported(11));
+    EXPECT_EQ(GL_IsTextureFormatSupported(15), c.floatSurfaces);
+    EXPECT_EQ(GL_IsTextureFormatSupported(14), c.halfFloatSurfaces);
+    EXPECT_EQ(GL_IsTextureFormatSupported(12), c.intSurfaces);
+    EXPECT_FALSE(GL_IsTextureFormatSupported(7));
+    EXPECT_FALSE(GL_IsTextureFormatSupported(8));
+  }
+}
+
+TEST_F(GLContextTest, HalfFloatWithoutSmallChannelsSupportsOnlyTheFourChannelFormat) {
+  g_SupportHalfFloatSurfs = true;
+  g_SupportSubFourChannelHalfFloatSurfs = false;
+  EXPECT_FALSE(GL_IsTextureFormatSupported(9));
+  EXPECT_TRUE(GL_IsTextureFormatSupported(14));
+}
+
+TEST_F(GLContextTest, AnExtensionCountsOnlyAsAWholeName) {
+  struct Case {
+    const char* list;
+    bool packed;
+  };
+  const Case cases[] = {
+      {"GL_EXT_packed_depth_stencil", true},
+      {"GL_A GL_EXT_packed_depth_stencil GL_B", true},
+      {"GL_EXT_packed_depth_stencil_x", false},
+      {"GL_EXT_packed_depth_stencilY GL_OTHER", false},
+      {"GL_EXT_packed_depth_stencil2", false},
+      {"GL_EXT_packed_depth_stencil_x GL_EXT_packed_depth_stencil", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    Probe("2.1", c.list);
+    EXPECT_EQ(g_SupportPackedDepthStencil, c.packed);
+  }
+}
+
+TEST_F(GLContextTest, VersionTextsWithoutTwoNumbersAreRefused) {
+  struct Case {
+    const char* text;
+    bool found;
+    int major;
+  };
+  const Case cases[] = {{"3.3.0 NVIDIA", true, 3}, {"version 4", false, 4}, {"none", false, 0}, {"7", false, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    g_GLVersionMajor = 0;
+    EXPECT_EQ(ParseVersionString(c.text), c.found);
+    EXPECT_EQ(g_GLVersionMajor, c.major);
+  }
+  EXPECT_FALSE(ParseVersionString(nullptr));
+}
+
+TEST_F(GLContextTest, AContextWithoutAShadingLanguageVersionRunsWithZero) {
+  OpenGL_Reset();
+  RecordingGL().glslPresent = false;
+  GetOpenGLInfo();
+  EXPECT_STREQ(g_GLSLVersionString, "0");
+}
+
+TEST_F(GLContextTest, AnisotropyIsReportedOnlyWhenSettingItRaisesNoError) {
+  Probe("2.1", "GL_EXT_texture_filter_anisotropic");
+  EXPECT_TRUE(g_SupportAniso);
+  EXPECT_EQ(g_MaxAniso, 16);
+  EXPECT_EQ(RecordingGL_Count("DeleteTextures"), 1);  // the scratch texture
+}
+
+TEST_F(GLContextTest, SceneEndWithoutSceneBeginDoesNothing) {
+  Request(kPrimTriangleList, nullptr, 3);
+  RecordingGL_ClearCalls();
+  Graphics::SceneEnd();
+  EXPECT_TRUE(RecordingGL().calls.empty());
+  EXPECT_EQ(VertexBatch_CurrentVertexCount(), 3);
+
+  Graphics::SceneBegin();
+  Graphics::SceneEnd();
+  EXPECT_EQ(RecordingGL_Count("DrawArrays"), 1);
+  EXPECT_EQ(VertexBatch_OpenType(), -1);
+}
+
+TEST_F(GLContextTest, FinalizeDropsEveryProgram) {
+  ASSERT_GT(Shader_Count(), 0);  // the built-in families
+  FINALIZE_Graphics_Display();
+  EXPECT_EQ(Shader_Count(), 0);
+  EXPECT_GT(RecordingGL_Count("DeleteProgram"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,278 @@
+// Drawing through the real driver, checked by reading pixels back.
+#include <cmath>
+#include <cstdlib>
+
+#include "Files/OpenGL/BuiltinShaders.h"
+#include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLTextureBinding.h"
+#include "OpenGLFixtures.h"
+
+namespace {
+
+using ReadBackTest = RealGLTest;
+
+constexpr uint32_t kRed = 0xFF0000FF;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlue = 0xFFFF0000;
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+  int largest = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+  }
+  return largest;
+}
+
+// Textures in these tests are pointers to OpenGL names.
+void BindTestTexture(int, void* texture) {
+  g_GL.BindTexture(GL_TEXTURE_2D, texture != nullptr ? *static_cast<unsigned*>(texture) : 0);
+}
+
+int BoundProgram() {
+  GLint program = 0;
+  g_GL.GetIntegerv(GL_CURRENT_PROGRAM, &program);
+  return program;
+}
+
+int FamilyProgram(eShaderFamily family, int variation) {
+  const GLSLShader* shader = Shader_Get(BuiltinShaders_Index(family, variation));
+  return shader != nullptr ? shader->program : -1;
+}
+
+void FillTexturedRect(void* texture, int format, float x1, float y1, float x2, float y2, uint32_t colour) {
+  const float corners[6][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x2, y2}, {x1, y2}, {x1, y1}};
+  if (format == 24) {
+    auto* v = static_cast<TexturedVertex*>(VertexBatch_AllocVerts(kPrimTriangleList, texture, 24, 6));
+    for (int i = 0; i < 6; ++i) v[i] = TexturedVertex{corners[i][0], corners[i][1], 0, colour, 0.5f, 0.5f};
+  } else {
+    // Normals point at the viewer's side lights shine from (see DoLighting).
+    auto* v = static_cast<NormalVertex*>(VertexBatch_AllocVerts(kPrimTriangleList, texture, 36, 6));
+    for (int i = 0; i < 6; ++i) v[i] = NormalVertex{corners[i][0], corners[i][1], 0, 0, 0, 1, colour, 0.5f, 0.5f};
+  }
+}
+
+class TexturedReadBackTest : public ReadBackTest {
+ protected:
+  void SetUp() override {
+    ReadBackTest::SetUp();
+    GLTextures_SetBinder(BindTestTexture);
+    m_white = GLHarness_Texture(kWhite);
+  }
+  void TearDown() override {
+    ReadBackTest::TearDown();
+    g_GL.DeleteTextures(1, &m_white);
+    GLTextures_SetBinder(nullptr);
+  }
+  unsigned m_white = 0;
+};
+
+TEST_F(TexturedReadBackTest, EachLayoutDrawsThroughItsFamily) {
+  struct Case {
+    const char* name;
+    int format;
+    bool lit;
+    eShaderFamily family;
+  };
+  const Case cases[] = {{"16", 16, false, kFamilySVS},
+                        {"24", 24, false, kFamilySV},
+                        {"36", 36, false, kFamilySVN},
+                        {"36 lit", 36, true, kFamilySVNLit}};
+  GR_3D_Set_Ambient(0x000000);
+  GR_3D_Light_Define_Direction(0, 0, 0, -1, 0x0000FF);  // red, straight at the surface
+  GR_3D_Light_Enable(0, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graphics::Clear(kBlack, 1.0f, 0, kClearColour);
+    g_States.SetRenderState(eRenderState_Lighting, c.lit ? 1 : 0);
+    if (c.format == 16) {
+      FillRect(8, 8, 40, 40, kGreen);
+    } else {
+      FillTexturedRect(&m_white, c.format, 8, 8, 40, 40, c.lit ? kWhite : kGreen);
+    }
+    EXPECT_EQ(PixelAfterFlush(20, 20), c.lit ? kRed : kGreen);
+    EXPECT_EQ(GLHarness_Pixel(50, 20), kBlack);
+    EXPECT_EQ(BoundProgram(), FamilyProgram(c.family, 0));
+  }
+}
+
+TEST_F(TexturedReadBackTest, LightsAddUpForEveryLightCount) {
+  g_States.SetRenderState(eRenderState_Lighting, 1);
+  GR_3D_Set_Ambient(0x000000);
+  for (int count = 1; count <= 8; ++count) {
+    SCOPED_TRACE(count);
+    for (int slot = 0; slot < count; ++slot) {
+      GR_3D_Light_Define_Direction(slot, 0, 0, -1, 0x000010);  // 16 of red each
+      GR_3D_Light_Enable(slot, true);
+    }
+    FillTexturedRect(&m_white, 36, 8, 8, 40, 40, kWhite);
+    const uint32_t pixel = PixelAfterFlush(20, 20);
+    EXPECT_LE(ChannelDistance(pixel, 0xFF000000u | uint32_t(16 * count)), 1);
+    const int sizes[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
+    const int codes[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
+    EXPECT_EQ(BoundProgram(), FamilyProgram(kFamilySVNLit, codes[count] << 2)) << "array size " << sizes[count];
+  }
+}
+
+TEST_F(TexturedReadBackTest, APointLightAtExactlyItsRangeAddsNothing) {
+  g_States.SetRenderState(eRenderState_Lighting, 1);
+  GR_3D_Set_Ambient(0x000000);
+  // Every corner of the 6 x 6 quad lies 9.5 from the light: 3² + 3² + 8.5².
+  for (float range : {9.5f, 9.75f}) {
+    SCOPED_TRACE(range);
+    GR_3D_Light_Define_Point(1, 32, 24, 8.5f, range, 0x0000FF);
+    GR_3D_Light_Enable(1, true);
+    FillTexturedRect(&m_white, 36, 29, 21, 35, 27, kWhite);
+    // Inside the range the light adds its colour times cos = 8.5 / 9.5.
+    const uint32_t lit = kBlack | uint32_t(std::lround(255.0 * 8.5 / 9.5));
+    EXPECT_LE(ChannelDistance(PixelAfterFlush(32, 24), range == 9.5f ? kBlack : lit), 1);
+  }
+}
+
+TEST_F(ReadBackTest, FogMixesTowardsTheFogColour) {
+  g_States.SetRenderState(eRenderState_FogEnable, 1);
+  g_States.SetRenderState(eRenderState_FogColour, 0x00FF00);
+  // Vertices at depth 0: the fog factor is (0 - start) / (end - start).
+  struct Case {
+    float start, end;
+    uint32_t expected;
+  };
+  const Case cases[] = {{-1.0f, 0.0f, kGreen}, {-1.0f, 1.0f, 0xFF008080}, {0.0f, 0.0f, kRed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    g_States.SetRenderState(eRenderState_FogStart, RenderState_FloatBits(c.start));
+    g_States.SetRenderState(eRenderState_FogEnd, RenderState_FloatBits(c.end));
+    FillRect(8, 8, 40, 40, kRed);
+    EXPECT_LE(ChannelDistance(PixelAfterFlush(20, 20), c.expected), 1);
+    EXPECT_EQ(BoundProgram(), FamilyProgram(kFamilySVS, 1));
+  }
+}
+
+TEST_F(ReadBackTest, TheAlphaTestDiscardsAlphaAtOrBelowTheReference) {
+  g_States.SetRenderState(eRenderState_AlphaTestEnable, 1);
+  g_States.SetRenderState(eRenderState_AlphaRef, 128);
+  FillRect(0, 0, 20, 20, 0x800000FF);  // alpha 128: discarded
+  FillRect(30, 0, 50, 20, 0x810000FF);  // alpha 129: kept
+  EXPECT_EQ(PixelAfterFlush(10, 10), kBlack);
+  EXPECT_EQ(GLHarness_Pixel(40, 10) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(BoundProgram(), FamilyProgram(kFamilySVS, 2));
+}
+
+TEST_F(ReadBackTest, CullMode1CullsClockwiseTrianglesInTheWindow) {
+  g_States.SetRenderState(eRenderState_CullMode, 1);
+  auto triangle = [](float ax, float ay, float bx, float by, float cx, float cy) {
+    auto* v = static_cast<ColourVertex*>(VertexBatch_AllocVerts(kPrimTriangleList, nullptr, 16, 3));
+    v[0] = ColourVertex{ax, ay, 0, kRed};
+    v[1] = ColourVertex{bx, by, 0, kRed};
+    v[2] = ColourVertex{cx, cy, 0, kRed};
+  };
+  triangle(2, 2, 30, 2, 2, 30);     // clockwise as seen: culled
+  triangle(34, 2, 34, 30, 62, 2);   // counter-clockwise: drawn
+  EXPECT_EQ(PixelAfterFlush(8, 8), kBlack);
+  EXPECT_EQ(GLHarness_Pixel(40, 8), kRed);
+
+  GLint front = 0;
+  g_GL.GetIntegerv(GL_FRONT_FACE, &front);
+  EXPECT_EQ(front, GL_CCW);
+  g_RenderTargetActive = -1;  // a surface is drawn upside down: the winding flips
+  GL_SetRenderState(eRenderState_CullMode, 1);
+  g_GL.GetIntegerv(GL_FRONT_FACE, &front);
+  EXPECT_EQ(front, GL_CW);
+  g_RenderTargetActive = 1;
+  g_States.SetRenderState(eRenderState_CullMode, 0);
+}
+
+TEST_F(ReadBackTest, StatesReachOpenGL) {
+  g_States.SetRenderState(eRenderState_SrcBlend, 3);
+  Graphics::Flush();
+  GLint colour = 0, alpha = 0;
+  g_GL.GetIntegerv(GL_BLEND_SRC_RGB, &colour);
+  g_GL.GetIntegerv(GL_BLEND_SRC_ALPHA, &alpha);
+  EXPECT_EQ(colour, GL_SRC_COLOR);
+  EXPECT_EQ(alpha, GL_SRC_ALPHA);
+  for (uint32_t zfunc : {8u, 0u}) {
+    SCOPED_TRACE(zfunc);
+    g_States.SetRenderState(eRenderState_ZFunc, 4);
+    Graphics::Flush();
+    g_States.SetRenderState(eRenderState_ZFunc, zfunc);
+    Graphics::Flush();
+    GLint depthFunc = 0;
+    g_GL.GetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    EXPECT_EQ(depthFunc, GL_ALWAYS);
+  }
+}
+
+TEST_F(ReadBackTest, TheLastProductIsWorldTimesViewTimesProjection) {
+  qjMatrix world, view, projection, expected;
+  qjMatrix::SetZRotation(&world, 30.0f);
+  world.m[12] = 5.0f;
+  qjMatrix::SetXRotation(&view, 10.0f);
+  qjMatrix::OrthoLH(&projection, 64.0f, 48.0f, 1.0f, 100.0f);
+  Graphics::SetMatrix(eMatrix_View, view.m);
+  Graphics::SetMatrix(eMatrix_Projection, projection.m);
+  Graphics::SetMatrix(eMatrix_World, world.m);
+  qjMatrix::Multiply(&expected, &world, &view);
+  expected.Multiply(&expected, &projection);
+  float got[16];
+  Graphics::GetMatrix(eMatrix_WorldViewProjection, got);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(got[i], expected.m[i]) << i;
+}
+
+TEST_F(ReadBackTest, ClearingHonoursTheViewportButNotASmallerScissor) {
+  for (bool manual : {false, true}) {
+    SCOPED_TRACE(manual ? "quad clear" : "glClear");
+    g_bManualClear = manual;
+    Graphics::SetViewPort(0, 0, GLHarness_Width(), GLHarness_Height());
+    Graphics::Clear(kBlack, 1.0f, 0, kClearColour);
+    Graphics::SetViewPort(0, 0, 32, 48);  // the left half
+    Graphics::Clear(kRed, 1.0f, 0, kClearColour);
+    EXPECT_EQ(GLHarness_Pixel(10, 10), kRed);
+    EXPECT_EQ(GLHarness_Pixel(50, 10), kBlack);
+
+    Graphics::SetViewPort(0, 0, GLHarness_Width(), GLHarness_Height());
+    GL_ScissorRect(0, 0, 8, 8);
+    Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
+    EXPECT_EQ(GLHarness_Pixel(2, 2), kBlue);
+    EXPECT_EQ(GLHarness_Pixel(50, 40), kBlue) << "outside the scissor";
+  }
+}
+
+TEST_F(ReadBackTest, TheViewportIsFlippedOnlyForTheWindow) {
+  const int savedHeight = g_DeviceHeight;
+  g_DeviceHeight = 600;
+  struct Case {
+    int target;
+    GLint expected[4];
+  };
+  const Case cases[] = {{1, {0, 200, 800, 400}}, {-1, {0, 0, 800, 400}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    g_RenderTargetActive = c.target;
+    Graphics::SetViewPort(0, 0, 800, 400);
+    GLint viewport[4], scissor[4];
+    g_GL.GetIntegerv(GL_VIEWPORT, viewport);
+    g_GL.GetIntegerv(GL_SCISSOR_BOX, scissor);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(viewport[i], c.expected[i]) << i;
+      EXPECT_EQ(scissor[i], c.expected[i]) << i;
+    }
+  }
+  g_RenderTargetActive = 1;
+  g_DeviceHeight = savedHeight;
+}
+
+TEST_F(ReadBackTest, ProgramsKeepTheirIndicesAndDrawAfterTheContextResourcesAreRebuilt) {
+  const int count = Shader_Count();
+  InvalidateOGLResources();
+  for (int i = 0; i < count; ++i) EXPECT_EQ(Shader_Get(i)->program, -1) << i;
+  InitOGLResources();
+  ASSERT_EQ(Shader_Count(), count);
+  for (int i = 0; i < count; ++i) EXPECT_GT(Shader_Get(i)->program, 0) << i;
+  ApplyAllStates();
+  g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+  FillRect(8, 8, 40, 40, kGreen);
+  EXPECT_EQ(PixelAfterFlush(20, 20), kGreen);
+}
+
+}  // namespace
