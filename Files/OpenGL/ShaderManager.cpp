@@ -471,7 +471,8 @@ bool Shader_Set_Uniform_I(int handle, int n, double x, double y, double z, doubl
   const double given[4] = {x, y, z, w};
   int values[4] = {};
   for (int i = 0; i < 4; ++i) values[i] = (i == 0 || i < k) ? static_cast<int>(given[i]) : 0;
-  Shader_Set_Uniform_I(uniform->location, k < 1 ? 1 : k, 1, values);
+  // Uploaded with the uniform's own width: OpenGL refuses a narrower call.
+  Shader_Set_Uniform_I(uniform->location, uniform->columns, 1, values);
   return true;
 }
 
@@ -486,7 +487,7 @@ bool Shader_Set_Uniform_F(int handle, int n, double x, double y, double z, doubl
   const double given[4] = {x, y, z, w};
   float values[4] = {};
   for (int i = 0; i < 4; ++i) values[i] = (i == 0 || i < k) ? static_cast<float>(given[i]) : 0.0f;
-  Shader_Set_Uniform_F(uniform->location, k < 1 ? 1 : k, 1, values);
+  Shader_Set_Uniform_F(uniform->location, uniform->columns, 1, values);
   return true;
 }
 
