@@ -64,11 +64,20 @@ LayoutAttributes AttributesOf(int vertexFormat) {
   if (format == nullptr) return has;
   for (int i = 0; i < format->elementCount; ++i) {
     switch (format->elements[i].usage) {
-      case kUsagePosition: has.position = true; break;
-      case kUsageColour: has.colour = true; break;
-      case kUsageNormal: has.normal = true; break;
-      case kUsageTexCoord: has.texture = true; break;
-      default: break;
+      case kUsagePosition:
+        has.position = true;
+        break;
+      case kUsageColour:
+        has.colour = true;
+        break;
+      case kUsageNormal:
+        has.normal = true;
+        break;
+      case kUsageTexCoord:
+        has.texture = true;
+        break;
+      default:
+        break;
     }
   }
   return has;
@@ -85,7 +94,8 @@ void EnableDeclared(const GLSLShader* shader, const GLVertexFormat* format) {
     const GLSLAttribute& attribute = shader->declared[a];
     if (attribute.location == -1 || format->native == nullptr) continue;
     for (int e = 0; e < format->elementCount; ++e) {
-      if (format->elements[e].usage == attribute.usage && format->native[e].usageIndex == attribute.usageIndex) {
+      if (format->elements[e].usage == attribute.usage &&
+          format->native[e].usageIndex == attribute.usageIndex) {
         EnableAttribute(attribute.location);
         break;
       }
@@ -117,7 +127,8 @@ const GLSLShader* PickBuiltin(const LayoutAttributes& has, int* lightArraySize) 
 
 }  // namespace
 
-char* GenerateShaderVariation(int variation, const char* preamble, const char* common, const char* body, bool lit) {
+char* GenerateShaderVariation(int variation, const char* preamble, const char* common, const char* body,
+                              bool lit) {
   std::string text = preamble;
   if ((variation & 1) != 0) text += "#define USE_FOG\n";
   if ((variation & 2) != 0) text += "#define USE_ALPHATEST\n";
@@ -214,7 +225,8 @@ void SetLightingUniforms(const GLSLShader* shader, int size) {
   int dirCount = 0, pointCount = 0;
   for (int slot = 0; slot < kMaxLights; ++slot) {
     if ((g_LightFlags & (1u << slot)) == 0) continue;
-    const float entry[4] = {g_LightPos[slot][0], g_LightPos[slot][1], g_LightPos[slot][2], g_LightRange[slot]};
+    const float entry[4] = {g_LightPos[slot][0], g_LightPos[slot][1], g_LightPos[slot][2],
+                            g_LightRange[slot]};
     if (g_LightTypes[slot] == 0 && dirCount < size) {
       std::memcpy(dirs[dirCount], entry, sizeof entry);
       std::memcpy(dirColours[dirCount++], g_LightColour[slot], sizeof entry);

@@ -20,7 +20,8 @@ int BuiltinShaders_Index(eShaderFamily family, int variation);
 // The text of one variation: preamble, feature defines, prelude, body.
 // Bit 0 fog, bit 1 alpha test; with `lit`, bits 2-3 pick 1, 2, 4 or 8 lights.
 // A new memory-manager block; the caller frees it.
-char* GenerateShaderVariation(int variation, const char* preamble, const char* common, const char* body, bool lit);
+char* GenerateShaderVariation(int variation, const char* preamble, const char* common, const char* body,
+                              bool lit);
 
 // The program for a draw in `vertexFormat` (null: the draw is skipped).
 const GLSLShader* StartShaderBlock(int vertexFormat);

@@ -51,9 +51,7 @@ constexpr int kFlagKeepAspectRatio = 1 << 4;
 
 bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
-const char* GLText(GLenum name) {
-  return reinterpret_cast<const char*>(g_GL.GetString(name));
-}
+const char* GLText(GLenum name) { return reinterpret_cast<const char*>(g_GL.GetString(name)); }
 
 void SetGLSLVersion(const char* text) {
   QJ_MEM_FREE(const_cast<char*>(g_GLSLVersionString));
@@ -102,7 +100,8 @@ void ProbeSurfaceFormats(const char* extensions) {
     return;
   }
   if (extensions == nullptr) return;
-  if (!HasExtension(extensions, "GL_ARB_color_buffer_float") || !HasExtension(extensions, "GL_ARB_texture_float"))
+  if (!HasExtension(extensions, "GL_ARB_color_buffer_float") ||
+      !HasExtension(extensions, "GL_ARB_texture_float"))
     return;
   g_SupportFloatSurfs = g_SupportSubFourChannelFloatSurfs = g_FloatSurfsUseSizedFormats = true;
   GraphicsLog("OpenGL: 4 channel float surface formats supported (through extensions)\n");
@@ -186,7 +185,8 @@ void GetOpenGLInfo() {
       GraphicsLog("OpenGL: 24bit depth supported\n");
     }
     if (HasExtension(extensions, "GL_OES_packed_depth_stencil") ||
-        HasExtension(extensions, "GL_EXT_packed_depth_stencil") || HasExtension(extensions, "WEBGL_depth_texture")) {
+        HasExtension(extensions, "GL_EXT_packed_depth_stencil") ||
+        HasExtension(extensions, "WEBGL_depth_texture")) {
       g_SupportPackedDepthStencil = true;
       GraphicsLog("OpenGL: packed 24bit depth/8bit stencil supported\n");
     }
@@ -226,25 +226,43 @@ bool GL_IsTextureFormatSupported(int format) {
 
 const char* GL_SurfaceFormatName(int format) {
   switch (format) {
-    case 6: return "surface_rgba8unorm";
-    case 9: return "surface_r16float";
-    case 10: return "surface_r32float";
-    case 11: return "surface_rgba4unorm";
-    case 12: return "surface_r8unorm";
-    case 13: return "surface_rg8unorm";
-    case 14: return "surface_rgba16float";
-    case 15: return "surface_rgba32float";
-    default: return "surface_unknown";
+    case 6:
+      return "surface_rgba8unorm";
+    case 9:
+      return "surface_r16float";
+    case 10:
+      return "surface_r32float";
+    case 11:
+      return "surface_rgba4unorm";
+    case 12:
+      return "surface_r8unorm";
+    case 13:
+      return "surface_rg8unorm";
+    case 14:
+      return "surface_rgba16float";
+    case 15:
+      return "surface_rgba32float";
+    default:
+      return "surface_unknown";
   }
 }
 
 int GL_SurfaceFormatBytesPerPixel(int format) {
   switch (format) {
-    case 6: case 8: case 10: return 4;
-    case 9: case 11: case 13: return 2;
-    case 14: return 8;
-    case 15: return 16;
-    default: return 1;
+    case 6:
+    case 8:
+    case 10:
+      return 4;
+    case 9:
+    case 11:
+    case 13:
+      return 2;
+    case 14:
+      return 8;
+    case 15:
+      return 16;
+    default:
+      return 1;
   }
 }
 

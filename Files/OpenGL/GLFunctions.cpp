@@ -8,11 +8,11 @@ GLFunctions g_GL;
 
 bool GLFunctions_Load(GLAddressLookup lookup) {
   GLFunctions loaded;
-#define GL_FUNCTION_LOAD(name, ret, params)                                  \
-  loaded.name = reinterpret_cast<ret(*) params>(lookup("gl" #name));         \
-  if (loaded.name == nullptr) {                                              \
-    GraphicsLog("OpenGL: entry point gl%s not found\n", #name);              \
-    return false;                                                            \
+#define GL_FUNCTION_LOAD(name, ret, params)                          \
+  loaded.name = reinterpret_cast<ret(*) params>(lookup("gl" #name)); \
+  if (loaded.name == nullptr) {                                      \
+    GraphicsLog("OpenGL: entry point gl%s not found\n", #name);      \
+    return false;                                                    \
   }
   GL_FUNCTION_LIST(GL_FUNCTION_LOAD)
 #undef GL_FUNCTION_LOAD

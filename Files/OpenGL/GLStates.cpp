@@ -71,11 +71,16 @@ void EnableIf(GLenum capability, bool on) {
   }
 }
 
-void ApplyBlendFunction() { g_GL.BlendFuncSeparate(g_SrcBlend, g_DestBlend, g_SrcBlendAlpha, g_DestBlendAlpha); }
-void ApplyStencilOps() {
-  g_GL.StencilOp(ConvertStencilOp(g_StencilFail), ConvertStencilOp(g_StencilZFail), ConvertStencilOp(g_StencilPass));
+void ApplyBlendFunction() {
+  g_GL.BlendFuncSeparate(g_SrcBlend, g_DestBlend, g_SrcBlendAlpha, g_DestBlendAlpha);
 }
-void ApplyStencilFunction() { g_GL.StencilFunc(ConvertComparison(g_StencilFunc), g_StencilRef, g_StencilMask); }
+void ApplyStencilOps() {
+  g_GL.StencilOp(ConvertStencilOp(g_StencilFail), ConvertStencilOp(g_StencilZFail),
+                 ConvertStencilOp(g_StencilPass));
+}
+void ApplyStencilFunction() {
+  g_GL.StencilFunc(ConvertComparison(g_StencilFunc), g_StencilRef, g_StencilMask);
+}
 void ApplyBlendEquation() {
   g_GL.BlendEquationSeparate(g_BlendEquation, g_BlendEquationAlpha);
   GL_CheckError("glBlendEquationSeparate");
@@ -225,63 +230,106 @@ void ClearWithQuad(uint32_t colour, float depth, int stencil, int flags) {
 
 unsigned ConvertBlend(int factor) {
   switch (factor) {
-    case 2: return GL_ONE;
-    case 3: return GL_SRC_COLOR;
-    case 4: return GL_ONE_MINUS_SRC_COLOR;
-    case 5: return GL_SRC_ALPHA;
-    case 6: return GL_ONE_MINUS_SRC_ALPHA;
-    case 7: return GL_DST_ALPHA;
-    case 8: return GL_ONE_MINUS_DST_ALPHA;
-    case 9: return GL_DST_COLOR;
-    case 10: return GL_ONE_MINUS_DST_COLOR;
-    case 11: return GL_SRC_ALPHA_SATURATE;
-    default: return GL_ZERO;
+    case 2:
+      return GL_ONE;
+    case 3:
+      return GL_SRC_COLOR;
+    case 4:
+      return GL_ONE_MINUS_SRC_COLOR;
+    case 5:
+      return GL_SRC_ALPHA;
+    case 6:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case 7:
+      return GL_DST_ALPHA;
+    case 8:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case 9:
+      return GL_DST_COLOR;
+    case 10:
+      return GL_ONE_MINUS_DST_COLOR;
+    case 11:
+      return GL_SRC_ALPHA_SATURATE;
+    default:
+      return GL_ZERO;
   }
 }
 
 unsigned ConvertBlendAlpha(int factor) {
   switch (factor) {
-    case 2: return GL_ONE;
-    case 3: case 5: return GL_SRC_ALPHA;
-    case 4: case 6: return GL_ONE_MINUS_SRC_ALPHA;
-    case 7: case 9: return GL_DST_ALPHA;
-    case 8: case 10: return GL_ONE_MINUS_DST_ALPHA;
-    case 11: return GL_SRC_ALPHA_SATURATE;
-    default: return GL_ZERO;
+    case 2:
+      return GL_ONE;
+    case 3:
+    case 5:
+      return GL_SRC_ALPHA;
+    case 4:
+    case 6:
+      return GL_ONE_MINUS_SRC_ALPHA;
+    case 7:
+    case 9:
+      return GL_DST_ALPHA;
+    case 8:
+    case 10:
+      return GL_ONE_MINUS_DST_ALPHA;
+    case 11:
+      return GL_SRC_ALPHA_SATURATE;
+    default:
+      return GL_ZERO;
   }
 }
 
 unsigned ConvertBlendEquation(int equation) {
   switch (equation) {
-    case 1: return GL_FUNC_REVERSE_SUBTRACT;
-    case 2: return GL_FUNC_SUBTRACT;
-    case 3: return GL_MIN;
-    case 4: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    case 1:
+      return GL_FUNC_REVERSE_SUBTRACT;
+    case 2:
+      return GL_FUNC_SUBTRACT;
+    case 3:
+      return GL_MIN;
+    case 4:
+      return GL_MAX;
+    default:
+      return GL_FUNC_ADD;
   }
 }
 
 unsigned ConvertComparison(int function) {
   switch (function) {
-    case 1: return GL_NEVER;
-    case 2: return GL_LESS;
-    case 3: return GL_EQUAL;
-    case 4: return GL_LEQUAL;
-    case 5: return GL_GREATER;
-    case 6: return GL_NOTEQUAL;
-    case 7: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case 1:
+      return GL_NEVER;
+    case 2:
+      return GL_LESS;
+    case 3:
+      return GL_EQUAL;
+    case 4:
+      return GL_LEQUAL;
+    case 5:
+      return GL_GREATER;
+    case 6:
+      return GL_NOTEQUAL;
+    case 7:
+      return GL_GEQUAL;
+    default:
+      return GL_ALWAYS;
   }
 }
 
 unsigned ConvertStencilOp(int operation) {
   switch (operation) {
-    case 2: return GL_ZERO;
-    case 3: return GL_REPLACE;
-    case 4: case 7: return GL_INCR;
-    case 5: case 8: return GL_DECR;
-    case 6: return GL_INVERT;
-    default: return GL_KEEP;
+    case 2:
+      return GL_ZERO;
+    case 3:
+      return GL_REPLACE;
+    case 4:
+    case 7:
+      return GL_INCR;
+    case 5:
+    case 8:
+      return GL_DECR;
+    case 6:
+      return GL_INVERT;
+    default:
+      return GL_KEEP;
   }
 }
 
@@ -297,59 +345,141 @@ float ConvertFogMode(int mode) { return mode == 0 ? 0.0f : float(GL_LINEAR); }
 
 void GL_SetRenderState(int state, uint32_t v) {
   switch (state) {
-    case eRenderState_ZTestEnable: EnableIf(GL_DEPTH_TEST, v != 0); break;
-    case eRenderState_ZWriteEnable: g_GL.DepthMask(v != 0 ? GL_TRUE : GL_FALSE); break;
-    case eRenderState_AlphaTestEnable: g_AlphaTestEnable = v != 0; break;
-    case eRenderState_SrcBlend: g_SrcBlend = ConvertBlend(int(v)); ApplyBlendFunction(); break;
-    case eRenderState_DestBlend: g_DestBlend = ConvertBlend(int(v)); ApplyBlendFunction(); break;
-    case eRenderState_CullMode: ApplyCullMode(int(v)); break;
-    case eRenderState_ZFunc: g_GL.DepthFunc(ConvertComparison(int(v))); break;
-    case eRenderState_AlphaRef: g_AlphaRef = v; break;
-    case eRenderState_AlphaBlendEnable: EnableIf(GL_BLEND, v != 0); break;
-    case eRenderState_FogEnable: g_FogState = v != 0; break;
+    case eRenderState_ZTestEnable:
+      EnableIf(GL_DEPTH_TEST, v != 0);
+      break;
+    case eRenderState_ZWriteEnable:
+      g_GL.DepthMask(v != 0 ? GL_TRUE : GL_FALSE);
+      break;
+    case eRenderState_AlphaTestEnable:
+      g_AlphaTestEnable = v != 0;
+      break;
+    case eRenderState_SrcBlend:
+      g_SrcBlend = ConvertBlend(int(v));
+      ApplyBlendFunction();
+      break;
+    case eRenderState_DestBlend:
+      g_DestBlend = ConvertBlend(int(v));
+      ApplyBlendFunction();
+      break;
+    case eRenderState_CullMode:
+      ApplyCullMode(int(v));
+      break;
+    case eRenderState_ZFunc:
+      g_GL.DepthFunc(ConvertComparison(int(v)));
+      break;
+    case eRenderState_AlphaRef:
+      g_AlphaRef = v;
+      break;
+    case eRenderState_AlphaBlendEnable:
+      EnableIf(GL_BLEND, v != 0);
+      break;
+    case eRenderState_FogEnable:
+      g_FogState = v != 0;
+      break;
     case eRenderState_FogColour:
       g_FogCol[0] = float(v & 0xFF) * kByteToUnit;
       g_FogCol[1] = float((v >> 8) & 0xFF) * kByteToUnit;
       g_FogCol[2] = float((v >> 16) & 0xFF) * kByteToUnit;
       g_FogCol[3] = 1.0f;
       break;
-    case eRenderState_FogStart: g_FogStart = RenderState_BitsFloat(v); break;
-    case eRenderState_FogEnd: g_FogEnd = RenderState_BitsFloat(v); break;
-    case eRenderState_Lighting: g_LightingEnable = v != 0; break;
+    case eRenderState_FogStart:
+      g_FogStart = RenderState_BitsFloat(v);
+      break;
+    case eRenderState_FogEnd:
+      g_FogEnd = RenderState_BitsFloat(v);
+      break;
+    case eRenderState_Lighting:
+      g_LightingEnable = v != 0;
+      break;
     case eRenderState_ColourWriteEnable:
       g_GL.ColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
       break;
-    case eRenderState_StencilEnable: EnableIf(GL_STENCIL_TEST, v != 0); break;
-    case eRenderState_StencilFail: g_StencilFail = int(v); ApplyStencilOps(); break;
-    case eRenderState_StencilZFail: g_StencilZFail = int(v); ApplyStencilOps(); break;
-    case eRenderState_StencilPass: g_StencilPass = int(v); ApplyStencilOps(); break;
-    case eRenderState_StencilFunc: g_StencilFunc = int(v); ApplyStencilFunction(); break;
-    case eRenderState_StencilRef: g_StencilRef = int(v); ApplyStencilFunction(); break;
-    case eRenderState_StencilMask: g_StencilMask = v; ApplyStencilFunction(); break;
-    case eRenderState_StencilWriteMask: g_GL.StencilMask(v); break;
-    case eRenderState_SrcBlendAlpha: g_SrcBlendAlpha = ConvertBlendAlpha(int(v)); ApplyBlendFunction(); break;
-    case eRenderState_DestBlendAlpha: g_DestBlendAlpha = ConvertBlendAlpha(int(v)); ApplyBlendFunction(); break;
-    case eRenderState_BlendOp: g_BlendEquation = ConvertBlendEquation(int(v)); ApplyBlendEquation(); break;
-    case eRenderState_BlendOpAlpha: g_BlendEquationAlpha = ConvertBlendEquation(int(v)); ApplyBlendEquation(); break;
+    case eRenderState_StencilEnable:
+      EnableIf(GL_STENCIL_TEST, v != 0);
+      break;
+    case eRenderState_StencilFail:
+      g_StencilFail = int(v);
+      ApplyStencilOps();
+      break;
+    case eRenderState_StencilZFail:
+      g_StencilZFail = int(v);
+      ApplyStencilOps();
+      break;
+    case eRenderState_StencilPass:
+      g_StencilPass = int(v);
+      ApplyStencilOps();
+      break;
+    case eRenderState_StencilFunc:
+      g_StencilFunc = int(v);
+      ApplyStencilFunction();
+      break;
+    case eRenderState_StencilRef:
+      g_StencilRef = int(v);
+      ApplyStencilFunction();
+      break;
+    case eRenderState_StencilMask:
+      g_StencilMask = v;
+      ApplyStencilFunction();
+      break;
+    case eRenderState_StencilWriteMask:
+      g_GL.StencilMask(v);
+      break;
+    case eRenderState_SrcBlendAlpha:
+      g_SrcBlendAlpha = ConvertBlendAlpha(int(v));
+      ApplyBlendFunction();
+      break;
+    case eRenderState_DestBlendAlpha:
+      g_DestBlendAlpha = ConvertBlendAlpha(int(v));
+      ApplyBlendFunction();
+      break;
+    case eRenderState_BlendOp:
+      g_BlendEquation = ConvertBlendEquation(int(v));
+      ApplyBlendEquation();
+      break;
+    case eRenderState_BlendOpAlpha:
+      g_BlendEquationAlpha = ConvertBlendEquation(int(v));
+      ApplyBlendEquation();
+      break;
     // The alpha test always discards at or below the reference, and blending
     // always uses separate colour and alpha factors: the rest means nothing here.
-    default: break;
+    default:
+      break;
   }
 }
 
 void GL_SetSamplerState(int stage, int state, uint32_t v) {
   if (stage < 0 || stage > 7) return;
   switch (state) {
-    case eSamplerState_MagFilter: g_TextureFilterMag[stage] = v; break;
-    case eSamplerState_MinFilter: g_TextureFilterMin[stage] = v; break;
-    case eSamplerState_AddressU: g_TextureWrapModeU[stage] = v; break;
-    case eSamplerState_AddressV: g_TextureWrapModeV[stage] = v; break;
-    case eSamplerState_MipFilter: g_TextureFilterMip[stage] = v; break;
-    case eSamplerState_MinMip: g_TextureMinMip[stage] = RenderState_BitsFloat(v); break;
-    case eSamplerState_MaxMip: g_TextureMaxMip[stage] = RenderState_BitsFloat(v); break;
-    case eSamplerState_MipBias: g_TextureMipBias[stage] = RenderState_BitsFloat(v); break;
-    case eSamplerState_MaxAniso: g_TextureMaxAniso[stage] = v; break;
-    default: break;  // the mip mode is read from the manager when a texture is set
+    case eSamplerState_MagFilter:
+      g_TextureFilterMag[stage] = v;
+      break;
+    case eSamplerState_MinFilter:
+      g_TextureFilterMin[stage] = v;
+      break;
+    case eSamplerState_AddressU:
+      g_TextureWrapModeU[stage] = v;
+      break;
+    case eSamplerState_AddressV:
+      g_TextureWrapModeV[stage] = v;
+      break;
+    case eSamplerState_MipFilter:
+      g_TextureFilterMip[stage] = v;
+      break;
+    case eSamplerState_MinMip:
+      g_TextureMinMip[stage] = RenderState_BitsFloat(v);
+      break;
+    case eSamplerState_MaxMip:
+      g_TextureMaxMip[stage] = RenderState_BitsFloat(v);
+      break;
+    case eSamplerState_MipBias:
+      g_TextureMipBias[stage] = RenderState_BitsFloat(v);
+      break;
+    case eSamplerState_MaxAniso:
+      g_TextureMaxAniso[stage] = v;
+      break;
+    default:
+      break;  // the mip mode is read from the manager when a texture is set
   }
   ++g_TexParamUpdateID;
 }
@@ -377,7 +507,8 @@ void GL_SetMatrices(const float* world, const float* view, const float* projecti
   VertexBatch_Flush();
   if (world != nullptr) std::memcpy(m_CurrentMatrix[eMatrix_World].m, world, sizeof(float) * 16);
   if (view != nullptr) std::memcpy(m_CurrentMatrix[eMatrix_View].m, view, sizeof(float) * 16);
-  if (projection != nullptr) std::memcpy(m_CurrentMatrix[eMatrix_Projection].m, projection, sizeof(float) * 16);
+  if (projection != nullptr)
+    std::memcpy(m_CurrentMatrix[eMatrix_Projection].m, projection, sizeof(float) * 16);
   if (view != nullptr || projection != nullptr) Graphics::m_ViewFrustumDirty = true;
   RecomputeProducts(world != nullptr || view != nullptr);
   if (projection != nullptr) GL_SetRenderState(eRenderState_CullMode, uint32_t(g_CullMode));
@@ -413,8 +544,8 @@ struct QuadVertex {
   float u, v;
 };
 
-void GL_DrawQuad(void* texture, float x1, float y1, float x2, float y2, float tx1, float ty1, float tx2, float ty2,
-                 uint32_t colour) {
+void GL_DrawQuad(void* texture, float x1, float y1, float x2, float y2, float tx1, float ty1, float tx2,
+                 float ty2, uint32_t colour) {
   auto* v = static_cast<QuadVertex*>(VertexBatch_AllocVerts(4, texture, 24, 6));
   v[0] = QuadVertex{x1, y1, 0, colour, tx1, ty1};
   v[1] = QuadVertex{x2, y1, 0, colour, tx2, ty1};

@@ -68,8 +68,8 @@ const float* GL_GetMatrixPtr(int slot);
 void GL_Clear(uint32_t colour, float depth, int stencil, int flags);
 extern bool g_bManualClear;  // set by the "-intel" command-line option
 // Six vertices of a layout-24 triangle list.
-void GL_DrawQuad(void* texture, float x1, float y1, float x2, float y2, float tx1, float ty1, float tx2, float ty2,
-                 uint32_t colour);
+void GL_DrawQuad(void* texture, float x1, float y1, float x2, float y2, float tx1, float ty1, float tx2,
+                 float ty2, uint32_t colour);
 
 void GR_3D_Set_Ambient(uint32_t colour);
 void GR_3D_Light_Define_Direction(int slot, float dx, float dy, float dz, uint32_t colour);

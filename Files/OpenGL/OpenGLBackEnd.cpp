@@ -45,7 +45,9 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   void FreeAllVertexData() override {}
   void Flush() override { VertexBatch_Flush(); }
   void SetRenderState(int state, uint32_t value) override { GL_SetRenderState(state, value); }
-  void SetSamplerState(int stage, int state, uint32_t value) override { GL_SetSamplerState(stage, state, value); }
+  void SetSamplerState(int stage, int state, uint32_t value) override {
+    GL_SetSamplerState(stage, state, value);
+  }
   void SetTexture(int stage, void* texture) override {
     g_States.SetTexture(stage, texture);
     GLTextures_Set(stage, texture);
@@ -94,9 +96,7 @@ IGraphicsBackEnd* OpenGL_BackEnd() {
   return &backEnd;
 }
 
-void OpenGL_Install() {
-  Graphics_SetBackEnd(OpenGL_BackEnd());
-}
+void OpenGL_Install() { Graphics_SetBackEnd(OpenGL_BackEnd()); }
 
 void OpenGL_Reset() {
   VertexBatch_FreeAll();

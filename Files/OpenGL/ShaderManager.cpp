@@ -26,13 +26,21 @@ int g_currentNativeShaderID = -1;
 constexpr int kNameBuffer = 128;
 constexpr int kDefaultLogLength = 1024;
 
-const char* const kBuiltinUniformNames[kU_BuiltinCount] = {
-    "kz_Matrices",         "kz_BaseTexture",          "kz_LightingEnabled",
-    "kz_VS_FogEnabled",    "kz_FogStart",             "kz_RcpFogRange",
-    "kz_PS_FogEnabled",    "kz_FogColour",            "kz_AlphaTestEnabled",
-    "kz_AlphaRefValue",    "u_LightEnv.ambientcol",   "u_LightEnv.m_dirLights_dir",
-    "u_LightEnv.m_dirLights_diffusecol", "u_LightEnv.m_pointLights_posrange",
-    "u_LightEnv.m_pointLights_diffusecol"};
+const char* const kBuiltinUniformNames[kU_BuiltinCount] = {"kz_Matrices",
+                                                           "kz_BaseTexture",
+                                                           "kz_LightingEnabled",
+                                                           "kz_VS_FogEnabled",
+                                                           "kz_FogStart",
+                                                           "kz_RcpFogRange",
+                                                           "kz_PS_FogEnabled",
+                                                           "kz_FogColour",
+                                                           "kz_AlphaTestEnabled",
+                                                           "kz_AlphaRefValue",
+                                                           "u_LightEnv.ambientcol",
+                                                           "u_LightEnv.m_dirLights_dir",
+                                                           "u_LightEnv.m_dirLights_diffusecol",
+                                                           "u_LightEnv.m_pointLights_posrange",
+                                                           "u_LightEnv.m_pointLights_diffusecol"};
 const char* const kBuiltinAttributeNames[kA_BuiltinCount] = {"in_Position", "in_Normal", "in_TextureCoord",
                                                              "in_Colour"};
 
@@ -317,7 +325,8 @@ bool Shader_Build(GLSLShader* shader, char** errorText, bool* stageFlag, int att
 
 GLSLShader* Shader_Setup(const char* vertexText, const char* pixelText, char** errorText, bool* stageFlag,
                          int attribCount, const char* const* attribNames) {
-  if (vertexText == nullptr || pixelText == nullptr || *vertexText == '\0' || *pixelText == '\0') return nullptr;
+  if (vertexText == nullptr || pixelText == nullptr || *vertexText == '\0' || *pixelText == '\0')
+    return nullptr;
   GLSLShader* shader = new GLSLShader();
   shader->vertexText = CopyText(vertexText);
   shader->pixelText = CopyText(pixelText);
@@ -328,8 +337,8 @@ GLSLShader* Shader_Setup(const char* vertexText, const char* pixelText, char** e
   return shader;
 }
 
-int Shader_Add(const char* vertexText, const char* pixelText, char** errorText, bool* stageFlag, int attribCount,
-               const char* const* attribNames) {
+int Shader_Add(const char* vertexText, const char* pixelText, char** errorText, bool* stageFlag,
+               int attribCount, const char* const* attribNames) {
   GLSLShader* shader = Shader_Setup(vertexText, pixelText, errorText, stageFlag, attribCount, attribNames);
   return shader != nullptr ? AppendShader(shader) : -1;
 }
@@ -428,19 +437,35 @@ int Shader_DefaultTextureStage() {
 
 int GetColumnsFromType(unsigned type) {
   switch (type) {
-    case GL_INT: case GL_FLOAT: case GL_BOOL: return 1;
-    case GL_FLOAT_VEC2: case GL_INT_VEC2: case GL_BOOL_VEC2: case GL_FLOAT_MAT2: return 2;
-    case GL_FLOAT_VEC3: case GL_INT_VEC3: case GL_BOOL_VEC3: case GL_FLOAT_MAT3: return 3;
-    default: return 4;
+    case GL_INT:
+    case GL_FLOAT:
+    case GL_BOOL:
+      return 1;
+    case GL_FLOAT_VEC2:
+    case GL_INT_VEC2:
+    case GL_BOOL_VEC2:
+    case GL_FLOAT_MAT2:
+      return 2;
+    case GL_FLOAT_VEC3:
+    case GL_INT_VEC3:
+    case GL_BOOL_VEC3:
+    case GL_FLOAT_MAT3:
+      return 3;
+    default:
+      return 4;
   }
 }
 
 int GetRowsFromType(unsigned type) {
   switch (type) {
-    case GL_FLOAT_MAT2: return 2;
-    case GL_FLOAT_MAT3: return 3;
-    case GL_FLOAT_MAT4: return 4;
-    default: return 1;
+    case GL_FLOAT_MAT2:
+      return 2;
+    case GL_FLOAT_MAT3:
+      return 3;
+    case GL_FLOAT_MAT4:
+      return 4;
+    default:
+      return 1;
   }
 }
 
@@ -518,10 +543,9 @@ bool Shader_Set_Uniform_IA(int handle, int count, const int* values) {
   if (uniform == nullptr) return false;
   if (values == nullptr || count <= 0) return true;
   if (uniform->rows == 1) {
-    SetRowUniformArray(uniform, count, values,
-                       [](int location, int k, int elements, const int* v) {
-                         Shader_Set_Uniform_I(location, k, elements, v);
-                       });
+    SetRowUniformArray(uniform, count, values, [](int location, int k, int elements, const int* v) {
+      Shader_Set_Uniform_I(location, k, elements, v);
+    });
     return true;
   }
   const int matrices = uniform->size > 0 ? count / uniform->size : 0;
@@ -538,10 +562,9 @@ bool Shader_Set_Uniform_FA(int handle, int count, const float* values) {
   if (uniform == nullptr) return false;
   if (values == nullptr || count <= 0) return true;
   if (uniform->rows == 1) {
-    SetRowUniformArray(uniform, count, values,
-                       [](int location, int k, int elements, const float* v) {
-                         Shader_Set_Uniform_F(location, k, elements, v);
-                       });
+    SetRowUniformArray(uniform, count, values, [](int location, int k, int elements, const float* v) {
+      Shader_Set_Uniform_F(location, k, elements, v);
+    });
     return true;
   }
   const int matrices = uniform->size > 0 ? count / uniform->size : 0;

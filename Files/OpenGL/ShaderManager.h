@@ -88,8 +88,8 @@ struct GLSLShader {
 // On failure `errorText` (optional) receives a copy of the compiler or linker
 // log (memory manager; the caller frees it) and `stageFlag` (optional) is
 // false for a vertex-stage or link failure and true for a pixel-stage one.
-int Shader_Add(const char* vertexText, const char* pixelText, char** errorText, bool* stageFlag, int attribCount,
-               const char* const* attribNames);
+int Shader_Add(const char* vertexText, const char* pixelText, char** errorText, bool* stageFlag,
+               int attribCount, const char* const* attribNames);
 // A built program that is not in the list (null on failure).
 GLSLShader* Shader_Setup(const char* vertexText, const char* pixelText, char** errorText, bool* stageFlag,
                          int attribCount, const char* const* attribNames);

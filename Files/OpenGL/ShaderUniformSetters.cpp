@@ -8,11 +8,20 @@
 void Shader_Set_Uniform_F(int location, int components, int count, const float* values) {
   if (location == -1 || values == nullptr) return;
   switch (components) {
-    case 1: g_GL.Uniform1fv(location, count, values); break;
-    case 2: g_GL.Uniform2fv(location, count, values); break;
-    case 3: g_GL.Uniform3fv(location, count, values); break;
-    case 4: g_GL.Uniform4fv(location, count, values); break;
-    default: break;
+    case 1:
+      g_GL.Uniform1fv(location, count, values);
+      break;
+    case 2:
+      g_GL.Uniform2fv(location, count, values);
+      break;
+    case 3:
+      g_GL.Uniform3fv(location, count, values);
+      break;
+    case 4:
+      g_GL.Uniform4fv(location, count, values);
+      break;
+    default:
+      break;
   }
 }
 
@@ -20,11 +29,20 @@ void Shader_Set_Uniform_I(int location, int components, int count, const int* va
   if (location == -1 || values == nullptr) return;
   VertexBatch_Flush();
   switch (components) {
-    case 1: g_GL.Uniform1iv(location, count, values); break;
-    case 2: g_GL.Uniform2iv(location, count, values); break;
-    case 3: g_GL.Uniform3iv(location, count, values); break;
-    case 4: g_GL.Uniform4iv(location, count, values); break;
-    default: break;
+    case 1:
+      g_GL.Uniform1iv(location, count, values);
+      break;
+    case 2:
+      g_GL.Uniform2iv(location, count, values);
+      break;
+    case 3:
+      g_GL.Uniform3iv(location, count, values);
+      break;
+    case 4:
+      g_GL.Uniform4iv(location, count, values);
+      break;
+    default:
+      break;
   }
 }
 
@@ -32,10 +50,17 @@ void Shader_Set_Uniform_Matrix(int location, int dimension, int count, const flo
   if (location == -1 || values == nullptr) return;
   VertexBatch_Flush();
   switch (dimension) {
-    case 2: g_GL.UniformMatrix2fv(location, count, GL_FALSE, values); break;
-    case 3: g_GL.UniformMatrix3fv(location, count, GL_FALSE, values); break;
-    case 4: g_GL.UniformMatrix4fv(location, count, GL_FALSE, values); break;
-    default: break;
+    case 2:
+      g_GL.UniformMatrix2fv(location, count, GL_FALSE, values);
+      break;
+    case 3:
+      g_GL.UniformMatrix3fv(location, count, GL_FALSE, values);
+      break;
+    case 4:
+      g_GL.UniformMatrix4fv(location, count, GL_FALSE, values);
+      break;
+    default:
+      break;
   }
 }
 

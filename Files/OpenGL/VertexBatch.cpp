@@ -72,13 +72,20 @@ void LogErrorAfter(const char* step) {
   if (error != GL_NO_ERROR) GraphicsLog("OpenGL Error: Graphics::Flush(%s): 0x%04X\n", step, error);
 }
 
+// Attribute data is a client address or, with an array buffer bound, an
+// offset into it (base null): integer arithmetic serves both.
+const void* AttribAddress(const uint8_t* base, int offset) {
+  return reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + uintptr_t(offset));
+}
+
 void BindBuiltinLayout(const GLSLShader* shader, const uint8_t* data, int format) {
   const bool normal = format != kLayoutColour && format != kLayoutTextured;
   const int colourOffset = normal ? 24 : 12;
   const int uvOffset = normal ? 28 : 16;
   const GLsizei stride = format;
   auto point = [&](int location, GLint components, GLenum type, GLboolean normalised, int offset) {
-    if (location != -1) g_GL.VertexAttribPointer(location, components, type, normalised, stride, data + offset);
+    if (location != -1)
+      g_GL.VertexAttribPointer(location, components, type, normalised, stride, AttribAddress(data, offset));
   };
   point(shader->attributes[kA_Position], 3, GL_FLOAT, GL_FALSE, 0);
   point(shader->attributes[kA_Colour], 4, GL_UNSIGNED_BYTE, GL_TRUE, colourOffset);
@@ -88,11 +95,16 @@ void BindBuiltinLayout(const GLSLShader* shader, const uint8_t* data, int format
 
 int BuiltinAttributeOfUsage(const GLSLShader* shader, int usage) {
   switch (usage) {
-    case kUsagePosition: return shader->attributes[kA_Position];
-    case kUsageColour: return shader->attributes[kA_Colour];
-    case kUsageNormal: return shader->attributes[kA_Normal];
-    case kUsageTexCoord: return shader->attributes[kA_TextureCoord];
-    default: return -1;
+    case kUsagePosition:
+      return shader->attributes[kA_Position];
+    case kUsageColour:
+      return shader->attributes[kA_Colour];
+    case kUsageNormal:
+      return shader->attributes[kA_Normal];
+    case kUsageTexCoord:
+      return shader->attributes[kA_TextureCoord];
+    default:
+      return -1;
   }
 }
 
@@ -101,14 +113,15 @@ void BindScriptFormat(const GLSLShader* shader, const uint8_t* data, const GLVer
   auto point = [&](int location, int element) {
     const GLNativeElement& native = format->native[element];
     g_GL.VertexAttribPointer(location, native.components, native.type, native.normalised ? GL_TRUE : GL_FALSE,
-                             format->byteSize, data + format->elements[element].offset);
+                             format->byteSize, AttribAddress(data, format->elements[element].offset));
   };
   if (shader->declaredCount > 0) {
     for (int a = 0; a < shader->declaredCount; ++a) {
       const GLSLAttribute& attribute = shader->declared[a];
       if (attribute.location == -1) continue;
       for (int e = 0; e < format->elementCount; ++e) {
-        if (format->elements[e].usage != attribute.usage || format->native[e].usageIndex != attribute.usageIndex)
+        if (format->elements[e].usage != attribute.usage ||
+            format->native[e].usageIndex != attribute.usageIndex)
           continue;
         point(attribute.location, e);
         break;
@@ -127,12 +140,18 @@ void BindScriptFormat(const GLSLShader* shader, const uint8_t* data, const GLVer
 
 unsigned VertexBatch_GLMode(int type) {
   switch (type) {
-    case kPrimPointList: return GL_POINTS;
-    case kPrimLineList: return GL_LINES;
-    case kPrimLineStrip: return GL_LINE_STRIP;
-    case kPrimTriangleStrip: return GL_TRIANGLE_STRIP;
-    case kPrimTriangleFan: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case kPrimPointList:
+      return GL_POINTS;
+    case kPrimLineList:
+      return GL_LINES;
+    case kPrimLineStrip:
+      return GL_LINE_STRIP;
+    case kPrimTriangleStrip:
+      return GL_TRIANGLE_STRIP;
+    case kPrimTriangleFan:
+      return GL_TRIANGLE_FAN;
+    default:
+      return GL_TRIANGLES;
   }
 }
 
@@ -248,7 +267,8 @@ void VertexBuffer::UpdateFromBuffer(const void* data, int bytes) {
   if (!g_SupportVBOs || m_name == 0) return;
   constexpr int kUpdatedOften = 2;
   g_GL.BindBuffer(GL_ARRAY_BUFFER, m_name);
-  g_GL.BufferData(GL_ARRAY_BUFFER, bytes, data, (m_flags & kUpdatedOften) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+  g_GL.BufferData(GL_ARRAY_BUFFER, bytes, data,
+                  (m_flags & kUpdatedOften) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
   g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 

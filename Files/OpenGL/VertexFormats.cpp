@@ -47,7 +47,8 @@ void CreateNativeVertexFormat(GLVertexFormat* format) {
       native.type = GL_UNSIGNED_BYTE;
       native.normalised = element.type == 5;
     }
-    const int usage = element.usage >= 0 && element.usage <= kUsageTexCoord ? element.usage : kUsageTexCoord + 1;
+    const int usage =
+        element.usage >= 0 && element.usage <= kUsageTexCoord ? element.usage : kUsageTexCoord + 1;
     native.usageIndex = usageCounts[usage]++;
   }
 }

@@ -24,8 +24,8 @@ TEST_F(GLContextTest, TheVersionTextDecidesTheCapabilities) {
   const Case cases[] = {
       {"2.1 Mesa 22.3.6", "", 2, 1, true, true, false, false, false},
       {"2.1 vendor", "GL_ARB_color_buffer_float GL_ARB_texture_float", 2, 1, true, true, true, false, false},
-      {"2.1", "GL_ARB_color_buffer_float GL_ARB_texture_float GL_ARB_half_float_pixel", 2, 1, true, true, true, true,
-       false},
+      {"2.1", "GL_ARB_color_buffer_float GL_ARB_texture_float GL_ARB_half_float_pixel", 2, 1, true, true,
+       true, true, false},
       {"4.1 (Core Profile)", "", 4, 1, true, true, true, true, true},
       {"OpenGL ES 2.0 driver", "", 2, 0, true, true, false, false, false},
   };
@@ -84,7 +84,8 @@ TEST_F(GLContextTest, VersionTextsWithoutTwoNumbersAreRefused) {
     bool found;
     int major;
   };
-  const Case cases[] = {{"3.3.0 NVIDIA", true, 3}, {"version 4", false, 4}, {"none", false, 0}, {"7", false, 7}};
+  const Case cases[] = {
+      {"3.3.0 NVIDIA", true, 3}, {"version 4", false, 4}, {"none", false, 0}, {"7", false, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     g_GLVersionMajor = 0;

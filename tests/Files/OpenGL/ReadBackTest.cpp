@@ -49,7 +49,8 @@ void FillTexturedRect(void* texture, int format, float x1, float y1, float x2, f
   } else {
     // Normals point at the viewer's side lights shine from (see DoLighting).
     auto* v = static_cast<NormalVertex*>(VertexBatch_AllocVerts(kPrimTriangleList, texture, 36, 6));
-    for (int i = 0; i < 6; ++i) v[i] = NormalVertex{corners[i][0], corners[i][1], 0, 0, 0, 1, colour, 0.5f, 0.5f};
+    for (int i = 0; i < 6; ++i)
+      v[i] = NormalVertex{corners[i][0], corners[i][1], 0, 0, 0, 1, colour, 0.5f, 0.5f};
   }
 }
 
@@ -111,7 +112,8 @@ TEST_F(TexturedReadBackTest, LightsAddUpForEveryLightCount) {
     EXPECT_LE(ChannelDistance(pixel, 0xFF000000u | uint32_t(16 * count)), 1);
     const int sizes[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
     const int codes[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
-    EXPECT_EQ(BoundProgram(), FamilyProgram(kFamilySVNLit, codes[count] << 2)) << "array size " << sizes[count];
+    EXPECT_EQ(BoundProgram(), FamilyProgram(kFamilySVNLit, codes[count] << 2))
+        << "array size " << sizes[count];
   }
 }
 
@@ -152,7 +154,7 @@ TEST_F(ReadBackTest, FogMixesTowardsTheFogColour) {
 TEST_F(ReadBackTest, TheAlphaTestDiscardsAlphaAtOrBelowTheReference) {
   g_States.SetRenderState(eRenderState_AlphaTestEnable, 1);
   g_States.SetRenderState(eRenderState_AlphaRef, 128);
-  FillRect(0, 0, 20, 20, 0x800000FF);  // alpha 128: discarded
+  FillRect(0, 0, 20, 20, 0x800000FF);   // alpha 128: discarded
   FillRect(30, 0, 50, 20, 0x810000FF);  // alpha 129: kept
   EXPECT_EQ(PixelAfterFlush(10, 10), kBlack);
   EXPECT_EQ(GLHarness_Pixel(40, 10) & 0xFFFFFF, 0x0000FFu);
@@ -167,8 +169,8 @@ TEST_F(ReadBackTest, CullMode1CullsClockwiseTrianglesInTheWindow) {
     v[1] = ColourVertex{bx, by, 0, kRed};
     v[2] = ColourVertex{cx, cy, 0, kRed};
   };
-  triangle(2, 2, 30, 2, 2, 30);     // clockwise as seen: culled
-  triangle(34, 2, 34, 30, 62, 2);   // counter-clockwise: drawn
+  triangle(2, 2, 30, 2, 2, 30);    // clockwise as seen: culled
+  triangle(34, 2, 34, 30, 62, 2);  // counter-clockwise: drawn
   EXPECT_EQ(PixelAfterFlush(8, 8), kBlack);
   EXPECT_EQ(GLHarness_Pixel(40, 8), kRed);
 

@@ -30,7 +30,8 @@ TEST_F(ShaderManagerTest, SamplersGetStagesWithTheBaseTextureOnStageZero) {
       {"with kz_BaseTexture",
        {{"u_one", GL_SAMPLER_2D, 1}, {"kz_BaseTexture", GL_SAMPLER_2D, 1}, {"u_two", GL_SAMPLER_2D, 1}},
        {1, 0, 2}},
-      {"without", {{"u_one", GL_SAMPLER_2D, 1}, {"u_cube", GL_SAMPLER_CUBE, 1}, {"u_two", GL_SAMPLER_2D, 1}},
+      {"without",
+       {{"u_one", GL_SAMPLER_2D, 1}, {"u_cube", GL_SAMPLER_CUBE, 1}, {"u_two", GL_SAMPLER_2D, 1}},
        {0, 1}},
   };
   for (const Case& c : cases) {
@@ -152,7 +153,8 @@ TEST_F(ShaderManagerTest, DeclaredAttributesGetUsagesAndIndicesByName) {
   const int index = Shader_Add("v", "p", nullptr, nullptr, 6, names);
   const GLSLShader* shader = Shader_Get(index);
   ASSERT_EQ(shader->declaredCount, 6);
-  const int usages[] = {kUsagePosition, kUsageColour, kUsageColour, kUsageTexCoord, kUsageNormal, kUsageTexCoord};
+  const int usages[] = {kUsagePosition, kUsageColour, kUsageColour,
+                        kUsageTexCoord, kUsageNormal, kUsageTexCoord};
   const int indices[] = {0, 0, 1, 0, 0, 1};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(shader->declared[i].usage, usages[i]) << names[i];
@@ -187,7 +189,8 @@ TEST_F(BuiltinShaderTest, UnusedLightSlotsArePaddedUpToTheArraySize) {
   const std::vector<double> dirs = LastUpload("Uniform4fv", "u_LightEnv.m_dirLights_dir");
   EXPECT_EQ(dirs, (std::vector<double>{0, 0, 0, 1000000, 1, 0, 0, 1000000, 2, 0, 0, 1000000, 0, 1, 0, 1}));
   const std::vector<double> dirColours = LastUpload("Uniform4fv", "u_LightEnv.m_dirLights_diffusecol");
-  EXPECT_EQ(std::vector<double>(dirColours.begin() + 12, dirColours.end()), (std::vector<double>{0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<double>(dirColours.begin() + 12, dirColours.end()),
+            (std::vector<double>{0, 0, 0, 0}));
   const std::vector<double> points = LastUpload("Uniform4fv", "u_LightEnv.m_pointLights_posrange");
   EXPECT_EQ(points, (std::vector<double>{0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}));
   for (int slot = 0; slot < 3; ++slot) GR_3D_Light_Enable(slot, false);

@@ -25,8 +25,7 @@ TEST_F(VertexBatchTest, RequestsMergeOnlyWhileTypeTextureFormatAndStatesAgree) {
   const Case cases[] = {
       {"nothing", [] {}, {12}},
       {"other texture", [] { Request(kPrimTriangleList, &g_textureB, 6); }, {6, 6, 6}},
-      {"other format",
-       [] { VertexBatch_AllocVerts(kPrimTriangleList, &g_textureA, 16, 6); }, {6, 6, 6}},
+      {"other format", [] { VertexBatch_AllocVerts(kPrimTriangleList, &g_textureA, 16, 6); }, {6, 6, 6}},
       {"pending render state", [] { g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0); }, {6, 6}},
       {"pending shader", [] { Shader_SetM(0); }, {6, 6}},
   };
@@ -50,7 +49,8 @@ TEST_F(VertexBatchTest, VerticesRequestedBeforeAStateChangeDrawWithTheOldStates)
   VertexBatch_Flush();
   std::vector<std::string> order;
   for (const GLCall& call : RecordingGL().calls) {
-    if (call.name == "DrawArrays" || (call.name == "Disable" && call.args[0] == GL_BLEND)) order.push_back(call.name);
+    if (call.name == "DrawArrays" || (call.name == "Disable" && call.args[0] == GL_BLEND))
+      order.push_back(call.name);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"DrawArrays", "Disable", "DrawArrays"}));
 }

@@ -46,15 +46,24 @@ GLenum GetError() {
 const GLubyte* GetString(GLenum name) {
   const std::string* text = nullptr;
   switch (name) {
-    case GL_VERSION: text = &g_state.version; break;
-    case GL_VENDOR: text = &g_state.vendor; break;
-    case GL_RENDERER: text = &g_state.renderer; break;
-    case GL_EXTENSIONS: text = &g_state.extensions; break;
+    case GL_VERSION:
+      text = &g_state.version;
+      break;
+    case GL_VENDOR:
+      text = &g_state.vendor;
+      break;
+    case GL_RENDERER:
+      text = &g_state.renderer;
+      break;
+    case GL_EXTENSIONS:
+      text = &g_state.extensions;
+      break;
     case GL_SHADING_LANGUAGE_VERSION:
       if (!g_state.glslPresent) return nullptr;
       text = &g_state.glsl;
       break;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
   return reinterpret_cast<const GLubyte*>(text->c_str());
 }
@@ -88,8 +97,12 @@ void GetShaderiv(GLuint shader, GLenum what, GLint* out) {
   }
 }
 
-void GetShaderInfoLog(GLuint, GLsizei size, GLsizei*, GLchar* log) { std::strncpy(log, "compile failed", size); }
-void GetProgramInfoLog(GLuint, GLsizei size, GLsizei*, GLchar* log) { std::strncpy(log, "link failed", size); }
+void GetShaderInfoLog(GLuint, GLsizei size, GLsizei*, GLchar* log) {
+  std::strncpy(log, "compile failed", size);
+}
+void GetProgramInfoLog(GLuint, GLsizei size, GLsizei*, GLchar* log) {
+  std::strncpy(log, "link failed", size);
+}
 
 void GetProgramiv(GLuint, GLenum what, GLint* out) {
   if (what == GL_LINK_STATUS) *out = g_state.failLink ? 0 : 1;
@@ -97,7 +110,8 @@ void GetProgramiv(GLuint, GLenum what, GLint* out) {
   if (what == GL_INFO_LOG_LENGTH) *out = 16;
 }
 
-void GetActiveUniform(GLuint, GLuint index, GLsizei size, GLsizei*, GLint* arraySize, GLenum* type, GLchar* name) {
+void GetActiveUniform(GLuint, GLuint index, GLsizei size, GLsizei*, GLint* arraySize, GLenum* type,
+                      GLchar* name) {
   const FakeUniform& uniform = g_state.uniforms.at(index);
   *arraySize = uniform.arraySize;
   *type = uniform.type;
@@ -113,7 +127,8 @@ GLint GetAttribLocation(GLuint, const GLchar* name) {
 
 template <int Components, typename T>
 void UniformValues(const char* name, GLint location, GLsizei count, const T* values) {
-  Log(name, {double(location), double(count)}, std::vector<double>(values, values + size_t(count) * Components));
+  Log(name, {double(location), double(count)},
+      std::vector<double>(values, values + size_t(count) * Components));
 }
 
 template <int Dimension>
@@ -130,8 +145,8 @@ GLuint g_arrayBuffer = 0;
 
 void VertexAttribPointer(GLuint location, GLint size, GLenum type, GLboolean normalised, GLsizei stride,
                          const void* data) {
-  Log("VertexAttribPointer", {double(location), double(size), double(type), double(normalised), double(stride),
-                              double(reinterpret_cast<uintptr_t>(data))});
+  Log("VertexAttribPointer", {double(location), double(size), double(type), double(normalised),
+                              double(stride), double(reinterpret_cast<uintptr_t>(data))});
   g_pointers[location] = AttributePointer{static_cast<const unsigned char*>(data), stride};
 }
 
@@ -160,7 +175,9 @@ void GenNames(const char* call, GLsizei count, GLuint* names) {
   for (GLsizei i = 0; i < count; ++i) names[i] = g_state.nextName++;
 }
 
-void Uniform1i(GLint location, GLint value) { Log("Uniform1i", {double(location), double(value)}, {double(value)}); }
+void Uniform1i(GLint location, GLint value) {
+  Log("Uniform1i", {double(location), double(value)}, {double(value)});
+}
 
 }  // namespace
 
@@ -230,7 +247,8 @@ int RecordingGL_UniformLocation(const std::string& name) {
   if (base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0) base.resize(base.size() - 3);
   for (size_t i = 0; i < g_state.uniforms.size(); ++i) {
     std::string listed = g_state.uniforms[i].name;
-    if (listed.size() > 3 && listed.compare(listed.size() - 3, 3, "[0]") == 0) listed.resize(listed.size() - 3);
+    if (listed.size() > 3 && listed.compare(listed.size() - 3, 3, "[0]") == 0)
+      listed.resize(listed.size() - 3);
     if (listed == base) return static_cast<int>(i) + 100;
   }
   return -1;
