@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Code/Collector.h"
+#include "Files/OpenGL/GLStates.h"  // g_bManualClear
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ForeignFlagsStub.h"
