@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 #include "Files/OpenGL/GLFunctions.h"
 
 namespace {
@@ -14,6 +16,8 @@ SDL_GLContext g_context = nullptr;
 const char* g_failure = nullptr;
 
 bool OpenOnce() {
+  // Benchmarks have no test main to set it; an explicit choice stays.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return g_failure = "SDL video could not start", false;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

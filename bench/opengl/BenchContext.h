@@ -1,0 +1,49 @@
+// The headless context and back end the OpenGL benchmarks draw with: the
+// built-in programs compiled, every state applied, blending off, a pixel
+// projection of the 64 x 48 window.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include "Files/Base/qjMatrix.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLTextureBinding.h"
+#include "Files/OpenGL/OpenGLBackEnd.h"
+#include "Files/OpenGL/VertexBatch.h"
+#include "tests/common/opengl/GLHarness.h"
+
+// Textures here are pointers to OpenGL names.
+inline void BenchBindTexture(int, void* texture) {
+  g_GL.BindTexture(GL_TEXTURE_2D, texture != nullptr ? *static_cast<unsigned*>(texture) : 0);
+}
+
+inline bool OpenBenchContext(benchmark::State& state) {
+  static bool opened = false;
+  if (!opened) {
+    if (!GLHarness_Open()) {
+      state.SkipWithError("no headless OpenGL context");
+      return false;
+    }
+    OpenGL_Install();
+    Graphics::OpenWindow(nullptr, GLHarness_Width(), GLHarness_Height(), 0);
+    GLTextures_SetBinder(BenchBindTexture);
+    opened = true;
+  }
+  g_States.Reset();
+  g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+  qjMatrix identity, projection;
+  qjMatrix::SetIdentity(&identity);
+  qjMatrix::SetIdentity(&projection);
+  projection.m[0] = 2.0f / float(GLHarness_Width());
+  projection.m[5] = -2.0f / float(GLHarness_Height());
+  projection.m[12] = -1.0f;
+  projection.m[13] = 1.0f;
+  Graphics::SetMatrix(eMatrix_World, identity.m);
+  Graphics::SetMatrix(eMatrix_View, identity.m);
+  Graphics::SetMatrix(eMatrix_Projection, projection.m);
+  Graphics::SetViewPort(0, 0, GLHarness_Width(), GLHarness_Height());
+  Graphics::Flush();
+  return true;
+}
