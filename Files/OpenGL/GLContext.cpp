@@ -37,7 +37,6 @@ bool g_FloatSurfsUseSizedFormats = false;
 bool g_IntSurfsUseSizedFormats = false;
 
 bool g_fFlip = false;
-bool g_Sync = false;
 bool g_KeepAspectRatio = false;
 int old_view_port_x = 0, old_view_port_y = 0, old_view_port_w = 0, old_view_port_h = 0;
 int g_scissorRect[4] = {};
@@ -390,7 +389,7 @@ void GLContext_Reset() {
   g_SupportHalfFloatSurfs = g_SupportSubFourChannelHalfFloatSurfs = false;
   g_SupportFloatSurfs = g_SupportSubFourChannelFloatSurfs = g_SupportSubFourChannelIntSurfs = false;
   g_HalfFloatSurfsUseSizedFormats = g_FloatSurfsUseSizedFormats = g_IntSurfsUseSizedFormats = false;
-  g_fFlip = g_Sync = g_KeepAspectRatio = false;
+  g_fFlip = g_KeepAspectRatio = false;
   old_view_port_x = old_view_port_y = old_view_port_w = old_view_port_h = 0;
   for (int& side : g_scissorRect) side = 0;
   g_frameOpen = false;

@@ -30,7 +30,6 @@ extern bool g_IntSurfsUseSizedFormats;
 
 // Frame and window state.
 extern bool g_fFlip;  // a present was asked for this frame
-extern bool g_Sync;   // vertical sync wanted
 extern bool g_KeepAspectRatio;
 // Last viewport and scissor rectangle, in engine coordinates.
 extern int old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h;
