@@ -168,7 +168,11 @@ const GLSLShader* StartShaderBlock(int vertexFormat) {
   const LayoutAttributes has = AttributesOf(vertexFormat);
   int lightArraySize = 0;
   GLSLShader* shader = Shader_Active();
-  if (shader == nullptr) {
+  if (shader != nullptr) {
+    // Compiling another program unbinds the current one; re-binding the
+    // committed program costs nothing when it is still bound.
+    BindShader(shader->program);
+  } else {
     shader = const_cast<GLSLShader*>(PickBuiltin(has, &lightArraySize));
     if (shader == nullptr) return nullptr;
     BindShader(shader->program);

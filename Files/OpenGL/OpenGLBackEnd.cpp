@@ -36,7 +36,7 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
     return true;
   }
   void Init() override {}
-  void Quit() override {}
+  void Quit() override { g_GraphicsInitialised = false; }
   bool GraphicsReset() override { return true; }
   void UpdateWindowSize() override {}
   void SceneBegin() override { GL_SceneBegin(); }

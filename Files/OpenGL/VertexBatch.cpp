@@ -218,6 +218,8 @@ void VertexBatch_Flush() {
   g_States.Flush();
   Shader_Commit();
   g_DefaultTextureStage = Shader_DefaultTextureStage();
+  // A program made active after the last matrix change has not seen it.
+  if (GLSLShader* active = Shader_Active()) SetTransformUniforms(active);
 }
 
 void VertexBatch_Reset() {

@@ -79,8 +79,9 @@ void Batched(benchmark::State& state, bool alternate) {
   for (auto _ : state) {
     const int before = g_numVertexBatches;
     for (int quad = 0; quad < kQuads; ++quad) {
-      WriteQuad(static_cast<Vertex*>(VertexBatch_AllocVerts(kPrimTriangleList, TextureOf(quad, alternate), 24, 6)),
-                quad);
+      WriteQuad(
+          static_cast<Vertex*>(VertexBatch_AllocVerts(kPrimTriangleList, TextureOf(quad, alternate), 24, 6)),
+          quad);
     }
     VertexBatch_Flush();
     draws = g_numVertexBatches - before;
@@ -110,11 +111,26 @@ void TwoTexturesPerQuad(benchmark::State& state) { PerQuad(state, true); }
 
 }  // namespace
 
-BENCHMARK(OneTextureFloor)->Name("quads_one_texture/baseline")->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
-BENCHMARK(OneTextureBatch)->Name("quads_one_texture/batch")->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
-BENCHMARK(OneTexturePerQuad)->Name("quads_one_texture/per_quad")->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
-BENCHMARK(TwoTexturesFloor)->Name("quads_two_textures/baseline")->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
-BENCHMARK(TwoTexturesBatch)->Name("quads_two_textures/batch")->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
+BENCHMARK(OneTextureFloor)
+    ->Name("quads_one_texture/baseline")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(0.5);
+BENCHMARK(OneTextureBatch)
+    ->Name("quads_one_texture/batch")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(0.5);
+BENCHMARK(OneTexturePerQuad)
+    ->Name("quads_one_texture/per_quad")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(0.5);
+BENCHMARK(TwoTexturesFloor)
+    ->Name("quads_two_textures/baseline")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(0.5);
+BENCHMARK(TwoTexturesBatch)
+    ->Name("quads_two_textures/batch")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(0.5);
 BENCHMARK(TwoTexturesPerQuad)
     ->Name("quads_two_textures/per_quad")
     ->Unit(benchmark::kMicrosecond)

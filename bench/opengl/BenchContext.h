@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Files/Base/qjMatrix.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/OpenGL/GLFunctions.h"
@@ -33,16 +32,7 @@ inline bool OpenBenchContext(benchmark::State& state) {
   }
   g_States.Reset();
   g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
-  qjMatrix identity, projection;
-  qjMatrix::SetIdentity(&identity);
-  qjMatrix::SetIdentity(&projection);
-  projection.m[0] = 2.0f / float(GLHarness_Width());
-  projection.m[5] = -2.0f / float(GLHarness_Height());
-  projection.m[12] = -1.0f;
-  projection.m[13] = 1.0f;
-  Graphics::SetMatrix(eMatrix_World, identity.m);
-  Graphics::SetMatrix(eMatrix_View, identity.m);
-  Graphics::SetMatrix(eMatrix_Projection, projection.m);
+  GLHarness_UsePixelProjection();
   Graphics::SetViewPort(0, 0, GLHarness_Width(), GLHarness_Height());
   Graphics::Flush();
   return true;

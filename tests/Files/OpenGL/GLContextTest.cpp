@@ -122,6 +122,12 @@ TEST_F(GLContextTest, SceneEndWithoutSceneBeginDoesNothing) {
   EXPECT_EQ(VertexBatch_OpenType(), -1);
 }
 
+TEST_F(GLContextTest, QuitLeavesGraphicsUninitialised) {
+  ASSERT_TRUE(g_GraphicsInitialised);
+  Graphics::Quit();
+  EXPECT_FALSE(g_GraphicsInitialised);
+}
+
 TEST_F(GLContextTest, FinalizeDropsEveryProgram) {
   ASSERT_GT(Shader_Count(), 0);  // the built-in families
   FINALIZE_Graphics_Display();

@@ -98,27 +98,13 @@ class RealGLTest : public ::testing::Test {
     g_bManualClear = false;
     ApplyAllStates();
     g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
-    UsePixelProjection();
+    GLHarness_UsePixelProjection();
     Graphics::SetViewPort(0, 0, GLHarness_Width(), GLHarness_Height());
     Graphics::Clear(0xFF000000, 1.0f, 0, kClearColour | kClearDepth | kClearStencil);
   }
   void TearDown() override {
     for (int slot = 0; slot < kMaxLights; ++slot) GR_3D_Light_Enable(slot, false);
     Graphics::Flush();
-  }
-  // World and view identity; an orthographic projection of the window in
-  // pixels, y down.
-  static void UsePixelProjection() {
-    qjMatrix identity, projection;
-    qjMatrix::SetIdentity(&identity);
-    qjMatrix::SetIdentity(&projection);
-    projection.m[0] = 2.0f / float(GLHarness_Width());
-    projection.m[5] = -2.0f / float(GLHarness_Height());
-    projection.m[12] = -1.0f;
-    projection.m[13] = 1.0f;
-    Graphics::SetMatrix(eMatrix_World, identity.m);
-    Graphics::SetMatrix(eMatrix_View, identity.m);
-    Graphics::SetMatrix(eMatrix_Projection, projection.m);
   }
   // A filled rectangle as a two-triangle list in layout 16.
   static void FillRect(float x1, float y1, float x2, float y2, uint32_t colour) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Files/Base/MemoryManager.h"
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLTextureBinding.h"
@@ -275,6 +276,27 @@ TEST_F(ReadBackTest, ProgramsKeepTheirIndicesAndDrawAfterTheContextResourcesAreR
   g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
   FillRect(8, 8, 40, 40, kGreen);
   EXPECT_EQ(PixelAfterFlush(20, 20), kGreen);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReadBackTest, AGrabbedRectangleComesBackTopRowFirst) {
+  FillRect(0, 0, 64, 2, kRed);    // the top two rows
+  FillRect(0, 2, 64, 48, kBlue);  // the rest
+  Graphics::Flush();
+  int width = 3, height = 4, format = 0;
+  uint8_t* pixels = Graphics::GrabScreenRect(64, 48, 10, 0, &width, &height, &format);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(format, 6);
+  uint32_t rows[4];
+  for (int row = 0; row < 4; ++row) std::memcpy(&rows[row], pixels + row * width * 4, 4);
+  QJ_MEM_FREE(pixels);
+  EXPECT_EQ(rows[0], kRed);
+  EXPECT_EQ(rows[1], kRed);
+  EXPECT_EQ(rows[2], kBlue);
+  EXPECT_EQ(rows[3], kBlue);
 }
 
 }  // namespace

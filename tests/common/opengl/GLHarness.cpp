@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "Files/Base/qjMatrix.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/OpenGL/GLFunctions.h"
 
 namespace {
@@ -66,4 +68,17 @@ unsigned GLHarness_Texture(uint32_t colour, int width, int height) {
   g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   return name;
+}
+
+void GLHarness_UsePixelProjection() {
+  qjMatrix identity, projection;
+  qjMatrix::SetIdentity(&identity);
+  qjMatrix::SetIdentity(&projection);
+  projection.m[0] = 2.0f / float(kWidth);
+  projection.m[5] = -2.0f / float(kHeight);
+  projection.m[12] = -1.0f;
+  projection.m[13] = 1.0f;
+  Graphics::SetMatrix(eMatrix_World, identity.m);
+  Graphics::SetMatrix(eMatrix_View, identity.m);
+  Graphics::SetMatrix(eMatrix_Projection, projection.m);
 }

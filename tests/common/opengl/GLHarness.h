@@ -17,6 +17,9 @@ int GLHarness_Width();
 int GLHarness_Height();
 // RGBA bytes of the window's pixel at engine coordinates (top-left origin).
 uint32_t GLHarness_Pixel(int x, int y);
+// World and view identity through Graphics::SetMatrix, and an orthographic
+// projection of the window in pixels, y down (engine coordinates).
+void GLHarness_UsePixelProjection();
 // A w x h RGBA texture filled with one colour word (0xAABBGGRR); its OpenGL
 // name.
 unsigned GLHarness_Texture(uint32_t colour, int width = 2, int height = 2);
