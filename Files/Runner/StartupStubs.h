@@ -8,27 +8,22 @@
 #include <string>
 
 class IniFile;
-struct SLLVMVars;
 
 // ErrorsStub.cpp: replaced when script errors and the assertion hook land.
 void RunnerAssertStub(const char* expression, const char* file, int line);
 void QJErrorStub(const char* message);
 
-// StartupServices.cpp: the job manager and ROM disk; TextureLoaderStub.cpp: replaced when the texture loader lands.
+// StartupServices.cpp: the job manager and ROM disk; TextureLoaderStub.cpp: replaced when the texture loader
+// lands.
 void RomDisk_Init();
 void JobManager_CreateInitStart();
 void TextureLoadManager_CreateInit();
-#include "Files/Support/CRC32.h"  // InitFastCRC
 
-// The variable tables and the global object (Files/Variable).
-void Code_Error_Create();
-void Variable_SizeTables(const SLLVMVars* vars);
-void Variable_BindGlobalRecords(const SLLVMVars* vars);
-void Variable_BindRecords(const SLLVMVars* vars);
-void Variable_CreateGlobalObject(const SLLVMVars* vars);
-void Variable_Global_Init();
+// The variable tables and the global object.
+#include "Files/Variable/GlobalVariables.h"
+#include "Files/Variable/VariableHandOver.h"
 
-// The CRC table (Files/Support).
+// The CRC table (InitFastCRC).
 #include "Files/Support/CRC32.h"
 
 // Scripts, code chunks and game options.
@@ -36,14 +31,9 @@ void Variable_Global_Init();
 #include "Files/Script/CodeChunks.h"
 #include "Files/Script/Script.h"
 
-// The object module (Files/Object/ObjectTable.h); its OBJT loader registers
-// itself from Object_Init.
-void Object_Init();
-bool Object_Prepare();
-// The timeline module (Files/TimeLine/TimeLineTable.h); its TMLN loader
-// registers itself from TimeLine_Init.
-void TimeLine_Init();
-bool TimeLine_Prepare();
+// Objects and timelines; each registers its chunk loader from its init.
+#include "Files/Object/ObjectTable.h"
+#include "Files/TimeLine/TimeLineTable.h"
 
 // ResourceStub.cpp: replaced when sprites, fonts, rooms, audio and
 // sequences land.

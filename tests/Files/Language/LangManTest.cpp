@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/FileLayout.h"
 #include "Files/Language/LangMan.h"
-#include "tests/Files/Runner/RunnerTestSupport.h"
+#include "tests/common/ChunkDriver.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/OptionWriter.h"
 
@@ -14,9 +16,12 @@ using runner_test::Image;
 
 class LangManTest : public ::testing::Test {
  protected:
-  void SetUp() override { runner_test::ResetAll(); }
+  // Start-up registers the table's loader with the options' (Option_Init).
+  void SetUp() override {
+    RegisterChunkLoader(ChunkTag("LANG"), MalformedUnlessLoaded<CLangMan::Language_Load>);
+  }
   void TearDown() override {
-    runner_test::ResetAll();
+    ClearChunkLoaders();
     CLangMan::Reset();
   }
 
@@ -28,8 +33,7 @@ class LangManTest : public ::testing::Test {
   }
   bool LoadImage(gamedata::GameDataWriter& writer) {
     m_image = std::make_unique<Image>(writer.Finish());
-    GetResolution(m_image->data(), m_image->size());
-    return LoadGameData(m_image->data(), m_image->size());
+    return runner_test::DriveChunks(*m_image);
   }
   int Choose(const char* name, const char* region) {
     CLangMan::SetActiveLanguage(name, region);
@@ -77,11 +81,10 @@ TEST_F(LangManTest, ChoosingALanguageFallsBackByNameThenToTheFirst) {
     int chosen;
   };
   const Case cases[] = {
-      {"en", "US", 1},  // name and region match
-      {"en", "AU", 4},  // the last of that name with an empty region
-      {"fr", "CA", 3},  // none with an empty region: the first of that name
-      {"fr", "BE", 5},
-      {"xx", "", 0},    // unknown name: language 0
+      {"en", "US", 1},                 // name and region match
+      {"en", "AU", 4},                 // the last of that name with an empty region
+      {"fr", "CA", 3},                 // none with an empty region: the first of that name
+      {"fr", "BE", 5}, {"xx", "", 0},  // unknown name: language 0
   };
   for (const Case& c : cases) {
     CLangMan::m_nActiveLanguage = 2;

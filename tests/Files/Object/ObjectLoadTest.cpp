@@ -261,7 +261,8 @@ TEST_F(ObjectTest, EventCodeMustBeACompiledFunction) {
   list.objects = {spec};
   ConsoleCapture console;
   EXPECT_FALSE(LoadObjects(list, 15, image));
-  EXPECT_TRUE(console.Has("Error on load\nEvent 3,1 of object obj_broken refers to code entry 40")) << console.Text();
+  EXPECT_TRUE(console.Has("Error on load\nEvent 3,1 of object obj_broken refers to code entry 40"))
+      << console.Text();
   EXPECT_EQ(Object_TableCount(), 0);
 }
 
@@ -378,7 +379,6 @@ TEST_F(ObjectTest, EventTypeOutsideTheRangeIsAnInternalAssertion) {
 }
 
 TEST_F(ObjectTest, StartUpDispatchesTheObjectChunkByTag) {
-  runner_test::ResetAll();
   gamedata::GameDataWriter writer;
   gamedata::HeaderSpec header;
   header.version = 15;
@@ -388,14 +388,15 @@ TEST_F(ObjectTest, StartUpDispatchesTheObjectChunkByTag) {
   gamedata::WriteObjects(writer, list, 15);
   writer.PlaceStringTable();
   image = writer.Finish();
+  g_wadVersion = 15;
+  Object_Init();
   ConsoleCapture console;
-  ASSERT_TRUE(GetResolution(image.data(), uint32_t(image.size())));
-  ASSERT_TRUE(LoadGameData(image.data(), uint32_t(image.size()))) << console.Text();
+  ASSERT_TRUE(runner_test::DriveChunks(image.data(), uint32_t(image.size()))) << console.Text();
   EXPECT_EQ(Object_Find("from_file"), 0);
   EXPECT_EQ(g_ObjectNumber, 2);
   EXPECT_TRUE(Object_Prepare());
   EXPECT_TRUE(console.Has("Preparing 2 objects:\n"));
-  runner_test::ResetAll();
+  ClearChunkLoaders();
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "Files/Object/ObjectKZ.h"
-#include "Files/Object/ObjectTable.h"
-#include "Files/Runner/GameData.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
-#include "tests/Files/Runner/RunnerTestSupport.h"
+#include "tests/common/ChunkDriver.h"
+#include "tests/common/ConsoleCapture.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace object_test {

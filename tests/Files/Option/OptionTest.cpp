@@ -3,16 +3,18 @@
 #include <memory>
 
 #include "Files/Base/GameTimer.h"
-#include "Files/Json/JsonDecode.h"
+#include "Files/Base/Setting.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NumberParse.h"
 #include "Files/Code/RefArray.h"
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/Json/JsonDecode.h"
 #include "Files/Option/Option.h"
 #include "Files/Option/OptionTargetsStub.h"
-#include "Files/Runner/CommandLine.h"
 #include "Platform/Timing.h"
-#include "tests/Files/Runner/RunnerTestSupport.h"
+#include "tests/common/ChunkDriver.h"
+#include "tests/common/ConsoleCapture.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/OptionWriter.h"
 
@@ -24,12 +26,13 @@ using runner_test::Image;
 class OptionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runner_test::ResetAll();
     OptionTargetsStub_Reset();
+    Option_Init();
   }
   void TearDown() override {
-    runner_test::ResetAll();
+    ClearChunkLoaders();
     Option_Init();
+    OptionTargetsStub_Reset();
   }
 
   bool Load(const gamedata::OptionsSpec& spec) {
@@ -37,8 +40,7 @@ class OptionTest : public ::testing::Test {
     gamedata::WriteHeader(writer, gamedata::HeaderSpec{});
     gamedata::WriteOptions(writer, spec);
     m_image = std::make_unique<Image>(writer.Finish());
-    GetResolution(m_image->data(), m_image->size());
-    return LoadGameData(m_image->data(), m_image->size());
+    return runner_test::DriveChunks(*m_image);
   }
 
   std::unique_ptr<Image> m_image;
@@ -93,12 +95,13 @@ TEST_F(OptionTest, EveryFlagBitSetsItsOption) {
 TEST_F(OptionTest, AWindowAndWallpaperModeOverruleTheirBits) {
   gamedata::OptionsSpec spec;
   spec.flags = 1u << 0 | 1u << 28;
-  g_bInAWindow = true;
-  ASSERT_TRUE(Load(spec));
-  EXPECT_FALSE(option_fullscreen);
-  EXPECT_TRUE(option_disablesandbox);
-  g_bInAWindow = false;
-  g_bWallpaperMode = true;
+  {
+    Setting window(g_bInAWindow, true);
+    ASSERT_TRUE(Load(spec));
+    EXPECT_FALSE(option_fullscreen);
+    EXPECT_TRUE(option_disablesandbox);
+  }
+  Setting wallpaper(g_bWallpaperMode, true);
   ASSERT_TRUE(Load(spec));
   EXPECT_TRUE(option_fullscreen);
   EXPECT_FALSE(option_disablesandbox);
@@ -166,8 +169,7 @@ TEST_F(OptionTest, ChunksShorterThanTheyDeclareAreRefused) {
   // Version 2 header words only up to the colour.
   writer.AddChunk("OPTN").I32(-1).U32(2).U64(1).U32(0).U32(0x123456);
   Image short_image(writer.Finish());
-  GetResolution(short_image.data(), short_image.size());
-  EXPECT_FALSE(LoadGameData(short_image.data(), short_image.size()));
+  EXPECT_FALSE(runner_test::DriveChunks(short_image));
   EXPECT_FALSE(option_fullscreen);
 
   gamedata::GameDataWriter second;
@@ -176,8 +178,7 @@ TEST_F(OptionTest, ChunksShorterThanTheyDeclareAreRefused) {
   options.I32(-1).U32(2).U64(1).Zeros(44).U32(3).OffsetToString("A").OffsetToString(
       "1");  // 3 declared, 1 present
   Image few(second.Finish());
-  GetResolution(few.data(), few.size());
-  EXPECT_FALSE(LoadGameData(few.data(), few.size()));
+  EXPECT_FALSE(runner_test::DriveChunks(few));
   EXPECT_EQ(option_const_numb, 0);
 }
 

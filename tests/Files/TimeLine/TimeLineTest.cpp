@@ -6,12 +6,13 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Object/Event.h"
-#include "Files/Runner/GameData.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "Files/TimeLine/TimeLineTable.h"
+#include "tests/common/ChunkDriver.h"
 #include "tools/gamedata/TimelineWriter.h"
 
 namespace {
@@ -130,7 +131,7 @@ class TimeLineTable : public ::testing::Test {
     TimeLine_Init();
     QJC_StubSetFunctionTable(nullptr, 0);
     Wad_SetImage(nullptr, 0);
-    ResetChunkLoaders();
+    ClearChunkLoaders();
   }
 
   // Writes the chunk, makes the file the game image and loads the chunk.
@@ -304,7 +305,7 @@ TEST_F(TimeLineTable, InitRegistersTheChunkWithStartUp) {
   gamedata::WriteTimelines(writer, spec);
   std::vector<uint8_t> file = writer.Finish();
   TimeLine_Init();
-  ASSERT_TRUE(LoadGameData(file.data(), uint32_t(file.size())));
+  ASSERT_TRUE(runner_test::DriveChunks(file.data(), uint32_t(file.size())));
   EXPECT_EQ(TimeLine_Number(), 3);
   EXPECT_STREQ(TimeLine_Name(2), "tl_c");
 }

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Script/ParamSize.h"
 #include "Files/Variable/VariableNames.h"
-#include "ScriptTestSupport.h"
+#include "ScriptLoadSupport.h"
+#include "tests/Files/Script/InstructionWords.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 
@@ -19,12 +19,7 @@ using gamedata::Occurrence;
 using gamedata::VariableSpec;
 using runner_test::Image;
 
-constexpr uint32_t kOperand = 0x40000000u;  // bit 30: an operand follows
-
-// An instruction word of an opcode with an operand of a type.
-constexpr uint32_t Op(uint32_t opcode, uint32_t type = 0, bool operand = false) {
-  return (opcode & 0x1F) << 24 | (type & 0xFF) << 16 | (operand ? kOperand : 0u);
-}
+using script_test::Op;
 
 void Dummy(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
@@ -50,44 +45,6 @@ class CodeChunksTest : public ::testing::Test {
   std::unique_ptr<Image> m_image;
 };
 
-TEST(ParamSizeTest, OperandSizesByType) {
-  const int32_t table[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-  for (int t = 0; t < 16; ++t) EXPECT_EQ(g_paramSize[t], table[t]) << t;
-  const int32_t loader[8] = {8, 4, 4, 8, 4, 4, 4, 0};
-  for (int t = 0; t < 8; ++t) EXPECT_EQ(ParamSize(t), loader[t]) << t;
-  EXPECT_EQ(ParamSize(0x13), 8);  // masked to 4 bits: type 3
-  EXPECT_EQ(ParamSize(0x52), 4);
-  EXPECT_EQ(InstructionSize(Op(1, 0, true)), 12u);
-  EXPECT_EQ(InstructionSize(Op(1, 0, false)), 4u);
-  EXPECT_EQ(InstructionSize(Op(1, 7, true)), 4u);
-}
-
-TEST(OpcodeConversionTest, EveryOldOpcode) {
-  for (uint32_t old = 0; old < 32; ++old) {
-    uint32_t expected = old;
-    if (old >= 1 && old <= 16) expected = old + 4;
-    if (old >= 17 && old <= 22) expected = 21;
-    if (old >= 23 && old <= 30) expected = old - 1;
-    EXPECT_EQ(OldOpcodeToNew(old), expected) << old;
-  }
-}
-
-TEST(OpcodeConversionTest, ComparisonsCarryTheirKindAndOperandsAreSteppedOver) {
-  // Comparison 19 (kind 3) with its low byte set; an instruction with an
-  // 8-byte operand whose operand words look like instructions; a plain one.
-  std::vector<uint32_t> words = {Op(19) | 0x12, Op(3, 0, true), Op(19), Op(19), Op(30, 2)};
-  auto* bytes = reinterpret_cast<uint8_t*>(words.data());
-  EXPECT_EQ(RewriteOldCodeInstruction(bytes, 0), 4u);
-  EXPECT_EQ(words[0], Op(21) | 3u << 8 | 0x12);
-  RewriteOldCode(bytes + 4, 16);
-  EXPECT_EQ(words[1], Op(7, 0, true));
-  EXPECT_EQ(words[2], Op(19));  // operand words untouched
-  EXPECT_EQ(words[3], Op(19));
-  EXPECT_EQ(words[4], Op(29, 2));
-  // The newer walk changes nothing and lands on the same boundaries.
-  EXPECT_EQ(Code_Patch_Instruction(bytes, 4), 16u);
-}
-
 TEST_F(CodeChunksTest, VariableChainsOfBothLayoutsKeepTheTopBits) {
   for (uint8_t version : {uint8_t(14), uint8_t(15)}) {
     SCOPED_TRACE(version);
@@ -110,7 +67,9 @@ TEST_F(CodeChunksTest, VariableChainsOfBothLayoutsKeepTheTopBits) {
     runner_test::ConsoleCapture console;
     ASSERT_TRUE(FirstPass()) << console.Text();
     // The ids the tables gave the names (the newer layout registers them).
-    auto id = [newer](const char* name) { return newer ? Code_Variable_Find_Set(name, 0, -1) : Code_Variable_Find(name); };
+    auto id = [newer](const char* name) {
+      return newer ? Code_Variable_Find_Set(name, 0, -1) : Code_Variable_Find(name);
+    };
     const int hp = id("hp");
     const int speed = id("speed");
     ASSERT_GE(hp, 0);
@@ -199,8 +158,8 @@ TEST_F(CodeChunksTest, VariableCountsBeyondTheRecordsAreRefused) {
     int32_t globals, instances, locals;
     bool ok;
   };
-  const Case cases[] = {{2, 0, 2, true}, {3, 0, 0, false}, {0, 3, 0, false}, {0, 0, 3, false}, {-1, 0, 0, false},
-                        {0x55555555, 0, 0, false}};
+  const Case cases[] = {{2, 0, 2, true},  {3, 0, 0, false},  {0, 3, 0, false},
+                        {0, 0, 3, false}, {-1, 0, 0, false}, {0x55555555, 0, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.globals + c.instances + c.locals);
     std::vector<uint8_t> chunk(52, 0);
@@ -231,7 +190,8 @@ TEST_F(CodeChunksTest, FunctionReferencesOfBothLayouts) {
     std::vector<CodeRecordSpec> records = {
         {"code", {Op(25, 2, true) | 0xFFF5, 0, Op(25, 2, true), 0, Op(25, 2, true) | 0xFFF5, 0}}};
     CodeChunkWriter code(m_writer, newer, records);
-    std::vector<FunctionSpec> functions = {{"test_builtin_zero", {{0, 0}, {0, 2}}}, {"test_builtin_one", {{0, 4}}}};
+    std::vector<FunctionSpec> functions = {{"test_builtin_zero", {{0, 0}, {0, 2}}},
+                                           {"test_builtin_one", {{0, 4}}}};
     gamedata::WriteFunctions(m_writer, code, functions);
     Finish();
     ASSERT_TRUE(FirstPass());

@@ -8,7 +8,7 @@
 #include "Files/Option/Option.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Variable/GlobalVariables.h"
-#include "ScriptTestSupport.h"
+#include "ScriptLoadSupport.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/OptionWriter.h"

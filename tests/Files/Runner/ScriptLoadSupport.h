@@ -7,10 +7,10 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/ReportNamesStub.h"
-#include "Files/Runner/GameData.h"
 #include "Files/GameReader/GameImage.h"
-#include "Files/Runner/Header.h"
 #include "Files/Runner/CompiledGameCode.h"
+#include "Files/Runner/GameData.h"
+#include "Files/Runner/Header.h"
 #include "Files/Script/CodeChunks.h"
 #include "Files/Script/Script.h"
 #include "tests/Files/Runner/RunnerTestSupport.h"
@@ -55,7 +55,9 @@ inline void ResetScripts() {
 }
 
 // The file's words at a file offset.
-inline uint32_t WordAt(runner_test::Image& image, uint32_t offset) { return ReadU32LE(image.data() + offset); }
+inline uint32_t WordAt(runner_test::Image& image, uint32_t offset) {
+  return ReadU32LE(image.data() + offset);
+}
 
 }  // namespace script_test
 
