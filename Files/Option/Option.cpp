@@ -16,14 +16,25 @@
 #include "Files/Option/OptionTargetsStub.h"
 #include "Platform/Timing.h"
 
+namespace {
+
+// The options a game without an options chunk runs with; everything not
+// named here starts off.
+constexpr bool kShowCursorByDefault = true;
+constexpr uint32_t kWindowColourByDefault = 0xFFFFFF;
+constexpr bool kScreenKeyByDefault = true;
+constexpr bool kDisplayErrorsByDefault = true;
+
+}  // namespace
+
 bool option_fullscreen = false;
 bool option_interpolate = false;
 bool option_noborder = false;
-bool option_showcursor = true;
+bool option_showcursor = kShowCursorByDefault;
 bool option_sizeable = false;
-uint32_t option_windowcolor = 0xFFFFFF;
+uint32_t option_windowcolor = kWindowColourByDefault;
 bool option_freeze = false;
-bool option_screenkey = true;
+bool option_screenkey = kScreenKeyByDefault;
 bool option_writeerrors = false;
 bool option_variableerrors = false;
 bool g_Collision_Compatibility_Mode = false;
@@ -114,24 +125,39 @@ bool ReadPairs(const uint8_t* chunk, uint32_t length, uint32_t count, std::vecto
   return true;
 }
 
-}  // namespace
-
-void Option_Init() {
+void SetDefaultOptions() {
   option_fullscreen = false;
   option_interpolate = false;
   option_noborder = false;
-  option_showcursor = true;
+  option_showcursor = kShowCursorByDefault;
   option_sizeable = false;
-  option_windowcolor = 0xFFFFFF;
+  option_windowcolor = kWindowColourByDefault;
   option_freeze = false;
-  option_screenkey = true;
-  option_displayerrors = true;
+  option_screenkey = kScreenKeyByDefault;
+  option_displayerrors = kDisplayErrorsByDefault;
   option_writeerrors = false;
   option_aborterrors = false;
   option_variableerrors = false;
   Option_Quit();
+}
+
+}  // namespace
+
+void Option_Init() {
+  SetDefaultOptions();
   RegisterChunkLoader(ChunkTag("OPTN"), Option_LoadChunk);
   RegisterChunkLoader(ChunkTag("LANG"), MalformedUnlessLoaded<CLangMan::Language_Load>);
+}
+
+void Option_Reset() {
+  SetDefaultOptions();
+  g_Collision_Compatibility_Mode = false;
+  g_bInAWindow = false;
+  g_bWallpaperMode = false;
+  g_GameVersionMajor = 0;
+  g_GameVersionMinor = 0;
+  g_GameVersionBuild = 0;
+  g_GameVersionRevision = 0;
 }
 
 void Option_Quit() {

@@ -2,11 +2,11 @@
 // the named constants of the options chunk; and the game-speed factor.
 #pragma once
 
-#include "Files/IO/Sandbox.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Files/IO/Sandbox.h"
 
 enum class ChunkResult;  // Files/GameReader/ChunkLoaders.h
 
@@ -28,8 +28,8 @@ extern bool g_Collision_Compatibility_Mode;
 extern bool g_bInAWindow;
 extern bool g_bWallpaperMode;
 // option_displayerrors and option_aborterrors belong to the error display,
-// g_strictJsonHandling to JSON parsing, g_fCopyOnWriteEnabled to arrays, g_strictStringNumberConversion to number
-// parsing and g_strictMethodOther to method calls; this module sets them.
+// g_strictJsonHandling to JSON parsing, g_fCopyOnWriteEnabled to arrays, g_strictStringNumberConversion to
+// number parsing and g_strictMethodOther to method calls; this module sets them.
 
 // The named constants (special names taken out).
 extern int32_t option_const_numb;
@@ -52,6 +52,10 @@ ChunkResult Option_LoadChunk(uint8_t* chunk, uint32_t length, uint8_t* base);
 bool Option_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
 // Forgets the constant lists.
 void Option_Quit();
+// Everything this module keeps back to process start, the command line's
+// window modes and the game's version numbers included; registers nothing
+// (tests).
+void Option_Reset();
 
 // 30 / room speed or 30 / measured frame rate when both are above 30 (the
 // smaller factor unless the room speed is within 1.2 times the measured

@@ -26,12 +26,13 @@ using runner_test::Image;
 class OptionTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Option_Reset();
     OptionTargetsStub_Reset();
     Option_Init();
   }
   void TearDown() override {
     ClearChunkLoaders();
-    Option_Init();
+    Option_Reset();
     OptionTargetsStub_Reset();
   }
 
@@ -160,6 +161,34 @@ TEST_F(OptionTest, ColourAndSpecialConstantsApplyAndLeaveTheLists) {
     EXPECT_EQ(option_const_numb, 0);
   }
   Option_Quit();
+  EXPECT_TRUE(option_const_name.empty());
+}
+
+TEST_F(OptionTest, ResetBringsBackTheStartingOptionsAndForgetsTheWindowModes) {
+  gamedata::OptionsSpec spec;
+  spec.flags = ~uint64_t(0) & ~(uint64_t(1) << 4 | uint64_t(1) << 9);  // cursor and screen key off
+  spec.windowColour = 0x102030;
+  spec.constants = {{"@@VersionMajor", "4"}, {"@@VersionRevision", "2"}, {"A", "1"}};
+  ASSERT_TRUE(Load(spec));
+  g_bInAWindow = true;
+  g_bWallpaperMode = true;
+  option_displayerrors = false;
+  ASSERT_FALSE(option_showcursor);
+  ASSERT_TRUE(option_fullscreen);
+
+  Option_Reset();
+  EXPECT_FALSE(option_fullscreen);
+  EXPECT_FALSE(option_freeze);
+  EXPECT_FALSE(g_Collision_Compatibility_Mode);
+  EXPECT_TRUE(option_showcursor);
+  EXPECT_TRUE(option_screenkey);
+  EXPECT_TRUE(option_displayerrors);
+  EXPECT_EQ(option_windowcolor, 0xFFFFFFu);
+  EXPECT_FALSE(g_bInAWindow);
+  EXPECT_FALSE(g_bWallpaperMode);
+  EXPECT_EQ(g_GameVersionMajor, 0);
+  EXPECT_EQ(g_GameVersionRevision, 0);
+  EXPECT_EQ(option_const_numb, 0);
   EXPECT_TRUE(option_const_name.empty());
 }
 
