@@ -7,6 +7,9 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/ArgReaders.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Json/JsonDataStructures.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Json/JsonEncode.h"
 
@@ -42,7 +45,24 @@ void F_JSON_Parse(RValue& result, CInstance*, CInstance*, int argumentCount, RVa
   if (!ok) QJError("JSON parse error : %s", g_JSONLastError);
 }
 
+void F_JSON_Encode(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
+  const int map = QJGetInt32(arguments, 0);
+  const bool pretty = argumentCount >= 2 && BOOL_RValue(&arguments[1]);
+  char* text = JsonEncodeDsMap(map, pretty);
+  QJScopedBlock owner(&text);
+  FREE_RValue(&result);
+  QJCreateString(&result, text != nullptr ? text : "");
+}
+
+void F_JSON_Decode(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+  const int map = JsonDecodeToDsMap(&arguments[0]);
+  FREE_RValue(&result);
+  RValue_SetRef(&result, REFTYPE_DS_MAP, map);
+}
+
 void InitJsonFunctions() {
+  Function_Add("json_encode", F_JSON_Encode, -1, true);
+  Function_Add("json_decode", F_JSON_Decode, 1, true);
   Function_Add("json_stringify", F_JSON_Stringify, -1, true);
   Function_Add("json_parse", F_JSON_Parse, 1, true);
 }

@@ -37,8 +37,10 @@ constexpr int kNestingLimit = 128;
 
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-void DecodeString(RValue* value, const char* text) {
-  if (g_JSONKeepStrings || text[0] != '@') {
+}  // namespace
+
+void JsonDecodeText(RValue* value, const char* text, bool keepStrings) {
+  if (keepStrings || text[0] != '@') {
     QJCreateString(value, text);
     return;
   }
@@ -61,6 +63,8 @@ void DecodeString(RValue* value, const char* text) {
   }
   QJCreateString(value, text);
 }
+
+namespace {
 
 void Revive(RValue* value, const char* name) {
   if (g_pJSONReviver == nullptr || !IsMethodValue(g_pJSONReviver)) return;
@@ -131,7 +135,7 @@ void json_parse_ext(RValue* value, const char* name, json_object* json) {
       DecodeArray(value, json);
       break;
     case json_type_string:
-      DecodeString(value, json_object_get_string(json));
+      JsonDecodeText(value, json_object_get_string(json), g_JSONKeepStrings);
       break;
   }
   Revive(value, name);

@@ -12,6 +12,9 @@ bool JsonParse(RValue* value, const char* text);
 // The conversion of one json-c value standing under name (the reviver sees
 // the name).
 void json_parse_ext(RValue* value, const char* name, json_object* json);
+// A JSON string as a value: the marked texts give the values they stand for
+// unless keepStrings, any other text is a string.
+void JsonDecodeText(RValue* value, const char* text, bool keepStrings);
 // A "@ref type(argument)" text as a handle; undefined when it names none.
 void DecodeHandleJSON(RValue* value, const char* text);
 // The first position from text, moving by step at most count times, whose

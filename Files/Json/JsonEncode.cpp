@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ArgReaders.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Variable/VariableNames.h"
@@ -19,9 +20,12 @@
 #include "Files/Code/ResourceStub.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
+#include "Files/Code/TextForm.h"
 #include "Files/Variable/VariableAccess.h"
+#include "Files/DataStructures/DsList.h"
+#include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsMutex.h"
-#include "Files/Json/DataStructuresStub.h"
+#include "Files/DataStructures/DsPools.h"
 #include "Files/Json/JsonCallbacks.h"
 
 RValue* g_pJSONFilter = nullptr;
@@ -92,14 +96,41 @@ json_object* EncodeHandle(int64_t payload) {
   return json_object_new_string(text.c_str());
 }
 
-json_object* EncodeDSListOf(const RValue* value) {
-  // Nested lists are written by the data-structure module.
-  return EncodeDSList(static_cast<int>(value->val));
+// A nested mark names a slot the way a handle does: a bad one is the
+// reference reader's error, then null.
+int NestedSlot(const RValue* value, uint32_t refType, int slotCount, void** table) {
+  RValue plain = *value;
+  plain.kind = value->Kind();
+  return QJGetRef(&plain, 0, refType, slotCount, table);
+}
+
+json_object* EncodeNestedMap(const RValue* value) {
+  return EncodeDSMap(NestedSlot(value, REFTYPE_DS_MAP, themaps.count, reinterpret_cast<void**>(themaps.items)));
+}
+
+json_object* EncodeNestedList(const RValue* value) {
+  return EncodeDSList(NestedSlot(value, REFTYPE_DS_LIST, thelists.count, reinterpret_cast<void**>(thelists.items)));
+}
+
+// The text a map key is written under: a string's own text, any other key
+// the runtime's text form (1 gives "1", 1.5 gives "1.50").
+std::string MapKeyText(const RValue* key) {
+  if (key->Kind() == VALUE_STRING) {
+    const char* text = RValue_StringText(key);
+    return text != nullptr ? text : "";
+  }
+  char* start = nullptr;
+  char* position = nullptr;
+  int capacity = 0;
+  STRING_RValue(&position, &start, &capacity, key);
+  std::string text = start != nullptr ? std::string(start, position) : std::string();
+  QJFree(start);
+  return text;
 }
 
 json_object* EncodeUnfiltered(const RValue* value) {
-  if (value->kind & KIND_MARK_NESTED_MAP) return EncodeDSMap(static_cast<int>(value->val));
-  if (value->kind & KIND_MARK_NESTED_LIST) return EncodeDSListOf(value);
+  if (value->kind & KIND_MARK_NESTED_MAP) return EncodeNestedMap(value);
+  if (value->kind & KIND_MARK_NESTED_LIST) return EncodeNestedList(value);
   switch (value->Kind()) {
     case VALUE_REAL:
       return EncodeReal(value->val);
@@ -154,6 +185,34 @@ json_object* EncodeArray(RefDynamicArrayOfRValue* array) {
   for (int32_t i = 0; i < array->m_length; ++i) {
     std::snprintf(key, sizeof key, "%d", i);
     json_object_array_add(json.get(), EncodeValue(key, &array->m_Array[i]));
+  }
+  return json.release();
+}
+
+json_object* EncodeDSMap(int index) {
+  DS_AutoMutex lock;
+  const CDS_Map* map = themaps.At(index);
+  if (map == nullptr || Encoding::Active(map)) return nullptr;
+  JsonTree json(json_object_new_object());
+  Encoding encoding(map);
+  map->ForEach([&json](const MapStore& entry) {
+    const std::string key = MapKeyText(&entry.m_key);
+    // Two keys with one text: the later value takes the earlier position.
+    json_object_object_add(json.get(), key.c_str(), EncodeValue(key.c_str(), &entry.m_value));
+  });
+  return json.release();
+}
+
+json_object* EncodeDSList(int index) {
+  DS_AutoMutex lock;
+  const CDS_List* list = thelists.At(index);
+  if (list == nullptr || Encoding::Active(list)) return nullptr;
+  JsonTree json(json_object_new_array());
+  Encoding encoding(list);
+  char key[16];
+  for (int i = 0; i < list->Size(); ++i) {
+    std::snprintf(key, sizeof key, "%d", i);
+    json_object_array_add(json.get(), EncodeValue(key, list->GetValue(i)));
   }
   return json.release();
 }

@@ -14,6 +14,11 @@ json_object* EncodeValue(const char* name, const RValue* value);
 // The members of a struct and its prototypes; a null object gives {}.
 json_object* EncodeObject(QJObjectBase* object);
 json_object* EncodeArray(RefDynamicArrayOfRValue* array);
+// The JSON of the ds_map (an object in the map's iteration order) or ds_list
+// (an array) in the slot; null for a free slot or one being encoded further
+// up. Both hold the DsMutex.
+json_object* EncodeDSMap(int index);
+json_object* EncodeDSList(int index);
 // New texts (QJAlloc) the caller frees: compact, or pretty with two-space
 // indentation.
 char* JSON_RValue(const RValue* value, bool pretty);

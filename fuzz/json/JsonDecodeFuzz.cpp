@@ -1,0 +1,30 @@
+// "json_decode" on arbitrary text: the text becomes a ds_map (or a wrapped
+// value), which is written back as JSON and destroyed with everything it
+// owns, so memory stays flat however long the fuzzer runs.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/QJRValue.h"
+#include "Files/DataStructures/DsPools.h"
+#include "Files/Json/JsonDataStructures.h"
+#include "tests/Files/Code/ObjectSweepForTest.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  EnsureTestObjectContainer();
+  DataStructures_Init();
+  const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  const int map = JsonDecodeToDsMap(QJRValue(text.c_str()));
+  char* written = JsonEncodeDsMap(map, (data[0] & 1) != 0);
+  QJFree(written);
+  char* spaced = nullptr;
+  DSMapToJSON(map, &spaced);
+  const int again = JSONToDSMap(spaced, -1);
+  QJFree(spaced);
+  DsPools_DestroyMap(again);
+  DsPools_DestroyMap(map);
+  SweepUnreachableForTest();
+  return 0;
+}
