@@ -52,9 +52,12 @@ BUFFER_BUILTIN(F_BufferSetSurfaceDepth);
 BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer);
 BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt);
 BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer);
-// The asynchronous save and load names: the seam the request contexts fill.
-BUFFER_BUILTIN(BufferSaveAsync);
-BUFFER_BUILTIN(BufferLoadAsync);
+// Asynchronous save and load with groups (BufferAsyncBuiltins.cpp).
+BUFFER_BUILTIN(F_BufferSaveAsync);
+BUFFER_BUILTIN(F_BufferLoadAsync);
+BUFFER_BUILTIN(F_BufferAsyncGroupBegin);
+BUFFER_BUILTIN(F_BufferAsyncGroupEnd);
+BUFFER_BUILTIN(F_BufferAsyncGroupOption);
 #undef BUFFER_BUILTIN
 
 // Creates "g_pBufferMutex" (once) and registers the built-ins in their

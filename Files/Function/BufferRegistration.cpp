@@ -5,19 +5,6 @@
 #include "Files/Function/BufferBuiltins.h"
 #include "Platform/Thread.h"
 
-namespace {
-
-// The asynchronous save and load need the request contexts of the
-// asynchronous file work; until those exist the names answer with an error.
-void RaiseNotAvailable() { QJError("%s: not available yet", CurrentFunctionName()); }
-
-void F_BufferAsyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) { RaiseNotAvailable(); }
-
-}  // namespace
-
-void BufferSaveAsync(RValue&, CInstance*, CInstance*, int, RValue*) { RaiseNotAvailable(); }
-void BufferLoadAsync(RValue&, CInstance*, CInstance*, int, RValue*) { RaiseNotAvailable(); }
-
 void InitBufferFunctions() {
   if (g_pBufferMutex == nullptr) g_pBufferMutex = new Mutex("g_pBufferMutex");
   Function_Add("buffer_create", F_BufferCreate, 3, true);
@@ -32,11 +19,11 @@ void InitBufferFunctions() {
   Function_Add("buffer_load", F_BufferLoad, 1, true);
   Function_Add("buffer_load_ext", F_BufferLoadExt, 3, true);
   Function_Add("buffer_load_partial", F_BufferLoadPartial, 5, true);
-  Function_Add("buffer_save_async", BufferSaveAsync, 4, true);
-  Function_Add("buffer_load_async", BufferLoadAsync, 4, true);
-  Function_Add("buffer_async_group_begin", F_BufferAsyncGroup, 1, true);
-  Function_Add("buffer_async_group_end", F_BufferAsyncGroup, 0, true);
-  Function_Add("buffer_async_group_option", F_BufferAsyncGroup, 2, true);
+  Function_Add("buffer_save_async", F_BufferSaveAsync, 4, true);
+  Function_Add("buffer_load_async", F_BufferLoadAsync, 4, true);
+  Function_Add("buffer_async_group_begin", F_BufferAsyncGroupBegin, 1, true);
+  Function_Add("buffer_async_group_end", F_BufferAsyncGroupEnd, 0, true);
+  Function_Add("buffer_async_group_option", F_BufferAsyncGroupOption, 2, true);
   Function_Add("buffer_copy", F_BufferCopy, 5, true);
   Function_Add("buffer_copy_stride", F_BufferCopyStride, 8, true);
   Function_Add("buffer_exists", F_BufferExists, 1, true);

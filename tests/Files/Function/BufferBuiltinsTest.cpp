@@ -94,9 +94,6 @@ TEST_F(BufferMessages, EveryFailingCallRaisesItsExactMessage) {
       {"buffer_copy_from_vertex_buffer",
        {V(0), V(0), V(1), Buf(kGrow), V(0)},
        "buffer_copy_from_vertex_buffer: Illegal Vertex Buffer Index"},
-      {"buffer_save_async", {Buf(kGrow), V("a"), V(0), V(1)}, "buffer_save_async: not available yet"},
-      {"buffer_load_async", {Buf(kGrow), V("a"), V(0), V(1)}, "buffer_load_async: not available yet"},
-      {"buffer_async_group_begin", {V("g")}, "buffer_async_group_begin: not available yet"},
   };
   for (const ErrorCase& c : cases) {
     std::string trace = c.name;
