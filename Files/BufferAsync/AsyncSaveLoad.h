@@ -38,7 +38,7 @@ void AsyncBuffers_Free(SAsyncBuffer* entries);
 // a count going below zero is reported on the debug console.
 void AsyncBuffers_ReleaseReferences(const SAsyncBuffer* entries);
 
-class ASYNC_SAVE_LOAD_REQ_CONTEXT : public HTTP_REQ_CONTEXT {
+struct ASYNC_SAVE_LOAD_REQ_CONTEXT : public HTTP_REQ_CONTEXT {
  public:
   // Links the record at the head of the pending list (it takes the next id)
   // and owns entries from then on. A null callback is

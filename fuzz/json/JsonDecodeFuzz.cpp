@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnsureTestObjectContainer();
   DataStructures_Init();
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-  const int map = JsonDecodeToDsMap(QJRValue(text.c_str()));
+  const QJRValue argument(text.c_str());
+  const int map = JsonDecodeToDsMap(&argument);
   char* written = JsonEncodeDsMap(map, (data[0] & 1) != 0);
   QJFree(written);
   char* spaced = nullptr;
