@@ -6,6 +6,7 @@
 
 #include "Files/Code/Conversions.h"
 #include "Files/Code/QJMemory.h"
+#include "Files/Code/QJRValue.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/DataStructures/DsList.h"
@@ -102,10 +103,8 @@ void json_parse_to_map(json_object* json, int map) {
     RValue value;
     json_value(child, &value);
     CDS_Map* target = themaps.At(map);
-    RValue name;
-    QJCreateString(&name, key);
+    const QJRValue name(key);
     const bool added = target != nullptr && target->Add(&name, &value);
-    FREE_RValue(&name);
     // A value the map did not take still owns its nested structure.
     if (!added) {
       DS_ReleaseOwned(&value);
@@ -172,10 +171,8 @@ int JsonDecodeToDsMap(const RValue* argument) {
   }
   DS_AutoMutex lock;
   const int index = NewDsMapSlot();
-  RValue key;
-  QJCreateString(&key, "default");
+  const QJRValue key("default");
   themaps.items[index]->Add(&key, &wrapped);
-  FREE_RValue(&key);
   if ((wrapped.kind & (KIND_MARK_NESTED_MAP | KIND_MARK_NESTED_LIST)) == 0) FREE_RValue(&wrapped);
   return index;
 }
