@@ -42,5 +42,8 @@ void AddDsStackFunctions();
 void AddDsQueueFunctions();
 void AddDsListFunctions();
 void AddDsMapFunctions();
+// The device-bound map files, which the map family registers after
+// "ds_map_read" (DsMapSecureBuiltins.cpp).
+void AddDsMapSecureFunctions();
 void AddDsPriorityFunctions();
 void AddDsGridFunctions();

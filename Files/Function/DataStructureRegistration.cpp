@@ -11,6 +11,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Function/BuiltinArguments.h"
 #include "Files/Function/DataStructureBuiltins.h"
+#include "Files/Function/ExtensionInterface.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ void Setup_SetupDataStructureFunctions(bool debug) {
 
 void InitDataStructuresFunctions() {
   DataStructures_Init();
+  ExtensionInterface_Keep();
   Function_Add("ds_set_precision", F_DsSetPrecision, 1, true);
   Function_Add("ds_exists", F_DsExists, 2, true);
   AddDsStackFunctions();

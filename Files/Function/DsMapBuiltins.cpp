@@ -340,5 +340,6 @@ void AddDsMapFunctions() {
   Function_Add("ds_map_find_last", F_DsMapFindLast, 1, true);
   Function_Add("ds_map_write", F_DsMapWrite, 1, true);
   Function_Add("ds_map_read", F_DsMapRead, 2, true);
+  AddDsMapSecureFunctions();
   // The device-bound map files register their four names here.
 }
