@@ -67,26 +67,29 @@ void ApplyGroupOption(const GroupOption& option, RValue* arguments) {
   }
 }
 
+using AsyncTransfer = int (*)(int, const char*, int, int, HttpProcessCallback, long, void*, bool, const char*,
+                               bool);
+
+// buffer, file name, offset, size: joined to the open group, or a request of
+// the default group at once; -1 when the call raised.
+void QueueAsyncTransfer(RValue& result, int argumentCount, RValue* given, AsyncTransfer transfer) {
+  PaddedArguments<4> arguments(argumentCount, given);
+  SetRealResult(result, -1);
+  const char* name = QJGetString(arguments, 1);
+  const int handle = BufferHandleArgument(arguments, 0);
+  const int offset = QJGetInt32(arguments, 2);
+  const int size = QJGetInt32(arguments, 3);
+  SetRealResult(result, transfer(handle, name, offset, size, nullptr, 0, nullptr, true, nullptr, false));
+}
+
 }  // namespace
 
 void F_BufferSaveAsync(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
-  PaddedArguments<4> arguments(argumentCount, given);
-  SetRealResult(result, -1);
-  const char* name = QJGetString(arguments, 1);
-  const int handle = BufferHandleArgument(arguments, 0);
-  const int offset = QJGetInt32(arguments, 2);
-  const int size = QJGetInt32(arguments, 3);
-  SetRealResult(result, BufferSaveAsync(handle, name, offset, size, nullptr, 0, nullptr, true, nullptr));
+  QueueAsyncTransfer(result, argumentCount, given, BufferSaveAsync);
 }
 
 void F_BufferLoadAsync(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
-  PaddedArguments<4> arguments(argumentCount, given);
-  SetRealResult(result, -1);
-  const char* name = QJGetString(arguments, 1);
-  const int handle = BufferHandleArgument(arguments, 0);
-  const int offset = QJGetInt32(arguments, 2);
-  const int size = QJGetInt32(arguments, 3);
-  SetRealResult(result, BufferLoadAsync(handle, name, offset, size, nullptr, 0, nullptr, true, nullptr));
+  QueueAsyncTransfer(result, argumentCount, given, BufferLoadAsync);
 }
 
 void F_BufferAsyncGroupBegin(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
