@@ -1,8 +1,8 @@
-#include <cerrno>
-#include <ctime>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <ctime>
 
 #include "Platform/PlatformLog.h"
 #include "Platform/Thread.h"

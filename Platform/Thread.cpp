@@ -1,7 +1,5 @@
 #include "Platform/Thread.h"
 
-
-
 // Mutex -----------------------------------------------------------------------
 
 Mutex::Mutex(const char* /*name*/) { Create(); }

@@ -16,9 +16,7 @@ inline uint32_t CHashMapCalculateHash(const char* key) { return murmurhash(key);
 inline uint32_t CHashMapCalculateHash(char* key) { return murmurhash(key); }
 
 // 32-bit integers: a Fibonacci multiply spreads consecutive ids over the table.
-inline uint32_t CHashMapCalculateHash(int key) {
-  return static_cast<uint32_t>(key) * 0x9E3779B1u + 1u;
-}
+inline uint32_t CHashMapCalculateHash(int key) { return static_cast<uint32_t>(key) * 0x9E3779B1u + 1u; }
 inline uint32_t CHashMapCalculateHash(unsigned int key) { return key * 0x9E3779B1u + 1u; }
 
 // 64-bit integers: the high half of the 64-bit Fibonacci product.
@@ -59,9 +57,5 @@ template <typename K>
 inline bool CHashMapCompareKeys(K a, K b) {
   return a == b;
 }
-inline bool CHashMapCompareKeys(const char* a, const char* b) {
-  return a == b || std::strcmp(a, b) == 0;
-}
-inline bool CHashMapCompareKeys(char* a, char* b) {
-  return a == b || std::strcmp(a, b) == 0;
-}
+inline bool CHashMapCompareKeys(const char* a, const char* b) { return a == b || std::strcmp(a, b) == 0; }
+inline bool CHashMapCompareKeys(char* a, char* b) { return a == b || std::strcmp(a, b) == 0; }

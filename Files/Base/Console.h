@@ -43,12 +43,12 @@ void CopyDebugConsoleToInitConsole();
 void ResetInitConsole();
 
 // Console output switches, set by the command line and the debugger link.
-extern bool g_fInhibitDefaultOutput;     // no standard output
-extern bool g_bSendDebuggerOutput;       // copy lines to the debugger link
-extern bool g_OutputDebugOutput;         // "-outputdebugstring": copy lines to the system log
-extern bool g_DebugConsoleOutput;        // "-debugoutput" was given
+extern bool g_fInhibitDefaultOutput;  // no standard output
+extern bool g_bSendDebuggerOutput;    // copy lines to the debugger link
+extern bool g_OutputDebugOutput;      // "-outputdebugstring": copy lines to the system log
+extern bool g_DebugConsoleOutput;     // "-debugoutput" was given
 extern const char* g_DebugConsoleOutputFileName;
-extern bool g_ConsoleOutput;             // "-output" was given
+extern bool g_ConsoleOutput;  // "-output" was given
 extern const char* g_ConsoleOutputFileName;
 // Optional hook that receives every formatted line.
 extern void (*g_pOutputFunc)(const char* text);

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Files/Base/MemoryManager.h"
 #include "Files/Base/MemoryInternal.h"
+#include "Files/Base/MemoryManager.h"
 
 bool BucketCore::AddPage(IBucket* owner) {
   const size_t bytes = m_pageSize + m_blockSize + sizeof(BucketPageHeader);

@@ -10,12 +10,12 @@ struct LargeBlockHeader {
   uint64_t link;
   const char* file;
   const char* object;
-  uint32_t size;       // low 32 bits of the request
+  uint32_t size;  // low 32 bits of the request
   uint32_t guard1;
   uint32_t guard2;
   uint32_t line;
   uint32_t frame;
-  uint32_t sizeHigh;   // high 32 bits, so requests of 4 GiB and more keep their size
+  uint32_t sizeHigh;  // high 32 bits, so requests of 4 GiB and more keep their size
   uint64_t link2;
   uint64_t alignedMarker;
 };

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Base/MemoryInternal.h"
 #include "Files/Base/GameTimer.h"
+#include "Files/Base/MemoryInternal.h"
 #include "Files/Base/RunnerFiguresStub.h"
 #include "Files/Base/RunningObject.h"
 #include "Platform/Thread.h"

@@ -40,7 +40,8 @@ class RValuePool {
     std::memset(page, 0x78, kRValuePageBytes + kRValuePageHeader);
     *reinterpret_cast<uint8_t**>(page) = m_pages;  // pages stay reachable
     m_pages = page;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(page) + kRValuePageHeader) & ~uintptr_t(kCellBytes - 1);
+    const uintptr_t first =
+        (reinterpret_cast<uintptr_t>(page) + kRValuePageHeader) & ~uintptr_t(kCellBytes - 1);
     for (size_t i = kCellsPerPage; i-- > 0;) {
       void* cell = reinterpret_cast<void*>(first + i * kCellBytes);
       *static_cast<void**>(cell) = m_freeList;

@@ -35,8 +35,7 @@ inline uint32_t murmurhash(const char* key, uint32_t length, uint32_t seed) {
 
   for (uint32_t i = 0; i < blocks; ++i) {
     const unsigned char* b = data + i * 4;
-    uint32_t k = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
-                 (uint32_t(b[3]) << 24);
+    uint32_t k = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
     k *= c1;
     k = Rotl32(k, 15);
     k *= c2;

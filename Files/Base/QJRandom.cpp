@@ -8,8 +8,8 @@ namespace {
 
 // The state InitRandom(0) produces, so an unseeded game draws the same
 // sequence as one seeded with 0.
-uint32_t state[16] = {38,   162,   567,   1890,  6210,  20317, 849,  2811,
-                      9218, 30140, 32927, 42028, 6212,  20324, 872,  2886};
+uint32_t state[16] = {38,   162,   567,   1890,  6210, 20317, 849, 2811,
+                      9218, 30140, 32927, 42028, 6212, 20324, 872, 2886};
 
 // One WELL512a step; its output is the word it writes last.
 uint32_t Step() {

@@ -17,10 +17,10 @@ extern uint32_t g_nRandSeed;  // the last seed given to InitRandom
 
 void InitRandom(uint32_t seed);
 
-uint32_t QJRandom();              // the next 32-bit number
-int32_t iQJRandom();              // the next number with its top bit cleared
-double fQJRandom(double x);       // the next number scaled into [0, x)
-uint32_t QJRandom(int32_t bound); // the next number reduced into [0, |bound|); 0 for bound 0
+uint32_t QJRandom();               // the next 32-bit number
+int32_t iQJRandom();               // the next number with its top bit cleared
+double fQJRandom(double x);        // the next number scaled into [0, x)
+uint32_t QJRandom(int32_t bound);  // the next number reduced into [0, |bound|); 0 for bound 0
 
 void GetRndState(RndState* out);
 void SetRndState(const RndState* in);

@@ -1,13 +1,12 @@
 #include "Files/Base/TextUtils.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 
 char* _itoa(int value, char* buffer, int radix) {
   // Indexed by 35 + remainder, so negative remainders pick the same digit as
   // positive ones and the most negative value needs no negation.
-  static const char kDigits[] =
-      "zyxwvutsrqponmlkjihgfedcba9876543210123456789abcdefghijklmnopqrstuvwxyz";
+  static const char kDigits[] = "zyxwvutsrqponmlkjihgfedcba9876543210123456789abcdefghijklmnopqrstuvwxyz";
   char* end = buffer;
   if (radix >= 2 && radix <= 36) {
     const int original = value;

@@ -32,7 +32,8 @@ int base64_encode(const unsigned char* bytes, size_t length, char* out, size_t s
   const size_t encoded = base64_encoded_length(length);
   if (encoded > size || encoded > static_cast<size_t>(INT_MAX)) {
     QJError(
-        "base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer size %d\n",
+        "base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer size "
+        "%d\n",
         static_cast<int>(encoded > static_cast<size_t>(INT_MAX) ? INT_MAX : encoded),
         static_cast<int>(size > static_cast<size_t>(INT_MAX) ? INT_MAX : size));
     return -1;

@@ -27,7 +27,8 @@ unsigned char* IBuffer::Compress(int offset, int size, unsigned int& outLength) 
     return nullptr;
   }
   // Shrink to what zlib produced.
-  auto* shrunk = static_cast<unsigned char*>(MemoryManager::ReAlloc(out, capacity, __FILE__, __LINE__, false));
+  auto* shrunk =
+      static_cast<unsigned char*>(MemoryManager::ReAlloc(out, capacity, __FILE__, __LINE__, false));
   if (shrunk != nullptr) out = shrunk;
   outLength = static_cast<unsigned int>(capacity);
   return out;
@@ -70,7 +71,8 @@ unsigned char* IBuffer::Decompress(unsigned int& outLength) {
         break;
       }
       const size_t grown = std::min(capacity + step, limit);
-      auto* larger = static_cast<unsigned char*>(MemoryManager::ReAlloc(out, grown, __FILE__, __LINE__, false));
+      auto* larger =
+          static_cast<unsigned char*>(MemoryManager::ReAlloc(out, grown, __FILE__, __LINE__, false));
       if (larger == nullptr) {
         result = Z_MEM_ERROR;
         break;
@@ -86,7 +88,8 @@ unsigned char* IBuffer::Decompress(unsigned int& outLength) {
   }
 
   if (result != Z_STREAM_END) {
-    dbg_csol->Output("inflate failed with error:%d %s\n", result, failure != nullptr ? failure : (stream.msg != nullptr ? stream.msg : ""));
+    dbg_csol->Output("inflate failed with error:%d %s\n", result,
+                     failure != nullptr ? failure : (stream.msg != nullptr ? stream.msg : ""));
     inflateEnd(&stream);
     MemoryManager::Free(out);
     return nullptr;

@@ -58,7 +58,8 @@ int IBuffer::CopyMemoryToBuffer(IBuffer* dst, const unsigned char* src, int srcS
     if (at + length > dst->m_Size) {
       if (at + length > kMaxSize) return -1;
       // The source may be this very buffer: find it again after the move.
-      const bool sourceInside = dst->m_pData != nullptr && src >= dst->m_pData && src < dst->m_pData + dst->m_Size;
+      const bool sourceInside =
+          dst->m_pData != nullptr && src >= dst->m_pData && src < dst->m_pData + dst->m_Size;
       const int64_t sourceDelta = sourceInside ? src - dst->m_pData : 0;
       if (!dst->Resize(static_cast<int>(at + length))) return -1;
       if (sourceInside) src = dst->m_pData + sourceDelta;
@@ -105,7 +106,8 @@ int IBuffer::CopyMemoryToMemory(unsigned char* dst, int dstSize, const unsigned 
     if (length > 0) std::memmove(dst + at, src + source.offset, static_cast<size_t>(length));
     return static_cast<int>(at + length);
   }
-  return static_cast<int>(CopyInPieces(dst, dstSize, at, src, srcSize, source.offset, length, [](int64_t) {}));
+  return static_cast<int>(
+      CopyInPieces(dst, dstSize, at, src, srcSize, source.offset, length, [](int64_t) {}));
 }
 
 int IBuffer::Copy(int srcOffset, int size, IBuffer* dst, int dstOffset, bool checkUsed) {

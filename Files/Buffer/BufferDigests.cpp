@@ -5,9 +5,9 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
-#include "Files/Support/CRC32.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Buffer/MD5.h"
+#include "Files/Support/CRC32.h"
 #include "Files/Support/SHA1.h"
 
 template <typename Sink>
@@ -82,6 +82,7 @@ bool IBuffer::Base64decode(const char* text, int dstOffset, int size) {
   std::vector<unsigned char> block(static_cast<size_t>(length), 0);
   base64_decode(text, block.size(), block.data(), false);
   const bool mayGrow = m_Type == eBuffer_Format_Grow || m_Size == 0;
-  CopyMemoryToBuffer(this, block.data(), length, 0, size, dstOffset, mayGrow, m_Type == eBuffer_Format_Wrap, false);
+  CopyMemoryToBuffer(this, block.data(), length, 0, size, dstOffset, mayGrow, m_Type == eBuffer_Format_Wrap,
+                     false);
   return true;
 }

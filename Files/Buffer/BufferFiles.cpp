@@ -82,8 +82,8 @@ bool IBuffer::Load(const char* path, int srcOffset, int size, int dstOffset) {
 bool IBuffer::LoadFromFileInMemory(const char* data, int length, int srcOffset, int size, int dstOffset) {
   if (data == nullptr) return false;
   const bool mayGrow = m_Type == eBuffer_Format_Grow || m_Size == 0;
-  CopyMemoryToBuffer(this, reinterpret_cast<const unsigned char*>(data), length, srcOffset, size, dstOffset, mayGrow,
-                     m_Type == eBuffer_Format_Wrap, false);
+  CopyMemoryToBuffer(this, reinterpret_cast<const unsigned char*>(data), length, srcOffset, size, dstOffset,
+                     mayGrow, m_Type == eBuffer_Format_Wrap, false);
   return true;
 }
 

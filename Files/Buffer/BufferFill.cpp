@@ -5,7 +5,8 @@
 #include "Files/Buffer/BufferScalarCodec.h"
 #include "Files/Buffer/IBuffer.h"
 
-void IBuffer::Fill(int offset, int size, eBuffer_Type type, const BufferScalar& value, int stride, bool clearGaps) {
+void IBuffer::Fill(int offset, int size, eBuffer_Type type, const BufferScalar& value, int stride,
+                   bool clearGaps) {
   if (m_Size <= 0 || !IsValidBufferType(type)) return;
   EncodedScalar encoded;
   if (!EncodeScalar(type, value, encoded)) return;

@@ -115,7 +115,8 @@ int IBuffer::Write(const char* text) {
 
 char* IBuffer::ReadString() {
   BufferScalar value;
-  if (ReadScalar(eBuffer_String, value) != kBufferOk || value.kind != BufferScalar::Kind::Text) return nullptr;
+  if (ReadScalar(eBuffer_String, value) != kBufferOk || value.kind != BufferScalar::Kind::Text)
+    return nullptr;
   auto* copy = static_cast<char*>(
       MemoryManager::Alloc(static_cast<size_t>(value.textLength) + 1, __FILE__, __LINE__, false));
   if (copy == nullptr) return nullptr;

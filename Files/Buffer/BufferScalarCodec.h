@@ -147,7 +147,8 @@ inline void DecodeScalar(eBuffer_Type type, const unsigned char* bytes, BufferSc
       return;
     case eBuffer_F16:
       out.kind = BufferScalar::Kind::Real;
-      out.real = static_cast<double>(HalfToFloatValue(static_cast<uint16_t>(buffer_codec_detail::LoadLittleEndian(bytes, 2))));
+      out.real = static_cast<double>(
+          HalfToFloatValue(static_cast<uint16_t>(buffer_codec_detail::LoadLittleEndian(bytes, 2))));
       return;
     case eBuffer_F32: {
       const uint32_t bits = static_cast<uint32_t>(buffer_codec_detail::LoadLittleEndian(bytes, 4));

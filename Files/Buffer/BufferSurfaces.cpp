@@ -9,17 +9,28 @@ namespace {
 
 int BytesPerPixel(int format) {
   switch (format) {
-    case 6: return 4;
-    case 7: return 1;
-    case 8: return 4;
-    case 9: return 2;
-    case 10: return 4;
-    case 11: return 2;
-    case 12: return 1;
-    case 13: return 2;
-    case 14: return 8;
-    case 15: return 16;
-    default: return 1;
+    case 6:
+      return 4;
+    case 7:
+      return 1;
+    case 8:
+      return 4;
+    case 9:
+      return 2;
+    case 10:
+      return 4;
+    case 11:
+      return 2;
+    case 12:
+      return 1;
+    case 13:
+      return 2;
+    case 14:
+      return 8;
+    case 15:
+      return 16;
+    default:
+      return 1;
   }
 }
 

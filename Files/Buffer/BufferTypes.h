@@ -42,10 +42,10 @@ enum eBuffer_Seek : int {
 // Status numbers of typed operations.
 enum : int {
   kBufferOk = 0,
-  kBufferBadType = -1,    // unknown data type, no text, or a read outside the buffer
+  kBufferBadType = -1,  // unknown data type, no text, or a read outside the buffer
   kBufferNoRoom = -2,
-  kBufferOutside = -3,    // the VALUE a read outside the buffer gives
-  kBufferFastOnly = -4,   // a data type the fast buffer or WriteArray does not take
+  kBufferOutside = -3,   // the VALUE a read outside the buffer gives
+  kBufferFastOnly = -4,  // a data type the fast buffer or WriteArray does not take
 };
 
 // A value on its way into or out of a typed buffer operation, already in the

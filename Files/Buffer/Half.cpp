@@ -54,13 +54,9 @@ uint16_t half_from_float(uint32_t floatBits) {
 
 namespace {
 
-double HalfToDouble(uint16_t half) {
-  return static_cast<double>(HalfToFloatValue(half));
-}
+double HalfToDouble(uint16_t half) { return static_cast<double>(HalfToFloatValue(half)); }
 
-bool IsHalfNaN(uint16_t half) {
-  return (half & 0x7C00u) == 0x7C00u && (half & 0x3FFu) != 0;
-}
+bool IsHalfNaN(uint16_t half) { return (half & 0x7C00u) == 0x7C00u && (half & 0x3FFu) != 0; }
 
 // Rounds an exactly computed value to the nearest half, ties away from zero.
 uint16_t RoundToHalf(double value) {

@@ -26,10 +26,18 @@ unsigned char* AlignUp(unsigned char* block, int alignment) {
 // moves instead of library calls.
 void CopyValueBytes(unsigned char* dst, const unsigned char* src, int count) {
   switch (count) {
-    case 1: *dst = *src; return;
-    case 2: std::memcpy(dst, src, 2); return;
-    case 4: std::memcpy(dst, src, 4); return;
-    case 8: std::memcpy(dst, src, 8); return;
+    case 1:
+      *dst = *src;
+      return;
+    case 2:
+      std::memcpy(dst, src, 2);
+      return;
+    case 4:
+      std::memcpy(dst, src, 4);
+      return;
+    case 8:
+      std::memcpy(dst, src, 8);
+      return;
     default:
       if (count > 0) std::memcpy(dst, src, static_cast<size_t>(count));
       return;
@@ -166,7 +174,8 @@ int IBuffer::WriteScalar(eBuffer_Type type, const BufferScalar& value) {
   if (!IsValidBufferType(type)) return kBufferBadType;
   EncodedScalar encoded;
   if (!EncodeScalar(type, value, encoded)) return kBufferBadType;
-  return WriteBytesAtPosition(type, encoded.data, static_cast<int>(std::min<int64_t>(encoded.length, INT_MAX)));
+  return WriteBytesAtPosition(type, encoded.data,
+                              static_cast<int>(std::min<int64_t>(encoded.length, INT_MAX)));
 }
 
 int IBuffer::WriteBytesAtPosition(eBuffer_Type type, const unsigned char* bytes, int count) {

@@ -94,7 +94,8 @@ class IBuffer {
                                 int srcOffset, int size, int dstOffset, bool dstWrap, bool srcWrap);
   // Answers what CopyMemoryToBuffer answered, or -1 when nothing was copied.
   virtual int Copy(int srcOffset, int size, IBuffer* dst, int dstOffset, bool checkUsed);
-  virtual void Fill(int offset, int size, eBuffer_Type type, const BufferScalar& value, int stride, bool clearGaps);
+  virtual void Fill(int offset, int size, eBuffer_Type type, const BufferScalar& value, int stride,
+                    bool clearGaps);
 
   // New memory-manager blocks owned by the caller, or null.
   virtual unsigned char* Compress(int offset, int size, unsigned int& outLength);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct MD5_CTX {
-  uint32_t count[2];     // bit count, low word first
+  uint32_t count[2];  // bit count, low word first
   uint32_t state[4];
   unsigned char buffer[64];
   unsigned char digest[16];  // filled by MD5Final

@@ -78,9 +78,11 @@ int AsyncSaveLoadCreateUpdateMap(HTTP_REQ_CONTEXT* context, void* userData, int*
 // group", "Illegal Buffer Index %d", or the bundle mix of a load group). A
 // null group name is "default". The last flag is not used.
 int BufferSaveAsync(int buffer, const char* fileName, int offset, int size, HttpProcessCallback callback,
-                    long callerValue, void* userData, bool grouped, const char* groupName, bool unused = false);
+                    long callerValue, void* userData, bool grouped, const char* groupName,
+                    bool unused = false);
 int BufferLoadAsync(int buffer, const char* fileName, int offset, int size, HttpProcessCallback callback,
-                    long callerValue, void* userData, bool grouped, const char* groupName, bool unused = false);
+                    long callerValue, void* userData, bool grouped, const char* groupName,
+                    bool unused = false);
 // Makes the request of a list of entries (clearPending: the pending lists
 // are emptied first; their entries are the caller's list). A load list of
 // two or more files is refused when one of them is in the bundle: "Do not mix

@@ -66,9 +66,9 @@ void AsyncBuffers_ReleaseReferences(const SAsyncBuffer* entries) {
   }
 }
 
-ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(bool save, SAsyncBuffer* entries, const char* groupName,
-                                                         bool byGroupEnd, HttpProcessCallback callback,
-                                                         void* userData)
+ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(bool save, SAsyncBuffer* entries,
+                                                         const char* groupName, bool byGroupEnd,
+                                                         HttpProcessCallback callback, void* userData)
     : HTTP_REQ_CONTEXT(nullptr, 0, callback != nullptr ? callback : AsyncSaveLoadCreateUpdateMap, nullptr,
                        nullptr, false),
       m_pEntries(entries),
@@ -129,7 +129,7 @@ void ASYNC_SAVE_LOAD_REQ_CONTEXT::LoadFiles() {
 int AsyncSaveLoadCreateUpdateMap(HTTP_REQ_CONTEXT* context, void*, int* mapIndex) {
   auto* request = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(context);
   if (!request->m_Save) AsyncBuffers_ReleaseReferences(request->m_pEntries);
-  *mapIndex = CreateDsMap(3, "id", double(request->m_ID), nullptr, "status", double(request->m_Success), nullptr,
-                          "error", double(request->m_Error), nullptr);
+  *mapIndex = CreateDsMap(3, "id", double(request->m_ID), nullptr, "status", double(request->m_Success),
+                          nullptr, "error", double(request->m_Error), nullptr);
   return kAsyncSaveLoadSubtype;
 }

@@ -25,8 +25,8 @@ RefDynamicArrayOfRValue* QJGetArray(RValue* arguments, int index, bool writable 
 QJObjectBase* QJGetMethod(RValue* arguments, int index, CInstance* self, CInstance* other);
 
 // Reads a handle of refType: a reference of that type or a plain number.
-int QJGetRef(RValue* arguments, int index, uint32_t refType, int maximum, void** table, bool allowInvalid = false,
-             bool quiet = false);
+int QJGetRef(RValue* arguments, int index, uint32_t refType, int maximum, void** table,
+             bool allowInvalid = false, bool quiet = false);
 int QJGetRef(RValue* arguments, int index, uint32_t refType, bool (*isValid)(int), bool allowInvalid = false,
              bool quiet = false);
 

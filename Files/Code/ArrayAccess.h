@@ -29,7 +29,8 @@ RValue* ARRAY_RVAL_RValue(RValue* value, int index);
 // A negative index gives null and fills the out-of-range record.
 RValue* ARRAY_LVAL_RValue(RValue* value, int index);
 
-bool GET_RValue(RValue* result, RValue* container, QJObjectBase* self, int index, bool prepare, bool partOfWrite);
+bool GET_RValue(RValue* result, RValue* container, QJObjectBase* self, int index, bool prepare,
+                bool partOfWrite);
 void SET_RValue(RValue* target, RValue* value, QJObjectBase* self, int index);
 void SET_RValue_Array(RValue* target, RValue* value, QJObjectBase* self, int index);
 void GET_RValue_Property(RValue* result, RValue* value, QJObjectBase* self, int index);

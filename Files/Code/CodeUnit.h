@@ -45,7 +45,7 @@ class CCode {
   uint32_t m_scriptFlagOrOffset = 0;  // 1: a script function (result and arguments)
   int32_t m_localsCount = 0;
   int32_t m_argumentCount = 0;
-  uint32_t m_flags = 0;               // bit 31: a constructor
+  uint32_t m_flags = 0;  // bit 31: a constructor
   QJObjectBase* m_pStatic = nullptr;
 };
 
@@ -62,7 +62,8 @@ void Code_FreeEntries();
 
 bool ExecuteIt(CInstance* self, CInstance* other, CCode* unit, RValue* result, int argumentBase = 0);
 bool Code_Execute(CInstance* self, CInstance* other, CCode* unit, RValue* result, int argumentBase = 0);
-bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* unit, RValue* result, int argumentBase = 0);
+bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* unit, RValue* result,
+                          int argumentBase = 0);
 void Code_Main_SET_Argument_Relative(int n);
 bool Code_Main_GET_Argument_Relative();
 void FINALIZE_Code_Main();

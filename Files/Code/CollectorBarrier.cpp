@@ -28,7 +28,9 @@ bool NeedsMarkingNow(const QJObjectBase* target) {
          target->m_markCounter < QJObjectBase::ms_currentCounter && target->m_GCgen <= g_GCcollectinggen;
 }
 
-bool MarkedNow(const QJObjectBase* object) { return object->m_markCounter == QJObjectBase::ms_currentCounter; }
+bool MarkedNow(const QJObjectBase* object) {
+  return object->m_markCounter == QJObjectBase::ms_currentCounter;
+}
 }  // namespace
 
 void DeterminePotentialRoot(QJObjectBase* holder, QJObjectBase* target) {

@@ -18,7 +18,8 @@ extern int g_objectstouched;
 // Queues object for marking unless it is queued, marked in this collection
 // or (without ignoreGeneration) older than the collected generation. The
 // holder is accepted for the callers' sake and not used.
-void AddGCRefObj(QJObjectBase* object, bool ignoreGeneration, QJObjectBase* holder = nullptr, bool unused = false);
+void AddGCRefObj(QJObjectBase* object, bool ignoreGeneration, QJObjectBase* holder = nullptr,
+                 bool unused = false);
 // Queues the object a value refers to: an array's holder, or the object of
 // an object or accessor value.
 void AddGCRefRValue(const RValue* value, QJObjectBase* holder = nullptr);

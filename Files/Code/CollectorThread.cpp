@@ -8,11 +8,11 @@
 // (release); the thread reads it (acquire), works, and raises the clean
 // counter (release); the main thread reads that (acquire) before it touches
 // the context or the thread's free lists again.
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
-
-#include <pthread.h>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
@@ -46,7 +46,8 @@ constexpr double kWaitMargin = 0.7;
 constexpr double kWaitBlend = 0.02;
 
 bool HasWork() {
-  return g_ObjectGCcleanframe.load(std::memory_order_acquire) < g_ObjectGCbuildframe.load(std::memory_order_acquire);
+  return g_ObjectGCcleanframe.load(std::memory_order_acquire) <
+         g_ObjectGCbuildframe.load(std::memory_order_acquire);
 }
 
 int64_t FrameMicroseconds() {
@@ -139,7 +140,8 @@ bool GC_ThreadInUse() { return g_UseMultithreadedGC && g_pGCThread != nullptr; }
 void GC_SetFrameRateSource(double (*framesPerSecond)()) { g_frameRateSource.store(framesPerSecond); }
 
 bool IsGCThreadDone() {
-  return g_ObjectGCcleanframe.load(std::memory_order_acquire) >= g_ObjectGCbuildframe.load(std::memory_order_acquire);
+  return g_ObjectGCcleanframe.load(std::memory_order_acquire) >=
+         g_ObjectGCbuildframe.load(std::memory_order_acquire);
 }
 
 void WaitForGCThread() {

@@ -12,10 +12,10 @@ class CInstance;
 // caller's self as other.
 extern bool g_strictMethodOther;
 
-RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount, int index,
-                                 RValue** arguments);
-RValue& QJKZL_CallScriptFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount, int scriptId,
-                                 RValue** arguments);
+RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                 int index, RValue** arguments);
+RValue& QJKZL_CallScriptFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                 int scriptId, RValue** arguments);
 RValue& QJKZL_CallMethod(CInstance* self, CInstance* other, RValue& result, int argumentCount, RValue* callee,
                          RValue** arguments);
 RValue& QJKZL_CallExtensionFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,

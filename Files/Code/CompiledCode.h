@@ -11,7 +11,7 @@ class CInstance;
 // A compiled script function: (self, other, result, argument count,
 // argument addresses) -> result.
 using PFUNC_QJC = RValue& (*)(CInstance* self, CInstance* other, RValue& result, int argumentCount,
-                               RValue** arguments);
+                              RValue** arguments);
 // A compiled event function: (self, other).
 using PFUNC_QJC_EVENT = void (*)(CInstance* self, CInstance* other);
 

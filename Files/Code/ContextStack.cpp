@@ -22,11 +22,15 @@ void PopContextStack(int count) {
   if (g_ContextStackTop < 0) g_ContextStackTop = 0;
 }
 
-QJObjectBase* GetContextStackTop() { return g_ContextStackTop > 0 ? g_ContextStack[g_ContextStackTop - 1] : nullptr; }
+QJObjectBase* GetContextStackTop() {
+  return g_ContextStackTop > 0 ? g_ContextStack[g_ContextStackTop - 1] : nullptr;
+}
 
 int GetContextStackDepth() { return g_ContextStackTop; }
 
-ContextStackScope::ContextStackScope(QJObjectBase* object) : m_depth(g_ContextStackTop) { PushContextStack(object); }
+ContextStackScope::ContextStackScope(QJObjectBase* object) : m_depth(g_ContextStackTop) {
+  PushContextStack(object);
+}
 
 ContextStackScope::~ContextStackScope() {
   if (g_ContextStackTop > m_depth) PopContextStack(g_ContextStackTop - m_depth);

@@ -6,10 +6,10 @@
 #include "Files/Code/NumberCasts.h"
 #include "Files/Code/NumberParse.h"
 #include "Files/Code/ObjectConversions.h"
-#include "Files/Code/StandardObjects.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/StandardObjects.h"
 
 namespace {
 // The object's number, as a temporary value the caller converts again.

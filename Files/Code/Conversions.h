@@ -11,4 +11,3 @@ int32_t INT32_RValue(const RValue* value);
 int64_t INT64_RValue(const RValue* value);
 bool BOOL_RValue(const RValue* value);
 intptr_t PTR_RValue(const RValue* value);
-

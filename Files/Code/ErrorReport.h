@@ -93,5 +93,4 @@ class TErrStreamConsole : public tagIConsole {
 using AssertFunc = int (*)(const char* expression, const char* file, int line);
 extern AssertFunc g_pAssertFunc;
 void QJAssertFailed(const char* expression, const char* file, int line);
-#define QJ_ASSERT(expression) \
-  ((expression) ? (void)0 : QJAssertFailed(#expression, __FILE__, __LINE__))
+#define QJ_ASSERT(expression) ((expression) ? (void)0 : QJAssertFailed(#expression, __FILE__, __LINE__))

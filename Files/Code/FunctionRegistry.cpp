@@ -21,8 +21,8 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 void Function_Add(const char* name, TRoutine routine, int argumentCount, bool) {
   if (the_numb >= g_capacity) {
     g_capacity += kGrowth;
-    the_functions =
-        static_cast<RFunction*>(QJRealloc(the_functions, sizeof(RFunction) * static_cast<size_t>(g_capacity)));
+    the_functions = static_cast<RFunction*>(
+        QJRealloc(the_functions, sizeof(RFunction) * static_cast<size_t>(g_capacity)));
   }
   the_functions[the_numb++] = RFunction{name, routine, argumentCount};
 }
@@ -66,13 +66,16 @@ void Code_Function_GET_the_function(int index, const char** name, TRoutine* rout
 }
 
 int Function_GetArguments(int id) {
-  if (id >= FUNCTION_ID_EXTENSION_BASE) return Extension_Function_GetArguments(id - FUNCTION_ID_EXTENSION_BASE);
+  if (id >= FUNCTION_ID_EXTENSION_BASE)
+    return Extension_Function_GetArguments(id - FUNCTION_ID_EXTENSION_BASE);
   if (id >= FUNCTION_ID_SCRIPT_BASE) return -1;
   if (id < 0 || id >= the_numb) return -100;
   return the_functions[id].f_argnumb;
 }
 
-const char* GetFunctionName(const RFunction* record) { return record != nullptr ? record->f_name : "Unknown Function"; }
+const char* GetFunctionName(const RFunction* record) {
+  return record != nullptr ? record->f_name : "Unknown Function";
+}
 
 void FINALIZE_Code_Function() {
   QJFree(the_functions);

@@ -9,7 +9,7 @@
 struct RFunction {
   const char* f_name;  // the caller's text, not copied
   TRoutine f_routine;
-  int f_argnumb;       // -1: any number
+  int f_argnumb;  // -1: any number
 };
 
 constexpr int FUNCTION_ID_SCRIPT_BASE = 100000;

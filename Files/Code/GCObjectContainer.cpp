@@ -7,7 +7,8 @@
 GCObjectContainer* g_pGCObjectContainer = nullptr;
 
 GCObjectContainer::GCObjectContainer()
-    : QJObjectBase(g_nInstanceVariables, VALUE_UNSET), m_set(new CHashMap<QJObjectBase*, QJObjectBase*, 3>()) {
+    : QJObjectBase(g_nInstanceVariables, VALUE_UNSET),
+      m_set(new CHashMap<QJObjectBase*, QJObjectBase*, 3>()) {
   TakeSlot();
   m_kind = OBJECT_KIND_CONTAINER;
 }

@@ -12,11 +12,13 @@ int QJFunction::Id() {
   return m_id;
 }
 
-RValue& QJFunction::Call(CInstance* self, CInstance* other, RValue& result, std::initializer_list<RValue*> arguments) {
+RValue& QJFunction::Call(CInstance* self, CInstance* other, RValue& result,
+                         std::initializer_list<RValue*> arguments) {
   const int id = Id();
   if (id < 0) return result;
   auto** pointers = const_cast<RValue**>(arguments.begin());
   const int count = static_cast<int>(arguments.size());
-  if (id >= FUNCTION_ID_SCRIPT_BASE) return QJKZL_CallScriptFunction(self, other, result, count, id, pointers);
+  if (id >= FUNCTION_ID_SCRIPT_BASE)
+    return QJKZL_CallScriptFunction(self, other, result, count, id, pointers);
   return QJKZL_CallLegacyFunction(self, other, result, count, id, pointers);
 }

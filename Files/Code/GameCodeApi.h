@@ -13,12 +13,12 @@
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/ObjectCasts.h"
-#include "Files/Variable/VariableAccess.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 
 // Links the function's stack-trace frame for its lifetime; the frame is
 // unlinked on every exit, also when a script error passes through.
@@ -58,7 +58,8 @@ class QJBuiltin {
     return m_index;
   }
 
-  RValue& Call(CInstance* self, CInstance* other, RValue& result, std::initializer_list<RValue*> arguments = {}) {
+  RValue& Call(CInstance* self, CInstance* other, RValue& result,
+               std::initializer_list<RValue*> arguments = {}) {
     const int index = Index();
     if (index < 0) return result;
     return QJKZL_CallLegacyFunction(self, other, result, static_cast<int>(arguments.size()), index,
@@ -112,7 +113,8 @@ class QJFunction {
 
   // A script id (100000 and above) or a built-in index.
   int Id();
-  RValue& Call(CInstance* self, CInstance* other, RValue& result, std::initializer_list<RValue*> arguments = {});
+  RValue& Call(CInstance* self, CInstance* other, RValue& result,
+               std::initializer_list<RValue*> arguments = {});
 
  private:
   const char* m_name;
@@ -126,7 +128,8 @@ inline void QJArraySet(RValue& array, int index, const RValue& value) {
   // The common case: an element inside a writable array this code may write
   // without a copy. No growth, so value cannot move under the store.
   RefDynamicArrayOfRValue* record = array.kind == VALUE_ARRAY ? array.pRefArray : nullptr;
-  if (record != nullptr && index >= 0 && index < record->m_length && !(record->m_flags & ARRAY_FLAG_IMMUTABLE) &&
+  if (record != nullptr && index >= 0 && index < record->m_length &&
+      !(record->m_flags & ARRAY_FLAG_IMMUTABLE) &&
       (!g_fCopyOnWriteEnabled || record->m_Owner == g_CurrentArrayOwner || record->m_refCount == 1)) {
     if (record->m_Owner == 0) record->m_Owner = g_CurrentArrayOwner;
     const int depth = GetContextStackDepth();

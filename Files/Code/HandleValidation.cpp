@@ -103,6 +103,8 @@ bool ValidateHandle(uint32_t tag, int index) {
 
 void HandleValidation_SetBufferCountSource(HandleCountSource source) { g_bufferCountSource = source; }
 
-void HandleValidation_SetDataStructureSource(DataStructureExistsSource source) { g_dataStructureSource = source; }
+void HandleValidation_SetDataStructureSource(DataStructureExistsSource source) {
+  g_dataStructureSource = source;
+}
 
 void HandleValidation_SetTimeSourceSource(HandleExistsSource source) { g_timeSourceSource = source; }

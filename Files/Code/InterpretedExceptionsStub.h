@@ -16,7 +16,8 @@ void F_JSTryHook(RValue& result, CInstance* self, CInstance* other, int argument
 void F_JSTryUnHook(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_JSThrow(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_JSFinishCatch(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSFinishFinally(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
+void F_JSFinishFinally(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                       RValue* arguments);
 void F_JSPrint(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_JSError(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_ExceptionUnhandledHandler(RValue& result, CInstance* self, CInstance* other, int argumentCount,

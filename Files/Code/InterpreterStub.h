@@ -18,8 +18,8 @@ extern int g_nLocalVariables;
 // The bytecode unit of a script, null when the script is compiled code.
 CCode* VM_ScriptBytecode(CScript* script);
 // Runs a bytecode unit (self, other, result, locals, arguments, arguments object).
-void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, QJObjectBase* locals, int argumentCount,
-             RValue* arguments, QJObjectBase* argumentsObject);
+void VM_Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, QJObjectBase* locals,
+             int argumentCount, RValue* arguments, QJObjectBase* argumentsObject);
 // The code of the interpreter frame that is running, null outside one.
 CCode* VM_CurrentCode();
 

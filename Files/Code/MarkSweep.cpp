@@ -51,7 +51,8 @@ void SizeBitmap(int slotCapacity) {
 
 void GrowGCRefs() {
   g_maxGCRefs = g_maxGCRefs == 0 ? 1 : g_maxGCRefs * 2;
-  g_pGCRefs = static_cast<GCRefEntry*>(QJRealloc(g_pGCRefs, sizeof(GCRefEntry) * static_cast<size_t>(g_maxGCRefs)));
+  g_pGCRefs =
+      static_cast<GCRefEntry*>(QJRealloc(g_pGCRefs, sizeof(GCRefEntry) * static_cast<size_t>(g_maxGCRefs)));
 }
 
 struct SliceClock {
@@ -88,7 +89,8 @@ void BeginCollection(int g, int* largestRootAge) {
   for (auto& element : *g_GCGens[g].m_roots) {
     QJObjectBase* root = element.key;
     if (root->m_GCgen == g) {
-      *largestRootAge = std::max(*largestRootAge, static_cast<int>(QJObjectBase::ms_currentCounter - root->m_createCounter));
+      *largestRootAge = std::max(*largestRootAge,
+                                 static_cast<int>(QJObjectBase::ms_currentCounter - root->m_createCounter));
     }
     AddGCRefObj(root, true);
   }
@@ -186,7 +188,8 @@ int Sweep(int g, bool full, int liveAtStart) {
     } else {
       if (nowCount == nowCapacity) {
         nowCapacity = nowCapacity == 0 ? 64 : nowCapacity * 2;
-        now = static_cast<QJObjectBase**>(QJRealloc(now, sizeof(QJObjectBase*) * static_cast<size_t>(nowCapacity)));
+        now = static_cast<QJObjectBase**>(
+            QJRealloc(now, sizeof(QJObjectBase*) * static_cast<size_t>(nowCapacity)));
       }
       now[nowCount++] = object;
     }
@@ -260,7 +263,8 @@ void RecordStatistics(int g, int n, int largestRootAge, const SliceClock& clock)
 
 void AddGCRefObj(QJObjectBase* object, bool ignoreGeneration, QJObjectBase*, bool) {
   if (object == nullptr || (object->m_flags & OBJECT_FLAG_IN_MARK_QUEUE) != 0 ||
-      object->m_markCounter == QJObjectBase::ms_currentCounter || (!ignoreGeneration && object->m_GCgen > g_MaxGen)) {
+      object->m_markCounter == QJObjectBase::ms_currentCounter ||
+      (!ignoreGeneration && object->m_GCgen > g_MaxGen)) {
     return;
   }
   object->m_flags |= OBJECT_FLAG_IN_MARK_QUEUE;
@@ -318,8 +322,8 @@ void MarkAndSweepGen(int g, int n, bool full) {
   int minimum = 0;
   if (g_GClastnumslotobjects != -1) {
     g_GCminrefstotest = (1.0f - kRefsToTestBlend) * g_GCminrefstotest +
-                        static_cast<float>(std::max(liveCount - g_GClastnumslotobjects, 0)) * kMinRefsToTestMul *
-                            kRefsToTestBlend;
+                        static_cast<float>(std::max(liveCount - g_GClastnumslotobjects, 0)) *
+                            kMinRefsToTestMul * kRefsToTestBlend;
     minimum = static_cast<int>(g_GCminrefstotest);
   }
   g_GClastnumslotobjects = liveCount;
@@ -348,7 +352,7 @@ void MarkAndSweepGen(int g, int n, bool full) {
   if (g > 1) MergeRootSetsUp(g);
   const int start = g_GCrangestart;
   const int end = g_GCrangeend;
-  if (g >= 2 || (survivors > 0 && start < end && static_cast<double>(end - start) / survivors > 2.0)) {
+  if (g >= 2 || (survivors > 0 && start<end&& static_cast<double>(end - start) / survivors> 2.0)) {
     CompactAndPromote(g);
   }
   RecordStatistics(g, n, largestRootAge, clock);

@@ -14,8 +14,10 @@ QJObjectBase* GetMethodPrototype();
 void MethodPrototype_Reset();
 
 void F_Method(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_MethodGetIndex(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_MethodGetObject(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
+void F_MethodGetIndex(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                      RValue* arguments);
+void F_MethodGetObject(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                       RValue* arguments);
 void F_MethodCall(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 
 // The function index of a callable method value (-1 when none matches).

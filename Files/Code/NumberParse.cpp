@@ -208,7 +208,8 @@ T UnderbarRead(const char* text, char** end, int base, Reader reader) {
     char* runEnd = nullptr;
     T run = reader(p, &runEnd, base);
     T scale = 1;
-    for (const char* d = p; d < runEnd; ++d) scale = static_cast<T>(static_cast<unsigned long long>(scale) * base);
+    for (const char* d = p; d < runEnd; ++d)
+      scale = static_cast<T>(static_cast<unsigned long long>(scale) * base);
     value = static_cast<T>(static_cast<unsigned long long>(value) * static_cast<unsigned long long>(scale) +
                            static_cast<unsigned long long>(run));
     p = runEnd;
@@ -219,7 +220,8 @@ T UnderbarRead(const char* text, char** end, int base, Reader reader) {
 }  // namespace
 
 long underbar_strtol(const char* text, char** end, int base) {
-  return UnderbarRead<long>(text, end, base, [](const char* t, char** e, int b) { return std::strtol(t, e, b); });
+  return UnderbarRead<long>(text, end, base,
+                            [](const char* t, char** e, int b) { return std::strtol(t, e, b); });
 }
 
 long long underbar_strtoll(const char* text, char** end, int base) {

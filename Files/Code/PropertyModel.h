@@ -52,7 +52,8 @@ RValue* JS_InternalMember(QJObjectBase* object, int id);
 RValue* JS_InternalMemberRead(QJObjectBase* object, int id);
 
 // The arguments object of an interpreted call.
-void CreateArgumentsObject(RValue* result, CScriptRef* method, int argumentCount, RValue* arguments, bool strict);
+void CreateArgumentsObject(RValue* result, CScriptRef* method, int argumentCount, RValue* arguments,
+                           bool strict);
 void JS_Argument_Get(QJObjectBase* object, RValue* result, const char* name);
 void JS_Argument_Put(QJObjectBase* object, RValue* value, const char* name);
 

@@ -6,7 +6,9 @@
 
 void* QJAlloc(size_t size) { return MemoryManager::Alloc(size, __FILE__, __LINE__, false); }
 
-void* QJRealloc(void* block, size_t size) { return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__, false); }
+void* QJRealloc(void* block, size_t size) {
+  return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__, false);
+}
 
 void QJFree(void* block) {
   if (block != nullptr) MemoryManager::Free(block);

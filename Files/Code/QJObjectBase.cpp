@@ -7,7 +7,6 @@
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/CollectorInternal.h"
-#include "Files/Code/ScriptRef.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectMemberRelease.h"
@@ -15,11 +14,12 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptRef.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Code/StructVarsMap.h"
+#include "Files/Code/WeakRef.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
-#include "Files/Code/WeakRef.h"
 
 QJObjectBase* QJObjectBase::ms_pFreeList[OBJECT_KIND_MAX] = {};
 uint32_t QJObjectBase::ms_currentCounter = 1;
@@ -90,7 +90,8 @@ QJObjectBase* QJObjectBase::Alloc(uint32_t count, int initKind, int kind, bool w
     if (object->m_varsCapacity < count) {
       if (withFlatArray && object->m_qjvars != nullptr) {
         object->m_qjvars = static_cast<RValue*>(QJRealloc(object->m_qjvars, sizeof(RValue) * count));
-        std::memset(&object->m_qjvars[object->m_varsCapacity], 0, sizeof(RValue) * (count - object->m_varsCapacity));
+        std::memset(&object->m_qjvars[object->m_varsCapacity], 0,
+                    sizeof(RValue) * (count - object->m_varsCapacity));
       }
       object->m_varsCapacity = count;
     }
@@ -312,4 +313,3 @@ void QJObjectBase::DetachWeakReference(CWeakRef* weakRef) {
     return;
   }
 }
-

@@ -49,11 +49,13 @@ enum : uint32_t {
 // Property hooks of the property model.
 using GetOwnPropertyFunc = void (*)(QJObjectBase* object, RValue* result, const char* name);
 using DeletePropertyFunc = void (*)(QJObjectBase* object, RValue* result, const char* name, bool strict);
-using DefineOwnPropertyFunc = int (*)(QJObjectBase* object, const char* name, RValue* descriptor, bool throwFlag);
+using DefineOwnPropertyFunc = int (*)(QJObjectBase* object, const char* name, RValue* descriptor,
+                                      bool throwFlag);
 
 class CInstance;
 // The built-in signature: getters and setters of property objects use it.
-using TRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
+using TRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                          RValue* arguments);
 
 class QJObjectBase {
  public:
@@ -127,7 +129,8 @@ class QJObjectBase {
   static void Free(QJObjectBase* object, bool keepMap);
   // Plain objects (kinds 0, 2 and 4) go on lists (the collector thread's
   // when null), which the main thread splices in front of its free lists.
-  static void ThreadFree(QJObjectBase* object, bool keepMap, GCContext* context, struct GCFreeLists* lists = nullptr);
+  static void ThreadFree(QJObjectBase* object, bool keepMap, GCContext* context,
+                         struct GCFreeLists* lists = nullptr);
   static void FreeVars(QJObjectBase* object, bool keepMap, GCContext* context);
   static void FreeAll();
   static void PreFree(QJObjectBase* object) { object->PreFree(); }

@@ -3,15 +3,15 @@
 
 #include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Variable/VariableNames.h"
 
 RValue* QJObjectBase::AddCell(int id) {
   if (!IsExtensible() || id < 0) return nullptr;
   RValue* cell = (m_qjvars != nullptr && static_cast<uint32_t>(id) < m_varsCapacity) ? &m_qjvars[id]
-                                                                                       : InternalGetQJVar(id);
+                                                                                     : InternalGetQJVar(id);
   FREE_RValue(cell);
   return cell;
 }
@@ -47,8 +47,12 @@ RValue* QJObjectBase::Add(int id, bool truth, int flags) {
 RValue* QJObjectBase::Add(int id, int number, int flags) {
   return Store(AddCell(id), VALUE_REAL, Bits(static_cast<double>(number)), flags);
 }
-RValue* QJObjectBase::Add(int id, double number, int flags) { return Store(AddCell(id), VALUE_REAL, Bits(number), flags); }
-RValue* QJObjectBase::Add(int id, long long number, int flags) { return Store(AddCell(id), VALUE_INT64, number, flags); }
+RValue* QJObjectBase::Add(int id, double number, int flags) {
+  return Store(AddCell(id), VALUE_REAL, Bits(number), flags);
+}
+RValue* QJObjectBase::Add(int id, long long number, int flags) {
+  return Store(AddCell(id), VALUE_INT64, number, flags);
+}
 RValue* QJObjectBase::Add(int id, const char* text, int flags) {
   RValue* cell = AddCell(id);
   if (cell == nullptr) return nullptr;
@@ -62,7 +66,7 @@ RValue* QJObjectBase::Add(int id, void* pointer, int flags) {
 RValue* QJObjectBase::Add(int id, const RValue& value, int flags) {
   if (!IsExtensible() || id < 0) return nullptr;
   RValue* cell = (m_qjvars != nullptr && static_cast<uint32_t>(id) < m_varsCapacity) ? &m_qjvars[id]
-                                                                                       : InternalGetQJVar(id);
+                                                                                     : InternalGetQJVar(id);
   {
     ContextStackScope scope(this);
     RValue_Assign(cell, &value);  // releases the old value after reading the new one
@@ -105,4 +109,3 @@ RValue* QJObjectBase::AddNull(const char* name, int flags) {
 RValue* QJObjectBase::AddRef(const char* name, long long reference, int flags) {
   return IsExtensible() ? AddRef(QJObject_MemberIdOfName(name), reference, flags) : nullptr;
 }
-

@@ -279,24 +279,36 @@ bool QJCompareEqual(const RValue& left, const RValue& right);
 int QJCompareOrdered(const RValue& left, const RValue& right);
 
 inline bool operator==(const QJRValue& left, const QJRValue& right) { return QJCompareEqual(left, right); }
-inline bool operator==(const QJRValue& left, int right) { return QJCompareEqual(left, QJRValue(static_cast<double>(right))); }
+inline bool operator==(const QJRValue& left, int right) {
+  return QJCompareEqual(left, QJRValue(static_cast<double>(right)));
+}
 inline bool operator==(const QJRValue& left, double right) { return QJCompareEqual(left, QJRValue(right)); }
-inline bool operator==(const QJRValue& left, long long right) { return QJCompareEqual(left, QJRValue(right)); }
+inline bool operator==(const QJRValue& left, long long right) {
+  return QJCompareEqual(left, QJRValue(right));
+}
 inline bool operator!=(const QJRValue& left, const QJRValue& right) { return !QJCompareEqual(left, right); }
 
 inline bool CompareLess(int r) { return r < 0 && r != -2; }
 inline bool CompareLessEqual(int r) { return r <= 0 && r != -2; }
 
-inline bool operator<(const QJRValue& left, const QJRValue& right) { return CompareLess(QJCompareOrdered(left, right)); }
-inline bool operator<(const QJRValue& left, double right) { return CompareLess(QJCompareOrdered(left, QJRValue(right))); }
+inline bool operator<(const QJRValue& left, const QJRValue& right) {
+  return CompareLess(QJCompareOrdered(left, right));
+}
+inline bool operator<(const QJRValue& left, double right) {
+  return CompareLess(QJCompareOrdered(left, QJRValue(right)));
+}
 inline bool operator<(const QJRValue& left, int right) {
   return CompareLess(QJCompareOrdered(left, QJRValue(static_cast<double>(right))));
 }
 inline bool operator<(const QJRValue& left, long long right) {
   return CompareLess(QJCompareOrdered(left, QJRValue(right)));
 }
-inline bool operator>(const QJRValue& left, const QJRValue& right) { return QJCompareOrdered(left, right) > 0; }
-inline bool operator>(const QJRValue& left, double right) { return QJCompareOrdered(left, QJRValue(right)) > 0; }
+inline bool operator>(const QJRValue& left, const QJRValue& right) {
+  return QJCompareOrdered(left, right) > 0;
+}
+inline bool operator>(const QJRValue& left, double right) {
+  return QJCompareOrdered(left, QJRValue(right)) > 0;
+}
 inline bool operator>(const QJRValue& left, int right) {
   return QJCompareOrdered(left, QJRValue(static_cast<double>(right))) > 0;
 }
@@ -315,11 +327,15 @@ inline bool operator<=(const QJRValue& left, int right) {
 inline bool operator<=(const QJRValue& left, double right) {
   return CompareLessEqual(QJCompareOrdered(left, QJRValue(right)));
 }
-inline bool operator>=(const QJRValue& left, const QJRValue& right) { return QJCompareOrdered(left, right) >= 0; }
+inline bool operator>=(const QJRValue& left, const QJRValue& right) {
+  return QJCompareOrdered(left, right) >= 0;
+}
 inline bool operator>=(const QJRValue& left, int right) {
   return QJCompareOrdered(left, QJRValue(static_cast<double>(right))) >= 0;
 }
-inline bool operator>=(const QJRValue& left, double right) { return QJCompareOrdered(left, QJRValue(right)) >= 0; }
+inline bool operator>=(const QJRValue& left, double right) {
+  return QJCompareOrdered(left, QJRValue(right)) >= 0;
+}
 
 // Local copies of a call's arguments, made by compiled functions that assign
 // to their own parameters so the caller's values stay unchanged.

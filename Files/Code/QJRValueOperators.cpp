@@ -27,12 +27,24 @@ QJRValue QJRValue::Constant(const char* text) {
 namespace {
 
 uint32_t Wrap32(int64_t value) { return static_cast<uint32_t>(value); }
-int32_t Add32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t Sub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t Mul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int64_t Add64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-int64_t Sub64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-int64_t Mul64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+int32_t Add32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t Sub32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t Mul32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+int64_t Add64(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+int64_t Sub64(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+int64_t Mul64(int64_t a, int64_t b) {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 
 // The most negative integer divided by -1 wraps to itself instead of
 // trapping; its remainder is 0.
@@ -46,7 +58,9 @@ T Remainder(T a, T b) {
   return b == -1 ? 0 : a % b;
 }
 
-double RightAsNumber(const RValue& right) { return right.kind == VALUE_REAL ? right.val : REAL_RValue_Ex(&right); }
+double RightAsNumber(const RValue& right) {
+  return right.kind == VALUE_REAL ? right.val : REAL_RValue_Ex(&right);
+}
 
 void MakeNumber(RValue* value, double number) {
   if (KindIsReference(value->kind)) FREE_RValue__Pre(value);
@@ -100,7 +114,8 @@ QJRValue& AddOrSubtract(QJRValue& left, const QJRValue& right, AddSub op) {
       return left;
     case VALUE_INT64:
       if (R == VALUE_REAL) {
-        MakeNumber(&left, add ? static_cast<double>(left.v64) + right.val : static_cast<double>(left.v64) - right.val);
+        MakeNumber(&left, add ? static_cast<double>(left.v64) + right.val
+                              : static_cast<double>(left.v64) - right.val);
       } else {
         int64_t r = INT64_RValue(&right);
         MakeInt64(&left, add ? Add64(left.v64, r) : Sub64(left.v64, r));
@@ -196,7 +211,8 @@ QJRValue& QJRValue::operator+=(long long right) {
 
 QJRValue& QJRValue::MultiplyValue(const QJRValue& right) {
   const uint32_t R = right.Kind();
-  if ((kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) && R == VALUE_STRING) {
+  if ((kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) &&
+      R == VALUE_STRING) {
     QJDuplicateMultiply(this, &right);
     return *this;
   }

@@ -1,5 +1,4 @@
 // Kind names, object lookup, hashes and deep copy of values.
-#include "Files/Support/CRC32.h"
 #include "Files/Code/NumberCasts.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"
@@ -7,28 +6,45 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Support/CRC32.h"
 #include "Files/Variable/VariableAccess.h"
 
 const char* KindName(const RValue* value) {
   switch (value->Kind()) {
-    case VALUE_REAL: return "number";
-    case VALUE_STRING: return "string";
-    case VALUE_ARRAY: return "array";
-    case VALUE_PTR: return "ptr";
-    case VALUE_VEC3: return "vec3";
-    case VALUE_UNDEFINED: return "undefined";
+    case VALUE_REAL:
+      return "number";
+    case VALUE_STRING:
+      return "string";
+    case VALUE_ARRAY:
+      return "array";
+    case VALUE_PTR:
+      return "ptr";
+    case VALUE_VEC3:
+      return "vec3";
+    case VALUE_UNDEFINED:
+      return "undefined";
     case VALUE_OBJECT:
       return value->pObj != nullptr && value->pObj->m_kind == OBJECT_KIND_SCRIPTREF ? "method" : "struct";
-    case VALUE_INT32: return "int32";
-    case VALUE_VEC4: return "vec4";
-    case VALUE_VEC44: return "vec44";
-    case VALUE_INT64: return "int64";
-    case VALUE_ACCESSOR: return "accessor";
-    case VALUE_NULL: return "null";
-    case VALUE_BOOL: return "bool";
-    case VALUE_ITERATOR: return "iterator";
-    case VALUE_REF: return "ref";
-    default: return "unknown";
+    case VALUE_INT32:
+      return "int32";
+    case VALUE_VEC4:
+      return "vec4";
+    case VALUE_VEC44:
+      return "vec44";
+    case VALUE_INT64:
+      return "int64";
+    case VALUE_ACCESSOR:
+      return "accessor";
+    case VALUE_NULL:
+      return "null";
+    case VALUE_BOOL:
+      return "bool";
+    case VALUE_ITERATOR:
+      return "iterator";
+    case VALUE_REF:
+      return "ref";
+    default:
+      return "unknown";
   }
 }
 
@@ -60,7 +76,8 @@ uint32_t HASH_RValue(const RValue* value) {
     case VALUE_STRING:
       return value->pRefString ? CalcCRC_string(value->pRefString->get()) : 0;
     case VALUE_ARRAY:
-      return value->pRefArray ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value->pRefArray->m_Array)) : 0;
+      return value->pRefArray ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value->pRefArray->m_Array))
+                              : 0;
     case VALUE_UNDEFINED:
       return 1;
     case VALUE_UNSET:

@@ -6,13 +6,13 @@
 #include "Files/Code/RValue.h"
 
 struct RefDynamicArrayOfRValue {
-  QJObjectBase* m_pOwner;   // collected holder of this record
-  RValue* m_Array;          // m_length values; null while nothing was stored
-  int64_t m_Owner;          // copy-on-write owner token, 0 for none
-  uint32_t m_refCount;      // copy-on-write count: values holding the record
-  uint8_t m_flags;          // bit 0: immutable
+  QJObjectBase* m_pOwner;  // collected holder of this record
+  RValue* m_Array;         // m_length values; null while nothing was stored
+  int64_t m_Owner;         // copy-on-write owner token, 0 for none
+  uint32_t m_refCount;     // copy-on-write count: values holding the record
+  uint8_t m_flags;         // bit 0: immutable
   int32_t m_length;
-  int32_t m_capacity;       // elements m_Array has room for; never more than it holds
+  int32_t m_capacity;  // elements m_Array has room for; never more than it holds
 };
 
 constexpr uint8_t ARRAY_FLAG_IMMUTABLE = 1;

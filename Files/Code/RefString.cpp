@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "Files/Code/QJMemory.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/QJMemory.h"
 
 namespace {
 RefString* NewRecord(const char* text, uint32_t size) {

@@ -13,7 +13,7 @@ class _RefThing<char const*> {
  public:
   const char* m_thing;  // zero-terminated text, or null
   int32_t m_refCount;
-  uint32_t m_size;      // length in bytes (low 31 bits) | REFSTRING_CONSTANT_BIT
+  uint32_t m_size;  // length in bytes (low 31 bits) | REFSTRING_CONSTANT_BIT
 
   const char* get() const { return m_thing; }
   uint32_t size() const { return m_size & ~REFSTRING_CONSTANT_BIT; }

@@ -57,7 +57,9 @@ uint32_t Name2Ref(const char* name);
 // and out = the number -1.
 bool Code_Constant_Find(const char* name, RValue* out);
 
-inline uint32_t RefTypeOf(int64_t payload) { return static_cast<uint32_t>(static_cast<uint64_t>(payload) >> 32); }
+inline uint32_t RefTypeOf(int64_t payload) {
+  return static_cast<uint32_t>(static_cast<uint64_t>(payload) >> 32);
+}
 inline int32_t RefIndexOf(int64_t payload) { return static_cast<int32_t>(static_cast<uint32_t>(payload)); }
 inline int64_t MakeRefPayload(uint32_t refType, int32_t index) {
   return static_cast<int64_t>(static_cast<uint64_t>(refType) << 32 | static_cast<uint32_t>(index));

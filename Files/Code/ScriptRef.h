@@ -15,11 +15,11 @@ class CScriptRef : public QJObjectBase {
   void Free(bool keepMap) override;
   void ThreadFree(bool keepMap, GCContext* context) override;
 
-  CScript* m_callScript = nullptr;    // bytecode script
-  TRoutine m_callCpp = nullptr;       // native built-in
-  PFUNC_QJC m_callQJC = nullptr;      // compiled script function
-  RValue m_tag;                       // enclosing scope of interpreted calls
-  RValue m_boundThis;                 // bound self, unset when unbound
+  CScript* m_callScript = nullptr;  // bytecode script
+  TRoutine m_callCpp = nullptr;     // native built-in
+  PFUNC_QJC m_callQJC = nullptr;    // compiled script function
+  RValue m_tag;                     // enclosing scope of interpreted calls
+  RValue m_boundThis;               // bound self, unset when unbound
   QJObjectBase* m_pStaticObject = nullptr;
   int (*m_hasInstance)(CScriptRef* method, RValue* value) = nullptr;
   TRoutine m_construct = nullptr;

@@ -1,17 +1,17 @@
 #include "Files/Code/SharedPrototypes.h"
 
+#include <string>
+
 #include "Files/Code/Collector.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Variable/VariableNames.h"
-#include "Files/Code/QJMemory.h"
-#include "Files/Code/RefString.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/PropertyModel.h"
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
-
-#include <string>
+#include "Files/Variable/VariableNames.h"
 
 namespace {
 QJObjectBase* g_pStructPrototype = nullptr;
@@ -52,7 +52,8 @@ void JS_SharedPrototypeObjectConstructor(QJObjectBase* object, QJObjectBase** ca
     prototype->m_class = prototypeClassName;
     prototype->m_flags |= OBJECT_FLAG_EXTENSIBLE;
     prototype->m_getOwnProperty = JS_DefaultGetOwnProperty;
-    for (int i = 0; i < count; ++i) prototype->SetProperty(list[i].name, true, list[i].getter, list[i].setter, 0);
+    for (int i = 0; i < count; ++i)
+      prototype->SetProperty(list[i].name, true, list[i].getter, list[i].setter, 0);
     AddGlobalObject(prototype);
     *cache = prototype;
   }
@@ -80,7 +81,8 @@ void F_Shared_prototype_toString(RValue& result, CInstance* self, CInstance*, in
       const RValue* value = element.cell;
       if (value->Kind() == VALUE_UNDEFINED) {
         text += "undefined";
-      } else if (value->Kind() == VALUE_OBJECT && value->pObj != nullptr && STRING_HasBeenVisited(value->pObj)) {
+      } else if (value->Kind() == VALUE_OBJECT && value->pObj != nullptr &&
+                 STRING_HasBeenVisited(value->pObj)) {
         text += "\"Warning: recursive struct found\"";
       } else {
         char* start = nullptr;

@@ -36,7 +36,8 @@ void QJSlot<T>::PushRange(int first, int last) {
   if (m_freeCount == m_freeCapacity) {
     // Released slots can outnumber the table when ranges were split: keep room.
     m_freeCapacity = m_freeCapacity * 2 + 2;
-    m_freeRanges = static_cast<int32_t*>(QJRealloc(m_freeRanges, sizeof(int32_t) * 2 * static_cast<size_t>(m_freeCapacity)));
+    m_freeRanges = static_cast<int32_t*>(
+        QJRealloc(m_freeRanges, sizeof(int32_t) * 2 * static_cast<size_t>(m_freeCapacity)));
   }
   m_freeRanges[m_freeCount * 2] = first;
   m_freeRanges[m_freeCount * 2 + 1] = last;
@@ -52,7 +53,8 @@ void QJSlot<T>::Grow(int reserved) {
   m_capacity = newCapacity;
   if (m_freeCapacity < newCapacity) {
     m_freeCapacity = newCapacity;
-    m_freeRanges = static_cast<int32_t*>(QJRealloc(m_freeRanges, sizeof(int32_t) * 2 * static_cast<size_t>(m_freeCapacity)));
+    m_freeRanges = static_cast<int32_t*>(
+        QJRealloc(m_freeRanges, sizeof(int32_t) * 2 * static_cast<size_t>(m_freeCapacity)));
   }
   PushRange(oldCapacity, newCapacity - 1);
 }

@@ -12,8 +12,14 @@ class QJSlot {
   // Allocates nothing until first used, so the global table needs no
   // start-up order with the memory manager.
   constexpr explicit QJSlot(int initialCapacity)
-      : m_objects(nullptr), m_capacity(0), m_count(0), m_searchStart(0), m_freeRanges(nullptr), m_freeCount(0),
-        m_freeCapacity(0), m_initialCapacity(initialCapacity) {}
+      : m_objects(nullptr),
+        m_capacity(0),
+        m_count(0),
+        m_searchStart(0),
+        m_freeRanges(nullptr),
+        m_freeCount(0),
+        m_freeCapacity(0),
+        m_initialCapacity(initialCapacity) {}
   ~QJSlot();
   QJSlot(const QJSlot&) = delete;
   QJSlot& operator=(const QJSlot&) = delete;

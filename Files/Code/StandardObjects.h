@@ -28,8 +28,8 @@ bool JS_IsCallable_Object(const QJObjectBase* object);
 bool JS_IsCallable(const RValue* value);
 
 // Calls a method object; 2 while an exception unwind runs, else 0.
-int Call_ScriptRef_Direct(CInstance* self, CInstance* other, RValue& result, QJObjectBase* method, int argumentCount,
-                          RValue* arguments);
+int Call_ScriptRef_Direct(CInstance* self, CInstance* other, RValue& result, QJObjectBase* method,
+                          int argumentCount, RValue* arguments);
 // With the bound-self swap: a method bound to an object runs with that
 // object as self and the given self as other.
 int Call_ScriptRef(CInstance* self, CInstance* other, RValue& result, QJObjectBase* method, int argumentCount,
@@ -46,7 +46,8 @@ void QJKZL_CopyStatic(QJObjectBase* self, QJObjectBase* staticObject, QJObjectBa
 // The text form of a struct: "{ name : value, ... }".
 void F_KZL_Object_prototype_toString(RValue& result, CInstance* self, CInstance* other, int argumentCount,
                                      RValue* arguments);
-void F_KZL_Method_toString(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
+void F_KZL_Method_toString(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                           RValue* arguments);
 
 // Forgets the standard object prototype (it is freed with everything else);
 // for a game restart and for tests.

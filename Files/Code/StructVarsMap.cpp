@@ -10,7 +10,8 @@ constexpr int kInitialSize = 8;
 int ThresholdFor(int size) { return static_cast<int>(static_cast<double>(size) * 0.6); }
 
 StructVarsMap::Element* NewElements(int size) {
-  auto* elements = static_cast<StructVarsMap::Element*>(QJAlloc(sizeof(StructVarsMap::Element) * static_cast<size_t>(size)));
+  auto* elements = static_cast<StructVarsMap::Element*>(
+      QJAlloc(sizeof(StructVarsMap::Element) * static_cast<size_t>(size)));
   std::memset(elements, 0, sizeof(StructVarsMap::Element) * static_cast<size_t>(size));
   return elements;
 }

@@ -13,9 +13,9 @@ struct RValue;
 class StructVarsMap {
  public:
   struct Element {
-    RValue* cell;   // from the value-cell pool
+    RValue* cell;  // from the value-cell pool
     int32_t id;
-    int32_t hash;   // 0: empty
+    int32_t hash;  // 0: empty
   };
 
   StructVarsMap();
@@ -25,7 +25,9 @@ class StructVarsMap {
   static void operator delete(void* block);
   StructVarsMap& operator=(const StructVarsMap&) = delete;
 
-  static int32_t HashOf(int id) { return static_cast<int32_t>((static_cast<uint32_t>(id) + 1u) & 0x7FFFFFFFu); }
+  static int32_t HashOf(int id) {
+    return static_cast<int32_t>((static_cast<uint32_t>(id) + 1u) & 0x7FFFFFFFu);
+  }
 
   // Puts or replaces the cell of id (a replaced cell is the caller's).
   void Insert(int id, RValue* cell);
@@ -44,7 +46,9 @@ class StructVarsMap {
   Element* NthOccupied(int i) const;
 
  private:
-  int ProbeDistance(int index) const { return (m_curSize + index - (m_elements[index].hash & m_curMask)) & m_curMask; }
+  int ProbeDistance(int index) const {
+    return (m_curSize + index - (m_elements[index].hash & m_curMask)) & m_curMask;
+  }
   int FindIndex(int id) const;
   void Place(Element element);
   void Grow();

@@ -10,7 +10,6 @@
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/ObjectConversions.h"
-#include "Files/Code/StandardObjects.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
@@ -20,6 +19,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ResourceStub.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -87,7 +87,8 @@ void AppendRef(TextBuffer& out, int64_t payload) {
   int32_t index = RefIndexOf(payload);
   char text[300];
   const char* assetName = nullptr;
-  if ((refType >> 24) == 0x01 && index >= 0) assetName = ResourceGetName(index, static_cast<int>(refType & 0xFFFFFF));
+  if ((refType >> 24) == 0x01 && index >= 0)
+    assetName = ResourceGetName(index, static_cast<int>(refType & 0xFFFFFF));
   if (assetName != nullptr) {
     std::snprintf(text, sizeof text, "ref %s %s", RefName(refType), assetName);
   } else {
@@ -121,7 +122,8 @@ class Visiting {
 };
 
 void AppendArray(TextBuffer& out, RefDynamicArrayOfRValue* array) {
-  if (array == nullptr || STRING_HasBeenVisited(array)) return out.Append("\"Warning: recursive array found\"");
+  if (array == nullptr || STRING_HasBeenVisited(array))
+    return out.Append("\"Warning: recursive array found\"");
   Visiting visiting(array);
   out.Append("[ ");
   for (int32_t i = 0; i < array->m_length; ++i) {
@@ -233,4 +235,3 @@ bool STRING_HasBeenVisited(const void* address) {
   VisitedSlot(address, &found);
   return found;
 }
-

@@ -13,4 +13,3 @@ void STRING_RValue(char** position, char** start, int* capacity, const RValue* v
 void STRING_AddVisited(const void* address);
 void STRING_RemoveVisited(const void* address, const void* unused = nullptr);
 bool STRING_HasBeenVisited(const void* address);
-

@@ -54,8 +54,9 @@ void WeakRef_prop_GetRef(RValue& result, CInstance* self, CInstance*, int, RValu
     return;
   }
   auto* weakRef = reinterpret_cast<QJObjectBase*>(self);
-  QJObjectBase* target =
-      weakRef != nullptr && weakRef->m_kind == OBJECT_KIND_WEAKREF ? static_cast<CWeakRef*>(weakRef)->m_pRef : nullptr;
+  QJObjectBase* target = weakRef != nullptr && weakRef->m_kind == OBJECT_KIND_WEAKREF
+                             ? static_cast<CWeakRef*>(weakRef)->m_pRef
+                             : nullptr;
   FREE_RValue(&result);
   if (target != nullptr) {
     RValue_SetObject(&result, target);

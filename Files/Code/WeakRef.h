@@ -23,7 +23,8 @@ class CWeakRef : public QJObjectBase {
 };
 
 // Getter of "ref": the target, or undefined once it is gone.
-void WeakRef_prop_GetRef(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
+void WeakRef_prop_GetRef(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                         RValue* arguments);
 // Turns the object held by result into a plain struct of class "WeakRef".
 void JS_WeakRefObjectConstructor(RValue& result, CInstance* self, CInstance* other, int argumentCount,
                                  RValue* arguments);

@@ -37,7 +37,9 @@ bool F_DsMapAdd_Internal(int map, const char* key, const char* value) {
   return AddPairToMap(map, QJRValue(key), QJRValue(value));
 }
 
-bool F_DsMapAdd_Internal(int map, double key, double value) { return AddPairToMap(map, QJRValue(key), QJRValue(value)); }
+bool F_DsMapAdd_Internal(int map, double key, double value) {
+  return AddPairToMap(map, QJRValue(key), QJRValue(value));
+}
 
 bool F_DsMapAdd_Internal(int map, double key, const char* value) {
   return AddPairToMap(map, QJRValue(key), QJRValue(value));

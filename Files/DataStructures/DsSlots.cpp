@@ -23,7 +23,9 @@ void DsSlotArray::Resize(int wanted) {
   }
   if (wanted > reserved) {
     const int64_t doubled = 2 * static_cast<int64_t>(reserved);
-    const int grown = doubled > wanted && doubled < INT32_MAX / static_cast<int>(sizeof(RValue)) ? static_cast<int>(doubled) : wanted;
+    const int grown = doubled > wanted && doubled < INT32_MAX / static_cast<int>(sizeof(RValue))
+                          ? static_cast<int>(doubled)
+                          : wanted;
     items = static_cast<RValue*>(QJRealloc(items, sizeof(RValue) * static_cast<size_t>(grown)));
     for (int i = reserved; i < grown; ++i) RValue_SetReal(&items[i], 0.0);
     reserved = grown;

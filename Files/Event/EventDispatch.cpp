@@ -21,7 +21,9 @@ int g_EventNesting = 0;
 
 // The room runs clean-up events through dispatch (linking dispatch is what
 // gives rooms their events).
-void PerformForRoom(CInstance* instance, int type, int subtype) { Perform_Event(instance, instance, type, subtype); }
+void PerformForRoom(CInstance* instance, int type, int subtype) {
+  Perform_Event(instance, instance, type, subtype);
+}
 const bool g_roomEventsInstalled = (Room_SetEventRunner(PerformForRoom), true);
 
 constexpr const char* kNonInstance = "Attempt to dispatch event on non-instance object";

@@ -2,9 +2,9 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/GameReader/HeaderFields.h"
 #include "Platform/Timing.h"
 
 int32_t obj_numb_event[kEventListTypes][kEventListSubtypes];
@@ -21,7 +21,8 @@ void Append(int type, int subtype, int object) {
   int32_t& count = obj_numb_event[type][subtype];
   if (count >= list.capacity) {
     list.capacity += kListGrowth;
-    list.objects = static_cast<int32_t*>(QJ_MEM_REALLOC(list.objects, sizeof(int32_t) * size_t(list.capacity)));
+    list.objects =
+        static_cast<int32_t*>(QJ_MEM_REALLOC(list.objects, sizeof(int32_t) * size_t(list.capacity)));
   }
   list.objects[count++] = object;
 }
@@ -75,7 +76,8 @@ void CreateColPairs() {
   }
   const int64_t elapsed = Timing_Time() - started;
   rel_csol->Output(
-      "CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d final "
+      "CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d "
+      "final "
       "size %d\n",
       double(elapsed / 1000) / 1000.0, static_cast<long long>(elapsed), g_ObjectNumber, withCollisions, 0, 0,
       static_cast<int>(g_col_pairs.size()));

@@ -102,7 +102,8 @@ bool InstanceBelongsTo(const CInstance* instance, int object_index) {
   return false;
 }
 
-int QJKZL_NewWithIterator(SWithIterator* it, QJObjectBase** self, QJObjectBase** other, const QJRValue& target) {
+int QJKZL_NewWithIterator(SWithIterator* it, QJObjectBase** self, QJObjectBase** other,
+                          const QJRValue& target) {
   it->pOriginalSelf = *self;
   it->pOriginalOther = *other;
   it->pList = nullptr;

@@ -30,7 +30,8 @@ bool InstanceBelongsTo(const CInstance* instance, int object_index);
 // The first instance a with-iteration over target yields, or null.
 QJObjectBase* QJKZL_GetObject(CInstance* self, CInstance* other, int target);
 
-int QJKZL_NewWithIterator(SWithIterator* it, QJObjectBase** self, QJObjectBase** other, const QJRValue& target);
+int QJKZL_NewWithIterator(SWithIterator* it, QJObjectBase** self, QJObjectBase** other,
+                          const QJRValue& target);
 int QJKZL_NewWithIteratorEx(SWithIterator* it, QJObjectBase** self, QJObjectBase** other, int object_index);
 bool QJKZL_WithIteratorNext(SWithIterator* it, QJObjectBase** self, QJObjectBase** other);
 void QJKZL_DeleteWithIterator(SWithIterator* it, QJObjectBase** self, QJObjectBase** other);

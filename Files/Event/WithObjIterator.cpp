@@ -42,7 +42,8 @@ void WithObjIterator::EnterChanged() {
 
 CInstance* WithObjIterator::SeekPending() {
   while (m_Phase == kPhaseChanged || m_Phase == kPhaseActivated) {
-    const InstancePendingArray& pending = m_Phase == kPhaseChanged ? g_InstanceChangeArray : g_InstanceActivateDeactive;
+    const InstancePendingArray& pending =
+        m_Phase == kPhaseChanged ? g_InstanceChangeArray : g_InstanceActivateDeactive;
     for (; m_Index < pending.count; ++m_Index) {
       CInstance* instance = pending.items[m_Index];
       if (instance == nullptr || !InstanceBelongsTo(instance, m_Target)) continue;
@@ -68,10 +69,14 @@ CInstance* WithObjIterator::SeekDeactivated() {
 
 CInstance* WithObjIterator::operator*() {
   switch (m_Phase) {
-    case kPhaseSingle: return m_pSingle;
-    case kPhaseAll: return m_pAll;
-    case kPhaseObjectList: return m_pNode != nullptr ? m_pNode->item : nullptr;
-    default: return m_pObject != nullptr ? SeekPending() : nullptr;
+    case kPhaseSingle:
+      return m_pSingle;
+    case kPhaseAll:
+      return m_pAll;
+    case kPhaseObjectList:
+      return m_pNode != nullptr ? m_pNode->item : nullptr;
+    default:
+      return m_pObject != nullptr ? SeekPending() : nullptr;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Files/Base/GuardedSort.h"
 #include "Files/Base/QJRandom.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/Compare.h"
@@ -15,7 +16,6 @@
 #include "Files/Function/ArrayCallbacks.h"
 #include "Files/Function/ArrayResults.h"
 #include "Files/Function/BuiltinArguments.h"
-#include "Files/Base/GuardedSort.h"
 
 namespace {
 

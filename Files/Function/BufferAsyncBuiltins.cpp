@@ -68,7 +68,7 @@ void ApplyGroupOption(const GroupOption& option, RValue* arguments) {
 }
 
 using AsyncTransfer = int (*)(int, const char*, int, int, HttpProcessCallback, long, void*, bool, const char*,
-                               bool);
+                              bool);
 
 // buffer, file name, offset, size: joined to the open group, or a request of
 // the default group at once; -1 when the call raised.

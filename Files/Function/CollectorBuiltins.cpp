@@ -23,7 +23,9 @@ void F_GCEnable(RValue& result, CInstance*, CInstance*, int, RValue* arguments) 
   RValue_SetUndefined(&result);
 }
 
-void F_GCIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRealResult(result, g_fDoGC ? 1.0 : 0.0); }
+void F_GCIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  SetRealResult(result, g_fDoGC ? 1.0 : 0.0);
+}
 
 void F_GCTargetFrameTime(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   const int64_t microseconds = QJGetInt64(arguments, 0);
@@ -50,7 +52,8 @@ void F_GCGetStats(RValue& result, CInstance* self, CInstance* other, int, RValue
     if (object->m_GCgen >= 0 && object->m_GCgen <= 4) perGeneration[object->m_GCgen] += 1.0;
   }
   GCGenerationStats last{0, 0, 0};
-  if (g_fDidGC && g_LastGenCollected >= 0 && g_LastGenCollected <= 4) last = GC_GenerationStats(g_LastGenCollected);
+  if (g_fDidGC && g_LastGenCollected >= 0 && g_LastGenCollected <= 4)
+    last = GC_GenerationStats(g_LastGenCollected);
 
   FREE_RValue(&result);
   RValue_SetUndefined(&result);

@@ -9,8 +9,10 @@ void F_GCCollect(RValue& result, CInstance* self, CInstance* other, int argument
 void F_GCEnable(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_GCIsEnabled(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_GCGetStats(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_GCTargetFrameTime(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_GCGetTargetFrameTime(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
+void F_GCTargetFrameTime(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                         RValue* arguments);
+void F_GCGetTargetFrameTime(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                            RValue* arguments);
 
 // Registers the six gc_* names in their order; run from the "Misc.." group
 // entry while the miscellaneous registration is not built.

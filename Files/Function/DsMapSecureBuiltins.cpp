@@ -102,7 +102,8 @@ void F_DsMapSecureLoad(RValue& result, CInstance*, CInstance*, int count, RValue
 void F_DsMapSecureLoadBuffer(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
   SetMapResult(result, -1);
-  const int handle = QJGetRef(arguments, 0, REFTYPE_BUFFER, BufferManager_GetBufferCount(), nullptr, true, true);
+  const int handle =
+      QJGetRef(arguments, 0, REFTYPE_BUFFER, BufferManager_GetBufferCount(), nullptr, true, true);
   IBuffer* buffer = GetIBuffer(handle);
   if (buffer == nullptr) return;
   // The signature at the position, then the rest of the buffer: reads that

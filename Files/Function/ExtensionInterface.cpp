@@ -59,7 +59,9 @@ int dsMapCreate() { return RefIndexOf(CallByName("ds_map_create", {}).v64); }
 
 void dsMapClear(int map) { CallByName("ds_map_clear", {Index(map)}); }
 
-void dsMapAddInt(int map, const char* key, int value) { AddToMap(map, key, QJRValue(static_cast<double>(value))); }
+void dsMapAddInt(int map, const char* key, int value) {
+  AddToMap(map, key, QJRValue(static_cast<double>(value)));
+}
 
 void dsMapAddDouble(int map, const char* key, double value) { AddToMap(map, key, QJRValue(value)); }
 

@@ -18,7 +18,7 @@ void dsMapAddDouble(int map, const char* key, double value);
 void dsMapAddInt64(int map, const char* key, int64_t value);
 void dsMapAddString(int map, const char* key, const char* value);
 void dsMapAddPtr(int map, const char* key, void* value);
-void dsMapAddList(int map, const char* key, int list);  // a live list, marked as nested
+void dsMapAddList(int map, const char* key, int list);         // a live list, marked as nested
 void dsMapAddRValue(int map, const char* key, RValue* value);  // a copy
 
 int dsListCreate();

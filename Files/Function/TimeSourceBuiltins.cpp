@@ -81,9 +81,9 @@ void F_TimeSourceDestroy(RValue&, CInstance*, CInstance*, int argumentCount, RVa
   }
 }
 
-#define TIME_SOURCE_ACTION(handler, name, action)                                            \
-  void handler(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {      \
-    if (HasArguments(argumentCount, 1, name)) action(TimeSourceArgument(arguments, 0));      \
+#define TIME_SOURCE_ACTION(handler, name, action)                                       \
+  void handler(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) { \
+    if (HasArguments(argumentCount, 1, name)) action(TimeSourceArgument(arguments, 0)); \
   }
 TIME_SOURCE_ACTION(F_TimeSourceStart, "time_source_start", TimeSource_Start)
 TIME_SOURCE_ACTION(F_TimeSourceStop, "time_source_stop", TimeSource_Stop)
@@ -106,23 +106,27 @@ void F_TimeSourceReconfigure(RValue&, CInstance*, CInstance*, int argumentCount,
                          configuration.expiryType);
 }
 
-#define TIME_SOURCE_GETTER(handler, name, getter)                                                      \
-  void handler(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {         \
-    if (HasArguments(argumentCount, 1, name))                                                          \
-      SetGetterResult(result, static_cast<double>(getter(TimeSourceArgument(arguments, 0))));          \
+#define TIME_SOURCE_GETTER(handler, name, getter)                                              \
+  void handler(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) { \
+    if (HasArguments(argumentCount, 1, name))                                                  \
+      SetGetterResult(result, static_cast<double>(getter(TimeSourceArgument(arguments, 0))));  \
   }
 TIME_SOURCE_GETTER(F_TimeSourceGetPeriod, "time_source_get_period", TimeSource_GetPeriod)
-TIME_SOURCE_GETTER(F_TimeSourceGetRepsCompleted, "time_source_get_reps_completed", TimeSource_GetRepsCompleted)
-TIME_SOURCE_GETTER(F_TimeSourceGetRepsRemaining, "time_source_get_reps_remaining", TimeSource_GetRepsRemaining)
+TIME_SOURCE_GETTER(F_TimeSourceGetRepsCompleted, "time_source_get_reps_completed",
+                   TimeSource_GetRepsCompleted)
+TIME_SOURCE_GETTER(F_TimeSourceGetRepsRemaining, "time_source_get_reps_remaining",
+                   TimeSource_GetRepsRemaining)
 TIME_SOURCE_GETTER(F_TimeSourceGetUnits, "time_source_get_units", TimeSource_GetUnits)
-TIME_SOURCE_GETTER(F_TimeSourceGetTimeRemaining, "time_source_get_time_remaining", TimeSource_GetTimeRemaining)
+TIME_SOURCE_GETTER(F_TimeSourceGetTimeRemaining, "time_source_get_time_remaining",
+                   TimeSource_GetTimeRemaining)
 TIME_SOURCE_GETTER(F_TimeSourceGetState, "time_source_get_state", TimeSource_GetState)
 TIME_SOURCE_GETTER(F_TimeSourceGetParent, "time_source_get_parent", TimeSource_GetParent)
 #undef TIME_SOURCE_GETTER
 
 void F_TimeSourceGetChildren(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   if (!HasArguments(argumentCount, 1, "time_source_get_children")) return;
-  const std::vector<CConfigurableTimeSource*>* children = TimeSource_GetChildren(TimeSourceArgument(arguments, 0));
+  const std::vector<CConfigurableTimeSource*>* children =
+      TimeSource_GetChildren(TimeSourceArgument(arguments, 0));
   if (children == nullptr) return;
   RefDynamicArrayOfRValue* ids = ARRAY_RefAlloc(static_cast<int32_t>(children->size()));
   for (size_t i = 0; i < children->size(); ++i)

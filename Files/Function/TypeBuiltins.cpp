@@ -7,7 +7,6 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Variable/GlobalVariables.h"
 #include "Files/Code/NumberParse.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefString.h"
@@ -18,6 +17,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Script/Script.h"
+#include "Files/Variable/GlobalVariables.h"
 
 namespace {
 

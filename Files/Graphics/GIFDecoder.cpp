@@ -1,9 +1,9 @@
 // GIF decoding (first frame) through giflib, from a block of memory.
+#include <gif_lib.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
-
-#include <gif_lib.h>
 
 #include "Files/Graphics/GraphicsLog.h"
 #include "Files/Graphics/ImageDecode.h"

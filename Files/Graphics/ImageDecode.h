@@ -32,8 +32,8 @@ unsigned char* ReadPNGFile(const void* data, int size, int* width, int* height, 
 // of the size ReadPNGFileHeader reports.
 unsigned char* ReadPNGFilePreallocated(const void* data, int size, int* width, int* height,
                                        unsigned char* buffer, bool applyScale);
-unsigned char* ReadPNGFileCustomContext(qjPNGFile* state, const void* data, int size, int* width,
-                                        int* height, bool applyScale);
+unsigned char* ReadPNGFileCustomContext(qjPNGFile* state, const void* data, int size, int* width, int* height,
+                                        bool applyScale);
 void FreePNGFile();
 void FreePNG(qjPNGFile* state, bool freeImage);
 
@@ -45,19 +45,16 @@ void FreeJPEGFile(void* pixels);
 // GIF (first frame) -----------------------------------------------------------
 bool ReadGIFFileHeader(const void* data, int size, int* width, int* height, bool unused);
 // With `bleed`, transparent pixels take the colour of their opaque neighbours.
-unsigned char* ReadGIFFile(const void* data, int size, int* width, int* height, bool unused,
-                           bool bleed);
+unsigned char* ReadGIFFile(const void* data, int size, int* width, int* height, bool unused, bool bleed);
 void FreeGIFFile(void* pixels);
 
 // DDS (DXT5 and BC7 payloads; copied, not decoded) ----------------------------
 bool ReadDDSFileHeader(const void* data, int size, int* width, int* height, int* mipCount,
-                       eTextureFormat* format, bool unused, int* extra1 = nullptr,
-                       int* extra2 = nullptr);
+                       eTextureFormat* format, bool unused, int* extra1 = nullptr, int* extra2 = nullptr);
 // A copy of the payload that follows the header (its size is the data size
 // less the header's); null when the header is refused.
 unsigned char* ReadDDSFile(const void* data, int size, int* width, int* height, int* mipCount,
-                           eTextureFormat* format, bool unused, int* extra1 = nullptr,
-                           int* extra2 = nullptr);
+                           eTextureFormat* format, bool unused, int* extra1 = nullptr, int* extra2 = nullptr);
 void FreeDDSFile(void* payload);
 
 // The engine's QOI variant, plain ("fioq") or bzip2-packed ("2zoq") -----------
@@ -71,21 +68,18 @@ void FreeQOIFFile(void* pixels);
 // Asynchronous variants ---------------------------------------------------------
 // `token` is a task token the decode waits for (-1: none). True when queued.
 typedef void (*ImageDecodedCallback)(char const* pixels, int width, int height, long user);
-bool ReadPNGFileAsync(const void* data, int size, ImageDecodedCallback callback, long user,
-                      int token, bool applyScale);
-bool ReadJPEGFileAsync(const void* data, int size, ImageDecodedCallback callback, long user,
-                       int token, bool applyScale);
-bool ReadGIFFileAsync(const void* data, int size, ImageDecodedCallback callback, long user,
-                      int token, bool applyScale);
-bool ReadQOIFFileAsync(const void* data, int size, ImageDecodedCallback callback, long user,
-                       int token, bool applyScale);
+bool ReadPNGFileAsync(const void* data, int size, ImageDecodedCallback callback, long user, int token,
+                      bool applyScale);
+bool ReadJPEGFileAsync(const void* data, int size, ImageDecodedCallback callback, long user, int token,
+                       bool applyScale);
+bool ReadGIFFileAsync(const void* data, int size, ImageDecodedCallback callback, long user, int token,
+                      bool applyScale);
+bool ReadQOIFFileAsync(const void* data, int size, ImageDecodedCallback callback, long user, int token,
+                       bool applyScale);
 
 // Reductions --------------------------------------------------------------------
 // Area reduction of 32-bit pixels; may run in place (dst == src).
-void HalfTextureRGBA(int dstWidth, int dstHeight, void* dst, int srcWidth, int srcHeight,
-                     const void* src);
-void HalfTextureRGB(int dstWidth, int dstHeight, void* dst, int srcWidth, int srcHeight,
-                    const void* src);
+void HalfTextureRGBA(int dstWidth, int dstHeight, void* dst, int srcWidth, int srcHeight, const void* src);
+void HalfTextureRGB(int dstWidth, int dstHeight, void* dst, int srcWidth, int srcHeight, const void* src);
 // Nearest-neighbour resize of 32-bit pixels.
-void ScaleTexture(int dstWidth, int dstHeight, void* dst, int srcWidth, int srcHeight,
-                  const void* src);
+void ScaleTexture(int dstWidth, int dstHeight, void* dst, int srcWidth, int srcHeight, const void* src);

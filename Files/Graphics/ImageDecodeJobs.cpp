@@ -75,8 +75,8 @@ void ReadQOIFileAsyncThreadFunc(int64_t userData) {
 // image, so its caller never waits for a callback that does not come.
 void AbortDecode(int64_t userData) { Finish(Record(userData), nullptr, -1, -1); }
 
-bool Queue(JobFunction worker, const void* data, int size, ImageDecodedCallback callback, long user, int token,
-           bool applyScale) {
+bool Queue(JobFunction worker, const void* data, int size, ImageDecodedCallback callback, long user,
+           int token, bool applyScale) {
   if (!data || size <= 0 || !callback || !g_pJobMan) return false;
   DecodeJob* job = new DecodeJob{data, size, static_cast<unsigned char>(applyScale), callback, user};
   int dependency = token;

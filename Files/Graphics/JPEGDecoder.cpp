@@ -1,10 +1,10 @@
 // JPEG decoding through libjpeg, from a block of memory.
+#include <jpeglib.h>
+
 #include <climits>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/ImageMemory.h"

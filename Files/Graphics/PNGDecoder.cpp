@@ -62,8 +62,7 @@ void SetTransforms(png_structp png, png_infop info, bool strip16) {
   if ((colourType == PNG_COLOR_TYPE_PALETTE && !hasTRNS) || colourType == PNG_COLOR_TYPE_GRAY ||
       colourType == PNG_COLOR_TYPE_RGB)
     png_set_add_alpha(png, 255, PNG_FILLER_AFTER);
-  if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-    png_set_gray_to_rgb(png);
+  if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (strip16) png_set_strip_16(png);
   png_set_interlace_handling(png);
@@ -206,8 +205,8 @@ unsigned char* ReadPNGFilePreallocated(const void* data, int size, int* width, i
   return image;
 }
 
-unsigned char* ReadPNGFileCustomContext(qjPNGFile* state, const void* data, int size, int* width,
-                                        int* height, bool applyScale) {
+unsigned char* ReadPNGFileCustomContext(qjPNGFile* state, const void* data, int size, int* width, int* height,
+                                        bool applyScale) {
   if (!state || !data) {
     FailDecode(width, height);
     return nullptr;

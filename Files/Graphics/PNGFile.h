@@ -6,7 +6,7 @@
 #include <cstddef>
 
 struct qjPNGFile {
-  unsigned char m_Error = 0;        // 1 once decoding failed
+  unsigned char m_Error = 0;  // 1 once decoding failed
   const unsigned char* m_pData = nullptr;
   int m_DataSize = 0;
   int m_Width = 0;

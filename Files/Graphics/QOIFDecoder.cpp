@@ -107,9 +107,10 @@ unsigned char* Unpack(const unsigned char* data, int size, unsigned outerWidth, 
   unsigned char* unpacked = static_cast<unsigned char*>(ImageMemory::Alloc(claimed));
   if (!unpacked) return nullptr;
   unsigned length = claimed;
-  int result = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(unpacked), &length,
-                                          const_cast<char*>(reinterpret_cast<const char*>(data + kHeaderSize)),
-                                          unsigned(size - kHeaderSize), 1, 0);
+  int result =
+      BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(unpacked), &length,
+                                 const_cast<char*>(reinterpret_cast<const char*>(data + kHeaderSize)),
+                                 unsigned(size - kHeaderSize), 1, 0);
   if (result != BZ_OK) {
     ImageMemory::Free(unpacked);
     return nullptr;

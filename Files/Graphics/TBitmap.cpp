@@ -8,13 +8,20 @@
 
 TPixelFormat GetTPixelFormat(int bits) {
   switch (bits) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
-    case 15: return pf15bit;
-    case 16: return pf16bit;
-    case 24: return pf24bit;
-    default: return pf32bit;
+    case 1:
+      return pf1bit;
+    case 4:
+      return pf4bit;
+    case 8:
+      return pf8bit;
+    case 15:
+      return pf15bit;
+    case 16:
+      return pf16bit;
+    case 24:
+      return pf24bit;
+    default:
+      return pf32bit;
   }
 }
 
@@ -22,26 +29,39 @@ namespace {
 
 int BitsPerPixel(TPixelFormat format) {
   switch (format) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
-    case pf15bit: return 15;
-    case pf16bit: return 16;
-    case pf24bit: return 24;
-    default: return 32;
+    case pf1bit:
+      return 1;
+    case pf4bit:
+      return 4;
+    case pf8bit:
+      return 8;
+    case pf15bit:
+      return 15;
+    case pf16bit:
+      return 16;
+    case pf24bit:
+      return 24;
+    default:
+      return 32;
   }
 }
 
 // Rows are not rounded up to four bytes.
 int StrideFor(TPixelFormat format, int width) {
   switch (format) {
-    case pf1bit: return width / 8;
-    case pf4bit: return width / 2;
-    case pf8bit: return width;
+    case pf1bit:
+      return width / 8;
+    case pf4bit:
+      return width / 2;
+    case pf8bit:
+      return width;
     case pf15bit:
-    case pf16bit: return width * 2;
-    case pf24bit: return width * 3;
-    default: return width * 4;
+    case pf16bit:
+      return width * 2;
+    case pf24bit:
+      return width * 3;
+    default:
+      return width * 4;
   }
 }
 

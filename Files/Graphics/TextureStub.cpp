@@ -3,9 +3,7 @@
 namespace Graphics {
 
 // Replaced when the OpenGL texture module lands.
-Texture* CreateTextureFromFile(unsigned char*, unsigned, ImageInfo*, eTextureFormat, bool) {
-  return nullptr;
-}
+Texture* CreateTextureFromFile(unsigned char*, unsigned, ImageInfo*, eTextureFormat, bool) { return nullptr; }
 
 }  // namespace Graphics
 

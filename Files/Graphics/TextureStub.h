@@ -19,8 +19,8 @@ namespace Graphics {
 
 // Stub: makes no texture and returns null. Replaced when the OpenGL texture
 // module lands.
-Texture* CreateTextureFromFile(unsigned char* data, unsigned size, ImageInfo* info,
-                               eTextureFormat format, bool allowScale);
+Texture* CreateTextureFromFile(unsigned char* data, unsigned size, ImageInfo* info, eTextureFormat format,
+                               bool allowScale);
 
 }  // namespace Graphics
 

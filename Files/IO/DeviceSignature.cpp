@@ -15,7 +15,8 @@ void DigestWithTerminator(const std::string& text, uint32_t (&words)[5]) {
   SHA1Context context;
   SHA1Reset(&context);
   // The terminating zero byte is part of the digested text.
-  SHA1Input(&context, reinterpret_cast<const unsigned char*>(text.c_str()), static_cast<unsigned>(text.size() + 1));
+  SHA1Input(&context, reinterpret_cast<const unsigned char*>(text.c_str()),
+            static_cast<unsigned>(text.size() + 1));
   SHA1Result(&context);
   std::memcpy(words, context.Message_Digest, sizeof words);
 }
@@ -28,7 +29,8 @@ std::string BuildDsSecureSignatureFor(const std::string& deviceId) {
   const size_t split = n == 0 ? 0 : static_cast<unsigned char>(deviceId[kSplitSourcePosition % n]) % n;
   const unsigned character = n == 0 ? 0 : static_cast<unsigned char>(deviceId[split]);
   char code[8];
-  std::snprintf(code, sizeof code, "%03u", character ^ (split % 2 == 0 ? kEvenPositionMask : kOddPositionMask));
+  std::snprintf(code, sizeof code, "%03u",
+                character ^ (split % 2 == 0 ? kEvenPositionMask : kOddPositionMask));
   const std::string salted = deviceId.substr(0, split) + code + deviceId.substr(split);
   uint32_t a[5];
   uint32_t b[5];

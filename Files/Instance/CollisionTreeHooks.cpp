@@ -15,4 +15,6 @@ CollisionTreeHooks* g_trees = &g_noTrees;
 }  // namespace
 
 CollisionTreeHooks* Instance_CollisionTrees() { return g_trees; }
-void Instance_SetCollisionTrees(CollisionTreeHooks* trees) { g_trees = trees != nullptr ? trees : &g_noTrees; }
+void Instance_SetCollisionTrees(CollisionTreeHooks* trees) {
+  g_trees = trees != nullptr ? trees : &g_noTrees;
+}

@@ -3,10 +3,8 @@
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
-
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CollectorMark.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/PhysicsStub.h"
@@ -14,6 +12,7 @@
 #include "Files/Object/ObjectHash.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Variable/VariableNames.h"
 
 int64_t CInstance::ms_CurrentCreateCounter = 0;
 int32_t CInstance::ms_markedCount = 0;
@@ -28,7 +27,9 @@ Hash<CInstance>& IdMap() {
 }  // namespace
 
 CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject)
-    : QJObjectBase(g_nInstanceVariables, VALUE_UNSET), i_createcounter(ms_CurrentCreateCounter), i_id(id),
+    : QJObjectBase(g_nInstanceVariables, VALUE_UNSET),
+      i_createcounter(ms_CurrentCreateCounter),
+      i_id(id),
       i_objindex(objectIndex) {
   m_kind = OBJECT_KIND_INSTANCE;
   static const bool worldInstalled = (Instance_InstallWorld(), true);
@@ -248,4 +249,3 @@ void InstancePendingArray::Remove(CInstance* instance) {
 }
 
 void InstancePendingArray::Clear() { count = 0; }
-

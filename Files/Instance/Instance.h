@@ -270,7 +270,12 @@ struct InstancePendingArray {
   void Remove(CInstance* instance);
   void Clear();
 };
-enum : int { kPendingChangeSlot = 0, kPendingActivationSlot = 1, kPendingDepthSlot = 2, kPendingSlotCount = 3 };
+enum : int {
+  kPendingChangeSlot = 0,
+  kPendingActivationSlot = 1,
+  kPendingDepthSlot = 2,
+  kPendingSlotCount = 3
+};
 extern InstancePendingArray g_InstanceChangeArray;
 extern InstancePendingArray g_InstanceActivateDeactive;
 // Instances whose depth changed; the layer manager re-places them.

@@ -1,9 +1,9 @@
 #include "Files/Base/Console.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Variable/GlobalVariables.h"
 #include "Files/Instance/SpriteStub.h"
+#include "Files/Variable/GlobalVariables.h"
+#include "Files/Variable/VariableNames.h"
 
 void CInstance::Dump(tagIConsole& console) {
   console.Output("i_id                   = %d\n", i_id);

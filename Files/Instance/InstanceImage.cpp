@@ -41,7 +41,8 @@ float CInstance::GetImageIndex() {
   CSprite* data = Sprite_Data(i_spriteindex);
   if (data != nullptr && data->IsSkeleton()) {
     const float frames = static_cast<float>(data->GetCount());
-    if (frames > 0 && i_lastframecount > 0 && frames != i_lastframecount) i_imageindex *= frames / i_lastframecount;
+    if (frames > 0 && i_lastframecount > 0 && frames != i_lastframecount)
+      i_imageindex *= frames / i_lastframecount;
     i_lastframecount = frames;
   }
   return i_imageindex;

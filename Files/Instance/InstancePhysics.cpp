@@ -35,7 +35,8 @@ bool BuildPhysicsFixture(const CObjectKZ* object, float xscale, float yscale, fl
       return false;
     }
     if (std::fabs(xscale - yscale) >= 1e-4f) {
-      QJError("Image scale for physics object using circle collision should not vary across axes: %s\n", name);
+      QJError("Image scale for physics object using circle collision should not vary across axes: %s\n",
+              name);
       return false;
     }
     spec->circle = true;

@@ -23,4 +23,6 @@ void CInstance::SetPathIndex(int index) { PathInfo()->path_index = index; }
 
 void CInstance::SetPathPosition(float position) { PathInfo()->path_position = Clamp01(position); }
 
-void CInstance::SetPathPositionPrevious(float position) { PathInfo()->path_positionprevious = Clamp01(position); }
+void CInstance::SetPathPositionPrevious(float position) {
+  PathInfo()->path_positionprevious = Clamp01(position);
+}

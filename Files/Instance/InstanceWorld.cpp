@@ -9,7 +9,8 @@
 namespace {
 
 CInstance* AsInstance(QJObjectBase* object) {
-  return object != nullptr && object->m_kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
+  return object != nullptr && object->m_kind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object)
+                                                                     : nullptr;
 }
 
 void VisitPending(const InstancePendingArray& pending, InstanceVisitor visit, void* context) {

@@ -22,7 +22,8 @@ struct PhysicsFixtureSpec {
 };
 
 float PhysicsWorld_PixelToMetre(CPhysicsWorld* world);
-CPhysicsObject* PhysicsWorld_CreateBody(CPhysicsWorld* world, const PhysicsFixtureSpec& spec, CInstance* instance);
+CPhysicsObject* PhysicsWorld_CreateBody(CPhysicsWorld* world, const PhysicsFixtureSpec& spec,
+                                        CInstance* instance);
 void PhysicsWorld_DestroyBody(CPhysicsWorld* world, CPhysicsObject* body);
 // Frees a room's world (null: nothing).
 void PhysicsWorld_Delete(CPhysicsWorld* world);

@@ -10,14 +10,14 @@ class CSprite {
   int GetCount() const { return m_numb; }
   bool IsSkeleton() const { return m_type == 2; }
 
-  int32_t m_numb = 1;                   // frames
-  float m_bbox[4] = {0, 0, 0, 0};       // left, top, right, bottom
+  int32_t m_numb = 1;              // frames
+  float m_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
   int32_t m_xorigin = 0;
   int32_t m_yorigin = 0;
-  int32_t m_type = 0;                   // 2: skeleton sprite
-  int32_t m_colkind = 0;                // 0 box, 1 precise, 2 rotated box, 3 skeleton
-  float m_playbackSpeed = 1.0f;         // frames per playback unit
-  int32_t m_playbackSpeedType = 1;      // 0 frames per second, else per game frame
+  int32_t m_type = 0;               // 2: skeleton sprite
+  int32_t m_colkind = 0;            // 0 box, 1 precise, 2 rotated box, 3 skeleton
+  float m_playbackSpeed = 1.0f;     // frames per playback unit
+  int32_t m_playbackSpeedType = 1;  // 0 frames per second, else per game frame
   const char* m_pName = "";
 };
 

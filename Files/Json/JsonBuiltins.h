@@ -8,7 +8,8 @@ class CInstance;
 
 void F_JSON_Encode(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 void F_JSON_Decode(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
-void F_JSON_Stringify(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
+void F_JSON_Stringify(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                      RValue* arguments);
 void F_JSON_Parse(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments);
 
 // Registers "json_encode", "json_decode", "json_stringify" and "json_parse",

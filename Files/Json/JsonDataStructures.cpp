@@ -159,7 +159,8 @@ int JsonDecodeToDsMap(const RValue* argument) {
   RValue_SetUndefined(&wrapped);
   if (text != nullptr) {
     const JsonTree json = ParseWhole(text);
-    if (json != nullptr && json_object_get_type(json.get()) == json_type_object) return json_parse(json.get());
+    if (json != nullptr && json_object_get_type(json.get()) == json_type_object)
+      return json_parse(json.get());
     // "null" and text that does not parse are kept as the text itself.
     if (json != nullptr) {
       json_value(json.get(), &wrapped);
@@ -180,5 +181,6 @@ int JsonDecodeToDsMap(const RValue* argument) {
 char* JsonEncodeDsMap(int map, bool pretty) {
   JsonTree json(EncodeDSMap(map));
   if (json == nullptr) return nullptr;
-  return QJStrDup(json_object_to_json_string_ext(json.get(), pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN));
+  return QJStrDup(
+      json_object_to_json_string_ext(json.get(), pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN));
 }

@@ -11,7 +11,6 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/MethodValues.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
@@ -21,12 +20,13 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
-#include "Files/Variable/VariableAccess.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsMutex.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Json/JsonCallbacks.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 
 RValue* g_pJSONFilter = nullptr;
 
@@ -105,11 +105,13 @@ int NestedSlot(const RValue* value, uint32_t refType, int slotCount, void** tabl
 }
 
 json_object* EncodeNestedMap(const RValue* value) {
-  return EncodeDSMap(NestedSlot(value, REFTYPE_DS_MAP, themaps.count, reinterpret_cast<void**>(themaps.items)));
+  return EncodeDSMap(
+      NestedSlot(value, REFTYPE_DS_MAP, themaps.count, reinterpret_cast<void**>(themaps.items)));
 }
 
 json_object* EncodeNestedList(const RValue* value) {
-  return EncodeDSList(NestedSlot(value, REFTYPE_DS_LIST, thelists.count, reinterpret_cast<void**>(thelists.items)));
+  return EncodeDSList(
+      NestedSlot(value, REFTYPE_DS_LIST, thelists.count, reinterpret_cast<void**>(thelists.items)));
 }
 
 // The text a map key is written under: a string's own text, any other key
@@ -241,9 +243,9 @@ json_object* EncodeObject(QJObjectBase* object) {
 
 namespace {
 char* TextOf(json_object* json, bool pretty) {
-  const char* text =
-      json != nullptr ? json_object_to_json_string_ext(json, pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN)
-                      : "null";
+  const char* text = json != nullptr ? json_object_to_json_string_ext(
+                                           json, pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN)
+                                     : "null";
   char* copy = QJStrDup(text);
   json_object_put(json);
   return copy;

@@ -43,7 +43,8 @@ bool CLangMan::Language_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
   if (languages <= 0 || strings <= 0) return true;
   const uint64_t words = kHeadWords + uint64_t(strings) + uint64_t(languages) * (uint64_t(strings) + 2);
   if (words * 4 > length) {
-    dbg_csol->Output("Language table of %d languages and %d entries runs past its chunk\n", languages, strings);
+    dbg_csol->Output("Language table of %d languages and %d entries runs past its chunk\n", languages,
+                     strings);
     return false;
   }
   m_NumLanguages = languages;

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 struct AsyncMethod {
   AsyncMethod* next = nullptr;
   RValue method{};

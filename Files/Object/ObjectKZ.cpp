@@ -103,12 +103,14 @@ bool CObjectKZ::IsDecendentOf(int index) const {
 
 void CObjectKZ::AddInstance(CInstance* instance) {
   m_Instances.Append(instance);
-  for (CObjectKZ* object = this; object != nullptr; object = object->m_pParent) object->m_AllInstances.Append(instance);
+  for (CObjectKZ* object = this; object != nullptr; object = object->m_pParent)
+    object->m_AllInstances.Append(instance);
 }
 
 void CObjectKZ::RemoveInstance(CInstance* instance) {
   m_Instances.Remove(instance);
-  for (CObjectKZ* object = this; object != nullptr; object = object->m_pParent) object->m_AllInstances.Remove(instance);
+  for (CObjectKZ* object = this; object != nullptr; object = object->m_pParent)
+    object->m_AllInstances.Remove(instance);
 }
 
 void CObjectKZ::ClearInstanceInfo() {
@@ -135,7 +137,7 @@ void CObjectKZ::ForgetEventsOwnedBy(int owner) {
   for (uint64_t key : keys) m_pEvents->Delete(key);
 }
 
-void CObjectKZ::ClearParentEvents() { 
+void CObjectKZ::ClearParentEvents() {
   std::vector<uint64_t> keys;
   for (auto& element : *m_pEvents) {
     if (element.value == nullptr || element.value->m_OwnerObject != m_Index) keys.push_back(element.key);
@@ -175,7 +177,8 @@ void CObjectKZ::ExpandCollisionEvents() {
   // Ancestors first, root down, without recursion.
   std::vector<CObjectKZ*> chain;
   int steps = Object_TableCount() + 1;
-  for (CObjectKZ* object = this; object != nullptr && (object->m_Flags & OBJECT_COLLISIONS_EXPANDED) == 0 && steps-- > 0;
+  for (CObjectKZ* object = this;
+       object != nullptr && (object->m_Flags & OBJECT_COLLISIONS_EXPANDED) == 0 && steps-- > 0;
        object = object->m_pParent) {
     chain.push_back(object);
   }
@@ -192,7 +195,8 @@ void CObjectKZ::ExpandCollisionEvents() {
       CObjectKZ* other = Object_Data(EventKeySubtype(element.key));
       if (other != nullptr && other->m_pChildren->GetCount() > 0) pairs.push_back({element.value, other});
     }
-    for (const Pair& pair : pairs) object->AddEventForChildrenRecursively(pair.event, pair.other, EVENT_COLLISION);
+    for (const Pair& pair : pairs)
+      object->AddEventForChildrenRecursively(pair.event, pair.other, EVENT_COLLISION);
     if (object->m_pParent != nullptr) {
       std::vector<std::pair<uint64_t, CEvent*>> inherited;
       for (auto& element : *object->m_pParent->m_pEvents) {

@@ -74,7 +74,9 @@ class CObjectKZ {
   bool IsVisible() const { return (m_Flags & OBJECT_VISIBLE) != 0; }
   bool IsPersistent() const { return (m_Flags & OBJECT_PERSISTENT) != 0; }
   bool IsManaged() const { return (m_Flags & OBJECT_MANAGED) != 0; }
-  bool TakesPartInCollisions() const { return (m_Flags & (OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION)) != 0; }
+  bool TakesPartInCollisions() const {
+    return (m_Flags & (OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION)) != 0;
+  }
 
   char* m_pName = nullptr;
   CObjectKZ* m_pParent = nullptr;

@@ -7,10 +7,10 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
-#include "Files/Object/ObjectKZ.h"
-#include "Files/Object/ObjectTable.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ bool LoadEvents(CObjectKZ* object, ImageReader& reader, const char* name) {
       if (record == nullptr) continue;
       const int32_t subtype = static_cast<int32_t>(ReadU32LE(record));
       char user[160];
-      std::snprintf(user, sizeof user, "Event %u,%d of object %s", type, subtype, name != nullptr ? name : "<undefined>");
+      std::snprintf(user, sizeof user, "Event %u,%d of object %s", type, subtype,
+                    name != nullptr ? name : "<undefined>");
       auto* event = new CEvent();
       event->m_OwnerObject = object->m_Index;
       if (!event->LoadFromChunk(record + 4, g_pWADBaseAddress, user)) {
@@ -104,14 +105,16 @@ bool LoadPhysics(CObjectKZ* object, ImageReader& reader) {
   object->m_Shape = shape;
   object->m_Group = group;
   if (g_wadVersion >= 9) {
-    if (!reader.Float(object->m_Friction) || !reader.Flag(object->m_Awake) || !reader.Flag(object->m_Kinematic))
+    if (!reader.Float(object->m_Friction) || !reader.Flag(object->m_Awake) ||
+        !reader.Flag(object->m_Kinematic))
       return Damaged(object, "physics record");
   } else {
     object->m_Friction = 0.2f;
     object->m_Awake = true;
     object->m_Kinematic = false;
   }
-  if (pointCount > 0x3FFFFFFF || uint64_t(pointCount) * 8 > reader.BytesLeft()) return Damaged(object, "shape points");
+  if (pointCount > 0x3FFFFFFF || uint64_t(pointCount) * 8 > reader.BytesLeft())
+    return Damaged(object, "shape points");
   object->m_PointCount = static_cast<int32_t>(pointCount);
   if (pointCount > 0) {
     object->m_pPhysicsPoints = static_cast<float*>(QJ_MEM_ALLOC(sizeof(float) * 2 * pointCount));
@@ -152,9 +155,9 @@ bool CObjectKZ::LoadFromChunk(const uint8_t* record, uint8_t*) {
   ImageReader reader(record);
   uint32_t nameOffset;
   bool visible, managed, solid, persistent;
-  bool ok = reader.Word(nameOffset) && reader.Int(m_SpriteIndex) && reader.Flag(visible) && reader.Flag(managed) &&
-            reader.Flag(solid) && reader.Int(m_Depth) && reader.Flag(persistent) && reader.Int(m_ParentIndex) &&
-            reader.Int(m_MaskIndex);
+  bool ok = reader.Word(nameOffset) && reader.Int(m_SpriteIndex) && reader.Flag(visible) &&
+            reader.Flag(managed) && reader.Flag(solid) && reader.Int(m_Depth) && reader.Flag(persistent) &&
+            reader.Int(m_ParentIndex) && reader.Int(m_MaskIndex);
   if (!ok) return Damaged(this, "object record");
   m_Flags &= ~(OBJECT_SOLID | OBJECT_VISIBLE | OBJECT_PERSISTENT | OBJECT_MANAGED);
   if (solid) m_Flags |= OBJECT_SOLID;
@@ -182,15 +185,16 @@ bool PatchParents() {
   });
   CObjectKZ* inCycle = nullptr;
   if (FindParentCycle(inCycle)) {
-    dbg_csol->Output("Object %d (%s) is its own ancestor: the object data has a parent cycle\n", inCycle->m_Index,
-                     inCycle->m_pName != nullptr ? inCycle->m_pName : "<undefined>");
+    dbg_csol->Output("Object %d (%s) is its own ancestor: the object data has a parent cycle\n",
+                     inCycle->m_Index, inCycle->m_pName != nullptr ? inCycle->m_pName : "<undefined>");
     return false;
   }
   const auto start = std::chrono::steady_clock::now();
   g_ObjectHash->ForEach([](int, CObjectKZ* object) { object->CopyParentEvents(); });
   g_ObjectHash->ForEach([](int, CObjectKZ* object) { object->ExpandCollisionEvents(); });
   const long micros = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+          .count());
   rel_csol->Output("Collision Event time(microsecs)=%ld\n", micros);
   return true;
 }

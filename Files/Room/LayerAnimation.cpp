@@ -3,10 +3,10 @@
 // and sequence elements are advanced by the sequences.
 #include <cmath>
 
+#include "Files/Base/GameTimer.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Instance/SpriteStub.h"
-#include "Files/Base/GameTimer.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerSeams.h"
 
@@ -31,8 +31,10 @@ float WrapImageIndex(float index, int frames) {
 void AnimateBackground(CLayerBackgroundElement* element, double fps) {
   CBackKZ2* back = element->m_pBackground;
   if (back == nullptr) return;
-  if (back->speedType == 1) back->imageIndex += back->imageSpeed;
-  else if (fps != 0.0) back->imageIndex += static_cast<float>(back->imageSpeed / fps);
+  if (back->speedType == 1)
+    back->imageIndex += back->imageSpeed;
+  else if (fps != 0.0)
+    back->imageIndex += static_cast<float>(back->imageSpeed / fps);
   back->imageIndex = WrapImageIndex(back->imageIndex, _GetSpriteFrames(back->index));
 }
 

@@ -58,7 +58,8 @@ void CLayerManager::AddElementToLayer(CRoom* room, CLayer* layer, CLayerElementB
   }
 }
 
-int CLayerManager::AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool buildRuntimeData) {
+int CLayerManager::AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* element,
+                                 bool buildRuntimeData) {
   if (room == nullptr || layer == nullptr || element == nullptr) return -1;
   element->m_id = m_CurrentElementID++;
   AddElementToLayer(room, layer, element, false);
@@ -67,8 +68,8 @@ int CLayerManager::AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* 
   return element->m_id;
 }
 
-int CLayerManager::AddNewElementAtDepth(CRoom* room, int depth, CLayerElementBase* element, bool buildRuntimeData,
-                                        bool useDynamicLayer) {
+int CLayerManager::AddNewElementAtDepth(CRoom* room, int depth, CLayerElementBase* element,
+                                        bool buildRuntimeData, bool useDynamicLayer) {
   if (room == nullptr || element == nullptr) return -1;
   CLayer* layer = GetLayerWithDepth(room, depth, useDynamicLayer);
   if (layer == nullptr) {
@@ -130,11 +131,13 @@ void CLayerManager::ReturnElement(CLayerElementBase* element) {
   }
 }
 
-void CLayerManager::RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool destroyInstance) {
+void CLayerManager::RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase* element,
+                                  bool destroyInstance) {
   if (room == nullptr || layer == nullptr || element == nullptr) return;
   room->m_ElementLookup.Delete(element->m_id);
   if (room->m_pLastElement == element) room->m_pLastElement = nullptr;
-  if (Layer_Seams().cleanElementRuntimeData != nullptr) Layer_Seams().cleanElementRuntimeData(room, layer, element);
+  if (Layer_Seams().cleanElementRuntimeData != nullptr)
+    Layer_Seams().cleanElementRuntimeData(room, layer, element);
   if (element->m_type < eLayerElementType_Background || element->m_type > eLayerElementType_Text) {
     QJError("Trying to remove layer element of unknown type: %d\n", element->m_type);
     return;
@@ -157,7 +160,8 @@ void CLayerManager::RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase*
   if (toDestroy != nullptr) Room_DestroyInstance(toDestroy);
 }
 
-void CLayerManager::RemoveElement(CRoom* room, int elementId, bool removeEmptyDynamicLayer, bool destroyInstance) {
+void CLayerManager::RemoveElement(CRoom* room, int elementId, bool removeEmptyDynamicLayer,
+                                  bool destroyInstance) {
   if (room == nullptr) return;
   CLayer* layer = nullptr;
   CLayerElementBase* element = GetElementFromID(room, elementId, &layer);

@@ -1,7 +1,7 @@
 // Instance elements: every live instance of a running room sits on one
 // layer, the one its layer id names or the dynamic layer of its depth.
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 #include "Files/Base/Console.h"
 #include "Files/Instance/Instance.h"
@@ -33,7 +33,8 @@ Detach DetachInstanceElement(CRoom* room, CLayer* layer, int instanceId) {
   if (found == nullptr || *found == nullptr || (*found)->m_pLayer == nullptr) return Detach::NotFound;
   CLayerInstanceElement* element = *found;
   if (element->m_pLayer != layer) {
-    dbg_csol->Output("Layer system integrity compromised, instance %d not on layer %d\n", instanceId, layer->m_id);
+    dbg_csol->Output("Layer system integrity compromised, instance %d not on layer %d\n", instanceId,
+                     layer->m_id);
     return Detach::OtherLayer;
   }
   room->m_ElementLookup.Delete(element->m_id);
@@ -48,7 +49,8 @@ Detach DetachInstanceElement(CRoom* room, CLayer* layer, int instanceId) {
 
 }  // namespace
 
-void CLayerManager::BindInstance(CLayerInstanceElement* element, CLayer* layer, CInstance* instance, bool setDepth) {
+void CLayerManager::BindInstance(CLayerInstanceElement* element, CLayer* layer, CInstance* instance,
+                                 bool setDepth) {
   element->m_pInstance = instance;
   instance->i_layer = layer->m_id;
   instance->i_flags &= ~kLayerFlags;
@@ -102,8 +104,10 @@ void CLayerManager::AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* in
 void CLayerManager::RemoveInstance(CRoom* room, CInstance* instance) {
   if (instance == nullptr || !instance->Is(INSTANCE_ON_LAYER)) return;
   CLayer* layer = GetLayerFromID(room, instance->i_layer);
-  if (layer != nullptr) RemoveInstanceFromLayer(room, layer, instance);
-  else ClearLayerBinding(instance);
+  if (layer != nullptr)
+    RemoveInstanceFromLayer(room, layer, instance);
+  else
+    ClearLayerBinding(instance);
 }
 
 void CLayerManager::RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance) {
@@ -127,8 +131,10 @@ void CLayerManager::UpdateInstanceActivation(CRoom* room, CInstance* instance) {
   CLayer* layer = element->m_pLayer;
   if (layer == nullptr || layer->m_layerType != kLayerTypeRoom) return;
   layer->m_elements.Unlink(element);
-  if (instance->Is(INSTANCE_DEACTIVATED)) layer->m_elements.AddTail(element);
-  else layer->m_elements.AddHead(element);
+  if (instance->Is(INSTANCE_DEACTIVATED))
+    layer->m_elements.AddTail(element);
+  else
+    layer->m_elements.AddHead(element);
 }
 
 void CLayerManager::ChangeInstanceDepth(CRoom* room, CInstance* instance) {
@@ -163,7 +169,8 @@ void CLayerManager::RemoveDisconnectedInstances(CRoom* room, CLayer* layer) {
   CLayerElementBase* e = layer->m_elements.m_pFirst;
   while (e != nullptr) {
     CLayerElementBase* next = e->m_pNext;
-    if (e->m_type == eLayerElementType_Instance && static_cast<CLayerInstanceElement*>(e)->m_pInstance == nullptr) {
+    if (e->m_type == eLayerElementType_Instance &&
+        static_cast<CLayerInstanceElement*>(e)->m_pInstance == nullptr) {
       // Removing the last one may take the layer with it.
       const int layerId = layer->m_id;
       RemoveElement(room, e->m_id, true, false);

@@ -12,10 +12,14 @@ struct LinkedList {
   int32_t m_DeleteType = 1;
 
   void Unlink(T* item) {
-    if (item->m_pPrev != nullptr) item->m_pPrev->m_pNext = item->m_pNext;
-    else m_pFirst = item->m_pNext;
-    if (item->m_pNext != nullptr) item->m_pNext->m_pPrev = item->m_pPrev;
-    else m_pLast = item->m_pPrev;
+    if (item->m_pPrev != nullptr)
+      item->m_pPrev->m_pNext = item->m_pNext;
+    else
+      m_pFirst = item->m_pNext;
+    if (item->m_pNext != nullptr)
+      item->m_pNext->m_pPrev = item->m_pPrev;
+    else
+      m_pLast = item->m_pPrev;
     item->m_pNext = item->m_pPrev = nullptr;
     --m_Count;
   }
@@ -23,10 +27,14 @@ struct LinkedList {
   void InsertAfter(T* after, T* item) {
     item->m_pPrev = after;
     item->m_pNext = after != nullptr ? after->m_pNext : m_pFirst;
-    if (item->m_pNext != nullptr) item->m_pNext->m_pPrev = item;
-    else m_pLast = item;
-    if (after != nullptr) after->m_pNext = item;
-    else m_pFirst = item;
+    if (item->m_pNext != nullptr)
+      item->m_pNext->m_pPrev = item;
+    else
+      m_pLast = item;
+    if (after != nullptr)
+      after->m_pNext = item;
+    else
+      m_pFirst = item;
     ++m_Count;
   }
   // Links item before `before`; a null `before` means at the end.

@@ -38,7 +38,9 @@ class LayerManagerHooks final : public RoomLayerManager {
   void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance, int order) override {
     CLayerManager::AddInstanceToLayer(room, layer, instance, order);
   }
-  void RemoveInstance(CRoom* room, CInstance* instance) override { CLayerManager::RemoveInstance(room, instance); }
+  void RemoveInstance(CRoom* room, CInstance* instance) override {
+    CLayerManager::RemoveInstance(room, instance);
+  }
   void UpdateInstanceActivation(CRoom* room, CInstance* instance) override {
     CLayerManager::UpdateInstanceActivation(room, instance);
   }
@@ -47,7 +49,9 @@ class LayerManagerHooks final : public RoomLayerManager {
   }
   void CleanRoomLayers(CRoom* room) override { CLayerManager::CleanRoomLayers(room); }
   void UpdateLayers(CRoom* room) override { CLayerManager::UpdateLayers(room); }
-  float LayerDepth(CLayer* layer) override { return layer != nullptr ? static_cast<float>(layer->m_depth) : 0.0f; }
+  float LayerDepth(CLayer* layer) override {
+    return layer != nullptr ? static_cast<float>(layer->m_depth) : 0.0f;
+  }
 };
 
 LayerManagerHooks g_layerManagerHooks;

@@ -13,19 +13,27 @@ namespace {
 void RoomLayers_LinkAfter(CRoom* room, CLayer* after, CLayer* layer) {
   layer->m_pPrev = after;
   layer->m_pNext = after != nullptr ? after->m_pNext : room->m_pLayersFirst;
-  if (layer->m_pNext != nullptr) layer->m_pNext->m_pPrev = layer;
-  else room->m_pLayersLast = layer;
-  if (after != nullptr) after->m_pNext = layer;
-  else room->m_pLayersFirst = layer;
+  if (layer->m_pNext != nullptr)
+    layer->m_pNext->m_pPrev = layer;
+  else
+    room->m_pLayersLast = layer;
+  if (after != nullptr)
+    after->m_pNext = layer;
+  else
+    room->m_pLayersFirst = layer;
 }
 void RoomLayers_LinkBefore(CRoom* room, CLayer* before, CLayer* layer) {
   RoomLayers_LinkAfter(room, before != nullptr ? before->m_pPrev : room->m_pLayersLast, layer);
 }
 void RoomLayers_Unlink(CRoom* room, CLayer* layer) {
-  if (layer->m_pPrev != nullptr) layer->m_pPrev->m_pNext = layer->m_pNext;
-  else room->m_pLayersFirst = layer->m_pNext;
-  if (layer->m_pNext != nullptr) layer->m_pNext->m_pPrev = layer->m_pPrev;
-  else room->m_pLayersLast = layer->m_pPrev;
+  if (layer->m_pPrev != nullptr)
+    layer->m_pPrev->m_pNext = layer->m_pNext;
+  else
+    room->m_pLayersFirst = layer->m_pNext;
+  if (layer->m_pNext != nullptr)
+    layer->m_pNext->m_pPrev = layer->m_pPrev;
+  else
+    room->m_pLayersLast = layer->m_pPrev;
   layer->m_pNext = layer->m_pPrev = nullptr;
 }
 
@@ -43,11 +51,14 @@ bool IsDeactivatedInstanceElement(const CLayerElementBase* element) {
 // Whether `back` may stand behind `front` in the list: UI layers stay in
 // front of room layers whatever their depths, so a depth change never walks
 // a layer across that border.
-bool StaysBehind(const CLayer* front, const CLayer* back) { return front->IsGuiLayer() || !back->IsGuiLayer(); }
+bool StaysBehind(const CLayer* front, const CLayer* back) {
+  return front->IsGuiLayer() || !back->IsGuiLayer();
+}
 
 }  // namespace
 
-CLayer* CLayerManager::NewRuntimeLayer(CRoom* room, int depth, const char* name, int layerType, bool dynamic) {
+CLayer* CLayerManager::NewRuntimeLayer(CRoom* room, int depth, const char* name, int layerType,
+                                       bool dynamic) {
   CLayer* layer = m_LayerPool.Take();
   // Run-time ids stay above every id the data file gave, even one loaded later.
   m_CurrentLayerID = (m_CurrentLayerID > m_LayerIDWatermark ? m_CurrentLayerID : m_LayerIDWatermark) + 1;
@@ -73,9 +84,11 @@ void CLayerManager::InsertLayerIntoActiveList(CRoom* room, CLayer* layer) {
   ++room->m_LayerCount;
   CLayer* before = room->m_pLayersFirst;
   if (layer->IsGuiLayer()) {
-    while (before != nullptr && before->IsGuiLayer() && before->m_depth <= layer->m_depth) before = before->m_pNext;
+    while (before != nullptr && before->IsGuiLayer() && before->m_depth <= layer->m_depth)
+      before = before->m_pNext;
   } else {
-    while (before != nullptr && (before->IsGuiLayer() || before->m_depth <= layer->m_depth)) before = before->m_pNext;
+    while (before != nullptr && (before->IsGuiLayer() || before->m_depth <= layer->m_depth))
+      before = before->m_pNext;
   }
   RoomLayers_LinkBefore(room, before, layer);
   room->m_LayerLookup.Insert(layer->m_id, layer);
@@ -103,7 +116,8 @@ CLayer* CLayerManager::GetLayerFromName(CRoom* room, const char* name) {
 
 CLayer* CLayerManager::GetLayerWithDepth(CRoom* room, int depth, bool dynamicOnly) {
   if (room == nullptr) return nullptr;
-  for (CLayer* layer = room->m_pLayersFirst; layer != nullptr && layer->m_depth <= depth; layer = layer->m_pNext) {
+  for (CLayer* layer = room->m_pLayersFirst; layer != nullptr && layer->m_depth <= depth;
+       layer = layer->m_pNext) {
     if (layer->m_depth == depth && (!dynamicOnly || layer->m_dynamic)) return layer;
   }
   return nullptr;
@@ -151,7 +165,8 @@ void CLayerManager::CleanRoomLayers(CRoom* room) {
       continue;
     }
     layer->m_beingRemoved = true;
-    while (CLayerElementBase* element = layer->m_elements.m_pFirst) RemoveElement(room, layer, element, false);
+    while (CLayerElementBase* element = layer->m_elements.m_pFirst)
+      RemoveElement(room, layer, element, false);
     DestroyLayer(room, layer);
   }
   room->m_LayerLookup.Reset();
@@ -210,7 +225,8 @@ void CLayerManager::MergeLayers(CRoom* room, CLayer* from, CLayer* into) {
   LinkedList<CLayerElementBase>& target = into->m_elements;
   // Both places in the target are found before anything moves.
   CLayerElementBase* middleAfter = nullptr;
-  for (CLayerElementBase* e = target.m_pFirst; e != nullptr && !IsDeactivatedInstanceElement(e); e = e->m_pNext) {
+  for (CLayerElementBase* e = target.m_pFirst; e != nullptr && !IsDeactivatedInstanceElement(e);
+       e = e->m_pNext) {
     if (e->m_type == eLayerElementType_Instance) middleAfter = e;
   }
   CLayerElementBase* deactivatedBefore = target.m_pFirst;

@@ -175,8 +175,8 @@ bool JobManager::ReleaseTaskToken(int token) {
   }
   if (count < 1) {
     ReportTokenError(
-        "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n", token,
-        count);
+        "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n",
+        token, count);
     return false;
   }
   return true;

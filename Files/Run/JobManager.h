@@ -154,7 +154,9 @@ class JobManager {
   bool CheckTaskTokensExist(const int* tokens, int count);
 
   int GetNumWorkers() const { return m_NumWorkers; }
-  JobWorker* GetWorker(int index) { return index >= 0 && index < m_NumWorkers ? m_ppWorkers[index] : nullptr; }
+  JobWorker* GetWorker(int index) {
+    return index >= 0 && index < m_NumWorkers ? m_ppWorkers[index] : nullptr;
+  }
   JobWorker* GetMainThreadWorker() { return m_pMainWorker; }
 
  private:

@@ -61,7 +61,8 @@ int GetNextCmd(int position, const char* text) {
     if (!quoted && IsSeparator(c)) break;
     // Inside quotes a backslash keeps the `"` or `\` after it (the form
     // Launch_QuoteArgument writes); any other backslash is an ordinary byte.
-    if (quoted && c == '\\' && (text[position + 1] == '"' || text[position + 1] == '\\')) c = text[++position];
+    if (quoted && c == '\\' && (text[position + 1] == '"' || text[position + 1] == '\\'))
+      c = text[++position];
     g_CmdBuffer += c;
   }
   g_pArgV.push_back(g_CmdBuffer);

@@ -17,22 +17,22 @@ extern int g_nArgC;
 extern std::string g_CmdBuffer;
 
 extern bool DebugMode;
-extern bool g_bExtensionsDisabled;     // "-ext"
-extern bool g_bSteamWorkshop;          // "-steam" or header flag 0x1000
-extern bool g_bNetworkDebug;           // "-networkdebug"
-extern bool g_bRunTest;                // "-runTest"
-extern bool g_bWindowDisabled;         // "-headless": no window, no splash
-extern bool g_bRecordInput;            // "-record"
-extern bool g_bPlaybackInput;          // "-playback"
+extern bool g_bExtensionsDisabled;  // "-ext"
+extern bool g_bSteamWorkshop;       // "-steam" or header flag 0x1000
+extern bool g_bNetworkDebug;        // "-networkdebug"
+extern bool g_bRunTest;             // "-runTest"
+extern bool g_bWindowDisabled;      // "-headless": no window, no splash
+extern bool g_bRecordInput;         // "-record"
+extern bool g_bPlaybackInput;       // "-playback"
 extern std::string g_RecordFileName;
 extern std::string g_PlaybackFileName;
-extern bool g_bHasGameName;            // "-game" was given
+extern bool g_bHasGameName;  // "-game" was given
 extern std::string g_CmdGameName;
-extern bool g_bHasExitGame;            // "-exit" was given
+extern bool g_bHasExitGame;  // "-exit" was given
 extern std::string g_ExitGameName;
 extern std::string g_ProfileDumpFileName;  // "-profiledump"
 extern int32_t g_ProfileDumpInterval;
-extern int32_t g_WallpaperDisplayMode; // "-monitor": 0 main, 1 a monitor number, 2 span
+extern int32_t g_WallpaperDisplayMode;  // "-monitor": 0 main, 1 a monitor number, 2 span
 extern int32_t g_WallpaperMonitor;
 
 // Options that are accepted, recorded and read by nothing else.

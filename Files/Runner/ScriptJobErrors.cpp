@@ -37,7 +37,8 @@ void ScriptJobErrorReport::Report(const char* message) {
   }
   if (g_pJobMan != nullptr) {
     char* copy = CopyText(message);
-    if (g_pJobMan->AddNewJob(ShowOnMainThread, DropReport, reinterpret_cast<int64_t>(copy), -1, nullptr, 0, true) >= 0)
+    if (g_pJobMan->AddNewJob(ShowOnMainThread, DropReport, reinterpret_cast<int64_t>(copy), -1, nullptr, 0,
+                             true) >= 0)
       return;
     delete[] copy;
   }

@@ -2,4 +2,3 @@
 #include "Files/Runner/StartupStubs.h"
 
 void TextureLoadManager_CreateInit() {}
-

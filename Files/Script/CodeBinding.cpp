@@ -47,8 +47,8 @@ bool Code_RequireCompiled(uint32_t codeIndex, const char* user) {
   }
   if (QJC_FunctionEntry(int(index)) == nullptr) {
     const char* name = index < g_CodeRecords.size() ? g_CodeRecords[index].pName : nullptr;
-    rel_csol->Output("Error on load\n%s refers to code entry %u (%s), which no compiled function answers\n", user,
-                     index, name != nullptr ? name : "<unnamed>");
+    rel_csol->Output("Error on load\n%s refers to code entry %u (%s), which no compiled function answers\n",
+                     user, index, name != nullptr ? name : "<unnamed>");
     return false;
   }
   return true;

@@ -14,8 +14,8 @@ extern uint8_t** g_ppQJCode;
 // One record of the code chunk, kept whatever the scripts run as: code index
 // i names record i, which is how code indexes find their compiled function.
 struct SCodeRecord {
-  uint8_t* pRecord;    // the record in the image
-  const char* pName;   // null for a record with no name
+  uint8_t* pRecord;   // the record in the image
+  const char* pName;  // null for a record with no name
 };
 extern std::vector<SCodeRecord> g_CodeRecords;
 

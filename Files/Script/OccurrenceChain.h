@@ -7,10 +7,10 @@
 #include <cstdint>
 
 enum class ChainKind {
-  OldVariable,   // word at position + 4; 29-bit distance; top 5 bits kept, id below
-  NewVariable,   // word at position + 4; 28-bit distance; top 5 bits kept, id below
-  OldFunction,   // word at position + 4; 32-bit distance; the index
-  NewFunction,   // word at position;     32-bit distance; the index, marked after 0xFFF5
+  OldVariable,  // word at position + 4; 29-bit distance; top 5 bits kept, id below
+  NewVariable,  // word at position + 4; 28-bit distance; top 5 bits kept, id below
+  OldFunction,  // word at position + 4; 32-bit distance; the index
+  NewFunction,  // word at position;     32-bit distance; the index, marked after 0xFFF5
 };
 
 // Patches count occurrences starting at the file offset first. False, after a

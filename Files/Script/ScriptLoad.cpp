@@ -17,7 +17,8 @@ bool CScript::LoadFromChunk(const uint8_t* record, uint8_t*) {
 }
 
 void Script_Init() {
-  if (!g_Script_Main.empty()) dbg_csol->Output("Script_Init called with Script_Main_number %d\n", Script_Number());
+  if (!g_Script_Main.empty())
+    dbg_csol->Output("Script_Init called with Script_Main_number %d\n", Script_Number());
   Script_EmptyTable();
   Script_RegisterChunkLoaders();
 }
@@ -48,11 +49,11 @@ bool Script_Load(uint8_t* chunk, uint32_t length, uint8_t* base) {
     }
     g_Script_Main_names[i] = Script_CopyName(script->m_name);
     // A script whose code no compiled function answers could never run.
-    if (g_fQJC && !Code_RequireCompiled(script->m_codeIndex, script->m_name != nullptr ? script->m_name : "<unnamed script>")) {
+    if (g_fQJC && !Code_RequireCompiled(script->m_codeIndex,
+                                        script->m_name != nullptr ? script->m_name : "<unnamed script>")) {
       Script_EmptyTable();
       return false;
     }
   }
   return true;
 }
-

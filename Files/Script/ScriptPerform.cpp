@@ -16,7 +16,8 @@ void ReplaceErrorText(const char* scriptName) {
   char text[1024];
   const char* previous =
       Code_Error_String != nullptr && Code_Error_String->get() != nullptr ? Code_Error_String->get() : "";
-  std::snprintf(text, sizeof text, "In script %s:\n%s", scriptName != nullptr ? scriptName : "<undefined>", previous);
+  std::snprintf(text, sizeof text, "In script %s:\n%s", scriptName != nullptr ? scriptName : "<undefined>",
+                previous);
   if (Code_Error_String != nullptr) Code_Error_String->dec();
   Code_Error_String = RefString::CreateCopy(text);
 }
@@ -24,7 +25,8 @@ void ReplaceErrorText(const char* scriptName) {
 // A bytecode unit with a native function, or with an empty buffer, has
 // nothing to run.
 bool NothingToRun(const CCode* unit) {
-  return unit->m_pCompiledEntry != nullptr || (unit->m_pVM != nullptr && *static_cast<const int32_t*>(unit->m_pVM) == 0);
+  return unit->m_pCompiledEntry != nullptr ||
+         (unit->m_pVM != nullptr && *static_cast<const int32_t*>(unit->m_pVM) == 0);
 }
 
 bool PerformScript(CScript* script, CInstance* self, CInstance* other, int argumentCount, RValue* result,
@@ -46,7 +48,8 @@ bool PerformScript(CScript* script, CInstance* self, CInstance* other, int argum
   return true;
 }
 
-bool PerformBuiltin(int id, CInstance* self, CInstance* other, int argumentCount, RValue* result, RValue* arguments) {
+bool PerformBuiltin(int id, CInstance* self, CInstance* other, int argumentCount, RValue* result,
+                    RValue* arguments) {
   Setting<RFunction*> running(g_pFunction, &the_functions[id]);
   QJStackFrame frame(the_functions[id].f_name, -1);
   the_functions[id].f_routine(*result, self, other, argumentCount, arguments);
@@ -67,7 +70,8 @@ bool Script_Perform(int id, CInstance* self, CInstance* other, int argumentCount
   return false;
 }
 
-bool Script_Perform(int id, CInstance* self, CInstance* other, RValue* result, std::vector<RValue>* arguments) {
+bool Script_Perform(int id, CInstance* self, CInstance* other, RValue* result,
+                    std::vector<RValue>* arguments) {
   if (arguments == nullptr || arguments->empty()) return Script_Perform(id, self, other, 0, result, nullptr);
   return Script_Perform(id, self, other, int(arguments->size()), result, arguments->data());
 }

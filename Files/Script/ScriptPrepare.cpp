@@ -5,8 +5,8 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/MethodValues.h"
-#include "Files/Code/RefString.h"
 #include "Files/Code/NewRoom.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
@@ -14,11 +14,10 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/CodeChunks.h"
-#include "Files/Variable/GlobalVariables.h"
 #include "Files/Script/Script.h"
+#include "Files/Variable/GlobalVariables.h"
 
 namespace {
-
 
 void SetErrorText(const char* text) {
   if (Code_Error_String != nullptr) Code_Error_String->dec();
@@ -32,8 +31,8 @@ const char* ErrorText() {
 // Shows the script error at once: the preparation stops with its own message.
 void RaiseCompilationError(const char* name) {
   char message[1024];
-  std::snprintf(message, sizeof message, "COMPILATION ERROR in Script: %s\n%s", name != nullptr ? name : "<undefined>",
-                ErrorText());
+  std::snprintf(message, sizeof message, "COMPILATION ERROR in Script: %s\n%s",
+                name != nullptr ? name : "<undefined>", ErrorText());
   Error_Show_Action(message, false, true);
 }
 

@@ -135,7 +135,8 @@ CScript* Script_FindCallQJC(PFUNC_QJC function) {
   if (CScript** hit = g_pHashScriptRef->Find(key)) return *hit;
   CScript* found = nullptr;
   for (CScript* script : g_Script_Main) {
-    if (script != nullptr && script->m_pCompiledEntry != nullptr && script->m_pCompiledEntry->function == function) {
+    if (script != nullptr && script->m_pCompiledEntry != nullptr &&
+        script->m_pCompiledEntry->function == function) {
       found = script;
       break;
     }

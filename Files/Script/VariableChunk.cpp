@@ -34,10 +34,12 @@ bool NewVariables(uint8_t* chunk, uint32_t length) {
   // exceed what the chunk holds; a larger one would size tables from noise.
   const int32_t records = int32_t((uint64_t(length) + 7) / kNewVariableRecordBytes);
   const int32_t instanceLimit = records > 2 ? records : 2;
-  if (globalCount < 0 || globalCount > records || localCount < 0 || localCount > records || instanceCount < 0 ||
-      instanceCount > instanceLimit) {
-    dbg_csol->Output("Error on load\nVariable counts %d global, %d instance, %d local exceed the %d records of the chunk\n",
-                     globalCount, instanceCount, localCount, records);
+  if (globalCount < 0 || globalCount > records || localCount < 0 || localCount > records ||
+      instanceCount < 0 || instanceCount > instanceLimit) {
+    dbg_csol->Output(
+        "Error on load\nVariable counts %d global, %d instance, %d local exceed the %d records of the "
+        "chunk\n",
+        globalCount, instanceCount, localCount, records);
     return false;
   }
   // The tables are sized by the record count; the head's counts are kept.
@@ -45,20 +47,23 @@ bool NewVariables(uint8_t* chunk, uint32_t length) {
   g_nGlobalVariables = globalCount;
   g_nInstanceVariables = instanceCount;
   g_nLocalVariables = localCount;
-  for (uint32_t at = kNewVariableHeadBytes; uint64_t(at) + kNewVariableRecordBytes <= length; at += kNewVariableRecordBytes) {
+  for (uint32_t at = kNewVariableHeadBytes; uint64_t(at) + kNewVariableRecordBytes <= length;
+       at += kNewVariableRecordBytes) {
     const uint8_t* record = chunk + at;
     const uint32_t nameOffset = ReadU32LE(record);
     if (nameOffset == 0) break;
     const char* name;
     if (!NameAt(nameOffset, name)) return false;
     const int32_t idWord = int32_t(ReadU32LE(record + 8));
-    const int32_t ownerKind = idWord == kOwnerKindForcedById ? kOwnerKindForcedById : int32_t(ReadU32LE(record + 4));
+    const int32_t ownerKind =
+        idWord == kOwnerKindForcedById ? kOwnerKindForcedById : int32_t(ReadU32LE(record + 4));
     const int id = Code_Variable_Find_Set(name, ownerKind, idWord);
     if (id < 0) {
       Load_FailUnknownName("Unable to find variable", name);
       return false;
     }
-    if (!PatchOccurrenceChain(ChainKind::NewVariable, ReadU32LE(record + 16), ReadU32LE(record + 12), id, name))
+    if (!PatchOccurrenceChain(ChainKind::NewVariable, ReadU32LE(record + 16), ReadU32LE(record + 12), id,
+                              name))
       return false;
   }
   return true;

@@ -1,9 +1,9 @@
 // The per-step image advance of an instance.
+#include "Files/Base/GameTimer.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/SpriteStub.h"
 #include "Files/Object/Event.h"
-#include "Files/Base/GameTimer.h"
 #include "Files/Step/Step.h"
 
 namespace {

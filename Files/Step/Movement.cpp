@@ -1,11 +1,11 @@
 // Built-in movement: friction, gravity, paths and speeds, or the room's
 // physics world when it has one.
+#include "Files/Base/GameTimer.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/PhysicsStub.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/Event.h"
-#include "Files/Base/GameTimer.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
 

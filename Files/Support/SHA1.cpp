@@ -1,8 +1,7 @@
 #include "Files/Support/SHA1.h"
 
-#include <cstdio>
-
 #include <bit>
+#include <cstdio>
 
 void SHA1Reset(SHA1Context* context) {
   context->Length_Low = 0;

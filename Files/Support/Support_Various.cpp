@@ -49,8 +49,7 @@ bool IsBigEndian() {
 uint32_t NextPowerOfTwo(uint32_t v) { return SmearBelowHighestBit(v - 1) + 1; }
 
 uint32_t FastLog2(uint32_t v) {
-  static const uint32_t kBitPosition[32] = {0,  9,  1,  10, 13, 21, 2,  29, 11, 14, 16,
-                                            18, 22, 25, 3,  30, 8,  12, 20, 28, 15, 17,
-                                            24, 7,  19, 27, 23, 6,  26, 5,  4,  31};
+  static const uint32_t kBitPosition[32] = {0, 9,  1,  10, 13, 21, 2,  29, 11, 14, 16, 18, 22, 25, 3, 30,
+                                            8, 12, 20, 28, 15, 17, 24, 7,  19, 27, 23, 6,  26, 5,  4, 31};
   return kBitPosition[(SmearBelowHighestBit(v) * 0x07C4ACDDu) >> 27];
 }

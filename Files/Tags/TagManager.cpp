@@ -169,7 +169,9 @@ bool CTagManager::LoadFromChunk(uint8_t* chunk, uint32_t length, uint8_t*) {
   return true;
 }
 
-bool Tags_Load(uint8_t* chunk, uint32_t length, uint8_t* base) { return CTagManager::LoadFromChunk(chunk, length, base); }
+bool Tags_Load(uint8_t* chunk, uint32_t length, uint8_t* base) {
+  return CTagManager::LoadFromChunk(chunk, length, base);
+}
 
 void Tags_Init() {
   CTagManager::Reset();
@@ -263,7 +265,8 @@ int* CTagManager::FindAssetsIds(const char** texts, int kind, int count, int* fo
     if (!CarriesAny(element.value, tags)) continue;
     if (*found == capacity) {
       capacity *= 2;
-      ids = static_cast<int*>(MemoryManager::ReAlloc(ids, sizeof(int) * size_t(capacity), __FILE__, __LINE__, false));
+      ids = static_cast<int*>(
+          MemoryManager::ReAlloc(ids, sizeof(int) * size_t(capacity), __FILE__, __LINE__, false));
     }
     ids[(*found)++] = element.key & 0xFFFFFF;
   }

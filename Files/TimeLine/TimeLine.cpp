@@ -2,8 +2,8 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ErrorReport.h"
-#include "Files/Object/Event.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Object/Event.h"
 
 CTimeLine::~CTimeLine() { Clear(); }
 

@@ -126,8 +126,8 @@ class CConfigurableTimeSource : public CStatefulTimeSource {
   void Stop();
   void Reset();
   // Validates and applies a new configuration; the tree becomes initial.
-  void Reconfigure(double period, int units, const RValue& callback, const RValue* arguments, int64_t repetitions,
-                   int expiryType);
+  void Reconfigure(double period, int units, const RValue& callback, const RValue* arguments,
+                   int64_t repetitions, int expiryType);
 
   bool IsMarkedForDestruction() const { return m_markedForDestruction; }
   bool IsLocked() const { return m_locked; }
@@ -147,8 +147,8 @@ class CConfigurableTimeSource : public CStatefulTimeSource {
                              int64_t repetitions, int expiryType);
   static int64_t ConvertPeriod(double period, int units);
   // False (nothing changed) when the input was refused.
-  bool Configure(double period, int units, const RValue& callback, const RValue* arguments, int64_t repetitions,
-                 int expiryType);
+  bool Configure(double period, int units, const RValue& callback, const RValue* arguments,
+                 int64_t repetitions, int expiryType);
   void RolloverTimer();
   // Counts one expiry and rolls the timer on; true when it was the last
   // repetition (the timer then holds a whole period).

@@ -4,7 +4,8 @@
 #include "Files/Code/CollectorMark.h"
 #include "Files/Code/GCObjectContainer.h"
 
-TSCallback_GCProxy::TSCallback_GCProxy(QJObjectBase* method) : QJObjectBase(0, VALUE_UNSET), m_pMethod(method) {
+TSCallback_GCProxy::TSCallback_GCProxy(QJObjectBase* method)
+    : QJObjectBase(0, VALUE_UNSET), m_pMethod(method) {
   TakeSlot();
   m_kind = OBJECT_KIND_CONTAINER;
   DeterminePotentialRoot(this, method);

@@ -42,10 +42,12 @@ bool CConfigurableTimeSource::ValidateInputs(double period, int units, const RVa
     if (period < 1.0) {
       dbg_csol->Output("Warning: Frame-based time source period was too low and will be clipped (min: 1).\n");
     } else if (std::isnan(period) || period != std::floor(period)) {
-      dbg_csol->Output("Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
+      dbg_csol->Output(
+          "Warning: Non-integral period for a frame-based time source will be converted to an integer.\n");
     }
   } else if (period < kMinimumSeconds) {
-    dbg_csol->Output("Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
+    dbg_csol->Output(
+        "Warning: Second-based time source period was too low and will be clipped (min: 1e-6).\n");
   }
   if (!RValue_IsCallable(&callback)) {
     QJError("Time source callback must be a method or function");
@@ -90,8 +92,8 @@ CConfigurableTimeSource::~CConfigurableTimeSource() {
 CSelfDestructingTimeSource::CSelfDestructingTimeSource(CTimeSource* parent)
     : CConfigurableTimeSource(parent, TIME_SOURCE_TYPE_SELF_DESTRUCTING) {}
 
-bool CConfigurableTimeSource::Configure(double period, int units, const RValue& callback, const RValue* arguments,
-                                        int64_t repetitions, int expiryType) {
+bool CConfigurableTimeSource::Configure(double period, int units, const RValue& callback,
+                                        const RValue* arguments, int64_t repetitions, int expiryType) {
   if (!ValidateInputs(period, units, callback, arguments, repetitions, expiryType)) return false;
   m_period = ConvertPeriod(period, units);
   m_units = units;
@@ -106,8 +108,8 @@ bool CConfigurableTimeSource::Configure(double period, int units, const RValue& 
   return true;
 }
 
-void CConfigurableTimeSource::Reconfigure(double period, int units, const RValue& callback, const RValue* arguments,
-                                          int64_t repetitions, int expiryType) {
+void CConfigurableTimeSource::Reconfigure(double period, int units, const RValue& callback,
+                                          const RValue* arguments, int64_t repetitions, int expiryType) {
   if (!Configure(period, units, callback, arguments, repetitions, expiryType)) return;
   PropagateState(TIME_SOURCE_STATE_INITIAL);
 }

@@ -123,7 +123,8 @@ void CConfigurableTimeSource::Check() {
   }
   // Nearest: expire now when the time still missing is shorter than the
   // overshoot one more tick of the same length would give.
-  if (m_expiryType == TIME_SOURCE_EXPIRY_NEAREST && m_units == TIME_SOURCE_UNITS_SECONDS && 2 * missing < m_pending)
+  if (m_expiryType == TIME_SOURCE_EXPIRY_NEAREST && m_units == TIME_SOURCE_UNITS_SECONDS &&
+      2 * missing < m_pending)
     HandleExpiry();
 }
 
@@ -191,5 +192,6 @@ double CConfigurableTimeSource::GetPeriod() const {
 
 double CConfigurableTimeSource::GetTimeRemaining() const {
   const int64_t left = std::max<int64_t>(m_period - m_timer, 0);
-  return m_units == TIME_SOURCE_UNITS_SECONDS ? static_cast<double>(left) / 1000000.0 : static_cast<double>(left);
+  return m_units == TIME_SOURCE_UNITS_SECONDS ? static_cast<double>(left) / 1000000.0
+                                              : static_cast<double>(left);
 }

@@ -79,7 +79,8 @@ void DestroyCreated(CConfigurableTimeSource* source) {
 }
 
 void ForgetIds(CTimeSource* source) {
-  if (source->GetId() != TIME_SOURCE_GLOBAL && source->GetId() != TIME_SOURCE_GAME) Registry().erase(source->GetId());
+  if (source->GetId() != TIME_SOURCE_GLOBAL && source->GetId() != TIME_SOURCE_GAME)
+    Registry().erase(source->GetId());
   for (CConfigurableTimeSource* child : source->GetChildren()) ForgetIds(child);
 }
 
@@ -123,7 +124,8 @@ int TimeSource_Create(int parent, double period, int units, const RValue& callba
                       int64_t repetitions, int expiryType) {
   CTimeSource* owner = Lookup(parent);
   if (owner == nullptr) return -1;
-  CConfigurableTimeSource* made = owner->AddChild(period, units, callback, arguments, repetitions, expiryType);
+  CConfigurableTimeSource* made =
+      owner->AddChild(period, units, callback, arguments, repetitions, expiryType);
   if (made == nullptr) return -1;
   Registry()[made->GetId()] = made;
   return made->GetId();
@@ -133,7 +135,8 @@ void TimeSource_Destroy(int id) {
   CConfigurableTimeSource* source = Created(id, kCannotDestroy);
   if (source == nullptr) return;
   if (source->GetNumChildren() > 0) {
-    dbg_csol->Output("Error: Cannot destroy the time source (index %d) until its children have been destroyed\n", id);
+    dbg_csol->Output(
+        "Error: Cannot destroy the time source (index %d) until its children have been destroyed\n", id);
     return;
   }
   Registry().erase(id);
@@ -169,11 +172,13 @@ void TimeSource_Resume(int id) {
 }
 
 void TimeSource_Stop(int id) {
-  if (CConfigurableTimeSource* source = Created(id, "Error: Cannot stop a built-in time source\n")) source->Stop();
+  if (CConfigurableTimeSource* source = Created(id, "Error: Cannot stop a built-in time source\n"))
+    source->Stop();
 }
 
 void TimeSource_Reset(int id) {
-  if (CConfigurableTimeSource* source = Created(id, "Error: Cannot reset a built-in time source\n")) source->Reset();
+  if (CConfigurableTimeSource* source = Created(id, "Error: Cannot reset a built-in time source\n"))
+    source->Reset();
 }
 
 void TimeSource_Reconfigure(int id, double period, int units, const RValue& callback, const RValue* arguments,
@@ -253,7 +258,8 @@ int CountTimeSources() {
 
 void FINALIZE_Time_Main() {
   if (g_GlobalTimeSource == nullptr) return;
-  for (CTimeSource* source : {g_GlobalTimeSource, static_cast<CTimeSource*>(g_GameTimeSource), g_SDTimeSourceParent}) {
+  for (CTimeSource* source :
+       {g_GlobalTimeSource, static_cast<CTimeSource*>(g_GameTimeSource), g_SDTimeSourceParent}) {
     ForgetIds(source);
     source->DestroyChildren();
   }

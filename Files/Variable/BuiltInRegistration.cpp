@@ -213,21 +213,13 @@ const BuiltInName kGlobalBuiltIns[] = {
 };
 
 const BuiltInName kQujaBuiltIns[] = {
-    {"os_type", false},
-    {"os_device", false},
-    {"os_version", false},
-    {"os_browser", false},
-    {"browser_width", false},
-    {"browser_height", false},
+    {"os_type", false},    {"os_device", false},     {"os_version", false},
+    {"os_browser", false}, {"browser_width", false}, {"browser_height", false},
 };
 
 const BuiltInName kMultiplayerBuiltIns[] = {
-    {"rollback_current_frame", false},
-    {"rollback_confirmed_frame", false},
-    {"rollback_event_id", false},
-    {"rollback_event_param", false},
-    {"rollback_game_running", false},
-    {"rollback_api_server", false},
+    {"rollback_current_frame", false}, {"rollback_confirmed_frame", false}, {"rollback_event_id", false},
+    {"rollback_event_param", false},   {"rollback_game_running", false},    {"rollback_api_server", false},
 };
 
 const BuiltInName kWallpaperBuiltIns[] = {

@@ -24,7 +24,8 @@ struct GlobalDeclarations {
 };
 extern GlobalDeclarations globdecl;
 
-bool Variable_Global_GetVar(int id, int arrayIndex, RValue* result, bool prepareArray = false, bool partOfSet = false);
+bool Variable_Global_GetVar(int id, int arrayIndex, RValue* result, bool prepareArray = false,
+                            bool partOfSet = false);
 bool Variable_Global_SetVar(int id, int arrayIndex, RValue* value);
 void Variable_Global_Init();
 void Variable_Global_Declare(int id);

@@ -74,7 +74,6 @@ const char* ObjectNameOrNull(int objectIndex) {
   return name != nullptr ? name : "(null)";
 }
 
-
 bool AddToSnapshot(QJObjectBase* instance, void* context) {
   static_cast<Snapshot*>(context)->Add(instance);
   return true;

@@ -37,8 +37,8 @@ bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
 bool Variable_SetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RValue* value);
 
 // Compiled code.
-bool QJKZL_Variable_GetValue(const RValue& target, int id, int arrayIndex, RValue* result, bool prepareArray = false,
-                             bool partOfSet = false);
+bool QJKZL_Variable_GetValue(const RValue& target, int id, int arrayIndex, RValue* result,
+                             bool prepareArray = false, bool partOfSet = false);
 bool QJKZL_Variable_SetValue(const RValue& target, int id, int arrayIndex, RValue* value);
 bool QJKZL_ErrCheck_Variable_GetValue(const RValue& target, int id, int arrayIndex, RValue* result,
                                       QJObjectBase* self, QJObjectBase* other);
@@ -52,8 +52,8 @@ QJObjectBase* Instance_FindByNumber(int64_t number);
 // Interpreter and built-in functions, by owner code.
 bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool prepareArray = false,
                        bool partOfSet = false);
-bool Variable_GetValue_OBJTYPE(int objectIndex, int id, int arrayIndex, RValue* result, bool prepareArray = false,
-                               bool partOfSet = false);
+bool Variable_GetValue_OBJTYPE(int objectIndex, int id, int arrayIndex, RValue* result,
+                               bool prepareArray = false, bool partOfSet = false);
 bool Variable_SetValue(int target, int id, int arrayIndex, RValue* value);
 // Owner text for messages: "function", "accessor", an object name, a class
 // name or "struct"; "<unknown_object>" when nothing is selected.

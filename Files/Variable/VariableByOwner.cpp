@@ -29,7 +29,8 @@ int32_t TruncateToOwner(double number) {
 }
 
 bool IsNumericKind(uint32_t kind) {
-  return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL || kind == VALUE_REF;
+  return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL ||
+         kind == VALUE_REF;
 }
 
 int32_t OwnerCode(const RValue& target) {
@@ -48,8 +49,8 @@ int32_t OwnerCode(const RValue& target) {
 // owner without instances, or else the plain read failure.
 bool RaiseReadError(int owner, int id, int arrayIndex) {
   if (g_fIndexOutOfRange) {
-    QJError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1, owner, id,
-            id, arrayIndex);
+    QJError("Variable Index [%d] out of range [%d] - %d.%d(%d,%d)", g_nIndexOutOfRange1, g_nMaxIndexRange1,
+            owner, id, id, arrayIndex);
   } else if (g_fInstanceNotFound) {
     QJError("Unable to find any instance for object index '%d' name '%s'", owner, ObjectNameOrNull(owner));
   } else {
@@ -233,7 +234,8 @@ bool Variable_SetValue(int target, int id, int arrayIndex, RValue* value) {
     World().ForEachChanged(StoreIntoSelected, &store);
     World().ForEachActivating(StoreIntoSelected, &store);
     if (!store.found) {
-      QJError("Unable to find any instance for object index '%d' name '%s'", target, ObjectNameOrNull(target));
+      QJError("Unable to find any instance for object index '%d' name '%s'", target,
+              ObjectNameOrNull(target));
       return false;
     }
     return true;
@@ -251,7 +253,8 @@ bool Variable_GetValue_OBJTYPE(int objectIndex, int id, int arrayIndex, RValue* 
   return Variable_GetValue_Direct(instance, id, arrayIndex, result, prepareArray, partOfSet);
 }
 
-bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool prepareArray, bool partOfSet) {
+bool Variable_GetValue(int target, int id, int arrayIndex, RValue* result, bool prepareArray,
+                       bool partOfSet) {
   g_fInstanceNotFound = false;
   QJObjectBase* instance = nullptr;
   if (target == OWNER_ALL) {
@@ -294,11 +297,20 @@ QJObjectBase* Instance_FindByNumber(int64_t number) {
 const char* Variable_GetObjectName(QJObjectBase* self, QJObjectBase* other, int target) {
   QJObjectBase* object = nullptr;
   switch (target) {
-    case OWNER_SELF: object = self; break;
-    case OWNER_OTHER: object = other; break;
-    case OWNER_GLOBAL: object = g_pGlobal; break;
-    case OWNER_ALL: object = FirstInRoom(); break;
-    case OWNER_NOONE: break;
+    case OWNER_SELF:
+      object = self;
+      break;
+    case OWNER_OTHER:
+      object = other;
+      break;
+    case OWNER_GLOBAL:
+      object = g_pGlobal;
+      break;
+    case OWNER_ALL:
+      object = FirstInRoom();
+      break;
+    case OWNER_NOONE:
+      break;
     default:
       if (target >= OWNER_FIRST_INSTANCE_ID)
         object = LiveInstanceById(target);

@@ -49,7 +49,8 @@ void Variable_BindRecords(const SLLVMVars* vars) {
   for (int i = 0; i < VarNumb; ++i) QJStrFree(VarNames[i]);
   QJFree(VarNames);
   VarNumb = vars != nullptr && vars->nInstanceVariables > 0 ? vars->nInstanceVariables : 0;
-  VarNames = VarNumb > 0 ? static_cast<char**>(QJAlloc(sizeof(char*) * static_cast<size_t>(VarNumb))) : nullptr;
+  VarNames =
+      VarNumb > 0 ? static_cast<char**>(QJAlloc(sizeof(char*) * static_cast<size_t>(VarNumb))) : nullptr;
   for (int i = 0; i < VarNumb; ++i) VarNames[i] = nullptr;
   if (vars == nullptr || vars->ppVars == nullptr) return;
   for (SLLVMVarRecord** entry = vars->ppVars; *entry != nullptr; ++entry) {

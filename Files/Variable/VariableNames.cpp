@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Files/GameReader/HeaderFields.h"
 #include "Files/Code/QJMemory.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Variable/BuiltInVariables.h"
 
 cARRAY_OF_POINTERS g_VarNamesGlobal;
@@ -137,7 +137,8 @@ int Code_Variable_Find_Slot_From_Local_Name(const char* name) {
 int Code_Variable_Find_Slot_From_Global_Name(const char* name) {
   if (name == nullptr) return -1;
   for (int i = 0; i < g_VarNamesGlobal.m_count; ++i) {
-    if (g_VarNamesGlobal.m_items[i] != nullptr && std::strcmp(g_VarNamesGlobal.m_items[i], name) == 0) return i;
+    if (g_VarNamesGlobal.m_items[i] != nullptr && std::strcmp(g_VarNamesGlobal.m_items[i], name) == 0)
+      return i;
   }
   return -1;
 }
@@ -182,7 +183,8 @@ const char* Code_Variable_Find_Name(QJObjectBase*, int id) {
   if (id < VARIABLE_ID_FIRST_USER) return Variable_BuiltIn_Find_Name(id);
   const int n = id - VARIABLE_ID_FIRST_USER;
   if (g_subFunctionsOption) {
-    if (n < g_VarNamesInstance.m_count && g_VarNamesInstance.m_items[n] != nullptr) return g_VarNamesInstance.m_items[n];
+    if (n < g_VarNamesInstance.m_count && g_VarNamesInstance.m_items[n] != nullptr)
+      return g_VarNamesInstance.m_items[n];
     if (g_instanceVarLookup != nullptr) {
       for (auto& element : *g_instanceVarLookup) {
         if (element.value == id) return element.key;
@@ -193,7 +195,8 @@ const char* Code_Variable_Find_Name(QJObjectBase*, int id) {
   if (n < VarNumb && VarNames[n] != nullptr) return VarNames[n];
   // Member names made at run time live only in the instance table; without
   // this they would print as unknown in older formats.
-  if (n < g_VarNamesInstance.m_count && g_VarNamesInstance.m_items[n] != nullptr) return g_VarNamesInstance.m_items[n];
+  if (n < g_VarNamesInstance.m_count && g_VarNamesInstance.m_items[n] != nullptr)
+    return g_VarNamesInstance.m_items[n];
   return kUnknownVariable;
 }
 

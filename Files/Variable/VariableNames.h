@@ -34,7 +34,7 @@ extern cARRAY_OF_POINTERS g_VarNamesGlobal;    // compiled code's global records
 extern cARRAY_OF_POINTERS g_VarNamesInstance;  // name of user variable 100000 + n at n
 extern char** VarNames;                        // all names after loading; entries may be null
 extern int VarNumb;
-extern VariableNameMap* g_instanceVarLookup;   // user-variable name -> id (owns its keys)
+extern VariableNameMap* g_instanceVarLookup;  // user-variable name -> id (owns its keys)
 extern int g_nGlobalVariables;
 extern int g_nInstanceVariables;
 

@@ -12,7 +12,8 @@ void AudioBuffer::ExpandToFit(int channels, int frames) {
   frames = std::max(frames, 1);
   if (m_allocChannels < channels || m_allocFrames < frames) {
     Free();
-    m_data = static_cast<float*>(qjal::malloc(sizeof(float) * static_cast<size_t>(channels) * static_cast<size_t>(frames)));
+    m_data = static_cast<float*>(
+        qjal::malloc(sizeof(float) * static_cast<size_t>(channels) * static_cast<size_t>(frames)));
     m_allocChannels = channels;
     m_allocFrames = frames;
   }
@@ -22,7 +23,8 @@ void AudioBuffer::ExpandToFit(int channels, int frames) {
 }
 
 void AudioBuffer::Clear() {
-  if (m_data) std::memset(m_data, 0, sizeof(float) * static_cast<size_t>(m_channels) * static_cast<size_t>(m_frames));
+  if (m_data)
+    std::memset(m_data, 0, sizeof(float) * static_cast<size_t>(m_channels) * static_cast<size_t>(m_frames));
 }
 
 void AudioBuffer::Free() {

@@ -27,7 +27,8 @@ void AudioBus::SetEffect(int slot, std::shared_ptr<AudioEffect> effect) {
 }
 
 void AudioBus::LinkEmitter(CEmitter* emitter) {
-  if (std::find(m_emitters.begin(), m_emitters.end(), emitter) == m_emitters.end()) m_emitters.push_back(emitter);
+  if (std::find(m_emitters.begin(), m_emitters.end(), emitter) == m_emitters.end())
+    m_emitters.push_back(emitter);
 }
 
 void AudioBus::UnlinkEmitter(CEmitter* emitter) {

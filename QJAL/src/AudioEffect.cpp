@@ -23,7 +23,8 @@ void AudioEffect::SetBypassState(double value) {
 // The other kinds (bitcrusher, delay, filters, reverb, tremolo, EQ,
 // compressor) join the factory as they are built; until then their types
 // yield no effect, which callers already handle.
-std::shared_ptr<AudioEffect> AudioEffect::Create(int32_t type, const double* params, const QJAL_DeviceProps&) {
+std::shared_ptr<AudioEffect> AudioEffect::Create(int32_t type, const double* params,
+                                                 const QJAL_DeviceProps&) {
   switch (type) {
     case QJAL_EFFECT_GAIN:
       return std::make_shared<GainEffect>(params);

@@ -56,7 +56,8 @@ class AudioEffect : public DeviceDependent {
 
   // Builds the kind named by type from its parameter array (index order);
   // empty for a type the factory does not make.
-  static std::shared_ptr<AudioEffect> Create(int32_t type, const double* params, const QJAL_DeviceProps& props);
+  static std::shared_ptr<AudioEffect> Create(int32_t type, const double* params,
+                                             const QJAL_DeviceProps& props);
 
  protected:
   static double Clamp(double value, double low, double high);

@@ -110,7 +110,8 @@ void AudioMixer::Process(float* out, int channels, int frames) {
   float* main = m_mainBus->GetMixBuffer().GetData();
   for (const auto& bus : m_buses) {
     bus->Process(channels, frames);
-    if (any && main && bus->GetMixBuffer().GetData()) AddInto(main, bus->GetMixBuffer().GetData(), channels * frames);
+    if (any && main && bus->GetMixBuffer().GetData())
+      AddInto(main, bus->GetMixBuffer().GetData(), channels * frames);
   }
   m_mainBus->Process(channels, frames);
   if (any && main && out) AddInto(out, main, channels * frames);

@@ -7,9 +7,10 @@
 int __CheckAL(const char* step, const char* file, const char* function, int line) {
   int code = qjalGetError();
   if (code != AL_NO_ERROR) {
-    qjal::log::print(QJAL_LOG_ERROR,
-                     "OpenAL Error: %d (%s)\n    After: %s\n    In file: %s\n    In function: %s\n    On line: %d\n",
-                     code, qjalGetString(code), step, file, function, line);
+    qjal::log::print(
+        QJAL_LOG_ERROR,
+        "OpenAL Error: %d (%s)\n    After: %s\n    In file: %s\n    In function: %s\n    On line: %d\n", code,
+        qjalGetString(code), step, file, function, line);
   }
   return code;
 }

@@ -12,7 +12,8 @@ void DebugSignal::Store(const AudioBuffer& buffer) {
   target.ExpandToFit(buffer.GetNumChannels(), buffer.GetNumFrames());
   if (buffer.GetData())
     std::memcpy(target.GetData(), buffer.GetData(),
-                sizeof(float) * static_cast<size_t>(buffer.GetNumChannels()) * static_cast<size_t>(buffer.GetNumFrames()));
+                sizeof(float) * static_cast<size_t>(buffer.GetNumChannels()) *
+                    static_cast<size_t>(buffer.GetNumFrames()));
   qjal::mutex_lock hold(m_lock);
   if (m_acquired == -1) m_write ^= 1;
 }

@@ -15,7 +15,9 @@ class DecodingBuffer {
   int64_t GetUnusedSize() const { return m_capacity - m_used; }
   void WroteBytes(int64_t n) { m_used += n; }
   const Waypoints& GetWaypoints() const { return m_waypoints; }
-  void PushWaypoint(int64_t frameOffset, int64_t streamPosition) { m_waypoints.emplace_back(frameOffset, streamPosition); }
+  void PushWaypoint(int64_t frameOffset, int64_t streamPosition) {
+    m_waypoints.emplace_back(frameOffset, streamPosition);
+  }
   uint32_t GetId() const { return m_id; }
   int32_t GetSampleRate() const { return m_sampleRate; }
   int32_t GetFormat() const { return m_format; }

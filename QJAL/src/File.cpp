@@ -19,7 +19,9 @@ size_t default_fread(void* buffer, size_t element_size, size_t count, void* file
   return std::fread(buffer, element_size, count, static_cast<FILE*>(file));
 }
 
-int default_fseek(void* file, long offset, int origin) { return std::fseek(static_cast<FILE*>(file), offset, origin); }
+int default_fseek(void* file, long offset, int origin) {
+  return std::fseek(static_cast<FILE*>(file), offset, origin);
+}
 
 long default_ftell(void* file) { return std::ftell(static_cast<FILE*>(file)); }
 

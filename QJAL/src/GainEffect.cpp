@@ -18,8 +18,10 @@ void GainEffect::SetGain(double gain) {
 }
 
 void GainEffect::UpdateParam(int index, double value) {
-  if (index == 0) SetBypassState(value);
-  else if (index == 1) SetGain(value);
+  if (index == 0)
+    SetBypassState(value);
+  else if (index == 1)
+    SetGain(value);
 }
 
 void GainEffect::Process(float* samples, int channels, int frames) {

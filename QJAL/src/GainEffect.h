@@ -11,7 +11,7 @@ class GainEffect : public AudioEffect {
   static constexpr double SMOOTH_A = 0.02584021599565367;
   static constexpr double SMOOTH_B = 0.9741597840043463;
 
-  GainEffect();                             // gain 1, not bypassed
+  GainEffect();                               // gain 1, not bypassed
   explicit GainEffect(const double* params);  // [bypass, gain]
 
   void Process(float* samples, int channels, int frames) override;

@@ -24,7 +24,8 @@ qjal_result_t QJAL_SetFilesystemFunctions(const qjal_file_fns_t* fns) {
 }
 
 qjal_result_t QJAL_SetLogFunctions(const qjal_log_fns_t* fns) {
-  if (fns && !fns->log) return qjal::error::set(QJAL_ERR_NULL_PARAMETER, "Required logging function was not supplied\n");
+  if (fns && !fns->log)
+    return qjal::error::set(QJAL_ERR_NULL_PARAMETER, "Required logging function was not supplied\n");
   qjal::log::init(fns);
   return QJAL_OK;
 }

@@ -45,9 +45,14 @@ qjal_result_t QJAL_BusGetParameter(int32_t bus, int32_t parameter, double* out) 
   AudioBus* found = mixer->GetBusWithHandle(bus);
   if (!found) return NoBus();
   switch (parameter) {
-    case QJAL_BUS_BYPASS: *out = found->GetBypassState() ? 1.0 : 0.0; return QJAL_OK;
-    case QJAL_BUS_GAIN: *out = found->GetGain(); return QJAL_OK;
-    default: return qjal::error::set(QJAL_ERR_INVALID_REQUEST, "Attempted to get unknown bus parameter\n");
+    case QJAL_BUS_BYPASS:
+      *out = found->GetBypassState() ? 1.0 : 0.0;
+      return QJAL_OK;
+    case QJAL_BUS_GAIN:
+      *out = found->GetGain();
+      return QJAL_OK;
+    default:
+      return qjal::error::set(QJAL_ERR_INVALID_REQUEST, "Attempted to get unknown bus parameter\n");
   }
 }
 
@@ -57,9 +62,14 @@ qjal_result_t QJAL_BusSetParameter(int32_t bus, int32_t parameter, double value)
   AudioBus* found = mixer->GetBusWithHandle(bus);
   if (!found) return NoBus();
   switch (parameter) {
-    case QJAL_BUS_BYPASS: found->SetBypassState(value != 0.0); return QJAL_OK;
-    case QJAL_BUS_GAIN: found->SetGain(static_cast<float>(value)); return QJAL_OK;
-    default: return qjal::error::set(QJAL_ERR_INVALID_REQUEST, "Attempted to set unknown bus parameter\n");
+    case QJAL_BUS_BYPASS:
+      found->SetBypassState(value != 0.0);
+      return QJAL_OK;
+    case QJAL_BUS_GAIN:
+      found->SetGain(static_cast<float>(value));
+      return QJAL_OK;
+    default:
+      return qjal::error::set(QJAL_ERR_INVALID_REQUEST, "Attempted to set unknown bus parameter\n");
   }
 }
 
@@ -88,10 +98,12 @@ qjal_result_t QJAL_BusSetEffect(int32_t bus, int32_t slot, int32_t effect) {
 qjal_result_t QJAL_BusClearEffect(int32_t bus, int32_t slot) {
   AudioMixer* mixer = g_pAudioMixer.load();
   if (!mixer) return NoMixer();
-  if (slot > 7) return qjal::error::set(QJAL_ERR_INVALID_VALUE, "Attempted to clear a non-existent effect slot\n");
+  if (slot > 7)
+    return qjal::error::set(QJAL_ERR_INVALID_VALUE, "Attempted to clear a non-existent effect slot\n");
   AudioBus* found = mixer->GetBusWithHandle(bus);
   if (!found) return NoBus();
-  if (!found->GetEffect(slot)) return qjal::error::set(QJAL_ERR_INVALID_REQUEST, "Attempted to clear an empty bus slot\n");
+  if (!found->GetEffect(slot))
+    return qjal::error::set(QJAL_ERR_INVALID_REQUEST, "Attempted to clear an empty bus slot\n");
   found->SetEffect(slot, nullptr);
   return QJAL_OK;
 }

@@ -38,9 +38,7 @@ void default_thread::sleep(int milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-bool default_thread::stop_requested(void* handle) {
-  return static_cast<DefaultThread*>(handle)->stop.load();
-}
+bool default_thread::stop_requested(void* handle) { return static_cast<DefaultThread*>(handle)->stop.load(); }
 
 void (*thread::_create)(void**, qjal_thread_entry, void*) = default_thread::create;
 void (*thread::_join)(void*) = default_thread::join;

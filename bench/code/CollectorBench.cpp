@@ -9,7 +9,6 @@
 //  - objects_freed: the same number of steps and a final full collection
 //    under both collectors; items per second are objects freed per second.
 #include <benchmark/benchmark.h>
-
 #include <gc.h>
 
 #include <algorithm>
@@ -111,7 +110,8 @@ class BoehmGraph {
     GC_gcollect();
   }
   void Churn(std::mt19937& random) {
-    for (int n = 0; n < kChurnPerStep; ++n) m_buckets[random() % kBuckets][random() % kPerBucket] = NewBoehm(n);
+    for (int n = 0; n < kChurnPerStep; ++n)
+      m_buckets[random() % kBuckets][random() % kPerBucket] = NewBoehm(n);
   }
 
  private:
@@ -157,7 +157,10 @@ void CollectorPause(benchmark::State& state) {
   state.counters["sweep_max_x_slice"] = Percentile(finishing, 1.0) / kSliceMicroseconds;
   state.counters["mark_only_steps"] = static_cast<double>(markOnly.size());
 }
-BENCHMARK(CollectorPause)->Name("collector_pause/generational")->Iterations(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CollectorPause)
+    ->Name("collector_pause/generational")
+    ->Iterations(60)
+    ->Unit(benchmark::kMicrosecond);
 
 void FreedBaseline(benchmark::State& state) {
   GC_INIT();
@@ -183,6 +186,9 @@ void FreedGenerational(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * (static_cast<int64_t>(kFreedSteps) * kChurnPerStep));
 }
-BENCHMARK(FreedGenerational)->Name("objects_freed/generational")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreedGenerational)
+    ->Name("objects_freed/generational")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

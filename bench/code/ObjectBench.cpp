@@ -101,7 +101,8 @@ void ElementWriteArray(benchmark::State& state) {
 }
 BENCHMARK(ElementWriteArray)->Name("array_element_write/qjarrayset");
 
-__attribute__((noinline)) RValue& kzl_Script_bump(CInstance*, CInstance*, RValue& result, int, RValue** args) {
+__attribute__((noinline)) RValue& kzl_Script_bump(CInstance*, CInstance*, RValue& result, int,
+                                                  RValue** args) {
   result.kind = VALUE_REAL;
   result.val = args[0]->val + 1;
   return result;

@@ -6,7 +6,6 @@
 // pair (our side dispatches both collision events to a compiled handler that
 // does nothing).
 #include <benchmark/benchmark.h>
-
 #include <box2d/b2_collision.h>
 #include <box2d/b2_dynamic_tree.h>
 
@@ -35,8 +34,8 @@ namespace {
 constexpr int kInstances = 2000;
 constexpr int kPairs = kInstances / 10;  // 400 instances, a fifth, overlap a partner
 constexpr int kSingles = kInstances - 2 * kPairs;
-constexpr float kSize = 16;   // sprite box 0..15
-constexpr float kCell = 40;   // one single or one pair per cell
+constexpr float kSize = 16;  // sprite box 0..15
+constexpr float kCell = 40;  // one single or one pair per cell
 constexpr int kColumns = 50;
 
 struct PassBox {
@@ -176,8 +175,9 @@ class CollisionRoom {
   }
 
  private:
-  QJCompiledFunction m_functions[1] = {
-      {"kzl_Object_obj_a_Collision", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(CountEvent)), nullptr}};
+  QJCompiledFunction m_functions[1] = {{"kzl_Object_obj_a_Collision",
+                                        reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(CountEvent)),
+                                        nullptr}};
   std::vector<uint8_t> m_image;
   std::unique_ptr<CRoom> m_room;
   std::vector<CInstance*> m_instances;

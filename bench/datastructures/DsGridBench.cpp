@@ -138,7 +138,8 @@ void CsvSplitBaseline(benchmark::State& state) {
       if (lineEnd == nullptr) lineEnd = end;
       const char* fieldStart = at;
       while (fieldStart < lineEnd) {
-        const char* comma = static_cast<const char*>(std::memchr(fieldStart, ',', size_t(lineEnd - fieldStart)));
+        const char* comma =
+            static_cast<const char*>(std::memchr(fieldStart, ',', size_t(lineEnd - fieldStart)));
         const char* fieldEnd = comma != nullptr ? comma : lineEnd;
         fields.emplace_back(fieldStart, fieldEnd);
         fieldStart = fieldEnd + 1;

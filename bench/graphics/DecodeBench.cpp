@@ -29,15 +29,20 @@ Image MakePage() {
       int tile = (y / 128) * 16 + x / 128;
       int tx = x % 128 - 64, ty = y % 128 - 64;
       switch (tile % 4) {
-        case 0: p[0] = uint8_t(tile * 7), p[1] = uint8_t(tile * 13), p[2] = 200, p[3] = 255; break;
-        case 1: p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(x + y), p[3] = 255; break;
+        case 0:
+          p[0] = uint8_t(tile * 7), p[1] = uint8_t(tile * 13), p[2] = 200, p[3] = 255;
+          break;
+        case 1:
+          p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(x + y), p[3] = 255;
+          break;
         case 2: {
           double r = std::sqrt(double(tx * tx + ty * ty)) / 64;
           p[0] = 255, p[1] = uint8_t(180 * (1 - std::min(r, 1.0))), p[2] = 40;
           p[3] = uint8_t(r < 1 ? 255 * (1 - r) : 0);
           break;
         }
-        default: p[0] = uint8_t(random()), p[1] = uint8_t(random()), p[2] = uint8_t(random()), p[3] = 255;
+        default:
+          p[0] = uint8_t(random()), p[1] = uint8_t(random()), p[2] = uint8_t(random()), p[3] = 255;
       }
     }
   }

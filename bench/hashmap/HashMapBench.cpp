@@ -1,9 +1,8 @@
 // CHashMap against std::unordered_map (baseline) and abseil's flat_hash_map,
 // for the key types the runner uses most: integer ids, texts (name maps) and
 // object pointers (collector root sets).
-#include <benchmark/benchmark.h>
-
 #include <absl/container/flat_hash_map.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
@@ -183,8 +182,8 @@ void InsertErase(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.present.size()) * 2);
 }
 
-#define REGISTER_GROUP(group, fn, Key)                                                  \
-  BENCHMARK(fn<StdMap, Key>)->Name(group "/baseline")->Arg(1 << 10)->Arg(1 << 16);   \
+#define REGISTER_GROUP(group, fn, Key)                                                \
+  BENCHMARK(fn<StdMap, Key>)->Name(group "/baseline")->Arg(1 << 10)->Arg(1 << 16);    \
   BENCHMARK(fn<RunnerMap, Key>)->Name(group "/chashmap")->Arg(1 << 10)->Arg(1 << 16); \
   BENCHMARK(fn<AbslMap, Key>)->Name(group "/absl_flat_hash_map")->Arg(1 << 10)->Arg(1 << 16);
 

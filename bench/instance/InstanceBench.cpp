@@ -60,7 +60,8 @@ void CreateDestroyInstance(benchmark::State& state) {
   const int object = SharedObject();
   std::vector<CInstance*> all(static_cast<size_t>(count));
   for (auto _ : state) {
-    for (int i = 0; i < count; ++i) all[static_cast<size_t>(i)] = CInstance::Alloc(1, 2, 100000 + i, object, true);
+    for (int i = 0; i < count; ++i)
+      all[static_cast<size_t>(i)] = CInstance::Alloc(1, 2, 100000 + i, object, true);
     for (CInstance* instance : all) delete instance;
     benchmark::ClobberMemory();
   }
@@ -97,15 +98,22 @@ void DestroyOrderInstance(benchmark::State& state) {
   const int object = SharedObject();
   std::vector<CInstance*> all(static_cast<size_t>(count));
   for (auto _ : state) {
-    for (int i = 0; i < count; ++i) all[static_cast<size_t>(i)] = CInstance::Alloc(1, 2, 100000 + i, object, true);
+    for (int i = 0; i < count; ++i)
+      all[static_cast<size_t>(i)] = CInstance::Alloc(1, 2, 100000 + i, object, true);
     for (int k = 0; k < count; ++k) delete all[static_cast<size_t>(NewestFirst ? count - 1 - k : k)];
     benchmark::DoNotOptimize(Object_Data(object)->m_Instances.count());
   }
 }
 BENCHMARK(DestroyOrderBaseline<true>)->Name("destroy_newest_first/baseline")->Arg(kOrderCount)->Apply(Steady);
 BENCHMARK(DestroyOrderInstance<true>)->Name("destroy_newest_first/instance")->Arg(kOrderCount)->Apply(Steady);
-BENCHMARK(DestroyOrderBaseline<false>)->Name("destroy_oldest_first/baseline")->Arg(kOrderCount)->Apply(Steady);
-BENCHMARK(DestroyOrderInstance<false>)->Name("destroy_oldest_first/instance")->Arg(kOrderCount)->Apply(Steady);
+BENCHMARK(DestroyOrderBaseline<false>)
+    ->Name("destroy_oldest_first/baseline")
+    ->Arg(kOrderCount)
+    ->Apply(Steady);
+BENCHMARK(DestroyOrderInstance<false>)
+    ->Name("destroy_oldest_first/instance")
+    ->Arg(kOrderCount)
+    ->Apply(Steady);
 
 // Queueing every instance for deactivation once; the baseline checks a flag
 // and appends, the same constant work per instance.
@@ -133,7 +141,8 @@ void DeactivateInstance(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const int object = SharedObject();
   std::vector<CInstance*> all(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) all[static_cast<size_t>(i)] = CInstance::Alloc(1, 2, 100000 + i, object, false);
+  for (int i = 0; i < count; ++i)
+    all[static_cast<size_t>(i)] = CInstance::Alloc(1, 2, 100000 + i, object, false);
   for (auto _ : state) {
     g_InstanceActivateDeactive.Clear();
     for (CInstance* instance : all) instance->i_flags &= ~INSTANCE_DEACTIVATED;

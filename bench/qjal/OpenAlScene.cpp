@@ -14,14 +14,23 @@ namespace {
 class OpenAlScene : public RenderScene {
  public:
   bool Open() {
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!open || !render_) return false;
     device_ = open(nullptr);
     if (!device_) return false;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, 48000, ALC_MONO_SOURCES, kVoicesPerKind, ALC_STEREO_SOURCES,
-                                 kVoicesPerKind, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 48000,
+                                 ALC_MONO_SOURCES,
+                                 kVoicesPerKind,
+                                 ALC_STEREO_SOURCES,
+                                 kVoicesPerKind,
+                                 0};
     context_ = alcCreateContext(device_, attributes);
     if (!context_) return false;
     alcMakeContextCurrent(context_);

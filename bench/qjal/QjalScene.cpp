@@ -1,5 +1,3 @@
-#include "RenderScenes.h"
-
 #include <vector>
 
 #include "QJAL/src/AudioBus.h"
@@ -8,6 +6,7 @@
 #include "QJAL/src/QJOpenAL/Context.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
+#include "RenderScenes.h"
 #include "SceneData.h"
 
 using namespace scene_data;
@@ -20,7 +19,8 @@ class QjalScene : public RenderScene {
     g_pAudioMixer = &mixer_;
     context_ = qjalcCreateContext(&device_, nullptr);
     qjalcMakeContextCurrent(context_);
-    AudioBus* buses[2] = {mixer_.GetBusWithHandle(mixer_.CreateBus()), mixer_.GetBusWithHandle(mixer_.CreateBus())};
+    AudioBus* buses[2] = {mixer_.GetBusWithHandle(mixer_.CreateBus()),
+                          mixer_.GetBusWithHandle(mixer_.CreateBus())};
     mixer_.LinkEmitterToBus(&emitters_[0], buses[0]);
     mixer_.LinkEmitterToBus(&emitters_[1], buses[1]);
     uint32_t buffers[2] = {};

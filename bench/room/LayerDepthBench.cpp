@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -85,15 +85,21 @@ void DepthBaseline(benchmark::State& state) {
   long allocations = 0;
   for (auto _ : state) {
     const long before = g_allocations.load();
-    for (int i = 0; i < kInstances; ++i) all[static_cast<size_t>(i)]->i_depth = script.Next(all[static_cast<size_t>(i)]->i_depth, i);
-    std::stable_sort(order.begin(), order.end(), [](const CInstance* a, const CInstance* b) { return a->i_depth < b->i_depth; });
+    for (int i = 0; i < kInstances; ++i)
+      all[static_cast<size_t>(i)]->i_depth = script.Next(all[static_cast<size_t>(i)]->i_depth, i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const CInstance* a, const CInstance* b) { return a->i_depth < b->i_depth; });
     benchmark::DoNotOptimize(order.data());
     allocations += g_allocations.load() - before;
   }
   state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
   for (CInstance* instance : all) delete instance;
 }
-BENCHMARK(DepthBaseline)->Name("depth_step/baseline")->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5)->MinTime(2.0);
+BENCHMARK(DepthBaseline)
+    ->Name("depth_step/baseline")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(0.5)
+    ->MinTime(2.0);
 
 void DepthLayers(benchmark::State& state) {
   CLayerManager::Init();
@@ -118,6 +124,10 @@ void DepthLayers(benchmark::State& state) {
   room.reset();
   for (CInstance* instance : all) delete instance;
 }
-BENCHMARK(DepthLayers)->Name("depth_step/layers")->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5)->MinTime(2.0);
+BENCHMARK(DepthLayers)
+    ->Name("depth_step/layers")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(0.5)
+    ->MinTime(2.0);
 
 }  // namespace

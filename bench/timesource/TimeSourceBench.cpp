@@ -38,11 +38,13 @@ void TimeSources(benchmark::State& state) {
   QJSetScriptRef(&callback, Count, nullptr);
   QJRValue none;
   RValue_SetArray(&none, ARRAY_RefAlloc(0));
-  const int parent = TimeSource_Create(TIME_SOURCE_GAME, 1000, TIME_SOURCE_UNITS_FRAMES, callback, &none, -1, 1);
+  const int parent =
+      TimeSource_Create(TIME_SOURCE_GAME, 1000, TIME_SOURCE_UNITS_FRAMES, callback, &none, -1, 1);
   TimeSource_Start(parent);
   const int roots[] = {TIME_SOURCE_GLOBAL, TIME_SOURCE_GAME, parent};
   for (int i = 0; i < kSources; ++i) {
-    const int id = TimeSource_Create(roots[i % 3], PeriodOf(i), TIME_SOURCE_UNITS_FRAMES, callback, &none, -1, 1);
+    const int id =
+        TimeSource_Create(roots[i % 3], PeriodOf(i), TIME_SOURCE_UNITS_FRAMES, callback, &none, -1, 1);
     TimeSource_Start(id);
   }
   for (auto _ : state) {

@@ -10,10 +10,10 @@
 
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
-#include "Files/Instance/Instance.h"
-#include "Files/Object/ObjectTable.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Object/ObjectTable.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"

@@ -10,7 +10,8 @@
 #include "Files/Code/ScriptError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);  // stops at an embedded zero, as runtime texts do
+  std::string text(reinterpret_cast<const char*>(data),
+                   size);  // stops at an embedded zero, as runtime texts do
   const char* c = text.c_str();
   for (bool strict : {true, false}) {
     g_strictStringNumberConversion = strict;

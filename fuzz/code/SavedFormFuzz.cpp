@@ -9,9 +9,9 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RValueSavedForm.h"
-#include "tests/Files/Code/ObjectSweepForTest.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/TextForm.h"
+#include "tests/Files/Code/ObjectSweepForTest.h"
 #include "tests/common/SavedFormBuffer.h"
 
 namespace {

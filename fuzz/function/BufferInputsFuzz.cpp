@@ -14,7 +14,6 @@
 
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/IO/LoadSave.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/Nursery.h"
@@ -22,6 +21,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Function/BufferBuiltins.h"
+#include "Files/IO/LoadSave.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {

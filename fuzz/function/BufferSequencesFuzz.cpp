@@ -59,8 +59,10 @@ void Check(int handle, const Model& model) {
 
 void WriteByte(int handle, Model& model, int value) {
   const QJRValue h(static_cast<double>(handle));
-  if (model.type == kWrap && model.position >= model.size) return;  // where it lands is the wrap rule's business
-  const double status = Number(Call("buffer_write", {h, QJRValue(1.0), QJRValue(static_cast<double>(value))}));
+  if (model.type == kWrap && model.position >= model.size)
+    return;  // where it lands is the wrap rule's business
+  const double status =
+      Number(Call("buffer_write", {h, QJRValue(1.0), QJRValue(static_cast<double>(value))}));
   if (model.type == kFixed && model.position >= model.size) {
     Expect(status == -2);
     return;
@@ -92,9 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int value = data[i + 2];
     if (operation == 0 || live.empty()) {
       const int type = data[i + 1] % 3;
-      const QJRValue made =
-          Call("buffer_create", {QJRValue(static_cast<double>(value % 49)), QJRValue(static_cast<double>(type)),
-                                 QJRValue(1.0)});
+      const QJRValue made = Call("buffer_create", {QJRValue(static_cast<double>(value % 49)),
+                                                   QJRValue(static_cast<double>(type)), QJRValue(1.0)});
       Expect(made.Kind() == VALUE_REF);
       const int handle = RefIndexOf(made.v64);
       Expect(handle >= 0 && live.count(handle) == 0);
@@ -141,10 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Copy the whole of it into a fresh grow buffer: same used bytes.
         const QJRValue copy = Call("buffer_create", {QJRValue(0.0), QJRValue(1.0), QJRValue(1.0)});
         const int target = RefIndexOf(copy.v64);
-        Call("buffer_copy_stride", {h, QJRValue(0.0), QJRValue(static_cast<double>(model.size)), QJRValue(0.0),
-                                    QJRValue(1.0), QJRValue(static_cast<double>(target)), QJRValue(0.0),
-                                    QJRValue(0.0)});
-        Expect(Number(Call("buffer_get_size", {QJRValue(static_cast<double>(target))})) == 0);  // empty: nothing
+        Call("buffer_copy_stride",
+             {h, QJRValue(0.0), QJRValue(static_cast<double>(model.size)), QJRValue(0.0), QJRValue(1.0),
+              QJRValue(static_cast<double>(target)), QJRValue(0.0), QJRValue(0.0)});
+        Expect(Number(Call("buffer_get_size", {QJRValue(static_cast<double>(target))})) ==
+               0);  // empty: nothing
         Call("buffer_delete", {QJRValue(static_cast<double>(target))});
         break;
       }

@@ -7,10 +7,10 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Object/ObjectKZ.h"
-#include "Files/Object/ObjectTable.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
 
 namespace {
@@ -22,7 +22,8 @@ bool Ready() {
   g_fInhibitDefaultOutput = true;
   g_fSuppressErrors = true;
   for (auto& entry : g_table)
-    entry = {"kzl_Object_fuzz_Event", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(&NoEvent)), nullptr};
+    entry = {"kzl_Object_fuzz_Event", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(&NoEvent)),
+             nullptr};
   QJC_StubSetFunctionTable(g_table, 8);
   return true;
 }

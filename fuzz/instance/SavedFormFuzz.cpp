@@ -4,11 +4,11 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Instance/InstanceSavedForm.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/GameReader/HeaderFields.h"
+#include "Files/Variable/VariableNames.h"
 #include "tests/common/SavedFormBuffer.h"
 
 namespace {

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QJAL_SetLogFunctions(&log);
   std::string text(reinterpret_cast<const char*>(data), size);  // stops at an embedded NUL like any C string
   float angles[8] = {-2.6f, -1.57f, -0.52f, 0.0f, 0.52f, 1.57f, 2.6f, 0.0f};
-  int channels[8] = {BACK_LEFT, SIDE_LEFT, FRONT_LEFT, FRONT_CENTER, FRONT_RIGHT, SIDE_RIGHT, BACK_RIGHT, LFE};
+  int channels[8] = {BACK_LEFT,   SIDE_LEFT,  FRONT_LEFT, FRONT_CENTER,
+                     FRONT_RIGHT, SIDE_RIGHT, BACK_RIGHT, LFE};
   ApplySpeakerLayout(text.c_str(), angles, channels, 8);
   int seen = 0;
   for (int i = 0; i < 8; ++i) {

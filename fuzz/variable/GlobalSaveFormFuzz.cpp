@@ -10,9 +10,9 @@
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalSaveForm.h"
 #include "Files/Variable/GlobalVariables.h"
-#include "tests/common/SavedFormBuffer.h"
 #include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
+#include "tests/common/SavedFormBuffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {

@@ -1,10 +1,10 @@
-#include "Platform/Thread.h"
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "Platform/Thread.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ TEST(CThread, PassesItselfOrItsDataToTheFunction) {
     CThread thread;
     thread.m_passSelf = passSelf;
     received = nullptr;
-    ASSERT_TRUE(thread.Start([](void* argument) { received = argument; }, &data, "Test", CThread::ePriorityNormal));
+    ASSERT_TRUE(
+        thread.Start([](void* argument) { received = argument; }, &data, "Test", CThread::ePriorityNormal));
     EXPECT_EQ(thread.m_error, 0);
     thread.WaitForExit();
     EXPECT_EQ(thread.m_running.load(), 0);
@@ -74,9 +75,9 @@ TEST_F(SleeperTest, AWakeUpWhileAwakeIsLost) {
   StartWith([](void* self) {
     auto* thread = static_cast<CThread*>(self);
     while (!woken.load()) std::this_thread::yield();
-    beforeSleep = thread->SleepUntilWoken(0);      // the early wake-up must not count
+    beforeSleep = thread->SleepUntilWoken(0);  // the early wake-up must not count
     checked = true;
-    g_sleepResult = thread->SleepUntilWoken(-1);   // only a later one ends this
+    g_sleepResult = thread->SleepUntilWoken(-1);  // only a later one ends this
   });
   m_thread.WakeUp();
   woken = true;

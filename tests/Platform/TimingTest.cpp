@@ -1,9 +1,8 @@
-#include "Platform/Timing.h"
-
 #include <gtest/gtest.h>
 
 #include "FakeClock.h"
 #include "Platform/Thread.h"
+#include "Platform/Timing.h"
 
 namespace {
 

@@ -108,7 +108,10 @@ int g_freed = 0;
 TEST_F(QjalBuffer, DeletingFreesOnlyDataMarkedForIt) {
   static const qjal_alloc_fns_t fns = {[](size_t n) { return std::calloc(1, n); },
                                        [](size_t, size_t n) { return std::calloc(1, n); },
-                                       [](void* p) { ++g_freed; std::free(p); }};
+                                       [](void* p) {
+                                         ++g_freed;
+                                         std::free(p);
+                                       }};
   // Hooks change only while no library thread runs: swap in a device without one.
   qjalcCloseDevice(device_);
   device_ = new ALCdevice_struct;
@@ -154,7 +157,8 @@ TEST_F(QjalBuffer, DeletingDetachesAPlayingStaticSourceAndEndsIt) {
 TEST_F(QjalBuffer, DeletingTakesAQueuedBufferOutOfTheQueue) {
   uint32_t id = NewSource();
   qjalSourcei(id, AL_SOURCE_TYPE, AL_STREAMING);
-  int buffers[3] = {static_cast<int>(NewBuffer()), static_cast<int>(NewBuffer()), static_cast<int>(NewBuffer())};
+  int buffers[3] = {static_cast<int>(NewBuffer()), static_cast<int>(NewBuffer()),
+                    static_cast<int>(NewBuffer())};
   qjalSourceQueueBuffers(id, 3, buffers);
   qjalSourcePlay(id);
   Render(0);

@@ -114,14 +114,19 @@ TEST_F(BusTest, CallsReportTheListedCodesAndTexts) {
       {"create null", QJAL_BusCreate(nullptr), 3, "A given parameter was nullptr\n"},
       {"free main", QJAL_BusFree(0), 4, "Cannot free main audio bus\n"},
       {"free missing", QJAL_BusFree(999), 5, "Handle did not map to an existing audio bus\n"},
-      {"get unknown parameter", QJAL_BusGetParameter(Main(), 2, &value), 4, "Attempted to get unknown bus parameter\n"},
-      {"set unknown parameter", QJAL_BusSetParameter(Main(), 5, 1), 4, "Attempted to set unknown bus parameter\n"},
-      {"get missing bus", QJAL_BusGetParameter(999, 0, &value), 5, "Handle did not map to an existing audio bus\n"},
+      {"get unknown parameter", QJAL_BusGetParameter(Main(), 2, &value), 4,
+       "Attempted to get unknown bus parameter\n"},
+      {"set unknown parameter", QJAL_BusSetParameter(Main(), 5, 1), 4,
+       "Attempted to set unknown bus parameter\n"},
+      {"get missing bus", QJAL_BusGetParameter(999, 0, &value), 5,
+       "Handle did not map to an existing audio bus\n"},
       {"clear slot 8", QJAL_BusClearEffect(Main(), 8), 7, "Attempted to clear a non-existent effect slot\n"},
       {"clear empty slot", QJAL_BusClearEffect(Main(), 2), 4, "Attempted to clear an empty bus slot\n"},
       {"clear negative slot", QJAL_BusClearEffect(Main(), -1), 4, "Attempted to clear an empty bus slot\n"},
-      {"set missing effect", QJAL_BusSetEffect(Main(), 0, 123456), 5, "Handle did not map to an existing audio effect\n"},
-      {"unknown effect type", QJAL_EffectCreate(99, nullptr, &handle), 5, "Handle did not map to an existing audio effect\n"},
+      {"set missing effect", QJAL_BusSetEffect(Main(), 0, 123456), 5,
+       "Handle did not map to an existing audio effect\n"},
+      {"unknown effect type", QJAL_EffectCreate(99, nullptr, &handle), 5,
+       "Handle did not map to an existing audio effect\n"},
       {"lin to db null", QJAL_LinToDb(1.0, nullptr), 3, "A given parameter was nullptr\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.code, c.expected) << c.name;
@@ -131,14 +136,17 @@ TEST_F(BusTest, CallsReportTheListedCodesAndTexts) {
     if (std::string(c.name) == "create null") QJAL_BusCreate(nullptr);
     if (std::string(c.name) == "clear slot 8") QJAL_BusClearEffect(Main(), 8);
     if (std::string(c.name) == "clear empty slot") QJAL_BusClearEffect(Main(), 2);
-    if (std::string(c.name) == "free main") QJAL_BusFree(0);
-    else continue;
+    if (std::string(c.name) == "free main")
+      QJAL_BusFree(0);
+    else
+      continue;
     EXPECT_STREQ(QJAL_GetErrorMsg(), c.text);
   }
   int32_t slotRead = 5;
   EXPECT_EQ(QJAL_BusGetEffect(Main(), 8, &slotRead), QJAL_OK);
   EXPECT_EQ(slotRead, -1);
-  EXPECT_EQ(QJAL_BusSetEffect(Main(), 8, 123456), QJAL_ERR_INVALID_INDEX) << "the effect is checked before the slot";
+  EXPECT_EQ(QJAL_BusSetEffect(Main(), 8, 123456), QJAL_ERR_INVALID_INDEX)
+      << "the effect is checked before the slot";
   EXPECT_EQ(handle, -1);
 }
 
@@ -179,7 +187,8 @@ TEST_F(BusTest, DestroyingABusMovesSourcesRoutedToItToMain) {
   qjalSourcePtr(idle, AL_BUS, bus);
   EXPECT_FLOAT_EQ(Level(), 0.5f);
   ASSERT_EQ(QJAL_BusFree(bus->GetHandle()), QJAL_OK);
-  EXPECT_EQ(Source(playing)->bus, mixer_->GetMainBus()) << "a source left on the freed bus mixes into freed memory";
+  EXPECT_EQ(Source(playing)->bus, mixer_->GetMainBus())
+      << "a source left on the freed bus mixes into freed memory";
   EXPECT_EQ(Source(idle)->bus, mixer_->GetMainBus());
   EXPECT_FLOAT_EQ(Level(), 0.5f) << "the voice keeps playing, now through main";
 }
@@ -203,7 +212,8 @@ TEST_F(BusTest, ANanGainSilencesTheBusInsteadOfPoisoningTheMix) {
 TEST(QjalMixerApi, CallsWithoutAMixer) {
   ASSERT_EQ(g_pAudioMixer.load(), nullptr);
   int32_t handle = 0;
-  EXPECT_EQ(QJAL_BusFree(0), QJAL_ERR_INVALID_REQUEST) << "the main bus is refused even before the mixer exists";
+  EXPECT_EQ(QJAL_BusFree(0), QJAL_ERR_INVALID_REQUEST)
+      << "the main bus is refused even before the mixer exists";
   EXPECT_EQ(QJAL_BusFree(3), QJAL_OK);
   EXPECT_EQ(QJAL_BusCreate(&handle), QJAL_ERR_NOT_INITIALISED);
   EXPECT_STREQ(QJAL_GetErrorMsg(), "Audio mixer has not been initialised\n");

@@ -9,10 +9,10 @@
 #include "QJAL/src/Clock.h"
 #include "QJAL/src/DeviceName.h"
 #include "QJAL/src/QJAL.h"
-#include "QJAL/src/Thread.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
+#include "QJAL/src/Thread.h"
 
 namespace qjal_test {
 namespace {
@@ -26,7 +26,8 @@ TEST(QjalDevice, OpeningFallsBackToTheNullDeviceWithBothLines) {
   auto lines = LogCapture::Take();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].level, QJAL_LOG_WARNING);
-  EXPECT_EQ(lines[0].text, "Warning: Could not initialize audio output device. Falling back to dummy device.\n");
+  EXPECT_EQ(lines[0].text,
+            "Warning: Could not initialize audio output device. Falling back to dummy device.\n");
   EXPECT_EQ(lines[1].level, QJAL_LOG_WARNING);
   EXPECT_EQ(lines[1].text, "Note: No audio will be heard.\n");
   // Placed for its format before it started.
@@ -64,7 +65,8 @@ TEST(QjalDevice, QueriesAnswerOnlyWhatIsSupported) {
   auto lines = LogCapture::Take();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].level, QJAL_LOG_UNSUPPORTED);
-  EXPECT_EQ(lines[0].text, "QJOpenAl qjalcGetString currently does not support getting the name of a device\n");
+  EXPECT_EQ(lines[0].text,
+            "QJOpenAl qjalcGetString currently does not support getting the name of a device\n");
 
   int value = 77;
   qjalcGetIntegerv(&device, ALC_CAPTURE_SAMPLES, 0, &value);

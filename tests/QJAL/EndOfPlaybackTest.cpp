@@ -1,22 +1,22 @@
 // End-of-playback events: ordering rules of the manager, and a source's end
 // travelling from the render thread of the null device to the event queue.
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "LibraryFixture.h"
 #include "MixFixture.h"
 #include "QJAL/src/AudioSources.h"
+#include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/Engine.h"
 #include "QJAL/src/EngineApi.h"
-#include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/Error.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "QJAL/src/SoundApi.h"
 #include "QJAL/src/VoiceApi.h"
-#include "LibraryFixture.h"
 #include "WavWriter.h"
 
 namespace qjal_test {

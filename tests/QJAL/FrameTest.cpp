@@ -1,12 +1,12 @@
 // The library frame: hook installers, the last-error text and the default
 // thread and mutex hooks.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "QJAL/src/Error.h"
 #include "QJAL/src/File.h"
@@ -21,11 +21,20 @@ namespace {
 // Counting hooks: each records that the host's function was the one called.
 std::atomic<int> g_calls{0};
 
-void* CountMalloc(size_t size) { ++g_calls; return std::calloc(1, size); }
-void* CountAligned(size_t, size_t size) { ++g_calls; return std::calloc(1, size); }
+void* CountMalloc(size_t size) {
+  ++g_calls;
+  return std::calloc(1, size);
+}
+void* CountAligned(size_t, size_t size) {
+  ++g_calls;
+  return std::calloc(1, size);
+}
 void CountFree(void* block) { std::free(block); }
 
-void CountOpen(const char*, void* user, qjal_file_open_cb, qjal_file_fail_cb on_fail) { ++g_calls; on_fail(user); }
+void CountOpen(const char*, void* user, qjal_file_open_cb, qjal_file_fail_cb on_fail) {
+  ++g_calls;
+  on_fail(user);
+}
 int CountClose(void*) { return 0; }
 size_t CountRead(void*, size_t, size_t, void*) { return 0; }
 int CountSeek(void*, long, int) { return 0; }
@@ -33,15 +42,24 @@ long CountTell(void*) { return 0; }
 
 void CountLog(unsigned, const char*, va_list) { ++g_calls; }
 
-void* CountCreate() { ++g_calls; return new int(0); }
+void* CountCreate() {
+  ++g_calls;
+  return new int(0);
+}
 void CountDestroy(void* handle) { delete static_cast<int*>(handle); }
 void CountLock(void*) {}
 void CountUnlock(void*) {}
 
-void CountThreadCreate(void** handle, qjal_thread_entry, void*) { ++g_calls; *handle = new int(0); }
+void CountThreadCreate(void** handle, qjal_thread_entry, void*) {
+  ++g_calls;
+  *handle = new int(0);
+}
 void CountThreadJoin(void* handle) { delete static_cast<int*>(handle); }
 void CountSleep(int) {}
-bool CountStopRequested(void*) { ++g_calls; return true; }
+bool CountStopRequested(void*) {
+  ++g_calls;
+  return true;
+}
 
 void Failed(void* user) { *static_cast<int*>(user) = -1; }
 void Opened(void*, void* user) { *static_cast<int*>(user) = 1; }
@@ -70,28 +88,58 @@ struct HookCase {
 
 const HookCase kHookCases[] = {
     {"allocator",
-     [] { static const qjal_alloc_fns_t f = {CountMalloc, CountAligned, CountFree}; return QJAL_SetAllocatorFunctions(&f); },
-     [] { static const qjal_alloc_fns_t f = {CountMalloc, nullptr, CountFree}; return QJAL_SetAllocatorFunctions(&f); },
+     [] {
+       static const qjal_alloc_fns_t f = {CountMalloc, CountAligned, CountFree};
+       return QJAL_SetAllocatorFunctions(&f);
+     },
+     [] {
+       static const qjal_alloc_fns_t f = {CountMalloc, nullptr, CountFree};
+       return QJAL_SetAllocatorFunctions(&f);
+     },
      [] { return QJAL_SetAllocatorFunctions(nullptr); }, ExerciseAllocator,
      "Required allocator function was not supplied\n"},
     {"filesystem",
-     [] { static const qjal_file_fns_t f = {CountOpen, CountClose, CountRead, CountSeek, CountTell}; return QJAL_SetFilesystemFunctions(&f); },
-     [] { static const qjal_file_fns_t f = {CountOpen, CountClose, CountRead, CountSeek, nullptr}; return QJAL_SetFilesystemFunctions(&f); },
+     [] {
+       static const qjal_file_fns_t f = {CountOpen, CountClose, CountRead, CountSeek, CountTell};
+       return QJAL_SetFilesystemFunctions(&f);
+     },
+     [] {
+       static const qjal_file_fns_t f = {CountOpen, CountClose, CountRead, CountSeek, nullptr};
+       return QJAL_SetFilesystemFunctions(&f);
+     },
      [] { return QJAL_SetFilesystemFunctions(nullptr); }, ExerciseFile,
      "Required filesystem function was not supplied\n"},
     {"log",
-     [] { static const qjal_log_fns_t f = {CountLog}; return QJAL_SetLogFunctions(&f); },
-     [] { static const qjal_log_fns_t f = {nullptr}; return QJAL_SetLogFunctions(&f); },
+     [] {
+       static const qjal_log_fns_t f = {CountLog};
+       return QJAL_SetLogFunctions(&f);
+     },
+     [] {
+       static const qjal_log_fns_t f = {nullptr};
+       return QJAL_SetLogFunctions(&f);
+     },
      [] { return QJAL_SetLogFunctions(nullptr); }, ExerciseLog,
      "Required logging function was not supplied\n"},
     {"mutex",
-     [] { static const qjal_mutex_fns_t f = {CountCreate, CountDestroy, CountLock, CountUnlock}; return QJAL_SetMutexFunctions(&f); },
-     [] { static const qjal_mutex_fns_t f = {CountCreate, CountDestroy, CountLock, nullptr}; return QJAL_SetMutexFunctions(&f); },
+     [] {
+       static const qjal_mutex_fns_t f = {CountCreate, CountDestroy, CountLock, CountUnlock};
+       return QJAL_SetMutexFunctions(&f);
+     },
+     [] {
+       static const qjal_mutex_fns_t f = {CountCreate, CountDestroy, CountLock, nullptr};
+       return QJAL_SetMutexFunctions(&f);
+     },
      [] { return QJAL_SetMutexFunctions(nullptr); }, ExerciseMutex,
      "Required mutex function was not supplied\n"},
     {"thread",
-     [] { static const qjal_thrd_fns_t f = {CountThreadCreate, CountThreadJoin, CountSleep, CountStopRequested}; return QJAL_SetThreadFunctions(&f); },
-     [] { static const qjal_thrd_fns_t f = {nullptr, CountThreadJoin, CountSleep, CountStopRequested}; return QJAL_SetThreadFunctions(&f); },
+     [] {
+       static const qjal_thrd_fns_t f = {CountThreadCreate, CountThreadJoin, CountSleep, CountStopRequested};
+       return QJAL_SetThreadFunctions(&f);
+     },
+     [] {
+       static const qjal_thrd_fns_t f = {nullptr, CountThreadJoin, CountSleep, CountStopRequested};
+       return QJAL_SetThreadFunctions(&f);
+     },
      [] { return QJAL_SetThreadFunctions(nullptr); }, ExerciseThread,
      "Required thread function was not supplied\n"},
 };
@@ -204,8 +252,9 @@ TEST(QjalFrame, DefaultFileHooksOpenThroughCallbacks) {
     void* file = nullptr;
     bool failed = false;
   } result;
-  qjal::fopen(path, &result, [](void* file, void* user) { static_cast<Result*>(user)->file = file; },
-              [](void* user) { static_cast<Result*>(user)->failed = true; });
+  qjal::fopen(
+      path, &result, [](void* file, void* user) { static_cast<Result*>(user)->file = file; },
+      [](void* user) { static_cast<Result*>(user)->failed = true; });
   ASSERT_NE(result.file, nullptr);
   char bytes[4] = {};
   EXPECT_EQ(qjal::fread(bytes, 1, 4, result.file), 4u);
@@ -216,7 +265,9 @@ TEST(QjalFrame, DefaultFileHooksOpenThroughCallbacks) {
   std::remove(path);
 
   Result missing;
-  qjal::fopen("/nonexistent/qjal", &missing, [](void*, void*) {}, [](void* user) { static_cast<Result*>(user)->failed = true; });
+  qjal::fopen(
+      "/nonexistent/qjal", &missing, [](void*, void*) {},
+      [](void* user) { static_cast<Result*>(user)->failed = true; });
   EXPECT_TRUE(missing.failed);
 }
 

@@ -11,13 +11,13 @@
 #include "QJAL/src/AudioBus.h"
 #include "QJAL/src/AudioMixer.h"
 #include "QJAL/src/Clock.h"
-#include "QJAL/src/Timestamps.h"
 #include "QJAL/src/QJOpenAL/Buffer.h"
 #include "QJAL/src/QJOpenAL/Context.h"
 #include "QJAL/src/QJOpenAL/Mixing.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
 #include "QJAL/src/QJOpenAL/Source.h"
+#include "QJAL/src/Timestamps.h"
 
 namespace qjal_test {
 
@@ -79,7 +79,9 @@ class MixTest : public ::testing::Test {
   }
   ALsource* Source(uint32_t id) const { return context_->FindSource(id); }
   int Channels() const { return device_->m_outputChannels; }
-  float Out(int frame, int channel) const { return device_->Output()[static_cast<size_t>(frame * Channels() + channel)]; }
+  float Out(int frame, int channel) const {
+    return device_->Output()[static_cast<size_t>(frame * Channels() + channel)];
+  }
 
   AudioMixer* mixer_ = nullptr;
   ALCdevice_offline* device_ = nullptr;

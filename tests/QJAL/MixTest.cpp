@@ -13,7 +13,8 @@ namespace {
 std::vector<int16_t> Sine(int frames, double hz, double rate, double amplitude) {
   std::vector<int16_t> pcm(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i)
-    pcm[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * hz * i / rate)));
+    pcm[static_cast<size_t>(i)] =
+        static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * hz * i / rate)));
   return pcm;
 }
 
@@ -42,7 +43,9 @@ TEST_F(MixTest, SineAt44100RendersAsTheLinearReferenceAt48000) {
   EXPECT_EQ(Source(id)->playPosition, static_cast<uint32_t>(position >> 14));
 }
 
-std::vector<float> Constant(int frames, float value) { return std::vector<float>(static_cast<size_t>(frames), value); }
+std::vector<float> Constant(int frames, float value) {
+  return std::vector<float>(static_cast<size_t>(frames), value);
+}
 
 TEST_F(MixTest, FirstMixIsConstantAndAGainChangeRampsAcrossOneRender) {
   std::vector<float> dc = Constant(48000, 0.5f);
@@ -84,7 +87,7 @@ TEST_F(MixTest, FadeRampsToSilenceInOneRenderThenEnds) {
 TEST_F(MixTest, SourceStartedBetweenRendersMixesFromItsStartFrame) {
   std::vector<float> dc = Constant(48000, 1.0f);
   uint32_t id = AheadSource(Buffer(dc, AL_FORMAT_MONO_FLOAT32, 48000));
-  device_->Render(512);  // the latest render finished at s_now
+  device_->Render(512);                  // the latest render finished at s_now
   g_audioTimestamp = s_now + 5'000'000;  // the tick that started it, 5 ms later
   qjalSourcePlay(id);
   device_->Render(512);
@@ -165,7 +168,8 @@ TEST_F(MixTest, StereoSourcesFoldIntoEveryLayout) {
     qjalSourcePlay(id);
     device_->Render(16);
     ASSERT_EQ(Channels(), static_cast<int>(c.frame.size()));
-    for (int ch = 0; ch < Channels(); ++ch) EXPECT_NEAR(Out(3, ch), c.frame[static_cast<size_t>(ch)], 1e-6) << ch;
+    for (int ch = 0; ch < Channels(); ++ch)
+      EXPECT_NEAR(Out(3, ch), c.frame[static_cast<size_t>(ch)], 1e-6) << ch;
   }
 }
 

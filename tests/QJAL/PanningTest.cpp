@@ -67,7 +67,8 @@ TEST(QjalPanning, RearFormatKeepsIdentityZeroTableAndPreviousChannelCount) {
 TEST(QjalPanning, LowFrequencyChannelNeverTakesPannedSignal) {
   for (int format : {AL_FORMAT_51CHN16, AL_FORMAT_61CHN16, AL_FORMAT_71CHN16}) {
     std::unique_ptr<ALCdevice_struct> d(Placed(format));
-    for (int p = 0; p < PANNING_POSITIONS; ++p) ASSERT_EQ(d->m_panningTable[p][LFE], 0.0f) << format << "/" << p;
+    for (int p = 0; p < PANNING_POSITIONS; ++p)
+      ASSERT_EQ(d->m_panningTable[p][LFE], 0.0f) << format << "/" << p;
   }
 }
 
@@ -82,17 +83,32 @@ struct RingSpec {
 
 const RingSpec kRings[] = {
     {AL_FORMAT_STEREO8, 2, {{FRONT_LEFT, -90}, {FRONT_RIGHT, 90}}, {FRONT_LEFT, FRONT_RIGHT}},
-    {AL_FORMAT_QUAD32, 4, {{BACK_LEFT, -135}, {FRONT_LEFT, -45}, {FRONT_RIGHT, 45}, {BACK_RIGHT, 135}},
+    {AL_FORMAT_QUAD32,
+     4,
+     {{BACK_LEFT, -135}, {FRONT_LEFT, -45}, {FRONT_RIGHT, 45}, {BACK_RIGHT, 135}},
      {FRONT_LEFT, FRONT_RIGHT, BACK_LEFT, BACK_RIGHT}},
-    {AL_FORMAT_51CHN8, 6,
+    {AL_FORMAT_51CHN8,
+     6,
      {{BACK_LEFT, -110}, {FRONT_LEFT, -30}, {FRONT_CENTER, 0}, {FRONT_RIGHT, 30}, {BACK_RIGHT, 110}},
      {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_LEFT, BACK_RIGHT}},
-    {AL_FORMAT_61CHN32, 7,
-     {{SIDE_LEFT, -90}, {FRONT_LEFT, -30}, {FRONT_CENTER, 0}, {FRONT_RIGHT, 30}, {SIDE_RIGHT, 90}, {BACK_CENTER, 180}},
+    {AL_FORMAT_61CHN32,
+     7,
+     {{SIDE_LEFT, -90},
+      {FRONT_LEFT, -30},
+      {FRONT_CENTER, 0},
+      {FRONT_RIGHT, 30},
+      {SIDE_RIGHT, 90},
+      {BACK_CENTER, 180}},
      {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_CENTER, SIDE_LEFT, SIDE_RIGHT}},
-    {AL_FORMAT_71CHN16, 8,
-     {{BACK_LEFT, -150}, {SIDE_LEFT, -90}, {FRONT_LEFT, -30}, {FRONT_CENTER, 0}, {FRONT_RIGHT, 30},
-      {SIDE_RIGHT, 90}, {BACK_RIGHT, 150}},
+    {AL_FORMAT_71CHN16,
+     8,
+     {{BACK_LEFT, -150},
+      {SIDE_LEFT, -90},
+      {FRONT_LEFT, -30},
+      {FRONT_CENTER, 0},
+      {FRONT_RIGHT, 30},
+      {SIDE_RIGHT, 90},
+      {BACK_RIGHT, 150}},
      {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_LEFT, BACK_RIGHT, SIDE_LEFT, SIDE_RIGHT}},
 };
 
@@ -127,7 +143,8 @@ TEST(QjalPanning, EveryRingMatchesAnIndependentReference) {
     SCOPED_TRACE(spec.format);
     std::unique_ptr<ALCdevice_struct> d(Placed(spec.format));
     EXPECT_EQ(d->m_outputChannels, spec.outputChannels);
-    for (size_t slot = 0; slot < spec.slots.size(); ++slot) EXPECT_EQ(d->m_speakerToChannel[slot], spec.slots[slot]);
+    for (size_t slot = 0; slot < spec.slots.size(); ++slot)
+      EXPECT_EQ(d->m_speakerToChannel[slot], spec.slots[slot]);
     for (int p = 0; p < PANNING_POSITIONS; ++p) {
       std::vector<double> expected = ReferenceRow(spec, p);
       for (int ch = 0; ch < MAXCHANNELS; ++ch)
@@ -146,22 +163,42 @@ TEST(QjalPanning, ChannelMatricesFoldMissingSpeakers) {
     std::vector<Entry> entries;
   } cases[] = {
       {AL_FORMAT_MONO_FLOAT32,
-       {{FRONT_LEFT, FRONT_CENTER, kHalf}, {FRONT_RIGHT, FRONT_CENTER, kHalf}, {SIDE_LEFT, FRONT_CENTER, kHalf},
-        {SIDE_RIGHT, FRONT_CENTER, kHalf}, {BACK_LEFT, FRONT_CENTER, kHalf}, {BACK_RIGHT, FRONT_CENTER, kHalf},
+       {{FRONT_LEFT, FRONT_CENTER, kHalf},
+        {FRONT_RIGHT, FRONT_CENTER, kHalf},
+        {SIDE_LEFT, FRONT_CENTER, kHalf},
+        {SIDE_RIGHT, FRONT_CENTER, kHalf},
+        {BACK_LEFT, FRONT_CENTER, kHalf},
+        {BACK_RIGHT, FRONT_CENTER, kHalf},
         {BACK_CENTER, FRONT_CENTER, 1.0f}}},
       {AL_FORMAT_STEREO_FLOAT32,
-       {{FRONT_CENTER, FRONT_LEFT, kHalf}, {FRONT_CENTER, FRONT_RIGHT, kHalf}, {BACK_CENTER, FRONT_LEFT, kHalf},
-        {BACK_CENTER, FRONT_RIGHT, kHalf}, {SIDE_LEFT, FRONT_LEFT, 1.0f}, {SIDE_RIGHT, FRONT_RIGHT, 1.0f},
-        {BACK_LEFT, FRONT_LEFT, 1.0f}, {BACK_RIGHT, FRONT_RIGHT, 1.0f}}},
+       {{FRONT_CENTER, FRONT_LEFT, kHalf},
+        {FRONT_CENTER, FRONT_RIGHT, kHalf},
+        {BACK_CENTER, FRONT_LEFT, kHalf},
+        {BACK_CENTER, FRONT_RIGHT, kHalf},
+        {SIDE_LEFT, FRONT_LEFT, 1.0f},
+        {SIDE_RIGHT, FRONT_RIGHT, 1.0f},
+        {BACK_LEFT, FRONT_LEFT, 1.0f},
+        {BACK_RIGHT, FRONT_RIGHT, 1.0f}}},
       {AL_FORMAT_QUAD8,
-       {{FRONT_CENTER, FRONT_LEFT, kHalf}, {FRONT_CENTER, FRONT_RIGHT, kHalf}, {SIDE_LEFT, FRONT_LEFT, kHalf},
-        {SIDE_LEFT, BACK_LEFT, kHalf}, {SIDE_RIGHT, FRONT_RIGHT, kHalf}, {SIDE_RIGHT, BACK_RIGHT, kHalf},
-        {BACK_CENTER, BACK_LEFT, kHalf}, {BACK_CENTER, BACK_RIGHT, kHalf}}},
+       {{FRONT_CENTER, FRONT_LEFT, kHalf},
+        {FRONT_CENTER, FRONT_RIGHT, kHalf},
+        {SIDE_LEFT, FRONT_LEFT, kHalf},
+        {SIDE_LEFT, BACK_LEFT, kHalf},
+        {SIDE_RIGHT, FRONT_RIGHT, kHalf},
+        {SIDE_RIGHT, BACK_RIGHT, kHalf},
+        {BACK_CENTER, BACK_LEFT, kHalf},
+        {BACK_CENTER, BACK_RIGHT, kHalf}}},
       {AL_FORMAT_51CHN32,
-       {{SIDE_LEFT, FRONT_LEFT, kHalf}, {SIDE_LEFT, BACK_LEFT, kHalf}, {SIDE_RIGHT, FRONT_RIGHT, kHalf},
-        {SIDE_RIGHT, BACK_RIGHT, kHalf}, {BACK_CENTER, BACK_LEFT, kHalf}, {BACK_CENTER, BACK_RIGHT, kHalf}}},
+       {{SIDE_LEFT, FRONT_LEFT, kHalf},
+        {SIDE_LEFT, BACK_LEFT, kHalf},
+        {SIDE_RIGHT, FRONT_RIGHT, kHalf},
+        {SIDE_RIGHT, BACK_RIGHT, kHalf},
+        {BACK_CENTER, BACK_LEFT, kHalf},
+        {BACK_CENTER, BACK_RIGHT, kHalf}}},
       {AL_FORMAT_61CHN8,
-       {{BACK_LEFT, BACK_CENTER, kHalf}, {BACK_LEFT, SIDE_LEFT, kHalf}, {BACK_RIGHT, BACK_CENTER, kHalf},
+       {{BACK_LEFT, BACK_CENTER, kHalf},
+        {BACK_LEFT, SIDE_LEFT, kHalf},
+        {BACK_RIGHT, BACK_CENTER, kHalf},
         {BACK_RIGHT, SIDE_RIGHT, kHalf}}},
       {AL_FORMAT_71CHN32, {{BACK_CENTER, BACK_LEFT, kHalf}, {BACK_CENTER, BACK_RIGHT, kHalf}}},
   };
@@ -172,7 +209,8 @@ TEST(QjalPanning, ChannelMatricesFoldMissingSpeakers) {
     for (int i = 0; i < MAXCHANNELS; ++i) expected[i][i] = 1.0f;
     for (const Entry& e : c.entries) expected[e.from][e.to] = e.value;
     for (int i = 0; i < MAXCHANNELS; ++i) {
-      for (int j = 0; j < MAXCHANNELS; ++j) ASSERT_EQ(d->m_channelMatrix[i][j], expected[i][j]) << i << "->" << j;
+      for (int j = 0; j < MAXCHANNELS; ++j)
+        ASSERT_EQ(d->m_channelMatrix[i][j], expected[i][j]) << i << "->" << j;
     }
   }
 }

@@ -71,7 +71,8 @@ TEST_F(QjalQueue, ABufferAlreadyInAQueueIsRefusedAndNothingIsQueued) {
 
 TEST_F(QjalQueue, UnqueueTakesOnlyProcessedBuffersFromTheHead) {
   uint32_t id = StreamingSource();
-  int buffers[3] = {static_cast<int>(NewBuffer()), static_cast<int>(NewBuffer()), static_cast<int>(NewBuffer())};
+  int buffers[3] = {static_cast<int>(NewBuffer()), static_cast<int>(NewBuffer()),
+                    static_cast<int>(NewBuffer())};
   qjalSourceQueueBuffers(id, 3, buffers);
   // As the render leaves a queue that is not unqueued for the caller.
   Source(id)->buffersProcessed = 2;

@@ -74,7 +74,9 @@ TEST_F(ResampleTest, CrossesIntoTheNextQueuedBufferWithinARender) {
 
   // A continuous walk over both buffers: value = position, with the second
   // buffer's values offset by 1000 - 200.
-  auto value = [](uint32_t i) { return i < 200 ? static_cast<float>(i) : static_cast<float>(i - 200 + 1000); };
+  auto value = [](uint32_t i) {
+    return i < 200 ? static_cast<float>(i) : static_cast<float>(i - 200 + 1000);
+  };
   uint32_t index = 0, fraction = 0;
   for (int k = 0; k < 512; ++k) {
     const float t = static_cast<float>(fraction) / 16384.0f;
@@ -148,10 +150,15 @@ TEST_F(ResampleTest, DataRunningOutMidRenderAddsNothingAfterIt) {
 std::atomic<int> g_allocations{0};
 
 TEST_F(ResampleTest, AWarmedUpRenderAllocatesNothingFromTheLibrary) {
-  static const qjal_alloc_fns_t counting = {
-      [](size_t n) { ++g_allocations; return std::calloc(1, n); },
-      [](size_t, size_t n) { ++g_allocations; return std::calloc(1, n); },
-      [](void* p) { std::free(p); }};
+  static const qjal_alloc_fns_t counting = {[](size_t n) {
+                                              ++g_allocations;
+                                              return std::calloc(1, n);
+                                            },
+                                            [](size_t, size_t n) {
+                                              ++g_allocations;
+                                              return std::calloc(1, n);
+                                            },
+                                            [](void* p) { std::free(p); }};
   std::vector<int16_t> mono(48000, 100);
   std::vector<int16_t> stereo(96000, 100);
   for (int i = 0; i < 8; ++i) {

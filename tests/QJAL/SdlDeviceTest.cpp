@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CoreFixture.h"
+#include "LibraryFixture.h"
 #include "MixFixture.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/EngineApi.h"
@@ -27,7 +28,6 @@
 #include "QJAL/src/SoundApi.h"
 #include "QJAL/src/Timestamps.h"
 #include "QJAL/src/VoiceApi.h"
-#include "LibraryFixture.h"
 #include "WavWriter.h"
 
 namespace qjal_test {
@@ -59,8 +59,11 @@ TEST(QjalSdlDevice, ChannelCountsPickFloatFormatsInSdlOrder) {
       {2, AL_FORMAT_STEREO_FLOAT32, {FRONT_LEFT, FRONT_RIGHT}},
       {4, AL_FORMAT_QUAD32, {FRONT_LEFT, FRONT_RIGHT, BACK_LEFT, BACK_RIGHT}},
       {6, AL_FORMAT_51CHN32, {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_LEFT, BACK_RIGHT}},
-      {7, AL_FORMAT_61CHN32, {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_CENTER, SIDE_LEFT, SIDE_RIGHT}},
-      {8, AL_FORMAT_71CHN32,
+      {7,
+       AL_FORMAT_61CHN32,
+       {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_CENTER, SIDE_LEFT, SIDE_RIGHT}},
+      {8,
+       AL_FORMAT_71CHN32,
        {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_LEFT, BACK_RIGHT, SIDE_LEFT, SIDE_RIGHT}},
       {5, AL_FORMAT_STEREO_FLOAT32, {FRONT_LEFT, FRONT_RIGHT}},
   };
@@ -70,7 +73,8 @@ TEST(QjalSdlDevice, ChannelCountsPickFloatFormatsInSdlOrder) {
     device.m_format = ALCdevice_sdl::FormatForChannels(c.channels);
     EXPECT_EQ(device.m_format, c.format);
     device.initPanning();
-    for (size_t slot = 0; slot < c.order.size(); ++slot) EXPECT_EQ(device.m_speakerToChannel[slot], c.order[slot]);
+    for (size_t slot = 0; slot < c.order.size(); ++slot)
+      EXPECT_EQ(device.m_speakerToChannel[slot], c.order[slot]);
   }
   auto lines = LogCapture::Take();
   ASSERT_EQ(lines.size(), 1u);
@@ -186,7 +190,8 @@ TEST_F(HostSdlAudio, OutputKeepsPlayingWhenTheHostStartsAndStopsSdlAudio) {
   ASSERT_TRUE(KeepsPlaying());
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
   auto* sdl = static_cast<ALCdevice_sdl*>(device_);
-  EXPECT_EQ(SDL_GetAudioDeviceStatus(sdl->DeviceId()), SDL_AUDIO_PLAYING) << "the host's start closed our device";
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(sdl->DeviceId()), SDL_AUDIO_PLAYING)
+      << "the host's start closed our device";
   EXPECT_TRUE(KeepsPlaying());
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   EXPECT_EQ(SDL_GetAudioDeviceStatus(sdl->DeviceId()), SDL_AUDIO_PLAYING);
@@ -273,7 +278,8 @@ TEST_F(DiskDriver, CaptureFromAFileYields16kHzMono) {
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i * 37) % 20000 - 10000);
   {
     std::ofstream file(input_, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    file.write(reinterpret_cast<const char*>(samples.data()),
+               static_cast<std::streamsize>(samples.size() * 2));
   }
   SdlAudio_SetPreferredDriver("disk");
   ALCdevice_struct* capture = qjalcCaptureOpenDevice(nullptr, 16000, AL_FORMAT_MONO16, 0);
@@ -298,7 +304,8 @@ TEST_F(DiskDriver, AShortCaptureReadIsSilenceNotStaleData) {
   std::vector<int16_t> samples(48000, 1000);
   {
     std::ofstream file(input_, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    file.write(reinterpret_cast<const char*>(samples.data()),
+               static_cast<std::streamsize>(samples.size() * 2));
   }
   SdlAudio_SetPreferredDriver("disk");
   auto* capture = ALCdevice_capture_sdl::GetCaptureDevice();
@@ -318,7 +325,8 @@ TEST_F(DiskDriver, AShortCaptureReadIsSilenceNotStaleData) {
 // A 0.1 s cosine as a group-0 WAV asset of a library not yet started.
 int32_t RegisterCosine(std::vector<uint8_t>& block) {
   std::vector<int16_t> pcm(4800);
-  for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(12000 * std::cos(2 * M_PI * 500 * i / 48000.0));
+  for (size_t i = 0; i < pcm.size(); ++i)
+    pcm[i] = static_cast<int16_t>(12000 * std::cos(2 * M_PI * 500 * i / 48000.0));
   block = AssetBlock(WavWriter::Mono16(pcm, 48000));
   QJAL_Asset record{"snd_cosine", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 0.1f};
   int32_t id = -1;
@@ -364,7 +372,8 @@ TEST_F(DiskDriver, TheLibrarysOutputFileHoldsTheOfflineMix) {
   std::vector<uint8_t> block;
   std::vector<float> reference;
   {
-    SetPlatformOutputOpener([]() -> ALCdevice_struct* { return new ALCdevice_offline(AL_FORMAT_STEREO_FLOAT32, 48000); });
+    SetPlatformOutputOpener(
+        []() -> ALCdevice_struct* { return new ALCdevice_offline(AL_FORMAT_STEREO_FLOAT32, 48000); });
     const int32_t sound = RegisterCosine(block);
     ASSERT_EQ(QJAL_Init(), QJAL_OK);
     g_mixerTimestamp = 0;  // no start delay: the reference starts at frame 0

@@ -22,16 +22,26 @@ TEST_F(QjalSourceParams, FloatSettersAcceptTheirRangeOnly) {
     float value;
     int error;
   } cases[] = {
-      {AL_CONE_INNER_ANGLE, 360.0f, 0},  {AL_CONE_INNER_ANGLE, 360.5f, AL_INVALID_VALUE},
-      {AL_CONE_OUTER_ANGLE, -1.0f, AL_INVALID_VALUE}, {AL_PITCH, 0.0f, 0},
-      {AL_PITCH, kNaN, AL_INVALID_VALUE}, {AL_PITCH, -0.1f, AL_INVALID_VALUE},
-      {AL_GAIN, 3.0f, 0},                 {AL_GAIN, -1.0f, AL_INVALID_VALUE},
-      {AL_MIN_GAIN, 1.5f, AL_INVALID_VALUE}, {AL_MIN_GAIN, 1.0f, 0},
-      {AL_MAX_GAIN, kNaN, AL_INVALID_VALUE}, {AL_REFERENCE_DISTANCE, 0.0f, 0},
-      {AL_ROLLOFF_FACTOR, -2.0f, AL_INVALID_VALUE}, {AL_CONE_OUTER_GAIN, 1.01f, AL_INVALID_VALUE},
-      {AL_MAX_DISTANCE, FLT_MAX, 0},      {AL_DOPPLER_FACTOR, 2.0f, AL_INVALID_VALUE},
-      {AL_DOPPLER_FACTOR, 0.5f, 0},       {AL_SEC_OFFSET, -1.0f, AL_INVALID_VALUE},
-      {AL_BYTE_OFFSET, 10.0f, 0},         {AL_LOOPING, 1.0f, AL_INVALID_ENUM},
+      {AL_CONE_INNER_ANGLE, 360.0f, 0},
+      {AL_CONE_INNER_ANGLE, 360.5f, AL_INVALID_VALUE},
+      {AL_CONE_OUTER_ANGLE, -1.0f, AL_INVALID_VALUE},
+      {AL_PITCH, 0.0f, 0},
+      {AL_PITCH, kNaN, AL_INVALID_VALUE},
+      {AL_PITCH, -0.1f, AL_INVALID_VALUE},
+      {AL_GAIN, 3.0f, 0},
+      {AL_GAIN, -1.0f, AL_INVALID_VALUE},
+      {AL_MIN_GAIN, 1.5f, AL_INVALID_VALUE},
+      {AL_MIN_GAIN, 1.0f, 0},
+      {AL_MAX_GAIN, kNaN, AL_INVALID_VALUE},
+      {AL_REFERENCE_DISTANCE, 0.0f, 0},
+      {AL_ROLLOFF_FACTOR, -2.0f, AL_INVALID_VALUE},
+      {AL_CONE_OUTER_GAIN, 1.01f, AL_INVALID_VALUE},
+      {AL_MAX_DISTANCE, FLT_MAX, 0},
+      {AL_DOPPLER_FACTOR, 2.0f, AL_INVALID_VALUE},
+      {AL_DOPPLER_FACTOR, 0.5f, 0},
+      {AL_SEC_OFFSET, -1.0f, AL_INVALID_VALUE},
+      {AL_BYTE_OFFSET, 10.0f, 0},
+      {AL_LOOPING, 1.0f, AL_INVALID_ENUM},
       {AL_STOPPED, 1.0f, AL_INVALID_ENUM},
   };
   uint32_t id = NewSource();
@@ -60,12 +70,18 @@ TEST_F(QjalSourceParams, IntegerSettersAcceptTheirRangeOnly) {
     int value;
     int error;
   } cases[] = {
-      {AL_LOOPING, 1, 0},          {AL_LOOPING, 2, AL_INVALID_VALUE},
-      {AL_LOOPING, -1, AL_INVALID_VALUE}, {AL_SOURCE_RELATIVE, 1, 0},
-      {AL_SOURCE_RELATIVE, 3, AL_INVALID_VALUE}, {AL_REPORT_RETURNED_BUFFERS, -1, AL_INVALID_VALUE},
-      {AL_SOURCE_TYPE, AL_STREAMING, 0}, {AL_SOURCE_TYPE, 0x1031, AL_INVALID_VALUE},
-      {AL_DISTANCE_MODEL, 12345, 0}, {AL_NO_SPATIALISATION, 7, 0},
-      {AL_GAIN, 1, AL_INVALID_ENUM}, {AL_CONE_INNER_ANGLE, 10, AL_INVALID_ENUM},
+      {AL_LOOPING, 1, 0},
+      {AL_LOOPING, 2, AL_INVALID_VALUE},
+      {AL_LOOPING, -1, AL_INVALID_VALUE},
+      {AL_SOURCE_RELATIVE, 1, 0},
+      {AL_SOURCE_RELATIVE, 3, AL_INVALID_VALUE},
+      {AL_REPORT_RETURNED_BUFFERS, -1, AL_INVALID_VALUE},
+      {AL_SOURCE_TYPE, AL_STREAMING, 0},
+      {AL_SOURCE_TYPE, 0x1031, AL_INVALID_VALUE},
+      {AL_DISTANCE_MODEL, 12345, 0},
+      {AL_NO_SPATIALISATION, 7, 0},
+      {AL_GAIN, 1, AL_INVALID_ENUM},
+      {AL_CONE_INNER_ANGLE, 10, AL_INVALID_ENUM},
   };
   uint32_t id = NewSource();
   for (const auto& c : cases) {
@@ -199,14 +215,14 @@ TEST_F(QjalSourceParams, LoopPointsBelongToTheBufferAndStayOrdered) {
     uint32_t start;
     uint32_t end;
   } steps[] = {
-      {AL_LOOP_END, 0.05, 0, 2400},     // 2400 frames
+      {AL_LOOP_END, 0.05, 0, 2400},       // 2400 frames
       {AL_LOOP_START, 0.08, 2399, 2400},  // past the end: one frame before it
-      {AL_LOOP_END, 0.0, 2399, 4800},   // 0 means the end of the buffer
-      {AL_LOOP_END, 0.01, 2399, 2400},  // at or before the start: one frame after it
-      {AL_LOOP_END, 1.0, 2399, 4800},   // beyond the buffer: its end
+      {AL_LOOP_END, 0.0, 2399, 4800},     // 0 means the end of the buffer
+      {AL_LOOP_END, 0.01, 2399, 2400},    // at or before the start: one frame after it
+      {AL_LOOP_END, 1.0, 2399, 4800},     // beyond the buffer: its end
       {AL_LOOP_START, 0.025, 1200, 4800},
-      {AL_LOOP_END, -0.01, 1200, 1201},   // before the start: one frame after it
-      {AL_LOOP_START, -1.0, 0, 1201},     // negative: the first frame
+      {AL_LOOP_END, -0.01, 1200, 1201},  // before the start: one frame after it
+      {AL_LOOP_START, -1.0, 0, 1201},    // negative: the first frame
       {AL_LOOP_END, 1e300, 0, 4800},
       {AL_LOOP_START, 1e300, 4799, 4800},
   };

@@ -83,10 +83,18 @@ TEST_F(QjalSourceState, EveryStateAndActionGivesTheListedOutcome) {
     ASSERT_EQ(State(id), t.from);
     uint8_t flag = 9;
     switch (t.op) {
-      case PLAY: qjalSourcePlay(id); break;
-      case PAUSE: qjalSourcePause(id); break;
-      case STOP: qjalSourceStop(id); break;
-      case FADE: qjalSourceFade(id, &flag); break;
+      case PLAY:
+        qjalSourcePlay(id);
+        break;
+      case PAUSE:
+        qjalSourcePause(id);
+        break;
+      case STOP:
+        qjalSourceStop(id);
+        break;
+      case FADE:
+        qjalSourceFade(id, &flag);
+        break;
     }
     EXPECT_EQ(qjalGetError(), 0);
     EXPECT_EQ(State(id), t.state);

@@ -2,10 +2,10 @@
 //
 // Test-wide environment is set here rather than through CTest properties: the
 // suites must run headless and without a sound card on any machine.
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);

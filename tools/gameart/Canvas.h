@@ -11,7 +11,8 @@ namespace gameart {
 class Canvas {
  public:
   Canvas() = default;
-  Canvas(int width, int height) : m_width(width), m_height(height), m_pixels(size_t(width) * size_t(height) * 4, 0) {}
+  Canvas(int width, int height)
+      : m_width(width), m_height(height), m_pixels(size_t(width) * size_t(height) * 4, 0) {}
 
   int Width() const { return m_width; }
   int Height() const { return m_height; }

@@ -15,7 +15,11 @@ std::vector<uint32_t> CodePoints(const std::string& text) {
   size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    const int extra = c < 0x80             ? 0
+                      : (c & 0xE0) == 0xC0 ? 1
+                      : (c & 0xF0) == 0xE0 ? 2
+                      : (c & 0xF8) == 0xF0 ? 3
+                                           : -1;
     uint32_t cp = extra <= 0 ? c : c & (0x3F >> extra);
     bool ok = extra >= 0 && i + size_t(extra) < text.size();
     for (int k = 1; ok && k <= extra; ++k) {

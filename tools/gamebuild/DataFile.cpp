@@ -12,7 +12,8 @@ namespace {
 
 constexpr int kFormatVersion = 15;
 
-gamedata::ObjectListSpec ObjectList(const manifest::Manifest& manifest, const manifest::AssignedManifest& assigned) {
+gamedata::ObjectListSpec ObjectList(const manifest::Manifest& manifest,
+                                    const manifest::AssignedManifest& assigned) {
   std::map<std::string, const manifest::ObjectEntry*> byName;
   for (const manifest::ObjectEntry& o : manifest.objects) byName.emplace(o.name, &o);
   gamedata::ObjectListSpec list;
@@ -38,7 +39,8 @@ gamedata::ObjectListSpec ObjectList(const manifest::Manifest& manifest, const ma
 
 }  // namespace
 
-std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest, const manifest::AssignedManifest& assigned) {
+std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
+                                   const manifest::AssignedManifest& assigned) {
   gamedata::GameDataWriter writer;
   gamedata::HeaderSpec header;
   header.version = kFormatVersion;

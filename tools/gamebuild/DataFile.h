@@ -18,6 +18,7 @@ namespace gamebuild {
 // Still to come, each when its writer lands: texture pages and sprites (from
 // the SpriteSheet), rooms, fonts, animation curves, paths, shaders, sounds,
 // audio and texture groups, scripts and the global-script list.
-std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest, const manifest::AssignedManifest& assigned);
+std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
+                                   const manifest::AssignedManifest& assigned);
 
 }  // namespace gamebuild

@@ -53,8 +53,9 @@ void RemoveStalePages(const fs::path& folder, const std::set<std::string>& keep)
 // Pages are independent, so they render on a few threads, each with its own
 // FreeType face; every page's bytes depend only on the sheet, whichever
 // thread draws it.
-bool RenderPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned, const manifest::Manifest& m,
-                 const std::string& fontPath, std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems) {
+bool RenderPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned,
+                 const manifest::Manifest& m, const std::string& fontPath,
+                 std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems) {
   pngs.assign(sheet.pages.size(), {});
   const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
   std::atomic<size_t> next{0};
@@ -70,7 +71,8 @@ bool RenderPages(const SpriteSheet& sheet, const manifest::AssignedManifest& ass
         fontFailed = true;
         return;
       }
-      for (size_t p = next++; p < sheet.pages.size(); p = next++) pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font);
+      for (size_t p = next++; p < sheet.pages.size(); p = next++)
+        pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font);
     });
   }
   for (std::thread& t : threads) t.join();
@@ -104,7 +106,9 @@ bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildS
   ok = WriteText(out / "textures" / "pages.json", manifest::WriteJson(SheetJson(sheet), 1), problems) && ok;
   const std::vector<uint8_t> data = WriteDataFile(m, assigned);
   ok = WriteBytes(out / "game.ios", data.data(), data.size(), problems) && ok;
-  ok = WriteText(out / "index-map.json", manifest::WriteJson(manifest::IndexMapJson(assigned), 2), problems) && ok;
+  ok =
+      WriteText(out / "index-map.json", manifest::WriteJson(manifest::IndexMapJson(assigned), 2), problems) &&
+      ok;
   for (const manifest::ContentTable& table : m.content) {
     const std::vector<uint8_t> bytes = EncodeContentFile(ContentTableJson(table));
     ok = WriteBytes(out / "conteudos" / (table.name + ".zklemt"), bytes.data(), bytes.size(), problems) && ok;

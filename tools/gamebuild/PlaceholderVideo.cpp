@@ -111,18 +111,20 @@ bool WritePlaceholderVideo(const VideoSpec& spec, const std::string& path, std::
   ToYuv(spec.colour, yuv);
   for (int plane = 0; plane < 3; ++plane) {
     const int rows = plane == 0 ? spec.height : (spec.height + 1) / 2;
-    for (int y = 0; y < rows; ++y) std::fill_n(frame->data[plane] + y * frame->linesize[plane], frame->linesize[plane], yuv[plane]);
+    for (int y = 0; y < rows; ++y)
+      std::fill_n(frame->data[plane] + y * frame->linesize[plane], frame->linesize[plane], yuv[plane]);
   }
   const int frames = spec.seconds * kFramesPerSecond;
   for (int i = 0; i < frames; ++i) {
     frame->pts = i;
-    if (avcodec_send_frame(codec.get(), frame.get()) < 0 || !Drain(codec.get(), format.get(), stream, packet.get())) {
+    if (avcodec_send_frame(codec.get(), frame.get()) < 0 ||
+        !Drain(codec.get(), format.get(), stream, packet.get())) {
       error = "encoding failed";
       return false;
     }
   }
-  if (avcodec_send_frame(codec.get(), nullptr) < 0 || !Drain(codec.get(), format.get(), stream, packet.get()) ||
-      av_write_trailer(format.get()) < 0) {
+  if (avcodec_send_frame(codec.get(), nullptr) < 0 ||
+      !Drain(codec.get(), format.get(), stream, packet.get()) || av_write_trailer(format.get()) < 0) {
     error = "encoding failed at the end";
     return false;
   }

@@ -31,8 +31,8 @@ std::string Caption(const manifest::SpriteAsset& a) {
 
 }  // namespace
 
-SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned, const std::vector<std::string>& groups,
-                            int pageSize) {
+SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned,
+                            const std::vector<std::string>& groups, int pageSize) {
   SpriteSheet sheet;
   const std::vector<const manifest::SpriteAsset*> sprites = ByIndex(assigned);
   for (const manifest::SpriteAsset* a : sprites) {
@@ -60,8 +60,8 @@ SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned, const st
     const gameart::PackedPages packed = gameart::PackItems(items, pageSize, kPadding);
     const int firstPage = int(sheet.pages.size());
     for (size_t p = 0; p < packed.pageSizes.size(); ++p) {
-      sheet.pages.push_back({"textures/" + group + "_" + std::to_string(p) + ".png", group, packed.pageSizes[p].first,
-                             packed.pageSizes[p].second});
+      sheet.pages.push_back({"textures/" + group + "_" + std::to_string(p) + ".png", group,
+                             packed.pageSizes[p].first, packed.pageSizes[p].second});
     }
     for (size_t k = 0; k < items.size(); ++k) {
       const gameart::Placement& at = packed.placements[k];
@@ -71,8 +71,10 @@ SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned, const st
   return sheet;
 }
 
-std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page, const manifest::AssignedManifest& assigned,
-                                   const std::vector<manifest::SpriteEntry>& entries, gameart::LabelFont& font) {
+std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
+                                   const manifest::AssignedManifest& assigned,
+                                   const std::vector<manifest::SpriteEntry>& entries,
+                                   gameart::LabelFont& font) {
   const SheetPage& info = sheet.pages[page];
   gameart::Canvas canvas(info.width, info.height);
   std::map<std::string, const manifest::SpriteAsset*> assets;
@@ -117,7 +119,8 @@ manifest::JsonValue SheetJson(const SpriteSheet& sheet) {
     sprite.Add("origin", JsonValue::Array({JsonValue::Int(s.originX), JsonValue::Int(s.originY)}));
     JsonValue& frames = sprite.Add("frames", JsonValue::Array());
     for (const FramePlacement& f : s.frames) {
-      frames.items.push_back(JsonValue::Array({JsonValue::Int(f.page), JsonValue::Int(f.x), JsonValue::Int(f.y)}));
+      frames.items.push_back(
+          JsonValue::Array({JsonValue::Int(f.page), JsonValue::Int(f.x), JsonValue::Int(f.y)}));
     }
     sprites.items.push_back(sprite);
   }

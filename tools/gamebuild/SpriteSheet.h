@@ -45,13 +45,15 @@ struct SpriteSheet {
 
 // Packs every frame of every sprite into pages of pageSize per texture group
 // (groups in project order), 2 pixels apart.
-SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned, const std::vector<std::string>& groups,
-                            int pageSize);
+SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned,
+                            const std::vector<std::string>& groups, int pageSize);
 
 // Renders page `page` of the sheet: each frame drawn where the sheet placed it.
 // The request of each sprite comes from its manifest entry.
-std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page, const manifest::AssignedManifest& assigned,
-                                   const std::vector<manifest::SpriteEntry>& entries, gameart::LabelFont& font);
+std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
+                                   const manifest::AssignedManifest& assigned,
+                                   const std::vector<manifest::SpriteEntry>& entries,
+                                   gameart::LabelFont& font);
 
 // The entry table as JSON: pages and, per sprite, index, size, origin and
 // the page and position of every frame.

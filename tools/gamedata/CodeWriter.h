@@ -27,7 +27,9 @@ class CodeChunkWriter {
 
   // Chunk position of instruction word `word` of record `record`.
   uint32_t WordPosition(size_t record, size_t word) const;
-  Label WordLabel(size_t record, size_t word) const { return Label{m_chunk.Here().chunk, WordPosition(record, word)}; }
+  Label WordLabel(size_t record, size_t word) const {
+    return Label{m_chunk.Here().chunk, WordPosition(record, word)};
+  }
   ChunkBuilder& Chunk() { return m_chunk; }
   bool NewLayout() const { return m_newLayout; }
 
@@ -48,8 +50,8 @@ struct Occurrence {
 
 struct VariableSpec {
   std::string name;
-  int32_t ownerKind = -1;   // newer layout
-  int32_t idWord = -1;      // newer layout
+  int32_t ownerKind = -1;  // newer layout
+  int32_t idWord = -1;     // newer layout
   std::vector<Occurrence> uses;
 };
 
@@ -70,6 +72,7 @@ struct FunctionSpec {
 ChunkBuilder& WriteVariables(GameDataWriter& writer, CodeChunkWriter& code, const VariableHead& head,
                              const std::vector<VariableSpec>& variables);
 // "FUNC": the newer layout starts with the count.
-ChunkBuilder& WriteFunctions(GameDataWriter& writer, CodeChunkWriter& code, const std::vector<FunctionSpec>& functions);
+ChunkBuilder& WriteFunctions(GameDataWriter& writer, CodeChunkWriter& code,
+                             const std::vector<FunctionSpec>& functions);
 
 }  // namespace gamedata

@@ -18,7 +18,8 @@ ChunkBuilder& WriteLanguages(GameDataWriter& writer, const std::vector<std::stri
   for (const std::string& id : ids) out.OffsetToString(id);
   for (const LanguageSpec& language : languages) {
     out.OffsetToString(language.name).OffsetToString(language.region);
-    for (size_t i = 0; i < ids.size(); ++i) out.OffsetToString(i < language.texts.size() ? language.texts[i] : "");
+    for (size_t i = 0; i < ids.size(); ++i)
+      out.OffsetToString(i < language.texts.size() ? language.texts[i] : "");
   }
   return out;
 }

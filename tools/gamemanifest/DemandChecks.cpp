@@ -13,8 +13,11 @@ namespace {
 
 class DemandContext {
  public:
-  DemandContext(const Manifest& m, const AssignedManifest& a, Problems& p) : manifest(m), assigned(a), problems(p) {}
-  void Fail(const std::string& demand, const std::string& what) { problems.Add(manifest.demands.file, demand, what); }
+  DemandContext(const Manifest& m, const AssignedManifest& a, Problems& p)
+      : manifest(m), assigned(a), problems(p) {}
+  void Fail(const std::string& demand, const std::string& what) {
+    problems.Add(manifest.demands.file, demand, what);
+  }
 
   const Manifest& manifest;
   const AssignedManifest& assigned;
@@ -33,15 +36,19 @@ void CheckIndexed(DemandContext& c, const char* kind, const std::map<int64_t, st
   for (const auto& [index, name] : demanded) {
     const std::string& there = table.At(index);
     const std::string demand = std::string(kind) + " " + std::to_string(index);
-    if (there.empty()) c.Fail(demand, "no " + std::string(kind) + " sits at index " + std::to_string(index));
-    else if (!name.empty() && there != name) c.Fail(demand, "holds \"" + there + "\"; the code expects \"" + name + "\"");
+    if (there.empty())
+      c.Fail(demand, "no " + std::string(kind) + " sits at index " + std::to_string(index));
+    else if (!name.empty() && there != name)
+      c.Fail(demand, "holds \"" + there + "\"; the code expects \"" + name + "\"");
   }
 }
 
-void CheckFilled(DemandContext& c, const char* kind, const std::vector<int64_t>& indices, const IndexTable& table) {
+void CheckFilled(DemandContext& c, const char* kind, const std::vector<int64_t>& indices,
+                 const IndexTable& table) {
   for (int64_t index : indices) {
     if (table.At(index).empty()) {
-      c.Fail(std::string(kind) + " " + std::to_string(index), std::string("no ") + kind + " sits at that index");
+      c.Fail(std::string(kind) + " " + std::to_string(index),
+             std::string("no ") + kind + " sits at that index");
     }
   }
 }
@@ -72,11 +79,13 @@ void CheckSprites(DemandContext& c) {
     }
   }
   for (const std::string& name : c.manifest.demands.spriteNames) {
-    if (!Complete(TextureSizePair(sprites, name))) c.Fail("sprite name " + name, "needs " + name + "_1k and " + name + "_2k");
+    if (!Complete(TextureSizePair(sprites, name)))
+      c.Fail("sprite name " + name, "needs " + name + "_1k and " + name + "_2k");
   }
   for (const std::string& name : c.manifest.demands.battleSpriteNames) {
     if (!Complete(BattleSpriteSet(sprites, name))) {
-      c.Fail("battle sprite " + name, "needs its _1k and _2k variants (both periods when it has _dia/_noite ones)");
+      c.Fail("battle sprite " + name,
+             "needs its _1k and _2k variants (both periods when it has _dia/_noite ones)");
     }
   }
   std::map<std::string, int> frames;
@@ -87,8 +96,8 @@ void CheckSprites(DemandContext& c) {
       if (a.name != name && c.manifest.sprites[a.entry].name != name) continue;
       any = true;
       if (a.frames < minimum) {
-        c.Fail("frames of " + name, "\"" + a.name + "\" has " + std::to_string(a.frames) + " frames; the code needs " +
-                                        std::to_string(minimum));
+        c.Fail("frames of " + name, "\"" + a.name + "\" has " + std::to_string(a.frames) +
+                                        " frames; the code needs " + std::to_string(minimum));
       }
     }
     if (!any) c.Fail("frames of " + name, "no sprite of that name");
@@ -132,8 +141,10 @@ void CheckObjects(DemandContext& c) {
   }
   for (const std::string& name : c.manifest.demands.persistent) {
     const auto it = byName.find(name);
-    if (it == byName.end()) c.Fail("persistent " + name, "not an object");
-    else if (!it->second->persistent) c.Fail("persistent " + name, "must be persistent");
+    if (it == byName.end())
+      c.Fail("persistent " + name, "not an object");
+    else if (!it->second->persistent)
+      c.Fail("persistent " + name, "must be persistent");
   }
 }
 
@@ -187,10 +198,12 @@ void CheckOthers(DemandContext& c) {
   CheckFilled(c, "shader", d.shaders, c.assigned.shaders);
   CheckFilled(c, "sound", d.sounds, c.assigned.sounds);
   for (const std::string& name : d.notAssets) {
-    for (const IndexTable* t : {&c.assigned.objects, &c.assigned.spriteTable, &c.assigned.rooms, &c.assigned.fonts,
-                                &c.assigned.curves, &c.assigned.paths, &c.assigned.shaders, &c.assigned.sounds}) {
+    for (const IndexTable* t :
+         {&c.assigned.objects, &c.assigned.spriteTable, &c.assigned.rooms, &c.assigned.fonts,
+          &c.assigned.curves, &c.assigned.paths, &c.assigned.shaders, &c.assigned.sounds}) {
       if (t->Find(name) >= 0) {
-        c.Fail("not an asset: " + name, "the code reads it as a variable; an asset of that name would mislead");
+        c.Fail("not an asset: " + name,
+               "the code reads it as a variable; an asset of that name would mislead");
       }
     }
   }
@@ -207,7 +220,8 @@ void CheckOthers(DemandContext& c) {
     }
     std::set<std::string> present;
     for (const JsonValue& row : found->rows) {
-      if (!row.items.empty() && row.items[0].kind == JsonValue::Kind::String) present.insert(row.items[0].text);
+      if (!row.items.empty() && row.items[0].kind == JsonValue::Kind::String)
+        present.insert(row.items[0].text);
     }
     for (const std::string& id : ids) {
       if (!present.count(id)) c.Fail("content " + table, "row \"" + id + "\" is missing");
@@ -216,7 +230,8 @@ void CheckOthers(DemandContext& c) {
   for (const auto& [table, count] : d.contentRows) {
     const ContentTable* found = FindTable(c.manifest, table);
     if (!found || int64_t(found->rows.size()) < count) {
-      c.Fail("content " + table, "needs at least " + std::to_string(count) + " rows; the code reads them by position");
+      c.Fail("content " + table,
+             "needs at least " + std::to_string(count) + " rows; the code reads them by position");
     }
   }
   std::set<std::string> texts;

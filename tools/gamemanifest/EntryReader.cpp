@@ -63,8 +63,8 @@ int64_t EntryReader::Int(const char* key, int64_t fallback, int64_t min, int64_t
     return fallback;
   }
   if (value < min || value > max) {
-    Fail(std::string("\"") + key + "\" is " + std::to_string(value) + ", outside " + std::to_string(min) + ".." +
-         std::to_string(max));
+    Fail(std::string("\"") + key + "\" is " + std::to_string(value) + ", outside " + std::to_string(min) +
+         ".." + std::to_string(max));
     return fallback;
   }
   return value;
@@ -126,7 +126,8 @@ std::vector<std::string> EntryReader::Strings(const char* key) {
   for (size_t i = 0; i < array->items.size(); ++i) {
     const JsonValue& item = array->items[i];
     if (item.kind != JsonValue::Kind::String) {
-      Fail(std::string("\"") + key + "\"[" + std::to_string(i) + "] must be a string, found " + KindName(item.kind));
+      Fail(std::string("\"") + key + "\"[" + std::to_string(i) + "] must be a string, found " +
+           KindName(item.kind));
       continue;
     }
     result.push_back(item.text);
@@ -181,10 +182,14 @@ bool ParseColour(const std::string& text, uint32_t& colour) {
   for (size_t i = 1; i < 7; ++i) {
     const char c = text[i];
     uint32_t digit = 0;
-    if (c >= '0' && c <= '9') digit = uint32_t(c - '0');
-    else if (c >= 'a' && c <= 'f') digit = uint32_t(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') digit = uint32_t(c - 'A' + 10);
-    else return false;
+    if (c >= '0' && c <= '9')
+      digit = uint32_t(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      digit = uint32_t(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      digit = uint32_t(c - 'A' + 10);
+    else
+      return false;
     value = value << 4 | digit;
   }
   colour = value;

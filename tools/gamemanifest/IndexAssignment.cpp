@@ -26,7 +26,8 @@ const std::string& IndexTable::At(int64_t index) const {
   return slots[size_t(index)];
 }
 
-IndexTable AssignIndices(const std::vector<IndexRequest>& requests, const std::string& kind, Problems& problems) {
+IndexTable AssignIndices(const std::vector<IndexRequest>& requests, const std::string& kind,
+                         Problems& problems) {
   IndexTable table;
   std::vector<bool> placed(requests.size(), false);
   std::map<std::string, std::string> seen;  // name -> file
@@ -49,8 +50,9 @@ IndexTable AssignIndices(const std::vector<IndexRequest>& requests, const std::s
     const IndexRequest& r = requests[i];
     if (r.pinned < 0 || duplicate[i]) continue;
     if (size_t(r.pinned) < table.slots.size() && !table.slots[size_t(r.pinned)].empty()) {
-      problems.Add(r.file, r.name, kind + " index " + std::to_string(r.pinned) + " is already pinned by " +
-                                       table.slots[size_t(r.pinned)]);
+      problems.Add(r.file, r.name,
+                   kind + " index " + std::to_string(r.pinned) + " is already pinned by " +
+                       table.slots[size_t(r.pinned)]);
       continue;
     }
     put(i, r.pinned);
@@ -68,7 +70,8 @@ std::vector<SpriteAsset> ExpandSprites(const std::vector<SpriteEntry>& entries) 
   std::vector<SpriteAsset> assets;
   for (size_t e = 0; e < entries.size(); ++e) {
     const SpriteEntry& entry = entries[e];
-    const std::vector<std::string> periods = entry.periods.empty() ? std::vector<std::string>{""} : entry.periods;
+    const std::vector<std::string> periods =
+        entry.periods.empty() ? std::vector<std::string>{""} : entry.periods;
     const std::vector<std::string> sizes = entry.sizes.empty() ? std::vector<std::string>{""} : entry.sizes;
     size_t k = 0;
     for (const std::string& period : periods) {
@@ -95,7 +98,8 @@ std::vector<SpriteAsset> ExpandSprites(const std::vector<SpriteEntry>& entries) 
         }
         a.frames = entry.frames;
         a.colour = entry.art.colour;
-        if (period == "noite") a.colour = entry.art.nightColour ? entry.art.nightColour : Darker(entry.art.colour);
+        if (period == "noite")
+          a.colour = entry.art.nightColour ? entry.art.nightColour : Darker(entry.art.colour);
         a.label = entry.art.label.empty() ? entry.name : entry.art.label;
         a.textureGroup = entry.textureGroup;
         const size_t at = a.textureGroup.find("{size}");
@@ -113,7 +117,8 @@ AssignedManifest AssignAll(const Manifest& manifest, Problems& problems) {
   AssignedManifest out;
   out.sprites = ExpandSprites(manifest.sprites);
   std::vector<IndexRequest> spriteRequests;
-  for (const SpriteAsset& a : out.sprites) spriteRequests.push_back({a.name, a.pinned, manifest.sprites[a.entry].file});
+  for (const SpriteAsset& a : out.sprites)
+    spriteRequests.push_back({a.name, a.pinned, manifest.sprites[a.entry].file});
   out.spriteTable = AssignIndices(spriteRequests, "sprite", problems);
   for (SpriteAsset& a : out.sprites) a.index = out.spriteTable.Find(a.name);
   out.objects = AssignIndices(Requests(manifest.objects), "object", problems);

@@ -33,7 +33,8 @@ struct IndexRequest {
 // Pinned assets go to their index; the others fill the lowest free slots in
 // the order given. Reports a name given twice and two assets pinned to one
 // index (the later ones are then placed as if unpinned, so checks go on).
-IndexTable AssignIndices(const std::vector<IndexRequest>& requests, const std::string& kind, Problems& problems);
+IndexTable AssignIndices(const std::vector<IndexRequest>& requests, const std::string& kind,
+                         Problems& problems);
 
 // One sprite asset after expanding a manifest entry's period and size variants.
 struct SpriteAsset {

@@ -31,7 +31,8 @@ JsonValue IndexMapJson(const AssignedManifest& assigned) {
   return map;
 }
 
-bool LoadCheckedManifest(const std::string& root, Manifest& manifest, AssignedManifest& assigned, Problems& problems) {
+bool LoadCheckedManifest(const std::string& root, Manifest& manifest, AssignedManifest& assigned,
+                         Problems& problems) {
   const size_t before = problems.Count();
   ReadManifest(root, manifest, problems);
   assigned = AssignAll(manifest, problems);

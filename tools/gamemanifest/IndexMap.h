@@ -14,6 +14,7 @@ JsonValue IndexMapJson(const AssignedManifest& assigned);
 // Reads the manifest folder, assigns indices and runs every check (the
 // manifest's own consistency and the code's demands). False when any problem
 // was found; manifest and assigned hold what could be read.
-bool LoadCheckedManifest(const std::string& root, Manifest& manifest, AssignedManifest& assigned, Problems& problems);
+bool LoadCheckedManifest(const std::string& root, Manifest& manifest, AssignedManifest& assigned,
+                         Problems& problems);
 
 }  // namespace manifest

@@ -23,7 +23,8 @@ JsonValue Convert(json_object* object) {
     case json_type_double:
       return JsonValue::Double(json_object_get_double(object));
     case json_type_string:
-      return JsonValue::String(std::string(json_object_get_string(object), size_t(json_object_get_string_len(object))));
+      return JsonValue::String(
+          std::string(json_object_get_string(object), size_t(json_object_get_string_len(object))));
     case json_type_array: {
       JsonValue array = JsonValue::Array();
       const size_t count = json_object_array_length(object);
@@ -44,11 +45,21 @@ void WriteString(std::string& out, const std::string& text) {
   out += '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           static const char kHex[] = "0123456789abcdef";
@@ -87,13 +98,26 @@ void Write(std::string& out, const JsonValue& v, int indent, int level) {
     out.append(size_t(indent * depth), ' ');
   };
   switch (v.kind) {
-    case JsonValue::Kind::Null: out += "null"; return;
-    case JsonValue::Kind::Bool: out += v.boolean ? "true" : "false"; return;
-    case JsonValue::Kind::Int: out += std::to_string(v.integer); return;
-    case JsonValue::Kind::Double: WriteNumber(out, v.number); return;
-    case JsonValue::Kind::String: WriteString(out, v.text); return;
+    case JsonValue::Kind::Null:
+      out += "null";
+      return;
+    case JsonValue::Kind::Bool:
+      out += v.boolean ? "true" : "false";
+      return;
+    case JsonValue::Kind::Int:
+      out += std::to_string(v.integer);
+      return;
+    case JsonValue::Kind::Double:
+      WriteNumber(out, v.number);
+      return;
+    case JsonValue::Kind::String:
+      WriteString(out, v.text);
+      return;
     case JsonValue::Kind::Array: {
-      if (v.items.empty()) { out += "[]"; return; }
+      if (v.items.empty()) {
+        out += "[]";
+        return;
+      }
       const bool flat = IsFlat(v);
       out += '[';
       for (size_t i = 0; i < v.items.size(); ++i) {
@@ -106,7 +130,10 @@ void Write(std::string& out, const JsonValue& v, int indent, int level) {
       return;
     }
     case JsonValue::Kind::Object: {
-      if (v.members.empty()) { out += "{}"; return; }
+      if (v.members.empty()) {
+        out += "{}";
+        return;
+      }
       out += '{';
       for (size_t i = 0; i < v.members.size(); ++i) {
         if (i) out += ',';
@@ -124,12 +151,41 @@ void Write(std::string& out, const JsonValue& v, int indent, int level) {
 
 }  // namespace
 
-JsonValue JsonValue::Bool(bool v) { JsonValue j; j.kind = Kind::Bool; j.boolean = v; return j; }
-JsonValue JsonValue::Int(int64_t v) { JsonValue j; j.kind = Kind::Int; j.integer = v; return j; }
-JsonValue JsonValue::Double(double v) { JsonValue j; j.kind = Kind::Double; j.number = v; return j; }
-JsonValue JsonValue::String(std::string v) { JsonValue j; j.kind = Kind::String; j.text = std::move(v); return j; }
-JsonValue JsonValue::Array(std::vector<JsonValue> v) { JsonValue j; j.kind = Kind::Array; j.items = std::move(v); return j; }
-JsonValue JsonValue::Object() { JsonValue j; j.kind = Kind::Object; return j; }
+JsonValue JsonValue::Bool(bool v) {
+  JsonValue j;
+  j.kind = Kind::Bool;
+  j.boolean = v;
+  return j;
+}
+JsonValue JsonValue::Int(int64_t v) {
+  JsonValue j;
+  j.kind = Kind::Int;
+  j.integer = v;
+  return j;
+}
+JsonValue JsonValue::Double(double v) {
+  JsonValue j;
+  j.kind = Kind::Double;
+  j.number = v;
+  return j;
+}
+JsonValue JsonValue::String(std::string v) {
+  JsonValue j;
+  j.kind = Kind::String;
+  j.text = std::move(v);
+  return j;
+}
+JsonValue JsonValue::Array(std::vector<JsonValue> v) {
+  JsonValue j;
+  j.kind = Kind::Array;
+  j.items = std::move(v);
+  return j;
+}
+JsonValue JsonValue::Object() {
+  JsonValue j;
+  j.kind = Kind::Object;
+  return j;
+}
 
 const JsonValue* JsonValue::Find(std::string_view key) const {
   if (kind != Kind::Object) return nullptr;
@@ -146,7 +202,7 @@ JsonValue& JsonValue::Add(std::string key, JsonValue value) {
 
 bool ParseJson(std::string_view text, JsonValue& out, std::string& error) {
   std::unique_ptr<json_tokener, decltype(&json_tokener_free)> tokener(json_tokener_new_ex(kMaxDepth),
-                                                                       &json_tokener_free);
+                                                                      &json_tokener_free);
   if (!tokener) {
     error = "out of memory";
     return false;
@@ -191,13 +247,20 @@ std::string WriteJson(const JsonValue& value, int indent) {
 
 const char* KindName(JsonValue::Kind kind) {
   switch (kind) {
-    case JsonValue::Kind::Null: return "null";
-    case JsonValue::Kind::Bool: return "a bool";
-    case JsonValue::Kind::Int: return "a whole number";
-    case JsonValue::Kind::Double: return "a number";
-    case JsonValue::Kind::String: return "a string";
-    case JsonValue::Kind::Array: return "an array";
-    case JsonValue::Kind::Object: return "an object";
+    case JsonValue::Kind::Null:
+      return "null";
+    case JsonValue::Kind::Bool:
+      return "a bool";
+    case JsonValue::Kind::Int:
+      return "a whole number";
+    case JsonValue::Kind::Double:
+      return "a number";
+    case JsonValue::Kind::String:
+      return "a string";
+    case JsonValue::Kind::Array:
+      return "an array";
+    case JsonValue::Kind::Object:
+      return "an object";
   }
   return "a value";
 }

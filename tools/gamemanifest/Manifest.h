@@ -24,7 +24,7 @@ struct ProjectSpec {
   std::string displayName;
   int width = 1920;
   int height = 1080;
-  std::vector<std::string> roomOrder;          // room names; the first is where the game starts
+  std::vector<std::string> roomOrder;           // room names; the first is where the game starts
   std::vector<std::string> globalScriptsFirst;  // run before every other global script
   std::vector<TextureGroupSpec> textureGroups;
   std::vector<std::string> audioGroups;
@@ -160,7 +160,7 @@ struct ShaderSpec {
   std::string file;
   std::string name;
   int64_t index = -1;
-  std::string vertex;    // source file, relative to the manifest
+  std::string vertex;  // source file, relative to the manifest
   std::string fragment;
   std::vector<std::string> samplers;
   std::vector<std::pair<std::string, std::string>> uniforms;  // name, GLSL type
@@ -188,15 +188,15 @@ struct ColumnSpec {
 
 struct ContentTable {
   std::string file;
-  std::string name;      // file name without extension, e.g. "CARTAS"
-  std::string idPrefix;  // "CA"; empty when the table has no ids
+  std::string name;                 // file name without extension, e.g. "CARTAS"
+  std::string idPrefix;             // "CA"; empty when the table has no ids
   std::vector<ColumnSpec> columns;  // empty: rows of a free layout
   std::vector<JsonValue> rows;
 };
 
 struct StringsTable {
   std::string file;
-  std::vector<std::string> languages;  // column titles after "ID"
+  std::vector<std::string> languages;          // column titles after "ID"
   std::vector<std::vector<std::string>> rows;  // id, then one text per language
 };
 
@@ -205,14 +205,14 @@ struct Demands {
   std::string file;
   std::map<int64_t, std::string> objects;  // index -> name ("" any name)
   std::map<int64_t, std::string> rooms;
-  std::vector<int64_t> sprites;                      // indices that must hold a sprite
+  std::vector<int64_t> sprites;                          // indices that must hold a sprite
   std::vector<std::pair<int64_t, int64_t>> spritePairs;  // [1k, 2k] of one base name
-  std::vector<int64_t> textureSizeSprites;  // passed to the texture-size lookup by index
-  std::vector<std::string> spriteNames;     // looked up by base name, 1k and 2k
-  std::vector<std::string> battleSpriteNames;  // looked up with the day/night rule
+  std::vector<int64_t> textureSizeSprites;               // passed to the texture-size lookup by index
+  std::vector<std::string> spriteNames;                  // looked up by base name, 1k and 2k
+  std::vector<std::string> battleSpriteNames;            // looked up with the day/night rule
   std::vector<std::pair<std::string, int>> minFrames;
   std::vector<std::vector<std::string>> consecutiveSprites;
-  std::vector<std::string> objectNames;  // objects the code names, wherever they sit
+  std::vector<std::string> objectNames;                       // objects the code names, wherever they sit
   std::vector<std::pair<std::string, std::string>> descends;  // child, ancestor
   std::vector<std::string> persistent;
   std::map<std::string, std::vector<std::string>> roomLayers;

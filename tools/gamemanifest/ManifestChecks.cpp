@@ -17,7 +17,8 @@ namespace {
 bool FileExists(const Manifest& manifest, const std::string& path) {
   std::error_code error;
   const std::filesystem::path p(path);
-  return std::filesystem::is_regular_file(p.is_absolute() ? p : std::filesystem::path(manifest.root) / p, error);
+  return std::filesystem::is_regular_file(p.is_absolute() ? p : std::filesystem::path(manifest.root) / p,
+                                          error);
 }
 
 void CheckObjects(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
@@ -29,7 +30,8 @@ void CheckObjects(const Manifest& manifest, const AssignedManifest& assigned, Pr
     }
     for (const std::string* sprite : {&o.sprite, &o.mask}) {
       if (!sprite->empty() && assigned.spriteTable.Find(*sprite) < 0) {
-        problems.Add(o.file, o.name, "sprite \"" + *sprite + "\" is not a sprite (give the full variant name)");
+        problems.Add(o.file, o.name,
+                     "sprite \"" + *sprite + "\" is not a sprite (give the full variant name)");
       }
     }
     // Walk up; a chain longer than the object count has a cycle.
@@ -77,7 +79,8 @@ void CheckSprites(const Manifest& manifest, const AssignedManifest& assigned, Pr
   for (const TextureGroupSpec& g : manifest.project.textureGroups) {
     groups.insert(g.name);
     if (!SafeFileName(g.name)) {
-      problems.Add("project.json", "texture_groups", "\"" + g.name + "\" must be letters, digits and underscores");
+      problems.Add("project.json", "texture_groups",
+                   "\"" + g.name + "\" must be letters, digits and underscores");
     }
   }
   for (const SpriteAsset& a : assigned.sprites) {
@@ -90,13 +93,15 @@ void CheckSprites(const Manifest& manifest, const AssignedManifest& assigned, Pr
 
 void CheckRooms(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
   for (const std::string& name : manifest.project.roomOrder) {
-    if (assigned.rooms.Find(name) < 0) problems.Add("project.json", "room_order", "\"" + name + "\" is not a room");
+    if (assigned.rooms.Find(name) < 0)
+      problems.Add("project.json", "room_order", "\"" + name + "\" is not a room");
   }
   for (const RoomSpec& room : manifest.rooms) {
     std::map<std::string, const LayerSpec*> layers;
     for (const LayerSpec& layer : room.layers) {
       if (!layers.emplace(Lower(layer.name), &layer).second) {
-        problems.Add(room.file, room.name, "layer \"" + layer.name + "\" is listed twice (names ignore case)");
+        problems.Add(room.file, room.name,
+                     "layer \"" + layer.name + "\" is listed twice (names ignore case)");
       }
       for (const SpriteElementSpec& element : layer.sprites) {
         if (assigned.spriteTable.Find(element.sprite) < 0) {
@@ -105,7 +110,8 @@ void CheckRooms(const Manifest& manifest, const AssignedManifest& assigned, Prob
         }
       }
       if (!layer.sprites.empty() && layer.kind != "assets") {
-        problems.Add(room.file, room.name + " layer \"" + layer.name + "\"", "sprite elements need an assets layer");
+        problems.Add(room.file, room.name + " layer \"" + layer.name + "\"",
+                     "sprite elements need an assets layer");
       }
       if (!layer.background.empty() && assigned.spriteTable.Find(layer.background) < 0) {
         problems.Add(room.file, room.name + " layer \"" + layer.name + "\"",
@@ -115,7 +121,8 @@ void CheckRooms(const Manifest& manifest, const AssignedManifest& assigned, Prob
     for (size_t i = 0; i < room.instances.size(); ++i) {
       const InstanceSpec& in = room.instances[i];
       const std::string entry = room.name + " instances[" + std::to_string(i) + "]";
-      if (assigned.objects.Find(in.object) < 0) problems.Add(room.file, entry, "\"" + in.object + "\" is not an object");
+      if (assigned.objects.Find(in.object) < 0)
+        problems.Add(room.file, entry, "\"" + in.object + "\" is not an object");
       const auto layer = layers.find(Lower(in.layer));
       if (layer == layers.end()) {
         problems.Add(room.file, entry, "layer \"" + in.layer + "\" is not a layer of the room");
@@ -124,8 +131,9 @@ void CheckRooms(const Manifest& manifest, const AssignedManifest& assigned, Prob
       }
       const std::string expected = "kzl_RoomCC_" + room.name + "_" + std::to_string(i) + "_PreCreate";
       if (!in.precreate.empty() && in.precreate != expected) {
-        problems.Add(room.file, entry, "creation function \"" + in.precreate + "\" must be \"" + expected +
-                                           "\": the number is the instance's place in the list");
+        problems.Add(room.file, entry,
+                     "creation function \"" + in.precreate + "\" must be \"" + expected +
+                         "\": the number is the instance's place in the list");
       }
     }
   }
@@ -133,7 +141,8 @@ void CheckRooms(const Manifest& manifest, const AssignedManifest& assigned, Prob
 
 void CheckFiles(const Manifest& manifest, Problems& problems) {
   for (const FontSpec& f : manifest.fonts) {
-    if (!f.face.empty() && !FileExists(manifest, f.face)) problems.Add(f.file, f.name, "face \"" + f.face + "\" not found");
+    if (!f.face.empty() && !FileExists(manifest, f.face))
+      problems.Add(f.file, f.name, "face \"" + f.face + "\" not found");
   }
   for (const ShaderSpec& s : manifest.shaders) {
     for (const std::string* source : {&s.vertex, &s.fragment}) {
@@ -144,7 +153,8 @@ void CheckFiles(const Manifest& manifest, Problems& problems) {
   }
   const std::string& video = manifest.project.bootVideo;
   if (!video.empty() && !SafeRelativePath(video)) {
-    problems.Add("project.json", "boot_video", "\"" + video + "\" must be a relative path of plain names, no \"..\"");
+    problems.Add("project.json", "boot_video",
+                 "\"" + video + "\" must be a relative path of plain names, no \"..\"");
   }
 }
 
@@ -163,10 +173,12 @@ struct TableIds {
   std::set<std::string> ids;
 };
 
-void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonValue& cell, const std::string& entry,
-               size_t row, const std::map<std::string, TableIds>& ids, const std::set<std::string>& texts,
-               const AssignedManifest& assigned, Problems& problems) {
-  const auto fail = [&](const std::string& what) { problems.Add(table.file, entry, "\"" + column.title + "\" " + what); };
+void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonValue& cell,
+               const std::string& entry, size_t row, const std::map<std::string, TableIds>& ids,
+               const std::set<std::string>& texts, const AssignedManifest& assigned, Problems& problems) {
+  const auto fail = [&](const std::string& what) {
+    problems.Add(table.file, entry, "\"" + column.title + "\" " + what);
+  };
   const std::string& kind = column.kind;
   if (kind == "any") return;
   if (kind == "id") {
@@ -193,11 +205,14 @@ void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonVa
   } else {
     if (cell.kind != JsonValue::Kind::String) return fail("must be a string");
     const std::string& text = cell.text;
-    if (kind == "text" && !text.empty() && !texts.count(text)) fail("text id \"" + text + "\" is not in the strings table");
+    if (kind == "text" && !text.empty() && !texts.count(text))
+      fail("text id \"" + text + "\" is not in the strings table");
     if (kind == "link" && !text.empty()) {
       const auto target = ids.find(column.table);
-      if (target == ids.end()) fail("links to the table " + column.table + ", which does not exist");
-      else if (!target->second.ids.count(text)) fail("\"" + text + "\" is not an id of " + column.table);
+      if (target == ids.end())
+        fail("links to the table " + column.table + ", which does not exist");
+      else if (!target->second.ids.count(text))
+        fail("\"" + text + "\" is not an id of " + column.table);
     }
     if (kind == "function" && std::find(column.keys.begin(), column.keys.end(), text) == column.keys.end()) {
       fail("\"" + text + "\" is not one of the function keys the code knows");
@@ -217,7 +232,8 @@ void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Pr
   for (const ContentTable& t : manifest.content) {
     TableIds& entry = ids[t.name];
     for (const JsonValue& row : t.rows) {
-      if (!row.items.empty() && row.items[0].kind == JsonValue::Kind::String) entry.ids.insert(row.items[0].text);
+      if (!row.items.empty() && row.items[0].kind == JsonValue::Kind::String)
+        entry.ids.insert(row.items[0].text);
     }
   }
   std::set<std::string> texts;
@@ -227,14 +243,16 @@ void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Pr
   std::set<std::string> names;
   for (const ContentTable& t : manifest.content) {
     if (!names.insert(t.name).second) problems.Add(t.file, t.name, "a second table of that name");
-    if (!SafeFileName(t.name)) problems.Add(t.file, t.name, "a table name must be letters, digits and underscores");
+    if (!SafeFileName(t.name))
+      problems.Add(t.file, t.name, "a table name must be letters, digits and underscores");
     if (t.columns.empty()) continue;
     for (size_t r = 0; r < t.rows.size(); ++r) {
       const JsonValue& row = t.rows[r];
       const std::string entry = "rows[" + std::to_string(r) + "]";
       if (row.items.size() != t.columns.size()) {
-        problems.Add(t.file, entry, "has " + std::to_string(row.items.size()) + " cells; the table has " +
-                                        std::to_string(t.columns.size()) + " columns");
+        problems.Add(t.file, entry,
+                     "has " + std::to_string(row.items.size()) + " cells; the table has " +
+                         std::to_string(t.columns.size()) + " columns");
         continue;
       }
       for (size_t c = 0; c < t.columns.size(); ++c) {

@@ -66,8 +66,8 @@ std::vector<std::string> JsonFiles(const fs::path& root, const std::string& fold
 
 }  // namespace
 
-bool ReadManifestText(ManifestFile kind, std::string_view text, const std::string& fileName, Manifest& manifest,
-                      Problems& problems) {
+bool ReadManifestText(ManifestFile kind, std::string_view text, const std::string& fileName,
+                      Manifest& manifest, Problems& problems) {
   const size_t before = problems.Count();
   JsonValue top;
   std::string error;
@@ -76,18 +76,42 @@ bool ReadManifestText(ManifestFile kind, std::string_view text, const std::strin
     return false;
   }
   switch (kind) {
-    case ManifestFile::Project: ReadProject(top, fileName, manifest, problems); break;
-    case ManifestFile::Objects: ReadObjects(top, fileName, manifest, problems); break;
-    case ManifestFile::Sprites: ReadSprites(top, fileName, manifest, problems); break;
-    case ManifestFile::Room: ReadRoom(top, fileName, manifest, problems); break;
-    case ManifestFile::Fonts: ReadFonts(top, fileName, manifest, problems); break;
-    case ManifestFile::Curves: ReadCurves(top, fileName, manifest, problems); break;
-    case ManifestFile::Paths: ReadPaths(top, fileName, manifest, problems); break;
-    case ManifestFile::Shaders: ReadShaders(top, fileName, manifest, problems); break;
-    case ManifestFile::Sounds: ReadSounds(top, fileName, manifest, problems); break;
-    case ManifestFile::Content: ReadContentTable(top, fileName, manifest, problems); break;
-    case ManifestFile::Strings: ReadStrings(top, fileName, manifest, problems); break;
-    case ManifestFile::Demands: ReadDemands(top, fileName, manifest, problems); break;
+    case ManifestFile::Project:
+      ReadProject(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Objects:
+      ReadObjects(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Sprites:
+      ReadSprites(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Room:
+      ReadRoom(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Fonts:
+      ReadFonts(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Curves:
+      ReadCurves(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Paths:
+      ReadPaths(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Shaders:
+      ReadShaders(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Sounds:
+      ReadSounds(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Content:
+      ReadContentTable(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Strings:
+      ReadStrings(top, fileName, manifest, problems);
+      break;
+    case ManifestFile::Demands:
+      ReadDemands(top, fileName, manifest, problems);
+      break;
   }
   return problems.Count() == before;
 }

@@ -9,13 +9,26 @@
 namespace manifest {
 
 // The kinds of manifest file, each with its own layout (docs/game-data.md).
-enum class ManifestFile { Project, Objects, Sprites, Room, Fonts, Curves, Paths, Shaders, Sounds, Content, Strings, Demands };
+enum class ManifestFile {
+  Project,
+  Objects,
+  Sprites,
+  Room,
+  Fonts,
+  Curves,
+  Paths,
+  Shaders,
+  Sounds,
+  Content,
+  Strings,
+  Demands
+};
 
 // Reads one manifest file's text and appends its entries to manifest. A bad
 // file or entry is reported with the file name, the entry and what is wrong;
 // good entries beside it are still read. False when anything was reported.
-bool ReadManifestText(ManifestFile kind, std::string_view text, const std::string& fileName, Manifest& manifest,
-                      Problems& problems);
+bool ReadManifestText(ManifestFile kind, std::string_view text, const std::string& fileName,
+                      Manifest& manifest, Problems& problems);
 
 // Reads the manifest folder: project.json, objects.json, sprites/*.json,
 // rooms/*.json, fonts.json, curves.json, paths.json, shaders.json,

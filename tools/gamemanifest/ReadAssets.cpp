@@ -60,7 +60,8 @@ void ReadArt(EntryReader& entry, ArtSpec& art) {
   EntryReader reader = entry.Nested(*spec, "art");
   art.shape = reader.String("shape", art.shape);
   if (!OneOf(art.shape, kShapes)) {
-    reader.Fail("\"shape\" must be rectangle, rounded-rect, ellipse, frame or silhouette, found \"" + art.shape + "\"");
+    reader.Fail("\"shape\" must be rectangle, rounded-rect, ellipse, frame or silhouette, found \"" +
+                art.shape + "\"");
   }
   const std::vector<int64_t> size = reader.Ints("size", 1, kMaxArtSide);
   if (size.size() == 2) {
@@ -83,14 +84,16 @@ void ReadOrigin(EntryReader& entry, SpriteEntry& sprite) {
   if (origin->kind == JsonValue::Kind::String) {
     sprite.origin = origin->text;
     if (sprite.origin != "centre" && sprite.origin != "top-left" && sprite.origin != "bottom-centre") {
-      entry.Fail("\"origin\" must be centre, top-left, bottom-centre or [x, y], found \"" + sprite.origin + "\"");
+      entry.Fail("\"origin\" must be centre, top-left, bottom-centre or [x, y], found \"" + sprite.origin +
+                 "\"");
       sprite.origin = "centre";
     }
     return;
   }
   if (origin->kind == JsonValue::Kind::Array && origin->items.size() == 2 &&
       origin->items[0].kind == JsonValue::Kind::Int && origin->items[1].kind == JsonValue::Kind::Int &&
-      std::abs(origin->items[0].integer) <= kMaxArtSide && std::abs(origin->items[1].integer) <= kMaxArtSide) {
+      std::abs(origin->items[0].integer) <= kMaxArtSide &&
+      std::abs(origin->items[1].integer) <= kMaxArtSide) {
     sprite.origin = "xy";
     sprite.originX = int(origin->items[0].integer);
     sprite.originY = int(origin->items[1].integer);
@@ -108,11 +111,13 @@ std::vector<std::string> Choices(EntryReader& entry, const char* key, const char
   }
   std::vector<std::string> values = entry.Strings(key);
   for (const std::string& v : values) {
-    if (!OneOf(v, choices)) entry.Fail(std::string("\"") + key + "\" holds the unknown variant \"" + v + "\"");
+    if (!OneOf(v, choices))
+      entry.Fail(std::string("\"") + key + "\" holds the unknown variant \"" + v + "\"");
   }
   for (size_t i = 0; i < values.size(); ++i) {
     for (size_t j = i + 1; j < values.size(); ++j) {
-      if (values[i] == values[j]) entry.Fail(std::string("\"") + key + "\" names \"" + values[i] + "\" twice");
+      if (values[i] == values[j])
+        entry.Fail(std::string("\"") + key + "\" names \"" + values[i] + "\" twice");
     }
   }
   return values;
@@ -152,8 +157,9 @@ void ReadSprites(const JsonValue& top, const std::string& file, Manifest& manife
     sprite.file = file;
     sprite.sizes = Choices(entry, "sizes", kSizes, {"1k", "2k"});
     sprite.periods = Choices(entry, "periods", kPeriods, {});
-    const size_t perEntry = sprite.sizes.empty() ? std::max<size_t>(1, sprite.periods.size())
-                                                 : sprite.sizes.size() * std::max<size_t>(1, sprite.periods.size());
+    const size_t perEntry = sprite.sizes.empty()
+                                ? std::max<size_t>(1, sprite.periods.size())
+                                : sprite.sizes.size() * std::max<size_t>(1, sprite.periods.size());
     const int64_t first = FirstIndex(entry);
     const std::vector<int64_t> indices = entry.Ints("indices", 0, kMaxAssetIndex);
     if (entry.Has("indices")) {
@@ -191,9 +197,10 @@ void ReadFonts(const JsonValue& top, const std::string& file, Manifest& manifest
     font.bold = entry.Bool("bold", false);
     if (const JsonValue* ranges = entry.Array("ranges")) {
       for (const JsonValue& r : ranges->items) {
-        if (r.kind != JsonValue::Kind::Array || r.items.size() != 2 || r.items[0].kind != JsonValue::Kind::Int ||
-            r.items[1].kind != JsonValue::Kind::Int || r.items[0].integer < 0 ||
-            r.items[1].integer < r.items[0].integer || r.items[1].integer > 0x10FFFF) {
+        if (r.kind != JsonValue::Kind::Array || r.items.size() != 2 ||
+            r.items[0].kind != JsonValue::Kind::Int || r.items[1].kind != JsonValue::Kind::Int ||
+            r.items[0].integer < 0 || r.items[1].integer < r.items[0].integer ||
+            r.items[1].integer > 0x10FFFF) {
           entry.Fail("\"ranges\" must hold [first, last] code point pairs, first <= last <= 0x10FFFF");
           continue;
         }
@@ -227,7 +234,8 @@ void ReadCurves(const JsonValue& top, const std::string& file, Manifest& manifes
               continue;
             }
             const std::string where = "\"points\"[" + std::to_string(p) + "]";
-            channel.points.emplace_back(NumberAt(point.items[0], reader, where), NumberAt(point.items[1], reader, where));
+            channel.points.emplace_back(NumberAt(point.items[0], reader, where),
+                                        NumberAt(point.items[1], reader, where));
           }
         }
         reader.SkipNote();

@@ -36,8 +36,8 @@ std::vector<std::pair<int64_t, int64_t>> Pairs(EntryReader& reader, const char* 
   const JsonValue* list = reader.Array(key);
   if (list == nullptr) return out;
   for (const JsonValue& item : list->items) {
-    if (item.kind != JsonValue::Kind::Array || item.items.size() != 2 || item.items[0].kind != JsonValue::Kind::Int ||
-        item.items[1].kind != JsonValue::Kind::Int) {
+    if (item.kind != JsonValue::Kind::Array || item.items.size() != 2 ||
+        item.items[0].kind != JsonValue::Kind::Int || item.items[1].kind != JsonValue::Kind::Int) {
       reader.Fail(std::string("\"") + key + "\" must hold [1k index, 2k index] pairs");
       continue;
     }
@@ -110,7 +110,8 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
   d.battleSpriteNames = reader.Strings("battle_sprite_names");
   if (const JsonValue* frames = reader.Object("min_frames")) {
     EntryReader f = reader.Nested(*frames, "min_frames");
-    for (const auto& [name, value] : frames->members) d.minFrames.emplace_back(name, int(f.Int(name.c_str(), 1, 1, 256)));
+    for (const auto& [name, value] : frames->members)
+      d.minFrames.emplace_back(name, int(f.Int(name.c_str(), 1, 1, 256)));
   }
   if (const JsonValue* runs = reader.Array("consecutive_sprites")) {
     for (const JsonValue& run : runs->items) {
@@ -146,7 +147,8 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
         if (n.kind == JsonValue::Kind::String) names.push_back(n.text);
       }
       if (order.kind != JsonValue::Kind::Array || names.size() != 3 || order.items.size() != 3) {
-        reader.Fail("\"creation_order\" must hold [room, object created first, object created later] triples");
+        reader.Fail(
+            "\"creation_order\" must hold [room, object created first, object created later] triples");
         continue;
       }
       d.creationOrder.push_back({names[0], names[1], names[2]});
@@ -162,7 +164,8 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
   NameLists(reader, "content_ids", d.contentIds);
   if (const JsonValue* rows = reader.Object("content_rows")) {
     EntryReader r = reader.Nested(*rows, "content_rows");
-    for (const auto& [table, value] : rows->members) d.contentRows[table] = r.Int(table.c_str(), 0, 0, 1000000);
+    for (const auto& [table, value] : rows->members)
+      d.contentRows[table] = r.Int(table.c_str(), 0, 0, 1000000);
   }
   d.strings = reader.Strings("strings");
   reader.SkipNote();

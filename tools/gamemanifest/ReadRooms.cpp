@@ -31,7 +31,9 @@ void ReadLayer(EntryReader& layerReader, LayerSpec& layer) {
   layer.kind = layerReader.String("kind", "instances");
   bool known = false;
   for (const char* k : kLayerKinds) known = known || layer.kind == k;
-  if (!known) layerReader.Fail("\"kind\" must be instances, assets, background or effect, found \"" + layer.kind + "\"");
+  if (!known)
+    layerReader.Fail("\"kind\" must be instances, assets, background or effect, found \"" + layer.kind +
+                     "\"");
   layer.colour = layerReader.Colour("colour", 0);
   layer.background = layerReader.String("background");
   if (const JsonValue* fx = layerReader.Object("fx")) {

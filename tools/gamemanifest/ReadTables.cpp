@@ -6,8 +6,9 @@ namespace manifest {
 
 namespace {
 
-const char* const kColumnKinds[] = {"id",   "string",   "text",     "real",    "bool",  "enum",
-                                    "sprite", "sprite-exact", "link", "function", "strings", "reals",  "any"};
+const char* const kColumnKinds[] = {"id",      "string", "text",         "real", "bool",
+                                    "enum",    "sprite", "sprite-exact", "link", "function",
+                                    "strings", "reals",  "any"};
 
 bool KnownKind(const std::string& kind) {
   for (const char* k : kColumnKinds) {
@@ -51,8 +52,8 @@ void ReadContentTable(const JsonValue& top, const std::string& file, Manifest& m
     for (size_t i = 0; i < rows->items.size(); ++i) {
       const JsonValue& row = rows->items[i];
       if (row.kind != JsonValue::Kind::Array) {
-        problems.Add(file, "rows[" + std::to_string(i) + "]", std::string("must be an array of cells, found ") +
-                                                              KindName(row.kind));
+        problems.Add(file, "rows[" + std::to_string(i) + "]",
+                     std::string("must be an array of cells, found ") + KindName(row.kind));
         continue;
       }
       table.rows.push_back(row);
@@ -77,8 +78,9 @@ void ReadStrings(const JsonValue& top, const std::string& file, Manifest& manife
       const JsonValue& row = rows->items[i];
       const std::string entry = "rows[" + std::to_string(i) + "]";
       if (row.kind != JsonValue::Kind::Array || row.items.size() != strings.languages.size() + 1) {
-        problems.Add(file, entry, "must be [id, then one text per language (" +
-                                      std::to_string(strings.languages.size()) + ")]");
+        problems.Add(
+            file, entry,
+            "must be [id, then one text per language (" + std::to_string(strings.languages.size()) + ")]");
         continue;
       }
       std::vector<std::string> cells;

@@ -39,6 +39,8 @@ std::array<int64_t, 4> BattleSpriteSet(const IndexTable& sprites, const std::str
 }
 
 bool Complete(const std::array<int64_t, 2>& pair) { return pair[0] >= 0 && pair[1] >= 0; }
-bool Complete(const std::array<int64_t, 4>& set) { return set[0] >= 0 && set[1] >= 0 && set[2] >= 0 && set[3] >= 0; }
+bool Complete(const std::array<int64_t, 4>& set) {
+  return set[0] >= 0 && set[1] >= 0 && set[2] >= 0 && set[3] >= 0;
+}
 
 }  // namespace manifest

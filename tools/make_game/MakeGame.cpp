@@ -52,9 +52,10 @@ int BuildManifestGame(const std::string& manifest, const std::string& out) {
     return 1;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("make_game: %zu objects, %zu sprites on %zu pages, %zu content files, %zu texts -> %s (%.1f s)\n",
-              summary.objects, summary.sprites, summary.pages, summary.contentFiles, summary.texts, out.c_str(),
-              seconds);
+  std::printf(
+      "make_game: %zu objects, %zu sprites on %zu pages, %zu content files, %zu texts -> %s (%.1f s)\n",
+      summary.objects, summary.sprites, summary.pages, summary.contentFiles, summary.texts, out.c_str(),
+      seconds);
   return 0;
 }
 

@@ -80,9 +80,9 @@ std::vector<RGBAImage> ParticleShapes() {
         double a = std::fmod(Angle(u, v) + pi / 2 + 4 * pi, 2 * pi / 5) - pi / 5;
         return Step(Radius(u, v) < 0.35 + 0.55 * (1 - std::fabs(a) / (pi / 5)));
       }),
-      Shape([](double u, double v) { return 1 - Radius(u, v); }),                                  // soft disc
-      Shape([](double u, double v) { return Step(std::fabs(Radius(u, v) - 0.75) < 0.12); }),       // ring
-      Shape([](double u, double v) {                                                               // sphere
+      Shape([](double u, double v) { return 1 - Radius(u, v); }),                             // soft disc
+      Shape([](double u, double v) { return Step(std::fabs(Radius(u, v) - 0.75) < 0.12); }),  // ring
+      Shape([](double u, double v) {                                                          // sphere
         double r = Radius(u, v);
         return r < 0.95 ? std::sqrt(1 - r * r) : 0;
       }),
@@ -92,7 +92,8 @@ std::vector<RGBAImage> ParticleShapes() {
                std::exp(-std::fabs(v) * 30) * (1 - std::fabs(u));
       }),
       Shape([](double u, double v) {  // spark: thin four-pointed star
-        return std::max(0.0, 1 - std::fabs(u) * 12 - std::fabs(v)) + std::max(0.0, 1 - std::fabs(v) * 12 - std::fabs(u));
+        return std::max(0.0, 1 - std::fabs(u) * 12 - std::fabs(v)) +
+               std::max(0.0, 1 - std::fabs(v) * 12 - std::fabs(u));
       }),
       Shape([](double u, double v) {  // burst: uneven rays
         double rays = 0.5 + 0.5 * std::cos(Angle(u, v) * 11) * std::cos(Angle(u, v) * 3);
@@ -103,7 +104,7 @@ std::vector<RGBAImage> ParticleShapes() {
                c = 1 - Radius(u, v - 0.25) / 0.6;
         return std::max({a, b, c}) * 1.8;
       }),
-      Shape([](double u, double v) { return (1 - Radius(u, v)) * (0.6 + 1.2 * Noise(u, v)); }),   // smoke
+      Shape([](double u, double v) { return (1 - Radius(u, v)) * (0.6 + 1.2 * Noise(u, v)); }),  // smoke
       Shape([pi](double u, double v) {  // snowflake: six arms
         double a = std::fmod(Angle(u, v) + 4 * pi, pi / 3);
         double off = std::fabs(std::sin(a - (a > pi / 6 ? pi / 3 : 0))) * Radius(u, v);
@@ -151,7 +152,8 @@ bool EncodePNG(const RGBAImage& image, Bytes* out) {
 // Character c (0-127) in cell (c % 16, c / 16), white with coverage as alpha.
 bool RenderFont(const char* fontPath, RGBAImage* atlas) {
   *atlas = RGBAImage{kFontWidth, kFontHeight, Bytes(kFontWidth * kFontHeight * 4, 0)};
-  for (size_t i = 0; i < atlas->pixels.size(); i += 4) atlas->pixels[i] = atlas->pixels[i + 1] = atlas->pixels[i + 2] = 255;
+  for (size_t i = 0; i < atlas->pixels.size(); i += 4)
+    atlas->pixels[i] = atlas->pixels[i + 1] = atlas->pixels[i + 2] = 255;
   FT_Library library;
   if (FT_Init_FreeType(&library)) return false;
   FT_Face face;

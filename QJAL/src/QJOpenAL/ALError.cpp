@@ -21,12 +21,19 @@ int qjalGetError() { return g_ALError.exchange(AL_NO_ERROR); }
 
 const char* qjalGetString(int code) {
   switch (code) {
-    case AL_NO_ERROR: return "No error";
-    case AL_INVALID_NAME: return "Invalid name";
-    case AL_INVALID_ENUM: return "Invalid enum";
-    case AL_INVALID_VALUE: return "Invalid value";
-    case AL_INVALID_OPERATION: return "Invalid operation";
-    case AL_OUT_OF_MEMORY: return "Out of memory";
-    default: return "Unknown error";
+    case AL_NO_ERROR:
+      return "No error";
+    case AL_INVALID_NAME:
+      return "Invalid name";
+    case AL_INVALID_ENUM:
+      return "Invalid enum";
+    case AL_INVALID_VALUE:
+      return "Invalid value";
+    case AL_INVALID_OPERATION:
+      return "Invalid operation";
+    case AL_OUT_OF_MEMORY:
+      return "Out of memory";
+    default:
+      return "Unknown error";
   }
 }

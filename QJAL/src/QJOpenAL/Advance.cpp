@@ -31,8 +31,8 @@ void AdvancePlaying(ALCcontext_struct* context, ALsource* source, ALCdevice_stru
   const uint64_t d = static_cast<uint64_t>(ResampleStep(source, source->currentBuffer, device)) *
                          static_cast<uint64_t>(n > 0 ? n : 0) +
                      source->positionFraction;
-  const uint32_t advance =
-      static_cast<uint32_t>(std::min<uint64_t>(d >> 14, UINT32_MAX - static_cast<uint64_t>(source->playPosition)));
+  const uint32_t advance = static_cast<uint32_t>(
+      std::min<uint64_t>(d >> 14, UINT32_MAX - static_cast<uint64_t>(source->playPosition)));
   source->playPosition += advance;
   source->positionFraction = static_cast<uint32_t>(d & 16383);
   WrapLoop(source, advance);

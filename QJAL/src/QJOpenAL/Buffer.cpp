@@ -82,10 +82,14 @@ void DetachBuffer(ALCcontext_struct* context, ALsource* source, ALbuffer* buffer
   ALbuffer* next = nullptr;
   if (node) {
     next = buffer->queueNext;
-    if (buffer->queuePrev) buffer->queuePrev->queueNext = buffer->queueNext;
-    else source->queueHead = buffer->queueNext;
-    if (buffer->queueNext) buffer->queueNext->queuePrev = buffer->queuePrev;
-    else source->queueTail = buffer->queuePrev;
+    if (buffer->queuePrev)
+      buffer->queuePrev->queueNext = buffer->queueNext;
+    else
+      source->queueHead = buffer->queueNext;
+    if (buffer->queueNext)
+      buffer->queueNext->queuePrev = buffer->queuePrev;
+    else
+      source->queueTail = buffer->queuePrev;
     buffer->queueNext = buffer->queuePrev = nullptr;
     --source->buffersQueued;
     if (index < source->buffersProcessed) --source->buffersProcessed;
@@ -168,11 +172,20 @@ void qjalGetBufferi(uint32_t id, int param, int* out) {
     return;
   }
   switch (param) {
-    case AL_FREQUENCY: *out = buffer->frequency; break;
-    case AL_BITS: *out = bytesFromFormat(buffer->format) * 8; break;
-    case AL_CHANNELS: *out = channelsFromFormat(buffer->format); break;
-    case AL_SIZE: *out = buffer->size; break;
-    default: alSetError(context, AL_INVALID_ENUM);
+    case AL_FREQUENCY:
+      *out = buffer->frequency;
+      break;
+    case AL_BITS:
+      *out = bytesFromFormat(buffer->format) * 8;
+      break;
+    case AL_CHANNELS:
+      *out = channelsFromFormat(buffer->format);
+      break;
+    case AL_SIZE:
+      *out = buffer->size;
+      break;
+    default:
+      alSetError(context, AL_INVALID_ENUM);
   }
 }
 

@@ -104,7 +104,9 @@ void ALCcontext_struct::HandleSourceDeinit(ALsource* source) {
   finishedSourceIds.push_back(source->id);
 }
 
-ALCcontext_struct* qjalcCreateContext(ALCdevice_struct* device, const int*) { return new ALCcontext_struct(device); }
+ALCcontext_struct* qjalcCreateContext(ALCdevice_struct* device, const int*) {
+  return new ALCcontext_struct(device);
+}
 
 int qjalcMakeContextCurrent(ALCcontext_struct* context) {
   g_pCurrentContext.store(context);
@@ -121,7 +123,9 @@ void qjalcDestroyContext(ALCcontext_struct* context) {
   delete context;
 }
 
-ALCdevice_struct* qjalcGetContextsDevice(ALCcontext_struct* context) { return context ? context->device : nullptr; }
+ALCdevice_struct* qjalcGetContextsDevice(ALCcontext_struct* context) {
+  return context ? context->device : nullptr;
+}
 
 void qjalcSetContextsDevice(ALCcontext_struct* context, ALCdevice_struct* device) {
   if (context) context->device = device;

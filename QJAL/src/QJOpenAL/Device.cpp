@@ -10,15 +10,25 @@ void ALCdevice_struct::ReorderChannels() {
   static const int kQuad[] = {FRONT_LEFT, FRONT_RIGHT, BACK_LEFT, BACK_RIGHT};
   static const int k51[] = {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_LEFT, BACK_RIGHT};
   static const int k61[] = {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_CENTER, SIDE_LEFT, SIDE_RIGHT};
-  static const int k71[] = {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE, BACK_LEFT, BACK_RIGHT, SIDE_LEFT, SIDE_RIGHT};
+  static const int k71[] = {FRONT_LEFT, FRONT_RIGHT, FRONT_CENTER, LFE,
+                            BACK_LEFT,  BACK_RIGHT,  SIDE_LEFT,    SIDE_RIGHT};
   const int* order = nullptr;
   int count = channelsFromFormat(m_format);
   switch (count) {
-    case 4: order = kQuad; break;
-    case 6: order = k51; break;
-    case 7: order = k61; break;
-    case 8: order = k71; break;
-    default: return;  // mono and stereo keep the map initPanning built
+    case 4:
+      order = kQuad;
+      break;
+    case 6:
+      order = k51;
+      break;
+    case 7:
+      order = k61;
+      break;
+    case 8:
+      order = k71;
+      break;
+    default:
+      return;  // mono and stereo keep the map initPanning built
   }
   for (int slot = 0; slot < count; ++slot) m_speakerToChannel[slot] = order[slot];
 }

@@ -9,7 +9,8 @@
 ALCdevice_struct* qjalcOpenDevice(const char*) {
   if (ALCdevice_struct* device = OpenOutputDevice()) return device;
 
-  qjal::log::print(QJAL_LOG_WARNING, "Warning: Could not initialize audio output device. Falling back to dummy device.\n");
+  qjal::log::print(QJAL_LOG_WARNING,
+                   "Warning: Could not initialize audio output device. Falling back to dummy device.\n");
   qjal::log::print(QJAL_LOG_WARNING, "Note: No audio will be heard.\n");
   auto* fallback = new ALCdevice_null;
   fallback->openPlayback("null");
@@ -31,7 +32,8 @@ int qjalcGetError(ALCdevice_struct* device) { return device ? device->m_error : 
 
 void qjalcGetIntegerv(ALCdevice_struct* device, int param, int size, int* out) {
   if (param != ALC_CAPTURE_SAMPLES) {
-    qjal::log::print(QJAL_LOG_UNSUPPORTED, "QJOpenAl qjalcGetIntegerv currently does not support parameter %d\n", param);
+    qjal::log::print(QJAL_LOG_UNSUPPORTED,
+                     "QJOpenAl qjalcGetIntegerv currently does not support parameter %d\n", param);
     return;
   }
   if (size > 0 && out) *out = device ? device->getRecordingDataLen() : 0;
@@ -43,10 +45,12 @@ const char* qjalcGetString(ALCdevice_struct* device, int param) {
       return device ? "QJOpenAL Device" : nullptr;
     case ALC_CAPTURE_DEVICE_SPECIFIER:
       if (!device) return "default";
-      qjal::log::print(QJAL_LOG_UNSUPPORTED, "QJOpenAl qjalcGetString currently does not support getting the name of a device\n");
+      qjal::log::print(QJAL_LOG_UNSUPPORTED,
+                       "QJOpenAl qjalcGetString currently does not support getting the name of a device\n");
       return nullptr;
     default:
-      qjal::log::print(QJAL_LOG_UNSUPPORTED, "QJOpenAl qjalcGetString currently does not support parameter %d\n", param);
+      qjal::log::print(QJAL_LOG_UNSUPPORTED,
+                       "QJOpenAl qjalcGetString currently does not support parameter %d\n", param);
       return nullptr;
   }
 }

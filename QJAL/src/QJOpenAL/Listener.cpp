@@ -19,7 +19,7 @@ void qjalListener3f(int param, float x, float y, float z) {
   CurrentContextLock hold;
   ALCcontext_struct* context = hold.context();
   if (!context) return;
-  float* target = param == AL_POSITION ? context->listenerPosition
+  float* target = param == AL_POSITION   ? context->listenerPosition
                   : param == AL_VELOCITY ? context->listenerVelocity
                                          : nullptr;
   if (!target) {

@@ -37,7 +37,8 @@ float get_stereo_mix_gain(ALCdevice_struct* device, int outChannels, int sourceC
   }
 }
 
-float get_mix_gain(ALCdevice_struct* device, int sourceChannels, int outChannels, int sourceChannel, int slot) {
+float get_mix_gain(ALCdevice_struct* device, int sourceChannels, int outChannels, int sourceChannel,
+                   int slot) {
   if (sourceChannels == 1) return 1.0f;
   if (sourceChannels == 2) return get_stereo_mix_gain(device, outChannels, sourceChannel, slot);
   return 0.0f;

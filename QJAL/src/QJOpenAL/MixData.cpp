@@ -9,7 +9,6 @@
 #include "QJAL/src/Engine.h"
 #include "QJAL/src/Log.h"
 #include "QJAL/src/QJAL.h"
-#include "QJAL/src/Timestamps.h"
 #include "QJAL/src/QJOpenAL/Buffer.h"
 #include "QJAL/src/QJOpenAL/Context.h"
 #include "QJAL/src/QJOpenAL/Device.h"
@@ -17,11 +16,12 @@
 #include "QJAL/src/QJOpenAL/Formats.h"
 #include "QJAL/src/QJOpenAL/Mixing.h"
 #include "QJAL/src/QJOpenAL/Source.h"
+#include "QJAL/src/Timestamps.h"
 
 namespace {
 
-void MixSource(ALCcontext_struct* context, ALCdevice_struct* device, AudioMixer* mixer, ALsource* source, int frames,
-               int outChannels, bool spatialise) {
+void MixSource(ALCcontext_struct* context, ALCdevice_struct* device, AudioMixer* mixer, ALsource* source,
+               int frames, int outChannels, bool spatialise) {
   AudioBus* bus = source->bus;
   if (!bus) {
     bus = mixer->GetMainBus();
@@ -37,8 +37,8 @@ void MixSource(ALCcontext_struct* context, ALCdevice_struct* device, AudioMixer*
   source->startOffsetFrames = 0;
   const int64_t mixerTime = g_mixerTimestamp.load();
   if (source->playPosition == 0 && mixerTime > 0) {
-    const int64_t delay = static_cast<int64_t>(device->m_frequency *
-                                               (static_cast<double>(source->playTimestamp - mixerTime) / 1e9));
+    const int64_t delay = static_cast<int64_t>(
+        device->m_frequency * (static_cast<double>(source->playTimestamp - mixerTime) / 1e9));
     if (delay > 0 && delay < frames) {
       destination += delay * outChannels;
       renderFrames = frames - static_cast<int>(delay);
@@ -59,14 +59,15 @@ void MixSource(ALCcontext_struct* context, ALCdevice_struct* device, AudioMixer*
   const int bytes = bytesFromFormat(buffer->format);
   ResampleFunc resample = channels <= 2 && bytes <= 4 ? g_convertResampleFunct[channels][bytes] : nullptr;
   if (!resample) {
-    qjal::log::print(QJAL_LOG_ERROR, "no mixing function for %d source channels %d source bytes\n", channels, bytes);
+    qjal::log::print(QJAL_LOG_ERROR, "no mixing function for %d source channels %d source bytes\n", channels,
+                     bytes);
     return;
   }
   source->resamplePitch = target.pitch;
   float* tmp = mixer->GetTempMixBuffer().GetData();
   const int produced = resample(tmp, renderFrames, buffer, source, device);
-  Mix(device, channels, tmp, outChannels, destination, spatialise ? source->params.gains : target.gains, target.gains,
-      firstMix ? 0 : renderFrames, 0, std::min(renderFrames, produced));
+  Mix(device, channels, tmp, outChannels, destination, spatialise ? source->params.gains : target.gains,
+      target.gains, firstMix ? 0 : renderFrames, 0, std::min(renderFrames, produced));
   source->params = target;
   source->currentGain = source->targetGain;
 }

@@ -20,19 +20,27 @@ unsigned ResampleStep(const ALsource* source, const ALbuffer* buffer, const ALCd
 // Resamplers: write up to `frames` interleaved float frames of the source's
 // channel count from its play position (which they do not move) and return
 // the frames counted as written.
-typedef int (*ResampleFunc)(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevice_struct* device);
+typedef int (*ResampleFunc)(float* out, int frames, ALbuffer* buffer, ALsource* source,
+                            ALCdevice_struct* device);
 extern const ResampleFunc g_convertResampleFunct[3][5];
 
-int ResampleMono8BitToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevice_struct* device);
-int ResampleMono16BitToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevice_struct* device);
-int ResampleMonoFloatToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevice_struct* device);
-int ResampleStereo8BitToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevice_struct* device);
-int ResampleStereo16BitToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevice_struct* device);
-int ResampleStereoFloatToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source, ALCdevice_struct* device);
+int ResampleMono8BitToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source,
+                            ALCdevice_struct* device);
+int ResampleMono16BitToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source,
+                             ALCdevice_struct* device);
+int ResampleMonoFloatToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source,
+                             ALCdevice_struct* device);
+int ResampleStereo8BitToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source,
+                              ALCdevice_struct* device);
+int ResampleStereo16BitToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source,
+                               ALCdevice_struct* device);
+int ResampleStereoFloatToFloat(float* out, int frames, ALbuffer* buffer, ALsource* source,
+                               ALCdevice_struct* device);
 
 // Adds `in` into `out` with per-slot gains ramping linearly from the current
 // to the target gains over rampFrames.
 void Mix(ALCdevice_struct* device, int sourceChannels, const float* in, int outChannels, float* out,
          float* currentGains, const float* targetGains, int rampFrames, int firstOutFrame, int frames);
-float get_mix_gain(ALCdevice_struct* device, int sourceChannels, int outChannels, int sourceChannel, int slot);
+float get_mix_gain(ALCdevice_struct* device, int sourceChannels, int outChannels, int sourceChannel,
+                   int slot);
 float get_stereo_mix_gain(ALCdevice_struct* device, int outChannels, int sourceChannel, int slot);

@@ -17,9 +17,7 @@ void ALCdevice_null::openPlayback(const char*) {}
 void ALCdevice_null::closePlayback() {}
 void ALCdevice_null::resetPlayback() {}
 
-void ALCdevice_null::startPlayback() {
-  m_thread.start(&ALCdevice_null::ThreadFunc, this);
-}
+void ALCdevice_null::startPlayback() { m_thread.start(&ALCdevice_null::ThreadFunc, this); }
 
 void ALCdevice_null::stopPlayback() { m_thread.join(); }
 

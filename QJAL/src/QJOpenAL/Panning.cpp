@@ -28,53 +28,114 @@ struct Layout {
   MatrixEntry entries[8];
 };
 
-const Layout kMono = {1, 1, 1, {FRONT_CENTER}, {0}, false, 7,
-                      {{FRONT_LEFT, FRONT_CENTER, kHalfPower}, {FRONT_RIGHT, FRONT_CENTER, kHalfPower},
-                       {SIDE_LEFT, FRONT_CENTER, kHalfPower}, {SIDE_RIGHT, FRONT_CENTER, kHalfPower},
-                       {BACK_LEFT, FRONT_CENTER, kHalfPower}, {BACK_RIGHT, FRONT_CENTER, kHalfPower},
+const Layout kMono = {1,
+                      1,
+                      1,
+                      {FRONT_CENTER},
+                      {0},
+                      false,
+                      7,
+                      {{FRONT_LEFT, FRONT_CENTER, kHalfPower},
+                       {FRONT_RIGHT, FRONT_CENTER, kHalfPower},
+                       {SIDE_LEFT, FRONT_CENTER, kHalfPower},
+                       {SIDE_RIGHT, FRONT_CENTER, kHalfPower},
+                       {BACK_LEFT, FRONT_CENTER, kHalfPower},
+                       {BACK_RIGHT, FRONT_CENTER, kHalfPower},
                        {BACK_CENTER, FRONT_CENTER, 1.0f}}};
 
-const Layout kStereo = {2, 2, 2, {FRONT_LEFT, FRONT_RIGHT}, {-90, 90}, false, 8,
-                        {{FRONT_CENTER, FRONT_LEFT, kHalfPower}, {FRONT_CENTER, FRONT_RIGHT, kHalfPower},
-                         {BACK_CENTER, FRONT_LEFT, kHalfPower}, {BACK_CENTER, FRONT_RIGHT, kHalfPower},
-                         {SIDE_LEFT, FRONT_LEFT, 1.0f}, {SIDE_RIGHT, FRONT_RIGHT, 1.0f},
-                         {BACK_LEFT, FRONT_LEFT, 1.0f}, {BACK_RIGHT, FRONT_RIGHT, 1.0f}}};
+const Layout kStereo = {2,
+                        2,
+                        2,
+                        {FRONT_LEFT, FRONT_RIGHT},
+                        {-90, 90},
+                        false,
+                        8,
+                        {{FRONT_CENTER, FRONT_LEFT, kHalfPower},
+                         {FRONT_CENTER, FRONT_RIGHT, kHalfPower},
+                         {BACK_CENTER, FRONT_LEFT, kHalfPower},
+                         {BACK_CENTER, FRONT_RIGHT, kHalfPower},
+                         {SIDE_LEFT, FRONT_LEFT, 1.0f},
+                         {SIDE_RIGHT, FRONT_RIGHT, 1.0f},
+                         {BACK_LEFT, FRONT_LEFT, 1.0f},
+                         {BACK_RIGHT, FRONT_RIGHT, 1.0f}}};
 
-const Layout kQuad = {4, 4, 4, {BACK_LEFT, FRONT_LEFT, FRONT_RIGHT, BACK_RIGHT}, {-135, -45, 45, 135}, true, 8,
-                      {{FRONT_CENTER, FRONT_LEFT, kHalfPower}, {FRONT_CENTER, FRONT_RIGHT, kHalfPower},
-                       {SIDE_LEFT, FRONT_LEFT, kHalfPower}, {SIDE_LEFT, BACK_LEFT, kHalfPower},
-                       {SIDE_RIGHT, FRONT_RIGHT, kHalfPower}, {SIDE_RIGHT, BACK_RIGHT, kHalfPower},
-                       {BACK_CENTER, BACK_LEFT, kHalfPower}, {BACK_CENTER, BACK_RIGHT, kHalfPower}}};
+const Layout kQuad = {4,
+                      4,
+                      4,
+                      {BACK_LEFT, FRONT_LEFT, FRONT_RIGHT, BACK_RIGHT},
+                      {-135, -45, 45, 135},
+                      true,
+                      8,
+                      {{FRONT_CENTER, FRONT_LEFT, kHalfPower},
+                       {FRONT_CENTER, FRONT_RIGHT, kHalfPower},
+                       {SIDE_LEFT, FRONT_LEFT, kHalfPower},
+                       {SIDE_LEFT, BACK_LEFT, kHalfPower},
+                       {SIDE_RIGHT, FRONT_RIGHT, kHalfPower},
+                       {SIDE_RIGHT, BACK_RIGHT, kHalfPower},
+                       {BACK_CENTER, BACK_LEFT, kHalfPower},
+                       {BACK_CENTER, BACK_RIGHT, kHalfPower}}};
 
-const Layout k51 = {6, 6, 5, {BACK_LEFT, FRONT_LEFT, FRONT_CENTER, FRONT_RIGHT, BACK_RIGHT, LFE},
-                    {-110, -30, 0, 30, 110, 0}, true, 6,
-                    {{SIDE_LEFT, FRONT_LEFT, kHalfPower}, {SIDE_LEFT, BACK_LEFT, kHalfPower},
-                     {SIDE_RIGHT, FRONT_RIGHT, kHalfPower}, {SIDE_RIGHT, BACK_RIGHT, kHalfPower},
-                     {BACK_CENTER, BACK_LEFT, kHalfPower}, {BACK_CENTER, BACK_RIGHT, kHalfPower}}};
+const Layout k51 = {6,
+                    6,
+                    5,
+                    {BACK_LEFT, FRONT_LEFT, FRONT_CENTER, FRONT_RIGHT, BACK_RIGHT, LFE},
+                    {-110, -30, 0, 30, 110, 0},
+                    true,
+                    6,
+                    {{SIDE_LEFT, FRONT_LEFT, kHalfPower},
+                     {SIDE_LEFT, BACK_LEFT, kHalfPower},
+                     {SIDE_RIGHT, FRONT_RIGHT, kHalfPower},
+                     {SIDE_RIGHT, BACK_RIGHT, kHalfPower},
+                     {BACK_CENTER, BACK_LEFT, kHalfPower},
+                     {BACK_CENTER, BACK_RIGHT, kHalfPower}}};
 
-const Layout k61 = {7, 7, 6, {SIDE_LEFT, FRONT_LEFT, FRONT_CENTER, FRONT_RIGHT, SIDE_RIGHT, BACK_CENTER, LFE},
-                    {-90, -30, 0, 30, 90, 180, 0}, true, 4,
-                    {{BACK_LEFT, BACK_CENTER, kHalfPower}, {BACK_LEFT, SIDE_LEFT, kHalfPower},
-                     {BACK_RIGHT, BACK_CENTER, kHalfPower}, {BACK_RIGHT, SIDE_RIGHT, kHalfPower}}};
+const Layout k61 = {7,
+                    7,
+                    6,
+                    {SIDE_LEFT, FRONT_LEFT, FRONT_CENTER, FRONT_RIGHT, SIDE_RIGHT, BACK_CENTER, LFE},
+                    {-90, -30, 0, 30, 90, 180, 0},
+                    true,
+                    4,
+                    {{BACK_LEFT, BACK_CENTER, kHalfPower},
+                     {BACK_LEFT, SIDE_LEFT, kHalfPower},
+                     {BACK_RIGHT, BACK_CENTER, kHalfPower},
+                     {BACK_RIGHT, SIDE_RIGHT, kHalfPower}}};
 
-const Layout k71 = {8, 8, 7,
-                    {BACK_LEFT, SIDE_LEFT, FRONT_LEFT, FRONT_CENTER, FRONT_RIGHT, SIDE_RIGHT, BACK_RIGHT, LFE},
-                    {-150, -90, -30, 0, 30, 90, 150, 0}, true, 2,
-                    {{BACK_CENTER, BACK_LEFT, kHalfPower}, {BACK_CENTER, BACK_RIGHT, kHalfPower}}};
+const Layout k71 = {
+    8,
+    8,
+    7,
+    {BACK_LEFT, SIDE_LEFT, FRONT_LEFT, FRONT_CENTER, FRONT_RIGHT, SIDE_RIGHT, BACK_RIGHT, LFE},
+    {-150, -90, -30, 0, 30, 90, 150, 0},
+    true,
+    2,
+    {{BACK_CENTER, BACK_LEFT, kHalfPower}, {BACK_CENTER, BACK_RIGHT, kHalfPower}}};
 
 const Layout* LayoutForFormat(int format) {
   switch (format) {
-    case AL_FORMAT_MONO8: case AL_FORMAT_MONO16: case AL_FORMAT_MONO_FLOAT32:
+    case AL_FORMAT_MONO8:
+    case AL_FORMAT_MONO16:
+    case AL_FORMAT_MONO_FLOAT32:
       return &kMono;
-    case AL_FORMAT_STEREO8: case AL_FORMAT_STEREO16: case AL_FORMAT_STEREO_FLOAT32:
+    case AL_FORMAT_STEREO8:
+    case AL_FORMAT_STEREO16:
+    case AL_FORMAT_STEREO_FLOAT32:
       return &kStereo;
-    case AL_FORMAT_QUAD8: case AL_FORMAT_QUAD16: case AL_FORMAT_QUAD32:
+    case AL_FORMAT_QUAD8:
+    case AL_FORMAT_QUAD16:
+    case AL_FORMAT_QUAD32:
       return &kQuad;
-    case AL_FORMAT_51CHN8: case AL_FORMAT_51CHN16: case AL_FORMAT_51CHN32:
+    case AL_FORMAT_51CHN8:
+    case AL_FORMAT_51CHN16:
+    case AL_FORMAT_51CHN32:
       return &k51;
-    case AL_FORMAT_61CHN8: case AL_FORMAT_61CHN16: case AL_FORMAT_61CHN32:
+    case AL_FORMAT_61CHN8:
+    case AL_FORMAT_61CHN16:
+    case AL_FORMAT_61CHN32:
       return &k61;
-    case AL_FORMAT_71CHN8: case AL_FORMAT_71CHN16: case AL_FORMAT_71CHN32:
+    case AL_FORMAT_71CHN8:
+    case AL_FORMAT_71CHN16:
+    case AL_FORMAT_71CHN32:
       return &k71;
     default:
       return nullptr;
@@ -84,7 +145,9 @@ const Layout* LayoutForFormat(int format) {
 // The angle of a ring position, as the table is defined: quotient in float,
 // arctangent in double, result stored as float.
 float PositionAngle(int p) {
-  if (p < 128) return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(p) / static_cast<float>(128 - p))));
+  if (p < 128)
+    return static_cast<float>(
+        std::atan(static_cast<double>(static_cast<float>(p) / static_cast<float>(128 - p))));
   if (p < 256)
     return static_cast<float>(
         std::atan(static_cast<double>(static_cast<float>(p - 128) / static_cast<float>(256 - p))) + M_PI / 2);

@@ -11,7 +11,9 @@
 
 namespace {
 
-inline float SampleValue(const uint8_t* p) { return static_cast<float>(static_cast<int>(*p) - 128) * (1.0f / 128.0f); }
+inline float SampleValue(const uint8_t* p) {
+  return static_cast<float>(static_cast<int>(*p) - 128) * (1.0f / 128.0f);
+}
 inline float SampleValue(const int16_t* p) {
   int16_t v;
   std::memcpy(&v, p, sizeof v);
@@ -120,12 +122,24 @@ unsigned ResampleStep(const ALsource* source, const ALbuffer* buffer, const ALCd
   return static_cast<unsigned>(static_cast<int>(step));
 }
 
-int ResampleMono8BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) { return Resample<uint8_t, 1>(o, f, b, s, d); }
-int ResampleMono16BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) { return Resample<int16_t, 1>(o, f, b, s, d); }
-int ResampleMonoFloatToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) { return Resample<float, 1>(o, f, b, s, d); }
-int ResampleStereo8BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) { return Resample<uint8_t, 2>(o, f, b, s, d); }
-int ResampleStereo16BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) { return Resample<int16_t, 2>(o, f, b, s, d); }
-int ResampleStereoFloatToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) { return Resample<float, 2>(o, f, b, s, d); }
+int ResampleMono8BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) {
+  return Resample<uint8_t, 1>(o, f, b, s, d);
+}
+int ResampleMono16BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) {
+  return Resample<int16_t, 1>(o, f, b, s, d);
+}
+int ResampleMonoFloatToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) {
+  return Resample<float, 1>(o, f, b, s, d);
+}
+int ResampleStereo8BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) {
+  return Resample<uint8_t, 2>(o, f, b, s, d);
+}
+int ResampleStereo16BitToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) {
+  return Resample<int16_t, 2>(o, f, b, s, d);
+}
+int ResampleStereoFloatToFloat(float* o, int f, ALbuffer* b, ALsource* s, ALCdevice_struct* d) {
+  return Resample<float, 2>(o, f, b, s, d);
+}
 
 const ResampleFunc g_convertResampleFunct[3][5] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},

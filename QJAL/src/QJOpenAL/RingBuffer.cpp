@@ -5,7 +5,8 @@
 
 #include "QJAL/src/Memory.h"
 
-QJRingBuffer::QJRingBuffer(size_t size) : m_data(static_cast<uint8_t*>(qjal::malloc(size ? size : 1))), m_size(size ? size : 1) {}
+QJRingBuffer::QJRingBuffer(size_t size)
+    : m_data(static_cast<uint8_t*>(qjal::malloc(size ? size : 1))), m_size(size ? size : 1) {}
 
 QJRingBuffer::~QJRingBuffer() { qjal::free(m_data); }
 

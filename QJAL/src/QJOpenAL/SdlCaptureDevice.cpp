@@ -23,7 +23,8 @@ void ALCdevice_capture_sdl::openRecording(int frequency, int maxFrames) {
   if (frequency <= 0) return;
   if (!m_holdsAudio) m_holdsAudio = SdlAudio_Acquire(nullptr);
   if (!m_holdsAudio) {
-    qjal::log::print(QJAL_LOG_ERROR, "Error : openRecording : SDL audio could not be started: %s\n", SDL_GetError());
+    qjal::log::print(QJAL_LOG_ERROR, "Error : openRecording : SDL audio could not be started: %s\n",
+                     SDL_GetError());
     return;
   }
   SDL_AudioSpec want, have;
@@ -36,7 +37,8 @@ void ALCdevice_capture_sdl::openRecording(int frequency, int maxFrames) {
   want.userdata = this;
   m_deviceId = SDL_OpenAudioDevice(nullptr, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (m_deviceId == 0) {
-    qjal::log::print(QJAL_LOG_ERROR, "Error : openRecording : SDL_OpenAudioDevice failed: %s\n", SDL_GetError());
+    qjal::log::print(QJAL_LOG_ERROR, "Error : openRecording : SDL_OpenAudioDevice failed: %s\n",
+                     SDL_GetError());
     closeRecording();
     return;
   }
@@ -84,7 +86,8 @@ int ALCdevice_capture_sdl::getRecordingDataLen() {
   return static_cast<int>(static_cast<double>(m_ring->LengthUsed()) / (2.0 * m_rateRatio));
 }
 
-void ALCdevice_capture_sdl::ConvertRate(const int16_t* in, int inCount, float rateRatio, int16_t* out, int samples) {
+void ALCdevice_capture_sdl::ConvertRate(const int16_t* in, int inCount, float rateRatio, int16_t* out,
+                                        int samples) {
   const uint32_t step = static_cast<uint32_t>(static_cast<int>(rateRatio * 16384.0f));
   uint64_t acc = 0;
   int p = 0;

@@ -20,12 +20,18 @@ ALCdevice_sdl::~ALCdevice_sdl() { closePlayback(); }
 
 int ALCdevice_sdl::FormatForChannels(int channels) {
   switch (channels) {
-    case 1: return AL_FORMAT_MONO_FLOAT32;
-    case 2: return AL_FORMAT_STEREO_FLOAT32;
-    case 4: return AL_FORMAT_QUAD32;
-    case 6: return AL_FORMAT_51CHN32;
-    case 7: return AL_FORMAT_61CHN32;
-    case 8: return AL_FORMAT_71CHN32;
+    case 1:
+      return AL_FORMAT_MONO_FLOAT32;
+    case 2:
+      return AL_FORMAT_STEREO_FLOAT32;
+    case 4:
+      return AL_FORMAT_QUAD32;
+    case 6:
+      return AL_FORMAT_51CHN32;
+    case 7:
+      return AL_FORMAT_61CHN32;
+    case 8:
+      return AL_FORMAT_71CHN32;
     default:
       qjal::log::print(QJAL_LOG_WARNING, "Warning: unhandled channel count %d, using Stereo\n", channels);
       return AL_FORMAT_STEREO_FLOAT32;
@@ -64,7 +70,8 @@ void ALCdevice_sdl::resetPlayback() {
   want.userdata = this;
   m_deviceId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (m_deviceId == 0) {
-    qjal::log::print(QJAL_LOG_ERROR, "Error: resetPlayback : SDL_OpenAudioDevice failed: %s\n", SDL_GetError());
+    qjal::log::print(QJAL_LOG_ERROR, "Error: resetPlayback : SDL_OpenAudioDevice failed: %s\n",
+                     SDL_GetError());
     alSetError(nullptr, AL_INVALID_OPERATION);
     return;
   }

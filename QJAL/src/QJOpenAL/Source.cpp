@@ -5,10 +5,10 @@
 
 #include "QJAL/src/BufferQueue.h"
 #include "QJAL/src/CheckAL.h"
-#include "QJAL/src/Timestamps.h"
 #include "QJAL/src/QJOpenAL/Buffer.h"
 #include "QJAL/src/QJOpenAL/Context.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
+#include "QJAL/src/Timestamps.h"
 
 ALsource::ALsource(ALCcontext_struct* owner, uint32_t sourceId) : context(owner), id(sourceId) {
   observers.max_load_factor(1.0f);
@@ -18,8 +18,10 @@ void ALsource::FastUnqueue() {
   while (buffersProcessed > 0 && queueHead) {
     ALbuffer* buffer = queueHead;
     queueHead = buffer->queueNext;
-    if (queueHead) queueHead->queuePrev = nullptr;
-    else queueTail = nullptr;
+    if (queueHead)
+      queueHead->queuePrev = nullptr;
+    else
+      queueTail = nullptr;
     buffer->queueNext = buffer->queuePrev = nullptr;
     if (currentBuffer == buffer) currentBuffer = nullptr;
     --buffersQueued;
@@ -114,7 +116,9 @@ float ALsource::GetSecondsOffset() const {
         frame = static_cast<int64_t>(playPosition) - waypoint.first + waypoint.second;
     }
   }
-  return currentBuffer->frequency > 0 ? static_cast<float>(frame) / static_cast<float>(currentBuffer->frequency) : 0.0f;
+  return currentBuffer->frequency > 0
+             ? static_cast<float>(frame) / static_cast<float>(currentBuffer->frequency)
+             : 0.0f;
 }
 
 uint32_t ALsource::GetSampleOffset() const {

@@ -31,20 +31,49 @@ void qjalSourcef(uint32_t id, int param, float value) {
   float high = kInfinity;
   float* field = nullptr;
   switch (param) {
-    case AL_CONE_INNER_ANGLE: high = 360.0f; field = &source->coneInnerAngle; break;
-    case AL_CONE_OUTER_ANGLE: high = 360.0f; field = &source->coneOuterAngle; break;
-    case AL_PITCH: field = &source->pitch; break;
-    case AL_GAIN: field = &source->targetGain; break;
-    case AL_MIN_GAIN: high = 1.0f; field = &source->minGain; break;
-    case AL_MAX_GAIN: high = 1.0f; field = &source->maxGain; break;
-    case AL_REFERENCE_DISTANCE: field = &source->referenceDistance; break;
-    case AL_ROLLOFF_FACTOR: field = &source->rolloffFactor; break;
-    case AL_CONE_OUTER_GAIN: high = 1.0f; field = &source->coneOuterGain; break;
-    case AL_MAX_DISTANCE: field = &source->maxDistance; break;
-    case AL_DOPPLER_FACTOR: high = 1.0f; field = &source->dopplerFactor; break;
+    case AL_CONE_INNER_ANGLE:
+      high = 360.0f;
+      field = &source->coneInnerAngle;
+      break;
+    case AL_CONE_OUTER_ANGLE:
+      high = 360.0f;
+      field = &source->coneOuterAngle;
+      break;
+    case AL_PITCH:
+      field = &source->pitch;
+      break;
+    case AL_GAIN:
+      field = &source->targetGain;
+      break;
+    case AL_MIN_GAIN:
+      high = 1.0f;
+      field = &source->minGain;
+      break;
+    case AL_MAX_GAIN:
+      high = 1.0f;
+      field = &source->maxGain;
+      break;
+    case AL_REFERENCE_DISTANCE:
+      field = &source->referenceDistance;
+      break;
+    case AL_ROLLOFF_FACTOR:
+      field = &source->rolloffFactor;
+      break;
+    case AL_CONE_OUTER_GAIN:
+      high = 1.0f;
+      field = &source->coneOuterGain;
+      break;
+    case AL_MAX_DISTANCE:
+      field = &source->maxDistance;
+      break;
+    case AL_DOPPLER_FACTOR:
+      high = 1.0f;
+      field = &source->dopplerFactor;
+      break;
     case AL_SEC_OFFSET:
     case AL_SAMPLE_OFFSET:
-    case AL_BYTE_OFFSET: break;
+    case AL_BYTE_OFFSET:
+      break;
     default:
       alSetError(context, AL_INVALID_ENUM);
       return;
@@ -149,8 +178,10 @@ void qjalSourced(uint32_t id, int param, double value) {
     return;
   }
   if (!source->currentBuffer) return;
-  if (param == AL_LOOP_START) source->currentBuffer->SetLoopStart(value);
-  else source->currentBuffer->SetLoopEnd(value);
+  if (param == AL_LOOP_START)
+    source->currentBuffer->SetLoopStart(value);
+  else
+    source->currentBuffer->SetLoopEnd(value);
 }
 
 void qjalSourcePtr(uint32_t id, int param, void* value) {
@@ -180,16 +211,35 @@ namespace {
 // Reads shared by both getters; false for a parameter neither knows.
 bool ReadFloatParam(const ALsource* source, int param, float* out) {
   switch (param) {
-    case AL_CONE_INNER_ANGLE: *out = source->coneInnerAngle; return true;
-    case AL_CONE_OUTER_ANGLE: *out = source->coneOuterAngle; return true;
-    case AL_REFERENCE_DISTANCE: *out = source->referenceDistance; return true;
-    case AL_ROLLOFF_FACTOR: *out = source->rolloffFactor; return true;
-    case AL_MAX_DISTANCE: *out = source->maxDistance; return true;
-    case AL_SEC_OFFSET: *out = source->GetSecondsOffset(); return true;
-    case AL_SAMPLE_OFFSET: *out = static_cast<float>(source->GetSampleOffset()); return true;
-    case AL_BYTE_OFFSET: *out = 0.0f; return true;
-    case AL_DOPPLER_FACTOR: *out = source->dopplerFactor; return true;
-    default: return false;
+    case AL_CONE_INNER_ANGLE:
+      *out = source->coneInnerAngle;
+      return true;
+    case AL_CONE_OUTER_ANGLE:
+      *out = source->coneOuterAngle;
+      return true;
+    case AL_REFERENCE_DISTANCE:
+      *out = source->referenceDistance;
+      return true;
+    case AL_ROLLOFF_FACTOR:
+      *out = source->rolloffFactor;
+      return true;
+    case AL_MAX_DISTANCE:
+      *out = source->maxDistance;
+      return true;
+    case AL_SEC_OFFSET:
+      *out = source->GetSecondsOffset();
+      return true;
+    case AL_SAMPLE_OFFSET:
+      *out = static_cast<float>(source->GetSampleOffset());
+      return true;
+    case AL_BYTE_OFFSET:
+      *out = 0.0f;
+      return true;
+    case AL_DOPPLER_FACTOR:
+      *out = source->dopplerFactor;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -223,19 +273,42 @@ void qjalGetSourcei(uint32_t id, int param, int* out) {
   ALsource* source = SourceToQuery(context, id, out);
   if (!source) return;
   switch (param) {
-    case AL_SOURCE_RELATIVE: *out = source->sourceRelative; return;
-    case AL_LOOPING: *out = source->looping; return;
-    case AL_BUFFER: *out = source->currentBuffer ? 1 : 0; return;
-    case AL_SOURCE_STATE: *out = source->state; return;
-    case AL_BUFFERS_QUEUED: *out = source->buffersQueued; return;
-    case AL_BUFFERS_PROCESSED: *out = source->buffersProcessed; return;
-    case AL_PENDING_STATE: *out = source->pendingState; return;
-    case AL_SOURCE_TYPE: *out = source->sourceType; return;
+    case AL_SOURCE_RELATIVE:
+      *out = source->sourceRelative;
+      return;
+    case AL_LOOPING:
+      *out = source->looping;
+      return;
+    case AL_BUFFER:
+      *out = source->currentBuffer ? 1 : 0;
+      return;
+    case AL_SOURCE_STATE:
+      *out = source->state;
+      return;
+    case AL_BUFFERS_QUEUED:
+      *out = source->buffersQueued;
+      return;
+    case AL_BUFFERS_PROCESSED:
+      *out = source->buffersProcessed;
+      return;
+    case AL_PENDING_STATE:
+      *out = source->pendingState;
+      return;
+    case AL_SOURCE_TYPE:
+      *out = source->sourceType;
+      return;
     case AL_SYNC_TO:
-    case AL_REPORT_RETURNED_BUFFERS: *out = source->reportReturnedBuffers; return;
-    case AL_DISTANCE_MODEL: *out = source->distanceModel; return;
-    case AL_SAMPLE_OFFSET: *out = static_cast<int>(source->GetSampleOffset()); return;
-    default: break;
+    case AL_REPORT_RETURNED_BUFFERS:
+      *out = source->reportReturnedBuffers;
+      return;
+    case AL_DISTANCE_MODEL:
+      *out = source->distanceModel;
+      return;
+    case AL_SAMPLE_OFFSET:
+      *out = static_cast<int>(source->GetSampleOffset());
+      return;
+    default:
+      break;
   }
   float value = 0.0f;
   if (ReadFloatParam(source, param, &value)) {
@@ -252,12 +325,23 @@ void qjalGetSourcef(uint32_t id, int param, float* out) {
   ALsource* source = SourceToQuery(context, id, out);
   if (!source) return;
   switch (param) {
-    case AL_PITCH: *out = source->pitch; return;
-    case AL_GAIN: *out = source->currentGain; return;
-    case AL_MIN_GAIN: *out = source->minGain; return;
-    case AL_MAX_GAIN: *out = source->maxGain; return;
-    case AL_CONE_OUTER_GAIN: *out = source->coneOuterGain; return;
-    default: break;
+    case AL_PITCH:
+      *out = source->pitch;
+      return;
+    case AL_GAIN:
+      *out = source->currentGain;
+      return;
+    case AL_MIN_GAIN:
+      *out = source->minGain;
+      return;
+    case AL_MAX_GAIN:
+      *out = source->maxGain;
+      return;
+    case AL_CONE_OUTER_GAIN:
+      *out = source->coneOuterGain;
+      return;
+    default:
+      break;
   }
   if (!ReadFloatParam(source, param, out)) alSetError(context, AL_INVALID_ENUM);
 }

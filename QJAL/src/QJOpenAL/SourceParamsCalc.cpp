@@ -31,18 +31,30 @@ float Attenuation(int model, float distance, float r, float m, float rolloff) {
     float divisor = r + rolloff * (d - r);
     return r <= 0.0f || divisor <= 0.0f ? 1.0f : r / divisor;
   };
-  auto linear = [rolloff, r, m](float d) { return m == r ? 1.0f : 1.0f - rolloff * (std::min(m, d) - r) / (m - r); };
-  auto exponent = [rolloff, r](float d) {
-    return d <= 0.0f || r <= 0.0f ? 1.0f : static_cast<float>(std::pow(static_cast<double>(d) / r, -static_cast<double>(rolloff)));
+  auto linear = [rolloff, r, m](float d) {
+    return m == r ? 1.0f : 1.0f - rolloff * (std::min(m, d) - r) / (m - r);
   };
-  auto fade = [r, m, clamped]() { return std::pow(static_cast<double>(m - clamped) / (m - r), static_cast<double>(clamped) / m); };
+  auto exponent = [rolloff, r](float d) {
+    return d <= 0.0f || r <= 0.0f
+               ? 1.0f
+               : static_cast<float>(std::pow(static_cast<double>(d) / r, -static_cast<double>(rolloff)));
+  };
+  auto fade = [r, m, clamped]() {
+    return std::pow(static_cast<double>(m - clamped) / (m - r), static_cast<double>(clamped) / m);
+  };
   switch (model) {
-    case AL_INVERSE_DISTANCE: return inverse(distance);
-    case AL_INVERSE_DISTANCE_CLAMPED: return r <= 0.0f || r > m ? 1.0f : inverse(clamped);
-    case AL_LINEAR_DISTANCE: return linear(distance);
-    case AL_LINEAR_DISTANCE_CLAMPED: return r > m ? 1.0f : linear(clamped);
-    case AL_EXPONENT_DISTANCE: return exponent(distance);
-    case AL_EXPONENT_DISTANCE_CLAMPED: return r > m ? 1.0f : exponent(clamped);
+    case AL_INVERSE_DISTANCE:
+      return inverse(distance);
+    case AL_INVERSE_DISTANCE_CLAMPED:
+      return r <= 0.0f || r > m ? 1.0f : inverse(clamped);
+    case AL_LINEAR_DISTANCE:
+      return linear(distance);
+    case AL_LINEAR_DISTANCE_CLAMPED:
+      return r > m ? 1.0f : linear(clamped);
+    case AL_EXPONENT_DISTANCE:
+      return exponent(distance);
+    case AL_EXPONENT_DISTANCE_CLAMPED:
+      return r > m ? 1.0f : exponent(clamped);
     case AL_INVERSE_DISTANCE_FADE: {
       float divisor = r + rolloff * (clamped - r);
       if (r >= m || r <= 0.0f || divisor <= 0.0f) return 1.0f;
@@ -50,7 +62,8 @@ float Attenuation(int model, float distance, float r, float m, float rolloff) {
     }
     case AL_EXPONENT_DISTANCE_FADE:
       if (r <= 0.0f || r >= m) return 1.0f;
-      return static_cast<float>(std::pow(static_cast<double>(clamped) / r, -static_cast<double>(rolloff)) * fade());
+      return static_cast<float>(std::pow(static_cast<double>(clamped) / r, -static_cast<double>(rolloff)) *
+                                fade());
     default:
       return 1.0f;
   }
@@ -58,8 +71,8 @@ float Attenuation(int model, float distance, float r, float m, float rolloff) {
 
 }  // namespace
 
-void ALsource::calcSourceParams(ALCcontext_struct* ctx, ALCdevice_struct* device, float gain, SMixingParams* out,
-                                bool spatialise) const {
+void ALsource::calcSourceParams(ALCcontext_struct* ctx, ALCdevice_struct* device, float gain,
+                                SMixingParams* out, bool spatialise) const {
   float pos[3] = {}, vel[3] = {}, dir[3] = {}, listenerVel[3] = {};
   if (!sourceRelative) {
     float n[3] = {ctx->listenerForward[0], ctx->listenerForward[1], ctx->listenerForward[2]};
@@ -87,7 +100,8 @@ void ALsource::calcSourceParams(ALCcontext_struct* ctx, ALCdevice_struct* device
   }
   Normalise(dir);
 
-  const float attenuation = Attenuation(distanceModel, distance, referenceDistance, maxDistance, rolloffFactor);
+  const float attenuation =
+      Attenuation(distanceModel, distance, referenceDistance, maxDistance, rolloffFactor);
   const float a = attenuation * gain;
 
   float cone = 1.0f;

@@ -35,7 +35,8 @@ void qjalSourceQueueBuffers(uint32_t id, int n, const int* bufferIds) {
   for (int i = 0; i < n; ++i) {
     ALbuffer* buffer = bufferIds[i] == 0 ? nullptr : context->FindBuffer(static_cast<uint32_t>(bufferIds[i]));
     if (!buffer) continue;
-    if (IsQueued(context, source, buffer) || std::find(buffers.begin(), buffers.end(), buffer) != buffers.end()) {
+    if (IsQueued(context, source, buffer) ||
+        std::find(buffers.begin(), buffers.end(), buffer) != buffers.end()) {
       alSetError(context, AL_INVALID_OPERATION);
       return;
     }
@@ -44,8 +45,10 @@ void qjalSourceQueueBuffers(uint32_t id, int n, const int* bufferIds) {
   for (ALbuffer* buffer : buffers) {
     buffer->queueNext = nullptr;
     buffer->queuePrev = source->queueTail;
-    if (source->queueTail) source->queueTail->queueNext = buffer;
-    else source->queueHead = buffer;
+    if (source->queueTail)
+      source->queueTail->queueNext = buffer;
+    else
+      source->queueHead = buffer;
     source->queueTail = buffer;
     ++source->buffersQueued;
   }
@@ -69,8 +72,10 @@ void qjalSourceUnqueueBuffers(uint32_t id, int n, int* bufferIds) {
   for (int i = 0; i < n && source->queueHead; ++i) {
     ALbuffer* buffer = source->queueHead;
     source->queueHead = buffer->queueNext;
-    if (source->queueHead) source->queueHead->queuePrev = nullptr;
-    else source->queueTail = nullptr;
+    if (source->queueHead)
+      source->queueHead->queuePrev = nullptr;
+    else
+      source->queueTail = nullptr;
     buffer->queueNext = buffer->queuePrev = nullptr;
     if (source->currentBuffer == buffer) source->currentBuffer = nullptr;
     bufferIds[i] = static_cast<int>(buffer->id);

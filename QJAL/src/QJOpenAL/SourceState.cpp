@@ -72,8 +72,10 @@ void Play(ALCcontext_struct* context, ALsource* source) {
 
 void Pause(ALCcontext_struct* context, ALsource* source) {
   context->playing.erase(source);
-  if (source->state == AL_PLAYING) source->state = AL_PAUSED;
-  else if (source->state == AL_WAITING) source->pendingState = AL_PAUSED;
+  if (source->state == AL_PLAYING)
+    source->state = AL_PAUSED;
+  else if (source->state == AL_WAITING)
+    source->pendingState = AL_PAUSED;
 }
 
 void Stop(ALCcontext_struct* context, ALsource* source) {

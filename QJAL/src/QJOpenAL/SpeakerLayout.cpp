@@ -19,12 +19,14 @@ int SpeakerFromName(const char* name) {
     const char* longName;
     int channel;
   } kNames[] = {
-      {"fl", "front-left", FRONT_LEFT},   {"fr", "front-right", FRONT_RIGHT}, {"fc", "front-center", FRONT_CENTER},
-      {"bl", "back-left", BACK_LEFT},     {"br", "back-right", BACK_RIGHT},   {"bc", "back-center", BACK_CENTER},
-      {"sl", "side-left", SIDE_LEFT},     {"sr", "side-right", SIDE_RIGHT},
+      {"fl", "front-left", FRONT_LEFT},     {"fr", "front-right", FRONT_RIGHT},
+      {"fc", "front-center", FRONT_CENTER}, {"bl", "back-left", BACK_LEFT},
+      {"br", "back-right", BACK_RIGHT},     {"bc", "back-center", BACK_CENTER},
+      {"sl", "side-left", SIDE_LEFT},       {"sr", "side-right", SIDE_RIGHT},
   };
   for (const auto& entry : kNames) {
-    if (std::strcmp(name, entry.shortName) == 0 || std::strcmp(name, entry.longName) == 0) return entry.channel;
+    if (std::strcmp(name, entry.shortName) == 0 || std::strcmp(name, entry.longName) == 0)
+      return entry.channel;
   }
   return -1;
 }

@@ -97,8 +97,8 @@ TEST_F(AsyncDeliveryTest, ACleanUpNeverDestroysAMapMadeInTheSlotAfterDelivery) {
   // its next map there before the record's clean-up runs.
   const int map = CreateDsMap(0);
   HTTP_AutoMutex lock;
-  auto* record = new HTTP_REQ_CONTEXT(nullptr, 0, PB_DSMap, ReuseSlotCleanup,
-                                      new AsyncEventRecord{map, 70, -1}, true);
+  auto* record =
+      new HTTP_REQ_CONTEXT(nullptr, 0, PB_DSMap, ReuseSlotCleanup, new AsyncEventRecord{map, 70, -1}, true);
   record->m_State = HTTP_STATE_FINISHED;
   AsyncQueue_Deliver(Record);
   ASSERT_EQ(s_madeInCleanup, map);

@@ -1,5 +1,3 @@
-#include "Files/Base/CHashMap.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "Files/Base/CHashMap.h"
 
 namespace {
 
@@ -142,9 +142,9 @@ TEST(CHashMapTest, InsertingAPresentKeyReplacesValueAndTellsTheCallback) {
 
 TEST(CHashMapTest, KeyWhoseHashIsZeroStaysFindable) {
   IntMap map;
-  const int zeroHash = KeyWithHash(0);             // full hash 0
+  const int zeroHash = KeyWithHash(0);              // full hash 0
   const int topBitOnly = KeyWithHash(0x80000000u);  // 31-bit hash 0
-  const int hashOne = KeyWithHash(1);              // shares the remapped hash
+  const int hashOne = KeyWithHash(1);               // shares the remapped hash
   map.Insert(zeroHash, 10);
   map.Insert(topBitOnly, 20);
   map.Insert(hashOne, 30);
@@ -188,10 +188,10 @@ TEST(CHashMapTest, ShrinkRebuildsSmallerButNeverBelowTheInitialSize) {
     int expectedSize;  // for CHashMap<int, int, 3>
   };
   const Case cases[] = {
-      {100, 30, 64},   // 30 * 1.6666666 = 49.99 -> 64, from 256
-      {100, 5, 8},     // 8.33 truncated to 8
-      {100, 0, 8},     // empty: the initial size
-      {60, 45, 128},   // 75 -> 128, which is the current size: unchanged
+      {100, 30, 64},  // 30 * 1.6666666 = 49.99 -> 64, from 256
+      {100, 5, 8},    // 8.33 truncated to 8
+      {100, 0, 8},    // empty: the initial size
+      {60, 45, 128},  // 75 -> 128, which is the current size: unchanged
   };
   for (const Case& c : cases) {
     IntMap map;

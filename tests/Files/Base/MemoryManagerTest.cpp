@@ -1,4 +1,4 @@
-#include "Files/Base/MemoryManager.h"
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "Files/Base/MemoryInternal.h"
 #include "Files/Base/Console.h"
+#include "Files/Base/MemoryInternal.h"
+#include "Files/Base/MemoryManager.h"
 #include "MemoryTestSupport.h"
 #include "tests/common/SanitizerBuild.h"
 
@@ -33,9 +32,9 @@ TEST(MemoryBuckets, RequestsGoToTheFirstBucketThatFitsAndOthersToTheLargePath) {
     size_t request;
     size_t bucket;  // 0: large block
   };
-  const Case cases[] = {{1, 8},     {8, 8},       {9, 16},      {16, 16},  {17, 32},     {33, 64},
-                        {65, 128},  {129, 256},   {257, 512},   {512, 512}, {513, 0},    {16383, 0},
-                        {16384, 16384}, {16385, 0}, {100000, 0}};
+  const Case cases[] = {{1, 8},   {8, 8},     {9, 16},        {16, 16},   {17, 32},
+                        {33, 64}, {65, 128},  {129, 256},     {257, 512}, {512, 512},
+                        {513, 0}, {16383, 0}, {16384, 16384}, {16385, 0}, {100000, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
     void* p = Alloc(c.request);
@@ -198,7 +197,8 @@ TEST(MemoryManager, AlignedBlocksAreAlignedAndFreedWhole) {
     }
     const auto after = MemoryManager::Stats();
     EXPECT_EQ(after.inUse - before.inUse, after.total - before.total);
-    EXPECT_EQ(after.standardCount - before.standardCount, TotalPages() - pagesBefore) << "only new pages stay";
+    EXPECT_EQ(after.standardCount - before.standardCount, TotalPages() - pagesBefore)
+        << "only new pages stay";
     MemoryManager::EnableBuckets(was);
   }
 }
@@ -233,7 +233,8 @@ TEST(MemoryManager, IsAllocatedOnlyForLargeBlocks) {
 
 TEST(MemoryManager, ForeignBlocksAreHandedBackToTheSystem) {
 #if defined(RUNNER_UNDER_ASAN)
-  GTEST_SKIP() << "telling a foreign block apart reads the bytes in front of it, which AddressSanitizer forbids";
+  GTEST_SKIP()
+      << "telling a foreign block apart reads the bytes in front of it, which AddressSanitizer forbids";
 #endif
   // A block the system made (such as one from before the manager existed).
   void* foreign = std::malloc(4096);

@@ -1,13 +1,13 @@
 // Many threads allocating, resizing and freeing through the manager at once
 // must leave every counter exact and every block's content intact.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Files/Base/MemoryManager.h"
 #include "MemoryTestSupport.h"
@@ -30,9 +30,12 @@ bool Intact(const LiveBlock& block) {
 
 size_t RandomSize(std::mt19937& random) {
   switch (random() % 16) {
-    case 0: return 16384;                        // the page-sized pool
-    case 1: return 513 + random() % 20000;       // large blocks
-    default: return 1 + random() % 512;          // small blocks
+    case 0:
+      return 16384;  // the page-sized pool
+    case 1:
+      return 513 + random() % 20000;  // large blocks
+    default:
+      return 1 + random() % 512;  // small blocks
   }
 }
 
@@ -74,7 +77,7 @@ int64_t PageBytes(const BucketCounts& c) {
   static const struct {
     uint32_t block;
     int64_t page;
-  } kPages[] = {{8, 131072},   {16, 262144},  {32, 262144},   {64, 524288},
+  } kPages[] = {{8, 131072},   {16, 262144},   {32, 262144},   {64, 524288},
                 {128, 524288}, {256, 1048576}, {512, 2097152}, {16384, 262144}};
   for (const auto& entry : kPages) {
     if (entry.block == c.blockSize) return entry.page + c.blockSize + 16;
@@ -155,7 +158,8 @@ TEST_P(MemoryManagerThreads, EightThreadsKeepExactCounters) {
   EXPECT_EQ(after.standardCount - before.standardCount, pageCount);
   BucketCounts bucketsAfter[8];
   bucketCounts(bucketsAfter);
-  for (int b = 0; b < 8; ++b) EXPECT_EQ(bucketsAfter[b].used, bucketsBefore[b].used) << bucketsAfter[b].blockSize;
+  for (int b = 0; b < 8; ++b)
+    EXPECT_EQ(bucketsAfter[b].used, bucketsBefore[b].used) << bucketsAfter[b].blockSize;
   EXPECT_TRUE(bucketCheck("threads"));
   MemoryManager::EnableBuckets(was);
 }

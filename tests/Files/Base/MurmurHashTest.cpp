@@ -1,9 +1,9 @@
-#include "Files/Base/MurmurHash.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+
+#include "Files/Base/MurmurHash.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Files/Base/QJRandom.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
 #include <vector>
+
+#include "Files/Base/QJRandom.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ const RndState g_stateAtStart = [] {
   return s;
 }();
 
-const uint32_t kSeedZeroState[16] = {38,   162,   567,   1890,  6210,  20317, 849,  2811,
-                                     9218, 30140, 32927, 42028, 6212,  20324, 872,  2886};
+const uint32_t kSeedZeroState[16] = {38,   162,   567,   1890,  6210, 20317, 849, 2811,
+                                     9218, 30140, 32927, 42028, 6212, 20324, 872, 2886};
 
 // First outputs after InitRandom(0) and InitRandom(12345), from an independent
 // implementation of the generator; saved states and rollback peers depend on

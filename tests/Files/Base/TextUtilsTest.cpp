@@ -1,12 +1,11 @@
-#include "Files/Base/TextUtils.h"
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "Files/Base/SpineErrors.h"
+#include "Files/Base/TextUtils.h"
 
 namespace {
 
@@ -17,11 +16,19 @@ TEST(TextUtils, IntegerToTextInEveryRadix) {
     const char* text;
   };
   const Case cases[] = {
-      {255, 16, "ff"},         {-10, 2, "-1010"},       {0, 10, "0"},
-      {12345, 10, "12345"},    {-7, 10, "-7"},          {35, 36, "z"},
-      {INT_MAX, 16, "7fffffff"}, {INT_MIN, 10, "-2147483648"},
-      {INT_MIN, 2, "-10000000000000000000000000000000"},   {INT_MIN, 36, "-zik0zk"},
-      {5, 1, ""},              {5, 37, ""},             {5, 0, ""},
+      {255, 16, "ff"},
+      {-10, 2, "-1010"},
+      {0, 10, "0"},
+      {12345, 10, "12345"},
+      {-7, 10, "-7"},
+      {35, 36, "z"},
+      {INT_MAX, 16, "7fffffff"},
+      {INT_MIN, 10, "-2147483648"},
+      {INT_MIN, 2, "-10000000000000000000000000000000"},
+      {INT_MIN, 36, "-zik0zk"},
+      {5, 1, ""},
+      {5, 37, ""},
+      {5, 0, ""},
       {-5, -2, ""},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,10 @@
-#include "Files/Base/qjMatrix.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <string>
+
+#include "Files/Base/qjMatrix.h"
 
 namespace {
 
@@ -62,10 +62,18 @@ TEST(qjMatrixTest, RotationsMoveRowVectorsAsExpected) {
     qjMatrix m = Filled(7.0f);  // builders must overwrite every element
     qjVector3 axis = c.axis;
     switch (c.builder) {
-      case kX: qjMatrix::SetXRotation(&m, c.degrees); break;
-      case kY: qjMatrix::SetYRotation(&m, c.degrees); break;
-      case kZ: qjMatrix::SetZRotation(&m, c.degrees); break;
-      case kAxis: qjMatrix::CreateRotationAxis(&m, &axis, c.degrees); break;
+      case kX:
+        qjMatrix::SetXRotation(&m, c.degrees);
+        break;
+      case kY:
+        qjMatrix::SetYRotation(&m, c.degrees);
+        break;
+      case kZ:
+        qjMatrix::SetZRotation(&m, c.degrees);
+        break;
+      case kAxis:
+        qjMatrix::CreateRotationAxis(&m, &axis, c.degrees);
+        break;
     }
     ExpectNear(Transform(c.point, m), c.expected, c.name);
   }
@@ -134,9 +142,15 @@ TEST(qjMatrixTest, ProjectionsAndTheirDegenerateArguments) {
   for (const Case& c : cases) {
     qjMatrix m = Filled(7.0f);
     switch (c.builder) {
-      case kFov: qjMatrix::PerspectiveFovLH(&m, c.a, c.b, c.zNear, c.zFar); break;
-      case kPerspective: qjMatrix::PerspectiveLH(&m, c.a, c.b, c.zNear, c.zFar); break;
-      case kOrtho: qjMatrix::OrthoLH(&m, c.a, c.b, c.zNear, c.zFar); break;
+      case kFov:
+        qjMatrix::PerspectiveFovLH(&m, c.a, c.b, c.zNear, c.zFar);
+        break;
+      case kPerspective:
+        qjMatrix::PerspectiveLH(&m, c.a, c.b, c.zNear, c.zFar);
+        break;
+      case kOrtho:
+        qjMatrix::OrthoLH(&m, c.a, c.b, c.zNear, c.zFar);
+        break;
     }
     ExpectMatrix(m, c.expected, c.name);
   }

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Files/Base/MemoryManager.h"
-#include "Files/Support/CRC32.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Support/CRC32.h"
 
 namespace {
 
@@ -30,27 +30,32 @@ TEST(BufferCopy, CopyMemoryToBufferCases) {
     std::string contents;
     int used;
   } cases[] = {
-      {"fixed cuts at the end", eBuffer_Format_Fixed, 8, 10, 0, 10, 4, false, false, false, 8, std::string("....ABCD"), 8},
+      {"fixed cuts at the end", eBuffer_Format_Fixed, 8, 10, 0, 10, 4, false, false, false, 8,
+       std::string("....ABCD"), 8},
       {"wrap source runs round", eBuffer_Format_Fixed, 8, 8, 6, 5, 0, false, false, true, 5, "GHABC...", 5},
-      {"wrap destination runs round", eBuffer_Format_Wrap, 8, 10, 0, 4, 6, false, true, false, 2, "CD....AB", 8},
+      {"wrap destination runs round", eBuffer_Format_Wrap, 8, 10, 0, 4, 6, false, true, false, 2, "CD....AB",
+       8},
       {"negative size means the source size", eBuffer_Format_Fixed, 12, 10, 2, -1, 0, false, false, false, 8,
        "CDEFGHIJ....", 8},
-      {"source offset clamps below", eBuffer_Format_Fixed, 4, 10, -3, 2, 0, false, false, false, 2, "AB..", 2},
-      {"source offset clamps above", eBuffer_Format_Fixed, 4, 10, 99, 5, 0, false, false, false, 1, "J...", 1},
-      {"negative destination offset starts at 0", eBuffer_Format_Fixed, 4, 10, 0, 2, -7, false, false, false, 2,
-       "AB..", 2},
-      {"destination offset beyond the end", eBuffer_Format_Fixed, 4, 10, 0, 2, 4, false, false, false, -1, "....", 0},
-      {"grow without permission behaves as fixed", eBuffer_Format_Grow, 4, 10, 0, 10, 2, false, false, false, 4,
-       "..AB", 4},
+      {"source offset clamps below", eBuffer_Format_Fixed, 4, 10, -3, 2, 0, false, false, false, 2, "AB..",
+       2},
+      {"source offset clamps above", eBuffer_Format_Fixed, 4, 10, 99, 5, 0, false, false, false, 1, "J...",
+       1},
+      {"negative destination offset starts at 0", eBuffer_Format_Fixed, 4, 10, 0, 2, -7, false, false, false,
+       2, "AB..", 2},
+      {"destination offset beyond the end", eBuffer_Format_Fixed, 4, 10, 0, 2, 4, false, false, false, -1,
+       "....", 0},
+      {"grow without permission behaves as fixed", eBuffer_Format_Grow, 4, 10, 0, 10, 2, false, false, false,
+       4, "..AB", 4},
       {"empty source", eBuffer_Format_Fixed, 4, 0, 0, 2, 0, false, false, false, -1, "....", 0},
       {"both wrap", eBuffer_Format_Wrap, 4, 3, 1, 6, 3, false, true, true, 1, "AABC", 4},
   };
   for (const Case& c : cases) {
     Buffer_Standard dst(c.dstSize, c.dstType, 1);
     std::memset(dst.Data(), '.', static_cast<size_t>(dst.Size()));
-    const int returned = IBuffer::CopyMemoryToBuffer(&dst, reinterpret_cast<const unsigned char*>(source.data()),
-                                                     c.srcSize, c.srcOffset, c.size, c.dstOffset, c.mayGrow,
-                                                     c.dstWrap, c.srcWrap);
+    const int returned =
+        IBuffer::CopyMemoryToBuffer(&dst, reinterpret_cast<const unsigned char*>(source.data()), c.srcSize,
+                                    c.srcOffset, c.size, c.dstOffset, c.mayGrow, c.dstWrap, c.srcWrap);
     EXPECT_EQ(returned, c.returned) << c.name;
     EXPECT_EQ(Bytes(dst), c.contents) << c.name;
     EXPECT_EQ(dst.UsedSize(), c.used) << c.name;
@@ -61,8 +66,8 @@ TEST(BufferCopy, CopyMemoryToBufferCases) {
 TEST(BufferCopy, GrowDestinationKeepsOldBytesAndZeroesNewOnes) {
   Buffer_Standard dst(8, eBuffer_Format_Grow, 1);
   std::memset(dst.Data(), '.', 8);
-  EXPECT_EQ(IBuffer::CopyMemoryToBuffer(&dst, reinterpret_cast<const unsigned char*>("ABCDEFGHIJ"), 10, 0, 10, 4,
-                                        true, false, false),
+  EXPECT_EQ(IBuffer::CopyMemoryToBuffer(&dst, reinterpret_cast<const unsigned char*>("ABCDEFGHIJ"), 10, 0, 10,
+                                        4, true, false, false),
             14);
   EXPECT_EQ(Bytes(dst), "....ABCDEFGHIJ");
 }
@@ -89,7 +94,8 @@ TEST(BufferCopy, OverlappingCopiesWithinOneBufferBehaveLikeMemmove) {
       {eBuffer_Format_Fixed, 0, 6, 2, "0101234589", 8},  // forwards
       {eBuffer_Format_Fixed, 2, 6, 0, "2345676789", 6},  // backwards
       {eBuffer_Format_Fixed, 3, 4, 3, "0123456789", 7},  // onto itself
-      {eBuffer_Format_Grow, 0, 10, 6, std::string("012345") + "0123456789", 16},  // grows while reading itself
+      {eBuffer_Format_Grow, 0, 10, 6, std::string("012345") + "0123456789",
+       16},  // grows while reading itself
   };
   for (const Case& c : cases) {
     Buffer_Standard buffer(10, c.type, 1);
@@ -139,20 +145,23 @@ TEST(BufferFill, Cases) {
        std::string("\x07\0\0\0\x07\0\0\0\x07\0", 10), 10},
       {"aligned bytes keeping gaps", eBuffer_Format_Fixed, 10, 4, 0, -1, eBuffer_U8, 7, 0, false,
        "\x07...\x07...\x07.", 10},
-      {"stride shorter than the value cuts it", eBuffer_Format_Fixed, 8, 1, 0, 8, eBuffer_S32, 0x34333231, 2, true,
-       "12121212", 8},
+      {"stride shorter than the value cuts it", eBuffer_Format_Fixed, 8, 1, 0, 8, eBuffer_S32, 0x34333231, 2,
+       true, "12121212", 8},
       {"stride longer than the value", eBuffer_Format_Fixed, 12, 1, 0, -1, eBuffer_S16, 0x3231, 6, true,
-       std::string("12\0\0\0\0" "12\0\0\0\0", 12), 12},
+       std::string("12\0\0\0\0"
+                   "12\0\0\0\0",
+                   12),
+       12},
       {"unaligned start begins with a gap", eBuffer_Format_Fixed, 12, 4, 1, -1, eBuffer_U8, 0x41, 0, true,
        std::string(".\0\0\0A\0\0\0A\0\0\0", 12), 12},
-      {"a partial element is never written", eBuffer_Format_Fixed, 5, 1, 0, -1, eBuffer_S32, 0x34333231, 0, true,
-       "1234.", 4},
+      {"a partial element is never written", eBuffer_Format_Fixed, 5, 1, 0, -1, eBuffer_S32, 0x34333231, 0,
+       true, "1234.", 4},
       {"range cut at the end", eBuffer_Format_Fixed, 6, 1, 4, 100, eBuffer_U8, 0x5A, 0, true, "....ZZ", 6},
       {"wrap runs round", eBuffer_Format_Wrap, 6, 1, 4, 6, eBuffer_S16, 0x4241, 0, true, "ABABAB", 6},
       {"negative offset does nothing", eBuffer_Format_Fixed, 4, 1, -1, 2, eBuffer_U8, 1, 0, true, "....", 0},
       {"offset beyond does nothing", eBuffer_Format_Fixed, 4, 1, 4, 2, eBuffer_U8, 1, 0, true, "....", 0},
-      {"unknown type does nothing", eBuffer_Format_Fixed, 4, 1, 0, 2, static_cast<eBuffer_Type>(20), 1, 0, true,
-       "....", 0},
+      {"unknown type does nothing", eBuffer_Format_Fixed, 4, 1, 0, 2, static_cast<eBuffer_Type>(20), 1, 0,
+       true, "....", 0},
       {"fill smaller than an element", eBuffer_Format_Fixed, 4, 1, 0, 3, eBuffer_S32, 1, 0, true, "....", 0},
   };
   for (const FillCase& c : cases) {
@@ -283,7 +292,7 @@ TEST(BufferDigests, RangesCoverTheWholeSizeAndWrap) {
   EXPECT_EQ(crc, CalcCRC("cdab"));
   EXPECT_TRUE(wrap.MD5(hex, 6, 4));
   EXPECT_EQ(hex, "ba8920719baed64ead4b2ee37770c56a");  // MD5 of "cdab"
-  EXPECT_TRUE(wrap.CRC32(crc, 3, 9));  // longer than the buffer: round again
+  EXPECT_TRUE(wrap.CRC32(crc, 3, 9));                  // longer than the buffer: round again
   EXPECT_EQ(crc, CalcCRC("dabcdabcd"));
 
   Buffer_Standard fixed(4, eBuffer_Format_Fixed, 1);

@@ -24,12 +24,13 @@ TEST(BufferRaw, WriteByBufferType) {
     int finalPosition;
     int used;
   } cases[] = {
-      {eBuffer_Format_Grow, 4, 2, "abcdef", 6, std::string("\0\0abcdef", 8), 8, 8},  // resized to exactly p + n
-      {eBuffer_Format_Fixed, 4, 2, "abcdef", 2, std::string("\0\0ab", 4), 4, 4},     // cut at the end
-      {eBuffer_Format_Fixed, 4, 4, "abcdef", 0, std::string(4, '\0'), 4, 0},        // nothing fits
+      {eBuffer_Format_Grow, 4, 2, "abcdef", 6, std::string("\0\0abcdef", 8), 8,
+       8},                                                                        // resized to exactly p + n
+      {eBuffer_Format_Fixed, 4, 2, "abcdef", 2, std::string("\0\0ab", 4), 4, 4},  // cut at the end
+      {eBuffer_Format_Fixed, 4, 4, "abcdef", 0, std::string(4, '\0'), 4, 0},      // nothing fits
       {eBuffer_Format_VBuffer, 4, 1, "ab", 2, std::string("\0ab\0", 4), 3, 3},
-      {eBuffer_Format_Wrap, 4, 3, "abcdef", 6, "fcde", 1, 4},                       // round and round
-      {eBuffer_Format_Wrap, 4, 6, "x", 1, std::string("\0\0x\0", 4), 3, 3},         // position taken modulo size
+      {eBuffer_Format_Wrap, 4, 3, "abcdef", 6, "fcde", 1, 4},                // round and round
+      {eBuffer_Format_Wrap, 4, 6, "x", 1, std::string("\0\0x\0", 4), 3, 3},  // position taken modulo size
   };
   for (const Case& c : cases) {
     Buffer_Standard buffer(c.size, c.type, 4);
@@ -75,7 +76,7 @@ TEST(BufferRaw, WriteArrayTakesBytesOnlyAndGrowsByDoubling) {
   Buffer_Standard grow(4, eBuffer_Format_Grow, 8);
   grow.Seek(eBuffer_Start, 3);
   EXPECT_EQ(grow.WriteArray(eBuffer_U8, bytes, 3), kBufferOk);
-  EXPECT_EQ(grow.Size(), 8);  // max(2 * 4, 3 + 3)
+  EXPECT_EQ(grow.Size(), 8);      // max(2 * 4, 3 + 3)
   EXPECT_EQ(grow.Position(), 6);  // no alignment
   EXPECT_EQ(grow.UsedSize(), 6);
   grow.Seek(eBuffer_Start, 20);

@@ -20,15 +20,17 @@ BufferScalar ReadBack(IBuffer& buffer, eBuffer_Type type, int* status = nullptr)
   return value;
 }
 
-std::string TextOf(const BufferScalar& value) { return std::string(value.text, static_cast<size_t>(value.textLength)); }
+std::string TextOf(const BufferScalar& value) {
+  return std::string(value.text, static_cast<size_t>(value.textLength));
+}
 
 struct TypeCase {
   eBuffer_Type type;
   BufferScalar written;
   Kind kind;
-  int64_t integer;  // for the integer kinds
-  double real;      // for Real
-  const char* text; // for Text
+  int64_t integer;   // for the integer kinds
+  double real;       // for Real
+  const char* text;  // for Text
   int bytes;
 };
 
@@ -110,8 +112,8 @@ TEST(BufferTyped, StoresLittleEndian) {
 TEST(BufferTyped, AlignmentRules) {
   struct Case {
     int request, effective, pow2;
-  } cases[] = {{0, 1, 1},      {1, 1, 1},     {2, 2, 2},     {3, 4, 4},       {5, 8, 8},
-               {17, 32, 32},   {129, 256, 256}, {300, 512, 512}, {511, 512, 512}, {512, 1, 512},
+  } cases[] = {{0, 1, 1},        {1, 1, 1},       {2, 2, 2},       {3, 4, 4},       {5, 8, 8},
+               {17, 32, 32},     {129, 256, 256}, {300, 512, 512}, {511, 512, 512}, {512, 1, 512},
                {600, 128, 1024}, {1024, 1, 1024}, {-1, 512, 1}};
   for (const Case& c : cases) {
     EXPECT_EQ(IBuffer::EffectiveAlignment(c.request), c.effective) << c.request;
@@ -140,7 +142,8 @@ TEST(BufferTyped, FixedBufferRefusesWhatDoesNotFitAndKeepsAlignedPosition) {
   Buffer_Standard tight(6, eBuffer_Format_Fixed, 1);
   tight.Seek(eBuffer_Start, 3);
   EXPECT_EQ(tight.WriteScalar(eBuffer_S32, BufferScalar::Integer(2)), kBufferNoRoom);
-  EXPECT_EQ(tight.WriteScalar(eBuffer_String, BufferScalar::Text("abc")), kBufferNoRoom);  // needs 4 with the zero
+  EXPECT_EQ(tight.WriteScalar(eBuffer_String, BufferScalar::Text("abc")),
+            kBufferNoRoom);  // needs 4 with the zero
   EXPECT_EQ(tight.WriteScalar(eBuffer_Text, BufferScalar::Text("abc")), kBufferOk);
   EXPECT_EQ(tight.UsedSize(), 6);
 }
@@ -173,7 +176,8 @@ TEST(BufferTyped, AlignedByteWritesSkipWithoutClearing) {
 
 TEST(BufferTyped, WrapBufferAlignsToTheStreamNotTheBuffer) {
   Buffer_Standard buffer(10, eBuffer_Format_Wrap, 4);
-  for (int i = 1; i <= 3; ++i) ASSERT_EQ(buffer.WriteScalar(eBuffer_S32, BufferScalar::Integer(0x01010101 * i)), kBufferOk);
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(buffer.WriteScalar(eBuffer_S32, BufferScalar::Integer(0x01010101 * i)), kBufferOk);
   EXPECT_EQ(buffer.Data()[4], 2);
   EXPECT_EQ(buffer.Data()[7], 2);
   EXPECT_EQ(buffer.Data()[8], 3);
@@ -300,9 +304,15 @@ TEST(BufferTyped, SeekOrigins) {
     int offset;
     int position;
   } cases[] = {
-      {eBuffer_Start, -5, 0}, {eBuffer_Start, 25, 25},      {eBuffer_Relative, 5, 30},
-      {eBuffer_Relative, -100, 0}, {eBuffer_End, 3, 7},    {eBuffer_End, 30, 0},
-      {eBuffer_End, -3, 10},  {static_cast<eBuffer_Seek>(7), 4, 10}, {eBuffer_Relative, INT_MAX, INT_MAX},
+      {eBuffer_Start, -5, 0},
+      {eBuffer_Start, 25, 25},
+      {eBuffer_Relative, 5, 30},
+      {eBuffer_Relative, -100, 0},
+      {eBuffer_End, 3, 7},
+      {eBuffer_End, 30, 0},
+      {eBuffer_End, -3, 10},
+      {static_cast<eBuffer_Seek>(7), 4, 10},
+      {eBuffer_Relative, INT_MAX, INT_MAX},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fixed.Seek(c.origin, c.offset), c.position) << c.origin << " " << c.offset;
@@ -382,7 +392,8 @@ TEST(BufferTyped, HostilePositionsAndSizesFailCleanly) {
   Buffer_Standard grow(4, eBuffer_Format_Grow, 1);
   grow.Seek(eBuffer_Start, INT_MAX - 2);
   EXPECT_EQ(grow.WriteScalar(eBuffer_F64, BufferScalar::Real(1)), kBufferNoRoom);
-  EXPECT_EQ(grow.WriteArray(eBuffer_U8, reinterpret_cast<const unsigned char*>("abcdefgh"), 8), kBufferNoRoom);
+  EXPECT_EQ(grow.WriteArray(eBuffer_U8, reinterpret_cast<const unsigned char*>("abcdefgh"), 8),
+            kBufferNoRoom);
   EXPECT_EQ(grow.Write("abcdefgh", 1, 8), 0u);
   EXPECT_EQ(grow.Size(), 4);
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Files/Support/CRC32.h"
 #include "Files/Buffer/MD5.h"
+#include "Files/Support/CRC32.h"
 #include "Files/Support/SHA1.h"
 
 namespace {
@@ -60,7 +60,8 @@ std::vector<DigestCase> PublishedVectors() {
        "57edf4a22be3c955ac49da2e2107b67a", nullptr},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", nullptr,
        "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-      {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21", "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+      {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21",
+       "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
       // Padding boundaries: one byte short of the length field, exactly at it,
       // and either side of a whole block.
       {std::string(55, 'a'), "ef1772b6dff9a122358552954ad0df65", "c1c8bbdc22796e28c0e15163d20899b65621d65a"},

@@ -15,8 +15,8 @@ namespace {
 
 std::string Encode(const std::string& bytes) {
   std::string out(base64_encoded_length(bytes.size()) + 1, '?');
-  const int length = base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out.data(),
-                                   out.size());
+  const int length = base64_encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                   out.data(), out.size());
   EXPECT_EQ(out[static_cast<size_t>(length)], '\0');
   return out.substr(0, static_cast<size_t>(length));
 }
@@ -31,9 +31,16 @@ std::string Decode(const char* text, size_t size, bool terminate, int* written =
 }
 
 TEST(Base64, EncodesRfc4648Vectors) {
-  const char* vectors[][2] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-                              {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"abc", "YWJj"},
-                              {"ab", "YWI="},       {"a", "YQ=="}};
+  const char* vectors[][2] = {{"", ""},
+                              {"f", "Zg=="},
+                              {"fo", "Zm8="},
+                              {"foo", "Zm9v"},
+                              {"foob", "Zm9vYg=="},
+                              {"fooba", "Zm9vYmE="},
+                              {"foobar", "Zm9vYmFy"},
+                              {"abc", "YWJj"},
+                              {"ab", "YWI="},
+                              {"a", "YQ=="}};
   for (const auto& v : vectors) {
     EXPECT_EQ(Encode(v[0]), v[1]);
     EXPECT_EQ(Decode(v[1], std::strlen(v[0]), false), v[0]);
@@ -50,8 +57,9 @@ TEST(Base64, EncodeIntoTooSmallAreaRaisesAndWritesNothing) {
   } catch (const QJKZLException& error) {
     message = error.message();
   }
-  EXPECT_EQ(message,
-            "base64_encode:: error too small a buffer passed in to base64_encode, encoded size 8, buffer size 7\n");
+  EXPECT_EQ(
+      message,
+      "base64_encode:: error too small a buffer passed in to base64_encode, encoded size 8, buffer size 7\n");
   EXPECT_EQ(std::string(out, 8), "########");
   // With errors suppressed the call reports -1 and still writes nothing.
   g_fSuppressErrors = true;
@@ -74,23 +82,24 @@ TEST(Base64, DecodeStopsAtPadOrForeignCharacterAndDropsWhatDoesNotFit) {
     int written;
   } cases[] = {
       {"YWJj", 3, false, "abc", 3},
-      {"YWI", 2, false, "ab", 2},            // unpadded
-      {"YW=J", 1, false, "a", 1},            // stops at the pad sign
-      {"YW-J", 1, false, "a", 1},            // "-" is not URL-safe Base64 here
+      {"YWI", 2, false, "ab", 2},  // unpadded
+      {"YW=J", 1, false, "a", 1},  // stops at the pad sign
+      {"YW-J", 1, false, "a", 1},  // "-" is not URL-safe Base64 here
       {"YW_J", 1, false, "a", 1},
-      {"YWJjYWJj", 4, false, "abca", 4},     // output that does not fit is dropped
-      {"YWJj", 5, true, "abc\0", 3},         // two spare bytes: terminated
-      {"YWJj", 4, true, "abc", 3},           // one spare byte: no terminator
-      {"YWI", 3, true, "ab", 2},             // a partial group keeps the last byte free
+      {"YWJjYWJj", 4, false, "abca", 4},  // output that does not fit is dropped
+      {"YWJj", 5, true, "abc\0", 3},      // two spare bytes: terminated
+      {"YWJj", 4, true, "abc", 3},        // one spare byte: no terminator
+      {"YWI", 3, true, "ab", 2},          // a partial group keeps the last byte free
       {"YWI", 2, true, "a", 1},
       {"", 4, true, "\0", 0},
-      {"Y", 4, false, "", 0},                // a lone character gives no byte
+      {"Y", 4, false, "", 0},                    // a lone character gives no byte
       {"YWJj\xc3\xa9YQ==", 6, false, "abc", 3},  // bytes above "z" end the text
   };
   for (const Case& c : cases) {
     int written = -1;
     const std::string out = Decode(c.text, c.size, c.terminate, &written);
-    const size_t compared = static_cast<size_t>(c.written) + (c.terminate && c.size >= static_cast<size_t>(c.written) + 2 ? 1 : 0);
+    const size_t compared = static_cast<size_t>(c.written) +
+                            (c.terminate && c.size >= static_cast<size_t>(c.written) + 2 ? 1 : 0);
     EXPECT_EQ(written, c.written) << c.text;
     EXPECT_EQ(out.substr(0, compared), std::string(c.expected, compared)) << c.text;
     if (compared < c.size) {
@@ -103,7 +112,7 @@ TEST(Base64, DecodedLengthFollowsTheLastGroup) {
   struct Case {
     const char* text;
     int length;
-  } cases[] = {{"YWJj", 3}, {"YWI=", 2}, {"YWI", 2},      {"YQ==", 1},       {"", 0},
+  } cases[] = {{"YWJj", 3}, {"YWI=", 2},   {"YWI", 2},      {"YQ==", 1},    {"", 0},
                {"Y", 0},    {"YWJjYQ", 4}, {"YWJjYWJj", 6}, {"YWJjY-J", 3}, {"YWJjYWJ\n", 5}};
   for (const Case& c : cases) EXPECT_EQ(base64_decoded_length(c.text), c.length) << c.text;
   EXPECT_EQ(base64_decoded_length(nullptr), 0);

@@ -24,8 +24,12 @@ class ArgReaders : public ValueTest {
 
 TEST_F(ArgReaders, NumbersFromEveryAcceptedKind) {
   QJRValue digits("12");
-  RValue args[] = {Number(2.5), BoolValue(1), Int32Value(-4), Raw(VALUE_INT64, int64_t{1} << 40),
-                   Raw(VALUE_REF, MakeRefPayload(REFTYPE_DS_LIST, -2)), digits};
+  RValue args[] = {Number(2.5),
+                   BoolValue(1),
+                   Int32Value(-4),
+                   Raw(VALUE_INT64, int64_t{1} << 40),
+                   Raw(VALUE_REF, MakeRefPayload(REFTYPE_DS_LIST, -2)),
+                   digits};
   EXPECT_EQ(QJGetReal(args, 0), 2.5);
   EXPECT_EQ(QJGetReal(args, 1), 1.0);
   EXPECT_EQ(QJGetReal(args, 2), -4.0);
@@ -64,17 +68,21 @@ TEST_F(ArgReaders, RefusedKindMessages) {
     std::function<void()> read;
     const char* message;
   } cases[] = {
-      {[&] { QJGetReal(args, 0); }, "test_fn argument 1 incorrect type (undefined) expecting a Number (QJGR)"},
+      {[&] { QJGetReal(args, 0); },
+       "test_fn argument 1 incorrect type (undefined) expecting a Number (QJGR)"},
       {[&] { QJGetInt32(args, 1); }, "test_fn argument 2 incorrect type (vec3) expecting a Number (QJGI32)"},
-      {[&] { QJGetUint32(args, 0); }, "test_fn argument 1 incorrect type (undefined) expecting a Number (QJGU32)"},
+      {[&] { QJGetUint32(args, 0); },
+       "test_fn argument 1 incorrect type (undefined) expecting a Number (QJGU32)"},
       {[&] { QJGetInt64(args, 4); }, "test_fn argument 5 incorrect type (null) expecting a Number"},
       {[&] { QJGetBool(args, 2); }, "test_fn argument 3 incorrect type (string) expecting a Boolean (QJGB)"},
       {[&] { QJGetPtr(args, 0); }, "test_fn argument 1 incorrect type (undefined) expecting a Pointer"},
-      {[&] { QJGetPtrOrInt(args, 2); }, "test_fn argument 3 incorrect type (string) expecting a Number or Pointer"},
+      {[&] { QJGetPtrOrInt(args, 2); },
+       "test_fn argument 3 incorrect type (string) expecting a Number or Pointer"},
       {[&] { QJGetString(args, 1); }, "test_fn argument 2 incorrect type (vec3) expecting a String (QJGS)"},
       {[&] { QJGetStruct(args, 0); }, "test_fn argument 1 incorrect type (undefined) needs to be a struct"},
       {[&] { QJGetArray(args, 2); }, "test_fn :: argument 2 is not an array"},
-      {[&] { QJGetMethod(args, 0, nullptr, nullptr); }, "test_fn :: argument 0 is neither a method or a function"},
+      {[&] { QJGetMethod(args, 0, nullptr, nullptr); },
+       "test_fn :: argument 0 is neither a method or a function"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.read), c.message);
 
@@ -94,8 +102,8 @@ TEST_F(ArgReaders, SuppressedErrorsReturnTheFallbacks) {
 }
 
 TEST_F(ArgReaders, Bools) {
-  RValue args[] = {Number(0.5), BoolValue(std::nan("")), Raw(VALUE_INT64, -1), Raw(VALUE_UNDEFINED),
-                   Raw(VALUE_PTR, 8), Int32Value(1), Number(0.51)};
+  RValue args[] = {Number(0.5),       BoolValue(std::nan("")), Raw(VALUE_INT64, -1), Raw(VALUE_UNDEFINED),
+                   Raw(VALUE_PTR, 8), Int32Value(1),           Number(0.51)};
   EXPECT_FALSE(QJGetBool(args, 0));
   EXPECT_TRUE(QJGetBool(args, 1));
   EXPECT_FALSE(QJGetBool(args, 2));
@@ -123,8 +131,10 @@ TEST_F(ArgReaders, PointersAndStructs) {
   EXPECT_EQ(QJGetPtr(args, 0), reinterpret_cast<void*>(64));
   EXPECT_EQ(QJGetPtrOrInt(args, 3), -3);
   EXPECT_EQ(QJGetStruct(args, 1), &plain);
-  EXPECT_EQ(ErrorOf([&] { QJGetStruct(args, 2); }), "test_fn argument 3 incorrect type (struct) needs to be a struct");
-  EXPECT_EQ(ErrorOf([&] { QJEnsureSelfInstance(&plain); }), "test_fn() must be called in an instance context");
+  EXPECT_EQ(ErrorOf([&] { QJGetStruct(args, 2); }),
+            "test_fn argument 3 incorrect type (struct) needs to be a struct");
+  EXPECT_EQ(ErrorOf([&] { QJEnsureSelfInstance(&plain); }),
+            "test_fn() must be called in an instance context");
   EXPECT_EQ(ErrorOf([&] { QJEnsureSelfInstance(&instance); }), "");
 }
 
@@ -134,7 +144,8 @@ TEST_F(ArgReaders, ArraysAndImmutability) {
   EXPECT_EQ(QJGetArray(args, 2), array.pRefArray);
   array.pRefArray->m_flags |= ARRAY_FLAG_IMMUTABLE;
   EXPECT_EQ(QJGetArray(args, 2, false), array.pRefArray);
-  EXPECT_EQ(ErrorOf([&] { QJGetArray(args, 2, true); }), "test_fn :: argument 2 cannot be an immutable array");
+  EXPECT_EQ(ErrorOf([&] { QJGetArray(args, 2, true); }),
+            "test_fn :: argument 2 cannot be an immutable array");
 }
 
 TEST_F(ArgReaders, MethodObjectsAreReturnedThemselves) {

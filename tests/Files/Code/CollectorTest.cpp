@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/Files/Code/CollectorTestSupport.h"
-
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/WeakRef.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "tests/Files/Code/CollectorTestSupport.h"
 
 namespace {
 
@@ -143,7 +142,8 @@ QJObjectBase* g_resurrectInto = nullptr;
 
 void CountingDispose(RValue& result, CInstance* self, CInstance*, int, RValue*) {
   ++g_disposeCalls;
-  if (g_resurrectInto != nullptr) g_resurrectInto->Add("back", reinterpret_cast<QJObjectBase*>(self), MEMBER_DEFAULT);
+  if (g_resurrectInto != nullptr)
+    g_resurrectInto->Add("back", reinterpret_cast<QJObjectBase*>(self), MEMBER_DEFAULT);
   RValue_SetUndefined(&result);
 }
 
@@ -342,7 +342,8 @@ TEST_F(CollectorTest, ShutdownRoutinesFreeEveryObject) {
         g_pGlobal->m_GCgen = 4;
         g_GCGens[4].UpdateRange(g_pGlobal->m_slot);
         g_GCGens[4].AddRoot(g_pGlobal);
-        g_pGlobal->Add("@@ObjectContainer@@", static_cast<QJObjectBase*>(g_pGCObjectContainer), MEMBER_DEFAULT);
+        g_pGlobal->Add("@@ObjectContainer@@", static_cast<QJObjectBase*>(g_pGCObjectContainer),
+                       MEMBER_DEFAULT);
         QJObjectBase* held = NewStruct();
         g_pGlobal->Add("held", held, MEMBER_DEFAULT);
         held->Add("@@Dispose@@", JS_SetupFunction(CountingDispose, 0, false), MEMBER_DEFAULT);

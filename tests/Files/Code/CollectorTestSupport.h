@@ -5,16 +5,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <cstdint>
-
-#include "tests/Files/Code/ObjectTestSupport.h"
+#include <thread>
 
 #include "Files/Code/Collector.h"
 #include "Files/Code/CollectorInternal.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/SlotTable.h"
 #include "Platform/Timing.h"
+#include "tests/Files/Code/ObjectTestSupport.h"
 
 // A runner clock for the collector: moves by `tick` on every reading and
 // never sleeps; safe to read from the collector thread.

@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/Files/Code/CollectorTestSupport.h"
-
 #include "Files/Code/GCArrayThing.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/WeakRef.h"
+#include "tests/Files/Code/CollectorTestSupport.h"
 
 namespace {
 
@@ -211,8 +210,9 @@ TEST_F(Soak, RandomGraphsStayIntactAndGarbageIsFreed) {
     for (int i = 0; i < 4; ++i) {
       QJObjectBase* from = reachable[static_cast<size_t>(Pick(static_cast<int>(reachable.size())))];
       if (from->m_kind == OBJECT_KIND_WEAKREF) continue;
-      QJObjectBase* to = Pick(3) == 0 ? reachable[static_cast<size_t>(Pick(static_cast<int>(reachable.size())))]
-                                      : MakeNode();
+      QJObjectBase* to = Pick(3) == 0
+                             ? reachable[static_cast<size_t>(Pick(static_cast<int>(reachable.size())))]
+                             : MakeNode();
       Link(from, to);
     }
     if (Pick(3) == 0) {
@@ -227,15 +227,16 @@ TEST_F(Soak, RandomGraphsStayIntactAndGarbageIsFreed) {
     // Garbage: live objects the root does not reach (weak references to
     // reachable objects count here too, as do objects a collection still
     // open has not swept).
-    largestGarbage = std::max(largestGarbage, SlotTable_Stats().liveCount - baseline -
-                                                  static_cast<int>(reachable.size()));
+    largestGarbage =
+        std::max(largestGarbage, SlotTable_Stats().liveCount - baseline - static_cast<int>(reachable.size()));
   }
   // Young collections leave garbage behind stale root-set entries until a
   // hint moves the target up; the bound catches a collector that stops
   // freeing, not that policy.
   EXPECT_LT(largestGarbage, 8000);
   RemoveGlobalObject(root);
-  for (const char* name : {"m0", "m1", "m2", "w0", "w1", "array"}) root->Add(name, Undefined(), MEMBER_DEFAULT);
+  for (const char* name : {"m0", "m1", "m2", "w0", "w1", "array"})
+    root->Add(name, Undefined(), MEMBER_DEFAULT);
   const int rootSlot = root->m_slot;
   DoFullGC();
   // Everything the test made is gone, the root and its weak references too:

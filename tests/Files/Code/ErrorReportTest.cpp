@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/NewRoom.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
-#include "Files/Code/NewRoom.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Variable/GlobalVariables.h"

@@ -76,7 +76,7 @@ TEST(ConstantNames, LettersDigitsAndUnderscoresOnly) {
   struct Case {
     const char* text;
     bool valid;
-  } cases[] = {{"spr_player", true}, {"_x1", true}, {"A", true}, {"1abc", false},
+  } cases[] = {{"spr_player", true}, {"_x1", true},  {"A", true},  {"1abc", false},
                {"", false},          {"a-b", false}, {"é", false}, {"a b", false}};
   for (const Case& c : cases) EXPECT_EQ(CheckConstName(c.text), c.valid) << c.text;
 }

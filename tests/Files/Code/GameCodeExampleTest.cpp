@@ -19,7 +19,8 @@ std::string FileText(const std::string& path) {
 using GameCodeExample = GameTest;
 
 TEST_F(GameCodeExample, TheDocumentShowsExactlyTheCodeThatRuns) {
-  const std::string example = FileText(std::string(RUNNER_TEST_DATA_DIR) + "/../Files/Code/GameCodeExample.inc");
+  const std::string example =
+      FileText(std::string(RUNNER_TEST_DATA_DIR) + "/../Files/Code/GameCodeExample.inc");
   const std::string document = FileText(std::string(RUNNER_TEST_DATA_DIR) + "/../../docs/game-code-api.md");
   EXPECT_NE(document.find("```cpp\n" + example + "```\n"), std::string::npos);
 }

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Code/StructVarsMap.h"
+#include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
 namespace {

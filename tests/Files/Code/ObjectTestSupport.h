@@ -1,19 +1,18 @@
 // The fixture of the object tests and small helpers.
 #pragma once
 
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "tests/Files/Code/ObjectSweepForTest.h"
+#include <string>
 
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/RefArray.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
+#include "tests/Files/Code/ObjectSweepForTest.h"
 
 // Resets the runtime state the object tests touch and sweeps what they made.
 class ObjectTest : public ::testing::Test {

@@ -29,14 +29,22 @@ V None() { return {VALUE_UNSET, 0, 0, nullptr}; }
 
 QJRValue Make(const V& v) {
   switch (v.kind) {
-    case VALUE_REAL: return QJRValue(v.number);
-    case VALUE_INT32: return QJRValue(static_cast<int>(v.integer));
-    case VALUE_INT64: return QJRValue(static_cast<long long>(v.integer));
-    case VALUE_STRING: return QJRValue(v.text);
-    case VALUE_BOOL: return QJRValue(BoolValue(v.number));
-    case VALUE_PTR: return QJRValue(Raw(VALUE_PTR, v.integer));
-    case VALUE_ARRAY: return ArrayOf({QJRValue(1)});
-    default: return QJRValue(Raw(v.kind));
+    case VALUE_REAL:
+      return QJRValue(v.number);
+    case VALUE_INT32:
+      return QJRValue(static_cast<int>(v.integer));
+    case VALUE_INT64:
+      return QJRValue(static_cast<long long>(v.integer));
+    case VALUE_STRING:
+      return QJRValue(v.text);
+    case VALUE_BOOL:
+      return QJRValue(BoolValue(v.number));
+    case VALUE_PTR:
+      return QJRValue(Raw(VALUE_PTR, v.integer));
+    case VALUE_ARRAY:
+      return ArrayOf({QJRValue(1)});
+    default:
+      return QJRValue(Raw(v.kind));
   }
 }
 
@@ -44,8 +52,8 @@ struct OpCase {
   V left;
   const char* op;
   V right;
-  V result;            // None() when an error is expected
-  const char* error;   // the message, or nullptr
+  V result;           // None() when an error is expected
+  const char* error;  // the message, or nullptr
 };
 
 std::ostream& operator<<(std::ostream& out, const OpCase& c) {
@@ -108,10 +116,17 @@ TEST_P(Operators, Table) {
         EXPECT_DOUBLE_EQ(result.val, c.result.number);
       }
       break;
-    case VALUE_INT32: EXPECT_EQ(result.v32, c.result.integer); break;
-    case VALUE_INT64: EXPECT_EQ(result.v64, c.result.integer); break;
-    case VALUE_STRING: EXPECT_STREQ(result.pRefString->get(), c.result.text); break;
-    default: break;
+    case VALUE_INT32:
+      EXPECT_EQ(result.v32, c.result.integer);
+      break;
+    case VALUE_INT64:
+      EXPECT_EQ(result.v64, c.result.integer);
+      break;
+    case VALUE_STRING:
+      EXPECT_STREQ(result.pRefString->get(), c.result.text);
+      break;
+    default:
+      break;
   }
 }
 
@@ -124,76 +139,58 @@ INSTANTIATE_TEST_SUITE_P(
         // +=
         OpCase{I32(7), "+=", I32(2), I32(9), nullptr},
         OpCase{I32(INT_MAX), "+=", I32(1), I32(INT_MIN), nullptr},
-        OpCase{I32(-3), "+=", I64(2), I64(-1), nullptr},
-        OpCase{I32(1), "+=", Num(0.5), Num(1.5), nullptr},
-        OpCase{I32(1), "+=", Bool(1), I32(2), nullptr},
-        OpCase{I32(1), "+=", Str("4"), I32(5), nullptr},
-        OpCase{I64(5), "+=", Num(0.5), Num(5.5), nullptr},
-        OpCase{I64(5), "+=", I32(2), I64(7), nullptr},
-        OpCase{Num(2), "+=", Str("5"), Num(7), nullptr},
-        OpCase{Num(2), "+=", I64(3), Num(5), nullptr},
+        OpCase{I32(-3), "+=", I64(2), I64(-1), nullptr}, OpCase{I32(1), "+=", Num(0.5), Num(1.5), nullptr},
+        OpCase{I32(1), "+=", Bool(1), I32(2), nullptr}, OpCase{I32(1), "+=", Str("4"), I32(5), nullptr},
+        OpCase{I64(5), "+=", Num(0.5), Num(5.5), nullptr}, OpCase{I64(5), "+=", I32(2), I64(7), nullptr},
+        OpCase{Num(2), "+=", Str("5"), Num(7), nullptr}, OpCase{Num(2), "+=", I64(3), Num(5), nullptr},
         OpCase{Bool(1), "+=", Num(1), Num(2), nullptr},
         OpCase{Str("ab"), "+=", Str("cd"), Str("abcd"), nullptr},
         OpCase{Str("5"), "+=", Num(2), None(), "unable to add a number to string"},
         OpCase{Undef(), "+=", Num(1), None(), kUndefPlusOne},
         OpCase{Num(1), "+=", Str("x"), None(), "unable to convert string \"x\" to number"},
         // -=
-        OpCase{Str("5"), "-=", Num(2), Num(3), nullptr},
-        OpCase{I32(7), "-=", I32(9), I32(-2), nullptr},
-        OpCase{I32(7), "-=", I64(9), I64(-2), nullptr},
-        OpCase{I64(7), "-=", Num(0.5), Num(6.5), nullptr},
+        OpCase{Str("5"), "-=", Num(2), Num(3), nullptr}, OpCase{I32(7), "-=", I32(9), I32(-2), nullptr},
+        OpCase{I32(7), "-=", I64(9), I64(-2), nullptr}, OpCase{I64(7), "-=", Num(0.5), Num(6.5), nullptr},
         OpCase{Ptr(0), "-=", Num(1), None(), "invalid type for -= lhs=null (type=3), rhs=1 (type=0)"},
         // *=
         OpCase{Num(3), "*=", Str("ab"), Str("ababab"), nullptr},
         OpCase{I32(2), "*=", Str("ab"), Str("abab"), nullptr},
         OpCase{Num(0), "*=", Str("ab"), Str(""), nullptr},
         OpCase{Str("ab"), "*=", Num(3), None(), "invalid type for *= lhs=ab (type=1), rhs=3 (type=0)"},
-        OpCase{I32(-3), "*=", I64(2), I64(-6), nullptr},
-        OpCase{I32(-3), "*=", I32(2), I32(-6), nullptr},
-        OpCase{I32(3), "*=", Num(0.5), Num(1.5), nullptr},
-        OpCase{I64(3), "*=", I32(2), I64(6), nullptr},
-        OpCase{I64(3), "*=", Num(0.5), Num(1.5), nullptr},
-        OpCase{Bool(1), "*=", Num(3), Num(3), nullptr},
+        OpCase{I32(-3), "*=", I64(2), I64(-6), nullptr}, OpCase{I32(-3), "*=", I32(2), I32(-6), nullptr},
+        OpCase{I32(3), "*=", Num(0.5), Num(1.5), nullptr}, OpCase{I64(3), "*=", I32(2), I64(6), nullptr},
+        OpCase{I64(3), "*=", Num(0.5), Num(1.5), nullptr}, OpCase{Bool(1), "*=", Num(3), Num(3), nullptr},
         // /=
-        OpCase{I32(7), "/=", I32(2), I32(3), nullptr},
-        OpCase{I32(-7), "/=", I32(2), I32(-3), nullptr},
-        OpCase{Num(7), "/=", I32(2), Num(3.5), nullptr},
-        OpCase{I32(7), "/=", Num(2), Num(3.5), nullptr},
-        OpCase{I32(7), "/=", I64(2), I64(3), nullptr},
-        OpCase{I32(7), "/=", I32(0), None(), "divide by zero"},
+        OpCase{I32(7), "/=", I32(2), I32(3), nullptr}, OpCase{I32(-7), "/=", I32(2), I32(-3), nullptr},
+        OpCase{Num(7), "/=", I32(2), Num(3.5), nullptr}, OpCase{I32(7), "/=", Num(2), Num(3.5), nullptr},
+        OpCase{I32(7), "/=", I64(2), I64(3), nullptr}, OpCase{I32(7), "/=", I32(0), None(), "divide by zero"},
         OpCase{I64(7), "/=", I32(0), None(), "divide by zero"},
-        OpCase{Num(7), "/=", Num(0), Num(kInf), nullptr},
-        OpCase{Str("9"), "/=", Num(2), Num(4.5), nullptr},
+        OpCase{Num(7), "/=", Num(0), Num(kInf), nullptr}, OpCase{Str("9"), "/=", Num(2), Num(4.5), nullptr},
         OpCase{I32(INT_MIN), "/=", I32(-1), I32(INT_MIN), nullptr},
         OpCase{I64(INT64_MIN), "/=", I64(-1), I64(INT64_MIN), nullptr},
         OpCase{I64(1), "/=", Ptr(0), None(), "invalid type for /= lhs=1 (type=10), rhs=null (type=3)"},
         OpCase{Num(1), "/=", Ptr(0), None(), "invalid type for /= lhs=1 (type=0), rhs=null (type=3)"},
         OpCase{Undef(), "/=", Num(2), None(), "invalid type for /= lhs=undefined (type=5), rhs=2 (type=0)"},
         // %=
-        OpCase{I32(-7), "%=", I32(3), I32(-1), nullptr},
-        OpCase{Num(-7), "%=", Num(3), Num(-1), nullptr},
+        OpCase{I32(-7), "%=", I32(3), I32(-1), nullptr}, OpCase{Num(-7), "%=", Num(3), Num(-1), nullptr},
         OpCase{I32(7), "%=", I32(0), None(), "unable to mod by 0"},
         OpCase{I64(7), "%=", I64(0), None(), "unable to mod by 0"},
         OpCase{Num(7), "%=", Num(0), None(), "unable to mod by 0"},
         OpCase{Str("7"), "%=", Num(4), Num(3), nullptr},
         OpCase{Str("7"), "%=", Num(0), None(), "unable to mod by 0"},
         OpCase{I32(INT_MIN), "%=", I32(-1), I32(0), nullptr},
-        OpCase{I64(INT64_MIN), "%=", I64(-1), I64(0), nullptr},
-        OpCase{I32(7), "%=", I64(4), I64(3), nullptr},
+        OpCase{I64(INT64_MIN), "%=", I64(-1), I64(0), nullptr}, OpCase{I32(7), "%=", I64(4), I64(3), nullptr},
         OpCase{I64(7), "%=", Num(2.5), Num(2), nullptr},
         OpCase{I32(1), "%=", Ptr(0), None(), "invalid type for %= lhs=1 (type=7), rhs=null (type=3)"},
         // ++ and --
         OpCase{I32(INT_MAX), "++", Undef(), I32(INT_MIN), nullptr},
-        OpCase{Str("5"), "++", Undef(), Num(6), nullptr},
-        OpCase{Bool(1), "--", Undef(), Num(0), nullptr},
-        OpCase{I64(1), "--", Undef(), I64(0), nullptr},
-        OpCase{Num(0.5), "++", Undef(), Num(1.5), nullptr},
-        OpCase{Undef(), "++", Undef(), None(), "invalid type for ++ lhs=undefined (type=5), rhs=undefined (type=5)"},
+        OpCase{Str("5"), "++", Undef(), Num(6), nullptr}, OpCase{Bool(1), "--", Undef(), Num(0), nullptr},
+        OpCase{I64(1), "--", Undef(), I64(0), nullptr}, OpCase{Num(0.5), "++", Undef(), Num(1.5), nullptr},
+        OpCase{Undef(), "++", Undef(), None(),
+               "invalid type for ++ lhs=undefined (type=5), rhs=undefined (type=5)"},
         // Primitive right and left sides
-        OpCase{I32(1), "+int", I32(1), I32(2), nullptr},
-        OpCase{Num(1), "+int", I32(1), Num(2), nullptr},
-        OpCase{I64(1), "+int", I32(1), I64(2), nullptr},
-        OpCase{Bool(1), "+int", I32(1), Num(2), nullptr},
+        OpCase{I32(1), "+int", I32(1), I32(2), nullptr}, OpCase{Num(1), "+int", I32(1), Num(2), nullptr},
+        OpCase{I64(1), "+int", I32(1), I64(2), nullptr}, OpCase{Bool(1), "+int", I32(1), Num(2), nullptr},
         OpCase{Str("a"), "+int", I32(1), None(), "unable to add a number to string"},
         OpCase{Undef(), "+int", I32(1), None(), kUndefPlusOne},
         OpCase{I32(1), "+double", Num(0.5), Num(1.5), nullptr},
@@ -201,12 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{I32(1), "+ll", I64((int64_t{1} << 32) | 2), I32(3), nullptr},
         OpCase{I64(1), "+ll", I64(int64_t{1} << 40), I64((int64_t{1} << 40) + 1), nullptr},
         OpCase{Undef(), "+ll", I64(5), None(), "invalid type for += lhs=undefined (type=5), rhs=5 (type=10)"},
-        OpCase{I32(1), "int+", I32(2), Num(3), nullptr},
-        OpCase{I64(1), "ll+", I32(2), I64(3), nullptr},
-        OpCase{I32(5), "-int", I32(2), I32(3), nullptr},
-        OpCase{I32(5), "int-", I32(2), Num(3), nullptr},
-        OpCase{Num(7), "double/", I32(2), Num(3.5), nullptr},
-        OpCase{I32(7), "%int", I32(4), I32(3), nullptr},
+        OpCase{I32(1), "int+", I32(2), Num(3), nullptr}, OpCase{I64(1), "ll+", I32(2), I64(3), nullptr},
+        OpCase{I32(5), "-int", I32(2), I32(3), nullptr}, OpCase{I32(5), "int-", I32(2), Num(3), nullptr},
+        OpCase{Num(7), "double/", I32(2), Num(3.5), nullptr}, OpCase{I32(7), "%int", I32(4), I32(3), nullptr},
         // Comparisons
         OpCase{Num(0.1 + 0.2), "==", Num(0.3), Truth(true), nullptr},
         OpCase{Num(1.00002), "==int", I32(1), Truth(false), nullptr},

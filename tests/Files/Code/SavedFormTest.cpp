@@ -2,8 +2,8 @@
 // damaged data.
 #include "Files/Code/RValueSavedForm.h"
 #include "Files/Code/RefTypes.h"
-#include "tests/common/SavedFormBuffer.h"
 #include "tests/Files/Code/ValueTestSupport.h"
+#include "tests/common/SavedFormBuffer.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST_F(SavedForm, RoundTripsTheSavedKinds) {
   EXPECT_STREQ(text.pRefString->get(), "h\xC3\xA9llo");
   EXPECT_EQ(text.pRefString->m_refCount, 1);
 
-  QJRValue array = ArrayOf({QJRValue(1.5), QJRValue("x"), ArrayOf({QJRValue(3), QJRValue(true)}), ArrayOf({})});
+  QJRValue array =
+      ArrayOf({QJRValue(1.5), QJRValue("x"), ArrayOf({QJRValue(3), QJRValue(true)}), ArrayOf({})});
   QJRValue nested = RoundTrip(array);
   EXPECT_EQ(TextForm(nested), "[ 1.50,\"x\",[ 3,1 ],[  ] ]");
   EXPECT_NE(nested.pRefArray, array.pRefArray);
@@ -70,11 +71,19 @@ TEST_F(SavedForm, WrittenBytes) {
 }
 
 TEST_F(SavedForm, OtherKindsAndMarkedKindWordsReadBackAsTheirKindWordAlone) {
-  const uint32_t kinds[] = {VALUE_VEC3,     VALUE_OBJECT, VALUE_VEC4,
-                            VALUE_VEC44,    VALUE_ACCESSOR, VALUE_NULL,
-                            VALUE_ITERATOR, VALUE_UNSET,  16,
-                            0x123456,       VALUE_STRING | KIND_MARK_NESTED_MAP,
-                            VALUE_ARRAY | KIND_MARK_NESTED_LIST, VALUE_REAL | KIND_MARK_NESTED_MAP};
+  const uint32_t kinds[] = {VALUE_VEC3,
+                            VALUE_OBJECT,
+                            VALUE_VEC4,
+                            VALUE_VEC44,
+                            VALUE_ACCESSOR,
+                            VALUE_NULL,
+                            VALUE_ITERATOR,
+                            VALUE_UNSET,
+                            16,
+                            0x123456,
+                            VALUE_STRING | KIND_MARK_NESTED_MAP,
+                            VALUE_ARRAY | KIND_MARK_NESTED_LIST,
+                            VALUE_REAL | KIND_MARK_NESTED_MAP};
   for (uint32_t kind : kinds) {
     RValue value = Raw(kind, 0x7777, 3);
     SavedFormBuffer buffer;

@@ -1,9 +1,9 @@
 // Member map: placement, replacement, growth, removal and member order.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Files/Code/RValue.h"
 #include "Files/Code/StructVarsMap.h"
@@ -51,11 +51,8 @@ TEST(StructVarsMap, MemberOrderFollowsRobinHoodPlacement) {
     std::vector<int> inserted;
     std::vector<int> order;
   } cases[] = {
-      {{7, 15, 0}, {7, 15, 0}},
-      {{0, 7, 15}, {7, 15, 0}},
-      {{15, 0, 7}, {15, 7, 0}},
-      {{3, 2, 1}, {1, 2, 3}},
-      {{6, 14, 22}, {14, 22, 6}},  // all home at 7: the later ones wrap to 0 and 1
+      {{7, 15, 0}, {7, 15, 0}}, {{0, 7, 15}, {7, 15, 0}},   {{15, 0, 7}, {15, 7, 0}},
+      {{3, 2, 1}, {1, 2, 3}},   {{6, 14, 22}, {14, 22, 6}},  // all home at 7: the later ones wrap to 0 and 1
   };
   for (const Case& c : cases) {
     StructVarsMap map;

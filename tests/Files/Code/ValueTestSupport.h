@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Files/Base/MemoryManager.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
@@ -13,7 +14,6 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Code/TextForm.h"
-#include "Files/Base/MemoryManager.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
 // The message of the script error fn raises, or "" when it raises none.

@@ -1,7 +1,7 @@
 #include "tests/Files/Collision/CollisionTestSupport.h"
 
-#include "Files/Code/Collector.h"
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/NewRoom.h"
@@ -29,8 +29,8 @@ void RecordCollision(CInstance* self, CInstance* other) {
 }
 
 QJCompiledFunction g_collisionFunctions[] = {
-    {"kzl_Object_obj_collider_Collision", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(RecordCollision)),
-     nullptr},
+    {"kzl_Object_obj_collider_Collision",
+     reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(RecordCollision)), nullptr},
 };
 
 gamedata::EventSpec CollidesWith(int object) {

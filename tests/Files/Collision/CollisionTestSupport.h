@@ -28,9 +28,9 @@ enum : int {
 };
 
 enum : int {
-  kBoxSprite = 1,       // box 0..9 x 0..9, origin 0
-  kAnimatedMask = 2,    // the same box, precise, three frames
-  kStillMask = 3,       // the same box, precise, one frame
+  kBoxSprite = 1,     // box 0..9 x 0..9, origin 0
+  kAnimatedMask = 2,  // the same box, precise, three frames
+  kStillMask = 3,     // the same box, precise, one frame
 };
 
 // "100002 with 100001" per collision event that ran code.

@@ -10,8 +10,8 @@
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Option/Option.h"
-#include "Files/Variable/VariableAccess.h"
 #include "Files/Step/StepHooks.h"
+#include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Collision/CollisionTestSupport.h"
 
 namespace collision_test {
@@ -105,7 +105,8 @@ TEST_F(HandleCollisionTest, AnInstanceDeactivatedByAnEarlierPairsEventGetsNoLate
     ASSERT_NE(firstPartner, nullptr);
     CInstance* secondPartner = firstPartner == one ? two : one;
     Lines expected = {With(tester, firstPartner), With(firstPartner, tester)};
-    if (!deactivate) expected.insert(expected.end(), {With(tester, secondPartner), With(secondPartner, tester)});
+    if (!deactivate)
+      expected.insert(expected.end(), {With(tester, secondPartner), With(secondPartner, tester)});
     EXPECT_EQ(TakeTrace(), expected);
     AfterEvent() = nullptr;
     NewRoom();

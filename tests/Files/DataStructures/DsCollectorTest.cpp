@@ -1,5 +1,5 @@
-// What lists, maps, stacks, queues, priority queues and grids hold stays alive through collections for as long as
-// they hold it, and is freed once they let go.
+// What lists, maps, stacks, queues, priority queues and grids hold stays alive through collections for as
+// long as they hold it, and is freed once they let go.
 #include <functional>
 #include <random>
 #include <string>

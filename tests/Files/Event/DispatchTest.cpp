@@ -22,7 +22,7 @@ TEST_F(Dispatch, CreateAlarmOtherAndCollisionEventsRunWithTheirKeys) {
     int type, number;
     const char* what;
   } cases[] = {
-      {0, 0, "parent create"}, {2, 0, "parent alarm"}, {7, 10, "parent user 0"},
+      {0, 0, "parent create"},  {2, 0, "parent alarm"},       {7, 10, "parent user 0"},
       {4, kOther, "collision"}, {14, 0, "parent pre-create"}, {8, 0, "parent draw"},
   };
   for (const Case& c : cases) {
@@ -86,9 +86,9 @@ TEST_F(Dispatch, PendingRoomChangeLetsOnlyPersistentLifecycleEventsThrough) {
     bool roomPersistent;
     bool runs;
   } cases[] = {
-      {1, plain, false, false},      {1, persistent, false, true}, {1, plain, true, true},
-      {8, persistent, true, false},  {3, persistent, false, false}, {0, persistent, false, true},
-      {2, persistent, false, true},  {7, persistent, false, true},  {14, persistent, false, true},
+      {1, plain, false, false},     {1, persistent, false, true},  {1, plain, true, true},
+      {8, persistent, true, false}, {3, persistent, false, false}, {0, persistent, false, true},
+      {2, persistent, false, true}, {7, persistent, false, true},  {14, persistent, false, true},
       {12, plain, false, true},  // clean-up is not held back by the room change
   };
   const int numbers[15] = {0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0};
@@ -213,7 +213,8 @@ TEST_F(Dispatch, TimelineMomentsRunAsTheTimelineAndItsStep) {
   Calls().clear();
   TimeLine_Data(0)->AddMomentScript(3, m_scriptIndex);
   Perform_Event_TimeLine(a, b, 0, 1);
-  EXPECT_EQ(Calls(), (std::vector<Call>{{"script moment", 0, EVENT_TYPE_TIMELINE_MOMENT, 3, 100001, 100002}}));
+  EXPECT_EQ(Calls(),
+            (std::vector<Call>{{"script moment", 0, EVENT_TYPE_TIMELINE_MOMENT, 3, 100001, 100002}}));
   // Missing timelines and moments, and a pending room change, run nothing.
   Calls().clear();
   Perform_Event_TimeLine(a, b, 0, 9);

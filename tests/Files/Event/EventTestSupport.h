@@ -15,12 +15,12 @@
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/GameReader/GameImage.h"
-#include "Files/GameReader/HeaderFields.h"
 
 namespace event_test {
 

@@ -37,7 +37,7 @@ TEST_F(ObjectLists, ListsHoldObjectsWithTheEventInIndexOrder) {
       {3, 0, {kParent, kChild, kRoomChanger, kGrandchild}},  // obj_other's step has no code
       {2, 0, {kParent, kChild, kGrandchild}},
       {2, 1, {kParent, kChild, kGrandchild}},  // an alarm without code still counts
-      {2, 3, {kOther}},                       // ... even without any action
+      {2, 3, {kOther}},                        // ... even without any action
       {8, 0, {kParent, kChild, kGrandchild}},
       {7, 10, {kParent, kChild, kRecursive, kGrandchild}},
       {7, 11, {kParent, kChild, kRoomChanger, kGrandchild}},
@@ -62,19 +62,20 @@ TEST_F(ObjectLists, CollisionPairsAreStoredOnceWhenWanted) {
   EXPECT_EQ(g_col_pairs.count((uint64_t(2) << 32) | 0), 1u);
   EXPECT_EQ(g_col_pairs.count((uint64_t(0) << 32) | 2), 0u);
   // Parent and other both declare the pair; the children inherit it.
-  EXPECT_EQ(g_col_pairs, (std::unordered_set<uint64_t>{CollisionPairKey(kOther, kParent),
-                                                       CollisionPairKey(kOther, kChild),
-                                                       CollisionPairKey(kOther, kGrandchild),
-                                                       CollisionPairKey(kCollider, kOther)}));
+  EXPECT_EQ(g_col_pairs, (std::unordered_set<uint64_t>{
+                             CollisionPairKey(kOther, kParent), CollisionPairKey(kOther, kChild),
+                             CollisionPairKey(kOther, kGrandchild), CollisionPairKey(kCollider, kOther)}));
   for (int j : {kParent, kChild, kOther, kCollider, kGrandchild})
     EXPECT_TRUE(Object_Data(j)->m_Flags & OBJECT_COLLISION_EVENTS) << j;
-  for (int j : {kRecursive, kRoomChanger}) EXPECT_FALSE(Object_Data(j)->m_Flags & OBJECT_COLLISION_EVENTS) << j;
+  for (int j : {kRecursive, kRoomChanger})
+    EXPECT_FALSE(Object_Data(j)->m_Flags & OBJECT_COLLISION_EVENTS) << j;
 }
 
 TEST_F(ObjectLists, WithoutPairsTheObjectsStillTakePartInCollisions) {
   Create_Object_Lists();
   EXPECT_TRUE(g_col_pairs.empty());
-  for (int j : {kParent, kOther, kCollider}) EXPECT_TRUE(Object_Data(j)->m_Flags & OBJECT_COLLISION_EVENTS) << j;
+  for (int j : {kParent, kOther, kCollider})
+    EXPECT_TRUE(Object_Data(j)->m_Flags & OBJECT_COLLISION_EVENTS) << j;
   EXPECT_FALSE(Object_Data(kRecursive)->m_Flags & OBJECT_COLLISION_EVENTS);
   // A managed object asks for pairs as well.
   g_AnyManagedObject = true;

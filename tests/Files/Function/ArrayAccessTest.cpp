@@ -247,7 +247,8 @@ TEST_F(ArrayAccess, ElementsRemovedByShrinkingReadAsZeroWhenTheArrayGrowsBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RValue a = ArrayOf({});
-    for (const char* letter : {"a", "b", "c", "d", "e", "f", "g", "h"}) Call("array_push", {Share(a), Text(letter)});
+    for (const char* letter : {"a", "b", "c", "d", "e", "f", "g", "h"})
+      Call("array_push", {Share(a), Text(letter)});
     std::vector<RValue> arguments = {Share(a)};
     for (double number : c.arguments) arguments.push_back(Number(number));
     Call(c.name, arguments);

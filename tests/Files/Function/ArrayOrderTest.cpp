@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/GuardedSort.h"
 #include "Files/Base/QJRandom.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Function/ArrayBuiltins.h"
-#include "Files/Base/GuardedSort.h"
 #include "Files/Support/CRC32.h"
 #include "tests/Files/Function/ArrayTestSupport.h"
 

@@ -227,11 +227,22 @@ TEST_F(BufferAsync, EveryErrorRaisesItsText) {
        "buffer_save_async",
        {Buf(buffer), V("f"), V(0), V(-1)},
        "mixing async save and loads in the same group"},
-      {{{"buffer_async_group_begin", {V("g")}}}, "buffer_async_group_begin", {V("h")},
+      {{{"buffer_async_group_begin", {V("g")}}},
+       "buffer_async_group_begin",
+       {V("h")},
        "only one buffer group at a time"},
-      {{}, "buffer_async_group_begin", {V("a b")}, "Group name should not contain whitespace or slash characters."},
-      {{}, "buffer_async_group_begin", {V("a/b")}, "Group name should not contain whitespace or slash characters."},
-      {{}, "buffer_async_group_begin", {V("a\\b")}, "Group name should not contain whitespace or slash characters."},
+      {{},
+       "buffer_async_group_begin",
+       {V("a b")},
+       "Group name should not contain whitespace or slash characters."},
+      {{},
+       "buffer_async_group_begin",
+       {V("a/b")},
+       "Group name should not contain whitespace or slash characters."},
+      {{},
+       "buffer_async_group_begin",
+       {V("a\\b")},
+       "Group name should not contain whitespace or slash characters."},
       {{}, "buffer_async_group_end", {}, "no matching buffer_group_begin"},
       {{{"buffer_async_group_begin", {V("g")}}}, "buffer_async_group_end", {}, "no content in group to save"},
   };
@@ -253,8 +264,8 @@ TEST_F(BufferAsync, GroupOptionsAnswerAndStore) {
     double answer;
   };
   const std::vector<Case> cases = {
-      {"showdialog", V(0.0), 1},   {"subtitle", V("sub"), 1},    {"ps4_titleid", V("t"), 1},
-      {"saveslotsize", V(0.0), 0}, {"accountindex", V(5.0), 0},  {"ps5_nospace_dialog", V(0.0), 0},
+      {"showdialog", V(0.0), 1},   {"subtitle", V("sub"), 1},   {"ps4_titleid", V("t"), 1},
+      {"saveslotsize", V(0.0), 0}, {"accountindex", V(5.0), 0}, {"ps5_nospace_dialog", V(0.0), 0},
       {"temprloc", V(""), 0},      {"mystery", V(1.0), 0},
   };
   for (const Case& c : cases) {

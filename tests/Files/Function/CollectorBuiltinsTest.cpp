@@ -1,11 +1,10 @@
-#include "tests/Files/Function/BuiltinTestSupport.h"
-
 #include <utility>
 
 #include "Files/Code/Collector.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Function/CollectorBuiltins.h"
+#include "tests/Files/Function/BuiltinTestSupport.h"
 
 namespace {
 

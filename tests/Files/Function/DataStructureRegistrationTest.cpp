@@ -24,7 +24,8 @@ std::vector<std::string> ReadNames(const std::string& path) {
 TEST(DataStructureRegistration, RegistersExactlyTheListedNamesInOrder) {
   FINALIZE_Code_Function();
   InitDataStructuresFunctions();
-  const std::vector<std::string> names = ReadNames(std::string(RUNNER_TEST_DATA_DIR) + "/function/ds_names.txt");
+  const std::vector<std::string> names =
+      ReadNames(std::string(RUNNER_TEST_DATA_DIR) + "/function/ds_names.txt");
   ASSERT_EQ(names.size(), 137u);
   ASSERT_EQ(the_numb, 137);
   for (int i = 0; i < the_numb; ++i) {

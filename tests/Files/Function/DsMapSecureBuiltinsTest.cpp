@@ -144,7 +144,9 @@ TEST_F(DsMapSecure, BufferFormsReadFromThePositionAndStayInsideTheBuffer) {
   CallBuiltin("buffer_seek", {Buf(buffer), V(0.0), V(double(GetIBuffer(buffer)->Size() - 20))});
   EXPECT_EQ(MapIndex(CallBuiltin("ds_map_secure_load_buffer", {Buf(buffer)})), -1);
   EXPECT_EQ(MapIndex(CallBuiltin("ds_map_secure_load_buffer", {Buf(buffer + 7)})), -1);
-  EXPECT_EQ(ErrorOf([&] { CallBuiltin("ds_map_secure_save_buffer", {map, V(double(buffer + 7))}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              CallBuiltin("ds_map_secure_save_buffer", {map, V(double(buffer + 7))});
+            }),
             "Illegal Buffer Index " + std::to_string(buffer + 7));
 }
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "Files/IO/LoadSave.h"
 #include "Files/Buffer/MD5.h"
 #include "Files/Function/TextDigests.h"
+#include "Files/IO/LoadSave.h"
 #include "tests/Files/Function/StringTestSupport.h"
 
 namespace {
@@ -114,7 +114,9 @@ TEST_F(TextDigests, FilesPreferTheSaveAreaAndAnswerEmptyWhenUnreadable) {
       {"md5_file", {V("both.txt")}, V("900150983cd24fb0d6963f7d28e17f72")},
       {"md5_file", {V("only.txt")}, V("900150983cd24fb0d6963f7d28e17f72")},
       {"md5_file", {V("missing.txt")}, V("")},
-      {"sha1_file", {V("../bundle/only.txt")}, V("a9993e364706816aba3e25717850c26c9cd0d89d")},  // stays inside
+      {"sha1_file",
+       {V("../bundle/only.txt")},
+       V("a9993e364706816aba3e25717850c26c9cd0d89d")},  // stays inside
       {"sha1_file", {V("../secret.txt")}, V("")},
   });
   // Names that would resolve past the path limit are refused, not cut short.

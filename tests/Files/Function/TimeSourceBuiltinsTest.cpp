@@ -1,7 +1,5 @@
 // The time-source built-ins: registration order, handles, getters that give
 // undefined, argument errors, and call_later's invisible sources.
-#include "tests/Files/Function/BuiltinTestSupport.h"
-
 #include <cmath>
 
 #include "Files/Code/RefArray.h"
@@ -9,6 +7,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Function/TimeSourceBuiltins.h"
 #include "Files/TimeSource/TimeSources.h"
+#include "tests/Files/Function/BuiltinTestSupport.h"
 
 namespace {
 
@@ -53,13 +52,27 @@ class TimeSourceBuiltins : public BuiltinTest {
 
 TEST_F(TimeSourceBuiltins, NamesAreRegisteredInTheirOrder) {
   const char* const names[] = {
-      "time_source_create",           "time_source_destroy",          "time_source_start",
-      "time_source_stop",             "time_source_pause",            "time_source_resume",
-      "time_source_reset",            "time_source_reconfigure",      "time_source_get_period",
-      "time_source_get_reps_completed", "time_source_get_reps_remaining", "time_source_get_units",
-      "time_source_get_time_remaining", "time_source_get_state",     "time_source_get_parent",
-      "time_source_get_children",     "time_source_exists",           "time_seconds_to_bpm",
-      "time_bpm_to_seconds",          "call_later",                   "call_cancel",
+      "time_source_create",
+      "time_source_destroy",
+      "time_source_start",
+      "time_source_stop",
+      "time_source_pause",
+      "time_source_resume",
+      "time_source_reset",
+      "time_source_reconfigure",
+      "time_source_get_period",
+      "time_source_get_reps_completed",
+      "time_source_get_reps_remaining",
+      "time_source_get_units",
+      "time_source_get_time_remaining",
+      "time_source_get_state",
+      "time_source_get_parent",
+      "time_source_get_children",
+      "time_source_exists",
+      "time_seconds_to_bpm",
+      "time_bpm_to_seconds",
+      "call_later",
+      "call_cancel",
   };
   const int first = Function_FindBuiltin(names[0]);
   ASSERT_GE(first, 0);
@@ -70,8 +83,8 @@ TEST_F(TimeSourceBuiltins, NamesAreRegisteredInTheirOrder) {
 }
 
 TEST_F(TimeSourceBuiltins, CreatedSourcesAnswerTheirGetters) {
-  const RValue& made = Call("time_source_create",
-                            {Handle(TIME_SOURCE_GAME), Number(2), Number(1), Method(), EmptyArray(), Number(-1)});
+  const RValue& made = Call("time_source_create", {Handle(TIME_SOURCE_GAME), Number(2), Number(1), Method(),
+                                                   EmptyArray(), Number(-1)});
   const int id = IdOf(made);
   EXPECT_GE(id, 3);
   EXPECT_EQ(Call("time_source_get_parent", {Handle(id)}).val, 1.0);
@@ -103,16 +116,29 @@ TEST_F(TimeSourceBuiltins, ArgumentErrors) {
     const char* error;
   };
   const Case cases[] = {
-      {"undefined arguments array", "time_source_create",
+      {"undefined arguments array",
+       "time_source_create",
        {Handle(TIME_SOURCE_GLOBAL), Number(1), Number(0), Method(), undefined},
        "Time source callback arguments must be an array"},
-      {"too few for create", "time_source_create", {Handle(0), Number(1), Number(0)},
+      {"too few for create",
+       "time_source_create",
+       {Handle(0), Number(1), Number(0)},
        "time_source_create: 4-7 arguments are required"},
-      {"too few for reconfigure", "time_source_reconfigure", {Handle(0)},
+      {"too few for reconfigure",
+       "time_source_reconfigure",
+       {Handle(0)},
        "time_source_reconfigure: 4-7 arguments are required"},
-      {"call_later without a callback", "call_later", {Number(1), Number(0)}, "call_later: 3 arguments are required"},
-      {"a source function without its source", "time_source_start", {}, "time_source_start: 1 argument is required"},
-      {"another kind of handle", "time_source_destroy", {buffer},
+      {"call_later without a callback",
+       "call_later",
+       {Number(1), Number(0)},
+       "call_later: 3 arguments are required"},
+      {"a source function without its source",
+       "time_source_start",
+       {},
+       "time_source_start: 1 argument is required"},
+      {"another kind of handle",
+       "time_source_destroy",
+       {buffer},
        "time_source_destroy argument 1 incorrect type (buffer) expecting a time_source"},
   };
   for (const Case& c : cases) {

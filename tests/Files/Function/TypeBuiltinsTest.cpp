@@ -313,7 +313,7 @@ TEST_F(TypeBuiltins, HandleParseReadsTypeAndIndexAndChecksTheTarget) {
 
 TEST_F(TypeBuiltins, ValidateHandleChecksEachFamilyAgainstItsOwner) {
   BufferTable_Reset();  // no buffer table: no buffer handle but -1 is valid
-  TimeSources_Init();    // the global source (0) and the game source (1) only
+  TimeSources_Init();   // the global source (0) and the game source (1) only
   struct Case {
     uint32_t tag;
     int index;

@@ -21,7 +21,8 @@ TEST(TBitmap, NewBitmapAndStrides) {
   struct Case {
     TPixelFormat format;
     int stride;
-  } cases[] = {{pf1bit, 2}, {pf4bit, 8}, {pf8bit, 16}, {pf15bit, 32}, {pf16bit, 32}, {pf24bit, 48}, {pf32bit, 64}};
+  } cases[] = {{pf1bit, 2},   {pf4bit, 8},   {pf8bit, 16}, {pf15bit, 32},
+               {pf16bit, 32}, {pf24bit, 48}, {pf32bit, 64}};
   bitmap->SetWidth(16);
   for (const Case& c : cases) {
     bitmap->SetPixelFormat(c.format);
@@ -32,7 +33,8 @@ TEST(TBitmap, NewBitmapAndStrides) {
 
 TEST(TBitmap, PixelFormatFromBits) {
   const int bits[] = {1, 4, 8, 15, 16, 24, 32, 0, 2, 64};
-  const TPixelFormat formats[] = {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pf32bit, pf32bit, pf32bit};
+  const TPixelFormat formats[] = {pf1bit,  pf4bit,  pf8bit,  pf15bit, pf16bit,
+                                  pf24bit, pf32bit, pf32bit, pf32bit, pf32bit};
   for (size_t i = 0; i < std::size(bits); ++i) EXPECT_EQ(GetTPixelFormat(bits[i]), formats[i]) << bits[i];
 }
 

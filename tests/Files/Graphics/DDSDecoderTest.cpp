@@ -3,8 +3,8 @@
 #include <string>
 
 #include "DecodedPixels.h"
-#include "Files/Graphics/ImageDecode.h"
 #include "Files/Base/Console.h"
+#include "Files/Graphics/ImageDecode.h"
 #include "ImageEncoders.h"
 
 namespace {
@@ -46,8 +46,10 @@ TEST(DDSDecoder, HeaderAcceptanceTable) {
   } cases[] = {
       {"DXT5", {}, true, 5},
       {"DX10 with BC7", With([](DDSSpec& s) { s.fourCC = kDX10; }), true, 16},
-      {"DX10 with another DXGI format", With([](DDSSpec& s) { s.fourCC = kDX10, s.dxgiFormat = 71; }), true, 99},
-      {"FourCC 0xFFFFFFFF", With([](DDSSpec& s) { s.fourCC = 0xFFFFFFFFu, s.extra1 = 7, s.extra2 = 9; }), true, 17},
+      {"DX10 with another DXGI format", With([](DDSSpec& s) { s.fourCC = kDX10, s.dxgiFormat = 71; }), true,
+       99},
+      {"FourCC 0xFFFFFFFF", With([](DDSSpec& s) { s.fourCC = 0xFFFFFFFFu, s.extra1 = 7, s.extra2 = 9; }),
+       true, 17},
       {"header size not 124", With([](DDSSpec& s) { s.headerSize = 123; }), false, 99},
       {"pixel format size not 32", With([](DDSSpec& s) { s.pixelFormatSize = 31; }), false, 99},
       {"pixel format flags not FourCC", With([](DDSSpec& s) { s.pixelFormatFlags = 0x41; }), false, 99},
@@ -57,7 +59,8 @@ TEST(DDSDecoder, HeaderAcceptanceTable) {
     Bytes file = EncodeDDS(c.spec);
     int w = -5, h = -5, mips = -5, extra1 = -5, extra2 = -5;
     eTextureFormat format = eTextureFormat(99);
-    bool ok = ReadDDSFileHeader(file.data(), int(file.size()), &w, &h, &mips, &format, false, &extra1, &extra2);
+    bool ok =
+        ReadDDSFileHeader(file.data(), int(file.size()), &w, &h, &mips, &format, false, &extra1, &extra2);
     EXPECT_EQ(ok, c.accepted) << c.name;
     EXPECT_EQ(int(format), c.format) << c.name;
     if (!ok) continue;

@@ -43,7 +43,8 @@ TEST(GIFDecoder, BleedGivesTransparentPixelsTheMeanOfOpaqueNeighbours) {
   ASSERT_TRUE(pixels);
   const unsigned char* p = pixels.get();
   // (1,0): neighbours (0,0)=c0, (2,0)=c1, (1,1)=c2, (2,1)=c2 -> mean per channel
-  EXPECT_EQ(Bytes(p + 4, p + 8), Bytes({(10 + 200 + 0 + 0) / 4, (20 + 0 + 200 + 200) / 4, (30 + 0 + 0 + 0) / 4, 0}));
+  EXPECT_EQ(Bytes(p + 4, p + 8),
+            Bytes({(10 + 200 + 0 + 0) / 4, (20 + 0 + 200 + 200) / 4, (30 + 0 + 0 + 0) / 4, 0}));
   // (0,1): neighbours (0,0)=c0, (1,1)=c2, (1,0) is transparent
   EXPECT_EQ(Bytes(p + 12, p + 16), Bytes({(10 + 0) / 2, (20 + 200) / 2, (30 + 0) / 2, 0}));
   Pixels plain = Decode(file, &w, &h, false);

@@ -2,14 +2,13 @@
 
 #include <bzlib.h>
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-
-#include <jpeglib.h>
 
 Image MakeVariedImage(int width, int height, std::mt19937& random) {
   Image image{width, height, Bytes(size_t(width) * height * 4)};
@@ -49,10 +48,14 @@ void FlushNothing(png_structp) {}
 int SamplesPerPixel(int colourType) {
   switch (colourType) {
     case PNG_COLOR_TYPE_GRAY:
-    case PNG_COLOR_TYPE_PALETTE: return 1;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    default: return 4;
+    case PNG_COLOR_TYPE_PALETTE:
+      return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    default:
+      return 4;
   }
 }
 }  // namespace
@@ -150,7 +153,8 @@ Bytes EncodeGIF(const GIFSpec& spec) {
   int fw = spec.frameWidth < 0 ? spec.width : spec.frameWidth;
   int fh = spec.frameHeight < 0 ? spec.height : spec.frameHeight;
   EGifPutImageDesc(gif, 0, 0, fw, fh, false, spec.localMap ? map : nullptr);
-  for (int y = 0; y < fh; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(spec.indexes.data() + size_t(y) * fw), fw);
+  for (int y = 0; y < fh; ++y)
+    EGifPutLine(gif, const_cast<GifPixelType*>(spec.indexes.data() + size_t(y) * fw), fw);
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
   return out;
@@ -170,8 +174,18 @@ unsigned Field(int v, int bits) { return unsigned(v) & ((1u << bits) - 1); }
 }  // namespace
 
 Bytes EncodeQOIF(const Image& image, std::mt19937& choices) {
-  Bytes out = {'f', 'i', 'o', 'q', uint8_t(image.width), uint8_t(image.width >> 8), uint8_t(image.height),
-               uint8_t(image.height >> 8), 0, 0, 0, 0};
+  Bytes out = {'f',
+               'i',
+               'o',
+               'q',
+               uint8_t(image.width),
+               uint8_t(image.width >> 8),
+               uint8_t(image.height),
+               uint8_t(image.height >> 8),
+               0,
+               0,
+               0,
+               0};
   Px index[64] = {};
   Px p{0, 0, 0, 255};
   size_t count = size_t(image.width) * image.height;
@@ -234,8 +248,8 @@ Bytes PackQOIF(const Bytes& plain) {
   unsigned length = unsigned(plain.size() + plain.size() / 100 + 600);
   Bytes packed(12 + length);
   BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(packed.data() + 12), &length,
-                           const_cast<char*>(reinterpret_cast<const char*>(plain.data())), unsigned(plain.size()),
-                           9, 0, 0);
+                           const_cast<char*>(reinterpret_cast<const char*>(plain.data())),
+                           unsigned(plain.size()), 9, 0, 0);
   packed.resize(12 + length);
   std::memcpy(packed.data(), "2zoq", 4);
   std::memcpy(packed.data() + 4, plain.data() + 4, 4);

@@ -26,9 +26,9 @@ struct PNGSpec {
   int colourType = 6;  // PNG_COLOR_TYPE_*
   int bitDepth = 8;
   bool interlaced = false;
-  Bytes samples;            // packed rows as libpng expects them for the type and depth
-  Bytes palette;            // RGB triples
-  Bytes transparency;       // tRNS alpha values (palette images)
+  Bytes samples;       // packed rows as libpng expects them for the type and depth
+  Bytes palette;       // RGB triples
+  Bytes transparency;  // tRNS alpha values (palette images)
 };
 Bytes EncodePNG(const PNGSpec& spec);
 Bytes EncodeRGBAPNG(const Image& image);

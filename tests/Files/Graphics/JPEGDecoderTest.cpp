@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <jpeglib.h>
 
 #include <algorithm>

@@ -81,7 +81,12 @@ TEST(MalformedInput, EveryDecoderFailsCleanly) {
          Pixels p(ReadQOIFFile(b.data(), int(b.size()), &w, &h, false));
          ExpectWholeOrNothing(p.get(), w, h, "QOI packed");
        }},
-      {"DDS", [] { DDSSpec s; s.payload = Bytes(16, 1); return EncodeDDS(s); }(),
+      {"DDS",
+       [] {
+         DDSSpec s;
+         s.payload = Bytes(16, 1);
+         return EncodeDDS(s);
+       }(),
        [](const Bytes& b) {
          int w, h, mips;
          eTextureFormat format;

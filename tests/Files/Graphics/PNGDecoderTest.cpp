@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <png.h>
 
 #include <cstring>
@@ -23,7 +22,8 @@ struct PNGReadGuard {
 
 Bytes Rgba(std::initializer_list<uint8_t> values) { return Bytes(values); }
 
-PNGSpec Spec(int w, int h, int colourType, int depth, Bytes samples, Bytes palette = {}, bool interlaced = false) {
+PNGSpec Spec(int w, int h, int colourType, int depth, Bytes samples, Bytes palette = {},
+             bool interlaced = false) {
   PNGSpec spec;
   spec.width = w;
   spec.height = h;
@@ -114,9 +114,9 @@ TEST(PNGDecoder, TextureScaleHalvesOnlyWhenAskedAndPossible) {
     bool apply;
     int expectWidth, expectHeight;
   } cases[] = {
-      {4, 256, 256, true, 64, 64},  {4, 1, 256, true, 1, 256},  {2, 64, 32, true, 32, 16},
-      {3, 64, 32, true, 32, 16},    {8, 64, 64, true, 8, 8},    {4, 256, 256, false, 256, 256},
-      {1, 64, 64, true, 64, 64},    {4, 6, 2, true, 3, 1},
+      {4, 256, 256, true, 64, 64}, {4, 1, 256, true, 1, 256}, {2, 64, 32, true, 32, 16},
+      {3, 64, 32, true, 32, 16},   {8, 64, 64, true, 8, 8},   {4, 256, 256, false, 256, 256},
+      {1, 64, 64, true, 64, 64},   {4, 6, 2, true, 3, 1},
   };
   for (const Case& c : cases) {
     ScopedTextureScale scale(c.scale);
@@ -140,14 +140,16 @@ TEST(PNGDecoder, PreallocatedAndHeaderReads) {
   EXPECT_EQ(w, 2);
   EXPECT_EQ(h, 2);
   Bytes buffer(16, 0);
-  EXPECT_EQ(ReadPNGFilePreallocated(file.data(), int(file.size()), &w, &h, buffer.data(), false), buffer.data());
+  EXPECT_EQ(ReadPNGFilePreallocated(file.data(), int(file.size()), &w, &h, buffer.data(), false),
+            buffer.data());
   EXPECT_EQ(buffer, image.rgba);
 
   Bytes notPNG = file;
   notPNG[1] = 'X';
   EXPECT_FALSE(ReadPNGFileHeader(notPNG.data(), int(notPNG.size()), &w, &h, false));
   EXPECT_EQ(w, -1);
-  EXPECT_EQ(ReadPNGFilePreallocated(notPNG.data(), int(notPNG.size()), &w, &h, buffer.data(), false), nullptr);
+  EXPECT_EQ(ReadPNGFilePreallocated(notPNG.data(), int(notPNG.size()), &w, &h, buffer.data(), false),
+            nullptr);
   EXPECT_EQ(ReadPNGFileCustomContext(nullptr, file.data(), int(file.size()), &w, &h, false), nullptr);
 }
 
@@ -158,7 +160,8 @@ TEST(PNGDecoder, ReusedStateDecodesALargerImageSafely) {
   qjPNGFile state;
   int w = 0, h = 0;
   ASSERT_TRUE(ReadPNGFileCustomContext(&state, smallFile.data(), int(smallFile.size()), &w, &h, false));
-  unsigned char* pixels = ReadPNGFileCustomContext(&state, largeFile.data(), int(largeFile.size()), &w, &h, false);
+  unsigned char* pixels =
+      ReadPNGFileCustomContext(&state, largeFile.data(), int(largeFile.size()), &w, &h, false);
   ASSERT_TRUE(pixels);
   EXPECT_EQ(w, 4);
   EXPECT_EQ(Bytes(pixels, pixels + 64), large.rgba);
@@ -167,8 +170,8 @@ TEST(PNGDecoder, ReusedStateDecodesALargerImageSafely) {
 
 TEST(HalfTexture, AveragesFourPixelsAndWorksInPlace) {
   // 4 x 2 RGBA image halved to 2 x 1.
-  Bytes image = {0, 0, 0, 0,  4, 8, 12, 16,  100, 100, 100, 100,  200, 200, 200, 200,
-                 8, 8, 8, 8,  0, 0, 0, 0,    103, 103, 103, 103,  201, 201, 201, 201};
+  Bytes image = {0, 0, 0, 0, 4, 8, 12, 16, 100, 100, 100, 100, 200, 200, 200, 200,
+                 8, 8, 8, 8, 0, 0, 0,  0,  103, 103, 103, 103, 201, 201, 201, 201};
   Bytes out(8);
   HalfTextureRGBA(2, 1, out.data(), 4, 2, image.data());
   EXPECT_EQ(out, Rgba({3, 4, 5, 6, 151, 151, 151, 151}));

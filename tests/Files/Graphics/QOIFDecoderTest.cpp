@@ -9,8 +9,18 @@
 namespace {
 
 Bytes Header(const char* magic, int w, int h) {
-  return {uint8_t(magic[0]), uint8_t(magic[1]), uint8_t(magic[2]), uint8_t(magic[3]),
-          uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8), 0, 0, 0, 0};
+  return {uint8_t(magic[0]),
+          uint8_t(magic[1]),
+          uint8_t(magic[2]),
+          uint8_t(magic[3]),
+          uint8_t(w),
+          uint8_t(w >> 8),
+          uint8_t(h),
+          uint8_t(h >> 8),
+          0,
+          0,
+          0,
+          0};
 }
 
 Bytes File(int w, int h, std::initializer_list<uint8_t> ops) {
@@ -40,7 +50,10 @@ TEST(QOIFDecoder, OperationsDecodeAsTabled) {
       {"small diff +1 -1 0", 1, {0x80 | 0x10 | 0x0C}, {1, 255, 0, 255}},
       {"medium diff -16 +7 -8", 1, {0xC0 | 0x10, 0x78}, {240, 7, 248, 255}},
       // large: R=+15 (01111), G=-16 (10000), B=+1 (00001), A=-1 (11111)
-      {"large diff bit fields", 1, {0xE0 | 0x07, 0x80 | (0x10 << 2) | 0x00, (0x01 << 5) | 0x1F}, {15, 240, 1, 254}},
+      {"large diff bit fields",
+       1,
+       {0xE0 | 0x07, 0x80 | (0x10 << 2) | 0x00, (0x01 << 5) | 0x1F},
+       {15, 240, 1, 254}},
       {"colour flags in R G B A order", 1, {0xFF, 10, 20, 30, 40}, {10, 20, 30, 40}},
       {"colour with only G and A", 1, {0xF5, 7, 9}, {0, 7, 0, 9}},
       {"index reads a stored pixel", 2, {0xFF, 1, 2, 3, 4, (1 ^ 2 ^ 3 ^ 4) & 63}, {1, 2, 3, 4}},
@@ -128,7 +141,13 @@ TEST(QOIFDecoder, RefusesMalformedFiles) {
       {"inner size differs", innerSizePacked},
       {"packed inside packed", zipOfZip},
       {"unpacked size lies", hugeClaim},
-      {"packed size too small", [&] { Bytes b = packed; b[8] = 4; b[9] = b[10] = b[11] = 0; return b; }()},
+      {"packed size too small",
+       [&] {
+         Bytes b = packed;
+         b[8] = 4;
+         b[9] = b[10] = b[11] = 0;
+         return b;
+       }()},
   };
   for (const Case& c : cases) {
     int w = 0, h = 0;

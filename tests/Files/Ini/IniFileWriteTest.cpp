@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Files/Ini/IniFile.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Ini/IniFile.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <cmath>
 #include <limits>
 
-#include "Files/Code/ScriptException.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/Instance/PhysicsStub.h"
 #include "Files/Instance/Room.h"
 #include "Files/Variable/InstanceAccess.h"
@@ -141,16 +141,52 @@ TEST_F(InstanceTest, MotionRulesKeepSpeedAndComponentsConsistent) {
     void (*act)(CInstance*);
     float direction, speed, hspeed, vspeed;
   } cases[] = {
-      {"direction -90", [](CInstance* i) { i->SetSpeed(4); i->SetDirection(-90); }, 270, 4, 0, 4},
-      {"direction 450", [](CInstance* i) { i->SetSpeed(2); i->SetDirection(450); }, 90, 2, 0, -2},
-      {"direction 180", [](CInstance* i) { i->SetSpeed(3); i->SetDirection(180); }, 180, 3, -3, 0},
-      {"direction 45", [](CInstance* i) { i->SetSpeed(2); i->SetDirection(45); }, 45, 2, 1.4142135f, -1.4142135f},
-      {"hspeed 0, vspeed 0", [](CInstance* i) { i->SetDirection(30); i->SetHspeed(5); i->SetHspeed(0); }, 0, 0, 0, 0},
-      {"hspeed then vspeed", [](CInstance* i) { i->SetHspeed(3); i->SetVspeed(-4); }, 53.130104f, 5, 3, -4},
+      {"direction -90",
+       [](CInstance* i) {
+         i->SetSpeed(4);
+         i->SetDirection(-90);
+       },
+       270, 4, 0, 4},
+      {"direction 450",
+       [](CInstance* i) {
+         i->SetSpeed(2);
+         i->SetDirection(450);
+       },
+       90, 2, 0, -2},
+      {"direction 180",
+       [](CInstance* i) {
+         i->SetSpeed(3);
+         i->SetDirection(180);
+       },
+       180, 3, -3, 0},
+      {"direction 45",
+       [](CInstance* i) {
+         i->SetSpeed(2);
+         i->SetDirection(45);
+       },
+       45, 2, 1.4142135f, -1.4142135f},
+      {"hspeed 0, vspeed 0",
+       [](CInstance* i) {
+         i->SetDirection(30);
+         i->SetHspeed(5);
+         i->SetHspeed(0);
+       },
+       0, 0, 0, 0},
+      {"hspeed then vspeed",
+       [](CInstance* i) {
+         i->SetHspeed(3);
+         i->SetVspeed(-4);
+       },
+       53.130104f, 5, 3, -4},
       {"vspeed down", [](CInstance* i) { i->SetVspeed(2); }, 270, 2, 0, 2},
       {"vspeed up", [](CInstance* i) { i->SetVspeed(-2); }, 90, 2, 0, -2},
       {"hspeed left", [](CInstance* i) { i->SetHspeed(-1); }, 180, 1, -1, 0},
-      {"left then stop", [](CInstance* i) { i->SetHspeed(-1); i->SetHspeed(0); }, 180, 0, 0, 0},
+      {"left then stop",
+       [](CInstance* i) {
+         i->SetHspeed(-1);
+         i->SetHspeed(0);
+       },
+       180, 0, 0, 0},
   };
   for (const Case& c : cases) {
     CInstance* a = Make(kOther);
@@ -245,12 +281,12 @@ TEST_F(InstanceTest, ASpriteChangeComparesTheIntegerPartOfTheImageIndex) {
     int sprite;
     float after;
   } cases[] = {
-      {-0.5f, 55, 0.0f},               // integer part 0, no frames: reset (rounding down kept it)
-      {-0.5f, kSpriteOne, -0.5f},      // frame 0 exists
+      {-0.5f, 55, 0.0f},           // integer part 0, no frames: reset (rounding down kept it)
+      {-0.5f, kSpriteOne, -0.5f},  // frame 0 exists
       {0.99f, kSpriteOne, 0.99f},
       {1.0f, kSpriteOne, 0.0f},
       {2.99f, kSpriteThree, 2.99f},
-      {1e30f, kSpriteThree, 0.0f},     // no int conversion of an index this large
+      {1e30f, kSpriteThree, 0.0f},  // no int conversion of an index this large
       {std::nanf(""), kSpriteThree, 0.0f},
   };
   for (const auto& c : cases) {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Files/Variable/VariableNames.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/SpriteStub.h"
+#include "Files/Variable/VariableNames.h"
 #include "tests/Files/Object/ObjectTestSupport.h"
 
 namespace instance_test {

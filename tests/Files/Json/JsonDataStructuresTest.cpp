@@ -145,8 +145,9 @@ TEST_F(JsonDs, DecodeMakesMapsAndMarkedListsAndWrapsEverythingElse) {
   }
   EXPECT_EQ(Find(Decode(QJRValue(4.5)), "default")->val, 4.5);
 
-  const int object = Decode(QJRValue("{\"t\": true, \"n\": null, \"big\": 4294967296, \"nan\": \"@@nan$$\", "
-                                     "\"o\": {\"x\": [ {} ]}} trailing"));
+  const int object =
+      Decode(QJRValue("{\"t\": true, \"n\": null, \"big\": 4294967296, \"nan\": \"@@nan$$\", "
+                      "\"o\": {\"x\": [ {} ]}} trailing"));
   EXPECT_EQ(Find(object, "t")->Kind(), VALUE_REAL);  // not a bool
   EXPECT_EQ(Find(object, "t")->val, 1.0);
   EXPECT_EQ(Find(object, "n")->Kind(), VALUE_UNDEFINED);
@@ -158,7 +159,7 @@ TEST_F(JsonDs, DecodeMakesMapsAndMarkedListsAndWrapsEverythingElse) {
   DsPools_DestroyMap(object);
   int maxIndex = 0;
   int slots = 0;
-  EXPECT_EQ(CountDsMapEntries(maxIndex, slots), 5);  // "array" and the four wrapped ones
+  EXPECT_EQ(CountDsMapEntries(maxIndex, slots), 5);   // "array" and the four wrapped ones
   EXPECT_EQ(CountDsListEntries(maxIndex, slots), 1);  // the list of "array"
 }
 

@@ -16,7 +16,8 @@ std::vector<CInstance*> Items(const InstanceList& list) {
   std::vector<CInstance*> items;
   for (InstanceListNode* node = list.head(); node != nullptr; node = node->next) items.push_back(node->item);
   std::vector<CInstance*> backwards;
-  for (InstanceListNode* node = list.tail(); node != nullptr; node = node->prev) backwards.insert(backwards.begin(), node->item);
+  for (InstanceListNode* node = list.tail(); node != nullptr; node = node->prev)
+    backwards.insert(backwards.begin(), node->item);
   EXPECT_EQ(items, backwards) << "both directions agree";
   EXPECT_EQ(static_cast<int>(items.size()), list.count());
   return items;

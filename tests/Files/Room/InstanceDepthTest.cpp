@@ -134,7 +134,8 @@ TEST_F(LayerTest, AddingAnInstanceTwiceDoesNothing) {
   a->i_flags &= ~INSTANCE_ON_LAYER;
   Ops::AddInstanceToLayer(Room(), other, a, 0);
   EXPECT_EQ(other->m_elements.m_Count, 0);
-  EXPECT_EQ(m_lines.lines, (std::vector<std::string>{"Attempting to add instance 1 multiple times to a layer\n"}));
+  EXPECT_EQ(m_lines.lines,
+            (std::vector<std::string>{"Attempting to add instance 1 multiple times to a layer\n"}));
 }
 
 TEST_F(LayerTest, RemovingFromTheWrongLayerIsReported) {
@@ -144,8 +145,9 @@ TEST_F(LayerTest, RemovingFromTheWrongLayerIsReported) {
   CLayer* home = LayerOf(a);
   Ops::RemoveInstanceFromLayer(Room(), other, a);
   EXPECT_EQ(LayerOf(a), home);
-  EXPECT_EQ(m_lines.lines, (std::vector<std::string>{"Layer system integrity compromised, instance 1 not on layer " +
-                                                      std::to_string(other->m_id) + "\n"}));
+  EXPECT_EQ(m_lines.lines,
+            (std::vector<std::string>{"Layer system integrity compromised, instance 1 not on layer " +
+                                      std::to_string(other->m_id) + "\n"}));
   // The right layer: the instance is off and the empty dynamic layer gone.
   const int homeId = home->m_id;
   Ops::RemoveInstance(Room(), a);

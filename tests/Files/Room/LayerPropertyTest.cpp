@@ -143,7 +143,8 @@ TEST_F(LayerPropertyTest, RandomOperationsKeepEveryInvariant) {
           break;
         case 6: {
           CLayer* layer = AnyLayer(rng);
-          if (layer != nullptr && !layer->m_dynamic) Ops::ChangeLayerDepth(Room(), layer, pick(120) - 20, pick(2) == 0);
+          if (layer != nullptr && !layer->m_dynamic)
+            Ops::ChangeLayerDepth(Room(), layer, pick(120) - 20, pick(2) == 0);
           break;
         }
         case 7: {

@@ -93,7 +93,8 @@ class LayerTest : public instance_test::InstanceTest {
   // The elements' ids from the head.
   static std::vector<int> ElementIds(CLayer* layer) {
     std::vector<int> ids;
-    for (CLayerElementBase* e = layer->m_elements.m_pFirst; e != nullptr; e = e->m_pNext) ids.push_back(e->m_id);
+    for (CLayerElementBase* e = layer->m_elements.m_pFirst; e != nullptr; e = e->m_pNext)
+      ids.push_back(e->m_id);
     return ids;
   }
   int ElementOf(CInstance* instance) {

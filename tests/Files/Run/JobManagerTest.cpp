@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "Files/Run/JobManager.h"
 #include "Files/Base/GameTimer.h"
+#include "Files/Run/JobManager.h"
 #include "JobTestSupport.h"
 
 namespace {
@@ -99,8 +99,8 @@ TEST(JobManagerErrors, AJobThatThrowsOnAWorkerIsReportedAndEndsAsAborted) {
   manager.Init(4);
   Counters failing, dependant;
   int token = manager.GenTaskToken();
-  const int64_t id = manager.AddNewJob([](int64_t) { throw std::runtime_error("decoder gave up"); }, CountAbort,
-                                       Ptr(&failing), token, nullptr, 0, false);
+  const int64_t id = manager.AddNewJob([](int64_t) { throw std::runtime_error("decoder gave up"); },
+                                       CountAbort, Ptr(&failing), token, nullptr, 0, false);
   ASSERT_GE(id, 0);
   manager.AddNewJob(CountRun, nullptr, Ptr(&dependant), -1, &token, 1, false);
   manager.ReleaseTaskToken(token);  // the failing job holds the last reference
@@ -144,7 +144,8 @@ TEST(JobManagerErrors, AJobWhoseTokenIsAlreadyGoneReportsOnTheWorker) {
   gate.Open();
   ASSERT_TRUE(WaitFor([&] { return errors.Messages().size() == 1; }));
   EXPECT_EQ(counters.ran.load(), 1);
-  EXPECT_EQ(errors.Messages()[0], "JobManager::ReleaseTaskToken() - token " + std::to_string(token) + " doesn't exist\n");
+  EXPECT_EQ(errors.Messages()[0],
+            "JobManager::ReleaseTaskToken() - token " + std::to_string(token) + " doesn't exist\n");
 }
 
 TEST(JobManagerMainThread, JobsRunOnlyInProcessInOrderAcrossRingGrowth) {

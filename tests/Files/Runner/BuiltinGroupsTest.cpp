@@ -19,7 +19,8 @@ TEST(BuiltinGroups, StartUpRegistersEachNameOnceWithTheObjectModelJsonAndMethods
   }
   std::set<std::string> seen;
   for (int i = 0; i < the_numb; ++i) {
-    EXPECT_TRUE(seen.insert(the_functions[i].f_name).second) << "registered twice: " << the_functions[i].f_name;
+    EXPECT_TRUE(seen.insert(the_functions[i].f_name).second)
+        << "registered twice: " << the_functions[i].f_name;
   }
   FINALIZE_Code_Function();
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,9 +32,10 @@ class PlatformSetupTest : public ::testing::Test {
     runner_test::ResetAll();
     g_calls.clear();
     g_pDLLCallInitFunction = RecordCall;
-    m_root = fs::temp_directory_path() /
-             ("platform_setup_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-              std::to_string(::getpid()));
+    m_root =
+        fs::temp_directory_path() /
+        ("platform_setup_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "_" + std::to_string(::getpid()));
     fs::remove_all(m_root);
     fs::create_directories(m_root / "install");
     fs::create_directories(m_root / "save");
@@ -73,7 +73,8 @@ TEST_F(PlatformSetupTest, FirstExistingLibraryOfTheListIsCalled) {
 TEST_F(PlatformSetupTest, SectionsRunInFileOrderWithTheirArguments) {
   Touch(m_root / "install" / "a.so");
   Touch(m_root / "install" / "b.so");
-  IniFile options = Options("[Zeta]\nPreGraphicsInitFile=b.so\nPreGraphicsInitArg=one\n[Alpha]\nPreGraphicsInitFile=a.so\n");
+  IniFile options = Options(
+      "[Zeta]\nPreGraphicsInitFile=b.so\nPreGraphicsInitArg=one\n[Alpha]\nPreGraphicsInitFile=a.so\n");
   Platform_Setup(&options);
   ASSERT_EQ(g_calls.size(), 2u);
   EXPECT_EQ(g_calls[0].file, Install("b.so"));
@@ -84,7 +85,8 @@ TEST_F(PlatformSetupTest, SectionsRunInFileOrderWithTheirArguments) {
 TEST_F(PlatformSetupTest, LibrariesOutsideTheInstallFolderAreNeverLoaded) {
   Touch(m_root / "save" / "evil.so");
   fs::create_symlink(m_root / "save" / "evil.so", m_root / "install" / "link.so");
-  const std::string list = "../save/evil.so|" + (m_root / "save" / "evil.so").string() + "|link.so|missing.so";
+  const std::string list =
+      "../save/evil.so|" + (m_root / "save" / "evil.so").string() + "|link.so|missing.so";
   IniFile options = Options("[Linux]\nPreGraphicsInitFile=" + list + "\n");
   ConsoleCapture console;
   Platform_Setup(&options);

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/Files/Code/CollectorTestSupport.h"
-
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
@@ -15,6 +13,7 @@
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "tests/Files/Code/CollectorTestSupport.h"
 #include "tests/Files/Step/StepTestSupport.h"
 
 namespace step_test {
@@ -258,7 +257,8 @@ class StepSoak : public StepCollector {
         }
       }
       if (object->m_qjvarsMap == nullptr) continue;
-      for (const char* name : {"m0", "m1", "m2", "array", "inner", "nested"}) visitValue(object->FindValue(name));
+      for (const char* name : {"m0", "m1", "m2", "array", "inner", "nested"})
+        visitValue(object->FindValue(name));
     }
     return count;
   }

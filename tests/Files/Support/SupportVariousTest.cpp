@@ -1,5 +1,3 @@
-#include "Files/Support/Support_Various.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Support/Support_Various.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ TEST(SupportVariousTest, ExtractFilePathKeepsTheDirectoryPart) {
       {"file.txt", "", ""},
       {"/file", "", "/"},
       {"dir\\sub\\file.txt", "dir\\sub", "dir\\sub\\"},
-      {"a\\b/c", "a\\b", "a\\b/"},   // the last separator of either kind
+      {"a\\b/c", "a\\b", "a\\b/"},  // the last separator of either kind
       {"a/b\\c", "a/b", "a/b\\"},
       {"dir/", "dir", "dir/"},
       {"d\xC3\xA9j\xC3\xA0/\xE6\x96\x87.txt", "d\xC3\xA9j\xC3\xA0", "d\xC3\xA9j\xC3\xA0/"},  // UTF-8 names
@@ -44,10 +43,18 @@ TEST(SupportVariousTest, NextPowerOfTwo) {
   struct Case {
     uint32_t value, expected;
   };
-  const Case cases[] = {{0, 0},          {1, 1},          {2, 2},           {3, 4},
-                        {5, 8},          {8, 8},          {9, 16},          {1000, 1024},
-                        {0x7FFFFFFFu, 0x80000000u},       {0x80000000u, 0x80000000u},
-                        {0x80000001u, 0}, {0xFFFFFFFFu, 0}};
+  const Case cases[] = {{0, 0},
+                        {1, 1},
+                        {2, 2},
+                        {3, 4},
+                        {5, 8},
+                        {8, 8},
+                        {9, 16},
+                        {1000, 1024},
+                        {0x7FFFFFFFu, 0x80000000u},
+                        {0x80000000u, 0x80000000u},
+                        {0x80000001u, 0},
+                        {0xFFFFFFFFu, 0}};
   for (const Case& c : cases) EXPECT_EQ(NextPowerOfTwo(c.value), c.expected) << c.value;
 }
 

@@ -20,21 +20,56 @@ TEST_F(TimeSourceTest, SourcesFireWhenTheirPeriodHasPassed) {
     int units;
     int64_t repetitions;
     int expiry;
-    std::vector<int64_t> frames;     // microseconds of each frame
-    std::vector<int> firedAfter;     // the count after each frame
+    std::vector<int64_t> frames;  // microseconds of each frame
+    std::vector<int> firedAfter;  // the count after each frame
     int64_t timerAtEnd;
   };
   const Case cases[] = {
-      {"one second of real time", TIME_SOURCE_GLOBAL, 1.0, TIME_SOURCE_UNITS_SECONDS, 1, TIME_SOURCE_EXPIRY_AFTER,
-       {500000, 499999, 1}, {0, 0, 1}, 1000000},
-      {"two frames of game time", TIME_SOURCE_GAME, 2, TIME_SOURCE_UNITS_FRAMES, -1, TIME_SOURCE_EXPIRY_AFTER,
-       {10, 10, 10, 10, 10, 10}, {0, 1, 1, 2, 2, 3}, 0},
-      {"a frame of three periods fires once", TIME_SOURCE_GLOBAL, 1.0, TIME_SOURCE_UNITS_SECONDS, -1,
-       TIME_SOURCE_EXPIRY_AFTER, {3500000}, {1}, 500000},
-      {"nearest fires 1 ms early", TIME_SOURCE_GLOBAL, 0.033, TIME_SOURCE_UNITS_SECONDS, -1,
-       TIME_SOURCE_EXPIRY_NEAREST, {16 * kMs, 16 * kMs}, {0, 1}, -1 * kMs},
-      {"after fires one step later", TIME_SOURCE_GLOBAL, 0.033, TIME_SOURCE_UNITS_SECONDS, -1,
-       TIME_SOURCE_EXPIRY_AFTER, {16 * kMs, 16 * kMs, 16 * kMs}, {0, 0, 1}, 15 * kMs},
+      {"one second of real time",
+       TIME_SOURCE_GLOBAL,
+       1.0,
+       TIME_SOURCE_UNITS_SECONDS,
+       1,
+       TIME_SOURCE_EXPIRY_AFTER,
+       {500000, 499999, 1},
+       {0, 0, 1},
+       1000000},
+      {"two frames of game time",
+       TIME_SOURCE_GAME,
+       2,
+       TIME_SOURCE_UNITS_FRAMES,
+       -1,
+       TIME_SOURCE_EXPIRY_AFTER,
+       {10, 10, 10, 10, 10, 10},
+       {0, 1, 1, 2, 2, 3},
+       0},
+      {"a frame of three periods fires once",
+       TIME_SOURCE_GLOBAL,
+       1.0,
+       TIME_SOURCE_UNITS_SECONDS,
+       -1,
+       TIME_SOURCE_EXPIRY_AFTER,
+       {3500000},
+       {1},
+       500000},
+      {"nearest fires 1 ms early",
+       TIME_SOURCE_GLOBAL,
+       0.033,
+       TIME_SOURCE_UNITS_SECONDS,
+       -1,
+       TIME_SOURCE_EXPIRY_NEAREST,
+       {16 * kMs, 16 * kMs},
+       {0, 1},
+       -1 * kMs},
+      {"after fires one step later",
+       TIME_SOURCE_GLOBAL,
+       0.033,
+       TIME_SOURCE_UNITS_SECONDS,
+       -1,
+       TIME_SOURCE_EXPIRY_AFTER,
+       {16 * kMs, 16 * kMs, 16 * kMs},
+       {0, 0, 1},
+       15 * kMs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,7 +145,8 @@ TEST_F(TimeSourceTest, TreesAreDestroyedWholeAndBuiltInSourcesStay) {
   const int grandchild = Make(child, 10, TIME_SOURCE_UNITS_FRAMES);
 
   TimeSource_Destroy(parent);
-  EXPECT_EQ(m_console.text, "Error: Cannot destroy the time source (index 3) until its children have been destroyed\n");
+  EXPECT_EQ(m_console.text,
+            "Error: Cannot destroy the time source (index 3) until its children have been destroyed\n");
   EXPECT_TRUE(TimeSource_Exists(parent));
 
   TimeSource_DestroyTree(child);
@@ -194,9 +230,11 @@ TEST_F(TimeSourceTest, InputsAreValidatedInOrder) {
       {"units", 1, 2, &m_callback, &none, 1, 1, "Illegal time source unit type: 2", ""},
       {"units before the callback", 1, 5, &notCallable, &none, 1, 1, "Illegal time source unit type: 5", ""},
       {"callback", 1, 0, &notCallable, &none, 1, 1, "Time source callback must be a method or function", ""},
-      {"arguments", 1, 0, &m_callback, &undefined, 1, 1, "Time source callback arguments must be an array", ""},
+      {"arguments", 1, 0, &m_callback, &undefined, 1, 1, "Time source callback arguments must be an array",
+       ""},
       {"repetitions", 1, 0, &m_callback, &none, 0, 1, "Illegal time source repetition value: 0", ""},
-      {"repetitions below -1", 1, 0, &m_callback, &none, -2, 1, "Illegal time source repetition value: -2", ""},
+      {"repetitions below -1", 1, 0, &m_callback, &none, -2, 1, "Illegal time source repetition value: -2",
+       ""},
       {"expiry", 1, 0, &m_callback, &none, 1, 2, "Illegal time source expiry type: 2", ""},
       {"low frame period", 0.5, 1, &m_callback, &none, 1, 1, "",
        "Warning: Frame-based time source period was too low and will be clipped (min: 1).\n"},
@@ -213,7 +251,8 @@ TEST_F(TimeSourceTest, InputsAreValidatedInOrder) {
     const int children = g_GlobalTimeSource->GetNumChildren();
     int id = -2;
     const std::string error = ScriptErrorOf([&] {
-      id = TimeSource_Create(TIME_SOURCE_GLOBAL, c.period, c.units, *c.callback, c.arguments, c.repetitions, c.expiry);
+      id = TimeSource_Create(TIME_SOURCE_GLOBAL, c.period, c.units, *c.callback, c.arguments, c.repetitions,
+                             c.expiry);
     });
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(m_console.text, c.console);
@@ -241,7 +280,8 @@ TEST_F(TimeSourceTest, ArgumentsAreCopiedWhenTheSourceIsMade) {
   RValue_SetArray(&arguments, ARRAY_RefAlloc(2));
   RValue_SetReal(&arguments.pRefArray->m_Array[0], 4);
   RValue_SetReal(&arguments.pRefArray->m_Array[1], 2);
-  const int id = TimeSource_Create(TIME_SOURCE_GLOBAL, 1, TIME_SOURCE_UNITS_FRAMES, capture, &arguments, 1, 1);
+  const int id =
+      TimeSource_Create(TIME_SOURCE_GLOBAL, 1, TIME_SOURCE_UNITS_FRAMES, capture, &arguments, 1, 1);
   RValue_SetReal(&arguments.pRefArray->m_Array[0], 9);  // too late to matter
   TimeSource_Start(id);
   Frame(1);

@@ -71,7 +71,8 @@ class TimeSourceTest : public ObjectTest {
   }
 
   // A started source under parent.
-  int Make(int parent, double period, int units, int64_t repetitions = 1, int expiry = TIME_SOURCE_EXPIRY_AFTER) {
+  int Make(int parent, double period, int units, int64_t repetitions = 1,
+           int expiry = TIME_SOURCE_EXPIRY_AFTER) {
     const QJRValue none = EmptyArguments();
     const int id = TimeSource_Create(parent, period, units, m_callback, &none, repetitions, expiry);
     TimeSource_Start(id);
@@ -84,7 +85,9 @@ class TimeSourceTest : public ObjectTest {
     return value;
   }
 
-  static CConfigurableTimeSource* Source(int id) { return static_cast<CConfigurableTimeSource*>(TimeSource_Find(id)); }
+  static CConfigurableTimeSource* Source(int id) {
+    return static_cast<CConfigurableTimeSource*>(TimeSource_Find(id));
+  }
 
   RecordingConsole m_console;
   tagIConsole* m_savedConsole = nullptr;

@@ -10,8 +10,8 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Variable/GlobalSaveForm.h"
-#include "tests/common/SavedFormBuffer.h"
 #include "tests/Files/Variable/VariableTestSupport.h"
+#include "tests/common/SavedFormBuffer.h"
 
 namespace {
 
@@ -164,16 +164,17 @@ TEST_F(GlobalsTest, SavedFormWritesTheFieldsInOrder) {
   SavedFormBuffer buffer;
   Variable_Global_Serialise(&buffer);
   const std::vector<uint8_t> expected = {
-      1, 0, 0, 0,                    // N
-      0, 0, 0, 0,                    // kind word: real
-      0, 0, 0, 0, 0, 0, 0, 0x40,     // 2.0
-      2, 0, 0, 0,                    // M
-      0, 0, 0, 0, 1, 0, 0, 0,        // the flags
-      2, 0, 0, 0,                    // K: global 0 and the object container
+      1, 0, 0, 0,                 // N
+      0, 0, 0, 0,                 // kind word: real
+      0, 0, 0, 0, 0, 0, 0, 0x40,  // 2.0
+      2, 0, 0, 0,                 // M
+      0, 0, 0, 0, 1, 0, 0, 0,     // the flags
+      2, 0, 0, 0,                 // K: global 0 and the object container
   };
   const std::vector<uint8_t>& bytes = buffer.bytes();
   ASSERT_GE(bytes.size(), expected.size());
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(expected.size())),
+            expected);
   // Each pair: the key, then the value's saved form (a struct is its kind word alone).
   const std::vector<uint8_t> realPair = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40};
   EXPECT_EQ(bytes.size(), expected.size() + realPair.size() + 8);
@@ -267,9 +268,15 @@ TEST_F(GlobalsTest, OutputValueByKind) {
     double number;
     const char* expected;
   } plain[] = {
-      {VALUE_UNDEFINED, 0, "undefined"}, {VALUE_BOOL, 1, "true"},      {VALUE_BOOL, 0, "false"},
-      {VALUE_ITERATOR, 0, "iterator"},   {VALUE_UNSET, 0, "unset"},     {VALUE_VEC3, 0, "UNKNOWN TYPE!!!"},
-      {VALUE_REAL, 12, "12"},            {VALUE_REAL, 2.5, "2.500000"}, {VALUE_REAL, 3e10, "30000000000.000000"},
+      {VALUE_UNDEFINED, 0, "undefined"},
+      {VALUE_BOOL, 1, "true"},
+      {VALUE_BOOL, 0, "false"},
+      {VALUE_ITERATOR, 0, "iterator"},
+      {VALUE_UNSET, 0, "unset"},
+      {VALUE_VEC3, 0, "UNKNOWN TYPE!!!"},
+      {VALUE_REAL, 12, "12"},
+      {VALUE_REAL, 2.5, "2.500000"},
+      {VALUE_REAL, 3e10, "30000000000.000000"},
   };
   for (const auto& c : plain) {
     special.val = c.number;

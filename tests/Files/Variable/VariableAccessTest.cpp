@@ -92,7 +92,8 @@ TEST_F(AccessTest, CompiledReadErrors) {
     QJRValue owner;
     std::string message;
   } cases[] = {
-      {"self through the entry point", QJRValue(-1.0), "Variable Get -1 (" + std::to_string(missing) + ", -2147483648)"},
+      {"self through the entry point", QJRValue(-1.0),
+       "Variable Get -1 (" + std::to_string(missing) + ", -2147483648)"},
       {"other", QJRValue(-2.0), "Variable Get -2 (" + std::to_string(missing) + ", -2147483648)"},
       {"variable the instance lacks", QJRValue(100001.0),
        "Variable Get 100001 (" + std::to_string(missing) + ", -2147483648)"},
@@ -101,14 +102,16 @@ TEST_F(AccessTest, CompiledReadErrors) {
   };
   for (const auto& c : cases) {
     QJRValue result;
-    EXPECT_EQ(ErrorOf([&] { QJKZL_Variable_GetValue(c.owner, missing, kNoIndex, &result); }), c.message) << c.what;
+    EXPECT_EQ(ErrorOf([&] { QJKZL_Variable_GetValue(c.owner, missing, kNoIndex, &result); }), c.message)
+        << c.what;
   }
   QJObjectBase* structure = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
   char expected[128];
   std::snprintf(expected, sizeof expected, "Unable to get variable %s from object %p\n", name.c_str(),
                 static_cast<void*>(structure));
   QJRValue result;
-  EXPECT_EQ(ErrorOf([&] { QJKZL_Variable_GetValue(Object(structure), missing, kNoIndex, &result); }), expected);
+  EXPECT_EQ(ErrorOf([&] { QJKZL_Variable_GetValue(Object(structure), missing, kNoIndex, &result); }),
+            expected);
   // With errors suppressed the answer is false.
   g_fSuppressErrors = true;
   EXPECT_FALSE(QJKZL_Variable_GetValue(QJRValue(-1.0), missing, kNoIndex, &result));
@@ -118,7 +121,8 @@ TEST_F(AccessTest, CompiledReadErrors) {
 TEST_F(AccessTest, CompiledReadOfAllWithoutARoomOrInstances) {
   QJRValue result(42.0);
   world.room = false;
-  EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(QJKZL_Variable_GetValue(QJRValue(-3.0), hp, kNoIndex, &result)); }), "");
+  EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(QJKZL_Variable_GetValue(QJRValue(-3.0), hp, kNoIndex, &result)); }),
+            "");
   world.room = true;
   world.Of(enemy).flags = INSTANCE_FLAG_DEACTIVATED;
   world.Of(boss).flags = INSTANCE_FLAG_DESTROYED;
@@ -189,7 +193,8 @@ TEST_F(AccessTest, CompiledWriteByOwnerIsSilent) {
   for (const auto& c : cases) {
     for (QJObjectBase* instance : {enemy, boss, sleeping}) Store(instance, score, 0.0);
     QJRValue value(3.0);
-    EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(QJKZL_Variable_SetValue(c.owner, score, kNoIndex, &value), c.answer); }), "")
+    EXPECT_EQ(
+        ErrorOf([&] { EXPECT_EQ(QJKZL_Variable_SetValue(c.owner, score, kNoIndex, &value), c.answer); }), "")
         << c.what;
     for (QJObjectBase* instance : {enemy, boss, sleeping}) {
       const bool written = std::find(c.written.begin(), c.written.end(), instance) != c.written.end();
@@ -227,7 +232,9 @@ TEST_F(AccessTest, CheckedWriteByOwnerReportsMissingInstances) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorOf([&] { Variable_SetValue(c.owner, hp, kNoIndex, &value); }), c.message) << c.what;
-    EXPECT_EQ(ErrorOf([&] { QJKZL_Variable_SetValue(QJRValue(static_cast<double>(c.owner)), hp, kNoIndex, &value); }),
+    EXPECT_EQ(ErrorOf([&] {
+                QJKZL_Variable_SetValue(QJRValue(static_cast<double>(c.owner)), hp, kNoIndex, &value);
+              }),
               "")
         << c.what;
   }
@@ -340,8 +347,9 @@ TEST_F(AccessTest, ErrorCheckedReadResolvesSelfAndOther) {
   EXPECT_EQ(result.val, 50);
   EXPECT_TRUE(QJKZL_ErrCheck_Variable_GetValue(QJRValue(-2.0), hp, kNoIndex, &result, boss, enemy));
   EXPECT_EQ(result.val, 5);
-  EXPECT_EQ(ErrorOf([&] { QJKZL_ErrCheck_Variable_GetValue(QJRValue(4.0), hp, kNoIndex, &result, boss, enemy); }),
-            "Unable to find any instance for object index '4' name 'obj_empty'");
+  EXPECT_EQ(
+      ErrorOf([&] { QJKZL_ErrCheck_Variable_GetValue(QJRValue(4.0), hp, kNoIndex, &result, boss, enemy); }),
+      "Unable to find any instance for object index '4' name 'obj_empty'");
   EXPECT_FALSE(QJKZL_ErrCheck_Variable_GetValue(QJRValue("text"), hp, kNoIndex, &result, boss, enemy));
 }
 
@@ -360,8 +368,9 @@ TEST_F(AccessTest, ManagedObjectsGuardTheirVariables) {
   QJRValue reference;
   reference.v64 = (static_cast<int64_t>(0x4000001) << 32) | 100002;
   reference.kind = VALUE_REF;
-  EXPECT_EQ(ErrorOf([&] { Variable_SetValue_Direct(enemy, hp, kNoIndex, &reference); }),
-            "Writing reference to unmanaged object 'obj_boss' to variable 'hp' in managed object 'obj_enemy'.");
+  EXPECT_EQ(
+      ErrorOf([&] { Variable_SetValue_Direct(enemy, hp, kNoIndex, &reference); }),
+      "Writing reference to unmanaged object 'obj_boss' to variable 'hp' in managed object 'obj_enemy'.");
   world.Of(boss).flags = INSTANCE_FLAG_MANAGED;
   EXPECT_TRUE(Variable_SetValue_Direct(enemy, hp, kNoIndex, &reference));
   EXPECT_EQ(enemy->InternalReadQJVar(hp)->Kind(), VALUE_REF);

@@ -10,7 +10,8 @@ namespace {
 
 using gameart::PackItem;
 
-bool Overlap(const gameart::Placement& a, const PackItem& ia, const gameart::Placement& b, const PackItem& ib) {
+bool Overlap(const gameart::Placement& a, const PackItem& ia, const gameart::Placement& b,
+             const PackItem& ib) {
   return a.page == b.page && a.x < b.x + ib.width && b.x < a.x + ia.width && a.y < b.y + ib.height &&
          b.y < a.y + ia.height;
 }

@@ -7,10 +7,10 @@
 #include <iterator>
 #include <map>
 
-#include "Files/Object/ObjectKZ.h"
-#include "Files/Object/ObjectTable.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
 #include "tools/gameart/PngWrite.h"
 
 extern "C" {
@@ -65,9 +65,9 @@ TEST_F(GameBuild, TheGameBuildsTheSameBytesEveryTime) {
   ASSERT_TRUE(Build(root / "b", problems)) << problems.Text();
   const auto a = Tree(root / "a");
   const auto b = Tree(root / "b");
-  for (const char* expected : {"game.ios", "index-map.json", "strings.array", "textures/pages.json",
-                               "textures/default_0.png", "conteudos/CARTAS.zklemt", "conteudos/PERSONAGENS_JOGAVEIS.zklemt",
-                               "videos/boot_intro.mp4"}) {
+  for (const char* expected :
+       {"game.ios", "index-map.json", "strings.array", "textures/pages.json", "textures/default_0.png",
+        "conteudos/CARTAS.zklemt", "conteudos/PERSONAGENS_JOGAVEIS.zklemt", "videos/boot_intro.mp4"}) {
     EXPECT_TRUE(a.count(expected)) << expected;
   }
   ASSERT_EQ(a.size(), b.size());
@@ -112,7 +112,8 @@ TEST_F(BuiltGame, TheObjectLoaderReadsTheObjectsWhereTheCodeLooks) {
   bool loaded = false;
   for (uint32_t at = 8; at + 8 <= image.size();) {
     const uint32_t size = ReadU32LE(image.data() + at + 4);
-    if (std::memcmp(image.data() + at, "OBJT", 4) == 0) loaded = Object_Load(image.data() + at + 8, size, image.data());
+    if (std::memcmp(image.data() + at, "OBJT", 4) == 0)
+      loaded = Object_Load(image.data() + at + 8, size, image.data());
     at += 8 + size;
   }
   ASSERT_TRUE(loaded);
@@ -173,8 +174,8 @@ TEST_F(BuiltGame, EveryFrameLiesInsideItsPageWithoutOverlap) {
   for (const manifest::JsonValue& sprite : table.Find("sprites")->items) {
     const auto& size = sprite.Find("size")->items;
     for (const manifest::JsonValue& frame : sprite.Find("frames")->items) {
-      rects.push_back({frame.items[0].integer, frame.items[1].integer, frame.items[2].integer, size[0].integer,
-                       size[1].integer});
+      rects.push_back({frame.items[0].integer, frame.items[1].integer, frame.items[2].integer,
+                       size[0].integer, size[1].integer});
     }
   }
   ASSERT_GT(rects.size(), 600u);
@@ -200,7 +201,8 @@ TEST_F(BuiltGame, EveryFrameLiesInsideItsPageWithoutOverlap) {
 TEST_F(GameBuild, ABrokenManifestWritesNothing) {
   fs::create_directories(root / "manifest");
   fs::copy(kGameData, root / "manifest", fs::copy_options::recursive);
-  std::ofstream(root / "manifest" / "objects.json") << "{\"objects\": [{\"name\": \"obj_arma\", \"index\": 7}]}";
+  std::ofstream(root / "manifest" / "objects.json")
+      << "{\"objects\": [{\"name\": \"obj_arma\", \"index\": 7}]}";
   manifest::Problems problems;
   EXPECT_FALSE(Build(root / "out", problems, (root / "manifest").string()));
   EXPECT_TRUE(problems.Mentions("demands.json: object 23: no object sits at index 23")) << problems.Text();

@@ -24,12 +24,33 @@ TEST(ObjectWriter, RecordListsAndActionsLieWhereTheOffsetsPoint) {
   ASSERT_EQ(std::memcmp(file.data() + 8, "OBJT", 4), 0);
   ASSERT_EQ(Word(file, 12), 108u);
   const std::vector<uint32_t> expected = {
-      1, 24,                                    // one object, at file offset 24
-      0 /* name, checked below */, 6, 1, 0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF,
-      1, 68,                                    // one event type, its list at 68
-      1, 76,                                    // one event record, at 76
-      0, 1, 88,                                 // subtype 0, one action at 88
-      0, 0, 0, 0, 0, 0, 0, 0, 3,                // eight unread words, code entry 3
+      1,
+      24,  // one object, at file offset 24
+      0 /* name, checked below */,
+      6,
+      1,
+      0,
+      0,
+      0,
+      0,
+      0xFFFFFFFF,
+      0xFFFFFFFF,
+      1,
+      68,  // one event type, its list at 68
+      1,
+      76,  // one event record, at 76
+      0,
+      1,
+      88,  // subtype 0, one action at 88
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      3,  // eight unread words, code entry 3
   };
   for (size_t i = 0; i < expected.size(); ++i) {
     if (i == 2) continue;

@@ -51,8 +51,9 @@ struct Fixture {
     Problems problems;
     m.root = ".";
     const std::pair<ManifestFile, const std::string*> files[] = {
-        {ManifestFile::Project, &project}, {ManifestFile::Objects, &objects}, {ManifestFile::Sprites, &sprites},
-        {ManifestFile::Room, &start},      {ManifestFile::Room, &battle},     {ManifestFile::Content, &content},
+        {ManifestFile::Project, &project}, {ManifestFile::Objects, &objects},
+        {ManifestFile::Sprites, &sprites}, {ManifestFile::Room, &start},
+        {ManifestFile::Room, &battle},     {ManifestFile::Content, &content},
         {ManifestFile::Strings, &strings}, {ManifestFile::Demands, &demands}};
     for (const auto& [kind, text] : files) manifest::ReadManifestText(kind, *text, "f.json", m, problems);
     const manifest::AssignedManifest assigned = manifest::AssignAll(m, problems);
@@ -87,59 +88,94 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "room 3: no room sits at index 3"},
       {"pair split", [](Fixture& f) { Replace(f.demands, "[[4, 5]]", "[[4, 0]]"); },
        "sprite pair 4/0: \"spr_icon_1k\" and \"spr_hero_dia_1k\" must be the 1k and 2k variants of one name"},
-      {"twin missing", [](Fixture& f) { Replace(f.sprites, "\"index\": 4, ", "\"index\": 4, \"sizes\": [\"1k\"], "); },
+      {"twin missing",
+       [](Fixture& f) { Replace(f.sprites, "\"index\": 4, ", "\"index\": 4, \"sizes\": [\"1k\"], "); },
        "texture-size sprite 4: \"spr_icon_1k\" needs a _1k/_2k name and a twin of the other size"},
       {"night variant missing", [](Fixture& f) { Replace(f.sprites, "[\"dia\", \"noite\"]", "[\"dia\"]"); },
        "battle sprite spr_hero: needs its _1k and _2k variants"},
       {"too few frames", [](Fixture& f) { Replace(f.sprites, "\"frames\": 8", "\"frames\": 7"); },
        "\"spr_hero_dia_1k\" has 7 frames; the code needs 8"},
-      {"run out of order", [](Fixture& f) { Replace(f.demands, "\"spr_ground_2\", \"spr_ground_3\"", "\"spr_ground_3\", \"spr_ground_2\""); },
+      {"run out of order",
+       [](Fixture& f) {
+         Replace(f.demands, "\"spr_ground_2\", \"spr_ground_3\"", "\"spr_ground_3\", \"spr_ground_2\"");
+       },
        "consecutive sprites spr_ground_1: \"spr_ground_3\" must sit right after the one before it"},
       {"parent lost", [](Fixture& f) { Replace(f.objects, "\"parent\": \"obj_parent\", ", ""); },
        "obj_child under obj_parent: \"obj_child\" must descend from \"obj_parent\""},
-      {"named object missing", [](Fixture& f) { Replace(f.demands, "\"obj_parent\", \"obj_keeper\"]", "\"obj_parent\", \"obj_gone\"]"); },
+      {"named object missing",
+       [](Fixture& f) {
+         Replace(f.demands, "\"obj_parent\", \"obj_keeper\"]", "\"obj_parent\", \"obj_gone\"]");
+       },
        "object obj_gone: the code names it; it is not an object"},
-      {"not persistent", [](Fixture& f) { Replace(f.objects, "\"persistent\": true", "\"persistent\": false"); },
+      {"not persistent",
+       [](Fixture& f) { Replace(f.objects, "\"persistent\": true", "\"persistent\": false"); },
        "persistent obj_keeper: must be persistent"},
       {"layer missing", [](Fixture& f) { Replace(f.battle, "{\"name\": \"Player\"}, ", ""); },
        "layers of rm_battle: layer \"player\" is missing"},
-      {"placement missing", [](Fixture& f) { Replace(f.demands, "[\"obj_child\"]}", "[\"obj_child\", \"obj_parent\"]}"); },
+      {"placement missing",
+       [](Fixture& f) { Replace(f.demands, "[\"obj_child\"]}", "[\"obj_child\", \"obj_parent\"]}"); },
        "instances of rm_battle: no \"obj_parent\" is placed"},
-      {"variable defined as an asset", [](Fixture& f) { Replace(f.objects, "obj_parent\"}", "obj_parent\"}, {\"name\": \"obj_player\"}"); },
+      {"variable defined as an asset",
+       [](Fixture& f) { Replace(f.objects, "obj_parent\"}", "obj_parent\"}, {\"name\": \"obj_player\"}"); },
        "not an asset: obj_player"},
       {"content id missing", [](Fixture& f) { Replace(f.demands, "\"CA001\"]", "\"CA001\", \"CA002\"]"); },
        "content CARTAS: row \"CA002\" is missing"},
-      {"too few rows", [](Fixture& f) { Replace(f.demands, "\"content_rows\": {\"CARTAS\": 2}", "\"content_rows\": {\"CARTAS\": 3}"); },
+      {"too few rows",
+       [](Fixture& f) {
+         Replace(f.demands, "\"content_rows\": {\"CARTAS\": 2}", "\"content_rows\": {\"CARTAS\": 3}");
+       },
        "content CARTAS: needs at least 3 rows"},
-      {"text id missing", [](Fixture& f) { Replace(f.strings, "[\"BT_GO\", \"Go\", \"Vai\"]", "[\"BT_STOP\", \"Go\", \"Vai\"]"); },
+      {"text id missing",
+       [](Fixture& f) {
+         Replace(f.strings, "[\"BT_GO\", \"Go\", \"Vai\"]", "[\"BT_STOP\", \"Go\", \"Vai\"]");
+       },
        "text BT_GO: not in the strings table"},
       {"row id off its position", [](Fixture& f) { Replace(f.content, "[\"CA001\"", "[\"CA002\""); },
        "rows[1]: \"ID\" must be the id CA001"},
-      {"link to a missing row", [](Fixture& f) { Replace(f.content, "\"CA000\", \"spr_icon\"", "\"CA007\", \"spr_icon\""); },
+      {"link to a missing row",
+       [](Fixture& f) { Replace(f.content, "\"CA000\", \"spr_icon\"", "\"CA007\", \"spr_icon\""); },
        "\"ARMA\" \"CA007\" is not an id of CARTAS"},
-      {"unknown function key", [](Fixture& f) { Replace(f.content, "\"spr_icon\", \"ATAQUE_A\"", "\"spr_icon\", \"ATAQUE_B\""); },
+      {"unknown function key",
+       [](Fixture& f) { Replace(f.content, "\"spr_icon\", \"ATAQUE_A\"", "\"spr_icon\", \"ATAQUE_B\""); },
        "\"FUNCAO\" \"ATAQUE_B\" is not one of the function keys"},
-      {"sprite cell unresolved", [](Fixture& f) { Replace(f.content, "\"spr_icon\", \"ATAQUE_A\"", "\"spr_nada\", \"ATAQUE_A\""); },
+      {"sprite cell unresolved",
+       [](Fixture& f) { Replace(f.content, "\"spr_icon\", \"ATAQUE_A\"", "\"spr_nada\", \"ATAQUE_A\""); },
        "sprite \"spr_nada\" does not resolve"},
       {"enum out of range", [](Fixture& f) { Replace(f.content, "\"T_A\", 8", "\"T_A\", 9"); },
        "\"KIND\" must be a value 0..8"},
       {"creation function misnumbered", [](Fixture& f) { Replace(f.battle, "rm_battle_0_", "rm_battle_1_"); },
        "must be \"kzl_RoomCC_rm_battle_0_PreCreate\""},
-      {"instance on an assets layer", [](Fixture& f) { Replace(f.battle, "\"layer\": \"Player\"", "\"layer\": \"Chao\""); },
+      {"instance on an assets layer",
+       [](Fixture& f) { Replace(f.battle, "\"layer\": \"Player\"", "\"layer\": \"Chao\""); },
        "layer \"Chao\" is not an instances layer"},
-      {"parent loop", [](Fixture& f) { Replace(f.objects, "{\"name\": \"obj_parent\"}", "{\"name\": \"obj_parent\", \"parent\": \"obj_child\"}"); },
+      {"parent loop",
+       [](Fixture& f) {
+         Replace(f.objects, "{\"name\": \"obj_parent\"}",
+                 "{\"name\": \"obj_parent\", \"parent\": \"obj_child\"}");
+       },
        "obj_parent: its parent chain loops"},
       {"unknown object sprite", [](Fixture& f) { Replace(f.objects, "spr_icon_2k", "spr_icon"); },
        "sprite \"spr_icon\" is not a sprite"},
-      {"unknown texture group", [](Fixture& f) { Replace(f.sprites, "\"frames\": 8", "\"frames\": 8, \"texture_group\": \"txg_x\""); },
+      {"unknown texture group",
+       [](Fixture& f) { Replace(f.sprites, "\"frames\": 8", "\"frames\": 8, \"texture_group\": \"txg_x\""); },
        "texture group \"txg_x\" is not listed"},
-      {"created in the wrong order", [](Fixture& f) { Replace(f.demands, "\"obj_child\", \"obj_keeper\"]]", "\"obj_keeper\", \"obj_child\"]]"); },
+      {"created in the wrong order",
+       [](Fixture& f) {
+         Replace(f.demands, "\"obj_child\", \"obj_keeper\"]]", "\"obj_keeper\", \"obj_child\"]]");
+       },
        "creation order in rm_battle: \"obj_keeper\" must be placed, and created before \"obj_child\""},
-      {"table name with a folder step", [](Fixture& f) { Replace(f.content, "\"table\": \"CARTAS\"", "\"table\": \"../CARTAS\""); },
+      {"table name with a folder step",
+       [](Fixture& f) { Replace(f.content, "\"table\": \"CARTAS\"", "\"table\": \"../CARTAS\""); },
        "a table name must be letters, digits and underscores"},
-      {"video outside the output folder", [](Fixture& f) { Replace(f.project, "\"room_order\"", "\"boot_video\": {\"file\": \"../boot.mp4\"}, \"room_order\""); },
+      {"video outside the output folder",
+       [](Fixture& f) {
+         Replace(f.project, "\"room_order\"", "\"boot_video\": {\"file\": \"../boot.mp4\"}, \"room_order\"");
+       },
        "\"../boot.mp4\" must be a relative path of plain names"},
-      {"texture group with a folder step", [](Fixture& f) { Replace(f.project, "{\"name\": \"default\"}", "{\"name\": \"default\"}, {\"name\": \"a/b\"}"); },
+      {"texture group with a folder step",
+       [](Fixture& f) {
+         Replace(f.project, "{\"name\": \"default\"}", "{\"name\": \"default\"}, {\"name\": \"a/b\"}");
+       },
        "\"a/b\" must be letters, digits and underscores"},
   };
   for (const BreakCase& c : cases) {

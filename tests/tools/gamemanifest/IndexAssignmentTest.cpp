@@ -10,10 +10,15 @@ using manifest::Problems;
 
 TEST(IndexAssignment, PinnedFirstThenFreeNamesFillTheLowestGapsInOrder) {
   Problems problems;
-  const manifest::IndexTable t = manifest::AssignIndices(
-      {{"a", -1, "f"}, {"pinned5", 5, "f"}, {"b", -1, "f"}, {"pinned1", 1, "f"}, {"c", -1, "f"}, {"d", -1, "f"},
-       {"e", -1, "f"}, {"g", -1, "f"}},
-      "object", problems);
+  const manifest::IndexTable t = manifest::AssignIndices({{"a", -1, "f"},
+                                                          {"pinned5", 5, "f"},
+                                                          {"b", -1, "f"},
+                                                          {"pinned1", 1, "f"},
+                                                          {"c", -1, "f"},
+                                                          {"d", -1, "f"},
+                                                          {"e", -1, "f"},
+                                                          {"g", -1, "f"}},
+                                                         "object", problems);
   EXPECT_TRUE(problems.Empty()) << problems.Text();
   EXPECT_EQ(t.slots, (std::vector<std::string>{"a", "pinned1", "b", "c", "d", "pinned5", "e", "g"}));
 }
@@ -29,10 +34,11 @@ TEST(IndexAssignment, GapsStayEmptyBelowAHighPin) {
 
 TEST(IndexAssignment, ClashesAndRepeatedNamesAreReported) {
   Problems problems;
-  const manifest::IndexTable t =
-      manifest::AssignIndices({{"a", 2, "one.json"}, {"b", 2, "two.json"}, {"a", -1, "three.json"}}, "sprite", problems);
+  const manifest::IndexTable t = manifest::AssignIndices(
+      {{"a", 2, "one.json"}, {"b", 2, "two.json"}, {"a", -1, "three.json"}}, "sprite", problems);
   EXPECT_TRUE(problems.Mentions("two.json: b: sprite index 2 is already pinned by a")) << problems.Text();
-  EXPECT_TRUE(problems.Mentions("three.json: a: the sprite name is already used in one.json")) << problems.Text();
+  EXPECT_TRUE(problems.Mentions("three.json: a: the sprite name is already used in one.json"))
+      << problems.Text();
   EXPECT_EQ(t.Find("a"), 2);
   EXPECT_GE(t.Find("b"), 0);  // still placed, so later checks can go on
 }
@@ -67,10 +73,16 @@ TEST(SpriteExpansion, PeriodsThenSizesHalfSizedOneKAndPinnedInOrder) {
 // The game's look-ups by name, against a small sprite table.
 TEST(SpriteLookup, SizeAndPeriodRulesResolveAsTheGameLooksThemUp) {
   Problems problems;
-  const manifest::IndexTable t = manifest::AssignIndices(
-      {{"spr_a_1k", -1, ""}, {"spr_a_2k", -1, ""}, {"spr_b_1K", -1, ""}, {"spr_b_2k", -1, ""}, {"spr_c", -1, ""},
-       {"spr_d_dia_1k", -1, ""}, {"spr_d_dia_2k", -1, ""}, {"spr_d_noite_1k", -1, ""}, {"spr_d_noite_2k", -1, ""}},
-      "sprite", problems);
+  const manifest::IndexTable t = manifest::AssignIndices({{"spr_a_1k", -1, ""},
+                                                          {"spr_a_2k", -1, ""},
+                                                          {"spr_b_1K", -1, ""},
+                                                          {"spr_b_2k", -1, ""},
+                                                          {"spr_c", -1, ""},
+                                                          {"spr_d_dia_1k", -1, ""},
+                                                          {"spr_d_dia_2k", -1, ""},
+                                                          {"spr_d_noite_1k", -1, ""},
+                                                          {"spr_d_noite_2k", -1, ""}},
+                                                         "sprite", problems);
   using Pair = std::array<int64_t, 2>;
   EXPECT_EQ(manifest::TextureSizePair(t, "spr_a"), (Pair{0, 1}));
   EXPECT_EQ(manifest::TextureSizePair(t, "spr_a_2k"), (Pair{0, 1}));
@@ -80,7 +92,8 @@ TEST(SpriteLookup, SizeAndPeriodRulesResolveAsTheGameLooksThemUp) {
   EXPECT_EQ(manifest::BattleSpriteSet(t, "spr_a"), (Set{0, 1, 0, 1}));
   EXPECT_EQ(manifest::BattleSpriteSet(t, "spr_d"), (Set{5, 6, 7, 8}));
   EXPECT_EQ(manifest::BattleSpriteSet(t, "spr_d_noite_2k"), (Set{5, 6, 7, 8}));
-  EXPECT_EQ(manifest::BattleSpriteSet(t, "spr_d_1k_dia"), (Set{-1, -1, -1, -1}));  // suffixes in the wrong order
+  EXPECT_EQ(manifest::BattleSpriteSet(t, "spr_d_1k_dia"),
+            (Set{-1, -1, -1, -1}));  // suffixes in the wrong order
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ TEST(ManifestReader, BadFilesNameTheFileTheEntryAndTheFault) {
       {ManifestFile::Objects, "{\"objects\": [] } x", "objects.json: not JSON: unexpected character"},
       {ManifestFile::Objects, "[1, 2]", "objects.json: must be an object, found an array"},
       {ManifestFile::Objects, "{}", "objects.json: the list \"objects\" is missing"},
-      {ManifestFile::Objects, "{\"objects\": [7]}", "objects.json: objects[0]: must be an object, found a whole number"},
-      {ManifestFile::Objects, "{\"objects\": [{\"index\": 3}]}", "objects.json: objects[0]: \"name\" is missing"},
+      {ManifestFile::Objects, "{\"objects\": [7]}",
+       "objects.json: objects[0]: must be an object, found a whole number"},
+      {ManifestFile::Objects, "{\"objects\": [{\"index\": 3}]}",
+       "objects.json: objects[0]: \"name\" is missing"},
       {ManifestFile::Objects, "{\"objects\": [{\"name\": \"obj_a\", \"index\": -2}]}",
        "objects.json: obj_a: \"index\" is -2, outside 0..65535"},
       {ManifestFile::Objects, "{\"objects\": [{\"name\": \"obj_a\", \"persistant\": true}]}",
@@ -31,32 +33,41 @@ TEST(ManifestReader, BadFilesNameTheFileTheEntryAndTheFault) {
       {ManifestFile::Objects, "{\"objects\": [{\"name\": \"obj_a\", \"parent\": 4}]}",
        "objects.json: obj_a: \"parent\" must be a name or null, found a whole number"},
       {ManifestFile::Objects, "{\"objects\": [{\"name\": \"obj_{9..1}\"}]}", "the range must run upwards"},
-      {ManifestFile::Sprites, "{\"sprites\": [{\"name\": \"spr_a\"}]}", "sprites.json: spr_a: \"art\" is missing"},
-      {ManifestFile::Sprites, "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"shape\": \"star\", \"size\": [4, 4]}}]}",
+      {ManifestFile::Sprites, "{\"sprites\": [{\"name\": \"spr_a\"}]}",
+       "sprites.json: spr_a: \"art\" is missing"},
+      {ManifestFile::Sprites,
+       "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"shape\": \"star\", \"size\": [4, 4]}}]}",
        "sprites.json: spr_a.art: \"shape\" must be rectangle"},
       {ManifestFile::Sprites, "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"size\": [4, 0]}}]}",
        "sprites.json: spr_a.art: \"size\"[1] is 0, outside 1..4096"},
-      {ManifestFile::Sprites, "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"size\": [4, 4], \"colour\": \"red\"}}]}",
+      {ManifestFile::Sprites,
+       "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"size\": [4, 4], \"colour\": \"red\"}}]}",
        "\"colour\" must be a colour \"#rrggbb\""},
       {ManifestFile::Sprites,
        "{\"sprites\": [{\"name\": \"spr_a\", \"indices\": [1], \"art\": {\"size\": [4, 4]}}]}",
        "sprites.json: spr_a: \"indices\" must list one index per variant (2)"},
-      {ManifestFile::Sprites, "{\"sprites\": [{\"name\": \"spr_a\", \"sizes\": [\"4k\"], \"art\": {\"size\": [4, 4]}}]}",
+      {ManifestFile::Sprites,
+       "{\"sprites\": [{\"name\": \"spr_a\", \"sizes\": [\"4k\"], \"art\": {\"size\": [4, 4]}}]}",
        "\"sizes\" holds the unknown variant \"4k\""},
-      {ManifestFile::Room, "{\"name\": \"rm_a\", \"size\": [10]}", "rooms.json: rm_a: \"size\" must be [width, height]"},
-      {ManifestFile::Room, "{\"name\": \"rm_a\", \"size\": [10, 10], \"layers\": [{\"name\": \"UI\", \"kind\": \"tiles\"}]}",
+      {ManifestFile::Room, "{\"name\": \"rm_a\", \"size\": [10]}",
+       "rooms.json: rm_a: \"size\" must be [width, height]"},
+      {ManifestFile::Room,
+       "{\"name\": \"rm_a\", \"size\": [10, 10], \"layers\": [{\"name\": \"UI\", \"kind\": \"tiles\"}]}",
        "rm_a.layers[0] \"UI\": \"kind\" must be instances"},
       {ManifestFile::Room,
-       "{\"name\": \"rm_a\", \"size\": [10, 10], \"instances\": [{\"object\": \"obj_a\", \"layer\": \"UI\"}]}",
+       "{\"name\": \"rm_a\", \"size\": [10, 10], \"instances\": [{\"object\": \"obj_a\", \"layer\": "
+       "\"UI\"}]}",
        "rm_a.instances[0]: \"at\" must be [x, y]"},
       {ManifestFile::Content, "{\"table\": \"ARMAS\", \"rows\": [[\"AR000\"], 3]}",
        "content.json: rows[1]: must be an array of cells"},
-      {ManifestFile::Content, "{\"table\": \"ARMAS\", \"columns\": [{\"title\": \"X\", \"kind\": \"link\"}], \"rows\": []}",
+      {ManifestFile::Content,
+       "{\"table\": \"ARMAS\", \"columns\": [{\"title\": \"X\", \"kind\": \"link\"}], \"rows\": []}",
        "a link column names its \"table\""},
       {ManifestFile::Strings, "{\"languages\": [\"EN\", \"PT\"], \"rows\": [[\"ID_A\", \"a\"]]}",
        "strings.json: rows[0]: must be [id, then one text per language (2)]"},
       {ManifestFile::Demands, "{\"objects\": [{\"index\": 1}, {\"index\": 1}]}", "index 1 is demanded twice"},
-      {ManifestFile::Fonts, "{\"fonts\": [{\"name\": \"fnt\", \"face\": \"a.ttf\", \"ranges\": [[200, 100]]}]}",
+      {ManifestFile::Fonts,
+       "{\"fonts\": [{\"name\": \"fnt\", \"face\": \"a.ttf\", \"ranges\": [[200, 100]]}]}",
        "fonts.json: fnt: \"ranges\" must hold [first, last] code point pairs"},
   };
   for (const BadCase& c : cases) {
@@ -78,9 +89,10 @@ TEST(ManifestReader, BadFilesNameTheFileTheEntryAndTheFault) {
 TEST(ManifestReader, AGoodEntryBesideABadOneIsStillRead) {
   Manifest m;
   Problems problems;
-  manifest::ReadManifestText(ManifestFile::Objects,
-                             R"({"objects": [{"name": "obj_a", "visible": "no"}, {"name": "obj_b", "index": 4}]})",
-                             "objects.json", m, problems);
+  manifest::ReadManifestText(
+      ManifestFile::Objects,
+      R"({"objects": [{"name": "obj_a", "visible": "no"}, {"name": "obj_b", "index": 4}]})", "objects.json",
+      m, problems);
   ASSERT_EQ(m.objects.size(), 2u);
   EXPECT_EQ(m.objects[1].index, 4);
   EXPECT_EQ(problems.Count(), 1u);
@@ -89,11 +101,11 @@ TEST(ManifestReader, AGoodEntryBesideABadOneIsStillRead) {
 TEST(ManifestReader, ARangeOfNamesPinsConsecutiveIndicesAndLabelsFollowTheNumber) {
   Manifest m;
   Problems problems;
-  ASSERT_TRUE(manifest::ReadManifestText(
-      ManifestFile::Sprites,
-      R"({"sprites": [{"name": "spr_chao_{001..003}", "index": 10, "sizes": [],
+  ASSERT_TRUE(
+      manifest::ReadManifestText(ManifestFile::Sprites,
+                                 R"({"sprites": [{"name": "spr_chao_{001..003}", "index": 10, "sizes": [],
                        "art": {"size": [8, 8], "label": "chao {001..003}"}}]})",
-      "sprites.json", m, problems))
+                                 "sprites.json", m, problems))
       << problems.Text();
   ASSERT_EQ(m.sprites.size(), 3u);
   EXPECT_EQ(m.sprites[2].name, "spr_chao_003");

@@ -27,5 +27,4 @@ double TestExtension_ListDouble(int list, int position) { return dsListGetValueD
 int TestExtension_ListSize(int list) { return dsListGetSize(list); }
 bool TestExtension_Resize(int buffer, int size) { return bufferResize(buffer, size); }
 bool TestExtension_Contents(int buffer, int* size) { return bufferGetContents(buffer, nullptr, size); }
-
 }
