@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+#include "Files/Graphics/Texture.h"
+
 // Matrix slots of SetMatrix/GetMatrix.
 enum eMatrix : int {
   eMatrix_View = 0,
@@ -86,6 +88,35 @@ class IGraphicsBackEnd {
   // down), or null. `width`, `height` and `format` come back as delivered.
   virtual uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, int* width, int* height,
                                   int* format) = 0;
+
+  // --- Textures and render targets ---
+  // A back end without a device makes no textures and no targets: the
+  // defaults below answer null and false and do nothing.
+  // A texture of w x h (0 x 0: a record with no pixels); eTextureFlags bits.
+  virtual Texture* CreateTexture(int, int, int /*mipCount*/, int /*flags*/, eTextureFormat) {
+    return nullptr;
+  }
+  // A texture holding a copy of `pixels`; `info` receives size, bits and format.
+  virtual Texture* CreateTextureFromData(const void*, int /*size*/, int, int, ImageInfo*, eTextureFormat,
+                                         int) {
+    return nullptr;
+  }
+  // Copies a w x h block of `pixels` (rows of w pixels) into the CPU buffer.
+  virtual bool CopySurface(Texture*, int, int, const void*, int /*size*/, eTextureFormat) { return false; }
+  // Re-uploads a rectangle of the CPU buffer.
+  virtual bool UpdateRegion(Texture*, int, int, int, int) { return false; }
+  // Drops the device objects; the next use re-creates them.
+  virtual void FlushTexture(Texture*) {}
+  virtual void UpdateTexture(Texture*) {}
+  virtual int GetMaxTextureSize() { return 0; }
+  // Creates the device object now (with decoded pixels when given).
+  virtual void PrefetchTexture(Texture*) {}
+  virtual void PrefetchTextureWithData(Texture*, const void* /*rgba*/, int, int) {}
+  // Render-target stack: push, bind at a stage (0 pushes a colour target
+  // with an optional depth texture), pop back. False when refused.
+  virtual bool SaveRenderTarget() { return false; }
+  virtual bool SetRenderTarget(int /*stage*/, Texture* /*colour*/, Texture* /*depth*/) { return false; }
+  virtual bool RestoreRenderTarget() { return false; }
 };
 
 // Installs a back end (null: the null back end). The caller keeps ownership.
@@ -144,5 +175,32 @@ inline uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, 
                                int* format) {
   return Graphics_BackEnd()->GrabScreenRect(targetWidth, targetHeight, x, y, width, height, format);
 }
+
+inline Texture* CreateTexture(int width, int height, int mipCount, int flags, eTextureFormat format) {
+  return Graphics_BackEnd()->CreateTexture(width, height, mipCount, flags, format);
+}
+inline Texture* CreateTextureFromData(const void* pixels, int size, int width, int height, ImageInfo* info,
+                                      eTextureFormat format, int flags) {
+  return Graphics_BackEnd()->CreateTextureFromData(pixels, size, width, height, info, format, flags);
+}
+inline bool CopySurface(Texture* texture, int width, int height, const void* pixels, int size,
+                        eTextureFormat format) {
+  return Graphics_BackEnd()->CopySurface(texture, width, height, pixels, size, format);
+}
+inline bool UpdateRegion(Texture* texture, int x, int y, int width, int height) {
+  return Graphics_BackEnd()->UpdateRegion(texture, x, y, width, height);
+}
+inline void FlushTexture(Texture* texture) { Graphics_BackEnd()->FlushTexture(texture); }
+inline void UpdateTexture(Texture* texture) { Graphics_BackEnd()->UpdateTexture(texture); }
+inline int GetMaxTextureSize() { return Graphics_BackEnd()->GetMaxTextureSize(); }
+inline void PrefetchTexture(Texture* texture) { Graphics_BackEnd()->PrefetchTexture(texture); }
+inline void PrefetchTextureWithData(Texture* texture, const void* rgba, int width, int height) {
+  Graphics_BackEnd()->PrefetchTextureWithData(texture, rgba, width, height);
+}
+inline bool SaveRenderTarget() { return Graphics_BackEnd()->SaveRenderTarget(); }
+inline bool SetRenderTarget(int stage, Texture* colour, Texture* depth) {
+  return Graphics_BackEnd()->SetRenderTarget(stage, colour, depth);
+}
+inline bool RestoreRenderTarget() { return Graphics_BackEnd()->RestoreRenderTarget(); }
 
 }  // namespace Graphics

@@ -7,7 +7,7 @@
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/RenderStateSetters.h"
-#include "Files/Graphics/TextureStub.h"
+#include "Files/Graphics/TextureTableStub.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Platform/Timing.h"
 

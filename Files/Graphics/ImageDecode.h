@@ -7,7 +7,7 @@
 // to a callback that takes ownership; the callback runs on the worker thread.
 #pragma once
 
-#include "Files/Graphics/TextureStub.h"
+#include "Files/Graphics/Texture.h"
 
 struct qjPNGFile;
 

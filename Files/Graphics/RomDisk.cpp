@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Files/Graphics/TextureStub.h"
+#include "Files/Graphics/Texture.h"
 
 unsigned char* RomDisk::ms_pRomDiskBase = nullptr;
 int RomDisk::ms_nRomDiskSize = 0;

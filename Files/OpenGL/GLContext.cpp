@@ -11,6 +11,7 @@
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLTextureBinding.h"
+#include "Files/OpenGL/GLTextures.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexBatch.h"
 
@@ -26,6 +27,8 @@ bool g_SupportDepthTexture = true;
 bool g_SupportPackedDepthStencil = false;
 bool g_SupportSeparate8bitStencil = false;
 bool g_SupportAniso = false;
+bool g_SupportLODBias = true;
+bool g_SupportMinMaxLOD = true;
 int g_MaxAniso = 1;
 bool g_SupportHalfFloatSurfs = false;
 bool g_SupportSubFourChannelHalfFloatSurfs = false;
@@ -309,8 +312,8 @@ void GL_SceneBegin() {
   if (g_frameOpen || !g_GraphicsInitialised) return;
   g_frameOpen = true;
   g_fFlip = false;
-  // The first texture set of the frame must reach OpenGL.
-  GLTextures_InvalidateBindings();
+  // Whatever other code left bound, the records say the blank texture.
+  _InvalidateTextureState();
 }
 
 void GL_SceneEnd() {
@@ -319,7 +322,7 @@ void GL_SceneEnd() {
     VertexBatch_Flush();
     VertexBatch_Reset();
     g_GL.ActiveTexture(GL_TEXTURE0);
-    GLTextures_SetActiveUnit(0);
+    g_CurrActiveTexture = 0;
     g_frameOpen = false;
   }
 }
@@ -354,14 +357,18 @@ void GL_ScissorRect(int x, int y, int width, int height) {
 void InitOGLResources() {
   InitShaderManagerResources();
   InitVertexBuilderResources();
+  InitTextureResources();
 }
 
 void InvalidateOGLResources() {
   FreeShaderManagerResources();
-  GLTextures_InvalidateBindings();
+  // Every texture is re-created from its file data or pixels on next use.
+  FlushAllTextures();
+  GLTextureBinding_Reset();
 }
 
 void DeleteOGLResources() {
+  if (GLFunctions_Ready()) FreeTextureResources();
   DeleteVertexBuilderResources();
   DeleteShaderManagerResources();
 }

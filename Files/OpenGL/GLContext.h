@@ -18,6 +18,8 @@ extern bool g_SupportDepthTexture;
 extern bool g_SupportPackedDepthStencil;
 extern bool g_SupportSeparate8bitStencil;
 extern bool g_SupportAniso;
+extern bool g_SupportLODBias;    // GL_TEXTURE_LOD_BIAS (OpenGL 1.4)
+extern bool g_SupportMinMaxLOD;  // GL_TEXTURE_MIN_LOD/MAX_LOD (OpenGL 1.2)
 extern int g_MaxAniso;
 extern bool g_SupportHalfFloatSurfs;
 extern bool g_SupportSubFourChannelHalfFloatSurfs;

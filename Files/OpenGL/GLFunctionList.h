@@ -42,6 +42,23 @@
   GL_FUNCTION(TexParameterf, void, (GLenum, GLenum, GLfloat))                                        \
   GL_FUNCTION(TexImage2D, void,                                                                      \
               (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))          \
+  GL_FUNCTION(TexSubImage2D, void,                                                                   \
+              (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*))          \
+  GL_FUNCTION(CompressedTexImage2D, void,                                                            \
+              (GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*))                \
+  GL_FUNCTION(GenerateMipmap, void, (GLenum))                                                        \
+  GL_FUNCTION(GenFramebuffers, void, (GLsizei, GLuint*))                                             \
+  GL_FUNCTION(DeleteFramebuffers, void, (GLsizei, const GLuint*))                                    \
+  GL_FUNCTION(BindFramebuffer, void, (GLenum, GLuint))                                               \
+  GL_FUNCTION(FramebufferTexture2D, void, (GLenum, GLenum, GLenum, GLuint, GLint))                   \
+  GL_FUNCTION(FramebufferRenderbuffer, void, (GLenum, GLenum, GLenum, GLuint))                       \
+  GL_FUNCTION(CheckFramebufferStatus, GLenum, (GLenum))                                              \
+  GL_FUNCTION(GenRenderbuffers, void, (GLsizei, GLuint*))                                            \
+  GL_FUNCTION(DeleteRenderbuffers, void, (GLsizei, const GLuint*))                                   \
+  GL_FUNCTION(BindRenderbuffer, void, (GLenum, GLuint))                                              \
+  GL_FUNCTION(RenderbufferStorage, void, (GLenum, GLenum, GLsizei, GLsizei))                         \
+  GL_FUNCTION(DrawBuffer, void, (GLenum))                                                            \
+  GL_FUNCTION(DrawBuffers, void, (GLsizei, const GLenum*))                                           \
   GL_FUNCTION(ReadPixels, void, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))             \
   GL_FUNCTION(DrawArrays, void, (GLenum, GLint, GLsizei))                                            \
   GL_FUNCTION(VertexAttribPointer, void, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))   \

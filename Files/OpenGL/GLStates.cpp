@@ -8,6 +8,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexBatch.h"
 
@@ -482,6 +483,7 @@ void GL_SetSamplerState(int stage, int state, uint32_t v) {
       break;  // the mip mode is read from the manager when a texture is set
   }
   ++g_TexParamUpdateID;
+  UpdateCurrentTextureSettings(stage);
 }
 
 void GL_SetMatrix(int slot, const float* matrix) {

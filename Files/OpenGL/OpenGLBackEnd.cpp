@@ -10,8 +10,10 @@
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
+#include "Files/OpenGL/GLTextures.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexBatch.h"
 
@@ -50,11 +52,11 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   }
   void SetTexture(int stage, void* texture) override {
     g_States.SetTexture(stage, texture);
-    GLTextures_Set(stage, texture);
+    GL_SetTexture(stage, static_cast<Texture*>(texture));
   }
   void FreeTexture(void* texture) override {
     g_States.ClearTexture(texture);
-    GLTextures_Forget(texture);
+    GL_FreeTexture(static_cast<Texture*>(texture));
   }
   int FogType() override { return 1; }  // per vertex, in the built-in shaders
   void ResetBlends() override {}
@@ -87,6 +89,33 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
     if (format != nullptr) *format = 6;
     return pixels;
   }
+
+  Texture* CreateTexture(int width, int height, int mipCount, int flags, eTextureFormat format) override {
+    return GL_CreateTexture(width, height, mipCount, flags, format);
+  }
+  Texture* CreateTextureFromData(const void* pixels, int size, int width, int height, ImageInfo* info,
+                                 eTextureFormat format, int flags) override {
+    return GL_CreateTextureFromData(pixels, size, width, height, info, format, flags);
+  }
+  bool CopySurface(Texture* texture, int width, int height, const void* pixels, int size,
+                   eTextureFormat format) override {
+    return GL_CopySurface(texture, width, height, pixels, size, format);
+  }
+  bool UpdateRegion(Texture* texture, int x, int y, int width, int height) override {
+    return GL_UpdateRegion(texture, x, y, width, height);
+  }
+  void FlushTexture(Texture* texture) override { GL_FlushTexture(texture); }
+  void UpdateTexture(Texture* texture) override { GL_UpdateTexture(texture); }
+  int GetMaxTextureSize() override { return MAX_TEXTURE_SIZE; }
+  void PrefetchTexture(Texture* texture) override { GL_PrefetchTexture(texture); }
+  void PrefetchTextureWithData(Texture* texture, const void* rgba, int width, int height) override {
+    GL_PrefetchTextureWithData(texture, rgba, width, height);
+  }
+  bool SaveRenderTarget() override { return GL_SaveRenderTarget(); }
+  bool SetRenderTarget(int stage, Texture* colour, Texture* depth) override {
+    return GL_SetRenderTarget(stage, colour, depth);
+  }
+  bool RestoreRenderTarget() override { return GL_RestoreRenderTarget(); }
 };
 
 }  // namespace
@@ -104,5 +133,7 @@ void OpenGL_Reset() {
   DeleteVertexBuilderResources();
   GLStates_Reset();
   GLContext_Reset();
+  GLTextures_Reset();
   GLTextureBinding_Reset();
+  GLRenderTargets_Reset();
 }

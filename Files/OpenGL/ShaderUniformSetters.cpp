@@ -65,7 +65,7 @@ void Shader_Set_Uniform_Matrix(int location, int dimension, int count, const flo
 }
 
 void Shader_Set_Texture(int stage, void* texture) {
-  if (stage < 0 || stage > 7 || texture == nullptr || GLTextures_Get(stage) == texture) return;
+  if (stage < 0 || stage > 7 || texture == nullptr || _pLastTexture[stage] == texture) return;
   VertexBatch_Flush();
-  GLTextures_Set(stage, texture);
+  GL_SetTexture(stage, static_cast<Texture*>(texture));
 }

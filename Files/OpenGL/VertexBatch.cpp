@@ -222,6 +222,10 @@ void VertexBatch_Flush() {
   if (GLSLShader* active = Shader_Active()) SetTransformUniforms(active);
 }
 
+void VertexBatch_ForgetTexture(void* texture) {
+  if (g_pLastTexture == texture) g_pLastTexture = nullptr;
+}
+
 void VertexBatch_Reset() {
   g_LastPrimType = -1;
   g_CurrentVertexCount = 0;

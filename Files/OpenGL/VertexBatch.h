@@ -27,6 +27,8 @@ void VertexBatch_FreeVerts(int count);
 // Draws and closes the open batch, then applies pending render and sampler
 // states and commits a pending user program. Safe at any time.
 void VertexBatch_Flush();
+// A texture being freed: the open batch draws with the blank texture instead.
+void VertexBatch_ForgetTexture(void* texture);
 // Discards the open batch without drawing.
 void VertexBatch_Reset();
 // Draws from caller memory at once, past the batch (the batch is flushed first).

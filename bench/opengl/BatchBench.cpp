@@ -27,8 +27,13 @@ struct Vertex {
   float u, v;
 };
 
-unsigned g_textures[2];
-void* TextureOf(int quad, bool alternate) { return &g_textures[alternate ? (quad & 1) : 0]; }
+Texture* g_textures[2];
+void* TextureOf(int quad, bool alternate) { return g_textures[alternate ? (quad & 1) : 0]; }
+
+Texture* SolidTexture(uint32_t colour) {
+  const uint32_t pixels[4] = {colour, colour, colour, colour};
+  return Graphics::CreateTextureFromData(pixels, sizeof pixels, 2, 2, nullptr, eTextureFormat_RGBA8, 0);
+}
 
 void WriteQuad(Vertex* v, int quad) {
   const float x = float(quad % 64), y = float((quad / 64) % 48);
@@ -40,8 +45,8 @@ bool Prepare(benchmark::State& state) {
   if (!OpenBenchContext(state)) return false;
   static bool made = false;
   if (!made) {
-    g_textures[0] = GLHarness_Texture(0xFF0000FF);
-    g_textures[1] = GLHarness_Texture(0xFF00FF00);
+    g_textures[0] = SolidTexture(0xFF0000FF);
+    g_textures[1] = SolidTexture(0xFF00FF00);
     made = true;
   }
   return true;

@@ -8,15 +8,9 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/OpenGL/GLFunctions.h"
-#include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/OpenGLBackEnd.h"
 #include "Files/OpenGL/VertexBatch.h"
 #include "tests/common/opengl/GLHarness.h"
-
-// Textures here are pointers to OpenGL names.
-inline void BenchBindTexture(int, void* texture) {
-  g_GL.BindTexture(GL_TEXTURE_2D, texture != nullptr ? *static_cast<unsigned*>(texture) : 0);
-}
 
 inline bool OpenBenchContext(benchmark::State& state) {
   static bool opened = false;
@@ -27,7 +21,6 @@ inline bool OpenBenchContext(benchmark::State& state) {
     }
     OpenGL_Install();
     Graphics::OpenWindow(nullptr, GLHarness_Width(), GLHarness_Height(), 0);
-    GLTextures_SetBinder(BenchBindTexture);
     opened = true;
   }
   g_States.Reset();

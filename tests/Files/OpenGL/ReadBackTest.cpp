@@ -5,7 +5,6 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLFunctions.h"
-#include "Files/OpenGL/GLTextureBinding.h"
 #include "OpenGLFixtures.h"
 
 namespace {
@@ -24,11 +23,6 @@ int ChannelDistance(uint32_t a, uint32_t b) {
     largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
   }
   return largest;
-}
-
-// Textures in these tests are pointers to OpenGL names.
-void BindTestTexture(int, void* texture) {
-  g_GL.BindTexture(GL_TEXTURE_2D, texture != nullptr ? *static_cast<unsigned*>(texture) : 0);
 }
 
 int BoundProgram() {
@@ -59,15 +53,14 @@ class TexturedReadBackTest : public ReadBackTest {
  protected:
   void SetUp() override {
     ReadBackTest::SetUp();
-    GLTextures_SetBinder(BindTestTexture);
-    m_white = GLHarness_Texture(kWhite);
+    const uint32_t white[4] = {kWhite, kWhite, kWhite, kWhite};
+    m_white = Graphics::CreateTextureFromData(white, sizeof white, 2, 2, nullptr, eTextureFormat_RGBA8, 0);
   }
   void TearDown() override {
     ReadBackTest::TearDown();
-    g_GL.DeleteTextures(1, &m_white);
-    GLTextures_SetBinder(nullptr);
+    Graphics::FreeTexture(m_white);
   }
-  unsigned m_white = 0;
+  Texture* m_white = nullptr;
 };
 
 TEST_F(TexturedReadBackTest, EachLayoutDrawsThroughItsFamily) {
@@ -91,7 +84,7 @@ TEST_F(TexturedReadBackTest, EachLayoutDrawsThroughItsFamily) {
     if (c.format == 16) {
       FillRect(8, 8, 40, 40, kGreen);
     } else {
-      FillTexturedRect(&m_white, c.format, 8, 8, 40, 40, c.lit ? kWhite : kGreen);
+      FillTexturedRect(m_white, c.format, 8, 8, 40, 40, c.lit ? kWhite : kGreen);
     }
     EXPECT_EQ(PixelAfterFlush(20, 20), c.lit ? kRed : kGreen);
     EXPECT_EQ(GLHarness_Pixel(50, 20), kBlack);
@@ -108,7 +101,7 @@ TEST_F(TexturedReadBackTest, LightsAddUpForEveryLightCount) {
       GR_3D_Light_Define_Direction(slot, 0, 0, -1, 0x000010);  // 16 of red each
       GR_3D_Light_Enable(slot, true);
     }
-    FillTexturedRect(&m_white, 36, 8, 8, 40, 40, kWhite);
+    FillTexturedRect(m_white, 36, 8, 8, 40, 40, kWhite);
     const uint32_t pixel = PixelAfterFlush(20, 20);
     EXPECT_LE(ChannelDistance(pixel, 0xFF000000u | uint32_t(16 * count)), 1);
     const int sizes[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
@@ -126,7 +119,7 @@ TEST_F(TexturedReadBackTest, APointLightAtExactlyItsRangeAddsNothing) {
     SCOPED_TRACE(range);
     GR_3D_Light_Define_Point(1, 32, 24, 8.5f, range, 0x0000FF);
     GR_3D_Light_Enable(1, true);
-    FillTexturedRect(&m_white, 36, 29, 21, 35, 27, kWhite);
+    FillTexturedRect(m_white, 36, 29, 21, 35, 27, kWhite);
     // Inside the range the light adds its colour times cos = 8.5 / 9.5.
     const uint32_t lit = kBlack | uint32_t(std::lround(255.0 * 8.5 / 9.5));
     EXPECT_LE(ChannelDistance(PixelAfterFlush(32, 24), range == 9.5f ? kBlack : lit), 1);

@@ -8,7 +8,8 @@ namespace {
 
 using VertexBatchTest = RecordedGLTest;
 
-int g_textureA = 1, g_textureB = 2;
+// Records with nothing to create: they bind as the blank texture.
+Texture g_textureA, g_textureB;
 
 std::vector<double> DrawCounts() {
   std::vector<double> counts;

@@ -59,17 +59,6 @@ uint32_t GLHarness_Pixel(int x, int y) {
   return pixel;
 }
 
-unsigned GLHarness_Texture(uint32_t colour, int width, int height) {
-  std::vector<uint32_t> pixels(size_t(width) * size_t(height), colour);
-  GLuint name = 0;
-  g_GL.GenTextures(1, &name);
-  g_GL.BindTexture(GL_TEXTURE_2D, name);
-  g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  return name;
-}
-
 void GLHarness_UsePixelProjection() {
   qjMatrix identity, projection;
   qjMatrix::SetIdentity(&identity);

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 // Opens the window and context once (false when no context can be made, with
 // the reason in `why`), makes it current and loads g_GL from it.
@@ -20,6 +19,3 @@ uint32_t GLHarness_Pixel(int x, int y);
 // World and view identity through Graphics::SetMatrix, and an orthographic
 // projection of the window in pixels, y down (engine coordinates).
 void GLHarness_UsePixelProjection();
-// A w x h RGBA texture filled with one colour word (0xAABBGGRR); its OpenGL
-// name.
-unsigned GLHarness_Texture(uint32_t colour, int width = 2, int height = 2);

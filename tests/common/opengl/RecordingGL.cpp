@@ -210,6 +210,12 @@ void RecordingGL_Install() {
   table.DrawArrays = DrawArrays;
   table.GenBuffers = [](GLsizei n, GLuint* names) { GenNames("GenBuffers", n, names); };
   table.GenTextures = [](GLsizei n, GLuint* names) { GenNames("GenTextures", n, names); };
+  table.GenFramebuffers = [](GLsizei n, GLuint* names) { GenNames("GenFramebuffers", n, names); };
+  table.GenRenderbuffers = [](GLsizei n, GLuint* names) { GenNames("GenRenderbuffers", n, names); };
+  table.CheckFramebufferStatus = [](GLenum target) {
+    Log("CheckFramebufferStatus", {double(target)});
+    return g_state.framebufferStatus;
+  };
   table.Uniform1iv = [](GLint l, GLsizei c, const GLint* v) { UniformValues<1>("Uniform1iv", l, c, v); };
   table.Uniform2iv = [](GLint l, GLsizei c, const GLint* v) { UniformValues<2>("Uniform2iv", l, c, v); };
   table.Uniform3iv = [](GLint l, GLsizei c, const GLint* v) { UniformValues<3>("Uniform3iv", l, c, v); };

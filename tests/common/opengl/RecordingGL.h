@@ -34,7 +34,12 @@ struct RecordingGLState {
   std::string glsl = "1.20";
   std::string extensions;
   bool glslPresent = true;
-  std::map<GLenum, int> integers = {{GL_MAX_TEXTURE_SIZE, 4096}, {GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 16}};
+  std::map<GLenum, int> integers = {{GL_MAX_TEXTURE_SIZE, 4096},
+                                    {GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, 16},
+                                    {GL_MAX_COLOR_ATTACHMENTS, 8},
+                                    {GL_DRAW_BUFFER, GL_BACK}};
+  // What CheckFramebufferStatus answers.
+  GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
   // Active uniforms every linked program reports.
   std::vector<FakeUniform> uniforms;
   // Named attribute locations (others -1).

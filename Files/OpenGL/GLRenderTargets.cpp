@@ -1,0 +1,285 @@
+#include "Files/OpenGL/GLRenderTargets.h"
+
+#include <algorithm>
+
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/GraphicsLog.h"
+#include "Files/OpenGL/GLContext.h"
+#include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLTextureBinding.h"
+#include "Files/OpenGL/GLTextures.h"
+#include "Files/OpenGL/VertexBatch.h"
+
+bool g_RenderBufferStackInitialised = false;
+int g_maxColAttachments = 1;
+int g_defaultDrawBuffer = GL_BACK;
+uint32_t g_CurrentFrameBuffer = 0;
+eTextureFormat g_CurrentFrameBufferFormat = eTextureFormat_RGBA8;
+int g_CurrFBOWidth = 0;
+int g_CurrFBOHeight = 0;
+uint32_t g_CurrentDepthTexture = 0;
+uint32_t g_defaultFramebuffer = 0;
+
+namespace {
+
+struct RenderBufferStack {
+  RenderBufferEntry entries[kRenderBufferStackSize];
+  int count = 0;
+};
+RenderBufferStack g_stack;
+
+// Where the framebuffer bind in progress was asked for, for the message a
+// bind of a texture without a framebuffer leaves.
+struct DebugContext {
+  const char* file = nullptr;
+  int line = 0;
+};
+DebugContext g_DBG_context;
+
+RenderBufferEntry& Current() { return g_stack.entries[g_stack.count]; }
+
+void EnsureInitialised() {
+  if (!g_RenderBufferStackInitialised) initRenderBufferStack();
+}
+
+void ResetEntries() {
+  g_stack.count = 0;
+  g_stack.entries[0] = RenderBufferEntry();
+  g_stack.entries[0].width = g_DeviceWidth;
+  g_stack.entries[0].height = g_DeviceHeight;
+  g_CurrFBOWidth = g_DeviceWidth;
+  g_CurrFBOHeight = g_DeviceHeight;
+}
+
+void BindFramebufferAt(uint32_t framebuffer, const char* file, int line) {
+  g_DBG_context = DebugContext{file, line};
+  DBG_BIND_FRAMEBUFFER(framebuffer);
+}
+
+void DetachExtraColour(RenderBufferEntry& entry, bool clearSlots) {
+  for (int slot = 1; slot < g_maxColAttachments; ++slot) {
+    if (entry.colour[slot] == 0) continue;
+    g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + slot, GL_TEXTURE_2D, 0, 0);
+    if (clearSlots) entry.colour[slot] = 0;
+  }
+}
+
+void Follow(const RenderBufferEntry& entry) {
+  g_CurrentFrameBuffer = entry.framebuffer;
+  g_CurrentFrameBufferFormat = entry.formats[0];
+  g_CurrFBOWidth = entry.width;
+  g_CurrFBOHeight = entry.height;
+}
+
+void AttachDepth(const Texture* depth) {
+  if (depth == nullptr || (depth->m_Flags & kTexFlag_Depth) == 0) return;
+  if (depth->HasGLObject()) {
+    g_GL.FramebufferTexture2D(GL_FRAMEBUFFER,
+                              g_SupportPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_TEXTURE_2D, depth->m_GLTexture, 0);
+    GL_CheckError("CGL_FRAMEBUFFER_TEXTURE2D");
+    g_CurrentDepthTexture = depth->m_GLTexture;
+  } else if (depth->m_GLDepthBuffer != kNoGLName) {
+    g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                 depth->m_GLDepthBuffer);
+    GL_CheckError("CGL_FRAMEBUFFER_RENDERBUFFER");
+  } else {
+    return;
+  }
+  if (depth->m_GLStencilBuffer != kNoGLName) {
+    g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                 depth->m_GLStencilBuffer);
+    GL_CheckError("CGL_FRAMEBUFFER_RENDERBUFFER");
+  }
+}
+
+}  // namespace
+
+void initRenderBufferStack() {
+  ResetEntries();
+  GLint value = 1;
+  g_GL.GetIntegerv(GL_MAX_COLOR_ATTACHMENTS, &value);
+  g_maxColAttachments = std::clamp(int(value), 1, kMaxColourAttachments);
+  value = GL_BACK;
+  g_GL.GetIntegerv(GL_DRAW_BUFFER, &value);
+  g_defaultDrawBuffer = value;
+  g_RenderBufferStackInitialised = true;
+}
+
+void clearRenderBufferStack() { ResetEntries(); }
+
+int countRenderBufferStack() {
+  EnsureInitialised();
+  return g_stack.count;
+}
+
+bool pushRenderBufferStack() {
+  EnsureInitialised();
+  if (g_stack.count >= kRenderBufferStackSize - 1) return false;
+  GL_CheckError("pushRenderBufferStack #1");
+  ++g_stack.count;
+  Current() = RenderBufferEntry();
+  return true;
+}
+
+void popRenderBufferStack() {
+  EnsureInitialised();
+  if (g_stack.count > 0) --g_stack.count;
+}
+
+RenderBufferEntry topRenderBufferStack() {
+  EnsureInitialised();
+  return g_stack.count > 0 ? g_stack.entries[g_stack.count - 1] : RenderBufferEntry();
+}
+
+eTextureFormat topRenderBufferStackFormat() {
+  EnsureInitialised();
+  return g_stack.count > 0 ? g_stack.entries[g_stack.count - 1].formats[0] : eTextureFormat_RGBA8;
+}
+
+const RenderBufferEntry& currentRenderBufferEntry() { return Current(); }
+
+bool isTextureBoundAsRenderTarget(const Texture* t) {
+  if (t == nullptr || !g_RenderBufferStackInitialised || g_stack.count <= 0 || !t->HasFrameBuffer())
+    return false;
+  const RenderBufferEntry& current = Current();
+  if (current.framebuffer == t->m_GLFrameBuffer) return true;
+  for (int slot = 1; slot < kMaxColourAttachments; ++slot) {
+    if (current.colour[slot] == t->m_GLTexture) return true;
+  }
+  return false;
+}
+
+bool isSurfaceBoundAsTexture(uint32_t framebuffer) {
+  if (framebuffer == 0) return false;
+  for (const Texture* t : _pLastTexture) {
+    if (t != nullptr && t->m_GLFrameBuffer == framebuffer) return true;
+  }
+  return false;
+}
+
+void DBG_BIND_FRAMEBUFFER(uint32_t framebuffer) {
+  if (framebuffer == kNoGLName)
+    GraphicsLog("File: %s\n, Line: %d\n\n", g_DBG_context.file != nullptr ? g_DBG_context.file : "",
+                g_DBG_context.line);
+  g_GL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void bindFBO(uint32_t framebuffer, int width, int height, eTextureFormat format) {
+  RenderBufferEntry& current = Current();
+  if (current.framebuffer != 0) DetachExtraColour(current, true);
+  BindFramebufferAt(framebuffer, __FILE__, __LINE__);
+  current.framebuffer = framebuffer;
+  current.width = width;
+  current.height = height;
+  current.formats[0] = format;
+  Follow(current);
+  _UpdateActiveDrawBuffers();
+}
+
+void _UpdateActiveDrawBuffers() {
+  const RenderBufferEntry& current = Current();
+  if (current.framebuffer == 0) {
+    g_GL.DrawBuffer(GLenum(g_defaultDrawBuffer));
+    return;
+  }
+  GLenum buffers[kMaxColourAttachments] = {GL_COLOR_ATTACHMENT0};
+  int count = 1;
+  for (int slot = 1; slot < g_maxColAttachments; ++slot) {
+    if (current.colour[slot] != 0) buffers[count++] = GL_COLOR_ATTACHMENT0 + slot;
+  }
+  g_GL.DrawBuffers(count, buffers);
+}
+
+void _SetupRenderTargetFBO(Texture* t, int width, int height) {
+  if (t == nullptr || !t->HasGLObject()) return;
+  GL_BindForUpload(t->m_GLTexture);
+  g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  GLuint framebuffer = 0;
+  g_GL.GenFramebuffers(1, &framebuffer);
+  t->m_GLFrameBuffer = framebuffer;
+  GL_CheckError("glGenFramebuffersOES");
+  BindFramebufferAt(framebuffer, __FILE__, __LINE__);
+  GL_CheckError("glBindFramebufferOES(1)");
+  g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_GLTexture, 0);
+  GL_CheckError("glFramebufferTexture2DOES");
+  // A new target starts transparent black, whatever the viewport and
+  // scissor of the drawing in progress.
+  const int scissor[4] = {g_scissorRect[0], g_scissorRect[1], g_scissorRect[2], g_scissorRect[3]};
+  g_GL.Viewport(0, 0, width, height);
+  g_GL.Scissor(0, 0, width, height);
+  g_GL.ClearColor(0, 0, 0, 0);
+  g_GL.ClearDepth(1.0);
+  g_GL.Disable(GL_SCISSOR_TEST);
+  g_GL.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  g_GL.Enable(GL_SCISSOR_TEST);
+  GL_SetViewPort(old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h);
+  GL_ScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
+  const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE)
+    GraphicsLog("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status, int(status));
+  BindFramebufferAt(g_CurrentFrameBuffer, __FILE__, __LINE__);
+  GL_CheckError("glBindFramebufferOES(2)");
+}
+
+bool GL_SaveRenderTarget() { return pushRenderBufferStack(); }
+
+bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth) {
+  VertexBatch_Flush();
+  Texture* depthSource = stage == 0 && depth == nullptr ? colour : depth;
+  if (stage < 0 || stage >= g_maxColAttachments || colour == nullptr) return false;
+  if (!colour->HasGLObject()) {
+    GL_FlushTexture(colour);
+    _CreateTexture(colour, true, eMipEnable_Never, nullptr, 0, 0);
+  }
+  RenderBufferEntry& current = Current();
+  if (stage > 0) {
+    if (current.framebuffer != 0 && current.framebuffer != g_defaultFramebuffer) {
+      g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + stage, GL_TEXTURE_2D,
+                                colour->m_GLTexture, 0);
+      current.colour[stage] = colour->m_GLTexture;
+      _UpdateActiveDrawBuffers();
+    }
+  } else {
+    if (colour->m_GLFrameBuffer != 0) {
+      bindFBO(colour->m_GLFrameBuffer, colour->m_Width, colour->m_Height, colour->m_Format);
+      g_RenderTargetActive = -1;
+    }
+    AttachDepth(depthSource);
+  }
+  const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status != GL_FRAMEBUFFER_COMPLETE) GraphicsLog("Framebuffer error: 0x%x\n", status);
+  return true;
+}
+
+bool GL_RestoreRenderTarget() {
+  EnsureInitialised();
+  GL_CheckError("RestoreRenderTarget #1");
+  VertexBatch_Flush();
+  if (g_stack.count == 0) return false;
+  DetachExtraColour(Current(), false);
+  const RenderBufferEntry below = topRenderBufferStack();
+  BindFramebufferAt(below.framebuffer, __FILE__, __LINE__);
+  Follow(below);
+  popRenderBufferStack();
+  GL_CheckError("RestoreRenderTarget #2");
+  if (g_stack.count <= 1) g_RenderTargetActive = 1;
+  return true;
+}
+
+void GLRenderTargets_Reset() {
+  for (RenderBufferEntry& entry : g_stack.entries) entry = RenderBufferEntry();
+  g_stack.count = 0;
+  g_RenderBufferStackInitialised = false;
+  g_maxColAttachments = 1;
+  g_defaultDrawBuffer = GL_BACK;
+  g_CurrentFrameBuffer = 0;
+  g_CurrentFrameBufferFormat = eTextureFormat_RGBA8;
+  g_CurrFBOWidth = g_CurrFBOHeight = 0;
+  g_CurrentDepthTexture = 0;
+  g_defaultFramebuffer = 0;
+  g_DBG_context = DebugContext();
+}

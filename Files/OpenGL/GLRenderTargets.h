@@ -1,0 +1,75 @@
+// Which framebuffer the back end draws into: a stack of framebuffer bindings
+// (entry 0 the default framebuffer, entry `count` the binding in force), the
+// framebuffer object behind every render-target texture, binding a texture as
+// colour target of stage 0 to 3 with an optional depth buffer, and returning
+// to the previous target.
+//
+// The platform view pushes one entry for its own framebuffer
+// (g_defaultFramebuffer) at the start of every frame and pops it at the end;
+// each surface target set at stage 0 pushes one more (SaveRenderTarget, then
+// SetRenderTarget) and each reset pops it.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "Files/Graphics/Texture.h"
+
+constexpr int kRenderBufferStackSize = 100;
+constexpr int kMaxColourAttachments = 4;
+
+struct RenderBufferEntry {
+  uint32_t framebuffer = 0;                     // 0: the default framebuffer, or freshly pushed
+  uint32_t colour[kMaxColourAttachments] = {};  // slots 1-3: extra colour attachments (0 none)
+  eTextureFormat formats[kMaxColourAttachments] = {eTextureFormat_RGBA8, eTextureFormat_RGBA8,
+                                                   eTextureFormat_RGBA8, eTextureFormat_RGBA8};
+  int width = -1;
+  int height = -1;
+};
+
+extern bool g_RenderBufferStackInitialised;
+extern int g_maxColAttachments;  // GL_MAX_COLOR_ATTACHMENTS, at most 4; 1 until asked
+extern int g_defaultDrawBuffer;
+extern uint32_t g_CurrentFrameBuffer;
+extern eTextureFormat g_CurrentFrameBufferFormat;
+extern int g_CurrFBOWidth;
+extern int g_CurrFBOHeight;
+extern uint32_t g_CurrentDepthTexture;
+extern uint32_t g_defaultFramebuffer;  // the platform view's own framebuffer
+
+void initRenderBufferStack();
+void clearRenderBufferStack();
+int countRenderBufferStack();
+// False when the stack is full (99 pushed).
+bool pushRenderBufferStack();
+void popRenderBufferStack();  // never below 0
+// The entry a restore returns to (below the current one); fresh when empty.
+RenderBufferEntry topRenderBufferStack();
+eTextureFormat topRenderBufferStackFormat();
+// The current entry (entry `count`).
+const RenderBufferEntry& currentRenderBufferEntry();
+
+bool isTextureBoundAsRenderTarget(const Texture* texture);
+bool isSurfaceBoundAsTexture(uint32_t framebuffer);
+
+// Binds a framebuffer into the current entry (never pushes), detaching the
+// previous binding's extra colour attachments first.
+void bindFBO(uint32_t framebuffer, int width, int height, eTextureFormat format = eTextureFormat_RGBA8);
+void DBG_BIND_FRAMEBUFFER(uint32_t framebuffer);
+
+// Gives a render-target texture (with an OpenGL texture) its framebuffer,
+// cleared to transparent black; the framebuffer bound before stays bound.
+void _SetupRenderTargetFBO(Texture* texture, int width, int height);
+void _UpdateActiveDrawBuffers();
+
+bool GL_SaveRenderTarget();
+// Stage 0: binds the colour texture's framebuffer (with `depth`, or the colour
+// texture's own depth, attached) and marks drawing as into a target; stages
+// 1-3 attach an extra colour target to the framebuffer in force. False for a
+// stage out of range or no colour texture. An incomplete framebuffer is logged.
+bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth);
+// Returns to the entry below and pops; false when nothing was pushed.
+bool GL_RestoreRenderTarget();
+
+// The stack and the framebuffer globals to their start values (tests).
+void GLRenderTargets_Reset();
