@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kDDSHeaderSize = 128;
 constexpr int kDXT5BlockBytes = 16;
+// Every 8-bit RGBA level gets the internal format ConvertTexFormat gives the
+// CPU-pixel path: levels of differing internal formats leave a texture
+// mipmap-incomplete, which samples as black.
+constexpr GLint kRGBA8Internal = GL_RGBA8;
 
 PVRTextureUpload g_pvrUpload = nullptr;
 bool g_pvrUnsupportedLogged = false;
@@ -25,7 +29,7 @@ GLuint UploadRGBA(Texture* t, int mips, const uint8_t* rgba, int w, int h) {
   GLuint name = 0;
   g_GL.GenTextures(1, &name);
   GL_BindForUpload(name);
-  g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  g_GL.TexImage2D(GL_TEXTURE_2D, 0, kRGBA8Internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   t->m_GLTexture = name;
   t->m_Flags |= kTexFlag_RGBA8Upload;
   if (Texture_WantsGeneratedMips(t, mips)) GenerateMips(t, w, h, 4, rgba);
@@ -304,7 +308,7 @@ void GenerateMips(Texture* t, int w, int h, int bytesPerPixel, const uint8_t* rg
   for (int level = 1, which = 0; w != 1 || h != 1; ++level, which ^= 1) {
     uint8_t* dst = buffers[which];
     BuildMipLevel(src, w, h, dst);
-    g_GL.TexImage2D(GL_TEXTURE_2D, level, GL_RGBA, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst);
+    g_GL.TexImage2D(GL_TEXTURE_2D, level, kRGBA8Internal, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, dst);
     src = dst;
     w = nw;
     h = nh;
