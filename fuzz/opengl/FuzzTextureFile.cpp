@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Graphics::Flush();
   auto* copy = static_cast<unsigned char*>(QJ_MEM_ALLOC(size + 1));
   if (size > 0) std::memcpy(copy, data, size);
-  Texture* t = Graphics::CreateTextureFromFile(copy, unsigned(size), nullptr, eTextureFormat_None, (size & 1) != 0);
+  Texture* t =
+      Graphics::CreateTextureFromFile(copy, unsigned(size), nullptr, eTextureFormat_None, (size & 1) != 0);
   if (ReasonableTexture(t)) {
     Graphics::SetTexture(0, t);
     Graphics::SetTexture(0, nullptr);
