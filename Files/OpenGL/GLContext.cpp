@@ -249,24 +249,7 @@ const char* GL_SurfaceFormatName(int format) {
   }
 }
 
-int GL_SurfaceFormatBytesPerPixel(int format) {
-  switch (format) {
-    case 6:
-    case 8:
-    case 10:
-      return 4;
-    case 9:
-    case 11:
-    case 13:
-      return 2;
-    case 14:
-      return 8;
-    case 15:
-      return 16;
-    default:
-      return 1;
-  }
-}
+int GL_SurfaceFormatBytesPerPixel(int format) { return Texture_BytesPerPixel(eTextureFormat(format)); }
 
 void GL_CheckError(const char* label) {
   const GLenum error = g_GL.GetError();
