@@ -101,8 +101,8 @@ bool TextureFile_ReadRaw(const uint8_t* data, int size, RawTextureHeader* header
   const int width = int(WordAt(data, 4));
   const int height = int(WordAt(data, 8));
   const int kind = int(WordAt(data, 12));
-  const int64_t bytes = int64_t(width) * int64_t(height) * (kind == 1 ? 2 : 4);
-  if (width < 0 || height < 0 || bytes > int64_t(size - kRawHeaderSize)) {
+  const int64_t bytesPerPixel = kind == 1 ? 2 : 4;
+  if (width < 0 || height < 0 || int64_t(width) * height > int64_t(size - kRawHeaderSize) / bytesPerPixel) {
     GraphicsLog("RAW texture: %d x %d pixels need more data than the file holds\n", width, height);
     return false;
   }

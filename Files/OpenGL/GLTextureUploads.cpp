@@ -86,10 +86,10 @@ bool LoadDecoded(Texture* t, int mips, const Decoder& decoder) {
 
 // Bytes of a DXT5 chain of `levels` levels starting at w x h, stopping as
 // soon as it exceeds `limit`.
-int64_t DXT5ChainBytes(int w, int h, int levels, int64_t limit) {
+int64_t DXT5ChainBytes(int64_t w, int64_t h, int levels, int64_t limit) {
   int64_t total = 0;
   for (int level = 0; level < levels && total <= limit; ++level) {
-    total += int64_t((w + 3) / 4) * ((h + 3) / 4) * kDXT5BlockBytes;
+    total += ((w + 3) / 4) * ((h + 3) / 4) * kDXT5BlockBytes;
     w = (w + 1) / 2;
     h = (h + 1) / 2;
   }

@@ -15,9 +15,17 @@
 namespace {
 
 // Decoders allocate what a header claims: larger claims only measure the
-// allocator.
+// allocator. Raw and DDS files are read within their data whatever they claim.
 bool ReasonableTexture(const Texture* t) {
-  return t->m_Width >= 0 && t->m_Height >= 0 && int64_t(t->m_Width) * t->m_Height <= (int64_t(1) << 16);
+  switch (TextureFile_Kind(t->m_pFileData, t->m_FileSize)) {
+    case TextureFileKind::PNG:
+    case TextureFileKind::QOIF:
+    case TextureFileKind::GIF:
+    case TextureFileKind::JPEG:
+      return t->m_Width >= 0 && t->m_Height >= 0 && int64_t(t->m_Width) * t->m_Height <= (int64_t(1) << 16);
+    default:
+      return true;
+  }
 }
 
 bool OpenOnce() {
