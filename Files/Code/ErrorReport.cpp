@@ -32,8 +32,8 @@
 SQJStackTrace* SQJStackTrace::s_pStart = nullptr;
 
 bool aborterror = false;
-bool option_displayerrors = true;
-bool option_aborterrors = false;
+bool option_displayerrors = kDisplayErrorsByDefault;
+bool option_aborterrors = kAbortErrorsByDefault;
 bool g_fNoErrorWindow = false;
 RefString* Display_Error_Message = nullptr;
 bool Display_Error_Occurred = false;
@@ -227,6 +227,14 @@ QJObjectBase* InstalledHandlerRoot() {
   return g_UnhandledExceptionHandler.Kind() == VALUE_OBJECT ? g_UnhandledExceptionHandler.pObj : nullptr;
 }
 }  // namespace
+
+void ErrorReport_Reset() {
+  aborterror = false;
+  Display_Error_Occurred = false;
+  option_displayerrors = kDisplayErrorsByDefault;
+  option_aborterrors = kAbortErrorsByDefault;
+  ScriptErrors_Reset();
+}
 
 void QJSetUnhandledExceptionHandler(const RValue& handler, RValue* previous) {
   if (previous != nullptr) COPY_RValue(previous, &g_UnhandledExceptionHandler);

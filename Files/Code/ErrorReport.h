@@ -16,6 +16,10 @@ class CCode;
 
 // Error state.
 extern bool aborterror;
+// A game shows script errors and carries on after them unless its options
+// or the command line say otherwise.
+constexpr bool kDisplayErrorsByDefault = true;
+constexpr bool kAbortErrorsByDefault = false;
 extern bool option_displayerrors;
 extern bool option_aborterrors;
 extern bool g_fNoErrorWindow;
@@ -53,6 +57,10 @@ extern ExitProcessFunc g_pExitProcess;
 extern RValue g_UnhandledExceptionHandler;
 // Sets the handler (a copy is kept) and answers the previous one in previous.
 void QJSetUnhandledExceptionHandler(const RValue& handler, RValue* previous);
+// The error state a game starts with: no error shown or pending, the default
+// options and the script error flags cleared. The display seams stay as
+// installed.
+void ErrorReport_Reset();
 
 void Error_Show(const char* text, bool abort);
 bool ShowForm(const char* text, bool mayContinue);

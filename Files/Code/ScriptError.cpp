@@ -10,6 +10,11 @@ namespace {
 constexpr int kMessageBytes = 1024;
 }
 
+void ScriptErrors_Reset() {
+  g_fSuppressErrors = false;
+  Code_Error_Occured = false;
+}
+
 void QJError(const char* format, ...) {
   if (g_fSuppressErrors) {
     Code_Error_Occured = true;

@@ -6,6 +6,9 @@ extern bool g_fSuppressErrors;
 // Set by every error raised while errors are suppressed.
 extern bool Code_Error_Occured;
 
+// Errors raised again, none recorded.
+void ScriptErrors_Reset();
+
 // Formats the message (cut to 1023 bytes) and raises it; throws
 // QJKZLException unless errors are suppressed.
 void QJError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -103,6 +103,8 @@ void FINALIZE_Object_Main() {
   }
   g_ObjectNumber = 0;
   g_DummyObjectIndex = 0;
+  // The flag describes the objects just freed; the next game sets its own.
+  g_AnyManagedObject = false;
 }
 
 void FINALIZE_Object_Class() {}

@@ -23,7 +23,6 @@ namespace {
 constexpr bool kShowCursorByDefault = true;
 constexpr uint32_t kWindowColourByDefault = 0xFFFFFF;
 constexpr bool kScreenKeyByDefault = true;
-constexpr bool kDisplayErrorsByDefault = true;
 
 }  // namespace
 
@@ -136,7 +135,7 @@ void SetDefaultOptions() {
   option_screenkey = kScreenKeyByDefault;
   option_displayerrors = kDisplayErrorsByDefault;
   option_writeerrors = false;
-  option_aborterrors = false;
+  option_aborterrors = kAbortErrorsByDefault;
   option_variableerrors = false;
   Option_Quit();
 }

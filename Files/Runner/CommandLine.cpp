@@ -89,7 +89,7 @@ void CommandLine_ResetAll() {
   g_fHeadless = g_fNoErrorWindow = false;
   g_fDoGC = true;
   g_fGCHeadless = false;
-  option_displayerrors = true;
+  option_displayerrors = kDisplayErrorsByDefault;
   g_bManualClear = false;
   g_PerfMinimisedFlags = 0;
   g_OutputDebugOutput = g_ConsoleOutput = g_DebugConsoleOutput = false;

@@ -22,8 +22,7 @@ class BufferTable : public ::testing::Test {
   void SetUp() override { BufferTable_Reset(); }
   void TearDown() override {
     BufferTable_Reset();
-    g_fSuppressErrors = false;
-    Code_Error_Occured = false;
+    ScriptErrors_Reset();
   }
 };
 

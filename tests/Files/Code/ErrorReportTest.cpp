@@ -62,8 +62,7 @@ class ErrorReport : public GameTest {
   void TearDown() override {
     g_pShowErrorForm = ShowErrorFormOnStandardError;
     g_pExitProcess = std::exit;
-    aborterror = false;
-    Display_Error_Occurred = false;
+    ErrorReport_Reset();
     New_Room = -1;
     QJRValue none;
     QJSetUnhandledExceptionHandler(none, nullptr);

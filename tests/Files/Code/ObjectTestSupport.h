@@ -20,8 +20,7 @@ class ObjectTest : public ::testing::Test {
   void SetUp() override { EnsureTestObjectContainer(); }
   void TearDown() override {
     PopContextStack(GetContextStackDepth());
-    g_fSuppressErrors = false;
-    Code_Error_Occured = false;
+    ScriptErrors_Reset();
     g_fCopyOnWriteEnabled = true;
     g_CurrentArrayOwner = 0;
     g_fIndexOutOfRange = false;

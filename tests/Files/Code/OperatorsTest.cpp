@@ -230,8 +230,7 @@ TEST(OperatorErrors, LeftKeepsItsValueWhenTheErrorIsSuppressed) {
   QJRValue text("5");
   text += QJRValue(2.0);
   EXPECT_STREQ(text.pRefString->get(), "5");
-  g_fSuppressErrors = false;
-  Code_Error_Occured = false;
+  ScriptErrors_Reset();
 }
 
 // Strings longer than a string record can hold are refused before any

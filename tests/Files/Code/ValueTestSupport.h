@@ -76,8 +76,7 @@ inline QJRValue ArrayOf(std::initializer_list<QJRValue> elements) {
 class ValueTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    g_fSuppressErrors = false;
-    Code_Error_Occured = false;
+    ScriptErrors_Reset();
     SweepUnreachableForTest();
   }
 };

@@ -131,8 +131,7 @@ void CollisionGame::TearDown() {
   HeaderFields_Reset();
   SpriteStub_Clear();
   g_fGarbageCollection = true;
-  g_fSuppressErrors = false;
-  Code_Error_Occured = false;
+  ScriptErrors_Reset();
   room_maxid = kFirstInstanceId - 1;
 }
 

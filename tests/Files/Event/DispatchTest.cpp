@@ -156,8 +156,7 @@ TEST_F(Dispatch, EventsNestAtMost32Deep) {
   // The error display ended the game; 32 levels are fine.
   EXPECT_EQ(New_Room, -400);
   New_Room = -1;
-  aborterror = false;
-  Display_Error_Occurred = false;
+  ErrorReport_Reset();
   m_form.clear();
   DeepestRecursion() = 0;
   RecursionLimit() = kMaxEventNesting;

@@ -186,11 +186,7 @@ void EventGame::TearDown() {
   QJC_StubSetFunctionTable(nullptr, 0);
   Wad_SetImage(nullptr, 0);
   HeaderFields_Reset();
-  g_AnyManagedObject = false;
-  g_fSuppressErrors = false;
-  Code_Error_Occured = false;
-  aborterror = false;
-  Display_Error_Occurred = false;
+  ErrorReport_Reset();
   g_pShowErrorForm = ShowErrorFormOnStandardError;
   g_pExitProcess = std::exit;
   g_form = nullptr;

@@ -122,8 +122,7 @@ TEST_F(TypeBuiltins, NanAndInfinityReadQuietlyAndLeaveTheErrorFlagsAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " of " + KindName(&c.value) + " " + TextForm(c.value));
-    g_fSuppressErrors = false;
-    Code_Error_Occured = false;
+    ScriptErrors_Reset();
     EXPECT_EQ(Truth(c.name, c.value), c.expected);
     EXPECT_FALSE(g_fSuppressErrors);
     EXPECT_FALSE(Code_Error_Occured);

@@ -55,13 +55,11 @@ class InstanceTest : public ::testing::Test {
     g_InstanceChangeArray.Clear();
     g_InstanceActivateDeactive.Clear();
     g_ActiveListDirty = g_DeactiveListDirty = false;
-    g_fSuppressErrors = false;
-    Code_Error_Occured = false;
+    ScriptErrors_Reset();
     SpriteStub_Clear();
     FINALIZE_Object_Main();
     Wad_SetImage(nullptr, 0);
     HeaderFields_Reset();
-    g_AnyManagedObject = false;
   }
   // An instance that the fixture frees at the end.
   CInstance* Make(int object, float x = 0, float y = 0, int id = 100001, bool add = true) {

@@ -54,8 +54,7 @@ class MotionDataGridsTest : public ::testing::Test {
     DsGrid_Destroy(1);
     DataStructures_Reset();
     FINALIZE_Code_Function();
-    g_fSuppressErrors = false;
-    Code_Error_Occured = false;
+    ScriptErrors_Reset();
   }
   int m_grid = -1;
   int m_data = -1;

@@ -88,6 +88,10 @@ TEST_F(ObjectTest, WriterRecordsLoadBackFieldForField) {
   EXPECT_EQ(player->m_pParent, wall);
   EXPECT_EQ(player->m_Flags & 0xFF, OBJECT_VISIBLE | OBJECT_CONSTRUCTED | OBJECT_COLLISIONS_EXPANDED);
   EXPECT_TRUE(console.Has("Collision Event time(microsecs)="));
+
+  // A game started after this one must not inherit the managed-object pairs.
+  FINALIZE_Object_Main();
+  EXPECT_FALSE(g_AnyManagedObject);
 }
 
 TEST_F(ObjectTest, TableAnswersLookupsAndHoldsTheDummyObject) {

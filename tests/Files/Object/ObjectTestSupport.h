@@ -67,7 +67,6 @@ class ObjectTest : public ::testing::Test {
     FINALIZE_Object_Main();
     Wad_SetImage(nullptr, 0);
     HeaderFields_Reset();
-    g_AnyManagedObject = false;
   }
   std::vector<uint8_t> image;
   CompiledEvents m_compiled;

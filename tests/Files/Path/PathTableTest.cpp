@@ -23,8 +23,7 @@ class PathTableTest : public ::testing::Test {
   void TearDown() override {
     Path_Quit();
     Wad_SetImage(nullptr, 0);
-    g_fSuppressErrors = false;
-    Code_Error_Occured = false;
+    ScriptErrors_Reset();
   }
 
   // Writes the chunk as the file's first, makes the file the image and

@@ -36,8 +36,7 @@ class ScriptJobErrors_ : public ::testing::Test {
     DestroyJobManager();
     JobErrors_Set(nullptr);
     g_pShowErrorForm = ShowErrorFormOnStandardError;
-    Display_Error_Occurred = false;
-    aborterror = false;
+    ErrorReport_Reset();
   }
 };
 

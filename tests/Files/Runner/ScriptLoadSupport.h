@@ -50,8 +50,7 @@ inline void ResetScripts() {
   runner_test::ResetAll();
   g_fQJC = true;
   New_Room = -1;
-  aborterror = false;
-  Display_Error_Occurred = false;
+  ErrorReport_Reset();
 }
 
 // The file's words at a file offset.

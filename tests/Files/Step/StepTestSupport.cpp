@@ -224,8 +224,7 @@ void StepGame::TearDown() {
   OptionTargetsStub_Reset();
   GameTimer_Reset();
   g_fGarbageCollection = true;
-  g_fSuppressErrors = false;
-  Code_Error_Occured = false;
+  ScriptErrors_Reset();
   room_maxid = kFirstInstanceId - 1;
 }
 
