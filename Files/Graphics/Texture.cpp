@@ -207,5 +207,3 @@ Texture* CreateTextureFromFile(unsigned char* data, unsigned size, ImageInfo* in
 }
 
 }  // namespace Graphics
-
-void Texture_ResetList() { Texture::ms_pFirst = nullptr; }

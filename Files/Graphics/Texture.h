@@ -159,7 +159,3 @@ Texture* CreateTextureFromFile(unsigned char* data, unsigned size, ImageInfo* in
                                bool allowScale);
 
 }  // namespace Graphics
-
-// Forgets every record without freeing anything (tests, after a back end
-// freed them).
-void Texture_ResetList();

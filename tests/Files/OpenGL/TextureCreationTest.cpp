@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
 #include "OpenGLFixtures.h"
@@ -257,6 +258,68 @@ TEST_F(TextureCreationTest, AModeChangeBetweenBindsRecreatesTheChain) {
   }
   Graphics::FreeTexture(plain);
   Graphics::FreeTexture(asks);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<Texture*, bool>> g_statusChanges;
+
+TEST_F(TextureCreationTest, AFlushDropsTheObjectUntilTheNextBindAndTellsTheTable) {
+  g_statusChanges.clear();
+  GLTextures_SetStatusListener([](Texture* t, bool ready) { g_statusChanges.emplace_back(t, ready); });
+  Texture* t = Graphics::CreateTexture(4, 4, 0, 0, eTextureFormat_RGBA8);
+  Graphics::SetTexture(0, t);
+  ASSERT_TRUE(t->HasGLObject());
+  Graphics::FlushTexture(t);
+  EXPECT_FALSE(t->HasGLObject());
+  EXPECT_EQ(_pLastTexture[0], nullptr);
+  EXPECT_NE(t->m_pPixels, nullptr);  // kept to make it again
+  Graphics::SetTexture(0, t);
+  EXPECT_TRUE(t->HasGLObject());
+  Graphics::FreeTexture(t);
+  EXPECT_EQ(g_statusChanges,
+            (std::vector<std::pair<Texture*, bool>>{{t, true}, {t, false}, {t, true}, {t, false}}));
+}
+
+TEST_F(TextureCreationTest, RenderTargetsSurviveAFlushUnlessAllObjectsGo) {
+  pushRenderBufferStack();
+  bindFBO(0, 800, 600);
+  Texture* target = Graphics::CreateTexture(16, 16, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
+  const uint32_t framebuffer = target->m_GLFrameBuffer;
+  Graphics::FlushTexture(target);
+  EXPECT_EQ(target->m_GLFrameBuffer, framebuffer);
+  EXPECT_TRUE(target->HasGLObject());
+
+  FlushAllTextures();  // the context is going
+  EXPECT_FALSE(target->HasGLObject());
+  EXPECT_EQ(target->m_GLFrameBuffer, kNoGLName);
+  RecordingGL_ClearCalls();
+  ASSERT_TRUE(Graphics::SaveRenderTarget());
+  ASSERT_TRUE(Graphics::SetRenderTarget(0, target, nullptr));  // made again, framebuffer and all
+  EXPECT_TRUE(target->HasGLObject());
+  EXPECT_NE(target->m_GLFrameBuffer, kNoGLName);
+  EXPECT_EQ(g_CurrentFrameBuffer, target->m_GLFrameBuffer);
+  EXPECT_EQ(RecordingGL_Count("GenFramebuffers"), 1);
+  ASSERT_TRUE(Graphics::RestoreRenderTarget());
+  Graphics::FreeTexture(target);
+}
+
+TEST_F(TextureCreationTest, APrefetchWithDecodedPixelsUploadsThemWithoutDecoding) {
+  const Bytes notReallyPNG = {0x89, 'P', 'N', 'G', 0, 0, 0, 0};
+  Texture* t = TextureFromBytes(notReallyPNG);
+  std::vector<uint8_t> rgba(3 * 2 * 4, 0x77);
+  Graphics::PrefetchTextureWithData(t, rgba.data(), 3, 2);
+  EXPECT_TRUE(t->HasGLObject());
+  EXPECT_EQ(t->m_Width, 3);
+  EXPECT_EQ(t->m_Height, 2);
+  EXPECT_EQ(t->m_Format, eTextureFormat_RGBA8);
+  for (const std::string& line : console.lines) EXPECT_EQ(line.find("PNG error"), std::string::npos);
+  RecordingGL_ClearCalls();
+  Graphics::PrefetchTexture(t);  // has what stage 0 asks for: nothing to do
+  EXPECT_EQ(RecordingGL_Count("TexImage2D"), 0);
+  Graphics::FreeTexture(t);
 }
 
 }  // namespace
