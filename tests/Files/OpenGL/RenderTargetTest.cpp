@@ -186,3 +186,24 @@ TEST_F(RenderTargetReadBackTest, DrawingIntoATargetLandsInItsTexture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both buffers take the size the texture got, so an oversized surface's
+// framebuffer stays complete.
+TEST_F(RenderTargetTest, DepthAndStencilRenderbuffersShareTheClampedSize) {
+  g_SupportNPOT = false;
+  g_SupportPackedDepthStencil = false;
+  g_SupportDepthTexture = false;
+  g_SupportSeparate8bitStencil = true;
+  Texture* depth = Graphics::CreateTexture(5000, 100, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
+  const auto storage = RecordingGL_Calls("RenderbufferStorage");
+  ASSERT_EQ(storage.size(), 2u);
+  EXPECT_EQ(storage[0].args, (std::vector<double>{GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 4096, 100}));
+  EXPECT_EQ(storage[1].args, (std::vector<double>{GL_RENDERBUFFER, GL_STENCIL_INDEX8, 4096, 100}));
+  EXPECT_FALSE(depth->HasGLObject());
+  Graphics::FreeTexture(depth);
+  EXPECT_EQ(RecordingGL_Count("DeleteRenderbuffers"), 2);
+}
+
+}  // namespace
