@@ -79,7 +79,7 @@ std::string Header(const char* message) {
                                       : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ") +
              (g_ShaderErrorName ? g_ShaderErrorName : "") + "\n\n\n" + message + "\n";
     case EVENT_TYPE_ROOM_CREATION:
-      return Format("FATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", Room_Name(Current_Room),
+      return Format("FATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", Report_RoomName(Current_Room),
                     message);
     default:
       return Format("ERROR in action number %d\nof %s for object %s:\n%s", action,

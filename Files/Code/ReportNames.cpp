@@ -22,4 +22,4 @@ const char* Report_ObjectName(int index) {
 const char* Report_TimeLineName(int index) {
   return g_timeLineNames != nullptr ? g_timeLineNames(index) : kUnnamed;
 }
-const char* Room_Name(int index) { return g_roomNames != nullptr ? g_roomNames(index) : kUnnamed; }
+const char* Report_RoomName(int index) { return g_roomNames != nullptr ? g_roomNames(index) : kUnnamed; }

@@ -1,7 +1,7 @@
 // The names the error report and error display quote: events, objects,
 // timelines and rooms. Their tables live in modules above the runtime, which
 // install a naming function here from their *_Init (Event_Init, Object_Init,
-// TimeLine_Init). A kind whose module installed none names everything
+// TimeLine_Init, Room_Init). A kind whose module installed none names everything
 // "<undefined>".
 #pragma once
 
@@ -17,4 +17,4 @@ void ReportNames_SetRoomSource(IndexNameSource source);
 const char* Report_EventName(int type, int number);
 const char* Report_ObjectName(int index);
 const char* Report_TimeLineName(int index);
-const char* Room_Name(int index);
+const char* Report_RoomName(int index);

@@ -128,11 +128,14 @@ CRoom::~CRoom() {
   for (int i = 0; i < persnumb; ++i) {
     if (persinst[i] != nullptr) RemovePersistentInstance(persinst[i], true);
   }
-  if (m_ownsRecord && m_pRoomRecord != nullptr) {
+  if (m_ownsRecord) {
     ClearStorageInstances();
+    if (m_pRoomRecord != nullptr && !MemoryInWad(m_pRoomRecord))
+      QJ_MEM_FREE(const_cast<uint8_t*>(m_pRoomRecord));
     m_pRoomRecord = nullptr;
   }
   QJ_MEM_FREE(m_pCaption);
+  QJ_MEM_FREE(m_pName);
   QJ_MEM_FREE(m_pCreationCodeText);
   Clear();
   PhysicsWorld_Delete(m_pPhysicsWorld);

@@ -91,6 +91,17 @@ class CRoom {
   // name and the effect-layer ids).
   void Clear();
 
+  // Defined by the room module (Files/Room), which owns the room records,
+  // the layers and the cameras these build.
+  // Fills a freshly constructed template from its record in the data file;
+  // false when the record or a list it names does not fit the file.
+  bool LoadFromChunk(uint8_t* record, uint8_t* base);
+  // Makes this room a copy of source: a template copy (makeInstances false)
+  // or the runtime room of a template (live instances made from its records).
+  void Assign(CRoom* source, bool clearFirst, bool makeInstances);
+  // Gives the room a private, empty record (speed 30, no instances).
+  void CreateWADStorage();
+
   // Instances. The first three build the instance with the id one above
   // room_maxid. The depth and layer variants refuse a managed instance while
   // the rollback guard is raised (script error; the instance is destroyed
@@ -148,7 +159,10 @@ class CRoom {
   const uint8_t* m_pRecordBase = nullptr;
   CPhysicsWorld* m_pPhysicsWorld = nullptr;
   RoomStorage* m_pStorageInstances = nullptr;
-  char* m_pName = nullptr;
+  char* m_pName = nullptr;  // owned copy; templates only
+  // The record and the stored-instance list are this room's own and go with
+  // it (parts lying in the data file are never freed); otherwise they are
+  // shared with the template the room was assigned from.
   bool m_ownsRecord = false;
   // The layers in the order the layer manager keeps; linked through the
   // layers' own links.

@@ -7,7 +7,6 @@
 #include "Files/Instance/Room.h"
 #include "Files/Instance/RoomHooks.h"
 #include "Files/Room/LayerManager.h"
-#include "Files/Room/LayerSeams.h"
 
 namespace {
 
@@ -63,8 +62,7 @@ int CLayerManager::AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* 
   if (room == nullptr || layer == nullptr || element == nullptr) return -1;
   element->m_id = m_CurrentElementID++;
   AddElementToLayer(room, layer, element, false);
-  if (buildRuntimeData && Layer_Seams().buildElementRuntimeData != nullptr)
-    Layer_Seams().buildElementRuntimeData(room, layer, element);
+  if (buildRuntimeData) BuildElementRuntimeData(room, layer, element);
   return element->m_id;
 }
 
@@ -82,6 +80,7 @@ int CLayerManager::AddNewElementAtDepth(CRoom* room, int depth, CLayerElementBas
 void CLayerManager::ReturnElement(CLayerElementBase* element) {
   delete[] element->m_pClipRect;
   element->m_pClipRect = nullptr;
+  FreeOwnedText(element->m_pName);
   switch (element->m_type) {
     case eLayerElementType_Background: {
       auto* background = static_cast<CLayerBackgroundElement*>(element);
@@ -136,8 +135,8 @@ void CLayerManager::RemoveElement(CRoom* room, CLayer* layer, CLayerElementBase*
   if (room == nullptr || layer == nullptr || element == nullptr) return;
   room->m_ElementLookup.Delete(element->m_id);
   if (room->m_pLastElement == element) room->m_pLastElement = nullptr;
-  if (Layer_Seams().cleanElementRuntimeData != nullptr)
-    Layer_Seams().cleanElementRuntimeData(room, layer, element);
+  // Instance elements are unbound below, where their instance is still known.
+  if (element->m_type != eLayerElementType_Instance) CleanElementRuntimeData(room, element);
   if (element->m_type < eLayerElementType_Background || element->m_type > eLayerElementType_Text) {
     QJError("Trying to remove layer element of unknown type: %d\n", element->m_type);
     return;

@@ -80,6 +80,29 @@ class CLayerManager {
   // One step of layer scrolling and element animation.
   static void UpdateLayers(CRoom* room);
 
+  // Room templates and runtime rooms.
+  // Builds a template's layers from the layer list of its record in the
+  // data file (the list's count word); false when a record, list or text
+  // does not fit the file (what was built stays in the room). Nothing for a
+  // null room or list.
+  static bool BuildRoomLayers(CRoom* room, const uint8_t* list);
+  // Makes dest's layers copies of src's, without run-time sides; tile data
+  // lying encoded in the data file becomes an owned array of words.
+  static void DuplicateRoomLayers(CRoom* dest, CRoom* src);
+  // Room start: binds instance elements, builds the other elements' run-time
+  // sides, places every live instance and drops instance elements left
+  // without an instance.
+  static void BuildRoomLayerRuntimeData(CRoom* room);
+  static void BuildElementRuntimeData(CRoom* room, CLayer* layer, CLayerElementBase* element);
+  static void BuildInstanceElementRuntimeData(CRoom* room, CLayer* layer, CLayerInstanceElement* element);
+  // Room end: undoes the run-time sides of the room layers' elements.
+  static void CleanRoomLayerRuntimeData(CRoom* room);
+  static void CleanElementRuntimeData(CRoom* room, CLayerElementBase* element);
+  // Puts the UI layers parked by CleanRoomLayers into the room.
+  static void RestoreUILayers(CRoom* room);
+  // ceil(count / 32) slabs from the tile pool; empty for count <= 0.
+  static LinkedList<CTileSlab> GetTilesFromPool(int count);
+
   static void SetLayerIndexWatermark(int id) { m_LayerIDWatermark = id; }
   static void SetForcedDepth(float depth);
 
@@ -110,6 +133,10 @@ class CLayerManager {
   static void MergeLayers(CRoom* room, CLayer* from, CLayer* into);
   static void BindInstance(CLayerInstanceElement* element, CLayer* layer, CInstance* instance, bool setDepth);
   static void ReturnElement(CLayerElementBase* element);
+  static void AddBuiltElement(CRoom* room, CLayer* layer, CLayerElementBase* element);
+  static bool BuildAssetElements(CRoom* room, CLayer* layer, const uint8_t* payload);
+  static bool BuildLayerPayload(CRoom* room, CLayer* layer, int32_t kind, uint32_t payloadOffset);
+  static CLayerElementBase* CopyElement(const CLayerElementBase* source);
 };
 
 // The frame count a layer animates a sprite over: 0 for a missing sprite,

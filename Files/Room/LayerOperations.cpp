@@ -5,6 +5,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
+#include "Files/Room/LayerEffectInfo.h"
 #include "Files/Room/LayerManager.h"
 
 namespace {
@@ -142,6 +143,7 @@ void CLayerManager::DestroyLayer(CRoom* room, CLayer* layer) {
   --room->m_LayerCount;
   room->m_LayerLookup.Delete(layer->m_id);
   if (layer->m_pName != nullptr && !MemoryInWad(layer->m_pName)) qj_free(layer->m_pName);
+  delete layer->m_pInitialEffectInfo;
   m_LayerPool.Give(layer);
 }
 

@@ -9,6 +9,7 @@
 
 class CInstance;
 class CLayerElementBase;
+struct CLayerEffectInfo;
 
 enum eLayerElementType : int32_t {
   eLayerElementType_Undefined = 0,
@@ -44,6 +45,7 @@ class CLayer {
   bool m_effectEnabled = true;
   bool m_effectEnabledRequested = true;
   int32_t m_shaderID = -1;
+  CLayerEffectInfo* m_pInitialEffectInfo = nullptr;  // owned; null: no effect described
   LinkedList<CLayerElementBase> m_elements;
   CLayer* m_pNext = nullptr;
   CLayer* m_pPrev = nullptr;
@@ -56,8 +58,8 @@ class CLayerElementBase {
   int32_t m_type;
   int32_t m_id = -1;
   bool m_bRuntimeDataInitialised = false;
-  int32_t m_order = 0;  // placement inside UI layers, larger first
-  char* m_pName = nullptr;
+  int32_t m_order = 0;      // placement inside UI layers, larger first
+  char* m_pName = nullptr;  // owned unless it lies in the data file
   CLayer* m_pLayer = nullptr;
   float* m_pClipRect = nullptr;  // left, top, right, bottom; owned
   CLayerElementBase* m_pNext = nullptr;

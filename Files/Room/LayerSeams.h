@@ -14,6 +14,9 @@ class CRoom;
 class CSprite;
 
 struct LayerSeams {
+  // The run-time side of sequence and particle-system elements (the layer
+  // manager builds the other kinds itself). A sequence element stays unbuilt
+  // until its module marks it built.
   void (*buildElementRuntimeData)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
   void (*cleanElementRuntimeData)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
   // False when the tileset does not exist; else its frame time in

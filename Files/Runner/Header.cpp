@@ -189,6 +189,6 @@ bool Header_Load(uint8_t* chunk, uint32_t length, uint8_t* /*base*/) {
   std::memcpy(g_MD5, md5, 16);
   g_MD5CRC = crc;
   g_WadDateTime = int64_t(uint64_t(timeHigh) << 32 | timeLow);
-  Room_LoadOrder(chunk, version);
+  Room_LoadOrder(chunk, length);
   return true;
 }

@@ -24,14 +24,23 @@
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/OpenGL/GLContext.h"
+#include "Files/Room/RoomList.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
+#include "Files/Step/Step.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "Files/TimeSource/TimeSources.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableNames.h"
+
+namespace {
+void FINALIZE_Room_Main() {
+  Room_Free();
+  Cursor_Subimage = 0;
+}
+}  // namespace
 
 SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", nullptr}}},
@@ -105,7 +114,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Code_Main", nullptr},
     {"FINALIZE_Code_Variable", FINALIZE_Code_Variable},
     {"FINALIZE_Motion_Grid", FINALIZE_Motion_Grid},
-    {"FINALIZE_Room_Main", nullptr},
+    {"FINALIZE_Room_Main", FINALIZE_Room_Main},
     {"FINALIZE_Instance_Class", FINALIZE_Instance_Class},
     {"FINALIZE_Run_Main", FINALIZE_Run_Main},
     {"FINALIZE_Object_Lists", FINALIZE_Object_Lists},

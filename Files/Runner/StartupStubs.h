@@ -35,15 +35,13 @@ void TextureLoadManager_CreateInit();
 #include "Files/Object/ObjectTable.h"
 #include "Files/TimeLine/TimeLineTable.h"
 
-// ResourceStub.cpp: replaced when sprites, fonts, rooms, audio and
-// sequences land.
+// The room list (Room_Init, Room_LoadOrder, Room_Prepare ...).
+#include "Files/Room/RoomList.h"
+
+// ResourceStub.cpp: replaced when sprites, fonts, audio and sequences land.
 void Sprite_Init();
 void Tileset_Init();
 void Font_Init();
-void Room_Init();
-void Room_Set_maxtileid(int32_t id);
-void Room_LoadOrder(const uint8_t* header, int version);
-bool Room_Prepare();
 void Audio_Init();
 void Audio_EngineReportStatus();
 bool Sequence_Prepare();

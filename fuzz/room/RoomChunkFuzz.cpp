@@ -1,0 +1,32 @@
+// Arbitrary bytes as a game data file: the ROOM chunk is the first chunk of
+// a file starting "FORM" (as the seeds, written by the game-data writer, do)
+// or else the whole file. Every record, list and text offset is checked
+// against the file. The last byte picks the file version. Whatever loaded is
+// then duplicated, which decodes its tile data.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/room/RoomFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 || size > 0xFFFFFFFFu) return 0;
+  room_fuzz::Begin();
+  // An exact-size copy: any read past the end is caught by the sanitizer.
+  std::vector<uint8_t> image(data, data + size);
+  Wad_SetImage(image.data(), uint32_t(size));
+  g_wadVersion = data[size - 1] % 16;
+  uint8_t* chunk = image.data();
+  uint32_t length = uint32_t(size);
+  if (size >= 16 && std::memcmp(data, "FORM", 4) == 0 && ReadU32LE(data + 12) <= size - 16) {
+    chunk += 16;
+    length = ReadU32LE(data + 12);
+  }
+  Room_Init();
+  if (Room_Load(chunk, length, image.data())) {
+    const int loaded = Room_Number();
+    for (int i = 0; i < loaded; ++i) Room_Duplicate(i);
+  }
+  room_fuzz::End();
+  return 0;
+}
