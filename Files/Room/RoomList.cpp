@@ -55,6 +55,17 @@ int RoomList_Append(CRoom* room) {
   return index;
 }
 
+// Runtime rooms made from a template share its record and stored instances;
+// they need them only while their instances are made, so a template that
+// goes leaves them without rather than pointing at freed memory.
+void RoomList_DetachRuntimeRooms(const CRoom* replaced) {
+  for (CRoom* room : Run_Room_List) {
+    if (room == nullptr || room->m_ownsRecord || room->m_pRoomRecord != replaced->m_pRoomRecord) continue;
+    room->m_pRoomRecord = room->m_pRecordBase = nullptr;
+    room->m_pStorageInstances = nullptr;
+  }
+}
+
 bool RoomList_IsFirst(const CRoom* room) { return isFirstRoom(room); }
 
 ChunkResult RoomList_LoadChunk(uint8_t* chunk, uint32_t length, uint8_t* base) {
@@ -188,6 +199,7 @@ bool Room_Assign(int destination, int source) {
   auto* room = new CRoom();
   room->m_ownsRecord = true;
   room->Assign(g_Rooms[size_t(source)], false, false);
+  RoomList_DetachRuntimeRooms(g_Rooms[size_t(destination)]);
   delete g_Rooms[size_t(destination)];
   g_Rooms[size_t(destination)] = room;
   return true;

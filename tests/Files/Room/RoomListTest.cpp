@@ -92,9 +92,16 @@ TEST_F(RoomListTest, AssignReplacesTheTemplateWithAnOwnCopy) {
   EXPECT_EQ(CInstance::Find(100003), nullptr);
   ASSERT_NE(after->m_pStorageInstances, nullptr);
   EXPECT_NE(after->m_pStorageInstances, Room_Data(2)->m_pStorageInstances);
-  // Assigning onto itself works from the room it replaces.
+  // Assigning onto itself works from the room it replaces; a runtime room
+  // made from the replaced template no longer points at its records.
+  auto* running = new CRoom();
+  running->Assign(Room_Data(2), false, false);
+  Run_Room_List.assign(5, nullptr);
+  Run_Room_List[2] = running;
   ASSERT_TRUE(Room_Assign(2, 2));
   EXPECT_EQ(Room_Data(2)->m_speed, 45);
+  EXPECT_EQ(running->m_pStorageInstances, nullptr);
+  EXPECT_EQ(running->m_pRoomRecord, nullptr);
 }
 
 TEST_F(RoomListTest, FindListAndOrderQueries) {

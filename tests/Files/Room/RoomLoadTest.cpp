@@ -227,6 +227,7 @@ TEST_F(RoomTest, OldBackgroundAndTileListsAreRefused) {
 }
 
 TEST_F(RoomTest, CodeIndexWithoutACompiledFunctionRefusesTheFile) {
+  runner_test::ConsoleCapture console;
   RoomSpec spec = NamedRoom("rm");
   spec.creationCode = 40;
   RoomListSpec list;
@@ -239,6 +240,7 @@ TEST_F(RoomTest, CodeIndexWithoutACompiledFunctionRefusesTheFile) {
   spec.instances = {placed};
   list.rooms = {spec};
   EXPECT_FALSE(Load(list));
+  EXPECT_TRUE(console.Has("rm refers to code entry 99"));
 }
 
 // Offsets that leave the file fail the load and leave nothing unowned.
