@@ -24,6 +24,7 @@ enum : int32_t {
 enum : int32_t { kFileParamFloat = 0, kFileParamColour = 1, kFileParamSampler = 2 };
 constexpr size_t kLayerHeaderBytes = 48;
 constexpr size_t kParamBytes = 12;
+constexpr uint64_t kMaxCellsPerByte = 128;
 
 // Words of a record already checked to lie inside the file.
 struct FileWords {
@@ -285,6 +286,12 @@ bool CLayerManager::BuildLayerPayload(CRoom* room, CLayer* layer, int32_t kind, 
       if (!Wad_Pointer(payloadOffset, 12, p)) return false;
       const FileWords w{p};
       if (w.I(0) < 0) return true;
+      // No run yields more than 128 words, so a map larger than that many
+      // per byte left in the file cannot be there (and would be a huge
+      // array once a copy decodes it).
+      const uint64_t cells = uint64_t(uint32_t(w.I(1))) * uint64_t(uint32_t(w.I(2)));
+      if (w.I(1) < 0 || w.I(2) < 0 || cells > uint64_t(g_pWADEndAddress - (p + 12)) * kMaxCellsPerByte)
+        return false;
       CLayerTilemapElement* tilemap = GetNewTilemapElement();
       tilemap->m_backgroundIndex = w.I(0);
       tilemap->m_mapWidth = w.I(1);

@@ -233,6 +233,29 @@ TEST_F(LayerBuildTest, KindsBuildTheirElementsInRecordOrder) {
   EXPECT_EQ(CLayerManager::GetLayerFromID(room, 40)->m_elements.m_Count, 0);
 }
 
+TEST_F(LayerBuildTest, TilemapSizesTheFileCannotHoldAreRefused) {
+  LayerSpec tilemap;
+  tilemap.kind = 4;
+  tilemap.tileset = 0;
+  tilemap.useEncodedCells = true;
+  struct Case {
+    int32_t width, height;
+    bool loads;
+  };
+  const Case cases[] = {{2, 2, true}, {100000, 100000, false}, {-1, 4, false}, {0, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    tilemap.mapWidth = c.width;
+    tilemap.mapHeight = c.height;
+    RoomSpec spec = NamedRoom("rm");
+    spec.flags = 0x20000;
+    spec.layers = {tilemap};
+    RoomListSpec list;
+    list.rooms = {spec};
+    EXPECT_EQ(Load(list), c.loads);
+  }
+}
+
 TEST_F(LayerBuildTest, TemplateLaterThanARuntimeLayerKeepsItsIds) {
   CLayerManager::AddLayer(Room(), 0, "made at run time");  // id 1
   LayerSpec layer;

@@ -121,7 +121,9 @@ TEST_F(RoomTest, FlagsWordGatesLayersSequencesAndCreationOrder) {
     EXPECT_EQ(room->m_LayerCount, c.layers ? 1 : 0);
     EXPECT_EQ(sequenceLists, c.sequences ? 1 : 0);
     ASSERT_EQ(room->m_CreationOrder.count, c.order ? 2 : 0);
-    if (c.order) EXPECT_EQ(room->m_CreationOrder.items[1], 100003);
+    if (c.order) {
+      EXPECT_EQ(room->m_CreationOrder.items[1], 100003);
+    }
     EXPECT_EQ(room->m_enableViews, c.views);
     EXPECT_EQ(room->m_clearViewportBackground, c.clearPorts);
     EXPECT_EQ(room->m_clearDisplayBuffer, c.clearDisplay);
