@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_fInhibitDefaultOutput = true;
   const int64_t count = int64_t(data[0]) | int64_t(data[1]) << 8;
   std::vector<uint8_t> source(data + 2, data + size);
-  std::vector<uint32_t> map(size_t(count));
+  std::vector<uint32_t> map(static_cast<size_t>(count));
   const int64_t produced = DecodeTileMap(source.data(), source.size(), map.data(), count);
   if (produced < 0 || produced > count) __builtin_trap();
   return 0;
