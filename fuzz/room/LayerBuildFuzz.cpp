@@ -1,6 +1,7 @@
 // Arbitrary bytes as a file whose first word is the offset of a layer list
 // in it; the layers built are then copied into another room (decoding tile
 // data) and given their run-time side.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

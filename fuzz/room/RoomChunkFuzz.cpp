@@ -3,6 +3,7 @@
 // or else the whole file. Every record, list and text offset is checked
 // against the file. The last byte picks the file version. Whatever loaded is
 // then duplicated, which decodes its tile data.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>

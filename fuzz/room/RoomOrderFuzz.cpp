@@ -1,5 +1,6 @@
 // Arbitrary bytes as the header chunk, read as the room order under every
 // header format byte: the order never runs past the header.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // Arbitrary run-length data of any length decoded into a map whose size the
 // first two bytes give: nothing may be read past the source or written past
 // the map.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
