@@ -3,6 +3,7 @@
 // indices become code-table entries, written back into the records), its
 // creation order and its layers. Every list and text is checked against the
 // file first.
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Base/ByteOrder.h"
@@ -57,6 +58,15 @@ float LoadFloat(const uint8_t* record, size_t at) {
   float value;
   std::memcpy(&value, record + at, sizeof value);
   return value;
+}
+
+// Gravity is kept as whole numbers: truncated towards zero, with values
+// beyond the integer range held at its ends and NaN read as 0.
+int32_t LoadTruncated(float value) {
+  if (value != value) return 0;
+  if (value <= float(INT32_MIN)) return INT32_MIN;
+  if (value >= float(INT32_MAX)) return INT32_MAX;
+  return int32_t(value);
 }
 
 // The record's bytes this file version and flags word make the loader read.
@@ -192,8 +202,8 @@ bool CRoom::LoadFromChunk(uint8_t* record, uint8_t* base) {
   m_physicsWorld = false;
   if (g_wadVersion >= kPhysicsVersion) {
     m_physicsWorld = LoadWord(record, kRecPhysics) != 0;
-    m_physicsGravityX = int32_t(LoadFloat(record, kRecGravityX));
-    m_physicsGravityY = int32_t(LoadFloat(record, kRecGravityY));
+    m_physicsGravityX = LoadTruncated(LoadFloat(record, kRecGravityX));
+    m_physicsGravityY = LoadTruncated(LoadFloat(record, kRecGravityY));
     m_physicsPixToMeters = LoadFloat(record, kRecPixToMeters);
     if (m_physicsWorld && Room_Seams().createPhysicsWorld != nullptr)
       m_pPhysicsWorld = Room_Seams().createPhysicsWorld(this);

@@ -141,6 +141,8 @@ TEST_F(RoomTest, PhysicsSettingsFromVersionSixTruncatingGravity) {
       {6, 9.8f, -0.5f, true, 9, 0},
       {15, -3.7f, 12.2f, true, -3, 12},
       {5, 9.8f, 9.8f, false, 0, 0},
+      // Beyond the integer range: held at its ends, not undefined.
+      {6, 1.4e11f, -1.4e11f, true, INT32_MAX, INT32_MIN},
   };
   static int worlds = 0;
   RoomSeams seams;
