@@ -1,3 +1,3 @@
-#include "desktop/LinuxLauncher.h"
+#include "desktop/Shell.h"
 
-int main(int argc, char** argv) { return RunnerMain(argc, argv); }
+int main(int argc, char** argv) { return Shell_Main(argc, argv); }

@@ -8,9 +8,20 @@
 #include <climits>
 #include <cstdlib>
 
-#include "Files/Graphics/DesktopWindowStub.h"
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/Graphics/WindowFunctions.h"
+
+int g_WindowClientX = 0;
+int g_WindowClientY = 0;
+int g_WindowWidth = 0;
+int g_WindowHeight = 0;
+int g_ClientWidth = 0;
+int g_ClientHeight = 0;
+int g_DisplayWidth = 0;
+int g_DisplayHeight = 0;
+int wind_regionwidth = 0;
+int wind_regionheight = 0;
+void* g_pMainWindow = nullptr;
 
 namespace {
 
@@ -55,7 +66,6 @@ void CreateDesktopWindow(int width, int height) {
   g_WindowHeight = height;
   wind_regionwidth = width;
   wind_regionheight = height;
-  g_pMainWindow = nullptr;
   PlatformWindow_Get()->Show();
   const char* x = getenv("KAZMER_INITIAL_WINDOW_X");
   const char* y = getenv("KAZMER_INITIAL_WINDOW_Y");

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
-#include "Files/Runner/StartupStubs.h"
 
 // Walks the chunks of a container from offset 8: a tag word, a length word and
 // that many bytes, each chunk on a multiple of 4. visit(tag, data, length)
@@ -16,7 +16,7 @@ bool WalkChunks(uint8_t* image, uint32_t length, Visit&& visit) {
   uint32_t offset = 8;
   while (offset < length) {
     if ((offset & 0x3) != 0) {
-      RunnerAssertStub("(offset&0x3) == 0", __FILE__, __LINE__);
+      QJAssertFailed("(offset&0x3) == 0", __FILE__, __LINE__);
       return false;
     }
     if (length - offset < 8) {

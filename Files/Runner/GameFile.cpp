@@ -7,6 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Base/MessageWindow.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
@@ -156,7 +157,7 @@ void RunnerLoadGame() {
   if (g_GameFileLength == 0) {
     char message[1024 + 32];
     std::snprintf(message, sizeof message, "Unable to find game!!: %.1023s", given.c_str());
-    ShowMessage(message);
+    MessageWindow_Show(message);
     std::exit(kStartupExitFailed);
   }
   if (g_pOrigName.empty()) g_pOrigName = given;

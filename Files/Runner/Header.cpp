@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Instance/Room.h"
 #include "Files/Option/Option.h"
@@ -147,7 +148,7 @@ bool Header_Load(uint8_t* chunk, uint32_t length, uint8_t* /*base*/) {
   g_pQJHeader = chunk;
   const int version = chunk[1];
   if (version < kOldestSupportedVersion) {
-    RunnerAssertStub(
+    QJAssertFailed(
         "(version >= WAD_VERSION_NUMBER) || (version == WAD_VERSION_NUMBER_PREV) || (version == "
         "WAD_VERSION_NUMBER_PREV_PREV) || (version == WAD_VERSION_NUMBER_LAST_PREV) || (version == "
         "WAD_VERSION_NUMBER_6)",

@@ -1,17 +1,6 @@
-// Replaced when the desktop platform layer, the debugger link, the interpreter
-// and extensions land.
-#include <cstdio>
-
+// Replaced when input, the debugger link, the interpreter and extensions land.
 #include "Files/Runner/StartupStubs.h"
 
-// The message window stands in as standard error.
-void ShowMessage(const char* text) {
-  std::fprintf(stderr, "%s\n", text);
-  std::fflush(stderr);
-}
-
-void ProcessMessages() {}
-bool ShouldDisplaySplash() { return false; }
 void IO_Setup(IniFile*) {}
 void IO_Init() {}
 void IO_Quit() {}

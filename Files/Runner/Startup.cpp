@@ -10,13 +10,15 @@
 #include "Files/Base/MessageWindow.h"
 #include "Files/Base/SpineErrors.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/ScriptError.h"
 #include "Files/Function/DataStructureBuiltins.h"
 #include "Files/GameReader/HeaderFields.h"
-#include "Files/Graphics/DesktopWindowStub.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/StreamFiles.h"
+#include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/Option/Option.h"
@@ -123,9 +125,9 @@ bool PhaseOne() {
   return true;
 }
 
-void Splash() {
-  if (g_bWindowDisabled || !ShouldDisplaySplash()) return;
-  // The logo frames belong to the graphics module; nothing is drawn until it lands.
+// The platform's event pump, when it has one.
+void PumpPlatformMessages() {
+  if (FrameLoop_Hooks().processMessages != nullptr) FrameLoop_Hooks().processMessages();
 }
 
 bool PhaseTwo() {
@@ -135,9 +137,9 @@ bool PhaseTwo() {
   IO_Init();
   StreamFiles_Init();
   init_csol->Output("Process Messages\n");
-  ProcessMessages();
+  PumpPlatformMessages();
+  // The desktop shell draws its splash itself, between the two phases.
   init_csol->Output("Splash!\n");
-  Splash();
   init_csol->Output("Start Frame\n");
   GR_D3D_Start_Frame();
   init_csol->Output("Part Create Textures\n");
@@ -159,7 +161,7 @@ bool PhaseTwo() {
         message, sizeof message,
         "Spine Errors Detected: %d errors found - last error:\n%s\n see console output for further errors",
         int(g_totalSpineErrors), g_pLastSpineError);
-    QJErrorStub(message);
+    QJError("%s", message);
   }
   return started;
 }
@@ -181,9 +183,15 @@ void ErrorIfNotMainThread(const char* what) {
                      what != nullptr ? what : "");
 }
 
+int Startup_ReportAssertion(const char* expression, const char* file, int line) {
+  dbg_csol->Output("Assertion failed: %s (%s:%d)\n", expression, file, line);
+  return 0;
+}
+
 bool Init() {
-  // Lower modules reach the platform's message window through this seam.
-  MessageWindow_Install(ShowMessage);
+  // A failed consistency check of the game data refuses the file instead of
+  // ending the process.
+  if (g_pAssertFunc == nullptr) g_pAssertFunc = Startup_ReportAssertion;
   dbg_csol->Create(L"Debug output window", true);
   RomDisk_Init();
   Timing_Init();
@@ -194,7 +202,7 @@ bool Init() {
   std::setlocale(LC_NUMERIC, "C");
   std::setlocale(LC_TIME, "");
   RunRoutines(g_InitialiseAfterLocale);
-  ProcessMessages();
+  PumpPlatformMessages();
   return true;
 }
 
@@ -241,26 +249,26 @@ bool PrepareGame() {
   Game_Prepare();
   dbg_csol->Output("Script_Prepare() \n");
   if (!Script_Prepare()) {
-    ShowMessage("Failed to compile the scripts.");
+    MessageWindow_Show("Failed to compile the scripts.");
     return false;
   }
   dbg_csol->Output("TimeLine_Prepare() \n");
   if (!TimeLine_Prepare()) {
-    ShowMessage("Failed to compile the actions in the time lines.");
+    MessageWindow_Show("Failed to compile the actions in the time lines.");
     return false;
   }
   dbg_csol->Output("Object_Prepare() \n");
   if (!Object_Prepare()) {
-    ShowMessage("Failed to compile the actions in the objects.");
+    MessageWindow_Show("Failed to compile the actions in the objects.");
     return false;
   }
   dbg_csol->Output("Room_Prepare() \n");
   if (!Room_Prepare()) {
-    ShowMessage("Failed to compile the actions in the objects.");
+    MessageWindow_Show("Failed to compile the actions in the objects.");
     return false;
   }
   if (!Sequence_Prepare()) {
-    ShowMessage("Failed to prepare Sequences");
+    MessageWindow_Show("Failed to prepare Sequences");
     return false;
   }
   g_States.SaveStates();

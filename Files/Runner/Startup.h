@@ -32,6 +32,10 @@ extern std::string g_GameChangeExitFile;
 constexpr int kStartupExitOk = 0;
 constexpr int kStartupExitFailed = 1;
 
+// The consistency-check hook Init installs when none is: the check goes on
+// the debug console as "Assertion failed: <expression> (<file>:<line>)" and
+// the check's caller refuses what it was reading.
+int Startup_ReportAssertion(const char* expression, const char* file, int line);
 bool Init();
 // Runs phase 1 on the first call, phase 2 on the next. True when the phase
 // ran to its end (phase 2: the game was prepared and started). A phase 1

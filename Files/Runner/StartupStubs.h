@@ -9,10 +9,6 @@
 
 class IniFile;
 
-// ErrorsStub.cpp: replaced when script errors and the assertion hook land.
-void RunnerAssertStub(const char* expression, const char* file, int line);
-void QJErrorStub(const char* message);
-
 // StartupServices.cpp: the job manager and ROM disk; TextureLoaderStub.cpp: replaced when the texture loader
 // lands.
 void RomDisk_Init();
@@ -56,11 +52,8 @@ void Sprite_InitTextures();
 void Part_CreateTextures();
 int GR_Texture_Create(const uint8_t* data, uint32_t length, bool, bool flag);
 
-// PlatformStub.cpp: replaced when the desktop platform layer, the debugger
-// link, the interpreter and extensions land.
-void ShowMessage(const char* text);
-void ProcessMessages();
-bool ShouldDisplaySplash();
+// PlatformStub.cpp: replaced when input, the debugger link, the interpreter
+// and extensions land.
 void IO_Setup(IniFile* options);
 void IO_Init();
 void IO_Quit();

@@ -8,13 +8,12 @@
 #include <string>
 
 #include "Files/Graphics/DesktopWindow.h"
-#include "Files/Graphics/DesktopWindowStub.h"
 
 namespace {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
-TEST(DesktopWindow, CreateSetsTheWindowGlobals) {
+TEST(DesktopWindow, CreateSetsTheWindowGlobalsAndKeepsThePlatformWindow) {
   g_WindowClientX = 5;
   g_pMainWindow = &g_WindowClientX;
   CreateDesktopWindow(640, 360);
@@ -24,7 +23,8 @@ TEST(DesktopWindow, CreateSetsTheWindowGlobals) {
   EXPECT_EQ(g_WindowHeight, 360);
   EXPECT_EQ(wind_regionwidth, 640);
   EXPECT_EQ(wind_regionheight, 360);
-  EXPECT_EQ(g_pMainWindow, nullptr);
+  EXPECT_EQ(g_pMainWindow, &g_WindowClientX);  // the shell's window object stays
+  g_pMainWindow = nullptr;
   qjDestroyWindow(nullptr);
 }
 

@@ -1,0 +1,229 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "desktop/GLView.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "desktop/VBlank.h"
+
+namespace {
+
+void CheckViewError(const char* tag) {
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) dbg_csol->Output("OpenGL Error Check: %s: 0x%04X\n", tag, error);
+}
+
+// The context the view asks for first, and the plainer one it falls back to.
+SDL_GLContext CreateContext(SDL_Window* window) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  if (SDL_GLContext context = SDL_GL_CreateContext(window)) return context;
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  return SDL_GL_CreateContext(window);
+}
+
+}  // namespace
+
+ViewRect GLView_TrackingFillRect(double viewWidth, double viewHeight, float targetAspect,
+                                 bool trackWindowSize) {
+  if (trackWindowSize) return {0, 0, viewWidth, viewHeight};
+  const float W = float(viewWidth), H = float(viewHeight);
+  const float v = W / H, t = targetAspect;
+  if (v > t) {
+    const float w = t * H;
+    return {(W - w) * 0.5f, 0, w, H};
+  }
+  const float h = W / t;
+  return {0, (H - h) * 0.5f, W, h};
+}
+
+ShellGLView::~ShellGLView() { Close(); }
+
+bool ShellGLView::Open(int width, int height, const std::string& splashFile, std::string& why) {
+  m_window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (m_window == nullptr) {
+    why = SDL_GetError();
+    return false;
+  }
+  m_context = CreateContext(m_window);
+  if (m_context == nullptr) {
+    why = SDL_GetError();
+    SDL_DestroyWindow(m_window);
+    m_window = nullptr;
+    return false;
+  }
+  SDL_GL_MakeCurrent(m_window, m_context);
+  g_WindowWidth = g_ClientWidth = width;
+  g_WindowHeight = g_ClientHeight = height;
+  if (!splashFile.empty()) SetSplashFile(splashFile);
+  m_requiresClear = true;
+  SetRenderSize(width, height);
+  m_contextCreated = true;
+  // The splash once, stretched over the whole view.
+  UpdateDeviceSize();
+  glViewport(0, 0, g_DeviceWidth, g_DeviceHeight);
+  if (m_splash.tid != 0) GLUtility_RenderFullScreen(m_splash, g_DeviceWidth, g_DeviceHeight);
+  glFinish();
+  return true;
+}
+
+void ShellGLView::Close() {
+  if (m_context != nullptr) {
+    SDL_GL_MakeCurrent(m_window, m_context);
+    m_target.reset();
+    GLUtility_FreeTexture(m_splash);
+    SDL_GL_DeleteContext(m_context);
+    m_context = nullptr;
+  }
+  if (m_window != nullptr) SDL_DestroyWindow(m_window);
+  m_window = nullptr;
+  m_contextCreated = false;
+}
+
+void ShellGLView::UpdateDeviceSize() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(m_window, &w, &h);
+  g_ClientWidth = g_DeviceWidth = w;
+  g_ClientHeight = g_DeviceHeight = h;
+}
+
+void ShellGLView::SetRenderSize(double width, double height) {
+  if (m_context == nullptr) {
+    dbg_csol->Output("Nil context detected ");
+    return;
+  }
+  if (width == m_renderWidth && height == m_renderHeight) return;
+  m_requiresClear = true;
+  SDL_GL_MakeCurrent(m_window, m_context);
+  m_target.reset();
+  m_renderWidth = width;
+  m_renderHeight = height;
+  UpdateDeviceSize();
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(m_window);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
+    g_DisplayWidth = mode.w;
+    g_DisplayHeight = mode.h;
+  } else {
+    g_DisplayWidth = g_DisplayHeight = 0;
+  }
+  dbg_csol->Output("!!!!########  rendersize=(%f,%f) - displayWidthHeight(%d,%d)\n", width, height,
+                   g_DeviceWidth, g_DeviceHeight);
+  m_target = std::make_unique<GLRenderTarget>(width, height);
+  ++m_targetsMade;
+}
+
+ViewRect ShellGLView::TrackingFillRect() {
+  int w = 0, h = 0;
+  if (m_window != nullptr) SDL_GetWindowSize(m_window, &w, &h);
+  const float aspect = m_target ? m_target->AspectWbyH() : 1.0f;
+  return GLView_TrackingFillRect(w, h, aspect, trackWindowSize);
+}
+
+void ShellGLView::BeginRender(bool drawSplash) {
+  if (m_context == nullptr) return;
+  SDL_GL_MakeCurrent(m_window, m_context);
+  UpdateDeviceSize();
+  CheckViewError("beginRender 1");
+  if (m_target) m_target->Bind();
+  CheckViewError("beginRender 2");
+  glViewport(0, 0, g_DeviceWidth, g_DeviceHeight);
+  glScissor(0, 0, g_DeviceWidth, g_DeviceHeight);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  GLfloat clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  glClearColor(clear[0], clear[1], clear[2], 1.0f);
+  glClearDepth(1.0);
+  GLboolean mask[4];
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (m_requiresClear) {
+    m_requiresClear = false;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  // The splash always starts from a cleared buffer.
+  if (drawSplash) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GLUtility_RenderFullScreenProportional(m_splash, g_DeviceWidth, g_DeviceHeight);
+  }
+  glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void ShellGLView::EndRender(int, int, bool flip, bool flush) {
+  if (m_context == nullptr) return;
+  CheckViewError("endRender 1");
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDrawBuffer(GL_BACK);
+  CheckViewError("endRender 2");
+  if (flip) {
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    glViewport(0, 0, w, h);
+    glScissor(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+  }
+  glFinish();
+  if (g_FrameTimingMethod == FRAME_TIMING_VBLANK) WaitForVBlank(g_SyncInterval);
+  if (flush) {
+    SDL_GL_SwapWindow(m_window);
+    ++m_swaps;
+  }
+}
+
+void ShellGLView::ClearToBlack() {
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void ShellGLView::Show() {
+  if (m_window != nullptr) SDL_ShowWindow(m_window);
+}
+
+void ShellGLView::ContentSize(int& width, int& height) {
+  width = height = 0;
+  if (m_window != nullptr) SDL_GetWindowSize(m_window, &width, &height);
+}
+
+float ShellGLView::RefreshRate() {
+  SDL_DisplayMode mode;
+  const int display = m_window != nullptr ? SDL_GetWindowDisplayIndex(m_window) : 0;
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return float(mode.refresh_rate);
+}
+
+void ShellGLView::SetSwapInterval(int blanks) {
+  // Asked every frame; SDL hears only changes (Xvfb refuses them anyway).
+  if (m_context == nullptr || blanks == m_swapInterval) return;
+  m_swapInterval = blanks;
+  SDL_GL_SetSwapInterval(blanks);
+}
+
+void ShellGLView::SetSplashFile(const std::string& path) {
+  GLUtility_FreeTexture(m_splash);
+  GLUtility_LoadTextureFile(path, m_splash);
+}

@@ -1,0 +1,88 @@
+// The OpenGL view: the game window (an SDL window) and the program's one
+// OpenGL context (compatibility profile, 24-bit depth, 8-bit stencil, double
+// buffered). It shows the splash while the engine starts, brackets every
+// frame (BeginRender before drawing, EndRender after it, swapping only when
+// asked), keeps the window-size globals current with the drawable size, and
+// answers the frame loop's display questions (refresh rate, swap interval).
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Files/MainLoop/FrameDisplay.h"
+#include "desktop/GLUtility.h"
+#include "desktop/ShellStates.h"
+
+// The part of a W by H view that shows a render target of the given aspect:
+// the whole view when tracking the window size, else pillar- or
+// letter-boxed and centred (x, y, width, height).
+struct ViewRect {
+  double x, y, width, height;
+};
+ViewRect GLView_TrackingFillRect(double viewWidth, double viewHeight, float targetAspect,
+                                 bool trackWindowSize);
+
+class ShellGLView final : public IShellView, public IFrameDisplay {
+ public:
+  ShellGLView() = default;
+  ~ShellGLView() override;
+  ShellGLView(const ShellGLView&) = delete;
+  ShellGLView& operator=(const ShellGLView&) = delete;
+
+  // Opens the hidden window of width by height and its context, makes it
+  // current, sets the render size and draws the splash once. With no splash
+  // file (or an empty name) nothing is drawn in the splash states. False,
+  // with the reason in `why`, when no window or context can be made.
+  bool Open(int width, int height, const std::string& splashFile, std::string& why);
+  // Destroys the context and the window.
+  void Close();
+  SDL_Window* Window() const { return m_window; }
+
+  // IShellView.
+  bool ContextCreated() override { return m_contextCreated; }
+  void BeginRender(bool drawSplash) override;
+  void EndRender(int width, int height, bool flip, bool flush) override;
+  void ClearToBlack() override;
+  void Show() override;
+  void ContentSize(int& width, int& height) override;
+
+  // IFrameDisplay: the display's rate, 0 when it does not say (the offscreen
+  // driver and Xvfb); the swap interval is passed to SDL, which may refuse it.
+  float RefreshRate() override;
+  void SetSwapInterval(int blanks) override;
+
+  // The render size in points. The same size again does nothing; a new one
+  // asks for a clear and replaces the render target.
+  void SetRenderSize(double width, double height);
+  double RenderWidth() const { return m_renderWidth; }
+  double RenderHeight() const { return m_renderHeight; }
+  GLRenderTarget* RenderTarget() const { return m_target.get(); }
+  ViewRect TrackingFillRect();
+  bool trackWindowSize = false;
+
+  // The window changed size: the next BeginRender clears once.
+  void Reshape() { m_requiresClear = true; }
+  void SetSplashFile(const std::string& path);
+  const GLPlainTexture& Splash() const { return m_splash; }
+
+  // Buffer swaps so far, and render targets made (tests, the benchmark).
+  int64_t Swaps() const { return m_swaps; }
+  int64_t TargetsMade() const { return m_targetsMade; }
+
+ private:
+  void UpdateDeviceSize();
+
+  SDL_Window* m_window = nullptr;
+  SDL_GLContext m_context = nullptr;
+  bool m_contextCreated = false;
+  bool m_requiresClear = true;
+  double m_renderWidth = 0, m_renderHeight = 0;
+  std::unique_ptr<GLRenderTarget> m_target;
+  GLPlainTexture m_splash;
+  int m_swapInterval = -1;
+  int64_t m_swaps = 0;
+  int64_t m_targetsMade = 0;
+};

@@ -1,0 +1,130 @@
+#include "desktop/Shell.h"
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/PlatformWindow.h"
+#include "Files/MainLoop/FrameDisplay.h"
+#include "Files/OpenGL/OpenGLBackEnd.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/LaunchCommandLine.h"
+#include "Files/Runner/Startup.h"
+#include "desktop/GLView.h"
+#include "desktop/LinuxLauncher.h"
+#include "desktop/SDLPlatformWindow.h"
+#include "desktop/ShellEngine.h"
+#include "desktop/ShellMessages.h"
+#include "desktop/ShellTickHooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How long a turn of the loop waits for events when no frame paces it: while
+// minimised, and between the splash states.
+constexpr int kMinimisedWaitMs = 100;
+constexpr int kStartingWaitMs = 5;
+
+void TraceState(int state) { dbg_csol->Output("Shell state %d\n", state); }
+
+bool IsZip(const std::string& path) { return fs::path(path).extension() == ".zip"; }
+
+void HandleEvent(const SDL_Event& event, ShellStateMachine& machine, ShellGLView& view) {
+  if (event.type == SDL_QUIT) {
+    machine.RequestEnd();
+  } else if (event.type == SDL_WINDOWEVENT) {
+    if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine.RequestEnd();
+    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) view.Reshape();
+  }
+}
+
+bool Minimised(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0; }
+
+void RunEventLoop(ShellStateMachine& machine, ShellGLView& view) {
+  while (!machine.Ended()) {
+    const bool minimised = Minimised(view.Window());
+    SDL_Event event;
+    if (minimised || machine.State() < kShellRunning) {
+      if (SDL_WaitEventTimeout(&event, minimised ? kMinimisedWaitMs : kStartingWaitMs))
+        HandleEvent(event, machine, view);
+    }
+    while (SDL_PollEvent(&event)) HandleEvent(event, machine, view);
+    machine.Tick(Minimised(view.Window()));
+    Shell_RunTickHooks();
+  }
+}
+
+}  // namespace
+
+std::string Shell_FindGame(bool hasGameOption, const std::string& gameOption) {
+  if (hasGameOption) return gameOption;
+  std::error_code ec;
+  return Launch_FindDefaultGame(Launch_ExecutableDir(), fs::current_path(ec).string());
+}
+
+std::string Shell_SplashFile(const std::string& game) {
+  return (fs::path(game).parent_path() / "splash.png").string();
+}
+
+int Shell_Main(int argc, char** argv) {
+  RunnerPlatformInit();
+  RunnerShellEngine engine;
+  engine.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // What the arguments ask of the shell; start-up reads them again in full.
+  ProcessCommandLine(Launch_JoinArguments(engine.arguments).c_str());
+  const bool headless = g_bWindowDisabled;
+
+  engine.game = Shell_FindGame(g_bHasGameName, g_CmdGameName);
+  if (engine.game.empty()) {
+    Shell_ShowMessage("No game file: name one with -game, or put game.ios beside the runner");
+    return kStartupExitFailed;
+  }
+  if (IsZip(engine.game)) {
+    Shell_ShowMessage(("Zip game packages cannot be run yet: " + engine.game).c_str());
+    return kStartupExitFailed;
+  }
+  std::error_code ec;
+  engine.packaged = fs::is_regular_file(engine.game, ec);
+
+  if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    Shell_ShowMessage((std::string("The video system could not start: ") + SDL_GetError()).c_str());
+    return kStartupExitFailed;
+  }
+  int exitCode = kStartupExitFailed;
+  {
+    ShellGLView view;
+    std::string why;
+    const std::string splash = headless ? std::string() : Shell_SplashFile(engine.game);
+    if (!view.Open(kDefaultScreenWidth, kDefaultScreenHeight, splash, why)) {
+      Shell_ShowMessage(("No OpenGL window could be opened: " + why).c_str());
+    } else {
+      SDLPlatformWindow window(view.Window());
+      g_pMainWindow = view.Window();
+      PlatformWindow_Set(&window);
+      FrameDisplay_Set(&view);
+      OpenGL_Install();
+      if (!headless) ShellMessages_SetWindow(view.Window());
+      ShellMessages_Install();
+
+      ShellStateMachine machine(engine, view);
+      machine.SetSkipWaits(g_bRunTest || headless);
+      machine.onEnter = TraceState;
+      machine.Enter(kShellEngineStart);
+      RunEventLoop(machine, view);
+      exitCode = engine.Failed() ? kStartupExitFailed : kStartupExitOk;
+
+      ShellMessages_SetWindow(nullptr);
+      FrameDisplay_Set(nullptr);
+      PlatformWindow_Set(nullptr);
+      g_pMainWindow = nullptr;
+    }
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return exitCode;
+}

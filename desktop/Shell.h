@@ -1,0 +1,18 @@
+// The runner's application shell on SDL2: finds the game file, opens the game
+// window and its OpenGL context (SDL's offscreen driver under "-headless"),
+// installs them for the rest of the runner and turns the event loop, one
+// start-up state machine tick per turn, until the game has ended.
+#pragma once
+
+#include <string>
+
+// The process: answers the exit code (0 when the game ran, kStartupExitFailed
+// when it could not be found, read or started).
+int Shell_Main(int argc, char** argv);
+
+// The game file the shell runs: the "-game" argument when one was given, else
+// "game.ios" beside the executable, then in the current folder; empty when
+// there is none.
+std::string Shell_FindGame(bool hasGameOption, const std::string& gameOption);
+// "splash.png" in the game file's folder.
+std::string Shell_SplashFile(const std::string& game);

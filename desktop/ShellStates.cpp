@@ -1,0 +1,87 @@
+#include "desktop/ShellStates.h"
+
+#include "Platform/Timing.h"
+
+void ShellStateMachine::Enter(int state) {
+  m_state = state;
+  m_entered = Timing_Time();
+  if (onEnter != nullptr) onEnter(state);
+}
+
+bool ShellStateMachine::BeenInStateFor(int64_t microseconds) const {
+  return m_skipWaits || Timing_Time() - m_entered >= microseconds;
+}
+
+void ShellStateMachine::RequestEnd() {
+  // Set without Enter, as the platform's close and quit notices do: the time
+  // of the last entry stays.
+  if (m_state == kShellEnding || m_state == kShellEnded) return;
+  m_state = kShellEnding;
+  if (onEnter != nullptr) onEnter(m_state);
+}
+
+void ShellStateMachine::Work(int& width, int& height, bool& flip) {
+  switch (m_state) {
+    case kShellEngineStart:
+      Enter(m_engine.Startup() ? kShellSplashWait : kShellEnding);
+      break;
+    case kShellSplashWait:
+      if (BeenInStateFor(kSplashWait)) {
+        m_view.ContentSize(width, height);
+        m_view.BeginRender(true);
+        m_view.EndRender(width, height, false, true);
+        m_view.Show();
+        Enter(kShellSplashShow);
+      }
+      break;
+    case kShellSplashShow:
+      m_view.ContentSize(width, height);
+      m_view.BeginRender(true);
+      m_view.EndRender(width, height, false, true);
+      if (BeenInStateFor(kSplashShow)) Enter(kShellSplashHold);
+      break;
+    case kShellSplashHold:
+      m_view.ContentSize(width, height);
+      if (!BeenInStateFor(kSplashHold)) {
+        m_view.BeginRender(true);
+        m_view.EndRender(width, height, false, true);
+      } else {
+        m_view.BeginRender(false);
+        m_view.EndRender(width, height, false, true);
+        Enter(kShellFinishLoading);
+      }
+      break;
+    case kShellFinishLoading:
+      Enter(kShellRunning);
+      m_view.ContentSize(width, height);
+      m_view.BeginRender(false);
+      m_view.ClearToBlack();
+      m_view.EndRender(width, height, false, true);
+      m_engine.FinishLoading();
+      if (!m_engine.Running()) Enter(kShellEnding);
+      break;
+    case kShellRunning:
+      m_view.ContentSize(width, height);
+      flip = m_engine.Frame();
+      if (!m_engine.Running()) Enter(kShellEnding);
+      break;
+    default:
+      break;
+  }
+}
+
+void ShellStateMachine::Tick(bool minimised) {
+  if (minimised || m_state == kShellEnded) return;
+  int width = 0, height = 0;
+  bool flip = false;
+  // From the end of loading on, every tick is one render pass; a frame that
+  // asked for no swap leaves the last image on screen.
+  const bool rendering = m_state >= kShellRunning;
+  if (rendering) m_view.BeginRender(false);
+  Work(width, height, flip);
+  if (m_state == kShellEnding) {
+    m_engine.SetRunning(false);
+    Enter(m_engine.End() ? kShellEngineStart : kShellEnded);
+  }
+  if (rendering && m_view.ContextCreated()) m_view.EndRender(width, height, flip, flip);
+}
