@@ -67,6 +67,8 @@ bool ShellGLView::Open(int width, int height, const std::string& splashFile, std
     return false;
   }
   SDL_GL_MakeCurrent(m_window, m_context);
+  dbg_csol->Output("OpenGL view: %dx%d window on the %s video driver\n", width, height,
+                   SDL_GetCurrentVideoDriver());
   g_WindowWidth = g_ClientWidth = width;
   g_WindowHeight = g_ClientHeight = height;
   if (!splashFile.empty()) SetSplashFile(splashFile);
@@ -226,4 +228,6 @@ void ShellGLView::SetSwapInterval(int blanks) {
 void ShellGLView::SetSplashFile(const std::string& path) {
   GLUtility_FreeTexture(m_splash);
   GLUtility_LoadTextureFile(path, m_splash);
+  if (m_splash.tid != 0)
+    dbg_csol->Output("Splash %s (%dx%d)\n", path.c_str(), m_splash.width, m_splash.height);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Files/Base/Console.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Header.h"
@@ -19,6 +20,8 @@ inline void ResetAll() {
   GameData_Reset();
   PlatformSetup_Reset();
   Startup_Reset();
+  // A failed consistency check refuses the file, as Init arranges.
+  g_pAssertFunc = Startup_ReportAssertion;
 }
 
 }  // namespace runner_test

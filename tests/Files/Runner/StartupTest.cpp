@@ -9,6 +9,9 @@
 
 #include "Files/Base/SpineErrors.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/QJObjectBase.h"
+#include "Files/Code/RefString.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectKZ.h"
@@ -16,6 +19,7 @@
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "RunnerTestSupport.h"
+#include "tests/common/RunnerProcess.h"
 #include "tests/common/graphics/RecordingGraphics.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
@@ -58,23 +62,12 @@ std::vector<uint8_t> SmallGame(bool withUnknownChunk = false) {
   return w.Finish();
 }
 
-struct RunResult {
-  int exitCode;
-  std::string output;
-};
+using runner_test::RunResult;
 
-// Runs the runner program with arguments; standard output and error together.
+// Runs the runner program with arguments until its game runs; standard output
+// and error together.
 RunResult RunRunner(const std::string& arguments) {
-  const std::string command = std::string(RUNNER_EXE) + " " + arguments + " 2>&1";
-  RunResult result{-1, {}};
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return runner_test::RunProgram(std::string(RUNNER_EXE) + " " + arguments);
 }
 
 // Whether every piece occurs in text, in the given order.
@@ -145,15 +138,10 @@ TEST(RunnerProgram, FindsGameIosInTheCurrentFolderWithoutGameOption) {
   ASSERT_TRUE(gamedata::WriteFile(dir.File("game.ios"), SmallGame()));
   RunResult run = RunRunner("-headless");  // run from the test's folder first: no game there
   EXPECT_EQ(run.exitCode, 1);
-  const std::string inDir = "cd \"" + dir.File("") + "\" && ";
-  std::FILE* pipe = popen((inDir + RUNNER_EXE + " -headless 2>&1").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int status = pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  RunResult inFolder = runner_test::RunProgram(
+      "sh -c " + ShellWord("cd " + ShellWord(dir.File("")) + " && exec " + RUNNER_EXE + " -headless"));
+  EXPECT_EQ(inFolder.exitCode, 0) << inFolder.output;
+  const std::string& out = inFolder.output;
   EXPECT_TRUE(InOrder(out, {"RunnerLoadGame: ", "game.ios\n", "Run_Start\n"}));
 }
 
@@ -361,17 +349,21 @@ TEST_F(StartupInProcess, FullScreenVariables) {
   EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS"), nullptr);
 }
 
-TEST_F(StartupInProcess, PhaseTwoRunsOnTheSecondCallAndReportsSpineErrors) {
+TEST_F(StartupInProcess, PhaseTwoRunsOnTheSecondCallAndRaisesSpineErrorsAsAScriptError) {
   TempDir dir;
-  ConsoleCapture console;
   RunPhaseOne(dir);
   ReportSpineError("bad bone");
-  EXPECT_TRUE(BeginToEnd());
-  EXPECT_TRUE(g_bGameStarted);
-  EXPECT_TRUE(
-      console.Has("Spine Errors Detected: 1 errors found - last error:\nbad bone\n see console output for "
-                  "further errors"));
+  std::string message;
+  try {
+    BeginToEnd();
+  } catch (const QJKZLException& exception) {
+    ASSERT_EQ(exception.value().Kind(), VALUE_OBJECT);
+    message = RValue_StringText(exception.value().pObj->FindValue("message"));
+  }
   g_totalSpineErrors = 0;
+  EXPECT_EQ(message,
+            "Spine Errors Detected: 1 errors found - last error:\nbad bone\n see console output for "
+            "further errors");
 }
 
 TEST_F(StartupInProcess, GraphicsOpenWithTheGameSaveItsStartingStateAndCloseAtQuit) {

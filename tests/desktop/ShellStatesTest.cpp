@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "desktop/ShellStates.h"
+#include "tests/Platform/FakeClock.h"
+
+namespace {
+
+// Records what the machine asks; answers come from its fields.
+class FakeEngine final : public IShellEngine {
+ public:
+  std::vector<std::string>* log;
+  bool startupAccepts = true;
+  bool startsRunning = true;
+  bool frameFlips = true;
+  bool stopAfterFrame = false;
+  bool restart = false;
+  bool running = false;
+  int frames = 0;
+
+  explicit FakeEngine(std::vector<std::string>& l) : log(&l) {}
+  bool Startup() override {
+    log->push_back("Startup");
+    return startupAccepts;
+  }
+  void FinishLoading() override {
+    log->push_back("FinishLoading");
+    running = startsRunning;
+  }
+  bool Running() override { return running; }
+  void SetRunning(bool r) override { running = r; }
+  bool Frame() override {
+    log->push_back("Frame");
+    ++frames;
+    if (stopAfterFrame) running = false;
+    return frameFlips;
+  }
+  bool End() override {
+    log->push_back(running ? "End while running" : "End");
+    const bool again = restart;
+    restart = false;
+    return again;
+  }
+};
+
+class FakeView final : public IShellView {
+ public:
+  std::vector<std::string>* log;
+  explicit FakeView(std::vector<std::string>& l) : log(&l) {}
+  bool ContextCreated() override { return true; }
+  void BeginRender(bool splash) override { log->push_back(splash ? "Begin splash" : "Begin"); }
+  void EndRender(int w, int h, bool flip, bool flush) override {
+    log->push_back("End " + std::to_string(w) + "x" + std::to_string(h) + (flip ? " flip" : "") +
+                   (flush ? " flush" : ""));
+  }
+  void ClearToBlack() override { log->push_back("Clear"); }
+  void Show() override { log->push_back("Show"); }
+  void ContentSize(int& w, int& h) override {
+    w = 640;
+    h = 480;
+  }
+};
+
+std::vector<int> g_entered;
+void RecordEntry(int state) { g_entered.push_back(state); }
+
+class ShellStatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_entered.clear();
+    machine.onEnter = RecordEntry;
+    machine.Enter(kShellEngineStart);
+  }
+  // Ticks until the state changes (at most `limit` ticks); the ticks taken.
+  int TicksToLeave(int limit, int64_t stepMicroseconds) {
+    const int from = machine.State();
+    for (int i = 1; i <= limit; ++i) {
+      machine.Tick(false);
+      if (machine.State() != from) return i;
+      clock.Advance(stepMicroseconds);
+    }
+    return -1;
+  }
+
+  FakeClock clock{1000000};
+  std::vector<std::string> log;
+  FakeEngine engine{log};
+  FakeView view{log};
+  ShellStateMachine machine{engine, view};
+};
+
+TEST_F(ShellStatesTest, SplashStatesHoldTheirTimesMeasuredFromEachEntry) {
+  EXPECT_EQ(TicksToLeave(1, 0), 1);
+  EXPECT_EQ(machine.State(), kShellSplashWait);
+  // 10 ms a tick: 0.2 s, 0.2 s and 3.0 s are 20, 20 and 300 steps after entry.
+  EXPECT_EQ(TicksToLeave(1000, 10000), 21);
+  EXPECT_EQ(TicksToLeave(1000, 10000), 21);
+  EXPECT_EQ(TicksToLeave(1000, 10000), 301);
+  EXPECT_EQ(machine.State(), kShellFinishLoading);
+  machine.Tick(false);
+  EXPECT_EQ(g_entered, (std::vector<int>{5, 6, 7, 8, 9, 11}));
+}
+
+TEST_F(ShellStatesTest, SkippedWaitsGiveOneTickPerStateThenOneFramePerTick) {
+  machine.SetSkipWaits(true);
+  for (int i = 0; i < 8; ++i) machine.Tick(false);
+  EXPECT_EQ(g_entered, (std::vector<int>{5, 6, 7, 8, 9, 11}));
+  EXPECT_EQ(engine.frames, 3);
+  // The splash is drawn and shown, loading starts from a black pass, then
+  // each frame is one render pass whose swap follows the frame.
+  const std::vector<std::string> expected = {"Startup",
+                                             "Begin splash",
+                                             "End 640x480 flush",
+                                             "Show",
+                                             "Begin splash",
+                                             "End 640x480 flush",
+                                             "Begin",
+                                             "End 640x480 flush",
+                                             "Begin",
+                                             "Clear",
+                                             "End 640x480 flush",
+                                             "FinishLoading",
+                                             "Begin",
+                                             "Frame",
+                                             "End 640x480 flip flush",
+                                             "Begin",
+                                             "Frame",
+                                             "End 640x480 flip flush",
+                                             "Begin",
+                                             "Frame",
+                                             "End 640x480 flip flush"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(ShellStatesTest, AFrameThatDrewNothingIsNotSwapped) {
+  machine.SetSkipWaits(true);
+  engine.frameFlips = false;
+  for (int i = 0; i < 6; ++i) machine.Tick(false);
+  ASSERT_EQ(engine.frames, 1);
+  EXPECT_EQ(log.back(), "End 640x480");
+}
+
+TEST_F(ShellStatesTest, EndingPaths) {
+  struct Case {
+    const char* what;
+    bool accepts, starts, stops;
+    std::vector<int> states;
+    int ticks;
+  };
+  const std::vector<Case> cases = {
+      {"refused file", false, true, false, {5, 12, 13}, 1},
+      {"game not running after loading: 12 in the same tick",
+       true,
+       false,
+       false,
+       {5, 6, 7, 8, 9, 11, 12, 13},
+       5},
+      {"game ended by a frame", true, true, true, {5, 6, 7, 8, 9, 11, 12, 13}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    engine.startupAccepts = c.accepts;
+    engine.startsRunning = c.starts;
+    engine.stopAfterFrame = c.stops;
+    machine.SetSkipWaits(true);
+    int ticks = 0;
+    while (!machine.Ended() && ticks < 20) {
+      machine.Tick(false);
+      ++ticks;
+    }
+    EXPECT_EQ(g_entered, c.states);
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_EQ(engine.running, false);
+  }
+}
+
+TEST_F(ShellStatesTest, CloseRequestEndsInTheNextTickAndEndedMachinesDoNothing) {
+  machine.SetSkipWaits(true);
+  for (int i = 0; i < 6; ++i) machine.Tick(false);
+  ASSERT_EQ(machine.State(), kShellRunning);
+  machine.RequestEnd();
+  machine.RequestEnd();  // twice is once
+  EXPECT_EQ(machine.State(), kShellEnding);
+  log.clear();
+  machine.Tick(false);
+  EXPECT_TRUE(machine.Ended());
+  EXPECT_EQ(log, (std::vector<std::string>{"Begin", "End", "End 0x0"}));  // running cleared first
+  machine.Tick(false);
+  machine.RequestEnd();
+  EXPECT_TRUE(machine.Ended());
+  EXPECT_EQ(g_entered.back(), kShellEnded);
+  EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(ShellStatesTest, MinimisedWindowRunsNoFrameAndNoState) {
+  machine.SetSkipWaits(true);
+  for (int i = 0; i < 6; ++i) machine.Tick(false);
+  const size_t before = log.size();
+  for (int i = 0; i < 5; ++i) machine.Tick(true);
+  EXPECT_EQ(log.size(), before);
+  machine.RequestEnd();
+  machine.Tick(true);
+  EXPECT_EQ(machine.State(), kShellEnding);  // the end waits for the window too
+  machine.Tick(false);
+  EXPECT_TRUE(machine.Ended());
+}
+
+TEST_F(ShellStatesTest, APendingGameStartsAgainAtTheEngineStart) {
+  machine.SetSkipWaits(true);
+  engine.restart = true;
+  for (int i = 0; i < 6; ++i) machine.Tick(false);
+  machine.RequestEnd();
+  machine.Tick(false);
+  EXPECT_EQ(machine.State(), kShellEngineStart);
+  for (int i = 0; i < 6; ++i) machine.Tick(false);
+  EXPECT_EQ(g_entered, (std::vector<int>{5, 6, 7, 8, 9, 11, 12, 5, 6, 7, 8, 9, 11}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Startup"), 2);
+}
+
+}  // namespace
