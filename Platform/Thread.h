@@ -21,6 +21,9 @@ class Mutex {
   // Re-creates the mutex; only valid while nobody holds it.
   void Init(const char* name);
   bool Lock();
+  // Takes the mutex only when nobody holds it (recursive: the holder's own
+  // thread may take it again); answers whether it did.
+  bool TryLock();
   void Unlock();
 
  private:

@@ -54,12 +54,16 @@ void RunEventLoop(ShellStateMachine& machine, ShellGLView& view) {
         HandleEvent(event, machine, view);
     }
     while (SDL_PollEvent(&event)) HandleEvent(event, machine, view);
-    machine.Tick(Minimised(view.Window()));
-    Shell_RunTickHooks();
+    Shell_Tick(machine, Minimised(view.Window()));
   }
 }
 
 }  // namespace
+
+void Shell_Tick(ShellStateMachine& machine, bool minimised) {
+  machine.Tick(minimised);
+  Shell_RunTickHooks();
+}
 
 std::string Shell_FindGame(bool hasGameOption, const std::string& gameOption) {
   if (hasGameOption) return gameOption;

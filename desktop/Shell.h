@@ -10,6 +10,10 @@
 // when it could not be found, read or started).
 int Shell_Main(int argc, char** argv);
 
+class ShellStateMachine;
+// One turn's work after the events: the machine's tick, then the tick hooks.
+void Shell_Tick(ShellStateMachine& machine, bool minimised);
+
 // The game file the shell runs: the "-game" argument when one was given, else
 // "game.ios" beside the executable, then in the current folder; empty when
 // there is none.

@@ -1,0 +1,235 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/ImageDecode.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "desktop/GLUtility.h"
+#include "desktop/GLView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One view for the whole process, on the offscreen driver (the test main
+// chooses it): 64 x 64.
+ShellGLView* View() {
+  static ShellGLView* view = [] {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return static_cast<ShellGLView*>(nullptr);
+    auto* v = new ShellGLView;
+    std::string why;
+    if (!v->Open(64, 64, "", why)) return static_cast<ShellGLView*>(nullptr);
+    return v;
+  }();
+  return view;
+}
+
+class GLViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (View() == nullptr) GTEST_SKIP() << "no OpenGL context on the offscreen driver";
+    FrameLoop_Reset();
+    g_FrameTimingMethod = FRAME_TIMING_SLEEP;  // no blank waits in these cases
+  }
+  void TearDown() override { FrameLoop_Reset(); }
+};
+
+uint32_t PixelAt(int x, int y) {
+  uint32_t pixel = 0;
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+  return pixel;
+}
+
+TEST(GLViewFillRect, LetterAndPillarBoxes) {
+  struct Case {
+    double w, h;
+    float aspect;
+    bool track;
+    ViewRect rect;
+  };
+  const std::vector<Case> cases = {
+      {1280, 720, 4.0f / 3.0f, false, {160, 0, 960, 720}},
+      {1280, 720, 4.0f / 3.0f, true, {0, 0, 1280, 720}},
+      {1024, 768, 16.0f / 9.0f, false, {0, 96, 1024, 576}},
+      {800, 600, 4.0f / 3.0f, false, {0, 0, 800, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " aspect " << c.aspect << " track " << c.track);
+    const ViewRect r = GLView_TrackingFillRect(c.w, c.h, c.aspect, c.track);
+    EXPECT_NEAR(r.x, c.rect.x, 0.01);
+    EXPECT_NEAR(r.y, c.rect.y, 0.01);
+    EXPECT_NEAR(r.width, c.rect.width, 0.01);
+    EXPECT_NEAR(r.height, c.rect.height, 0.01);
+  }
+}
+
+TEST_F(GLViewTest, TheSameRenderSizeChangesNothingAndANewOneMakesANewTarget) {
+  ShellGLView& view = *View();
+  const int64_t made = view.TargetsMade();
+  view.SetRenderSize(view.RenderWidth(), view.RenderHeight());
+  EXPECT_EQ(view.TargetsMade(), made);
+  view.SetRenderSize(48, 32);
+  EXPECT_EQ(view.TargetsMade(), made + 1);
+  ASSERT_NE(view.RenderTarget(), nullptr);
+  EXPECT_TRUE(view.RenderTarget()->IsOk());
+  EXPECT_FLOAT_EQ(view.RenderTarget()->AspectWbyH(), 1.5f);
+  EXPECT_EQ(g_DeviceWidth, 64);  // the drawable, not the render size
+  EXPECT_EQ(g_ClientHeight, 64);
+  view.SetRenderSize(64, 64);
+}
+
+TEST_F(GLViewTest, OnlyAFlushSwapsAndASplashPassClearsFirst) {
+  ShellGLView& view = *View();
+  int64_t swaps = view.Swaps();
+  view.BeginRender(false);
+  view.EndRender(64, 64, true, false);
+  EXPECT_EQ(view.Swaps(), swaps);
+  view.BeginRender(false);
+  view.EndRender(64, 64, true, true);
+  EXPECT_EQ(view.Swaps(), swaps + 1);
+
+  view.BeginRender(false);
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(0, 0, 1, 0.5f);  // the pass keeps the colour, alpha forced to 1
+  ASSERT_EQ(PixelAt(10, 10), 0xFF0000FFu);
+  view.BeginRender(true);  // no splash image: only the clear shows
+  EXPECT_EQ(PixelAt(10, 10), 0xFFFF0000u);
+  view.EndRender(64, 64, false, false);
+}
+
+TEST(SplashPlacement, ProportionalRectangles) {
+  const SplashQuad fixed = GLUtility_ProportionalPixels(640, 480, 1280, 720);
+  EXPECT_FLOAT_EQ(fixed.x0, 160);
+  EXPECT_FLOAT_EQ(fixed.x1, 1120);
+  EXPECT_FLOAT_EQ(fixed.y0, 0);
+  EXPECT_FLOAT_EQ(fixed.y1, 720);
+  const SplashQuad clip = GLUtility_ProportionalClip(640, 480, 1280, 720);
+  EXPECT_FLOAT_EQ(clip.x0, -0.75f);
+  EXPECT_FLOAT_EQ(clip.x1, 0.75f);
+  EXPECT_FLOAT_EQ(clip.y0, 1);
+  EXPECT_FLOAT_EQ(clip.y1, -1);
+  const SplashQuad wide = GLUtility_ProportionalPixels(1600, 400, 800, 800);  // bands above and below
+  EXPECT_FLOAT_EQ(wide.y0, 300);
+  EXPECT_FLOAT_EQ(wide.y1, 500);
+  const SplashQuad square = GLUtility_ProportionalPixels(1, 1, 50, 50);
+  EXPECT_FLOAT_EQ(square.x0, 0);
+  EXPECT_FLOAT_EQ(square.x1, 50);
+}
+
+// Draws into a 16 x 16 render target and answers its pixels, rows bottom up.
+std::vector<uint32_t> DrawInTarget(GLRenderTarget& target, void (*draw)()) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target.FramebufferName());
+  glViewport(0, 0, 16, 16);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  draw();
+  std::vector<uint32_t> pixels(16 * 16);
+  glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return pixels;
+}
+
+TEST_F(GLViewTest, AOneByOneImageFillsASquareViewOnBothPaths) {
+  GLRenderTarget target(16, 16);
+  ASSERT_TRUE(target.IsOk());
+  static GLPlainTexture white;
+  const uint8_t pixel[4] = {255, 255, 255, 255};
+  GLUtility_LoadTextureData(pixel, 1, 1, 4, white);
+  for (int path : {1, 0}) {
+    SCOPED_TRACE(path == 1 ? "shader path" : "fixed path");
+    g_UsingGL2 = path;
+    const std::vector<uint32_t> pixels =
+        DrawInTarget(target, [] { GLUtility_RenderFullScreenProportional(white, 16, 16); });
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFFFu), 256);
+  }
+  g_UsingGL2 = 1;
+  GLUtility_FreeTexture(white);
+}
+
+TEST_F(GLViewTest, ByteCountsChooseTheUploadFormat) {
+  struct Case {
+    int bytes;
+    std::vector<uint8_t> data;
+    uint32_t rgba;
+  };
+  const std::vector<Case> cases = {
+      {1, {40}, 0xFF282828u},
+      {2, {40, 128}, 0x80282828u},
+      {3, {10, 20, 30}, 0xFF1E140Au},
+      {4, {10, 20, 30, 40}, 0x281E140Au},
+      {5, {10, 20, 30, 40, 50}, 0xFF1E140Au},  // read as RGB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    GLPlainTexture texture;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ASSERT_TRUE(GLUtility_LoadTextureData(c.data.data(), 1, 1, c.bytes, texture));
+    uint32_t rgba = 0;
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, &rgba);
+    EXPECT_EQ(rgba, c.rgba);
+    GLUtility_FreeTexture(texture);
+  }
+}
+
+TEST_F(GLViewTest, SaveToPNGWritesTheTopRowFirst) {
+  GLRenderTarget target(4, 2);
+  ASSERT_TRUE(target.IsOk());
+  glBindFramebuffer(GL_FRAMEBUFFER, target.FramebufferName());
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, 4, 2);
+  glClearColor(0, 1, 0, 1);  // green everywhere...
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 1, 4, 1);  // ...and red on top (OpenGL's row 1)
+  glClearColor(1, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  const std::string path =
+      (fs::temp_directory_path() / ("shell_target_" + std::to_string(getpid()) + ".png")).string();
+  EXPECT_TRUE(target.SaveToPNGNamed(path));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(path);
+  int w = 0, h = 0;
+  const auto* rgba =
+      reinterpret_cast<const uint32_t*>(ReadPNGFile(bytes.data(), int(bytes.size()), &w, &h, false));
+  ASSERT_NE(rgba, nullptr);
+  ASSERT_EQ(w, 4);
+  ASSERT_EQ(h, 2);
+  EXPECT_EQ(rgba[0], 0xFF0000FFu);
+  EXPECT_EQ(rgba[4], 0xFF00FF00u);
+  FreePNGFile();
+}
+
+TEST_F(GLViewTest, APVRHeaderWithoutItsTagUploadsNothing) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  std::vector<uint8_t> header(52 + 64, 0);
+  header[0] = 52;
+  header[4] = 4;
+  header[8] = 4;
+  EXPECT_FALSE(GLUploadPVRTTexture(0, 0, header.data(), header.size()));
+  EXPECT_FALSE(GLUploadPVRTTexture(0, 0, header.data(), 40));  // too short for the tag
+  GLint width = -1;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  EXPECT_EQ(width, 0);
+  glDeleteTextures(1, &name);
+}
+
+}  // namespace
