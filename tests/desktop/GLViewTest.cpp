@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include "Files/MainLoop/FrameLoop.h"
 #include "desktop/GLUtility.h"
 #include "desktop/GLView.h"
+#include "desktop/SDLPlatformWindow.h"
 
 namespace {
 
@@ -230,6 +233,44 @@ TEST_F(GLViewTest, APVRHeaderWithoutItsTagUploadsNothing) {
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
   EXPECT_EQ(width, 0);
   glDeleteTextures(1, &name);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GLViewTest, ThePlatformWindowSizesAndTitlesTheViewsWindow) {
+  SDLPlatformWindow window(View()->Window());
+  window.SetSize(96, 80);
+  EXPECT_EQ(window.Width(), 96);
+  EXPECT_EQ(window.Height(), 80);
+  window.SetCaption("\"Quoted Game\"");
+  EXPECT_STREQ(SDL_GetWindowTitle(View()->Window()), "Quoted Game");
+  window.SetCaption("Plain \"inner\"");
+  EXPECT_STREQ(SDL_GetWindowTitle(View()->Window()), "Plain \"inner\"");
+  std::vector<double> rects;
+  EXPECT_EQ(window.VisibleRects(0, 0, 10, 10, rects), SDL_GetNumVideoDisplays());
+  EXPECT_EQ(rects.size(), size_t(8 * SDL_GetNumVideoDisplays()));
+  window.SetSize(64, 64);
+}
+
+TEST(SDLPlatformWindowRects, ThePartOfADisplayInsideTheQuery) {
+  const SDL_Rect display{100, 0, 1920, 1080};
+  const double nan = std::nan("");
+  struct Case {
+    double l, t, r, b;
+    std::vector<double> out;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 500, 500, {100, 0, 500, 500, 100, 0, 2020, 1080}},
+      {3000, 0, 3100, 10, {0, 0, 0, 0, 100, 0, 2020, 1080}},
+      {nan, 10, nan, 20, {100, 10, 2020, 20, 100, 0, 2020, 1080}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> out;
+    SDLPlatformWindow_AppendVisibleRect(display, c.l, c.t, c.r, c.b, out);
+    EXPECT_EQ(out, c.out);
+  }
 }
 
 }  // namespace
