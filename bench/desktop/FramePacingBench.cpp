@@ -112,7 +112,9 @@ bool StartXvfb() {
   return true;
 }
 
+// One driver at a time; a variant on the driver already running keeps it.
 bool StartVideo(const char* driver) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && std::string(SDL_GetCurrentVideoDriver()) == driver) return true;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (std::string(driver) == "x11" && !StartXvfb()) return false;
   SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
@@ -217,7 +219,8 @@ void Run(const char* driver, const char* variant) {
   view.Close();
 }
 
-void Jitter(benchmark::State& state, const char* driver, const char* variant) {
+// Reports one figure of a variant's run as the iteration's manual time.
+void Report(benchmark::State& state, const char* driver, const char* variant, double Measure::*figure) {
   for (auto _ : state) {
     Run(driver, variant);
     const Measure& m = g_measures[std::string(driver) + "/" + variant];
@@ -225,33 +228,24 @@ void Jitter(benchmark::State& state, const char* driver, const char* variant) {
       state.SkipWithError("no OpenGL window on this driver");
       break;
     }
-    state.SetIterationTime(m.jitterSeconds);
+    state.SetIterationTime(m.*figure);
     state.counters["period_ms"] = m.meanPeriodMs;
   }
 }
 
-void Cpu(benchmark::State& state, const char* driver, const char* variant) {
-  for (auto _ : state) {
-    Run(driver, variant);
-    const Measure& m = g_measures[std::string(driver) + "/" + variant];
-    if (!m.ok) {
-      state.SkipWithError("no OpenGL window on this driver");
-      break;
-    }
-    state.SetIterationTime(m.cpuSeconds);
-  }
-}
+#define PACING_BENCH(group, figure, driver, variant)                     \
+  BENCHMARK_CAPTURE(Report, variant, driver, #variant, &Measure::figure) \
+      ->Name(group "/" #variant)                                         \
+      ->Iterations(1)                                                    \
+      ->UseManualTime()
 
-#define PACING_BENCH(group, fn, driver, variant) \
-  BENCHMARK_CAPTURE(fn, variant, driver, #variant)->Name(group "/" #variant)->Iterations(1)->UseManualTime()
-
-PACING_BENCH("jitter_offscreen", Jitter, "offscreen", baseline);
-PACING_BENCH("jitter_offscreen", Jitter, "offscreen", shell);
-PACING_BENCH("cpu_offscreen", Cpu, "offscreen", baseline);
-PACING_BENCH("cpu_offscreen", Cpu, "offscreen", shell);
-PACING_BENCH("jitter_xvfb", Jitter, "x11", baseline);
-PACING_BENCH("jitter_xvfb", Jitter, "x11", shell);
-PACING_BENCH("cpu_xvfb", Cpu, "x11", baseline);
-PACING_BENCH("cpu_xvfb", Cpu, "x11", shell);
+PACING_BENCH("jitter_offscreen", jitterSeconds, "offscreen", baseline);
+PACING_BENCH("jitter_offscreen", jitterSeconds, "offscreen", shell);
+PACING_BENCH("cpu_offscreen", cpuSeconds, "offscreen", baseline);
+PACING_BENCH("cpu_offscreen", cpuSeconds, "offscreen", shell);
+PACING_BENCH("jitter_xvfb", jitterSeconds, "x11", baseline);
+PACING_BENCH("jitter_xvfb", jitterSeconds, "x11", shell);
+PACING_BENCH("cpu_xvfb", cpuSeconds, "x11", baseline);
+PACING_BENCH("cpu_xvfb", cpuSeconds, "x11", shell);
 
 }  // namespace
