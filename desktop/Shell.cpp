@@ -100,35 +100,27 @@ int Shell_Main(int argc, char** argv) {
     Shell_ShowMessage((std::string("The video system could not start: ") + SDL_GetError()).c_str());
     return kStartupExitFailed;
   }
-  int exitCode = kStartupExitFailed;
-  {
-    ShellGLView view;
-    std::string why;
-    const std::string splash = headless ? std::string() : Shell_SplashFile(engine.game);
-    if (!view.Open(kDefaultScreenWidth, kDefaultScreenHeight, splash, why)) {
-      Shell_ShowMessage(("No OpenGL window could be opened: " + why).c_str());
-    } else {
-      SDLPlatformWindow window(view.Window());
-      g_pMainWindow = view.Window();
-      PlatformWindow_Set(&window);
-      FrameDisplay_Set(&view);
-      OpenGL_Install();
-      if (!headless) ShellMessages_SetWindow(view.Window());
-      ShellMessages_Install();
-
-      ShellStateMachine machine(engine, view);
-      machine.SetSkipWaits(g_bRunTest || headless);
-      machine.onEnter = TraceState;
-      machine.Enter(kShellEngineStart);
-      RunEventLoop(machine, view);
-      exitCode = engine.Failed() ? kStartupExitFailed : kStartupExitOk;
-
-      ShellMessages_SetWindow(nullptr);
-      FrameDisplay_Set(nullptr);
-      PlatformWindow_Set(nullptr);
-      g_pMainWindow = nullptr;
-    }
+  // The window and its context live until the process ends: closing them
+  // unloads the OpenGL driver, whose own allocations would then look lost.
+  static ShellGLView* view = new ShellGLView;
+  std::string why;
+  const std::string splash = headless ? std::string() : Shell_SplashFile(engine.game);
+  if (!view->Open(kDefaultScreenWidth, kDefaultScreenHeight, splash, why)) {
+    Shell_ShowMessage(("No OpenGL window could be opened: " + why).c_str());
+    return kStartupExitFailed;
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return exitCode;
+  static SDLPlatformWindow* window = new SDLPlatformWindow(view->Window());
+  g_pMainWindow = view->Window();
+  PlatformWindow_Set(window);
+  FrameDisplay_Set(view);
+  OpenGL_Install();
+  if (!headless) ShellMessages_SetWindow(view->Window());
+  ShellMessages_Install();
+
+  ShellStateMachine machine(engine, *view);
+  machine.SetSkipWaits(g_bRunTest || headless);
+  machine.onEnter = TraceState;
+  machine.Enter(kShellEngineStart);
+  RunEventLoop(machine, *view);
+  return engine.Failed() ? kStartupExitFailed : kStartupExitOk;
 }
