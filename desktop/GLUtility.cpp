@@ -102,7 +102,7 @@ bool BuildSplashProgram() {
 void BindPlainTexture(GLuint name) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, name);
-  GLTextures_InvalidateBindings();
+  SetLastTextureDirty();
 }
 
 void DrawShaderQuad(const GLPlainTexture& texture, int viewWidth, int viewHeight) {
@@ -314,8 +314,9 @@ bool GLRenderTarget::SaveToPNGNamed(const std::string& path) {
   return written;
 }
 
-bool GLUploadPVRTTexture(int, int, const uint8_t* header, size_t length) {
-  if (header == nullptr || length < kPVRTagOffset + 4 || ReadU32LE(header + kPVRTagOffset) != kPVRTag)
+bool GLUploadPVRTTexture(int, int, const uint8_t* data, int size) {
+  if (data == nullptr || size < 0 || size_t(size) < kPVRTagOffset + 4 ||
+      ReadU32LE(data + kPVRTagOffset) != kPVRTag)
     return false;
   dbg_csol->Output("PVRTC texture data cannot be decoded on this platform\n");
   return false;

@@ -77,8 +77,9 @@ class GLRenderTarget {
   bool m_ok = false;
 };
 
-// Uploads a legacy PVR texture (header then PVRTC data) into the texture bound
-// to GL_TEXTURE_2D. Without the tag "PVR!" at byte 44 nothing is uploaded;
-// decoding the PVRTC data belongs to a later layer, so a tagged header is
-// refused too. Answers whether anything was uploaded.
-bool GLUploadPVRTTexture(int, int, const uint8_t* header, size_t length);
+// Uploads a legacy PVR texture (header then PVRTC data, `size` bytes) into the
+// texture bound to GL_TEXTURE_2D; the texture layer's PVR upload. Without the
+// tag "PVR!" at byte 44 nothing is uploaded; decoding the PVRTC data belongs
+// to a later layer, so a tagged header is refused too. Answers whether
+// anything was uploaded.
+bool GLUploadPVRTTexture(int width, int height, const uint8_t* data, int size);

@@ -10,10 +10,12 @@
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/MainLoop/FrameDisplay.h"
+#include "Files/OpenGL/GLTextures.h"
 #include "Files/OpenGL/OpenGLBackEnd.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/Startup.h"
+#include "desktop/GLUtility.h"
 #include "desktop/GLView.h"
 #include "desktop/LinuxLauncher.h"
 #include "desktop/SDLPlatformWindow.h"
@@ -114,6 +116,7 @@ int Shell_Main(int argc, char** argv) {
   PlatformWindow_Set(window);
   FrameDisplay_Set(view);
   OpenGL_Install();
+  GLTextures_SetPVRUpload(GLUploadPVRTTexture);
   if (!headless) ShellMessages_SetWindow(view->Window());
   ShellMessages_Install();
 

@@ -8,6 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size copy, so a read past the end is caught.
   const std::vector<uint8_t> bytes(data, data + size);
-  GLUploadPVRTTexture(0, 0, bytes.empty() ? nullptr : bytes.data(), bytes.size());
+  GLUploadPVRTTexture(0, 0, bytes.empty() ? nullptr : bytes.data(), int(bytes.size()));
   return 0;
 }

@@ -227,8 +227,8 @@ TEST_F(GLViewTest, APVRHeaderWithoutItsTagUploadsNothing) {
   header[0] = 52;
   header[4] = 4;
   header[8] = 4;
-  EXPECT_FALSE(GLUploadPVRTTexture(0, 0, header.data(), header.size()));
-  EXPECT_FALSE(GLUploadPVRTTexture(0, 0, header.data(), 40));  // too short for the tag
+  EXPECT_FALSE(GLUploadPVRTTexture(4, 4, header.data(), int(header.size())));
+  EXPECT_FALSE(GLUploadPVRTTexture(4, 4, header.data(), 40));  // too short for the tag
   GLint width = -1;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
   EXPECT_EQ(width, 0);
