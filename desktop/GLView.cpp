@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "desktop/VBlank.h"
 
@@ -204,6 +205,11 @@ void ShellGLView::ClearToBlack() {
 
 void ShellGLView::Show() {
   if (m_window != nullptr) SDL_ShowWindow(m_window);
+}
+
+void ShellGLView::EnterFullScreen() {
+  if (m_window != nullptr && SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
+    wind_fullscreen = true;
 }
 
 void ShellGLView::ContentSize(int& width, int& height) {

@@ -47,6 +47,8 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
   void EndRender(int width, int height, bool flip, bool flush) override;
   void ClearToBlack() override;
   void Show() override;
+  // Desktop full screen; sets wind_fullscreen.
+  void EnterFullScreen() override;
   void ContentSize(int& width, int& height) override;
 
   // IFrameDisplay: the display's rate, 0 when it does not say (the offscreen

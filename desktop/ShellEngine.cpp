@@ -59,6 +59,8 @@ bool RunnerShellEngine::Startup() {
   return !m_failed;
 }
 
+bool RunnerShellEngine::StartsFullScreen() { return (g_InitialScreenFlags & 1) != 0; }
+
 void RunnerShellEngine::FinishLoading() {
   if (!CatchingScriptErrors([] { return BeginToEnd(); })) m_failed = true;
 }

@@ -21,6 +21,7 @@ class RunnerShellEngine final : public IShellEngine {
   bool Failed() const { return m_failed; }
 
   bool Startup() override;
+  bool StartsFullScreen() override;
   void FinishLoading() override;
   bool Running() override;
   void SetRunning(bool running) override;

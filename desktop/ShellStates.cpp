@@ -23,7 +23,12 @@ void ShellStateMachine::RequestEnd() {
 void ShellStateMachine::Work(int& width, int& height, bool& flip) {
   switch (m_state) {
     case kShellEngineStart:
-      Enter(m_engine.Startup() ? kShellSplashWait : kShellEnding);
+      if (!m_engine.Startup()) {
+        Enter(kShellEnding);
+        break;
+      }
+      if (m_engine.StartsFullScreen()) m_view.EnterFullScreen();
+      Enter(kShellSplashWait);
       break;
     case kShellSplashWait:
       if (BeenInStateFor(kSplashWait)) {

@@ -26,6 +26,8 @@ class IShellEngine {
   // State 5: the command line and the first start-up phase; false when the
   // game file was refused.
   virtual bool Startup() = 0;
+  // After state 5: whether the game asks to start in full screen.
+  virtual bool StartsFullScreen() = 0;
   // State 9: the second start-up phase.
   virtual void FinishLoading() = 0;
   // Whether the game runs (cleared to end it).
@@ -50,6 +52,7 @@ class IShellView {
   virtual void ClearToBlack() = 0;
   // Makes the view visible.
   virtual void Show() = 0;
+  virtual void EnterFullScreen() = 0;
   // The window's content size (0 by 0 without one).
   virtual void ContentSize(int& width, int& height) = 0;
 };

@@ -153,6 +153,7 @@ Measure BareLoop(ShellGLView& view) {
 class EmptyGame final : public IShellEngine {
  public:
   bool Startup() override { return true; }
+  bool StartsFullScreen() override { return false; }
   void FinishLoading() override { Run_Running = true; }
   bool Running() override { return Run_Running; }
   void SetRunning(bool running) override { Run_Running = running; }

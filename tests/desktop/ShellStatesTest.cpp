@@ -18,6 +18,7 @@ class FakeEngine final : public IShellEngine {
   bool frameFlips = true;
   bool stopAfterFrame = false;
   bool restart = false;
+  bool fullScreen = false;
   bool running = false;
   int frames = 0;
 
@@ -26,6 +27,7 @@ class FakeEngine final : public IShellEngine {
     log->push_back("Startup");
     return startupAccepts;
   }
+  bool StartsFullScreen() override { return fullScreen; }
   void FinishLoading() override {
     log->push_back("FinishLoading");
     running = startsRunning;
@@ -58,6 +60,7 @@ class FakeView final : public IShellView {
   }
   void ClearToBlack() override { log->push_back("Clear"); }
   void Show() override { log->push_back("Show"); }
+  void EnterFullScreen() override { log->push_back("FullScreen"); }
   void ContentSize(int& w, int& h) override {
     w = 640;
     h = 480;
@@ -133,6 +136,17 @@ TEST_F(ShellStatesTest, SkippedWaitsGiveOneTickPerStateThenOneFramePerTick) {
                                              "Frame",
                                              "End 640x480 flip flush"};
   EXPECT_EQ(log, expected);
+}
+
+TEST_F(ShellStatesTest, AGameThatAsksForFullScreenGetsItRightAfterTheEngineStart) {
+  engine.fullScreen = true;
+  machine.Tick(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"Startup", "FullScreen"}));
+  engine.startupAccepts = false;  // a refused file never changes the window
+  log.clear();
+  machine.Enter(kShellEngineStart);
+  machine.Tick(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"Startup", "End"}));
 }
 
 TEST_F(ShellStatesTest, AFrameThatDrewNothingIsNotSwapped) {

@@ -42,6 +42,7 @@ void Probe() {
 class FrameEngine final : public IShellEngine {
  public:
   bool Startup() override { return true; }
+  bool StartsFullScreen() override { return false; }
   void FinishLoading() override { Run_Running = true; }
   bool Running() override { return Run_Running; }
   void SetRunning(bool running) override { Run_Running = running; }
@@ -60,6 +61,7 @@ class NoView final : public IShellView {
   void EndRender(int, int, bool, bool) override {}
   void ClearToBlack() override {}
   void Show() override {}
+  void EnterFullScreen() override {}
   void ContentSize(int& w, int& h) override { w = h = 0; }
 };
 
