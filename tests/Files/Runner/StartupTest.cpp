@@ -11,11 +11,14 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/ReportNames.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Room/RoomList.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "RunnerTestSupport.h"
@@ -24,6 +27,7 @@
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/OptionWriter.h"
+#include "tools/gamedata/RoomWriter.h"
 #include "tools/gamedata/TimelineWriter.h"
 
 namespace {
@@ -421,6 +425,41 @@ TEST_F(StartupInProcess, QuitFreesInstancesObjectListsAndTimelines) {
   EXPECT_EQ(TimeLine_Number(), 0);
   for (const auto& type : obj_has_event)
     for (const SObjectList& list : type) ASSERT_EQ(list.objects, nullptr);
+}
+
+TEST_F(StartupInProcess, RoomsLoadInTheHeadersOrderAndGoAtQuit) {
+  TempDir dir;
+  gamedata::GameDataWriter w;
+  gamedata::HeaderSpec h;
+  h.roomOrder = {1, 0};
+  h.maxInstanceId = 100010;
+  gamedata::WriteHeader(w, h);
+  w.AddChunk("GLOB").U32(0);
+  gamedata::RoomListSpec rooms;
+  rooms.rooms.resize(2);
+  rooms.rooms[0].name = "rm_camp";
+  rooms.rooms[1].name = "rm_title";
+  rooms.rooms[1].views = {gamedata::RoomViewSpec()};
+  gamedata::WriteRooms(w, rooms);
+  w.PlaceStringTable();
+  const std::string game = dir.File("game.ios");
+  ASSERT_TRUE(gamedata::WriteFile(game, w.Finish()));
+  ConsoleCapture console;
+  ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
+  ASSERT_TRUE(BeginToEnd());
+  ASSERT_TRUE(BeginToEnd()) << console.Text();
+  ASSERT_EQ(Room_Number(), 2);
+  EXPECT_STREQ(Room_Name(1), "rm_title");
+  EXPECT_EQ(Room_First(), 1);
+  EXPECT_EQ(Room_Next(1), 0);
+  EXPECT_TRUE(isFirstRoom(Room_Data(1)));
+  EXPECT_NE(Room_Data(1)->m_Views[0].cameraID, -1);
+  EXPECT_EQ(Room_Get_maxid(), 100010);
+  EXPECT_STREQ(Report_RoomName(0), "rm_camp");
+
+  Quit();
+  EXPECT_EQ(Room_Number(), 0);
+  EXPECT_EQ(Room_First(), -1);
 }
 
 TEST_F(StartupInProcess, RunGameBuildsTheNextCommandLine) {
