@@ -2,6 +2,9 @@
 // bytecode, nothing runs and no frame is running unless a test says so.
 #include "Files/Code/InterpreterStub.h"
 
+bool g_fVMDebug = false;
+bool g_fJSIgnoreBadRefs = false;
+
 namespace {
 CCode* g_currentCode = nullptr;
 }

@@ -12,6 +12,12 @@ class QJObjectBase;
 constexpr unsigned CODE_FLAG_USES_ARGUMENTS = 1;
 constexpr unsigned CODE_FLAG_KEEPS_LOCALS = 2;
 
+// Interpreter switches the command line and debug_event set: per-instruction
+// debugging, and whether a reference to a freed object is ignored instead of
+// failing.
+extern bool g_fVMDebug;
+extern bool g_fJSIgnoreBadRefs;
+
 // The number of member slots every locals object gets.
 extern int g_nLocalVariables;
 

@@ -30,6 +30,7 @@ uint8_t g_MD5[16] = {};
 uint32_t g_MD5CRC = 0;
 int64_t g_WadDateTime = 0;
 bool g_subFunctionsOption = false;
+bool g_bSteamWorkshop = false;
 
 void HeaderFields_Reset() {
   g_pQJHeader = nullptr;

@@ -27,6 +27,9 @@ extern int64_t g_WadDateTime;
 // Set for format versions above 14: code, function and variable chunks use
 // their newer layouts.
 extern bool g_subFunctionsOption;
+// Workshop mode: header flag 0x1000 or "-steam". The command line sets it
+// before the header is read, so HeaderFields_Reset leaves it alone.
+extern bool g_bSteamWorkshop;
 
 // Puts every header field back to its default.
 void HeaderFields_Reset();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Code/Collector.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/Option/Option.h"
@@ -17,7 +18,6 @@ std::string g_CmdBuffer;
 
 bool DebugMode = false;
 bool g_bExtensionsDisabled = false;
-bool g_bSteamWorkshop = false;
 bool g_bNetworkDebug = false;
 bool g_bRunTest = false;
 bool g_bWindowDisabled = false;
@@ -91,7 +91,7 @@ void CommandLine_ResetAll() {
   g_fGCHeadless = false;
   option_displayerrors = kDisplayErrorsByDefault;
   g_bManualClear = false;
-  g_PerfMinimisedFlags = 0;
+  GraphicsPerf::ms_MinimisedFlags = 0;
   g_OutputDebugOutput = g_ConsoleOutput = g_DebugConsoleOutput = false;
   g_ConsoleOutputFileName = g_DebugConsoleOutputFileName = nullptr;
   ProcessCommandLine(nullptr);
@@ -105,7 +105,7 @@ void ProcessCommandLine(const char* text) {
   g_fVMUse = true;
   g_fNoAudio = false;
   g_bInAWindow = false;
-  g_PerfDisplayFlags = 0;
+  GraphicsPerf::ms_DisplayFlags = 0;
   if (text == nullptr) return;
 
   g_pArgV.clear();
@@ -124,8 +124,8 @@ void ProcessCommandLine(const char* text) {
     if (token == "-debug") {
       if (!g_bHasGameName) {
         SetDebugMode(true);
-        g_PerfDisplayFlags = 0x40000002;
-        g_PerfMinimisedFlags = 0x40000002;
+        GraphicsPerf::ms_DisplayFlags = 0x40000002;
+        GraphicsPerf::ms_MinimisedFlags = 0x40000002;
       }
     } else if (token == "-trace") {
       g_fVMTrace = true;
@@ -160,7 +160,7 @@ void ProcessCommandLine(const char* text) {
     } else if (token == "-intel") {
       g_bManualClear = true;
     } else if (token == "-audiodebug") {
-      g_PerfDisplayFlags |= 0x40000010;
+      GraphicsPerf::ms_DisplayFlags |= 0x40000010;
     } else if (token == "-networkdebug") {
       g_bNetworkDebug = true;
     } else if (token == "-output") {

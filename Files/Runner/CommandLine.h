@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/GameReader/HeaderFields.h"  // g_bSteamWorkshop, which "-steam" sets
+
 // Command-line options of the runner. ProcessCommandLine resets the flags that
 // every run must start from, then reads each option in turn.
 
@@ -18,7 +20,6 @@ extern std::string g_CmdBuffer;
 
 extern bool DebugMode;
 extern bool g_bExtensionsDisabled;  // "-ext"
-extern bool g_bSteamWorkshop;       // "-steam" or header flag 0x1000
 extern bool g_bNetworkDebug;        // "-networkdebug"
 extern bool g_bRunTest;             // "-runTest"
 extern bool g_bWindowDisabled;      // "-headless": no window, no splash

@@ -2,18 +2,16 @@
 
 #include <cstdint>
 
-#include "Files/Code/ErrorReport.h"  // g_fNoErrorWindow, option_displayerrors
+#include "Files/Code/ErrorReport.h"      // g_fNoErrorWindow, option_displayerrors
+#include "Files/Code/InterpreterStub.h"  // g_fVMDebug
 
 // Flags that the command line, the options file and start-up set but that
 // other modules own. Each moves to its module when that module lands
-// (interpreter, error display, game options, audio, graphics,
-// performance overlay); the definitions in ForeignFlagsStub.cpp then go.
+// (interpreter, error display, game options, audio, graphics); the definitions in ForeignFlagsStub.cpp then
+// go.
 extern bool g_fVMTrace;
-extern bool g_fVMDebug;
 extern bool g_fVMUse;
 extern bool g_fHeadless;
 extern bool g_fNoAudio;
-extern uint32_t g_PerfDisplayFlags;
-extern uint32_t g_PerfMinimisedFlags;
 extern bool g_bBorderlessFullscreen;
 extern bool g_bWindowFullscreen;

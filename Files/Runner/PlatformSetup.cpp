@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/IO/GameTitle.h"
 #include "Files/IO/PlatformHooks.h"
 #include "Files/Ini/IniFile.h"
@@ -121,7 +122,7 @@ void Platform_Setup(IniFile* options) {
   if (const IniFile::Key* k = options->GetKey("Mac", "Debug")) {
     const bool on = std::atoi(k->m_value.c_str()) != 0;
     SetDebugMode(on);
-    if (on) g_PerfDisplayFlags = 0x40000002;
+    if (on) GraphicsPerf::ms_DisplayFlags = 0x40000002;
   }
   if (const IniFile::Key* k = options->GetKey("Mac", "Trace"))
     g_fVMTrace = std::atoi(k->m_value.c_str()) != 0;

@@ -253,6 +253,7 @@ void CallCancel(int id) {
 }
 
 int CountTimeSources() {
+  if (g_SDTimeSourceParent == nullptr) return 0;  // before TimeSources_Init
   return static_cast<int>(Registry().size()) + g_SDTimeSourceParent->GetNumChildren() - 2;
 }
 

@@ -59,7 +59,7 @@ bool TimeSource_Exists(int id);
 // registry. -1 when creation failed.
 int CallLater(double period, int units, const RValue& callback, bool loop);
 void CallCancel(int id);
-// Created sources and pending call_later sources.
+// Created sources and pending call_later sources (0 before TimeSources_Init).
 int CountTimeSources();
 
 // Program exit, and the end of a game: each built-in source destroys all its

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Code/Collector.h"
 #include "Files/OpenGL/GLStates.h"  // g_bManualClear
 #include "Files/Option/Option.h"
@@ -67,8 +68,8 @@ TEST_F(Options, DebugCountsOnlyBeforeTheGameIsNamed) {
   runner_test::ResetAll();
   ProcessCommandLine("-debug -game a.ios");
   EXPECT_TRUE(DebugMode);
-  EXPECT_EQ(g_PerfDisplayFlags, 0x40000002u);
-  EXPECT_EQ(g_PerfMinimisedFlags, 0x40000002u);
+  EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0x40000002u);
+  EXPECT_EQ(GraphicsPerf::ms_MinimisedFlags, 0x40000002u);
   // Every call starts from debug mode off; the game name stays named.
   ProcessCommandLine("-debug");
   EXPECT_FALSE(DebugMode);
@@ -88,7 +89,7 @@ TEST_F(Options, FlagsAndArgumentsOfEveryOption) {
   EXPECT_TRUE(g_bInAWindow);
   EXPECT_TRUE(g_bSteamWorkshop);
   EXPECT_TRUE(g_bManualClear);
-  EXPECT_EQ(g_PerfDisplayFlags, 0x40000010u);
+  EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0x40000010u);
   EXPECT_TRUE(g_bNetworkDebug);
   EXPECT_EQ(g_CmdGameName, "g2");  // a repeated option replaces the earlier value
   EXPECT_EQ(g_ExitGameName, "e.ios");
@@ -115,7 +116,7 @@ TEST_F(Options, FlagsAndArgumentsOfEveryOption) {
   EXPECT_FALSE(g_fNoAudio);
   EXPECT_FALSE(g_bInAWindow);
   EXPECT_FALSE(g_bRecordInput);
-  EXPECT_EQ(g_PerfDisplayFlags, 0u);
+  EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0u);
   EXPECT_TRUE(g_fHeadless);
   EXPECT_EQ(g_CmdGameName, "g2");
   Timing_SetSleepMargin(10);

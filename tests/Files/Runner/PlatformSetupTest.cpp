@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/ForeignFlagsStub.h"
@@ -112,10 +113,10 @@ TEST_F(PlatformSetupTest, ApplicationKeysOrientationsDebugAndTrace) {
   EXPECT_FALSE(g_fVMTrace);
 
   IniFile on = Options("[Mac]\nDebug=3\nTrace=1\nOrientLandscapeFlipped=True\n");
-  g_PerfDisplayFlags = 0;
+  GraphicsPerf::ms_DisplayFlags = 0;
   Platform_Setup(&on);
   EXPECT_TRUE(DebugMode);
-  EXPECT_EQ(g_PerfDisplayFlags, 0x40000002u);
+  EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0x40000002u);
   EXPECT_TRUE(g_fVMTrace);
   EXPECT_TRUE(g_DefaultOrient_landscapeFlipped);
   EXPECT_TRUE(g_DefaultOrient_portrait);  // absent keys leave their flag
