@@ -27,8 +27,8 @@ void F_ClipboardSetText(RValue& result, CInstance*, CInstance*, int count, RValu
 
 }  // namespace
 
-void InitClipboardFunctions() {
+void AddClipboardFunctions() {
   Function_Add("clipboard_has_text", F_ClipboardHasText, 0, true);
-  Function_Add("clipboard_get_text", F_ClipboardGetText, 0, true);
   Function_Add("clipboard_set_text", F_ClipboardSetText, 1, true);
+  Function_Add("clipboard_get_text", F_ClipboardGetText, 0, true);
 }

@@ -75,7 +75,7 @@ void F_GCGetStats(RValue& result, CInstance* self, CInstance* other, int, RValue
   FREE_RValue(&counts);
 }
 
-void InitCollectorFunctions() {
+void AddCollectorFunctions() {
   Function_Add("gc_collect", F_GCCollect, 0, true);
   Function_Add("gc_enable", F_GCEnable, 1, true);
   Function_Add("gc_is_enabled", F_GCIsEnabled, 0, true);

@@ -14,6 +14,6 @@ void F_GCTargetFrameTime(RValue& result, CInstance* self, CInstance* other, int 
 void F_GCGetTargetFrameTime(RValue& result, CInstance* self, CInstance* other, int argumentCount,
                             RValue* arguments);
 
-// Registers the six gc_* names in their order; run from the "Misc.." group
-// entry while the miscellaneous registration is not built.
-void InitCollectorFunctions();
+// Registers the six gc_* names in their order (part of the miscellaneous
+// group's registration).
+void AddCollectorFunctions();

@@ -368,5 +368,3 @@ void AddDateFunctions() {
   Function_Add("date_set_timezone", F_DateSetTimezone, 1, true);
   Function_Add("date_get_timezone", F_DateGetTimezone, 0, true);
 }
-
-void InitDateFunctions() { AddDateFunctions(); }

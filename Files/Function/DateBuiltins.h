@@ -4,6 +4,3 @@
 
 // Registers date_current_datetime ... date_get_timezone in their order.
 void AddDateFunctions();
-// The date names from the "Misc.." group entry while the miscellaneous
-// registration is not built.
-void InitDateFunctions();

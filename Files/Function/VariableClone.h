@@ -13,5 +13,5 @@ void F_VariableClone(RValue& result, CInstance* self, CInstance* other, int argu
 // included).
 int VariableClone_RecordedCount();
 
-// Registers "variable_clone" (the miscellaneous group's name).
+// Registers "variable_clone" (part of the miscellaneous group's registration).
 void AddVariableCloneFunction();

@@ -7,16 +7,13 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
 #include "Files/Function/CameraBuiltins.h"
-#include "Files/Function/ClipboardBuiltins.h"
-#include "Files/Function/CollectorBuiltins.h"
 #include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/DateBuiltins.h"
 #include "Files/Function/IniBuiltins.h"
 #include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/MathFunctions.h"
+#include "Files/Function/MiscFunctions.h"
 #include "Files/Function/TextDigests.h"
 #include "Files/Function/TimeSourceBuiltins.h"
-#include "Files/Function/VariableClone.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Json/JsonBuiltins.h"
@@ -55,14 +52,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
-    // The date, variable_clone, collector and clipboard names belong to the
-    // miscellaneous registration; registered here until it lands.
-    {"Misc..",
-     {{"InitMiscFunctions", nullptr},
-      {"InitDateFunctions", InitDateFunctions},
-      {"AddVariableCloneFunction", AddVariableCloneFunction},
-      {"InitCollectorFunctions", InitCollectorFunctions},
-      {"InitClipboardFunctions", InitClipboardFunctions}}},
+    {"Misc..", {{"InitMiscFunctions", InitMiscFunctions}}},
     {"Time..", {{"InitTimeFunctions", InitTimeFunctions}}},
     {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},
     {"Sound..", {{"InitSoundFunctions", nullptr}}},

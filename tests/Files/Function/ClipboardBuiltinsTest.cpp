@@ -11,7 +11,7 @@ class ClipboardBuiltins : public StringBuiltins {
  protected:
   void SetUp() override {
     StringBuiltins::SetUp();
-    EnsureBuiltinsRegistered(InitClipboardFunctions, "clipboard_set_text");
+    EnsureBuiltinsRegistered(AddClipboardFunctions, "clipboard_set_text");
     Clipboard_Set(nullptr);
     Clipboard_Get()->SetText("");
   }

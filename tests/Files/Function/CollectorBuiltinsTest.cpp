@@ -12,7 +12,7 @@ class CollectorBuiltins : public BuiltinTest {
  protected:
   void SetUp() override {
     BuiltinTest::SetUp();
-    InitCollectorFunctions();
+    AddCollectorFunctions();
     ResetGC();
     g_fDoGC = true;
     g_fForceSingleGC = false;

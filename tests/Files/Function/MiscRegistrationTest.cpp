@@ -1,0 +1,89 @@
+// The "Misc.." group registers exactly the names listed in
+// tests/data/function/misc_names.txt, in that order (registry indices follow
+// from it), leaving out the native library calls in workshop mode; names
+// whose handlers are not built yet raise a clear error when called.
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Files/Function/MiscFunctions.h"
+#include "Files/GameReader/HeaderFields.h"
+#include "tests/Files/Function/BuiltinTestSupport.h"
+
+namespace {
+
+using NameCount = std::pair<std::string, int>;
+
+std::vector<NameCount> ReadMiscList() {
+  const std::string path = std::string(RUNNER_TEST_DATA_DIR) + "/function/misc_names.txt";
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << "missing " << path;
+  std::vector<NameCount> list;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    NameCount entry;
+    fields >> entry.first >> entry.second;
+    EXPECT_FALSE(fields.fail()) << line;
+    list.push_back(entry);
+  }
+  return list;
+}
+
+std::vector<NameCount> Registered() {
+  std::vector<NameCount> names;
+  for (int i = 0; i < the_numb; ++i) names.emplace_back(the_functions[i].f_name, the_functions[i].f_argnumb);
+  return names;
+}
+
+class MiscRegistration : public ::testing::Test {
+ protected:
+  void SetUp() override { FINALIZE_Code_Function(); }
+  void TearDown() override {
+    g_bSteamWorkshop = false;
+    FINALIZE_Code_Function();
+  }
+};
+
+TEST_F(MiscRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
+  const std::vector<NameCount> list = ReadMiscList();
+  ASSERT_EQ(list.size(), 115u);
+  InitMiscFunctions();
+  EXPECT_EQ(Registered(), list);
+  std::set<std::string> seen;
+  for (const NameCount& entry : list)
+    EXPECT_TRUE(seen.insert(entry.first).second) << "twice: " << entry.first;
+}
+
+TEST_F(MiscRegistration, WorkshopModeLeavesOutTheThreeNativeLibraryCalls) {
+  std::vector<NameCount> expected;
+  for (const NameCount& entry : ReadMiscList())
+    if (entry.first.rfind("external_", 0) != 0) expected.push_back(entry);
+  ASSERT_EQ(expected.size(), 112u);
+  g_bSteamWorkshop = true;
+  InitMiscFunctions();
+  EXPECT_EQ(Registered(), expected);
+}
+
+class MiscPlaceholders : public BuiltinTest {
+ protected:
+  void SetUp() override {
+    BuiltinTest::SetUp();
+    InitMiscFunctions();
+  }
+};
+
+TEST_F(MiscPlaceholders, UnbuiltHandlersNameTheBuiltinTheyWereCalledBy) {
+  // variable_struct_get and struct_get share one handler.
+  for (const char* name : {"variable_struct_get", "struct_get", "external_call", "gif_save", "window_handle",
+                           "debug_get_callstack", "static_set"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorOf([&] { Call(name); }), std::string(name) + " is not available yet");
+  }
+}
+
+}  // namespace
