@@ -128,5 +128,17 @@ TEST_F(AsyncEventBuiltin, QueuedEventCarriesItsMapToTheNextAsynchronousPhaseWhic
   EXPECT_EQ(CountDsMapEntries(maxIndex, slots), 0);
 }
 
+TEST_F(AsyncEventBuiltin, AHandleNamingNoMapIsStillDeliveredAndNothingElseIsDestroyed) {
+  CInstance* child = Make(kChild);
+  const int kept = CreateDsMap(1, "tag", 5.0, nullptr);
+  CallAs("event_perform_async", child, child, {Real(62), Real(kept + 7)});
+  CallAs("event_perform_async", child, child, {Real(62), Real(-3)});
+  HandleAsyncEvents();
+  EXPECT_EQ(Trace().size(), 2u);
+  int maxIndex = 0, slots = 0;
+  EXPECT_EQ(CountDsMapEntries(maxIndex, slots), 1);
+  EXPECT_EQ(maxIndex, kept);
+}
+
 }  // namespace
 }  // namespace misc_game
