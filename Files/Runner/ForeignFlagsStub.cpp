@@ -3,7 +3,8 @@
 #include "Files/Runner/ForeignFlagsStub.h"
 
 // g_fNoErrorWindow and option_displayerrors are the error report's, g_fVMDebug
-// the interpreter's (Files/Code); the overlay words are in Files/Camera/GraphicsPerfStub.h.
+// the interpreter's (Files/Code); the overlay words are in
+// Files/Camera/GraphicsPerfStub.h.
 bool g_fVMTrace = false;
 bool g_fVMUse = true;
 bool g_fHeadless = false;

@@ -7,8 +7,8 @@
 
 // Flags that the command line, the options file and start-up set but that
 // other modules own. Each moves to its module when that module lands
-// (interpreter, error display, game options, audio, graphics); the definitions in ForeignFlagsStub.cpp then
-// go.
+// (interpreter, error display, game options, audio, graphics); the
+// definitions in ForeignFlagsStub.cpp then go.
 extern bool g_fVMTrace;
 extern bool g_fVMUse;
 extern bool g_fHeadless;
