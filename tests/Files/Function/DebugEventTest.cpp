@@ -138,6 +138,7 @@ int CountThreeSprites(int& maxIndex, int& allocatedSize) {
 }
 
 TEST_F(DebugEvent, ResourceCountsGivesEveryFigureAndPrintsThemUnlessSilent) {
+  DataStructures_Init();  // queues are destroyed through the routines it installs
   const int first = CreateDsMap(0);
   CreateDsMap(0);
   DestroyDsMap(first);
