@@ -163,8 +163,7 @@ class MiscGame : public ObjectTest {
     Wad_SetImage(nullptr, 0);
     HeaderFields_Reset();
     FINALIZE_Code_Function();
-    Display_Error_Occurred = false;
-    aborterror = false;
+    ErrorReport_Reset();
     g_pShowErrorForm = ShowErrorFormOnStandardError;
     g_pExitProcess = std::exit;
     g_errorForm = nullptr;
