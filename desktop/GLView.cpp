@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "desktop/VBlank.h"
@@ -168,6 +169,9 @@ void ShellGLView::BeginRender(bool drawSplash) {
   glEnable(GL_SCISSOR_TEST);
   glEnable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
+  // The pass changed OpenGL state behind the render-state manager: once the
+  // renderer runs, every state it asked for goes to OpenGL again.
+  if (g_GraphicsInitialised) g_States.Force();
 }
 
 void ShellGLView::EndRender(int, int, bool flip, bool flush) {

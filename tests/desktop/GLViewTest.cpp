@@ -19,6 +19,7 @@
 #include "desktop/GLUtility.h"
 #include "desktop/GLView.h"
 #include "desktop/SDLPlatformWindow.h"
+#include "tests/common/graphics/RecordingGraphics.h"
 
 namespace {
 
@@ -109,6 +110,21 @@ TEST_F(GLViewTest, OnlyAFlushSwapsAndASplashPassClearsFirst) {
   view.BeginRender(true);  // no splash image: only the clear shows
   EXPECT_EQ(PixelAt(10, 10), 0xFFFF0000u);
   view.EndRender(64, 64, false, false);
+}
+
+TEST_F(GLViewTest, ARenderPassOfTheRunningGameHandsEveryRequestedStateToTheRendererAgain) {
+  RecordingGraphics recording;
+  Graphics_SetBackEnd(&recording);
+  ShellGLView& view = *View();
+  g_GraphicsInitialised = false;  // splash and loading passes: no renderer yet
+  view.BeginRender(false);
+  EXPECT_EQ(recording.Count(GraphicsOp::SetRenderState), 0u);
+  g_GraphicsInitialised = true;
+  view.BeginRender(false);
+  EXPECT_EQ(recording.Count(GraphicsOp::SetRenderState), 38u);  // all of them
+  view.EndRender(64, 64, false, false);
+  g_GraphicsInitialised = false;
+  Graphics_SetBackEnd(nullptr);
 }
 
 TEST(SplashPlacement, ProportionalRectangles) {
