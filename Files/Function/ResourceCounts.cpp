@@ -9,6 +9,7 @@
 #include "Files/Instance/Room.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Path/PathMain.h"
+#include "Files/Room/RoomList.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "Files/TimeSource/TimeSources.h"
 
@@ -21,7 +22,7 @@ int CountNothing(int& maxIndex, int& allocatedSize) {
 }
 
 ResourceCounter g_counters[int(CountedTable::Count)] = {
-    CountNothing, CountNothing, CountNothing, CountNothing, CountNothing,
+    CountNothing, CountNothing, CountNothing, CountNothing,
     CountNothing, CountNothing, CountNothing, CountNothing,
 };
 
@@ -96,7 +97,7 @@ void ResourceCounts_Report(QJObjectBase* figures, bool silent) {
   const int sprites = CountInstalled(CountedTable::Sprites);
   const int paths = CountPaths();
   const int fonts = CountInstalled(CountedTable::Fonts);
-  const int rooms = CountInstalled(CountedTable::Rooms);
+  const int rooms = CountRooms();
   const int timelines = TimeLine_Number();
   out.Add("timeSourceCount", timeSources);
   out.Add("spriteCount", sprites);

@@ -16,7 +16,6 @@ enum class CountedTable {
   ParticleTypes,
   Sprites,
   Fonts,
-  Rooms,
   Count,
 };
 // Answers the number of used entries and sets the highest used index (-1
