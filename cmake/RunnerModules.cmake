@@ -129,6 +129,7 @@ function(runner_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(bench_${name} ${B_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${B_DEPS} runner_bench_support benchmark::benchmark)
+  add_dependencies(benchmarks bench_${name})
 endfunction()
 
 # runner_fuzz(<name> SOURCES ... DEPS ...): a libFuzzer target.
