@@ -99,7 +99,8 @@ void FreeRValue(RValue* cell, GCContext* context);
 void FreeRValueChain(RValue* head, RValue* tail, int64_t count);
 int64_t GetRValueFreeSize();
 
-// The value mutex ("MemoryManagerMutex"): string reference counts change under it.
+// The value mutex ("MemoryManagerMutex"), recursive. String counts do not
+// take it: they belong to the main thread, like the values holding them.
 void CREATE_RVALUE_MUTEX();
 bool LOCK_RVALUE_MUTEX();
 void UNLOCK_RVALUE_MUTEX();

@@ -47,9 +47,7 @@ class QJRValue : public RValue {
     *static_cast<RValue*>(this) = source;
     RValue_SetUndefined(&source);
   }
-  ~QJRValue() {
-    if (KindIsReference(kind)) FREE_RValue__Pre(this);
-  }
+  ~QJRValue() { FREE_RValue(this); }
 
   static QJRValue Number(double number) { return QJRValue(number); }
   static QJRValue Int32(int32_t number) { return QJRValue(static_cast<int>(number)); }

@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-template <typename T>
-class _RefThing;
-using RefString = _RefThing<char const*>;
+#include "Files/Code/RefStringRecord.h"
+
 struct RefDynamicArrayOfRValue;
 class QJObjectBase;
 
@@ -84,15 +83,25 @@ static_assert(sizeof(RValue) == 16, "RValue must stay 16 bytes: compiled code an
 void FREE_RValue__Pre(RValue* value);
 void COPY_RValue_do__Post(RValue* destination, const RValue* source);
 
+// Plain strings (no nested-structure mark) are the common counted kind:
+// their counts move inline; every other counted kind goes out of line.
 inline void FREE_RValue(RValue* value) {
-  if (KindIsReference(value->kind)) FREE_RValue__Pre(value);
+  if (value->kind == VALUE_STRING) {
+    if (value->pRefString != nullptr) value->pRefString->dec();
+    value->v64 = 0;
+  } else if (KindIsReference(value->kind)) {
+    FREE_RValue__Pre(value);
+  }
 }
 
 // A copy into storage that holds nothing (no release of the destination).
 inline void COPY_RValue(RValue* destination, const RValue* source) {
   destination->kind = source->kind;
   destination->flags = source->flags;
-  if (KindIsReference(source->kind)) {
+  if (source->kind == VALUE_STRING) {
+    destination->v64 = source->v64;
+    if (source->pRefString != nullptr) source->pRefString->inc();
+  } else if (KindIsReference(source->kind)) {
     COPY_RValue_do__Post(destination, source);
   } else {
     destination->v64 = source->v64;
@@ -113,6 +122,23 @@ inline void RValue_Assign(RValue* destination, const RValue* source) {
     destination->v64 = source->v64;
     destination->flags = source->flags;
     destination->kind = source->kind;
+    return;
+  }
+  // A plain string over a string or an uncounted value. The new count is
+  // raised before the old one drops, so a record both sides share never
+  // reaches zero in between; a string destination holds nothing the source
+  // could live in.
+  if (source->kind == VALUE_STRING &&
+      (destination->kind == VALUE_STRING || !KindIsReference(destination->kind))) {
+    if (destination == source) return;
+    RefString* record = source->pRefString;
+    const uint32_t flags = source->flags;
+    if (record != nullptr) record->inc();
+    if (destination->kind == VALUE_STRING && destination->pRefString != nullptr)
+      destination->pRefString->dec();
+    destination->pRefString = record;
+    destination->flags = flags;
+    destination->kind = VALUE_STRING;
     return;
   }
   RValue_AssignSlow(destination, source);

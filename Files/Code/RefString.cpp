@@ -17,15 +17,11 @@ RefString* NewRecord(const char* text, uint32_t size) {
 }
 }  // namespace
 
-void _RefThing<char const*>::dec() {
-  LOCK_RVALUE_MUTEX();
-  if (--m_refCount == 0) {
-    if (!isConstant()) QJFree(const_cast<char*>(m_thing));
-    m_thing = nullptr;
-    m_size = 0;
-    QJFree(this);
-  }
-  UNLOCK_RVALUE_MUTEX();
+void _RefThing<char const*>::FreeRecord() {
+  if (!isConstant()) QJFree(const_cast<char*>(m_thing));
+  m_thing = nullptr;
+  m_size = 0;
+  QJFree(this);
 }
 
 RefString* _RefThing<char const*>::CreateCopy(const char* text) {

@@ -4,35 +4,7 @@
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
-
-// Top bit of the length: the text is a constant the record does not own.
-constexpr uint32_t REFSTRING_CONSTANT_BIT = 0x80000000u;
-
-template <>
-class _RefThing<char const*> {
- public:
-  const char* m_thing;  // zero-terminated text, or null
-  int32_t m_refCount;
-  uint32_t m_size;  // length in bytes (low 31 bits) | REFSTRING_CONSTANT_BIT
-
-  const char* get() const { return m_thing; }
-  uint32_t size() const { return m_size & ~REFSTRING_CONSTANT_BIT; }
-  bool isConstant() const { return (m_size & REFSTRING_CONSTANT_BIT) != 0; }
-
-  // Raising a count takes no lock; only dropping one does.
-  void inc() { ++m_refCount; }
-  // Drops one count under the value mutex; at zero frees an owned text and
-  // the record itself. The record must not be used afterwards.
-  void dec();
-
-  // A new record (count 1) with a copy of text; null text gives a null text.
-  static RefString* CreateCopy(const char* text);
-  // A new record (count 1) that takes over text allocated with QJAlloc.
-  static RefString* Adopt(char* text, uint32_t length);
-  // A new record (count 1) pointing at a constant text it never frees.
-  static RefString* CreateConstant(const char* text);
-};
-static_assert(sizeof(RefString) == 16, "string record layout");
+#include "Files/Code/RefStringRecord.h"
 
 // The longest text a string value may hold: it and its terminator fit the
 // 32-bit sizes of records and builders.

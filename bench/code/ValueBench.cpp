@@ -1,6 +1,7 @@
 // Compiled-code value operations against the same loops on raw C++ types.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,33 @@ void CopyStringValue(benchmark::State& state) {
   }
 }
 BENCHMARK(CopyStringValue)->Name("string_copy/qjrvalue");
+
+// A string value copy shares a counted record, as a shared pointer copy does:
+// the fair floor for the same loop. Two sources take turns so that every copy
+// moves two counts (a copy of the record a slot already holds moves none).
+void ShareStringBaseline(benchmark::State& state) {
+  const auto first = std::make_shared<std::string>(32, 'x');
+  const auto second = std::make_shared<std::string>(32, 'y');
+  std::vector<std::shared_ptr<std::string>> slots(64);
+  for (auto _ : state) {
+    for (auto& slot : slots) slot = first;
+    for (auto& slot : slots) slot = second;
+    benchmark::DoNotOptimize(slots.data());
+  }
+}
+BENCHMARK(ShareStringBaseline)->Name("string_share/baseline");
+
+void ShareStringValue(benchmark::State& state) {
+  const QJRValue first(std::string(32, 'x').c_str());
+  const QJRValue second(std::string(32, 'y').c_str());
+  std::vector<QJRValue> slots(64);
+  for (auto _ : state) {
+    for (QJRValue& slot : slots) slot = first;
+    for (QJRValue& slot : slots) slot = second;
+    benchmark::DoNotOptimize(slots.data());
+  }
+}
+BENCHMARK(ShareStringValue)->Name("string_share/qjrvalue");
 
 void CopyNumberBaseline(benchmark::State& state) {
   const double source = 2.5;

@@ -69,6 +69,26 @@ TEST_F(ValueLifetime, SelfAssignmentMovesNoCount) {
   EXPECT_STREQ(text.pRefString->get(), "abc");
 }
 
+TEST_F(ValueLifetime, StringOverStringMovesBothCountsAndFreesTheLastHolder) {
+  QJRValue first("first");
+  QJRValue shared = first;  // two holders of one record
+  ASSERT_EQ(CountOf(first), 2);
+  shared = first;  // the record it already holds: the count ends where it was
+  EXPECT_EQ(CountOf(first), 2);
+
+  QJRValue other("other");
+  RefString* otherRecord = other.pRefString;
+  shared = other;  // leaves first's record, joins other's
+  EXPECT_EQ(CountOf(first), 1);
+  EXPECT_EQ(otherRecord->m_refCount, 2);
+  other = first;  // other's record now has one holder left
+  EXPECT_EQ(otherRecord->m_refCount, 1);
+  EXPECT_EQ(CountOf(first), 2);
+  shared = 4.0;  // the last holder lets go: the sanitizers see the record freed
+  EXPECT_EQ(shared.kind, static_cast<uint32_t>(VALUE_REAL));
+  EXPECT_STREQ(other.pRefString->get(), "first");
+}
+
 TEST_F(ValueLifetime, AssigningAnElementToTheVariableHoldingItsArrayReadsTheElementFirst) {
   QJRValue holder = ArrayOf({QJRValue("inner")});
   RefString* record = holder.pRefArray->m_Array[0].pRefString;
