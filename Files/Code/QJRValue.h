@@ -47,7 +47,15 @@ class QJRValue : public RValue {
     *static_cast<RValue*>(this) = source;
     RValue_SetUndefined(&source);
   }
-  ~QJRValue() { FREE_RValue(this); }
+  // Always inline, also on unwinding paths: an out-of-line call would take
+  // the value's address and keep every local value out of registers.
+  __attribute__((always_inline)) ~QJRValue() {
+    if (kind == VALUE_STRING) {
+      if (pRefString != nullptr) pRefString->dec();
+    } else if (KindIsReference(kind)) {
+      RValue_ReleaseBytes(*this);
+    }
+  }
 
   static QJRValue Number(double number) { return QJRValue(number); }
   static QJRValue Int32(int32_t number) { return QJRValue(static_cast<int>(number)); }
@@ -55,6 +63,20 @@ class QJRValue : public RValue {
   static QJRValue Bool(bool truth) { return QJRValue(truth); }
   // A string constant: the value points at text without copying it.
   static QJRValue Constant(const char* text);
+  // Takes over the counts that bytes hold.
+  static QJRValue Adopt(const RValue& bytes) {
+    QJRValue value;
+    value.v64 = bytes.v64;
+    value.flags = bytes.flags;
+    value.kind = bytes.kind;
+    return value;
+  }
+  // The out-of-line halves of the two-operand operators: copies of both
+  // sides' bytes in, the result's bytes (holding its counts) out, all in
+  // registers, so the operands never need an address.
+  static RValue AddBytes(RValue left, RValue right);
+  static RValue SubtractBytes(RValue left, RValue right);
+  static RValue MultiplyBytes(RValue left, RValue right);
 
   QJRValue& operator=(const QJRValue& source) {
     RValue_Assign(this, &source);
@@ -138,9 +160,9 @@ class QJRValue : public RValue {
     kind = newKind;
   }
   const RValue& ElementOutside(int index) const;
-  QJRValue& AddValue(const QJRValue& right);
-  QJRValue& SubtractValue(const QJRValue& right);
-  QJRValue& MultiplyValue(const QJRValue& right);
+  QJRValue& AddValue(const RValue& right);
+  QJRValue& SubtractValue(const RValue& right);
+  QJRValue& MultiplyValue(const RValue& right);
   QJRValue& AddDouble(double right);
   QJRValue& AddInt(int right);
 };
@@ -158,9 +180,7 @@ void QJDuplicateMultiply(RValue* value, const RValue* stringValue);
 // number.
 inline QJRValue operator+(const QJRValue& left, const QJRValue& right) {
   if (left.kind == VALUE_REAL && right.kind == VALUE_REAL) return QJRValue(left.val + right.val);
-  QJRValue result(left);
-  result += right;
-  return result;
+  return QJRValue::Adopt(QJRValue::AddBytes(left, right));
 }
 inline QJRValue operator+(const QJRValue& left, int right) {
   QJRValue result(left);
@@ -190,9 +210,7 @@ inline QJRValue operator+(long long left, const QJRValue& right) {
 
 inline QJRValue operator-(const QJRValue& left, const QJRValue& right) {
   if (left.kind == VALUE_REAL && right.kind == VALUE_REAL) return QJRValue(left.val - right.val);
-  QJRValue result(left);
-  result -= right;
-  return result;
+  return QJRValue::Adopt(QJRValue::SubtractBytes(left, right));
 }
 inline QJRValue operator-(const QJRValue& left, int right) {
   QJRValue result(left);
@@ -217,9 +235,7 @@ inline QJRValue operator-(double left, const QJRValue& right) {
 
 inline QJRValue operator*(const QJRValue& left, const QJRValue& right) {
   if (left.kind == VALUE_REAL && right.kind == VALUE_REAL) return QJRValue(left.val * right.val);
-  QJRValue result(left);
-  result *= right;
-  return result;
+  return QJRValue::Adopt(QJRValue::MultiplyBytes(left, right));
 }
 inline QJRValue operator*(const QJRValue& left, int right) {
   QJRValue result(left);

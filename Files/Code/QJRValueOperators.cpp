@@ -84,7 +84,7 @@ void BoolToNumber(RValue* value) {
 
 enum class AddSub { kAdd, kSub };
 
-QJRValue& AddOrSubtract(QJRValue& left, const QJRValue& right, AddSub op) {
+QJRValue& AddOrSubtract(QJRValue& left, const RValue& right, AddSub op) {
   BoolToNumber(&left);
   const bool add = op == AddSub::kAdd;
   const uint32_t R = right.Kind();
@@ -134,9 +134,35 @@ QJRValue& AddOrSubtract(QJRValue& left, const QJRValue& right, AddSub op) {
 
 }  // namespace
 
-QJRValue& QJRValue::AddValue(const QJRValue& right) { return AddOrSubtract(*this, right, AddSub::kAdd); }
+QJRValue& QJRValue::AddValue(const RValue& right) { return AddOrSubtract(*this, right, AddSub::kAdd); }
 
-QJRValue& QJRValue::SubtractValue(const QJRValue& right) { return AddOrSubtract(*this, right, AddSub::kSub); }
+QJRValue& QJRValue::SubtractValue(const RValue& right) { return AddOrSubtract(*this, right, AddSub::kSub); }
+
+// right is a copy of the operand's bytes that holds no count of its own: it is
+// only read.
+RValue QJRValue::AddBytes(RValue left, RValue right) {
+  QJRValue result(left);
+  result.AddValue(right);
+  const RValue bytes = result;
+  RValue_SetUndefined(&result);
+  return bytes;
+}
+
+RValue QJRValue::SubtractBytes(RValue left, RValue right) {
+  QJRValue result(left);
+  result.SubtractValue(right);
+  const RValue bytes = result;
+  RValue_SetUndefined(&result);
+  return bytes;
+}
+
+RValue QJRValue::MultiplyBytes(RValue left, RValue right) {
+  QJRValue result(left);
+  result.MultiplyValue(right);
+  const RValue bytes = result;
+  RValue_SetUndefined(&result);
+  return bytes;
+}
 
 // Primitive right sides: the whole kind word decides, so a marked kind word
 // gets the operator error.
@@ -209,7 +235,7 @@ QJRValue& QJRValue::operator+=(long long right) {
   }
 }
 
-QJRValue& QJRValue::MultiplyValue(const QJRValue& right) {
+QJRValue& QJRValue::MultiplyValue(const RValue& right) {
   const uint32_t R = right.Kind();
   if ((kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL) &&
       R == VALUE_STRING) {

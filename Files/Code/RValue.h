@@ -82,6 +82,15 @@ static_assert(sizeof(RValue) == 16, "RValue must stay 16 bytes: compiled code an
 // Lifetime rules (RValueLifetime.cpp).
 void FREE_RValue__Pre(RValue* value);
 void COPY_RValue_do__Post(RValue* destination, const RValue* source);
+// The same rules on a value's bytes, passed and answered in registers: a
+// caller whose value lives in registers keeps it there on the slow path too.
+void RValue_ReleaseBytes(RValue value);
+// The copy rule: source's bytes after its count was raised or its barrier run.
+RValue RValue_CopyBytes(RValue source);
+// Release, copy and collection hint of the assignment sequence, from the
+// destination's old bytes and the source's bytes taken beforehand: the answer
+// is what the destination holds afterwards.
+RValue RValue_ReplaceBytes(RValue old, RValue taken);
 
 // Plain strings (no nested-structure mark) are the common counted kind:
 // their counts move inline; every other counted kind goes out of line.
@@ -102,7 +111,7 @@ inline void COPY_RValue(RValue* destination, const RValue* source) {
     destination->v64 = source->v64;
     if (source->pRefString != nullptr) source->pRefString->inc();
   } else if (KindIsReference(source->kind)) {
-    COPY_RValue_do__Post(destination, source);
+    destination->v64 = RValue_CopyBytes(*source).v64;
   } else {
     destination->v64 = source->v64;
   }
@@ -110,16 +119,16 @@ inline void COPY_RValue(RValue* destination, const RValue* source) {
 
 // The whole assignment sequence: self-assignment, read-before-release,
 // release, copy, collection hint.
-void RValue_AssignSlow(RValue* destination, const RValue* source);
-
 inline void RValue_Assign(RValue* destination, const RValue* source) {
   // Neither side counted and no collection hint due: the 16 bytes are the
   // whole story.
   if (!KindIsReference(destination->kind) && !KindIsReference(source->kind) &&
       (source->kind & KIND_MASK) != VALUE_UNDEFINED) {
     // Field by field: a 16-byte block copy of a value just written as two
-    // halves stalls on store forwarding in tight arithmetic loops.
-    destination->v64 = source->v64;
+    // halves stalls on store forwarding in tight arithmetic loops. The
+    // payload moves as a double (an exact 8-byte move whatever it holds), so
+    // a number kept in a floating-point register stays there.
+    destination->val = source->val;
     destination->flags = source->flags;
     destination->kind = source->kind;
     return;
@@ -141,7 +150,13 @@ inline void RValue_Assign(RValue* destination, const RValue* source) {
     destination->kind = VALUE_STRING;
     return;
   }
-  RValue_AssignSlow(destination, source);
+  if (destination == source) return;
+  // The source's bytes are taken first: it may live inside what the release
+  // frees (an element of the array the destination holds).
+  const RValue result = RValue_ReplaceBytes(*destination, *source);
+  destination->val = result.val;  // as a double, like the fast path above
+  destination->flags = result.flags;
+  destination->kind = result.kind;
 }
 
 inline void RValue_SetUndefined(RValue* value) {

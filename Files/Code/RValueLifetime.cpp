@@ -64,18 +64,22 @@ bool HoldsCollected(uint32_t kind) {
 }
 }  // namespace
 
-void RValue_AssignSlow(RValue* destination, const RValue* source) {
-  if (destination == source) return;
-  // The source may live inside what the release below frees (an element of
-  // the array the destination holds): take its bytes first.
-  const RValue taken = *source;
-  const RValue old = *destination;
-  if (KindIsReference(destination->kind)) FREE_RValue__Pre(destination);
-  destination->kind = taken.kind;
-  destination->flags = taken.flags;
+void RValue_ReleaseBytes(RValue value) { FREE_RValue__Pre(&value); }
+
+RValue RValue_CopyBytes(RValue source) {
+  RValue copy = source;
+  COPY_RValue_do__Post(&copy, &source);
+  return copy;
+}
+
+RValue RValue_ReplaceBytes(RValue old, RValue taken) {
+  RValue result = old;
+  if (KindIsReference(old.kind)) FREE_RValue__Pre(&result);
+  result.kind = taken.kind;
+  result.flags = taken.flags;
   if (KindIsReference(taken.kind)) {
-    COPY_RValue_do__Post(destination, &taken);
-    return;
+    COPY_RValue_do__Post(&result, &taken);
+    return result;
   }
   if ((taken.kind & KIND_MASK) == VALUE_UNDEFINED && HoldsCollected(old.kind)) {
     if ((old.kind & KIND_MASK) == VALUE_ARRAY) {
@@ -84,5 +88,6 @@ void RValue_AssignSlow(RValue* destination, const RValue* source) {
       GCCollectHint(old.pObj);
     }
   }
-  destination->v64 = taken.v64;
+  result.v64 = taken.v64;
+  return result;
 }
