@@ -132,6 +132,12 @@ inline void QJArraySet(RValue& array, int index, const RValue& value) {
       !(record->m_flags & ARRAY_FLAG_IMMUTABLE) &&
       (!g_fCopyOnWriteEnabled || record->m_Owner == g_CurrentArrayOwner || record->m_refCount == 1)) {
     if (record->m_Owner == 0) record->m_Owner = g_CurrentArrayOwner;
+    // Only a stored array, struct or method reads the barrier's parent off
+    // the context stack; any other store needs no push.
+    if (!KindIsReference(value.kind) || value.kind == VALUE_STRING) {
+      RValue_Assign(&record->m_Array[index], &value);
+      return;
+    }
     const int depth = GetContextStackDepth();
     PushContextStack(record->m_pOwner);
     RValue_Assign(&record->m_Array[index], &value);

@@ -106,8 +106,9 @@ class QJRValue : public RValue {
   // The element for reading; an index outside the array or a value that is
   // not an array raises a script error.
   const RValue& operator[](int index) const {
-    if (kind == VALUE_ARRAY && pRefArray != nullptr &&
-        static_cast<uint32_t>(index) < static_cast<uint32_t>(pRefArray->m_length)) {
+    if (__builtin_expect(kind == VALUE_ARRAY && pRefArray != nullptr &&
+                             static_cast<uint32_t>(index) < static_cast<uint32_t>(pRefArray->m_length),
+                         1)) {
       return pRefArray->m_Array[index];
     }
     return ElementOutside(index);
@@ -159,7 +160,9 @@ class QJRValue : public RValue {
     flags = 0;
     kind = newKind;
   }
-  const RValue& ElementOutside(int index) const;
+  // Cold: a loop reading elements then keeps its numbers in floating-point
+  // registers rather than moving them around the call.
+  __attribute__((cold)) const RValue& ElementOutside(int index) const;
   QJRValue& AddValue(const RValue& right);
   QJRValue& SubtractValue(const RValue& right);
   QJRValue& MultiplyValue(const RValue& right);

@@ -30,6 +30,28 @@ TEST_F(Arrays, WritingElementFiveOfAnEmptyArrayGivesSixElementsWithZerosBefore) 
   EXPECT_EQ(GetContextStackDepth(), 0);
 }
 
+TEST_F(Arrays, InPlaceStoresOfEveryKindMoveTheRightCountsAndLeaveTheContextStack) {
+  QJRValue array;
+  QJArraySet(array, 3, QJRValue(0.0));
+  QJRValue text("text");
+  QJRValue inner;
+  QJArraySet(inner, 0, QJRValue(1.0));
+  QJRValue undefined;
+  const QJRValue* stores[] = {&text, &inner, &undefined, &text, &inner};
+  for (const QJRValue* value : stores) {
+    SCOPED_TRACE(KindName(value));
+    QJArraySet(array, 2, *value);
+    EXPECT_EQ(array[2].kind, value->kind);
+    EXPECT_EQ(GetContextStackDepth(), 0);
+  }
+  // The element holds the inner array last: one count of the text is back.
+  EXPECT_EQ(text.pRefString->m_refCount, 1);
+  EXPECT_EQ(inner.pRefArray->m_refCount, 2u);
+  QJArraySet(array, 2, QJRValue(5.0));
+  EXPECT_EQ(inner.pRefArray->m_refCount, 1u);
+  EXPECT_EQ(At(array, 2), 5.0);
+}
+
 TEST_F(Arrays, HoldersWithDifferentTokensGetAPrivateCopyOnWrite) {
   g_CurrentArrayOwner = 1;
   QJRValue first;
