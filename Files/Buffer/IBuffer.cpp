@@ -168,7 +168,29 @@ void IBuffer::LoadWrapped(int64_t offset, unsigned char* bytes, int64_t count) c
   }
 }
 
+bool IBuffer::FitsAlignedInPlace(int count) const {
+  // Aligning such a position leaves it where it is, and the value neither
+  // grows nor wraps the buffer: the general path would do nothing more than
+  // copy the bytes.
+  return count > 0 && m_Type != eBuffer_Format_Wrap && m_Position >= 0 &&
+         ((static_cast<int64_t>(m_WrapOffset) + m_Position) & (m_Alignment - 1)) == 0 &&
+         static_cast<int64_t>(m_Position) + count <= m_Size;
+}
+
 int IBuffer::WriteScalar(eBuffer_Type type, const BufferScalar& value) {
+  const int count = SizeOf(type);
+  if (FitsAlignedInPlace(count)) {
+    EncodedScalar encoded;
+    if (!EncodeScalar(type, value, encoded)) return kBufferBadType;
+    std::memcpy(m_pData + m_Position, encoded.data, static_cast<size_t>(count));
+    m_Position += count;
+    RaiseUsedSize(m_Position);
+    return kBufferOk;
+  }
+  return WriteScalarGeneral(type, value);
+}
+
+int IBuffer::WriteScalarGeneral(eBuffer_Type type, const BufferScalar& value) {
   AlignPosition();
   if (m_Position >= m_Size && m_Type != eBuffer_Format_Grow) return kBufferNoRoom;
   if (!IsValidBufferType(type)) return kBufferBadType;
@@ -218,6 +240,16 @@ int IBuffer::WriteBytesAtPosition(eBuffer_Type type, const unsigned char* bytes,
 
 int IBuffer::ReadScalar(eBuffer_Type type, BufferScalar& value) {
   value = BufferScalar::Real(0.0);
+  const int fixedCount = SizeOf(type);
+  if (FitsAlignedInPlace(fixedCount)) {
+    DecodeScalar(type, m_pData + m_Position, value);
+    m_Position += fixedCount;
+    return kBufferOk;
+  }
+  return ReadScalarGeneral(type, value);
+}
+
+int IBuffer::ReadScalarGeneral(eBuffer_Type type, BufferScalar& value) {
   AlignPosition();
   if (m_Position >= m_Size) {
     value = BufferScalar::Real(kBufferOutside);

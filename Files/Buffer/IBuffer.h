@@ -147,6 +147,12 @@ class IBuffer {
   // Moves the position to the next aligned stream offset (wrapping in wrap
   // buffers) and stores it.
   void AlignPosition();
+  // True when count bytes (a fixed-size type) fit at the position as it
+  // stands: no alignment step, growth or wrap needed.
+  bool FitsAlignedInPlace(int count) const;
+  // Every other scalar write and read: alignment, growth, wrap, texts, errors.
+  __attribute__((noinline)) int WriteScalarGeneral(eBuffer_Type type, const BufferScalar& value);
+  __attribute__((noinline)) int ReadScalarGeneral(eBuffer_Type type, BufferScalar& value);
   // Rounds a request to the constructors' alignment.
   void AllocateBlock(int size, int alignment);
   // Feeds the bytes of a digest range to `sink`, in order.

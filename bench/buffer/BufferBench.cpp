@@ -87,8 +87,62 @@ void WriteGrowBaseline(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kValues * 8);
 }
 
+// The fair floor for one value per call: a position and a size checked and a
+// value copied by a function the loop cannot inline or vectorise.
+struct Cursor {
+  unsigned char* data;
+  int position;
+  int size;
+};
+
+__attribute__((noinline)) bool WriteOneS32(Cursor& cursor, int32_t value) {
+  if (cursor.position + 4 > cursor.size) return false;
+  std::memcpy(cursor.data + cursor.position, &value, 4);
+  cursor.position += 4;
+  return true;
+}
+
+__attribute__((noinline)) bool ReadOneS32(Cursor& cursor, int32_t& value) {
+  if (cursor.position + 4 > cursor.size) return false;
+  std::memcpy(&value, cursor.data + cursor.position, 4);
+  cursor.position += 4;
+  return true;
+}
+
+void WriteCallBaseline(benchmark::State& state) {
+  std::vector<unsigned char> out(kValues * sizeof(int32_t));
+  Cursor cursor{out.data(), 0, static_cast<int>(out.size())};
+  for (auto _ : state) {
+    cursor.position = 0;
+    for (int i = 0; i < kValues; ++i) WriteOneS32(cursor, i);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kValues * 4);
+}
+
+void ReadCallBaseline(benchmark::State& state) {
+  std::vector<unsigned char> in(kValues * sizeof(int32_t), 1);
+  Cursor cursor{in.data(), 0, static_cast<int>(in.size())};
+  for (auto _ : state) {
+    cursor.position = 0;
+    int64_t sum = 0;
+    for (int i = 0; i < kValues; ++i) {
+      int32_t value = 0;
+      ReadOneS32(cursor, value);
+      sum += value;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * kValues * 4);
+}
+
 }  // namespace
 
+BENCHMARK(WriteCallBaseline)->Name("write_s32_per_call/baseline");
+BENCHMARK(WriteTyped)->Name("write_s32_per_call/ibuffer_fixed");
+BENCHMARK(ReadCallBaseline)->Name("read_s32_per_call/baseline");
+BENCHMARK(ReadTyped)->Name("read_s32_per_call/ibuffer_fixed");
 BENCHMARK(WriteBaseline)->Name("write_s32/baseline");
 BENCHMARK(WriteTyped)->Name("write_s32/ibuffer_fixed");
 BENCHMARK(ReadBaseline)->Name("read_s32/baseline");
