@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Files/Code/QJMemory.h"
+#include "Files/DataStructures/DsHashIndex.h"
 
 template <typename T>
 struct HashNode {
@@ -60,10 +61,27 @@ class Hash {
     }
     bucket.m_pLast = node;
     ++m_count;
+    if (m_index.Active()) {
+      m_index.Added(node);
+    } else if (m_count > kIndexedFromChainLength * m_bucketCount) {
+      BuildIndex();
+    }
     return node;
   }
 
+  // Where a walk along the chain for hash may start: every node carrying
+  // hash lies at or after it. Null when no node carries hash (with the index
+  // built) or the bucket is empty.
+  HashNode<T>* FirstWithHash(uint32_t hash) const {
+    return m_index.Active() ? m_index.First(hash) : BucketOf(hash).m_pFirst;
+  }
+
   void DeleteNode(HashNode<T>* node, eDeleteType type) {
+    if (m_index.Active() && m_index.First(node->m_hash) == node) {
+      HashNode<T>* next = node->m_pNext;
+      while (next != nullptr && next->m_hash != node->m_hash) next = next->m_pNext;
+      m_index.Removed(node, next);
+    }
     Bucket& bucket = BucketOf(node->m_hash);
     if (node->m_pPrev != nullptr) {
       node->m_pPrev->m_pNext = node->m_pNext;
@@ -81,6 +99,7 @@ class Hash {
   }
 
   void Clear(eDeleteType type) {
+    m_index.Reset();
     for (int i = 0; i < m_bucketCount; ++i) {
       HashNode<T>* node = m_buckets[i].m_pFirst;
       while (node != nullptr) {
@@ -139,8 +158,17 @@ class Hash {
     }
   }
 
+  // Long chains (more than this many nodes a bucket on average) get the
+  // index; short ones are walked as they are.
+  static constexpr int kIndexedFromChainLength = 2;
+
+  void BuildIndex() {
+    for (HashNode<T>* node = First(); node != nullptr; node = Next(node)) m_index.Added(node);
+  }
+
   Bucket* m_buckets;
   int m_bucketCount;
   int m_mask;
   int m_count = 0;
+  HashFirstIndex<HashNode<T>> m_index;
 };

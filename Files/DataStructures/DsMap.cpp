@@ -86,7 +86,7 @@ CDS_Map::~CDS_Map() {
 }
 
 HashNode<MapStore>* CDS_Map::FindNode(const RValue* key, uint32_t hash) const {
-  for (HashNode<MapStore>* node = m_hash.BucketOf(hash).m_pFirst; node != nullptr; node = node->m_pNext) {
+  for (HashNode<MapStore>* node = m_hash.FirstWithHash(hash); node != nullptr; node = node->m_pNext) {
     if (node->m_hash == hash && QJCompareVal(node->m_pObj->m_key, *key, theprec, false) == 0) return node;
   }
   return nullptr;

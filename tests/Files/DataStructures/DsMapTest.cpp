@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "Files/DataStructures/DsGCProxy.h"
@@ -45,6 +46,44 @@ TEST_F(MapTest, IterationFollowsBucketOrder) {
   for (double n : {1.0, 5.0, 0.0, -0.0}) AddPair(map, QJRValue(n), n);
   EXPECT_EQ(KeyOrder(map), (std::vector<std::string>{"b", "1", "5", "0", "0", "a"}));  // 0, then -0
   EXPECT_EQ(map.Size(), 6);
+}
+
+TEST_F(MapTest, LargeMapsFindEveryKeyAfterDeletesAndKeepTheBucketOrder) {
+  // Enough keys that look-ups go through the index of first nodes; a map of
+  // one bucket puts every key in one chain, the default spreads them.
+  for (const int buckets : {1, 256}) {
+    SCOPED_TRACE(buckets);
+    CDS_Map map(buckets);
+    constexpr int kKeys = 3000;
+    std::vector<std::pair<uint32_t, int>> expected;  // (bucket, key) in order of arrival
+    for (int i = 0; i < kKeys; ++i) AddPair(map, QJRValue(static_cast<double>(i)), i);
+    for (int i = 0; i < kKeys; i += 3) {
+      const QJRValue key(static_cast<double>(i));
+      map.Delete(&key);
+    }
+    for (int i = 0; i < kKeys; i += 6)
+      AddPair(map, QJRValue(static_cast<double>(i)), -i);  // back at chain ends
+    for (int i = 0; i < kKeys; ++i) {
+      if (i % 3 != 0) expected.push_back({0, i});
+    }
+    for (int i = 0; i < kKeys; i += 6) expected.push_back({0, i});
+    for (auto& [bucket, key] : expected) {
+      const QJRValue k(static_cast<double>(key));
+      bucket = DsMap_KeyHash(&k) & static_cast<uint32_t>(buckets - 1);
+      const MapStore* entry = map.Find(&k);
+      ASSERT_NE(entry, nullptr) << key;
+      EXPECT_EQ(entry->m_value.val, key % 6 == 0 ? -key : key);
+    }
+    for (int i = 3; i < kKeys; i += 6) {
+      const QJRValue gone(static_cast<double>(i));
+      EXPECT_FALSE(map.Exists(&gone)) << i;
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> order;
+    for (const auto& [bucket, key] : expected) order.push_back(Shown(QJRValue(static_cast<double>(key))));
+    EXPECT_EQ(KeyOrder(map), order);
+  }
 }
 
 TEST_F(MapTest, ABucketCountOfItsOwnOrdersDifferently) {
