@@ -1,6 +1,7 @@
 // The eight block pools and the entry points that route requests to them.
 
 #include <atomic>
+#include <cstring>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryBucket.h"
@@ -37,6 +38,129 @@ void ForEachBucket(Visitor&& visit) {
 
 }  // namespace
 
+// Per-thread caches in front of the shared pools: a thread frees blocks into
+// its own short stack per pool and takes them back from there, so churn on
+// one thread touches no lock. A cached block counts as free in every figure
+// (the snapshots add the caches back), and a thread's cache goes back to the
+// pools when the thread ends.
+class ThreadBlockCache {
+ public:
+  static constexpr int kDepth = 32;
+
+  ThreadBlockCache() {
+    SLockGuard guard(s_registryLock);
+    m_next = s_registry;
+    if (s_registry != nullptr) s_registry->m_previous = this;
+    s_registry = this;
+  }
+
+  ~ThreadBlockCache() {
+    for (int pool = 0; pool < kPools; ++pool) Flush(pool, m_counts[pool].load(std::memory_order_relaxed));
+    SLockGuard guard(s_registryLock);
+    if (m_previous != nullptr) m_previous->m_next = m_next;
+    if (m_next != nullptr) m_next->m_previous = m_previous;
+    if (s_registry == this) s_registry = m_next;
+  }
+
+  ThreadBlockCache(const ThreadBlockCache&) = delete;
+  ThreadBlockCache& operator=(const ThreadBlockCache&) = delete;
+
+  void* Take(int pool) {
+    const uint32_t count = m_counts[pool].load(std::memory_order_relaxed);
+    if (count == 0) return nullptr;
+    m_counts[pool].store(count - 1, std::memory_order_relaxed);
+    return m_blocks[pool][count - 1];
+  }
+
+  void Give(int pool, void* block) {
+    uint32_t count = m_counts[pool].load(std::memory_order_relaxed);
+    if (count == kDepth) {
+      Flush(pool, kDepth / 2);
+      count = m_counts[pool].load(std::memory_order_relaxed);
+    }
+    m_blocks[pool][count] = block;
+    m_counts[pool].store(count + 1, std::memory_order_relaxed);
+  }
+
+  // Blocks of a pool sitting in every thread's cache.
+  static uint32_t CachedEverywhere(int pool) {
+    SLockGuard guard(s_registryLock);
+    uint32_t total = 0;
+    for (const ThreadBlockCache* cache = s_registry; cache != nullptr; cache = cache->m_next)
+      total += cache->m_counts[pool].load(std::memory_order_relaxed);
+    return total;
+  }
+
+ private:
+  static constexpr int kPools = 8;
+
+  // Hands the newest `count` blocks of a pool back to it.
+  void Flush(int pool, uint32_t count);
+
+  void* m_blocks[kPools][kDepth];
+  std::atomic<uint32_t> m_counts[kPools] = {};
+  ThreadBlockCache* m_next = nullptr;
+  ThreadBlockCache* m_previous = nullptr;
+
+  static inline SLock s_registryLock;
+  static inline ThreadBlockCache* s_registry = nullptr;
+};
+
+namespace {
+
+thread_local ThreadBlockCache t_blockCache;
+
+// The pool's place among the eight, smallest first; -1 for none of them.
+int PoolIndexOf(const IBucket* bucket) {
+  int index = 0;
+  int found = -1;
+  ForEachBucket([&](auto& candidate) {
+    if (static_cast<const IBucket*>(&candidate) == bucket) found = index;
+    ++index;
+  });
+  return found;
+}
+
+template <typename Visitor>
+void WithPool(int pool, Visitor&& visit) {
+  int index = 0;
+  ForEachBucket([&](auto& candidate) {
+    if (index++ == pool) visit(candidate);
+  });
+}
+
+void* PoolAlloc(int pool, bool zero) {
+  if (void* block = t_blockCache.Take(pool)) {
+    if (zero) {
+      WithPool(pool, [&](auto& bucket) { std::memset(block, 0, bucket.GetSize()); });
+    }
+    return block;
+  }
+  void* block = nullptr;
+  WithPool(pool, [&](auto& bucket) { block = bucket.Alloc(zero); });
+  return block;
+}
+
+// A pool's figures with the blocks resting in thread caches counted free.
+template <typename Bucket>
+typename Bucket::Snapshot CountsWithCaches(Bucket& bucket, int pool) {
+  auto counts = bucket.Counts();
+  const uint32_t cached = ThreadBlockCache::CachedEverywhere(pool);
+  counts.used -= cached;
+  counts.free += cached;
+  return counts;
+}
+
+}  // namespace
+
+void ThreadBlockCache::Flush(int pool, uint32_t count) {
+  uint32_t left = m_counts[pool].load(std::memory_order_relaxed);
+  WithPool(pool, [&](auto& bucket) {
+    for (uint32_t i = 0; i < count && left > 0; ++i) bucket.Free(m_blocks[pool][--left]);
+  });
+  m_counts[pool].store(left, std::memory_order_relaxed);
+}
+
 void MemoryManager::EnableBuckets(bool enable) { g_bucketsEnabled.store(enable); }
 
 bool MemoryManager::BucketsEnabled() { return g_bucketsEnabled.load(); }
@@ -44,14 +168,14 @@ bool MemoryManager::BucketsEnabled() { return g_bucketsEnabled.load(); }
 void* bucketAlloc(size_t n, bool zero) {
   if (!g_bucketsEnabled.load()) return nullptr;
   if (n > kLargestSmallBlock && n != kPageSizedBlock) return nullptr;
-  if (n <= 8) return _8byte.Alloc(zero);
-  if (n <= 16) return _16byte.Alloc(zero);
-  if (n <= 32) return _32byte.Alloc(zero);
-  if (n <= 64) return _64byte.Alloc(zero);
-  if (n <= 128) return _128byte.Alloc(zero);
-  if (n <= 256) return _256byte.Alloc(zero);
-  if (n <= 512) return _512byte.Alloc(zero);
-  if (n == kPageSizedBlock) return _16Kbyte.Alloc(zero);
+  if (n <= 8) return PoolAlloc(0, zero);
+  if (n <= 16) return PoolAlloc(1, zero);
+  if (n <= 32) return PoolAlloc(2, zero);
+  if (n <= 64) return PoolAlloc(3, zero);
+  if (n <= 128) return PoolAlloc(4, zero);
+  if (n <= 256) return PoolAlloc(5, zero);
+  if (n <= 512) return PoolAlloc(6, zero);
+  if (n == kPageSizedBlock) return PoolAlloc(7, zero);
   dbg_csol->Output("shouldn't get here - size %d - %08x\n", int(n), unsigned(n));
   return nullptr;
 }
@@ -59,7 +183,12 @@ void* bucketAlloc(size_t n, bool zero) {
 bool bucketFree(void* p) {
   auto* bucket = static_cast<IBucket*>(globalPageListFindAddr(p));
   if (bucket == nullptr) return false;
-  bucket->Free(p);
+  const int pool = PoolIndexOf(bucket);
+  if (pool < 0) {
+    bucket->Free(p);
+  } else {
+    t_blockCache.Give(pool, p);
+  }
   return true;
 }
 
@@ -70,7 +199,10 @@ size_t bucketSize(const void* p) {
 
 int64_t bucketFreeSize() {
   int64_t bytes = 0;
-  ForEachBucket([&](auto& bucket) { bytes += int64_t(bucket.Counts().free) * int64_t(bucket.GetSize()); });
+  int pool = 0;
+  ForEachBucket([&](auto& bucket) {
+    bytes += int64_t(CountsWithCaches(bucket, pool++).free) * int64_t(bucket.GetSize());
+  });
   return bytes + kStackPageBytes * InterpreterStackPagesFreeCount();
 }
 
@@ -89,7 +221,7 @@ bool bucketCheck(const char* text) {
 void bucketCounts(BucketCounts out[8]) {
   int index = 0;
   ForEachBucket([&](auto& bucket) {
-    const auto counts = bucket.Counts();
+    const auto counts = CountsWithCaches(bucket, index);
     out[index++] = {uint32_t(bucket.GetSize()), counts.used, counts.free, counts.pages};
   });
 }

@@ -163,9 +163,12 @@ void* MemoryManager::AllocAligned(size_t n, int alignment, const char* file, int
 
 void MemoryManager::Free(const void* p, bool alreadyLocked) {
   if (p == nullptr) return;
+  // A pool block goes to this thread's cache or its pool under the pool's
+  // own lock; the stripes serialise the large-block path.
+  if (bucketFree(const_cast<void*>(p))) return;
   SLock* stripe = alreadyLocked ? nullptr : &StripeFor(p);
   if (stripe) stripe->Lock();
-  if (!bucketFree(const_cast<void*>(p))) {
+  {
     const void* base = AlignedBlockBase(p);
     if (const LargeBlockHeader* header = LargeBlockHeaderOf(base)) {
       const int64_t size = int64_t(HeaderSize(*header));

@@ -69,11 +69,35 @@ bool addPageToGlobalPageList(void* first, void* last) {
   return true;
 }
 
+namespace {
+
+// The pages this thread found last. Pages are never given back, so an entry
+// never goes stale; a hit answers without touching the shared lock, whose
+// count every thread would otherwise write on each free.
+constexpr int kCachedPages = 8;
+struct CachedPage {
+  const uint8_t* first;
+  const uint8_t* last;
+  void* owner;
+};
+thread_local CachedPage t_pageCache[kCachedPages] = {};
+thread_local int t_pageCacheNext = 0;
+
+}  // namespace
+
 void* globalPageListFindAddr(const void* p) {
-  if (p == nullptr || !g_anyPage.load()) return nullptr;
+  if (p == nullptr || !g_anyPage.load(std::memory_order_relaxed)) return nullptr;
+  const auto* address = static_cast<const uint8_t*>(p);
+  for (const CachedPage& page : t_pageCache) {
+    if (address >= page.first && address <= page.last && page.owner != nullptr) return page.owner;
+  }
   pthread_rwlock_rdlock(&g_pagesLock);
   const long index = FindPage(p);
-  const auto* header = index < 0 ? nullptr : reinterpret_cast<const BucketPageHeader*>(g_pages[index].first);
+  const PageRange range = index < 0 ? PageRange{nullptr, nullptr} : g_pages[index];
   pthread_rwlock_unlock(&g_pagesLock);
-  return header ? header->owner : nullptr;
+  if (range.first == nullptr) return nullptr;
+  void* owner = reinterpret_cast<const BucketPageHeader*>(range.first)->owner;
+  t_pageCache[t_pageCacheNext] = {range.first, range.last, owner};
+  t_pageCacheNext = (t_pageCacheNext + 1) % kCachedPages;
+  return owner;
 }

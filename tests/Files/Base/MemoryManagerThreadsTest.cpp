@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -161,6 +163,53 @@ TEST_P(MemoryManagerThreads, EightThreadsKeepExactCounters) {
   for (int b = 0; b < 8; ++b)
     EXPECT_EQ(bucketsAfter[b].used, bucketsBefore[b].used) << bucketsAfter[b].blockSize;
   EXPECT_TRUE(bucketCheck("threads"));
+  MemoryManager::EnableBuckets(was);
+}
+
+// A block another thread freed may rest in that thread's cache while the
+// thread lives: the figures count it free all the same, and the block is
+// handed out again once the thread has ended.
+TEST(MemoryManagerThreadCaches, BlocksRestingInALiveThreadsCacheCountAsFree) {
+  const bool was = MemoryManager::BucketsEnabled();
+  MemoryManager::EnableBuckets(true);
+  BucketCounts before[8];
+  bucketCounts(before);
+  const int64_t freeBefore = bucketFreeSize();
+
+  std::mutex lock;
+  std::condition_variable changed;
+  bool freed = false;
+  bool mayEnd = false;
+  std::thread worker([&] {
+    void* blocks[10];
+    for (void*& block : blocks) block = MemoryManager::Alloc(64, __FILE__, __LINE__, false);
+    for (void* block : blocks) MemoryManager::Free(block);
+    std::unique_lock<std::mutex> guard(lock);
+    freed = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return mayEnd; });
+  });
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    changed.wait(guard, [&] { return freed; });
+    BucketCounts during[8];
+    bucketCounts(during);
+    for (int b = 0; b < 8; ++b) {
+      SCOPED_TRACE(during[b].blockSize);
+      EXPECT_EQ(during[b].used, before[b].used);
+      if (during[b].pages == before[b].pages) {
+        EXPECT_EQ(during[b].free, before[b].free);
+      }
+    }
+    EXPECT_GE(bucketFreeSize(), freeBefore);
+    mayEnd = true;
+    changed.notify_all();
+  }
+  worker.join();
+  BucketCounts after[8];
+  bucketCounts(after);
+  for (int b = 0; b < 8; ++b) EXPECT_EQ(after[b].used, before[b].used) << after[b].blockSize;
+  EXPECT_TRUE(bucketCheck("ended thread"));
   MemoryManager::EnableBuckets(was);
 }
 
