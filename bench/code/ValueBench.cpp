@@ -152,4 +152,31 @@ void CopyNumberValueAgainstDouble(benchmark::State& state) {
 }
 BENCHMARK(CopyNumberValueAgainstDouble)->Name("number_copy/qjrvalue");
 
+// The same copy done by hand on a 16-byte tagged value: the old contents are
+// checked for a counted kind (released out of line) before the store. A
+// dynamic value cannot do less, so this is the fair floor beside the strict
+// one above.
+struct TaggedNumber {
+  double value;
+  uint32_t flags;
+  uint32_t kind;
+};
+
+__attribute__((noinline)) void ReleaseTagged(TaggedNumber& slot) { benchmark::DoNotOptimize(slot); }
+
+void CopyTaggedBaseline(benchmark::State& state) {
+  const TaggedNumber source{2.5, 0, VALUE_REAL};
+  std::vector<TaggedNumber> slots(64, TaggedNumber{0.0, 0, VALUE_REAL});
+  for (auto _ : state) {
+    for (TaggedNumber& slot : slots) {
+      if (KindIsReference(slot.kind)) ReleaseTagged(slot);
+      slot = source;
+    }
+    benchmark::DoNotOptimize(slots.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CopyTaggedBaseline)->Name("number_copy_tagged/baseline");
+BENCHMARK(CopyNumberValueAgainstDouble)->Name("number_copy_tagged/qjrvalue");
+
 }  // namespace
