@@ -56,6 +56,7 @@ class ThreadBlockCache {
 
   ~ThreadBlockCache() {
     for (int pool = 0; pool < kPools; ++pool) Flush(pool, m_counts[pool].load(std::memory_order_relaxed));
+    m_ended = true;
     SLockGuard guard(s_registryLock);
     if (m_previous != nullptr) m_previous->m_next = m_next;
     if (m_next != nullptr) m_next->m_previous = m_previous;
@@ -64,6 +65,10 @@ class ThreadBlockCache {
 
   ThreadBlockCache(const ThreadBlockCache&) = delete;
   ThreadBlockCache& operator=(const ThreadBlockCache&) = delete;
+
+  // False once the thread's exit took the cache down: blocks freed later
+  // (by other exit-time destructors) go straight to their pools.
+  bool Usable() const { return !m_ended; }
 
   void* Take(int pool) {
     const uint32_t count = m_counts[pool].load(std::memory_order_relaxed);
@@ -101,6 +106,7 @@ class ThreadBlockCache {
   std::atomic<uint32_t> m_counts[kPools] = {};
   ThreadBlockCache* m_next = nullptr;
   ThreadBlockCache* m_previous = nullptr;
+  bool m_ended = false;
 
   static inline SLock s_registryLock;
   static inline ThreadBlockCache* s_registry = nullptr;
@@ -130,7 +136,8 @@ void WithPool(int pool, Visitor&& visit) {
 }
 
 void* PoolAlloc(int pool, bool zero) {
-  if (void* block = t_blockCache.Take(pool)) {
+  ThreadBlockCache& cache = t_blockCache;
+  if (void* block = cache.Usable() ? cache.Take(pool) : nullptr) {
     if (zero) {
       WithPool(pool, [&](auto& bucket) { std::memset(block, 0, bucket.GetSize()); });
     }
@@ -184,10 +191,11 @@ bool bucketFree(void* p) {
   auto* bucket = static_cast<IBucket*>(globalPageListFindAddr(p));
   if (bucket == nullptr) return false;
   const int pool = PoolIndexOf(bucket);
-  if (pool < 0) {
-    bucket->Free(p);
+  ThreadBlockCache& cache = t_blockCache;
+  if (pool >= 0 && cache.Usable()) {
+    cache.Give(pool, p);
   } else {
-    t_blockCache.Give(pool, p);
+    bucket->Free(p);
   }
   return true;
 }
