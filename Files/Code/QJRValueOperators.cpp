@@ -138,30 +138,31 @@ QJRValue& QJRValue::AddValue(const RValue& right) { return AddOrSubtract(*this, 
 
 QJRValue& QJRValue::SubtractValue(const RValue& right) { return AddOrSubtract(*this, right, AddSub::kSub); }
 
+namespace {
+// left copied, the operator applied to the copy, the copy's bytes (and the
+// counts they hold) handed out.
+template <typename Apply>
+RValue ResultBytes(const RValue& left, Apply apply) {
+  QJRValue result(left);
+  apply(result);
+  const RValue bytes = result;
+  RValue_SetUndefined(&result);
+  return bytes;
+}
+}  // namespace
+
 // right is a copy of the operand's bytes that holds no count of its own: it is
 // only read.
 RValue QJRValue::AddBytes(RValue left, RValue right) {
-  QJRValue result(left);
-  result.AddValue(right);
-  const RValue bytes = result;
-  RValue_SetUndefined(&result);
-  return bytes;
+  return ResultBytes(left, [&](QJRValue& result) { result.AddValue(right); });
 }
 
 RValue QJRValue::SubtractBytes(RValue left, RValue right) {
-  QJRValue result(left);
-  result.SubtractValue(right);
-  const RValue bytes = result;
-  RValue_SetUndefined(&result);
-  return bytes;
+  return ResultBytes(left, [&](QJRValue& result) { result.SubtractValue(right); });
 }
 
 RValue QJRValue::MultiplyBytes(RValue left, RValue right) {
-  QJRValue result(left);
-  result.MultiplyValue(right);
-  const RValue bytes = result;
-  RValue_SetUndefined(&result);
-  return bytes;
+  return ResultBytes(left, [&](QJRValue& result) { result.MultiplyValue(right); });
 }
 
 // Primitive right sides: the whole kind word decides, so a marked kind word
