@@ -4,6 +4,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Buffer/SurfaceStub.h"
+#include "Files/Graphics/TextureTable.h"
 
 namespace {
 

@@ -6,7 +6,6 @@ int GR_Surface_Get_Width(int) { return 0; }
 int GR_Surface_Get_Height(int) { return 0; }
 int GR_Surface_Get_Texture(int) { return -1; }
 int GR_Surface_Get_DepthTexture(int) { return -1; }
-int GR_Texture_Get_Format(int) { return -1; }
 
 namespace Graphics {
 unsigned char* Surface_GrabRect(int, int, int, int, int) { return nullptr; }

@@ -9,8 +9,6 @@ int GR_Surface_Get_Height(int surface);
 // Colour and depth texture ids of a surface (-1 when none).
 int GR_Surface_Get_Texture(int surface);
 int GR_Surface_Get_DepthTexture(int surface);
-// Texture format number of a texture (6 rgba8unorm ... 15 rgba32float), -1 when none.
-int GR_Texture_Get_Format(int texture);
 
 namespace Graphics {
 // New memory-manager blocks with the pixels (rows of w * bytes-per-pixel), or null.

@@ -35,7 +35,11 @@ class NullGraphicsBackEnd final : public IGraphicsBackEnd {
   void SetRenderState(int, uint32_t) override {}
   void SetSamplerState(int, int, uint32_t) override {}
   void SetTexture(int stage, void* texture) override { g_States.SetTexture(stage, texture); }
-  void FreeTexture(void* texture) override { g_States.ClearTexture(texture); }
+  void FreeTexture(void* texture) override {
+    g_States.ClearTexture(texture);
+    // Records over file data are made without a device; free them all the same.
+    Texture_DeleteRecord(static_cast<Texture*>(texture));
+  }
   int FogType() override { return 1; }
   void ResetBlends() override {}
   void SetTextureBlending(bool) override {}

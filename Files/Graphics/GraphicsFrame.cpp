@@ -7,7 +7,7 @@
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/RenderStateSetters.h"
-#include "Files/Graphics/TextureTableStub.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Platform/Timing.h"
 
@@ -18,7 +18,6 @@ int64_t g_FlipTimeMicroseconds = 0;
 namespace {
 
 constexpr int kClearEverything = kClearColour | kClearDepth | kClearStencil;
-constexpr int kFormatRGBA8 = 6;
 
 GraphicsFrameHooks g_frameHooks;
 
@@ -31,8 +30,8 @@ void FreeAllSurfaces() {
 void _CreateBlankTexture() {
   if (g_SolidWhiteTexture != -1) return;
   const unsigned char white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-  g_SolidWhiteTexture = GR_Texture_Create_And_Fill(1, 1, white, 4, kFormatRGBA8, 0);
-  g_SolidWhiteTexturePtr = GR_Texture_Get(g_SolidWhiteTexture, false, false, false, true);
+  g_SolidWhiteTexture = GR_Texture_Create_And_Fill(1, 1, white, 4, eTextureFormat_RGBA8, 0);
+  g_SolidWhiteTexturePtr = GR_Texture_Get_Surface(g_SolidWhiteTexture);
 }
 
 void _DestroyBlankTexture() {

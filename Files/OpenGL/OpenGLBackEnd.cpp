@@ -6,6 +6,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/IO/GLStrings.h"
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLContext.h"
@@ -125,7 +126,11 @@ IGraphicsBackEnd* OpenGL_BackEnd() {
   return &backEnd;
 }
 
-void OpenGL_Install() { Graphics_SetBackEnd(OpenGL_BackEnd()); }
+void OpenGL_Install() {
+  Graphics_SetBackEnd(OpenGL_BackEnd());
+  // The texture table follows which of its textures have device objects.
+  GLTextures_SetStatusListener(GR_Texture_StatusChanged);
+}
 
 void OpenGL_Reset() {
   VertexBatch_FreeAll();

@@ -9,6 +9,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Base/MessageWindow.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
 #include "Files/Ini/IniFile.h"
@@ -173,6 +174,8 @@ void FINALIZE_Runner_Form() {
 }
 
 void GameData_Reset() {
+  // Data-file pages point into the file: drop them while it is still known.
+  GR_Texture_End();
   FINALIZE_Runner_Form();
   QJ_MEM_FREE(g_pGameFileBuffer);
   g_pGameFileBuffer = nullptr;

@@ -4,6 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Script/Script.h"
@@ -21,6 +22,9 @@ namespace {
 
 constexpr uint32_t kTextureRecordWords = 7;
 constexpr uint32_t kTexturePageFieldOffset = 20;  // the eleventh 16-bit field
+
+// Pages keep pointers into the loaded file; freeing one must not free them.
+bool InsideGameData(const void* data) { return Wad_InImage(data, 1); }
 
 }  // namespace
 
@@ -64,6 +68,7 @@ bool Texture_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
   if (!Chunk_Word(chunk, length, 0, count)) return false;
   g_QJTextures.clear();
   g_NumQJTextures = int32_t(count);
+  Texture_SetForeignMemoryTest(InsideGameData);
   if (g_NumQJTextures > 0) {
     if (uint64_t(count) + 1 > length / 4) {
       dbg_csol->Output("Texture list runs past its chunk\n");
@@ -88,8 +93,12 @@ bool Texture_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
         g_QJTextures.clear();
         return false;
       }
-      const bool flag = (ReadU32LE(record) & 1) != 0;
-      g_QJTextures.push_back(g_pTextureCreate(image, imageLength, false, flag));
+      const bool allowScale = (ReadU32LE(record) & 1) != 0;
+      const int id = g_pTextureCreate(image, imageLength, false, allowScale);
+      g_QJTextures.push_back(id);
+      // Sizes are 16-bit on the page record's side too.
+      GR_Texture_SetPageRecord(id, int(i), int(ReadU32LE(record + 20)), int(ReadU32LE(record + 4)),
+                               int16_t(ReadU32LE(record + 12)), int16_t(ReadU32LE(record + 16)));
     }
   }
 

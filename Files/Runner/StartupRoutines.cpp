@@ -15,6 +15,7 @@
 #include "Files/Function/TextDigests.h"
 #include "Files/Function/TimeSourceBuiltins.h"
 #include "Files/Graphics/GraphicsFrame.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Json/JsonBuiltins.h"
 #include "Files/MainLoop/RunGlobals.h"
@@ -117,7 +118,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_VertexFormats", nullptr},
     {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},
     {"FINALIZE_Tileset", nullptr},
-    {"FINALIZE_Graphics_Texture", nullptr},
+    {"FINALIZE_Graphics_Texture", FINALIZE_Graphics_Texture},
     {"FINALIZE_Script_Main", FINALIZE_Script_Main},
     {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},
     {"FINALIZE_Font_Main", nullptr},

@@ -50,7 +50,6 @@ void Font_Setup_SDF_Shader();
 void Tileset_InitTextures();
 void Sprite_InitTextures();
 void Part_CreateTextures();
-int GR_Texture_Create(const uint8_t* data, uint32_t length, bool, bool flag);
 
 // PlatformStub.cpp: replaced when input, the debugger link, the interpreter
 // and extensions land.

@@ -52,8 +52,9 @@ TEST_F(GraphicsFrame, InitOpensTheRegionAndSetsUpStatesViewportAndView) {
   EXPECT_EQ(graphics->Count(GraphicsOp::SetRenderState), 2u * 38u);
   EXPECT_EQ(g_ViewAreaW, 800.0f);
   EXPECT_NEAR(g_roomExtents[3], 480.999f, 1e-3f);
-  // No texture table yet: the white texture stays absent.
-  EXPECT_EQ(g_SolidWhiteTexture, -1);
+  // The white texture has its id; this back end makes no device textures.
+  EXPECT_EQ(g_SolidWhiteTexture, 0);
+  EXPECT_EQ(g_SolidWhiteTexturePtr, nullptr);
 }
 
 TEST_F(GraphicsFrame, RefusedWindowAsksNothingMoreOfTheBackEnd) {

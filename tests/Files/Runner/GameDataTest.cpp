@@ -9,6 +9,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Function/MotionGridConversion.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Path/Path.h"
 #include "Files/Path/PathMain.h"

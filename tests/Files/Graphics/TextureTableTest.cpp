@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Files/Base/MemoryManager.h"
+#include "Files/Graphics/TextureTable.h"
+#include "ImageEncoders.h"
+#include "common/graphics/CapturedConsole.h"
+#include "common/graphics/RecordingGraphics.h"
+
+namespace {
+
+int NextPowerOfTwo(int n) {
+  int p = 1;
+  while (p < n) p <<= 1;
+  return p;
+}
+
+// Makes texture records as a device would: sides rounded up to powers of two.
+class TextureBackEnd : public RecordingGraphics {
+ public:
+  int fromDataCalls = 0;
+  std::vector<Texture*> freed;
+
+  Texture* CreateTexture(int w, int h, int, int, eTextureFormat format) override {
+    Texture* t = Texture_NewRecord();
+    t->m_Width = NextPowerOfTwo(w);
+    t->m_Height = NextPowerOfTwo(h);
+    t->m_Format = format;
+    return t;
+  }
+  Texture* CreateTextureFromData(const void*, int, int w, int h, ImageInfo* info, eTextureFormat format,
+                                 int flags) override {
+    ++fromDataCalls;
+    Texture* t = CreateTexture(w, h, 0, flags, format);
+    *info = ImageInfo{t->m_Width, t->m_Height, 32, format};
+    return t;
+  }
+  void FreeTexture(void* texture) override {
+    RecordingGraphics::FreeTexture(texture);
+    freed.push_back(static_cast<Texture*>(texture));
+    Texture_DeleteRecord(static_cast<Texture*>(texture));
+  }
+};
+
+// Loads nothing itself; counts requests and answers the mode it is given.
+class CountingLoader : public ITextureLoader {
+ public:
+  bool onDemand = true;
+  std::vector<std::pair<int, bool>> requests;
+  bool OnDemand() override { return onDemand; }
+  bool IsQueued(int) override { return false; }
+  void Request(int id, bool synchronous) override { requests.emplace_back(id, synchronous); }
+};
+
+class TextureTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Graphics_SetBackEnd(&backEnd);
+    GR_Texture_Init();
+  }
+  void TearDown() override {
+    GR_Texture_End();
+    TextureTable_SetLoader(nullptr);
+    g_pFallbackTexture = nullptr;
+    g_TextureDebugMessages = 0;
+    Graphics_SetBackEnd(nullptr);
+  }
+  TextureBackEnd backEnd;
+};
+
+TEST_F(TextureTableTest, RunTimeIdsAreReusedAndDataFilePagesKeepTheirs) {
+  const int a = GR_Texture_Create_Empty(4, 4, false, false, eTextureFormat_RGBA8);
+  const int b = GR_Texture_Create_Empty(4, 4, false, false, eTextureFormat_RGBA8);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 1);
+  Texture* first = GR_Texture_Get_Surface(a);
+  GR_Texture_Free(a);
+  EXPECT_EQ(backEnd.freed, std::vector<Texture*>{first});
+  EXPECT_EQ(GR_Texture_Get_NoLoad(a), nullptr);
+  EXPECT_EQ(GR_Texture_Create_Empty(8, 8, false, false, eTextureFormat_RGBA8), a);
+  EXPECT_EQ(GR_Texture_Get_Surface(a)->m_TextureId, a);
+
+  // A page of the data file stays registered after a free and can be loaded again.
+  const int page = GR_Texture_Create(nullptr, 0, false, false);
+  GR_Texture_SetPageRecord(page, 0, 3, 0, 256, 128);
+  GR_Texture_Free(page);
+  TextureTableEntry* entry = GR_Texture_Get_NoLoad(page);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->fileIndex, 0);
+  EXPECT_EQ(entry->groupPage, 3);
+  EXPECT_NE(GR_Texture_Create_Empty(2, 2, false, false, eTextureFormat_RGBA8), page);
+  EXPECT_EQ(GR_Texture_Count(), 4);
+}
+
+TEST_F(TextureTableTest, PageWithoutDataIsOneByOneUntilItsRecordGivesTheSize) {
+  const int page = GR_Texture_Create(nullptr, 0, false, true);
+  const TextureTableEntry* entry = GR_Texture_Get_NoLoad(page);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->texture, nullptr);
+  EXPECT_EQ(entry->width, 1);
+  EXPECT_EQ(entry->textureHeight, 1);
+  EXPECT_EQ(entry->inverseTextureWidth, 1.0f);
+  EXPECT_EQ(entry->fileIndex, -1);
+  GR_Texture_SetPageRecord(page, 5, 2, 0, 512, 256);
+  EXPECT_EQ(entry->width, 512);
+  EXPECT_EQ(entry->textureHeight, 256);
+  EXPECT_EQ(entry->inverseTextureWidth, 1.0f / 512);
+  EXPECT_EQ(entry->fileIndex, 5);
+  EXPECT_EQ(entry->texture, nullptr);
+}
+
+TEST_F(TextureTableTest, PageWithDataTakesTheImageSizeAndAsksForMips) {
+  Image image{5, 3, Bytes(5 * 3 * 4, 0x80)};
+  Bytes png = EncodeRGBAPNG(image);
+  // The page's bytes belong to the (here: test's) data file, not the texture.
+  Texture_SetForeignMemoryTest([](const void*) { return true; });
+  const int page = GR_Texture_Create(png.data(), uint32_t(png.size()), false, false);
+  GR_Texture_SetPageRecord(page, 0, 0, 4, 999, 999);
+  const TextureTableEntry* entry = GR_Texture_Get_NoLoad(page);
+  ASSERT_NE(entry->texture, nullptr);
+  EXPECT_EQ(entry->width, 5);
+  EXPECT_EQ(entry->textureHeight, 3);
+  EXPECT_EQ(entry->texture->m_pFileData, png.data());
+  EXPECT_EQ(entry->texture->m_Flags & kTexFlag_WantsMips, kTexFlag_WantsMips);
+  EXPECT_EQ(entry->texture->m_MipCount, 4);
+  GR_Texture_End();
+  Texture_SetForeignMemoryTest(nullptr);
+}
+
+TEST_F(TextureTableTest, SizesCoverThePartOfTheBackEndTexture) {
+  EXPECT_EQ(GR_Texture_Get_Width(-1), 1.0f);
+  const int id = GR_Texture_Create_Empty(100, 60, false, false, eTextureFormat_RGBA8);
+  EXPECT_FLOAT_EQ(GR_Texture_Get_Width(id), 100.0f / 128);
+  EXPECT_FLOAT_EQ(GR_Texture_Get_Height(id), 60.0f / 64);
+
+  // A page entry counts only once it was handed out as a handle.
+  QJTPageEntry page{};
+  page.tp = int16_t(id);
+  const int64_t unregistered = int64_t(reinterpret_cast<intptr_t>(&page));
+  EXPECT_EQ(GR_Texture_Get_Width(unregistered), 1.0f);
+  const int64_t handle = GR_Texture_Handle(&page);
+  EXPECT_EQ(handle, unregistered);
+  EXPECT_FLOAT_EQ(GR_Texture_Get_Width(handle), 100.0f / 128);
+  for (int64_t unknown : {int64_t(7), int64_t(123456789), int64_t(0x7FFFFFFFFFFF)}) {
+    SCOPED_TRACE(unknown);
+    EXPECT_EQ(GR_Texture_Get_Width(unknown), 1.0f);
+    EXPECT_EQ(GR_Texture_Get_Height(unknown), 1.0f);
+  }
+}
+
+TEST_F(TextureTableTest, FillTakesRawPixelsOnlyWhenTheCountMatches) {
+  const unsigned char raw[2 * 2 * 4] = {};
+  const int filled = GR_Texture_Create_And_Fill(2, 2, raw, sizeof raw, eTextureFormat_RGBA8, 0);
+  EXPECT_EQ(backEnd.fromDataCalls, 1);
+  EXPECT_EQ(GR_Texture_Get_Surface(filled)->m_pFileData, nullptr);
+
+  // Any other count: the bytes are an image file, which the texture keeps.
+  Bytes png = EncodeRGBAPNG(Image{3, 7, Bytes(3 * 7 * 4, 0xFF)});
+  auto* copy = static_cast<unsigned char*>(QJ_MEM_ALLOC(png.size()));
+  std::memcpy(copy, png.data(), png.size());
+  const int decoded = GR_Texture_Create_And_Fill(2, 2, copy, unsigned(png.size()), eTextureFormat_RGBA8, 0);
+  EXPECT_EQ(backEnd.fromDataCalls, 1);
+  const TextureTableEntry* entry = GR_Texture_Get_NoLoad(decoded);
+  EXPECT_EQ(entry->texture->m_pFileData, copy);
+  EXPECT_EQ(entry->width, 2);  // as asked
+  EXPECT_EQ(entry->textureWidth, 3);
+  EXPECT_EQ(entry->textureHeight, 7);
+}
+
+TEST_F(TextureTableTest, UnloadedPagesBorrowTheFallbackAndLoadOnlyOnDemand) {
+  CountingLoader loader;
+  TextureTable_SetLoader(&loader);
+  const int page = GR_Texture_Create(nullptr, 0, false, false);
+  GR_Texture_SetPageRecord(page, 0, 0, 0, 64, 64);
+
+  // Explicit mode, no fallback: nothing loads, nothing to draw with.
+  loader.onDemand = false;
+  EXPECT_EQ(GR_Texture_Get(page, false, false, false, true), nullptr);
+  EXPECT_TRUE(loader.requests.empty());
+
+  const int fallback = GR_Texture_Create_Empty(16, 16, false, false, eTextureFormat_RGBA8);
+  QJTPageEntry fallbackEntry{};
+  fallbackEntry.tp = int16_t(fallback);
+  g_pFallbackTexture = &fallbackEntry;
+  TextureTableEntry* entry = GR_Texture_Get(page, false, false, false, true);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->placeholder);
+  EXPECT_EQ(entry->texture, GR_Texture_Get_Surface(fallback));
+  EXPECT_TRUE(loader.requests.empty());
+  EXPECT_EQ(GR_Texture_Get_Surface(page), nullptr);  // a borrowed texture is not the page's
+
+  // Freeing the page leaves the borrowed texture alone.
+  GR_Texture_Free(page);
+  EXPECT_TRUE(backEnd.freed.empty());
+
+  // On demand (and forced loads in explicit mode) ask the loader.
+  loader.onDemand = true;
+  GR_Texture_Get(page, false, false, false, true);
+  loader.onDemand = false;
+  EXPECT_FALSE(GR_Texture_Exists(page, false, true, true, false));
+  EXPECT_EQ(loader.requests, (std::vector<std::pair<int, bool>>{{page, false}, {page, true}}));
+}
+
+TEST_F(TextureTableTest, StatusChangesAreReportedAtTheTalkativeLevel) {
+  const int id = GR_Texture_Create_Empty(32, 16, false, false, eTextureFormat_RGBA8);
+  Texture* texture = GR_Texture_Get_Surface(id);
+  CapturedConsole console;
+  GR_Texture_StatusChanged(texture, true);
+  g_TextureDebugMessages = 2;
+  GR_Texture_StatusChanged(texture, true);
+  GR_Texture_StatusChanged(texture, false);
+  Texture orphan;  // outside the table
+  GR_Texture_StatusChanged(&orphan, true);
+  EXPECT_EQ(console.lines, (std::vector<std::string>{
+                               "Texture unpacked - Group: None, Texture ID: 0, Width: 32, Height 16\n",
+                               "Texture flushed - Group: None, Texture ID: 0, Width: 32, Height 16\n"}));
+}
+
+}  // namespace
