@@ -9,6 +9,7 @@
 #include "Files/Camera/WindowViewsStub.h"
 #include "Files/Code/Compare.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Room.h"
 
@@ -71,7 +72,18 @@ class ViewStepScope {
 
 }  // namespace
 
-void CreateDefaultCamera() { g_DefaultCameraID = g_CM.CreateCamera()->GetID(); }
+namespace {
+bool ActiveCameraIs3DForTiling() {
+  const CCamera* camera = g_CM.GetActiveCamera();
+  return camera != nullptr && !camera->Is2D();
+}
+}  // namespace
+
+void CreateDefaultCamera() {
+  g_DefaultCameraID = g_CM.CreateCamera()->GetID();
+  // Tiled images are drawn once while a 3-D camera looks at them.
+  TextureDraw_SetCameraTest(ActiveCameraIs3DForTiling);
+}
 
 CCamera* FindCachedCamera(float x, float y, float width, float height, float angle) {
   for (CCamera& slot : g_cachedCameras) {

@@ -117,6 +117,14 @@ class IGraphicsBackEnd {
   virtual bool SaveRenderTarget() { return false; }
   virtual bool SetRenderTarget(int /*stage*/, Texture* /*colour*/, Texture* /*depth*/) { return false; }
   virtual bool RestoreRenderTarget() { return false; }
+
+  // --- Vertex batch ---
+  // Room for `count` vertices of `format` (16, 24 or 36 bytes) of primitive
+  // `type` drawn with `texture`, valid until the next request or flush; null
+  // without a device.
+  virtual void* AllocVerts(int /*type*/, void* /*texture*/, int /*format*/, int /*count*/) { return nullptr; }
+  // The largest request callers that split their meshes make.
+  virtual int GetMaxDynamicVertexCount() { return 16384; }
 };
 
 // Installs a back end (null: the null back end). The caller keeps ownership.
@@ -197,6 +205,10 @@ inline void PrefetchTexture(Texture* texture) { Graphics_BackEnd()->PrefetchText
 inline void PrefetchTextureWithData(Texture* texture, const void* rgba, int width, int height) {
   Graphics_BackEnd()->PrefetchTextureWithData(texture, rgba, width, height);
 }
+inline void* AllocVerts(int type, void* texture, int format, int count) {
+  return Graphics_BackEnd()->AllocVerts(type, texture, format, count);
+}
+inline int GetMaxDynamicVertexCount() { return Graphics_BackEnd()->GetMaxDynamicVertexCount(); }
 inline bool SaveRenderTarget() { return Graphics_BackEnd()->SaveRenderTarget(); }
 inline bool SetRenderTarget(int stage, Texture* colour, Texture* depth) {
   return Graphics_BackEnd()->SetRenderTarget(stage, colour, depth);

@@ -1,10 +1,14 @@
 // JPEG decoding through libjpeg, from a block of memory.
+// clang-format off
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 
 #include <climits>
 #include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/ImageMemory.h"

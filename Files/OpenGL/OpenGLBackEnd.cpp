@@ -117,6 +117,10 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
     return GL_SetRenderTarget(stage, colour, depth);
   }
   bool RestoreRenderTarget() override { return GL_RestoreRenderTarget(); }
+  void* AllocVerts(int type, void* texture, int format, int count) override {
+    return VertexBatch_AllocVerts(type, texture, format, count);
+  }
+  int GetMaxDynamicVertexCount() override { return kMaxDynamicVertexCount; }
 };
 
 }  // namespace

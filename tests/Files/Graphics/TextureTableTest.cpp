@@ -7,43 +7,10 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Graphics/TextureTable.h"
 #include "ImageEncoders.h"
+#include "TextureBackEnd.h"
 #include "common/graphics/CapturedConsole.h"
-#include "common/graphics/RecordingGraphics.h"
 
 namespace {
-
-int NextPowerOfTwo(int n) {
-  int p = 1;
-  while (p < n) p <<= 1;
-  return p;
-}
-
-// Makes texture records as a device would: sides rounded up to powers of two.
-class TextureBackEnd : public RecordingGraphics {
- public:
-  int fromDataCalls = 0;
-  std::vector<Texture*> freed;
-
-  Texture* CreateTexture(int w, int h, int, int, eTextureFormat format) override {
-    Texture* t = Texture_NewRecord();
-    t->m_Width = NextPowerOfTwo(w);
-    t->m_Height = NextPowerOfTwo(h);
-    t->m_Format = format;
-    return t;
-  }
-  Texture* CreateTextureFromData(const void*, int, int w, int h, ImageInfo* info, eTextureFormat format,
-                                 int flags) override {
-    ++fromDataCalls;
-    Texture* t = CreateTexture(w, h, 0, flags, format);
-    *info = ImageInfo{t->m_Width, t->m_Height, 32, format};
-    return t;
-  }
-  void FreeTexture(void* texture) override {
-    RecordingGraphics::FreeTexture(texture);
-    freed.push_back(static_cast<Texture*>(texture));
-    Texture_DeleteRecord(static_cast<Texture*>(texture));
-  }
-};
 
 // Loads nothing itself; counts requests and answers the mode it is given.
 class CountingLoader : public ITextureLoader {

@@ -1,0 +1,28 @@
+// The four corner colour words of a quad, and the corner marks shaders can
+// tell the corners apart by. Colour words hold red in the low byte and alpha
+// in the top byte.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// While set, each quad corner's colour carries a mark in bits 0 and 16:
+// top-left neither, top-right bit 0, bottom-right bit 16, bottom-left both.
+extern bool g_MarkVerts;
+// The current draw alpha, 0-255.
+extern int Draw_Alpha;
+float GR_Draw_Get_Alpha();
+
+namespace Graphics {
+// Corner words top-left, top-right, bottom-right, bottom-left for a colour
+// (-1 or any 0xFFFFFF: white) and an alpha of 0-1; overwritten by the next call.
+const uint32_t* GetColourArray(uint32_t colour, float alpha);
+}  // namespace Graphics
+
+// The alpha byte of an alpha of 0-1: truncated, or rounded to nearest, and
+// clamped to 0-255.
+uint32_t AlphaByteTruncated(float alpha);
+uint32_t AlphaByteRounded(float alpha);
+// The four corner words of a colour word with the corner marks applied while
+// g_MarkVerts is set.
+void MarkCorners(const uint32_t in[4], uint32_t out[4]);

@@ -1,0 +1,390 @@
+#include "Files/Graphics/TextureDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Files/Graphics/ColourArrays.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/Transforms3D.h"
+#include "Files/Graphics/ViewArea.h"
+
+namespace {
+
+constexpr int kTriangleList = 4;
+constexpr int kTriangleFan = 6;
+constexpr int kTexturedLayout = 24;
+constexpr float kRotationThreshold = 0.001f;
+constexpr float kColourRotationThreshold = 0.0001f;
+
+struct QuadVertex {
+  float x, y, z;
+  uint32_t colour;
+  float u, v;
+};
+static_assert(sizeof(QuadVertex) == 24, "the textured layout");
+
+ActiveCameraIs3DTest g_cameraIs3D = nullptr;
+
+// Corners top-left, top-right, bottom-right, bottom-left.
+struct Corners {
+  float x[4];
+  float y[4];
+};
+
+struct TexRect {
+  float u0, v0, u1, v1;
+};
+
+// The local rectangle (lx0, ly0)-(lx1, ly1) around the drawing point, turned
+// by `angle` unless it is below the threshold.
+Corners Place(float x, float y, float lx0, float ly0, float lx1, float ly1, float angle, float threshold) {
+  const float lx[4] = {lx0, lx1, lx1, lx0};
+  const float ly[4] = {ly0, ly0, ly1, ly1};
+  Corners c;
+  if (std::fabs(angle) < threshold) {
+    for (int i = 0; i < 4; ++i) {
+      c.x[i] = x + lx[i];
+      c.y[i] = y + ly[i];
+    }
+    return c;
+  }
+  const float cs = std::cos(angle);
+  const float sn = std::sin(angle);
+  for (int i = 0; i < 4; ++i) {
+    c.x[i] = x + lx[i] * cs + ly[i] * sn;
+    c.y[i] = y - lx[i] * sn + ly[i] * cs;
+  }
+  return c;
+}
+
+QuadVertex Corner(const Corners& c, int i, const TexRect& t, const uint32_t colours[4]) {
+  const float u = i == 1 || i == 2 ? t.u1 : t.u0;
+  const float v = i >= 2 ? t.v1 : t.v0;
+  return QuadVertex{c.x[i], c.y[i], GR_Depth, colours[i], u, v};
+}
+
+// Six triangle-list vertices in the given corner order.
+void WriteQuad(QuadVertex* v, const Corners& c, const TexRect& t, const uint32_t colours[4],
+               const int (&order)[6]) {
+  for (int k = 0; k < 6; ++k) v[k] = Corner(c, order[k], t, colours);
+}
+
+constexpr int kQuadOrder[6] = {0, 1, 2, 2, 3, 0};
+constexpr int kTiledQuadOrder[6] = {0, 1, 2, 0, 2, 3};
+
+void EmitQuad(void* texture, const Corners& c, const TexRect& t, const uint32_t colours[4]) {
+  auto* v = static_cast<QuadVertex*>(Graphics::AllocVerts(kTriangleList, texture, kTexturedLayout, 6));
+  if (v != nullptr) WriteQuad(v, c, t, colours, kQuadOrder);
+}
+
+// Drawing code repairs a zero crop size in the entry itself.
+void RepairCrop(QJTPageEntry* entry) {
+  if (entry->CropWidth == 0) entry->CropWidth = 1;
+  if (entry->CropHeight == 0) entry->CropHeight = 1;
+}
+
+TexRect PageRect(const QJTPageEntry* entry, const TextureTableEntry* t) {
+  return TexRect{float(entry->x) * t->inverseTextureWidth, float(entry->y) * t->inverseTextureHeight,
+                 float(entry->x + entry->w) * t->inverseTextureWidth,
+                 float(entry->y + entry->h) * t->inverseTextureHeight};
+}
+
+TexRect WholeRect(const TextureTableEntry* t) {
+  return TexRect{0, 0, float(t->width) * t->inverseTextureWidth, float(t->height) * t->inverseTextureHeight};
+}
+
+// The page of an entry as drawing looks it up (may lend a placeholder).
+TextureTableEntry* PageOf(const QJTPageEntry* entry) {
+  return entry != nullptr ? GR_Texture_Get(entry->tp, false, false, false, true) : nullptr;
+}
+
+// An id form draws only a texture that is there; never a placeholder.
+TextureTableEntry* TextureOf(int id) {
+  if (!GR_Texture_Exists(id, false, false, false, true)) return nullptr;
+  return GR_Texture_Get(id, false, false, false, true);
+}
+
+// Own colour words: the alpha byte above the low 24 bits of each colour.
+void OwnColours(const uint32_t in[4], uint32_t alphaByte, uint32_t out[4]) {
+  uint32_t words[4];
+  for (int i = 0; i < 4; ++i) words[i] = (in[i] & 0xFFFFFFu) | (alphaByte << 24);
+  MarkCorners(words, out);
+}
+
+// The part of a trimmed image that lies on the crop: the drawing point moved
+// past a margin the part starts in, the offsets (i, k) into the crop and the
+// clipped size. False when nothing of the part is on the crop.
+struct PartOnCrop {
+  float x, y, i, k, w, h, width, height;
+};
+bool ClipPart(const QJTPageEntry* entry, float left, float top, float width, float height, float x, float y,
+              float xscale, float yscale, float angle, PartOnCrop& out) {
+  out.i = left - float(entry->XOffset);
+  if (float(entry->XOffset) > left) {
+    const float d = float(entry->XOffset) - left;
+    x += std::cos(angle) * d * xscale;
+    y -= std::sin(angle) * d * yscale;
+    width -= d;
+    out.i = 0;
+  }
+  out.k = top - float(entry->YOffset);
+  if (float(entry->YOffset) > top) {
+    const float e = float(entry->YOffset) - top;
+    x += std::sin(angle) * e * xscale;
+    y += std::cos(angle) * e * yscale;
+    height -= e;
+    out.k = 0;
+  }
+  out.w = float(entry->CropWidth) < out.i + width ? float(entry->CropWidth) - out.i : width;
+  out.h = float(entry->CropHeight) < out.k + height ? float(entry->CropHeight) - out.k : height;
+  out.x = x;
+  out.y = y;
+  out.width = width;
+  out.height = height;
+  return out.w > 0 && out.h > 0;
+}
+
+// The first tile position at or before `low` on the grid through `at`.
+float TileStart(float at, int step, float low) {
+  const int i = int(std::lround(at));
+  const int r = i % step;
+  const int base = r > 0 ? r - step : r;
+  if (float(base + step) >= low) return float(base);
+  const int j = int(std::ceil((low - float(base)) / float(step)));
+  return float(base + (j - 1) * step);
+}
+
+}  // namespace
+
+void TextureDraw_SetCameraTest(ActiveCameraIs3DTest test) { g_cameraIs3D = test; }
+
+bool DrawIt_Color(void* texture, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                  float y4, float u0, float v0, float u1, float v1, uint32_t c1, uint32_t c2, uint32_t c3,
+                  uint32_t c4) {
+  const Corners c{{x1, x2, x3, x4}, {y1, y2, y3, y4}};
+  const uint32_t colours[4] = {c1, c2, c3, c4};
+  EmitQuad(texture, c, TexRect{u0, v0, u1, v1}, colours);
+  return true;
+}
+
+bool GR_Texture_Draw_Simple(int id, float x, float y) {
+  TextureTableEntry* t = TextureOf(id);
+  if (t == nullptr) return false;
+  const Corners c = Place(x, y, 0, 0, float(t->width), float(t->height), 0, kRotationThreshold);
+  EmitQuad(t->texture, c, WholeRect(t), Graphics::GetColourArray(0xFFFFFFFFu, GR_Draw_Get_Alpha()));
+  return true;
+}
+
+bool GR_Texture_Draw_Simple(QJTPageEntry* entry, float x, float y) {
+  TextureTableEntry* t = PageOf(entry);
+  if (t == nullptr) return false;
+  RepairCrop(entry);
+  const Corners c = Place(x + float(entry->XOffset), y + float(entry->YOffset), 0, 0, float(entry->CropWidth),
+                          float(entry->CropHeight), 0, kRotationThreshold);
+  EmitQuad(t->texture, c, PageRect(entry, t), Graphics::GetColourArray(0xFFFFFFFFu, GR_Draw_Get_Alpha()));
+  return true;
+}
+
+bool GR_Texture_Draw_Pos(QJTPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3,
+                         float x4, float y4, uint32_t colour, float alpha) {
+  TextureTableEntry* t = PageOf(entry);
+  if (t == nullptr) return false;
+  const Corners c{{x1, x2, x3, x4}, {y1, y2, y3, y4}};
+  EmitQuad(t->texture, c, PageRect(entry, t), Graphics::GetColourArray(colour, alpha));
+  return true;
+}
+
+bool GR_Texture_Draw_Stretched(int id, float x, float y, float w, float h, uint32_t colour, float alpha) {
+  TextureTableEntry* t = TextureOf(id);
+  if (t == nullptr) return false;
+  const uint32_t word = (colour & 0xFFFFFFu) | (AlphaByteTruncated(alpha) << 24);
+  const uint32_t colours[4] = {word, word, word, word};
+  EmitQuad(t->texture, Place(x, y, 0, 0, w, h, 0, kRotationThreshold), WholeRect(t), colours);
+  return true;
+}
+
+bool GR_Texture_Draw(int id, float xorig, float yorig, float x, float y, float xscale, float yscale,
+                     float angle, uint32_t colour, float alpha) {
+  TextureTableEntry* t = TextureOf(id);
+  if (t == nullptr) return false;
+  if (t->width == 0 || t->height == 0) {
+    t->width = t->height = t->textureWidth = t->textureHeight = 8;
+    t->inverseTextureWidth = t->inverseTextureHeight = 0.125f;
+  }
+  const float lx0 = -xorig * xscale;
+  const float ly0 = -yorig * yscale;
+  const Corners c = Place(x, y, lx0, ly0, lx0 + float(t->width) * xscale, ly0 + float(t->height) * yscale,
+                          angle, kRotationThreshold);
+  EmitQuad(t->texture, c, WholeRect(t), Graphics::GetColourArray(colour, alpha));
+  return true;
+}
+
+bool GR_Texture_Draw(QJTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale,
+                     float yscale, float angle, uint32_t colour, float alpha) {
+  TextureTableEntry* t = PageOf(entry);
+  if (t == nullptr) return false;
+  const uint32_t* colours = Graphics::GetColourArray(colour, alpha);
+  RepairCrop(entry);
+  const float lx0 = (float(entry->XOffset) - xorig) * xscale;
+  const float ly0 = (float(entry->YOffset) - yorig) * yscale;
+  const Corners c = Place(x, y, lx0, ly0, lx0 + float(entry->CropWidth) * xscale,
+                          ly0 + float(entry->CropHeight) * yscale, angle, kRotationThreshold);
+  EmitQuad(t->texture, c, PageRect(entry, t), colours);
+  return true;
+}
+
+bool GR_Texture_Draw_Part(int id, float left, float top, float width, float height, float x, float y,
+                          float xscale, float yscale, float angle, uint32_t colour, float alpha) {
+  TextureTableEntry* t = TextureOf(id);
+  if (t == nullptr) return false;
+  const Corners c = Place(x, y, 0, 0, width * xscale, height * yscale, angle, kRotationThreshold);
+  const TexRect r{left * t->inverseTextureWidth, top * t->inverseTextureHeight,
+                  (left + width) * t->inverseTextureWidth, (top + height) * t->inverseTextureHeight};
+  EmitQuad(t->texture, c, r, Graphics::GetColourArray(colour, alpha));
+  return true;
+}
+
+bool GR_Texture_Draw_Part(QJTPageEntry* entry, float left, float top, float width, float height, float x,
+                          float y, float xscale, float yscale, float angle, uint32_t colour, float alpha) {
+  TextureTableEntry* t = PageOf(entry);
+  if (t == nullptr) return false;
+  const uint32_t* colours = Graphics::GetColourArray(colour, alpha);
+  RepairCrop(entry);
+  PartOnCrop p;
+  if (!ClipPart(entry, left, top, width, height, x, y, xscale, yscale, angle, p)) return true;
+  const Corners c = Place(p.x, p.y, 0, 0, p.w * xscale, p.h * yscale, angle, kRotationThreshold);
+  // Source pixels per image pixel, for pages stored scaled.
+  const float rx = float(entry->w) / float(entry->CropWidth);
+  const float ry = float(entry->h) / float(entry->CropHeight);
+  const TexRect r{(float(entry->x) + p.i * rx) * t->inverseTextureWidth,
+                  (float(entry->y) + p.k * ry) * t->inverseTextureHeight,
+                  (float(entry->x) + (p.i + p.w) * rx) * t->inverseTextureWidth,
+                  (float(entry->y) + (p.k + p.h) * ry) * t->inverseTextureHeight};
+  EmitQuad(t->texture, c, r, colours);
+  return true;
+}
+
+bool GR_Texture_Draw_Part_Color(int id, float left, float top, float width, float height, float x, float y,
+                                float xscale, float yscale, float angle, uint32_t c1, uint32_t c2,
+                                uint32_t c3, uint32_t c4, float alpha) {
+  TextureTableEntry* t = TextureOf(id);
+  if (t == nullptr) return false;
+  const uint32_t in[4] = {c1, c2, c3, c4};
+  uint32_t colours[4];
+  OwnColours(in, AlphaByteTruncated(alpha), colours);
+  const Corners c = Place(x, y, 0, 0, width * xscale, height * yscale, angle, kColourRotationThreshold);
+  const TexRect r{left * t->inverseTextureWidth, top * t->inverseTextureHeight,
+                  (left + width) * t->inverseTextureWidth, (top + height) * t->inverseTextureHeight};
+  EmitQuad(t->texture, c, r, colours);
+  return true;
+}
+
+bool GR_Texture_Draw_Part_Color(QJTPageEntry* entry, float left, float top, float width, float height,
+                                float x, float y, float xscale, float yscale, float angle, uint32_t c1,
+                                uint32_t c2, uint32_t c3, uint32_t c4, float alpha) {
+  TextureTableEntry* t = PageOf(entry);
+  if (t == nullptr) return false;
+  const uint32_t in[4] = {c1, c2, c3, c4};
+  uint32_t colours[4];
+  OwnColours(in, AlphaByteRounded(alpha), colours);
+  RepairCrop(entry);
+  PartOnCrop p;
+  if (!ClipPart(entry, left, top, width, height, x, y, xscale, yscale, angle, p)) return true;
+  const Corners c = Place(p.x, p.y, 0, 0, p.w * xscale, p.h * yscale, angle, kColourRotationThreshold);
+  const TexRect r{(float(entry->x) + p.i) * t->inverseTextureWidth,
+                  (float(entry->y) + p.k) * t->inverseTextureHeight,
+                  (float(entry->x) + p.i + p.w) * t->inverseTextureWidth,
+                  (float(entry->y) + p.k + p.h) * t->inverseTextureHeight};
+  EmitQuad(t->texture, c, r, colours);
+  return true;
+}
+
+bool GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, float xscale, float yscale,
+                           bool htiled, bool vtiled, float left, float top, float width, float height,
+                           uint32_t colour, float alpha) {
+  TextureTableEntry* t = TextureOf(id);
+  if (t == nullptr) return false;
+  const float twf = float(t->width) * xscale;
+  const float thf = float(t->height) * yscale;
+  if (!(twf >= 1.0f) || !(thf >= 1.0f)) return false;  // a tile below one pixel
+  const int tw = int(twf);
+  const int th = int(thf);
+  const uint32_t in[4] = {colour, colour, colour, colour};
+  uint32_t colours[4];
+  OwnColours(in, AlphaByteRounded(alpha), colours);
+  const float lx0 = -xorig * xscale;
+  const float ly0 = -yorig * yscale;
+  const float lx1 = lx0 + float(t->width) * xscale;
+  const float ly1 = ly0 + float(t->height) * yscale;
+  const TexRect r = WholeRect(t);
+  const float columnStart = htiled ? TileStart(x, tw, left) : float(std::lround(x));
+  const float rowStart = vtiled ? TileStart(y, th, top) : float(std::lround(y));
+  for (float px = columnStart; px < left + width; px += float(tw)) {
+    for (float py = rowStart; py < top + height; py += float(th)) {
+      auto* v = static_cast<QuadVertex*>(Graphics::AllocVerts(kTriangleFan, t->texture, kTexturedLayout, 4));
+      const Corners c = Place(px, py, lx0, ly0, lx1, ly1, 0, kRotationThreshold);
+      if (v != nullptr)
+        for (int k = 0; k < 4; ++k) v[k] = Corner(c, k, r, colours);
+      if (!vtiled) break;
+    }
+    if (!htiled) break;
+  }
+  return true;
+}
+
+bool GR_Texture_Draw_Tiled(QJTPageEntry* entry, float xorig, float yorig, float x, float y, float xscale,
+                           float yscale, bool htiled, bool vtiled, float, float, float, float,
+                           uint32_t colour, float alpha) {
+  if (entry == nullptr || std::fabs(xscale) < 0.0001f || std::fabs(yscale) < 0.0001f) return false;
+  TextureTableEntry* t = PageOf(entry);
+  if (t == nullptr) return false;
+  if (g_cameraIs3D != nullptr && g_cameraIs3D()) htiled = vtiled = false;
+  if (!htiled && !vtiled) return GR_Texture_Draw(entry, xorig, yorig, x, y, xscale, yscale, 0, colour, alpha);
+
+  const float tw = float(entry->ow) * std::fabs(xscale);
+  const float th = float(entry->oh) * std::fabs(yscale);
+  // An image without an untrimmed size has no step to tile by.
+  if (!(tw > 0.0f) || !(th > 0.0f)) return true;
+  const float left = g_roomExtents[0], top = g_roomExtents[1];
+  const float right = g_roomExtents[2], bottom = g_roomExtents[3];
+  float spanX = tw, spanY = th;
+  if (htiled) {
+    spanX = ((tw - 1 + (right - left)) / tw + 2) * tw;
+    x = std::fmod(x - left, tw) + left - tw;
+  }
+  if (vtiled) {
+    spanY = ((th - 1 + (bottom - top)) / th + 2) * th;
+    y = std::fmod(y - top, th) + top - th;
+  }
+  const int64_t columns = int64_t(spanX / tw);
+  const int64_t rows = int64_t(spanY / th);
+  if (columns <= 0 || rows <= 0) return true;
+
+  const uint32_t* colours = Graphics::GetColourArray(colour, alpha);
+  const float qw = float(entry->CropWidth) * xscale;
+  const float qh = float(entry->CropHeight) * yscale;
+  const TexRect r = PageRect(entry, t);
+  const int maximum = Graphics::GetMaxDynamicVertexCount();
+  int64_t remaining = columns * rows * 6;
+  int64_t column = 0, row = 0;
+  while (remaining > 0) {
+    int64_t n = std::min<int64_t>(remaining, maximum);
+    if (n > 6) n -= n % 6;
+    auto* v =
+        static_cast<QuadVertex*>(Graphics::AllocVerts(kTriangleList, t->texture, kTexturedLayout, int(n)));
+    if (v == nullptr) return true;
+    for (int64_t q = 0; q < n / 6; ++q) {
+      const float px = float(entry->XOffset) * std::fabs(xscale) + x + float(column) * tw;
+      const float py = float(entry->YOffset) * std::fabs(yscale) + y + float(row) * th;
+      const Corners c{{px, px + qw, px + qw, px}, {py, py, py + qh, py + qh}};
+      WriteQuad(v + 6 * q, c, r, colours, kTiledQuadOrder);
+      if (++column == columns) {
+        column = 0;
+        ++row;
+      }
+    }
+    remaining -= n;
+  }
+  return true;
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Files/Graphics/ColourArrays.h"
+#include "Files/Graphics/TextureDraw.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/ViewArea.h"
+#include "TextureBackEnd.h"
+
+namespace {
+
+class TextureDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Graphics_SetBackEnd(&backEnd);
+    GR_Texture_Init();
+    page = GR_Texture_Create_Empty(64, 32, false, false, eTextureFormat_RGBA8);
+    texture = GR_Texture_Get_Surface(page);
+    // A 10 x 8 image trimmed to 6 x 4 at (2, 3), stored at (16, 8) on the page.
+    entry = QJTPageEntry{16, 8, 6, 4, 2, 3, 6, 4, 10, 8, int16_t(page)};
+  }
+  void TearDown() override {
+    GR_Texture_End();
+    TextureDraw_SetCameraTest(nullptr);
+    TextureTable_SetLoader(nullptr);
+    g_pFallbackTexture = nullptr;
+    g_MarkVerts = false;
+    Graphics_SetBackEnd(nullptr);
+  }
+  // The quad's corners top-left, top-right, bottom-right, bottom-left from
+  // the six vertices of the last request.
+  std::vector<BatchVertex> LastCorners() const {
+    const std::vector<BatchVertex>& v = backEnd.requests.back().vertices;
+    return {v[0], v[1], v[2], v[4]};
+  }
+
+  TextureBackEnd backEnd;
+  int page = -1;
+  Texture* texture = nullptr;
+  QJTPageEntry entry{};
+};
+
+TEST_F(TextureDrawTest, TrimmedEntryDrawsItsCropWithItsSourceRectangle) {
+  ASSERT_TRUE(GR_Texture_Draw(&entry, 1, 1, 100, 50, 2, 1, 0, 0xFFFFFF, 1));
+  ASSERT_EQ(backEnd.requests.size(), 1u);
+  EXPECT_EQ(backEnd.requests[0].type, 4);
+  EXPECT_EQ(backEnd.requests[0].texture, texture);
+  EXPECT_EQ(backEnd.requests[0].format, 24);
+  const std::vector<BatchVertex>& v = backEnd.requests[0].vertices;
+  ASSERT_EQ(v.size(), 6u);
+  const float expected[6][4] = {// x, y, u, v: top-left, top-right, bottom-right twice, bottom-left, top-left
+                                {102, 52, 16 / 64.f, 8 / 32.f},  {114, 52, 22 / 64.f, 8 / 32.f},
+                                {114, 56, 22 / 64.f, 12 / 32.f}, {114, 56, 22 / 64.f, 12 / 32.f},
+                                {102, 56, 16 / 64.f, 12 / 32.f}, {102, 52, 16 / 64.f, 8 / 32.f}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(v[size_t(i)].x, expected[i][0]);
+    EXPECT_FLOAT_EQ(v[size_t(i)].y, expected[i][1]);
+    EXPECT_FLOAT_EQ(v[size_t(i)].u, expected[i][2]);
+    EXPECT_FLOAT_EQ(v[size_t(i)].v, expected[i][3]);
+    EXPECT_EQ(v[size_t(i)].colour, 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(TextureDrawTest, ZeroCropWidthDrawsOnePixelWideAndIsRepaired) {
+  entry.CropWidth = 0;
+  ASSERT_TRUE(GR_Texture_Draw(&entry, 0, 0, 10, 20, 1, 1, 0, 0xFFFFFF, 1));
+  const std::vector<BatchVertex> c = LastCorners();
+  EXPECT_FLOAT_EQ(c[1].x - c[0].x, 1.0f);
+  EXPECT_EQ(entry.CropWidth, 1);
+}
+
+TEST_F(TextureDrawTest, PartsAreClippedAgainstTheTrimmedImage) {
+  // Wholly inside the left margin (columns 0-1): found, nothing drawn.
+  EXPECT_TRUE(GR_Texture_Draw_Part(&entry, 0, 3, 2, 4, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_TRUE(backEnd.requests.empty());
+
+  // Starting one column inside the margin: moved right by 1 x xscale and
+  // sampled from the crop's left edge.
+  ASSERT_TRUE(GR_Texture_Draw_Part(&entry, 1, 3, 4, 4, 50, 60, 2, 1, 0, 0xFFFFFF, 1));
+  std::vector<BatchVertex> c = LastCorners();
+  EXPECT_FLOAT_EQ(c[0].x, 52);
+  EXPECT_FLOAT_EQ(c[1].x, 52 + 3 * 2);
+  EXPECT_FLOAT_EQ(c[0].u, 16 / 64.f);
+  EXPECT_FLOAT_EQ(c[1].u, 19 / 64.f);
+
+  // Running past the crop's right edge: cut at the crop.
+  ASSERT_TRUE(GR_Texture_Draw_Part_Color(&entry, 4, 3, 10, 4, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1));
+  c = LastCorners();
+  EXPECT_FLOAT_EQ(c[1].x - c[0].x, 4);
+  EXPECT_FLOAT_EQ(c[1].u, 22 / 64.f);
+}
+
+TEST_F(TextureDrawTest, SmallRotationsAreIgnoredOnlyAboveTheMembersThreshold) {
+  struct Case {
+    const char* what;
+    bool (*draw)(QJTPageEntry*);
+    bool rotated;
+  };
+  const Case cases[] = {
+      {"whole entry",
+       [](QJTPageEntry* e) { return GR_Texture_Draw(e, 0, 0, 0, 0, 1, 1, 0.0005f, 0xFFFFFF, 1); }, false},
+      {"coloured part",
+       [](QJTPageEntry* e) {
+         return GR_Texture_Draw_Part_Color(e, 2, 3, 6, 4, 0, 0, 1, 1, 0.0005f, 0, 0, 0, 0, 1);
+       },
+       true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(k.draw(&entry));
+    const std::vector<BatchVertex> c = LastCorners();
+    EXPECT_EQ(c[0].y != c[1].y, k.rotated);
+  }
+}
+
+TEST_F(TextureDrawTest, CornerMarksSetOnlyBitsZeroAndSixteen) {
+  g_MarkVerts = true;
+  ASSERT_TRUE(GR_Texture_Draw_Part_Color(&entry, 2, 3, 6, 4, 0, 0, 1, 1, 0, 0x123456, 0x123456, 0x123456,
+                                         0x123456, 0.5f));
+  const std::vector<BatchVertex> c = LastCorners();
+  const uint32_t base = 0x80123456u;  // 0.5 x 255 rounded
+  const uint32_t marks[4] = {0, 0x1, 0x10000, 0x10001};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c[size_t(i)].colour, (base & 0xFFFEFFFEu) | marks[i]);
+  }
+  // White through the shared colour words follows the same pattern.
+  ASSERT_TRUE(GR_Texture_Draw(&entry, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  const std::vector<BatchVertex> w = LastCorners();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(w[size_t(i)].colour, 0xFFFEFFFEu | marks[i]) << i;
+}
+
+TEST_F(TextureDrawTest, TilingByIdNeedsTilesOfAPixelAndDrawsOneFanPerTile) {
+  EXPECT_FALSE(GR_Texture_Draw_Tiled(page, 0, 0, 0, 0, 0.01f, 1, true, true, 0, 0, 200, 100, 0xFFFFFF, 1));
+  EXPECT_TRUE(backEnd.requests.empty());
+
+  ASSERT_TRUE(GR_Texture_Draw_Tiled(page, 0, 0, 10, 5, 1, 1, true, true, 0, 0, 128, 64, 0xFFFFFF, 1));
+  // Columns start at -54, 10, 74; rows at -27, 5, 37.
+  ASSERT_EQ(backEnd.requests.size(), 9u);
+  EXPECT_EQ(backEnd.requests[0].type, 6);
+  EXPECT_EQ(backEnd.requests[0].vertices.size(), 4u);
+  EXPECT_FLOAT_EQ(backEnd.requests[0].vertices[0].x, -54);
+  EXPECT_FLOAT_EQ(backEnd.requests[0].vertices[0].y, -27);
+  EXPECT_FLOAT_EQ(backEnd.requests[8].vertices[0].x, 74);
+  EXPECT_FLOAT_EQ(backEnd.requests[8].vertices[0].y, 37);
+}
+
+TEST_F(TextureDrawTest, TilingAnEntryFillsTheRoomAreaInRunsUnlessA3DCameraLooks) {
+  g_roomExtents[0] = 0;
+  g_roomExtents[1] = 0;
+  g_roomExtents[2] = 25;
+  g_roomExtents[3] = 8;
+  backEnd.maxVertices = 16;  // runs of two quads
+  ASSERT_TRUE(GR_Texture_Draw_Tiled(&entry, 0, 0, 3, 0, 1, 1, true, false, 0, 0, 0, 0, 0xFFFFFF, 1));
+  // Columns: ((10 - 1 + 25) / 10 + 2) x 10 wide, so 5 of them, from x = 3 - 10.
+  size_t total = 0;
+  for (const VertexRequest& r : backEnd.requests) {
+    EXPECT_EQ(r.vertices.size() % 6, 0u);
+    EXPECT_LE(r.vertices.size(), 16u);
+    total += r.vertices.size();
+  }
+  EXPECT_EQ(total, 5u * 6u);
+  const BatchVertex first = backEnd.requests[0].vertices[0];
+  EXPECT_FLOAT_EQ(first.x, -7 + 2);
+  EXPECT_FLOAT_EQ(first.y, 3);
+
+  backEnd.requests.clear();
+  TextureDraw_SetCameraTest([] { return true; });
+  ASSERT_TRUE(GR_Texture_Draw_Tiled(&entry, 1, 1, 3, 0, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+  ASSERT_EQ(backEnd.requests.size(), 1u);
+  EXPECT_FLOAT_EQ(backEnd.requests[0].vertices[0].x, 3 + 2 - 1);
+}
+
+TEST_F(TextureDrawTest, UnloadedPagesDrawWithTheFallbackButIdFormsDoNot) {
+  const int unloaded = GR_Texture_Create(nullptr, 0, false, false);
+  GR_Texture_SetPageRecord(unloaded, 0, 0, 0, 64, 32);
+  QJTPageEntry onUnloaded = entry;
+  onUnloaded.tp = int16_t(unloaded);
+  EXPECT_FALSE(GR_Texture_Draw(&onUnloaded, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+
+  QJTPageEntry fallback = entry;  // on the loaded page
+  g_pFallbackTexture = &fallback;
+  ASSERT_TRUE(GR_Texture_Draw(&onUnloaded, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(backEnd.requests.back().texture, texture);
+  EXPECT_FALSE(GR_Texture_Draw(unloaded, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(backEnd.requests.size(), 1u);
+}
+
+}  // namespace
