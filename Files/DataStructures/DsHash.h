@@ -25,7 +25,7 @@ enum eDeleteType {
 };
 
 template <typename T>
-class Hash {
+class DsHash {
  public:
   struct Bucket {
     HashNode<T>* m_pFirst;
@@ -33,16 +33,16 @@ class Hash {
   };
 
   // bucketCount >= 1; the mask is bucketCount - 1, used as given.
-  explicit Hash(int bucketCount) : m_bucketCount(bucketCount), m_mask(bucketCount - 1) {
+  explicit DsHash(int bucketCount) : m_bucketCount(bucketCount), m_mask(bucketCount - 1) {
     m_buckets = static_cast<Bucket*>(QJAlloc(sizeof(Bucket) * static_cast<size_t>(bucketCount)));
     for (int i = 0; i < bucketCount; ++i) m_buckets[i] = Bucket{nullptr, nullptr};
   }
-  ~Hash() {
+  ~DsHash() {
     Clear(eDeleteType_Delete);
     QJFree(m_buckets);
   }
-  Hash(const Hash&) = delete;
-  Hash& operator=(const Hash&) = delete;
+  DsHash(const DsHash&) = delete;
+  DsHash& operator=(const DsHash&) = delete;
 
   Bucket& BucketOf(uint32_t hash) const { return m_buckets[hash & static_cast<uint32_t>(m_mask)]; }
 

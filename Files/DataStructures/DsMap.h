@@ -100,7 +100,7 @@ class CDS_Map {
   void DropEntries();
   void ReadLegacyText(const char* text);
 
-  Hash<MapStore> m_hash;
+  DsHash<MapStore> m_hash;
   DS_GCProxy* m_proxy = nullptr;
 };
 
