@@ -6,13 +6,17 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Header.h"
+#include "Files/Runner/Startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   g_fInhibitDefaultOutput = true;
+  // A failed consistency check refuses the file, as it does in the runner.
+  g_pAssertFunc = Startup_ReportAssertion;
   Header_Reset();
   GameData_Reset();
 

@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Runner/Header.h"
+#include "Files/Runner/Startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
   g_fInhibitDefaultOutput = true;
+  // A failed consistency check refuses the file, as it does in the runner.
+  g_pAssertFunc = Startup_ReportAssertion;
   Header_Reset();
   std::vector<uint8_t> chunk(data, data + size);
   Wad_SetImage(chunk.data(), uint32_t(size));
