@@ -1,5 +1,5 @@
-// Stand-ins for the room and input layers the error report reaches into;
-// they go when those modules land.
+// Stand-in for the input layer the error report reaches into; it goes when
+// the input module lands.
 #pragma once
 
 // Forgets the input state after an error was shown.

@@ -1,4 +1,4 @@
-// Replaced when the graphics device and textures land.
+// Replaced when tilesets, sprites and particle systems make their textures.
 #include "Files/Runner/StartupStubs.h"
 
 void Tileset_InitTextures() {}
