@@ -1,5 +1,6 @@
 #include "desktop/ShellTickHooks.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace {

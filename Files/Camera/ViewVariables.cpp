@@ -4,6 +4,7 @@
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/Conversions.h"
+#include "Files/Code/RValue.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Instance/Room.h"
 #include "Files/Variable/BuiltInVariables.h"
