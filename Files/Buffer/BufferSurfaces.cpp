@@ -1,39 +1,16 @@
 // Pixel and depth transfers between surfaces and buffers.
 #include <cstdint>
+#include <cstring>
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Buffer/SurfaceStub.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/TextureTable.h"
 
 namespace {
 
-int BytesPerPixel(int format) {
-  switch (format) {
-    case 6:
-      return 4;
-    case 7:
-      return 1;
-    case 8:
-      return 4;
-    case 9:
-      return 2;
-    case 10:
-      return 4;
-    case 11:
-      return 2;
-    case 12:
-      return 1;
-    case 13:
-      return 2;
-    case 14:
-      return 8;
-    case 15:
-      return 16;
-    default:
-      return 1;
-  }
-}
+int BytesPerPixel(int format) { return Texture_BytesPerPixel(static_cast<eTextureFormat>(format)); }
 
 // Appends the rows of a read-back block at the position; a row that does not
 // fit is skipped and the later rows are still tried.
@@ -44,6 +21,9 @@ void AppendRows(IBuffer& buffer, const unsigned char* pixels, int width, int hei
     buffer.WriteArray(eBuffer_U8, pixels + row * rowLength, static_cast<int>(rowLength));
   }
 }
+
+// The texture behind a surface's texture id; null when none is in memory.
+Texture* SurfaceTexture(int id) { return GR_Texture_Get_Surface(id); }
 
 int64_t SurfaceBytes(int surface, int texture) {
   return static_cast<int64_t>(GR_Surface_Get_Width(surface)) * GR_Surface_Get_Height(surface) *
@@ -58,7 +38,7 @@ void IBuffer::GetSurface(int surface) {
   if (texture < 0) return;
   const int width = GR_Surface_Get_Width(surface);
   const int height = GR_Surface_Get_Height(surface);
-  unsigned char* pixels = Graphics::Surface_GrabRect(texture, 0, 0, width, height);
+  unsigned char* pixels = Graphics::Surface_GrabRect(SurfaceTexture(texture), 0, 0, width, height);
   if (pixels == nullptr) return;
   AppendRows(*this, pixels, width, height, BytesPerPixel(GR_Texture_Get_Format(texture)));
   MemoryManager::Free(pixels);
@@ -68,10 +48,12 @@ bool IBuffer::GetSurfaceDepth(int surface) {
   if (!GR_Surface_Exists(surface)) return false;
   const int texture = GR_Surface_Get_DepthTexture(surface);
   if (texture < 0) return false;
-  unsigned char* depth = Graphics::Surface_GrabDepth(texture);
+  Texture* depthTexture = SurfaceTexture(texture);
+  float* depth = Graphics::Surface_GrabDepth(depthTexture);
   if (depth == nullptr) return false;
-  AppendRows(*this, depth, GR_Surface_Get_Width(surface), GR_Surface_Get_Height(surface),
-             BytesPerPixel(GR_Texture_Get_Format(texture)));
+  // One float per pixel of the whole depth texture.
+  AppendRows(*this, reinterpret_cast<const unsigned char*>(depth), depthTexture->m_Width,
+             depthTexture->m_Height, int(sizeof(float)));
   MemoryManager::Free(depth);
   return true;
 }
@@ -81,7 +63,7 @@ void IBuffer::SetSurface(int surface, int offset) {
   const int texture = GR_Surface_Get_Texture(surface);
   if (texture < 0) return;
   if (static_cast<int64_t>(offset) + SurfaceBytes(surface, texture) > m_Size) return;
-  Graphics::Surface_SetRect(m_pData + offset, texture, 0, 0, GR_Surface_Get_Width(surface),
+  Graphics::Surface_SetRect(m_pData + offset, SurfaceTexture(texture), 0, 0, GR_Surface_Get_Width(surface),
                             GR_Surface_Get_Height(surface));
 }
 
@@ -89,6 +71,15 @@ bool IBuffer::SetSurfaceDepth(int surface, int offset) {
   if (!GR_Surface_Exists(surface) || offset < 0) return false;
   const int texture = GR_Surface_Get_DepthTexture(surface);
   if (texture < 0) return false;
-  if (static_cast<int64_t>(offset) + SurfaceBytes(surface, texture) > m_Size) return false;
-  return Graphics::Surface_SetDepth(m_pData + offset, texture);
+  Texture* depth = SurfaceTexture(texture);
+  if (depth == nullptr) return false;
+  // The whole depth texture is written, so the buffer must hold all of it.
+  const int64_t count = int64_t(depth->m_Width) * depth->m_Height;
+  if (count <= 0 || static_cast<int64_t>(offset) + count * int64_t(sizeof(float)) > m_Size) return false;
+  // The buffer's bytes need not be aligned for floats.
+  auto* values = static_cast<float*>(QJ_MEM_ALLOC(size_t(count) * sizeof(float)));
+  std::memcpy(values, m_pData + offset, size_t(count) * sizeof(float));
+  const bool written = Graphics::Surface_SetDepth(values, depth);
+  QJ_MEM_FREE(values);
+  return written;
 }

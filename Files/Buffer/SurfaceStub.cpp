@@ -6,10 +6,3 @@ int GR_Surface_Get_Width(int) { return 0; }
 int GR_Surface_Get_Height(int) { return 0; }
 int GR_Surface_Get_Texture(int) { return -1; }
 int GR_Surface_Get_DepthTexture(int) { return -1; }
-
-namespace Graphics {
-unsigned char* Surface_GrabRect(int, int, int, int, int) { return nullptr; }
-unsigned char* Surface_GrabDepth(int) { return nullptr; }
-void Surface_SetRect(const unsigned char*, int, int, int, int, int) {}
-bool Surface_SetDepth(const unsigned char*, int) { return false; }
-}  // namespace Graphics

@@ -88,6 +88,22 @@ class IGraphicsBackEnd {
   // down), or null. `width`, `height` and `format` come back as delivered.
   virtual uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, int* width, int* height,
                                   int* format) = 0;
+  // Pixels of textures and render targets, in the texture's format and own
+  // row order, in new QJ_MEM_ALLOC blocks (null when refused or failed):
+  // a w x h rectangle lying inside a texture; one of a render target read
+  // through its framebuffer; the whole depth texture as floats from -1 to 1.
+  virtual uint8_t* Texture_GrabRect(Texture*, int /*x*/, int /*y*/, int /*w*/, int /*h*/) { return nullptr; }
+  virtual uint8_t* Surface_GrabRect(Texture*, int /*x*/, int /*y*/, int /*w*/, int /*h*/) { return nullptr; }
+  virtual float* Surface_GrabDepth(Texture*) { return nullptr; }
+  // Writes w x h pixels at (x, y), clipped to the texture.
+  virtual void Surface_SetRect(const void*, Texture*, int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
+  // Writes width x height depth values (-1 to 1) into the whole depth
+  // texture; false when it has no device object.
+  virtual bool Surface_SetDepth(const float*, Texture*) { return false; }
+  // Draws the (sx, sy, w, h) rectangle of `source` unscaled into the render
+  // target `destination` at (dx, dy) under the current blend states.
+  virtual void SurfaceCopy(Texture* /*destination*/, int /*dx*/, int /*dy*/, Texture* /*source*/, int /*sx*/,
+                           int /*sy*/, int /*w*/, int /*h*/) {}
 
   // --- Textures and render targets ---
   // A back end without a device makes no textures and no targets: the
@@ -109,6 +125,10 @@ class IGraphicsBackEnd {
   virtual void FlushTexture(Texture*) {}
   virtual void UpdateTexture(Texture*) {}
   virtual int GetMaxTextureSize() { return 0; }
+  // Whether surfaces of an eTextureFormat can be made and drawn into.
+  virtual bool IsTextureFormatSupported(int /*format*/) { return false; }
+  // A hint which textures to keep on the device; nothing on most back ends.
+  virtual void SetTexturePriority(Texture*, int /*priority*/) {}
   // Creates the device object now (with decoded pixels when given).
   virtual void PrefetchTexture(Texture*) {}
   virtual void PrefetchTextureWithData(Texture*, const void* /*rgba*/, int, int) {}
@@ -123,6 +143,9 @@ class IGraphicsBackEnd {
   // `type` drawn with `texture`, valid until the next request or flush; null
   // without a device.
   virtual void* AllocVerts(int /*type*/, void* /*texture*/, int /*format*/, int /*count*/) { return nullptr; }
+  // Gives back the last `count` vertices reserved (callers that reserved
+  // more than they filled).
+  virtual void FreeVerts(int /*count*/) {}
   // The largest request callers that split their meshes make.
   virtual int GetMaxDynamicVertexCount() { return 16384; }
 };
@@ -184,6 +207,25 @@ inline uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, 
   return Graphics_BackEnd()->GrabScreenRect(targetWidth, targetHeight, x, y, width, height, format);
 }
 
+inline uint8_t* Texture_GrabRect(Texture* texture, int x, int y, int w, int h) {
+  return Graphics_BackEnd()->Texture_GrabRect(texture, x, y, w, h);
+}
+inline uint8_t* Surface_GrabRect(Texture* texture, int x, int y, int w, int h) {
+  return Graphics_BackEnd()->Surface_GrabRect(texture, x, y, w, h);
+}
+inline float* Surface_GrabDepth(Texture* depthTexture) {
+  return Graphics_BackEnd()->Surface_GrabDepth(depthTexture);
+}
+inline void Surface_SetRect(const void* pixels, Texture* texture, int x, int y, int w, int h) {
+  Graphics_BackEnd()->Surface_SetRect(pixels, texture, x, y, w, h);
+}
+inline bool Surface_SetDepth(const float* values, Texture* depthTexture) {
+  return Graphics_BackEnd()->Surface_SetDepth(values, depthTexture);
+}
+inline void SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int sx, int sy, int w, int h) {
+  Graphics_BackEnd()->SurfaceCopy(destination, dx, dy, source, sx, sy, w, h);
+}
+
 inline Texture* CreateTexture(int width, int height, int mipCount, int flags, eTextureFormat format) {
   return Graphics_BackEnd()->CreateTexture(width, height, mipCount, flags, format);
 }
@@ -201,6 +243,12 @@ inline bool UpdateRegion(Texture* texture, int x, int y, int width, int height) 
 inline void FlushTexture(Texture* texture) { Graphics_BackEnd()->FlushTexture(texture); }
 inline void UpdateTexture(Texture* texture) { Graphics_BackEnd()->UpdateTexture(texture); }
 inline int GetMaxTextureSize() { return Graphics_BackEnd()->GetMaxTextureSize(); }
+inline bool IsTextureFormatSupported(int format) {
+  return Graphics_BackEnd()->IsTextureFormatSupported(format);
+}
+inline void SetTexturePriority(Texture* texture, int priority) {
+  Graphics_BackEnd()->SetTexturePriority(texture, priority);
+}
 inline void PrefetchTexture(Texture* texture) { Graphics_BackEnd()->PrefetchTexture(texture); }
 inline void PrefetchTextureWithData(Texture* texture, const void* rgba, int width, int height) {
   Graphics_BackEnd()->PrefetchTextureWithData(texture, rgba, width, height);
@@ -208,6 +256,7 @@ inline void PrefetchTextureWithData(Texture* texture, const void* rgba, int widt
 inline void* AllocVerts(int type, void* texture, int format, int count) {
   return Graphics_BackEnd()->AllocVerts(type, texture, format, count);
 }
+inline void FreeVerts(int count) { Graphics_BackEnd()->FreeVerts(count); }
 inline int GetMaxDynamicVertexCount() { return Graphics_BackEnd()->GetMaxDynamicVertexCount(); }
 inline bool SaveRenderTarget() { return Graphics_BackEnd()->SaveRenderTarget(); }
 inline bool SetRenderTarget(int stage, Texture* colour, Texture* depth) {

@@ -151,6 +151,21 @@ int GR_Texture_Create_And_Fill(int w, int h, const unsigned char* data, unsigned
   return Register(texture, w, h, info.width, info.height);
 }
 
+int GR_Texture_Create_Bytes(int w, int h, const uint8_t* alpha, int count) {
+  if (w <= 0 || h <= 0 || alpha == nullptr || int64_t(count) < int64_t(w) * h) return -1;
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint32_t(alpha[i]) << 24 | 0xFFFFFFu;
+  const int id = GR_Texture_Create_Empty(w, h, false, false, eTextureFormat_RGBA8);
+  const TextureTableEntry* entry = GR_Texture_Get(id, false, true, true, true);
+  if (entry == nullptr || entry->placeholder || entry->texture == nullptr ||
+      !Graphics::CopySurface(entry->texture, w, h, pixels.data(), int(pixels.size() * 4),
+                             eTextureFormat_RGBA8)) {
+    GR_Texture_Free(id);
+    return -1;
+  }
+  return id;
+}
+
 int GR_Texture_Add(Texture* texture, int w, int h) { return Register(texture, w, h, w, h); }
 
 bool GR_Texture_Fill(int id, const uint32_t* pixels, int count, eTextureFormat format) {
@@ -158,6 +173,10 @@ bool GR_Texture_Fill(int id, const uint32_t* pixels, int count, eTextureFormat f
   if (entry == nullptr || entry->placeholder) return false;
   return Graphics::CopySurface(entry->texture, entry->width, entry->height, pixels,
                                count * int(sizeof(uint32_t)), format);
+}
+
+bool GR_Texture_Is_Format_Supported(eTextureFormat format) {
+  return Graphics::IsTextureFormatSupported(int(format));
 }
 
 bool GR_Texture_Exists(int id, bool returnUnloaded, bool forceLoad, bool synchronous, bool) {
@@ -214,6 +233,11 @@ void GR_Texture_Preload(int id) {
   if (!GR_Texture_Exists(id, false, false, false, true)) return;
   TextureTableEntry* entry = GR_Texture_Get(id, false, true, false, true);
   if (entry != nullptr && !entry->placeholder) Graphics::PrefetchTexture(entry->texture);
+}
+
+void GR_Texture_Set_Priority(int id, int priority) {
+  TextureTableEntry* entry = GR_Texture_Get(id, false, false, false, true);
+  if (entry != nullptr && !entry->placeholder) Graphics::SetTexturePriority(entry->texture, priority);
 }
 
 void GR_Texture_Set(int id) {

@@ -61,10 +61,15 @@ int GR_Texture_Create_From_File(unsigned char* data, unsigned size);
 // Raw pixels when size is w x h x bytes per pixel of format, else an encoded image file.
 int GR_Texture_Create_And_Fill(int w, int h, const unsigned char* data, unsigned size, eTextureFormat format,
                                int flags);
+// A w x h white image whose alpha is one byte per pixel (rows of w bytes);
+// -1 when `count` is short of w x h or the pixels cannot be copied in.
+int GR_Texture_Create_Bytes(int w, int h, const uint8_t* alpha, int count);
 int GR_Texture_Add(Texture* texture, int w, int h);
 // Pixels (w x h words) copied into a texture made at run time; false for a
 // missing or borrowed texture.
 bool GR_Texture_Fill(int id, const uint32_t* pixels, int count, eTextureFormat format);
+
+bool GR_Texture_Is_Format_Supported(eTextureFormat format);
 
 // The page record's part of a data-file page: its index, group page and mip
 // levels, and for a page without data its sizes.
@@ -87,6 +92,7 @@ float GR_Texture_Get_Width(int64_t handle);
 float GR_Texture_Get_Height(int64_t handle);
 
 void GR_Texture_Preload(int id);
+void GR_Texture_Set_Priority(int id, int priority);
 void GR_Texture_Set(int id);
 // Recomputes the load state of the id's texture group.
 void GR_Refresh_Texture_Status(int id);

@@ -10,6 +10,7 @@
 
 #define GL_FUNCTION_LIST(GL_FUNCTION)                                                                \
   GL_FUNCTION(GetError, GLenum, ())                                                                  \
+  GL_FUNCTION(Flush, void, ())                                                                       \
   GL_FUNCTION(GetString, const GLubyte*, (GLenum))                                                   \
   GL_FUNCTION(GetIntegerv, void, (GLenum, GLint*))                                                   \
   GL_FUNCTION(GetFloatv, void, (GLenum, GLfloat*))                                                   \

@@ -5,9 +5,16 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Base/Setting.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/ImageDecode.h"
+#include "Files/Graphics/TextureDraw.h"
+#include "Files/Graphics/Transforms3D.h"
+#include "Files/Graphics/ViewArea.h"
+#include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
+#include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
 #include "Files/OpenGL/VertexBatch.h"
@@ -20,13 +27,15 @@ struct PixelFormat {
   int bytes = 4;
 };
 
-PixelFormat PixelFormatOf(const Texture* t) {
+PixelFormat PixelFormatOfFormat(eTextureFormat format) {
   PixelFormat p;
   int internal = 0;
-  ConvertTexFormat(t->m_Format, &internal, &p.format, &p.type);
-  p.bytes = Texture_BytesPerPixel(t->m_Format);
+  ConvertTexFormat(format, &internal, &p.format, &p.type);
+  p.bytes = Texture_BytesPerPixel(format);
   return p;
 }
+
+PixelFormat PixelFormatOf(const Texture* t) { return PixelFormatOfFormat(t->m_Format); }
 
 // Logs a pending OpenGL error with `format` (one %04X); true when there was one.
 bool TransferError(const char* format) {
@@ -38,59 +47,117 @@ bool TransferError(const char* format) {
 
 void BindCurrentFramebuffer() { g_GL.BindFramebuffer(GL_FRAMEBUFFER, g_CurrentFrameBuffer); }
 
-bool InsideTexture(const Texture* t, int x, int y, int w, int h) {
-  return w > 0 && h > 0 && x >= 0 && y >= 0 && x <= t->m_Width - w && y <= t->m_Height - h;
+bool RectInside(int width, int height, int x, int y, int w, int h) {
+  return w > 0 && h > 0 && x >= 0 && y >= 0 && x <= width - w && y <= height - h;
 }
 
 uint8_t* NewPixels(int w, int h, int bytes) {
   return static_cast<uint8_t*>(QJ_MEM_ALLOC(size_t(w) * size_t(h) * size_t(bytes)));
 }
 
-// The rectangle from the texture's CPU pixels (decoding its file when it
-// must); null when it has none.
-uint8_t* CopyFromCPUPixels(Texture* t, int x, int y, int w, int h, int bytes) {
-  bool png = false, qoi = false, gif = false, jpeg = false;
-  uint8_t* source = _GetCPUSideTextureData(t, png, qoi, gif, jpeg);
-  if (source == nullptr) return nullptr;
-  uint8_t* out = NewPixels(w, h, bytes);
-  const size_t stride = size_t(t->m_Width) * size_t(bytes);
-  for (int row = 0; row < h; ++row)
-    std::memcpy(out + size_t(row) * size_t(w) * size_t(bytes),
-                source + size_t(y + row) * stride + size_t(x) * size_t(bytes), size_t(w) * size_t(bytes));
+// A framebuffer of its own for reading a texture, so the current target's
+// attachments are never touched.
+GLuint NewReadFramebuffer() {
+  GLuint framebuffer = 0;
+  g_GL.GenFramebuffers(1, &framebuffer);
+  g_GL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  return framebuffer;
+}
+
+void DropReadFramebuffer(GLuint framebuffer) {
+  g_GL.DeleteFramebuffers(1, &framebuffer);
+  BindCurrentFramebuffer();
+}
+
+void ReleaseDecoded(uint8_t* pixels, bool png, bool qoi, bool gif, bool jpeg) {
   if (png) FreePNGFile();
-  if (qoi) FreeQOIFFile(source);
-  if (gif) FreeGIFFile(source);
-  if (jpeg) FreeJPEGFile(source);
+  if (qoi) FreeQOIFFile(pixels);
+  if (gif) FreeGIFFile(pixels);
+  if (jpeg) FreeJPEGFile(pixels);
+}
+
+// The rectangle from the texture's CPU pixels (decoding its file when it
+// must). The rows are as wide as the pixels returned, which for a page scaled
+// at load is the file's size and not the device object's. Null when it has
+// none or the rectangle does not lie inside them; `refused` tells which.
+uint8_t* CopyFromCPUPixels(Texture* t, int x, int y, int w, int h, int bytes, bool& refused) {
+  bool png = false, qoi = false, gif = false, jpeg = false;
+  int width = 0, height = 0;
+  uint8_t* source = _GetCPUSideTextureData(t, png, qoi, gif, jpeg, &width, &height);
+  refused = false;
+  if (source == nullptr) return nullptr;
+  uint8_t* out = nullptr;
+  if (RectInside(width, height, x, y, w, h)) {
+    out = NewPixels(w, h, bytes);
+    const size_t stride = size_t(width) * size_t(bytes);
+    for (int row = 0; row < h; ++row)
+      std::memcpy(out + size_t(row) * size_t(w) * size_t(bytes),
+                  source + size_t(y + row) * stride + size_t(x) * size_t(bytes), size_t(w) * size_t(bytes));
+  } else {
+    refused = true;
+  }
+  ReleaseDecoded(source, png, qoi, gif, jpeg);
   return out;
+}
+
+// Depth textures share one attachment point with the stencil when packed.
+GLenum DepthAttachment() {
+  return g_SupportPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
 }
 
 }  // namespace
 
+uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
+  if (!g_GraphicsInitialised || w <= 0 || h <= 0) return nullptr;
+  VertexBatch_Flush();
+  // The format of the target being read, not of the one below it.
+  const eTextureFormat targetFormat = g_CurrentFrameBufferFormat;
+  const PixelFormat p = PixelFormatOfFormat(targetFormat);
+  const size_t row = size_t(w) * size_t(p.bytes);
+  auto* pixels = static_cast<uint8_t*>(QJ_MEM_ALLOC(row * size_t(h)));
+  const bool window = g_RenderTargetActive == 1;
+  g_GL.ReadPixels(x, window ? g_DeviceHeight - y - h : y, w, h, p.format, p.type, pixels);
+  // The window's rows come bottom up; a surface is drawn upside down, so its
+  // rows are top down already.
+  if (window) {
+    auto* swap = static_cast<uint8_t*>(QJ_MEM_ALLOC(row));
+    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
+      std::memcpy(swap, pixels + row * size_t(top), row);
+      std::memcpy(pixels + row * size_t(top), pixels + row * size_t(bottom), row);
+      std::memcpy(pixels + row * size_t(bottom), swap, row);
+    }
+    QJ_MEM_FREE(swap);
+  }
+  if (format != nullptr) *format = int(targetFormat);
+  return pixels;
+}
+
 uint8_t* GL_TextureGrabRect(Texture* t, int x, int y, int w, int h) {
-  // A rectangle reaching outside would read past the pixels.
-  if (t == nullptr || !InsideTexture(t, x, y, w, h)) return nullptr;
+  if (t == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0) return nullptr;
   const PixelFormat p = PixelFormatOf(t);
   if (!t->HasFrameBuffer() && (g_TextureScale != 1 || !t->HasGLObject())) {
-    if (uint8_t* copy = CopyFromCPUPixels(t, x, y, w, h, p.bytes)) return copy;
+    bool refused = false;
+    if (uint8_t* copy = CopyFromCPUPixels(t, x, y, w, h, p.bytes, refused)) return copy;
+    if (refused) return nullptr;
   }
-  if (!t->HasGLObject()) return nullptr;
+  // A rectangle reaching outside would read past the pixels.
+  if (!t->HasGLObject() || !RectInside(t->m_Width, t->m_Height, x, y, w, h)) return nullptr;
   VertexBatch_Flush();
   g_GL.GetError();
-  GLuint framebuffer = 0;
-  g_GL.GenFramebuffers(1, &framebuffer);
-  g_GL.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  g_GL.Flush();
+  const GLuint framebuffer = NewReadFramebuffer();
   g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->m_GLTexture, 0);
   uint8_t* out = nullptr;
   if (!TransferError("OpenGL Error: glFramebufferTexture2DOES(2): 0x%04X\n")) {
     out = NewPixels(w, h, p.bytes);
+    g_GL.Flush();
     g_GL.ReadPixels(x, y, w, h, p.format, p.type, out);
     if (TransferError("OpenGL Error: glReadPixels(2): 0x%04X\n")) {
       QJ_MEM_FREE(out);
       out = nullptr;
     }
   }
-  g_GL.DeleteFramebuffers(1, &framebuffer);
-  BindCurrentFramebuffer();
+  DropReadFramebuffer(framebuffer);
   if (out != nullptr) TransferError("OpenGL Error Check: glBindFramebufferOES(1): 0x%04X\n");
   return out;
 }
@@ -100,10 +167,12 @@ uint8_t* GL_SurfaceGrabRect(Texture* t, int x, int y, int w, int h) {
   const PixelFormat p = PixelFormatOf(t);
   VertexBatch_Flush();
   g_GL.GetError();
+  g_GL.Flush();
   uint8_t* out = NewPixels(w, h, p.bytes);
   g_GL.BindFramebuffer(GL_FRAMEBUFFER, t->m_GLFrameBuffer);
   bool failed = TransferError("OpenGL Error: glBindFramebufferOES(1): 0x%04X\n");
   if (!failed) {
+    g_GL.Flush();
     g_GL.ReadPixels(x, y, w, h, p.format, p.type, out);
     failed = TransferError("OpenGL Error: glReadPixels: 0x%04X\n");
   }
@@ -138,4 +207,100 @@ void GL_SurfaceSetRect(const void* pixels, Texture* t, int x, int y, int w, int 
   for (int row = 0; row < height; ++row)
     g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0 + row, width, 1, p.format, p.type,
                        source + size_t(row + skipY) * stride + size_t(skipX) * size_t(p.bytes));
+}
+
+float* GL_SurfaceGrabDepth(Texture* t) {
+  if (!g_SupportPackedDepthStencil && !g_SupportDepthTexture) return nullptr;
+  if (t == nullptr || !t->HasGLObject() || t->m_Width <= 0 || t->m_Height <= 0) return nullptr;
+  VertexBatch_Flush();
+  g_GL.GetError();
+  g_GL.Flush();
+  // Read through a framebuffer of its own: the window's framebuffer cannot
+  // take a texture, and a surface's must keep its own depth attached.
+  const GLuint framebuffer = NewReadFramebuffer();
+  g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, DepthAttachment(), GL_TEXTURE_2D, t->m_GLTexture, 0);
+  g_GL.DrawBuffer(GL_NONE);
+  float* out = nullptr;
+  const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (status == GL_FRAMEBUFFER_COMPLETE) {
+    const size_t count = size_t(t->m_Width) * size_t(t->m_Height);
+    out = static_cast<float*>(QJ_MEM_ALLOC(count * sizeof(float)));
+    g_GL.Flush();
+    g_GL.ReadPixels(0, 0, t->m_Width, t->m_Height, GL_DEPTH_COMPONENT, GL_FLOAT, out);
+    if (TransferError("OpenGL Error Check: glReadPixels: 0x%04X\n")) {
+      QJ_MEM_FREE(out);
+      out = nullptr;
+    } else {
+      for (size_t i = 0; i < count; ++i) out[i] = out[i] * 2.0f - 1.0f;
+    }
+  } else {
+    dbg_csol->Output("OpenGL Framebuffer Error: 0x%x\n", unsigned(status));
+  }
+  DropReadFramebuffer(framebuffer);
+  return out;
+}
+
+bool GL_SurfaceSetDepth(const float* values, Texture* t) {
+  if (values == nullptr || t == nullptr || !t->HasGLObject() || t->m_Width <= 0 || t->m_Height <= 0)
+    return false;
+  VertexBatch_Flush();
+  GL_BindForUpload(t->m_GLTexture);
+  GL_CheckError("glBindTexture 1");
+  const size_t count = size_t(t->m_Width) * size_t(t->m_Height);
+  if (g_SupportPackedDepthStencil) {
+    // A packed depth-and-stencil texture takes its depth in the packed
+    // layout: each value followed by a word whose low byte is the stencil.
+    auto* packed = static_cast<float*>(QJ_MEM_ALLOC(count * 2 * sizeof(float)));
+    std::memset(packed, 0, count * 2 * sizeof(float));
+    for (size_t i = 0; i < count; ++i) packed[i * 2] = values[i] * 0.5f + 0.5f;
+    g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->m_Width, t->m_Height, GL_DEPTH_STENCIL,
+                       GL_FLOAT_32_UNSIGNED_INT_24_8_REV, packed);
+    QJ_MEM_FREE(packed);
+  } else {
+    auto* depth = static_cast<float*>(QJ_MEM_ALLOC(count * sizeof(float)));
+    for (size_t i = 0; i < count; ++i) depth[i] = values[i] * 0.5f + 0.5f;
+    g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->m_Width, t->m_Height, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
+    QJ_MEM_FREE(depth);
+  }
+  GL_CheckError("glTexSubImage2D");
+  return true;
+}
+
+void GL_SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int sx, int sy, int w, int h) {
+  if (destination == nullptr || source == nullptr || !destination->HasFrameBuffer()) return;
+  if (source->m_Width <= 0 || source->m_Height <= 0) return;
+  VertexBatch_Flush();
+  float view[16], projection[16], world[16];
+  GL_GetMatrix(eMatrix_View, view);
+  GL_GetMatrix(eMatrix_Projection, projection);
+  GL_GetMatrix(eMatrix_World, world);
+  // The viewport and scissor in force, put back afterwards.
+  const int viewport[4] = {old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h};
+  const int scissor[4] = {g_scissorRect[0], g_scissorRect[1], g_scissorRect[2], g_scissorRect[3]};
+  // What the projection set-up writes besides the matrices belongs to the
+  // caller's projection, which comes back.
+  const bool ignoreCull = g_SpriteIgnoreCull, ortho = g_ProjIsOrtho;
+  const float projNear = g_ProjNear, projFar = g_ProjFar;
+
+  g_GL.BindFramebuffer(GL_FRAMEBUFFER, destination->m_GLFrameBuffer);
+  {
+    const Setting<int> surfaceTarget(g_RenderTargetActive, -1);
+    GR_3D_Projection_Ortho(0, 0, float(destination->m_Width), float(destination->m_Height), 0);
+    GL_SetViewPort(0, 0, destination->m_Width, destination->m_Height);
+  }
+
+  const float x1 = float(dx), y1 = float(dy), x2 = float(dx + w), y2 = float(dy + h);
+  const float iw = 1.0f / float(source->m_Width), ih = 1.0f / float(source->m_Height);
+  DrawIt_Color(source, x1, y1, x2, y1, x2, y2, x1, y2, float(sx) * iw, float(sy) * ih, float(sx + w) * iw,
+               float(sy + h) * ih, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+  VertexBatch_Flush();
+
+  GL_SetMatrices(world, view, projection);
+  g_SpriteIgnoreCull = ignoreCull;
+  g_ProjIsOrtho = ortho;
+  g_ProjNear = projNear;
+  g_ProjFar = projFar;
+  GL_SetViewPort(viewport[0], viewport[1], viewport[2], viewport[3]);
+  GL_ScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
+  BindCurrentFramebuffer();
 }

@@ -320,37 +320,54 @@ void GenerateMips(Texture* t, int w, int h, int bytesPerPixel, const uint8_t* rg
   QJ_MEM_FREE(buffers[1]);
 }
 
-uint8_t* _GetCPUSideTextureData(Texture* t, bool& png, bool& qoi, bool& gif, bool& jpeg) {
+uint8_t* _GetCPUSideTextureData(Texture* t, bool& png, bool& qoi, bool& gif, bool& jpeg, int* width,
+                                int* height) {
   png = qoi = gif = jpeg = false;
-  if (t == nullptr) return nullptr;
-  if (t->m_pFileData == nullptr) return t->m_pPixels;
-  const uint8_t* data = t->m_pFileData;
-  const int size = t->m_FileSize;
   int w = 0, h = 0;
-  switch (TextureFile_Kind(data, size)) {
-    case TextureFileKind::Raw: {
-      RawTextureHeader raw;
-      if (!TextureFile_ReadRaw(data, size, &raw) || raw.kind == 1) return nullptr;
-      return const_cast<uint8_t*>(raw.pixels);
+  uint8_t* pixels = nullptr;
+  if (t == nullptr) return nullptr;
+  if (t->m_pFileData == nullptr) {
+    w = t->m_Width;
+    h = t->m_Height;
+    pixels = t->m_pPixels;
+  } else {
+    const uint8_t* data = t->m_pFileData;
+    const int size = t->m_FileSize;
+    switch (TextureFile_Kind(data, size)) {
+      case TextureFileKind::Raw: {
+        RawTextureHeader raw;
+        if (!TextureFile_ReadRaw(data, size, &raw) || raw.kind == 1) return nullptr;
+        w = raw.width;
+        h = raw.height;
+        pixels = const_cast<uint8_t*>(raw.pixels);
+        break;
+      }
+      case TextureFileKind::PNG:
+        png = true;
+        pixels = ReadPNGFile(data, size, &w, &h, false);
+        break;
+      case TextureFileKind::QOIF:
+        qoi = true;
+        pixels = ReadQOIFFile(data, size, &w, &h, false);
+        break;
+      case TextureFileKind::GIF:
+        gif = true;
+        pixels = ReadGIFFile(data, size, &w, &h, false, true);
+        break;
+      case TextureFileKind::JPEG:
+        jpeg = true;
+        pixels = ReadJPEGFile(data, size, &w, &h, false);
+        break;
+      case TextureFileKind::PVR:
+        return nullptr;
+      default:
+        GraphicsLog("FAILED\n");
+        return nullptr;
     }
-    case TextureFileKind::PNG:
-      png = true;
-      return ReadPNGFile(data, size, &w, &h, false);
-    case TextureFileKind::QOIF:
-      qoi = true;
-      return ReadQOIFFile(data, size, &w, &h, false);
-    case TextureFileKind::GIF:
-      gif = true;
-      return ReadGIFFile(data, size, &w, &h, false, true);
-    case TextureFileKind::JPEG:
-      jpeg = true;
-      return ReadJPEGFile(data, size, &w, &h, false);
-    case TextureFileKind::PVR:
-      return nullptr;
-    default:
-      GraphicsLog("FAILED\n");
-      return nullptr;
   }
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+  return pixels;
 }
 
 void GLTextures_SetPVRUpload(PVRTextureUpload upload) {

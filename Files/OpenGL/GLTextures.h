@@ -54,9 +54,12 @@ inline int MipNextSize(int n) { return n > 1 ? n / 2 : 1; }
 void BuildMipLevel(const uint8_t* src, int w, int h, uint8_t* dst);
 
 // CPU pixels of a texture for reading back: its buffer, the pixels inside a
-// raw file, or a fresh decode (the flag of the decoder used is set, and the
-// caller frees with that decoder); null otherwise.
-uint8_t* _GetCPUSideTextureData(Texture* t, bool& png, bool& qoi, bool& gif, bool& jpeg);
+// raw file, or a fresh decode at the file's own size (the flag of the decoder
+// used is set, and the caller frees with that decoder); null otherwise.
+// `width` and `height` (optional) receive the size of the pixels returned,
+// which is the file's even when the device object was made scaled.
+uint8_t* _GetCPUSideTextureData(Texture* t, bool& png, bool& qoi, bool& gif, bool& jpeg, int* width = nullptr,
+                                int* height = nullptr);
 
 // The blank texture: created at start-up (InitTextureResources) and freed at
 // shutdown or context loss.

@@ -1,9 +1,7 @@
 #include "Files/OpenGL/OpenGLBackEnd.h"
 
-#include <cstring>
 #include <string>
 
-#include "Files/Base/MemoryManager.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/TextureTable.h"
@@ -11,6 +9,7 @@
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLPixelTransfer.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
@@ -69,26 +68,25 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
     GL_Clear(colour, depth, stencil, flags);
   }
   uint8_t* GrabScreenRect(int, int, int x, int y, int* width, int* height, int* format) override {
-    if (!g_GraphicsInitialised || width == nullptr || height == nullptr || *width <= 0 || *height <= 0)
-      return nullptr;
-    VertexBatch_Flush();
-    const int w = *width, h = *height;
-    const size_t row = size_t(w) * 4;
-    auto* pixels = static_cast<uint8_t*>(QJ_MEM_ALLOC(row * size_t(h)));
-    const int glY = g_RenderTargetActive == 1 ? g_DeviceHeight - y - h : y;
-    g_GL.ReadPixels(x, glY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    // OpenGL delivers rows bottom up; callers want them top down.
-    if (g_RenderTargetActive == 1) {
-      auto* swap = static_cast<uint8_t*>(QJ_MEM_ALLOC(row));
-      for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
-        std::memcpy(swap, pixels + row * top, row);
-        std::memcpy(pixels + row * top, pixels + row * bottom, row);
-        std::memcpy(pixels + row * bottom, swap, row);
-      }
-      QJ_MEM_FREE(swap);
-    }
-    if (format != nullptr) *format = 6;
-    return pixels;
+    if (width == nullptr || height == nullptr) return nullptr;
+    return GL_GrabScreenRect(x, y, *width, *height, format);
+  }
+  uint8_t* Texture_GrabRect(Texture* texture, int x, int y, int w, int h) override {
+    return GL_TextureGrabRect(texture, x, y, w, h);
+  }
+  uint8_t* Surface_GrabRect(Texture* texture, int x, int y, int w, int h) override {
+    return GL_SurfaceGrabRect(texture, x, y, w, h);
+  }
+  float* Surface_GrabDepth(Texture* texture) override { return GL_SurfaceGrabDepth(texture); }
+  void Surface_SetRect(const void* pixels, Texture* texture, int x, int y, int w, int h) override {
+    GL_SurfaceSetRect(pixels, texture, x, y, w, h);
+  }
+  bool Surface_SetDepth(const float* values, Texture* texture) override {
+    return GL_SurfaceSetDepth(values, texture);
+  }
+  void SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int sx, int sy, int w,
+                   int h) override {
+    GL_SurfaceCopy(destination, dx, dy, source, sx, sy, w, h);
   }
 
   Texture* CreateTexture(int width, int height, int mipCount, int flags, eTextureFormat format) override {
@@ -108,6 +106,7 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   void FlushTexture(Texture* texture) override { GL_FlushTexture(texture); }
   void UpdateTexture(Texture* texture) override { GL_UpdateTexture(texture); }
   int GetMaxTextureSize() override { return MAX_TEXTURE_SIZE; }
+  bool IsTextureFormatSupported(int format) override { return GL_IsTextureFormatSupported(format); }
   void PrefetchTexture(Texture* texture) override { GL_PrefetchTexture(texture); }
   void PrefetchTextureWithData(Texture* texture, const void* rgba, int width, int height) override {
     GL_PrefetchTextureWithData(texture, rgba, width, height);
@@ -120,6 +119,7 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   void* AllocVerts(int type, void* texture, int format, int count) override {
     return VertexBatch_AllocVerts(type, texture, format, count);
   }
+  void FreeVerts(int count) override { VertexBatch_FreeVerts(count); }
   int GetMaxDynamicVertexCount() override { return kMaxDynamicVertexCount; }
 };
 

@@ -3,12 +3,22 @@
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Base/Setting.h"
+#include "Files/Graphics/ImageDecode.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/OpenGL/GLPixelTransfer.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLTextures.h"
 #include "OpenGLFixtures.h"
+#include "TextureFiles.h"
 
 namespace {
+
+GLint BoundFramebuffer() {
+  GLint bound = -1;
+  g_GL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  return bound;
+}
 
 class PixelTransfer : public RealGLTest {
  protected:
@@ -31,11 +41,6 @@ class PixelTransfer : public RealGLTest {
     if (bytes != nullptr) std::memcpy(pixels.data(), bytes, 64);
     QJ_MEM_FREE(bytes);
     return pixels;
-  }
-  static GLint BoundFramebuffer() {
-    GLint bound = -1;
-    g_GL.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    return bound;
   }
   Texture* texture = nullptr;
 };
@@ -96,6 +101,160 @@ TEST_F(PixelTransfer, TexturesWithoutADeviceObjectAreReadFromTheirPixels) {
   EXPECT_FALSE(cpu->HasGLObject());
   EXPECT_EQ(GL_SurfaceGrabRect(cpu, 0, 0, 1, 1), nullptr);  // not a render target
   Graphics::FreeTexture(cpu);
+}
+
+TEST_F(PixelTransfer, AScaledPageIsReadFromItsFileAtTheFileSize) {
+  // Pages scaled at load keep the file's size for the page entries that
+  // point into them, so a rectangle is read from the unscaled pixels.
+  Image image{8, 4, Bytes(8 * 4 * 4)};
+  for (size_t i = 0; i < image.rgba.size(); ++i) image.rgba[i] = uint8_t(i * 7 + 1);
+  const Setting<int> scale(g_TextureScale, 2);
+  Texture* page = TextureFromBytes(EncodeRGBAPNG(image));
+  Graphics::PrefetchTexture(page);
+  ASSERT_TRUE(page->HasGLObject());
+  ASSERT_EQ(page->m_Width, 4);  // the device object is halved
+  uint8_t* part = GL_TextureGrabRect(page, 5, 2, 3, 2);
+  ASSERT_NE(part, nullptr);
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(std::memcmp(part + row * 12, &image.rgba[size_t(((2 + row) * 8 + 5) * 4)], 12), 0);
+  }
+  QJ_MEM_FREE(part);
+  EXPECT_EQ(GL_TextureGrabRect(page, 6, 0, 3, 1), nullptr);  // past the file's right edge
+  Graphics::FreeTexture(page);
+}
+
+TEST_F(PixelTransfer, AlphaBytesMakeAWhiteImage) {
+  const uint8_t alpha[6] = {0, 1, 0x7F, 0x80, 0xFE, 0xFF};
+  EXPECT_EQ(GR_Texture_Create_Bytes(3, 2, alpha, 5), -1);  // short of 3 x 2
+  const int id = GR_Texture_Create_Bytes(3, 2, alpha, 6);
+  ASSERT_GE(id, 0);
+  uint8_t* bytes = Graphics::Texture_GrabRect(GR_Texture_Get_Surface(id), 0, 0, 3, 2);
+  ASSERT_NE(bytes, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, bytes + i * 4, 4);
+    EXPECT_EQ(pixel, uint32_t(alpha[i]) << 24 | 0xFFFFFFu) << i;
+  }
+  QJ_MEM_FREE(bytes);
+  GR_Texture_Free(id);
+  EXPECT_TRUE(GR_Texture_Is_Format_Supported(eTextureFormat_RGBA8));
+  EXPECT_FALSE(GR_Texture_Is_Format_Supported(eTextureFormat_Depth));
+}
+
+// Depth textures through a framebuffer of their own.
+using DepthTransfer = RealGLTest;
+
+TEST_F(DepthTransfer, WrittenDepthReadsBackInTheEngineRange) {
+  struct Size {
+    int w, h;
+  };
+  for (const Size& size : {Size{4, 4}, Size{5, 3}, Size{2, 7}}) {
+    SCOPED_TRACE(testing::Message() << size.w << " x " << size.h);
+    Texture* depth =
+        Graphics::CreateTexture(size.w, size.h, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
+    ASSERT_TRUE(depth->HasGLObject());
+    std::vector<float> values(size_t(size.w * size.h));
+    for (size_t i = 0; i < values.size(); ++i) values[i] = -1.0f + 2.0f * float(i) / float(values.size());
+    ASSERT_TRUE(Graphics::Surface_SetDepth(values.data(), depth));
+    float* back = Graphics::Surface_GrabDepth(depth);
+    ASSERT_NE(back, nullptr);
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(back[i], values[i], 1e-6) << i;
+    QJ_MEM_FREE(back);
+    EXPECT_EQ(BoundFramebuffer(), GLint(g_CurrentFrameBuffer));
+    Graphics::FreeTexture(depth);
+  }
+}
+
+TEST_F(DepthTransfer, ATextureWithoutADeviceObjectHasNoDepthToMove) {
+  Texture* record = Graphics::CreateTexture(4, 4, 0, eTextureFlags_RecordOnly, eTextureFormat_Depth);
+  ASSERT_FALSE(record->HasGLObject());
+  EXPECT_EQ(Graphics::Surface_GrabDepth(record), nullptr);
+  const float values[16] = {};
+  EXPECT_FALSE(Graphics::Surface_SetDepth(values, record));
+  Graphics::FreeTexture(record);
+}
+
+// Copies drawn into a render target.
+class SurfaceCopyTest : public RealGLTest {
+ protected:
+  void SetUp() override {
+    RealGLTest::SetUp();
+    target = Graphics::CreateTexture(4, 4, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
+    ASSERT_TRUE(target->HasFrameBuffer());
+    const std::vector<uint32_t> blue(16, 0xFFFF0000);
+    GL_SurfaceSetRect(blue.data(), target, 0, 0, 4, 4);
+    // Opaque green at (0, 0), half-transparent red at (1, 0).
+    const uint32_t pixels[2] = {0xFF00FF00, 0x800000FF};
+    source = Graphics::CreateTextureFromData(pixels, 8, 2, 1, nullptr, eTextureFormat_RGBA8, 0);
+  }
+  void TearDown() override {
+    Graphics::FreeTexture(source);
+    Graphics::FreeTexture(target);
+    RealGLTest::TearDown();
+  }
+  std::vector<uint32_t> TargetPixels() const {
+    uint8_t* bytes = Graphics::Surface_GrabRect(target, 0, 0, 4, 4);
+    EXPECT_NE(bytes, nullptr);
+    std::vector<uint32_t> pixels(16);
+    if (bytes != nullptr) std::memcpy(pixels.data(), bytes, 64);
+    QJ_MEM_FREE(bytes);
+    return pixels;
+  }
+  Texture* target = nullptr;
+  Texture* source = nullptr;
+};
+
+TEST_F(SurfaceCopyTest, TheRectangleLandsUnscaledUnderTheCurrentBlend) {
+  struct Case {
+    bool blend;
+    uint32_t copied;  // the half-transparent red source pixel over blue
+  };
+  for (const Case& c : {Case{false, 0x800000FF}, Case{true, 0xC07F0080}}) {
+    SCOPED_TRACE(c.blend);
+    const std::vector<uint32_t> blue(16, 0xFFFF0000);
+    GL_SurfaceSetRect(blue.data(), target, 0, 0, 4, 4);
+    g_States.SetRenderState(eRenderState_AlphaBlendEnable, c.blend ? 1 : 0);
+    g_States.SetRenderState(eRenderState_SrcBlend, 5);   // source alpha
+    g_States.SetRenderState(eRenderState_DestBlend, 6);  // inverse source alpha
+    g_States.SetRenderState(eRenderState_SrcBlendAlpha, 5);
+    g_States.SetRenderState(eRenderState_DestBlendAlpha, 6);
+    Graphics::Flush();
+    float projection[16];
+    Graphics::GetMatrix(eMatrix_Projection, projection);
+    const int viewport[4] = {old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h};
+
+    Graphics::SurfaceCopy(target, 2, 1, source, 0, 0, 2, 1);
+
+    const std::vector<uint32_t> pixels = TargetPixels();
+    for (int i = 0; i < 16; ++i) {
+      SCOPED_TRACE(i);
+      const uint32_t expected = i == 6 ? 0xFF00FF00 : i == 7 ? c.copied : 0xFFFF0000;
+      const uint32_t got = pixels[size_t(i)];
+      for (int shift = 0; shift < 32; shift += 8)  // one step of rounding per channel
+        EXPECT_NEAR(double((got >> shift) & 0xFF), double((expected >> shift) & 0xFF), 1.0) << shift;
+    }
+    float after[16];
+    Graphics::GetMatrix(eMatrix_Projection, after);
+    EXPECT_EQ(std::memcmp(after, projection, sizeof after), 0);
+    EXPECT_EQ(old_view_port_w, viewport[2]);
+    EXPECT_EQ(old_view_port_h, viewport[3]);
+    EXPECT_EQ(BoundFramebuffer(), GLint(g_CurrentFrameBuffer));
+  }
+}
+
+TEST_F(SurfaceCopyTest, TheScreenReadReportsTheFormatOfTheTargetBeingRead) {
+  ASSERT_TRUE(Graphics::SaveRenderTarget());
+  ASSERT_TRUE(Graphics::SetRenderTarget(0, target, nullptr));
+  int width = 2, height = 2, format = -1;
+  uint8_t* pixels = Graphics::GrabScreenRect(4, 4, 0, 0, &width, &height, &format);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(format, int(target->m_Format));
+  uint32_t first = 0;
+  std::memcpy(&first, pixels, 4);
+  EXPECT_EQ(first, 0xFFFF0000u);
+  QJ_MEM_FREE(pixels);
+  ASSERT_TRUE(Graphics::RestoreRenderTarget());
 }
 
 }  // namespace
