@@ -18,6 +18,7 @@
 #include "desktop/GLUtility.h"
 #include "desktop/GLView.h"
 #include "desktop/LinuxLauncher.h"
+#include "desktop/SDLDialogPanels.h"
 #include "desktop/SDLPlatformWindow.h"
 #include "desktop/ShellEngine.h"
 #include "desktop/ShellMessages.h"
@@ -119,6 +120,7 @@ int Shell_Main(int argc, char** argv) {
   GLTextures_SetPVRUpload(GLUploadPVRTTexture);
   if (!headless) ShellMessages_SetWindow(view->Window());
   ShellMessages_Install();
+  if (!headless) SDLDialogPanels_Install(view->Window());
 
   ShellStateMachine machine(engine, *view);
   machine.SetSkipWaits(g_bRunTest || headless);

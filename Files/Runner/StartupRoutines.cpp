@@ -12,6 +12,7 @@
 #include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/MathFunctions.h"
 #include "Files/Function/MiscFunctions.h"
+#include "Files/Function/PlatformRegistration.h"
 #include "Files/Function/TextDigests.h"
 #include "Files/Function/TimeSourceBuiltins.h"
 #include "Files/Graphics/GraphicsFrame.h"
@@ -23,6 +24,7 @@
 #include "Files/Object/ObjectTable.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/Room/RoomList.h"
+#include "Files/Run/HighScore.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Startup.h"
@@ -50,7 +52,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
       {"InitIniFunctions", InitIniFunctions},
       {"InitJsonFunctions", InitJsonFunctions}}},
     {"Resource..", {{"InitResourceFunctions", nullptr}}},
-    {"Interaction..", {{"InitInteractionFunctions", nullptr}}},
+    {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
     {"Misc..", {{"InitMiscFunctions", InitMiscFunctions}}},
@@ -88,7 +90,7 @@ SStartupRoutine g_InitialiseAfterLocale[] = {
     {"INITIALIZE_Run_Global", INITIALIZE_Run_Global},
     {"INITIALIZE_Variable_BuiltIn", INITIALIZE_Variable_BuiltIn},
     {"INITIALIZE_Path", nullptr},
-    {"INITIALIZE_Score", nullptr},
+    {"INITIALIZE_Score", INITIALIZE_Score},
     {"INITIALIZE_Main", INITIALIZE_Main},
     {"CCameraManager::SetupKZLFunctions", InitCameraFunctions},
     {nullptr, nullptr},
@@ -99,7 +101,7 @@ SStartupRoutine g_Finalisers[] = {
     {"QuitQujaFunctions", nullptr},
     {"QuitNetworkingFunctions", nullptr},
     {"FINALIZE_Sequence_Main", nullptr},
-    {"FINALIZE_Score", nullptr},
+    {"FINALIZE_Score", FINALIZE_Score},
     {"FINALIZE_Code_Constant", nullptr},
     {"FINALIZE_Code_Function", nullptr},
     {"FINALIZE_Code_Main", nullptr},

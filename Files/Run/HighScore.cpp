@@ -1,0 +1,159 @@
+#include "Files/Run/HighScore.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "Files/Base/MemoryManager.h"
+#include "Files/IO/LoadSave.h"
+
+const char* const g_pHiScoreFilename = "hiscore.dat";
+
+namespace {
+
+constexpr char kMagic[4] = {'H', 'I', 'S', 'C'};
+constexpr uint8_t kPadByte = 0xF0;
+constexpr const char* kNobody = "<nobody>";
+
+struct HighScoreEntry {
+  bool named = true;
+  std::string name = kNobody;
+  int32_t score = 0;
+};
+
+HighScoreEntry s_table[kHighScoreCount];
+bool s_changed = false;
+bool s_loaded = false;  // g_HighScoreSystemInitialised
+
+size_t PaddedLength(size_t length) { return (length + 3) & ~size_t(3); }
+
+// At most the maximum, never ending inside a UTF-8 sequence.
+size_t SavedNameLength(const std::string& name) {
+  if (name.size() <= kHighScoreMaxNameLength) return name.size();
+  size_t cut = kHighScoreMaxNameLength;
+  while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+void PutWord(std::vector<uint8_t>& bytes, uint32_t word) {
+  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(word >> shift));
+}
+
+uint32_t GetWord(const uint8_t* at) {
+  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+}  // namespace
+
+void INITIALIZE_Score() { HighScore_Clear(); }
+
+void FINALIZE_Score() {
+  if (s_changed) HighScore_Save();
+}
+
+void HighScore_Clear() {
+  for (HighScoreEntry& entry : s_table) entry = HighScoreEntry();
+}
+
+void HighScore_Add(const char* name, int32_t score) {
+  int place = 0;
+  while (place < kHighScoreCount && s_table[place].score >= score) ++place;
+  if (place == kHighScoreCount) return;
+  for (int below = kHighScoreCount - 1; below > place; --below) s_table[below] = s_table[below - 1];
+  s_table[place].named = name != nullptr;
+  s_table[place].name = name != nullptr ? name : "";
+  s_table[place].score = score;
+  s_changed = true;
+}
+
+int32_t HighScore_Value(int position) {
+  if (position < 1 || position > kHighScoreCount) return 0;
+  return s_table[position - 1].score;
+}
+
+const char* HighScore_Name(int position) {
+  if (position < 1 || position > kHighScoreCount) return nullptr;
+  const HighScoreEntry& entry = s_table[position - 1];
+  return entry.named ? entry.name.c_str() : nullptr;
+}
+
+bool HighScore_Changed() { return s_changed; }
+
+void HighScore_EnsureLoaded() {
+  if (s_loaded) return;
+  s_loaded = true;
+  HighScore_InitLoad();
+}
+
+void HighScore_MarkLoaded() { s_loaded = true; }
+
+bool HighScore_InitLoad() {
+  int length = 0;
+  char* data = LoadSave::ReadSaveFile(g_pHiScoreFilename, &length);
+  const bool loaded =
+      data != nullptr && HighScore_LoadBytes(reinterpret_cast<const uint8_t*>(data), size_t(length));
+  if (data != nullptr) MemoryManager::Free(data);
+  s_changed = false;
+  return loaded;
+}
+
+bool HighScore_LoadBytes(const uint8_t* data, size_t length) {
+  s_changed = false;
+  if (data == nullptr || length < 8 || std::memcmp(data, kMagic, sizeof kMagic) != 0) return false;
+  const size_t stored = GetWord(data + 4);
+  if (stored > length) return false;
+  size_t at = 8;
+  for (HighScoreEntry& entry : s_table) {
+    if (stored - at < 4) break;
+    const uint32_t nameLength = GetWord(data + at);
+    if (nameLength > kHighScoreMaxNameLength) break;
+    const size_t padded = PaddedLength(nameLength);
+    if (stored - at - 4 < padded + 4) break;  // the entry runs past the file
+    const char* name = reinterpret_cast<const char*>(data + at + 4);
+    // The name is text: it ends at a zero byte among its bytes.
+    entry.named = nameLength > 0;
+    entry.name.assign(name, strnlen(name, nameLength));
+    entry.score = int32_t(GetWord(data + at + 4 + padded));
+    at += 4 + padded + 4;
+  }
+  return true;
+}
+
+std::vector<uint8_t> HighScore_FileBytes() {
+  std::vector<uint8_t> bytes(kMagic, kMagic + sizeof kMagic);
+  PutWord(bytes, 0);
+  for (const HighScoreEntry& entry : s_table) {
+    const size_t nameLength = entry.named ? SavedNameLength(entry.name) : 0;
+    PutWord(bytes, uint32_t(nameLength));
+    bytes.insert(bytes.end(), entry.name.begin(), entry.name.begin() + ptrdiff_t(nameLength));
+    bytes.insert(bytes.end(), PaddedLength(nameLength) - nameLength, kPadByte);
+    PutWord(bytes, uint32_t(entry.score));
+  }
+  const uint32_t total = uint32_t(bytes.size());
+  for (int i = 0; i < 4; ++i) bytes[4 + size_t(i)] = uint8_t(total >> (8 * i));
+  return bytes;
+}
+
+bool HighScore_Save() {
+  s_changed = false;
+  const std::string path = LoadSave::GetSaveFileName(g_pHiScoreFilename);
+  if (path.empty()) return false;
+  LoadSave::EnsureDirectoryIsCreated(path);
+  const std::vector<uint8_t> bytes = HighScore_FileBytes();
+  const std::string temporary = path + ".tmp";
+  if (!LoadSave::WriteFileAt(temporary, reinterpret_cast<const char*>(bytes.data()), bytes.size())) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
+}
+
+void HighScore_Reset() {
+  HighScore_Clear();
+  s_changed = false;
+  s_loaded = false;
+}
