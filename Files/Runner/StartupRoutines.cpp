@@ -9,11 +9,10 @@
 #include "Files/Function/CameraBuiltins.h"
 #include "Files/Function/DataStructureBuiltins.h"
 #include "Files/Function/IniBuiltins.h"
-#include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/MathFunctions.h"
 #include "Files/Function/MiscFunctions.h"
 #include "Files/Function/PlatformRegistration.h"
-#include "Files/Function/TextDigests.h"
+#include "Files/Function/PlatformServices.h"
 #include "Files/Function/TimeSourceBuiltins.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/TextureTable.h"
@@ -36,6 +35,12 @@
 #include "Files/Variable/VariableNames.h"
 
 namespace {
+// The release-mode built-in turns start-up's debug mode.
+void InitQujaFunctionsWithReleaseSwitch() {
+  PlatformServices_Hooks().setDebugMode = SetDebugMode;
+  InitQujaFunctions();
+}
+
 void FINALIZE_Room_Main() {
   Room_Free();
   Cursor_Subimage = 0;
@@ -64,13 +69,9 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Buffers..", {{"InitBufferFunctions", InitBufferFunctions}, {"InitBufferVertexFunctions", nullptr}}},
     {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
     {"Shaders..", {{"InitShaderFunctions", nullptr}, {"InitVertexFormats", nullptr}}},
-    // The object-model built-ins are the first step of the Quja functions;
-    // registered here until those land and call them.
     {"Quja..",
-     {{"InitJavaScriptFunctions", InitJavaScriptFunctions},
-      // Only the Base64 and digest names until the platform group's registration lands.
-      {"InitQujaFunctions", InitTextDigestFunctions},
-      {"InitMetroFunctions", nullptr},
+     {{"InitQujaFunctions", InitQujaFunctionsWithReleaseSwitch},
+      {"InitMetroFunctions", InitMetroFunctions},
       {"CLayerManager::InitLayerFunctions", nullptr}}},
     {"Multiplayer..",
      {{"Rollback::InitMultiplayerFunctions", nullptr}, {"Wallpaper::InitWallpaperFunctions", nullptr}}},
@@ -98,7 +99,7 @@ SStartupRoutine g_InitialiseAfterLocale[] = {
 
 SStartupRoutine g_Finalisers[] = {
     {"CleanGestures", nullptr},
-    {"QuitQujaFunctions", nullptr},
+    {"QuitQujaFunctions", QuitQujaFunctions},
     {"QuitNetworkingFunctions", nullptr},
     {"FINALIZE_Sequence_Main", nullptr},
     {"FINALIZE_Score", FINALIZE_Score},
