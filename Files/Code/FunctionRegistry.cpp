@@ -1,6 +1,8 @@
 #include "Files/Code/FunctionRegistry.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "Files/Code/ExtensionStub.h"
 #include "Files/Code/QJMemory.h"
@@ -15,6 +17,14 @@ namespace {
 int g_capacity = 0;
 constexpr int kGrowth = 500;
 
+// Name to registry index, so compiled code's look-ups at load time do not
+// walk some 1,500 records each. A name registered twice keeps its first
+// index, as the walk found it. The keys are the registered texts themselves.
+std::unordered_map<std::string_view, int>& BuiltinIndex() {
+  static std::unordered_map<std::string_view, int> index;
+  return index;
+}
+
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 }  // namespace
 
@@ -24,16 +34,13 @@ void Function_Add(const char* name, TRoutine routine, int argumentCount, bool) {
     the_functions = static_cast<RFunction*>(
         QJRealloc(the_functions, sizeof(RFunction) * static_cast<size_t>(g_capacity)));
   }
+  if (name != nullptr) BuiltinIndex().emplace(name, the_numb);
   the_functions[the_numb++] = RFunction{name, routine, argumentCount};
 }
 
 void Function_Replace(const char* name, TRoutine routine) {
-  for (int i = 0; i < the_numb; ++i) {
-    if (std::strcmp(the_functions[i].f_name, name) == 0) {
-      the_functions[i].f_routine = routine;
-      return;
-    }
-  }
+  const int index = Function_FindBuiltin(name);
+  if (index >= 0) the_functions[index].f_routine = routine;
 }
 
 bool Code_Function_Find(const char* name, int* id) {
@@ -49,13 +56,10 @@ bool Code_Function_Find(const char* name, int* id) {
     *id = FUNCTION_ID_EXTENSION_BASE + extension;
     return true;
   }
-  for (int i = 0; i < the_numb; ++i) {
-    if (std::strcmp(the_functions[i].f_name, name) == 0) {
-      *id = i;
-      return true;
-    }
-  }
-  return false;
+  const int builtin = Function_FindBuiltin(name);
+  if (builtin < 0) return false;
+  *id = builtin;
+  return true;
 }
 
 void Code_Function_GET_the_function(int index, const char** name, TRoutine* routine, int* argumentCount) {
@@ -82,6 +86,7 @@ void FINALIZE_Code_Function() {
   the_functions = nullptr;
   the_numb = 0;
   g_capacity = 0;
+  BuiltinIndex().clear();
 }
 
 int Function_Capacity() { return g_capacity; }
@@ -105,8 +110,6 @@ bool CheckConstName(const char* text) {
 
 int Function_FindBuiltin(const char* name) {
   if (name == nullptr) return -1;
-  for (int i = 0; i < the_numb; ++i) {
-    if (std::strcmp(the_functions[i].f_name, name) == 0) return i;
-  }
-  return -1;
+  const auto found = BuiltinIndex().find(name);
+  return found != BuiltinIndex().end() ? found->second : -1;
 }

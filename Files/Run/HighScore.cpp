@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kMagic[4] = {'H', 'I', 'S', 'C'};
 constexpr uint8_t kPadByte = 0xF0;
+constexpr size_t kHeaderSize = 8;  // the magic and the length
 constexpr const char* kNobody = "<nobody>";
 
 struct HighScoreEntry {
@@ -100,10 +101,10 @@ bool HighScore_InitLoad() {
 
 bool HighScore_LoadBytes(const uint8_t* data, size_t length) {
   s_changed = false;
-  if (data == nullptr || length < 8 || std::memcmp(data, kMagic, sizeof kMagic) != 0) return false;
+  if (data == nullptr || length < kHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0) return false;
   const size_t stored = GetWord(data + 4);
-  if (stored > length) return false;
-  size_t at = 8;
+  if (stored < kHeaderSize || stored > length) return false;
+  size_t at = kHeaderSize;
   for (HighScoreEntry& entry : s_table) {
     if (stored - at < 4) break;
     const uint32_t nameLength = GetWord(data + at);

@@ -157,7 +157,10 @@ TEST_F(HighScoreTest, MalformedFilesAreIgnoredWhole) {
   std::vector<uint8_t> otherMagic = good;
   otherMagic[0] = 'X';
   const std::vector<uint8_t> shortFile(good.begin(), good.end() - 1);
-  for (const std::vector<uint8_t>& bytes : {otherMagic, shortFile, std::vector<uint8_t>{'H', 'I'}}) {
+  std::vector<uint8_t> lengthInsideHeader = good;  // a stored length below the header's own 8 bytes
+  lengthInsideHeader[4] = 7;
+  for (const std::vector<uint8_t>& bytes :
+       {otherMagic, shortFile, lengthInsideHeader, std::vector<uint8_t>{'H', 'I'}}) {
     SCOPED_TRACE(bytes.size());
     HighScore_Reset();
     PutFile(bytes);
