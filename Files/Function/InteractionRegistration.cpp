@@ -1,5 +1,6 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Dialog/InputQuery.h"
+#include "Files/Function/BuiltinNameTable.h"
 #include "Files/Function/DialogBuiltins.h"
 #include "Files/Function/HighScoreBuiltins.h"
 #include "Files/Function/PlatformFunctionsStub.h"
@@ -8,15 +9,9 @@
 
 namespace {
 
-struct InteractionName {
-  const char* name;
-  TRoutine routine;
-  int argumentCount;
-};
-
 constexpr TRoutine kInputNotBuilt = F_PlatformNotAvailableYet;
 
-const InteractionName kInteractionNames[] = {
+const BuiltinName kInteractionNames[] = {
     {"show_message", F_ShowMessage, 1},
     {"show_question", F_ShowQuestion, 1},
     {"show_message_async", F_ShowMessageAsync, 1},
@@ -71,7 +66,6 @@ void AddGestureFunctions() {}
 
 void InitInteractionFunctions() {
   Dialog_SetWindowCaption(g_pGameDisplayName.c_str());
-  for (const InteractionName& entry : kInteractionNames)
-    Function_Add(entry.name, entry.routine, entry.argumentCount, true);
+  RegisterBuiltinNames(kInteractionNames);
   AddGestureFunctions();
 }

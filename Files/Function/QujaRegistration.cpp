@@ -3,6 +3,7 @@
 // provide with its fixed answer, and the runtime's object-model built-ins
 // last. The order fixes the registry indices.
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Function/BuiltinNameTable.h"
 #include "Files/Function/FixedAnswerNames.h"
 #include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/PlatformFunctionsStub.h"
@@ -13,22 +14,16 @@
 
 namespace {
 
-struct QujaName {
-  const char* name;
-  TRoutine routine;
-  int argumentCount;
-};
-
 constexpr TRoutine kNotBuilt = F_PlatformNotAvailableYet;
 
-const QujaName kVirtualKeys[] = {
+const BuiltinName kVirtualKeys[] = {
     {"virtual_key_add", kNotBuilt, 5},
     {"virtual_key_delete", kNotBuilt, 1},
     {"virtual_key_show", kNotBuilt, 1},
     {"virtual_key_hide", kNotBuilt, 1},
 };
 
-const QujaName kCloudAndUrls[] = {
+const BuiltinName kCloudAndUrls[] = {
     {"cloud_file_save", F_CloudFileSave, 2},
     {"cloud_string_save", F_CloudStringSave, 2},
     {"cloud_synchronise", F_CloudSynchronise, 0},
@@ -38,7 +33,7 @@ const QujaName kCloudAndUrls[] = {
     {"url_get_domain", F_UrlGetDomain, 1},
 };
 
-const QujaName kSystemAndGui[] = {
+const BuiltinName kSystemAndGui[] = {
     {"shop_leave_rating", F_ShopLeaveRating, 4},
     {"get_timer", F_GetTimer, 0},
     {"os_get_config", F_OsGetConfig, 0},
@@ -57,7 +52,7 @@ const QujaName kSystemAndGui[] = {
     {"display_set_gui_maximize", kNotBuilt, 2},
 };
 
-const QujaName kDevicesDigestsAndServices[] = {
+const BuiltinName kDevicesDigestsAndServices[] = {
     {"Quja_IsKeypadOpen", F_IsKeypadOpen, 0},
     {"device_mouse_check_button", kNotBuilt, 2},
     {"device_mouse_check_button_pressed", kNotBuilt, 2},
@@ -90,19 +85,19 @@ const QujaName kDevicesDigestsAndServices[] = {
     {"analytics_event_ext", F_AnalyticsEventExt, -1},
 };
 
-const QujaName kReleaseAndSurface[] = {
+const BuiltinName kReleaseAndSurface[] = {
     {"kzl_release_mode", F_KzlReleaseMode, 1},        {"application_surface_draw_enable", kNotBuilt, 1},
     {"application_get_position", kNotBuilt, 0},       {"application_surface_enable", kNotBuilt, 1},
     {"application_surface_is_enabled", kNotBuilt, 0},
 };
 
-const QujaName kInputRecording[] = {
+const BuiltinName kInputRecording[] = {
     {"debug_input_record", F_DebugInputRecord, 1},
     {"debug_input_save", F_DebugInputSave, 1},
     {"debug_input_playback", F_DebugInputPlayback, 1},
 };
 
-const QujaName kVideo[] = {
+const BuiltinName kVideo[] = {
     {"video_open", kNotBuilt, 1},         {"video_close", kNotBuilt, 0},
     {"video_draw", kNotBuilt, 0},         {"video_set_volume", kNotBuilt, 1},
     {"video_pause", kNotBuilt, 0},        {"video_resume", kNotBuilt, 0},
@@ -112,34 +107,29 @@ const QujaName kVideo[] = {
     {"video_is_looping", kNotBuilt, 0},   {"video_get_volume", kNotBuilt, 0},
 };
 
-template <size_t N>
-void RegisterQujaNames(const QujaName (&names)[N]) {
-  for (const QujaName& entry : names) Function_Add(entry.name, entry.routine, entry.argumentCount, true);
-}
-
 }  // namespace
 
 void InitQujaFunctions() {
-  RegisterQujaNames(kVirtualKeys);
+  RegisterBuiltinNames(kVirtualKeys);
   FixedAnswerNames_Register(FAMILY_PUSH_ACHIEVEMENT);
-  RegisterQujaNames(kCloudAndUrls);
+  RegisterBuiltinNames(kCloudAndUrls);
   FixedAnswerNames_Register(FAMILY_CLICKABLE);
-  RegisterQujaNames(kSystemAndGui);
+  RegisterBuiltinNames(kSystemAndGui);
   FixedAnswerNames_Register(FAMILY_ACHIEVEMENT_LOGIN);
-  RegisterQujaNames(kDevicesDigestsAndServices);
+  RegisterBuiltinNames(kDevicesDigestsAndServices);
   FixedAnswerNames_Register(FAMILY_WINPHONE_TILE);
-  RegisterQujaNames(kReleaseAndSurface);
+  RegisterBuiltinNames(kReleaseAndSurface);
   FixedAnswerNames_Register(FAMILY_EXTENSION_STUB);
   Function_Add("extension_stubfunc_string", F_StubFuncString, 0, true);
   for (NameFamily family : {FAMILY_PS4, FAMILY_XBOXONE, FAMILY_XBOXSERIESXS, FAMILY_XBOXLIVE, FAMILY_UWP,
                             FAMILY_PSN, FAMILY_MATCHMAKING, FAMILY_WVQ_RECORDING, FAMILY_WVQ_REAL})
     FixedAnswerNames_Register(family);
-  RegisterQujaNames(kInputRecording);
+  RegisterBuiltinNames(kInputRecording);
   // The second PlayStation block: the PlayStation 5 names and the pad's
   // account id once more (the first registration is the one found).
   FixedAnswerNames_Register(FAMILY_PS5);
   FixedAnswerNames_RegisterAgain("psn_account_id_for_pad");
-  RegisterQujaNames(kVideo);
+  RegisterBuiltinNames(kVideo);
   FixedAnswerNames_Register(FAMILY_SWITCH);
   InitJavaScriptFunctions();
   PlatformServices_InstallVariables();

@@ -2,43 +2,20 @@
 // tests/data/function/misc_names.txt, in that order (registry indices follow
 // from it), leaving out the native library calls in workshop mode; names
 // whose handlers are not built yet raise a clear error when called.
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Files/Function/MiscFunctions.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/NameListSupport.h"
 
 namespace {
 
-using NameCount = std::pair<std::string, int>;
+std::vector<NameCount> ReadMiscList() { return ReadNameList("misc_names.txt"); }
 
-std::vector<NameCount> ReadMiscList() {
-  const std::string path = std::string(RUNNER_TEST_DATA_DIR) + "/function/misc_names.txt";
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << "missing " << path;
-  std::vector<NameCount> list;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    NameCount entry;
-    fields >> entry.first >> entry.second;
-    EXPECT_FALSE(fields.fail()) << line;
-    list.push_back(entry);
-  }
-  return list;
-}
-
-std::vector<NameCount> Registered() {
-  std::vector<NameCount> names;
-  for (int i = 0; i < the_numb; ++i) names.emplace_back(the_functions[i].f_name, the_functions[i].f_argnumb);
-  return names;
-}
+std::vector<NameCount> Registered() { return RegisteredNames(); }
 
 class MiscRegistration : public ::testing::Test {
  protected:

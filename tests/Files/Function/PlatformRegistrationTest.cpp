@@ -2,44 +2,23 @@
 // tests/data/function (interaction, platform services, Windows tiles), in
 // order with their counts; the names other platforms provide answer fixed
 // values whatever they are given.
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Files/Function/FixedAnswerNames.h"
 #include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/PlatformRegistration.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/NameListSupport.h"
 #include "tests/common/graphics/CapturedConsole.h"
 
 namespace {
 
-using NameCount = std::pair<std::string, int>;
-
-std::vector<NameCount> ReadGolden(const char* file) {
-  const std::string path = std::string(RUNNER_TEST_DATA_DIR) + "/function/" + file;
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << "missing " << path;
-  std::vector<NameCount> list;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    NameCount entry;
-    fields >> entry.first >> entry.second;
-    EXPECT_FALSE(fields.fail()) << line;
-    list.push_back(entry);
-  }
-  return list;
-}
-
 std::vector<NameCount> RegisteredBy(void (*init)()) {
   FINALIZE_Code_Function();
   init();
-  std::vector<NameCount> names;
-  for (int i = 0; i < the_numb; ++i) names.emplace_back(the_functions[i].f_name, the_functions[i].f_argnumb);
+  const std::vector<NameCount> names = RegisteredNames();
   FINALIZE_Code_Function();
   return names;
 }
@@ -50,10 +29,10 @@ class PlatformRegistration : public ::testing::Test {
 };
 
 TEST_F(PlatformRegistration, EachListRegistersItsGoldenNamesInOrder) {
-  EXPECT_EQ(RegisteredBy(InitInteractionFunctions), ReadGolden("interaction_names.txt"));
-  EXPECT_EQ(RegisteredBy(InitMetroFunctions), ReadGolden("metro_names.txt"));
+  EXPECT_EQ(RegisteredBy(InitInteractionFunctions), ReadNameList("interaction_names.txt"));
+  EXPECT_EQ(RegisteredBy(InitMetroFunctions), ReadNameList("metro_names.txt"));
   // The platform services end with the object-model built-ins.
-  std::vector<NameCount> expected = ReadGolden("quja_names.txt");
+  std::vector<NameCount> expected = ReadNameList("quja_names.txt");
   ASSERT_EQ(expected.size(), 535u);
   const std::vector<NameCount> objectModel = RegisteredBy(InitJavaScriptFunctions);
   ASSERT_FALSE(objectModel.empty());
