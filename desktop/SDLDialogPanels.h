@@ -7,12 +7,12 @@
 // cancelled, as the headless panels do.
 #pragma once
 
+#include <SDL2/SDL_messagebox.h>
+
 #include <string>
 #include <vector>
 
 #include "Files/Dialog/HeadlessDialogPanels.h"
-
-#include <SDL2/SDL_messagebox.h>
 
 class SDLDialogPanels : public HeadlessDialogPanels {
  public:

@@ -15,6 +15,4 @@ void StartPlayback() { s_sinkCalls.push_back("StartPlayback"); }
 
 const std::vector<std::string>& InputSinkStub_Calls() { return s_sinkCalls; }
 
-void InputSinkStub_Reset() {
-  s_sinkCalls.clear();
-}
+void InputSinkStub_Reset() { s_sinkCalls.clear(); }
