@@ -26,6 +26,6 @@ int CountNum16BitChars(const char* text);
 // Writes the 16-bit form and a zero unit; units must hold the count plus one.
 void ConvertQJWCharToUint16(const char* text, int ignoredLength, uint16_t* units);
 
-// Registers "base64_encode" ... "sha1_file" by name. They belong to the
-// platform group's registration, which calls this at their place.
+// Registers "base64_encode" ... "sha1_file" alone (tests, fuzz targets); the
+// platform group's registration lists them itself, in its own order.
 void InitTextDigestFunctions();
