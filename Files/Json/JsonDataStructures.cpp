@@ -3,6 +3,8 @@
 #include <json.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "Files/Code/Conversions.h"
 #include "Files/Code/QJMemory.h"
@@ -16,6 +18,7 @@
 #include "Files/Json/JsonCallbacks.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Json/JsonEncode.h"
+#include "Files/Json/JsonFirstMembers.h"
 
 namespace {
 
@@ -51,9 +54,18 @@ void FillDsList(json_object* array, CDS_List* list) {
   }
 }
 
-// The one-shot parse of the ds family: text after the value is ignored.
+// The one-shot parse of the ds family: text after the value is ignored. An
+// object that names a key twice keeps the first value (json-c keeps the
+// last): when the text has more members than the tree, the text is parsed
+// again without the repeated ones.
 JsonTree ParseWhole(const char* text) {
-  return JsonTree(text != nullptr ? json_tokener_parse(text) : nullptr);
+  if (text == nullptr) return nullptr;
+  JsonTree json(json_tokener_parse(text));
+  if (json == nullptr || JsonTreeMemberCount(json.get()) == JsonTextMemberCount(text)) return json;
+  const std::string firsts = JsonDropRepeatedMembers(text);
+  if (firsts.empty()) return json;
+  JsonTree again(json_tokener_parse(firsts.c_str()));
+  return again != nullptr ? std::move(again) : std::move(json);
 }
 
 }  // namespace

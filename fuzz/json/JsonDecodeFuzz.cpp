@@ -1,6 +1,9 @@
 // "json_decode" on arbitrary text: the text becomes a ds_map (or a wrapped
 // value), which is written back as JSON and destroyed with everything it
-// owns, so memory stays flat however long the fuzzer runs.
+// owns, so memory stays flat however long the fuzzer runs. A text json-c
+// accepts must stay accepted without its repeated members.
+#include <json.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +11,9 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/DataStructures/DsPools.h"
+#include "Files/Json/JsonCallbacks.h"
 #include "Files/Json/JsonDataStructures.h"
+#include "Files/Json/JsonFirstMembers.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnsureTestObjectContainer();
   DataStructures_Init();
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+  // A text json-c takes is still taken once its repeated members are cut.
+  if (const JsonTree whole(json_tokener_parse(text.c_str())); whole != nullptr) {
+    const std::string firsts = JsonDropRepeatedMembers(text.c_str());
+    if (!firsts.empty() && JsonTree(json_tokener_parse(firsts.c_str())) == nullptr) __builtin_trap();
+  }
   const QJRValue argument(text.c_str());
   const int map = JsonDecodeToDsMap(&argument);
   char* written = JsonEncodeDsMap(map, (data[0] & 1) != 0);

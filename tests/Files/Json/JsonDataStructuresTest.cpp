@@ -2,6 +2,7 @@
 // nested structures, cycles, the spaced form of the device-bound files, and
 // reading texts back into new maps and lists.
 #include <gtest/gtest.h>
+#include <json.h>
 
 #include <cmath>
 #include <string>
@@ -14,7 +15,9 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Json/JsonBuiltins.h"
+#include "Files/Json/JsonCallbacks.h"
 #include "Files/Json/JsonDataStructures.h"
+#include "Files/Json/JsonFirstMembers.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 
 namespace {
@@ -161,6 +164,45 @@ TEST_F(JsonDs, DecodeMakesMapsAndMarkedListsAndWrapsEverythingElse) {
   int slots = 0;
   EXPECT_EQ(CountDsMapEntries(maxIndex, slots), 5);   // "array" and the four wrapped ones
   EXPECT_EQ(CountDsListEntries(maxIndex, slots), 1);  // the list of "array"
+}
+
+TEST_F(JsonDs, ARepeatedKeyKeepsItsFirstValue) {
+  const int map = Decode(QJRValue("{\"a\": 1, \"b\": {\"k\": 1, \"k\": [2]}, \"a\": {\"c\": 3}}"));
+  EXPECT_EQ(Find(map, "a")->Kind(), VALUE_REAL);
+  EXPECT_EQ(Find(map, "a")->val, 1.0);
+  EXPECT_EQ(Encode(map), "{\"b\":{\"k\":1.0},\"a\":1.0}");
+  int maxIndex = 0, slots = 0;
+  EXPECT_EQ(CountDsMapEntries(maxIndex, slots), 2);  // the dropped value made nothing
+  EXPECT_EQ(CountDsListEntries(maxIndex, slots), 0);
+
+  const int added = JSONToDSMap("{\"x\": 1, \"\\u0078\": 2}", -1);
+  EXPECT_EQ(Find(added, "x")->val, 1.0);
+}
+
+// The text json-c is handed again: each member whose key its object already
+// had goes with the comma before it, wherever the objects stand.
+TEST(JsonFirstMembers, RepeatedMembersAreCutOut) {
+  const struct {
+    const char* text;
+    const char* kept;
+  } cases[] = {
+      {"{\"a\":1,\"b\":2}", ""},
+      {"[1,{\"a\":1},{\"a\":2}]", ""},
+      {"{\"a\":1,\"b\":2,\"a\":3}", "{\"a\":1,\"b\":2}"},
+      {"{\"a\":1 , \"a\" : [3,{\"a\":4}] }", "{\"a\":1 }"},
+      {"[{'a':1,'a':2}, {\"a\":\"}\",\"a\":0,}] tail", "[{'a':1}, {\"a\":\"}\",}]"},
+      {"{\"a\":1, /* ,\"a\":2 */ \"a\":3 // c\n}", "{\"a\":1 // c\n}"},
+      {"{\"é\":1,\"\\u00e9\":2,\"\\ud83d\\ude00\":3,\"😀\":4}", "{\"é\":1,\"\\ud83d\\ude00\":3}"},
+      {"{\"a\\u0000b\":1,\"a\":2}", "{\"a\\u0000b\":1}"},
+      {"{\"o\":{\"k\":1,\"k\":2},\"o\":{\"k\":3,\"k\":4}}", "{\"o\":{\"k\":1}}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(JsonDropRepeatedMembers(c.text), c.kept);
+    JsonTree original(json_tokener_parse(c.text));
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(JsonTextMemberCount(c.text) == JsonTreeMemberCount(original.get()), *c.kept == '\0');
+  }
 }
 
 TEST_F(JsonDs, TextToMapCreatesOnlyForObjects) {
