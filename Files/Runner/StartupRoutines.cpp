@@ -2,6 +2,7 @@
 // module that lands fills in its routine here; until then the entry is null
 // and is skipped.
 #include "Files/Buffer/BufferTable.h"
+#include "Files/BufferAsync/AsyncSaveLoad.h"
 #include "Files/Code/Collector.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
@@ -135,6 +136,9 @@ SStartupRoutine g_Finalisers[] = {
     {"GR_D3D_End", GR_D3D_End},
     {"qjDestroyWindow", nullptr},
     {"VM::Quit", nullptr},
+    // A group still open at exit holds its queued files and, for loads, a
+    // reference on each buffer: both go before the buffers do.
+    {"BufferAsync_Reset", BufferAsync_Reset},
     {"FreeAllBuffers", FreeAllBuffers},
     {"FreeAllObjects", FreeAllObjects},
     {"FreeAllDataStructures", FreeAllDataStructures},

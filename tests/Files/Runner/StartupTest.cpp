@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "Files/Base/SpineErrors.h"
+#include "Files/Buffer/BufferTable.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/BufferAsync/AsyncSaveLoad.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefString.h"
@@ -425,6 +428,24 @@ TEST_F(StartupInProcess, QuitFreesInstancesObjectListsAndTimelines) {
   EXPECT_EQ(TimeLine_Number(), 0);
   for (const auto& type : obj_has_event)
     for (const SObjectList& list : type) ASSERT_EQ(list.objects, nullptr);
+}
+
+TEST_F(StartupInProcess, QuitDropsABufferGroupLeftOpen) {
+  ConsoleCapture console;
+  const int buffer = CreateBuffer(16, eBuffer_Format_Grow, 1);
+  BufferAsyncGroup_Begin("slot1");
+  ASSERT_EQ(BufferLoadAsync(buffer, "b.bin", 0, -1, nullptr, 0, nullptr, true, nullptr), -1);
+  ASSERT_EQ(GetIBuffer(buffer)->m_RefCount, 1);
+  g_AccountId = 3;
+
+  // The queued entry is freed (the leak checker sees it otherwise) and gives
+  // its reference back while the buffer still exists.
+  Quit();
+  EXPECT_FALSE(IsInBufferGroupOperation());
+  EXPECT_EQ(g_AccountId, -1);
+  int highest = 0, capacity = 0;
+  EXPECT_EQ(CountBuffers(highest, capacity), 0);
+  EXPECT_EQ(console.Text().find("Attempting to dec buffer ref count"), std::string::npos) << console.Text();
 }
 
 TEST_F(StartupInProcess, RoomsLoadInTheHeadersOrderAndGoAtQuit) {
