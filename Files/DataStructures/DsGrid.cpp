@@ -277,6 +277,6 @@ void DsGrid_Destroy(int index) {
   DsPool<CDS_Grid>& pool = Function_Data_Structures::thegrids;
   CDS_Grid* grid = pool.At(index);
   if (grid == nullptr) return;
-  pool.items[index] = nullptr;
+  pool.Empty(index);
   delete grid;
 }

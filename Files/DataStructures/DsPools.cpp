@@ -27,7 +27,7 @@ using namespace Function_Data_Structures;
 
 namespace {
 
-constexpr int kPoolGrowStep = 16;
+constexpr int kPoolFirstCapacity = 16;
 
 // Indexed by ds_exists kind; entries 0 (unused), 1 map and 2 list stay null.
 DsDestroyRoutine s_destroyRoutines[7] = {};
@@ -37,7 +37,7 @@ void DestroyEveryOther(DsPool<T>& pool, int dsKind) {
   for (int i = 0; i < pool.count; ++i) {
     T* structure = pool.items[i];
     if (structure == nullptr) continue;
-    pool.items[i] = nullptr;
+    pool.Empty(i);
     if (s_destroyRoutines[dsKind] != nullptr) s_destroyRoutines[dsKind](structure);
   }
 }
@@ -48,7 +48,7 @@ template <typename T>
 void DeleteInSlot(DsPool<T>& pool, int index) {
   T* structure = pool.At(index);
   if (structure == nullptr) return;
-  pool.items[index] = nullptr;
+  pool.Empty(index);
   delete structure;
 }
 
@@ -66,15 +66,18 @@ bool SlotLive(const DsPool<T>& pool, int index) {
 
 template <typename T>
 int DsPool<T>::FindFree() {
-  for (int i = 0; i < count; ++i) {
-    if (items[i] == nullptr) return i;
+  for (int i = lowestFree; i < count; ++i) {
+    if (items[i] == nullptr) return lowestFree = i;
   }
   if (count >= capacity) {
-    const int grown = count + kPoolGrowStep;
+    // Doubling keeps a pool of many structures from copying its table at
+    // every sixteenth creation.
+    const int grown = capacity < kPoolFirstCapacity ? kPoolFirstCapacity : capacity * 2;
     items = static_cast<T**>(QJRealloc(items, sizeof(T*) * static_cast<size_t>(grown)));
     for (int i = capacity; i < grown; ++i) items[i] = nullptr;
     capacity = grown;
   }
+  lowestFree = count;
   return count++;
 }
 
@@ -96,6 +99,7 @@ void DsPool<T>::Release() {
   items = nullptr;
   capacity = 0;
   count = 0;
+  lowestFree = 0;
 }
 
 template struct DsPool<CDS_List>;

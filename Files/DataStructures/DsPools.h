@@ -3,9 +3,9 @@
 // Scripts hold a handle (a reference whose upper 32 bits are the kind's tag,
 // the lower 32 bits the pool slot; a plain number also names a slot). A new
 // structure takes the lowest free slot; the slot count (one more than the
-// highest slot ever handed out) never shrinks, and a table grows by 16 slots
-// at a time. So a handle kept after its structure was destroyed names the
-// next structure of that kind made in the same slot.
+// highest slot ever handed out) never shrinks. So a handle kept after its structure was destroyed names the
+// next structure of that kind made in the same slot. The table's capacity
+// doubles (from 16) as the slot count passes it.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +24,21 @@ struct DsPool {
   T** items = nullptr;
   int capacity = 0;
   int count = 0;  // the slot count
+  // Every slot below is taken: the search for the lowest free one starts
+  // here. Storing a structure keeps that true; emptying a slot goes through
+  // Empty, which lowers it.
+  int lowestFree = 0;
 
   // The structure in the slot, or null for a free slot or one outside the pool.
   T* At(int index) const { return index >= 0 && index < count ? items[index] : nullptr; }
-  // The lowest free slot, or a new one at the end (the table grows by 16).
+  // The lowest free slot, or a new one at the end (the table grows first).
   // The slot is not reserved: store the new structure before choosing again.
   int FindFree();
+  // Frees a slot inside the pool (its structure is the caller's to delete).
+  void Empty(int index) {
+    items[index] = nullptr;
+    if (index < lowestFree) lowestFree = index;
+  }
   // The number of live slots; maxIndex gets the highest live one (-1 none).
   int CountLive(int& maxIndex) const;
   // Forgets the table (the structures must be gone).

@@ -42,7 +42,7 @@ void DsDestroyInPool(RValue* arguments, DsPool<T>& pool, uint32_t refType) {
   const int id = QJGetRef(arguments, 0, refType, pool.count, reinterpret_cast<void**>(pool.items));
   T* structure = pool.At(id);
   if (structure == nullptr) return;
-  pool.items[id] = nullptr;
+  pool.Empty(id);
   delete structure;
 }
 

@@ -194,7 +194,7 @@ TEST_F(ListTest, DestroyingAListThatHoldsItselfThroughAMap) {
   thelists.At(list)->Add(&mapMark);
   themaps.At(map)->Add(&key, &listMark);
   CDS_List* doomed = thelists.At(list);
-  thelists.items[list] = nullptr;
+  thelists.Empty(list);
   delete doomed;
   EXPECT_EQ(themaps.At(map), nullptr);
 }

@@ -176,7 +176,7 @@ TEST_F(MapTest, NestedStructuresLiveUntilTheHolderIsCleared) {
   map->Delete(&childKey);  // deleting the key keeps the structure
   EXPECT_NE(themaps.At(child), nullptr);
   map->Add(&childKey, &childMark);
-  themaps.items[parent] = nullptr;
+  themaps.Empty(parent);
   delete map;  // holds itself: destroyed once, no recursion
   EXPECT_EQ(themaps.At(child), nullptr);
   EXPECT_EQ(thelists.At(list), nullptr);

@@ -30,14 +30,33 @@ TEST_F(PoolTest, TheLowestFreeSlotIsReused) {
   EXPECT_EQ(slotCount, 3);
 }
 
-TEST_F(PoolTest, TablesGrowSixteenSlotsAtATime) {
+TEST_F(PoolTest, TablesStartAtSixteenSlotsAndDouble) {
   NewMap();
   EXPECT_EQ(themaps.capacity, 16);
   for (int i = 1; i < 16; ++i) NewMap();
   EXPECT_EQ(themaps.capacity, 16);
   NewMap();
   EXPECT_EQ(themaps.capacity, 32);
-  EXPECT_EQ(themaps.count, 17);
+  for (int i = 17; i < 33; ++i) NewMap();
+  EXPECT_EQ(themaps.capacity, 64);
+  EXPECT_EQ(themaps.count, 33);
+}
+
+// The search starts past the slots known taken: every way of emptying a slot
+// must bring it back in reach.
+TEST_F(PoolTest, EverySlotFreedIsFoundAgainLowestFirst) {
+  for (int i = 0; i < 40; ++i) NewMap();
+  DestroyDsMap(30);
+  EXPECT_EQ(NewMap(), 30);
+  DestroyDsMap(31);
+  DestroyDsMap(5);
+  EXPECT_EQ(NewMap(), 5);
+  EXPECT_EQ(NewMap(), 31);
+  EXPECT_EQ(NewMap(), 40);
+  DestroyDsMap(2);
+  FreeAllDataStructures();
+  EXPECT_EQ(NewMap(), 0);
+  EXPECT_EQ(NewMap(), 1);
 }
 
 TEST_F(PoolTest, ExistenceIsPerKindAndFeedsHandleValidation) {
