@@ -19,6 +19,7 @@
 #include "Files/Json/JsonDecode.h"
 #include "Files/Json/JsonEncode.h"
 #include "Files/Json/JsonFirstMembers.h"
+#include "Files/Json/JsonWriter.h"
 
 namespace {
 
@@ -134,6 +135,13 @@ int json_parse_array(json_object* array) {
 }
 
 void DSMapToJSON(int map, char** text) {
+  if (JsonWriter_Usable()) {
+    if (char* written = JsonWriter_DsMap(map, JsonLayout::Spaced)) {
+      QJFree(*text);
+      *text = written;
+    }
+    return;
+  }
   JsonTree json(EncodeDSMap(map));
   if (json == nullptr) return;
   QJFree(*text);
@@ -191,6 +199,7 @@ int JsonDecodeToDsMap(const RValue* argument) {
 }
 
 char* JsonEncodeDsMap(int map, bool pretty) {
+  if (JsonWriter_Usable()) return JsonWriter_DsMap(map, pretty ? JsonLayout::Pretty : JsonLayout::Plain);
   JsonTree json(EncodeDSMap(map));
   if (json == nullptr) return nullptr;
   return QJStrDup(

@@ -25,52 +25,46 @@
 #include "Files/DataStructures/DsMutex.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Json/JsonCallbacks.h"
+#include "Files/Json/JsonEncoding.h"
+#include "Files/Json/JsonWriter.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 
 RValue* g_pJSONFilter = nullptr;
 
 namespace {
-
-// Containers being encoded further up: meeting one again is a cycle.
 std::vector<const void*>& InProgress() {
   static std::vector<const void*> containers;
   return containers;
 }
+}  // namespace
 
-class Encoding {
- public:
-  explicit Encoding(const void* container) { InProgress().push_back(container); }
-  ~Encoding() { InProgress().pop_back(); }
-  Encoding(const Encoding&) = delete;
-  Encoding& operator=(const Encoding&) = delete;
-  static bool Active(const void* container) {
-    for (const void* c : InProgress()) {
-      if (c == container) return true;
-    }
-    return false;
+JsonEncoding::JsonEncoding(const void* container) { InProgress().push_back(container); }
+JsonEncoding::~JsonEncoding() { InProgress().pop_back(); }
+bool JsonEncoding::Active(const void* container) {
+  for (const void* c : InProgress()) {
+    if (c == container) return true;
   }
-};
-
-json_object* EncodeReal(double number) {
-  if (std::isnan(number)) return json_object_new_string("@@nan$$");
-  if (std::isinf(number)) return json_object_new_string(number < 0 ? "@@-infinity$$" : "@@infinity$$");
-  return json_object_new_double(number);
+  return false;
 }
 
-json_object* EncodeInt64(int64_t number) {
-  if (number >= -2147483647 && number <= 2147483646) return json_object_new_int64(number);
+JsonInt64Form JsonInt64FormOf(int64_t number) {
+  if (number >= -2147483647 && number <= 2147483646) return JsonInt64Form::Integer;
   const double asDouble = static_cast<double>(number);
   if (asDouble >= -9223372036854775808.0 && asDouble < 9223372036854775808.0 &&
       static_cast<int64_t>(asDouble) == number) {
-    return json_object_new_double(asDouble);
+    return JsonInt64Form::Real;
   }
-  char text[48];
-  std::snprintf(text, sizeof text, "@i64@%llx$i64$", static_cast<unsigned long long>(number));
-  return json_object_new_string(text);
+  return JsonInt64Form::Text;
 }
 
-json_object* EncodeHandle(int64_t payload) {
+std::string JsonInt64Text(int64_t number) {
+  char text[48];
+  std::snprintf(text, sizeof text, "@i64@%llx$i64$", static_cast<unsigned long long>(number));
+  return text;
+}
+
+std::string JsonHandleText(int64_t payload) {
   const uint32_t tag = RefTypeOf(payload);
   const int32_t index = RefIndexOf(payload);
   std::string text = "@ref ";
@@ -93,30 +87,18 @@ json_object* EncodeHandle(int64_t payload) {
     default:
       break;
   }
-  return json_object_new_string(text.c_str());
+  return text;
 }
 
-// A nested mark names a slot the way a handle does: a bad one is the
-// reference reader's error, then null.
-int NestedSlot(const RValue* value, uint32_t refType, int slotCount, void** table) {
+int JsonNestedSlot(const RValue* value, uint32_t refType) {
   RValue plain = *value;
   plain.kind = value->Kind();
-  return QJGetRef(&plain, 0, refType, slotCount, table);
+  if (refType == REFTYPE_DS_MAP)
+    return QJGetRef(&plain, 0, refType, themaps.count, reinterpret_cast<void**>(themaps.items));
+  return QJGetRef(&plain, 0, refType, thelists.count, reinterpret_cast<void**>(thelists.items));
 }
 
-json_object* EncodeNestedMap(const RValue* value) {
-  return EncodeDSMap(
-      NestedSlot(value, REFTYPE_DS_MAP, themaps.count, reinterpret_cast<void**>(themaps.items)));
-}
-
-json_object* EncodeNestedList(const RValue* value) {
-  return EncodeDSList(
-      NestedSlot(value, REFTYPE_DS_LIST, thelists.count, reinterpret_cast<void**>(thelists.items)));
-}
-
-// The text a map key is written under: a string's own text, any other key
-// the runtime's text form (1 gives "1", 1.5 gives "1.50").
-std::string MapKeyText(const RValue* key) {
+std::string JsonMapKeyText(const RValue* key) {
   if (key->Kind() == VALUE_STRING) {
     const char* text = RValue_StringText(key);
     return text != nullptr ? text : "";
@@ -128,6 +110,34 @@ std::string MapKeyText(const RValue* key) {
   std::string text = start != nullptr ? std::string(start, position) : std::string();
   QJFree(start);
   return text;
+}
+
+namespace {
+
+json_object* EncodeReal(double number) {
+  if (std::isnan(number)) return json_object_new_string("@@nan$$");
+  if (std::isinf(number)) return json_object_new_string(number < 0 ? "@@-infinity$$" : "@@infinity$$");
+  return json_object_new_double(number);
+}
+
+json_object* EncodeInt64(int64_t number) {
+  switch (JsonInt64FormOf(number)) {
+    case JsonInt64Form::Integer:
+      return json_object_new_int64(number);
+    case JsonInt64Form::Real:
+      return json_object_new_double(static_cast<double>(number));
+    case JsonInt64Form::Text:
+      break;
+  }
+  return json_object_new_string(JsonInt64Text(number).c_str());
+}
+
+json_object* EncodeNestedMap(const RValue* value) {
+  return EncodeDSMap(JsonNestedSlot(value, REFTYPE_DS_MAP));
+}
+
+json_object* EncodeNestedList(const RValue* value) {
+  return EncodeDSList(JsonNestedSlot(value, REFTYPE_DS_LIST));
 }
 
 json_object* EncodeUnfiltered(const RValue* value) {
@@ -149,7 +159,7 @@ json_object* EncodeUnfiltered(const RValue* value) {
       return json_object_new_string(text);
     }
     case VALUE_OBJECT:
-      if (value->pObj != nullptr && Encoding::Active(value->pObj)) return nullptr;
+      if (value->pObj != nullptr && JsonEncoding::Active(value->pObj)) return nullptr;
       return EncodeObject(value->pObj);
     case VALUE_INT32:
       return json_object_new_int(value->v32);
@@ -158,7 +168,7 @@ json_object* EncodeUnfiltered(const RValue* value) {
     case VALUE_BOOL:
       return json_object_new_boolean(value->v64 != 0);
     case VALUE_REF:
-      return EncodeHandle(value->v64);
+      return json_object_new_string(JsonHandleText(value->v64).c_str());
     default:  // undefined, vectors, matrix, accessor, null, iterator
       return nullptr;
   }
@@ -179,10 +189,10 @@ json_object* EncodeValue(const char* name, const RValue* value) {
 }
 
 json_object* EncodeArray(RefDynamicArrayOfRValue* array) {
-  if (array != nullptr && Encoding::Active(array)) return nullptr;
+  if (array != nullptr && JsonEncoding::Active(array)) return nullptr;
   JsonTree json(json_object_new_array());
   if (array == nullptr) return json.release();
-  Encoding encoding(array);
+  JsonEncoding encoding(array);
   char key[16];
   for (int32_t i = 0; i < array->m_length; ++i) {
     std::snprintf(key, sizeof key, "%d", i);
@@ -194,11 +204,11 @@ json_object* EncodeArray(RefDynamicArrayOfRValue* array) {
 json_object* EncodeDSMap(int index) {
   DS_AutoMutex lock;
   const CDS_Map* map = themaps.At(index);
-  if (map == nullptr || Encoding::Active(map)) return nullptr;
+  if (map == nullptr || JsonEncoding::Active(map)) return nullptr;
   JsonTree json(json_object_new_object());
-  Encoding encoding(map);
+  JsonEncoding encoding(map);
   map->ForEach([&json](const MapStore& entry) {
-    const std::string key = MapKeyText(&entry.m_key);
+    const std::string key = JsonMapKeyText(&entry.m_key);
     // Two keys with one text: the later value takes the earlier position.
     json_object_object_add(json.get(), key.c_str(), EncodeValue(key.c_str(), &entry.m_value));
   });
@@ -208,9 +218,9 @@ json_object* EncodeDSMap(int index) {
 json_object* EncodeDSList(int index) {
   DS_AutoMutex lock;
   const CDS_List* list = thelists.At(index);
-  if (list == nullptr || Encoding::Active(list)) return nullptr;
+  if (list == nullptr || JsonEncoding::Active(list)) return nullptr;
   JsonTree json(json_object_new_array());
-  Encoding encoding(list);
+  JsonEncoding encoding(list);
   char key[16];
   for (int i = 0; i < list->Size(); ++i) {
     std::snprintf(key, sizeof key, "%d", i);
@@ -222,7 +232,7 @@ json_object* EncodeDSList(int index) {
 json_object* EncodeObject(QJObjectBase* object) {
   JsonTree json(json_object_new_object());
   if (object == nullptr) return json.release();
-  Encoding encoding(object);
+  JsonEncoding encoding(object);
   for (QJObjectBase* o = object; o != nullptr; o = o->m_pPrototype) {
     StructVarsMap* map = o->m_qjvarsMap;
     if (map == nullptr) continue;
@@ -252,9 +262,14 @@ char* TextOf(json_object* json, bool pretty) {
 }
 }  // namespace
 
-char* JSON_RValue(const RValue* value, bool pretty) { return TextOf(EncodeValue("", value), pretty); }
+char* JSON_RValue(const RValue* value, bool pretty) {
+  if (JsonWriter_Usable()) return JsonWriter_Value(value, pretty ? JsonLayout::Pretty : JsonLayout::Plain);
+  return TextOf(EncodeValue("", value), pretty);
+}
 
 char* JSON_RValueArray(int count, const RValue* values, bool pretty) {
+  if (JsonWriter_Usable())
+    return JsonWriter_Values(count, values, pretty ? JsonLayout::Pretty : JsonLayout::Plain);
   JsonTree json(json_object_new_array());
   char key[16];
   for (int i = 0; i < count; ++i) {

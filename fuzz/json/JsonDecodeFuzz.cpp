@@ -1,11 +1,13 @@
 // "json_decode" on arbitrary text: the text becomes a ds_map (or a wrapped
 // value), which is written back as JSON and destroyed with everything it
 // owns, so memory stays flat however long the fuzzer runs. A text json-c
-// accepts must stay accepted without its repeated members.
+// accepts must stay accepted without its repeated members, and the text
+// writer must print what json-c prints for the same map.
 #include <json.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Files/Code/QJMemory.h"
@@ -13,6 +15,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Json/JsonCallbacks.h"
 #include "Files/Json/JsonDataStructures.h"
+#include "Files/Json/JsonEncode.h"
 #include "Files/Json/JsonFirstMembers.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
@@ -29,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QJRValue argument(text.c_str());
   const int map = JsonDecodeToDsMap(&argument);
   char* written = JsonEncodeDsMap(map, (data[0] & 1) != 0);
+  // The text writer and json-c printing the tree give one text.
+  const JsonTree tree(EncodeDSMap(map));
+  const int flags = (data[0] & 1) != 0 ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN;
+  if (std::strcmp(written, json_object_to_json_string_ext(tree.get(), flags)) != 0) __builtin_trap();
   QJFree(written);
   char* spaced = nullptr;
   DSMapToJSON(map, &spaced);

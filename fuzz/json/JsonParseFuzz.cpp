@@ -1,8 +1,12 @@
 // Reads arbitrary text as JSON into script values, strict and lenient, then
-// writes what was read back to text. Everything made is freed after each
+// writes what was read back to text, by the text writer and through json-c's
+// tree, which must agree. Everything made is freed after each
 // input so memory stays flat however long the fuzzer runs.
+#include <json.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Files/Code/QJMemory.h"
@@ -18,7 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   RValue value;
   if (JsonParse(&value, text.c_str())) {
-    char* written = JSON_RValue(&value, (data[0] & 4) != 0);
+    const bool pretty = (data[0] & 4) != 0;
+    char* written = JSON_RValue(&value, pretty);
+    // The text writer and json-c printing the tree give one text.
+    json_object* tree = EncodeValue("", &value);
+    const char* printed =
+        tree != nullptr
+            ? json_object_to_json_string_ext(tree, pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN)
+            : "null";
+    if (std::strcmp(written, printed) != 0) __builtin_trap();
+    json_object_put(tree);
     QJFree(written);
   }
   FREE_RValue(&value);

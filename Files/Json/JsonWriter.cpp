@@ -1,0 +1,393 @@
+#include "Files/Json/JsonWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "Files/Code/ArrayAccess.h"
+#include "Files/Code/MethodValues.h"
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/QJRValue.h"
+#include "Files/Code/RefArray.h"
+#include "Files/Code/RefString.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Code/StandardObjects.h"
+#include "Files/Code/StructVarsMap.h"
+#include "Files/DataStructures/DsList.h"
+#include "Files/DataStructures/DsMap.h"
+#include "Files/DataStructures/DsMutex.h"
+#include "Files/DataStructures/DsPools.h"
+#include "Files/Json/JsonEncode.h"
+#include "Files/Json/JsonEncoding.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
+
+namespace {
+
+// Bytes json-c writes escaped: controls, '"', '\\' and '/'.
+struct EscapeTable {
+  bool escaped[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 0x20; ++c) escaped[c] = true;
+    escaped[static_cast<unsigned char>('"')] = true;
+    escaped[static_cast<unsigned char>('\\')] = true;
+    escaped[static_cast<unsigned char>('/')] = true;
+  }
+};
+constexpr EscapeTable kJsonEscapes;
+
+class JsonTextWriter {
+ public:
+  explicit JsonTextWriter(JsonLayout layout)
+      : pretty_(layout == JsonLayout::Pretty), spaced_(layout == JsonLayout::Spaced) {}
+
+  std::string& Text() { return out_; }
+
+  void Value(const RValue* value, int level) {
+    if (value->kind & KIND_MARK_NESTED_MAP) {
+      if (!DsMap(JsonNestedSlot(value, REFTYPE_DS_MAP), level)) out_ += "null";
+      return;
+    }
+    if (value->kind & KIND_MARK_NESTED_LIST) {
+      if (!DsList(JsonNestedSlot(value, REFTYPE_DS_LIST), level)) out_ += "null";
+      return;
+    }
+    switch (value->Kind()) {
+      case VALUE_REAL:
+        Real(value->val);
+        break;
+      case VALUE_STRING:
+        String(RValue_StringText(value));
+        break;
+      case VALUE_ARRAY:
+        Array(value->pRefArray, level);
+        break;
+      case VALUE_PTR:
+        if (value->ptr == nullptr) {
+          out_ += "null";
+        } else {
+          char text[32];
+          std::snprintf(text, sizeof text, "%p", value->ptr);
+          String(text);
+        }
+        break;
+      case VALUE_OBJECT:
+        if (value->pObj != nullptr && JsonEncoding::Active(value->pObj)) {
+          out_ += "null";
+        } else {
+          Object(value->pObj, level);
+        }
+        break;
+      case VALUE_INT32:
+        Integer(value->v32);
+        break;
+      case VALUE_INT64:
+        switch (JsonInt64FormOf(value->v64)) {
+          case JsonInt64Form::Integer:
+            Integer(value->v64);
+            break;
+          case JsonInt64Form::Real:
+            Double(static_cast<double>(value->v64));
+            break;
+          case JsonInt64Form::Text:
+            String(JsonInt64Text(value->v64).c_str());
+            break;
+        }
+        break;
+      case VALUE_BOOL:
+        out_ += value->v64 != 0 ? "true" : "false";
+        break;
+      case VALUE_REF:
+        String(JsonHandleText(value->v64).c_str());
+        break;
+      default:  // undefined, vectors, matrix, accessor, null, iterator
+        out_ += "null";
+        break;
+    }
+  }
+
+  // count values as one top array.
+  void Values(int count, const RValue* values) {
+    out_ += '[';
+    bool had = false;
+    for (int i = 0; i < count; ++i) {
+      Item(had, 0);
+      Value(&values[i], 1);
+    }
+    Close(']', 0);
+  }
+
+  // False (nothing written) for a free slot or a map written further up.
+  bool DsMap(int index, int level) {
+    const CDS_Map* map = themaps.At(index);
+    if (map == nullptr || JsonEncoding::Active(map)) return false;
+    JsonEncoding encoding(map);
+    // Only keys that are not plain texts can give the text of another key.
+    bool distinctTexts = true;
+    map->ForEach([&distinctTexts](const MapStore& entry) {
+      if (entry.m_key.Kind() != VALUE_STRING) {
+        distinctTexts = false;
+        return;
+      }
+      const char* text = RValue_StringText(&entry.m_key);
+      if (text == nullptr || std::strlen(text) != entry.m_key.pRefString->size()) distinctTexts = false;
+    });
+    if (!distinctTexts) {
+      SharedTextMap(map, level);
+      return true;
+    }
+    out_ += '{';
+    bool had = false;
+    map->ForEach([this, &had, level](const MapStore& entry) {
+      Member(had, RValue_StringText(&entry.m_key), level);
+      Value(&entry.m_value, level + 1);
+    });
+    Close('}', level);
+    return true;
+  }
+
+ private:
+  // Keys whose texts may meet: json-c keeps one member per text, at the
+  // first one's place with the last one's value; every value is still
+  // written, in order, as the tree encodes each.
+  void SharedTextMap(const CDS_Map* map, int level) {
+    std::vector<std::pair<std::string, std::string>> members;
+    std::unordered_map<std::string, size_t> placeOf;
+    map->ForEach([&](const MapStore& entry) {
+      std::string key = JsonMapKeyText(&entry.m_key);
+      key.resize(std::strlen(key.c_str()));  // json-c keys are C texts
+      std::string value;
+      std::swap(value, out_);
+      Value(&entry.m_value, level + 1);
+      std::swap(value, out_);
+      const auto [place, added] = placeOf.emplace(key, members.size());
+      if (added) {
+        members.emplace_back(std::move(key), std::move(value));
+      } else {
+        members[place->second].second = std::move(value);
+      }
+    });
+    out_ += '{';
+    bool had = false;
+    for (const auto& [key, value] : members) {
+      Member(had, key.c_str(), level);
+      out_ += value;
+    }
+    Close('}', level);
+  }
+
+  bool DsList(int index, int level) {
+    const CDS_List* list = thelists.At(index);
+    if (list == nullptr || JsonEncoding::Active(list)) return false;
+    JsonEncoding encoding(list);
+    out_ += '[';
+    bool had = false;
+    for (int i = 0; i < list->Size(); ++i) {
+      Item(had, level);
+      Value(list->GetValue(i), level + 1);
+    }
+    Close(']', level);
+    return true;
+  }
+
+  void Array(RefDynamicArrayOfRValue* array, int level) {
+    if (array != nullptr && JsonEncoding::Active(array)) {
+      out_ += "null";
+      return;
+    }
+    out_ += '[';
+    bool had = false;
+    if (array != nullptr) {
+      JsonEncoding encoding(array);
+      for (int32_t i = 0; i < array->m_length; ++i) {
+        Item(had, level);
+        Value(&array->m_Array[i], level + 1);
+      }
+    }
+    Close(']', level);
+  }
+
+  // Members of the struct and its prototypes in slot order; a prototype's
+  // member is left out when a nearer struct gave the name.
+  void Object(QJObjectBase* object, int level) {
+    out_ += '{';
+    bool had = false;
+    if (object != nullptr) {
+      JsonEncoding encoding(object);
+      bool prototypesHaveMembers = false;
+      for (QJObjectBase* o = object->m_pPrototype; o != nullptr; o = o->m_pPrototype)
+        prototypesHaveMembers = prototypesHaveMembers || o->m_qjvarsMap != nullptr;
+      std::unordered_set<std::string_view> given;
+      for (QJObjectBase* o = object; o != nullptr; o = o->m_pPrototype) {
+        StructVarsMap* map = o->m_qjvarsMap;
+        if (map == nullptr) continue;
+        for (int i = 0; i < map->capacity(); ++i) {
+          const StructVarsMap::Element& element = map->ElementAt(i);
+          if (element.hash == 0) continue;
+          RValue* cell = element.cell;
+          if (cell->Kind() == VALUE_UNSET || IsMethodValue(cell) || element.id == g_staticSlotIndex) continue;
+          const char* name = Code_Variable_Find_Name(o, element.id);
+          if (name == nullptr) name = "";
+          if (prototypesHaveMembers && !given.insert(name).second) continue;
+          QJRValue value;
+          GET_RValue(&value, cell, object, ARRAY_INDEX_NO_INDEX, false, false);
+          Member(had, name, level);
+          Value(&value, level + 1);
+        }
+      }
+    }
+    Close('}', level);
+  }
+
+  // What json-c writes before each element and member.
+  void Item(bool& had, int level) {
+    if (had) out_ += ',';
+    had = true;
+    if (pretty_) {
+      out_ += '\n';
+      Indent(level + 1);
+    } else if (spaced_) {
+      out_ += ' ';
+    }
+  }
+
+  void Member(bool& had, const char* key, int level) {
+    Item(had, level);
+    out_ += '"';
+    Escape(key);
+    out_ += spaced_ ? "\": " : "\":";
+  }
+
+  // json-c breaks the line before the bracket even of an empty container.
+  void Close(char bracket, int level) {
+    if (pretty_) {
+      out_ += '\n';
+      Indent(level);
+    }
+    if (spaced_) out_ += ' ';
+    out_ += bracket;
+  }
+
+  void Indent(int level) { out_.append(static_cast<size_t>(level) * 2, ' '); }
+
+  void String(const char* text) {
+    out_ += '"';
+    if (text != nullptr) Escape(text);
+    out_ += '"';
+  }
+
+  void Escape(const char* text) {
+    const char* run = text;
+    const char* p = text;
+    for (; *p != '\0'; ++p) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (!kJsonEscapes.escaped[c]) continue;
+      out_.append(run, p);
+      run = p + 1;
+      switch (c) {
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '/':
+          out_ += "\\/";
+          break;
+        default: {
+          static constexpr char kHex[] = "0123456789abcdef";
+          const char code[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+          out_.append(code, sizeof code);
+          break;
+        }
+      }
+    }
+    out_.append(run, p);
+  }
+
+  void Real(double number) {
+    if (std::isnan(number)) {
+      out_ += "\"@@nan$$\"";
+    } else if (std::isinf(number)) {
+      out_ += number < 0 ? "\"@@-infinity$$\"" : "\"@@infinity$$\"";
+    } else {
+      Double(number);
+    }
+  }
+
+  // "%.17g", with ".0" when that looks like an integer.
+  void Double(double number) {
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 17);
+    (void)error;  // 64 bytes hold every double
+    out_.append(text, end);
+    if (std::memchr(text, '.', static_cast<size_t>(end - text)) == nullptr &&
+        std::memchr(text, 'e', static_cast<size_t>(end - text)) == nullptr) {
+      out_ += ".0";
+    }
+  }
+
+  void Integer(int64_t number) {
+    char text[24];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, number);
+    (void)error;
+    out_.append(text, end);
+  }
+
+  std::string out_;
+  bool pretty_;
+  bool spaced_;
+};
+
+char* TakeText(std::string& text) {
+  auto* copy = static_cast<char*>(QJAlloc(text.size() + 1));
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+}  // namespace
+
+bool JsonWriter_Usable() { return g_pJSONFilter == nullptr || !IsMethodValue(g_pJSONFilter); }
+
+char* JsonWriter_Value(const RValue* value, JsonLayout layout) {
+  DS_AutoMutex lock;
+  JsonTextWriter writer(layout);
+  writer.Value(value, 0);
+  return TakeText(writer.Text());
+}
+
+char* JsonWriter_Values(int count, const RValue* values, JsonLayout layout) {
+  DS_AutoMutex lock;
+  JsonTextWriter writer(layout);
+  writer.Values(count, values);
+  return TakeText(writer.Text());
+}
+
+char* JsonWriter_DsMap(int index, JsonLayout layout) {
+  DS_AutoMutex lock;
+  JsonTextWriter writer(layout);
+  if (!writer.DsMap(index, 0)) return nullptr;
+  return TakeText(writer.Text());
+}
