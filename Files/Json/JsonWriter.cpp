@@ -129,26 +129,34 @@ class JsonTextWriter {
     const CDS_Map* map = themaps.At(index);
     if (map == nullptr || JsonEncoding::Active(map)) return false;
     JsonEncoding encoding(map);
-    // Only keys that are not plain texts can give the text of another key.
+    const size_t start = out_.size();
+    out_ += '{';
+    bool had = false;
+    // Only keys that are not plain texts (another kind, or a text holding a
+    // NUL, where json-c's C-text keys end) can give the text of another key:
+    // meeting one starts the map again the slower way.
     bool distinctTexts = true;
-    map->ForEach([&distinctTexts](const MapStore& entry) {
-      if (entry.m_key.Kind() != VALUE_STRING) {
+    map->ForEach([this, &had, &distinctTexts, level](const MapStore& entry) {
+      if (!distinctTexts) return;
+      const char* key = entry.m_key.Kind() == VALUE_STRING ? RValue_StringText(&entry.m_key) : nullptr;
+      if (key == nullptr) {
         distinctTexts = false;
         return;
       }
-      const char* text = RValue_StringText(&entry.m_key);
-      if (text == nullptr || std::strlen(text) != entry.m_key.pRefString->size()) distinctTexts = false;
+      Item(had, level);
+      out_ += '"';
+      if (Escape(key) != entry.m_key.pRefString->size()) {
+        distinctTexts = false;
+        return;
+      }
+      out_ += spaced_ ? "\": " : "\":";
+      Value(&entry.m_value, level + 1);
     });
     if (!distinctTexts) {
+      out_.resize(start);
       SharedTextMap(map, level);
       return true;
     }
-    out_ += '{';
-    bool had = false;
-    map->ForEach([this, &had, level](const MapStore& entry) {
-      Member(had, RValue_StringText(&entry.m_key), level);
-      Value(&entry.m_value, level + 1);
-    });
     Close('}', level);
     return true;
   }
@@ -283,7 +291,8 @@ class JsonTextWriter {
     out_ += '"';
   }
 
-  void Escape(const char* text) {
+  // Answers the length of text.
+  size_t Escape(const char* text) {
     const char* run = text;
     const char* p = text;
     for (; *p != '\0'; ++p) {
@@ -325,6 +334,7 @@ class JsonTextWriter {
       }
     }
     out_.append(run, p);
+    return static_cast<size_t>(p - text);
   }
 
   void Real(double number) {
