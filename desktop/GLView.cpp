@@ -10,6 +10,8 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameLoop.h"
+#include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLRenderTargets.h"
 #include "desktop/VBlank.h"
 
 namespace {
@@ -69,6 +71,13 @@ bool ShellGLView::Open(int width, int height, const std::string& splashFile, std
     return false;
   }
   SDL_GL_MakeCurrent(m_window, m_context);
+  // The render-buffer stack brackets every pass from the first splash on,
+  // before the renderer itself starts.
+  if (!GLFunctions_Ready() && !GLFunctions_LoadFromSDL()) {
+    why = "the OpenGL context lacks entry points the renderer needs";
+    Close();
+    return false;
+  }
   dbg_csol->Output("OpenGL view: %dx%d window on the %s video driver\n", width, height,
                    SDL_GetCurrentVideoDriver());
   g_WindowWidth = g_ClientWidth = width;
@@ -143,6 +152,10 @@ void ShellGLView::BeginRender(bool drawSplash) {
   SDL_GL_MakeCurrent(m_window, m_context);
   UpdateDeviceSize();
   CheckViewError("beginRender 1");
+  // The pass draws into the window's own framebuffer: its entry on the
+  // render-buffer stack is what a surface target returns to.
+  pushRenderBufferStack();
+  bindFBO(g_defaultFramebuffer, g_DeviceWidth, g_DeviceHeight);
   if (m_target) m_target->Bind();
   CheckViewError("beginRender 2");
   glViewport(0, 0, g_DeviceWidth, g_DeviceHeight);
@@ -176,8 +189,9 @@ void ShellGLView::BeginRender(bool drawSplash) {
 
 void ShellGLView::EndRender(int, int, bool flip, bool flush) {
   if (m_context == nullptr) return;
+  popRenderBufferStack();
   CheckViewError("endRender 1");
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  bindFBO(g_defaultFramebuffer, -1, -1);
   glDrawBuffer(GL_BACK);
   CheckViewError("endRender 2");
   if (flip) {

@@ -16,6 +16,7 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/MainLoop/FrameLoop.h"
+#include "Files/OpenGL/GLRenderTargets.h"
 #include "desktop/GLUtility.h"
 #include "desktop/GLView.h"
 #include "desktop/SDLPlatformWindow.h"
@@ -110,6 +111,37 @@ TEST_F(GLViewTest, OnlyAFlushSwapsAndASplashPassClearsFirst) {
   view.BeginRender(true);  // no splash image: only the clear shows
   EXPECT_EQ(PixelAt(10, 10), 0xFFFF0000u);
   view.EndRender(64, 64, false, false);
+}
+
+TEST_F(GLViewTest, APassIsOneEntryOnTheRenderBufferStackThatATargetReturnsTo) {
+  ShellGLView& view = *View();
+  GLRenderTarget target(16, 16);
+  ASSERT_TRUE(target.IsOk());
+  const int before = countRenderBufferStack();
+  view.BeginRender(false);
+  EXPECT_EQ(countRenderBufferStack(), before + 1);
+  EXPECT_EQ(currentRenderBufferEntry().framebuffer, g_defaultFramebuffer);
+  EXPECT_EQ(g_CurrFBOWidth, 64);
+  EXPECT_EQ(g_CurrFBOHeight, 64);
+
+  // A surface target set and reset inside the pass comes back to the
+  // window's framebuffer at the drawable size.
+  ASSERT_TRUE(GL_SaveRenderTarget());
+  bindFBO(target.FramebufferName(), 16, 16);
+  GLint bound = -1;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, GLint(target.FramebufferName()));
+  ASSERT_TRUE(GL_RestoreRenderTarget());
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, GLint(g_defaultFramebuffer));
+  EXPECT_EQ(g_CurrFBOWidth, 64);
+
+  // A pass that ends with a target still bound still presents the window.
+  bindFBO(target.FramebufferName(), 16, 16);
+  view.EndRender(64, 64, false, false);
+  EXPECT_EQ(countRenderBufferStack(), before);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+  EXPECT_EQ(bound, GLint(g_defaultFramebuffer));
 }
 
 TEST_F(GLViewTest, ARenderPassOfTheRunningGameHandsEveryRequestedStateToTheRendererAgain) {
