@@ -34,8 +34,10 @@ extern uint32_t g_VariableChunkWords;
 void ResetChunkLoaders();
 
 // Finds and reads the game data file, the options file and the debug file.
-// Ends the process with exit code 1 when there is no game to run.
-void RunnerLoadGame();
+// False when there is no game to run (none named, or nothing read: the
+// message window says which file); start-up then fails, so the platform
+// shuts the runner down and exits with the failure code.
+bool RunnerLoadGame();
 // First pass: header, string table, variables and extensions. False, after a
 // message on the debug console, when the file cannot be read: cut short, a
 // chunk past its end, or a header or string table out of bounds.

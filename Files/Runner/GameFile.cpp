@@ -99,13 +99,13 @@ std::string DebugPathFor(const std::string& game) {
 
 }  // namespace
 
-void RunnerLoadGame() {
+bool RunnerLoadGame() {
   init_csol->Output("RunnerLoadGame: %s\n", g_bHasGameName ? g_CmdGameName.c_str() : "(null)");
   if (g_pLLVMVars == nullptr) g_pLLVMVars = new SLLVMVars{};
   InitLLVM(g_pLLVMVars);
 
   // No game named: the platform layer always supplies "-game".
-  if (!g_bHasGameName || g_CmdGameName.empty()) std::exit(kStartupExitFailed);
+  if (!g_bHasGameName || g_CmdGameName.empty()) return false;
 
   // The bundle is the game data file's folder, so its path is made whole
   // before anything is resolved against it.
@@ -159,9 +159,10 @@ void RunnerLoadGame() {
     char message[1024 + 32];
     std::snprintf(message, sizeof message, "Unable to find game!!: %.1023s", given.c_str());
     MessageWindow_Show(message);
-    std::exit(kStartupExitFailed);
+    return false;
   }
   if (g_pOrigName.empty()) g_pOrigName = given;
+  return true;
 }
 
 void FINALIZE_Runner_Form() {

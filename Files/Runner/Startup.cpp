@@ -104,7 +104,7 @@ bool PhaseOne() {
       "***************************************\t \n",
       2024, 0, 0, 32908);
   CREATE_RVALUE_MUTEX();
-  RunnerLoadGame();
+  if (!RunnerLoadGame()) return false;
   g_StartTime = std::time(nullptr);
 
   init_csol->Output("Get Resolution\n");
