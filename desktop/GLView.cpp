@@ -14,7 +14,11 @@
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "desktop/VBlank.h"
 
+double g_backingScaleFactor = 1.0;
+
 namespace {
+
+ShellGLView* s_mainView = nullptr;
 
 void CheckViewError(const char* tag) {
   const GLenum error = glGetError();
@@ -82,6 +86,10 @@ bool ShellGLView::Open(int width, int height, const std::string& splashFile, std
                    SDL_GetCurrentVideoDriver());
   g_WindowWidth = g_ClientWidth = width;
   g_WindowHeight = g_ClientHeight = height;
+  int pointsWide = 0, pixelsWide = 0, ignored = 0;
+  SDL_GetWindowSize(m_window, &pointsWide, &ignored);
+  SDL_GL_GetDrawableSize(m_window, &pixelsWide, &ignored);
+  g_backingScaleFactor = pointsWide > 0 && pixelsWide > 0 ? double(pixelsWide) / pointsWide : 1.0;
   if (!splashFile.empty()) SetSplashFile(splashFile);
   m_requiresClear = true;
   SetRenderSize(width, height);
@@ -134,9 +142,10 @@ void ShellGLView::SetRenderSize(double width, double height) {
   } else {
     g_DisplayWidth = g_DisplayHeight = 0;
   }
-  dbg_csol->Output("!!!!########  rendersize=(%f,%f) - displayWidthHeight(%d,%d)\n", width, height,
-                   g_DeviceWidth, g_DeviceHeight);
-  m_target = std::make_unique<GLRenderTarget>(width, height);
+  const double targetWidth = width * g_backingScaleFactor, targetHeight = height * g_backingScaleFactor;
+  dbg_csol->Output("!!!!########  rendersize=(%f,%f) - displayWidthHeight(%d,%d)\n", targetWidth,
+                   targetHeight, g_DeviceWidth, g_DeviceHeight);
+  m_target = std::make_unique<GLRenderTarget>(targetWidth, targetHeight);
   ++m_targetsMade;
 }
 
@@ -255,3 +264,13 @@ void ShellGLView::SetSplashFile(const std::string& path) {
   if (m_splash.tid != 0)
     dbg_csol->Output("Splash %s (%dx%d)\n", path.c_str(), m_splash.width, m_splash.height);
 }
+
+void GLView_SetMain(ShellGLView* view) { s_mainView = view; }
+
+void setWaitForVBlank(int interval) {
+  if (s_mainView != nullptr) s_mainView->SetSwapInterval(interval);
+}
+
+SDL_Window* GetWindow() { return s_mainView != nullptr ? s_mainView->Window() : nullptr; }
+
+SDL_GLContext GetOglContext() { return s_mainView != nullptr ? s_mainView->Context() : nullptr; }

@@ -25,6 +25,10 @@ struct ViewRect {
 ViewRect GLView_TrackingFillRect(double viewWidth, double viewHeight, float targetAspect,
                                  bool trackWindowSize);
 
+// Drawable pixels per window point, measured when the view opens (1.0 until
+// then). The render target is the render size times this.
+extern double g_backingScaleFactor;
+
 class ShellGLView final : public IShellView, public IFrameDisplay {
  public:
   ShellGLView() = default;
@@ -40,6 +44,7 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
   // Destroys the context and the window.
   void Close();
   SDL_Window* Window() const { return m_window; }
+  SDL_GLContext Context() const { return m_context; }
 
   // IShellView.
   bool ContextCreated() override { return m_contextCreated; }
@@ -88,3 +93,12 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
   int64_t m_swaps = 0;
   int64_t m_targetsMade = 0;
 };
+
+// The runner's view (set by the shell; null before): what the platform calls
+// below reach.
+void GLView_SetMain(ShellGLView* view);
+// The swap interval of the view's context.
+void setWaitForVBlank(int interval);
+// The game window and the OpenGL context (null without a view).
+SDL_Window* GetWindow();
+SDL_GLContext GetOglContext();

@@ -37,15 +37,6 @@ void TraceState(int state) { dbg_csol->Output("Shell state %d\n", state); }
 
 bool IsZip(const std::string& path) { return fs::path(path).extension() == ".zip"; }
 
-void HandleEvent(const SDL_Event& event, ShellStateMachine& machine, ShellGLView& view) {
-  if (event.type == SDL_QUIT) {
-    machine.RequestEnd();
-  } else if (event.type == SDL_WINDOWEVENT) {
-    if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine.RequestEnd();
-    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) view.Reshape();
-  }
-}
-
 bool Minimised(SDL_Window* window) { return (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0; }
 
 void RunEventLoop(ShellStateMachine& machine, ShellGLView& view) {
@@ -54,14 +45,23 @@ void RunEventLoop(ShellStateMachine& machine, ShellGLView& view) {
     SDL_Event event;
     if (minimised || machine.State() < kShellRunning) {
       if (SDL_WaitEventTimeout(&event, minimised ? kMinimisedWaitMs : kStartingWaitMs))
-        HandleEvent(event, machine, view);
+        Shell_HandleEvent(event, machine, &view);
     }
-    while (SDL_PollEvent(&event)) HandleEvent(event, machine, view);
+    while (SDL_PollEvent(&event)) Shell_HandleEvent(event, machine, &view);
     Shell_Tick(machine, Minimised(view.Window()));
   }
 }
 
 }  // namespace
+
+void Shell_HandleEvent(const SDL_Event& event, ShellStateMachine& machine, ShellGLView* view) {
+  if (event.type == SDL_QUIT) {
+    machine.RequestEnd();
+  } else if (event.type == SDL_WINDOWEVENT) {
+    if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine.RequestEnd();
+    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view != nullptr) view->Reshape();
+  }
+}
 
 void Shell_Tick(ShellStateMachine& machine, bool minimised) {
   machine.Tick(minimised);
@@ -112,6 +112,7 @@ int Shell_Main(int argc, char** argv) {
     Shell_ShowMessage(("No OpenGL window could be opened: " + why).c_str());
     return kStartupExitFailed;
   }
+  GLView_SetMain(view);
   static SDLPlatformWindow* window = new SDLPlatformWindow(view->Window());
   g_pMainWindow = view->Window();
   PlatformWindow_Set(window);
@@ -121,11 +122,12 @@ int Shell_Main(int argc, char** argv) {
   if (!headless) ShellMessages_SetWindow(view->Window());
   ShellMessages_Install();
   if (!headless) SDLDialogPanels_Install(view->Window());
+  engine.InstallErrorExit();
 
   ShellStateMachine machine(engine, *view);
   machine.SetSkipWaits(g_bRunTest || headless);
   machine.onEnter = TraceState;
   machine.Enter(kShellEngineStart);
   RunEventLoop(machine, *view);
-  return engine.Failed() ? kStartupExitFailed : kStartupExitOk;
+  return engine.ExitCode();
 }

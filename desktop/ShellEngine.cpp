@@ -6,6 +6,7 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/MainLoop/FrameLoop.h"
+#include "Files/MainLoop/RunControl.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/Runner/CommandLine.h"
@@ -16,6 +17,16 @@
 #include "desktop/ShellCommandLine.h"
 
 namespace {
+
+// The exit code of the unhandled script error that ended the game, if any.
+bool s_errorExit = false;
+int s_errorExitCode = 0;
+
+void EndGameAfterError(int code) {
+  s_errorExit = true;
+  s_errorExitCode = code;
+  Run_Running = false;
+}
 
 // Runs a start-up step; a script error it raises goes to the error report.
 template <class Step>
@@ -59,6 +70,16 @@ bool RunnerShellEngine::Startup() {
   return !m_failed;
 }
 
+void RunnerShellEngine::InstallErrorExit() {
+  s_errorExit = false;
+  g_pExitProcess = EndGameAfterError;
+}
+
+int RunnerShellEngine::ExitCode() const {
+  if (s_errorExit) return s_errorExitCode;
+  return m_failed ? kStartupExitFailed : kStartupExitOk;
+}
+
 bool RunnerShellEngine::StartsFullScreen() { return (g_InitialScreenFlags & 1) != 0; }
 
 void RunnerShellEngine::FinishLoading() {
@@ -69,6 +90,10 @@ bool RunnerShellEngine::Running() { return Run_Running; }
 
 void RunnerShellEngine::SetRunning(bool running) { Run_Running = running; }
 
+bool RunnerShellEngine::Paused() { return Run_Paused; }
+
+void RunnerShellEngine::SetPaused(bool paused) { Run_Paused = paused; }
+
 bool RunnerShellEngine::Frame() {
   g_fFlip = false;
   MainLoop_Process();
@@ -76,12 +101,14 @@ bool RunnerShellEngine::Frame() {
 }
 
 bool RunnerShellEngine::End() {
+  if (!Run_Running) Run_EndGame();
   EndOfGame();
   Quit();
   RunGame();
   FINALIZE_Run_Global();
   LoadSave::ForgetPrefixes();
-  if (!g_ReStart || m_failed) return false;
+  // A game that an unhandled script error ended is not followed by another.
+  if (!g_ReStart || m_failed || s_errorExit) return false;
   ResetForRestart();
   return true;
 }

@@ -65,11 +65,19 @@ void ShellStateMachine::Work(int& width, int& height, bool& flip) {
       m_engine.FinishLoading();
       if (!m_engine.Running()) Enter(kShellEnding);
       break;
-    case kShellRunning:
+    case kShellRunning: {
       m_view.ContentSize(width, height);
+      const bool stepping = m_singleStep;
+      const bool paused = m_engine.Paused();
+      if (stepping) m_engine.SetPaused(false);
       flip = m_engine.Frame();
       if (!m_engine.Running()) Enter(kShellEnding);
+      if (stepping) {
+        m_singleStep = false;
+        m_engine.SetPaused(paused);
+      }
       break;
+    }
     default:
       break;
   }

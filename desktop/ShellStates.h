@@ -33,6 +33,9 @@ class IShellEngine {
   // Whether the game runs (cleared to end it).
   virtual bool Running() = 0;
   virtual void SetRunning(bool running) = 0;
+  // Whether the game is paused (frames then run no step).
+  virtual bool Paused() = 0;
+  virtual void SetPaused(bool paused) = 0;
   // State 11: the queued input, then one frame; answers whether the frame
   // asked for its image to be shown.
   virtual bool Frame() = 0;
@@ -79,6 +82,9 @@ class ShellStateMachine {
   // Closing the window, a quit request or SIGTERM: the end state, unless the
   // machine is ending already. The next tick ends the game.
   void RequestEnd();
+  // The next frame runs one step although the game is paused; the pause
+  // holds again after it (a debugger's single step).
+  void SingleStep() { m_singleStep = true; }
 
   // Called on every entry into a state (the trace of "-debugoutput").
   void (*onEnter)(int state) = nullptr;
@@ -92,4 +98,5 @@ class ShellStateMachine {
   int m_state = kShellEngineStart;
   int64_t m_entered = 0;
   bool m_skipWaits = false;
+  bool m_singleStep = false;
 };

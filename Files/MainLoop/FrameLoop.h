@@ -46,6 +46,7 @@ struct FrameLoopHooks {
   void (*processMessages)() = nullptr;  // the platform's message hook
   void (*tickDebugger)() = nullptr;
   void (*startGame)(bool restarting) = nullptr;  // Run_Start starts the game
+  void (*endGame)() = nullptr;                   // Run_EndGame ends the run
 };
 FrameLoopHooks& FrameLoop_Hooks();
 

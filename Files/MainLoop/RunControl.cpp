@@ -3,7 +3,9 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/GameTimer.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
@@ -45,6 +47,15 @@ void Run_Start() {
 }
 
 void MainLoop_Init() { StartFrameClocks(); }
+
+void Run_EndGame() {
+  if (FrameLoop_Hooks().endGame == nullptr) return;
+  try {
+    FrameLoop_Hooks().endGame();
+  } catch (const QJKZLException& exception) {
+    QJCatchKZLException(exception);
+  }
+}
 
 void Run_Pause() { Run_Paused = true; }
 

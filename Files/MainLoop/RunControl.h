@@ -10,6 +10,10 @@ extern bool g_bWaitForDebuggerConnect;
 void Run_Start();
 // The timing reset and announcement of Run_Start alone.
 void MainLoop_Init();
+// Ends the run the platform's end state finishes: the room module's end of
+// the run (rooms, extensions, sounds, render state); a script error raised
+// there goes to the error report.
+void Run_EndGame();
 void Run_Pause();
 // While running and paused: one step (a debugger's single step).
 void Run_Step();

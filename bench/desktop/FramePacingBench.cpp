@@ -157,6 +157,8 @@ class EmptyGame final : public IShellEngine {
   void FinishLoading() override { Run_Running = true; }
   bool Running() override { return Run_Running; }
   void SetRunning(bool running) override { Run_Running = running; }
+  bool Paused() override { return Run_Paused; }
+  void SetPaused(bool paused) override { Run_Paused = paused; }
   bool Frame() override {
     MainLoop_Process();
     return true;

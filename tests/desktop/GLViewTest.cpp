@@ -144,6 +144,23 @@ TEST_F(GLViewTest, APassIsOneEntryOnTheRenderBufferStackThatATargetReturnsTo) {
   EXPECT_EQ(bound, GLint(g_defaultFramebuffer));
 }
 
+TEST_F(GLViewTest, ThePlatformCallsReachTheMainViewAndDoNothingWithoutOne) {
+  ShellGLView& view = *View();
+  EXPECT_DOUBLE_EQ(g_backingScaleFactor, 1.0);  // the offscreen driver draws in points
+  GLView_SetMain(&view);
+  EXPECT_EQ(GetWindow(), view.Window());
+  EXPECT_EQ(GetOglContext(), SDL_GL_GetCurrentContext());
+  setWaitForVBlank(1);  // the offscreen driver takes it (and never waits)
+  EXPECT_EQ(SDL_GL_GetSwapInterval(), 1);
+  setWaitForVBlank(0);
+  EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+  GLView_SetMain(nullptr);
+  EXPECT_EQ(GetWindow(), nullptr);
+  EXPECT_EQ(GetOglContext(), nullptr);
+  setWaitForVBlank(1);
+  EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+}
+
 TEST_F(GLViewTest, ARenderPassOfTheRunningGameHandsEveryRequestedStateToTheRendererAgain) {
   RecordingGraphics recording;
   Graphics_SetBackEnd(&recording);

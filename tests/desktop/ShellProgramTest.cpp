@@ -82,6 +82,13 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
   EXPECT_EQ(cut.exitCode, kStartupExitFailed) << cut.output;
   EXPECT_EQ(States(cut.output), (std::vector<int>{5, 12, 13})) << cut.output;
 
+  // A named file that is not there: the message, then the end state.
+  const std::string missing = File("missing.ios");
+  RunResult gone = RunProgram(std::string(RUNNER_EXE) + " -game '" + missing + "' -headless", "");
+  EXPECT_EQ(gone.exitCode, kStartupExitFailed) << gone.output;
+  EXPECT_NE(gone.output.find("Unable to find game!!: " + missing), std::string::npos) << gone.output;
+  EXPECT_EQ(States(gone.output), (std::vector<int>{5, 12, 13})) << gone.output;
+
   std::ofstream(File("game.zip")) << "PK";
   RunResult zip = RunProgram(std::string(RUNNER_EXE) + " -game '" + File("game.zip") + "' -headless", "");
   EXPECT_EQ(zip.exitCode, kStartupExitFailed) << zip.output;
@@ -97,16 +104,21 @@ TEST_F(ShellProgram, UnderXvfbAWindowOpensAndTheSplashStatesDraw) {
   ASSERT_TRUE(PNG_Encode32(png, pixels, 2, 1));
   std::ofstream(File("splash.png"), std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-  RunResult run = RunProgram("env -u SDL_VIDEODRIVER xvfb-run -a " + std::string(RUNNER_EXE) + " -game '" +
-                             game + "' -runTest");
-  // The X server goes down with the runner, so how the runner ends is not
-  // looked at here.
-  std::vector<int> states = States(run.output);
-  states.resize(std::min<size_t>(states.size(), 6));
-  EXPECT_EQ(states, (std::vector<int>{5, 6, 7, 8, 9, 11})) << run.output;
-  EXPECT_NE(run.output.find("OpenGL view: 800x480 window on the x11 video driver"), std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("Splash " + File("splash.png") + " (2x1)"), std::string::npos) << run.output;
+  // The runner alone gets SIGTERM once its main loop runs, while the X
+  // server stays up; its exit code is written after it.
+  const std::string trace = File("trace.txt");
+  const std::string script = File("run.sh");
+  std::ofstream(script) << RUNNER_EXE << " -game '" << game << "' -runTest -debugoutput '" << trace
+                        << "' &\npid=$!\nn=0\nuntil grep -q 'Entering main loop' '" << trace
+                        << "' 2>/dev/null || [ $n -ge 600 ]; do sleep 0.1; n=$((n+1)); done\n"
+                        << "kill -TERM $pid\nwait $pid\necho \"runner exit $?\"\n";
+  RunResult run = RunProgram("env -u SDL_VIDEODRIVER xvfb-run -a sh '" + script + "'", "");
+  EXPECT_NE(run.output.find("runner exit 0"), std::string::npos) << run.output;
+  const std::vector<int> states = States(Read(trace));
+  EXPECT_EQ(states, (std::vector<int>{5, 6, 7, 8, 9, 11, 12, 13})) << run.output;
+  const std::string text = Read(trace);
+  EXPECT_NE(text.find("OpenGL view: 800x480 window on the x11 video driver"), std::string::npos) << text;
+  EXPECT_NE(text.find("Splash " + File("splash.png") + " (2x1)"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "desktop/Shell.h"
 #include "desktop/ShellStates.h"
 #include "tests/Platform/FakeClock.h"
 
@@ -20,6 +22,7 @@ class FakeEngine final : public IShellEngine {
   bool restart = false;
   bool fullScreen = false;
   bool running = false;
+  bool paused = false;
   int frames = 0;
 
   explicit FakeEngine(std::vector<std::string>& l) : log(&l) {}
@@ -34,8 +37,10 @@ class FakeEngine final : public IShellEngine {
   }
   bool Running() override { return running; }
   void SetRunning(bool r) override { running = r; }
+  bool Paused() override { return paused; }
+  void SetPaused(bool p) override { paused = p; }
   bool Frame() override {
-    log->push_back("Frame");
+    log->push_back(paused ? "Frame paused" : "Frame");
     ++frames;
     if (stopAfterFrame) running = false;
     return frameFlips;
@@ -149,6 +154,28 @@ TEST_F(ShellStatesTest, AGameThatAsksForFullScreenGetsItRightAfterTheEngineStart
   EXPECT_EQ(log, (std::vector<std::string>{"Startup", "End"}));
 }
 
+TEST_F(ShellStatesTest, ASingleStepRunsOneUnpausedFrameAndThePauseHoldsAgain) {
+  machine.SetSkipWaits(true);
+  for (int i = 0; i < 5; ++i) machine.Tick(false);
+  ASSERT_EQ(machine.State(), kShellRunning);
+  engine.paused = true;
+  log.clear();
+  machine.Tick(false);
+  machine.SingleStep();
+  machine.Tick(false);
+  machine.Tick(false);
+  const std::vector<std::string> frames = {log[1], log[4], log[7]};
+  EXPECT_EQ(frames, (std::vector<std::string>{"Frame paused", "Frame", "Frame paused"}));
+  EXPECT_TRUE(engine.paused);
+
+  // A step that ends the game still leaves the pause as it was.
+  engine.stopAfterFrame = true;
+  machine.SingleStep();
+  machine.Tick(false);
+  EXPECT_TRUE(machine.Ended());
+  EXPECT_TRUE(engine.paused);
+}
+
 TEST_F(ShellStatesTest, AFrameThatDrewNothingIsNotSwapped) {
   machine.SetSkipWaits(true);
   engine.frameFlips = false;
@@ -208,6 +235,31 @@ TEST_F(ShellStatesTest, CloseRequestEndsInTheNextTickAndEndedMachinesDoNothing) 
   EXPECT_TRUE(machine.Ended());
   EXPECT_EQ(g_entered.back(), kShellEnded);
   EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(ShellStatesTest, ClosingTheWindowOrAQuitEventEndsTheGameInTheNextTick) {
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;  // what SIGTERM and SIGINT become
+  SDL_Event moved{};
+  moved.type = SDL_WINDOWEVENT;
+  moved.window.event = SDL_WINDOWEVENT_MOVED;
+  for (const SDL_Event& event : {close, quit}) {
+    SCOPED_TRACE(event.type);
+    SetUp();
+    machine.SetSkipWaits(true);
+    for (int i = 0; i < 6; ++i) machine.Tick(false);
+    ASSERT_EQ(machine.State(), kShellRunning);
+    Shell_HandleEvent(moved, machine, nullptr);
+    EXPECT_EQ(machine.State(), kShellRunning);
+    Shell_HandleEvent(event, machine, nullptr);
+    EXPECT_EQ(machine.State(), kShellEnding);
+    machine.Tick(false);
+    EXPECT_TRUE(machine.Ended());
+    EXPECT_EQ(g_entered, (std::vector<int>{5, 6, 7, 8, 9, 11, 12, 13}));
+  }
 }
 
 TEST_F(ShellStatesTest, MinimisedWindowRunsNoFrameAndNoState) {
