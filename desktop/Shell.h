@@ -7,7 +7,8 @@
 #include <string>
 
 // The process: answers the exit code (0 when the game ran, kStartupExitFailed
-// when it could not be found, read or started).
+// when it could not be found, read or started, the error report's code when
+// an unhandled script error ended it).
 int Shell_Main(int argc, char** argv);
 
 class ShellStateMachine;

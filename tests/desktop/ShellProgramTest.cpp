@@ -107,8 +107,13 @@ TEST_F(ShellProgram, UnderXvfbAWindowOpensAndTheSplashStatesDraw) {
   // The runner alone gets SIGTERM once its main loop runs, while the X
   // server stays up; its exit code is written after it.
   const std::string trace = File("trace.txt");
+  // The X client libraries keep a buffer of the session bus to the end: not
+  // the runner's to free (the sanitizer build would count it).
+  const std::string suppressions = File("lsan.supp");
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
   const std::string script = File("run.sh");
-  std::ofstream(script) << RUNNER_EXE << " -game '" << game << "' -runTest -debugoutput '" << trace
+  std::ofstream(script) << "LSAN_OPTIONS=suppressions='" << suppressions << "' " << RUNNER_EXE << " -game '"
+                        << game << "' -runTest -debugoutput '" << trace
                         << "' &\npid=$!\nn=0\nuntil grep -q 'Entering main loop' '" << trace
                         << "' 2>/dev/null || [ $n -ge 600 ]; do sleep 0.1; n=$((n+1)); done\n"
                         << "kill -TERM $pid\nwait $pid\necho \"runner exit $?\"\n";
