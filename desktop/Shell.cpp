@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Function/PlatformServices.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/MainLoop/FrameDisplay.h"
@@ -59,6 +60,9 @@ void Shell_HandleEvent(const SDL_Event& event, ShellStateMachine& machine, Shell
     machine.RequestEnd();
   } else if (event.type == SDL_WINDOWEVENT) {
     if (event.window.event == SDL_WINDOWEVENT_CLOSE) machine.RequestEnd();
+    // Losing the keyboard focus is the game's pause event (os_is_paused for
+    // the next step).
+    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) RaiseOSPauseEvent();
     if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view != nullptr) view->Reshape();
   }
 }

@@ -15,8 +15,9 @@ class ShellStateMachine;
 class ShellGLView;
 union SDL_Event;
 // What the loop does with an event before the input layer sees it: a quit
-// request or the window's close ends the game in the next tick; a new size
-// asks the view (when given) for a clear.
+// request or the window's close ends the game in the next tick; losing the
+// keyboard focus raises the pause event; a new size asks the view (when
+// given) for a clear.
 void Shell_HandleEvent(const SDL_Event& event, ShellStateMachine& machine, ShellGLView* view);
 // One turn's work after the events: the machine's tick, then the tick hooks.
 void Shell_Tick(ShellStateMachine& machine, bool minimised);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/RValue.h"
+#include "Files/Function/PlatformServices.h"
 #include "desktop/Shell.h"
 #include "desktop/ShellStates.h"
 #include "tests/Platform/FakeClock.h"
@@ -260,6 +262,31 @@ TEST_F(ShellStatesTest, ClosingTheWindowOrAQuitEventEndsTheGameInTheNextTick) {
     EXPECT_TRUE(machine.Ended());
     EXPECT_EQ(g_entered, (std::vector<int>{5, 6, 7, 8, 9, 11, 12, 13}));
   }
+}
+
+TEST(ShellEvents, LosingTheFocusIsThePauseEventOfTheNextStep) {
+  std::vector<std::string> log;
+  FakeEngine engine{log};
+  FakeView view{log};
+  ShellStateMachine machine{engine, view};
+  PlatformServices_Reset();
+  auto paused = [] {
+    UpdateQujaFunctions();  // the step's promotion of a raised event
+    RValue result{};
+    F_OsIsPaused(result, nullptr, nullptr, 0, nullptr);
+    return result.val;
+  };
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  Shell_HandleEvent(focus, machine, nullptr);
+  EXPECT_EQ(paused(), 0);
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  Shell_HandleEvent(focus, machine, nullptr);
+  EXPECT_EQ(paused(), 1);
+  EXPECT_EQ(paused(), 0);  // one step per event
+  EXPECT_EQ(machine.State(), kShellEngineStart);
+  PlatformServices_Reset();
 }
 
 TEST_F(ShellStatesTest, MinimisedWindowRunsNoFrameAndNoState) {
