@@ -148,6 +148,8 @@ class IGraphicsBackEnd {
   virtual void FreeVerts(int /*count*/) {}
   // The largest request callers that split their meshes make.
   virtual int GetMaxDynamicVertexCount() { return 16384; }
+  // The same in bytes (16384 vertices of the largest built-in layout).
+  virtual int GetMaxDynamicVertexSpace() { return 16384 * 36; }
 };
 
 // Installs a back end (null: the null back end). The caller keeps ownership.
@@ -258,6 +260,7 @@ inline void* AllocVerts(int type, void* texture, int format, int count) {
 }
 inline void FreeVerts(int count) { Graphics_BackEnd()->FreeVerts(count); }
 inline int GetMaxDynamicVertexCount() { return Graphics_BackEnd()->GetMaxDynamicVertexCount(); }
+inline int GetMaxDynamicVertexSpace() { return Graphics_BackEnd()->GetMaxDynamicVertexSpace(); }
 inline bool SaveRenderTarget() { return Graphics_BackEnd()->SaveRenderTarget(); }
 inline bool SetRenderTarget(int stage, Texture* colour, Texture* depth) {
   return Graphics_BackEnd()->SetRenderTarget(stage, colour, depth);

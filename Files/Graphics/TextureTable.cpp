@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/TextureGroups.h"
 
 const QJTPageEntry* g_pFallbackTexture = nullptr;
 int g_TextureDebugMessages = 0;
@@ -179,12 +180,21 @@ bool GR_Texture_Is_Format_Supported(eTextureFormat format) {
   return Graphics::IsTextureFormatSupported(int(format));
 }
 
-bool GR_Texture_Exists(int id, bool returnUnloaded, bool forceLoad, bool synchronous, bool) {
+bool GR_Texture_Exists(int id, bool returnUnloaded, bool forceLoad, bool synchronous, bool wholeGroup) {
   TextureTableEntry* entry = SlotOf(id);
   if (entry == nullptr) return false;
   const bool onDemand = g_textureLoader == nullptr || g_textureLoader->OnDemand();
   if (!forceLoad && !entry->internalGroup && !onDemand) return returnUnloaded || Resident(*entry);
-  // Whole-group loads join here once texture groups exist.
+  const TextureGroupInfo* group = wholeGroup ? TextureGroupInfo_GetFromIndex(entry->group) : nullptr;
+  if (group != nullptr && group->loadType == kTextureGroupDynamic) {
+    // A page of a dynamic group comes with the rest of its group.
+    if (group->loaded) return true;
+    if (g_textureLoader == nullptr || g_textureLoader->IsGroupQueued(entry->group))
+      return returnUnloaded || Resident(*entry);
+    g_textureLoader->RequestGroup(entry->group, synchronous);
+    entry = SlotOf(id);
+    return returnUnloaded || (entry != nullptr && Resident(*entry));
+  }
   if (Resident(*entry)) return true;
   if (g_textureLoader == nullptr || g_textureLoader->IsQueued(id)) return returnUnloaded;
   g_textureLoader->Request(id, synchronous);
@@ -248,7 +258,7 @@ void GR_Texture_Set(int id) {
 void GR_Refresh_Texture_Status(int id) {
   const TextureTableEntry* entry = SlotOf(id);
   if (entry == nullptr || entry->group < 0) return;
-  // The group's state is recomputed here once texture groups exist.
+  TextureGroupInfo_RefreshTextureState(entry->group);
 }
 
 void GR_Texture_StatusChanged(Texture* texture, bool ready) {
@@ -269,6 +279,7 @@ void GR_Texture_Free(int id) {
     Graphics::FreeTexture(entry->texture);
     entry->texture = nullptr;
   }
+  if (TextureGroupInfo* group = TextureGroupInfo_GetFromIndex(entry->group)) group->loaded = false;
   // A data-file page keeps its slot so it can be loaded again.
   if (entry->fileIndex == -1) entry->inUse = false;
 }

@@ -44,6 +44,9 @@ class ITextureLoader {
   virtual void Request(int id, bool synchronous) = 0;
   // The texture id of the loading sprite's first frame, -1 when none.
   virtual int LoadingTextureId() { return -1; }
+  // The same for a whole texture group (TextureGroups.h).
+  virtual bool IsGroupQueued(int /*group*/) { return false; }
+  virtual void RequestGroup(int /*group*/, bool /*synchronous*/) {}
 };
 void TextureTable_SetLoader(ITextureLoader* loader);  // null: none
 
@@ -94,7 +97,7 @@ float GR_Texture_Get_Height(int64_t handle);
 void GR_Texture_Preload(int id);
 void GR_Texture_Set_Priority(int id, int priority);
 void GR_Texture_Set(int id);
-// Recomputes the load state of the id's texture group.
+// Recomputes the load state of the id's texture group (none: nothing).
 void GR_Refresh_Texture_Status(int id);
 // What the back end tells when a texture gets or loses its device object.
 void GR_Texture_StatusChanged(Texture* texture, bool ready);

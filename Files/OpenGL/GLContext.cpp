@@ -364,6 +364,7 @@ void FINALIZE_Graphics_Display() {
 
 namespace Graphics {
 void EndInit() {}
+void DisplayReset() {}
 }  // namespace Graphics
 
 void ExitFullScreen() {}

@@ -4,6 +4,8 @@
 // resources.
 #pragma once
 
+#include <cstdint>
+
 // Version and strings.
 extern int g_GLVersionMajor;
 extern int g_GLVersionMinor;
@@ -82,7 +84,14 @@ void FINALIZE_Graphics_Display();
 // platforms.
 namespace Graphics {
 void EndInit();
-}
+void DisplayReset();
+// The programmable pipeline is always there.
+inline bool ShadersSupported() { return true; }
+inline bool CheckDoFrameFirst() { return false; }
+// Frame timing comes from the platform's clock, not the device.
+inline int64_t GetTimerFreq() { return 0; }
+inline int64_t GetTimer() { return 0; }
+}  // namespace Graphics
 void ExitFullScreen();
 
 // Every value of this file to its start value (tests).

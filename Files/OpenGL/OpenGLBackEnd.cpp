@@ -121,6 +121,7 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   }
   void FreeVerts(int count) override { VertexBatch_FreeVerts(count); }
   int GetMaxDynamicVertexCount() override { return kMaxDynamicVertexCount; }
+  int GetMaxDynamicVertexSpace() override { return kMaxDynamicVertexSpace; }
 };
 
 }  // namespace

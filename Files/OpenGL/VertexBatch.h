@@ -56,6 +56,9 @@ class VertexBuffer {
   // Uploads the whole contents (stream usage with flag value 2).
   void UpdateFromBuffer(const void* data, int bytes);
   bool IsValid() const;
+  // Contents arrive whole through UpdateFromBuffer; there is nothing to map.
+  void Lock() {}
+  void Unlock() {}
   int Format() const { return m_format; }
   int VertexSize() const { return m_vertexSize; }
   unsigned Name() const { return m_name; }
@@ -67,6 +70,9 @@ class VertexBuffer {
   int m_flags = 0;
   unsigned m_name = 0;  // 0: no OpenGL buffer
 };
+
+// Frozen buffers may be drawn as any primitive type.
+inline bool IsSupportedNativePrimtype(int) { return true; }
 
 void VertexBatch_DrawArrayFromVB(int type, int count, int byteOffset, int format, void* texture,
                                  const VertexBuffer* vb);

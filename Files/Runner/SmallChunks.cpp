@@ -4,6 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/StartupStubs.h"
@@ -127,6 +128,9 @@ bool Texture_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
       WriteU16LE(entry + kTexturePageFieldOffset, uint16_t(g_QJTextures[size_t(page)]));
     }
   }
+  // Texture groups list pages by index too.
+  TextureGroupInfo_RemapIndices(g_QJTextures.data(), int(g_QJTextures.size()));
+  TextureGroupInfo_UpdateTextureGroupIDs();
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Drawing through the real driver, checked by reading pixels back.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/OpenGL/BuiltinShaders.h"
@@ -123,6 +124,79 @@ TEST_F(TexturedReadBackTest, APointLightAtExactlyItsRangeAddsNothing) {
     // Inside the range the light adds its colour times cos = 8.5 / 9.5.
     const uint32_t lit = kBlack | uint32_t(std::lround(255.0 * 8.5 / 9.5));
     EXPECT_LE(ChannelDistance(PixelAfterFlush(32, 24), range == 9.5f ? kBlack : lit), 1);
+  }
+}
+
+// Every pixel of the window: `inside` within the rectangle, `outside` elsewhere
+// (one step of rounding per colour channel; the window's alpha is not
+// compared). Reports the first few that differ.
+void ExpectImage(int x1, int y1, int x2, int y2, uint32_t inside, uint32_t outside) {
+  const int w = GLHarness_Width(), h = GLHarness_Height();
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+  g_GL.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  int reported = 0;
+  for (int y = 0; y < h && reported < 4; ++y) {
+    for (int x = 0; x < w && reported < 4; ++x) {
+      const bool in = x >= x1 && x < x2 && y >= y1 && y < y2;
+      const uint32_t got = pixels[size_t((h - 1 - y) * w + x)];  // OpenGL rows come bottom up
+      const uint32_t expected = in ? inside : outside;
+      if (ChannelDistance(got | 0xFF000000u, expected | 0xFF000000u) <= 1) continue;
+      ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected " << expected;
+      ++reported;
+    }
+  }
+}
+
+TEST_F(TexturedReadBackTest, FogAndTheAlphaTestWorkInEveryLayout) {
+  struct Layout {
+    const char* name;
+    int format;
+    bool lit;
+    eShaderFamily family;
+  };
+  const Layout layouts[] = {{"16", 16, false, kFamilySVS},
+                            {"24", 24, false, kFamilySV},
+                            {"36", 36, false, kFamilySVN},
+                            {"36 lit", 36, true, kFamilySVNLit}};
+  GR_3D_Set_Ambient(0x000000);
+  GR_3D_Light_Define_Direction(0, 0, 0, -1, 0x0000FF);  // red, straight at the surface
+  GR_3D_Light_Enable(0, true);
+  // A red rectangle (lit: white lit red) with the vertex alpha given.
+  auto draw = [this](const Layout& l, uint32_t alpha) {
+    const uint32_t colour = alpha << 24 | (l.lit ? 0xFFFFFFu : 0x0000FFu);
+    if (l.format == 16) {
+      FillRect(8, 8, 40, 40, colour);
+    } else {
+      FillTexturedRect(m_white, l.format, 8, 8, 40, 40, colour);
+    }
+    Graphics::Flush();
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    g_States.SetRenderState(eRenderState_Lighting, l.lit ? 1 : 0);
+
+    // Fog half way (depth 0 between start -1 and end 1) towards green.
+    Graphics::Clear(kBlack, 1.0f, 0, kClearColour);
+    g_States.SetRenderState(eRenderState_FogEnable, 1);
+    g_States.SetRenderState(eRenderState_FogColour, 0x00FF00);
+    g_States.SetRenderState(eRenderState_FogStart, RenderState_FloatBits(-1.0f));
+    g_States.SetRenderState(eRenderState_FogEnd, RenderState_FloatBits(1.0f));
+    draw(l, 0xFF);
+    ExpectImage(8, 8, 40, 40, 0xFF008080, kBlack);
+    EXPECT_EQ(BoundProgram(), FamilyProgram(l.family, 1));
+    g_States.SetRenderState(eRenderState_FogEnable, 0);
+
+    // Alpha at the reference is discarded, one above it is kept.
+    g_States.SetRenderState(eRenderState_AlphaTestEnable, 1);
+    g_States.SetRenderState(eRenderState_AlphaRef, 128);
+    Graphics::Clear(kBlack, 1.0f, 0, kClearColour);
+    draw(l, 0x80);
+    ExpectImage(8, 8, 40, 40, kBlack, kBlack);
+    EXPECT_EQ(BoundProgram(), FamilyProgram(l.family, 2));
+    draw(l, 0x81);
+    ExpectImage(8, 8, 40, 40, kRed, kBlack);
+    g_States.SetRenderState(eRenderState_AlphaTestEnable, 0);
+    Graphics::Flush();
   }
 }
 
