@@ -12,22 +12,28 @@ class TextureDrawPixels : public RealGLTest {
   void SetUp() override {
     RealGLTest::SetUp();
     GR_Texture_Init();
-    // An 8 x 8 page of one colour.
-    std::vector<uint8_t> pixels(8 * 8 * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-      pixels[i] = 0x20;
-      pixels[i + 1] = 0x80;
-      pixels[i + 2] = 0xE0;
-      pixels[i + 3] = 0xFF;
-    }
-    page = GR_Texture_Create_And_Fill(8, 8, pixels.data(), unsigned(pixels.size()), eTextureFormat_RGBA8, 0);
+    // An 8 x 8 page of one colour but for its first column.
+    std::vector<uint32_t> pixels(8 * 8, kPage);
+    for (size_t row = 0; row < 8; ++row) pixels[row * 8] = kEdge;
+    page = GR_Texture_Create_And_Fill(8, 8, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                      unsigned(pixels.size() * 4), eTextureFormat_RGBA8, 0);
   }
   void TearDown() override {
     Graphics::Flush();
+    TextureDraw_SetCameraTest(nullptr);
     GR_Texture_End();
     RealGLTest::TearDown();
   }
+  // Pixels of the window that are not the background.
+  static int DrawnPixels() {
+    Graphics::Flush();
+    int drawn = 0;
+    for (int y = 0; y < GLHarness_Height(); ++y)
+      for (int x = 0; x < GLHarness_Width(); ++x) drawn += GLHarness_Pixel(x, y) != kBackground;
+    return drawn;
+  }
   static constexpr uint32_t kPage = 0xFFE08020;
+  static constexpr uint32_t kEdge = 0xFF40FF40;
   static constexpr uint32_t kBackground = 0xFF000000;
   int page = -1;
 };
@@ -46,9 +52,30 @@ TEST_F(TextureDrawPixels, PartStartingInTheMarginIsShiftedByTheScaledMargin) {
   QJTPageEntry entry{0, 0, 8, 8, 2, 0, 8, 8, 10, 8, int16_t(page)};
   ASSERT_TRUE(GR_Texture_Draw_Part(&entry, 0, 0, 4, 4, 20, 20, 2, 1, 0, 0xFFFFFF, 1));
   EXPECT_EQ(PixelAfterFlush(23, 21), kBackground);  // the margin: 2 x 2 pixels
-  EXPECT_EQ(PixelAfterFlush(24, 21), kPage);
+  EXPECT_EQ(PixelAfterFlush(24, 21), kEdge);        // sampled from the crop's left edge
   EXPECT_EQ(PixelAfterFlush(27, 21), kPage);
   EXPECT_EQ(PixelAfterFlush(28, 21), kBackground);
+}
+
+TEST_F(TextureDrawPixels, DrawsThatComeToNothingLeaveTheWindowAlone) {
+  // A part lying wholly in the 4 trimmed columns on the left: found, not drawn.
+  QJTPageEntry trimmed{0, 0, 4, 8, 4, 0, 4, 8, 8, 8, int16_t(page)};
+  EXPECT_TRUE(GR_Texture_Draw_Part(&trimmed, 0, 0, 4, 8, 10, 10, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_TRUE(GR_Texture_Draw_Part_Color(&trimmed, 1, 0, 3, 8, 10, 10, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                                         0xFFFFFF, 1));
+  // Tiles narrower than a pixel: refused.
+  EXPECT_FALSE(GR_Texture_Draw_Tiled(page, 0, 0, 0, 0, 0.1f, 0.1f, true, true, 0, 0, 64, 48, 0xFFFFFF, 1));
+  EXPECT_EQ(DrawnPixels(), 0);
+}
+
+TEST_F(TextureDrawPixels, TilingUnderA3DCameraDrawsTheImageOnce) {
+  TextureDraw_SetCameraTest([] { return true; });
+  QJTPageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(page)};
+  // The origin (2, 1) applies, as in a plain draw.
+  ASSERT_TRUE(GR_Texture_Draw_Tiled(&entry, 2, 1, 12, 11, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+  EXPECT_EQ(DrawnPixels(), 64);
+  EXPECT_EQ(PixelAfterFlush(10, 10), kEdge);
+  EXPECT_EQ(PixelAfterFlush(17, 17), kPage);
 }
 
 }  // namespace
