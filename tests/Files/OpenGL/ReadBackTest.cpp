@@ -64,21 +64,23 @@ class TexturedReadBackTest : public ReadBackTest {
   Texture* m_white = nullptr;
 };
 
+// The vertex layouts and the built-in family each draws with.
+struct Layout {
+  const char* name;
+  int format;
+  bool lit;
+  eShaderFamily family;
+};
+constexpr Layout kLayouts[] = {{"16", 16, false, kFamilySVS},
+                               {"24", 24, false, kFamilySV},
+                               {"36", 36, false, kFamilySVN},
+                               {"36 lit", 36, true, kFamilySVNLit}};
+
 TEST_F(TexturedReadBackTest, EachLayoutDrawsThroughItsFamily) {
-  struct Case {
-    const char* name;
-    int format;
-    bool lit;
-    eShaderFamily family;
-  };
-  const Case cases[] = {{"16", 16, false, kFamilySVS},
-                        {"24", 24, false, kFamilySV},
-                        {"36", 36, false, kFamilySVN},
-                        {"36 lit", 36, true, kFamilySVNLit}};
   GR_3D_Set_Ambient(0x000000);
   GR_3D_Light_Define_Direction(0, 0, 0, -1, 0x0000FF);  // red, straight at the surface
   GR_3D_Light_Enable(0, true);
-  for (const Case& c : cases) {
+  for (const Layout& c : kLayouts) {
     SCOPED_TRACE(c.name);
     Graphics::Clear(kBlack, 1.0f, 0, kClearColour);
     g_States.SetRenderState(eRenderState_Lighting, c.lit ? 1 : 0);
@@ -148,16 +150,6 @@ void ExpectImage(int x1, int y1, int x2, int y2, uint32_t inside, uint32_t outsi
 }
 
 TEST_F(TexturedReadBackTest, FogAndTheAlphaTestWorkInEveryLayout) {
-  struct Layout {
-    const char* name;
-    int format;
-    bool lit;
-    eShaderFamily family;
-  };
-  const Layout layouts[] = {{"16", 16, false, kFamilySVS},
-                            {"24", 24, false, kFamilySV},
-                            {"36", 36, false, kFamilySVN},
-                            {"36 lit", 36, true, kFamilySVNLit}};
   GR_3D_Set_Ambient(0x000000);
   GR_3D_Light_Define_Direction(0, 0, 0, -1, 0x0000FF);  // red, straight at the surface
   GR_3D_Light_Enable(0, true);
@@ -171,7 +163,7 @@ TEST_F(TexturedReadBackTest, FogAndTheAlphaTestWorkInEveryLayout) {
     }
     Graphics::Flush();
   };
-  for (const Layout& l : layouts) {
+  for (const Layout& l : kLayouts) {
     SCOPED_TRACE(l.name);
     g_States.SetRenderState(eRenderState_Lighting, l.lit ? 1 : 0);
 
