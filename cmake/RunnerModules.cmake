@@ -79,14 +79,16 @@ function(runner_module_alias alias module)
   runner_declare_alias(${alias} ${module})
 endfunction()
 
-# runner_test(<module> [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...])
+# runner_test(<module> [EACH_CASE] [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...])
 # Builds test_<module> from every .cpp of the folder (or SOURCES) and registers
-# its cases with CTest. Label "threaded" puts the whole suite in the
+# its cases with CTest. EACH_CASE registers every case on its own even when
+# suites run whole (RUNNER_TEST_CASES=OFF): for suites whose cases start
+# programs and wait on them, so that the waits overlap. Label "threaded" puts the whole suite in the
 # ThreadSanitizer run; THREADED names the few files of a suite whose cases use
 # threads (and the files they need): the ThreadSanitizer build compiles and
 # runs only those, so it need not compile every test of the upper modules.
 function(runner_test module)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS;THREADED" ${ARGN})
+  cmake_parse_arguments(T "EACH_CASE" "" "SOURCES;DEPS;LABELS;THREADED" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -107,6 +109,16 @@ function(runner_test module)
   runner_test_options(${target})
   if("threaded" IN_LIST T_LABELS)
     add_dependencies(threaded_tests ${target})
+  endif()
+  if(NOT RUNNER_TEST_CASES AND NOT T_EACH_CASE)
+    # The whole suite runs in one process. Starting a sanitizer-built suite
+    # (relocating its libraries, the sanitizers' set-up, the leak scan at exit)
+    # costs about half a CPU second, more than most cases take: once per case,
+    # start-up was most of the test stages' time.
+    set(labels ${T_LABELS} ${module})
+    add_test(NAME ${module} COMMAND ${target})
+    set_tests_properties(${module} PROPERTIES LABELS "${labels}" TIMEOUT 1800)
+    return()
   endif()
   # gtest_discover_tests flattens its property list, so a test carries one
   # label: the suite's own (e.g. "threaded") or the module name. Modules are
