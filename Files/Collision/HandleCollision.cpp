@@ -8,10 +8,11 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/InstanceCollisionSprite.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Option/Option.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Variable/VariableAccess.h"
 

@@ -8,22 +8,23 @@
 #include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/InstanceCollisionSprite.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Option/Option.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 
 CSprite* Instance_CollisionSprite(const CInstance* instance) {
   return Sprite_Data(instance->i_maskindex >= 0 ? instance->i_maskindex : instance->i_spriteindex);
 }
 
 LocalBox Instance_LocalBox(const CInstance* instance, const CSprite* sprite) {
-  const float xorigin = static_cast<float>(sprite->m_xorigin);
-  const float yorigin = static_cast<float>(sprite->m_yorigin);
-  const float* box = sprite->m_bbox;
-  return {(std::min(box[0], box[2]) - xorigin) * instance->i_imagescalex,
-          (std::min(box[1], box[3]) - yorigin) * instance->i_imagescaley,
-          (std::max(box[0], box[2]) - xorigin + 1.0f) * instance->i_imagescalex,
-          (std::max(box[1], box[3]) - yorigin + 1.0f) * instance->i_imagescaley};
+  const float xorigin = static_cast<float>(sprite->i_xorigin);
+  const float yorigin = static_cast<float>(sprite->i_yorigin);
+  const tagQJRECT& box = sprite->i_bbox;
+  return {(std::min(box.left, box.right) - xorigin) * instance->i_imagescalex,
+          (std::min(box.top, box.bottom) - yorigin) * instance->i_imagescaley,
+          (std::max(box.left, box.right) - xorigin + 1.0f) * instance->i_imagescalex,
+          (std::max(box.top, box.bottom) - yorigin + 1.0f) * instance->i_imagescaley};
 }
 
 namespace {
@@ -67,9 +68,9 @@ void StraightEdges(float low, float high, float origin, float scale, float posit
 
 InstanceBox StraightBox(const CInstance* instance, const CSprite* sprite) {
   InstanceBox box;
-  StraightEdges(sprite->m_bbox[0], sprite->m_bbox[2], static_cast<float>(sprite->m_xorigin),
+  StraightEdges(sprite->i_bbox.left, sprite->i_bbox.right, static_cast<float>(sprite->i_xorigin),
                 instance->i_imagescalex, instance->i_x, &box.left, &box.right);
-  StraightEdges(sprite->m_bbox[1], sprite->m_bbox[3], static_cast<float>(sprite->m_yorigin),
+  StraightEdges(sprite->i_bbox.top, sprite->i_bbox.bottom, static_cast<float>(sprite->i_yorigin),
                 instance->i_imagescaley, instance->i_y, &box.top, &box.bottom);
   return box;
 }
@@ -90,7 +91,7 @@ void CInstance::Compute_BoundingBox(bool updateTree) {
   }
   i_bbox =
       i_imageangle != 0.0f ? RotatedBox(this, Instance_LocalBox(this, sprite)) : StraightBox(this, sprite);
-  if (sprite->m_colkind == 1) {
+  if (sprite->i_collisionKind == 1) {
     i_flags |= INSTANCE_PRECISE_MASK;
   } else {
     i_flags &= ~INSTANCE_PRECISE_MASK;

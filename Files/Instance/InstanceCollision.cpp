@@ -10,8 +10,9 @@
 #include "Files/Instance/InstanceCollisionSprite.h"
 #include "Files/Instance/SeparatingAxis.h"
 #include "Files/Instance/SpriteMaskTests.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Option/Option.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 
 namespace {
 enum : int { kMaskBox = 0, kMaskPrecise = 1, kMaskRotated = 2 };
@@ -61,8 +62,8 @@ bool CInstance::Collision_Point(float x, float y, bool precise) {
   if (Unavailable(this)) return false;
   const CSprite* sprite = Instance_CollisionSprite(this);
   if (!HasFrames(sprite)) return false;
-  if (sprite->m_colkind == kMaskRotated && !SeparatingAxisCollisionPoint(this, x, y)) return false;
-  if (!precise || sprite->m_colkind != kMaskPrecise) return true;
+  if (sprite->i_collisionKind == kMaskRotated && !SeparatingAxisCollisionPoint(this, x, y)) return false;
+  if (!precise || sprite->i_collisionKind != kMaskPrecise) return true;
   const bool original = g_Collision_Compatibility_Mode;
   return SpriteMaskTests_Get()->Point(PlacementOf(this, sprite, original), original ? Nearest(x) : x,
                                       original ? Nearest(y) : y, original);
@@ -78,7 +79,8 @@ bool CInstance::Collision_Rectangle(float x1, float y1, float x2, float y2, bool
   if (Unavailable(this)) return false;
   const CSprite* sprite = Instance_CollisionSprite(this);
   if (!HasFrames(sprite)) return false;
-  if (sprite->m_colkind == kMaskRotated && !SeparatingAxisCollisionBox(this, x1, y1, x2, y2)) return false;
+  if (sprite->i_collisionKind == kMaskRotated && !SeparatingAxisCollisionBox(this, x1, y1, x2, y2))
+    return false;
   if (precise && Is(INSTANCE_PRECISE_MASK)) {
     const bool original = g_Collision_Compatibility_Mode;
     if (!original)
@@ -114,7 +116,7 @@ bool CInstance::Collision_Ellipse(float x1, float y1, float x2, float y2, bool p
   }
   const CSprite* sprite = Instance_CollisionSprite(this);
   if (!HasFrames(sprite)) return false;
-  if (sprite->m_colkind == kMaskRotated && !SeparatingAxisCollisionEllipse(this, x1, y1, x2, y2))
+  if (sprite->i_collisionKind == kMaskRotated && !SeparatingAxisCollisionEllipse(this, x1, y1, x2, y2))
     return false;
   if (!precise || !Is(INSTANCE_PRECISE_MASK)) return true;
   return SpriteMaskTests_Get()->Ellipse(PlacementOf(this, sprite, true), r[0], r[1], r[2], r[3]);
@@ -159,7 +161,8 @@ bool CInstance::Collision_Line(float x1, float y1, float x2, float y2, bool prec
   }
   const CSprite* sprite = Instance_CollisionSprite(this);
   if (!HasFrames(sprite)) return false;
-  if (sprite->m_colkind == kMaskRotated && !SeparatingAxisCollisionLine(this, x1, y1, x2, y2)) return false;
+  if (sprite->i_collisionKind == kMaskRotated && !SeparatingAxisCollisionLine(this, x1, y1, x2, y2))
+    return false;
   if (!precise || !Is(INSTANCE_PRECISE_MASK)) return true;
   if (!compatible)
     return SpriteMaskTests_Get()->Line(PlacementOf(this, sprite, false), x1, y1, x2, y2, false);
@@ -181,7 +184,7 @@ bool CInstance::Collision_Instance(CInstance* other, bool refresh) {
   const CSprite* mine = Instance_CollisionSprite(this);
   const CSprite* theirs = Instance_CollisionSprite(other);
   if (!HasFrames(mine) || !HasFrames(theirs)) return false;
-  const int k1 = mine->m_colkind, k2 = theirs->m_colkind;
+  const int k1 = mine->i_collisionKind, k2 = theirs->i_collisionKind;
   const bool anyRotated = k1 == kMaskRotated || k2 == kMaskRotated;
   const bool anyPrecise = k1 == kMaskPrecise || k2 == kMaskPrecise;
   const bool straight = i_imageangle == 0.0f && other->i_imageangle == 0.0f;

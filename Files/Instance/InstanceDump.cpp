@@ -1,7 +1,8 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/SpriteStub.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/VariableNames.h"
 

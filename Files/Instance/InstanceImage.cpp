@@ -4,7 +4,8 @@
 
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/SpriteStub.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 
 void CInstance::SetSpriteIndex(int sprite) {
   if (sprite == i_spriteindex) return;

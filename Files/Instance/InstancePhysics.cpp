@@ -8,8 +8,9 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/PhysicsStub.h"
 #include "Files/Instance/Room.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Object/ObjectKZ.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 
 bool BuildPhysicsFixture(const CObjectKZ* object, float xscale, float yscale, float pixelToMetre,
                          PhysicsFixtureSpec* spec) {

@@ -4,7 +4,8 @@
 
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/InstanceCollisionSprite.h"
-#include "Files/Instance/SpriteStub.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 
 namespace {
 struct Interval {

@@ -6,8 +6,9 @@
 
 #include "Files/Graphics/DrawPrimitives.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Option/Option.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 
 namespace {
 constexpr uint32_t kGridBlockedColour = 0x0000FF;
@@ -33,7 +34,7 @@ int TruncatedCell(float quotient, int limit) {
 bool MaskNeedsRectangleTests(const CInstance* instance) {
   if (instance->i_maskindex >= 0) return false;
   const CSprite* sprite = Sprite_Data(instance->i_spriteindex);
-  return sprite != nullptr && sprite->m_colkind == kRotatedRectangleMask;
+  return sprite != nullptr && sprite->i_collisionKind == kRotatedRectangleMask;
 }
 }  // namespace
 

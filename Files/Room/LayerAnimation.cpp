@@ -6,9 +6,10 @@
 #include "Files/Base/GameTimer.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerSeams.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 
 int _GetSpriteFrames(int spriteIndex) {
   if (!Sprite_Exists(spriteIndex)) return 0;
@@ -42,10 +43,10 @@ void AnimateSprite(CLayerSpriteElement* element, double fps) {
   if (!Sprite_Exists(element->m_spriteIndex)) return;
   CSprite* sprite = Sprite_Data(element->m_spriteIndex);
   if (sprite == nullptr) return;
-  const float scale = sprite->m_playbackSpeedType != 0 ? 1.0f : static_cast<float>(fps);
+  const float scale = sprite->i_playbackSpeedType != 0 ? 1.0f : static_cast<float>(fps);
   const auto& advance = Layer_Seams().advanceSpriteSequence;
   if (advance != nullptr && advance(element, sprite, scale)) return;
-  if (fps != 0.0) element->m_imageIndex += sprite->m_playbackSpeed / scale * element->m_imageSpeed;
+  if (fps != 0.0) element->m_imageIndex += sprite->i_playbackSpeed / scale * element->m_imageSpeed;
   element->m_imageIndex = WrapImageIndex(element->m_imageIndex, _GetSpriteFrames(element->m_spriteIndex));
 }
 

@@ -1,7 +1,6 @@
-// Replaced when sprites, fonts, audio and sequences land.
+// Replaced when tilesets, fonts, audio and sequences land.
 #include "Files/Runner/StartupStubs.h"
 
-void Sprite_Init() {}
 void Tileset_Init() {}
 void Font_Init() {}
 void Audio_Init() {}

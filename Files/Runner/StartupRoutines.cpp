@@ -29,6 +29,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "Files/TimeSource/TimeSources.h"
@@ -116,8 +117,8 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Object_Main", FINALIZE_Object_Main},
     {"FINALIZE_Object_Class", FINALIZE_Object_Class},
     {"FINALIZE_Particle_Main", nullptr},
-    {"FINALIZE_Sprite_Class", nullptr},
-    {"FINALIZE_Sprite_Main", nullptr},
+    {"FINALIZE_Sprite_Class", FINALIZE_Sprite_Class},
+    {"FINALIZE_Sprite_Main", FINALIZE_Sprite_Main},
     {"FINALIZE_Support_File", nullptr},
     {"FINALIZE_VertexFormats", nullptr},
     {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},

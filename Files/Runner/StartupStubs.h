@@ -34,8 +34,10 @@ void TextureLoadManager_CreateInit();
 // The room list (Room_Init, Room_LoadOrder, Room_Prepare ...).
 #include "Files/Room/RoomList.h"
 
-// ResourceStub.cpp: replaced when sprites, fonts, audio and sequences land.
-void Sprite_Init();
+// The sprite table (Sprite_Init, Sprite_InitTextures ...).
+#include "Files/Sprite/SpriteTable.h"
+
+// ResourceStub.cpp: replaced when tilesets, fonts, audio and sequences land.
 void Tileset_Init();
 void Font_Init();
 void Audio_Init();
@@ -48,7 +50,6 @@ void Font_Setup_SDF_Shader();
 // GraphicsStub.cpp: replaced when the graphics device and textures land.
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
 void Tileset_InitTextures();
-void Sprite_InitTextures();
 void Part_CreateTextures();
 
 // PlatformStub.cpp: replaced when input, the debugger link, the interpreter

@@ -2,8 +2,9 @@
 #include "Files/Base/GameTimer.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Object/Event.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
 
 namespace {
@@ -13,12 +14,12 @@ constexpr int kSpeedPerGameFrame = 1;
 
 float AdvanceOf(const CInstance* instance, const CSprite* sprite) {
   if (sprite == nullptr) return instance->i_imagespeed;
-  if (sprite->m_playbackSpeedType == kSpeedPerGameFrame)
-    return instance->i_imagespeed * sprite->m_playbackSpeed;
+  if (sprite->i_playbackSpeedType == kSpeedPerGameFrame)
+    return instance->i_imagespeed * sprite->i_playbackSpeed;
   // Frames per second: a zero rate holds the frame.
   const double fps = g_GameTimer.GetFPS();
   if (fps == 0) return 0.0f;
-  return static_cast<float>(instance->i_imagespeed * sprite->m_playbackSpeed / fps);
+  return static_cast<float>(instance->i_imagespeed * sprite->i_playbackSpeed / fps);
 }
 
 }  // namespace

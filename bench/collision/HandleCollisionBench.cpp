@@ -24,9 +24,9 @@
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace {
@@ -146,9 +146,9 @@ class CollisionRoom {
     uint8_t* objt = m_image.data() + 8;
     Object_Load(objt + 8, ReadU32LE(objt + 4), m_image.data());
     Create_Object_Lists();
-    CSprite sprite;
-    sprite.m_bbox[2] = sprite.m_bbox[3] = kSize - 1;
-    SpriteStub_Set(0, sprite);
+    sprite_test::SpriteShape sprite;
+    sprite.bbox = {0, 0, kSize - 1, kSize - 1};
+    sprite_test::PutSprite(0, sprite);
     Collision_Init();
     room_maxid = kFirstInstanceId;
     m_room = std::make_unique<CRoom>();

@@ -12,11 +12,11 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Instance/CollisionTreeHooks.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Step/StepHooks.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace collision_test {
@@ -50,12 +50,11 @@ gamedata::ObjectSpec Object(const char* name, std::vector<gamedata::EventSpec> e
   return spec;
 }
 
-CSprite BoxSprite(int kind, int frames) {
-  CSprite sprite;
-  sprite.m_numb = frames;
-  sprite.m_bbox[0] = sprite.m_bbox[1] = 0;
-  sprite.m_bbox[2] = sprite.m_bbox[3] = 9;
-  sprite.m_colkind = kind;
+sprite_test::SpriteShape BoxSprite(int kind, int frames) {
+  sprite_test::SpriteShape sprite;
+  sprite.frames = frames;
+  sprite.bbox = {0, 0, 9, 9};
+  sprite.collisionKind = kind;
   return sprite;
 }
 
@@ -101,9 +100,10 @@ void CollisionGame::SetUp() {
   uint8_t* objt = m_image.data() + 8;
   ASSERT_TRUE(Object_Load(objt + 8, ReadU32LE(objt + 4), m_image.data()));
   Create_Object_Lists();
-  SpriteStub_Set(kBoxSprite, BoxSprite(0, 1));
-  SpriteStub_Set(kAnimatedMask, BoxSprite(1, 3));
-  SpriteStub_Set(kStillMask, BoxSprite(1, 1));
+  Sprite_Init();
+  sprite_test::PutSprite(kBoxSprite, BoxSprite(0, 1));
+  sprite_test::PutSprite(kAnimatedMask, BoxSprite(1, 3));
+  sprite_test::PutSprite(kStillMask, BoxSprite(1, 1));
   Collision_Init();
   New_Room = ROOM_CHANGE_NONE;
   room_maxid = 100000;
@@ -129,7 +129,7 @@ void CollisionGame::TearDown() {
   QJC_StubSetFunctionTable(nullptr, 0);
   Wad_SetImage(nullptr, 0);
   HeaderFields_Reset();
-  SpriteStub_Clear();
+  FINALIZE_Sprite_Main();
   g_fGarbageCollection = true;
   ScriptErrors_Reset();
   room_maxid = kFirstInstanceId - 1;

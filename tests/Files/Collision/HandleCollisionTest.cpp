@@ -6,13 +6,13 @@
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Collision/HandleCollision.h"
 #include "Files/Instance/SpriteMaskTests.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Option/Option.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Collision/CollisionTestSupport.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace collision_test {
 namespace {
@@ -183,7 +183,7 @@ class OddFrameMasks final : public ISpriteMaskTests {
   }
 
  private:
-  static bool Solid(const MaskPlacement& at) { return at.sprite->m_colkind != 1 || at.frame % 2 == 1; }
+  static bool Solid(const MaskPlacement& at) { return at.sprite->i_collisionKind != 1 || at.frame % 2 == 1; }
 };
 
 TEST_F(HandleCollisionTest, AnAnimatedPreciseInstanceIsRetestedWhileStandingStill) {

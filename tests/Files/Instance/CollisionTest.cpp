@@ -14,17 +14,14 @@ namespace {
 enum : int { kMaskBox = 0, kMaskPrecise = 1, kMaskRotated = 2 };
 constexpr int kShapeSprite = 20;
 
-CSprite Shape(float left, float top, float right, float bottom, int xorigin = 0, int yorigin = 0,
-              int kind = kMaskBox, int frames = 1) {
-  CSprite sprite;
-  sprite.m_numb = frames;
-  sprite.m_bbox[0] = left;
-  sprite.m_bbox[1] = top;
-  sprite.m_bbox[2] = right;
-  sprite.m_bbox[3] = bottom;
-  sprite.m_xorigin = xorigin;
-  sprite.m_yorigin = yorigin;
-  sprite.m_colkind = kind;
+sprite_test::SpriteShape Shape(float left, float top, float right, float bottom, int xorigin = 0,
+                               int yorigin = 0, int kind = kMaskBox, int frames = 1) {
+  sprite_test::SpriteShape sprite;
+  sprite.frames = frames;
+  sprite.bbox = {left, top, right, bottom};
+  sprite.xorigin = xorigin;
+  sprite.yorigin = yorigin;
+  sprite.collisionKind = kind;
   return sprite;
 }
 
@@ -39,10 +36,10 @@ class CollisionTest : public InstanceTest {
  protected:
   // An instance of the sprite-less object colliding with `sprite` (filed
   // under its own sprite index so several shapes can coexist).
-  CInstance* Shaped(const CSprite& sprite, float x, float y, float angle = 0, float xscale = 1,
-                    int index = -1) {
+  CInstance* Shaped(const sprite_test::SpriteShape& sprite, float x, float y, float angle = 0,
+                    float xscale = 1, int index = -1) {
     if (index < 0) index = kShapeSprite + static_cast<int>(m_made.size());
-    SpriteStub_Set(index, sprite);
+    sprite_test::PutSprite(index, sprite);
     CInstance* instance = Make(kOther, x, y, 100001 + static_cast<int>(m_made.size()));
     instance->i_spriteindex = index;
     instance->i_imageangle = angle;
@@ -55,7 +52,7 @@ class CollisionTest : public InstanceTest {
 TEST_F(CollisionTest, BoundingBoxTable) {
   struct Case {
     const char* name;
-    CSprite sprite;
+    sprite_test::SpriteShape sprite;
     float x, y, angle, xscale;
     bool compatible;
     InstanceBox expected;

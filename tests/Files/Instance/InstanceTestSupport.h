@@ -4,9 +4,9 @@
 
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Variable/VariableNames.h"
 #include "tests/Files/Object/ObjectTestSupport.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace instance_test {
 
@@ -33,13 +33,19 @@ class InstanceTest : public ::testing::Test {
     gamedata::ObjectListSpec list;
     list.objects = {plain, solid, object_test::Named("obj_child", kPlain), object_test::Named("obj_other")};
     ASSERT_TRUE(object_test::LoadObjects(list, 15, m_image));
-    CSprite three;
-    three.m_numb = 3;
-    three.m_pName = "spr_three";
-    SpriteStub_Set(kSpriteThree, three);
-    CSprite one;
-    one.m_pName = "spr_one";
-    SpriteStub_Set(kSpriteOne, one);
+    // Slot 0 is empty; a rectangle mask and one frame per game step.
+    gamedata::SpriteSpec none;
+    none.empty = true;
+    gamedata::SpriteSpec three = sprite_test::Named("spr_three", 3);
+    gamedata::SpriteSpec one = sprite_test::Named("spr_one", 1);
+    for (gamedata::SpriteSpec* spec : {&three, &one}) {
+      spec->version = 1;
+      spec->collisionKind = 0;
+      spec->playbackSpeed = 1.0f;
+      spec->playbackSpeedType = 1;
+    }
+    Sprite_Init();
+    ASSERT_TRUE(sprite_test::LoadSprites({none, three, one}, {}, m_spriteImage, true));
     // Names of run-time member ids come from the instance name table from
     // format version 15 on, as in the game.
     g_subFunctionsOption = true;
@@ -56,7 +62,7 @@ class InstanceTest : public ::testing::Test {
     g_InstanceActivateDeactive.Clear();
     g_ActiveListDirty = g_DeactiveListDirty = false;
     ScriptErrors_Reset();
-    SpriteStub_Clear();
+    FINALIZE_Sprite_Main();
     FINALIZE_Object_Main();
     Wad_SetImage(nullptr, 0);
     HeaderFields_Reset();
@@ -72,6 +78,7 @@ class InstanceTest : public ::testing::Test {
   int m_hp = -1;
   int m_name = -1;
   std::vector<uint8_t> m_image;
+  std::vector<uint8_t> m_spriteImage;
   std::vector<CInstance*> m_made;
 };
 

@@ -238,13 +238,12 @@ class MotionGridInstanceTest : public instance_test::InstanceTest {
   }
   // A 20 x 20 sprite centred on the instance at (50, 50), turned by angle.
   CInstance* Square(int kind, float angle, int spriteIndex) {
-    CSprite sprite;
-    sprite.m_bbox[2] = 19;
-    sprite.m_bbox[3] = 19;
-    sprite.m_xorigin = 10;
-    sprite.m_yorigin = 10;
-    sprite.m_colkind = kind;
-    SpriteStub_Set(spriteIndex, sprite);
+    sprite_test::SpriteShape sprite;
+    sprite.bbox = {0, 0, 19, 19};
+    sprite.xorigin = 10;
+    sprite.yorigin = 10;
+    sprite.collisionKind = kind;
+    sprite_test::PutSprite(spriteIndex, sprite);
     CInstance* instance = Make(instance_test::kOther, 50, 50, 100001 + int(m_made.size()));
     instance->i_spriteindex = spriteIndex;
     instance->i_imageangle = angle;

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "Files/Base/GameTimer.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Option/OptionTargetsStub.h"
 #include "Files/Room/TileData.h"
 #include "LayerTestSupport.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace layer_test {
 namespace {
@@ -20,16 +20,17 @@ class LayerAnimationTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
-    CSprite four;
-    four.m_numb = 4;
-    four.m_playbackSpeed = 1.5f;
-    four.m_playbackSpeedType = 1;
-    SpriteStub_Set(kFourFrames, four);
+    sprite_test::SpriteShape four;
+    four.frames = 4;
+    four.playbackSpeed = 1.5f;
+    four.playbackSpeedType = 1;
+    sprite_test::PutSprite(kFourFrames, four);
     m_layer = Ops::AddLayer(Room(), 0, "l");
   }
   void TearDown() override {
     OptionTargetsStub_Reset();
     GameTimer_Reset();
+    FINALIZE_Sprite_Main();
     LayerTest::TearDown();
   }
   CBackKZ2* Background(int sprite, float index, float speed, int speedType) {
@@ -88,9 +89,7 @@ TEST_F(LayerAnimationTest, SpritesWithoutASequenceAdvanceByTheirSpeedType) {
   } cases[] = {{0, 2.1f}, {1, 1.1f}};  // 2 + 1.5 / 30 * 2; then 2.1 + 1.5 * 2 = 5.1 wrapped on 4
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    CSprite data = *Sprite_Data(kFourFrames);
-    data.m_playbackSpeedType = c.type;
-    SpriteStub_Set(kFourFrames, data);
+    Sprite_Data(kFourFrames)->i_playbackSpeedType = c.type;
     g_GameTimer.SetFrameRate(0);
     Ops::UpdateLayers(Room());
     EXPECT_NEAR(sprite->m_imageIndex, c.expected, 1e-5);

@@ -10,10 +10,10 @@
 #include "Files/Base/GameTimer.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/NewRoom.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Step/EventPhases.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 #include "tests/Files/Step/StepTestSupport.h"
 
 namespace step_test {
@@ -50,9 +50,9 @@ using StepTest = StepGame;
 TEST_F(StepTest, OneStepRunsItsPhasesAndHooksInTheFixedOrder) {
   RecordHooks();
   Step_MotionHooks().adaptPath = EndEveryPath;
-  CSprite three;
-  three.m_numb = 3;
-  SpriteStub_Set(kThreeFrames, three);
+  sprite_test::SpriteShape three;
+  three.frames = 3;
+  sprite_test::PutSprite(kThreeFrames, three);
   CInstance* animated = Add(kActor, 20, 20);
   animated->SetSpriteIndex(kThreeFrames);
   animated->i_imageindex = 2.5f;
@@ -315,14 +315,14 @@ TEST_F(StepTest, ARotatedViewTestsItsEdgesNotOnlyItsBox) {
 }
 
 TEST_F(StepTest, AnimationWrapsOnceAndEndsTheAnimation) {
-  CSprite three;
-  three.m_numb = 3;
-  SpriteStub_Set(kThreeFrames, three);
-  CSprite perSecond;
-  perSecond.m_numb = 3;
-  perSecond.m_playbackSpeedType = 0;
-  perSecond.m_playbackSpeed = 30;
-  SpriteStub_Set(kFramesPerSecond, perSecond);
+  sprite_test::SpriteShape three;
+  three.frames = 3;
+  sprite_test::PutSprite(kThreeFrames, three);
+  sprite_test::SpriteShape perSecond;
+  perSecond.frames = 3;
+  perSecond.playbackSpeedType = 0;
+  perSecond.playbackSpeed = 30;
+  sprite_test::PutSprite(kFramesPerSecond, perSecond);
   const struct {
     const char* name;
     int sprite;

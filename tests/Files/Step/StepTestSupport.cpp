@@ -12,7 +12,6 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Instance/RoomHooks.h"
-#include "Files/Instance/SpriteStub.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Option/OptionTargetsStub.h"
@@ -21,6 +20,7 @@
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/TimeLine/TimeLineTable.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/TimelineWriter.h"
 
@@ -220,7 +220,7 @@ void StepGame::TearDown() {
   QJC_StubSetFunctionTable(nullptr, 0);
   Wad_SetImage(nullptr, 0);
   HeaderFields_Reset();
-  SpriteStub_Clear();
+  FINALIZE_Sprite_Main();
   OptionTargetsStub_Reset();
   GameTimer_Reset();
   g_fGarbageCollection = true;

@@ -1,0 +1,3 @@
+#include "Files/Sprite/NineSliceProperties.h"
+
+PropListEntry* NineSlice_Properties() { return nullptr; }

@@ -1,0 +1,19 @@
+// What sprites use of sequences: reading a sprite's embedded sequence and
+// the image position its sprite-frames track gives. Replaced by the
+// sequence module, which reads them; this stand-in reads none.
+#pragma once
+
+#include <cstdint>
+
+class CSequence;
+class CSprite;
+
+// The sequence record at `record`; null when none could be read.
+CSequence* LoadSequence(uint8_t* record, uint8_t* chunkBase);
+// Origin of a sequence (the sprite's origin is overridden by it).
+void Sequence_Origin(const CSequence* sequence, float* x, float* y);
+// The image position the sequence's sprite-frames track gives for an image
+// index; false when it has no such track with keyframes.
+bool Sequence_SpriteFramePosition(const CSequence* sequence, float imageIndex, float* position);
+// Releases a sequence that LoadSequence made.
+void Sequence_Free(CSequence* sequence);

@@ -1,0 +1,170 @@
+// CSprite: one image resource of the game, with one or more frames, an
+// origin, a bounding box, collision masks and a playback speed. Frames are
+// page entries on texture pages (sprites of the game data file point into
+// the loaded file), or textures made from CPU pixels at run time; SWF,
+// skeleton and vector sprites keep their data for their own drawers. The
+// sprite table (SpriteTable.h) owns every sprite. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Files/Graphics/TexturePageEntry.h"
+
+class CInstance;
+class CNineSliceData;
+class CSequence;
+class Sprite_GCProxy;
+
+// Four floats: left, top, right, bottom.
+struct tagQJRECT {
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+
+// A run-time collision mask: its bytes and their count.
+struct CMask {
+  int32_t size = 0;
+  uint8_t* mask = nullptr;
+};
+
+// The CPU pixels of one frame: 32-bit words, row by row from the top.
+struct SpriteBitmap {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+enum : int32_t {
+  SPRITE_KIND_BITMAP = 0,
+  SPRITE_KIND_SWF = 1,
+  SPRITE_KIND_SKELETON = 2,
+  SPRITE_KIND_VECTOR = 3,
+};
+
+class CSprite {
+ public:
+  CSprite();
+  virtual ~CSprite();
+  CSprite(const CSprite&) = delete;
+  CSprite& operator=(const CSprite&) = delete;
+
+  // Destroys a sprite; nothing for null.
+  static void Free(CSprite* sprite);
+
+  // Fills the sprite from one record of the sprite chunk. The record, its
+  // frame list and masks, and the page entries it names must have been
+  // checked to lie in the game data file (Sprite_CheckRecord).
+  bool LoadFromChunk(uint8_t* record, uint8_t* chunkBase);
+  // Becomes a copy of a bitmap sprite; any other kind leaves this sprite as it is.
+  void Assign(CSprite* source);
+  // Back to an empty 1 x 1 bitmap sprite, freeing what the sprite owns.
+  void Clear();
+
+  // Textures of run-time frames from the CPU pixels (none for sprites whose
+  // frames are data-file page entries); `rawdata` fills them unconverted.
+  void InitTexture(bool rawdata);
+  // One owned page entry per CPU frame over its texture.
+  void InitLocalTPE();
+  // Frees the run-time textures (entries and pixels stay).
+  void FreeTexture();
+  // The frame's page entry address or texture id as a handle; -1 for SWF
+  // and vector sprites and sprites without frames.
+  intptr_t GetTexture(int frame) const;
+  // Replaces the nine-slice settings (null: none).
+  void Set_NineSliceData(CNineSliceData* data);
+  // The part of a frame that holds image pixels, in frame coordinates;
+  // 0, 0, 0, 0 for a frame outside the sprite.
+  void GetBoundingBoxImg(tagQJRECT* rect, int frame) const;
+
+  int GetCount() const { return i_numFrames; }
+  bool IsSkeleton() const { return i_kind == SPRITE_KIND_SKELETON; }
+  bool NineSliceEnabled() const;
+  // The cull radius of the current size and origin.
+  void ComputeCullRadius();
+
+  // Drawing (SpriteDraw.cpp). Angles are in degrees; colours are 24-bit.
+  void Draw(float subimg, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+            float alpha);
+  void DrawSimple(float subimg, float x, float y);
+  void DrawPos(float subimg, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+               uint32_t colour, float alpha);
+  void DrawStretched(float subimg, float x, float y, float w, float h, uint32_t colour, float alpha);
+  void DrawPart(float subimg, float left, float top, float width, float height, float x, float y,
+                float xscale, float yscale, uint32_t colour, float alpha);
+  void DrawGeneral(float subimg, float left, float top, float width, float height, float x, float y,
+                   float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
+                   uint32_t c4, float alpha);
+  void DrawTiled(float subimg, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
+                 float a1, float a2, float a3, float a4, uint32_t colour, float alpha);
+  // The instance forms read position, scales, angle, blend, alpha and image
+  // index from the instance; the instance module defines them.
+  void Draw(CInstance* instance);
+  void DrawSimple(CInstance* instance);
+
+  // Whether a sprite drawn at (x, y) with these scales can reach the view;
+  // always true with ms_ignoreCull.
+  bool InView(float x, float y, float xscale, float yscale) const;
+  // The frame of an image index: floored and wrapped into the frames.
+  int FrameOf(float subimg) const;
+  // The bitmap drawing of a frame (page entry or texture), reporting a
+  // missing page or a failed draw with the member's message numbers.
+  void DrawBitmapFrame(int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                       float alpha, int pageMessage, int textureMessage);
+  void DrawSimpleFrame(int frame, float x, float y, int pageMessage, int textureMessage);
+
+  // When set, no sprite is culled.
+  static bool ms_ignoreCull;
+
+  std::vector<CMask> i_masks;
+  std::vector<SpriteBitmap*> i_bitmaps;
+  std::vector<int> i_textures;  // -1 marks a freed slot
+  QJTPageEntry** i_pageEntries = nullptr;
+  void* i_skeleton = nullptr;  // no skeleton runtime is built yet
+  uint8_t* i_maskData = nullptr;
+  const char* i_name = nullptr;  // the table's string
+  CSequence* i_sequence = nullptr;
+  CNineSliceData* i_nineSlice = nullptr;
+  Sprite_GCProxy* i_gcProxy = nullptr;
+  // The kind-specific data of an SWF, skeleton or vector sprite in the game
+  // data file, kept for the drawers of those kinds.
+  const uint8_t* i_kindData = nullptr;
+  int32_t i_bboxMode = 0;
+  tagQJRECT i_bbox = {0, 0, 0, 0};
+  int32_t i_numFrames = 0;
+  int32_t i_width = 1;
+  int32_t i_height = 1;
+  int32_t i_xorigin = 0;
+  int32_t i_yorigin = 0;
+  int32_t i_cullRadius = 0;
+  int32_t i_numLocalPageEntries = 0;
+  int32_t i_index = 0;
+  int32_t i_numMasks = 0;
+  float i_playbackSpeed = 30.0f;
+  int32_t i_playbackSpeedType = 0;
+  int32_t i_kind = SPRITE_KIND_BITMAP;
+  bool i_fromGameData = false;
+  int32_t i_collisionKind = 1;
+  bool i_ownsMasks = false;
+  bool i_transparent = true;
+  bool i_smooth = true;
+  bool i_preload = true;
+  bool i_maskPerFrame = true;
+  bool i_ownsPageEntries = false;
+
+ private:
+  void FreeOwnedPageEntries();
+  // Keeps a pointer array to data-file entries this sprite allocated.
+  void TakeFileEntries(const uint8_t* offsets, int count);
+  bool m_ownsEntryArray = false;
+  void CopyNineSliceOf(const CSprite* source);
+};
+
+// The value wrapped into [0, range): unchanged when range <= 0 or the value
+// already lies there; 0 for a value that is not finite.
+float fwrap(float value, float range);
+// The frame of an image index among count frames (count >= 1): floored, then
+// wrapped, so -0.5 is the last frame.
+int GetIndexFromImageIndex(float index, int count);

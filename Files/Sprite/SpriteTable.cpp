@@ -1,0 +1,189 @@
+#include "Files/Sprite/SpriteTable.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Files/Base/ByteOrder.h"
+#include "Files/Base/CHashMap.h"
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/FileLayout.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/Sprite/SequenceStub.h"
+#include "Files/Sprite/Sprite.h"
+
+namespace {
+
+constexpr const char* kUndefinedSpriteName = "<undefined>";
+
+// Slot i holds sprite i (null: empty) and its name (owned; null when empty).
+struct SpriteTableState {
+  std::vector<CSprite*> items;
+  std::vector<char*> names;
+  CHashMap<const char*, int, 3> lookup;
+};
+
+SpriteTableState& Table() {
+  static SpriteTableState table;
+  return table;
+}
+
+char* CopyName(const char* name) {
+  const size_t length = std::strlen(name) + 1;
+  char* copy = new char[length];
+  std::memcpy(copy, name, length);
+  return copy;
+}
+
+void DestroySprites() {
+  for (CSprite*& sprite : Table().items) {
+    CSprite::Free(sprite);
+    sprite = nullptr;
+  }
+  Table().items.clear();
+}
+
+void FreeNames() {
+  for (char*& name : Table().names) {
+    delete[] name;
+    name = nullptr;
+  }
+  Table().names.clear();
+}
+
+void EmptyTable() {
+  DestroySprites();
+  FreeNames();
+  Table().lookup.Clear();
+}
+
+ChunkResult LoadSpriteChunk(uint8_t* chunk, uint32_t length, uint8_t* base) {
+  return Sprite_Load(chunk, length, base) ? ChunkResult::Loaded : ChunkResult::Malformed;
+}
+
+}  // namespace
+
+void Sprite_Init() {
+  EmptyTable();
+  RegisterChunkLoader(ChunkTag("SPRT"), LoadSpriteChunk);
+}
+
+bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase) {
+  uint32_t count = 0;
+  if (!Chunk_CountedList(chunk, length, "SPRT", count)) return false;
+  // Everything is read before the table changes, so a bad record leaves it as it was.
+  std::vector<std::unique_ptr<CSprite>> sprites(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t offset = ReadU32LE(chunk + 4 + size_t(i) * 4);
+    if (offset == 0) continue;
+    uint8_t* record = nullptr;
+    sprites[i] = std::make_unique<CSprite>();
+    if (!Wad_Pointer(offset, 4, record) || !sprites[i]->LoadFromChunk(record, chunkBase)) return false;
+  }
+  EmptyTable();
+  SpriteTableState& table = Table();
+  table.items.assign(count, nullptr);
+  table.names.assign(count, nullptr);
+  for (uint32_t i = 0; i < count; ++i) {
+    if (sprites[i] == nullptr) continue;
+    const char* recordName = nullptr;
+    Wad_Text(ReadU32LE(g_pWADBaseAddress + ReadU32LE(chunk + 4 + size_t(i) * 4)), recordName);
+    table.names[i] = CopyName(recordName != nullptr ? recordName : "");
+    table.lookup.Insert(table.names[i], int(i));
+    CSprite* sprite = sprites[i].release();
+    sprite->i_index = int(i);
+    sprite->i_name = table.names[i];
+    table.items[i] = sprite;
+  }
+  return true;
+}
+
+int Sprite_Number() { return int(Table().items.size()); }
+
+int CountSprites() {
+  int count = 0;
+  for (const CSprite* sprite : Table().items) count += sprite != nullptr ? 1 : 0;
+  return count;
+}
+
+bool Sprite_Exists(int index) { return Sprite_Data(index) != nullptr; }
+
+CSprite* Sprite_Data(int index) {
+  if (index < 0 || index >= Sprite_Number()) return nullptr;
+  return Table().items[size_t(index)];
+}
+
+const char* Sprite_Name(int index) {
+  if (!Sprite_Exists(index) || Table().names[size_t(index)] == nullptr) return kUndefinedSpriteName;
+  return Table().names[size_t(index)];
+}
+
+int Sprite_Find(const char* name) {
+  if (name == nullptr) return -1;
+  const int* index = Table().lookup.Find(name);
+  return index != nullptr ? *index : -1;
+}
+
+void Sprite_List(std::vector<int>& indices) {
+  for (int i = 0; i < Sprite_Number(); ++i)
+    if (Table().items[size_t(i)] != nullptr) indices.push_back(i);
+}
+
+int Sprite_AddEmpty() {
+  SpriteTableState& table = Table();
+  const int index = Sprite_Number();
+  char name[256];
+  std::snprintf(name, sizeof(name), "__newsprite%d", index);
+  table.names.push_back(CopyName(name));
+  table.items.push_back(new CSprite());
+  table.lookup.Insert(table.names.back(), index);
+  table.items.back()->i_index = index;
+  table.items.back()->i_name = table.names.back();
+  return index;
+}
+
+bool Sprite_Delete(int index) {
+  CSprite* sprite = Sprite_Data(index);
+  if (sprite == nullptr) return false;
+  SpriteTableState& table = Table();
+  CSprite::Free(sprite);
+  table.items[size_t(index)] = nullptr;
+  char* name = table.names[size_t(index)];
+  // Another slot may have taken the name since; only this slot's entry goes.
+  if (name != nullptr) {
+    const int* registered = table.lookup.Find(name);
+    if (registered != nullptr && *registered == index) table.lookup.Delete(name);
+  }
+  delete[] name;
+  table.names[size_t(index)] = nullptr;
+  return true;
+}
+
+void Sprite_InitTextures() {
+  for (CSprite* sprite : Table().items) {
+    if (sprite == nullptr) continue;
+    sprite->InitTexture(false);
+    sprite->InitLocalTPE();
+  }
+}
+
+void Sprite_FreeTextures() {
+  for (CSprite* sprite : Table().items)
+    if (sprite != nullptr) sprite->FreeTexture();
+}
+
+void Sprite_Free() { DestroySprites(); }
+
+void FINALIZE_Sprite_Main() {
+  Table().lookup.Clear();
+  FreeNames();
+  Sprite_FreeTextures();
+  DestroySprites();
+}
+
+void FINALIZE_Sprite_Class() {}
+
+bool Sprite_SequenceFramePosition(CSprite* sprite, float imageIndex, float* position) {
+  if (sprite == nullptr || sprite->i_sequence == nullptr) return false;
+  return Sequence_SpriteFramePosition(sprite->i_sequence, imageIndex, position);
+}

@@ -1,0 +1,47 @@
+// The sprite table: every sprite by index, with its name and the name map.
+// Slots never move: a deleted sprite leaves an empty slot whose index is not
+// reused, and new sprites are appended. The game data file's sprite chunk
+// ("SPRT") fills the table at load. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CSprite;
+
+// Empties the table and registers the SPRT chunk loader.
+void Sprite_Init();
+// Reads the sprite chunk; false (nothing stored) when a record leaves the file.
+bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase);
+
+int Sprite_Number();  // slots, empty ones included
+int CountSprites();   // non-empty slots
+bool Sprite_Exists(int index);
+// Null for an index out of range or an empty slot.
+CSprite* Sprite_Data(int index);
+// "<undefined>" for an index out of range or an empty slot.
+const char* Sprite_Name(int index);
+// The index registered for a name; -1 when none.
+int Sprite_Find(const char* name);
+// Appends the index of every non-empty slot, ascending.
+void Sprite_List(std::vector<int>& indices);
+
+// Appends an empty sprite named "__newsprite<index>"; returns its index.
+int Sprite_AddEmpty();
+// Empties a slot and forgets its name; false for an index out of range or
+// an empty slot. The slot count does not change.
+bool Sprite_Delete(int index);
+
+// Textures of run-time sprites, made from their pixels when the graphics
+// device starts, and released.
+void Sprite_InitTextures();
+void Sprite_FreeTextures();
+// Destroys every sprite and empties the slots; the names stay.
+void Sprite_Free();
+// At program end: names, textures and sprites.
+void FINALIZE_Sprite_Main();
+void FINALIZE_Sprite_Class();
+
+// The image position of the sprite's own sequence for an image index; false
+// when the sprite carries no sequence with a sprite-frames track.
+bool Sprite_SequenceFramePosition(CSprite* sprite, float imageIndex, float* position);
