@@ -26,7 +26,8 @@
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
-#include "tests/Files/Sprite/SpriteTestSupport.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace {
@@ -146,9 +147,11 @@ class CollisionRoom {
     uint8_t* objt = m_image.data() + 8;
     Object_Load(objt + 8, ReadU32LE(objt + 4), m_image.data());
     Create_Object_Lists();
-    sprite_test::SpriteShape sprite;
-    sprite.bbox = {0, 0, kSize - 1, kSize - 1};
-    sprite_test::PutSprite(0, sprite);
+    Sprite_Init();
+    CSprite* sprite = Sprite_Data(Sprite_AddEmpty());
+    sprite->i_numFrames = 1;
+    sprite->i_collisionKind = 0;
+    sprite->i_bbox = {0, 0, kSize - 1, kSize - 1};
     Collision_Init();
     room_maxid = kFirstInstanceId;
     m_room = std::make_unique<CRoom>();
@@ -162,6 +165,7 @@ class CollisionRoom {
     m_room.reset();
     Run_Room = nullptr;
     CleanCollisions();
+    FINALIZE_Sprite_Main();
   }
 
   void Step(int step) {
