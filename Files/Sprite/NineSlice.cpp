@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Files/Code/SharedPrototypes.h"
+#include "Files/Code/SlotTable.h"
 #include "Files/Sprite/NineSliceProperties.h"
 
 QJObjectBase* g_pNineSlicePrototype = nullptr;
@@ -31,7 +32,13 @@ CNineSliceData::CNineSliceData() : QJObjectBase(0, VALUE_UNSET) {
                                       NineSlice_Properties(), kNineSliceProperties);
 }
 
-CNineSliceData::~CNineSliceData() = default;
+// Deleted directly (by the sprite holding it while the collector is off) it
+// gives its slot back; a collected one has left its slot already.
+CNineSliceData::~CNineSliceData() {
+  if (m_slot == -1) return;
+  g_slotObjects.releaseSlot(m_slot);
+  m_slot = -1;
+}
 
 void CNineSliceData::Free(bool keepMap) {
   FreeVars(this, keepMap, nullptr);

@@ -1,0 +1,231 @@
+// The drawing family of CSprite: frame choice, culling against the view
+// frustum, and the hand-over to the drawer of the sprite's kind. Bitmap
+// frames go to the page-entry drawing; enabled nine-slice settings to their
+// own drawer. SWF, skeleton and vector sprites have no drawer yet and draw
+// nothing.
+#include <algorithm>
+#include <cmath>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/TextureDraw.h"
+#include "Files/Graphics/Transforms3D.h"
+#include "Files/Graphics/ViewFrustum.h"
+#include "Files/Sprite/NineSlice.h"
+#include "Files/Sprite/Sprite.h"
+
+namespace {
+
+constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+constexpr const char* kNineSliceRefusal =
+    "This function can't be used to draw sprites that have nine-slice drawing enabled";
+
+// A sphere around (x, y) at the current depth, carried through the world
+// matrix, against the view frustum.
+bool SphereInView(float x, float y, float radius) {
+  float m[16];
+  Graphics::GetMatrix(eMatrix_World, m);
+  const float z = GR_Depth;
+  const float px = x * m[0] + y * m[4] + z * m[8] + m[12];
+  const float py = x * m[1] + y * m[5] + z * m[9] + m[13];
+  const float pz = x * m[2] + y * m[6] + z * m[10] + m[14];
+  const float s0 = std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+  const float s1 = std::sqrt(m[1] * m[1] + m[5] * m[5] + m[9] * m[9]);
+  const float s2 = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
+  const float scaled = std::fmax(std::fmax(s0, s1), s2) * radius;
+  for (const float* plane : Graphics::GetViewFrustum()->planes)
+    if (plane[0] * px + plane[1] * py + plane[2] * pz + plane[3] < -scaled) return false;
+  return true;
+}
+
+bool IsBitmap(const CSprite* sprite) { return sprite->i_kind == SPRITE_KIND_BITMAP; }
+
+// Draws a frame from its page entry, or from its texture when the sprite has
+// no entries, and reports a missing page or a failed draw. A message number
+// below 0 reports without one.
+template <class ByEntry, class ById>
+void DrawFrameWith(const CSprite* sprite, int frame, int pageMessage, int textureMessage, ByEntry byEntry,
+                   ById byId) {
+  bool drawn = false;
+  int message = textureMessage;
+  if (sprite->i_pageEntries != nullptr) {
+    QJTPageEntry* entry = sprite->i_pageEntries[frame];
+    if (entry == nullptr) {
+      dbg_csol->Output("Error: Texture page for %s is not loaded\n", sprite->i_name);
+      return;
+    }
+    message = pageMessage;
+    drawn = byEntry(entry);
+  } else if (size_t(frame) < sprite->i_textures.size()) {
+    drawn = byId(sprite->i_textures[size_t(frame)]);
+  }
+  if (drawn) return;
+  if (message < 0)
+    dbg_csol->Output("Error attempting to draw sprite %s\n", sprite->i_name);
+  else
+    dbg_csol->Output("Error attempting to draw sprite (%d) %s\n", message, sprite->i_name);
+}
+
+// The members other than Draw refuse enabled nine-slice settings.
+bool RefusesNineSlice(const CSprite* sprite) {
+  if (!sprite->NineSliceEnabled()) return false;
+  QJError(kNineSliceRefusal);
+  return true;
+}
+
+// No frames, or a negative frame of a sprite that carries a sequence: nothing to draw.
+bool NoFrameToDraw(const CSprite* sprite, float subimg) {
+  return sprite->i_numFrames <= 0 || (subimg < 0.0f && sprite->i_sequence != nullptr);
+}
+
+}  // namespace
+
+bool CSprite::InView(float x, float y, float xscale, float yscale) const {
+  if (ms_ignoreCull || i_kind == SPRITE_KIND_SKELETON) return true;
+  const float radius =
+      std::max(std::fabs(xscale) * float(i_cullRadius), std::fabs(yscale) * float(i_cullRadius));
+  return SphereInView(x, y, radius);
+}
+
+int CSprite::FrameOf(float subimg) const { return GetIndexFromImageIndex(subimg, i_numFrames); }
+
+void CSprite::DrawBitmapFrame(int frame, float x, float y, float xscale, float yscale, float angle,
+                              uint32_t colour, float alpha, int pageMessage, int textureMessage) {
+  const float radians = angle * kDegreesToRadians;
+  const float xo = float(i_xorigin), yo = float(i_yorigin);
+  DrawFrameWith(
+      this, frame, pageMessage, textureMessage,
+      [&](QJTPageEntry* e) {
+        return GR_Texture_Draw(e, xo, yo, x, y, xscale, yscale, radians, colour, alpha);
+      },
+      [&](int id) { return GR_Texture_Draw(id, xo, yo, x, y, xscale, yscale, radians, colour, alpha); });
+}
+
+void CSprite::DrawSimpleFrame(int frame, float x, float y, int pageMessage, int textureMessage) {
+  const float left = x - float(i_xorigin), top = y - float(i_yorigin);
+  DrawFrameWith(
+      this, frame, pageMessage, textureMessage,
+      [&](QJTPageEntry* e) { return GR_Texture_Draw_Simple(e, left, top); },
+      [&](int id) { return GR_Texture_Draw_Simple(id, left, top); });
+}
+
+void CSprite::Draw(float subimg, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                   float alpha) {
+  if (NoFrameToDraw(this, subimg)) return;
+  const int frame = FrameOf(subimg);
+  if (!InView(x, y, xscale, yscale)) return;
+  if (!IsBitmap(this)) return;
+  if (NineSliceEnabled()) {
+    i_nineSlice->Draw(x, y, float(i_width) * xscale, float(i_height) * yscale, angle, colour, alpha, frame,
+                      this, false);
+    return;
+  }
+  DrawBitmapFrame(frame, x, y, xscale, yscale, angle, colour, alpha, -1, -1);
+}
+
+void CSprite::DrawSimple(float subimg, float x, float y) {
+  if (NoFrameToDraw(this, subimg)) return;
+  if (!InView(x, y, 1.0f, 1.0f)) return;
+  const int frame = FrameOf(subimg);
+  if (!IsBitmap(this)) return;
+  if (NineSliceEnabled()) {
+    i_nineSlice->Draw(x, y, float(i_width), float(i_height), 0.0f, 0xFFFFFFFF, 1.0f, frame, this, false);
+    return;
+  }
+  DrawSimpleFrame(frame, x, y, 7, 6);
+}
+
+void CSprite::DrawPos(float subimg, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                      float y4, uint32_t colour, float alpha) {
+  if (NoFrameToDraw(this, subimg)) return;
+  const int frame = FrameOf(subimg);
+  if (!IsBitmap(this)) return;
+  if (RefusesNineSlice(this)) return;
+  if (i_pageEntries == nullptr) return;
+  DrawFrameWith(
+      this, frame, 5, 5,
+      [&](QJTPageEntry* e) { return GR_Texture_Draw_Pos(e, x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha); },
+      [](int) { return true; });
+}
+
+void CSprite::DrawStretched(float subimg, float x, float y, float w, float h, uint32_t colour, float alpha) {
+  if (i_numFrames <= 0 || w <= 0.0f || h <= 0.0f || i_width < 1 || i_height < 1) return;
+  if (subimg < 0.0f && i_sequence != nullptr) return;
+  const int frame = FrameOf(subimg);
+  if (!IsBitmap(this)) return;
+  if (NineSliceEnabled()) {
+    i_nineSlice->Draw(x, y, w, h, 0.0f, colour, alpha, frame, this, true);
+    return;
+  }
+  // The origin stays at the top-left corner: the frame fills the rectangle.
+  const float xscale = w / float(i_width), yscale = h / float(i_height);
+  DrawFrameWith(
+      this, frame, 10, 11,
+      [&](QJTPageEntry* e) {
+        return GR_Texture_Draw(e, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);
+      },
+      [&](int id) { return GR_Texture_Draw(id, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha); });
+}
+
+void CSprite::DrawPart(float subimg, float left, float top, float width, float height, float x, float y,
+                       float xscale, float yscale, uint32_t colour, float alpha) {
+  if (NoFrameToDraw(this, subimg)) return;
+  const int frame = FrameOf(subimg);
+  if (!IsBitmap(this)) return;
+  if (RefusesNineSlice(this)) return;
+  DrawFrameWith(
+      this, frame, 12, 13,
+      [&](QJTPageEntry* e) {
+        return GR_Texture_Draw_Part(e, left, top, width, height, x, y, xscale, yscale, 0.0f, colour, alpha);
+      },
+      [&](int id) {
+        return GR_Texture_Draw_Part(id, left, top, width, height, x, y, xscale, yscale, 0.0f, colour, alpha);
+      });
+}
+
+void CSprite::DrawGeneral(float subimg, float left, float top, float width, float height, float x, float y,
+                          float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
+                          uint32_t c4, float alpha) {
+  if (NoFrameToDraw(this, subimg)) return;
+  const int frame = FrameOf(subimg);
+  const float radians = float(double(angle) * M_PI / 180.0);
+  if (!ms_ignoreCull) {
+    // The part turns about its top-left corner: the sphere sits on its centre.
+    const float w = width * xscale, h = height * yscale;
+    const float co = std::cos(radians), si = std::sin(radians);
+    const float cx = x + (w * co + h * si) / 2.0f, cy = y + (h * co - w * si) / 2.0f;
+    if (!SphereInView(cx, cy, std::sqrt(w * w + h * h) / 2.0f)) return;
+  }
+  if (!IsBitmap(this)) return;
+  if (RefusesNineSlice(this)) return;
+  DrawFrameWith(
+      this, frame, 14, 15,
+      [&](QJTPageEntry* e) {
+        return GR_Texture_Draw_Part_Color(e, left, top, width, height, x, y, xscale, yscale, radians, c1, c2,
+                                          c3, c4, alpha);
+      },
+      [&](int id) {
+        return GR_Texture_Draw_Part_Color(id, left, top, width, height, x, y, xscale, yscale, radians, c1, c2,
+                                          c3, c4, alpha);
+      });
+}
+
+void CSprite::DrawTiled(float subimg, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
+                        float a1, float a2, float a3, float a4, uint32_t colour, float alpha) {
+  if (NoFrameToDraw(this, subimg)) return;
+  const int frame = FrameOf(subimg);
+  if (!IsBitmap(this)) return;
+  if (RefusesNineSlice(this)) return;
+  const float xo = float(i_xorigin), yo = float(i_yorigin);
+  DrawFrameWith(
+      this, frame, 16, 17,
+      [&](QJTPageEntry* e) {
+        return GR_Texture_Draw_Tiled(e, xo, yo, x, y, xscale, yscale, htiled, vtiled, a1, a2, a3, a4, colour,
+                                     alpha);
+      },
+      [&](int id) {
+        return GR_Texture_Draw_Tiled(id, xo, yo, x, y, xscale, yscale, htiled, vtiled, a1, a2, a3, a4, colour,
+                                     alpha);
+      });
+}

@@ -1,0 +1,181 @@
+// Drawing sprites: frame choice, culling, the members' differences and their
+// messages, checked on the vertices a recording back end receives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/Graphics/ColourArrays.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/ViewArea.h"
+#include "Files/Graphics/ViewFrustum.h"
+#include "SpriteDrawFixture.h"
+#include "common/ConsoleCapture.h"
+
+namespace {
+
+using sprite_test::SpriteDrawFixture;
+
+class SpriteDrawTest : public SpriteDrawFixture {};
+
+TEST_F(SpriteDrawTest, FractionalAndNegativeIndicesWrapOntoTheFrames) {
+  CSprite* sprite = Load(ThreeFrames());
+  const struct {
+    float subimg;
+    int frame;
+  } cases[] = {{3.7f, 0}, {-0.5f, 2}, {-3.0f, 0}, {1.99f, 1}, {-1.0f, 2}, {3.0f, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subimg);
+    backEnd.requests.clear();
+    sprite->Draw(c.subimg, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(DrawnFrame(), c.frame);
+  }
+}
+
+TEST_F(SpriteDrawTest, FrameHelpersWrapAsTheDrawsDo) {
+  EXPECT_EQ(GetIndexFromImageIndex(-0.5f, 4), 3);
+  EXPECT_EQ(GetIndexFromImageIndex(4.9f, 4), 0);
+  const struct {
+    float value, range, expected;
+  } cases[] = {{-1, 5, 4}, {7, 0, 7}, {2, 5, 2}, {12.5f, 5, 2.5f}, {-0.5f, 3, 2.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " in " << c.range);
+    EXPECT_FLOAT_EQ(fwrap(c.value, c.range), c.expected);
+  }
+  EXPECT_EQ(fwrap(std::numeric_limits<float>::quiet_NaN(), 5), 0.0f);
+  EXPECT_EQ(fwrap(-std::numeric_limits<float>::infinity(), 5), 0.0f);
+}
+
+TEST_F(SpriteDrawTest, CullingUsesTheScaledRadiusAndCanBeSwitchedOff) {
+  CSprite* sprite = Load(ThreeFrames());  // 8 x 8 about its centre: radius 6
+  const struct {
+    const char* name;
+    float x, xscale;
+    bool ignoreCull, drawn;
+  } cases[] = {
+      {"inside", 100, 1, false, true},
+      {"left of the view", -100, 1, false, false},
+      {"reaches in through its x scale", -100, 20, false, true},
+      {"negative scale culls by its size", -100, -20, false, true},
+      {"far away without culling", -10000, 1, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backEnd.requests.clear();
+    CSprite::ms_ignoreCull = c.ignoreCull;
+    sprite->Draw(0, c.x, 240, c.xscale, 1, 0, 0xFFFFFF, 1);
+    EXPECT_EQ(!backEnd.requests.empty(), c.drawn);
+  }
+  CSprite::ms_ignoreCull = false;
+  // A negative scale mirrors: the left corner samples the frame's right edge.
+  backEnd.requests.clear();
+  sprite->Draw(0, 100, 100, -2, 1, 0, 0xFFFFFF, 1);
+  ASSERT_EQ(backEnd.requests.size(), 1u);
+  const std::vector<BatchVertex>& v = backEnd.requests[0].vertices;
+  const auto left = std::min_element(v.begin(), v.end(), [](auto& a, auto& b) { return a.x < b.x; });
+  EXPECT_FLOAT_EQ(left->x, 92.0f);
+  EXPECT_FLOAT_EQ(left->u, 8.0f / 64);
+}
+
+TEST_F(SpriteDrawTest, DrawGeneralCullsWithTheSphereOfItsPart) {
+  CSprite* sprite = Load(ThreeFrames());
+  const struct {
+    float xscale;
+    bool drawn;
+  } cases[] = {{1, false}, {10, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xscale);
+    backEnd.requests.clear();
+    sprite->DrawGeneral(0, 0, 0, 8, 8, -50, 240, c.xscale, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1);
+    EXPECT_EQ(!backEnd.requests.empty(), c.drawn);
+  }
+}
+
+TEST_F(SpriteDrawTest, StretchedDrawsNeedAPositiveSize) {
+  CSprite* sprite = Load(ThreeFrames());
+  const struct {
+    float w, h;
+    bool drawn;
+  } cases[] = {{0, 10, false}, {10, -1, false}, {16, 24, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    backEnd.requests.clear();
+    sprite->DrawStretched(0, 50, 60, c.w, c.h, 0xFFFFFF, 1);
+    ASSERT_EQ(!backEnd.requests.empty(), c.drawn);
+    if (!c.drawn) continue;
+    // The rectangle's corner is the position: the origin is not applied.
+    const std::vector<BatchVertex>& v = backEnd.requests[0].vertices;
+    EXPECT_FLOAT_EQ(v[0].x, 50);
+    EXPECT_FLOAT_EQ(v[0].y, 60);
+    EXPECT_FLOAT_EQ(v[2].x, 50 + c.w);
+    EXPECT_FLOAT_EQ(v[2].y, 60 + c.h);
+  }
+}
+
+TEST_F(SpriteDrawTest, DrawSimpleTakesTheDrawAlphaAndSubtractsTheOrigin) {
+  CSprite* sprite = Load(ThreeFrames());
+  Draw_Alpha = 128;
+  sprite->DrawSimple(1, 100, 50);
+  Draw_Alpha = 255;
+  ASSERT_EQ(backEnd.requests.size(), 1u);
+  const BatchVertex& corner = backEnd.requests[0].vertices[0];
+  EXPECT_FLOAT_EQ(corner.x, 96);
+  EXPECT_FLOAT_EQ(corner.y, 46);
+  EXPECT_EQ(corner.colour, 0x80FFFFFFu);
+  EXPECT_FLOAT_EQ(corner.u, 8.0f / 64);
+}
+
+TEST_F(SpriteDrawTest, MissingPageIsReportedOnEveryDraw) {
+  gamedata::SpriteSpec spec = ThreeFrames();
+  spec.frames = {0, -1, 2};
+  CSprite* sprite = Load(spec);
+  runner_test::ConsoleCapture console;
+  sprite->Draw(1, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+  sprite->DrawSimple(1, 100, 100);
+  sprite->DrawPart(1, 0, 0, 4, 4, 100, 100, 1, 1, 0xFFFFFF, 1);
+  EXPECT_TRUE(backEnd.requests.empty());
+  const std::string line = "Error: Texture page for spr_test is not loaded\n";
+  size_t count = 0;
+  for (size_t at = console.Text().find(line); at != std::string::npos; at = console.Text().find(line, at + 1))
+    ++count;
+  EXPECT_EQ(count, 3u);
+}
+
+TEST_F(SpriteDrawTest, NineSliceSpritesRefuseTheOtherMembers) {
+  gamedata::SpriteSpec spec = ThreeFrames();
+  spec.version = 3;
+  spec.nineSlice = gamedata::NineSliceSpec{2, 2, 2, 2, true, {}};
+  CSprite* sprite = Load(spec);
+  sprite->Draw(0, 100, 100, 2, 2, 0, 0xFFFFFF, 1);
+  ASSERT_EQ(backEnd.requests.size(), 1u);
+  EXPECT_EQ(backEnd.requests[0].vertices.size(), 54u);
+  const struct {
+    const char* name;
+    void (*draw)(CSprite*);
+  } members[] = {
+      {"DrawPos", [](CSprite* s) { s->DrawPos(0, 0, 0, 8, 0, 8, 8, 0, 8, 0xFFFFFF, 1); }},
+      {"DrawPart", [](CSprite* s) { s->DrawPart(0, 0, 0, 4, 4, 10, 10, 1, 1, 0xFFFFFF, 1); }},
+      {"DrawGeneral",
+       [](CSprite* s) { s->DrawGeneral(0, 0, 0, 4, 4, 10, 10, 1, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1); }},
+      {"DrawTiled", [](CSprite* s) { s->DrawTiled(0, 0, 0, 1, 1, true, true, 0, 0, 640, 480, 0xFFFFFF, 1); }},
+  };
+  for (const auto& member : members) {
+    SCOPED_TRACE(member.name);
+    std::string message;
+    try {
+      member.draw(sprite);
+    } catch (const QJKZLException& exception) {
+      message = exception.message();
+    }
+    EXPECT_NE(
+        message.find("This function can't be used to draw sprites that have nine-slice drawing enabled"),
+        std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(backEnd.requests.size(), 1u);
+}
+
+}  // namespace
