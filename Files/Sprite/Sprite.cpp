@@ -53,6 +53,7 @@ void CSprite::FreeOwnedPageEntries() {
   i_pageEntries = nullptr;
   i_ownsPageEntries = false;
   m_ownsEntryArray = false;
+  m_entryCount = 0;
 }
 
 void CSprite::Clear() {
@@ -90,6 +91,7 @@ void CSprite::Clear() {
 void CSprite::TakeFileEntries(const uint8_t* offsets, int count) {
   i_pageEntries = new QJTPageEntry*[size_t(count > 0 ? count : 1)];
   m_ownsEntryArray = true;
+  m_entryCount = count;
   for (int i = 0; i < count; ++i) {
     uint8_t* entry = nullptr;
     Wad_Pointer(ReadU32LE(offsets + size_t(i) * 4), sizeof(QJTPageEntry), entry);  // checked by the reader
@@ -176,6 +178,7 @@ void CSprite::Assign(CSprite* source) {
     // pointers to them, so deleting the source leaves nothing dangling.
     i_pageEntries = new QJTPageEntry*[size_t(i_numFrames > 0 ? i_numFrames : 1)];
     m_ownsEntryArray = true;
+    m_entryCount = i_numFrames;
     for (int i = 0; i < i_numFrames; ++i) i_pageEntries[i] = source->i_pageEntries[i];
   } else {
     for (const SpriteBitmap* bitmap : source->i_bitmaps) i_bitmaps.push_back(new SpriteBitmap(*bitmap));
@@ -212,6 +215,7 @@ void CSprite::InitLocalTPE() {
   }
   i_ownsPageEntries = true;
   i_numLocalPageEntries = count;
+  m_entryCount = count;
 }
 
 void CSprite::FreeTexture() {
@@ -225,7 +229,8 @@ intptr_t CSprite::GetTexture(int frame) const {
   if (i_kind == SPRITE_KIND_SWF || i_kind == SPRITE_KIND_VECTOR || i_numFrames <= 0) return -1;
   int i = frame % i_numFrames;
   if (i < 0) i += i_numFrames;
-  if (i_pageEntries != nullptr) return reinterpret_cast<intptr_t>(i_pageEntries[i]);
+  // A skeleton sprite's frame count is not the number of its atlas entries.
+  if (i_pageEntries != nullptr) return i < m_entryCount ? reinterpret_cast<intptr_t>(i_pageEntries[i]) : -1;
   return size_t(i) < i_textures.size() ? i_textures[size_t(i)] : -1;
 }
 
@@ -279,6 +284,7 @@ float fwrap(float value, float range) {
 }
 
 int GetIndexFromImageIndex(float index, int count) {
+  if (count < 1) return 0;
   const float floored = std::floor(index);
   // A number outside the 32-bit range has no frame of its own; frame 0 stands in.
   if (!(floored >= -2147483648.0f && floored < 2147483648.0f)) return 0;

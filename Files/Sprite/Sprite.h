@@ -159,12 +159,13 @@ class CSprite {
   // Keeps a pointer array to data-file entries this sprite allocated.
   void TakeFileEntries(const uint8_t* offsets, int count);
   bool m_ownsEntryArray = false;
+  int32_t m_entryCount = 0;  // entries in i_pageEntries
   void CopyNineSliceOf(const CSprite* source);
 };
 
 // The value wrapped into [0, range): unchanged when range <= 0 or the value
 // already lies there; 0 for a value that is not finite.
 float fwrap(float value, float range);
-// The frame of an image index among count frames (count >= 1): floored, then
-// wrapped, so -0.5 is the last frame.
+// The frame of an image index among count frames: floored, then wrapped, so
+// -0.5 is the last frame; 0 without frames.
 int GetIndexFromImageIndex(float index, int count);

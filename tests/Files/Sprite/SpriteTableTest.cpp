@@ -226,7 +226,9 @@ TEST_F(SpriteTableTest, OtherKindsKeepTheirAtlasEntriesAndData) {
   vector.kindData = {5, 5, 5, 5};
   gamedata::SpriteSpec unknown = Named("spr_unknown", 0);
   unknown.version = 1, unknown.kind = 9;
-  ASSERT_TRUE(Load({swf, vector, unknown}, ThreeEntries()));
+  gamedata::SpriteSpec skeleton = Named("spr_skeleton", 0);
+  skeleton.version = 1, skeleton.kind = SPRITE_KIND_SKELETON, skeleton.atlasEntries = {2};
+  ASSERT_TRUE(Load({swf, vector, unknown, skeleton}, ThreeEntries()));
   const CSprite* s = Sprite_Data(0);
   ASSERT_NE(s->i_pageEntries, nullptr);
   EXPECT_EQ(s->i_pageEntries[1]->x, 20);
@@ -236,6 +238,11 @@ TEST_F(SpriteTableTest, OtherKindsKeepTheirAtlasEntriesAndData) {
   EXPECT_EQ(Sprite_Data(1)->i_pageEntries, nullptr);
   EXPECT_EQ(Sprite_Data(1)->i_kindData[0], 5);
   EXPECT_EQ(Sprite_Data(2)->i_numFrames, 0);
+  // A skeleton's frames are its animation's: only its atlas entries have textures.
+  const CSprite* atlas = Sprite_Data(3);
+  EXPECT_EQ(atlas->i_numFrames, 2147483647);
+  EXPECT_EQ(atlas->GetTexture(0), reinterpret_cast<intptr_t>(atlas->i_pageEntries[0]));
+  EXPECT_EQ(atlas->GetTexture(5), -1);
 }
 
 // Offsets and counts that leave the file refuse the chunk and keep the table.
