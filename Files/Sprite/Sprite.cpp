@@ -33,8 +33,11 @@ CNineSliceData* NineSliceFromFile(const uint8_t* words) {
   return data;
 }
 
+// Sizes and origins come from the file as any 32-bit values: the square is
+// taken in doubles and a radius past the integer range stays at its top.
 int32_t CornerDistance(int64_t dx, int64_t dy) {
-  return int32_t(std::ceil(std::sqrt(float(dx * dx + dy * dy))));
+  const float root = std::ceil(std::sqrt(float(double(dx) * double(dx) + double(dy) * double(dy))));
+  return root >= 2147483647.0f ? INT32_MAX : int32_t(root);
 }
 
 }  // namespace

@@ -138,6 +138,11 @@ TEST_F(SpriteTableTest, CullRadiusHoldsTheFrameAroundTheOrigin) {
     ASSERT_TRUE(Load({spec}));
     EXPECT_EQ(Sprite_Data(0)->i_cullRadius, c.radius);
   }
+  // Sizes past any real image keep the largest radius rather than wrapping.
+  gamedata::SpriteSpec huge = Named("spr_huge");
+  huge.width = 2147483647, huge.xorigin = -2147483647;
+  ASSERT_TRUE(Load({huge}));
+  EXPECT_EQ(Sprite_Data(0)->i_cullRadius, 2147483647);
 }
 
 TEST_F(SpriteTableTest, EmptySlotsStayEmptyAndCountOnlyAsSlots) {
