@@ -26,6 +26,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Json/JsonCallbacks.h"
 #include "Files/Json/JsonEncoding.h"
+#include "Files/Json/JsonStructMembers.h"
 #include "Files/Json/JsonWriter.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
@@ -233,21 +234,12 @@ json_object* EncodeObject(QJObjectBase* object) {
   JsonTree json(json_object_new_object());
   if (object == nullptr) return json.release();
   JsonEncoding encoding(object);
-  for (QJObjectBase* o = object; o != nullptr; o = o->m_pPrototype) {
-    StructVarsMap* map = o->m_qjvarsMap;
-    if (map == nullptr) continue;
-    for (int i = 0; i < map->capacity(); ++i) {
-      const StructVarsMap::Element& element = map->ElementAt(i);
-      if (element.hash == 0) continue;
-      RValue* cell = element.cell;
-      if (cell->Kind() == VALUE_UNSET || IsMethodValue(cell) || element.id == g_staticSlotIndex) continue;
-      const char* name = Code_Variable_Find_Name(o, element.id);
-      if (json_object_object_get_ex(json.get(), name, nullptr)) continue;  // a nearer struct gave it
-      QJRValue value;
-      GET_RValue(&value, cell, object, ARRAY_INDEX_NO_INDEX, false, false);
-      json_object_object_add(json.get(), name, EncodeValue(name, &value));
-    }
-  }
+  ForEachJsonMember(object, [&](const char* name, RValue* cell) {
+    if (json_object_object_get_ex(json.get(), name, nullptr)) return;  // a nearer struct gave it
+    QJRValue value;
+    GET_RValue(&value, cell, object, ARRAY_INDEX_NO_INDEX, false, false);
+    json_object_object_add(json.get(), name, EncodeValue(name, &value));
+  });
   return json.release();
 }
 

@@ -26,6 +26,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Json/JsonEncode.h"
 #include "Files/Json/JsonEncoding.h"
+#include "Files/Json/JsonStructMembers.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -233,23 +234,13 @@ class JsonTextWriter {
       for (QJObjectBase* o = object->m_pPrototype; o != nullptr; o = o->m_pPrototype)
         prototypesHaveMembers = prototypesHaveMembers || o->m_qjvarsMap != nullptr;
       std::unordered_set<std::string_view> given;
-      for (QJObjectBase* o = object; o != nullptr; o = o->m_pPrototype) {
-        StructVarsMap* map = o->m_qjvarsMap;
-        if (map == nullptr) continue;
-        for (int i = 0; i < map->capacity(); ++i) {
-          const StructVarsMap::Element& element = map->ElementAt(i);
-          if (element.hash == 0) continue;
-          RValue* cell = element.cell;
-          if (cell->Kind() == VALUE_UNSET || IsMethodValue(cell) || element.id == g_staticSlotIndex) continue;
-          const char* name = Code_Variable_Find_Name(o, element.id);
-          if (name == nullptr) name = "";
-          if (prototypesHaveMembers && !given.insert(name).second) continue;
-          QJRValue value;
-          GET_RValue(&value, cell, object, ARRAY_INDEX_NO_INDEX, false, false);
-          Member(had, name, level);
-          Value(&value, level + 1);
-        }
-      }
+      ForEachJsonMember(object, [&](const char* name, RValue* cell) {
+        if (prototypesHaveMembers && !given.insert(name).second) return;
+        QJRValue value;
+        GET_RValue(&value, cell, object, ARRAY_INDEX_NO_INDEX, false, false);
+        Member(had, name, level);
+        Value(&value, level + 1);
+      });
     }
     Close('}', level);
   }

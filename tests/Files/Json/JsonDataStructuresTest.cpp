@@ -19,8 +19,13 @@
 #include "Files/Json/JsonDataStructures.h"
 #include "Files/Json/JsonFirstMembers.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
+#include "tests/Files/Json/DsPoolTestSupport.h"
 
 namespace {
+
+using json_test::Nested;
+using json_test::NewList;
+using json_test::NewMap;
 
 class JsonDs : public ObjectTest {
  protected:
@@ -34,23 +39,8 @@ class JsonDs : public ObjectTest {
     ObjectTest::TearDown();
   }
 
-  static int NewMap() {
-    const int index = FindFreeDsMapIndex();
-    themaps.items[index] = new CDS_Map();
-    return index;
-  }
-  static int NewList() {
-    const int index = FindFreeDsListIndex();
-    thelists.items[index] = new CDS_List();
-    return index;
-  }
   static void Put(int map, const RValue& key, const RValue& value) { themaps.At(map)->Add(&key, &value); }
   static void Put(int map, const char* key, const RValue& value) { Put(map, QJRValue(key), value); }
-  static QJRValue Nested(int index, uint32_t mark) {
-    QJRValue value(static_cast<double>(index));
-    value.kind |= mark;
-    return value;
-  }
   static std::string Encode(int map, bool pretty = false) {
     char* text = JsonEncodeDsMap(map, pretty);
     QJScopedBlock owner(&text);

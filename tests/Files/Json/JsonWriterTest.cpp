@@ -24,8 +24,13 @@
 #include "Files/Json/JsonEncode.h"
 #include "Files/Json/JsonWriter.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
+#include "tests/Files/Json/DsPoolTestSupport.h"
 
 namespace {
+
+using json_test::Nested;
+using json_test::NewList;
+using json_test::NewMap;
 
 class JsonWriterTest : public ObjectTest {
  protected:
@@ -52,21 +57,6 @@ class JsonWriterTest : public ObjectTest {
     QJRValue made;
     JS_StandardBuiltInObjectConstructor(made, nullptr, nullptr, 0, nullptr);
     return made.pObj;
-  }
-  static int NewMap() {
-    const int index = FindFreeDsMapIndex();
-    themaps.items[index] = new CDS_Map();
-    return index;
-  }
-  static int NewList() {
-    const int index = FindFreeDsListIndex();
-    thelists.items[index] = new CDS_List();
-    return index;
-  }
-  static QJRValue Nested(int index, uint32_t mark) {
-    QJRValue value(static_cast<double>(index));
-    value.kind |= mark;
-    return value;
   }
 
   static std::string Take(char* text) {
