@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "Files/Function/PlatformRegistration.h"
@@ -10,6 +11,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/HighScore.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/common/TempFileAreas.h"
 
 namespace {
 
@@ -22,28 +24,21 @@ class HighScoreBuiltinsTest : public BuiltinTest {
     HighScore_Reset();
     TextDrawStub_Reset();
     InitInteractionFunctions();
-    char pattern[] = "/tmp/high_score_builtins_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "save");
-    LoadSave::SetBundleDirectory((root_ / "bundle").string());
-    LoadSave::SetSaveDirectory((root_ / "save").string());
+    areas_.emplace("high_score_builtins");
     // A stored table whose first place is "stored" with 90.
     HighScore_Add("stored", 90);
     HighScore_Save();
     HighScore_Reset();
   }
   void TearDown() override {
-    LoadSave::SetBundleDirectory("");
-    LoadSave::SetSaveDirectory("");
-    fs::remove_all(root_);
+    areas_.reset();
     HighScore_Reset();
     TextDrawStub_Reset();
     BuiltinTest::TearDown();
   }
   std::string NameAt(int place) { return RValue_StringText(&Call("highscore_name", {Number(place)})); }
 
-  fs::path root_;
+  std::optional<TempFileAreas> areas_;
 };
 
 TEST_F(HighScoreBuiltinsTest, TheFirstReadLoadsTheStoredTable) {
@@ -56,12 +51,12 @@ TEST_F(HighScoreBuiltinsTest, TheFirstReadLoadsTheStoredTable) {
 }
 
 TEST_F(HighScoreBuiltinsTest, ClearingFirstLeavesTheFileUnreadAndUnchanged) {
-  const auto before = fs::last_write_time(root_ / "save" / "hiscore.dat");
+  const auto before = fs::last_write_time(areas_->Root() / "save" / "hiscore.dat");
   Call("highscore_clear");
   EXPECT_EQ(NameAt(1), "<nobody>");
   EXPECT_EQ(Call("highscore_value", {Number(1)}).val, 0);
   FINALIZE_Score();
-  EXPECT_EQ(fs::last_write_time(root_ / "save" / "hiscore.dat"), before);
+  EXPECT_EQ(fs::last_write_time(areas_->Root() / "save" / "hiscore.dat"), before);
 }
 
 TEST_F(HighScoreBuiltinsTest, DrawnRowsAreATenthOfTheHeightApartWithScoresEndingAtTheRightEdge) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Files/Variable/BuiltInVariables.h"
 #include "tests/Files/AsyncEvent/AsyncTestSupport.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/common/TempFileAreas.h"
 #include "tests/common/graphics/CapturedConsole.h"
 
 namespace {
@@ -54,18 +56,10 @@ class PlatformServicesTest : public BuiltinTest {
     s_analytics.clear();
     s_debugModes.clear();
     HttpRequests_Clear(true);
-    char pattern[] = "/tmp/platform_services_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = fs::canonical(pattern);
-    fs::create_directories(root_ / "bundle");
-    fs::create_directories(root_ / "save");
-    LoadSave::SetBundleDirectory((root_ / "bundle").string());
-    LoadSave::SetSaveDirectory((root_ / "save").string());
+    areas_.emplace("platform_services");
   }
   void TearDown() override {
-    LoadSave::SetBundleDirectory("");
-    LoadSave::SetSaveDirectory("");
-    fs::remove_all(root_);
+    areas_.reset();
     PlatformServices_Hooks().setDebugMode = nullptr;
     PlatformServices_Reset();
     HttpRequests_Clear(true);
@@ -74,7 +68,7 @@ class PlatformServicesTest : public BuiltinTest {
     BuiltinTest::TearDown();
   }
 
-  fs::path root_;
+  std::optional<TempFileAreas> areas_;
 };
 
 TEST_F(PlatformServicesTest, UrlOpenOpensWebAddressesAndRefusesFileAndScriptSchemes) {
@@ -108,15 +102,16 @@ TEST_F(PlatformServicesTest, UrlOpenOpensWebAddressesAndRefusesFileAndScriptSche
 }
 
 TEST_F(PlatformServicesTest, UrlOpenOpensSavedAndIncludedFilesByTheirFullPath) {
-  std::ofstream(root_ / "save" / "saved.txt") << "s";
-  std::ofstream(root_ / "bundle" / "included.txt") << "b";
-  std::ofstream(root_ / "save" / "C:x") << "drive";
+  std::ofstream(areas_->Root() / "save" / "saved.txt") << "s";
+  std::ofstream(areas_->Root() / "bundle" / "included.txt") << "b";
+  std::ofstream(areas_->Root() / "save" / "C:x") << "drive";
   Call("url_open", {Text("saved.txt")});
   Call("url_open_ext", {Text("included.txt"), Text("_blank")});
   Call("url_open_full", {Text("C:x"), Text("_blank"), Text("")});
-  EXPECT_EQ(s_opened, (std::vector<std::string>{"file:" + (root_ / "save" / "saved.txt").string(),
-                                                "file:" + (root_ / "bundle" / "included.txt").string(),
-                                                "file:" + (root_ / "save" / "C:x").string()}));
+  EXPECT_EQ(s_opened,
+            (std::vector<std::string>{"file:" + (areas_->Root() / "save" / "saved.txt").string(),
+                                      "file:" + (areas_->Root() / "bundle" / "included.txt").string(),
+                                      "file:" + (areas_->Root() / "save" / "C:x").string()}));
 }
 
 TEST_F(PlatformServicesTest, UrlOpenChecksItsArguments) {
@@ -151,7 +146,7 @@ TEST_F(PlatformServicesTest, CloudCallsAnswerTheNextRequestIdAndRaiseNoEvent) {
   EXPECT_EQ(ErrorOf([&] { Call("cloud_string_save", {Number(5), Number(6)}); }), "Illegal argument type");
   EXPECT_EQ(ErrorOf([&] { Call("cloud_string_save", {Text("d")}); }), "Illegal argument count");
   EXPECT_EQ(Call("cloud_file_save", {Text("missing.txt"), Text("d")}).val, 0);
-  std::ofstream(root_ / "save" / "slot.txt") << "data";
+  std::ofstream(areas_->Root() / "save" / "slot.txt") << "data";
   EXPECT_EQ(Call("cloud_file_save", {Text("slot.txt"), Text("d")}).val, next);
   EXPECT_EQ(HttpRequest_NextId(), next);
   EXPECT_EQ(g_pHttpHead, nullptr);

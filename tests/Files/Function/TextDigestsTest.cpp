@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "Files/Buffer/MD5.h"
 #include "Files/Function/TextDigests.h"
 #include "Files/IO/LoadSave.h"
 #include "tests/Files/Function/StringTestSupport.h"
+#include "tests/common/TempFileAreas.h"
 
 namespace {
 
@@ -22,22 +24,14 @@ class TextDigests : public StringBuiltins {
   void SetUp() override {
     StringBuiltins::SetUp();
     EnsureBuiltinsRegistered(InitTextDigestFunctions, "md5_file");
-    char pattern[] = "/tmp/text_digests_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "bundle");
-    fs::create_directories(root_ / "save");
-    LoadSave::SetBundleDirectory((root_ / "bundle").string());
-    LoadSave::SetSaveDirectory((root_ / "save").string());
+    areas_.emplace("text_digests");
   }
   void TearDown() override {
-    LoadSave::SetBundleDirectory("");
-    LoadSave::SetSaveDirectory("");
-    fs::remove_all(root_);
+    areas_.reset();
     StringBuiltins::TearDown();
   }
   void Put(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-  fs::path root_;
+  std::optional<TempFileAreas> areas_;
 };
 
 std::string MD5Of(const std::string& bytes) {
@@ -105,10 +99,10 @@ TEST_F(TextDigests, UnicodeDigestsReadTheSixteenBitForm) {
 }
 
 TEST_F(TextDigests, FilesPreferTheSaveAreaAndAnswerEmptyWhenUnreadable) {
-  Put(root_ / "bundle" / "both.txt", "bundle");
-  Put(root_ / "save" / "both.txt", "abc");
-  Put(root_ / "bundle" / "only.txt", "abc");
-  Put(root_ / "secret.txt", "abc");
+  Put(areas_->Root() / "bundle" / "both.txt", "bundle");
+  Put(areas_->Root() / "save" / "both.txt", "abc");
+  Put(areas_->Root() / "bundle" / "only.txt", "abc");
+  Put(areas_->Root() / "secret.txt", "abc");
   ExpectCases({
       {"sha1_file", {V("both.txt")}, V("a9993e364706816aba3e25717850c26c9cd0d89d")},
       {"md5_file", {V("both.txt")}, V("900150983cd24fb0d6963f7d28e17f72")},
@@ -120,7 +114,7 @@ TEST_F(TextDigests, FilesPreferTheSaveAreaAndAnswerEmptyWhenUnreadable) {
       {"sha1_file", {V("../secret.txt")}, V("")},
   });
   // Names that would resolve past the path limit are refused, not cut short.
-  fs::path deep = root_ / "save";
+  fs::path deep = areas_->Root() / "save";
   std::string name;
   for (int i = 0; i < 12; ++i) {
     const std::string part(200, static_cast<char>('a' + i));
@@ -134,9 +128,9 @@ TEST_F(TextDigests, FilesPreferTheSaveAreaAndAnswerEmptyWhenUnreadable) {
   EXPECT_EQ(Text(CallBuiltin("md5_file", {V(name.c_str())})), "");
   // A save-area file that cannot be read (too large to hold whole here)
   // answers "" rather than the bundle's copy, and raises nothing.
-  Put(root_ / "bundle" / "huge.bin", "abc");
-  Put(root_ / "save" / "huge.bin", "");
-  fs::resize_file(root_ / "save" / "huge.bin", 0x80000000ull);  // sparse: takes no room
+  Put(areas_->Root() / "bundle" / "huge.bin", "abc");
+  Put(areas_->Root() / "save" / "huge.bin", "");
+  fs::resize_file(areas_->Root() / "save" / "huge.bin", 0x80000000ull);  // sparse: takes no room
   EXPECT_EQ(ErrorOf([] { EXPECT_EQ(Text(CallBuiltin("md5_file", {V("huge.bin")})), ""); }), "");
 }
 
