@@ -47,7 +47,7 @@ void Game_Prepare();
 void SetupFallbackTexture();
 void Font_Setup_SDF_Shader();
 
-// GraphicsStub.cpp: replaced when the graphics device and textures land.
+// GraphicsStub.cpp: replaced when tilesets and particle systems make their textures.
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
 void Tileset_InitTextures();
 void Part_CreateTextures();
