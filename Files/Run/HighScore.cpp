@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "Files/Base/ByteOrder.h"
 #include "Files/Base/MemoryManager.h"
 #include "Files/IO/LoadSave.h"
 
@@ -38,11 +39,8 @@ size_t SavedNameLength(const std::string& name) {
 }
 
 void PutWord(std::vector<uint8_t>& bytes, uint32_t word) {
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(word >> shift));
-}
-
-uint32_t GetWord(const uint8_t* at) {
-  return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+  bytes.resize(bytes.size() + 4);
+  WriteU32LE(bytes.data() + bytes.size() - 4, word);
 }
 
 }  // namespace
@@ -102,12 +100,12 @@ bool HighScore_InitLoad() {
 bool HighScore_LoadBytes(const uint8_t* data, size_t length) {
   s_changed = false;
   if (data == nullptr || length < kHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0) return false;
-  const size_t stored = GetWord(data + 4);
+  const size_t stored = ReadU32LE(data + 4);
   if (stored < kHeaderSize || stored > length) return false;
   size_t at = kHeaderSize;
   for (HighScoreEntry& entry : s_table) {
     if (stored - at < 4) break;
-    const uint32_t nameLength = GetWord(data + at);
+    const uint32_t nameLength = ReadU32LE(data + at);
     if (nameLength > kHighScoreMaxNameLength) break;
     const size_t padded = PaddedLength(nameLength);
     if (stored - at - 4 < padded + 4) break;  // the entry runs past the file
@@ -115,7 +113,7 @@ bool HighScore_LoadBytes(const uint8_t* data, size_t length) {
     // The name is text: it ends at a zero byte among its bytes.
     entry.named = nameLength > 0;
     entry.name.assign(name, strnlen(name, nameLength));
-    entry.score = int32_t(GetWord(data + at + 4 + padded));
+    entry.score = int32_t(ReadU32LE(data + at + 4 + padded));
     at += 4 + padded + 4;
   }
   return true;
@@ -131,8 +129,7 @@ std::vector<uint8_t> HighScore_FileBytes() {
     bytes.insert(bytes.end(), PaddedLength(nameLength) - nameLength, kPadByte);
     PutWord(bytes, uint32_t(entry.score));
   }
-  const uint32_t total = uint32_t(bytes.size());
-  for (int i = 0; i < 4; ++i) bytes[4 + size_t(i)] = uint8_t(total >> (8 * i));
+  WriteU32LE(bytes.data() + 4, uint32_t(bytes.size()));
   return bytes;
 }
 
