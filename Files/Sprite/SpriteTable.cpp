@@ -6,6 +6,7 @@
 
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/CHashMap.h"
+#include "Files/Base/TextUtils.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
@@ -26,13 +27,6 @@ struct SpriteTableState {
 SpriteTableState& Table() {
   static SpriteTableState table;
   return table;
-}
-
-char* CopyName(const char* name) {
-  const size_t length = std::strlen(name) + 1;
-  char* copy = new char[length];
-  std::memcpy(copy, name, length);
-  return copy;
 }
 
 void DestroySprites() {
@@ -73,12 +67,14 @@ bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase) {
   if (!Chunk_CountedList(chunk, length, "SPRT", count)) return false;
   // Everything is read before the table changes, so a bad record leaves it as it was.
   std::vector<std::unique_ptr<CSprite>> sprites(count);
+  std::vector<const uint8_t*> records(count, nullptr);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t offset = ReadU32LE(chunk + 4 + size_t(i) * 4);
     if (offset == 0) continue;
     uint8_t* record = nullptr;
     sprites[i] = std::make_unique<CSprite>();
     if (!Wad_Pointer(offset, 4, record) || !sprites[i]->LoadFromChunk(record, chunkBase)) return false;
+    records[i] = record;
   }
   EmptyTable();
   SpriteTableState& table = Table();
@@ -87,8 +83,8 @@ bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase) {
   for (uint32_t i = 0; i < count; ++i) {
     if (sprites[i] == nullptr) continue;
     const char* recordName = nullptr;
-    Wad_Text(ReadU32LE(g_pWADBaseAddress + ReadU32LE(chunk + 4 + size_t(i) * 4)), recordName);
-    table.names[i] = CopyName(recordName != nullptr ? recordName : "");
+    Wad_Text(ReadU32LE(records[i]), recordName);
+    table.names[i] = NewTextCopy(recordName != nullptr ? recordName : "");
     table.lookup.Insert(table.names[i], int(i));
     CSprite* sprite = sprites[i].release();
     sprite->i_index = int(i);
@@ -134,7 +130,7 @@ int Sprite_AddEmpty() {
   const int index = Sprite_Number();
   char name[256];
   std::snprintf(name, sizeof(name), "__newsprite%d", index);
-  table.names.push_back(CopyName(name));
+  table.names.push_back(NewTextCopy(name));
   table.items.push_back(new CSprite());
   table.lookup.Insert(table.names.back(), index);
   table.items.back()->i_index = index;
