@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 char* _itoa(int value, char* buffer, int radix) {
   // Indexed by 35 + remainder, so negative remainders pick the same digit as
@@ -34,4 +35,12 @@ char* strupr(char* text) {
     if (std::islower(static_cast<unsigned char>(*c))) *c = char(std::toupper(static_cast<unsigned char>(*c)));
   }
   return text;
+}
+
+char* NewTextCopy(const char* text) {
+  if (text == nullptr) return nullptr;
+  const size_t size = std::strlen(text) + 1;
+  char* copy = new char[size];
+  std::memcpy(copy, text, size);
+  return copy;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Base/TextUtils.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Dialog/DialogPanels.h"
 
@@ -17,14 +18,6 @@ constexpr int32_t kDialogStatusOK = 200;
 // Newest first; the oldest (the last) is the one on screen.
 DIALOG_REQ_CONTEXT* s_firstDialog = nullptr;
 std::string s_windowCaption;
-
-char* CopyText(const char* text) {
-  if (text == nullptr) return nullptr;
-  const size_t length = std::strlen(text) + 1;
-  char* copy = new char[length];
-  std::memcpy(copy, text, length);
-  return copy;
-}
 
 void TakeOffQueue(const DIALOG_REQ_CONTEXT* dialog) {
   for (DIALOG_REQ_CONTEXT** link = &s_firstDialog; *link != nullptr; link = &(*link)->m_pNextDialog) {
@@ -109,30 +102,30 @@ DIALOG_REQ_CONTEXT::~DIALOG_REQ_CONTEXT() {
 
 int DIALOG_REQ_CONTEXT::AddInputDialog(const char* caption, const char* prompt, const char* defaultText) {
   auto* dialog = new DIALOG_REQ_CONTEXT(InputDialogASync);
-  dialog->m_pCaption = CopyText(caption);
-  dialog->m_pMessage = CopyText(prompt);
-  dialog->m_pDefault = CopyText(defaultText);
+  dialog->m_pCaption = NewTextCopy(caption);
+  dialog->m_pMessage = NewTextCopy(prompt);
+  dialog->m_pDefault = NewTextCopy(defaultText);
   return Queue(dialog, DIALOG_INPUT);
 }
 
 int DIALOG_REQ_CONTEXT::AddQuestionDialog(const char* caption, const char* text) {
   auto* dialog = new DIALOG_REQ_CONTEXT(QuestionDialogASync);
-  dialog->m_pCaption = CopyText(caption);
-  dialog->m_pMessage = CopyText(text);
+  dialog->m_pCaption = NewTextCopy(caption);
+  dialog->m_pMessage = NewTextCopy(text);
   return Queue(dialog, DIALOG_QUESTION);
 }
 
 int DIALOG_REQ_CONTEXT::AddMessageDialog(const char* caption, const char* text) {
   auto* dialog = new DIALOG_REQ_CONTEXT(MessageDialogASync);
-  dialog->m_pCaption = CopyText(caption);
-  dialog->m_pMessage = CopyText(text);
+  dialog->m_pCaption = NewTextCopy(caption);
+  dialog->m_pMessage = NewTextCopy(text);
   return Queue(dialog, DIALOG_MESSAGE);
 }
 
 int DIALOG_REQ_CONTEXT::AddLoginDialog(const char* userName, const char* password) {
   auto* dialog = new DIALOG_REQ_CONTEXT(LoginDialogASync);
-  dialog->m_pCaption = CopyText(userName);
-  dialog->m_pMessage = CopyText(password);
+  dialog->m_pCaption = NewTextCopy(userName);
+  dialog->m_pMessage = NewTextCopy(password);
   return Queue(dialog, DIALOG_LOGIN);
 }
 

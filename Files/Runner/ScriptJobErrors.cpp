@@ -4,19 +4,13 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/TextUtils.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/Startup.h"
 
 namespace {
-
-char* CopyText(const char* text) {
-  const size_t size = std::strlen(text) + 1;
-  char* copy = new char[size];
-  std::memcpy(copy, text, size);
-  return copy;
-}
 
 void ShowOnMainThread(int64_t userData) {
   char* message = reinterpret_cast<char*>(userData);
@@ -36,7 +30,7 @@ void ScriptJobErrorReport::Report(const char* message) {
     return;
   }
   if (g_pJobMan != nullptr) {
-    char* copy = CopyText(message);
+    char* copy = NewTextCopy(message);
     if (g_pJobMan->AddNewJob(ShowOnMainThread, DropReport, reinterpret_cast<int64_t>(copy), -1, nullptr, 0,
                              true) >= 0)
       return;

@@ -4,6 +4,7 @@
 
 #include "Files/Base/CHashMap.h"
 #include "Files/Base/Console.h"
+#include "Files/Base/TextUtils.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Script/Script.h"
@@ -34,13 +35,7 @@ constexpr size_t kScriptPrefixLength = sizeof kScriptPrefix - 1;
 
 }  // namespace
 
-char* Script_CopyName(const char* text) {
-  if (text == nullptr) return nullptr;
-  const size_t n = std::strlen(text) + 1;
-  char* copy = new char[n];
-  std::memcpy(copy, text, n);
-  return copy;
-}
+char* Script_CopyName(const char* text) { return NewTextCopy(text); }
 
 void Script_EmptyTable() {
   DropScriptCaches();
