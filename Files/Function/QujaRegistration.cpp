@@ -5,6 +5,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/BuiltinNameTable.h"
 #include "Files/Function/FixedAnswerNames.h"
+#include "Files/Function/GuiSpaceBuiltins.h"
 #include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/PlatformFunctionsStub.h"
 #include "Files/Function/PlatformRegistration.h"
@@ -43,13 +44,13 @@ const BuiltinName kSystemAndGui[] = {
     {"os_request_permission", F_OsRequestPermission, 1},
     {"os_check_permission", F_OsCheckPermission, 1},
     {"code_is_compiled", F_CodeIsCompiled, 0},
-    {"display_get_dpi_x", kNotBuilt, 0},
-    {"display_get_dpi_y", kNotBuilt, 0},
-    {"display_set_gui_size", kNotBuilt, 2},
-    {"display_get_gui_width", kNotBuilt, 0},
-    {"display_get_gui_height", kNotBuilt, 0},
-    {"display_set_gui_maximise", kNotBuilt, 2},
-    {"display_set_gui_maximize", kNotBuilt, 2},
+    {"display_get_dpi_x", F_DisplayGetDpiX, 0},
+    {"display_get_dpi_y", F_DisplayGetDpiY, 0},
+    {"display_set_gui_size", F_DisplaySetGuiSize, 2},
+    {"display_get_gui_width", F_DisplayGetGuiWidth, 0},
+    {"display_get_gui_height", F_DisplayGetGuiHeight, 0},
+    {"display_set_gui_maximise", F_DisplaySetGuiMaximise, 2},
+    {"display_set_gui_maximize", F_DisplaySetGuiMaximise, 2},
 };
 
 const BuiltinName kDevicesDigestsAndServices[] = {
@@ -59,10 +60,10 @@ const BuiltinName kDevicesDigestsAndServices[] = {
     {"device_mouse_check_button_released", kNotBuilt, 2},
     {"device_mouse_x", kNotBuilt, 1},
     {"device_mouse_y", kNotBuilt, 1},
-    {"device_mouse_raw_x", kNotBuilt, 1},
-    {"device_mouse_raw_y", kNotBuilt, 1},
-    {"device_mouse_x_to_gui", kNotBuilt, 1},
-    {"device_mouse_y_to_gui", kNotBuilt, 1},
+    {"device_mouse_raw_x", F_DeviceMouseRawX, 1},
+    {"device_mouse_raw_y", F_DeviceMouseRawY, 1},
+    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 1},
+    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 1},
     {"device_get_tilt_x", F_DeviceGetTiltX, 0},
     {"device_get_tilt_y", F_DeviceGetTiltY, 0},
     {"device_get_tilt_z", F_DeviceGetTiltZ, 0},
@@ -86,9 +87,9 @@ const BuiltinName kDevicesDigestsAndServices[] = {
 };
 
 const BuiltinName kReleaseAndSurface[] = {
-    {"kzl_release_mode", F_KzlReleaseMode, 1},        {"application_surface_draw_enable", kNotBuilt, 1},
-    {"application_get_position", kNotBuilt, 0},       {"application_surface_enable", kNotBuilt, 1},
-    {"application_surface_is_enabled", kNotBuilt, 0},
+    {"kzl_release_mode", F_KzlReleaseMode, 1},        {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1},
+    {"application_get_position", F_ApplicationGetPosition, 0},       {"application_surface_enable", F_ApplicationSurfaceEnable, 1},
+    {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0},
 };
 
 const BuiltinName kInputRecording[] = {

@@ -81,6 +81,10 @@ class IGraphicsBackEnd {
   virtual void GetMatrix(int slot, float* matrix) = 0;
   // Also sets the scissor rectangle.
   virtual void SetViewPort(int x, int y, int width, int height) = 0;
+  // The scissor rectangle alone, in window coordinates from the top left,
+  // and the one in force (set by either call; zeros before any).
+  virtual void ScissorRect(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
+  virtual void GetScissorRect(int rect[4]) { rect[0] = rect[1] = rect[2] = rect[3] = 0; }
   virtual void Clear(uint32_t colour, float depth, int stencil, int flags) = 0;
 
   // --- Read-back ---
@@ -201,6 +205,10 @@ void SetMatrices(const float* world, const float* view, const float* projection)
 inline void SetViewPort(int x, int y, int width, int height) {
   Graphics_BackEnd()->SetViewPort(x, y, width, height);
 }
+inline void ScissorRect(int x, int y, int width, int height) {
+  Graphics_BackEnd()->ScissorRect(x, y, width, height);
+}
+inline void GetScissorRect(int rect[4]) { Graphics_BackEnd()->GetScissorRect(rect); }
 inline void Clear(uint32_t colour, float depth, int stencil, int flags) {
   Graphics_BackEnd()->Clear(colour, depth, stencil, flags);
 }

@@ -64,6 +64,10 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   void SetMatrix(int slot, const float* matrix) override { GL_SetMatrix(slot, matrix); }
   void GetMatrix(int slot, float* matrix) override { GL_GetMatrix(slot, matrix); }
   void SetViewPort(int x, int y, int width, int height) override { GL_SetViewPort(x, y, width, height); }
+  void ScissorRect(int x, int y, int width, int height) override { GL_ScissorRect(x, y, width, height); }
+  void GetScissorRect(int rect[4]) override {
+    for (int i = 0; i < 4; ++i) rect[i] = g_scissorRect[i];
+  }
   void Clear(uint32_t colour, float depth, int stencil, int flags) override {
     GL_Clear(colour, depth, stencil, flags);
   }

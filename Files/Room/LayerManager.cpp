@@ -26,6 +26,7 @@ int CLayerManager::m_CurrentElementID = 0;
 bool CLayerManager::m_bInitialised = false;
 bool CLayerManager::m_ForceDepth = false;
 float CLayerManager::m_ForcedDepth = 0.0f;
+CInstance* CLayerManager::m_pScriptInstance = nullptr;
 int CLayerManager::m_nTargetRoom = -1;
 uint32_t CLayerManager::m_TiledataMask = kTileDefaultMask;
 

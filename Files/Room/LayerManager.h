@@ -124,6 +124,13 @@ class CLayerManager {
   static bool m_bInitialised;
   static bool m_ForceDepth;
   static float m_ForcedDepth;
+  // Self and other of layer scripts given as script indices; made on first
+  // need, destroyed with the room's layer run-time data.
+  static CInstance* m_pScriptInstance;
+  // The shared layer-script instance, made when there is none.
+  static CInstance* GetScriptInstance();
+  // Lets the shared instance go (room end, tests).
+  static void ForgetScriptInstance();
   static int m_nTargetRoom;
   static uint32_t m_TiledataMask;
 

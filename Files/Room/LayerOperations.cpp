@@ -144,6 +144,9 @@ void CLayerManager::DestroyLayer(CRoom* room, CLayer* layer) {
   room->m_LayerLookup.Delete(layer->m_id);
   if (layer->m_pName != nullptr && !MemoryInWad(layer->m_pName)) qj_free(layer->m_pName);
   delete layer->m_pInitialEffectInfo;
+  FREE_RValue(&layer->m_beginScript);
+  FREE_RValue(&layer->m_endScript);
+  FREE_RValue(&layer->m_effect);
   m_LayerPool.Give(layer);
 }
 

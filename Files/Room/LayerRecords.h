@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Files/Code/RValue.h"
 #include "Files/Room/LayerList.h"
 
 class CInstance;
@@ -23,6 +24,15 @@ enum eLayerElementType : int32_t {
   eLayerElementType_Sequence = 8,
   eLayerElementType_Text = 9,
 };
+
+// A layer script that is not set: the real -1.
+inline RValue LayerScriptNone() {
+  RValue value;
+  value.val = -1.0;
+  value.flags = 0;
+  value.kind = VALUE_REAL;
+  return value;
+}
 
 // Layer types are bits so that drawing can select layers by a mask.
 enum : int32_t { kLayerTypeRoom = 1, kLayerTypeUIView = 2, kLayerTypeUIGui = 4 };
@@ -45,6 +55,12 @@ class CLayer {
   bool m_effectEnabled = true;
   bool m_effectEnabledRequested = true;
   int32_t m_shaderID = -1;
+  // Run before and after the layer draws: a script index (-1 none) or a
+  // method. The effect value is undefined or names an effect. All three are
+  // owned and released when the layer is destroyed.
+  RValue m_beginScript = LayerScriptNone();
+  RValue m_endScript = LayerScriptNone();
+  RValue m_effect = {{0}, 0, VALUE_UNDEFINED};
   CLayerEffectInfo* m_pInitialEffectInfo = nullptr;  // owned; null: no effect described
   LinkedList<CLayerElementBase> m_elements;
   CLayer* m_pNext = nullptr;

@@ -127,6 +127,7 @@ void CLayerManager::CleanElementRuntimeData(CRoom* room, CLayerElementBase* elem
 
 void CLayerManager::CleanRoomLayerRuntimeData(CRoom* room) {
   if (room == nullptr) return;
+  ForgetScriptInstance();
   for (CLayer* layer = room->m_pLayersFirst; layer != nullptr; layer = layer->m_pNext) {
     if (layer->m_layerType != kLayerTypeRoom) continue;
     for (CLayerElementBase* e = layer->m_elements.m_pFirst; e != nullptr; e = e->m_pNext)

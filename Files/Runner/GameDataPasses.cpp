@@ -7,6 +7,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Collision/CollisionInit.h"
+#include "Files/RoomDraw/RoomDraw.h"
 #include "Files/Event/EventInit.h"
 #include "Files/Function/MotionGridConversion.h"
 #include "Files/GameReader/FileLayout.h"
@@ -166,6 +167,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   DsGrid_SetMotionGridConversion(Motion_Grid_from_dsGrid);  // ds_grid_to_mp_grid
   Room_Init();
   CLayerManager::Init();
+  RoomDraw_Init();
   Option_Init();
   Tags_Init();
   g_CM.Clean();

@@ -49,6 +49,8 @@ const char* OpName(GraphicsOp op) {
       return "GetMatrix";
     case GraphicsOp::SetViewPort:
       return "SetViewPort";
+    case GraphicsOp::ScissorRect:
+      return "ScissorRect";
     case GraphicsOp::Clear:
       return "Clear";
     case GraphicsOp::GrabScreenRect:
@@ -86,6 +88,9 @@ std::string GraphicsCall::Text() const {
       break;
     case GraphicsOp::SetViewPort:
       std::snprintf(text, sizeof text, "SetViewPort(%d, %d, %d, %d)", a, b, c, d);
+      break;
+    case GraphicsOp::ScissorRect:
+      std::snprintf(text, sizeof text, "ScissorRect(%d, %d, %d, %d)", a, b, c, d);
       break;
     case GraphicsOp::Clear:
       std::snprintf(text, sizeof text, "Clear(0x%X, %g, %d, %d)", value, double(real), a, b);
@@ -218,6 +223,16 @@ void RecordingGraphics::GetMatrix(int slot, float* matrix) {
 
 void RecordingGraphics::SetViewPort(int x, int y, int width, int height) {
   Record(GraphicsOp::SetViewPort, x, y, width, height);
+  scissor[0] = x, scissor[1] = y, scissor[2] = width, scissor[3] = height;
+}
+
+void RecordingGraphics::ScissorRect(int x, int y, int width, int height) {
+  Record(GraphicsOp::ScissorRect, x, y, width, height);
+  scissor[0] = x, scissor[1] = y, scissor[2] = width, scissor[3] = height;
+}
+
+void RecordingGraphics::GetScissorRect(int rect[4]) {
+  for (int i = 0; i < 4; ++i) rect[i] = scissor[i];
 }
 
 void RecordingGraphics::Clear(uint32_t colour, float depth, int stencil, int flags) {

@@ -37,6 +37,7 @@ enum class GraphicsOp {
   SetMatrix,
   GetMatrix,
   SetViewPort,
+  ScissorRect,
   Clear,
   GrabScreenRect,
 };
@@ -75,6 +76,7 @@ class RecordingGraphics : public IGraphicsBackEnd {
   uint32_t appliedRender[eRenderState_Count] = {};
   uint32_t appliedSampler[RenderStateManager::kSamplerSlots] = {};
   void* boundTextures[RenderStateManager::kStages] = {};
+  int scissor[4] = {};  // set by SetViewPort and ScissorRect
 
   // The log as texts, all of it or one kind of call.
   std::vector<std::string> Log() const;
@@ -108,6 +110,8 @@ class RecordingGraphics : public IGraphicsBackEnd {
   void SetMatrix(int slot, const float* matrix) override;
   void GetMatrix(int slot, float* matrix) override;
   void SetViewPort(int x, int y, int width, int height) override;
+  void ScissorRect(int x, int y, int width, int height) override;
+  void GetScissorRect(int rect[4]) override;
   void Clear(uint32_t colour, float depth, int stencil, int flags) override;
   uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, int* width, int* height,
                           int* format) override;

@@ -1,0 +1,226 @@
+#include "Files/RoomDraw/RoomDraw.h"
+
+#include "Files/Base/Setting.h"
+#include "Files/Camera/Camera.h"
+#include "Files/Camera/CameraManager.h"
+#include "Files/Camera/ViewCameras.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/DrawClear.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/Transforms3D.h"
+#include "Files/Graphics/ViewArea.h"
+#include "Files/Instance/Room.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Room/LayerRecords.h"
+#include "Files/RoomDraw/DrawEvents.h"
+#include "Files/RoomDraw/GuiView.h"
+#include "Files/RoomDraw/LayerDraw.h"
+#include "Files/RoomDraw/RoomDrawHooks.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
+#include "Files/Step/Step.h"
+#include "Files/Step/StepHooks.h"
+
+namespace {
+
+constexpr int kDrawType = 8;
+enum : int {
+  kDrawSubtypeGui = 64,
+  kDrawSubtypeBegin = 72,
+  kDrawSubtypeEnd = 73,
+  kDrawSubtypeGuiBegin = 74,
+  kDrawSubtypeGuiEnd = 75,
+  kDrawSubtypePre = 76,
+  kDrawSubtypePost = 77,
+};
+constexpr int kRoomPassMask = kLayerTypeRoom | kLayerTypeUIView;
+constexpr int kGuiPassMask = kLayerTypeUIGui;
+constexpr float kCursorEyeDepth = 16000.0f;
+
+struct DisplayScales {
+  float x = g_DisplayScaleX, y = g_DisplayScaleY;
+  void Restore() const {
+    g_DisplayScaleX = x;
+    g_DisplayScaleY = y;
+  }
+};
+
+void CopyExtents(float rect[4]) {
+  for (int i = 0; i < 4; ++i) rect[i] = g_roomExtents[i];
+}
+
+// Until surfaces exist the application surface is never in use: the frame
+// draws straight into the window at the device size.
+void ApplicationSurfaceUpkeep() {
+  g_ApplicationWidth = g_DeviceWidth;
+  g_ApplicationHeight = g_DeviceHeight;
+  g_ApplicationSurface = kNoApplicationSurface;
+  g_bUsingAppSurface = false;
+}
+
+// The active camera's begin script and matrices; its view size, or false.
+bool BeginActiveCamera(float* width, float* height) {
+  CCamera* camera = g_CM.GetActiveCamera();
+  if (camera == nullptr) return false;
+  camera->Begin();
+  camera->ApplyMatrices();
+  *width = camera->GetViewWidth();
+  *height = camera->GetViewHeight();
+  return true;
+}
+
+void DrawView(CRoom* room, int index) {
+  const CViewKZ& view = room->m_Views[index];
+  const DisplayScales scales;
+  g_CurrViewSurfaceTexture = nullptr;
+  GR_D3D_Set_View_Port(int(float(view.xport) * g_DisplayScaleX), int(float(view.yport) * g_DisplayScaleY),
+                       int(float(view.wport) * g_DisplayScaleX), int(float(view.hport) * g_DisplayScaleY));
+  float width = float(view.wport), height = float(view.hport);
+  g_CM.SetActiveCamera(view.cameraID);
+  BeginActiveCamera(&width, &height);
+  float rect[4];
+  CopyExtents(rect);
+  DrawTheRoom(rect, width, height);
+  g_CM.SetActiveCamera(view.cameraID);
+  if (CCamera* camera = g_CM.GetActiveCamera()) camera->End();
+  g_CM.SetActiveCamera(-1);
+  scales.Restore();
+}
+
+void DrawWithoutViews(CRoom* room) {
+  Current_View = 0;
+  Graphics::Flush();
+  GR_D3D_Set_View_Port(0, 0, g_ApplicationWidth, g_ApplicationHeight);
+  UpdateDefaultCamera(0.0f, 0.0f, float(room->m_width), float(room->m_height), 0.0f);
+  float width = float(g_ApplicationWidth), height = float(g_ApplicationHeight);
+  BeginActiveCamera(&width, &height);
+  float rect[4];
+  CopyExtents(rect);
+  DrawTheRoom(rect, width, height);
+  CCamera* camera = g_CM.GetCamera(g_DefaultCameraID);
+  if (camera == nullptr) camera = g_CM.GetTempCamera();
+  if (camera != nullptr) camera->End();
+  g_CM.SetActiveCamera(-1);
+}
+
+void GuiPass() {
+  Setting<bool> inGui(g_InGUI_Zone, true);
+  SetGuiView();
+  float rect[4];
+  CopyExtents(rect);
+  if (RoomDraw_Hooks().layoutUILayers != nullptr) RoomDraw_Hooks().layoutUILayers(rect, kGuiPassMask);
+  ExecuteDrawEvent(rect, kDrawType, kDrawSubtypeBegin, kGuiPassMask);
+  UpdateActiveLists();
+  ExecuteDrawEvent(rect, kDrawType, kDrawSubtypeGuiBegin, kRoomPassMask);
+  UpdateActiveLists();
+  DrawRoomLayers(g_roomExtents, kGuiPassMask);
+  UpdateActiveLists();
+  ExecuteDrawEvent(rect, kDrawType, kDrawSubtypeGui, kRoomPassMask);
+  UpdateActiveLists();
+  ExecuteDrawEvent(rect, kDrawType, kDrawSubtypeEnd, kGuiPassMask);
+  UpdateActiveLists();
+  ExecuteDrawEvent(rect, kDrawType, kDrawSubtypeGuiEnd, kRoomPassMask);
+  UpdateActiveLists();
+}
+
+void DrawCursor() {
+  if (!Sprite_Exists(Cursor_Sprite)) return;
+  qjMatrix view;
+  qjMatrix::SetIdentity(&view);
+  view.m[12] = -float(g_DeviceWidth) / 2.0f;
+  view.m[13] = -float(g_DeviceHeight) / 2.0f;
+  view.m[14] = kCursorEyeDepth;
+  Graphics::SetMatrix(eMatrix_View, view.m);
+  Setting<bool> noCull(CSprite::ms_ignoreCull, true);
+  Sprite_Data(Cursor_Sprite)
+      ->Draw(float(Cursor_Subimage), float(GetRawMouseX(0)), float(GetRawMouseY(0)), 1.0f, 1.0f, 0.0f, 0xFFFFFF,
+             1.0f);
+}
+
+}  // namespace
+
+void DrawTheRoom(const float rect[4], float viewWidth, float viewHeight) {
+  for (int i = 0; i < 4; ++i) g_roomExtents[i] = rect[i];
+  CRoom* room = Run_Room;
+  if (room == nullptr) return;
+  if (room->m_clearDisplayBuffer) GR_Draw_Clear_Ext(false, 0, true, 1.0f, true, 0);
+  if (RoomDraw_Hooks().layoutUILayers != nullptr) {
+    const float viewRect[4] = {0.0f, 0.0f, viewWidth, viewHeight};
+    RoomDraw_Hooks().layoutUILayers(viewRect, kLayerTypeUIView);
+  }
+  float extents[4];
+  CopyExtents(extents);
+  ExecuteDrawEvent(extents, kDrawType, kDrawSubtypeBegin, kRoomPassMask);
+  UpdateActiveLists();
+  DrawRoomLayers(g_roomExtents, kRoomPassMask);
+  UpdateActiveLists();
+  CopyExtents(extents);
+  ExecuteDrawEvent(extents, kDrawType, kDrawSubtypeEnd, kRoomPassMask);
+  UpdateActiveLists();
+}
+
+void Draw_Room() {
+  CRoom* room = Run_Room;
+  if (room == nullptr) return;
+  ApplicationSurfaceUpkeep();
+
+  const float device[4] = {0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight)};
+  GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
+  UpdateDefaultCamera(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);
+  g_DisplayScaleX = g_DisplayScaleY = 1.0f;
+
+  const bool preDrawCleared = ExecutePreDrawEvent(device, kDrawType, kDrawSubtypePre, room->m_clearDisplayBuffer);
+  UpdateActiveLists();
+  bool deferredClear = false;
+  if (room->m_clearDisplayBuffer && !preDrawCleared) {
+    if (g_bUsingAppSurface)
+      deferredClear = true;
+    else
+      GR_Draw_Clear(WindowClearColour());
+  }
+
+  UpdateViews();
+  g_CurrViewSurfaceTexture = nullptr;
+  if (room->m_enableViews) {
+    if (room->m_clearViewportBackground) GR_Draw_Clear(WindowClearColour());
+    for (int i = 0; i < kRoomViewCount; ++i) {
+      Current_View = i;
+      if (room->m_Views[i].visible) DrawView(room, i);
+    }
+    Graphics::Flush();
+  } else {
+    DrawWithoutViews(room);
+  }
+
+  GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
+  GR_D3D_Set_View_Area(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);
+  const DisplayScales viewScales;
+  g_DisplayScaleX = g_DisplayScaleY = 1.0f;
+  if (deferredClear) GR_Draw_Clear(WindowClearColour());
+  ExecuteDrawEvent(device, kDrawType, kDrawSubtypePost, kRoomPassMask);
+  UpdateActiveLists();
+
+  const int stackDepth =
+      RoomDraw_Hooks().surfaceStackDepth != nullptr ? RoomDraw_Hooks().surfaceStackDepth() : 0;
+  if (stackDepth != 0) {
+    QJError("Unbalanced surface stack. You MUST use surface_reset_target() for each set. {%d}\n", stackDepth);
+    return;
+  }
+  viewScales.Restore();
+  GR_3D_Set_Depth(0.0f);
+  GuiPass();
+  DrawCursor();
+  Current_View = 0;
+}
+
+void RoomDraw_Init() {
+  LayerDraw_ResetDrawers();
+  Step_Hooks().drawRoom = Draw_Room;
+}
+
+void RoomDraw_Reset() {
+  LayerDraw_ResetDrawers();
+  RoomDraw_ResetHooks();
+  GuiView_Reset();
+}

@@ -1,0 +1,35 @@
+// What the room drawing asks of modules that come later: the surface target
+// stack, layer shaders, layer effects, the UI-layer layout and the raw mouse
+// positions. Each owner installs its entry from its own init; an empty entry
+// means the feature is absent: no surface is ever set, a layer shader is
+// ignored (logged once), a layer has no effect to call, UI layers keep their
+// layout and every mouse stands at (0, 0).
+#pragma once
+
+class CLayer;
+
+struct RoomDrawHooks {
+  // Depth of the surface target stack.
+  int (*surfaceStackDepth)() = nullptr;
+  // shader_set with the shader id, and shader_reset.
+  void (*setShader)(int shader) = nullptr;
+  void (*resetShader)() = nullptr;
+  // Calls the named function ("layer_begin", "layer_end") of the effect the
+  // layer's effect value names, with the layer id as its one argument;
+  // false when the value names no effect.
+  bool (*callLayerEffect)(CLayer* layer, const char* name) = nullptr;
+  // Lays out the UI layers of the type mask inside the rectangle.
+  void (*layoutUILayers)(const float rect[4], int typeMask) = nullptr;
+  // The raw position in window pixels of mouse device 0-10; false for
+  // another device.
+  bool (*rawMouse)(int device, int* x, int* y) = nullptr;
+};
+
+RoomDrawHooks& RoomDraw_Hooks();
+// Every entry back to empty (tests).
+void RoomDraw_ResetHooks();
+
+// Raw mouse positions of devices 0-10 (0 for any other device or without a
+// source).
+int GetRawMouseX(int device);
+int GetRawMouseY(int device);
