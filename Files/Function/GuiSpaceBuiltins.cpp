@@ -44,9 +44,13 @@ void MouseToGui(RValue& result, int count, RValue* given, bool x) {
 
 }  // namespace
 
-void F_DisplayGetDpiX(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRealResult(result, GetDPIX()); }
+void F_DisplayGetDpiX(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  SetRealResult(result, GetDPIX());
+}
 
-void F_DisplayGetDpiY(RValue& result, CInstance*, CInstance*, int, RValue*) { SetRealResult(result, GetDPIY()); }
+void F_DisplayGetDpiY(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  SetRealResult(result, GetDPIY());
+}
 
 void F_DisplaySetGuiSize(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<2> arguments(count, given);

@@ -87,8 +87,10 @@ const BuiltinName kDevicesDigestsAndServices[] = {
 };
 
 const BuiltinName kReleaseAndSurface[] = {
-    {"kzl_release_mode", F_KzlReleaseMode, 1},        {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1},
-    {"application_get_position", F_ApplicationGetPosition, 0},       {"application_surface_enable", F_ApplicationSurfaceEnable, 1},
+    {"kzl_release_mode", F_KzlReleaseMode, 1},
+    {"application_surface_draw_enable", F_ApplicationSurfaceDrawEnable, 1},
+    {"application_get_position", F_ApplicationGetPosition, 0},
+    {"application_surface_enable", F_ApplicationSurfaceEnable, 1},
     {"application_surface_is_enabled", F_ApplicationSurfaceIsEnabled, 0},
 };
 

@@ -54,7 +54,8 @@ void GR_Draw_Clear_Stencil(int value) {
   Graphics::Clear(0, 1.0f, value, kClearStencil);
 }
 
-void GR_Draw_Clear_Ext(bool colour, uint32_t value, bool depth, float depthValue, bool stencil, int stencilValue) {
+void GR_Draw_Clear_Ext(bool colour, uint32_t value, bool depth, float depthValue, bool stencil,
+                       int stencilValue) {
   Graphics::Flush();
   const int flags = (colour ? kClearColour : 0) | (depth ? kClearDepth : 0) | (stencil ? kClearStencil : 0);
   Graphics::Clear(value, depthValue, stencilValue, flags);

@@ -18,4 +18,5 @@ void GR_Draw_Clear(uint32_t colour);
 void GR_Draw_Clear_Alpha(uint32_t colour, float alpha);
 void GR_Draw_Clear_Depth(float depth);
 void GR_Draw_Clear_Stencil(int value);
-void GR_Draw_Clear_Ext(bool colour, uint32_t value, bool depth, float depthValue, bool stencil, int stencilValue);
+void GR_Draw_Clear_Ext(bool colour, uint32_t value, bool depth, float depthValue, bool stencil,
+                       int stencilValue);

@@ -85,13 +85,14 @@ void DrawLayerBackgroundElement(const float rect[4], CLayer* layer, CLayerElemen
     xscale = float(Run_Room->m_width) / float(sprite->i_width);
     yscale = float(Run_Room->m_height) / float(sprite->i_height);
   }
-  if (sprite->NineSliceEnabled()) QJError("Background can't draw sprites that have nine-slice drawing enabled\n");
+  if (sprite->NineSliceEnabled())
+    QJError("Background can't draw sprites that have nine-slice drawing enabled\n");
   // Backgrounds tile from the sprite's corner, whatever its origin.
   Setting<int32_t> xorigin(sprite->i_xorigin, 0);
   Setting<int32_t> yorigin(sprite->i_yorigin, 0);
   sprite->DrawTiled(std::trunc(background->imageIndex), layer->m_xoffset, layer->m_yoffset, xscale, yscale,
-                    background->htiled, background->vtiled, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1],
-                    uint32_t(background->blend), background->alpha);
+                    background->htiled, background->vtiled, rect[0], rect[1], rect[2] - rect[0],
+                    rect[3] - rect[1], uint32_t(background->blend), background->alpha);
 }
 
 void DrawLayerInstanceElement(const float*, CLayer*, CLayerElementBase* element) {
@@ -137,11 +138,12 @@ void DrawLayerTileElement(const float rect[4], CLayer* layer, CLayerElementBase*
   CSprite* sprite = ExistingSprite(tile->m_index);
   if (sprite == nullptr) return;
   const float width = float(tile->m_w), height = float(tile->m_h);
-  if (!BoxMeetsRect(tile->m_x, tile->m_y, tile->m_x + width * tile->m_xscale, tile->m_y + height * tile->m_yscale,
-                    rect))
+  if (!BoxMeetsRect(tile->m_x, tile->m_y, tile->m_x + width * tile->m_xscale,
+                    tile->m_y + height * tile->m_yscale, rect))
     return;
   sprite->DrawPart(0, float(tile->m_xo), float(tile->m_yo), width, height, tile->m_x + layer->m_xoffset,
-                   tile->m_y + layer->m_yoffset, tile->m_xscale, tile->m_yscale, tile->m_blend, tile->m_alpha);
+                   tile->m_y + layer->m_yoffset, tile->m_xscale, tile->m_yscale, tile->m_blend,
+                   tile->m_alpha);
 }
 
 void DrawLayerSpriteElement(const float*, CLayer* layer, CLayerElementBase* element) {

@@ -112,8 +112,9 @@ void CalcGUITransformMat(qjMatrix* view, qjMatrix* screenToGui, float* xscale, f
 GuiRect Calc_GUI_Matrices_And_Rect(qjMatrix* view, qjMatrix* screenToGui) {
   qjMatrix viewScratch, screenScratch;
   float xscale = 1, yscale = 1, xoffset = 0, yoffset = 0;
-  CalcGUITransformMat(view != nullptr ? view : &viewScratch, screenToGui != nullptr ? screenToGui : &screenScratch,
-                      &xscale, &yscale, &xoffset, &yoffset);
+  CalcGUITransformMat(view != nullptr ? view : &viewScratch,
+                      screenToGui != nullptr ? screenToGui : &screenScratch, &xscale, &yscale, &xoffset,
+                      &yoffset);
   return RectOf(xscale, yscale, xoffset, yoffset);
 }
 

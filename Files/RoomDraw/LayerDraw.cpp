@@ -109,7 +109,8 @@ void DrawLayerElements(const float rect[4], CLayer* layer, const int rememberedS
   }
   if (clip == nullptr) return;
   Graphics::Flush();
-  Graphics::ScissorRect(rememberedScissor[0], rememberedScissor[1], rememberedScissor[2], rememberedScissor[3]);
+  Graphics::ScissorRect(rememberedScissor[0], rememberedScissor[1], rememberedScissor[2],
+                        rememberedScissor[3]);
 }
 
 }  // namespace
@@ -124,7 +125,9 @@ void LayerDraw_SetDrawer(int kind, ElementDrawer drawer) {
   if (kind > 0 && kind < kElementKinds) g_drawers[kind] = drawer;
 }
 
-ElementDrawer LayerDraw_Drawer(int kind) { return kind > 0 && kind < kElementKinds ? g_drawers[kind] : nullptr; }
+ElementDrawer LayerDraw_Drawer(int kind) {
+  return kind > 0 && kind < kElementKinds ? g_drawers[kind] : nullptr;
+}
 
 void LayerDraw_ResetDrawers() {
   for (ElementDrawer& drawer : g_drawers) drawer = nullptr;

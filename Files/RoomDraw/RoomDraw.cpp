@@ -134,8 +134,8 @@ void DrawCursor() {
   Graphics::SetMatrix(eMatrix_View, view.m);
   Setting<bool> noCull(CSprite::ms_ignoreCull, true);
   Sprite_Data(Cursor_Sprite)
-      ->Draw(float(Cursor_Subimage), float(GetRawMouseX(0)), float(GetRawMouseY(0)), 1.0f, 1.0f, 0.0f, 0xFFFFFF,
-             1.0f);
+      ->Draw(float(Cursor_Subimage), float(GetRawMouseX(0)), float(GetRawMouseY(0)), 1.0f, 1.0f, 0.0f,
+             0xFFFFFF, 1.0f);
 }
 
 }  // namespace
@@ -170,7 +170,8 @@ void Draw_Room() {
   UpdateDefaultCamera(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);
   g_DisplayScaleX = g_DisplayScaleY = 1.0f;
 
-  const bool preDrawCleared = ExecutePreDrawEvent(device, kDrawType, kDrawSubtypePre, room->m_clearDisplayBuffer);
+  const bool preDrawCleared =
+      ExecutePreDrawEvent(device, kDrawType, kDrawSubtypePre, room->m_clearDisplayBuffer);
   UpdateActiveLists();
   bool deferredClear = false;
   if (room->m_clearDisplayBuffer && !preDrawCleared) {

@@ -1,0 +1,124 @@
+// The room drawing pass: which draw events reach which instances in which
+// order through views, layers and the GUI pass; the clears; the unbalanced
+// surface stack; the step's draw phase.
+#include <gtest/gtest.h>
+
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/Room/LayerManager.h"
+#include "Files/RoomDraw/GuiView.h"
+#include "Files/RoomDraw/RoomDraw.h"
+#include "Files/RoomDraw/RoomDrawHooks.h"
+#include "Files/Step/Step.h"
+#include "Files/Step/StepHooks.h"
+#include "tests/Files/RoomDraw/DrawTestSupport.h"
+
+namespace {
+
+using draw_test::DrawWorld;
+using draw_test::kDrawer;
+using draw_test::kPlain;
+using TraceLines = std::vector<std::string>;
+
+class RoomDrawPassTest : public DrawWorld {};
+
+std::string Id(const CInstance* instance) { return "#" + std::to_string(instance->i_id); }
+
+TEST_F(RoomDrawPassTest, TwoViewsThenPostDrawThenTheGuiPassInOrder) {
+  ShowView(0, 0, 0, 320, 480, 320, 480);
+  ShowView(1, 320, 0, 320, 480, 320, 480);
+  CInstance* room = Add(Layer(100), kDrawer);
+  CInstance* gui = Add(Layer(0, kLayerTypeUIGui), kDrawer);
+  const std::string r = Id(room), g = Id(gui);
+  Current_View = 3;
+
+  Draw_Room();
+
+  const TraceLines expected = {
+      // Pre-draw reaches every visible layer, deepest first.
+      "76 v3 " + r, "76 v3 " + g,
+      // Each visible view draws the room layers only.
+      "72 v0 " + r, "0 v0 " + r, "73 v0 " + r, "72 v1 " + r, "0 v1 " + r, "73 v1 " + r,
+      // The post-draw and the GUI pass see the view loop's last index.
+      "77 v7 " + r,
+      "72 v7 " + g, "74 v7 " + r, "0 v7 " + g, "64 v7 " + r, "73 v7 " + g, "75 v7 " + r};
+  EXPECT_EQ(TakeTrace(), expected);
+  EXPECT_EQ(Current_View, 0);
+  EXPECT_FALSE(g_InGUI_Zone);
+}
+
+TEST_F(RoomDrawPassTest, WithoutViewsTheRoomIsDrawnOnceAtViewZero) {
+  CInstance* room = Add(Layer(0), kDrawer);
+  const std::string r = Id(room);
+  Draw_Room();
+  const TraceLines expected = {"76 v0 " + r, "72 v0 " + r, "0 v0 " + r, "73 v0 " + r, "77 v0 " + r,
+                          "74 v0 " + r, "64 v0 " + r, "75 v0 " + r};
+  EXPECT_EQ(TakeTrace(), expected);
+}
+
+TEST_F(RoomDrawPassTest, TheStepsDrawPhaseDrawsTheRoom) {
+  Add(Layer(0), kDrawer);
+  RoomDraw_Init();
+  EXPECT_EQ(Step_Hooks().drawRoom, &Draw_Room);
+  DoAStep_Draw();
+  EXPECT_EQ(Lines(0).size(), 1u);
+}
+
+TEST_F(RoomDrawPassTest, ClearsHappenOnceAndBeforeWhatPreDrawDraws) {
+  draw_test::TraceClears() = true;
+  const struct {
+    const char* name;
+    bool preDrawInstance, clearDisplay, views, clearViewport;
+    size_t clears;
+    const char* preDrawLine;  // the pre-draw line's clear count, or null
+  } cases[] = {
+      {"the pre-draw walk clears right before its first event", true, true, false, false, 1, "c1"},
+      {"no pre-draw event: the pass clears", false, true, false, false, 1, nullptr},
+      {"nothing asks for a clear", true, false, false, false, 0, "c0"},
+      {"views on, none visible, viewport background", false, false, true, true, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    draw_test::TraceClears() = true;
+    Add(Layer(0), c.preDrawInstance ? kDrawer : kPlain);
+    m_room->m_clearDisplayBuffer = c.clearDisplay;
+    m_room->m_enableViews = c.views;
+    m_room->m_clearViewportBackground = c.clearViewport;
+    m_backEnd.ClearLog();
+    Draw_Room();
+    EXPECT_EQ(ColourClears(), c.clears);
+    const TraceLines preDraw = Lines(76);
+    if (c.preDrawLine == nullptr) {
+      EXPECT_TRUE(preDraw.empty());
+    } else {
+      ASSERT_EQ(preDraw.size(), 1u);
+      EXPECT_NE(preDraw[0].find(c.preDrawLine), std::string::npos) << preDraw[0];
+    }
+  }
+}
+
+int g_stackDepth = 0;
+int StackDepth() { return g_stackDepth; }
+
+TEST_F(RoomDrawPassTest, AnUnbalancedSurfaceStackEndsTheFrameBeforeTheGuiPass) {
+  Add(Layer(0), kDrawer);
+  g_stackDepth = 2;
+  RoomDraw_Hooks().surfaceStackDepth = StackDepth;
+  std::string message;
+  try {
+    Draw_Room();
+  } catch (const QJKZLException& e) {
+    message = e.message();
+  }
+  EXPECT_NE(message.find("Unbalanced surface stack. You MUST use surface_reset_target() for each set. {2}"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(Lines(77).size(), 1u);
+  EXPECT_TRUE(Lines(64).empty());
+  EXPECT_TRUE(Lines(74).empty());
+  EXPECT_FALSE(g_InGUI_Zone);
+}
+
+}  // namespace
