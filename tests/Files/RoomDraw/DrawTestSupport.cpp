@@ -3,15 +3,20 @@
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Camera/ViewCameras.h"
-#include "Files/Code/Collector.h"
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/HandleValidation.h"
 #include "Files/Code/NewRoom.h"
+#include "Files/Code/ScriptError.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewArea.h"
+#include "Files/Graphics/ViewFrustum.h"
 #include "Files/Instance/RoomHooks.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
@@ -21,11 +26,6 @@
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
-#include "Files/Code/HandleValidation.h"
-#include "Files/Code/ScriptError.h"
-#include "Files/Graphics/RenderStateManager.h"
-#include "Files/Graphics/TextureTable.h"
-#include "Files/Graphics/ViewFrustum.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
 #include "tools/gamedata/ObjectWriter.h"
 
@@ -191,12 +191,16 @@ void DrawWorld::ShowView(int index, int portX, int portY, int portW, int portH, 
   m_room->m_enableViews = true;
 }
 
-void DrawWorld::LoadSprite() {
+void DrawWorld::LoadSprite(bool nineSlice) {
   m_page = GR_Texture_Create_Empty(64, 64, false, false, eTextureFormat_RGBA8);
   gamedata::SpriteSpec spec = sprite_test::Named("spr_test", 3);
   spec.frames = {0, 1, 2};
   spec.width = spec.height = 8;
   spec.bboxRight = spec.bboxBottom = 7;
+  if (nineSlice) {
+    spec.version = 3;
+    spec.nineSlice = gamedata::NineSliceSpec{2, 2, 2, 2, true, {0, 0, 0, 0, 0}};
+  }
   std::vector<gamedata::PageEntrySpec> entries;
   for (int i = 0; i < 3; ++i) entries.push_back({int16_t(8 * i), 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(m_page)});
   ASSERT_TRUE(sprite_test::LoadSprites({spec}, entries, m_spriteImage, true));

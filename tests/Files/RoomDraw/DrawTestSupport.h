@@ -44,7 +44,7 @@ class DrawWorld : public ::testing::Test {
   std::vector<std::string> Lines(int subtype) const;
 
   // Three 8 x 8 sprite frames on a 64 x 64 page, in sprite slot 0.
-  void LoadSprite();
+  void LoadSprite(bool nineSlice = false);
   size_t ColourClears() const;
 
   TextureBackEnd m_backEnd;

@@ -40,8 +40,7 @@ TEST_F(RoomDrawPassTest, TwoViewsThenPostDrawThenTheGuiPassInOrder) {
       // Each visible view draws the room layers only.
       "72 v0 " + r, "0 v0 " + r, "73 v0 " + r, "72 v1 " + r, "0 v1 " + r, "73 v1 " + r,
       // The post-draw and the GUI pass see the view loop's last index.
-      "77 v7 " + r,
-      "72 v7 " + g, "74 v7 " + r, "0 v7 " + g, "64 v7 " + r, "73 v7 " + g, "75 v7 " + r};
+      "77 v7 " + r, "72 v7 " + g, "74 v7 " + r, "0 v7 " + g, "64 v7 " + r, "73 v7 " + g, "75 v7 " + r};
   EXPECT_EQ(TakeTrace(), expected);
   EXPECT_EQ(Current_View, 0);
   EXPECT_FALSE(g_InGUI_Zone);
@@ -51,8 +50,8 @@ TEST_F(RoomDrawPassTest, WithoutViewsTheRoomIsDrawnOnceAtViewZero) {
   CInstance* room = Add(Layer(0), kDrawer);
   const std::string r = Id(room);
   Draw_Room();
-  const TraceLines expected = {"76 v0 " + r, "72 v0 " + r, "0 v0 " + r, "73 v0 " + r, "77 v0 " + r,
-                          "74 v0 " + r, "64 v0 " + r, "75 v0 " + r};
+  const TraceLines expected = {"76 v0 " + r, "72 v0 " + r, "0 v0 " + r,  "73 v0 " + r,
+                               "77 v0 " + r, "74 v0 " + r, "64 v0 " + r, "75 v0 " + r};
   EXPECT_EQ(TakeTrace(), expected);
 }
 

@@ -1,0 +1,125 @@
+// The GUI space: its mapping onto the window with and without the maximise
+// mode, a size change during the GUI pass, and a size of 0.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Files/Base/Setting.h"
+#include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/ViewArea.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/OpenGL/GLContext.h"
+#include "Files/RoomDraw/GuiView.h"
+#include "tests/common/graphics/RecordingGraphics.h"
+
+namespace {
+
+class GuiViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiView_Reset();
+    m_graphics->OpenWindow(nullptr, 640, 480, 0);
+  }
+  void TearDown() override {
+    GuiView_Reset();
+    ViewArea_Reset();
+    HeaderFields_Reset();
+    g_ApplicationSurface = kNoApplicationSurface;
+    g_KeepAspectRatio = false;
+  }
+  void UseWindow(int width, int height) { g_DeviceWidth = width, g_DeviceHeight = height; }
+  // A 1280 x 720 application surface presented with its aspect kept.
+  void FakeApplicationSurface() {
+    g_ApplicationSurface = 1;
+    g_bUsingAppSurface = true;
+    g_ApplicationWidth = 1280;
+    g_ApplicationHeight = 720;
+    g_KeepAspectRatio = true;
+  }
+
+  ScopedRecordingGraphics m_graphics;
+};
+
+TEST_F(GuiViewTest, AKeptAspectSurfaceIsLetterboxedAndTheGuiFollowsIt) {
+  UseWindow(1920, 1200);
+  FakeApplicationSurface();
+  int left, top, right, bottom;
+  Get_FullScreenOffset(&left, &top, &right, &bottom);
+  EXPECT_EQ((std::vector<int>{left, top, right, bottom}), (std::vector<int>{0, 60, 1920, 1140}));
+
+  qjMatrix view, screenToGui;
+  float xscale, yscale, xoffset, yoffset;
+  CalcGUITransformMat(&view, &screenToGui, &xscale, &yscale, &xoffset, &yoffset);
+  EXPECT_FLOAT_EQ(xscale, 1.5f);
+  EXPECT_FLOAT_EQ(yscale, 1.5f);
+  EXPECT_FLOAT_EQ(xoffset, -960.0f);
+  EXPECT_FLOAT_EQ(yoffset, -540.0f);
+  const GuiRect rect = Calc_GUI_Matrices_And_Rect(nullptr, nullptr);
+  EXPECT_EQ((std::vector<float>{rect.left, rect.top, rect.right, rect.bottom}),
+            (std::vector<float>{0, -40, 1280, 760}));
+
+  SetGuiView();
+  EXPECT_EQ((std::vector<float>{g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]}),
+            (std::vector<float>{0, -40, 1280, 760}));
+  EXPECT_FLOAT_EQ(gui_x_to_mouse_x(0, 0), 0.0f);
+  EXPECT_FLOAT_EQ(gui_y_to_mouse_y(0, 0), 60.0f);
+  EXPECT_FLOAT_EQ(gui_x_to_mouse_x(1280, 720), 1920.0f);
+  EXPECT_FLOAT_EQ(gui_y_to_mouse_y(1280, 720), 1140.0f);
+  float gx, gy;
+  ConvertRawToGUI(960, 600, &gx, &gy);
+  EXPECT_FLOAT_EQ(gx, 640.0f);
+  EXPECT_FLOAT_EQ(gy, 360.0f);
+}
+
+TEST_F(GuiViewTest, MaximiseWithoutOffsetsPutsTheOriginTopLeft) {
+  UseWindow(1920, 1200);
+  FakeApplicationSurface();
+  g_GUI_Maximise = true;
+  g_GUI_X_Scale = g_GUI_Y_Scale = 2.0f;
+  SetGuiView();
+  EXPECT_FLOAT_EQ(gui_x_to_mouse_x(0, 0), 0.0f);
+  EXPECT_FLOAT_EQ(gui_y_to_mouse_y(0, 0), 0.0f);
+  EXPECT_FLOAT_EQ(mouse_x_to_gui(100, 50), 50.0f);
+  EXPECT_FLOAT_EQ(mouse_y_to_gui(100, 50), 25.0f);
+  EXPECT_EQ((std::vector<float>{g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]}),
+            (std::vector<float>{0, 0, 960, 600}));
+
+  g_GUI_Xoffset = 30;
+  g_GUI_Yoffset = 40;
+  SetGuiView();
+  EXPECT_FLOAT_EQ(gui_x_to_mouse_x(0, 0), 30.0f);
+  EXPECT_FLOAT_EQ(gui_y_to_mouse_y(0, 0), 40.0f);
+}
+
+TEST_F(GuiViewTest, RecomputingTheScaleTakesTheNewGuiSize) {
+  SetGuiView();
+  EXPECT_FLOAT_EQ(g_roomExtents[2], 640.0f);
+  g_GUI_Width = 320;
+  g_GUI_Height = 240;
+  Calc_GUI_Scale();
+  EXPECT_FLOAT_EQ(gui_x_to_mouse_x(320, 240), 640.0f);
+  EXPECT_FLOAT_EQ(gui_y_to_mouse_y(320, 240), 480.0f);
+  EXPECT_EQ((std::vector<float>{g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]}),
+            (std::vector<float>{0, 0, 320, 240}));
+}
+
+TEST_F(GuiViewTest, AGuiSizeOfZeroFollowsTheDeviceLikeANegativeOne) {
+  const struct { int width, height; } cases[] = {{0, 0}, {-1, -1}, {0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    g_GUI_Width = c.width;
+    g_GUI_Height = c.height;
+    qjMatrix view, screenToGui;
+    float xscale, yscale, xoffset, yoffset;
+    CalcGUITransformMat(&view, &screenToGui, &xscale, &yscale, &xoffset, &yoffset);
+    EXPECT_FLOAT_EQ(xscale, 1.0f);
+    EXPECT_FLOAT_EQ(yscale, 1.0f);
+    for (float entry : screenToGui.m) EXPECT_TRUE(std::isfinite(entry));
+    const GuiRect rect = Calc_GUI_Matrices_And_Rect(nullptr, nullptr);
+    EXPECT_FLOAT_EQ(rect.right, 640.0f);
+    EXPECT_FLOAT_EQ(rect.bottom, 480.0f);
+  }
+}
+
+}  // namespace

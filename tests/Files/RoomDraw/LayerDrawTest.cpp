@@ -1,0 +1,218 @@
+// Drawing layers and their elements: scripts and effects around a layer,
+// clip rectangles as scissor rectangles, view-space layers, and what each
+// element kind draws.
+#include <gtest/gtest.h>
+
+#include "Files/Camera/Camera.h"
+#include "Files/Camera/CameraManager.h"
+#include "Files/Camera/ViewCameras.h"
+#include "Files/Code/CompiledCode.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/Graphics/ViewArea.h"
+#include "Files/Room/LayerManager.h"
+#include "Files/RoomDraw/GuiView.h"
+#include "Files/RoomDraw/LayerDraw.h"
+#include "Files/RoomDraw/RoomDrawHooks.h"
+#include "Files/Script/Script.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
+#include "tests/Files/RoomDraw/DrawTestSupport.h"
+
+namespace {
+
+using draw_test::DrawWorld;
+using draw_test::kDrawer;
+using draw_test::kPlain;
+
+const float kRect[4] = {0, 0, 100, 100};
+
+class LayerDrawTest : public DrawWorld {};
+
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+RValue& BeginScript(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  Calls().push_back("script");
+  return result;
+}
+
+bool EffectCall(CLayer*, const char* name) {
+  Calls().push_back(name);
+  return true;
+}
+
+TEST_F(LayerDrawTest, ScriptsAndEffectCallsAroundVisibleLayersOnly) {
+  QJCompiledFunction entry = {"kzl_Script_layer_begin", BeginScript, nullptr};
+  const int script = Script_StubAdd(&entry, false);
+  RoomDraw_Hooks().callLayerEffect = EffectCall;
+  const struct {
+    const char* name;
+    bool visible, effectDefined, effectEnabled;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"invisible", false, true, true, {}},
+      {"effect enabled", true, true, true, {"layer_begin", "script", "layer_end"}},
+      {"effect disabled", true, true, false, {"script"}},
+      {"no effect", true, false, true, {"script"}},
+  };
+  CLayer* layer = Layer(0);
+  RValue_SetReal(&layer->m_beginScript, script);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Calls().clear();
+    layer->m_visible = c.visible;
+    layer->m_effectEnabled = c.effectEnabled;
+    if (c.effectDefined)
+      RValue_SetReal(&layer->m_effect, 3);
+    else
+      RValue_SetUndefined(&layer->m_effect);
+    DrawRoomLayers(kRect, kLayerTypeRoom);
+    EXPECT_EQ(Calls(), c.calls);
+  }
+  Script_StubClear();
+}
+
+float* Clip(float left, float top, float right, float bottom) {
+  return new float[4]{left, top, right, bottom};
+}
+
+TEST_F(LayerDrawTest, IdenticalClipsSetTheScissorOnceAndAnUnclippedElementRestoresIt) {
+  SetGuiView();  // one to one on the 640 x 480 window
+  CLayer* layer = Layer(0, kLayerTypeUIGui);
+  for (int i = 0; i < 3; ++i) {
+    CLayerSpriteElement* element = CLayerManager::GetNewSpriteElement();
+    if (i < 2) element->m_pClipRect = Clip(10, 20, 109, 69);
+    CLayerManager::AddNewElement(m_room.get(), layer, element, false);
+  }
+  m_backEnd.ScissorRect(0, 0, 640, 480);
+  m_backEnd.ClearLog();
+  DrawRoomLayers(kRect, kLayerTypeUIGui);
+  EXPECT_EQ(m_backEnd.Log(GraphicsOp::ScissorRect),
+            (std::vector<std::string>{"ScissorRect(10, 20, 100, 50)", "ScissorRect(0, 0, 640, 480)"}));
+}
+
+TEST_F(LayerDrawTest, AViewSpaceLayerDrawsInItsViewsPortAndRestoresIt) {
+  m_room->m_enableViews = true;
+  CViewKZ& view = m_room->m_Views[1];
+  view.xport = 100, view.yport = 50, view.wport = 320, view.hport = 240;
+  CCamera* camera = g_CM.CreateCamera();
+  camera->SetViewX(30);
+  camera->SetViewY(40);
+  camera->SetViewWidth(640);
+  camera->SetViewHeight(480);
+  camera->BuildView();
+  g_CM.SetActiveCamera(camera->GetID());
+  Current_View = 1;
+  g_DisplayScaleX = g_DisplayScaleY = 2.0f;
+  GR_D3D_Set_View_Port(5, 6, 7, 8);
+  for (int type : {kLayerTypeRoom, kLayerTypeUIGui, kLayerTypeUIView}) {
+    SCOPED_TRACE(type);
+    CLayer* layer = Layer(type, type);
+    SetLayerView(layer);
+    const bool moves = type == kLayerTypeUIView;
+    const std::vector<int> portTimesScale = {200, 100, 640, 480}, before = {5, 6, 7, 8};
+    EXPECT_EQ((std::vector<int>{g_ViewPortX, g_ViewPortY, g_ViewPortW, g_ViewPortH}),
+              moves ? portTimesScale : before);
+    EXPECT_FLOAT_EQ(camera->GetViewX(), moves ? 0.0f : 30.0f);
+    EXPECT_FLOAT_EQ(camera->GetViewY(), moves ? 0.0f : 40.0f);
+    RestoreLayerView(layer);
+    EXPECT_EQ((std::vector<int>{g_ViewPortX, g_ViewPortY, g_ViewPortW, g_ViewPortH}),
+              (std::vector<int>{5, 6, 7, 8}));
+    EXPECT_FLOAT_EQ(camera->GetViewX(), 30.0f);
+    EXPECT_FLOAT_EQ(camera->GetViewWidth(), 640.0f);
+  }
+}
+
+TEST_F(LayerDrawTest, ATileTouchingTheCullingRectangleAlongAnEdgeIsDrawn) {
+  LoadSprite();
+  const struct {
+    const char* name;
+    float x, y;
+    bool drawn;
+  } cases[] = {
+      {"inside", 50, 50, true},
+      {"left edge on the right side", 100, 50, true},
+      {"past the right side", 100.5f, 50, false},
+      {"bottom edge on the top side", 50, -8, true},
+      {"above the top side", 50, -8.5f, false},
+  };
+  CLayer* layer = Layer(0);
+  CLayerTileElement* tile = CLayerManager::GetNewTileElement();
+  tile->m_visible = true;
+  tile->m_index = 0;
+  tile->m_w = tile->m_h = 8;
+  CLayerManager::AddNewElement(m_room.get(), layer, tile, false);
+  CSprite::ms_ignoreCull = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tile->m_x = c.x;
+    tile->m_y = c.y;
+    m_backEnd.requests.clear();
+    DrawRoomLayers(kRect, kLayerTypeRoom);
+    EXPECT_EQ(!m_backEnd.requests.empty(), c.drawn);
+  }
+}
+
+TEST_F(LayerDrawTest, ABackgroundWithoutASpriteFillsTheViewport) {
+  CLayer* layer = Layer(0);
+  CLayerBackgroundElement* element = CLayerManager::GetNewBackgroundElement();
+  element->m_pBackground = new CBackKZ2();
+  element->m_pBackground->blend = 0x123456;
+  element->m_pBackground->alpha = 0.5f;
+  CLayerManager::AddNewElement(m_room.get(), layer, element, false);
+  const std::array<float, 16> world = m_backEnd.Matrix(eMatrix_World);
+  DrawRoomLayers(kRect, kLayerTypeRoom);
+  ASSERT_EQ(m_backEnd.requests.size(), 1u);
+  const VertexRequest& strip = m_backEnd.requests[0];
+  EXPECT_EQ(strip.type, 5);
+  EXPECT_EQ(strip.format, 16);
+  ASSERT_EQ(strip.vertices.size(), 4u);
+  const auto* corners = reinterpret_cast<const float*>(strip.vertices.data());
+  // Clip-space corners at z = 1, the colour with its alpha byte.
+  const float expected[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(corners[i * 4], expected[i][0]);
+    EXPECT_EQ(corners[i * 4 + 1], expected[i][1]);
+    EXPECT_EQ(corners[i * 4 + 2], 1.0f);
+    EXPECT_EQ(reinterpret_cast<const uint32_t*>(corners)[i * 4 + 3], 0x7F123456u);
+  }
+  EXPECT_EQ(m_backEnd.Matrix(eMatrix_World), world);
+}
+
+TEST_F(LayerDrawTest, ANineSliceBackgroundSpriteRaisesTheError) {
+  LoadSprite(true);
+  CSprite* sprite = Sprite_Data(0);
+  ASSERT_TRUE(sprite->NineSliceEnabled());
+  CLayer* layer = Layer(0);
+  CLayerBackgroundElement* element = CLayerManager::GetNewBackgroundElement();
+  element->m_pBackground = new CBackKZ2();
+  element->m_pBackground->index = 0;
+  CLayerManager::AddNewElement(m_room.get(), layer, element, false);
+  std::string message;
+  try {
+    DrawRoomLayers(kRect, kLayerTypeRoom);
+  } catch (const QJKZLException& exception) {
+    message = exception.message();
+  }
+  EXPECT_NE(message.find("Background can't draw sprites that have nine-slice drawing enabled"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(sprite->i_xorigin, 0);
+}
+
+TEST_F(LayerDrawTest, AnInstanceWithoutADrawEventDrawsItsSprite) {
+  LoadSprite();
+  CLayer* layer = Layer(0);
+  CInstance* plain = Add(layer, kPlain, 50, 50);
+  plain->SetSpriteIndex(0);
+  CInstance* drawer = Add(layer, kDrawer, 50, 50);
+  drawer->SetSpriteIndex(0);
+  CSprite::ms_ignoreCull = true;
+  DrawRoomLayers(kRect, kLayerTypeRoom);
+  EXPECT_EQ(m_backEnd.requests.size(), 1u);
+  EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"0 v0 #" + std::to_string(drawer->i_id)}));
+}
+
+}  // namespace
