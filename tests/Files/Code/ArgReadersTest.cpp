@@ -13,7 +13,10 @@ namespace {
 
 class ArgReaders : public ValueTest {
  protected:
-  void SetUp() override { g_pFunction = &m_function; }
+  void SetUp() override {
+    ValueTest::SetUp();
+    g_pFunction = &m_function;
+  }
   void TearDown() override {
     g_pFunction = nullptr;
     NurseryReset();

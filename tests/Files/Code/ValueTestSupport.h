@@ -75,6 +75,9 @@ inline QJRValue ArrayOf(std::initializer_list<QJRValue> elements) {
 // Resets the runtime state tests touch and frees arrays made by a test.
 class ValueTest : public ::testing::Test {
  protected:
+  // Engine objects a case makes on first use (prototypes, cached methods)
+  // must land in the container, or the sweep frees them under their cache.
+  void SetUp() override { EnsureTestObjectContainer(); }
   void TearDown() override {
     ScriptErrors_Reset();
     SweepUnreachableForTest();

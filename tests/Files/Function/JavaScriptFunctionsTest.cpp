@@ -243,7 +243,12 @@ TEST_F(StandardObjects, TextFormHidesInternalNamesAndWarnsAboutRecursion) {
   STRING_AddVisited(object);
   F_KZL_Object_prototype_toString(text, AsInstance(object), nullptr, 0, nullptr);
   STRING_RemoveVisited(object);
-  EXPECT_STREQ(RValue_StringText(&text), "{ u : undefined, me : \"Warning: recursive struct found\" }");
+  // Member order is the map's placement order, which hangs on the name ids
+  // earlier cases interned; either order is right.
+  const std::string got = RValue_StringText(&text);
+  EXPECT_TRUE(got == "{ u : undefined, me : \"Warning: recursive struct found\" }" ||
+              got == "{ me : \"Warning: recursive struct found\", u : undefined }")
+      << got;
 }
 
 void NativeAnswer(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(&result, 42); }
