@@ -27,6 +27,8 @@ constexpr int kElementKinds = 10;  // kinds 1-9, slot 0 unused
 constexpr int kLayerDrawEvent = 8;
 
 ElementDrawer g_drawers[kElementKinds] = {};
+// Without shaders a layer shader is ignored; said once.
+bool g_shaderIgnoredTold = false;
 
 // Releases a script's answer on every way out.
 class LayerScriptAnswer {
@@ -129,7 +131,8 @@ ElementDrawer LayerDraw_Drawer(int kind) {
   return kind > 0 && kind < kElementKinds ? g_drawers[kind] : nullptr;
 }
 
-void LayerDraw_ResetDrawers() {
+void LayerDraw_Reset() {
+  g_shaderIgnoredTold = false;
   for (ElementDrawer& drawer : g_drawers) drawer = nullptr;
   g_drawers[eLayerElementType_Background] = DrawLayerBackgroundElement;
   g_drawers[eLayerElementType_Instance] = DrawLayerInstanceElement;
@@ -178,9 +181,8 @@ void SetLayerShader(int shader) {
     RoomDraw_Hooks().setShader(shader);
     return;
   }
-  static bool logged = false;
-  if (logged) return;
-  logged = true;
+  if (g_shaderIgnoredTold) return;
+  g_shaderIgnoredTold = true;
   dbg_csol->Output("Layer shader %d ignored: shaders are not available\n", shader);
 }
 

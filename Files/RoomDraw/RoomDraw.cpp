@@ -216,12 +216,12 @@ void Draw_Room() {
 }
 
 void RoomDraw_Init() {
-  LayerDraw_ResetDrawers();
+  LayerDraw_Reset();
   Step_Hooks().drawRoom = Draw_Room;
 }
 
 void RoomDraw_Reset() {
-  LayerDraw_ResetDrawers();
+  LayerDraw_Reset();
   RoomDraw_ResetHooks();
   GuiView_Reset();
 }

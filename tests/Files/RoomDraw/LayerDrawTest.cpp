@@ -17,6 +17,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/RoomDraw/DrawTestSupport.h"
+#include "tests/common/ConsoleCapture.h"
 
 namespace {
 
@@ -213,6 +214,34 @@ TEST_F(LayerDrawTest, AnInstanceWithoutADrawEventDrawsItsSprite) {
   DrawRoomLayers(kRect, kLayerTypeRoom);
   EXPECT_EQ(m_backEnd.requests.size(), 1u);
   EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"0 v0 #" + std::to_string(drawer->i_id)}));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int>& ShaderCalls() {
+  static std::vector<int> calls;
+  return calls;
+}
+void SetShader(int shader) { ShaderCalls().push_back(shader); }
+void ResetShader() { ShaderCalls().push_back(-100); }
+
+TEST_F(LayerDrawTest, LayerShadersAreSetAroundTheLayerOrIgnoredWithOneMessage) {
+  Layer(0)->m_shaderID = 3;
+  Layer(10)->m_shaderID = 4;
+  Layer(20);  // no shader
+  {
+    runner_test::ConsoleCapture console;
+    DrawRoomLayers(kRect, kLayerTypeRoom);
+    DrawRoomLayers(kRect, kLayerTypeRoom);
+    EXPECT_EQ(console.Text(), "Layer shader 4 ignored: shaders are not available\n");
+  }
+  RoomDraw_Hooks().setShader = SetShader;
+  RoomDraw_Hooks().resetShader = ResetShader;
+  ShaderCalls().clear();
+  DrawRoomLayers(kRect, kLayerTypeRoom);
+  EXPECT_EQ(ShaderCalls(), (std::vector<int>{4, -100, 3, -100}));  // deepest first
 }
 
 }  // namespace

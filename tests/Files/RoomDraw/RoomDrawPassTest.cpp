@@ -3,12 +3,17 @@
 // surface stack; the step's draw phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Files/Base/Setting.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/RoomDraw/GuiView.h"
 #include "Files/RoomDraw/RoomDraw.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
+#include "Files/Sprite/Sprite.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/RoomDraw/DrawTestSupport.h"
@@ -118,6 +123,35 @@ TEST_F(RoomDrawPassTest, AnUnbalancedSurfaceStackEndsTheFrameBeforeTheGuiPass) {
   EXPECT_TRUE(Lines(64).empty());
   EXPECT_TRUE(Lines(74).empty());
   EXPECT_FALSE(g_InGUI_Zone);
+}
+
+}  // namespace
+
+namespace {
+
+bool MouseAt(int device, int* x, int* y) {
+  *x = device == 0 ? 100 : 0;
+  *y = device == 0 ? 50 : 0;
+  return true;
+}
+
+TEST_F(RoomDrawPassTest, TheCursorSpriteIsDrawnAtTheMouseInWindowPixels) {
+  LoadSprite();
+  RoomDraw_Hooks().rawMouse = MouseAt;
+  Setting<int32_t> cursor(Cursor_Sprite, 0);
+  m_backEnd.requests.clear();
+  Draw_Room();
+  ASSERT_EQ(m_backEnd.requests.size(), 1u);
+  const std::vector<BatchVertex>& v = m_backEnd.requests[0].vertices;
+  float left = v[0].x, top = v[0].y;
+  for (const BatchVertex& corner : v) left = std::min(left, corner.x), top = std::min(top, corner.y);
+  EXPECT_FLOAT_EQ(left, 100.0f);
+  EXPECT_FLOAT_EQ(top, 50.0f);
+  const std::array<float, 16> view = m_backEnd.Matrix(eMatrix_View);
+  EXPECT_FLOAT_EQ(view[12], -320.0f);
+  EXPECT_FLOAT_EQ(view[13], -240.0f);
+  EXPECT_FLOAT_EQ(view[14], 16000.0f);
+  EXPECT_FALSE(CSprite::ms_ignoreCull);
 }
 
 }  // namespace
