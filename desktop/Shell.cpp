@@ -10,6 +10,7 @@
 #include "Files/Function/PlatformServices.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/PlatformWindow.h"
+#include "Files/IO/SDLInputSource.h"
 #include "Files/MainLoop/FrameDisplay.h"
 #include "Files/OpenGL/GLTextures.h"
 #include "Files/OpenGL/OpenGLBackEnd.h"
@@ -56,6 +57,7 @@ void RunEventLoop(ShellStateMachine& machine, ShellGLView& view) {
 }  // namespace
 
 void Shell_HandleEvent(const SDL_Event& event, ShellStateMachine& machine, ShellGLView* view) {
+  if (SDLInputSource_Main().Take(event)) return;
   if (event.type == SDL_QUIT) {
     machine.RequestEnd();
   } else if (event.type == SDL_WINDOWEVENT) {
@@ -122,6 +124,7 @@ int Shell_Main(int argc, char** argv) {
   PlatformWindow_Set(window);
   FrameDisplay_Set(view);
   OpenGL_Install();
+  SDLInputSource_Install();
   GLTextures_SetPVRUpload(GLUploadPVRTTexture);
   if (!headless) ShellMessages_SetWindow(view->Window());
   ShellMessages_Install();

@@ -14,7 +14,8 @@ int Shell_Main(int argc, char** argv);
 class ShellStateMachine;
 class ShellGLView;
 union SDL_Event;
-// What the loop does with an event before the input layer sees it: a quit
+// What the loop does with an event: keyboard, text, mouse and wheel events go
+// to the window's input source for the next step; a quit
 // request or the window's close ends the game in the next tick; losing the
 // keyboard focus raises the pause event; a new size asks the view (when
 // given) for a clear.

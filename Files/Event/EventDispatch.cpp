@@ -3,7 +3,6 @@
 #include "Files/Base/RunningObject.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
-#include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Instance/Instance.h"

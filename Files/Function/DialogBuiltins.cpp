@@ -6,7 +6,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/QJMemory.h"
-#include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/TextForm.h"
 #include "Files/Dialog/DialogPanels.h"
@@ -14,6 +13,7 @@
 #include "Files/Function/BuiltinArguments.h"
 #include "Files/Function/DebugTagsStub.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/IO/InputState.h"
 #include "Files/IO/WhiteList.h"
 
 namespace {

@@ -3,13 +3,11 @@
 #include "Files/Function/BuiltinNameTable.h"
 #include "Files/Function/DialogBuiltins.h"
 #include "Files/Function/HighScoreBuiltins.h"
-#include "Files/Function/PlatformFunctionsStub.h"
+#include "Files/Function/InputBuiltins.h"
 #include "Files/Function/PlatformRegistration.h"
 #include "Files/GameReader/HeaderFields.h"
 
 namespace {
-
-constexpr TRoutine kInputNotBuilt = F_PlatformNotAvailableYet;
 
 const BuiltinName kInteractionNames[] = {
     {"show_message", F_ShowMessage, 1},
@@ -33,31 +31,31 @@ const BuiltinName kInteractionNames[] = {
     {"get_save_filename", F_GetSaveFileName, 2},
     {"get_open_filename_ext", F_GetOpenFileNameExt, 4},
     {"get_save_filename_ext", F_GetSaveFileNameExt, 4},
-    {"keyboard_get_numlock", kInputNotBuilt, 0},
-    {"keyboard_set_numlock", kInputNotBuilt, 1},
-    {"keyboard_key_press", kInputNotBuilt, 1},
-    {"keyboard_key_release", kInputNotBuilt, 1},
-    {"keyboard_set_map", kInputNotBuilt, 2},
-    {"keyboard_get_map", kInputNotBuilt, 1},
-    {"keyboard_unset_map", kInputNotBuilt, 0},
-    {"keyboard_check", kInputNotBuilt, 1},
-    {"keyboard_check_pressed", kInputNotBuilt, 1},
-    {"keyboard_check_released", kInputNotBuilt, 1},
-    {"keyboard_check_direct", kInputNotBuilt, 1},
-    {"mouse_check_button", kInputNotBuilt, 1},
-    {"mouse_check_button_pressed", kInputNotBuilt, 1},
-    {"mouse_check_button_released", kInputNotBuilt, 1},
-    {"mouse_wheel_up", kInputNotBuilt, 0},
-    {"mouse_wheel_down", kInputNotBuilt, 0},
-    {"keyboard_virtual_show", kInputNotBuilt, 4},
-    {"keyboard_virtual_hide", kInputNotBuilt, 0},
-    {"keyboard_virtual_status", kInputNotBuilt, 0},
-    {"keyboard_virtual_height", kInputNotBuilt, 0},
-    {"keyboard_clear", kInputNotBuilt, 1},
-    {"mouse_clear", kInputNotBuilt, 1},
-    {"io_clear", kInputNotBuilt, 0},
-    {"device_mouse_dbclick_enable", kInputNotBuilt, 0},
-    {"browser_input_capture", kInputNotBuilt, 1},
+    {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
+    {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
+    {"keyboard_key_press", F_KeyboardKeyPress, 1},
+    {"keyboard_key_release", F_KeyboardKeyRelease, 1},
+    {"keyboard_set_map", F_KeyboardSetMap, 2},
+    {"keyboard_get_map", F_KeyboardGetMap, 1},
+    {"keyboard_unset_map", F_KeyboardUnsetMap, 0},
+    {"keyboard_check", F_KeyboardCheck, 1},
+    {"keyboard_check_pressed", F_KeyboardCheckPressed, 1},
+    {"keyboard_check_released", F_KeyboardCheckReleased, 1},
+    {"keyboard_check_direct", F_CheckKeyDirect, 1},
+    {"mouse_check_button", F_CheckMouseButton, 1},
+    {"mouse_check_button_pressed", F_CheckMouseButtonPressed, 1},
+    {"mouse_check_button_released", F_CheckMouseButtonReleased, 1},
+    {"mouse_wheel_up", F_MouseWheelUp, 0},
+    {"mouse_wheel_down", F_MouseWheelDown, 0},
+    {"keyboard_virtual_show", F_KeyboardVirtualShow, 4},
+    {"keyboard_virtual_hide", F_KeyboardVirtualHide, 0},
+    {"keyboard_virtual_status", F_KeyboardVirtualGetStatus, 0},
+    {"keyboard_virtual_height", F_KeyboardVirtualGetHeight, 0},
+    {"keyboard_clear", F_KeyboardClear, 1},
+    {"mouse_clear", F_MouseClear, 1},
+    {"io_clear", F_IOClear, 0},
+    {"device_mouse_dbclick_enable", F_MouseDbClickEnable, 0},
+    {"browser_input_capture", F_BrowserInputCapture, 1},
 };
 
 }  // namespace

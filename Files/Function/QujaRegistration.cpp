@@ -6,6 +6,7 @@
 #include "Files/Function/BuiltinNameTable.h"
 #include "Files/Function/FixedAnswerNames.h"
 #include "Files/Function/GuiSpaceBuiltins.h"
+#include "Files/Function/InputBuiltins.h"
 #include "Files/Function/JavaScriptFunctions.h"
 #include "Files/Function/PlatformFunctionsStub.h"
 #include "Files/Function/PlatformRegistration.h"
@@ -18,10 +19,10 @@ namespace {
 constexpr TRoutine kNotBuilt = F_PlatformNotAvailableYet;
 
 const BuiltinName kVirtualKeys[] = {
-    {"virtual_key_add", kNotBuilt, 5},
-    {"virtual_key_delete", kNotBuilt, 1},
-    {"virtual_key_show", kNotBuilt, 1},
-    {"virtual_key_hide", kNotBuilt, 1},
+    {"virtual_key_add", F_VirtualKeyAdd, 5},
+    {"virtual_key_delete", F_VirtualKeyDelete, 1},
+    {"virtual_key_show", F_VirtualKeyShow, 1},
+    {"virtual_key_hide", F_VirtualKeyHide, 1},
 };
 
 const BuiltinName kCloudAndUrls[] = {
@@ -55,11 +56,11 @@ const BuiltinName kSystemAndGui[] = {
 
 const BuiltinName kDevicesDigestsAndServices[] = {
     {"Quja_IsKeypadOpen", F_IsKeypadOpen, 0},
-    {"device_mouse_check_button", kNotBuilt, 2},
-    {"device_mouse_check_button_pressed", kNotBuilt, 2},
-    {"device_mouse_check_button_released", kNotBuilt, 2},
-    {"device_mouse_x", kNotBuilt, 1},
-    {"device_mouse_y", kNotBuilt, 1},
+    {"device_mouse_check_button", F_Quja_MouseCheckButton, 2},
+    {"device_mouse_check_button_pressed", F_Quja_MouseCheckButtonPressed, 2},
+    {"device_mouse_check_button_released", F_Quja_MouseCheckButtonReleased, 2},
+    {"device_mouse_x", F_Quja_MouseX, 1},
+    {"device_mouse_y", F_Quja_MouseY, 1},
     {"device_mouse_raw_x", F_DeviceMouseRawX, 1},
     {"device_mouse_raw_y", F_DeviceMouseRawY, 1},
     {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 1},
@@ -136,7 +137,7 @@ void InitQujaFunctions() {
   FixedAnswerNames_Register(FAMILY_SWITCH);
   InitJavaScriptFunctions();
   PlatformServices_InstallVariables();
-  Step_Hooks().startInput = UpdateQujaFunctions;
+  Step_Hooks().startInput = Input_StartStep;
 }
 
 void InitMetroFunctions() {

@@ -13,6 +13,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
 #include "Files/Ini/IniFile.h"
+#include "Files/Input/InputStep.h"
 #include "Files/Path/PathMain.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/CompiledGameCode.h"

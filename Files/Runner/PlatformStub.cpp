@@ -1,9 +1,6 @@
-// Replaced when input, the debugger link, the interpreter and extensions land.
+// Replaced when gamepads, the debugger link, the interpreter and extensions land.
 #include "Files/Runner/StartupStubs.h"
 
-void IO_Setup(IniFile*) {}
-void IO_Init() {}
-void IO_Quit() {}
 void GamepadInitM() {}
 void Debug_InitRemoteInterface() {}
 void Profiler_ProfileDump() {}

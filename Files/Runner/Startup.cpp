@@ -18,6 +18,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/StreamFiles.h"
+#include "Files/Input/InputStep.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
 #include "Files/OpenGL/GLContext.h"

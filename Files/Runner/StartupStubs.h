@@ -52,11 +52,8 @@ void Font_Setup_SDF_Shader();
 void Tileset_InitTextures();
 void Part_CreateTextures();
 
-// PlatformStub.cpp: replaced when input, the debugger link, the interpreter
-// and extensions land.
-void IO_Setup(IniFile* options);
-void IO_Init();
-void IO_Quit();
+// PlatformStub.cpp: replaced when gamepads, the debugger link, the
+// interpreter and extensions land.
 void GamepadInitM();
 void Debug_InitRemoteInterface();
 void Profiler_ProfileDump();

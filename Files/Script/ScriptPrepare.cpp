@@ -7,7 +7,6 @@
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/RefString.h"
-#include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/GameReader/ChunkLoaders.h"

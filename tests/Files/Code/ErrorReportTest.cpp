@@ -11,7 +11,6 @@
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
-#include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Code/GameTestSupport.h"

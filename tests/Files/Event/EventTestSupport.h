@@ -13,7 +13,6 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
-#include "Files/Code/ReportNamesStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"

@@ -101,7 +101,7 @@ TEST_F(FixedAnswers, AnswerTheirValueWhateverTheArgumentCount) {
 
 TEST_F(FixedAnswers, NamesWhoseModulesAreNotBuiltNameThemselvesInTheirError) {
   InitInteractionFunctions();
-  for (const char* name : {"keyboard_check", "virtual_key_add", "device_mouse_x", "video_open"}) {
+  for (const char* name : {"video_open"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf([&] { Call(name); }), std::string(name) + " is not available yet");
   }

@@ -6,7 +6,6 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
-#include "Files/Code/ReportNamesStub.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Runner/CompiledGameCode.h"
 #include "Files/Runner/GameData.h"

@@ -1,3 +1,0 @@
-#include "Files/Code/ReportNamesStub.h"
-
-void IO_Clear() {}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/IO/FakeInputSource.h"
+#include "Files/IO/InputState.h"
+#include "Files/Input/InputPointsStub.h"
+#include "Files/Input/InputStep.h"
+#include "Files/Input/VirtualKeys.h"
+
+namespace {
+
+class VirtualKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InputState_Reset();
+    InputStep_Reset();
+    InputPointsStub_Reset();
+    VirtualKeys_Create();
+    InputSource_Set(&m_source);
+  }
+  void TearDown() override {
+    InputSource_Set(nullptr);
+    VirtualKeys_Reset();
+    InputPointsStub_Reset();
+    InputState_Reset();
+  }
+  // A key in use at (x, y, 10 x 10) pressing `code`.
+  static SVirtualKeyDef* Place(int x, int y, int code, int slot = -1) {
+    SVirtualKeyDef* key = slot < 0 ? AllocateVirtualKey() : VirtualKeys_Get(slot);
+    key->left = x;
+    key->top = y;
+    key->right = x + 10;
+    key->bottom = y + 10;
+    key->width = key->height = 10;
+    key->key = code;
+    key->flags = kVirtualKeyInUse;
+    return key;
+  }
+  FakeInputSource m_source;
+};
+
+TEST_F(VirtualKeysTest, PressedWhenAHeldPointerEntersReleasedAtTheFirstStepWithoutOne) {
+  Place(0, 0, 70);
+  m_source.MoveTo(50, 50);
+  m_source.ButtonDown(1);
+  IO_Start_Step();  // held, but outside
+  EXPECT_FALSE(IO_Key_Down(70));
+  m_source.MoveTo(5, 5);
+  IO_Start_Step();
+  EXPECT_TRUE(IO_Key_Pressed(70));
+  EXPECT_TRUE(IO_Key_Down(70));
+  IO_Start_Step();
+  EXPECT_FALSE(IO_Key_Pressed(70));
+  EXPECT_TRUE(IO_Key_Down(70));
+  m_source.ButtonUp(1);
+  IO_Start_Step();
+  EXPECT_TRUE(IO_Key_Released(70));
+  EXPECT_FALSE(IO_Key_Down(70));
+  IO_Start_Step();
+  EXPECT_FALSE(IO_Key_Released(70));
+}
+
+TEST_F(VirtualKeysTest, VisibleAndInvisibleOverlappingKeysAllPress) {
+  Place(0, 0, 70)->flags |= kVirtualKeyVisible;
+  Place(5, 5, 71);
+  Place(0, 0, 72, 40);  // past the first 32 slots
+  m_source.MoveTo(7, 7);
+  m_source.ButtonDown(1);
+  IO_Start_Step();
+  for (int code : {70, 71, 72}) {
+    SCOPED_TRACE(code);
+    EXPECT_TRUE(IO_Key_Pressed(code));
+  }
+}
+
+TEST_F(VirtualKeysTest, KeysAreHitInGuiCoordinates) {
+  InputPointsStub_Set(2.0f, 0, 0);
+  Place(100, 100, 70);
+  m_source.MoveTo(52, 52);  // GUI (104, 104)
+  m_source.ButtonDown(1);
+  IO_Start_Step();
+  EXPECT_TRUE(IO_Key_Pressed(70));
+}
+
+TEST_F(VirtualKeysTest, ButtonKeyIsPressedAtThePressStepAndDownFromTheNext) {
+  Place(0, 0, 0)->button = 2;
+  m_source.MoveTo(5, 5);
+  m_source.ButtonDown(1);
+  IO_Start_Step();
+  EXPECT_TRUE(IO_Button_Pressed(2, 0));
+  EXPECT_FALSE(IO_Button_Down(2, 0));
+  IO_Start_Step();
+  EXPECT_FALSE(IO_Button_Pressed(2, 0));
+  EXPECT_TRUE(IO_Button_Down(2, 0));
+  m_source.ButtonUp(1);
+  IO_Start_Step();
+  EXPECT_TRUE(IO_Button_Released(2, 0));
+}
+
+TEST_F(VirtualKeysTest, KeyCodesOutsideTheKeyRangePressNothing) {
+  Place(0, 0, 300);
+  Place(0, 0, -5);
+  Place(0, 0, 0)->button = 9;
+  m_source.MoveTo(5, 5);
+  m_source.ButtonDown(3);
+  IO_Start_Step();
+  for (int key = 0; key < kInputKeyCount; ++key) ASSERT_FALSE(IO_Key_Down(key)) << key;
+  EXPECT_FALSE(IO_Button_Pressed(1, 0));
+}
+
+TEST_F(VirtualKeysTest, FreedKeysAreReusedInSlotOrderAndAFullTableAllocatesNothing) {
+  for (int i = 0; i < kVirtualKeySlots; ++i) ASSERT_NE(Place(0, 0, 65), nullptr);
+  EXPECT_EQ(AllocateVirtualKey(), nullptr);
+  FreeVirtualKey(7);
+  FreeVirtualKey(500);
+  EXPECT_EQ(AllocateVirtualKey(), VirtualKeys_Get(7));
+  DeleteAllVirtualKeys();
+  EXPECT_EQ(AllocateVirtualKey(), VirtualKeys_Get(0));
+}
+
+TEST_F(VirtualKeysTest, SavedTableRestoresEveryField) {
+  SVirtualKeyDef* first = Place(1, 2, 65);
+  first->flags |= kVirtualKeyVisible;
+  first->reserved[1] = -7;
+  Place(-30, 40, 0, 127)->button = 3;
+  IBuffer buffer(1, eBuffer_Format_Grow, 1);
+  VirtualKeys_Serialise(&buffer);
+  EXPECT_EQ(buffer.Position(), 4 + 4 + kVirtualKeySlots * kVirtualKeySavedSize);
+  const SVirtualKeyDef saved0 = *VirtualKeys_Get(0), saved127 = *VirtualKeys_Get(127);
+  DeleteAllVirtualKeys();
+  Place(9, 9, 9, 0);
+  buffer.Seek(eBuffer_Start, 0);
+  ASSERT_TRUE(VirtualKeys_DeSerialise(&buffer));
+  EXPECT_EQ(VirtualKeys_Count(), kVirtualKeySlots);
+  for (auto [slot, saved] : {std::pair{0, saved0}, std::pair{127, saved127}}) {
+    SCOPED_TRACE(slot);
+    const SVirtualKeyDef* key = VirtualKeys_Get(slot);
+    EXPECT_EQ(key->flags, saved.flags);
+    EXPECT_EQ(key->index, saved.index);
+    EXPECT_EQ(key->left, saved.left);
+    EXPECT_EQ(key->top, saved.top);
+    EXPECT_EQ(key->right, saved.right);
+    EXPECT_EQ(key->bottom, saved.bottom);
+    EXPECT_EQ(key->width, saved.width);
+    EXPECT_EQ(key->height, saved.height);
+    EXPECT_EQ(key->reserved[0], saved.reserved[0]);
+    EXPECT_EQ(key->reserved[1], saved.reserved[1]);
+    EXPECT_EQ(key->key, saved.key);
+    EXPECT_EQ(key->button, saved.button);
+  }
+}
+
+TEST_F(VirtualKeysTest, DamagedStatesAreRefusedAndLeaveTheTable) {
+  struct Case {
+    const char* what;
+    int32_t tag;
+    int32_t count;
+    int records;
+  } const cases[] = {
+      {"another tag", 853, 1, 1},
+      {"more keys than the table holds", 854, 129, 129},
+      {"a negative count", 854, -1, 0},
+      {"records cut short", 854, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeleteAllVirtualKeys();
+    Place(3, 3, 66);
+    IBuffer buffer(1, eBuffer_Format_Grow, 1);
+    buffer.Write(&c.tag, 4, 1);
+    buffer.Write(&c.count, 4, 1);
+    std::vector<uint8_t> records(size_t(c.records) * kVirtualKeySavedSize, 0);
+    if (!records.empty()) buffer.Write(records.data(), 1, records.size());
+    buffer.Seek(eBuffer_Start, 0);
+    EXPECT_FALSE(VirtualKeys_DeSerialise(&buffer));
+    EXPECT_EQ(VirtualKeys_Count(), kVirtualKeySlots);
+    EXPECT_EQ(VirtualKeys_Get(0)->key, 66);
+  }
+}
+
+}  // namespace
