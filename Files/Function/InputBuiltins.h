@@ -61,5 +61,9 @@ bool QJKZL_keyboard_check_direct(int key);
 // Turns a double click into a right click (kept; nothing on this platform reads it).
 extern bool g_fDoubleClickAsMbRight;
 
+// Gives the input built-in variables (mouse_x ... keyboard_string) their
+// routines; from the interaction group's registration.
+void InputVariables_Install();
+
 // The step's input entry: the input update, then the platform's per-step services.
 void Input_StartStep();

@@ -65,5 +65,6 @@ void AddGestureFunctions() {}
 void InitInteractionFunctions() {
   Dialog_SetWindowCaption(g_pGameDisplayName.c_str());
   RegisterBuiltinNames(kInteractionNames);
+  InputVariables_Install();
   AddGestureFunctions();
 }

@@ -9,6 +9,8 @@
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
 #include "Files/Step/StepHooks.h"
+#include "Files/Variable/BuiltInVariables.h"
+#include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
 
 namespace {
@@ -166,6 +168,55 @@ TEST_F(InputBuiltins, VirtualKeysAreAddedByHandleAndBadHandlesRaise) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(handle));
       EXPECT_EQ(ScriptErrorOf([&] { Real(name, {handle}); }), "Illegal virtual key handle");
     }
+}
+
+// Reads a built-in variable through its installed getter.
+RValue ReadVariable(const char* name) {
+  RValue value;
+  RValue_SetUndefined(&value);
+  const int id = Variable_BuiltIn_Find(name);
+  EXPECT_GE(id, 0) << name;
+  if (id >= 0) builtin_variables[id].f_get(nullptr, ARRAY_INDEX_NO_INDEX, &value);
+  return value;
+}
+
+void WriteVariable(const char* name, RValue value) {
+  const int id = Variable_BuiltIn_Find(name);
+  ASSERT_GE(id, 0) << name;
+  ASSERT_NE(builtin_variables[id].f_set, nullptr) << name;
+  builtin_variables[id].f_set(nullptr, ARRAY_INDEX_NO_INDEX, &value);
+  FREE_RValue(&value);
+}
+
+TEST_F(InputBuiltins, InputVariablesReadAndWriteTheStepState) {
+  INITIALIZE_Variable_BuiltIn();
+  InputVariables_Install();
+  m_source.MoveTo(7, 9);
+  m_source.ButtonDown(2);
+  m_source.Press(SDL_SCANCODE_E, 'e', "\xC3\xA9");
+  IO_Start_Step();
+  EXPECT_EQ(ReadVariable("mouse_x").val, 7);
+  EXPECT_EQ(ReadVariable("mouse_y").val, 9);
+  EXPECT_EQ(ReadVariable("mouse_button").val, 2);
+  EXPECT_EQ(ReadVariable("keyboard_key").val, 69);
+  EXPECT_EQ(ReadVariable("keyboard_lastkey").val, 69);
+  RValue text = ReadVariable("keyboard_string");
+  EXPECT_STREQ(RValue_StringText(&text), "\xC3\xA9");
+  FREE_RValue(&text);
+  text = ReadVariable("keyboard_lastchar");
+  EXPECT_STREQ(RValue_StringText(&text), "\xC3\xA9");
+  FREE_RValue(&text);
+  WriteVariable("keyboard_key", Number(2.5));  // halves to even
+  EXPECT_EQ(IO_Key_Current_Get(), 2);
+  WriteVariable("mouse_lastbutton", Number(3));
+  EXPECT_EQ(IO_Button_Last_Get(0), 3);
+  WriteVariable("keyboard_string", Text("typed"));
+  EXPECT_STREQ(IO_String_Get(), "typed");
+  WriteVariable("keyboard_string", Number(1));  // not a string: cleared
+  EXPECT_STREQ(IO_String_Get(), "");
+  WriteVariable("keyboard_lastchar", Text("xyz"));
+  EXPECT_EQ(IO_Char_Last_Get(), uint32_t('x'));
+  INITIALIZE_Variable_BuiltIn();  // the table's own routines again
 }
 
 }  // namespace
