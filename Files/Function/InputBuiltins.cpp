@@ -8,9 +8,9 @@
 #include "Files/Function/PlatformServices.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/PlatformInput.h"
-#include "Files/Input/InputPointsStub.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/Input/WindowViewsMouseStub.h"
 #include "Files/MainLoop/FrameLoop.h"
 
 bool g_fDoubleClickAsMbRight = false;

@@ -8,7 +8,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Function/InputBuiltins.h"
 #include "Files/IO/InputState.h"
-#include "Files/Input/InputPointsStub.h"
+#include "Files/Input/WindowViewsMouseStub.h"
 #include "Files/Support/UTF8.h"
 #include "Files/Variable/BuiltInVariables.h"
 

@@ -7,6 +7,7 @@
 #include "Files/Ini/IniFile.h"
 #include "Files/Input/InputDispatch.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/RoomDraw/RoomDrawHooks.h"
 #include "Files/Step/StepHooks.h"
 
 int32_t g_IOFrameCount = 0;
@@ -44,6 +45,14 @@ void UpdateMouseMovement() {
   s_mouseLastY = y;
 }
 
+// Window pixels of a device, for the room drawing's GUI conversions.
+bool RawMousePosition(int device, int* x, int* y) {
+  if (device < 0 || device >= kInputDeviceCount) return false;
+  *x = IO_Mouse_X(device);
+  *y = IO_Mouse_Y(device);
+  return true;
+}
+
 }  // namespace
 
 void IO_Init() {
@@ -54,6 +63,7 @@ void IO_Init() {
   StepHooks& hooks = Step_Hooks();
   hooks.keyboard = HandleKeyboard;
   hooks.mouse = HandleMouse;
+  RoomDraw_Hooks().rawMouse = RawMousePosition;
 }
 
 void IO_Setup(IniFile* options) {

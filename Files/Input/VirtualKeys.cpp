@@ -9,7 +9,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/PlatformInput.h"
-#include "Files/Input/InputPointsStub.h"
+#include "Files/RoomDraw/GuiView.h"
 
 namespace {
 

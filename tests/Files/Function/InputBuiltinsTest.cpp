@@ -8,6 +8,7 @@
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/RoomDraw/RoomDrawHooks.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableAccess.h"
@@ -32,6 +33,7 @@ class InputBuiltins : public BuiltinTest {
     InputState_Reset();
     InputStep_Reset();
     Step_ResetHooks();
+    RoomDraw_ResetHooks();
     BuiltinTest::TearDown();
   }
   FakeInputSource m_source;
@@ -189,6 +191,7 @@ void WriteVariable(const char* name, RValue value) {
 }
 
 TEST_F(InputBuiltins, InputVariablesReadAndWriteTheStepState) {
+  const bool tableWasBuilt = builtin_numb > 0;
   INITIALIZE_Variable_BuiltIn();
   InputVariables_Install();
   m_source.MoveTo(7, 9);
@@ -216,7 +219,11 @@ TEST_F(InputBuiltins, InputVariablesReadAndWriteTheStepState) {
   EXPECT_STREQ(IO_String_Get(), "");
   WriteVariable("keyboard_lastchar", Text("xyz"));
   EXPECT_EQ(IO_Char_Last_Get(), uint32_t('x'));
-  INITIALIZE_Variable_BuiltIn();  // the table's own routines again
+  // The table as the test found it: other suites' member orders depend on it.
+  if (tableWasBuilt)
+    INITIALIZE_Variable_BuiltIn();
+  else
+    FINALIZE_Variable_Main();
 }
 
 }  // namespace

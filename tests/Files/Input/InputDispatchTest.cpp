@@ -2,8 +2,9 @@
 
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputDispatch.h"
-#include "Files/Input/InputPointsStub.h"
 #include "Files/Input/InputStep.h"
+#include "Files/Input/WindowViewsMouseStub.h"
+#include "Files/RoomDraw/GuiView.h"
 #include "tests/Files/Input/InputTestSupport.h"
 
 namespace input_test {
@@ -128,7 +129,8 @@ TEST_F(MouseDispatch, InvisibleInstanceGetsMouseEventsLikeAVisibleOne) {
 
 TEST_F(MouseDispatch, CollisionDomainSelectsTheGuiRawOrRoomPoint) {
   // GUI = window x 2; room = window + (100, 0); the pointer at window (15, 15).
-  InputPointsStub_Set(2.0f, 100, 0);
+  g_ScreenToGUITransform.m[0] = g_ScreenToGUITransform.m[5] = 2.0f;
+  WindowViewsMouseStub_Set(100, 0);
   CInstance* room = Add(kListener, 110, 10);
   CInstance* raw = Add(kListener, 10, 10);
   raw->i_flags |= INSTANCE_UI_SPACE;

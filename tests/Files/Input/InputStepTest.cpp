@@ -6,6 +6,7 @@
 #include "Files/Ini/IniFile.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/RoomDraw/RoomDrawHooks.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/common/graphics/RecordingWindow.h"
 
@@ -26,6 +27,7 @@ class InputStepTest : public ::testing::Test {
     InputStep_Reset();
     VirtualKeys_Reset();
     Step_ResetHooks();
+    RoomDraw_ResetHooks();
   }
   FakeInputSource m_source;
   ScopedRecordingWindow m_window;
@@ -78,6 +80,11 @@ TEST_F(InputStepTest, InitClearsTheStateAndMakesAFreshKeyTable) {
   EXPECT_STREQ(IO_String_Get(), "");
   EXPECT_EQ(VirtualKeys_Count(), kVirtualKeySlots);
   EXPECT_EQ(VirtualKeys_Get(5)->index, 5);
+  m_source.MoveTo(12, 34);
+  IO_Start_Step();
+  EXPECT_EQ(GetRawMouseX(0), 12);
+  EXPECT_EQ(GetRawMouseY(0), 34);
+  EXPECT_EQ(GetRawMouseX(10), 0);
   IO_Quit();
   EXPECT_EQ(VirtualKeys_Count(), 0);
 }

@@ -12,11 +12,13 @@
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputDispatch.h"
-#include "Files/Input/InputPointsStub.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/Input/WindowViewsMouseStub.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/RoomDraw/GuiView.h"
+#include "Files/RoomDraw/RoomDrawHooks.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
@@ -105,7 +107,8 @@ void InputGame::SetUp() {
   InputState_Reset();
   InputStep_Reset();
   InputDispatch_Reset();
-  InputPointsStub_Reset();
+  WindowViewsMouseStub_Reset();
+  GuiView_Reset();
   VirtualKeys_Reset();
   IO_Init();
   InputSource_Set(&m_source);
@@ -117,10 +120,12 @@ void InputGame::TearDown() {
   InputState_Reset();
   InputStep_Reset();
   InputDispatch_Reset();
-  InputPointsStub_Reset();
+  WindowViewsMouseStub_Reset();
+  GuiView_Reset();
   m_room.reset();
   Run_Room = nullptr;
   Step_ResetHooks();
+  RoomDraw_ResetHooks();
   CInstance::ms_markedCount = 0;
   FINALIZE_Instance_Class();
   g_InstanceChangeArray.Clear();

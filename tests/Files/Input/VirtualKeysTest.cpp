@@ -3,9 +3,9 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/IO/FakeInputSource.h"
 #include "Files/IO/InputState.h"
-#include "Files/Input/InputPointsStub.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/RoomDraw/GuiView.h"
 
 namespace {
 
@@ -14,14 +14,14 @@ class VirtualKeysTest : public ::testing::Test {
   void SetUp() override {
     InputState_Reset();
     InputStep_Reset();
-    InputPointsStub_Reset();
+    GuiView_Reset();
     VirtualKeys_Create();
     InputSource_Set(&m_source);
   }
   void TearDown() override {
     InputSource_Set(nullptr);
     VirtualKeys_Reset();
-    InputPointsStub_Reset();
+    GuiView_Reset();
     InputState_Reset();
   }
   // A key in use at (x, y, 10 x 10) pressing `code`.
@@ -74,9 +74,10 @@ TEST_F(VirtualKeysTest, VisibleAndInvisibleOverlappingKeysAllPress) {
 }
 
 TEST_F(VirtualKeysTest, KeysAreHitInGuiCoordinates) {
-  InputPointsStub_Set(2.0f, 0, 0);
+  g_ScreenToGUITransform.m[0] = g_ScreenToGUITransform.m[5] = 2.0f;
+  g_ScreenToGUITransform.m[12] = -4.0f;  // and 4 to the left
   Place(100, 100, 70);
-  m_source.MoveTo(52, 52);  // GUI (104, 104)
+  m_source.MoveTo(54, 52);  // GUI (104, 104)
   m_source.ButtonDown(1);
   IO_Start_Step();
   EXPECT_TRUE(IO_Key_Pressed(70));
