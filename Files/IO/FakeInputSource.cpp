@@ -45,18 +45,13 @@ void FakeInputSource::MoveTo(int x, int y) {
   Queue(event);
 }
 
-void FakeInputSource::ButtonDown(int button) {
-  PlatformInputEvent event;
-  event.kind = PlatformInputEvent::ButtonDown;
-  event.button = button;
-  event.x = m_x;
-  event.y = m_y;
-  Queue(event);
-}
+void FakeInputSource::ButtonDown(int button) { QueueButton(PlatformInputEvent::ButtonDown, button); }
 
-void FakeInputSource::ButtonUp(int button) {
+void FakeInputSource::ButtonUp(int button) { QueueButton(PlatformInputEvent::ButtonUp, button); }
+
+void FakeInputSource::QueueButton(PlatformInputEvent::Kind kind, int button) {
   PlatformInputEvent event;
-  event.kind = PlatformInputEvent::ButtonUp;
+  event.kind = kind;
   event.button = button;
   event.x = m_x;
   event.y = m_y;

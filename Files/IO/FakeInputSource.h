@@ -20,5 +20,7 @@ class FakeInputSource final : public QueuedInputSource {
   void Wheel(float dx, float dy);
 
  private:
+  // At the pointer's last position, as a platform reports a click.
+  void QueueButton(PlatformInputEvent::Kind kind, int button);
   int m_x = 0, m_y = 0;
 };

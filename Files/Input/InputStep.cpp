@@ -7,6 +7,7 @@
 #include "Files/Ini/IniFile.h"
 #include "Files/Input/InputDispatch.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/MainLoop/FrameLoop.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
 #include "Files/Step/StepHooks.h"
 
@@ -64,6 +65,7 @@ void IO_Init() {
   hooks.keyboard = HandleKeyboard;
   hooks.mouse = HandleMouse;
   RoomDraw_Hooks().rawMouse = RawMousePosition;
+  FrameLoop_Hooks().ioRender = IO_Render;
 }
 
 void IO_Setup(IniFile* options) {

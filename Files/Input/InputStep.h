@@ -15,8 +15,8 @@ extern int32_t g_IOFrameCount;
 
 // Once at engine start: the text, the keyboard and device 0 cleared, the key
 // map the identity, no pointer records, a fresh virtual-key table; the
-// keyboard and mouse phases of the step and the room drawing's raw mouse
-// positions installed.
+// keyboard and mouse phases of the step, the room drawing's raw mouse
+// positions and the frame's drawing of the virtual keys installed.
 void IO_Init();
 // After the game data loaded: the click-on-tap setting from the options file
 // (section "IPAD_OPTIONS", key "CLICK_ON_TAP", default 0); null keeps it.

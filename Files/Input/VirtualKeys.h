@@ -55,4 +55,18 @@ void VirtualKeys_Serialise(IBuffer* buffer);
 // data that ends early.
 bool VirtualKeys_DeSerialise(IBuffer* buffer);
 
+// Once per frame after the step (the frame loop's entry, installed by
+// IO_Init): every visible key as an opaque white rectangle, GUI coordinates
+// placed onto the drawing area inside the letterbox, through the debug-draw
+// bracket below.
+void IO_Render();
+
+// The debug overlay's drawing pass the keys are drawn in; without it they
+// go into the batch as it stands.
+struct VirtualKeysDrawHooks {
+  void (*begin)() = nullptr;
+  void (*end)() = nullptr;
+};
+VirtualKeysDrawHooks& VirtualKeys_DrawHooks();
+
 void VirtualKeys_Reset();

@@ -8,6 +8,7 @@
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/MainLoop/FrameLoop.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Variable/BuiltInVariables.h"
@@ -34,6 +35,7 @@ class InputBuiltins : public BuiltinTest {
     InputStep_Reset();
     Step_ResetHooks();
     RoomDraw_ResetHooks();
+    FrameLoop_Hooks().ioRender = nullptr;
     BuiltinTest::TearDown();
   }
   FakeInputSource m_source;

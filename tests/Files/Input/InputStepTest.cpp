@@ -6,6 +6,7 @@
 #include "Files/Ini/IniFile.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/MainLoop/FrameLoop.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/common/graphics/RecordingWindow.h"
@@ -28,6 +29,7 @@ class InputStepTest : public ::testing::Test {
     VirtualKeys_Reset();
     Step_ResetHooks();
     RoomDraw_ResetHooks();
+    FrameLoop_Hooks().ioRender = nullptr;
   }
   FakeInputSource m_source;
   ScopedRecordingWindow m_window;

@@ -15,6 +15,7 @@
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
 #include "Files/Input/WindowViewsMouseStub.h"
+#include "Files/MainLoop/FrameLoop.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/RoomDraw/GuiView.h"
@@ -126,6 +127,7 @@ void InputGame::TearDown() {
   Run_Room = nullptr;
   Step_ResetHooks();
   RoomDraw_ResetHooks();
+  FrameLoop_Hooks().ioRender = nullptr;
   CInstance::ms_markedCount = 0;
   FINALIZE_Instance_Class();
   g_InstanceChangeArray.Clear();

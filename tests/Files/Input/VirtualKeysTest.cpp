@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "Files/Base/Setting.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/IO/FakeInputSource.h"
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
 #include "Files/RoomDraw/GuiView.h"
+#include "tests/common/graphics/RecordingGraphics.h"
 
 namespace {
 
@@ -176,6 +183,49 @@ TEST_F(VirtualKeysTest, DamagedStatesAreRefusedAndLeaveTheTable) {
     EXPECT_FALSE(VirtualKeys_DeSerialise(&buffer));
     EXPECT_EQ(VirtualKeys_Count(), kVirtualKeySlots);
     EXPECT_EQ(VirtualKeys_Get(0)->key, 66);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Catches the vertices the keys are drawn with.
+class VertexCatcher : public RecordingGraphics {
+ public:
+  void* AllocVerts(int type, void* texture, int format, int count) override {
+    requests.push_back({type, format, count});
+    EXPECT_EQ(texture, nullptr);
+    vertices.assign(size_t(count) * 6, 0.0f);
+    return vertices.data();
+  }
+  std::vector<std::array<int, 3>> requests;
+  std::vector<float> vertices;  // 24 bytes a vertex: x, y, z, colour, u, v
+};
+
+TEST_F(VirtualKeysTest, VisibleKeysAreDrawnAsWhiteRectanglesOnTheDevice) {
+  VertexCatcher catcher;
+  Graphics_SetBackEnd(&catcher);
+  Setting<int> deviceWidth(g_DeviceWidth, 800), deviceHeight(g_DeviceHeight, 600);
+  Setting<int32_t> guiWidth(g_GUI_Width, 400), guiHeight(g_GUI_Height, 300);
+  IO_Render();
+  EXPECT_TRUE(catcher.requests.empty());  // nothing visible
+  Place(10, 20, 65);                      // hidden: not drawn
+  Place(100, 50, 66)->flags |= kVirtualKeyVisible;
+  IO_Render();
+  Graphics_SetBackEnd(nullptr);
+  ASSERT_EQ(catcher.requests.size(), 1u);
+  EXPECT_EQ(catcher.requests[0], (std::array<int, 3>{4, 24, 6}));
+  const float corners[6][2] = {{200, 100}, {220, 100}, {220, 120}, {220, 120}, {200, 120}, {200, 100}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const float* v = &catcher.vertices[size_t(i) * 6];
+    EXPECT_FLOAT_EQ(v[0], corners[i][0]);
+    EXPECT_FLOAT_EQ(v[1], corners[i][1]);
+    EXPECT_FLOAT_EQ(v[2], 0.5f);
+    uint32_t colour = 0;
+    std::memcpy(&colour, &v[3], 4);
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
   }
 }
 
