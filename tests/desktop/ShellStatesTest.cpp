@@ -7,6 +7,9 @@
 
 #include "Files/Code/RValue.h"
 #include "Files/Function/PlatformServices.h"
+#include "Files/IO/InputState.h"
+#include "Files/IO/PlatformInput.h"
+#include "Files/IO/SDLInputSource.h"
 #include "desktop/Shell.h"
 #include "desktop/ShellStates.h"
 #include "tests/Platform/FakeClock.h"
@@ -287,6 +290,22 @@ TEST(ShellEvents, LosingTheFocusIsThePauseEventOfTheNextStep) {
   EXPECT_EQ(paused(), 0);  // one step per event
   EXPECT_EQ(machine.State(), kShellEngineStart);
   PlatformServices_Reset();
+}
+
+TEST(ShellEvents, InputEventsWaitInTheWindowSourceForTheNextStep) {
+  std::vector<std::string> log;
+  FakeEngine engine{log};
+  FakeView view{log};
+  ShellStateMachine machine{engine, view};
+  InputState_Reset();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_F1;
+  Shell_HandleEvent(key, machine, nullptr);
+  EXPECT_FALSE(PlatformInput().keysDown[112]);  // queued, not yet seen
+  SDLInputSource_Main().Deliver();
+  EXPECT_TRUE(PlatformInput().keysDown[112]);
+  InputState_Reset();
 }
 
 TEST_F(ShellStatesTest, MinimisedWindowRunsNoFrameAndNoState) {
