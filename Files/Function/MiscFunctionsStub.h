@@ -1,6 +1,6 @@
 // Handlers of the miscellaneous group whose modules are not built yet
-// (variable access by name, native library calls, GIF recording, the
-// window's native handles, the interpreter's call stack), and the flex-panel
+// (native library calls, GIF recording, the window's native handles, the
+// interpreter's call stack), and the flex-panel
 // registration. Each raises "<name> is not available yet" with the name it
 // was called by; the module that builds one deletes its line here.
 #pragma once
@@ -20,25 +20,6 @@ MISC_PLACEHOLDER(F_GifAddSurface);
 MISC_PLACEHOLDER(F_GifSave);
 MISC_PLACEHOLDER(F_GifSaveBuffer);
 MISC_PLACEHOLDER(F_GifOpen);
-MISC_PLACEHOLDER(F_VariableGlobalExists);
-MISC_PLACEHOLDER(F_VariableGlobalGet);
-MISC_PLACEHOLDER(F_VariableGlobalSet);
-MISC_PLACEHOLDER(F_VariableInstanceExists);
-MISC_PLACEHOLDER(F_VariableInstanceGet);
-MISC_PLACEHOLDER(F_VariableInstanceSet);
-MISC_PLACEHOLDER(F_VariableInstanceSetPre);
-MISC_PLACEHOLDER(F_VariableInstanceSetPost);
-MISC_PLACEHOLDER(F_VariableInstanceRemove);
-MISC_PLACEHOLDER(F_VariableInstanceGetNames);
-MISC_PLACEHOLDER(F_VariableInstanceNamesCount);
-MISC_PLACEHOLDER(F_VariableGetHash);
-MISC_PLACEHOLDER(F_VariableInstanceExistsFromHash);
-MISC_PLACEHOLDER(F_VariableInstanceGetFromHash);
-MISC_PLACEHOLDER(F_VariableInstanceSetFromHash);
-MISC_PLACEHOLDER(F_VariableInstanceRemoveFromHash);
-MISC_PLACEHOLDER(F_VariableInstanceForeach);
-MISC_PLACEHOLDER(F_StaticGet);
-MISC_PLACEHOLDER(F_StaticSet);
 #undef MISC_PLACEHOLDER
 
 // The flex-panel built-ins; registers nothing until they are built.

@@ -8,6 +8,7 @@
 #include "Files/Function/GameControlBuiltins.h"
 #include "Files/Function/MiscFunctions.h"
 #include "Files/Function/MiscFunctionsStub.h"
+#include "Files/Function/VariableBuiltins.h"
 #include "Files/Function/VariableClone.h"
 #include "Files/GameReader/HeaderFields.h"
 

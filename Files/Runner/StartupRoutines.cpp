@@ -7,6 +7,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/BufferBuiltins.h"
+#include "Files/Function/BuiltInVariableRoutines.h"
 #include "Files/Function/CameraBuiltins.h"
 #include "Files/Function/DataStructureBuiltins.h"
 #include "Files/Function/IniBuiltins.h"
@@ -92,6 +93,7 @@ SStartupRoutine g_InitialiseAfterLocale[] = {
     {"INITIALIZE_Particle_Main", nullptr},
     {"INITIALIZE_Run_Global", INITIALIZE_Run_Global},
     {"INITIALIZE_Variable_BuiltIn", INITIALIZE_Variable_BuiltIn},
+    {"InitBuiltInVariableRoutines", InitBuiltInVariableRoutines},
     {"INITIALIZE_Path", nullptr},
     {"INITIALIZE_Score", INITIALIZE_Score},
     {"INITIALIZE_Main", INITIALIZE_Main},
