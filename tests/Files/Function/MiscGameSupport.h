@@ -92,6 +92,9 @@ inline void GrandAsync(CInstance*, CInstance*) {
   Log("grand async");
 }
 
+inline void GrandNoMoreLives(CInstance*, CInstance*) { Log("grand no more lives"); }
+inline void GrandNoMoreHealth(CInstance*, CInstance*) { Log("grand no more health"); }
+
 template <typename F>
 PFUNC_QJC AsEntry(F* function) {
   return reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(function));
@@ -103,6 +106,8 @@ inline QJCompiledFunction g_functions[] = {
     {"kzl_Object_obj_grand_Other_13", AsEntry(GrandUser3), nullptr},
     {"kzl_Object_obj_grand_Other_10", AsEntry(GrandUser0Raises), nullptr},
     {"kzl_Object_obj_grand_Other_62", AsEntry(GrandAsync), nullptr},
+    {"kzl_Object_obj_grand_Other_6", AsEntry(GrandNoMoreLives), nullptr},
+    {"kzl_Object_obj_grand_Other_9", AsEntry(GrandNoMoreHealth), nullptr},
 };
 
 inline gamedata::ObjectSpec ObjectOf(const char* name, int parent, std::vector<gamedata::EventSpec> events) {
@@ -134,7 +139,7 @@ class MiscGame : public ObjectTest {
     QJC_StubSetFunctionTable(g_functions, int(sizeof g_functions / sizeof g_functions[0]));
     gamedata::ObjectListSpec objects;
     objects.objects = {
-        ObjectOf("obj_grand", -1, {{0, 0, 0}, {7, 13, 2}, {7, 10, 3}, {7, 62, 4}}),
+        ObjectOf("obj_grand", -1, {{0, 0, 0}, {7, 13, 2}, {7, 10, 3}, {7, 62, 4}, {7, 6, 5}, {7, 9, 6}}),
         ObjectOf("obj_parent", kGrand, {}),
         ObjectOf("obj_child", kParent, {{0, 0, 1}}),
         ObjectOf("obj_loner", -1, {}),

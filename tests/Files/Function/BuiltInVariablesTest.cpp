@@ -1,0 +1,396 @@
+// The built-in variables as scripts see them through the table: how
+// assignments convert and round, their side effects (events, the depth-change
+// list, the collision tree, the layer), the answers without a room or a path,
+// the directories and the clock, and which names are still unserved.
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "Files/Base/GameTimer.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Collision/CollisionTrees.h"
+#include "Files/Function/BuiltInVariableRoutines.h"
+#include "Files/Function/PlatformServices.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/IO/WorkingDirectory.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Room/LayerManager.h"
+#include "Files/Room/LayerRecords.h"
+#include "Files/Variable/BuiltInPlaceholders.h"
+#include "Files/Variable/BuiltInVariables.h"
+#include "Files/Variable/ScriptArguments.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Platform/Timing.h"
+#include "tests/Files/Function/MiscGameSupport.h"
+#include "tests/common/RecordingConsole.h"
+
+namespace misc_game {
+namespace {
+
+class BuiltInVariables : public MiscGame {
+ protected:
+  void SetUp() override {
+    MiscGame::SetUp();
+    INITIALIZE_Variable_BuiltIn();
+    InitBuiltInVariableRoutines();
+    Score = 0;
+    Lives = -1;
+    Health = 100;
+    Score_ShowCaptionSet = false;
+    Health_Caption = RefString::CreateCopy("Health: ");
+  }
+  void TearDown() override {
+    for (RValue& value : m_kept) FREE_RValue(&value);
+    m_kept.clear();
+    ScriptArguments_Clear();
+    g_InstanceChangeDepth.Clear();
+    g_GameTimer.SetFrameRate(0);
+    DeleteCollisionTrees();
+    for (RefString** caption : {&Score_Caption, &Lives_Caption, &Health_Caption}) {
+      if (*caption != nullptr) (*caption)->dec();
+      *caption = nullptr;
+    }
+    FINALIZE_Variable_Main();
+    MiscGame::TearDown();
+  }
+
+  static int IdOf(const char* name) {
+    const int id = Variable_BuiltIn_Find(name);
+    EXPECT_GE(id, 0) << name;
+    return id;
+  }
+
+  const RValue& Get(const char* name, CInstance* self = nullptr, int index = ARRAY_INDEX_NO_INDEX) {
+    RValue value;
+    RValue_SetUndefined(&value);
+    Variable_GetBuiltIn_Direct(self, IdOf(name), index, &value);
+    m_kept.push_back(value);
+    return m_kept.back();
+  }
+  double GetReal(const char* name, CInstance* self = nullptr, int index = ARRAY_INDEX_NO_INDEX) {
+    const RValue& value = Get(name, self, index);
+    EXPECT_EQ(value.Kind(), VALUE_REAL) << name;
+    return value.val;
+  }
+  // The index of a typed reference, after checking its type.
+  int GetRef(const char* name, uint32_t refType, CInstance* self = nullptr,
+             int index = ARRAY_INDEX_NO_INDEX) {
+    const RValue& value = Get(name, self, index);
+    EXPECT_EQ(value.Kind(), VALUE_REF) << name;
+    EXPECT_EQ(RefTypeOf(value.v64), refType) << name;
+    return RefIndexOf(value.v64);
+  }
+  std::string GetText(const char* name) {
+    const RValue& value = Get(name);
+    EXPECT_EQ(value.Kind(), VALUE_STRING) << name;
+    const char* text = RValue_StringText(&value);
+    return text != nullptr ? text : "";
+  }
+  // Takes the value over.
+  bool Set(const char* name, RValue value, CInstance* self = nullptr, int index = ARRAY_INDEX_NO_INDEX) {
+    m_kept.push_back(value);
+    return Variable_SetBuiltIn_Direct(self, IdOf(name), index, &m_kept.back());
+  }
+
+  std::vector<RValue> m_kept;
+};
+
+TEST_F(BuiltInVariables, AssignmentsRoundAndTakeTruthByEachVariablesRule) {
+  CInstance* instance = Make(kLoner);
+  instance->i_flags |= INSTANCE_TIMELINE_RUNNING;
+  struct Case {
+    const char* name;
+    bool onInstance;
+    RValue assigned;
+    double read;
+  };
+  const Case cases[] = {
+      {"score", false, Real(2.5), 2},          {"score", false, Real(3.5), 4},
+      {"score", false, Text("7"), 7},          {"score", false, BoolValue(1), 1},
+      {"show_score", false, Real(0.5), 0},     {"show_score", false, Real(0.6), 1},
+      {"error_occurred", false, Real(0.5), 1}, {"error_occurred", false, Real(0.49), 0},
+      {"visible", true, Real(-1), 1},          {"visible", true, Real(0.4), 0},
+      {"persistent", true, Real(-1), 1},       {"timeline_running", true, Real(-1), 0},
+      {"timeline_loop", true, Real(0.6), 1},   {"cursor_sprite", false, Real(4.5), 4},
+      {"path_endaction", true, Real(2.5), 2},  {"image_speed", true, Real(0.1), double(0.1f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " = " + TextForm(c.assigned));
+    CInstance* self = c.onInstance ? instance : nullptr;
+    RValue assigned;
+    COPY_RValue(&assigned, &c.assigned);
+    ASSERT_TRUE(Set(c.name, assigned, self));
+    EXPECT_EQ(GetReal(c.name, self), c.read);
+  }
+  EXPECT_TRUE(Score_ShowCaptionSet);
+  for (const Case& c : cases) FREE_RValue(const_cast<RValue*>(&c.assigned));
+}
+
+TEST_F(BuiltInVariables, LivesAndHealthSendTheirEventOnlyWhenCrossingToNone) {
+  Make(kGrand);
+  struct Case {
+    const char* name;
+    double before, after;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"lives", 3, 0, {"grand no more lives as obj_grand (7,6)"}},
+      {"lives", 0, -1, {}},
+      {"lives", 3, 2, {}},
+      {"health", 1, -0.5, {"grand no more health as obj_grand (7,9)"}},
+      {"health", 0, -5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.before) + " -> " + std::to_string(c.after));
+    Lives = int32_t(c.before);
+    Health = c.before;
+    Trace().clear();
+    Set(c.name, Real(c.after));
+    EXPECT_EQ(Trace(), c.events);
+    EXPECT_EQ(GetReal(c.name), c.after);
+  }
+}
+
+TEST_F(BuiltInVariables, RoomSpeedSetsTheTimerAndRefusesWhatRoundsToNothing) {
+  Set("room_speed", Real(30.4));
+  EXPECT_DOUBLE_EQ(g_GameTimer.GetFrameRate(), 30.4);
+  EXPECT_DOUBLE_EQ(GetReal("room_speed"), 30.4);
+  EXPECT_EQ(ScriptErrorOf([&] { Set("room_speed", Real(0.4)); }),
+            "Trying to set the room speed to a value <= 0.");
+  EXPECT_DOUBLE_EQ(g_GameTimer.GetFrameRate(), 30.4);
+  Run_Room = nullptr;
+  EXPECT_EQ(GetReal("room_speed"), -1);
+  EXPECT_EQ(GetReal("room_width"), -1);
+  EXPECT_EQ(GetText("room_caption"), "");
+  EXPECT_TRUE(Set("room_speed", Real(0)));  // no room: nothing happens, no error
+}
+
+TEST_F(BuiltInVariables, TransitionKindIsReportedAndDropped) {
+  RecordingConsole console;
+  Setting<tagIConsole*> recording(dbg_csol, &console);
+  Set("transition_kind", Real(5));
+  EXPECT_EQ(GetReal("transition_kind"), 0);
+  EXPECT_EQ(console.text,
+            "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
+            "SV_TransitionKind() .\n");
+}
+
+TEST_F(BuiltInVariables, ViewsInstancesAndArgumentsAnswerOutOfRangeSubscripts) {
+  m_room.m_Views[0].xview = 12;
+  EXPECT_EQ(GetReal("view_xview", nullptr, 9), 12);
+  CInstance* first = Make(kLoner);
+  CInstance* second = Make(kGrand);
+  EXPECT_EQ(GetReal("instance_count"), 2);
+  EXPECT_EQ(GetRef("instance_id", REFTYPE_INSTANCE, nullptr, 1), second->i_id);
+  EXPECT_EQ(GetRef("instance_id", REFTYPE_INSTANCE, nullptr, 0), first->i_id);
+  EXPECT_EQ(GetRef("instance_id", REFTYPE_INSTANCE, nullptr, 2), OWNER_NOONE);
+  EXPECT_EQ(GetRef("instance_id", REFTYPE_INSTANCE, nullptr, -1), OWNER_NOONE);
+  Run_Room = nullptr;
+  EXPECT_EQ(GetReal("view_xview", nullptr, 9), -1);
+  EXPECT_EQ(GetReal("instance_count"), -1);
+  EXPECT_EQ(GetRef("instance_id", REFTYPE_INSTANCE, nullptr, 0), OWNER_NOONE);
+
+  g_ArgumentCount = 2;
+  Set("argument", Real(7), nullptr, 1);
+  Set("argument", Real(8), nullptr, 99);  // out of range: argument 0
+  EXPECT_EQ(GetReal("argument", nullptr, 1), 7);
+  EXPECT_EQ(GetReal("argument0"), 8);
+  EXPECT_EQ(Get("argument2").Kind(), VALUE_UNDEFINED);
+  EXPECT_EQ(GetReal("argument_count"), 2);
+  EXPECT_EQ(ScriptErrorOf([&] { Get("argument", nullptr, 2); }),
+            "illegal access of argument, argument is not provided to script");
+}
+
+TEST_F(BuiltInVariables, CaptionsAndTheLastErrorHoldOnlyStrings) {
+  EXPECT_EQ(GetText("caption_score"), "");  // no text at start
+  EXPECT_EQ(GetText("caption_health"), "Health: ");
+  EXPECT_EQ(GetText("error_last"), "");
+  Set("caption_score", Text("Points: "));
+  Set("caption_score", Real(3));  // not a string: kept
+  EXPECT_EQ(GetText("caption_score"), "Points: ");
+  Set("error_last", Text("boom"));
+  EXPECT_EQ(GetText("error_last"), "boom");
+  Set("room_caption", Text("Level 1"));
+  EXPECT_EQ(GetText("room_caption"), "Level 1");
+  Set("room_caption", Real(1));  // not a string: no caption
+  EXPECT_EQ(GetText("room_caption"), "");
+}
+
+TEST_F(BuiltInVariables, AlarmsTruncateAndFallBackToTimerZero) {
+  CInstance* instance = Make(kLoner);
+  Set("alarm", Real(2.9), instance, 3);
+  EXPECT_EQ(instance->GetTimer(3), 2);
+  Set("alarm", Real(-1.9), instance, 3);
+  EXPECT_EQ(instance->GetTimer(3), -1);
+  Set("alarm", Real(5), instance, 12);
+  EXPECT_EQ(instance->GetTimer(0), 5);
+  EXPECT_EQ(GetReal("alarm", instance, 12), 5);
+  EXPECT_EQ(GetReal("alarm", instance, ARRAY_INDEX_NO_INDEX), 5);
+}
+
+TEST_F(BuiltInVariables, DepthChangesListTheInstanceOnce) {
+  CInstance* instance = Make(kLoner);
+  instance->i_depth = 10;
+  Set("depth", Real(10), instance);
+  EXPECT_EQ(g_InstanceChangeDepth.count, 0);
+  Set("depth", Real(20), instance);
+  Set("depth", Real(30), instance);
+  EXPECT_EQ(g_InstanceChangeDepth.count, 1);
+  EXPECT_EQ(GetReal("depth", instance), 30);
+}
+
+TEST_F(BuiltInVariables, ImageSingleShowsOneFrameOrRestartsTheAnimation) {
+  CInstance* instance = Make(kLoner);
+  instance->i_imagespeed = 0.5f;
+  instance->i_imagedelta = 0.25f;
+  EXPECT_EQ(GetReal("image_single", instance), -1);
+  Set("image_single", Real(3), instance);
+  EXPECT_EQ(instance->i_imageindex, 3);
+  EXPECT_EQ(instance->i_imagespeed, 0);
+  EXPECT_EQ(instance->i_imagedelta, 0);
+  EXPECT_EQ(GetReal("image_single", instance), 3);
+  Set("image_single", Real(-1), instance);
+  EXPECT_EQ(instance->i_imagespeed, 1);
+  EXPECT_EQ(instance->i_imageindex, 3);
+}
+
+TEST_F(BuiltInVariables, PathAndTimelineReadTheirStartValuesUntilARecordIsMade) {
+  CInstance* instance = Make(kLoner);
+  EXPECT_EQ(GetReal("path_scale", instance), 1);
+  EXPECT_EQ(GetRef("path_index", REFTYPE_PATH, instance), -1);
+  EXPECT_EQ(GetReal("timeline_index", instance), -1);
+  EXPECT_EQ(GetReal("timeline_speed", instance), -1);
+  EXPECT_EQ(instance->m_pPathInfo, nullptr) << "reading makes no record";
+  Set("path_speed", Real(2), instance);
+  ASSERT_NE(instance->m_pPathInfo, nullptr);
+  EXPECT_EQ(GetReal("path_scale", instance), 0);
+  EXPECT_EQ(GetReal("path_speed", instance), 2);
+  EXPECT_EQ(GetReal("timeline_speed", instance), 1);
+  EXPECT_EQ(GetReal("timeline_index", instance), -1);
+}
+
+TEST_F(BuiltInVariables, TheBoundingBoxFollowsAMoveBeforeItIsRead) {
+  CInstance* instance = Make(kLoner);
+  Set("x", Real(40), instance);
+  const double left = GetReal("bbox_left", instance);
+  Set("x", Real(100.5), instance);
+  EXPECT_EQ(GetReal("bbox_left", instance), left + 60.5);
+  EXPECT_FALSE(instance->Is(INSTANCE_BBOX_DIRTY));
+}
+
+TEST_F(BuiltInVariables, ClearingSolidLeavesTheTreeUnlessTheObjectCollides) {
+  CInstance* loner = Make(kLoner);
+  CInstance* colliding = Make(kGrand);
+  Setting<uint32_t> collidingFlags(colliding->m_pObject->m_Flags,
+                                   colliding->m_pObject->m_Flags | OBJECT_IN_COLLISION);
+  for (CInstance* instance : {loner, colliding}) {
+    Set("solid", Real(-1), instance);
+    EXPECT_TRUE(instance->Is(INSTANCE_SOLID));
+    CollisionUpdate(instance, instance->i_bbox);  // filed under its box
+    ASSERT_TRUE(instance->Is(INSTANCE_IN_COLLISION_TREE));
+    Set("solid", Real(0.4), instance);
+    EXPECT_FALSE(instance->Is(INSTANCE_SOLID));
+  }
+  EXPECT_FALSE(loner->Is(INSTANCE_IN_COLLISION_TREE));
+  EXPECT_TRUE(colliding->Is(INSTANCE_IN_COLLISION_TREE));
+  for (CInstance* instance : {loner, colliding}) CollisionRemove(instance);
+}
+
+TEST_F(BuiltInVariables, TheLayerReadsNoneForADynamicLayerAndAssigningMovesTheInstance) {
+  CLayerManager::Init();
+  CInstance* instance = Make(kLoner);
+  CLayer* dynamic = CLayerManager::AddDynamicLayer(&m_room, 50);
+  CLayer* named = CLayerManager::AddLayer(&m_room, 10, "Instances");
+  ASSERT_NE(dynamic, nullptr);
+  ASSERT_NE(named, nullptr);
+  CLayerManager::AddInstanceToLayer(&m_room, dynamic, instance, 0);
+  EXPECT_EQ(instance->i_layer, dynamic->m_id);
+  EXPECT_EQ(GetRef("layer", REFTYPE_LAYER, instance), -1);
+  RValue target;
+  RValue_SetRef(&target, REFTYPE_LAYER, named->m_id);
+  Set("layer", target, instance);
+  EXPECT_EQ(GetRef("layer", REFTYPE_LAYER, instance), named->m_id);
+  EXPECT_NE(CLayerManager::GetFirstElementOfType(named, eLayerElementType_Instance), nullptr);
+  EXPECT_EQ(GetReal("on_ui_layer", instance), 0);
+  CLayerManager::CleanRoomLayers(&m_room);
+  CLayerManager::Close();
+}
+
+TEST_F(BuiltInVariables, DirectoriesEndInASlash) {
+  Setting<std::string> working(g_pWorkingDirectory, "/games/demo");
+  EXPECT_EQ(GetText("working_directory"), "/games/demo/");
+  g_pWorkingDirectory = "/games/demo/";
+  EXPECT_EQ(GetText("working_directory"), "/games/demo/");
+  g_pWorkingDirectory = "";
+  EXPECT_EQ(GetText("working_directory"), "") << "no folder is not the root folder";
+  const std::string program = GetText("program_directory");
+  ASSERT_FALSE(program.empty());
+  EXPECT_EQ(program.back(), '/');
+  EXPECT_EQ(Get("temp_directory").Kind(), VALUE_UNDEFINED);
+}
+
+struct SteppedClock : ITimingClock {
+  int64_t now = 1000000;
+  int64_t NowMicroseconds() override { return now; }
+  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+};
+
+TEST_F(BuiltInVariables, CurrentTimeIsWholeMillisecondsOfTheClock) {
+  SteppedClock clock;
+  ITimingClock* saved = Timing_GetClock();
+  Timing_SetClock(&clock);
+  Timing_Init();
+  clock.now += 1234999;
+  EXPECT_EQ(GetReal("current_time"), 1234);
+  Timing_SetClock(saved);
+  Timing_Init();
+}
+
+TEST_F(BuiltInVariables, ReadOnlyAnswersOfStateAndConstants) {
+  Current_Room = 4;
+  EXPECT_EQ(GetRef("room", REFTYPE_ROOM), 4);
+  Current_Room = 0;
+  EXPECT_TRUE(std::isnan(GetReal("NaN")));
+  EXPECT_TRUE(std::isinf(GetReal("infinity")));
+  EXPECT_EQ(Get("undefined").Kind(), VALUE_UNDEFINED);
+  EXPECT_EQ(Get("pointer_invalid").Kind(), VALUE_PTR);
+  EXPECT_EQ(GetReal("transition_steps"), 0);
+  EXPECT_EQ(GetRef("event_data", REFTYPE_DS_MAP, Make(kLoner)), -1);
+  EXPECT_EQ(GetReal("webgl_enabled"), 1);
+}
+
+// The names still served by placeholders, each waiting for its owner.
+const std::set<std::string> kStillPlaceholders = {
+    // physics
+    "phy_rotation", "phy_position_x", "phy_position_y", "phy_angular_velocity", "phy_linear_velocity_x",
+    "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y", "phy_angular_damping", "phy_linear_damping",
+    "phy_bullet", "phy_fixed_rotation", "phy_active", "phy_mass", "phy_inertia", "phy_com_x", "phy_com_y",
+    "phy_speed", "phy_dynamic", "phy_kinematic", "phy_sleeping", "phy_position_xprevious",
+    "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
+    "phy_col_normal_x", "phy_col_normal_y",
+    // graphics and fonts
+    "display_aa", "font_texture_page_size", "fps_real",
+    // input
+    "mouse_x", "mouse_y", "mouse_button", "mouse_lastbutton", "keyboard_key", "keyboard_lastkey",
+    "keyboard_lastchar", "keyboard_string",
+    // rollback and wallpaper
+    "rollback_current_frame", "rollback_confirmed_frame", "rollback_event_id", "rollback_event_param",
+    "rollback_game_running", "rollback_api_server", "wallpaper_config", "wallpaper_subscription_data"};
+
+TEST_F(BuiltInVariables, OnlyTheNamesWaitingForTheirOwnersKeepAPlaceholder) {
+  PlatformServices_InstallVariables();  // os_type and the browser size, as the platform group does
+  std::set<std::string> placeholders;
+  std::set<std::string> halfServed;
+  for (int id = 0; id < builtin_numb; ++id) {
+    const RVariableRoutine& routine = builtin_variables[id];
+    if (routine.f_get == GV_Placeholder) placeholders.insert(routine.f_name);
+    if (routine.f_set == SV_Placeholder && routine.f_get != GV_Placeholder) halfServed.insert(routine.f_name);
+  }
+  EXPECT_EQ(placeholders, kStillPlaceholders);
+  // Assigning the room waits for the room-change command.
+  EXPECT_EQ(halfServed, std::set<std::string>{"room"});
+}
+
+}  // namespace
+}  // namespace misc_game
