@@ -55,9 +55,9 @@ class MiscPlaceholders : public BuiltinTest {
 };
 
 TEST_F(MiscPlaceholders, UnbuiltHandlersNameTheBuiltinTheyWereCalledBy) {
-  // variable_struct_get and struct_get share one handler.
-  for (const char* name : {"variable_struct_get", "struct_get", "external_call", "gif_save", "window_handle",
-                           "debug_get_callstack", "static_set"}) {
+  // gif_save and gif_save_buffer are separate handlers; each names itself.
+  for (const char* name :
+       {"external_call", "gif_save", "gif_save_buffer", "window_handle", "debug_get_callstack"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf([&] { Call(name); }), std::string(name) + " is not available yet");
   }

@@ -1,0 +1,179 @@
+// Variables by name and by hash on structs, instances and the global object:
+// missing members, static members, removal, hashes, instance targets by
+// object index, the static-struct cycle check and the name checks.
+#include <string>
+#include <vector>
+
+#include "Files/Function/BuiltInVariableRoutines.h"
+#include "Files/Function/VariableBuiltins.h"
+#include "Files/Variable/BuiltInVariables.h"
+#include "Files/Variable/GlobalVariables.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
+#include "tests/Files/Function/MiscGameSupport.h"
+
+namespace misc_game {
+namespace {
+
+class VariableBuiltins : public MiscGame {
+ protected:
+  void SetUp() override {
+    MiscGame::SetUp();
+    INITIALIZE_Variable_BuiltIn();
+    InitBuiltInVariableRoutines();
+    g_subFunctionsOption = true;
+    g_nGlobalVariables = 4;
+    g_nInstanceVariables = 4;
+    Variable_CreateGlobalObject(nullptr);
+    Variable_Global_Init();
+  }
+  void TearDown() override {
+    for (RValue& value : m_kept) FREE_RValue(&value);
+    m_kept.clear();
+    Variable_Global_Forget();
+    Variable_Global_ReleaseDeclarations();
+    g_nGlobalVariables = 0;
+    g_nInstanceVariables = 0;
+    FINALIZE_Variable_Main();
+    MiscGame::TearDown();
+  }
+
+  // The result is kept until the test ends.
+  const RValue& Call(const char* name, std::vector<RValue> arguments, CInstance* self = nullptr) {
+    m_kept.push_back(CallAs(name, self, self, std::move(arguments)));
+    return m_kept.back();
+  }
+
+  std::vector<RValue> m_kept;
+};
+
+TEST_F(VariableBuiltins, MissingMembersReadUndefinedAndSetPostReportsUnsetThenCreates) {
+  QJObjectBase* s = NewStruct();
+  EXPECT_EQ(Call("struct_get", {ObjectValue(s), Text("hp")}).Kind(), VALUE_UNDEFINED);
+  EXPECT_EQ(Call("variable_struct_set_post", {ObjectValue(s), Text("hp"), Real(5)}).Kind(), VALUE_UNSET);
+  EXPECT_EQ(Call("struct_get", {ObjectValue(s), Text("hp")}).val, 5);
+  EXPECT_EQ(Call("variable_struct_set_post", {ObjectValue(s), Text("hp"), Real(6)}).val, 5);
+  EXPECT_EQ(Call("variable_struct_set_pre", {ObjectValue(s), Text("hp"), Real(7)}).val, 7);
+  EXPECT_EQ(Call("struct_get", {ObjectValue(s), Text("hp")}).val, 7);
+}
+
+TEST_F(VariableBuiltins, StaticMembersExistButAreNotCounted) {
+  QJObjectBase* statics = NewStruct();
+  QJObjectBase* s = NewStruct();
+  s->m_pPrototype = statics;
+  Call("struct_set", {ObjectValue(statics), Text("shared"), Real(1)});
+  Call("struct_set", {ObjectValue(s), Text("own"), Real(2)});
+  EXPECT_TRUE(Call("struct_exists", {ObjectValue(s), Text("shared")}).val);
+  EXPECT_FALSE(Call("struct_exists", {ObjectValue(s), Text("other")}).val);
+  EXPECT_EQ(Call("struct_names_count", {ObjectValue(s)}).val, 1);
+  const RValue& names = Call("struct_get_names", {ObjectValue(s)});
+  ASSERT_EQ(names.Kind(), VALUE_ARRAY);
+  ASSERT_EQ(names.pRefArray->m_length, 1);
+  EXPECT_STREQ(RValue_StringText(&names.pRefArray->m_Array[0]), "own");
+  EXPECT_EQ(Call("struct_names_count", {Real(-4)}).val, -1) << "no target";
+}
+
+TEST_F(VariableBuiltins, RemovingDropsOnlyThatMember) {
+  QJObjectBase* s = NewStruct();
+  for (const char* name : {"a", "b", "c"}) Call("struct_set", {ObjectValue(s), Text(name), Text(name)});
+  Call("struct_remove", {ObjectValue(s), Text("b")});
+  Call("struct_remove", {ObjectValue(s), Text("never")});
+  EXPECT_EQ(Call("struct_names_count", {ObjectValue(s)}).val, 2);
+  EXPECT_FALSE(Call("struct_exists", {ObjectValue(s), Text("b")}).val);
+  EXPECT_STREQ(RValue_StringText(&Call("struct_get", {ObjectValue(s), Text("c")})), "c");
+  const double hash = Call("variable_get_hash", {Text("a")}).val;
+  Call("struct_remove_from_hash", {ObjectValue(s), Real(hash)});
+  EXPECT_EQ(Call("struct_names_count", {ObjectValue(s)}).val, 1);
+}
+
+TEST_F(VariableBuiltins, HashesAreVariableIdsAndReachTheSameMembers) {
+  EXPECT_EQ(Call("variable_get_hash", {Text("@@Dispose@@")}).val, -1);
+  const double first = Call("variable_get_hash", {Text("brand_new")}).val;
+  EXPECT_EQ(Call("variable_get_hash", {Text("brand_new")}).val, first);
+  EXPECT_GE(first, VARIABLE_ID_FIRST_USER);
+  EXPECT_EQ(Call("variable_get_hash", {Text("x")}).val, 0) << "a built-in's hash is its id";
+  QJObjectBase* s = NewStruct();
+  Call("struct_set_from_hash", {ObjectValue(s), Real(first), Real(9)});
+  EXPECT_EQ(Call("struct_get", {ObjectValue(s), Text("brand_new")}).val, 9);
+  EXPECT_EQ(Call("struct_get_from_hash", {ObjectValue(s), Real(first)}).val, 9);
+  EXPECT_TRUE(Call("struct_exists_from_hash", {ObjectValue(s), Real(first)}).val);
+  EXPECT_FALSE(Call("struct_exists_from_hash", {ObjectValue(s), Real(-3)}).val);
+}
+
+TEST_F(VariableBuiltins, AnObjectIndexTestsEveryLiveInstanceButReadsTheFirst) {
+  CInstance* first = Make(kLoner);
+  CInstance* second = Make(kLoner);
+  CInstance* destroyed = Make(kGrand);
+  destroyed->i_flags |= INSTANCE_MARKED;
+  Call("variable_instance_set", {ObjectValue(second), Text("hp"), Real(3)});
+  Call("variable_instance_set", {ObjectValue(destroyed), Text("mana"), Real(1)});
+  EXPECT_TRUE(Call("variable_instance_exists", {Real(kLoner), Text("hp")}).val);
+  EXPECT_EQ(Call("variable_instance_get", {Real(kLoner), Text("hp")}).Kind(), VALUE_UNDEFINED);
+  EXPECT_FALSE(Call("variable_instance_exists", {Real(kGrand), Text("mana")}).val)
+      << "marked instances are skipped";
+  // Built-ins read and write through their routines.
+  Call("variable_instance_set", {Real(second->i_id), Text("x"), Real(12)});
+  EXPECT_EQ(second->i_x, 12);
+  EXPECT_EQ(Call("variable_instance_get", {Real(kLoner), Text("x")}).val, first->i_x);
+  EXPECT_TRUE(Call("variable_instance_exists", {Real(-1), Text("x")}, first).val);
+}
+
+TEST_F(VariableBuiltins, StaticSetRefusesCycles) {
+  QJObjectBase* a = NewStruct();
+  QJObjectBase* b = NewStruct();
+  b->m_pPrototype = a;
+  EXPECT_EQ(ScriptErrorOf([&] {
+              Call("static_set", {ObjectValue(a), ObjectValue(a)});
+            }),
+            "static_set :: infinite loop detected, unable to set");
+  EXPECT_EQ(ScriptErrorOf([&] {
+              Call("static_set", {ObjectValue(a), ObjectValue(b)});
+            }),
+            "static_set :: infinite loop detected, unable to set");
+  QJObjectBase* c = NewStruct();
+  Call("static_set", {ObjectValue(c), ObjectValue(b)});
+  EXPECT_EQ(c->m_pPrototype, b);
+  const RValue& statics = Call("static_get", {ObjectValue(c)});
+  ASSERT_EQ(statics.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(statics.pObj, b);
+}
+
+TEST_F(VariableBuiltins, GlobalsByNameLeaveInstanceBuiltInsAlone) {
+  EXPECT_EQ(Call("variable_global_get", {Text("x")}).Kind(), VALUE_UNDEFINED);
+  Call("variable_global_set", {Text("x"), Real(4)});
+  EXPECT_EQ(Call("variable_global_get", {Text("x")}).Kind(), VALUE_UNDEFINED);
+  EXPECT_FALSE(Call("variable_global_exists", {Text("level")}).val);
+  Call("variable_global_set", {Text("level"), Real(3)});
+  EXPECT_TRUE(Call("variable_global_exists", {Text("level")}).val);
+  EXPECT_EQ(Call("variable_global_get", {Text("level")}).val, 3);
+  EXPECT_EQ(Call("struct_get", {Real(OWNER_GLOBAL), Text("level")}).val, 3);
+}
+
+TEST_F(VariableBuiltins, SetsRefuseEmptyAndInternalNamesEvenWithoutATarget) {
+  struct Case {
+    const char* function;
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"struct_set", "", "variable_struct_set: illegal to use empty names"},
+      {"variable_struct_set_post", "", "variable_struct_set: illegal to use empty names"},
+      {"variable_struct_set_pre", "", "illegal to use empty names"},
+      {"struct_set", "@@secret", "illegal to use internal names (names that start with @@)"},
+      {"variable_struct_set_pre", "@@secret", "illegal to use internal names (names that start with @@)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " '" + c.name + "'");
+    EXPECT_EQ(ScriptErrorOf([&] {
+                Call(c.function, {Real(OWNER_NOONE), Text(c.name), Real(1)});
+              }),
+              c.message);
+  }
+  EXPECT_EQ(ScriptErrorOf([&] {
+              Call("struct_foreach", {Real(1), Real(0)});
+            }),
+            "struct_foreach :: argument 0 should be of type struct");
+}
+
+}  // namespace
+}  // namespace misc_game
