@@ -10,6 +10,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Function/BuiltInVariableRoutines.h"
+#include "Files/Function/InputBuiltins.h"
 #include "Files/Function/PlatformServices.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
@@ -371,15 +372,14 @@ const std::set<std::string> kStillPlaceholders = {
     "phy_col_normal_x", "phy_col_normal_y",
     // graphics and fonts
     "display_aa", "font_texture_page_size", "fps_real",
-    // input
-    "mouse_x", "mouse_y", "mouse_button", "mouse_lastbutton", "keyboard_key", "keyboard_lastkey",
-    "keyboard_lastchar", "keyboard_string",
     // rollback and wallpaper
     "rollback_current_frame", "rollback_confirmed_frame", "rollback_event_id", "rollback_event_param",
     "rollback_game_running", "rollback_api_server", "wallpaper_config", "wallpaper_subscription_data"};
 
 TEST_F(BuiltInVariables, OnlyTheNamesWaitingForTheirOwnersKeepAPlaceholder) {
-  PlatformServices_InstallVariables();  // os_type and the browser size, as the platform group does
+  // As the platform and interaction groups do at start-up.
+  PlatformServices_InstallVariables();
+  InputVariables_Install();
   std::set<std::string> placeholders;
   std::set<std::string> halfServed;
   for (int id = 0; id < builtin_numb; ++id) {
