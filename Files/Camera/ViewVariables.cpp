@@ -7,6 +7,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Instance/Room.h"
+#include "Files/Variable/BuiltInVariableValues.h"
 #include "Files/Variable/BuiltInVariables.h"
 
 namespace {
@@ -20,45 +21,31 @@ CViewKZ* SubscriptedView(int arrayIndex) {
   return &Run_Room->m_Views[arrayIndex];
 }
 
-double AssignedNumber(const RValue* value) {
-  return value->Kind() == VALUE_REAL ? value->val : REAL_RValue_Ex(value);
-}
-
-// Halves to even, as every rounded assignment does.
-int32_t AssignedRounded(const RValue* value) {
-  return static_cast<int32_t>(std::nearbyint(AssignedNumber(value)));
-}
-
-void ReplaceWithReal(RValue* value, double number) {
-  FREE_RValue(value);
-  RValue_SetReal(value, number);
-}
-
 template <ViewFloat field>
 bool GetViewFloat(CInstance*, int arrayIndex, RValue* value) {
   const CViewKZ* view = SubscriptedView(arrayIndex);
-  ReplaceWithReal(value, view == nullptr ? -1.0 : static_cast<double>(view->*field));
+  BuiltInReal(value, view == nullptr ? -1.0 : static_cast<double>(view->*field));
   return true;
 }
 
 template <ViewFloat field>
 bool SetViewFloat(CInstance*, int arrayIndex, RValue* value) {
   CViewKZ* view = SubscriptedView(arrayIndex);
-  if (view != nullptr) view->*field = static_cast<float>(AssignedNumber(value));
+  if (view != nullptr) view->*field = static_cast<float>(BuiltInNumber(value));
   return true;
 }
 
 template <ViewInt field>
 bool GetViewInt(CInstance*, int arrayIndex, RValue* value) {
   const CViewKZ* view = SubscriptedView(arrayIndex);
-  ReplaceWithReal(value, view == nullptr ? -1.0 : static_cast<double>(view->*field));
+  BuiltInReal(value, view == nullptr ? -1.0 : static_cast<double>(view->*field));
   return true;
 }
 
 template <ViewInt field>
 bool SetViewInt(CInstance*, int arrayIndex, RValue* value) {
   CViewKZ* view = SubscriptedView(arrayIndex);
-  if (view != nullptr) view->*field = AssignedRounded(value);
+  if (view != nullptr) view->*field = BuiltInRounded(value);
   return true;
 }
 
@@ -84,29 +71,29 @@ const ViewVariableRoutines kViewVariables[] = {
 }  // namespace
 
 bool GV_ViewEnabled(CInstance*, int, RValue* value) {
-  ReplaceWithReal(value, Run_Room == nullptr ? -1.0 : Run_Room->m_enableViews ? 1.0 : 0.0);
+  BuiltInReal(value, Run_Room == nullptr ? -1.0 : Run_Room->m_enableViews ? 1.0 : 0.0);
   return true;
 }
 
 bool SV_ViewEnabled(CInstance*, int, RValue* value) {
-  if (Run_Room != nullptr) Run_Room->m_enableViews = AssignedRounded(value) > 0;
+  if (Run_Room != nullptr) Run_Room->m_enableViews = BuiltInRounded(value) > 0;
   return true;
 }
 
 bool GV_ViewCurrent(CInstance*, int, RValue* value) {
-  ReplaceWithReal(value, Current_View);
+  BuiltInReal(value, Current_View);
   return true;
 }
 
 bool GV_ViewVisible(CInstance*, int arrayIndex, RValue* value) {
   const CViewKZ* view = SubscriptedView(arrayIndex);
-  ReplaceWithReal(value, view == nullptr ? -1.0 : view->visible ? 1.0 : 0.0);
+  BuiltInReal(value, view == nullptr ? -1.0 : view->visible ? 1.0 : 0.0);
   return true;
 }
 
 bool SV_ViewVisible(CInstance*, int arrayIndex, RValue* value) {
   CViewKZ* view = SubscriptedView(arrayIndex);
-  if (view != nullptr) view->visible = AssignedRounded(value) > 0;
+  if (view != nullptr) view->visible = BuiltInRounded(value) > 0;
   return true;
 }
 
@@ -161,7 +148,7 @@ bool SV_ViewSurfaceId(CInstance*, int arrayIndex, RValue* value) {
 
 bool GV_ViewCamera(CInstance*, int arrayIndex, RValue* value) {
   const CViewKZ* view = SubscriptedView(arrayIndex);
-  ReplaceWithReal(value, view == nullptr ? 0.0 : static_cast<double>(view->cameraID));
+  BuiltInReal(value, view == nullptr ? 0.0 : static_cast<double>(view->cameraID));
   return true;
 }
 

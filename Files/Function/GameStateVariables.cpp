@@ -16,7 +16,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Function/BuiltInVariableTable.h"
-#include "Files/Function/BuiltInVariableValues.h"
+#include "Files/Variable/BuiltInVariableValues.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"

@@ -4,7 +4,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Function/BuiltInVariableTable.h"
-#include "Files/Function/BuiltInVariableValues.h"
+#include "Files/Variable/BuiltInVariableValues.h"
 #include "Files/Variable/BuiltInPlaceholders.h"
 
 namespace {

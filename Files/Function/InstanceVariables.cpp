@@ -7,7 +7,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Function/BuiltInVariableTable.h"
-#include "Files/Function/BuiltInVariableValues.h"
+#include "Files/Variable/BuiltInVariableValues.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"

@@ -10,7 +10,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Function/BuiltInVariableTable.h"
-#include "Files/Function/BuiltInVariableValues.h"
+#include "Files/Variable/BuiltInVariableValues.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
 #include "Files/MainLoop/RunGlobals.h"

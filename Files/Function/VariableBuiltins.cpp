@@ -82,8 +82,10 @@ QJObjectBase* ResolveTarget(RValue* arguments, int index, CInstance* self, CInst
 
 QJObjectBase* ResolveTargetHaving(RValue* arguments, int index, CInstance* self, CInstance* other,
                                   const char* name) {
-  return ResolveTargetWhere(arguments, index, self, other, [name](CInstance* instance) {
-    return (instance->i_flags & kVariableSkipFlags) == 0 && ExistsOn(instance, LookupSlot(instance, name));
+  // self and other may be structs (a constructor's self): they have no flags.
+  return ResolveTargetWhere(arguments, index, self, other, [name](CInstance* candidate) {
+    const bool live = !IsInstanceObject(candidate) || (candidate->i_flags & kVariableSkipFlags) == 0;
+    return live && ExistsOn(candidate, LookupSlot(candidate, name));
   });
 }
 

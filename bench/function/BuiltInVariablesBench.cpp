@@ -56,7 +56,7 @@ struct Fixture {
     for (int i = 0; i < kMembers; ++i) {
       const std::string name = "member" + std::to_string(i);
       const int id = Code_Variable_FindAlloc_Slot_From_Name(structure, name.c_str());
-      QJRValue value(double(i));
+      QJRValue value{static_cast<double>(i)};
       Variable_SetValue_Direct(structure, id, ARRAY_INDEX_NO_INDEX, &value);
       map[name] = double(i);
     }

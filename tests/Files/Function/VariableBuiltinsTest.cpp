@@ -1,6 +1,7 @@
 // Variables by name and by hash on structs, instances and the global object:
 // missing members, static members, removal, hashes, instance targets by
 // object index, the static-struct cycle check and the name checks.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,32 @@ TEST_F(VariableBuiltins, StaticMembersExistButAreNotCounted) {
   ASSERT_EQ(names.pRefArray->m_length, 1);
   EXPECT_STREQ(RValue_StringText(&names.pRefArray->m_Array[0]), "own");
   EXPECT_EQ(Call("struct_names_count", {Real(-4)}).val, -1) << "no target";
+  // A struct as self (a constructor's): -1 names it.
+  EXPECT_TRUE(
+      Call("variable_instance_exists", {Real(-1), Text("shared")}, reinterpret_cast<CInstance*>(s)).val);
+}
+
+std::vector<std::string> g_visited;
+void CollectMember(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
+  RValue_SetUndefined(&result);
+  ASSERT_EQ(count, 2);
+  g_visited.push_back(std::string(RValue_StringText(&arguments[0])) + "=" + TextForm(arguments[1]));
+}
+
+TEST_F(VariableBuiltins, ForeachVisitsEveryMemberInMapOrderWithItsValue) {
+  Function_Add("test_collect_member", CollectMember, 2, true);
+  QJObjectBase* s = NewStruct();
+  Call("struct_set", {ObjectValue(s), Text("a"), Real(1)});
+  Call("struct_set", {ObjectValue(s), Text("b"), Text("two")});
+  g_visited.clear();
+  Call("struct_foreach", {ObjectValue(s), Real(Function_FindBuiltin("test_collect_member"))});
+  const RValue& names = Call("struct_get_names", {ObjectValue(s)});
+  ASSERT_EQ(g_visited.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = RValue_StringText(&names.pRefArray->m_Array[i]);
+    EXPECT_EQ(g_visited[i].substr(0, name.size() + 1), name + "=") << "the same order as the names";
+  }
+  EXPECT_NE(std::find(g_visited.begin(), g_visited.end(), "b=two"), g_visited.end());
 }
 
 TEST_F(VariableBuiltins, RemovingDropsOnlyThatMember) {
