@@ -12,6 +12,9 @@
 #include "Files/Graphics/Texture.h"
 #include "Files/Graphics/TexturePageEntry.h"
 
+class CBitmap32;
+class IBitmap;
+
 struct TextureTableEntry {
   Texture* texture = nullptr;  // null while not in memory; borrowed while placeholder
   int16_t width = 0;           // the image (for empty and filled textures: as asked)
@@ -68,6 +71,12 @@ int GR_Texture_Create_And_Fill(int w, int h, const unsigned char* data, unsigned
 // -1 when `count` is short of w x h or the pixels cannot be copied in.
 int GR_Texture_Create_Bytes(int w, int h, const uint8_t* alpha, int count);
 int GR_Texture_Add(Texture* texture, int w, int h);
+// A texture of the bitmap's size holding its pixels; -1 for null or an empty
+// bitmap.
+int GR_Texture_Create_Direct(CBitmap32* bitmap);
+// The same from a platform bitmap, converted with the background removal and
+// smoothing options of CBitmap32; -1 for null.
+int GR_Texture_Create_Bitmap(IBitmap* bitmap, bool removeback, bool smooth);
 // Pixels (w x h words) copied into a texture made at run time; false for a
 // missing or borrowed texture.
 bool GR_Texture_Fill(int id, const uint32_t* pixels, int count, eTextureFormat format);

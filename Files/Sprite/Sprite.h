@@ -9,20 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/Graphics/QJRect.h"
 #include "Files/Graphics/TexturePageEntry.h"
 
 class CInstance;
 class CNineSliceData;
 class CSequence;
 class Sprite_GCProxy;
-
-// Four floats: left, top, right, bottom.
-struct tagQJRECT {
-  float left;
-  float top;
-  float right;
-  float bottom;
-};
 
 // A run-time collision mask: its bytes and their count.
 struct CMask {

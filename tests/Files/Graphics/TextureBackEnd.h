@@ -25,6 +25,7 @@ struct VertexRequest {
 class TextureBackEnd : public RecordingGraphics {
  public:
   int fromDataCalls = 0;
+  std::vector<uint8_t> lastData;  // the pixels of the last CreateTextureFromData
   int maxVertices = 16384;
   std::vector<Texture*> freed;
   std::vector<VertexRequest> requests;
@@ -42,9 +43,11 @@ class TextureBackEnd : public RecordingGraphics {
     t->m_Format = format;
     return t;
   }
-  Texture* CreateTextureFromData(const void*, int, int w, int h, ImageInfo* info, eTextureFormat format,
-                                 int flags) override {
+  Texture* CreateTextureFromData(const void* data, int size, int w, int h, ImageInfo* info,
+                                 eTextureFormat format, int flags) override {
     ++fromDataCalls;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    lastData.assign(bytes, bytes + size);
     Texture* t = CreateTexture(w, h, 0, flags, format);
     *info = ImageInfo{t->m_Width, t->m_Height, 32, format};
     return t;

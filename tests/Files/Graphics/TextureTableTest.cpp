@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Graphics/Bitmap.h"
+#include "Files/Graphics/Bitmap32.h"
 #include "Files/Graphics/TextureTable.h"
 #include "ImageEncoders.h"
 #include "TextureBackEnd.h"
@@ -135,6 +137,42 @@ TEST_F(TextureTableTest, FillTakesRawPixelsOnlyWhenTheCountMatches) {
   EXPECT_EQ(entry->width, 2);  // as asked
   EXPECT_EQ(entry->textureWidth, 3);
   EXPECT_EQ(entry->textureHeight, 7);
+}
+
+TEST_F(TextureTableTest, CPUBitmapsBecomeTexturesOfTheirSize) {
+  EXPECT_EQ(GR_Texture_Create_Direct(nullptr), -1);
+  EXPECT_EQ(GR_Texture_Create_Bitmap(nullptr, true, true), -1);
+  CBitmap32 empty(static_cast<const CBitmap32*>(nullptr));
+  EXPECT_EQ(GR_Texture_Create_Direct(&empty), -1);
+  EXPECT_EQ(backEnd.fromDataCalls, 0);
+
+  // Three by two: the bottom-left pixel's colour is the background.
+  const std::vector<uint32_t> words = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000,
+                                       0xFF123456, 0xFF00FF00, 0x80123456};
+  TBitmap platform;
+  platform.SetWidth(3);
+  platform.SetHeight(2);
+  std::memcpy(platform.LockBits(0, nullptr, nullptr), words.data(), words.size() * 4);
+
+  CBitmap32 bitmap(&platform, false, false);
+  const int direct = GR_Texture_Create_Direct(&bitmap);
+  ASSERT_GE(direct, 0);
+  const TextureTableEntry* entry = GR_Texture_Get_NoLoad(direct);
+  EXPECT_EQ(entry->width, 3);
+  EXPECT_EQ(entry->height, 2);
+  EXPECT_EQ(entry->texture->m_Format, eTextureFormat_RGBA8);
+  ASSERT_EQ(backEnd.lastData.size(), words.size() * 4);
+  EXPECT_EQ(0, std::memcmp(backEnd.lastData.data(), words.data(), words.size() * 4));
+
+  const int converted = GR_Texture_Create_Bitmap(&platform, true, false);
+  ASSERT_GE(converted, 0);
+  EXPECT_NE(converted, direct);
+  EXPECT_EQ(GR_Texture_Get_NoLoad(converted)->width, 3);
+  std::vector<uint32_t> uploaded(words.size());
+  ASSERT_EQ(backEnd.lastData.size(), uploaded.size() * 4);
+  std::memcpy(uploaded.data(), backEnd.lastData.data(), backEnd.lastData.size());
+  for (size_t i : {size_t(3), size_t(5)}) EXPECT_EQ(uploaded[i] >> 24, 0u) << i;
+  for (size_t i : {size_t(0), size_t(1), size_t(2), size_t(4)}) EXPECT_EQ(uploaded[i], words[i]) << i;
 }
 
 TEST_F(TextureTableTest, UnloadedPagesBorrowTheFallbackAndLoadOnlyOnDemand) {
