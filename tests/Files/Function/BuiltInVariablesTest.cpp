@@ -25,6 +25,7 @@
 #include "Platform/Timing.h"
 #include "tests/Files/Function/MiscGameSupport.h"
 #include "tests/common/RecordingConsole.h"
+#include "tests/common/TempFileAreas.h"
 
 namespace misc_game {
 namespace {
@@ -33,13 +34,22 @@ class BuiltInVariables : public MiscGame {
  protected:
   void SetUp() override {
     MiscGame::SetUp();
+    m_tableWasBuilt = builtin_numb > 0;
     INITIALIZE_Variable_BuiltIn();
     InitBuiltInVariableRoutines();
     Score = 0;
     Lives = -1;
     Health = 100;
     Score_ShowCaptionSet = false;
+    DropTexts();
     Health_Caption = RefString::CreateCopy("Health: ");
+  }
+  // The captions, and the last error other suites' reports left.
+  static void DropTexts() {
+    for (RefString** text : {&Score_Caption, &Lives_Caption, &Health_Caption, &Display_Error_Message}) {
+      if (*text != nullptr) (*text)->dec();
+      *text = nullptr;
+    }
   }
   void TearDown() override {
     for (RValue& value : m_kept) FREE_RValue(&value);
@@ -48,11 +58,13 @@ class BuiltInVariables : public MiscGame {
     g_InstanceChangeDepth.Clear();
     g_GameTimer.SetFrameRate(0);
     DeleteCollisionTrees();
-    for (RefString** caption : {&Score_Caption, &Lives_Caption, &Health_Caption}) {
-      if (*caption != nullptr) (*caption)->dec();
-      *caption = nullptr;
-    }
-    FINALIZE_Variable_Main();
+    DropTexts();
+    // The table as the test found it (with placeholders): other suites'
+    // member ids depend on whether it is built.
+    if (m_tableWasBuilt)
+      INITIALIZE_Variable_BuiltIn();
+    else
+      FINALIZE_Variable_Main();
     MiscGame::TearDown();
   }
 
@@ -95,6 +107,7 @@ class BuiltInVariables : public MiscGame {
   }
 
   std::vector<RValue> m_kept;
+  bool m_tableWasBuilt = false;
 };
 
 TEST_F(BuiltInVariables, AssignmentsRoundAndTakeTruthByEachVariablesRule) {
@@ -329,6 +342,8 @@ TEST_F(BuiltInVariables, DirectoriesEndInASlash) {
   ASSERT_FALSE(program.empty());
   EXPECT_EQ(program.back(), '/');
   EXPECT_EQ(Get("temp_directory").Kind(), VALUE_UNDEFINED);
+  TempFileAreas areas("builtin_variables");
+  EXPECT_EQ(GetText("game_save_id"), areas.Save().string() + "/");
 }
 
 struct SteppedClock : ITimingClock {

@@ -20,6 +20,7 @@ class VariableBuiltins : public MiscGame {
  protected:
   void SetUp() override {
     MiscGame::SetUp();
+    m_tableWasBuilt = builtin_numb > 0;
     INITIALIZE_Variable_BuiltIn();
     InitBuiltInVariableRoutines();
     g_subFunctionsOption = true;
@@ -35,7 +36,12 @@ class VariableBuiltins : public MiscGame {
     Variable_Global_ReleaseDeclarations();
     g_nGlobalVariables = 0;
     g_nInstanceVariables = 0;
-    FINALIZE_Variable_Main();
+    // The table as the test found it (with placeholders): other suites'
+    // member ids depend on whether it is built.
+    if (m_tableWasBuilt)
+      INITIALIZE_Variable_BuiltIn();
+    else
+      FINALIZE_Variable_Main();
     MiscGame::TearDown();
   }
 
@@ -46,6 +52,7 @@ class VariableBuiltins : public MiscGame {
   }
 
   std::vector<RValue> m_kept;
+  bool m_tableWasBuilt = false;
 };
 
 TEST_F(VariableBuiltins, MissingMembersReadUndefinedAndSetPostReportsUnsetThenCreates) {
