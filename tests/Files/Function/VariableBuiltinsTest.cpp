@@ -152,6 +152,18 @@ TEST_F(VariableBuiltins, AnObjectIndexTestsEveryLiveInstanceButReadsTheFirst) {
   EXPECT_TRUE(Call("variable_instance_exists", {Real(-1), Text("x")}, first).val);
 }
 
+TEST_F(VariableBuiltins, CompiledCodesDirectEntriesSetAndRemoveByName) {
+  QJObjectBase* s = NewStruct();
+  RValue target = ObjectValue(s);
+  RValue value = Real(8);
+  QJKZL_variable_struct_set(nullptr, nullptr, target, "speed", value);
+  EXPECT_EQ(Call("struct_get", {ObjectValue(s), Text("speed")}).val, 8);
+  EXPECT_EQ(ScriptErrorOf([&] { QJKZL_variable_struct_set(nullptr, nullptr, target, "@@x", value); }),
+            "illegal to use internal names (names that start with @@)");
+  QJKZL_variable_struct_remove(nullptr, nullptr, target, "speed");
+  EXPECT_FALSE(Call("struct_exists", {ObjectValue(s), Text("speed")}).val);
+}
+
 TEST_F(VariableBuiltins, StaticSetRefusesCycles) {
   QJObjectBase* a = NewStruct();
   QJObjectBase* b = NewStruct();
