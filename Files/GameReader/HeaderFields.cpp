@@ -13,6 +13,7 @@ constexpr uint32_t kDefaultDebuggerServerPort = 6502;
 uint8_t* g_pQJHeader = nullptr;
 uint8_t g_DebugBuild = 0;
 int32_t g_wadVersion = 0;
+double g_WadGameSpeed = 0;
 std::string g_pQujaConfig;
 std::string g_pGameProjectName;
 bool g_bHasGameProjectName = false;
@@ -36,6 +37,7 @@ void HeaderFields_Reset() {
   g_pQJHeader = nullptr;
   g_DebugBuild = 0;
   g_wadVersion = 0;
+  g_WadGameSpeed = 0;
   g_pQujaConfig.clear();
   g_pGameProjectName.clear();
   g_bHasGameProjectName = false;

@@ -8,6 +8,10 @@
 extern uint8_t* g_pQJHeader;
 extern uint8_t g_DebugBuild;
 extern int32_t g_wadVersion;
+// The game speed (frames per second) the game starts with. The header this
+// runner reads carries none, so it stays 0: no rate set, and the frame loop
+// paces at 60 until a script sets one.
+extern double g_WadGameSpeed;
 extern std::string g_pQujaConfig;
 extern std::string g_pGameProjectName;  // empty when the header names none
 extern bool g_bHasGameProjectName;

@@ -161,6 +161,8 @@ class CInstance : public QJObjectBase {
 
   void CreatePhysicsBody(CRoom* room);
   void RebuildPhysicsBody(CRoom* room);
+  // Leaving a room: the body goes with its world.
+  void DestroyPhysicsBody(CRoom* room);
 
   // Bounding box: recomputed now, or only when out of date. With
   // `updateTree` a finite new box is filed in the collision tree.
@@ -248,7 +250,6 @@ class CInstance : public QJObjectBase {
  private:
   void MaintainDefaultTransform();
   void ApplyObjectFlags(CObjectKZ* object);
-  void DestroyPhysicsBody(CRoom* room);
   void LeaveEverything();
 };
 

@@ -15,6 +15,19 @@ void CInstanceRoomList::Append(CInstance* instance) {
   ++m_count;
 }
 
+void CInstanceRoomList::Prepend(CInstance* instance) {
+  if (instance->m_pRoomList != nullptr) instance->m_pRoomList->Remove(instance);
+  instance->m_pRoomPrev = nullptr;
+  instance->m_pRoomNext = m_first;
+  if (m_first != nullptr)
+    m_first->m_pRoomPrev = instance;
+  else
+    m_last = instance;
+  m_first = instance;
+  instance->m_pRoomList = this;
+  ++m_count;
+}
+
 void CInstanceRoomList::Remove(CInstance* instance) {
   if (instance->m_pRoomList != this) return;
   if (instance->m_pRoomPrev != nullptr)

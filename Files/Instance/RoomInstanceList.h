@@ -15,6 +15,8 @@ class CInstanceRoomList {
 
   // At the tail. An instance held by another list leaves that one first.
   void Append(CInstance* instance);
+  // At the head, likewise.
+  void Prepend(CInstance* instance);
   // Nothing when this list does not hold the instance.
   void Remove(CInstance* instance);
   bool Contains(const CInstance* instance) const;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/GameEndScripts.h"
 #include "Files/GameReader/LLVMVars.h"
 
 class IniFile;
@@ -20,8 +21,6 @@ extern IniFile* g_pGameINI;
 extern std::string g_pGameININame;
 
 // Lists kept from the data file (views into it).
-extern int32_t g_numGameEndScripts;
-extern const uint8_t* g_pGameEndScripts;
 extern std::vector<const char*> g_ppFeatureFlags;
 extern int32_t g_ppQJStringCount;
 extern const uint8_t* g_ppQJString;

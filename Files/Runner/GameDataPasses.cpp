@@ -8,7 +8,10 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Collision/CollisionInit.h"
 #include "Files/Event/EventInit.h"
+#include "Files/Function/DebugTagsStub.h"
 #include "Files/Function/MotionGridConversion.h"
+#include "Files/GameFlow/GameFlowServices.h"
+#include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/Motion/MotionDataGrids.h"
 #include "Files/Motion/MotionInit.h"
@@ -30,6 +33,9 @@ const uint8_t* g_pVariableChunk = nullptr;
 uint32_t g_VariableChunkWords = 0;
 
 namespace {
+
+// Room switches and restarts are told to the debugger link as kind-2 tags.
+void TagRoomChangeForDebugger(const char* text) { Debug_AddTag(2, "%s", text); }
 
 ChunkResult Nothing(uint8_t*, uint32_t, uint8_t*) { return ChunkResult::Loaded; }
 
@@ -168,6 +174,8 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Room_Init();
   CLayerManager::Init();
   RoomDraw_Init();
+  GameFlow_Init();
+  GameFlow_Services().debugTag = TagRoomChangeForDebugger;
   Option_Init();
   Tags_Init();
   g_CM.Clean();

@@ -6,6 +6,5 @@ void Font_Init() {}
 void Audio_Init() {}
 void Audio_EngineReportStatus() {}
 bool Sequence_Prepare() { return true; }
-void Game_Prepare() {}
 void SetupFallbackTexture() {}
 void Font_Setup_SDF_Shader() {}

@@ -10,8 +10,6 @@
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Script/Script.h"
 
-int32_t g_numGameEndScripts = 0;
-const uint8_t* g_pGameEndScripts = nullptr;
 std::vector<const char*> g_ppFeatureFlags;
 std::vector<int> g_QJTextures;
 int32_t g_NumQJTextures = 0;

@@ -12,6 +12,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/DataStructureBuiltins.h"
+#include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/GraphicsFrame.h"

@@ -15,6 +15,7 @@
 #include "Files/Function/MiscFunctions.h"
 #include "Files/Function/PlatformRegistration.h"
 #include "Files/Function/PlatformServices.h"
+#include "Files/Function/RoomGameBuiltins.h"
 #include "Files/Function/TimeSourceBuiltins.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/TextureTable.h"
@@ -51,9 +52,9 @@ void FINALIZE_Room_Main() {
 }  // namespace
 
 SBuiltinGroup g_BuiltinGroups[] = {
-    {"Game..", {{"InitGameFunctions", nullptr}}},
+    {"Game..", {{"InitGameFunctions", InitGameFunctions}}},
     {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
-    {"Graphic..", {{"InitGraphicFunctions", nullptr}}},
+    {"Graphic..", {{"InitGraphicFunctions", nullptr}, {"screen_save", InitScreenCaptureFunctions}}},
     // The ini and JSON names belong to the file functions; registered here until they land.
     {"File..",
      {{"InitFileFunctions", nullptr},

@@ -43,7 +43,6 @@ void Font_Init();
 void Audio_Init();
 void Audio_EngineReportStatus();
 bool Sequence_Prepare();
-void Game_Prepare();
 void SetupFallbackTexture();
 void Font_Setup_SDF_Shader();
 

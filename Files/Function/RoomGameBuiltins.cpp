@@ -1,0 +1,166 @@
+#include "Files/Function/RoomGameBuiltins.h"
+
+#include <cstdio>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/MemoryManager.h"
+#include "Files/Code/ArgReaders.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Function/BuiltinArguments.h"
+#include "Files/GameFlow/RoomCommands.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/ImageWriters.h"
+#include "Files/Graphics/ViewArea.h"
+#include "Files/Graphics/WindowFunctions.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/OpenGL/GLContext.h"
+#include "Files/Room/RoomList.h"
+#include "Platform/Timing.h"
+
+namespace {
+
+constexpr int kSurfaceRGBA8 = 6;
+constexpr int64_t kMicrosecondsPerMillisecond = 1000;
+constexpr double kNoSchedulerResolution = -1;
+
+#define ROOM_GAME_BUILTIN(name)                                                                          \
+  void name([[maybe_unused]] RValue& result, CInstance*, CInstance*, [[maybe_unused]] int argumentCount, \
+            [[maybe_unused]] RValue* arguments)
+
+int RoomArgument(RValue* arguments) { return QJGetRef(arguments, 0, REFTYPE_ROOM, Room_Number(), nullptr); }
+
+void SetRoomResult(RValue& result, int room) {
+  FREE_RValue(&result);
+  RValue_SetRef(&result, REFTYPE_ROOM, room);
+}
+
+void EndGameWithCode(bool codeGiven, int code) {
+  if (codeGiven) g_ReturnCode = code;
+  if (g_InEndGame) return;  // a game-end script asked again
+  Command_EndGame();
+  char line[48];
+  std::snprintf(line, sizeof line, "###game_end###%d\n", g_ReturnCode);
+  rel_csol->Output("%s", line);
+}
+
+ROOM_GAME_BUILTIN(F_RoomGoto) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  Command_GotoRoom(RoomArgument(padded), Transition_Kind);
+}
+ROOM_GAME_BUILTIN(F_RoomGotoPrevious) { Command_PreviousRoom(Transition_Kind); }
+ROOM_GAME_BUILTIN(F_RoomGotoNext) { Command_NextRoom(Transition_Kind); }
+
+ROOM_GAME_BUILTIN(F_RoomPrevious) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  const int room = RoomArgument(padded);
+  const bool none = !Room_Exists(room) || room == Room_First();
+  SetRoomResult(result, none ? -1 : Room_Previous(room));
+}
+
+ROOM_GAME_BUILTIN(F_RoomNext) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  const int room = RoomArgument(padded);
+  const bool none = !Room_Exists(room) || room == Room_Last();
+  SetRoomResult(result, none ? -1 : Room_Next(room));
+}
+
+ROOM_GAME_BUILTIN(F_RoomRestart) { Command_CurrentRoom(Transition_Kind); }
+
+ROOM_GAME_BUILTIN(F_GameEnd) {
+  const bool codeGiven = argumentCount >= 1;
+  EndGameWithCode(codeGiven, codeGiven ? QJGetInt32(arguments, 0) : 0);
+}
+
+ROOM_GAME_BUILTIN(F_GameRestart) { Command_RestartGame(); }
+
+ROOM_GAME_BUILTIN(F_GameLoad) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  Command_LoadGame(QJGetString(padded, 0));
+}
+ROOM_GAME_BUILTIN(F_GameSave) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  Command_SaveGame(QJGetString(padded, 0));
+}
+ROOM_GAME_BUILTIN(F_GameSaveBuffer) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  Command_SaveGame(QJGetInt32(padded, 0));
+}
+ROOM_GAME_BUILTIN(F_GameLoadBuffer) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  Command_LoadGame(QJGetInt32(padded, 0));
+}
+
+// Starting another game is not built: the request is noted once.
+ROOM_GAME_BUILTIN(F_GameChange) {
+  static bool noted = false;
+  if (noted) return;
+  noted = true;
+  dbg_csol->Output("game_change is not available: starting another game is not built\n");
+}
+
+ROOM_GAME_BUILTIN(F_Sleep) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  Timing_Sleep(int64_t(QJGetInt32(padded, 0)) * kMicrosecondsPerMillisecond, false);
+}
+
+ROOM_GAME_BUILTIN(F_SchedulerResolutionSet) {}
+ROOM_GAME_BUILTIN(F_SchedulerResolutionGet) { SetRealResult(result, kNoSchedulerResolution); }
+
+// The whole back buffer, made opaque.
+ROOM_GAME_BUILTIN(F_ScreenSave) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  const char* name = QJGetString(padded, 0);
+  const int targetWidth = GR_Window_Get_Width() > 0 ? GR_Window_Get_Width() : region_width;
+  const int targetHeight = GR_Window_Get_Height() > 0 ? GR_Window_Get_Height() : region_height;
+  int width = targetWidth, height = targetHeight, format = kSurfaceRGBA8;
+  uint8_t* pixels = Graphics::GrabScreenRect(targetWidth, targetHeight, 0, 0, &width, &height, &format);
+  if (pixels == nullptr) return;
+  struct Release {
+    uint8_t* pixels;
+    ~Release() { QJ_MEM_FREE(pixels); }
+  } release{pixels};
+  if (format != kSurfaceRGBA8) {
+    QJError("screen_save() trying to save screen from surface with unsupported format %s",
+            GL_SurfaceFormatName(format));
+    return;
+  }
+  for (size_t i = 3; i < size_t(width) * size_t(height) * 4; i += 4) pixels[i] = 0xFF;
+  WritePNG32(name, pixels, width, height);
+}
+
+#undef ROOM_GAME_BUILTIN
+
+}  // namespace
+
+void QJKZL_room_goto_previous() { Command_PreviousRoom(Transition_Kind); }
+void QJKZL_room_goto_next() { Command_NextRoom(Transition_Kind); }
+void QJKZL_room_restart() { Command_CurrentRoom(Transition_Kind); }
+void QJKZL_game_end(int count, RValue** arguments) {
+  const bool codeGiven = count >= 1;
+  EndGameWithCode(codeGiven, codeGiven ? QJGetInt32(arguments[0], 0) : 0);
+}
+void QJKZL_game_restart() { Command_RestartGame(); }
+
+void InitGameFunctions() {
+  Function_Add("room_goto", F_RoomGoto, 1, true);
+  Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, true);
+  Function_Add("room_goto_next", F_RoomGotoNext, 0, true);
+  Function_Add("room_previous", F_RoomPrevious, 1, true);
+  Function_Add("room_next", F_RoomNext, 1, true);
+  Function_Add("room_restart", F_RoomRestart, 0, true);
+  Function_Add("game_end", F_GameEnd, -1, true);
+  Function_Add("game_restart", F_GameRestart, 0, true);
+  Function_Add("game_load", F_GameLoad, 1, true);
+  Function_Add("game_save", F_GameSave, 1, true);
+  Function_Add("game_save_buffer", F_GameSaveBuffer, 1, true);
+  Function_Add("game_load_buffer", F_GameLoadBuffer, 1, true);
+  Function_Add("game_change", F_GameChange, 2, true);
+  Function_Add("sleep", F_Sleep, 1, true);
+  Function_Add("scheduler_resolution_set", F_SchedulerResolutionSet, 1, true);
+  Function_Add("scheduler_resolution_get", F_SchedulerResolutionGet, 0, true);
+}
+
+void InitScreenCaptureFunctions() { Function_Add("screen_save", F_ScreenSave, 1, true); }

@@ -1,0 +1,6 @@
+#include "Files/GameFlow/GameFlowServices.h"
+
+GameFlowServices& GameFlow_Services() {
+  static GameFlowServices services;
+  return services;
+}

@@ -1,0 +1,35 @@
+// The room and game commands: requests for a change of room, the end or
+// restart of the game, the screenshot, and the collision trees' switch into
+// and out of rollback games. A room change is only requested here (New_Room);
+// the frame loop carries it out after the step.
+#pragma once
+
+#include <cstdint>
+
+// True only while the game-end scripts run.
+extern bool g_InEndGame;
+// Set by the debugger link while it restarts the game: ending is ignored.
+extern bool g_DebuggerRestartingGame;
+
+// The transition arguments are not used.
+void Command_GotoRoom(int room, int transition);
+void Command_PreviousRoom(int transition);
+void Command_NextRoom(int transition);
+void Command_CurrentRoom(int transition);
+// Runs the game-end scripts (once in the process) and requests the end.
+void Command_EndGame();
+void Command_RestartGame();
+// Writes the whole drawing region of the current target as a PNG file.
+void Command_ScreenShot(const char* fileName);
+// The saved game is not built: each logs once and does nothing.
+void Command_SaveGame(const char* fileName);
+void Command_SaveGame(int buffer);
+void Command_LoadGame(const char* fileName);
+void Command_LoadGame(int buffer);
+void Runner_StartRollbackMultiplayerGame();
+void Runner_EndRollbackMultiplayerGame();
+// Gamepad changes arrive as asynchronous events: nothing to do.
+void HandleJoystick();
+
+// The flags above back to false and the logged-once notes forgotten.
+void RoomCommands_Reset();

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Files/Camera/CameraManager.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/NewRoom.h"
+#include "Files/GameFlow/GameRun.h"
+#include "Files/GameFlow/RoomTransitions.h"
+#include "Files/Instance/Room.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Room/LayerManager.h"
+#include "Files/Room/RoomList.h"
+#include "tests/Files/GameFlow/GameFlowTestSupport.h"
+
+namespace {
+
+using gamedata::RoomSpec;
+using gameflow_test::GameFlowTest;
+using gameflow_test::InstanceLayer;
+using gameflow_test::kActor;
+using gameflow_test::kGotoSecondRoomCode;
+using gameflow_test::kKeeper;
+using gameflow_test::kPeeker;
+using gameflow_test::kRoomCode;
+using gameflow_test::Placed;
+using Lines = std::vector<std::string>;
+
+constexpr int kKeeperId = 100001;
+
+RoomSpec Room(const char* name, std::vector<gamedata::RoomInstanceSpec> instances, int creationCode = -1) {
+  RoomSpec room;
+  room.name = name;
+  room.creationCode = creationCode;
+  std::vector<int32_t> ids;
+  for (const auto& placed : instances) ids.push_back(placed.id);
+  room.instances = std::move(instances);
+  room.creationOrder = ids;
+  room.layers = {InstanceLayer("Instances", 10 + int(name[3] - 'a'), 0, ids)};
+  return room;
+}
+
+int CountWithId(CRoom* room, int id) {
+  int count = 0;
+  for (CInstance* i = room->m_Active.first(); i != nullptr; i = i->m_pRoomNext) count += i->i_id == id;
+  for (CInstance* i = room->m_Deactive.first(); i != nullptr; i = i->m_pRoomNext) count += i->i_id == id;
+  return count;
+}
+
+bool Has(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(GameFlowTest, FirstRoomCreatesEachInstanceWholeThenGameStartRoomCodeAndRoomStart) {
+  Load({Room("rm_a", {Placed(100001, kPeeker, true), Placed(100002, kActor, true)}, kRoomCode)});
+  StartGame(false);
+  const Lines expected = {"precreate #100001",      "precreate code #100001", "create #100001",
+                          "sees #100002 created=0", "creation code #100001",  "precreate #100002",
+                          "precreate code #100002", "create #100002",         "creation code #100002",
+                          "game start #100001",     "game start #100002",     "room code 0",
+                          "room start #100001",     "room start #100002"};
+  EXPECT_EQ(TakeTrace(), expected);
+  EXPECT_EQ(Current_Room, 0);
+  EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
+  EXPECT_TRUE(g_GameStarted);
+}
+
+TEST_F(GameFlowTest, PersistentInstanceComesBackWithItsStateAndIsNotMadeAgain) {
+  Load({Room("rm_a", {Placed(kKeeperId, kKeeper), Placed(100002, kActor)}),
+        Room("rm_b", {Placed(100003, kActor)})});
+  StartGame(false);
+  CInstance* keeper = CInstance::Find(kKeeperId);
+  ASSERT_NE(keeper, nullptr);
+  keeper->i_x = 77;
+  TakeTrace();
+
+  New_Room = 1;
+  ApplyRoomChange();
+  EXPECT_EQ(CInstance::Find(kKeeperId), keeper);
+  EXPECT_EQ(CountWithId(Run_Room, kKeeperId), 1);
+  New_Room = 0;
+  ApplyRoomChange();
+
+  const Lines trace = TakeTrace();
+  EXPECT_EQ(Current_Room, 0);
+  EXPECT_EQ(CInstance::Find(kKeeperId), keeper);
+  EXPECT_EQ(CountWithId(Run_Room, kKeeperId), 1);
+  EXPECT_EQ(keeper->i_x, 77);
+  EXPECT_FALSE(Has(trace, "create #100001")) << "the carried instance ran Create again";
+  EXPECT_TRUE(Has(trace, "create #100002")) << "the left room was made afresh";
+  EXPECT_TRUE(Has(trace, "room start #100001"));
+}
+
+TEST_F(GameFlowTest, DeactivatedPersistentInstanceStaysBehindWithItsRoom) {
+  Load({Room("rm_a", {Placed(kKeeperId, kKeeper)}), Room("rm_b", {Placed(100003, kActor)})});
+  StartGame(false);
+  CInstance::Find(kKeeperId)->Deactivate();
+  New_Room = 1;
+  ApplyRoomChange();
+  EXPECT_EQ(CInstance::Find(kKeeperId), nullptr);
+  EXPECT_EQ(CountWithId(Run_Room, kKeeperId), 0);
+}
+
+TEST_F(GameFlowTest, CarriedInstanceFindsItsLayerByName) {
+  struct Case {
+    const char* what;
+    bool targetHasLayer;
+    bool fromDynamicLayer;
+  };
+  const Case cases[] = {
+      {"the next room has the layer", true, false},
+      {"the next room lacks it: made at the instance's depth", false, false},
+      {"a run-time dynamic layer: no name carried", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    RoomSpec second = Room("rm_b", {Placed(100003, kActor)});
+    second.layers[0].depth = 300;
+    if (!c.targetHasLayer) second.layers[0].name = "Elsewhere";
+    Load({Room("rm_a", {Placed(kKeeperId, kKeeper)}), second});
+    StartGame(false);
+    CInstance* keeper = CInstance::Find(kKeeperId);
+    keeper->i_depth = 42;
+    if (c.fromDynamicLayer) {
+      CLayerManager::RemoveInstance(Run_Room, keeper);
+      keeper->i_layer = CLayerManager::AddDynamicLayer(Run_Room, 42)->m_id;
+      CLayerManager::AddInstance(Run_Room, keeper);
+    }
+    New_Room = 1;
+    ApplyRoomChange();
+
+    CLayer* layer = CLayerManager::GetLayerFromID(Run_Room, keeper->i_layer);
+    CLayer* named = CLayerManager::GetLayerFromName(Run_Room, "Instances");
+    if (c.fromDynamicLayer) {
+      EXPECT_TRUE(layer == nullptr || layer->m_pName == nullptr || layer != named);
+      continue;
+    }
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer, named);
+    EXPECT_EQ(layer->m_depth, c.targetHasLayer ? 300 : 42);
+    EXPECT_EQ(keeper->i_depth, float(layer->m_depth));
+  }
+}
+
+TEST_F(GameFlowTest, PersistentRoomIsEnteredAgainWithoutCreationButWithRoomStartAndItsCameras) {
+  RoomSpec kept = Room("rm_a", {Placed(100002, kActor, true)}, kRoomCode);
+  kept.persistent = true;
+  kept.views.resize(1);
+  kept.views[0].visible = true;
+  Load({kept, Room("rm_b", {Placed(100003, kActor)})});
+  StartGame(false);
+  CRoom* room = Run_Room;
+  const int camera = room->m_Views[0].cameraID;
+  ASSERT_NE(g_CM.GetCamera(camera), nullptr);
+  CInstance* actor = CInstance::Find(100002);
+  New_Room = 1;
+  ApplyRoomChange();
+  EXPECT_EQ(CInstance::Find(100002), nullptr) << "a kept room's instances leave the id map";
+  TakeTrace();
+
+  New_Room = 0;
+  ApplyRoomChange();
+  const Lines expected = {"room end #100003", "room start #100002"};
+  EXPECT_EQ(TakeTrace(), expected);
+  EXPECT_EQ(Run_Room, room);
+  EXPECT_EQ(CInstance::Find(100002), actor);
+  EXPECT_EQ(room->m_Views[0].cameraID, camera);
+  EXPECT_NE(g_CM.GetCamera(camera), nullptr);
+}
+
+TEST_F(GameFlowTest, FirstRoomAskingForAnotherRoomSwitchesBeforeTheFirstFrame) {
+  Load({Room("rm_a", {Placed(100002, kActor)}, kGotoSecondRoomCode), Room("rm_b", {Placed(100003, kActor)})});
+  StartGame(false);
+  const Lines expected = {"precreate #100002", "create #100002",    "game start #100002",
+                          "room code 0",       "room end #100002",  "precreate #100003",
+                          "create #100003",    "room start #100003"};
+  EXPECT_EQ(TakeTrace(), expected);
+  EXPECT_EQ(Current_Room, 1);
+  EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
+}
+
+TEST_F(GameFlowTest, RestartCarriesOnlyInstancesOfUILayers) {
+  Load({Room("rm_a", {Placed(kKeeperId, kKeeper), Placed(100002, kActor)})});
+  StartGame(false);
+  CInstance* ui = CInstance::Find(100002);
+  ui->i_flags |= INSTANCE_UI_SPACE;
+  TakeTrace();
+
+  New_Room = ROOM_CHANGE_RESTART_GAME;
+  ApplyRoomChange();
+  const Lines trace = TakeTrace();
+  EXPECT_EQ(CInstance::Find(100002), ui);
+  EXPECT_EQ(CountWithId(Run_Room, 100002), 1);
+  EXPECT_TRUE(Has(trace, "game end #100001"));
+  EXPECT_TRUE(Has(trace, "create #100001")) << "the persistent instance did not survive the restart";
+  EXPECT_FALSE(Has(trace, "create #100002"));
+  EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
+  EXPECT_TRUE(Run_Running);
+}
+
+TEST_F(GameFlowTest, GameEndedBeforeTheFirstRoomStartsNothing) {
+  Load({Room("rm_a", {Placed(100002, kActor)})});
+  New_Room = ROOM_CHANGE_END_GAME;
+  StartGame(false);
+  EXPECT_EQ(Run_Room, nullptr);
+  EXPECT_FALSE(Run_Running);
+  EXPECT_TRUE(TakeTrace().empty());
+}
+
+}  // namespace
