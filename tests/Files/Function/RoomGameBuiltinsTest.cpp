@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "Files/Base/ByteOrder.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/NewRoom.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/Function/RoomGameBuiltins.h"
+#include "Files/GameFlow/RoomCommands.h"
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/GameEndScripts.h"
+#include "Files/GameReader/HeaderFields.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Room/RoomList.h"
+#include "Files/Script/CodeBinding.h"
+#include "Platform/Timing.h"
+#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Platform/FakeClock.h"
+#include "tests/common/ChunkDriver.h"
+#include "tests/common/PngReader.h"
+#include "tests/common/RecordingConsole.h"
+#include "tests/common/TempFileAreas.h"
+#include "tests/common/graphics/RecordingGraphics.h"
+#include "tools/gamedata/HeaderWriter.h"
+#include "tools/gamedata/RoomWriter.h"
+
+namespace {
+
+int s_endScriptCalls = 0;
+void CountEndScript(CInstance*, CInstance*) { ++s_endScriptCalls; }
+QJCompiledFunction s_endScript[] = {
+    {"kzl_GlobalScript_end", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(CountEndScript)), nullptr}};
+
+// Four room slots, the third empty, played in the order 0, 1, 3; the game
+// runs in room 0. Code entry 0 (the game-end script) counts its calls.
+class RoomGameBuiltinsTest : public BuiltinTest {
+ protected:
+  void SetUp() override {
+    BuiltinTest::SetUp();
+    InitGameFunctions();
+    InitScreenCaptureFunctions();
+    QJC_StubSetFunctionTable(s_endScript, 1);
+    s_endScriptCalls = 0;
+    gamedata::RoomListSpec list;
+    list.rooms.resize(4);
+    for (size_t i = 0; i < 4; ++i) list.rooms[i].name = "rm_" + std::to_string(i);
+    list.absent = {false, false, true, false};
+    gamedata::GameDataWriter writer;
+    gamedata::WriteRooms(writer, list);
+    m_file = std::make_unique<runner_test::Image>(writer.Finish());
+    g_wadVersion = 15;
+    Room_Init();
+    ASSERT_TRUE(runner_test::DriveChunks(*m_file));
+    gamedata::HeaderSpec header;
+    header.roomOrder = {0, 1, 3};
+    gamedata::GameDataWriter headerWriter;
+    gamedata::WriteHeader(headerWriter, header);
+    const std::vector<uint8_t> bytes = headerWriter.Finish();
+    ASSERT_TRUE(Room_LoadOrder(bytes.data() + 16, ReadU32LE(bytes.data() + 12)));
+    Current_Room = 0;
+    New_Room = ROOM_CHANGE_NONE;
+    m_savedRelease = rel_csol;
+    rel_csol = &m_release;
+  }
+  void TearDown() override {
+    rel_csol = m_savedRelease;
+    Room_Free();
+    QJC_StubSetFunctionTable(nullptr, 0);
+    CodeBinding_Reset();
+    ClearChunkLoaders();
+    RoomCommands_Reset();
+    g_pGameEndScripts = nullptr;
+    g_numGameEndScripts = 0;
+    g_ReturnCode = 0;
+    New_Room = ROOM_CHANGE_NONE;
+    Current_Room = 0;
+    Transition_Kind = 0;
+    BuiltinTest::TearDown();
+  }
+  int RoomResult(const char* name, int room) {
+    const RValue& result = Call(name, {Number(room)});
+    EXPECT_EQ(result.Kind(), VALUE_REF);
+    EXPECT_EQ(uint32_t(uint64_t(result.v64) >> 32), uint32_t(REFTYPE_ROOM));
+    return int32_t(uint32_t(result.v64));
+  }
+  std::string ErrorOf(const char* name, std::vector<RValue> args = {}) {
+    try {
+      Call(name, std::move(args));
+    } catch (const QJKZLException& exception) {
+      return exception.message();
+    }
+    return "";
+  }
+
+  std::unique_ptr<runner_test::Image> m_file;
+  RecordingConsole m_release;
+  tagIConsole* m_savedRelease = nullptr;
+};
+
+TEST_F(RoomGameBuiltinsTest, NeighboursInTheOrderAreRoomReferencesOrMinusOne) {
+  struct Case {
+    const char* name;
+    int room;
+    int expected;
+  };
+  const Case cases[] = {
+      {"room_next", 0, 1},     {"room_next", 1, 3},      {"room_next", 3, -1},     {"room_next", 2, -1},
+      {"room_previous", 3, 1}, {"room_previous", 0, -1}, {"room_previous", 2, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.room));
+    EXPECT_EQ(RoomResult(c.name, c.room), c.expected);
+    EXPECT_EQ(New_Room, ROOM_CHANGE_NONE) << "a query requests nothing";
+  }
+}
+
+TEST_F(RoomGameBuiltinsTest, RoomArgumentsOutsideTheSlotsAndEmptySlotsAreRefused) {
+  EXPECT_EQ(ErrorOf("room_goto", {Number(4)}),
+            "room_goto argument 1 invalid reference to (room) - requested 4 max is 4");
+  EXPECT_EQ(ErrorOf("room_goto", {Number(2)}), "Unexisting room number: 2");
+  EXPECT_EQ(New_Room, ROOM_CHANGE_END_AFTER_ERROR);
+  New_Room = ROOM_CHANGE_NONE;
+  Transition_Kind = 3;
+  Call("room_goto", {Number(3)});
+  EXPECT_EQ(New_Room, 3);
+  EXPECT_EQ(Transition_Kind, 0);
+}
+
+TEST_F(RoomGameBuiltinsTest, GameEndPrintsEveryTimeButRunsTheScriptsOnce) {
+  uint8_t list[4];
+  WriteU32LE(list, 0);
+  g_pGameEndScripts = list;
+  g_numGameEndScripts = 1;
+  Call("game_end", {Number(3)});
+  Call("game_end", {Number(3)});
+  EXPECT_EQ(s_endScriptCalls, 1);
+  EXPECT_EQ(m_release.text, "###game_end###3\n###game_end###3\n");
+  EXPECT_EQ(New_Room, ROOM_CHANGE_END_GAME);
+
+  m_release.text.clear();
+  Call("game_end");
+  EXPECT_EQ(m_release.text, "###game_end###3\n") << "no argument keeps the code";
+  QJKZL_game_end(0, nullptr);
+  EXPECT_EQ(g_ReturnCode, 3);
+}
+
+TEST_F(RoomGameBuiltinsTest, GameEndFromAGameEndScriptOnlySetsTheCode) {
+  g_InEndGame = true;
+  Call("game_end", {Number(9)});
+  EXPECT_EQ(g_ReturnCode, 9);
+  EXPECT_EQ(m_release.text, "");
+  EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
+}
+
+TEST_F(RoomGameBuiltinsTest, SleepIsCappedAtThreeSecondsOnTheInjectedClock) {
+  FakeClock clock(0);
+  for (double ms : {0.0, -5.0, 20.0, 5000.0}) Call("sleep", {Number(ms)});
+  EXPECT_EQ(clock.Sleeps(), (std::vector<int64_t>{20000, 3000000}));
+  Timing_SetClock(nullptr);
+}
+
+TEST_F(RoomGameBuiltinsTest, SchedulerResolutionIsAlwaysMinusOne) {
+  Call("scheduler_resolution_set", {Number(1)});
+  EXPECT_EQ(Call("scheduler_resolution_get").val, -1);
+}
+
+TEST_F(RoomGameBuiltinsTest, RestartAndRoomRequestsGoThroughTheCommands) {
+  Call("room_goto_next");
+  EXPECT_EQ(New_Room, 1);
+  Current_Room = 1;
+  Call("room_goto_previous");
+  EXPECT_EQ(New_Room, 0);
+  Call("room_restart");
+  EXPECT_EQ(New_Room, 1);
+  Call("game_restart");
+  EXPECT_EQ(New_Room, ROOM_CHANGE_RESTART_GAME);
+  New_Room = ROOM_CHANGE_NONE;
+  QJKZL_room_goto_next();
+  EXPECT_EQ(New_Room, 3);
+}
+
+TEST_F(RoomGameBuiltinsTest, ScreenSaveWritesTheBackBufferOpaque) {
+  TempFileAreas areas("screen_save");
+  ScopedRecordingGraphics graphics;
+  // 640 x 480 half-transparent grey; the window is not open, so the drawing
+  // region's size is asked for.
+  graphics->grabPixels.assign(640 * 480 * 4, 0x40);
+  Call("screen_save", {Text("shot.png")});
+  runner_test::PngPixels png;
+  ASSERT_TRUE(runner_test::ReadPngFile((areas.Save() / "shot.png").string(), png));
+  ASSERT_EQ(png.width, 640);
+  ASSERT_EQ(png.height, 480);
+  EXPECT_EQ(png.rgba[0], 0x40);
+  for (size_t i = 3; i < png.rgba.size(); i += 4) ASSERT_EQ(png.rgba[i], 0xFF) << "pixel " << i / 4;
+
+  graphics->grabFormat = 12;
+  EXPECT_EQ(ErrorOf("screen_save", {Text("other.png")}),
+            "screen_save() trying to save screen from surface with unsupported format surface_r8unorm");
+  EXPECT_FALSE(std::filesystem::exists(areas.Save() / "other.png"));
+}
+
+}  // namespace
