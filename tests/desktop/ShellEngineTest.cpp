@@ -16,6 +16,7 @@
 #include "desktop/ShellEngine.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
+#include "tools/gamedata/RoomWriter.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ std::string WriteGame(const fs::path& path) {
   h.roomOrder = {0};
   gamedata::WriteHeader(w, h);
   w.AddChunk("GLOB").U32(0);
+  // One empty room: a game without a room to start in ends at once.
+  gamedata::RoomListSpec rooms;
+  rooms.rooms.resize(1);
+  rooms.rooms[0].name = "rm_start";
+  gamedata::WriteRooms(w, rooms);
   w.PlaceStringTable();
   EXPECT_TRUE(gamedata::WriteFile(path.string(), w.Finish()));
   return path.string();
