@@ -2,8 +2,8 @@
 // own data from its manifest.
 //
 //   make_game <output game.ios>
-//       the default game that scripts/run plays: a header and string table,
-//       which is what start-up needs to run both passes.
+//       the default game that scripts/run plays: one room with a background
+//       colour and a sprite drawn on it, no objects and no code.
 //   make_game --game <manifest folder> <output folder>
 //       the game described by the manifest (game/data): the data file, art
 //       pages, content files, strings and index-map.json.
@@ -16,21 +16,96 @@
 #include <iterator>
 #include <string>
 
+#include "tools/gameart/Canvas.h"
 #include "tools/gameart/PngWrite.h"
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
+#include "tools/gamedata/RoomWriter.h"
+#include "tools/gamedata/SpriteWriter.h"
+#include "tools/gamedata/TextureWriter.h"
 
 namespace {
+
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 720;
+constexpr int kCardWidth = 96;
+constexpr int kCardHeight = 128;
+
+// One page holding the default game's only sprite: a card face.
+std::vector<uint8_t> CardPage() {
+  gameart::Canvas page(kCardWidth, kCardHeight);
+  page.FillRoundedRect(0, 0, kCardWidth, kCardHeight, 10, 0x202020);
+  page.FillRoundedRect(4, 4, kCardWidth - 8, kCardHeight - 8, 8, 0xF2E6C8);
+  page.FillEllipse(24, 40, 48, 48, 0xB03030);
+  return gameart::EncodePng(page);
+}
+
+void WriteDefaultArt(gamedata::GameDataWriter& writer) {
+  const int16_t w = kCardWidth, h = kCardHeight;
+  std::vector<gamedata::Label> entries;
+  gamedata::WritePageEntries(writer, {{0, 0, w, h, 0, 0, w, h, w, h, 0}}, &entries);
+  gamedata::TexturePageSpec page;
+  page.width = kCardWidth;
+  page.height = kCardHeight;
+  page.image = CardPage();
+  gamedata::WriteTexturePages(writer, {page});
+  gamedata::SpriteSpec card;
+  card.name = "spr_card";
+  card.width = kCardWidth;
+  card.height = kCardHeight;
+  card.bboxRight = kCardWidth - 1;
+  card.bboxBottom = kCardHeight - 1;
+  card.xorigin = kCardWidth / 2;
+  card.yorigin = kCardHeight / 2;
+  card.version = 1;
+  card.frames = {0};
+  gamedata::WriteSprites(writer, {card}, entries);
+}
+
+// A room with a dark green background colour and the card in its middle.
+void WriteDefaultRoom(gamedata::GameDataWriter& writer) {
+  gamedata::RoomSpec room;
+  room.name = "rm_default";
+  room.width = kDefaultWidth;
+  room.height = kDefaultHeight;
+  gamedata::LayerSpec background;
+  background.name = "Background";
+  background.id = 1;
+  background.kind = 1;
+  background.depth = 100;
+  background.background.colour = 0xFF2A5A1E;
+  gamedata::LayerSpec assets;
+  assets.name = "Assets";
+  assets.id = 2;
+  assets.kind = 3;
+  assets.depth = 0;
+  gamedata::LayerSpriteSpec card;
+  card.name = "card";
+  card.spriteIndex = 0;
+  card.x = kDefaultWidth / 2;
+  card.y = kDefaultHeight / 2;
+  card.xscale = card.yscale = 2;
+  assets.sprites = {card};
+  room.layers = {background, assets};
+  gamedata::RoomListSpec rooms;
+  rooms.rooms = {room};
+  gamedata::WriteRooms(writer, rooms);
+}
 
 int WriteDefaultGame(const std::string& path) {
   gamedata::GameDataWriter writer;
   gamedata::HeaderSpec header;
   header.projectName = "Cartas";
   header.displayName = "Cartas";
-  header.width = 1280;
-  header.height = 720;
+  header.width = kDefaultWidth;
+  header.height = kDefaultHeight;
+  header.roomOrder = {0};
   gamedata::WriteHeader(writer, header);
+  WriteDefaultArt(writer);
+  WriteDefaultRoom(writer);
+  writer.AddChunk("GLOB").U32(0);
+  writer.PlaceStringTable();
   if (!gamedata::WriteFile(path, writer.Finish())) {
     std::fprintf(stderr, "make_game: cannot write %s\n", path.c_str());
     return 1;
