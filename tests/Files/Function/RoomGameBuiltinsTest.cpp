@@ -27,9 +27,12 @@
 namespace {
 
 int s_endScriptCalls = 0;
-void CountEndScript(CInstance*, CInstance*) { ++s_endScriptCalls; }
-QJCompiledFunction s_endScript[] = {
-    {"kzl_GlobalScript_end", reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(CountEndScript)), nullptr}};
+// A global script: the script-function form.
+RValue& CountEndScript(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  ++s_endScriptCalls;
+  return result;
+}
+QJCompiledFunction s_endScript[] = {{"kzl_GlobalScript_end", CountEndScript, nullptr}};
 
 // Four room slots, the third empty, played in the order 0, 1, 3; the game
 // runs in room 0. Code entry 0 (the game-end script) counts its calls.

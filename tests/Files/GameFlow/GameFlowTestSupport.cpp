@@ -77,7 +77,11 @@ void GotoSecondRoom(CInstance* self, CInstance* other) {
   RecordRoomCode(self, other);
   Command_GotoRoom(1, 0);
 }
-void RecordEndScript(CInstance*, CInstance*) { Trace().push_back("end script"); }
+// A global script: the script-function form.
+RValue& RecordEndScript(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  Trace().push_back("end script");
+  return result;
+}
 
 template <typename F>
 PFUNC_QJC Compiled(F* function) {
@@ -91,7 +95,7 @@ QJCompiledFunction g_functions[kCodeCount] = {
     {"kzl_RoomCC_rm_test", Compiled(RecordRoomCode), nullptr},
     {"kzl_Object_obj_peeker_Create_0", Compiled(PeekAtSecond), nullptr},
     {"kzl_RoomCC_rm_goto", Compiled(GotoSecondRoom), nullptr},
-    {"kzl_GlobalScript_end", Compiled(RecordEndScript), nullptr},
+    {"kzl_GlobalScript_end", RecordEndScript, nullptr},
 };
 
 gamedata::EventSpec E(int type, int subtype, int code = kEventCode) {
