@@ -21,6 +21,7 @@
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/RoomList.h"
+#include "Files/Room/RoomSize.h"
 #include "Files/Step/Step.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -318,7 +319,7 @@ void StartRoom(int index, bool firstRoom) {
 
   RebuildTree(true);
   g_CM.StartRoom();
-  if (GameFlow_Services().setRoomSize != nullptr) GameFlow_Services().setRoomSize();
+  Draw_Room_SetSize();
   CLayerManager::RestoreUILayers(room);
   TakeCarriedInstances(room);
   CLayerManager::BuildRoomLayerRuntimeData(room);
