@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "Files/Base/Console.h"
-#include "Files/Base/MemoryManager.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -11,18 +10,14 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/BuiltinArguments.h"
 #include "Files/GameFlow/RoomCommands.h"
-#include "Files/Graphics/GraphicsBackEnd.h"
-#include "Files/Graphics/ImageWriters.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/RunGlobals.h"
-#include "Files/OpenGL/GLContext.h"
 #include "Files/Room/RoomList.h"
 #include "Platform/Timing.h"
 
 namespace {
 
-constexpr int kSurfaceRGBA8 = 6;
 constexpr int64_t kMicrosecondsPerMillisecond = 1000;
 constexpr double kNoSchedulerResolution = -1;
 
@@ -113,22 +108,9 @@ ROOM_GAME_BUILTIN(F_SchedulerResolutionGet) { SetRealResult(result, kNoScheduler
 ROOM_GAME_BUILTIN(F_ScreenSave) {
   PaddedArguments<1> padded(argumentCount, arguments);
   const char* name = QJGetString(padded, 0);
-  const int targetWidth = GR_Window_Get_Width() > 0 ? GR_Window_Get_Width() : region_width;
-  const int targetHeight = GR_Window_Get_Height() > 0 ? GR_Window_Get_Height() : region_height;
-  int width = targetWidth, height = targetHeight, format = kSurfaceRGBA8;
-  uint8_t* pixels = Graphics::GrabScreenRect(targetWidth, targetHeight, 0, 0, &width, &height, &format);
-  if (pixels == nullptr) return;
-  struct Release {
-    uint8_t* pixels;
-    ~Release() { QJ_MEM_FREE(pixels); }
-  } release{pixels};
-  if (format != kSurfaceRGBA8) {
-    QJError("screen_save() trying to save screen from surface with unsupported format %s",
-            GL_SurfaceFormatName(format));
-    return;
-  }
-  for (size_t i = 3; i < size_t(width) * size_t(height) * 4; i += 4) pixels[i] = 0xFF;
-  WritePNG32(name, pixels, width, height);
+  const int width = GR_Window_Get_Width() > 0 ? GR_Window_Get_Width() : region_width;
+  const int height = GR_Window_Get_Height() > 0 ? GR_Window_Get_Height() : region_height;
+  Screen_SaveRect(name, width, height, true, "screen_save()");
 }
 
 #undef ROOM_GAME_BUILTIN

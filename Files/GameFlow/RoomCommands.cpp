@@ -107,17 +107,24 @@ void Command_ScreenShot(const char* fileName) {
     QJError("Trying to save screen to empty image file name.");
     return;
   }
-  int width = region_width, height = region_height, format = kSurfaceRGBA8;
-  uint8_t* pixels = Graphics::GrabScreenRect(region_width, region_height, 0, 0, &width, &height, &format);
+  Screen_SaveRect(fileName, region_width, region_height, false, "Command_ScreenShot()");
+}
+
+void Screen_SaveRect(const char* fileName, int width, int height, bool opaque, const char* who) {
+  int format = kSurfaceRGBA8;
+  uint8_t* pixels = Graphics::GrabScreenRect(width, height, 0, 0, &width, &height, &format);
   if (pixels == nullptr) return;
   struct Release {
     uint8_t* pixels;
     ~Release() { QJ_MEM_FREE(pixels); }
   } release{pixels};
   if (format != kSurfaceRGBA8) {
-    QJError("Command_ScreenShot() trying to save screen from surface with unsupported format %s",
+    QJError("%s trying to save screen from surface with unsupported format %s", who,
             GL_SurfaceFormatName(format));
     return;
+  }
+  if (opaque) {
+    for (size_t i = 3; i < size_t(width) * size_t(height) * 4; i += 4) pixels[i] = 0xFF;
   }
   WritePNG32(fileName, pixels, width, height);
 }
