@@ -1,18 +1,24 @@
 #include "Files/Function/GlobalVariables.h"
 
 #include "Files/Camera/ViewVariables.h"
+#include "Files/Code/ArgReaders.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Function/BuiltInVariableTable.h"
+#include "Files/GameFlow/RoomCommands.h"
 #include "Files/Variable/BuiltInVariableValues.h"
-#include "Files/Variable/BuiltInPlaceholders.h"
 
 namespace {
 
 bool GV_Room(CInstance*, int, RValue* value) { return BuiltInRef(value, REFTYPE_ROOM, Current_Room); }
 
-// Assigning room waits for the room-change command.
-const BuiltInVariableRoutines kRoomVariable[] = {{"room", GV_Room, SV_Placeholder}};
+// Only a request: the frame loop changes the room after the step.
+bool SV_Room(CInstance*, int, RValue* value) {
+  Command_GotoRoom(QJGetInt32(value, 0), 0);
+  return true;
+}
+
+const BuiltInVariableRoutines kRoomVariable[] = {{"room", GV_Room, SV_Room}};
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
+#include "Files/Room/RoomList.h"
 #include "Files/Variable/BuiltInPlaceholders.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/ScriptArguments.h"
@@ -363,6 +364,17 @@ TEST_F(BuiltInVariables, CurrentTimeIsWholeMillisecondsOfTheClock) {
   Timing_Init();
 }
 
+TEST_F(BuiltInVariables, AssigningTheRoomOnlyRequestsTheChange) {
+  Setting<std::vector<CRoom*>> noRuntimeRooms(Run_Room_List, {});
+  Room_Add();
+  Room_Add();
+  Set("room", Real(1));
+  EXPECT_EQ(New_Room, 1);
+  EXPECT_EQ(GetRef("room", REFTYPE_ROOM), Current_Room) << "the room changes after the step";
+  EXPECT_EQ(ScriptErrorOf([&] { Set("room", Real(7)); }), "Unexisting room number: 7");
+  Room_Free();
+}
+
 TEST_F(BuiltInVariables, ReadOnlyAnswersOfStateAndConstants) {
   Current_Room = 4;
   EXPECT_EQ(GetRef("room", REFTYPE_ROOM), 4);
@@ -403,8 +415,7 @@ TEST_F(BuiltInVariables, OnlyTheNamesWaitingForTheirOwnersKeepAPlaceholder) {
     if (routine.f_set == SV_Placeholder && routine.f_get != GV_Placeholder) halfServed.insert(routine.f_name);
   }
   EXPECT_EQ(placeholders, kStillPlaceholders);
-  // Assigning the room waits for the room-change command.
-  EXPECT_EQ(halfServed, std::set<std::string>{"room"});
+  EXPECT_TRUE(halfServed.empty());
 }
 
 }  // namespace
