@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/DisplaySyncHooks.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/WindowFunctions.h"
@@ -266,6 +267,29 @@ void ShellGLView::SetSplashFile(const std::string& path) {
 }
 
 void GLView_SetMain(ShellGLView* view) { s_mainView = view; }
+
+namespace {
+
+void ShellSetVSync(bool on) { g_Sync = on ? 1 : 0; }
+
+// The frame loop passes g_Sync on only while it paces frames by vertical
+// blanks, so a reset applies it itself.
+void ShellReapplyWindowState() {
+  dbg_csol->Output("Calling GraphicsResetM\n");
+  SDL_Window* window = GetWindow();
+  if (window != nullptr) {
+    const bool fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (fullScreen != wind_fullscreen)
+      SDL_SetWindowFullscreen(window, wind_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  setWaitForVBlank(g_Sync);
+}
+
+}  // namespace
+
+void GLView_InstallDisplaySync() {
+  DisplaySyncHooks_Set(DisplaySyncHooks{ShellSetVSync, ShellReapplyWindowState});
+}
 
 void setWaitForVBlank(int interval) {
   if (s_mainView != nullptr) s_mainView->SetSwapInterval(interval);

@@ -99,6 +99,11 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
 void GLView_SetMain(ShellGLView* view);
 // The swap interval of the view's context.
 void setWaitForVBlank(int interval);
+// Installs the display hooks of graphics resets and the vertical-sync switch:
+// the switch sets the frame loop's g_Sync; a reset takes the main view's
+// window into or out of (desktop) full screen as wind_fullscreen asks and
+// passes g_Sync to its context.
+void GLView_InstallDisplaySync();
 // The game window and the OpenGL context (null without a view).
 SDL_Window* GetWindow();
 SDL_GLContext GetOglContext();

@@ -123,6 +123,7 @@ int Shell_Main(int argc, char** argv) {
   g_pMainWindow = view->Window();
   PlatformWindow_Set(window);
   FrameDisplay_Set(view);
+  GLView_InstallDisplaySync();
   OpenGL_Install();
   SDLInputSource_Install();
   GLTextures_SetPVRUpload(GLUploadPVRTTexture);

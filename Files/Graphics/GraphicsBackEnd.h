@@ -53,6 +53,8 @@ class IGraphicsBackEnd {
   virtual void Quit() = 0;
   // Recreates the device state after the context was lost; false on failure.
   virtual bool GraphicsReset() = 0;
+  // Whether buffer swaps wait for the vertical blank; kept by the platform.
+  virtual void SetVSync(bool /*on*/) {}
   // Re-reads the window size into g_DeviceWidth/g_DeviceHeight.
   virtual void UpdateWindowSize() = 0;
   virtual void SceneBegin() = 0;
@@ -182,6 +184,7 @@ inline bool OpenWindow(void* window, int width, int height, int flags) {
 inline void Init() { Graphics_BackEnd()->Init(); }
 inline void Quit() { Graphics_BackEnd()->Quit(); }
 inline bool GraphicsReset() { return Graphics_BackEnd()->GraphicsReset(); }
+inline void SetVSync(bool on) { Graphics_BackEnd()->SetVSync(on); }
 inline void UpdateWindowSize() { Graphics_BackEnd()->UpdateWindowSize(); }
 inline void SceneBegin() { Graphics_BackEnd()->SceneBegin(); }
 inline void SceneEnd() { Graphics_BackEnd()->SceneEnd(); }

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/PlatformWindow.h"
+#include "Files/IO/PlatformInput.h"
 
 bool wind_fullscreen = false;
 bool wind_fullscreen_borderless = false;
@@ -52,6 +53,9 @@ void GR_Window_Set_Showborder(bool) {}
 bool GR_Window_Get_Showborder() { return true; }
 void GR_Window_Set_CaptionM(const char* text, bool) { PlatformWindow_Get()->SetCaption(text); }
 void GR_Window_Mouse_Set(int x, int y) { PlatformWindow_Get()->WarpPointer(x, y); }
+int DisplayGetMouseX() { return PlatformInput().mouseX; }
+int DisplayGetMouseY() { return PlatformInput().mouseY; }
+void DisplaySetMouse(int x, int y) { GR_Window_Mouse_Set(x, y); }
 
 void GR_Window_Mouse_Set_Locked(bool lock) {
   if (lock == g_MouseLocked) return;

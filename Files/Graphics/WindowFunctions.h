@@ -34,6 +34,14 @@ void GR_Window_Set_Showborder(bool on);
 bool GR_Window_Get_Showborder();
 void GR_Window_Set_CaptionM(const char* text, bool force);
 void GR_Window_Mouse_Set(int x, int y);
+// The pointer where the input layer last saw it: in window pixels, origin
+// top left, the only position this platform's input keeps.
+int DisplayGetMouseX();
+int DisplayGetMouseY();
+// Moves the pointer to the point those then answer (so a position read can
+// be set back unchanged), through the platform window: only while the game
+// window has the focus.
+void DisplaySetMouse(int x, int y);
 // A change skips the next input update's movement (the jump to the centre)
 // and hides the cursor while locked or without a chosen shape.
 void GR_Window_Mouse_Set_Locked(bool lock);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Files/Graphics/DisplaySyncHooks.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/TextureTable.h"
@@ -39,7 +40,15 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   }
   void Init() override {}
   void Quit() override { g_GraphicsInitialised = false; }
-  bool GraphicsReset() override { return true; }
+  // The context survives a reset here; what the reset must bring back is
+  // the window's full-screen state and the sync setting, both the shell's.
+  bool GraphicsReset() override {
+    if (DisplaySyncHooks_Get().reapplyWindowState != nullptr) DisplaySyncHooks_Get().reapplyWindowState();
+    return true;
+  }
+  void SetVSync(bool on) override {
+    if (DisplaySyncHooks_Get().setVSync != nullptr) DisplaySyncHooks_Get().setVSync(on);
+  }
   void UpdateWindowSize() override {}
   void SceneBegin() override { GL_SceneBegin(); }
   void SceneEnd() override { GL_SceneEnd(); }

@@ -12,9 +12,12 @@
 #include <iterator>
 #include <vector>
 
+#include "Files/Base/Setting.h"
 #include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/DisplaySyncHooks.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/ImageDecode.h"
+#include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "desktop/GLUtility.h"
@@ -159,6 +162,34 @@ TEST_F(GLViewTest, ThePlatformCallsReachTheMainViewAndDoNothingWithoutOne) {
   EXPECT_EQ(GetOglContext(), nullptr);
   setWaitForVBlank(1);
   EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+}
+
+TEST_F(GLViewTest, AResetAppliesTheSyncSettingAndTheRequestedFullScreenState) {
+  ShellGLView& view = *View();
+  GLView_SetMain(&view);
+  GLView_InstallDisplaySync();
+  const DisplaySyncHooks hooks = DisplaySyncHooks_Get();
+  for (bool on : {false, true, false}) {
+    SCOPED_TRACE(on);
+    hooks.setVSync(on);
+    EXPECT_EQ(g_Sync, on ? 1 : 0);
+    hooks.reapplyWindowState();
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), on ? 1 : 0);
+  }
+  auto fullScreen = [&] { return (SDL_GetWindowFlags(view.Window()) & SDL_WINDOW_FULLSCREEN) != 0; };
+  ASSERT_FALSE(fullScreen());
+  {
+    Setting<bool> wanted(wind_fullscreen, true);
+    hooks.reapplyWindowState();
+    EXPECT_TRUE(fullScreen());
+    hooks.reapplyWindowState();  // already as asked: left alone
+    EXPECT_TRUE(fullScreen());
+  }
+  hooks.reapplyWindowState();
+  EXPECT_FALSE(fullScreen());
+  SDL_SetWindowSize(view.Window(), 64, 64);
+  DisplaySyncHooks_Set({});
+  GLView_SetMain(nullptr);
 }
 
 TEST_F(GLViewTest, ARenderPassOfTheRunningGameHandsEveryRequestedStateToTheRendererAgain) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Graphics/WindowFunctions.h"
+#include "Files/IO/PlatformInput.h"
 #include "tests/common/graphics/CapturedConsole.h"
 #include "tests/common/graphics/RecordingWindow.h"
 
@@ -33,6 +34,18 @@ TEST(WindowFunctions, LockingTheMouseSkipsOneUpdateOnceAndHidesTheCursor) {
   GR_Window_Mouse_Set_Locked(true);
   GR_Window_Mouse_Set_Locked(false);  // still no cursor shape: stays hidden
   EXPECT_EQ(window->log.back(), "HideCursor()");
+}
+
+TEST(WindowFunctions, TheDisplayPointerIsTheInputLayersAndMovesThroughTheWindow) {
+  ScopedRecordingWindow window;
+  PlatformInput_MouseMove(123, -7);  // not clamped to the window
+  EXPECT_EQ(DisplayGetMouseX(), 123);
+  EXPECT_EQ(DisplayGetMouseY(), -7);
+  DisplaySetMouse(DisplayGetMouseX(), 40);
+  EXPECT_EQ(window->log, Log{"WarpPointer(123, 40)"});
+  // The position changes when the platform reports the move, not before.
+  EXPECT_EQ(DisplayGetMouseY(), -7);
+  PlatformInput_Reset();
 }
 
 TEST(WindowFunctions, SizeNeedsBothSidesAboveZero) {

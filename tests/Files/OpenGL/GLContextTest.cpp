@@ -1,5 +1,7 @@
 #include <string>
+#include <vector>
 
+#include "Files/Graphics/DisplaySyncHooks.h"
 #include "OpenGLFixtures.h"
 
 namespace {
@@ -120,6 +122,21 @@ TEST_F(GLContextTest, SceneEndWithoutSceneBeginDoesNothing) {
   Graphics::SceneEnd();
   EXPECT_EQ(RecordingGL_Count("DrawArrays"), 1);
   EXPECT_EQ(VertexBatch_OpenType(), -1);
+}
+
+TEST_F(GLContextTest, VSyncAndResetsGoToTheShellsHooks) {
+  static std::vector<std::string> calls;
+  calls.clear();
+  Graphics::SetVSync(true);  // no hooks yet: nothing, and a reset still succeeds
+  EXPECT_TRUE(Graphics::GraphicsReset());
+  DisplaySyncHooks_Set(DisplaySyncHooks{[](bool on) { calls.push_back(on ? "vsync on" : "vsync off"); },
+                                        [] { calls.push_back("reapply"); }});
+  Graphics::SetVSync(false);
+  Graphics::SetVSync(true);
+  EXPECT_TRUE(Graphics::GraphicsReset());
+  DisplaySyncHooks_Set({});
+  EXPECT_EQ(calls, (std::vector<std::string>{"vsync off", "vsync on", "reapply"}));
+  EXPECT_TRUE(g_GraphicsInitialised);  // the context is kept
 }
 
 TEST_F(GLContextTest, QuitLeavesGraphicsUninitialised) {
