@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 #include "Files/Base/qjMatrix.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/OpenGL/GLContext.h"
+#include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/OpenGLBackEnd.h"
 #include "Files/OpenGL/ShaderManager.h"
@@ -69,6 +74,48 @@ class RecordedGLTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) v[i] = TexturedVertex{first + float(i), 0, 0, 0xFFFFFFFF, 0, 0};
   }
 };
+
+// The largest difference of one colour channel (alpha included).
+inline int ChannelDistance(uint32_t a, uint32_t b) {
+  int largest = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+  }
+  return largest;
+}
+
+// A filled rectangle of an expected image: left and top inclusive, right and
+// bottom exclusive.
+struct ImageRect {
+  int x1, y1, x2, y2;
+  uint32_t colour;
+};
+
+// Every pixel of the window: the colour of the last rectangle that holds it,
+// `background` elsewhere (one step of rounding per colour channel; the
+// window's alpha is not compared). Reports the first few that differ.
+inline void ExpectWindowImage(std::initializer_list<ImageRect> rects, uint32_t background) {
+  Graphics::Flush();
+  const int w = GLHarness_Width(), h = GLHarness_Height();
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+  g_GL.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  int reported = 0;
+  for (int y = 0; y < h && reported < 4; ++y) {
+    for (int x = 0; x < w && reported < 4; ++x) {
+      uint32_t expected = background;
+      for (const ImageRect& r : rects)
+        if (x >= r.x1 && x < r.x2 && y >= r.y1 && y < r.y2) expected = r.colour;
+      const uint32_t got = pixels[size_t((h - 1 - y) * w + x)];  // OpenGL rows come bottom up
+      if (ChannelDistance(got | 0xFF000000u, expected | 0xFF000000u) <= 1) continue;
+      ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected " << expected;
+      ++reported;
+    }
+  }
+}
+
+inline void ExpectImage(int x1, int y1, int x2, int y2, uint32_t inside, uint32_t outside) {
+  ExpectWindowImage({{x1, y1, x2, y2, inside}}, outside);
+}
 
 // Pixels drawn through the real driver. The window is 64 x 48; projections
 // map engine pixels to it with the top-left origin.

@@ -1,6 +1,8 @@
 // Drawing through the real driver, checked by reading pixels back.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
@@ -17,14 +19,6 @@ constexpr uint32_t kGreen = 0xFF00FF00;
 constexpr uint32_t kBlue = 0xFFFF0000;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
-
-int ChannelDistance(uint32_t a, uint32_t b) {
-  int largest = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    largest = std::max(largest, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-  }
-  return largest;
-}
 
 int BoundProgram() {
   GLint program = 0;
@@ -89,8 +83,7 @@ TEST_F(TexturedReadBackTest, EachLayoutDrawsThroughItsFamily) {
     } else {
       FillTexturedRect(m_white, c.format, 8, 8, 40, 40, c.lit ? kWhite : kGreen);
     }
-    EXPECT_EQ(PixelAfterFlush(20, 20), c.lit ? kRed : kGreen);
-    EXPECT_EQ(GLHarness_Pixel(50, 20), kBlack);
+    ExpectImage(8, 8, 40, 40, c.lit ? kRed : kGreen, kBlack);
     EXPECT_EQ(BoundProgram(), FamilyProgram(c.family, 0));
   }
 }
@@ -105,8 +98,7 @@ TEST_F(TexturedReadBackTest, LightsAddUpForEveryLightCount) {
       GR_3D_Light_Enable(slot, true);
     }
     FillTexturedRect(m_white, 36, 8, 8, 40, 40, kWhite);
-    const uint32_t pixel = PixelAfterFlush(20, 20);
-    EXPECT_LE(ChannelDistance(pixel, 0xFF000000u | uint32_t(16 * count)), 1);
+    ExpectImage(8, 8, 40, 40, kBlack | uint32_t(16 * count), kBlack);
     const int sizes[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
     const int codes[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
     EXPECT_EQ(BoundProgram(), FamilyProgram(kFamilySVNLit, codes[count] << 2))
@@ -125,27 +117,7 @@ TEST_F(TexturedReadBackTest, APointLightAtExactlyItsRangeAddsNothing) {
     FillTexturedRect(m_white, 36, 29, 21, 35, 27, kWhite);
     // Inside the range the light adds its colour times cos = 8.5 / 9.5.
     const uint32_t lit = kBlack | uint32_t(std::lround(255.0 * 8.5 / 9.5));
-    EXPECT_LE(ChannelDistance(PixelAfterFlush(32, 24), range == 9.5f ? kBlack : lit), 1);
-  }
-}
-
-// Every pixel of the window: `inside` within the rectangle, `outside` elsewhere
-// (one step of rounding per colour channel; the window's alpha is not
-// compared). Reports the first few that differ.
-void ExpectImage(int x1, int y1, int x2, int y2, uint32_t inside, uint32_t outside) {
-  const int w = GLHarness_Width(), h = GLHarness_Height();
-  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
-  g_GL.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  int reported = 0;
-  for (int y = 0; y < h && reported < 4; ++y) {
-    for (int x = 0; x < w && reported < 4; ++x) {
-      const bool in = x >= x1 && x < x2 && y >= y1 && y < y2;
-      const uint32_t got = pixels[size_t((h - 1 - y) * w + x)];  // OpenGL rows come bottom up
-      const uint32_t expected = in ? inside : outside;
-      if (ChannelDistance(got | 0xFF000000u, expected | 0xFF000000u) <= 1) continue;
-      ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << got << ", expected " << expected;
-      ++reported;
-    }
+    ExpectImage(29, 21, 35, 27, range == 9.5f ? kBlack : lit, kBlack);
   }
 }
 
@@ -206,7 +178,7 @@ TEST_F(ReadBackTest, FogMixesTowardsTheFogColour) {
     g_States.SetRenderState(eRenderState_FogStart, RenderState_FloatBits(c.start));
     g_States.SetRenderState(eRenderState_FogEnd, RenderState_FloatBits(c.end));
     FillRect(8, 8, 40, 40, kRed);
-    EXPECT_LE(ChannelDistance(PixelAfterFlush(20, 20), c.expected), 1);
+    ExpectImage(8, 8, 40, 40, c.expected, kBlack);
     EXPECT_EQ(BoundProgram(), FamilyProgram(kFamilySVS, 1));
   }
 }
@@ -216,8 +188,7 @@ TEST_F(ReadBackTest, TheAlphaTestDiscardsAlphaAtOrBelowTheReference) {
   g_States.SetRenderState(eRenderState_AlphaRef, 128);
   FillRect(0, 0, 20, 20, 0x800000FF);   // alpha 128: discarded
   FillRect(30, 0, 50, 20, 0x810000FF);  // alpha 129: kept
-  EXPECT_EQ(PixelAfterFlush(10, 10), kBlack);
-  EXPECT_EQ(GLHarness_Pixel(40, 10) & 0xFFFFFF, 0x0000FFu);
+  ExpectWindowImage({{30, 0, 50, 20, kRed}}, kBlack);
   EXPECT_EQ(BoundProgram(), FamilyProgram(kFamilySVS, 2));
 }
 
@@ -289,14 +260,12 @@ TEST_F(ReadBackTest, ClearingHonoursTheViewportButNotASmallerScissor) {
     Graphics::Clear(kBlack, 1.0f, 0, kClearColour);
     Graphics::SetViewPort(0, 0, 32, 48);  // the left half
     Graphics::Clear(kRed, 1.0f, 0, kClearColour);
-    EXPECT_EQ(GLHarness_Pixel(10, 10), kRed);
-    EXPECT_EQ(GLHarness_Pixel(50, 10), kBlack);
+    ExpectImage(0, 0, 32, 48, kRed, kBlack);
 
     Graphics::SetViewPort(0, 0, GLHarness_Width(), GLHarness_Height());
     GL_ScissorRect(0, 0, 8, 8);
     Graphics::Clear(kBlue, 1.0f, 0, kClearColour);
-    EXPECT_EQ(GLHarness_Pixel(2, 2), kBlue);
-    EXPECT_EQ(GLHarness_Pixel(50, 40), kBlue) << "outside the scissor";
+    ExpectWindowImage({}, kBlue);  // outside the scissor too
   }
 }
 
@@ -334,7 +303,7 @@ TEST_F(ReadBackTest, ProgramsKeepTheirIndicesAndDrawAfterTheContextResourcesAreR
   ApplyAllStates();
   g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
   FillRect(8, 8, 40, 40, kGreen);
-  EXPECT_EQ(PixelAfterFlush(20, 20), kGreen);
+  ExpectImage(8, 8, 40, 40, kGreen, kBlack);
 }
 
 }  // namespace
@@ -349,13 +318,14 @@ TEST_F(ReadBackTest, AGrabbedRectangleComesBackTopRowFirst) {
   uint8_t* pixels = Graphics::GrabScreenRect(64, 48, 10, 0, &width, &height, &format);
   ASSERT_NE(pixels, nullptr);
   EXPECT_EQ(format, 6);
-  uint32_t rows[4];
-  for (int row = 0; row < 4; ++row) std::memcpy(&rows[row], pixels + row * width * 4, 4);
+  ASSERT_EQ(width, 3);
+  ASSERT_EQ(height, 4);
+  std::vector<uint32_t> grabbed(12);
+  std::memcpy(grabbed.data(), pixels, grabbed.size() * 4);
   QJ_MEM_FREE(pixels);
-  EXPECT_EQ(rows[0], kRed);
-  EXPECT_EQ(rows[1], kRed);
-  EXPECT_EQ(rows[2], kBlue);
-  EXPECT_EQ(rows[3], kBlue);
+  const std::vector<uint32_t> expected = {kRed,  kRed,  kRed,  kRed,  kRed,  kRed,
+                                          kBlue, kBlue, kBlue, kBlue, kBlue, kBlue};
+  EXPECT_EQ(grabbed, expected);
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(RenderTargetReadBackTest, DrawingIntoATargetLandsInItsTexture) {
   std::vector<uint8_t> green;
   for (int i = 0; i < 8 * 4; ++i) green.insert(green.end(), {0, 255, 0, 255});
   EXPECT_EQ(ReadTextureLevel(target, 0, 8, 4), green);
-  EXPECT_EQ(GLHarness_Pixel(2, 2), 0xFF000000u);  // the window was not drawn into
+  ExpectWindowImage({}, 0xFF000000u);  // the window was not drawn into
   popRenderBufferStack();
   Graphics::SetTexture(0, nullptr);
   Graphics::FreeTexture(target);

@@ -1,4 +1,5 @@
 // Page entries drawn through the real driver.
+#include <cmath>
 #include <vector>
 
 #include "Files/Graphics/TextureDraw.h"
@@ -32,6 +33,15 @@ class TextureDrawPixels : public RealGLTest {
       for (int x = 0; x < GLHarness_Width(); ++x) drawn += GLHarness_Pixel(x, y) != kBackground;
     return drawn;
   }
+  // Each channel of `a` moved the fraction `t` of the way to `b`.
+  static uint32_t Mix(uint32_t a, uint32_t b, double t) {
+    uint32_t mixed = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const double from = (a >> shift) & 0xFF, to = (b >> shift) & 0xFF;
+      mixed |= uint32_t(std::lround(from + (to - from) * t)) << shift;
+    }
+    return mixed;
+  }
   static constexpr uint32_t kPage = 0xFFE08020;
   static constexpr uint32_t kEdge = 0xFF40FF40;
   static constexpr uint32_t kBackground = 0xFF000000;
@@ -41,9 +51,7 @@ class TextureDrawPixels : public RealGLTest {
 TEST_F(TextureDrawPixels, ZeroCropWidthDrawsOneColumn) {
   QJTPageEntry entry{0, 0, 8, 8, 0, 0, 0, 8, 8, 8, int16_t(page)};
   ASSERT_TRUE(GR_Texture_Draw(&entry, 0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(PixelAfterFlush(10, 13), kPage);
-  EXPECT_EQ(PixelAfterFlush(9, 13), kBackground);
-  EXPECT_EQ(PixelAfterFlush(11, 13), kBackground);
+  ExpectImage(10, 10, 11, 18, kPage, kBackground);
   EXPECT_EQ(entry.CropWidth, 1);
 }
 
@@ -51,10 +59,14 @@ TEST_F(TextureDrawPixels, PartStartingInTheMarginIsShiftedByTheScaledMargin) {
   // An image trimmed by 2 columns on the left, drawn from column 0 at scale 2.
   QJTPageEntry entry{0, 0, 8, 8, 2, 0, 8, 8, 10, 8, int16_t(page)};
   ASSERT_TRUE(GR_Texture_Draw_Part(&entry, 0, 0, 4, 4, 20, 20, 2, 1, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(PixelAfterFlush(23, 21), kBackground);  // the margin: 2 x 2 pixels
-  EXPECT_EQ(PixelAfterFlush(24, 21), kEdge);        // sampled from the crop's left edge
-  EXPECT_EQ(PixelAfterFlush(27, 21), kPage);
-  EXPECT_EQ(PixelAfterFlush(28, 21), kBackground);
+  // Past the margin of 2 x 2 pixels, two columns of the crop, each 2 wide:
+  // its left edge first. Filtering is linear, so the inner pixel of each
+  // column takes a quarter of its neighbour.
+  ExpectWindowImage({{24, 20, 25, 24, kEdge},
+                     {25, 20, 26, 24, Mix(kEdge, kPage, 0.25)},
+                     {26, 20, 27, 24, Mix(kEdge, kPage, 0.75)},
+                     {27, 20, 28, 24, kPage}},
+                    kBackground);
 }
 
 TEST_F(TextureDrawPixels, DrawsThatComeToNothingLeaveTheWindowAlone) {
@@ -73,9 +85,7 @@ TEST_F(TextureDrawPixels, TilingUnderA3DCameraDrawsTheImageOnce) {
   QJTPageEntry entry{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(page)};
   // The origin (2, 1) applies, as in a plain draw.
   ASSERT_TRUE(GR_Texture_Draw_Tiled(&entry, 2, 1, 12, 11, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
-  EXPECT_EQ(DrawnPixels(), 64);
-  EXPECT_EQ(PixelAfterFlush(10, 10), kEdge);
-  EXPECT_EQ(PixelAfterFlush(17, 17), kPage);
+  ExpectWindowImage({{10, 10, 18, 18, kPage}, {10, 10, 11, 18, kEdge}}, kBackground);
 }
 
 }  // namespace

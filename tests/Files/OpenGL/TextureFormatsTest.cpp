@@ -113,7 +113,7 @@ TEST_F(TextureReadBackTest, ADXT5PageDrawsItsDecompressedColour) {
                                {20, 20, 1, 1}, {4, 20, 0, 1}, {4, 4, 0, 0}};
   for (int i = 0; i < 6; ++i)
     v[i] = TexturedVertex{corners[i][0], corners[i][1], 0, 0xFFFFFFFF, corners[i][2], corners[i][3]};
-  EXPECT_EQ(PixelAfterFlush(12, 12), 0xFF0000FFu);
+  ExpectImage(4, 4, 20, 20, 0xFF0000FFu, 0xFF000000u);
   EXPECT_TRUE(t->HasGLObject());
   EXPECT_NE(t->m_Flags & kTexFlag_Ready, 0u);
   Graphics::FreeTexture(t);
