@@ -13,6 +13,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/AsyncPhase.h"
+#include "Files/Object/ObjectKZ.h"
 #include "Files/Step/Step.h"
 #include "Files/Variable/GlobalVariables.h"
 
@@ -104,11 +105,18 @@ void INITIALIZE_Main() {
 }
 
 void FINALIZE_Run_Main() {
-  if (!g_fGarbageCollection) {
-    for (int i = 0; i < persnumb; ++i) {
-      if (persinst[i] != nullptr && persinst[i]->m_slot != -1) delete persinst[i];
-      persinst[i] = nullptr;
+  for (int i = 0; i < persnumb; ++i) {
+    CInstance* carried = persinst[i];
+    if (carried == nullptr) continue;
+    if (!g_fGarbageCollection) {
+      if (carried->m_slot != -1) delete carried;
+    } else if (carried->m_pObject != nullptr) {
+      // The collector frees it at the last collection, after the objects are
+      // gone: it leaves its object's lists while the object still exists.
+      carried->m_pObject->RemoveInstance(carried);
+      carried->m_pObject = nullptr;
     }
+    persinst[i] = nullptr;
   }
   QJ_MEM_FREE(persinst);
   persinst = nullptr;

@@ -49,7 +49,9 @@ void FINALIZE_Run_Global();
 // phase installed into the step.
 void INITIALIZE_Main();
 // Exit: without garbage collection, the carried persistent instances that
-// still hold a slot are destroyed; the carried list (runtime memory) is freed.
+// still hold a slot are destroyed; with it, they leave their objects' lists
+// (the last collection frees them after the objects are gone); the carried
+// list (runtime memory) is freed.
 void FINALIZE_Run_Main();
 
 // The current room (StartRoom sets it).

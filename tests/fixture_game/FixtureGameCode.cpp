@@ -1,0 +1,146 @@
+// The fixture game's compiled code, in the compiled-script style: it calls
+// the runner through built-ins found by name. The controller takes the frames
+// it acts on from its placement in the data file: x is the frame whose
+// drawing it saves as a screenshot, y the frame it goes to room 1 in,
+// image_index the frame it ends the game in.
+#include <string>
+
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Runner/CompiledGameCode.h"
+#include "tests/fixture_game/FixtureGame.h"
+
+namespace {
+
+using namespace fixture_game;
+
+int s_frame = 0;
+int s_shotFrame = -1;
+int s_gotoFrame = -1;
+int s_endFrame = -1;
+
+QJBuiltin s_show("show_debug_message");
+QJBuiltin s_roomGoto("room_goto");
+QJBuiltin s_gameEnd("game_end");
+QJBuiltin s_screenSave("screen_save");
+QJMemberName s_id("id");
+QJMemberName s_x("x");
+QJMemberName s_y("y");
+QJMemberName s_imageIndex("image_index");
+
+int Member(CInstance* self, QJMemberName& name) {
+  return int(QJMemberGet(AsObject(self), name.Id()).asReal());
+}
+
+void Trace(CInstance* self, CInstance* other, const char* what) {
+  std::string line = std::string(kTracePrefix) + std::to_string(s_frame) + ": " + what;
+  if (self != nullptr) line += " #" + std::to_string(Member(self, s_id));
+  QJRValue text(line.c_str());
+  RValue result;
+  RValue_SetUndefined(&result);
+  s_show.Call(self, other, result, {&text});
+  FREE_RValue(&result);
+}
+
+#define TRACED_EVENT(name, text)                 \
+  void name(CInstance* self, CInstance* other) { \
+    QJStackFrame frame(#name);                   \
+    Trace(self, other, text);                    \
+  }
+TRACED_EVENT(ControllerGameStart, "controller game start")
+TRACED_EVENT(ControllerGameEnd, "controller game end")
+TRACED_EVENT(ControllerRoomStart, "controller room start")
+TRACED_EVENT(ControllerRoomEnd, "controller room end")
+TRACED_EVENT(MoverCreate, "mover create")
+TRACED_EVENT(MoverRoomStart, "mover room start")
+TRACED_EVENT(MoverRoomEnd, "mover room end")
+TRACED_EVENT(MarkerCreate, "marker create")
+TRACED_EVENT(MarkerDraw, "marker draw")
+#undef TRACED_EVENT
+
+void ControllerCreate(CInstance* self, CInstance* other) {
+  QJStackFrame frame("ControllerCreate");
+  s_shotFrame = Member(self, s_x);
+  s_gotoFrame = Member(self, s_y);
+  s_endFrame = Member(self, s_imageIndex);
+  Trace(self, other, "controller create");
+}
+
+void ControllerBeginStep(CInstance* self, CInstance* other) {
+  QJStackFrame frame("ControllerBeginStep");
+  ++s_frame;
+  Trace(self, other, "controller begin step");
+}
+
+void ControllerStep(CInstance* self, CInstance* other) {
+  QJStackFrame frame("ControllerStep");
+  Trace(self, other, "controller step");
+  RValue result;
+  RValue_SetUndefined(&result);
+  if (s_frame == s_gotoFrame) {
+    QJRValue room(1.0);
+    s_roomGoto.Call(self, other, result, {&room});
+  }
+  if (s_frame == s_endFrame) {
+    QJRValue code(0.0);
+    s_gameEnd.Call(self, other, result, {&code});
+  }
+  FREE_RValue(&result);
+}
+
+void ControllerPostDraw(CInstance* self, CInstance* other) {
+  QJStackFrame frame("ControllerPostDraw");
+  Trace(self, other, "controller post draw");
+  if (s_frame != s_shotFrame) return;
+  QJRValue name(kShotName);
+  RValue result;
+  RValue_SetUndefined(&result);
+  s_screenSave.Call(self, other, result, {&name});
+  FREE_RValue(&result);
+}
+
+void MoverStep(CInstance* self, CInstance* other) {
+  QJStackFrame frame("MoverStep");
+  Trace(self, other, "mover step");
+  QJMemberSet(AsObject(self), s_x.Id(), QJRValue(double(Member(self, s_x) + 2)));
+}
+
+void FirstRoomCode(CInstance*, CInstance* other) {
+  QJStackFrame frame("FirstRoomCode");
+  Trace(nullptr, other, "room code rm_first");
+}
+
+void SecondRoomCode(CInstance*, CInstance* other) {
+  QJStackFrame frame("SecondRoomCode");
+  Trace(nullptr, other, "room code rm_second");
+}
+
+PFUNC_QJC Entry(PFUNC_QJC_EVENT function) {
+  return reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(function));
+}
+
+}  // namespace
+
+SLLVMVarRecord* g_Vars[] = {nullptr};
+SLLVMFuncRecord* g_Funcs[] = {nullptr};
+SKZLFunction g_KZLFuncs[] = {
+    {kCodeNames[kControllerCreate], Entry(ControllerCreate), nullptr},
+    {kCodeNames[kControllerBeginStep], Entry(ControllerBeginStep), nullptr},
+    {kCodeNames[kControllerStep], Entry(ControllerStep), nullptr},
+    {kCodeNames[kControllerPostDraw], Entry(ControllerPostDraw), nullptr},
+    {kCodeNames[kControllerGameStart], Entry(ControllerGameStart), nullptr},
+    {kCodeNames[kControllerGameEnd], Entry(ControllerGameEnd), nullptr},
+    {kCodeNames[kControllerRoomStart], Entry(ControllerRoomStart), nullptr},
+    {kCodeNames[kControllerRoomEnd], Entry(ControllerRoomEnd), nullptr},
+    {kCodeNames[kMoverCreate], Entry(MoverCreate), nullptr},
+    {kCodeNames[kMoverStep], Entry(MoverStep), nullptr},
+    {kCodeNames[kMoverRoomStart], Entry(MoverRoomStart), nullptr},
+    {kCodeNames[kMoverRoomEnd], Entry(MoverRoomEnd), nullptr},
+    {kCodeNames[kMarkerCreate], Entry(MarkerCreate), nullptr},
+    {kCodeNames[kMarkerDraw], Entry(MarkerDraw), nullptr},
+    {kCodeNames[kFirstRoomCode], Entry(FirstRoomCode), nullptr},
+    {kCodeNames[kSecondRoomCode], Entry(SecondRoomCode), nullptr},
+};
+const int32_t g_KZLFuncCount = kCodeCount;
+const int32_t g_KZLGlobalVariableCount = 0;
+const int32_t g_KZLInstanceVariableCount = 0;
+SQJStackTrace* g_pStackTraceStart = nullptr;

@@ -1,0 +1,22 @@
+// Writes the fixture game's data file with the game-data writer: two rooms
+// with a background colour, a tiled background, an instance layer and a
+// sprite element; a controller, a mover and a marker; three sprites on one
+// PNG page; code records naming the compiled functions of FixtureGame.h.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace fixture_game {
+
+// The frames the controller saves a screenshot in (its post-draw event), goes
+// to room 1 in and ends the game in (its step event).
+struct FixtureFrames {
+  int shot = 3;
+  int gotoSecond = 5;
+  int end = 8;
+};
+
+std::vector<uint8_t> WriteFixtureGame(const FixtureFrames& frames);
+
+}  // namespace fixture_game

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/common/PngReader.h"
+#include "tests/common/RunnerProcess.h"
+#include "tests/fixture_game/FixtureGame.h"
+#include "tests/fixture_game/FixtureGameData.h"
+#include "tools/gamedata/GameDataWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using runner_test::RunResult;
+
+constexpr int kRunLimitSeconds = 60;
+// Screenshots may differ by rounding between renderers: at most this much in
+// a channel, on at most one pixel in a thousand.
+constexpr int kChannelTolerance = 2;
+constexpr double kDifferentPixelShare = 0.001;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// The traced lines of the debug output, in order, without the prefix.
+std::string TracedEvents(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line, traced;
+  const std::string prefix = fixture_game::kTracePrefix;
+  while (std::getline(lines, line))
+    if (line.rfind(prefix, 0) == 0) traced += line.substr(prefix.size()) + "\n";
+  return traced;
+}
+
+// The screenshot somewhere under the save areas' root.
+fs::path FindShot(const fs::path& root) {
+  if (!fs::exists(root)) return {};
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().filename() == fixture_game::kShotName) return entry.path();
+  return {};
+}
+
+class FixtureGameRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("fixture_game_" + std::to_string(getpid()));
+    fs::remove_all(m_dir);
+    fs::create_directories(m_dir / "data");
+    ASSERT_TRUE(gamedata::WriteFile((m_dir / "game.ios").string(),
+                                    fixture_game::WriteFixtureGame(fixture_game::FixtureFrames())));
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(m_dir);
+  }
+
+  // Runs the game to its end; `wrapper` goes in front of the program.
+  RunResult Play(const std::string& wrapper, bool headless) {
+    const std::string command = wrapper + " env XDG_DATA_HOME=" + Quoted(m_dir / "data") +
+                                " SDL_AUDIODRIVER=dummy " + RUNNER_FIXTURE_EXE + " -game " +
+                                Quoted(m_dir / "game.ios") + " -runTest" + (headless ? " -headless" : "") +
+                                " -debugoutput " + Quoted(m_dir / "trace.txt");
+    return runner_test::RunProgram(command, "", kRunLimitSeconds);
+  }
+
+  // The run ended the game itself, its events match the reference trace and
+  // its screenshot the reference image.
+  void CheckRun(const RunResult& run) {
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("###game_end###0"), std::string::npos) << run.output;
+
+    const fs::path golden = fs::path(RUNNER_TEST_DATA_DIR) / "e2e" / "trace.txt";
+    const std::string events = TracedEvents(ReadText(m_dir / "trace.txt"));
+    std::ofstream(m_dir / "events.txt") << events;
+    ASSERT_TRUE(fs::exists(golden)) << "missing reference " << golden << "; this run's is "
+                                    << m_dir / "events.txt";
+    EXPECT_EQ(events, ReadText(golden)) << "this run's events: " << m_dir / "events.txt";
+
+    const fs::path reference = fs::path(RUNNER_TEST_DATA_DIR) / "e2e" / "shot.png";
+    const fs::path shot = FindShot(m_dir / "data");
+    ASSERT_FALSE(shot.empty()) << "no screenshot under " << m_dir / "data";
+    runner_test::PngPixels taken, expected;
+    ASSERT_TRUE(runner_test::ReadPngFile(shot.string(), taken)) << shot;
+    ASSERT_TRUE(runner_test::ReadPngFile(reference.string(), expected))
+        << "missing reference " << reference << "; this run's is " << shot;
+    const long different = runner_test::CountDifferentPixels(taken, expected, kChannelTolerance);
+    ASSERT_GE(different, 0) << "sizes differ: " << taken.width << "x" << taken.height << " against "
+                            << expected.width << "x" << expected.height << " (" << shot << ")";
+    EXPECT_LE(double(different), kDifferentPixelShare * double(taken.width) * double(taken.height))
+        << different << " pixels differ; this run's screenshot: " << shot;
+  }
+
+  fs::path m_dir;
+};
+
+TEST_F(FixtureGameRun, HeadlessOnTheOffscreenDriverPlaysToTheEnd) {
+  CheckRun(Play("env SDL_VIDEODRIVER=offscreen", true));
+}
+
+TEST_F(FixtureGameRun, UnderXvfbInAWindowPlaysToTheEnd) {
+  if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // The tests' own environment asks SDL for the offscreen driver.
+  const RunResult run = Play("xvfb-run -a env -u SDL_VIDEODRIVER", false);
+  EXPECT_NE(run.output.find("window on the x11 video driver"), std::string::npos) << run.output;
+  CheckRun(run);
+}
+
+}  // namespace
