@@ -108,8 +108,13 @@ TEST_F(FixtureGameRun, HeadlessOnTheOffscreenDriverPlaysToTheEnd) {
 
 TEST_F(FixtureGameRun, UnderXvfbInAWindowPlaysToTheEnd) {
   if (system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  // The tests' own environment asks SDL for the offscreen driver.
-  const RunResult run = Play("xvfb-run -a env -u SDL_VIDEODRIVER", false);
+  // The tests' own environment asks SDL for the offscreen driver. The X
+  // client libraries keep a buffer of the session bus to the end: not the
+  // runner's to free (the sanitizer build would count it).
+  const fs::path suppressions = m_dir / "lsan.supp";
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+  const RunResult run =
+      Play("xvfb-run -a env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=" + Quoted(suppressions), false);
   EXPECT_NE(run.output.find("window on the x11 video driver"), std::string::npos) << run.output;
   CheckRun(run);
 }
