@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 #include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
@@ -346,11 +347,18 @@ RValue& QJRValue::operator()(int index) {
   return g_discardedStore;
 }
 
-const RValue& QJRValue::ElementOutside(int index) const {
+void QJRValue::RaiseElementOutside(int index) const {
   if (Kind() == VALUE_ARRAY && pRefArray != nullptr) {
     QJError("index out of bounds request %d maximum size is %d", index, pRefArray->m_length);
-    return g_undefinedElement;
+  } else {
+    QJError("trying to index variable that is not an array");
   }
-  QJError("trying to index variable that is not an array");
+  // QJError returns only while errors are suppressed, and operator[] takes
+  // ElementOutsideSuppressed then.
+  std::terminate();
+}
+
+const RValue& QJRValue::ElementOutsideSuppressed() noexcept {
+  Code_Error_Occured = true;
   return g_undefinedElement;
 }

@@ -22,3 +22,20 @@ RValue& QJFunction::Call(CInstance* self, CInstance* other, RValue& result,
     return QJKZL_CallScriptFunction(self, other, result, count, id, pointers);
   return QJKZL_CallLegacyFunction(self, other, result, count, id, pointers);
 }
+
+void QJArraySetElsewhere(RValue& array, int index, RValue bytes) {
+  // A counted copy first: the value may be an element of this very array,
+  // which the growth below moves and the store below may release.
+  const QJRValue kept(bytes);
+  RValue* element = ARRAY_LVAL_RValue(&array, index);
+  if (element == nullptr) return;  // a negative index: the out-of-range record says so
+  const int depth = GetContextStackDepth();
+  PushContextStack(array.pRefArray->m_pOwner);
+  try {
+    RValue_Assign(element, &kept);
+  } catch (...) {
+    PopContextStack(GetContextStackDepth() - depth);
+    throw;
+  }
+  PopContextStack(GetContextStackDepth() - depth);
+}

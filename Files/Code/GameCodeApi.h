@@ -121,45 +121,43 @@ class QJFunction {
   int m_id = -1;
 };
 
+// The store of QJArraySet when the element is not simply there to overwrite
+// (growth, copy-on-write, an immutable array, a value that is not an array)
+// or the value is an array, struct or method. bytes are the value's 16
+// bytes, taken in registers so a caller's value needs no memory of its own.
+void QJArraySetElsewhere(RValue& array, int index, RValue bytes);
+
+// Whether compiled code may write into record's elements without a copy when
+// the record carries another owner's token: copy-on-write is off, or nobody
+// else holds the record. An array without a token takes the current one.
+inline bool QJArrayWritableInPlace(RefDynamicArrayOfRValue* record) {
+  if (g_fCopyOnWriteEnabled && record->m_refCount != 1) return false;
+  if (record->m_Owner == 0) record->m_Owner = g_CurrentArrayOwner;
+  return true;
+}
+
 // array[index] = value as compiled code writes it: the element is made
 // (copy-on-write, growth), the array's owner is the write barrier's parent
 // for the store, and the context stack is popped again.
-inline void QJArraySet(RValue& array, int index, const RValue& value) {
+inline void QJArraySet(RValue& array, int index, const RValue value) {
   // The common case: an element inside a writable array this code may write
-  // without a copy. No growth, so value cannot move under the store.
+  // without a copy, and a value that needs no write barrier (only a stored
+  // array, struct or method reads the barrier's parent off the context
+  // stack). No growth, so value cannot move under the store.
   RefDynamicArrayOfRValue* record = array.kind == VALUE_ARRAY ? array.pRefArray : nullptr;
-  if (record != nullptr && index >= 0 && index < record->m_length &&
-      !(record->m_flags & ARRAY_FLAG_IMMUTABLE) &&
-      (!g_fCopyOnWriteEnabled || record->m_Owner == g_CurrentArrayOwner || record->m_refCount == 1)) {
-    if (record->m_Owner == 0) record->m_Owner = g_CurrentArrayOwner;
-    // Only a stored array, struct or method reads the barrier's parent off
-    // the context stack; any other store needs no push.
-    if (!KindIsReference(value.kind) || value.kind == VALUE_STRING) {
-      RValue_Assign(&record->m_Array[index], &value);
-      return;
-    }
-    const int depth = GetContextStackDepth();
-    PushContextStack(record->m_pOwner);
+  if (__builtin_expect(record != nullptr &&
+                           static_cast<uint32_t>(index) < static_cast<uint32_t>(record->m_length) &&
+                           !(record->m_flags & ARRAY_FLAG_IMMUTABLE) &&
+                           (!KindIsReference(value.kind) || value.kind == VALUE_STRING),
+                       1) &&
+      (__builtin_expect(record->m_Owner == g_CurrentArrayOwner, 1) || QJArrayWritableInPlace(record))) {
     RValue_Assign(&record->m_Array[index], &value);
-    PopContextStack(GetContextStackDepth() - depth);
     return;
   }
-  // value may be an element of this very array, which the growth below moves.
-  const QJRValue kept(value);
-  RValue* element = ARRAY_LVAL_RValue(&array, index);
-  if (element == nullptr) return;  // a negative index: the out-of-range record says so
-  const int depth = GetContextStackDepth();
-  PushContextStack(array.pRefArray->m_pOwner);
-  try {
-    RValue_Assign(element, &kept);
-  } catch (...) {
-    PopContextStack(GetContextStackDepth() - depth);
-    throw;
-  }
-  PopContextStack(GetContextStackDepth() - depth);
+  QJArraySetElsewhere(array, index, value);
 }
 // The same through a temporary: under compiled code arrays alias, so a store
 // through the value QJMemberGet answers reaches the member's array.
-inline void QJArraySet(QJRValue&& array, int index, const RValue& value) {
+inline void QJArraySet(QJRValue&& array, int index, const RValue value) {
   QJArraySet(static_cast<RValue&>(array), index, value);
 }

@@ -9,6 +9,7 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
+#include "Files/Code/ScriptError.h"
 
 class QJRValue : public RValue {
  public:
@@ -104,14 +105,19 @@ class QJRValue : public RValue {
   // a scratch cell whose store is dropped (the out-of-range record is set).
   RValue& operator()(int index);
   // The element for reading; an index outside the array or a value that is
-  // not an array raises a script error.
+  // not an array raises a script error (with errors suppressed: records it
+  // and reads undefined).
   const RValue& operator[](int index) const {
     if (__builtin_expect(kind == VALUE_ARRAY && pRefArray != nullptr &&
                              static_cast<uint32_t>(index) < static_cast<uint32_t>(pRefArray->m_length),
                          1)) {
       return pRefArray->m_Array[index];
     }
-    return ElementOutside(index);
+    // Neither call below both returns and throws. A call that could do both
+    // would, in any caller with values to destroy, force every number live
+    // across it out of the floating-point registers for the whole loop.
+    if (g_fSuppressErrors) return ElementOutsideSuppressed();
+    RaiseElementOutside(index);
   }
 
   QJRValue& operator+=(const QJRValue& right) {
@@ -160,9 +166,10 @@ class QJRValue : public RValue {
     flags = 0;
     kind = newKind;
   }
-  // Cold: a loop reading elements then keeps its numbers in floating-point
-  // registers rather than moving them around the call.
-  __attribute__((cold)) const RValue& ElementOutside(int index) const;
+  // Cold: a loop reading elements keeps its numbers in floating-point
+  // registers rather than moving them around the calls.
+  [[noreturn]] __attribute__((cold)) void RaiseElementOutside(int index) const;
+  __attribute__((cold)) static const RValue& ElementOutsideSuppressed() noexcept;
   QJRValue& AddValue(const RValue& right);
   QJRValue& SubtractValue(const RValue& right);
   QJRValue& MultiplyValue(const RValue& right);

@@ -101,6 +101,27 @@ void ElementWriteArray(benchmark::State& state) {
 }
 BENCHMARK(ElementWriteArray)->Name("array_element_write/qjarrayset");
 
+BENCHMARK(ElementWriteArray)->Name("array_element_write_tagged/qjarrayset");
+
+__attribute__((noinline)) void ReleaseElement(RValue& element) { benchmark::DoNotOptimize(element); }
+
+// A fairer yardstick beside the plain doubles: the same stores into 16-byte
+// tagged slots, each checked for a counted value to release first, as any
+// store of a dynamically typed element must.
+void ElementWriteTaggedBaseline(benchmark::State& state) {
+  std::vector<RValue> elements(256);
+  for (RValue& element : elements) RValue_SetReal(&element, 0.0);
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) {
+      RValue& element = elements[static_cast<size_t>(i & 255)];
+      if (KindIsReference(element.kind)) ReleaseElement(element);
+      RValue_SetReal(&element, i);
+    }
+    benchmark::DoNotOptimize(elements.data());
+  }
+}
+BENCHMARK(ElementWriteTaggedBaseline)->Name("array_element_write_tagged/baseline");
+
 __attribute__((noinline)) RValue& kzl_Script_bump(CInstance*, CInstance*, RValue& result, int,
                                                   RValue** args) {
   result.kind = VALUE_REAL;

@@ -123,6 +123,27 @@ TEST_F(Arrays, StoringAnElementIntoAHigherIndexOfTheSameArrayStoresTheRightValue
   EXPECT_EQ(array[0].pRefString->m_refCount, 2);
 }
 
+TEST_F(Arrays, StoringAnElementOverItselfKeepsWhatItHolds) {
+  QJRValue array;
+  QJArraySet(array, 1, QJRValue("text"));
+  {
+    QJRValue inner;
+    QJArraySet(inner, 0, QJRValue(3.0));
+    QJArraySet(array, 0, inner);
+  }
+  // The elements hold the only counts of the inner array and the text.
+  ASSERT_EQ(array[0].pRefArray->m_refCount, 1u);
+  ASSERT_EQ(array[1].pRefString->m_refCount, 1);
+  QJArraySet(array, 0, array[0]);
+  QJArraySet(array, 1, array[1]);
+  ASSERT_EQ(array[0].Kind(), VALUE_ARRAY);
+  EXPECT_EQ(array[0].pRefArray->m_refCount, 1u);
+  EXPECT_EQ(At(array[0], 0), 3.0);
+  EXPECT_EQ(array[1].pRefString->m_refCount, 1);
+  EXPECT_STREQ(RValue_StringText(&array[1]), "text");
+  EXPECT_EQ(GetContextStackDepth(), 0);
+}
+
 TEST_F(Arrays, ANegativeIndexStoresNothingAndFillsTheOutOfRangeRecord) {
   QJRValue array;
   QJArraySet(array, 2, QJRValue(1.0));
