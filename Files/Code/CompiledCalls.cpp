@@ -129,21 +129,8 @@ bool RValue_IsCallable(const RValue* value) {
   return IsCallableId(INT32_RValue(value));
 }
 
-namespace {
-
-// A method bound to a struct runs with it as self (the caller's self becoming
-// other under the strict rule).
-void BindMethodSelf(const CScriptRef* method, CInstance*& self, CInstance*& other) {
-  if (method->m_boundThis.Kind() == VALUE_OBJECT && method->m_boundThis.pObj != nullptr) {
-    if (g_strictMethodOther) other = self;
-    self = reinterpret_cast<CInstance*>(method->m_boundThis.pObj);
-  }
-}
-
-// Every call QJKZL_CallMethod does not finish itself: ids to turn into
-// methods, values that are no method, methods without a compiled function.
-__attribute__((noinline)) RValue& CallMethodGeneral(CInstance* self, CInstance* other, RValue& result,
-                                                    int argumentCount, RValue* callee, RValue** arguments) {
+RValue& QJKZL_CallMethodGeneral(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                RValue* callee, RValue** arguments) {
   QJRValue made;
   if (IsIdKind(callee)) {
     const int id = INT32_RValue(callee);
@@ -164,7 +151,7 @@ __attribute__((noinline)) RValue& CallMethodGeneral(CInstance* self, CInstance* 
   }
   ResetResult(result);
   auto* method = static_cast<CScriptRef*>(callee->pObj);
-  BindMethodSelf(method, self, other);
+  QJKZL_BindMethodSelf(method, self, other);
   if (method->m_callQJC != nullptr) {
     method->m_callQJC(self, other, result, argumentCount, arguments);
     return result;
@@ -172,24 +159,6 @@ __attribute__((noinline)) RValue& CallMethodGeneral(CInstance* self, CInstance* 
   ArgumentCopies copies(argumentCount, arguments, true);
   Call_ScriptRef_Direct(self, other, result, method, argumentCount, copies.values());
   return result;
-}
-
-}  // namespace
-
-RValue& QJKZL_CallMethod(CInstance* self, CInstance* other, RValue& result, int argumentCount, RValue* callee,
-                         RValue** arguments) {
-  // The common call, kept small: a method value with its compiled function.
-  if (callee->Kind() == VALUE_OBJECT && callee->pObj != nullptr &&
-      callee->pObj->m_kind == OBJECT_KIND_SCRIPTREF) {
-    auto* method = static_cast<CScriptRef*>(callee->pObj);
-    if (method->m_callQJC != nullptr) {
-      ResetResult(result);
-      BindMethodSelf(method, self, other);
-      method->m_callQJC(self, other, result, argumentCount, arguments);
-      return result;
-    }
-  }
-  return CallMethodGeneral(self, other, result, argumentCount, callee, arguments);
 }
 
 RValue& QJKZL_CallExtensionFunction(CInstance*, CInstance*, RValue& result, int argumentCount,

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "Files/Code/CompiledCode.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/ScriptRef.h"
 
-struct RValue;
 class CInstance;
 
 // Set from the game options: a method bound to a struct runs with the
@@ -16,8 +17,38 @@ RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& resu
                                  int index, RValue** arguments);
 RValue& QJKZL_CallScriptFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
                                  int scriptId, RValue** arguments);
-RValue& QJKZL_CallMethod(CInstance* self, CInstance* other, RValue& result, int argumentCount, RValue* callee,
-                         RValue** arguments);
+// A method bound to a struct runs with it as self (the caller's self becoming
+// other under the strict rule).
+inline void QJKZL_BindMethodSelf(const CScriptRef* method, CInstance*& self, CInstance*& other) {
+  if (method->m_boundThis.Kind() == VALUE_OBJECT && method->m_boundThis.pObj != nullptr) {
+    if (g_strictMethodOther) other = self;
+    self = reinterpret_cast<CInstance*>(method->m_boundThis.pObj);
+  }
+}
+
+// Every call QJKZL_CallMethod does not finish inline: ids to turn into
+// methods, values that are no method, methods without a compiled function.
+RValue& QJKZL_CallMethodGeneral(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                RValue* callee, RValue** arguments);
+// Calls the method callee holds. The common call, a method value with its
+// compiled function, is inline: compiled code calls methods all the time and
+// an out-of-line step would double the cost of a short one.
+inline RValue& QJKZL_CallMethod(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                RValue* callee, RValue** arguments) {
+  if (__builtin_expect(callee->Kind() == VALUE_OBJECT && callee->pObj != nullptr &&
+                           callee->pObj->m_kind == OBJECT_KIND_SCRIPTREF,
+                       1)) {
+    auto* method = static_cast<CScriptRef*>(callee->pObj);
+    if (__builtin_expect(method->m_callQJC != nullptr, 1)) {
+      FREE_RValue(&result);
+      RValue_SetUndefined(&result);
+      QJKZL_BindMethodSelf(method, self, other);
+      method->m_callQJC(self, other, result, argumentCount, arguments);
+      return result;
+    }
+  }
+  return QJKZL_CallMethodGeneral(self, other, result, argumentCount, callee, arguments);
+}
 RValue& QJKZL_CallExtensionFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
                                     int extensionId, RValue** arguments);
 bool RValue_IsCallable(const RValue* value);

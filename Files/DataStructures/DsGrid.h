@@ -77,6 +77,19 @@ class CDS_Grid {
     }
     StoreCounted(cell, value);
   }
+  // result (released first) becomes a copy of cell (x, y), inside the grid.
+  // A number over an uncounted result is the common case: copied here, so
+  // the game's hot path does not wait on the general assignment.
+  void Get(int x, int y, RValue* result) const {
+    const RValue& cell = Cell(x, y);
+    if (IsPlainNumberKind(cell.kind) && !KindIsReference(result->kind)) {
+      result->v64 = cell.v64;
+      result->flags = cell.flags;
+      result->kind = cell.kind;
+      return;
+    }
+    RValue_Assign(result, &cell);
+  }
   // Every cell becomes a copy of the value.
   void Clear(const RValue* value);
   // Keeps the overlapping cells, the rest are released; new cells are 0.

@@ -348,9 +348,8 @@ void QJKZL_ds_grid_set(int grid, int x, int y, const QJRValue& value) {
 
 void QJKZL_ds_grid_get(QJRValue& result, int grid, int x, int y) {
   const CDS_Grid* source = thegrids.At(grid);
-  const RValue* cell = source != nullptr ? source->Find(x, y) : nullptr;
-  if (cell != nullptr) {
-    RValue_Assign(&result, cell);
+  if (source != nullptr && source->Find(x, y) != nullptr) {
+    source->Get(x, y, &result);
     return;
   }
   SetGridUndefinedResult(result);

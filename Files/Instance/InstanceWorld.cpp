@@ -57,6 +57,14 @@ class CInstanceWorld final : public InstanceWorld {
       node = next;
     }
   }
+  QJObjectBase* FirstOfObject(int index) override {
+    CObjectKZ* object = Object_Data(index);
+    if (object == nullptr) return nullptr;
+    for (InstanceListNode* node = object->m_AllInstances.head(); node != nullptr; node = node->next) {
+      if ((node->item->i_flags & INSTANCE_SKIP_IN_WALKS) == 0) return node->item;
+    }
+    return nullptr;
+  }
   void ForEachChanged(InstanceVisitor visit, void* context) override {
     VisitPending(g_InstanceChangeArray, visit, context);
   }

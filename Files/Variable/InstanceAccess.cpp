@@ -26,6 +26,21 @@ InstanceWorld* g_world = &g_emptyWorld;
 
 }  // namespace
 
+namespace {
+bool TakeFirstNotSkipped(QJObjectBase* instance, void* context) {
+  auto* found = static_cast<QJObjectBase**>(context);
+  if ((Instance_World()->Flags(instance) & INSTANCE_SKIP_IN_WALKS) != 0) return true;
+  *found = instance;
+  return false;
+}
+}  // namespace
+
+QJObjectBase* InstanceWorld::FirstOfObject(int objectIndex) {
+  QJObjectBase* found = nullptr;
+  ForEachOfObject(objectIndex, TakeFirstNotSkipped, &found);
+  return found;
+}
+
 InstanceWorld* Instance_World() { return g_world; }
 
 void Instance_SetWorld(InstanceWorld* world) { g_world = world != nullptr ? world : &g_emptyWorld; }

@@ -43,6 +43,10 @@ class InstanceWorld {
   virtual bool ObjectManaged(int objectIndex) = 0;
   // The object's list of instances of it and of its descendants.
   virtual void ForEachOfObject(int objectIndex, InstanceVisitor visit, void* context) = 0;
+  // The first instance of that list not skipped in walks, null when none:
+  // what obj.variable reads. The default walks ForEachOfObject; a world
+  // answers it in one call, as compiled code reads by object all the time.
+  virtual QJObjectBase* FirstOfObject(int objectIndex);
   // Instances whose object changed in this step.
   virtual void ForEachChanged(InstanceVisitor visit, void* context) = 0;
   // Instances being activated or deactivated in this step.

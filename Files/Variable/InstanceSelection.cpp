@@ -36,11 +36,6 @@ QJObjectBase* LiveInstanceById(int id) {
 bool MatchesObject(QJObjectBase* instance, int objectIndex) {
   return World().ObjectIsOrDescends(World().ObjectIndex(instance), objectIndex);
 }
-QJObjectBase* FirstOfObjectList(int objectIndex) {
-  FirstMatch match{-1};
-  World().ForEachOfObject(objectIndex, TakeFirstSelected, &match);
-  return match.found;
-}
 
 QJObjectBase* FirstChanged(int objectIndex) {
   FirstMatch match{objectIndex};
@@ -52,15 +47,6 @@ QJObjectBase* FirstActivating(int objectIndex) {
   FirstMatch match{objectIndex};
   World().ForEachActivating(TakeFirstSelected, &match);
   return match.found;
-}
-
-// The object's list, then the instances whose object changed, then those
-// being activated or deactivated in this step.
-QJObjectBase* FirstSelectedOfObject(int objectIndex) {
-  QJObjectBase* instance = FirstOfObjectList(objectIndex);
-  if (instance == nullptr) instance = FirstChanged(objectIndex);
-  if (instance == nullptr) instance = FirstActivating(objectIndex);
-  return instance;
 }
 
 QJObjectBase* FirstInRoom() {

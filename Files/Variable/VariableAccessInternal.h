@@ -28,12 +28,17 @@ inline bool SkippedInWalks(QJObjectBase* instance) {
 // The instance of an id, null when missing or refused.
 QJObjectBase* LiveInstanceById(int id);
 bool MatchesObject(QJObjectBase* instance, int objectIndex);
-QJObjectBase* FirstOfObjectList(int objectIndex);
+inline QJObjectBase* FirstOfObjectList(int objectIndex) { return World().FirstOfObject(objectIndex); }
 QJObjectBase* FirstChanged(int objectIndex);
 QJObjectBase* FirstActivating(int objectIndex);
 // The object's list, then the instances whose object changed, then those
 // being activated or deactivated in this step.
-QJObjectBase* FirstSelectedOfObject(int objectIndex);
+inline QJObjectBase* FirstSelectedOfObject(int objectIndex) {
+  QJObjectBase* instance = FirstOfObjectList(objectIndex);
+  if (instance == nullptr) instance = FirstChanged(objectIndex);
+  if (instance == nullptr) instance = FirstActivating(objectIndex);
+  return instance;
+}
 QJObjectBase* FirstInRoom();
 // "(null)" when no object has that index.
 const char* ObjectNameOrNull(int objectIndex);

@@ -43,6 +43,12 @@ void MakeEmptyArray(RValue* cell, QJObjectBase* holder) {
 
 namespace {
 
+// The common read: a whole variable that is no accessor and no array (which
+// takes the owner's token). A copy is all there is to it.
+inline bool IsPlainRead(const RValue* cell, int arrayIndex) {
+  return arrayIndex == ARRAY_INDEX_NO_INDEX && cell->Kind() != VALUE_OBJECT && cell->Kind() != VALUE_ARRAY;
+}
+
 bool ReadCell(RValue* result, RValue* cell, QJObjectBase* container, QJObjectBase* object, int arrayIndex,
               bool prepareArray, bool partOfSet) {
   QJObjectBase* saved = g_pGetRValueContainer;
@@ -86,7 +92,13 @@ bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
   if (IsInstanceBuiltIn(object, id))
     return Variable_GetBuiltIn_Direct(AsInstance(object), id, arrayIndex, result);
   RValue* cell = OwnCell(object, id);
-  if (cell != nullptr) return ReadCell(result, cell, object, object, arrayIndex, prepareArray, partOfSet);
+  if (cell != nullptr) {
+    if (IsPlainRead(cell, arrayIndex)) {
+      RValue_Assign(result, cell);
+      return true;
+    }
+    return ReadCell(result, cell, object, object, arrayIndex, prepareArray, partOfSet);
+  }
   // The prototype chain. (The interpreter's static object of the running code
   // unit would follow an object without a prototype; compiled code has none.)
   for (QJObjectBase* holder = object->m_pPrototype; holder != nullptr; holder = holder->m_pPrototype) {

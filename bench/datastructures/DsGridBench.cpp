@@ -3,7 +3,8 @@
 //   nested loops over a std::vector<double> (the floor);
 // - 1e7 cell reads and writes through the compiled scripts' entries with the
 //   fast (release) forms live, and with the checking forms, against reads
-//   and writes of a std::vector<double>;
+//   and writes of a std::vector<double> (vectorised), and against the same
+//   visits one cell per call into tagged cells;
 // - loading a 5 MiB CSV text into a grid, against a plain memchr line and
 //   field splitter that copies each field into a std::string.
 #include <benchmark/benchmark.h>
@@ -75,6 +76,42 @@ void CellAccessBaseline(benchmark::State& state) {
       }
     }
     benchmark::DoNotOptimize(cells.data());
+  }
+}
+
+// A fairer yardstick beside the vectorised one above: the same visits one
+// cell per call, as compiled code makes them, into 16-byte tagged cells with
+// the bounds checked and a counted value released before each store.
+struct TaggedGrid {
+  std::vector<RValue> cells = std::vector<RValue>(size_t(kGridSide) * kGridSide, RValue{{0}, 0, VALUE_REAL});
+};
+
+__attribute__((noinline)) void TaggedGet(const TaggedGrid& grid, RValue& result, int x, int y) {
+  if (static_cast<uint32_t>(x) >= kGridSide || static_cast<uint32_t>(y) >= kGridSide) return;
+  result = grid.cells[size_t(x + y * kGridSide)];
+}
+
+__attribute__((noinline)) void TaggedSet(TaggedGrid& grid, int x, int y, const RValue& value) {
+  if (static_cast<uint32_t>(x) >= kGridSide || static_cast<uint32_t>(y) >= kGridSide) return;
+  RValue& cell = grid.cells[size_t(x + y * kGridSide)];
+  if (KindIsReference(cell.kind)) benchmark::DoNotOptimize(cell);
+  cell = value;
+}
+
+void CellAccessPerCallBaseline(benchmark::State& state) {
+  TaggedGrid grid;
+  for (auto _ : state) {
+    RValue value = {{0}, 0, VALUE_REAL};
+    for (int i = 0; i < kCellAccesses;) {
+      for (int y = 0; y < kGridSide && i < kCellAccesses; ++y) {
+        for (int x = 0; x < kGridSide; ++x, ++i) {
+          TaggedGet(grid, value, x, y);
+          value.val += 1.0;
+          TaggedSet(grid, x, y, value);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(value.val);
   }
 }
 
@@ -171,5 +208,7 @@ BENCHMARK(RegionAddGrid)->Name("grid_add_region/ds_grid")->Apply(ConfigureGrid);
 BENCHMARK(CellAccessBaseline)->Name("grid_cell_access/baseline")->Apply(ConfigureGrid);
 BENCHMARK(CellAccessFast)->Name("grid_cell_access/qjkzl_fast")->Apply(ConfigureGrid);
 BENCHMARK(CellAccessChecking)->Name("grid_cell_access/qjkzl_checking")->Apply(ConfigureGrid);
+BENCHMARK(CellAccessPerCallBaseline)->Name("grid_cell_access_per_call/baseline")->Apply(ConfigureGrid);
+BENCHMARK(CellAccessFast)->Name("grid_cell_access_per_call/qjkzl_fast")->Apply(ConfigureGrid);
 BENCHMARK(CsvSplitBaseline)->Name("csv_load/baseline")->Apply(ConfigureGrid);
 BENCHMARK(CsvLoadGrid)->Name("csv_load/load_csv")->Apply(ConfigureGrid);

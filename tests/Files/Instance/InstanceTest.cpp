@@ -478,6 +478,16 @@ TEST_F(InstanceTest, VariableAccessSeesInstancesThroughTheWorld) {
   std::vector<QJObjectBase*> seen;
   world->ForEachOfObject(kPlain, Collect, &seen);
   EXPECT_EQ(seen, (std::vector<QJObjectBase*>{a, b}));
+  // The first of that list a walk does not skip, as obj.variable reads it.
+  EXPECT_EQ(world->FirstOfObject(kPlain), a);
+  a->i_flags |= INSTANCE_DEACTIVATED;
+  EXPECT_EQ(world->FirstOfObject(kPlain), b);
+  b->i_flags |= INSTANCE_MARKED;
+  EXPECT_EQ(world->FirstOfObject(kPlain), nullptr);
+  a->i_flags &= ~INSTANCE_DEACTIVATED;
+  b->i_flags &= ~INSTANCE_MARKED;
+  EXPECT_EQ(world->FirstOfObject(kOther), nullptr);
+  EXPECT_EQ(world->FirstOfObject(99), nullptr);
   seen.clear();
   b->ChangeObjectIndex(kOther);
   world->ForEachChanged(Collect, &seen);
