@@ -20,8 +20,10 @@ int32_t CInstance::ms_provisionallyDeadCount = 0;
 QJObjectBase* g_pInstancePrototype = nullptr;
 
 namespace {
+// Rooms of many thousands of instances look ids up all the time: the map
+// grows rather than walk ever longer chains.
 Hash<CInstance>& IdMap() {
-  static Hash<CInstance>* map = new Hash<CInstance>(512);
+  static Hash<CInstance>* map = new Hash<CInstance>(512, true);
   return *map;
 }
 }  // namespace

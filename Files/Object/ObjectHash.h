@@ -1,7 +1,10 @@
-// A chained hash table keyed by an integer index: a fixed array of buckets
-// (power of two, mask beside it), each a doubly linked list of nodes with new
-// nodes at the tail. Table order is bucket order, then list order, so for
-// keys below the bucket count it is index order.
+// A chained hash table keyed by an integer index: an array of buckets (power
+// of two, mask beside it), each a doubly linked list of nodes with new nodes
+// at the tail. Table order is bucket order, then list order, so for keys
+// below the bucket count it is index order. A table made growing doubles its
+// buckets once it holds more than two nodes per bucket, so finds stay short
+// however many keys it holds; nodes of one key keep their order, and the
+// table order changes with the bucket count.
 #pragma once
 
 #include "Files/Base/MemoryManager.h"
@@ -16,7 +19,7 @@ class Hash {
     T* value;
   };
 
-  explicit Hash(int bucketCount = 512) : m_mask(bucketCount - 1) {
+  explicit Hash(int bucketCount = 512, bool grows = false) : m_mask(bucketCount - 1), m_grows(grows) {
     m_buckets = static_cast<Bucket*>(QJ_MEM_ALLOC_ZERO(sizeof(Bucket) * static_cast<size_t>(bucketCount)));
   }
   ~Hash() {
@@ -39,6 +42,7 @@ class Hash {
       bucket.head = node;
     bucket.tail = node;
     ++m_count;
+    if (m_grows && m_count > 2 * (m_mask + 1)) Grow();
   }
 
   T* Find(int key) const {
@@ -112,13 +116,43 @@ class Hash {
   }
 
   int count() const { return m_count; }
+  int bucketCount() const { return m_mask + 1; }
 
  private:
   struct Bucket {
     Node* head;
     Node* tail;
   };
+
+  // Twice the buckets; each node moves to the tail of its new bucket in the
+  // old table order, so nodes of one key stay in insertion order.
+  void Grow() {
+    const int grownMask = m_mask * 2 + 1;
+    auto* grown =
+        static_cast<Bucket*>(QJ_MEM_ALLOC_ZERO(sizeof(Bucket) * static_cast<size_t>(grownMask + 1)));
+    if (grown == nullptr) return;  // refused: the chains just get longer
+    for (int i = 0; i <= m_mask; ++i) {
+      Node* node = m_buckets[i].head;
+      while (node != nullptr) {
+        Node* next = node->next;
+        Bucket& bucket = grown[node->key & grownMask];
+        node->prev = bucket.tail;
+        node->next = nullptr;
+        if (bucket.tail != nullptr)
+          bucket.tail->next = node;
+        else
+          bucket.head = node;
+        bucket.tail = node;
+        node = next;
+      }
+    }
+    QJ_MEM_FREE(m_buckets);
+    m_buckets = grown;
+    m_mask = grownMask;
+  }
+
   Bucket* m_buckets;
   int m_mask;
+  bool m_grows;
   int m_count = 0;
 };
