@@ -9,6 +9,8 @@
 #include "Files/GameFlow/RoomTransitions.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/RoomList.h"
 #include "tests/Files/GameFlow/GameFlowTestSupport.h"
@@ -89,6 +91,25 @@ TEST_F(GameFlowTest, PersistentInstanceComesBackWithItsStateAndIsNotMadeAgain) {
   EXPECT_FALSE(Has(trace, "create #100001")) << "the carried instance ran Create again";
   EXPECT_TRUE(Has(trace, "create #100002")) << "the left room was made afresh";
   EXPECT_TRUE(Has(trace, "room start #100001"));
+}
+
+int ListedByObject(CInstance* instance) {
+  int count = 0;
+  for (InstanceListNode* n = instance->m_pObject->m_Instances.head(); n != nullptr; n = n->next)
+    count += n->item == instance;
+  return count;
+}
+
+TEST_F(GameFlowTest, ACarriedInstanceStaysListedOnceByItsObject) {
+  Load({Room("rm_a", {Placed(kKeeperId, kKeeper)}), Room("rm_b", {Placed(100003, kActor)})});
+  StartGame(false);
+  CInstance* keeper = CInstance::Find(kKeeperId);
+  ASSERT_NE(keeper, nullptr);
+  for (int room : {1, 0, 1}) {
+    New_Room = room;
+    ApplyRoomChange();
+    EXPECT_EQ(ListedByObject(keeper), 1) << "after entering room " << room;
+  }
 }
 
 TEST_F(GameFlowTest, DeactivatedPersistentInstanceStaysBehindWithItsRoom) {
@@ -198,6 +219,22 @@ TEST_F(GameFlowTest, RestartCarriesOnlyInstancesOfUILayers) {
   EXPECT_FALSE(Has(trace, "create #100002"));
   EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
   EXPECT_TRUE(Run_Running);
+}
+
+TEST_F(GameFlowTest, ALoadAskedForBeforeAnyRoomStartsTheFirstRoom) {
+  Load({Room("rm_a", {Placed(100002, kActor)}), Room("rm_b", {Placed(100003, kActor)})});
+  New_Room = ROOM_CHANGE_LOAD_GAME;
+  StartGame(false);
+  EXPECT_EQ(Current_Room, 0);
+  EXPECT_TRUE(Run_Running);
+  EXPECT_TRUE(Has(TakeTrace(), "create #100002"));
+}
+
+TEST_F(GameFlowTest, AGameWithoutRoomsEndsBeforeStarting) {
+  Load({});
+  StartGame(false);
+  EXPECT_EQ(Run_Room, nullptr);
+  EXPECT_FALSE(Run_Running);
 }
 
 TEST_F(GameFlowTest, GameEndedBeforeTheFirstRoomStartsNothing) {
