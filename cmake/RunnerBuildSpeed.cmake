@@ -6,10 +6,12 @@ include(CheckLinkerFlag)
 
 option(RUNNER_UNITY "Compile each library in unity batches (OFF: one unit per source file)" ON)
 set(RUNNER_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
-# Off by default: a precompiled header records absolute paths, so every test
-# unit using it misses ccache in any other folder (a fresh clone, another work
-# tree), and it saves only about a tenth of a test unit's compile time.
-option(RUNNER_PCH "Precompile GoogleTest and the standard headers the test programs use" OFF)
+# A test unit is nearly all GoogleTest and standard headers (about 120 000
+# lines against 3 000 of its own), so the precompiled header halves its
+# compile time, and test units are three quarters of a build from scratch.
+# The cost: the header records absolute paths, so in another folder (a fresh
+# clone, another work tree) every test unit misses ccache once.
+option(RUNNER_PCH "Precompile GoogleTest and the standard headers the test programs use" ON)
 set(RUNNER_LINKER auto CACHE STRING "Linker: auto (mold, else lld, else the compiler's), mold, lld or default")
 
 find_program(CCACHE_PROGRAM ccache)
