@@ -9,9 +9,11 @@ set(RUNNER_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
 # A test unit is nearly all GoogleTest and standard headers (about 120 000
 # lines against 3 000 of its own), so the precompiled header halves its
 # compile time, and test units are three quarters of a build from scratch.
-# The cost: the header records absolute paths, so in another folder (a fresh
-# clone, another work tree) every test unit misses ccache once.
-option(RUNNER_PCH "Precompile GoogleTest and the standard headers the test programs use" ON)
+# Off by default all the same: the header records absolute paths, so in any
+# other folder (a fresh clone, another work tree) every test unit misses
+# ccache, and a kept cache is what keeps CI short as the code grows. CI turns
+# it on when its cache is empty (.ci/run).
+option(RUNNER_PCH "Precompile GoogleTest and the standard headers the test programs use" OFF)
 set(RUNNER_LINKER auto CACHE STRING "Linker: auto (mold, else lld, else the compiler's), mold, lld or default")
 
 find_program(CCACHE_PROGRAM ccache)
