@@ -1,0 +1,22 @@
+// Writing every entry of a zip archive into a folder at once. Entries whose
+// names would lead out of the folder are skipped with a message; folders an
+// entry needs are made; Unix permission bits recorded in the archive are
+// given to the written files.
+#pragma once
+
+struct zip;
+
+// Extracts the archive into `destination`; answers the number of entries in
+// the archive, 0 when it cannot be opened. The path of each written entry
+// whose index is below `maxNames` is also put into `namesOut` at index times
+// `nameStride`, cut to `nameStride` - 2 characters.
+int Command_Unzip(const char* zipPath, const char* destination, int maxNames, int nameStride, char* namesOut);
+
+// The entry's external attributes (their upper half holds the Unix mode):
+// 0 with them in `out`, -1 when there is no such entry or `out` is null.
+int zipEntryGetExternalAttr(zip* archive, int index, int flags, unsigned int* out);
+
+// The permission bits of external attributes; 0 when none were recorded.
+inline unsigned int Unzip_EntryMode(unsigned int externalAttributes) {
+  return (externalAttributes >> 16) & 0x1FF;
+}
