@@ -122,9 +122,8 @@ inline void COPY_RValue(RValue* destination, const RValue* source) {
 inline void RValue_Assign(RValue* destination, const RValue* source) {
   // Neither side counted and no collection hint due: the 16 bytes are the
   // whole story.
-  if (__builtin_expect(!KindIsReference(destination->kind) && !KindIsReference(source->kind) &&
-                           (source->kind & KIND_MASK) != VALUE_UNDEFINED,
-                       1)) {
+  if (!KindIsReference(destination->kind) && !KindIsReference(source->kind) &&
+      (source->kind & KIND_MASK) != VALUE_UNDEFINED) {
     // Field by field: a 16-byte block copy of a value just written as two
     // halves stalls on store forwarding in tight arithmetic loops. The
     // payload moves as a double (an exact 8-byte move whatever it holds), so
