@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Files/Base/SpineErrors.h"
 #include "Files/Buffer/BufferTable.h"
@@ -26,6 +28,7 @@
 #include "Files/TimeLine/TimeLineTable.h"
 #include "RunnerTestSupport.h"
 #include "tests/common/RunnerProcess.h"
+#include "tests/common/SanitizerBuild.h"
 #include "tests/common/graphics/RecordingGraphics.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
@@ -75,6 +78,18 @@ using runner_test::RunResult;
 // and error together.
 RunResult RunRunner(const std::string& arguments) {
   return runner_test::RunProgram(std::string(RUNNER_EXE) + " " + arguments);
+}
+
+// How many rows of a table of runner starts to run. Under ThreadSanitizer
+// every row starts and stops the same threads and one start costs seconds,
+// so only the first row runs there; the other builds check every row.
+template <typename Row>
+size_t RowsToRun(const std::vector<Row>& rows) {
+#if defined(RUNNER_UNDER_TSAN)
+  return std::min<size_t>(rows.size(), 1);
+#else
+  return rows.size();
+#endif
 }
 
 // Whether every piece occurs in text, in the given order.
@@ -156,7 +171,9 @@ TEST(RunnerProgram, MissingOrEmptyGameEndsWithExitCode1) {
   TempDir dir;
   const std::string empty = dir.File("empty.ios");
   ASSERT_TRUE(gamedata::WriteFile(empty, {}));
-  for (const std::string& game : {dir.File("missing.ios"), empty}) {
+  const std::vector<std::string> games = {dir.File("missing.ios"), empty};
+  for (size_t row = 0; row < RowsToRun(games); ++row) {
+    const std::string& game = games[row];
     RunResult run = RunRunner("-game \"" + game + "\" -headless");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_TRUE(InOrder(run.output, {"Unable to find game!!: " + game + "\n"}));
@@ -281,7 +298,8 @@ TEST(RunnerProgram, AFileTheFirstPassRefusesEndsStartUpBeforeAnyWindowWork) {
 
   TempDir dir;
   const std::string game = dir.File("game.ios");
-  for (const Case& c : cases) {
+  for (size_t row = 0; row < RowsToRun(cases); ++row) {
+    const Case& c = cases[row];
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(gamedata::WriteFile(game, c.file));
     RunResult run = RunRunner("-game \"" + game + "\" -headless");
