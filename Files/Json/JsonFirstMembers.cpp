@@ -61,13 +61,28 @@ class MemberScanner {
     for (;;) {
       while (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r' || *p_ == '\f' || *p_ == '\v') ++p_;
       if (p_[0] == '/' && p_[1] == '*') {
-        const char* close = std::strstr(p_ + 2, "*/");
-        p_ = close != nullptr ? close + 2 : p_ + std::strlen(p_);
+        SkipBlockComment();
       } else if (p_[0] == '/' && p_[1] == '/') {
         while (*p_ != '\0' && *p_ != '\n') ++p_;
       } else {
         return;
       }
+    }
+  }
+
+  // Inside a block comment json-c takes stars in pairs: a '/' ends the
+  // comment only after an odd run of them, so "/* a **/" is still open and
+  // "/* a ***/" is closed. Ending it at the first "*/" would read members
+  // json-c skipped (or skip ones it read) and cut the wrong text.
+  void SkipBlockComment() {
+    p_ += 2;
+    bool afterStar = false;
+    for (; *p_ != '\0'; ++p_) {
+      if (afterStar && *p_ == '/') {
+        ++p_;
+        return;
+      }
+      afterStar = !afterStar && *p_ == '*';
     }
   }
 

@@ -19,13 +19,32 @@
 #include "Files/Json/JsonFirstMembers.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
+namespace {
+
+// A text that ends inside a comment still gives json-c a value: the innermost
+// one it had finished ("[2/* x" gives 2, "{\"a\":{\"b\":2}// c" gives
+// {"b":2}). Cutting members from the outer text can then leave one json-c
+// refuses, so such texts skip the check. json-c itself tells them apart: only
+// then does it read the text's closing NUL as well.
+bool EndsInComment(const char* text) {
+  json_tokener* tokener = json_tokener_new();
+  const size_t length = std::strlen(text);
+  json_object_put(json_tokener_parse_ex(tokener, text, static_cast<int>(length) + 1));
+  const bool inComment = json_tokener_get_parse_end(tokener) > length;
+  json_tokener_free(tokener);
+  return inComment;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   EnsureTestObjectContainer();
   DataStructures_Init();
   const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   // A text json-c takes is still taken once its repeated members are cut.
-  if (const JsonTree whole(json_tokener_parse(text.c_str())); whole != nullptr) {
+  if (const JsonTree whole(json_tokener_parse(text.c_str()));
+      whole != nullptr && !EndsInComment(text.c_str())) {
     const std::string firsts = JsonDropRepeatedMembers(text.c_str());
     if (!firsts.empty() && JsonTree(json_tokener_parse(firsts.c_str())) == nullptr) __builtin_trap();
   }

@@ -195,6 +195,30 @@ TEST(JsonFirstMembers, RepeatedMembersAreCutOut) {
   }
 }
 
+// A block comment ends where json-c ends it: stars inside it pair up, so a
+// '/' closes it only after an odd run of them. A member json-c read as
+// comment is neither counted nor cut, and the cut text keeps the comment.
+TEST(JsonFirstMembers, BlockCommentsEndWhereJsonCEndsThem) {
+  const struct {
+    const char* text;
+    const char* kept;
+  } cases[] = {
+      {"{\"a\":1, /** x **/ \"a\":2 */ \"b\":3, \"a\":4}", "{\"a\":1, /** x **/ \"a\":2 */ \"b\":3}"},
+      {"{\"a\":1, /***/ \"a\":2 */ \"b\":3}", ""},
+      {"{\"a\":1, /****/ \"b\":2, \"a\":3}", "{\"a\":1, /****/ \"b\":2}"},
+      {"{\"a\":1, /**/ \"a\":2}", "{\"a\":1}"},
+      {"[{\"a\":1}/* *** */, {\"a\":1,\"a\":2}]", "[{\"a\":1}/* *** */, {\"a\":1}]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(JsonDropRepeatedMembers(c.text), c.kept);
+    JsonTree original(json_tokener_parse(c.text));
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(JsonTextMemberCount(c.text) == JsonTreeMemberCount(original.get()), *c.kept == '\0');
+    if (*c.kept != '\0') EXPECT_NE(JsonTree(json_tokener_parse(c.kept)), nullptr);
+  }
+}
+
 TEST_F(JsonDs, TextToMapCreatesOnlyForObjects) {
   int before = 0, slots = 0, maxIndex = 0;
   for (const char* text : {"[1]", "3", "nope", "null"}) {
