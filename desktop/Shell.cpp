@@ -24,6 +24,7 @@
 #include "desktop/SDLPlatformWindow.h"
 #include "desktop/ShellEngine.h"
 #include "desktop/ShellMessages.h"
+#include "desktop/ShellPackage.h"
 #include "desktop/ShellTickHooks.h"
 
 namespace fs = std::filesystem;
@@ -92,17 +93,29 @@ int Shell_Main(int argc, char** argv) {
   ProcessCommandLine(Launch_JoinArguments(engine.arguments).c_str());
   const bool headless = g_bWindowDisabled;
 
+  ShellPackageOptions packageOptions;
+  std::string why;
+  if (!ShellPackage_ParseOptions(engine.arguments, packageOptions, why)) {
+    Shell_ShowMessage(why.c_str());
+    return kStartupExitFailed;
+  }
+  ShellPackage package(packageOptions);
+
   engine.game = Shell_FindGame(g_bHasGameName, g_CmdGameName);
-  if (engine.game.empty()) {
+  std::error_code ec;
+  const bool gameExists = !engine.game.empty() && fs::is_regular_file(engine.game, ec);
+  int firstState = kShellEngineStart;
+  if (!gameExists && package.DownloadEnabled()) {
+    firstState = kShellDownloadSetup;
+  } else if (engine.game.empty()) {
     Shell_ShowMessage("No game file: name one with -game, or put game.ios beside the runner");
     return kStartupExitFailed;
+  } else if (gameExists && IsZip(engine.game)) {
+    // The game is the one the package holds, once it is expanded.
+    package.SetArchive(engine.game);
+    firstState = kShellExpanding;
   }
-  if (IsZip(engine.game)) {
-    Shell_ShowMessage(("Zip game packages cannot be run yet: " + engine.game).c_str());
-    return kStartupExitFailed;
-  }
-  std::error_code ec;
-  engine.packaged = fs::is_regular_file(engine.game, ec);
+  engine.packaged = gameExists && firstState == kShellEngineStart;
 
   if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -112,8 +125,7 @@ int Shell_Main(int argc, char** argv) {
   // The window and its context live until the process ends: closing them
   // unloads the OpenGL driver, whose own allocations would then look lost.
   static ShellGLView* view = new ShellGLView;
-  std::string why;
-  const std::string splash = headless ? std::string() : Shell_SplashFile(engine.game);
+  const std::string splash = headless || !engine.packaged ? std::string() : Shell_SplashFile(engine.game);
   if (!view->Open(kDefaultScreenWidth, kDefaultScreenHeight, splash, why)) {
     Shell_ShowMessage(("No OpenGL window could be opened: " + why).c_str());
     return kStartupExitFailed;
@@ -132,10 +144,16 @@ int Shell_Main(int argc, char** argv) {
   if (!headless) SDLDialogPanels_Install(view->Window());
   engine.InstallErrorExit();
 
-  ShellStateMachine machine(engine, *view);
+  package.onExpanded = [&engine, headless](const std::string& game, const std::string& packageSplash) {
+    engine.game = game;
+    engine.packaged = true;
+    if (!headless && !packageSplash.empty()) view->SetSplashFile(packageSplash);
+  };
+
+  ShellStateMachine machine(engine, *view, &package);
   machine.SetSkipWaits(g_bRunTest || headless);
   machine.onEnter = TraceState;
-  machine.Enter(kShellEngineStart);
+  machine.Enter(firstState);
   RunEventLoop(machine, *view);
-  return engine.ExitCode();
+  return package.Failed() ? kStartupExitFailed : engine.ExitCode();
 }

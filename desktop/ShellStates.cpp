@@ -1,10 +1,12 @@
 #include "desktop/ShellStates.h"
 
+#include "Files/Base/Console.h"
 #include "Platform/Timing.h"
 
 void ShellStateMachine::Enter(int state) {
   m_state = state;
   m_entered = Timing_Time();
+  if (state <= kShellEngineStart) m_engineStarted = state == kShellEngineStart;
   if (onEnter != nullptr) onEnter(state);
 }
 
@@ -20,8 +22,56 @@ void ShellStateMachine::RequestEnd() {
   if (onEnter != nullptr) onEnter(m_state);
 }
 
+void ShellStateMachine::PackageWork() {
+  const bool retries = m_package != nullptr && m_package->DownloadEnabled();
+  switch (m_state) {
+    case kShellDownloadSetup:
+      if (!retries) {
+        Enter(kShellEnded);
+      } else {
+        Enter(m_package->StartDownload() ? kShellDownloading : kShellDownloadFailed);
+      }
+      break;
+    case kShellDownloading:
+      switch (m_package->PollDownload()) {
+        case ShellDownloadStatus::kRunning:
+          break;
+        case ShellDownloadStatus::kDone:
+          Enter(kShellDownloaded);
+          break;
+        case ShellDownloadStatus::kFailed:
+          Enter(kShellDownloadFailed);
+          break;
+      }
+      break;
+    case kShellDownloaded:
+      dbg_csol->Output("Downloaded: Expanding...\n");
+      Enter(kShellExpanding);
+      break;
+    case kShellExpanding:
+      if (m_package != nullptr && m_package->Expand() == ShellExpandResult::kExpanded) {
+        Enter(kShellEngineStart);
+      } else {
+        Enter(retries ? kShellDownloadSetup : kShellEnded);
+      }
+      break;
+    case kShellDownloadFailed:
+      if (Timing_Time() - m_entered >= kDownloadRetryPause) Enter(kShellDownloadSetup);
+      break;
+    default:
+      break;
+  }
+}
+
 void ShellStateMachine::Work(int& width, int& height, bool& flip) {
   switch (m_state) {
+    case kShellDownloadSetup:
+    case kShellDownloading:
+    case kShellDownloaded:
+    case kShellExpanding:
+    case kShellDownloadFailed:
+      PackageWork();
+      break;
     case kShellEngineStart:
       if (!m_engine.Startup()) {
         Enter(kShellEnding);
@@ -93,8 +143,13 @@ void ShellStateMachine::Tick(bool minimised) {
   if (rendering) m_view.BeginRender(false);
   Work(width, height, flip);
   if (m_state == kShellEnding) {
-    m_engine.SetRunning(false);
-    Enter(m_engine.End() ? kShellEngineStart : kShellEnded);
+    // Ended while the package was being fetched: no engine ran.
+    bool following = false;
+    if (m_engineStarted) {
+      m_engine.SetRunning(false);
+      following = m_engine.End();
+    }
+    Enter(following ? kShellEngineStart : kShellEnded);
   }
   if (rendering && m_view.ContextCreated()) m_view.EndRender(width, height, flip, flip);
 }

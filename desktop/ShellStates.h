@@ -2,13 +2,19 @@
 // moves the runner through its life: engine start (5), the splash (6 to 8:
 // 0.2 s, 0.2 s and 3.0 s), the end of loading (9), one frame per tick while
 // the game runs (11), the end of the game (12) and the end of the process
-// (13). States 0 to 4 (a development download of the game) are not built:
-// nothing enters them.
+// (13). Before the engine start a game package may be fetched (0 to 4: the
+// download is set up, runs, has arrived, is expanded (3, also the state a
+// ".zip" game starts in), or failed and is tried again after a pause).
 #pragma once
 
 #include <cstdint>
 
 enum ShellState : int {
+  kShellDownloadSetup = 0,
+  kShellDownloading = 1,
+  kShellDownloaded = 2,
+  kShellExpanding = 3,
+  kShellDownloadFailed = 4,
   kShellEngineStart = 5,
   kShellSplashWait = 6,
   kShellSplashShow = 7,
@@ -44,6 +50,23 @@ class IShellEngine {
   virtual bool End() = 0;
 };
 
+enum class ShellDownloadStatus { kRunning, kDone, kFailed };
+enum class ShellExpandResult { kExpanded, kExpandError, kNotAPackage };
+
+// What the machine asks of the game package (states 0 to 4).
+class IShellPackage {
+ public:
+  virtual ~IShellPackage() = default;
+  // Whether a failed package is fetched again (else the machine ends).
+  virtual bool DownloadEnabled() = 0;
+  // State 0: starts fetching the package; false when it cannot start.
+  virtual bool StartDownload() = 0;
+  // State 1: how the transfer goes.
+  virtual ShellDownloadStatus PollDownload() = 0;
+  // State 3: expands the package; on success its game is the one to start.
+  virtual ShellExpandResult Expand() = 0;
+};
+
 // What the machine asks of the OpenGL view.
 class IShellView {
  public:
@@ -66,8 +89,14 @@ class ShellStateMachine {
   static constexpr int64_t kSplashWait = 200000;
   static constexpr int64_t kSplashShow = 200000;
   static constexpr int64_t kSplashHold = 3000000;
+  // Between a failed download and the next try; not skipped with the splash
+  // waits, so a host that refuses is not asked hundreds of times a second.
+  static constexpr int64_t kDownloadRetryPause = 1000000;
 
-  ShellStateMachine(IShellEngine& engine, IShellView& view) : m_engine(engine), m_view(view) {}
+  // Without a package the machine has nothing to do in states 0 to 4 and
+  // ends there.
+  ShellStateMachine(IShellEngine& engine, IShellView& view, IShellPackage* package = nullptr)
+      : m_engine(engine), m_view(view), m_package(package) {}
 
   // Enters a state and notes when (the splash times count from here).
   void Enter(int state);
@@ -92,11 +121,15 @@ class ShellStateMachine {
  private:
   bool BeenInStateFor(int64_t microseconds) const;
   void Work(int& width, int& height, bool& flip);
+  void PackageWork();
 
   IShellEngine& m_engine;
   IShellView& m_view;
+  IShellPackage* m_package;
   int m_state = kShellEngineStart;
   int64_t m_entered = 0;
   bool m_skipWaits = false;
   bool m_singleStep = false;
+  // Cleared while the package is fetched (0 to 4): no game to end then.
+  bool m_engineStarted = true;
 };

@@ -12,7 +12,11 @@
 
 #include "Files/Graphics/ImageWriters.h"
 #include "Files/Runner/Startup.h"
+#include "desktop/PackageDownload.h"
+#include "desktop/ShellStates.h"
 #include "tests/common/RunnerProcess.h"
+#include "tests/common/ZipWriter.h"
+#include "tests/desktop/TinyHttpServer.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 
@@ -33,6 +37,8 @@ class ShellProgram : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(m_dir); }
   std::string File(const char* name) const { return (m_dir / name).string(); }
+  // The runner with its save area in the test's folder ("data/<name>/").
+  std::string Runner() const { return "env XDG_DATA_HOME='" + File("data") + "' " + std::string(RUNNER_EXE); }
 
   std::string WriteGame(const char* name = "game.ios") {
     gamedata::GameDataWriter w;
@@ -89,10 +95,60 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
   EXPECT_NE(gone.output.find("Unable to find game!!: " + missing), std::string::npos) << gone.output;
   EXPECT_EQ(States(gone.output), (std::vector<int>{5, 12, 13})) << gone.output;
 
+  // A zip game that cannot be expanded: nothing was started, so nothing ends.
   std::ofstream(File("game.zip")) << "PK";
-  RunResult zip = RunProgram(std::string(RUNNER_EXE) + " -game '" + File("game.zip") + "' -headless", "");
+  RunResult zip = RunProgram(Runner() + " -game '" + File("game.zip") + "' -headless", "");
   EXPECT_EQ(zip.exitCode, kStartupExitFailed) << zip.output;
-  EXPECT_NE(zip.output.find("Zip game packages cannot be run yet: " + File("game.zip")), std::string::npos);
+  EXPECT_NE(zip.output.find("Error on Expand"), std::string::npos) << zip.output;
+  EXPECT_NE(zip.output.find("The zip game package holds no runnable game: " + File("game.zip")),
+            std::string::npos)
+      << zip.output;
+  EXPECT_EQ(States(zip.output), (std::vector<int>{3, 13})) << zip.output;
+}
+
+TEST_F(ShellProgram, AZipGameIsExpandedIntoTheSaveAreaAndRun) {
+  ASSERT_TRUE(zip_test::WriteZip(File("packed.zip"), {{"assets/game.ios", Read(WriteGame())}}));
+  const std::string trace = File("trace.txt");
+  RunResult run = RunProgram(Runner() + " -game '" + File("packed.zip") +
+                             "' -runTest -headless -debugoutput '" + trace + "'");
+  EXPECT_EQ(run.exitCode, kStartupExitOk) << run.output;
+  const std::string text = Read(trace);
+  EXPECT_EQ(States(text), (std::vector<int>{3, 5, 6, 7, 8, 9, 11, 12, 13})) << text;
+  EXPECT_TRUE(fs::is_regular_file(File("data/packed/game/assets/game.ios")));
+  EXPECT_NE(text.find("Entering main loop."), std::string::npos) << text;
+}
+
+TEST_F(ShellProgram, TheDevelopmentDownloadRunsOnlyAPackageWithTheGivenDigest) {
+  ASSERT_TRUE(zip_test::WriteZip(File("served.zip"), {{"assets/game.ios", Read(WriteGame())}}));
+  const std::string package = Read(File("served.zip"));
+  TinyHttpServer server(200, package);
+  ASSERT_NE(server.Port(), 0);
+  const std::string digest = PackageDownload_FileSha256(File("served.zip"));
+  // A game named but missing is fetched when the download is asked for.
+  const std::string base = Runner() + " -game '" + File("missing.ios") + "' -headless -runTest -devPort " +
+                           std::to_string(server.Port()) + " -devDownload ";
+
+  RunResult run = RunProgram(base + digest);
+  EXPECT_EQ(run.exitCode, kStartupExitOk) << run.output;
+  EXPECT_EQ(States(run.output), (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 13})) << run.output;
+  for (const char* panel : {"127.0.0.1 port ", "Connecting...", "Downloaded: Expanding..."}) {
+    SCOPED_TRACE(panel);
+    EXPECT_NE(run.output.find(panel), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/GameAssetsMac.zip"}));
+
+  // Another digest: the package is never expanded; the runner waits to try
+  // again until it is ended.
+  const std::string other(64, '0');
+  fs::remove_all(File("data"));
+  RunResult refused = RunProgram(base + other, "Download Error");
+  EXPECT_EQ(refused.exitCode, kStartupExitOk) << refused.output;
+  EXPECT_NE(refused.output.find("Download Error : the package's SHA-256 is " + digest), std::string::npos)
+      << refused.output;
+  const std::vector<int> states = States(refused.output);
+  EXPECT_EQ(std::count(states.begin(), states.end(), kShellExpanding), 0) << refused.output;
+  EXPECT_EQ(states.back(), kShellEnded) << refused.output;
+  EXPECT_FALSE(fs::exists(File("data/runner/game/GameAssetsMac.zip")));
 }
 
 TEST_F(ShellProgram, UnderXvfbAWindowOpensAndTheSplashStatesDraw) {

@@ -333,4 +333,111 @@ TEST_F(ShellStatesTest, APendingGameStartsAgainAtTheEngineStart) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "Startup"), 2);
 }
 
+// Answers from queues (the last answer repeats); records each call.
+class FakePackage final : public IShellPackage {
+ public:
+  std::vector<std::string>* log;
+  bool enabled = true;
+  std::vector<ShellDownloadStatus> polls{ShellDownloadStatus::kDone};
+  std::vector<ShellExpandResult> expands{ShellExpandResult::kExpanded};
+
+  explicit FakePackage(std::vector<std::string>& l) : log(&l) {}
+  bool DownloadEnabled() override { return enabled; }
+  bool StartDownload() override {
+    log->push_back("StartDownload");
+    return true;
+  }
+  ShellDownloadStatus PollDownload() override {
+    log->push_back("Poll");
+    return Next(polls);
+  }
+  ShellExpandResult Expand() override {
+    log->push_back("Expand");
+    return Next(expands);
+  }
+
+ private:
+  template <class T>
+  static T Next(std::vector<T>& queue) {
+    const T answer = queue.front();
+    if (queue.size() > 1) queue.erase(queue.begin());
+    return answer;
+  }
+};
+
+class ShellPackageStatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_entered.clear();
+    machine.onEnter = RecordEntry;
+    machine.SetSkipWaits(true);
+  }
+  void Ticks(int count) {
+    for (int i = 0; i < count; ++i) machine.Tick(false);
+  }
+
+  FakeClock clock{1000000};
+  std::vector<std::string> log;
+  FakeEngine engine{log};
+  FakeView view{log};
+  FakePackage package{log};
+  ShellStateMachine machine{engine, view, &package};
+};
+
+TEST_F(ShellPackageStatesTest, ADownloadedPackageIsExpandedAndItsGameStarted) {
+  package.polls = {ShellDownloadStatus::kRunning, ShellDownloadStatus::kRunning, ShellDownloadStatus::kDone};
+  machine.Enter(kShellDownloadSetup);
+  Ticks(7);
+  EXPECT_EQ(g_entered, (std::vector<int>{0, 1, 2, 3, 5, 6})) << ::testing::PrintToString(log);
+  EXPECT_EQ(log, (std::vector<std::string>{"StartDownload", "Poll", "Poll", "Poll", "Expand", "Startup"}));
+}
+
+TEST_F(ShellPackageStatesTest, FailuresFetchThePackageAgainAfterAPauseTheSplashSkipDoesNotShorten) {
+  package.polls = {ShellDownloadStatus::kFailed, ShellDownloadStatus::kDone};
+  package.expands = {ShellExpandResult::kNotAPackage, ShellExpandResult::kExpandError,
+                     ShellExpandResult::kExpanded};
+  machine.Enter(kShellDownloadSetup);
+  Ticks(2);
+  ASSERT_EQ(machine.State(), kShellDownloadFailed);
+  clock.Advance(ShellStateMachine::kDownloadRetryPause - 1);
+  Ticks(5);
+  EXPECT_EQ(machine.State(), kShellDownloadFailed);
+  clock.Advance(1);
+  Ticks(14);
+  EXPECT_EQ(g_entered, (std::vector<int>{0, 1, 4, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 5, 6}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "StartDownload"), 4);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Startup"), 1);
+}
+
+TEST_F(ShellPackageStatesTest, WithoutTheDownloadOrOnARequestToEndNoEngineIsEnded) {
+  // A zip game that holds no game: nothing retries, nothing started, so
+  // nothing is ended.
+  package.enabled = false;
+  package.expands = {ShellExpandResult::kNotAPackage};
+  machine.Enter(kShellExpanding);
+  Ticks(2);
+  EXPECT_EQ(g_entered, (std::vector<int>{3, 13}));
+  EXPECT_EQ(log, (std::vector<std::string>{"Expand"}));
+
+  // Closed while downloading: the end state passes without ending a game.
+  g_entered.clear();
+  log.clear();
+  package.enabled = true;
+  package.polls = {ShellDownloadStatus::kRunning};
+  machine.Enter(kShellDownloadSetup);
+  Ticks(2);
+  machine.RequestEnd();
+  Ticks(2);
+  EXPECT_EQ(g_entered, (std::vector<int>{0, 1, 12, 13}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "End"), 0) << ::testing::PrintToString(log);
+
+  // Without a package the download states end the machine.
+  g_entered.clear();
+  ShellStateMachine bare(engine, view);
+  bare.onEnter = RecordEntry;
+  bare.Enter(kShellDownloadSetup);
+  bare.Tick(false);
+  EXPECT_EQ(g_entered, (std::vector<int>{0, 13}));
+}
+
 }  // namespace
