@@ -160,26 +160,41 @@ TEST_F(ShellProgram, UnderXvfbAWindowOpensAndTheSplashStatesDraw) {
   ASSERT_TRUE(PNG_Encode32(png, pixels, 2, 1));
   std::ofstream(File("splash.png"), std::ios::binary)
       .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-  // The runner alone gets SIGTERM once its main loop runs, while the X
-  // server stays up; its exit code is written after it.
-  const std::string trace = File("trace.txt");
-  // The X client libraries keep a buffer of the session bus to the end: not
-  // the runner's to free (the sanitizer build would count it).
-  const std::string suppressions = File("lsan.supp");
-  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-  const std::string script = File("run.sh");
-  std::ofstream(script) << "LSAN_OPTIONS=suppressions='" << suppressions << "' " << RUNNER_EXE << " -game '"
-                        << game << "' -runTest -debugoutput '" << trace
-                        << "' &\npid=$!\nn=0\nuntil grep -q 'Entering main loop' '" << trace
-                        << "' 2>/dev/null || [ $n -ge 600 ]; do sleep 0.1; n=$((n+1)); done\n"
-                        << "kill -TERM $pid\nwait $pid\necho \"runner exit $?\"\n";
-  RunResult run = RunProgram("env -u SDL_VIDEODRIVER xvfb-run -a sh '" + script + "'", "");
-  EXPECT_NE(run.output.find("runner exit 0"), std::string::npos) << run.output;
-  const std::vector<int> states = States(Read(trace));
-  EXPECT_EQ(states, (std::vector<int>{5, 6, 7, 8, 9, 11, 12, 13})) << run.output;
-  const std::string text = Read(trace);
-  EXPECT_NE(text.find("OpenGL view: 800x480 window on the x11 video driver"), std::string::npos) << text;
-  EXPECT_NE(text.find("Splash " + File("splash.png") + " (2x1)"), std::string::npos) << text;
+  // The same game and splash packed: the splash comes from the package.
+  ASSERT_TRUE(zip_test::WriteZip(File("packed.zip"), {{"assets/game.ios", Read(game)},
+                                                      {"assets/splash.png", Read(File("splash.png"))}}));
+  struct Case {
+    std::string game;
+    std::vector<int> states;
+    std::string splash;
+  };
+  const Case cases[] = {
+      {game, {5, 6, 7, 8, 9, 11, 12, 13}, File("splash.png")},
+      {File("packed.zip"), {3, 5, 6, 7, 8, 9, 11, 12, 13}, File("data/packed/game/assets/splash.png")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    // The runner alone gets SIGTERM once its main loop runs, while the X
+    // server stays up; its exit code is written after it.
+    const std::string trace = File("trace.txt");
+    fs::remove(trace);
+    // The X client libraries keep a buffer of the session bus to the end: not
+    // the runner's to free (the sanitizer build would count it).
+    const std::string suppressions = File("lsan.supp");
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    const std::string script = File("run.sh");
+    std::ofstream(script) << "LSAN_OPTIONS=suppressions='" << suppressions << "' " << Runner() << " -game '"
+                          << c.game << "' -runTest -debugoutput '" << trace
+                          << "' &\npid=$!\nn=0\nuntil grep -q 'Entering main loop' '" << trace
+                          << "' 2>/dev/null || [ $n -ge 600 ]; do sleep 0.1; n=$((n+1)); done\n"
+                          << "kill -TERM $pid\nwait $pid\necho \"runner exit $?\"\n";
+    RunResult run = RunProgram("env -u SDL_VIDEODRIVER xvfb-run -a sh '" + script + "'", "");
+    EXPECT_NE(run.output.find("runner exit 0"), std::string::npos) << run.output;
+    const std::string text = Read(trace);
+    EXPECT_EQ(States(text), c.states) << run.output;
+    EXPECT_NE(text.find("OpenGL view: 800x480 window on the x11 video driver"), std::string::npos) << text;
+    EXPECT_NE(text.find("Splash " + c.splash + " (2x1)"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
