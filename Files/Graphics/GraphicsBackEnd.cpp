@@ -1,7 +1,6 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 
-#include "Files/Graphics/MatrixSlots.h"
-#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/NullGraphicsBackEnd.h"
 
 bool g_GraphicsInitialised = false;
 int g_RenderTargetActive = 1;
@@ -14,44 +13,6 @@ bool m_ViewFrustumDirty = true;
 }  // namespace Graphics
 
 namespace {
-
-// No device: keeps the manager's contract and the matrices, draws nothing.
-class NullGraphicsBackEnd final : public IGraphicsBackEnd {
- public:
-  bool OpenWindow(void*, int width, int height, int) override {
-    g_DeviceWidth = width;
-    g_DeviceHeight = height;
-    return true;
-  }
-  void Init() override {}
-  void Quit() override { g_GraphicsInitialised = false; }
-  bool GraphicsReset() override { return true; }
-  void UpdateWindowSize() override {}
-  void SceneBegin() override {}
-  void SceneEnd() override {}
-  void Flip() override {}
-  void FreeAllVertexData() override {}
-  void Flush() override { g_States.Flush(); }
-  void SetRenderState(int, uint32_t) override {}
-  void SetSamplerState(int, int, uint32_t) override {}
-  void SetTexture(int stage, void* texture) override { g_States.SetTexture(stage, texture); }
-  void FreeTexture(void* texture) override {
-    g_States.ClearTexture(texture);
-    // Records over file data are made without a device; free them all the same.
-    Texture_DeleteRecord(static_cast<Texture*>(texture));
-  }
-  int FogType() override { return 1; }
-  void ResetBlends() override {}
-  void SetTextureBlending(bool) override {}
-  void SetMatrix(int slot, const float* matrix) override { m_matrices.Set(slot, matrix); }
-  void GetMatrix(int slot, float* matrix) override { m_matrices.Get(slot, matrix); }
-  void SetViewPort(int, int, int, int) override {}
-  void Clear(uint32_t, float, int, int) override {}
-  uint8_t* GrabScreenRect(int, int, int, int, int*, int*, int*) override { return nullptr; }
-
- private:
-  MatrixSlots m_matrices;
-};
 
 NullGraphicsBackEnd& NullBackEnd() {
   static NullGraphicsBackEnd backEnd;

@@ -27,8 +27,7 @@
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
-#include "Files/Graphics/MatrixSlots.h"
-#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/NullGraphicsBackEnd.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
@@ -49,40 +48,15 @@ constexpr int kLayersEach = 10;
 constexpr float kRoomW = 1280, kRoomH = 960, kViewW = 320, kViewH = 240;
 constexpr int kFrame = 16;
 
-// Hands out one block of vertex memory again and again; keeps the matrices
-// and the state contract, draws nothing.
-class VertexSinkBackEnd : public IGraphicsBackEnd {
+// Hands out one block of vertex memory again and again; otherwise the null
+// back end: keeps the matrices and the state contract, draws nothing.
+class VertexSinkBackEnd : public NullGraphicsBackEnd {
  public:
-  bool OpenWindow(void*, int width, int height, int) override {
-    g_DeviceWidth = width;
-    g_DeviceHeight = height;
+  bool OpenWindow(void* window, int width, int height, int flags) override {
+    NullGraphicsBackEnd::OpenWindow(window, width, height, flags);
     g_GraphicsInitialised = true;
     return true;
   }
-  void Init() override {}
-  void Quit() override { g_GraphicsInitialised = false; }
-  bool GraphicsReset() override { return true; }
-  void UpdateWindowSize() override {}
-  void SceneBegin() override {}
-  void SceneEnd() override {}
-  void Flip() override {}
-  void FreeAllVertexData() override {}
-  void Flush() override { g_States.Flush(); }
-  void SetRenderState(int, uint32_t) override {}
-  void SetSamplerState(int, int, uint32_t) override {}
-  void SetTexture(int stage, void* texture) override { g_States.SetTexture(stage, texture); }
-  void FreeTexture(void* texture) override {
-    g_States.ClearTexture(texture);
-    Texture_DeleteRecord(static_cast<Texture*>(texture));
-  }
-  int FogType() override { return 1; }
-  void ResetBlends() override {}
-  void SetTextureBlending(bool) override {}
-  void SetMatrix(int slot, const float* matrix) override { m_slots.Set(slot, matrix); }
-  void GetMatrix(int slot, float* matrix) override { m_slots.Get(slot, matrix); }
-  void SetViewPort(int, int, int, int) override {}
-  void Clear(uint32_t, float, int, int) override {}
-  uint8_t* GrabScreenRect(int, int, int, int, int*, int*, int*) override { return nullptr; }
   Texture* CreateTexture(int width, int height, int, int, eTextureFormat format) override {
     Texture* texture = Texture_NewRecord();
     texture->m_Width = width;
@@ -100,7 +74,6 @@ class VertexSinkBackEnd : public IGraphicsBackEnd {
   int64_t vertices = 0;
 
  private:
-  MatrixSlots m_slots;
   std::vector<uint8_t> m_block;
 };
 
