@@ -9,25 +9,17 @@
 #include <box2d/b2_collision.h>
 #include <box2d/b2_dynamic_tree.h>
 
-#include <memory>
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
-#include "Files/Code/CodeUnit.h"
-#include "Files/Code/Collector.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Collision/CollisionInit.h"
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Collision/HandleCollision.h"
-#include "Files/Event/ObjectLists.h"
-#include "Files/GameReader/GameImage.h"
-#include "Files/GameReader/HeaderFields.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
-#include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
-#include "Files/Sprite/Sprite.h"
-#include "Files/Sprite/SpriteTable.h"
+#include "bench/common/BenchRoom.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace {
@@ -120,52 +112,34 @@ void PassBaseline(benchmark::State& state) {
 BENCHMARK(PassBaseline)->Name("collision_pass/baseline")->Apply(PassSteady);
 
 // Two objects with collision events for each other; instances alternate.
+gamedata::ObjectListSpec Objects() {
+  gamedata::ObjectListSpec objects;
+  for (int self = 0; self < 2; ++self) {
+    gamedata::ObjectSpec spec;
+    spec.name = self == 0 ? "obj_a" : "obj_b";
+    spec.spriteIndex = 0;
+    gamedata::EventSpec event;
+    event.type = 4;
+    event.subtype = 1 - self;
+    event.codeIndex = 0;
+    spec.events.push_back(event);
+    objects.objects.push_back(spec);
+  }
+  return objects;
+}
+
 class CollisionRoom {
  public:
-  CollisionRoom() {
-    g_fGarbageCollection = false;
-    g_fQJC = true;
-    QJC_StubSetFunctionTable(m_functions, 1);
-    gamedata::ObjectListSpec objects;
-    for (int self = 0; self < 2; ++self) {
-      gamedata::ObjectSpec spec;
-      spec.name = self == 0 ? "obj_a" : "obj_b";
-      spec.spriteIndex = 0;
-      gamedata::EventSpec event;
-      event.type = 4;
-      event.subtype = 1 - self;
-      event.codeIndex = 0;
-      spec.events.push_back(event);
-      objects.objects.push_back(spec);
-    }
-    gamedata::GameDataWriter writer;
-    gamedata::WriteObjects(writer, objects, 15);
-    m_image = writer.Finish();
-    g_wadVersion = 15;
-    Wad_SetImage(m_image.data(), uint32_t(m_image.size()));
-    Object_Init();
-    uint8_t* objt = m_image.data() + 8;
-    Object_Load(objt + 8, ReadU32LE(objt + 4), m_image.data());
-    Create_Object_Lists();
-    Sprite_Init();
-    CSprite* sprite = Sprite_Data(Sprite_AddEmpty());
-    sprite->i_numFrames = 1;
-    sprite->i_collisionKind = 0;
-    sprite->i_bbox = {0, 0, kSize - 1, kSize - 1};
+  CollisionRoom() : m_room(m_functions, 1, Objects(), int(kSize), kFirstInstanceId) {
     Collision_Init();
-    room_maxid = kFirstInstanceId;
-    m_room = std::make_unique<CRoom>();
-    Run_Room = m_room.get();
     const std::vector<PassBox> layout = Layout();
     for (size_t i = 0; i < layout.size(); ++i)
-      m_instances.push_back(m_room->AddInstance(layout[i].x0, layout[i].y0, int(i % 2)));
+      m_instances.push_back(m_room.Room().AddInstance(layout[i].x0, layout[i].y0, int(i % 2)));
     m_base = layout;
   }
   ~CollisionRoom() {
-    m_room.reset();
-    Run_Room = nullptr;
+    m_room.CloseRoom();
     CleanCollisions();
-    FINALIZE_Sprite_Main();
   }
 
   void Step(int step) {
@@ -182,8 +156,7 @@ class CollisionRoom {
   QJCompiledFunction m_functions[1] = {{"kzl_Object_obj_a_Collision",
                                         reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(CountEvent)),
                                         nullptr}};
-  std::vector<uint8_t> m_image;
-  std::unique_ptr<CRoom> m_room;
+  BenchRoom m_room;
   std::vector<CInstance*> m_instances;
   std::vector<PassBox> m_base;
 };

@@ -5,7 +5,6 @@
 // values.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,13 +14,12 @@
 #include "Files/Code/RefString.h"
 #include "Files/Function/InstanceVariables.h"
 #include "Files/Function/VariableBuiltins.h"
-#include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Object/ObjectTable.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
+#include "bench/common/BenchRoom.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace {
@@ -38,14 +36,8 @@ struct Fixture {
     gamedata::ObjectSpec object;
     object.name = "obj_bench";
     list.objects.push_back(object);
-    gamedata::GameDataWriter writer;
-    gamedata::WriteObjects(writer, list, 15);
-    image = writer.Finish();
-    g_wadVersion = 15;
     g_subFunctionsOption = true;
-    Wad_SetImage(image.data(), uint32_t(image.size()));
-    Object_Init();
-    if (!Object_Load(image.data() + 16, ReadU32LE(image.data() + 12), image.data())) std::abort();
+    image = BenchObjects_Load(list);
     instance = CInstance::Alloc(0, 0, 100000, 0, true);
     instance->SetID(100000, true);
     RValue_SetObject(&target, instance);

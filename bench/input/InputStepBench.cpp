@@ -9,26 +9,18 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <memory>
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
-#include "Files/Code/CodeUnit.h"
-#include "Files/Code/Collector.h"
 #include "Files/Code/HandleValidation.h"
-#include "Files/Event/ObjectLists.h"
-#include "Files/GameReader/GameImage.h"
-#include "Files/GameReader/HeaderFields.h"
 #include "Files/IO/FakeInputSource.h"
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputDispatch.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
-#include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
-#include "Files/Sprite/Sprite.h"
-#include "Files/Sprite/SpriteTable.h"
+#include "bench/common/BenchRoom.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace {
@@ -106,45 +98,30 @@ void InputStepBaseline(benchmark::State& state) {
 }
 BENCHMARK(InputStepBaseline)->Name("input_step/baseline")->Apply(InputSteady);
 
+// One object with every keyboard and mouse event the step dispatches.
+gamedata::ObjectListSpec Objects() {
+  gamedata::ObjectSpec spec;
+  spec.name = "obj_listener";
+  spec.spriteIndex = 0;
+  const int events[][2] = {{5, 0},  {5, 1}, {5, kHeldKey}, {9, 0},  {9, 1},  {10, 0},
+                           {10, 1}, {6, 0}, {6, 3},        {6, 10}, {6, 11}, {6, 50}};
+  for (const auto& e : events) {
+    gamedata::EventSpec event;
+    event.type = e[0];
+    event.subtype = e[1];
+    event.codeIndex = 0;
+    spec.events.push_back(event);
+  }
+  gamedata::ObjectListSpec objects;
+  objects.objects = {spec};
+  return objects;
+}
+
 class InputRoom {
  public:
-  InputRoom() {
-    g_fGarbageCollection = false;
-    g_fQJC = true;
-    QJC_StubSetFunctionTable(m_functions, 1);
-    gamedata::ObjectSpec spec;
-    spec.name = "obj_listener";
-    spec.spriteIndex = 0;
-    const int events[][2] = {{5, 0},  {5, 1}, {5, kHeldKey}, {9, 0},  {9, 1},  {10, 0},
-                             {10, 1}, {6, 0}, {6, 3},        {6, 10}, {6, 11}, {6, 50}};
-    for (const auto& e : events) {
-      gamedata::EventSpec event;
-      event.type = e[0];
-      event.subtype = e[1];
-      event.codeIndex = 0;
-      spec.events.push_back(event);
-    }
-    gamedata::ObjectListSpec objects;
-    objects.objects = {spec};
-    gamedata::GameDataWriter writer;
-    gamedata::WriteObjects(writer, objects, 15);
-    m_image = writer.Finish();
-    g_wadVersion = 15;
-    Wad_SetImage(m_image.data(), uint32_t(m_image.size()));
-    Object_Init();
-    uint8_t* objt = m_image.data() + 8;
-    Object_Load(objt + 8, ReadU32LE(objt + 4), m_image.data());
-    Create_Object_Lists();
-    Sprite_Init();
-    CSprite* sprite = Sprite_Data(Sprite_AddEmpty());
-    sprite->i_numFrames = 1;
-    sprite->i_collisionKind = 0;
-    sprite->i_bbox = {0, 0, int(kSize) - 1, int(kSize) - 1};
-    room_maxid = kFirstInstanceId;
-    m_room = std::make_unique<CRoom>();
-    Run_Room = m_room.get();
+  InputRoom() : m_room(m_functions, 1, Objects(), int(kSize), kFirstInstanceId) {
     for (int i = 0; i < kInstances; ++i) {
-      CInstance* instance = m_room->AddInstance((i % kColumns) * kCell, (i / kColumns) * kCell, 0);
+      CInstance* instance = m_room.Room().AddInstance((i % kColumns) * kCell, (i / kColumns) * kCell, 0);
       instance->i_flags |= INSTANCE_CREATED;
     }
     IO_Init();
@@ -155,9 +132,6 @@ class InputRoom {
   ~InputRoom() {
     InputSource_Set(nullptr);
     IO_Quit();
-    m_room.reset();
-    Run_Room = nullptr;
-    FINALIZE_Sprite_Main();
   }
 
   void Step(int step) {
@@ -171,8 +145,7 @@ class InputRoom {
   QJCompiledFunction m_functions[1] = {{"kzl_Object_obj_listener_Input",
                                         reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(CountEvent)),
                                         nullptr}};
-  std::vector<uint8_t> m_image;
-  std::unique_ptr<CRoom> m_room;
+  BenchRoom m_room;
   FakeInputSource m_source;
 };
 

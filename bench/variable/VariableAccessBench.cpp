@@ -4,19 +4,17 @@
 // object table are the instance layer's own.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
-#include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Object/ObjectTable.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
+#include "bench/common/BenchRoom.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace {
@@ -36,14 +34,8 @@ struct Fixture {
       object.name = "obj_" + std::to_string(i);
       list.objects.push_back(object);
     }
-    gamedata::GameDataWriter writer;
-    gamedata::WriteObjects(writer, list, 15);
-    image = writer.Finish();
-    g_wadVersion = 15;
     g_subFunctionsOption = true;
-    Wad_SetImage(image.data(), uint32_t(image.size()));
-    Object_Init();
-    if (!Object_Load(image.data() + 16, ReadU32LE(image.data() + 12), image.data())) std::abort();
+    image = BenchObjects_Load(list);
     id = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "hp");
     for (int i = 0; i < kInstances; ++i) {
       CInstance* instance = CInstance::Alloc(0, 0, kFirstId + i, i % kObjects, true);
