@@ -17,6 +17,7 @@
 #include "Files/Script/CodeBinding.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
+#include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace collision_test {
@@ -118,17 +119,7 @@ void CollisionGame::TearDown() {
   g_fast_collision_add_all_objects = false;
   Instance_SetCollisionTrees(nullptr);
   Step_ResetHooks();
-  CInstance::ms_markedCount = 0;
-  FINALIZE_Instance_Class();
-  g_InstanceChangeArray.Clear();
-  g_InstanceActivateDeactive.Clear();
-  g_InstanceChangeDepth.Clear();
-  FINALIZE_Object_Lists();
-  FINALIZE_Object_Main();
-  Code_FreeEntries();
-  QJC_StubSetFunctionTable(nullptr, 0);
-  Wad_SetImage(nullptr, 0);
-  HeaderFields_Reset();
+  runner_test::FreeGameTables();
   FINALIZE_Sprite_Main();
   g_fGarbageCollection = true;
   ScriptErrors_Reset();

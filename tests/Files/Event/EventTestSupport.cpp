@@ -6,6 +6,7 @@
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
 #include "Files/TimeLine/TimeLineTable.h"
+#include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/TimelineWriter.h"
 
@@ -176,16 +177,9 @@ void EventGame::TearDown() {
   New_Room = -1;
   for (CInstance* instance : m_made) delete instance;
   m_made.clear();
-  FINALIZE_Instance_Class();
-  g_InstanceChangeArray.Clear();
-  g_InstanceActivateDeactive.Clear();
   TimeLine_Init();
-  FINALIZE_Object_Main();
   Script_StubClear();
-  Code_FreeEntries();
-  QJC_StubSetFunctionTable(nullptr, 0);
-  Wad_SetImage(nullptr, 0);
-  HeaderFields_Reset();
+  runner_test::FreeGameTables();
   ErrorReport_Reset();
   g_pShowErrorForm = ShowErrorFormOnStandardError;
   g_pExitProcess = std::exit;

@@ -26,6 +26,7 @@
 #include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace misc_game {
@@ -161,12 +162,7 @@ class MiscGame : public ObjectTest {
     New_Room = ROOM_CHANGE_NONE;
     for (CInstance* instance : m_made) delete instance;
     m_made.clear();
-    FINALIZE_Instance_Class();
-    FINALIZE_Object_Main();
-    Code_FreeEntries();
-    QJC_StubSetFunctionTable(nullptr, 0);
-    Wad_SetImage(nullptr, 0);
-    HeaderFields_Reset();
+    runner_test::FreeGameTables();
     FINALIZE_Code_Function();
     ErrorReport_Reset();
     g_pShowErrorForm = ShowErrorFormOnStandardError;

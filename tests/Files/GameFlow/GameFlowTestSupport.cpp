@@ -23,6 +23,7 @@
 #include "Files/Script/CodeBinding.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
+#include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
@@ -177,20 +178,10 @@ void GameFlowTest::TearDown() {
   GameFlow_Reset();
   Step_ResetHooks();
   Step_Reset();
-  CInstance::ms_markedCount = 0;
-  FINALIZE_Instance_Class();
-  g_InstanceChangeArray.Clear();
-  g_InstanceActivateDeactive.Clear();
-  g_InstanceChangeDepth.Clear();
+  runner_test::FreeGameTables();
   g_ActiveListDirty = g_DeactiveListDirty = false;
-  FINALIZE_Object_Lists();
-  FINALIZE_Object_Main();
-  Code_FreeEntries();
   CodeBinding_Reset();
-  QJC_StubSetFunctionTable(nullptr, 0);
   ClearChunkLoaders();
-  Wad_SetImage(nullptr, 0);
-  HeaderFields_Reset();
   ScriptErrors_Reset();
   g_DoneFirstRoomCreation = false;
   g_fGarbageCollection = true;

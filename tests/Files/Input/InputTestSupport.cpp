@@ -23,6 +23,7 @@
 #include "Files/Script/CodeBinding.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
+#include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace input_test {
@@ -128,17 +129,7 @@ void InputGame::TearDown() {
   Step_ResetHooks();
   RoomDraw_ResetHooks();
   FrameLoop_Hooks().ioRender = nullptr;
-  CInstance::ms_markedCount = 0;
-  FINALIZE_Instance_Class();
-  g_InstanceChangeArray.Clear();
-  g_InstanceActivateDeactive.Clear();
-  g_InstanceChangeDepth.Clear();
-  FINALIZE_Object_Lists();
-  FINALIZE_Object_Main();
-  Code_FreeEntries();
-  QJC_StubSetFunctionTable(nullptr, 0);
-  Wad_SetImage(nullptr, 0);
-  HeaderFields_Reset();
+  runner_test::FreeGameTables();
   FINALIZE_Sprite_Main();
   g_fGarbageCollection = true;
   ScriptErrors_Reset();

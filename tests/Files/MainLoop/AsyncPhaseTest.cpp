@@ -32,6 +32,7 @@
 #include "Files/Script/CodeBinding.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/MainLoop/FrameLoopTestSupport.h"
+#include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace async_phase_test {
@@ -106,13 +107,7 @@ class AsyncPhaseTest : public ::testing::Test {
     Run_Room = nullptr;
     New_Room = ROOM_CHANGE_NONE;
     Step_ResetHooks();
-    FINALIZE_Instance_Class();
-    FINALIZE_Object_Lists();
-    FINALIZE_Object_Main();
-    Code_FreeEntries();
-    QJC_StubSetFunctionTable(nullptr, 0);
-    Wad_SetImage(nullptr, 0);
-    HeaderFields_Reset();
+    runner_test::FreeGameTables();
     DataStructures_Reset();
     BufferTable_Reset();
     g_fGarbageCollection = true;

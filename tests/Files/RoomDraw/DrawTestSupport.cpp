@@ -27,6 +27,7 @@
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
+#include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace draw_test {
@@ -142,17 +143,7 @@ void DrawWorld::TearDown() {
   Step_ResetHooks();
   Step_Reset();
   Room_SetLayerManager(nullptr);
-  CInstance::ms_markedCount = 0;
-  FINALIZE_Instance_Class();
-  g_InstanceChangeArray.Clear();
-  g_InstanceActivateDeactive.Clear();
-  g_InstanceChangeDepth.Clear();
-  FINALIZE_Object_Lists();
-  FINALIZE_Object_Main();
-  Code_FreeEntries();
-  QJC_StubSetFunctionTable(nullptr, 0);
-  Wad_SetImage(nullptr, 0);
-  HeaderFields_Reset();
+  runner_test::FreeGameTables();
   FINALIZE_Sprite_Main();
   g_fGarbageCollection = true;
   Current_View = 0;

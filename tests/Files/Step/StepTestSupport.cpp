@@ -21,6 +21,7 @@
 #include "Files/Step/StepHooks.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
+#include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/TimelineWriter.h"
 
@@ -208,18 +209,8 @@ void StepGame::TearDown() {
   Step_ResetHooks();
   Step_Reset();
   Room_SetLayerManager(nullptr);
-  CInstance::ms_markedCount = 0;
-  FINALIZE_Instance_Class();
-  g_InstanceChangeArray.Clear();
-  g_InstanceActivateDeactive.Clear();
-  g_InstanceChangeDepth.Clear();
-  FINALIZE_Object_Lists();
   TimeLine_Init();
-  FINALIZE_Object_Main();
-  Code_FreeEntries();
-  QJC_StubSetFunctionTable(nullptr, 0);
-  Wad_SetImage(nullptr, 0);
-  HeaderFields_Reset();
+  runner_test::FreeGameTables();
   FINALIZE_Sprite_Main();
   OptionTargetsStub_Reset();
   GameTimer_Reset();
