@@ -31,16 +31,9 @@ class Hash {
 
   void Insert(int key, T* value) {
     auto* node = static_cast<Node*>(QJ_MEM_ALLOC(sizeof(Node)));
-    Bucket& bucket = m_buckets[key & m_mask];
-    node->prev = bucket.tail;
-    node->next = nullptr;
     node->key = key;
     node->value = value;
-    if (bucket.tail != nullptr)
-      bucket.tail->next = node;
-    else
-      bucket.head = node;
-    bucket.tail = node;
+    Append(m_buckets[key & m_mask], node);
     ++m_count;
     if (m_grows && m_count > 2 * (m_mask + 1)) Grow();
   }
@@ -57,14 +50,7 @@ class Hash {
     Bucket& bucket = m_buckets[key & m_mask];
     for (Node* node = bucket.head; node != nullptr; node = node->next) {
       if (node->key != key) continue;
-      if (node->prev != nullptr)
-        node->prev->next = node->next;
-      else
-        bucket.head = node->next;
-      if (node->next != nullptr)
-        node->next->prev = node->prev;
-      else
-        bucket.tail = node->prev;
+      Unlink(bucket, node);
       T* value = node->value;
       QJ_MEM_FREE(node);
       --m_count;
@@ -78,14 +64,7 @@ class Hash {
     Bucket& bucket = m_buckets[key & m_mask];
     for (Node* node = bucket.head; node != nullptr; node = node->next) {
       if (node->key != key || node->value != value) continue;
-      if (node->prev != nullptr)
-        node->prev->next = node->next;
-      else
-        bucket.head = node->next;
-      if (node->next != nullptr)
-        node->next->prev = node->prev;
-      else
-        bucket.tail = node->prev;
+      Unlink(bucket, node);
       QJ_MEM_FREE(node);
       --m_count;
       return true;
@@ -124,6 +103,27 @@ class Hash {
     Node* tail;
   };
 
+  static void Append(Bucket& bucket, Node* node) {
+    node->prev = bucket.tail;
+    node->next = nullptr;
+    if (bucket.tail != nullptr)
+      bucket.tail->next = node;
+    else
+      bucket.head = node;
+    bucket.tail = node;
+  }
+
+  static void Unlink(Bucket& bucket, Node* node) {
+    if (node->prev != nullptr)
+      node->prev->next = node->next;
+    else
+      bucket.head = node->next;
+    if (node->next != nullptr)
+      node->next->prev = node->prev;
+    else
+      bucket.tail = node->prev;
+  }
+
   // Twice the buckets; each node moves to the tail of its new bucket in the
   // old table order, so nodes of one key stay in insertion order.
   void Grow() {
@@ -135,14 +135,7 @@ class Hash {
       Node* node = m_buckets[i].head;
       while (node != nullptr) {
         Node* next = node->next;
-        Bucket& bucket = grown[node->key & grownMask];
-        node->prev = bucket.tail;
-        node->next = nullptr;
-        if (bucket.tail != nullptr)
-          bucket.tail->next = node;
-        else
-          bucket.head = node;
-        bucket.tail = node;
+        Append(grown[node->key & grownMask], node);
         node = next;
       }
     }
