@@ -19,6 +19,7 @@
 #include "Files/Runner/Startup.h"
 #include "desktop/GLUtility.h"
 #include "desktop/GLView.h"
+#include "desktop/GameWindowSize.h"
 #include "desktop/LinuxLauncher.h"
 #include "desktop/SDLDialogPanels.h"
 #include "desktop/SDLPlatformWindow.h"
@@ -126,7 +127,12 @@ int Shell_Main(int argc, char** argv) {
   // unloads the OpenGL driver, whose own allocations would then look lost.
   static ShellGLView* view = new ShellGLView;
   const std::string splash = headless || !engine.packaged ? std::string() : Shell_SplashFile(engine.game);
-  if (!view->Open(kDefaultScreenWidth, kDefaultScreenHeight, splash, why)) {
+  // Headless, the drawing surface never grows past the size it is made with:
+  // it is made at the size the game will ask for (a package's game is not
+  // known yet and gets the default).
+  int width = kDefaultScreenWidth, height = kDefaultScreenHeight;
+  if (headless && engine.packaged) GameWindowSize_FromFile(engine.game, width, height);
+  if (!view->Open(width, height, splash, why)) {
     Shell_ShowMessage(("No OpenGL window could be opened: " + why).c_str());
     return kStartupExitFailed;
   }

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Bit 1 of the window option flags: buffer swaps wait for the vertical blank.
+constexpr int32_t kWindowFlagVSync = 1 << 1;
+
 // The exit code of the unhandled script error that ended the game, if any.
 bool s_errorExit = false;
 int s_errorExitCode = 0;
@@ -67,6 +70,9 @@ bool RunnerShellEngine::Startup() {
   dbg_csol->Output("Processing command line %s\n", g_pCommandLine.c_str());
   ProcessCommandLine(g_pCommandLine.c_str());
   m_failed = !CatchingScriptErrors([] { return Init() && BeginToEnd(); });
+  // The game's window options are read now, before any of its code runs and
+  // may change the setting.
+  if (!m_failed) g_Sync = (g_InitialScreenFlags & kWindowFlagVSync) != 0 ? 1 : 0;
   return !m_failed;
 }
 

@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/ScriptError.h"
@@ -11,6 +13,8 @@
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/GameData.h"
+#include "Files/Runner/Header.h"
+#include "Files/Runner/PlatformSetup.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Step/Step.h"
 #include "desktop/ShellEngine.h"
@@ -22,9 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string WriteGame(const fs::path& path) {
+std::string WriteGame(const fs::path& path, uint32_t windowFlags = 0) {
   gamedata::GameDataWriter w;
   gamedata::HeaderSpec h;
+  h.flags = windowFlags;
   h.roomOrder = {0};
   gamedata::WriteHeader(w, h);
   w.AddChunk("GLOB").U32(0);
@@ -66,6 +71,45 @@ TEST(ShellEngine, APendingGameChangeStartsTheOtherGameInTheSameProcess) {
 
   engine.SetRunning(false);
   EXPECT_FALSE(engine.End());  // nothing pending: the process ends
+  fs::remove_all(dir);
+  CommandLine_ResetAll();
+}
+
+TEST(ShellEngine, TheGamesWindowOptionsSayWhetherSwapsWaitForTheVerticalBlank) {
+  const fs::path dir = fs::temp_directory_path() / ("shell_engine_sync_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  // One game after another in one process, each with its own window options.
+  const struct {
+    uint32_t flags;
+    uint8_t sync;
+  } cases[] = {{2, 1}, {0, 0}, {0x4A, 1}, {0x48, 0}};
+  const size_t count = std::size(cases);
+  std::vector<std::string> games;
+  for (size_t i = 0; i < count; ++i)
+    games.push_back(WriteGame(dir / ("game" + std::to_string(i) + ".ios"), cases[i].flags));
+  Setting<uint8_t> sync(g_Sync, g_Sync);
+  // Start-up as a fresh process has it, whatever ran before.
+  GameData_Reset();
+  Header_Reset();
+  PlatformSetup_Reset();
+  Startup_Reset();
+  RunnerShellEngine engine;
+  engine.arguments = {"-headless"};
+  engine.packaged = true;
+  engine.game = games[0];
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].flags);
+    g_Sync = uint8_t(1 - cases[i].sync);
+    ASSERT_TRUE(engine.Startup());
+    EXPECT_EQ(g_Sync, cases[i].sync);
+    engine.FinishLoading();
+    engine.SetRunning(false);
+    if (i + 1 < count) {
+      g_bGameChangePending = true;
+      g_GameChangeFile = games[i + 1];
+    }
+    EXPECT_EQ(engine.End(), i + 1 < count);
+  }
   fs::remove_all(dir);
   CommandLine_ResetAll();
 }

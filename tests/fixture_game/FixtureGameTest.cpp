@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/PngReader.h"
 #include "tests/common/RunnerProcess.h"
+#include "tests/common/ScreenshotMatch.h"
 #include "tests/fixture_game/FixtureGame.h"
 #include "tests/fixture_game/FixtureGameData.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -20,10 +20,6 @@ namespace fs = std::filesystem;
 using runner_test::RunResult;
 
 constexpr int kRunLimitSeconds = 60;
-// Screenshots may differ by rounding between renderers: at most this much in
-// a channel, on at most one pixel in a thousand.
-constexpr int kChannelTolerance = 2;
-constexpr double kDifferentPixelShare = 0.001;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path);
@@ -40,14 +36,6 @@ std::string TracedEvents(const std::string& text) {
   while (std::getline(lines, line))
     if (line.rfind(prefix, 0) == 0) traced += line.substr(prefix.size()) + "\n";
   return traced;
-}
-
-// The screenshot somewhere under the save areas' root.
-fs::path FindShot(const fs::path& root) {
-  if (!fs::exists(root)) return {};
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.path().filename() == fixture_game::kShotName) return entry.path();
-  return {};
 }
 
 class FixtureGameRun : public ::testing::Test {
@@ -86,17 +74,9 @@ class FixtureGameRun : public ::testing::Test {
     EXPECT_EQ(events, ReadText(golden)) << "this run's events: " << m_dir / "events.txt";
 
     const fs::path reference = fs::path(RUNNER_TEST_DATA_DIR) / "e2e" / "shot.png";
-    const fs::path shot = FindShot(m_dir / "data");
+    const fs::path shot = runner_test::FindFileUnder(m_dir / "data", fixture_game::kShotName);
     ASSERT_FALSE(shot.empty()) << "no screenshot under " << m_dir / "data";
-    runner_test::PngPixels taken, expected;
-    ASSERT_TRUE(runner_test::ReadPngFile(shot.string(), taken)) << shot;
-    ASSERT_TRUE(runner_test::ReadPngFile(reference.string(), expected))
-        << "missing reference " << reference << "; this run's is " << shot;
-    const long different = runner_test::CountDifferentPixels(taken, expected, kChannelTolerance);
-    ASSERT_GE(different, 0) << "sizes differ: " << taken.width << "x" << taken.height << " against "
-                            << expected.width << "x" << expected.height << " (" << shot << ")";
-    EXPECT_LE(double(different), kDifferentPixelShare * double(taken.width) * double(taken.height))
-        << different << " pixels differ; this run's screenshot: " << shot;
+    EXPECT_TRUE(runner_test::ScreenshotMatches(shot.string(), reference.string()));
   }
 
   fs::path m_dir;
