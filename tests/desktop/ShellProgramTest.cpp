@@ -43,6 +43,8 @@ class ShellProgram : public ::testing::Test {
   std::string WriteGame(const char* name = "game.ios") {
     gamedata::GameDataWriter w;
     gamedata::HeaderSpec h;
+    h.width = 1280;
+    h.height = 720;
     h.roomOrder = {0};
     gamedata::WriteHeader(w, h);
     w.AddChunk("GLOB").U32(0);
@@ -77,7 +79,8 @@ TEST_F(ShellProgram, HeadlessTestRunPassesEachStateOnceThenRunsUntilTerminated) 
   EXPECT_EQ(run.exitCode, kStartupExitOk) << run.output;
   const std::string text = Read(trace);
   EXPECT_EQ(States(text), (std::vector<int>{5, 6, 7, 8, 9, 11, 12, 13})) << text;
-  EXPECT_NE(text.find("OpenGL view: 800x480 window on the offscreen video driver"), std::string::npos);
+  // Made at the game's size: the offscreen surface cannot grow afterwards.
+  EXPECT_NE(text.find("OpenGL view: 1280x720 window on the offscreen video driver"), std::string::npos);
   EXPECT_NE(text.find("Entering main loop."), std::string::npos);
 }
 
