@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "Files/Base/Setting.h"
@@ -17,6 +18,7 @@
 #include "Files/Graphics/DisplaySyncHooks.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/ImageDecode.h"
+#include "Files/Graphics/ImageWriters.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/OpenGL/GLRenderTargets.h"
@@ -114,6 +116,47 @@ TEST_F(GLViewTest, OnlyAFlushSwapsAndASplashPassClearsFirst) {
   view.BeginRender(true);  // no splash image: only the clear shows
   EXPECT_EQ(PixelAt(10, 10), 0xFFFF0000u);
   view.EndRender(64, 64, false, false);
+}
+
+TEST_F(GLViewTest, ASplashPassDrawsTheSplashFileWithItsProportionsInTheWindow) {
+  ShellGLView& view = *View();
+  // A 2 x 1 splash, red then blue: in the 64 x 64 view it is 64 x 32 with a
+  // band of the clear colour above and below.
+  const uint32_t pixels[2] = {0xFF0000FFu, 0xFFFF0000u};
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(PNG_Encode32(png, pixels, 2, 1));
+  const std::string path =
+      (fs::temp_directory_path() / ("shell_splash_" + std::to_string(getpid()) + ".png")).string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  view.SetSplashFile(path);
+  fs::remove(path);
+  ASSERT_EQ(view.Splash().width, 2);
+  ASSERT_EQ(view.Splash().height, 1);
+
+  // Red, green, blue of a pixel of the window's back buffer.
+  auto channels = [](int x, int y) {
+    const uint32_t p = PixelAt(x, y);
+    return std::vector<int>{int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)};
+  };
+  for (int path : {1, 0}) {
+    SCOPED_TRACE(path == 1 ? "shader path" : "fixed path");
+    g_UsingGL2 = path;
+    glClearColor(0, 1, 0, 1);
+    view.BeginRender(true);
+    EXPECT_EQ(channels(32, 4), (std::vector<int>{0, 255, 0}));   // band below
+    EXPECT_EQ(channels(32, 59), (std::vector<int>{0, 255, 0}));  // band above
+    const std::vector<int> left = channels(16, 32), right = channels(47, 32);
+    EXPECT_GT(left[0], 240);
+    EXPECT_LT(left[2], 16);
+    EXPECT_LT(right[0], 16);
+    EXPECT_GT(right[2], 240);
+    EXPECT_EQ(left[1] + right[1], 0);
+    view.EndRender(64, 64, false, false);
+  }
+  g_UsingGL2 = 1;
+  view.SetSplashFile("");  // no splash for the other cases
+  EXPECT_EQ(view.Splash().tid, 0u);
 }
 
 TEST_F(GLViewTest, APassIsOneEntryOnTheRenderBufferStackThatATargetReturnsTo) {
