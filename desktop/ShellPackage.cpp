@@ -121,12 +121,16 @@ ShellDownloadStatus ShellPackage::PollDownload() {
   return ShellDownloadStatus::kFailed;
 }
 
-ShellExpandResult ShellPackage::Fail(ShellExpandResult result, const char* panelMessage) {
-  dbg_csol->Output("%s\n", panelMessage);
-  if (!m_options.download) {
-    m_failed = true;
-    Shell_ShowMessage(("The zip game package holds no runnable game: " + m_archive).c_str());
+ShellExpandResult ShellPackage::Fail(ShellExpandResult result, const char* panelMessage, const char* reason) {
+  if (m_options.download) {
+    // The package is fetched again.
+    dbg_csol->Output("%s\n", panelMessage);
+    return result;
   }
+  // Nothing retries: the message says why the process ends.
+  m_failed = true;
+  Shell_ShowMessage(
+      ("The zip game package holds no runnable game (" + std::string(reason) + "): " + m_archive).c_str());
   return result;
 }
 
@@ -146,10 +150,12 @@ ShellExpandResult ShellPackage::Expand() {
   dbg_csol->Output("assets dir name - %s\n", assets.c_str());
 
   if (Command_Unzip(archive.c_str(), folder.c_str(), 0, 0, nullptr) < 1)
-    return Fail(ShellExpandResult::kExpandError, "Error on Expand, will retry...");
+    return Fail(ShellExpandResult::kExpandError, "Error on Expand, will retry...",
+                "it cannot be opened or holds no entries");
   const fs::path game = assets / "game.ios";
   if (!fs::is_regular_file(game, error))
-    return Fail(ShellExpandResult::kNotAPackage, "Not an iOS package, will retry...");
+    return Fail(ShellExpandResult::kNotAPackage, "Not an iOS package, will retry...",
+                "it has no assets/game.ios");
   const fs::path splash = assets / "splash.png";
   if (onExpanded) onExpanded(game.string(), fs::is_regular_file(splash, error) ? splash.string() : "");
   return ShellExpandResult::kExpanded;

@@ -56,7 +56,9 @@ class ShellPackage final : public IShellPackage {
   ShellExpandResult Expand() override;
 
  private:
-  ShellExpandResult Fail(ShellExpandResult result, const char* panelMessage);
+  // With the download on, the panel's text (it is fetched again); else the
+  // process fails with the reason shown.
+  ShellExpandResult Fail(ShellExpandResult result, const char* panelMessage, const char* reason);
 
   ShellPackageOptions m_options;
   std::string m_archive;

@@ -120,33 +120,53 @@ TEST_F(ShellPackageTest, APackageWithoutItsGameIsRefusedAlsoAfterAGoodOne) {
     std::vector<Entry> entries;
     bool zip;
     ShellExpandResult result;
-    const char* message;
+    const char* panel;   // with the download on: it is fetched again
+    const char* reason;  // without it: the process ends, saying why
   };
   const Case cases[] = {
       {"nogame.zip",
        {{"assets/other.ios", "X"}},
        true,
        ShellExpandResult::kNotAPackage,
-       "Not an iOS package, will retry...\n"},
-      {"broken.zip", {}, false, ShellExpandResult::kExpandError, "Error on Expand, will retry...\n"},
+       "Not an iOS package, will retry...\n",
+       "it has no assets/game.ios"},
+      {"broken.zip",
+       {},
+       false,
+       ShellExpandResult::kExpandError,
+       "Error on Expand, will retry...\n",
+       "it cannot be opened or holds no entries"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    m_console.text.clear();
-    std::string archive = (m_areas.Root() / c.name).string();
-    if (c.zip) {
-      archive = Zip(c.name, c.entries);
-    } else {
-      std::ofstream(archive) << "not a zip";
+    for (bool download : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (download ? " with the download" : " without the download"));
+      m_console.text.clear();
+      std::string archive = (m_areas.Root() / c.name).string();
+      if (c.zip) {
+        archive = Zip(c.name, c.entries);
+      } else {
+        std::ofstream(archive) << "not a zip";
+      }
+      ShellPackageOptions options;
+      options.download = download;
+      ShellPackage package{options};
+      package.SetArchive(archive);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(package.Expand(), c.result);
+      const std::string shown = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(package.Failed(), !download);
+      if (download) {
+        EXPECT_NE(m_console.text.find(c.panel), std::string::npos) << m_console.text;
+        EXPECT_EQ(shown, "");
+      } else {
+        // No promise of a retry that never comes.
+        EXPECT_EQ(m_console.text.find("will retry"), std::string::npos) << m_console.text;
+        EXPECT_EQ(shown, "The zip game package holds no runnable game (" + std::string(c.reason) +
+                             "): " + archive + "\n");
+      }
+      EXPECT_FALSE(fs::exists(Folder() / "assets/game.ios"));
+      EXPECT_FALSE(fs::exists(Folder() / "assets/old.dat"));
     }
-    ShellPackage package{ShellPackageOptions{}};
-    package.SetArchive(archive);
-    EXPECT_EQ(package.Expand(), c.result);
-    EXPECT_NE(m_console.text.find(c.message), std::string::npos) << m_console.text;
-    // Nothing retries without the download: the process is to fail.
-    EXPECT_TRUE(package.Failed());
-    EXPECT_FALSE(fs::exists(Folder() / "assets/game.ios"));
-    EXPECT_FALSE(fs::exists(Folder() / "assets/old.dat"));
   }
 }
 

@@ -102,8 +102,10 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
   std::ofstream(File("game.zip")) << "PK";
   RunResult zip = RunProgram(Runner() + " -game '" + File("game.zip") + "' -headless", "");
   EXPECT_EQ(zip.exitCode, kStartupExitFailed) << zip.output;
-  EXPECT_NE(zip.output.find("Error on Expand"), std::string::npos) << zip.output;
-  EXPECT_NE(zip.output.find("The zip game package holds no runnable game: " + File("game.zip")),
+  EXPECT_EQ(zip.output.find("will retry"), std::string::npos) << zip.output;
+  EXPECT_NE(zip.output.find("The zip game package holds no runnable game (it cannot be opened or holds no "
+                            "entries): " +
+                            File("game.zip")),
             std::string::npos)
       << zip.output;
   EXPECT_EQ(States(zip.output), (std::vector<int>{3, 13})) << zip.output;
