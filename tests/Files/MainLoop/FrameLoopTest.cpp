@@ -89,6 +89,8 @@ TEST_F(FramePacing, SpeedRefreshAndMethodGiveTheIntervalAndTheSleep) {
       {"vertical sync asks for more", 60, 60, 1, 2, true, 2, {}, 60},
       {"30 on 60: two blanks", 30, 60, 1, 1, true, 2, {}, 30},
       {"within 0.1 of a multiple", 30, 59.94f, 1, 1, true, 2, {}, 30},
+      // The offscreen driver and Xvfb report 0: the last rate stays.
+      {"a display without a rate keeps the last one", 30, 0, 1, 1, true, 2, {}, 30},
       {"60 on 144: no multiple, the loop sleeps", 60, 144, 1, 1, true, 1, {16666}, 60},
       {"12 on 60: five blanks are too many", 12, 60, 1, 1, true, 1, {83333}, 12},
       {"no rate: speed 60, nothing to sleep", 0, 60, 1, 1, true, 1, {}, 60},
