@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Files/Code/QJObjectBase.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "desktop/VBlank.h"
 #include "tests/Platform/FakeClock.h"
@@ -28,6 +29,18 @@ class StuckBlanks final : public IBlankSource {
   int64_t MicrosecondsUntil(int64_t) override { return 0; }
 };
 
+// A pooled script object whose destruction takes 1 ms of the fake clock.
+FakeClock* s_pooledClock = nullptr;
+int s_pooledDestroyed = 0;
+class SlowPooledObject final : public QJObjectBase {
+ public:
+  SlowPooledObject() : QJObjectBase(0, VALUE_UNSET) {}
+  ~SlowPooledObject() override {
+    s_pooledClock->Advance(1000);
+    ++s_pooledDestroyed;
+  }
+};
+
 class VBlankTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,6 +67,28 @@ TEST_F(VBlankTest, SpareBlanksLessTwoMillisecondsAreSleptThenTheTargetBlankIsWai
   // clean here, so all of it is slept); the rest waits for blank 3.
   EXPECT_EQ(clock.Sleeps()[0], 2 * 16666 - 2000);
   EXPECT_EQ(Timing_Time() - start, 3 * 16666);
+}
+
+TEST_F(VBlankTest, TheSpareTimeFreesPooledObjectsFirstAndSleepsWhatIsLeft) {
+  s_pooledClock = &clock;
+  s_pooledDestroyed = 0;
+  for (int i = 0; i < 10; ++i) {
+    auto* object = new SlowPooledObject;
+    object->m_pNext = QJObjectBase::ms_pFreeList[0];
+    if (object->m_pNext != nullptr) object->m_pNext->m_pPrev = object;
+    QJObjectBase::ms_pFreeList[0] = object;
+  }
+  FakeBlanks blanks(Timing_Time(), 16666);
+  VBlank_SetSource(&blanks);
+  const int64_t start = Timing_Time();
+  EXPECT_EQ(WaitForVBlank(3), 3);
+  EXPECT_EQ(s_pooledDestroyed, 10);
+  EXPECT_EQ(QJObjectBase::ms_pFreeList[0], nullptr);
+  // The 10 ms of freeing come out of the sleep, not out of the frame.
+  ASSERT_GE(clock.Sleeps().size(), 1u);
+  EXPECT_EQ(clock.Sleeps()[0], 2 * 16666 - 2000 - 10 * 1000);
+  EXPECT_EQ(Timing_Time() - start, 3 * 16666);
+  QJObjectBase::FreeAll();
 }
 
 TEST_F(VBlankTest, OneBlankAheadIsOnlyWaitedForAndALateFrameDoesNotWait) {
