@@ -73,6 +73,13 @@ class CBucket final : public IBucket {
     m_core.Push(block);
   }
 
+  // A thread cache's overflow, under one lock: blocks[count - 1] first, down
+  // to blocks[0].
+  void FreeMany(void* const* blocks, uint32_t count) {
+    Guard guard(m_lock);
+    for (uint32_t i = count; i-- > 0;) m_core.Push(blocks[i]);
+  }
+
   bool Check() override {
     Guard guard(m_lock);
     return m_core.CheckFreeList();

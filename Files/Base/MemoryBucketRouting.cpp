@@ -161,11 +161,10 @@ typename Bucket::Snapshot CountsWithCaches(Bucket& bucket, int pool) {
 }  // namespace
 
 void ThreadBlockCache::Flush(int pool, uint32_t count) {
-  uint32_t left = m_counts[pool].load(std::memory_order_relaxed);
-  WithPool(pool, [&](auto& bucket) {
-    for (uint32_t i = 0; i < count && left > 0; ++i) bucket.Free(m_blocks[pool][--left]);
-  });
-  m_counts[pool].store(left, std::memory_order_relaxed);
+  const uint32_t held = m_counts[pool].load(std::memory_order_relaxed);
+  const uint32_t given = count < held ? count : held;
+  WithPool(pool, [&](auto& bucket) { bucket.FreeMany(&m_blocks[pool][held - given], given); });
+  m_counts[pool].store(held - given, std::memory_order_relaxed);
 }
 
 void MemoryManager::EnableBuckets(bool enable) { g_bucketsEnabled.store(enable); }
