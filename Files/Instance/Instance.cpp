@@ -30,9 +30,9 @@ Hash<CInstance>& IdMap() {
 
 CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject)
     : QJObjectBase(g_nInstanceVariables, VALUE_UNSET),
-      i_createcounter(ms_CurrentCreateCounter),
       i_id(id),
-      i_objindex(objectIndex) {
+      i_objindex(objectIndex),
+      i_createcounter(ms_CurrentCreateCounter) {
   m_kind = OBJECT_KIND_INSTANCE;
   static const bool worldInstalled = (Instance_InstallWorld(), true);
   (void)worldInstalled;
@@ -59,6 +59,12 @@ CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject
   }
 }
 
+// An instance that outgrows the largest pool block costs a system allocation
+// (and its lock) on every create and destroy.
+static_assert(sizeof(CInstance) <= 512, "keep rarely used instance parts in InstanceAttachments");
+
+void* CInstance::operator new(size_t size) { return QJ_MEM_ALLOC(size); }
+
 CInstance* CInstance::Alloc(float x, float y, int id, int objectIndex, bool addToObject) {
   return new CInstance(x, y, id, objectIndex, addToObject);
 }
@@ -71,8 +77,7 @@ void CInstance::LeaveEverything() {
   // With an object change pending the instance still sits in the old
   // object's lists; leaving it there would leave a dangling entry.
   if (m_pOldObject != nullptr && m_pOldObject != m_pObject) m_pOldObject->RemoveInstance(this);
-  m_pSkeletonAnimation = nullptr;
-  m_pMaskSkeleton = nullptr;
+  DropSkeletons();
   IdMap().Remove(i_id, this);
   if (m_slot != -1) {
     g_slotObjects.releaseSlot(m_slot);
@@ -84,6 +89,8 @@ CInstance::~CInstance() {
   LeaveEverything();
   delete m_pPathInfo;
   m_pPathInfo = nullptr;
+  delete m_pAttachments;
+  m_pAttachments = nullptr;
   m_pSequenceInstance = nullptr;
 }
 
@@ -99,8 +106,7 @@ void CInstance::PreFree() {
   DestroyPhysicsBody(Run_Room);
   Instance_CollisionTrees()->Remove(this);
   if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
-  m_pSkeletonAnimation = nullptr;
-  m_pMaskSkeleton = nullptr;
+  DropSkeletons();
   QJObjectBase::PreFree();
 }
 
@@ -112,6 +118,17 @@ void CInstance::Free(bool keepMap) {
 void CInstance::ThreadFree(bool keepMap, GCContext* context) {
   FreeVars(this, keepMap, context);
   delete this;
+}
+
+InstanceAttachments& CInstance::Attach() {
+  if (m_pAttachments == nullptr) m_pAttachments = new InstanceAttachments;
+  return *m_pAttachments;
+}
+
+void CInstance::DropSkeletons() {
+  if (m_pAttachments == nullptr) return;
+  m_pAttachments->skeletonAnimation = nullptr;
+  m_pAttachments->maskSkeleton = nullptr;
 }
 
 void CInstance::MarkBoxDirty() {

@@ -76,6 +76,15 @@ struct InstanceListLink {
   }
 };
 
+// What few instances carry, kept behind one pointer (made on first use) so
+// that an instance fits the memory manager's largest pool block instead of
+// costing a system allocation each.
+struct InstanceAttachments {
+  CPhysicsObject* physicsObject = nullptr;
+  CSkeletonInstance* skeletonAnimation = nullptr;
+  CSkeletonInstance* maskSkeleton = nullptr;
+};
+
 struct InstanceBox {
   float left, top, right, bottom;
 };
@@ -85,6 +94,9 @@ class CInstance : public QJObjectBase {
   CInstance(float x, float y, int id, int objectIndex, bool addToObject);
   ~CInstance() override;
   static CInstance* Alloc(float x, float y, int id, int objectIndex, bool addToObject);
+  // Every field has an initial value of its own, so an instance's block is
+  // not zero-filled first (a create would write its 512 bytes twice).
+  static void* operator new(size_t size);
 
   // Collector and freeing.
   bool Mark4GC(uint32_t* bitmap, int slotCount) override;
@@ -194,16 +206,23 @@ class CInstance : public QJObjectBase {
   static int32_t ms_markedCount;
   static int32_t ms_provisionallyDeadCount;
 
-  int64_t i_createcounter;
-  CObjectKZ* m_pObject = nullptr;
-  CPhysicsObject* m_pPhysicsObject = nullptr;
-  CSkeletonInstance* m_pSkeletonAnimation = nullptr;
-  CSkeletonInstance* m_pMaskSkeleton = nullptr;
-  QJObjectBase* m_pSequenceInstance = nullptr;
+  // The fields every room, object and step list walk reads, on one cache
+  // line right after the base's fields.
   uint32_t i_flags = INSTANCE_DRAWN_BY_SEQUENCE;
   int32_t i_id;
+  CInstance* m_pRoomNext = nullptr;
+  CInstance* m_pRoomPrev = nullptr;
+  CInstanceRoomList* m_pRoomList = nullptr;  // the room list holding it
+  CObjectKZ* m_pObject = nullptr;
   int32_t i_objindex;
+  // Position in each pending array (see InstancePendingArray); -1: never queued.
+  int32_t m_pendingIndex[3] = {-1, -1, -1};
+  float i_depth = 0.0f;
   int32_t i_spriteindex = -1;
+
+  int64_t i_createcounter;
+  InstanceAttachments* m_pAttachments = nullptr;
+  QJObjectBase* m_pSequenceInstance = nullptr;
   float i_sequencepos = 0.0f;
   float i_seqvalue1 = 0.0f;
   float i_seqvalue2 = 1.0f;
@@ -234,20 +253,27 @@ class CInstance : public QJObjectBase {
   CObjectKZ* m_pOldObject = nullptr;
   int32_t i_layer = -1;
   int32_t i_maskindex = -1;
-  int16_t i_mouseover = 2;
-  CInstance* m_pRoomNext = nullptr;
-  CInstance* m_pRoomPrev = nullptr;
-  CInstanceRoomList* m_pRoomList = nullptr;  // the room list holding it
   InstanceListLink m_CollisionTestNode;
   InstanceListLink m_CollisionDirtyNode;
   InstanceListLink m_HandledNode;
-  float i_depth = 0.0f;
   float i_lastframecount = -1.0f;
   int32_t i_collisionstamp = -1;
-  // Position in each pending array (see InstancePendingArray); -1: never queued.
-  int32_t m_pendingIndex[3] = {-1, -1, -1};
+  int16_t i_mouseover = 2;
+
+  // The physics body; null when the instance has none.
+  CPhysicsObject* PhysicsObject() const {
+    return m_pAttachments != nullptr ? m_pAttachments->physicsObject : nullptr;
+  }
 
  private:
+  InstanceAttachments& Attach();  // made when missing
+  CSkeletonInstance* SkeletonAnimationOrNull() const {
+    return m_pAttachments != nullptr ? m_pAttachments->skeletonAnimation : nullptr;
+  }
+  CSkeletonInstance* MaskSkeletonOrNull() const {
+    return m_pAttachments != nullptr ? m_pAttachments->maskSkeleton : nullptr;
+  }
+  void DropSkeletons();
   void MaintainDefaultTransform();
   void ApplyObjectFlags(CObjectKZ* object);
   void LeaveEverything();

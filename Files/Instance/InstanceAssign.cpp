@@ -77,7 +77,6 @@ void CInstance::Assign(CInstance* source, bool addToObject) {
   m_pCode1 = source->m_pCode1;
   m_pCode2 = source->m_pCode2;
   // Skeleton copies come with the skeleton runtime; until then no instance has one.
-  m_pSkeletonAnimation = nullptr;
-  m_pMaskSkeleton = nullptr;
+  DropSkeletons();
   i_layer = source->i_layer;
 }

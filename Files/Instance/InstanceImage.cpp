@@ -11,7 +11,7 @@ void CInstance::SetSpriteIndex(int sprite) {
   if (sprite == i_spriteindex) return;
   i_lastframecount = -1.0f;
   i_spriteindex = sprite;
-  m_pSkeletonAnimation = nullptr;
+  if (m_pAttachments != nullptr) m_pAttachments->skeletonAnimation = nullptr;
   CSprite* data = Sprite_Data(sprite);
   int frames = 0;
   if (data != nullptr) {
@@ -90,7 +90,7 @@ void CInstance::SetImageAngle(float value) {
 }
 
 void CInstance::SetPosition(float x, float y) {
-  if (m_pSkeletonAnimation == nullptr && x == i_x && y == i_y) return;
+  if (SkeletonAnimationOrNull() == nullptr && x == i_x && y == i_y) return;
   i_x = x;
   i_y = y;
   MarkBoxDirty();
@@ -100,17 +100,18 @@ void CInstance::SetPosition(float x, float y) {
 
 CSkeletonInstance* CInstance::SkeletonAnimation() {
   CheckSkeletonAnimation();
-  return m_pSkeletonAnimation;
+  return SkeletonAnimationOrNull();
 }
 
 void CInstance::CheckSkeletonAnimation() {
   CSprite* data = Sprite_Data(i_spriteindex);
-  if (data == nullptr || !data->IsSkeleton()) m_pSkeletonAnimation = nullptr;
+  if ((data == nullptr || !data->IsSkeleton()) && m_pAttachments != nullptr)
+    m_pAttachments->skeletonAnimation = nullptr;
 }
 
 CSkeletonInstance* CInstance::MaskCollisionSkeleton() {
-  if (m_pMaskSkeleton != nullptr) {
-    m_pMaskSkeleton = nullptr;
+  if (MaskSkeletonOrNull() != nullptr) {
+    m_pAttachments->maskSkeleton = nullptr;
     MarkBoxDirty();
   }
   return nullptr;

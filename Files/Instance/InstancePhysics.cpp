@@ -66,13 +66,14 @@ void CInstance::CreatePhysicsBody(CRoom* room) {
   if (!BuildPhysicsFixture(m_pObject, i_imagescalex, i_imagescaley,
                            PhysicsWorld_PixelToMetre(room->m_pPhysicsWorld), &spec))
     return;
-  m_pPhysicsObject = PhysicsWorld_CreateBody(room->m_pPhysicsWorld, spec, this);
+  InstanceAttachments& attachments = Attach();
+  attachments.physicsObject = PhysicsWorld_CreateBody(room->m_pPhysicsWorld, spec, this);
 }
 
 void CInstance::DestroyPhysicsBody(CRoom* room) {
-  if (m_pPhysicsObject == nullptr) return;
-  PhysicsWorld_DestroyBody(room != nullptr ? room->m_pPhysicsWorld : nullptr, m_pPhysicsObject);
-  m_pPhysicsObject = nullptr;
+  if (PhysicsObject() == nullptr) return;
+  PhysicsWorld_DestroyBody(room != nullptr ? room->m_pPhysicsWorld : nullptr, m_pAttachments->physicsObject);
+  m_pAttachments->physicsObject = nullptr;
 }
 
 void CInstance::RebuildPhysicsBody(CRoom* room) {

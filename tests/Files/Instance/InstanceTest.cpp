@@ -1,5 +1,8 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RefString.h"
@@ -59,6 +62,27 @@ TEST_F(InstanceTest, ConstructionTakesDefaultsFromTheObject) {
   EXPECT_FLOAT_EQ(s->i_depth, -10.0f);
   EXPECT_FALSE(Object_Data(kSolid)->m_Instances.Contains(s));
   CInstance::ms_CurrentCreateCounter = 0;
+}
+
+// An instance's block is not zero-filled before construction, so every field
+// must get its value from the constructor: an instance built over a block of
+// 0xFF bytes reads exactly as one built over zeros.
+TEST_F(InstanceTest, ANewInstanceReadsTheSameWhateverItsBlockHeldBefore) {
+  alignas(CInstance) unsigned char block[sizeof(CInstance)];
+  std::vector<unsigned char> built[2];
+  const unsigned char fills[2] = {0x00, 0xFF};
+  size_t first = 0, last = 0;
+  for (int k = 0; k < 2; ++k) {
+    std::memset(block, fills[k], sizeof(block));
+    CInstance* instance = ::new (block) CInstance(10, 20, 100009, kPlain, false);
+    // The instance's own fields; the base's are checked by its own suite.
+    first = static_cast<size_t>(reinterpret_cast<unsigned char*>(&instance->i_flags) - block);
+    last = static_cast<size_t>(reinterpret_cast<unsigned char*>(&instance->i_mouseover + 1) - block);
+    built[k].assign(block + first, block + last);
+    instance->~CInstance();
+  }
+  for (size_t i = 0; i < built[0].size(); ++i)
+    EXPECT_EQ(built[0][i], built[1][i]) << "byte " << first + i << " of " << last;
 }
 
 TEST_F(InstanceTest, MissingObjectsLeaveTheInstanceWithoutOne) {
