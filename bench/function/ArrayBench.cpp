@@ -2,6 +2,7 @@
 // numbers or texts), and the direct element entries and array_push against
 // std::vector doing the same work.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -238,6 +239,22 @@ BENCHMARK(PushBuiltin)->Name("array_push_1e7/array_push")->Iterations(3)->Unit(b
 // copy the whole array on every push (quadratic time).
 constexpr int kLongPush = 100000;
 
+// A long push's storage grows past glibc's mapping threshold. Until malloc
+// has raised that threshold, and whenever it trims the heap after a free,
+// each growth maps fresh pages and pays their faults, so a row's figure
+// flipped between two levels from run to run. This program therefore keeps
+// freed memory in the heap (set when the first push row registers), and the
+// long push rows warm up first: both sides then measure pushing.
+void SteadyHeap(benchmark::internal::Benchmark* b) {
+  static const bool set = [] {
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+  }();
+  (void)set;
+  b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(1.0);
+}
+
 void LongPushBaseline(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<RValue> elements;
@@ -249,23 +266,31 @@ void LongPushBaseline(benchmark::State& state) {
     benchmark::DoNotOptimize(elements.data());
   }
 }
-BENCHMARK(LongPushBaseline)->Name("array_push_1e5/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(LongPushBaseline)->Name("array_push_1e5/baseline")->Apply(SteadyHeap);
 
 void LongPushBuiltin(benchmark::State& state) {
   EnsureTestObjectContainer();
   if (Function_FindBuiltin("array_push") < 0) InitMathFunctions();
   RFunction& push = the_functions[Function_FindBuiltin("array_push")];
   for (auto _ : state) {
-    QJRValue array = ArrayOfValues({});
-    for (int i = 0; i < kLongPush; ++i) {
-      RValue arguments[2] = {array, QJRValue(static_cast<double>(i))};
-      RValue result;
-      RValue_SetUndefined(&result);
-      push.f_routine(result, nullptr, nullptr, 2, arguments);
+    {
+      QJRValue array = ArrayOfValues({});
+      for (int i = 0; i < kLongPush; ++i) {
+        RValue arguments[2] = {array, QJRValue(static_cast<double>(i))};
+        RValue result;
+        RValue_SetUndefined(&result);
+        push.f_routine(result, nullptr, nullptr, 2, arguments);
+      }
+      benchmark::DoNotOptimize(array.pRefArray->m_Array);
     }
-    benchmark::DoNotOptimize(array.pRefArray->m_Array);
+    // An array is freed by the collector, not when its last value goes: the
+    // baseline's vector gives its storage back every round, so the array's
+    // goes back too (untimed), or each round would fault in fresh pages.
+    state.PauseTiming();
+    SweepUnreachableForTest();
+    state.ResumeTiming();
   }
 }
-BENCHMARK(LongPushBuiltin)->Name("array_push_1e5/array_push")->Unit(benchmark::kMillisecond);
+BENCHMARK(LongPushBuiltin)->Name("array_push_1e5/array_push")->Apply(SteadyHeap);
 
 }  // namespace
