@@ -216,19 +216,28 @@ void PushBaseline(benchmark::State& state) {
 }
 BENCHMARK(PushBaseline)->Name("array_push_1e7/baseline")->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void PushBuiltin(benchmark::State& state) {
+RFunction& ArrayPushBuiltin() {
   EnsureTestObjectContainer();
   if (Function_FindBuiltin("array_push") < 0) InitMathFunctions();
-  RFunction& push = the_functions[Function_FindBuiltin("array_push")];
+  return the_functions[Function_FindBuiltin("array_push")];
+}
+
+// array_push called `count` times on the array with 0, 1, 2 ...
+void PushNumbers(RFunction& push, const QJRValue& array, int count) {
+  for (int i = 0; i < count; ++i) {
+    RValue arguments[2] = {array, QJRValue(static_cast<double>(i))};
+    RValue result;
+    RValue_SetUndefined(&result);
+    push.f_routine(result, nullptr, nullptr, 2, arguments);
+  }
+}
+
+void PushBuiltin(benchmark::State& state) {
+  RFunction& push = ArrayPushBuiltin();
   for (auto _ : state) {
     for (int batch = 0; batch < kAccesses / kPushBatch; ++batch) {
       QJRValue array = ArrayOfValues({});
-      for (int i = 0; i < kPushBatch; ++i) {
-        RValue arguments[2] = {array, QJRValue(static_cast<double>(i))};
-        RValue result;
-        RValue_SetUndefined(&result);
-        push.f_routine(result, nullptr, nullptr, 2, arguments);
-      }
+      PushNumbers(push, array, kPushBatch);
       benchmark::DoNotOptimize(array.pRefArray->m_Array);
     }
   }
@@ -269,18 +278,11 @@ void LongPushBaseline(benchmark::State& state) {
 BENCHMARK(LongPushBaseline)->Name("array_push_1e5/baseline")->Apply(SteadyHeap);
 
 void LongPushBuiltin(benchmark::State& state) {
-  EnsureTestObjectContainer();
-  if (Function_FindBuiltin("array_push") < 0) InitMathFunctions();
-  RFunction& push = the_functions[Function_FindBuiltin("array_push")];
+  RFunction& push = ArrayPushBuiltin();
   for (auto _ : state) {
     {
       QJRValue array = ArrayOfValues({});
-      for (int i = 0; i < kLongPush; ++i) {
-        RValue arguments[2] = {array, QJRValue(static_cast<double>(i))};
-        RValue result;
-        RValue_SetUndefined(&result);
-        push.f_routine(result, nullptr, nullptr, 2, arguments);
-      }
+      PushNumbers(push, array, kLongPush);
       benchmark::DoNotOptimize(array.pRefArray->m_Array);
     }
     // An array is freed by the collector, not when its last value goes: the
