@@ -88,6 +88,10 @@ class IGraphicsBackEnd {
   virtual void ScissorRect(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
   virtual void GetScissorRect(int rect[4]) { rect[0] = rect[1] = rect[2] = rect[3] = 0; }
   virtual void Clear(uint32_t colour, float depth, int stencil, int flags) = 0;
+  // Fills the viewport, within the scissor rectangle, with an opaque colour
+  // (alpha in the top byte) without drawing, when the states in force would
+  // leave the same pixels as drawing it; false when the caller must draw it.
+  virtual bool FillViewportOpaque(uint32_t /*colour*/) { return false; }
 
   // --- Read-back ---
   // A rectangle of the current target in a new QJ_MEM_ALLOC block (rows top
@@ -215,6 +219,7 @@ inline void GetScissorRect(int rect[4]) { Graphics_BackEnd()->GetScissorRect(rec
 inline void Clear(uint32_t colour, float depth, int stencil, int flags) {
   Graphics_BackEnd()->Clear(colour, depth, stencil, flags);
 }
+inline bool FillViewportOpaque(uint32_t colour) { return Graphics_BackEnd()->FillViewportOpaque(colour); }
 inline uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, int* width, int* height,
                                int* format) {
   return Graphics_BackEnd()->GrabScreenRect(targetWidth, targetHeight, x, y, width, height, format);

@@ -15,6 +15,7 @@
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
+#include "Files/OpenGL/GLViewportFill.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexBatch.h"
 
@@ -80,6 +81,7 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   void Clear(uint32_t colour, float depth, int stencil, int flags) override {
     GL_Clear(colour, depth, stencil, flags);
   }
+  bool FillViewportOpaque(uint32_t colour) override { return GL_FillViewportOpaque(colour); }
   uint8_t* GrabScreenRect(int, int, int x, int y, int* width, int* height, int* format) override {
     if (width == nullptr || height == nullptr) return nullptr;
     return GL_GrabScreenRect(x, y, *width, *height, format);

@@ -43,10 +43,13 @@ bool BoxMeetsRect(float x1, float y1, float x2, float y2, const float rect[4]) {
 }
 
 // The whole viewport in one colour: a strip over clip space with every
-// matrix identity, culling and fog off.
+// matrix identity, culling and fog off. An opaque colour is cleared instead
+// where the back end can: a software renderer clears a 1280 x 720 view many
+// times faster than it shades a blended quad over it.
 void FillViewport(uint32_t blend, float alpha) {
   const uint32_t colour =
       (blend & 0xFFFFFFu) | (uint32_t(std::clamp(int(std::trunc(alpha * 255.0f)), 0, 255)) << 24);
+  if ((colour >> 24) == 0xFF && Graphics::FillViewportOpaque(colour)) return;
   float saved[3][16];
   const int slots[3] = {eMatrix_World, eMatrix_View, eMatrix_Projection};
   qjMatrix identity;

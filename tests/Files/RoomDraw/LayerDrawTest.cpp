@@ -163,6 +163,8 @@ TEST_F(LayerDrawTest, ABackgroundWithoutASpriteFillsTheViewport) {
   element->m_pBackground->blend = 0x123456;
   element->m_pBackground->alpha = 0.5f;
   CLayerManager::AddNewElement(m_room.get(), layer, element, false);
+  // Only an opaque colour may be filled without drawing.
+  m_backEnd.fillsViewport = true;
   const std::array<float, 16> world = m_backEnd.Matrix(eMatrix_World);
   DrawRoomLayers(kRect, kLayerTypeRoom);
   ASSERT_EQ(m_backEnd.requests.size(), 1u);
@@ -180,6 +182,27 @@ TEST_F(LayerDrawTest, ABackgroundWithoutASpriteFillsTheViewport) {
     EXPECT_EQ(reinterpret_cast<const uint32_t*>(corners)[i * 4 + 3], 0x7F123456u);
   }
   EXPECT_EQ(m_backEnd.Matrix(eMatrix_World), world);
+  EXPECT_TRUE(m_backEnd.viewportFills.empty());
+}
+
+TEST_F(LayerDrawTest, AnOpaqueBackgroundColourIsFilledByTheBackEndWhereItCanAndDrawnWhereNot) {
+  CLayerBackgroundElement* element = CLayerManager::GetNewBackgroundElement();
+  element->m_pBackground = new CBackKZ2();
+  element->m_pBackground->blend = 0x123456;
+  element->m_pBackground->alpha = 1.0f;
+  CLayerManager::AddNewElement(m_room.get(), Layer(0), element, false);
+  for (bool fills : {true, false}) {
+    SCOPED_TRACE(fills ? "filled by the back end" : "drawn");
+    m_backEnd.fillsViewport = fills;
+    m_backEnd.viewportFills.clear();
+    m_backEnd.requests.clear();
+    DrawRoomLayers(kRect, kLayerTypeRoom);
+    EXPECT_EQ(m_backEnd.viewportFills, std::vector<uint32_t>(fills ? 1 : 0, 0xFF123456u));
+    ASSERT_EQ(m_backEnd.requests.size(), fills ? 0u : 1u);
+    if (!fills) {
+      EXPECT_EQ(m_backEnd.requests[0].type, 5);
+    }
+  }
 }
 
 TEST_F(LayerDrawTest, ANineSliceBackgroundSpriteRaisesTheError) {

@@ -77,6 +77,9 @@ class RecordingGraphics : public IGraphicsBackEnd {
   uint32_t appliedSampler[RenderStateManager::kSamplerSlots] = {};
   void* boundTextures[RenderStateManager::kStages] = {};
   int scissor[4] = {};  // set by SetViewPort and ScissorRect
+  // Whether FillViewportOpaque answers that it filled; the colours it took.
+  bool fillsViewport = false;
+  std::vector<uint32_t> viewportFills;
 
   // The log as texts, all of it or one kind of call.
   std::vector<std::string> Log() const;
@@ -113,6 +116,10 @@ class RecordingGraphics : public IGraphicsBackEnd {
   void ScissorRect(int x, int y, int width, int height) override;
   void GetScissorRect(int rect[4]) override;
   void Clear(uint32_t colour, float depth, int stencil, int flags) override;
+  bool FillViewportOpaque(uint32_t colour) override {
+    if (fillsViewport) viewportFills.push_back(colour);
+    return fillsViewport;
+  }
   uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, int* width, int* height,
                           int* format) override;
 
