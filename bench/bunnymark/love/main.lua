@@ -29,7 +29,11 @@ local function bunnyImage()
   fill(9, 10, 4, 4, 0x202020)
   fill(19, 10, 4, 4, 0x202020)
   fill(14, 18, 4, 4, 0xF07090)
-  return love.graphics.newImage(data)
+  local image = love.graphics.newImage(data)
+  -- The runner's game draws without interpolation (its window options leave
+  -- it off): the same sampling here, so both shade the same work.
+  image:setFilter("nearest", "nearest")
+  return image
 end
 
 local function report(count, times)
