@@ -3,7 +3,7 @@
 // against a plain model: a rectangle is every cell between the corners, a
 // disk every cell within the radius, and a grid-region operation reads every
 // source cell before any is changed. Numbers are small integers, so every
-// sum is exact.
+// sum is exact; products of a cell with itself can still overflow.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -65,7 +65,11 @@ void CheckSame(const CDS_Grid& grid, const GridModel& model) {
   for (int y = 0; y < model.height; ++y) {
     for (int x = 0; x < model.width; ++x) {
       const RValue& cell = grid.Cell(x, y);
-      if (cell.Kind() != VALUE_REAL || cell.val != model.cells[static_cast<size_t>(x + y * model.width)])
+      const double want = model.cells[static_cast<size_t>(x + y * model.width)];
+      // A cell multiplied by itself again and again reaches infinity, and
+      // infinity times zero is NaN, which equals nothing: NaN on both sides
+      // agrees.
+      if (cell.Kind() != VALUE_REAL || (cell.val != want && !(std::isnan(cell.val) && std::isnan(want))))
         std::abort();
     }
   }
