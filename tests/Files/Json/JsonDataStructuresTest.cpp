@@ -169,13 +169,28 @@ TEST_F(JsonDs, ARepeatedKeyKeepsItsFirstValue) {
   EXPECT_EQ(Find(added, "x")->val, 1.0);
 }
 
+// A text json-c takes and what is left of it once its repeated members are
+// cut (empty when none repeats).
+struct CutCase {
+  const char* text;
+  const char* kept;
+};
+
+void ExpectCut(const CutCase& c) {
+  SCOPED_TRACE(c.text);
+  EXPECT_EQ(JsonDropRepeatedMembers(c.text), c.kept);
+  JsonTree original(json_tokener_parse(c.text));
+  ASSERT_NE(original, nullptr);
+  EXPECT_EQ(JsonTextMemberCount(c.text) == JsonTreeMemberCount(original.get()), *c.kept == '\0');
+  if (*c.kept != '\0') {
+    EXPECT_NE(JsonTree(json_tokener_parse(c.kept)), nullptr);
+  }
+}
+
 // The text json-c is handed again: each member whose key its object already
 // had goes with the comma before it, wherever the objects stand.
 TEST(JsonFirstMembers, RepeatedMembersAreCutOut) {
-  const struct {
-    const char* text;
-    const char* kept;
-  } cases[] = {
+  const CutCase cases[] = {
       {"{\"a\":1,\"b\":2}", ""},
       {"[1,{\"a\":1},{\"a\":2}]", ""},
       {"{\"a\":1,\"b\":2,\"a\":3}", "{\"a\":1,\"b\":2}"},
@@ -186,37 +201,21 @@ TEST(JsonFirstMembers, RepeatedMembersAreCutOut) {
       {"{\"a\\u0000b\":1,\"a\":2}", "{\"a\\u0000b\":1}"},
       {"{\"o\":{\"k\":1,\"k\":2},\"o\":{\"k\":3,\"k\":4}}", "{\"o\":{\"k\":1}}"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(JsonDropRepeatedMembers(c.text), c.kept);
-    JsonTree original(json_tokener_parse(c.text));
-    ASSERT_NE(original, nullptr);
-    EXPECT_EQ(JsonTextMemberCount(c.text) == JsonTreeMemberCount(original.get()), *c.kept == '\0');
-  }
+  for (const CutCase& c : cases) ExpectCut(c);
 }
 
 // A block comment ends where json-c ends it: stars inside it pair up, so a
 // '/' closes it only after an odd run of them. A member json-c read as
 // comment is neither counted nor cut, and the cut text keeps the comment.
 TEST(JsonFirstMembers, BlockCommentsEndWhereJsonCEndsThem) {
-  const struct {
-    const char* text;
-    const char* kept;
-  } cases[] = {
+  const CutCase cases[] = {
       {"{\"a\":1, /** x **/ \"a\":2 */ \"b\":3, \"a\":4}", "{\"a\":1, /** x **/ \"a\":2 */ \"b\":3}"},
       {"{\"a\":1, /***/ \"a\":2 */ \"b\":3}", ""},
       {"{\"a\":1, /****/ \"b\":2, \"a\":3}", "{\"a\":1, /****/ \"b\":2}"},
       {"{\"a\":1, /**/ \"a\":2}", "{\"a\":1}"},
       {"[{\"a\":1}/* *** */, {\"a\":1,\"a\":2}]", "[{\"a\":1}/* *** */, {\"a\":1}]"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(JsonDropRepeatedMembers(c.text), c.kept);
-    JsonTree original(json_tokener_parse(c.text));
-    ASSERT_NE(original, nullptr);
-    EXPECT_EQ(JsonTextMemberCount(c.text) == JsonTreeMemberCount(original.get()), *c.kept == '\0');
-    if (*c.kept != '\0') EXPECT_NE(JsonTree(json_tokener_parse(c.kept)), nullptr);
-  }
+  for (const CutCase& c : cases) ExpectCut(c);
 }
 
 TEST_F(JsonDs, TextToMapCreatesOnlyForObjects) {
