@@ -1,5 +1,6 @@
 // The uniform setters by location: the one place the back end's uniform
 // uploads reach OpenGL.
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/ShaderManager.h"
@@ -67,5 +68,6 @@ void Shader_Set_Uniform_Matrix(int location, int dimension, int count, const flo
 void Shader_Set_Texture(int stage, void* texture) {
   if (stage < 0 || stage > 7 || texture == nullptr || _pLastTexture[stage] == texture) return;
   VertexBatch_Flush();
-  GL_SetTexture(stage, static_cast<Texture*>(texture));
+  // Through the back end, so the state stack knows what the stage holds.
+  Graphics::SetTexture(stage, texture);
 }

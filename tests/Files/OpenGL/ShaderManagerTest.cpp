@@ -1,7 +1,13 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/OpenGL/BuiltinShaderSources.h"
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "OpenGLFixtures.h"
 
@@ -160,6 +166,55 @@ TEST_F(ShaderManagerTest, DeclaredAttributesGetUsagesAndIndicesByName) {
     EXPECT_EQ(shader->declared[i].usage, usages[i]) << names[i];
     EXPECT_EQ(shader->declared[i].usageIndex, indices[i]) << names[i];
   }
+}
+
+TEST_F(ShaderManagerTest, AStageTextureFlushesTheBatchOnlyWhenItChangesAndIsRemembered) {
+  static Texture first, second;  // nothing to create: they bind as the blank texture
+  Request(kPrimTriangleList, nullptr, 3);
+  Shader_Set_Texture(1, &first);
+  EXPECT_EQ(RecordingGL_Count("DrawArrays"), 1);  // the batched vertices drew first
+  EXPECT_EQ(g_States.GetTexture(1), &first);
+
+  Request(kPrimTriangleList, nullptr, 3);
+  Shader_Set_Texture(1, &first);   // already there
+  Shader_Set_Texture(1, nullptr);  // no texture
+  Shader_Set_Texture(8, &second);  // no such stage
+  EXPECT_EQ(VertexBatch_CurrentVertexCount(), 3);
+  EXPECT_EQ(g_States.GetTexture(1), &first);
+
+  // The state stack brings back what the stage held when it was pushed.
+  g_States.SaveStates();
+  Shader_Set_Texture(1, &second);
+  EXPECT_EQ(g_States.GetTexture(1), &second);
+  g_States.RestoreStates(true);
+  EXPECT_EQ(g_States.GetTexture(1), &first);
+}
+
+TEST_F(ShaderManagerTest, ShaderFilesAreReadFromTheSaveAreaBeforeTheBundle) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("shader_files_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "bundle");
+  std::filesystem::create_directories(root / "save");
+  auto write = [](const std::filesystem::path& path, const char* text) { std::ofstream(path) << text; };
+  write(root / "bundle" / "a.vsh", "bundle vertex");
+  write(root / "bundle" / "a.fsh", "bundle pixel");
+  write(root / "save" / "a.vsh", "saved vertex");
+  LoadSave::SetBundleDirectory((root / "bundle").string());
+  LoadSave::SetSaveDirectory((root / "save").string());
+
+  const int index = Shader_Load("a.vsh", "a.fsh");
+  ASSERT_GE(index, 0);
+  const GLSLShader* shader = Shader_Get(index);
+  EXPECT_EQ(std::string(shader->vertexText), std::string(VS_Preamble_GL) + VS_Common + "saved vertex");
+  EXPECT_EQ(std::string(shader->pixelText), std::string(PS_Preamble_GL) + PS_Common + "bundle pixel");
+  const int count = Shader_Count();
+  EXPECT_EQ(Shader_Load("a.vsh", "missing.fsh"), -1);
+  EXPECT_EQ(Shader_Load("missing.vsh", "a.fsh"), -1);
+  EXPECT_EQ(Shader_Count(), count);
+
+  LoadSave::SetBundleDirectory("");
+  LoadSave::SetSaveDirectory("");
+  std::filesystem::remove_all(root);
 }
 
 using BuiltinShaderTest = RecordedGLTest;
