@@ -164,6 +164,12 @@ TEST_F(TexturedReadBackTest, FogAndTheAlphaTestWorkInEveryLayout) {
   }
 }
 
+TEST_F(TexturedReadBackTest, AQuadCoversItsRectangleWithTwoTriangles) {
+  GL_DrawQuad(m_white, 8, 8, 40, 40, 0, 0, 1, 1, kGreen);
+  GL_DrawQuad(m_white, 50, 4, 60, 12, 0, 0, 1, 1, kBlue);
+  ExpectWindowImage({{8, 8, 40, 40, kGreen}, {50, 4, 60, 12, kBlue}}, kBlack);
+}
+
 TEST_F(ReadBackTest, FogMixesTowardsTheFogColour) {
   g_States.SetRenderState(eRenderState_FogEnable, 1);
   g_States.SetRenderState(eRenderState_FogColour, 0x00FF00);
@@ -233,6 +239,106 @@ TEST_F(ReadBackTest, StatesReachOpenGL) {
     GLint depthFunc = 0;
     g_GL.GetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     EXPECT_EQ(depthFunc, GL_ALWAYS);
+  }
+}
+
+TEST_F(ReadBackTest, EveryStateReachesOpenGLThroughItsConversion) {
+  struct Case {
+    const char* name;
+    eRenderState state;
+    uint32_t value;
+    GLenum query;
+    std::vector<GLint> expected;
+  };
+  const Case cases[] = {
+      {"destblend", eRenderState_DestBlend, 6, GL_BLEND_DST_RGB, {GL_ONE_MINUS_SRC_ALPHA}},
+      {"srcblendalpha of a colour factor", eRenderState_SrcBlendAlpha, 9, GL_BLEND_SRC_ALPHA, {GL_DST_ALPHA}},
+      {"destblendalpha", eRenderState_DestBlendAlpha, 10, GL_BLEND_DST_ALPHA, {GL_ONE_MINUS_DST_ALPHA}},
+      {"srcblend unknown", eRenderState_SrcBlend, 12, GL_BLEND_SRC_RGB, {GL_ZERO}},
+      {"blend equation", eRenderState_BlendOp, 1, GL_BLEND_EQUATION_RGB, {GL_FUNC_REVERSE_SUBTRACT}},
+      {"alpha blend equation", eRenderState_BlendOpAlpha, 4, GL_BLEND_EQUATION_ALPHA, {GL_MAX}},
+      {"blend equation unknown", eRenderState_BlendOp, 9, GL_BLEND_EQUATION_RGB, {GL_FUNC_ADD}},
+      {"stencilfail", eRenderState_StencilFail, 2, GL_STENCIL_FAIL, {GL_ZERO}},
+      {"stencilzfail", eRenderState_StencilZFail, 7, GL_STENCIL_PASS_DEPTH_FAIL, {GL_INCR}},
+      {"stencilpass", eRenderState_StencilPass, 8, GL_STENCIL_PASS_DEPTH_PASS, {GL_DECR}},
+      {"stencilpass keep", eRenderState_StencilPass, 1, GL_STENCIL_PASS_DEPTH_PASS, {GL_KEEP}},
+      {"stencilfunc", eRenderState_StencilFunc, 5, GL_STENCIL_FUNC, {GL_GREATER}},
+      {"stencilref", eRenderState_StencilRef, 7, GL_STENCIL_REF, {7}},
+      {"stencilreadmask", eRenderState_StencilMask, 0x0F, GL_STENCIL_VALUE_MASK, {0x0F}},
+      {"stencilwritemask", eRenderState_StencilWriteMask, 0x03, GL_STENCIL_WRITEMASK, {0x03}},
+      {"stencilenable", eRenderState_StencilEnable, 1, GL_STENCIL_TEST, {1}},
+      {"zwriteenable", eRenderState_ZWriteEnable, 0, GL_DEPTH_WRITEMASK, {0}},
+      {"ztestenable", eRenderState_ZTestEnable, 1, GL_DEPTH_TEST, {1}},
+      {"colorwriteenable", eRenderState_ColourWriteEnable, 5, GL_COLOR_WRITEMASK, {1, 0, 1, 0}},
+      {"cullmode 2", eRenderState_CullMode, 2, GL_FRONT_FACE, {GL_CW}},
+      {"cullmode 2 culls", eRenderState_CullMode, 2, GL_CULL_FACE, {1}},
+      {"cullmode 3", eRenderState_CullMode, 3, GL_CULL_FACE, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_States.SetRenderState(c.state, c.value);
+    Graphics::Flush();
+    GLint got[4] = {-1, -1, -1, -1};
+    g_GL.GetIntegerv(c.query, got);
+    EXPECT_EQ(std::vector<GLint>(got, got + c.expected.size()), c.expected);
+  }
+  EXPECT_EQ(g_GL.GetError(), GLenum(GL_NO_ERROR));
+  // The manager's reset leaves the equations as they are.
+  g_States.SetRenderState(eRenderState_BlendOp, 0);
+  g_States.SetRenderState(eRenderState_BlendOpAlpha, 0);
+  Graphics::Flush();
+}
+
+// Clearing draws into exactly the buffers it was asked for, whichever way it
+// clears, and leaves the render states as they were.
+TEST_F(ReadBackTest, ClearsWriteOnlyTheBuffersAskedForAndPutTheStatesBack) {
+  for (bool manual : {false, true}) {
+    SCOPED_TRACE(manual ? "quad clear" : "glClear");
+    g_bManualClear = manual;
+
+    // Depth in the engine's range of -1 to 1 lands in OpenGL's 0 to 1.
+    for (float depth : {-1.0f, 0.0f, 0.5f}) {
+      SCOPED_TRACE(depth);
+      Graphics::Clear(kBlack, depth, 0, kClearDepth);
+      float got = -1;
+      g_GL.ReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &got);
+      EXPECT_NEAR(got, depth * 0.5f + 0.5f, 1e-5f);
+    }
+
+    // Colour is written although the states mask it, and masked again after.
+    g_States.SetRenderState(eRenderState_ColourWriteEnable, 0);
+    g_States.SetRenderState(eRenderState_ZWriteEnable, 0);
+    Graphics::Flush();
+    Graphics::Clear(kRed, 1.0f, 0, kClearColour);
+    Graphics::Clear(kBlue, 0.0f, 0, kClearDepth);  // depth alone leaves the colour
+    ExpectWindowImage({}, kRed);
+    GLint mask[4] = {-1, -1, -1, -1};
+    g_GL.GetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(std::vector<GLint>(mask, mask + 4), (std::vector<GLint>{0, 0, 0, 0}));
+    GLint depthMask = -1;
+    g_GL.GetIntegerv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_EQ(depthMask, 0);
+    g_States.SetRenderState(eRenderState_ColourWriteEnable, 15);
+    g_States.SetRenderState(eRenderState_ZWriteEnable, 1);
+
+    // A stencil value cleared into the left half only is what a later
+    // stencil test sees there.
+    Graphics::Clear(kBlack, 1.0f, 0, kClearColour | kClearStencil);
+    Graphics::SetViewPort(0, 0, 32, GLHarness_Height());
+    Graphics::Clear(kBlack, 1.0f, 1, kClearStencil);
+    Graphics::SetViewPort(0, 0, GLHarness_Width(), GLHarness_Height());
+    g_States.SetRenderState(eRenderState_StencilEnable, 1);
+    g_States.SetRenderState(eRenderState_StencilFunc, 3);  // equal
+    g_States.SetRenderState(eRenderState_StencilRef, 1);
+    FillRect(0, 0, 64, 48, kGreen);
+    ExpectImage(0, 0, 32, 48, kGreen, kBlack);
+    uint8_t stencil = 0;
+    g_GL.ReadPixels(40, 10, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    EXPECT_EQ(stencil, 0);
+    g_GL.ReadPixels(10, 10, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
+    EXPECT_EQ(stencil, 1);
+    g_States.SetRenderState(eRenderState_StencilEnable, 0);
+    Graphics::Flush();
   }
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "Files/OpenGL/ShaderManager.h"
@@ -131,6 +133,119 @@ TEST_F(VertexBatchTest, FlushWithNoBatchStillAppliesStatesAndCommitsTheShader) {
   EXPECT_EQ(RecordingGL_Count("Disable"), 1);
   EXPECT_EQ(Shader_ActiveIndex(), program);
   EXPECT_FALSE(Shader_Dirty());
+}
+
+TEST_F(VertexBatchTest, DirectDrawsComeAfterTheBatchAndOnlyWithSomethingToDraw) {
+  const TexturedVertex direct[3] = {
+      {20, 0, 0, 0xFFFFFFFF, 0, 0}, {21, 0, 0, 0xFFFFFFFF, 0, 0}, {22, 0, 0, 0xFFFFFFFF, 0, 0}};
+  Request(kPrimTriangleList, &g_textureA, 3);
+  VertexBatch_DrawArrayEx(kPrimTriangleList, 0, direct, 24);
+  EXPECT_EQ(RecordingGL_Count("DrawArrays"), 0);
+  EXPECT_EQ(VertexBatch_CurrentVertexCount(), 3);  // still open
+  VertexBatch_DrawArrayEx(kPrimTriangleList, 3, direct, 24);
+  const std::vector<GLCall> draws = RecordingGL_Calls("DrawArrays");
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].values, (std::vector<double>{0, 1, 2}));
+  EXPECT_EQ(draws[1].values, (std::vector<double>{20, 21, 22}));
+
+  // Frozen buffers: nothing without a count, a buffer or its OpenGL name.
+  VertexBuffer unmade;
+  VertexBuffer made;
+  ASSERT_TRUE(made.Init(24, 3, 0));
+  RecordingGL_ClearCalls();
+  VertexBatch_DrawArrayFromVB(kPrimTriangleList, 0, 0, 24, nullptr, &made);
+  VertexBatch_DrawArrayFromVB(kPrimTriangleList, 3, 0, 24, nullptr, nullptr);
+  VertexBatch_DrawArrayFromVB(kPrimTriangleList, 3, 0, 24, nullptr, &unmade);
+  EXPECT_EQ(RecordingGL_Count("DrawArrays"), 0);
+  EXPECT_FALSE(unmade.IsValid());
+  EXPECT_TRUE(made.IsValid());
+}
+
+TEST_F(VertexBatchTest, FrozenBuffersUploadForStreamingOnlyWhenUpdatedOften) {
+  struct Case {
+    int flags;
+    double usage;
+  };
+  const Case cases[] = {{0, GL_STATIC_DRAW}, {2, GL_STREAM_DRAW}, {1, GL_STATIC_DRAW}};
+  const uint8_t bytes[48] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    RecordingGL_ClearCalls();
+    VertexBuffer buffer;
+    ASSERT_TRUE(buffer.Init(16, 3, c.flags));
+    buffer.UpdateFromBuffer(bytes, sizeof bytes);
+    const std::vector<GLCall> uploads = RecordingGL_Calls("BufferData");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].args[1], double(sizeof bytes));
+    EXPECT_EQ(uploads[0].args[3], c.usage);
+    EXPECT_EQ(RecordingGL_Calls("BindBuffer").back().args[1], 0);  // unbound afterwards
+  }
+  // Without buffer objects no buffer is made and nothing is uploaded.
+  g_SupportVBOs = false;
+  VertexBuffer none;
+  EXPECT_FALSE(none.Init(16, 3, 0));
+  RecordingGL_ClearCalls();
+  none.UpdateFromBuffer(bytes, sizeof bytes);
+  EXPECT_EQ(RecordingGL_Count("BufferData"), 0);
+  EXPECT_FALSE(none.IsValid());
+}
+
+// A script format with two texture-coordinate sets, read through a frozen
+// buffer so the attribute pointers are the elements' byte offsets.
+TEST_F(VertexBatchTest, ScriptFormatElementsGoToTheAttributeOfTheirUsageAndIndex) {
+  static const GLVertexElement elements[] = {
+      {0, 3, kUsagePosition}, {12, 5, kUsageColour}, {16, 2, kUsageTexCoord}, {24, 2, kUsageTexCoord}};
+  static GLVertexFormat format;
+  format.id = kScriptFormatBit | 2;
+  format.elementCount = 4;
+  format.elements = elements;
+  format.byteSize = 32;
+  CreateNativeVertexFormat(&format);
+  VertexFormats_SetLookup([](int id) { return id == format.id ? &format : nullptr; });
+  RecordingGL().attributes["in_Second"] = 5;
+  const char* declared[] = {"in_Position", "in_Colour", "in_TextureCoord", "in_Second"};
+  struct Case {
+    const char* name;
+    int attribCount;                // 0: the program lists no attributes
+    std::map<int, double> offsets;  // location -> byte offset it is left pointing at
+  };
+  const Case cases[] = {
+      {"built-in attributes", 0, {{0, 0}, {1, 12}, {2, 16}}},
+      {"declared attributes", 4, {{0, 0}, {1, 12}, {2, 16}, {5, 24}}},
+  };
+  VertexBuffer buffer;
+  ASSERT_TRUE(buffer.Init(format.id, 3, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int program = Shader_Add("v", "p", nullptr, nullptr, c.attribCount, declared);
+    Shader_SetM(program);
+    VertexBatch_Flush();
+    RecordingGL_ClearCalls();
+    VertexBatch_DrawArrayFromVB(kPrimTriangleList, 3, 0, format.id, nullptr, &buffer);
+    ASSERT_EQ(RecordingGL_Count("DrawArrays"), 1);
+    std::map<int, double> offsets;  // the last pointer of each location wins
+    for (const GLCall& call : RecordingGL_Calls("VertexAttribPointer"))
+      offsets[int(call.args[0])] = call.args[5];
+    EXPECT_EQ(offsets, c.offsets);
+    std::vector<double> enabled;
+    for (const GLCall& call : RecordingGL_Calls("EnableVertexAttribArray")) enabled.push_back(call.args[0]);
+    std::vector<double> disabled;
+    for (const GLCall& call : RecordingGL_Calls("DisableVertexAttribArray")) disabled.push_back(call.args[0]);
+    EXPECT_EQ(enabled, disabled);  // every array enabled for the draw is disabled after it
+    EXPECT_EQ(enabled.size(), c.offsets.size());
+  }
+  Shader_SetM(-1);
+  VertexBatch_Flush();
+  VertexFormats_SetLookup(nullptr);
+  FreeVertexFormat(&format);
+}
+
+TEST_F(VertexBatchTest, AnUnknownScriptFormatIsLoggedAndDrawsNothing) {
+  VertexBatch_AllocVerts(kPrimTriangleList, nullptr, kScriptFormatBit | 7, 3);
+  VertexBatch_Flush();
+  EXPECT_EQ(RecordingGL_Count("DrawArrays"), 0);
+  EXPECT_NE(std::find(console.lines.begin(), console.lines.end(), "Invalid vertex format: 0x1000007\n"),
+            console.lines.end());
 }
 
 TEST_F(VertexBatchTest, ALayoutNoFamilyServesIsDroppedAtTheFlush) {
