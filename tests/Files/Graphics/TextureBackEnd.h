@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "Files/Graphics/Texture.h"
@@ -29,6 +30,13 @@ class TextureBackEnd : public RecordingGraphics {
   int maxVertices = 16384;
   std::vector<Texture*> freed;
   std::vector<VertexRequest> requests;
+  // Textures asked to be on the device, dropped from it, and given priorities.
+  std::vector<Texture*> prefetched;
+  std::vector<Texture*> flushed;
+  std::vector<std::pair<Texture*, int>> priorities;
+  // Pixels copied into textures: the texture and the size it was given.
+  bool copySucceeds = false;
+  std::vector<std::pair<Texture*, int>> copies;
 
   static int NextPowerOfTwo(int n) {
     int p = 1;
@@ -65,6 +73,13 @@ class TextureBackEnd : public RecordingGraphics {
     return requests.back().vertices.data();
   }
   int GetMaxDynamicVertexCount() override { return maxVertices; }
+  void PrefetchTexture(Texture* t) override { prefetched.push_back(t); }
+  void FlushTexture(Texture* t) override { flushed.push_back(t); }
+  void SetTexturePriority(Texture* t, int priority) override { priorities.emplace_back(t, priority); }
+  bool CopySurface(Texture* t, int width, int height, const void*, int, eTextureFormat) override {
+    copies.emplace_back(t, width * 1000 + height);
+    return copySucceeds;
+  }
 
   // Every vertex of every request, in order.
   std::vector<BatchVertex> Vertices() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -62,6 +63,86 @@ TEST_F(TextureDrawTest, TrimmedEntryDrawsItsCropWithItsSourceRectangle) {
     EXPECT_FLOAT_EQ(v[size_t(i)].v, expected[i][3]);
     EXPECT_EQ(v[size_t(i)].colour, 0xFFFFFFFFu);
   }
+}
+
+TEST_F(TextureDrawTest, EveryMemberPlacesItsCornersSamplesAndColours) {
+  // Corners top-left, top-right, bottom-right, bottom-left: x, y, u, v.
+  using Quad = std::array<std::array<float, 4>, 4>;
+  struct Case {
+    const char* what;
+    bool (*draw)(QJTPageEntry* entry, int page);
+    Quad corners;
+    std::array<uint32_t, 4> colours;
+  };
+  const float u0 = 16 / 64.f, u1 = 22 / 64.f, v0 = 8 / 32.f, v1 = 12 / 32.f;  // the entry's source
+  const uint32_t white = 0xFFFFFFFF, half = 0x7F123456;  // 0.5 x 255 truncated
+  const Case cases[] = {
+      {"whole texture by id", [](QJTPageEntry*, int id) { return GR_Texture_Draw_Simple(id, 5, 7); },
+       Quad{{{5, 7, 0, 0}, {69, 7, 1, 0}, {69, 39, 1, 1}, {5, 39, 0, 1}}},
+       {white, white, white, white}},
+      {"entry at its crop", [](QJTPageEntry* e, int) { return GR_Texture_Draw_Simple(e, 5, 7); },
+       Quad{{{7, 10, u0, v0}, {13, 10, u1, v0}, {13, 14, u1, v1}, {7, 14, u0, v1}}},
+       {white, white, white, white}},
+      {"entry on free corners",
+       [](QJTPageEntry* e, int) { return GR_Texture_Draw_Pos(e, 1, 2, 11, 3, 12, 13, 0, 14, 0x123456, 0.5f); },
+       Quad{{{1, 2, u0, v0}, {11, 3, u1, v0}, {12, 13, u1, v1}, {0, 14, u0, v1}}},
+       {half, half, half, half}},
+      {"stretched by id",
+       [](QJTPageEntry*, int id) { return GR_Texture_Draw_Stretched(id, 5, 7, 20, 10, 0x123456, 0.5f); },
+       Quad{{{5, 7, 0, 0}, {25, 7, 1, 0}, {25, 17, 1, 1}, {5, 17, 0, 1}}},
+       {half, half, half, half}},
+      {"transformed by id",
+       [](QJTPageEntry*, int id) { return GR_Texture_Draw(id, 2, 1, 100, 50, 2, 3, 0, 0x123456, 0.5f); },
+       Quad{{{96, 47, 0, 0}, {224, 47, 1, 0}, {224, 143, 1, 1}, {96, 143, 0, 1}}},
+       {half, half, half, half}},
+      {"turned a quarter by id",
+       [](QJTPageEntry*, int id) {
+         return GR_Texture_Draw(id, 0, 0, 100, 50, 1, 1, float(M_PI / 2), 0xFFFFFF, 1);
+       },
+       Quad{{{100, 50, 0, 0}, {100, -14, 1, 0}, {132, -14, 1, 1}, {132, 50, 0, 1}}},
+       {white, white, white, white}},
+      {"part by id",
+       [](QJTPageEntry*, int id) {
+         return GR_Texture_Draw_Part(id, 8, 4, 16, 8, 10, 20, 2, 1, 0, 0x123456, 0.5f);
+       },
+       Quad{{{10, 20, 8 / 64.f, 4 / 32.f}, {42, 20, 24 / 64.f, 4 / 32.f}, {42, 28, 24 / 64.f, 12 / 32.f},
+             {10, 28, 8 / 64.f, 12 / 32.f}}},
+       {half, half, half, half}},
+      {"coloured part by id",
+       [](QJTPageEntry*, int id) {
+         return GR_Texture_Draw_Part_Color(id, 8, 4, 16, 8, 10, 20, 2, 1, 0, 0x11, 0x22, 0x33, 0x44, 0.5f);
+       },
+       Quad{{{10, 20, 8 / 64.f, 4 / 32.f}, {42, 20, 24 / 64.f, 4 / 32.f}, {42, 28, 24 / 64.f, 12 / 32.f},
+             {10, 28, 8 / 64.f, 12 / 32.f}}},
+       {0x7F000011, 0x7F000022, 0x7F000033, 0x7F000044}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backEnd.requests.clear();
+    ASSERT_TRUE(c.draw(&entry, page));
+    ASSERT_EQ(backEnd.requests.size(), 1u);
+    EXPECT_EQ(backEnd.requests[0].texture, texture);
+    ASSERT_EQ(backEnd.requests[0].vertices.size(), 6u);
+    const std::vector<BatchVertex> got = LastCorners();
+    for (size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(got[i].x, c.corners[i][0], 1e-3);
+      EXPECT_NEAR(got[i].y, c.corners[i][1], 1e-3);
+      EXPECT_FLOAT_EQ(got[i].u, c.corners[i][2]);
+      EXPECT_FLOAT_EQ(got[i].v, c.corners[i][3]);
+      EXPECT_EQ(got[i].colour, c.colours[i]);
+    }
+  }
+
+  // Ids that name no texture draw nothing; a texture without a size is drawn 8 x 8.
+  backEnd.requests.clear();
+  EXPECT_FALSE(GR_Texture_Draw_Simple(99, 0, 0));
+  EXPECT_FALSE(GR_Texture_Draw_Stretched(-1, 0, 0, 4, 4, 0, 1));
+  EXPECT_TRUE(backEnd.requests.empty());
+  const int sizeless = GR_Texture_Create_Empty(0, 0, false, false, eTextureFormat_RGBA8);
+  ASSERT_TRUE(GR_Texture_Draw(sizeless, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+  EXPECT_FLOAT_EQ(LastCorners()[2].x, 8);
+  EXPECT_EQ(GR_Texture_Get_NoLoad(sizeless)->width, 8);
 }
 
 TEST_F(TextureDrawTest, ZeroCropWidthDrawsOnePixelWideAndIsRepaired) {

@@ -18,8 +18,10 @@ namespace {
 class CountingLoader : public ITextureLoader {
  public:
   bool onDemand = true;
+  int loading = -1;  // the loading image's texture id
   std::vector<std::pair<int, bool>> requests;
   bool OnDemand() override { return onDemand; }
+  int LoadingTextureId() override { return loading; }
   bool IsQueued(int) override { return false; }
   void Request(int id, bool synchronous) override { requests.emplace_back(id, synchronous); }
 };
@@ -207,6 +209,83 @@ TEST_F(TextureTableTest, UnloadedPagesBorrowTheFallbackAndLoadOnlyOnDemand) {
   loader.onDemand = false;
   EXPECT_FALSE(GR_Texture_Exists(page, false, true, true, false));
   EXPECT_EQ(loader.requests, (std::vector<std::pair<int, bool>>{{page, false}, {page, true}}));
+}
+
+TEST_F(TextureTableTest, TheLoadingImageIsLentBeforeTheFallbackWhileItIsThere) {
+  CountingLoader loader;
+  loader.onDemand = false;
+  TextureTable_SetLoader(&loader);
+  const int page = GR_Texture_Create(nullptr, 0, false, false);
+  GR_Texture_SetPageRecord(page, 0, 0, 0, 64, 64);
+  const int fallback = GR_Texture_Create_Empty(16, 16, false, false, eTextureFormat_RGBA8);
+  QJTPageEntry fallbackEntry{};
+  fallbackEntry.tp = int16_t(fallback);
+  g_pFallbackTexture = &fallbackEntry;
+  const int loading = GR_Texture_Create_Empty(8, 8, false, false, eTextureFormat_RGBA8);
+  // A loading image on a page that is not in memory either.
+  const int unloadedLoading = GR_Texture_Create(nullptr, 0, false, false);
+  GR_Texture_SetPageRecord(unloadedLoading, 1, 0, 0, 8, 8);
+
+  struct Case {
+    const char* what;
+    int loadingId;
+    int lent;  // whose texture the page borrows
+  };
+  for (const Case& c : {Case{"loading image there", loading, loading},
+                        Case{"loading image not in memory", unloadedLoading, fallback},
+                        Case{"no loading image", -1, fallback}}) {
+    SCOPED_TRACE(c.what);
+    loader.loading = c.loadingId;
+    TextureTableEntry* entry = GR_Texture_Get_NoLoad(page);
+    entry->texture = nullptr;
+    entry->placeholder = false;
+    ASSERT_EQ(GR_Texture_Get(page, false, false, false, true), entry);
+    EXPECT_TRUE(entry->placeholder);
+    EXPECT_EQ(entry->texture, GR_Texture_Get_Surface(c.lent));
+  }
+  // Only the loading image's own page is asked for, without waiting; the page drawn is not.
+  EXPECT_EQ(loader.requests, (std::vector<std::pair<int, bool>>{{unloadedLoading, false}}));
+}
+
+TEST_F(TextureTableTest, BorrowedTexturesAreBoundButNeitherFilledPreloadedNorPrioritised) {
+  const int own = GR_Texture_Create_Empty(20, 10, false, false, eTextureFormat_RGBA8);
+  Texture* ownTexture = GR_Texture_Get_Surface(own);
+  const int fallback = GR_Texture_Create_Empty(16, 16, false, false, eTextureFormat_RGBA8);
+  Texture* fallbackTexture = GR_Texture_Get_Surface(fallback);
+  QJTPageEntry fallbackEntry{};
+  fallbackEntry.tp = int16_t(fallback);
+  g_pFallbackTexture = &fallbackEntry;
+  const int page = GR_Texture_Create(nullptr, 0, false, false);
+  GR_Texture_SetPageRecord(page, 0, 0, 0, 64, 64);
+  ASSERT_TRUE(GR_Texture_Get(page, false, false, false, true)->placeholder);
+
+  // Binding takes whatever drawing would draw with; an unknown id binds none.
+  for (int id : {own, page, 99, -1}) GR_Texture_Set(id);
+  std::vector<const void*> bound;
+  for (const GraphicsCall& call : backEnd.Calls(GraphicsOp::SetTexture)) bound.push_back(call.pointer);
+  EXPECT_EQ(bound, (std::vector<const void*>{ownTexture, fallbackTexture, nullptr, nullptr}));
+
+  for (int id : {own, page, 99}) {
+    GR_Texture_Preload(id);
+    GR_Texture_Set_Priority(id, 3);
+  }
+  EXPECT_EQ(backEnd.prefetched, std::vector<Texture*>{ownTexture});
+  EXPECT_EQ(backEnd.priorities, (std::vector<std::pair<Texture*, int>>{{ownTexture, 3}}));
+
+  const std::vector<uint32_t> pixels(20 * 10, 0xFF00FF00);
+  EXPECT_FALSE(GR_Texture_Fill(page, pixels.data(), int(pixels.size()), eTextureFormat_RGBA8));
+  EXPECT_FALSE(GR_Texture_Fill(99, pixels.data(), int(pixels.size()), eTextureFormat_RGBA8));
+  EXPECT_TRUE(backEnd.copies.empty());
+  backEnd.copySucceeds = true;
+  EXPECT_TRUE(GR_Texture_Fill(own, pixels.data(), int(pixels.size()), eTextureFormat_RGBA8));
+  // The image's own size, not the back-end texture's 32 x 16.
+  EXPECT_EQ(backEnd.copies, (std::vector<std::pair<Texture*, int>>{{ownTexture, 20 * 1000 + 10}}));
+
+  // A flush drops every device object, borrowed or not, and frees nothing.
+  TextureFlush(false);
+  EXPECT_EQ(std::count(backEnd.flushed.begin(), backEnd.flushed.end(), ownTexture), 1);
+  EXPECT_EQ(std::count(backEnd.flushed.begin(), backEnd.flushed.end(), fallbackTexture), 1);
+  EXPECT_TRUE(backEnd.freed.empty());
 }
 
 TEST_F(TextureTableTest, StatusChangesAreReportedAtTheTalkativeLevel) {

@@ -1,5 +1,6 @@
 // Pixels between textures and CPU memory, through the real driver.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
@@ -255,6 +256,136 @@ TEST_F(SurfaceCopyTest, TheScreenReadReportsTheFormatOfTheTargetBeingRead) {
   EXPECT_EQ(first, 0xFFFF0000u);
   QJ_MEM_FREE(pixels);
   ASSERT_TRUE(Graphics::RestoreRenderTarget());
+}
+
+// The n-th call of one entry point leaves an OpenGL error behind.
+template <auto Member>
+struct Failing;
+template <typename... A, void (*GLFunctions::*Member)(A...)>
+struct Failing<Member> {
+  static void Install(int nth) {
+    original = g_GL.*Member;
+    countdown = nth;
+    g_GL.*Member = &Call;
+  }
+  static void Call(A... a) {
+    original(a...);
+    if (--countdown == 0) RecordingGL().pendingError = GL_INVALID_OPERATION;
+  }
+  static inline void (*original)(A...) = nullptr;
+  static inline int countdown = 0;
+};
+
+// Transfers on the recording OpenGL while a surface is the current target.
+class TransferPathsTest : public RecordedGLTest {
+ protected:
+  void SetUp() override {
+    RecordedGLTest::SetUp();
+    g_SupportDepthTexture = true;
+    g_SupportPackedDepthStencil = false;
+    pushRenderBufferStack();
+    bindFBO(0, 800, 600);
+    current = Graphics::CreateTexture(8, 8, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
+    ASSERT_TRUE(Graphics::SaveRenderTarget());
+    ASSERT_TRUE(Graphics::SetRenderTarget(0, current, nullptr));
+    ASSERT_NE(g_CurrentFrameBuffer, 0u);
+    const std::vector<uint32_t> zero(16, 0);
+    plain = Graphics::CreateTextureFromData(zero.data(), 64, 4, 4, nullptr, eTextureFormat_RGBA8, 0);
+    Graphics::PrefetchTexture(plain);
+    target = Graphics::CreateTexture(4, 4, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
+    depth = Graphics::CreateTexture(4, 4, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
+    ASSERT_TRUE(plain->HasGLObject());
+    ASSERT_TRUE(target->HasFrameBuffer());
+    ASSERT_TRUE(depth->HasGLObject());
+  }
+  void TearDown() override {
+    for (Texture* t : {plain, target, depth, current}) Graphics::FreeTexture(t);
+    RecordedGLTest::TearDown();
+  }
+  Texture* current = nullptr;
+  Texture* plain = nullptr;
+  Texture* target = nullptr;
+  Texture* depth = nullptr;
+};
+
+TEST_F(TransferPathsTest, EveryPathLogsItsFailureFreesItsBufferAndBindsTheCurrentFramebufferAgain) {
+  // Each transfer answers whether it gave (and freed) a buffer or succeeded.
+  using Transfer = bool (*)(Texture* plain, Texture* target, Texture* depth);
+  const Transfer readTexture = [](Texture* t, Texture*, Texture*) {
+    uint8_t* out = GL_TextureGrabRect(t, 1, 1, 2, 2);
+    QJ_MEM_FREE(out);
+    return out != nullptr;
+  };
+  const Transfer readSurface = [](Texture*, Texture* t, Texture*) {
+    uint8_t* out = GL_SurfaceGrabRect(t, 0, 0, 4, 4);
+    QJ_MEM_FREE(out);
+    return out != nullptr;
+  };
+  const Transfer readDepth = [](Texture*, Texture*, Texture* t) {
+    float* out = GL_SurfaceGrabDepth(t);
+    QJ_MEM_FREE(out);
+    return out != nullptr;
+  };
+  const Transfer writeDepth = [](Texture*, Texture*, Texture* t) {
+    const float values[16] = {};
+    return GL_SurfaceSetDepth(values, t);
+  };
+  const Transfer writeRect = [](Texture* t, Texture*, Texture*) {
+    const uint32_t pixels[16] = {};
+    GL_SurfaceSetRect(pixels, t, -1, -1, 4, 4);
+    return true;
+  };
+  const Transfer copy = [](Texture* source, Texture* t, Texture*) {
+    GL_SurfaceCopy(t, 1, 1, source, 0, 0, 2, 2);
+    return true;
+  };
+  enum Fault { kNone, kAttach, kRead, kBind, kBindBack, kIncomplete };
+  struct Case {
+    const char* what;
+    Transfer transfer;
+    Fault fault;
+    bool succeeds;
+    const char* line;  // logged, when not null
+  };
+  const Case cases[] = {
+      {"texture read", readTexture, kNone, true, nullptr},
+      {"texture read, attaching", readTexture, kAttach, false,
+       "OpenGL Error: glFramebufferTexture2DOES(2): 0x0502\n"},
+      {"texture read, reading", readTexture, kRead, false, "OpenGL Error: glReadPixels(2): 0x0502\n"},
+      {"surface read", readSurface, kNone, true, nullptr},
+      {"surface read, binding", readSurface, kBind, false, "OpenGL Error: glBindFramebufferOES(1): 0x0502\n"},
+      {"surface read, reading", readSurface, kRead, false, "OpenGL Error: glReadPixels: 0x0502\n"},
+      {"surface read, binding back", readSurface, kBindBack, false,
+       "OpenGL Error: glBindFramebufferOES(2): 0x0502\n"},
+      {"depth read", readDepth, kNone, true, nullptr},
+      {"depth read, incomplete", readDepth, kIncomplete, false, "OpenGL Framebuffer Error: 0x8cd6\n"},
+      {"depth read, reading", readDepth, kRead, false, "OpenGL Error Check: glReadPixels: 0x0502\n"},
+      {"depth write", writeDepth, kNone, true, nullptr},
+      {"clipped write", writeRect, kNone, true, nullptr},
+      {"surface copy", copy, kNone, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GLFunctions healthy = g_GL;
+    RecordingGL().framebufferStatus = c.fault == kIncomplete ? GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT
+                                                             : GL_FRAMEBUFFER_COMPLETE;
+    if (c.fault == kAttach) Failing<&GLFunctions::FramebufferTexture2D>::Install(1);
+    if (c.fault == kRead) Failing<&GLFunctions::ReadPixels>::Install(1);
+    if (c.fault == kBind) Failing<&GLFunctions::BindFramebuffer>::Install(1);
+    if (c.fault == kBindBack) Failing<&GLFunctions::BindFramebuffer>::Install(2);
+    RecordingGL_ClearCalls();
+    console.lines.clear();
+
+    EXPECT_EQ(c.transfer(plain, target, depth), c.succeeds);
+
+    g_GL = healthy;
+    RecordingGL().framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
+    EXPECT_EQ(console.lines, c.line != nullptr ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    // A framebuffer made for the transfer is gone again.
+    EXPECT_EQ(RecordingGL_Count("GenFramebuffers"), RecordingGL_Count("DeleteFramebuffers"));
+    const std::vector<GLCall> binds = RecordingGL_Calls("BindFramebuffer");
+    if (!binds.empty()) EXPECT_EQ(binds.back().args[1], double(g_CurrentFrameBuffer));
+  }
 }
 
 }  // namespace
