@@ -258,6 +258,24 @@ TEST_F(SurfaceCopyTest, TheScreenReadReportsTheFormatOfTheTargetBeingRead) {
   ASSERT_TRUE(Graphics::RestoreRenderTarget());
 }
 
+TEST_F(SurfaceCopyTest, AScreenReadOfASurfaceComesBackTopRowFirstLikeTheWindow) {
+  // Green copied to (2, 1): the second row from the top as the engine draws.
+  g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+  Graphics::SurfaceCopy(target, 2, 1, source, 0, 0, 1, 1);
+  ASSERT_TRUE(Graphics::SaveRenderTarget());
+  ASSERT_TRUE(Graphics::SetRenderTarget(0, target, nullptr));
+  int width = 4, height = 2, format = -1;
+  uint8_t* bytes = Graphics::GrabScreenRect(4, 4, 0, 0, &width, &height, &format);
+  ASSERT_TRUE(Graphics::RestoreRenderTarget());
+  ASSERT_NE(bytes, nullptr);
+  std::vector<uint32_t> pixels(8);
+  std::memcpy(pixels.data(), bytes, 32);
+  QJ_MEM_FREE(bytes);
+  std::vector<uint32_t> expected(8, 0xFFFF0000);
+  expected[6] = 0xFF00FF00;
+  EXPECT_EQ(pixels, expected);
+}
+
 // The n-th call of one entry point leaves an OpenGL error behind.
 template <auto Member>
 struct Failing;
