@@ -255,6 +255,18 @@ void IO_Keymap_Set(int key, int code) {
 
 int cIO_Keymap_Get(int key) { return IO_Keymap_Get(key); }
 
+int IO_KeycodeToImGuiKeycode(int key) {
+  struct Pair {
+    int key, overlay;
+  };
+  static constexpr Pair kPairs[] = {{8, 523},  {13, 525}, {27, 526}, {33, 517}, {34, 518},
+                                    {35, 520}, {36, 519}, {37, 513}, {38, 515}, {39, 514},
+                                    {40, 516}, {45, 521}, {46, 522}};
+  for (const Pair& pair : kPairs)
+    if (pair.key == key) return pair.overlay;
+  return 0;
+}
+
 void InputState_Reset() {
   s_step = StepState();
   s_textUtf8.clear();

@@ -94,6 +94,9 @@ int IO_Mouse_Y(int device);
 int IO_Keymap_Get(int key);
 void IO_Keymap_Set(int key, int code);
 int cIO_Keymap_Get(int key);
+// The debug overlay library's code of a key (Dear ImGui's key enumeration)
+// for the editing and navigation keys it handles; 0 for every other key.
+int IO_KeycodeToImGuiKeycode(int key);
 
 // Everything, the key map to the identity and the platform's staging state
 // with it: the state of a process that just started (IO_Init, tests).

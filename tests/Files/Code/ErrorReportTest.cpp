@@ -12,6 +12,7 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
+#include "Files/IO/InputState.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Code/GameTestSupport.h"
 #include "tests/common/TestReportNames.h"
@@ -288,6 +289,19 @@ TEST_F(ErrorReport, HeadlessRunsShowNoFormButRecordTheError) {
   EXPECT_EQ(g_formCalls, 0);
   EXPECT_EQ(Shown(), "headless");
   EXPECT_FALSE(aborterror);
+}
+
+TEST_F(ErrorReport, AShownErrorForgetsTheKeysButtonsAndTypedText) {
+  IO_String_Set("typed");
+  IO_Key_Set_Down(65, true);
+  IO_Button_Or_Down(1, 0, true);
+  g_fNoErrorWindow = true;
+  Error_Show("input", false);
+  g_fNoErrorWindow = false;
+  EXPECT_STREQ(IO_String_Get(), "");
+  EXPECT_FALSE(IO_Key_Down(65));
+  EXPECT_FALSE(IO_Button_Down(1, 0));
+  InputState_Reset();
 }
 
 TEST_F(ErrorReport, FormLinesTurnTabsIntoSpacesAndLineEndsIntoCrLf) {

@@ -137,6 +137,18 @@ TEST_F(InputStateTest, OutOfRangeArgumentsReadNeutralAndChangeNothing) {
   EXPECT_EQ(IO_Button_Last_Get(0), 0);
 }
 
+TEST(InputKeyCodes, OverlayCodesCoverTheEditingAndNavigationKeysOnly) {
+  struct Case {
+    int key, overlay;
+  } const cases[] = {{8, 523},  {13, 525}, {27, 526}, {33, 517}, {34, 518}, {35, 520}, {36, 519},
+                     {37, 513}, {38, 515}, {39, 514}, {40, 516}, {45, 521}, {46, 522}, {0, 0},
+                     {9, 0},    {32, 0},   {65, 0},   {255, 0},  {-1, 0},   {301, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(IO_KeycodeToImGuiKeycode(c.key), c.overlay);
+  }
+}
+
 TEST_F(InputStateTest, ClearLeavesOtherDevicesAndTheKeyMap) {
   IO_Keymap_Set(70, 71);
   IO_Button_Or_Down(2, 1, true);

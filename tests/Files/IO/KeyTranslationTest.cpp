@@ -85,6 +85,17 @@ class TranslationTest : public ::testing::TestWithParam<bool> {
     std::strncpy(event.text.text, text, sizeof event.text.text - 1);
     Push(event);
   }
+  void Button(bool down, int sdlButton, int runnerButton) {
+    if (!UseSdl()) {
+      down ? m_fake.ButtonDown(runnerButton) : m_fake.ButtonUp(runnerButton);
+      return;
+    }
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.button = uint8_t(sdlButton);
+    Push(event);
+  }
   void Step() {
     if (UseSdl()) {
       SDL_Event event;
@@ -175,6 +186,20 @@ TEST_P(TranslationTest, ParenthesisIsTypedAndBackspaceDeletes) {
   Text("\r");
   Step();
   EXPECT_STREQ(IO_String_Get(), "(");
+}
+
+TEST_P(TranslationTest, ControlClickStaysALeftClick) {
+  Key(true, SDL_SCANCODE_LCTRL);
+  Button(true, SDL_BUTTON_LEFT, 1);
+  Step();
+  EXPECT_TRUE(IO_Key_Down(17));
+  EXPECT_TRUE(IO_Button_Pressed(1, 0));
+  EXPECT_FALSE(IO_Button_Down(2, 0));
+  Button(false, SDL_BUTTON_LEFT, 1);
+  Key(false, SDL_SCANCODE_LCTRL);
+  Step();
+  EXPECT_TRUE(IO_Button_Released(1, 0));
+  EXPECT_FALSE(IO_Button_Released(2, 0));
 }
 
 TEST_P(TranslationTest, TextWithoutAKeyPressBeforeItIsNotKept) {

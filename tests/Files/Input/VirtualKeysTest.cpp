@@ -91,18 +91,26 @@ TEST_F(VirtualKeysTest, KeysAreHitInGuiCoordinates) {
 }
 
 TEST_F(VirtualKeysTest, ButtonKeyIsPressedAtThePressStepAndDownFromTheNext) {
-  Place(0, 0, 0)->button = 2;
-  m_source.MoveTo(5, 5);
-  m_source.ButtonDown(1);
-  IO_Start_Step();
-  EXPECT_TRUE(IO_Button_Pressed(2, 0));
-  EXPECT_FALSE(IO_Button_Down(2, 0));
-  IO_Start_Step();
-  EXPECT_FALSE(IO_Button_Pressed(2, 0));
-  EXPECT_TRUE(IO_Button_Down(2, 0));
-  m_source.ButtonUp(1);
-  IO_Start_Step();
-  EXPECT_TRUE(IO_Button_Released(2, 0));
+  // The key's button, and the mouse button holding the pointer down (another
+  // one, so the platform copy does not hold the key's button itself).
+  const int cases[][2] = {{2, 1}, {1, 3}};
+  for (const auto& [button, pointer] : cases) {
+    SCOPED_TRACE(button);
+    DeleteAllVirtualKeys();
+    Place(0, 0, 0)->button = button;
+    m_source.MoveTo(5, 5);
+    m_source.ButtonDown(pointer);
+    IO_Start_Step();
+    EXPECT_TRUE(IO_Button_Pressed(button, 0));
+    EXPECT_FALSE(IO_Button_Down(button, 0));
+    IO_Start_Step();
+    EXPECT_FALSE(IO_Button_Pressed(button, 0));
+    EXPECT_TRUE(IO_Button_Down(button, 0));
+    m_source.ButtonUp(pointer);
+    IO_Start_Step();
+    EXPECT_TRUE(IO_Button_Released(button, 0));
+    EXPECT_FALSE(IO_Button_Down(button, 0));
+  }
 }
 
 TEST_F(VirtualKeysTest, KeyCodesOutsideTheKeyRangePressNothing) {
@@ -164,11 +172,12 @@ TEST_F(VirtualKeysTest, DamagedStatesAreRefusedAndLeaveTheTable) {
     int32_t tag;
     int32_t count;
     int records;
+    int readUpTo;  // where the reader stops (nothing past the tag for another tag); -1: anywhere
   } const cases[] = {
-      {"another tag", 853, 1, 1},
-      {"more keys than the table holds", 854, 129, 129},
-      {"a negative count", 854, -1, 0},
-      {"records cut short", 854, 3, 2},
+      {"another tag", 853, 1, 1, 4},
+      {"more keys than the table holds", 854, 129, 129, 8},
+      {"a negative count", 854, -1, 0, 8},
+      {"records cut short", 854, 3, 2, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,6 +190,7 @@ TEST_F(VirtualKeysTest, DamagedStatesAreRefusedAndLeaveTheTable) {
     if (!records.empty()) buffer.Write(records.data(), 1, records.size());
     buffer.Seek(eBuffer_Start, 0);
     EXPECT_FALSE(VirtualKeys_DeSerialise(&buffer));
+    if (c.readUpTo >= 0) EXPECT_EQ(buffer.Position(), c.readUpTo);
     EXPECT_EQ(VirtualKeys_Count(), kVirtualKeySlots);
     EXPECT_EQ(VirtualKeys_Get(0)->key, 66);
   }
