@@ -288,6 +288,22 @@ TEST_F(TextureTableTest, BorrowedTexturesAreBoundButNeitherFilledPreloadedNorPri
   EXPECT_TRUE(backEnd.freed.empty());
 }
 
+TEST_F(TextureTableTest, AlphaBytesThatCannotBeCopiedInLeaveNoTextureBehind) {
+  const uint8_t alpha[6] = {0, 1, 2, 3, 4, 5};
+  backEnd.copySucceeds = false;
+  const int taken = GR_Texture_Create_Empty(1, 1, false, false, eTextureFormat_RGBA8);
+  EXPECT_EQ(GR_Texture_Create_Bytes(3, 2, alpha, 6), -1);
+  ASSERT_EQ(backEnd.copies.size(), 1u);
+  EXPECT_EQ(backEnd.freed, std::vector<Texture*>{backEnd.copies[0].first});
+  // The slot is free again.
+  EXPECT_EQ(GR_Texture_Create_Empty(1, 1, false, false, eTextureFormat_RGBA8), taken + 1);
+
+  backEnd.copySucceeds = true;
+  const int id = GR_Texture_Create_Bytes(3, 2, alpha, 6);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(backEnd.copies.back(), std::make_pair(GR_Texture_Get_Surface(id), 3 * 1000 + 2));
+}
+
 TEST_F(TextureTableTest, StatusChangesAreReportedAtTheTalkativeLevel) {
   const int id = GR_Texture_Create_Empty(32, 16, false, false, eTextureFormat_RGBA8);
   Texture* texture = GR_Texture_Get_Surface(id);
