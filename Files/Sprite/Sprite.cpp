@@ -233,7 +233,9 @@ intptr_t CSprite::GetTexture(int frame) const {
   int i = frame % i_numFrames;
   if (i < 0) i += i_numFrames;
   // A skeleton sprite's frame count is not the number of its atlas entries.
-  if (i_pageEntries != nullptr) return i < m_entryCount ? reinterpret_cast<intptr_t>(i_pageEntries[i]) : -1;
+  // A page entry goes out as a handle the texture table knows, so size
+  // queries answer for it and no other number is taken for an entry.
+  if (i_pageEntries != nullptr) return i < m_entryCount ? intptr_t(GR_Texture_Handle(i_pageEntries[i])) : -1;
   return size_t(i) < i_textures.size() ? i_textures[size_t(i)] : -1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Files/Code/Collector.h"
 #include "Files/GameReader/ChunkLoaders.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/NineSlice.h"
 #include "SpriteTestSupport.h"
 
@@ -248,6 +249,16 @@ TEST_F(SpriteTableTest, OtherKindsKeepTheirAtlasEntriesAndData) {
   EXPECT_EQ(atlas->i_numFrames, 2147483647);
   EXPECT_EQ(atlas->GetTexture(0), reinterpret_cast<intptr_t>(atlas->i_pageEntries[0]));
   EXPECT_EQ(atlas->GetTexture(5), -1);
+
+  // The entry handed out is a handle the texture table answers for: here its
+  // page (id 0, as the entries name it) has an image a quarter of its texture wide.
+  GR_Texture_Init();
+  ASSERT_EQ(GR_Texture_Create(nullptr, 0, false, false), 0);
+  TextureTableEntry* page = GR_Texture_Get_NoLoad(0);
+  page->width = 16;
+  page->inverseTextureWidth = 1.0f / 64;
+  EXPECT_FLOAT_EQ(GR_Texture_Get_Width(atlas->GetTexture(0)), 0.25f);
+  GR_Texture_End();
 }
 
 // Offsets and counts that leave the file refuse the chunk and keep the table.
