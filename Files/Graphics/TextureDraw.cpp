@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Files/Graphics/ColourArrays.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
@@ -145,14 +146,28 @@ bool ClipPart(const QJTPageEntry* entry, float left, float top, float width, flo
   return out.w > 0 && out.h > 0;
 }
 
+// Tile positions are whole pixels worked out in 64 bits and walked in
+// doubles: with ints a tile wider than 2^31 pixels wrapped to a negative
+// step, and with floats a one-pixel step stopped counting far from the
+// origin; either way the walk never ended. Positions are kept within reach of
+// exact doubles, far beyond any view.
+constexpr double kFarthestPixel = 1e15;
+
+double WithinReach(double at) {
+  return at < -kFarthestPixel ? -kFarthestPixel : at > kFarthestPixel ? kFarthestPixel : at;
+}
+
+// `at` rounded to the nearest whole pixel (halves away from zero); NaN as 0.
+int64_t WholePixel(float at) { return std::isnan(at) ? 0 : int64_t(std::round(WithinReach(double(at)))); }
+
 // The first tile position at or before `low` on the grid through `at`.
-float TileStart(float at, int step, float low) {
-  const int i = int(std::lround(at));
-  const int r = i % step;
-  const int base = r > 0 ? r - step : r;
-  if (float(base + step) >= low) return float(base);
-  const int j = int(std::ceil((low - float(base)) / float(step)));
-  return float(base + (j - 1) * step);
+double TileStart(float at, int64_t step, double low) {
+  const int64_t i = WholePixel(at);
+  const int64_t r = i % step;
+  const int64_t base = r > 0 ? r - step : r;
+  if (double(base + step) >= low) return double(base);
+  const double j = std::ceil((low - double(base)) / double(step));
+  return double(base) + (j - 1) * double(step);
 }
 
 }  // namespace
@@ -308,8 +323,8 @@ bool GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, f
   const float twf = float(t->width) * xscale;
   const float thf = float(t->height) * yscale;
   if (!(twf >= 1.0f) || !(thf >= 1.0f)) return false;  // a tile below one pixel
-  const int tw = int(twf);
-  const int th = int(thf);
+  const auto tw = int64_t(WithinReach(double(twf)));
+  const auto th = int64_t(WithinReach(double(thf)));
   const uint32_t in[4] = {colour, colour, colour, colour};
   uint32_t colours[4];
   OwnColours(in, AlphaByteRounded(alpha), colours);
@@ -318,12 +333,15 @@ bool GR_Texture_Draw_Tiled(int id, float xorig, float yorig, float x, float y, f
   const float lx1 = lx0 + float(t->width) * xscale;
   const float ly1 = ly0 + float(t->height) * yscale;
   const TexRect r = WholeRect(t);
-  const float columnStart = htiled ? TileStart(x, tw, left) : float(std::lround(x));
-  const float rowStart = vtiled ? TileStart(y, th, top) : float(std::lround(y));
-  for (float px = columnStart; px < left + width; px += float(tw)) {
-    for (float py = rowStart; py < top + height; py += float(th)) {
+  const double left64 = WithinReach(double(left)), top64 = WithinReach(double(top));
+  const double right = WithinReach(double(left) + double(width));
+  const double bottom = WithinReach(double(top) + double(height));
+  const double columnStart = htiled ? TileStart(x, tw, left64) : double(WholePixel(x));
+  const double rowStart = vtiled ? TileStart(y, th, top64) : double(WholePixel(y));
+  for (double px = columnStart; px < right; px += double(tw)) {
+    for (double py = rowStart; py < bottom; py += double(th)) {
       auto* v = static_cast<QuadVertex*>(Graphics::AllocVerts(kTriangleFan, t->texture, kTexturedLayout, 4));
-      const Corners c = Place(px, py, lx0, ly0, lx1, ly1, 0, kRotationThreshold);
+      const Corners c = Place(float(px), float(py), lx0, ly0, lx1, ly1, 0, kRotationThreshold);
       if (v != nullptr)
         for (int k = 0; k < 4; ++k) v[k] = Corner(c, k, r, colours);
       if (!vtiled) break;

@@ -229,6 +229,30 @@ TEST_F(TextureDrawTest, TilingByIdNeedsTilesOfAPixelAndDrawsOneFanPerTile) {
   EXPECT_FLOAT_EQ(backEnd.requests[8].vertices[0].y, 37);
 }
 
+TEST_F(TextureDrawTest, TilingByIdEndsForTilesWiderThanAnyIntAndAreasFarFromTheOrigin) {
+  // Columns only; the page is 64 wide.
+  struct Case {
+    const char* what;
+    float x, xscale, left, width;
+    size_t tiles;
+    float firstX;
+  };
+  const Case cases[] = {
+      // 64e9 wide: one tile ending at x, the next starting there.
+      {"a tile of 64e9 pixels", 10, 1e9f, 0, 128, 2, 10 - 64e9f},
+      // One-pixel tiles where a float no longer counts single pixels.
+      {"one-pixel tiles 1e8 from the origin", 0, 1 / 64.f, 1e8f, 128, 129, 1e8f - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    backEnd.requests.clear();
+    ASSERT_TRUE(GR_Texture_Draw_Tiled(page, 0, 0, c.x, 0, c.xscale, 1, true, false, c.left, 0, c.width, 32,
+                                      0xFFFFFF, 1));
+    ASSERT_EQ(backEnd.requests.size(), c.tiles);
+    EXPECT_FLOAT_EQ(backEnd.requests[0].vertices[0].x, c.firstX);
+  }
+}
+
 TEST_F(TextureDrawTest, TilingAnEntryFillsTheRoomAreaInRunsUnlessA3DCameraLooks) {
   g_roomExtents[0] = 0;
   g_roomExtents[1] = 0;
