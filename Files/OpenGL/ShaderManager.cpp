@@ -1,5 +1,6 @@
 #include "Files/OpenGL/ShaderManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -226,9 +227,12 @@ GLSLUniform* ActiveUniform(int handle) {
 
 // Element count of an array set with `count` values of `components` each:
 // a partial last element counts while the values do not fill the array.
+// Never more than the uniform holds: OpenGL refuses a count above 1 for a
+// uniform that is not an array, and would set nothing at all.
 int ElementsFor(int count, int components, int arraySize) {
-  if (count < components * arraySize) return (count + components - 1) / components;
-  return count / components;
+  const int holds = std::max(1, arraySize);
+  if (count < components * holds) return (count + components - 1) / components;
+  return std::min(count / components, holds);
 }
 
 }  // namespace
@@ -548,7 +552,8 @@ bool Shader_Set_Uniform_IA(int handle, int count, const int* values) {
     });
     return true;
   }
-  const int matrices = uniform->size > 0 ? count / uniform->size : 0;
+  const int matrices =
+      uniform->size > 0 ? std::min(count / uniform->size, std::max(1, uniform->arraySize)) : 0;
   if (matrices == 0) return true;
   float* converted = static_cast<float*>(QJ_MEM_ALLOC(sizeof(float) * matrices * uniform->size));
   for (int i = 0; i < matrices * uniform->size; ++i) converted[i] = static_cast<float>(values[i]);
@@ -567,7 +572,8 @@ bool Shader_Set_Uniform_FA(int handle, int count, const float* values) {
     });
     return true;
   }
-  const int matrices = uniform->size > 0 ? count / uniform->size : 0;
+  const int matrices =
+      uniform->size > 0 ? std::min(count / uniform->size, std::max(1, uniform->arraySize)) : 0;
   if (matrices > 0) Shader_Set_Uniform_Matrix(uniform->location, uniform->rows, matrices, values);
   return true;
 }
@@ -575,7 +581,7 @@ bool Shader_Set_Uniform_FA(int handle, int count, const float* values) {
 bool Shader_Set_Uniform_Matrix_N(int handle, int count, const float* values) {
   GLSLUniform* uniform = ActiveUniform(handle);
   if (uniform == nullptr || uniform->columns != 4) return false;
-  Shader_Set_Uniform_Matrix(uniform->location, 4, count, values);
+  Shader_Set_Uniform_Matrix(uniform->location, 4, std::min(count, std::max(1, uniform->arraySize)), values);
   return true;
 }
 

@@ -142,10 +142,12 @@ bool Shader_Set_Uniform_I(int handle, int n, double x, double y, double z, doubl
 bool Shader_Set_Uniform_B(int handle, int n, double x, double y, double z, double w);
 bool Shader_Set_Uniform_F(int handle, int n, double x, double y, double z, double w);
 // A whole array (or matrix array). A partial last element is completed with
-// zeros; values past `count` are never read.
+// zeros; values past `count` are never read, values past what the uniform
+// holds are left out.
 bool Shader_Set_Uniform_IA(int handle, int count, const int* values);
 bool Shader_Set_Uniform_FA(int handle, int count, const float* values);
-// `count` 4x4 matrices, for a uniform of 4 columns only.
+// `count` 4x4 matrices (at most as many as the uniform holds), for a uniform
+// of 4 columns only.
 bool Shader_Set_Uniform_Matrix_N(int handle, int count, const float* values);
 
 // Columns and rows of an OpenGL uniform type.

@@ -342,6 +342,74 @@ TEST_F(ReadBackTest, ClearsWriteOnlyTheBuffersAskedForAndPutTheStatesBack) {
   }
 }
 
+// Array setters read back from the driver: a partial last element is
+// completed with zeros, and values beyond what the uniform holds are left
+// out instead of making OpenGL refuse the whole call.
+TEST_F(ReadBackTest, ArraySettersFillUniformsOfEveryShape) {
+  const int program = Shader_Add(
+      "attribute vec3 in_Position;\n"
+      "uniform vec2 u_pair;\n"
+      "uniform vec2 u_pairs[3];\n"
+      "uniform mat4 u_matrix;\n"
+      "uniform ivec2 u_ints;\n"
+      "void main() {\n"
+      "  gl_Position = u_matrix * vec4(in_Position, 1.0) +\n"
+      "                vec4(u_pair + u_pairs[0] + u_pairs[1] + u_pairs[2] + vec2(u_ints), 0.0, 0.0);\n"
+      "}\n",
+      "void main() { gl_FragColor = vec4(1.0); }", nullptr, nullptr, 0, nullptr);
+  ASSERT_GE(program, 0);
+  Shader_SetM(program);
+  Graphics::Flush();
+  const GLuint name = GLuint(Shader_Get(program)->program);
+  auto read = [name](const char* uniform, int components) {
+    std::vector<float> values(size_t(components), -1.0f);
+    g_GL.GetUniformfv(name, g_GL.GetUniformLocation(name, uniform), values.data());
+    return values;
+  };
+  std::vector<float> values(32);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = float(i + 1);
+  struct Case {
+    const char* name;
+    const char* uniform;
+    int count;
+    std::vector<const char*> read;  // element names read back, 2 floats each
+    std::vector<float> expected;
+  };
+  const Case cases[] = {
+      {"a vector given more than it holds", "u_pair", 4, {"u_pair"}, {1, 2}},
+      {"an array with a partial last element",
+       "u_pairs",
+       5,
+       {"u_pairs[0]", "u_pairs[1]", "u_pairs[2]"},
+       {1, 2, 3, 4, 5, 0}},
+      {"an array given more than it holds", "u_pairs", 8, {"u_pairs[0]", "u_pairs[2]"}, {1, 2, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float zeros[6] = {};
+    ASSERT_TRUE(Shader_Set_Uniform_FA(Shader_Get_Uniform_Handle(program, "u_pairs"), 6, zeros));
+    ASSERT_TRUE(Shader_Set_Uniform_FA(Shader_Get_Uniform_Handle(program, c.uniform), c.count, values.data()));
+    std::vector<float> got;
+    for (const char* element : c.read) {
+      const std::vector<float> pair = read(element, 2);
+      got.insert(got.end(), pair.begin(), pair.end());
+    }
+    EXPECT_EQ(got, c.expected);
+    EXPECT_EQ(g_GL.GetError(), GLenum(GL_NO_ERROR));
+  }
+  // Two matrices' worth on one mat4, and four ints on one ivec2.
+  ASSERT_TRUE(Shader_Set_Uniform_FA(Shader_Get_Uniform_Handle(program, "u_matrix"), 32, values.data()));
+  EXPECT_EQ(read("u_matrix", 16), std::vector<float>(values.begin(), values.begin() + 16));
+  const int ints[4] = {7, 8, 9, 10};
+  ASSERT_TRUE(Shader_Set_Uniform_IA(Shader_Get_Uniform_Handle(program, "u_ints"), 4, ints));
+  GLint gotInts[2] = {};
+  g_GL.GetUniformiv(name, g_GL.GetUniformLocation(name, "u_ints"), gotInts);
+  EXPECT_EQ(std::vector<GLint>(gotInts, gotInts + 2), (std::vector<GLint>{7, 8}));
+  EXPECT_EQ(g_GL.GetError(), GLenum(GL_NO_ERROR));
+  Shader_SetM(-1);
+  Graphics::Flush();
+}
+
 TEST_F(ReadBackTest, TheLastProductIsWorldTimesViewTimesProjection) {
   qjMatrix world, view, projection, expected;
   qjMatrix::SetZRotation(&world, 30.0f);
