@@ -85,6 +85,9 @@ void FINALIZE_Graphics_Display();
 namespace Graphics {
 void EndInit();
 void DisplayReset();
+// Multisampling and the resolution are the window's, set when it is made.
+inline void SetMultiSample(int /*level*/) {}
+inline int PickResolution() { return 0; }
 // The programmable pipeline is always there.
 inline bool ShadersSupported() { return true; }
 inline bool CheckDoFrameFirst() { return false; }
