@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Files/Graphics/DisplaySyncHooks.h"
+#include "Files/Graphics/RenderStateSetters.h"
 #include "OpenGLFixtures.h"
 
 namespace {
@@ -109,6 +111,53 @@ TEST_F(GLContextTest, AnisotropyIsReportedOnlyWhenSettingItRaisesNoError) {
   EXPECT_TRUE(g_SupportAniso);
   EXPECT_EQ(g_MaxAniso, 16);
   EXPECT_EQ(RecordingGL_Count("DeleteTextures"), 1);  // the scratch texture
+}
+
+TEST_F(GLContextTest, OpeningSetsTheFixedStateTheOptionBitsAndLogsErrorsOnTheWay) {
+  OpenGL_Reset();
+  RecordingGL_ClearCalls();
+  RecordingGL().pendingError = GL_INVALID_ENUM;  // seen by the first check
+  ASSERT_TRUE(Graphics::OpenWindow(nullptr, 640, 480, 8 | 16));
+  EXPECT_TRUE(g_InterpolatePixels);
+  EXPECT_TRUE(g_KeepAspectRatio);
+  EXPECT_EQ(g_DeviceWidth, 640);
+  EXPECT_EQ(g_DeviceHeight, 480);
+  EXPECT_NE(
+      std::find(console.lines.begin(), console.lines.end(), "OpenGL Error Check: GLError  #1: 0x0500\n"),
+      console.lines.end());
+  auto called = [](const std::string& name, std::vector<double> args) {
+    for (const GLCall& call : RecordingGL_Calls(name))
+      if (std::vector<double>(call.args.begin(), call.args.begin() + long(args.size())) == args) return true;
+    return false;
+  };
+  EXPECT_TRUE(called("DepthRange", {0, 1}));
+  EXPECT_TRUE(called("Enable", {GL_SCISSOR_TEST}));
+  for (GLenum off : {GL_BLEND, GL_CULL_FACE, GL_STENCIL_TEST, GL_DITHER})
+    EXPECT_TRUE(called("Disable", {double(off)}));
+  EXPECT_TRUE(called("DepthFunc", {GL_LEQUAL}));
+  EXPECT_TRUE(called("PixelStorei", {GL_PACK_ALIGNMENT, 1}));
+  EXPECT_TRUE(called("PixelStorei", {GL_UNPACK_ALIGNMENT, 1}));
+  EXPECT_GT(Shader_Count(), 0);  // the built-in families
+
+  // Without the option bits both stay off.
+  OpenGL_Reset();
+  ASSERT_TRUE(Graphics::OpenWindow(nullptr, 640, 480, 0));
+  EXPECT_FALSE(g_InterpolatePixels);
+  EXPECT_FALSE(g_KeepAspectRatio);
+}
+
+TEST_F(GLContextTest, AFlipIsAskedForUntilTheNextFrameBegins) {
+  Graphics::SceneBegin();
+  EXPECT_FALSE(g_fFlip);
+  Graphics::SceneEnd();
+  Graphics::Flip();
+  EXPECT_TRUE(g_fFlip);
+  Graphics::SceneBegin();
+  EXPECT_FALSE(g_fFlip);
+  Graphics::Flip();
+  Graphics::SceneBegin();  // already open: nothing
+  EXPECT_TRUE(g_fFlip);
+  Graphics::SceneEnd();
 }
 
 TEST_F(GLContextTest, SceneEndWithoutSceneBeginDoesNothing) {
