@@ -44,6 +44,34 @@ struct EscapeTable {
 };
 constexpr EscapeTable kJsonEscapes;
 
+// The member names a struct has written so far, to leave out a prototype's
+// member of the same name. Structs have a handful of members, so the first
+// ones are compared in place (no hashing, no allocation); a large struct
+// moves on to a hash set.
+class GivenNames {
+ public:
+  // False when the name was given before.
+  bool Insert(const char* name) {
+    if (spilled_) return set_.insert(name).second;
+    for (int i = 0; i < count_; ++i)
+      if (names_[i] == name || std::strcmp(names_[i], name) == 0) return false;
+    if (count_ < kInPlace) {
+      names_[count_++] = name;
+      return true;
+    }
+    spilled_ = true;
+    set_.insert(names_, names_ + count_);
+    return set_.insert(name).second;
+  }
+
+ private:
+  static constexpr int kInPlace = 16;
+  const char* names_[kInPlace];
+  int count_ = 0;
+  bool spilled_ = false;
+  std::unordered_set<std::string_view> set_;
+};
+
 class JsonTextWriter {
  public:
   explicit JsonTextWriter(JsonLayout layout)
@@ -233,9 +261,9 @@ class JsonTextWriter {
       bool prototypesHaveMembers = false;
       for (QJObjectBase* o = object->m_pPrototype; o != nullptr; o = o->m_pPrototype)
         prototypesHaveMembers = prototypesHaveMembers || o->m_qjvarsMap != nullptr;
-      std::unordered_set<std::string_view> given;
+      GivenNames given;
       ForEachJsonMember(object, [&](const char* name, RValue* cell) {
-        if (prototypesHaveMembers && !given.insert(name).second) return;
+        if (prototypesHaveMembers && !given.Insert(name)) return;
         QJRValue value;
         GET_RValue(&value, cell, object, ARRAY_INDEX_NO_INDEX, false, false);
         Member(had, name, level);

@@ -141,6 +141,30 @@ TEST_F(JsonWriterTest, ScalarsAreWrittenAsJsonCPrintsThem) {
   }
 }
 
+TEST_F(JsonWriterTest, InheritedNamesAreHiddenInSmallAndLargeStructsAlike) {
+  // A few members, and more members than the writer compares in place.
+  for (int members : {3, 40}) {
+    SCOPED_TRACE(members);
+    QJObjectBase* prototype = Struct();
+    for (const char* name : {"m0", "m2", "m30", "own"}) prototype->Add(name, QJRValue("p"), MEMBER_DEFAULT);
+    QJObjectBase* object = Struct();
+    object->m_pPrototype = prototype;
+    for (int i = 0; i < members; ++i)
+      object->Add(("m" + std::to_string(i)).c_str(), double(i), MEMBER_DEFAULT);
+    RValue value;
+    RValue_SetObject(&value, object);
+    ExpectSameText(value);
+    const std::string text = Take(JsonWriter_Value(&value, JsonLayout::Plain));
+    for (const char* name : {"\"m0\"", "\"m2\"", "\"m30\"", "\"own\""}) {
+      SCOPED_TRACE(name);
+      const size_t first = text.find(name);
+      ASSERT_NE(first, std::string::npos);
+      EXPECT_EQ(text.find(name, first + 1), std::string::npos);
+    }
+    EXPECT_EQ(text.find("\"m30\":\"p\""), members > 30 ? std::string::npos : text.find("\"m30\""));
+  }
+}
+
 TEST_F(JsonWriterTest, ContainersNestingAndCyclesAreWrittenAsJsonCPrintsThem) {
   QJObjectBase* prototype = Struct();
   prototype->Add("shared", 1.0, MEMBER_DEFAULT);
