@@ -182,7 +182,7 @@ int IBuffer::WriteScalar(eBuffer_Type type, const BufferScalar& value) {
   if (FitsAlignedInPlace(count)) {
     EncodedScalar encoded;
     if (!EncodeScalar(type, value, encoded)) return kBufferBadType;
-    std::memcpy(m_pData + m_Position, encoded.data, static_cast<size_t>(count));
+    CopyValueBytes(m_pData + m_Position, encoded.data, count);
     m_Position += count;
     RaiseUsedSize(m_Position);
     return kBufferOk;
