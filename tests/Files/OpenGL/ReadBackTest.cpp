@@ -170,6 +170,53 @@ TEST_F(TexturedReadBackTest, AQuadCoversItsRectangleWithTwoTriangles) {
   ExpectWindowImage({{8, 8, 40, 40, kGreen}, {50, 4, 60, 12, kBlue}}, kBlack);
 }
 
+// After the context's resources are lost and made again, every built-in
+// family and a user program keep their indices and draw as before.
+TEST_F(TexturedReadBackTest, EveryProgramDrawsAgainAfterTheContextResourcesAreRebuilt) {
+  const int user = Shader_Add(
+      "attribute vec3 in_Position;\n"
+      "uniform mat4 kz_Matrices[5];\n"
+      "void main() { gl_Position = kz_Matrices[4] * vec4(in_Position, 1.0); }\n",
+      "void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }", nullptr, nullptr, 0, nullptr);
+  ASSERT_GE(user, 0);
+  int indices[4];
+  for (int i = 0; i < 4; ++i) indices[i] = BuiltinShaders_Index(kLayouts[i].family, 0);
+  InvalidateOGLResources();
+  InitOGLResources();
+  const uint32_t white[4] = {kWhite, kWhite, kWhite, kWhite};
+  Texture* texture =
+      Graphics::CreateTextureFromData(white, sizeof white, 2, 2, nullptr, eTextureFormat_RGBA8, 0);
+  ApplyAllStates();
+  g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
+  GLHarness_UsePixelProjection();
+  GR_3D_Set_Ambient(0x000000);
+  GR_3D_Light_Define_Direction(0, 0, 0, -1, 0x0000FF);
+  GR_3D_Light_Enable(0, true);
+  for (int i = 0; i < 4; ++i) {
+    const Layout& c = kLayouts[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BuiltinShaders_Index(c.family, 0), indices[i]);
+    Graphics::Clear(kBlack, 1.0f, 0, kClearColour);
+    g_States.SetRenderState(eRenderState_Lighting, c.lit ? 1 : 0);
+    if (c.format == 16) {
+      FillRect(8, 8, 40, 40, kGreen);
+    } else {
+      FillTexturedRect(texture, c.format, 8, 8, 40, 40, c.lit ? kWhite : kGreen);
+    }
+    ExpectImage(8, 8, 40, 40, c.lit ? kRed : kGreen, kBlack);
+    EXPECT_EQ(BoundProgram(), FamilyProgram(c.family, 0));
+  }
+  g_States.SetRenderState(eRenderState_Lighting, 0);
+  Graphics::Clear(kBlack, 1.0f, 0, kClearColour);
+  Shader_SetM(user);
+  Graphics::Flush();
+  FillRect(8, 8, 40, 40, kGreen);  // the program colours it blue
+  ExpectImage(8, 8, 40, 40, kBlue, kBlack);
+  Shader_SetM(-1);
+  Graphics::Flush();
+  Graphics::FreeTexture(texture);
+}
+
 TEST_F(ReadBackTest, FogMixesTowardsTheFogColour) {
   g_States.SetRenderState(eRenderState_FogEnable, 1);
   g_States.SetRenderState(eRenderState_FogColour, 0x00FF00);
