@@ -357,6 +357,8 @@ void EndRoom(bool endingGame) {
       SettleLists(room, true);
     }
   }
+  // Particle systems leave their layers here once they exist.
+  if (GameFlow_Services().deleteVirtualKeys != nullptr) GameFlow_Services().deleteVirtualKeys();
   room->UpdateActive();
   g_InstanceActivateDeactive.Clear();
   ResetCarryLists(kCarryInitialCapacity);

@@ -13,6 +13,7 @@
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/FileLayout.h"
+#include "Files/Input/VirtualKeys.h"
 #include "Files/Motion/MotionDataGrids.h"
 #include "Files/Motion/MotionInit.h"
 #include "Files/Path/PathMain.h"
@@ -176,6 +177,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   RoomDraw_Init();
   GameFlow_Init();
   GameFlow_Services().debugTag = TagRoomChangeForDebugger;
+  GameFlow_Services().deleteVirtualKeys = DeleteAllVirtualKeys;
   Option_Init();
   Tags_Init();
   g_CM.Clean();

@@ -2,17 +2,26 @@
 
 #include <algorithm>
 
+#include "Files/Base/GameTimer.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
+#include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameFlow/RoomTransitions.h"
+#include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/RenderStateSetters.h"
+#include "Files/Graphics/WindowFunctions.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Option/Option.h"
+#include "Files/Option/OptionTargetsStub.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/RoomList.h"
+#include "Files/Step/Step.h"
 #include "tests/Files/GameFlow/GameFlowTestSupport.h"
 
 namespace {
@@ -26,6 +35,7 @@ using gameflow_test::kKeeper;
 using gameflow_test::kPeeker;
 using gameflow_test::kRoomCode;
 using gameflow_test::Placed;
+using gameflow_test::Trace;
 using Lines = std::vector<std::string>;
 
 constexpr int kKeeperId = 100001;
@@ -155,7 +165,8 @@ TEST_F(GameFlowTest, CarriedInstanceFindsItsLayerByName) {
     CLayer* layer = CLayerManager::GetLayerFromID(Run_Room, keeper->i_layer);
     CLayer* named = CLayerManager::GetLayerFromName(Run_Room, "Instances");
     if (c.fromDynamicLayer) {
-      EXPECT_TRUE(layer == nullptr || layer->m_pName == nullptr || layer != named);
+      EXPECT_NE(layer, named) << "joined the layer of the name it never had";
+      EXPECT_TRUE(layer == nullptr || layer->m_dynamic) << "arrived on the named layer " << layer->m_pName;
       continue;
     }
     ASSERT_NE(layer, nullptr);
@@ -202,6 +213,18 @@ TEST_F(GameFlowTest, FirstRoomAskingForAnotherRoomSwitchesBeforeTheFirstFrame) {
   EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
 }
 
+TEST_F(GameFlowTest, LeavingARoomFreesTheVirtualKeysAfterItsEndEvents) {
+  GameFlow_Services().deleteVirtualKeys = [] { Trace().push_back("virtual keys freed"); };
+  Load({Room("rm_a", {Placed(100002, kActor)}), Room("rm_b", {Placed(100003, kActor)})});
+  StartGame(false);
+  EXPECT_FALSE(Has(TakeTrace(), "virtual keys freed")) << "entering the first room left nothing";
+  New_Room = 1;
+  ApplyRoomChange();
+  const Lines expected = {"room end #100002", "virtual keys freed", "precreate #100003", "create #100003",
+                          "room start #100003"};
+  EXPECT_EQ(TakeTrace(), expected);
+}
+
 TEST_F(GameFlowTest, RestartCarriesOnlyInstancesOfUILayers) {
   Load({Room("rm_a", {Placed(kKeeperId, kKeeper), Placed(100002, kActor)})});
   StartGame(false);
@@ -219,6 +242,42 @@ TEST_F(GameFlowTest, RestartCarriesOnlyInstancesOfUILayers) {
   EXPECT_FALSE(Has(trace, "create #100002"));
   EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
   EXPECT_TRUE(Run_Running);
+}
+
+TEST_F(GameFlowTest, GamePrepareSetsTheGameGlobalsToTheirStartValues) {
+  const double savedSpeed = g_WadGameSpeed;
+  const uint32_t savedColour = g_InitialDrawColor;
+  const bool savedInterpolate = g_InterpolatePixels, savedShowCursor = option_showcursor;
+  Score = 12;
+  Lives = 3;
+  Cursor_Sprite = 4;
+  Cursor_Subimage = 2;
+  Transition_Kind = 7;
+  g_WadGameSpeed = 45;
+  g_InitialDrawColor = 0x00336699;
+  for (bool interpolate : {true, false}) {
+    for (bool showCursor : {true, false}) {
+      SCOPED_TRACE(std::string(interpolate ? "interpolated" : "nearest") + (showCursor ? ", cursor" : ""));
+      g_InterpolatePixels = interpolate;
+      option_showcursor = showCursor;
+      Game_Prepare();
+      EXPECT_EQ(Score, 0);
+      EXPECT_EQ(Lives, -1);
+      EXPECT_EQ(Cursor_Sprite, -1);
+      EXPECT_EQ(Cursor_Subimage, 0);
+      EXPECT_EQ(Transition_Kind, 0);
+      EXPECT_EQ(Draw_Color, 0x00336699u);
+      EXPECT_EQ(g_GameTimer.GetFrameRate(), 45);
+      EXPECT_EQ(GR_Window_Get_Cursor(), showCursor ? 0 : -1);
+      EXPECT_EQ(g_States.GetSamplerState(0, eSamplerState_MinFilter), interpolate ? 1u : 0u);
+    }
+  }
+  g_WadGameSpeed = savedSpeed;
+  g_InitialDrawColor = savedColour;
+  g_InterpolatePixels = savedInterpolate;
+  option_showcursor = savedShowCursor;
+  g_GameTimer.SetFrameRate(0);
+  GR_Window_Set_Cursor(0);
 }
 
 TEST_F(GameFlowTest, ALoadAskedForBeforeAnyRoomStartsTheFirstRoom) {
