@@ -10,10 +10,9 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/BuiltinArguments.h"
 #include "Files/GameFlow/RoomCommands.h"
-#include "Files/Graphics/ViewArea.h"
-#include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/RoomList.h"
+#include "Files/RoomDraw/GuiView.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -104,13 +103,14 @@ ROOM_GAME_BUILTIN(F_Sleep) {
 ROOM_GAME_BUILTIN(F_SchedulerResolutionSet) {}
 ROOM_GAME_BUILTIN(F_SchedulerResolutionGet) { SetRealResult(result, kNoSchedulerResolution); }
 
-// The whole back buffer, made opaque.
+// The application's area of the back buffer (without letterbox bars), made
+// opaque.
 ROOM_GAME_BUILTIN(F_ScreenSave) {
   PaddedArguments<1> padded(argumentCount, arguments);
   const char* name = QJGetString(padded, 0);
-  const int width = GR_Window_Get_Width() > 0 ? GR_Window_Get_Width() : region_width;
-  const int height = GR_Window_Get_Height() > 0 ? GR_Window_Get_Height() : region_height;
-  Screen_SaveRect(name, width, height, true, "screen_save()");
+  int left = 0, top = 0, right = 0, bottom = 0;
+  Get_FullScreenOffset(&left, &top, &right, &bottom);
+  Screen_SaveRect(name, left, top, right - left, bottom - top, true, "screen_save()");
 }
 
 #undef ROOM_GAME_BUILTIN

@@ -107,12 +107,14 @@ void Command_ScreenShot(const char* fileName) {
     QJError("Trying to save screen to empty image file name.");
     return;
   }
-  Screen_SaveRect(fileName, region_width, region_height, false, "Command_ScreenShot()");
+  Screen_SaveRect(fileName, 0, 0, region_width, region_height, false, "Command_ScreenShot()");
 }
 
-void Screen_SaveRect(const char* fileName, int width, int height, bool opaque, const char* who) {
+void Screen_SaveRect(const char* fileName, int x, int y, int width, int height, bool opaque,
+                     const char* who) {
+  if (width <= 0 || height <= 0) return;  // no area: nothing to read back
   int format = kSurfaceRGBA8;
-  uint8_t* pixels = Graphics::GrabScreenRect(width, height, 0, 0, &width, &height, &format);
+  uint8_t* pixels = Graphics::GrabScreenRect(region_width, region_height, x, y, &width, &height, &format);
   if (pixels == nullptr) return;
   struct Release {
     uint8_t* pixels;

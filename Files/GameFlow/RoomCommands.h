@@ -21,12 +21,12 @@ void Command_EndGame();
 void Command_RestartGame();
 // Writes the whole drawing region of the current target as a PNG file.
 void Command_ScreenShot(const char* fileName);
-// Reads back width x height pixels at the top left of the current target and
-// writes them as a PNG file (opaque: every alpha byte 255 first). Nothing
-// when nothing comes back; a read-back in a format other than 8-bit RGBA
-// raises "<who> trying to save screen from surface with unsupported format
-// <name>".
-void Screen_SaveRect(const char* fileName, int width, int height, bool opaque, const char* who);
+// Reads back the width x height pixels at (x, y) of the current target and
+// writes them as a PNG file (opaque: every alpha byte 255 first). Nothing for
+// an empty rectangle or when nothing comes back; a read-back in a format
+// other than 8-bit RGBA raises "<who> trying to save screen from surface
+// with unsupported format <name>".
+void Screen_SaveRect(const char* fileName, int x, int y, int width, int height, bool opaque, const char* who);
 // The saved game is not built: each logs once and does nothing.
 void Command_SaveGame(const char* fileName);
 void Command_SaveGame(int buffer);

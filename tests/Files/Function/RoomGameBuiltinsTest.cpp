@@ -10,8 +10,11 @@
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/GameEndScripts.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "Files/OpenGL/GLContext.h"
 #include "Files/Room/RoomList.h"
+#include "Files/RoomDraw/GuiView.h"
 #include "Files/Script/CodeBinding.h"
 #include "Platform/Timing.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
@@ -182,11 +185,34 @@ TEST_F(RoomGameBuiltinsTest, RestartAndRoomRequestsGoThroughTheCommands) {
   EXPECT_EQ(New_Room, 3);
 }
 
+// The device's size and the application's letterbox settings, restored at
+// the end.
+struct DeviceArea {
+  DeviceArea(int width, int height, bool letterboxed, int appWidth, int appHeight) {
+    g_DeviceWidth = width;
+    g_DeviceHeight = height;
+    g_KeepAspectRatio = letterboxed;
+    g_bUsingAppSurface = letterboxed;
+    g_ApplicationWidth = appWidth;
+    g_ApplicationHeight = appHeight;
+  }
+  ~DeviceArea() {
+    g_DeviceWidth = saved[0];
+    g_DeviceHeight = saved[1];
+    g_ApplicationWidth = saved[2];
+    g_ApplicationHeight = saved[3];
+    g_KeepAspectRatio = savedFlags[0];
+    g_bUsingAppSurface = savedFlags[1];
+  }
+  int saved[4] = {g_DeviceWidth, g_DeviceHeight, g_ApplicationWidth, g_ApplicationHeight};
+  bool savedFlags[2] = {g_KeepAspectRatio, g_bUsingAppSurface};
+};
+
 TEST_F(RoomGameBuiltinsTest, ScreenSaveWritesTheBackBufferOpaque) {
   TempFileAreas areas("screen_save");
   ScopedRecordingGraphics graphics;
-  // 640 x 480 half-transparent grey; the window is not open, so the drawing
-  // region's size is asked for.
+  DeviceArea device(640, 480, false, 0, 0);
+  // 640 x 480 half-transparent grey.
   graphics->grabPixels.assign(640 * 480 * 4, 0x40);
   Call("screen_save", {Text("shot.png")});
   runner_test::PngPixels png;
@@ -200,6 +226,32 @@ TEST_F(RoomGameBuiltinsTest, ScreenSaveWritesTheBackBufferOpaque) {
   EXPECT_EQ(ErrorOf("screen_save", {Text("other.png")}),
             "screen_save() trying to save screen from surface with unsupported format surface_r8unorm");
   EXPECT_FALSE(std::filesystem::exists(areas.Save() / "other.png"));
+}
+
+TEST_F(RoomGameBuiltinsTest, ScreenSaveReadsOnlyTheApplicationAreaOfTheBackBuffer) {
+  TempFileAreas areas("screen_save_area");
+  // Each case sets the device and letterbox globals for its own call; `grab`
+  // is the rectangle read back (x, y, width, height).
+  const auto run = [&](const char* what, int width, int height, bool letterboxed, int appWidth, int appHeight,
+                       const char* grab) {
+    SCOPED_TRACE(what);
+    ScopedRecordingGraphics graphics;  // installing it forgets the device's size
+    DeviceArea device(width, height, letterboxed, appWidth, appHeight);
+    graphics->grabPixels.assign(size_t(4 * width * height), 0x10);
+    Call("screen_save", {Text("shot.png")});
+    ASSERT_EQ(graphics->calls.size(), 1u);
+    EXPECT_EQ(graphics->calls[0].Text(), grab);
+  };
+  run("bars left and right", 800, 480, true, 640, 480, "GrabScreenRect(80, 0, 640, 480)");
+  run("bars above and below", 640, 600, true, 640, 480, "GrabScreenRect(0, 60, 640, 480)");
+  run("aspect not kept: the whole device", 800, 480, false, 640, 480, "GrabScreenRect(0, 0, 800, 480)");
+
+  ScopedRecordingGraphics graphics;
+  DeviceArea none(0, 0, false, 0, 0);
+  graphics->grabPixels.assign(16, 0x10);
+  Call("screen_save", {Text("none.png")});
+  EXPECT_TRUE(graphics->calls.empty()) << "no device: nothing to read back";
+  EXPECT_FALSE(std::filesystem::exists(areas.Save() / "none.png"));
 }
 
 }  // namespace
