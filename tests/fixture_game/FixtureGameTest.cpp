@@ -99,4 +99,24 @@ TEST_F(FixtureGameRun, UnderXvfbInAWindowPlaysToTheEnd) {
   CheckRun(run);
 }
 
+// The game scripts/run plays: make_game's default data file, started by the
+// runner program without game code, enters its one room and reaches the main
+// loop (the run is then ended from outside, as closing the window would).
+TEST(DefaultGame, TheRunnerStartsMakeGamesDefaultGameInItsRoom) {
+  const fs::path dir = fs::temp_directory_path() / ("default_game_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  const fs::path game = dir / "game.ios", trace = dir / "trace.txt";
+  ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " " + Quoted(game) + " >/dev/null").c_str()), 0);
+  const RunResult run = runner_test::RunProgram(
+      "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + Quoted(dir / "data") + " " +
+      RUNNER_EXE + " -game " + Quoted(game) + " -runTest -headless -debugoutput " + Quoted(trace));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string text = ReadText(trace);
+  EXPECT_NE(text.find("About to startroom"), std::string::npos) << text;
+  EXPECT_NE(text.find("Entering main loop."), std::string::npos) << text;
+  EXPECT_EQ(text.find("Game ended before loading first room"), std::string::npos) << text;
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
 }  // namespace
