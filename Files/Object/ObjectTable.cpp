@@ -46,8 +46,6 @@ bool Object_Prepare() {
 
 bool Object_Exists(int index) { return g_ObjectHash != nullptr && g_ObjectHash->Find(index) != nullptr; }
 
-CObjectKZ* Object_Data(int index) { return g_ObjectHash != nullptr ? g_ObjectHash->Find(index) : nullptr; }
-
 const char* Object_Name(int index) {
   CObjectKZ* object = Object_Data(index);
   return object != nullptr && object->m_pName != nullptr ? object->m_pName : "<undefined>";

@@ -29,7 +29,10 @@ int Object_Add();
 void CreateDummyObject();
 bool Object_Prepare();
 bool Object_Exists(int index);
-CObjectKZ* Object_Data(int index);
+// Inline: every read of a variable by object index starts here.
+inline CObjectKZ* Object_Data(int index) {
+  return g_ObjectHash != nullptr ? g_ObjectHash->Find(index) : nullptr;
+}
 const char* Object_Name(int index);
 int Object_Find(const char* name);
 void Object_List(std::vector<int>& indices);
