@@ -87,11 +87,12 @@ ROOM_GAME_BUILTIN(F_GameLoadBuffer) {
   Command_LoadGame(QJGetInt32(padded, 0));
 }
 
-// Starting another game is not built: the request is noted once.
+// Starting another game is not built: the request is noted once a run.
+bool s_gameChangeNoted = false;
+
 ROOM_GAME_BUILTIN(F_GameChange) {
-  static bool noted = false;
-  if (noted) return;
-  noted = true;
+  if (s_gameChangeNoted) return;
+  s_gameChangeNoted = true;
   dbg_csol->Output("game_change is not available: starting another game is not built\n");
 }
 
@@ -127,6 +128,7 @@ void QJKZL_game_end(int count, RValue** arguments) {
 void QJKZL_game_restart() { Command_RestartGame(); }
 
 void InitGameFunctions() {
+  s_gameChangeNoted = false;
   Function_Add("room_goto", F_RoomGoto, 1, true);
   Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, true);
   Function_Add("room_goto_next", F_RoomGotoNext, 0, true);

@@ -165,6 +165,25 @@ TEST_F(RoomGameBuiltinsTest, SleepIsCappedAtThreeSecondsOnTheInjectedClock) {
   Timing_SetClock(nullptr);
 }
 
+TEST_F(RoomGameBuiltinsTest, SavedGamesAndStartingAnotherGameAreNotedOnceAndRequestNothing) {
+  RecordingConsole debug;
+  tagIConsole* const savedDebug = dbg_csol;
+  dbg_csol = &debug;
+  for (int round = 0; round < 2; ++round) {
+    Call("game_save", {Text("slot.sav")});
+    Call("game_save_buffer", {Number(0)});
+    Call("game_load", {Text("slot.sav")});
+    Call("game_load_buffer", {Number(0)});
+    Call("game_change", {Text("other"), Text("-x")});
+  }
+  dbg_csol = savedDebug;
+  EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
+  EXPECT_EQ(debug.text,
+            "game_save is not available: the saved game is not built\n"
+            "game_load is not available: the saved game is not built\n"
+            "game_change is not available: starting another game is not built\n");
+}
+
 TEST_F(RoomGameBuiltinsTest, SchedulerResolutionIsAlwaysMinusOne) {
   Call("scheduler_resolution_set", {Number(1)});
   EXPECT_EQ(Call("scheduler_resolution_get").val, -1);
