@@ -25,13 +25,49 @@ struct PixelFormat {
   unsigned format = GL_RGBA;
   unsigned type = GL_UNSIGNED_BYTE;
   int bytes = 4;
+  // OpenGL moves `bytes` per pixel in `format` and `type`. False for a
+  // format the context cannot hold: its texture is stored as RGBA8, so the
+  // driver would move more bytes per pixel than the buffers sized by the
+  // format hold.
+  bool movable = true;
 };
+
+// Bytes per pixel OpenGL reads or writes in a format and type; 0 when not
+// one this back end converts to.
+int GLPixelBytes(unsigned format, unsigned type) {
+  if (type == GL_UNSIGNED_SHORT_4_4_4_4) return 2;
+  int components = 0;
+  switch (format) {
+    case GL_RED:
+      components = 1;
+      break;
+    case GL_RG:
+      components = 2;
+      break;
+    case GL_RGBA:
+      components = 4;
+      break;
+    default:
+      return 0;
+  }
+  switch (type) {
+    case GL_UNSIGNED_BYTE:
+      return components;
+    case GL_HALF_FLOAT:
+      return components * 2;
+    case GL_FLOAT:
+      return components * 4;
+    default:
+      return 0;
+  }
+}
 
 PixelFormat PixelFormatOfFormat(eTextureFormat format) {
   PixelFormat p;
   int internal = 0;
   ConvertTexFormat(format, &internal, &p.format, &p.type);
   p.bytes = Texture_BytesPerPixel(format);
+  p.movable = GLPixelBytes(p.format, p.type) == p.bytes;
   return p;
 }
 
@@ -113,6 +149,7 @@ uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
   // The format of the target being read, not of the one below it.
   const eTextureFormat targetFormat = g_CurrentFrameBufferFormat;
   const PixelFormat p = PixelFormatOfFormat(targetFormat);
+  if (!p.movable) return nullptr;
   const size_t row = size_t(w) * size_t(p.bytes);
   auto* pixels = static_cast<uint8_t*>(QJ_MEM_ALLOC(row * size_t(h)));
   const bool window = g_RenderTargetActive == 1;
@@ -141,7 +178,7 @@ uint8_t* GL_TextureGrabRect(Texture* t, int x, int y, int w, int h) {
     if (refused) return nullptr;
   }
   // A rectangle reaching outside would read past the pixels.
-  if (!t->HasGLObject() || !RectInside(t->m_Width, t->m_Height, x, y, w, h)) return nullptr;
+  if (!t->HasGLObject() || !p.movable || !RectInside(t->m_Width, t->m_Height, x, y, w, h)) return nullptr;
   VertexBatch_Flush();
   g_GL.GetError();
   g_GL.Flush();
@@ -165,6 +202,7 @@ uint8_t* GL_TextureGrabRect(Texture* t, int x, int y, int w, int h) {
 uint8_t* GL_SurfaceGrabRect(Texture* t, int x, int y, int w, int h) {
   if (t == nullptr || !t->HasFrameBuffer() || w <= 0 || h <= 0) return nullptr;
   const PixelFormat p = PixelFormatOf(t);
+  if (!p.movable) return nullptr;
   VertexBatch_Flush();
   g_GL.GetError();
   g_GL.Flush();
@@ -187,8 +225,9 @@ uint8_t* GL_SurfaceGrabRect(Texture* t, int x, int y, int w, int h) {
 
 void GL_SurfaceSetRect(const void* pixels, Texture* t, int x, int y, int w, int h) {
   if (pixels == nullptr || t == nullptr || !t->HasGLObject()) return;
-  VertexBatch_Flush();
   const PixelFormat p = PixelFormatOf(t);
+  if (!p.movable) return;
+  VertexBatch_Flush();
   const int x0 = std::max(x, 0);
   const int y0 = std::max(y, 0);
   const int width = std::min(w + std::min(x, 0), t->m_Width - x0);

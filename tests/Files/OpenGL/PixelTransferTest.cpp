@@ -276,6 +276,56 @@ TEST_F(SurfaceCopyTest, AScreenReadOfASurfaceComesBackTopRowFirstLikeTheWindow) 
   EXPECT_EQ(pixels, expected);
 }
 
+// A surface format the context cannot hold is stored as RGBA8: four bytes a
+// pixel on the device against the format's own size in every buffer. Only
+// a format of four bytes a pixel still moves its bytes unchanged.
+TEST_F(PixelTransfer, SurfacesInAFormatTheContextCannotHoldMoveNoPixels) {
+  struct Case {
+    eTextureFormat format;
+    bool* support;
+    bool movesUnsupported;
+  };
+  const Case cases[] = {
+      {eTextureFormat_R8, &g_SupportSubFourChannelIntSurfs, false},
+      {eTextureFormat_RG8, &g_SupportSubFourChannelIntSurfs, false},
+      {eTextureFormat_R16F, &g_SupportSubFourChannelHalfFloatSurfs, false},
+      {eTextureFormat_RGBA16F, &g_SupportHalfFloatSurfs, false},
+      {eTextureFormat_R32F, &g_SupportSubFourChannelFloatSurfs, true},
+      {eTextureFormat_RGBA32F, &g_SupportFloatSurfs, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool supported : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "format " << int(c.format) << (supported ? "" : ", unsupported"));
+      const Setting<bool> support(*c.support, supported);
+      const size_t bytes = size_t(16 * Texture_BytesPerPixel(c.format));
+      // Finite and exact in every one of these formats.
+      std::vector<uint8_t> source(bytes);
+      for (size_t i = 0; i < bytes; ++i) source[i] = uint8_t(0x3C + i % 4);
+      Texture* surface = Graphics::CreateTexture(4, 4, 0, eTextureFlags_RenderTarget, c.format);
+      ASSERT_TRUE(surface->HasFrameBuffer());
+      GL_SurfaceSetRect(source.data(), surface, 0, 0, 4, 4);
+      uint8_t* grabbed = GL_SurfaceGrabRect(surface, 0, 0, 4, 4);
+      uint8_t* read = GL_TextureGrabRect(surface, 0, 0, 4, 4);
+      ASSERT_TRUE(Graphics::SaveRenderTarget());
+      ASSERT_TRUE(Graphics::SetRenderTarget(0, surface, nullptr));
+      int width = 4, height = 4, format = -1;
+      uint8_t* screen = Graphics::GrabScreenRect(4, 4, 0, 0, &width, &height, &format);
+      ASSERT_TRUE(Graphics::RestoreRenderTarget());
+      for (uint8_t* got : {grabbed, read, screen}) {
+        if (supported || c.movesUnsupported) {
+          ASSERT_NE(got, nullptr);
+          EXPECT_EQ(std::memcmp(got, source.data(), bytes), 0);
+        } else {
+          EXPECT_EQ(got, nullptr);
+        }
+        QJ_MEM_FREE(got);
+      }
+      EXPECT_EQ(BoundFramebuffer(), GLint(g_CurrentFrameBuffer));
+      Graphics::FreeTexture(surface);
+    }
+  }
+}
+
 // The n-th call of one entry point leaves an OpenGL error behind.
 template <auto Member>
 struct Failing;
