@@ -236,6 +236,8 @@ int64_t GR_Texture_Handle(const QJTPageEntry* entry) {
   return int64_t(reinterpret_cast<intptr_t>(entry));
 }
 
+void GR_Texture_ForgetHandle(const QJTPageEntry* entry) { g_entryHandles.erase(entry); }
+
 float GR_Texture_Get_Width(int64_t handle) { return CoveredPart(handle, true); }
 float GR_Texture_Get_Height(int64_t handle) { return CoveredPart(handle, false); }
 

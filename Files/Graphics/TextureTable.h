@@ -99,6 +99,9 @@ int GR_Texture_Get_Format(int id);
 // Texture handles as scripts hold them: a texture id, or the handle of a page
 // entry handed out here. Any other number is unknown and never dereferenced.
 int64_t GR_Texture_Handle(const QJTPageEntry* entry);
+// The handle of an entry about to be freed becomes unknown again, so a
+// script still holding its number never reaches freed memory.
+void GR_Texture_ForgetHandle(const QJTPageEntry* entry);
 // The part of the back-end texture the image covers; 1.0 when unknown.
 float GR_Texture_Get_Width(int64_t handle);
 float GR_Texture_Get_Height(int64_t handle);

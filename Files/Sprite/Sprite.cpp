@@ -49,8 +49,12 @@ CSprite::~CSprite() { Clear(); }
 void CSprite::Free(CSprite* sprite) { delete sprite; }
 
 void CSprite::FreeOwnedPageEntries() {
-  if (i_pageEntries != nullptr && i_ownsPageEntries)
-    for (int i = 0; i < i_numLocalPageEntries; ++i) delete i_pageEntries[i];
+  if (i_pageEntries != nullptr && i_ownsPageEntries) {
+    for (int i = 0; i < i_numLocalPageEntries; ++i) {
+      GR_Texture_ForgetHandle(i_pageEntries[i]);
+      delete i_pageEntries[i];
+    }
+  }
   // Data-file entries stay with the file; the array of pointers to them is ours.
   if (i_ownsPageEntries || m_ownsEntryArray) delete[] i_pageEntries;
   i_pageEntries = nullptr;

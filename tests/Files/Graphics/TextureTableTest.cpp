@@ -120,6 +120,9 @@ TEST_F(TextureTableTest, SizesCoverThePartOfTheBackEndTexture) {
     EXPECT_EQ(GR_Texture_Get_Width(unknown), 1.0f);
     EXPECT_EQ(GR_Texture_Get_Height(unknown), 1.0f);
   }
+  // An entry about to be freed is forgotten: its number is unknown again.
+  GR_Texture_ForgetHandle(&page);
+  EXPECT_EQ(GR_Texture_Get_Width(handle), 1.0f);
 }
 
 TEST_F(TextureTableTest, FillTakesRawPixelsOnlyWhenTheCountMatches) {

@@ -261,6 +261,34 @@ TEST_F(SpriteTableTest, OtherKindsKeepTheirAtlasEntriesAndData) {
   GR_Texture_End();
 }
 
+// A run-time sprite's frames are entries it owns; once they are freed (the
+// sprite deleted, or its entries made again) a handle to one is unknown and
+// never read.
+TEST_F(SpriteTableTest, HandlesOfFreedRunTimeEntriesAnswerAsUnknown) {
+  GR_Texture_Init();
+  auto* sprite = new CSprite();
+  sprite->i_bitmaps.push_back(new SpriteBitmap{4, 2, std::vector<uint32_t>(8, 0xFFFFFFFF)});
+  sprite->i_numFrames = 1;
+  sprite->InitTexture(false);
+  sprite->InitLocalTPE();
+  // Images a sixteenth of their texture wide, so a known handle is told apart.
+  const auto known = [&]() {
+    const int64_t handle = sprite->GetTexture(0);
+    TextureTableEntry* texture = GR_Texture_Get_NoLoad(sprite->i_pageEntries[0]->tp);
+    EXPECT_NE(texture, nullptr);
+    if (texture != nullptr) texture->inverseTextureWidth = 1.0f / 64;
+    EXPECT_FLOAT_EQ(GR_Texture_Get_Width(handle), 4.0f / 64);
+    return handle;
+  };
+  const int64_t first = known();
+  sprite->InitLocalTPE();  // the entries are made again
+  EXPECT_EQ(GR_Texture_Get_Width(first), 1.0f);
+  const int64_t second = known();
+  CSprite::Free(sprite);
+  EXPECT_EQ(GR_Texture_Get_Width(second), 1.0f);
+  GR_Texture_End();
+}
+
 // Offsets and counts that leave the file refuse the chunk and keep the table.
 TEST_F(SpriteTableTest, MalformedChunksAreRefusedAndLeaveTheTable) {
   struct Case {
