@@ -278,6 +278,13 @@ void GR_Texture_Free(int id) {
   TextureTableEntry* entry = SlotOf(id);
   if (entry == nullptr) return;
   if (Resident(*entry)) {
+    // Entries that borrowed it have nothing to draw with any more.
+    for (auto& slot : g_textureSlots) {
+      if (slot != nullptr && slot->placeholder && slot->texture == entry->texture) {
+        slot->texture = nullptr;
+        slot->placeholder = false;
+      }
+    }
     Graphics::FreeTexture(entry->texture);
     entry->texture = nullptr;
   }

@@ -205,6 +205,13 @@ TEST_F(TextureTableTest, UnloadedPagesBorrowTheFallbackAndLoadOnlyOnDemand) {
   // Freeing the page leaves the borrowed texture alone.
   GR_Texture_Free(page);
   EXPECT_TRUE(backEnd.freed.empty());
+  // Freeing the lender takes it from the borrower too.
+  Texture* lent = entry->texture;
+  GR_Texture_Free(fallback);
+  EXPECT_EQ(backEnd.freed, std::vector<Texture*>{lent});
+  EXPECT_EQ(entry->texture, nullptr);
+  EXPECT_FALSE(entry->placeholder);
+  g_pFallbackTexture = nullptr;
 
   // On demand (and forced loads in explicit mode) ask the loader.
   loader.onDemand = true;
