@@ -7,6 +7,8 @@
 
 #include "Files/Code/CompiledCode.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Object/ObjectKZ.h"
+#include "Files/Object/ObjectTable.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/RoomDraw/DrawEvents.h"
 #include "Files/Script/Script.h"
@@ -33,7 +35,12 @@ class DrawEventsTest : public DrawWorld {
 TEST_F(DrawEventsTest, TheQuickPathDeliversWhatTheFullWalkDelivers) {
   std::mt19937 random(12345);
   const int types[] = {kLayerTypeRoom, kLayerTypeUIView, kLayerTypeUIGui};
-  for (int round = 0; round < 200; ++round) {
+  const int objects[] = {kDrawer, kDrawer2, kPlain};
+  // Two objects answer 0 and 72, one answers 64.
+  const int subtypes[] = {0, 64, 72};
+  // What may have happened to an instance.
+  const uint32_t states[] = {0, INSTANCE_VISIBLE, INSTANCE_DEACTIVATED, INSTANCE_MARKED, INSTANCE_DESTROYED};
+  for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(round);
     TearDown();
     SetUp();
@@ -42,28 +49,51 @@ TEST_F(DrawEventsTest, TheQuickPathDeliversWhatTheFullWalkDelivers) {
     for (int i = 0; i < layerCount; ++i) {
       layers.push_back(Layer(int(random() % 50), types[random() % 3]));
       layers.back()->m_visible = random() % 4 != 0;
+      // Elements that are not instances, which the layer manager keeps
+      // behind a room layer's active instances.
+      if (random() % 2 == 0)
+        CLayerManager::AddNewElement(m_room.get(), layers.back(), CLayerManager::GetNewSpriteElement(),
+                                     false);
     }
-    const int instances = int(random() % 3);
-    for (int i = 0; i < instances; ++i) {
-      const int objects[] = {kDrawer, kDrawer2, kPlain};
-      CInstance* instance = Add(layers[random() % layers.size()], objects[random() % 3]);
-      if (random() % 4 == 0) instance->i_flags &= ~uint32_t(INSTANCE_VISIBLE);
+    std::vector<CInstance*> instances;
+    const int instanceCount = int(random() % 5);
+    for (int i = 0; i < instanceCount; ++i) {
+      instances.push_back(Add(layers[random() % layers.size()], objects[random() % 3]));
+      const uint32_t state = states[random() % 5];
+      if (state == INSTANCE_VISIBLE)
+        instances.back()->i_flags &= ~uint32_t(INSTANCE_VISIBLE);
+      else
+        instances.back()->i_flags |= state;
     }
+    // The quick path stands for the full walk only while no object with the
+    // event has a marked or skipped first instance.
+    for (int object : {kDrawer, kDrawer2}) {
+      const InstanceListNode* head = Object_Data(object)->m_Instances.head();
+      if (head != nullptr) head->item->i_flags &= ~uint32_t(INSTANCE_MARKED | INSTANCE_DESTROYED);
+    }
+    for (CInstance* instance : instances) CLayerManager::UpdateInstanceActivation(m_room.get(), instance);
+    const int subtype = subtypes[random() % 3];
     const int mask = 1 + int(random() % 7);
-    const std::vector<std::string> quick = Walk(0, mask);
+    const std::vector<std::string> quick = Walk(subtype, mask);
     CLayerManager::GetScriptInstance();  // the full walk from here on
-    EXPECT_EQ(Walk(0, mask), quick);
+    EXPECT_EQ(Walk(subtype, mask), quick);
   }
 }
 
-TEST_F(DrawEventsTest, AMarkedFirstInstanceLeavesTheQuickPathWithNothing) {
-  CLayer* layer = Layer(0);
-  CInstance* first = Add(layer, kDrawer);
-  CInstance* second = Add(layer, kDrawer);
-  first->i_flags |= INSTANCE_MARKED;
-  EXPECT_TRUE(Walk(0, 1).empty());
-  CLayerManager::GetScriptInstance();
-  EXPECT_EQ(Walk(0, 1), (std::vector<std::string>{"0 v0 #" + std::to_string(second->i_id)}));
+TEST_F(DrawEventsTest, AMarkedOrSkippedFirstInstanceLeavesTheQuickPathWithNothing) {
+  for (uint32_t flag : {INSTANCE_MARKED, INSTANCE_DESTROYED}) {
+    SCOPED_TRACE(flag);
+    TearDown();
+    SetUp();
+    CLayer* layer = Layer(0);
+    CInstance* first = Add(layer, kDrawer);
+    CInstance* second = Add(layer, kDrawer);
+    ASSERT_EQ(Object_Data(kDrawer)->m_Instances.head()->item, first);
+    first->i_flags |= flag;
+    EXPECT_TRUE(Walk(0, 1).empty());
+    CLayerManager::GetScriptInstance();
+    EXPECT_EQ(Walk(0, 1), (std::vector<std::string>{"0 v0 #" + std::to_string(second->i_id)}));
+  }
 }
 
 std::vector<std::string>& ScriptRuns() {

@@ -48,6 +48,7 @@ void RecordDraw(CInstance* self, CInstance*) {
                      std::to_string(self->i_id);
   if (TraceClears()) line += " c" + std::to_string(CountColourClears(*g_traceBackEnd));
   Trace().push_back(line);
+  if (OnDraw()) OnDraw()(self);
 }
 
 template <typename F>
@@ -79,9 +80,15 @@ bool& TraceClears() {
   return on;
 }
 
+std::function<void(CInstance* self)>& OnDraw() {
+  static std::function<void(CInstance*)> action;
+  return action;
+}
+
 void DrawWorld::SetUp() {
   Trace().clear();
   TraceClears() = false;
+  OnDraw() = nullptr;
   g_traceBackEnd = &m_backEnd;
   Graphics_SetBackEnd(&m_backEnd);
   GR_Texture_Init();
@@ -95,8 +102,9 @@ void DrawWorld::SetUp() {
   for (int subtype : {0, 64, 72, 73, 74, 75, 76, 77}) drawer.events.push_back(DrawEvent(subtype));
   gamedata::ObjectSpec plain;
   plain.name = "obj_plain";
-  gamedata::ObjectSpec drawer2 = drawer;
+  gamedata::ObjectSpec drawer2;
   drawer2.name = "obj_drawer2";
+  for (int subtype : {0, 72, 73}) drawer2.events.push_back(DrawEvent(subtype));
   objects.objects = {drawer, plain, drawer2};
   gamedata::GameDataWriter writer;
   gamedata::WriteObjects(writer, objects, 15);
@@ -130,6 +138,7 @@ void DrawWorld::SetUp() {
 }
 
 void DrawWorld::TearDown() {
+  OnDraw() = nullptr;
   CLayerManager::ForgetScriptInstance();
   CLayerManager::CleanRoomLayers(m_room.get());
   m_room.reset();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,13 +21,15 @@ namespace draw_test {
 enum : int {
   kDrawer = 0,   // every draw subtype
   kPlain = 1,    // no events: draws its sprite
-  kDrawer2 = 2,  // the same events as kDrawer
+  kDrawer2 = 2,  // draw (0), draw begin (72) and draw end (73) only
 };
 
 // "72 v7 #100001" per event, with " c<n>" added (n colour clears so far)
 // while TraceClears() is set.
 std::vector<std::string>& Trace();
 bool& TraceClears();
+// Runs in every recorded draw event after its trace line (empty: nothing).
+std::function<void(CInstance* self)>& OnDraw();
 
 class DrawWorld : public ::testing::Test {
  protected:

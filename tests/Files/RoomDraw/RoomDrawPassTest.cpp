@@ -1,13 +1,16 @@
 // The room drawing pass: which draw events reach which instances in which
 // order through views, layers and the GUI pass; the clears; the unbalanced
-// surface stack; the step's draw phase.
+// surface stack; the step's draw phase; a GUI size set during the GUI pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "Files/Base/Setting.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Function/GuiSpaceBuiltins.h"
+#include "Files/Graphics/ViewArea.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/RoomDraw/GuiView.h"
@@ -33,19 +36,24 @@ TEST_F(RoomDrawPassTest, TwoViewsThenPostDrawThenTheGuiPassInOrder) {
   ShowView(0, 0, 0, 320, 480, 320, 480);
   ShowView(1, 320, 0, 320, 480, 320, 480);
   CInstance* room = Add(Layer(100), kDrawer);
+  CInstance* ui = Add(Layer(50, kLayerTypeUIView), kDrawer);
   CInstance* gui = Add(Layer(0, kLayerTypeUIGui), kDrawer);
-  const std::string r = Id(room), g = Id(gui);
+  const std::string r = Id(room), u = Id(ui), g = Id(gui);
   Current_View = 3;
 
   Draw_Room();
 
   const TraceLines expected = {
       // Pre-draw reaches every visible layer, deepest first.
-      "76 v3 " + r, "76 v3 " + g,
-      // Each visible view draws the room layers only.
-      "72 v0 " + r, "0 v0 " + r, "73 v0 " + r, "72 v1 " + r, "0 v1 " + r, "73 v1 " + r,
-      // The post-draw and the GUI pass see the view loop's last index.
-      "77 v7 " + r, "72 v7 " + g, "74 v7 " + r, "0 v7 " + g, "64 v7 " + r, "73 v7 " + g, "75 v7 " + r};
+      "76 v3 " + r, "76 v3 " + u, "76 v3 " + g,
+      // Each visible view draws the room layers and the view-space UI layers.
+      "72 v0 " + r, "72 v0 " + u, "0 v0 " + r, "0 v0 " + u, "73 v0 " + r, "73 v0 " + u, "72 v1 " + r,
+      "72 v1 " + u, "0 v1 " + r, "0 v1 " + u, "73 v1 " + r, "73 v1 " + u,
+      // The post-draw and the GUI pass see the view loop's last index; draw
+      // begin and end and the draw event reach the GUI-space layers, the GUI
+      // events the others.
+      "77 v7 " + r, "77 v7 " + u, "72 v7 " + g, "74 v7 " + r, "74 v7 " + u, "0 v7 " + g, "64 v7 " + r,
+      "64 v7 " + u, "73 v7 " + g, "75 v7 " + r, "75 v7 " + u};
   EXPECT_EQ(TakeTrace(), expected);
   EXPECT_EQ(Current_View, 0);
   EXPECT_FALSE(g_InGUI_Zone);
@@ -101,6 +109,34 @@ TEST_F(RoomDrawPassTest, ClearsHappenOnceAndBeforeWhatPreDrawDraws) {
       EXPECT_NE(preDraw[0].find(c.preDrawLine), std::string::npos) << preDraw[0];
     }
   }
+}
+
+TEST_F(RoomDrawPassTest, AGuiSizeSetDuringTheGuiPassAppliesToTheRestOfIt) {
+  CInstance* room = Add(Layer(100), kDrawer);
+  Add(Layer(0, kLayerTypeUIGui), kDrawer);
+  // Each event inside the GUI pass notes where GUI x 320 lands in the window
+  // and the culling rectangle's right side.
+  TraceLines inGui;
+  draw_test::OnDraw() = [&](CInstance* self) {
+    if (!g_InGUI_Zone) return;
+    inGui.push_back(std::to_string(Current_Event_Number) + " x" +
+                    std::to_string(int(gui_x_to_mouse_x(320, 0))) + " cull " +
+                    std::to_string(int(g_roomExtents[2])));
+    if (Current_Event_Number == 74 && self == room) {
+      RValue size[2], result;
+      RValue_SetReal(&size[0], 320);
+      RValue_SetReal(&size[1], 240);
+      RValue_SetUndefined(&result);
+      F_DisplaySetGuiSize(result, self, self, 2, size);
+    }
+  };
+  Draw_Room();
+  // One to one on the 640 x 480 window until the draw GUI begin event sets
+  // the size; from then on GUI x 320 is the window's right edge, and the
+  // GUI-space layers are culled to the new size.
+  const TraceLines expected = {"72 x320 cull 640", "74 x320 cull 640", "0 x640 cull 320",
+                               "64 x640 cull 640", "73 x640 cull 640", "75 x640 cull 640"};
+  EXPECT_EQ(inGui, expected);
 }
 
 int g_stackDepth = 0;
