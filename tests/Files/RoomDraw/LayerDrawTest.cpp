@@ -3,6 +3,8 @@
 // element kind draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Camera/ViewCameras.h"
@@ -153,6 +155,65 @@ TEST_F(LayerDrawTest, ATileTouchingTheCullingRectangleAlongAnEdgeIsDrawn) {
     m_backEnd.requests.clear();
     DrawRoomLayers(kRect, kLayerTypeRoom);
     EXPECT_EQ(!m_backEnd.requests.empty(), c.drawn);
+  }
+}
+
+TEST_F(LayerDrawTest, ALegacyTileListCullsEachTileAtItsOwnPlaceAndDrawsItAtTheLayerOffset) {
+  LoadSprite();
+  const struct {
+    const char* name;
+    float x, y;
+    bool drawn;
+  } cases[] = {
+      {"inside", 50, 50, true},
+      {"left edge on the right side", 100, 50, true},
+      {"past the right side", 101, 50, false},
+      {"bottom edge on the top side", 50, -16, true},  // 8 high at scale 2
+      {"above the top side", 50, -17, false},
+  };
+  // Far off to the right: the culling does not take the offset.
+  CLayer* layer = Layer(0);
+  layer->m_xoffset = 1000;
+  layer->m_yoffset = 3;
+  CLayerOldTilemapElement* tiles = CLayerManager::GetNewOldTilemapElement();
+  tiles->m_slabs = CLayerManager::GetTilesFromPool(33);
+  ASSERT_EQ(tiles->m_slabs.m_Count, 2);
+  CLayerManager::AddNewElement(m_room.get(), layer, tiles, false);
+  // The first slab holds a free slot and a tile without a sprite; the tile
+  // itself sits in the second.
+  CTileSlab::Slot& noSprite = tiles->m_slabs.m_pFirst->slots[1];
+  noSprite.inUse = 1;
+  noSprite.words[0] = 7;
+  noSprite.words[3] = noSprite.extra = 8;
+  CTileSlab::Slot& tile = tiles->m_slabs.m_pLast->slots[0];
+  tile.inUse = 1;
+  tile.words[0] = 0;   // sprite
+  tile.words[1] = 0;   // left
+  tile.words[2] = 0;   // top
+  tile.words[3] = 8;   // width
+  tile.extra = 8;      // height
+  tile.floats[0] = 1;  // x scale
+  tile.floats[1] = 2;  // y scale
+  tile.colour = 0xFFFFFF;
+  tile.alpha = 1;
+  CSprite::ms_ignoreCull = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tile.x = int32_t(c.x);
+    tile.y = int32_t(c.y);
+    m_backEnd.requests.clear();
+    DrawRoomLayers(kRect, kLayerTypeRoom);
+    ASSERT_EQ(m_backEnd.requests.size(), c.drawn ? 1u : 0u);
+    if (!c.drawn) continue;
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const BatchVertex& v : m_backEnd.requests[0].vertices) {
+      left = std::min(left, v.x), top = std::min(top, v.y);
+      right = std::max(right, v.x), bottom = std::max(bottom, v.y);
+    }
+    EXPECT_FLOAT_EQ(left, c.x + 1000);
+    EXPECT_FLOAT_EQ(top, c.y + 3);
+    EXPECT_FLOAT_EQ(right - left, 8);
+    EXPECT_FLOAT_EQ(bottom - top, 16);
   }
 }
 
