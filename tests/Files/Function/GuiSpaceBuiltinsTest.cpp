@@ -6,8 +6,10 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Function/GuiSpaceBuiltins.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/ViewArea.h"
+#include "Files/MainLoop/RunGlobals.h"
 #include "Files/RoomDraw/GuiView.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
 #include "tests/common/graphics/RecordingGraphics.h"
@@ -27,6 +29,8 @@ class GuiSpaceBuiltinsTest : public ::testing::Test {
     GuiView_Reset();
     RoomDraw_ResetHooks();
     ViewArea_Reset();
+    HeaderFields_Reset();
+    g_ApplicationSurface = kNoApplicationSurface;
   }
   // The handler's result for real arguments (undefined when it sets none).
   static RValue Call(Handler handler, std::vector<double> arguments = {}) {
@@ -46,10 +50,16 @@ TEST_F(GuiSpaceBuiltinsTest, SetSizeReadsBack) {
   EXPECT_EQ(Call(F_DisplaySetGuiSize, {640, 360}).val, 0.0);
   EXPECT_EQ(Real(F_DisplayGetGuiWidth), 640);
   EXPECT_EQ(Real(F_DisplayGetGuiHeight), 360);
-  // A size of 0 follows the device, as the GUI view does.
+  // A size of 0 follows the device, as the GUI view does, or the
+  // application surface when there is one.
   Call(F_DisplaySetGuiSize, {0, 0});
   EXPECT_EQ(Real(F_DisplayGetGuiWidth), 641);
   EXPECT_EQ(Real(F_DisplayGetGuiHeight), 481);
+  g_ApplicationSurface = 1;
+  g_ApplicationWidth = 1280;
+  g_ApplicationHeight = 720;
+  EXPECT_EQ(Real(F_DisplayGetGuiWidth), 1280);
+  EXPECT_EQ(Real(F_DisplayGetGuiHeight), 720);
 }
 
 TEST_F(GuiSpaceBuiltinsTest, MaximiseReadsItsArgumentsByCount) {

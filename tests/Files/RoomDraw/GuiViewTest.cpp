@@ -104,21 +104,36 @@ TEST_F(GuiViewTest, RecomputingTheScaleTakesTheNewGuiSize) {
             (std::vector<float>{0, 0, 320, 240}));
 }
 
-TEST_F(GuiViewTest, AGuiSizeOfZeroFollowsTheDeviceLikeANegativeOne) {
-  const struct { int width, height; } cases[] = {{0, 0}, {-1, -1}, {0, -1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-    g_GUI_Width = c.width;
-    g_GUI_Height = c.height;
-    qjMatrix view, screenToGui;
-    float xscale, yscale, xoffset, yoffset;
-    CalcGUITransformMat(&view, &screenToGui, &xscale, &yscale, &xoffset, &yoffset);
-    EXPECT_FLOAT_EQ(xscale, 1.0f);
-    EXPECT_FLOAT_EQ(yscale, 1.0f);
-    for (float entry : screenToGui.m) EXPECT_TRUE(std::isfinite(entry));
-    const GuiRect rect = Calc_GUI_Matrices_And_Rect(nullptr, nullptr);
-    EXPECT_FLOAT_EQ(rect.right, 640.0f);
-    EXPECT_FLOAT_EQ(rect.bottom, 480.0f);
+TEST_F(GuiViewTest, AGuiSizeOfZeroFollowsTheSurfaceOrTheDeviceLikeANegativeOne) {
+  const struct {
+    const char* name;
+    bool surface;
+    float scale, right, bottom;
+  } settings[] = {
+      {"the 640 x 480 window", false, 1.0f, 640, 480},
+      {"a 1280 x 720 surface letterboxed on 1920 x 1200", true, 1.5f, 1280, 760},
+  };
+  const struct { int width, height; } sizes[] = {{0, 0}, {-1, -1}, {0, -1}, {-1, 0}};
+  for (const auto& setting : settings) {
+    SCOPED_TRACE(setting.name);
+    if (setting.surface) {
+      UseWindow(1920, 1200);
+      FakeApplicationSurface();
+    }
+    for (const auto& c : sizes) {
+      SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+      g_GUI_Width = c.width;
+      g_GUI_Height = c.height;
+      qjMatrix view, screenToGui;
+      float xscale, yscale, xoffset, yoffset;
+      CalcGUITransformMat(&view, &screenToGui, &xscale, &yscale, &xoffset, &yoffset);
+      EXPECT_FLOAT_EQ(xscale, setting.scale);
+      EXPECT_FLOAT_EQ(yscale, setting.scale);
+      for (float entry : screenToGui.m) EXPECT_TRUE(std::isfinite(entry));
+      const GuiRect rect = Calc_GUI_Matrices_And_Rect(nullptr, nullptr);
+      EXPECT_FLOAT_EQ(rect.right, setting.right);
+      EXPECT_FLOAT_EQ(rect.bottom, setting.bottom);
+    }
   }
 }
 
