@@ -1,6 +1,7 @@
 #include "Files/OpenGL/GLPixelTransfer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Base/Console.h"
@@ -125,8 +126,9 @@ uint8_t* CopyFromCPUPixels(Texture* t, int x, int y, int w, int h, int bytes, bo
   uint8_t* out = nullptr;
   if (RectInside(width, height, x, y, w, h)) {
     out = NewPixels(w, h, bytes);
+    refused = out == nullptr;  // no memory for the copy
     const size_t stride = size_t(width) * size_t(bytes);
-    for (int row = 0; row < h; ++row)
+    for (int row = 0; out != nullptr && row < h; ++row)
       std::memcpy(out + size_t(row) * size_t(w) * size_t(bytes),
                   source + size_t(y + row) * stride + size_t(x) * size_t(bytes), size_t(w) * size_t(bytes));
   } else {
@@ -151,13 +153,21 @@ uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
   const PixelFormat p = PixelFormatOfFormat(targetFormat);
   if (!p.movable) return nullptr;
   const size_t row = size_t(w) * size_t(p.bytes);
-  auto* pixels = static_cast<uint8_t*>(QJ_MEM_ALLOC(row * size_t(h)));
   const bool window = g_RenderTargetActive == 1;
-  g_GL.ReadPixels(x, window ? g_DeviceHeight - y - h : y, w, h, p.format, p.type, pixels);
+  const int64_t readY = window ? int64_t(g_DeviceHeight) - y - h : y;
+  if (readY < INT32_MIN || readY > INT32_MAX) return nullptr;
+  auto* pixels = static_cast<uint8_t*>(QJ_MEM_ALLOC(row * size_t(h)));
+  // Without the row for swapping, the rows could not be put in order.
+  auto* swap = window && h > 1 ? static_cast<uint8_t*>(QJ_MEM_ALLOC(row)) : nullptr;
+  if (pixels == nullptr || (window && h > 1 && swap == nullptr)) {
+    QJ_MEM_FREE(pixels);
+    QJ_MEM_FREE(swap);
+    return nullptr;
+  }
+  g_GL.ReadPixels(x, int(readY), w, h, p.format, p.type, pixels);
   // The window's rows come bottom up; a surface is drawn upside down, so its
   // rows are top down already.
-  if (window) {
-    auto* swap = static_cast<uint8_t*>(QJ_MEM_ALLOC(row));
+  if (swap != nullptr) {
     for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
       std::memcpy(swap, pixels + row * size_t(top), row);
       std::memcpy(pixels + row * size_t(top), pixels + row * size_t(bottom), row);
@@ -188,7 +198,7 @@ uint8_t* GL_TextureGrabRect(Texture* t, int x, int y, int w, int h) {
   if (!TransferError("OpenGL Error: glFramebufferTexture2DOES(2): 0x%04X\n")) {
     out = NewPixels(w, h, p.bytes);
     g_GL.Flush();
-    g_GL.ReadPixels(x, y, w, h, p.format, p.type, out);
+    if (out != nullptr) g_GL.ReadPixels(x, y, w, h, p.format, p.type, out);
     if (TransferError("OpenGL Error: glReadPixels(2): 0x%04X\n")) {
       QJ_MEM_FREE(out);
       out = nullptr;
@@ -203,10 +213,11 @@ uint8_t* GL_SurfaceGrabRect(Texture* t, int x, int y, int w, int h) {
   if (t == nullptr || !t->HasFrameBuffer() || w <= 0 || h <= 0) return nullptr;
   const PixelFormat p = PixelFormatOf(t);
   if (!p.movable) return nullptr;
+  uint8_t* out = NewPixels(w, h, p.bytes);
+  if (out == nullptr) return nullptr;
   VertexBatch_Flush();
   g_GL.GetError();
   g_GL.Flush();
-  uint8_t* out = NewPixels(w, h, p.bytes);
   g_GL.BindFramebuffer(GL_FRAMEBUFFER, t->m_GLFrameBuffer);
   bool failed = TransferError("OpenGL Error: glBindFramebufferOES(1): 0x%04X\n");
   if (!failed) {
@@ -265,11 +276,11 @@ float* GL_SurfaceGrabDepth(Texture* t) {
     const size_t count = size_t(t->m_Width) * size_t(t->m_Height);
     out = static_cast<float*>(QJ_MEM_ALLOC(count * sizeof(float)));
     g_GL.Flush();
-    g_GL.ReadPixels(0, 0, t->m_Width, t->m_Height, GL_DEPTH_COMPONENT, GL_FLOAT, out);
+    if (out != nullptr) g_GL.ReadPixels(0, 0, t->m_Width, t->m_Height, GL_DEPTH_COMPONENT, GL_FLOAT, out);
     if (TransferError("OpenGL Error Check: glReadPixels: 0x%04X\n")) {
       QJ_MEM_FREE(out);
       out = nullptr;
-    } else {
+    } else if (out != nullptr) {
       for (size_t i = 0; i < count; ++i) out[i] = out[i] * 2.0f - 1.0f;
     }
   } else {
@@ -282,25 +293,24 @@ float* GL_SurfaceGrabDepth(Texture* t) {
 bool GL_SurfaceSetDepth(const float* values, Texture* t) {
   if (values == nullptr || t == nullptr || !t->HasGLObject() || t->m_Width <= 0 || t->m_Height <= 0)
     return false;
+  const size_t count = size_t(t->m_Width) * size_t(t->m_Height);
+  // A packed depth-and-stencil texture takes its depth in the packed layout:
+  // each value followed by a word whose low byte is the stencil.
+  const size_t stride = g_SupportPackedDepthStencil ? 2 : 1;
+  auto* converted = static_cast<float*>(QJ_MEM_ALLOC_ZERO(count * stride * sizeof(float)));
+  if (converted == nullptr) return false;  // no memory for the converted values
   VertexBatch_Flush();
   GL_BindForUpload(t->m_GLTexture);
   GL_CheckError("glBindTexture 1");
-  const size_t count = size_t(t->m_Width) * size_t(t->m_Height);
+  for (size_t i = 0; i < count; ++i) converted[i * stride] = values[i] * 0.5f + 0.5f;
   if (g_SupportPackedDepthStencil) {
-    // A packed depth-and-stencil texture takes its depth in the packed
-    // layout: each value followed by a word whose low byte is the stencil.
-    auto* packed = static_cast<float*>(QJ_MEM_ALLOC(count * 2 * sizeof(float)));
-    std::memset(packed, 0, count * 2 * sizeof(float));
-    for (size_t i = 0; i < count; ++i) packed[i * 2] = values[i] * 0.5f + 0.5f;
     g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->m_Width, t->m_Height, GL_DEPTH_STENCIL,
-                       GL_FLOAT_32_UNSIGNED_INT_24_8_REV, packed);
-    QJ_MEM_FREE(packed);
+                       GL_FLOAT_32_UNSIGNED_INT_24_8_REV, converted);
   } else {
-    auto* depth = static_cast<float*>(QJ_MEM_ALLOC(count * sizeof(float)));
-    for (size_t i = 0; i < count; ++i) depth[i] = values[i] * 0.5f + 0.5f;
-    g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->m_Width, t->m_Height, GL_DEPTH_COMPONENT, GL_FLOAT, depth);
-    QJ_MEM_FREE(depth);
+    g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->m_Width, t->m_Height, GL_DEPTH_COMPONENT, GL_FLOAT,
+                       converted);
   }
+  QJ_MEM_FREE(converted);
   GL_CheckError("glTexSubImage2D");
   return true;
 }

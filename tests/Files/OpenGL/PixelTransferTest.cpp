@@ -1,8 +1,10 @@
 // Pixels between textures and CPU memory, through the real driver.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "Files/Base/MemoryInternal.h"
 #include "Files/Base/MemoryManager.h"
 #include "Files/Base/Setting.h"
 #include "Files/Graphics/ImageDecode.h"
@@ -324,6 +326,52 @@ TEST_F(PixelTransfer, SurfacesInAFormatTheContextCannotHoldMoveNoPixels) {
       Graphics::FreeTexture(surface);
     }
   }
+}
+
+// The system refuses every block of a megabyte or more while one lives.
+class NoLargeBlocks {
+ public:
+  NoLargeBlocks() { Memory_SetSystemAllocator(&kRefusing); }
+  ~NoLargeBlocks() { Memory_SetSystemAllocator(nullptr); }
+
+ private:
+  static inline const SystemAllocator kRefusing{
+      [](size_t bytes) -> void* { return bytes >= (size_t(1) << 20) ? nullptr : std::malloc(bytes); },
+      [](void* block) { std::free(block); }};
+};
+
+// A transfer that gets no memory for its pixels answers null (or false),
+// reads and writes nothing and leaves the current framebuffer bound.
+TEST_F(PixelTransfer, TransfersWithoutMemoryForTheirPixelsAnswerNothing) {
+  constexpr int kW = 1024, kH = 512;  // 2 MB of RGBA8 or of depth floats
+  const std::vector<uint32_t> zero(size_t(kW * kH), 0);
+  Texture* large = Graphics::CreateTextureFromData(zero.data(), kW * kH * 4, kW, kH, nullptr,
+                                                   eTextureFormat_RGBA8, 0);
+  Graphics::PrefetchTexture(large);
+  ASSERT_TRUE(large->HasGLObject());
+  Texture* depth = Graphics::CreateTexture(kW, kH, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
+  ASSERT_TRUE(depth->HasGLObject());
+  const std::vector<float> values(size_t(kW * kH), 0.5f);
+  Texture* target = Graphics::CreateTexture(4, 4, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
+  ASSERT_TRUE(target->HasFrameBuffer());
+  {
+    const NoLargeBlocks refusing;
+    int width = kW, height = kH, format = -1;
+    EXPECT_EQ(Graphics::GrabScreenRect(64, 48, 0, 0, &width, &height, &format), nullptr);
+    EXPECT_EQ(format, -1);
+    EXPECT_EQ(GL_SurfaceGrabRect(target, 0, 0, kW, kH), nullptr);
+    EXPECT_EQ(GL_TextureGrabRect(large, 0, 0, kW, kH), nullptr);
+    EXPECT_EQ(GL_SurfaceGrabDepth(depth), nullptr);
+    EXPECT_FALSE(GL_SurfaceSetDepth(values.data(), depth));
+    Graphics::FlushTexture(large);  // read from its pixels now
+    ASSERT_FALSE(large->HasGLObject());
+    EXPECT_EQ(GL_TextureGrabRect(large, 0, 0, kW, kH), nullptr);
+    EXPECT_EQ(BoundFramebuffer(), GLint(g_CurrentFrameBuffer));
+  }
+  // A rectangle so far above the window that its OpenGL row passes an int.
+  int width = 4, height = 4;
+  EXPECT_EQ(Graphics::GrabScreenRect(64, 48, 0, INT32_MIN + 2, &width, &height, nullptr), nullptr);
+  for (Texture* t : {large, depth, target}) Graphics::FreeTexture(t);
 }
 
 // The n-th call of one entry point leaves an OpenGL error behind.
