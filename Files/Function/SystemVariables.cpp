@@ -9,6 +9,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefTypes.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Function/BuiltInVariableTable.h"
 #include "Files/Variable/BuiltInVariableValues.h"
 #include "Files/IO/LoadSave.h"
@@ -75,6 +76,9 @@ bool GV_AsyncLoad(CInstance*, int, RValue* value) {
 bool GV_EventData(CInstance*, int, RValue* value) { return BuiltInRef(value, REFTYPE_DS_MAP, -1); }
 bool GV_DeltaTime(CInstance*, int, RValue* value) { return BuiltInReal(value, double(g_KZL_DeltaTime)); }
 bool GV_WebglEnabled(CInstance*, int, RValue* value) { return BuiltInReal(value, 1.0); }
+bool GV_DisplayAa(CInstance*, int, RValue* value) {
+  return BuiltInReal(value, Graphics::m_MultisampleAvail);
+}
 // Answers undefined: there is neither a temporary nor a cache folder service
 // yet, nor an audio bus.
 bool GV_NoValue(CInstance*, int, RValue* value) { return BuiltInUndefined(value); }
@@ -104,6 +108,7 @@ const BuiltInVariableRoutines kSystemVariables[] = {
     {"event_data", GV_EventData, nullptr},
     {"delta_time", GV_DeltaTime, nullptr},
     {"webgl_enabled", GV_WebglEnabled, nullptr},
+    {"display_aa", GV_DisplayAa, nullptr},
 };
 
 }  // namespace

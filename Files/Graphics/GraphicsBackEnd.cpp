@@ -10,6 +10,7 @@ int g_DefaultTextureStage = 0;
 
 namespace Graphics {
 bool m_ViewFrustumDirty = true;
+int m_MultisampleAvail = 0;
 }  // namespace Graphics
 
 namespace {
@@ -36,6 +37,7 @@ void GraphicsBackEnd_Reset() {
   g_DeviceHeight = 0;
   g_DefaultTextureStage = 0;
   Graphics::m_ViewFrustumDirty = true;
+  Graphics::m_MultisampleAvail = 0;
 }
 
 namespace Graphics {

@@ -182,6 +182,10 @@ namespace Graphics {
 // matrices when it is next asked for.
 extern bool m_ViewFrustumDirty;
 
+// Multisample levels the display offers. The OpenGL back end asks for no
+// multisampled buffers (its SetMultiSample does nothing), so it stays 0.
+extern int m_MultisampleAvail;
+
 inline bool OpenWindow(void* window, int width, int height, int flags) {
   return Graphics_BackEnd()->OpenWindow(window, width, height, flags);
 }

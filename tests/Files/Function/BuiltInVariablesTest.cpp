@@ -12,6 +12,7 @@
 #include "Files/Function/BuiltInVariableRoutines.h"
 #include "Files/Function/InputBuiltins.h"
 #include "Files/Function/PlatformServices.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
 #include "Files/MainLoop/RunGlobals.h"
@@ -386,6 +387,11 @@ TEST_F(BuiltInVariables, ReadOnlyAnswersOfStateAndConstants) {
   EXPECT_EQ(GetReal("transition_steps"), 0);
   EXPECT_EQ(GetRef("event_data", REFTYPE_DS_MAP, Make(kLoner)), -1);
   EXPECT_EQ(GetReal("webgl_enabled"), 1);
+  // The back end offers no multisampled buffers; the variable follows its figure.
+  EXPECT_EQ(GetReal("display_aa"), 0);
+  Graphics::m_MultisampleAvail = 4;
+  EXPECT_EQ(GetReal("display_aa"), 4);
+  Graphics::m_MultisampleAvail = 0;
 }
 
 // The names still served by placeholders, each waiting for its owner.
@@ -398,7 +404,7 @@ const std::set<std::string> kStillPlaceholders = {
     "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
     "phy_col_normal_x", "phy_col_normal_y",
     // graphics and fonts
-    "display_aa", "font_texture_page_size", "fps_real",
+    "font_texture_page_size", "fps_real",
     // rollback and wallpaper
     "rollback_current_frame", "rollback_confirmed_frame", "rollback_event_id", "rollback_event_param",
     "rollback_game_running", "rollback_api_server", "wallpaper_config", "wallpaper_subscription_data"};
