@@ -23,9 +23,14 @@ GLVertexFormat* VertexFormats_Find(int id) {
 }
 
 int VertexFormats_Size(int id) {
-  if ((id & kScriptFormatBit) == 0) return id;
-  GLVertexFormat* format = VertexFormats_Find(id);
-  if (format != nullptr) return format->byteSize;
+  int size = id;
+  if ((id & kScriptFormatBit) != 0) {
+    const GLVertexFormat* format = VertexFormats_Find(id);
+    size = format != nullptr ? format->byteSize : 0;
+  }
+  // Vertex counts and first vertices are divided by the size: a format
+  // without one (unknown, or with no elements) counts single bytes.
+  if (size > 0) return size;
   GraphicsLog("Invalid vertex format: 0x%x\n", id);
   return 1;
 }

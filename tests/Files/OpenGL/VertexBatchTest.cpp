@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -246,6 +247,30 @@ TEST_F(VertexBatchTest, AnUnknownScriptFormatIsLoggedAndDrawsNothing) {
   EXPECT_EQ(RecordingGL_Count("DrawArrays"), 0);
   EXPECT_NE(std::find(console.lines.begin(), console.lines.end(), "Invalid vertex format: 0x1000007\n"),
             console.lines.end());
+}
+
+TEST_F(VertexBatchTest, AFormatWithoutAVertexSizeCountsSingleBytes) {
+  // A script format with no elements, and an id that is no layout at all.
+  static GLVertexFormat empty;
+  empty.id = kScriptFormatBit | 2;
+  CreateNativeVertexFormat(&empty);
+  VertexFormats_SetLookup([](int id) { return id == empty.id ? &empty : nullptr; });
+  VertexBuffer buffer;
+  for (const int format : {empty.id, 0}) {
+    SCOPED_TRACE(format);
+    console.lines.clear();
+    EXPECT_EQ(VertexFormats_Size(format), 1);
+    EXPECT_NE(VertexBatch_AllocVerts(kPrimTriangleList, nullptr, format, 3), nullptr);
+    EXPECT_EQ(VertexBatch_CurrentVertexCount(), 3);
+    VertexBatch_Flush();
+    ASSERT_TRUE(buffer.Init(format, 3, 0));
+    VertexBatch_DrawArrayFromVB(kPrimTriangleList, 3, 5, format, &g_textureA, &buffer);
+    char line[64];
+    std::snprintf(line, sizeof line, "Invalid vertex format: 0x%x\n", format);
+    EXPECT_NE(std::find(console.lines.begin(), console.lines.end(), line), console.lines.end());
+  }
+  VertexFormats_SetLookup(nullptr);
+  FreeVertexFormat(&empty);
 }
 
 TEST_F(VertexBatchTest, ALayoutNoFamilyServesIsDroppedAtTheFlush) {
