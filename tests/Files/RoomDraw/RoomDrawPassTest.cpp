@@ -76,18 +76,30 @@ TEST_F(RoomDrawPassTest, TheStepsDrawPhaseDrawsTheRoom) {
   EXPECT_EQ(Lines(0).size(), 1u);
 }
 
+// Clears of depth and stencil only, without the colour.
+size_t DepthStencilClears(const TextureBackEnd& backEnd) {
+  size_t count = 0;
+  for (const GraphicsCall& call : backEnd.Calls(GraphicsOp::Clear))
+    if (call.b == (kClearDepth | kClearStencil)) ++count;
+  return count;
+}
+
 TEST_F(RoomDrawPassTest, ClearsHappenOnceAndBeforeWhatPreDrawDraws) {
   draw_test::TraceClears() = true;
   const struct {
     const char* name;
-    bool preDrawInstance, clearDisplay, views, clearViewport;
+    bool preDrawInstance, clearDisplay, views;
+    int visibleViews;
+    bool clearViewport;
     size_t clears;
+    size_t depthClears;       // one per drawing of the room when it clears
     const char* preDrawLine;  // the pre-draw line's clear count, or null
   } cases[] = {
-      {"the pre-draw walk clears right before its first event", true, true, false, false, 1, "c1"},
-      {"no pre-draw event: the pass clears", false, true, false, false, 1, nullptr},
-      {"nothing asks for a clear", true, false, false, false, 0, "c0"},
-      {"views on, none visible, viewport background", false, false, true, true, 1, nullptr},
+      {"the pre-draw walk clears right before its first event", true, true, false, 0, false, 1, 1, "c1"},
+      {"no pre-draw event: the pass clears", false, true, false, 0, false, 1, 1, nullptr},
+      {"nothing asks for a clear", true, false, false, 0, false, 0, 0, "c0"},
+      {"views on, none visible, viewport background", false, false, true, 0, true, 1, 0, nullptr},
+      {"two views, display buffer", false, true, true, 2, false, 1, 2, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,12 +107,14 @@ TEST_F(RoomDrawPassTest, ClearsHappenOnceAndBeforeWhatPreDrawDraws) {
     SetUp();
     draw_test::TraceClears() = true;
     Add(Layer(0), c.preDrawInstance ? kDrawer : kPlain);
+    for (int i = 0; i < c.visibleViews; ++i) ShowView(i, 320 * i, 0, 320, 480, 320, 480);
     m_room->m_clearDisplayBuffer = c.clearDisplay;
     m_room->m_enableViews = c.views;
     m_room->m_clearViewportBackground = c.clearViewport;
     m_backEnd.ClearLog();
     Draw_Room();
     EXPECT_EQ(ColourClears(), c.clears);
+    EXPECT_EQ(DepthStencilClears(m_backEnd), c.depthClears);
     const TraceLines preDraw = Lines(76);
     if (c.preDrawLine == nullptr) {
       EXPECT_TRUE(preDraw.empty());
