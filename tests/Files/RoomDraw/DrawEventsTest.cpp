@@ -1,16 +1,20 @@
 // The draw-event walks: the quick path against the full walk, the layer
-// scripts the walk runs once the shared script instance exists, and where a
-// room layer's walk stops.
+// scripts the walk runs once the shared script instance exists, where a room
+// layer's walk stops, and the depth each walk delivers its events at.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/CompiledCode.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Graphics/Transforms3D.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/RoomDraw/DrawEvents.h"
+#include "Files/RoomDraw/LayerDraw.h"
 #include "Files/Script/Script.h"
 #include "tests/Files/RoomDraw/DrawTestSupport.h"
 
@@ -158,6 +162,46 @@ TEST_F(DrawEventsTest, ARoomLayerWalkStopsAtANonInstanceAndAtADeactivatedInstanc
     EXPECT_EQ(Walk(0, type), room ? std::vector<std::string>() : afterFirst);
     CInstance* first = order[0];
     first->i_flags &= ~uint32_t(INSTANCE_DEACTIVATED);
+  }
+}
+
+TEST_F(DrawEventsTest, EventsRunAtTheLayersDepthOrTheForcedOneAndPreDrawKeepsTheDepth) {
+  Add(Layer(100), kDrawer);
+  Add(Layer(10), kDrawer2);
+  std::vector<std::string> depths;
+  draw_test::OnDraw() = [&](CInstance*) {
+    depths.push_back(std::to_string(Current_Event_Number) + " z" + std::to_string(int(GR_Depth)));
+  };
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::function<void()> walk;
+    Lines own, forced;
+  } cases[] = {
+      {"drawing the layers",
+       [] { DrawRoomLayers(kRect, kLayerTypeRoom); },
+       {"0 z100", "0 z10"},
+       {"0 z50", "0 z50"}},
+      {"the full walk (two objects answer)",
+       [] { ExecuteDrawEvent(kRect, 8, 72, kLayerTypeRoom); },
+       {"72 z100", "72 z10"},
+       {"72 z50", "72 z50"}},
+      {"the quick path (one instance answers)",
+       [] { ExecuteDrawEvent(kRect, 8, 64, kLayerTypeRoom); },
+       {"64 z100"},
+       {"64 z50"}},
+      {"pre-draw", [] { ExecutePreDrawEvent(kRect, 8, 76, false); }, {"76 z-7"}, {"76 z-7"}},
+  };
+  for (bool force : {false, true}) {
+    Setting<bool> forceDepth(CLayerManager::m_ForceDepth, force);
+    Setting<float> forcedDepth(CLayerManager::m_ForcedDepth, 50.0f);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (force ? ", forced" : ""));
+      GR_3D_Set_Depth(-7);
+      depths.clear();
+      c.walk();
+      EXPECT_EQ(depths, force ? c.forced : c.own);
+    }
   }
 }
 

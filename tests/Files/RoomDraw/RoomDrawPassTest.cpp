@@ -1,11 +1,14 @@
 // The room drawing pass: which draw events reach which instances in which
-// order through views, layers and the GUI pass; the clears; the unbalanced
-// surface stack; the step's draw phase; a GUI size set during the GUI pass.
+// order through views, layers and the GUI pass; each view's port and camera;
+// the clears; the unbalanced surface stack; the step's draw phase; a GUI size
+// set during the GUI pass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "Files/Base/Setting.h"
+#include "Files/Camera/Camera.h"
+#include "Files/Camera/CameraManager.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
@@ -66,6 +69,52 @@ TEST_F(RoomDrawPassTest, WithoutViewsTheRoomIsDrawnOnceAtViewZero) {
   const TraceLines expected = {"76 v0 " + r, "72 v0 " + r, "0 v0 " + r,  "73 v0 " + r,
                                "77 v0 " + r, "74 v0 " + r, "64 v0 " + r, "75 v0 " + r};
   EXPECT_EQ(TakeTrace(), expected);
+}
+
+TEST_F(RoomDrawPassTest, EachViewDrawsInItsPortThroughItsCameraAndNoViewsShowTheWholeRoom) {
+  const struct {
+    const char* name;
+    bool views;
+    // View, viewport and culling rectangle (truncated: a camera's reaches
+    // just under a pixel beyond its view) of each draw event.
+    std::vector<std::string> draws;
+  } cases[] = {
+      {"two views, the second camera 200 to the right",
+       true,
+       {"v0 port 0 0 320 480 cull 0 0 320 480", "v1 port 320 0 320 480 cull 199 0 520 480"}},
+      {"no views, a 1280 x 960 room on the 640 x 480 window",
+       false,
+       {"v0 port 0 0 640 480 cull 0 0 1280 960"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Add(Layer(0), kDrawer);
+    if (c.views) {
+      ShowView(0, 0, 0, 320, 480, 320, 480);
+      ShowView(1, 320, 0, 320, 480, 320, 480);
+      CCamera* second = g_CM.GetCamera(m_room->m_Views[1].cameraID);
+      second->SetViewX(200);
+      second->BuildView();
+    } else {
+      m_room->m_width = 1280;
+      m_room->m_height = 960;
+    }
+    std::vector<std::string> draws;
+    draw_test::OnDraw() = [&](CInstance*) {
+      if (Current_Event_Number != 0) return;
+      std::string line = "v" + std::to_string(Current_View) + " port";
+      for (int value : {g_ViewPortX, g_ViewPortY, g_ViewPortW, g_ViewPortH})
+        line += " " + std::to_string(value);
+      line += " cull";
+      for (float value : g_roomExtents) line += " " + std::to_string(int(value));
+      draws.push_back(line);
+    };
+    Draw_Room();
+    EXPECT_EQ(draws, c.draws);
+    EXPECT_EQ(g_CM.GetActiveCamera(), nullptr);
+  }
 }
 
 TEST_F(RoomDrawPassTest, TheStepsDrawPhaseDrawsTheRoom) {
