@@ -73,12 +73,63 @@ GifFileType* Open(MemoryReader* reader, const void* data, int size) {
   return DGifOpen(reader, ReadFromMemory, &error);
 }
 
+// giflib allocates a frame's whole raster from its descriptor before reading a
+// byte of its pixels, and fails once the frame's own compressed data runs out.
+// Each code of at least one bit gives at most 4096 pixels (the deepest string
+// of the code table, plus one); twice that per bit leaves a margin.
+constexpr uint64_t kMostPixelsPerDataByte = 8 * 8192;
+
+// Skips the data blocks that follow an image descriptor or extension, adding
+// up their length; false on a giflib error.
+bool SkipBlocks(GifFileType* gif, GifByteType* block, uint64_t* length, bool image) {
+  while (block) {
+    if (length) *length += block[0];
+    if ((image ? DGifGetCodeNext(gif, &block) : DGifGetExtensionNext(gif, &block)) == GIF_ERROR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool GIFFramesFitTheirData(const void* data, int size) {
+  MemoryReader reader;
+  GifFileType* gif = Open(&reader, data, size);
+  if (!gif) return true;
+  bool fit = true;
+  for (bool more = true; more && fit;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) break;
+    GifByteType* block = nullptr;
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      int codeSize = 0;
+      uint64_t length = 0;
+      if (DGifGetImageDesc(gif) == GIF_ERROR || DGifGetCode(gif, &codeSize, &block) == GIF_ERROR ||
+          !SkipBlocks(gif, block, &length, true))
+        break;
+      fit = uint64_t(gif->Image.Width) * uint64_t(gif->Image.Height) <= length * kMostPixelsPerDataByte;
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR || !SkipBlocks(gif, block, nullptr, false)) break;
+    } else {
+      more = false;
+    }
+  }
+  // Other faults are left to the decode, which reports them.
+  int error = 0;
+  DGifCloseFile(gif, &error);
+  return fit;
+}
+
+namespace {
+
 unsigned char* DecodeGif(const void* data, int size, int* width, int* height, bool bleed) {
   MemoryReader reader;
   GifFileType* gif = Open(&reader, data, size);
   if (!gif) return nullptr;
   int error = 0;
-  if (DGifSlurp(gif) != GIF_OK) {
+  // A frame claiming more pixels than its data holds would fail the decode
+  // anyway; checked first, it cannot ask for gigabytes on the way.
+  if (!GIFFramesFitTheirData(data, size) || DGifSlurp(gif) != GIF_OK) {
     DGifCloseFile(gif, &error);
     GraphicsLog("ReadGIF :: a GIF error occured\n");
     return nullptr;

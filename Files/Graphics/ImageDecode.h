@@ -47,6 +47,9 @@ bool ReadGIFFileHeader(const void* data, int size, int* width, int* height, bool
 // With `bleed`, transparent pixels take the colour of their opaque neighbours.
 unsigned char* ReadGIFFile(const void* data, int size, int* width, int* height, bool unused, bool bleed);
 void FreeGIFFile(void* pixels);
+// False when a frame of the file claims more pixels than its compressed data
+// could ever give; ReadGIFFile refuses such a file before allocating the frame.
+bool GIFFramesFitTheirData(const void* data, int size);
 
 // DDS (DXT5 and BC7 payloads; copied, not decoded) ----------------------------
 bool ReadDDSFileHeader(const void* data, int size, int* width, int* height, int* mipCount,

@@ -74,6 +74,70 @@ TEST(GIFDecoder, RefusesFramesSmallerThanTheScreenAndBrokenFiles) {
   EXPECT_FALSE(ReadGIFFileHeader(good.data(), 5, &w, &h, false));
 }
 
+// Offset of the first image descriptor of a file written by EncodeGIF with a
+// global colour map and no extension.
+size_t FirstFrame(const Bytes& file) {
+  size_t offset = 13 + 3 * (size_t(2) << (file[10] & 7));
+  EXPECT_EQ(file.at(offset), 0x2C);
+  return offset;
+}
+
+void SetFrameSize(Bytes& file, size_t frame, int width, int height) {
+  file.at(frame + 5) = uint8_t(width);
+  file.at(frame + 6) = uint8_t(width >> 8);
+  file.at(frame + 7) = uint8_t(height);
+  file.at(frame + 8) = uint8_t(height >> 8);
+}
+
+// The frame's block repeated as a second frame claiming `width` x `height`.
+Bytes WithSecondFrame(Bytes file, int width, int height) {
+  size_t frame = FirstFrame(file);
+  Bytes block(file.begin() + frame, file.end() - 1);  // up to the trailer
+  file.insert(file.end() - 1, block.begin(), block.end());
+  SetFrameSize(file, frame + block.size(), width, height);
+  return file;
+}
+
+TEST(GIFDecoder, FramesClaimingMorePixelsThanTheirDataAreRefusedBeforeDecoding) {
+  Bytes small = EncodeGIF({4, 4, Bytes(16, 2), FourColours()});
+  // One colour over a large frame: the most the encoder packs into few bytes.
+  Bytes uniform = EncodeGIF({1500, 1000, Bytes(1500 * 1000, 1), FourColours()});
+  Bytes huge = small;
+  SetFrameSize(huge, FirstFrame(huge), 65535, 32000);
+  Bytes wide = small;
+  SetFrameSize(wide, FirstFrame(wide), 65535, 100);
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool fits;
+    int width;  // decoded, -1 when refused
+  };
+  const Case cases[] = {
+      {"small", small, true, 4},
+      {"uniform", uniform, true, 1500},
+      {"second frame that fits", WithSecondFrame(small, 4, 4), true, 4},
+      {"huge first frame", huge, false, -1},
+      {"wide first frame", wide, false, -1},
+      {"huge second frame", WithSecondFrame(small, 65535, 32000), false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GIFFramesFitTheirData(c.file.data(), int(c.file.size())), c.fits);
+    int w = 0, h = 0;
+    Pixels pixels = Decode(c.file, &w, &h, true);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(bool(pixels), c.width > 0);
+  }
+  int w = 0, h = 0;
+  Pixels pixels = Decode(uniform, &w, &h, false);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(Bytes(pixels.get() + 4 * (1500 * 1000 - 1), pixels.get() + 4 * 1500 * 1000),
+            Bytes({200, 0, 0, 255}));
+  // The screen is still read from a file whose frames are refused.
+  EXPECT_TRUE(ReadGIFFileHeader(huge.data(), int(huge.size()), &w, &h, false));
+  EXPECT_EQ(w, 4);
+}
+
 TEST(GIFDecoder, IndexBeyondTheColourMapReadsAsBlack) {
   GIFSpec spec{2, 1, {1, 7}, {1, 2, 3, 4, 5, 6}};  // two colours, index 7 is out of range
   Bytes file = EncodeGIF(spec);
