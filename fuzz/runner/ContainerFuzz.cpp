@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Header.h"
@@ -32,5 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int32_t i = -1; i < 4; ++i) GetDebugInfo(i);
   DebugInfo_Free();
   GameData_Reset();
+  // Reading the header registers the built-in functions; the next input
+  // starts from an empty registry, as a fresh runner does.
+  FINALIZE_Code_Function();
   return 0;
 }

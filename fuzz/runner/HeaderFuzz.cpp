@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Runner/Header.h"
 #include "Files/Runner/Startup.h"
@@ -20,5 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Header_ReadFirstPass(chunk.data(), uint32_t(size));
   Header_Load(chunk.data(), uint32_t(size), chunk.data());
   Wad_SetImage(nullptr, 0);
+  // Reading the header registers the built-in functions; the next input
+  // starts from an empty registry, as a fresh runner does.
+  FINALIZE_Code_Function();
   return 0;
 }
