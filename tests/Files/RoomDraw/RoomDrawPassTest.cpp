@@ -9,6 +9,7 @@
 #include "Files/Base/Setting.h"
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
+#include "Files/Code/CompiledCode.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
@@ -19,6 +20,7 @@
 #include "Files/RoomDraw/GuiView.h"
 #include "Files/RoomDraw/RoomDraw.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
+#include "Files/Script/Script.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
@@ -115,6 +117,37 @@ TEST_F(RoomDrawPassTest, EachViewDrawsInItsPortThroughItsCameraAndNoViewsShowThe
     EXPECT_EQ(draws, c.draws);
     EXPECT_EQ(g_CM.GetActiveCamera(), nullptr);
   }
+}
+
+RValue& CameraScript(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  draw_test::Trace().push_back("camera " + std::to_string(Current_Object));
+  return result;
+}
+
+TEST_F(RoomDrawPassTest, EachViewsCameraScriptsRunAroundItsDrawing) {
+  QJCompiledFunction entry = {"kzl_Script_camera_test", CameraScript, nullptr};
+  RValue script;
+  RValue_SetReal(&script, Script_StubAdd(&entry, false));
+  g_CM.StartRoom();  // the instance camera scripts run on
+  CInstance* instance = Add(Layer(0), kDrawer);
+  ShowView(0, 0, 0, 320, 480, 320, 480);
+  ShowView(2, 320, 0, 320, 480, 320, 480);
+  std::string cameras[2];
+  for (int i = 0; i < 2; ++i) {
+    CCamera* camera = g_CM.GetCamera(m_room->m_Views[i * 2].cameraID);
+    camera->SetBeginScript(&script);
+    camera->SetEndScript(&script);
+    cameras[i] = "camera " + std::to_string(camera->GetID());
+  }
+  Draw_Room();
+  const std::string r = Id(instance);
+  // The pre-draw, then each shown view between its camera's begin and end
+  // scripts; none runs for the post-draw or the GUI pass.
+  const TraceLines expected = {"76 v0 " + r, cameras[0],   "72 v0 " + r, "0 v0 " + r,  "73 v0 " + r,
+                               cameras[0],   cameras[1],   "72 v2 " + r, "0 v2 " + r,  "73 v2 " + r,
+                               cameras[1],   "77 v7 " + r, "74 v7 " + r, "64 v7 " + r, "75 v7 " + r};
+  EXPECT_EQ(TakeTrace(), expected);
+  Script_StubClear();
 }
 
 TEST_F(RoomDrawPassTest, TheStepsDrawPhaseDrawsTheRoom) {
