@@ -77,15 +77,22 @@ TEST_F(RoomDrawPassTest, EachViewDrawsInItsPortThroughItsCameraAndNoViewsShowThe
   const struct {
     const char* name;
     bool views;
+    int secondSurface;  // the second view's surface id
     // View, viewport and culling rectangle (truncated: a camera's reaches
     // just under a pixel beyond its view) of each draw event.
     std::vector<std::string> draws;
   } cases[] = {
       {"two views, the second camera 200 to the right",
        true,
+       -1,
+       {"v0 port 0 0 320 480 cull 0 0 320 480", "v1 port 320 0 320 480 cull 199 0 520 480"}},
+      {"the second view names a surface that does not exist: its port",
+       true,
+       3,
        {"v0 port 0 0 320 480 cull 0 0 320 480", "v1 port 320 0 320 480 cull 199 0 520 480"}},
       {"no views, a 1280 x 960 room on the 640 x 480 window",
        false,
+       -1,
        {"v0 port 0 0 640 480 cull 0 0 1280 960"}},
   };
   for (const auto& c : cases) {
@@ -99,6 +106,7 @@ TEST_F(RoomDrawPassTest, EachViewDrawsInItsPortThroughItsCameraAndNoViewsShowThe
       CCamera* second = g_CM.GetCamera(m_room->m_Views[1].cameraID);
       second->SetViewX(200);
       second->BuildView();
+      m_room->m_Views[1].surfaceId = c.secondSurface;
     } else {
       m_room->m_width = 1280;
       m_room->m_height = 960;
