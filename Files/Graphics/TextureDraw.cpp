@@ -153,6 +153,10 @@ bool ClipPart(const QJTPageEntry* entry, float left, float top, float width, flo
 // exact doubles, far beyond any view.
 constexpr double kFarthestPixel = 1e15;
 
+// More quads than one tiled draw may ask for; exact in a double and, six
+// vertices each, in 64 bits.
+constexpr double kMostTiledQuads = 1e15;
+
 double WithinReach(double at) {
   return at < -kFarthestPixel ? -kFarthestPixel : at > kFarthestPixel ? kFarthestPixel : at;
 }
@@ -362,8 +366,9 @@ bool GR_Texture_Draw_Tiled(QJTPageEntry* entry, float xorig, float yorig, float 
 
   const float tw = float(entry->ow) * std::fabs(xscale);
   const float th = float(entry->oh) * std::fabs(yscale);
-  // An image without an untrimmed size has no step to tile by.
-  if (!(tw > 0.0f) || !(th > 0.0f)) return true;
+  // An image without an untrimmed size has no step to tile by, and a step
+  // past the float range cannot be counted.
+  if (!(tw > 0.0f) || !(th > 0.0f) || !std::isfinite(tw) || !std::isfinite(th)) return true;
   const float left = g_roomExtents[0], top = g_roomExtents[1];
   const float right = g_roomExtents[2], bottom = g_roomExtents[3];
   float spanX = tw, spanY = th;
@@ -375,9 +380,13 @@ bool GR_Texture_Draw_Tiled(QJTPageEntry* entry, float xorig, float yorig, float 
     spanY = ((th - 1 + (bottom - top)) / th + 2) * th;
     y = std::fmod(y - top, th) + top - th;
   }
-  const int64_t columns = int64_t(spanX / tw);
-  const int64_t rows = int64_t(spanY / th);
-  if (columns <= 0 || rows <= 0) return true;
+  // Counted in doubles: a span that is not a number, or a count of quads no
+  // frame could ever request, tiles nothing.
+  const double columnCount = std::trunc(double(spanX / tw));
+  const double rowCount = std::trunc(double(spanY / th));
+  if (!(columnCount >= 1.0) || !(rowCount >= 1.0) || !(columnCount * rowCount <= kMostTiledQuads)) return true;
+  const auto columns = int64_t(columnCount);
+  const auto rows = int64_t(rowCount);
 
   const uint32_t* colours = Graphics::GetColourArray(colour, alpha);
   const float qw = float(entry->CropWidth) * xscale;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Files/Graphics/ColourArrays.h"
@@ -277,6 +278,32 @@ TEST_F(TextureDrawTest, TilingAnEntryFillsTheRoomAreaInRunsUnlessA3DCameraLooks)
   ASSERT_TRUE(GR_Texture_Draw_Tiled(&entry, 1, 1, 3, 0, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
   ASSERT_EQ(backEnd.requests.size(), 1u);
   EXPECT_FLOAT_EQ(backEnd.requests[0].vertices[0].x, 3 + 2 - 1);
+}
+
+TEST_F(TextureDrawTest, TilingAnEntryWithStepsOrAreasPastCountingDrawsNothing) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float xscale, right;
+  };
+  const Case cases[] = {
+      {"an infinite scale", inf, 25},
+      {"a negative infinite scale", -inf, 25},
+      {"a scale whose step passes the float range", 3e38f, 25},
+      {"a scale that is not a number", std::numeric_limits<float>::quiet_NaN(), 25},
+      {"an area of more tiles than any frame draws", 1, 3e38f},
+      {"an infinite area", 1, inf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_roomExtents[0] = 0;
+    g_roomExtents[1] = 0;
+    g_roomExtents[2] = c.right;
+    g_roomExtents[3] = 8;
+    backEnd.requests.clear();
+    EXPECT_TRUE(GR_Texture_Draw_Tiled(&entry, 0, 0, 3, 0, c.xscale, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    EXPECT_TRUE(backEnd.requests.empty());
+  }
 }
 
 TEST_F(TextureDrawTest, UnloadedPagesDrawWithTheFallbackButIdFormsDoNot) {
