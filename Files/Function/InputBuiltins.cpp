@@ -1,11 +1,14 @@
 #include "Files/Function/InputBuiltins.h"
 
+#include <SDL2/SDL_video.h>
+
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/BuiltinArguments.h"
 #include "Files/Function/BuiltinResult.h"
 #include "Files/Function/PlatformServices.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/PlatformInput.h"
 #include "Files/Input/InputStep.h"
@@ -220,6 +223,18 @@ void F_VirtualKeyShow(RValue&, CInstance*, CInstance*, int count, RValue* argume
 
 void F_VirtualKeyHide(RValue&, CInstance*, CInstance*, int count, RValue* arguments) {
   if (SVirtualKeyDef* key = KeyForHandle(count, arguments)) key->flags &= uint16_t(~kVirtualKeyVisible);
+}
+
+// The game window (an SDL window) and its OpenGL context, which is current on
+// the main thread, as pointer values; null before the window exists.
+void F_WindowHandle(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  FREE_RValue(&result);
+  RValue_SetPtr(&result, g_pMainWindow);
+}
+
+void F_WindowD3DDevice(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  FREE_RValue(&result);
+  RValue_SetPtr(&result, g_pMainWindow != nullptr ? SDL_GL_GetCurrentContext() : nullptr);
 }
 
 bool QJKZL_keyboard_check(int key) { return CheckKey(IO_Key_Down, key); }

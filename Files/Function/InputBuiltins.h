@@ -1,8 +1,9 @@
 // The keyboard, mouse and virtual-key built-ins: checks of the step's input
 // state with the pseudo-keys 0 (no key) and 1 (any key) and the pseudo-
 // buttons 0 (no button) and -1 (any button), the key map, clearing, injected
-// key presses, device positions and virtual keys. Out-of-range keys, buttons
-// and devices answer 0; a bad virtual-key handle is a script error.
+// key presses, device positions, virtual keys, and the game window's native
+// handles. Out-of-range keys, buttons and devices answer 0; a bad virtual-key
+// handle is a script error.
 #pragma once
 
 struct RValue;
@@ -44,6 +45,8 @@ INPUT_BUILTIN(F_VirtualKeyAdd);
 INPUT_BUILTIN(F_VirtualKeyDelete);
 INPUT_BUILTIN(F_VirtualKeyShow);
 INPUT_BUILTIN(F_VirtualKeyHide);
+INPUT_BUILTIN(F_WindowHandle);
+INPUT_BUILTIN(F_WindowD3DDevice);
 #undef INPUT_BUILTIN
 
 // The button checks of one device, writing a real: buttons 1-5 their state,

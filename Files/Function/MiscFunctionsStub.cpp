@@ -15,8 +15,6 @@ void RaiseNotAvailableYet() { QJError("%s is not available yet", CurrentFunction
 MISC_PLACEHOLDER(F_ExternalDefine)
 MISC_PLACEHOLDER(F_ExternalCall)
 MISC_PLACEHOLDER(F_ExternalFree)
-MISC_PLACEHOLDER(F_WindowHandle)
-MISC_PLACEHOLDER(F_WindowD3DDevice)
 MISC_PLACEHOLDER(F_VMGetCallStack)
 MISC_PLACEHOLDER(F_GifAddSurface)
 MISC_PLACEHOLDER(F_GifSave)

@@ -1,7 +1,6 @@
 // Handlers of the miscellaneous group whose modules are not built yet
-// (native library calls, GIF recording, the window's native handles, the
-// interpreter's call stack), and the flex-panel
-// registration. Each raises "<name> is not available yet" with the name it
+// (native library calls, GIF recording, the interpreter's call stack), and
+// the flex-panel registration. Each raises "<name> is not available yet" with the name it
 // was called by; the module that builds one deletes its line here.
 #pragma once
 
@@ -13,8 +12,6 @@ class CInstance;
 MISC_PLACEHOLDER(F_ExternalDefine);
 MISC_PLACEHOLDER(F_ExternalCall);
 MISC_PLACEHOLDER(F_ExternalFree);
-MISC_PLACEHOLDER(F_WindowHandle);
-MISC_PLACEHOLDER(F_WindowD3DDevice);
 MISC_PLACEHOLDER(F_VMGetCallStack);
 MISC_PLACEHOLDER(F_GifAddSurface);
 MISC_PLACEHOLDER(F_GifSave);

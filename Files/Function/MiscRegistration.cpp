@@ -6,6 +6,7 @@
 #include "Files/Function/EventBuiltins.h"
 #include "Files/Function/ExtensionQueries.h"
 #include "Files/Function/GameControlBuiltins.h"
+#include "Files/Function/InputBuiltins.h"
 #include "Files/Function/MiscFunctions.h"
 #include "Files/Function/MiscFunctionsStub.h"
 #include "Files/Function/VariableBuiltins.h"

@@ -1,9 +1,12 @@
 // The keyboard, mouse and virtual-key built-ins over the step's input state,
 // called by name as compiled scripts call them.
-#include <SDL2/SDL_scancode.h>
+#include <SDL2/SDL.h>
 
+#include "Files/Base/Setting.h"
 #include "Files/Function/InputBuiltins.h"
+#include "Files/Function/MiscFunctions.h"
 #include "Files/Function/PlatformRegistration.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/FakeInputSource.h"
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputStep.h"
@@ -172,6 +175,41 @@ TEST_F(InputBuiltins, VirtualKeysAreAddedByHandleAndBadHandlesRaise) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(handle));
       EXPECT_EQ(ScriptErrorOf([&] { Real(name, {handle}); }), "Illegal virtual key handle");
     }
+}
+
+// A hidden window with an OpenGL context on SDL's offscreen driver, made once
+// and kept for the process as the runner keeps its own (closing a context
+// lets the driver's allocations go unaccounted); null pointers without one.
+struct GLWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+};
+const GLWindow& SharedGLWindow() {
+  static const GLWindow made = [] {
+    GLWindow w;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return w;
+    w.window = SDL_CreateWindow("input", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (w.window != nullptr) w.context = SDL_GL_CreateContext(w.window);
+    return w;
+  }();
+  return made;
+}
+
+TEST_F(InputBuiltins, WindowHandlesArePointersToTheGameWindowAndItsContext) {
+  InitMiscFunctions();
+  auto pointerOf = [this](const char* name) {
+    const RValue& value = Call(name);
+    EXPECT_EQ(value.Kind(), VALUE_PTR) << name;
+    return value.ptr;
+  };
+  EXPECT_EQ(pointerOf("window_handle"), nullptr);  // before the window exists
+  EXPECT_EQ(pointerOf("window_device"), nullptr);
+  const GLWindow& gl = SharedGLWindow();
+  if (gl.context == nullptr) GTEST_SKIP() << "no OpenGL context on this machine: " << SDL_GetError();
+  SDL_GL_MakeCurrent(gl.window, gl.context);
+  Setting<void*> mainWindow(g_pMainWindow, gl.window);
+  EXPECT_EQ(pointerOf("window_handle"), static_cast<void*>(gl.window));
+  EXPECT_EQ(pointerOf("window_device"), static_cast<void*>(gl.context));
 }
 
 // Reads a built-in variable through its installed getter.
