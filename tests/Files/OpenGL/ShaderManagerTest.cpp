@@ -1,7 +1,10 @@
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,14 @@ TEST_F(ShaderManagerTest, OneElementSettersUseOnlyTheUniformsComponents) {
   const std::vector<GLCall> ints = RecordingGL_Calls("Uniform3iv");
   ASSERT_EQ(ints.size(), 1u);
   EXPECT_EQ(ints[0].values, (std::vector<double>{7, -8, 0}));  // truncated; the third not given
+
+  // Values no int holds take the nearest end; one that is not a number is 0.
+  RecordingGL_ClearCalls();
+  const double inf = std::numeric_limits<double>::infinity();
+  ASSERT_TRUE(Shader_Set_Uniform_I(1, 3, 1e20, -inf, std::nan(""), 0));
+  const std::vector<GLCall> clamped = RecordingGL_Calls("Uniform3iv");
+  ASSERT_EQ(clamped.size(), 1u);
+  EXPECT_EQ(clamped[0].values, (std::vector<double>{INT32_MAX, INT32_MIN, 0}));
 }
 
 TEST_F(ShaderManagerTest, ArraySettersCountWholeElementsAndZeroFillAPartialLastOne) {
