@@ -238,8 +238,10 @@ bool GV_RoomSpeed(CInstance*, int, RValue* value) {
 }
 bool SV_RoomSpeed(CInstance*, int, RValue* value) {
   if (Run_Room == nullptr) return true;
+  // A speed without an int32 form (NaN, an infinity, past the range) rounds
+  // to INT32_MIN and is refused too: the frame loop counts in int frames.
   const double speed = BuiltInNumber(value);
-  if (std::nearbyint(speed) <= 0) {
+  if (BuiltInRounded(value) <= 0) {
     QJError("Trying to set the room speed to a value <= 0.");
     return false;
   }

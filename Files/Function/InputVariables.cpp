@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Files/Code/Conversions.h"
+#include "Files/Code/NumberCasts.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Function/InputBuiltins.h"
@@ -17,7 +18,7 @@ namespace {
 // Halves to even, as every rounded assignment to a built-in does.
 int32_t RoundedInput(const RValue* value) {
   const double number = value->Kind() == VALUE_REAL ? value->val : REAL_RValue_Ex(value);
-  return static_cast<int32_t>(std::nearbyint(number));
+  return TruncToInt32(std::nearbyint(number));  // INT32_MIN for NaN or past the range
 }
 
 bool SetInputReal(RValue* value, double number) {

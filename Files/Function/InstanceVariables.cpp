@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/ArgReaders.h"
+#include "Files/Code/NumberCasts.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"
@@ -113,7 +114,7 @@ bool GV_Alarm(CInstance* self, int arrayIndex, RValue* value) {
 
 bool SV_Alarm(CInstance* self, int arrayIndex, RValue* value) {
   CInstance* instance = InstanceOf(self);
-  if (instance != nullptr) instance->SetTimer(AlarmOf(arrayIndex), static_cast<int>(BuiltInNumber(value)));
+  if (instance != nullptr) instance->SetTimer(AlarmOf(arrayIndex), TruncToInt32(BuiltInNumber(value)));
   return true;
 }
 

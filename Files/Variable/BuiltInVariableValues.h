@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Files/Code/Conversions.h"
+#include "Files/Code/NumberCasts.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 
@@ -17,14 +18,15 @@ inline double BuiltInNumber(const RValue* value) {
 }
 
 // Halves to even (2.5 gives 2, 3.5 gives 4); the rounding mode is the
-// default round-to-nearest.
+// default round-to-nearest. NaN, the infinities and numbers that round past
+// the int32 range give INT32_MIN.
 inline int32_t BuiltInRounded(const RValue* value) {
-  return static_cast<int32_t>(std::nearbyint(BuiltInNumber(value)));
+  return TruncToInt32(std::nearbyint(BuiltInNumber(value)));
 }
 
 // The same after narrowing to single precision, for fields kept as floats.
 inline int32_t BuiltInRoundedSingle(const RValue* value) {
-  return static_cast<int32_t>(std::nearbyintf(static_cast<float>(BuiltInNumber(value))));
+  return TruncToInt32(double(std::nearbyintf(static_cast<float>(BuiltInNumber(value)))));
 }
 
 inline float BuiltInSingle(const RValue* value) { return static_cast<float>(BuiltInNumber(value)); }

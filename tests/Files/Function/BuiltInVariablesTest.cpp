@@ -3,6 +3,8 @@
 // list, the collision tree, the layer), the answers without a room or a path,
 // the directories and the clock, and which names are still unserved.
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -180,6 +182,58 @@ TEST_F(BuiltInVariables, RoomSpeedSetsTheTimerAndRefusesWhatRoundsToNothing) {
   EXPECT_EQ(GetReal("room_width"), -1);
   EXPECT_EQ(GetText("room_caption"), "");
   EXPECT_TRUE(Set("room_speed", Real(0)));  // no room: nothing happens, no error
+}
+
+// NaN, the infinities and numbers that round past the int32 range have no
+// integer form: the integer built-ins store the smallest int32 for them (the
+// processor's answer, now without undefined behaviour), the truth rules follow
+// from it, and room_speed refuses them rather than pace frames by a rate the
+// frame loop cannot count in.
+TEST_F(BuiltInVariables, NumbersWithoutAnIntegerFormStoreTheSmallestIntegerOrAreRefused) {
+  CInstance* instance = Make(kLoner);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    bool onInstance;
+    double assigned;
+    double read;
+  };
+  const Case cases[] = {
+      {"score", false, nan, INT32_MIN},
+      {"score", false, inf, INT32_MIN},
+      {"score", false, 2147483647.4, INT32_MAX},
+      {"score", false, 2147483647.6, INT32_MIN},
+      {"score", false, -2147483648.4, INT32_MIN},
+      {"cursor_sprite", false, -inf, INT32_MIN},
+      {"show_lives", false, nan, 0},
+      {"room_width", false, 1e12, INT32_MIN},
+      {"view_xport", false, nan, INT32_MIN},
+      {"visible", true, nan, 1},
+      {"timeline_running", true, inf, 0},
+      {"path_endaction", true, -1e20, INT32_MIN},
+      {"alarm", true, nan, INT32_MIN},
+      {"alarm", true, 3e9, INT32_MIN},
+      {"alarm", true, -2147483648.9, INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " = " + std::to_string(c.assigned));
+    CInstance* self = c.onInstance ? instance : nullptr;
+    ASSERT_TRUE(Set(c.name, Real(c.assigned), self));
+    EXPECT_EQ(GetReal(c.name, self), c.read);
+  }
+  InputVariables_Install();
+  const double button = GetReal("mouse_button");
+  Set("mouse_button", Real(nan));  // names no button: ignored
+  EXPECT_EQ(GetReal("mouse_button"), button);
+
+  Set("room_speed", Real(30));
+  for (const double speed : {nan, inf, -inf, 3e9}) {
+    SCOPED_TRACE("room_speed = " + std::to_string(speed));
+    EXPECT_EQ(ScriptErrorOf([&] { Set("room_speed", Real(speed)); }),
+              "Trying to set the room speed to a value <= 0.");
+    EXPECT_EQ(g_GameTimer.GetFrameRate(), 30);
+  }
 }
 
 TEST_F(BuiltInVariables, TransitionKindIsReportedAndDropped) {
