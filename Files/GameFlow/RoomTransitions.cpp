@@ -110,11 +110,13 @@ void ReRegisterKeptRoom(CRoom* room) {
 }
 
 // The layer a carried instance lands on: its old layer's name in this room,
-// made at the instance's depth when the room has none; -1 for no name.
+// made at the instance's depth (as the integer layer depth it selects) when
+// the room has none; -1 for no name.
 int CarryTargetLayer(CRoom* room, CInstance* instance, const char* name) {
   if (name == nullptr) return -1;
   CLayer* layer = CLayerManager::GetLayerFromName(room, name);
-  if (layer == nullptr) layer = CLayerManager::AddLayer(room, int(instance->i_depth), name, kLayerTypeRoom);
+  if (layer == nullptr)
+    layer = CLayerManager::AddLayer(room, LayerDepthOf(instance->i_depth), name, kLayerTypeRoom);
   return layer != nullptr ? layer->m_id : -1;
 }
 

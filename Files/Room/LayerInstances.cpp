@@ -8,17 +8,15 @@
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
 
-namespace {
-
-constexpr uint32_t kLayerFlags = INSTANCE_ON_LAYER | INSTANCE_UI_SPACE | INSTANCE_GUI_SPACE;
-
-// A depth as the integer layer depth it selects, truncated towards zero;
-// depths beyond the integer range select the range's ends.
 int LayerDepthOf(float depth) {
   if (!(depth > static_cast<float>(INT_MIN))) return depth != depth ? 0 : INT_MIN;
   if (depth >= static_cast<float>(INT_MAX)) return INT_MAX;
   return static_cast<int>(depth);
 }
+
+namespace {
+
+constexpr uint32_t kLayerFlags = INSTANCE_ON_LAYER | INSTANCE_UI_SPACE | INSTANCE_GUI_SPACE;
 
 void ClearLayerBinding(CInstance* instance) {
   instance->i_layer = -1;

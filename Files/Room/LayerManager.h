@@ -146,6 +146,10 @@ class CLayerManager {
   static CLayerElementBase* CopyElement(const CLayerElementBase* source);
 };
 
+// A depth as the integer layer depth it selects, truncated towards zero;
+// depths beyond the integer range select the range's ends and NaN selects 0.
+int LayerDepthOf(float depth);
+
 // The frame count a layer animates a sprite over: 0 for a missing sprite,
 // 1 for a skeleton sprite.
 int _GetSpriteFrames(int spriteIndex);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <limits>
 
 #include "Files/Base/GameTimer.h"
 #include "Files/Camera/CameraManager.h"
@@ -137,11 +139,19 @@ TEST_F(GameFlowTest, CarriedInstanceFindsItsLayerByName) {
     const char* what;
     bool targetHasLayer;
     bool fromDynamicLayer;
+    float depth;
+    int madeAt;  // the depth of a layer made for the name
   };
+  const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {"the next room has the layer", true, false},
-      {"the next room lacks it: made at the instance's depth", false, false},
-      {"a run-time dynamic layer: no name carried", true, true},
+      {"the next room has the layer", true, false, 42, 300},
+      {"the next room lacks it: made at the instance's depth", false, false, 42, 42},
+      {"made at a depth truncated to an integer", false, false, -7.9f, -7},
+      // Depths without an integer form select the ends of the range, NaN 0.
+      {"made for a depth past the integer range", false, false, 1e20f, INT_MAX},
+      {"made for a depth of minus infinity", false, false, -inf, INT_MIN},
+      {"made for a depth that is not a number", false, false, std::numeric_limits<float>::quiet_NaN(), 0},
+      {"a run-time dynamic layer: no name carried", true, true, 42, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -153,7 +163,7 @@ TEST_F(GameFlowTest, CarriedInstanceFindsItsLayerByName) {
     Load({Room("rm_a", {Placed(kKeeperId, kKeeper)}), second});
     StartGame(false);
     CInstance* keeper = CInstance::Find(kKeeperId);
-    keeper->i_depth = 42;
+    keeper->i_depth = c.depth;
     if (c.fromDynamicLayer) {
       CLayerManager::RemoveInstance(Run_Room, keeper);
       keeper->i_layer = CLayerManager::AddDynamicLayer(Run_Room, 42)->m_id;
@@ -171,7 +181,7 @@ TEST_F(GameFlowTest, CarriedInstanceFindsItsLayerByName) {
     }
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer, named);
-    EXPECT_EQ(layer->m_depth, c.targetHasLayer ? 300 : 42);
+    EXPECT_EQ(layer->m_depth, c.madeAt);
     EXPECT_EQ(keeper->i_depth, float(layer->m_depth));
   }
 }
