@@ -45,8 +45,11 @@ namespace Graphics {
 const uint32_t* GetColourArray(uint32_t colour, float alpha) {
   if ((colour & 0xFFFFFFu) == 0xFFFFFFu) {
     if (std::fabs(alpha - g_whiteAlpha) > 0.0001f) {
-      const int a = int(alpha * 255.0f);
-      const uint32_t w = a >= 256 ? 0xFFFFFFFFu : a < 0 ? 0x00FFFFFFu : (uint32_t(a) << 24) | 0xFFFFFFu;
+      // Compared before converting: an alpha past the int range would not convert.
+      const float a = alpha * 255.0f;
+      const uint32_t w = a >= 256.0f    ? 0xFFFFFFFFu
+                         : !(a > -1.0f) ? 0x00FFFFFFu
+                                        : (uint32_t(int(a)) << 24) | 0xFFFFFFu;
       for (uint32_t& word : g_unmarkedWhite) word = w;
       g_markedWhite[0] = w & 0xFFFEFFFEu;
       g_markedWhite[1] = w & 0xFFFEFFFFu;

@@ -384,7 +384,8 @@ bool GR_Texture_Draw_Tiled(QJTPageEntry* entry, float xorig, float yorig, float 
   // frame could ever request, tiles nothing.
   const double columnCount = std::trunc(double(spanX / tw));
   const double rowCount = std::trunc(double(spanY / th));
-  if (!(columnCount >= 1.0) || !(rowCount >= 1.0) || !(columnCount * rowCount <= kMostTiledQuads)) return true;
+  if (!(columnCount >= 1.0) || !(rowCount >= 1.0) || !(columnCount * rowCount <= kMostTiledQuads))
+    return true;
   const auto columns = int64_t(columnCount);
   const auto rows = int64_t(rowCount);
 

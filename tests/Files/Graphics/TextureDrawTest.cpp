@@ -280,6 +280,22 @@ TEST_F(TextureDrawTest, TilingAnEntryFillsTheRoomAreaInRunsUnlessA3DCameraLooks)
   EXPECT_FLOAT_EQ(backEnd.requests[0].vertices[0].x, 3 + 2 - 1);
 }
 
+TEST_F(TextureDrawTest, WhiteTakesAnyAlphaClampedToAByte) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float alpha;
+    uint32_t word;
+  };
+  const Case cases[] = {{0.5f, 0x7FFFFFFF}, {1.0f, 0xFFFFFFFF}, {2.0f, 0xFFFFFFFF}, {1e10f, 0xFFFFFFFF},
+                        {inf, 0xFFFFFFFF},  {-0.001f, 0x00FFFFFF}, {-1e10f, 0x00FFFFFF}, {-inf, 0x00FFFFFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alpha);
+    const uint32_t* words = Graphics::GetColourArray(0xFFFFFFFF, c.alpha);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(words[i], c.word) << i;
+  }
+  Graphics::GetColourArray(0xFFFFFFFF, 1.0f);
+}
+
 TEST_F(TextureDrawTest, TilingAnEntryWithStepsOrAreasPastCountingDrawsNothing) {
   const float inf = std::numeric_limits<float>::infinity();
   struct Case {
