@@ -1,6 +1,8 @@
 #include "Files/RoomDraw/GuiView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
@@ -39,13 +41,25 @@ void GuiSize(float* width, float* height) {
   *height = float(g_GUI_Height > 0 ? g_GUI_Height : surface ? g_ApplicationHeight : g_DeviceHeight);
 }
 
+// A scale of 0 would map the whole window onto one GUI point and divide by
+// nothing on the way back; like one that is not a number at all, it counts
+// as 1 (as the GUI size getters count it).
+float UsableScale(float scale) { return scale == 0.0f || !std::isfinite(scale) ? 1.0f : scale; }
+
+// A whole number of GUI units, held to the int range (a tiny scale puts the
+// window's edges far beyond it).
+float WholeUnits(double value) {
+  constexpr double kLowest = double(INT32_MIN), kHighest = double(INT32_MAX);
+  return float(int32_t(std::clamp(value, kLowest, kHighest)));
+}
+
 GuiRect RectOf(float xscale, float yscale, float xoffset, float yoffset) {
   const float halfX = float(g_DeviceWidth) * 0.5f, halfY = float(g_DeviceHeight) * 0.5f;
   GuiRect rect;
-  rect.left = float(int(std::floor((-halfX - xoffset) / xscale)));
-  rect.top = float(int(std::floor((-halfY - yoffset) / yscale)));
-  rect.right = float(int(std::ceil((halfX - xoffset) / xscale)));
-  rect.bottom = float(int(std::ceil((halfY - yoffset) / yscale)));
+  rect.left = WholeUnits(std::floor((-halfX - xoffset) / xscale));
+  rect.top = WholeUnits(std::floor((-halfY - yoffset) / yscale));
+  rect.right = WholeUnits(std::ceil((halfX - xoffset) / xscale));
+  rect.bottom = WholeUnits(std::ceil((halfY - yoffset) / yscale));
   return rect;
 }
 
@@ -87,13 +101,13 @@ void CalcGUITransformMat(qjMatrix* view, qjMatrix* screenToGui, float* xscale, f
     const float halfW = std::floor(deviceW * 0.5f), halfH = std::floor(deviceH * 0.5f);
     *xoffset = g_GUI_Xoffset == kGuiOffsetNotGiven ? -halfW : g_GUI_Xoffset - halfW;
     *yoffset = g_GUI_Yoffset == kGuiOffsetNotGiven ? -halfH : g_GUI_Yoffset - halfH;
-    *xscale = g_GUI_X_Scale;
-    *yscale = g_GUI_Y_Scale;
+    *xscale = UsableScale(g_GUI_X_Scale);
+    *yscale = UsableScale(g_GUI_Y_Scale);
   } else {
     int left = 0, top = 0, right = 0, bottom = 0;
     Get_FullScreenOffset(&left, &top, &right, &bottom);
-    *xscale = float(right - left) / width;
-    *yscale = float(bottom - top) / height;
+    *xscale = UsableScale(float(right - left) / width);
+    *yscale = UsableScale(float(bottom - top) / height);
     *xoffset = float(right - left) * -0.5f;
     *yoffset = float(bottom - top) * -0.5f;
   }

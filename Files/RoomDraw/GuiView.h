@@ -21,6 +21,7 @@ constexpr float kGuiOffsetNotGiven = 2147483648.0f;
 extern int32_t g_GUI_Width;
 extern int32_t g_GUI_Height;
 extern bool g_GUI_Maximise;
+// Maximise scales; one of 0, or not a number, counts as 1.
 extern float g_GUI_X_Scale;
 extern float g_GUI_Y_Scale;
 extern float g_GUI_Xoffset;

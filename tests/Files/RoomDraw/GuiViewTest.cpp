@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "Files/Base/Setting.h"
 #include "Files/GameReader/HeaderFields.h"
@@ -135,6 +136,43 @@ TEST_F(GuiViewTest, AGuiSizeOfZeroFollowsTheSurfaceOrTheDeviceLikeANegativeOne) 
       EXPECT_FLOAT_EQ(rect.bottom, setting.bottom);
     }
   }
+}
+
+TEST_F(GuiViewTest, AMaximiseScaleOfZeroOrNotANumberCountsAsOneAndATinyOneStaysInRange) {
+  UseWindow(1920, 1200);
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float xscale, yscale;
+    // GUI point of window pixel (100, 50) and the GUI rectangle's far corner.
+    float guiX, guiY, right, bottom;
+  } cases[] = {
+      {0.0f, 0.0f, 100, 50, 1920, 1200},
+      {0.0f, 2.0f, 100, 25, 1920, 600},
+      {nan, nan, 100, 50, 1920, 1200},
+      {inf, -inf, 100, 50, 1920, 1200},
+      {1e-30f, 1e-30f, 1e32f, 5e31f, 2147483648.0f, 2147483648.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.xscale << " x " << c.yscale);
+    g_GUI_Maximise = true;
+    g_GUI_X_Scale = c.xscale;
+    g_GUI_Y_Scale = c.yscale;
+    SetGuiView();
+    for (float entry : g_ScreenToGUITransform.m) EXPECT_TRUE(std::isfinite(entry));
+    EXPECT_FLOAT_EQ(mouse_x_to_gui(100, 50), c.guiX);
+    EXPECT_FLOAT_EQ(mouse_y_to_gui(100, 50), c.guiY);
+    EXPECT_EQ((std::vector<float>{g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]}),
+              (std::vector<float>{0, 0, c.right, c.bottom}));
+  }
+}
+
+TEST_F(GuiViewTest, AWindowWithoutAreaLeavesTheMappingFinite) {
+  UseWindow(0, 0);
+  SetGuiView();
+  for (float entry : g_ScreenToGUITransform.m) EXPECT_TRUE(std::isfinite(entry));
+  EXPECT_EQ((std::vector<float>{g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]}),
+            (std::vector<float>{0, 0, 0, 0}));
 }
 
 }  // namespace
