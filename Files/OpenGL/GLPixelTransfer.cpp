@@ -33,42 +33,12 @@ struct PixelFormat {
   bool movable = true;
 };
 
-// Bytes per pixel OpenGL reads or writes in a format and type; 0 when not
-// one this back end converts to.
-int GLPixelBytes(unsigned format, unsigned type) {
-  if (type == GL_UNSIGNED_SHORT_4_4_4_4) return 2;
-  int components = 0;
-  switch (format) {
-    case GL_RED:
-      components = 1;
-      break;
-    case GL_RG:
-      components = 2;
-      break;
-    case GL_RGBA:
-      components = 4;
-      break;
-    default:
-      return 0;
-  }
-  switch (type) {
-    case GL_UNSIGNED_BYTE:
-      return components;
-    case GL_HALF_FLOAT:
-      return components * 2;
-    case GL_FLOAT:
-      return components * 4;
-    default:
-      return 0;
-  }
-}
-
 PixelFormat PixelFormatOfFormat(eTextureFormat format) {
   PixelFormat p;
   int internal = 0;
   ConvertTexFormat(format, &internal, &p.format, &p.type);
   p.bytes = Texture_BytesPerPixel(format);
-  p.movable = GLPixelBytes(p.format, p.type) == p.bytes;
+  p.movable = GL_PixelBytes(p.format, p.type) == p.bytes;
   return p;
 }
 

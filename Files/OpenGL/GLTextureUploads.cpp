@@ -225,8 +225,11 @@ void CreateFromPixels(Texture* t, int mips) {
   GL_CheckError("GLError  #2");
   GL_BindForUpload(name);
   GL_CheckError("GLError  #3");
+  // Pixels in a format the context cannot hold are fewer bytes than OpenGL
+  // would read: the object gets its storage without them.
+  const bool upload = GL_FormatMovesItsOwnBytes(t->m_Format);
   g_GL.TexImage2D(GL_TEXTURE_2D, 0, internalFormat, t->m_Width, t->m_Height, 0, glFormat, glType,
-                  t->m_pPixels);
+                  upload ? t->m_pPixels : nullptr);
   t->m_GLTexture = name;
   if (t->m_Format == eTextureFormat_RGBA8) {
     t->m_Flags |= kTexFlag_RGBA8Upload;

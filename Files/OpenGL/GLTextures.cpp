@@ -125,6 +125,41 @@ bool ConvertTexFormat(int format, int* internalFormat, unsigned* glFormat, unsig
   }
 }
 
+int GL_PixelBytes(unsigned glFormat, unsigned glType) {
+  if (glType == GL_UNSIGNED_SHORT_4_4_4_4) return glFormat == GL_RGBA ? 2 : 0;
+  int components = 0;
+  switch (glFormat) {
+    case GL_RED:
+      components = 1;
+      break;
+    case GL_RG:
+      components = 2;
+      break;
+    case GL_RGBA:
+      components = 4;
+      break;
+    default:
+      return 0;
+  }
+  switch (glType) {
+    case GL_UNSIGNED_BYTE:
+      return components;
+    case GL_HALF_FLOAT:
+      return components * 2;
+    case GL_FLOAT:
+      return components * 4;
+    default:
+      return 0;
+  }
+}
+
+bool GL_FormatMovesItsOwnBytes(int format) {
+  int internalFormat = 0;
+  unsigned glFormat = 0, glType = 0;
+  ConvertTexFormat(format, &internalFormat, &glFormat, &glType);
+  return GL_PixelBytes(glFormat, glType) == Texture_BytesPerPixel(eTextureFormat(format));
+}
+
 int GetSize(int n) { return std::min(n, MAX_TEXTURE_SIZE); }
 
 Texture* GL_CreateTexture(int w, int h, int mipCount, int flags, eTextureFormat format) {
@@ -210,6 +245,8 @@ bool GL_UpdateRegion(Texture* t, int x, int y, int w, int h) {
   const int x1 = int(std::min<int64_t>(int64_t(x) + w, t->m_Width));
   const int y1 = int(std::min<int64_t>(int64_t(y) + h, t->m_Height));
   if (x0 >= t->m_Width || y0 >= t->m_Height || x1 <= x0 || y1 <= y0) return true;
+  // OpenGL would read more bytes a pixel than the pixels hold.
+  if (!GL_FormatMovesItsOwnBytes(t->m_Format)) return false;
   const size_t bpp = size_t(Texture_BytesPerPixel(t->m_Format));
   const size_t row = size_t(x1 - x0) * bpp;
   auto* block = static_cast<uint8_t*>(QJ_MEM_ALLOC(row * size_t(y1 - y0)));

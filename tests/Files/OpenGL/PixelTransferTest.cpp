@@ -280,7 +280,8 @@ TEST_F(SurfaceCopyTest, AScreenReadOfASurfaceComesBackTopRowFirstLikeTheWindow) 
 
 // A surface format the context cannot hold is stored as RGBA8: four bytes a
 // pixel on the device against the format's own size in every buffer. Only
-// a format of four bytes a pixel still moves its bytes unchanged.
+// a format of four bytes a pixel still moves its bytes unchanged. The same
+// holds for textures filled from pixels of such a format.
 TEST_F(PixelTransfer, SurfacesInAFormatTheContextCannotHoldMoveNoPixels) {
   struct Case {
     eTextureFormat format;
@@ -324,6 +325,23 @@ TEST_F(PixelTransfer, SurfacesInAFormatTheContextCannotHoldMoveNoPixels) {
       }
       EXPECT_EQ(BoundFramebuffer(), GLint(g_CurrentFrameBuffer));
       Graphics::FreeTexture(surface);
+
+      // A texture filled with such pixels gets its object without them.
+      Texture* filled =
+          Graphics::CreateTextureFromData(source.data(), int(bytes), 4, 4, nullptr, c.format, 0);
+      Graphics::PrefetchTexture(filled);
+      ASSERT_TRUE(filled->HasGLObject());
+      const bool moves = supported || c.movesUnsupported;
+      EXPECT_EQ(GL_UpdateRegion(filled, 0, 0, 4, 4), moves);
+      uint8_t* back = GL_TextureGrabRect(filled, 0, 0, 4, 4);
+      if (moves) {
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(std::memcmp(back, source.data(), bytes), 0);
+      } else {
+        EXPECT_EQ(back, nullptr);
+      }
+      QJ_MEM_FREE(back);
+      Graphics::FreeTexture(filled);
     }
   }
 }
