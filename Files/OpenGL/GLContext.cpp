@@ -1,6 +1,8 @@
 #include "Files/OpenGL/GLContext.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,7 +118,13 @@ void ProbeSurfaceFormats(const char* extensions) {
 
 // Engine y (top-left origin) to OpenGL y: only the window is upside down;
 // surfaces are drawn in their own orientation.
-int GLWindowY(int y, int height) { return g_RenderTargetActive == 1 ? g_DeviceHeight - height - y : y; }
+// Worked out in 64 bits and held to the int range: a port far off the window
+// must not overflow.
+int GLWindowY(int y, int height) {
+  if (g_RenderTargetActive != 1) return y;
+  const int64_t flipped = int64_t(g_DeviceHeight) - height - y;
+  return int(std::clamp<int64_t>(flipped, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,33 @@ TEST_F(GLContextTest, SceneEndWithoutSceneBeginDoesNothing) {
   Graphics::SceneEnd();
   EXPECT_EQ(RecordingGL_Count("DrawArrays"), 1);
   EXPECT_EQ(VertexBatch_OpenType(), -1);
+}
+
+TEST_F(GLContextTest, APortFarOffTheWindowFlipsWithinTheIntRange) {
+  struct Case {
+    int y, height;
+    double expected;  // the OpenGL y of viewport and scissor
+  };
+  const int savedHeight = g_DeviceHeight;
+  g_DeviceHeight = 600;
+  g_RenderTargetActive = 1;
+  const Case cases[] = {{0, 400, 200},
+                        {INT32_MAX, INT32_MAX, INT32_MIN},
+                        {INT32_MIN, 100, INT32_MAX},
+                        {-2000000000, -2000000000, INT32_MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.y << ", " << c.height);
+    RecordingGL_ClearCalls();
+    Graphics::SetViewPort(0, c.y, 800, c.height);
+    GL_ScissorRect(0, c.y, 800, c.height);
+    const std::vector<GLCall> viewports = RecordingGL_Calls("Viewport");
+    const std::vector<GLCall> scissors = RecordingGL_Calls("Scissor");
+    ASSERT_EQ(viewports.size(), 1u);
+    ASSERT_EQ(scissors.size(), 2u);
+    EXPECT_EQ(viewports[0].args[1], c.expected);
+    for (const GLCall& scissor : scissors) EXPECT_EQ(scissor.args[1], c.expected);
+  }
+  g_DeviceHeight = savedHeight;
 }
 
 TEST_F(GLContextTest, VSyncAndResetsGoToTheShellsHooks) {
