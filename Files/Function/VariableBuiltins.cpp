@@ -194,7 +194,8 @@ bool DoVariableInstanceExistsFromHash(QJObjectBase* object, int hash) {
   return object != nullptr && ExistsOn(object, hash);
 }
 
-void F_VariableGlobalExists(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_VariableGlobalExists(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const int slot = LookupSlot(g_pGlobal, QJGetString(arguments, 0));
   RValue value;
   RValue_SetUnset(&value);
@@ -206,13 +207,15 @@ void F_VariableGlobalExists(RValue& result, CInstance*, CInstance*, int, RValue*
 }
 
 // Instance built-ins (x, depth ...) are not globals.
-void F_VariableGlobalGet(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_VariableGlobalGet(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const int slot = LookupSlot(g_pGlobal, QJGetString(arguments, 0));
   if (slot >= 0 && slot < g_nStartGlobalVariables) return SetUndefinedResult(result);
   ReadInto(result, g_pGlobal, slot);
 }
 
-void F_VariableGlobalSet(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_VariableGlobalSet(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   SetUndefinedResult(result);
   const char* name = QJGetString(arguments, 0);
   const int builtin = Variable_BuiltIn_Find(name);
@@ -225,26 +228,30 @@ void F_VariableGlobalSet(RValue& result, CInstance*, CInstance*, int, RValue* ar
                          &arguments[1]);
 }
 
-void F_VariableInstanceExists(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_VariableInstanceExists(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const char* name = QJGetString(arguments, 1);
   QJObjectBase* target = ResolveTargetHaving(arguments, 0, self, other, name);
   SetBoolResult(result, DoVariableInstanceExists(target, name));
 }
 
-void F_VariableInstanceGet(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_VariableInstanceGet(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   QJObjectBase* target = ResolveTarget(arguments, 0, self, other);
   const char* name = QJGetString(arguments, 1);
   ReadInto(result, target, target != nullptr ? LookupSlot(target, name) : -1);
 }
 
-void F_VariableInstanceSet(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_VariableInstanceSet(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
+  PaddedArguments<3> arguments(count, given);
   SetUndefinedResult(result);
   const char* name = QJGetString(arguments, 1);
   CheckSetName(name, kSetEmptyName);
   SetByName(ResolveTarget(arguments, 0, self, other), name, &arguments[2]);
 }
 
-void F_VariableInstanceSetPre(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_VariableInstanceSetPre(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
+  PaddedArguments<3> arguments(count, given);
   SetUndefinedResult(result);
   const char* name = QJGetString(arguments, 1);
   CheckSetName(name, "illegal to use empty names");
@@ -254,7 +261,8 @@ void F_VariableInstanceSetPre(RValue& result, CInstance* self, CInstance* other,
   COPY_RValue(&result, &arguments[2]);
 }
 
-void F_VariableInstanceSetPost(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_VariableInstanceSetPost(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
+  PaddedArguments<3> arguments(count, given);
   SetUndefinedResult(result);
   const char* name = QJGetString(arguments, 1);
   CheckSetName(name, kSetEmptyName);
@@ -263,14 +271,16 @@ void F_VariableInstanceSetPost(RValue& result, CInstance* self, CInstance* other
   SetPrePost(target, AllocSlot(target, name), &arguments[2], &result);
 }
 
-void F_VariableInstanceRemove(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_VariableInstanceRemove(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   SetUndefinedResult(result);
   const char* name = QJGetString(arguments, 1);
   RemoveByName(ResolveTarget(arguments, 0, self, other), name);
 }
 
 // In the member map's bucket order; unnamed slots are left out.
-void F_VariableInstanceGetNames(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_VariableInstanceGetNames(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   QJObjectBase* target = ResolveTarget(arguments, 0, self, other);
   RefDynamicArrayOfRValue* names = NewResultArray(result);
   if (target == nullptr || target->m_qjvarsMap == nullptr) return;
@@ -291,40 +301,47 @@ void F_VariableInstanceGetNames(RValue& result, CInstance* self, CInstance* othe
   TrimResultArray(names, kept);
 }
 
-void F_VariableInstanceNamesCount(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_VariableInstanceNamesCount(RValue& result, CInstance* self, CInstance* other, int count,
+                                  RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   QJObjectBase* target = ResolveTarget(arguments, 0, self, other);
   if (target == nullptr) return SetRealResult(result, -1);
   SetRealResult(result, target->m_qjvarsMap == nullptr ? 0 : target->m_qjvarsMap->count());
 }
 
-void F_VariableGetHash(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_VariableGetHash(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const char* name = QJGetString(arguments, 0);
   if (std::strcmp(name, "@@Dispose@@") == 0) return SetRealResult(result, -1);
   SetRealResult(result, AllocSlot(nullptr, name));
 }
 
-void F_VariableInstanceExistsFromHash(RValue& result, CInstance* self, CInstance* other, int,
-                                      RValue* arguments) {
+void F_VariableInstanceExistsFromHash(RValue& result, CInstance* self, CInstance* other, int count,
+                                      RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   QJObjectBase* target = ResolveTarget(arguments, 0, self, other);
   SetBoolResult(result, DoVariableInstanceExistsFromHash(target, QJGetInt32(arguments, 1)));
 }
 
-void F_VariableInstanceGetFromHash(RValue& result, CInstance* self, CInstance* other, int,
-                                   RValue* arguments) {
+void F_VariableInstanceGetFromHash(RValue& result, CInstance* self, CInstance* other, int count,
+                                   RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   QJObjectBase* target = ResolveTarget(arguments, 0, self, other);
   ReadInto(result, target, QJGetInt32(arguments, 1));
 }
 
-void F_VariableInstanceSetFromHash(RValue& result, CInstance* self, CInstance* other, int,
-                                   RValue* arguments) {
+void F_VariableInstanceSetFromHash(RValue& result, CInstance* self, CInstance* other, int count,
+                                   RValue* given) {
+  PaddedArguments<3> arguments(count, given);
   SetUndefinedResult(result);
   QJObjectBase* target = ResolveTarget(arguments, 0, self, other);
   const int hash = QJGetInt32(arguments, 1);
   if (target != nullptr) Variable_SetValue_Direct(target, hash, ARRAY_INDEX_NO_INDEX, &arguments[2]);
 }
 
-void F_VariableInstanceRemoveFromHash(RValue& result, CInstance* self, CInstance* other, int,
-                                      RValue* arguments) {
+void F_VariableInstanceRemoveFromHash(RValue& result, CInstance* self, CInstance* other, int count,
+                                      RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   SetUndefinedResult(result);
   QJObjectBase* target = ResolveTarget(arguments, 0, self, other);
   const int hash = QJGetInt32(arguments, 1);
@@ -333,7 +350,8 @@ void F_VariableInstanceRemoveFromHash(RValue& result, CInstance* self, CInstance
 
 // The member map is read again after every call, so a callable that adds or
 // removes members moves the walk on from the next bucket as the map is then.
-void F_VariableInstanceForeach(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_VariableInstanceForeach(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   SetUndefinedResult(result);
   const RValue& subject = arguments[0];
   if (subject.Kind() != VALUE_OBJECT || subject.pObj == nullptr || IsInstanceObject(subject.pObj)) {
@@ -356,7 +374,8 @@ void F_VariableInstanceForeach(RValue& result, CInstance* self, CInstance* other
   }
 }
 
-void F_StaticGet(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_StaticGet(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const RValue& subject = arguments[0];
   QJObjectBase* statics = nullptr;
   if (subject.Kind() == VALUE_OBJECT && subject.pObj != nullptr && !IsInstanceObject(subject.pObj)) {
@@ -370,7 +389,8 @@ void F_StaticGet(RValue& result, CInstance*, CInstance*, int, RValue* arguments)
   RValue_SetObject(&result, statics);
 }
 
-void F_StaticSet(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_StaticSet(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   SetUndefinedResult(result);
   QJObjectBase* subject = QJGetStruct(arguments, 0);
   QJObjectBase* statics = QJGetStruct(arguments, 1);

@@ -221,5 +221,65 @@ TEST_F(VariableBuiltins, SetsRefuseEmptyAndInternalNamesEvenWithoutATarget) {
             "struct_foreach :: argument 0 should be of type struct");
 }
 
+// Callers are not held to the registered count (script_execute, method
+// values): a missing argument reads as undefined, so the call answers as it
+// does with undefined given, instead of reading past the arguments.
+TEST_F(VariableBuiltins, MissingArgumentsReadAsUndefined) {
+  QJObjectBase* s = NewStruct();
+  Call("struct_set", {ObjectValue(s), Text("hp"), Real(3)});
+  struct Case {
+    const char* function;
+    int registered;
+    std::vector<RValue> given;
+  };
+  const Case cases[] = {
+      {"variable_global_exists", 1, {}},
+      {"variable_global_get", 1, {}},
+      {"variable_global_set", 2, {Text("late")}},
+      {"struct_exists", 2, {ObjectValue(s)}},
+      {"struct_get", 2, {ObjectValue(s)}},
+      {"struct_set", 3, {ObjectValue(s), Text("mp")}},
+      {"variable_struct_set_pre", 3, {ObjectValue(s), Text("mp")}},
+      {"variable_struct_set_post", 3, {ObjectValue(s), Text("mp")}},
+      {"struct_remove", 2, {ObjectValue(s)}},
+      {"struct_get_names", 1, {}},
+      {"struct_names_count", 1, {}},
+      {"variable_get_hash", 1, {}},
+      {"struct_exists_from_hash", 2, {ObjectValue(s)}},
+      {"struct_get_from_hash", 2, {ObjectValue(s)}},
+      {"struct_set_from_hash", 3, {ObjectValue(s), Real(VARIABLE_ID_FIRST_USER)}},
+      {"struct_remove_from_hash", 2, {ObjectValue(s)}},
+      {"struct_foreach", 2, {ObjectValue(s)}},
+      {"static_get", 1, {}},
+      {"static_set", 2, {ObjectValue(s)}},
+  };
+  // Each call releases its arguments: it gets counted copies, the first
+  // `count` of the case's and undefined for the rest.
+  auto arguments = [](const Case& c, size_t count) {
+    std::vector<RValue> copies(count);
+    for (size_t i = 0; i < count; ++i) {
+      RValue_SetUndefined(&copies[i]);
+      if (i < c.given.size()) COPY_RValue(&copies[i], &c.given[i]);
+    }
+    return copies;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " with " + std::to_string(c.given.size()) + " arguments");
+    RValue expected, answered;
+    RValue_SetUnset(&expected);
+    RValue_SetUnset(&answered);
+    const std::string expectedError =
+        ScriptErrorOf([&] { expected = Call(c.function, arguments(c, size_t(c.registered))); });
+    const std::string error =
+        ScriptErrorOf([&] { answered = Call(c.function, arguments(c, c.given.size())); });
+    EXPECT_EQ(error, expectedError);
+    EXPECT_EQ(answered.Kind(), expected.Kind());
+    if (expected.Kind() == VALUE_REAL) EXPECT_EQ(answered.val, expected.val);
+  }
+  for (const Case& c : cases)
+    for (const RValue& value : c.given) FREE_RValue(const_cast<RValue*>(&value));
+  EXPECT_EQ(Call("struct_get", {ObjectValue(s), Text("hp")}).val, 3);
+}
+
 }  // namespace
 }  // namespace misc_game
