@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL_video.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
@@ -71,6 +74,11 @@ SVirtualKeyDef* KeyForHandle(int count, RValue* arguments) {
   SVirtualKeyDef* key = VirtualKeys_Get(handle - 1);
   if (key == nullptr) QJError("Illegal virtual key handle");
   return key;
+}
+
+// A key's right or bottom edge; one past the int range stays at its edge.
+int32_t FarEdge(int32_t start, int32_t extent) {
+  return int32_t(std::clamp(int64_t(start) + extent, int64_t(INT32_MIN), int64_t(INT32_MAX)));
 }
 
 void PumpMessages() {
@@ -205,8 +213,8 @@ void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int count, RValue* 
   key->width = QJGetInt32(arguments, 2);
   key->height = QJGetInt32(arguments, 3);
   key->key = QJGetInt32(arguments, 4);
-  key->right = key->left + key->width;
-  key->bottom = key->top + key->height;
+  key->right = FarEdge(key->left, key->width);
+  key->bottom = FarEdge(key->top, key->height);
   key->reserved[0] = key->reserved[1] = 0;
   key->button = 0;
   key->flags = kVirtualKeyInUse;

@@ -2,6 +2,8 @@
 // called by name as compiled scripts call them.
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+
 #include "Files/Base/Setting.h"
 #include "Files/Function/InputBuiltins.h"
 #include "Files/Function/MiscFunctions.h"
@@ -175,6 +177,25 @@ TEST_F(InputBuiltins, VirtualKeysAreAddedByHandleAndBadHandlesRaise) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(handle));
       EXPECT_EQ(ScriptErrorOf([&] { Real(name, {handle}); }), "Illegal virtual key handle");
     }
+}
+
+TEST_F(InputBuiltins, AVirtualKeyReachingPastTheIntRangeEndsAtItsEdge) {
+  const struct {
+    double x, y, width, height;
+    int32_t right, bottom;
+  } cases[] = {
+      {2000000000, -2000000000, 500000000, -500000000, INT32_MAX, INT32_MIN},
+      {2147483647, -2147483648.0, 1, -1, INT32_MAX, INT32_MIN},
+      {-10, 10, 30, -40, 20, -30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    const double handle = Real("virtual_key_add", {c.x, c.y, c.width, c.height, 65});
+    const SVirtualKeyDef* key = VirtualKeys_Get(int(handle) - 1);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->right, c.right);
+    EXPECT_EQ(key->bottom, c.bottom);
+  }
 }
 
 // A hidden window with an OpenGL context on SDL's offscreen driver, made once

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -88,6 +89,32 @@ TEST_F(VirtualKeysTest, KeysAreHitInGuiCoordinates) {
   m_source.ButtonDown(1);
   IO_Start_Step();
   EXPECT_TRUE(IO_Key_Pressed(70));
+}
+
+TEST_F(VirtualKeysTest, AGuiPointPastTheIntRangeStaysAtItsEdge) {
+  // A pointer a tiny GUI scale puts far beyond the int range on one side
+  // never lands on a key at the other.
+  const struct {
+    float scale;
+    bool lowCornerPressed;
+  } cases[] = {{-1e30f, true}, {1e30f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    InputState_Reset();
+    DeleteAllVirtualKeys();
+    g_ScreenToGUITransform.m[0] = g_ScreenToGUITransform.m[5] = c.scale;
+    SVirtualKeyDef* corner = Place(0, 0, 70);
+    corner->left = corner->top = INT32_MIN;
+    corner->right = corner->bottom = INT32_MIN + 10;
+    Place(0, 0, 71);
+    m_source.MoveTo(5, 5);
+    m_source.ButtonDown(1);
+    IO_Start_Step();
+    EXPECT_EQ(IO_Key_Pressed(70), c.lowCornerPressed);
+    EXPECT_FALSE(IO_Key_Pressed(71));
+    m_source.ButtonUp(1);
+    IO_Start_Step();
+  }
 }
 
 TEST_F(VirtualKeysTest, ButtonKeyIsPressedAtThePressStepAndDownFromTheNext) {
@@ -190,7 +217,9 @@ TEST_F(VirtualKeysTest, DamagedStatesAreRefusedAndLeaveTheTable) {
     if (!records.empty()) buffer.Write(records.data(), 1, records.size());
     buffer.Seek(eBuffer_Start, 0);
     EXPECT_FALSE(VirtualKeys_DeSerialise(&buffer));
-    if (c.readUpTo >= 0) EXPECT_EQ(buffer.Position(), c.readUpTo);
+    if (c.readUpTo >= 0) {
+      EXPECT_EQ(buffer.Position(), c.readUpTo);
+    }
     EXPECT_EQ(VirtualKeys_Count(), kVirtualKeySlots);
     EXPECT_EQ(VirtualKeys_Get(0)->key, 66);
   }
