@@ -37,7 +37,13 @@ void TranslateKey(const PlatformInputEvent& event) {
     return;
   }
   const int code = Input_KeyCodeFor(event.scancode, event.symbol);
-  if (code == 0) return;  // a key without a runner code
+  if (code == 0) {
+    // A key without a runner code records no key, but what its first press
+    // types is kept (the slash of a Brazilian keyboard, the yen of a Japanese
+    // one).
+    platform.textAllowed = event.kind == PlatformInputEvent::KeyDown && !event.repeat;
+    return;
+  }
   if (event.kind == PlatformInputEvent::KeyUp) {
     PlatformInput_KeyUp(code);
     platform.textAllowed = false;

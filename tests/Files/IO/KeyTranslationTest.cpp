@@ -188,6 +188,22 @@ TEST_P(TranslationTest, ParenthesisIsTypedAndBackspaceDeletes) {
   EXPECT_STREQ(IO_String_Get(), "(");
 }
 
+TEST_P(TranslationTest, AKeyWithoutARunnerCodeRecordsNoKeyButTypes) {
+  // The key right of the full stop on a Brazilian keyboard types "/".
+  Key(true, SDL_SCANCODE_INTERNATIONAL1);
+  Text("/");
+  Key(true, SDL_SCANCODE_INTERNATIONAL1, true);
+  Text("/");
+  Key(false, SDL_SCANCODE_INTERNATIONAL1);
+  Step();
+  EXPECT_STREQ(IO_String_Get(), "/");
+  EXPECT_EQ(IO_Char_Last_Get(), uint32_t('/'));
+  for (int key = 0; key < kInputKeyCount; ++key) {
+    ASSERT_FALSE(IO_Key_Down(key)) << key;
+    ASSERT_FALSE(IO_Key_Pressed(key)) << key;
+  }
+}
+
 TEST_P(TranslationTest, ControlClickStaysALeftClick) {
   Key(true, SDL_SCANCODE_LCTRL);
   Button(true, SDL_BUTTON_LEFT, 1);
