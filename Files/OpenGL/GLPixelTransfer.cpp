@@ -308,10 +308,12 @@ void GL_SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int s
     GL_SetViewPort(0, 0, destination->m_Width, destination->m_Height);
   }
 
-  const float x1 = float(dx), y1 = float(dy), x2 = float(dx + w), y2 = float(dy + h);
+  // Sums in 64 bits: corners far off the surface must not overflow.
+  const float x1 = float(dx), y1 = float(dy), x2 = float(int64_t(dx) + w), y2 = float(int64_t(dy) + h);
   const float iw = 1.0f / float(source->m_Width), ih = 1.0f / float(source->m_Height);
-  DrawIt_Color(source, x1, y1, x2, y1, x2, y2, x1, y2, float(sx) * iw, float(sy) * ih, float(sx + w) * iw,
-               float(sy + h) * ih, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+  DrawIt_Color(source, x1, y1, x2, y1, x2, y2, x1, y2, float(sx) * iw, float(sy) * ih,
+               float(int64_t(sx) + w) * iw, float(int64_t(sy) + h) * ih, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+               0xFFFFFFFF);
   VertexBatch_Flush();
 
   GL_SetMatrices(world, view, projection);

@@ -246,6 +246,23 @@ TEST_F(SurfaceCopyTest, TheRectangleLandsUnscaledUnderTheCurrentBlend) {
   }
 }
 
+TEST_F(SurfaceCopyTest, ACopyFarOffTheSurfaceLeavesItAlone) {
+  struct Case {
+    int dx, dy, sx, sy, w, h;
+  };
+  // Every one lies wholly off the 4 x 4 surface, its far corner past the int range.
+  const Case cases[] = {{INT32_MAX, INT32_MAX, 0, 0, INT32_MAX, INT32_MAX},
+                        {INT32_MAX, 0, INT32_MAX, INT32_MAX, INT32_MAX, 1},
+                        {INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 1},
+                        {0, INT32_MIN, 0, INT32_MIN, 1, INT32_MIN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy << ", " << c.w << ", " << c.h);
+    Graphics::SurfaceCopy(target, c.dx, c.dy, source, c.sx, c.sy, c.w, c.h);
+    EXPECT_EQ(TargetPixels(), std::vector<uint32_t>(16, 0xFFFF0000));
+    EXPECT_EQ(BoundFramebuffer(), GLint(g_CurrentFrameBuffer));
+  }
+}
+
 TEST_F(SurfaceCopyTest, TheScreenReadReportsTheFormatOfTheTargetBeingRead) {
   ASSERT_TRUE(Graphics::SaveRenderTarget());
   ASSERT_TRUE(Graphics::SetRenderTarget(0, target, nullptr));
