@@ -80,9 +80,15 @@ TEST_F(ViewVariables, WithoutARoomGettersAnswerMinusOneAndSettersDoNothing) {
   EXPECT_EQ(Read(GV_ViewEnabled, 0), -1);
   EXPECT_EQ(Read(GV_ViewSurfaceId, 0), -1);
   EXPECT_EQ(Read(GV_ViewCamera, 0), 0);
+  m_room->m_Views[0].surfaceId = 2;
+  m_room->m_Views[0].cameraID = 3;
+  const CViewKZ before = m_room->m_Views[0];
   Assign(SV_ViewXPort, 0, Real(5));
   Assign(SV_ViewSurfaceId, 0, Real(5));
-  EXPECT_EQ(m_room->m_Views[0].xport, 0);
+  Assign(SV_ViewCamera, 0, Real(5));
+  EXPECT_EQ(m_room->m_Views[0].xport, before.xport);
+  EXPECT_EQ(m_room->m_Views[0].surfaceId, before.surfaceId);
+  EXPECT_EQ(m_room->m_Views[0].cameraID, before.cameraID);
   Current_View = 3;
   EXPECT_EQ(Read(GV_ViewCurrent, 0), 3);
 }
