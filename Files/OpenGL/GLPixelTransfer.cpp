@@ -211,9 +211,12 @@ void GL_SurfaceSetRect(const void* pixels, Texture* t, int x, int y, int w, int 
   VertexBatch_Flush();
   const int x0 = std::max(x, 0);
   const int y0 = std::max(y, 0);
-  const int width = std::min(w + std::min(x, 0), t->m_Width - x0);
-  const int height = std::min(h + std::min(y, 0), t->m_Height - y0);
-  if (width <= 0 || height <= 0) return;
+  // In 64 bits: a negative size beside a negative place must not overflow.
+  const int64_t clippedW = std::min<int64_t>(int64_t(w) + std::min(x, 0), int64_t(t->m_Width) - x0);
+  const int64_t clippedH = std::min<int64_t>(int64_t(h) + std::min(y, 0), int64_t(t->m_Height) - y0);
+  if (clippedW <= 0 || clippedH <= 0) return;
+  const int width = int(clippedW);
+  const int height = int(clippedH);
   GL_BindForUpload(t->m_GLTexture);
   if (x >= 0 && y >= 0 && width == w && height == h) {
     g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, w, h, p.format, p.type, pixels);

@@ -60,6 +60,16 @@ TEST_F(PixelTransfer, SetRectIsClippedToTheTexture) {
     GL_SurfaceSetRect(source.data(), texture, at.x, at.y, 4, 4);
     EXPECT_EQ(DevicePixels(), std::vector<uint32_t>(16, 0)) << at.x << ", " << at.y;
   }
+  // No area, however far the place and size reach.
+  struct Rect {
+    int x, y, w, h;
+  };
+  for (const Rect& r :
+       {Rect{INT32_MIN, 0, -5, 4}, Rect{0, -5, 4, INT32_MIN}, Rect{0, 0, 0, 4}, Rect{0, 0, 4, -1}}) {
+    GL_SurfaceSetRect(source.data(), texture, r.x, r.y, r.w, r.h);
+    EXPECT_EQ(DevicePixels(), std::vector<uint32_t>(16, 0))
+        << r.x << ", " << r.y << ", " << r.w << ", " << r.h;
+  }
 
   // From (-1, -1): the buffer's lower-right 3 x 3 lands at (0, 0).
   GL_SurfaceSetRect(source.data(), texture, -1, -1, 4, 4);
