@@ -18,7 +18,7 @@ constexpr int kGuiMouseDevices = 10;
 
 // A size of 0 or less follows the device in maximise mode, else the
 // application surface (the device without one), as the GUI view does; a
-// scale of exactly 0 counts as 1.
+// scale of 0, or one that is not finite, counts as 1, as there too.
 double GuiExtent(int32_t set, bool width) {
   double base = set;
   if (set <= 0) {
@@ -27,7 +27,7 @@ double GuiExtent(int32_t set, bool width) {
     base = g_GUI_Maximise || g_ApplicationSurface == kNoApplicationSurface ? device : surface;
   }
   const float scale = width ? g_GUI_X_Scale : g_GUI_Y_Scale;
-  return std::trunc(base / (scale == 0.0f ? 1.0 : double(scale)));
+  return std::trunc(base / double(GuiUsableScale(scale)));
 }
 
 void RecomputeInGui() {

@@ -41,11 +41,6 @@ void GuiSize(float* width, float* height) {
   *height = float(g_GUI_Height > 0 ? g_GUI_Height : surface ? g_ApplicationHeight : g_DeviceHeight);
 }
 
-// A scale of 0 would map the whole window onto one GUI point and divide by
-// nothing on the way back; like one that is not a number at all, it counts
-// as 1 (as the GUI size getters count it).
-float UsableScale(float scale) { return scale == 0.0f || !std::isfinite(scale) ? 1.0f : scale; }
-
 // A whole number of GUI units, held to the int range (a tiny scale puts the
 // window's edges far beyond it).
 float WholeUnits(double value) {
@@ -71,6 +66,11 @@ void SetExtents(const GuiRect& rect) {
 }
 
 }  // namespace
+
+// A scale of 0 would map the whole window onto one GUI point and divide by
+// nothing on the way back; like one that is not a finite number, it counts
+// as 1.
+float GuiUsableScale(float scale) { return scale == 0.0f || !std::isfinite(scale) ? 1.0f : scale; }
 
 void Get_FullScreenOffset(int* left, int* top, int* right, int* bottom) {
   *left = *top = 0;
@@ -101,13 +101,13 @@ void CalcGUITransformMat(qjMatrix* view, qjMatrix* screenToGui, float* xscale, f
     const float halfW = std::floor(deviceW * 0.5f), halfH = std::floor(deviceH * 0.5f);
     *xoffset = g_GUI_Xoffset == kGuiOffsetNotGiven ? -halfW : g_GUI_Xoffset - halfW;
     *yoffset = g_GUI_Yoffset == kGuiOffsetNotGiven ? -halfH : g_GUI_Yoffset - halfH;
-    *xscale = UsableScale(g_GUI_X_Scale);
-    *yscale = UsableScale(g_GUI_Y_Scale);
+    *xscale = GuiUsableScale(g_GUI_X_Scale);
+    *yscale = GuiUsableScale(g_GUI_Y_Scale);
   } else {
     int left = 0, top = 0, right = 0, bottom = 0;
     Get_FullScreenOffset(&left, &top, &right, &bottom);
-    *xscale = UsableScale(float(right - left) / width);
-    *yscale = UsableScale(float(bottom - top) / height);
+    *xscale = GuiUsableScale(float(right - left) / width);
+    *yscale = GuiUsableScale(float(bottom - top) / height);
     *xoffset = float(right - left) * -0.5f;
     *yoffset = float(bottom - top) * -0.5f;
   }

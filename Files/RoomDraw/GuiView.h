@@ -42,6 +42,10 @@ struct GuiRect {
   float left, top, right, bottom;
 };
 
+// The scale the GUI mapping uses for a given one: 0 and values that are not
+// finite count as 1.
+float GuiUsableScale(float scale);
+
 // Where the application surface is presented on the device (left, top,
 // right, bottom): the whole device unless the aspect ratio is kept and the
 // surface is in use, else the largest centred rectangle of its aspect.

@@ -3,6 +3,10 @@
 // the application surface switches.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Function/GuiSpaceBuiltins.h"
@@ -82,6 +86,24 @@ TEST_F(GuiSpaceBuiltinsTest, MaximiseReadsItsArgumentsByCount) {
     EXPECT_EQ(Real(F_DisplayGetGuiHeight), c.height);
     EXPECT_EQ(g_GUI_Xoffset, c.xoffset);
     EXPECT_EQ(g_GUI_Yoffset, kGuiOffsetNotGiven);
+  }
+}
+
+TEST_F(GuiSpaceBuiltinsTest, AMaximiseScaleOfZeroOrNotFiniteCountsAsOneForTheGettersAndTheView) {
+  const auto extents = [] {
+    return std::vector<float>{g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]};
+  };
+  Call(F_DisplaySetGuiMaximise, {1, 1});
+  SetGuiView();
+  const std::vector<float> scaleOne = extents();
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  for (double scale : {0.0, nan, inf, -inf}) {
+    SCOPED_TRACE(scale);
+    Call(F_DisplaySetGuiMaximise, {scale, scale});
+    SetGuiView();
+    EXPECT_EQ(Real(F_DisplayGetGuiWidth), 641);
+    EXPECT_EQ(Real(F_DisplayGetGuiHeight), 481);
+    EXPECT_EQ(extents(), scaleOne);
   }
 }
 
