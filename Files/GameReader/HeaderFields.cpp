@@ -8,6 +8,8 @@ constexpr int32_t kDefaultApplicationHeight = 480;
 constexpr int32_t kDefaultIdeVersion = 3;
 constexpr uint64_t kAllFunctionClassifications = ~uint64_t(0);
 constexpr uint32_t kDefaultDebuggerServerPort = 6502;
+// What the game is called when its header carries no display name.
+constexpr const char* kDefaultDisplayName = "Made with Kazmer";
 }  // namespace
 
 uint8_t* g_pQJHeader = nullptr;
@@ -17,7 +19,7 @@ double g_WadGameSpeed = 0;
 std::string g_pQujaConfig;
 std::string g_pGameProjectName;
 bool g_bHasGameProjectName = false;
-std::string g_pGameDisplayName;
+std::string g_pGameDisplayName = kDefaultDisplayName;
 int32_t Game_Id = 0;
 uint8_t Game_GUID[16] = {};
 int32_t g_ApplicationWidth = kDefaultApplicationWidth;
@@ -41,7 +43,7 @@ void HeaderFields_Reset() {
   g_pQujaConfig.clear();
   g_pGameProjectName.clear();
   g_bHasGameProjectName = false;
-  g_pGameDisplayName.clear();
+  g_pGameDisplayName = kDefaultDisplayName;
   Game_Id = 0;
   std::memset(Game_GUID, 0, sizeof Game_GUID);
   g_ApplicationWidth = kDefaultApplicationWidth;

@@ -15,7 +15,7 @@ extern double g_WadGameSpeed;
 extern std::string g_pQujaConfig;
 extern std::string g_pGameProjectName;  // empty when the header names none
 extern bool g_bHasGameProjectName;
-extern std::string g_pGameDisplayName;
+extern std::string g_pGameDisplayName;  // "Made with Kazmer" when the header names none
 extern int32_t Game_Id;
 extern uint8_t Game_GUID[16];
 extern int32_t g_ApplicationWidth;

@@ -67,7 +67,7 @@ TEST_F(HeaderTest, FirstPassReadsTheWordsOfItsVersion) {
     EXPECT_EQ(g_InitialScreenSizeY, c.height) << c.what;
     EXPECT_EQ(g_InitialScreenFlags, c.screenFlags) << c.what;
     EXPECT_EQ(g_IDE_Version, c.ideVersion) << c.what;
-    EXPECT_EQ(g_pGameDisplayName, c.displayName ? "Shown Name" : "") << c.what;
+    EXPECT_EQ(g_pGameDisplayName, c.displayName ? "Shown Name" : "Made with Kazmer") << c.what;
     EXPECT_EQ(g_FunctionClassifications, c.mask) << c.what;
     EXPECT_EQ(g_SteamAppId, c.steamAppId) << c.what;
     EXPECT_EQ(g_DebuggerServerPort, c.port) << c.what;
