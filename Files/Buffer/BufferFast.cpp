@@ -10,7 +10,7 @@ int Buffer_Fast::WriteScalar(eBuffer_Type type, const BufferScalar& value) {
   return kBufferOk;
 }
 
-int Buffer_Fast::ReadScalar(eBuffer_Type type, BufferScalar& value) {
+int Buffer_Fast::ReadScalarElsewhere(eBuffer_Type type, BufferScalar& value) {
   value = BufferScalar::Real(0.0);
   if (type != eBuffer_U8) return kBufferFastOnly;
   if (m_Position < 0 || m_Position >= m_Size) return kBufferNoRoom;

@@ -50,6 +50,28 @@ inline uint64_t LoadLittleEndian(const unsigned char* in, int count) {
 
 }  // namespace buffer_codec_detail
 
+// Fixed-size values go through constant-size copies, which compile to single
+// moves instead of library calls.
+inline void CopyScalarBytes(unsigned char* dst, const unsigned char* src, int count) {
+  switch (count) {
+    case 1:
+      *dst = *src;
+      return;
+    case 2:
+      std::memcpy(dst, src, 2);
+      return;
+    case 4:
+      std::memcpy(dst, src, 4);
+      return;
+    case 8:
+      std::memcpy(dst, src, 8);
+      return;
+    default:
+      if (count > 0) std::memcpy(dst, src, static_cast<size_t>(count));
+      return;
+  }
+}
+
 inline bool EncodeScalar(eBuffer_Type type, const BufferScalar& value, EncodedScalar& out) {
   out.data = out.bytes;
   switch (type) {

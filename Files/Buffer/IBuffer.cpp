@@ -22,28 +22,6 @@ unsigned char* AlignUp(unsigned char* block, int alignment) {
   return reinterpret_cast<unsigned char*>((address + mask) & ~mask);
 }
 
-// Fixed-size values go through constant-size copies, which compile to single
-// moves instead of library calls.
-void CopyValueBytes(unsigned char* dst, const unsigned char* src, int count) {
-  switch (count) {
-    case 1:
-      *dst = *src;
-      return;
-    case 2:
-      std::memcpy(dst, src, 2);
-      return;
-    case 4:
-      std::memcpy(dst, src, 4);
-      return;
-    case 8:
-      std::memcpy(dst, src, 8);
-      return;
-    default:
-      if (count > 0) std::memcpy(dst, src, static_cast<size_t>(count));
-      return;
-  }
-}
-
 // Index of the first zero byte from `start`, or `size` when none.
 int TextEnd(const unsigned char* data, int start, int size) {
   // An empty buffer has no block at all: memchr must not see its null.
@@ -108,28 +86,6 @@ int IBuffer::EffectiveAlignment(int request) {
   return alignment;
 }
 
-int IBuffer::SizeOf(eBuffer_Type type) {
-  switch (type) {
-    case eBuffer_U8:
-    case eBuffer_S8:
-    case eBuffer_Bool:
-      return 1;
-    case eBuffer_U16:
-    case eBuffer_S16:
-    case eBuffer_F16:
-      return 2;
-    case eBuffer_U32:
-    case eBuffer_S32:
-    case eBuffer_F32:
-      return 4;
-    case eBuffer_F64:
-    case eBuffer_U64:
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 void IBuffer::RaiseUsedSize(int64_t end) {
   const int64_t capped = std::min<int64_t>(end, m_Size);
   if (capped > m_UsedSize) m_UsedSize = static_cast<int>(capped);
@@ -168,21 +124,12 @@ void IBuffer::LoadWrapped(int64_t offset, unsigned char* bytes, int64_t count) c
   }
 }
 
-bool IBuffer::FitsAlignedInPlace(int count) const {
-  // Aligning such a position leaves it where it is, and the value neither
-  // grows nor wraps the buffer: the general path would do nothing more than
-  // copy the bytes.
-  return count > 0 && m_Type != eBuffer_Format_Wrap && m_Position >= 0 &&
-         ((static_cast<int64_t>(m_WrapOffset) + m_Position) & (m_Alignment - 1)) == 0 &&
-         static_cast<int64_t>(m_Position) + count <= m_Size;
-}
-
 int IBuffer::WriteScalar(eBuffer_Type type, const BufferScalar& value) {
   const int count = SizeOf(type);
   if (FitsAlignedInPlace(count)) {
     EncodedScalar encoded;
     if (!EncodeScalar(type, value, encoded)) return kBufferBadType;
-    CopyValueBytes(m_pData + m_Position, encoded.data, count);
+    CopyScalarBytes(m_pData + m_Position, encoded.data, count);
     m_Position += count;
     RaiseUsedSize(m_Position);
     return kBufferOk;
@@ -232,20 +179,13 @@ int IBuffer::WriteBytesAtPosition(eBuffer_Type type, const unsigned char* bytes,
     return kBufferOk;
   }
 
-  CopyValueBytes(m_pData + m_Position, bytes, count);
+  CopyScalarBytes(m_pData + m_Position, bytes, count);
   m_Position += count;
   RaiseUsedSize(m_Position);
   return kBufferOk;
 }
 
-int IBuffer::ReadScalar(eBuffer_Type type, BufferScalar& value) {
-  value = BufferScalar::Real(0.0);
-  const int fixedCount = SizeOf(type);
-  if (FitsAlignedInPlace(fixedCount)) {
-    DecodeScalar(type, m_pData + m_Position, value);
-    m_Position += fixedCount;
-    return kBufferOk;
-  }
+int IBuffer::ReadScalarElsewhere(eBuffer_Type type, BufferScalar& value) {
   return ReadScalarGeneral(type, value);
 }
 
@@ -286,7 +226,7 @@ int IBuffer::ReadScalarGeneral(eBuffer_Type type, BufferScalar& value) {
       value = BufferScalar::Real(kBufferOutside);
       return kBufferBadType;
     }
-    CopyValueBytes(bytes, m_pData + m_Position, count);
+    CopyScalarBytes(bytes, m_pData + m_Position, count);
     m_Position += count;
   }
   DecodeScalar(type, bytes, value);

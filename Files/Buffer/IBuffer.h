@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Files/Buffer/BufferScalarCodec.h"
 #include "Files/Buffer/BufferTypes.h"
 
 struct RValue;
@@ -34,7 +35,27 @@ class IBuffer {
   // two (so 512 and 1024 give 1, 600 gives 128, 300 gives 512).
   static int EffectiveAlignment(int request);
   // Bytes of a fixed-size data type; 0 for the text types and unknown numbers.
-  static int SizeOf(eBuffer_Type type);
+  static int SizeOf(eBuffer_Type type) {
+    switch (type) {
+      case eBuffer_U8:
+      case eBuffer_S8:
+      case eBuffer_Bool:
+        return 1;
+      case eBuffer_U16:
+      case eBuffer_S16:
+      case eBuffer_F16:
+        return 2;
+      case eBuffer_U32:
+      case eBuffer_S32:
+      case eBuffer_F32:
+        return 4;
+      case eBuffer_F64:
+      case eBuffer_U64:
+        return 8;
+      default:
+        return 0;
+    }
+  }
   // Typed values are stored in the machine's order, little-endian here.
   static bool IsBigEndian() { return false; }
   // The largest size a buffer may reach (size plus alignment fits in an int).
@@ -63,7 +84,22 @@ class IBuffer {
 
   // --- Typed access (status 0, -1, -2, or -4 on fast buffers) -------------
   virtual int WriteScalar(eBuffer_Type type, const BufferScalar& value);
-  virtual int ReadScalar(eBuffer_Type type, BufferScalar& value);
+  // The common read runs inline, so a loop of typed reads compiles to loads:
+  // a fixed-size value at an aligned position with room for it, in a buffer
+  // that neither wraps nor keeps a read of its own (fast buffers). Everything
+  // else takes the buffer's own path. (Writes stay out of line: inlined, their
+  // byte stores make the compiler reload the buffer's fields for every value,
+  // and measured slower.)
+  int ReadScalar(eBuffer_Type type, BufferScalar& value) {
+    value = BufferScalar::Real(0.0);
+    const int count = SizeOf(type);
+    if (!m_ownScalarPath && FitsAlignedInPlace(count)) {
+      DecodeScalar(type, m_pData + m_Position, value);
+      m_Position += count;
+      return kBufferOk;
+    }
+    return ReadScalarElsewhere(type, value);
+  }
   // Neither align nor move the position; out-of-range offsets change nothing
   // (false: the value was left as it was).
   virtual bool PeekScalar(int offset, eBuffer_Type type, BufferScalar& value);
@@ -148,8 +184,17 @@ class IBuffer {
   // buffers) and stores it.
   void AlignPosition();
   // True when count bytes (a fixed-size type) fit at the position as it
-  // stands: no alignment step, growth or wrap needed.
-  bool FitsAlignedInPlace(int count) const;
+  // stands: no alignment step, growth or wrap needed. Aligning such a
+  // position leaves it where it is, and the value neither grows nor wraps the
+  // buffer: the general path would do nothing more than copy the bytes.
+  bool FitsAlignedInPlace(int count) const {
+    return count > 0 && m_Type != eBuffer_Format_Wrap && m_Position >= 0 &&
+           ((static_cast<int64_t>(m_WrapOffset) + m_Position) & (m_Alignment - 1)) == 0 &&
+           static_cast<int64_t>(m_Position) + count <= m_Size;
+  }
+  // The typed read when the inline case does not apply (the value has been
+  // reset to real 0); a fast buffer has its own.
+  virtual int ReadScalarElsewhere(eBuffer_Type type, BufferScalar& value);
   // Every other scalar write and read: alignment, growth, wrap, texts, errors.
   __attribute__((noinline)) int WriteScalarGeneral(eBuffer_Type type, const BufferScalar& value);
   __attribute__((noinline)) int ReadScalarGeneral(eBuffer_Type type, BufferScalar& value);
@@ -172,6 +217,7 @@ class IBuffer {
   int m_UsedSize = 0;
   int m_WrapOffset = 0;
   bool m_Owned = true;
+  bool m_ownScalarPath = false;  // typed reads always go to ReadScalarElsewhere
 
  private:
   int WriteBytesAtPosition(eBuffer_Type type, const unsigned char* bytes, int count);
@@ -188,10 +234,16 @@ class Buffer_Standard : public IBuffer {
 // Type 3: unsigned bytes only, no alignment, wrap or growth.
 class Buffer_Fast : public IBuffer {
  public:
-  using IBuffer::IBuffer;
+  Buffer_Fast(int size, eBuffer_Format type, int alignment) : IBuffer(size, type, alignment) {
+    m_ownScalarPath = true;
+  }
+  Buffer_Fast(void* memory, int size, eBuffer_Format type, int alignment, bool owned)
+      : IBuffer(memory, size, type, alignment, owned) {
+    m_ownScalarPath = true;
+  }
   bool IsFast() const override { return true; }
   int WriteScalar(eBuffer_Type type, const BufferScalar& value) override;
-  int ReadScalar(eBuffer_Type type, BufferScalar& value) override;
+  int ReadScalarElsewhere(eBuffer_Type type, BufferScalar& value) override;
   bool PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) override;
   void PokeScalar(int offset, eBuffer_Type type, const BufferScalar& value) override;
 };
