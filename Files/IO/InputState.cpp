@@ -209,7 +209,14 @@ void IO_String_Set(const char* text) {
   int length = 0;
   if (text != nullptr) {
     const char* cursor = text;
-    while (*cursor != 0 && length < kInputStringMax) s_step.text[length++] = utf8_extract_char(&cursor);
+    // A sequence that decodes to 0 (an overlong null) ends the text there:
+    // counted on, it would leave a length the text does not show, and typing
+    // would go on behind it unseen.
+    while (*cursor != 0 && length < kInputStringMax) {
+      const uint32_t codepoint = utf8_extract_char(&cursor);
+      if (codepoint == 0) break;
+      s_step.text[length++] = codepoint;
+    }
   }
   s_step.text[length] = 0;
   PlatformInput().textLength = length;

@@ -64,7 +64,8 @@ uint32_t IO_Char_Last_Get();
 void IO_Char_Last_Set(uint32_t character);
 // The text as UTF-8, in one buffer the next call overwrites.
 const char* IO_String_Get();
-// At most the first 1024 code points of a UTF-8 text (null: empty), also
+// At most the first 1024 code points of a UTF-8 text (null: empty), ending
+// early at a sequence that decodes to 0, also
 // copied to the platform's text.
 void IO_String_Set(const char* text);
 int IO_String_Length();

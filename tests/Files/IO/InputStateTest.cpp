@@ -99,6 +99,15 @@ TEST_F(InputStateTest, TextSetKeepsTheFirst1024CodePoints) {
   EXPECT_STREQ(IO_String_Get(), "");
 }
 
+TEST_F(InputStateTest, TextSetEndsAtASequenceThatDecodesToNull) {
+  IO_String_Set("ab\xC0\x80" "cd");
+  EXPECT_EQ(IO_String_Length(), 2);
+  EXPECT_STREQ(IO_String_Get(), "ab");
+  PlatformInput_AppendText('z');
+  Step();
+  EXPECT_STREQ(IO_String_Get(), "abz");
+}
+
 TEST_F(InputStateTest, TypingIntoAFullTextStopsAppendingButStillDeletes) {
   IO_String_Set(std::string(1024, 'k').c_str());
   PlatformInput_AppendText('z');
