@@ -42,8 +42,9 @@ void GuiSize(float* width, float* height) {
 }
 
 // A whole number of GUI units, held to the int range (a tiny scale puts the
-// window's edges far beyond it).
+// window's edges far beyond it); an offset that is not a number gives 0.
 float WholeUnits(double value) {
+  if (std::isnan(value)) return 0.0f;
   constexpr double kLowest = double(INT32_MIN), kHighest = double(INT32_MAX);
   return float(int32_t(std::clamp(value, kLowest, kHighest)));
 }

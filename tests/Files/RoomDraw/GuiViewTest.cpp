@@ -167,6 +167,27 @@ TEST_F(GuiViewTest, AMaximiseScaleOfZeroOrNotANumberCountsAsOneAndATinyOneStaysI
   }
 }
 
+TEST_F(GuiViewTest, MaximiseOffsetsPastTheIntRangeOrNotANumberKeepTheRectangleInRange) {
+  UseWindow(1920, 1200);
+  const float nan = std::nanf("");
+  const struct {
+    float xoffset, yoffset;
+    std::vector<float> rect;
+  } cases[] = {
+      {1e30f, -1e30f, {-2147483648.0f, 2147483648.0f, -2147483648.0f, 2147483648.0f}},
+      {nan, nan, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.xoffset << ", " << c.yoffset);
+    g_GUI_Maximise = true;
+    g_GUI_Xoffset = c.xoffset;
+    g_GUI_Yoffset = c.yoffset;
+    SetGuiView();
+    EXPECT_EQ((std::vector<float>{g_roomExtents[0], g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]}),
+              c.rect);
+  }
+}
+
 TEST_F(GuiViewTest, AWindowWithoutAreaLeavesTheMappingFinite) {
   UseWindow(0, 0);
   SetGuiView();
