@@ -30,6 +30,14 @@ float SquaredDistance(const PathPoint& a, const PathPoint& b) {
 
 PathPoint AsPoint(const PathInternalPoint& point) { return {point.x, point.y, point.speed}; }
 
+// The position at distance d along the segment from a to b.
+PathPoint Between(const PathInternalPoint& a, const PathInternalPoint& b, float d) {
+  const float span = b.l - a.l;
+  if (span == 0.0f) return AsPoint(a);
+  const float f = (d - a.l) / span;
+  return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+}
+
 float ReadPathF32(const uint8_t* p) { return std::bit_cast<float>(ReadU32LE(p)); }
 }  // namespace
 
@@ -179,12 +187,7 @@ PathPoint CPath::GetPosition(float t) const {
   const auto found = std::upper_bound(
       first, last, d, [](float value, const PathInternalPoint& point) { return value < point.l; });
   const size_t s = size_t(found - m_internal.begin()) - 1;
-  const PathInternalPoint& a = m_internal[s];
-  const PathInternalPoint& b = m_internal[s + 1];
-  const float span = b.l - a.l;
-  if (span == 0.0f) return AsPoint(a);
-  const float f = (d - a.l) / span;
-  return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+  return Between(m_internal[s], m_internal[s + 1], d);
 }
 
 void CPath::Center(float* x, float* y) const {
@@ -214,8 +217,22 @@ void CPath::Draw(float x, float y, bool absolute) const {
   const int segments = rounded > float(kMaxDrawSegments) ? kMaxDrawSegments : int(rounded);
   const int vertices = m_closed ? segments + 1 : segments;
   std::vector<float> xy(size_t(vertices) * 2);
+  // The vertices lie at rising fractions k / vertices of the length, so the
+  // segment of each is found by walking on from the one before rather than
+  // by a search per vertex; each is the point GetPosition gives for it (the
+  // lengths never fall, and a length that is not a number draws nothing).
+  const size_t last = m_internal.size() - 1;
+  size_t next = 1;  // the first internal point past the vertex
   for (int k = 0; k < vertices; ++k) {
-    const PathPoint at = GetPosition(float(k) / float(vertices));
+    const float t = float(k) / float(vertices);
+    PathPoint at = start;
+    if (t == 1.0f) {
+      at = AsPoint(m_internal.back());
+    } else if (t != 0.0f) {
+      const float d = t * m_length;
+      while (next < last && !(d < m_internal[next].l)) ++next;
+      at = Between(m_internal[next - 1], m_internal[next], d);
+    }
     xy[size_t(k) * 2] = x - offsetX + at.x;
     xy[size_t(k) * 2 + 1] = y - offsetY + at.y;
   }

@@ -2,7 +2,10 @@
 // along them, point editing, transforms and drawing.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Files/Path/Path.h"
 #include "tests/Files/Path/RecordingPrimitives.h"
@@ -222,6 +225,51 @@ TEST(PathTest, DrawingIsALineStripOfOneVertexPerFourPixels) {
   closed.Draw(0, 0, true);
   ASSERT_EQ(recorder.strips.size(), 3u);
   ASSERT_EQ(recorder.strips[2].size(), 22u);  // 11 vertices, k / 11
+}
+
+TEST(PathTest, EachDrawnVertexIsThePositionAtItsFractionOfTheLength) {
+  // Smooth paths with close and far points, repeated points (segments of no
+  // length), a path long enough to reach the vertex limit and one whose
+  // length overflows to infinity.
+  CPath smooth = Straight({{0, 0, 100}, {300, 40, 50}, {310, 45, 100}, {-200, 500, 200}}, false);
+  smooth.SetKind(PATH_KIND_SMOOTH);
+  smooth.SetPrecision(8);
+  CPath smoothClosed = smooth;
+  smoothClosed.SetClosed(true);
+  struct Case {
+    const char* name;
+    CPath path;
+  };
+  const Case cases[] = {
+      {"straight open", Straight({{10, 10, 100}, {50, 10, 100}, {50, 90, 20}}, false)},
+      {"straight closed", Straight({{0, 0, 100}, {120, 0, 100}, {120, 70, 100}}, true)},
+      {"repeated points",
+       Straight({{5, 5, 100}, {5, 5, 100}, {45, 5, 100}, {45, 5, 10}, {45, 85, 100}}, true)},
+      {"smooth open", smooth},
+      {"smooth closed", smoothClosed},
+      {"at the vertex limit", Straight({{0, 0, 100}, {3e6f, 0, 100}, {3e6f, 3e6f, 100}}, false)},
+      {"infinite length", Straight({{-3e38f, 0, 100}, {0, 0, 100}, {3e38f, 0, 100}}, false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingPrimitives recorder;
+    c.path.Draw(7, -3, false);
+    ASSERT_EQ(recorder.strips.size(), 1u);
+    const std::vector<float>& strip = recorder.strips[0];
+    const int vertices = int(strip.size() / 2);
+    ASSERT_GT(vertices, 1);
+    const PathPoint start = c.path.GetPosition(0.0f);
+    int differing = 0;
+    for (int k = 0; k < vertices; ++k) {
+      const PathPoint at = c.path.GetPosition(float(k) / float(vertices));
+      const float x = 7 - start.x + at.x, y = -3 - start.y + at.y;
+      // Compared as bits: the infinite path samples to non-numbers.
+      if (std::bit_cast<uint32_t>(strip[size_t(k) * 2]) != std::bit_cast<uint32_t>(x) ||
+          std::bit_cast<uint32_t>(strip[size_t(k) * 2 + 1]) != std::bit_cast<uint32_t>(y))
+        ++differing;
+    }
+    EXPECT_EQ(differing, 0) << "of " << vertices << " vertices";
+  }
 }
 
 }  // namespace
