@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadDebugInfo(debug, uint32_t(size));
   for (int32_t i = -1; i < 4; ++i) GetDebugInfo(i);
   DebugInfo_Free();
+  // The finalisers run while the file is still held, as at the end of a game:
+  // rooms and other records point into it.
+  Quit();
   GameData_Reset();
   // Reading the header registers the built-in functions; the next input
   // starts from an empty registry, as a fresh runner does.
