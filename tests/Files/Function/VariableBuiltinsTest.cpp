@@ -274,7 +274,9 @@ TEST_F(VariableBuiltins, MissingArgumentsReadAsUndefined) {
         ScriptErrorOf([&] { answered = Call(c.function, arguments(c, c.given.size())); });
     EXPECT_EQ(error, expectedError);
     EXPECT_EQ(answered.Kind(), expected.Kind());
-    if (expected.Kind() == VALUE_REAL) EXPECT_EQ(answered.val, expected.val);
+    if (expected.Kind() == VALUE_REAL) {
+      EXPECT_EQ(answered.val, expected.val);
+    }
   }
   for (const Case& c : cases)
     for (const RValue& value : c.given) FREE_RValue(const_cast<RValue*>(&value));

@@ -545,7 +545,9 @@ TEST_F(TransferPathsTest, EveryPathLogsItsFailureFreesItsBufferAndBindsTheCurren
     // A framebuffer made for the transfer is gone again.
     EXPECT_EQ(RecordingGL_Count("GenFramebuffers"), RecordingGL_Count("DeleteFramebuffers"));
     const std::vector<GLCall> binds = RecordingGL_Calls("BindFramebuffer");
-    if (!binds.empty()) EXPECT_EQ(binds.back().args[1], double(g_CurrentFrameBuffer));
+    if (!binds.empty()) {
+      EXPECT_EQ(binds.back().args[1], double(g_CurrentFrameBuffer));
+    }
   }
 }
 
