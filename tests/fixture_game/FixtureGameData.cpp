@@ -5,13 +5,12 @@
 #include "tests/fixture_game/FixtureGame.h"
 #include "tools/gameart/Canvas.h"
 #include "tools/gameart/PngWrite.h"
-#include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/RoomWriter.h"
+#include "tools/gamedata/SmallGame.h"
 #include "tools/gamedata/SpriteWriter.h"
-#include "tools/gamedata/TextureWriter.h"
 
 namespace fixture_game {
 
@@ -19,6 +18,9 @@ namespace {
 
 constexpr int kRoomWidth = 320;
 constexpr int kRoomHeight = 240;
+// Both rooms draw their background colour below the instances.
+constexpr int kColourDepth = 400;
+constexpr int kInstanceDepth = 100;
 enum SpriteIndex : int { kBoxSprite = 0, kDotSprite = 1, kTileSprite = 2 };
 
 // One 64 x 16 page: a 16 x 16 orange box with a dark border, an 8 x 8 blue
@@ -34,48 +36,21 @@ std::vector<uint8_t> PagePng() {
   return gameart::EncodePng(page);
 }
 
-gamedata::PageEntrySpec Entry(int16_t x, int16_t size) {
-  return gamedata::PageEntrySpec{x, 0, size, size, 0, 0, size, size, size, size, 0};
-}
-
-gamedata::SpriteSpec Sprite(const char* name, int size, int entry) {
-  gamedata::SpriteSpec sprite;
-  sprite.name = name;
-  sprite.width = sprite.height = size;
-  sprite.bboxRight = sprite.bboxBottom = size - 1;
-  sprite.version = 1;
-  sprite.collisionKind = 1;
-  sprite.playbackSpeed = 1.0f;
-  sprite.playbackSpeedType = 1;
-  sprite.frames = {entry};
-  return sprite;
-}
-
-gamedata::EventSpec Event(int type, int subtype, int code) {
-  gamedata::EventSpec event;
-  event.type = type;
-  event.subtype = subtype;
-  event.codeIndex = code;
-  return event;
-}
-
 gamedata::ObjectListSpec Objects() {
   gamedata::ObjectSpec controller;
   controller.name = "obj_controller";
   controller.persistent = true;
-  controller.events = {Event(0, 0, kControllerCreate),    Event(3, 1, kControllerBeginStep),
-                       Event(3, 0, kControllerStep),      Event(8, 77, kControllerPostDraw),
-                       Event(7, 2, kControllerGameStart), Event(7, 3, kControllerGameEnd),
-                       Event(7, 4, kControllerRoomStart), Event(7, 5, kControllerRoomEnd)};
+  controller.events = {{0, 0, kControllerCreate},    {3, 1, kControllerBeginStep}, {3, 0, kControllerStep},
+                       {8, 77, kControllerPostDraw}, {7, 2, kControllerGameStart}, {7, 3, kControllerGameEnd},
+                       {7, 4, kControllerRoomStart}, {7, 5, kControllerRoomEnd}};
   gamedata::ObjectSpec mover;
   mover.name = "obj_mover";
   mover.spriteIndex = kBoxSprite;
-  mover.events = {Event(0, 0, kMoverCreate), Event(3, 0, kMoverStep), Event(7, 4, kMoverRoomStart),
-                  Event(7, 5, kMoverRoomEnd)};
+  mover.events = {{0, 0, kMoverCreate}, {3, 0, kMoverStep}, {7, 4, kMoverRoomStart}, {7, 5, kMoverRoomEnd}};
   gamedata::ObjectSpec marker;
   marker.name = "obj_marker";
   marker.spriteIndex = kDotSprite;
-  marker.events = {Event(0, 0, kMarkerCreate), Event(8, 0, kMarkerDraw)};
+  marker.events = {{0, 0, kMarkerCreate}, {8, 0, kMarkerDraw}};
   gamedata::ObjectListSpec list;
   list.objects = {controller, mover, marker};
   return list;
@@ -88,26 +63,6 @@ gamedata::RoomInstanceSpec Placed(int id, int object, int x, int y) {
   placed.x = x;
   placed.y = y;
   return placed;
-}
-
-gamedata::LayerSpec ColourLayer(int id, uint32_t colour) {
-  gamedata::LayerSpec layer;
-  layer.name = "Background";
-  layer.id = id;
-  layer.kind = 1;
-  layer.depth = 400;
-  layer.background.colour = colour;
-  return layer;
-}
-
-gamedata::LayerSpec InstanceLayer(int id, std::vector<int32_t> ids) {
-  gamedata::LayerSpec layer;
-  layer.name = "Instances";
-  layer.id = id;
-  layer.kind = 2;
-  layer.depth = 100;
-  layer.instanceIds = std::move(ids);
-  return layer;
 }
 
 gamedata::RoomSpec FirstRoom(const FixtureFrames& frames) {
@@ -128,19 +83,9 @@ gamedata::RoomSpec FirstRoom(const FixtureFrames& frames) {
   tiles.depth = 300;
   tiles.background.spriteIndex = kTileSprite;
   tiles.background.htiled = tiles.background.vtiled = true;
-  gamedata::LayerSpec assets;
-  assets.name = "Assets";
-  assets.id = 4;
-  assets.kind = 3;
-  assets.depth = 50;
-  gamedata::LayerSpriteSpec dot;
-  dot.name = "dot";
-  dot.spriteIndex = kDotSprite;
-  dot.x = 200;
-  dot.y = 120;
-  dot.xscale = dot.yscale = 2;
-  assets.sprites = {dot};
-  room.layers = {ColourLayer(1, 0xFF603010), tiles, InstanceLayer(3, {100001, 100002, 100003}), assets};
+  room.layers = {gamedata::ColourLayer(1, kColourDepth, 0xFF603010), tiles,
+                 gamedata::InstanceLayer(3, kInstanceDepth, {100001, 100002, 100003}),
+                 gamedata::AssetLayer(4, 50, {gamedata::SpriteElement("dot", kDotSprite, 200, 120, 2)})};
   return room;
 }
 
@@ -151,7 +96,8 @@ gamedata::RoomSpec SecondRoom() {
   room.height = kRoomHeight;
   room.creationCode = kSecondRoomCode;
   room.instances = {Placed(100004, kMover, 160, 120)};
-  room.layers = {ColourLayer(11, 0xFF104060), InstanceLayer(13, {100004})};
+  room.layers = {gamedata::ColourLayer(11, kColourDepth, 0xFF104060),
+                 gamedata::InstanceLayer(13, kInstanceDepth, {100004})};
   return room;
 }
 
@@ -159,36 +105,26 @@ gamedata::RoomSpec SecondRoom() {
 
 std::vector<uint8_t> WriteFixtureGame(const FixtureFrames& frames) {
   gamedata::GameDataWriter writer;
-  gamedata::HeaderSpec header;
-  header.projectName = "FixtureGame";
-  header.displayName = "Fixture Game";
-  header.width = kRoomWidth;
-  header.height = kRoomHeight;
-  header.roomOrder = {0, 1};
-  gamedata::WriteHeader(writer, header);
+  gamedata::WriteHeader(writer,
+                        gamedata::GameHeader("FixtureGame", "Fixture Game", kRoomWidth, kRoomHeight, 2));
+  gamedata::WriteCompiledCodeNames(writer, kCodeNames);
 
-  std::vector<gamedata::CodeRecordSpec> records;
-  for (const char* name : kCodeNames) records.push_back({name, {}});
-  gamedata::CodeChunkWriter code(writer, true, records);
-
-  std::vector<gamedata::Label> entries;
-  gamedata::WritePageEntries(writer, {Entry(0, 16), Entry(16, 8), Entry(32, 16)}, &entries);
-  gamedata::TexturePageSpec page;
-  page.width = 64;
-  page.height = 16;
-  page.image = PagePng();
-  gamedata::WriteTexturePages(writer, {page});
+  // Entry i is sprite i's frame.
+  const std::vector<gamedata::Label> entries =
+      gamedata::WriteOnePage(writer,
+                             {gamedata::WholeEntry(0, 0, 16, 16), gamedata::WholeEntry(16, 0, 8, 8),
+                              gamedata::WholeEntry(32, 0, 16, 16)},
+                             64, 16, PagePng());
   gamedata::WriteSprites(writer,
-                         {Sprite("spr_box", 16, kBoxSprite), Sprite("spr_dot", 8, kDotSprite),
-                          Sprite("spr_tile", 16, kTileSprite)},
+                         {gamedata::OneFrameSprite("spr_box", 16, 16, kBoxSprite),
+                          gamedata::OneFrameSprite("spr_dot", 8, 8, kDotSprite),
+                          gamedata::OneFrameSprite("spr_tile", 16, 16, kTileSprite)},
                          entries);
   gamedata::WriteObjects(writer, Objects(), 15);
   gamedata::RoomListSpec rooms;
   rooms.rooms = {FirstRoom(frames), SecondRoom()};
   gamedata::WriteRooms(writer, rooms);
-  writer.AddChunk("GLOB").U32(0);
-  writer.PlaceStringTable();
-  return writer.Finish();
+  return gamedata::FinishGame(writer);
 }
 
 }  // namespace fixture_game

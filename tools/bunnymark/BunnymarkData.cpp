@@ -3,13 +3,12 @@
 #include "tools/bunnymark/BunnymarkGame.h"
 #include "tools/gameart/Canvas.h"
 #include "tools/gameart/PngWrite.h"
-#include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/RoomWriter.h"
+#include "tools/gamedata/SmallGame.h"
 #include "tools/gamedata/SpriteWriter.h"
-#include "tools/gamedata/TextureWriter.h"
 
 namespace bunnymark {
 
@@ -31,22 +30,14 @@ std::vector<uint8_t> BunnyPng() {
   return gameart::EncodePng(page);
 }
 
-gamedata::EventSpec Event(int type, int subtype, int code) {
-  gamedata::EventSpec event;
-  event.type = type;
-  event.subtype = subtype;
-  event.codeIndex = code;
-  return event;
-}
-
 gamedata::ObjectListSpec Objects() {
   gamedata::ObjectSpec bench;
   bench.name = "obj_bench";
-  bench.events = {Event(0, 0, kBenchCreate), Event(3, 1, kBenchBeginStep), Event(8, 77, kBenchPostDraw)};
+  bench.events = {{0, 0, kBenchCreate}, {3, 1, kBenchBeginStep}, {8, 77, kBenchPostDraw}};
   gamedata::ObjectSpec bunny;
   bunny.name = "obj_bunny";
   bunny.spriteIndex = 0;
-  bunny.events = {Event(0, 0, kBunnyCreate), Event(3, 0, kBunnyStep)};
+  bunny.events = {{0, 0, kBunnyCreate}, {3, 0, kBunnyStep}};
   gamedata::ObjectListSpec list;
   list.objects = {bench, bunny};
   return list;
@@ -74,22 +65,10 @@ gamedata::RoomSpec Room(const BunnymarkSettings& settings) {
     bunny.objectIndex = kBunny;
     room.instances.push_back(bunny);
   }
-  gamedata::LayerSpec background;
-  background.name = "Background";
-  background.id = 1;
-  background.kind = 1;
-  background.depth = 100;
-  background.background.colour = 0xFF402818;
-  gamedata::LayerSpec instances;
-  instances.name = "Instances";
-  instances.id = 2;
-  instances.kind = 2;
-  instances.depth = 0;
-  for (const gamedata::RoomInstanceSpec& placed : room.instances) {
-    room.creationOrder.push_back(placed.id);
-    instances.instanceIds.push_back(placed.id);
-  }
-  room.layers = {background, instances};
+  std::vector<int32_t> ids;
+  for (const gamedata::RoomInstanceSpec& placed : room.instances) ids.push_back(placed.id);
+  room.creationOrder = ids;
+  room.layers = {gamedata::ColourLayer(1, 100, 0xFF402818), gamedata::InstanceLayer(2, 0, ids)};
   return room;
 }
 
@@ -97,47 +76,22 @@ gamedata::RoomSpec Room(const BunnymarkSettings& settings) {
 
 std::vector<uint8_t> WriteBunnymark(const BunnymarkSettings& settings) {
   gamedata::GameDataWriter writer;
-  gamedata::HeaderSpec header;
-  header.projectName = "Bunnymark";
-  header.displayName = "Bunnymark";
-  header.width = kRoomWidth;
-  header.height = kRoomHeight;
-  // No window option bits: in a window, no full screen and no waiting for
-  // the vertical blank.
-  header.flags = 0;
+  // No window option bits (flags 0): in a window, no full screen and no
+  // waiting for the vertical blank.
+  gamedata::HeaderSpec header = gamedata::GameHeader("Bunnymark", "Bunnymark", kRoomWidth, kRoomHeight, 1);
   header.maxInstanceId = uint32_t(kFirstInstanceId + settings.bunnies);
-  header.roomOrder = {0};
   gamedata::WriteHeader(writer, header);
-
-  std::vector<gamedata::CodeRecordSpec> records;
-  for (const char* name : kCodeNames) records.push_back({name, {}});
-  gamedata::CodeChunkWriter code(writer, true, records);
+  gamedata::WriteCompiledCodeNames(writer, kCodeNames);
 
   const int16_t size = kBunnySize;
-  std::vector<gamedata::Label> entries;
-  gamedata::WritePageEntries(writer, {{0, 0, size, size, 0, 0, size, size, size, size, 0}}, &entries);
-  gamedata::TexturePageSpec page;
-  page.width = kBunnySize;
-  page.height = kBunnySize;
-  page.image = BunnyPng();
-  gamedata::WriteTexturePages(writer, {page});
-  gamedata::SpriteSpec sprite;
-  sprite.name = "spr_bunny";
-  sprite.width = sprite.height = kBunnySize;
-  sprite.bboxRight = sprite.bboxBottom = kBunnySize - 1;
-  sprite.version = 1;
-  sprite.collisionKind = 1;
-  sprite.playbackSpeed = 1.0f;
-  sprite.playbackSpeedType = 1;
-  sprite.frames = {0};
-  gamedata::WriteSprites(writer, {sprite}, entries);
+  const std::vector<gamedata::Label> entries =
+      gamedata::WriteOnePage(writer, {gamedata::WholeEntry(0, 0, size, size)}, size, size, BunnyPng());
+  gamedata::WriteSprites(writer, {gamedata::OneFrameSprite("spr_bunny", size, size, 0)}, entries);
   gamedata::WriteObjects(writer, Objects(), kObjectVersion);
   gamedata::RoomListSpec rooms;
   rooms.rooms = {Room(settings)};
   gamedata::WriteRooms(writer, rooms);
-  writer.AddChunk("GLOB").U32(0);
-  writer.PlaceStringTable();
-  return writer.Finish();
+  return gamedata::FinishGame(writer);
 }
 
 }  // namespace bunnymark

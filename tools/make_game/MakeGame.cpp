@@ -22,8 +22,8 @@
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/RoomWriter.h"
+#include "tools/gamedata/SmallGame.h"
 #include "tools/gamedata/SpriteWriter.h"
-#include "tools/gamedata/TextureWriter.h"
 
 namespace {
 
@@ -42,14 +42,8 @@ std::vector<uint8_t> CardPage() {
 }
 
 void WriteDefaultArt(gamedata::GameDataWriter& writer) {
-  const int16_t w = kCardWidth, h = kCardHeight;
-  std::vector<gamedata::Label> entries;
-  gamedata::WritePageEntries(writer, {{0, 0, w, h, 0, 0, w, h, w, h, 0}}, &entries);
-  gamedata::TexturePageSpec page;
-  page.width = kCardWidth;
-  page.height = kCardHeight;
-  page.image = CardPage();
-  gamedata::WriteTexturePages(writer, {page});
+  const std::vector<gamedata::Label> entries = gamedata::WriteOnePage(
+      writer, {gamedata::WholeEntry(0, 0, kCardWidth, kCardHeight)}, kCardWidth, kCardHeight, CardPage());
   gamedata::SpriteSpec card;
   card.name = "spr_card";
   card.width = kCardWidth;
@@ -69,25 +63,9 @@ void WriteDefaultRoom(gamedata::GameDataWriter& writer) {
   room.name = "rm_default";
   room.width = kDefaultWidth;
   room.height = kDefaultHeight;
-  gamedata::LayerSpec background;
-  background.name = "Background";
-  background.id = 1;
-  background.kind = 1;
-  background.depth = 100;
-  background.background.colour = 0xFF2A5A1E;
-  gamedata::LayerSpec assets;
-  assets.name = "Assets";
-  assets.id = 2;
-  assets.kind = 3;
-  assets.depth = 0;
-  gamedata::LayerSpriteSpec card;
-  card.name = "card";
-  card.spriteIndex = 0;
-  card.x = kDefaultWidth / 2;
-  card.y = kDefaultHeight / 2;
-  card.xscale = card.yscale = 2;
-  assets.sprites = {card};
-  room.layers = {background, assets};
+  room.layers = {gamedata::ColourLayer(1, 100, 0xFF2A5A1E),
+                 gamedata::AssetLayer(
+                     2, 0, {gamedata::SpriteElement("card", 0, kDefaultWidth / 2, kDefaultHeight / 2, 2)})};
   gamedata::RoomListSpec rooms;
   rooms.rooms = {room};
   gamedata::WriteRooms(writer, rooms);
@@ -95,18 +73,10 @@ void WriteDefaultRoom(gamedata::GameDataWriter& writer) {
 
 int WriteDefaultGame(const std::string& path) {
   gamedata::GameDataWriter writer;
-  gamedata::HeaderSpec header;
-  header.projectName = "Cartas";
-  header.displayName = "Cartas";
-  header.width = kDefaultWidth;
-  header.height = kDefaultHeight;
-  header.roomOrder = {0};
-  gamedata::WriteHeader(writer, header);
+  gamedata::WriteHeader(writer, gamedata::GameHeader("Cartas", "Cartas", kDefaultWidth, kDefaultHeight, 1));
   WriteDefaultArt(writer);
   WriteDefaultRoom(writer);
-  writer.AddChunk("GLOB").U32(0);
-  writer.PlaceStringTable();
-  if (!gamedata::WriteFile(path, writer.Finish())) {
+  if (!gamedata::WriteFile(path, gamedata::FinishGame(writer))) {
     std::fprintf(stderr, "make_game: cannot write %s\n", path.c_str());
     return 1;
   }
