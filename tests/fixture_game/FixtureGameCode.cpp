@@ -114,33 +114,22 @@ void SecondRoomCode(CInstance*, CInstance* other) {
   Trace(nullptr, other, "room code rm_second");
 }
 
-PFUNC_QJC Entry(PFUNC_QJC_EVENT function) {
-  return reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(function));
-}
-
 }  // namespace
 
-SLLVMVarRecord* g_Vars[] = {nullptr};
-SLLVMFuncRecord* g_Funcs[] = {nullptr};
-SKZLFunction g_KZLFuncs[] = {
-    {kCodeNames[kControllerCreate], Entry(ControllerCreate), nullptr},
-    {kCodeNames[kControllerBeginStep], Entry(ControllerBeginStep), nullptr},
-    {kCodeNames[kControllerStep], Entry(ControllerStep), nullptr},
-    {kCodeNames[kControllerPostDraw], Entry(ControllerPostDraw), nullptr},
-    {kCodeNames[kControllerGameStart], Entry(ControllerGameStart), nullptr},
-    {kCodeNames[kControllerGameEnd], Entry(ControllerGameEnd), nullptr},
-    {kCodeNames[kControllerRoomStart], Entry(ControllerRoomStart), nullptr},
-    {kCodeNames[kControllerRoomEnd], Entry(ControllerRoomEnd), nullptr},
-    {kCodeNames[kMoverCreate], Entry(MoverCreate), nullptr},
-    {kCodeNames[kMoverStep], Entry(MoverStep), nullptr},
-    {kCodeNames[kMoverRoomStart], Entry(MoverRoomStart), nullptr},
-    {kCodeNames[kMoverRoomEnd], Entry(MoverRoomEnd), nullptr},
-    {kCodeNames[kMarkerCreate], Entry(MarkerCreate), nullptr},
-    {kCodeNames[kMarkerDraw], Entry(MarkerDraw), nullptr},
-    {kCodeNames[kFirstRoomCode], Entry(FirstRoomCode), nullptr},
-    {kCodeNames[kSecondRoomCode], Entry(SecondRoomCode), nullptr},
-};
-const int32_t g_KZLFuncCount = kCodeCount;
-const int32_t g_KZLGlobalVariableCount = 0;
-const int32_t g_KZLInstanceVariableCount = 0;
-SQJStackTrace* g_pStackTraceStart = nullptr;
+EVENT_GAME_CODE_TABLES(CompiledEvent(kCodeNames[kControllerCreate], ControllerCreate),
+                       CompiledEvent(kCodeNames[kControllerBeginStep], ControllerBeginStep),
+                       CompiledEvent(kCodeNames[kControllerStep], ControllerStep),
+                       CompiledEvent(kCodeNames[kControllerPostDraw], ControllerPostDraw),
+                       CompiledEvent(kCodeNames[kControllerGameStart], ControllerGameStart),
+                       CompiledEvent(kCodeNames[kControllerGameEnd], ControllerGameEnd),
+                       CompiledEvent(kCodeNames[kControllerRoomStart], ControllerRoomStart),
+                       CompiledEvent(kCodeNames[kControllerRoomEnd], ControllerRoomEnd),
+                       CompiledEvent(kCodeNames[kMoverCreate], MoverCreate),
+                       CompiledEvent(kCodeNames[kMoverStep], MoverStep),
+                       CompiledEvent(kCodeNames[kMoverRoomStart], MoverRoomStart),
+                       CompiledEvent(kCodeNames[kMoverRoomEnd], MoverRoomEnd),
+                       CompiledEvent(kCodeNames[kMarkerCreate], MarkerCreate),
+                       CompiledEvent(kCodeNames[kMarkerDraw], MarkerDraw),
+                       CompiledEvent(kCodeNames[kFirstRoomCode], FirstRoomCode),
+                       CompiledEvent(kCodeNames[kSecondRoomCode], SecondRoomCode));
+static_assert(g_KZLFuncCount == kCodeCount, "one compiled function per code record");

@@ -147,22 +147,11 @@ void BunnyStep(CInstance* self, CInstance*) {
   SetMember(self, s_vy, vy);
 }
 
-PFUNC_QJC Entry(PFUNC_QJC_EVENT function) {
-  return reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(function));
-}
-
 }  // namespace
 
-SLLVMVarRecord* g_Vars[] = {nullptr};
-SLLVMFuncRecord* g_Funcs[] = {nullptr};
-SKZLFunction g_KZLFuncs[] = {
-    {kCodeNames[kBenchCreate], Entry(BenchCreate), nullptr},
-    {kCodeNames[kBenchBeginStep], Entry(BenchBeginStep), nullptr},
-    {kCodeNames[kBenchPostDraw], Entry(BenchPostDraw), nullptr},
-    {kCodeNames[kBunnyCreate], Entry(BunnyCreate), nullptr},
-    {kCodeNames[kBunnyStep], Entry(BunnyStep), nullptr},
-};
-const int32_t g_KZLFuncCount = kCodeCount;
-const int32_t g_KZLGlobalVariableCount = 0;
-const int32_t g_KZLInstanceVariableCount = 0;
-SQJStackTrace* g_pStackTraceStart = nullptr;
+EVENT_GAME_CODE_TABLES(CompiledEvent(kCodeNames[kBenchCreate], BenchCreate),
+                       CompiledEvent(kCodeNames[kBenchBeginStep], BenchBeginStep),
+                       CompiledEvent(kCodeNames[kBenchPostDraw], BenchPostDraw),
+                       CompiledEvent(kCodeNames[kBunnyCreate], BunnyCreate),
+                       CompiledEvent(kCodeNames[kBunnyStep], BunnyStep));
+static_assert(g_KZLFuncCount == kCodeCount, "one compiled function per code record");
