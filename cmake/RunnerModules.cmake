@@ -79,6 +79,21 @@ function(runner_module_alias alias module)
   runner_declare_alias(${alias} ${module})
 endfunction()
 
+# runner_game_program(<program> CODE <library> SOURCES ...): the runner program
+# linked with a game's compiled code, built as the library CODE from SOURCES.
+# Those define the tables of Files/Runner/CompiledGameCode.h: the tables are
+# the program's own, start-up reads them but does not hold them.
+function(runner_game_program program)
+  cmake_parse_arguments(G "" "CODE" "SOURCES" ${ARGN})
+  add_library(${G_CODE} STATIC ${G_SOURCES})
+  target_include_directories(${G_CODE} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${G_CODE} PUBLIC runtime gamereader)
+  add_executable(${program} ${PROJECT_SOURCE_DIR}/desktop/main.cpp)
+  target_link_libraries(${program} PRIVATE desktop ${G_CODE})
+  # Native extensions find the map, list and buffer functions by plain name.
+  set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
+endfunction()
+
 # runner_test(<module> [EACH_CASE] [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...])
 # Builds test_<module> from every .cpp of the folder (or SOURCES) and registers
 # its cases with CTest. EACH_CASE registers every case on its own even when
