@@ -134,7 +134,20 @@ QJObjectBase* GetMethodPrototype() {
   return prototype;
 }
 
-void F_Method(RValue& result, CInstance* self, CInstance* other, int, RValue* arguments) {
+void F_Method(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
+  // A call with fewer than two arguments reads the missing ones as undefined.
+  RValue padded[2];
+  RValue* arguments = given;
+  if (count < 2) {
+    for (int i = 0; i < 2; ++i) {
+      if (i < count) {
+        padded[i] = given[i];  // a view: nothing is released through it
+      } else {
+        RValue_SetUndefined(&padded[i]);
+      }
+    }
+    arguments = padded;
+  }
   QJObjectBase* context = nullptr;
   if (!ReadContext(arguments, self, other, &context)) return;
   RValue* function = &arguments[1];
@@ -201,15 +214,15 @@ int MethodGetIndex(const RValue* value) {
   return -1;
 }
 
-void F_MethodGetIndex(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  if (!IsMethodValue(&arguments[0])) return;
+void F_MethodGetIndex(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
+  if (count < 1 || !IsMethodValue(&arguments[0])) return;
   const int index = MethodGetIndex(&arguments[0]);
   FREE_RValue(&result);
   RValue_SetRef(&result, REFTYPE_SCRIPT, index);
 }
 
-void F_MethodGetObject(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  if (!IsMethodValue(&arguments[0])) return;
+void F_MethodGetObject(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
+  if (count < 1 || !IsMethodValue(&arguments[0])) return;
   auto* method = static_cast<CScriptRef*>(arguments[0].pObj);
   if (method->m_boundThis.Kind() != VALUE_OBJECT || method->m_boundThis.pObj == nullptr) return;
   QJObjectBase* bound = method->m_boundThis.pObj;

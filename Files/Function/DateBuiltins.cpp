@@ -9,6 +9,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Function/BuiltinArguments.h"
 #include "Files/Function/BuiltinResult.h"
 #include "Files/Support/DateTime.h"
 
@@ -66,7 +67,8 @@ void F_DateCurrentDateTime(RValue& result, CInstance*, CInstance*, int, RValue*)
   SetRealResult(result, Date_Now());
 }
 
-void F_DateCreateDateTime(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateCreateDateTime(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<6> arguments(count, given);
   const int32_t year = QJGetInt32(arguments, 0);
   const int32_t month = QJGetInt32(arguments, 1);
   tm fields{};
@@ -84,7 +86,8 @@ void F_DateCreateDateTime(RValue& result, CInstance*, CInstance*, int, RValue* a
   SetRealResult(result, value);
 }
 
-void F_DateValidDateTime(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateValidDateTime(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<6> arguments(count, given);
   const int32_t year = QJGetInt32(arguments, 0);
   const int32_t month = QJGetInt32(arguments, 1);
   const int32_t day = QJGetInt32(arguments, 2);
@@ -109,25 +112,32 @@ void Shift(RValue& result, RValue* arguments, int tm::*field, int64_t step) {
   SetRealResult(result, BuildOrFail(&fields));
 }
 
-void F_DateIncYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateIncYear(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Shift(result, arguments, &tm::tm_year, 1);
 }
-void F_DateIncMonth(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateIncMonth(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Shift(result, arguments, &tm::tm_mon, 1);
 }
-void F_DateIncWeek(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateIncWeek(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Shift(result, arguments, &tm::tm_mday, kDaysPerWeek);
 }
-void F_DateIncDay(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateIncDay(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Shift(result, arguments, &tm::tm_mday, 1);
 }
-void F_DateIncHour(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateIncHour(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Shift(result, arguments, &tm::tm_hour, 1);
 }
-void F_DateIncMinute(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateIncMinute(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Shift(result, arguments, &tm::tm_min, 1);
 }
-void F_DateIncSecond(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateIncSecond(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Shift(result, arguments, &tm::tm_sec, 1);
 }
 
@@ -143,40 +153,52 @@ void Get(RValue& result, RValue* arguments, Take take) {
   SetRealResult(result, static_cast<double>(take(fields)));
 }
 
-void F_DateGetYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetYear(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return static_cast<int64_t>(f.tm_year) + 1900; });
 }
-void F_DateGetMonth(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetMonth(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return f.tm_mon + 1; });
 }
-void F_DateGetWeek(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetWeek(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return DayOfYear(f) / kDaysPerWeek; });
 }
-void F_DateGetDay(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetDay(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return f.tm_mday; });
 }
-void F_DateGetHour(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetHour(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return f.tm_hour; });
 }
-void F_DateGetMinute(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetMinute(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return f.tm_min; });
 }
-void F_DateGetSecond(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetSecond(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return f.tm_sec; });
 }
-void F_DateGetWeekday(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetWeekday(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return f.tm_wday; });
 }
-void F_DateGetDayOfYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetDayOfYear(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return DayOfYear(f); });
 }
-void F_DateGetHourOfYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetHourOfYear(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return SecondOfYear(f) / 3600; });
 }
-void F_DateGetMinuteOfYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetMinuteOfYear(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return SecondOfYear(f) / 60; });
 }
-void F_DateGetSecondOfYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateGetSecondOfYear(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Get(result, arguments, [](const tm& f) { return SecondOfYear(f); });
 }
 
@@ -186,37 +208,46 @@ void Span(RValue& result, RValue* arguments, double factor) {
   SetRealResult(result, std::fabs(a - QJGetReal(arguments, 1)) * factor);
 }
 
-void F_DateYearSpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateYearSpan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Span(result, arguments, 0.0027378507871321013);
 }
-void F_DateMonthSpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateMonthSpan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Span(result, arguments, 0.03285420944558522);
 }
-void F_DateWeekSpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateWeekSpan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const double a = QJGetReal(arguments, 0);
   SetRealResult(result, std::fabs(a - QJGetReal(arguments, 1)) / kDaysPerWeek);
 }
-void F_DateDaySpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateDaySpan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const double a = QJGetReal(arguments, 0);
   const double b = QJGetReal(arguments, 1);
   SetRealResult(result, a > b ? a - b : b - a);
 }
-void F_DateHourSpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateHourSpan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Span(result, arguments, 24);
 }
-void F_DateMinuteSpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateMinuteSpan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Span(result, arguments, 1440);
 }
-void F_DateSecondSpan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateSecondSpan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   Span(result, arguments, kDateSecondsPerDay);
 }
 
-void F_DateCompareDateTime(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateCompareDateTime(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const double a = QJGetReal(arguments, 0);
   SetRealResult(result, Compare(a, QJGetReal(arguments, 1)));
 }
 
-void F_DateCompareDate(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateCompareDate(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const int32_t a = QJGetInt32(arguments, 0);
   SetRealResult(result, Compare(a, QJGetInt32(arguments, 1)));
 }
@@ -229,7 +260,8 @@ int SecondOfDay(RValue* arguments, int index) {
   return fields.tm_hour * 3600 + fields.tm_min * 60 + fields.tm_sec;
 }
 
-void F_DateCompareTime(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateCompareTime(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const int a = SecondOfDay(arguments, 0);
   SetRealResult(result, Compare(a, SecondOfDay(arguments, 1)));
 }
@@ -247,11 +279,13 @@ void Rebuild(RValue& result, RValue* arguments, Change change) {
   SetRealResult(result, BuildOrFail(&fields));
 }
 
-void F_DateDateOf(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateDateOf(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Rebuild(result, arguments, [](tm& f) { f.tm_hour = f.tm_min = f.tm_sec = 0; });
 }
 
-void F_DateTimeOf(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateTimeOf(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   // 1 January 1970, a Thursday.
   Rebuild(result, arguments, [](tm& f) {
     f.tm_mday = 1;
@@ -272,38 +306,45 @@ void Format(RValue& result, RValue* arguments, const char* conversion) {
   QJCreateString(&result, text);
 }
 
-void F_DateDateTimeString(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateDateTimeString(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Format(result, arguments, "%c");
 }
-void F_DateDateString(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateDateString(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Format(result, arguments, "%x");
 }
-void F_DateTimeString(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateTimeString(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Format(result, arguments, "%X");
 }
 
-void F_DateDaysInMonth(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateDaysInMonth(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   tm fields{};
   const bool known = BreakDownArgument(arguments, 0, &fields);
   SetRealResult(result,
                 known ? Date_DaysInMonth(fields.tm_mon, static_cast<int64_t>(fields.tm_year) + 1900) : 0);
 }
 
-void F_DateDaysInYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateDaysInYear(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   tm fields{};
   const bool leap = BreakDownArgument(arguments, 0, &fields) &&
                     Date_IsLeapYear(static_cast<int64_t>(fields.tm_year) + 1900);
   SetRealResult(result, leap ? 366 : 365);
 }
 
-void F_DateLeapYear(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateLeapYear(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   tm fields{};
   const bool leap = BreakDownArgument(arguments, 0, &fields) &&
                     Date_IsLeapYear(static_cast<int64_t>(fields.tm_year) + 1900);
   SetRealResult(result, leap ? 1 : 0);
 }
 
-void F_DateIsToday(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateIsToday(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   tm fields{};
   const bool known = BreakDownArgument(arguments, 0, &fields);
   const tm now = CurrentTimeToTM();
@@ -312,7 +353,8 @@ void F_DateIsToday(RValue& result, CInstance*, CInstance*, int, RValue* argument
   SetRealResult(result, today ? 1 : 0);
 }
 
-void F_DateSetTimezone(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DateSetTimezone(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Date_SetLocalTime(QJGetInt32(arguments, 0) == 0);
   SetRealResult(result, 0);
 }

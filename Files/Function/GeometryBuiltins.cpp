@@ -2,6 +2,7 @@
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Function/BuiltinArguments.h"
 #include "Files/Function/BuiltinResult.h"
 #include "Files/Function/MathBuiltins.h"
 #include "Files/Support/Geometry.h"
@@ -16,17 +17,20 @@ struct Floats {
   }
 };
 
-void F_PointDistance(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_PointDistance(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<4> arguments(count, given);
   const Floats a(arguments, 4);
   SetRealResult(result, Geometry_PointDistance(a.v[0], a.v[1], a.v[2], a.v[3]));
 }
 
-void F_PointDistance_3D(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_PointDistance_3D(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<6> arguments(count, given);
   const Floats a(arguments, 6);
   SetRealResult(result, Geometry_PointDistance3D(a.v[0], a.v[1], a.v[2], a.v[3], a.v[4], a.v[5]));
 }
 
-void F_DotProduct(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DotProduct(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<4> arguments(count, given);
   const double x1 = QJGetReal(arguments, 0);
   const double y1 = QJGetReal(arguments, 1);
   const double x2 = QJGetReal(arguments, 2);
@@ -34,7 +38,8 @@ void F_DotProduct(RValue& result, CInstance*, CInstance*, int, RValue* arguments
   SetRealResult(result, x1 * x2 + y1 * y2);
 }
 
-void F_DotProduct_3D(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DotProduct_3D(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<6> arguments(count, given);
   const double x1 = QJGetReal(arguments, 0);
   const double y1 = QJGetReal(arguments, 1);
   const double z1 = QJGetReal(arguments, 2);
@@ -44,32 +49,38 @@ void F_DotProduct_3D(RValue& result, CInstance*, CInstance*, int, RValue* argume
   SetRealResult(result, x1 * x2 + y1 * y2 + z1 * z2);
 }
 
-void F_DotProduct_Normalised(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DotProduct_Normalised(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<4> arguments(count, given);
   const Floats a(arguments, 4);
   SetRealResult(result, Geometry_DotNormalised(a.v[0], a.v[1], a.v[2], a.v[3]));
 }
 
-void F_DotProduct_3D_Normalised(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DotProduct_3D_Normalised(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<6> arguments(count, given);
   const Floats a(arguments, 6);
   SetRealResult(result, Geometry_DotNormalised3D(a.v[0], a.v[1], a.v[2], a.v[3], a.v[4], a.v[5]));
 }
 
-void F_PointDirection(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_PointDirection(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<4> arguments(count, given);
   const Floats a(arguments, 4);
   SetRealResult(result, Geometry_PointDirection(a.v[0], a.v[1], a.v[2], a.v[3]));
 }
 
-void F_LengthDirX(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_LengthDirX(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const Floats a(arguments, 2);
   SetRealResult(result, Geometry_LengthDirX(a.v[0], a.v[1]));
 }
 
-void F_LengthDirY(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_LengthDirY(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const Floats a(arguments, 2);
   SetRealResult(result, Geometry_LengthDirY(a.v[0], a.v[1]));
 }
 
-void F_MathAngleDifference(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_MathAngleDifference(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const Floats a(arguments, 2);
   SetRealResult(result, Geometry_AngleDifference(a.v[0], a.v[1]));
 }

@@ -9,6 +9,7 @@
 #include "Files/Code/Compare.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Function/BuiltinArguments.h"
 #include "Files/Function/BuiltinResult.h"
 #include "Files/Support/Maths.h"
 
@@ -25,87 +26,104 @@ bool InUnitRange(double x) { return x >= -1 - g_KZLMathEpsilon && x <= 1 + g_KZL
 double ClampUnit(double x) { return x < -1 ? -1 : (x > 1 ? 1 : x); }
 
 // The one-argument functions that only apply a formula.
-void F_Abs(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Abs(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::fabs(x));
 }
 
-void F_Floor(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Floor(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::floor(x));
 }
 
-void F_Ceil(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Ceil(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::ceil(x));
 }
 
-void F_Frac(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Frac(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   double whole = 0;
   SetRealResult(result, std::modf(QJGetReal(arguments, 0), &whole));
 }
 
-void F_Sqr(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Sqr(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, x * x);
 }
 
-void F_Exp(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Exp(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::exp(x));
 }
 
-void F_Ln(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Ln(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::log(x));
 }
 
-void F_Log2(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Log2(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::log(x) / kLn2);
 }
 
-void F_Log10(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Log10(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::log10(x));
 }
 
-void F_Sin(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Sin(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::sin(x));
 }
 
-void F_Cos(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Cos(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::cos(x));
 }
 
-void F_Tan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Tan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::tan(x));
 }
 
-void F_DSin(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DSin(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::sin(ToRadians(x)));
 }
 
-void F_DCos(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DCos(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::cos(ToRadians(x)));
 }
 
-void F_DTan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DTan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::tan(ToRadians(x)));
 }
 
-void F_ArcTan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_ArcTan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, std::atan(x));
 }
 
-void F_DArcTan(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DArcTan(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   SetRealResult(result, ToDegrees(std::atan(x)));
 }
@@ -139,15 +157,18 @@ void Extreme(RValue& result, int count, RValue** values, bool largest, Read read
   COPY_RValue(&result, values[winner]);
 }
 
-void F_Round(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Round(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   SetRealResult(result, Math_Round(QJGetReal(arguments, 0)));
 }
 
-void F_Sign(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Sign(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   SetRealResult(result, Math_Sign(QJGetReal(arguments, 0)));
 }
 
-void F_Sqrt(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Sqrt(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   if (x >= -g_KZLMathEpsilon) {
     SetRealResult(result, std::sqrt(x > 0 ? x : 0));
@@ -174,58 +195,70 @@ void Inverse(RValue& result, double x, double (*inverse)(double), bool degrees, 
 double ArcSin(double x) { return std::asin(x); }
 double ArcCos(double x) { return std::acos(x); }
 
-void F_ArcSin(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_ArcSin(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   // Read in single precision: 1.000001 becomes 1 and passes.
   Inverse(result, QJGetFloat(arguments, 0), ArcSin, false, "Error in function arcsin().");
 }
 
-void F_DArcSin(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DArcSin(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Inverse(result, QJGetReal(arguments, 0), ArcSin, true, "Error in function arcsin().");
 }
 
-void F_ArcCos(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_ArcCos(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Inverse(result, QJGetReal(arguments, 0), ArcCos, false, "Error in function arccos().");
 }
 
-void F_DArcCos(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DArcCos(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   Inverse(result, QJGetReal(arguments, 0), ArcCos, true, "Error in function arccos().");
 }
 
-void F_DegToRad(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DegToRad(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   SetRealResult(result, QJGetReal(arguments, 0) * kMathPi / 180);
 }
 
-void F_RadToDeg(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_RadToDeg(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   SetRealResult(result, QJGetReal(arguments, 0) * 180 / kMathPi);
 }
 
-void F_ArcTan2(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_ArcTan2(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const double y = QJGetReal(arguments, 0);
   SetRealResult(result, std::atan2(y, QJGetReal(arguments, 1)));
 }
 
-void F_DArcTan2(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_DArcTan2(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const double y = QJGetReal(arguments, 0);
   SetRealResult(result, ToDegrees(std::atan2(y, QJGetReal(arguments, 1))));
 }
 
-void F_Power(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Power(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const double base = QJGetReal(arguments, 0);
   SetRealResult(result, std::pow(base, QJGetReal(arguments, 1)));
 }
 
-void F_Logn(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Logn(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const double base = QJGetReal(arguments, 0);
   SetRealResult(result, std::log(QJGetReal(arguments, 1)) / std::log(base));
 }
 
-void F_Clamp(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Clamp(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<3> arguments(count, given);
   const double x = QJGetReal(arguments, 0);
   const double low = QJGetReal(arguments, 1);
   SetRealResult(result, Math_Clamp(x, low, QJGetReal(arguments, 2)));
 }
 
-void F_Lerp(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Lerp(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<3> arguments(count, given);
   const double a = QJGetReal(arguments, 0);
   const double b = QJGetReal(arguments, 1);
   SetRealResult(result, QJGetReal(arguments, 2) * (b - a) + a);
@@ -260,7 +293,8 @@ void F_Choose(RValue& result, CInstance*, CInstance*, int argumentCount, RValue*
 
 }  // namespace
 
-void F_MathSetEpsilon(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+void F_MathSetEpsilon(RValue&, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const double e = QJGetReal(arguments, 0);
   if (!(e >= 0 && e < 1)) return;
   g_KZLMathEpsilon = e == 0 ? kSmallestEpsilon : e;

@@ -6,6 +6,7 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Function/BuiltinArguments.h"
 #include "Files/Function/BuiltinResult.h"
 
 namespace {
@@ -19,30 +20,35 @@ bool SeedIsReadOnly() {
 
 }  // namespace
 
-void F_Random(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Random(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   // The draw comes before the argument is read: a reader error still
   // consumes it.
   const double unit = fQJRandom(1.0);
   SetRealResult(result, QJGetReal(arguments, 0) * unit);
 }
 
-void F_RandomRange(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_RandomRange(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const double a = QJGetReal(arguments, 0);
   const double b = QJGetReal(arguments, 1);
   SetRealResult(result, Random_RealBetween(a, b));
 }
 
-void F_IRandom(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_IRandom(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   SetRealResult(result, static_cast<double>(Random_UpTo(QJGetInt64(arguments, 0))));
 }
 
-void F_IRandomRange(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_IRandomRange(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
   const int64_t a = QJGetInt64(arguments, 0);
   const int64_t b = QJGetInt64(arguments, 1);
   SetRealResult(result, static_cast<double>(Random_Between(a, b)));
 }
 
-void F_RandomSetSeed(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_RandomSetSeed(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   if (SeedIsReadOnly()) return;
   SetRealResult(result, 0);
   InitRandom(QJGetUint32(arguments, 0));

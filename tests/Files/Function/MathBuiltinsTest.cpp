@@ -2,6 +2,9 @@
 // whose errors, kinds or draws matter.
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "Files/Function/MathBuiltins.h"
 #include "tests/Files/Function/BuiltinTestSupport.h"
@@ -168,6 +171,37 @@ TEST_F(Maths, MedianIsTheSameWhateverTheOrderWhenNaNTakesPart) {
   EXPECT_EQ(Real("median", {2, kNaN, 3, kNaN, 1}), sorted);
   EXPECT_EQ(Real("median", {3, 2, 1, kNaN, kNaN}), sorted);
   EXPECT_TRUE(std::isnan(Real("median", {kNaN, kNaN, 1})));
+}
+
+// A method value or script_execute can call a built-in with fewer arguments
+// than it registered; every built-in of the group reads the missing ones as
+// undefined instead of past the array: the call does what the call with
+// undefined in their place does. Those that count their arguments answer a
+// short call their own way.
+TEST_F(Maths, MissingArgumentsReadAsUndefined) {
+  const std::set<std::string> counting = {"instanceof",       "array_equals",    "array_copy",
+                                          "array_create_ext", "string_trim",     "string_trim_start",
+                                          "string_trim_end",  "weak_ref_create", "weak_ref_alive"};
+  // The error message, or the result as text.
+  auto outcome = [this](const char* name, const std::vector<RValue>& arguments) {
+    InitRandom(0);
+    std::string text = "no error";
+    const std::string error = ErrorOf([&] { text = TextForm(Call(name, arguments)); });
+    return error.empty() ? text : "error: " + error;
+  };
+  for (int index = 0; index < the_numb; ++index) {
+    const RFunction& function = the_functions[index];
+    if (counting.count(function.f_name) != 0) continue;
+    for (int given = 0; given < function.f_argnumb; ++given) {
+      SCOPED_TRACE(std::string(function.f_name) + " with " + std::to_string(given));
+      std::vector<RValue> fewer, padded;
+      for (int i = 0; i < function.f_argnumb; ++i) {
+        if (i < given) fewer.push_back(Number(1));
+        padded.push_back(i < given ? Number(1) : Raw(VALUE_UNDEFINED));
+      }
+      EXPECT_EQ(outcome(function.f_name, fewer), outcome(function.f_name, padded));
+    }
+  }
 }
 
 }  // namespace
