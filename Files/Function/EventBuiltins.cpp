@@ -1,5 +1,8 @@
 #include "Files/Function/EventBuiltins.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "Files/AsyncEvent/AsyncPost.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ErrorReport.h"
@@ -36,7 +39,10 @@ void QJKZL_event_perform_async(CInstance*, CInstance*, int type, int map) {
 }
 
 bool QJKZL_event_user(CInstance* self, CInstance* other, int number) {
-  return Perform_Event(self, other, kUserEventType, number + kFirstUserEventNumber);
+  // A number near the top of the int range names no event rather than
+  // wrapping round to a negative one.
+  const int64_t event = std::min(int64_t(number) + kFirstUserEventNumber, int64_t(INT32_MAX));
+  return Perform_Event(self, other, kUserEventType, int(event));
 }
 
 bool QJKZL_event_object(CInstance* self, CInstance* other, int object, int type, int number) {

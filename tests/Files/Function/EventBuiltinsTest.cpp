@@ -78,6 +78,16 @@ TEST_F(EventBuiltins, UserEventIsOtherEventTenAboveTheNumber) {
   EXPECT_TRUE(QJKZL_event_user(child, child, 3));
 }
 
+TEST_F(EventBuiltins, UserNumbersNearTheTopOfTheIntRangeNameNoEvent) {
+  CInstance* child = Make(kChild);
+  for (const double number : {2147483647.0, 2147483640.0, 2147483638.0, 2147483637.0}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(CallAs("event_user", child, child, {Real(number)}).Kind(), VALUE_UNDEFINED);
+    QJKZL_event_user(child, child, int(number));
+  }
+  EXPECT_EQ(Trace(), Lines{});
+}
+
 TEST_F(EventBuiltins, PerformObjectRunsTheNamedObjectsHandlerOnAnotherObjectsInstance) {
   CInstance* loner = Make(kLoner);
   EXPECT_EQ(CallAs("event_perform_object", loner, loner, {Real(kChild), Real(7), Real(13)}).val, 1.0);
