@@ -46,7 +46,9 @@ void F_JSON_Parse(RValue& result, CInstance*, CInstance*, int argumentCount, RVa
 }
 
 void F_JSON_Encode(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  const int map = QJGetInt32(arguments, 0);
+  RValue missing;  // a call without arguments reads undefined
+  RValue_SetUndefined(&missing);
+  const int map = QJGetInt32(argumentCount >= 1 ? arguments : &missing, 0);
   const bool pretty = argumentCount >= 2 && BOOL_RValue(&arguments[1]);
   char* text = JsonEncodeDsMap(map, pretty);
   QJScopedBlock owner(&text);
@@ -54,8 +56,10 @@ void F_JSON_Encode(RValue& result, CInstance*, CInstance*, int argumentCount, RV
   QJCreateString(&result, text != nullptr ? text : "");
 }
 
-void F_JSON_Decode(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  const int map = JsonDecodeToDsMap(&arguments[0]);
+void F_JSON_Decode(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
+  RValue missing;  // a call without arguments reads undefined
+  RValue_SetUndefined(&missing);
+  const int map = JsonDecodeToDsMap(argumentCount >= 1 ? &arguments[0] : &missing);
   FREE_RValue(&result);
   RValue_SetRef(&result, REFTYPE_DS_MAP, map);
 }

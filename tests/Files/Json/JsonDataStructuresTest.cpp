@@ -156,6 +156,27 @@ TEST_F(JsonDs, DecodeMakesMapsAndMarkedListsAndWrapsEverythingElse) {
   EXPECT_EQ(CountDsListEntries(maxIndex, slots), 1);  // the list of "array"
 }
 
+// A method value or script_execute can call them without arguments: the
+// missing one reads as undefined instead of past the array.
+TEST_F(JsonDs, CallsWithoutArgumentsReadUndefined) {
+  using Routine = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
+  // The error the call raises, or what it gives (a map as its encoded text).
+  auto outcome = [](Routine routine, int count, RValue* arguments) {
+    QJRValue result;
+    try {
+      routine(result, nullptr, nullptr, count, arguments);
+    } catch (const QJKZLException& e) {
+      return "error: " + std::string(e.message());
+    }
+    if (result.Kind() == VALUE_STRING) return std::string(RValue_StringText(&result));
+    return RefTypeOf(result.v64) == REFTYPE_DS_MAP ? Encode(RefIndexOf(result.v64)) : "(neither)";
+  };
+  for (const Routine routine : {F_JSON_Encode, F_JSON_Decode}) {
+    QJRValue undefined;
+    EXPECT_EQ(outcome(routine, 0, nullptr), outcome(routine, 1, &undefined));
+  }
+}
+
 TEST_F(JsonDs, ARepeatedKeyKeepsItsFirstValue) {
   const int map = Decode(QJRValue("{\"a\": 1, \"b\": {\"k\": 1, \"k\": [2]}, \"a\": {\"c\": 3}}"));
   EXPECT_EQ(Find(map, "a")->Kind(), VALUE_REAL);
