@@ -6,6 +6,7 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Function/BuiltinArguments.h"
 #include "Files/Function/BuiltinResult.h"
 
 void F_GCCollect(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -17,7 +18,8 @@ void F_GCCollect(RValue& result, CInstance*, CInstance*, int, RValue*) {
   RValue_SetUndefined(&result);
 }
 
-void F_GCEnable(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_GCEnable(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   g_fDoGC = QJGetBool(arguments, 0);
   FREE_RValue(&result);
   RValue_SetUndefined(&result);
@@ -27,7 +29,8 @@ void F_GCIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) {
   SetRealResult(result, g_fDoGC ? 1.0 : 0.0);
 }
 
-void F_GCTargetFrameTime(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_GCTargetFrameTime(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<1> arguments(count, given);
   const int64_t microseconds = QJGetInt64(arguments, 0);
   g_GC_opt_targetframeexectime = microseconds > 0 ? microseconds : 0;
   FREE_RValue(&result);

@@ -1,4 +1,6 @@
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "Files/Code/Collector.h"
 #include "Files/Code/GCGeneration.h"
@@ -52,6 +54,22 @@ TEST_F(CollectorBuiltins, TargetFrameTimeStoresNegativeAsZero) {
   EXPECT_EQ(stored.v64, 0);
   Call("gc_target_frame_time", {Number(250)});
   EXPECT_EQ(Call("gc_get_target_frame_time", {Number(0)}).v64, 250);
+}
+
+// A method value or script_execute can call the switches without their
+// argument: it reads as undefined instead of past the array.
+TEST_F(CollectorBuiltins, SwitchesCalledWithoutTheirArgumentReadUndefined) {
+  // The error raised and the two settings afterwards.
+  auto outcome = [this](const char* name, std::vector<RValue> arguments) {
+    g_fDoGC = true;
+    g_GC_opt_targetframeexectime = 100;
+    const std::string error = ErrorOf([&] { Call(name, arguments); });
+    return error + " | " + std::to_string(g_fDoGC) + " " + std::to_string(g_GC_opt_targetframeexectime);
+  };
+  for (const char* name : {"gc_enable", "gc_target_frame_time"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(outcome(name, {}), outcome(name, {Raw(VALUE_UNDEFINED)}));
+  }
 }
 
 TEST_F(CollectorBuiltins, StatsBeforeAnyCollection) {
