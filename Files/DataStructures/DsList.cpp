@@ -8,6 +8,7 @@
 #include "Files/Code/Compare.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/QJMemory.h"
+#include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/DataStructures/DsGCProxy.h"
 #include "Files/DataStructures/DsMutex.h"
@@ -68,6 +69,12 @@ void CDS_List::Insert(int index, const RValue* value) {
 RValue* CDS_List::Set(int index, const RValue* value, RValue* old) {
   if (index < 0) {
     QJError("DS_LIST index is negative (%d)\n", index);
+    return nullptr;
+  }
+  // A list holds no more than an array may: past that the new count and its
+  // growth would overflow, and the storage could not be described anyway.
+  if (static_cast<int64_t>(index) + 1 + kListGrowStep > kMaxArrayLength) {
+    QJError("DS_LIST index is too large (%d)\n", index);
     return nullptr;
   }
   if (index >= m_count) m_count = index + 1;

@@ -27,8 +27,9 @@ class CDS_List {
   void Add(const RValue* value);
   // Nothing when index < 0 or index > count; index == count appends.
   void Insert(int index, const RValue* value);
-  // A negative index raises "DS_LIST index is negative"; an index at or past
-  // the end extends the list with numbers 0. old (when given) receives the
+  // A negative index raises "DS_LIST index is negative", one past what an
+  // array may hold "DS_LIST index is too large"; an index at or past the end
+  // extends the list with numbers 0. old (when given) receives the
   // previous value (0 past the old end). Returns old.
   RValue* Set(int index, const RValue* value, RValue* old = nullptr);
   // Out of range raises the out-of-bounds error and changes nothing.

@@ -35,6 +35,12 @@ TEST_F(ListTest, SetReturnsTheOldValueAndRefusesNegativeIndices) {
   list.Set(4, &seven, &old);
   EXPECT_EQ(old.val, 0.0);  // past the old end
   EXPECT_EQ(ErrorOf([&] { list.Set(-1, &seven); }), "DS_LIST index is negative (-1)\n");
+  // Indices whose count would overflow, or outgrow what an array may hold,
+  // are refused before anything grows.
+  for (int index : {2147483647, 2147483647 - 16, 1000000000}) {
+    EXPECT_EQ(ErrorOf([&] { list.Set(index, &seven); }),
+              "DS_LIST index is too large (" + std::to_string(index) + ")\n");
+  }
   EXPECT_EQ(list.Size(), 5);
 }
 
