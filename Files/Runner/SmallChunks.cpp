@@ -23,7 +23,9 @@ constexpr uint32_t kTextureRecordWords = 7;
 constexpr uint32_t kTexturePageFieldOffset = 20;  // the eleventh 16-bit field
 
 // Pages keep pointers into the loaded file; freeing one must not free them.
-bool InsideGameData(const void* data) { return Wad_InImage(data, 1); }
+// Empty image data may sit at the very end of the file: that pointer, one
+// past the last byte, is the file's too.
+bool InsideGameData(const void* data) { return Wad_InImage(data, 0); }
 
 }  // namespace
 

@@ -81,4 +81,30 @@ TEST_F(TexturePagesTest, WrittenPagesAreRegisteredAndTheirEntriesPointAtThem) {
   EXPECT_EQ(ReadU32LE(FindChunk(file, "TXTR")), 2u);
 }
 
+TEST_F(TexturePagesTest, EmptyPageDataAtTheEndOfTheFileIsLeftToTheFile) {
+  gamedata::GameDataWriter w;
+  gamedata::WritePageEntries(w, {gamedata::PageEntrySpec{}});
+  gamedata::TexturePageSpec inFile{true, 0, 4, 2, 0, EncodeRGBAPNG(Image{4, 2, Bytes(4 * 2 * 4, 0xC0)})};
+  gamedata::WriteTexturePages(w, {inFile});
+  std::vector<uint8_t> file = w.Finish();
+  // The page's image: no bytes, just past the end of the file.
+  uint8_t* txtr = FindChunk(file, "TXTR");
+  ASSERT_NE(txtr, nullptr);
+  uint8_t* record = file.data() + ReadU32LE(txtr + 4);
+  const uint32_t end = uint32_t(file.size());
+  std::memcpy(record + 8, "\0\0\0\0", 4);
+  std::memcpy(record + 24, &end, 4);
+
+  ConsoleCapture console;
+  ASSERT_TRUE(LoadGameData(file.data(), uint32_t(file.size()))) << console.Text();
+  ASSERT_EQ(g_QJTextures.size(), 1u);
+  const TextureTableEntry* page = GR_Texture_Get_NoLoad(g_QJTextures[0]);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->texture, nullptr);
+  EXPECT_EQ(page->texture->m_pFileData, file.data() + file.size());
+  // Ending the texture table deletes the page's record; freeing the pointer
+  // would hand the allocator an address inside the file's buffer.
+  GR_Texture_End();
+}
+
 }  // namespace
