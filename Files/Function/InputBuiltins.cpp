@@ -68,10 +68,12 @@ void DeviceButtonResult(RValue& result, ButtonTest test, int count, RValue* give
   SetRealResult(result, CheckButton(test, button, device) ? 1 : 0);
 }
 
-// The key a handle names, or null after raising the script error.
+// The key a handle names, or null after raising the script error. Handles
+// count from 1; one below that names no key (and the lowest int has no
+// index below it).
 SVirtualKeyDef* KeyForHandle(int count, RValue* arguments) {
   const int handle = FirstInt(count, arguments);
-  SVirtualKeyDef* key = VirtualKeys_Get(handle - 1);
+  SVirtualKeyDef* key = handle >= 1 ? VirtualKeys_Get(handle - 1) : nullptr;
   if (key == nullptr) QJError("Illegal virtual key handle");
   return key;
 }

@@ -173,7 +173,7 @@ TEST_F(InputBuiltins, VirtualKeysAreAddedByHandleAndBadHandlesRaise) {
   Real("virtual_key_delete", {128});
   EXPECT_EQ(Real("virtual_key_add", {0, 0, 1, 1, 67}), 128);
   for (const char* name : {"virtual_key_show", "virtual_key_hide", "virtual_key_delete"})
-    for (double handle : {0.0, 129.0, -1.0}) {
+    for (double handle : {0.0, 129.0, -1.0, -2147483648.0, 2147483647.0}) {
       SCOPED_TRACE(std::string(name) + " " + std::to_string(handle));
       EXPECT_EQ(ScriptErrorOf([&] { Real(name, {handle}); }), "Illegal virtual key handle");
     }
