@@ -268,4 +268,26 @@ TEST_F(VirtualKeysTest, VisibleKeysAreDrawnAsWhiteRectanglesOnTheDevice) {
   }
 }
 
+TEST_F(VirtualKeysTest, AGuiSizeNotGivenFollowsTheDevice) {
+  // 0 and -1 leave that axis in device pixels (no division by 0); a given
+  // size still scales its own axis.
+  const struct {
+    int32_t guiWidth, guiHeight;
+    float left, top;  // where the key at GUI (100, 50) lands
+  } cases[] = {{0, 0, 100, 50}, {-1, -1, 100, 50}, {400, 0, 200, 50}, {0, 300, 100, 100}};
+  Setting<int> deviceWidth(g_DeviceWidth, 800), deviceHeight(g_DeviceHeight, 600);
+  Place(100, 50, 66)->flags |= kVirtualKeyVisible;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.guiWidth << " x " << c.guiHeight);
+    VertexCatcher catcher;
+    Graphics_SetBackEnd(&catcher);
+    Setting<int32_t> guiWidth(g_GUI_Width, c.guiWidth), guiHeight(g_GUI_Height, c.guiHeight);
+    IO_Render();
+    Graphics_SetBackEnd(nullptr);
+    ASSERT_EQ(catcher.requests.size(), 1u);
+    EXPECT_FLOAT_EQ(catcher.vertices[0], c.left);
+    EXPECT_FLOAT_EQ(catcher.vertices[1], c.top);
+  }
+}
+
 }  // namespace
