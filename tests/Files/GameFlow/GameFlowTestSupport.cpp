@@ -40,6 +40,9 @@ std::string EventName() {
       return "create";
     case 12:
       return "cleanup";
+    case 3:
+      if (Current_Event_Number == 2) return "end step";
+      break;
     case 7:
       switch (Current_Event_Number) {
         case 2:
@@ -57,6 +60,10 @@ std::string EventName() {
 
 void RecordEvent(CInstance* self, CInstance*) {
   Trace().push_back(EventName() + " #" + std::to_string(self->i_id));
+}
+void RecordStep(CInstance* self, CInstance*) {
+  Trace().push_back("step #" + std::to_string(self->i_id) + " in room " + std::to_string(Current_Room));
+  if (OnStep() != nullptr) OnStep()(self);
 }
 void RecordPreCreateCode(CInstance* self, CInstance*) {
   Trace().push_back("precreate code #" + std::to_string(self->i_id));
@@ -97,6 +104,7 @@ QJCompiledFunction g_functions[kCodeCount] = {
     {"kzl_Object_obj_peeker_Create_0", Compiled(PeekAtSecond), nullptr},
     {"kzl_RoomCC_rm_goto", Compiled(GotoSecondRoom), nullptr},
     {"kzl_GlobalScript_end", RecordEndScript, nullptr},
+    {"kzl_Object_obj_test_Step_0", Compiled(RecordStep), nullptr},
 };
 
 gamedata::EventSpec E(int type, int subtype, int code = kEventCode) {
@@ -116,7 +124,7 @@ gamedata::ObjectSpec O(const char* name, std::vector<gamedata::EventSpec> events
 }
 
 std::vector<gamedata::EventSpec> Recorded() {
-  return {E(14, 0), E(0, 0), E(7, 2), E(7, 3), E(7, 4), E(7, 5)};
+  return {E(14, 0), E(0, 0), E(7, 2), E(7, 3), E(7, 4), E(7, 5), E(3, 0, kStepCode), E(3, 2)};
 }
 
 }  // namespace
@@ -124,6 +132,11 @@ std::vector<gamedata::EventSpec> Recorded() {
 std::vector<std::string>& Trace() {
   static std::vector<std::string> trace;
   return trace;
+}
+
+StepAction& OnStep() {
+  static StepAction action = nullptr;
+  return action;
 }
 
 gamedata::RoomInstanceSpec Placed(int id, int object, bool withCodes) {
@@ -150,6 +163,7 @@ gamedata::LayerSpec InstanceLayer(const char* name, int id, int depth, std::vect
 
 void GameFlowTest::SetUp() {
   Trace().clear();
+  OnStep() = nullptr;
   g_fGarbageCollection = false;
   g_fQJC = true;
   g_wadVersion = 15;

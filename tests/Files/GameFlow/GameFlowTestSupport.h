@@ -31,12 +31,18 @@ enum : int {
   kPeekCode = 4,
   kGotoSecondRoomCode = 5,  // a room's creation code asking for room 1
   kEndScriptCode = 6,
-  kCodeCount = 7,
+  kStepCode = 7,  // records the Step event, then runs OnStep()
+  kCodeCount = 8,
 };
 
 // "create #100001", "room start #100002", "precreate code #100001",
-// "room code 0", "sees #100002 created=0", "end script".
+// "room code 0", "sees #100002 created=0", "end script", "step #100002 in room 0",
+// "end step #100002".
 std::vector<std::string>& Trace();
+// What every instance's Step event does after recording itself; none unless
+// a test sets it (SetUp clears it).
+using StepAction = void (*)(CInstance* self);
+StepAction& OnStep();
 
 gamedata::RoomInstanceSpec Placed(int id, int object, bool withCodes = false);
 gamedata::LayerSpec InstanceLayer(const char* name, int id, int depth, std::vector<int32_t> ids);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <climits>
 #include <limits>
+#include <string>
 
 #include "Files/Base/GameTimer.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Function/BuiltInVariableRoutines.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameFlow/RoomTransitions.h"
@@ -24,6 +28,8 @@
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Step/Step.h"
+#include "Files/Variable/BuiltInVariables.h"
+#include "Files/Variable/VariableAccess.h"
 #include "tests/Files/GameFlow/GameFlowTestSupport.h"
 
 namespace {
@@ -36,6 +42,7 @@ using gameflow_test::kGotoSecondRoomCode;
 using gameflow_test::kKeeper;
 using gameflow_test::kPeeker;
 using gameflow_test::kRoomCode;
+using gameflow_test::OnStep;
 using gameflow_test::Placed;
 using gameflow_test::Trace;
 using Lines = std::vector<std::string>;
@@ -219,6 +226,49 @@ TEST_F(GameFlowTest, FirstRoomAskingForAnotherRoomSwitchesBeforeTheFirstFrame) {
                           "room code 0",       "room end #100002",  "precreate #100003",
                           "create #100003",    "room start #100003"};
   EXPECT_EQ(TakeTrace(), expected);
+  EXPECT_EQ(Current_Room, 1);
+  EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
+}
+
+// The built-in variables with their real routines, as scripts reach them.
+struct BuiltInVariablesInstalled {
+  BuiltInVariablesInstalled() {
+    INITIALIZE_Variable_BuiltIn();
+    InitBuiltInVariableRoutines();
+  }
+  ~BuiltInVariablesInstalled() { FINALIZE_Variable_Main(); }
+};
+
+TEST_F(GameFlowTest, AssigningTheRoomInAStepSwitchesOnlyOnceTheStepEnds) {
+  Load({Room("rm_a", {Placed(100002, kActor), Placed(100003, kActor)}),
+        Room("rm_b", {Placed(100004, kActor)})});
+  StartGame(false);
+  BuiltInVariablesInstalled builtIns;
+  // The first instance to step assigns the room, then reads it back.
+  OnStep() = [](CInstance* self) {
+    if (self->i_id != 100002) return;
+    const int id = Variable_BuiltIn_Find("room");
+    RValue value;
+    RValue_SetReal(&value, 1);
+    ASSERT_TRUE(Variable_SetBuiltIn_Direct(self, id, ARRAY_INDEX_NO_INDEX, &value));
+    ASSERT_TRUE(Variable_GetBuiltIn_Direct(self, id, ARRAY_INDEX_NO_INDEX, &value));
+    Trace().push_back("reads room " + std::to_string(RefIndexOf(value.v64)) + " in room " +
+                      std::to_string(Current_Room));
+  };
+  TakeTrace();
+
+  DoAStep();
+  // The assigning code runs on in the old room; once the change is pending
+  // no other instance steps and no later phase runs.
+  const Lines step = {"step #100002 in room 0", "reads room 0 in room 0"};
+  EXPECT_EQ(TakeTrace(), step);
+  EXPECT_EQ(Current_Room, 0);
+  EXPECT_EQ(New_Room, 1);
+
+  ApplyRoomChange();
+  const Lines change = {"room end #100002", "room end #100003", "precreate #100004", "create #100004",
+                        "room start #100004"};
+  EXPECT_EQ(TakeTrace(), change);
   EXPECT_EQ(Current_Room, 1);
   EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
 }
