@@ -71,6 +71,8 @@ void DeleteRunRooms() {
 
 void RestartGame() {
   Run_EndGame();
+  // Connected gamepads are announced again here once gamepad support exists.
+  // The debugger restores its breakpoints here once the debugger link exists.
   StartGame(true);
 }
 
@@ -91,12 +93,14 @@ void Game_Prepare() {
 }
 
 void StartGame(bool restart) {
+  // The effects manager initialises here once it exists.
   dbg_csol->Output("Done g_EffectsManager.Init()\n");
   g_States.RestoreStates(false);
   g_States.SaveStates();
   dbg_csol->Output("Done RenderStateManager\n");
   Create_Object_Lists();
   dbg_csol->Output("Done ObjectLists\n");
+  // Extensions initialise here once they exist; one that fails stops the start.
   dbg_csol->Output("Done Extension_Initialize\n");
   SizeRunRoomList();
   DropCarriedInstances(restart);
@@ -128,9 +132,13 @@ void StartGame(bool restart) {
 void GameFlow_EndRun() {
   EndRoom(true);
   DeleteRunRooms();
+  // Extensions finalise here once they exist; one that fails skips the resets below.
   GR_Window_Set_Cursor(0);
+  // Every sound stops here once the audio module exists.
+  // Text drawing returns to its defaults here once the font module exists.
   g_States.Reset();
   CleanCollisions();
+  // The effects manager is cleaned here once it exists.
   if (g_SDTimeSourceParent != nullptr) g_SDTimeSourceParent->DestroyChildren();
   DoGenerationalGC(kCollectAllGenerations);
 }

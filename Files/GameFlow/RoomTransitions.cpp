@@ -321,8 +321,10 @@ void StartRoom(int index, bool firstRoom) {
 
   RebuildTree(true);
   g_CM.StartRoom();
+  // Particle systems join the room's layers here once they exist.
   Draw_Room_SetSize();
   CLayerManager::RestoreUILayers(room);
+  // The room's UI layers are created here once the UI layer module exists.
   TakeCarriedInstances(room);
   CLayerManager::BuildRoomLayerRuntimeData(room);
 
@@ -335,6 +337,7 @@ void StartRoom(int index, bool firstRoom) {
   }
   if (fresh) RunRoomCreationCode(room);
   Perform_Event_All(EVENT_OTHER, OTHER_ROOM_START);
+  // Layer effects take their room_start here once the effects manager exists.
   SettleLists(room, false);
   g_GameStarted = true;
 }
@@ -351,6 +354,7 @@ void EndRoom(bool endingGame) {
       int value;
       ~Restore() { New_Room = value; }
     } restore{pending};
+    // Layer effects take their room_end here once the effects manager exists.
     Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
     SettleLists(room, true);
     if (endingGame) {
