@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -76,16 +77,20 @@ TEST_F(TextureDrawTest, EveryMemberPlacesItsCornersSamplesAndColours) {
     std::array<uint32_t, 4> colours;
   };
   const float u0 = 16 / 64.f, u1 = 22 / 64.f, v0 = 8 / 32.f, v1 = 12 / 32.f;  // the entry's source
-  const uint32_t white = 0xFFFFFFFF, half = 0x7F123456;  // 0.5 x 255 truncated
+  const uint32_t white = 0xFFFFFFFF, half = 0x7F123456;                       // 0.5 x 255 truncated
   const Case cases[] = {
-      {"whole texture by id", [](QJTPageEntry*, int id) { return GR_Texture_Draw_Simple(id, 5, 7); },
+      {"whole texture by id",
+       [](QJTPageEntry*, int id) { return GR_Texture_Draw_Simple(id, 5, 7); },
        Quad{{{5, 7, 0, 0}, {69, 7, 1, 0}, {69, 39, 1, 1}, {5, 39, 0, 1}}},
        {white, white, white, white}},
-      {"entry at its crop", [](QJTPageEntry* e, int) { return GR_Texture_Draw_Simple(e, 5, 7); },
+      {"entry at its crop",
+       [](QJTPageEntry* e, int) { return GR_Texture_Draw_Simple(e, 5, 7); },
        Quad{{{7, 10, u0, v0}, {13, 10, u1, v0}, {13, 14, u1, v1}, {7, 14, u0, v1}}},
        {white, white, white, white}},
       {"entry on free corners",
-       [](QJTPageEntry* e, int) { return GR_Texture_Draw_Pos(e, 1, 2, 11, 3, 12, 13, 0, 14, 0x123456, 0.5f); },
+       [](QJTPageEntry* e, int) {
+         return GR_Texture_Draw_Pos(e, 1, 2, 11, 3, 12, 13, 0, 14, 0x123456, 0.5f);
+       },
        Quad{{{1, 2, u0, v0}, {11, 3, u1, v0}, {12, 13, u1, v1}, {0, 14, u0, v1}}},
        {half, half, half, half}},
       {"stretched by id",
@@ -106,14 +111,18 @@ TEST_F(TextureDrawTest, EveryMemberPlacesItsCornersSamplesAndColours) {
        [](QJTPageEntry*, int id) {
          return GR_Texture_Draw_Part(id, 8, 4, 16, 8, 10, 20, 2, 1, 0, 0x123456, 0.5f);
        },
-       Quad{{{10, 20, 8 / 64.f, 4 / 32.f}, {42, 20, 24 / 64.f, 4 / 32.f}, {42, 28, 24 / 64.f, 12 / 32.f},
+       Quad{{{10, 20, 8 / 64.f, 4 / 32.f},
+             {42, 20, 24 / 64.f, 4 / 32.f},
+             {42, 28, 24 / 64.f, 12 / 32.f},
              {10, 28, 8 / 64.f, 12 / 32.f}}},
        {half, half, half, half}},
       {"coloured part by id",
        [](QJTPageEntry*, int id) {
          return GR_Texture_Draw_Part_Color(id, 8, 4, 16, 8, 10, 20, 2, 1, 0, 0x11, 0x22, 0x33, 0x44, 0.5f);
        },
-       Quad{{{10, 20, 8 / 64.f, 4 / 32.f}, {42, 20, 24 / 64.f, 4 / 32.f}, {42, 28, 24 / 64.f, 12 / 32.f},
+       Quad{{{10, 20, 8 / 64.f, 4 / 32.f},
+             {42, 20, 24 / 64.f, 4 / 32.f},
+             {42, 28, 24 / 64.f, 12 / 32.f},
              {10, 28, 8 / 64.f, 12 / 32.f}}},
        {0x7F000011, 0x7F000022, 0x7F000033, 0x7F000044}},
   };
@@ -286,7 +295,7 @@ TEST_F(TextureDrawTest, WhiteTakesAnyAlphaClampedToAByte) {
     float alpha;
     uint32_t word;
   };
-  const Case cases[] = {{0.5f, 0x7FFFFFFF}, {1.0f, 0xFFFFFFFF}, {2.0f, 0xFFFFFFFF}, {1e10f, 0xFFFFFFFF},
+  const Case cases[] = {{0.5f, 0x7FFFFFFF}, {1.0f, 0xFFFFFFFF},    {2.0f, 0xFFFFFFFF},   {1e10f, 0xFFFFFFFF},
                         {inf, 0xFFFFFFFF},  {-0.001f, 0x00FFFFFF}, {-1e10f, 0x00FFFFFF}, {-inf, 0x00FFFFFF}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alpha);
@@ -301,6 +310,7 @@ TEST_F(TextureDrawTest, TilingAnEntryWithStepsOrAreasPastCountingDrawsNothing) {
   struct Case {
     const char* what;
     float xscale, right;
+    int16_t ow = 10, oh = 8;  // the untrimmed size: the step between tiles
   };
   const Case cases[] = {
       {"an infinite scale", inf, 25},
@@ -309,6 +319,11 @@ TEST_F(TextureDrawTest, TilingAnEntryWithStepsOrAreasPastCountingDrawsNothing) {
       {"a scale that is not a number", std::numeric_limits<float>::quiet_NaN(), 25},
       {"an area of more tiles than any frame draws", 1, 3e38f},
       {"an infinite area", 1, inf},
+      {"an entry without an untrimmed width", 1, 25, 0, 8},
+      {"an entry without an untrimmed height", 1, 25, 10, 0},
+      // A negative step would count backwards into a few columns or rows.
+      {"an entry with a negative untrimmed width", 1, 25, -100, 8},
+      {"an entry with a negative untrimmed height", 1, 25, 10, -100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -317,7 +332,10 @@ TEST_F(TextureDrawTest, TilingAnEntryWithStepsOrAreasPastCountingDrawsNothing) {
     g_roomExtents[2] = c.right;
     g_roomExtents[3] = 8;
     backEnd.requests.clear();
-    EXPECT_TRUE(GR_Texture_Draw_Tiled(&entry, 0, 0, 3, 0, c.xscale, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
+    QJTPageEntry sized = entry;
+    sized.ow = c.ow;
+    sized.oh = c.oh;
+    EXPECT_TRUE(GR_Texture_Draw_Tiled(&sized, 0, 0, 3, 0, c.xscale, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1));
     EXPECT_TRUE(backEnd.requests.empty());
   }
 }

@@ -109,6 +109,20 @@ TEST_F(VertexBatchTest, FreeVertsGivesBackTheLastReserved) {
   EXPECT_EQ(DrawCounts(), (std::vector<double>{6}));
 }
 
+TEST_F(VertexBatchTest, FreeVertsPastTheReservedStopsCheckedBuildsAndOtherwiseEmptiesTheBatch) {
+  Request(kPrimTriangleList, &g_textureA, 3);
+  EXPECT_DEBUG_DEATH(VertexBatch_FreeVerts(5), "_FreeCount");
+#ifdef NDEBUG
+  // A count below empty would place the next request before the buffer.
+  EXPECT_EQ(VertexBatch_CurrentVertexCount(), 0);
+  Request(kPrimTriangleList, &g_textureA, 3, 10);
+  VertexBatch_Flush();
+  const std::vector<GLCall> draws = RecordingGL_Calls("DrawArrays");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].values, (std::vector<double>{10, 11, 12}));
+#endif
+}
+
 TEST_F(VertexBatchTest, AFrozenBufferDrawsFromTheVertexAtItsByteOffset) {
   VertexBuffer buffer;
   ASSERT_TRUE(buffer.Init(24, 10, 0));
