@@ -24,6 +24,7 @@
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Json/JsonCallbacks.h"
+#include "Files/Json/JsonPlainReader.h"
 
 RValue* g_pJSONReviver = nullptr;
 bool g_JSONKeepStrings = false;
@@ -66,8 +67,10 @@ void JsonDecodeText(RValue* value, const char* text, bool keepStrings) {
 
 namespace {
 
+bool ReviverSet() { return g_pJSONReviver != nullptr && IsMethodValue(g_pJSONReviver); }
+
 void Revive(RValue* value, const char* name) {
-  if (g_pJSONReviver == nullptr || !IsMethodValue(g_pJSONReviver)) return;
+  if (!ReviverSet()) return;
   QJRValue revived;
   JsonCallWithKey(*g_pJSONReviver, name, value, &revived);
   FREE_RValue(value);
@@ -142,6 +145,13 @@ void json_parse_ext(RValue* value, const char* name, json_object* json) {
 }
 
 bool JsonParse(RValue* value, const char* text) {
+  RValue_SetUndefined(value);
+  if (text == nullptr) return true;
+  if (!ReviverSet() && JsonReadPlain(value, text, std::strlen(text))) return true;
+  return JsonParseTree(value, text);
+}
+
+bool JsonParseTree(RValue* value, const char* text) {
   RValue_SetUndefined(value);
   if (text == nullptr) return true;
   std::unique_ptr<json_tokener, void (*)(json_tokener*)> tokener(json_tokener_new_ex(kNestingLimit),

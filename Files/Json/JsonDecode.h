@@ -9,6 +9,9 @@ struct json_object;
 // false with g_JSONLastError set when the text is not JSON. An absent text
 // gives undefined.
 bool JsonParse(RValue* value, const char* text);
+// JsonParse with every text read through json-c's tree, plain or not (the
+// reference the plain reader is checked against).
+bool JsonParseTree(RValue* value, const char* text);
 // The conversion of one json-c value standing under name (the reviver sees
 // the name).
 void json_parse_ext(RValue* value, const char* name, json_object* json);

@@ -1,6 +1,7 @@
 // Reads arbitrary text as JSON into script values, strict and lenient, then
 // writes what was read back to text, by the text writer and through json-c's
-// tree, which must agree. Everything made is freed after each
+// tree, which must agree. A text the plain reader takes must give the same
+// values through json-c's tree. Everything made is freed after each
 // input so memory stays flat however long the fuzzer runs.
 #include <json.h>
 
@@ -12,7 +13,9 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Json/JsonEncode.h"
+#include "Files/Json/JsonPlainReader.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
+#include "tests/Files/Json/SameValuesForTest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -35,6 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QJFree(written);
   }
   FREE_RValue(&value);
+  RValue plain;
+  if (JsonReadPlain(&plain, text.c_str(), std::strlen(text.c_str()))) {
+    RValue tree;
+    if (!JsonParseTree(&tree, text.c_str()) || !SameValuesForTest(plain, tree).empty()) __builtin_trap();
+    FREE_RValue(&tree);
+  }
+  FREE_RValue(&plain);
   SweepUnreachableForTest();
   return 0;
 }

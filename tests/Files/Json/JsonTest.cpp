@@ -26,8 +26,10 @@
 #include "Files/Json/JsonBuiltins.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Json/JsonEncode.h"
+#include "Files/Json/JsonPlainReader.h"
 #include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
+#include "tests/Files/Json/SameValuesForTest.h"
 
 namespace {
 
@@ -296,6 +298,96 @@ TEST_F(Json, ParseErrorsAndStrictHandling) {
   RValue lenient = Parse("{} x");
   EXPECT_EQ(lenient.kind, VALUE_OBJECT);
   EXPECT_EQ(Parse("{}  \n").kind, VALUE_OBJECT);
+}
+
+// Plain texts are read without json-c's tree; every other text still goes
+// through it. Either way the values, the verdict and the error are the tree
+// reader's, strict and lenient.
+TEST_F(Json, PlainTextsReadAsThroughJsonCsTree) {
+  std::string manyMembers = "{";
+  for (int i = 0; i < 20; ++i) manyMembers += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  const std::string distinctMembers = manyMembers + "\"k20\":20}";
+  const std::string repeatedMember = manyMembers + "\"k5\":5}";
+  const std::string nested64 = std::string(64, '[') + std::string(64, ']');
+  const std::string nested100 = std::string(100, '[') + std::string(100, ']');
+  struct {
+    std::string text;
+    bool plain;
+  } cases[] = {
+      {R"({"items":[{"id":1,"name":"a","pos":{"x":-2,"y":3.5}},{"id":2,"flags":[true,false,null]}],"":{}})",
+       true},
+      {" \t\r\n[ 1 , [ ] , { } ]\n ", true},
+      {R"("\"\\\/\b\f\n\r\t\u0041\u00e9\u20AC\uFFFF")", true},
+      {"\"raw \xC3\xA9 \xE2\x82\xAC \xFF bytes\x7F\"", true},
+      {"[0,-0,2147483647,2147483648,-2147483647,-2147483648,999999999999999999,-999999999999999999]", true},
+      {"[0.1,-0.0,1e5,1E+5,2.5e-3,-1.5E-7,1.7976931348623157e308,5e-324,123456789012345678901234.5]", true},
+      {R"json(["@@nan$$","@@-infinity$$","@i64@20000000000001$i64$","@ref layer(9)","@ref nothing(1)"])json",
+       true},
+      {distinctMembers, true},
+      {nested64, true},
+      // Left to json-c: repeated names, numbers out of the plain range,
+      // escapes of zero and surrogates, its leniencies, and errors.
+      {R"([{"a":1,"b":2,"a":3}])", false},
+      {repeatedMember, false},
+      {"1234567890123456789", false},
+      {"[1e400,1]", false},
+      {"[1e-400]", false},
+      {R"(["\u0000x"])", false},
+      {R"(["\ud83d\ude00"])", false},
+      {"[1,]", false},
+      {R"({"a":1,})", false},
+      {"[1] // note", false},
+      {"/* note */ 1", false},
+      {"['single']", false},
+      {"[TRUE,Null,NaN,Infinity,-Infinity]", false},
+      {"[01]", false},
+      {"[1.]", false},
+      {"[-]", false},
+      {"\"tab\there\"", false},
+      {"\f[1]\v", false},
+      {"[1 2]", false},
+      {"{} x", false},
+      {"1 2", false},
+      {R"({"a" 1})", false},
+      {"[1", false},
+      {"", false},
+      {nested100, false},
+  };
+  for (auto& c : cases) {
+    RValue plain;
+    EXPECT_EQ(JsonReadPlain(&plain, c.text.c_str(), c.text.size()), c.plain) << c.text;
+    FREE_RValue(&plain);
+    for (bool strict : {true, false}) {
+      Setting<bool> handling(g_strictJsonHandling, strict);
+      RValue read;
+      g_JSONLastError = "";
+      const bool readOk = JsonParse(&read, c.text.c_str());
+      const std::string readError = g_JSONLastError;
+      RValue tree;
+      g_JSONLastError = "";
+      const bool treeOk = JsonParseTree(&tree, c.text.c_str());
+      EXPECT_EQ(readOk, treeOk) << c.text;
+      EXPECT_EQ(readError, g_JSONLastError) << c.text;
+      EXPECT_EQ(SameValuesForTest(read, tree), "") << c.text;
+      FREE_RValue(&read);
+      FREE_RValue(&tree);
+    }
+  }
+}
+
+// Reading names members it has not seen before: the plain reader names them
+// in the order json-c's tree reader does (an array from its last element
+// down), and the order of names decides the member order of later structs.
+TEST_F(Json, PlainReaderNamesNewMembersInTheTreeReadersOrder) {
+  RValue plain = Parse(R"([{"plainFirst":1},{"plainSecond":{"plainInner":2}}])");
+  RValue tree;
+  ASSERT_TRUE(JsonParseTree(&tree, R"([{"treeFirst":1},{"treeSecond":{"treeInner":2}}])"));
+  auto id = [](const char* name) { return Code_Variable_FindAlloc_Slot_From_Name(nullptr, name); };
+  EXPECT_EQ(id("plainFirst") < id("plainSecond"), id("treeFirst") < id("treeSecond"));
+  EXPECT_EQ(id("plainInner") < id("plainSecond"), id("treeInner") < id("treeSecond"));
+  EXPECT_EQ(id("plainInner") < id("plainFirst"), id("treeInner") < id("treeFirst"));
+  FREE_RValue(&plain);
+  FREE_RValue(&tree);
 }
 
 // ---- the built-ins ----
