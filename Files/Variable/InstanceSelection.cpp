@@ -23,10 +23,6 @@ bool TakeFirstSelected(QJObjectBase* instance, void* context) {
 
 }  // namespace
 
-bool IsInstanceBuiltIn(const QJObjectBase* object, int id) {
-  return id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT && id < g_nStartGlobalVariables && IsInstance(object);
-}
-
 QJObjectBase* LiveInstanceById(int id) {
   QJObjectBase* instance = World().FindById(id);
   if (instance == nullptr || (World().Flags(instance) & INSTANCE_REFUSED_BY_ID) != 0) return nullptr;

@@ -7,7 +7,12 @@
 
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/QJObjectBase.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/StructVarsMap.h"
+#include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/InstanceAccess.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 
 class CInstance;
 
@@ -19,7 +24,9 @@ inline bool IsInstance(const QJObjectBase* object) { return object->m_kind == OB
 
 // Ids below the first global built-in are served by routines on instances;
 // on any other object they are ordinary member keys.
-bool IsInstanceBuiltIn(const QJObjectBase* object, int id);
+inline bool IsInstanceBuiltIn(const QJObjectBase* object, int id) {
+  return id >= 0 && id < VARIABLE_ID_BUILTIN_LIMIT && id < g_nStartGlobalVariables && IsInstance(object);
+}
 
 inline bool SkippedInWalks(QJObjectBase* instance) {
   return (World().Flags(instance) & INSTANCE_SKIP_IN_WALKS) != 0;
@@ -44,10 +51,41 @@ QJObjectBase* FirstInRoom();
 const char* ObjectNameOrNull(int objectIndex);
 
 // The object's own cell of id, or null; flat slots never set count as absent.
-RValue* OwnCell(QJObjectBase* object, int id);
+// Inline, like the map lookup behind it: every read by owner passes here.
+inline RValue* OwnCell(QJObjectBase* object, int id) {
+  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity) {
+    RValue* cell = &object->m_qjvars[id];
+    return cell->Kind() != VALUE_UNSET ? cell : nullptr;
+  }
+  return object->m_qjvarsMap != nullptr ? object->m_qjvarsMap->Find(id) : nullptr;
+}
 RValue* OwnCellForWrite(QJObjectBase* object, int id);
 // Replaces the cell's value by a new empty array rooted in holder.
 void MakeEmptyArray(RValue* cell, QJObjectBase* holder);
+
+// The common read: a whole variable that is no accessor and no array (which
+// takes the owner's token). A copy is all there is to it.
+inline bool IsPlainRead(const RValue* cell, int arrayIndex) {
+  return arrayIndex == ARRAY_INDEX_NO_INDEX && cell->Kind() != VALUE_OBJECT && cell->Kind() != VALUE_ARRAY;
+}
+// Variable_GetValue_Direct once the object's own cell of id is known (null
+// when it has none): the prototype chain, arrays, accessors.
+bool ReadFoundCell(QJObjectBase* object, RValue* cell, int id, int arrayIndex, RValue* result,
+                   bool prepareArray, bool partOfSet);
+// Variable_GetValue_Direct with its common case, a plain variable of the
+// object's own, copied in place: compiled code reads other instances'
+// variables all the time, and the call layers cost more than the copy.
+inline bool ReadVariable(QJObjectBase* object, int id, int arrayIndex, RValue* result, bool prepareArray,
+                         bool partOfSet) {
+  if (object == nullptr || id < 0 || IsInstanceBuiltIn(object, id))
+    return Variable_GetValue_Direct(object, id, arrayIndex, result, prepareArray, partOfSet);
+  RValue* cell = OwnCell(object, id);
+  if (cell != nullptr && IsPlainRead(cell, arrayIndex)) {
+    RValue_Assign(result, cell);
+    return true;
+  }
+  return ReadFoundCell(object, cell, id, arrayIndex, result, prepareArray, partOfSet);
+}
 
 // The instances of a walk, taken before anything is written, so that a
 // write that changes a list does not change which instances are visited.

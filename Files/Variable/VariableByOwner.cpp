@@ -104,12 +104,15 @@ bool StoreIntoSelected(QJObjectBase* instance, void* context) {
 
 }  // namespace
 
-bool QJKZL_Variable_GetValue(const RValue& target, int id, int arrayIndex, RValue* result, bool prepareArray,
-                             bool partOfSet) {
+namespace {
+
+// QJKZL_Variable_GetValue for every owner.
+__attribute__((noinline)) bool GetValueByOwner(const RValue& target, int id, int arrayIndex, RValue* result,
+                                               bool prepareArray, bool partOfSet) {
   if (target.Kind() == VALUE_OBJECT) {
     QJObjectBase* object = target.pObj;
     if (object == nullptr) return RaiseReadError(-1, id, arrayIndex);
-    if (Variable_GetValue_Direct(object, id, arrayIndex, result, prepareArray, partOfSet)) return true;
+    if (ReadVariable(object, id, arrayIndex, result, prepareArray, partOfSet)) return true;
     return RaiseObjectReadError(object, id, arrayIndex);
   }
   const int owner = OwnerCode(target);
@@ -136,8 +139,26 @@ bool QJKZL_Variable_GetValue(const RValue& target, int id, int arrayIndex, RValu
   } else {
     return RaiseReadError(owner, id, arrayIndex);
   }
-  if (Variable_GetValue_Direct(instance, id, arrayIndex, result, prepareArray, partOfSet)) return true;
+  if (ReadVariable(instance, id, arrayIndex, result, prepareArray, partOfSet)) return true;
   return RaiseReadError(owner, id, arrayIndex);
+}
+
+}  // namespace
+
+bool QJKZL_Variable_GetValue(const RValue& target, int id, int arrayIndex, RValue* result, bool prepareArray,
+                             bool partOfSet) {
+  // The common read of compiled code, obj.variable: an object index held as
+  // a number, kept apart from the other owners so that it stays short. The
+  // bounds are those of the truncated number, 0 to the last object index.
+  if (target.kind == VALUE_REAL && target.val > -1.0 &&
+      target.val < static_cast<double>(OWNER_FIRST_INSTANCE_ID)) {
+    const int owner = static_cast<int>(target.val);
+    QJObjectBase* instance = FirstSelectedOfObject(owner);
+    if (instance == nullptr) return true;
+    if (ReadVariable(instance, id, arrayIndex, result, prepareArray, partOfSet)) return true;
+    return RaiseReadError(owner, id, arrayIndex);
+  }
+  return GetValueByOwner(target, id, arrayIndex, result, prepareArray, partOfSet);
 }
 
 bool QJKZL_Variable_SetValue(const RValue& target, int id, int arrayIndex, RValue* value) {

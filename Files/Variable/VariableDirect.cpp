@@ -17,14 +17,6 @@ using namespace variable_access;
 
 namespace variable_access {
 
-RValue* OwnCell(QJObjectBase* object, int id) {
-  if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity) {
-    RValue* cell = &object->m_qjvars[id];
-    return cell->Kind() != VALUE_UNSET ? cell : nullptr;
-  }
-  return object->InternalReadQJVar(id);
-}
-
 RValue* OwnCellForWrite(QJObjectBase* object, int id) {
   if (object->m_qjvars != nullptr && static_cast<uint32_t>(id) < object->m_varsCapacity)
     return &object->m_qjvars[id];
@@ -42,12 +34,6 @@ void MakeEmptyArray(RValue* cell, QJObjectBase* holder) {
 }  // namespace variable_access
 
 namespace {
-
-// The common read: a whole variable that is no accessor and no array (which
-// takes the owner's token). A copy is all there is to it.
-inline bool IsPlainRead(const RValue* cell, int arrayIndex) {
-  return arrayIndex == ARRAY_INDEX_NO_INDEX && cell->Kind() != VALUE_OBJECT && cell->Kind() != VALUE_ARRAY;
-}
 
 bool ReadCell(RValue* result, RValue* cell, QJObjectBase* container, QJObjectBase* object, int arrayIndex,
               bool prepareArray, bool partOfSet) {
@@ -92,13 +78,18 @@ bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
   if (IsInstanceBuiltIn(object, id))
     return Variable_GetBuiltIn_Direct(AsInstance(object), id, arrayIndex, result);
   RValue* cell = OwnCell(object, id);
-  if (cell != nullptr) {
-    if (IsPlainRead(cell, arrayIndex)) {
-      RValue_Assign(result, cell);
-      return true;
-    }
-    return ReadCell(result, cell, object, object, arrayIndex, prepareArray, partOfSet);
+  if (cell != nullptr && IsPlainRead(cell, arrayIndex)) {
+    RValue_Assign(result, cell);
+    return true;
   }
+  return ReadFoundCell(object, cell, id, arrayIndex, result, prepareArray, partOfSet);
+}
+
+namespace variable_access {
+
+bool ReadFoundCell(QJObjectBase* object, RValue* cell, int id, int arrayIndex, RValue* result,
+                   bool prepareArray, bool partOfSet) {
+  if (cell != nullptr) return ReadCell(result, cell, object, object, arrayIndex, prepareArray, partOfSet);
   // The prototype chain. (The interpreter's static object of the running code
   // unit would follow an object without a prototype; compiled code has none.)
   for (QJObjectBase* holder = object->m_pPrototype; holder != nullptr; holder = holder->m_pPrototype) {
@@ -114,6 +105,8 @@ bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
   MakeEmptyArray(cell, object);
   return ReadCell(result, cell, object, object, arrayIndex, prepareArray, partOfSet);
 }
+
+}  // namespace variable_access
 
 bool Variable_SetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RValue* value) {
   if (object == nullptr || id < 0) return false;

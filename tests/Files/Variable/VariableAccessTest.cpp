@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ TEST_F(AccessTest, CompiledReadByOwner) {
   world.Add(100003, 3, INSTANCE_FLAG_MARKED);
   QJObjectBase* sleeping = world.Add(100004, 5, INSTANCE_FLAG_DEACTIVATED);
   Store(sleeping, hp, 9.0);
+  Store(world.Add(100000, 3), hp, 8.0);
   QJRValue global(77.0);
   Variable_SetValue_Direct(g_pGlobal, hp, kNoIndex, &global);
   const struct {
@@ -70,6 +72,9 @@ TEST_F(AccessTest, CompiledReadByOwner) {
       {"all", QJRValue(-3.0), hp, true, 5},
       {"built-in through an instance id", QJRValue(100001.0), 0, true, 7},
       {"truncated real", QJRValue(100001.9), hp, true, 5},
+      {"the first instance id", QJRValue(100000.0), hp, true, 8},
+      {"object index as a fraction", QJRValue(3.7), hp, true, 5},
+      {"object index of a child as a fraction", QJRValue(5.2), hp, true, 50},
   };
   for (const auto& c : cases) {
     QJRValue result(42.0);
@@ -99,6 +104,10 @@ TEST_F(AccessTest, CompiledReadErrors) {
        "Variable Get 100001 (" + std::to_string(missing) + ", -2147483648)"},
       {"variable the object's instance lacks", QJRValue(3.0),
        "Variable Get 3 (" + std::to_string(missing) + ", -2147483648)"},
+      {"variable the object's instance lacks, by a fraction", QJRValue(3.5),
+       "Variable Get 3 (" + std::to_string(missing) + ", -2147483648)"},
+      {"owner that is not a number", QJRValue(std::nan("")),
+       "Variable Get -2147483648 (" + std::to_string(missing) + ", -2147483648)"},
   };
   for (const auto& c : cases) {
     QJRValue result;
