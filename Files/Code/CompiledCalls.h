@@ -35,12 +35,15 @@ RValue& QJKZL_CallMethodGeneral(CInstance* self, CInstance* other, RValue& resul
 // an out-of-line step would double the cost of a short one.
 inline RValue& QJKZL_CallMethod(CInstance* self, CInstance* other, RValue& result, int argumentCount,
                                 RValue* callee, RValue** arguments) {
-  if (__builtin_expect(callee->Kind() == VALUE_OBJECT && callee->pObj != nullptr &&
+  // The kind word whole: a marked method value takes the general call.
+  if (__builtin_expect(callee->kind == VALUE_OBJECT && callee->pObj != nullptr &&
                            callee->pObj->m_kind == OBJECT_KIND_SCRIPTREF,
                        1)) {
     auto* method = static_cast<CScriptRef*>(callee->pObj);
     if (__builtin_expect(method->m_callQJC != nullptr, 1)) {
-      FREE_RValue(&result);
+      // One test for the common result, a number or nothing, which has
+      // nothing to release.
+      if (__builtin_expect(KindIsReference(result.kind), 0)) FREE_RValue(&result);
       RValue_SetUndefined(&result);
       QJKZL_BindMethodSelf(method, self, other);
       method->m_callQJC(self, other, result, argumentCount, arguments);

@@ -200,6 +200,32 @@ TEST_F(CompiledGame, AMethodBoundToAStructRunsWithItAsSelf) {
   EXPECT_EQ(g_seenOther, callerOther);
 }
 
+TEST_F(CompiledGame, AMethodCallReleasesTheOldResultAndAcceptsAMarkedMethodValue) {
+  QJObjectBase* bound = NewStruct();
+  QJRValue method;
+  QJSetScriptRef(&method, kzl_Script_who, bound);
+  const QJRValue text("old result");
+  QJRValue result = text;
+  ASSERT_EQ(text.pRefString->m_refCount, 2);
+  // The method sets no result: it reads undefined, and the string it held
+  // before lost the count the result had on it.
+  QJKZL_CallMethod(nullptr, nullptr, result, 0, &method, nullptr);
+  EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+  EXPECT_EQ(text.pRefString->m_refCount, 1);
+  EXPECT_EQ(g_seenSelf, bound);
+
+  // A mark on the kind word (as a nested data structure carries) calls the
+  // same method, bound the same way.
+  g_seenSelf = nullptr;
+  result = text;
+  method.kind |= KIND_MARK_NESTED_LIST;
+  QJKZL_CallMethod(nullptr, nullptr, result, 0, &method, nullptr);
+  method.kind &= ~KIND_MARK_NESTED_LIST;
+  EXPECT_EQ(g_seenSelf, bound);
+  EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+  EXPECT_EQ(text.pRefString->m_refCount, 1);
+}
+
 TEST_F(CompiledGame, NumberCalleesAreTurnedIntoMethods) {
   QJRValue result;
   QJRValue a(1.0), b(2.0);
