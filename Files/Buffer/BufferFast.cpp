@@ -2,7 +2,7 @@
 #include "Files/Buffer/BufferScalarCodec.h"
 #include "Files/Buffer/IBuffer.h"
 
-int Buffer_Fast::WriteScalar(eBuffer_Type type, const BufferScalar& value) {
+int Buffer_Fast::WriteScalarElsewhere(eBuffer_Type type, const BufferScalar& value) {
   if (type != eBuffer_U8) return kBufferFastOnly;
   if (m_Position < 0 || m_Position >= m_Size) return kBufferNoRoom;
   if (m_Position >= m_UsedSize) m_UsedSize = m_Position + 1;

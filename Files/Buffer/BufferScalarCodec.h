@@ -2,6 +2,7 @@
 // Inline: every typed read and write goes through here, once per value.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,10 +18,33 @@ struct EncodedScalar {
 
 // IsValidBufferType: 1 to 13.
 // EncodeScalar: false for an unknown type, or a text type whose value has no text.
-// DecodeScalar: decodes SizeOf(type) bytes of a fixed-size type into its result kind.
+// DecodeScalar: decodes FixedScalarSize(type) bytes of a fixed-size type into its result kind.
 // ScalarAsInteger truncates toward zero into the int64 range (NaN gives 0).
 
 inline bool IsValidBufferType(int type) { return type >= eBuffer_U8 && type <= eBuffer_Text; }
+
+// Bytes of a fixed-size data type; 0 for the text types and unknown numbers.
+inline int FixedScalarSize(eBuffer_Type type) {
+  switch (type) {
+    case eBuffer_U8:
+    case eBuffer_S8:
+    case eBuffer_Bool:
+      return 1;
+    case eBuffer_U16:
+    case eBuffer_S16:
+    case eBuffer_F16:
+      return 2;
+    case eBuffer_U32:
+    case eBuffer_S32:
+    case eBuffer_F32:
+      return 4;
+    case eBuffer_F64:
+    case eBuffer_U64:
+      return 8;
+    default:
+      return 0;
+  }
+}
 
 inline int64_t ScalarAsInteger(const BufferScalar& value) {
   if (value.kind != BufferScalar::Kind::Real) return value.integer;
@@ -72,56 +96,71 @@ inline void CopyScalarBytes(unsigned char* dst, const unsigned char* src, int co
   }
 }
 
-inline bool EncodeScalar(eBuffer_Type type, const BufferScalar& value, EncodedScalar& out) {
-  out.data = out.bytes;
+// The stored bits of a fixed-size type's value, in the low FixedScalarSize(type)
+// bytes (0 for the text types and unknown numbers).
+inline uint64_t FixedScalarBits(eBuffer_Type type, const BufferScalar& value) {
   switch (type) {
     case eBuffer_U8:
     case eBuffer_S8:
-      buffer_codec_detail::StoreLittleEndian(out.bytes, static_cast<uint64_t>(ScalarAsInteger(value)), 1);
-      out.length = 1;
-      return true;
     case eBuffer_U16:
     case eBuffer_S16:
-      buffer_codec_detail::StoreLittleEndian(out.bytes, static_cast<uint64_t>(ScalarAsInteger(value)), 2);
-      out.length = 2;
-      return true;
     case eBuffer_U32:
     case eBuffer_S32:
-      buffer_codec_detail::StoreLittleEndian(out.bytes, static_cast<uint64_t>(ScalarAsInteger(value)), 4);
-      out.length = 4;
-      return true;
     case eBuffer_U64:
-      buffer_codec_detail::StoreLittleEndian(out.bytes, static_cast<uint64_t>(ScalarAsInteger(value)), 8);
-      out.length = 8;
-      return true;
-    case eBuffer_F16: {
-      const float narrowed = static_cast<float>(ScalarAsReal(value));
-      buffer_codec_detail::StoreLittleEndian(out.bytes, HalfFromFloatValue(narrowed), 2);
-      out.length = 2;
-      return true;
-    }
+      return static_cast<uint64_t>(ScalarAsInteger(value));
+    case eBuffer_F16:
+      return HalfFromFloatValue(static_cast<float>(ScalarAsReal(value)));
     case eBuffer_F32: {
       const float narrowed = static_cast<float>(ScalarAsReal(value));
       uint32_t bits;
       std::memcpy(&bits, &narrowed, sizeof bits);
-      buffer_codec_detail::StoreLittleEndian(out.bytes, bits, 4);
-      out.length = 4;
-      return true;
+      return bits;
     }
     case eBuffer_F64: {
       const double real = ScalarAsReal(value);
       uint64_t bits;
       std::memcpy(&bits, &real, sizeof bits);
-      buffer_codec_detail::StoreLittleEndian(out.bytes, bits, 8);
-      out.length = 8;
-      return true;
+      return bits;
     }
     case eBuffer_Bool: {
       const bool truth = value.kind == BufferScalar::Kind::Real ? value.real > 0.5 : value.integer != 0;
-      out.bytes[0] = truth ? 1 : 0;
-      out.length = 1;
-      return true;
+      return truth ? 1 : 0;
     }
+    default:
+      return 0;
+  }
+}
+
+// Stores the low `count` (1, 2, 4 or 8) bytes of `bits` little-endian: one
+// move of that size on a little-endian machine.
+inline void StoreScalarBits(unsigned char* out, uint64_t bits, int count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    switch (count) {
+      case 1:
+        *out = static_cast<unsigned char>(bits);
+        return;
+      case 2: {
+        const uint16_t narrow = static_cast<uint16_t>(bits);
+        std::memcpy(out, &narrow, 2);
+        return;
+      }
+      case 4: {
+        const uint32_t narrow = static_cast<uint32_t>(bits);
+        std::memcpy(out, &narrow, 4);
+        return;
+      }
+      default:
+        std::memcpy(out, &bits, 8);
+        return;
+    }
+  } else {
+    buffer_codec_detail::StoreLittleEndian(out, bits, count);
+  }
+}
+
+inline bool EncodeScalar(eBuffer_Type type, const BufferScalar& value, EncodedScalar& out) {
+  out.data = out.bytes;
+  switch (type) {
     case eBuffer_String:
     case eBuffer_Text:
       if (value.text == nullptr) return false;
@@ -129,8 +168,13 @@ inline bool EncodeScalar(eBuffer_Type type, const BufferScalar& value, EncodedSc
       // The string type stores its terminator too.
       out.length = static_cast<int64_t>(std::strlen(value.text)) + (type == eBuffer_String ? 1 : 0);
       return true;
-    default:
-      return false;
+    default: {
+      const int count = FixedScalarSize(type);
+      if (count == 0) return false;
+      StoreScalarBits(out.bytes, FixedScalarBits(type, value), count);
+      out.length = count;
+      return true;
+    }
   }
 }
 

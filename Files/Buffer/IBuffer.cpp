@@ -46,6 +46,7 @@ IBuffer::IBuffer(void* memory, int size, eBuffer_Format type, int alignment, boo
       m_Type(type),
       m_Owned(owned) {
   m_AllocatedLength = m_Size;
+  RefreshInlinePath();
 }
 
 IBuffer::~IBuffer() {
@@ -63,12 +64,14 @@ void IBuffer::AllocateBlock(int size, int alignment) {
     m_pRawBlock = m_pData = nullptr;
     m_AllocatedLength = 0;
     m_Size = 0;
+    RefreshInlinePath();
     return;
   }
   m_pRawBlock = block;
   m_AllocatedLength = static_cast<int64_t>(blockLength);
   m_pData = AlignUp(block, m_Alignment);
   m_Size = wanted;
+  RefreshInlinePath();
 }
 
 int IBuffer::GetPOW2Alignment(int request) {
@@ -124,17 +127,19 @@ void IBuffer::LoadWrapped(int64_t offset, unsigned char* bytes, int64_t count) c
   }
 }
 
-int IBuffer::WriteScalar(eBuffer_Type type, const BufferScalar& value) {
-  const int count = SizeOf(type);
-  if (FitsAlignedInPlace(count)) {
-    EncodedScalar encoded;
-    if (!EncodeScalar(type, value, encoded)) return kBufferBadType;
-    CopyScalarBytes(m_pData + m_Position, encoded.data, count);
-    m_Position += count;
-    RaiseUsedSize(m_Position);
-    return kBufferOk;
-  }
+int IBuffer::WriteScalarElsewhere(eBuffer_Type type, const BufferScalar& value) {
   return WriteScalarGeneral(type, value);
+}
+
+int IBuffer::WriteScalarFromParts(eBuffer_Type type, BufferScalar::Kind kind, double real, int64_t integer,
+                                  const char* text, int textLength) {
+  BufferScalar value;
+  value.kind = kind;
+  value.real = real;
+  value.integer = integer;
+  value.text = text;
+  value.textLength = textLength;
+  return WriteScalarElsewhere(type, value);
 }
 
 int IBuffer::WriteScalarGeneral(eBuffer_Type type, const BufferScalar& value) {
@@ -339,6 +344,7 @@ bool IBuffer::Resize(int newSize) {
   m_pData = data;
   m_Size = newSize;
   m_Owned = true;
+  RefreshInlinePath();
 
   if (m_Position >= newSize) {
     m_Position = 0;

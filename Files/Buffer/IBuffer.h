@@ -35,27 +35,7 @@ class IBuffer {
   // two (so 512 and 1024 give 1, 600 gives 128, 300 gives 512).
   static int EffectiveAlignment(int request);
   // Bytes of a fixed-size data type; 0 for the text types and unknown numbers.
-  static int SizeOf(eBuffer_Type type) {
-    switch (type) {
-      case eBuffer_U8:
-      case eBuffer_S8:
-      case eBuffer_Bool:
-        return 1;
-      case eBuffer_U16:
-      case eBuffer_S16:
-      case eBuffer_F16:
-        return 2;
-      case eBuffer_U32:
-      case eBuffer_S32:
-      case eBuffer_F32:
-        return 4;
-      case eBuffer_F64:
-      case eBuffer_U64:
-        return 8;
-      default:
-        return 0;
-    }
-  }
+  static int SizeOf(eBuffer_Type type) { return FixedScalarSize(type); }
   // Typed values are stored in the machine's order, little-endian here.
   static bool IsBigEndian() { return false; }
   // The largest size a buffer may reach (size plus alignment fits in an int).
@@ -83,21 +63,41 @@ class IBuffer {
   void CRC32(RValue* result, int offset, int size);
 
   // --- Typed access (status 0, -1, -2, or -4 on fast buffers) -------------
-  virtual int WriteScalar(eBuffer_Type type, const BufferScalar& value);
-  // The common read runs inline, so a loop of typed reads compiles to loads:
-  // a fixed-size value at an aligned position with room for it, in a buffer
-  // that neither wraps nor keeps a read of its own (fast buffers). Everything
-  // else takes the buffer's own path. (Writes stay out of line: inlined, their
-  // byte stores make the compiler reload the buffer's fields for every value,
-  // and measured slower.)
-  int ReadScalar(eBuffer_Type type, BufferScalar& value) {
-    value = BufferScalar::Real(0.0);
+  // The common write and read run inline, so a loop of typed accesses compiles
+  // to stores and loads: a fixed-size value at an aligned position with room
+  // for it, in a buffer that neither wraps nor keeps its own typed access
+  // (fast buffers). Everything else takes the buffer's own path.
+  int WriteScalar(eBuffer_Type type, const BufferScalar& value) {
     const int count = SizeOf(type);
-    if (!m_ownScalarPath && FitsAlignedInPlace(count)) {
-      DecodeScalar(type, m_pData + m_Position, value);
-      m_Position += count;
+    const uint32_t position = static_cast<uint32_t>(m_Position);
+    const int64_t end = static_cast<int64_t>(position) + count;
+    if (FitsAlignedInPlace(count, position, end)) {
+      // The fields change before the bytes are stored: a byte store may alias
+      // them, and after it they would be loaded again.
+      unsigned char* at = m_pData + position;
+      m_Position = static_cast<int>(end);
+      if (m_Position > m_UsedSize) m_UsedSize = m_Position;
+      StoreScalarBits(at, FixedScalarBits(type, value), count);
       return kBufferOk;
     }
+    // In parts, so that a value built for the call needs no memory on the
+    // inline path.
+    return WriteScalarFromParts(type, value.kind, value.real, value.integer, value.text, value.textLength);
+  }
+  int ReadScalar(eBuffer_Type type, BufferScalar& value) {
+    const int count = SizeOf(type);
+    const uint32_t position = static_cast<uint32_t>(m_Position);
+    const int64_t end = static_cast<int64_t>(position) + count;
+    if (FitsAlignedInPlace(count, position, end)) {
+      // Decoded aside first: the byte loads may alias the value, which then
+      // takes each field once.
+      BufferScalar decoded;
+      DecodeScalar(type, m_pData + position, decoded);
+      m_Position = static_cast<int>(end);
+      value = decoded;
+      return kBufferOk;
+    }
+    value = BufferScalar::Real(0.0);
     return ReadScalarElsewhere(type, value);
   }
   // Neither align nor move the position; out-of-range offsets change nothing
@@ -183,17 +183,35 @@ class IBuffer {
   // Moves the position to the next aligned stream offset (wrapping in wrap
   // buffers) and stores it.
   void AlignPosition();
-  // True when count bytes (a fixed-size type) fit at the position as it
-  // stands: no alignment step, growth or wrap needed. Aligning such a
-  // position leaves it where it is, and the value neither grows nor wraps the
-  // buffer: the general path would do nothing more than copy the bytes.
-  bool FitsAlignedInPlace(int count) const {
-    return count > 0 && m_Type != eBuffer_Format_Wrap && m_Position >= 0 &&
-           ((static_cast<int64_t>(m_WrapOffset) + m_Position) & (m_Alignment - 1)) == 0 &&
-           static_cast<int64_t>(m_Position) + count <= m_Size;
+  // True when count bytes (a fixed-size type) fit at the aligned position as
+  // it stands, in a buffer that takes the inline typed path: no alignment
+  // step, growth or wrap needed, so the general path would do nothing more
+  // than copy the bytes. `position` is m_Position as unsigned, so a negative
+  // one is far out of range, and `end` is position + count. m_InlineLimit
+  // folds the buffer's kind into its size (0 for wrap and fast buffers); only
+  // wrap buffers move their wrap offset, so the others align on the position
+  // alone.
+  bool FitsAlignedInPlace(int count, uint32_t position, int64_t end) const {
+    return count > 0 && (position & m_AlignmentMask) == 0 && end <= m_InlineLimit;
   }
-  // The typed read when the inline case does not apply (the value has been
-  // reset to real 0); a fast buffer has its own.
+  // Sets the fields of FitsAlignedInPlace after a change of size, alignment
+  // or path.
+  void RefreshInlinePath() {
+    m_InlineLimit = m_Type != eBuffer_Format_Wrap && !m_ownScalarPath ? m_Size : 0;
+    m_AlignmentMask = static_cast<uint32_t>(m_Alignment - 1);
+  }
+  // For buffers with typed access of their own: every typed write and read
+  // goes to the Elsewhere paths.
+  void TakeOwnScalarPath() {
+    m_ownScalarPath = true;
+    RefreshInlinePath();
+  }
+  // The typed write and read when the inline case does not apply (a read's
+  // value has been reset to real 0); a fast buffer has its own.
+  virtual int WriteScalarElsewhere(eBuffer_Type type, const BufferScalar& value);
+  // Rebuilds the value and calls WriteScalarElsewhere.
+  __attribute__((noinline)) int WriteScalarFromParts(eBuffer_Type type, BufferScalar::Kind kind, double real,
+                                                     int64_t integer, const char* text, int textLength);
   virtual int ReadScalarElsewhere(eBuffer_Type type, BufferScalar& value);
   // Every other scalar write and read: alignment, growth, wrap, texts, errors.
   __attribute__((noinline)) int WriteScalarGeneral(eBuffer_Type type, const BufferScalar& value);
@@ -217,7 +235,9 @@ class IBuffer {
   int m_UsedSize = 0;
   int m_WrapOffset = 0;
   bool m_Owned = true;
-  bool m_ownScalarPath = false;  // typed reads always go to ReadScalarElsewhere
+  bool m_ownScalarPath = false;  // see TakeOwnScalarPath
+  int64_t m_InlineLimit = 0;     // see FitsAlignedInPlace and RefreshInlinePath
+  uint32_t m_AlignmentMask = 0;
 
  private:
   int WriteBytesAtPosition(eBuffer_Type type, const unsigned char* bytes, int count);
@@ -235,14 +255,14 @@ class Buffer_Standard : public IBuffer {
 class Buffer_Fast : public IBuffer {
  public:
   Buffer_Fast(int size, eBuffer_Format type, int alignment) : IBuffer(size, type, alignment) {
-    m_ownScalarPath = true;
+    TakeOwnScalarPath();
   }
   Buffer_Fast(void* memory, int size, eBuffer_Format type, int alignment, bool owned)
       : IBuffer(memory, size, type, alignment, owned) {
-    m_ownScalarPath = true;
+    TakeOwnScalarPath();
   }
   bool IsFast() const override { return true; }
-  int WriteScalar(eBuffer_Type type, const BufferScalar& value) override;
+  int WriteScalarElsewhere(eBuffer_Type type, const BufferScalar& value) override;
   int ReadScalarElsewhere(eBuffer_Type type, BufferScalar& value) override;
   bool PeekScalar(int offset, eBuffer_Type type, BufferScalar& value) override;
   void PokeScalar(int offset, eBuffer_Type type, const BufferScalar& value) override;

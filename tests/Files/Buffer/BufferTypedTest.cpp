@@ -388,6 +388,51 @@ TEST(BufferTyped, ResizeKeepsBytesAndResetsAPositionBeyondTheEnd) {
   EXPECT_EQ(buffer.Size(), 4);
 }
 
+TEST(BufferTyped, WritesInPlaceFollowUsedSizeAndResize) {
+  Buffer_Standard buffer(16, eBuffer_Format_Fixed, 2);
+  buffer.Seek(eBuffer_Start, 12);
+  ASSERT_EQ(buffer.WriteScalar(eBuffer_S32, BufferScalar::Integer(-2)), kBufferOk);
+  EXPECT_EQ(buffer.UsedSize(), 16);
+  buffer.Seek(eBuffer_Start, 0);
+  ASSERT_EQ(buffer.WriteScalar(eBuffer_U16, BufferScalar::Integer(0x0102)), kBufferOk);
+  EXPECT_EQ(buffer.Position(), 2);
+  EXPECT_EQ(buffer.UsedSize(), 16);  // a write below the used size leaves it
+
+  // Shrunk, the buffer refuses what no longer fits, and touches nothing.
+  ASSERT_TRUE(buffer.Resize(7));
+  ASSERT_EQ(buffer.WriteScalar(eBuffer_S32, BufferScalar::Integer(0x03030303)), kBufferOk);  // bytes 2-5
+  EXPECT_EQ(buffer.UsedSize(), 7);
+  EXPECT_EQ(buffer.WriteScalar(eBuffer_U16, BufferScalar::Integer(9)), kBufferNoRoom);  // 6-7
+  EXPECT_EQ(buffer.Position(), 6);
+  buffer.Seek(eBuffer_Start, 6);
+  EXPECT_EQ(ReadBack(buffer, eBuffer_U16).real, -3.0);
+  EXPECT_EQ(buffer.Position(), 6);
+  // Grown again, the same write goes through.
+  ASSERT_TRUE(buffer.Resize(8));
+  EXPECT_EQ(buffer.WriteScalar(eBuffer_U16, BufferScalar::Integer(9)), kBufferOk);
+  const unsigned char expected[] = {2, 1, 3, 3, 3, 3, 9, 0};
+  EXPECT_EQ(std::memcmp(buffer.Data(), expected, sizeof expected), 0);
+  EXPECT_EQ(buffer.UsedSize(), 8);
+}
+
+TEST(BufferTyped, FastBuffersKeepTheirOwnTypedAccessAfterResize) {
+  unsigned char bytes[8] = {5, 0, 0, 0, 0, 0, 0, 0};
+  Buffer_Fast made(8, eBuffer_Format_Fast, 4);
+  Buffer_Fast wrapped(bytes, 8, eBuffer_Format_Fast, 4, false);
+  for (Buffer_Fast* buffer : {&made, &wrapped}) {
+    for (int size : {8, 16}) {
+      ASSERT_TRUE(buffer->Resize(size));
+      buffer->Seek(eBuffer_Start, 0);
+      EXPECT_EQ(buffer->WriteScalar(eBuffer_S32, BufferScalar::Integer(1)), kBufferFastOnly) << size;
+      int status = 1;
+      const BufferScalar value = ReadBack(*buffer, eBuffer_U8, &status);
+      EXPECT_EQ(status, kBufferOk) << size;
+      EXPECT_EQ(value.kind, Kind::Real) << size;
+    }
+  }
+  EXPECT_EQ(bytes[0], 5);
+}
+
 TEST(BufferTyped, HostilePositionsAndSizesFailCleanly) {
   Buffer_Standard grow(4, eBuffer_Format_Grow, 1);
   grow.Seek(eBuffer_Start, INT_MAX - 2);
