@@ -149,8 +149,10 @@ RValue& QJKZL_CallMethodGeneral(CInstance* self, CInstance* other, RValue& resul
     QJError("argument is not a method, unable to call");
     return result;
   }
-  ResetResult(result);
+  // Taken before the result is released: the callee may be the result itself
+  // (f = f()), and the release clears it.
   auto* method = static_cast<CScriptRef*>(callee->pObj);
+  ResetResult(result);
   QJKZL_BindMethodSelf(method, self, other);
   if (method->m_callQJC != nullptr) {
     method->m_callQJC(self, other, result, argumentCount, arguments);

@@ -224,6 +224,18 @@ TEST_F(CompiledGame, AMethodCallReleasesTheOldResultAndAcceptsAMarkedMethodValue
   EXPECT_EQ(g_seenSelf, bound);
   EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
   EXPECT_EQ(text.pRefString->m_refCount, 1);
+
+  // The callee as its own result (f = f()), marked or not: the method is
+  // called before the value it came from is overwritten.
+  for (uint32_t mark : {0u, KIND_MARK_NESTED_LIST}) {
+    QJRValue callee;
+    QJSetScriptRef(&callee, kzl_Script_who, bound);
+    callee.kind |= mark;
+    g_seenSelf = nullptr;
+    QJKZL_CallMethod(nullptr, nullptr, callee, 0, &callee, nullptr);
+    EXPECT_EQ(g_seenSelf, bound) << mark;
+    EXPECT_EQ(callee.Kind(), VALUE_UNDEFINED) << mark;
+  }
 }
 
 TEST_F(CompiledGame, NumberCalleesAreTurnedIntoMethods) {
