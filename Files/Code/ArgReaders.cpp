@@ -7,7 +7,7 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MethodValues.h"
-#include "Files/Code/NumberCasts.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/QJMemory.h"

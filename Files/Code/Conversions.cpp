@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Files/Code/NumberCasts.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Code/NumberParse.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/RValue.h"

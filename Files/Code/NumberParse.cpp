@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Files/Code/NumberCasts.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Code/ScriptError.h"
 
 bool g_strictStringNumberConversion = true;

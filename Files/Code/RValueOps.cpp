@@ -1,5 +1,5 @@
 // Kind names, object lookup, hashes and deep copy of values.
-#include "Files/Code/NumberCasts.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"

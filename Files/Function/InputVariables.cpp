@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Files/Code/Conversions.h"
-#include "Files/Code/NumberCasts.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/Function/InputBuiltins.h"

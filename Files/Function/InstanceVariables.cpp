@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/ArgReaders.h"
-#include "Files/Code/NumberCasts.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"

@@ -1,6 +1,5 @@
 #include "Files/Input/VirtualKeys.h"
 
-#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "Files/IO/InputState.h"
 #include "Files/IO/PlatformInput.h"
 #include "Files/RoomDraw/GuiView.h"
+#include "Files/Support/NumberCasts.h"
 
 namespace {
 
@@ -31,15 +31,6 @@ VirtualKeyTable s_table;
 
 bool InUse(const SVirtualKeyDef& key) { return (key.flags & kVirtualKeyInUse) != 0; }
 
-// A GUI coordinate truncated to a whole unit; one past the int range (a
-// very small GUI scale) stays at the range's edge instead of wrapping to
-// the far side.
-int32_t WholeGuiUnit(float value) {
-  if (std::isnan(value)) return 0;
-  const double clamped = std::clamp(std::trunc(double(value)), double(INT32_MIN), double(INT32_MAX));
-  return int32_t(clamped);
-}
-
 bool Inside(const SVirtualKeyDef& key, int x, int y) {
   return x >= key.left && x < key.right && y >= key.top && y < key.bottom;
 }
@@ -52,7 +43,9 @@ KeyMask HitHeldPointers() {
     if (pointer.state >= 0) continue;
     float gx = 0, gy = 0;
     ConvertRawToGUI(float(pointer.x), float(pointer.y), &gx, &gy);
-    const int x = WholeGuiUnit(gx), y = WholeGuiUnit(gy);
+    // One past the int range (a very small GUI scale) stays at the range's
+    // edge instead of wrapping to the far side.
+    const int x = SaturatingTruncToInt32(gx), y = SaturatingTruncToInt32(gy);
     for (int k = 0; k < s_table.count; ++k)
       if (InUse(s_table.keys[size_t(k)]) && Inside(s_table.keys[size_t(k)], x, y)) mask.set(size_t(k));
     pointer.state = 0;  // each press is tested once

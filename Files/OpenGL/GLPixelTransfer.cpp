@@ -38,7 +38,7 @@ PixelFormat PixelFormatOfFormat(eTextureFormat format) {
   int internal = 0;
   ConvertTexFormat(format, &internal, &p.format, &p.type);
   p.bytes = Texture_BytesPerPixel(format);
-  p.movable = GL_PixelBytes(p.format, p.type) == p.bytes;
+  p.movable = GL_FormatMovesItsOwnBytes(format);
   return p;
 }
 

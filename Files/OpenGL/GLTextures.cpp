@@ -125,7 +125,11 @@ bool ConvertTexFormat(int format, int* internalFormat, unsigned* glFormat, unsig
   }
 }
 
-int GL_PixelBytes(unsigned glFormat, unsigned glType) {
+namespace {
+
+// Bytes a pixel OpenGL reads or writes in a format and type ConvertTexFormat
+// gives; 0 for any other pair.
+int PixelBytesOf(unsigned glFormat, unsigned glType) {
   if (glType == GL_UNSIGNED_SHORT_4_4_4_4) return glFormat == GL_RGBA ? 2 : 0;
   int components = 0;
   switch (glFormat) {
@@ -153,11 +157,13 @@ int GL_PixelBytes(unsigned glFormat, unsigned glType) {
   }
 }
 
+}  // namespace
+
 bool GL_FormatMovesItsOwnBytes(int format) {
   int internalFormat = 0;
   unsigned glFormat = 0, glType = 0;
   ConvertTexFormat(format, &internalFormat, &glFormat, &glType);
-  return GL_PixelBytes(glFormat, glType) == Texture_BytesPerPixel(eTextureFormat(format));
+  return PixelBytesOf(glFormat, glType) == Texture_BytesPerPixel(eTextureFormat(format));
 }
 
 int GetSize(int n) { return std::min(n, MAX_TEXTURE_SIZE); }

@@ -20,9 +20,6 @@ extern bool g_bForceSurfaceFlush;
 // The upload triple of a format; false (leaving the 8-bit RGBA triple) for
 // formats 0-5, 7, 8 and surface formats the context cannot hold.
 bool ConvertTexFormat(int format, int* internalFormat, unsigned* glFormat, unsigned* glType);
-// Bytes a pixel OpenGL reads or writes in a format and type ConvertTexFormat
-// gives; 0 for any other pair.
-int GL_PixelBytes(unsigned glFormat, unsigned glType);
 // Whether the format's pixels, at its own bytes a pixel, are what OpenGL moves
 // for it. Not for a format the context cannot hold: its textures are stored
 // as RGBA8, four bytes a pixel, however few the format's own buffers hold.

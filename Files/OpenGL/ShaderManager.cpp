@@ -12,6 +12,7 @@
 #include "Files/OpenGL/BuiltinShaderSources.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/Support/NumberCasts.h"
 
 namespace {
 
@@ -495,26 +496,13 @@ int Shader_Get_Sampler_Index(int programIndex, const char* name) {
   return -1;
 }
 
-namespace {
-
-// Truncated toward zero; a value past the int range takes the nearest end
-// and one that is not a number 0, where a plain conversion is undefined.
-int IntOfScriptValue(double value) {
-  if (std::isnan(value)) return 0;
-  if (value <= double(INT32_MIN)) return INT32_MIN;
-  if (value >= double(INT32_MAX)) return INT32_MAX;
-  return static_cast<int>(value);
-}
-
-}  // namespace
-
 bool Shader_Set_Uniform_I(int handle, int n, double x, double y, double z, double w) {
   GLSLUniform* uniform = ActiveUniform(handle);
   if (uniform == nullptr) return false;
   const int k = n < uniform->columns ? n : uniform->columns;
   const double given[4] = {x, y, z, w};
   int values[4] = {};
-  for (int i = 0; i < 4; ++i) values[i] = (i == 0 || i < k) ? IntOfScriptValue(given[i]) : 0;
+  for (int i = 0; i < 4; ++i) values[i] = (i == 0 || i < k) ? SaturatingTruncToInt32(given[i]) : 0;
   // Uploaded with the uniform's own width: OpenGL refuses a narrower call.
   Shader_Set_Uniform_I(uniform->location, uniform->columns, 1, values);
   return true;

@@ -1,18 +1,14 @@
 // Instance elements: every live instance of a running room sits on one
 // layer, the one its layer id names or the dynamic layer of its depth.
-#include <climits>
 #include <cmath>
 
 #include "Files/Base/Console.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
+#include "Files/Support/NumberCasts.h"
 
-int LayerDepthOf(float depth) {
-  if (!(depth > static_cast<float>(INT_MIN))) return depth != depth ? 0 : INT_MIN;
-  if (depth >= static_cast<float>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(depth);
-}
+int LayerDepthOf(float depth) { return SaturatingTruncToInt32(depth); }
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "Files/RoomDraw/GuiView.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -9,6 +8,7 @@
 #include "Files/Graphics/ViewArea.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/OpenGL/GLContext.h"
+#include "Files/Support/NumberCasts.h"
 
 int32_t g_GUI_Width = -1;
 int32_t g_GUI_Height = -1;
@@ -43,11 +43,7 @@ void GuiSize(float* width, float* height) {
 
 // A whole number of GUI units, held to the int range (a tiny scale puts the
 // window's edges far beyond it); an offset that is not a number gives 0.
-float WholeUnits(double value) {
-  if (std::isnan(value)) return 0.0f;
-  constexpr double kLowest = double(INT32_MIN), kHighest = double(INT32_MAX);
-  return float(int32_t(std::clamp(value, kLowest, kHighest)));
-}
+float WholeUnits(double value) { return float(SaturatingTruncToInt32(value)); }
 
 GuiRect RectOf(float xscale, float yscale, float xoffset, float yoffset) {
   const float halfX = float(g_DeviceWidth) * 0.5f, halfY = float(g_DeviceHeight) * 0.5f;

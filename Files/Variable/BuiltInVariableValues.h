@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Files/Code/Conversions.h"
-#include "Files/Code/NumberCasts.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
 

@@ -10,6 +10,14 @@ inline int32_t TruncToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+// Truncates; NaN gives 0 and values outside int32 take the nearest end.
+inline int32_t SaturatingTruncToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value <= -2147483648.0) return INT32_MIN;
+  if (value >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
 // Truncates; NaN gives 0 and values outside int64 saturate.
 inline int64_t TruncToInt64(double value) {
   if (std::isnan(value)) return 0;
