@@ -72,19 +72,25 @@ inline bool IsPlainRead(const RValue* cell, int arrayIndex) {
 // when it has none): the prototype chain, arrays, accessors.
 bool ReadFoundCell(QJObjectBase* object, RValue* cell, int id, int arrayIndex, RValue* result,
                    bool prepareArray, bool partOfSet);
-// Variable_GetValue_Direct with its common case, a plain variable of the
-// object's own, copied in place: compiled code reads other instances'
-// variables all the time, and the call layers cost more than the copy.
-inline bool ReadVariable(QJObjectBase* object, int id, int arrayIndex, RValue* result, bool prepareArray,
-                         bool partOfSet) {
-  if (object == nullptr || id < 0 || IsInstanceBuiltIn(object, id))
-    return Variable_GetValue_Direct(object, id, arrayIndex, result, prepareArray, partOfSet);
+// A variable that is no instance built-in, of an object that exists: its
+// own plain cell copied in place, anything else through ReadFoundCell.
+inline bool ReadMemberVariable(QJObjectBase* object, int id, int arrayIndex, RValue* result, bool prepareArray,
+                               bool partOfSet) {
   RValue* cell = OwnCell(object, id);
   if (cell != nullptr && IsPlainRead(cell, arrayIndex)) {
     RValue_Assign(result, cell);
     return true;
   }
   return ReadFoundCell(object, cell, id, arrayIndex, result, prepareArray, partOfSet);
+}
+// Variable_GetValue_Direct with its common case inline: compiled code reads
+// other instances' variables all the time, and the call layers cost more
+// than the copy.
+inline bool ReadVariable(QJObjectBase* object, int id, int arrayIndex, RValue* result, bool prepareArray,
+                         bool partOfSet) {
+  if (object == nullptr || id < 0 || IsInstanceBuiltIn(object, id))
+    return Variable_GetValue_Direct(object, id, arrayIndex, result, prepareArray, partOfSet);
+  return ReadMemberVariable(object, id, arrayIndex, result, prepareArray, partOfSet);
 }
 
 // The instances of a walk, taken before anything is written, so that a

@@ -77,12 +77,7 @@ bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
   }
   if (IsInstanceBuiltIn(object, id))
     return Variable_GetBuiltIn_Direct(AsInstance(object), id, arrayIndex, result);
-  RValue* cell = OwnCell(object, id);
-  if (cell != nullptr && IsPlainRead(cell, arrayIndex)) {
-    RValue_Assign(result, cell);
-    return true;
-  }
-  return ReadFoundCell(object, cell, id, arrayIndex, result, prepareArray, partOfSet);
+  return ReadMemberVariable(object, id, arrayIndex, result, prepareArray, partOfSet);
 }
 
 namespace variable_access {
