@@ -12,6 +12,7 @@
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/InstanceTarget.h"
 #include "Files/Code/ObjectConversions.h"
+#include "Files/Code/PaddedArguments.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
@@ -136,18 +137,7 @@ QJObjectBase* GetMethodPrototype() {
 
 void F_Method(RValue& result, CInstance* self, CInstance* other, int count, RValue* given) {
   // A call with fewer than two arguments reads the missing ones as undefined.
-  RValue padded[2];
-  RValue* arguments = given;
-  if (count < 2) {
-    for (int i = 0; i < 2; ++i) {
-      if (i < count) {
-        padded[i] = given[i];  // a view: nothing is released through it
-      } else {
-        RValue_SetUndefined(&padded[i]);
-      }
-    }
-    arguments = padded;
-  }
+  PaddedArguments<2> arguments(count, given);
   QJObjectBase* context = nullptr;
   if (!ReadContext(arguments, self, other, &context)) return;
   RValue* function = &arguments[1];
