@@ -12,6 +12,34 @@
 
 void MarkAndSweepGen(int generation, int collectionNumber, bool full);
 
+// The mark bitmap: one bit per slot, set for objects marked in this collection.
+extern uint32_t* g_pGCMap;
+
+// What an open collection (g_GCstate 1) is doing. Marking is sliced; once it
+// ends, the sweep and the compaction with its promotion go on in later steps
+// too, so no automatic step does more than about one slice of work.
+enum GCPhase : int {
+  GC_PHASE_MARK = 0,
+  GC_PHASE_SWEEP = 1,
+  GC_PHASE_COMPACT = 2,
+};
+extern int g_GCphase;
+// Test switch: sweep, root-set merge and compaction run to their end in the
+// step where marking ends (the collector's behaviour before they were sliced).
+extern bool g_GCFinishInOneStep;
+
+// Starts the sweep of the collection whose marking just ended; the freed
+// objects go to the collector thread when toThread is set.
+void GC_BeginSweep(int generation, int collectionNumber, bool toThread, int liveAtStart, int largestRootAge);
+// Runs the sweep, merge, compaction and statistics of the open collection
+// until they end (true; the collection is closed) or the clock passes the
+// deadline (false). A deadline below 0 means no bound.
+bool GC_ContinueFinish(int64_t deadline, int64_t sliceStart);
+// Whether the open collection has passed its marking.
+inline bool GC_Finishing() { return g_GCstate == 1 && g_GCphase != GC_PHASE_MARK; }
+// Generation object has after the promotion under way (its own outside one).
+int GC_PromotedGeneration(const QJObjectBase* object);
+
 // The mark queue.
 struct GCRefEntry {
   QJObjectBase* object;
