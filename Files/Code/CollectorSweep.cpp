@@ -19,7 +19,7 @@ bool g_GCFinishInOneStep = false;
 namespace {
 
 // Slots handled between two clock readings (a fully marked word counts once).
-constexpr int kSlotsPerClockRead = 256;
+constexpr int kSlotsPerClockRead = 64;
 // The least a step does whatever the clock says: a share of the walk over the
 // range and some slots for each object made since the last step. A game that
 // allocates faster than one slice can free would otherwise grow without bound
