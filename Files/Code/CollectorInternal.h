@@ -68,6 +68,10 @@ void AddObjectToGCFreeList(QJObjectBase* object);
 // arrays only after every member was released, so no release touches an
 // array record freed in the same batch.
 void FreeDetachedNow(QJObjectBase** objects, int count);
+// The same, but the array holders go to holders instead of being deleted: an
+// object freed later in the same sweep may still drop a reference to their
+// arrays.
+void FreeDetachedKeepingHolders(QJObjectBase** objects, int count, GCContext* holders);
 // Waits for the thread's batch and takes its results back.
 void FinishThreadBatch();
 

@@ -70,6 +70,10 @@ class SliceDeadline {
   int64_t m_count = 0;
 };
 
+// Array holders the sweep under way freed on the main thread: deleted when it
+// ends, after every object it frees has dropped its references.
+GCContext g_sweepHolders;
+
 // Objects freed on the main thread at the end of a sweep slice.
 class FreeNowList {
  public:
@@ -77,8 +81,12 @@ class FreeNowList {
   FreeNowList(const FreeNowList&) = delete;
   FreeNowList& operator=(const FreeNowList&) = delete;
   ~FreeNowList() {
-    if (m_count > 0) FreeDetachedNow(m_objects, m_count);
+    Flush();
     QJFree(m_objects);
+  }
+  void Flush() {
+    if (m_count > 0) FreeDetachedKeepingHolders(m_objects, m_count, &g_sweepHolders);
+    m_count = 0;
   }
   void Add(QJObjectBase* object) {
     if (m_count == m_capacity) {
@@ -118,10 +126,11 @@ void SweepObject(QJObjectBase* object, bool toThread, FreeNowList* now) {
 bool SweepSlice(SliceDeadline* deadline) {
   FinishState& f = g_finish;
   CGCGeneration& gen = g_GCGens[f.generation];
-  // The thread takes one batch at a time: while it still works on the last
-  // one, this slice frees on the main thread rather than wait.
-  const bool toThread = f.toThread && GC_ThreadInUse() && IsGCThreadDone();
-  if (toThread) FinishThreadBatch();
+  // The whole sweep is one batch for the thread, handed over when it ends:
+  // the thread deletes the array holders of a batch before it frees the
+  // next, and an object of a later batch may still refer to their arrays.
+  // The thread is idle meanwhile (the hand-over before the sweep waited).
+  const bool toThread = f.toThread && GC_ThreadInUse();
   FreeNowList now;
   bool done = true;
   while (f.sweepSlot < f.rangeEnd && f.met < f.liveAtStart) {
@@ -153,8 +162,11 @@ bool SweepSlice(SliceDeadline* deadline) {
     SweepObject(object, toThread, &now);
     ++gen.m_freed;
   }
+  now.Flush();
+  if (!done) return false;
   if (toThread) KickOffGCThread();
-  return done;
+  DeleteContextArrays(&g_sweepHolders);
+  return true;
 }
 
 void MergeRootSetsUp(int g) {

@@ -207,14 +207,22 @@ void FinishThreadBatch() {
   ResetObjectGCList();
 }
 
-void FreeDetachedNow(QJObjectBase** objects, int count) {
+void FreeDetachedKeepingHolders(QJObjectBase** objects, int count, GCContext* holders) {
   GCContext context;
   GCFreeLists lists;
   for (int i = 0; i < count; ++i) QJObjectBase::ThreadFree(objects[i], false, &context, &lists);
   ProcessReleaseList(&context);
-  DeleteContextArrays(&context);
+  for (int i = 0; i < context.m_arraysCount; ++i) holders->AddArrayToFree(context.m_arrays[i]);
+  context.m_arraysCount = 0;
   lists.SpliceIntoMain();
   context.FreeStorage();
+}
+
+void FreeDetachedNow(QJObjectBase** objects, int count) {
+  GCContext holders;
+  FreeDetachedKeepingHolders(objects, count, &holders);
+  DeleteContextArrays(&holders);
+  holders.FreeStorage();
 }
 
 void StartGCThread() {
