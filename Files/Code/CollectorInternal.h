@@ -64,6 +64,9 @@ void ResetObjectGCList();
 void KickOffGCThread();
 // Appends a detached object to the thread's next batch.
 void AddObjectToGCFreeList(QJObjectBase* object);
+// Frees the objects waiting for the thread on the main thread (the thread
+// was stopped while a sweep filled its next batch).
+void FreeWaitingObjectsNow();
 // Frees detached objects at once on the main thread, releasing strings and
 // arrays only after every member was released, so no release touches an
 // array record freed in the same batch.

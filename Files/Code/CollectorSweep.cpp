@@ -164,7 +164,11 @@ bool SweepSlice(SliceDeadline* deadline) {
   }
   now.Flush();
   if (!done) return false;
-  if (toThread) KickOffGCThread();
+  if (f.toThread && GC_ThreadInUse()) {
+    KickOffGCThread();
+  } else if (f.toThread) {
+    FreeWaitingObjectsNow();
+  }
   DeleteContextArrays(&g_sweepHolders);
   return true;
 }

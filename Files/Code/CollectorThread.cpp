@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "Files/Base/Console.h"
@@ -198,13 +199,26 @@ void DeleteContextArrays(GCContext* context) {
 void ResetObjectGCList() {
   g_GCThreadFreeLists.SpliceIntoMain();
   ProcessReleaseList(&g_GCContext);
-  g_ObjectsToGCSize = 0;
+  // Objects a sweep still under way added after the hand-over wait for the
+  // next one.
+  const int waiting = g_ObjectsToGCSize - g_ObjectsToGCSizeSnapshot;
+  if (waiting > 0) {
+    std::memmove(g_pObjectsToGC, g_pObjectsToGC + g_ObjectsToGCSizeSnapshot,
+                 sizeof(QJObjectBase*) * static_cast<size_t>(waiting));
+  }
+  g_ObjectsToGCSize = std::max(waiting, 0);
+  g_ObjectsToGCSizeSnapshot = 0;
   g_GCThreadExecutionTime = g_threadExecutionTime.load();
 }
 
 void FinishThreadBatch() {
   WaitForGCThread();
   ResetObjectGCList();
+}
+
+void FreeWaitingObjectsNow() {
+  FreeDetachedNow(g_pObjectsToGC, g_ObjectsToGCSize);
+  g_ObjectsToGCSize = 0;
 }
 
 void FreeDetachedKeepingHolders(QJObjectBase** objects, int count, GCContext* holders) {
