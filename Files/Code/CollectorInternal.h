@@ -41,10 +41,13 @@ inline bool GC_Finishing() { return g_GCstate == 1 && g_GCphase != GC_PHASE_MARK
 int GC_PromotedGeneration(const QJObjectBase* object);
 
 // The mark queue.
+// An entry with valueEntry set continues the marking of an array holder's
+// elements from index next (see GC_QueueArrayRest).
 struct GCRefEntry {
   QJObjectBase* object;
   uint8_t valueEntry;
   uint8_t ignoreGeneration;
+  int32_t next;
 };
 extern GCRefEntry* g_pGCRefs;
 extern int g_numGCRefs;

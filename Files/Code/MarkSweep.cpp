@@ -7,6 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
+#include "Files/Code/GCArrayThing.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
@@ -107,10 +108,16 @@ bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotC
     const int index = g_consideringGCRef++;
     const GCRefEntry entry = g_pGCRefs[index];
     if (entry.object != nullptr) {
-      if (entry.ignoreGeneration != 0) g_IgnoreGen = true;
-      entry.object->Mark4GC(g_pGCMap, slotCount);
-      g_IgnoreGen = false;
+      // Cleared first: marking an array holder may queue it again for the
+      // rest of its elements.
       entry.object->m_flags &= ~OBJECT_FLAG_IN_MARK_QUEUE;
+      if (entry.valueEntry != 0) {
+        static_cast<GCArrayThing*>(entry.object)->MarkElementsFrom(entry.next);
+      } else {
+        if (entry.ignoreGeneration != 0) g_IgnoreGen = true;
+        entry.object->Mark4GC(g_pGCMap, slotCount);
+        g_IgnoreGen = false;
+      }
     }
     ++processed;
     if (full || processed < minimum || processed % kGCRefChunkSize != 0) continue;
@@ -156,7 +163,14 @@ void AddGCRefObj(QJObjectBase* object, bool ignoreGeneration, QJObjectBase*, boo
   }
   object->m_flags |= OBJECT_FLAG_IN_MARK_QUEUE;
   if (g_numGCRefs == g_maxGCRefs) GrowGCRefs();
-  g_pGCRefs[g_numGCRefs++] = {object, 0, static_cast<uint8_t>(ignoreGeneration ? 1 : 0)};
+  g_pGCRefs[g_numGCRefs++] = {object, 0, static_cast<uint8_t>(ignoreGeneration ? 1 : 0), 0};
+}
+
+void GC_QueueArrayRest(GCArrayThing* holder, int32_t next) {
+  // Flagged as queued, so a holder deleted meanwhile leaves the queue.
+  holder->m_flags |= OBJECT_FLAG_IN_MARK_QUEUE;
+  if (g_numGCRefs == g_maxGCRefs) GrowGCRefs();
+  g_pGCRefs[g_numGCRefs++] = {holder, 1, 0, next};
 }
 
 void AddGCRefRValue(const RValue* value, QJObjectBase* holder) {

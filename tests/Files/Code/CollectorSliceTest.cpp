@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Files/Code/GCArrayThing.h"
+#include "Files/Code/RefArray.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/WeakRef.h"
 #include "tests/Files/Code/CollectorTestSupport.h"
@@ -271,6 +273,52 @@ TEST_F(OpenSweep, ObjectsMadeDuringTheSweepLandOutsideTheRangeAndSurvive) {
   StepsUntilDone();
   EXPECT_EQ(g_slotObjects.at(made->m_slot), made);
   EXPECT_EQ(g_slotObjects.at(straySlot), nullptr);
+}
+
+TEST_F(SlicedCollection, LargeArrayIsMarkedAChunkPerQueueEntry) {
+  constexpr int kLength = 5000;
+  RValue array;
+  array.kind = VALUE_ARRAY;
+  array.flags = 0;
+  array.pRefArray = ARRAY_RefAlloc(kLength);
+  auto* holder = static_cast<GCArrayThing*>(array.pRefArray->m_pOwner);
+  std::vector<QJObjectBase*> elements;
+  for (int i = 0; i < kLength; ++i) {
+    elements.push_back(NewStruct());
+    RValue_SetObject(&array.pRefArray->m_Array[i], elements.back());
+    DeterminePotentialRoot(holder, elements.back());
+  }
+  g_scriptRoot->Add("array", array, MEMBER_DEFAULT);
+  FREE_RValue(&array);
+  SliceEveryStep();
+  g_GenToCollect = 0;
+  g_UseGCCollectHint = false;
+  const uint32_t counter = QJObjectBase::ms_currentCounter;
+  DoGenerationalGC(-1);
+  ASSERT_EQ(QJObjectBase::ms_currentCounter, counter + 1);
+  for (int step = 0; step < 50 && holder->m_markCounter != QJObjectBase::ms_currentCounter; ++step) {
+    DoGenerationalGC(-1);
+  }
+  ASSERT_EQ(g_GCphase, GC_PHASE_MARK);
+  ASSERT_EQ(holder->m_markCounter, QJObjectBase::ms_currentCounter);
+  // The holder is marked but its last elements are not even queued yet.
+  const QJObjectBase* lastElement = elements.back();
+  EXPECT_EQ(lastElement->m_flags & OBJECT_FLAG_IN_MARK_QUEUE, 0u);
+  EXPECT_NE(lastElement->m_markCounter, QJObjectBase::ms_currentCounter);
+  EXPECT_LT(g_numGCRefs, kLength);
+
+  // A store into the marked holder while its elements wait keeps the new object.
+  QJObjectBase* fresh = NewStruct();
+  RValue* cell = &holder->m_pArray->m_Array[kLength - 1];
+  RValue_SetObject(cell, fresh);
+  DeterminePotentialRoot(holder, fresh);
+  const int freshSlot = fresh->m_slot;
+  StepsUntilDone();
+  EXPECT_EQ(g_slotObjects.at(freshSlot), fresh);
+  for (int i = 0; i < kLength - 1; ++i) {
+    ASSERT_EQ(g_slotObjects.at(elements[static_cast<size_t>(i)]->m_slot), elements[static_cast<size_t>(i)])
+        << i;
+  }
 }
 
 }  // namespace
