@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Function/PlatformServices.h"
+#include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/IO/SDLInputSource.h"

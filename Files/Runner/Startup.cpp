@@ -11,7 +11,7 @@
 #include "Files/Base/SpineErrors.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DesktopWindow.h"

@@ -5,10 +5,10 @@
 
 #include "Files/Base/Console.h"
 #include "Files/BufferAsync/AsyncSaveLoad.h"
-#include "Files/Function/BufferArguments.h"
-#include "Files/Function/BufferBuiltins.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Buffers/BufferArguments.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
 #include "Files/IO/WhiteList.h"
 
 namespace {

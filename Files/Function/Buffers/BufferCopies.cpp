@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Files/Function/BufferArguments.h"
-#include "Files/Function/BufferBuiltins.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Buffers/BufferArguments.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 
 namespace {
 

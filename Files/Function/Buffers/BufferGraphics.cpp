@@ -6,9 +6,9 @@
 
 #include "Files/Buffer/SurfaceStub.h"
 #include "Files/Buffer/VertexBufferStub.h"
-#include "Files/Function/BufferArguments.h"
-#include "Files/Function/BufferBuiltins.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Buffers/BufferArguments.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 
 namespace {
 

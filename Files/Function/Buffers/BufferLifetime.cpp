@@ -4,9 +4,9 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/BufferArguments.h"
-#include "Files/Function/BufferBuiltins.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Buffers/BufferArguments.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 
 namespace {
 

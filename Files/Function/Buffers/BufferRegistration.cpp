@@ -1,8 +1,8 @@
 // Registers the buffer built-ins in their registry order and creates the
 // buffer mutex the main loop holds around each step.
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/BufferArguments.h"
-#include "Files/Function/BufferBuiltins.h"
+#include "Files/Function/Buffers/BufferArguments.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Platform/Thread.h"
 
 void InitBufferFunctions() {

@@ -1,9 +1,9 @@
 // Buffer built-ins that move bytes to and from files and texts, and digest
 // ranges of a buffer.
 #include "Files/Base/Console.h"
-#include "Files/Function/BufferArguments.h"
-#include "Files/Function/BufferBuiltins.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Buffers/BufferArguments.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 
 namespace {
 

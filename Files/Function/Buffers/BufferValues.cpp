@@ -1,8 +1,8 @@
 // Buffer built-ins that write, read and position values and change sizes.
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/BufferArguments.h"
-#include "Files/Function/BufferBuiltins.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Buffers/BufferArguments.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 
 namespace {
 

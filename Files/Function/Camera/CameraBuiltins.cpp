@@ -1,4 +1,4 @@
-#include "Files/Function/CameraBuiltins.h"
+#include "Files/Function/Camera/CameraBuiltins.h"
 
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
@@ -8,8 +8,8 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Variable/BuiltInVariables.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/RefArray.h"
-#include "Files/Function/ArrayBuiltins.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
 
 // An array value viewing the record (no count of its own).
 inline RValue ArrayRecordView(RefDynamicArrayOfRValue* array) {

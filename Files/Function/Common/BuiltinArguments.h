@@ -10,7 +10,7 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Common/BuiltinResult.h"
 
 // result becomes a new string of those bytes (a NUL among them ends the text).
 inline void SetStringResult(RValue& result, const char* bytes, size_t length) {

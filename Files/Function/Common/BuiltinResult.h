@@ -8,3 +8,8 @@ inline void SetRealResult(RValue& result, double number) {
   FREE_RValue(&result);
   RValue_SetReal(&result, number);
 }
+
+inline void SetUndefinedResult(RValue& result) {
+  FREE_RValue(&result);
+  RValue_SetUndefined(&result);
+}

@@ -2,8 +2,8 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/FixedAnswerNames.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/FixedAnswerNames.h"
 
 namespace {
 

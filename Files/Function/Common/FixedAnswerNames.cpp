@@ -2,7 +2,7 @@
 // other platforms still run: each answers a fixed value here. One table,
 // grouped by family in registration order within each family; the
 // registration picks the families at their places.
-#include "Files/Function/FixedAnswerNames.h"
+#include "Files/Function/Common/FixedAnswerNames.h"
 
 // clang-format off
 const FixedAnswerName kFixedAnswerNames[] = {

@@ -8,7 +8,7 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 
 class CDS_List;
 class CDS_Map;

@@ -9,9 +9,9 @@
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsMutex.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/ExtensionInterface.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/ExtensionInterface.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Files/Code/ArgReaders.h"
-#include "Files/Function/DataStructureHandles.h"
+#include "Files/Function/DataStructures/DataStructureHandles.h"
 
 class CInstance;
 

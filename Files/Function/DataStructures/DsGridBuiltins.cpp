@@ -11,9 +11,9 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/DataStructures/DsGrid.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/DataStructureHandles.h"
-#include "Files/Function/MotionGridConversion.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/DataStructureHandles.h"
+#include "Files/Function/DataStructures/MotionGridConversion.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMutex.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/DataStructureHandles.h"
-#include "Files/Function/DsFamilyBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/DataStructureHandles.h"
+#include "Files/Function/DataStructures/DsFamilyBuiltins.h"
 
 template <>
 struct DsFamily<CDS_List> {

@@ -11,9 +11,9 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsMutex.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/DataStructureHandles.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/DataStructureHandles.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The ds_priority built-ins. No lock: priority queues live on the main thread.
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/DataStructures/DsPriority.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/DsFamilyBuiltins.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/DsFamilyBuiltins.h"
 
 template <>
 struct DsFamily<CDS_Priority> {

@@ -3,8 +3,8 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/DataStructures/DsQueue.h"
 #include "Files/DataStructures/DsSlots.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/DsFamilyBuiltins.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/DsFamilyBuiltins.h"
 
 template <>
 struct DsFamily<CDS_Queue> {

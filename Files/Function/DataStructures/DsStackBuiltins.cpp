@@ -4,8 +4,8 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/DataStructures/DsSlots.h"
 #include "Files/DataStructures/DsStack.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/DsFamilyBuiltins.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/DsFamilyBuiltins.h"
 
 template <>
 struct DsFamily<CDS_Stack> {

@@ -1,4 +1,4 @@
-#include "Files/Function/ExtensionInterface.h"
+#include "Files/Function/DataStructures/ExtensionInterface.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "Files/Function/MotionGridConversion.h"
+#include "Files/Function/DataStructures/MotionGridConversion.h"
 
 #include "Files/Code/ScriptError.h"
 

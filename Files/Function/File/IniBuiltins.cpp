@@ -1,4 +1,4 @@
-#include "Files/Function/IniBuiltins.h"
+#include "Files/Function/File/IniBuiltins.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Ini/IniFile.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Files/Function/RoomGameBuiltins.h"
+#include "Files/Function/Game/RoomGameBuiltins.h"
 
 #include <cstdio>
 
@@ -8,7 +8,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/RoomList.h"

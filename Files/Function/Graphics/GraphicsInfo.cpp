@@ -1,7 +1,7 @@
-#include "Files/Function/GraphicsInfo.h"
+#include "Files/Function/Graphics/GraphicsInfo.h"
 
 #include "Files/DataStructures/DsMap.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/OpenGL/GLFunctions.h"
 

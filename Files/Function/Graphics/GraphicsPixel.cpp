@@ -1,4 +1,4 @@
-#include "Files/Function/GraphicsPixel.h"
+#include "Files/Function/Graphics/GraphicsPixel.h"
 
 #include <cmath>
 #include <cstring>

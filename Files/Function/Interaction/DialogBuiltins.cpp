@@ -1,4 +1,4 @@
-#include "Files/Function/DialogBuiltins.h"
+#include "Files/Function/Interaction/DialogBuiltins.h"
 
 #include <cstdio>
 #include <string>
@@ -10,8 +10,8 @@
 #include "Files/Code/TextForm.h"
 #include "Files/Dialog/DialogPanels.h"
 #include "Files/Dialog/InputQuery.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/DebugTagsStub.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/WhiteList.h"

@@ -1,9 +1,9 @@
-#include "Files/Function/HighScoreBuiltins.h"
+#include "Files/Function/Interaction/HighScoreBuiltins.h"
 
 #include <cstdio>
 
 #include "Files/Code/ArgReaders.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Graphics/TextDrawStub.h"
 #include "Files/Run/HighScore.h"
 

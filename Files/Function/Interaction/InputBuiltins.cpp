@@ -1,4 +1,4 @@
-#include "Files/Function/InputBuiltins.h"
+#include "Files/Function/Interaction/InputBuiltins.h"
 
 #include <SDL2/SDL_video.h>
 
@@ -8,9 +8,9 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/BuiltinResult.h"
-#include "Files/Function/PlatformServices.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
+#include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/PlatformInput.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "Files/Code/Conversions.h"
-#include "Files/Support/NumberCasts.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefString.h"
-#include "Files/Function/InputBuiltins.h"
+#include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/IO/InputState.h"
 #include "Files/Input/WindowViewsMouseStub.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Support/UTF8.h"
 #include "Files/Variable/BuiltInVariables.h"
 

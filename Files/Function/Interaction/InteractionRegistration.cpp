@@ -1,10 +1,10 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Dialog/InputQuery.h"
-#include "Files/Function/BuiltinNameTable.h"
-#include "Files/Function/DialogBuiltins.h"
-#include "Files/Function/HighScoreBuiltins.h"
-#include "Files/Function/InputBuiltins.h"
-#include "Files/Function/PlatformRegistration.h"
+#include "Files/Function/Common/BuiltinNameTable.h"
+#include "Files/Function/Common/PlatformRegistration.h"
+#include "Files/Function/Interaction/DialogBuiltins.h"
+#include "Files/Function/Interaction/HighScoreBuiltins.h"
+#include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/GameReader/HeaderFields.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/ArrayBuiltins.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
 #include "Files/Support/Maths.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "Files/Function/ArrayCallbacks.h"
+#include "Files/Function/Math/ArrayCallbacks.h"
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 
 namespace {
 

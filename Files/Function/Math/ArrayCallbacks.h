@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Files/Code/QJRValue.h"
-#include "Files/Function/ArrayBuiltins.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
 
 class CInstance;
 class QJObjectBase;

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "Files/Function/ArrayBuiltins.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
 
 IterationRange computeIterationValues(int length, double offset, double count) {
   IterationRange range;

@@ -12,10 +12,10 @@
 #include "Files/Code/Compare.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/ArrayBuiltins.h"
-#include "Files/Function/ArrayCallbacks.h"
-#include "Files/Function/ArrayResults.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/ArrayResults.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
+#include "Files/Function/Math/ArrayCallbacks.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/ArrayBuiltins.h"
-#include "Files/Function/ArrayResults.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/ArrayResults.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Files/Function/GeometryBuiltins.h"
+#include "Files/Function/Math/GeometryBuiltins.h"
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/BuiltinResult.h"
-#include "Files/Function/MathBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
+#include "Files/Function/Math/MathBuiltins.h"
 #include "Files/Support/Geometry.h"
 
 namespace {

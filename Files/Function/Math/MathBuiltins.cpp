@@ -1,4 +1,4 @@
-#include "Files/Function/MathBuiltins.h"
+#include "Files/Function/Math/MathBuiltins.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include "Files/Code/Compare.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Support/Maths.h"
 
 namespace {

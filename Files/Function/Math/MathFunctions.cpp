@@ -1,13 +1,13 @@
-#include "Files/Function/MathFunctions.h"
+#include "Files/Function/Math/MathFunctions.h"
 
 #include "Files/Code/MethodValues.h"
-#include "Files/Function/ArrayBuiltins.h"
-#include "Files/Function/GeometryBuiltins.h"
-#include "Files/Function/MathBuiltins.h"
-#include "Files/Function/RandomBuiltins.h"
-#include "Files/Function/StringBuiltins.h"
-#include "Files/Function/TypeBuiltins.h"
-#include "Files/Function/WeakRefBuiltins.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
+#include "Files/Function/Math/GeometryBuiltins.h"
+#include "Files/Function/Math/MathBuiltins.h"
+#include "Files/Function/Math/RandomBuiltins.h"
+#include "Files/Function/Math/StringBuiltins.h"
+#include "Files/Function/Math/TypeBuiltins.h"
+#include "Files/Function/Math/WeakRefBuiltins.h"
 
 // The order is the registry order compiled code and saved method indices
 // rely on; each group is added in its place.

@@ -1,4 +1,4 @@
-#include "Files/Function/RandomBuiltins.h"
+#include "Files/Function/Math/RandomBuiltins.h"
 
 #include <cmath>
 
@@ -6,8 +6,8 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
 
 namespace {
 

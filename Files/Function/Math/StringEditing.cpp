@@ -10,8 +10,8 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/StringBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Math/StringBuiltins.h"
 #include "Files/Support/TextOps.h"
 #include "Files/Support/UTF8.h"
 

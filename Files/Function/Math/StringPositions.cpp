@@ -5,8 +5,8 @@
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/StringBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Math/StringBuiltins.h"
 #include "Files/Support/UTF8.h"
 
 namespace {

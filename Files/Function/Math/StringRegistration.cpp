@@ -2,7 +2,7 @@
 // order gives every built-in its registry index, so these are called at their
 // place in InitMathFunctions.
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/StringBuiltins.h"
+#include "Files/Function/Math/StringBuiltins.h"
 
 void AddStringConversionFunction() { Function_Add("string", F_String, -1, true); }
 

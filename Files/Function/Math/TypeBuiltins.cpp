@@ -1,4 +1,4 @@
-#include "Files/Function/TypeBuiltins.h"
+#include "Files/Function/Math/TypeBuiltins.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Script/Script.h"

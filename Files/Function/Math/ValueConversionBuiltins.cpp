@@ -10,8 +10,8 @@
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ResourceStub.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/TypeBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Math/TypeBuiltins.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/WeakRef.h"
 #include "Files/Event/WithObjIterator.h"
-#include "Files/Function/ArrayBuiltins.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
 #include "Files/Instance/Instance.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "Files/Function/ClipboardBuiltins.h"
+#include "Files/Function/Misc/ClipboardBuiltins.h"
 
 #include <string>
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/IO/Clipboard.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Files/Function/CollectorBuiltins.h"
+#include "Files/Function/Misc/CollectorBuiltins.h"
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/Collector.h"
@@ -6,8 +6,8 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
 
 void F_GCCollect(RValue& result, CInstance*, CInstance*, int, RValue*) {
   // Collected by the collector run at the end of this step, even when

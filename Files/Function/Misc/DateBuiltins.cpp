@@ -1,4 +1,4 @@
-#include "Files/Function/DateBuiltins.h"
+#include "Files/Function/Misc/DateBuiltins.h"
 
 #include <climits>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Support/DateTime.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/TextForm.h"
-#include "Files/Function/DebugBuiltins.h"
-#include "Files/Function/DebugTagsStub.h"
+#include "Files/Function/Misc/DebugBuiltins.h"
+#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Support/TextOps.h"
 

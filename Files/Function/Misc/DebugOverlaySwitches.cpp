@@ -2,8 +2,8 @@
 // flag words and tuning values, which the overlay reads when it draws.
 #include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Code/ArgReaders.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/DebugBuiltins.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Misc/DebugBuiltins.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Files/Function/DebugTagsStub.h"
+#include "Files/Function/Misc/DebugTagsStub.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Files/Function/EventBuiltins.h"
+#include "Files/Function/Misc/EventBuiltins.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Event/EventDispatch.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 

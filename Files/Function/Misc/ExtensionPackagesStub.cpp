@@ -1,4 +1,4 @@
-#include "Files/Function/ExtensionPackagesStub.h"
+#include "Files/Function/Misc/ExtensionPackagesStub.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +6,8 @@
 #include "Files/Buffer/Base64.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ std::vector<ExtensionPackageRecord>& Packages() {
 const ExtensionPackageRecord* PackageAt(int index) {
   const std::vector<ExtensionPackageRecord>& packages = Packages();
   return index >= 0 && size_t(index) < packages.size() ? &packages[size_t(index)] : nullptr;
-}
-
-void SetUndefinedResult(RValue& result) {
-  FREE_RValue(&result);
-  RValue_SetUndefined(&result);
 }
 
 void SetTypedOptionValue(const ExtensionOptionRecord& option, RValue& result) {

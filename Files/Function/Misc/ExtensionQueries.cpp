@@ -1,4 +1,4 @@
-#include "Files/Function/ExtensionQueries.h"
+#include "Files/Function/Misc/ExtensionQueries.h"
 
 #include <cstring>
 
@@ -6,8 +6,8 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/ExtensionPackagesStub.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Misc/ExtensionPackagesStub.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "Files/Function/GameControlBuiltins.h"
+#include "Files/Function/Misc/GameControlBuiltins.h"
 
 #include <cmath>
 
 #include "Files/Base/GameTimer.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Instance/Instance.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Files/Function/MiscFunctionsStub.h"
+#include "Files/Function/Misc/MiscFunctionsStub.h"
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ScriptError.h"

@@ -1,4 +1,4 @@
-#include "Files/Function/ResourceCounts.h"
+#include "Files/Function/Misc/ResourceCounts.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "Files/Function/VariableBuiltins.h"
+#include "Files/Function/Misc/VariableBuiltins.h"
 
 #include <cstring>
 
@@ -15,9 +15,9 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Event/WithObjIterator.h"
-#include "Files/Function/ArrayResults.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Common/ArrayResults.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -178,11 +178,6 @@ struct ForeachCallValues {
     for (RValue& value : values) FREE_RValue(&value);
   }
 };
-
-void SetUndefinedResult(RValue& result) {
-  FREE_RValue(&result);
-  RValue_SetUndefined(&result);
-}
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "Files/Function/VariableClone.h"
+#include "Files/Function/Misc/VariableClone.h"
 
 #include <unordered_map>
 
@@ -14,7 +14,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Code/StructVarsMap.h"
-#include "Files/Function/ArrayResults.h"
+#include "Files/Function/Common/ArrayResults.h"
 #include "Files/Variable/VariableAccess.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "Files/Function/GuiSpaceBuiltins.h"
+#include "Files/Function/Quja/GuiSpaceBuiltins.h"
 
 #include <cmath>
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/RefArray.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/IO/SystemInfo.h"

@@ -1,7 +1,7 @@
 // The internal "@@" built-ins that compiled and interpreted code call for
 // struct and array literals, new, instanceof, self, other and global, and
 // the static links of constructors.
-#include "Files/Function/JavaScriptFunctions.h"
+#include "Files/Function/Quja/JavaScriptFunctions.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Files/Function/OsInfo.h"
+#include "Files/Function/Quja/OsInfo.h"
 
 #include "Files/DataStructures/DsMutex.h"
 #include "Files/DataStructures/DsService.h"

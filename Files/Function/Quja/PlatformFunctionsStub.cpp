@@ -1,4 +1,4 @@
-#include "Files/Function/PlatformFunctionsStub.h"
+#include "Files/Function/Quja/PlatformFunctionsStub.h"
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ScriptError.h"

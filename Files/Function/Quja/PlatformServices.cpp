@@ -1,4 +1,4 @@
-#include "Files/Function/PlatformServices.h"
+#include "Files/Function/Quja/PlatformServices.h"
 
 #include <SDL2/SDL.h>
 #include <strings.h>
@@ -15,8 +15,8 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/DataStructures/DsMutex.h"
 #include "Files/DataStructures/DsService.h"
-#include "Files/Function/BuiltinArguments.h"
-#include "Files/Function/OsInfo.h"
+#include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/Quja/OsInfo.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/PlatformWindow.h"

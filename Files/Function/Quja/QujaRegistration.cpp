@@ -3,15 +3,15 @@
 // provide with its fixed answer, and the runtime's object-model built-ins
 // last. The order fixes the registry indices.
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/BuiltinNameTable.h"
-#include "Files/Function/FixedAnswerNames.h"
-#include "Files/Function/GuiSpaceBuiltins.h"
-#include "Files/Function/InputBuiltins.h"
-#include "Files/Function/JavaScriptFunctions.h"
-#include "Files/Function/PlatformFunctionsStub.h"
-#include "Files/Function/PlatformRegistration.h"
-#include "Files/Function/PlatformServices.h"
-#include "Files/Function/TextDigests.h"
+#include "Files/Function/Common/BuiltinNameTable.h"
+#include "Files/Function/Common/FixedAnswerNames.h"
+#include "Files/Function/Common/PlatformRegistration.h"
+#include "Files/Function/Interaction/InputBuiltins.h"
+#include "Files/Function/Quja/GuiSpaceBuiltins.h"
+#include "Files/Function/Quja/JavaScriptFunctions.h"
+#include "Files/Function/Quja/PlatformFunctionsStub.h"
+#include "Files/Function/Quja/PlatformServices.h"
+#include "Files/Function/Quja/TextDigests.h"
 #include "Files/Step/StepHooks.h"
 
 namespace {

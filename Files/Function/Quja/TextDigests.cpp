@@ -1,4 +1,4 @@
-#include "Files/Function/TextDigests.h"
+#include "Files/Function/Quja/TextDigests.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "Files/Buffer/MD5.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/BuiltinArguments.h"
+#include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Support/SHA1.h"
 #include "Files/Support/UTF8.h"

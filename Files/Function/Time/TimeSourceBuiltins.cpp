@@ -1,11 +1,11 @@
-#include "Files/Function/TimeSourceBuiltins.h"
+#include "Files/Function/Time/TimeSourceBuiltins.h"
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/BuiltinResult.h"
+#include "Files/Function/Common/BuiltinResult.h"
 #include "Files/TimeSource/TimeSources.h"
 
 namespace {

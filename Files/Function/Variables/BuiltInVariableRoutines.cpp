@@ -1,7 +1,7 @@
-#include "Files/Function/BuiltInVariableRoutines.h"
+#include "Files/Function/Variables/BuiltInVariableRoutines.h"
 
-#include "Files/Function/GlobalVariables.h"
-#include "Files/Function/InstanceVariables.h"
+#include "Files/Function/Variables/GlobalVariables.h"
+#include "Files/Function/Variables/InstanceVariables.h"
 
 void InitBuiltInVariableRoutines() {
   InstanceVariables_Install();

@@ -1,10 +1,10 @@
-#include "Files/Function/GlobalVariables.h"
+#include "Files/Function/Variables/GlobalVariables.h"
 
 #include "Files/Camera/ViewVariables.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Function/BuiltInVariableTable.h"
+#include "Files/Function/Variables/BuiltInVariableTable.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/Variable/BuiltInVariableValues.h"
 

@@ -1,14 +1,12 @@
-#include "Files/Function/InstanceVariables.h"
+#include "Files/Function/Variables/InstanceVariables.h"
 
 #include <cstring>
 
 #include "Files/Code/ArgReaders.h"
-#include "Files/Support/NumberCasts.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"
-#include "Files/Function/BuiltInVariableTable.h"
-#include "Files/Variable/BuiltInVariableValues.h"
+#include "Files/Function/Variables/BuiltInVariableTable.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
@@ -16,6 +14,8 @@
 #include "Files/Room/LayerRecords.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
+#include "Files/Support/NumberCasts.h"
+#include "Files/Variable/BuiltInVariableValues.h"
 
 namespace {
 

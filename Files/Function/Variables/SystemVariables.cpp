@@ -9,15 +9,15 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefTypes.h"
+#include "Files/Function/Variables/BuiltInVariableTable.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
-#include "Files/Function/BuiltInVariableTable.h"
-#include "Files/Variable/BuiltInVariableValues.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Step/Step.h"
 #include "Files/Support/DateTime.h"
 #include "Files/Support/Support_Various.h"
+#include "Files/Variable/BuiltInVariableValues.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -76,9 +76,7 @@ bool GV_AsyncLoad(CInstance*, int, RValue* value) {
 bool GV_EventData(CInstance*, int, RValue* value) { return BuiltInRef(value, REFTYPE_DS_MAP, -1); }
 bool GV_DeltaTime(CInstance*, int, RValue* value) { return BuiltInReal(value, double(g_KZL_DeltaTime)); }
 bool GV_WebglEnabled(CInstance*, int, RValue* value) { return BuiltInReal(value, 1.0); }
-bool GV_DisplayAa(CInstance*, int, RValue* value) {
-  return BuiltInReal(value, Graphics::m_MultisampleAvail);
-}
+bool GV_DisplayAa(CInstance*, int, RValue* value) { return BuiltInReal(value, Graphics::m_MultisampleAvail); }
 // Answers undefined: there is neither a temporary nor a cache folder service
 // yet, nor an audio bus.
 bool GV_NoValue(CInstance*, int, RValue* value) { return BuiltInUndefined(value); }

@@ -11,7 +11,7 @@
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Function/BuiltInVariableRoutines.h"
+#include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameFlow/RoomTransitions.h"

@@ -15,7 +15,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/IO/WhiteList.h"
-#include "tests/Files/Function/BufferTestSupport.h"
+#include "tests/Files/Function/Buffers/BufferTestSupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/Files/Function/BufferTestSupport.h"
+#include "tests/Files/Function/Buffers/BufferTestSupport.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/Files/Function/BufferTestSupport.h"
+#include "tests/Files/Function/Buffers/BufferTestSupport.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Function/BufferBuiltins.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Files/IO/LoadSave.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "tests/Files/Function/Math/StringTestSupport.h"
 #include "tests/common/RecordingConsole.h"
 
 // A buffer reference of that index.

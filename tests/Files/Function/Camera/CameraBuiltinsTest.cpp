@@ -11,10 +11,10 @@
 #include "Files/Camera/ViewVariables.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Function/CameraBuiltins.h"
+#include "Files/Function/Camera/CameraBuiltins.h"
 #include "Files/Instance/Room.h"
 #include "Files/Variable/BuiltInVariables.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/common/graphics/RecordingGraphics.h"
 
 namespace {

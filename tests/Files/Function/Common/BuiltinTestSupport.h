@@ -14,8 +14,8 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
-#include "Files/Function/DateBuiltins.h"
-#include "Files/Function/MathFunctions.h"
+#include "Files/Function/Math/MathFunctions.h"
+#include "Files/Function/Misc/DateBuiltins.h"
 #include "Files/Support/DateTime.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Files/Function/FixedAnswerNames.h"
-#include "Files/Function/JavaScriptFunctions.h"
-#include "Files/Function/PlatformRegistration.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
-#include "tests/Files/Function/NameListSupport.h"
+#include "Files/Function/Common/FixedAnswerNames.h"
+#include "Files/Function/Common/PlatformRegistration.h"
+#include "Files/Function/Quja/JavaScriptFunctions.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/NameListSupport.h"
 #include "tests/common/graphics/CapturedConsole.h"
 
 namespace {

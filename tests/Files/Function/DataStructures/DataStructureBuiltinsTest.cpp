@@ -6,8 +6,8 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "tests/Files/Function/BufferTestSupport.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "tests/Files/Function/Buffers/BufferTestSupport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Files/Function/DataStructureBuiltins.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/MotionGridConversion.h"
-#include "tests/Files/Function/BufferTestSupport.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/MotionGridConversion.h"
+#include "tests/Files/Function/Buffers/BufferTestSupport.h"
 
 namespace {
 

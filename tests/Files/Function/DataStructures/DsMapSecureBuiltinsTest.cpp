@@ -10,11 +10,11 @@
 
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Function/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/IO/DeviceSignature.h"
 #include "Files/IO/SystemInfo.h"
 #include "Files/Json/JsonDataStructures.h"
-#include "tests/Files/Function/BufferTestSupport.h"
+#include "tests/Files/Function/Buffers/BufferTestSupport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/DataStructures/DsStack.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "tests/Files/Function/Math/StringTestSupport.h"
 
 namespace {
 

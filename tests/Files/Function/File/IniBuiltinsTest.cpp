@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/IniBuiltins.h"
+#include "Files/Function/File/IniBuiltins.h"
 #include "Files/IO/LoadSaveTestSupport.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "tests/Files/Function/Math/StringTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
 #include "Files/DataStructures/DsMap.h"
-#include "Files/Function/GraphicsInfo.h"
+#include "Files/Function/Graphics/GraphicsInfo.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "common/opengl/RecordingGL.h"
 

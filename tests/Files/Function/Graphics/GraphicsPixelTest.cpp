@@ -7,7 +7,7 @@
 #include "Files/Buffer/Half.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
-#include "Files/Function/GraphicsPixel.h"
+#include "Files/Function/Graphics/GraphicsPixel.h"
 #include "Files/Graphics/ViewArea.h"
 #include "tests/common/graphics/RecordingGraphics.h"
 

@@ -5,12 +5,12 @@
 
 #include "Files/Code/ScriptError.h"
 #include "Files/Dialog/InputQuery.h"
-#include "Files/Function/PlatformRegistration.h"
+#include "Files/Function/Common/PlatformRegistration.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/IO/WhiteList.h"
 #include "tests/Files/Dialog/DialogTestSupport.h"
 #include "tests/Files/Dialog/RecordingDialogPanels.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "Files/Function/PlatformRegistration.h"
+#include "Files/Function/Common/PlatformRegistration.h"
 #include "Files/Graphics/TextDrawStub.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/HighScore.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/common/TempFileAreas.h"
 
 namespace {

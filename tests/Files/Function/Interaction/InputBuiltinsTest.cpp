@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "Files/Base/Setting.h"
-#include "Files/Function/InputBuiltins.h"
-#include "Files/Function/MiscFunctions.h"
-#include "Files/Function/PlatformRegistration.h"
+#include "Files/Function/Common/PlatformRegistration.h"
+#include "Files/Function/Interaction/InputBuiltins.h"
+#include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/FakeInputSource.h"
 #include "Files/IO/InputState.h"
@@ -18,7 +18,7 @@
 #include "Files/Step/StepHooks.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableAccess.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "Files/Base/GuardedSort.h"
 #include "Files/Base/QJRandom.h"
 #include "Files/Code/MethodValues.h"
-#include "Files/Function/ArrayBuiltins.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
 #include "Files/Support/CRC32.h"
-#include "tests/Files/Function/ArrayTestSupport.h"
+#include "tests/Files/Function/Math/ArrayTestSupport.h"
 
 namespace {
 

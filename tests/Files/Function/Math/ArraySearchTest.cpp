@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Files/Code/MethodValues.h"
-#include "Files/Function/ArrayBuiltins.h"
-#include "tests/Files/Function/ArrayTestSupport.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
+#include "tests/Files/Function/Math/ArrayTestSupport.h"
 
 namespace {
 

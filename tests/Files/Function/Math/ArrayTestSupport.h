@@ -5,7 +5,7 @@
 
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RefArray.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 // A counted copy, for passing one array as two arguments (each is released).
 inline RValue Share(const RValue& value) {

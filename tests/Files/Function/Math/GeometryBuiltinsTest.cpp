@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "Files/Function/GeometryBuiltins.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "Files/Function/Math/GeometryBuiltins.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

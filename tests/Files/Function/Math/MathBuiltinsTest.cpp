@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Files/Function/MathBuiltins.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "Files/Function/Math/MathBuiltins.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

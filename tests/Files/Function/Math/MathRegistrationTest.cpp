@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

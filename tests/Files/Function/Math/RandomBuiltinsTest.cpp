@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Files/Base/QJRandom.h"
-#include "Files/Function/RandomBuiltins.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "Files/Function/Math/RandomBuiltins.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Platform/FakeClock.h"
 
 namespace {

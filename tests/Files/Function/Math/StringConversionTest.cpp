@@ -6,8 +6,8 @@
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/QJMemory.h"
-#include "Files/Function/StringBuiltins.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "Files/Function/Math/StringBuiltins.h"
+#include "tests/Files/Function/Math/StringTestSupport.h"
 
 namespace {
 

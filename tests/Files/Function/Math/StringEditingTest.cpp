@@ -2,8 +2,8 @@
 // breaks and trimming, through the registry.
 #include <clocale>
 
-#include "Files/Function/StringBuiltins.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "Files/Function/Math/StringBuiltins.h"
+#include "tests/Files/Function/Math/StringTestSupport.h"
 
 namespace {
 

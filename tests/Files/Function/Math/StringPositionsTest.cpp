@@ -2,8 +2,8 @@
 // prefixes and suffixes, through the registry.
 #include <cstring>
 
-#include "Files/Function/StringBuiltins.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "Files/Function/Math/StringBuiltins.h"
+#include "tests/Files/Function/Math/StringTestSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
-#include "Files/Function/StringBuiltins.h"
+#include "Files/Function/Math/StringBuiltins.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 
 // Registers the built-ins once for the whole test program.

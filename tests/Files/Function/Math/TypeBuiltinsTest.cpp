@@ -9,13 +9,13 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/WeakRef.h"
-#include "Files/Function/TypeBuiltins.h"
+#include "Files/Function/Math/TypeBuiltins.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Script/Script.h"
 #include "Files/TimeSource/TimeSources.h"
 #include "Files/Variable/GlobalVariables.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Files/Code/WeakRef.h"
 #include "Files/Instance/Instance.h"
-#include "tests/Files/Function/ArrayTestSupport.h"
+#include "tests/Files/Function/Math/ArrayTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The clipboard built-ins over the in-memory clipboard.
-#include "Files/Function/ClipboardBuiltins.h"
+#include "Files/Function/Misc/ClipboardBuiltins.h"
 #include "Files/IO/Clipboard.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "tests/Files/Function/Math/StringTestSupport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "Files/Code/Collector.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/RefArray.h"
-#include "Files/Function/CollectorBuiltins.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "Files/Function/Misc/CollectorBuiltins.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

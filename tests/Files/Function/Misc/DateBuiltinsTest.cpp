@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "Files/Code/StructVarsMap.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/DataStructures/DsService.h"
-#include "Files/Function/DebugTagsStub.h"
-#include "Files/Function/ResourceCounts.h"
+#include "Files/Function/Misc/DebugTagsStub.h"
+#include "Files/Function/Misc/ResourceCounts.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
-#include "tests/Files/Function/MiscGameSupport.h"
+#include "tests/Files/Function/Common/MiscGameSupport.h"
 #include "tests/common/RecordingConsole.h"
 #include "tests/common/opengl/RecordingGL.h"
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Function/DebugBuiltins.h"
-#include "Files/Function/DebugTagsStub.h"
-#include "Files/Function/MiscFunctions.h"
+#include "Files/Function/Misc/DebugBuiltins.h"
+#include "Files/Function/Misc/DebugTagsStub.h"
+#include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/GameReader/HeaderFields.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "Files/Camera/GraphicsPerfStub.h"
-#include "Files/Function/MiscFunctions.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "Files/Function/Misc/MiscFunctions.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Event/ObjectLists.h"
-#include "Files/Function/EventBuiltins.h"
+#include "Files/Function/Misc/EventBuiltins.h"
 #include "Files/MainLoop/AsyncPhase.h"
-#include "tests/Files/Function/MiscGameSupport.h"
+#include "tests/Files/Function/Common/MiscGameSupport.h"
 
 namespace misc_game {
 namespace {

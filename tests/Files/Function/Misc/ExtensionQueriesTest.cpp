@@ -4,10 +4,10 @@
 #include <string>
 
 #include "Files/Code/RefArray.h"
-#include "Files/Function/ExtensionPackagesStub.h"
-#include "Files/Function/ExtensionQueries.h"
-#include "Files/Function/MiscFunctions.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "Files/Function/Misc/ExtensionPackagesStub.h"
+#include "Files/Function/Misc/ExtensionQueries.h"
+#include "Files/Function/Misc/MiscFunctions.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

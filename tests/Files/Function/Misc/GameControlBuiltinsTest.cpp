@@ -5,7 +5,7 @@
 
 #include "Files/Base/GameTimer.h"
 #include "Files/Code/StandardObjects.h"
-#include "tests/Files/Function/MiscGameSupport.h"
+#include "tests/Files/Function/Common/MiscGameSupport.h"
 
 namespace misc_game {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Files/Function/MiscFunctions.h"
+#include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/GameReader/HeaderFields.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
-#include "tests/Files/Function/NameListSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/NameListSupport.h"
 
 namespace {
 

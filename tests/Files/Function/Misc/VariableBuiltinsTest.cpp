@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "Files/Function/BuiltInVariableRoutines.h"
-#include "Files/Function/VariableBuiltins.h"
+#include "Files/Function/Misc/VariableBuiltins.h"
+#include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
-#include "tests/Files/Function/MiscGameSupport.h"
+#include "tests/Files/Function/Common/MiscGameSupport.h"
 
 namespace misc_game {
 namespace {

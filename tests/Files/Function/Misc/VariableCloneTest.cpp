@@ -6,9 +6,9 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Function/VariableClone.h"
+#include "Files/Function/Misc/VariableClone.h"
 #include "Files/Instance/Instance.h"
-#include "tests/Files/Function/ArrayTestSupport.h"
+#include "tests/Files/Function/Math/ArrayTestSupport.h"
 
 namespace {
 

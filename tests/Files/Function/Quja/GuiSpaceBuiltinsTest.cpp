@@ -9,7 +9,7 @@
 
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
-#include "Files/Function/GuiSpaceBuiltins.h"
+#include "Files/Function/Quja/GuiSpaceBuiltins.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/ViewArea.h"

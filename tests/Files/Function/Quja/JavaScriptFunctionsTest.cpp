@@ -12,7 +12,7 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
-#include "Files/Function/JavaScriptFunctions.h"
+#include "Files/Function/Quja/JavaScriptFunctions.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Code/GameTestSupport.h"
 #include "tests/Files/Code/ValueTestSupport.h"

@@ -6,7 +6,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsService.h"
-#include "Files/Function/OsInfo.h"
+#include "Files/Function/Quja/OsInfo.h"
 #include "Files/IO/GLStrings.h"
 
 namespace {

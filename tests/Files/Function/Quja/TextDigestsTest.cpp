@@ -9,9 +9,9 @@
 #include <string>
 
 #include "Files/Buffer/MD5.h"
-#include "Files/Function/TextDigests.h"
+#include "Files/Function/Quja/TextDigests.h"
 #include "Files/IO/LoadSave.h"
-#include "tests/Files/Function/StringTestSupport.h"
+#include "tests/Files/Function/Math/StringTestSupport.h"
 #include "tests/common/TempFileAreas.h"
 
 namespace {

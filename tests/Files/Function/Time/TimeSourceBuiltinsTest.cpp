@@ -5,9 +5,9 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptRef.h"
-#include "Files/Function/TimeSourceBuiltins.h"
+#include "Files/Function/Time/TimeSourceBuiltins.h"
 #include "Files/TimeSource/TimeSources.h"
-#include "tests/Files/Function/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A native extension as a game would ship one: it calls the runner's
 // exported map, list and buffer functions by their plain names, which the
 // dynamic linker resolves against the executable when the test loads it.
-#include "Files/Function/ExtensionInterface.h"
+#include "Files/Function/DataStructures/ExtensionInterface.h"
 
 extern "C" {
 
