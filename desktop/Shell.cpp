@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -53,6 +54,7 @@ void RunEventLoop(ShellStateMachine& machine, ShellGLView& view) {
     }
     while (SDL_PollEvent(&event)) Shell_HandleEvent(event, machine, &view);
     Shell_Tick(machine, Minimised(view.Window()));
+    if (view.FrameCaptured()) machine.RequestEnd();
   }
 }
 
@@ -137,6 +139,10 @@ int Shell_Main(int argc, char** argv) {
     return kStartupExitFailed;
   }
   GLView_SetMain(view);
+  // RUNNER_SCREENSHOT=<name.png>: save the game's first frame as that file of
+  // the save area, as screen_save would, and end.
+  if (const char* shot = std::getenv("RUNNER_SCREENSHOT"); shot != nullptr && *shot != '\0')
+    view->CaptureFirstGameFrame(shot);
   static SDLPlatformWindow* window = new SDLPlatformWindow(view->Window());
   g_pMainWindow = view->Window();
   PlatformWindow_Set(window);
