@@ -1,0 +1,72 @@
+// The text utilities of scr_utilitarios: a whole text file as one string,
+// CSV text as rows of cells, and JSON laid out for reading. The content
+// import tool reads spreadsheet tables with the first two and writes its JSON
+// with the third.
+#include <string>
+
+#include "Files/Code/GameCodeApi.h"
+#include "game/code/CodeValues.h"
+#include "game/code/TextRules.h"
+#include "game/code/Utilitarios.h"
+
+using namespace game_code;
+
+namespace {
+
+QJBuiltin s_open("file_text_open_read");
+QJBuiltin s_eof("file_text_eof");
+QJBuiltin s_readString("file_text_read_string");
+QJBuiltin s_readln("file_text_readln");
+QJBuiltin s_close("file_text_close");
+
+// An array of the cells, built at its final length (one allocation).
+QJRValue RowValue(CInstance* self, CInstance* other, const std::vector<std::string>& cells) {
+  QJRValue row = NewArray(self, other, static_cast<int>(cells.size()));
+  for (size_t i = 0; i < cells.size(); ++i) QJArraySet(row, static_cast<int>(i), StringValue(cells[i]));
+  return row;
+}
+
+}  // namespace
+
+RValue& kzl_Script_file_text_read_string_all(CInstance* self, CInstance* other, RValue& result, int argc,
+                                             RValue** args) {
+  QJStackFrame frame("kzl_Script_file_text_read_string_all", 1);
+  QJRValue path(QJArgument(argc, args, 0));
+  QJRValue file = Call(s_open, self, other, {&path});
+  if (file == -1.0) return Return(result, StringValue(""));
+  std::string text;
+  frame.Line(5);
+  while (!Call(s_eof, self, other, {&file}).asBool()) {
+    text += Text(self, other, Call(s_readString, self, other, {&file}));
+    text += '\n';
+    Call(s_readln, self, other, {&file});
+  }
+  frame.Line(10);
+  Call(s_close, self, other, {&file});
+  return Return(result, StringValue(text));
+}
+
+RValue& kzl_Script_csv_para_array(CInstance* self, CInstance* other, RValue& result, int argc,
+                                  RValue** args) {
+  QJStackFrame frame("kzl_Script_csv_para_array", 1);
+  const game_text::CsvRows rows = game_text::ParseCsv(Text(self, other, QJArgument(argc, args, 0)));
+  frame.Line(40);
+  QJRValue table = NewArray(self, other, static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i)
+    QJArraySet(table, static_cast<int>(i), RowValue(self, other, rows[i]));
+  return Return(result, table);
+}
+
+RValue& kzl_Script_json_format(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
+  QJStackFrame frame("kzl_Script_json_format", 1);
+  const std::string json = Text(self, other, QJArgument(argc, args, 0));
+  const double indent = ArgumentOr(argc, args, 1, QJRValue(4.0)).asReal();
+  const std::string prefix = Text(self, other, ArgumentOr(argc, args, 2, StringValue("")));
+  frame.Line(6);
+  const std::optional<std::string> laidOut = game_text::FormatJson(json, indent, prefix);
+  if (!laidOut) {
+    QJCheckStringLength(int64_t(game_text::kMaxFormattedJson) + 1);  // raises "string too long"
+    return ReturnUndefined(result);
+  }
+  return Return(result, StringValue(*laidOut));
+}
