@@ -30,6 +30,20 @@ void Push(CInstance* self, CInstance* other, QJRValue& array, const RValue& elem
   Call(s_arrayPush, self, other, {&array, &value});
 }
 
+// A new array of the elements of array (none when it is no array) for which
+// keeps(element) holds, in order.
+template <typename Keeps>
+QJRValue KeptElements(CInstance* self, CInstance* other, const QJRValue& array, QJStackFrame& frame,
+                      Keeps keeps) {
+  QJRValue kept = NewArray(self, other, 0);
+  for (int i = 0; i < Length(array); ++i) {
+    frame.Line(4);
+    QJRValue element(array[i]);
+    if (keeps(element)) Push(self, other, kept, element);
+  }
+  return kept;
+}
+
 bool IsMinusOne(const QJRValue& value) { return value.Kind() != VALUE_UNDEFINED && value == -1.0; }
 
 }  // namespace
@@ -80,15 +94,11 @@ RValue& kzl_Script_array_remove(CInstance* self, CInstance* other, RValue& resul
 RValue& kzl_Script_array_remove_substring(CInstance* self, CInstance* other, RValue& result, int argc,
                                           RValue** args) {
   QJStackFrame frame("kzl_Script_array_remove_substring", 1);
-  const QJRValue array(QJArgument(argc, args, 0));
   QJRValue text(QJArgument(argc, args, 1));
-  QJRValue kept = NewArray(self, other, 0);
-  for (int i = 0; i < Length(array); ++i) {
-    frame.Line(4);
-    QJRValue element(array[i]);
-    if (Call(s_stringCount, self, other, {&text, &element}) == 0.0) Push(self, other, kept, element);
-  }
-  return Return(result, kept);
+  return Return(result,
+                KeptElements(self, other, QJRValue(QJArgument(argc, args, 0)), frame, [&](QJRValue& element) {
+                  return Call(s_stringCount, self, other, {&text, &element}) == 0.0;
+                }));
 }
 
 RValue& kzl_Script_array_strings_to_array_assets(CInstance* self, CInstance* other, RValue& result, int argc,
@@ -136,17 +146,11 @@ RValue& kzl_Script_array_strings_to_array_real(CInstance* self, CInstance* other
 RValue& kzl_Script_array_subtract(CInstance* self, CInstance* other, RValue& result, int argc,
                                   RValue** args) {
   QJStackFrame frame("kzl_Script_array_subtract", 1);
-  const QJRValue from(QJArgument(argc, args, 0));
   QJRValue taken(QJArgument(argc, args, 1));
-  QJRValue left = NewArray(self, other, 0);
-  for (int i = 0; i < Length(from); ++i) {
-    frame.Line(4);
-    QJRValue element(from[i]);
-    const bool contained =
-        Length(taken) > 0 && Call(s_arrayContains, self, other, {&taken, &element}).asBool();
-    if (!contained) Push(self, other, left, element);
-  }
-  return Return(result, left);
+  return Return(
+      result, KeptElements(self, other, QJRValue(QJArgument(argc, args, 0)), frame, [&](QJRValue& element) {
+        return Length(taken) == 0 || !Call(s_arrayContains, self, other, {&taken, &element}).asBool();
+      }));
 }
 
 RValue& kzl_Script_array_choose(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
