@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/MemoryManager.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Runner/Startup.h"
 
@@ -58,6 +59,7 @@ const std::string& Json(size_t bytes) {
 
 void Start() {
   static bool started = [] {
+    MemoryManager::Init();  // as the platform layer starts it: small blocks come from buckets
     InitKZLFunctions();  // the built-ins the game's code calls by name
     return true;
   }();

@@ -29,6 +29,8 @@ bool Equal(const RValue& left, const RValue& right);
 // The text of a string value; other values as "string" writes them.
 std::string Text(CInstance* self, CInstance* other, const RValue& value);
 QJRValue StringValue(std::string_view text);
+inline QJRValue StringValue(const std::string& text) { return QJRValue(text.c_str()); }
+inline QJRValue StringValue(const char* text) { return QJRValue(text); }
 
 // A new array of length elements (zeros until written), as array_create makes it.
 QJRValue NewArray(CInstance* self, CInstance* other, int length);

@@ -30,47 +30,17 @@ uint32_t CharacterCode(std::string_view text, size_t at) {
 }
 
 CsvRows ParseCsv(std::string_view text) {
-  CsvRows rows;
-  std::vector<std::string> row;
-  std::string cell;
-  bool quoted = false;
-  // Only ASCII characters steer the reader, and a multi-byte character never
-  // holds one (its length comes from the lead byte), so whole characters are
-  // copied as they come.
-  for (size_t i = 0; i < text.size();) {
-    const int length = CharacterLength(text, i);
-    const char ch = length == 1 ? text[i] : '\0';
-    if (quoted) {
-      if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        cell += '"';
-        i += 2;
-        continue;
-      }
-      if (ch == '"') {
-        quoted = false;
-      } else {
-        cell.append(text.substr(i, size_t(length)));
-      }
-    } else if (ch == '"') {
-      quoted = true;
-    } else if (ch == ',') {
-      row.push_back(std::move(cell));
-      cell.clear();
-    } else if (ch == '\n') {
-      row.push_back(std::move(cell));
-      cell.clear();
+  struct Rows {
+    CsvRows rows;
+    std::vector<std::string> row;
+    void Cell(std::string& cell) { row.push_back(std::move(cell)); }
+    void RowEnd() {
       rows.push_back(std::move(row));
       row.clear();
-    } else {
-      cell.append(text.substr(i, size_t(length)));
     }
-    i += size_t(length);
-  }
-  if (!cell.empty() || !row.empty()) {
-    row.push_back(std::move(cell));
-    rows.push_back(std::move(row));
-  }
-  return rows;
+  } sink;
+  ReadCsv(text, sink);
+  return std::move(sink.rows);
 }
 
 namespace {

@@ -19,12 +19,25 @@ QJBuiltin s_readString("file_text_read_string");
 QJBuiltin s_readln("file_text_readln");
 QJBuiltin s_close("file_text_close");
 
-// An array of the cells, built at its final length (one allocation).
-QJRValue RowValue(CInstance* self, CInstance* other, const std::vector<std::string>& cells) {
-  QJRValue row = NewArray(self, other, static_cast<int>(cells.size()));
-  for (size_t i = 0; i < cells.size(); ++i) QJArraySet(row, static_cast<int>(i), StringValue(cells[i]));
-  return row;
-}
+// Builds the rows as script arrays while the text is read: each row is made
+// at its final length once its cells are known.
+struct RowBuilder {
+  CInstance* self;
+  CInstance* other;
+  std::vector<QJRValue> cells;
+  std::vector<QJRValue> rows;
+
+  void Cell(std::string& cell) { cells.push_back(StringValue(cell)); }
+  void RowEnd() {
+    rows.push_back(ArrayOf(cells));
+    cells.clear();
+  }
+  QJRValue ArrayOf(const std::vector<QJRValue>& elements) {
+    QJRValue array = NewArray(self, other, static_cast<int>(elements.size()));
+    for (size_t i = 0; i < elements.size(); ++i) QJArraySet(array, static_cast<int>(i), elements[i]);
+    return array;
+  }
+};
 
 }  // namespace
 
@@ -49,11 +62,11 @@ RValue& kzl_Script_file_text_read_string_all(CInstance* self, CInstance* other, 
 RValue& kzl_Script_csv_para_array(CInstance* self, CInstance* other, RValue& result, int argc,
                                   RValue** args) {
   QJStackFrame frame("kzl_Script_csv_para_array", 1);
-  const game_text::CsvRows rows = game_text::ParseCsv(Text(self, other, QJArgument(argc, args, 0)));
+  const std::string text = Text(self, other, QJArgument(argc, args, 0));
+  RowBuilder builder{self, other, {}, {}};
+  game_text::ReadCsv(text, builder);
   frame.Line(40);
-  QJRValue table = NewArray(self, other, static_cast<int>(rows.size()));
-  for (size_t i = 0; i < rows.size(); ++i)
-    QJArraySet(table, static_cast<int>(i), RowValue(self, other, rows[i]));
+  const QJRValue table = builder.ArrayOf(builder.rows);
   return Return(result, table);
 }
 
