@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t prefixLength = std::min<size_t>(data[1] % 4, size - 2);
   const std::string prefix = fuzz_reference::ScriptText(data + 2, prefixLength);
   const std::string json = fuzz_reference::ScriptText(data + 2 + prefixLength, size - 2 - prefixLength);
-  const std::optional<std::string> laidOut = game_text::FormatJson(json, indent, prefix);
-  if (!laidOut || *laidOut != Reference(json, indent, prefix)) std::abort();
+  std::string laidOut = "left from before";
+  if (!game_text::FormatJson(json, indent, prefix, laidOut) || laidOut != Reference(json, indent, prefix))
+    std::abort();
   return 0;
 }

@@ -59,9 +59,8 @@ bool NewLine(std::string& out, std::string_view prefix, int64_t level, double in
 
 }  // namespace
 
-std::optional<std::string> FormatJson(std::string_view json, double indent, std::string_view prefix) {
-  std::string out(prefix);
-  out.reserve(json.size() * 2 + prefix.size());
+bool FormatJson(std::string_view json, double indent, std::string_view prefix, std::string& out) {
+  out.assign(prefix);
   int64_t level = 0;
   bool inString = false;
   bool escaped = false;
@@ -94,16 +93,16 @@ std::optional<std::string> FormatJson(std::string_view json, double indent, std:
       case '{':
       case '[':
         out += c;
-        if (!NewLine(out, prefix, ++level, indent)) return std::nullopt;
+        if (!NewLine(out, prefix, ++level, indent)) return false;
         break;
       case '}':
       case ']':
-        if (!NewLine(out, prefix, --level, indent)) return std::nullopt;
+        if (!NewLine(out, prefix, --level, indent)) return false;
         out += c;
         break;
       case ',':
         out += c;
-        if (!NewLine(out, prefix, level, indent)) return std::nullopt;
+        if (!NewLine(out, prefix, level, indent)) return false;
         break;
       case ':':
         out += ": ";
@@ -118,7 +117,7 @@ std::optional<std::string> FormatJson(std::string_view json, double indent, std:
         out.append(ch);
     }
   }
-  return out;
+  return true;
 }
 
 bool KeepsCode(uint32_t code) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +36,11 @@ CsvRows ParseCsv(std::string_view text);
 // starting with prefix, and the output starting with it too. Blanks and tabs
 // outside strings are dropped, and LF too when prefix is empty. Inside a
 // string a backslash escapes the next character only.
-// Empty when the output would be longer than kMaxFormattedJson bytes (deep
-// nesting with a large indent).
+// The layout replaces out (whose capacity is kept, so a caller may reuse
+// one buffer); false when it would be longer than kMaxFormattedJson bytes
+// (deep nesting with a large indent).
 constexpr size_t kMaxFormattedJson = 0x7FFFFFFE;
-std::optional<std::string> FormatJson(std::string_view json, double indent, std::string_view prefix);
+bool FormatJson(std::string_view json, double indent, std::string_view prefix, std::string& out);
 
 // Whether string_lettersdigits_universal keeps a code point: ASCII digits and
 // letters, the micro sign and the Latin-1 letters (not 215 or 247).

@@ -76,10 +76,11 @@ RValue& kzl_Script_json_format(CInstance* self, CInstance* other, RValue& result
   const double indent = ArgumentOr(argc, args, 1, QJRValue(4.0)).asReal();
   const std::string prefix = Text(self, other, ArgumentOr(argc, args, 2, StringValue("")));
   frame.Line(6);
-  const std::optional<std::string> laidOut = game_text::FormatJson(json, indent, prefix);
-  if (!laidOut) {
+  // One buffer for every call: a large document then grows it only once.
+  static std::string laidOut;
+  if (!game_text::FormatJson(json, indent, prefix, laidOut)) {
     QJCheckStringLength(int64_t(game_text::kMaxFormattedJson) + 1);  // raises "string too long"
     return ReturnUndefined(result);
   }
-  return Return(result, StringValue(*laidOut));
+  return Return(result, StringValue(laidOut));
 }
