@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Runner/Startup.h"
 
@@ -60,23 +61,26 @@ const std::string& Json(size_t bytes) {
 void Start() {
   static bool started = [] {
     MemoryManager::Init();  // as the platform layer starts it: small blocks come from buckets
-    InitKZLFunctions();  // the built-ins the game's code calls by name
+    InitKZLFunctions();     // the built-ins the game's code calls by name
     return true;
   }();
   (void)started;
 }
 
-void RunCompiled(PFUNC_QJC function, const std::string& text, int passes,
-                 std::initializer_list<QJRValue> more = {}) {
+// passes calls of function with text, its other arguments left to their defaults.
+void RunCompiled(benchmark::State& state, PFUNC_QJC function, const std::string& text, int passes) {
   QJRValue argument(text.c_str());
-  std::vector<QJRValue> values(more);
-  std::vector<RValue*> arguments = {&argument};
-  for (QJRValue& value : values) arguments.push_back(&value);
+  RValue* arguments[] = {&argument};
   for (int i = 0; i < passes; ++i) {
     QJRValue result;
-    function(nullptr, nullptr, result, static_cast<int>(arguments.size()), arguments.data());
+    function(nullptr, nullptr, result, 1, arguments);
     benchmark::DoNotOptimize(result.pRefArray);
   }
+  // The game collects once a frame; without it every pass would take fresh
+  // pages for blocks the last one no longer holds.
+  state.PauseTiming();
+  DoFullGC();
+  state.ResumeTiming();
 }
 
 // libcsv into rows of strings, as csv_para_array gives them.
@@ -103,13 +107,17 @@ void CsvBaseline(benchmark::State& state) {
     csv_fini(&parser, CsvField, CsvRowEnd, &rows);
     csv_free(&parser);
     benchmark::DoNotOptimize(rows.rows.data());
+    // Freed untimed, as the compiled function's rows are (by the collector).
+    state.PauseTiming();
+    rows = CsvRows{};
+    state.ResumeTiming();
   }
 }
 
 void CsvParaArray(benchmark::State& state) {
   Start();
   const std::string& text = Csv(size_t(state.range(0)));
-  for (auto _ : state) RunCompiled(kzl_Script_csv_para_array, text, 1);
+  for (auto _ : state) RunCompiled(state, kzl_Script_csv_para_array, text, 1);
 }
 
 void JsonBaseline(benchmark::State& state) {
@@ -126,25 +134,25 @@ void JsonBaseline(benchmark::State& state) {
 void JsonFormat(benchmark::State& state) {
   Start();
   const std::string& text = Json(size_t(state.range(0)));
-  for (auto _ : state) RunCompiled(kzl_Script_json_format, text, 1);
+  for (auto _ : state) RunCompiled(state, kzl_Script_json_format, text, 1);
 }
 
 // Three 100 KB runs against one 300 KB run.
 void CsvThreeSmall(benchmark::State& state) {
   Start();
-  for (auto _ : state) RunCompiled(kzl_Script_csv_para_array, Csv(kSmall), 3);
+  for (auto _ : state) RunCompiled(state, kzl_Script_csv_para_array, Csv(kSmall), 3);
 }
 void CsvOneLarge(benchmark::State& state) {
   Start();
-  for (auto _ : state) RunCompiled(kzl_Script_csv_para_array, Csv(kLarge), 1);
+  for (auto _ : state) RunCompiled(state, kzl_Script_csv_para_array, Csv(kLarge), 1);
 }
 void JsonThreeSmall(benchmark::State& state) {
   Start();
-  for (auto _ : state) RunCompiled(kzl_Script_json_format, Json(kSmall), 3);
+  for (auto _ : state) RunCompiled(state, kzl_Script_json_format, Json(kSmall), 3);
 }
 void JsonOneLarge(benchmark::State& state) {
   Start();
-  for (auto _ : state) RunCompiled(kzl_Script_json_format, Json(kLarge), 1);
+  for (auto _ : state) RunCompiled(state, kzl_Script_json_format, Json(kLarge), 1);
 }
 
 }  // namespace
