@@ -1,0 +1,34 @@
+// Per-channel circular buffers of past samples, read at a fractional delay
+// in seconds. Each channel's write position is the frame written last.
+#pragma once
+
+#include <cstdint>
+
+#include "QJAL/src/AudioBuffer.h"
+
+class DelayLine : public AudioBuffer {
+ public:
+  DelayLine() = default;
+  ~DelayLine() override;
+
+  // Sizes and silences the line; every write position starts again at 0
+  // (a position kept from a longer line could lie outside a shorter one).
+  void ExpandToFit(int channels, int frames) override;
+
+  using AudioBuffer::Read;
+  using AudioBuffer::Write;
+  // Advances the channel's write position and stores value there.
+  void Write(int channel, float value);
+  // The sample `seconds` before the one written last, linearly interpolated;
+  // 0 seconds gives the last one written. Delays beyond the line read its
+  // oldest sample.
+  float Read(int channel, float seconds) const;
+  void SetFs(int rate) { m_fs = rate > 0 ? rate : 0; }
+  int GetFs() const { return m_fs; }
+  int GetWritePosition(int channel) const { return m_writePos[channel]; }
+
+ private:
+  int32_t* m_writePos = nullptr;  // from the library's allocation hooks
+  int32_t m_posChannels = 0;
+  int32_t m_fs = 0;
+};
