@@ -71,26 +71,56 @@ void BiquadEffect::CalculateCoeffs() {
   m_coeffs = Calculate(design);
 }
 
+namespace {
+
+struct State {
+  float* x1;
+  float* x2;
+  float* y1;
+  float* y2;
+};
+
+// Runs channels [first, first + N) of the buffer. The recursion through y1
+// is one long chain of dependent operations per channel; running a stereo
+// pair in one loop lets the two chains overlap.
+template <int N>
+void Filter(const BiquadEffect::Coeffs& c, const State& s, float* samples, int first, int channels,
+            int frames, bool bypass) {
+  float x1[N], x2[N], y1[N], y2[N];
+  for (int k = 0; k < N; ++k) {
+    x1[k] = s.x1[first + k];
+    x2[k] = s.x2[first + k];
+    y1[k] = s.y1[first + k];
+    y2[k] = s.y2[first + k];
+  }
+  float* frame = samples + first;
+  for (int f = 0; f < frames; ++f, frame += channels) {
+    for (int k = 0; k < N; ++k) {
+      const float x = frame[k];
+      const double y = x * c.b0 + x1[k] * c.b1 + x2[k] * c.b2 + y1[k] * (-c.a1) + y2[k] * (-c.a2);
+      x2[k] = x1[k];
+      x1[k] = x;
+      y2[k] = y1[k];
+      y1[k] = static_cast<float>(y);
+      if (!bypass) frame[k] = y1[k];
+    }
+  }
+  for (int k = 0; k < N; ++k) {
+    s.x1[first + k] = x1[k];
+    s.x2[first + k] = x2[k];
+    s.y1[first + k] = y1[k];
+    s.y2[first + k] = y2[k];
+  }
+}
+
+}  // namespace
+
 void BiquadEffect::Process(float* samples, int channels, int frames) {
   if (m_version.load(std::memory_order_acquire) != m_seenVersion) CalculateCoeffs();
-  const Coeffs c = m_coeffs;
   const int n = std::min(channels, static_cast<int>(MAX_CHANNELS));
   const bool bypass = GetBypassState();
-  for (int k = 0; k < n; ++k) {
-    float x1 = m_x1[k], x2 = m_x2[k], y1 = m_y1[k], y2 = m_y2[k];
-    float* sample = samples + k;
-    for (int f = 0; f < frames; ++f, sample += channels) {
-      const float x = *sample;
-      const double y = x * c.b0 + x1 * c.b1 + x2 * c.b2 + y1 * (-c.a1) + y2 * (-c.a2);
-      x2 = x1;
-      x1 = x;
-      y2 = y1;
-      y1 = static_cast<float>(y);
-      if (!bypass) *sample = y1;
-    }
-    m_x1[k] = x1;
-    m_x2[k] = x2;
-    m_y1[k] = y1;
-    m_y2[k] = y2;
-  }
+  const State state{m_x1, m_x2, m_y1, m_y2};
+  int k = 0;
+  for (; k + 2 <= n; k += 2) Filter<2>(m_coeffs, state, samples, k, channels, frames, bypass);
+  if (k < n) Filter<1>(m_coeffs, state, samples, k, channels, frames, bypass);
 }

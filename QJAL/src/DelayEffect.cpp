@@ -59,10 +59,11 @@ void DelayEffect::Process(float* samples, int channels, int frames) {
     const float feedback = m_feedback.Next();
     const float mix = m_mix.Next();
     const float wet = bypass ? 0.0f : mix;
+    const DelayLine::Tap tap = m_line.TapFor(time);
     float* frame = samples + static_cast<ptrdiff_t>(f) * channels;
     for (int k = 0; k < n; ++k) {
       const float x = frame[k];
-      const float delayed = m_line.Read(k, time);
+      const float delayed = m_line.Read(k, tap);
       m_line.Write(k, delayed * feedback + x);
       frame[k] = delayed * wet + x * (1.0f - wet);
     }

@@ -2,6 +2,7 @@
 // in seconds. Each channel's write position is the frame written last.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "QJAL/src/AudioBuffer.h"
@@ -18,11 +19,30 @@ class DelayLine : public AudioBuffer {
   using AudioBuffer::Read;
   using AudioBuffer::Write;
   // Advances the channel's write position and stores value there.
-  void Write(int channel, float value);
+  void Write(int channel, float value) {
+    int32_t& pos = m_writePos[channel];
+    pos = pos + 1 < m_frames ? pos + 1 : 0;
+    m_data[channel + static_cast<ptrdiff_t>(pos) * m_channels] = value;
+  }
+  // A delay in seconds as whole frames back and a fraction towards the
+  // frame before; every channel of a frame shares it.
+  struct Tap {
+    int32_t back;
+    double fraction;
+  };
+  Tap TapFor(float seconds) const;
   // The sample `seconds` before the one written last, linearly interpolated;
   // 0 seconds gives the last one written. Delays beyond the line read its
   // oldest sample.
-  float Read(int channel, float seconds) const;
+  float Read(int channel, float seconds) const { return Read(channel, TapFor(seconds)); }
+  float Read(int channel, const Tap& tap) const {
+    int32_t n = m_writePos[channel] - tap.back;
+    if (n < 0) n += m_frames;
+    const int32_t before = n > 0 ? n - 1 : m_frames - 1;
+    const float a = m_data[channel + static_cast<ptrdiff_t>(n) * m_channels];
+    const float b = m_data[channel + static_cast<ptrdiff_t>(before) * m_channels];
+    return static_cast<float>(a + (b - a) * tap.fraction);
+  }
   void SetFs(int rate) { m_fs = rate > 0 ? rate : 0; }
   int GetFs() const { return m_fs; }
   int GetWritePosition(int channel) const { return m_writePos[channel]; }
