@@ -4,6 +4,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <numbers>
+
+namespace {
+constexpr double kDbToNeper = std::numbers::ln10 / 20.0;
+}  // namespace
 
 CompressorEffect::CompressorEffect(const double* params, const QJAL_DeviceProps& props)
     : m_detector(props.sample_rate, DEFAULT_ATTACK, DEFAULT_RELEASE) {
@@ -86,7 +91,8 @@ void CompressorEffect::Process(float* samples, int channels, int frames) {
     const double over = 20.0 * std::log10(peak) - thresholdDb;  // -inf when silent
     m_state = m_detector.Process(std::max(over, 0.0), m_state);
     if (bypass) continue;
-    const double reduction = std::pow(10.0, (m_state / ratio - m_state) / 20.0);
+    // 10^(dB / 20), through exp, which is cheaper than pow per frame.
+    const double reduction = std::exp((m_state / ratio - m_state) * kDbToNeper);
     go = GainSmoother::Step(outTarget, go);
     for (int k = 0; k < n; ++k) frame[k] = static_cast<float>(v[k] * reduction * go);
   }
