@@ -72,6 +72,22 @@ TEST_F(SimpleEffectsTest, ADeviceUpdateSilencesTheDelayLine) {
   mixer_->DeviceUpdated({0, 0});
   EXPECT_EQ(Get<DelayEffect>(fx)->GetLine().GetNumFrames(), 1);
   EXPECT_EQ(Get<DelayEffect>(fx)->GetLine().GetNumChannels(), 1);
+  // The write position (1480 frames on) starts again inside the shorter line.
+  EXPECT_EQ(Get<DelayEffect>(fx)->GetLine().GetWritePosition(0), 0);
+  out = Render(64);
+  // A one-frame loop at feedback 0.9 over a level of 0.5, from silence.
+  EXPECT_EQ(out[0], 0.0f);
+  EXPECT_NEAR(out[63], 5.0 * (1.0 - std::pow(0.9, 63)), 1e-4);
+}
+
+// An effect freed from the map but left in a slot misses device updates, so
+// its line can be narrower than the buffer: the extra channels pass.
+TEST_F(SimpleEffectsTest, DelayLeavesChannelsItsLineHasNoRoomFor) {
+  const double params[4] = {0.0, 0.0, 0.0, 1.0};
+  auto delay = AudioEffect::Create(QJAL_EFFECT_DELAY, params, {48000, 1});
+  std::vector<float> block = {0.5f, 0.25f, -0.5f, -0.25f};
+  delay->Process(block.data(), 2, 2);
+  EXPECT_EQ(block, (std::vector<float>{0.0f, 0.25f, 0.5f, -0.25f}));
 }
 
 // 10 Hz at 48 kHz is 4800 frames a cycle: with the square shape and offset
