@@ -10,13 +10,16 @@
 #include "QJAL/src/DecodingBuffer.h"
 #include "QJAL/src/Mutex.h"
 
+class BufferQueuePool;
+
 class BufferQueue {
  public:
   static constexpr size_t BUFFER_SIZE = 0x4000;
   static constexpr uint64_t EXPECTED_REFS = 2;
 
-  // Needs a current context: each block is carried by a renderer buffer.
-  BufferQueue();
+  // Needs a current context: each block is carried by a renderer buffer. The
+  // last holder's DecRef hands the queue back to its pool, if it has one.
+  explicit BufferQueue(BufferQueuePool* pool = nullptr);
   ~BufferQueue();
   BufferQueue(const BufferQueue&) = delete;
   BufferQueue& operator=(const BufferQueue&) = delete;
@@ -38,6 +41,7 @@ class BufferQueue {
   void SetName(const char* name);
 
  private:
+  BufferQueuePool* m_pool;
   void* m_block = nullptr;
   DecodingBuffer* m_buffers[2] = {};
   std::deque<DecodingBuffer*> m_free;
