@@ -49,6 +49,7 @@ class CompressedAudioStream {
   const std::string& GetError() const { return m_error; }
   const AssetMetadata& GetMetadata() const { return m_metadata; }
   int64_t GetLength() const { return m_length; }
+  int64_t GetEncodedLength() const { return m_encodedLength; }
   int64_t GetPosition() const { return m_position; }
   int64_t GetLoopStart() const { return m_loopStart; }
   int64_t GetLoopEnd() const { return m_loopEnd; }
@@ -60,7 +61,11 @@ class CompressedAudioStream {
   int64_t FramesOf(double seconds) const;
 
   const void* m_data;  // memory: the compressed bytes (not owned); file: the open handle
-  int64_t m_size;      // memory: bytes of data; once open, the encoded length
+  // Memory: bytes of data. The decoder's encoded length is kept apart: it can
+  // stop short of the data (at the start of the last page), and bounding the
+  // reads by it would fail seeks near the end with "Reached end of file".
+  int64_t m_size;
+  int64_t m_encodedLength = 0;
   int64_t m_length = 0;
   int64_t m_cursor = 0;  // memory: byte offset of the next read
   int64_t m_position = 0;

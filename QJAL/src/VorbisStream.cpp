@@ -64,7 +64,7 @@ bool VorbisStream::ReadMetadata(OggVorbis_File* file, AssetMetadata* metadata, V
   found.duration = static_cast<double>(decoded) / found.sampleRate;
   *metadata = found;
   if (stream) {
-    stream->m_size = encoded;
+    stream->m_encodedLength = encoded;
     stream->m_length = decoded;
     stream->m_loopEnd = decoded;
   }
