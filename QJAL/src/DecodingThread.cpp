@@ -79,11 +79,14 @@ void DecodingThread::CheckSuspend() {
   qjal::mutex_lock hold(m_pool.m_lock);
   if (!m_pool.m_suspendRequested.load()) return;
   if (m_pool.m_suspended.fetch_add(1) + 1 >= DecodingThreadPool::THREAD_COUNT) m_pool.m_wake.notify_all();
-  // The join hook asks a thread to stop without waking it, so a parked
-  // thread looks at its stop request every period: a pool quit while
-  // suspended must not wait forever.
+  // A resume ends this park even when a new suspension follows before the
+  // thread wakes: waiting on the flag alone would leave it parked uncounted
+  // and the next SuspendAll waiting forever. The join hook asks a thread to
+  // stop without waking it, so a parked thread also looks at its stop
+  // request every period: a pool quit while suspended must not hang.
+  const uint64_t resumes = m_pool.m_resumes;
   const auto period = std::chrono::milliseconds(DecodingThreadPool::THREAD_PERIOD);
-  while (m_pool.m_suspendRequested.load()) {
+  while (m_pool.m_suspendRequested.load() && m_pool.m_resumes == resumes) {
     if (ShouldQuit()) {
       m_pool.m_suspended.fetch_sub(1);
       return;

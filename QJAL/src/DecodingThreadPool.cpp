@@ -28,6 +28,7 @@ void DecodingThreadPool::ResumeAll() {
   qjal::mutex_lock hold(m_lock);
   m_suspended.store(0);
   m_suspendRequested.store(false);
+  ++m_resumes;
   m_wake.notify_all();
 }
 

@@ -55,6 +55,7 @@ class DecodingThreadPool {
   qjal::mutex m_lock;
   std::atomic<int64_t> m_suspended{0};
   std::atomic<bool> m_suspendRequested{false};
+  uint64_t m_resumes = 0;  // ResumeAll calls so far
   std::condition_variable_any m_wake;
   const ThreadMode& m_mode;
 };
