@@ -70,11 +70,12 @@ void BufferQueue::ReturnFilledBuffer(DecodingBuffer* block) {
 
 void BufferQueue::ReclaimFilledBuffers() {
   qjal::mutex_lock hold(m_lock);
-  for (DecodingBuffer* block : m_filled) {
+  while (!m_filled.empty()) {
+    DecodingBuffer* block = m_filled.front();
+    m_filled.pop_front();
     block->Reset();
     m_free.push_back(block);
   }
-  m_filled.clear();
 }
 
 void BufferQueue::Reset() {
