@@ -40,7 +40,8 @@ const std::vector<uint8_t>& Data() {
   static const std::vector<uint8_t> bytes = [] {
     static const qjal_log_fns_t log = {Quiet};
     QJAL_SetLogFunctions(&log);
-    qjalcMakeContextCurrent(qjalcCreateContext(new ALCdevice_offline(AL_FORMAT_STEREO_FLOAT32, kRate), nullptr));
+    qjalcMakeContextCurrent(
+        qjalcCreateContext(new ALCdevice_offline(AL_FORMAT_STEREO_FLOAT32, kRate), nullptr));
     return qjal_test::EncodeSine(kRate * kSeconds, 2, kRate);
   }();
   return bytes;
@@ -74,7 +75,11 @@ void StreamBaseline(benchmark::State& state) {
     state.SetIterationTime(CpuSeconds() - start);
   }
 }
-BENCHMARK(StreamBaseline)->Name("stream_decode/baseline")->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(StreamBaseline)
+    ->Name("stream_decode/baseline")
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 // 32 tasks through a pool; the consumer plays the render thread's part,
 // giving every filled block back and letting go once its voice got it all.
@@ -88,8 +93,9 @@ void RunPipeline(ThreadMode mode, bool sleepBetween) {
     BufferQueue* queue = queues.GetQueue();
     queue->AddRef();  // the source's hold
     held.push_back(queue);
-    pool.DelegateTask(DecodingTask(
-        std::make_unique<VorbisMemoryStream>(data.data(), static_cast<int64_t>(data.size())), queue, 400001 + v));
+    pool.DelegateTask(
+        DecodingTask(std::make_unique<VorbisMemoryStream>(data.data(), static_cast<int64_t>(data.size())),
+                     queue, 400001 + v));
   }
   size_t finished = 0;
   while (finished < kVoices) {
@@ -110,32 +116,24 @@ void RunPipeline(ThreadMode mode, bool sleepBetween) {
   }
 }
 
-// The same work on the pipeline ticked by this thread (thread mode 0).
-void StreamPipelineTicked(benchmark::State& state) {
+// The same work on the pipeline, in CPU seconds of the whole process:
+// ticked by this thread (thread mode 0), or on the four decoding threads with
+// their 16 ms cycle while the consumer sleeps between its rounds.
+template <ThreadMode kMode>
+void StreamPipeline(benchmark::State& state) {
   Data();
   for (auto _ : state) {
     const double start = CpuSeconds();
-    RunPipeline(THREAD_MODE_CALLER, false);
+    RunPipeline(kMode, kMode == THREAD_MODE_THREADS);
     state.SetIterationTime(CpuSeconds() - start);
   }
 }
-BENCHMARK(StreamPipelineTicked)
+BENCHMARK(StreamPipeline<THREAD_MODE_CALLER>)
     ->Name("stream_decode/pipeline_ticked")
     ->UseManualTime()
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
-
-// The four decoding threads on their 16 ms cycle: the CPU of the whole
-// process (threads and the sleeping consumer) per iteration.
-void StreamPipelineThreads(benchmark::State& state) {
-  Data();
-  for (auto _ : state) {
-    const double start = CpuSeconds();
-    RunPipeline(THREAD_MODE_THREADS, true);
-    state.SetIterationTime(CpuSeconds() - start);
-  }
-}
-BENCHMARK(StreamPipelineThreads)
+BENCHMARK(StreamPipeline<THREAD_MODE_THREADS>)
     ->Name("stream_decode/decoding_threads")
     ->UseManualTime()
     ->Iterations(2)
@@ -146,7 +144,8 @@ void DecodeBaseline(benchmark::State& state) {
   for (auto _ : state) {
     int channels = 0, rate = 0;
     short* output = nullptr;
-    const int frames = stb_vorbis_decode_memory(data.data(), static_cast<int>(data.size()), &channels, &rate, &output);
+    const int frames =
+        stb_vorbis_decode_memory(data.data(), static_cast<int>(data.size()), &channels, &rate, &output);
     benchmark::DoNotOptimize(frames);
     std::free(output);
   }

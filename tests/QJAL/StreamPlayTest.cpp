@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "LibraryFixture.h"
 #include "QJAL/src/BufferQueue.h"
-#include "QJAL/src/DecodingThread.h"
-#include "QJAL/src/DecodingThreadPool.h"
-#include "QJAL/src/Engine.h"
 #include "QJAL/src/VorbisStream.h"
-#include "VorbisFixture.h"
+#include "StreamFixture.h"
 
 namespace qjal_test {
 namespace {
@@ -24,26 +20,17 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kChunk = 1024;
 
-class StreamPlayTest : public LibraryTest {
+class StreamPlayTest : public StreamLibraryTest {
  protected:
   void SetUp() override {
     Engine::SetThreadMode(THREAD_MODE_CALLER);
-    LibraryTest::SetUp();
+    StreamLibraryTest::SetUp();
   }
   void TearDown() override {
-    LibraryTest::TearDown();
+    StreamLibraryTest::TearDown();
     Engine::SetThreadMode(Engine::THREAD_MODE);
-    for (const std::string& path : files_) std::remove(path.c_str());
   }
 
-  int32_t AddStreamed(const char* name, const std::vector<uint8_t>& bytes, double duration) {
-    files_.push_back(WriteTempFile(bytes, name));
-    QJAL_Asset record{name, files_.back().c_str(),       QJAL_ASSET_STREAMED, 1.0f, 0,
-                      1000, static_cast<float>(duration)};
-    int32_t id = -1;
-    EXPECT_EQ(QJAL_AudioCreate(&record, &id), QJAL_OK);
-    return id;
-  }
   // Plays the asset and renders `frames` frames in chunks, decoding between them.
   std::vector<float> RenderVoice(int32_t asset, int frames) {
     const int32_t voice = Play(asset);
@@ -60,14 +47,6 @@ class StreamPlayTest : public LibraryTest {
     QJAL_Tick();
     return out;
   }
-  static size_t TasksInThreads() {
-    size_t n = 0;
-    DecodingThreadPool* pool = Engine::GetDecodingThreadPool();
-    for (size_t i = 0; i < pool->GetThreadCount(); ++i) n += pool->GetThread(i).GetNumTasks();
-    return n;
-  }
-
-  std::vector<std::string> files_;
 };
 
 TEST_F(StreamPlayTest, EveryCompressedKindSoundsLikeItsDecodedSamples) {
@@ -155,25 +134,21 @@ TEST_F(StreamPlayTest, DamagedDataStopsTheVoiceWithOneStoppedEventAfterTheNextTi
 }
 
 TEST_F(StreamPlayTest, AStreamingVoiceAllocatesNothing) {
-  static int allocations = 0;
-  qjal_alloc_fns_t counting = {[](size_t n) -> void* { return ++allocations, calloc(1, n); },
-                               [](size_t a, size_t n) -> void* { return ++allocations, aligned_alloc(a, n); },
-                               free};
-  ASSERT_EQ(QJAL_SetAllocatorFunctions(&counting), QJAL_OK);
+  CountingAllocator::Install();
   const std::vector<uint8_t> bytes = EncodeSine(96000, 1, kRate);
   const int32_t asset = AddAsset("snd", bytes, 2.0, QJAL_ASSET_COMPRESSED);
   Start();
   const int32_t voice = Play(asset);
   QJAL_SubTick();
   Render(kChunk);
-  allocations = 0;
+  CountingAllocator::allocations = 0;
   for (int i = 0; i < 60; ++i) {  // 1.3 s: eight blocks decoded and played
     QJAL_SubTick();
     Render(kChunk);
   }
-  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(CountingAllocator::allocations, 0);
   EXPECT_EQ(StateOf(voice), AL_PLAYING);
-  QJAL_SetAllocatorFunctions(nullptr);
+  CountingAllocator::Uninstall();
 }
 
 }  // namespace

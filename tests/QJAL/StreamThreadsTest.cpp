@@ -10,31 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "LibraryFixture.h"
-#include "QJAL/src/DecodingThread.h"
-#include "QJAL/src/DecodingThreadPool.h"
-#include "QJAL/src/Engine.h"
-#include "VorbisFixture.h"
+#include "StreamFixture.h"
 
 namespace qjal_test {
 namespace {
 
 constexpr int kRate = 48000;
 
-class StreamThreadsTest : public LibraryTest {
+class StreamThreadsTest : public StreamLibraryTest {
  protected:
-  void TearDown() override {
-    LibraryTest::TearDown();
-    for (const std::string& path : files_) std::remove(path.c_str());
-  }
-  int32_t AddStreamed(const char* name, const std::vector<uint8_t>& bytes, double duration) {
-    files_.push_back(WriteTempFile(bytes, name));
-    QJAL_Asset record{name, files_.back().c_str(),       QJAL_ASSET_STREAMED, 1.0f, 0,
-                      1000, static_cast<float>(duration)};
-    int32_t id = -1;
-    EXPECT_EQ(QJAL_AudioCreate(&record, &id), QJAL_OK);
-    return id;
-  }
   // Renders until the voice's source plays (its first block arrived) or 5 s pass.
   bool WaitUntilPlaying(int32_t voice) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -45,14 +29,6 @@ class StreamThreadsTest : public LibraryTest {
     }
     return false;
   }
-  static size_t TasksInThreads() {
-    size_t n = 0;
-    DecodingThreadPool* pool = Engine::GetDecodingThreadPool();
-    for (size_t i = 0; i < pool->GetThreadCount(); ++i) n += pool->GetThread(i).GetNumTasks();
-    return n;
-  }
-
-  std::vector<std::string> files_;
 };
 
 TEST_F(StreamThreadsTest, SuspendReturnsWithEveryThreadParkedAndOneResumeRunsThemAgain) {

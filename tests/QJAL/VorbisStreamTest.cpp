@@ -13,6 +13,7 @@
 #include "QJAL/src/Memory.h"
 #include "QJAL/src/VorbisFileStream.h"
 #include "QJAL/src/VorbisMemoryStream.h"
+#include "StreamFixture.h"
 #include "VorbisFixture.h"
 
 namespace qjal_test {
@@ -258,17 +259,12 @@ TEST_F(VorbisStreamTest, AWholeDecodeEqualsVorbisfileAndRefusesDamagedData) {
 }
 
 TEST_F(VorbisStreamTest, AWholeDecodeRefusesALengthPastTheCap) {
-  static int allocations = 0;
-  allocations = 0;
-  qjal_alloc_fns_t counting = {[](size_t n) -> void* { return ++allocations, calloc(1, n); },
-                               [](size_t a, size_t n) -> void* { return ++allocations, aligned_alloc(a, n); },
-                               free};
-  ASSERT_EQ(QJAL_SetAllocatorFunctions(&counting), QJAL_OK);
+  CountingAllocator::Install();
   std::vector<uint8_t> bytes = EncodeSine(40000, 2, kRate);  // more than one audio page
   SetLastGranule(bytes, int64_t{1} << 40);                   // the header claims 2^40 frames
   EXPECT_EQ(VorbisMemoryStream::DecodeStream(bytes.data(), static_cast<unsigned>(bytes.size())), nullptr);
-  EXPECT_EQ(allocations, 0);
-  QJAL_SetAllocatorFunctions(nullptr);
+  EXPECT_EQ(CountingAllocator::allocations, 0);
+  CountingAllocator::Uninstall();
   std::vector<LogLine> lines = LogCapture::Take();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].level, QJAL_LOG_ERROR);
