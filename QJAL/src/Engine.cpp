@@ -96,7 +96,7 @@ void Engine::DelegateDecodingTask(DecodingTask&& task) {
 }
 
 void Engine::PushDecodingTaskMessage(int32_t voice, const DecodingTask::Message& message) {
-  GetInst()->m_decodingPool->PushMessage(voice, message);
+  if (Engine* e = s_self.load()) e->m_decodingPool->PushMessage(voice, message);
 }
 
 bool Engine::GetDebugMode() {

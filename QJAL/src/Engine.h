@@ -42,6 +42,7 @@ class Engine {
   // Null while there is no engine.
   static DecodingThreadPool* GetDecodingThreadPool();
   static void DelegateDecodingTask(DecodingTask&& task);
+  // Nothing without an engine.
   static void PushDecodingTaskMessage(int32_t voice, const DecodingTask::Message& message);
 
   static bool GetDebugMode();

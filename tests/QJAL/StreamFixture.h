@@ -29,6 +29,27 @@ struct CountingAllocator {
   static void Uninstall() { QJAL_SetAllocatorFunctions(nullptr); }
 };
 
+// Counts the files the host's hooks opened and closed.
+struct CountingFiles {
+  static inline int opened = 0, closed = 0;
+  static void Install() {
+    opened = closed = 0;
+    qjal_file_fns_t fns = {
+        [](const char* path, void* user, qjal_file_open_cb on_open, qjal_file_fail_cb on_fail) {
+          FILE* f = std::fopen(path, "rb");
+          if (!f) return on_fail(user);
+          ++opened;
+          on_open(f, user);
+        },
+        [](void* f) { return ++closed, std::fclose(static_cast<FILE*>(f)); },
+        [](void* b, size_t s, size_t n, void* f) { return std::fread(b, s, n, static_cast<FILE*>(f)); },
+        [](void* f, long o, int w) { return std::fseek(static_cast<FILE*>(f), o, w); },
+        [](void* f) { return std::ftell(static_cast<FILE*>(f)); }};
+    QJAL_SetFilesystemFunctions(&fns);
+  }
+  static void Uninstall() { QJAL_SetFilesystemFunctions(nullptr); }
+};
+
 class StreamLibraryTest : public LibraryTest {
  protected:
   void TearDown() override {

@@ -133,6 +133,22 @@ TEST_F(StreamPlayTest, DamagedDataStopsTheVoiceWithOneStoppedEventAfterTheNextTi
   EXPECT_TRUE(Events().empty());
 }
 
+TEST_F(StreamPlayTest, AVoiceCountChangeReleasesTheFilesOfStreamsStillOpen) {
+  const std::vector<uint8_t> bytes = EncodeSine(96000, 1, kRate);
+  const int32_t asset = AddStreamed("snd_open.ogg", bytes, 2.0);
+  CountingFiles::Install();
+  Start();
+  const int32_t voice = Play(asset);
+  QJAL_SubTick();
+  ASSERT_EQ(StateOf(voice), AL_WAITING);
+  ASSERT_EQ(CountingFiles::opened, 1);
+  // The stop message is still queued when the pool quits and destroys the task.
+  ASSERT_EQ(QJAL_EngineSetNumVoices(16), QJAL_OK);
+  EXPECT_EQ(CountingFiles::closed, 1);
+  EXPECT_EQ(TasksInThreads(), 0u);
+  CountingFiles::Uninstall();
+}
+
 TEST_F(StreamPlayTest, AStreamingVoiceAllocatesNothing) {
   CountingAllocator::Install();
   const std::vector<uint8_t> bytes = EncodeSine(96000, 1, kRate);

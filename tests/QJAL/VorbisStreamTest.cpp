@@ -298,27 +298,6 @@ TEST_F(VorbisStreamTest, PeeksFillMetadataOrLog) {
   EXPECT_EQ(lines[1].level, QJAL_LOG_ERROR);
 }
 
-// Counts the files the host's hooks opened and closed.
-struct CountingFiles {
-  static inline int opened = 0, closed = 0;
-  static void Install() {
-    opened = closed = 0;
-    qjal_file_fns_t fns = {
-        [](const char* path, void* user, qjal_file_open_cb on_open, qjal_file_fail_cb on_fail) {
-          FILE* f = std::fopen(path, "rb");
-          if (!f) return on_fail(user);
-          ++opened;
-          on_open(f, user);
-        },
-        [](void* f) { return ++closed, std::fclose(static_cast<FILE*>(f)); },
-        [](void* b, size_t s, size_t n, void* f) { return std::fread(b, s, n, static_cast<FILE*>(f)); },
-        [](void* f, long o, int w) { return std::fseek(static_cast<FILE*>(f), o, w); },
-        [](void* f) { return std::ftell(static_cast<FILE*>(f)); }};
-    QJAL_SetFilesystemFunctions(&fns);
-  }
-  static void Uninstall() { QJAL_SetFilesystemFunctions(nullptr); }
-};
-
 TEST_F(VorbisStreamTest, AFileStreamReadsLikeMemoryAndReleasesItsFileEvenWhenLeftOpen) {
   const std::vector<uint8_t> bytes = EncodeSine(3000, 1, kRate);
   const std::vector<int16_t> reference = DecodeVorbis(bytes);
