@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "QJAL/src/BufferQueue.h"
+#include "QJAL/src/Sound.h"
+#include "QJAL/src/SoundTables.h"
 #include "QJAL/src/VorbisStream.h"
 #include "StreamFixture.h"
 
@@ -131,6 +133,14 @@ TEST_F(StreamPlayTest, DamagedDataStopsTheVoiceWithOneStoppedEventAfterTheNextTi
   Render(kChunk);
   QJAL_Tick();
   EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(StreamPlayTest, ADecodedSoundWithoutARendererFormatKeepsNoBuffer) {
+  const int32_t asset =
+      AddAsset("snd_three", EncodeSine(4000, 3, kRate), 4000.0 / kRate, QJAL_ASSET_DECODE_ON_LOAD);
+  Start();  // decodes on load; three channels have no renderer format, and the samples are freed
+  EXPECT_FALSE(Audio_GetSound(asset)->HasValidBuffer());
+  EXPECT_EQ(AssetBuffers(), 0u);
 }
 
 TEST_F(StreamPlayTest, AVoiceCountChangeReleasesTheFilesOfStreamsStillOpen) {
