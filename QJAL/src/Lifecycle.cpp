@@ -4,6 +4,7 @@
 #include "QJAL/src/AudioSources.h"
 #include "QJAL/src/CheckAL.h"
 #include "QJAL/src/Clock.h"
+#include "QJAL/src/DecodingTasks.h"
 #include "QJAL/src/Emitter.h"
 #include "QJAL/src/EmitterApi.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
@@ -125,10 +126,15 @@ qjal_result_t QJAL_Tick() {
   g_audioTimestamp = now;
   Audio_GroupsUpdate();
   if (g_pAudioListener) g_pAudioListener->Update();
+  DecodingTask_CollectCompleted();
   RampingParams_UpdateAll();
   PushVoiceGains();
   PushEmitterPlaces();
   return QJAL_OK;
 }
 
-qjal_result_t QJAL_SubTick() { return QJAL_OK; }
+qjal_result_t QJAL_SubTick() {
+  if (Engine::IsSuspended()) return QJAL_OK;
+  if (DecodingThreadPool* pool = Engine::GetDecodingThreadPool()) pool->TickAll();
+  return QJAL_OK;
+}

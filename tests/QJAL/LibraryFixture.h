@@ -15,9 +15,11 @@
 #include "QJAL/src/Clock.h"
 #include "QJAL/src/Emitter.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
+#include "QJAL/src/Engine.h"
 #include "QJAL/src/EngineApi.h"
 #include "QJAL/src/Listener.h"
 #include "QJAL/src/Noise.h"
+#include "QJAL/src/QJOpenAL/Buffer.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
@@ -126,6 +128,13 @@ class LibraryTest : public ::testing::Test {
   }
 
   std::vector<QJAL_EndOfPlaybackEvent> Events();
+
+  // Core buffers beyond the two blocks of every pooled buffer queue.
+  static size_t AssetBuffers() {
+    size_t n = 0;
+    for (ALbuffer* b = qjalcGetCurrentContext()->bufferHead; b; b = b->listNext) ++n;
+    return n - 2 * static_cast<size_t>(Engine::GetQueuePoolSize());
+  }
 
  private:
   std::vector<std::unique_ptr<std::vector<uint8_t>>> blocks_;
