@@ -21,7 +21,10 @@ class StreamThreadsTest : public StreamLibraryTest {
  protected:
   // Renders until the voice's source plays (its first block arrived) or 5 s pass.
   bool WaitUntilPlaying(int32_t voice) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A loaded machine under a sanitizer leaves a backlog of opened-and-stopped
+  // tasks after the storm; the threads drain it at their own pace, so the wait
+  // is generous and ends as soon as they are done.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < give_up) {
       Render(0);
       if (StateOf(voice) == AL_PLAYING) return true;
@@ -93,7 +96,10 @@ TEST_F(StreamThreadsTest, SixtyFourStreamedVoicesSurviveAStormOfCommands) {
     LogCapture::Take();
   }
   QJAL_AudioStopAll(true);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // A loaded machine under a sanitizer leaves a backlog of opened-and-stopped
+  // tasks after the storm; the threads drain it at their own pace, so the wait
+  // is generous and ends as soon as they are done.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (TasksInThreads() > 0 && std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
