@@ -54,6 +54,7 @@ void VMBuffer::convertBuffer() {
     m_pConvertedBuffer = (*owner)->m_pConvertedBuffer;
     m_pJumpBuffer = (*owner)->m_pJumpBuffer;
     m_pShapes = (*owner)->m_pShapes;
+    m_pConvertedKey = m_pBuffer;
     return;
   }
   // Sizes that are no whole number of words, or words that stop inside an
@@ -95,15 +96,16 @@ void VMBuffer::convertBuffer() {
   m_pConvertedBuffer = handlers;
   m_pJumpBuffer = index;
   m_pShapes = shapes;
+  m_pConvertedKey = m_pBuffer;
   map.Insert(m_pBuffer, this);
 }
 
 void VMBuffer::freeBuffer() {
   if (m_pConvertedBuffer == nullptr) return;
   auto& map = ConvertedBuffers();
-  VMBuffer** owner = map.Find(m_pBuffer);
+  VMBuffer** owner = map.Find(m_pConvertedKey);
   if (owner != nullptr && *owner == this) {
-    map.Delete(m_pBuffer);
+    map.Delete(m_pConvertedKey);
     MemoryManager::Free(m_pConvertedBuffer);
     MemoryManager::Free(m_pJumpBuffer);
     VM_FreeShapes(m_pShapes);
@@ -111,13 +113,14 @@ void VMBuffer::freeBuffer() {
   m_pConvertedBuffer = nullptr;
   m_pJumpBuffer = nullptr;
   m_pShapes = nullptr;
+  m_pConvertedKey = nullptr;
 }
 
 VMBuffer* VM_BufferAtInstruction(const uint32_t* address) {
   const auto* at = reinterpret_cast<const uint8_t*>(address);
   for (auto& element : ConvertedBuffers()) {
     VMBuffer* buffer = element.value;
-    const uint8_t* base = buffer->m_pBuffer;
+    const uint8_t* base = element.key;
     if (at < base || at >= base + buffer->m_size) continue;
     if (buffer->InstructionAt(at - base) >= 0) return buffer;
   }
@@ -136,6 +139,7 @@ VMWriteBuffer::~VMWriteBuffer() = default;
 void VMWriteBuffer::Reserve(int32_t bytes) {
   const int32_t used = Used();
   if (m_size - used >= bytes) return;
+  freeBuffer();  // the tables describe the old storage
   int64_t capacity = m_size;
   while (capacity - used < bytes) capacity *= 2;
   auto* storage = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(capacity), __FILE__, __LINE__, true));

@@ -64,6 +64,11 @@ class VMBuffer {
   int32_t* m_pJumpBuffer = nullptr;
   VMStackShapes* m_pShapes = nullptr;
   bool m_refused = false;
+
+ private:
+  // The words the tables were built for (the map's key), should m_pBuffer
+  // change afterwards.
+  uint8_t* m_pConvertedKey = nullptr;
 };
 
 // A growable buffer that assembles instruction words; size is the capacity.

@@ -1,5 +1,6 @@
 #include "Files/Code/VMVerify.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -299,8 +300,8 @@ bool VM_VerifyStack(const uint8_t* code, int32_t size, int32_t count, const int3
   std::memcpy(shapes->nodes, verifier.m_nodes.data(), verifier.m_nodes.size() * sizeof(VMStackShapes::Node));
   shapes->entry = new int32_t[size_t(count) + 1];
   shapes->exit = new int32_t[size_t(count) + 1];
-  std::memcpy(shapes->entry, entry.data(), size_t(count) * sizeof(int32_t));
-  std::memcpy(shapes->exit, exit.data(), size_t(count) * sizeof(int32_t));
+  std::copy(entry.begin(), entry.end(), shapes->entry);
+  std::copy(exit.begin(), exit.end(), shapes->exit);
   shapes->end = end;
   return true;
 }
