@@ -75,7 +75,7 @@ VMOperand Add(const VMOperand& left, const VMOperand& right, VMExec*) {
   switch (PairOf(left, right)) {
     case 0x06: {
       double parsed = 0;
-      if (!tryParseDouble(right.s != nullptr ? right.s->get() : nullptr, &parsed))
+      if (!tryParseDouble(right.Text(), &parsed))
         QJError("unable to convert string \"%s\" to float", right.Text());
       // The text's value counts as a whole number.
       return Number(VM_TYPE_DOUBLE, left.d + double(int32_t(VM_TruncToInt64(parsed))), 0);
@@ -83,7 +83,7 @@ VMOperand Add(const VMOperand& left, const VMOperand& right, VMExec*) {
     case 0x26:
     case 0x36: {
       int64_t parsed = 0;
-      if (!tryParseInt64(right.s != nullptr ? right.s->get() : nullptr, &parsed))
+      if (!tryParseInt64(right.Text(), &parsed))
         QJError("unable to convert string \"%s\" to int64", right.Text());
       return Number(left.type, 0, Wrap(uint64_t(left.i) + uint64_t(parsed)));
     }
@@ -247,7 +247,7 @@ const char* NameOf(uint32_t slot) {
 void StringToDouble(VMOperand* value, VMExec* exec, const char* name) {
   if (value->type != VM_TYPE_STRING) return;
   bool failed = false;
-  const double number = ConvertStringToDouble(value->s != nullptr ? value->s->get() : nullptr, true, &failed);
+  const double number = ConvertStringToDouble(value->Text(), true, &failed);
   if (failed) VM_Error(exec, "%s :: Execution Engine - Cannot operate on string type", name);
   value->type = VM_TYPE_DOUBLE;
   value->d = number;

@@ -82,7 +82,8 @@ void VMBuffer::convertBuffer() {
     uint32_t word;
     std::memcpy(&word, m_pBuffer + at, 4);
     index[at / 4] = number;
-    handlers[number] = VM_HandlerFor(word, m_pBuffer + at + 4);
+    VMHandler fused = VM_FusedHandler(m_pBuffer, at, size);
+    handlers[number] = fused != nullptr ? fused : VM_HandlerFor(word, m_pBuffer + at + 4);
     at += 4 + VM_OperandSize(word);
   }
   auto* shapes = new VMStackShapes;

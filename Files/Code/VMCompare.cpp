@@ -152,7 +152,7 @@ bool CompareNumbers(uint32_t kind, const Side& left, const Side& right) {
 
 // A number (or float) against a text read as the number's kind.
 bool CompareWithText(uint32_t kind, Side number, const RefString* record, bool textOnLeft) {
-  const char* text = record != nullptr ? record->get() : nullptr;
+  const char* text = record != nullptr && record->get() != nullptr ? record->get() : "";
   Side parsed;
   parsed.kind = Class::Number;
   bool ok;
@@ -176,7 +176,7 @@ bool CompareWithText(uint32_t kind, Side number, const RefString* record, bool t
   if (!ok) {
     if (kind == EQUAL) return false;
     if (kind == NOT_EQUAL) return true;
-    QJError("unable to convert string \"%s\" to %s", text != nullptr ? text : "", target);
+    QJError("unable to convert string \"%s\" to %s", text, target);
     parsed.d = 0;
     parsed.i = 0;
   }

@@ -77,7 +77,7 @@ double AsDouble(const VMOperand& value) {
   }
 }
 
-const char* TextOf(const VMOperand& value) { return value.s != nullptr ? value.s->get() : nullptr; }
+const char* TextOf(const VMOperand& value) { return value.Text(); }
 
 // The converted value (type = target), or type -1 when the pair has none.
 VMOperand Convert(const VMOperand& from, uint32_t target) {
@@ -163,7 +163,8 @@ VMOperand Fallback(uint32_t target) {
 // the string's count is dropped.
 double StringNumber(RefString* record, VMExec* exec, const char* name) {
   bool failed = false;
-  const double number = ConvertStringToDouble(record != nullptr ? record->get() : nullptr, true, &failed);
+  const double number = ConvertStringToDouble(
+      record != nullptr && record->get() != nullptr ? record->get() : "", true, &failed);
   if (failed) VM_Error(exec, "%s :: Execution Engine - Cannot operate on string type", name);
   if (record != nullptr) record->dec();
   return number;
@@ -188,7 +189,6 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
   // The string moves when it stays a string, otherwise its count goes.
   const bool stringMoves =
       source.type == VM_TYPE_STRING && (target == VM_TYPE_STRING || target == VM_TYPE_VARIABLE);
-  if (source.type < 0 && from == VM_TYPE_VARIABLE && target == VM_TYPE_VARIABLE) return sp;
   if (!stringMoves) VM_ReleaseEntry(sp, from);
   VM_StoreEntry(top, target, result);
   return top;

@@ -96,6 +96,7 @@ VMHandler VM_HandlerFor(uint32_t word, const uint8_t* operand) {
       }
       break;
     default:
+      if (VMHandler fast = VM_FastHandler(word)) return fast;
       break;
   }
   return g_instructions[VM_Slot(word)];

@@ -77,5 +77,11 @@ uint8_t* DoCallLibrary(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exe
 uint8_t* DoCallKZL(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 uint8_t* DoCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 
+// A handler for the commonest typed words (two doubles, two ints), null for
+// others.
+VMHandler VM_FastHandler(uint32_t word);
+// A handler that runs the instruction at byte offset at together with the
+// ones after it, for a few common sequences of typed words; null for others.
+VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size);
 // The handler conversion gives the instruction word (with its operand).
 VMHandler VM_HandlerFor(uint32_t word, const uint8_t* operand);

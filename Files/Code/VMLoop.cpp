@@ -4,6 +4,8 @@
 // array conversion prepared, the debug loop through the words in memory so
 // that breakpoints written into them take effect.
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "Files/Base/Console.h"
@@ -224,7 +226,7 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, QJ
             code->m_pName != nullptr ? code->m_pName : "<unknown>");
     return;
   }
-  if (argc < 0) argc = 0;
+  if (argc < 0 || args == nullptr) argc = 0;
   const int count = std::max(argc, code->m_argumentCount);
 
   VMExec exec{};

@@ -190,24 +190,32 @@ TEST_F(VMValues, OperationsFollowTheTypedRules) {
           },
           VALUE_INT32, 1),
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Program program;
-    c.build(program);
-    if (c.error != nullptr) {
-      EXPECT_EQ(ErrorOfRun(program), c.error);
-      continue;
+  // The release loop runs the specialised handlers conversion picks, the
+  // debug loop the general ones: both must agree.
+  VMDebuggerLink server;
+  server.serverActive = [] { return true; };
+  for (const bool debugLoop : {false, true}) {
+    VM_SetDebuggerLink(debugLoop ? &server : nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(debugLoop ? "debug loop" : "release loop");
+      Program program;
+      c.build(program);
+      if (c.error != nullptr) {
+        EXPECT_EQ(ErrorOfRun(program), c.error);
+        continue;
+      }
+      RValue result = Run(program);
+      EXPECT_EQ(result.Kind(), c.kind);
+      if (c.text != nullptr) {
+        EXPECT_EQ(Text(result), c.text);
+      } else if (std::isnan(c.number)) {
+        EXPECT_TRUE(std::isnan(NumberOf(result)));
+      } else {
+        EXPECT_EQ(NumberOf(result), c.number);
+      }
+      FREE_RValue(&result);
     }
-    RValue result = Run(program);
-    EXPECT_EQ(result.Kind(), c.kind);
-    if (c.text != nullptr) {
-      EXPECT_EQ(Text(result), c.text);
-    } else if (std::isnan(c.number)) {
-      EXPECT_TRUE(std::isnan(NumberOf(result)));
-    } else {
-      EXPECT_EQ(NumberOf(result), c.number);
-    }
-    FREE_RValue(&result);
   }
 }
 
