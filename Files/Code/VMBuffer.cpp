@@ -33,10 +33,6 @@ T* ClearedArray(int64_t count) {
 
 }  // namespace
 
-uint32_t VM_OperandSize(uint32_t word) {
-  return (word & 0x40000000u) != 0 ? uint32_t(g_paramSize[(word >> 16) & 15u]) : 0u;
-}
-
 VMBuffer::~VMBuffer() {
   freeBuffer();
   if (m_pBuffer != nullptr && !InGameData(m_pBuffer)) MemoryManager::Free(m_pBuffer);

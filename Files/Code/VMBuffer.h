@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "Files/Script/ParamSize.h"
+
 struct VMExec;
 
 // An instruction handler: (instruction word, stack pointer, operand address,
@@ -95,7 +97,9 @@ class VMWriteBuffer : public VMBuffer {
 };
 
 // Operand bytes of an instruction word (0 without bit 30), by g_paramSize.
-uint32_t VM_OperandSize(uint32_t word);
+inline uint32_t VM_OperandSize(uint32_t word) {
+  return (word & 0x40000000u) != 0 ? uint32_t(g_paramSize[(word >> 16) & 15u]) : 0u;
+}
 // The buffer whose converted words hold address at an instruction start,
 // null when none does.
 VMBuffer* VM_BufferAtInstruction(const uint32_t* address);

@@ -56,12 +56,12 @@ void AddDouble(VMWriteBuffer& words, double value) {
 void LoopBytecode(benchmark::State& state) {
   constexpr uint32_t D = VM_TYPE_DOUBLE;
   VMWriteBuffer words(64);
-  AddDouble(words, 0);                                         // 0: i
-  AddDouble(words, 1);                                         // 12: loop
-  words.Add(1, VM_OP_ADD << 24 | D << 20 | D << 16);           // 24: i + 1
-  words.Add(1, VM_OP_DUP << 24 | D << 16);                     // 28
-  AddDouble(words, kCount);                                    // 32
-  words.Add(1, VM_OP_SET << 24 | D << 20 | D << 16 | 1 << 8);  // 44: less
+  AddDouble(words, 0);                                                 // 0: i
+  AddDouble(words, 1);                                                 // 12: loop
+  words.Add(1, VM_OP_ADD << 24 | D << 20 | D << 16);                   // 24: i + 1
+  words.Add(1, VM_OP_DUP << 24 | D << 16);                             // 28
+  AddDouble(words, kCount);                                            // 32
+  words.Add(1, VM_OP_SET << 24 | D << 20 | D << 16 | 1 << 8);          // 44: less
   words.Add(1, VM_OP_BRANCH_TRUE << 24 | (uint32_t(-9) & 0x7FFFFFu));  // 48: to 12
   CCode code(0, false);
   code.m_pName = "bench";

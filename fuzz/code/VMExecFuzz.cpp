@@ -33,7 +33,8 @@ bool HasBackwardBranch(const uint8_t* words, size_t size) {
     uint32_t word;
     std::memcpy(&word, words + at, 4);
     const uint32_t slot = VM_Slot(word);
-    if (slot >= VM_OP_BRANCH && slot <= VM_OP_BRANCH_FALSE && VM_BranchTarget(word, int64_t(at)) <= int64_t(at))
+    if (slot >= VM_OP_BRANCH && slot <= VM_OP_BRANCH_FALSE &&
+        VM_BranchTarget(word, int64_t(at)) <= int64_t(at))
       return true;
     at += 4 + VM_OperandSize(word);
   }
