@@ -171,6 +171,16 @@ double StringNumber(RefString* record, VMExec* exec, const char* name) {
 }
 
 double NotOfDouble(double value) { return double(~VM_TruncToInt64(value)); }
+double Negated(double value) { return -value; }
+
+// A string entry becomes a variable holding a real: apply of its number.
+uint8_t* StringEntryToReal(uint8_t* sp, VMExec* exec, const char* name, double (*apply)(double)) {
+  RValue value;
+  RValue_SetReal(&value, apply(StringNumber(VM_Read<RefString*>(sp), exec, name)));
+  uint8_t* top = sp + 8 - 16;
+  VM_Write(top, value);
+  return top;
+}
 
 }  // namespace
 
@@ -218,13 +228,8 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
     case VM_TYPE_LONG:
       VM_Write(sp, int64_t(0u - VM_Read<uint64_t>(sp)));
       return sp;
-    case VM_TYPE_STRING: {
-      RValue value;
-      RValue_SetReal(&value, -StringNumber(VM_Read<RefString*>(sp), exec, "DoNeg"));
-      uint8_t* top = sp + 8 - 16;
-      VM_Write(top, value);
-      return top;
-    }
+    case VM_TYPE_STRING:
+      return StringEntryToReal(sp, exec, "DoNeg", Negated);
     case VM_TYPE_VARIABLE:
       break;
     default:
@@ -282,13 +287,8 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
     case VM_TYPE_LONG:
       VM_Write(sp, ~VM_Read<int64_t>(sp));
       return sp;
-    case VM_TYPE_STRING: {
-      RValue value;
-      RValue_SetReal(&value, NotOfDouble(StringNumber(VM_Read<RefString*>(sp), exec, "DoNot")));
-      uint8_t* top = sp + 8 - 16;
-      VM_Write(top, value);
-      return top;
-    }
+    case VM_TYPE_STRING:
+      return StringEntryToReal(sp, exec, "DoNot", NotOfDouble);
     case VM_TYPE_VARIABLE:
       break;
     default:
