@@ -235,3 +235,30 @@ TEST_F(VMRuns, BreakpointsTakeOnlyInstructionStartsAndAtMost255Entries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VMRuns, SteppingIntoStopsWhenTheLineChanges) {
+  static const char source[] = "first\nsecond";
+  CCode code(0, false);
+  code.m_pName = "test";
+  code.m_text = source;
+  Program program;
+  program.PushI(1).PushI(2).Op(VM_OP_ADD, I, I);  // offsets 0, 8, 16
+  program.Into(&code);
+  VMWriteBuffer records(16);
+  records.Add(4, 0u, 0u, 8u, 7u);  // offset 0 on line 1, from offset 8 on line 2
+  code.m_pVMDebugInfo = records.Finish();
+  g_DebugStepType = 0;
+  g_SingleStepCurrentScript = source;
+  g_SingleStepCurrentLine = 1;
+  g_SingleStepSelf = nullptr;
+  RValue result = RunUnit(&code);
+  EXPECT_EQ(result.v32, 3);
+  EXPECT_EQ(g_seen.stops, 1);  // at offset 8, once: stepping ends with the stop
+  EXPECT_EQ(g_DebugStepType, -1);
+  g_SingleStepCurrentScript = nullptr;
+  g_SingleStepCurrentLine = -1;
+}
+
+}  // namespace
