@@ -262,3 +262,21 @@ TEST_F(VMRuns, SteppingIntoStopsWhenTheLineChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VMRuns, ClearingAWrittenBreakpointPutsItsInstructionBack) {
+  CCode code(0, false);
+  Program program;
+  program.PushI(4).PushI(5).Op(VM_OP_ADD, I, I);
+  Prepare(&code, program, 16, false);
+  VM::WriteBreakpointsToMemory();
+  VM::ClearBreakpoint(Address(&code, 16));
+  EXPECT_EQ(*Address(&code, 16), Word(VM_OP_ADD, I, I));
+  // Set again, it saves the instruction, not the break word.
+  VM::SetBreakpoint(Address(&code, 16), 0, nullptr);
+  ASSERT_NE(VM::GetBreakpoint(Address(&code, 16)), nullptr);
+  EXPECT_EQ(VM::GetBreakpoint(Address(&code, 16))->savedWord, Word(VM_OP_ADD, I, I));
+}
+
+}  // namespace
