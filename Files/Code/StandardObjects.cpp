@@ -12,7 +12,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
-#include "Files/Code/InterpreterStub.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/ObjectConversions.h"
@@ -77,7 +77,7 @@ void RunBytecode(CCode* code, CInstance* self, CInstance* other, RValue& result,
   RValue_SetUnset(&argumentsObject);
   if (code->m_flags & CODE_FLAG_USES_ARGUMENTS)
     CreateArgumentsObject(&argumentsObject, method, count, used, false);
-  VM_Exec(code, self, other, &result, locals, count, used,
+  VM::Exec(code, self, other, &result, locals, count, used, 0,
           argumentsObject.Kind() == VALUE_OBJECT ? argumentsObject.pObj : nullptr);
 }
 

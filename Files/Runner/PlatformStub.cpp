@@ -4,6 +4,5 @@
 void GamepadInitM() {}
 void Debug_InitRemoteInterface() {}
 void Profiler_ProfileDump() {}
-void VM_Init() {}
 void Wallpaper_InitNetworkManager() {}
 void DLL_CallInitFunction(const char*, const char*, const char*) {}

@@ -11,6 +11,7 @@
 #include "Files/Base/SpineErrors.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/VM.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/HeaderFields.h"
@@ -149,7 +150,7 @@ bool PhaseTwo() {
   init_csol->Output("Debug Init Remote Interface\n");
   Debug_InitRemoteInterface();
   init_csol->Output("VM Init\n");
-  VM_Init();
+  VM::Init();
   if (g_bWallpaperMode) {
     init_csol->Output("Wallpaper Network\n");
     Wallpaper_InitNetworkManager();

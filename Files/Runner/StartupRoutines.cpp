@@ -4,6 +4,7 @@
 #include "Files/Buffer/BufferTable.h"
 #include "Files/BufferAsync/AsyncSaveLoad.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/VM.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
@@ -139,7 +140,7 @@ SStartupRoutine g_Finalisers[] = {
     {"Audio_Quit", nullptr},
     {"GR_D3D_End", GR_D3D_End},
     {"qjDestroyWindow", nullptr},
-    {"VM::Quit", nullptr},
+    {"VM::Quit", VM::Quit},
     // A group still open at exit holds its queued files and, for loads, a
     // reference on each buffer: both go before the buffers do.
     {"BufferAsync_Reset", BufferAsync_Reset},

@@ -56,7 +56,6 @@ void Part_CreateTextures();
 void GamepadInitM();
 void Debug_InitRemoteInterface();
 void Profiler_ProfileDump();
-void VM_Init();
 void Wallpaper_InitNetworkManager();
 void DLL_CallInitFunction(const char* file, const char* function, const char* argument);
 

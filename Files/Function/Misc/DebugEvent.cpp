@@ -6,7 +6,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/Collector.h"
-#include "Files/Code/InterpreterStub.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Function/Misc/DebugBuiltins.h"

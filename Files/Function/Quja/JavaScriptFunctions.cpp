@@ -16,7 +16,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/InterpretedExceptionsStub.h"
-#include "Files/Code/InterpreterStub.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/ObjectConversions.h"

@@ -7,7 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Code/Collector.h"
-#include "Files/Code/InterpreterStub.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/DataStructures/DsService.h"

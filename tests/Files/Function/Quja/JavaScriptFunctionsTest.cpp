@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Files/Code/InterpretedExceptionsStub.h"
-#include "Files/Code/InterpreterStub.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/ScriptRef.h"
@@ -121,7 +121,7 @@ class StandardObjects : public GameTest {
   }
   void TearDown() override {
     g_pGlobal = nullptr;
-    VM_StubSetCurrentCode(nullptr);
+    g_pCurrentExec = nullptr;
     GameTest::TearDown();
   }
   QJRValue New(int scriptId, std::initializer_list<double> numbers) {
@@ -498,7 +498,10 @@ TEST_F(StandardObjects, StaticLinksOfTheRunningCode) {
   const int parentId = AddScript(&parentEntry, true);
   Script_Data(parentId - FUNCTION_ID_SCRIPT_BASE)->m_pCode = &parentCode;
 
-  VM_StubSetCurrentCode(&childCode);
+  // The child's code is the running interpreter frame's.
+  VMExec run{};
+  run.pCCode = &childCode;
+  g_pCurrentExec = &run;
   RValue argument = Number(parentId);
   QJRValue ignored;
   F_CopyStatic(ignored, nullptr, nullptr, 1, &argument);
@@ -510,6 +513,7 @@ TEST_F(StandardObjects, StaticLinksOfTheRunningCode) {
   F_SetStatic(ignored, AsInstance(self), nullptr, 0, nullptr);
   EXPECT_EQ(self->m_pPrototype, childCode.m_pStatic);
   Script_Data(parentId - FUNCTION_ID_SCRIPT_BASE)->m_pCode = nullptr;
+  g_pCurrentExec = nullptr;
 }
 
 TEST_F(StandardObjects, InternalBuiltInsAreRegisteredInOrder) {

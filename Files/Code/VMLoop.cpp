@@ -1,0 +1,317 @@
+// Starting a run and the two dispatch loops. A run gets a stack block of its
+// own from the stack-page pool, its arguments and a base frame at the end of
+// it, and a locals object; the release loop dispatches through the handler
+// array conversion prepared, the debug loop through the words in memory so
+// that breakpoints written into them take effect.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/InterpreterStackPages.h"
+#include "Files/Base/MemoryManager.h"
+#include "Files/Code/CodeUnit.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/RefArray.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/Code/VM.h"
+#include "Files/Code/VMDebugInfo.h"
+#include "Files/Code/VMDebuggerLink.h"
+#include "Files/Code/VMInstructions.h"
+#include "Files/Code/VMOperands.h"
+#include "Files/Code/VMVerify.h"
+#include "Files/Variable/ScriptArguments.h"
+
+VMExec* g_pCurrentExec = nullptr;
+VMExec* g_pCrashExec = nullptr;
+RValue* g_pVMArguments = nullptr;
+int64_t g_execCount = 0;
+int64_t g_retCount = 0;
+int64_t g_InstructionCount = 0;
+
+namespace {
+
+constexpr int32_t kPoolBlockUse = 16384;
+
+void ReleaseStorage(uint8_t* storage) {
+  if (InterpreterStackPagesOwns(storage)) {
+    stackPages.Free(storage);
+  } else {
+    MemoryManager::Free(storage);
+  }
+}
+
+// Moves the stack into storage 16 KiB larger; everything keeps its distance
+// from the end, so frame positions stay valid.
+uint8_t* GrowStack(VMExec& exec, uint8_t* sp) {
+  const int32_t size = exec.stackSize + kVMStackStep;
+  auto* storage = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), __FILE__, __LINE__, true));
+  std::memcpy(storage + kVMStackStep, exec.pStack, size_t(exec.stackSize));
+  const ptrdiff_t shift = (storage + kVMStackStep) - exec.pStack;
+  if (g_pVMArguments == exec.pArgs)
+    g_pVMArguments = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(exec.pArgs) + shift);
+  exec.pArgs = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(exec.pArgs) + shift);
+  exec.pBP += shift;
+  ReleaseStorage(exec.pStack);
+  exec.pStack = storage;
+  exec.stackSize = size;
+  return sp + shift;
+}
+
+uint32_t WordAt(const VMExec& exec, int32_t offset) {
+  uint32_t word;
+  std::memcpy(&word, exec.pCode + offset, 4);
+  return word;
+}
+
+// The stack shape when the loop stopped: after the instruction an error
+// ended the run in, before the one that threw, or at the end of the words.
+int32_t ShapeAtStop(const VMExec& exec, bool threw) {
+  const VMStackShapes* shapes = exec.pBuffer->m_pShapes;
+  if (!threw && !exec.errorEnded) return shapes->end;
+  const int32_t number = exec.pJumpBuffer[exec.curOffs / 4];
+  return threw ? shapes->entry[number] : shapes->exit[number];
+}
+
+// Hands the top entry to result and releases the rest of the stack.
+void FinishStack(VMExec& exec, uint8_t* sp, RValue* result, int32_t shape) {
+  const VMStackShapes* shapes = exec.pBuffer->m_pShapes;
+  if (result != nullptr && shape > 0 && sp < exec.pBP) {
+    const uint32_t type = shapes->nodes[shape].type;
+    VMOperand top = VM_LoadOperand(sp, type, &exec, "VM::Exec", 1);
+    FREE_RValue(result);
+    if (type == VM_TYPE_VARIABLE) {
+      *result = VM_Read<RValue>(sp);  // the entry's reference moves
+    } else {
+      VM_StoreEntry(reinterpret_cast<uint8_t*>(result), VM_TYPE_VARIABLE, top);
+    }
+    sp += ParamSizeOnStack(type);
+    shape = shapes->nodes[shape].parent;
+  }
+  VM_ReleaseStack(sp, shapes, shape);
+}
+
+void ReleaseRun(VMExec& exec, uint8_t* sp, RValue* result, bool threw, bool releaseLocals) {
+  FinishStack(exec, sp, result, ShapeAtStop(exec, threw));
+  if (releaseLocals && exec.localsFlag == 0 && exec.pLocals != nullptr) {
+    // The collector frees locals objects once nothing refers to them.
+    exec.pLocals = nullptr;
+  }
+}
+
+// The dispatch of one word read from memory by its slot.
+uint8_t* RunWord(VMExec& exec, uint32_t word, uint8_t* sp, uint8_t* operand) {
+  g_pCurrentExec = &exec;
+  sp = g_instructions[VM_Slot(word)](word, sp, operand, &exec);
+  g_pCurrentExec = &exec;
+  return sp;
+}
+
+bool StepStopDue(VMExec& exec) {
+  if (g_DoSingleStep) return true;
+  if (g_DebugStepType < 0 || exec.pScript == nullptr) return false;
+  const int line = VM::DebugLineNumber(VM::DebugInfo(exec.pDebugInfo, exec.curOffs), exec.pScript, nullptr);
+  int depth = 0;
+  for (VMExec* run = &exec; run != nullptr; run = run->pPrev) depth += run->retCount + 1;
+  const bool scriptDiffers = exec.pScript != g_SingleStepCurrentScript;
+  const bool selfDiffers = exec.pSelf != g_SingleStepSelf;
+  if (!scriptDiffers && line == g_SingleStepCurrentLine && !selfDiffers) return false;
+  if (g_DebugStepType == 0) return true;
+  if (depth > g_SingleStepRetCount) return false;
+  return g_DebugStepType != 2 || scriptDiffers || selfDiffers;
+}
+
+}  // namespace
+
+void VM_Error(VMExec* exec, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (g_fSuppressErrors && exec != nullptr) {
+    exec->offs = exec->bufferSize;
+    exec->retCount = 0;
+    exec->errorEnded = true;
+  }
+  VMError(exec, "%s", text);
+}
+
+void VM::ExecRelease(VMExec& exec, RValue* result) {
+  ++g_execCount;
+  const int savedCount = g_ArgumentCount;
+  g_pCurrentExec = &exec;
+  uint8_t* sp = exec.pBP;
+  const VMHandler* handlers = exec.pConvertedBuffer;
+  try {
+    int32_t number = exec.offs < exec.bufferSize ? exec.pJumpBuffer[exec.offs / 4] : 0;
+    VMHandler next = handlers[number];
+    exec.instructionIndex = number + 1;
+    while (exec.offs < exec.bufferSize) {
+      if (sp - exec.pStack < kVMStackLowWater) sp = GrowStack(exec, sp);
+      exec.curOffs = exec.offs;
+      uint8_t* at = exec.pCode + exec.offs;
+      uint32_t word;
+      std::memcpy(&word, at, 4);
+      exec.offs += 4 + int32_t(VM_OperandSize(word));
+      // A breakpoint word left in the code stands where another instruction
+      // was converted: it goes to the break instruction, never to that
+      // instruction's handler.
+      if (__builtin_expect(word >= 0xFF000000u, 0)) {
+        sp = DoBreak(word, sp, at + 4, &exec, true);
+      } else {
+        sp = next(word, sp, at + 4, &exec);
+      }
+      next = handlers[exec.instructionIndex++];
+    }
+  } catch (...) {
+    g_ArgumentCount = savedCount;
+    ReleaseRun(exec, sp, nullptr, true, true);
+    throw;
+  }
+  g_ArgumentCount = savedCount;
+  ReleaseRun(exec, sp, result, false, true);
+}
+
+void VM::ExecDebug(VMExec& exec, RValue* result, bool releaseLocals) {
+  ++g_execCount;
+  const int savedCount = g_ArgumentCount;
+  g_pCurrentExec = &exec;
+  uint8_t* sp = exec.pBP;
+  try {
+    while (exec.offs < exec.bufferSize) {
+      if (sp - exec.pStack < kVMStackLowWater) sp = GrowStack(exec, sp);
+      exec.curOffs = exec.offs;
+      uint8_t* at = exec.pCode + exec.offs;
+      const uint32_t word = WordAt(exec, exec.offs);
+      exec.offs += 4;
+      if (VM_DebugServerActive() && StepStopDue(exec)) {
+        g_DoSingleStep = false;
+        g_DebugStepType = -1;
+        g_pCurrentExec = &exec;
+        sp = DoBreak(0xFF0F0000u, sp, at + 4, &exec, true);
+        continue;
+      }
+      exec.offs += int32_t(VM_OperandSize(word));
+      sp = RunWord(exec, word, sp, at + 4);
+    }
+  } catch (...) {
+    g_ArgumentCount = savedCount;
+    ReleaseRun(exec, sp, nullptr, true, releaseLocals);
+    const VMDebuggerLink& link = VM_DebuggerLink();
+    if (link.isConnected != nullptr && link.isConnected()) {
+      static VMExec crashCopy;
+      crashCopy = exec;
+      g_pCrashExec = &crashCopy;
+      g_pCurrentExec = g_pCrashExec;
+    } else {
+      g_pCurrentExec = nullptr;
+    }
+    throw;
+  }
+  g_ArgumentCount = savedCount;
+  ReleaseRun(exec, sp, result, false, releaseLocals);
+}
+
+void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, QJObjectBase* locals, int argc,
+              RValue* args, int, QJObjectBase*) {
+  VMBuffer* buffer = code != nullptr ? code->m_pVM : nullptr;
+  if (buffer == nullptr) return;
+  if (g_fVMTrace) dbg_csol->Output("script = %s\n", code->m_pName != nullptr ? code->m_pName : "");
+  buffer->convertBuffer();
+  if (buffer->Refused()) {
+    VMError(nullptr, "VM::Exec :: malformed bytecode in %s",
+            code->m_pName != nullptr ? code->m_pName : "<unknown>");
+    return;
+  }
+  if (argc < 0 || args == nullptr) argc = 0;
+  const int count = std::max(argc, code->m_argumentCount);
+
+  VMExec exec{};
+  exec.pSelf = self;
+  exec.pOther = other;
+  exec.pCCode = code;
+  exec.pBuffer = buffer;
+  exec.pName = code->m_pName;
+  exec.pDebugInfo = code->m_pVMDebugInfo;
+  exec.pScript = code->m_text;
+  exec.pCode = buffer->m_pBuffer;
+  exec.bufferSize = buffer->m_size;
+  exec.pConvertedBuffer = buffer->m_pConvertedBuffer;
+  exec.pJumpBuffer = buffer->m_pJumpBuffer;
+
+  // Arguments and the base frame sit at the end of the stack; a run with
+  // more arguments than a pool block holds gets storage of its own.
+  const int64_t fixed = 16 + 16 * int64_t(count) + int64_t(sizeof(VMFrame)) + kVMStackLowWater;
+  if (fixed <= kPoolBlockUse) {
+    exec.pStack = static_cast<uint8_t*>(stackPages.Alloc(false));
+    exec.stackSize = kPoolBlockUse;
+  } else {
+    exec.stackSize = int32_t((fixed + kVMStackStep - 1) / kVMStackStep * kVMStackStep);
+    exec.pStack =
+        static_cast<uint8_t*>(MemoryManager::Alloc(size_t(exec.stackSize), __FILE__, __LINE__, true));
+  }
+  uint8_t* end = exec.pStack + exec.stackSize;
+  auto* arguments = reinterpret_cast<RValue*>(end - 16 - 16 * int64_t(count));
+  if (argc > 0) std::memcpy(static_cast<void*>(arguments), args, size_t(argc) * sizeof(RValue));
+  for (int i = argc; i < count; ++i) RValue_SetUndefined(&arguments[i]);
+
+  const int savedCount = g_ArgumentCount;
+  RValue* savedArguments = g_pVMArguments;
+  g_ArgumentCount = count;
+  g_pVMArguments = arguments;
+  g_CurrentArrayOwner = reinterpret_cast<int64_t>(self);
+  exec.pArgs = arguments;
+  exec.argumentCount = count;
+
+  auto* frame = reinterpret_cast<VMFrame*>(reinterpret_cast<uint8_t*>(arguments) - sizeof(VMFrame));
+  std::memset(static_cast<void*>(frame), 0, sizeof(VMFrame));
+  frame->marker = kVMFrameMarker;
+  frame->callerFramePosition = -1;
+  frame->savedArgumentCount = count;
+  frame->callerArgumentsPosition = int32_t(reinterpret_cast<uint8_t*>(arguments) - exec.pStack);
+  exec.pBP = reinterpret_cast<uint8_t*>(frame);
+
+  VMExec* previous = g_pCurrentExec;
+  if (previous != nullptr) previous->pCallee = &exec;
+  exec.pPrev = previous;
+  g_pCurrentExec = &exec;
+
+  if (locals != nullptr) {
+    exec.pLocals = locals;
+    exec.localsFlag = 1;
+  } else {
+    exec.pLocals = QJAllocLocalStackNew(code->m_localsCount);
+  }
+
+  // Whatever way the run ends, the caller's arguments come back, the extra
+  // ones go, the globals return and the storage is released.
+  struct Unlink {
+    VMExec& exec;
+    VMExec* previous;
+    RValue* args;
+    int argc;
+    int savedCount;
+    RValue* savedArguments;
+    ~Unlink() {
+      if (previous != nullptr) previous->pCallee = nullptr;
+      if (argc > 0) std::memcpy(static_cast<void*>(args), exec.pArgs, size_t(argc) * sizeof(RValue));
+      for (int i = argc; i < exec.argumentCount; ++i) FREE_RValue(&exec.pArgs[i]);
+      g_ArgumentCount = savedCount;
+      g_pVMArguments = savedArguments;
+      ReleaseStorage(exec.pStack);
+      exec.pStack = nullptr;
+      if (g_pCurrentExec == &exec || g_pCurrentExec == nullptr) g_pCurrentExec = previous;
+    }
+  } unlink{exec, previous, args, argc, savedCount, savedArguments};
+
+  if (VM_DebugServerActive()) {
+    ExecDebug(exec, result, false);
+  } else {
+    ExecRelease(exec, result);
+  }
+}
+
+CCode* VM_CurrentCode() { return g_pCurrentExec != nullptr ? g_pCurrentExec->pCCode : nullptr; }
