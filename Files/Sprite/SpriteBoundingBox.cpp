@@ -135,7 +135,13 @@ void CSprite::UpdateAutomaticBoundingBoxForNewFrame() {
   if (last == nullptr) return;
   tagQJRECT opaque;
   last->BoundingBox(&opaque);
+  const tagQJRECT before = i_bbox;
   Widen(i_bbox, opaque);
+  // Masks are laid out for the box: ones made for the old box would be read
+  // past their end. The caller's CreateMask builds the new ones.
+  if (before.left != i_bbox.left || before.top != i_bbox.top || before.right != i_bbox.right ||
+      before.bottom != i_bbox.bottom)
+    FreeMask();
 }
 
 void CSprite::CreateMask() {

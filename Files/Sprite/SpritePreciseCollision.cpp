@@ -7,6 +7,7 @@
 
 #include "Files/Code/Compare.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteMaskWords.h"
 #include "Files/Sprite/SpriteSampling.h"
 
 using namespace sprite_sampling;
@@ -14,23 +15,35 @@ using namespace sprite_sampling;
 namespace {
 bool TurnedBeyondEpsilon(float angle) { return angle > g_KZLMathEpsilon || angle < -g_KZLMathEpsilon; }
 
-// One placed sprite of a sprite-against-sprite test.
+// One placed sprite of a sprite-against-sprite test. Unrotated, its image
+// point moves by 1 / scale from one sample to the next, counted from the
+// first sample so no rounding builds up.
 struct CurrentSide {
   const CSprite& sprite;
   const uint8_t* mask;
   PlacedSprite at;
   bool rotated;
-  float u = 0;  // image x of the current column when not rotated
+  double u0 = 0, v0 = 0;  // image point of the first sample
+  double du = 1, dv = 1;
+  double u = 0;  // image x of the current column
 
-  bool Column(float px) {
+  void Start(float px, float py) {
+    u0 = at.StraightU(px - at.x);
+    v0 = at.StraightV(py - at.y);
+    du = 1.0 / at.xscale;
+    dv = 1.0 / at.yscale;
+  }
+  bool Column(int64_t c) {
     if (rotated) return true;
-    u = at.StraightU(px - at.x);
+    u = u0 + double(c) * du;
     return InColumns(sprite, u);
   }
-  bool Hit(float px, float py) const {
+  bool Hit(float px, float py, int64_t r) const {
     if (rotated) return Solid(sprite, mask, at.U(px - at.x, py - at.y), at.V(px - at.x, py - at.y));
-    return Solid(sprite, mask, u, at.StraightV(py - at.y));
+    return Solid(sprite, mask, u, v0 + double(r) * dv);
   }
+  StraightMask Straight() const { return {sprite, mask, u0, v0}; }
+  bool Plain() const { return !rotated && at.xscale == 1 && at.yscale == 1 && WholePixelBox(sprite); }
 };
 }  // namespace
 
@@ -46,12 +59,19 @@ bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float 
                   TurnedBeyondEpsilon(angle1)};
   CurrentSide two{*other, other->GetMaskData(img2), PlacedSprite(*other, x2, y2, xscale2, yscale2, angle2),
                   TurnedBeyondEpsilon(angle2)};
-  for (double cx = columns.first; cx < columns.end; cx += 1.0) {
-    const auto px = float(cx);
-    if (!one.Column(px) || !two.Column(px)) continue;
-    for (double cy = rows.first; cy < rows.end; cy += 1.0) {
-      const auto py = float(cy);
-      if (one.Hit(px, py) && two.Hit(px, py)) return true;
+  one.Start(float(columns.first), float(rows.first));
+  two.Start(float(columns.first), float(rows.first));
+  const auto columnCount = int64_t(columns.end - columns.first + 0.5);
+  const auto rowCount = int64_t(rows.end - rows.first + 0.5);
+  // Unscaled and unturned, consecutive samples read consecutive mask bits.
+  if (one.Plain() && two.Plain())
+    return StraightMasksOverlap(one.Straight(), two.Straight(), columnCount, rowCount);
+  for (int64_t c = 0; c < columnCount; ++c) {
+    if (!one.Column(c) || !two.Column(c)) continue;
+    const auto px = float(columns.first + double(c));
+    for (int64_t r = 0; r < rowCount; ++r) {
+      const auto py = float(rows.first + double(r));
+      if (one.Hit(px, py, r) && two.Hit(px, py, r)) return true;
     }
   }
   return false;

@@ -38,6 +38,7 @@ struct PlacedSprite {
         yscale(sy),
         xorigin(float(sprite.i_xorigin)),
         yorigin(float(sprite.i_yorigin)) {
+    if (angle == 0) return;  // the common case skips the trigonometry
     const float a = -angle * 3.1415927f / 180.0f;
     co = std::cos(a);
     si = std::sin(a);
@@ -66,7 +67,7 @@ inline bool Bit(const CSprite& sprite, const uint8_t* mask, int u, int v) {
 
 // The current tests' sample: an image point inside the box (half open) whose
 // truncated pixel is solid.
-inline bool Solid(const CSprite& sprite, const uint8_t* mask, float u, float v) {
+inline bool Solid(const CSprite& sprite, const uint8_t* mask, double u, double v) {
   if (!InColumns(sprite, u) || !InRows(sprite, v)) return false;
   return Bit(sprite, mask, TruncToInt(u), TruncToInt(v));
 }

@@ -219,3 +219,18 @@ TEST(SpriteMask, ADataFileSpriteKeepsItsFileMasks) {
 }
 
 }  // namespace
+
+namespace {
+TEST(SpriteMask, ANewFrameThatWidensTheBoxDropsTheMasksLaidOutForTheOldOne) {
+  auto sprite = DrawnSprite({{"...", ".#.", "..."}});
+  sprite->i_bitmaps.push_back(sprite_test::Picture({"#..", "...", "..."}));
+  sprite->i_numFrames = 2;
+  ASSERT_EQ(sprite->i_masks.size(), 1u);
+  sprite->UpdateAutomaticBoundingBoxForNewFrame();
+  EXPECT_EQ(sprite->i_bbox.left, 0);
+  EXPECT_TRUE(sprite->i_masks.empty());
+  sprite->CreateMask();
+  EXPECT_TRUE(sprite->ColMaskSet(0, 0, sprite->GetMaskData(1)));
+  EXPECT_TRUE(sprite->ColMaskSet(1, 1, sprite->GetMaskData(0)));
+}
+}  // namespace

@@ -1,6 +1,10 @@
 // The precise tests of both generations on sprites drawn as text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "Files/Option/Option.h"
 #include "SpriteMaskFixture.h"
 
@@ -141,4 +145,52 @@ TEST(SpritePrecise, CompatibilityPairsCompareWholePixels) {
   EXPECT_TRUE(ring->PreciseCollision(0, &wide, 5, 5, 1, 1, 0, dot.get(), 0, &wide, 7, 6, 1, 1, 0));
 }
 
+}  // namespace
+
+namespace {
+// Random frames, wider than one mask word, at random fractional places: the
+// word-wise pair test against sampling every pixel centre one by one.
+std::vector<std::string> RandomFrame(std::mt19937& random, int w, int h) {
+  std::vector<std::string> rows(size_t(h), std::string(size_t(w), '.'));
+  for (auto& row : rows)
+    for (char& c : row) c = random() % 15 == 0 ? '#' : '.';
+  return rows;
+}
+
+bool SampledOverlap(const CSprite& a, float ax, float ay, const CSprite& b, float bx, float by,
+                    const tagQJRECT& boxA, const tagQJRECT& boxB) {
+  const float low = std::max(boxA.left, boxB.left), high = std::min(boxA.right, boxB.right);
+  const float top = std::max(boxA.top, boxB.top), bottom = std::min(boxA.bottom, boxB.bottom);
+  auto solid = [](const CSprite& s, float x, float y, double px, double py) {
+    const double u = float(px) - x + s.i_xorigin, v = float(py) - y + s.i_yorigin;
+    if (u < s.i_bbox.left || u >= s.i_bbox.right + 1 || v < s.i_bbox.top || v >= s.i_bbox.bottom + 1)
+      return false;
+    return s.ColMaskSet(int(u), int(v), s.GetMaskData(0));
+  };
+  for (double px = std::floor(low) + 0.5; px < std::ceil(high); ++px)
+    for (double py = std::floor(top) + 0.5; py < std::ceil(bottom); ++py)
+      if (solid(a, ax, ay, px, py) && solid(b, bx, by, px, py)) return true;
+  return false;
+}
+
+TEST(SpritePrecise, WordWisePairsAgreeWithSamplingEachPixel) {
+  std::mt19937 random(7);
+  int hits = 0;
+  for (int round = 0; round < 400; ++round) {
+    auto a = FullBox(RandomFrame(random, 70, 9), int(random() % 5));
+    auto b = DrawnSprite({RandomFrame(random, 13, 11)});  // automatic box
+    const float ax = float(random() % 4000) / 100.0f, ay = float(random() % 1000) / 100.0f;
+    const float bx = float(random() % 8000) / 100.0f, by = float(random() % 1000) / 100.0f;
+    const tagQJRECT boxA = {ax + a->i_bbox.left - a->i_xorigin, ay + a->i_bbox.top,
+                            ax + a->i_bbox.right + 1 - a->i_xorigin, ay + a->i_bbox.bottom + 1};
+    const tagQJRECT boxB = {bx + b->i_bbox.left, by + b->i_bbox.top, bx + b->i_bbox.right + 1,
+                            by + b->i_bbox.bottom + 1};
+    const bool expected = SampledOverlap(*a, ax, ay, *b, bx, by, boxA, boxB);
+    SCOPED_TRACE(testing::Message() << round << ": " << ax << ", " << ay << " / " << bx << ", " << by);
+    EXPECT_EQ(a->PreciseCollision(0, &boxA, ax, ay, 1, 1, 0, b.get(), 0, &boxB, bx, by, 1, 1, 0), expected);
+    hits += expected;
+  }
+  EXPECT_GT(hits, 40);
+  EXPECT_LT(hits, 360);
+}
 }  // namespace
