@@ -11,6 +11,7 @@
 
 #include "Files/Graphics/QJRect.h"
 #include "Files/Graphics/TexturePageEntry.h"
+#include "Files/Option/Option.h"
 
 class CBitmap32;
 class CInstance;
@@ -134,6 +135,11 @@ class CSprite {
   // (SpriteScaledBox.cpp): nine-slice stretched when enabled; right and
   // bottom inclusive in compatibility mode, exclusive otherwise.
   tagQJRECT GetScaledBoundingBox(float xscale, float yscale) const;
+  // The same with nine-slice data enabled.
+  tagQJRECT GetNineSliceScaledBoundingBox(float xscale, float yscale) const;
+  // Mirrors near and far for negative scales and orders them into a box.
+  static tagQJRECT OrderScaledBox(float nearX, float nearY, float farX, float farY, float xscale,
+                                  float yscale);
 
   // Precise tests (SpritePrecise*.cpp), true on a collision. The Orig forms
   // are the compatibility mode's integer rules. Boxes are the instances'
@@ -242,6 +248,31 @@ class CSprite {
   int32_t m_entryCount = 0;  // entries in i_pageEntries
   void CopyNineSliceOf(const CSprite* source);
 };
+
+// Inline: every instance whose box is recomputed asks, mostly without
+// nine-slice.
+inline tagQJRECT CSprite::OrderScaledBox(float nearX, float nearY, float farX, float farY, float xscale,
+                                         float yscale) {
+  if (xscale < 0) {
+    nearX = -nearX;
+    farX = -farX;
+  }
+  if (yscale < 0) {
+    nearY = -nearY;
+    farY = -farY;
+  }
+  const float e = g_Collision_Compatibility_Mode ? 1.0f : 0.0f;  // inclusive right and bottom
+  return {nearX < farX ? nearX : farX, nearY < farY ? nearY : farY, (nearX < farX ? farX : nearX) - e,
+          (nearY < farY ? farY : nearY) - e};
+}
+
+inline tagQJRECT CSprite::GetScaledBoundingBox(float xscale, float yscale) const {
+  if (i_nineSlice != nullptr && NineSliceEnabled()) return GetNineSliceScaledBoundingBox(xscale, yscale);
+  const float sx = xscale < 0 ? -xscale : xscale, sy = yscale < 0 ? -yscale : yscale;
+  const float ox = float(i_xorigin), oy = float(i_yorigin);
+  return OrderScaledBox((i_bbox.left - ox) * sx, (i_bbox.top - oy) * sy, (i_bbox.right + 1 - ox) * sx,
+                        (i_bbox.bottom + 1 - oy) * sy, xscale, yscale);
+}
 
 // The value wrapped into [0, range): unchanged when range <= 0 or the value
 // already lies there; 0 for a value that is not finite.

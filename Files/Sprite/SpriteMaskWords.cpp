@@ -15,28 +15,6 @@ struct Run {
   }
 };
 
-// `n` (1 to 64) bits of a mask from bit `start` of the row at `row`, the
-// first in the top bit; `available` bytes may be read from `row` on. Bits
-// past the row's end come from the next row and are cut off by `n`.
-uint64_t Bits(const uint8_t* row, int64_t available, int64_t start, int n) {
-  const uint64_t keep = n >= 64 ? ~0ull : ~(~0ull >> n);
-  if (row == nullptr) return keep;
-  const int64_t at = start >> 3;
-  const int shift = int(start & 7);
-  uint64_t word = 0;
-  uint8_t tail = 0;
-  if (at + 9 <= available) {
-    std::memcpy(&word, row + at, 8);
-    word = __builtin_bswap64(word);
-    tail = row[at + 8];
-  } else {
-    for (int k = 0; k < 8; ++k) word = word << 8 | (at + k < available ? row[at + k] : 0u);
-    tail = at + 8 < available ? row[at + 8] : 0;
-  }
-  if (shift != 0) word = word << shift | uint64_t(tail) >> (8 - shift);
-  return word & keep;
-}
-
 // One sprite's view of the overlap: its valid runs and where they start in
 // its mask.
 struct Side {
@@ -53,12 +31,37 @@ struct Side {
         row0(int64_t(std::floor(m.v0)) - int64_t(m.sprite.i_bbox.top)),
         columns(m.u0, m.sprite.i_bbox.left, m.sprite.i_bbox.right, columnCount),
         rows(m.v0, m.sprite.i_bbox.top, m.sprite.i_bbox.bottom, rowCount) {}
+};
 
-  uint64_t Row(int64_t r, int64_t c, int n) const {
-    if (mask == nullptr) return Bits(nullptr, 0, 0, n);
-    const int64_t offset = (row0 + r) * rowbytes;
-    return Bits(mask + offset, maskBytes - offset, column0 + c, n);
+// Reads 64 mask bits of successive rows from one column on, the first in
+// the top bit. Bits past a row's end come from the next row; callers cut
+// them off.
+class RowReader {
+ public:
+  RowReader(const Side& side, int64_t firstRow, int64_t column)
+      : m_mask(side.mask), m_rowbytes(side.rowbytes), m_maskBytes(side.maskBytes), m_shift(int(column & 7)) {
+    m_offset = (side.row0 + firstRow) * side.rowbytes + (column >> 3);
   }
+  uint64_t Next() {
+    uint64_t word = 0;
+    uint8_t tail = 0;
+    if (m_offset + 9 <= m_maskBytes) {
+      std::memcpy(&word, m_mask + m_offset, 8);
+      word = __builtin_bswap64(word);
+      tail = m_mask[m_offset + 8];
+    } else {
+      for (int k = 0; k < 8; ++k) word = word << 8 | (m_offset + k < m_maskBytes ? m_mask[m_offset + k] : 0u);
+      tail = m_offset + 8 < m_maskBytes ? m_mask[m_offset + 8] : 0;
+    }
+    m_offset += m_rowbytes;
+    // A byte shifted right by 8 is 0, so no test for a whole-byte start.
+    return word << m_shift | uint64_t(tail) >> (8 - m_shift);
+  }
+
+ private:
+  const uint8_t* m_mask;
+  int64_t m_rowbytes, m_maskBytes, m_offset;
+  int m_shift;
 };
 }  // namespace
 
@@ -75,10 +78,22 @@ bool StraightMasksOverlap(const StraightMask& a, const StraightMask& b, int64_t 
   const int64_t lastColumn = std::min(one.columns.last, two.columns.last);
   const int64_t firstRow = std::max(one.rows.first, two.rows.first);
   const int64_t lastRow = std::min(one.rows.last, two.rows.last);
+  if (firstColumn > lastColumn || firstRow > lastRow) return false;
+  // Without masks both boxes are solid and they overlap.
+  if (one.mask == nullptr && two.mask == nullptr) return true;
   for (int64_t c = firstColumn; c <= lastColumn; c += 64) {
-    const int n = int(std::min<int64_t>(64, lastColumn - c + 1));
+    const int64_t n = std::min<int64_t>(64, lastColumn - c + 1);
+    const uint64_t keep = n >= 64 ? ~0ull : ~(~0ull >> n);
+    if (one.mask == nullptr || two.mask == nullptr) {
+      const Side& masked = one.mask != nullptr ? one : two;
+      RowReader reader(masked, firstRow, masked.column0 + c);
+      for (int64_t r = firstRow; r <= lastRow; ++r)
+        if ((reader.Next() & keep) != 0) return true;
+      continue;
+    }
+    RowReader first(one, firstRow, one.column0 + c), second(two, firstRow, two.column0 + c);
     for (int64_t r = firstRow; r <= lastRow; ++r)
-      if ((one.Row(r, c, n) & two.Row(r, c, n)) != 0) return true;
+      if ((first.Next() & second.Next() & keep) != 0) return true;
   }
   return false;
 }

@@ -36,39 +36,18 @@ struct SliceAxis {
 };
 }  // namespace
 
-tagQJRECT CSprite::GetScaledBoundingBox(float xscale, float yscale) const {
+tagQJRECT CSprite::GetNineSliceScaledBoundingBox(float xscale, float yscale) const {
   const float sx = std::fabs(xscale), sy = std::fabs(yscale);
   const float e = g_Collision_Compatibility_Mode ? 1.0f : 0.0f;
   const float L = i_bbox.left, T = i_bbox.top, R = i_bbox.right, B = i_bbox.bottom;
   const float ox = float(i_xorigin) * sx, oy = float(i_yorigin) * sy;
-  float nearX, nearY, farX, farY;
-  if (!NineSliceEnabled()) {
-    nearX = (L - float(i_xorigin)) * sx;
-    nearY = (T - float(i_yorigin)) * sy;
-    farX = (R + 1 - float(i_xorigin)) * sx;
-    farY = (B + 1 - float(i_yorigin)) * sy;
-  } else if (L == 0 && T == 0 && int(R + 1) == int(float(i_width) - 1 + e) &&
-             int(B + 1) == int(float(i_height) - 1 + e)) {
-    nearX = -ox;
-    nearY = -oy;
-    farX = (R + 1) * sx - ox;
-    farY = (B + 1) * sy - oy;
-  } else {
-    const float sw = float(i_width) * sx, sh = float(i_height) * sy;
-    const SliceAxis h(i_nineSlice->m_left, i_nineSlice->m_right, i_width, sw);
-    const SliceAxis v(i_nineSlice->m_top, i_nineSlice->m_bottom, i_height, sh);
-    nearX = std::min(h.Map(L), sw) - ox;
-    nearY = std::min(v.Map(T), sh) - oy;
-    farX = std::min(h.Map(R + 1), sw) - ox;
-    farY = std::min(v.Map(B + 1), sh) - oy;
-  }
-  if (xscale < 0) {
-    nearX = -nearX;
-    farX = -farX;
-  }
-  if (yscale < 0) {
-    nearY = -nearY;
-    farY = -farY;
-  }
-  return {std::min(nearX, farX), std::min(nearY, farY), std::max(nearX, farX) - e, std::max(nearY, farY) - e};
+  // The whole image stretches as a whole.
+  if (L == 0 && T == 0 && int(R + 1) == int(float(i_width) - 1 + e) &&
+      int(B + 1) == int(float(i_height) - 1 + e))
+    return OrderScaledBox(-ox, -oy, (R + 1) * sx - ox, (B + 1) * sy - oy, xscale, yscale);
+  const float sw = float(i_width) * sx, sh = float(i_height) * sy;
+  const SliceAxis h(i_nineSlice->m_left, i_nineSlice->m_right, i_width, sw);
+  const SliceAxis v(i_nineSlice->m_top, i_nineSlice->m_bottom, i_height, sh);
+  return OrderScaledBox(std::min(h.Map(L), sw) - ox, std::min(v.Map(T), sh) - oy,
+                        std::min(h.Map(R + 1), sw) - ox, std::min(v.Map(B + 1), sh) - oy, xscale, yscale);
 }

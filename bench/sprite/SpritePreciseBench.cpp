@@ -8,7 +8,8 @@
 // sprite by 30 degrees (no word-wise shortcut exists then; reported only).
 // Each iteration runs 1024 tests over 64 placements, about half of them hits.
 //
-// "scaled_box/baseline" is the plain scaled box in C++; "scaled_box/sprite"
+// "scaled_box/baseline" is the plain scaled box in C++ over a struct in
+// memory; "scaled_box/sprite"
 // is CSprite::GetScaledBoundingBox without nine-slice, "scaled_box/nine_slice"
 // with it (reported only).
 #include <benchmark/benchmark.h>
@@ -120,8 +121,12 @@ struct PlainSprite {
   int xorigin, yorigin;
 };
 
+// The mode flag the sprite reads, here a plain global of the benchmark.
+bool g_plainInclusiveEdges = false;
+
 void ScaledBoxBaseline(benchmark::State& state) {
-  const PlainSprite s = {2, 3, 61, 60, 32, 32};
+  PlainSprite s = {2, 3, 61, 60, 32, 32};
+  benchmark::DoNotOptimize(&s);  // read from memory, as the sprite's fields are
   float xscale = 1.5f, yscale = -0.75f;
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
@@ -130,7 +135,8 @@ void ScaledBoxBaseline(benchmark::State& state) {
       float ny = (s.top - float(s.yorigin)) * sy, fy = (s.bottom + 1 - float(s.yorigin)) * sy;
       if (xscale < 0) nx = -nx, fx = -fx;
       if (yscale < 0) ny = -ny, fy = -fy;
-      tagQJRECT box = {std::min(nx, fx), std::min(ny, fy), std::max(nx, fx), std::max(ny, fy)};
+      const float e = g_plainInclusiveEdges ? 1.0f : 0.0f;
+      tagQJRECT box = {std::min(nx, fx), std::min(ny, fy), std::max(nx, fx) - e, std::max(ny, fy) - e};
       benchmark::DoNotOptimize(box);
       xscale += 0.001f;
     }
