@@ -31,6 +31,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
+#include "Files/Sprite/SpriteConvexHullBuiltins.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
 #include "Files/TimeLine/TimeLineTable.h"
@@ -54,7 +55,10 @@ void FINALIZE_Room_Main() {
 SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", InitGameFunctions}}},
     {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
-    {"Graphic..", {{"InitGraphicFunctions", nullptr}, {"screen_save", InitScreenCaptureFunctions}}},
+    {"Graphic..",
+     {{"InitGraphicFunctions", nullptr},
+      {"screen_save", InitScreenCaptureFunctions},
+      {"sprite_get_convex_hull", InitSpriteConvexHullFunctions}}},
     // The ini and JSON names belong to the file functions; registered here until they land.
     {"File..",
      {{"InitFileFunctions", nullptr},
