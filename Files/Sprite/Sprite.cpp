@@ -87,7 +87,6 @@ void CSprite::Clear() {
   i_collisionKind = 1;
   i_xorigin = i_yorigin = 0;
   FreeMask();
-  i_masks.clear();
   i_name = nullptr;
   i_index = 0;
   i_kind = SPRITE_KIND_BITMAP;

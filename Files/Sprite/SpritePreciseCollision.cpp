@@ -79,18 +79,7 @@ bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float 
 
 bool CSprite::PreciseCollisionPoint(int img, int x, int y, float xscale, float yscale, float angle, float px,
                                     float py) const {
-  if (i_numFrames <= 0) return false;
-  const PlacedSprite at(*this, float(x), float(y), xscale, yscale, angle);
-  const float dx = px - float(x), dy = py - float(y);
-  int u, v;
-  if (std::fabs(angle) < 0.0001f) {
-    u = FloorToInt(at.StraightU(dx));
-    v = FloorToInt(at.StraightV(dy));
-  } else {
-    u = FloorToInt(at.U(dx, dy));
-    v = FloorToInt(at.V(dx, dy));
-  }
-  return Bit(*this, GetMaskData(img), u, v);
+  return PointHit(*this, img, x, y, xscale, yscale, angle, px - float(x), py - float(y));
 }
 
 bool CSprite::PreciseCollisionRectangle(int img, const tagQJRECT* box, float x, float y, float xscale,

@@ -92,18 +92,9 @@ bool CSprite::OrigPreciseCollision(int img1, const tagQJRECT* box1, float x1, fl
 
 bool CSprite::OrigPreciseCollisionPoint(int img, int x, int y, float xscale, float yscale, float angle,
                                         int px, int py) const {
-  if (i_numFrames <= 0) return false;
-  const PlacedSprite at(*this, float(x), float(y), xscale, yscale, angle);
-  const float dx = float(px) - float(x) + 0.5f, dy = float(py) - float(y) + 0.5f;
-  int u, v;
-  if (std::fabs(angle) < 0.0001f) {
-    u = FloorToInt(at.StraightU(dx));
-    v = FloorToInt(at.StraightV(dy));
-  } else {
-    u = FloorToInt(at.U(dx, dy));
-    v = FloorToInt(at.V(dx, dy));
-  }
-  return Bit(*this, GetMaskData(img), u, v);
+  // The centre of the integer pixel.
+  return PointHit(*this, img, x, y, xscale, yscale, angle, float(px) - float(x) + 0.5f,
+                  float(py) - float(y) + 0.5f);
 }
 
 bool CSprite::OrigPreciseCollisionRectangle(int img, const tagQJRECT* box, int x, int y, float xscale,

@@ -72,6 +72,18 @@ inline bool Solid(const CSprite& sprite, const uint8_t* mask, double u, double v
   return Bit(sprite, mask, TruncToInt(u), TruncToInt(v));
 }
 
+// The point tests of both generations: the image pixel at offset (dx, dy)
+// from the sprite's position, straight below a turn of 0.0001 degrees.
+inline bool PointHit(const CSprite& sprite, int img, int x, int y, float xscale, float yscale, float angle,
+                     float dx, float dy) {
+  if (sprite.i_numFrames <= 0) return false;
+  const PlacedSprite at(sprite, float(x), float(y), xscale, yscale, angle);
+  const bool straight = std::fabs(angle) < 0.0001f;
+  const int u = FloorToInt(straight ? at.StraightU(dx) : at.U(dx, dy));
+  const int v = FloorToInt(straight ? at.StraightV(dy) : at.V(dx, dy));
+  return Bit(sprite, sprite.GetMaskData(img), u, v);
+}
+
 // Pixel centres covering [low, high]: from floor(low) + 0.5 while below
 // ceil(high). Empty for a range that is not finite.
 struct Centres {
