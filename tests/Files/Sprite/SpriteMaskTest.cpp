@@ -90,12 +90,14 @@ TEST(SpriteMask, BoxesAndMasksFromTheBuilders) {
   const std::vector<std::string> opaque = {"....", ".##.", ".##.", "...."};
   const std::vector<std::string> faint = {"....", ".44.", ".4..", "...."};
   const std::vector<std::string> clear = {"....", "....", "....", "...."};
+  const std::vector<std::string> wide(2, std::string(64, '#'));
   const Case cases[] = {
       {"no frames", {}, 0, 0, none, 0, none, -1},
       {"automatic, nothing above the tolerance", {faint}, 0, 0, none, 0x50u << 24, none, 1},
       {"automatic, tolerance below the alpha", {faint}, 0, 0, none, 0x30u << 24, {1, 1, 2, 2}, 2},
       {"full image", {opaque}, 1, 0, none, 0, {0, 0, 3, 3}, 4},
       {"manual precise clamped into the image", {opaque}, 2, 0, {-5, -5, 500, 2}, 0, {0, 0, 3, 2}, 3},
+      {"manual rectangle on a 64-wide image", {wide}, 2, 1, {-5, 0, 500, 1}, 0, {0, 0, 63, 1}, -1},
       {"manual ellipse keeps its size", {opaque}, 2, 2, {-2, -2, 9, 5}, 0, {-2, -2, 9, 5}, 16},
       {"rectangle kind makes no masks", {opaque}, 0, 1, none, 0, {1, 1, 2, 2}, -1},
       {"manual box reversed makes no masks", {opaque}, 2, 3, {3, 0, 1, 2}, 0, {3, 0, 1, 2}, -1},
