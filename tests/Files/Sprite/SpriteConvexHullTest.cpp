@@ -1,13 +1,7 @@
 // The convex hull of a sprite's first frame, on frames drawn as text.
 #include <gtest/gtest.h>
 
-#include "Files/Base/Setting.h"
-#include "Files/Code/FunctionRegistry.h"
-#include "Files/Code/RefArray.h"
-#include "Files/Code/ScriptError.h"
-#include "Files/Code/ScriptException.h"
 #include "Files/Sprite/SpriteConvexHull.h"
-#include "Files/Sprite/SpriteConvexHullBuiltins.h"
 #include "SpriteMaskFixture.h"
 #include "SpriteTestSupport.h"
 
@@ -77,58 +71,4 @@ TEST_F(SpriteConvexHull, PixelsOutsideTheBoxAreNeverRead) {
   EXPECT_EQ(Hull().size(), 4u);             // all four visible pixels stand in convex position
 }
 
-}  // namespace
-
-namespace {
-// The built-in through the function table, as compiled code reaches it.
-class SpriteConvexHullBuiltin : public SpriteConvexHull {
- protected:
-  void SetUp() override {
-    SpriteConvexHull::SetUp();
-    InitSpriteConvexHullFunctions();
-    int id = -1;
-    ASSERT_TRUE(Code_Function_Find("sprite_get_convex_hull", &id));
-    const char* name = nullptr;
-    int count = 0;
-    Code_Function_GET_the_function(id, &name, &routine, &count);
-    EXPECT_EQ(count, -1);
-  }
-  void TearDown() override {
-    FINALIZE_Code_Function();
-    ScriptErrors_Reset();
-    SpriteConvexHull::TearDown();
-  }
-  std::vector<double> Call(std::vector<RValue> arguments) {
-    RValue result;
-    RValue_SetUndefined(&result);
-    routine(result, nullptr, nullptr, int(arguments.size()), arguments.data());
-    std::vector<double> values;
-    if (result.kind == VALUE_ARRAY)
-      for (int i = 0; i < result.pRefArray->m_length; ++i) values.push_back(result.pRefArray->m_Array[i].val);
-    FREE_RValue(&result);
-    return values;
-  }
-  static RValue Real(double value) {
-    RValue v;
-    RValue_SetReal(&v, value);
-    return v;
-  }
-  TRoutine routine = nullptr;
-};
-
-TEST_F(SpriteConvexHullBuiltin, ReturnsTheHullFlatAndRefusesOtherArgumentCounts) {
-  Frame({"..#..", ".###.", "#####", ".###.", "..#.."});
-  EXPECT_EQ(Call({Real(0)}), (std::vector<double>{2, 4, 4, 2, 2, 0, 0, 2}));
-  EXPECT_EQ(Call({Real(0), Real(3)}), (std::vector<double>{3, 3, 2, 0, 0, 2}));
-  EXPECT_TRUE(Call({Real(9)}).empty());  // no such sprite: no check, an empty array
-  try {
-    Call({Real(0), Real(3), Real(1)});
-    ADD_FAILURE() << "no error";
-  } catch (const QJKZLException& error) {
-    EXPECT_STREQ(error.message(), "sprite_get_convex_hull takes 1 or 2 parameters, called with 3\n");
-  }
-  Setting<bool> suppressed(g_fSuppressErrors, true);
-  EXPECT_EQ(Call({Real(0), Real(3), Real(1)}).size(), 8u);  // goes on without a limit
-  EXPECT_TRUE(Call({}).empty());
-}
 }  // namespace

@@ -1,6 +1,6 @@
 // sprite_get_convex_hull(sprite [, max points]): the hull of the sprite's
 // first frame as a flat array x0, y0, x1, y1, ... in frame pixels.
-#include "Files/Sprite/SpriteConvexHullBuiltins.h"
+#include "Files/Function/Graphics/SpriteConvexHullBuiltins.h"
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
