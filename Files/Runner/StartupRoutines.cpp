@@ -13,6 +13,7 @@
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/Function/File/IniBuiltins.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
+#include "Files/Function/Graphics/SpriteConvexHullBuiltins.h"
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
@@ -55,7 +56,10 @@ void FINALIZE_Room_Main() {
 SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", InitGameFunctions}}},
     {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
-    {"Graphic..", {{"InitGraphicFunctions", nullptr}, {"screen_save", InitScreenCaptureFunctions}}},
+    {"Graphic..",
+     {{"InitGraphicFunctions", nullptr},
+      {"screen_save", InitScreenCaptureFunctions},
+      {"sprite_get_convex_hull", InitSpriteConvexHullFunctions}}},
     // The ini and JSON names belong to the file functions; registered here until they land.
     {"File..",
      {{"InitFileFunctions", nullptr},
