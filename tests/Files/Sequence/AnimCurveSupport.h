@@ -12,6 +12,8 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/AnimCurveLoad.h"
 #include "Files/Sequence/AnimCurveManager.h"
+#include "Files/Sequence/AnimCurveProperties.h"
+#include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
 #include "tools/gamedata/AnimCurveWriter.h"
 
