@@ -33,6 +33,18 @@ CCachedPoint Blend(const CCachedPoint& a, double wa, const CCachedPoint& b, doub
   return {float((wa * a.x + wb * b.x) / denominator), float((wa * a.value + wb * b.value) / denominator)};
 }
 
+// Marks holder as the base does and, when that traces it, queues the
+// children its list holds outside its members.
+template <typename T>
+bool MarkWithChildren(QJObjectBase* holder, const std::vector<T*>& children, uint32_t* bitmap,
+                      int slotCount) {
+  if (!holder->QJObjectBase::Mark4GC(bitmap, slotCount)) return false;
+  for (T* child : children) {
+    if (child != nullptr) AddGCRefObj(child, false, holder);
+  }
+  return true;
+}
+
 }  // namespace
 
 double CatmullRomTime(double t, float x0, float y0, float x1, float y1, double alpha) {
@@ -54,11 +66,7 @@ CAnimCurveChannel::CAnimCurveChannel() {
 }
 
 bool CAnimCurveChannel::Mark4GC(uint32_t* bitmap, int slotCount) {
-  if (!QJObjectBase::Mark4GC(bitmap, slotCount)) return false;
-  for (CCurvePoint* point : points) {
-    if (point != nullptr) AddGCRefObj(point, false, this);
-  }
-  return true;
+  return MarkWithChildren(this, points, bitmap, slotCount);
 }
 
 void CAnimCurveChannel::UpdateDirtiness() {
@@ -230,11 +238,7 @@ CAnimCurve::CAnimCurve() {
 }
 
 bool CAnimCurve::Mark4GC(uint32_t* bitmap, int slotCount) {
-  if (!QJObjectBase::Mark4GC(bitmap, slotCount)) return false;
-  for (CAnimCurveChannel* channel : channels) {
-    if (channel != nullptr) AddGCRefObj(channel, false, this);
-  }
-  return true;
+  return MarkWithChildren(this, channels, bitmap, slotCount);
 }
 
 void CAnimCurve::Free(bool keepMap) {

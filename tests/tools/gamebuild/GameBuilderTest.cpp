@@ -42,6 +42,18 @@ std::map<std::string, std::vector<uint8_t>> Tree(const fs::path& root) {
   return files;
 }
 
+// Hands the chunk of that tag to a loader; false when the file has none or
+// the loader refuses it.
+bool LoadChunk(std::vector<uint8_t>& image, const char* tag, bool (*load)(uint8_t*, uint32_t, uint8_t*)) {
+  bool loaded = false;
+  for (uint32_t at = 8; at + 8 <= image.size();) {
+    const uint32_t size = ReadU32LE(image.data() + at + 4);
+    if (std::memcmp(image.data() + at, tag, 4) == 0) loaded = load(image.data() + at + 8, size, image.data());
+    at += 8 + size;
+  }
+  return loaded;
+}
+
 class GameBuild : public testing::Test {
  protected:
   void SetUp() override {
@@ -112,14 +124,7 @@ TEST_F(BuiltGame, TheObjectLoaderReadsTheObjectsWhereTheCodeLooks) {
   g_wadVersion = 15;
   Wad_SetImage(image.data(), uint32_t(image.size()));
   Object_Init();
-  bool loaded = false;
-  for (uint32_t at = 8; at + 8 <= image.size();) {
-    const uint32_t size = ReadU32LE(image.data() + at + 4);
-    if (std::memcmp(image.data() + at, "OBJT", 4) == 0)
-      loaded = Object_Load(image.data() + at + 8, size, image.data());
-    at += 8 + size;
-  }
-  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(LoadChunk(image, "OBJT", Object_Load));
   const struct {
     int index;
     const char* name;
@@ -153,14 +158,7 @@ TEST_F(BuiltGame, TheCurvesLoadAndEvaluateAtTheirIndices) {
   std::vector<uint8_t> image = ReadAll(*root / "game.ios");
   ASSERT_GT(image.size(), 16u);
   Wad_SetImage(image.data(), uint32_t(image.size()));
-  bool loaded = false;
-  for (uint32_t at = 8; at + 8 <= image.size();) {
-    const uint32_t size = ReadU32LE(image.data() + at + 4);
-    if (std::memcmp(image.data() + at, "ACRV", 4) == 0)
-      loaded = AnimCurve_Load(image.data() + at + 8, size, image.data());
-    at += 8 + size;
-  }
-  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(LoadChunk(image, "ACRV", AnimCurve_Load));
   EXPECT_EQ(AnimCurve_Find("ac_espacamento_mao"), 0);
   EXPECT_EQ(AnimCurve_Find("ac_crescimento_mamona"), 1);
   EXPECT_EQ(AnimCurve_Find("ac_contorno_selecionado"), 2);
