@@ -24,6 +24,7 @@
 #include "Files/Runner/Header.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
+#include "Files/Sequence/AnimCurveLoad.h"
 #include "Files/Tags/TagManager.h"
 #include "Files/Variable/GlobalVariables.h"
 
@@ -180,6 +181,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   GameFlow_Services().deleteVirtualKeys = DeleteAllVirtualKeys;
   Option_Init();
   Tags_Init();
+  Sequence_Init();
   g_CM.Clean();
   CreateDefaultCamera();
 

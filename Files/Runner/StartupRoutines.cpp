@@ -17,6 +17,7 @@
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
+#include "Files/Function/Resource/AnimCurveBuiltins.h"
 #include "Files/Function/Time/TimeSourceBuiltins.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsFrame.h"
@@ -65,7 +66,8 @@ SBuiltinGroup g_BuiltinGroups[] = {
      {{"InitFileFunctions", nullptr},
       {"InitIniFunctions", InitIniFunctions},
       {"InitJsonFunctions", InitJsonFunctions}}},
-    {"Resource..", {{"InitResourceFunctions", nullptr}}},
+    // The curve names belong to the resource functions; registered here until they land.
+    {"Resource..", {{"InitResourceFunctions", nullptr}, {"InitAnimCurveFunctions", InitAnimCurveFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
