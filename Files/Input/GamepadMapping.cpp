@@ -209,6 +209,10 @@ bool SGamepadEntry::FromString(const char* text) {
       entry.flags |= INVERTED;
       ++text;
     }
+  } else if (entry.flags != 0) {
+    // A sign picks a half of an axis; on a button or hat it has no meaning
+    // and would not survive being written back.
+    return false;
   } else if (kind == 'b') {
     entry.type = BUTTON;
     if (!ReadNumber(text, entry.index)) return false;

@@ -60,8 +60,8 @@ TEST_F(GamepadMappings, LinesNeedTwoCommasAndBadValuesLeaveOnlyTheirControl) {
   ASSERT_NE(empty, nullptr);
   for (const SGamepadEntry& entry : empty->entries) EXPECT_EQ(entry.type, SGamepadEntry::NONE);
 
-  std::unique_ptr<SGamepadMapping> mapping(
-      SGamepadMapping::CreateFromString("X,Pad,a:q7,b:b1,x:b,y:h0,unknown:b2,start:,guide:a1x,back:b9"));
+  std::unique_ptr<SGamepadMapping> mapping(SGamepadMapping::CreateFromString(
+      "X,Pad,a:q7,b:b1,x:b,y:h0,unknown:b2,start:,guide:a1x,back:b9,dpup:-h0.1,dpdown:+b2"));
   ASSERT_NE(mapping, nullptr);
   EXPECT_EQ(mapping->entries[GP_A].type, SGamepadEntry::NONE);
   EXPECT_EQ(mapping->entries[GP_B], (SGamepadEntry{SGamepadEntry::BUTTON, 1, -1, 0}));
@@ -74,7 +74,9 @@ TEST_F(GamepadMappings, LinesNeedTwoCommasAndBadValuesLeaveOnlyTheirControl) {
   for (const std::string& line : Lines()) {
     if (line.find("Unable to parse gamepad mapping value - ") != std::string::npos) ++complaints;
   }
-  EXPECT_EQ(complaints, 4);  // q7, b, h0, a1x
+  EXPECT_EQ(mapping->entries[GP_DPUP].type, SGamepadEntry::NONE);
+  EXPECT_EQ(mapping->entries[GP_DPDOWN].type, SGamepadEntry::NONE);
+  EXPECT_EQ(complaints, 6);  // q7, b, h0, a1x, -h0.1, +b2
 }
 
 TEST_F(GamepadMappings, TheDatabaseFindsThisPlatformsNewestLine) {
