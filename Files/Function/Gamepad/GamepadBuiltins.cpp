@@ -68,17 +68,25 @@ void F_GamepadGetButtonThreshold(RValue& result, CInstance*, CInstance*, int cou
   SetRealResult(result, pad != nullptr ? pad->ButtonThreshold() : 0.0);
 }
 
-void F_GamepadSetButtonThreshold(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+// A 0..1 setting of the device; a value outside raises the error and
+// changes nothing.
+void SetUnitSetting(RValue& result, int count, RValue* given, const char* error,
+                    void (KZGamePad::*set)(float)) {
   SetRealResult(result, 0.0);
   PaddedArguments<2> arguments(count, given);
   KZGamePad* pad = ReadDevice(arguments).pad;
   if (pad == nullptr) return;
   const float value = QJGetFloat(arguments, 1);
   if (!(value >= 0.0f && value <= 1.0f)) {
-    QJErrorC("Button threshold is outside the accepted range");
+    QJErrorC(error);
     return;
   }
-  pad->SetButtonThreshold(value);
+  (pad->*set)(value);
+}
+
+void F_GamepadSetButtonThreshold(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
+  SetUnitSetting(result, count, arguments, "Button threshold is outside the accepted range",
+                 &KZGamePad::SetButtonThreshold);
 }
 
 void F_GamepadGetAxisDeadzone(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
@@ -86,17 +94,9 @@ void F_GamepadGetAxisDeadzone(RValue& result, CInstance*, CInstance*, int count,
   SetRealResult(result, pad != nullptr ? pad->AxisDeadZone() : 0.0);
 }
 
-void F_GamepadSetAxisDeadzone(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
-  SetRealResult(result, 0.0);
-  PaddedArguments<2> arguments(count, given);
-  KZGamePad* pad = ReadDevice(arguments).pad;
-  if (pad == nullptr) return;
-  const float value = QJGetFloat(arguments, 1);
-  if (!(value >= 0.0f && value <= 1.0f)) {
-    QJErrorC("Axis dead zone is outside the accepted range");
-    return;
-  }
-  pad->SetAxisDeadZone(value);
+void F_GamepadSetAxisDeadzone(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
+  SetUnitSetting(result, count, arguments, "Axis dead zone is outside the accepted range",
+                 &KZGamePad::SetAxisDeadZone);
 }
 
 void F_GamepadButtonCount(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
