@@ -2,7 +2,10 @@
 // axes, the connection events, and the table.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Files/Input/GamePad.h"
+#include "Files/Input/GamepadBackend.h"
 #include "tests/Files/Input/GamepadTestSupport.h"
 
 namespace {
@@ -158,6 +161,25 @@ TEST_F(GamePadRecord, DescriptionKeeps511BytesAndMotorsClamp) {
   pad.SetMotorSpeeds(-1.0f, 2.0f);
   EXPECT_FLOAT_EQ(pad.LeftMotor(), 0.0f);
   EXPECT_FLOAT_EQ(pad.RightMotor(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NullGamepadBackend, KeepsFourEmptySlotsAndTranslatesNoExtendedCode) {
+  gamepad_test::ResetGamepads();
+  std::unique_ptr<GamepadBackend> backend = MakeNullGamepadBackend();
+  backend->Init();
+  backend->Update();
+  ASSERT_EQ(KZGamePad::msGamePadCount, 4);
+  for (int slot = 0; slot < 4; ++slot) EXPECT_FALSE(KZGamePad::Get(slot)->Connected());
+  EXPECT_EQ(backend->TranslateButton(0, 3), 3);
+  EXPECT_EQ(backend->TranslateButton(0, 0x8001), -1);
+  EXPECT_EQ(backend->TranslateAxis(0, 32785), -1);
+  backend->Quit();
+  EXPECT_EQ(KZGamePad::msGamePadCount, 0);
+  gamepad_test::ResetGamepads();
 }
 
 }  // namespace
