@@ -17,6 +17,7 @@
 #include "Files/Graphics/RenderStateSetters.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/IO/InputState.h"
+#include "Files/Input/GamePad.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
@@ -71,7 +72,8 @@ void DeleteRunRooms() {
 
 void RestartGame() {
   Run_EndGame();
-  // Connected gamepads are announced again here once gamepad support exists.
+  // A restarted game learns of the pads that are already connected.
+  KZGamePad::GamePadRestart();
   // The debugger restores its breakpoints here once the debugger link exists.
   StartGame(true);
 }

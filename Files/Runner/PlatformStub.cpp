@@ -1,7 +1,6 @@
-// Replaced when gamepads, the debugger link, the interpreter and extensions land.
+// Replaced when the debugger link, the interpreter and extensions land.
 #include "Files/Runner/StartupStubs.h"
 
-void GamepadInitM() {}
 void Debug_InitRemoteInterface() {}
 void Profiler_ProfileDump() {}
 void Wallpaper_InitNetworkManager() {}

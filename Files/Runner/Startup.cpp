@@ -20,6 +20,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/StreamFiles.h"
+#include "Files/Input/GamepadBackend.h"
 #include "Files/Input/InputStep.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"

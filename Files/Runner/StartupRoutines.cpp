@@ -13,6 +13,7 @@
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/Function/File/IniBuiltins.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
+#include "Files/Function/Gamepad/GamepadBuiltins.h"
 #include "Files/Function/Graphics/SpriteConvexHullBuiltins.h"
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
@@ -76,7 +77,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},
     {"Sound..", {{"InitSoundFunctions", nullptr}}},
     {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
-    {"Gamepad..", {{"InitGamepadFunctions", nullptr}}},
+    {"Gamepad..", {{"InitGamepadFunctions", InitGamepadFunctions}}},
     {"Buffers..", {{"InitBufferFunctions", InitBufferFunctions}, {"InitBufferVertexFunctions", nullptr}}},
     {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
     {"Shaders..", {{"InitShaderFunctions", nullptr}, {"InitVertexFormats", nullptr}}},

@@ -51,9 +51,8 @@ void Font_Setup_SDF_Shader();
 void Tileset_InitTextures();
 void Part_CreateTextures();
 
-// PlatformStub.cpp: replaced when gamepads, the debugger link, the
-// interpreter and extensions land.
-void GamepadInitM();
+// PlatformStub.cpp: replaced when the debugger link, the interpreter and
+// extensions land.
 void Debug_InitRemoteInterface();
 void Profiler_ProfileDump();
 void Wallpaper_InitNetworkManager();
