@@ -24,6 +24,7 @@
 #include "Files/Runner/Header.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
+#include "Files/Shader/ShaderTable.h"
 #include "Files/Tags/TagManager.h"
 #include "Files/Variable/GlobalVariables.h"
 
@@ -164,6 +165,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Sprite_Init();
   Tileset_Init();
   Path_Init();
+  Shader_Init();
   Script_Init();
   Font_Init();
   TimeLine_Init();
