@@ -9,6 +9,7 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/PaddedArguments.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
@@ -83,11 +84,13 @@ void SetUniformValues(int argumentCount, const int handle, const double* values,
   }
 }
 
-void F_Shader_Set(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Set(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<1> arguments(argumentCount, given);
   QJKZL_shader_set(QJGetRef(arguments, 0, REFTYPE_SHADER, static_cast<NoCheck>(nullptr), true));
 }
 
-void F_Shader_Get_Name(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Get_Name(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<1> arguments(argumentCount, given);
   FREE_RValue(&result);
   RValue_SetUndefined(&result);
   int id;
@@ -108,7 +111,8 @@ void F_Shader_Current(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 // Lookups on an empty slot answer -1, as for an unknown name.
-void F_Shader_Get_Uniform(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Get_Uniform(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<2> arguments(argumentCount, given);
   SetReal(result, -1.0);
   int id;
   if (!ShaderArgument(arguments, 0, id)) return;
@@ -117,7 +121,8 @@ void F_Shader_Get_Uniform(RValue& result, CInstance*, CInstance*, int, RValue* a
   if (shader != nullptr) SetReal(result, Shader_Get_Uniform_Handle(shader->programIndex, name));
 }
 
-void F_Shader_Get_Sampler_Index(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Get_Sampler_Index(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<2> arguments(argumentCount, given);
   SetReal(result, -1.0);
   int id;
   if (!ShaderArgument(arguments, 0, id)) return;
@@ -147,7 +152,8 @@ void F_Shader_Set_Uniform_F(RValue&, CInstance*, CInstance*, int argumentCount, 
   SetUniformValues(argumentCount, handle, values, false);
 }
 
-void F_Shader_Set_Uniform_I_Array(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Set_Uniform_I_Array(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<2> arguments(argumentCount, given);
   const int handle = QJGetInt32(arguments, 0);
   RefDynamicArrayOfRValue* array = ArrayArgument(arguments, 1);
   if (array == nullptr) return;
@@ -164,7 +170,8 @@ void SetFloatArray(int handle, std::vector<float>& values, int count) {
   Shader_Set_Uniform_FA(handle, count, values.data());
 }
 
-void F_Shader_Set_Uniform_F_Array(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Set_Uniform_F_Array(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<2> arguments(argumentCount, given);
   const int handle = QJGetInt32(arguments, 0);
   RefDynamicArrayOfRValue* array = ArrayArgument(arguments, 1);
   if (array == nullptr) return;
@@ -173,7 +180,8 @@ void F_Shader_Set_Uniform_F_Array(RValue&, CInstance*, CInstance*, int, RValue* 
   SetFloatArray(handle, values, array->m_length);
 }
 
-void F_Shader_Set_Uniform_F_Buffer(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Set_Uniform_F_Buffer(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<4> arguments(argumentCount, given);
   const int handle = QJGetInt32(arguments, 0);
   const int index = QJGetRef(arguments, 1, REFTYPE_BUFFER, static_cast<NoCheck>(nullptr), true);
   IBuffer* buffer = GetIBuffer(index);
@@ -192,7 +200,7 @@ void F_Shader_Set_Uniform_F_Buffer(RValue&, CInstance*, CInstance*, int, RValue*
     QJError("Illegal Buffer Count %d. Trying to read outside of the buffer.", count);
     return;
   }
-  std::vector<float> values(size_t(count));
+  std::vector<float> values(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     BufferScalar scalar;
     buffer->PeekScalar(offset + 4 * i, eBuffer_F32, scalar);
@@ -201,7 +209,8 @@ void F_Shader_Set_Uniform_F_Buffer(RValue&, CInstance*, CInstance*, int, RValue*
   SetFloatArray(handle, values, count);
 }
 
-void F_Shader_Set_Uniform_Matrix(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Set_Uniform_Matrix(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<1> arguments(argumentCount, given);
   const int handle = QJGetInt32(arguments, 0);
   Shader_CommitForUniforms();
   float world[kMatrixFloats];
@@ -209,7 +218,8 @@ void F_Shader_Set_Uniform_Matrix(RValue&, CInstance*, CInstance*, int, RValue* a
   Shader_Set_Uniform_Matrix_N(handle, 1, world);
 }
 
-void F_Shader_Set_Uniform_Matrix_Array(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Set_Uniform_Matrix_Array(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<2> arguments(argumentCount, given);
   const int handle = QJGetInt32(arguments, 0);
   if (arguments[1].Kind() != VALUE_ARRAY || arguments[1].pRefArray == nullptr) {
     QJError("Illegal argument type");
@@ -227,7 +237,8 @@ void F_Shader_Set_Uniform_Matrix_Array(RValue&, CInstance*, CInstance*, int, RVa
   Shader_Set_Uniform_Matrix_N(handle, matrices, values.data());
 }
 
-void F_Shader_Is_Compiled(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Is_Compiled(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<1> arguments(argumentCount, given);
   int id;
   if (!ShaderArgument(arguments, 0, id)) return;
   const Shader* shader = GetShader(id);
@@ -238,7 +249,8 @@ void F_Shaders_Are_Supported(RValue& result, CInstance*, CInstance*, int, RValue
   SetReal(result, Graphics::ShadersSupported() ? 1.0 : 0.0);
 }
 
-void F_Shader_Set_Texture(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Shader_Set_Texture(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<2> arguments(argumentCount, given);
   if (arguments[1].Kind() == VALUE_REF) {
     QJError("texture_set_stage argument 2 incorrect type (ref) expecting a Number or Pointer");
     return;
@@ -261,11 +273,13 @@ void TexelSize(RValue& result, RValue* arguments, bool wide) {
   SetReal(result, wide ? entry->inverseTextureWidth : entry->inverseTextureHeight);
 }
 
-void F_Texture_Get_Texel_Width(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Texture_Get_Texel_Width(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<1> arguments(argumentCount, given);
   TexelSize(result, arguments, true);
 }
 
-void F_Texture_Get_Texel_Height(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+void F_Texture_Get_Texel_Height(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<1> arguments(argumentCount, given);
   TexelSize(result, arguments, false);
 }
 

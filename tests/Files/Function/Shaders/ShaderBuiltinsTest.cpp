@@ -48,6 +48,7 @@ void main() { gl_FragColor = texture2D(kz_BaseTexture, vec2(0.0)) * v_tint; }
 class ShaderBuiltins : public BuiltinTest {
  protected:
   static void SetUpTestSuite() {
+    CapturedConsole quiet;  // the driver's capability lines
     const char* why = "";
     s_ready = GLHarness_Open(&why);
     s_why = why;
