@@ -131,25 +131,21 @@ void F_Shader_Get_Sampler_Index(RValue& result, CInstance*, CInstance*, int argu
   if (shader != nullptr) SetReal(result, Shader_Get_Sampler_Index(shader->programIndex, name));
 }
 
-void ReadUniformArguments(int argumentCount, RValue* arguments, int& handle, double values[4]) {
-  handle = QJGetInt32(arguments, 0);
+// The handle, then up to four values read as reals (absent ones are 0).
+void SetUniformFromArguments(int argumentCount, RValue* arguments, bool integers) {
+  if (argumentCount < 1) return;
+  const int handle = QJGetInt32(arguments, 0);
+  double values[4];
   for (int i = 0; i < 4; ++i) values[i] = i + 1 < argumentCount ? QJGetReal(arguments, i + 1) : 0.0;
+  SetUniformValues(argumentCount, handle, values, integers);
 }
 
 void F_Shader_Set_Uniform_I(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  if (argumentCount < 1) return;
-  int handle;
-  double values[4];
-  ReadUniformArguments(argumentCount, arguments, handle, values);
-  SetUniformValues(argumentCount, handle, values, true);
+  SetUniformFromArguments(argumentCount, arguments, true);
 }
 
 void F_Shader_Set_Uniform_F(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  if (argumentCount < 1) return;
-  int handle;
-  double values[4];
-  ReadUniformArguments(argumentCount, arguments, handle, values);
-  SetUniformValues(argumentCount, handle, values, false);
+  SetUniformFromArguments(argumentCount, arguments, false);
 }
 
 void F_Shader_Set_Uniform_I_Array(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
