@@ -110,25 +110,24 @@ void F_Shader_Current(RValue& result, CInstance*, CInstance*, int, RValue*) {
   }
 }
 
-// Lookups on an empty slot answer -1, as for an unknown name.
-void F_Shader_Get_Uniform(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+// A lookup by name in the shader's program (-1 when absent); an empty slot
+// answers -1, as for an unknown name.
+void LookUpByName(RValue& result, int argumentCount, RValue* given, int (*lookUp)(int, const char*)) {
   PaddedArguments<2> arguments(argumentCount, given);
   SetReal(result, -1.0);
   int id;
   if (!ShaderArgument(arguments, 0, id)) return;
   const char* name = QJGetString(arguments, 1);
   const Shader* shader = GetShader(id);
-  if (shader != nullptr) SetReal(result, Shader_Get_Uniform_Handle(shader->programIndex, name));
+  if (shader != nullptr) SetReal(result, lookUp(shader->programIndex, name));
+}
+
+void F_Shader_Get_Uniform(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  LookUpByName(result, argumentCount, given, Shader_Get_Uniform_Handle);
 }
 
 void F_Shader_Get_Sampler_Index(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
-  PaddedArguments<2> arguments(argumentCount, given);
-  SetReal(result, -1.0);
-  int id;
-  if (!ShaderArgument(arguments, 0, id)) return;
-  const char* name = QJGetString(arguments, 1);
-  const Shader* shader = GetShader(id);
-  if (shader != nullptr) SetReal(result, Shader_Get_Sampler_Index(shader->programIndex, name));
+  LookUpByName(result, argumentCount, given, Shader_Get_Sampler_Index);
 }
 
 // The handle, then up to four values read as reals (absent ones are 0).
