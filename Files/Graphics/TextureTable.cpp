@@ -236,6 +236,14 @@ int64_t GR_Texture_Handle(const QJTPageEntry* entry) {
   return int64_t(reinterpret_cast<intptr_t>(entry));
 }
 
+const QJTPageEntry* GR_Texture_HandleEntry(int64_t handle) {
+  if (handle < INTPTR_MIN || handle > INTPTR_MAX) return nullptr;
+  // Compared as a number first: a number that was never handed out is not
+  // an address.
+  const auto* entry = reinterpret_cast<const QJTPageEntry*>(static_cast<intptr_t>(handle));
+  return g_entryHandles.count(entry) != 0 ? entry : nullptr;
+}
+
 void GR_Texture_ForgetHandle(const QJTPageEntry* entry) { g_entryHandles.erase(entry); }
 
 float GR_Texture_Get_Width(int64_t handle) { return CoveredPart(handle, true); }

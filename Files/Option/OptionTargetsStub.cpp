@@ -1,9 +1,6 @@
 // Replaced when the graphics and audio modules land.
 #include "Files/Option/OptionTargetsStub.h"
 
-uint32_t Draw_Color = 0;
-uint32_t g_InitialDrawColor = 0;
-
 namespace {
 int64_t g_windowColour = -1;
 int g_audioThrow = -1;
@@ -17,5 +14,4 @@ int OptionTargetsStub_AudioThrow() { return g_audioThrow; }
 void OptionTargetsStub_Reset() {
   g_windowColour = -1;
   g_audioThrow = -1;
-  Draw_Color = g_InitialDrawColor = 0;
 }

@@ -25,6 +25,7 @@
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Sequence/AnimCurveLoad.h"
+#include "Files/Shader/ShaderTable.h"
 #include "Files/Tags/TagManager.h"
 #include "Files/Variable/GlobalVariables.h"
 
@@ -165,6 +166,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Sprite_Init();
   Tileset_Init();
   Path_Init();
+  Shader_Init();
   Script_Init();
   Font_Init();
   TimeLine_Init();

@@ -19,6 +19,7 @@
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/AnimCurveBuiltins.h"
+#include "Files/Function/Shaders/ShaderBuiltins.h"
 #include "Files/Function/Time/TimeSourceBuiltins.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsFrame.h"
@@ -80,7 +81,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Gamepad..", {{"InitGamepadFunctions", InitGamepadFunctions}}},
     {"Buffers..", {{"InitBufferFunctions", InitBufferFunctions}, {"InitBufferVertexFunctions", nullptr}}},
     {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
-    {"Shaders..", {{"InitShaderFunctions", nullptr}, {"InitVertexFormats", nullptr}}},
+    {"Shaders..", {{"InitShaderFunctions", InitShaderFunctions}, {"InitVertexFormats", nullptr}}},
     {"Quja..",
      {{"InitQujaFunctions", InitQujaFunctionsWithReleaseSwitch},
       {"InitMetroFunctions", InitMetroFunctions},

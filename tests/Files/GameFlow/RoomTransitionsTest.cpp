@@ -16,6 +16,7 @@
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameFlow/RoomTransitions.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/DrawColour.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/RenderStateSetters.h"
 #include "Files/Graphics/WindowFunctions.h"

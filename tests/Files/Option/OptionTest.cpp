@@ -9,6 +9,7 @@
 #include "Files/Code/NumberParse.h"
 #include "Files/Code/RefArray.h"
 #include "Files/GameReader/ChunkLoaders.h"
+#include "Files/Graphics/DrawColour.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Option/Option.h"
 #include "Files/Option/OptionTargetsStub.h"
@@ -28,12 +29,14 @@ class OptionTest : public ::testing::Test {
   void SetUp() override {
     Option_Reset();
     OptionTargetsStub_Reset();
+    DrawColour_Reset();
     Option_Init();
   }
   void TearDown() override {
     ClearChunkLoaders();
     Option_Reset();
     OptionTargetsStub_Reset();
+    DrawColour_Reset();
   }
 
   bool Load(const gamedata::OptionsSpec& spec) {
