@@ -15,6 +15,7 @@
 #include "desktop/PackageDownload.h"
 #include "desktop/ShellStates.h"
 #include "tests/common/RunnerProcess.h"
+#include "tests/common/SanitizerBuild.h"
 #include "tests/common/ZipWriter.h"
 #include "tests/desktop/TinyHttpServer.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -40,9 +41,10 @@ class ShellProgram : public ::testing::Test {
   // The runner with its save area in the test's folder ("data/<name>/").
   std::string Runner() const { return "env XDG_DATA_HOME='" + File("data") + "' " + std::string(RUNNER_EXE); }
 
-  std::string WriteGame(const char* name = "game.ios") {
+  std::string WriteGame(const char* name = "game.ios", double gameSpeed = 60) {
     gamedata::GameDataWriter w;
     gamedata::HeaderSpec h;
+    h.gameSpeed = gameSpeed;
     h.width = 1280;
     h.height = 720;
     h.roomOrder = {0};
@@ -109,6 +111,33 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
             std::string::npos)
       << zip.output;
   EXPECT_EQ(States(zip.output), (std::vector<int>{3, 13})) << zip.output;
+}
+
+// A paced game idles between frames; one at speed 0 runs unpaced. The CPU
+// time counts every thread of the runner (the software renderer's too) over
+// three seconds of running: at most a quarter of a core, or three fifths in
+// sanitizer builds, whose instrumentation makes each frame's work several
+// times dearer (an unpaced runner takes a whole core).
+TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
+  const std::string game = File("default.ios");
+  ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + game + "' >/dev/null").c_str()), 0);
+  constexpr double kRunSeconds = 3;
+  RunResult paced =
+      RunProgram(Runner() + " -game '" + game + "' -headless", "Entering main loop.", 120, kRunSeconds);
+  EXPECT_EQ(paced.exitCode, kStartupExitOk) << paced.output;
+  EXPECT_NE(paced.output.find("Game speed: 60 frames per second\n"), std::string::npos) << paced.output;
+  EXPECT_GT(paced.cpuSecondsAfterMarker, 0);
+#if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
+  constexpr double kMostOfACore = 0.6;
+#else
+  constexpr double kMostOfACore = 0.25;
+#endif
+  EXPECT_LE(paced.cpuSecondsAfterMarker, kRunSeconds * kMostOfACore)
+      << "CPU seconds in " << kRunSeconds << " s of running";
+
+  RunResult unpaced = RunProgram(Runner() + " -game '" + WriteGame("unpaced.ios", 0) + "' -headless");
+  EXPECT_EQ(unpaced.exitCode, kStartupExitOk) << unpaced.output;
+  EXPECT_NE(unpaced.output.find("Game speed: unpaced\n"), std::string::npos) << unpaced.output;
 }
 
 TEST_F(ShellProgram, AZipGameIsExpandedIntoTheSaveAreaAndRun) {
