@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -138,6 +140,71 @@ TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
   RunResult unpaced = RunProgram(Runner() + " -game '" + WriteGame("unpaced.ios", 0) + "' -headless");
   EXPECT_EQ(unpaced.exitCode, kStartupExitOk) << unpaced.output;
   EXPECT_NE(unpaced.output.find("Game speed: unpaced\n"), std::string::npos) << unpaced.output;
+}
+
+// Where a chunk's header starts in a game file (0 when it has none).
+uint32_t ChunkAt(const std::string& file, const char* tag) {
+  for (size_t at = 8; at + 8 <= file.size();) {
+    if (file.compare(at, 4, tag) == 0) return uint32_t(at);
+    uint32_t size;
+    std::memcpy(&size, file.data() + at + 4, 4);
+    at += 8 + size_t(size);
+  }
+  return 0;
+}
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
+
+// A refused file says once, before the usual line, which chunk failed where
+// and which check it failed.
+TEST_F(ShellProgram, ARefusedDefaultGameSaysWhichChunkFailedAndWhy) {
+  const std::string made = File("made.ios");
+  ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + made + "' >/dev/null").c_str()), 0);
+  const std::string game = Read(made);
+  const uint32_t sprites = ChunkAt(game, "SPRT"), strings = ChunkAt(game, "STRG"),
+                 rooms = ChunkAt(game, "ROOM");
+  ASSERT_NE(sprites, 0u);
+  ASSERT_NE(strings, 0u);
+  ASSERT_NE(rooms, 0u);
+  auto patched = [&game](uint32_t at, uint32_t word) {
+    std::string file = game;
+    std::memcpy(file.data() + at, &word, 4);
+    return file;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string reason;
+  };
+  const uint32_t nearEnd = uint32_t(game.size() - 2);
+  const Case cases[] = {
+      {"a sprite record outside the file", patched(sprites + 12, 0xffff0000),
+       "Chunk SPRT at " + Hex(sprites) + ": record 0 offset 0xffff0000 lies outside the file\n"},
+      {"a room record running past the end", patched(rooms + 12, nearEnd),
+       "Chunk ROOM at " + Hex(rooms) + ": record 0 offset " + Hex(nearEnd) + ":"},
+      {"a string count past its chunk (first pass)", patched(strings + 8, 0x10000000),
+       "Chunk STRG at " + Hex(strings) + ": its string count 268435456 runs past the chunk\n"},
+      {"a sprite count past its chunk", patched(sprites + 8, 0x10000000),
+       "Chunk SPRT at " + Hex(sprites) + ": its SPRT list runs past the chunk\n"},
+      {"a room chunk longer than the file", patched(rooms + 4, uint32_t(game.size())),
+       "Chunk ROOM at offset " + std::to_string(rooms) + ": length " + std::to_string(game.size()) +
+           " runs past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = File("refused.ios");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+    RunResult run = RunProgram(Runner() + " -game '" + path + "' -headless", "");
+    EXPECT_EQ(run.exitCode, kStartupExitFailed) << run.output;
+    const size_t reason = run.output.find(c.reason), failed = run.output.find("Failed to load the game\n");
+    ASSERT_NE(reason, std::string::npos) << run.output;
+    EXPECT_LT(reason, failed) << run.output;
+    EXPECT_EQ(run.output.find(c.reason, reason + 1), std::string::npos) << run.output;
+  }
 }
 
 TEST_F(ShellProgram, AZipGameIsExpandedIntoTheSaveAreaAndRun) {
