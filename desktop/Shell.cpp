@@ -90,6 +90,9 @@ std::string Shell_SplashFile(const std::string& game) {
 
 int Shell_Main(int argc, char** argv) {
   RunnerPlatformInit();
+  struct PlatformQuit {
+    ~PlatformQuit() { RunnerPlatformQuit(); }
+  } platformQuit;
   RunnerShellEngine engine;
   engine.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
   // What the arguments ask of the shell; start-up reads them again in full.

@@ -85,6 +85,10 @@ void SwitchRoomHook(int room) { SwitchRoom(room); }
 void Game_Prepare() {
   Draw_Color = g_InitialDrawColor;
   g_GameTimer.SetFrameRate(g_WadGameSpeed);
+  if (g_GameTimer.GetFrameRate() > 0)
+    dbg_csol->Output("Game speed: %g frames per second\n", g_GameTimer.GetFrameRate());
+  else
+    dbg_csol->Output("Game speed: unpaced\n");
   Score = 0;
   Lives = -1;
   Cursor_Sprite = -1;

@@ -9,6 +9,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Base/MessageWindow.h"
 #include "Files/Base/SpineErrors.h"
+#include "Files/Base/ValueThread.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/VM.h"
@@ -177,7 +178,10 @@ void SetDebugMode(bool on) {
   Setup_SetupDataStructureFunctions(on);
 }
 
-void SetMainThread() { t_mainThreadMarker = kMainThreadMarker; }
+void SetMainThread() {
+  t_mainThreadMarker = kMainThreadMarker;
+  ValueThread_SetMain();
+}
 
 bool IsMainThread() { return t_mainThreadMarker == kMainThreadMarker; }
 

@@ -4,6 +4,7 @@
 #include "Files/Buffer/BufferTable.h"
 #include "Files/BufferAsync/AsyncSaveLoad.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/VM.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
@@ -118,7 +119,9 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Sequence_Main", nullptr},
     {"FINALIZE_Score", FINALIZE_Score},
     {"FINALIZE_Code_Constant", nullptr},
-    {"FINALIZE_Code_Function", nullptr},
+    // No later finaliser calls a built-in: they free tables, instances and
+    // objects directly.
+    {"FINALIZE_Code_Function", FINALIZE_Code_Function},
     {"FINALIZE_Code_Main", nullptr},
     {"FINALIZE_Code_Variable", FINALIZE_Code_Variable},
     {"FINALIZE_Motion_Grid", FINALIZE_Motion_Grid},
@@ -140,7 +143,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},
     {"FINALIZE_Font_Main", nullptr},
     {"FINALIZE_Graphics_Text", nullptr},
-    {"FINALIZE_Function_File", nullptr},
+    {"FINALIZE_Function_File", FINALIZE_Function_File},
     {"FINALIZE_Timeline_Main", FINALIZE_Timeline_Main},
     {"FINALIZE_Time_Main", FINALIZE_Time_Main},
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},

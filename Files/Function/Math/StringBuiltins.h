@@ -9,10 +9,18 @@
 // beyond the count it was called with: a missing one reads as undefined.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct RValue;
 class CInstance;
+
+// The byte offset of each character, then the text's end: as many
+// characters as string_length counts (bytes that are not continuation bytes),
+// each as long as its lead byte says. Stray continuation bytes make the
+// characters run out early; the ones left start at the end (empty).
+std::vector<size_t> CharacterStarts(const char* text);
 
 #define STRING_BUILTIN(name) \
   void name(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments)

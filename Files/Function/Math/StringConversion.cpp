@@ -258,9 +258,8 @@ void F_StringForEach(RValue& result, CInstance* self, CInstance* other, int argu
   const char* text = QJGetString(arguments, 0);
   QJObjectBase* method = QJGetMethod(arguments, 1, self, other);
   if (method == nullptr || *text == 0) return;
-  std::vector<const char*> starts;
-  for (const char* p = text; *p != 0; utf8_next_char(&p)) starts.push_back(p);
-  const int64_t n = static_cast<int64_t>(starts.size());
+  const std::vector<size_t> starts = CharacterStarts(text);
+  const int64_t n = static_cast<int64_t>(starts.size()) - 1;
   const double position = argumentCount >= 3 ? QJGetReal(arguments, 2) : 1;
   const double length = argumentCount >= 4 ? QJGetReal(arguments, 3) : static_cast<double>(n);
   // Positions count from 1 here, so the offset is one less for positive ones.
@@ -268,10 +267,10 @@ void F_StringForEach(RValue& result, CInstance* self, CInstance* other, int argu
   RValue callable;
   RValue_SetObject(&callable, method);
   for (int64_t i = 0, index = range.first; i < range.count; ++i, index += range.step) {
-    const char* character = starts[static_cast<size_t>(index)];
+    const size_t at = starts[static_cast<size_t>(index)];
     // Released on every way out, also when the callback raises.
     QJRValue callArguments[2];
-    SetStringResult(callArguments[0], character, static_cast<size_t>(utf8_char_size(character)));
+    SetStringResult(callArguments[0], text + at, starts[static_cast<size_t>(index) + 1] - at);
     RValue_SetReal(&callArguments[1], static_cast<double>(index + 1));
     QJRValue called;
     CALL_RValue(self, other, called, callable, 2, callArguments);

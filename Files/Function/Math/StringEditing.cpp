@@ -15,16 +15,20 @@
 #include "Files/Support/TextOps.h"
 #include "Files/Support/UTF8.h"
 
-namespace {
-
-// Byte offsets of every character start, and the text's end last.
 std::vector<size_t> CharacterStarts(const char* text) {
+  const int32_t count = utf8_strlen(text);
   std::vector<size_t> starts;
+  starts.reserve(size_t(count) + 1);
   const char* p = text;
-  for (; *p != 0; utf8_next_char(&p)) starts.push_back(static_cast<size_t>(p - text));
+  for (int32_t i = 0; i < count; ++i) {
+    starts.push_back(static_cast<size_t>(p - text));
+    if (*p != 0) utf8_next_char(&p);
+  }
   starts.push_back(static_cast<size_t>(p - text));
   return starts;
 }
+
+namespace {
 
 template <typename MapCase>
 void ChangeCase(RValue& result, const char* text, MapCase map) {

@@ -1,9 +1,9 @@
 // show_debug_overlay, is_debug_overlay_open and show_debug_log: the overlay's
 // flag words and tuning values, which the overlay reads when it draws.
-#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/Misc/DebugBuiltins.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 
 namespace {
 

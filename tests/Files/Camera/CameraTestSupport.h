@@ -11,7 +11,6 @@
 
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
-#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Camera/SurfaceCameraStub.h"
 #include "Files/Camera/ViewCameras.h"
 #include "Files/Camera/WindowViewsStub.h"
@@ -20,6 +19,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"

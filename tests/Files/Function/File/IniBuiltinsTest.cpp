@@ -41,6 +41,14 @@ TEST_F(IniBuiltins, AMissingFileComesIntoBeingOnAChangedClose) {
   EXPECT_EQ(Text(CallBuiltin("ini_close", {})), "");  // nothing open any more
 }
 
+TEST_F(IniBuiltins, AnIniLeftOpenAtShutdownIsFreedWithoutBeingWritten) {
+  CallBuiltin("ini_open", {V("left.ini")});
+  CallBuiltin("ini_write_real", {V("s"), V("k"), V(2.0)});
+  FINALIZE_Function_File();
+  EXPECT_EQ(Text(CallBuiltin("ini_close", {})), "");
+  EXPECT_FALSE(fs::exists(Save() + "left.ini"));
+}
+
 TEST_F(IniBuiltins, AnUnchangedFileIsNotRewrittenButItsTextIsNormalised) {
   const std::string original = "; comment\n[a]\nx=1\n";
   LoadSaveFolders::Put(Save() + "a.ini", original);

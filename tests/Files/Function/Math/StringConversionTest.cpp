@@ -181,6 +181,12 @@ TEST_F(StringBuiltins, ForEachCallsPerCharacterForwardsAndBackwards) {
       {{V("héllo"), record, V(9.0), V(-9.0)}, {{"o", 5}, {"l", 4}, {"l", 3}, {"é", 2}, {"h", 1}}},
       {{V(""), record}, {}},
       {{V("ab")}, {}},
+      // As many calls as string_length counts characters.
+      {{V("\xC0\x80\x80"), record}, {{"\xC0\x80", 1}}},
+      {{V("a\x80\x80"
+          "b"),
+        record},
+       {{"a", 1}, {"\x80\x80", 2}}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(TextForm(c.arguments.size() > 2 ? c.arguments[2] : V()));

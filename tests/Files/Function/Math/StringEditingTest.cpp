@@ -22,6 +22,11 @@ TEST_F(StringBuiltins, DeleteInsertAndRepeat) {
       {"string_delete", {V("héllo"), V(2.0), V(1.0)}, V("hllo")},
       {"string_delete", {V(""), V(1.0), V(1.0)}, V("")},
       {"string_delete", {V("abc"), V(-2147483648.0), V(-2147483648.0)}, V("bc")},
+      // Stray continuation bytes count as string_length counts them (not at
+      // all); the characters are stepped by their lead bytes.
+      {"string_delete", {V("ab\x80\x80"), V(3.0), V(1.0)}, V("a\x80\x80")},
+      {"string_delete", {V("\xC0\x80\x80z"), V(2.0), V(1.0)}, V("\xC0\x80")},
+      {"string_delete", {V("a\xE0"), V(2.0), V(1.0)}, V("a")},
       {"string_insert", {V("X"), V("abc"), V(0.0)}, V("Xabc")},
       {"string_insert", {V("X"), V("abc"), V(4.0)}, V("abcX")},
       {"string_insert", {V("X"), V("abc"), V(99.0)}, V("abcX")},

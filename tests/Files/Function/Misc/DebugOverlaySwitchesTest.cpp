@@ -2,8 +2,8 @@
 // of the frame scale and background alpha.
 #include <limits>
 
-#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Function/Misc/MiscFunctions.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Files/Camera/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 
 namespace GraphicsPerf {
 uint32_t ms_frameCount = 0;

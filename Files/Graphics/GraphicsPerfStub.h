@@ -1,12 +1,14 @@
 // The performance overlay's state that other modules read and write.
-// Replaced when the overlay lands. Until then nothing raises the frame
-// counter, so every frame reads as frame 0 unless a test sets it, and the
-// flag words and tuning values are only kept, never drawn.
+// Replaced when the overlay lands. Until then the frame loop raises the
+// frame counter, and the flag words and tuning values are only kept, never
+// drawn.
 #pragma once
 
 #include <cstdint>
 
 namespace GraphicsPerf {
+// Frames run since start, raised once a frame; the camera cache stamps its
+// slots with it to find the least recently used.
 extern uint32_t ms_frameCount;
 // Bit 0x40000000 of the display flags: the overlay is open. The window bits
 // (0x2 FPS, 0x4 Log, 0x10 Audio, 0x100 DebugView, 0x400 Texture,
