@@ -10,7 +10,7 @@
 #include "Files/Function/Camera/CameraBuiltins.h"
 #include "Files/Function/Common/PlatformRegistration.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
-#include "Files/Function/File/IniBuiltins.h"
+#include "Files/Function/File/FileFunctions.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
@@ -20,7 +20,6 @@
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Json/JsonBuiltins.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Object/ObjectTable.h"
@@ -55,11 +54,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", InitGameFunctions}}},
     {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
     {"Graphic..", {{"InitGraphicFunctions", nullptr}, {"screen_save", InitScreenCaptureFunctions}}},
-    // The ini and JSON names belong to the file functions; registered here until they land.
-    {"File..",
-     {{"InitFileFunctions", nullptr},
-      {"InitIniFunctions", InitIniFunctions},
-      {"InitJsonFunctions", InitJsonFunctions}}},
+    {"File..", {{"InitFileFunctions", InitFileFunctions}}},
     {"Resource..", {{"InitResourceFunctions", nullptr}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
@@ -131,7 +126,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},
     {"FINALIZE_Font_Main", nullptr},
     {"FINALIZE_Graphics_Text", nullptr},
-    {"FINALIZE_Function_File", nullptr},
+    {"FINALIZE_Function_File", FINALIZE_Function_File},
     {"FINALIZE_Timeline_Main", FINALIZE_Timeline_Main},
     {"FINALIZE_Time_Main", FINALIZE_Time_Main},
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
