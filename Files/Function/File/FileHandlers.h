@@ -61,6 +61,7 @@ FILE_BUILTIN(F_LoadCSV);
 
 // Zip archives (ZipBuiltins.cpp).
 FILE_BUILTIN(F_ZipUnzip);
+FILE_BUILTIN(F_ZipUnzipAsync);
 
 // Names whose modules are not built yet (FileFunctionsStub.cpp).
 FILE_BUILTIN(F_FileNotAvailableYet);

@@ -61,7 +61,7 @@ void InitFileFunctions() {
   Function_Add("http_set_connect_timeout", F_FileNotAvailableYet, 1, true);
   InitJsonFunctions();
   Function_Add("zip_unzip", F_ZipUnzip, 2, true);
-  Function_Add("zip_unzip_async", F_FileNotAvailableYet, 2, true);
+  Function_Add("zip_unzip_async", F_ZipUnzipAsync, 2, true);
   Function_Add("zip_create", F_FileNotAvailableYet, -1, true);
   Function_Add("zip_add_file", F_FileNotAvailableYet, 3, true);
   Function_Add("zip_save", F_FileNotAvailableYet, 2, true);

@@ -2,6 +2,7 @@
 
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/File/FileHandlers.h"
+#include "Files/Function/File/UnzipAsync.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Unzip/Unzip.h"
 
@@ -27,4 +28,12 @@ void F_ZipUnzip(RValue& result, CInstance*, CInstance*, int count, RValue* given
   const int entries =
       destination.empty() ? 0 : Command_Unzip(archive.c_str(), destination.c_str(), 0, 0, nullptr);
   SetRealResult(result, entries);
+}
+
+void F_ZipUnzipAsync(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
+  PaddedArguments<2> arguments(count, given);
+  SetRealResult(result, -1);
+  const std::string archive = ArchivePath(QJGetString(arguments, 0));
+  const std::string destination = LoadSave::GetSaveFileName(QJGetString(arguments, 1));
+  SetRealResult(result, Command_Unzip_Async(archive.c_str(), destination.c_str()));
 }

@@ -2,7 +2,12 @@
 // bundle and save area, and the debug console recorded.
 #pragma once
 
+#include <zip.h>
+
+#include <cstdint>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptError.h"
@@ -42,3 +47,18 @@ class FileBuiltins : public StringBuiltins {
   RecordingConsole console_;
   tagIConsole* savedConsole_ = nullptr;
 };
+
+// A zip archive of the given entries (name, bytes, external attributes).
+inline void WriteZip(const std::string& path,
+                     const std::vector<std::tuple<std::string, std::string, uint32_t>>& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(archive, nullptr);
+  for (const auto& [name, bytes, attributes] : entries) {
+    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0) << name;
+    if (attributes != 0) zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, attributes);
+  }
+  ASSERT_EQ(zip_close(archive), 0);
+}

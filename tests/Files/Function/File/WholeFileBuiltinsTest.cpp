@@ -1,7 +1,6 @@
 // Whole files, directories, file names, the command line, environment and
 // zip extraction over a temporary bundle and save area.
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -120,21 +119,6 @@ TEST_F(WholeFiles, DirectoriesAreMadeAndDestroyedInTheSaveAreaOnly) {
   CallBuiltin("directory_destroy", {V("")});
   CallBuiltin("directory_destroy", {V(".")});
   EXPECT_TRUE(fs::exists(Save() + "precious"));
-}
-
-// A zip archive of the given entries (name, bytes, external attributes).
-void WriteZip(const std::string& path,
-              const std::vector<std::tuple<std::string, std::string, uint32_t>>& entries) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(archive, nullptr);
-  for (const auto& [name, bytes, attributes] : entries) {
-    zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    ASSERT_GE(index, 0) << name;
-    if (attributes != 0) zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, attributes);
-  }
-  ASSERT_EQ(zip_close(archive), 0);
 }
 
 TEST_F(WholeFiles, UnzipWritesEntriesInsideTheDestinationOnly) {
