@@ -23,13 +23,6 @@
 
 namespace {
 
-struct Entry {
-  std::string path;
-  std::vector<char> bytes;
-  bool directory = false;
-  unsigned int attributes = 0;
-};
-
 // One request, owned by whichever step holds it; the step that posts the
 // event deletes it. The worker sees only this record, never the buffer table.
 struct UnzipRequest {
@@ -37,7 +30,7 @@ struct UnzipRequest {
   std::string archivePath;
   std::string destination;
   std::vector<char> archive;
-  std::vector<Entry> entries;
+  std::vector<UnzipEntry> entries;
   std::vector<std::string> messages;  // worker-side console lines, written on the main thread
   int status = 0;
 };
@@ -58,7 +51,7 @@ void Fail(std::unique_ptr<UnzipRequest> request) {
 // the event.
 void WriteFilesJob(int64_t user) {
   std::unique_ptr<UnzipRequest> request(reinterpret_cast<UnzipRequest*>(user));
-  for (const Entry& entry : request->entries) {
+  for (const UnzipEntry& entry : request->entries) {
     bool written = entry.directory
                        ? ForceDirectories(entry.path.c_str())
                        : (LoadSave::EnsureDirectoryIsCreated(entry.path),
@@ -80,63 +73,32 @@ std::string Line(const char* format, const std::string& a, const std::string& b 
   return text;
 }
 
-// Worker: the archive unpacked into memory.
+// The whole entry; false when it cannot be opened or reads short. The size
+// libzip states is checked against what the entry really holds, so a forged
+// size only costs a failed read.
+bool ReadEntry(zip_t* archive, zip_uint64_t index, std::vector<char>& bytes) {
+  zip_stat_t info;
+  if (zip_stat_index(archive, index, 0, &info) != 0 || (info.valid & ZIP_STAT_SIZE) == 0) return false;
+  if (info.size == 0) return true;
+  if (info.size > (1u << 30)) return false;
+  zip_file_t* file = zip_fopen_index(archive, index, 0);
+  if (file == nullptr) return false;
+  bytes.resize(static_cast<size_t>(info.size));
+  const bool whole = zip_fread(file, bytes.data(), info.size) == static_cast<zip_int64_t>(info.size);
+  zip_fclose(file);
+  return whole;
+}
+
+// Worker: the archive unpacked into memory; failures too go through the main
+// thread, which writes the console lines.
 void DecompressJob(int64_t user) {
-  std::unique_ptr<UnzipRequest> request(reinterpret_cast<UnzipRequest*>(user));
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source =
-      zip_source_buffer_create(request->archive.data(), request->archive.size(), 0, &error);
-  zip_t* archive = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-  zip_error_fini(&error);
-  if (archive == nullptr) {
-    if (source != nullptr) zip_source_free(source);
-    request->messages.push_back(Line("Unable to open %s for decompression\n", request->archivePath));
+  UnzipRequest* request = reinterpret_cast<UnzipRequest*>(user);
+  if (!UnzipAsync_Unpack(request->archive, request->archivePath, request->destination, request->entries,
+                         request->messages))
     request->status = -1;
-  } else {
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    for (zip_int64_t index = 0; index < count; ++index) {
-      const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_RAW);
-      if (name == nullptr) continue;
-      Entry entry;
-      entry.path = request->destination + "/" + name;
-      if (!Unzip_EntryStaysInside(request->destination, entry.path)) {
-        request->messages.push_back(
-            Line("UNZIP: Suspicious zip entry file will be ignored: %s\n", entry.path));
-        continue;
-      }
-      entry.directory = entry.path.back() == '/';
-      zip_file_t* file =
-          entry.directory ? nullptr : zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
-      if (!entry.directory) {
-        zip_stat_t info;
-        bool ok = file != nullptr && zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &info) == 0;
-        if (ok) {
-          entry.bytes.resize(static_cast<size_t>(info.size));
-          ok = info.size == 0 ||
-               zip_fread(file, entry.bytes.data(), info.size) == static_cast<zip_int64_t>(info.size);
-        }
-        if (file != nullptr) zip_fclose(file);
-        if (!ok) {
-          request->messages.push_back(
-              Line("Couldn't allocate buffer for file %s in zip %s\n", entry.path, request->archivePath));
-          request->status = -1;
-          continue;
-        }
-      }
-      unsigned int attributes = 0;
-      if (zipEntryGetExternalAttr(archive, static_cast<int>(index), 0, &attributes) == 0)
-        entry.attributes = attributes;
-      request->entries.push_back(std::move(entry));
-    }
-    zip_discard(archive);
-  }
   request->archive = {};
-  // Failures too go through the main thread, which writes the console lines.
-  UnzipRequest* raw = request.release();
-  if (g_pJobMan->AddNewJob(WriteFilesJob, nullptr, reinterpret_cast<int64_t>(raw), -1, nullptr, 0, true) <
-      0) {
-    std::unique_ptr<UnzipRequest> back(raw);
+  if (g_pJobMan->AddNewJob(WriteFilesJob, nullptr, user, -1, nullptr, 0, true) < 0) {
+    std::unique_ptr<UnzipRequest> back(request);
     back->messages.push_back(Line("Unable to start job to write files from zip %s\n", back->archivePath));
     Fail(std::move(back));
   }
@@ -170,6 +132,46 @@ int ArchiveLoaded(HTTP_REQ_CONTEXT* context, void* user, int*) {
 }
 
 }  // namespace
+
+bool UnzipAsync_Unpack(const std::vector<char>& archiveBytes, const std::string& archivePath,
+                       const std::string& destination, std::vector<UnzipEntry>& entries,
+                       std::vector<std::string>& messages) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(archiveBytes.data(), archiveBytes.size(), 0, &error);
+  zip_t* archive = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  zip_error_fini(&error);
+  if (archive == nullptr) {
+    if (source != nullptr) zip_source_free(source);
+    messages.push_back(Line("Unable to open %s for decompression\n", archivePath));
+    return false;
+  }
+  bool ok = true;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t index = 0; index < count; ++index) {
+    const auto at = static_cast<zip_uint64_t>(index);
+    const char* name = zip_get_name(archive, at, ZIP_FL_ENC_RAW);
+    if (name == nullptr) continue;
+    UnzipEntry entry;
+    entry.path = destination + "/" + name;
+    if (!Unzip_EntryStaysInside(destination, entry.path)) {
+      messages.push_back(Line("UNZIP: Suspicious zip entry file will be ignored: %s\n", entry.path));
+      continue;
+    }
+    entry.directory = entry.path.back() == '/';
+    if (!entry.directory && !ReadEntry(archive, at, entry.bytes)) {
+      messages.push_back(Line("Couldn't allocate buffer for file %s in zip %s\n", entry.path, archivePath));
+      ok = false;
+      continue;
+    }
+    unsigned int attributes = 0;
+    if (zipEntryGetExternalAttr(archive, static_cast<int>(index), 0, &attributes) == 0)
+      entry.attributes = attributes;
+    entries.push_back(std::move(entry));
+  }
+  zip_discard(archive);
+  return ok;
+}
 
 int Command_Unzip_Async(const char* zipPath, const char* destination) {
   if (IsInBufferGroupOperation()) {
