@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Function/File/FileFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/PlatformWindow.h"
@@ -90,6 +91,7 @@ std::string Shell_SplashFile(const std::string& game) {
 
 int Shell_Main(int argc, char** argv) {
   RunnerPlatformInit();
+  File_SetArguments(argc, argv);
   RunnerShellEngine engine;
   engine.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
   // What the arguments ask of the shell; start-up reads them again in full.

@@ -11,6 +11,7 @@
 #include "Files/Function/Common/PlatformRegistration.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/Function/File/FileFunctions.h"
+#include "Files/Function/File/FileSupport.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
@@ -78,7 +79,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
 const int g_BuiltinGroupCount = sizeof g_BuiltinGroups / sizeof g_BuiltinGroups[0];
 
 SStartupRoutine g_InitialiseBeforeLocale[] = {
-    {"INITIALIZE_Support_File", nullptr},
+    {"INITIALIZE_Support_File", INITIALIZE_Support_File},
     {"INITIALIZE_Graphics_Draw", nullptr},
     {"INITIALIZE_Code_Constant", nullptr},
     {nullptr, nullptr},
@@ -117,7 +118,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Particle_Main", nullptr},
     {"FINALIZE_Sprite_Class", FINALIZE_Sprite_Class},
     {"FINALIZE_Sprite_Main", FINALIZE_Sprite_Main},
-    {"FINALIZE_Support_File", nullptr},
+    {"FINALIZE_Support_File", FINALIZE_Support_File},
     {"FINALIZE_VertexFormats", nullptr},
     {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},
     {"FINALIZE_Tileset", nullptr},

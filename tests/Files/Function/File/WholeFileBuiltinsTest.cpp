@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Files/Function/File/FileNames.h"
+#include "Files/Function/File/FileSupport.h"
+#include "Files/IO/WhiteList.h"
 #include "tests/Files/Function/File/FileTestSupport.h"
 
 namespace {
@@ -133,6 +135,26 @@ TEST_F(WholeFiles, UnzipWritesEntriesInsideTheDestinationOnly) {
   ASSERT_EQ(stat((Save() + "out/bin/run").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
   EXPECT_EQ(Call("zip_unzip", {V("missing.zip"), V("out")}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WholeFiles, TheTemporaryFolderIsWritableAndGoesAtExit) {
+  INITIALIZE_Support_File();
+  ASSERT_NE(File_TempDir(), nullptr);
+  const std::string folder = File_TempDir();
+  EXPECT_EQ(folder.rfind("/tmp/Kazmer.", 0), 0u) << folder;
+  EXPECT_EQ(folder.back(), '/');
+  const std::string file = folder + "scratch.bin";
+  EXPECT_TRUE(LoadSave::WriteFile(file.c_str(), "ab", 2));
+  EXPECT_EQ(LoadSaveFolders::Get(file), "ab");
+  FINALIZE_Support_File();
+  EXPECT_EQ(File_TempDir(), nullptr);
+  EXPECT_FALSE(fs::exists(folder));
+  g_pLoadWhitelist->Clear();
+  g_pSaveWhitelist->Clear();
 }
 
 }  // namespace
