@@ -16,6 +16,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Run/JobManager.h"
+#include "tests/Files/Function/Common/EventMapSupport.h"
 #include "tests/Files/Function/File/FileTestSupport.h"
 
 namespace {
@@ -28,16 +29,9 @@ struct Event {
 };
 std::vector<Event> s_events;
 
-double MapNumber(int map, const char* key) {
-  const CDS_Map* events = GetDsMap(map);
-  if (events == nullptr) return -99;
-  const QJRValue name(key);
-  const MapStore* entry = events->Find(&name);
-  return entry != nullptr ? entry->m_value.val : -99;
-}
-
 void Record(int subtype) {
-  s_events.push_back({subtype, MapNumber(g_HTTP_AsyncLoad, "id"), MapNumber(g_HTTP_AsyncLoad, "status")});
+  s_events.push_back(
+      {subtype, EventMapNumber(g_HTTP_AsyncLoad, "id"), EventMapNumber(g_HTTP_AsyncLoad, "status")});
 }
 
 class UnzipAsync : public FileBuiltins {
