@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Function/File/FileFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/PlatformWindow.h"
@@ -93,6 +94,7 @@ int Shell_Main(int argc, char** argv) {
   struct PlatformQuit {
     ~PlatformQuit() { RunnerPlatformQuit(); }
   } platformQuit;
+  File_SetArguments(argc, argv);
   RunnerShellEngine engine;
   engine.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
   // What the arguments ask of the shell; start-up reads them again in full.

@@ -12,7 +12,8 @@
 #include "Files/Function/Camera/CameraBuiltins.h"
 #include "Files/Function/Common/PlatformRegistration.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
-#include "Files/Function/File/IniBuiltins.h"
+#include "Files/Function/File/FileFunctions.h"
+#include "Files/Function/File/FileSupport.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
 #include "Files/Function/Gamepad/GamepadBuiltins.h"
 #include "Files/Function/Graphics/SpriteConvexHullBuiltins.h"
@@ -26,7 +27,6 @@
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Json/JsonBuiltins.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Object/ObjectTable.h"
@@ -64,11 +64,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
      {{"InitGraphicFunctions", nullptr},
       {"screen_save", InitScreenCaptureFunctions},
       {"sprite_get_convex_hull", InitSpriteConvexHullFunctions}}},
-    // The ini and JSON names belong to the file functions; registered here until they land.
-    {"File..",
-     {{"InitFileFunctions", nullptr},
-      {"InitIniFunctions", InitIniFunctions},
-      {"InitJsonFunctions", InitJsonFunctions}}},
+    {"File..", {{"InitFileFunctions", InitFileFunctions}}},
     // The curve names belong to the resource functions; registered here until they land.
     {"Resource..", {{"InitResourceFunctions", nullptr}, {"InitAnimCurveFunctions", InitAnimCurveFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
@@ -93,7 +89,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
 const int g_BuiltinGroupCount = sizeof g_BuiltinGroups / sizeof g_BuiltinGroups[0];
 
 SStartupRoutine g_InitialiseBeforeLocale[] = {
-    {"INITIALIZE_Support_File", nullptr},
+    {"INITIALIZE_Support_File", INITIALIZE_Support_File},
     {"INITIALIZE_Graphics_Draw", nullptr},
     {"INITIALIZE_Code_Constant", nullptr},
     {nullptr, nullptr},
@@ -134,7 +130,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Particle_Main", nullptr},
     {"FINALIZE_Sprite_Class", FINALIZE_Sprite_Class},
     {"FINALIZE_Sprite_Main", FINALIZE_Sprite_Main},
-    {"FINALIZE_Support_File", nullptr},
+    {"FINALIZE_Support_File", FINALIZE_Support_File},
     {"FINALIZE_VertexFormats", nullptr},
     {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},
     {"FINALIZE_Tileset", nullptr},

@@ -153,8 +153,6 @@ void InitIniFunctions() {
 
 void IniBuiltins_Reset() { g_openIni.reset(); }
 
-void FINALIZE_Function_File() { IniBuiltins_Reset(); }
-
 void QJKZL_ini_open(const char* name) { OpenIni(name); }
 
 void QJKZL_ini_open_from_string(const char* text) { OpenIniFromString(text); }

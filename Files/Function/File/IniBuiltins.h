@@ -8,8 +8,6 @@
 void InitIniFunctions();
 // Drops the open ini without writing it (the game's end, tests).
 void IniBuiltins_Reset();
-// Shutdown of the file built-ins: an ini still open is freed, not written.
-void FINALIZE_Function_File();
 
 // Direct entries of compiled scripts, behaving as the built-ins of the same name.
 void QJKZL_ini_open(const char* name);

@@ -1,6 +1,7 @@
 #include "Files/Function/Game/RoomGameBuiltins.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgReaders.h"
@@ -9,6 +10,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Function/File/FileExecute.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/RoomList.h"
@@ -87,13 +89,12 @@ ROOM_GAME_BUILTIN(F_GameLoadBuffer) {
   Command_LoadGame(QJGetInt32(padded, 0));
 }
 
-// Starting another game is not built: the request is noted once a run.
-bool s_gameChangeNoted = false;
-
+// Starts the game of another folder of the bundle in a new process; this one
+// ends once that has started.
 ROOM_GAME_BUILTIN(F_GameChange) {
-  if (s_gameChangeNoted) return;
-  s_gameChangeNoted = true;
-  dbg_csol->Output("game_change is not available: starting another game is not built\n");
+  PaddedArguments<2> padded(argumentCount, arguments);
+  const std::string directory = QJGetString(padded, 0);
+  File_Execute(nullptr, QJGetString(padded, 1), directory.c_str(), File_CurrentWindow());
 }
 
 ROOM_GAME_BUILTIN(F_Sleep) {
@@ -128,7 +129,6 @@ void QJKZL_game_end(int count, RValue** arguments) {
 void QJKZL_game_restart() { Command_RestartGame(); }
 
 void InitGameFunctions() {
-  s_gameChangeNoted = false;
   Function_Add("room_goto", F_RoomGoto, 1, true);
   Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, true);
   Function_Add("room_goto_next", F_RoomGotoNext, 0, true);

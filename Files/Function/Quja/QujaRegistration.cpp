@@ -2,6 +2,8 @@
 // services of this platform with their handlers, every name other platforms
 // provide with its fixed answer, and the runtime's object-model built-ins
 // last. The order fixes the registry indices.
+#include <initializer_list>
+
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Common/BuiltinNameTable.h"
 #include "Files/Function/Common/FixedAnswerNames.h"

@@ -184,8 +184,14 @@ void StartOnce() {
   ASSERT_TRUE(BeginToEnd()) << console.Text();
   ASSERT_TRUE(BeginToEnd()) << console.Text();
   fs::remove_all(folder);
-  for (const Double& stand : kDoubles)
-    if (Function_FindBuiltin(stand.name) < 0) Function_Add(stand.name, stand.routine, -1, true);
+  // The doubles replace the runner's own handlers (the text files here live
+  // in memory, not on disk).
+  for (const Double& stand : kDoubles) {
+    if (Function_FindBuiltin(stand.name) < 0)
+      Function_Add(stand.name, stand.routine, -1, true);
+    else
+      Function_Replace(stand.name, stand.routine);
+  }
 }
 
 // The game starts once for the whole program, and Quit frees it at the end.

@@ -16,6 +16,7 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/IO/WhiteList.h"
 #include "tests/Files/Function/Buffers/BufferTestSupport.h"
+#include "tests/Files/Function/Common/EventMapSupport.h"
 
 namespace {
 
@@ -27,17 +28,10 @@ struct Delivered {
 };
 std::vector<Delivered> s_delivered;
 
-double MapNumber(int map, const char* key) {
-  const CDS_Map* events = GetDsMap(map);
-  if (events == nullptr) return -99;
-  const QJRValue name(key);
-  const MapStore* entry = events->Find(&name);
-  return entry != nullptr ? entry->m_value.val : -99;
-}
-
 void RecordEvent(int subtype) {
-  s_delivered.push_back({subtype, MapNumber(g_HTTP_AsyncLoad, "id"), MapNumber(g_HTTP_AsyncLoad, "status"),
-                         MapNumber(g_HTTP_AsyncLoad, "error")});
+  s_delivered.push_back({subtype, EventMapNumber(g_HTTP_AsyncLoad, "id"),
+                         EventMapNumber(g_HTTP_AsyncLoad, "status"),
+                         EventMapNumber(g_HTTP_AsyncLoad, "error")});
 }
 
 class BufferAsync : public BufferBuiltins {

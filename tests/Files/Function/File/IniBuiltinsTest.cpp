@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Files/Code/ScriptError.h"
+#include "Files/Function/File/FileFunctions.h"
 #include "Files/Function/File/IniBuiltins.h"
 #include "Files/IO/LoadSaveTestSupport.h"
 #include "tests/Files/Function/Math/StringTestSupport.h"

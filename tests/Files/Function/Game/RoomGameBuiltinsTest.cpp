@@ -165,7 +165,7 @@ TEST_F(RoomGameBuiltinsTest, SleepIsCappedAtThreeSecondsOnTheInjectedClock) {
   Timing_SetClock(nullptr);
 }
 
-TEST_F(RoomGameBuiltinsTest, SavedGamesAndStartingAnotherGameAreNotedOnceAndRequestNothing) {
+TEST_F(RoomGameBuiltinsTest, SavedGamesAreNotedOnceAndRequestNothing) {
   RecordingConsole debug;
   tagIConsole* const savedDebug = dbg_csol;
   dbg_csol = &debug;
@@ -174,14 +174,12 @@ TEST_F(RoomGameBuiltinsTest, SavedGamesAndStartingAnotherGameAreNotedOnceAndRequ
     Call("game_save_buffer", {Number(0)});
     Call("game_load", {Text("slot.sav")});
     Call("game_load_buffer", {Number(0)});
-    Call("game_change", {Text("other"), Text("-x")});
   }
   dbg_csol = savedDebug;
   EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
   EXPECT_EQ(debug.text,
             "game_save is not available: the saved game is not built\n"
-            "game_load is not available: the saved game is not built\n"
-            "game_change is not available: starting another game is not built\n");
+            "game_load is not available: the saved game is not built\n");
 }
 
 TEST_F(RoomGameBuiltinsTest, SchedulerResolutionIsAlwaysMinusOne) {
