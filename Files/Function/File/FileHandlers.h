@@ -62,6 +62,9 @@ FILE_BUILTIN(F_LoadCSV);
 // Zip archives (ZipBuiltins.cpp).
 FILE_BUILTIN(F_ZipUnzip);
 FILE_BUILTIN(F_ZipUnzipAsync);
+FILE_BUILTIN(F_ZipCreate);
+FILE_BUILTIN(F_ZipAddFile);
+FILE_BUILTIN(F_ZipSave);
 
 // Names whose modules are not built yet (FileFunctionsStub.cpp).
 FILE_BUILTIN(F_FileNotAvailableYet);

@@ -62,9 +62,9 @@ void InitFileFunctions() {
   InitJsonFunctions();
   Function_Add("zip_unzip", F_ZipUnzip, 2, true);
   Function_Add("zip_unzip_async", F_ZipUnzipAsync, 2, true);
-  Function_Add("zip_create", F_FileNotAvailableYet, -1, true);
-  Function_Add("zip_add_file", F_FileNotAvailableYet, 3, true);
-  Function_Add("zip_save", F_FileNotAvailableYet, 2, true);
+  Function_Add("zip_create", F_ZipCreate, -1, true);
+  Function_Add("zip_add_file", F_ZipAddFile, 3, true);
+  Function_Add("zip_save", F_ZipSave, 2, true);
   Function_Add("load_csv", F_LoadCSV, 1, true);
 }
 

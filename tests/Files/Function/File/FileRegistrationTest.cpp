@@ -30,7 +30,7 @@ TEST_F(FileRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
 
 TEST_F(FileRegistration, UnbuiltNamesSayTheyAreNotAvailableYet) {
   InitFileFunctions();
-  for (const char* name : {"http_get", "http_set_connect_timeout", "zip_save"}) {
+  for (const char* name : {"http_get", "http_set_connect_timeout"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf([&] { CallBuiltin(name, {}); }), std::string(name) + " is not available yet");
   }

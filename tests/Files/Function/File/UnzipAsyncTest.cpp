@@ -2,75 +2,18 @@
 // manager: one event per request, entries outside the destination refused.
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "Files/AsyncEvent/AsyncDelivery.h"
-#include "Files/AsyncEvent/HttpRequest.h"
-#include "Files/Buffer/BufferTable.h"
 #include "Files/BufferAsync/AsyncSaveLoad.h"
-#include "Files/DataStructures/DsMap.h"
-#include "Files/DataStructures/DsPools.h"
-#include "Files/DataStructures/DsService.h"
-#include "Files/Run/JobManager.h"
-#include "tests/Files/Function/Common/EventMapSupport.h"
-#include "tests/Files/Function/File/FileTestSupport.h"
+#include "tests/Files/Function/File/AsyncFileTestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Event {
-  int subtype;
-  double id, status;
-};
-std::vector<Event> s_events;
-
-void Record(int subtype) {
-  s_events.push_back(
-      {subtype, EventMapNumber(g_HTTP_AsyncLoad, "id"), EventMapNumber(g_HTTP_AsyncLoad, "status")});
-}
-
-class UnzipAsync : public FileBuiltins {
- protected:
-  void SetUp() override {
-    FileBuiltins::SetUp();
-    BufferTable_Reset();
-    HttpRequests_Clear(true);
-    DataStructures_Reset();
-    DataStructures_Init();
-    BufferAsync_Reset();
-    CreateJobManager();
-    g_pJobMan->Init(2);
-    s_events.clear();
-  }
-  void TearDown() override {
-    DestroyJobManager();
-    BufferAsync_Reset();
-    HttpRequests_Clear(true);
-    DataStructures_Reset();
-    BufferTable_Reset();
-    FileBuiltins::TearDown();
-  }
-  // Steps until `count` events arrived (or 10 s passed): the asynchronous
-  // phase, then the frame's main-thread jobs.
-  void RunUntil(size_t count) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (s_events.size() < count && std::chrono::steady_clock::now() < end) {
-      AsyncQueue_Deliver(Record);
-      g_pJobMan->Process(100000);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // A few more passes show that nothing else follows.
-    for (int i = 0; i < 5; ++i) {
-      AsyncQueue_Deliver(Record);
-      g_pJobMan->Process(1000);
-    }
-  }
-};
+using UnzipAsync = AsyncFileBuiltins;
 
 TEST_F(UnzipAsync, WritesEveryEntryInsideTheDestinationAndReportsOnce) {
   fs::create_directories(Save());
