@@ -151,7 +151,8 @@ bool UnzipAsync_Unpack(const std::vector<char>& archiveBytes, const std::string&
   for (zip_int64_t index = 0; index < count; ++index) {
     const auto at = static_cast<zip_uint64_t>(index);
     const char* name = zip_get_name(archive, at, ZIP_FL_ENC_RAW);
-    if (name == nullptr) continue;
+    // An entry without a name names nothing to write, not the destination.
+    if (name == nullptr || *name == '\0') continue;
     UnzipEntry entry;
     entry.path = destination + "/" + name;
     if (!Unzip_EntryStaysInside(destination, entry.path)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/BufferAsync/AsyncSaveLoad.h"
+#include "Files/Function/File/UnzipAsync.h"
 #include "tests/Files/Function/File/AsyncFileTestSupport.h"
 
 namespace {
@@ -66,6 +67,18 @@ TEST_F(UnzipAsync, AnArchiveWithNothingToWriteStillReportsSuccess) {
   ASSERT_EQ(s_events.size(), 1u);
   EXPECT_EQ(s_events[0].id, id);
   EXPECT_EQ(s_events[0].status, 0);
+}
+
+TEST_F(UnzipAsync, AnEntryWithoutANameIsSkipped) {
+  fs::create_directories(Save());
+  WriteZip(Save() + "nameless.zip", {{"dir/", "", 0}, {"", "Z", 0}});
+  const std::string bytes = LoadSaveFolders::Get(Save() + "nameless.zip");
+  const std::vector<char> archive(bytes.begin(), bytes.end());
+  std::vector<UnzipEntry> entries;
+  std::vector<std::string> messages;
+  UnzipAsync_Unpack(archive, "nameless.zip", "/save/dest", entries, messages);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].path, "/save/dest/dir/");
 }
 
 TEST_F(UnzipAsync, IsRefusedInsideABufferGroup) {
