@@ -42,6 +42,11 @@ void RecordEventExt(const char* name, int count, const AnalyticsPair* pairs) {
 }
 void RecordDebugMode(bool on) { s_debugModes.push_back(on); }
 
+// url_open's refusal of a name that is neither a URL nor a saved or included file.
+constexpr const char* kNoProtocol =
+    "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or included "
+    "file.";
+
 class PlatformServicesTest : public BuiltinTest {
  protected:
   void SetUp() override {
@@ -80,12 +85,8 @@ TEST_F(PlatformServicesTest, UrlOpenOpensWebAddressesAndRefusesFileAndScriptSche
       {"mailto:a@b", nullptr},
       {"JaVaScRiPt:x", "Requested URI protocol is not supported."},
       {"FILE:/x", "Requested URI protocol is not supported."},
-      {"nowhere.txt",
-       "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
-       "included file."},
-      {"C:x",
-       "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
-       "included file."},
+      {"nowhere.txt", kNoProtocol},
+      {"C:x", kNoProtocol},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -138,9 +139,7 @@ TEST_F(PlatformServicesTest, UrlOpenHandsOverLongSavedPathsWholeAndRefusesOverlo
       EXPECT_EQ(error, "");
       EXPECT_EQ(s_opened, std::vector<std::string>{"file:" + full});
     } else {
-      EXPECT_EQ(error,
-                "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved "
-                "or included file.");
+      EXPECT_EQ(error, kNoProtocol);
       EXPECT_TRUE(s_opened.empty());
     }
   }
