@@ -42,6 +42,11 @@ void RecordEventExt(const char* name, int count, const AnalyticsPair* pairs) {
 }
 void RecordDebugMode(bool on) { s_debugModes.push_back(on); }
 
+// url_open's refusal of a name that is neither a URL nor a saved or included file.
+constexpr const char* kNoProtocol =
+    "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or included "
+    "file.";
+
 class PlatformServicesTest : public BuiltinTest {
  protected:
   void SetUp() override {
@@ -80,12 +85,8 @@ TEST_F(PlatformServicesTest, UrlOpenOpensWebAddressesAndRefusesFileAndScriptSche
       {"mailto:a@b", nullptr},
       {"JaVaScRiPt:x", "Requested URI protocol is not supported."},
       {"FILE:/x", "Requested URI protocol is not supported."},
-      {"nowhere.txt",
-       "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
-       "included file."},
-      {"C:x",
-       "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
-       "included file."},
+      {"nowhere.txt", kNoProtocol},
+      {"C:x", kNoProtocol},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -112,6 +113,36 @@ TEST_F(PlatformServicesTest, UrlOpenOpensSavedAndIncludedFilesByTheirFullPath) {
             (std::vector<std::string>{"file:" + (areas_->Root() / "save" / "saved.txt").string(),
                                       "file:" + (areas_->Root() / "bundle" / "included.txt").string(),
                                       "file:" + (areas_->Root() / "save" / "C:x").string()}));
+}
+
+// A saved file's full path is handed over whole however long it is, up to
+// the longest path the file layer resolves; one longer is refused, not cut
+// into the name of another file.
+TEST_F(PlatformServicesTest, UrlOpenHandsOverLongSavedPathsWholeAndRefusesOverlongOnes) {
+  const std::string segment(200, 'd');
+  const struct {
+    int folders;
+    bool opened;
+  } cases[] = {{5, true}, {10, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folders);
+    std::string name;
+    for (int i = 0; i < c.folders; ++i) name += segment + std::to_string(i) + "/";
+    name += "long.txt";
+    std::filesystem::create_directories(areas_->Save() / name.substr(0, name.rfind('/')));
+    std::ofstream(areas_->Save() / name) << "s";
+    const std::string full = (areas_->Save() / name).string();
+    ASSERT_GT(full.size(), c.opened ? 1024u : LoadSave::kMaxPathLength);
+    s_opened.clear();
+    const std::string error = ErrorOf([&] { Call("url_open", {Text(name.c_str())}); });
+    if (c.opened) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(s_opened, std::vector<std::string>{"file:" + full});
+    } else {
+      EXPECT_EQ(error, kNoProtocol);
+      EXPECT_TRUE(s_opened.empty());
+    }
+  }
 }
 
 TEST_F(PlatformServicesTest, UrlOpenChecksItsArguments) {

@@ -4,9 +4,12 @@
 // the directories and the clock, and which names are still unserved.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Files/Base/GameTimer.h"
 #include "Files/Code/RefTypes.h"
@@ -22,6 +25,7 @@
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/Room/RoomList.h"
+#include "Files/Support/DateTime.h"
 #include "Files/Variable/BuiltInPlaceholders.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/ScriptArguments.h"
@@ -272,6 +276,24 @@ TEST_F(BuiltInVariables, ViewsInstancesAndArgumentsAnswerOutOfRangeSubscripts) {
             "illegal access of argument, argument is not provided to script");
 }
 
+// Only sixteen arguments have a slot: a subscript past them is refused on a
+// read even when the call counted more, and a write lands in argument 0
+// rather than past the array.
+TEST_F(BuiltInVariables, ArgumentSubscriptsPastTheSixteenSlotsNeverLeaveTheArray) {
+  g_ArgumentCount = 20;
+  for (int i = 0; i < kScriptArgumentCount; ++i) Set("argument", Real(100 + i), nullptr, i);
+  for (const int index : {16, 17, 19, 20, 1000}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(ScriptErrorOf([&] { Get("argument", nullptr, index); }),
+              "illegal access of argument, argument is not provided to script");
+    Set("argument", Real(index), nullptr, index);
+    EXPECT_EQ(GetReal("argument0"), index);
+    EXPECT_EQ(GetReal("argument15"), 115) << "the last slot is left alone";
+  }
+  EXPECT_EQ(GetReal("argument", nullptr, 15), 115);
+  EXPECT_EQ(GetReal("argument_count"), 20);
+}
+
 TEST_F(BuiltInVariables, CaptionsAndTheLastErrorHoldOnlyStrings) {
   EXPECT_EQ(GetText("caption_score"), "");  // no text at start
   EXPECT_EQ(GetText("caption_health"), "Health: ");
@@ -397,7 +419,12 @@ TEST_F(BuiltInVariables, DirectoriesEndInASlash) {
   const std::string program = GetText("program_directory");
   ASSERT_FALSE(program.empty());
   EXPECT_EQ(program.back(), '/');
-  EXPECT_EQ(Get("temp_directory").Kind(), VALUE_UNDEFINED);
+  // No folder service and no audio bus answer these yet: undefined, never
+  // an empty text a game would build paths from.
+  for (const char* name : {"temp_directory", "cache_directory", "audio_bus_main"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Get(name).Kind(), VALUE_UNDEFINED);
+  }
   TempFileAreas areas("builtin_variables");
   EXPECT_EQ(GetText("game_save_id"), areas.Save().string() + "/");
 }
@@ -417,6 +444,53 @@ TEST_F(BuiltInVariables, CurrentTimeIsWholeMillisecondsOfTheClock) {
   EXPECT_EQ(GetReal("current_time"), 1234);
   Timing_SetClock(saved);
   Timing_Init();
+}
+
+// The current_* fields follow date_set_timezone: the local zone by default,
+// UTC after date_set_timezone(1). A zone fourteen hours ahead of UTC makes
+// every hour differ between the two.
+TEST_F(BuiltInVariables, CurrentFieldsFollowTheDateTimeZoneSetting) {
+  const char* savedZone = std::getenv("TZ");
+  const std::string restoreZone = savedZone != nullptr ? savedZone : "";
+  setenv("TZ", "KZT-14", 1);
+  tzset();
+  const char* names[] = {"current_year", "current_month",  "current_day",   "current_weekday",
+                         "current_hour", "current_minute", "current_second"};
+  auto fieldsOf = [](const tm& t) {
+    return std::vector<double>{double(t.tm_year + 1900), double(t.tm_mon + 1), double(t.tm_mday),
+                               double(t.tm_wday),        double(t.tm_hour),    double(t.tm_min),
+                               double(t.tm_sec)};
+  };
+  for (const bool local : {true, false}) {
+    SCOPED_TRACE(local ? "local" : "UTC");
+    Date_SetLocalTime(local);
+    // A second may turn between the reads: try again until one pass sees the
+    // same second throughout.
+    std::vector<double> read;
+    std::vector<double> expected;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const time_t before = time(nullptr);
+      read.clear();
+      for (const char* name : names) read.push_back(GetReal(name));
+      if (time(nullptr) != before) continue;
+      tm fields{};
+      if (local) {
+        localtime_r(&before, &fields);
+      } else {
+        gmtime_r(&before, &fields);
+      }
+      expected = fieldsOf(fields);
+      break;
+    }
+    EXPECT_EQ(read, expected);
+  }
+  Date_Reset();
+  if (savedZone != nullptr) {
+    setenv("TZ", restoreZone.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST_F(BuiltInVariables, AssigningTheRoomOnlyRequestsTheChange) {
