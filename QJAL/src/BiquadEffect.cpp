@@ -117,6 +117,9 @@ void Filter(const BiquadEffect::Coeffs& c, const State& s, float* samples, int f
 
 void BiquadEffect::Process(float* samples, int channels, int frames) {
   if (m_version.load(std::memory_order_acquire) != m_seenVersion) CalculateCoeffs();
+  // An empty block may come with no storage at all (an EQ's empty dry copy):
+  // there is nothing to filter, and no channel offset may be applied to it.
+  if (frames <= 0 || samples == nullptr) return;
   const int n = std::min(channels, static_cast<int>(MAX_CHANNELS));
   const bool bypass = GetBypassState();
   const State state{m_x1, m_x2, m_y1, m_y2};
