@@ -3,6 +3,7 @@
 // below it (the left-hand side); both are replaced by the result. Errors are
 // raised before the stack changes, so a run that is unwound by one still
 // holds the entries its shape says.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -50,10 +51,18 @@ VMOperand StringResult(char* text, int64_t length) {
   return value;
 }
 
+// What a text too long for a string gives when its error is suppressed.
+VMOperand EmptyStringResult() {
+  auto* text = static_cast<char*>(QJAlloc(1));
+  text[0] = '\0';
+  return StringResult(text, 0);
+}
+
 VMOperand Concat(const VMOperand& left, const VMOperand& right) {
   const size_t a = std::strlen(left.Text());
   const size_t b = std::strlen(right.Text());
   QJCheckStringLength(int64_t(a + b));
+  if (int64_t(a + b) > kMaxStringLength) return EmptyStringResult();
   auto* text = static_cast<char*>(QJAlloc(a + b + 1));
   std::memcpy(text, left.Text(), a);
   std::memcpy(text + a, right.Text(), b + 1);
@@ -63,8 +72,12 @@ VMOperand Concat(const VMOperand& left, const VMOperand& right) {
 VMOperand Repeat(int64_t times, const VMOperand& piece) {
   const size_t length = std::strlen(piece.Text());
   if (times <= 0 || length == 0) times = 0;
-  const int64_t total = times * int64_t(length);
+  // A huge count saturates instead of wrapping; a text too long raises and,
+  // with errors suppressed, gives an empty text instead of being allocated.
+  const int64_t per = std::max<int64_t>(int64_t(length), 1);
+  const int64_t total = times > INT64_MAX / per ? INT64_MAX : times * int64_t(length);
   QJCheckStringLength(total);
+  if (total > kMaxStringLength) return EmptyStringResult();
   auto* text = static_cast<char*>(QJAlloc(size_t(total) + 1));
   for (int64_t i = 0; i < times; ++i) std::memcpy(text + i * int64_t(length), piece.Text(), length);
   text[total] = '\0';
