@@ -79,7 +79,14 @@ VMOperand Repeat(int64_t times, const VMOperand& piece) {
   QJCheckStringLength(total);
   if (total > kMaxStringLength) return EmptyStringResult();
   auto* text = static_cast<char*>(QJAlloc(size_t(total) + 1));
-  for (int64_t i = 0; i < times; ++i) std::memcpy(text + i * int64_t(length), piece.Text(), length);
+  // The copies double what is filled, so a long text takes a few dozen copies
+  // rather than one per repetition.
+  if (total > 0) std::memcpy(text, piece.Text(), length);
+  for (int64_t filled = int64_t(length); filled < total;) {
+    const int64_t chunk = std::min(filled, total - filled);
+    std::memcpy(text + filled, text, size_t(chunk));
+    filled += chunk;
+  }
   text[total] = '\0';
   return StringResult(text, total);
 }
