@@ -23,7 +23,11 @@ void DelayLine::ExpandToFit(int channels, int frames) {
 
 DelayLine::Tap DelayLine::TapFor(float seconds) const {
   const double delay = static_cast<double>(m_fs) * seconds;
+  // A negative or NaN delay reads the sample written last; one past the line
+  // (infinite included) its oldest. Neither may become a position outside it.
+  if (!(delay > 0.0)) return {0, 0.0};
+  const double oldest = static_cast<double>(std::max<int32_t>(m_frames - 1, 0));
   const double whole = std::floor(delay);
-  const int32_t back = static_cast<int32_t>(std::min(whole, static_cast<double>(m_frames - 1)));
-  return {back, delay - whole};
+  if (whole >= oldest) return {static_cast<int32_t>(oldest), whole > oldest ? 0.0 : delay - whole};
+  return {static_cast<int32_t>(whole), delay - whole};
 }
