@@ -117,9 +117,11 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
 
 // A paced game idles between frames; one at speed 0 runs unpaced. The CPU
 // time counts every thread of the runner (the software renderer's too) over
-// three seconds of running: at most a quarter of a core, or three fifths in
+// three seconds of running: at most two fifths of a core, or three fifths in
 // sanitizer builds, whose instrumentation makes each frame's work several
-// times dearer (an unpaced runner takes a whole core).
+// times dearer (an unpaced runner takes a whole core). Alone the release
+// runner takes about a fifth; the renderer's sixteen threads cost more when
+// the suite's other programs load every core, so the bound leaves room.
 TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
   const std::string game = File("default.ios");
   ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + game + "' >/dev/null").c_str()), 0);
@@ -132,7 +134,7 @@ TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
 #if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
   constexpr double kMostOfACore = 0.6;
 #else
-  constexpr double kMostOfACore = 0.25;
+  constexpr double kMostOfACore = 0.4;
 #endif
   EXPECT_LE(paced.cpuSecondsAfterMarker, kRunSeconds * kMostOfACore)
       << "CPU seconds in " << kRunSeconds << " s of running";
