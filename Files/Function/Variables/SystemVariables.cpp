@@ -77,8 +77,8 @@ bool GV_EventData(CInstance*, int, RValue* value) { return BuiltInRef(value, REF
 bool GV_DeltaTime(CInstance*, int, RValue* value) { return BuiltInReal(value, double(g_KZL_DeltaTime)); }
 bool GV_WebglEnabled(CInstance*, int, RValue* value) { return BuiltInReal(value, 1.0); }
 bool GV_DisplayAa(CInstance*, int, RValue* value) { return BuiltInReal(value, Graphics::m_MultisampleAvail); }
-// Answers undefined: there is neither a temporary nor a cache folder service
-// yet, nor an audio bus.
+// Answers undefined: the cache folder and the audio bus are not built yet, and
+// temp_directory is not yet wired to the file group's temporary folder.
 bool GV_NoValue(CInstance*, int, RValue* value) { return BuiltInUndefined(value); }
 
 const BuiltInVariableRoutines kSystemVariables[] = {
