@@ -1,19 +1,28 @@
 // Extracting a 500-entry, 50 MiB deflated archive with the runner's
-// synchronous unzip, against the system's "unzip -q -o" of the same archive
-// into a folder of its own (both with a warm cache: the first run is not
-// timed).
+// synchronous unzip and with the scripts' asynchronous one (read as a buffer
+// load, unpacked on a job-manager worker, written on the main thread, timed
+// to its event), against the system's "unzip -q -o" of the same archive into
+// a folder of its own (all with a warm cache: the first run is not timed).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Files/AsyncEvent/AsyncDelivery.h"
+#include "Files/DataStructures/DsPools.h"
+#include "Files/Function/File/UnzipAsync.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Run/JobManager.h"
 #include "Files/Unzip/Unzip.h"
+#include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {
 
@@ -70,7 +79,51 @@ void UnzipSync(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Command_Unzip(archive.c_str(), out.c_str(), 0, 0, nullptr));
 }
 
+int g_events = 0;
+void CountEvent(int) { ++g_events; }
+std::string g_asyncDestination;
+
+// One asynchronous extraction, stepped as frames would step it until its
+// event arrives.
+bool UnzipAsyncOnce() {
+  g_events = 0;
+  if (Command_Unzip_Async("archive.zip", g_asyncDestination.c_str()) < 0) return false;
+  while (g_events == 0) {
+    AsyncQueue_Deliver(CountEvent);
+    g_pJobMan->Process(1000000);
+    // Leave the core to the worker between passes, as a frame would.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void UnzipAsync(benchmark::State& state) {
+  EnsureTestObjectContainer();
+  DataStructures_Init();
+  // The archive's folder holds the game and its save area.
+  std::FILE* game = std::fopen((Folder() + "/game.ios").c_str(), "wb");
+  if (game != nullptr) std::fclose(game);
+  LoadSave::Reset();
+  LoadSave::SetGamePath((Folder() + "/game.ios").c_str());
+  LoadSave::SetSaveDirectory(Folder());
+  const std::string saveArea = LoadSave::SavePrePend();
+  g_asyncDestination = saveArea + "async";
+  // Asynchronous loads read from the save area's folder of their group.
+  std::error_code copyError;
+  std::filesystem::create_directories(saveArea + "default", copyError);
+  std::filesystem::copy_file(Folder() + "/archive.zip", saveArea + "default/archive.zip",
+                             std::filesystem::copy_options::overwrite_existing, copyError);
+  CreateJobManager();
+  g_pJobMan->Init(2);
+  if (!UnzipAsyncOnce() || !std::filesystem::exists(saveArea + "async/dir0/file0.bin"))
+    state.SkipWithError("extraction failed");
+  for (auto _ : state) benchmark::DoNotOptimize(UnzipAsyncOnce());
+  DestroyJobManager();
+  LoadSave::Reset();
+}
+
 BENCHMARK(UnzipBaseline)->Name("unzip/baseline")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(UnzipSync)->Name("unzip/sync")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(UnzipAsync)->Name("unzip/async")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

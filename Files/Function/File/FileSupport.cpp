@@ -14,7 +14,8 @@
 
 namespace {
 
-std::string g_tempDir;  // empty when none was made
+std::string g_tempDir;   // empty when none was made
+std::string g_cacheDir;  // empty until fetched
 
 bool IsDirectory(const std::string& path) {
   struct stat info {};
@@ -35,8 +36,14 @@ bool ForceDirectories(const char* path) {
   return false;
 }
 
-void INITIALIZE_Support_File() {
-  FINALIZE_Support_File();
+bool FileExists(const char* name) {
+  return name != nullptr && (LoadSave::SaveFileExists(name) || LoadSave::BundleFileExists(name));
+}
+
+void DestroyDir(const char* path) { LoadSave::DeleteDirectory(path); }
+
+void MakeTempDir() {
+  DestroyTempDir();
   const std::string name = g_pGameProjectName.empty() ? std::string("Kazmer") : g_pGameProjectName;
   std::string pattern = "/tmp/" + name + ".XXXXXX";
   // A project name holding '/' would aim the folder elsewhere under /tmp.
@@ -51,10 +58,28 @@ void INITIALIZE_Support_File() {
   AddToWhiteList(g_pSaveWhitelist, g_tempDir.c_str(), true);
 }
 
-void FINALIZE_Support_File() {
+void DestroyTempDir() {
   if (g_tempDir.empty()) return;
-  LoadSave::DeleteDirectory(g_tempDir.c_str());
+  DestroyDir(g_tempDir.c_str());
   g_tempDir.clear();
 }
 
+void INITIALIZE_Support_File() { MakeTempDir(); }
+// The cache folder stays on disc; only the kept path goes, so an engine
+// started again in this process fetches it anew.
+void FINALIZE_Support_File() {
+  DestroyTempDir();
+  g_cacheDir.clear();
+}
+
 const char* File_TempDir() { return g_tempDir.empty() ? nullptr : g_tempDir.c_str(); }
+
+const char* File_CacheDir() {
+  if (g_cacheDir.empty()) {
+    g_cacheDir = LoadSave::CacheDir();
+    if (g_cacheDir.empty()) return nullptr;
+    AddToWhiteList(g_pLoadWhitelist, g_cacheDir.c_str(), true);
+    AddToWhiteList(g_pSaveWhitelist, g_cacheDir.c_str(), true);
+  }
+  return g_cacheDir.c_str();
+}

@@ -9,6 +9,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefTypes.h"
+#include "Files/Function/File/FileSupport.h"
 #include "Files/Function/Variables/BuiltInVariableTable.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/IO/LoadSave.h"
@@ -45,6 +46,14 @@ bool GV_ProgramDirectory(CInstance*, int, RValue* value) {
   return DirectoryWithTrailingSlash(value, directory);
 }
 
+// The temporary and cache folders as kept (they end in '/'); undefined when
+// there is none.
+bool FolderOrUndefined(RValue* value, const char* folder) {
+  return folder != nullptr ? BuiltInText(value, folder) : BuiltInUndefined(value);
+}
+bool GV_TempDirectory(CInstance*, int, RValue* value) { return FolderOrUndefined(value, File_TempDir()); }
+bool GV_CacheDirectory(CInstance*, int, RValue* value) { return FolderOrUndefined(value, File_CacheDir()); }
+
 bool GV_Fps(CInstance*, int, RValue* value) { return BuiltInReal(value, Fps); }
 
 // Whole milliseconds of the runner's clock.
@@ -77,15 +86,14 @@ bool GV_EventData(CInstance*, int, RValue* value) { return BuiltInRef(value, REF
 bool GV_DeltaTime(CInstance*, int, RValue* value) { return BuiltInReal(value, double(g_KZL_DeltaTime)); }
 bool GV_WebglEnabled(CInstance*, int, RValue* value) { return BuiltInReal(value, 1.0); }
 bool GV_DisplayAa(CInstance*, int, RValue* value) { return BuiltInReal(value, Graphics::m_MultisampleAvail); }
-// Answers undefined: the cache folder and the audio bus are not built yet, and
-// temp_directory is not yet wired to the file group's temporary folder.
+// Answers undefined: the audio bus is not built yet.
 bool GV_NoValue(CInstance*, int, RValue* value) { return BuiltInUndefined(value); }
 
 const BuiltInVariableRoutines kSystemVariables[] = {
     {"game_save_id", GV_GameSaveId, nullptr},
     {"working_directory", GV_WorkingDirectory, nullptr},
-    {"temp_directory", GV_NoValue, nullptr},
-    {"cache_directory", GV_NoValue, nullptr},
+    {"temp_directory", GV_TempDirectory, nullptr},
+    {"cache_directory", GV_CacheDirectory, nullptr},
     {"program_directory", GV_ProgramDirectory, nullptr},
     {"fps", GV_Fps, nullptr},
     {"current_time", GV_CurrentTime, nullptr},

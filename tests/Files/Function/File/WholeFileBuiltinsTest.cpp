@@ -157,4 +157,23 @@ TEST_F(WholeFiles, TheTemporaryFolderIsWritableAndGoesAtExit) {
   g_pSaveWhitelist->Clear();
 }
 
+TEST_F(WholeFiles, FilesExistInEitherAreaAndFoldersGoWithoutFollowingLinks) {
+  LoadSaveFolders::Put(Bundle() + "b.txt", "b");
+  LoadSaveFolders::Put(Save() + "s.txt", "s");
+  EXPECT_TRUE(FileExists("b.txt"));
+  EXPECT_TRUE(FileExists("s.txt"));
+  EXPECT_FALSE(FileExists("none.txt"));
+  EXPECT_FALSE(FileExists(nullptr));
+
+  // A link inside the doomed folder goes; what it points at stays.
+  LoadSaveFolders::Put(Save() + "keep/k.txt", "k");
+  LoadSaveFolders::Put(Save() + "doomed/d.txt", "d");
+  fs::create_directory_symlink(Save() + "keep", Save() + "doomed/link");
+  DestroyDir((Save() + "doomed").c_str());
+  EXPECT_FALSE(fs::exists(Save() + "doomed"));
+  EXPECT_EQ(LoadSaveFolders::Get(Save() + "keep/k.txt"), "k");
+  DestroyDir(nullptr);
+  DestroyDir("");
+}
+
 }  // namespace

@@ -14,11 +14,13 @@
 #include "Files/Base/GameTimer.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"
+#include "Files/Function/File/FileSupport.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/IO/WhiteList.h"
 #include "Files/IO/WorkingDirectory.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectKZ.h"
@@ -419,14 +421,36 @@ TEST_F(BuiltInVariables, DirectoriesEndInASlash) {
   const std::string program = GetText("program_directory");
   ASSERT_FALSE(program.empty());
   EXPECT_EQ(program.back(), '/');
-  // No folder service and no audio bus answer these yet: undefined, never
-  // an empty text a game would build paths from.
-  for (const char* name : {"temp_directory", "cache_directory", "audio_bus_main"}) {
+  // No audio bus answers this yet, and no temporary folder exists before
+  // the engine starts: undefined, never an empty text a game would build
+  // paths from.
+  for (const char* name : {"temp_directory", "audio_bus_main"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Get(name).Kind(), VALUE_UNDEFINED);
   }
   TempFileAreas areas("builtin_variables");
   EXPECT_EQ(GetText("game_save_id"), areas.Save().string() + "/");
+
+  INITIALIZE_Support_File();
+  ASSERT_NE(File_TempDir(), nullptr);
+  EXPECT_EQ(GetText("temp_directory"), File_TempDir());
+  const char* oldCacheHome = std::getenv("XDG_CACHE_HOME");
+  const std::string savedCacheHome = oldCacheHome != nullptr ? oldCacheHome : "";
+  const std::string cacheHome = (areas.Root() / "cache").string();
+  setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+  LoadSave::ForgetPrefixes();
+  const std::string cache = GetText("cache_directory");
+  EXPECT_EQ(cache.rfind(cacheHome + "/", 0), 0u) << cache;
+  EXPECT_EQ(cache.back(), '/');
+  FINALIZE_Support_File();
+  if (oldCacheHome != nullptr)
+    setenv("XDG_CACHE_HOME", savedCacheHome.c_str(), 1);
+  else
+    unsetenv("XDG_CACHE_HOME");
+  LoadSave::ForgetPrefixes();
+  EXPECT_EQ(Get("temp_directory").Kind(), VALUE_UNDEFINED);
+  g_pLoadWhitelist->Clear();
+  g_pSaveWhitelist->Clear();
 }
 
 struct SteppedClock : ITimingClock {
