@@ -13,16 +13,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Files/Code/CompiledCalls.h"
-#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
-#include "Files/Code/ScriptException.h"
 #include "Files/Function/File/FileFunctions.h"
 #include "Files/IO/LoadSave.h"
+#include "fuzz/function/CallBuiltinByName.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {
@@ -32,16 +31,7 @@ void Expect(bool truth) {
 }
 
 QJRValue Call(const char* name, std::vector<QJRValue> arguments, bool* raised = nullptr) {
-  std::vector<RValue*> pointers;
-  for (QJRValue& argument : arguments) pointers.push_back(&argument);
-  QJRValue result;
-  try {
-    QJKZL_CallLegacyFunction(nullptr, nullptr, result, static_cast<int>(pointers.size()),
-                             Function_FindBuiltin(name), pointers.data());
-  } catch (const QJKZLException&) {
-    if (raised != nullptr) *raised = true;
-  }
-  return result;
+  return CallBuiltinByName(name, std::move(arguments), raised);
 }
 
 std::string Text(const QJRValue& value) {
