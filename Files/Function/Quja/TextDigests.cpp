@@ -7,11 +7,11 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
-#include "Files/Buffer/MD5.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Support/MD5.h"
 #include "Files/Support/SHA1.h"
 #include "Files/Support/UTF8.h"
 

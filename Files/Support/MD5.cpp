@@ -1,4 +1,4 @@
-#include "Files/Buffer/MD5.h"
+#include "Files/Support/MD5.h"
 
 #include <bit>
 #include <cstring>
