@@ -1,6 +1,5 @@
 #include "game/code/cipher/ContentCipher.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "Files/Support/MD5.h"
@@ -10,16 +9,6 @@
 namespace game_cipher {
 
 namespace {
-
-std::string MD5Hex(const unsigned char* bytes, size_t length) {
-  MD5_CTX context;
-  MD5Init(&context);
-  MD5Update(&context, bytes, static_cast<unsigned int>(length));
-  MD5Final(&context);
-  char text[33];
-  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", context.digest[i]);
-  return std::string(text, 32);
-}
 
 // The units as md5_string_unicode takes them: a code point above U+FFFF
 // gives its low 16 bits, then the rest.
@@ -52,9 +41,9 @@ std::string DigestBlock(std::string_view text) {
   const std::string plain(text.substr(0, text.find('\0')));
   const auto* utf8 = reinterpret_cast<const unsigned char*>(plain.data());
   const std::vector<unsigned char> utf16 = Utf16LittleEndian(plain.c_str());
-  std::string block = MD5Hex(utf16.data(), utf16.size());
+  std::string block = MD5_Hex(utf16.data(), utf16.size());
   block += SHA1_Hex(utf16.data(), utf16.size());
-  block += MD5Hex(utf8, plain.size());
+  block += MD5_Hex(utf8, plain.size());
   block += SHA1_Hex(utf8, plain.size());
   return block;
 }
