@@ -22,6 +22,8 @@ bool Setup() {
   EnsureTestObjectContainer();
   InitKZLFunctions();
   Variable_CreateGlobalObject(nullptr);
+  // The table hangs off the global object, which the sweeps below keep.
+  GC_AddDynamicRootSource([]() -> QJObjectBase* { return g_pGlobal; });
   QJRValue rows;
   for (int i = 0; i < kRows; ++i) {
     QJRValue row;
@@ -37,16 +39,21 @@ bool Setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = Setup();
   if (!ready) return 0;
-  Input input(data, size);
-  QJRValue id = Argument(input, 0);
-  RValue* args[] = {&id};
-  try {
-    QJRValue result;
-    GetRow(nullptr, nullptr, result, 1, args);
-    if (result.Kind() != VALUE_INT32 && result.Kind() != VALUE_REAL) std::abort();
-    const double row = result.asReal();
-    if (row < 0 || row >= kRows) std::abort();
-  } catch (const QJKZLException&) {
+  {
+    Input input(data, size);
+    QJRValue id = Argument(input, 0);
+    RValue* args[] = {&id};
+    try {
+      QJRValue result;
+      GetRow(nullptr, nullptr, result, 1, args);
+      if (result.Kind() != VALUE_INT32 && result.Kind() != VALUE_REAL) std::abort();
+      const double row = result.asReal();
+      if (row < 0 || row >= kRows) std::abort();
+    } catch (const QJKZLException&) {
+    }
   }
+  // Once the id is gone: the error a bad id raised is a struct, and without
+  // a collection every input would leave one behind.
+  SweepUnreachableForTest();
   return 0;
 }
