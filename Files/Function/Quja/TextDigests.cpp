@@ -1,31 +1,20 @@
 #include "Files/Function/Quja/TextDigests.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
-#include "Files/Buffer/MD5.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Support/MD5.h"
 #include "Files/Support/SHA1.h"
 #include "Files/Support/UTF8.h"
 
 namespace {
-
-std::string MD5Hex(const unsigned char* bytes, size_t length) {
-  MD5_CTX context;
-  MD5Init(&context);
-  MD5Update(&context, bytes, static_cast<unsigned int>(length));
-  MD5Final(&context);
-  char text[33];
-  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", context.digest[i]);
-  return std::string(text, 32);
-}
 
 using DigestOf = std::string (*)(const unsigned char*, size_t);
 
@@ -109,15 +98,15 @@ void F_Base64Decode(RValue& result, CInstance*, CInstance*, int argumentCount, R
 }
 
 void F_MD5StringUTF8(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  DigestText(result, argumentCount, arguments, MD5Hex);
+  DigestText(result, argumentCount, arguments, MD5_Hex);
 }
 
 void F_MD5StringUnicode(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  DigestUnicode(result, argumentCount, arguments, MD5Hex);
+  DigestUnicode(result, argumentCount, arguments, MD5_Hex);
 }
 
 void F_MD5File(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  DigestFile(result, argumentCount, arguments, MD5Hex);
+  DigestFile(result, argumentCount, arguments, MD5_Hex);
 }
 
 void F_SHA1StringUTF8(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {

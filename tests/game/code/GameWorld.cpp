@@ -10,9 +10,12 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "game/code/cipher/CipherFile.h"
+#include "game/code/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
@@ -25,8 +28,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFileLevelScripts[] = {"scr_utilitarios", "clamp2", "string_lettersdigits_universal",
-                                         "scr_draws_para_debugs"};
+const char* const kFileLevelScripts[] = {"scr_utilitarios",
+                                         "clamp2",
+                                         "string_lettersdigits_universal",
+                                         "scr_draws_para_debugs",
+                                         "scr_hex_to_dec_fast",
+                                         "scr_conteudo_criptografia",
+                                         "scr_ini_close_encrypted_zlib",
+                                         "scr_ini_open_encrypted_zlib",
+                                         "scr_estrutura_dados_armas",
+                                         "scr_estrutura_dados_cartas",
+                                         "scr_estrutura_dados_coletaveis",
+                                         "scr_estrutura_dados_comp_quebraveis",
+                                         "scr_estrutura_dados_efeitos_temporarios",
+                                         "scr_estrutura_dados_inimigos",
+                                         "scr_estrutura_dados_itens",
+                                         "scr_estrutura_dados_modificadores",
+                                         "scr_estrutura_dados_personagens_jogaveis",
+                                         "scr_estrutura_dados_benzedeira"};
+
+// The world's folder: the data file, the content files beside it and the
+// save area, kept until the program ends.
+fs::path& Folder() {
+  static fs::path folder;
+  return folder;
+}
+std::string& StartText() {
+  static std::string text;
+  return text;
+}
 
 std::vector<std::string>& Calls() {
   static std::vector<std::string> calls;
@@ -173,17 +203,23 @@ std::vector<uint8_t> GameFile() {
 }
 
 void StartOnce() {
-  const fs::path folder = fs::temp_directory_path() / ("game_code_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  Folder() = fs::temp_directory_path() / ("game_code_" + std::to_string(::getpid()));
+  const fs::path& folder = Folder();
+  fs::create_directories(folder / "conteudos");
+  fs::create_directories(folder / "save");
+  LoadSave::SetSaveDirectory((folder / "save").string());
   const std::string game = (folder / "game.ios").string();
   ASSERT_TRUE(gamedata::WriteFile(game, GameFile()));
+  ::setenv(game_cipher::kContentKeyVariable, kTestContentKey, 1);
+  const std::vector<uint8_t> healer = game_cipher::EncodeFile(kTestContentKey, kStartHealerTable);
+  ASSERT_TRUE(gamedata::WriteFile((folder / "conteudos" / "BENZEDEIRA.zklemt").string(), healer));
   runner_test::ConsoleCapture console;
   // As the platform layer starts the engine.
   ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
   ASSERT_TRUE(Init()) << console.Text();
   ASSERT_TRUE(BeginToEnd()) << console.Text();
   ASSERT_TRUE(BeginToEnd()) << console.Text();
-  fs::remove_all(folder);
+  StartText() = console.Text();
   // The doubles replace the runner's own handlers (the text files here live
   // in memory, not on disk).
   for (const Double& stand : kDoubles) {
@@ -198,11 +234,19 @@ void StartOnce() {
 class World : public ::testing::Environment {
  public:
   void SetUp() override { StartOnce(); }
-  void TearDown() override { Quit(); }
+  void TearDown() override {
+    Quit();
+    LoadSave::SetSaveDirectory("");
+    fs::remove_all(Folder());
+  }
 };
 [[maybe_unused]] ::testing::Environment* const s_world = ::testing::AddGlobalTestEnvironment(new World);
 
 }  // namespace
+
+const std::string& StartConsole() { return StartText(); }
+
+std::string WorldFolder() { return Folder().string(); }
 
 void Start() {
   Calls().clear();

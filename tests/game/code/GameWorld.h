@@ -1,10 +1,9 @@
 // A headless game for the game's code: a data file written with
 // tools/gamedata whose code, script and global-script entries name the
-// utilities' four file-level scripts and whose one room has a view, loaded
-// and started by the real start-up once per test program (and quit after
-// the last test). Functions are
-// called as the game calls them: through the global names the file-level
-// scripts bound.
+// file-level scripts of the utilities, the cipher and the content loaders and
+// whose one room has a view, loaded and started by the real start-up once per
+// test program (and quit after the last test). Functions are called as the
+// game calls them: through the global names the file-level scripts bound.
 //
 // Built-ins that other modules have not written yet are installed as
 // recording doubles under their names (each goes when its module lands); the
@@ -20,6 +19,16 @@
 #include "Files/Code/QJRValue.h"
 
 namespace game_world {
+
+// The content key the world runs with, and the healer table that its one
+// content file holds at start (every other content file is missing then).
+inline constexpr char kTestContentKey[] = "TestContentKey0123456789abcdef";
+inline constexpr char kStartHealerTable[] = "[[1,true,\"TXT_A\"],[2,false,\"TXT_B\"]]";
+
+// What the console showed while the game started, and the world's folder
+// (the data file's, so working_directory; the save area is its "save").
+const std::string& StartConsole();
+std::string WorldFolder();
 
 // The game is started before the first test; this clears what the doubles
 // recorded or were told.

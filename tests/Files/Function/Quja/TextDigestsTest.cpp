@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "Files/Buffer/MD5.h"
 #include "Files/Function/Quja/TextDigests.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Support/MD5.h"
 #include "tests/Files/Function/Math/StringTestSupport.h"
 #include "tests/common/TempFileAreas.h"
 

@@ -1,6 +1,7 @@
-#include "Files/Buffer/MD5.h"
+#include "Files/Support/MD5.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -99,4 +100,14 @@ void MD5Final(MD5_CTX* context) {
   for (int i = 0; i < 16; ++i) {
     context->digest[i] = static_cast<unsigned char>(context->state[i / 4] >> ((i % 4) * 8));
   }
+}
+
+std::string MD5_Hex(const unsigned char* bytes, size_t length) {
+  MD5_CTX context;
+  MD5Init(&context);
+  MD5Update(&context, bytes, static_cast<unsigned int>(length));
+  MD5Final(&context);
+  char text[33];
+  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", context.digest[i]);
+  return std::string(text, 32);
 }
