@@ -41,13 +41,18 @@ std::vector<HttpHeaderLine> HttpHeaderText_Split(std::string_view text) {
 }
 
 void HttpResponseHeaders::AddLine(std::string_view line) {
+  // The header map splits its text at every carriage return and line feed:
+  // one inside a value would become a header of the server's choosing.
+  line = line.substr(0, line.find_first_of("\r\n"));
   if (line.starts_with("HTTP/")) {
     m_headers.clear();
     return;
   }
   if (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
     const std::string_view more = TrimSpaces(line);
-    if (!m_headers.empty() && !more.empty()) m_headers.back().value.append(" ").append(more);
+    if (m_headers.empty() || more.empty()) return;
+    std::string& value = m_headers.back().value;
+    value.append(value.empty() ? "" : " ").append(more);
     return;
   }
   const size_t colon = line.find(':');
@@ -56,7 +61,8 @@ void HttpResponseHeaders::AddLine(std::string_view line) {
   const std::string_view value = TrimSpaces(line.substr(colon + 1));
   for (HttpHeaderLine& header : m_headers) {
     if (!SameName(header.name, name)) continue;
-    header.value.append(", ").append(value);
+    // An empty value adds nothing: "a, " would lose its blank on the way back.
+    if (!value.empty()) header.value.append(header.value.empty() ? "" : ", ").append(value);
     return;
   }
   m_headers.push_back({std::string(name), std::string(value)});

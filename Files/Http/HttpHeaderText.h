@@ -25,7 +25,8 @@ std::vector<HttpHeaderLine> HttpHeaderText_Split(std::string_view text);
 // continues the value before it. Arrival order is kept.
 class HttpResponseHeaders {
  public:
-  // One raw line, with or without its line break.
+  // One raw line, with or without its line break; it ends at its first
+  // carriage return or line feed.
   void AddLine(std::string_view line);
   void Clear() { m_headers.clear(); }
   // "name: value\r\n" for every header.

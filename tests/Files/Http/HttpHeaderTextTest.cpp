@@ -36,10 +36,11 @@ TEST(HttpHeaderText, ResponseHeadersKeepTheFinalResponseInOrderAndJoinRepeats) {
   for (const char* line :
        {"HTTP/1.1 302 Found\r\n", "Location: /b\r\n", "Set-Cookie: old\r\n", "\r\n", "HTTP/1.1 200 OK\r\n",
         "Content-Type: text/plain\r\n", "Set-Cookie: a=1\r\n", "X-Long: first\r\n", " folded\r\n",
-        "set-cookie: b=2\r\n", "Bad line\r\n", "\r\n"}) {
+        "set-cookie: b=2\r\n", "Bad line\r\n", "X-Cut: a\rInjected: b\r\n", "\r\n"}) {
     headers.AddLine(line);
   }
-  EXPECT_EQ(headers.Text(), "Content-Type: text/plain\r\nSet-Cookie: a=1, b=2\r\nX-Long: first folded\r\n");
+  EXPECT_EQ(headers.Text(),
+            "Content-Type: text/plain\r\nSet-Cookie: a=1, b=2\r\nX-Long: first folded\r\nX-Cut: a\r\n");
 }
 
 TEST(HttpHeaderText, TimeOutsAreWholeSecondsAndNeverUnlimited) {
