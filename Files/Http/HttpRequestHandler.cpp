@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -50,6 +52,12 @@ struct HttpTransfer {
   std::vector<uint8_t> data;
   HttpResponseHeaders responseHeaders;
   char error[CURL_ERROR_SIZE] = {};
+  // The stall watch: curl samples its speed once a second, which lets a
+  // stall run up to a second past the limit; the worker checks this instead.
+  std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+  std::chrono::milliseconds stallLimit{0};
+  curl_off_t lastDown = 0;
+  curl_off_t lastUp = 0;
 
   HttpTransfer() = default;
   HttpTransfer(const HttpTransfer&) = delete;
@@ -71,6 +79,7 @@ size_t ReceiveBody(char* bytes, size_t size, size_t count, void* user) {
     return 0;  // anything short of `length` fails the transfer
   }
   transfer->data.insert(transfer->data.end(), bytes, bytes + length);
+  transfer->lastActivity = std::chrono::steady_clock::now();
   if (transfer->progress && length > 0) {
     curl_off_t announced = -1;
     curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
@@ -79,7 +88,18 @@ size_t ReceiveBody(char* bytes, size_t size, size_t count, void* user) {
   return length;
 }
 
+// Called by curl while a transfer runs; any byte moved either way counts.
+int WatchProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto* transfer = static_cast<HttpTransfer*>(user);
+  if (down == transfer->lastDown && up == transfer->lastUp) return 0;
+  transfer->lastDown = down;
+  transfer->lastUp = up;
+  transfer->lastActivity = std::chrono::steady_clock::now();
+  return 0;
+}
+
 size_t ReceiveHeader(char* bytes, size_t size, size_t count, void* user) {
+  static_cast<HttpTransfer*>(user)->lastActivity = std::chrono::steady_clock::now();
   static_cast<HttpTransfer*>(user)->responseHeaders.AddLine(std::string_view(bytes, size * count));
   return size * count;
 }
@@ -118,6 +138,10 @@ std::unique_ptr<HttpTransfer> NewTransfer(const std::string& url, int32_t id, in
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+  transfer->stallLimit = std::chrono::seconds(seconds);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, WatchProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, ReceiveBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, ReceiveHeader);
@@ -208,15 +232,38 @@ struct HTTPRequestHandler::Worker {
     }
   }
 
+  // Fails the transfers that moved no byte for their time-out; answers the
+  // wait until the next one could.
+  long EndStalled() {
+    const auto now = std::chrono::steady_clock::now();
+    long wait = kIdleWaitMs;
+    for (auto transfer = running.begin(); transfer != running.end();) {
+      const auto left = (*transfer)->lastActivity + (*transfer)->stallLimit - now;
+      if (left > std::chrono::milliseconds(0)) {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        wait = std::min<long>(wait, static_cast<long>(ms));
+        ++transfer;
+        continue;
+      }
+      curl_multi_remove_handle(multi, (*transfer)->easy);
+      std::snprintf((*transfer)->error, sizeof(*transfer)->error, "Timed out: no data for %lld s",
+                    static_cast<long long>((*transfer)->stallLimit.count() / 1000));
+      Complete(**transfer, CURLE_OPERATION_TIMEDOUT);
+      transfer = running.erase(transfer);
+    }
+    return wait;
+  }
+
   void Run() {
     while (!stop.load()) {
       TakeQueued();
       int active = 0;
       curl_multi_perform(multi, &active);
       EndFinished();
+      const long stallWait = EndStalled();
       long wait = -1;
       curl_multi_timeout(multi, &wait);
-      if (wait < 0 || wait > kIdleWaitMs) wait = kIdleWaitMs;
+      if (wait < 0 || wait > stallWait) wait = stallWait;
       if (!stop.load()) curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
     }
     for (auto& transfer : running) curl_multi_remove_handle(multi, transfer->easy);

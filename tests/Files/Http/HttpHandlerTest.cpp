@@ -162,7 +162,8 @@ TEST_F(HttpHandlerTest, AStalledServerFailsTheRequestWithinTheTimeOutPlusASecond
   const auto took = Clock::now() - start;
   ASSERT_EQ(s_finished.size(), 1u);
   EXPECT_EQ(s_finished[0].success, 0);
-  EXPECT_LT(took, std::chrono::seconds(2));
+  EXPECT_GT(s_finished[0].data.size(), 1u);  // the worker's watch or curl's own, whichever sees it first
+  EXPECT_LT(took, std::chrono::milliseconds(1900));
   EXPECT_GE(took, std::chrono::milliseconds(900));
 }
 
