@@ -229,3 +229,40 @@ TEST_F(HttpHandlerTest, ShutdownAbortsRunningTransfersAndForgetsTheRecords) {
 
 }  // namespace
 }  // namespace http_test
+
+namespace http_test {
+namespace {
+
+class HttpsTest : public HttpHandlerTest {
+ protected:
+  void TearDown() override {
+    HTTPRequestHandler::SetExtraCertificates("");
+    tls_.Stop();
+    HttpHandlerTest::TearDown();
+  }
+  loopback::HttpServer tls_{loopback::Transport::Tls};
+};
+
+TEST_F(HttpsTest, ATrustedPeerAnswersAndAnUntrustedOneFails) {
+  loopback::Reply reply;
+  reply.body = "secret";
+  tls_.Route("/s", reply);
+  ASSERT_EQ(tls_.Url("/s").rfind("https://", 0), 0u);
+  // The test certificate is no system one: the peer is refused.
+  LoadSave::HTTP_Get(tls_.Url("/s").c_str(), Capture, nullptr, nullptr, 5000);
+  const Finished refused = Only();
+  EXPECT_EQ(refused.success, 0);
+  EXPECT_TRUE(tls_.Requests().empty());
+
+  s_finished.clear();
+  HTTPRequestHandler::SetExtraCertificates(loopback::TestCertificatePath());
+  LoadSave::HTTP_Post(tls_.Url("/s").c_str(), "x=1", Capture, nullptr, nullptr, 5000);
+  const Finished& done = Only();
+  EXPECT_EQ(done.success, 1);
+  EXPECT_EQ(done.data, "secret");
+  ASSERT_EQ(tls_.Requests().size(), 1u);
+  EXPECT_EQ(tls_.Requests()[0].body, "x=1");
+}
+
+}  // namespace
+}  // namespace http_test

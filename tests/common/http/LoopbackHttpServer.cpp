@@ -2,7 +2,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +14,8 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/common/TestDataDir.h"
 
 namespace loopback {
 namespace {
@@ -36,33 +41,60 @@ const char* Reason(int status) {
   }
 }
 
+// One accepted connection, plain or TLS.
+struct Link {
+  int socket = -1;
+  SSL* tls = nullptr;
+  ~Link() {
+    if (tls != nullptr) SSL_free(tls);
+  }
+  ssize_t Receive(char* bytes, size_t length) {
+    return tls != nullptr ? SSL_read(tls, bytes, int(length)) : recv(socket, bytes, length, 0);
+  }
+  ssize_t Send(const char* bytes, size_t length) {
+    return tls != nullptr ? SSL_write(tls, bytes, int(length)) : send(socket, bytes, length, MSG_NOSIGNAL);
+  }
+  bool Pending() const { return tls != nullptr && SSL_pending(tls) > 0; }
+};
+
 // Reads into `data` until `done` holds or the peer, the wait or the server ends it.
 template <typename Done>
-bool ReadUntil(int connection, std::string& data, const std::atomic<bool>& stopping, Done done) {
+bool ReadUntil(Link& link, std::string& data, const std::atomic<bool>& stopping, Done done) {
   char block[65536];
   int waited = 0;
   while (!done()) {
     if (stopping.load() || waited > kRequestWaitMs || data.size() > kLargestRequest) return false;
-    pollfd ready{connection, POLLIN, 0};
-    if (poll(&ready, 1, kPollStepMs) <= 0) {
+    pollfd ready{link.socket, POLLIN, 0};
+    if (!link.Pending() && poll(&ready, 1, kPollStepMs) <= 0) {
       waited += kPollStepMs;
       continue;
     }
-    const ssize_t got = recv(connection, block, sizeof block, 0);
+    const ssize_t got = link.Receive(block, sizeof block);
     if (got <= 0) return false;
     data.append(block, size_t(got));
   }
   return true;
 }
 
-bool SendAll(int connection, const char* bytes, size_t length) {
+bool SendAll(Link& link, const char* bytes, size_t length) {
   while (length > 0) {
-    const ssize_t sent = send(connection, bytes, length, MSG_NOSIGNAL);
+    const ssize_t sent = link.Send(bytes, length);
     if (sent <= 0) return false;
     bytes += sent;
     length -= size_t(sent);
   }
   return true;
+}
+
+SSL_CTX* NewTlsContext() {
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  const std::string folder = std::string(RUNNER_TEST_DATA_DIR) + "/http/";
+  if (context == nullptr ||
+      SSL_CTX_use_certificate_chain_file(context, (folder + "loopback-cert.pem").c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(context, (folder + "loopback-key.pem").c_str(), SSL_FILETYPE_PEM) != 1) {
+    throw std::runtime_error("loopback server: cannot load the test certificate from " + folder);
+  }
+  return context;
 }
 
 bool ParseHead(const std::string& head, Request& request) {
@@ -94,6 +126,8 @@ std::string Hex(size_t number) {
 
 }  // namespace
 
+std::string TestCertificatePath() { return std::string(RUNNER_TEST_DATA_DIR) + "/http/loopback-cert.pem"; }
+
 std::string Request::Header(const std::string& name) const {
   for (const auto& [key, value] : headers)
     if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
@@ -106,7 +140,12 @@ int Request::HeaderCount(const std::string& name) const {
   }));
 }
 
-HttpServer::HttpServer() {
+HttpServer::HttpServer(Transport transport) {
+  if (transport == Transport::Tls) {
+    // A client that hangs up mid-reply must not end the test program.
+    signal(SIGPIPE, SIG_IGN);
+    m_tls = NewTlsContext();
+  }
   m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -125,7 +164,7 @@ HttpServer::HttpServer() {
 HttpServer::~HttpServer() { Stop(); }
 
 std::string HttpServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(m_port) + path;
+  return (m_tls != nullptr ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
 }
 
 void HttpServer::Route(const std::string& path, Reply reply) {
@@ -153,6 +192,8 @@ void HttpServer::Stop() {
   for (std::thread& connection : connections) connection.join();
   if (m_listener >= 0) close(m_listener);
   m_listener = -1;
+  SSL_CTX_free(static_cast<SSL_CTX*>(m_tls));
+  m_tls = nullptr;
 }
 
 bool HttpServer::Wait(int milliseconds) {
@@ -175,7 +216,18 @@ void HttpServer::AcceptLoop() {
   }
 }
 
-void HttpServer::Serve(int connection) {
+void HttpServer::Serve(int socket) {
+  Link connection;
+  connection.socket = socket;
+  if (m_tls != nullptr) {
+    // The handshake blocks: a receive time-out keeps a silent client from
+    // holding the thread past the server's stop.
+    timeval limit{kRequestWaitMs / 1000, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    connection.tls = SSL_new(static_cast<SSL_CTX*>(m_tls));
+    SSL_set_fd(connection.tls, socket);
+    if (SSL_accept(connection.tls) != 1) return;
+  }
   std::string data;
   size_t headEnd = std::string::npos;
   if (!ReadUntil(connection, data, m_stopping,
@@ -222,11 +274,12 @@ void HttpServer::Serve(int connection) {
   if (reply.resetAfterBytes >= 0) {
     // A zero linger time makes close send a reset instead of an orderly end.
     linger abort{1, 0};
-    setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     return;
   }
   if (reply.chunked) SendAll(connection, "0\r\n\r\n", 5);
-  shutdown(connection, SHUT_WR);
+  if (connection.tls != nullptr) SSL_shutdown(connection.tls);
+  shutdown(socket, SHUT_WR);
   // Lets the client read everything before the socket goes.
   std::string rest;
   ReadUntil(connection, rest, m_stopping, [] { return false; });

@@ -4,7 +4,9 @@
 // ("Connection: close"). Every reply is scripted per path: any status,
 // headers and body (zero bytes included), chunked or paced bodies, stalls
 // and resets. Every request is recorded (method, target, headers, body).
-// Waits are bounded and end early when the server stops.
+// Waits are bounded and end early when the server stops. A TLS server
+// speaks https with the test certificate of tests/data/http/ (for 127.0.0.1),
+// which a client trusts only when told to (TestCertificatePath).
 #pragma once
 
 #include <atomic>
@@ -46,15 +48,20 @@ struct Request {
   int HeaderCount(const std::string& name) const;
 };
 
+enum class Transport { Plain, Tls };
+
+// The PEM file of the TLS server's certificate.
+std::string TestCertificatePath();
+
 class HttpServer {
  public:
-  HttpServer();
+  explicit HttpServer(Transport transport = Transport::Plain);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   int Port() const { return m_port; }
-  // "http://127.0.0.1:<port>" followed by the path.
+  // "http://127.0.0.1:<port>" (https for TLS) followed by the path.
   std::string Url(const std::string& path) const;
   // The reply for a path (the target without its query); 404 for others.
   void Route(const std::string& path, Reply reply);
@@ -68,6 +75,7 @@ class HttpServer {
   bool Wait(int milliseconds);  // false once stopping
 
   int m_listener = -1;
+  void* m_tls = nullptr;  // the SSL_CTX of a TLS server
   int m_port = 0;
   std::atomic<bool> m_stopping{false};
   std::thread m_acceptor;
