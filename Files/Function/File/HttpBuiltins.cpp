@@ -86,7 +86,7 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int, RValue* argument
     text = QJGetString(arguments, 3);
     knownLength = int64_t(text.size());
   } else {
-    bufferIndex = QJGetRef(arguments, 3, REFTYPE_BUFFER, BufferManager_GetBufferCount(), nullptr, true, true);
+    bufferIndex = QJGetRef(arguments, 3, REFTYPE_BUFFER, BufferManager_GetBufferCount(), nullptr, true);
     buffer = GetIBuffer(bufferIndex);
     if (buffer != nullptr && buffer->UsedSize() > 0) knownLength = buffer->UsedSize();
   }

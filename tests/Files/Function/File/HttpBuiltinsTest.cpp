@@ -117,6 +117,12 @@ TEST_F(HttpBuiltins, OnlyLowerCaseHttpUrlsStartAndIdsFollowEachOther) {
   EXPECT_EQ(Finished(2).size(), 2u);
 }
 
+TEST_F(HttpBuiltins, ABodyNeitherTextNorBufferIsTheArgumentReadersError) {
+  const std::string error = ErrorOf([&] { CallBuiltin("http_request", {Url("/x"), V("GET"), V(-1.0), QJRValue()}); });
+  EXPECT_NE(error.find("http_request argument 4 incorrect type"), std::string::npos) << error;
+  EXPECT_EQ(g_pHttpHead, nullptr);
+}
+
 TEST_F(HttpBuiltins, TheConnectTimeoutIsClampedAndAnsweredAsA32BitInteger) {
   const QJRValue start = CallBuiltin("http_get_connect_timeout", {});
   EXPECT_EQ(start.Kind(), VALUE_INT32);
