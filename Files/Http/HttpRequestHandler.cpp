@@ -71,6 +71,13 @@ struct HttpTransfer {
 
 namespace {
 
+// A GET's progress: the first record of the id is receiving.
+void didReceiveBytes(HttpTransfer& transfer, size_t count) {
+  curl_off_t announced = -1;
+  curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  ReceivedHTTPBytes(transfer.id, announced, static_cast<int64_t>(count));
+}
+
 size_t ReceiveBody(char* bytes, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<HttpTransfer*>(user);
   const size_t length = size * count;
@@ -80,11 +87,7 @@ size_t ReceiveBody(char* bytes, size_t size, size_t count, void* user) {
   }
   transfer->data.insert(transfer->data.end(), bytes, bytes + length);
   transfer->lastActivity = std::chrono::steady_clock::now();
-  if (transfer->progress && length > 0) {
-    curl_off_t announced = -1;
-    curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    ReceivedHTTPBytes(transfer->id, announced, static_cast<int64_t>(length));
-  }
+  if (transfer->progress && length > 0) didReceiveBytes(*transfer, length);
   return length;
 }
 
@@ -162,18 +165,30 @@ void SetBody(HttpTransfer& transfer, const std::string& body) {
   curl_easy_setopt(transfer.easy, CURLOPT_POSTFIELDS, transfer.body.data());
 }
 
-// Hands the transfer's outcome to the records of its id.
-void Complete(HttpTransfer& transfer, CURLcode code) {
+long ResponseStatus(HttpTransfer& transfer) {
   long status = 0;
   curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  return status;
+}
+
+const char* FinalUrl(HttpTransfer& transfer) {
   const char* finalUrl = nullptr;
   curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &finalUrl);
+  return finalUrl;
+}
+
+// A transfer that ended with an answer, whatever its status.
+void requestFinished(HttpTransfer& transfer) {
   const std::string headers = transfer.responseHeaders.Text();
-  if (code == CURLE_OK) {
-    FinishHTTPRequest(transfer.data.data(), true, static_cast<int32_t>(status), headers.c_str(), transfer.id,
-                      static_cast<int32_t>(transfer.data.size()), finalUrl);
-    return;
-  }
+  FinishHTTPRequest(transfer.data.data(), true, static_cast<int32_t>(ResponseStatus(transfer)),
+                    headers.c_str(), transfer.id, static_cast<int32_t>(transfer.data.size()),
+                    FinalUrl(transfer));
+}
+
+// The error text becomes the body, with its terminating zero.
+void requestFailed(HttpTransfer& transfer, CURLcode code) {
+  long status = ResponseStatus(transfer);
+  const std::string headers = transfer.responseHeaders.Text();
   std::string error = transfer.error[0] != '\0' ? transfer.error : curl_easy_strerror(code);
   if (transfer.tooLarge) error = "Response body larger than " + std::to_string(transfer.maxBody) + " bytes";
   LogLine("Download Error : " + error);
@@ -182,7 +197,15 @@ void Complete(HttpTransfer& transfer, CURLcode code) {
     status = 500;
   }
   FinishHTTPRequest(reinterpret_cast<const uint8_t*>(error.c_str()), false, static_cast<int32_t>(status),
-                    headers.c_str(), transfer.id, static_cast<int32_t>(error.size() + 1), finalUrl);
+                    headers.c_str(), transfer.id, static_cast<int32_t>(error.size() + 1), FinalUrl(transfer));
+}
+
+void Complete(HttpTransfer& transfer, CURLcode code) {
+  if (code == CURLE_OK) {
+    requestFinished(transfer);
+  } else {
+    requestFailed(transfer, code);
+  }
 }
 
 }  // namespace
