@@ -73,7 +73,21 @@ int32_t HTTP_Request(const char* url, const char* method, const char* headerText
 
 void HTTP_Shutdown() {
   HTTPRequestHandler::Shutdown();
-  HttpRequests_Clear(false);
+  // Only the HTTP requests: dialogs and buffer loads keep their records,
+  // which their owners (some on worker threads) still use.
+  HTTP_AutoMutex lock;
+  HTTP_REQ_CONTEXT* previous = nullptr;
+  for (HTTP_REQ_CONTEXT* record = g_pHttpHead; record != nullptr;) {
+    HTTP_REQ_CONTEXT* next = record->m_pNext;
+    if (dynamic_cast<HttpPendingRequest*>(record) == nullptr) {
+      previous = record;
+    } else {
+      HttpRequests_Unlink(record, previous);
+      if (record->m_pCleanup != nullptr) record->m_pCleanup(record);
+      delete record;
+    }
+    record = next;
+  }
 }
 
 }  // namespace LoadSave

@@ -23,8 +23,9 @@ int32_t HTTP_Post(const char* url, const char* postText, HttpProcessCallback pro
 int32_t HTTP_Request(const char* url, const char* method, const char* headerText, const void* body,
                      HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData,
                      int32_t timeoutMs, int64_t bodyLength);
-// Stops the handler (transfers aborted) and forgets the pending list without
-// delivering it.
+// Stops the handler (transfers aborted) and forgets the pending HTTP
+// requests without delivering them (their clean-ups run); other records of
+// the list stay.
 void HTTP_Shutdown();
 
 }  // namespace LoadSave

@@ -213,12 +213,17 @@ TEST_F(HttpHandlerTest, ShutdownAbortsRunningTransfersAndForgetsTheRecords) {
   server_.Route("/stall", stall);
   for (int i = 0; i < 3; ++i)
     LoadSave::HTTP_Get(server_.Url("/stall").c_str(), Capture, nullptr, nullptr, 60000);
+  // A record of another kind (a dialog, a buffer load) is its owner's.
+  auto* other = new HTTP_REQ_CONTEXT(nullptr, 0, Capture, nullptr, nullptr, true);
   const auto start = Clock::now();
   while (server_.Requests().size() < 3 && Clock::now() - start < std::chrono::seconds(5))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   LoadSave::HTTP_Shutdown();
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(g_pHttpHead, nullptr);
+  EXPECT_EQ(g_pHttpHead, other);
+  EXPECT_EQ(other->m_pNext, nullptr);
+  HttpRequests_Unlink(other, nullptr);
+  delete other;
   AsyncQueue_Deliver(RecordProgress);
   EXPECT_TRUE(s_finished.empty());
   // A new request after the shutdown starts a new worker.

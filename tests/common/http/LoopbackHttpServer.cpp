@@ -177,6 +177,13 @@ std::vector<Request> HttpServer::Requests() const {
   return m_requests;
 }
 
+std::vector<std::string> HttpServer::Targets() const {
+  std::lock_guard lock(m_lock);
+  std::vector<std::string> targets;
+  for (const Request& request : m_requests) targets.push_back(request.target);
+  return targets;
+}
+
 void HttpServer::Stop() {
   {
     std::lock_guard lock(m_lock);

@@ -66,6 +66,8 @@ class HttpServer {
   // The reply for a path (the target without its query); 404 for others.
   void Route(const std::string& path, Reply reply);
   std::vector<Request> Requests() const;
+  // The target of every request, in arrival order.
+  std::vector<std::string> Targets() const;
   // Ends every wait, closes the listener and joins every thread.
   void Stop();
 
