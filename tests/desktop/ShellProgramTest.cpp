@@ -19,7 +19,7 @@
 #include "tests/common/RunnerProcess.h"
 #include "tests/common/SanitizerBuild.h"
 #include "tests/common/ZipWriter.h"
-#include "tests/desktop/TinyHttpServer.h"
+#include "tests/common/http/LoopbackHttpServer.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 
@@ -224,8 +224,8 @@ TEST_F(ShellProgram, AZipGameIsExpandedIntoTheSaveAreaAndRun) {
 TEST_F(ShellProgram, TheDevelopmentDownloadRunsOnlyAPackageWithTheGivenDigest) {
   ASSERT_TRUE(zip_test::WriteZip(File("served.zip"), {{"assets/game.ios", Read(WriteGame())}}));
   const std::string package = Read(File("served.zip"));
-  TinyHttpServer server(200, package);
-  ASSERT_NE(server.Port(), 0);
+  loopback::HttpServer server;
+  server.Route("/GameAssetsMac.zip", {200, {}, package});
   const std::string digest = PackageDownload_FileSha256(File("served.zip"));
   // A game named but missing is fetched when the download is asked for.
   const std::string base = Runner() + " -game '" + File("missing.ios") + "' -headless -runTest -devPort " +
@@ -238,7 +238,7 @@ TEST_F(ShellProgram, TheDevelopmentDownloadRunsOnlyAPackageWithTheGivenDigest) {
     SCOPED_TRACE(panel);
     EXPECT_NE(run.output.find(panel), std::string::npos) << run.output;
   }
-  EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/GameAssetsMac.zip"}));
+  EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/GameAssetsMac.zip"}));
 
   // Another digest: the package is never expanded; the runner waits to try
   // again until it is ended.

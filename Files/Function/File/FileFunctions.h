@@ -6,7 +6,8 @@
 
 void InitFileFunctions();
 // Closes the binary files still open (writable ones are saved) and the search;
-// text files and an ini still open are dropped unwritten.
+// text files and an ini still open are dropped unwritten; HTTP transfers are
+// aborted and their pending requests forgotten undelivered.
 void FINALIZE_Function_File();
 
 // The command-line arguments parameter_count and parameter_string answer

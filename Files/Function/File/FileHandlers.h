@@ -66,8 +66,15 @@ FILE_BUILTIN(F_ZipCreate);
 FILE_BUILTIN(F_ZipAddFile);
 FILE_BUILTIN(F_ZipSave);
 
-// Names whose modules are not built yet (FileFunctionsStub.cpp).
-FILE_BUILTIN(F_FileNotAvailableYet);
+// HTTP requests (HttpBuiltins.cpp).
+FILE_BUILTIN(F_HttpPostString);
+FILE_BUILTIN(F_HttpGet);
+FILE_BUILTIN(F_HttpGetFile);
+FILE_BUILTIN(F_HttpRequest);
+FILE_BUILTIN(F_HttpGetRequestCrossorigin);
+FILE_BUILTIN(F_HttpSetRequestCrossorigin);
+FILE_BUILTIN(F_HttpGetConnectTimeout);
+FILE_BUILTIN(F_HttpSetConnectTimeout);
 
 #undef FILE_BUILTIN
 

@@ -1,6 +1,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/File/FileFunctions.h"
 #include "Files/Function/File/FileHandlers.h"
+#include "Files/Function/File/HttpBuiltins.h"
 #include "Files/Function/File/IniBuiltins.h"
 #include "Files/Json/JsonBuiltins.h"
 
@@ -51,14 +52,14 @@ void InitFileFunctions() {
   Function_Add("parameter_string", F_ParameterString, 1, true);
   Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1, true);
   InitIniFunctions();
-  Function_Add("http_post_string", F_FileNotAvailableYet, 2, true);
-  Function_Add("http_get", F_FileNotAvailableYet, 1, true);
-  Function_Add("http_get_file", F_FileNotAvailableYet, 2, true);
-  Function_Add("http_request", F_FileNotAvailableYet, 4, true);
-  Function_Add("http_get_request_crossorigin", F_FileNotAvailableYet, 0, true);
-  Function_Add("http_set_request_crossorigin", F_FileNotAvailableYet, 1, true);
-  Function_Add("http_get_connect_timeout", F_FileNotAvailableYet, 0, true);
-  Function_Add("http_set_connect_timeout", F_FileNotAvailableYet, 1, true);
+  Function_Add("http_post_string", F_HttpPostString, 2, true);
+  Function_Add("http_get", F_HttpGet, 1, true);
+  Function_Add("http_get_file", F_HttpGetFile, 2, true);
+  Function_Add("http_request", F_HttpRequest, 4, true);
+  Function_Add("http_get_request_crossorigin", F_HttpGetRequestCrossorigin, 0, true);
+  Function_Add("http_set_request_crossorigin", F_HttpSetRequestCrossorigin, 1, true);
+  Function_Add("http_get_connect_timeout", F_HttpGetConnectTimeout, 0, true);
+  Function_Add("http_set_connect_timeout", F_HttpSetConnectTimeout, 1, true);
   InitJsonFunctions();
   Function_Add("zip_unzip", F_ZipUnzip, 2, true);
   Function_Add("zip_unzip_async", F_ZipUnzipAsync, 2, true);
@@ -69,6 +70,7 @@ void InitFileFunctions() {
 }
 
 void FINALIZE_Function_File() {
+  HttpBuiltins_Shutdown();  // transfers aborted, pending requests forgotten undelivered
   IniBuiltins_Reset();  // an ini still open is freed, not written
   BinaryFiles_CloseAll();
   TextFiles_DropAll();

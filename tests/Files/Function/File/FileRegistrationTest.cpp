@@ -1,14 +1,12 @@
 // The "File.." group registers exactly the names of
 // tests/data/function/file_names.txt in that order (registry indices follow
-// from it); names whose modules are not built raise a clear error.
+// from it).
 #include <set>
 #include <string>
 
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/File/FileFunctions.h"
-#include "tests/Files/Code/ValueTestSupport.h"
 #include "tests/Files/Function/Common/NameListSupport.h"
-#include "tests/Files/Function/Math/StringTestSupport.h"
 
 namespace {
 
@@ -26,14 +24,6 @@ TEST_F(FileRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
   std::set<std::string> seen;
   for (const NameCount& entry : list)
     EXPECT_TRUE(seen.insert(entry.first).second) << "twice: " << entry.first;
-}
-
-TEST_F(FileRegistration, UnbuiltNamesSayTheyAreNotAvailableYet) {
-  InitFileFunctions();
-  for (const char* name : {"http_get", "http_set_connect_timeout"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(ErrorOf([&] { CallBuiltin(name, {}); }), std::string(name) + " is not available yet");
-  }
 }
 
 }  // namespace
