@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/ReportNames.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
@@ -23,6 +24,7 @@ void Object_Init() {
   g_ObjectHash = new Hash<CObjectKZ>(512);
   RegisterChunkLoader(kObjectChunkTag, MalformedUnlessLoaded<Object_Load>);
   ReportNames_SetObjectSource(Object_Name);
+  AssetLookup_Install(ASSET_OBJECT, {Object_Find, Object_Name, Object_Exists, Object_List});
 }
 
 int Object_Add() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
@@ -51,6 +52,7 @@ void Path_Quit() { PathSlots().clear(); }
 void Path_Init() {
   Path_Quit();
   RegisterChunkLoader(ChunkTag("PATH"), LoadPathChunk);
+  AssetLookup_Install(ASSET_PATH, {Path_Find, Path_Name, Path_Exists, Path_List});
 }
 
 bool Path_Load(uint8_t* chunk, uint32_t length, uint8_t*) {

@@ -8,6 +8,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Camera/ViewCameras.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/ReportNames.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
@@ -81,6 +82,8 @@ void Room_Init() {
   RegisterChunkLoader(kRoomChunkTag, RoomList_LoadChunk);
   ReportNames_SetRoomSource(Room_Name);
   Room_SetFirstRoomTest(RoomList_IsFirst);
+  AssetLookup_Install(ASSET_ROOM,
+                      {static_cast<int (*)(const char*)>(Room_Find), Room_Name, Room_Exists, Room_List});
 }
 
 bool Room_Prepare() { return true; }

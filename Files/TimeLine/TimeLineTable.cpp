@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ReportNames.h"
 #include "Files/GameReader/ChunkLoaders.h"
@@ -55,6 +56,7 @@ void TimeLine_Init() {
   DeleteTable();
   ReportNames_SetTimeLineSource(TimeLine_Name);
   RegisterChunkLoader(kTMLN, MalformedUnlessLoaded<TimeLine_Load>);
+  AssetLookup_Install(ASSET_TIMELINE, {TimeLine_Find, TimeLine_Name, TimeLine_Exists, TimeLine_List});
 }
 
 void TimeLine_Quit() { DeleteTable(); }
