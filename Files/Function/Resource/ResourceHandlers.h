@@ -83,4 +83,14 @@ RESOURCE_BUILTIN(F_ObjectSetVisible);
 RESOURCE_BUILTIN(F_ObjectSetPersistent);
 RESOURCE_BUILTIN(F_ObjectSetMask);
 
+// Asset tags (AssetTagBuiltins.cpp).
+RESOURCE_BUILTIN(F_TagGetAssetIds);
+RESOURCE_BUILTIN(F_TagGetAssets);
+RESOURCE_BUILTIN(F_AssetGetTags);
+RESOURCE_BUILTIN(F_AssetAddTags);
+RESOURCE_BUILTIN(F_AssetRemoveTags);
+RESOURCE_BUILTIN(F_AssetHasTags);
+RESOURCE_BUILTIN(F_AssetHasAnyTag);
+RESOURCE_BUILTIN(F_AssetClearTags);
+
 #undef RESOURCE_BUILTIN

@@ -195,9 +195,10 @@ const BuiltinName kAfterCurves[] = {
 
 // Asset tags.
 const BuiltinName kAssetTags[] = {
-    {"tag_get_asset_ids", NOT_YET, 2},  {"tag_get_assets", NOT_YET, 1},     {"asset_get_tags", NOT_YET, -1},
-    {"asset_add_tags", NOT_YET, -1},    {"asset_remove_tags", NOT_YET, -1}, {"asset_has_tags", NOT_YET, -1},
-    {"asset_has_any_tag", NOT_YET, -1}, {"asset_clear_tags", NOT_YET, -1},
+    {"tag_get_asset_ids", F_TagGetAssetIds, 2},   {"tag_get_assets", F_TagGetAssets, 1},
+    {"asset_get_tags", F_AssetGetTags, -1},       {"asset_add_tags", F_AssetAddTags, -1},
+    {"asset_remove_tags", F_AssetRemoveTags, -1}, {"asset_has_tags", F_AssetHasTags, -1},
+    {"asset_has_any_tag", F_AssetHasAnyTag, -1},  {"asset_clear_tags", F_AssetClearTags, -1},
 };
 
 #undef NOT_YET
