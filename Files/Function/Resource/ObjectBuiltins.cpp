@@ -18,11 +18,6 @@ CObjectKZ* ObjectArgument(RValue* arguments, int index = 0) {
   return Object_Data(ObjectIndex(arguments, index));
 }
 
-void SetRefResult(RValue& result, uint32_t refType, int index) {
-  FREE_RValue(&result);
-  RValue_SetRef(&result, refType, index);
-}
-
 void FlagResult(RValue& result, RValue* arguments, uint32_t flag) {
   const CObjectKZ* object = ObjectArgument(arguments);
   SetRealResult(result, object != nullptr && (object->m_Flags & flag) != 0 ? 1 : 0);
@@ -51,7 +46,7 @@ void F_ObjectGetName(RValue& result, CInstance*, CInstance*, int, RValue* argume
 
 void F_ObjectGetSprite(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   const CObjectKZ* object = ObjectArgument(arguments);
-  SetRefResult(result, REFTYPE_SPRITE, object != nullptr ? object->m_SpriteIndex : -1);
+  SetReferenceResult(result, REFTYPE_SPRITE, object != nullptr ? object->m_SpriteIndex : -1);
 }
 
 void F_ObjectGetSolid(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
@@ -68,12 +63,12 @@ void F_ObjectGetPersistent(RValue& result, CInstance*, CInstance*, int, RValue* 
 
 void F_ObjectGetMask(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   const CObjectKZ* object = ObjectArgument(arguments);
-  SetRefResult(result, REFTYPE_SPRITE, object != nullptr ? object->m_MaskIndex : -1);
+  SetReferenceResult(result, REFTYPE_SPRITE, object != nullptr ? object->m_MaskIndex : -1);
 }
 
 void F_ObjectGetParent(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   const CObjectKZ* object = ObjectArgument(arguments);
-  SetRefResult(result, REFTYPE_OBJECT, object != nullptr ? object->m_ParentIndex : -1);
+  SetReferenceResult(result, REFTYPE_OBJECT, object != nullptr ? object->m_ParentIndex : -1);
 }
 
 void F_ObjectGetPhysics(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {

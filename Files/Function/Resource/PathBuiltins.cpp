@@ -101,8 +101,7 @@ void F_PathSetPrecision(RValue&, CInstance*, CInstance*, int, RValue* arguments)
 
 void F_PathAdd(RValue& result, CInstance*, CInstance*, int, RValue*) {
   const int index = Path_Add();
-  FREE_RValue(&result);
-  RValue_SetRef(&result, REFTYPE_PATH, index);
+  SetReferenceResult(result, REFTYPE_PATH, index);
 }
 
 void F_PathDuplicate(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {

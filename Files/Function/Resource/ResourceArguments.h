@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Files/Code/ArgReaders.h"
+#include "Files/Code/RValue.h"
 
 enum class AssetRead : uint8_t { kStrict, kLenient, kQuiet };
 
@@ -15,4 +16,10 @@ inline int ReadAsset(RValue* arguments, int index, uint32_t refType, int tableSi
                      AssetRead how = AssetRead::kStrict) {
   return QJGetRef(arguments, index, refType, tableSize, nullptr, how != AssetRead::kStrict,
                   how == AssetRead::kQuiet);
+}
+
+// result becomes a reference of that type (index -1 for none).
+inline void SetReferenceResult(RValue& result, uint32_t refType, int index) {
+  FREE_RValue(&result);
+  RValue_SetRef(&result, refType, index);
 }

@@ -93,4 +93,22 @@ RESOURCE_BUILTIN(F_AssetHasTags);
 RESOURCE_BUILTIN(F_AssetHasAnyTag);
 RESOURCE_BUILTIN(F_AssetClearTags);
 
+// Rooms (RoomBuiltins.cpp, RoomInfo.cpp).
+RESOURCE_BUILTIN(F_RoomExists);
+RESOURCE_BUILTIN(F_RoomGetName);
+RESOURCE_BUILTIN(F_RoomGetInfo);
+RESOURCE_BUILTIN(F_RoomSetWidth);
+RESOURCE_BUILTIN(F_RoomSetHeight);
+RESOURCE_BUILTIN(F_RoomSetPersistent);
+RESOURCE_BUILTIN(F_RoomSetViewport);
+RESOURCE_BUILTIN(F_RoomGetViewport);
+RESOURCE_BUILTIN(F_RoomSetViewEnabled);
+RESOURCE_BUILTIN(F_RoomGetCamera);
+RESOURCE_BUILTIN(F_RoomSetCamera);
+RESOURCE_BUILTIN(F_RoomAdd);
+RESOURCE_BUILTIN(F_RoomDuplicate);
+RESOURCE_BUILTIN(F_RoomAssign);
+RESOURCE_BUILTIN(F_RoomInstanceAdd);
+RESOURCE_BUILTIN(F_RoomInstanceClear);
+
 #undef RESOURCE_BUILTIN

@@ -31,8 +31,7 @@ void F_TimelineGetName(RValue& result, CInstance*, CInstance*, int, RValue* argu
 
 void F_TimelineAdd(RValue& result, CInstance*, CInstance*, int, RValue*) {
   const int index = TimeLine_Add();
-  FREE_RValue(&result);
-  RValue_SetRef(&result, REFTYPE_TIMELINE, index);
+  SetReferenceResult(result, REFTYPE_TIMELINE, index);
 }
 
 void F_TimelineDelete(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
