@@ -1,7 +1,6 @@
 // room_get_info: a room definition as one struct of its settings and,
 // optionally, its views, layers (with their elements and tile cells) and
 // placed instances.
-#include <cmath>
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
@@ -19,6 +18,7 @@
 #include "Files/Room/LayerRecords.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Room/TileMapDecode.h"
+#include "Files/Support/NumberCasts.h"
 
 namespace {
 
@@ -251,7 +251,7 @@ void AddElementFields(InfoStruct& out, const CLayerElementBase& element, bool wi
       out.Number("image_yscale", tile.m_yscale);
       out.Number("image_angle", tile.m_reserved);
       out.Int("image_blend", int32_t(tile.m_blend));
-      out.Int("image_alpha", int32_t(std::trunc(tile.m_alpha)));
+      out.Int("image_alpha", TruncToInt32(tile.m_alpha));
       out.Int("xo", tile.m_xo);
       out.Int("yo", tile.m_yo);
       return;
@@ -265,10 +265,10 @@ void AddElementFields(InfoStruct& out, const CLayerElementBase& element, bool wi
       out.Number("image_yscale", sequence.m_scaleY);
       out.Number("image_angle", sequence.m_angle);
       out.Int("image_blend", int32_t(sequence.m_imageBlend));
-      out.Int("image_alpha", int32_t(std::trunc(sequence.m_imageAlpha)));
-      out.Int("x", int32_t(std::trunc(sequence.m_x)));
-      out.Int("y", int32_t(std::trunc(sequence.m_y)));
-      out.Int("head_position", int32_t(std::trunc(sequence.m_headPosition)));
+      out.Int("image_alpha", TruncToInt32(sequence.m_imageAlpha));
+      out.Int("x", TruncToInt32(sequence.m_x));
+      out.Int("y", TruncToInt32(sequence.m_y));
+      out.Int("head_position", TruncToInt32(sequence.m_headPosition));
       return;
     }
     case eLayerElementType_Text: {
