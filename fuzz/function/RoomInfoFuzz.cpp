@@ -6,7 +6,6 @@
 // without reading past the file or writing past the map.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "Files/Code/CompiledCalls.h"
@@ -33,17 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 0xFFFFFFFFu) return 0;
   room_fuzz::Begin();
   std::vector<uint8_t> image(data, data + size);
-  Wad_SetImage(image.data(), uint32_t(size));
-  g_wadVersion = data[size - 1] % 16;
   const uint8_t flags = data[size - 2];
-  uint8_t* chunk = image.data();
-  uint32_t length = uint32_t(size);
-  if (size >= 16 && std::memcmp(data, "FORM", 4) == 0 && ReadU32LE(data + 12) <= size - 16) {
-    chunk += 16;
-    length = ReadU32LE(data + 12);
-  }
-  Room_Init();
-  if (Room_Load(chunk, length, image.data())) {
+  if (room_fuzz::LoadRoomChunkInput(image)) {
     for (int room = 0; room < Room_Number(); ++room) {
       QJRValue arguments[6];
       arguments[0] = QJRValue(double(room));
