@@ -1,8 +1,8 @@
 #include "Files/Code/HandleValidation.h"
 
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/HandleOwnersStub.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Code/ResourceStub.h"
 
 namespace {
 

@@ -35,6 +35,9 @@ inline CObjectKZ* Object_Data(int index) {
 }
 const char* Object_Name(int index);
 int Object_Find(const char* name);
+// The name index Object_Find keeps is forgotten whenever an object is added,
+// removed or renamed.
+void Object_ForgetNameIndex();
 void Object_List(std::vector<int>& indices);
 bool Object_Delete(int index);
 void Object_ClearAllInstanceInfo();

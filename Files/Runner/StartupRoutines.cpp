@@ -20,7 +20,7 @@
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
-#include "Files/Function/Resource/AnimCurveBuiltins.h"
+#include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
 #include "Files/Function/Time/TimeSourceBuiltins.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
@@ -65,8 +65,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
       {"screen_save", InitScreenCaptureFunctions},
       {"sprite_get_convex_hull", InitSpriteConvexHullFunctions}}},
     {"File..", {{"InitFileFunctions", InitFileFunctions}}},
-    // The curve names belong to the resource functions; registered here until they land.
-    {"Resource..", {{"InitResourceFunctions", nullptr}, {"InitAnimCurveFunctions", InitAnimCurveFunctions}}},
+    {"Resource..", {{"InitResourceFunctions", InitResourceFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},

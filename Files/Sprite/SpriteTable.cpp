@@ -7,6 +7,7 @@
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/CHashMap.h"
 #include "Files/Base/TextUtils.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
@@ -60,6 +61,7 @@ ChunkResult LoadSpriteChunk(uint8_t* chunk, uint32_t length, uint8_t* base) {
 void Sprite_Init() {
   EmptyTable();
   RegisterChunkLoader(ChunkTag("SPRT"), LoadSpriteChunk);
+  AssetLookup_Install(ASSET_SPRITE, {Sprite_Find, Sprite_Name, Sprite_Exists, Sprite_List});
 }
 
 bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase) {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Files/Code/ArgReaders.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Code/ResourceStub.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/Math/TypeBuiltins.h"
 
