@@ -2,7 +2,8 @@
 // puts it back exactly: position, bounding box and its out-of-date mark. The
 // moved box is computed without refiling the instance in the collision tree;
 // moving back leaves it on the dirty list, and the next refresh files the
-// same box again.
+// same box again. The box is computed once the guard stands, so an error
+// raised for a box that is not finite still puts the instance back.
 #pragma once
 
 #include "Files/Instance/Instance.h"
@@ -16,8 +17,8 @@ class PlacedAt {
         m_box(instance->i_bbox),
         m_dirty(instance->i_flags & INSTANCE_BBOX_DIRTY) {
     instance->SetPosition(x, y);
-    instance->Maybe_Compute_BoundingBox(false);
   }
+  void ComputeBox() { m_instance->Maybe_Compute_BoundingBox(false); }
   ~PlacedAt() {
     m_instance->SetPosition(m_x, m_y);
     m_instance->i_bbox = m_box;

@@ -1,5 +1,7 @@
 #include "Files/GameFlow/InstanceQueries.h"
 
+#include <cmath>
+
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Collision/CollisionTrees.h"
@@ -31,6 +33,12 @@ bool MatchesTarget(const CInstance* instance, int target) {
   if (target == kTargetAll) return true;
   if (IsInstanceTarget(target)) return instance->i_id == target;
   return BelongsTo(instance, target);
+}
+
+// The target is the asking instance's own id (a struct asking has none).
+bool IsOwnId(const CInstance* self, int target) {
+  return self != nullptr && self->m_kind == OBJECT_KIND_INSTANCE && IsInstanceTarget(target) &&
+         target == self->i_id;
 }
 
 bool InDomain(const CInstance* instance, CollisionDomain domain) {
@@ -211,6 +219,15 @@ CInstance* WalkMeetingSelf(CInstance* self, int target, CDS_List* list, uint32_t
   return found;
 }
 
+// A place that is not finite (a NaN or infinite coordinate, or a box grown
+// past the float range) meets nothing: no box comparison holds for NaN, so
+// the tree would report every entry and the mask tests would read outside
+// the masks.
+bool BoxIsFinite(const InstanceBox& box) {
+  return std::isfinite(box.left) && std::isfinite(box.top) && std::isfinite(box.right) &&
+         std::isfinite(box.bottom);
+}
+
 CInstance* NotAnInstance() {
   QJError("current self is not an instance");
   return nullptr;
@@ -240,7 +257,7 @@ int ShouldUseFastCollision(int target, CObjectKZ** object) {
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int target, bool precise, bool notme,
                                   CDS_List* list) {
   if (Run_Room == nullptr) return nullptr;
-  if (notme && self != nullptr && IsInstanceTarget(target) && target == self->i_id) return nullptr;
+  if (notme && IsOwnId(self, target)) return nullptr;
   return FirstHit(WalkTarget(target,
                              [&](CInstance* candidate) {
                                if (!Instance_IsLive(candidate) || (notme && candidate == self)) return false;
@@ -252,7 +269,7 @@ CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int target,
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int target,
                                     bool precise, bool notme, CDS_List* list) {
   if (Run_Room == nullptr) return nullptr;
-  if (notme && self != nullptr && IsInstanceTarget(target) && target == self->i_id) return nullptr;
+  if (notme && IsOwnId(self, target)) return nullptr;
   return FirstHit(WalkTarget(target,
                              [&](CInstance* candidate) {
                                if (!Instance_IsLive(candidate) || (notme && candidate == self)) return false;
@@ -286,7 +303,7 @@ CInstance* CollisionShape(CInstance* self, float x1, float y1, float x2, float y
     query.precise = precise;
     return FirstHit(line ? SearchLine(domain, query) : SearchRectangle(domain, query), list);
   }
-  if (notme && self != nullptr && IsInstanceTarget(target) && target == self->i_id) return nullptr;
+  if (notme && IsOwnId(self, target)) return nullptr;
   return FirstHit(WalkTarget(target,
                              [&](CInstance* candidate) {
                                if (!Instance_IsLive(candidate) || !InDomain(candidate, domain)) return false;
@@ -385,6 +402,8 @@ CInstance* Command_InstancePlace(QJObjectBase* selfObject, float x, float y, int
   if (how == kFastCollisionNone) return nullptr;
   if (how == kFastCollisionTree) UpdateTree();
   PlacedAt placed(self, x, y);
+  placed.ComputeBox();
+  if (!BoxIsFinite(self->i_bbox)) return nullptr;
   if (how == kFastCollisionTree) {
     TreeQuery query = PlacementQuery(self, target, list, 0);
     return FirstHit(SearchAroundSelf(query), list);
@@ -405,6 +424,8 @@ bool Command_IsEmpty(QJObjectBase* selfObject, float x, float y, int target) {
   const int how = ShouldUseFastCollision(target, &object);
   if (how == kFastCollisionTree) UpdateTree();
   PlacedAt placed(self, x, y);
+  placed.ComputeBox();
+  if (!BoxIsFinite(self->i_bbox)) return true;
   if (how == kFastCollisionTree) {
     TreeQuery query = PlacementQuery(self, target, nullptr, 0);
     return SearchAroundSelf(query) == nullptr;
@@ -419,10 +440,14 @@ bool Command_IsFree(QJObjectBase* selfObject, float x, float y) {
   if (Run_Room == nullptr) return true;
   if (g_enableManagedObjects) {
     PlacedAt placed(self, x, y);
-    return WalkMeetingSelf(self, kTargetAll, nullptr, INSTANCE_SOLID) == nullptr;
+    placed.ComputeBox();
+    return !BoxIsFinite(self->i_bbox) ||
+           WalkMeetingSelf(self, kTargetAll, nullptr, INSTANCE_SOLID) == nullptr;
   }
   UpdateTree();
   PlacedAt placed(self, x, y);
+  placed.ComputeBox();
+  if (!BoxIsFinite(self->i_bbox)) return true;
   TreeQuery query = PlacementQuery(self, kTargetAll, nullptr, INSTANCE_SOLID);
   return SearchAroundSelf(query) == nullptr;
 }

@@ -15,6 +15,10 @@
 
 namespace {
 
+bool IsInstanceObject(const CInstance* object) {
+  return object != nullptr && object->m_kind == OBJECT_KIND_INSTANCE;
+}
+
 bool IsLiveInstance(const CInstance* instance) {
   return instance != nullptr && instance->m_kind == OBJECT_KIND_INSTANCE && Instance_IsLive(instance);
 }
@@ -68,8 +72,8 @@ void QJKZL_instance_destroy(CInstance* self, CInstance* other, int argumentCount
 }
 
 bool QJKZL_position_meeting(CInstance* self, CInstance* other, int target, float x, float y) {
-  if (target == -1 && self != nullptr) target = self->i_id;
-  if (target == -2 && other != nullptr) target = other->i_id;
+  if (target == -1 && IsInstanceObject(self)) target = self->i_id;
+  if (target == -2 && IsInstanceObject(other)) target = other->i_id;
   CObjectKZ* object = nullptr;
   const int how = ShouldUseFastCollision(target, &object);
   if (how == kFastCollisionNone) return false;

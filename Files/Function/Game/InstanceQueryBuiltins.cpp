@@ -37,8 +37,8 @@ bool IsCollisionReferenceTag(uint32_t tag) { return tag == REFTYPE_INSTANCE || t
 
 // An integer target of position_meeting: -1 and -2 name self and other.
 int MeetingTarget(int target, CInstance* self, CInstance* other) {
-  if (target == -1 && self != nullptr) return self->i_id;
-  if (target == -2 && other != nullptr) return other->i_id;
+  if (target == -1 && IsInstance(self)) return self->i_id;
+  if (target == -2 && IsInstance(other)) return other->i_id;
   return target;
 }
 

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "Files/Code/QJObjectBase.h"
@@ -246,6 +248,21 @@ TEST_F(InstanceQueries, FreeSeesOnlySolidInstancesOfSelfsDomain) {
   EXPECT_TRUE(Command_IsFree(self, 195, 195));
   EXPECT_TRUE(Command_IsEmpty(self, 0, 0, kWall - 100));  // no such object
   EXPECT_TRUE(Command_IsEmpty(self, 0, 0, kChild));       // no instances
+}
+
+TEST_F(InstanceQueries, APlaceThatIsNotFiniteMeetsNothing) {
+  Add(kPlain, 0, 0);
+  CInstance* self = Add(kParent, 100, 100);
+  self->i_flags |= INSTANCE_PRECISE_MASK;
+  g_fSuppressErrors = true;  // the box that is not finite is reported, then the test goes on
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+    EXPECT_EQ(Command_InstancePlace(self, bad, 0, kPlain, nullptr), nullptr);
+    EXPECT_EQ(Command_InstancePlace(self, 0, bad, kTargetAll, nullptr), nullptr);
+    EXPECT_TRUE(Command_IsEmpty(self, bad, bad, kPlain));
+    EXPECT_TRUE(Command_IsFree(self, bad, 0));
+    EXPECT_EQ(self->i_x, 100);
+    EXPECT_EQ(self->i_y, 100);
+  }
 }
 
 TEST_F(InstanceQueries, AStructAsSelfIsRefused) {

@@ -166,6 +166,12 @@ TEST_F(InstanceBuiltins, NearestRefusesIdsAndPlaceAndMeetingTreatSelfDifferently
   EXPECT_EQ(Call(F_PositionEmpty, alone, {Real(525), Real(505)}).val, 1);
   EXPECT_EQ(IdOf(Call(F_InstancePlace, alone, {Real(2), Real(0), Real(kPlain)})), self->i_id);
   EXPECT_EQ(IdOf(Call(F_InstancePosition, alone, {Real(4), Real(1), Real(kPlain)})), self->i_id);
+  // A struct asking: -1 names no instance.
+  CInstance* shape =
+      reinterpret_cast<CInstance*>(QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
+  EXPECT_EQ(Call(F_PositionMeeting, shape, {Real(505), Real(505), Real(-1)}).val, 0);
+  EXPECT_FALSE(QJKZL_position_meeting(shape, shape, -2, 505, 505));
+  EXPECT_EQ(Call(F_InstanceNumber, shape, {Real(-1)}).val, 0);
 }
 
 TEST_F(InstanceBuiltins, TargetsMayBeArraysAndOtherHandlesAreRefused) {
