@@ -35,6 +35,19 @@ CInstance* InstanceOrNull(QJObjectBase* object) {
   return static_cast<CInstance*>(object);
 }
 
+bool CannotCreate(int objectIndex) {
+  return Run_Room == nullptr || ObjectMissing(objectIndex, kCreateMissing);
+}
+
+CInstance* NoLayer(int id) {
+  QJError("instance_create_layer :: specified layer (%d) does not exist", id);
+  return nullptr;
+}
+CInstance* NoLayer(const char* name) {
+  QJError("instance_create_layer :: specified layer \"%s\" does not exist", name);
+  return nullptr;
+}
+
 void RunEvent(CInstance* instance, int type) { Perform_Event(instance, instance, type, 0); }
 
 void AttachSequence(CInstance* instance, QJObjectBase* sequence) {
@@ -86,7 +99,7 @@ void RebindMethod(QJObjectBase* destination, int id, QJObjectBase* source) {
 }  // namespace
 
 CInstance* Command_Create(int objectIndex, float x, float y) {
-  if (Run_Room == nullptr || ObjectMissing(objectIndex, kCreateMissing)) return nullptr;
+  if (CannotCreate(objectIndex)) return nullptr;
   CInstance* instance = Run_Room->AddInstance(x, y, objectIndex);
   if (instance == nullptr) return nullptr;
   RunEvent(instance, EVENT_PRE_CREATE);
@@ -96,7 +109,7 @@ CInstance* Command_Create(int objectIndex, float x, float y) {
 
 CInstance* Command_Create_Depth(int objectIndex, float x, float y, int depth, QJObjectBase* sequence,
                                 QJObjectBase* initialValues) {
-  if (Run_Room == nullptr || ObjectMissing(objectIndex, kCreateMissing)) return nullptr;
+  if (CannotCreate(objectIndex)) return nullptr;
   CInstance* instance = Run_Room->AddInstance(x, y, depth, objectIndex);
   if (instance == nullptr) return nullptr;
   AttachSequence(instance, sequence);
@@ -107,24 +120,18 @@ CInstance* Command_Create_Depth(int objectIndex, float x, float y, int depth, QJ
 
 CInstance* Command_Create_Layer(int objectIndex, float x, float y, int layerId, QJObjectBase* sequence,
                                 QJObjectBase* initialValues) {
-  if (Run_Room == nullptr || ObjectMissing(objectIndex, kCreateMissing)) return nullptr;
+  if (CannotCreate(objectIndex)) return nullptr;
   CLayer* layer = CLayerManager::GetLayerFromID(Run_Room, layerId);
-  if (layer == nullptr) {
-    QJError("instance_create_layer :: specified layer (%d) does not exist", layerId);
-    return nullptr;
-  }
-  return CreateOnLayer(layer, objectIndex, x, y, sequence, initialValues);
+  return layer != nullptr ? CreateOnLayer(layer, objectIndex, x, y, sequence, initialValues)
+                          : NoLayer(layerId);
 }
 
 CInstance* Command_Create_Layer(int objectIndex, float x, float y, const char* layerName,
                                 QJObjectBase* sequence, QJObjectBase* initialValues) {
-  if (Run_Room == nullptr || ObjectMissing(objectIndex, kCreateMissing)) return nullptr;
+  if (CannotCreate(objectIndex)) return nullptr;
   CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, layerName);
-  if (layer == nullptr) {
-    QJError("instance_create_layer :: specified layer \"%s\" does not exist", layerName);
-    return nullptr;
-  }
-  return CreateOnLayer(layer, objectIndex, x, y, sequence, initialValues);
+  return layer != nullptr ? CreateOnLayer(layer, objectIndex, x, y, sequence, initialValues)
+                          : NoLayer(layerName);
 }
 
 void ShallowCopyVars(QJObjectBase* destination, QJObjectBase* source) {

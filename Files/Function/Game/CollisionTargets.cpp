@@ -51,14 +51,6 @@ OrderedHit HitOf(const RValue* hit, float x, float y) {
   return {InstancePayload(instance->i_id), SquaredDistance(instance->i_x, instance->i_y, x, y)};
 }
 
-void AppendPayload(CDS_List* destination, int64_t payload) {
-  RValue value;
-  value.v64 = payload;
-  value.flags = 0;
-  value.kind = VALUE_REF;
-  destination->Add(&value);
-}
-
 constexpr const char* kDestroyManagedError =
     "Unable to destroy managed object during draw or destroy event and before the rollback start event.";
 
@@ -104,6 +96,14 @@ int64_t PerformColTest(QJObjectBase* self, float x, float y, RValue* target) {
   return hit;
 }
 
+void AppendReference(CDS_List* list, int64_t payload) {
+  RValue value;
+  value.v64 = payload;
+  value.flags = 0;
+  value.kind = VALUE_REF;
+  list->Add(&value);
+}
+
 void AppendCollisionResults(CDS_List* hits, CDS_List* destination, bool ordered, float x, float y) {
   if (hits->Empty()) return;
   std::vector<OrderedHit> entries;
@@ -113,7 +113,7 @@ void AppendCollisionResults(CDS_List* hits, CDS_List* destination, bool ordered,
     std::stable_sort(entries.begin(), entries.end(),
                      [](const OrderedHit& a, const OrderedHit& b) { return a.distance < b.distance; });
   }
-  for (const OrderedHit& entry : entries) AppendPayload(destination, entry.payload);
+  for (const OrderedHit& entry : entries) AppendReference(destination, entry.payload);
 }
 
 void DoDestroy(CInstance* instance, bool performEvent, bool force) {

@@ -41,6 +41,9 @@ void SetInstanceResult(RValue& result, CInstance* instance);
 // payload of the first hit: an instance reference or the tilemap's.
 int64_t PerformColTest(QJObjectBase* self, float x, float y, RValue* target);
 
+// Appends a reference value with this payload (a hit of a temporary list).
+void AppendReference(CDS_List* list, int64_t payload);
+
 // Appends the hits (pointer values holding instances, or tilemap
 // references) to destination, nearest to (x, y) first when ordered.
 void AppendCollisionResults(CDS_List* hits, CDS_List* destination, bool ordered, float x, float y);

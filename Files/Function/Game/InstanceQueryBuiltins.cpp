@@ -60,14 +60,6 @@ void ListForm(RValue& result, RValue* arguments, const char* errorFormat, Test t
   SetRealResult(result, count);
 }
 
-void AppendTilemapHit(CDS_List* hits, int64_t payload) {
-  RValue value;
-  value.v64 = payload;
-  value.flags = 0;
-  value.kind = VALUE_REF;
-  hits->Add(&value);
-}
-
 }  // namespace
 
 INSTANCE_BUILTIN(F_InstanceFind) {
@@ -127,7 +119,7 @@ INSTANCE_BUILTIN(F_InstancePositionList) {
              if (!element.tilemap) {
                Command_InstancePosition(x, y, domain, element.value, hits);
              } else if (Tilemap_PointPlace(x, y, element.value, nullptr)) {
-               AppendTilemapHit(hits, element.payload);
+               AppendReference(hits, element.payload);
              }
            });
 }
@@ -160,7 +152,7 @@ INSTANCE_BUILTIN(F_InstancePlaceList) {
              if (!element.tilemap) {
                Command_InstancePlace(self, x, y, element.value, hits);
              } else if (IsInstance(self) && Tilemap_InstancePlace(self, x, y, element.value, nullptr, true)) {
-               AppendTilemapHit(hits, element.payload);
+               AppendReference(hits, element.payload);
              }
            });
 }
