@@ -161,7 +161,10 @@ TEST_F(InstanceBuiltins, NearestRefusesIdsAndPlaceAndMeetingTreatSelfDifferently
   EXPECT_EQ(Call(F_PositionMeeting, alone, {Real(505), Real(505), Real(-1)}).val, 1);
   EXPECT_EQ(Call(F_PositionMeeting, alone, {Real(505), Real(505), Real(kParent)}).val, 1);
   EXPECT_EQ(Call(F_PositionMeeting, alone, {Real(525), Real(505), Real(kParent)}).val, 0);
-  EXPECT_TRUE(QJKZL_position_meeting(alone, nullptr, -1, 505, 505));
+  EXPECT_TRUE(QJKZL_position_meeting(alone, nullptr, -1, 505, 505));       // an id: the lists
+  EXPECT_TRUE(QJKZL_position_meeting(alone, nullptr, kParent, 505, 505));  // the tree
+  EXPECT_FALSE(QJKZL_position_meeting(alone, nullptr, kParent, 525, 505));
+  EXPECT_FALSE(QJKZL_position_meeting(alone, nullptr, 42, 505, 505));  // no such object
   EXPECT_EQ(Call(F_PositionEmpty, alone, {Real(505), Real(505)}).val, 0);
   EXPECT_EQ(Call(F_PositionEmpty, alone, {Real(525), Real(505)}).val, 1);
   EXPECT_EQ(IdOf(Call(F_InstancePlace, alone, {Real(2), Real(0), Real(kPlain)})), self->i_id);
