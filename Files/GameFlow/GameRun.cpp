@@ -10,6 +10,7 @@
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/GameFlow/GameFlowServices.h"
+#include "Files/GameFlow/MotionCommands.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/GameFlow/RoomTransitions.h"
 #include "Files/GameReader/HeaderFields.h"
@@ -162,6 +163,7 @@ void GameFlow_Init() {
   changes.restartGame = RestartGame;
   changes.loadGame = LoadGame;
   changes.switchRoom = SwitchRoomHook;
+  MotionCommands_InstallPlacementTests(true);
 }
 
 void GameFlow_Reset() {
@@ -171,4 +173,5 @@ void GameFlow_Reset() {
   GameFlow_Services() = GameFlowServices();
   RoomTransitions_Reset();
   RoomCommands_Reset();
+  MotionCommands_InstallPlacementTests(false);
 }

@@ -3,6 +3,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Buffer/LoadSaveFOpen.h"
+#include "Files/Code/ArgReaders.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/File/FileHandlers.h"

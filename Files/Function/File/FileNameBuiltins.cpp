@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ArgReaders.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/ArgReaders.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/File/FileHandlers.h"

@@ -11,6 +11,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/File/FileExecute.h"
+#include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/RoomList.h"
@@ -129,6 +130,7 @@ void QJKZL_game_end(int count, RValue** arguments) {
 void QJKZL_game_restart() { Command_RestartGame(); }
 
 void InitGameFunctions() {
+  InitInstanceFunctions();
   Function_Add("room_goto", F_RoomGoto, 1, true);
   Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, true);
   Function_Add("room_goto_next", F_RoomGotoNext, 0, true);
