@@ -11,7 +11,6 @@
 
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
-#include "Files/Camera/SurfaceCameraStub.h"
 #include "Files/Camera/ViewCameras.h"
 #include "Files/Camera/WindowViewsStub.h"
 #include "Files/Code/Compare.h"
@@ -56,7 +55,6 @@ class CameraWorld : public ObjectTest {
     g_fGarbageCollection = false;
     CameraManager_Reset();
     ViewCameras_Reset();
-    SurfaceCameraStub_Reset();
     WindowViewsStub_Reset();
     ViewArea_Reset();
     GraphicsPerf::ms_frameCount = 0;
