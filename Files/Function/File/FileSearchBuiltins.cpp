@@ -2,6 +2,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Files/Code/ArgReaders.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/File/FileHandlers.h"
 #include "Files/IO/FileSearch.h"

@@ -9,6 +9,7 @@
 #include "Files/Camera/ViewCameras.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Graphics/Bitmap.h"
 #include "Files/Graphics/DrawClear.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/ViewArea.h"
@@ -16,7 +17,7 @@
 #include "Files/RoomDraw/RoomDrawHooks.h"
 #include "Files/Surface/Surface.h"
 #include "Files/Surface/SurfaceTargets.h"
-#include "OpenGLFixtures.h"
+#include "tests/Files/OpenGL/OpenGLFixtures.h"
 
 class SurfaceTest : public RealGLTest {
  protected:
@@ -66,5 +67,14 @@ class SurfaceTest : public RealGLTest {
     return id;
   }
   // RGBA bytes of a surface pixel, read through the screenshot.
-  static uint32_t SurfacePixel(int id, int x, int y);
+  static uint32_t SurfacePixel(int id, int x, int y) {
+    IBitmap* bitmap = GR_Surface_Screenshot_Part(id, x, y, 1, 1);
+    if (bitmap == nullptr) return 0xDEADBEEF;
+    void* row = nullptr;
+    int stride = 0;
+    const uint32_t pixel = *static_cast<uint32_t*>(bitmap->LockBits(0, &row, &stride));
+    bitmap->UnlockBits();
+    delete bitmap;
+    return pixel;
+  }
 };

@@ -5,17 +5,6 @@
 #include "Files/Graphics/Bitmap.h"
 #include "SurfaceFixture.h"
 
-uint32_t SurfaceTest::SurfacePixel(int id, int x, int y) {
-  IBitmap* bitmap = GR_Surface_Screenshot_Part(id, x, y, 1, 1);
-  if (bitmap == nullptr) return 0xDEADBEEF;
-  void* row = nullptr;
-  int stride = 0;
-  const uint32_t pixel = *static_cast<uint32_t*>(bitmap->LockBits(0, &row, &stride));
-  bitmap->UnlockBits();
-  delete bitmap;
-  return pixel;
-}
-
 namespace {
 
 constexpr uint32_t kRed = 0xFF0000FF;
