@@ -1,6 +1,7 @@
 #include "Files/RoomDraw/WindowViewConvert.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
@@ -24,6 +25,10 @@ int Trunc(float value) {
   return int(value);
 }
 
+int Clamp(int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int(value);
+}
+
 struct Letterbox {
   int left = 0, top = 0;
 };
@@ -37,9 +42,9 @@ Letterbox CurrentLetterbox() {
 // A window position in the application surface's port space.
 void PortSpace(int x, int y, const Letterbox& box, int& px, int& py) {
   px = Trunc(float(g_ApplicationWidth) / float(g_ClientWidth - 2 * box.left) / g_DisplayScaleX *
-             float(x - box.left));
+             float(int64_t(x) - box.left));
   py = Trunc(float(g_ApplicationHeight) / float(g_ClientHeight - 2 * box.top) / g_DisplayScaleY *
-             float(y - box.top));
+             float(int64_t(y) - box.top));
 }
 
 const WindowViewRecord* UsableView(int view) {
@@ -70,8 +75,8 @@ bool GR_Window_View_Convert(int view, int x, int y, int& rx, int& ry) {
   if (record == nullptr || record->portW == 0 || record->portH == 0) return false;
   int px = 0, py = 0;
   PortSpace(x, y, CurrentLetterbox(), px, py);
-  px -= Trunc(record->portX);
-  py -= Trunc(record->portY);
+  px = Clamp(int64_t(px) - Trunc(record->portX));
+  py = Clamp(int64_t(py) - Trunc(record->portY));
   CCamera* camera = g_CM.GetCamera(record->camera);
   if (camera == nullptr) {
     rx = px;
@@ -115,8 +120,8 @@ int GR_Window_Views_Get_ID(int x, int y) {
 void GR_Window_Views_Convert(int x, int y, int& rx, int& ry) {
   const Letterbox box = CurrentLetterbox();
   if (Run_Room == nullptr) {
-    rx = x - box.left;
-    ry = y - box.top;
+    rx = Clamp(int64_t(x) - box.left);
+    ry = Clamp(int64_t(y) - box.top);
     return;
   }
   int px = 0, py = 0;
@@ -129,8 +134,8 @@ void GR_Window_Views_Convert(int x, int y, int& rx, int& ry) {
     if (PortHolds(*WindowView_Get(view), px, py)) return;
   }
   if (anyCandidate) return;  // the lowest-numbered candidate's conversion stands
-  rx = Trunc(float(x - box.left) * float(Run_Room->m_width) / float(g_ClientWidth - 2 * box.left));
-  ry = Trunc(float(y - box.top) * float(Run_Room->m_height) / float(g_ClientHeight - 2 * box.top));
+  rx = Trunc(float(int64_t(x) - box.left) * float(Run_Room->m_width) / float(g_ClientWidth - 2 * box.left));
+  ry = Trunc(float(int64_t(y) - box.top) * float(Run_Room->m_height) / float(g_ClientHeight - 2 * box.top));
 }
 
 int GR_Window_Mouse_Get_X() { return IO_Mouse_X(0); }

@@ -141,6 +141,15 @@ TEST_F(WindowViewConvert, ZeroSizesAndNaNScalesNeverReachUndefinedArithmetic) {
     GR_Window_View_Convert(0, -5, 99999, rx, ry);
     GR_Window_View_Convert_World(0, nan, 1e30f, rx, ry);
   }
+  // Far ports and far positions: the port offset saturates instead of overflowing.
+  ViewCameras_Reset();
+  g_ClientWidth = g_ClientHeight = 1280;
+  GR_Window_View_Define(1, -3e9f, 3e9f, 10, 10, 0, 0, 10, 10, 0, -1, -1);
+  int far = 0, farY = 0;
+  ASSERT_TRUE(
+      GR_Window_View_Convert(1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), far, farY));
+  EXPECT_EQ(far, std::numeric_limits<int>::max());
+  EXPECT_EQ(farY, std::numeric_limits<int>::min());
   m_room->m_width = 0;
   m_room->m_Views[0].visible = false;
   g_ClientWidth = 0;
