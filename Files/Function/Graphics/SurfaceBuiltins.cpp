@@ -47,6 +47,25 @@ int ExistingSurface(RValue* arguments, int index) {
   return -1;
 }
 
+void SetInt64Result(RValue& result, int64_t value) {
+  FREE_RValue(&result);
+  RValue_SetInt64(&result, value);
+}
+
+// The built-ins that answer one number about the surface of their argument:
+// a real, or (texture ids) a 64-bit integer.
+template <auto Query>
+void F_SurfaceNumber(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  SetRealResult(result, double(Query(SurfaceId(padded, 0))));
+}
+
+template <auto Query>
+void F_SurfaceTextureId(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
+  PaddedArguments<1> padded(argumentCount, arguments);
+  SetInt64Result(result, Query(SurfaceId(padded, 0)));
+}
+
 float CurrentAlpha() { return float(Draw_Alpha) / 255.0f; }
 
 SURFACE_BUILTIN(F_SurfaceCreate) {
@@ -85,11 +104,6 @@ SURFACE_BUILTIN(F_SurfaceFormatIsSupported) {
   const int format = QJGetInt32(padded, 0);
   SetRealResult(result, GR_Surface_Is_Format_Supported(format) &&
                             GR_Texture_Is_Format_Supported(eTextureFormat(format)));
-}
-
-SURFACE_BUILTIN(F_SurfaceGetFormat) {
-  PaddedArguments<1> padded(argumentCount, arguments);
-  SetRealResult(result, GR_Surface_Get_Format(SurfaceId(padded, 0)));
 }
 
 SURFACE_BUILTIN(F_SurfaceResize) {
@@ -137,31 +151,6 @@ SURFACE_BUILTIN(F_SurfaceFree) {
   }
   GR_Surface_Free(id, false);
   Debug_AddTag(kDebugTagSurface, "Free surface (id %i)", id);
-}
-
-SURFACE_BUILTIN(F_SurfaceGetWidth) {
-  PaddedArguments<1> padded(argumentCount, arguments);
-  SetRealResult(result, GR_Surface_Get_Width(SurfaceId(padded, 0)));
-}
-
-SURFACE_BUILTIN(F_SurfaceGetHeight) {
-  PaddedArguments<1> padded(argumentCount, arguments);
-  SetRealResult(result, GR_Surface_Get_Height(SurfaceId(padded, 0)));
-}
-
-void SetInt64Result(RValue& result, int64_t value) {
-  FREE_RValue(&result);
-  RValue_SetInt64(&result, value);
-}
-
-SURFACE_BUILTIN(F_SurfaceGetTexture) {
-  PaddedArguments<1> padded(argumentCount, arguments);
-  SetInt64Result(result, GR_Surface_Get_Texture(SurfaceId(padded, 0)));
-}
-
-SURFACE_BUILTIN(F_SurfaceGetTextureDepth) {
-  PaddedArguments<1> padded(argumentCount, arguments);
-  SetInt64Result(result, GR_Surface_Get_Texture_Depth(SurfaceId(padded, 0)));
 }
 
 SURFACE_BUILTIN(F_SurfaceSetTarget) {
@@ -394,14 +383,14 @@ void InitSurfaceFunctions() {
   Function_Add("surface_create", F_SurfaceCreate, -1, true);
   Function_Add("surface_create_ext", F_SurfaceCreateEmpty, 3, true);
   Function_Add("surface_format_is_supported", F_SurfaceFormatIsSupported, 1, true);
-  Function_Add("surface_get_format", F_SurfaceGetFormat, 1, true);
+  Function_Add("surface_get_format", F_SurfaceNumber<GR_Surface_Get_Format>, 1, true);
   Function_Add("surface_resize", F_SurfaceResize, 3, true);
   Function_Add("surface_exists", F_SurfaceExists, 1, true);
   Function_Add("surface_free", F_SurfaceFree, 1, true);
-  Function_Add("surface_get_width", F_SurfaceGetWidth, 1, true);
-  Function_Add("surface_get_height", F_SurfaceGetHeight, 1, true);
-  Function_Add("surface_get_texture", F_SurfaceGetTexture, 1, true);
-  Function_Add("surface_get_texture_depth", F_SurfaceGetTextureDepth, 1, true);
+  Function_Add("surface_get_width", F_SurfaceNumber<GR_Surface_Get_Width>, 1, true);
+  Function_Add("surface_get_height", F_SurfaceNumber<GR_Surface_Get_Height>, 1, true);
+  Function_Add("surface_get_texture", F_SurfaceTextureId<GR_Surface_Get_Texture>, 1, true);
+  Function_Add("surface_get_texture_depth", F_SurfaceTextureId<GR_Surface_Get_Texture_Depth>, 1, true);
   Function_Add("surface_set_target", F_SurfaceSetTarget, -1, true);
   Function_Add("surface_set_target_ext", F_SurfaceSetTargetExt, 2, true);
   Function_Add("surface_get_target", F_SurfaceGetTarget, 0, true);

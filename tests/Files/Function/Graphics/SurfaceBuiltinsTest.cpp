@@ -101,6 +101,20 @@ TEST_F(SurfaceBuiltins, CreationAndResizingCheckTheirArguments) {
   EXPECT_EQ(GR_Surface_Count(), 1);
 }
 
+TEST_F(SurfaceBuiltins, QueriesAnswerTheRecordOrMinusOne) {
+  const int s = GR_Surface_Create(64, 32, -1, eTextureFormat_RGBA8);
+  EXPECT_EQ(Call("surface_get_width", {N(s)}).val, 64);
+  EXPECT_EQ(Call("surface_get_height", {N(s)}).val, 32);
+  EXPECT_EQ(Call("surface_get_format", {N(s)}).val, eTextureFormat_RGBA8);
+  const RValue& texture = Call("surface_get_texture", {N(s)});
+  EXPECT_EQ(texture.Kind(), VALUE_INT64);
+  EXPECT_EQ(texture.v64, GR_Surface_Get_Texture(s));
+  EXPECT_EQ(Call("surface_get_texture_depth", {N(s)}).v64, GR_Surface_Get_Texture_Depth(s));
+  EXPECT_EQ(Call("surface_get_width", {N(9)}).val, -1);
+  EXPECT_EQ(Call("surface_get_texture", {N(9)}).v64, -1);
+  EXPECT_EQ(Call("surface_get_format", {N(9)}).val, 0);
+}
+
 TEST_F(SurfaceBuiltins, TheApplicationSurfaceResizesLater) {
   Setting<int32_t> width(g_ApplicationWidth, 0), height(g_ApplicationHeight, 0);
   g_ApplicationSurface = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
