@@ -13,6 +13,7 @@
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Surface/SurfaceFixture.h"
 
 namespace {
@@ -37,14 +38,8 @@ class SurfaceBuiltins : public SurfaceTest {
     SurfaceTest::TearDown();
   }
   const RValue& Call(const char* name, std::vector<RValue> args = {}) {
-    const int index = Function_FindBuiltin(name);
-    EXPECT_GE(index, 0) << name;
     for (const RValue& value : args) m_kept.push_back(value);
-    RValue result;
-    RValue_SetUndefined(&result);
-    Setting<RFunction*> current(g_pFunction, &the_functions[index]);
-    the_functions[index].f_routine(result, nullptr, nullptr, int(args.size()), args.data());
-    m_kept.push_back(result);
+    m_kept.push_back(CallRegistered(name, args));
     return m_kept.back();
   }
   std::string Error(const char* name, std::vector<RValue> args = {}) {
