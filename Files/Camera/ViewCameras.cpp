@@ -5,7 +5,7 @@
 
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
-#include "Files/Camera/WindowViewsStub.h"
+#include "Files/Camera/WindowViews.h"
 #include "Files/Code/Compare.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/GraphicsPerfStub.h"

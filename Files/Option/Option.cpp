@@ -12,6 +12,7 @@
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Graphics/DrawColour.h"
+#include "Files/Graphics/WindowFunctions.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Language/LangMan.h"
 #include "Files/Option/OptionTargetsStub.h"

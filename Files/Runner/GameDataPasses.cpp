@@ -26,6 +26,7 @@
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Sequence/AnimCurveLoad.h"
 #include "Files/Shader/ShaderTable.h"
+#include "Files/Surface/Surface.h"
 #include "Files/Tags/TagManager.h"
 #include "Files/Variable/GlobalVariables.h"
 
@@ -217,6 +218,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Room_Init();
   CLayerManager::Init();
   RoomDraw_Init();
+  Surface_Init();
   GameFlow_Init();
   GameFlow_Services().debugTag = TagRoomChangeForDebugger;
   GameFlow_Services().deleteVirtualKeys = DeleteAllVirtualKeys;

@@ -17,6 +17,8 @@
 #include "Files/Function/Game/RoomGameBuiltins.h"
 #include "Files/Function/Gamepad/GamepadBuiltins.h"
 #include "Files/Function/Graphics/SpriteConvexHullBuiltins.h"
+#include "Files/Function/Graphics/SurfaceBuiltins.h"
+#include "Files/Function/Graphics/TextureUVBuiltins.h"
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
@@ -63,6 +65,8 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Graphic..",
      {{"InitGraphicFunctions", nullptr},
       {"screen_save", InitScreenCaptureFunctions},
+      {"surface_create", InitSurfaceFunctions},
+      {"texture_global_scale", InitTextureUVFunctions},
       {"sprite_get_convex_hull", InitSpriteConvexHullFunctions}}},
     {"File..", {{"InitFileFunctions", InitFileFunctions}}},
     {"Resource..", {{"InitResourceFunctions", InitResourceFunctions}}},

@@ -4,20 +4,24 @@
 #include <cstdint>
 #include <string>
 
-#include "Files/Buffer/SurfaceStub.h"
 #include "Files/Buffer/VertexBufferStub.h"
 #include "Files/Function/Buffers/BufferArguments.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Surface/Surface.h"
 
 namespace {
 
 // The surface of argument `index`; one that does not exist raises.
-bool SurfaceArgument(RValue* arguments, int index, int& surface) {
-  surface = QJGetRef(arguments, index, REFTYPE_SURFACE, nullptr, true);
-  if (GR_Surface_Exists(surface)) return true;
-  QJError("surface does not exist %d", surface);
-  return false;
+bool SurfaceArgument(RValue* arguments, int index, BufferSurface& surface) {
+  const int id = QJGetRef(arguments, index, REFTYPE_SURFACE, nullptr, true);
+  if (!GR_Surface_Exists(id)) {
+    QJError("surface does not exist %d", id);
+    return false;
+  }
+  surface = {GR_Surface_Get_Texture(id), GR_Surface_Get_Texture_Depth(id), GR_Surface_Get_Width(id),
+             GR_Surface_Get_Height(id)};
+  return true;
 }
 
 // The vertex buffer of argument `index`, read as a vertex-buffer reference.
@@ -88,7 +92,7 @@ void F_BufferGetSurface(RValue&, CInstance*, CInstance*, int argumentCount, RVal
   PaddedArguments<3> arguments(argumentCount, given);
   IBuffer* buffer = BufferArgument(arguments, 0);
   if (buffer == nullptr) return;
-  int surface = -1;
+  BufferSurface surface;
   if (!SurfaceArgument(arguments, 1, surface)) return;
   buffer->Seek(eBuffer_Start, QJGetInt32(arguments, 2));
   buffer->GetSurface(surface);
@@ -99,7 +103,7 @@ void F_BufferGetSurfaceDepth(RValue& result, CInstance*, CInstance*, int argumen
   SetBoolResult(result, false);
   IBuffer* buffer = BufferArgument(arguments, 0);
   if (buffer == nullptr) return;
-  int surface = -1;
+  BufferSurface surface;
   if (!SurfaceArgument(arguments, 1, surface)) return;
   buffer->Seek(eBuffer_Start, QJGetInt32(arguments, 2));
   SetBoolResult(result, buffer->GetSurfaceDepth(surface));
@@ -109,7 +113,7 @@ void F_BufferSetSurface(RValue&, CInstance*, CInstance*, int argumentCount, RVal
   PaddedArguments<3> arguments(argumentCount, given);
   IBuffer* buffer = BufferArgument(arguments, 0);
   if (buffer == nullptr) return;
-  int surface = -1;
+  BufferSurface surface;
   if (!SurfaceArgument(arguments, 1, surface)) return;
   buffer->SetSurface(surface, QJGetInt32(arguments, 2));
 }
@@ -119,7 +123,7 @@ void F_BufferSetSurfaceDepth(RValue& result, CInstance*, CInstance*, int argumen
   SetBoolResult(result, false);
   IBuffer* buffer = BufferArgument(arguments, 0);
   if (buffer == nullptr) return;
-  int surface = -1;
+  BufferSurface surface;
   if (!SurfaceArgument(arguments, 1, surface)) return;
   SetBoolResult(result, buffer->SetSurfaceDepth(surface, QJGetInt32(arguments, 2)));
 }

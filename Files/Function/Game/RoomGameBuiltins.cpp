@@ -1,5 +1,6 @@
 #include "Files/Function/Game/RoomGameBuiltins.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,10 +13,14 @@
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/File/FileExecute.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
+#include "Files/Function/Graphics/GraphicsPixel.h"
 #include "Files/GameFlow/RoomCommands.h"
+#include "Files/Graphics/WindowFunctions.h"
+#include "Files/Instance/Room.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/RoomList.h"
 #include "Files/RoomDraw/GuiView.h"
+#include "Files/RoomDraw/WindowViewConvert.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -116,6 +121,42 @@ ROOM_GAME_BUILTIN(F_ScreenSave) {
   Screen_SaveRect(name, left, top, right - left, bottom - top, true, "screen_save()");
 }
 
+// A rectangle of the back buffer clipped to the window's client area.
+ROOM_GAME_BUILTIN(F_ScreenSavePart) {
+  PaddedArguments<5> padded(argumentCount, arguments);
+  const char* name = QJGetString(padded, 0);
+  int x = QJGetInt32(padded, 1), y = QJGetInt32(padded, 2);
+  int64_t w = QJGetInt32(padded, 3), h = QJGetInt32(padded, 4);
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  w = std::min<int64_t>(w, int64_t(GR_Window_Get_Width()) - x);
+  h = std::min<int64_t>(h, int64_t(GR_Window_Get_Height()) - y);
+  if (w <= 0 || h <= 0) return;
+  Screen_SaveRect(name, x, y, int(w), int(h), true, "screen_save_part()");
+}
+
+// The pixel at a room position of the view being drawn, alpha on top.
+void DrawGetPixelExt(RValue& result, int argumentCount, RValue* arguments) {
+  PaddedArguments<2> padded(argumentCount, arguments);
+  int x = 0, y = 0;
+  GR_Window_View_Convert_World(Current_View, QJGetFloat(padded, 0), QJGetFloat(padded, 1), x, y);
+  FREE_RValue(&result);
+  GR_D3D_GetPixel(x, y, result);
+}
+
+ROOM_GAME_BUILTIN(F_DrawGetPixelExt) { DrawGetPixelExt(result, argumentCount, arguments); }
+
+ROOM_GAME_BUILTIN(F_DrawGetPixel) {
+  DrawGetPixelExt(result, argumentCount, arguments);
+  DropPixelAlpha(result);
+}
+
 #undef ROOM_GAME_BUILTIN
 
 }  // namespace
@@ -149,4 +190,9 @@ void InitGameFunctions() {
   Function_Add("scheduler_resolution_get", F_SchedulerResolutionGet, 0, true);
 }
 
-void InitScreenCaptureFunctions() { Function_Add("screen_save", F_ScreenSave, 1, true); }
+void InitScreenCaptureFunctions() {
+  Function_Add("screen_save", F_ScreenSave, 1, true);
+  Function_Add("screen_save_part", F_ScreenSavePart, 5, true);
+  Function_Add("draw_getpixel", F_DrawGetPixel, 2, true);
+  Function_Add("draw_getpixel_ext", F_DrawGetPixelExt, 2, true);
+}

@@ -84,6 +84,18 @@ int ConvertSurfColToRValue(RValue* result, const uint8_t* pixel, int format) {
   return 1;
 }
 
+void DropPixelAlpha(RValue& pixel) {
+  if (pixel.Kind() == VALUE_REAL) {
+    RValue_SetReal(&pixel, double(uint32_t(int64_t(pixel.val)) & 0xFFFFFFu));
+    return;
+  }
+  if (pixel.Kind() != VALUE_ARRAY || pixel.pRefArray->m_length <= 3) return;
+  RefDynamicArrayOfRValue* array = pixel.pRefArray;
+  for (int i = 3; i < array->m_length; ++i) FREE_RValue(&array->m_Array[i]);
+  array->m_length = 3;
+  ARRAY_ShrinkStorage(array, 3);
+}
+
 bool GR_D3D_GetPixel(int x, int y, RValue& result) {
   int width = 1, height = 1, format = kPixelRGBA8;
   uint8_t* pixels = Graphics::GrabScreenRect(region_width, region_height, x, y, &width, &height, &format);

@@ -13,6 +13,10 @@ struct RValue;
 // 1; 0 with the real 0 for null pixels; -1 with the real 0 for another format.
 int ConvertSurfColToRValue(RValue* result, const uint8_t* pixel, int format);
 
+// The colour without its alpha: a real keeps its low 24 bits, an array its
+// first three channels.
+void DropPixelAlpha(RValue& pixel);
+
 // The pixel at (x, y) of the current target (read back asking for format 6);
 // a real result is made a whole unsigned 32-bit number. False with the real 0
 // when nothing could be read.

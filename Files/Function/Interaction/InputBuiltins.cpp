@@ -16,8 +16,8 @@
 #include "Files/IO/PlatformInput.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
-#include "Files/Input/WindowViewsMouseStub.h"
 #include "Files/MainLoop/FrameLoop.h"
+#include "Files/RoomDraw/WindowViewConvert.h"
 
 bool g_fDoubleClickAsMbRight = false;
 

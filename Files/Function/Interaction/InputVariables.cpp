@@ -8,7 +8,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/IO/InputState.h"
-#include "Files/Input/WindowViewsMouseStub.h"
+#include "Files/RoomDraw/WindowViewConvert.h"
 #include "Files/Support/NumberCasts.h"
 #include "Files/Support/UTF8.h"
 #include "Files/Variable/BuiltInVariables.h"

@@ -10,6 +10,7 @@
 #include "Files/Code/RefArray.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/Graphics/DrawColour.h"
+#include "Files/Graphics/WindowFunctions.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Option/Option.h"
 #include "Files/Option/OptionTargetsStub.h"
@@ -29,6 +30,7 @@ class OptionTest : public ::testing::Test {
   void SetUp() override {
     Option_Reset();
     OptionTargetsStub_Reset();
+    WindowFunctions_Reset();
     DrawColour_Reset();
     Option_Init();
   }
@@ -36,6 +38,7 @@ class OptionTest : public ::testing::Test {
     ClearChunkLoaders();
     Option_Reset();
     OptionTargetsStub_Reset();
+    WindowFunctions_Reset();
     DrawColour_Reset();
   }
 
@@ -128,7 +131,7 @@ TEST_F(OptionTest, AnotherLayoutVersionIsRefusedAndLeavesTheDefaults) {
   EXPECT_TRUE(option_screenkey);
   EXPECT_TRUE(option_displayerrors);
   EXPECT_EQ(option_windowcolor, 0xFFFFFFu);
-  EXPECT_EQ(OptionTargetsStub_WindowColour(), -1);
+  EXPECT_EQ(GR_Window_Get_Color(), 0u);  // untouched: black
   EXPECT_EQ(option_const_numb, 0);
 
   // An older layout (word 0 not negative) is accepted and changes nothing.
@@ -145,7 +148,7 @@ TEST_F(OptionTest, ColourAndSpecialConstantsApplyAndLeaveTheLists) {
                     {"@@SleepMargin", "7"},       {"B", "two"}, {"@@VersionBuild", "9"}};
   ASSERT_TRUE(Load(spec));
   EXPECT_EQ(option_windowcolor, 0x336699u);
-  EXPECT_EQ(OptionTargetsStub_WindowColour(), 0x336699);
+  EXPECT_EQ(GR_Window_Get_Color(), 0x336699u);
   EXPECT_EQ(Draw_Color, 0x00FF00u);
   EXPECT_EQ(g_InitialDrawColor, 0x00FF00u);
   EXPECT_EQ(Timing_GetSleepMargin(), 7);

@@ -26,6 +26,27 @@ inline RValue Text(const char* text) {
   return value;
 }
 
+// Calls the registered built-in `name` as the registry does (the current
+// function set for its messages) and returns its result, which the caller
+// releases.
+inline RValue CallRegistered(const char* name, std::vector<RValue>& args) {
+  const int index = Function_FindBuiltin(name);
+  EXPECT_GE(index, 0) << name;
+  RValue result;
+  RValue_SetUndefined(&result);
+  if (index < 0) return result;
+  RFunction* saved = g_pFunction;
+  g_pFunction = &the_functions[index];
+  try {
+    the_functions[index].f_routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+  } catch (...) {
+    g_pFunction = saved;
+    throw;
+  }
+  g_pFunction = saved;
+  return result;
+}
+
 // Registers the math group and the date names; every test starts from the
 // default epsilon, seed guard, time-zone switch and generator state.
 class BuiltinTest : public ObjectTest {
@@ -53,21 +74,8 @@ class BuiltinTest : public ObjectTest {
   // Calls the built-in with the arguments (taken over and released after the
   // test) and returns its result, also kept until the test ends.
   const RValue& Call(const char* name, std::vector<RValue> args = {}) {
-    const int index = Function_FindBuiltin(name);
-    EXPECT_GE(index, 0) << name;
     for (const RValue& value : args) m_kept.push_back(value);
-    RValue result;
-    RValue_SetUndefined(&result);
-    RFunction* saved = g_pFunction;
-    g_pFunction = &the_functions[index];
-    try {
-      the_functions[index].f_routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    } catch (...) {
-      g_pFunction = saved;
-      throw;
-    }
-    g_pFunction = saved;
-    m_kept.push_back(result);
+    m_kept.push_back(CallRegistered(name, args));
     return m_kept.back();
   }
 

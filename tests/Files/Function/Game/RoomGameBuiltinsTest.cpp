@@ -24,6 +24,7 @@
 #include "tests/common/RecordingConsole.h"
 #include "tests/common/TempFileAreas.h"
 #include "tests/common/graphics/RecordingGraphics.h"
+#include "tests/common/graphics/RecordingWindow.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/RoomWriter.h"
 
@@ -269,6 +270,45 @@ TEST_F(RoomGameBuiltinsTest, ScreenSaveReadsOnlyTheApplicationAreaOfTheBackBuffe
   Call("screen_save", {Text("none.png")});
   EXPECT_TRUE(graphics->calls.empty()) << "no device: nothing to read back";
   EXPECT_FALSE(std::filesystem::exists(areas.Save() / "none.png"));
+}
+
+TEST_F(RoomGameBuiltinsTest, ScreenSavePartClipsItsRectangleToTheWindow) {
+  TempFileAreas areas("screen_save_part");
+  ScopedRecordingWindow window;
+  window->width = 640;
+  window->height = 480;
+  const struct {
+    double x, y, w, h;
+    const char* grab;  // null: nothing read back
+  } cases[] = {
+      {-10, -10, 20, 20, "GrabScreenRect(0, 0, 10, 10)"},
+      {630, 470, 20, 20, "GrabScreenRect(630, 470, 10, 10)"},
+      {5, 6, 7, 8, "GrabScreenRect(5, 6, 7, 8)"},
+      {-30, 0, 20, 20, nullptr},
+      {640, 0, 20, 20, nullptr},
+      {0, 0, 0, 5, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.w << ", " << c.h);
+    ScopedRecordingGraphics graphics;
+    graphics->grabPixels.assign(size_t(4 * 20 * 20), 0x10);
+    Call("screen_save_part", {Text("part.png"), Number(c.x), Number(c.y), Number(c.w), Number(c.h)});
+    if (c.grab == nullptr) {
+      EXPECT_TRUE(graphics->calls.empty());
+      continue;
+    }
+    ASSERT_EQ(graphics->calls.size(), 1u);
+    EXPECT_EQ(graphics->calls[0].Text(), c.grab);
+  }
+}
+
+TEST_F(RoomGameBuiltinsTest, DrawGetPixelDropsTheAlphaThatTheExtFormKeepsOnTop) {
+  ScopedRecordingGraphics graphics;
+  graphics->grabPixels = {255, 0, 0, 255};
+  EXPECT_EQ(Call("draw_getpixel", {Number(3), Number(4)}).val, 255);
+  EXPECT_EQ(Call("draw_getpixel_ext", {Number(3), Number(4)}).val, 4278190335.0);
+  ASSERT_EQ(graphics->calls.size(), 2u);
+  EXPECT_EQ(graphics->calls[0].Text(), "GrabScreenRect(3, 4, 1, 1)");
 }
 
 }  // namespace

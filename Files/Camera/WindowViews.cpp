@@ -1,4 +1,4 @@
-#include "Files/Camera/WindowViewsStub.h"
+#include "Files/Camera/WindowViews.h"
 
 namespace {
 WindowViewRecord g_windowViews[kWindowViewSlots];
@@ -22,13 +22,18 @@ void GR_Window_View_UnDefine(int view) {
   record.defined = false;
 }
 
-const WindowViewRecord* WindowViewsStub_Get(int view) {
+void GR_View_Undefine_All() {
+  for (WindowViewRecord& record : g_windowViews) record.defined = false;
+  g_windowViewCount = 0;
+}
+
+const WindowViewRecord* WindowView_Get(int view) {
   return WindowViewSlotValid(view) ? &g_windowViews[view] : nullptr;
 }
 
-int WindowViewsStub_Count() { return g_windowViewCount; }
+int WindowView_Count() { return g_windowViewCount; }
 
-void WindowViewsStub_Reset() {
+void WindowViews_Reset() {
   for (WindowViewRecord& record : g_windowViews) record = WindowViewRecord();
   g_windowViewCount = 0;
 }

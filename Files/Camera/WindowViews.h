@@ -1,6 +1,7 @@
-// The window's view records (slots 0-31), which convert between window and
-// room coordinates. Replaced when the window views land; until then the
-// records are only kept, so tests can read what the view step defined.
+// The window's view records (slots 0-31): where each view of the current room
+// shows which part of the room, its camera and the surface it draws into, as
+// the view step defines them every frame. The conversions between window and
+// room positions read them (Files/RoomDraw/WindowViewConvert.h).
 #pragma once
 
 struct WindowViewRecord {
@@ -19,8 +20,12 @@ void GR_Window_View_Define(int view, float portX, float portY, float portW, floa
                            float viewY, float viewW, float viewH, float angle, int surface, int camera);
 void GR_Window_View_UnDefine(int view);
 
+// Every slot undefined.
+void GR_View_Undefine_All();
+
 // A slot's record (an undefined one keeps its last values); null outside 0-31.
-const WindowViewRecord* WindowViewsStub_Get(int view);
+const WindowViewRecord* WindowView_Get(int view);
 // Number of defined slots.
-int WindowViewsStub_Count();
-void WindowViewsStub_Reset();
+int WindowView_Count();
+// Every slot back to a fresh record (tests, start-up).
+void WindowViews_Reset();
