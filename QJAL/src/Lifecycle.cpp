@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kDefaultGroup = 0;
-
 // Voices whose source ended (by itself or after a fade) become free here,
 // never earlier, so a play request in between takes another voice.
 void FreeEndedVoices() {
@@ -76,13 +74,14 @@ qjal_result_t QJAL_Init() {
   QJAL_CHECK_AL("Setting distance model");
   QJAL_ListenerSetPosition(0, 0.0, 0.0, 0.0);
   QJAL_ListenerSetOrientation(0, 0.0, 0.0, 1.0, 0.0, 1.0, 0.0);
-  Audio_PrepareGroup(kDefaultGroup);
+  Audio_GroupsStartDefault();
   if (!g_EndOfPlaybackManager.load()) g_EndOfPlaybackManager = new EndOfPlaybackManager;
   return QJAL_OK;
 }
 
 qjal_result_t QJAL_Quit() {
   Audio_StopAllNoises(true);
+  Audio_GroupsJoinLoaders();  // a loader builds buffers in the context closed below
   if (ALCcontext_struct* context = qjalcGetCurrentContext()) {
     qjalcCloseDevice(qjalcGetContextsDevice(context));
     qjalcSetContextsDevice(context, nullptr);

@@ -18,6 +18,7 @@
 #include "MixFixture.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/EngineApi.h"
+#include "QJAL/src/GroupApi.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
@@ -329,7 +330,9 @@ int32_t RegisterCosine(std::vector<uint8_t>& block) {
     pcm[i] = static_cast<int16_t>(12000 * std::cos(2 * M_PI * 500 * i / 48000.0));
   block = AssetBlock(WavWriter::Mono16(pcm, 48000));
   QJAL_Asset record{"snd_cosine", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 0.1f};
-  int32_t id = -1;
+  int32_t id = -1, groups = 0;
+  EXPECT_EQ(QJAL_GroupGetCount(&groups), QJAL_OK);
+  if (groups == 0) EXPECT_EQ(QJAL_GroupCreate("audiogroup_default", &id), QJAL_OK);
   EXPECT_EQ(QJAL_AudioCreate(&record, &id), QJAL_OK);
   EXPECT_EQ(QJAL_WADLoadAssetAudioData(0, 0, block.data()), QJAL_OK);
   return id;
