@@ -15,6 +15,7 @@
 #include "QJAL/src/PlaybackProperties.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
+#include "QJAL/src/QueueApi.h"
 #include "QJAL/src/SoundTables.h"
 #include "QJAL/src/TimeRampedParam.h"
 #include "QJAL/src/Timestamps.h"
@@ -98,6 +99,7 @@ qjal_result_t QJAL_Quit() {
   Audio_GroupsDestroyAll();
   Audio_DeleteAllEmitters();
   Audio_DestroyAllSounds();
+  Audio_ClearQueueEvents();  // they name queues that are gone
   Audio_DestroyAllNoises();
   delete g_pAudioMixer.exchange(nullptr);
   delete g_EndOfPlaybackManager.exchange(nullptr);
@@ -129,6 +131,7 @@ qjal_result_t QJAL_Tick() {
   RampingParams_UpdateAll();
   PushVoiceGains();
   PushEmitterPlaces();
+  Audio_ReturnQueueBuffers();
   return QJAL_OK;
 }
 
