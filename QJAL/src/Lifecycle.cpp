@@ -121,6 +121,7 @@ qjal_result_t QJAL_Tick() {
   if (DeviceListener::DeviceWasUpdated()) QJAL_ReInit();
   if (EndOfPlaybackManager* manager = g_EndOfPlaybackManager.load()) manager->ProcessQueue();
   FreeEndedVoices();
+  Engine::TickSyncGroups();
   const int64_t now = qjal::clock::now_ns();
   int64_t unset = 0;
   g_mixerTimestamp.compare_exchange_strong(unset, now);
