@@ -10,6 +10,7 @@
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/Engine.h"
 #include "QJAL/src/EngineApi.h"
+#include "QJAL/src/InputApi.h"
 #include "QJAL/src/Listener.h"
 #include "QJAL/src/Noise.h"
 #include "QJAL/src/PlaybackProperties.h"
@@ -83,6 +84,7 @@ qjal_result_t QJAL_Init() {
 qjal_result_t QJAL_Quit() {
   Audio_StopAllNoises(true);
   Audio_GroupsJoinLoaders();  // a loader builds buffers in the context closed below
+  Audio_InputsShutdown();
   if (ALCcontext_struct* context = qjalcGetCurrentContext()) {
     qjalcCloseDevice(qjalcGetContextsDevice(context));
     qjalcSetContextsDevice(context, nullptr);

@@ -251,7 +251,9 @@ TEST(QjalCapture, NeverStartedDeviceHasNothingAndReadsSilence) {
   int16_t out[4] = {1, 2, 3, 4};
   capture->getRecordingData(out, 4);
   for (int16_t v : out) EXPECT_EQ(v, 0);
-  EXPECT_EQ(qjalcCaptureOpenDevice("x", 1, 2, 3), capture);
+  ALCdevice_struct* own = qjalcCaptureOpenDevice("x", 1, 2, 3);
+  EXPECT_NE(own, capture) << "every open makes a device with a ring of its own";
+  delete own;
 }
 
 // Switches SDL to its disk driver for one test and back to dummy after.
@@ -298,7 +300,7 @@ TEST_F(DiskDriver, CaptureFromAFileYields16kHzMono) {
   ALCdevice_capture_sdl::ConvertRate(samples.data(), 12000, 3.0f, expected.data(), 4000);
   EXPECT_EQ(out, expected);
   qjalcCaptureCloseDevice(capture);
-  capture->closeRecording();
+  delete capture;
 }
 
 TEST_F(DiskDriver, AShortCaptureReadIsSilenceNotStaleData) {
