@@ -3,6 +3,8 @@
 
 #include "QJAL/src/AudioGroup.h"
 #include "QJAL/src/AudioGroups.h"
+#include "QJAL/src/DecodingThreadPool.h"
+#include "QJAL/src/Engine.h"
 #include "QJAL/src/Log.h"
 #include "QJAL/src/Noise.h"
 #include "QJAL/src/Sound.h"
@@ -97,13 +99,29 @@ int32_t CAudioGroupMan::GetLoadProgress(int32_t handle) const {
   return group ? group->GetLoadProgress() : 0;
 }
 
+namespace {
+
+// A decoding thread may still read a sound's compressed data after its voice
+// has ended, until the task notices; the image must outlive that.
+bool IsBeingDecoded(const CAudioGroup& group) {
+  DecodingThreadPool* pool = Engine::GetDecodingThreadPool();
+  if (!pool) return false;
+  for (const cAudio_Sound* sound : group.GetSounds()) {
+    if (sound->m_memoryStream && pool->IsReading(sound->m_memoryStream)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void CAudioGroupMan::Update() {
   for (auto& [handle, group] : m_groups) {
     group->UpdateGain();
     if (handle == DEFAULT_GROUP) continue;
     if (group->GetLoadState() == QJAL_AGRP_LOADING && group->IsPrepared()) {
       group->SetLoadState(QJAL_AGRP_LOADED);
-    } else if (group->GetLoadState() == QJAL_AGRP_UNLOADING && Audio_AllGroupSoundsStopped(handle)) {
+    } else if (group->GetLoadState() == QJAL_AGRP_UNLOADING && Audio_AllGroupSoundsStopped(handle) &&
+               !IsBeingDecoded(*group)) {
       ReleaseData(*group);
       group->SetLoadState(QJAL_AGRP_UNLOADED);
     }

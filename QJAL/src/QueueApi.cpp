@@ -134,6 +134,16 @@ qjal_result_t QJAL_QueueBuffer(int32_t queue, const void* data, int32_t bufferId
     sound->m_queueVoice = voice;
   }
   const uint32_t source = voice->SourceName();
+  // A source that ran dry has lost its streaming type; a buffer queued on it
+  // then would never count as played, nor come back when the queue is freed.
+  int type = 0;
+  qjalGetSourcei(source, AL_SOURCE_TYPE, &type);
+  if (type != AL_STREAMING) {
+    qjalSourcei(source, AL_SOURCE_TYPE, AL_STREAMING);
+    QJAL_CHECK_AL("Setting source type");
+    qjalSourcei(source, AL_REPORT_RETURNED_BUFFERS, 1);
+    QJAL_CHECK_AL("Setting source buffer notifications");
+  }
   const int buffer = made->m_buffer;
   qjalSourceQueueBuffers(source, 1, &buffer);
   QJAL_CHECK_AL("Queueing source buffer");

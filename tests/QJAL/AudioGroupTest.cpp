@@ -15,6 +15,7 @@
 #include "QJAL/src/Sound.h"
 #include "QJAL/src/SoundTables.h"
 #include "QJAL/src/Thread.h"
+#include "VorbisFixture.h"
 
 namespace qjal_test {
 namespace {
@@ -78,6 +79,7 @@ class AudioGroupTest : public LibraryTest {
   void TearDown() override {
     LoaderGate::Uninstall();
     LibraryTest::TearDown();
+    Engine::SetThreadMode(Engine::THREAD_MODE);
   }
 
   // Registers a group-1 asset for entry `index` of the group image.
@@ -215,6 +217,32 @@ TEST_F(AudioGroupTest, UnloadingWaitsForTheLastFadingVoiceThenReturnsTheImageOnc
   EXPECT_EQ(Play(a_), -1);
   EXPECT_EQ(GroupLog(),
             (std::vector<std::string>{"Audio group 1 -> Unloading...\n", "Audio group 1 -> Unloaded\n"}));
+}
+
+// The decoders run when the test says (QJAL_SubTick): a task of a
+// compressed sound outlives its voice until its thread notices, and it reads
+// from the group image all the while.
+TEST_F(AudioGroupTest, TheImageStaysUntilNoDecoderReadsFromIt) {
+  Engine::SetThreadMode(THREAD_MODE_CALLER);
+  QJAL_Asset record{"snd_ogg", nullptr, QJAL_ASSET_COMPRESSED, 1.0f, kGroup, 0, 1.0f};
+  int32_t ogg = -1, group = -1;
+  ASSERT_EQ(QJAL_AudioCreate(&record, &ogg), QJAL_OK);
+  ASSERT_EQ(QJAL_GroupCreate("audiogroup_music", &group), QJAL_OK);
+  BuildImage({EncodeSine(48000, 1, 48000)});
+  Start();
+  Load();
+  const int32_t voice = Play(ogg);
+  ASSERT_NE(voice, -1);
+  ASSERT_EQ(QJAL_GroupUnload(kGroup), QJAL_OK);
+  for (int i = 0; i < 20; ++i) Render(1600);
+  QJAL_Tick();
+  EXPECT_FALSE(VoiceOf(voice)->m_active);
+  EXPECT_EQ(State(kGroup), QJAL_AGRP_UNLOADING) << "its task has not run since";
+  EXPECT_TRUE(DrainUnloaded().empty());
+  QJAL_SubTick();  // the task sees its voice gone and finishes
+  QJAL_Tick();
+  EXPECT_EQ(State(kGroup), QJAL_AGRP_UNLOADED);
+  EXPECT_EQ(DrainUnloaded(), std::vector<void*>{image_.data()});
 }
 
 TEST_F(AudioGroupTest, LoadUnloadLoadQueuesTheHandleTwiceAndTheImageOnce) {

@@ -181,6 +181,22 @@ TEST_F(PlayQueueTest, PlayedBuffersReturnAtTheTickInQueueOrder) {
   EXPECT_EQ(BufferSoundCount(), 0u);
 }
 
+TEST_F(PlayQueueTest, ABufferQueuedAfterTheQueueRanDryStillComesBack) {
+  const int32_t queue = Queue();
+  const std::vector<uint8_t> pcm = Pcm(12, 1000);
+  Enqueue(queue, pcm, {1});
+  ASSERT_NE(Play(queue), -1);
+  Render(0);
+  Render(745);  // past its only buffer: the source ends
+  Enqueue(queue, pcm, {2});
+  ASSERT_EQ(QJAL_QueueFree(queue), QJAL_OK);
+  const std::vector<QJAL_QueueEvent> events = TakeEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].buffer, 1);
+  EXPECT_EQ(events[1].buffer, 2);
+  EXPECT_EQ(BufferSoundCount(), 0u) << "no buffer sound outlives its queue";
+}
+
 TEST_F(PlayQueueTest, AReturnedBufferNoSoundOwnedReportsHostBufferMinusOne) {
   const int32_t queue = Queue();
   const int32_t voice = Enqueue(queue, Pcm(480, 1000), {31});
