@@ -10,7 +10,6 @@
 #include "QJAL/src/QueueApi.h"
 #include "QJAL/src/Sound.h"
 #include "QJAL/src/SoundTables.h"
-#include "QJAL/src/VoiceApi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ALCdevice_offline* device = qjal_fuzz::Library();
@@ -44,14 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto* start = static_cast<const uint8_t*>(core->data);
     if (start != buffer + offset || core->size != length) std::abort();
   }
-  QJAL_PlaybackProperties request{};
-  request.sound = id;
-  request.gain = request.pitch = 1.0;
-  request.offset = -1.0;
-  request.listener_mask = 1;
-  request.emitter = -1;
-  int32_t voice = -1;
-  QJAL_AudioPlay(&request, &voice);
+  qjal_fuzz::Play(id);
   device->Render(1024);
   int32_t host = -1;
   if (QJAL_BufferSoundFree(id, &host) != QJAL_OK || host != 77) std::abort();

@@ -10,7 +10,6 @@
 
 #include "LibraryHarness.h"
 #include "QJAL/src/SoundApi.h"
-#include "QJAL/src/VoiceApi.h"
 
 namespace {
 
@@ -72,16 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t loaded = -1;
   if (QJAL_GroupPopLoadQueue(&loaded) != QJAL_OK || loaded != group) std::abort();
 
-  for (int32_t id : assets) {
-    QJAL_PlaybackProperties request{};
-    request.sound = id;
-    request.gain = request.pitch = 1.0;
-    request.offset = -1.0;
-    request.listener_mask = 1;
-    request.emitter = -1;
-    int32_t voice = -1;
-    QJAL_AudioPlay(&request, &voice);
-  }
+  for (int32_t id : assets) qjal_fuzz::Play(id);
   device->Render(2048);
   if (QJAL_GroupUnload(group) != QJAL_OK) std::abort();
   if (!TickWhile(device, group, QJAL_AGRP_UNLOADING)) std::abort();

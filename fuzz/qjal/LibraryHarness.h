@@ -16,6 +16,7 @@
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
 #include "QJAL/src/QueueApi.h"
+#include "QJAL/src/VoiceApi.h"
 
 namespace qjal_fuzz {
 
@@ -40,6 +41,19 @@ inline ALCdevice_offline* Library() {
     return static_cast<ALCdevice_offline*>(qjalcGetContextsDevice(qjalcGetCurrentContext()));
   }();
   return device;
+}
+
+// A plain request at unit gain and pitch; the voice handle or -1.
+inline int32_t Play(int32_t sound) {
+  QJAL_PlaybackProperties request{};
+  request.sound = sound;
+  request.gain = request.pitch = 1.0;
+  request.offset = -1.0;
+  request.listener_mask = 1;
+  request.emitter = -1;
+  int32_t voice = -1;
+  QJAL_AudioPlay(&request, &voice);
+  return voice;
 }
 
 // Reads the input front to back; past its end every read gives 0.

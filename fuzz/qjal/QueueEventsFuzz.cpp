@@ -12,7 +12,6 @@
 #include "QJAL/src/QueueApi.h"
 #include "QJAL/src/Sound.h"
 #include "QJAL/src/SoundTables.h"
-#include "QJAL/src/VoiceApi.h"
 
 namespace {
 
@@ -71,14 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 2: {
         if (queue < 0) break;
-        QJAL_PlaybackProperties request{};
-        request.sound = queue;
-        request.gain = request.pitch = 1.0;
-        request.offset = -1.0;
-        request.listener_mask = 1;
-        request.emitter = -1;
-        int32_t voice = -1;
-        QJAL_AudioPlay(&request, &voice);
+        qjal_fuzz::Play(queue);
         break;
       }
       case 3:
