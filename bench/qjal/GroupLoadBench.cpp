@@ -4,13 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "QJAL/src/DecodingBuffer.h"
 #include "QJAL/src/EngineApi.h"
 #include "QJAL/src/GroupApi.h"
+#include "QJAL/src/Memory.h"
 #include "QJAL/src/QJAL.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
@@ -64,31 +67,59 @@ const GroupImage& Image() {
   return image;
 }
 
+// Each entry decoded into memory of its own, kept until the iteration ends,
+// as a loaded group keeps its sounds.
 void GroupLoadBaseline(benchmark::State& state) {
   const GroupImage& image = Image();
-  std::vector<char> pcm(static_cast<size_t>(kFrames) * 2 + 4096);
+  const size_t bytes = static_cast<size_t>(kFrames) * 2;
+  std::vector<char*> decoded;
   for (auto _ : state) {
-    int64_t total = 0;
     for (size_t offset : image.offsets) {
       uint32_t length;
       std::memcpy(&length, &image.bytes[offset], 4);
       VorbisMemoryStream source(&image.bytes[offset + 4], length);  // only for its callbacks
       OggVorbis_File file;
       if (ov_open_callbacks(&source, &file, nullptr, 0, VorbisMemoryStream::CALLBACKS) != 0) std::abort();
+      char* pcm = static_cast<char*>(std::malloc(bytes));
       int section = 0;
       long got;
       size_t at = 0;
-      while ((got = ov_read(&file, pcm.data() + at, static_cast<int>(pcm.size() - at), 0, 2, 1, &section)) >
-             0)
+      while (at < bytes &&
+             (got = ov_read(&file, pcm + at, static_cast<int>(bytes - at), 0, 2, 1, &section)) > 0)
         at += static_cast<size_t>(got);
       ov_clear(&file);
-      total += static_cast<int64_t>(at);
+      decoded.push_back(pcm);
     }
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(decoded.data());
+    state.PauseTiming();
+    for (char* pcm : decoded) std::free(pcm);
+    decoded.clear();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(GroupLoadBaseline)
     ->Name("group_load/baseline")
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The library's whole-stream decoder over the same entries on this thread:
+// what the loader thread spends apart from making buffers and handing over.
+void GroupLoadDecoder(benchmark::State& state) {
+  const GroupImage& image = Image();
+  for (auto _ : state) {
+    for (size_t offset : image.offsets) {
+      uint32_t length;
+      std::memcpy(&length, &image.bytes[offset], 4);
+      DecodingBuffer* block = VorbisMemoryStream::DecodeStream(&image.bytes[offset + 4], length);
+      benchmark::DoNotOptimize(block);
+      qjal::free(block->GetData());
+      delete block;
+    }
+  }
+}
+BENCHMARK(GroupLoadDecoder)
+    ->Name("group_load/decode_stream")
     ->UseRealTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -100,9 +131,11 @@ void GroupLoadLibrary(benchmark::State& state) {
       QJAL_WADLoadAssetAudioData(kGroup, i, image.bytes.data() + image.offsets[static_cast<size_t>(i)]);
     if (QJAL_GroupLoad(kGroup, reinterpret_cast<char*>(image.bytes.data())) != QJAL_OK) std::abort();
     int32_t loaded = -1;
+    // The host ticks between frames; a millisecond apart keeps the pop
+    // within a millisecond of the load's end without taking the loader's core.
     while (QJAL_GroupPopLoadQueue(&loaded) != QJAL_OK) {
       QJAL_Tick();
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     state.PauseTiming();
     QJAL_GroupUnload(kGroup);

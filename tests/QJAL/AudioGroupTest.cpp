@@ -21,7 +21,8 @@ namespace qjal_test {
 namespace {
 
 // Thread hooks whose threads wait at a gate before they run, so a test can
-// look at a group while its loader has not finished.
+// look at a group while its loader has not finished. Installed before
+// start-up, as a host installs its hooks.
 class LoaderGate {
  public:
   static void Install() {
@@ -30,10 +31,8 @@ class LoaderGate {
                                         qjal::default_thread::stop_requested};
     QJAL_SetThreadFunctions(&fns);
   }
-  static void Uninstall() {
-    Open();
-    QJAL_SetThreadFunctions(nullptr);
-  }
+  // Hooks change only while no library thread runs.
+  static void Uninstall() { QJAL_SetThreadFunctions(nullptr); }
   static void Close() {
     std::lock_guard<std::mutex> hold(s_lock);
     s_open = false;
@@ -77,8 +76,9 @@ class AudioGroupTest : public LibraryTest {
     LoaderGate::Install();
   }
   void TearDown() override {
-    LoaderGate::Uninstall();
+    LoaderGate::Open();  // the decoding threads wait at the gate too, and shutdown joins them
     LibraryTest::TearDown();
+    LoaderGate::Uninstall();
     Engine::SetThreadMode(Engine::THREAD_MODE);
   }
 
