@@ -97,7 +97,8 @@ void SyncGroup::Pause() {
     Refuse("Error: Cannot pause a sync group that isn't playing\n");
     return;
   }
-  qjalSourcePausev(static_cast<int>(m_sources.size()), m_sources.data());
+  const std::vector<uint32_t> own = OwnSources();
+  qjalSourcePausev(static_cast<int>(own.size()), own.data());
   QJAL_CHECK_AL("Pausing sources");
   m_state = PAUSED;
 }
@@ -107,7 +108,8 @@ void SyncGroup::Resume() {
     Refuse("Error: Cannot resume a sync group that isn't paused\n");
     return;
   }
-  qjalSourcePlayv(static_cast<int>(m_sources.size()), m_sources.data());
+  const std::vector<uint32_t> own = OwnSources();
+  qjalSourcePlayv(static_cast<int>(own.size()), own.data());
   QJAL_CHECK_AL("Playing sources");
   m_state = PLAYING;
 }
@@ -118,11 +120,17 @@ void SyncGroup::Stop() {
     return;
   }
   ReportStoppages();
-  qjalSourceFadev(static_cast<int>(m_sources.size()), m_sources.data(), m_stoppedAtOnce.data());
+  const std::vector<uint32_t> own = OwnSources();
+  std::vector<uint8_t> stoppedNow(own.size(), 0);
+  qjalSourceFadev(static_cast<int>(own.size()), own.data(), stoppedNow.data());
   QJAL_CHECK_AL("Fading sources");
+  // A track whose voice has already ended counts as stopped at once.
   bool all = true;
+  size_t k = 0;
   for (size_t i = 0; i < m_tracks.size(); ++i) {
-    if (m_stoppedAtOnce[i] && m_tracks[i].voice) Audio_SetNoiseInactive(m_tracks[i].voice);
+    const bool ours = StillPlays(m_tracks[i]);
+    m_stoppedAtOnce[i] = ours ? stoppedNow[k++] : 1;
+    if (ours && m_stoppedAtOnce[i]) Audio_SetNoiseInactive(m_tracks[i].voice);
     all = all && m_stoppedAtOnce[i];
   }
   if (all)

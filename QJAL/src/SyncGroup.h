@@ -47,8 +47,9 @@ class SyncGroup {
   // Takes a voice for the track, tied to the first track's source; false
   // (logged) when the track cannot play.
   bool StartTrack(TrackInfo& track);
-  // The sources of the tracks whose voice still plays them: an ended voice
-  // may already play another sound.
+  // The sources of the tracks whose voice still plays them, which every
+  // call on the group's sources uses: an ended track's voice may already
+  // play another sound.
   std::vector<uint32_t> OwnSources() const;
   void ReportStoppages() const;
   // Stops the sources still ours, frees the voices and resets.

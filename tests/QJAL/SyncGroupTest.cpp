@@ -218,6 +218,37 @@ TEST_F(SyncGroupTest, ATrackAddedWhileStoppingEndsAtTheNextTick) {
   EXPECT_EQ(State(group), SyncGroup::PLAYING) << "both tracks play now";
 }
 
+// A track that ended frees its voice at the tick, and a plain request may
+// take it while the group's other track plays on.
+TEST_F(SyncGroupTest, TheGroupLeavesAVoiceItsEndedTrackGaveUp) {
+  saw_ = AddSaw("snd_short", 480);
+  twin_ = AddSaw("snd_long", 48000);
+  const int32_t other = AddSaw("snd_other", 48000);
+  Start();
+  const int32_t group = Group({saw_, twin_});
+  ASSERT_EQ(QJAL_SyncGroupPlay(group), QJAL_OK);
+  for (int i = 0; i < 4; ++i) Render(480);
+  QJAL_Tick();
+  ASSERT_EQ(State(group), SyncGroup::PLAYING) << "the long track plays on";
+  const int32_t plain = Play(other);
+  ASSERT_EQ(VoiceOf(plain)->m_sourceSlot, 0) << "the short track's voice, taken again";
+  Render(480);
+  const struct {
+    const char* name;
+    qjal_result_t (*call)(int32_t);
+  } calls[] = {
+      {"pause", QJAL_SyncGroupPause}, {"resume", QJAL_SyncGroupResume}, {"stop", QJAL_SyncGroupStop}};
+  for (const auto& row : calls) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(row.call(group), QJAL_OK);
+    EXPECT_TRUE(VoiceOf(plain)->IsLive());
+    EXPECT_EQ(StateOf(plain), AL_PLAYING);
+  }
+  EXPECT_EQ(State(group), SyncGroup::STOPPING);
+  ASSERT_EQ(QJAL_SyncGroupPlay(group), QJAL_OK);  // force-stops the stopping group first
+  EXPECT_EQ(StateOf(plain), AL_PLAYING);
+}
+
 TEST_F(SyncGroupTest, ALoopingGroupPlaysOnAndAPlainOneStopsWithItsVoices) {
   saw_ = AddSaw("snd_saw", 960);
   Start();
