@@ -41,6 +41,7 @@ DecodingTask::DecodingTask(std::unique_ptr<CompressedAudioStream> stream, Buffer
 
 DecodingTask::DecodingTask(cAudio_Sound* sound, CNoise* voice)
     : DecodingTask(StreamFor(sound), Engine::GetBufferQueue(), voice->m_handle) {
+  if (!sound->m_streamed) m_memory = sound->m_memoryStream;
   m_queue->SetName(sound->m_name.c_str());
   qjalSourcePtr(voice->SourceName(), AL_BUFFER_QUEUE, m_queue);
   QJAL_CHECK_AL("Setting source buffer queue");
@@ -67,7 +68,8 @@ DecodingTask::DecodingTask(DecodingTask&& other) noexcept
       m_queue(std::exchange(other.m_queue, nullptr)),
       m_state(other.m_state),
       m_messages(std::move(other.m_messages)),
-      m_id(other.m_id) {}
+      m_id(other.m_id),
+      m_memory(other.m_memory) {}
 
 DecodingTask& DecodingTask::operator=(DecodingTask&& other) noexcept {
   if (this == &other) return *this;
@@ -77,6 +79,7 @@ DecodingTask& DecodingTask::operator=(DecodingTask&& other) noexcept {
   m_state = other.m_state;
   m_messages = std::move(other.m_messages);
   m_id = other.m_id;
+  m_memory = other.m_memory;
   return *this;
 }
 

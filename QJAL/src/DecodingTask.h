@@ -55,6 +55,8 @@ class DecodingTask {
   int32_t GetId() const { return m_id; }
   CompressedAudioStream* GetStream() const { return m_stream.get(); }
   BufferQueue* GetQueue() const { return m_queue; }
+  // The memory the stream decodes from; null for a file.
+  const void* GetMemory() const { return m_memory; }
 
  private:
   void Release();
@@ -64,4 +66,5 @@ class DecodingTask {
   int32_t m_state = NEW;
   std::deque<Message> m_messages;
   int32_t m_id = -1;
+  const void* m_memory = nullptr;
 };

@@ -60,6 +60,16 @@ size_t DecodingThread::GetNumTasks() {
   return m_active.size() + m_pending.size();
 }
 
+bool DecodingThread::IsReading(const void* memory) {
+  qjal::mutex_lock hold(m_lock);
+  for (const auto* tasks : {&m_active, &m_pending}) {
+    for (const DecodingTask& task : *tasks) {
+      if (task.GetMemory() == memory) return true;
+    }
+  }
+  return false;
+}
+
 DecodingThread::MessageResult DecodingThread::PushMessage(int32_t voice,
                                                           const DecodingTask::Message& message) {
   qjal::mutex_lock hold(m_lock);

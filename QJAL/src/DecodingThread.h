@@ -33,6 +33,8 @@ class DecodingThread {
   void QueueTask(DecodingTask&& task);
   // Active and pending tasks.
   size_t GetNumTasks();
+  // Whether an active or pending task decodes from that memory.
+  bool IsReading(const void* memory);
   MessageResult PushMessage(int32_t voice, const DecodingTask::Message& message);
   // Moves every completed task to the end of `out`.
   void GetCompletedTasks(std::list<DecodingTask>& out);

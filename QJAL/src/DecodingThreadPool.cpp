@@ -75,3 +75,10 @@ std::list<DecodingTask> DecodingThreadPool::GetCompletedTasks() {
   for (auto& thread : m_threads) thread->GetCompletedTasks(done);
   return done;
 }
+
+bool DecodingThreadPool::IsReading(const void* memory) {
+  for (auto& thread : m_threads) {
+    if (thread->IsReading(memory)) return true;
+  }
+  return false;
+}

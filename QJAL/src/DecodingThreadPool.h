@@ -42,6 +42,8 @@ class DecodingThreadPool {
   // Logs when no thread takes the message.
   void PushMessage(int32_t voice, const DecodingTask::Message& message);
   std::list<DecodingTask> GetCompletedTasks();
+  // Whether a task not yet finished decodes from that memory.
+  bool IsReading(const void* memory);
   ThreadMode GetMode() const { return m_mode; }
   size_t GetThreadCount() const { return m_threads.size(); }
   DecodingThread& GetThread(size_t i) { return *m_threads[i]; }

@@ -24,6 +24,7 @@ Engine::Engine()
 // The decoding pool goes first: its tasks hand their queues back to the pool.
 Engine::~Engine() {
   delete m_debugSignal;
+  DestroyAllSyncGroups();
   delete m_decodingPool;
   delete m_queuePool;
 }

@@ -1,10 +1,11 @@
 // The process-wide engine: voice count, suspension, the debug copy of the
-// final mix, and the buffer-queue and decoding pools that feed streamed
-// voices. Its sync groups join it with the sync groups.
+// final mix, the buffer-queue and decoding pools that feed streamed voices,
+// and the sync groups.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "QJAL/src/DecodingTask.h"
 #include "QJAL/src/DecodingThreadPool.h"
@@ -13,6 +14,7 @@ class AudioBuffer;
 class BufferQueue;
 class BufferQueuePool;
 class DebugSignal;
+class SyncGroup;
 
 class Engine {
  public:
@@ -45,6 +47,17 @@ class Engine {
   // Nothing without an engine.
   static void PushDecodingTaskMessage(int32_t voice, const DecodingTask::Message& message);
 
+  // Sync groups by slot: a new group takes the first empty slot. The
+  // engine is made when there is none.
+  static int32_t CreateSyncGroup(bool loop);
+  // False for a handle that names no group.
+  static bool DestroySyncGroup(int32_t handle);
+  // Null for a handle that names no group.
+  static SyncGroup* GetSyncGroup(int32_t handle);
+  static void TickSyncGroups();
+  // Empty slots are null; empty without an engine.
+  static const std::vector<SyncGroup*>& GetSyncGroups();
+
   static bool GetDebugMode();
   static void SetDebugMode(bool on);
   static const AudioBuffer& AcquireDebugSignal();
@@ -55,11 +68,13 @@ class Engine {
 
  private:
   Engine();
+  void DestroyAllSyncGroups();
 
   std::atomic<uint64_t> m_voiceCount{DEFAULT_VOICE_COUNT};
   std::atomic<int32_t> m_running{1};
   std::atomic<bool> m_debugMode{false};
   DebugSignal* m_debugSignal;
+  std::vector<SyncGroup*> m_syncGroups;  // owned
   ThreadMode m_threadMode;
   BufferQueuePool* m_queuePool;
   DecodingThreadPool* m_decodingPool;

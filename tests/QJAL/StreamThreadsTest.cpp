@@ -22,9 +22,9 @@ class StreamThreadsTest : public StreamLibraryTest {
   // Renders until the voice's source plays (its first block arrived) or 5 s pass.
   bool WaitUntilPlaying(int32_t voice) {
     // A loaded machine under a sanitizer leaves a backlog of opened-and-stopped
-  // tasks after the storm; the threads drain it at their own pace, so the wait
-  // is generous and ends as soon as they are done.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // tasks after the storm; the threads drain it at their own pace, so the wait
+    // is generous and ends as soon as they are done.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < give_up) {
       Render(0);
       if (StateOf(voice) == AL_PLAYING) return true;
