@@ -50,6 +50,9 @@ struct VMFrame {
   const char* savedName;
   void* tryRecord;
   QJObjectBase* savedLocals;
+  // The caller's call instruction, so that an error leaving the frame knows
+  // the caller's stack below the arguments.
+  int32_t callOffset;
 };
 
 struct VMExec {
@@ -80,6 +83,9 @@ struct VMExec {
   // Set by VMError while errors are suppressed: the run ends after the
   // handler that raised it.
   bool errorEnded;
+  // Set when a return or exit ended the run: the stack holds what the
+  // instruction left, not what the end of the words has.
+  bool returned;
 };
 
 // Stack bytes of an entry type: 8, 4, 4, 8, 4, 16, 8 for types 0 to 6, else 0.

@@ -32,6 +32,8 @@ uint8_t* DoBranch(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoBranchTrue(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoBranchFalse(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoPopNull(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoRet(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoExit(uint32_t, uint8_t*, uint8_t*, VMExec*);
 
 bool g_fVMTrace = false;
 bool g_fVMDebug = false;
@@ -57,15 +59,6 @@ uint8_t* VM_NotAvailable(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
 uint8_t* DoPopLocalVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   return VM_NotAvailable(word, sp, operand, exec);
 }
-uint8_t* DoCallLibrary(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return VM_NotAvailable(word, sp, operand, exec);
-}
-uint8_t* DoCallKZL(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return VM_NotAvailable(word, sp, operand, exec);
-}
-uint8_t* DoCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return VM_NotAvailable(word, sp, operand, exec);
-}
 
 VMHandler g_instructions[32] = {
     DoPush,          VM_NotAvailable, VM_NotAvailable, VM_NotAvailable,
@@ -75,7 +68,7 @@ VMHandler g_instructions[32] = {
     DoXor,           DoNeg,           DoNot,           DoShl,
     DoShr,           DoSet,           DoBranch,        DoBranchTrue,
     DoBranchFalse,   DoCall,          VM_NotAvailable, VM_NotAvailable,
-    VM_NotAvailable, VM_NotAvailable, DoPopNull,       DoPopNull,
+    DoRet,           DoExit,          DoPopNull,       DoPopNull,
 };
 
 VMHandler VM_HandlerFor(uint32_t word, const uint8_t* operand) {

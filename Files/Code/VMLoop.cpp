@@ -17,6 +17,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/VMCalls.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VMDebuggerLink.h"
 #include "Files/Code/VMInstructions.h"
@@ -43,9 +44,9 @@ void ReleaseStorage(uint8_t* storage) {
   }
 }
 
-// Moves the stack into storage 16 KiB larger; everything keeps its distance
-// from the end, so frame positions stay valid.
-uint8_t* GrowStack(VMExec& exec, uint8_t* sp) {
+}  // namespace
+
+uint8_t* VM_GrowStack(VMExec& exec, uint8_t* sp) {
   const int32_t size = exec.stackSize + kVMStackStep;
   auto* storage = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), __FILE__, __LINE__, true));
   std::memcpy(storage + kVMStackStep, exec.pStack, size_t(exec.stackSize));
@@ -60,6 +61,8 @@ uint8_t* GrowStack(VMExec& exec, uint8_t* sp) {
   return sp + shift;
 }
 
+namespace {
+
 uint32_t WordAt(const VMExec& exec, int32_t offset) {
   uint32_t word;
   std::memcpy(&word, exec.pCode + offset, 4);
@@ -70,7 +73,7 @@ uint32_t WordAt(const VMExec& exec, int32_t offset) {
 // ended the run in, before the one that threw, or at the end of the words.
 int32_t ShapeAtStop(const VMExec& exec, bool threw) {
   const VMStackShapes* shapes = exec.pBuffer->m_pShapes;
-  if (!threw && !exec.errorEnded) return shapes->end;
+  if (!threw && !exec.errorEnded && !exec.returned) return shapes->end;
   const int32_t number = exec.pJumpBuffer[exec.curOffs / 4];
   return threw ? shapes->entry[number] : shapes->exit[number];
 }
@@ -80,12 +83,12 @@ void FinishStack(VMExec& exec, uint8_t* sp, RValue* result, int32_t shape) {
   const VMStackShapes* shapes = exec.pBuffer->m_pShapes;
   if (result != nullptr && shape > 0 && sp < exec.pBP) {
     const uint32_t type = shapes->nodes[shape].type;
-    VMOperand top = VM_LoadOperand(sp, type, &exec, "VM::Exec", 1);
     FREE_RValue(result);
     if (type == VM_TYPE_VARIABLE) {
-      *result = VM_Read<RValue>(sp);  // the entry's reference moves
+      *result = VM_Read<RValue>(sp);  // the entry's reference moves, whatever its kind
     } else {
-      VM_StoreEntry(reinterpret_cast<uint8_t*>(result), VM_TYPE_VARIABLE, top);
+      VM_StoreEntry(reinterpret_cast<uint8_t*>(result), VM_TYPE_VARIABLE,
+                    VM_LoadOperand(sp, type, &exec, "VM::Exec", 1));
     }
     sp += ParamSizeOnStack(type);
     shape = shapes->nodes[shape].parent;
@@ -94,7 +97,14 @@ void FinishStack(VMExec& exec, uint8_t* sp, RValue* result, int32_t shape) {
 }
 
 void ReleaseRun(VMExec& exec, uint8_t* sp, RValue* result, bool threw, bool releaseLocals) {
-  FinishStack(exec, sp, result, ShapeAtStop(exec, threw));
+  int32_t shape = ShapeAtStop(exec, threw);
+  // An error or a throw inside a called script leaves the script frames
+  // above the run's own.
+  if (exec.retCount > 0) {
+    sp = VM_UnwindFrames(sp, &exec, shape);
+    result = nullptr;
+  }
+  FinishStack(exec, sp, result, shape);
   if (releaseLocals && exec.localsFlag == 0 && exec.pLocals != nullptr) {
     // The collector frees locals objects once nothing refers to them.
     exec.pLocals = nullptr;
@@ -133,7 +143,6 @@ void VM_Error(VMExec* exec, const char* format, ...) {
   va_end(args);
   if (g_fSuppressErrors && exec != nullptr) {
     exec->offs = exec->bufferSize;
-    exec->retCount = 0;
     exec->errorEnded = true;
   }
   VMError(exec, "%s", text);
@@ -144,13 +153,18 @@ void VM::ExecRelease(VMExec& exec, RValue* result) {
   const int savedCount = g_ArgumentCount;
   g_pCurrentExec = &exec;
   uint8_t* sp = exec.pBP;
-  const VMHandler* handlers = exec.pConvertedBuffer;
   try {
     int32_t number = exec.offs < exec.bufferSize ? exec.pJumpBuffer[exec.offs / 4] : 0;
-    VMHandler next = handlers[number];
+    VMHandler next = exec.pConvertedBuffer[number];
     exec.instructionIndex = number + 1;
-    while (exec.offs < exec.bufferSize) {
-      if (sp - exec.pStack < kVMStackLowWater) sp = GrowStack(exec, sp);
+    for (;;) {
+      if (exec.offs >= exec.bufferSize) {
+        if (exec.retCount <= 0 || exec.errorEnded || exec.returned) break;
+        sp = VM_FallOffEnd(sp, &exec);
+        next = exec.pConvertedBuffer[exec.instructionIndex++];
+        continue;
+      }
+      if (sp - exec.pStack < kVMStackLowWater) sp = VM_GrowStack(exec, sp);
       exec.curOffs = exec.offs;
       uint8_t* at = exec.pCode + exec.offs;
       uint32_t word;
@@ -164,7 +178,8 @@ void VM::ExecRelease(VMExec& exec, RValue* result) {
       } else {
         sp = next(word, sp, at + 4, &exec);
       }
-      next = handlers[exec.instructionIndex++];
+      // A call or return switches the words: the table is read anew.
+      next = exec.pConvertedBuffer[exec.instructionIndex++];
     }
   } catch (...) {
     g_ArgumentCount = savedCount;
@@ -181,8 +196,13 @@ void VM::ExecDebug(VMExec& exec, RValue* result, bool releaseLocals) {
   g_pCurrentExec = &exec;
   uint8_t* sp = exec.pBP;
   try {
-    while (exec.offs < exec.bufferSize) {
-      if (sp - exec.pStack < kVMStackLowWater) sp = GrowStack(exec, sp);
+    for (;;) {
+      if (exec.offs >= exec.bufferSize) {
+        if (exec.retCount <= 0 || exec.errorEnded || exec.returned) break;
+        sp = VM_FallOffEnd(sp, &exec);
+        continue;
+      }
+      if (sp - exec.pStack < kVMStackLowWater) sp = VM_GrowStack(exec, sp);
       exec.curOffs = exec.offs;
       uint8_t* at = exec.pCode + exec.offs;
       const uint32_t word = WordAt(exec, exec.offs);
@@ -271,7 +291,7 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, QJ
   frame->marker = kVMFrameMarker;
   frame->callerFramePosition = -1;
   frame->savedArgumentCount = count;
-  frame->callerArgumentsPosition = int32_t(reinterpret_cast<uint8_t*>(arguments) - exec.pStack);
+  frame->callerArgumentsPosition = int32_t(end - reinterpret_cast<uint8_t*>(arguments));
   exec.pBP = reinterpret_cast<uint8_t*>(frame);
 
   VMExec* previous = g_pCurrentExec;

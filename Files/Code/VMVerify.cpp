@@ -124,8 +124,22 @@ class Verifier {
         step.shape = Pop(node, t1);
         step.ok = step.shape >= 0;
         return step;
+      case VM_OP_CALL:
+        return Call(word, node);
+      case VM_OP_RET:
+        // The returned value stays on top until the frame is left.
+        step.fallsThrough = false;
+        if (t1 == VM_TYPE_IMMEDIATE) {
+          step.shape = Push(node, VM_TYPE_VARIABLE);
+        } else if (((word >> 16) & 0xFFu) <= VM_TYPE_STRING) {
+          step.ok = Pop(node, t1) >= 0;
+        }
+        return step;
+      case VM_OP_EXIT:
+        step.fallsThrough = false;
+        return step;
       default:
-        // Variable access, calls and with-environments: their handlers end
+        // Variable access and with-environments: their handlers end
         // the run until they exist, so nothing follows them.
         step.fallsThrough = false;
         return step;
@@ -144,6 +158,29 @@ class Verifier {
   Step Replace(Step step, int32_t below, uint32_t type) {
     if (below < 0) return Fail();
     step.shape = Push(below, type);
+    return step;
+  }
+
+  // A call takes its arguments (and for a value call the callee and the
+  // receiver), all variables, and leaves one variable.
+  Step Call(uint32_t word, int32_t node) {
+    Step step;
+    int32_t count = int32_t(word & 0xFFFFu);
+    if (VM_Type1(word) == 2) {
+      if (VM_OperandSize(word) < 4) return Fail();
+    } else if (VM_Type1(word) == VM_TYPE_VARIABLE) {
+      count += 2;
+    } else {
+      step.fallsThrough = false;  // raises
+      step.shape = node;
+      return step;
+    }
+    int32_t at = node;
+    for (int32_t i = 0; i < count; ++i) {
+      at = Pop(at, VM_TYPE_VARIABLE);
+      if (at < 0) return Fail();
+    }
+    step.shape = Push(at, VM_TYPE_VARIABLE);
     return step;
   }
 
