@@ -70,7 +70,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
     case VM_TYPE_IMMEDIATE:
       return PushInt(sp, int16_t(word & 0xFFFFu));
     case VM_TYPE_VARIABLE:
-      return VM_NotAvailable(word, sp, operand, exec);
+      return VM_PushVariable(word, sp, operand, exec);
     default:
       return sp;
   }

@@ -7,6 +7,7 @@
 
 #include "Files/Code/VMExec.h"
 #include "Files/Code/VMInstructions.h"
+#include "Files/Code/VMVariables.h"
 
 namespace {
 
@@ -74,9 +75,17 @@ class Verifier {
         } else if (t1 == VM_TYPE_IMMEDIATE) {
           step.shape = Push(node, VM_TYPE_INT);
         } else if (t1 == VM_TYPE_VARIABLE) {
-          step.fallsThrough = false;
+          return PushVariable(word, operand, node);
         }
         return step;
+      case VM_OP_PUSH_LOCAL:
+      case VM_OP_PUSH_GLOBAL:
+      case VM_OP_PUSH_BUILTIN:
+        if ((word & 0x40000000u) == 0) return Fail();  // the id is the operand
+        step.shape = Push(node, VM_TYPE_VARIABLE);
+        return step;
+      case VM_OP_POP:
+        return PopVariable(word, operand, node);
       case VM_OP_PUSH_IMMEDIATE:
         step.shape = Push(node, VM_TYPE_INT);
         return step;
@@ -158,6 +167,74 @@ class Verifier {
   Step Replace(Step step, int32_t below, uint32_t type) {
     if (below < 0) return Fail();
     step.shape = Push(below, type);
+    return step;
+  }
+
+  // The index and scope words and scope values of a variable reference,
+  // popped from node; -1 when the stack does not hold them.
+  int32_t PopReference(uint32_t word, const uint8_t* operand, int32_t node, bool push) {
+    if ((word & 0x40000000u) == 0) return node;
+    uint32_t reference;
+    std::memcpy(&reference, operand, 4);
+    for (int32_t bytes = VM_ReferenceBytes(word, reference, push); bytes > 0 && node >= 0; bytes -= 4)
+      node = PopWord(node);
+    for (int32_t i = VM_ReferenceValues(word, reference); i > 0 && node >= 0; --i)
+      node = Pop(node, VM_TYPE_VARIABLE);
+    return node;
+  }
+
+  Step PushVariable(uint32_t word, const uint8_t* operand, int32_t node) {
+    Step step;
+    if ((word & 0x40000000u) != 0 && VM_OperandSize(word) < 4) return Fail();
+    return Replace(step, PopReference(word, operand, node, true), VM_TYPE_VARIABLE);
+  }
+
+  Step PopVariable(uint32_t word, const uint8_t* operand, int32_t node) {
+    Step step;
+    const uint32_t layout = VM_Type1(word);
+    const uint32_t type = VM_Type2(word);
+    if (layout == VM_TYPE_IMMEDIATE) return Shuffle(word, node);
+    if ((word & 0x40000000u) == 0 || VM_OperandSize(word) < 4) return Fail();
+    if (layout == VM_TYPE_VARIABLE) {
+      int32_t below = PopReference(word, operand, node, false);
+      if (below < 0) return Fail();
+      if (type == 8) return Replace(step, below, VM_TYPE_VARIABLE);  // the deletion form leaves a result
+      if (type == 9) {
+        step.shape = below;
+        return step;
+      }
+      step.shape = StoredType(type) ? Pop(below, type) : -1;
+      step.ok = step.shape >= 0;
+      return step;
+    }
+    if (layout != VM_TYPE_INT || !StoredType(type)) return Fail();
+    const int32_t below = Pop(node, type);
+    step.shape = below < 0 ? -1 : PopReference(word, operand, below, false);
+    step.ok = step.shape >= 0;
+    return step;
+  }
+  static bool StoredType(uint32_t type) { return type <= VM_TYPE_STRING && type != VM_TYPE_FLOAT; }
+
+  // Only the exchange of the top entry with the same number of bytes beneath
+  // it, the stack pointer staying, is taken: other distances would cut
+  // entries apart.
+  Step Shuffle(uint32_t word, int32_t node) {
+    Step step;
+    const uint32_t type = VM_Type2(word);
+    const int32_t size = ParamSizeOnStack(type);
+    if (size == 0 || int8_t(word & 0xFFu) * 4 != size || ((word >> 8) & 0xFFu) != 0) return Fail();
+    int32_t at = Pop(node, type);
+    std::vector<uint32_t> beneath;  // top first
+    int32_t bytes = 0;
+    while (at > 0 && bytes < size) {
+      beneath.push_back(Top(at));
+      bytes += ParamSizeOnStack(Top(at));
+      at = Parent(at);
+    }
+    if (at < 0 || bytes != size) return Fail();
+    at = Push(at, type);
+    for (size_t i = beneath.size(); i-- > 0;) at = Push(at, beneath[i]);
+    step.shape = at;
     return step;
   }
 

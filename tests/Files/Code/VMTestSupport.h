@@ -81,6 +81,17 @@ class Program {
   }
   // A call of the value on top, with the receiver below it.
   Program& CallValue(int argc) { return W(Word(VM_OP_CALL, 0, V, uint32_t(argc))); }
+  // A variable push and pop with the reference word (scope in the low bits).
+  Program& PushVar(int16_t scope, uint32_t reference) {
+    W(0x40000000u | Word(VM_OP_PUSH, 0, V, uint16_t(scope)));
+    m_words.AddVal(int32_t(reference));
+    return *this;
+  }
+  Program& PopVar(uint32_t layout, uint32_t type, int16_t scope, uint32_t reference) {
+    W(0x40000000u | Word(VM_OP_POP, type, layout, uint16_t(scope)));
+    m_words.AddVal(int32_t(reference));
+    return *this;
+  }
   Program& Ret(uint32_t type = V) { return W(VM_OP_RET << 24 | type << 16); }
   Program& Exit() { return W(VM_OP_EXIT << 24); }
 
