@@ -8,6 +8,7 @@
 #include "Files/Code/VM.h"
 #include "Files/Code/VMConstants.h"
 #include "Files/Code/VMExec.h"
+#include "Files/Code/VMWith.h"
 #include "Files/Script/Script.h"
 
 uint8_t* DoPush(uint32_t, uint8_t*, uint8_t*, VMExec*);
@@ -61,11 +62,10 @@ uint8_t* VM_NotAvailable(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
 }
 
 VMHandler g_instructions[32] = {
-    DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,           DoDup,
-    DoConv, DoMul,       DoDiv,        DoRem,         DoMod,           DoAdd,           DoSub,
-    DoAnd,  DoOr,        DoXor,        DoNeg,         DoNot,           DoShl,           DoShr,
-    DoSet,  DoBranch,    DoBranchTrue, DoBranchFalse, DoCall,          VM_NotAvailable, VM_NotAvailable,
-    DoRet,  DoExit,      DoPopNull,    DoPopNull,
+    DoPush,        DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,  DoDup,     DoConv,
+    DoMul,         DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,  DoAnd,     DoOr,
+    DoXor,         DoNeg,       DoNot,        DoShl,         DoShr,           DoSet,  DoBranch,  DoBranchTrue,
+    DoBranchFalse, DoCall,      DoPushEnv,    DoPopEnv,      DoRet,           DoExit, DoPopNull, DoPopNull,
 };
 
 VMHandler VM_HandlerFor(uint32_t word, const uint8_t* operand) {

@@ -81,7 +81,7 @@ int32_t ShapeAtStop(const VMExec& exec, bool threw) {
 // Hands the top entry to result and releases the rest of the stack.
 void FinishStack(VMExec& exec, uint8_t* sp, RValue* result, int32_t shape) {
   const VMStackShapes* shapes = exec.pBuffer->m_pShapes;
-  if (result != nullptr && shape > 0 && sp < exec.pBP) {
+  if (result != nullptr && shape > 0 && sp < exec.pBP && shapes->nodes[shape].type <= VM_TYPE_STRING) {
     const uint32_t type = shapes->nodes[shape].type;
     FREE_RValue(result);
     if (type == VM_TYPE_VARIABLE) {

@@ -8,6 +8,7 @@
 #include "Files/Code/VMExec.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMVariables.h"
+#include "Files/Code/VMWith.h"
 
 namespace {
 
@@ -29,11 +30,14 @@ struct Step {
   bool fallsThrough = true;
   bool branches = false;
   int32_t shape = 0;
+  int32_t branchShape = -1;  // when the branch leaves another shape than the fall-through
 };
 
 class Verifier {
  public:
-  Verifier() { m_nodes.push_back({-1, 0}), m_depth.push_back(0); }
+  Verifier(const uint8_t* code, const int32_t* index) : m_code(code), m_index(index) {
+    m_nodes.push_back({-1, 0}), m_depth.push_back(0);
+  }
 
   int32_t Push(int32_t parent, uint32_t type) {
     const uint64_t key = (uint64_t(uint32_t(parent)) << 8) | type;
@@ -41,7 +45,7 @@ class Verifier {
     if (found != m_interned.end()) return found->second;
     const auto node = int32_t(m_nodes.size());
     m_nodes.push_back({parent, uint8_t(type)});
-    m_depth.push_back(m_depth[size_t(parent)] + ParamSizeOnStack(type));
+    m_depth.push_back(m_depth[size_t(parent)] + VM_ShapeSize(type));
     m_interned.emplace(key, node);
     return node;
   }
@@ -147,6 +151,26 @@ class Verifier {
       case VM_OP_EXIT:
         step.fallsThrough = false;
         return step;
+      case VM_OP_PUSH_ENV: {
+        int32_t below = -1;
+        if ((word & (1u << 23)) != 0) {
+          below = Pop(node, VM_TYPE_VARIABLE);
+        } else {
+          below = PopWord(node);
+          const auto at = int32_t(operand - 4 - m_code);
+          if (below >= 0 && VM_WithTakesValue(m_code, m_index, at)) below = Pop(below, VM_TYPE_VARIABLE);
+        }
+        step.branches = true;  // no target: straight to the pop-environment
+        return Replace(step, below, kVMShapeWithRecord);
+      }
+      case VM_OP_POP_ENV:
+        step.shape = Pop(node, kVMShapeWithRecord);
+        step.ok = step.shape >= 0;
+        if (((word >> 16) & 0xFFu) != 0xF0u) {
+          step.branches = true;  // back to the block's start for the next target
+          step.branchShape = node;
+        }
+        return step;
       default:
         // Variable access and with-environments: their handlers end
         // the run until they exist, so nothing follows them.
@@ -228,7 +252,7 @@ class Verifier {
     int32_t bytes = 0;
     while (at > 0 && bytes < size) {
       beneath.push_back(Top(at));
-      bytes += ParamSizeOnStack(Top(at));
+      bytes += VM_ShapeSize(Top(at));
       at = Parent(at);
     }
     if (at < 0 || bytes != size) return Fail();
@@ -325,6 +349,8 @@ class Verifier {
     }
   }
 
+  const uint8_t* m_code;
+  const int32_t* m_index;
   std::unordered_map<uint64_t, int32_t> m_interned;
 };
 
@@ -372,7 +398,7 @@ int32_t VM_BinaryResult(uint32_t slot, uint32_t left, uint32_t right) {
 
 bool VM_VerifyStack(const uint8_t* code, int32_t size, int32_t count, const int32_t* index,
                     VMStackShapes* shapes) {
-  Verifier verifier;
+  Verifier verifier(code, index);
   std::vector<int32_t> entry(size_t(count), -1);
   std::vector<int32_t> exit(size_t(count), -1);
   std::vector<int32_t> offsets(size_t(count), 0);
@@ -404,7 +430,9 @@ bool VM_VerifyStack(const uint8_t* code, int32_t size, int32_t count, const int3
     const Step step = verifier.Effect(word, code + at + 4, entry[size_t(number)]);
     if (!step.ok || step.shape < 0 || verifier.Depth(step.shape) > kVMMaxVerifiedDepth) return false;
     exit[size_t(number)] = step.shape;
-    if (step.branches && !join(VM_BranchTarget(word, at), step.shape)) return false;
+    if (step.branches &&
+        !join(VM_BranchTarget(word, at), step.branchShape >= 0 ? step.branchShape : step.shape))
+      return false;
     if (step.fallsThrough && !join(int64_t(at) + 4 + VM_OperandSize(word), step.shape)) return false;
   }
   for (int32_t i = 0; i < count; ++i)
