@@ -19,7 +19,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ExtensionStub.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Code/InterpretedExceptionsStub.h"
+#include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
@@ -27,6 +27,7 @@
 #include "Files/Code/VM.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMOperands.h"
+#include "Files/Code/VMWith.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/ScriptArguments.h"
@@ -51,18 +52,48 @@ RValue* Values(uint8_t* at) { return reinterpret_cast<RValue*>(at); }
 // Releases count 16-byte entries at at and leaves them undefined, so a second
 // release (an error unwinding past them) finds nothing.
 void ReleaseValues(uint8_t* at, int count) {
-  for (int i = 0; i < count; ++i) {
-    RValue* value = Values(at) + i;
-    FREE_RValue(value);
-    RValue_SetUndefined(value);
-  }
+  for (int i = 0; i < count; ++i) VM_ReleaseEntry(at + 16 * i, VM_TYPE_VARIABLE);
 }
+
+void SetUndefinedAt(uint8_t* at) {
+  RValue nothing;
+  RValue_SetUndefined(&nothing);
+  VM_Write(at, nothing);
+}
+
+// The gap a script call being entered leaves below its arguments.
+int32_t g_callGap = 0;
+
+// 4-byte entries on the stack can leave a call's values 4 bytes off the
+// 8-byte alignment the callee reads them with: they move 4 bytes toward the
+// top for the call, and a result left in place moves back.
+template <typename Call>
+uint8_t* AlignedCall(uint8_t* sp, int consumed, VMExec* exec, Call call) {
+  if ((reinterpret_cast<uintptr_t>(sp) & 7u) == 0) return call(sp);
+  std::memmove(sp - 4, sp, size_t(consumed) * 16);
+  const int32_t depth = exec->retCount;
+  uint8_t* top = nullptr;
+  g_callGap = 4;
+  try {
+    top = call(sp - 4);
+  } catch (...) {
+    g_callGap = 0;
+    std::memmove(sp, sp - 4, size_t(consumed) * 16);
+    throw;
+  }
+  g_callGap = 0;
+  if (exec->retCount != depth) return top;  // a script frame: its return puts the result in place
+  std::memmove(top + 4, top, 16);
+  return top + 4;
+}
+
+int ConsumedBy(uint32_t word) { return int(word & 0xFFFFu) + (VM_Type1(word) == VM_TYPE_VARIABLE ? 2 : 0); }
 
 // The consumed entries give way to the result in the slot of the deepest.
 uint8_t* PlaceResult(uint8_t* sp, int consumed, RValue& result) {
   if (consumed == 0) {
     sp -= 16;
-    RValue_SetUndefined(Values(sp));
+    SetUndefinedAt(sp);
     consumed = 1;
   }
   ReleaseValues(sp, consumed);
@@ -90,6 +121,7 @@ __attribute__((format(printf, 4, 5))) uint8_t* FailCall(VMExec* exec, uint8_t* s
   RValue nothing;
   RValue_SetUndefined(&nothing);
   uint8_t* top = PlaceResult(sp, consumed, nothing);
+  exec->stackAtExit = true;
   VM_Error(exec, "%s", text);
   return top;
 }
@@ -116,10 +148,6 @@ uint8_t* CallBuiltin(int number, int argc, uint8_t* sp, VMExec* exec) {
     CallNative(exec, function->f_name,
                [&] { function->f_routine(result, exec->pSelf, exec->pOther, argc, Values(sp)); });
   }
-  if (g_fDoExceptionUnwind) {
-    FREE_RValue(&result);
-    return sp;
-  }
   return PlaceResult(sp, argc, result);
 }
 
@@ -139,10 +167,6 @@ uint8_t* CallCompiledScript(PFUNC_QJC function, const char* name, int argc, uint
     throw;
   }
   if (arguments != pointers) delete[] arguments;
-  if (g_fDoExceptionUnwind) {
-    FREE_RValue(&result);
-    return sp;
-  }
   return PlaceResult(sp, consumed, result);
 }
 
@@ -300,7 +324,7 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
     FREE_RValue(&made);
     RValue nothing;
     RValue_SetUndefined(&nothing);
-    return g_fDoExceptionUnwind ? sp : PlaceResult(sp, consumed, nothing);
+    return PlaceResult(sp, consumed, nothing);
   }
   CInstance* self = exec->pSelf;
   CInstance* other = exec->pOther;
@@ -333,7 +357,7 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
     RValue value;
     RValue_SetUndefined(&value);
     CallNative(exec, method->m_pName, [&] { method->m_callCpp(value, self, other, argc, Values(sp + 32)); });
-    result = g_fDoExceptionUnwind ? sp : PlaceResult(sp, consumed, value);
+    result = PlaceResult(sp, consumed, value);
   } else {
     FREE_RValue(&made);
     RValue nothing;
@@ -396,7 +420,7 @@ uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJOb
   if (missing > 0) {
     std::memmove(sp - 16 * missing, sp, size_t(argc) * 16);
     sp -= 16 * missing;
-    for (int i = argc; i < argc + missing; ++i) RValue_SetUndefined(Values(sp) + i);
+    for (int i = argc; i < argc + missing; ++i) SetUndefinedAt(sp + 16 * i);
     argc += missing;
   }
   if (g_fVMDebug && code->m_text != nullptr && code->m_text[0] != 0) dbg_csol->Output("%s", code->m_text);
@@ -407,6 +431,8 @@ uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJOb
   frame->savedCode = exec->pCCode;
   frame->returnOffset = exec->offs;
   frame->callOffset = exec->curOffs;
+  frame->argumentsGap = g_callGap;
+  g_callGap = 0;
   frame->savedBuffer = exec->pBuffer;
   frame->savedDebugBuffer = exec->pDebugInfo;
   frame->savedSource = exec->pScript;
@@ -460,6 +486,7 @@ uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
   RValue* arguments = exec->pArgs;
   const int argc = exec->argumentCount;
   --exec->retCount;
+  VM_DropTryRecords(frame);
   exec->pSelf = frame->savedSelf;
   exec->pOther = frame->savedOther;
   exec->pCCode = frame->savedCode;
@@ -484,23 +511,23 @@ uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
   g_ArgumentCount = exec->argumentCount;
   g_pVMArguments = exec->pArgs;
   g_CurrentArrayOwner = reinterpret_cast<int64_t>(exec->pSelf);
-  return reinterpret_cast<uint8_t*>(arguments) + 16 * argc;
+  return reinterpret_cast<uint8_t*>(arguments) + 16 * argc + frame->argumentsGap;
 }
 
 uint8_t* VM_LeaveFrame(uint8_t* sp, VMExec* exec, int32_t node) {
   VM_ReleaseStack(sp, exec->pBuffer->m_pShapes, node);
   uint8_t* top = PerformReturn(sp, exec) - 16;
-  RValue_SetUndefined(Values(top));
+  SetUndefinedAt(top);
   return top;
 }
 
-uint8_t* VM_UnwindFrames(uint8_t* sp, VMExec* exec, int32_t& node) {
-  while (exec->retCount > 0) {
+uint8_t* VM_UnwindFrames(uint8_t* sp, VMExec* exec, int32_t& node, int32_t depth) {
+  while (exec->retCount > depth) {
     sp = VM_LeaveFrame(sp, exec, node) + 16;
     // The caller's stack below the call's consumed entries.
     uint32_t word;
     std::memcpy(&word, exec->pCode + exec->curOffs, 4);
-    int consumed = int(word & 0xFFFFu) + (VM_Type1(word) == VM_TYPE_VARIABLE ? 2 : 0);
+    int consumed = ConsumedBy(word);
     node = ShapeAt(exec, exec->curOffs, false);
     const VMStackShapes* shapes = exec->pBuffer->m_pShapes;
     for (; consumed > 0 && node > 0; --consumed) node = shapes->nodes[node].parent;
@@ -508,13 +535,55 @@ uint8_t* VM_UnwindFrames(uint8_t* sp, VMExec* exec, int32_t& node) {
   return sp;
 }
 
+uint8_t* VM_ResumeAtHandler(uint8_t* sp, VMExec* exec, int32_t node) {
+  sp = VM_UnwindFrames(sp, exec, node, g_caughtDepth);
+  VMTryRecord* record = g_caughtRecord;
+  auto* frame = reinterpret_cast<VMFrame*>(exec->pBP);
+  // Records newer than the handler's have no target left: they go.
+  while (frame->tryRecord != nullptr && frame->tryRecord != record) {
+    auto* newer = static_cast<VMTryRecord*>(frame->tryRecord);
+    frame->tryRecord = newer->next;
+    delete newer;
+  }
+  const VMStackShapes* shapes = exec->pBuffer->m_pShapes;
+  uint8_t* target = StackEnd(exec) - record->stackPosition;
+  while (node > 0 && node != record->shape && sp < target) {
+    const uint32_t type = shapes->nodes[node].type;
+    VM_ReleaseEntry(sp, type);
+    sp += VM_ShapeSize(type);
+    node = shapes->nodes[node].parent;
+  }
+  if (sp != target) g_pAssertFunc("pSP == g_pExceptionSP", __FILE__, __LINE__);
+  sp = target - 16;
+  RValue thrown;
+  COPY_RValue(&thrown, &g_exceptionVar);
+  VM_Write(sp, thrown);
+  // A throw inside the catch block goes to the finally block, one inside the
+  // finally block to the callers.
+  const bool viaCatch = record->catchTarget != -1;
+  exec->offs = viaCatch ? record->catchTarget : record->finallyTarget;
+  record->catchTarget = -1;
+  if (!viaCatch) record->finallyTarget = -1;
+  exec->instructionIndex = VM_InstructionAt(*exec, exec->offs);
+  exec->pSelf = record->self;
+  exec->pOther = record->other;
+  PopContextStack(GetContextStackDepth() - record->contextDepth);
+  g_ArgumentCount = exec->argumentCount;
+  g_pVMArguments = exec->pArgs;
+  g_fDoExceptionUnwind = false;
+  g_caughtRecord = nullptr;
+  return sp;
+}
+
 uint8_t* DoCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const int argc = int(word & 0xFFFFu);
   switch (VM_Type1(word)) {
     case 2:
-      return CallByNumber(VM_Read<int32_t>(operand), argc, sp, exec);
+      return AlignedCall(sp, argc, exec, [&](uint8_t* at) {
+        return CallByNumber(VM_Read<int32_t>(operand), argc, at, exec);
+      });
     case VM_TYPE_VARIABLE:
-      return CallValue(argc, sp, exec);
+      return AlignedCall(sp, argc + 2, exec, [&](uint8_t* at) { return CallValue(argc, at, exec); });
     default:
       VM_Error(exec, "DoCall :: Execution Engine type error");
       return sp;
@@ -522,11 +591,15 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
 }
 
 uint8_t* DoCallLibrary(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return CallBuiltin(VM_Read<int32_t>(operand), int(word & 0xFFFFu), sp, exec);
+  const int argc = ConsumedBy(word);
+  return AlignedCall(sp, argc, exec,
+                     [&](uint8_t* at) { return CallBuiltin(VM_Read<int32_t>(operand), argc, at, exec); });
 }
 
 uint8_t* DoCallKZL(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return CallByNumber(VM_Read<int32_t>(operand), int(word & 0xFFFFu), sp, exec);
+  const int argc = ConsumedBy(word);
+  return AlignedCall(sp, argc, exec,
+                     [&](uint8_t* at) { return CallByNumber(VM_Read<int32_t>(operand), argc, at, exec); });
 }
 
 uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {

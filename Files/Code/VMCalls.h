@@ -36,4 +36,8 @@ uint8_t* VM_LeaveFrame(uint8_t* sp, VMExec* exec, int32_t node);
 uint8_t* VM_FallOffEnd(uint8_t* sp, VMExec* exec);
 // Pops every script frame of the run after an error or a throw stopped it
 // at node of the current words; node becomes the caller's shape.
-uint8_t* VM_UnwindFrames(uint8_t* sp, VMExec* exec, int32_t& node);
+uint8_t* VM_UnwindFrames(uint8_t* sp, VMExec* exec, int32_t& node, int32_t depth = 0);
+// Unwinds to the handler the exception search chose in this run (sp at
+// shape node of the current words), puts the thrown value on top and
+// continues there.
+uint8_t* VM_ResumeAtHandler(uint8_t* sp, VMExec* exec, int32_t node);

@@ -53,6 +53,9 @@ struct VMFrame {
   // The caller's call instruction, so that an error leaving the frame knows
   // the caller's stack below the arguments.
   int32_t callOffset;
+  // Bytes between the arguments and the caller's stack (they were moved to
+  // an 8-byte boundary).
+  int32_t argumentsGap;
 };
 
 struct VMExec {
@@ -86,6 +89,13 @@ struct VMExec {
   // Set when a return or exit ended the run: the stack holds what the
   // instruction left, not what the end of the words has.
   bool returned;
+  // Set when a throw caught by an outer run ended this one.
+  bool unwound;
+  // Set by a handler that raises after leaving the stack as it leaves it
+  // on success.
+  bool stackAtExit;
+  // The stack shape an unwound run stopped at, -1 for the instruction's.
+  int32_t threwAt;
 };
 
 // Stack bytes of an entry type: 8, 4, 4, 8, 4, 16, 8 for types 0 to 6, else 0.

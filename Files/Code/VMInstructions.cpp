@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/InterpretedExceptionsStub.h"
+#include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMConstants.h"
 #include "Files/Code/VMExec.h"

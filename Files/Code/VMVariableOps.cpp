@@ -7,7 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/ContextStack.h"
-#include "Files/Code/InterpretedExceptionsStub.h"
+#include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/PropertyModel.h"
@@ -204,8 +204,12 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* e
   if (g_fVMDebug)
     dbg_csol->Output("getting variable oind=%d, varind=%d, arrind=%d - global=(%d)(%d) - prepareArray=%d\n",
                      ref.scope, ref.id, ref.index, 0, 0, int(ref.prepare));
-  const bool ok = !dynamic && ref.scope != VM_SCOPE_NEVER_SET &&
-                  VM_ReadVariable(exec, ref, reinterpret_cast<RValue*>(values), &result);
+  // Stack entries may sit off the values' alignment: the scope values are
+  // read from a copy.
+  RValue scoped[2];
+  std::memcpy(static_cast<void*>(scoped), values, size_t(valueCount) * 16);
+  const bool ok = !dynamic && ref.scope != VM_SCOPE_NEVER_SET && VM_ReadVariable(exec, ref, scoped, &result);
+  std::memcpy(values, static_cast<const void*>(scoped), size_t(valueCount) * 16);
   ReleaseValues(values, valueCount);
   uint8_t* top = values + 16 * valueCount - 16;
   VM_Write(top, result);
@@ -214,6 +218,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* e
     OutputValue(dbg_csol, &result);
     dbg_csol->Output("\n");
   }
+  exec->stackAtExit = true;
   if (result.kind == VALUE_UNSET || !ok) ReadFailed(exec, ref, result, ok);
   return top;
 }
@@ -236,11 +241,13 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const int32_t valueCount = VM_ReferenceValues(word, reference);
   uint8_t* valueAt = referenceOnTop ? values + 16 * valueCount : sp;
   uint8_t* end = referenceOnTop ? valueAt + valueSize : values + 16 * valueCount;
-  auto* scopeValues = reinterpret_cast<RValue*>(values);
+  RValue scopeValues[2];
+  std::memcpy(static_cast<void*>(scopeValues), values, size_t(valueCount) * 16);
   g_fIndexOutOfRange = false;
 
   if (referenceOnTop && type == 8) {
     RValue result = Delete(exec, ref, scopeValues);
+    std::memcpy(values, static_cast<const void*>(scopeValues), size_t(valueCount) * 16);
     ReleaseValues(values, valueCount);
     end -= 16;
     VM_Write(end, result);
@@ -257,7 +264,9 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
     ok = dynamic;
   }
   FREE_RValue(&value);
+  std::memcpy(values, static_cast<const void*>(scopeValues), size_t(valueCount) * 16);
   ReleaseValues(values, valueCount);
+  exec->stackAtExit = true;
   if (!storable) {
     VM_Error(exec, "Pop :: Execution Engine");
   } else if (dynamic) {
@@ -289,6 +298,7 @@ uint8_t* DoPushLocal(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   if (const RValue* slot = VM_ObjectSlot(locals, id)) COPY_RValue(&value, slot);
   sp -= 16;
   VM_Write(sp, value);
+  exec->stackAtExit = true;
   if (value.kind == VALUE_UNSET)
     VM_Error(exec, "local variable %s(%d) not set before reading it.", Name(id), id);
   return sp;
@@ -301,6 +311,7 @@ uint8_t* DoPushGlobal(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   if (const RValue* slot = VM_ObjectSlot(g_pGlobal, id)) COPY_RValue(&value, slot);
   sp -= 16;
   VM_Write(sp, value);
+  exec->stackAtExit = true;
   if (value.kind == VALUE_UNSET)
     VM_Error(exec, "global variable name '%s' index (%d) not set before reading it.", Name(id), id);
   return sp;
@@ -313,6 +324,7 @@ uint8_t* DoPushBuiltin(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   sp -= 16;
   if (id >= builtin_numb) {
     VM_Write(sp, value);
+    exec->stackAtExit = true;
     VM_Error(exec, "DoPushBuiltin :: variable index is out of range %d max is %d", id, builtin_numb);
     return sp;
   }

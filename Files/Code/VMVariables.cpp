@@ -17,7 +17,7 @@
 #include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Conversions.h"
-#include "Files/Code/InterpretedExceptionsStub.h"
+#include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/PropertyModel.h"

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/VMExec.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMVariables.h"
@@ -354,6 +355,53 @@ class Verifier {
   std::unordered_map<uint64_t, int32_t> m_interned;
 };
 
+// The constant a push and a conversion to a variable leave as one argument:
+// conv is the number of the conversion; false for any other form.
+bool ConstantArgument(const uint8_t* code, const std::vector<int32_t>& offsets, int32_t conv,
+                      int32_t& value) {
+  if (conv < 1) return false;
+  uint32_t convert;
+  uint32_t push;
+  std::memcpy(&convert, code + offsets[size_t(conv)], 4);
+  std::memcpy(&push, code + offsets[size_t(conv) - 1], 4);
+  if (VM_Slot(convert) != VM_OP_CONV || VM_Type2(convert) != VM_TYPE_VARIABLE) return false;
+  const uint8_t* operand = code + offsets[size_t(conv) - 1] + 4;
+  if (VM_Slot(push) == VM_OP_PUSH_IMMEDIATE || (VM_Slot(push) == VM_OP_PUSH && VM_Type1(push) == 15)) {
+    value = int16_t(push & 0xFFFFu);
+    return VM_Type1(convert) == VM_TYPE_INT;
+  }
+  if (VM_Slot(push) != VM_OP_PUSH || VM_Type1(push) != VM_Type1(convert) || VM_OperandSize(push) == 0)
+    return false;
+  if (VM_Type1(push) == VM_TYPE_INT) {
+    std::memcpy(&value, operand, 4);
+    return true;
+  }
+  if (VM_Type1(push) == VM_TYPE_DOUBLE) {
+    double number;
+    std::memcpy(&number, operand, 8);
+    if (!(number >= -1 && number < 2147483647.0)) return false;
+    value = int32_t(number);
+    return true;
+  }
+  return false;
+}
+
+// A call of the try hook names its catch and finally code by constants; they
+// are entered with the stack below the hook's arguments and the thrown value
+// on top. False when the targets are not constants.
+bool TryTargets(const uint8_t* code, const std::vector<int32_t>& offsets, int32_t number,
+                int32_t targets[2]) {
+  return ConstantArgument(code, offsets, number - 1, targets[0]) &&
+         ConstantArgument(code, offsets, number - 3, targets[1]);
+}
+
+bool IsTryHookCall(uint32_t word, const uint8_t* operand, int32_t hook) {
+  if (hook < 0 || VM_Slot(word) != VM_OP_CALL || VM_Type1(word) != 2 || (word & 0xFFFFu) != 2) return false;
+  int32_t function;
+  std::memcpy(&function, operand, 4);
+  return function == hook;
+}
+
 }  // namespace
 
 int32_t VM_BinaryResult(uint32_t slot, uint32_t left, uint32_t right) {
@@ -420,6 +468,7 @@ bool VM_VerifyStack(const uint8_t* code, int32_t size, int32_t count, const int3
     work.push_back(index[target / 4]);
     return true;
   };
+  const int32_t tryHook = Function_FindBuiltin("@@try_hook@@");
   if (!join(0, 0)) return false;
   while (!work.empty()) {
     const int32_t number = work.back();
@@ -430,6 +479,13 @@ bool VM_VerifyStack(const uint8_t* code, int32_t size, int32_t count, const int3
     const Step step = verifier.Effect(word, code + at + 4, entry[size_t(number)]);
     if (!step.ok || step.shape < 0 || verifier.Depth(step.shape) > kVMMaxVerifiedDepth) return false;
     exit[size_t(number)] = step.shape;
+    if (IsTryHookCall(word, code + at + 4, tryHook)) {
+      int32_t targets[2];
+      if (!TryTargets(code, offsets, number, targets)) return false;
+      const int32_t below = verifier.Parent(verifier.Parent(entry[size_t(number)]));
+      for (int32_t target : targets)
+        if (target != -1 && !join(target, verifier.Push(below, VM_TYPE_VARIABLE))) return false;
+    }
     if (step.branches &&
         !join(VM_BranchTarget(word, at), step.branchShape >= 0 ? step.branchShape : step.shape))
       return false;
