@@ -78,7 +78,12 @@ uint8_t* AlignedCall(uint8_t* sp, int consumed, VMExec* exec, Call call) {
     top = call(sp - 4);
   } catch (...) {
     g_callGap = 0;
-    std::memmove(sp, sp - 4, size_t(consumed) * 16);
+    if (exec->raisedAt != nullptr) {
+      std::memmove(exec->raisedAt + 4, exec->raisedAt, 16);
+      exec->raisedAt += 4;
+    } else {
+      std::memmove(sp, sp - 4, size_t(consumed) * 16);
+    }
     throw;
   }
   g_callGap = 0;
@@ -121,7 +126,7 @@ __attribute__((format(printf, 4, 5))) uint8_t* FailCall(VMExec* exec, uint8_t* s
   RValue nothing;
   RValue_SetUndefined(&nothing);
   uint8_t* top = PlaceResult(sp, consumed, nothing);
-  exec->stackAtExit = true;
+  exec->raisedAt = top;
   VM_Error(exec, "%s", text);
   return top;
 }
@@ -390,8 +395,11 @@ int32_t ShapeAt(const VMExec* exec, int32_t offset, bool after) {
 }  // namespace
 
 uint8_t* CheckForStackResize(uint8_t* sp, VMExec* exec, int64_t need) {
-  while (sp - exec->pStack < kVMStackLowWater + need) sp = VM_GrowStack(*exec, sp);
-  return sp;
+  const int64_t missing = kVMStackLowWater + need - (sp - exec->pStack);
+  if (missing <= 0) return sp;
+  // One move for the whole need: a call with many arguments would otherwise
+  // copy the stack once per step.
+  return VM_GrowStack(*exec, sp, int32_t((missing + kVMStackStep - 1) / kVMStackStep));
 }
 
 uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJObjectBase* locals) {

@@ -18,9 +18,10 @@ uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJOb
 // arguments are released. Returns the address just past the callee's
 // deepest argument; for the base frame, where its arguments begin.
 uint8_t* PerformReturn(uint8_t* sp, VMExec* exec);
-// Moves the stack into storage 16 KiB larger; everything keeps its distance
-// from the end, so frame positions stay valid. Returns the moved sp.
-uint8_t* VM_GrowStack(VMExec& exec, uint8_t* sp);
+// Moves the stack into storage steps times 16 KiB larger; everything keeps
+// its distance from the end, so frame positions stay valid. Returns the
+// moved sp.
+uint8_t* VM_GrowStack(VMExec& exec, uint8_t* sp, int32_t steps = 1);
 // Grows the stack so that at least need bytes and the low-water margin lie
 // free above sp; returns the moved sp.
 uint8_t* CheckForStackResize(uint8_t* sp, VMExec* exec, int64_t need = 0);

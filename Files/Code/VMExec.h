@@ -91,9 +91,10 @@ struct VMExec {
   bool returned;
   // Set when a throw caught by an outer run ended this one.
   bool unwound;
-  // Set by a handler that raises after leaving the stack as it leaves it
-  // on success.
-  bool stackAtExit;
+  // Set by a handler that raises after leaving the stack as it leaves it on
+  // success: the stack pointer it would have returned. Null: the stack is as
+  // the handler found it.
+  uint8_t* raisedAt;
   // The stack shape an unwound run stopped at, -1 for the instruction's.
   int32_t threwAt;
 };

@@ -47,11 +47,12 @@ void ReleaseStorage(uint8_t* storage) {
 
 }  // namespace
 
-uint8_t* VM_GrowStack(VMExec& exec, uint8_t* sp) {
-  const int32_t size = exec.stackSize + kVMStackStep;
+uint8_t* VM_GrowStack(VMExec& exec, uint8_t* sp, int32_t steps) {
+  const int32_t extra = kVMStackStep * steps;
+  const int32_t size = exec.stackSize + extra;
   auto* storage = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), __FILE__, __LINE__, true));
-  std::memcpy(storage + kVMStackStep, exec.pStack, size_t(exec.stackSize));
-  const ptrdiff_t shift = (storage + kVMStackStep) - exec.pStack;
+  std::memcpy(storage + extra, exec.pStack, size_t(exec.stackSize));
+  const ptrdiff_t shift = (storage + extra) - exec.pStack;
   if (g_pVMArguments == exec.pArgs)
     g_pVMArguments = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(exec.pArgs) + shift);
   exec.pArgs = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(exec.pArgs) + shift);
@@ -78,7 +79,7 @@ int32_t ShapeAtStop(const VMExec& exec, bool threw) {
   if (!threw && !exec.errorEnded && !exec.returned && !exec.unwound) return shapes->end;
   const int32_t number = exec.pJumpBuffer[exec.curOffs / 4];
   // Handlers that finished their stack work before raising say so.
-  return threw && !exec.stackAtExit ? shapes->entry[number] : shapes->exit[number];
+  return threw && exec.raisedAt == nullptr ? shapes->entry[number] : shapes->exit[number];
 }
 
 // Hands the top entry to result and releases the rest of the stack.
@@ -181,7 +182,7 @@ void RunRelease(VMExec& exec, uint8_t*& sp) {
     }
     if (sp - exec.pStack < kVMStackLowWater) sp = VM_GrowStack(exec, sp);
     exec.curOffs = exec.offs;
-    exec.stackAtExit = false;
+    exec.raisedAt = nullptr;
     uint8_t* at = exec.pCode + exec.offs;
     uint32_t word;
     std::memcpy(&word, at, 4);
@@ -209,7 +210,7 @@ void RunDebug(VMExec& exec, uint8_t*& sp) {
     }
     if (sp - exec.pStack < kVMStackLowWater) sp = VM_GrowStack(exec, sp);
     exec.curOffs = exec.offs;
-    exec.stackAtExit = false;
+    exec.raisedAt = nullptr;
     uint8_t* at = exec.pCode + exec.offs;
     const uint32_t word = WordAt(exec, exec.offs);
     exec.offs += 4;
@@ -232,13 +233,13 @@ void RunDebug(VMExec& exec, uint8_t*& sp) {
 bool CatchInScript(VMExec& exec, uint8_t*& sp, const QJKZLException& exception) {
   if (!HasKZLExceptionHandler()) return false;
   const int32_t shape = ShapeAtStop(exec, true);
+  if (exec.raisedAt != nullptr) sp = exec.raisedAt;
+  exec.raisedAt = nullptr;
   QJThrow(exception.value());
   if (!g_fDoExceptionUnwind) return false;
   if (g_caughtExec != &exec) {
     exec.offs = exec.bufferSize;
     exec.unwound = true;
-    exec.stackAtExit = false;
-    // The stack is as the failed instruction found it.
     exec.threwAt = shape;
     return true;
   }
@@ -272,7 +273,7 @@ void VM::ExecRelease(VMExec& exec, RValue* result) {
     RunCatching(exec, sp, RunRelease);
   } catch (...) {
     g_ArgumentCount = savedCount;
-    ReleaseRun(exec, sp, nullptr, true, true);
+    ReleaseRun(exec, exec.raisedAt != nullptr ? exec.raisedAt : sp, nullptr, true, true);
     throw;
   }
   g_ArgumentCount = savedCount;
@@ -288,7 +289,7 @@ void VM::ExecDebug(VMExec& exec, RValue* result, bool releaseLocals) {
     RunCatching(exec, sp, RunDebug);
   } catch (...) {
     g_ArgumentCount = savedCount;
-    ReleaseRun(exec, sp, nullptr, true, releaseLocals);
+    ReleaseRun(exec, exec.raisedAt != nullptr ? exec.raisedAt : sp, nullptr, true, releaseLocals);
     const VMDebuggerLink& link = VM_DebuggerLink();
     if (link.isConnected != nullptr && link.isConnected()) {
       static VMExec crashCopy;

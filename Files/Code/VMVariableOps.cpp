@@ -218,7 +218,7 @@ uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* e
     OutputValue(dbg_csol, &result);
     dbg_csol->Output("\n");
   }
-  exec->stackAtExit = true;
+  exec->raisedAt = top;
   if (result.kind == VALUE_UNSET || !ok) ReadFailed(exec, ref, result, ok);
   return top;
 }
@@ -266,7 +266,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   FREE_RValue(&value);
   std::memcpy(values, static_cast<const void*>(scopeValues), size_t(valueCount) * 16);
   ReleaseValues(values, valueCount);
-  exec->stackAtExit = true;
+  exec->raisedAt = end;
   if (!storable) {
     VM_Error(exec, "Pop :: Execution Engine");
   } else if (dynamic) {
@@ -298,7 +298,7 @@ uint8_t* DoPushLocal(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   if (const RValue* slot = VM_ObjectSlot(locals, id)) COPY_RValue(&value, slot);
   sp -= 16;
   VM_Write(sp, value);
-  exec->stackAtExit = true;
+  exec->raisedAt = sp;
   if (value.kind == VALUE_UNSET)
     VM_Error(exec, "local variable %s(%d) not set before reading it.", Name(id), id);
   return sp;
@@ -311,7 +311,7 @@ uint8_t* DoPushGlobal(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   if (const RValue* slot = VM_ObjectSlot(g_pGlobal, id)) COPY_RValue(&value, slot);
   sp -= 16;
   VM_Write(sp, value);
-  exec->stackAtExit = true;
+  exec->raisedAt = sp;
   if (value.kind == VALUE_UNSET)
     VM_Error(exec, "global variable name '%s' index (%d) not set before reading it.", Name(id), id);
   return sp;
@@ -324,7 +324,7 @@ uint8_t* DoPushBuiltin(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   sp -= 16;
   if (id >= builtin_numb) {
     VM_Write(sp, value);
-    exec->stackAtExit = true;
+    exec->raisedAt = sp;
     VM_Error(exec, "DoPushBuiltin :: variable index is out of range %d max is %d", id, builtin_numb);
     return sp;
   }

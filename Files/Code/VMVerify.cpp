@@ -142,8 +142,9 @@ class Verifier {
         return Call(word, node);
       case VM_OP_RET:
         // The returned value stays on top until the frame is left.
+        // The whole byte is the type here, as the handler reads it.
         step.fallsThrough = false;
-        if (t1 == VM_TYPE_IMMEDIATE) {
+        if (((word >> 16) & 0xFFu) == VM_TYPE_IMMEDIATE) {
           step.shape = Push(node, VM_TYPE_VARIABLE);
         } else if (((word >> 16) & 0xFFu) <= VM_TYPE_STRING) {
           step.ok = Pop(node, t1) >= 0;

@@ -1,9 +1,13 @@
 // Calls inside a run: built-ins, bytecode scripts entered on the run's own
 // stack, compiled scripts, returns and exits, and errors leaving frames.
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/VMVariables.h"
 #include "Files/Script/Script.h"
+#include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/ScriptArguments.h"
+#include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Code/GameTestSupport.h"
 #include "tests/Files/Code/VMTestSupport.h"
 
@@ -207,4 +211,26 @@ TEST_F(VMCalls, CallsThatNameNothingOrAConstructorRaise) {
   g_QJCConstructorCalledFromNew = 1;
   RValue result = Run(Program().Call(constructor, 0));
   EXPECT_EQ(result.val, 1.0);
+}
+
+TEST_F(VMCalls, AnUnboundMethodOnAReceiverOfNoGroupRunsWithoutASelf) {
+  // The method's script reads self.bounciness: with no self that is the
+  // "not set before reading" error, not a read through a null instance.
+  const uint32_t selfRead = 100007u | VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD;
+  const int script = AddScript(Program().PushVar(OWNER_SELF, selfRead).Ret());
+  RValue made;
+  RValue_SetUndefined(&made);
+  RValue methodArguments[2];
+  RValue_SetUndefined(&methodArguments[0]);
+  RValue_SetReal(&methodArguments[1], script);
+  F_Method(made, nullptr, nullptr, 2, methodArguments);
+  ASSERT_TRUE(IsMethodValue(made));
+  const uint32_t firstArgument =
+      uint32_t(g_nStartGlobalVariables + 2) | VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD;
+  const std::string error = ScriptErrorOf([&] {
+    RValue result =
+        Run(Program().PushVarS(2).PushVar(VM_SCOPE_ARGUMENTS, firstArgument).CallValue(0), 1, &made);
+    FREE_RValue(&result);
+  });
+  EXPECT_NE(error.find("not set before reading it."), std::string::npos) << error;
 }
