@@ -290,31 +290,36 @@ uint8_t* DoPopLocalVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec
   return DoPop(word, sp, operand, exec);
 }
 
-uint8_t* DoPushLocal(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+namespace {
+
+// Pushes a copy of slot id of the locals or the global object; an unset
+// slot raises the not-set message with the variable's name and id.
+uint8_t* PushSlot(bool local, const uint8_t* operand, uint8_t* sp, VMExec* exec) {
+  QJObjectBase* object = local ? exec->pLocals : g_pGlobal;
   const int32_t id = int32_t(VM_Read<uint32_t>(operand) & VM_REF_ID_MASK);
-  QJObjectBase* locals = exec->pLocals;
   RValue value;
   RValue_SetUnset(&value);
-  if (const RValue* slot = VM_ObjectSlot(locals, id)) COPY_RValue(&value, slot);
+  if (const RValue* slot = VM_ObjectSlot(object, id)) COPY_RValue(&value, slot);
   sp -= 16;
   VM_Write(sp, value);
   exec->raisedAt = sp;
-  if (value.kind == VALUE_UNSET)
+  if (value.kind != VALUE_UNSET) return sp;
+  if (local) {
     VM_Error(exec, "local variable %s(%d) not set before reading it.", Name(id), id);
+  } else {
+    VM_Error(exec, "global variable name '%s' index (%d) not set before reading it.", Name(id), id);
+  }
   return sp;
 }
 
+}  // namespace
+
+uint8_t* DoPushLocal(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  return PushSlot(true, operand, sp, exec);
+}
+
 uint8_t* DoPushGlobal(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  const int32_t id = int32_t(VM_Read<uint32_t>(operand) & VM_REF_ID_MASK);
-  RValue value;
-  RValue_SetUnset(&value);
-  if (const RValue* slot = VM_ObjectSlot(g_pGlobal, id)) COPY_RValue(&value, slot);
-  sp -= 16;
-  VM_Write(sp, value);
-  exec->raisedAt = sp;
-  if (value.kind == VALUE_UNSET)
-    VM_Error(exec, "global variable name '%s' index (%d) not set before reading it.", Name(id), id);
-  return sp;
+  return PushSlot(false, operand, sp, exec);
 }
 
 uint8_t* DoPushBuiltin(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {

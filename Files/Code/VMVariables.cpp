@@ -47,6 +47,19 @@ RValue* Argument(const VMExec* exec, int32_t n) {
   return n >= 0 && n < exec->argumentCount ? &exec->pArgs[n] : nullptr;
 }
 
+// The argument an arguments-scope id names: the argument array indexed by
+// the index (the index is then used up), or argument n with the index
+// applied to it. False for ids below those.
+bool ArgumentReference(int32_t id, int32_t index, int32_t& number, int32_t& element) {
+  number = id - g_nStartGlobalVariables - 2;
+  element = index;
+  if (id == g_nStartGlobalVariables + 1) {
+    number = index;
+    element = ARRAY_INDEX_NO_INDEX;
+  }
+  return id > g_nStartGlobalVariables;
+}
+
 // The enclosing function's argument a scope -13 id names: its low byte the
 // argument, the next byte how many enclosing links to follow.
 RValue* EnclosingArgument(const VMExec* exec, int32_t id) {
@@ -224,14 +237,9 @@ bool VM_ReadVariable(VMExec* exec, const VMReference& ref, RValue* values, RValu
       return GET_RValue(result, argument, Self(exec), index, ref.prepare, ref.multi);
     }
     case VM_SCOPE_ARGUMENTS: {
-      int32_t number = id - g_nStartGlobalVariables - 2;
-      int32_t element = index;
-      if (id == g_nStartGlobalVariables + 1) {
-        number = index;
-        element = ARRAY_INDEX_NO_INDEX;
-      } else if (id <= g_nStartGlobalVariables) {
-        return false;
-      }
+      int32_t number = 0;
+      int32_t element = 0;
+      if (!ArgumentReference(id, index, number, element)) return false;
       RValue* argument = Argument(exec, number);
       if (argument == nullptr) {
         RValue_SetUndefined(result);
@@ -348,14 +356,9 @@ bool VM_WriteVariable(VMExec* exec, const VMReference& ref, RValue* values, RVal
       return true;
     }
     case VM_SCOPE_ARGUMENTS: {
-      int32_t number = id - g_nStartGlobalVariables - 2;
-      int32_t element = index;
-      if (id == g_nStartGlobalVariables + 1) {
-        number = index;
-        element = ARRAY_INDEX_NO_INDEX;
-      } else if (id <= g_nStartGlobalVariables) {
-        return false;
-      }
+      int32_t number = 0;
+      int32_t element = 0;
+      if (!ArgumentReference(id, index, number, element)) return false;
       RValue* argument = Argument(exec, number);
       if (argument == nullptr) {
         g_fIndexOutOfRange = true;

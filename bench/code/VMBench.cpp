@@ -84,13 +84,12 @@ BENCHMARK(LoopBytecode)->Name("vm_loop/bytecode")->Unit(benchmark::kMillisecond)
 
 // Kept out of line and fed an opaque argument, so the compiler cannot fold
 // the recursion away.
-__attribute__((noinline)) double Fib(double n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
+volatile double g_fibInput = 25;
+__attribute__((noipa)) double Fib(double n) { return n < 2 ? n : Fib(n - 1) + Fib(n - 2); }
 
 void FibBaseline(benchmark::State& state) {
   for (auto _ : state) {
-    double n = 25;
-    benchmark::DoNotOptimize(n);
-    double result = Fib(n);
+    double result = Fib(g_fibInput);
     benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
   }
