@@ -272,3 +272,23 @@ TEST_F(VMExceptions, TheUnhandledHandlerIsInstalledReplacedAndRemoved) {
   EXPECT_EQ(ScriptErrorOf([&] { call(text); }), "argument needs to be callable");
   FREE_RValue(&text);
 }
+
+TEST_F(VMExceptions, ErrorObjectsCarryMessageNameAndCallstackAndTestFailuresRaiseTheirText) {
+  RValue text;
+  RValue_SetString(&text, RefString::CreateCopy("went wrong"));
+  RValue error;
+  RValue_SetUndefined(&error);
+  F_JSRangeErrorCall(error, nullptr, nullptr, 1, &text);
+  ASSERT_EQ(error.Kind(), uint32_t(VALUE_OBJECT));
+  EXPECT_STREQ(error.pObj->m_class, "Error");
+  EXPECT_EQ(error.pObj->m_pPrototype, nullptr);
+  EXPECT_EQ(Text(*error.pObj->FindValue("message")), "went wrong");
+  EXPECT_EQ(Text(*error.pObj->FindValue("name")), "RangeError");
+  EXPECT_NE(error.pObj->FindValue("callstack"), nullptr);
+  FREE_RValue(&error);
+
+  RValue result;
+  RValue_SetUndefined(&result);
+  EXPECT_EQ(ScriptErrorOf([&] { F_JSError(result, nullptr, nullptr, 1, &text); }), "went wrong");
+  FREE_RValue(&text);
+}
