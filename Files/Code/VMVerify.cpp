@@ -339,12 +339,15 @@ class Verifier {
         if (VM_OperandSize(word) < 4) return Fail();
         step.shape = Push(node, VM_TYPE_VARIABLE);
         return step;
+      case VM_BREAK_IS_STATIC_OK:
+        step.shape = Push(node, VM_TYPE_BOOL);
+        return step;
+      case VM_BREAK_SET_STATIC_OK:
+        return step;
       case VM_BREAK_PUSH_ELEMENT:
       case VM_BREAK_POP_ELEMENT:
       case VM_BREAK_PREPARE_CONTAINER:
-      case VM_BREAK_IS_STATIC_OK:
-      case VM_BREAK_SET_STATIC_OK:
-        step.fallsThrough = false;  // array and static access come with variable access
+        step.fallsThrough = false;  // not built: their handler ends the run
         return step;
       default:
         return step;

@@ -3,6 +3,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Code/VMVariables.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/BuiltInVariables.h"
@@ -233,4 +234,27 @@ TEST_F(VMCalls, AnUnboundMethodOnAReceiverOfNoGroupRunsWithoutASelf) {
     FREE_RValue(&result);
   });
   EXPECT_NE(error.find("not set before reading it."), std::string::npos) << error;
+}
+
+TEST_F(VMCalls, TheStaticInitialisedMarkIsReadAndSetOnTheUnitsStaticObject) {
+  Setting<int> slot(g_staticSlotIndex, 100050);
+  CCode code(0, false);
+  code.m_pName = "statics";
+  Program()
+      .Break(VM_BREAK_IS_STATIC_OK)
+      .Conv(B, V)
+      .Break(VM_BREAK_SET_STATIC_OK)
+      .Break(VM_BREAK_IS_STATIC_OK)
+      .Conv(B, V)
+      .Op(VM_OP_ADD, V, V)
+      .Into(&code);
+  RValue result;
+  RValue_SetUndefined(&result);
+  VM::Exec(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+  // false, then true after the mark: 0 + 1.
+  EXPECT_EQ(result.val, 1.0);
+  RValue second;
+  RValue_SetUndefined(&second);
+  VM::Exec(&code, nullptr, nullptr, &second, nullptr, 0, nullptr);
+  EXPECT_EQ(second.val, 2.0);  // the mark stays with the unit
 }
