@@ -96,13 +96,11 @@ bool TakesValue(const VMExec* exec) {
   return shapes->nodes[shapes->exit[number]].parent != belowTarget;
 }
 
-WithRecord* RecordAt(uint8_t* sp) { return reinterpret_cast<WithRecord*>(sp); }
+// Records sit on the stack at any 4-byte boundary: they are copied in and out.
+WithRecord RecordAt(const uint8_t* sp) { return VM_Read<WithRecord>(sp); }
 
 // Sets the record up for the targets; false when there is none.
 bool Enter(VMExec* exec, WithRecord* record, const std::vector<QJObjectBase*>& targets) {
-  record->state = kStateDone;
-  record->cursor = 0;
-  record->next = nullptr;
   if (targets.empty()) return false;
   if (targets.size() <= 2) {
     exec->pSelf = AsInstance(targets[0]);
@@ -125,10 +123,10 @@ bool Enter(VMExec* exec, WithRecord* record, const std::vector<QJObjectBase*>& t
 }
 
 uint8_t* Leave(VMExec* exec, uint8_t* sp) {
-  WithRecord* record = RecordAt(sp);
+  const WithRecord record = RecordAt(sp);
   VM_ReleaseWithRecord(sp);
-  exec->pSelf = record->savedSelf;
-  exec->pOther = record->savedOther;
+  exec->pSelf = record.savedSelf;
+  exec->pOther = record.savedOther;
   return sp + kVMWithRecordSize;
 }
 
@@ -166,10 +164,11 @@ bool VM_WithTakesValue(const uint8_t* code, const int32_t* index, int32_t at) {
 }
 
 void VM_ReleaseWithRecord(uint8_t* at) {
-  WithRecord* record = RecordAt(at);
-  if (record->state == kStateArray && record->next != nullptr) MemoryManager::Free(record->next);
-  record->state = kStateDone;
-  record->next = nullptr;
+  WithRecord record = RecordAt(at);
+  if (record.state == kStateArray && record.next != nullptr) MemoryManager::Free(record.next);
+  record.state = kStateDone;
+  record.next = nullptr;
+  VM_Write(at, record);
 }
 
 uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
@@ -196,12 +195,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
     }
   }
   sp -= kVMWithRecordSize;
-  WithRecord* record = RecordAt(sp);
-  record->savedSelf = self;
-  record->savedOther = other;
-  record->state = kStateDone;
-  record->cursor = 0;
-  record->next = nullptr;
+  WithRecord record{kStateDone, 0, nullptr, other, self};
   exec->pOther = self;
   bool any = true;
   if (structTarget != nullptr) {
@@ -215,10 +209,11 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
                                           : "Cannot use local in with statement");
     any = false;
   } else if (target == OWNER_ALL || target >= 0) {
-    any = Enter(exec, record, Targets(target));
+    any = Enter(exec, &record, Targets(target));
   } else {
     any = false;
   }
+  VM_Write(sp, record);
   if (!any) {
     exec->pSelf = self;
     exec->pOther = other;
@@ -228,21 +223,23 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
 }
 
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
-  WithRecord* record = RecordAt(sp);
+  WithRecord record = RecordAt(sp);
   if (((word >> 16) & 0xFFu) == kLeaveEarly) return Leave(exec, sp);
-  if (record->state == kStateArray) {
-    auto** array = reinterpret_cast<QJObjectBase**>(record->next);
-    QJObjectBase* next = record->cursor > 0 ? array[record->cursor - 1] : nullptr;
+  if (record.state == kStateArray) {
+    auto** array = reinterpret_cast<QJObjectBase**>(record.next);
+    QJObjectBase* next = record.cursor > 0 ? array[record.cursor - 1] : nullptr;
     if (next == nullptr) return Leave(exec, sp);
-    --record->cursor;
+    --record.cursor;
+    VM_Write(sp, record);
     exec->pSelf = AsInstance(next);
     Jump(exec, word);
     return sp;
   }
-  if (record->state == kStateOneMore) {
-    exec->pSelf = AsInstance(record->next);
-    record->state = kStateDone;
-    record->next = nullptr;
+  if (record.state == kStateOneMore) {
+    exec->pSelf = AsInstance(record.next);
+    record.state = kStateDone;
+    record.next = nullptr;
+    VM_Write(sp, record);
     Jump(exec, word);
     return sp;
   }
