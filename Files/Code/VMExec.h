@@ -50,6 +50,12 @@ struct VMFrame {
   const char* savedName;
   void* tryRecord;
   QJObjectBase* savedLocals;
+  // The caller's call instruction, so that an error leaving the frame knows
+  // the caller's stack below the arguments.
+  int32_t callOffset;
+  // Bytes between the arguments and the caller's stack (they were moved to
+  // an 8-byte boundary).
+  int32_t argumentsGap;
 };
 
 struct VMExec {
@@ -80,6 +86,17 @@ struct VMExec {
   // Set by VMError while errors are suppressed: the run ends after the
   // handler that raised it.
   bool errorEnded;
+  // Set when a return or exit ended the run: the stack holds what the
+  // instruction left, not what the end of the words has.
+  bool returned;
+  // Set when a throw caught by an outer run ended this one.
+  bool unwound;
+  // Set by a handler that raises after leaving the stack as it leaves it on
+  // success: the stack pointer it would have returned. Null: the stack is as
+  // the handler found it.
+  uint8_t* raisedAt;
+  // The stack shape an unwound run stopped at, -1 for the instruction's.
+  int32_t threwAt;
 };
 
 // Stack bytes of an entry type: 8, 4, 4, 8, 4, 16, 8 for types 0 to 6, else 0.

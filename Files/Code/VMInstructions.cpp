@@ -4,10 +4,11 @@
 #include <cstring>
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/InterpretedExceptionsStub.h"
+#include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMConstants.h"
 #include "Files/Code/VMExec.h"
+#include "Files/Code/VMWith.h"
 #include "Files/Script/Script.h"
 
 uint8_t* DoPush(uint32_t, uint8_t*, uint8_t*, VMExec*);
@@ -32,6 +33,12 @@ uint8_t* DoBranch(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoBranchTrue(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoBranchFalse(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoPopNull(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoRet(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoPushLocal(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoPushGlobal(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoPushBuiltin(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoPop(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoExit(uint32_t, uint8_t*, uint8_t*, VMExec*);
 
 bool g_fVMTrace = false;
 bool g_fVMDebug = false;
@@ -54,28 +61,11 @@ uint8_t* VM_NotAvailable(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
   return sp;
 }
 
-uint8_t* DoPopLocalVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return VM_NotAvailable(word, sp, operand, exec);
-}
-uint8_t* DoCallLibrary(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return VM_NotAvailable(word, sp, operand, exec);
-}
-uint8_t* DoCallKZL(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return VM_NotAvailable(word, sp, operand, exec);
-}
-uint8_t* DoCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return VM_NotAvailable(word, sp, operand, exec);
-}
-
 VMHandler g_instructions[32] = {
-    DoPush,          VM_NotAvailable, VM_NotAvailable, VM_NotAvailable,
-    DoPushImmediate, VM_NotAvailable, DoDup,           DoConv,
-    DoMul,           DoDiv,           DoRem,           DoMod,
-    DoAdd,           DoSub,           DoAnd,           DoOr,
-    DoXor,           DoNeg,           DoNot,           DoShl,
-    DoShr,           DoSet,           DoBranch,        DoBranchTrue,
-    DoBranchFalse,   DoCall,          VM_NotAvailable, VM_NotAvailable,
-    VM_NotAvailable, VM_NotAvailable, DoPopNull,       DoPopNull,
+    DoPush,        DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,  DoDup,     DoConv,
+    DoMul,         DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,  DoAnd,     DoOr,
+    DoXor,         DoNeg,       DoNot,        DoShl,         DoShr,           DoSet,  DoBranch,  DoBranchTrue,
+    DoBranchFalse, DoCall,      DoPushEnv,    DoPopEnv,      DoRet,           DoExit, DoPopNull, DoPopNull,
 };
 
 VMHandler VM_HandlerFor(uint32_t word, const uint8_t* operand) {

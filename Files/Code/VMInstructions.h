@@ -71,6 +71,8 @@ enum : int32_t {
 
 constexpr int32_t kVMMaxArrayIndex = 32000;
 
+// A variable push (slot 0, type variable).
+uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 uint8_t* DoPopLocalVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 uint8_t* DoConvIntToVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 uint8_t* DoCallLibrary(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);

@@ -13,10 +13,12 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/VMCalls.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VMDebuggerLink.h"
 #include "Files/Code/VMInstructions.h"
@@ -43,13 +45,14 @@ void ReleaseStorage(uint8_t* storage) {
   }
 }
 
-// Moves the stack into storage 16 KiB larger; everything keeps its distance
-// from the end, so frame positions stay valid.
-uint8_t* GrowStack(VMExec& exec, uint8_t* sp) {
-  const int32_t size = exec.stackSize + kVMStackStep;
+}  // namespace
+
+uint8_t* VM_GrowStack(VMExec& exec, uint8_t* sp, int32_t steps) {
+  const int32_t extra = kVMStackStep * steps;
+  const int32_t size = exec.stackSize + extra;
   auto* storage = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), __FILE__, __LINE__, true));
-  std::memcpy(storage + kVMStackStep, exec.pStack, size_t(exec.stackSize));
-  const ptrdiff_t shift = (storage + kVMStackStep) - exec.pStack;
+  std::memcpy(storage + extra, exec.pStack, size_t(exec.stackSize));
+  const ptrdiff_t shift = (storage + extra) - exec.pStack;
   if (g_pVMArguments == exec.pArgs)
     g_pVMArguments = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(exec.pArgs) + shift);
   exec.pArgs = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(exec.pArgs) + shift);
@@ -59,6 +62,8 @@ uint8_t* GrowStack(VMExec& exec, uint8_t* sp) {
   exec.stackSize = size;
   return sp + shift;
 }
+
+namespace {
 
 uint32_t WordAt(const VMExec& exec, int32_t offset) {
   uint32_t word;
@@ -70,22 +75,24 @@ uint32_t WordAt(const VMExec& exec, int32_t offset) {
 // ended the run in, before the one that threw, or at the end of the words.
 int32_t ShapeAtStop(const VMExec& exec, bool threw) {
   const VMStackShapes* shapes = exec.pBuffer->m_pShapes;
-  if (!threw && !exec.errorEnded) return shapes->end;
+  if (exec.unwound && exec.threwAt >= 0) return exec.threwAt;
+  if (!threw && !exec.errorEnded && !exec.returned && !exec.unwound) return shapes->end;
   const int32_t number = exec.pJumpBuffer[exec.curOffs / 4];
-  return threw ? shapes->entry[number] : shapes->exit[number];
+  // Handlers that finished their stack work before raising say so.
+  return threw && exec.raisedAt == nullptr ? shapes->entry[number] : shapes->exit[number];
 }
 
 // Hands the top entry to result and releases the rest of the stack.
 void FinishStack(VMExec& exec, uint8_t* sp, RValue* result, int32_t shape) {
   const VMStackShapes* shapes = exec.pBuffer->m_pShapes;
-  if (result != nullptr && shape > 0 && sp < exec.pBP) {
+  if (result != nullptr && shape > 0 && sp < exec.pBP && shapes->nodes[shape].type <= VM_TYPE_STRING) {
     const uint32_t type = shapes->nodes[shape].type;
-    VMOperand top = VM_LoadOperand(sp, type, &exec, "VM::Exec", 1);
     FREE_RValue(result);
     if (type == VM_TYPE_VARIABLE) {
-      *result = VM_Read<RValue>(sp);  // the entry's reference moves
+      *result = VM_Read<RValue>(sp);  // the entry's reference moves, whatever its kind
     } else {
-      VM_StoreEntry(reinterpret_cast<uint8_t*>(result), VM_TYPE_VARIABLE, top);
+      VM_StoreEntry(reinterpret_cast<uint8_t*>(result), VM_TYPE_VARIABLE,
+                    VM_LoadOperand(sp, type, &exec, "VM::Exec", 1));
     }
     sp += ParamSizeOnStack(type);
     shape = shapes->nodes[shape].parent;
@@ -94,7 +101,16 @@ void FinishStack(VMExec& exec, uint8_t* sp, RValue* result, int32_t shape) {
 }
 
 void ReleaseRun(VMExec& exec, uint8_t* sp, RValue* result, bool threw, bool releaseLocals) {
-  FinishStack(exec, sp, result, ShapeAtStop(exec, threw));
+  int32_t shape = ShapeAtStop(exec, threw);
+  // An error or a throw inside a called script leaves the script frames
+  // above the run's own.
+  if (exec.retCount > 0) {
+    sp = VM_UnwindFrames(sp, &exec, shape);
+    result = nullptr;
+  }
+  FinishStack(exec, sp, result, shape);
+  // The base frame is not popped: its try records go with the run.
+  VM_DropTryRecords(reinterpret_cast<VMFrame*>(exec.pBP));
   if (releaseLocals && exec.localsFlag == 0 && exec.pLocals != nullptr) {
     // The collector frees locals objects once nothing refers to them.
     exec.pLocals = nullptr;
@@ -133,46 +149,135 @@ void VM_Error(VMExec* exec, const char* format, ...) {
   va_end(args);
   if (g_fSuppressErrors && exec != nullptr) {
     exec->offs = exec->bufferSize;
-    exec->retCount = 0;
     exec->errorEnded = true;
   }
   VMError(exec, "%s", text);
 }
+
+namespace {
+
+// After a handler: a throw caught in this run resumes at its handler; one
+// caught by an outer run ends this run (false).
+bool AfterUnwindStarted(VMExec& exec, uint8_t*& sp) {
+  if (g_caughtExec != &exec) {
+    exec.offs = exec.bufferSize;
+    exec.unwound = true;
+    return false;
+  }
+  const VMStackShapes* shapes = exec.pBuffer->m_pShapes;
+  sp = VM_ResumeAtHandler(sp, &exec, shapes->exit[exec.pJumpBuffer[exec.curOffs / 4]]);
+  return true;
+}
+
+void RunRelease(VMExec& exec, uint8_t*& sp) {
+  int32_t number = exec.offs < exec.bufferSize ? exec.pJumpBuffer[exec.offs / 4] : 0;
+  VMHandler next = exec.pConvertedBuffer[number];
+  exec.instructionIndex = number + 1;
+  for (;;) {
+    if (exec.offs >= exec.bufferSize) {
+      if (exec.retCount <= 0 || exec.errorEnded || exec.returned || exec.unwound) return;
+      sp = VM_FallOffEnd(sp, &exec);
+      next = exec.pConvertedBuffer[exec.instructionIndex++];
+      continue;
+    }
+    if (sp - exec.pStack < kVMStackLowWater) sp = VM_GrowStack(exec, sp);
+    exec.curOffs = exec.offs;
+    exec.raisedAt = nullptr;
+    uint8_t* at = exec.pCode + exec.offs;
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    exec.offs += 4 + int32_t(VM_OperandSize(word));
+    // A breakpoint word left in the code stands where another instruction
+    // was converted: it goes to the break instruction, never to that
+    // instruction's handler.
+    if (__builtin_expect(word >= 0xFF000000u, 0)) {
+      sp = DoBreak(word, sp, at + 4, &exec, true);
+    } else {
+      sp = next(word, sp, at + 4, &exec);
+    }
+    if (__builtin_expect(g_fDoExceptionUnwind, 0) && !AfterUnwindStarted(exec, sp)) return;
+    // A call or return switches the words: the table is read anew.
+    next = exec.pConvertedBuffer[exec.instructionIndex++];
+  }
+}
+
+void RunDebug(VMExec& exec, uint8_t*& sp) {
+  for (;;) {
+    if (exec.offs >= exec.bufferSize) {
+      if (exec.retCount <= 0 || exec.errorEnded || exec.returned || exec.unwound) return;
+      sp = VM_FallOffEnd(sp, &exec);
+      continue;
+    }
+    if (sp - exec.pStack < kVMStackLowWater) sp = VM_GrowStack(exec, sp);
+    exec.curOffs = exec.offs;
+    exec.raisedAt = nullptr;
+    uint8_t* at = exec.pCode + exec.offs;
+    const uint32_t word = WordAt(exec, exec.offs);
+    exec.offs += 4;
+    if (VM_DebugServerActive() && StepStopDue(exec)) {
+      g_DoSingleStep = false;
+      g_DebugStepType = -1;
+      g_pCurrentExec = &exec;
+      sp = DoBreak(0xFF0F0000u, sp, at + 4, &exec, true);
+      continue;
+    }
+    exec.offs += int32_t(VM_OperandSize(word));
+    sp = RunWord(exec, word, sp, at + 4);
+    if (g_fDoExceptionUnwind && !AfterUnwindStarted(exec, sp)) return;
+  }
+}
+
+// A script error leaving a handler: thrown on to a try block of the
+// interpreted code when one exists; true when this run goes on (sp at the
+// handler) or has ended because an outer run caught it.
+bool CatchInScript(VMExec& exec, uint8_t*& sp, const QJKZLException& exception) {
+  if (!HasKZLExceptionHandler()) return false;
+  const int32_t shape = ShapeAtStop(exec, true);
+  if (exec.raisedAt != nullptr) sp = exec.raisedAt;
+  exec.raisedAt = nullptr;
+  QJThrow(exception.value());
+  if (!g_fDoExceptionUnwind) return false;
+  if (g_caughtExec != &exec) {
+    exec.offs = exec.bufferSize;
+    exec.unwound = true;
+    exec.threwAt = shape;
+    return true;
+  }
+  sp = VM_ResumeAtHandler(sp, &exec, shape);
+  return true;
+}
+
+// Runs a loop until the run ends; script errors that a try block of the
+// interpreted code catches do not end it.
+template <typename Loop>
+void RunCatching(VMExec& exec, uint8_t*& sp, Loop loop) {
+  for (;;) {
+    try {
+      loop(exec, sp);
+      return;
+    } catch (const QJKZLException& exception) {
+      if (!CatchInScript(exec, sp, exception)) throw;
+      if (exec.unwound) return;
+    }
+  }
+}
+
+}  // namespace
 
 void VM::ExecRelease(VMExec& exec, RValue* result) {
   ++g_execCount;
   const int savedCount = g_ArgumentCount;
   g_pCurrentExec = &exec;
   uint8_t* sp = exec.pBP;
-  const VMHandler* handlers = exec.pConvertedBuffer;
   try {
-    int32_t number = exec.offs < exec.bufferSize ? exec.pJumpBuffer[exec.offs / 4] : 0;
-    VMHandler next = handlers[number];
-    exec.instructionIndex = number + 1;
-    while (exec.offs < exec.bufferSize) {
-      if (sp - exec.pStack < kVMStackLowWater) sp = GrowStack(exec, sp);
-      exec.curOffs = exec.offs;
-      uint8_t* at = exec.pCode + exec.offs;
-      uint32_t word;
-      std::memcpy(&word, at, 4);
-      exec.offs += 4 + int32_t(VM_OperandSize(word));
-      // A breakpoint word left in the code stands where another instruction
-      // was converted: it goes to the break instruction, never to that
-      // instruction's handler.
-      if (__builtin_expect(word >= 0xFF000000u, 0)) {
-        sp = DoBreak(word, sp, at + 4, &exec, true);
-      } else {
-        sp = next(word, sp, at + 4, &exec);
-      }
-      next = handlers[exec.instructionIndex++];
-    }
+    RunCatching(exec, sp, RunRelease);
   } catch (...) {
     g_ArgumentCount = savedCount;
-    ReleaseRun(exec, sp, nullptr, true, true);
+    ReleaseRun(exec, exec.raisedAt != nullptr ? exec.raisedAt : sp, nullptr, true, true);
     throw;
   }
   g_ArgumentCount = savedCount;
-  ReleaseRun(exec, sp, result, false, true);
+  ReleaseRun(exec, sp, exec.unwound ? nullptr : result, false, true);
 }
 
 void VM::ExecDebug(VMExec& exec, RValue* result, bool releaseLocals) {
@@ -181,25 +286,10 @@ void VM::ExecDebug(VMExec& exec, RValue* result, bool releaseLocals) {
   g_pCurrentExec = &exec;
   uint8_t* sp = exec.pBP;
   try {
-    while (exec.offs < exec.bufferSize) {
-      if (sp - exec.pStack < kVMStackLowWater) sp = GrowStack(exec, sp);
-      exec.curOffs = exec.offs;
-      uint8_t* at = exec.pCode + exec.offs;
-      const uint32_t word = WordAt(exec, exec.offs);
-      exec.offs += 4;
-      if (VM_DebugServerActive() && StepStopDue(exec)) {
-        g_DoSingleStep = false;
-        g_DebugStepType = -1;
-        g_pCurrentExec = &exec;
-        sp = DoBreak(0xFF0F0000u, sp, at + 4, &exec, true);
-        continue;
-      }
-      exec.offs += int32_t(VM_OperandSize(word));
-      sp = RunWord(exec, word, sp, at + 4);
-    }
+    RunCatching(exec, sp, RunDebug);
   } catch (...) {
     g_ArgumentCount = savedCount;
-    ReleaseRun(exec, sp, nullptr, true, releaseLocals);
+    ReleaseRun(exec, exec.raisedAt != nullptr ? exec.raisedAt : sp, nullptr, true, releaseLocals);
     const VMDebuggerLink& link = VM_DebuggerLink();
     if (link.isConnected != nullptr && link.isConnected()) {
       static VMExec crashCopy;
@@ -212,7 +302,7 @@ void VM::ExecDebug(VMExec& exec, RValue* result, bool releaseLocals) {
     throw;
   }
   g_ArgumentCount = savedCount;
-  ReleaseRun(exec, sp, result, false, releaseLocals);
+  ReleaseRun(exec, sp, exec.unwound ? nullptr : result, false, releaseLocals);
 }
 
 void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, QJObjectBase* locals, int argc,
@@ -230,6 +320,7 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, QJ
   const int count = std::max(argc, code->m_argumentCount);
 
   VMExec exec{};
+  exec.threwAt = -1;
   exec.pSelf = self;
   exec.pOther = other;
   exec.pCCode = code;
@@ -271,7 +362,7 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, QJ
   frame->marker = kVMFrameMarker;
   frame->callerFramePosition = -1;
   frame->savedArgumentCount = count;
-  frame->callerArgumentsPosition = int32_t(reinterpret_cast<uint8_t*>(arguments) - exec.pStack);
+  frame->callerArgumentsPosition = int32_t(end - reinterpret_cast<uint8_t*>(arguments));
   exec.pBP = reinterpret_cast<uint8_t*>(frame);
 
   VMExec* previous = g_pCurrentExec;

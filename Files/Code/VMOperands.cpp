@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Files/Code/RefString.h"
+#include "Files/Code/VMWith.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ void VM_ReleaseEntry(uint8_t* at, uint32_t type) {
     FREE_RValue(&variable);
     RValue_SetUndefined(&variable);
     VM_Write(at, variable);
+  } else if (type == kVMShapeWithRecord) {
+    VM_ReleaseWithRecord(at);
   }
 }
 
@@ -149,7 +152,7 @@ void VM_ReleaseStack(uint8_t* sp, const VMStackShapes* shapes, int32_t node) {
   while (node > 0 && node < shapes->nodeCount) {
     const uint32_t type = shapes->nodes[node].type;
     VM_ReleaseEntry(sp, type);
-    sp += ParamSizeOnStack(type);
+    sp += VM_ShapeSize(type);
     node = shapes->nodes[node].parent;
   }
 }

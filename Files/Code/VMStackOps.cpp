@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "Files/Code/ArrayAccess.h"
+#include "Files/Code/CodeUnit.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/StandardObjects.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMConstants.h"
 #include "Files/Code/VMInstructions.h"
@@ -43,6 +45,16 @@ void Branch(uint32_t word, VMExec* exec) {
   exec->instructionIndex = target < exec->bufferSize ? exec->pJumpBuffer[target / 4] : 0;
 }
 
+// The static-initialised member of the running code unit's static object
+// (made on first use); null without a code unit, or when reading and the
+// member was never set.
+RValue* StaticInitialisedCell(VMExec* exec, bool make) {
+  if (exec->pCCode == nullptr || g_staticSlotIndex < 0) return nullptr;
+  QJObjectBase* statics = exec->pCCode->GetStatic();
+  if (statics == nullptr) return nullptr;
+  return make ? statics->InternalGetQJVar(g_staticSlotIndex) : statics->InternalReadQJVar(g_staticSlotIndex);
+}
+
 }  // namespace
 
 uint8_t* DoPush(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
@@ -70,7 +82,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
     case VM_TYPE_IMMEDIATE:
       return PushInt(sp, int16_t(word & 0xFFFFu));
     case VM_TYPE_VARIABLE:
-      return VM_NotAvailable(word, sp, operand, exec);
+      return VM_PushVariable(word, sp, operand, exec);
     default:
       return sp;
   }
@@ -170,11 +182,20 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec, boo
       VM_Write(sp, value);
       return sp;
     }
+    case VM_BREAK_IS_STATIC_OK: {
+      const RValue* cell = StaticInitialisedCell(exec, false);
+      return PushInt(sp, cell != nullptr && cell->kind != VALUE_UNSET ? 1 : 0);
+    }
+    case VM_BREAK_SET_STATIC_OK:
+      if (RValue* cell = StaticInitialisedCell(exec, true)) {
+        RValue one;
+        RValue_SetReal(&one, 1.0);
+        RValue_Assign(cell, &one);
+      }
+      return sp;
     case VM_BREAK_PUSH_ELEMENT:
     case VM_BREAK_POP_ELEMENT:
     case VM_BREAK_PREPARE_CONTAINER:
-    case VM_BREAK_IS_STATIC_OK:
-    case VM_BREAK_SET_STATIC_OK:
       return VM_NotAvailable(word, sp, operand, exec);
     default:
       VM_Error(exec, "Unhandled break instruction %08x", unsigned(word & 0xFFFFu));

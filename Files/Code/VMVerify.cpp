@@ -5,8 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/VMExec.h"
 #include "Files/Code/VMInstructions.h"
+#include "Files/Code/VMVariables.h"
+#include "Files/Code/VMWith.h"
 
 namespace {
 
@@ -28,11 +31,14 @@ struct Step {
   bool fallsThrough = true;
   bool branches = false;
   int32_t shape = 0;
+  int32_t branchShape = -1;  // when the branch leaves another shape than the fall-through
 };
 
 class Verifier {
  public:
-  Verifier() { m_nodes.push_back({-1, 0}), m_depth.push_back(0); }
+  Verifier(const uint8_t* code, const int32_t* index) : m_code(code), m_index(index) {
+    m_nodes.push_back({-1, 0}), m_depth.push_back(0);
+  }
 
   int32_t Push(int32_t parent, uint32_t type) {
     const uint64_t key = (uint64_t(uint32_t(parent)) << 8) | type;
@@ -40,7 +46,7 @@ class Verifier {
     if (found != m_interned.end()) return found->second;
     const auto node = int32_t(m_nodes.size());
     m_nodes.push_back({parent, uint8_t(type)});
-    m_depth.push_back(m_depth[size_t(parent)] + ParamSizeOnStack(type));
+    m_depth.push_back(m_depth[size_t(parent)] + VM_ShapeSize(type));
     m_interned.emplace(key, node);
     return node;
   }
@@ -74,9 +80,17 @@ class Verifier {
         } else if (t1 == VM_TYPE_IMMEDIATE) {
           step.shape = Push(node, VM_TYPE_INT);
         } else if (t1 == VM_TYPE_VARIABLE) {
-          step.fallsThrough = false;
+          return PushVariable(word, operand, node);
         }
         return step;
+      case VM_OP_PUSH_LOCAL:
+      case VM_OP_PUSH_GLOBAL:
+      case VM_OP_PUSH_BUILTIN:
+        if ((word & 0x40000000u) == 0) return Fail();  // the id is the operand
+        step.shape = Push(node, VM_TYPE_VARIABLE);
+        return step;
+      case VM_OP_POP:
+        return PopVariable(word, operand, node);
       case VM_OP_PUSH_IMMEDIATE:
         step.shape = Push(node, VM_TYPE_INT);
         return step;
@@ -124,8 +138,43 @@ class Verifier {
         step.shape = Pop(node, t1);
         step.ok = step.shape >= 0;
         return step;
+      case VM_OP_CALL:
+        return Call(word, node);
+      case VM_OP_RET:
+        // The returned value stays on top until the frame is left.
+        // The whole byte is the type here, as the handler reads it.
+        step.fallsThrough = false;
+        if (((word >> 16) & 0xFFu) == VM_TYPE_IMMEDIATE) {
+          step.shape = Push(node, VM_TYPE_VARIABLE);
+        } else if (((word >> 16) & 0xFFu) <= VM_TYPE_STRING) {
+          step.ok = Pop(node, t1) >= 0;
+        }
+        return step;
+      case VM_OP_EXIT:
+        step.fallsThrough = false;
+        return step;
+      case VM_OP_PUSH_ENV: {
+        int32_t below = -1;
+        if ((word & (1u << 23)) != 0) {
+          below = Pop(node, VM_TYPE_VARIABLE);
+        } else {
+          below = PopWord(node);
+          const auto at = int32_t(operand - 4 - m_code);
+          if (below >= 0 && VM_WithTakesValue(m_code, m_index, at)) below = Pop(below, VM_TYPE_VARIABLE);
+        }
+        step.branches = true;  // no target: straight to the pop-environment
+        return Replace(step, below, kVMShapeWithRecord);
+      }
+      case VM_OP_POP_ENV:
+        step.shape = Pop(node, kVMShapeWithRecord);
+        step.ok = step.shape >= 0;
+        if (((word >> 16) & 0xFFu) != 0xF0u) {
+          step.branches = true;  // back to the block's start for the next target
+          step.branchShape = node;
+        }
+        return step;
       default:
-        // Variable access, calls and with-environments: their handlers end
+        // Variable access and with-environments: their handlers end
         // the run until they exist, so nothing follows them.
         step.fallsThrough = false;
         return step;
@@ -144,6 +193,97 @@ class Verifier {
   Step Replace(Step step, int32_t below, uint32_t type) {
     if (below < 0) return Fail();
     step.shape = Push(below, type);
+    return step;
+  }
+
+  // The index and scope words and scope values of a variable reference,
+  // popped from node; -1 when the stack does not hold them.
+  int32_t PopReference(uint32_t word, const uint8_t* operand, int32_t node, bool push) {
+    if ((word & 0x40000000u) == 0) return node;
+    uint32_t reference;
+    std::memcpy(&reference, operand, 4);
+    for (int32_t bytes = VM_ReferenceBytes(word, reference, push); bytes > 0 && node >= 0; bytes -= 4)
+      node = PopWord(node);
+    for (int32_t i = VM_ReferenceValues(word, reference); i > 0 && node >= 0; --i)
+      node = Pop(node, VM_TYPE_VARIABLE);
+    return node;
+  }
+
+  Step PushVariable(uint32_t word, const uint8_t* operand, int32_t node) {
+    Step step;
+    if ((word & 0x40000000u) != 0 && VM_OperandSize(word) < 4) return Fail();
+    return Replace(step, PopReference(word, operand, node, true), VM_TYPE_VARIABLE);
+  }
+
+  Step PopVariable(uint32_t word, const uint8_t* operand, int32_t node) {
+    Step step;
+    const uint32_t layout = VM_Type1(word);
+    const uint32_t type = VM_Type2(word);
+    if (layout == VM_TYPE_IMMEDIATE) return Shuffle(word, node);
+    if ((word & 0x40000000u) == 0 || VM_OperandSize(word) < 4) return Fail();
+    if (layout == VM_TYPE_VARIABLE) {
+      int32_t below = PopReference(word, operand, node, false);
+      if (below < 0) return Fail();
+      if (type == 8) return Replace(step, below, VM_TYPE_VARIABLE);  // the deletion form leaves a result
+      if (type == 9) {
+        step.shape = below;
+        return step;
+      }
+      step.shape = StoredType(type) ? Pop(below, type) : -1;
+      step.ok = step.shape >= 0;
+      return step;
+    }
+    if (layout != VM_TYPE_INT || !StoredType(type)) return Fail();
+    const int32_t below = Pop(node, type);
+    step.shape = below < 0 ? -1 : PopReference(word, operand, below, false);
+    step.ok = step.shape >= 0;
+    return step;
+  }
+  static bool StoredType(uint32_t type) { return type <= VM_TYPE_STRING && type != VM_TYPE_FLOAT; }
+
+  // Only the exchange of the top entry with the same number of bytes beneath
+  // it, the stack pointer staying, is taken: other distances would cut
+  // entries apart.
+  Step Shuffle(uint32_t word, int32_t node) {
+    Step step;
+    const uint32_t type = VM_Type2(word);
+    const int32_t size = ParamSizeOnStack(type);
+    if (size == 0 || int8_t(word & 0xFFu) * 4 != size || ((word >> 8) & 0xFFu) != 0) return Fail();
+    int32_t at = Pop(node, type);
+    std::vector<uint32_t> beneath;  // top first
+    int32_t bytes = 0;
+    while (at > 0 && bytes < size) {
+      beneath.push_back(Top(at));
+      bytes += VM_ShapeSize(Top(at));
+      at = Parent(at);
+    }
+    if (at < 0 || bytes != size) return Fail();
+    at = Push(at, type);
+    for (size_t i = beneath.size(); i-- > 0;) at = Push(at, beneath[i]);
+    step.shape = at;
+    return step;
+  }
+
+  // A call takes its arguments (and for a value call the callee and the
+  // receiver), all variables, and leaves one variable.
+  Step Call(uint32_t word, int32_t node) {
+    Step step;
+    int32_t count = int32_t(word & 0xFFFFu);
+    if (VM_Type1(word) == 2) {
+      if (VM_OperandSize(word) < 4) return Fail();
+    } else if (VM_Type1(word) == VM_TYPE_VARIABLE) {
+      count += 2;
+    } else {
+      step.fallsThrough = false;  // raises
+      step.shape = node;
+      return step;
+    }
+    int32_t at = node;
+    for (int32_t i = 0; i < count; ++i) {
+      at = Pop(at, VM_TYPE_VARIABLE);
+      if (at < 0) return Fail();
+    }
+    step.shape = Push(at, VM_TYPE_VARIABLE);
     return step;
   }
 
@@ -199,20 +339,72 @@ class Verifier {
         if (VM_OperandSize(word) < 4) return Fail();
         step.shape = Push(node, VM_TYPE_VARIABLE);
         return step;
+      case VM_BREAK_IS_STATIC_OK:
+        step.shape = Push(node, VM_TYPE_BOOL);
+        return step;
+      case VM_BREAK_SET_STATIC_OK:
+        return step;
       case VM_BREAK_PUSH_ELEMENT:
       case VM_BREAK_POP_ELEMENT:
       case VM_BREAK_PREPARE_CONTAINER:
-      case VM_BREAK_IS_STATIC_OK:
-      case VM_BREAK_SET_STATIC_OK:
-        step.fallsThrough = false;  // array and static access come with variable access
+        step.fallsThrough = false;  // not built: their handler ends the run
         return step;
       default:
         return step;
     }
   }
 
+  const uint8_t* m_code;
+  const int32_t* m_index;
   std::unordered_map<uint64_t, int32_t> m_interned;
 };
+
+// The constant a push and a conversion to a variable leave as one argument:
+// conv is the number of the conversion; false for any other form.
+bool ConstantArgument(const uint8_t* code, const std::vector<int32_t>& offsets, int32_t conv,
+                      int32_t& value) {
+  if (conv < 1) return false;
+  uint32_t convert;
+  uint32_t push;
+  std::memcpy(&convert, code + offsets[size_t(conv)], 4);
+  std::memcpy(&push, code + offsets[size_t(conv) - 1], 4);
+  if (VM_Slot(convert) != VM_OP_CONV || VM_Type2(convert) != VM_TYPE_VARIABLE) return false;
+  const uint8_t* operand = code + offsets[size_t(conv) - 1] + 4;
+  if (VM_Slot(push) == VM_OP_PUSH_IMMEDIATE || (VM_Slot(push) == VM_OP_PUSH && VM_Type1(push) == 15)) {
+    value = int16_t(push & 0xFFFFu);
+    return VM_Type1(convert) == VM_TYPE_INT;
+  }
+  if (VM_Slot(push) != VM_OP_PUSH || VM_Type1(push) != VM_Type1(convert) || VM_OperandSize(push) == 0)
+    return false;
+  if (VM_Type1(push) == VM_TYPE_INT) {
+    std::memcpy(&value, operand, 4);
+    return true;
+  }
+  if (VM_Type1(push) == VM_TYPE_DOUBLE) {
+    double number;
+    std::memcpy(&number, operand, 8);
+    if (!(number >= -1 && number < 2147483647.0)) return false;
+    value = int32_t(number);
+    return true;
+  }
+  return false;
+}
+
+// A call of the try hook names its catch and finally code by constants; they
+// are entered with the stack below the hook's arguments and the thrown value
+// on top. False when the targets are not constants.
+bool TryTargets(const uint8_t* code, const std::vector<int32_t>& offsets, int32_t number,
+                int32_t targets[2]) {
+  return ConstantArgument(code, offsets, number - 1, targets[0]) &&
+         ConstantArgument(code, offsets, number - 3, targets[1]);
+}
+
+bool IsTryHookCall(uint32_t word, const uint8_t* operand, int32_t hook) {
+  if (hook < 0 || VM_Slot(word) != VM_OP_CALL || VM_Type1(word) != 2 || (word & 0xFFFFu) != 2) return false;
+  int32_t function;
+  std::memcpy(&function, operand, 4);
+  return function == hook;
+}
 
 }  // namespace
 
@@ -258,7 +450,7 @@ int32_t VM_BinaryResult(uint32_t slot, uint32_t left, uint32_t right) {
 
 bool VM_VerifyStack(const uint8_t* code, int32_t size, int32_t count, const int32_t* index,
                     VMStackShapes* shapes) {
-  Verifier verifier;
+  Verifier verifier(code, index);
   std::vector<int32_t> entry(size_t(count), -1);
   std::vector<int32_t> exit(size_t(count), -1);
   std::vector<int32_t> offsets(size_t(count), 0);
@@ -280,6 +472,7 @@ bool VM_VerifyStack(const uint8_t* code, int32_t size, int32_t count, const int3
     work.push_back(index[target / 4]);
     return true;
   };
+  const int32_t tryHook = Function_FindBuiltin("@@try_hook@@");
   if (!join(0, 0)) return false;
   while (!work.empty()) {
     const int32_t number = work.back();
@@ -290,7 +483,16 @@ bool VM_VerifyStack(const uint8_t* code, int32_t size, int32_t count, const int3
     const Step step = verifier.Effect(word, code + at + 4, entry[size_t(number)]);
     if (!step.ok || step.shape < 0 || verifier.Depth(step.shape) > kVMMaxVerifiedDepth) return false;
     exit[size_t(number)] = step.shape;
-    if (step.branches && !join(VM_BranchTarget(word, at), step.shape)) return false;
+    if (IsTryHookCall(word, code + at + 4, tryHook)) {
+      int32_t targets[2];
+      if (!TryTargets(code, offsets, number, targets)) return false;
+      const int32_t below = verifier.Parent(verifier.Parent(entry[size_t(number)]));
+      for (int32_t target : targets)
+        if (target != -1 && !join(target, verifier.Push(below, VM_TYPE_VARIABLE))) return false;
+    }
+    if (step.branches &&
+        !join(VM_BranchTarget(word, at), step.branchShape >= 0 ? step.branchShape : step.shape))
+      return false;
     if (step.fallsThrough && !join(int64_t(at) + 4 + VM_OperandSize(word), step.shape)) return false;
   }
   for (int32_t i = 0; i < count; ++i)

@@ -18,10 +18,10 @@ VMBuffer* BufferOf(const std::vector<uint32_t>& words) {
   return new VMBuffer(code, int32_t(bytes));
 }
 
-VMHandler FirstHandler(const std::vector<uint32_t>& words) {
+VMHandler FirstHandler(const std::vector<uint32_t>& words, int number = 0) {
   VMBuffer* buffer = BufferOf(words);
   buffer->convertBuffer();
-  VMHandler handler = buffer->Converted() ? buffer->m_pConvertedBuffer[0] : nullptr;
+  VMHandler handler = buffer->Converted() ? buffer->m_pConvertedBuffer[number] : nullptr;
   delete buffer;
   return handler;
 }
@@ -66,8 +66,10 @@ TEST_F(VMBuffers, AnEmptyBufferGetsOneEntryTables) {
 }
 
 TEST_F(VMBuffers, ConversionPicksTheSpecialisedHandlers) {
-  EXPECT_EQ(FirstHandler({0x4555FFF9u, 0}), DoPopLocalVariable);
-  EXPECT_NE(FirstHandler({0x0555FFF9u}), DoPopLocalVariable);
+  // After a variable pushed as the value: a pop into local 0, no index.
+  const uint32_t pushReference = 0xFF02FFF5u;
+  EXPECT_EQ(FirstHandler({pushReference, 0, 0x4555FFF9u, 0xA0000000u}, 1), DoPopLocalVariable);
+  EXPECT_NE(FirstHandler({pushReference, 0, 0x0555FFF9u}, 1), DoPopLocalVariable);
   struct Call {
     int32_t function;
     VMHandler handler;

@@ -73,6 +73,27 @@ class Program {
   }
   Program& Branch(uint32_t slot, int32_t words) { return W(slot << 24 | (uint32_t(words) & 0x7FFFFFu)); }
   Program& Break(int16_t kind, uint32_t type = 15) { return W(0xFF000000u | type << 16 | uint16_t(kind)); }
+  // A call of function number with argc arguments (argument 0 pushed last).
+  Program& Call(int32_t function, int argc) {
+    W(0x40000000u | Word(VM_OP_CALL, 0, I, uint32_t(argc)));
+    m_words.AddVal(function);
+    return *this;
+  }
+  // A call of the value on top, with the receiver below it.
+  Program& CallValue(int argc) { return W(Word(VM_OP_CALL, 0, V, uint32_t(argc))); }
+  // A variable push and pop with the reference word (scope in the low bits).
+  Program& PushVar(int16_t scope, uint32_t reference) {
+    W(0x40000000u | Word(VM_OP_PUSH, 0, V, uint16_t(scope)));
+    m_words.AddVal(int32_t(reference));
+    return *this;
+  }
+  Program& PopVar(uint32_t layout, uint32_t type, int16_t scope, uint32_t reference) {
+    W(0x40000000u | Word(VM_OP_POP, type, layout, uint16_t(scope)));
+    m_words.AddVal(int32_t(reference));
+    return *this;
+  }
+  Program& Ret(uint32_t type = V) { return W(VM_OP_RET << 24 | type << 16); }
+  Program& Exit() { return W(VM_OP_EXIT << 24); }
 
   int32_t Size() const { return m_words.Used(); }
   // The unit that runs the words (it owns its copy of them).

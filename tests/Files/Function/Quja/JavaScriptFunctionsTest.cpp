@@ -4,14 +4,14 @@
 // built-ins that serve interpreted code, called directly.
 #include <string>
 
-#include "Files/Code/InterpretedExceptionsStub.h"
-#include "Files/Code/VM.h"
+#include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
+#include "Files/Code/VM.h"
 #include "Files/Function/Quja/JavaScriptFunctions.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Code/GameTestSupport.h"
@@ -95,6 +95,13 @@ QJCompiledFunction g_outer{"kzl_Script_Outer", kzl_Script_Outer, nullptr};
 QJCompiledFunction g_plain{"kzl_Script_plain", kzl_Script_plain, nullptr};
 QJCompiledFunction g_literal{"kzl_Script___struct___1", kzl_Script___struct___1, nullptr};
 
+// The message of a thrown error that found no handler, or the error as it is.
+std::string ThrownMessage(const std::string& error) {
+  const std::string prefix = "Unable to find a handler for exception ";
+  if (error.rfind(prefix, 0) != 0) return error;
+  return error.substr(prefix.size(), error.find('\n') - prefix.size());
+}
+
 class StandardObjects : public GameTest {
  protected:
   void SetUp() override {
@@ -117,7 +124,6 @@ class StandardObjects : public GameTest {
     JS_StandardBuiltInObjectConstructor(global, nullptr, nullptr, 0, nullptr);
     g_pGlobal = global.pObj;
     AddGlobalObject(g_pGlobal);
-    JSThrowReferenceError_StubClear();
   }
   void TearDown() override {
     g_pGlobal = nullptr;
@@ -191,11 +197,12 @@ TEST_F(StandardObjects, NewRefusesWhatIsNotAConstructor) {
   EXPECT_EQ(g_QJCConstructorCalledFromNew, 0);
   EXPECT_EQ(ScriptErrorOf([&] { New(42, {}); }), "Trying to construct something that isn't a function");
 
+  // Thrown as a ReferenceError; with no interpreted try block it leaves as a
+  // script error carrying its message.
   RValue unset = Raw(VALUE_UNSET);
   QJRValue result;
-  g_fSuppressErrors = true;
-  F_JSNewKZLObject(result, nullptr, nullptr, 1, &unset);
-  EXPECT_STREQ(JSThrowReferenceError_StubLastMessage(), "Trying to find a constructor which does not exist");
+  EXPECT_EQ(ThrownMessage(ScriptErrorOf([&] { F_JSNewKZLObject(result, nullptr, nullptr, 1, &unset); })),
+            "Trying to find a constructor which does not exist");
 }
 
 TEST_F(StandardObjects, ArrayLiteralsHoldTheirArgumentsInOrder) {
@@ -346,9 +353,9 @@ TEST_P(InstanceOf, AnswersForPrototypeChains) {
       break;
   }
   QJRValue result;
-  const std::string error = ScriptErrorOf([&] { F_JSInstanceOf(result, nullptr, nullptr, 2, arguments); });
-  const std::string thrown = JSThrowReferenceError_StubLastMessage();
-  EXPECT_EQ(error + thrown, c.error) << c.what;
+  const std::string error =
+      ThrownMessage(ScriptErrorOf([&] { F_JSInstanceOf(result, nullptr, nullptr, 2, arguments); }));
+  EXPECT_EQ(error, c.error) << c.what;
   if (*c.error == '\0') {
     EXPECT_EQ(result.kind, VALUE_BOOL) << c.what;
     EXPECT_EQ(result.val != 0, c.expected) << c.what;
