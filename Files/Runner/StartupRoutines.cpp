@@ -8,6 +8,8 @@
 #include "Files/Code/VM.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
+#include "Files/Font/FontTable.h"
+#include "Files/Font/TextLayout.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Files/Function/Camera/CameraBuiltins.h"
 #include "Files/Function/Common/PlatformRegistration.h"
@@ -21,6 +23,7 @@
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/AnimCurveBuiltins.h"
+#include "Files/Function/Resource/FontBuiltins.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
 #include "Files/Function/Time/TimeSourceBuiltins.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
@@ -66,7 +69,10 @@ SBuiltinGroup g_BuiltinGroups[] = {
       {"sprite_get_convex_hull", InitSpriteConvexHullFunctions}}},
     {"File..", {{"InitFileFunctions", InitFileFunctions}}},
     // The curve names belong to the resource functions; registered here until they land.
-    {"Resource..", {{"InitResourceFunctions", nullptr}, {"InitAnimCurveFunctions", InitAnimCurveFunctions}}},
+    {"Resource..",
+     {{"InitResourceFunctions", nullptr},
+      {"InitAnimCurveFunctions", InitAnimCurveFunctions},
+      {"InitFontFunctions", InitFontFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
@@ -137,8 +143,8 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Graphics_Texture", FINALIZE_Graphics_Texture},
     {"FINALIZE_Script_Main", FINALIZE_Script_Main},
     {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},
-    {"FINALIZE_Font_Main", nullptr},
-    {"FINALIZE_Graphics_Text", nullptr},
+    {"FINALIZE_Font_Main", FINALIZE_Font_Main},
+    {"FINALIZE_Graphics_Text", FINALIZE_Graphics_Text},
     {"FINALIZE_Function_File", FINALIZE_Function_File},
     {"FINALIZE_Timeline_Main", FINALIZE_Timeline_Main},
     {"FINALIZE_Time_Main", FINALIZE_Time_Main},

@@ -532,7 +532,7 @@ const std::set<std::string> kStillPlaceholders = {
     "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
     "phy_col_normal_x", "phy_col_normal_y",
     // graphics and fonts
-    "font_texture_page_size", "fps_real",
+    "fps_real",
     // rollback and wallpaper
     "rollback_current_frame", "rollback_confirmed_frame", "rollback_event_id", "rollback_event_param",
     "rollback_game_running", "rollback_api_server", "wallpaper_config", "wallpaper_subscription_data"};
