@@ -8,10 +8,12 @@
 #include "Files/Base/TextUtils.h"
 #include "Files/Font/FontChunk.h"
 #include "Files/Font/FontFreeType.h"
+#include "Files/Font/TextCodes.h"
 #include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Support/UTF8.h"
 
 int g_Font_SDF_Spread = 8;
@@ -60,6 +62,7 @@ void CFontKZ::Clear() {
   name = nullptr;
   if (cache.face != nullptr) FontFreeType_CloseFace(*this);
   glyphs.clear();
+  m_lowIndex.clear();
   m_ownedRecords.clear();
   glyphSlots.clear();
   fileData.reset();
@@ -194,10 +197,10 @@ CFontKZ::CFontKZ(int sprite, const char* characters, bool proportional, int sepa
         left = float(box.left);
         right = float(box.right);
       }
-      glyph->shift = int16_t(std::trunc(right - left + float(separation)));
-      glyph->offset = int16_t(std::trunc(-left));
+      glyph->shift = int16_t(SaturatingTruncToInt32(double(right) - left + separation));
+      glyph->offset = int16_t(SaturatingTruncToInt32(-left));
     } else {
-      glyph->shift = int16_t(s->i_width + separation);
+      glyph->shift = int16_t(int64_t(s->i_width) + separation);
     }
     if (!(addSpace && i == n - 1)) widest = std::max<int>(widest, glyph->shift);
     glyphs.push_back(glyph);
@@ -209,16 +212,30 @@ CFontKZ::CFontKZ(int sprite, const char* characters, bool proportional, int sepa
   last = first + int(glyphs.size());
 }
 
-QJGlyph2* CFontKZ::GetGlyph(int ch, bool render) {
+int CFontKZ::GlyphIndex(int ch) {
+  if (ch >= 0 && ch < kLowCodes) {
+    if (m_lowIndex.empty()) {
+      m_lowIndex.assign(kLowCodes, -1);
+      for (size_t i = glyphs.size(); i-- > 0;)
+        if (glyphs[i]->ch < kLowCodes) m_lowIndex[glyphs[i]->ch] = int32_t(i);
+    }
+    return m_lowIndex[size_t(ch)];
+  }
   const auto found = std::lower_bound(glyphs.begin(), glyphs.end(), ch,
                                       [](const QJGlyph2* g, int code) { return int(g->ch) < code; });
-  if (found == glyphs.end() || int((*found)->ch) != ch) {
+  if (found == glyphs.end() || int((*found)->ch) != ch) return -1;
+  return int(found - glyphs.begin());
+}
+
+QJGlyph2* CFontKZ::FindGlyph(int ch, bool render) {
+  const int index = GlyphIndex(ch);
+  if (index < 0) {
     if (ch == kMissingGlyph) return nullptr;
-    return GetGlyph(kMissingGlyph, render);
+    return FindGlyph(kMissingGlyph, render);
   }
-  QJGlyph2* glyph = *found;
+  QJGlyph2* glyph = glyphs[size_t(index)];
   if (render && IsUsingFreetype() && glyph->w > 0 && glyph->h > 0) {
-    const size_t i = size_t(found - glyphs.begin());
+    const size_t i = size_t(index);
     if (glyph->x == -1 && glyph->y == -1)
       glyphSlots[i] = cache.GetLRUSlot(glyph, int(GraphicsPerf::ms_frameCount), antialias != 0);
     if (glyphSlots[i] != nullptr) glyphSlots[i]->frame = int(GraphicsPerf::ms_frameCount);
@@ -237,13 +254,26 @@ const QJKerningPair* CFontKZ::GetKerning(int previous, const QJGlyph2* glyph) {
 
 int CFontKZ::TextWidth(const uint32_t* str, float spacing) {
   if (str == nullptr) return 0;
+  if (spacing == 0 && scaleX == 1) {
+    // Whole advances stay whole: the sum is the answer while every partial
+    // sum is a float that holds it exactly.
+    constexpr int64_t kExact = int64_t(1) << 24;
+    int64_t sum = 0;
+    bool exact = true;
+    for (const uint32_t* p = str; *p != 0 && exact; ++p) {
+      const QJGlyph2* glyph = GetGlyph(int(*p), false);
+      sum += glyph != nullptr ? glyph->shift : 0;
+      exact = sum < kExact && sum > -kExact;
+    }
+    if (exact) return int(sum);
+  }
   float w = 0, v = 0;
   for (const uint32_t* p = str; *p != 0; ++p) {
     const QJGlyph2* glyph = GetGlyph(int(*p), false);
     v = w + (glyph != nullptr ? float(glyph->shift) * scaleX : 0.0f);
-    w = std::trunc(std::trunc(v) + spacing);
+    w = text_codes::TruncFloat(text_codes::TruncFloat(v) + spacing);
   }
-  return int(v);
+  return SaturatingTruncToInt32(v);
 }
 
 float CFontKZ::TextWidthN(const uint32_t* str, int n, float spacing) {
@@ -257,7 +287,7 @@ float CFontKZ::TextWidthN(const uint32_t* str, int n, float spacing) {
   return w;
 }
 
-int CFontKZ::TextHeight(const uint32_t*) const { return int(float(lineHeight) * scaleY); }
+int CFontKZ::TextHeight(const uint32_t*) const { return SaturatingTruncToInt32(double(lineHeight) * scaleY); }
 
 int CFontKZ::TextureId() const {
   if (texturePageEntry != nullptr) return texturePageEntry->tp;

@@ -11,6 +11,7 @@
 
 #include "Files/Font/FontGlyphCache.h"
 #include "Files/Font/Glyph.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Graphics/TexturePageEntry.h"
 
 // A font's SDF effect settings. Colours hold red in the low byte; the top
@@ -80,8 +81,20 @@ class CFontKZ {
 
   // The glyph of a character: its U+25AF glyph when absent, null when that
   // is absent too. With `render` a FreeType glyph is placed in the cache and
-  // its slot stamped with this frame.
-  QJGlyph2* GetGlyph(int ch, bool render);
+  // its slot stamped with this frame. Inline for the codes most text is made
+  // of once the font has been asked before.
+  QJGlyph2* GetGlyph(int ch, bool render) {
+    if (uint32_t(ch) < uint32_t(kLowCodes) && !m_lowIndex.empty() && m_lowIndex[size_t(ch)] >= 0) {
+      const size_t i = size_t(m_lowIndex[size_t(ch)]);
+      QJGlyph2* glyph = glyphs[i];
+      if (!render || glyphSlots.empty() || glyph->w <= 0 || glyph->h <= 0) return glyph;
+      if (glyph->x != -1 || glyph->y != -1) {
+        if (glyphSlots[i] != nullptr) glyphSlots[i]->frame = int(GraphicsPerf::ms_frameCount);
+        return glyph;
+      }
+    }
+    return FindGlyph(ch, render);
+  }
   int GetShift(int ch);  // 0 without a glyph
   static const QJKerningPair* GetKerning(int previous, const QJGlyph2* glyph);
 
@@ -145,6 +158,13 @@ class CFontKZ {
   void TakeTallestGlyphAsLineHeight();
   // Records the font builds itself (all but chunk fonts).
   QJGlyph2* NewRecord(int pairs);
+  // The position in `glyphs` of each code below kLowCodes (-1: none), built
+  // at the first lookup: text is mostly such codes, and the records do not
+  // change once the font is made.
+  static constexpr int kLowCodes = 256;
+  int GlyphIndex(int ch);
+  QJGlyph2* FindGlyph(int ch, bool render);
+  std::vector<int32_t> m_lowIndex;
   std::vector<std::unique_ptr<uint8_t[]>> m_ownedRecords;
   std::unique_ptr<QJTPageEntry> m_ownEntry;
 };

@@ -67,11 +67,12 @@ void GlyphUV(const CFontKZ& font, const TextureTableEntry* t, const QJGlyph2* g,
 bool EmitQuad(const TextureTableEntry* t, const Quad& q, const float uv[4], const uint32_t colours[4]) {
   auto* v = static_cast<QuadVertex*>(Graphics::AllocVerts(kTriangleList, t->texture, kTexturedLayout, 6));
   if (v == nullptr) return false;
-  for (int k = 0; k < 6; ++k) {
-    const int i = kQuadOrder[k];
-    v[k] = QuadVertex{
-        q.x[i], q.y[i], GR_Depth, colours[i], i == 1 || i == 2 ? uv[2] : uv[0], i >= 2 ? uv[3] : uv[1]};
-  }
+  const float z = GR_Depth;
+  const QuadVertex corners[4] = {{q.x[0], q.y[0], z, colours[0], uv[0], uv[1]},
+                                 {q.x[1], q.y[1], z, colours[1], uv[2], uv[1]},
+                                 {q.x[2], q.y[2], z, colours[2], uv[2], uv[3]},
+                                 {q.x[3], q.y[3], z, colours[3], uv[0], uv[3]}};
+  for (int k = 0; k < 6; ++k) v[k] = corners[kQuadOrder[k]];
   return true;
 }
 
@@ -119,6 +120,8 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
   uint32_t colours[4];
   CornerColours(colour, alpha, colours);
   const float s = Spread(*this), border = glyphBorder;
+  // Glyphs rendered on the way land in the same texture.
+  const TextureTableEntry* t = FontTexture(*this);
   float pen = x;
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
@@ -128,7 +131,6 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
       continue;
     }
     pen += Kerning(previous, g) * scaleX;
-    const TextureTableEntry* t = FontTexture(*this);
     if (t != nullptr && g->w * g->h > 0) {
       const float left = (float(g->offset) - s) * scaleX + pen - 1;
       const float top = (float(g->yoffset) - s) * scaleY + y0 - 1;
@@ -167,12 +169,13 @@ void CFontKZ::Draw_String_IDEstyle(float x, float y, const uint32_t* str, uint32
   uint32_t colours[4];
   CornerColours(colour, alpha, colours);
   const float s = Spread(*this), border = glyphBorder;
+  // Glyphs rendered on the way land in the same texture.
+  const TextureTableEntry* t = FontTexture(*this);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
     QJGlyph2* g = GetGlyph(int(*p), true);
     if (g != nullptr) {
       pen += Kerning(previous, g) * scaleX;
-      const TextureTableEntry* t = FontTexture(*this);
       if (t != nullptr && g->w * g->h > 0) {
         const float left = (float(g->offset) - s) * scaleX + pen - 1;
         const float top = y - 1 - s + float(g->yoffset);
@@ -229,6 +232,8 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
   uint32_t colours[4];
   CornerColours(colour, alpha, colours);
   const float s = Spread(*this), border = glyphBorder;
+  // Glyphs rendered on the way land in the same texture.
+  const TextureTableEntry* t = FontTexture(*this);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
     QJGlyph2* g = GetGlyph(int(*p), true);
@@ -237,7 +242,6 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
     r.Apply(Kerning(previous, g) * xscale, 0, kx, ky);
     penX += kx;
     penY += ky;
-    const TextureTableEntry* t = FontTexture(*this);
     if (t != nullptr && g->w * g->h > 0) {
       float uv[4];
       GlyphUV(*this, t, g, uv);
@@ -285,7 +289,8 @@ void GradientCorners(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float p
 
 float GradientWidth(CFontKZ& font, const uint32_t* str) {
   float w = 0;
-  for (const uint32_t* p = str; *p != 0; ++p) w = std::trunc(w + float(font.GetShift(int(*p))) * font.scaleX);
+  for (const uint32_t* p = str; *p != 0; ++p)
+    w = text_codes::TruncFloat(w + float(font.GetShift(int(*p))) * font.scaleX);
   return w;
 }
 

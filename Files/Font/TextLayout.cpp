@@ -14,6 +14,7 @@
 #include "Files/Font/TextCodes.h"
 #include "Files/Graphics/ColourArrays.h"
 #include "Files/Graphics/DrawColour.h"
+#include "Files/Support/NumberCasts.h"
 #include "Files/Support/UTF8.h"
 
 namespace {
@@ -44,7 +45,14 @@ CFontKZ* MakeDefaultFont() {
 
 void Decode(const char* text, TStringList* list) {
   list->Clear();
-  for (const char* p = text; *p != 0;) list->buffer.push_back(utf8_extract_char(&p));
+  const char* p = text;
+  while (*p != 0) {
+    // Plain ASCII needs no decoding.
+    if (static_cast<unsigned char>(*p) < 0x80)
+      list->buffer.push_back(static_cast<unsigned char>(*p++));
+    else
+      list->buffer.push_back(utf8_extract_char(&p));
+  }
   list->buffer.push_back(0);
 }
 
@@ -130,13 +138,21 @@ void SplitWrapped(const char* text, int width, CFontKZ* font, TStringList* list)
 // The pieces every multi-line draw shares.
 struct Block {
   CFontKZ* font;
-  TStringList list;
+  TStringList& list;
   int h;  // the font's scaled line height
   int s;  // the separation in force
 };
 
+// One list for every measure and draw keeps its buffers between calls; no
+// operation here runs inside another.
+TStringList& Scratch() {
+  static TStringList list;
+  return list;
+}
+
 Block Prepare(const char* text, int separation, int width) {
-  Block block{GR_Text_Font(), {}, 0, 0};
+  Block block{GR_Text_Font(), Scratch(), 0, 0};
+  block.list.Clear();
   Split_TextBlock(text, width, &block.list);
   block.h = block.font->TextHeight(nullptr);
   block.s = separation < 0 ? block.h : separation;
@@ -155,12 +171,12 @@ void InPasses(CFontKZ* font, const FontEffectParams* params, DrawPass draw) {
   }
 }
 
-int LineOffset(CFontKZ* font, const uint32_t* line) {
+int64_t LineOffset(CFontKZ* font, const uint32_t* line) {
   switch (Text().halign) {
     case kAlignCentre:
-      return -(font->TextWidth(line, 0) / 2);
+      return -(int64_t(font->TextWidth(line, 0)) / 2);
     case kAlignRight:
-      return -font->TextWidth(line, 0);
+      return -int64_t(font->TextWidth(line, 0));
     default:
       return 0;
   }
@@ -253,7 +269,8 @@ CFontKZ* GR_Text_Font() {
 
 int GR_Text_Width(const char* text, int, int width) {
   CFontKZ* font = GR_Text_Font();
-  TStringList list;
+  TStringList& list = Scratch();
+  list.Clear();
   Split_TextBlock(text, width, &list);
   int widest = 0;
   for (int i = 0; i < list.Count(); ++i) widest = std::max(widest, font->TextWidth(list.Text(i), 0));
@@ -263,26 +280,26 @@ int GR_Text_Width(const char* text, int, int width) {
 int GR_Text_Height(const char* text, int separation, int width) {
   Block block = Prepare(text, separation, width);
   if (block.list.Count() == 0) return 0;
-  return block.s * (block.list.Count() - 1) + block.h;
+  return SaturatingTruncToInt32(double(int64_t(block.s) * (block.list.Count() - 1) + block.h));
 }
 
 void GR_Text_Draw(float x, float y, const char* text, int separation, int width) {
   Block block = Prepare(text, separation, width);
-  const int n = block.list.Count();
+  const int64_t n = block.list.Count(), s = block.s;
   if (Text().valign == kAlignMiddle)
-    y -= float(block.h / 2 + block.s * (n - 1) / 2);
+    y -= float(block.h / 2 + s * (n - 1) / 2);
   else if (Text().valign == kAlignBottom)
-    y -= float(block.h + block.s * (n - 1));
+    y -= float(block.h + s * (n - 1));
   CFontKZ* font = block.font;
   const uint32_t colour = Draw_Color;
   const float alpha = GR_Draw_Get_Alpha();
   InPasses(font, nullptr, [&](bool shadowPass) {
     const float ox = x + (shadowPass ? font->effectParams.dropShadowOffsetX : 0);
     const float oy = y + (shadowPass ? font->effectParams.dropShadowOffsetY : 0);
-    for (int i = 0; i < n; ++i) {
-      const uint32_t* line = block.list.Text(i);
+    for (int64_t i = 0; i < n; ++i) {
+      const uint32_t* line = block.list.Text(int(i));
       if (*line == 0) continue;
-      font->Draw_String(ox + float(LineOffset(font, line)), oy + float(i * block.s), line, colour, alpha);
+      font->Draw_String(ox + float(LineOffset(font, line)), oy + float(i * s), line, colour, alpha);
     }
   });
 }
@@ -290,20 +307,20 @@ void GR_Text_Draw(float x, float y, const char* text, int separation, int width)
 void GR_Text_Draw_Color(float x, float y, const char* text, int separation, int width, uint32_t c1,
                         uint32_t c2, uint32_t c3, uint32_t c4, float alpha) {
   Block block = Prepare(text, separation, width);
-  const int n = block.list.Count();
+  const int64_t n = block.list.Count(), s = block.s;
   if (Text().valign == kAlignMiddle)
-    y -= float(block.s * n / 2);
+    y -= float(s * n / 2);
   else if (Text().valign == kAlignBottom)
-    y -= float(block.s * n);
+    y -= float(s * n);
   CFontKZ* font = block.font;
   InPasses(font, nullptr, [&](bool shadowPass) {
     const float ox = x + (shadowPass ? font->effectParams.dropShadowOffsetX : 0);
     const float oy = y + (shadowPass ? font->effectParams.dropShadowOffsetY : 0);
-    for (int i = 0; i < n; ++i) {
-      const uint32_t* line = block.list.Text(i);
+    for (int64_t i = 0; i < n; ++i) {
+      const uint32_t* line = block.list.Text(int(i));
       if (*line == 0) continue;
-      font->Draw_String_Color(ox + float(LineOffset(font, line)), oy + float(i * block.s), line, c1, c2, c3,
-                              c4, alpha);
+      font->Draw_String_Color(ox + float(LineOffset(font, line)), oy + float(i * s), line, c1, c2, c3, c4,
+                              alpha);
     }
   });
 }
