@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "Files/Font/Font.h"
+#include "Files/Font/FontSDF.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Font/TextLayout.h"
 #include "Files/Graphics/DrawColour.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Shader/ShaderSelection.h"
+#include "Files/Shader/ShaderTable.h"
 #include "FontTestSupport.h"
 #include "OpenGLFixtures.h"
 #include "ReferenceImage.h"
 #include "tests/common/TempFileAreas.h"
+#include "tests/common/graphics/CapturedConsole.h"
 
 namespace {
 
@@ -44,7 +48,8 @@ class FontPixels : public RealGLTest {
         if (x == 7 || x == 10 || y == 1 || y == 8) set(x, y);
     for (int y = 10; y < 16; ++y)
       for (int x = 0; x < 6; ++x) set(x, y);
-    m_page = GR_Texture_Create_And_Fill(16, 16, pixels.data(), unsigned(pixels.size()), eTextureFormat_RGBA8, 0);
+    m_page =
+        GR_Texture_Create_And_Fill(16, 16, pixels.data(), unsigned(pixels.size()), eTextureFormat_RGBA8, 0);
   }
   void TearDown() override {
     Graphics::Flush();
@@ -103,6 +108,112 @@ TEST_F(FontPixels, FreeTypeAndBuiltInText) {
   QJKZL_draw_set_colour(0x00FFFF);  // yellow
   GR_Text_Draw(2, 24, "Ok!", -1, -1);
   ExpectReferenceImage("font", "freetype_and_builtin", kTolerance);
+}
+
+// Stand-ins for the game data's SDF shaders: the edge at the spread's
+// middle, the outline and glow bands and the blurred shadow from the
+// uniforms the font sets.
+constexpr const char* kSDFVertex = R"(#version 120
+attribute vec3 in_Position;
+attribute vec4 in_Colour;
+attribute vec2 in_TextureCoord;
+uniform mat4 kz_Matrices[5];
+varying vec2 v_uv;
+varying vec4 v_colour;
+void main() {
+  v_uv = in_TextureCoord;
+  v_colour = in_Colour;
+  gl_Position = kz_Matrices[4] * vec4(in_Position, 1.0);
+}
+)";
+constexpr const char* kSDFPlain = R"(#version 120
+uniform sampler2D kz_BaseTexture;
+uniform vec2 kz_SDF_Dist_UV;
+varying vec2 v_uv;
+varying vec4 v_colour;
+void main() {
+  float d = texture2D(kz_BaseTexture, v_uv).a;
+  gl_FragColor = vec4(v_colour.rgb, v_colour.a * smoothstep(0.45, 0.55, d));
+}
+)";
+constexpr const char* kSDFEffects = R"(#version 120
+uniform sampler2D kz_BaseTexture;
+uniform vec2 kz_SDF_Dist_UV;
+uniform float kz_SDF_DrawGlow;
+uniform vec2 kz_SDF_Glow_MinMax;
+uniform vec4 kz_SDF_Glow_Col;
+uniform float kz_SDF_DrawOutline;
+uniform float kz_SDF_Outline_Thresh;
+uniform vec4 kz_SDF_Outline_Col;
+uniform float kz_SDF_Core_Thresh;
+uniform vec4 kz_SDF_Core_Col;
+varying vec2 v_uv;
+varying vec4 v_colour;
+void main() {
+  float d = texture2D(kz_BaseTexture, v_uv).a;
+  vec4 colour = vec4(kz_SDF_Glow_Col.rgb, kz_SDF_DrawGlow * kz_SDF_Glow_Col.a *
+                     smoothstep(kz_SDF_Glow_MinMax.x, kz_SDF_Glow_MinMax.y, d));
+  float outline = kz_SDF_DrawOutline * smoothstep(kz_SDF_Outline_Thresh - 0.05, kz_SDF_Outline_Thresh + 0.05, d);
+  colour = mix(colour, kz_SDF_Outline_Col, outline);
+  float core = smoothstep(kz_SDF_Core_Thresh - 0.05, kz_SDF_Core_Thresh + 0.05, d);
+  colour = mix(colour, kz_SDF_Core_Col * v_colour, core);
+  gl_FragColor = colour;
+}
+)";
+constexpr const char* kSDFShadow = R"(#version 120
+uniform sampler2D kz_BaseTexture;
+uniform vec2 kz_SDF_Blur_MinMax;
+uniform vec4 kz_SDF_Blur_Col;
+varying vec2 v_uv;
+void main() {
+  float d = texture2D(kz_BaseTexture, v_uv).a;
+  gl_FragColor = vec4(kz_SDF_Blur_Col.rgb, kz_SDF_Blur_Col.a * smoothstep(kz_SDF_Blur_MinMax.x, kz_SDF_Blur_MinMax.y, d));
+}
+)";
+
+TEST_F(FontPixels, DistanceFieldTextWithOutlineGlowAndShadow) {
+  CapturedConsole quiet;  // the driver's compile lines
+  Shader_Init();
+  const char* names[] = {"__qj_sdf_shader", "__qj_sdf_effect_shader", "__qj_sdf_blur_shader"};
+  const char* pixels[] = {kSDFPlain, kSDFEffects, kSDFShadow};
+  const char* attributes[] = {"in_Position", "in_Colour", "in_TextureCoord"};
+  for (int i = 0; i < 3; ++i) {
+    const char* sources[8] = {nullptr, nullptr, kSDFVertex, pixels[i]};
+    Shader* shader = AddShader(names[i], 1, sources, nullptr, nullptr, 3, attributes, i);
+    ASSERT_TRUE(Shader_Setup(shader)) << (shader->errorText != nullptr ? shader->errorText : "");
+  }
+  Font_Setup_SDF_Shader();
+  TempFileAreas areas("font_sdf_pixels");
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", areas.Bundle() / "face.ttf");
+  const int face = Font_Add("face.ttf", 14, true, false, 32, 127);
+  ASSERT_GE(face, 0);
+  CFontKZ* font = Font_Data(face);
+  font->EnableSDFRendering(true);
+  GR_Text_Set_Font(face);
+  QJKZL_draw_set_colour(0xFFFFFF);
+  GR_Text_Draw(2, 0, "Ab", -1, -1);  // plain
+  FontEffectParams& e = font->effectParams;
+  e.effectsEnabled = true;
+  e.outlineEnable = true;
+  e.outlineDistance = 2;
+  e.outlineColour = 0x0000FF;  // red
+  e.glowEnable = true;
+  e.glowEnd = 6;
+  e.glowColour = 0x00FF00;  // green
+  e.glowAlpha = 0.5f;
+  e.dropShadowEnable = true;
+  e.dropShadowOffsetX = 2;
+  e.dropShadowOffsetY = 2;
+  e.dropShadowSoftness = 2;
+  e.dropShadowColour = 0xFF0000;  // blue
+  GR_Text_Draw(30, 20, "Ab", -1, -1);
+  Graphics::Flush();
+  EXPECT_EQ(FontSDF_InUse(), -1);
+  EXPECT_EQ(g_ActiveUserShader, nullptr);
+  ExpectReferenceImage("font", "sdf_effects", kTolerance);
+  Shader_ResetSelection();
+  FontSDF_Reset();
+  Shader_Quit();
 }
 
 }  // namespace
