@@ -82,6 +82,19 @@ Quad AxisQuad(float left, float top, float right, float bottom) {
 
 float Spread(const CFontKZ& font) { return font.sdfEnabled ? float(font.sdfSpread) : 0.0f; }
 
+// What every glyph quad of one string shares. Glyphs rendered on the way
+// land in the same texture, so it is looked up once.
+struct GlyphQuads {
+  GlyphQuads(const CFontKZ& font, uint32_t colour, float alpha)
+      : spread(Spread(font)), border(font.glyphBorder), texture(FontTexture(font)) {
+    CornerColours(colour, alpha, colours);
+  }
+  uint32_t colours[4];
+  float spread;
+  float border;
+  const TextureTableEntry* texture;
+};
+
 // The kerning move of a glyph after `previous` (null: none).
 float Kerning(const QJGlyph2* previous, const QJGlyph2* glyph) {
   if (previous == nullptr || glyph->kerningCount <= 0) return 0;
@@ -117,11 +130,10 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
     }
     return;
   }
-  uint32_t colours[4];
-  CornerColours(colour, alpha, colours);
-  const float s = Spread(*this), border = glyphBorder;
-  // Glyphs rendered on the way land in the same texture.
-  const TextureTableEntry* t = FontTexture(*this);
+  const GlyphQuads quads(*this, colour, alpha);
+  const uint32_t* colours = quads.colours;
+  const float s = quads.spread, border = quads.border;
+  const TextureTableEntry* t = quads.texture;
   float pen = x;
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
@@ -166,11 +178,10 @@ void CFontKZ::Draw_String_IDEstyle(float x, float y, const uint32_t* str, uint32
     }
     return;
   }
-  uint32_t colours[4];
-  CornerColours(colour, alpha, colours);
-  const float s = Spread(*this), border = glyphBorder;
-  // Glyphs rendered on the way land in the same texture.
-  const TextureTableEntry* t = FontTexture(*this);
+  const GlyphQuads quads(*this, colour, alpha);
+  const uint32_t* colours = quads.colours;
+  const float s = quads.spread, border = quads.border;
+  const TextureTableEntry* t = quads.texture;
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
     QJGlyph2* g = GetGlyph(int(*p), true);
@@ -229,11 +240,10 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
     }
     return;
   }
-  uint32_t colours[4];
-  CornerColours(colour, alpha, colours);
-  const float s = Spread(*this), border = glyphBorder;
-  // Glyphs rendered on the way land in the same texture.
-  const TextureTableEntry* t = FontTexture(*this);
+  const GlyphQuads quads(*this, colour, alpha);
+  const uint32_t* colours = quads.colours;
+  const float s = quads.spread, border = quads.border;
+  const TextureTableEntry* t = quads.texture;
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
     QJGlyph2* g = GetGlyph(int(*p), true);
