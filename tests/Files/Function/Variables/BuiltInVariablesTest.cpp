@@ -14,6 +14,7 @@
 #include "Files/Base/GameTimer.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"
+#include "Files/Font/Font.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
@@ -520,6 +521,15 @@ TEST_F(BuiltInVariables, ReadOnlyAnswersOfStateAndConstants) {
   Graphics::m_MultisampleAvail = 4;
   EXPECT_EQ(GetReal("display_aa"), 4);
   Graphics::m_MultisampleAvail = 0;
+}
+
+TEST_F(BuiltInVariables, TheGlyphCachePageSizeIsAnInt64ThatSetsLaterFonts) {
+  const RValue& size = Get("font_texture_page_size");
+  EXPECT_EQ(size.Kind(), VALUE_INT64);
+  EXPECT_EQ(size.v64, 1024);
+  EXPECT_TRUE(Set("font_texture_page_size", Real(256.7)));
+  EXPECT_EQ(g_nFontTextureSize, 256);
+  g_nFontTextureSize = 1024;
 }
 
 // The names still served by placeholders, each waiting for its owner.
