@@ -9,6 +9,7 @@
 #include "Files/Code/NewRoom.h"
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Event/ObjectLists.h"
+#include "Files/Font/TextLayout.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/MotionCommands.h"
 #include "Files/GameFlow/RoomCommands.h"
@@ -142,7 +143,7 @@ void GameFlow_EndRun() {
   // Extensions finalise here once they exist; one that fails skips the resets below.
   GR_Window_Set_Cursor(0);
   // Every sound stops here once the audio module exists.
-  // Text drawing returns to its defaults here once the font module exists.
+  GR_Text_ResetToDefault();
   g_States.Reset();
   CleanCollisions();
   // The effects manager is cleaned here once it exists.

@@ -8,6 +8,8 @@
 #include "Files/Code/VM.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
+#include "Files/Font/FontTable.h"
+#include "Files/Font/TextLayout.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Files/Function/Camera/CameraBuiltins.h"
 #include "Files/Function/Common/PlatformRegistration.h"
@@ -140,8 +142,8 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Graphics_Texture", FINALIZE_Graphics_Texture},
     {"FINALIZE_Script_Main", FINALIZE_Script_Main},
     {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},
-    {"FINALIZE_Font_Main", nullptr},
-    {"FINALIZE_Graphics_Text", nullptr},
+    {"FINALIZE_Font_Main", FINALIZE_Font_Main},
+    {"FINALIZE_Graphics_Text", FINALIZE_Graphics_Text},
     {"FINALIZE_Function_File", FINALIZE_Function_File},
     {"FINALIZE_Timeline_Main", FINALIZE_Timeline_Main},
     {"FINALIZE_Time_Main", FINALIZE_Time_Main},

@@ -37,14 +37,17 @@ void TextureLoadManager_CreateInit();
 // The sprite table (Sprite_Init, Sprite_InitTextures ...).
 #include "Files/Sprite/SpriteTable.h"
 
-// ResourceStub.cpp: replaced when tilesets, fonts, audio and sequences land.
+// The font table (Font_Init registers the FONT loader) and the SDF shaders.
+#include "Files/Font/FontSDF.h"
+#include "Files/Font/FontTable.h"
+#include "Files/Font/TextLayout.h"
+
+// ResourceStub.cpp: replaced when tilesets, audio and sequences land.
 void Tileset_Init();
-void Font_Init();
 void Audio_Init();
 void Audio_EngineReportStatus();
 bool Sequence_Prepare();
 void SetupFallbackTexture();
-void Font_Setup_SDF_Shader();
 
 // GraphicsStub.cpp: replaced when tilesets and particle systems make their textures.
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "Files/Code/ArgReaders.h"
+#include "Files/Font/TextLayout.h"
 #include "Files/Function/Common/BuiltinArguments.h"
-#include "Files/Graphics/TextDrawStub.h"
 #include "Files/Run/HighScore.h"
 
 namespace {
@@ -57,6 +57,6 @@ void F_DrawHighscore(RValue&, CInstance*, CInstance*, int count, RValue* given) 
     GR_Text_Draw(float(x1), y, name != nullptr ? name : "", kOneLine, kOneLine);
     char score[kScoreTextSize];
     std::snprintf(score, sizeof score, "%d", HighScore_Value(place));
-    GR_Text_Draw(float(x2) - GR_Text_Width(score, kOneLine, kOneLine), y, score, kOneLine, kOneLine);
+    GR_Text_Draw(float(x2 - GR_Text_Width(score, kOneLine, kOneLine)), y, score, kOneLine, kOneLine);
   }
 }

@@ -5,6 +5,7 @@
 #include "Files/Function/Common/BuiltinNameTable.h"
 #include "Files/Function/Common/FixedAnswerNames.h"
 #include "Files/Function/Resource/AnimCurveBuiltins.h"
+#include "Files/Function/Resource/FontBuiltins.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Resource/ResourceHandlers.h"
 
@@ -211,4 +212,5 @@ void InitResourceFunctions() {
   InitAnimCurveFunctions();
   RegisterBuiltinNames(kAfterCurves);
   RegisterBuiltinNames(kAssetTags);
+  InstallFontFunctions();
 }

@@ -7,9 +7,11 @@
 #include "Files/AsyncEvent/AsyncDelivery.h"
 #include "Files/Base/GameTimer.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/ArgReaders.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Function/File/FileSupport.h"
+#include "Files/Font/Font.h"
 #include "Files/Function/Variables/BuiltInVariableTable.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/IO/LoadSave.h"
@@ -89,6 +91,17 @@ bool GV_DisplayAa(CInstance*, int, RValue* value) { return BuiltInReal(value, Gr
 // Answers undefined: the audio bus is not built yet.
 bool GV_NoValue(CInstance*, int, RValue* value) { return BuiltInUndefined(value); }
 
+// The glyph cache's starting texture edge, an int64 as scripts read it.
+bool GV_FontTexturePageSize(CInstance*, int, RValue* value) {
+  FREE_RValue(value);
+  RValue_SetInt64(value, g_nFontTextureSize);
+  return true;
+}
+bool SV_FontTexturePageSize(CInstance*, int, RValue* value) {
+  g_nFontTextureSize = QJGetInt32(value, 0);
+  return true;
+}
+
 const BuiltInVariableRoutines kSystemVariables[] = {
     {"game_save_id", GV_GameSaveId, nullptr},
     {"working_directory", GV_WorkingDirectory, nullptr},
@@ -109,6 +122,7 @@ const BuiltInVariableRoutines kSystemVariables[] = {
     {"event_object", GV_EventObject, nullptr},
     {"event_action", GV_EventAction, nullptr},
     {"application_surface", GV_ApplicationSurface, nullptr},
+    {"font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize},
     {"audio_bus_main", GV_NoValue, nullptr},
     {"async_load", GV_AsyncLoad, nullptr},
     {"event_data", GV_EventData, nullptr},

@@ -1,17 +1,20 @@
 // The high-score built-ins: loading on first use, and the table's layout when
 // drawn.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "Files/Font/TextLayout.h"
 #include "Files/Function/Common/PlatformRegistration.h"
-#include "Files/Graphics/TextDrawStub.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/HighScore.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/common/TempFileAreas.h"
+#include "tests/common/graphics/QuadCapture.h"
 
 namespace {
 
@@ -22,7 +25,6 @@ class HighScoreBuiltinsTest : public BuiltinTest {
   void SetUp() override {
     BuiltinTest::SetUp();
     HighScore_Reset();
-    TextDrawStub_Reset();
     InitInteractionFunctions();
     areas_.emplace("high_score_builtins");
     // A stored table whose first place is "stored" with 90.
@@ -33,7 +35,7 @@ class HighScoreBuiltinsTest : public BuiltinTest {
   void TearDown() override {
     areas_.reset();
     HighScore_Reset();
-    TextDrawStub_Reset();
+    FINALIZE_Graphics_Text();
     BuiltinTest::TearDown();
   }
   std::string NameAt(int place) { return RValue_StringText(&Call("highscore_name", {Number(place)})); }
@@ -60,23 +62,34 @@ TEST_F(HighScoreBuiltinsTest, ClearingFirstLeavesTheFileUnreadAndUnchanged) {
 }
 
 TEST_F(HighScoreBuiltinsTest, DrawnRowsAreATenthOfTheHeightApartWithScoresEndingAtTheRightEdge) {
+  QuadCapture capture;
   Call("highscore_add", {Text("ann"), Number(1234)});
   Call("draw_highscore", {Number(0), Number(0), Number(200), Number(95)});
-  const std::vector<TextDrawCall>& calls = TextDrawStub_Calls();
-  ASSERT_EQ(calls.size(), 20u);
-  for (int place = 0; place < 10; ++place) {
-    SCOPED_TRACE(place);
-    const TextDrawCall& name = calls[size_t(place) * 2];
-    const TextDrawCall& score = calls[size_t(place) * 2 + 1];
-    EXPECT_EQ(name.x, 0);
-    EXPECT_EQ(name.y, 9 * place);
-    EXPECT_EQ(score.y, 9 * place);
-    EXPECT_EQ(score.x + 8 * float(score.text.size()), 200);
+  // The built-in font: 9-pixel advances, each quad one pixel left of and
+  // above its pen position. Row by row (quad top): the leftmost and
+  // rightmost quad lefts and the number of glyphs.
+  struct Row {
+    float left = 1e9f, right = -1e9f;
+    int glyphs = 0;
+  };
+  std::map<float, Row> rows;
+  const std::vector<QuadCapture::Vertex> vertices = capture.Vertices();
+  for (size_t i = 0; i < vertices.size(); i += 6) {
+    Row& row = rows[vertices[i].y];
+    row.left = std::min(row.left, vertices[i].x);
+    row.right = std::max(row.right, vertices[i].x);
+    ++row.glyphs;
   }
-  EXPECT_EQ(calls[0].text, "ann");
-  EXPECT_EQ(calls[1].text, "1234");
-  EXPECT_EQ(calls[1].x, 200 - 32);
-  EXPECT_EQ(calls[2].text, "stored");
+  ASSERT_EQ(rows.size(), 10u);
+  int place = 0;
+  for (const auto& [top, row] : rows) {
+    SCOPED_TRACE(place);
+    EXPECT_EQ(top, 9 * place - 1);
+    EXPECT_EQ(row.left, -1);            // names start at x1
+    EXPECT_EQ(row.right + 1 + 9, 200);  // the score's last advance ends at x2
+    ++place;
+  }
+  EXPECT_EQ(rows.begin()->second.glyphs, 3 + 4);  // "ann" and "1234"
 }
 
 }  // namespace

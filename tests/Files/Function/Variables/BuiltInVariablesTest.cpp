@@ -15,6 +15,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Function/File/FileSupport.h"
+#include "Files/Font/Font.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
@@ -546,6 +547,15 @@ TEST_F(BuiltInVariables, ReadOnlyAnswersOfStateAndConstants) {
   Graphics::m_MultisampleAvail = 0;
 }
 
+TEST_F(BuiltInVariables, TheGlyphCachePageSizeIsAnInt64ThatSetsLaterFonts) {
+  const RValue& size = Get("font_texture_page_size");
+  EXPECT_EQ(size.Kind(), VALUE_INT64);
+  EXPECT_EQ(size.v64, 1024);
+  EXPECT_TRUE(Set("font_texture_page_size", Real(256.7)));
+  EXPECT_EQ(g_nFontTextureSize, 256);
+  g_nFontTextureSize = 1024;
+}
+
 // The names still served by placeholders, each waiting for its owner.
 const std::set<std::string> kStillPlaceholders = {
     // physics
@@ -556,7 +566,7 @@ const std::set<std::string> kStillPlaceholders = {
     "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
     "phy_col_normal_x", "phy_col_normal_y",
     // graphics and fonts
-    "font_texture_page_size", "fps_real",
+    "fps_real",
     // rollback and wallpaper
     "rollback_current_frame", "rollback_confirmed_frame", "rollback_event_id", "rollback_event_param",
     "rollback_game_running", "rollback_api_server", "wallpaper_config", "wallpaper_subscription_data"};
