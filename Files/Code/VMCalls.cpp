@@ -619,7 +619,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
   const uint32_t type = (word >> 16) & 0xFFu;
   if (type == VM_TYPE_IMMEDIATE) {
     sp -= 16;
-    RValue_SetUndefined(Values(sp));
+    SetUndefinedAt(sp);  // the stack top may sit at any 4-byte boundary
   }
   if (exec->retCount == 0) {
     exec->offs = exec->bufferSize;
@@ -649,6 +649,8 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, uint8_t*, VMExec* exec) {
 
 uint8_t* VM_FallOffEnd(uint8_t* sp, VMExec* exec) {
   uint8_t* top = VM_LeaveFrame(sp, exec, exec->pBuffer->m_pShapes->end);
-  RValue_SetReal(Values(top), 0.0);
+  RValue zero;
+  RValue_SetReal(&zero, 0.0);
+  VM_Write(top, zero);
   return top;
 }
