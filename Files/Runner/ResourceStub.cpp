@@ -6,5 +6,4 @@ void Font_Init() {}
 void Audio_Init() {}
 void Audio_EngineReportStatus() {}
 bool Sequence_Prepare() { return true; }
-void SetupFallbackTexture() {}
 void Font_Setup_SDF_Shader() {}

@@ -43,7 +43,7 @@ void Font_Init();
 void Audio_Init();
 void Audio_EngineReportStatus();
 bool Sequence_Prepare();
-void SetupFallbackTexture();
+#include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
 void Font_Setup_SDF_Shader();
 
 // GraphicsStub.cpp: replaced when tilesets and particle systems make their textures.
