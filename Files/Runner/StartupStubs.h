@@ -9,11 +9,10 @@
 
 class IniFile;
 
-// StartupServices.cpp: the job manager and ROM disk; TextureLoaderStub.cpp: replaced when the texture loader
-// lands.
+// StartupServices.cpp: the job manager and ROM disk.
 void RomDisk_Init();
 void JobManager_CreateInitStart();
-void TextureLoadManager_CreateInit();
+#include "Files/TextureLoad/TextureLoadManager.h"  // TextureLoadManager_CreateInit
 
 // The variable tables and the global object.
 #include "Files/Variable/GlobalVariables.h"
