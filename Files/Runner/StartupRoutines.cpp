@@ -21,6 +21,8 @@
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/AnimCurveBuiltins.h"
+#include "Files/Function/Resource/SpritePrefetchBuiltins.h"
+#include "Files/Function/Resource/TextureGroupBuiltins.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
 #include "Files/Function/Time/TimeSourceBuiltins.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
@@ -66,7 +68,11 @@ SBuiltinGroup g_BuiltinGroups[] = {
       {"sprite_get_convex_hull", InitSpriteConvexHullFunctions}}},
     {"File..", {{"InitFileFunctions", InitFileFunctions}}},
     // The curve names belong to the resource functions; registered here until they land.
-    {"Resource..", {{"InitResourceFunctions", nullptr}, {"InitAnimCurveFunctions", InitAnimCurveFunctions}}},
+    {"Resource..",
+     {{"InitResourceFunctions", nullptr},
+      {"InitAnimCurveFunctions", InitAnimCurveFunctions},
+      {"InitTextureGroupFunctions", InitTextureGroupFunctions},
+      {"InitSpritePrefetchFunctions", InitSpritePrefetchFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},

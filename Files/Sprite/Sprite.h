@@ -239,6 +239,7 @@ class CSprite {
   bool i_preload = true;
   bool i_maskPerFrame = true;
   bool i_ownsPageEntries = false;
+  int PageEntryCount() const { return m_entryCount; }  // entries in i_pageEntries
 
  private:
   void FreeOwnedPageEntries();

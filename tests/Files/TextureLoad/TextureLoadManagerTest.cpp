@@ -326,3 +326,49 @@ TEST_F(TextureLoadManagerTest, AbortingAGroupAbortsItsPagesAndTheNextPassRemoves
 }
 
 }  // namespace
+
+namespace {
+
+// Many groups loaded on jobs, their pages dropped from the device, aborted
+// half way and unloaded while draw passes run: every request ends and every
+// decoded block is released (the sanitizers watch the rest).
+TEST_F(TextureLoadManagerTest, ManyGroupsLoadAbortAndUnloadWhileFramesDraw) {
+  StartJobs();
+  constexpr int kGroups = 100;
+  std::vector<int> pages = Pages(2 * kGroups);
+  std::vector<TextureGroupInfo> groups(kGroups);
+  std::vector<std::string> names(kGroups);
+  for (int g = 0; g < kGroups; ++g) {
+    names[size_t(g)] = "G" + std::to_string(g);
+    groups[size_t(g)].name = names[size_t(g)].c_str();
+    groups[size_t(g)].loadType = kTextureGroupDynamic;
+    groups[size_t(g)].textures = {pages[size_t(2 * g)], pages[size_t(2 * g + 1)]};
+    // Ungrouped names would do as well; grouped ones exercise the group path.
+    for (int k = 0; k < 2; ++k) {
+      GR_Texture_SetPageRecord(pages[size_t(2 * g + k)], 2 * g + k, k, 0, 8, 8);
+      WriteAt(areas.Bundle() / (names[size_t(g)] + "_" + std::to_string(k)), Png(8, 8));
+    }
+  }
+  TextureGroupInfo_Set(std::move(groups));
+  TextureGroupInfo_UpdateTextureGroupIDs();
+
+  for (int g = 0; g < kGroups; ++g) {
+    ASSERT_TRUE(g_pTexLoadMan->LoadGroup(g, true, true));
+    g_pTexLoadMan->Process();
+    if (g % 3 == 0) g_pTexLoadMan->AbortTextureGroupLoadRequests(g, true);
+    if (g % 5 == 0 && g > 0) {
+      g_pTexLoadMan->UnloadGroup(g - 1);
+      for (int id : TextureGroupInfo_GetFromIndex(g - 1)->textures) EXPECT_EQ(Entry(id)->texture, nullptr);
+    }
+  }
+  ProcessUntilEmpty();
+  int loaded = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    loaded += TextureGroupInfo_GetStatus(g) == 3 ? 1 : 0;
+    g_pTexLoadMan->UnloadGroup(g);
+    EXPECT_EQ(TextureGroupInfo_GetStatus(g), 0);
+  }
+  EXPECT_GT(loaded, kGroups / 3);
+}
+
+}  // namespace
