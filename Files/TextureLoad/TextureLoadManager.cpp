@@ -112,26 +112,19 @@ void TextureLoadManager::Shutdown() { AbortAllRequests(); }
 
 void TextureLoadManager::Process() {
   LockHelper lock(this);
-  for (auto it = m_textureRequests.begin(); it != m_textureRequests.end();) {
-    STextureLoadRequest* request = *it;
-    ProcessTextureLoadRequest(request, true);
-    if (request->state.load() != kTexLoadFinished) {
-      ++it;
-      continue;
-    }
-    it = m_textureRequests.erase(it);
+  for (STextureLoadRequest* request : m_textureRequests) ProcessTextureLoadRequest(request, true);
+  m_textureRequests.remove_if([](STextureLoadRequest* request) {
+    if (request->state.load() != kTexLoadFinished) return false;
     delete request;
-  }
-  for (auto it = m_groupRequests.begin(); it != m_groupRequests.end();) {
-    STextureGroupLoadRequest* request = *it;
-    ProcessTextureGroupLoadRequest(request, true);
-    if (request->state.load() != kGroupLoadFinished) {
-      ++it;
-      continue;
-    }
-    it = m_groupRequests.erase(it);
+    return true;
+  });
+  // Group requests may queue page requests; those start with the next pass.
+  for (STextureGroupLoadRequest* request : m_groupRequests) ProcessTextureGroupLoadRequest(request, true);
+  m_groupRequests.remove_if([](STextureGroupLoadRequest* request) {
+    if (request->state.load() != kGroupLoadFinished) return false;
     delete request;
-  }
+    return true;
+  });
 }
 
 bool TextureLoadManager::ProcessTextureLoadRequest(STextureLoadRequest* request, bool async) {
