@@ -35,18 +35,24 @@ const TextureTableEntry* Prefetch(int id) {
   return entry;
 }
 
+// The group a name argument names, or null after the console line
+// (`format` takes the name); its index through `index`.
+const TextureGroupInfo* NamedGroup(RValue* arguments, const char* format, int* index) {
+  const char* name = QJGetString(arguments, 0);
+  const TextureGroupInfo* group = TextureGroupInfo_Find(name, index);
+  if (group == nullptr) rel_csol->Output(format, name);
+  return group;
+}
+
 void F_TextureIsReady(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   SetRealResult(result, 0);
   if (!IsString(arguments[0])) {
     SetRealResult(result, Ready(QJGetInt32(arguments, 0)) ? 1 : 0);
     return;
   }
-  const char* name = QJGetString(arguments, 0);
-  const TextureGroupInfo* group = TextureGroupInfo_Find(name, nullptr);
-  if (group == nullptr) {
-    rel_csol->Output("texture_is_ready(): Texture group %s not found\n", name);
-    return;
-  }
+  const TextureGroupInfo* group =
+      NamedGroup(arguments, "texture_is_ready(): Texture group %s not found\n", nullptr);
+  if (group == nullptr) return;
   for (int id : group->textures)
     if (!Ready(id)) return;
   SetRealResult(result, 1);
@@ -59,13 +65,10 @@ void F_TexturePrefetch(RValue& result, CInstance*, CInstance*, int, RValue* argu
       TextureGroupInfo_RefreshTextureState(entry->group);
     return;
   }
-  const char* name = QJGetString(arguments, 0);
   int index = -1;
-  const TextureGroupInfo* group = TextureGroupInfo_Find(name, &index);
-  if (group == nullptr) {
-    rel_csol->Output("texture_prefetch(): Texture group %s not found\n", name);
-    return;
-  }
+  const TextureGroupInfo* group =
+      NamedGroup(arguments, "texture_prefetch(): Texture group %s not found\n", &index);
+  if (group == nullptr) return;
   const std::vector<int> pages = group->textures;
   for (int id : pages) Prefetch(id);
   TextureGroupInfo_RefreshTextureState(index);
@@ -80,13 +83,10 @@ void F_TextureFlush(RValue& result, CInstance*, CInstance*, int, RValue* argumen
       Graphics::FlushTexture(entry->texture);
     return;
   }
-  const char* name = QJGetString(arguments, 0);
   int index = -1;
-  const TextureGroupInfo* group = TextureGroupInfo_Find(name, &index);
-  if (group == nullptr) {
-    rel_csol->Output("texture_flush(): Texture group %s not found\n", name);
-    return;
-  }
+  const TextureGroupInfo* group =
+      NamedGroup(arguments, "texture_flush(): Texture group %s not found\n", &index);
+  if (group == nullptr) return;
   if (g_pTexLoadMan != nullptr) g_pTexLoadMan->AbortTextureGroupLoadRequests(index, true);
   for (int id : group->textures)
     if (const TextureTableEntry* entry = UsableTexturePage(GR_Texture_Get_NoLoad(id)))
@@ -144,13 +144,8 @@ void F_TextureGroupGetNames(RValue& result, CInstance*, CInstance*, int, RValue*
 // The group a string argument names, or -1 after the console line; -1
 // quietly for any other argument.
 int GroupArgument(RValue* arguments, const char* format) {
-  if (!IsString(arguments[0])) return -1;
-  const char* name = QJGetString(arguments, 0);
   int index = -1;
-  if (TextureGroupInfo_Find(name, &index) == nullptr) {
-    rel_csol->Output(format, name);
-    return -1;
-  }
+  if (!IsString(arguments[0]) || NamedGroup(arguments, format, &index) == nullptr) return -1;
   return index;
 }
 
