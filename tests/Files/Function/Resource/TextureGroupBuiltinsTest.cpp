@@ -158,4 +158,15 @@ TEST_F(TextureGroupBuiltins, SpritePrefetchAndFlush) {
   EXPECT_EQ(graphics->Count(GraphicsOp::FreeTexture), 0u);
 }
 
+TEST_F(TextureGroupBuiltins, FlushingAGroupAbortsItsQueuedLoads) {
+  ASSERT_TRUE(g_pTexLoadMan->LoadGroup(0, true, true));
+  EXPECT_EQ(Call("texture_flush", {Text("level1")}).val, -1);
+  g_pTexLoadMan->Process();
+  EXPECT_EQ(g_pTexLoadMan->GroupRequestCount(), 0u);
+  EXPECT_EQ(g_pTexLoadMan->TextureRequestCount(), 0u);
+  // Aborted before its file was looked for: not marked as failed.
+  EXPECT_EQ(GR_Texture_Get_NoLoad(page)->loadFailed, 0);
+  EXPECT_EQ(Call("texturegroup_get_status", {Text("Level1")}).val, 0);
+}
+
 }  // namespace
