@@ -11,6 +11,8 @@
 #include "Files/Graphics/ImageMemory.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "Platform/Thread.h"
 
 TextureLoadManager* g_pTexLoadMan = nullptr;
@@ -422,6 +424,11 @@ void TextureLoadManager::TextureDecompressAsyncFunc(const char* pixels, int widt
   request->pixelHeight.store(height);
   request->pixels.exchange(block);
   request->state.exchange(kTexLoadCreateDecoded);
+}
+
+int TextureLoadManager::LoadingTextureId() {
+  const CSprite* sprite = m_loadingSprite >= 0 ? Sprite_Data(m_loadingSprite) : nullptr;
+  return sprite != nullptr ? sprite->FrameTextureId(0) : -1;
 }
 
 bool TextureLoadManager::IsQueued(int id) { return GetTextureLoadRequestInProgress(id, true) != -1; }

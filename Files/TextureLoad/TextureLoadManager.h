@@ -57,6 +57,8 @@ class TextureLoadManager : public ITextureLoader {
 
   // ITextureLoader: the texture table's lookups.
   bool OnDemand() override { return m_onDemand; }
+  // The first frame's texture of the loading sprite, -1 without one.
+  int LoadingTextureId() override;
   bool IsQueued(int id) override;
   void Request(int id, bool synchronous) override;
   bool IsGroupQueued(int group) override;

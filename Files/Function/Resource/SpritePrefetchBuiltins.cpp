@@ -21,15 +21,6 @@ enum class Outcome {
   Stopped,  // a vector or skeleton sprite: the call ends at -1
 };
 
-// The texture id of a frame: its page entry's page, else its own texture.
-int FramePage(const CSprite& sprite, int frame) {
-  if (sprite.i_pageEntries != nullptr) {
-    const QJTPageEntry* entry = frame < sprite.PageEntryCount() ? sprite.i_pageEntries[frame] : nullptr;
-    return entry != nullptr ? entry->tp : -1;
-  }
-  return size_t(frame) < sprite.i_textures.size() ? sprite.i_textures[size_t(frame)] : -1;
-}
-
 // One sprite; `prefix` starts the console lines ("sprite_prefetch" ...).
 Outcome HandleSprite(int index, bool prefetch, const char* prefix) {
   const CSprite* sprite = Sprite_Data(index);
@@ -49,7 +40,7 @@ Outcome HandleSprite(int index, bool prefetch, const char* prefix) {
   }
   int lastGroup = -1;
   for (int frame = 0; frame < sprite->i_numFrames; ++frame) {
-    const int page = FramePage(*sprite, frame);
+    const int page = sprite->FrameTextureId(frame);
     if (!prefetch) {
       if (const TextureTableEntry* entry = UsableTexturePage(GR_Texture_Get_NoLoad(page)))
         Graphics::FlushTexture(entry->texture);

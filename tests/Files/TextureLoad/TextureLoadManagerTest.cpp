@@ -16,6 +16,8 @@
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Run/JobManager.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "Files/TextureLoad/TextureLoadManager.h"
 #include "ImageEncoders.h"
 #include "TextureBackEnd.h"
@@ -254,6 +256,26 @@ TEST_F(TextureLoadManagerTest, APageFileNameTooLongToBeItsOwnFailsThePage) {
   EXPECT_FALSE(g_pTexLoadMan->ProcessTextureLoadRequest(&request, false));
   EXPECT_EQ(Entry(pages[0])->loadFailed, -1);
   EXPECT_EQ(Entry(pages[0])->texture, nullptr);
+}
+
+TEST_F(TextureLoadManagerTest, APageStillLoadingBorrowsTheLoadingSpritesFirstFrame) {
+  std::vector<int> pages = Pages(1);
+  Texture* texture = Texture_NewRecord();
+  const int loading = GR_Texture_Add(texture, 4, 4);
+  Sprite_Init();
+  const int sprite = Sprite_AddEmpty();
+  Sprite_Data(sprite)->i_numFrames = 1;
+  Sprite_Data(sprite)->i_textures = {loading};
+  g_pTexLoadMan->m_loadingSprite = sprite;
+  const TextureTableEntry* entry = GR_Texture_Get(pages[0], false, true, false, false);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->placeholder);
+  EXPECT_EQ(entry->texture, texture);
+  EXPECT_EQ(g_pTexLoadMan->TextureRequestCount(), 1u);
+  ProcessUntilEmpty();
+  // The sprite's texture stays the table's to free.
+  Sprite_Data(sprite)->i_textures.clear();
+  FINALIZE_Sprite_Main();
 }
 
 TEST_F(TextureLoadManagerTest, GroupStatusFollowsALoadAndTheMessagesNameDefaultGroups) {
