@@ -273,8 +273,14 @@ void GR_Refresh_Texture_Status(int id) {
 
 void GR_Texture_StatusChanged(Texture* texture, bool ready) {
   if (texture == nullptr || texture->m_TextureId == -1) return;
-  // Textures outside a group are reported only at the more talkative level.
-  if (g_TextureDebugMessages > 1) {
+  const TextureGroupInfo* group =
+      g_TextureDebugMessages != 0 ? TextureGroupInfo_FindTex(texture->m_TextureId) : nullptr;
+  if (group != nullptr) {
+    rel_csol->Output(ready ? "Texture unpacked - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n"
+                           : "Texture flushed - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n",
+                     group->name, texture->m_TextureId, texture->m_Width, texture->m_Height);
+  } else if (g_TextureDebugMessages > 1) {
+    // Textures outside a group are reported only at the more talkative level.
     rel_csol->Output(ready ? "Texture unpacked - Group: None, Texture ID: %d, Width: %d, Height %d\n"
                            : "Texture flushed - Group: None, Texture ID: %d, Width: %d, Height %d\n",
                      texture->m_TextureId, texture->m_Width, texture->m_Height);

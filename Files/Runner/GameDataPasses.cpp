@@ -13,6 +13,8 @@
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/FileLayout.h"
+#include "Files/Graphics/EmbeddedImages.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Input/VirtualKeys.h"
 #include "Files/Motion/MotionDataGrids.h"
 #include "Files/Motion/MotionInit.h"
@@ -66,6 +68,8 @@ void InstallOwnLoaders() {
   InstallOwnLoader(ChunkTag("FEAT"), MalformedUnlessLoaded<FeatureFlags_Load>);
   InstallOwnLoader(ChunkTag("TPAG"), MalformedUnlessLoaded<TexturePages_Load>);
   InstallOwnLoader(ChunkTag("TXTR"), MalformedUnlessLoaded<Texture_Load>);
+  InstallOwnLoader(ChunkTag("TGIN"), TextureGroupInfo_Load);
+  InstallOwnLoader(ChunkTag("EMBI"), EmbeddedImages_Load);
   InstallOwnLoader(ChunkTag("NINE"), NineSlice);
   for (const uint32_t tag : {ChunkTag("STRG"), ChunkTag("VARI"), ChunkTag("EXTN"), ChunkTag("DAFL"),
                              ChunkTag("HELP"), ChunkTag("RASP"), ChunkTag("PSPS"), ChunkTag("STAT")})

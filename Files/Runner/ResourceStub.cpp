@@ -5,4 +5,3 @@ void Tileset_Init() {}
 void Audio_Init() {}
 void Audio_EngineReportStatus() {}
 bool Sequence_Prepare() { return true; }
-void SetupFallbackTexture() {}

@@ -32,6 +32,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/StartupStubs.h"
+#include "Files/Step/StepHooks.h"
 #include "Platform/Timing.h"
 
 bool g_bGetResolution = true;
@@ -102,6 +103,8 @@ bool PhaseOne() {
   Code_Error_Create();
   JobManager_CreateInitStart();
   TextureLoadManager_CreateInit();
+  // Every draw pass first moves the texture loads on.
+  Step_Hooks().textureLoads = [] { g_pTexLoadMan->Process(); };
 
   CopyDebugConsoleToInitConsole();
   init_csol->Output(

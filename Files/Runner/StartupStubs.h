@@ -9,11 +9,10 @@
 
 class IniFile;
 
-// StartupServices.cpp: the job manager and ROM disk; TextureLoaderStub.cpp: replaced when the texture loader
-// lands.
+// StartupServices.cpp: the job manager and ROM disk.
 void RomDisk_Init();
 void JobManager_CreateInitStart();
-void TextureLoadManager_CreateInit();
+#include "Files/TextureLoad/TextureLoadManager.h"  // TextureLoadManager_CreateInit
 
 // The variable tables and the global object.
 #include "Files/Variable/GlobalVariables.h"
@@ -47,7 +46,7 @@ void Tileset_Init();
 void Audio_Init();
 void Audio_EngineReportStatus();
 bool Sequence_Prepare();
-void SetupFallbackTexture();
+#include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
 
 // GraphicsStub.cpp: replaced when tilesets and particle systems make their textures.
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow

@@ -241,6 +241,14 @@ intptr_t CSprite::GetTexture(int frame) const {
   return size_t(i) < i_textures.size() ? i_textures[size_t(i)] : -1;
 }
 
+int CSprite::FrameTextureId(int frame) const {
+  if (i_pageEntries != nullptr) {
+    const QJTPageEntry* entry = frame >= 0 && frame < m_entryCount ? i_pageEntries[frame] : nullptr;
+    return entry != nullptr ? entry->tp : -1;
+  }
+  return frame >= 0 && size_t(frame) < i_textures.size() ? i_textures[size_t(frame)] : -1;
+}
+
 void CSprite::Set_NineSliceData(CNineSliceData* data) {
   if (!g_fGarbageCollection) {
     if (i_nineSlice != data) delete i_nineSlice;  // storing the held object again keeps it

@@ -80,6 +80,9 @@ class CSprite {
   // The frame's page entry address or texture id as a handle; -1 for SWF
   // and vector sprites and sprites without frames.
   intptr_t GetTexture(int frame) const;
+  // The texture id a frame is drawn from: its page entry's page, else its
+  // own texture; -1 when there is none.
+  int FrameTextureId(int frame) const;
   // Replaces the nine-slice settings (null: none).
   void Set_NineSliceData(CNineSliceData* data);
   // The part of a frame that holds image pixels, in frame coordinates;

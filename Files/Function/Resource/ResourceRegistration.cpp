@@ -8,6 +8,8 @@
 #include "Files/Function/Resource/FontBuiltins.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Resource/ResourceHandlers.h"
+#include "Files/Function/Resource/SpritePrefetchBuiltins.h"
+#include "Files/Function/Resource/TextureGroupBuiltins.h"
 
 namespace {
 
@@ -213,4 +215,6 @@ void InitResourceFunctions() {
   RegisterBuiltinNames(kAfterCurves);
   RegisterBuiltinNames(kAssetTags);
   InstallFontFunctions();
+  InstallSpritePrefetchFunctions();
+  InstallTextureGroupFunctions();
 }

@@ -28,8 +28,8 @@ TEST_F(ResourceRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
 
 TEST_F(ResourceRegistration, UnbuiltNamesSayTheyAreNotAvailableYet) {
   InitResourceFunctions();
-  for (const char* name : {"sprite_exists", "sprite_flush_multi", "texture_is_ready",
-                           "sequence_get", "fx_create", "layer_fx_is_enabled"}) {
+  for (const char* name :
+       {"sprite_exists", "sprite_save_strip", "sequence_get", "fx_create", "layer_fx_is_enabled"}) {
     SCOPED_TRACE(name);
     const int index = Function_FindBuiltin(name);
     ASSERT_GE(index, 0);
