@@ -184,6 +184,9 @@ void CSprite::Assign(CSprite* source) {
     m_ownsEntryArray = true;
     m_entryCount = i_numFrames;
     for (int i = 0; i < i_numFrames; ++i) i_pageEntries[i] = source->i_pageEntries[i];
+  } else if (source->i_pageEntries != nullptr && source->i_bitmaps.empty()) {
+    // Its own entries with no CPU pixels left to build from.
+    DuplicateLocalPagesOf(source);
   } else {
     for (const CBitmap32* bitmap : source->i_bitmaps) i_bitmaps.push_back(new CBitmap32(bitmap));
     InitTexture(false);

@@ -250,6 +250,9 @@ class CSprite {
   bool m_ownsEntryArray = false;
   int32_t m_entryCount = 0;  // entries in i_pageEntries
   void CopyNineSliceOf(const CSprite* source);
+  // Own textures read back from the source's and entries over them, for a
+  // source whose frames have no CPU pixels (SpriteTextureCopy.cpp).
+  void DuplicateLocalPagesOf(const CSprite* source);
 };
 
 // Inline: every instance whose box is recomputed asks, mostly without
