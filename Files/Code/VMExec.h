@@ -28,6 +28,9 @@ enum : uint32_t {
 
 constexpr uint32_t kVMFrameMarker = 0xAABBCCDDu;
 constexpr int32_t kVMStackStep = 16384;
+// A run's stack never grows past this (64 MiB): runaway recursion ends in a
+// script error instead of taking all memory. Tests lower it.
+extern int32_t g_VMStackMaximum;
 // The loop grows the stack when less than this lies free above the top.
 constexpr int32_t kVMStackLowWater = 1024;
 

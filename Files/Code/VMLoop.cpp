@@ -47,7 +47,22 @@ void ReleaseStorage(uint8_t* storage) {
 
 }  // namespace
 
+int32_t g_VMStackMaximum = 64 * 1024 * 1024;
+
 uint8_t* VM_GrowStack(VMExec& exec, uint8_t* sp, int32_t steps) {
+  // Growing by at least half the stack each time keeps deep recursion to a
+  // logarithmic number of copies (16 KiB steps copy quadratically).
+  const int32_t needed = steps;
+  steps = std::max(steps, exec.stackSize / 2 / kVMStackStep);
+  if (int64_t(exec.stackSize) + int64_t(kVMStackStep) * needed > g_VMStackMaximum) {
+    // Raises; with errors suppressed the run ends after this instruction,
+    // which still gets the room it needs.
+    VM_Error(&exec, "Stack overflow - the script recursed too deeply (over %d MiB of stack)",
+             g_VMStackMaximum / (1024 * 1024));
+    steps = needed;
+  } else if (int64_t(exec.stackSize) + int64_t(kVMStackStep) * steps > g_VMStackMaximum) {
+    steps = (g_VMStackMaximum - exec.stackSize) / kVMStackStep;
+  }
   const int32_t extra = kVMStackStep * steps;
   const int32_t size = exec.stackSize + extra;
   auto* storage = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), __FILE__, __LINE__, true));
@@ -180,7 +195,10 @@ void RunRelease(VMExec& exec, uint8_t*& sp) {
       next = exec.pConvertedBuffer[exec.instructionIndex++];
       continue;
     }
-    if (sp - exec.pStack < kVMStackLowWater) sp = VM_GrowStack(exec, sp);
+    if (sp - exec.pStack < kVMStackLowWater) {
+      sp = VM_GrowStack(exec, sp);
+      if (exec.offs >= exec.bufferSize) continue;  // a suppressed overflow ended the run
+    }
     exec.curOffs = exec.offs;
     exec.raisedAt = nullptr;
     uint8_t* at = exec.pCode + exec.offs;
@@ -208,7 +226,10 @@ void RunDebug(VMExec& exec, uint8_t*& sp) {
       sp = VM_FallOffEnd(sp, &exec);
       continue;
     }
-    if (sp - exec.pStack < kVMStackLowWater) sp = VM_GrowStack(exec, sp);
+    if (sp - exec.pStack < kVMStackLowWater) {
+      sp = VM_GrowStack(exec, sp);
+      if (exec.offs >= exec.bufferSize) continue;  // a suppressed overflow ended the run
+    }
     exec.curOffs = exec.offs;
     exec.raisedAt = nullptr;
     uint8_t* at = exec.pCode + exec.offs;

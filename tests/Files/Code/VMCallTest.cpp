@@ -183,6 +183,23 @@ TEST_F(VMCalls, DeepRecursionGrowsTheStackAndUnwindsEveryFrame) {
   FREE_RValue(&result);
 }
 
+TEST_F(VMCalls, RunawayRecursionEndsInAStackOverflowErrorAndUnwinds) {
+  const int self = FUNCTION_ID_SCRIPT_BASE + Script_Number();
+  ASSERT_EQ(AddScript(Program().Call(kProbe, 0).Call(self, 0).Ret()), self);
+  Setting<int32_t> ceiling(g_VMStackMaximum, 1024 * 1024);
+  const std::string error = ErrorOfRun(Program().Call(self, 0));
+  EXPECT_NE(error.find("Stack overflow"), std::string::npos) << error;
+  EXPECT_GT(g_probe.calls, 5000) << "the whole megabyte is used first";
+  EXPECT_EQ(g_pCurrentExec, nullptr);
+  // Suppressed, the run ends soon after the stack ran out (a call already
+  // under way still gets the room it needs).
+  Setting<bool> suppress(g_fSuppressErrors, true);
+  const int calls = g_probe.calls;
+  RValue result = Run(Program().Call(self, 0));
+  EXPECT_EQ(result.Kind(), uint32_t(VALUE_UNDEFINED));
+  EXPECT_LT(g_probe.calls - calls, 2 * calls);
+}
+
 TEST_F(VMCalls, AnErrorInACalledScriptReleasesEveryFrameAndItsStrings) {
   const int inner = AddScript(Program().PushVarS(3).PushVarS(2).Call(kRaise, 0).Ret(), 2);
   const int outer = AddScript(Program().PushVarS(5).PushVarS(4).Call(inner, 1).Ret());
