@@ -79,9 +79,6 @@ CCode* VM_ScriptBytecode(CScript* script);
 // The code unit of the interpreter run that is going on, null outside one.
 CCode* VM_CurrentCode();
 
-// Handlers of instructions that are not built yet raise "not available yet"
-// and end the run.
-uint8_t* VM_NotAvailable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 // The breakpoint sub-operation of the break instruction.
 uint8_t* VM_BreakpointHit(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec, bool fromDispatch);
 // Raises the reference error of interpreted code.

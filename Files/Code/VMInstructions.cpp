@@ -55,12 +55,6 @@ int32_t g_debugStringCount = 0;
 
 }  // namespace
 
-// Variable access, calls, returns and with-environments.
-uint8_t* VM_NotAvailable(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
-  VM_Error(exec, "VM :: instruction %08x not available yet", unsigned(word));
-  return sp;
-}
-
 VMHandler g_instructions[32] = {
     DoPush,        DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,  DoDup,     DoConv,
     DoMul,         DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,  DoAnd,     DoOr,

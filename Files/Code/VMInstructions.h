@@ -71,6 +71,12 @@ enum : int32_t {
 
 constexpr int32_t kVMMaxArrayIndex = 32000;
 
+// The element sub-operations of the break instruction (push element, pop
+// element, prepare container).
+uint8_t* VM_PushArrayElement(uint8_t* sp, VMExec* exec);
+uint8_t* VM_PopArrayElement(uint8_t* sp, VMExec* exec);
+uint8_t* VM_PrepareArrayContainer(uint8_t* sp, VMExec* exec);
+
 // A variable push (slot 0, type variable).
 uint8_t* VM_PushVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 uint8_t* DoPopLocalVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);

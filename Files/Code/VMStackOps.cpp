@@ -1,6 +1,6 @@
 // Pushes of constants, duplication and swapping, discarding, branches, and
-// the break instruction's sub-operations that need no array or variable
-// access.
+// the break instruction's dispatch (its element operations live in
+// VMArrayElements.cpp).
 #include <cstring>
 
 #include "Files/Code/ArrayAccess.h"
@@ -194,9 +194,11 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec, boo
       }
       return sp;
     case VM_BREAK_PUSH_ELEMENT:
+      return VM_PushArrayElement(sp, exec);
     case VM_BREAK_POP_ELEMENT:
+      return VM_PopArrayElement(sp, exec);
     case VM_BREAK_PREPARE_CONTAINER:
-      return VM_NotAvailable(word, sp, operand, exec);
+      return VM_PrepareArrayContainer(sp, exec);
     default:
       VM_Error(exec, "Unhandled break instruction %08x", unsigned(word & 0xFFFFu));
       return sp;

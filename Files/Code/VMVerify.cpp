@@ -345,10 +345,19 @@ class Verifier {
       case VM_BREAK_SET_STATIC_OK:
         return step;
       case VM_BREAK_PUSH_ELEMENT:
-      case VM_BREAK_POP_ELEMENT:
-      case VM_BREAK_PREPARE_CONTAINER:
-        step.fallsThrough = false;  // not built: their handler ends the run
+      case VM_BREAK_PREPARE_CONTAINER: {
+        // The index and the array's variable become one variable.
+        const int32_t below = PopWord(node);
+        return Replace(step, below < 0 ? -1 : Pop(below, VM_TYPE_VARIABLE), VM_TYPE_VARIABLE);
+      }
+      case VM_BREAK_POP_ELEMENT: {
+        // The index, the reference and the value all go.
+        int32_t below = PopWord(node);
+        for (int i = 0; i < 2 && below >= 0; ++i) below = Pop(below, VM_TYPE_VARIABLE);
+        step.shape = below;
+        step.ok = below >= 0;
         return step;
+      }
       default:
         return step;
     }

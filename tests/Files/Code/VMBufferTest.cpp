@@ -106,6 +106,9 @@ TEST_F(VMBuffers, UnsafeWordsAreRefused) {
       {"paths that meet with different stacks",
        {pushInt, 1, Word(VM_OP_BRANCH_TRUE, 0, 0, 3), pushInt, 2, Word(VM_OP_PUSH_IMMEDIATE, 0, 0, 0)}},
       {"a constant push without its operand", {Word(VM_OP_PUSH, 0, D)}},
+      {"an element store without its value",
+       {Word(VM_OP_PUSH_IMMEDIATE, 0, 0, 1), Word(VM_OP_CONV, V, I), pushInt, 0, 0xFF0FFFFDu}},
+      {"an element read of an int", {pushInt, 1, pushInt, 0, 0xFF0FFFFEu}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

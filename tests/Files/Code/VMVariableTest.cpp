@@ -1,6 +1,8 @@
 // Variable pushes and pops through every scope kind that a test world can
-// reach: arguments, locals, noone, instances on the stack, and the store
-// forms of the two pop layouts.
+// reach: arguments, locals, noone, instances on the stack, the store forms
+// of the two pop layouts, and the element operations of nested indexing.
+#include "Files/Code/ArrayAccess.h"
+#include "Files/Code/RefArray.h"
 #include "Files/Code/VMVariables.h"
 #include "Files/Variable/ScriptArguments.h"
 #include "tests/Files/Code/VMTestSupport.h"
@@ -152,4 +154,125 @@ TEST_F(VMVariables, AnInstanceOnTheStackSkipsDeactivatedOnesAndStoresGoToIt) {
   EXPECT_EQ(read.val, 9.0);
   EXPECT_EQ(ErrorOfRun(Program().PushVarD(7).PushVar(VM_SCOPE_STACK, uint32_t(speed) | kNoIndex)),
             "Unable to find instance for object index 7");
+}
+
+namespace {
+
+// An argument holding a one-element array of the number 4.
+RValue ArrayOfFour() {
+  RValue value;
+  value.kind = VALUE_ARRAY;
+  value.flags = 0;
+  value.pRefArray = ARRAY_RefAlloc(1);
+  RValue_SetReal(&value.pRefArray->m_Array[0], 4);
+  return value;
+}
+
+}  // namespace
+
+TEST_F(VMVariables, NestedElementsAreStoredThroughAPreparedContainerAndReadBack) {
+  RValue args[1] = {ArrayOfFour()};
+  const uint32_t array = Argument(0);
+  // a[2][1] = "ab", then a[2][1] read level by level.
+  RValue result = Run(Program()
+                          .PushVarS(2)
+                          .PushVar(VM_SCOPE_ARGUMENTS, array)
+                          .PushI(2)
+                          .Break(VM_BREAK_PREPARE_CONTAINER)
+                          .PushI(1)
+                          .Break(VM_BREAK_POP_ELEMENT)
+                          .PushVar(VM_SCOPE_ARGUMENTS, array)
+                          .PushI(2)
+                          .Break(VM_BREAK_PUSH_ELEMENT)
+                          .PushI(1)
+                          .Break(VM_BREAK_PUSH_ELEMENT),
+                      1, args);
+  EXPECT_EQ(Text(result), "ab");
+  EXPECT_EQ(g_pArraySetContainer, nullptr);
+  const RefDynamicArrayOfRValue* outer = args[0].pRefArray;
+  ASSERT_EQ(outer->m_length, 3);
+  EXPECT_EQ(outer->m_Array[0].val, 4.0);
+  EXPECT_EQ(outer->m_Array[1].Kind(), uint32_t(VALUE_REAL));
+  EXPECT_EQ(outer->m_Array[1].val, 0.0);
+  ASSERT_EQ(outer->m_Array[2].Kind(), uint32_t(VALUE_ARRAY));
+  const RefDynamicArrayOfRValue* inner = outer->m_Array[2].pRefArray;
+  ASSERT_EQ(inner->m_length, 2);
+  EXPECT_EQ(inner->m_Array[0].val, 0.0);
+  // The stored string is the one the result shares: the stack let go of its
+  // own count when the store released the value's entry.
+  ASSERT_EQ(inner->m_Array[1].pRefString, result.pRefString);
+  EXPECT_EQ(result.pRefString->m_refCount, 2);
+  FREE_RValue(&result);
+
+  // A container that is an array already stays; its element is read through
+  // the reference the prepare left.
+  result = Run(Program()
+                   .PushVarD(7)
+                   .PushVar(VM_SCOPE_ARGUMENTS, array)
+                   .PushI(2)
+                   .Break(VM_BREAK_PREPARE_CONTAINER)
+                   .PushI(0)
+                   .Break(VM_BREAK_POP_ELEMENT)
+                   .PushVar(VM_SCOPE_ARGUMENTS, array)
+                   .PushI(2)
+                   .Break(VM_BREAK_PREPARE_CONTAINER)
+                   .PushI(1)
+                   .Break(VM_BREAK_PUSH_ELEMENT),
+               1, args);
+  EXPECT_EQ(Text(result), "ab");
+  EXPECT_EQ(inner->m_Array[0].val, 7.0);
+  EXPECT_EQ(outer->m_Array[2].pRefArray, inner);
+  FREE_RValue(&result);
+  FREE_RValue(&args[0]);
+}
+
+TEST_F(VMVariables, ElementOperationsRaiseOnMissesAndMisuse) {
+  struct Case {
+    const char* name;
+    void (*build)(Program&, uint32_t array);
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a read past the end",
+       [](Program& p, uint32_t a) { p.PushVar(VM_SCOPE_ARGUMENTS, a).PushI(5).Break(VM_BREAK_PUSH_ELEMENT); },
+       "Variable Index [5] out of range [1]"},
+      {"a read of a number",
+       [](Program& p, uint32_t) { p.PushVarD(1).PushI(0).Break(VM_BREAK_PUSH_ELEMENT); },
+       "trying to index a variable which is not an array"},
+      {"a store without a reference",
+       [](Program& p, uint32_t a) {
+         p.PushVarD(1).PushVar(VM_SCOPE_ARGUMENTS, a).PushI(0).Break(VM_BREAK_POP_ELEMENT);
+       },
+       "Array setup incorrect"},
+      {"a store at a negative index",
+       [](Program& p, uint32_t a) {
+         p.PushVarD(1)
+             .PushVar(VM_SCOPE_ARGUMENTS, a)
+             .PushI(0)
+             .Break(VM_BREAK_PREPARE_CONTAINER)
+             .PushI(-1)
+             .Break(VM_BREAK_POP_ELEMENT);
+       },
+       "Variable Index [-1] out of range [0]"},
+      {"a prepare of a number",
+       [](Program& p, uint32_t) { p.PushVarD(1).PushI(0).Break(VM_BREAK_PREPARE_CONTAINER); },
+       "variable is not an array"},
+      {"a prepare at a negative index",
+       [](Program& p, uint32_t a) {
+         p.PushVar(VM_SCOPE_ARGUMENTS, a).PushI(-1).Break(VM_BREAK_PREPARE_CONTAINER);
+       },
+       "Variable Index [-1] out of range [1]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program;
+    c.build(program, Argument(0));
+    RValue args[1] = {ArrayOfFour()};
+    const std::string error = ScriptErrorOf([&] {
+      RValue result = Run(program, 1, args);
+      FREE_RValue(&result);
+    });
+    EXPECT_EQ(error, c.error);
+    FREE_RValue(&args[0]);
+  }
 }
