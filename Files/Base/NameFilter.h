@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/Base/NameKey.h"
+
 class NameFilter {
  public:
   NameFilter() { Forget(); }
@@ -80,3 +82,17 @@ class NameFilter {
   size_t m_count = 0;
   bool m_built = false;
 };
+
+// The int a text-keyed CHashMap holds under the name, -1 when none. The
+// filter beside it is built from the map's keys when it was forgotten; the
+// map's owner forgets it when it clears the map (names it adds go to Add).
+template <typename Map>
+int FindFiltered(NameFilter& filter, Map& map, const NameKey& key) {
+  if (!filter.Built()) {
+    filter.Start(size_t(map.GetCount()));
+    for (const auto& element : map) filter.Add(NameKey(element.key).hash);
+  }
+  if (!filter.MayHold(key.hash)) return -1;
+  const int* found = map.FindHashed(key.text, key.hash);
+  return found != nullptr ? *found : -1;
+}

@@ -125,12 +125,5 @@ int Function_FindBuiltin(const char* name) {
 }
 
 int Function_FindBuiltin(const NameKey& key) {
-  BuiltinNames& index = BuiltinIndex();
-  if (!index.filter.Built()) {
-    index.filter.Start(size_t(index.map.GetCount()));
-    for (const auto& element : index.map) index.filter.Add(NameKey(element.key).hash);
-  }
-  if (!index.filter.MayHold(key.hash)) return -1;
-  const int* found = index.map.FindHashed(key.text, key.hash);
-  return found != nullptr ? *found : -1;
+  return FindFiltered(BuiltinIndex().filter, BuiltinIndex().map, key);
 }

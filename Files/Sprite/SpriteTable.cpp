@@ -123,16 +123,7 @@ const char* Sprite_Name(int index) {
 
 int Sprite_Find(const char* name) { return name != nullptr ? Sprite_Find(NameKey(name)) : -1; }
 
-int Sprite_Find(const NameKey& key) {
-  SpriteTableState& table = Table();
-  if (!table.filter.Built()) {
-    table.filter.Start(size_t(table.lookup.GetCount()));
-    for (const auto& element : table.lookup) table.filter.Add(NameKey(element.key).hash);
-  }
-  if (!table.filter.MayHold(key.hash)) return -1;
-  const int* index = table.lookup.FindHashed(key.text, key.hash);
-  return index != nullptr ? *index : -1;
-}
+int Sprite_Find(const NameKey& key) { return FindFiltered(Table().filter, Table().lookup, key); }
 
 void Sprite_List(std::vector<int>& indices) {
   for (int i = 0; i < Sprite_Number(); ++i)
