@@ -1,5 +1,6 @@
 #include "Files/Code/AssetLookup.h"
 
+#include "Files/Base/NameKey.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefTypes.h"
@@ -9,9 +10,11 @@ namespace {
 
 AssetKindEntry g_kinds[ASSET_KIND_COUNT];
 
-int FindIn(int kind, const char* name) {
+// The name is hashed once for every table that takes a NameKey.
+int FindIn(int kind, const NameKey& key) {
   const AssetKindEntry& entry = g_kinds[kind];
-  return entry.find != nullptr ? entry.find(name) : -1;
+  if (entry.findKey != nullptr) return entry.findKey(key);
+  return entry.find != nullptr ? entry.find(key.text) : -1;
 }
 
 bool ScriptKindHolds(int index) {
@@ -38,16 +41,17 @@ int ResourceGetTypeIndex(const char* name, int* kind) {
     *kind = found;
     return index;
   };
+  const NameKey key(name);
   for (int candidate : kBeforeScripts) {
-    const int index = FindIn(candidate, name);
+    const int index = FindIn(candidate, key);
     if (index >= 0) return hit(index, candidate);
   }
-  int index = Script_Find_Id(name);
+  int index = Script_Find_Id(key);
   if (index >= 0) return hit(index, ASSET_SCRIPT);
-  index = BuiltInScriptFind(name);
+  index = Function_FindBuiltin(key);
   if (index >= 0) return hit(index, ASSET_SCRIPT);
   for (int candidate : kAfterScripts) {
-    index = FindIn(candidate, name);
+    index = FindIn(candidate, key);
     if (index >= 0) return hit(index, candidate);
   }
   return -1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct RValue;
+struct NameKey;
 
 enum eAssetType : int32_t {
   ASSET_OBJECT = 0,
@@ -34,6 +35,8 @@ struct AssetKindEntry {
   const char* (*name)(int index) = nullptr;
   bool (*exists)(int index) = nullptr;
   void (*list)(std::vector<int>& indices) = nullptr;
+  // find with the name hashed already; when set, the lookup asks it instead.
+  int (*findKey)(const NameKey& key) = nullptr;
 };
 
 // Installs (or, with an empty entry, removes) the table of a kind other than

@@ -32,7 +32,7 @@ void Object_Init() {
   g_ObjectHash = new Hash<CObjectKZ>(512);
   RegisterChunkLoader(kObjectChunkTag, MalformedUnlessLoaded<Object_Load>);
   ReportNames_SetObjectSource(Object_Name);
-  AssetLookup_Install(ASSET_OBJECT, {Object_Find, Object_Name, Object_Exists, Object_List});
+  AssetLookup_Install(ASSET_OBJECT, {Object_Find, Object_Name, Object_Exists, Object_List, Object_Find});
 }
 
 int Object_Add() {
@@ -62,9 +62,11 @@ const char* Object_Name(int index) {
   return object != nullptr && object->m_pName != nullptr ? object->m_pName : "<undefined>";
 }
 
-int Object_Find(const char* name) {
+int Object_Find(const char* name) { return name != nullptr ? Object_Find(NameKey(name)) : -1; }
+
+int Object_Find(const NameKey& key) {
   if (g_ObjectHash == nullptr) return -1;
-  return ObjectNames().Find(name, [](auto&& offer) {
+  return ObjectNames().Find(key, [](auto&& offer) {
     g_ObjectHash->ForEach([&](int key, CObjectKZ* object) { offer(object->m_pName, key); });
   });
 }

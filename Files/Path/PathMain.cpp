@@ -62,7 +62,7 @@ void Path_Quit() {
 void Path_Init() {
   Path_Quit();
   RegisterChunkLoader(ChunkTag("PATH"), LoadPathChunk);
-  AssetLookup_Install(ASSET_PATH, {Path_Find, Path_Name, Path_Exists, Path_List});
+  AssetLookup_Install(ASSET_PATH, {Path_Find, Path_Name, Path_Exists, Path_List, Path_Find});
 }
 
 bool Path_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
@@ -91,8 +91,10 @@ const char* Path_Name(int index) {
   return Path_Exists(index) ? PathSlots()[size_t(index)].name.c_str() : "<undefined>";
 }
 
-int Path_Find(const char* name) {
-  return PathNames().Find(name, [](auto&& offer) {
+int Path_Find(const char* name) { return name != nullptr ? Path_Find(NameKey(name)) : -1; }
+
+int Path_Find(const NameKey& key) {
+  return PathNames().Find(key, [](auto&& offer) {
     const std::vector<PathSlot>& slots = PathSlots();
     for (size_t i = 0; i < slots.size(); ++i)
       if (slots[i].path != nullptr) offer(slots[i].name.c_str(), int(i));

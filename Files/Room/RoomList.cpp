@@ -92,8 +92,8 @@ void Room_Init() {
   RegisterChunkLoader(kRoomChunkTag, RoomList_LoadChunk);
   ReportNames_SetRoomSource(Room_Name);
   Room_SetFirstRoomTest(RoomList_IsFirst);
-  AssetLookup_Install(ASSET_ROOM,
-                      {static_cast<int (*)(const char*)>(Room_Find), Room_Name, Room_Exists, Room_List});
+  AssetLookup_Install(ASSET_ROOM, {static_cast<int (*)(const char*)>(Room_Find), Room_Name, Room_Exists,
+                                   Room_List, static_cast<int (*)(const NameKey&)>(Room_Find)});
 }
 
 bool Room_Prepare() { return true; }
@@ -118,8 +118,10 @@ const char* Room_Name(int index) {
   return g_RoomNames[size_t(index)];
 }
 
-int Room_Find(const char* name) {
-  return RoomNames().Find(name, [](auto&& offer) {
+int Room_Find(const char* name) { return name != nullptr ? Room_Find(NameKey(name)) : -1; }
+
+int Room_Find(const NameKey& key) {
+  return RoomNames().Find(key, [](auto&& offer) {
     for (size_t i = 0; i < g_Rooms.size(); ++i)
       if (g_Rooms[i] != nullptr) offer(g_RoomNames[i], int(i));
   });

@@ -92,8 +92,10 @@ int Script_Find(const char* name) {
   return -1;
 }
 
-int Script_Find_Id(const char* name) {
-  return ScriptNames().Find(name, [](auto&& offer) {
+int Script_Find_Id(const char* name) { return name != nullptr ? Script_Find_Id(NameKey(name)) : -1; }
+
+int Script_Find_Id(const NameKey& key) {
+  return ScriptNames().Find(key, [](auto&& offer) {
     for (int i = Script_Number() - 1; i >= 0; --i) {
       const char* entry = g_Script_Main_names[size_t(i)];
       if (entry == nullptr) continue;

@@ -64,7 +64,8 @@ void TimeLine_Init() {
   DeleteTable();
   ReportNames_SetTimeLineSource(TimeLine_Name);
   RegisterChunkLoader(kTMLN, MalformedUnlessLoaded<TimeLine_Load>);
-  AssetLookup_Install(ASSET_TIMELINE, {TimeLine_Find, TimeLine_Name, TimeLine_Exists, TimeLine_List});
+  AssetLookup_Install(ASSET_TIMELINE,
+                      {TimeLine_Find, TimeLine_Name, TimeLine_Exists, TimeLine_List, TimeLine_Find});
 }
 
 void TimeLine_Quit() { DeleteTable(); }
@@ -125,8 +126,10 @@ const char* TimeLine_Name(int index) {
   return name != nullptr ? name : "<undefined>";
 }
 
-int TimeLine_Find(const char* name) {
-  return TimeLineNames().Find(name, [](auto&& offer) {
+int TimeLine_Find(const char* name) { return name != nullptr ? TimeLine_Find(NameKey(name)) : -1; }
+
+int TimeLine_Find(const NameKey& key) {
+  return TimeLineNames().Find(key, [](auto&& offer) {
     for (int i = 0; i < TimeLine_Number(); ++i) {
       const Slot& slot = Table()[size_t(i)];
       if (slot.timeline != nullptr) offer(slot.name, i);

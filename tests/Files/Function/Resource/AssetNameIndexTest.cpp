@@ -1,7 +1,11 @@
 // The tables answer finds by name from an index built on first use: every
 // change after a lookup (add, delete, rename, load, a timeline moving down)
 // must show in the next lookup, with the same precedence a scan gives.
+#include <string>
+
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/CompiledCode.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Object/ObjectKZ.h"
 #include "tests/Files/Function/Resource/ResourceTestSupport.h"
 
@@ -55,6 +59,28 @@ TEST_F(AssetNameIndex, ScriptsAreFoundWithAndWithoutTheirPrefixTheLatestFirst) {
   Script_StubAdd(&g_scripts[2], false);
   EXPECT_EQ(Script_Find_Id("later"), 100002);
   EXPECT_EQ(Script_Find_Id("kzl_Script_"), -1);
+}
+
+// Sprites and built-ins keep a filter of their names beside their maps; a
+// name added after a lookup, even past the filter's size, must still be found.
+TEST_F(AssetNameIndex, SpritesAndBuiltinsAddedAfterALookupAreFound) {
+  int kind = -1;
+  EXPECT_EQ(ResourceGetTypeIndex("__newsprite0", &kind), -1);
+  for (int i = 0; i < 300; ++i) {
+    const int sprite = Sprite_AddEmpty();
+    const std::string name = "__newsprite" + std::to_string(sprite);
+    ASSERT_EQ(ResourceGetTypeIndex(name.c_str(), &kind), sprite);
+    ASSERT_EQ(kind, ASSET_SPRITE);
+  }
+  ASSERT_TRUE(Sprite_Delete(7));
+  EXPECT_EQ(Sprite_Find("__newsprite7"), -1);
+  EXPECT_EQ(Sprite_Find("__newsprite8"), 8);
+
+  EXPECT_EQ(Function_FindBuiltin("index_test_late_builtin"), -1);
+  Function_Add("index_test_late_builtin", nullptr, 0, false);
+  EXPECT_EQ(Function_FindBuiltin("index_test_late_builtin"), the_numb - 1);
+  EXPECT_EQ(ResourceGetTypeIndex("index_test_late_builtin", &kind), the_numb - 1);
+  EXPECT_EQ(kind, ASSET_SCRIPT);
 }
 
 }  // namespace
