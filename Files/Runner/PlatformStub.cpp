@@ -1,4 +1,4 @@
-// Replaced when the debugger link, the interpreter and extensions land.
+// Replaced when the debugger link, the profiler, wallpapers and extensions land.
 #include "Files/Runner/StartupStubs.h"
 
 void Debug_InitRemoteInterface() {}

@@ -53,8 +53,8 @@ bool Sequence_Prepare();
 void Tileset_InitTextures();
 void Part_CreateTextures();
 
-// PlatformStub.cpp: replaced when the debugger link, the interpreter and
-// extensions land.
+// PlatformStub.cpp: replaced when the debugger link, the profiler,
+// wallpapers and extensions land.
 void Debug_InitRemoteInterface();
 void Profiler_ProfileDump();
 void Wallpaper_InitNetworkManager();

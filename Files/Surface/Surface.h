@@ -34,6 +34,9 @@ bool GR_Surface_Is_Format_Supported(int format);
 // is then dropped again).
 int GR_Surface_Create(int w, int h, int id, eTextureFormat format);
 bool GR_Surface_Exists(int id);
+// One past the highest id in use (0 without surfaces): what surface handles
+// are checked against.
+int GR_Surface_IdBound();
 RSurface* GR_Surface_Get(int id);  // null when absent
 // The application surface answers the application size; -1 when absent.
 int GR_Surface_Get_Width(int id);

@@ -1,5 +1,6 @@
 // What the surfaces hand the modules below them, and their reset.
 #include "Files/Camera/CameraManager.h"
+#include "Files/Code/HandleValidation.h"
 #include "Files/Graphics/DrawClear.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
@@ -28,6 +29,7 @@ void Surface_Init() {
   RoomDraw_Hooks().surfaceStackDepth = Surface_StackDepth;
   DrawClear_SetTargetSource(CurrentTargetSize);
   CameraManager_SetDestroyedListener(GR_handle_destroyed_camera);
+  HandleValidation_SetSurfaceCountSource(GR_Surface_IdBound);
 }
 
 void Surface_Reset() {

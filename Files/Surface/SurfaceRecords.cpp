@@ -101,6 +101,8 @@ int GR_Surface_Create(int w, int h, int id, eTextureFormat format) {
 
 bool GR_Surface_Exists(int id) { return g_surfaces.count(id) != 0; }
 
+int GR_Surface_IdBound() { return g_surfaces.empty() ? 0 : g_surfaces.rbegin()->first + 1; }
+
 RSurface* GR_Surface_Get(int id) {
   auto found = g_surfaces.find(id);
   return found == g_surfaces.end() ? nullptr : &found->second;

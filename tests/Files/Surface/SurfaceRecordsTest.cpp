@@ -2,6 +2,8 @@
 // reading rectangles back.
 #include <memory>
 
+#include "Files/Code/HandleValidation.h"
+#include "Files/Code/RefTypes.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/Bitmap.h"
 #include "Files/MainLoop/RunGlobals.h"
@@ -22,6 +24,17 @@ TEST_F(SurfaceTest, AnExplicitIdWithoutARecordMakesNothing) {
   EXPECT_EQ(GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8), 1);
   GR_Surface_Free(s, false);
   EXPECT_EQ(GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8), 2);  // ids move on
+}
+
+TEST_F(SurfaceTest, SurfaceHandlesAreCheckedAgainstTheHighestIdInUse) {
+  EXPECT_FALSE(ValidateHandle(REFTYPE_SURFACE, 0));
+  const int first = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+  const int second = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+  EXPECT_TRUE(ValidateHandle(REFTYPE_SURFACE, first));
+  EXPECT_TRUE(ValidateHandle(REFTYPE_SURFACE, second));
+  EXPECT_FALSE(ValidateHandle(REFTYPE_SURFACE, second + 1));
+  GR_Surface_Free(second, false);
+  EXPECT_FALSE(ValidateHandle(REFTYPE_SURFACE, second));
 }
 
 TEST_F(SurfaceTest, ASurfaceSavedAnywhereInTheStackCannotBeResized) {
