@@ -5,12 +5,14 @@
 #include <GL/glext.h>
 
 #include "Files/Base/Console.h"
+#include "Files/GameFlow/RoomCommands.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/DisplaySyncHooks.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameLoop.h"
+#include "Files/MainLoop/RunGlobals.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "desktop/VBlank.h"
@@ -219,6 +221,13 @@ void ShellGLView::EndRender(int, int, bool flip, bool flush) {
   }
   glFinish();
   if (g_FrameTimingMethod == FRAME_TIMING_VBLANK) WaitForVBlank(g_SyncInterval);
+  if (flush && Run_Running && !m_capturePath.empty()) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
+    Screen_SaveRect(m_capturePath.c_str(), 0, 0, w, h, true, "RUNNER_SCREENSHOT");
+    m_capturePath.clear();
+    m_frameCaptured = true;
+  }
   if (flush) {
     SDL_GL_SwapWindow(m_window);
     ++m_swaps;

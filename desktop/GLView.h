@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Files/MainLoop/FrameDisplay.h"
 #include "desktop/GLUtility.h"
@@ -75,6 +76,12 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
   void SetSplashFile(const std::string& path);
   const GLPlainTexture& Splash() const { return m_splash; }
 
+  // Saves the first frame the running game presents, just before its swap,
+  // as the PNG file `name` through the capture screen_save uses (so into the
+  // game's save area; scripts/screenshot makes the README's picture so).
+  void CaptureFirstGameFrame(std::string name) { m_capturePath = std::move(name); }
+  bool FrameCaptured() const { return m_frameCaptured; }
+
   // Buffer swaps so far, and render targets made (tests, the benchmark).
   int64_t Swaps() const { return m_swaps; }
   int64_t TargetsMade() const { return m_targetsMade; }
@@ -92,6 +99,8 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
   int m_swapInterval = -1;
   int64_t m_swaps = 0;
   int64_t m_targetsMade = 0;
+  std::string m_capturePath;
+  bool m_frameCaptured = false;
 };
 
 // The runner's view (set by the shell; null before): what the platform calls

@@ -23,3 +23,5 @@ void RunnerPlatformInit() {
   Platform_SetLogFunction(PlatformLineToDebugConsole);
   Clipboard_Init();
 }
+
+void RunnerPlatformQuit() { Clipboard_Quit(); }

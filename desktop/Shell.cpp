@@ -2,12 +2,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Function/PlatformServices.h"
+#include "Files/Function/File/FileFunctions.h"
+#include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/IO/SDLInputSource.h"
@@ -53,6 +55,7 @@ void RunEventLoop(ShellStateMachine& machine, ShellGLView& view) {
     }
     while (SDL_PollEvent(&event)) Shell_HandleEvent(event, machine, &view);
     Shell_Tick(machine, Minimised(view.Window()));
+    if (view.FrameCaptured()) machine.RequestEnd();
   }
 }
 
@@ -88,6 +91,10 @@ std::string Shell_SplashFile(const std::string& game) {
 
 int Shell_Main(int argc, char** argv) {
   RunnerPlatformInit();
+  struct PlatformQuit {
+    ~PlatformQuit() { RunnerPlatformQuit(); }
+  } platformQuit;
+  File_SetArguments(argc, argv);
   RunnerShellEngine engine;
   engine.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
   // What the arguments ask of the shell; start-up reads them again in full.
@@ -137,6 +144,10 @@ int Shell_Main(int argc, char** argv) {
     return kStartupExitFailed;
   }
   GLView_SetMain(view);
+  // RUNNER_SCREENSHOT=<name.png>: save the game's first frame as that file of
+  // the save area, as screen_save would, and end.
+  if (const char* shot = std::getenv("RUNNER_SCREENSHOT"); shot != nullptr && *shot != '\0')
+    view->CaptureFirstGameFrame(shot);
   static SDLPlatformWindow* window = new SDLPlatformWindow(view->Window());
   g_pMainWindow = view->Window();
   PlatformWindow_Set(window);

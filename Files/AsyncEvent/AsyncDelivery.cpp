@@ -3,8 +3,6 @@
 #include "Files/AsyncEvent/HttpRequest.h"
 #include "Files/DataStructures/DsService.h"
 
-int g_HTTP_AsyncLoad = -1;
-
 namespace {
 
 constexpr int kFirstDeliveredSubtype = 60;

@@ -5,10 +5,9 @@
 // "HttpMutex", "DsMutex".
 #pragma once
 
-class HTTP_REQ_CONTEXT;
+#include "Files/DataStructures/DsPools.h"  // g_HTTP_AsyncLoad
 
-// The map of the event being delivered; -1 at all other times (async_load).
-extern int g_HTTP_AsyncLoad;
+class HTTP_REQ_CONTEXT;
 
 // Delivers the Other event of a subtype to the room (HandleWebEvent).
 using AsyncEventDelivery = void (*)(int subtype);

@@ -74,6 +74,13 @@ class CHashMap {
   }
   const V* Find(K key) const { return const_cast<CHashMap*>(this)->Find(key); }
 
+  // Find with the key's CHashMapCalculateHash already worked out, for a
+  // caller asking several maps about one key.
+  const V* FindHashed(K key, uint32_t keyHash) const {
+    const int index = FindIndex(key, Stored(keyHash));
+    return index < 0 ? nullptr : &m_elements[index].value;
+  }
+
   bool Contains(K key) const { return Find(key) != nullptr; }
 
   // The element holding the key, or null.
@@ -157,13 +164,14 @@ class CHashMap {
 
   // The 31-bit hash kept in an element. A key whose hash would be 0 is moved
   // to 1, or it would land in an element that reads as empty and be lost.
-  static uint32_t StoredHash(K key) {
-    uint32_t hash = CHashMapCalculateHash(key) & 0x7FFFFFFFu;
+  static uint32_t Stored(uint32_t keyHash) {
+    const uint32_t hash = keyHash & 0x7FFFFFFFu;
     return hash == 0 ? 1u : hash;
   }
+  static uint32_t StoredHash(K key) { return Stored(CHashMapCalculateHash(key)); }
 
-  int FindIndex(K key) const {
-    const uint32_t hash = StoredHash(key);
+  int FindIndex(K key) const { return FindIndex(key, StoredHash(key)); }
+  int FindIndex(K key, uint32_t hash) const {
     int position = static_cast<int>(hash & m_curMask);
     for (int distance = 0; distance < m_curSize; ++distance) {
       const Element& resident = m_elements[position];

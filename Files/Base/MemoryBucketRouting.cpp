@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/InterpreterStackPages.h"
 #include "Files/Base/MemoryBucket.h"
 #include "Files/Base/MemoryManager.h"
-#include "Files/Base/RunnerFiguresStub.h"
 
 CBucket<8, 131072, true> _8byte;
 CBucket<16, 262144, true> _16byte;

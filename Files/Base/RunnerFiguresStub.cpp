@@ -1,8 +1,5 @@
 #include "Files/Base/RunnerFiguresStub.h"
 
-// Replaced when the interpreter lands.
-int64_t InterpreterStackPagesFreeCount() { return 0; }
-
 // Replaced when the debugger link lands.
 void Debug_QueryHeapMem(int64_t* totalUsed, int64_t* free, int64_t* peak) {
   if (totalUsed) *totalUsed = 0;

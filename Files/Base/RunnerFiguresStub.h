@@ -5,8 +5,5 @@
 
 #include <cstdint>
 
-// Free pages of the interpreter's stack-page pool. Replaced when the interpreter lands.
-int64_t InterpreterStackPagesFreeCount();
-
 // Heap figures for the memory report. Replaced when the debugger link lands.
 void Debug_QueryHeapMem(int64_t* totalUsed, int64_t* free, int64_t* peak);

@@ -61,7 +61,7 @@ int base64_encode(const unsigned char* bytes, size_t length, char* out, size_t s
 
 int base64_decode(const char* text, size_t size, unsigned char* out, bool terminate) {
   if (text == nullptr || out == nullptr) return 0;
-  // `end` is one past the last byte of the output area (the Part's end + 1).
+  // `end` is one past the last byte of the output area.
   unsigned char* const end = out + size;
   unsigned char* write = out;
   int values[4];

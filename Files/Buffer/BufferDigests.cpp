@@ -6,8 +6,8 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/Base64.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Buffer/MD5.h"
 #include "Files/Support/CRC32.h"
+#include "Files/Support/MD5.h"
 #include "Files/Support/SHA1.h"
 
 template <typename Sink>

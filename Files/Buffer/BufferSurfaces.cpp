@@ -4,7 +4,6 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Buffer/SurfaceStub.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/TextureTable.h"
 
@@ -25,28 +24,26 @@ void AppendRows(IBuffer& buffer, const unsigned char* pixels, int width, int hei
 // The texture behind a surface's texture id; null when none is in memory.
 Texture* SurfaceTexture(int id) { return GR_Texture_Get_Surface(id); }
 
-int64_t SurfaceBytes(int surface, int texture) {
-  return static_cast<int64_t>(GR_Surface_Get_Width(surface)) * GR_Surface_Get_Height(surface) *
-         BytesPerPixel(GR_Texture_Get_Format(texture));
+int64_t SurfaceBytes(const BufferSurface& surface) {
+  return static_cast<int64_t>(surface.width) * surface.height *
+         BytesPerPixel(GR_Texture_Get_Format(surface.texture));
 }
 
 }  // namespace
 
-void IBuffer::GetSurface(int surface) {
-  if (!GR_Surface_Exists(surface)) return;
-  const int texture = GR_Surface_Get_Texture(surface);
+void IBuffer::GetSurface(const BufferSurface& surface) {
+  const int texture = surface.texture;
   if (texture < 0) return;
-  const int width = GR_Surface_Get_Width(surface);
-  const int height = GR_Surface_Get_Height(surface);
+  const int width = surface.width;
+  const int height = surface.height;
   unsigned char* pixels = Graphics::Surface_GrabRect(SurfaceTexture(texture), 0, 0, width, height);
   if (pixels == nullptr) return;
   AppendRows(*this, pixels, width, height, BytesPerPixel(GR_Texture_Get_Format(texture)));
   MemoryManager::Free(pixels);
 }
 
-bool IBuffer::GetSurfaceDepth(int surface) {
-  if (!GR_Surface_Exists(surface)) return false;
-  const int texture = GR_Surface_Get_DepthTexture(surface);
+bool IBuffer::GetSurfaceDepth(const BufferSurface& surface) {
+  const int texture = surface.depthTexture;
   if (texture < 0) return false;
   Texture* depthTexture = SurfaceTexture(texture);
   float* depth = Graphics::Surface_GrabDepth(depthTexture);
@@ -58,19 +55,16 @@ bool IBuffer::GetSurfaceDepth(int surface) {
   return true;
 }
 
-void IBuffer::SetSurface(int surface, int offset) {
-  if (!GR_Surface_Exists(surface) || offset < 0) return;
-  const int texture = GR_Surface_Get_Texture(surface);
-  if (texture < 0) return;
-  if (static_cast<int64_t>(offset) + SurfaceBytes(surface, texture) > m_Size) return;
-  Graphics::Surface_SetRect(m_pData + offset, SurfaceTexture(texture), 0, 0, GR_Surface_Get_Width(surface),
-                            GR_Surface_Get_Height(surface));
+void IBuffer::SetSurface(const BufferSurface& surface, int offset) {
+  const int texture = surface.texture;
+  if (texture < 0 || offset < 0) return;
+  if (static_cast<int64_t>(offset) + SurfaceBytes(surface) > m_Size) return;
+  Graphics::Surface_SetRect(m_pData + offset, SurfaceTexture(texture), 0, 0, surface.width, surface.height);
 }
 
-bool IBuffer::SetSurfaceDepth(int surface, int offset) {
-  if (!GR_Surface_Exists(surface) || offset < 0) return false;
-  const int texture = GR_Surface_Get_DepthTexture(surface);
-  if (texture < 0) return false;
+bool IBuffer::SetSurfaceDepth(const BufferSurface& surface, int offset) {
+  const int texture = surface.depthTexture;
+  if (texture < 0 || offset < 0) return false;
   Texture* depth = SurfaceTexture(texture);
   if (depth == nullptr) return false;
   // The whole depth texture is written, so the buffer must hold all of it.

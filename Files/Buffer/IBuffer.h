@@ -15,6 +15,15 @@
 
 struct RValue;
 
+// A surface as the pixel transfers need it: its textures (-1 when none) and
+// size. The surface built-ins look it up; a default one has no pixels.
+struct BufferSurface {
+  int texture = -1;
+  int depthTexture = -1;
+  int width = 0;
+  int height = 0;
+};
+
 class IBuffer {
  public:
   // No memory, size 0, alignment 1, type grow.
@@ -154,10 +163,10 @@ class IBuffer {
   static bool GetBufferFileHeader(const char* path, BufferFileHeader& header);
   static bool GetBufferFileHeaderFromBase64(const char* text, BufferFileHeader& header);
 
-  virtual void GetSurface(int surface);
-  virtual bool GetSurfaceDepth(int surface);
-  virtual void SetSurface(int surface, int offset);
-  virtual bool SetSurfaceDepth(int surface, int offset);
+  virtual void GetSurface(const BufferSurface& surface);
+  virtual bool GetSurfaceDepth(const BufferSurface& surface);
+  virtual void SetSurface(const BufferSurface& surface, int offset);
+  virtual bool SetSurfaceDepth(const BufferSurface& surface, int offset);
 
   // --- State ------------------------------------------------------------------
   unsigned char* Data() const { return m_pData; }

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "Files/Camera/Camera.h"
-#include "Files/Camera/SurfaceCameraStub.h"
 #include "Files/Code/Collector.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
@@ -14,6 +13,8 @@ CCameraManager g_CM;
 int g_DefaultCameraID = -1;
 
 namespace {
+
+CameraDestroyedListener g_destroyedListener = nullptr;
 
 constexpr int kStartCapacity = 1;
 constexpr int kSparseGrowth = 16;
@@ -120,7 +121,7 @@ void CCameraManager::DestroyCamera(int id) {
   CCamera* camera = m_cameras[slot];
   if (camera == m_active) m_active = nullptr;
   if (camera == m_temp) m_temp = nullptr;
-  GR_handle_destroyed_camera(id);
+  if (g_destroyedListener != nullptr) g_destroyedListener(id);
   // The room list is rebuilt through GetCamera, which looks at the list's
   // entries first: none may still point at the freed camera.
   for (CCamera*& entry : m_roomCameras) {
@@ -211,6 +212,8 @@ void CCameraManager::EndRoom() {
   }
   std::fill(std::begin(m_roomCameras), std::end(m_roomCameras), nullptr);
 }
+
+void CameraManager_SetDestroyedListener(CameraDestroyedListener listener) { g_destroyedListener = listener; }
 
 void CameraManager_Reset() {
   g_CM.Clean();

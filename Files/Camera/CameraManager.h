@@ -91,5 +91,10 @@ extern CCameraManager g_CM;
 // The default camera's id; -1 until CreateDefaultCamera runs.
 extern int g_DefaultCameraID;
 
+// Told the id of every camera destroyed, before it goes (the surfaces, whose
+// saved target states must never bring it back); null: nobody.
+using CameraDestroyedListener = void (*)(int cameraId);
+void CameraManager_SetDestroyedListener(CameraDestroyedListener listener);
+
 // Back to a fresh manager with one empty slot and no default camera (tests).
 void CameraManager_Reset();

@@ -5,10 +5,10 @@
 
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
-#include "Files/Camera/GraphicsPerfStub.h"
-#include "Files/Camera/WindowViewsStub.h"
+#include "Files/Camera/WindowViews.h"
 #include "Files/Code/Compare.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Room.h"

@@ -135,6 +135,12 @@ bool HoldsCollected(const RValue* value) {
 
 bool IsPropertyValue(const RValue* value) { return IsProperty(value); }
 
+bool ARRAY_GrowToIndex(RefDynamicArrayOfRValue* array, int index) {
+  return index < array->m_length || Grow(array, index);
+}
+
+void ARRAY_MakeNewArray(RValue* value, QJObjectBase* parent) { MakeNewArray(value, parent); }
+
 RValue* ARRAY_RVAL_RValue(RValue* value, int index) {
   if (value->Kind() == VALUE_UNSET) {
     QJError("ARRAY argument is unset");

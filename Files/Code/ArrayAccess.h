@@ -29,6 +29,13 @@ RValue* ARRAY_RVAL_RValue(RValue* value, int index);
 // A negative index gives null and fills the out-of-range record.
 RValue* ARRAY_LVAL_RValue(RValue* value, int index);
 
+// Grows array so that index is inside it (new elements read as 0); false,
+// with a script error raised, when the length is refused.
+bool ARRAY_GrowToIndex(RefDynamicArrayOfRValue* array, int index);
+// value becomes a new empty array under the current token (its old contents
+// released), reported to the write barrier under parent (null: global).
+void ARRAY_MakeNewArray(RValue* value, QJObjectBase* parent);
+
 bool GET_RValue(RValue* result, RValue* container, QJObjectBase* self, int index, bool prepare,
                 bool partOfWrite);
 void SET_RValue(RValue* target, RValue* value, QJObjectBase* self, int index);

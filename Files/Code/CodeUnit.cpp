@@ -11,6 +11,7 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Code/VMBuffer.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/VariableNames.h"
@@ -64,6 +65,8 @@ CCode::~CCode() {
     }
   }
   FREE_RValue(&m_constant);
+  delete m_pVM;
+  delete m_pVMDebugInfo;
 }
 
 QJObjectBase* CCode::GetStatic() {

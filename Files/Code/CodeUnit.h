@@ -12,6 +12,7 @@
 
 class QJObjectBase;
 class CInstance;
+class VMBuffer;
 
 enum : uint32_t {
   CODE_KIND_CODE = 1,
@@ -35,8 +36,8 @@ class CCode {
   const char* m_text = "";
   int64_t m_interpreterState[7] = {};
   RValue m_constant;
-  void* m_pVM = nullptr;           // bytecode buffer (interpreter)
-  void* m_pVMDebugInfo = nullptr;  // debug buffer (interpreter)
+  VMBuffer* m_pVM = nullptr;           // bytecode (interpreter)
+  VMBuffer* m_pVMDebugInfo = nullptr;  // its debug records
   const char* m_text2 = "";
   const char* m_pName = nullptr;
   uint32_t m_index = 0;

@@ -1,9 +1,10 @@
 #include "Files/Code/FunctionRegistry.h"
 
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 
+#include "Files/Base/CHashMap.h"
+#include "Files/Base/NameFilter.h"
+#include "Files/Base/NameKey.h"
 #include "Files/Code/ExtensionStub.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Script/CodeBinding.h"
@@ -20,8 +21,15 @@ constexpr int kGrowth = 500;
 // Name to registry index, so compiled code's look-ups at load time do not
 // walk some 1,500 records each. A name registered twice keeps its first
 // index, as the walk found it. The keys are the registered texts themselves.
-std::unordered_map<std::string_view, int>& BuiltinIndex() {
-  static std::unordered_map<std::string_view, int> index;
+// A CHashMap, so the asset lookup can hand it a name hashed once, with a
+// filter in front for the names that are not built-ins.
+struct BuiltinNames {
+  CHashMap<const char*, int, 11> map;
+  NameFilter filter;
+};
+
+BuiltinNames& BuiltinIndex() {
+  static BuiltinNames index;
   return index;
 }
 
@@ -34,7 +42,10 @@ void Function_Add(const char* name, TRoutine routine, int argumentCount, bool) {
     the_functions = static_cast<RFunction*>(
         QJRealloc(the_functions, sizeof(RFunction) * static_cast<size_t>(g_capacity)));
   }
-  if (name != nullptr) BuiltinIndex().emplace(name, the_numb);
+  if (name != nullptr && !BuiltinIndex().map.Contains(name)) {
+    BuiltinIndex().map.Insert(name, the_numb);
+    BuiltinIndex().filter.Add(NameKey(name).hash);
+  }
   the_functions[the_numb++] = RFunction{name, routine, argumentCount};
 }
 
@@ -86,7 +97,8 @@ void FINALIZE_Code_Function() {
   the_functions = nullptr;
   the_numb = 0;
   g_capacity = 0;
-  BuiltinIndex().clear();
+  BuiltinIndex().map.Clear();
+  BuiltinIndex().filter.Forget();
 }
 
 int Function_Capacity() { return g_capacity; }
@@ -109,7 +121,9 @@ bool CheckConstName(const char* text) {
 }
 
 int Function_FindBuiltin(const char* name) {
-  if (name == nullptr) return -1;
-  const auto found = BuiltinIndex().find(name);
-  return found != BuiltinIndex().end() ? found->second : -1;
+  return name != nullptr ? Function_FindBuiltin(NameKey(name)) : -1;
+}
+
+int Function_FindBuiltin(const NameKey& key) {
+  return FindFiltered(BuiltinIndex().filter, BuiltinIndex().map, key);
 }

@@ -6,6 +6,8 @@
 
 #include "Files/Code/QJObjectBase.h"
 
+struct NameKey;
+
 struct RFunction {
   const char* f_name;  // the caller's text, not copied
   TRoutine f_routine;
@@ -37,3 +39,4 @@ bool CheckConstName(const char* text);
 // The registry index of the first built-in of that name, -1 when none
 // (scripts and extension functions are not looked at).
 int Function_FindBuiltin(const char* name);
+int Function_FindBuiltin(const NameKey& key);

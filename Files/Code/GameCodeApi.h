@@ -16,7 +16,9 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
 
@@ -69,6 +71,33 @@ class QJBuiltin {
  private:
   const char* m_name;
   int m_index = -1;
+};
+
+// A global built-in variable read by name (delta_time, view_camera[i]): the
+// id is looked up on first use and kept. Members of objects go through
+// QJMemberGet instead; on anything but an instance a global built-in's id is
+// an ordinary member key there. A name no built-in variable has raises a
+// script error naming it.
+class QJBuiltinVariable {
+ public:
+  constexpr explicit QJBuiltinVariable(const char* name) : m_name(name) {}
+
+  QJRValue Get(CInstance* self, int arrayIndex = ARRAY_INDEX_NO_INDEX) {
+    QJRValue result;
+    if (m_id < 0) {
+      m_id = Variable_BuiltIn_Find(m_name);
+      if (m_id < 0) {
+        QJError("unknown built-in variable %s", m_name);
+        return result;
+      }
+    }
+    Variable_GetBuiltIn_Direct(self, m_id, arrayIndex, &result);
+    return result;
+  }
+
+ private:
+  const char* m_name;
+  int m_id = -1;
 };
 
 // A member id found by name once (struct members and instance variables).

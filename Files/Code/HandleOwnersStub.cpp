@@ -1,6 +1,5 @@
-// Replaced owner by owner as the surfaces, vertex buffers and
-// formats, particles and debug references land: until then none of them
-// holds anything.
+// Replaced owner by owner as the vertex buffers and formats, particles and
+// debug references land: until then none of them holds anything.
 #include "Files/Code/HandleOwnersStub.h"
 
 int HandleOwner_DebugRefCapacity() { return 0; }
@@ -8,4 +7,3 @@ int HandleOwner_ParticleSystemCount() { return 0; }
 int HandleOwner_ParticleTypeCount() { return 0; }
 int HandleOwner_VertexBufferCount() { return 0; }
 int HandleOwner_VertexFormatCount() { return 0; }
-int HandleOwner_SurfaceCount() { return 0; }

@@ -1,6 +1,6 @@
 // The owners a handle can name that are not built yet. Each answers
-// "nothing exists" until its module lands and takes its place: surfaces, vertex buffers and formats,
-// particles and debug references.
+// "nothing exists" until its module lands and takes its place: vertex
+// buffers and formats, particles and debug references.
 #pragma once
 
 int HandleOwner_DebugRefCapacity();
@@ -8,4 +8,3 @@ int HandleOwner_ParticleSystemCount();
 int HandleOwner_ParticleTypeCount();
 int HandleOwner_VertexBufferCount();
 int HandleOwner_VertexFormatCount();
-int HandleOwner_SurfaceCount();

@@ -1,12 +1,13 @@
 #include "Files/Code/HandleValidation.h"
 
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/HandleOwnersStub.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Code/ResourceStub.h"
 
 namespace {
 
 HandleCountSource g_bufferCountSource = nullptr;
+HandleCountSource g_surfaceCountSource = nullptr;
 DataStructureExistsSource g_dataStructureSource = nullptr;
 HandleExistsSource g_timeSourceSource = nullptr;
 
@@ -73,7 +74,7 @@ bool ValidResourceFamily(uint32_t tag, int index) {
     case REFTYPE_VERTEX_FORMAT:
       return index < HandleOwner_VertexFormatCount();
     case REFTYPE_SURFACE:
-      return index < HandleOwner_SurfaceCount();
+      return index < (g_surfaceCountSource != nullptr ? g_surfaceCountSource() : 0);
     case REFTYPE_TIME_SOURCE:
       return g_timeSourceSource != nullptr && g_timeSourceSource(index);
     default:
@@ -102,6 +103,8 @@ bool ValidateHandle(uint32_t tag, int index) {
 }
 
 void HandleValidation_SetBufferCountSource(HandleCountSource source) { g_bufferCountSource = source; }
+
+void HandleValidation_SetSurfaceCountSource(HandleCountSource source) { g_surfaceCountSource = source; }
 
 void HandleValidation_SetDataStructureSource(DataStructureExistsSource source) {
   g_dataStructureSource = source;

@@ -15,6 +15,9 @@ bool ValidateHandle(uint32_t tag, int index);
 using HandleCountSource = int (*)();
 // The buffer table's capacity: buffer handles below it are valid.
 void HandleValidation_SetBufferCountSource(HandleCountSource source);
+// One past the highest surface id in use: surface handles below it are valid.
+// The surface module installs it when it starts (Surface_Init).
+void HandleValidation_SetSurfaceCountSource(HandleCountSource source);
 // Whether the data structure of a ds_exists kind (1 map, 2 list, 3 stack,
 // 4 queue, 5 grid, 6 priority queue) lives in the slot. The data-structure
 // module installs it when it starts (DataStructures_Init).

@@ -5,7 +5,7 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/ContextStack.h"
-#include "Files/Code/InterpreterStub.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
@@ -108,7 +108,7 @@ void RunAccessorMethod(QJObjectBase* object, QJObjectBase* methodObject, RValue*
       CreateArgumentsObject(&argumentsObject, method, argumentCount, argument, false);
     }
     ContextStackScope scope(object);
-    VM_Exec(code, self, self, result, locals, argumentCount, argument,
+    VM::Exec(code, self, self, result, locals, argumentCount, argument, 0,
             argumentsObject.Kind() == VALUE_OBJECT ? argumentsObject.pObj : nullptr);
     return;
   }

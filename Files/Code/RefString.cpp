@@ -4,10 +4,15 @@
 #include <new>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Base/ValueThread.h"
 #include "Files/Code/QJMemory.h"
 
 namespace {
+// A string comes into being and ends on the thread its values belong to;
+// checked builds stop a worker that makes or drops one outside a private
+// structure (ValueThread.h).
 RefString* NewRecord(const char* text, uint32_t size) {
+  VALUE_THREAD_CHECK();
   void* memory = QJAlloc(sizeof(RefString));
   RefString* record = static_cast<RefString*>(memory);
   record->m_thing = text;
@@ -18,6 +23,7 @@ RefString* NewRecord(const char* text, uint32_t size) {
 }  // namespace
 
 void _RefThing<char const*>::FreeRecord() {
+  VALUE_THREAD_CHECK();
   if (!isConstant()) QJFree(const_cast<char*>(m_thing));
   m_thing = nullptr;
   m_size = 0;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/RValue.h"
-#include "Files/Code/ResourceStub.h"
 
 // Order matters: lookups stop at the first match.
 const RefTypeName g_name2ref[32] = {

@@ -11,8 +11,7 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Code/InterpretedExceptionsStub.h"
-#include "Files/Code/InterpreterStub.h"
+#include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/ObjectConversions.h"
@@ -25,6 +24,7 @@
 #include "Files/Code/StrBuilder.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/TextForm.h"
+#include "Files/Code/VM.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -77,8 +77,8 @@ void RunBytecode(CCode* code, CInstance* self, CInstance* other, RValue& result,
   RValue_SetUnset(&argumentsObject);
   if (code->m_flags & CODE_FLAG_USES_ARGUMENTS)
     CreateArgumentsObject(&argumentsObject, method, count, used, false);
-  VM_Exec(code, self, other, &result, locals, count, used,
-          argumentsObject.Kind() == VALUE_OBJECT ? argumentsObject.pObj : nullptr);
+  VM::Exec(code, self, other, &result, locals, count, used, 0,
+           argumentsObject.Kind() == VALUE_OBJECT ? argumentsObject.pObj : nullptr);
 }
 
 // Appends one listed member of the text form.

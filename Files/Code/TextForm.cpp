@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/MethodValues.h"
@@ -17,7 +18,6 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Code/ResourceStub.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Variable/VariableAccess.h"

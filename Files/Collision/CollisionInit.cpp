@@ -2,6 +2,7 @@
 
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Collision/HandleCollision.h"
+#include "Files/Collision/SpriteMaskTestsInstalled.h"
 #include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectKZ.h"
@@ -35,4 +36,5 @@ InstalledCollisionTrees g_installedCollisionTrees;
 void Collision_Init() {
   Instance_SetCollisionTrees(&g_installedCollisionTrees);
   Step_Hooks().collisions = HandleCollision;
+  SpriteMaskTests_InstallSprites();
 }

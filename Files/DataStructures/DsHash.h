@@ -32,9 +32,16 @@ class DsHash {
     HashNode<T>* m_pLast;
   };
 
-  // bucketCount >= 1; the mask is bucketCount - 1, used as given.
-  explicit DsHash(int bucketCount) : m_bucketCount(bucketCount), m_mask(bucketCount - 1) {
+  // bucketCount >= 1; the mask is bucketCount - 1, used as given. When that
+  // many buckets cannot be allocated, fallbackCount (>= 1) are used instead.
+  explicit DsHash(int bucketCount, int fallbackCount = 1) {
     m_buckets = static_cast<Bucket*>(QJAlloc(sizeof(Bucket) * static_cast<size_t>(bucketCount)));
+    if (m_buckets == nullptr) {
+      bucketCount = fallbackCount;
+      m_buckets = static_cast<Bucket*>(QJAlloc(sizeof(Bucket) * static_cast<size_t>(bucketCount)));
+    }
+    m_bucketCount = bucketCount;
+    m_mask = bucketCount - 1;
     for (int i = 0; i < bucketCount; ++i) m_buckets[i] = Bucket{nullptr, nullptr};
   }
   ~DsHash() {

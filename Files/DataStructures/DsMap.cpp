@@ -1,5 +1,6 @@
 #include "Files/DataStructures/DsMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Files/Code/CollectorMark.h"
@@ -78,7 +79,9 @@ MapStore::~MapStore() {
   FREE_RValue(&m_value);
 }
 
-CDS_Map::CDS_Map(int buckets) : m_hash(buckets >= 1 ? buckets : kDsMapDefaultBuckets) {}
+CDS_Map::CDS_Map(int buckets)
+    : m_hash(buckets >= 1 ? std::min(buckets, kDsMapMaxBuckets) : kDsMapDefaultBuckets,
+             kDsMapDefaultBuckets) {}
 
 CDS_Map::~CDS_Map() {
   Clear();

@@ -22,11 +22,15 @@ struct MapStore {
 };
 
 constexpr int kDsMapDefaultBuckets = 256;
+// A script asks for the bucket count; past this (16 MiB of buckets) a map
+// gets this many, which already keeps chains short for millions of keys.
+constexpr int kDsMapMaxBuckets = 1 << 20;
 
 class CDS_Map {
  public:
   CDS_Map() : CDS_Map(kDsMapDefaultBuckets) {}
-  // Used as given (not made a power of two); below 1 gives the default.
+  // Used as given (not made a power of two) up to kDsMapMaxBuckets; below 1
+  // gives the default, and so does a count whose buckets cannot be allocated.
   explicit CDS_Map(int buckets);
   // Clears (destroying owned nested structures) and detaches the proxy.
   ~CDS_Map();

@@ -247,6 +247,8 @@ void DataStructures_Init() {
   HandleValidation_SetDataStructureSource(DataStructures_Exists);
 }
 
+int g_HTTP_AsyncLoad = -1;
+
 void FreeAllDataStructures() {
   DS_AutoMutex lock;
   for (int i = 0; i < themaps.count; ++i) DeleteInSlot(themaps, i);
@@ -255,6 +257,7 @@ void FreeAllDataStructures() {
   DestroyEveryOther(thequeues, 4);
   DestroyEveryOther(thegrids, 5);
   DestroyEveryOther(theprio, 6);
+  g_HTTP_AsyncLoad = -1;
 }
 
 void DataStructures_Reset() {

@@ -108,9 +108,13 @@ int DS_NestedIndex(const RValue& value);
 // reads. Start-up runs it before the built-ins are registered.
 void DataStructures_Init();
 
+// The map of the asynchronous event being delivered (async_load); -1 at all
+// other times. Kept with the pools so that freeing every map forgets it.
+extern int g_HTTP_AsyncLoad;
+
 // Destroys every structure of every pool (maps first, then lists, stacks,
-// queues, grids and priority queues), emptying each slot; the quit table
-// runs it. The slot counts stay.
+// queues, grids and priority queues), emptying each slot, and sets
+// g_HTTP_AsyncLoad to -1; the quit table runs it. The slot counts stay.
 void FreeAllDataStructures();
 // FreeAllDataStructures, then every pool back to no table (tests).
 void DataStructures_Reset();

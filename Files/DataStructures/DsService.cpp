@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "Files/Base/ValueThread.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
@@ -36,6 +37,8 @@ bool AddPairToDsMap(int index, const char* key, RValue* value) {
 }  // namespace
 
 int CreateDsMap(int count, ...) {
+  // No other thread reaches the map until it is in its slot.
+  PrivateValuesScope building;
   auto* map = new CDS_Map();
   va_list triples;
   va_start(triples, count);

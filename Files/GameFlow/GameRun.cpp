@@ -9,21 +9,24 @@
 #include "Files/Code/NewRoom.h"
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Event/ObjectLists.h"
+#include "Files/Font/TextLayout.h"
 #include "Files/GameFlow/GameFlowServices.h"
+#include "Files/GameFlow/MotionCommands.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/GameFlow/RoomTransitions.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/DrawColour.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/RenderStateSetters.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/IO/InputState.h"
+#include "Files/Input/GamePad.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Option/Option.h"
-#include "Files/Option/OptionTargetsStub.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
@@ -71,7 +74,8 @@ void DeleteRunRooms() {
 
 void RestartGame() {
   Run_EndGame();
-  // Connected gamepads are announced again here once gamepad support exists.
+  // A restarted game learns of the pads that are already connected.
+  KZGamePad::GamePadRestart();
   // The debugger restores its breakpoints here once the debugger link exists.
   StartGame(true);
 }
@@ -83,6 +87,10 @@ void SwitchRoomHook(int room) { SwitchRoom(room); }
 void Game_Prepare() {
   Draw_Color = g_InitialDrawColor;
   g_GameTimer.SetFrameRate(g_WadGameSpeed);
+  if (g_GameTimer.GetFrameRate() > 0)
+    dbg_csol->Output("Game speed: %g frames per second\n", g_GameTimer.GetFrameRate());
+  else
+    dbg_csol->Output("Game speed: unpaced\n");
   Score = 0;
   Lives = -1;
   Cursor_Sprite = -1;
@@ -135,7 +143,7 @@ void GameFlow_EndRun() {
   // Extensions finalise here once they exist; one that fails skips the resets below.
   GR_Window_Set_Cursor(0);
   // Every sound stops here once the audio module exists.
-  // Text drawing returns to its defaults here once the font module exists.
+  GR_Text_ResetToDefault();
   g_States.Reset();
   CleanCollisions();
   // The effects manager is cleaned here once it exists.
@@ -156,6 +164,7 @@ void GameFlow_Init() {
   changes.restartGame = RestartGame;
   changes.loadGame = LoadGame;
   changes.switchRoom = SwitchRoomHook;
+  MotionCommands_InstallPlacementTests(true);
 }
 
 void GameFlow_Reset() {
@@ -165,4 +174,5 @@ void GameFlow_Reset() {
   GameFlow_Services() = GameFlowServices();
   RoomTransitions_Reset();
   RoomCommands_Reset();
+  MotionCommands_InstallPlacementTests(false);
 }

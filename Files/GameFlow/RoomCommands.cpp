@@ -23,7 +23,6 @@
 #include "Files/Variable/GlobalVariables.h"
 
 bool g_InEndGame = false;
-bool g_DebuggerRestartingGame = false;
 
 namespace {
 

@@ -8,7 +8,8 @@
 
 // True only while the game-end scripts run.
 extern bool g_InEndGame;
-// Set by the debugger link while it restarts the game: ending is ignored.
+// Set by the debugger link while it restarts the game: ending is ignored
+// (and breakpoints stay out of the code). The interpreter defines it.
 extern bool g_DebuggerRestartingGame;
 
 // The transition arguments are not used.

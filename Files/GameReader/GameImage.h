@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Files/Base/ByteOrder.h"
 
@@ -36,3 +37,14 @@ inline bool Chunk_Word(const uint8_t* chunk, uint32_t length, uint32_t i, uint32
 // bytes. False, after a message naming what the list holds, when the words
 // run past the chunk.
 bool Chunk_CountedList(const uint8_t* chunk, uint32_t length, const char* what, uint32_t& count);
+
+// The first failed check since Wad_ClearProblem, kept so that a refused
+// chunk can say why. The checks above note theirs; `offset` is the file
+// offset the failing check was given (0 when it had none).
+struct WadProblem {
+  std::string text;  // empty: nothing failed
+  uint32_t offset = 0;
+};
+void Wad_NoteProblem(uint32_t offset, const char* format, ...) __attribute__((format(printf, 2, 3)));
+const WadProblem& Wad_Problem();
+void Wad_ClearProblem();

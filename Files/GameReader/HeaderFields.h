@@ -8,9 +8,9 @@
 extern uint8_t* g_pQJHeader;
 extern uint8_t g_DebugBuild;
 extern int32_t g_wadVersion;
-// The game speed (frames per second) the game starts with. The header this
-// runner reads carries none, so it stays 0: no rate set, and the frame loop
-// paces at 60 until a script sets one.
+// The game speed (frames per second) the game starts with, from header words
+// 12 and 13 (version 8 on). 0 or less sets no rate: the frame loop then runs
+// frames back to back and measures their rate.
 extern double g_WadGameSpeed;
 extern std::string g_pQujaConfig;
 extern std::string g_pGameProjectName;  // empty when the header names none

@@ -60,6 +60,9 @@ void NotifyLauncher() {
 
 void CreateDesktopWindow(int width, int height) {
   PlatformWindow_Get()->SetSize(width, height);
+  // The window opened centred at its first size; resizing keeps its corner,
+  // so a larger game would hang off the screen's right and bottom edges.
+  if (!wind_fullscreen) PlatformWindow_Get()->Centre();
   g_WindowClientX = 0;
   g_WindowClientY = 0;
   g_WindowWidth = width;

@@ -1,8 +1,8 @@
 // The 2-D drawing primitives that resources draw themselves with (paths as
-// line strips, motion grids as filled rectangles). The primitives layer
-// installs its implementation, which applies the current drawing colour,
-// alpha and depth and batches on the solid white texture; with nothing
-// installed a null one draws nothing, and tests install a recorder.
+// line strips, motion grids as filled rectangles). Unless something else is
+// installed they go into the vertex batch through the shapes of DrawShapes.h
+// (current drawing alpha and depth, the solid white texture); tests install
+// a recorder.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,6 @@ class IDrawPrimitives {
   virtual void FilledRectangle(float x1, float y1, float x2, float y2, uint32_t colour) = 0;
 };
 
-// Never null. Null installs the null primitives again.
+// Never null. Null installs the batched primitives again.
 IDrawPrimitives* DrawPrimitives_Get();
 void DrawPrimitives_Set(IDrawPrimitives* primitives);

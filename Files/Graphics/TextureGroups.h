@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/GameReader/ChunkLoaders.h"
+
 enum : int {
   kTextureGroupDefault = 0,  // pages inside the data file, loaded at start
   kTextureGroupDynamic = 1,  // pages in files of their own, loaded on demand
@@ -32,6 +34,11 @@ struct TextureGroupInfo {
   const int32_t* tilesets = nullptr;
   int tilesetCount = 0;
 };
+
+// Reads the texture-group chunk ("TGIN") in place from the game data file.
+// Refused (no groups) for a version above 1; malformed, leaving no groups,
+// when a record, text or list leaves the file.
+ChunkResult TextureGroupInfo_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
 
 // Replaces the groups (the chunk reader); a default group starts loaded.
 void TextureGroupInfo_Set(std::vector<TextureGroupInfo> groups);

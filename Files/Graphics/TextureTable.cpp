@@ -236,6 +236,14 @@ int64_t GR_Texture_Handle(const QJTPageEntry* entry) {
   return int64_t(reinterpret_cast<intptr_t>(entry));
 }
 
+const QJTPageEntry* GR_Texture_HandleEntry(int64_t handle) {
+  if (handle < INTPTR_MIN || handle > INTPTR_MAX) return nullptr;
+  // Compared as a number first: a number that was never handed out is not
+  // an address.
+  const auto* entry = reinterpret_cast<const QJTPageEntry*>(static_cast<intptr_t>(handle));
+  return g_entryHandles.count(entry) != 0 ? entry : nullptr;
+}
+
 void GR_Texture_ForgetHandle(const QJTPageEntry* entry) { g_entryHandles.erase(entry); }
 
 float GR_Texture_Get_Width(int64_t handle) { return CoveredPart(handle, true); }
@@ -265,8 +273,14 @@ void GR_Refresh_Texture_Status(int id) {
 
 void GR_Texture_StatusChanged(Texture* texture, bool ready) {
   if (texture == nullptr || texture->m_TextureId == -1) return;
-  // Textures outside a group are reported only at the more talkative level.
-  if (g_TextureDebugMessages > 1) {
+  const TextureGroupInfo* group =
+      g_TextureDebugMessages != 0 ? TextureGroupInfo_FindTex(texture->m_TextureId) : nullptr;
+  if (group != nullptr) {
+    rel_csol->Output(ready ? "Texture unpacked - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n"
+                           : "Texture flushed - Group: \"%s\", Texture ID: %d, Width: %d, Height %d\n",
+                     group->name, texture->m_TextureId, texture->m_Width, texture->m_Height);
+  } else if (g_TextureDebugMessages > 1) {
+    // Textures outside a group are reported only at the more talkative level.
     rel_csol->Output(ready ? "Texture unpacked - Group: None, Texture ID: %d, Width: %d, Height %d\n"
                            : "Texture flushed - Group: None, Texture ID: %d, Width: %d, Height %d\n",
                      texture->m_TextureId, texture->m_Width, texture->m_Height);

@@ -99,6 +99,8 @@ int GR_Texture_Get_Format(int id);
 // Texture handles as scripts hold them: a texture id, or the handle of a page
 // entry handed out here. Any other number is unknown and never dereferenced.
 int64_t GR_Texture_Handle(const QJTPageEntry* entry);
+// The entry behind a handle handed out above, null for any other number.
+const QJTPageEntry* GR_Texture_HandleEntry(int64_t handle);
 // The handle of an entry about to be freed becomes unknown again, so a
 // script still holding its number never reaches freed memory.
 void GR_Texture_ForgetHandle(const QJTPageEntry* entry);

@@ -7,6 +7,12 @@
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/IO/PlatformInput.h"
 
+namespace {
+constexpr uint32_t kOpaque = 0xFF000000u;
+// The colour drawn outside the views, alpha always 255.
+uint32_t g_OutsideViewColour = kOpaque;
+}  // namespace
+
 bool wind_fullscreen = false;
 bool wind_fullscreen_borderless = false;
 int g_DoReset = 0;
@@ -100,7 +106,11 @@ void GR_Window_Restore() {
   PlatformWindow_Get()->Restore();
 }
 
+void GR_Window_Set_Color(uint32_t colour) { g_OutsideViewColour = colour | kOpaque; }
+uint32_t GR_Window_Get_Color() { return g_OutsideViewColour & 0xFFFFFFu; }
+
 void WindowFunctions_Reset() {
+  g_OutsideViewColour = kOpaque;
   wind_fullscreen = false;
   wind_fullscreen_borderless = false;
   g_DoReset = 0;

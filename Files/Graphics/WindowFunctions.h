@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 extern bool wind_fullscreen;             // full screen requested
@@ -64,6 +65,11 @@ int GR_Window_Get_Height();
 int GR_Display_Get_Visible_Rects(double x1, double y1, double x2, double y2, std::vector<double>& out);
 void GR_Window_Minimise();
 void GR_Window_Restore();
+
+// The colour drawn outside the views: stored with alpha 255; read back as its
+// low 24 bits.
+void GR_Window_Set_Color(uint32_t colour);
+uint32_t GR_Window_Get_Color();
 
 // The globals of this file to their start values (tests).
 void WindowFunctions_Reset();

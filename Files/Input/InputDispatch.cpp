@@ -3,12 +3,12 @@
 #include "Files/Event/EventDispatch.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/IO/InputState.h"
-#include "Files/Input/WindowViewsMouseStub.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/RoomDraw/GuiView.h"
+#include "Files/RoomDraw/WindowViewConvert.h"
 
 bool g_Visible = true;
 

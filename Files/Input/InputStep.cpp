@@ -5,6 +5,7 @@
 #include "Files/IO/InputState.h"
 #include "Files/IO/PlatformInput.h"
 #include "Files/Ini/IniFile.h"
+#include "Files/Input/GamepadBackend.h"
 #include "Files/Input/InputDispatch.h"
 #include "Files/Input/VirtualKeys.h"
 #include "Files/MainLoop/FrameLoop.h"
@@ -72,7 +73,10 @@ void IO_Setup(IniFile* options) {
   if (options != nullptr) s_clickOnTap = options->ReadInt("IPAD_OPTIONS", "CLICK_ON_TAP", 0);
 }
 
-void IO_Quit() { VirtualKeys_Free(); }
+void IO_Quit() {
+  GamepadQuitM();
+  VirtualKeys_Free();
+}
 
 void IO_Init_TForm(void*) {}
 
@@ -88,6 +92,7 @@ void IO_Start_Step() {
 
 void IO_Update() {
   IO_UpdateM();
+  GamepadUpdateM();
   UpdateMouseMovement();
   ProcessVirtualKeys();
 }

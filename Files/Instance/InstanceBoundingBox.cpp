@@ -18,6 +18,10 @@ CSprite* Instance_CollisionSprite(const CInstance* instance) {
 }
 
 LocalBox Instance_LocalBox(const CInstance* instance, const CSprite* sprite) {
+  if (sprite->NineSliceEnabled()) {
+    const tagQJRECT box = sprite->GetScaledBoundingBox(instance->i_imagescalex, instance->i_imagescaley);
+    return {box.left, box.top, box.right, box.bottom};
+  }
   const float xorigin = static_cast<float>(sprite->i_xorigin);
   const float yorigin = static_cast<float>(sprite->i_yorigin);
   const tagQJRECT& box = sprite->i_bbox;
@@ -30,7 +34,14 @@ LocalBox Instance_LocalBox(const CInstance* instance, const CSprite* sprite) {
 namespace {
 float NearestInteger(float value) { return std::nearbyint(value); }
 
-InstanceBox RotatedBox(const CInstance* instance, const LocalBox& local) {
+InstanceBox RotatedBox(const CInstance* instance, const CSprite* sprite) {
+  LocalBox local = Instance_LocalBox(instance, sprite);
+  // The scaled nine-slice box is inclusive in compatibility mode; turning
+  // wants the exclusive edges the plain local box has.
+  if (g_Collision_Compatibility_Mode && sprite->NineSliceEnabled()) {
+    local.right += 1.0f;
+    local.bottom += 1.0f;
+  }
   const double radians = instance->i_imageangle * M_PI / 180.0;
   const float co = static_cast<float>(std::cos(radians));
   const float si = static_cast<float>(std::sin(radians));
@@ -67,6 +78,11 @@ void StraightEdges(float low, float high, float origin, float scale, float posit
 }
 
 InstanceBox StraightBox(const CInstance* instance, const CSprite* sprite) {
+  if (sprite->NineSliceEnabled()) {
+    const tagQJRECT local = sprite->GetScaledBoundingBox(instance->i_imagescalex, instance->i_imagescaley);
+    return {local.left + instance->i_x, local.top + instance->i_y, local.right + instance->i_x,
+            local.bottom + instance->i_y};
+  }
   InstanceBox box;
   StraightEdges(sprite->i_bbox.left, sprite->i_bbox.right, static_cast<float>(sprite->i_xorigin),
                 instance->i_imagescalex, instance->i_x, &box.left, &box.right);
@@ -89,8 +105,7 @@ void CInstance::Compute_BoundingBox(bool updateTree) {
     i_flags &= ~(INSTANCE_PRECISE_MASK | INSTANCE_BBOX_DIRTY);
     return;
   }
-  i_bbox =
-      i_imageangle != 0.0f ? RotatedBox(this, Instance_LocalBox(this, sprite)) : StraightBox(this, sprite);
+  i_bbox = i_imageangle != 0.0f ? RotatedBox(this, sprite) : StraightBox(this, sprite);
   if (sprite->i_collisionKind == 1) {
     i_flags |= INSTANCE_PRECISE_MASK;
   } else {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Files/Code/ArrayAccess.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/MethodValues.h"
@@ -20,7 +21,6 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Code/ResourceStub.h"
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Json/JsonCallbacks.h"

@@ -11,6 +11,7 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Graphics/GraphicsFrame.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameDisplay.h"
 #include "Files/MainLoop/RunGlobals.h"
@@ -99,6 +100,7 @@ void CountFrame() {
   }
   ++g_newfps;
   ++g_GlobalGameFrame;
+  ++GraphicsPerf::ms_frameCount;
 }
 
 void ApplyGraphicsReset() {

@@ -53,6 +53,7 @@ void CObjectKZ::ResetScalars() {
 }
 
 void CObjectKZ::Clear() {
+  Object_ForgetNameIndex();
   QJStrFree(m_pName);
   m_pName = nullptr;
   m_Instances.Clear();
@@ -62,11 +63,13 @@ void CObjectKZ::Clear() {
 }
 
 void CObjectKZ::SetName(const char* name) {
+  Object_ForgetNameIndex();
   QJStrFree(m_pName);
   m_pName = (name != nullptr && name[0] != '\0') ? QJStrDup(name) : nullptr;
 }
 
 void CObjectKZ::SetNameRef(char* name) {
+  Object_ForgetNameIndex();
   QJStrFree(m_pName);
   m_pName = name;
 }

@@ -224,6 +224,7 @@ bool Object_Load(uint8_t* chunk, uint32_t size, uint8_t*) {
     }
     object->SetName(name);
     g_ObjectHash->Insert(static_cast<int>(i), object);
+    Object_ForgetNameIndex();
   }
   if (!PatchParents()) {
     FINALIZE_Object_Main();

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/LazyNameIndex.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/ReportNames.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
@@ -15,7 +17,14 @@ int g_DummyObjectIndex = 0;
 
 namespace {
 constexpr uint32_t kObjectChunkTag = ChunkTag("OBJT");
+
+LazyNameIndex& ObjectNames() {
+  static auto* names = new LazyNameIndex();
+  return *names;
 }
+}  // namespace
+
+void Object_ForgetNameIndex() { ObjectNames().Forget(); }
 
 void Object_Init() {
   FINALIZE_Object_Main();
@@ -23,6 +32,7 @@ void Object_Init() {
   g_ObjectHash = new Hash<CObjectKZ>(512);
   RegisterChunkLoader(kObjectChunkTag, MalformedUnlessLoaded<Object_Load>);
   ReportNames_SetObjectSource(Object_Name);
+  AssetLookup_Install(ASSET_OBJECT, {Object_Find, Object_Name, Object_Exists, Object_List, Object_Find});
 }
 
 int Object_Add() {
@@ -33,6 +43,7 @@ int Object_Add() {
   std::snprintf(name, sizeof name, "%s%d", kInternalObjectPrefix, index);
   object->SetName(name);
   g_ObjectHash->Insert(index, object);
+  Object_ForgetNameIndex();
   ++g_ObjectNumber;
   return index;
 }
@@ -51,13 +62,13 @@ const char* Object_Name(int index) {
   return object != nullptr && object->m_pName != nullptr ? object->m_pName : "<undefined>";
 }
 
-int Object_Find(const char* name) {
-  if (g_ObjectHash == nullptr || name == nullptr) return -1;
-  int found = -1;
-  g_ObjectHash->ForEach([&](int key, CObjectKZ* object) {
-    if (found < 0 && object->m_pName != nullptr && std::strcmp(object->m_pName, name) == 0) found = key;
+int Object_Find(const char* name) { return name != nullptr ? Object_Find(NameKey(name)) : -1; }
+
+int Object_Find(const NameKey& key) {
+  if (g_ObjectHash == nullptr) return -1;
+  return ObjectNames().Find(key, [](auto&& offer) {
+    g_ObjectHash->ForEach([&](int key, CObjectKZ* object) { offer(object->m_pName, key); });
   });
-  return found;
 }
 
 void Object_List(std::vector<int>& indices) {
@@ -74,6 +85,7 @@ bool Object_Delete(int index) {
   if (g_ObjectHash == nullptr) return true;
   CObjectKZ* object = g_ObjectHash->Remove(index);
   if (object == nullptr) return true;
+  Object_ForgetNameIndex();
   // Other objects hold this object's events (inherited or widened) and may
   // name it as parent or child: drop those references before it goes.
   g_ObjectHash->ForEach([&](int, CObjectKZ* other) {
@@ -99,6 +111,7 @@ void FINALIZE_Object_Main() {
     delete g_ObjectHash;
     g_ObjectHash = nullptr;
   }
+  Object_ForgetNameIndex();
   g_ObjectNumber = 0;
   g_DummyObjectIndex = 0;
   // The flag describes the objects just freed; the next game sets its own.

@@ -8,6 +8,7 @@
 #include "Files/Object/ObjectHash.h"
 
 class CObjectKZ;
+struct NameKey;
 
 extern Hash<CObjectKZ>* g_ObjectHash;
 extern int g_ObjectNumber;
@@ -35,6 +36,10 @@ inline CObjectKZ* Object_Data(int index) {
 }
 const char* Object_Name(int index);
 int Object_Find(const char* name);
+int Object_Find(const NameKey& key);
+// The name index Object_Find keeps is forgotten whenever an object is added,
+// removed or renamed.
+void Object_ForgetNameIndex();
 void Object_List(std::vector<int>& indices);
 bool Object_Delete(int index);
 void Object_ClearAllInstanceInfo();

@@ -53,8 +53,6 @@ bool g_frameOpen = false;  // between SceneBegin and SceneEnd
 constexpr int kFlagInterpolatePixels = 1 << 3;
 constexpr int kFlagKeepAspectRatio = 1 << 4;
 
-bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
-
 const char* GLText(GLenum name) { return reinterpret_cast<const char*>(g_GL.GetString(name)); }
 
 void SetGLSLVersion(const char* text) {
@@ -132,7 +130,9 @@ bool HasExtension(const char* list, const char* name) {
   if (list == nullptr || name == nullptr || *name == '\0') return false;
   const size_t length = std::strlen(name);
   for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
-    if (!IsNameCharacter(at[length])) return true;
+    const bool startsName = at == list || at[-1] == ' ';
+    const bool endsName = at[length] == '\0' || at[length] == ' ';
+    if (startsName && endsName) return true;
   }
   return false;
 }

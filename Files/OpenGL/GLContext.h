@@ -39,8 +39,9 @@ extern bool g_KeepAspectRatio;
 extern int old_view_port_x, old_view_port_y, old_view_port_w, old_view_port_h;
 extern int g_scissorRect[4];
 
-// Whether `name` occurs in the list as a whole name: the character after it
-// is neither a letter, a digit nor an underscore. Null list or name: false.
+// Whether `name` occurs in the space-separated list as a whole name: at the
+// start or after a space, and followed by a space or the end. Null list or
+// name: false.
 bool HasExtension(const char* list, const char* name);
 // Reads "<major>.<minor>" from the first digits of the text into
 // g_GLVersionMajor/Minor; false (a major already read stays) when the text

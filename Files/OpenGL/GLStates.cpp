@@ -24,6 +24,7 @@ int g_CullMode = 0;
 float g_LightColour[kMaxLights][4] = {};
 float g_LightPos[kMaxLights][4] = {};
 float g_LightRange[kMaxLights] = {};
+float g_LightGivenRange[kMaxLights] = {};
 int g_LightTypes[kMaxLights] = {};
 uint32_t g_LightFlags = 0;
 int g_MaxUsedLights = 0;
@@ -565,6 +566,7 @@ void GR_3D_Light_Define_Direction(int slot, float dx, float dy, float dz, uint32
   const float position[4] = {dx, dy, dz, 0.0f};
   std::memcpy(g_LightPos[slot], position, sizeof position);
   g_LightRange[slot] = kDirectionalRange;
+  g_LightGivenRange[slot] = 0.0f;
   g_LightTypes[slot] = 0;
 }
 
@@ -574,6 +576,7 @@ void GR_3D_Light_Define_Point(int slot, float x, float y, float z, float range, 
   const float position[4] = {x, y, z, 1.0f};
   std::memcpy(g_LightPos[slot], position, sizeof position);
   g_LightRange[slot] = range > 0.0f ? range : kSmallestPointRange;
+  g_LightGivenRange[slot] = range;
   g_LightTypes[slot] = 1;
 }
 
@@ -606,6 +609,7 @@ void GLStates_Reset() {
   std::memset(g_LightColour, 0, sizeof g_LightColour);
   std::memset(g_LightPos, 0, sizeof g_LightPos);
   std::memset(g_LightRange, 0, sizeof g_LightRange);
+  std::memset(g_LightGivenRange, 0, sizeof g_LightGivenRange);
   std::memset(g_LightTypes, 0, sizeof g_LightTypes);
   g_LightFlags = 0;
   g_MaxUsedLights = 0;

@@ -21,7 +21,10 @@ extern int g_CullMode;
 constexpr int kMaxLights = 8;
 extern float g_LightColour[kMaxLights][4];
 extern float g_LightPos[kMaxLights][4];  // w 0 for a direction, 1 for a point
-extern float g_LightRange[kMaxLights];
+extern float g_LightRange[kMaxLights];   // a point's range, at least 0.001
+// A point light's range as it was given (0 for a directional light):
+// shaders see the range the game asked for.
+extern float g_LightGivenRange[kMaxLights];
 extern int g_LightTypes[kMaxLights];  // 0 directional, 1 point
 extern uint32_t g_LightFlags;         // bit i: slot i enabled
 extern int g_MaxUsedLights;           // larger of the enabled directional and point counts

@@ -11,6 +11,8 @@
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Graphics/DrawColour.h"
+#include "Files/Graphics/WindowFunctions.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Language/LangMan.h"
 #include "Files/Option/OptionTargetsStub.h"

@@ -1,21 +1,11 @@
-// Replaced when the graphics and audio modules land.
+// Replaced when the audio module lands.
 #include "Files/Option/OptionTargetsStub.h"
 
-uint32_t Draw_Color = 0;
-uint32_t g_InitialDrawColor = 0;
-
 namespace {
-int64_t g_windowColour = -1;
 int g_audioThrow = -1;
 }  // namespace
 
-void GR_Window_Set_Color(uint32_t colour) { g_windowColour = colour; }
 void Audio_ThrowOnError(bool raise) { g_audioThrow = raise ? 1 : 0; }
 
-int64_t OptionTargetsStub_WindowColour() { return g_windowColour; }
 int OptionTargetsStub_AudioThrow() { return g_audioThrow; }
-void OptionTargetsStub_Reset() {
-  g_windowColour = -1;
-  g_audioThrow = -1;
-  Draw_Color = g_InitialDrawColor = 0;
-}
+void OptionTargetsStub_Reset() { g_audioThrow = -1; }

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/LazyNameIndex.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
@@ -22,6 +24,12 @@ struct PathSlot {
 std::vector<PathSlot>& PathSlots() {
   static std::vector<PathSlot> slots;
   return slots;
+}
+
+// Forgotten whenever a slot gains, changes or loses its path or name.
+LazyNameIndex& PathNames() {
+  static LazyNameIndex names;
+  return names;
 }
 
 bool ValidPathSlot(int index) { return index >= 0 && index < int(PathSlots().size()); }
@@ -46,11 +54,15 @@ ChunkResult LoadPathChunk(uint8_t* chunk, uint32_t length, uint8_t* base) {
 }
 }  // namespace
 
-void Path_Quit() { PathSlots().clear(); }
+void Path_Quit() {
+  PathSlots().clear();
+  PathNames().Forget();
+}
 
 void Path_Init() {
   Path_Quit();
   RegisterChunkLoader(ChunkTag("PATH"), LoadPathChunk);
+  AssetLookup_Install(ASSET_PATH, {Path_Find, Path_Name, Path_Exists, Path_List, Path_Find});
 }
 
 bool Path_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
@@ -67,6 +79,7 @@ bool Path_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
     }
   }
   PathSlots() = std::move(slots);
+  PathNames().Forget();
   return true;
 }
 
@@ -78,11 +91,14 @@ const char* Path_Name(int index) {
   return Path_Exists(index) ? PathSlots()[size_t(index)].name.c_str() : "<undefined>";
 }
 
-int Path_Find(const char* name) {
-  const std::vector<PathSlot>& slots = PathSlots();
-  for (size_t i = 0; i < slots.size(); ++i)
-    if (slots[i].path != nullptr && slots[i].name == name) return int(i);
-  return -1;
+int Path_Find(const char* name) { return name != nullptr ? Path_Find(NameKey(name)) : -1; }
+
+int Path_Find(const NameKey& key) {
+  return PathNames().Find(key, [](auto&& offer) {
+    const std::vector<PathSlot>& slots = PathSlots();
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (slots[i].path != nullptr) offer(slots[i].name.c_str(), int(i));
+  });
 }
 
 void Path_List(std::vector<int>& indices) {
@@ -97,6 +113,7 @@ int Path_Add() {
   std::vector<PathSlot>& slots = PathSlots();
   const int index = int(slots.size());
   slots.push_back({std::make_unique<CPath>(), NewPathName(index)});
+  PathNames().Forget();
   return index;
 }
 
@@ -116,7 +133,10 @@ bool Path_Assign(int destination, int source) {
     return false;
   }
   PathSlot& slot = PathSlots()[size_t(destination)];
-  if (slot.path == nullptr) slot.path = std::make_unique<CPath>();
+  if (slot.path == nullptr) {
+    slot.path = std::make_unique<CPath>();
+    PathNames().Forget();
+  }
   slot.path->Assign(*from);
   return true;
 }
@@ -126,6 +146,7 @@ bool Path_Delete(int index) {
   PathSlot& slot = PathSlots()[size_t(index)];
   slot.path.reset();
   slot.name.clear();
+  PathNames().Forget();
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CPath;
+struct NameKey;
 
 // Empties the table and registers the PATH chunk loader (before the game
 // data is read).
@@ -23,6 +24,7 @@ bool Path_Exists(int index);
 const char* Path_Name(int index);
 // The lowest slot holding a path of exactly this name; -1 when none.
 int Path_Find(const char* name);
+int Path_Find(const NameKey& key);
 // Appends the index of every slot holding a path, ascending.
 void Path_List(std::vector<int>& indices);
 // Null for an index out of range or an empty slot.

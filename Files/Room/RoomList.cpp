@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "Files/Base/ByteOrder.h"
+#include "Files/Base/LazyNameIndex.h"
 #include "Files/Base/MemoryManager.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Camera/ViewCameras.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/ReportNames.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
@@ -30,7 +32,14 @@ std::vector<CRoom*> g_Rooms;
 std::vector<char*> g_RoomNames;
 std::vector<int32_t> g_RoomOrder;
 
+// Forgotten whenever a slot gains, loses or renames its room.
+LazyNameIndex& RoomNames() {
+  static LazyNameIndex names;
+  return names;
+}
+
 void RoomList_SetSlot(size_t index, CRoom* room, char* name) {
+  RoomNames().Forget();
   delete g_Rooms[index];
   g_Rooms[index] = room;
   QJ_MEM_FREE(g_RoomNames[index]);
@@ -38,6 +47,7 @@ void RoomList_SetSlot(size_t index, CRoom* room, char* name) {
 }
 
 void RoomList_Resize(size_t count) {
+  RoomNames().Forget();
   for (size_t i = count; i < g_Rooms.size(); ++i) RoomList_SetSlot(i, nullptr, nullptr);
   g_Rooms.resize(count, nullptr);
   g_RoomNames.resize(count, nullptr);
@@ -52,6 +62,7 @@ int RoomList_Append(CRoom* room) {
   std::snprintf(name, sizeof name, "__newroom%d", index);
   g_Rooms.push_back(room);
   g_RoomNames.push_back(qj_strdup(name));
+  RoomNames().Forget();
   return index;
 }
 
@@ -81,6 +92,8 @@ void Room_Init() {
   RegisterChunkLoader(kRoomChunkTag, RoomList_LoadChunk);
   ReportNames_SetRoomSource(Room_Name);
   Room_SetFirstRoomTest(RoomList_IsFirst);
+  AssetLookup_Install(ASSET_ROOM, {static_cast<int (*)(const char*)>(Room_Find), Room_Name, Room_Exists,
+                                   Room_List, static_cast<int (*)(const NameKey&)>(Room_Find)});
 }
 
 bool Room_Prepare() { return true; }
@@ -105,13 +118,13 @@ const char* Room_Name(int index) {
   return g_RoomNames[size_t(index)];
 }
 
-int Room_Find(const char* name) {
-  if (name == nullptr) return -1;
-  for (size_t i = 0; i < g_Rooms.size(); ++i) {
-    if (g_Rooms[i] != nullptr && g_RoomNames[i] != nullptr && std::strcmp(g_RoomNames[i], name) == 0)
-      return int(i);
-  }
-  return -1;
+int Room_Find(const char* name) { return name != nullptr ? Room_Find(NameKey(name)) : -1; }
+
+int Room_Find(const NameKey& key) {
+  return RoomNames().Find(key, [](auto&& offer) {
+    for (size_t i = 0; i < g_Rooms.size(); ++i)
+      if (g_Rooms[i] != nullptr) offer(g_RoomNames[i], int(i));
+  });
 }
 
 int Room_Find(const CRoom* room) {
@@ -223,6 +236,7 @@ bool Room_Load(uint8_t* chunk, uint32_t length, uint8_t* base) {
     RoomList_SetSlot(i, room, nullptr);
     if (!room->LoadFromChunk(record, base)) return false;
     g_RoomNames[i] = room->m_pName != nullptr ? qj_strdup(room->m_pName) : nullptr;
+    RoomNames().Forget();
     for (const CViewKZ& view : room->m_Views) {
       if (view.cameraID > lastCamera) lastCamera = view.cameraID;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CRoom;
+struct NameKey;
 
 // Runtime rooms by room index (owned; an entry is null until the room is
 // first entered, and stays while the room is persistent).
@@ -30,6 +31,7 @@ CRoom* Room_Data(int index);
 const char* Room_Name(int index);
 // The lowest index holding a room of exactly this name (or this room); -1.
 int Room_Find(const char* name);
+int Room_Find(const NameKey& key);
 int Room_Find(const CRoom* room);
 // Appends every index holding a room, in increasing order.
 void Room_List(std::vector<int>& out);

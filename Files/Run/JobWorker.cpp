@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/ValueThread.h"
 #include "Files/Run/JobErrors.h"
 #include "Files/Run/JobManager.h"
 #include "Platform/Thread.h"
@@ -43,17 +45,27 @@ class WorkerLock {
 // Nothing thrown by a job leaves the worker: on a worker thread it would end
 // the process.
 bool CallCaught(JobFunction function, int64_t userData, int64_t jobId) {
+  std::exception_ptr thrown;
   try {
     function(userData);
     return true;
   } catch (...) {
-    char text[1024];
-    JobErrors_Get()->DescribeCurrentException(text, sizeof text);
-    char message[1100];
-    std::snprintf(message, sizeof message, "Job %lld failed: %s\n", static_cast<long long>(jobId), text);
-    JobErrors_Get()->Report(message);
-    return false;
+    thrown = std::current_exception();
   }
+  // What the job threw (a script error's value among them) is its own: it is
+  // described here, as bytes, and freed before anything else sees it.
+  PrivateValuesScope jobValues;
+  char text[1024];
+  try {
+    std::rethrow_exception(thrown);
+  } catch (...) {
+    JobErrors_Get()->DescribeCurrentException(text, sizeof text);
+  }
+  thrown = nullptr;
+  char message[1100];
+  std::snprintf(message, sizeof message, "Job %lld failed: %s\n", static_cast<long long>(jobId), text);
+  JobErrors_Get()->Report(message);
+  return false;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Code/Collector.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/ForeignFlagsStub.h"

@@ -2,11 +2,9 @@
 // g_fNoErrorWindow and option_displayerrors: defined by the error report.
 #include "Files/Runner/ForeignFlagsStub.h"
 
-// g_fNoErrorWindow and option_displayerrors are the error report's, g_fVMDebug
-// the interpreter's (Files/Code); the overlay words are in
-// Files/Camera/GraphicsPerfStub.h.
-bool g_fVMTrace = false;
-bool g_fVMUse = true;
+// g_fNoErrorWindow and option_displayerrors are the error report's, the VM
+// switches the interpreter's (Files/Code); the overlay words are in
+// Files/Graphics/GraphicsPerfStub.h.
 bool g_fHeadless = false;
 bool g_fNoAudio = false;
 bool g_bBorderlessFullscreen = false;

@@ -8,11 +8,13 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Collision/CollisionInit.h"
 #include "Files/Event/EventInit.h"
-#include "Files/Function/DebugTagsStub.h"
-#include "Files/Function/MotionGridConversion.h"
+#include "Files/Function/DataStructures/MotionGridConversion.h"
+#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/FileLayout.h"
+#include "Files/Graphics/EmbeddedImages.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Input/VirtualKeys.h"
 #include "Files/Motion/MotionDataGrids.h"
 #include "Files/Motion/MotionInit.h"
@@ -24,6 +26,9 @@
 #include "Files/Runner/Header.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
+#include "Files/Sequence/AnimCurveLoad.h"
+#include "Files/Shader/ShaderTable.h"
+#include "Files/Surface/Surface.h"
 #include "Files/Tags/TagManager.h"
 #include "Files/Variable/GlobalVariables.h"
 
@@ -63,6 +68,8 @@ void InstallOwnLoaders() {
   InstallOwnLoader(ChunkTag("FEAT"), MalformedUnlessLoaded<FeatureFlags_Load>);
   InstallOwnLoader(ChunkTag("TPAG"), MalformedUnlessLoaded<TexturePages_Load>);
   InstallOwnLoader(ChunkTag("TXTR"), MalformedUnlessLoaded<Texture_Load>);
+  InstallOwnLoader(ChunkTag("TGIN"), TextureGroupInfo_Load);
+  InstallOwnLoader(ChunkTag("EMBI"), EmbeddedImages_Load);
   InstallOwnLoader(ChunkTag("NINE"), NineSlice);
   for (const uint32_t tag : {ChunkTag("STRG"), ChunkTag("VARI"), ChunkTag("EXTN"), ChunkTag("DAFL"),
                              ChunkTag("HELP"), ChunkTag("RASP"), ChunkTag("PSPS"), ChunkTag("STAT")})
@@ -80,9 +87,40 @@ bool CountedWordsFit(const uint8_t* chunk, uint32_t length, uint32_t& count) {
   return uint64_t(count) + 1 <= uint64_t(length) / 4;
 }
 
-bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
+bool IsHeaderTag(uint32_t tag) {
+  return tag == ChunkTag("GEN7") || tag == ChunkTag("GEN8") || tag == ChunkTag("GENL");
+}
+
+// The record of a chunk's leading offset list that holds `offset`, or -1.
+int64_t RecordHolding(const uint8_t* chunk, uint32_t length, uint32_t offset) {
+  uint32_t count;
+  if (offset == 0 || !Chunk_Word(chunk, length, 0, count)) return -1;
+  for (uint32_t i = 0; uint64_t(i) + 2 <= uint64_t(length) / 4 && i < count; ++i)
+    if (ReadU32LE(chunk + 4 + size_t(i) * 4) == offset) return i;
+  return -1;
+}
+
+// One line saying which chunk was refused and the first check that failed
+// while it was read.
+void ReportRefusedChunk(uint32_t tag, const uint8_t* data, uint32_t length) {
+  const WadProblem& problem = Wad_Problem();
+  const unsigned at = unsigned(data - 8 - g_pWADBaseAddress);
+  if (problem.text.empty()) {
+    dbg_csol->Output("Chunk %s at 0x%x: its contents failed the loader's checks\n", TagText(tag).text, at);
+    return;
+  }
+  // The header is the one chunk that does not open with a counted list.
+  const int64_t record = IsHeaderTag(tag) ? -1 : RecordHolding(data, length, problem.offset);
+  if (record >= 0)
+    dbg_csol->Output("Chunk %s at 0x%x: record %lld %s\n", TagText(tag).text, at,
+                     static_cast<long long>(record), problem.text.c_str());
+  else
+    dbg_csol->Output("Chunk %s at 0x%x: %s\n", TagText(tag).text, at, problem.text.c_str());
+}
+
+bool ReadFirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
   if (length == 0) return true;
-  if (tag == ChunkTag("GEN7") || tag == ChunkTag("GEN8") || tag == ChunkTag("GENL")) {
+  if (IsHeaderTag(tag)) {
     init_csol->Output("Get Header Information\n");
     return Header_ReadFirstPass(data, length);
   }
@@ -99,6 +137,7 @@ bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
     uint32_t count;
     if (!CountedWordsFit(data, length, count)) {
       dbg_csol->Output("String table count runs past its chunk\n");
+      Wad_NoteProblem(0, "its string count %u runs past the chunk", count);
       return false;
     }
     g_ppQJStringCount = int32_t(count);
@@ -119,6 +158,13 @@ bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
     Extension_PrePrepare();
   }
   return true;
+}
+
+bool FirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
+  Wad_ClearProblem();
+  if (ReadFirstPassChunk(tag, data, length)) return true;
+  ReportRefusedChunk(tag, data, length);
+  return false;
 }
 
 void BindCompiledCode(const SLLVMVars* vars) {
@@ -164,6 +210,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Sprite_Init();
   Tileset_Init();
   Path_Init();
+  Shader_Init();
   Script_Init();
   Font_Init();
   TimeLine_Init();
@@ -175,11 +222,13 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Room_Init();
   CLayerManager::Init();
   RoomDraw_Init();
+  Surface_Init();
   GameFlow_Init();
   GameFlow_Services().debugTag = TagRoomChangeForDebugger;
   GameFlow_Services().deleteVirtualKeys = DeleteAllVirtualKeys;
   Option_Init();
   Tags_Init();
+  Sequence_Init();
   g_CM.Clean();
   CreateDefaultCamera();
 
@@ -215,7 +264,9 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
         return true;
       }
       // A refused chunk leaves its defaults; only a malformed one fails the load.
+      Wad_ClearProblem();
       if (loader(data, size, image) == ChunkResult::Malformed) {
+        ReportRefusedChunk(tag, data, size);
         dbg_csol->Output("Chunk %s could not be loaded\n", name.text);
         failed = true;
       }

@@ -1,5 +1,6 @@
 #include "Files/Runner/Header.h"
 
+#include <bit>
 #include <cstring>
 #include <ctime>
 
@@ -15,6 +16,11 @@
 namespace {
 
 constexpr int kOldestSupportedVersion = 6;
+// From version 8 on, words 12 and 13 hold the game speed as a little-endian
+// double (before it the room order starts at word 11).
+constexpr uint32_t kGameSpeedWord = 12;
+constexpr double kSlowestGameSpeed = 0.01;
+constexpr double kFastestGameSpeed = 1000000;
 
 void Word(const uint8_t* chunk, uint32_t i, uint32_t& out) { out = ReadU32LE(chunk + size_t(i) * 4); }
 
@@ -52,6 +58,19 @@ void ReadWindowWords(const uint8_t* chunk) {
   g_InitialScreenSizeY = int32_t(h);
   g_InitialScreenFlags = int32_t(flags);
   if (g_bInAWindow) g_InitialScreenFlags &= ~1;
+}
+
+// The speed feeds the frame period (1 / speed) and integer frame counts, so
+// a value those cannot hold is refused rather than run.
+bool ReadGameSpeed(const uint8_t* chunk) {
+  const double speed = std::bit_cast<double>(ReadU64LE(chunk + size_t(kGameSpeedWord) * 4));
+  if (speed != 0 && !(speed >= kSlowestGameSpeed && speed <= kFastestGameSpeed)) {
+    dbg_csol->Output("Header game speed %g is neither 0 (unpaced) nor between %g and %g frames per second\n",
+                     speed, kSlowestGameSpeed, kFastestGameSpeed);
+    return false;
+  }
+  g_WadGameSpeed = speed;
+  return true;
 }
 
 void PrintBrokenDownTime(const char* label, time_t t) {
@@ -129,6 +148,7 @@ bool Header_ReadFirstPass(uint8_t* chunk, uint32_t length) {
     if (version >= 14) Word(chunk, 31, g_DebuggerServerPort);
   }
   if (readSize) {
+    if (!ReadGameSpeed(chunk)) return false;
     ReadWindowWords(chunk);
     g_ApplicationWidth = g_InitialScreenSizeX;
     g_ApplicationHeight = g_InitialScreenSizeY;

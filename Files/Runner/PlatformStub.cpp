@@ -1,9 +1,7 @@
-// Replaced when gamepads, the debugger link, the interpreter and extensions land.
+// Replaced when the debugger link, the profiler, wallpapers and extensions land.
 #include "Files/Runner/StartupStubs.h"
 
-void GamepadInitM() {}
 void Debug_InitRemoteInterface() {}
 void Profiler_ProfileDump() {}
-void VM_Init() {}
 void Wallpaper_InitNetworkManager() {}
 void DLL_CallInitFunction(const char*, const char*, const char*) {}

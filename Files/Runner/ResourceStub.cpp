@@ -1,10 +1,7 @@
-// Replaced when tilesets, fonts, audio and sequences land.
+// Replaced when tilesets, audio and sequences land.
 #include "Files/Runner/StartupStubs.h"
 
 void Tileset_Init() {}
-void Font_Init() {}
 void Audio_Init() {}
 void Audio_EngineReportStatus() {}
 bool Sequence_Prepare() { return true; }
-void SetupFallbackTexture() {}
-void Font_Setup_SDF_Shader() {}

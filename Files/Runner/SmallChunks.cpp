@@ -4,6 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Graphics/EmbeddedImages.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Runner/GameData.h"
@@ -143,4 +144,8 @@ void SmallChunks_Reset() {
   g_NumQJTextures = 0;
   g_pTexturePageChunk = nullptr;
   g_TexturePageChunkLength = 0;
+  // Groups and embedded images point into the file that is going away.
+  TextureGroupInfo_Reset();
+  EmbeddedImages_Reset();
+  g_pFallbackTexture = nullptr;
 }

@@ -9,9 +9,11 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Base/MessageWindow.h"
 #include "Files/Base/SpineErrors.h"
+#include "Files/Base/ValueThread.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Function/DataStructureBuiltins.h"
+#include "Files/Code/VM.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DesktopWindow.h"
@@ -19,6 +21,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/StreamFiles.h"
+#include "Files/Input/GamepadBackend.h"
 #include "Files/Input/InputStep.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
@@ -29,6 +32,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/StartupStubs.h"
+#include "Files/Step/StepHooks.h"
 #include "Platform/Timing.h"
 
 bool g_bGetResolution = true;
@@ -99,6 +103,8 @@ bool PhaseOne() {
   Code_Error_Create();
   JobManager_CreateInitStart();
   TextureLoadManager_CreateInit();
+  // Every draw pass first moves the texture loads on.
+  Step_Hooks().textureLoads = [] { g_pTexLoadMan->Process(); };
 
   CopyDebugConsoleToInitConsole();
   init_csol->Output(
@@ -149,7 +155,7 @@ bool PhaseTwo() {
   init_csol->Output("Debug Init Remote Interface\n");
   Debug_InitRemoteInterface();
   init_csol->Output("VM Init\n");
-  VM_Init();
+  VM::Init();
   if (g_bWallpaperMode) {
     init_csol->Output("Wallpaper Network\n");
     Wallpaper_InitNetworkManager();
@@ -175,7 +181,10 @@ void SetDebugMode(bool on) {
   Setup_SetupDataStructureFunctions(on);
 }
 
-void SetMainThread() { t_mainThreadMarker = kMainThreadMarker; }
+void SetMainThread() {
+  t_mainThreadMarker = kMainThreadMarker;
+  ValueThread_SetMain();
+}
 
 bool IsMainThread() { return t_mainThreadMarker == kMainThreadMarker; }
 

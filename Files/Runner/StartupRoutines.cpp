@@ -4,23 +4,33 @@
 #include "Files/Buffer/BufferTable.h"
 #include "Files/BufferAsync/AsyncSaveLoad.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/VM.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
-#include "Files/Function/BufferBuiltins.h"
-#include "Files/Function/BuiltInVariableRoutines.h"
-#include "Files/Function/CameraBuiltins.h"
-#include "Files/Function/DataStructureBuiltins.h"
-#include "Files/Function/IniBuiltins.h"
-#include "Files/Function/MathFunctions.h"
-#include "Files/Function/MiscFunctions.h"
-#include "Files/Function/PlatformRegistration.h"
-#include "Files/Function/PlatformServices.h"
-#include "Files/Function/RoomGameBuiltins.h"
-#include "Files/Function/TimeSourceBuiltins.h"
+#include "Files/Font/FontTable.h"
+#include "Files/Font/TextLayout.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
+#include "Files/Function/Camera/CameraBuiltins.h"
+#include "Files/Function/Common/PlatformRegistration.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
+#include "Files/Function/File/FileFunctions.h"
+#include "Files/Function/File/FileSupport.h"
+#include "Files/Function/Game/RoomGameBuiltins.h"
+#include "Files/Function/Gamepad/GamepadBuiltins.h"
+#include "Files/Function/Graphics/SpriteConvexHullBuiltins.h"
+#include "Files/Function/Graphics/SurfaceBuiltins.h"
+#include "Files/Function/Graphics/TextureUVBuiltins.h"
+#include "Files/Function/Math/MathFunctions.h"
+#include "Files/Function/Misc/MiscFunctions.h"
+#include "Files/Function/Quja/PlatformServices.h"
+#include "Files/Function/Resource/ResourceFunctions.h"
+#include "Files/Function/Shaders/ShaderBuiltins.h"
+#include "Files/Function/Time/TimeSourceBuiltins.h"
+#include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Json/JsonBuiltins.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Object/ObjectTable.h"
@@ -54,13 +64,14 @@ void FINALIZE_Room_Main() {
 SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", InitGameFunctions}}},
     {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
-    {"Graphic..", {{"InitGraphicFunctions", nullptr}, {"screen_save", InitScreenCaptureFunctions}}},
-    // The ini and JSON names belong to the file functions; registered here until they land.
-    {"File..",
-     {{"InitFileFunctions", nullptr},
-      {"InitIniFunctions", InitIniFunctions},
-      {"InitJsonFunctions", InitJsonFunctions}}},
-    {"Resource..", {{"InitResourceFunctions", nullptr}}},
+    {"Graphic..",
+     {{"InitGraphicFunctions", nullptr},
+      {"screen_save", InitScreenCaptureFunctions},
+      {"surface_create", InitSurfaceFunctions},
+      {"texture_global_scale", InitTextureUVFunctions},
+      {"sprite_get_convex_hull", InitSpriteConvexHullFunctions}}},
+    {"File..", {{"InitFileFunctions", InitFileFunctions}}},
+    {"Resource..", {{"InitResourceFunctions", InitResourceFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
     {"3D..", {{"Init3DFunctions", nullptr}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
@@ -69,10 +80,10 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},
     {"Sound..", {{"InitSoundFunctions", nullptr}}},
     {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
-    {"Gamepad..", {{"InitGamepadFunctions", nullptr}}},
+    {"Gamepad..", {{"InitGamepadFunctions", InitGamepadFunctions}}},
     {"Buffers..", {{"InitBufferFunctions", InitBufferFunctions}, {"InitBufferVertexFunctions", nullptr}}},
     {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
-    {"Shaders..", {{"InitShaderFunctions", nullptr}, {"InitVertexFormats", nullptr}}},
+    {"Shaders..", {{"InitShaderFunctions", InitShaderFunctions}, {"InitVertexFormats", nullptr}}},
     {"Quja..",
      {{"InitQujaFunctions", InitQujaFunctionsWithReleaseSwitch},
       {"InitMetroFunctions", InitMetroFunctions},
@@ -83,7 +94,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
 const int g_BuiltinGroupCount = sizeof g_BuiltinGroups / sizeof g_BuiltinGroups[0];
 
 SStartupRoutine g_InitialiseBeforeLocale[] = {
-    {"INITIALIZE_Support_File", nullptr},
+    {"INITIALIZE_Support_File", INITIALIZE_Support_File},
     {"INITIALIZE_Graphics_Draw", nullptr},
     {"INITIALIZE_Code_Constant", nullptr},
     {nullptr, nullptr},
@@ -109,7 +120,9 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Sequence_Main", nullptr},
     {"FINALIZE_Score", FINALIZE_Score},
     {"FINALIZE_Code_Constant", nullptr},
-    {"FINALIZE_Code_Function", nullptr},
+    // No later finaliser calls a built-in: they free tables, instances and
+    // objects directly.
+    {"FINALIZE_Code_Function", FINALIZE_Code_Function},
     {"FINALIZE_Code_Main", nullptr},
     {"FINALIZE_Code_Variable", FINALIZE_Code_Variable},
     {"FINALIZE_Motion_Grid", FINALIZE_Motion_Grid},
@@ -122,16 +135,16 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Particle_Main", nullptr},
     {"FINALIZE_Sprite_Class", FINALIZE_Sprite_Class},
     {"FINALIZE_Sprite_Main", FINALIZE_Sprite_Main},
-    {"FINALIZE_Support_File", nullptr},
+    {"FINALIZE_Support_File", FINALIZE_Support_File},
     {"FINALIZE_VertexFormats", nullptr},
     {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},
     {"FINALIZE_Tileset", nullptr},
     {"FINALIZE_Graphics_Texture", FINALIZE_Graphics_Texture},
     {"FINALIZE_Script_Main", FINALIZE_Script_Main},
     {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},
-    {"FINALIZE_Font_Main", nullptr},
-    {"FINALIZE_Graphics_Text", nullptr},
-    {"FINALIZE_Function_File", nullptr},
+    {"FINALIZE_Font_Main", FINALIZE_Font_Main},
+    {"FINALIZE_Graphics_Text", FINALIZE_Graphics_Text},
+    {"FINALIZE_Function_File", FINALIZE_Function_File},
     {"FINALIZE_Timeline_Main", FINALIZE_Timeline_Main},
     {"FINALIZE_Time_Main", FINALIZE_Time_Main},
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
@@ -139,7 +152,7 @@ SStartupRoutine g_Finalisers[] = {
     {"Audio_Quit", nullptr},
     {"GR_D3D_End", GR_D3D_End},
     {"qjDestroyWindow", nullptr},
-    {"VM::Quit", nullptr},
+    {"VM::Quit", VM::Quit},
     // A group still open at exit holds its queued files and, for loads, a
     // reference on each buffer: both go before the buffers do.
     {"BufferAsync_Reset", BufferAsync_Reset},

@@ -9,11 +9,10 @@
 
 class IniFile;
 
-// StartupServices.cpp: the job manager and ROM disk; TextureLoaderStub.cpp: replaced when the texture loader
-// lands.
+// StartupServices.cpp: the job manager and ROM disk.
 void RomDisk_Init();
 void JobManager_CreateInitStart();
-void TextureLoadManager_CreateInit();
+#include "Files/TextureLoad/TextureLoadManager.h"  // TextureLoadManager_CreateInit
 
 // The variable tables and the global object.
 #include "Files/Variable/GlobalVariables.h"
@@ -37,26 +36,27 @@ void TextureLoadManager_CreateInit();
 // The sprite table (Sprite_Init, Sprite_InitTextures ...).
 #include "Files/Sprite/SpriteTable.h"
 
-// ResourceStub.cpp: replaced when tilesets, fonts, audio and sequences land.
+// The font table (Font_Init registers the FONT loader) and the SDF shaders.
+#include "Files/Font/FontSDF.h"
+#include "Files/Font/FontTable.h"
+#include "Files/Font/TextLayout.h"
+
+// ResourceStub.cpp: replaced when tilesets, audio and sequences land.
 void Tileset_Init();
-void Font_Init();
 void Audio_Init();
 void Audio_EngineReportStatus();
 bool Sequence_Prepare();
-void SetupFallbackTexture();
-void Font_Setup_SDF_Shader();
+#include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
 
 // GraphicsStub.cpp: replaced when tilesets and particle systems make their textures.
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
 void Tileset_InitTextures();
 void Part_CreateTextures();
 
-// PlatformStub.cpp: replaced when gamepads, the debugger link, the
-// interpreter and extensions land.
-void GamepadInitM();
+// PlatformStub.cpp: replaced when the debugger link, the profiler,
+// wallpapers and extensions land.
 void Debug_InitRemoteInterface();
 void Profiler_ProfileDump();
-void VM_Init();
 void Wallpaper_InitNetworkManager();
 void DLL_CallInitFunction(const char* file, const char* function, const char* argument);
 

@@ -12,6 +12,7 @@ class QJObjectBase;
 class CCode;
 class CInstance;
 struct RValue;
+struct NameKey;
 
 class CScript {
  public:
@@ -62,6 +63,7 @@ CScript* Script_Data(int index);
 bool Script_Exists(int id);
 int Script_Find(const char* name);
 int Script_Find_Id(const char* name);
+int Script_Find_Id(const NameKey& key);
 const char* Script_Name(int index);
 const char* Script_Id_Name(int id);
 void Script_List(std::vector<int32_t>& list);

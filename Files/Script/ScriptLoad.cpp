@@ -55,5 +55,6 @@ bool Script_Load(uint8_t* chunk, uint32_t length, uint8_t* base) {
       return false;
     }
   }
+  Script_ForgetNameIndex();
   return true;
 }

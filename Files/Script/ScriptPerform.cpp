@@ -8,6 +8,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/VMBuffer.h"
 #include "Files/Script/Script.h"
 
 namespace {
@@ -26,7 +27,7 @@ void ReplaceErrorText(const char* scriptName) {
 // nothing to run.
 bool NothingToRun(const CCode* unit) {
   return unit->m_pCompiledEntry != nullptr ||
-         (unit->m_pVM != nullptr && *static_cast<const int32_t*>(unit->m_pVM) == 0);
+         (unit->m_pVM != nullptr && unit->m_pVM->m_size == 0);
 }
 
 bool PerformScript(CScript* script, CInstance* self, CInstance* other, int argumentCount, RValue* result,

@@ -4,6 +4,7 @@
 
 #include "Files/Base/CHashMap.h"
 #include "Files/Base/Console.h"
+#include "Files/Base/LazyNameIndex.h"
 #include "Files/Base/TextUtils.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CompiledCalls.h"
@@ -22,7 +23,15 @@ CHashMap<void*, CScript*, 3>* g_pHashScriptRef = nullptr;
 
 // The direct-call table and the lookup caches hold scripts of the table as it
 // was; any change to the table drops them.
+// A script is found by its table name and, when that starts with the script
+// prefix, by the name without it; the highest index wins.
+LazyNameIndex& ScriptNames() {
+  static auto* names = new LazyNameIndex();
+  return *names;
+}
+
 void DropScriptCaches() {
+  ScriptNames().Forget();
   QJKZL_ResetScriptTable();
   delete g_pHashScriptIndex;
   delete g_pHashScriptRef;
@@ -36,6 +45,8 @@ constexpr size_t kScriptPrefixLength = sizeof kScriptPrefix - 1;
 }  // namespace
 
 char* Script_CopyName(const char* text) { return NewTextCopy(text); }
+
+void Script_ForgetNameIndex() { ScriptNames().Forget(); }
 
 void Script_EmptyTable() {
   DropScriptCaches();
@@ -81,16 +92,18 @@ int Script_Find(const char* name) {
   return -1;
 }
 
-int Script_Find_Id(const char* name) {
-  if (name == nullptr) return -1;
-  char prefixed[1024];
-  std::snprintf(prefixed, sizeof prefixed, "%s%s", kScriptPrefix, name);
-  for (int i = Script_Number() - 1; i >= 0; --i) {
-    const char* entry = g_Script_Main_names[size_t(i)];
-    if (entry == nullptr) continue;
-    if (std::strcmp(entry, prefixed) == 0 || std::strcmp(entry, name) == 0) return SCRIPT_ID_BASE + i;
-  }
-  return -1;
+int Script_Find_Id(const char* name) { return name != nullptr ? Script_Find_Id(NameKey(name)) : -1; }
+
+int Script_Find_Id(const NameKey& key) {
+  return ScriptNames().Find(key, [](auto&& offer) {
+    for (int i = Script_Number() - 1; i >= 0; --i) {
+      const char* entry = g_Script_Main_names[size_t(i)];
+      if (entry == nullptr) continue;
+      offer(entry, SCRIPT_ID_BASE + i);
+      if (std::strncmp(entry, kScriptPrefix, kScriptPrefixLength) == 0)
+        offer(entry + kScriptPrefixLength, SCRIPT_ID_BASE + i);
+    }
+  });
 }
 
 const char* Script_Name(int index) {

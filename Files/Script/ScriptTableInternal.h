@@ -10,3 +10,5 @@ extern std::vector<char*> g_Script_Main_names;  // owned copies, parallel to the
 
 char* Script_CopyName(const char* text);
 void Script_EmptyTable();
+// Forgets the name index; the loader calls it once the names are in.
+void Script_ForgetNameIndex();

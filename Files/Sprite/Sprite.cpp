@@ -7,6 +7,7 @@
 #include "Files/Code/Collector.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Graphics/Bitmap32.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/SequenceStub.h"
@@ -67,8 +68,7 @@ void CSprite::Clear() {
   i_skeleton = nullptr;
   i_kindData = nullptr;
   FreeOwnedPageEntries();
-  for (SpriteBitmap* bitmap : i_bitmaps) delete bitmap;
-  i_bitmaps.clear();
+  FreeBitmapData();
   if (i_sequence != nullptr) Sequence_Free(i_sequence);
   i_sequence = nullptr;
   if (i_gcProxy != nullptr) i_gcProxy->Detach();
@@ -86,10 +86,7 @@ void CSprite::Clear() {
   i_bboxMode = 0;
   i_collisionKind = 1;
   i_xorigin = i_yorigin = 0;
-  if (i_ownsMasks)
-    for (CMask& mask : i_masks) delete[] mask.mask;
-  i_masks.clear();
-  i_ownsMasks = false;
+  FreeMask();
   i_name = nullptr;
   i_index = 0;
   i_kind = SPRITE_KIND_BITMAP;
@@ -187,11 +184,15 @@ void CSprite::Assign(CSprite* source) {
     m_ownsEntryArray = true;
     m_entryCount = i_numFrames;
     for (int i = 0; i < i_numFrames; ++i) i_pageEntries[i] = source->i_pageEntries[i];
+  } else if (source->i_pageEntries != nullptr && source->i_bitmaps.empty()) {
+    // Its own entries with no CPU pixels left to build from.
+    DuplicateLocalPagesOf(source);
   } else {
-    for (const SpriteBitmap* bitmap : source->i_bitmaps) i_bitmaps.push_back(new SpriteBitmap(*bitmap));
+    for (const CBitmap32* bitmap : source->i_bitmaps) i_bitmaps.push_back(new CBitmap32(bitmap));
     InitTexture(false);
     InitLocalTPE();
   }
+  CreateMask();
   CopyNineSliceOf(source);
 }
 
@@ -200,10 +201,10 @@ void CSprite::InitTexture(bool rawdata) {
   if (i_pageEntries != nullptr && !i_ownsPageEntries) return;  // frames on data-file pages
   i_textures.assign(i_bitmaps.size(), -1);
   for (size_t i = 0; i < i_bitmaps.size(); ++i) {
-    const SpriteBitmap* bitmap = i_bitmaps[i];
-    const auto* bytes = reinterpret_cast<const unsigned char*>(bitmap->pixels.data());
-    const unsigned size = unsigned(bitmap->pixels.size() * 4);
-    i_textures[i] = GR_Texture_Create_And_Fill(bitmap->width, bitmap->height, bytes, size,
+    CBitmap32* bitmap = i_bitmaps[i];
+    int size = 0;
+    const unsigned char* bytes = bitmap->GetData(&size);
+    i_textures[i] = GR_Texture_Create_And_Fill(bitmap->GetWidth(), bitmap->GetHeight(), bytes, unsigned(size),
                                                eTextureFormat_RGBA8, rawdata ? 128 : 0);
     if (i_preload) GR_Texture_Preload(i_textures[i]);
   }
@@ -216,7 +217,7 @@ void CSprite::InitLocalTPE() {
   if (count == 0) return;
   i_pageEntries = new QJTPageEntry*[size_t(count)];
   for (int i = 0; i < count; ++i) {
-    const auto w = int16_t(i_bitmaps[size_t(i)]->width), h = int16_t(i_bitmaps[size_t(i)]->height);
+    const auto w = int16_t(i_bitmaps[size_t(i)]->GetWidth()), h = int16_t(i_bitmaps[size_t(i)]->GetHeight());
     const int texture = size_t(i) < i_textures.size() ? i_textures[size_t(i)] : -1;
     i_pageEntries[i] = new QJTPageEntry{0, 0, w, h, 0, 0, w, h, w, h, int16_t(texture)};
   }
@@ -241,6 +242,14 @@ intptr_t CSprite::GetTexture(int frame) const {
   // queries answer for it and no other number is taken for an entry.
   if (i_pageEntries != nullptr) return i < m_entryCount ? intptr_t(GR_Texture_Handle(i_pageEntries[i])) : -1;
   return size_t(i) < i_textures.size() ? i_textures[size_t(i)] : -1;
+}
+
+int CSprite::FrameTextureId(int frame) const {
+  if (i_pageEntries != nullptr) {
+    const QJTPageEntry* entry = frame >= 0 && frame < m_entryCount ? i_pageEntries[frame] : nullptr;
+    return entry != nullptr ? entry->tp : -1;
+  }
+  return frame >= 0 && size_t(frame) < i_textures.size() ? i_textures[size_t(frame)] : -1;
 }
 
 void CSprite::Set_NineSliceData(CNineSliceData* data) {
@@ -272,11 +281,11 @@ void CSprite::GetBoundingBoxImg(tagQJRECT* rect, int frame) const {
     return;
   }
   if (size_t(frame) >= i_bitmaps.size()) return;
-  const SpriteBitmap& bitmap = *i_bitmaps[size_t(frame)];
-  int left = bitmap.width - 1, top = bitmap.height - 1, right = 0, bottom = 0;
-  for (int y = 0; y < bitmap.height; ++y)
-    for (int x = 0; x < bitmap.width; ++x) {
-      if ((bitmap.pixels[size_t(y) * size_t(bitmap.width) + size_t(x)] >> 24) == 0) continue;
+  const CBitmap32& bitmap = *i_bitmaps[size_t(frame)];
+  int left = bitmap.GetWidth() - 1, top = bitmap.GetHeight() - 1, right = 0, bottom = 0;
+  for (int y = 0; y < bitmap.GetHeight(); ++y)
+    for (int x = 0; x < bitmap.GetWidth(); ++x) {
+      if ((bitmap.Pixel(x, y) >> 24) == 0) continue;
       left = std::min(left, x);
       top = std::min(top, y);
       right = std::max(right, x);

@@ -11,7 +11,9 @@
 
 #include "Files/Graphics/QJRect.h"
 #include "Files/Graphics/TexturePageEntry.h"
+#include "Files/Option/Option.h"
 
+class CBitmap32;
 class CInstance;
 class CNineSliceData;
 class CSequence;
@@ -23,11 +25,23 @@ struct CMask {
   uint8_t* mask = nullptr;
 };
 
-// The CPU pixels of one frame: 32-bit words, row by row from the top.
-struct SpriteBitmap {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint32_t> pixels;
+// How the box is found (i_bboxMode).
+enum : int32_t { BBOX_MODE_AUTOMATIC = 0, BBOX_MODE_FULL = 1, BBOX_MODE_MANUAL = 2 };
+
+// Which test the collision code runs (i_collisionKind).
+enum : int32_t {
+  COLLISION_KIND_BOX = 0,
+  COLLISION_KIND_PRECISE = 1,
+  COLLISION_KIND_ROTATED = 2,
+  COLLISION_KIND_SKELETON = 3,
+};
+
+// The shape ComputeMask fills a mask with.
+enum : int {
+  MASK_SHAPE_PRECISE = 0,
+  MASK_SHAPE_RECTANGLE = 1,
+  MASK_SHAPE_ELLIPSE = 2,
+  MASK_SHAPE_DIAMOND = 3
 };
 
 enum : int32_t {
@@ -66,11 +80,93 @@ class CSprite {
   // The frame's page entry address or texture id as a handle; -1 for SWF
   // and vector sprites and sprites without frames.
   intptr_t GetTexture(int frame) const;
+  // The texture id a frame is drawn from: its page entry's page, else its
+  // own texture; -1 when there is none.
+  int FrameTextureId(int frame) const;
   // Replaces the nine-slice settings (null: none).
   void Set_NineSliceData(CNineSliceData* data);
   // The part of a frame that holds image pixels, in frame coordinates;
   // 0, 0, 0, 0 for a frame outside the sprite.
   void GetBoundingBoxImg(tagQJRECT* rect, int frame) const;
+
+  // Bounding boxes and masks (SpriteBoundingBox.cpp, SpriteMask.cpp). A mask
+  // holds one bit per pixel of the box, rows top down, `MaskRowBytes` bytes
+  // a row, the leftmost column in the top bit of the first byte.
+  //
+  // Manual mode only: stores the box and rebuilds the masks when it changed.
+  void SetBoundingBox(const tagQJRECT* rect);
+  // Ignored outside 0 to 2 or when unchanged; otherwise recomputes the box.
+  void SetBoundingBoxMode(int mode);
+  // The cull radius, then the box by i_bboxMode.
+  void ComputeBoundingBox();
+  // Automatic mode with a bitmap for every frame: widens the box by the last
+  // frame's opaque pixels.
+  void UpdateAutomaticBoundingBoxForNewFrame();
+  // Rebuilds the run-time masks from the CPU bitmaps (precise transparent
+  // bitmap sprites with local frames); a frame without a bitmap gets an empty
+  // mask.
+  void CreateMask();
+  // The builder behind sprite_collision_mask: box mode and box, then one mask
+  // per frame of `kind` (MASK_SHAPE_*). `tolerance` is the alpha threshold
+  // shifted into the top byte. Sprites on data-file pages keep their masks.
+  void ComputeMask(bool sepmasks, int mode, const tagQJRECT& rect, int kind, unsigned tolerance);
+  // Fills `dst` (already sized for the box) from `bmp` (null: nothing for a
+  // precise kind), ORed with `prev` when given.
+  void TMaskCreate(const CMask* prev, CMask* dst, const CBitmap32* bmp, int kind, unsigned tolerance) const;
+  // Frees the run-time masks the sprite owns.
+  void FreeMask();
+  // Bytes per mask row and rows per mask for the current box; both 0 for a
+  // box whose right or bottom lies before its left or top.
+  int MaskRowBytes() const;
+  int MaskRows() const;
+  // The mask bytes of a frame (wrapped), or null when there is no mask.
+  const uint8_t* GetMaskData(int frame) const;
+  // Whether image pixel (x, y) of the mask is solid: true for a null mask,
+  // false outside the box.
+  bool ColMaskSet(int x, int y, const uint8_t* data) const;
+  static void SetColMaskBit(int x, int y, int rowbytes, uint8_t* buf, int len);
+
+  // CPU bitmaps of the frames read back from their textures
+  // (SpriteFrameBitmaps.cpp). Bitmap sprites only; stops at the first frame
+  // that fails, false then.
+  bool GenerateBitmapData();
+  // A new bitmap of the frame as drawn (untrimmed size), or null.
+  CBitmap32* GenerateBitmapDataForFrame(int frame) const;
+  void FreeBitmapData();
+
+  // The box an instance occupies for these scales, relative to its position
+  // (SpriteScaledBox.cpp): nine-slice stretched when enabled; right and
+  // bottom inclusive in compatibility mode, exclusive otherwise.
+  tagQJRECT GetScaledBoundingBox(float xscale, float yscale) const;
+  // The same with nine-slice data enabled.
+  tagQJRECT GetNineSliceScaledBoundingBox(float xscale, float yscale) const;
+  // Mirrors near and far for negative scales and orders them into a box.
+  static tagQJRECT OrderScaledBox(float nearX, float nearY, float farX, float farY, float xscale,
+                                  float yscale);
+
+  // Precise tests (SpritePrecise*.cpp), true on a collision. The Orig forms
+  // are the compatibility mode's integer rules. Boxes are the instances'
+  // boxes in room coordinates; angles in degrees.
+  bool PreciseCollision(int img1, const tagQJRECT* box1, float x1, float y1, float xscale1, float yscale1,
+                        float angle1, const CSprite* other, int img2, const tagQJRECT* box2, float x2,
+                        float y2, float xscale2, float yscale2, float angle2) const;
+  bool OrigPreciseCollision(int img1, const tagQJRECT* box1, float x1, float y1, float xscale1, float yscale1,
+                            float angle1, const CSprite* other, int img2, const tagQJRECT* box2, float x2,
+                            float y2, float xscale2, float yscale2, float angle2) const;
+  bool PreciseCollisionPoint(int img, int x, int y, float xscale, float yscale, float angle, float px,
+                             float py) const;
+  bool OrigPreciseCollisionPoint(int img, int x, int y, float xscale, float yscale, float angle, int px,
+                                 int py) const;
+  bool PreciseCollisionRectangle(int img, const tagQJRECT* box, float x, float y, float xscale, float yscale,
+                                 float angle, const tagQJRECT* rect) const;
+  bool OrigPreciseCollisionRectangle(int img, const tagQJRECT* box, int x, int y, float xscale, float yscale,
+                                     float angle, const tagQJRECT* rect) const;
+  bool PreciseCollisionEllipse(int img, const tagQJRECT* box, int x, int y, float xscale, float yscale,
+                               float angle, const tagQJRECT* rect) const;
+  bool PreciseCollisionLine(int img, const tagQJRECT* box, float x, float y, float xscale, float yscale,
+                            float angle, float x1, float y1, float x2, float y2) const;
+  bool OrigPreciseCollisionLine(int img, const tagQJRECT* box, int x, int y, float xscale, float yscale,
+                                float angle, int x1, int y1, int x2, int y2) const;
 
   int GetCount() const { return i_numFrames; }
   bool IsSkeleton() const { return i_kind == SPRITE_KIND_SKELETON; }
@@ -112,7 +208,7 @@ class CSprite {
   static bool ms_ignoreCull;
 
   std::vector<CMask> i_masks;
-  std::vector<SpriteBitmap*> i_bitmaps;
+  std::vector<CBitmap32*> i_bitmaps;
   std::vector<int> i_textures;  // -1 marks a freed slot
   QJTPageEntry** i_pageEntries = nullptr;
   void* i_skeleton = nullptr;  // no skeleton runtime is built yet
@@ -124,7 +220,7 @@ class CSprite {
   // The kind-specific data of an SWF, skeleton or vector sprite in the game
   // data file, kept for the drawers of those kinds.
   const uint8_t* i_kindData = nullptr;
-  int32_t i_bboxMode = 0;
+  int32_t i_bboxMode = BBOX_MODE_AUTOMATIC;
   tagQJRECT i_bbox = {0, 0, 0, 0};
   int32_t i_numFrames = 0;
   int32_t i_width = 1;
@@ -139,7 +235,7 @@ class CSprite {
   int32_t i_playbackSpeedType = 0;
   int32_t i_kind = SPRITE_KIND_BITMAP;
   bool i_fromGameData = false;
-  int32_t i_collisionKind = 1;
+  int32_t i_collisionKind = COLLISION_KIND_PRECISE;
   bool i_ownsMasks = false;
   bool i_transparent = true;
   bool i_smooth = true;
@@ -154,7 +250,35 @@ class CSprite {
   bool m_ownsEntryArray = false;
   int32_t m_entryCount = 0;  // entries in i_pageEntries
   void CopyNineSliceOf(const CSprite* source);
+  // Own textures read back from the source's and entries over them, for a
+  // source whose frames have no CPU pixels (SpriteTextureCopy.cpp).
+  void DuplicateLocalPagesOf(const CSprite* source);
 };
+
+// Inline: every instance whose box is recomputed asks, mostly without
+// nine-slice.
+inline tagQJRECT CSprite::OrderScaledBox(float nearX, float nearY, float farX, float farY, float xscale,
+                                         float yscale) {
+  if (xscale < 0) {
+    nearX = -nearX;
+    farX = -farX;
+  }
+  if (yscale < 0) {
+    nearY = -nearY;
+    farY = -farY;
+  }
+  const float e = g_Collision_Compatibility_Mode ? 1.0f : 0.0f;  // inclusive right and bottom
+  return {nearX < farX ? nearX : farX, nearY < farY ? nearY : farY, (nearX < farX ? farX : nearX) - e,
+          (nearY < farY ? farY : nearY) - e};
+}
+
+inline tagQJRECT CSprite::GetScaledBoundingBox(float xscale, float yscale) const {
+  if (i_nineSlice != nullptr && NineSliceEnabled()) return GetNineSliceScaledBoundingBox(xscale, yscale);
+  const float sx = xscale < 0 ? -xscale : xscale, sy = yscale < 0 ? -yscale : yscale;
+  const float ox = float(i_xorigin), oy = float(i_yorigin);
+  return OrderScaledBox((i_bbox.left - ox) * sx, (i_bbox.top - oy) * sy, (i_bbox.right + 1 - ox) * sx,
+                        (i_bbox.bottom + 1 - oy) * sy, xscale, yscale);
+}
 
 // The value wrapped into [0, range): unchanged when range <= 0 or the value
 // already lies there; 0 for a value that is not finite.

@@ -6,7 +6,10 @@
 
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/CHashMap.h"
+#include "Files/Base/NameFilter.h"
+#include "Files/Base/NameKey.h"
 #include "Files/Base/TextUtils.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
@@ -22,6 +25,7 @@ struct SpriteTableState {
   std::vector<CSprite*> items;
   std::vector<char*> names;
   CHashMap<const char*, int, 3> lookup;
+  NameFilter filter;  // over lookup's names, built on the first find
 };
 
 SpriteTableState& Table() {
@@ -49,6 +53,7 @@ void EmptyTable() {
   DestroySprites();
   FreeNames();
   Table().lookup.Clear();
+  Table().filter.Forget();
 }
 
 ChunkResult LoadSpriteChunk(uint8_t* chunk, uint32_t length, uint8_t* base) {
@@ -60,6 +65,7 @@ ChunkResult LoadSpriteChunk(uint8_t* chunk, uint32_t length, uint8_t* base) {
 void Sprite_Init() {
   EmptyTable();
   RegisterChunkLoader(ChunkTag("SPRT"), LoadSpriteChunk);
+  AssetLookup_Install(ASSET_SPRITE, {Sprite_Find, Sprite_Name, Sprite_Exists, Sprite_List, Sprite_Find});
 }
 
 bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase) {
@@ -86,6 +92,7 @@ bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase) {
     Wad_Text(ReadU32LE(records[i]), recordName);
     table.names[i] = NewTextCopy(recordName != nullptr ? recordName : "");
     table.lookup.Insert(table.names[i], int(i));
+    table.filter.Add(NameKey(table.names[i]).hash);
     CSprite* sprite = sprites[i].release();
     sprite->i_index = int(i);
     sprite->i_name = table.names[i];
@@ -114,11 +121,9 @@ const char* Sprite_Name(int index) {
   return Table().names[size_t(index)];
 }
 
-int Sprite_Find(const char* name) {
-  if (name == nullptr) return -1;
-  const int* index = Table().lookup.Find(name);
-  return index != nullptr ? *index : -1;
-}
+int Sprite_Find(const char* name) { return name != nullptr ? Sprite_Find(NameKey(name)) : -1; }
+
+int Sprite_Find(const NameKey& key) { return FindFiltered(Table().filter, Table().lookup, key); }
 
 void Sprite_List(std::vector<int>& indices) {
   for (int i = 0; i < Sprite_Number(); ++i)
@@ -133,6 +138,7 @@ int Sprite_AddEmpty() {
   table.names.push_back(NewTextCopy(name));
   table.items.push_back(new CSprite());
   table.lookup.Insert(table.names.back(), index);
+  table.filter.Add(NameKey(table.names.back()).hash);
   table.items.back()->i_index = index;
   table.items.back()->i_name = table.names.back();
   return index;
@@ -172,6 +178,7 @@ void Sprite_Free() { DestroySprites(); }
 
 void FINALIZE_Sprite_Main() {
   Table().lookup.Clear();
+  Table().filter.Forget();
   FreeNames();
   Sprite_FreeTextures();
   DestroySprites();

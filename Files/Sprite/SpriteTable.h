@@ -8,6 +8,7 @@
 #include <vector>
 
 class CSprite;
+struct NameKey;
 
 // Empties the table and registers the SPRT chunk loader.
 void Sprite_Init();
@@ -23,6 +24,7 @@ CSprite* Sprite_Data(int index);
 const char* Sprite_Name(int index);
 // The index registered for a name; -1 when none.
 int Sprite_Find(const char* name);
+int Sprite_Find(const NameKey& key);
 // Appends the index of every non-empty slot, ascending.
 void Sprite_List(std::vector<int>& indices);
 

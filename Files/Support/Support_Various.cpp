@@ -1,5 +1,6 @@
 #include "Files/Support/Support_Various.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "Files/Base/MemoryManager.h"
@@ -23,20 +24,64 @@ char* NewText(const char* text, size_t length) {
   return copy;
 }
 
+// The last '/' or '\\' of the text, or null. Both separators are ASCII, and
+// ASCII bytes never occur inside a UTF-8 multi-byte sequence, so a byte search
+// finds the same place a character search would.
+const char* LastSeparator(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const char* backslash = std::strrchr(path, '\\');
+  return backslash != nullptr && (slash == nullptr || backslash > slash) ? backslash : slash;
+}
+
 }  // namespace
 
 char* ExtractFilePath(const char* path, bool includeSeparator) {
   if (path == nullptr) return NewText("", 0);
-  // Both separators are ASCII, and ASCII bytes never occur inside a UTF-8
-  // multi-byte sequence, so a byte search finds the same place a character
-  // search would.
-  const char* slash = std::strrchr(path, '/');
-  const char* backslash = std::strrchr(path, '\\');
-  const char* separator = slash;
-  if (backslash != nullptr && (separator == nullptr || backslash > separator)) separator = backslash;
+  const char* separator = LastSeparator(path);
   if (separator == nullptr) return NewText("", 0);
   size_t length = static_cast<size_t>(separator - path) + (includeSeparator ? 1 : 0);
   return NewText(path, length);
+}
+
+char* ExtractFileName(const char* name) {
+  if (name == nullptr) return NewText("", 0);
+  const char* separator = LastSeparator(name);
+  const char* start = separator != nullptr ? separator + 1 : name;
+  return NewText(start, std::strlen(start));
+}
+
+char* ExtractFileExt(const char* name) {
+  if (name == nullptr) return NewText("", 0);
+  const char* separator = LastSeparator(name);
+  const char* dot = std::strrchr(separator != nullptr ? separator : name, '.');
+  return dot != nullptr ? NewText(dot, std::strlen(dot)) : NewText("", 0);
+}
+
+char* ExtractFileDrive(const char*) { return NewText("", 0); }
+
+bool IsPathDelimiter(const char* text, int index) {
+  if (text == nullptr || index <= 0 || static_cast<size_t>(index) >= std::strlen(text)) return false;
+  return text[index] == '/' || text[index] == '\\';
+}
+
+char* ExcludeTrailingPathDelimiter(char* text) {
+  if (text == nullptr) return text;
+  const size_t length = std::strlen(text);
+  if (length >= 2 && (text[length - 1] == '/' || text[length - 1] == '\\')) text[length - 1] = '\0';
+  return text;
+}
+
+double MyStrToFloat(const char* text) {
+  if (text == nullptr) return 0.0;
+  char copy[64];
+  size_t length = 0;
+  for (; text[length] != '\0'; ++length) {
+    if (length == sizeof copy - 1) return 0.0;  // 64 bytes or more
+    copy[length] = text[length] == ',' ? '.' : text[length];
+  }
+  if (length == 0) return 0.0;
+  copy[length] = '\0';
+  return std::atof(copy);
 }
 
 bool IsBigEndian() {

@@ -7,7 +7,7 @@
 #include "Files/Base/CHashMap.h"
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
-#include "Files/Code/ResourceStub.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"

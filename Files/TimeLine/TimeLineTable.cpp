@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/LazyNameIndex.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ReportNames.h"
 #include "Files/GameReader/ChunkLoaders.h"
@@ -28,6 +30,12 @@ std::vector<Slot>& Table() {
   return *table;
 }
 
+// Forgotten whenever a slot gains, loses or moves its timeline or name.
+LazyNameIndex& TimeLineNames() {
+  static auto* names = new LazyNameIndex();
+  return *names;
+}
+
 void ReleaseName(Slot& slot) {
   if (slot.ownsName) delete[] slot.name;
   slot.name = nullptr;
@@ -43,6 +51,7 @@ void ClearSlot(Slot& slot) {
 void DeleteTable() {
   for (Slot& slot : Table()) ClearSlot(slot);
   Table().clear();
+  TimeLineNames().Forget();
 }
 
 bool ValidIndex(int index) { return index >= 0 && index < TimeLine_Number(); }
@@ -55,6 +64,8 @@ void TimeLine_Init() {
   DeleteTable();
   ReportNames_SetTimeLineSource(TimeLine_Name);
   RegisterChunkLoader(kTMLN, MalformedUnlessLoaded<TimeLine_Load>);
+  AssetLookup_Install(ASSET_TIMELINE,
+                      {TimeLine_Find, TimeLine_Name, TimeLine_Exists, TimeLine_List, TimeLine_Find});
 }
 
 void TimeLine_Quit() { DeleteTable(); }
@@ -66,6 +77,7 @@ bool TimeLine_Load(uint8_t* chunk, uint32_t length, uint8_t* base) {
     dbg_csol->Output("TMLN chunk: %u timeline slots do not fit its %u bytes\n", count, length);
     return false;
   }
+  TimeLineNames().Forget();
   std::vector<Slot>& table = Table();
   for (size_t i = count; i < table.size(); ++i) ClearSlot(table[i]);
   table.resize(count);
@@ -114,13 +126,15 @@ const char* TimeLine_Name(int index) {
   return name != nullptr ? name : "<undefined>";
 }
 
-int TimeLine_Find(const char* name) {
-  if (name == nullptr) return -1;
-  for (int i = 0; i < TimeLine_Number(); ++i) {
-    const Slot& slot = Table()[size_t(i)];
-    if (slot.timeline != nullptr && slot.name != nullptr && std::strcmp(slot.name, name) == 0) return i;
-  }
-  return -1;
+int TimeLine_Find(const char* name) { return name != nullptr ? TimeLine_Find(NameKey(name)) : -1; }
+
+int TimeLine_Find(const NameKey& key) {
+  return TimeLineNames().Find(key, [](auto&& offer) {
+    for (int i = 0; i < TimeLine_Number(); ++i) {
+      const Slot& slot = Table()[size_t(i)];
+      if (slot.timeline != nullptr) offer(slot.name, i);
+    }
+  });
 }
 
 void TimeLine_List(std::vector<int>& indices) {
@@ -137,6 +151,7 @@ int TimeLine_Add() {
   char* name = new char[size_t(length) + 1];
   std::memcpy(name, text, size_t(length) + 1);
   Table().push_back(Slot{new CTimeLine(), name, true});
+  TimeLineNames().Forget();
   return index;
 }
 
@@ -147,6 +162,7 @@ bool TimeLine_Delete(int index) {
   // Later timelines move down one slot; the slot count stays the same.
   for (size_t i = size_t(index); i + 1 < table.size(); ++i) table[i] = table[i + 1];
   table.back() = Slot{};
+  TimeLineNames().Forget();
   return true;
 }
 

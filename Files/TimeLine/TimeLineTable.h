@@ -7,6 +7,7 @@
 #include <vector>
 
 class CTimeLine;
+struct NameKey;
 
 // Empties the table (deleting its timelines and the names made at run time),
 // registers the TMLN loader with the chunk-loader table and names timelines
@@ -23,6 +24,7 @@ int TimeLine_Number();
 bool TimeLine_Exists(int index);
 const char* TimeLine_Name(int index);
 int TimeLine_Find(const char* name);
+int TimeLine_Find(const NameKey& key);
 void TimeLine_List(std::vector<int>& indices);
 CTimeLine* TimeLine_Data(int index);
 int TimeLine_Add();

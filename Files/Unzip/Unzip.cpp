@@ -56,15 +56,22 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& path) {
   zip_stat_init(&stat);
   // By index: two entries whose names differ only in letter case each get
   // their own bytes.
-  if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 || stat.size == 0)
-    return;
-  zip_file_t* entry = zip_fopen_index(archive, index, 0);
-  if (entry == nullptr) {
-    dbg_csol->Output("UNZIP: Failed to write compressed file entry :o\n");
-    return;
+  if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return;
+  bool written = true;
+  if (!path.empty() && path.back() == '/') {
+    // A folder entry: the folder is made even when no file lands in it.
+    LoadSave::EnsureDirectoryIsCreated(path);
+    written = LoadSave::DirectoryExists(path.c_str());
+  } else {
+    // Empty entries are real files too; the copy simply writes nothing.
+    zip_file_t* entry = zip_fopen_index(archive, index, 0);
+    if (entry == nullptr) {
+      dbg_csol->Output("UNZIP: Failed to write compressed file entry :o\n");
+      return;
+    }
+    written = CopyEntryToFile(entry, stat.size, path);
+    zip_fclose(entry);
   }
-  const bool written = CopyEntryToFile(entry, stat.size, path);
-  zip_fclose(entry);
   if (!written) {
     dbg_csol->Output("UNZIP: Failed to write compressed file entry :o\n");
     return;

@@ -1,10 +1,11 @@
 #include "QJAL/src/BufferQueue.h"
 
+#include "QJAL/src/BufferQueuePool.h"
 #include "QJAL/src/CheckAL.h"
 #include "QJAL/src/Memory.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
 
-BufferQueue::BufferQueue() {
+BufferQueue::BufferQueue(BufferQueuePool* pool) : m_pool(pool) {
   m_block = qjal::malloc(2 * BUFFER_SIZE);
   uint32_t ids[2] = {};
   qjalGenBuffers(2, ids);
@@ -69,11 +70,12 @@ void BufferQueue::ReturnFilledBuffer(DecodingBuffer* block) {
 
 void BufferQueue::ReclaimFilledBuffers() {
   qjal::mutex_lock hold(m_lock);
-  for (DecodingBuffer* block : m_filled) {
+  while (!m_filled.empty()) {
+    DecodingBuffer* block = m_filled.front();
+    m_filled.pop_front();
     block->Reset();
     m_free.push_back(block);
   }
-  m_filled.clear();
 }
 
 void BufferQueue::Reset() {
@@ -87,9 +89,9 @@ void BufferQueue::Reset() {
   m_refs.store(0);
 }
 
-// Replaced when the buffer-queue pool lands: the last holder will hand the
-// queue back to its pool; until then an unreferenced queue simply stays idle.
-void BufferQueue::DecRef() { m_refs.fetch_sub(1); }
+void BufferQueue::DecRef() {
+  if (m_refs.fetch_sub(1) == 1 && m_pool) m_pool->ReturnQueue(this);
+}
 
 void BufferQueue::SetName(const char* name) {
   for (DecodingBuffer* block : m_buffers) qjalBufferDebugName(block->GetId(), name);

@@ -1,20 +1,35 @@
 #include "QJAL/src/Engine.h"
 
 #include <memory>
+#include <utility>
 
+#include "QJAL/src/BufferQueuePool.h"
 #include "QJAL/src/DebugSignal.h"
 
 namespace {
 std::atomic<Engine*> s_self{nullptr};
+ThreadMode s_nextThreadMode = Engine::THREAD_MODE;
 // Destroys an engine the host never freed at process exit.
 struct ExitGuard {
   ~ExitGuard() { Engine::FreeInst(); }
 } s_exitGuard;
 }  // namespace
 
-Engine::Engine() : m_debugSignal(new DebugSignal) {}
+Engine::Engine()
+    : m_debugSignal(new DebugSignal),
+      m_threadMode(s_nextThreadMode),
+      m_queuePool(new BufferQueuePool),
+      m_decodingPool(new DecodingThreadPool(m_threadMode)) {}
 
-Engine::~Engine() { delete m_debugSignal; }
+// The decoding pool goes first: its tasks hand their queues back to the pool.
+Engine::~Engine() {
+  delete m_debugSignal;
+  DestroyAllSyncGroups();
+  delete m_decodingPool;
+  delete m_queuePool;
+}
+
+void Engine::SetThreadMode(ThreadMode mode) { s_nextThreadMode = mode; }
 
 Engine* Engine::GetInst() {
   Engine* engine = s_self.load();
@@ -30,11 +45,15 @@ void Engine::FreeInst() { delete s_self.exchange(nullptr); }
 bool Engine::Exists() { return s_self.load() != nullptr; }
 
 void Engine::Suspend() {
-  if (Engine* e = s_self.load()) e->m_running.exchange(0);
+  Engine* e = s_self.load();
+  if (e && e->m_running.exchange(0) == 1) e->m_decodingPool->SuspendAll();
 }
 
 void Engine::Unsuspend() {
-  if (Engine* e = s_self.load()) e->m_running.exchange(1);
+  Engine* e = s_self.load();
+  if (!e || e->m_running.load() != 0) return;
+  e->m_decodingPool->ResumeAll();
+  e->m_running.exchange(1);
 }
 
 bool Engine::IsSuspended() {
@@ -55,13 +74,30 @@ uint64_t Engine::QueuePoolSizeFor(uint64_t n) {
 
 void Engine::SetVoiceCount(uint64_t n) {
   Engine* e = GetInst();
-  e->m_queuePoolSize.store(QueuePoolSizeFor(n));
+  e->m_decodingPool->Quit();
+  e->m_queuePool->Resize(QueuePoolSizeFor(n));
+  e->m_decodingPool->Init();
   e->m_voiceCount.store(n);
 }
 
 uint64_t Engine::GetQueuePoolSize() {
   Engine* e = s_self.load();
-  return e ? e->m_queuePoolSize.load() : 0;
+  return e ? e->m_queuePool->GetSize() : 0;
+}
+
+BufferQueue* Engine::GetBufferQueue() { return GetInst()->m_queuePool->GetQueue(); }
+
+DecodingThreadPool* Engine::GetDecodingThreadPool() {
+  Engine* e = s_self.load();
+  return e ? e->m_decodingPool : nullptr;
+}
+
+void Engine::DelegateDecodingTask(DecodingTask&& task) {
+  GetInst()->m_decodingPool->DelegateTask(std::move(task));
+}
+
+void Engine::PushDecodingTaskMessage(int32_t voice, const DecodingTask::Message& message) {
+  if (Engine* e = s_self.load()) e->m_decodingPool->PushMessage(voice, message);
 }
 
 bool Engine::GetDebugMode() {

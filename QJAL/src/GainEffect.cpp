@@ -11,11 +11,7 @@ GainEffect::GainEffect(const double* params) {
   SetGain(params[1]);
 }
 
-void GainEffect::SetGain(double gain) {
-  gain = Clamp(gain, 0.0, DBL_MAX);
-  m_target.store(gain, std::memory_order_relaxed);
-  m_running.store(gain, std::memory_order_relaxed);
-}
+void GainEffect::SetGain(double gain) { m_gain.Jump(Clamp(gain, 0.0, DBL_MAX)); }
 
 void GainEffect::UpdateParam(int index, double value) {
   if (index == 0)
@@ -25,15 +21,14 @@ void GainEffect::UpdateParam(int index, double value) {
 }
 
 void GainEffect::Process(float* samples, int channels, int frames) {
-  const double target = m_target.load(std::memory_order_relaxed);
-  double running = m_running.load(std::memory_order_relaxed);
+  double target = 0.0;
+  double running = m_gain.Begin(target);
   const bool bypass = GetBypassState();
   for (int f = 0; f < frames; ++f) {
-    running = target * SMOOTH_A + running * SMOOTH_B;
+    running = GainSmoother::Step(target, running);
     if (bypass) continue;
     float* frame = samples + static_cast<ptrdiff_t>(f) * channels;
     for (int c = 0; c < channels; ++c) frame[c] = static_cast<float>(frame[c] * running);
   }
-  // A gain set during this render wins over the value the smoother reached.
-  if (m_target.load(std::memory_order_relaxed) == target) m_running.store(running, std::memory_order_relaxed);
+  m_gain.End(target, running);
 }

@@ -4,23 +4,24 @@
 #include "QJAL/src/AudioSources.h"
 #include "QJAL/src/CheckAL.h"
 #include "QJAL/src/Clock.h"
+#include "QJAL/src/DecodingTasks.h"
 #include "QJAL/src/Emitter.h"
 #include "QJAL/src/EmitterApi.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/Engine.h"
 #include "QJAL/src/EngineApi.h"
+#include "QJAL/src/InputApi.h"
 #include "QJAL/src/Listener.h"
 #include "QJAL/src/Noise.h"
 #include "QJAL/src/PlaybackProperties.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
+#include "QJAL/src/QueueApi.h"
 #include "QJAL/src/SoundTables.h"
 #include "QJAL/src/TimeRampedParam.h"
 #include "QJAL/src/Timestamps.h"
 
 namespace {
-
-constexpr int kDefaultGroup = 0;
 
 // Voices whose source ended (by itself or after a fade) become free here,
 // never earlier, so a play request in between takes another voice.
@@ -75,13 +76,15 @@ qjal_result_t QJAL_Init() {
   QJAL_CHECK_AL("Setting distance model");
   QJAL_ListenerSetPosition(0, 0.0, 0.0, 0.0);
   QJAL_ListenerSetOrientation(0, 0.0, 0.0, 1.0, 0.0, 1.0, 0.0);
-  Audio_PrepareGroup(kDefaultGroup);
+  Audio_GroupsStartDefault();
   if (!g_EndOfPlaybackManager.load()) g_EndOfPlaybackManager = new EndOfPlaybackManager;
   return QJAL_OK;
 }
 
 qjal_result_t QJAL_Quit() {
   Audio_StopAllNoises(true);
+  Audio_GroupsJoinLoaders();  // a loader builds buffers in the context closed below
+  Audio_InputsShutdown();
   if (ALCcontext_struct* context = qjalcGetCurrentContext()) {
     qjalcCloseDevice(qjalcGetContextsDevice(context));
     qjalcSetContextsDevice(context, nullptr);
@@ -98,6 +101,7 @@ qjal_result_t QJAL_Quit() {
   Audio_GroupsDestroyAll();
   Audio_DeleteAllEmitters();
   Audio_DestroyAllSounds();
+  Audio_ClearQueueEvents();  // they name queues that are gone
   Audio_DestroyAllNoises();
   delete g_pAudioMixer.exchange(nullptr);
   delete g_EndOfPlaybackManager.exchange(nullptr);
@@ -119,16 +123,23 @@ qjal_result_t QJAL_Tick() {
   if (DeviceListener::DeviceWasUpdated()) QJAL_ReInit();
   if (EndOfPlaybackManager* manager = g_EndOfPlaybackManager.load()) manager->ProcessQueue();
   FreeEndedVoices();
+  Engine::TickSyncGroups();
   const int64_t now = qjal::clock::now_ns();
   int64_t unset = 0;
   g_mixerTimestamp.compare_exchange_strong(unset, now);
   g_audioTimestamp = now;
   Audio_GroupsUpdate();
   if (g_pAudioListener) g_pAudioListener->Update();
+  DecodingTask_CollectCompleted();
   RampingParams_UpdateAll();
   PushVoiceGains();
   PushEmitterPlaces();
+  Audio_ReturnQueueBuffers();
   return QJAL_OK;
 }
 
-qjal_result_t QJAL_SubTick() { return QJAL_OK; }
+qjal_result_t QJAL_SubTick() {
+  if (Engine::IsSuspended()) return QJAL_OK;
+  if (DecodingThreadPool* pool = Engine::GetDecodingThreadPool()) pool->TickAll();
+  return QJAL_OK;
+}

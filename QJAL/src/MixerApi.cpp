@@ -4,6 +4,7 @@
 
 #include "QJAL/src/AudioBus.h"
 #include "QJAL/src/AudioMixer.h"
+#include "QJAL/src/EQEffect.h"
 #include "QJAL/src/Error.h"
 
 namespace {
@@ -139,6 +140,19 @@ qjal_result_t QJAL_EffectSetParam(int32_t effect, int32_t index, double value) {
   std::shared_ptr<AudioEffect> fx = mixer->GetFxWithHandle(effect);
   if (!fx) return NoEffect();
   fx->UpdateParam(index, value);
+  return QJAL_OK;
+}
+
+qjal_result_t QJAL_EQRegisterBand(int32_t eq, int32_t band, int32_t effect) {
+  AudioMixer* mixer = g_pAudioMixer.load();
+  if (!mixer) return NoMixer();
+  std::shared_ptr<AudioEffect> fx = mixer->GetFxWithHandle(eq);
+  if (!fx) return NoEffect();
+  auto* equaliser = dynamic_cast<EQEffect*>(fx.get());
+  if (!equaliser) return QJAL_OK;
+  // The render walks the bands under this lock.
+  qjal::mutex_lock hold(mixer->GetLock());
+  equaliser->RegisterBand(band, mixer->GetFxWithHandle(effect));
   return QJAL_OK;
 }
 

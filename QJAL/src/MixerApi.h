@@ -22,5 +22,9 @@ qjal_result_t QJAL_BusGetNumEmitters(int32_t bus, int32_t* outCount);
 qjal_result_t QJAL_EffectCreate(int32_t type, const double* params, int32_t* outHandle);
 qjal_result_t QJAL_EffectFree(int32_t effect);
 qjal_result_t QJAL_EffectSetParam(int32_t effect, int32_t index, double value);
+// Makes the band effect band `band` (0-7) of the EQ; a band handle that names
+// no effect empties the band. A first handle that is no EQ, or a band
+// outside 0-7, changes nothing.
+qjal_result_t QJAL_EQRegisterBand(int32_t eq, int32_t band, int32_t effect);
 qjal_result_t QJAL_LinToDb(double value, double* out);
 qjal_result_t QJAL_DbToLin(double value, double* out);

@@ -62,6 +62,8 @@ class cAudio_Sound {
   int32_t m_channels = 0;
   float m_startOffset = 0.0f;
   int32_t m_groupId = -1;
+  int32_t m_bytesPerSample = 0;  // play queues: 1 or 2
+  int32_t m_channelLayout = 0;   // play queues: 0 mono, 1 stereo, 2 3-D (played mono)
   CNoise* m_queueVoice = nullptr;
   bool m_isQueue = false;
   bool m_queueEvents = false;

@@ -93,6 +93,7 @@ qjal_result_t QJAL_AudioCreate(const QJAL_Asset* record, int32_t* id) {
     t.names.push_back(sound->m_name);
   }
   t.nameMap.emplace(sound->m_name, index);  // an existing entry keeps its id
+  Audio_GroupAddSound(sound);
   *id = index;
   return QJAL_OK;
 }
@@ -109,6 +110,7 @@ qjal_result_t QJAL_AudioFree(int32_t id) {
   cAudio_Sound* sound = t.sounds[static_cast<size_t>(id)];
   if (!Audio_GroupExists(sound->m_groupId))
     return qjal::error::set(QJAL_ERR_FAILED, "Audio asset's audio group could not be found\n");
+  Audio_GroupRemoveSound(sound);
   delete sound;
   ForgetName(t, id);
   t.sounds[static_cast<size_t>(id)] = nullptr;

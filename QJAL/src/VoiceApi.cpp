@@ -9,12 +9,14 @@
 #include "QJAL/src/CheckAL.h"
 #include "QJAL/src/DecodingTasks.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
+#include "QJAL/src/Engine.h"
 #include "QJAL/src/Noise.h"
 #include "QJAL/src/PlaybackProperties.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
 #include "QJAL/src/Sound.h"
 #include "QJAL/src/SoundTables.h"
 #include "QJAL/src/SoundTarget.h"
+#include "QJAL/src/SyncGroup.h"
 
 namespace {
 
@@ -136,6 +138,9 @@ qjal_result_t QJAL_AudioResume(int32_t sound) {
 }
 
 qjal_result_t QJAL_AudioPauseAll() {
+  for (SyncGroup* group : Engine::GetSyncGroups()) {
+    if (group && group->GetState() == SyncGroup::PLAYING) group->Pause();
+  }
   for (CNoise* voice : Audio_Voices()) {
     if (voice->IsLive()) PauseVoice(voice);
   }
@@ -143,6 +148,9 @@ qjal_result_t QJAL_AudioPauseAll() {
 }
 
 qjal_result_t QJAL_AudioResumeAll() {
+  for (SyncGroup* group : Engine::GetSyncGroups()) {
+    if (group && group->GetState() == SyncGroup::PAUSED) group->Resume();
+  }
   for (CNoise* voice : Audio_Voices()) {
     if (voice->IsLive()) ResumeVoice(voice);
   }

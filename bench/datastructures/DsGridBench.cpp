@@ -18,7 +18,7 @@
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsGridCsv.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Function/DataStructureBuiltins.h"
+#include "Files/Function/DataStructures/DataStructureBuiltins.h"
 
 namespace {
 

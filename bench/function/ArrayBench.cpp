@@ -14,8 +14,8 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
-#include "Files/Function/ArrayBuiltins.h"
-#include "Files/Function/MathFunctions.h"
+#include "Files/Function/Math/ArrayBuiltins.h"
+#include "Files/Function/Math/MathFunctions.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {

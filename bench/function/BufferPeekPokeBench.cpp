@@ -12,7 +12,7 @@
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJRValue.h"
-#include "Files/Function/BufferBuiltins.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
 
 namespace {
 

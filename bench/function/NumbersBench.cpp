@@ -8,8 +8,8 @@
 #include <random>
 
 #include "Files/Base/QJRandom.h"
-#include "Files/Function/GeometryBuiltins.h"
-#include "Files/Function/RandomBuiltins.h"
+#include "Files/Function/Math/GeometryBuiltins.h"
+#include "Files/Function/Math/RandomBuiltins.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
-#include "Files/Function/StringBuiltins.h"
+#include "Files/Function/Math/StringBuiltins.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "QJAL/src/EmitterApi.h"
 #include "QJAL/src/EngineApi.h"
+#include "QJAL/src/GroupApi.h"
 #include "QJAL/src/QJAL.h"
 #include "QJAL/src/QJOpenAL/ALCodes.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
@@ -42,7 +43,8 @@ class QjalTickScene : public TickScene {
     SetPlatformOutputOpener(
         []() -> ALCdevice_struct* { return new ALCdevice_offline(AL_FORMAT_STEREO_FLOAT32, 48000); });
     QJAL_Asset record{"snd_scene", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 1.0f};
-    int32_t asset = -1;
+    int32_t asset = -1, group = -1;
+    QJAL_GroupCreate("audiogroup_default", &group);
     QJAL_AudioCreate(&record, &asset);
     QJAL_WADLoadAssetAudioData(0, 0, block_.data());
     QJAL_Init();

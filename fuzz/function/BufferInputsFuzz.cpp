@@ -20,7 +20,7 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Function/BufferBuiltins.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Files/IO/LoadSave.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 

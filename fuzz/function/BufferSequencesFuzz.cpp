@@ -7,16 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Files/Buffer/BufferTable.h"
-#include "Files/Code/CompiledCalls.h"
-#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Code/ScriptException.h"
-#include "Files/Function/BufferBuiltins.h"
+#include "Files/Function/Buffers/BufferBuiltins.h"
+#include "fuzz/function/CallBuiltinByName.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {
@@ -31,16 +30,7 @@ struct Model {
 };
 
 QJRValue Call(const char* name, std::vector<QJRValue> arguments, bool* raised = nullptr) {
-  std::vector<RValue*> pointers;
-  for (QJRValue& argument : arguments) pointers.push_back(&argument);
-  QJRValue result;
-  try {
-    QJKZL_CallLegacyFunction(nullptr, nullptr, result, static_cast<int>(pointers.size()),
-                             Function_FindBuiltin(name), pointers.data());
-  } catch (const QJKZLException&) {
-    if (raised != nullptr) *raised = true;
-  }
-  return result;
+  return CallBuiltinByName(name, std::move(arguments), raised);
 }
 
 double Number(const QJRValue& value) { return value.Kind() == VALUE_REAL ? value.val : -1e300; }

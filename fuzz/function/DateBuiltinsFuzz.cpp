@@ -12,7 +12,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Function/DateBuiltins.h"
+#include "Files/Function/Misc/DateBuiltins.h"
 #include "Files/Support/DateTime.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 

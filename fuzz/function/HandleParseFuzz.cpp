@@ -9,7 +9,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/QJRValue.h"
-#include "Files/Function/TypeBuiltins.h"
+#include "Files/Function/Math/TypeBuiltins.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int index = [] {

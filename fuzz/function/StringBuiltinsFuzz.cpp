@@ -19,8 +19,8 @@
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Function/StringBuiltins.h"
-#include "Files/Function/TextDigests.h"
+#include "Files/Function/Math/StringBuiltins.h"
+#include "Files/Function/Quja/TextDigests.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 

@@ -5,7 +5,6 @@
 // then duplicated, which decodes its tile data.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "fuzz/room/RoomFuzzSupport.h"
@@ -15,16 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   room_fuzz::Begin();
   // An exact-size copy: any read past the end is caught by the sanitizer.
   std::vector<uint8_t> image(data, data + size);
-  Wad_SetImage(image.data(), uint32_t(size));
-  g_wadVersion = data[size - 1] % 16;
-  uint8_t* chunk = image.data();
-  uint32_t length = uint32_t(size);
-  if (size >= 16 && std::memcmp(data, "FORM", 4) == 0 && ReadU32LE(data + 12) <= size - 16) {
-    chunk += 16;
-    length = ReadU32LE(data + 12);
-  }
-  Room_Init();
-  if (Room_Load(chunk, length, image.data())) {
+  if (room_fuzz::LoadRoomChunkInput(image)) {
     const int loaded = Room_Number();
     for (int i = 0; i < loaded; ++i) Room_Duplicate(i);
   }

@@ -1,6 +1,7 @@
 // Arbitrary bytes as an SPRT chunk whose image is the chunk itself, so every
 // record, frame list, mask block, nine-slice block and page entry is checked
-// against it; then the frames, boxes and copies of whatever loaded.
+// against it; then the frames, boxes, copies and the precise tests over the
+// file's masks of whatever loaded.
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +9,36 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
+
+namespace {
+// Instance boxes of a few pixels keep the walks short whatever the sprite's
+// own box says; the masks are read wherever the placements map.
+void PreciseTests(const CSprite& sprite) {
+  const tagQJRECT box = {-3.5f, -2.25f, 9.75f, 7.5f}, other = {0, 0, 12, 12};
+  for (int frame : {-1, 0, 1, 5}) {
+    (void)sprite.GetMaskData(frame);
+    for (float angle : {0.0f, 33.0f}) {
+      (void)sprite.PreciseCollision(frame, &box, 0.5f, 0.25f, 1, 1, angle, &sprite, frame + 1, &other, 2, 3,
+                                    1, 1, 0);
+      (void)sprite.PreciseCollision(frame, &box, 0.5f, 0.25f, -2, 0.5f, angle, &sprite, frame, &other, 2, 3,
+                                    1, 1, 0);
+      (void)sprite.OrigPreciseCollision(frame, &box, 0.5f, 0.25f, 1, 1, angle, &sprite, frame, &other, 2, 3,
+                                        1, 1, 0);
+      (void)sprite.OrigPreciseCollision(frame, &box, 0.5f, 0.25f, -1, 2, 0, &sprite, frame, &other, 2, 3, 1,
+                                        1, 0);
+      (void)sprite.PreciseCollisionPoint(frame, 0, 0, 1, 1, angle, 3.5f, 2.5f);
+      (void)sprite.OrigPreciseCollisionPoint(frame, 0, 0, -1, 1, angle, 3, 2);
+      (void)sprite.PreciseCollisionRectangle(frame, &box, 0, 0, 1, 1, angle, &other);
+      (void)sprite.OrigPreciseCollisionRectangle(frame, &box, 0, 0, 1, 1, angle, &other);
+      (void)sprite.PreciseCollisionEllipse(frame, &box, 0, 0, 1, 1, angle, &other);
+      (void)sprite.PreciseCollisionLine(frame, &box, 0, 0, 1, 1, angle, -3, -2, 9, 7);
+      (void)sprite.PreciseCollisionLine(frame, &box, 0, 0, 1, 1, angle, 1, -2, 2, 7);
+      (void)sprite.OrigPreciseCollisionLine(frame, &box, 0, 0, 1, 1, angle, -3, -2, 9, 7);
+      (void)sprite.OrigPreciseCollisionLine(frame, &box, 0, 0, 1, 1, angle, 1, -2, 2, 7);
+    }
+  }
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0xFFFFFFFFu) return 0;
@@ -25,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tagQJRECT rect;
       sprite->GetBoundingBoxImg(&rect, 0);
       (void)sprite->GetTexture(-1);
+      PreciseTests(*sprite);
+      (void)sprite->GetScaledBoundingBox(-1.5f, 2);
       const int copy = Sprite_AddEmpty();
       Sprite_Data(copy)->Assign(sprite);
     }

@@ -107,12 +107,14 @@ TEST_F(AssetTest, WavAssetsPrepareInInitAndAnUnreadableOneKeepsNoBuffer) {
 
   ASSERT_EQ(QJAL_Quit(), QJAL_OK);
   const int32_t again = AddAsset("snd_bad", broken, 1.0);
+  DefaultGroup();
   ASSERT_EQ(QJAL_Init(), QJAL_OK);
   auto lines = LogCapture::Take();
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].text, "Error: Failed to create AL buffer from file image\n");
   EXPECT_EQ(lines[0].level, QJAL_LOG_ERROR);
-  EXPECT_EQ(qjalcGetCurrentContext()->bufferHead, nullptr) << "the refused image left no core buffer";
+  EXPECT_EQ(lines[1].text, "Audio group 0 -> Loaded\n") << "the group loads in spite of it";
+  EXPECT_EQ(AssetBuffers(), 0u) << "the refused image left no core buffer";
   EXPECT_EQ(Play(again), -1);
   EXPECT_TRUE(LogCapture::Take().empty()) << "its play fails quietly";
 }
@@ -123,7 +125,7 @@ TEST_F(AssetTest, HandingOverDataDropsTheOldBuffer) {
   ASSERT_TRUE(Audio_GetSound(id)->HasValidBuffer());
   EXPECT_EQ(QJAL_WADLoadAssetAudioData(0, 0, nullptr), QJAL_OK);
   EXPECT_EQ(Audio_GetSound(id)->m_buffer, -1);
-  EXPECT_EQ(qjalcGetCurrentContext()->bufferHead, nullptr);
+  EXPECT_EQ(AssetBuffers(), 0u);
   EXPECT_EQ(QJAL_WADLoadAssetAudioData(0, 9, nullptr), QJAL_ERR_INVALID_INDEX);
   EXPECT_STREQ(QJAL_GetErrorMsg(),
                "An audio asset from the given audio group with the given index could not be found\n");

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "CoreFixture.h"
 #include "QJAL/src/Clock.h"
@@ -57,7 +59,14 @@ TEST(QjalDevice, QueriesAnswerOnlyWhatIsSupported) {
   ALCdevice_struct device;
   EXPECT_STREQ(qjalcGetString(&device, ALC_DEVICE_SPECIFIER), "QJOpenAL Device");
   EXPECT_EQ(qjalcGetString(nullptr, ALC_DEVICE_SPECIFIER), nullptr);
-  EXPECT_STREQ(qjalcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER), "default");
+  SetCaptureDeviceLister([] { return std::vector<std::string>{"mic A", "mic B"}; });
+  const char* list = qjalcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(std::string(list, 12), std::string("mic A\0mic B\0\0", 12))
+      << "names end in a zero byte, the list in an empty name";
+  SetCaptureDeviceLister([] { return std::vector<std::string>{}; });
+  EXPECT_EQ(qjalcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER), nullptr) << "no capture device";
+  SetCaptureDeviceLister(nullptr);
   EXPECT_EQ(LogCapture::Take().size(), 0u);
 
   EXPECT_EQ(qjalcGetString(&device, ALC_CAPTURE_DEVICE_SPECIFIER), nullptr);

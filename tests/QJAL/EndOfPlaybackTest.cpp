@@ -13,6 +13,7 @@
 #include "QJAL/src/Engine.h"
 #include "QJAL/src/EngineApi.h"
 #include "QJAL/src/Error.h"
+#include "QJAL/src/GroupApi.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "QJAL/src/SoundApi.h"
@@ -133,7 +134,8 @@ TEST(QjalEndOfPlayback, AVoiceEndReachesTheQueueFromTheRenderThread) {
   SetPlatformOutputOpener([]() -> ALCdevice_struct* { return nullptr; });  // the null device renders
   std::vector<uint8_t> block = AssetBlock(WavWriter::Mono16(std::vector<int16_t>(2000, 1000), 48000));
   QJAL_Asset record{"snd", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 2000 / 48000.0f};
-  int32_t asset = -1;
+  int32_t asset = -1, group = -1;
+  ASSERT_EQ(QJAL_GroupCreate("audiogroup_default", &group), QJAL_OK);
   ASSERT_EQ(QJAL_AudioCreate(&record, &asset), QJAL_OK);
   ASSERT_EQ(QJAL_WADLoadAssetAudioData(0, 0, block.data()), QJAL_OK);
   ASSERT_EQ(QJAL_Init(), QJAL_OK);

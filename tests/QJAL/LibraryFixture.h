@@ -15,9 +15,12 @@
 #include "QJAL/src/Clock.h"
 #include "QJAL/src/Emitter.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
+#include "QJAL/src/Engine.h"
 #include "QJAL/src/EngineApi.h"
+#include "QJAL/src/GroupApi.h"
 #include "QJAL/src/Listener.h"
 #include "QJAL/src/Noise.h"
+#include "QJAL/src/QJOpenAL/Buffer.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
@@ -57,9 +60,13 @@ class LibraryTest : public ::testing::Test {
     qjal::clock::set_source([] { return s_now; });
     LogCapture::Install();
     SetPlatformOutputOpener([]() -> ALCdevice_struct* { return new ALCdevice_offline(s_format, s_rate); });
+    DefaultGroup();
   }
   void TearDown() override {
     QJAL_Quit();
+    void* image = nullptr;  // images the test owns, released by the shutdown
+    while (QJAL_GroupPopUnloadQueue(&image) == QJAL_OK) {
+    }
     Audio_SetFallOffModelIndex(0);  // both outlive a shutdown by design
     g_GlobalListenerMask = 1;
     DeviceListener::s_deviceIsInitial = 1;  // later devices need no catching up
@@ -75,6 +82,12 @@ class LibraryTest : public ::testing::Test {
   void Start() {
     ASSERT_EQ(QJAL_Init(), QJAL_OK);
     LogCapture::Take();
+  }
+  // Group 0, made before start-up as the host makes it; a shutdown destroys it.
+  static void DefaultGroup() {
+    int32_t group = -1;
+    ASSERT_EQ(QJAL_GroupCreate("audiogroup_default", &group), QJAL_OK);
+    ASSERT_EQ(group, 0);
   }
   void Advance(int64_t ms) { s_now += ms * 1'000'000; }
   ALCdevice_offline* Device() const { return static_cast<ALCdevice_offline*>(QJAL_DeviceGetPtr()); }
@@ -126,6 +139,13 @@ class LibraryTest : public ::testing::Test {
   }
 
   std::vector<QJAL_EndOfPlaybackEvent> Events();
+
+  // Core buffers beyond the two blocks of every pooled buffer queue.
+  static size_t AssetBuffers() {
+    size_t n = 0;
+    for (ALbuffer* b = qjalcGetCurrentContext()->bufferHead; b; b = b->listNext) ++n;
+    return n - 2 * static_cast<size_t>(Engine::GetQueuePoolSize());
+  }
 
  private:
   std::vector<std::unique_ptr<std::vector<uint8_t>>> blocks_;

@@ -18,6 +18,7 @@
 #include "MixFixture.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/EngineApi.h"
+#include "QJAL/src/GroupApi.h"
 #include "QJAL/src/QJOpenAL/DeviceListener.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
@@ -250,7 +251,9 @@ TEST(QjalCapture, NeverStartedDeviceHasNothingAndReadsSilence) {
   int16_t out[4] = {1, 2, 3, 4};
   capture->getRecordingData(out, 4);
   for (int16_t v : out) EXPECT_EQ(v, 0);
-  EXPECT_EQ(qjalcCaptureOpenDevice("x", 1, 2, 3), capture);
+  ALCdevice_struct* own = qjalcCaptureOpenDevice("x", 1, 2, 3);
+  EXPECT_NE(own, capture) << "every open makes a device with a ring of its own";
+  delete own;
 }
 
 // Switches SDL to its disk driver for one test and back to dummy after.
@@ -297,7 +300,7 @@ TEST_F(DiskDriver, CaptureFromAFileYields16kHzMono) {
   ALCdevice_capture_sdl::ConvertRate(samples.data(), 12000, 3.0f, expected.data(), 4000);
   EXPECT_EQ(out, expected);
   qjalcCaptureCloseDevice(capture);
-  capture->closeRecording();
+  delete capture;
 }
 
 TEST_F(DiskDriver, AShortCaptureReadIsSilenceNotStaleData) {
@@ -329,7 +332,9 @@ int32_t RegisterCosine(std::vector<uint8_t>& block) {
     pcm[i] = static_cast<int16_t>(12000 * std::cos(2 * M_PI * 500 * i / 48000.0));
   block = AssetBlock(WavWriter::Mono16(pcm, 48000));
   QJAL_Asset record{"snd_cosine", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 0.1f};
-  int32_t id = -1;
+  int32_t id = -1, groups = 0;
+  EXPECT_EQ(QJAL_GroupGetCount(&groups), QJAL_OK);
+  if (groups == 0) EXPECT_EQ(QJAL_GroupCreate("audiogroup_default", &id), QJAL_OK);
   EXPECT_EQ(QJAL_AudioCreate(&record, &id), QJAL_OK);
   EXPECT_EQ(QJAL_WADLoadAssetAudioData(0, 0, block.data()), QJAL_OK);
   return id;

@@ -81,6 +81,7 @@ TEST_F(TickTest, VoiceHandlesContinueAcrossShutdownAndStartUp) {
   EXPECT_EQ(QJAL_EngineGetNumSources(&rate), QJAL_ERR_NOT_INITIALISED);
 
   const int32_t again = AddTone("snd_again", 480);
+  DefaultGroup();
   ASSERT_EQ(QJAL_Init(), QJAL_OK);
   EXPECT_EQ(Play(again), before + 1);
 }

@@ -262,6 +262,35 @@ TEST_F(VoiceTest, LoopPointsAreClippedWithTheirWarningsForAssetsAndVoices) {
   EXPECT_EQ(QJAL_LoopSetStart(handle + 100, 1.0), QJAL_ERR_INVALID_INSTANCE);
 }
 
+// The core keeps one loop section per buffer, and every voice of a loaded
+// asset plays from the asset's one buffer: a voice's loop point is written
+// there, so every voice of the asset sounding at the time loops by it, while
+// the asset's own points stay as they were and the next voice started puts
+// them back.
+TEST_F(VoiceTest, AVoicesLoopPointIsWrittenIntoItsAssetsSharedBuffer) {
+  const int32_t first = Play(tone_);
+  const int32_t second = Play(tone_);
+  ALbuffer* shared = SourceOf(first)->currentBuffer;
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(SourceOf(second)->currentBuffer, shared);
+  ASSERT_EQ(QJAL_LoopSetStart(first, 0.25), QJAL_OK);
+  ASSERT_EQ(QJAL_LoopSetEnd(first, 0.75), QJAL_OK);
+  EXPECT_EQ(shared->loopStart, 12000u);
+  EXPECT_EQ(shared->loopEnd, 36000u);
+  double seconds = -1.0;
+  ASSERT_EQ(QJAL_LoopGetStart(first, &seconds), QJAL_OK);
+  EXPECT_DOUBLE_EQ(seconds, 0.25);
+  ASSERT_EQ(QJAL_LoopGetStart(tone_, &seconds), QJAL_OK);
+  EXPECT_DOUBLE_EQ(seconds, 0.0) << "the asset's own point is not the voice's";
+  ASSERT_EQ(QJAL_LoopGetEnd(tone_, &seconds), QJAL_OK);
+  EXPECT_DOUBLE_EQ(seconds, 0.0);
+
+  const int32_t third = Play(tone_);
+  ASSERT_EQ(SourceOf(third)->currentBuffer, shared);
+  EXPECT_EQ(shared->loopStart, 0u) << "a new voice starts from the asset's points";
+  EXPECT_EQ(shared->loopEnd, 48000u);
+}
+
 TEST_F(VoiceTest, LoopStateOnlyForLiveVoices) {
   int32_t handle = Play(tone_);
   ASSERT_EQ(QJAL_LoopSetState(handle, true), QJAL_OK);

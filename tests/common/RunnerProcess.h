@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 namespace runner_test {
@@ -17,13 +20,36 @@ namespace runner_test {
 struct RunResult {
   int exitCode;  // -1 when the child did not exit normally
   std::string output;
+  // CPU time (user and system, every thread) the child used from the moment
+  // the marker appeared until it was sent SIGTERM; 0 when it never appeared.
+  double cpuSecondsAfterMarker = 0;
 };
+
+// User plus system CPU time of a live process, from /proc/<pid>/stat; -1
+// when it cannot be read.
+inline double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The command name in brackets may hold spaces; the fields after it are plain.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  // After the name: state is field 3, utime field 14, stime field 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
 
 // `command` is run by /bin/sh with `exec` in front, so the child is the
 // program itself. After `stopAfter` appears in the output (empty: never) the
-// child's process group gets SIGTERM; after `limitSeconds` it is killed.
+// child's process group gets SIGTERM, `runSeconds` later (0: at once); after
+// `limitSeconds` it is killed.
 inline RunResult RunProgram(const std::string& command, const std::string& stopAfter = "Entering main loop.",
-                            int limitSeconds = 120) {
+                            int limitSeconds = 120, double runSeconds = 0) {
   RunResult result{-1, {}};
   int fds[2];
   if (pipe(fds) != 0) return result;
@@ -42,7 +68,9 @@ inline RunResult RunProgram(const std::string& command, const std::string& stopA
   }
   close(fds[1]);
   const auto start = std::chrono::steady_clock::now();
-  bool stopped = false, killed = false;
+  bool stopped = false, killed = false, marked = false;
+  std::chrono::steady_clock::time_point markedAt;
+  double cpuAtMarker = 0;
   char buffer[4096];
   for (;;) {
     pollfd p{fds[0], POLLIN, 0};
@@ -51,7 +79,15 @@ inline RunResult RunProgram(const std::string& command, const std::string& stopA
       if (n <= 0) break;
       result.output.append(buffer, size_t(n));
     }
-    if (!stopped && !stopAfter.empty() && result.output.find(stopAfter) != std::string::npos) {
+    if (!marked && !stopAfter.empty() && result.output.find(stopAfter) != std::string::npos) {
+      marked = true;
+      markedAt = std::chrono::steady_clock::now();
+      cpuAtMarker = ProcessCpuSeconds(pid);
+    }
+    if (marked && !stopped &&
+        std::chrono::steady_clock::now() - markedAt >= std::chrono::duration<double>(runSeconds)) {
+      const double cpu = ProcessCpuSeconds(pid);
+      if (cpu >= 0 && cpuAtMarker >= 0) result.cpuSecondsAfterMarker = cpu - cpuAtMarker;
       kill(-pid, SIGTERM);
       stopped = true;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/IO/Clipboard.h"
 #include "Platform/PlatformLog.h"
 #include "desktop/LinuxLauncher.h"
 
@@ -62,6 +63,15 @@ TEST(LinuxLauncher, StartsTheMemoryManagerAndRoutesPlatformLinesToTheConsole) {
   testing::internal::CaptureStdout();
   Platform_Log("platform line\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "platform line\n");
+}
+
+TEST(LinuxLauncher, QuitHandsTheClipboardBackToTheInMemoryOne) {
+  Clipboard_Set(nullptr);
+  IClipboard* inMemory = Clipboard_Get();
+  RunnerPlatformInit();
+  EXPECT_NE(Clipboard_Get(), inMemory);  // the system clipboard
+  RunnerPlatformQuit();
+  EXPECT_EQ(Clipboard_Get(), inMemory);
 }
 
 }  // namespace

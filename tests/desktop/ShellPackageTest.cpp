@@ -16,7 +16,7 @@
 #include "tests/common/RecordingConsole.h"
 #include "tests/common/TempFileAreas.h"
 #include "tests/common/ZipWriter.h"
-#include "tests/desktop/TinyHttpServer.h"
+#include "tests/common/http/LoopbackHttpServer.h"
 
 namespace {
 
@@ -216,8 +216,8 @@ TEST(PackageDownload, OnlyAFileWithTheExpectedDigestArrives) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TinyHttpServer server(c.status, c.body);
-    ASSERT_NE(server.Port(), 0);
+    loopback::HttpServer server;
+    server.Route("/GameAssetsMac.zip", {c.status, {}, c.body});
     const std::string destination = (areas.Root() / "game/GameAssetsMac.zip").string();
     fs::remove(destination);
     PackageDownload download("http://127.0.0.1:" + std::to_string(server.Port()) + "/GameAssetsMac.zip",
@@ -231,7 +231,7 @@ TEST(PackageDownload, OnlyAFileWithTheExpectedDigestArrives) {
     if (c.arrives) {
       EXPECT_EQ(ReadAll(destination), c.body);
     }
-    EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/GameAssetsMac.zip"}));
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/GameAssetsMac.zip"}));
   }
 }
 
@@ -239,7 +239,7 @@ TEST(PackageDownload, AHostThatRefusesFailsTheDownload) {
   TempFileAreas areas("package_refused");
   int port = 0;
   {
-    TinyHttpServer closed(200, "");
+    loopback::HttpServer closed;
     port = closed.Port();
   }
   PackageDownload download("http://127.0.0.1:" + std::to_string(port) + "/GameAssetsMac.zip",

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,8 +17,9 @@
 #include "desktop/PackageDownload.h"
 #include "desktop/ShellStates.h"
 #include "tests/common/RunnerProcess.h"
+#include "tests/common/SanitizerBuild.h"
 #include "tests/common/ZipWriter.h"
-#include "tests/desktop/TinyHttpServer.h"
+#include "tests/common/http/LoopbackHttpServer.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 
@@ -40,9 +43,10 @@ class ShellProgram : public ::testing::Test {
   // The runner with its save area in the test's folder ("data/<name>/").
   std::string Runner() const { return "env XDG_DATA_HOME='" + File("data") + "' " + std::string(RUNNER_EXE); }
 
-  std::string WriteGame(const char* name = "game.ios") {
+  std::string WriteGame(const char* name = "game.ios", double gameSpeed = 60) {
     gamedata::GameDataWriter w;
     gamedata::HeaderSpec h;
+    h.gameSpeed = gameSpeed;
     h.width = 1280;
     h.height = 720;
     h.roomOrder = {0};
@@ -111,6 +115,100 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
   EXPECT_EQ(States(zip.output), (std::vector<int>{3, 13})) << zip.output;
 }
 
+// A paced game idles between frames; one at speed 0 runs unpaced. The CPU
+// time counts every thread of the runner (the software renderer's too) over
+// three seconds of running: at most two fifths of a core, or three fifths in
+// sanitizer builds, whose instrumentation makes each frame's work several
+// times dearer (an unpaced runner takes a whole core). Alone the release
+// runner takes about a fifth; the renderer's sixteen threads cost more when
+// the suite's other programs load every core, so the bound leaves room.
+TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
+  const std::string game = File("default.ios");
+  ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + game + "' >/dev/null").c_str()), 0);
+  constexpr double kRunSeconds = 3;
+  RunResult paced =
+      RunProgram(Runner() + " -game '" + game + "' -headless", "Entering main loop.", 120, kRunSeconds);
+  EXPECT_EQ(paced.exitCode, kStartupExitOk) << paced.output;
+  EXPECT_NE(paced.output.find("Game speed: 60 frames per second\n"), std::string::npos) << paced.output;
+  EXPECT_GT(paced.cpuSecondsAfterMarker, 0);
+#if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
+  constexpr double kMostOfACore = 0.6;
+#else
+  constexpr double kMostOfACore = 0.4;
+#endif
+  EXPECT_LE(paced.cpuSecondsAfterMarker, kRunSeconds * kMostOfACore)
+      << "CPU seconds in " << kRunSeconds << " s of running";
+
+  RunResult unpaced = RunProgram(Runner() + " -game '" + WriteGame("unpaced.ios", 0) + "' -headless");
+  EXPECT_EQ(unpaced.exitCode, kStartupExitOk) << unpaced.output;
+  EXPECT_NE(unpaced.output.find("Game speed: unpaced\n"), std::string::npos) << unpaced.output;
+}
+
+// Where a chunk's header starts in a game file (0 when it has none).
+uint32_t ChunkAt(const std::string& file, const char* tag) {
+  for (size_t at = 8; at + 8 <= file.size();) {
+    if (file.compare(at, 4, tag) == 0) return uint32_t(at);
+    uint32_t size;
+    std::memcpy(&size, file.data() + at + 4, 4);
+    at += 8 + size_t(size);
+  }
+  return 0;
+}
+
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
+
+// A refused file says once, before the usual line, which chunk failed where
+// and which check it failed.
+TEST_F(ShellProgram, ARefusedDefaultGameSaysWhichChunkFailedAndWhy) {
+  const std::string made = File("made.ios");
+  ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + made + "' >/dev/null").c_str()), 0);
+  const std::string game = Read(made);
+  const uint32_t sprites = ChunkAt(game, "SPRT"), strings = ChunkAt(game, "STRG"),
+                 rooms = ChunkAt(game, "ROOM");
+  ASSERT_NE(sprites, 0u);
+  ASSERT_NE(strings, 0u);
+  ASSERT_NE(rooms, 0u);
+  auto patched = [&game](uint32_t at, uint32_t word) {
+    std::string file = game;
+    std::memcpy(file.data() + at, &word, 4);
+    return file;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string reason;
+  };
+  const uint32_t nearEnd = uint32_t(game.size() - 2);
+  const Case cases[] = {
+      {"a sprite record outside the file", patched(sprites + 12, 0xffff0000),
+       "Chunk SPRT at " + Hex(sprites) + ": record 0 offset 0xffff0000 lies outside the file\n"},
+      {"a room record running past the end", patched(rooms + 12, nearEnd),
+       "Chunk ROOM at " + Hex(rooms) + ": record 0 offset " + Hex(nearEnd) + ":"},
+      {"a string count past its chunk (first pass)", patched(strings + 8, 0x10000000),
+       "Chunk STRG at " + Hex(strings) + ": its string count 268435456 runs past the chunk\n"},
+      {"a sprite count past its chunk", patched(sprites + 8, 0x10000000),
+       "Chunk SPRT at " + Hex(sprites) + ": its SPRT list runs past the chunk\n"},
+      {"a room chunk longer than the file", patched(rooms + 4, uint32_t(game.size())),
+       "Chunk ROOM at offset " + std::to_string(rooms) + ": length " + std::to_string(game.size()) +
+           " runs past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = File("refused.ios");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+    RunResult run = RunProgram(Runner() + " -game '" + path + "' -headless", "");
+    EXPECT_EQ(run.exitCode, kStartupExitFailed) << run.output;
+    const size_t reason = run.output.find(c.reason), failed = run.output.find("Failed to load the game\n");
+    ASSERT_NE(reason, std::string::npos) << run.output;
+    EXPECT_LT(reason, failed) << run.output;
+    EXPECT_EQ(run.output.find(c.reason, reason + 1), std::string::npos) << run.output;
+  }
+}
+
 TEST_F(ShellProgram, AZipGameIsExpandedIntoTheSaveAreaAndRun) {
   ASSERT_TRUE(zip_test::WriteZip(File("packed.zip"), {{"assets/game.ios", Read(WriteGame())}}));
   const std::string trace = File("trace.txt");
@@ -126,8 +224,8 @@ TEST_F(ShellProgram, AZipGameIsExpandedIntoTheSaveAreaAndRun) {
 TEST_F(ShellProgram, TheDevelopmentDownloadRunsOnlyAPackageWithTheGivenDigest) {
   ASSERT_TRUE(zip_test::WriteZip(File("served.zip"), {{"assets/game.ios", Read(WriteGame())}}));
   const std::string package = Read(File("served.zip"));
-  TinyHttpServer server(200, package);
-  ASSERT_NE(server.Port(), 0);
+  loopback::HttpServer server;
+  server.Route("/GameAssetsMac.zip", {200, {}, package});
   const std::string digest = PackageDownload_FileSha256(File("served.zip"));
   // A game named but missing is fetched when the download is asked for.
   const std::string base = Runner() + " -game '" + File("missing.ios") + "' -headless -runTest -devPort " +
@@ -140,7 +238,7 @@ TEST_F(ShellProgram, TheDevelopmentDownloadRunsOnlyAPackageWithTheGivenDigest) {
     SCOPED_TRACE(panel);
     EXPECT_NE(run.output.find(panel), std::string::npos) << run.output;
   }
-  EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/GameAssetsMac.zip"}));
+  EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/GameAssetsMac.zip"}));
 
   // Another digest: the package is never expanded; the runner waits to try
   // again until it is ended.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Files/Code/RValue.h"
-#include "Files/Function/PlatformServices.h"
+#include "Files/Function/Quja/PlatformServices.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/PlatformInput.h"
 #include "Files/IO/SDLInputSource.h"

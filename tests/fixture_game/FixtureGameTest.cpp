@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/PngReader.h"
 #include "tests/common/RunnerProcess.h"
 #include "tests/common/ScreenshotMatch.h"
 #include "tests/fixture_game/FixtureGame.h"
@@ -120,3 +121,35 @@ TEST(DefaultGame, TheRunnerStartsMakeGamesDefaultGameInItsRoom) {
 }
 
 }  // namespace
+
+// RUNNER_SCREENSHOT (what scripts/screenshot uses): without -runTest the run
+// ends by itself after the first frame, saved into the save area, showing the
+// room's green background with the card's red centre in its middle.
+TEST(DefaultGame, TheRunnerSavesTheFirstFrameRunnerScreenshotNamesAndEnds) {
+  const fs::path dir = fs::temp_directory_path() / ("default_game_shot_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  const fs::path game = dir / "game.ios";
+  ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " " + Quoted(game) + " >/dev/null").c_str()), 0);
+  const RunResult run = runner_test::RunProgram(
+      "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy RUNNER_SCREENSHOT=first.png XDG_DATA_HOME=" +
+          Quoted(dir / "data") + " " + RUNNER_EXE + " -game " + Quoted(game) + " -headless",
+      "", kRunLimitSeconds);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const fs::path shot = runner_test::FindFileUnder(dir / "data", "first.png");
+  ASSERT_FALSE(shot.empty()) << "no screenshot under " << dir / "data";
+  runner_test::PngPixels image;
+  ASSERT_TRUE(runner_test::ReadPngFile(shot.string(), image));
+  ASSERT_EQ(image.width, 1280);
+  ASSERT_EQ(image.height, 720);
+  const auto pixel = [&image](int x, int y) {
+    return &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+  };
+  const uint8_t* corner = pixel(5, 5);
+  EXPECT_GT(corner[1], corner[0]);
+  EXPECT_GT(corner[1], corner[2]);
+  const uint8_t* centre = pixel(640, 360);
+  EXPECT_GT(centre[0], centre[1]);
+  EXPECT_GT(centre[0], centre[2]);
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}

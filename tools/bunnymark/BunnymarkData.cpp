@@ -15,8 +15,6 @@ namespace bunnymark {
 namespace {
 
 constexpr int kFirstInstanceId = 100001;
-// Far above any frame rate reached: the frame loop never sleeps.
-constexpr int kRoomSpeed = 10000;
 constexpr int kObjectVersion = 15;
 
 // A face on a light square with a dark border; main.lua draws the same.
@@ -48,7 +46,6 @@ gamedata::RoomSpec Room(const BunnymarkSettings& settings) {
   room.name = "rm_bunnymark";
   room.width = kRoomWidth;
   room.height = kRoomHeight;
-  room.speed = kRoomSpeed;
   // The controller comes first: its Create event seeds the random numbers
   // every bunny's Create event draws.
   gamedata::RoomInstanceSpec bench;
@@ -80,6 +77,9 @@ std::vector<uint8_t> WriteBunnymark(const BunnymarkSettings& settings) {
   // waiting for the vertical blank.
   gamedata::HeaderSpec header = gamedata::GameHeader("Bunnymark", "Bunnymark", kRoomWidth, kRoomHeight, 1);
   header.maxInstanceId = uint32_t(kFirstInstanceId + settings.bunnies);
+  // Game speed 0: no frame rate, so the frame loop never waits and the
+  // benchmark measures how fast frames can be made.
+  header.gameSpeed = 0;
   gamedata::WriteHeader(writer, header);
   gamedata::WriteCompiledCodeNames(writer, kCodeNames);
 

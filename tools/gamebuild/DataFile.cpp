@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "tools/gamedata/AnimCurveWriter.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
@@ -11,6 +12,8 @@ namespace gamebuild {
 namespace {
 
 constexpr int kFormatVersion = 15;
+constexpr int32_t kCurveLinear = 0;
+constexpr int32_t kCurveSmooth = 1;  // Catmull-Rom
 
 gamedata::ObjectListSpec ObjectList(const manifest::Manifest& manifest,
                                     const manifest::AssignedManifest& assigned) {
@@ -37,6 +40,31 @@ gamedata::ObjectListSpec ObjectList(const manifest::Manifest& manifest,
   return list;
 }
 
+// The curves at their assigned indices; an empty index has no record.
+std::vector<gamedata::CurveSpec> Curves(const manifest::Manifest& manifest,
+                                        const manifest::AssignedManifest& assigned) {
+  std::map<std::string, const manifest::CurveSpec*> byName;
+  for (const manifest::CurveSpec& c : manifest.curves) byName.emplace(c.name, &c);
+  std::vector<gamedata::CurveSpec> curves;
+  for (const std::string& name : assigned.curves.slots) {
+    gamedata::CurveSpec spec;
+    const auto it = byName.find(name);
+    spec.hasRecord = !name.empty() && it != byName.end();
+    if (spec.hasRecord) {
+      spec.name = name;
+      for (const manifest::CurveChannelSpec& c : it->second->channels) {
+        gamedata::CurveChannelSpec channel;
+        channel.name = c.name;
+        channel.type = c.type == "catmull-rom" ? kCurveSmooth : kCurveLinear;
+        for (const auto& [x, value] : c.points) channel.points.push_back({float(x), float(value)});
+        spec.channels.push_back(channel);
+      }
+    }
+    curves.push_back(spec);
+  }
+  return curves;
+}
+
 }  // namespace
 
 std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
@@ -54,6 +82,7 @@ std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
   }
   gamedata::WriteHeader(writer, header);
   gamedata::WriteObjects(writer, ObjectList(manifest, assigned), kFormatVersion);
+  gamedata::WriteAnimCurves(writer, Curves(manifest, assigned));
   return writer.Finish();
 }
 

@@ -48,6 +48,10 @@ class ChunkBuilder {
   ChunkBuilder& OffsetTo(const Label& label);
   // An offset word that will hold the file offset of text in the string table.
   ChunkBuilder& OffsetToString(const std::string& text);
+  // The same, or the offset 0 for an empty text.
+  ChunkBuilder& OffsetToStringOrNull(const std::string& text) {
+    return text.empty() ? NullOffset() : OffsetToString(text);
+  }
   // The offset 0: none.
   ChunkBuilder& NullOffset() { return U32(0); }
   void PatchU32(uint32_t position, uint32_t value);

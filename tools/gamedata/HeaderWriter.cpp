@@ -1,6 +1,7 @@
 #include "tools/gamedata/HeaderWriter.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "Files/Base/ByteOrder.h"
 
@@ -20,6 +21,11 @@ ChunkBuilder& WriteHeader(GameDataWriter& writer, const HeaderSpec& spec, uint32
   w[4] = spec.maxTileId;
   w[5] = spec.gameId;
   bytesToWords(6, spec.guid);
+  if (spec.version >= 8) {
+    const uint64_t speed = std::bit_cast<uint64_t>(spec.gameSpeed);
+    w[12] = uint32_t(speed);
+    w[13] = uint32_t(speed >> 32);
+  }
   w[15] = spec.width;
   w[16] = spec.height;
   w[17] = spec.flags;

@@ -18,6 +18,9 @@ struct HeaderSpec {
   uint32_t gameId = 0;
   uint8_t guid[16] = {};
   std::string projectName = "Game";  // empty: offset 0
+  // Frames per second, in words 12 and 13 from version 8 on; 0 runs the
+  // game unpaced.
+  double gameSpeed = 60;
   uint32_t width = 1024;
   uint32_t height = 768;
   uint32_t flags = 0;

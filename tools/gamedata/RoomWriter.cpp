@@ -6,13 +6,6 @@ namespace gamedata {
 
 namespace {
 
-void TextOrNull(ChunkBuilder& chunk, const std::string& text) {
-  if (text.empty())
-    chunk.NullOffset();
-  else
-    chunk.OffsetToString(text);
-}
-
 // Placeholder words for count offsets, patched as each record is written.
 std::vector<uint32_t> OffsetSlots(ChunkBuilder& chunk, size_t count) {
   std::vector<uint32_t> slots;
@@ -65,42 +58,42 @@ void WriteAssets(ChunkBuilder& chunk, const LayerSpec& layer) {
   });
   chunk.PatchOffset(lists[1], chunk.Here());
   WriteRecordList(chunk, layer.sprites, [&chunk](const LayerSpriteSpec& s) {
-    TextOrNull(chunk, s.name);
+    chunk.OffsetToStringOrNull(s.name);
     chunk.I32(s.spriteIndex).I32(s.x).I32(s.y).F32(s.xscale).F32(s.yscale).U32(s.colour);
     chunk.F32(s.imageSpeed).I32(s.speedType).F32(s.imageIndex).F32(s.angle);
   });
   chunk.PatchOffset(lists[2], chunk.Here());
   WriteRecordList(chunk, layer.sequences, [&chunk](const LayerSequenceSpec& s) {
-    TextOrNull(chunk, s.name);
+    chunk.OffsetToStringOrNull(s.name);
     chunk.I32(s.sequenceIndex).I32(s.x).I32(s.y).F32(s.xscale).F32(s.yscale).U32(s.colour);
     chunk.F32(s.playbackSpeed).I32(s.speedType).F32(s.headPosition).F32(s.angle);
   });
   chunk.PatchOffset(lists[3], chunk.Here());
   WriteRecordList(chunk, layer.particles, [&chunk](const LayerParticleSpec& p) {
-    TextOrNull(chunk, p.name);
+    chunk.OffsetToStringOrNull(p.name);
     chunk.I32(p.systemIndex).I32(p.x).I32(p.y).F32(p.xscale).F32(p.yscale).U32(p.colour).F32(p.angle);
   });
   chunk.PatchOffset(lists[4], chunk.Here());
   WriteRecordList(chunk, layer.texts, [&chunk](const LayerTextSpec& t) {
-    TextOrNull(chunk, t.name);
+    chunk.OffsetToStringOrNull(t.name);
     chunk.I32(t.x).I32(t.y).I32(t.fontIndex).F32(t.xscale).F32(t.yscale).F32(t.angle).U32(t.colour);
     chunk.F32(t.xorigin).F32(t.yorigin);
-    TextOrNull(chunk, t.text);
+    chunk.OffsetToStringOrNull(t.text);
     chunk.I32(t.alignment).F32(t.charSpacing).F32(t.lineSpacing).F32(t.frameWidth).F32(t.frameHeight);
     chunk.U32(t.wrap);
   });
 }
 
 void WriteLayer(ChunkBuilder& chunk, const LayerSpec& layer) {
-  TextOrNull(chunk, layer.name);
+  chunk.OffsetToStringOrNull(layer.name);
   chunk.I32(layer.id).I32(layer.kind).I32(layer.depth);
   chunk.F32(layer.xoffset).F32(layer.yoffset).F32(layer.hspeed).F32(layer.vspeed);
   chunk.U32(layer.visible).U32(layer.effectOn);
-  TextOrNull(chunk, layer.effectType);
+  chunk.OffsetToStringOrNull(layer.effectType);
   chunk.U32(uint32_t(layer.params.size()));
   for (const EffectParamSpec& p : layer.params) {
     chunk.I32(p.type);
-    TextOrNull(chunk, p.name);
+    chunk.OffsetToStringOrNull(p.name);
     if (p.hasValue)
       chunk.OffsetToString(p.value);
     else
@@ -134,8 +127,8 @@ void WriteLayer(ChunkBuilder& chunk, const LayerSpec& layer) {
 
 void WriteRoom(ChunkBuilder& chunk, const RoomSpec& room) {
   const uint32_t start = chunk.Size();
-  TextOrNull(chunk, room.name);
-  TextOrNull(chunk, room.caption);
+  chunk.OffsetToStringOrNull(room.name);
+  chunk.OffsetToStringOrNull(room.caption);
   chunk.I32(room.width).I32(room.height).I32(room.speed).U32(room.persistent).Zeros(8);
   chunk.I32(room.creationCode).U32(room.flags);
   const std::vector<uint32_t> lists = OffsetSlots(chunk, 5);  // 0x28 .. 0x38

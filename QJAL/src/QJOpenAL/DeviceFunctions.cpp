@@ -1,10 +1,29 @@
 // Device-level functions and the output device factory.
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "QJAL/src/Log.h"
 #include "QJAL/src/QJAL.h"
 #include "QJAL/src/QJOpenAL/Device.h"
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
+
+namespace {
+
+// The capture device names, each ended by a zero byte, the list by an empty
+// name; valid until the next call. Null when there is no capture device.
+const char* CaptureDeviceList() {
+  static std::string list;
+  const std::vector<std::string> names = ListCaptureDevices();
+  if (names.empty()) return nullptr;
+  list.clear();
+  for (const std::string& name : names) list.append(name.c_str(), std::strlen(name.c_str()) + 1);
+  return list.c_str();  // its own terminator is the empty name
+}
+
+}  // namespace
 
 ALCdevice_struct* qjalcOpenDevice(const char*) {
   if (ALCdevice_struct* device = OpenOutputDevice()) return device;
@@ -44,7 +63,7 @@ const char* qjalcGetString(ALCdevice_struct* device, int param) {
     case ALC_DEVICE_SPECIFIER:
       return device ? "QJOpenAL Device" : nullptr;
     case ALC_CAPTURE_DEVICE_SPECIFIER:
-      if (!device) return "default";
+      if (!device) return CaptureDeviceList();
       qjal::log::print(QJAL_LOG_UNSUPPORTED,
                        "QJOpenAl qjalcGetString currently does not support getting the name of a device\n");
       return nullptr;
@@ -55,7 +74,9 @@ const char* qjalcGetString(ALCdevice_struct* device, int param) {
   }
 }
 
-ALCdevice_struct* qjalcCaptureOpenDevice(const char*, unsigned, int, int) { return GetCaptureDevice(); }
+ALCdevice_struct* qjalcCaptureOpenDevice(const char* name, unsigned, int, int) {
+  return OpenCaptureDevice(name);
+}
 
 int qjalcCaptureCloseDevice(ALCdevice_struct* device) {
   if (device) {

@@ -61,3 +61,37 @@ void SetPlatformOutputOpener(PlatformOutputOpener opener) {
 ALCdevice_struct* OpenOutputDevice() { return g_opener.load()(); }
 
 ALCdevice_struct* GetCaptureDevice() { return ALCdevice_capture_sdl::GetCaptureDevice(); }
+
+namespace {
+
+std::vector<std::string> ListSdlCaptureDevices() {
+  std::vector<std::string> names;
+  if (!SdlAudio_Acquire(nullptr)) return names;
+  const int count = SDL_GetNumAudioDevices(1);
+  for (int i = 0; i < count; ++i) {
+    if (const char* name = SDL_GetAudioDeviceName(i, 1)) names.emplace_back(name);
+  }
+  SdlAudio_Release();
+  return names;
+}
+
+ALCdevice_struct* OpenSdlCaptureDevice(const char* name) {
+  return new ALCdevice_capture_sdl(name ? name : "");
+}
+
+std::atomic<CaptureDeviceLister> g_lister{&ListSdlCaptureDevices};
+std::atomic<CaptureDeviceOpener> g_captureOpener{&OpenSdlCaptureDevice};
+
+}  // namespace
+
+void SetCaptureDeviceLister(CaptureDeviceLister lister) {
+  g_lister.store(lister ? lister : &ListSdlCaptureDevices);
+}
+
+std::vector<std::string> ListCaptureDevices() { return g_lister.load()(); }
+
+void SetCaptureDeviceOpener(CaptureDeviceOpener opener) {
+  g_captureOpener.store(opener ? opener : &OpenSdlCaptureDevice);
+}
+
+ALCdevice_struct* OpenCaptureDevice(const char* name) { return g_captureOpener.load()(name); }

@@ -21,7 +21,11 @@ int qjalcCloseDevice(ALCdevice_struct* device);
 int qjalcGetError(ALCdevice_struct* device);
 void qjalcGetIntegerv(ALCdevice_struct* device, int param, int size, int* out);
 const char* qjalcGetString(ALCdevice_struct* device, int param);
+// A new device on the named input (null: the default one), with a ring of
+// its own; the caller deletes it. Recording opens at 16000 Hz mono 16-bit
+// when started, whatever is asked here.
 ALCdevice_struct* qjalcCaptureOpenDevice(const char* name, unsigned frequency, int format, int bufferSize);
+// Closes the recording; the device stays valid and may start again.
 int qjalcCaptureCloseDevice(ALCdevice_struct* device);
 void qjalcCaptureStart(ALCdevice_struct* device);
 void qjalcCaptureStop(ALCdevice_struct* device);

@@ -35,7 +35,8 @@ void ALCdevice_capture_sdl::openRecording(int frequency, int maxFrames) {
   want.samples = 1024;
   want.callback = &ALCdevice_capture_sdl::Callback;
   want.userdata = this;
-  m_deviceId = SDL_OpenAudioDevice(nullptr, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  const char* name = m_deviceName.empty() ? nullptr : m_deviceName.c_str();
+  m_deviceId = SDL_OpenAudioDevice(name, 1, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (m_deviceId == 0) {
     qjal::log::print(QJAL_LOG_ERROR, "Error : openRecording : SDL_OpenAudioDevice failed: %s\n",
                      SDL_GetError());

@@ -1,10 +1,11 @@
-// The capture device: 16-bit mono from SDL's default input at the hardware
-// rate into a byte ring, converted to the requested rate when read by block
-// averaging.
+// A capture device: 16-bit mono from one SDL input (the default one when
+// unnamed) at the hardware rate into a ring of its own, converted to the
+// requested rate when read by block averaging.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "QJAL/src/QJOpenAL/Device.h"
 #include "QJAL/src/QJOpenAL/RingBuffer.h"
@@ -14,7 +15,10 @@ class ALCdevice_capture_sdl : public ALCdevice_struct {
   static constexpr int REQUESTED_RATE = 16000;
   static constexpr int MAX_FRAMES = 32000;
 
+  // The process-wide device on the default input.
   static ALCdevice_capture_sdl* GetCaptureDevice();
+  // An empty name opens SDL's default input.
+  explicit ALCdevice_capture_sdl(std::string name = {}) : m_deviceName(std::move(name)) {}
   ~ALCdevice_capture_sdl() override;
 
   void openRecording(int frequency, int maxFrames) override;
@@ -35,9 +39,9 @@ class ALCdevice_capture_sdl : public ALCdevice_struct {
   float RateRatio() const { return m_rateRatio; }
 
  private:
-  ALCdevice_capture_sdl() = default;
   static void Callback(void* self, uint8_t* stream, int length);
 
+  std::string m_deviceName;
   bool m_holdsAudio = false;
   uint32_t m_deviceId = 0;
   std::atomic<bool> m_recording{false};

@@ -301,12 +301,13 @@ TEST(BufferDigests, RangesCoverTheWholeSizeAndWrap) {
   EXPECT_EQ(crc, CalcCRC("cd"));
 }
 
-TEST(BufferSurfaces, WithoutSurfacesTransfersDoNothing) {
+TEST(BufferSurfaces, SurfacesWithoutTexturesTransferNothing) {
   Buffer_Standard buffer(16, eBuffer_Format_Grow, 1);
-  buffer.GetSurface(0);
-  EXPECT_FALSE(buffer.GetSurfaceDepth(0));
-  buffer.SetSurface(0, 0);
-  EXPECT_FALSE(buffer.SetSurfaceDepth(0, 0));
+  const BufferSurface none;
+  buffer.GetSurface(none);
+  EXPECT_FALSE(buffer.GetSurfaceDepth(none));
+  buffer.SetSurface(none, 0);
+  EXPECT_FALSE(buffer.SetSurfaceDepth(none, 0));
   EXPECT_EQ(buffer.Position(), 0);
   EXPECT_EQ(buffer.Size(), 16);
 }

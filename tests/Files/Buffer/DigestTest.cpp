@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Files/Buffer/MD5.h"
 #include "Files/Support/CRC32.h"
+#include "Files/Support/MD5.h"
 #include "Files/Support/SHA1.h"
 
 namespace {

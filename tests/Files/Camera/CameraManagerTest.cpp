@@ -5,7 +5,20 @@
 namespace camera_test {
 namespace {
 
-using CameraManager = CameraWorld;
+// Records the ids the destroyed-camera listener hears.
+class CameraManager : public CameraWorld {
+ protected:
+  void SetUp() override {
+    CameraWorld::SetUp();
+    s_destroyed.clear();
+    CameraManager_SetDestroyedListener([](int id) { s_destroyed.push_back(id); });
+  }
+  void TearDown() override {
+    CameraManager_SetDestroyedListener(nullptr);
+    CameraWorld::TearDown();
+  }
+  static inline std::vector<int> s_destroyed;
+};
 
 TEST_F(CameraManager, IdsAreSlotsThatDoubleTheTableAndAreReused) {
   EXPECT_EQ(g_CM.Capacity(), 1);
@@ -21,7 +34,7 @@ TEST_F(CameraManager, IdsAreSlotsThatDoubleTheTableAndAreReused) {
   g_CM.DestroyCamera(0);
   g_CM.SetRoomCameraMark(1);
   EXPECT_EQ(g_CM.CreateCamera()->GetID(), 3);
-  EXPECT_EQ(SurfaceCameraStub_DestroyedIds(), (std::vector<int>{1, 0}));
+  EXPECT_EQ(s_destroyed, (std::vector<int>{1, 0}));
 }
 
 TEST_F(CameraManager, PlacingACameraAtAnIdGrowsTheTableToReachIt) {
@@ -68,7 +81,7 @@ TEST_F(CameraManager, UnknownIdsAnswerNothing) {
     g_CM.DestroyCamera(id);
   }
   EXPECT_NE(g_CM.GetCamera(0), nullptr);
-  EXPECT_TRUE(SurfaceCameraStub_DestroyedIds().empty());
+  EXPECT_TRUE(s_destroyed.empty());
 }
 
 TEST_F(CameraManager, DestroyingClearsTheActiveAndTemporaryCamerasAndTheViewsEntry) {

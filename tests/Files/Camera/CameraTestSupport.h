@@ -11,15 +11,14 @@
 
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
-#include "Files/Camera/GraphicsPerfStub.h"
-#include "Files/Camera/SurfaceCameraStub.h"
 #include "Files/Camera/ViewCameras.h"
-#include "Files/Camera/WindowViewsStub.h"
+#include "Files/Camera/WindowViews.h"
 #include "Files/Code/Compare.h"
 #include "Files/Code/CompiledCode.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
@@ -56,8 +55,7 @@ class CameraWorld : public ObjectTest {
     g_fGarbageCollection = false;
     CameraManager_Reset();
     ViewCameras_Reset();
-    SurfaceCameraStub_Reset();
-    WindowViewsStub_Reset();
+    WindowViews_Reset();
     ViewArea_Reset();
     GraphicsPerf::ms_frameCount = 0;
     g_KZLMathEpsilon = 0.00001;

@@ -154,8 +154,8 @@ TEST_F(ViewStep, VisibleViewsAreRegisteredAndScaleTheDisplay) {
   UpdateViews();
   EXPECT_FLOAT_EQ(g_DisplayScaleX, 1.5f);
   EXPECT_FLOAT_EQ(g_DisplayScaleY, 1.5f);
-  EXPECT_EQ(WindowViewsStub_Count(), 2);
-  const WindowViewRecord* second = WindowViewsStub_Get(1);
+  EXPECT_EQ(WindowView_Count(), 2);
+  const WindowViewRecord* second = WindowView_Get(1);
   EXPECT_TRUE(second->defined);
   EXPECT_EQ(second->portX, 640);
   EXPECT_EQ(second->viewX, 25);
@@ -165,8 +165,8 @@ TEST_F(ViewStep, VisibleViewsAreRegisteredAndScaleTheDisplay) {
   // Hidden again: undefined at the next step.
   m_room->m_Views[1].visible = false;
   UpdateViews();
-  EXPECT_EQ(WindowViewsStub_Count(), 1);
-  EXPECT_FALSE(WindowViewsStub_Get(1)->defined);
+  EXPECT_EQ(WindowView_Count(), 1);
+  EXPECT_FALSE(WindowView_Get(1)->defined);
   EXPECT_FLOAT_EQ(g_DisplayScaleX, 3.0f);
 }
 
@@ -206,7 +206,7 @@ TEST_F(ViewStep, OnlyVisibleViewsStepTheirCamerasWhoseScriptsSeeTheirOwnView) {
 
   UpdateViews();
   EXPECT_EQ(hidden->GetViewX(), 0);
-  EXPECT_FALSE(WindowViewsStub_Get(2)->defined);
+  EXPECT_FALSE(WindowView_Get(2)->defined);
   ASSERT_EQ(ScriptCalls().size(), 1u);
   EXPECT_EQ(ScriptCalls()[0].view, 5);
   EXPECT_EQ(Current_View, 0);
@@ -221,10 +221,10 @@ TEST_F(ViewStep, ViewsDisabledUndefineEveryWindowViewAndStepNothing) {
   const RValue script = Real(m_script);
   scripted->SetUpdateScript(&script);
   UpdateViews();
-  ASSERT_EQ(WindowViewsStub_Count(), 1);
+  ASSERT_EQ(WindowView_Count(), 1);
   m_room->m_enableViews = false;
   UpdateViews();
-  EXPECT_EQ(WindowViewsStub_Count(), 0);
+  EXPECT_EQ(WindowView_Count(), 0);
   EXPECT_EQ(ScriptCalls().size(), 1u);
   Run_Room = nullptr;
   UpdateViews();

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "Files/Code/InterpretedExceptionsStub.h"
+#include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/PropertyModel.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/ScriptRef.h"

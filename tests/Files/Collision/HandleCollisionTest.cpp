@@ -5,13 +5,13 @@
 #include "Files/Collision/CollisionInstanceList.h"
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Collision/HandleCollision.h"
-#include "Files/Instance/SpriteMaskTests.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Option/Option.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Collision/CollisionTestSupport.h"
+#include "tests/Files/Sprite/SpriteMaskFixture.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace collision_test {
@@ -171,24 +171,20 @@ TEST_F(HandleCollisionTest, ManagedInstancesOfARollbackGameCollideThroughTheirOb
   (void)far;
 }
 
-// The masks collide only at odd frames of the animated precise sprite.
-class OddFrameMasks final : public ISpriteMaskTests {
- public:
-  bool Point(const MaskPlacement&, float, float, bool) override { return true; }
-  bool Rectangle(const MaskPlacement&, float, float, float, float, bool) override { return true; }
-  bool Ellipse(const MaskPlacement&, float, float, float, float) override { return true; }
-  bool Line(const MaskPlacement&, float, float, float, float, bool) override { return true; }
-  bool Instances(const MaskPlacement& a, const MaskPlacement& b, bool) override {
-    return Solid(a) && Solid(b);
-  }
-
- private:
-  static bool Solid(const MaskPlacement& at) { return at.sprite->i_collisionKind != 1 || at.frame % 2 == 1; }
-};
+// Masks built from frames: clear at even frames, solid at odd ones, so the
+// precise sprites collide only at odd frames.
+void DrawOddFramesSolid(int index) {
+  CSprite* sprite = Sprite_Data(index);
+  const std::vector<std::string> clear(10, std::string(10, '.')), solid(10, std::string(10, '#'));
+  for (int i = 0; i < sprite->i_numFrames; ++i)
+    sprite->i_bitmaps.push_back(sprite_test::Picture(i % 2 ? solid : clear));
+  sprite->i_width = sprite->i_height = 10;
+  sprite->CreateMask();
+}
 
 TEST_F(HandleCollisionTest, AnAnimatedPreciseInstanceIsRetestedWhileStandingStill) {
-  OddFrameMasks masks;
-  SpriteMaskTests_Set(&masks);
+  DrawOddFramesSolid(kAnimatedMask);
+  DrawOddFramesSolid(kStillMask);
   for (int sprite : {kAnimatedMask, kStillMask}) {
     SCOPED_TRACE(sprite == kAnimatedMask ? "three frames" : "one frame");
     CInstance* other = Add(kB, 15, 15);
@@ -204,7 +200,6 @@ TEST_F(HandleCollisionTest, AnAnimatedPreciseInstanceIsRetestedWhileStandingStil
     EXPECT_EQ(TakeTrace(), expected);
     NewRoom();
   }
-  SpriteMaskTests_Set(nullptr);
 }
 
 }  // namespace

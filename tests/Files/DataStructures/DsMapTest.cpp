@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
+#include "Files/Base/MemoryInternal.h"
+#include "Files/Base/MemoryManager.h"
 #include "Files/DataStructures/DsGCProxy.h"
 #include "Files/Support/CRC32.h"
 #include "tests/Files/DataStructures/DsTestSupport.h"
@@ -100,6 +103,37 @@ TEST_F(MapTest, ABucketCountOfItsOwnOrdersDifferently) {
   EXPECT_EQ(KeyOrder(copy), KeyOrder(small));
   EXPECT_EQ(CDS_Map(0).BucketCount(), kDsMapDefaultBuckets);
   EXPECT_EQ(CDS_Map(-3).BucketCount(), kDsMapDefaultBuckets);
+}
+
+// Bucket arrays larger than this fail to allocate while installed.
+class SmallSystemAllocator {
+ public:
+  static constexpr size_t kLargest = 1 << 16;
+  SmallSystemAllocator() {
+    static const SystemAllocator small{
+        [](size_t bytes) -> void* { return bytes > kLargest ? nullptr : std::malloc(bytes); }, std::free};
+    Memory_SetSystemAllocator(&small);
+    MemoryManager::SetFailureHook([](const char*) {});
+  }
+  ~SmallSystemAllocator() {
+    Memory_SetSystemAllocator(nullptr);
+    MemoryManager::SetFailureHook(nullptr);
+  }
+};
+
+TEST_F(MapTest, HugeBucketCountsAreCappedAndOnesThatCannotBeAllocatedGetTheDefault) {
+  const QJRValue key("key");
+  {
+    CDS_Map huge(2147483647);
+    EXPECT_EQ(huge.BucketCount(), kDsMapMaxBuckets);
+    AddPair(huge, key, 1);
+    EXPECT_TRUE(huge.Exists(&key));
+  }
+  SmallSystemAllocator allocator;
+  CDS_Map refused(kDsMapMaxBuckets);
+  EXPECT_EQ(refused.BucketCount(), kDsMapDefaultBuckets);
+  AddPair(refused, key, 1);
+  EXPECT_TRUE(refused.Exists(&key));
 }
 
 TEST_F(MapTest, NumbersBoolsAndIntegersAreOneKeyButTextIsAnother) {

@@ -76,13 +76,14 @@ TEST_F(PoolTest, FreeAllEmptiesEveryPool) {
   destroyedStacks = 0;
   DsPools_SetDestroyRoutine(3, [](void*) { ++destroyedStacks; });
   NewList();
-  NewMap();
+  g_HTTP_AsyncLoad = NewMap();  // the map of an event being delivered
   const int stack = Function_Data_Structures::thestacks.FindFree();
   static int stackStandIn = 0;
   Function_Data_Structures::thestacks.items[stack] = reinterpret_cast<CDS_Stack*>(&stackStandIn);
   FreeAllDataStructures();
   DsPools_SetDestroyRoutine(3, nullptr);
   EXPECT_EQ(destroyedStacks, 1);
+  EXPECT_EQ(g_HTTP_AsyncLoad, -1);
   int maxIndex = 0;
   int slotCount = 0;
   for (auto count : {CountDsListEntries, CountDsMapEntries, CountDsStackEntries, CountDsQueueEntries,

@@ -10,12 +10,12 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/RValue.h"
-#include "Files/Code/RefTypes.h"
-#include "Files/Function/BuiltInVariableRoutines.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"
+#include "Files/GameFlow/RoomCommands.h"
 #include "Files/GameFlow/RoomTransitions.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/DrawColour.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/RenderStateSetters.h"
 #include "Files/Graphics/WindowFunctions.h"
@@ -230,11 +230,22 @@ TEST_F(GameFlowTest, FirstRoomAskingForAnotherRoomSwitchesBeforeTheFirstFrame) {
   EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
 }
 
-// The built-in variables with their real routines, as scripts reach them.
+// The built-in "room" variable as scripts reach it, with routines that do
+// what the built-ins' library does (read the current room, ask for a room
+// change); the library itself sits above this module.
 struct BuiltInVariablesInstalled {
   BuiltInVariablesInstalled() {
     INITIALIZE_Variable_BuiltIn();
-    InitBuiltInVariableRoutines();
+    Variable_BuiltIn_Replace(
+        "room",
+        [](CInstance*, int, RValue* value) {
+          RValue_SetReal(value, Current_Room);
+          return true;
+        },
+        [](CInstance*, int, RValue* value) {
+          Command_GotoRoom(int(value->val), 0);
+          return true;
+        });
   }
   ~BuiltInVariablesInstalled() { FINALIZE_Variable_Main(); }
 };
@@ -252,7 +263,7 @@ TEST_F(GameFlowTest, AssigningTheRoomInAStepSwitchesOnlyOnceTheStepEnds) {
     RValue_SetReal(&value, 1);
     ASSERT_TRUE(Variable_SetBuiltIn_Direct(self, id, ARRAY_INDEX_NO_INDEX, &value));
     ASSERT_TRUE(Variable_GetBuiltIn_Direct(self, id, ARRAY_INDEX_NO_INDEX, &value));
-    Trace().push_back("reads room " + std::to_string(RefIndexOf(value.v64)) + " in room " +
+    Trace().push_back("reads room " + std::to_string(int(value.val)) + " in room " +
                       std::to_string(Current_Room));
   };
   TakeTrace();

@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "Files/Base/Setting.h"
 #include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/WindowFunctions.h"
+#include "tests/common/graphics/RecordingWindow.h"
 
 namespace {
 
@@ -26,6 +30,37 @@ TEST(DesktopWindow, CreateSetsTheWindowGlobalsAndKeepsThePlatformWindow) {
   EXPECT_EQ(g_pMainWindow, &g_WindowClientX);  // the shell's window object stays
   g_pMainWindow = nullptr;
   qjDestroyWindow(nullptr);
+}
+
+TEST(DesktopWindow, TheResizedWindowIsCentredAgainUnlessFullScreenOrPlaced) {
+  struct Case {
+    const char* what;
+    bool fullScreen;
+    bool placed;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"in a window", false, false, {"SetSize(1280, 720)", "Centre()", "Show()"}},
+      {"full screen", true, false, {"SetSize(1280, 720)", "Show()"}},
+      {"placed by the launcher",
+       false,
+       true,
+       {"SetSize(1280, 720)", "Centre()", "Show()", "SetPosition(30, 40)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedRecordingWindow window;
+    Setting<bool> fullScreen(wind_fullscreen, c.fullScreen);
+    if (c.placed) {
+      setenv("KAZMER_INITIAL_WINDOW_X", "30", 1);
+      setenv("KAZMER_INITIAL_WINDOW_Y", "40", 1);
+    }
+    CreateDesktopWindow(1280, 720);
+    unsetenv("KAZMER_INITIAL_WINDOW_X");
+    unsetenv("KAZMER_INITIAL_WINDOW_Y");
+    EXPECT_EQ(window->log, c.calls);
+    qjDestroyWindow(nullptr);
+  }
 }
 
 TEST(DesktopWindow, NotifiesAnOpenPipeOnceAndRemovesTheVariable) {

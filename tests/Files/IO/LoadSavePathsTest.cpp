@@ -122,6 +122,28 @@ TEST_F(LoadSavePaths, OverlongNamesAreRefusedNotCut) {
   EXPECT_EQ(LoadSave::GetSaveFileName(fits.c_str()), Save() + fits);
 }
 
+// A full name below the process's current folder is looked up in the bundle
+// under the same relative name; the file it names outside the bundle is never
+// read, whatever is there.
+TEST_F(LoadSavePaths, ANameUnderTheCurrentFolderButOutsideTheBundleIsRefused) {
+  Put(root_ / "outside/secret.txt", "secret");
+  Put(root_ / "outside/shared.txt", "outside copy");
+  Put(Bundle() + "shared.txt", "bundle copy");
+  std::error_code error;
+  const fs::path previous = fs::current_path(error);
+  ASSERT_FALSE(error);
+  fs::current_path(root_ / "outside");
+  const std::string secret = (root_ / "outside/secret.txt").string();
+  const std::string shared = (root_ / "outside/shared.txt").string();
+  EXPECT_EQ(LoadSave::GetBundleFileName(secret.c_str()), Bundle() + "secret.txt");
+  EXPECT_FALSE(LoadSave::BundleFileExists(secret.c_str()));
+  EXPECT_EQ(LoadSave::ExactFilePath(secret.c_str()), "");
+  int length = 0;
+  EXPECT_EQ(Take(LoadSave::ReadBundleFile(secret.c_str(), &length), &length), "<null>");
+  EXPECT_EQ(Take(LoadSave::ReadBundleFile(shared.c_str(), &length), &length), "bundle copy");
+  fs::current_path(previous);
+}
+
 TEST_F(LoadSavePaths, TryGetBundleFilePathRetriesLowered) {
   Put(Bundle() + "Exact Name.txt", "1");
   Put(Bundle() + "ação_x.txt", "2");

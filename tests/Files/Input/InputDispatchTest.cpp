@@ -1,9 +1,9 @@
 #include <SDL2/SDL_scancode.h>
 
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputDispatch.h"
 #include "Files/Input/InputStep.h"
-#include "Files/Input/WindowViewsMouseStub.h"
 #include "Files/RoomDraw/GuiView.h"
 #include "tests/Files/Input/InputTestSupport.h"
 
@@ -128,10 +128,12 @@ TEST_F(MouseDispatch, InvisibleInstanceGetsMouseEventsLikeAVisibleOne) {
 }
 
 TEST_F(MouseDispatch, CollisionDomainSelectsTheGuiRawOrRoomPoint) {
-  // GUI = window x 2; room = window + (100, 0); the pointer at window (15, 15).
+  // GUI = window x 2; room = window x 4 (the room, without views, spans a
+  // window a quarter its size); the pointer at window (15, 15).
   g_ScreenToGUITransform.m[0] = g_ScreenToGUITransform.m[5] = 2.0f;
-  WindowViewsMouseStub_Set(100, 0);
-  CInstance* room = Add(kListener, 110, 10);
+  g_ClientWidth = m_room->m_width / 4;
+  g_ClientHeight = m_room->m_height / 4;
+  CInstance* room = Add(kListener, 55, 55);
   CInstance* raw = Add(kListener, 10, 10);
   raw->i_flags |= INSTANCE_UI_SPACE;
   CInstance* gui = Add(kListener, 25, 25);

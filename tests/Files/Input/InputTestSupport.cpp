@@ -1,5 +1,6 @@
 #include "tests/Files/Input/InputTestSupport.h"
 
+#include "Files/Camera/WindowViews.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/ErrorReport.h"
@@ -10,11 +11,11 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputDispatch.h"
 #include "Files/Input/InputStep.h"
 #include "Files/Input/VirtualKeys.h"
-#include "Files/Input/WindowViewsMouseStub.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
@@ -109,7 +110,10 @@ void InputGame::SetUp() {
   InputState_Reset();
   InputStep_Reset();
   InputDispatch_Reset();
-  WindowViewsMouseStub_Reset();
+  WindowViews_Reset();
+  // Without views the room spans the window: room and window points agree.
+  g_ClientWidth = m_room->m_width;
+  g_ClientHeight = m_room->m_height;
   GuiView_Reset();
   VirtualKeys_Reset();
   IO_Init();
@@ -122,7 +126,8 @@ void InputGame::TearDown() {
   InputState_Reset();
   InputStep_Reset();
   InputDispatch_Reset();
-  WindowViewsMouseStub_Reset();
+  WindowViews_Reset();
+  g_ClientWidth = g_ClientHeight = 0;
   GuiView_Reset();
   m_room.reset();
   Run_Room = nullptr;

@@ -168,7 +168,9 @@ TEST_F(VirtualKeysTest, SavedTableRestoresEveryField) {
   Place(-30, 40, 0, 127)->button = 3;
   IBuffer buffer(1, eBuffer_Format_Grow, 1);
   VirtualKeys_Serialise(&buffer);
-  EXPECT_EQ(buffer.Position(), 4 + 4 + kVirtualKeySlots * kVirtualKeySavedSize);
+  // The saved form's size is fixed (a tag, a count and 128 keys of 44 bytes):
+  // written as a number, so a change to the code's constants cannot move it.
+  EXPECT_EQ(buffer.Position(), 5640);
   const SVirtualKeyDef saved0 = *VirtualKeys_Get(0), saved127 = *VirtualKeys_Get(127);
   DeleteAllVirtualKeys();
   Place(9, 9, 9, 0);

@@ -5,6 +5,7 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Instance/SeparatingAxis.h"
 #include "Files/Instance/SpriteMaskTests.h"
+#include "Files/Sprite/NineSlice.h"
 #include "Files/Option/Option.h"
 #include "InstanceTestSupport.h"
 
@@ -90,6 +91,28 @@ TEST_F(CollisionTest, BoxWithoutSpriteIsThePositionAndPreciseFlagFollowsTheMask)
   CInstance* precise = Shaped(Shape(0, 0, 3, 3, 0, 0, kMaskPrecise), 0, 0);
   precise->Maybe_Compute_BoundingBox(true);
   EXPECT_TRUE(precise->Is(INSTANCE_PRECISE_MASK));
+}
+
+TEST_F(CollisionTest, NineSliceSpritesTakeTheirStretchedBox) {
+  CInstance* panel = Shaped(Shape(0, 0, 15, 3), 100, 50, 0, 3);
+  CSprite* sprite = Sprite_Data(panel->i_spriteindex);
+  sprite->i_width = 16;
+  sprite->i_height = 4;
+  auto* slices = new CNineSliceData();
+  slices->m_left = slices->m_right = 4;
+  slices->m_enabled = true;
+  sprite->Set_NineSliceData(slices);
+  panel->Compute_BoundingBox(true);
+  ExpectBox(panel, 100, 50, 148, 54);  // the corners keep their size: 16 x 3 is 48 wide
+  slices->m_enabled = false;
+  panel->Compute_BoundingBox(true);
+  ExpectBox(panel, 100, 50, 148, 54);  // plain scaling agrees for the whole box
+  sprite->i_bbox = {4, 0, 11, 3};
+  panel->Compute_BoundingBox(true);
+  ExpectBox(panel, 112, 50, 136, 54);
+  slices->m_enabled = true;
+  panel->Compute_BoundingBox(true);
+  ExpectBox(panel, 104, 50, 144, 54);  // inner edges move with the stretched middle
 }
 
 TEST_F(CollisionTest, NonFiniteBoxRaisesAndKeepsTheValues) {

@@ -19,6 +19,8 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/HandleValidation.h"
 #include "Files/Code/NewRoom.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/DataStructures/DsService.h"
@@ -62,6 +64,13 @@ void Listen(CInstance* self, CInstance*) {
 RValue& AsyncMethod(CInstance*, CInstance*, RValue& result, int count, RValue** arguments) {
   const double first = count > 0 && arguments[0]->Kind() == VALUE_REAL ? arguments[0]->val : -1;
   s_trace.push_back("method " + Number(first) + (g_pHttpHead != nullptr ? " before" : " after"));
+  return result;
+}
+
+// A queued call whose script fails.
+RValue& FailingMethod(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  s_trace.push_back("failing");
+  QJError("queued call failed");
   return result;
 }
 
@@ -165,6 +174,36 @@ TEST_F(AsyncPhaseTest, QueuedMethodsRunBeforeTheResultsWithTheirParsedArgument) 
   FREE_RValue(&method);
   HandleAsyncEvents();
   EXPECT_EQ(s_trace, (std::vector<std::string>{"method 42 before", "method 0 before", "62 #100000 tag 5"}));
+  s_trace.clear();
+  HandleAsyncEvents();
+  EXPECT_TRUE(s_trace.empty());
+}
+
+// A script error leaves the phase through the failing call: that call's
+// record and its argument are freed on the way out (the leak checker sees
+// the record otherwise), and the calls queued behind it wait for the
+// next phase rather than being lost or run twice.
+TEST_F(AsyncPhaseTest, AScriptErrorFreesTheFailedCallAndKeepsTheRestQueued) {
+  RValue failing{};
+  QJSetScriptRef(&failing, FailingMethod, nullptr);
+  RValue method{};
+  QJSetScriptRef(&method, AsyncMethod, nullptr);
+  AddAsyncMethod(&failing, strdup("{\"text\": \"a parsed string that must be freed\"}"));
+  AddAsyncMethod(&method, strdup("7"));
+  FREE_RValue(&failing);
+  FREE_RValue(&method);
+  bool thrown = false;
+  try {
+    HandleAsyncEvents();
+  } catch (const QJKZLException& exception) {
+    thrown = true;
+    EXPECT_NE(std::string(exception.message()).find("queued call failed"), std::string::npos);
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(s_trace, std::vector<std::string>{"failing"});
+  s_trace.clear();
+  HandleAsyncEvents();
+  EXPECT_EQ(s_trace, std::vector<std::string>{"method 7 after"});
   s_trace.clear();
   HandleAsyncEvents();
   EXPECT_TRUE(s_trace.empty());

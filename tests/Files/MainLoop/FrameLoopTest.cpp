@@ -13,6 +13,7 @@
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
@@ -209,6 +210,7 @@ TEST_F(FrameLoopTest, FramesPerSecondChangeOnlyWithANewSecondAndCountPausedFrame
   };
   const int64_t base = Timing_Start();
   int steps = 0;
+  GraphicsPerf::ms_frameCount = 0;
   for (const Frame& f : frames) {
     SCOPED_TRACE(f.at);
     m_clock.Set(base + f.at);
@@ -220,6 +222,8 @@ TEST_F(FrameLoopTest, FramesPerSecondChangeOnlyWithANewSecondAndCountPausedFrame
   }
   EXPECT_EQ(s_steps, steps);
   EXPECT_EQ(g_GlobalGameFrame, int64_t(std::size(frames)));
+  // The camera cache's stamp moves on with every frame, paused ones too.
+  EXPECT_EQ(GraphicsPerf::ms_frameCount, uint32_t(std::size(frames)));
 }
 
 TEST_F(FrameLoopTest, AClockGoingBackNeverGivesABudgetFromTheFuture) {

@@ -75,6 +75,11 @@ TEST_F(GLContextTest, AnExtensionCountsOnlyAsAWholeName) {
       {"GL_EXT_packed_depth_stencilY GL_OTHER", false},
       {"GL_EXT_packed_depth_stencil2", false},
       {"GL_EXT_packed_depth_stencil_x GL_EXT_packed_depth_stencil", true},
+      {"MY_GL_EXT_packed_depth_stencil", false},
+      {"GL_A XGL_EXT_packed_depth_stencil GL_B", false},
+      {"GL_A,GL_EXT_packed_depth_stencil", false},
+      {"GL_EXT_packed_depth_stencil-2 GL_B", false},
+      {"XGL_EXT_packed_depth_stencil GL_EXT_packed_depth_stencil", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);

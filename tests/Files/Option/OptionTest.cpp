@@ -9,6 +9,8 @@
 #include "Files/Code/NumberParse.h"
 #include "Files/Code/RefArray.h"
 #include "Files/GameReader/ChunkLoaders.h"
+#include "Files/Graphics/DrawColour.h"
+#include "Files/Graphics/WindowFunctions.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Option/Option.h"
 #include "Files/Option/OptionTargetsStub.h"
@@ -28,12 +30,16 @@ class OptionTest : public ::testing::Test {
   void SetUp() override {
     Option_Reset();
     OptionTargetsStub_Reset();
+    WindowFunctions_Reset();
+    DrawColour_Reset();
     Option_Init();
   }
   void TearDown() override {
     ClearChunkLoaders();
     Option_Reset();
     OptionTargetsStub_Reset();
+    WindowFunctions_Reset();
+    DrawColour_Reset();
   }
 
   bool Load(const gamedata::OptionsSpec& spec) {
@@ -125,7 +131,7 @@ TEST_F(OptionTest, AnotherLayoutVersionIsRefusedAndLeavesTheDefaults) {
   EXPECT_TRUE(option_screenkey);
   EXPECT_TRUE(option_displayerrors);
   EXPECT_EQ(option_windowcolor, 0xFFFFFFu);
-  EXPECT_EQ(OptionTargetsStub_WindowColour(), -1);
+  EXPECT_EQ(GR_Window_Get_Color(), 0u);  // untouched: black
   EXPECT_EQ(option_const_numb, 0);
 
   // An older layout (word 0 not negative) is accepted and changes nothing.
@@ -142,7 +148,7 @@ TEST_F(OptionTest, ColourAndSpecialConstantsApplyAndLeaveTheLists) {
                     {"@@SleepMargin", "7"},       {"B", "two"}, {"@@VersionBuild", "9"}};
   ASSERT_TRUE(Load(spec));
   EXPECT_EQ(option_windowcolor, 0x336699u);
-  EXPECT_EQ(OptionTargetsStub_WindowColour(), 0x336699);
+  EXPECT_EQ(GR_Window_Get_Color(), 0x336699u);
   EXPECT_EQ(Draw_Color, 0x00FF00u);
   EXPECT_EQ(g_InitialDrawColor, 0x00FF00u);
   EXPECT_EQ(Timing_GetSleepMargin(), 7);

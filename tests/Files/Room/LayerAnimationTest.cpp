@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Files/Base/GameTimer.h"
+#include "Files/Graphics/DrawColour.h"
 #include "Files/Option/OptionTargetsStub.h"
 #include "Files/Room/TileData.h"
 #include "LayerTestSupport.h"
@@ -29,6 +30,7 @@ class LayerAnimationTest : public LayerTest {
   }
   void TearDown() override {
     OptionTargetsStub_Reset();
+    DrawColour_Reset();
     GameTimer_Reset();
     FINALIZE_Sprite_Main();
     LayerTest::TearDown();

@@ -13,7 +13,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Function/GuiSpaceBuiltins.h"
+#include "Files/Function/Quja/GuiSpaceBuiltins.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/LayerManager.h"

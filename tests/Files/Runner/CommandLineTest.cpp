@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Files/Camera/GraphicsPerfStub.h"
 #include "Files/Code/Collector.h"
+#include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/OpenGL/GLStates.h"  // g_bManualClear
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"

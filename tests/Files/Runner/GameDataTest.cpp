@@ -7,7 +7,7 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Function/MotionGridConversion.h"
+#include "Files/Function/DataStructures/MotionGridConversion.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Motion/MotionGrid.h"

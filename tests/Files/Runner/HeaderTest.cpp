@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "Files/Base/ByteOrder.h"
 #include "Files/Runner/Header.h"
@@ -34,22 +35,23 @@ struct FirstPassCase {
   uint64_t mask;
   uint32_t steamAppId, port;
   bool subFunctions;
+  double speed;
 };
 
 TEST_F(HeaderTest, FirstPassReadsTheWordsOfItsVersion) {
   const uint64_t all = ~uint64_t(0), mask = 0x0000000F000000F0ull;
   const FirstPassCase cases[] = {
-      {"v7 keeps the default window", 7, 0x1, 800, 480, 2, 3, false, all, 0, 6502, false},
-      {"v8 reads the window", 8, 0x1, 1024, 768, 1, 3, false, all, 0, 6502, false},
-      {"v10 kind 2 reads the display name", 10, 0x400, 1024, 768, 0x400, 2, true, all, 0, 6502, false},
-      {"v10 kind 1 does not", 10, 0x200, 1024, 768, 0x200, 1, false, all, 0, 6502, false},
-      {"v10 0x600 is kind 4 and does not", 10, 0x600, 1024, 768, 0x600, 4, false, all, 0, 6502, false},
-      {"v10 0x800 is kind 3", 10, 0x800, 1024, 768, 0x800, 3, true, all, 0, 6502, false},
-      {"v11 mask all ones", 11, 0, 1024, 768, 0, 3, true, all, 0, 6502, false},
-      {"v12 mask from words 28-29", 12, 0, 1024, 768, 0, 3, true, mask, 0, 6502, false},
-      {"v13 Steam application id", 13, 0, 1024, 768, 0, 3, true, mask, 480, 6502, false},
-      {"v14 debugger port", 14, 0, 1024, 768, 0, 3, true, mask, 480, 7000, false},
-      {"v15 newer record layouts", 15, 0, 1024, 768, 0, 3, true, mask, 480, 7000, true},
+      {"v7 keeps the default window", 7, 0x1, 800, 480, 2, 3, false, all, 0, 6502, false, 0},
+      {"v8 reads the window", 8, 0x1, 1024, 768, 1, 3, false, all, 0, 6502, false, 30.5},
+      {"v10 kind 2 reads the display name", 10, 0x400, 1024, 768, 0x400, 2, true, all, 0, 6502, false, 30.5},
+      {"v10 kind 1 does not", 10, 0x200, 1024, 768, 0x200, 1, false, all, 0, 6502, false, 30.5},
+      {"v10 0x600 is kind 4 and does not", 10, 0x600, 1024, 768, 0x600, 4, false, all, 0, 6502, false, 30.5},
+      {"v10 0x800 is kind 3", 10, 0x800, 1024, 768, 0x800, 3, true, all, 0, 6502, false, 30.5},
+      {"v11 mask all ones", 11, 0, 1024, 768, 0, 3, true, all, 0, 6502, false, 30.5},
+      {"v12 mask from words 28-29", 12, 0, 1024, 768, 0, 3, true, mask, 0, 6502, false, 30.5},
+      {"v13 Steam application id", 13, 0, 1024, 768, 0, 3, true, mask, 480, 6502, false, 30.5},
+      {"v14 debugger port", 14, 0, 1024, 768, 0, 3, true, mask, 480, 7000, false, 30.5},
+      {"v15 newer record layouts", 15, 0, 1024, 768, 0, 3, true, mask, 480, 7000, true, 30.5},
   };
   for (const FirstPassCase& c : cases) {
     runner_test::ResetAll();
@@ -60,6 +62,7 @@ TEST_F(HeaderTest, FirstPassReadsTheWordsOfItsVersion) {
     spec.classificationMask = mask;
     spec.steamAppId = 480;
     spec.debuggerPort = 7000;
+    spec.gameSpeed = 30.5;
     Image image = FileWithHeader(spec);
     ConsoleCapture console;
     ASSERT_TRUE(GetResolution(image.data(), image.size())) << c.what;
@@ -72,6 +75,7 @@ TEST_F(HeaderTest, FirstPassReadsTheWordsOfItsVersion) {
     EXPECT_EQ(g_SteamAppId, c.steamAppId) << c.what;
     EXPECT_EQ(g_DebuggerServerPort, c.port) << c.what;
     EXPECT_EQ(g_subFunctionsOption, c.subFunctions) << c.what;
+    EXPECT_EQ(g_WadGameSpeed, c.speed) << c.what;
     EXPECT_TRUE(console.Has("Get Header Information\nInitKZLFunctions\nGame..Math..")) << c.what;
     EXPECT_TRUE(console.Has("Multiplayer..Fini\n")) << c.what;
   }
@@ -201,6 +205,39 @@ TEST_F(HeaderTest, ShortHeadersAndBadTextOffsetsAreRefused) {
   ConsoleCapture console;
   EXPECT_FALSE(GetResolution(badText.data(), badText.size()));
   EXPECT_TRUE(console.Has("Header project name offset 2147483632 lies outside the game file\n"));
+}
+
+TEST_F(HeaderTest, GameSpeedZeroRunsUnpacedAndSpeedsNoFrameCanHoldAreRefused) {
+  struct Case {
+    const char* what;
+    double speed;
+    bool accepted;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"the writer's default", 60, true},
+      {"0 runs unpaced", 0, true},
+      {"a fraction", 0.5, true},
+      {"the fastest", 1000000, true},
+      {"too slow for a period", 1e-300, false},
+      {"negative", -60, false},
+      {"too fast", 2e6, false},
+      {"not a number", nan, false},
+      {"infinite", inf, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runner_test::ResetAll();
+    gamedata::HeaderSpec spec;
+    spec.gameSpeed = c.speed;
+    Image image = FileWithHeader(spec);
+    ConsoleCapture console;
+    EXPECT_EQ(GetResolution(image.data(), image.size()), c.accepted);
+    if (c.accepted)
+      EXPECT_EQ(g_WadGameSpeed, c.speed);
+    else
+      EXPECT_TRUE(console.Has("Header game speed ")) << console.Text();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Base/ValueThread.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptException.h"
@@ -44,6 +45,8 @@ TEST_F(ScriptJobErrors_, AScriptErrorInAWorkerJobIsShownWhenTheMainThreadRunsIts
   Display_Error_Occurred = false;
   const int64_t id = g_pJobMan->AddNewJob(
       [](int64_t) {
+        // A job's values are its own while it builds them.
+        PrivateValuesScope jobValues;
         RValue text;
         QJSetString(&text, "sprite sheet is damaged");
         QJKZLException error(text);

@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "Files/GameReader/GameImage.h"
+#include "Files/Graphics/EmbeddedImages.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Runner/SmallChunks.h"
 #include "ImageEncoders.h"
 #include "RunnerTestSupport.h"
+#include "tools/gamedata/TextureGroupWriter.h"
 #include "tools/gamedata/TextureWriter.h"
 
 namespace {
@@ -105,6 +108,38 @@ TEST_F(TexturePagesTest, EmptyPageDataAtTheEndOfTheFileIsLeftToTheFile) {
   // Ending the texture table deletes the page's record; freeing the pointer
   // would hand the allocator an address inside the file's buffer.
   GR_Texture_End();
+}
+
+// Groups list page indices; only a group chunk read before the pages has them
+// turned into texture ids and the pages told their group.
+TEST_F(TexturePagesTest, GroupsReadBeforeThePagesLearnTheirIdsAndGroupsAfterThemDoNot) {
+  for (const bool groupsFirst : {true, false}) {
+    SCOPED_TRACE(groupsFirst ? "groups first" : "groups last");
+    runner_test::ResetAll();
+    gamedata::GameDataWriter w;
+    std::vector<gamedata::Label> entries;
+    gamedata::WritePageEntries(w, {gamedata::PageEntrySpec{}, gamedata::PageEntrySpec{}}, &entries);
+    const gamedata::TextureGroupSpec level{"Level1", "gfx", ".png", kTextureGroupDynamic, {1}, {}, {}, {}};
+    const std::vector<gamedata::TexturePageSpec> pages = {
+        {false, 0, 4, 2, 0, EncodeRGBAPNG(Image{4, 2, Bytes(4 * 2 * 4, 0xC0)})}, {false, 0, 64, 64, 3, {}}};
+    if (groupsFirst) gamedata::WriteTextureGroups(w, {level});
+    gamedata::WriteTexturePages(w, pages);
+    if (!groupsFirst) gamedata::WriteTextureGroups(w, {level});
+    gamedata::WriteEmbeddedImages(w, {{"spark", entries[0]}, {"__fallbacktexture", entries[1]}});
+    std::vector<uint8_t> file = w.Finish();
+
+    ConsoleCapture console;
+    ASSERT_TRUE(LoadGameData(file.data(), uint32_t(file.size()))) << console.Text();
+    ASSERT_EQ(TextureGroupInfo_Count(), 1);
+    const TextureTableEntry* page = GR_Texture_Get_NoLoad(g_QJTextures[1]);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->group, groupsFirst ? 0 : -1);
+    EXPECT_EQ(TextureGroupInfo_GetFromIndex(0)->textures[0], groupsFirst ? g_QJTextures[1] : 1);
+    // The fallback texture is the entry in the file, its page id rewritten.
+    ASSERT_NE(EmbeddedImage_Find("__fallbacktexture", false), nullptr);
+    EXPECT_EQ(g_pFallbackTexture, EmbeddedImage_Find("__fallbacktexture", false)->entry);
+    EXPECT_EQ(g_pFallbackTexture->tp, g_QJTextures[0]);
+  }
 }
 
 }  // namespace

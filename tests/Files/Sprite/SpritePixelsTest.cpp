@@ -2,19 +2,14 @@
 // compared with reference images: rotated, scaled, tinted and nine-slice.
 // A missing or different reference leaves the drawn image beside the test
 // binary (sprite_<name>.actual.png) to look at.
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/NineSlice.h"
-#include "ImageEncoders.h"
 #include "OpenGLFixtures.h"
+#include "ReferenceImage.h"
 #include "SpriteTestSupport.h"
-#include "common/TestDataDir.h"
 
 namespace {
 
@@ -63,36 +58,7 @@ class SpritePixels : public RealGLTest {
   }
 
   // The window against tests/data/sprite/<name>.png.
-  void ExpectImage(const std::string& name) {
-    Graphics::Flush();
-    Image actual;
-    actual.width = GLHarness_Width();
-    actual.height = GLHarness_Height();
-    for (int y = 0; y < actual.height; ++y) {
-      for (int x = 0; x < actual.width; ++x) {
-        const uint32_t pixel = GLHarness_Pixel(x, y);
-        for (int c = 0; c < 4; ++c) actual.rgba.push_back(uint8_t(pixel >> (8 * c)));
-      }
-    }
-    const std::string path = std::string(RUNNER_TEST_DATA_DIR) + "/sprite/" + name + ".png";
-    std::ifstream file(path, std::ios::binary);
-    const Bytes png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    int width = 0, height = 0;
-    const unsigned char* expected =
-        png.empty() ? nullptr : ReadPNGFile(png.data(), int(png.size()), &width, &height, false);
-    int worst = png.empty() ? 256 : 0;
-    if (expected != nullptr && width == actual.width && height == actual.height) {
-      for (size_t i = 0; i < actual.rgba.size(); ++i)
-        worst = std::max(worst, std::abs(int(actual.rgba[i]) - int(expected[i])));
-    } else {
-      worst = 256;
-    }
-    if (worst <= kTolerance) return;
-    const Bytes written = EncodeRGBAPNG(actual);
-    std::ofstream("sprite_" + name + ".actual.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
-    ADD_FAILURE() << path << ": largest channel difference " << worst << " (missing or unreadable: 256)";
-  }
+  void ExpectImage(const std::string& name) { ExpectReferenceImage("sprite", name, kTolerance); }
 
   int page = -1;
   std::vector<uint8_t> m_image;

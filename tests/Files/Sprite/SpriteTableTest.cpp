@@ -7,6 +7,7 @@
 
 #include "Files/Code/Collector.h"
 #include "Files/GameReader/ChunkLoaders.h"
+#include "Files/Graphics/Bitmap32.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/NineSlice.h"
 #include "SpriteTestSupport.h"
@@ -267,7 +268,7 @@ TEST_F(SpriteTableTest, OtherKindsKeepTheirAtlasEntriesAndData) {
 TEST_F(SpriteTableTest, HandlesOfFreedRunTimeEntriesAnswerAsUnknown) {
   GR_Texture_Init();
   auto* sprite = new CSprite();
-  sprite->i_bitmaps.push_back(new SpriteBitmap{4, 2, std::vector<uint32_t>(8, 0xFFFFFFFF)});
+  sprite->i_bitmaps.push_back(new CBitmap32(4, 2, 0xFFFFFFFFu));
   sprite->i_numFrames = 1;
   sprite->InitTexture(false);
   sprite->InitLocalTPE();

@@ -11,6 +11,7 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/DrawColour.h"
 #include "Files/Instance/RoomHooks.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
@@ -213,6 +214,7 @@ void StepGame::TearDown() {
   runner_test::FreeGameTables();
   FINALIZE_Sprite_Main();
   OptionTargetsStub_Reset();
+  DrawColour_Reset();
   GameTimer_Reset();
   g_fGarbageCollection = true;
   ScriptErrors_Reset();

@@ -107,8 +107,10 @@ TEST_F(UnzipTest, WritesEveryEntryInsideAndSkipsTheOnesLeadingOut) {
 
   EXPECT_EQ(Read(Out() / "a.txt"), "alpha");
   EXPECT_EQ(Read(Out() / "sub/deep/big.bin"), big);
-  // Nothing is written for an empty entry.
-  EXPECT_FALSE(fs::exists(Out() / "empty.txt"));
+  // An empty entry is an empty file, a folder entry an empty folder.
+  EXPECT_TRUE(fs::is_regular_file(Out() / "empty.txt"));
+  EXPECT_EQ(fs::file_size(Out() / "empty.txt"), 0u);
+  EXPECT_TRUE(fs::is_directory(Out() / "folder"));
   EXPECT_FALSE(fs::exists(m_areas.Root() / "evil.txt"));
   EXPECT_FALSE(fs::exists(m_areas.Root() / "evil2.txt"));
   EXPECT_FALSE(fs::exists(m_areas.Root() / "parent"));

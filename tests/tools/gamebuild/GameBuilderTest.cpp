@@ -11,6 +11,9 @@
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/AnimCurveLoad.h"
+#include "Files/Sequence/AnimCurveManager.h"
 #include "tools/gameart/PngWrite.h"
 
 extern "C" {
@@ -37,6 +40,18 @@ std::map<std::string, std::vector<uint8_t>> Tree(const fs::path& root) {
     if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = ReadAll(entry.path());
   }
   return files;
+}
+
+// Hands the chunk of that tag to a loader; false when the file has none or
+// the loader refuses it.
+bool LoadChunk(std::vector<uint8_t>& image, const char* tag, bool (*load)(uint8_t*, uint32_t, uint8_t*)) {
+  bool loaded = false;
+  for (uint32_t at = 8; at + 8 <= image.size();) {
+    const uint32_t size = ReadU32LE(image.data() + at + 4);
+    if (std::memcmp(image.data() + at, tag, 4) == 0) loaded = load(image.data() + at + 8, size, image.data());
+    at += 8 + size;
+  }
+  return loaded;
 }
 
 class GameBuild : public testing::Test {
@@ -109,14 +124,7 @@ TEST_F(BuiltGame, TheObjectLoaderReadsTheObjectsWhereTheCodeLooks) {
   g_wadVersion = 15;
   Wad_SetImage(image.data(), uint32_t(image.size()));
   Object_Init();
-  bool loaded = false;
-  for (uint32_t at = 8; at + 8 <= image.size();) {
-    const uint32_t size = ReadU32LE(image.data() + at + 4);
-    if (std::memcmp(image.data() + at, "OBJT", 4) == 0)
-      loaded = Object_Load(image.data() + at + 8, size, image.data());
-    at += 8 + size;
-  }
-  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(LoadChunk(image, "OBJT", Object_Load));
   const struct {
     int index;
     const char* name;
@@ -142,6 +150,27 @@ TEST_F(BuiltGame, TheObjectLoaderReadsTheObjectsWhereTheCodeLooks) {
     }
   }
   Object_Init();
+}
+
+// The curves go through the runner's ACRV loader and evaluate as the game
+// expects: the hand spacing weights peak at 1 in the middle.
+TEST_F(BuiltGame, TheCurvesLoadAndEvaluateAtTheirIndices) {
+  std::vector<uint8_t> image = ReadAll(*root / "game.ios");
+  ASSERT_GT(image.size(), 16u);
+  Wad_SetImage(image.data(), uint32_t(image.size()));
+  ASSERT_TRUE(LoadChunk(image, "ACRV", AnimCurve_Load));
+  EXPECT_EQ(AnimCurve_Find("ac_espacamento_mao"), 0);
+  EXPECT_EQ(AnimCurve_Find("ac_crescimento_mamona"), 1);
+  EXPECT_EQ(AnimCurve_Find("ac_contorno_selecionado"), 2);
+  CAnimCurve* spacing = g_AnimCurveManager.GetCurveFromID(0);
+  ASSERT_EQ(spacing->channels.size(), 1u);
+  CAnimCurveChannel* channel = spacing->channels[0];
+  EXPECT_EQ(channel->type, 1);
+  EXPECT_NEAR(channel->Evaluate(0.0f), 0.6, 1e-6);
+  EXPECT_NEAR(channel->Evaluate(0.5f), 1.0, 1e-6);
+  EXPECT_NEAR(channel->Evaluate(1.0f), 0.6, 1e-6);
+  g_AnimCurveManager.Clear();
+  Wad_SetImage(nullptr, 0);
 }
 
 // The boot video's placeholder is a real clip the video player can open: one

@@ -1,0 +1,184 @@
+// Handlers conversion gives the commonest typed words instead of the general
+// ones: arithmetic and comparison of two doubles or two ints, and the
+// duplicate of one double. They do exactly what the general handlers do for
+// those types, without decoding the types or looking at kinds.
+#include <cmath>
+
+#include "Files/Code/Compare.h"
+#include "Files/Code/VMInstructions.h"
+#include "Files/Code/VMOperands.h"
+
+uint8_t* DoSet(uint32_t, uint8_t*, uint8_t*, VMExec*);
+
+namespace {
+
+template <uint32_t Slot>
+uint8_t* ArithmeticOfDoubles(uint32_t, uint8_t* sp, uint8_t*, VMExec*) {
+  const auto right = VM_Read<double>(sp);
+  const auto left = VM_Read<double>(sp + 8);
+  double result;
+  if constexpr (Slot == VM_OP_ADD) {
+    result = left + right;
+  } else if constexpr (Slot == VM_OP_SUB) {
+    result = left - right;
+  } else if constexpr (Slot == VM_OP_MUL) {
+    result = left * right;
+  } else {
+    result = left / right;
+  }
+  VM_Write(sp + 8, result);
+  return sp + 8;
+}
+
+// Wrapping 32-bit arithmetic, as the general handler's.
+template <uint32_t Slot>
+uint8_t* ArithmeticOfInts(uint32_t, uint8_t* sp, uint8_t*, VMExec*) {
+  const auto right = VM_Read<uint32_t>(sp);
+  const auto left = VM_Read<uint32_t>(sp + 4);
+  uint32_t result;
+  if constexpr (Slot == VM_OP_ADD) {
+    result = left + right;
+  } else if constexpr (Slot == VM_OP_SUB) {
+    result = left - right;
+  } else {
+    result = left * right;
+  }
+  VM_Write(sp + 4, int32_t(result));
+  return sp + 4;
+}
+
+bool Holds(uint32_t kind, double d) {
+  const double e = g_KZLMathEpsilon;
+  switch (kind) {
+    case 1:
+      return d < -e;
+    case 2:
+      return d <= e;
+    case 3:
+      return -e <= d && d <= e;
+    case 4:
+      return d > e || d < -e;
+    case 5:
+      return d >= -e;
+    case 6:
+      return d > e;
+    default:
+      return false;
+  }
+}
+
+uint8_t* CompareDoubles(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const double d = VM_Read<double>(sp + 8) - VM_Read<double>(sp);
+  if (std::isnan(d)) return DoSet(word, sp, operand, exec);  // the NaN and infinity rules
+  VM_Write<int32_t>(sp + 12, Holds((word >> 8) & 15u, d) ? 1 : 0);
+  return sp + 12;
+}
+
+uint8_t* CompareInts(uint32_t word, uint8_t* sp, uint8_t*, VMExec*) {
+  const double d = double(int64_t(VM_Read<int32_t>(sp + 4)) - int64_t(VM_Read<int32_t>(sp)));
+  VM_Write<int32_t>(sp + 4, Holds((word >> 8) & 15u, d) ? 1 : 0);
+  return sp + 4;
+}
+
+uint8_t* DuplicateDouble(uint32_t, uint8_t* sp, uint8_t*, VMExec*) {
+  VM_Write(sp - 8, VM_Read<double>(sp));
+  return sp - 8;
+}
+
+constexpr uint32_t Typed(uint32_t slot, uint32_t left, uint32_t right) {
+  return slot << 24 | left << 20 | right << 16;
+}
+
+uint32_t WordAt(const uint8_t* at) { return VM_Read<uint32_t>(at); }
+
+bool IsPushDouble(uint32_t word) { return (word & 0x5FFF0000u) == 0x40000000u; }
+bool IsAddDoubles(uint32_t word) {
+  return (word & 0x5FFF0000u) == Typed(VM_OP_ADD, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE);
+}
+bool IsDupDouble(uint32_t word) { return (word & 0x1FFFFFFFu) == (VM_OP_DUP << 24 | VM_TYPE_DOUBLE << 16); }
+bool IsSetDoubles(uint32_t word) {
+  return (word & 0x5FFF0000u) == Typed(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE);
+}
+bool IsConditional(uint32_t word) {
+  return (word & 0x40000000u) == 0 &&
+         (VM_Slot(word) == VM_OP_BRANCH_TRUE || VM_Slot(word) == VM_OP_BRANCH_FALSE);
+}
+
+// Fused pairs run in the release loop only. A breakpoint word written over a
+// later instruction of the pair makes the handler run its first instruction
+// alone, so that the loop meets the breakpoint.
+
+// Push of a double constant, then the addition of two doubles.
+uint8_t* PushAddDouble(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const auto constant = VM_Read<double>(operand);
+  if (VM_IsBreakWord(WordAt(operand + 8))) {
+    VM_Write(sp - 8, constant);
+    return sp - 8;
+  }
+  VM_Write(sp, VM_Read<double>(sp) + constant);
+  exec->offs += 4;
+  exec->instructionIndex += 1;
+  return sp;
+}
+
+// Duplicate of a double, push of a double constant, comparison of the two,
+// conditional branch: the loop test of a counting loop.
+uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const uint8_t* at = exec->pCode + exec->curOffs;
+  const uint32_t compare = WordAt(at + 16);
+  const uint32_t branch = WordAt(at + 20);
+  const double d = VM_Read<double>(sp) - VM_Read<double>(at + 8);
+  if (VM_IsBreakWord(WordAt(at + 4)) || VM_IsBreakWord(compare) || VM_IsBreakWord(branch) || std::isnan(d))
+    return DuplicateDouble(word, sp, operand, exec);
+  const bool truth = Holds((compare >> 8) & 15u, d);
+  const int32_t branchOffset = exec->curOffs + 20;
+  if (truth == (VM_Slot(branch) == VM_OP_BRANCH_TRUE)) {
+    const int64_t target = VM_BranchTarget(branch, branchOffset);
+    exec->offs = int32_t(target);
+    exec->instructionIndex = target < exec->bufferSize ? exec->pJumpBuffer[target / 4] : 0;
+  } else {
+    exec->offs = branchOffset + 4;
+    exec->instructionIndex += 3;
+  }
+  return sp;
+}
+
+}  // namespace
+
+VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
+  const uint32_t word = WordAt(code + at);
+  if (IsPushDouble(word) && at + 16 <= size && IsAddDoubles(WordAt(code + at + 12))) return PushAddDouble;
+  if (IsDupDouble(word) && at + 24 <= size && IsPushDouble(WordAt(code + at + 4)) &&
+      IsSetDoubles(WordAt(code + at + 16)) && IsConditional(WordAt(code + at + 20)))
+    return TestDoubleAndBranch;
+  return nullptr;
+}
+
+VMHandler VM_FastHandler(uint32_t word) {
+  // The opcode's unexamined bits (29, 31) and the low half vary freely.
+  const uint32_t typed = word & 0x1FFF0000u;
+  switch (typed) {
+    case Typed(VM_OP_ADD, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE):
+      return ArithmeticOfDoubles<VM_OP_ADD>;
+    case Typed(VM_OP_SUB, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE):
+      return ArithmeticOfDoubles<VM_OP_SUB>;
+    case Typed(VM_OP_MUL, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE):
+      return ArithmeticOfDoubles<VM_OP_MUL>;
+    case Typed(VM_OP_DIV, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE):
+      return ArithmeticOfDoubles<VM_OP_DIV>;
+    case Typed(VM_OP_ADD, VM_TYPE_INT, VM_TYPE_INT):
+      return ArithmeticOfInts<VM_OP_ADD>;
+    case Typed(VM_OP_SUB, VM_TYPE_INT, VM_TYPE_INT):
+      return ArithmeticOfInts<VM_OP_SUB>;
+    case Typed(VM_OP_MUL, VM_TYPE_INT, VM_TYPE_INT):
+      return ArithmeticOfInts<VM_OP_MUL>;
+    case Typed(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE):
+      return CompareDoubles;
+    case Typed(VM_OP_SET, VM_TYPE_INT, VM_TYPE_INT):
+      return CompareInts;
+    default:
+      break;
+  }
+  if ((word & 0x1FFFFFFFu) == (VM_OP_DUP << 24 | VM_TYPE_DOUBLE << 16)) return DuplicateDouble;
+  return nullptr;
+}

@@ -1,0 +1,97 @@
+// What a finished request gives the script: the completion functions run in
+// the asynchronous phase on the main thread, under "HttpMutex", after the
+// client's worker wrote the record for the last time.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Files/AsyncEvent/HttpRequest.h"
+#include "Files/Base/Console.h"
+#include "Files/Buffer/BufferTable.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/DataStructures/DsService.h"
+#include "Files/Function/File/HttpBuiltins.h"
+#include "Files/IO/LoadSave.h"
+
+namespace {
+
+constexpr double kStatusSucceeded = 0;
+constexpr double kStatusFailed = -1;
+
+int32_t HeldBytes(const HTTP_REQ_CONTEXT* context) {
+  return context->m_pData == nullptr ? 0 : std::clamp(context->m_Received, 0, context->m_Capacity);
+}
+
+// The keys every completion map holds, then `result` as text or number.
+int ResultMap(HTTP_REQ_CONTEXT* context, double status, double number, const char* text) {
+  return CreateDsMap(
+      6, "id", double(context->m_ID), nullptr, "url", 0.0, context->m_pURL != nullptr ? context->m_pURL : "",
+      "http_status", double(context->m_HttpStatus), nullptr, "response_headers",
+      double(context->m_ResponseHeaders), nullptr, "status", status, nullptr, "result", number, text);
+}
+
+int BufferIndex(void* userData) { return static_cast<int>(reinterpret_cast<intptr_t>(userData)); }
+
+// The whole body under a temporary name first, so the target is either the
+// old file or the new one.
+bool WriteWhole(const std::string& path, const uint8_t* data, int32_t length) {
+  LoadSave::EnsureDirectoryIsCreated(path);
+  const std::string temporary = path + ".download";
+  if (!LoadSave::WriteFileAt(temporary, reinterpret_cast<const char*>(data), size_t(length))) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  std::remove(temporary.c_str());
+  return false;
+}
+
+}  // namespace
+
+int HttpRequestCallback(HTTP_REQ_CONTEXT* context, void*, int* mapIndex) {
+  const auto* bytes = reinterpret_cast<const char*>(context->m_pData);
+  const std::string body =
+      bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size_t(HeldBytes(context))));
+  *mapIndex =
+      ResultMap(context, context->m_RequestStatus == 1 ? kStatusSucceeded : kStatusFailed, 0, body.c_str());
+  return kHttpEventSubtype;
+}
+
+int HttpBufferRequestCallback(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex) {
+  const int32_t received = HeldBytes(context);
+  int position = 0;
+  if (IBuffer* buffer = GetIBuffer(BufferIndex(userData)); buffer != nullptr) {
+    position = buffer->Position();
+    const int end = IBuffer::CopyMemoryToBuffer(buffer, context->m_pData, received, 0, received, position,
+                                                true, false, false);
+    if (end >= 0) position = end;
+    buffer->Seek(eBuffer_Start, position);
+  }
+  *mapIndex =
+      ResultMap(context, context->m_RequestStatus == 1 ? kStatusSucceeded : kStatusFailed, position, nullptr);
+  AddToDsMap(*mapIndex, "contentLength", double(received));
+  AddToDsMap(*mapIndex, "sizeDownloaded", double(received));
+  return kHttpEventSubtype;
+}
+
+int HttpGetFileCallback(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex) {
+  const char* path = static_cast<const char*>(userData);
+  const bool written = path != nullptr && context->m_RequestStatus == 1 &&
+                       WriteWhole(path, context->m_pData, HeldBytes(context));
+  *mapIndex = ResultMap(context, written ? kStatusSucceeded : kStatusFailed, 0, path != nullptr ? path : "");
+  return kHttpEventSubtype;
+}
+
+void HttpBufferRequestCleanup(HTTP_REQ_CONTEXT* context) {
+  IBuffer* buffer = GetIBuffer(BufferIndex(context->m_pUserData));
+  if (buffer == nullptr) return;
+  if (--buffer->m_RefCount < 0) dbg_csol->Output("Decrementing buffer ref count to less than zero\n");
+}
+
+void HttpGetFileCleanup(HTTP_REQ_CONTEXT* context) {
+  std::free(context->m_pUserData);
+  context->m_pUserData = nullptr;
+}

@@ -1,0 +1,21 @@
+// The room and game control built-ins ("room_goto" ... "scheduler_resolution_get")
+// over the room and game commands, with the direct entries compiled scripts
+// call; and the screen captures and pixel reads ("screen_save" ...). None changes room or ends the game at
+// once: each records a request the frame loop carries out after the step.
+#pragma once
+
+struct RValue;
+
+// Registers the sixteen room and game names in their order; run from the
+// "Game.." group entry (the names that go before them join it later).
+void InitGameFunctions();
+// Registers "screen_save", "screen_save_part", "draw_getpixel" and
+// "draw_getpixel_ext"; run from the "Graphic.." group entry.
+void InitScreenCaptureFunctions();
+
+void QJKZL_room_goto_previous();
+void QJKZL_room_goto_next();
+void QJKZL_room_restart();
+// count arguments, each a pointer to a value (compiled scripts' form).
+void QJKZL_game_end(int count, RValue** arguments);
+void QJKZL_game_restart();

@@ -1,0 +1,4 @@
+// texture_global_scale and texture_get_uvs.
+#pragma once
+
+void InitTextureUVFunctions();

@@ -1,0 +1,9 @@
+#include "Files/Function/Variables/BuiltInVariableRoutines.h"
+
+#include "Files/Function/Variables/GlobalVariables.h"
+#include "Files/Function/Variables/InstanceVariables.h"
+
+void InitBuiltInVariableRoutines() {
+  InstanceVariables_Install();
+  GlobalVariables_Install();
+}

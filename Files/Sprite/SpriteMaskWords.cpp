@@ -1,0 +1,99 @@
+#include "Files/Sprite/SpriteMaskWords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+// The samples i in [0, count) whose image coordinate base + i lies in
+// [low, high + 1): a run, as the coordinate grows by one per sample.
+struct Run {
+  int64_t first = 0, last = -1;
+  Run(double base, float low, float high, int64_t count) {
+    first = std::max<int64_t>(0, int64_t(std::ceil(double(low) - base)));
+    last = std::min<int64_t>(count - 1, int64_t(std::ceil(double(high) + 1.0 - base)) - 1);
+  }
+};
+
+// One sprite's view of the overlap: its valid runs and where they start in
+// its mask.
+struct Side {
+  const uint8_t* mask;
+  int64_t rowbytes, maskBytes;
+  int64_t column0, row0;  // mask column and row of the first sample
+  Run columns, rows;
+
+  Side(const StraightMask& m, int64_t columnCount, int64_t rowCount)
+      : mask(m.mask),
+        rowbytes(m.sprite.MaskRowBytes()),
+        maskBytes(int64_t(m.sprite.MaskRowBytes()) * m.sprite.MaskRows()),
+        column0(int64_t(std::floor(m.u0)) - int64_t(m.sprite.i_bbox.left)),
+        row0(int64_t(std::floor(m.v0)) - int64_t(m.sprite.i_bbox.top)),
+        columns(m.u0, m.sprite.i_bbox.left, m.sprite.i_bbox.right, columnCount),
+        rows(m.v0, m.sprite.i_bbox.top, m.sprite.i_bbox.bottom, rowCount) {}
+};
+
+// Reads 64 mask bits of successive rows from one column on, the first in
+// the top bit. Bits past a row's end come from the next row; callers cut
+// them off.
+class RowReader {
+ public:
+  RowReader(const Side& side, int64_t firstRow, int64_t column)
+      : m_mask(side.mask), m_rowbytes(side.rowbytes), m_maskBytes(side.maskBytes), m_shift(int(column & 7)) {
+    m_offset = (side.row0 + firstRow) * side.rowbytes + (column >> 3);
+  }
+  uint64_t Next() {
+    uint64_t word = 0;
+    uint8_t tail = 0;
+    if (m_offset + 9 <= m_maskBytes) {
+      std::memcpy(&word, m_mask + m_offset, 8);
+      word = __builtin_bswap64(word);
+      tail = m_mask[m_offset + 8];
+    } else {
+      for (int k = 0; k < 8; ++k) word = word << 8 | (m_offset + k < m_maskBytes ? m_mask[m_offset + k] : 0u);
+      tail = m_offset + 8 < m_maskBytes ? m_mask[m_offset + 8] : 0;
+    }
+    m_offset += m_rowbytes;
+    // A byte shifted right by 8 is 0, so no test for a whole-byte start.
+    return word << m_shift | uint64_t(tail) >> (8 - m_shift);
+  }
+
+ private:
+  const uint8_t* m_mask;
+  int64_t m_rowbytes, m_maskBytes, m_offset;
+  int m_shift;
+};
+}  // namespace
+
+bool WholePixelBox(const CSprite& sprite) {
+  const tagQJRECT& b = sprite.i_bbox;
+  return b.left >= 0 && b.top >= 0 && b.right < 65536.0f && b.bottom < 65536.0f &&
+         b.left == std::floor(b.left) && b.top == std::floor(b.top) && b.right == std::floor(b.right) &&
+         b.bottom == std::floor(b.bottom) && sprite.MaskRows() > 0;
+}
+
+bool StraightMasksOverlap(const StraightMask& a, const StraightMask& b, int64_t columns, int64_t rows) {
+  const Side one(a, columns, rows), two(b, columns, rows);
+  const int64_t firstColumn = std::max(one.columns.first, two.columns.first);
+  const int64_t lastColumn = std::min(one.columns.last, two.columns.last);
+  const int64_t firstRow = std::max(one.rows.first, two.rows.first);
+  const int64_t lastRow = std::min(one.rows.last, two.rows.last);
+  if (firstColumn > lastColumn || firstRow > lastRow) return false;
+  // Without masks both boxes are solid and they overlap.
+  if (one.mask == nullptr && two.mask == nullptr) return true;
+  for (int64_t c = firstColumn; c <= lastColumn; c += 64) {
+    const int64_t n = std::min<int64_t>(64, lastColumn - c + 1);
+    const uint64_t keep = n >= 64 ? ~0ull : ~(~0ull >> n);
+    if (one.mask == nullptr || two.mask == nullptr) {
+      const Side& masked = one.mask != nullptr ? one : two;
+      RowReader reader(masked, firstRow, masked.column0 + c);
+      for (int64_t r = firstRow; r <= lastRow; ++r)
+        if ((reader.Next() & keep) != 0) return true;
+      continue;
+    }
+    RowReader first(one, firstRow, one.column0 + c), second(two, firstRow, two.column0 + c);
+    for (int64_t r = firstRow; r <= lastRow; ++r)
+      if ((first.Next() & second.Next() & keep) != 0) return true;
+  }
+  return false;
+}

@@ -1,0 +1,52 @@
+#include "Files/Surface/SurfacePresent.h"
+
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Shader/ShaderSelection.h"
+#include "Files/Surface/Surface.h"
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr eRenderState kPresentStatesOff[] = {
+    eRenderState_CullMode,      eRenderState_ZTestEnable,      eRenderState_Lighting,
+    eRenderState_FogEnable,     eRenderState_AlphaBlendEnable, eRenderState_AlphaTestEnable,
+    eRenderState_StencilEnable,
+};
+
+}  // namespace
+
+void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int height, bool keepAspect, bool,
+                                  bool setStates) {
+  Graphics::Flush();
+  if (GR_Texture_Get_Surface(GR_Surface_Get_Texture(g_ApplicationSurface)) == nullptr) return;
+  const float sw = float(GR_Surface_Get_Width(surface)), sh = float(GR_Surface_Get_Height(surface));
+  Shader* userShader = g_ActiveUserShader;
+  if (setStates) {
+    for (eRenderState state : kPresentStatesOff) Graphics::SetRenderState(state, 0);
+    Shader_Set(nullptr);
+    FlushShader();
+  }
+  float w = float(width), h = float(height), ox = 0, oy = 0;
+  if (keepAspect && sw > 0 && sh > 0) {
+    const float aspect = sw / sh;
+    if (h > w / aspect) {
+      const float drawn = sh / sw * w;
+      oy = (h - drawn) * 0.5f;
+      h = drawn;
+    } else if (w / aspect > h) {
+      const float drawn = aspect * h;
+      ox = (w - drawn) * 0.5f;
+      w = drawn;
+    }
+  }
+  GR_Surface_DrawStretched(g_ApplicationSurface, float(x) + ox, float(y) + oy, w, h, kWhite, 1.0f);
+  Graphics::Flush();
+  if (setStates) {
+    g_States.Force();
+    Shader_Set(userShader);
+    FlushShader();
+  }
+}

@@ -1,0 +1,12 @@
+// Presenting the application surface on the window.
+#pragma once
+
+// Draws the application surface stretched into (x, y, width, height) of the
+// current target, letterboxed to the aspect of `surface` when `keepAspect`
+// (the room drawing passes the application surface itself). With
+// `setStates` blending, depth, culling, lighting, fog, alpha test and
+// stencil are off and no user shader draws; afterwards every state is sent
+// again and the user shader comes back. The unnamed flag is not read.
+// Nothing while the application surface has no texture.
+void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int height, bool keepAspect, bool,
+                                  bool setStates);

@@ -1,0 +1,17 @@
+// A low shelf: multiplies what lies below its frequency by the gain.
+#pragma once
+
+#include "QJAL/src/BiquadEffect.h"
+
+class LoShelfEffect : public BiquadEffect {
+ public:
+  // [bypass, frequency in Hz, Q, linear gain]
+  LoShelfEffect(const double* params, const QJAL_DeviceProps& props);
+
+  void SetFreq(double hz) { SetFreqParam(hz); }
+  void SetQ(double q) { SetQParam(q); }
+  void SetGain(double gain) { SetGainParam(gain); }
+
+ protected:
+  Coeffs Calculate(const Design& d) const override;
+};

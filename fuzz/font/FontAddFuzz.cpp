@@ -1,0 +1,45 @@
+// Arbitrary bytes as a font file given to font_add: the face is opened from
+// memory, its glyph table built and a few glyphs rendered into the cache.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Files/Base/Console.h"
+#include "Files/Font/Font.h"
+#include "Files/Font/FontTable.h"
+#include "Files/IO/LoadSave.h"
+
+namespace {
+std::string Bundle() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/fuzz_font_add_XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return std::string(made != nullptr ? made : "/tmp");
+  }();
+  return folder;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  g_fInhibitDefaultOutput = true;
+  const std::string path = Bundle() + "/face.ttf";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  LoadSave::SetBundleDirectory(Bundle());
+  g_nFontTextureSize = 128;
+  Font_Init();
+  const int index = Font_Add("face.ttf", 11, false, false, 32, 127);
+  if (CFontKZ* font = Font_Data(index)) {
+    const uint32_t text[] = {'H', 'e', 'y', 0x25AF, 0xFFFF, 0};
+    font->Draw_String(0, 0, text, 0xFFFFFF, 1);
+    font->EnableSDFRendering(true);
+    font->Draw_String(0, 0, text, 0xFFFFFF, 1);
+  }
+  FINALIZE_Font_Main();
+  return 0;
+}

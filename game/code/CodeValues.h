@@ -1,0 +1,55 @@
+// Shorthands the game's compiled functions share, over the game-code
+// interface only: calling a built-in or script for its answer, the game's
+// notion of length, equality and text, and making arrays and results.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "Files/Code/GameCodeApi.h"
+
+namespace game_code {
+
+// The answer of a built-in (or script) found by name, as a value.
+QJRValue Call(QJBuiltin& builtin, CInstance* self, CInstance* other,
+              std::initializer_list<RValue*> arguments = {});
+QJRValue Call(QJFunction& function, CInstance* self, CInstance* other,
+              std::initializer_list<RValue*> arguments = {});
+
+// The number of elements of an array; 0 for any other value.
+inline int Length(const RValue& value) {
+  return value.Kind() == VALUE_ARRAY && value.pRefArray != nullptr ? value.pRefArray->m_length : 0;
+}
+
+// The game's equality: the runtime's comparison with the maths tolerance,
+// where an array equals no value of another kind and never raises.
+bool Equal(const RValue& left, const RValue& right);
+
+// The text of a string value; other values as "string" writes them.
+std::string Text(CInstance* self, CInstance* other, const RValue& value);
+QJRValue StringValue(std::string_view text);
+inline QJRValue StringValue(const std::string& text) { return QJRValue(text.c_str()); }
+inline QJRValue StringValue(const char* text) { return QJRValue(text); }
+
+// A new array of length elements (zeros until written), as array_create makes it.
+QJRValue NewArray(CInstance* self, CInstance* other, int length);
+
+// Writes value as the function's result and returns the result.
+inline RValue& Return(RValue& result, const RValue& value) {
+  RValue_Assign(&result, &value);
+  return result;
+}
+inline RValue& ReturnUndefined(RValue& result) {
+  const QJRValue undefined;
+  return Return(result, undefined);
+}
+
+// A missing or undefined argument reads as fallback.
+QJRValue ArgumentOr(int argc, RValue** args, int i, const QJRValue& fallback);
+
+// name = method(undefined, function) on the global object: how a file-level
+// script declares one of its functions.
+void BindGlobalFunction(CInstance* self, QJMemberName& name, PFUNC_QJC function);
+
+}  // namespace game_code

@@ -1,0 +1,16 @@
+// string_lettersdigits_universal(text): the digits and letters of text,
+// Latin-1 accented letters included, everything else dropped.
+#include "Files/Code/GameCodeApi.h"
+#include "game/code/CodeValues.h"
+#include "game/code/TextRules.h"
+#include "game/code/Utilitarios.h"
+
+using namespace game_code;
+
+RValue& kzl_Script_string_lettersdigits_universal(CInstance* self, CInstance* other, RValue& result, int argc,
+                                                  RValue** args) {
+  QJStackFrame frame("kzl_Script_string_lettersdigits_universal", 1);
+  const std::string text = Text(self, other, QJArgument(argc, args, 0));
+  frame.Line(3);
+  return Return(result, StringValue(game_text::KeepLettersDigits(text)));
+}

@@ -1,0 +1,66 @@
+// The "Misc.." group registers exactly the names listed in
+// tests/data/function/misc_names.txt, in that order (registry indices follow
+// from it), leaving out the native library calls in workshop mode; names
+// whose handlers are not built yet raise a clear error when called.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Files/Function/Misc/MiscFunctions.h"
+#include "Files/GameReader/HeaderFields.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
+#include "tests/Files/Function/Common/NameListSupport.h"
+
+namespace {
+
+std::vector<NameCount> ReadMiscList() { return ReadNameList("misc_names.txt"); }
+
+std::vector<NameCount> Registered() { return RegisteredNames(); }
+
+class MiscRegistration : public ::testing::Test {
+ protected:
+  void SetUp() override { FINALIZE_Code_Function(); }
+  void TearDown() override {
+    g_bSteamWorkshop = false;
+    FINALIZE_Code_Function();
+  }
+};
+
+TEST_F(MiscRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
+  const std::vector<NameCount> list = ReadMiscList();
+  ASSERT_EQ(list.size(), 115u);
+  InitMiscFunctions();
+  EXPECT_EQ(Registered(), list);
+  std::set<std::string> seen;
+  for (const NameCount& entry : list)
+    EXPECT_TRUE(seen.insert(entry.first).second) << "twice: " << entry.first;
+}
+
+TEST_F(MiscRegistration, WorkshopModeLeavesOutTheThreeNativeLibraryCalls) {
+  std::vector<NameCount> expected;
+  for (const NameCount& entry : ReadMiscList())
+    if (entry.first.rfind("external_", 0) != 0) expected.push_back(entry);
+  ASSERT_EQ(expected.size(), 112u);
+  g_bSteamWorkshop = true;
+  InitMiscFunctions();
+  EXPECT_EQ(Registered(), expected);
+}
+
+class MiscPlaceholders : public BuiltinTest {
+ protected:
+  void SetUp() override {
+    BuiltinTest::SetUp();
+    InitMiscFunctions();
+  }
+};
+
+TEST_F(MiscPlaceholders, UnbuiltHandlersNameTheBuiltinTheyWereCalledBy) {
+  // gif_save and gif_save_buffer are separate handlers; each names itself.
+  for (const char* name :
+       {"external_call", "gif_save", "gif_save_buffer", "external_free", "debug_get_callstack"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorOf([&] { Call(name); }), std::string(name) + " is not available yet");
+  }
+}
+
+}  // namespace

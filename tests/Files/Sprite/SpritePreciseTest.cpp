@@ -1,0 +1,196 @@
+// The precise tests of both generations on sprites drawn as text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "Files/Option/Option.h"
+#include "SpriteMaskFixture.h"
+
+namespace {
+using sprite_test::DrawnSprite;
+
+// A full box, so clear pixels stay inside it.
+std::unique_ptr<CSprite> FullBox(const std::vector<std::string>& rows, int xorigin = 0, int yorigin = 0) {
+  auto sprite = DrawnSprite({rows}, xorigin, yorigin);
+  sprite->SetBoundingBoxMode(1);
+  sprite->CreateMask();
+  return sprite;
+}
+
+TEST(SpritePrecise, OverlapIsSampledAtPixelCentresEachSpriteDeciding) {
+  auto dot = FullBox({"#"});
+  const tagQJRECT left = {0, 0, 10.9f, 1}, right = {10.6f, 0, 20, 1};
+  struct Case {
+    float x1;
+    bool hit;
+  } cases[] = {{10.0f, true}, {10.6f, false}, {9.6f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x1);
+    // Both overlap edges lie within one pixel: its centre 10.5 is the sample.
+    EXPECT_EQ(dot->PreciseCollision(0, &right, c.x1, 0, 1, 1, 0, dot.get(), 0, &left, 10, 0, 1, 1, 0), c.hit);
+  }
+  EXPECT_FALSE(dot->PreciseCollision(0, &right, 10, 0, 0, 1, 0, dot.get(), 0, &left, 10, 0, 1, 1, 0));
+  EXPECT_FALSE(dot->PreciseCollision(0, &right, 10, 0, 1, 1, 0, dot.get(), 0, &left, 10, 0, 1, 0, 0));
+  EXPECT_FALSE(dot->OrigPreciseCollision(0, &right, 10, 0, 0, 1, 0, dot.get(), 0, &left, 10, 0, 1, 1, 0));
+}
+
+TEST(SpritePrecise, NegativeScaleMirrorsAndCompatibilityMovesOnePixelLeft) {
+  auto flag = FullBox({"#..."});
+  // Current: u = (px - x) / xscale reads the mask from the right.
+  EXPECT_TRUE(flag->PreciseCollisionPoint(0, 10, 0, -1, 1, 0, 9.5f, 0.5f));
+  EXPECT_FALSE(flag->PreciseCollisionPoint(0, 10, 0, -1, 1, 0, 6.5f, 0.5f));
+  EXPECT_FALSE(flag->PreciseCollisionPoint(0, 10, 0, 1, 1, 0, 9.5f, 0.5f));
+  // Compatibility: the mirrored sprite's solid pixel lands on 9, not 10.
+  auto dot = FullBox({"#"});
+  const tagQJRECT wide = {0, 0, 20, 0};
+  for (int at : {9, 10}) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(
+        flag->OrigPreciseCollision(0, &wide, 10, 0, -1, 1, 0, dot.get(), 0, &wide, float(at), 0, 1, 1, 0),
+        at == 9);
+  }
+}
+
+// A one-pixel sprite whose image lies 600000 pixels below its position: a
+// turn of 0.00005 degrees moves that far point half a pixel sideways, so it
+// shows which tests take such an angle as a turn.
+TEST(SpritePrecise, TinyAnglesTurnOnlyTheTestsWithTheEpsilonThreshold) {
+  auto far = FullBox({"#"}, 0, -600000);
+  auto dot = FullBox({"#"});
+  const tagQJRECT box = {0, 600000, 1, 600001};
+  const tagQJRECT pixel = {0, 600000, 0, 600000};
+  const tagQJRECT around = {-1, 599999, 1, 600001};
+  const tagQJRECT centre = {0.2f, 600000.2f, 0.8f, 600000.8f};
+  struct Case {
+    float angle;
+    bool straightPoint;  // point, compatibility rectangle, ellipse: below 0.0001
+    bool straightPair;   // sprite against sprite, current rectangle: below epsilon
+  } cases[] = {{0, true, true}, {0.00005f, true, false}, {0.001f, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    EXPECT_EQ(far->PreciseCollisionPoint(0, 0, 0, 1, 1, c.angle, 0.5f, 600000.5f), c.straightPoint);
+    EXPECT_EQ(far->OrigPreciseCollisionPoint(0, 0, 0, 1, 1, c.angle, 0, 600000), c.straightPoint);
+    EXPECT_EQ(far->OrigPreciseCollisionRectangle(0, &box, 0, 0, 1, 1, c.angle, &pixel), c.straightPoint);
+    EXPECT_EQ(far->PreciseCollisionEllipse(0, &box, 0, 0, 1, 1, c.angle, &around), c.straightPoint);
+    EXPECT_EQ(far->PreciseCollisionRectangle(0, &box, 0, 0, 1, 1, c.angle, &centre), c.straightPair);
+    EXPECT_EQ(far->PreciseCollision(0, &box, 0, 0, 1, 1, c.angle, dot.get(), 0, &box, 0, 600000, 1, 1, 0),
+              c.straightPair);
+  }
+}
+
+TEST(SpritePrecise, RectangleCountsOnlyCentresInsideIt) {
+  auto dot = FullBox({"#"});
+  const tagQJRECT box = {10, 0, 11, 1};
+  for (float left : {10.7f, 10.4f}) {
+    SCOPED_TRACE(left);
+    const tagQJRECT rect = {left, 0, 12, 1};
+    EXPECT_EQ(dot->PreciseCollisionRectangle(0, &box, 10, 0, 1, 1, 0, &rect), left < 10.5f);
+  }
+}
+
+TEST(SpritePrecise, ShapeTestsAnswerTrueWithoutAMask) {
+  auto clear = DrawnSprite({{"."}});
+  clear->FreeMask();
+  const tagQJRECT box = {0, 0, 1, 1}, far = {50, 50, 60, 60};
+  EXPECT_TRUE(clear->PreciseCollisionPoint(0, 0, 0, 1, 1, 0, 40, 40));
+  EXPECT_TRUE(clear->PreciseCollisionRectangle(0, &box, 0, 0, 1, 1, 0, &far));
+  EXPECT_TRUE(clear->PreciseCollisionLine(0, &box, 0, 0, 1, 1, 0, 50, 50, 60, 60));
+  EXPECT_TRUE(clear->OrigPreciseCollisionLine(0, &box, 0, 0, 1, 1, 0, 50, 50, 60, 60));
+}
+
+TEST(SpritePrecise, LinesWalkTheirPixels) {
+  auto half = FullBox({"#.", "#."});
+  const tagQJRECT box = {10.7f, 0, 12.7f, 2};
+  // A zero-length line is a point test with the position truncated.
+  EXPECT_TRUE(half->PreciseCollisionLine(0, &box, 10.7f, 0, 1, 1, 0, 10.5f, 0.5f, 10.5f, 0.5f));
+  EXPECT_FALSE(half->PreciseCollisionLine(0, &box, 10.7f, 0, 1, 1, 0, 11.5f, 0.5f, 11.5f, 0.5f));
+  const tagQJRECT whole = {0, 0, 1, 1};
+  EXPECT_TRUE(half->PreciseCollisionLine(0, &whole, 0, 0, 1, 1, 0, 0.5f, 0, 0.5f, 1.5f));  // steep
+  EXPECT_FALSE(
+      half->PreciseCollisionLine(0, &whole, 0, 0, 1, 1, 0, 1.5f, 0, 1.7f, 1.5f));  // steep, clear column
+  EXPECT_TRUE(half->PreciseCollisionLine(0, &whole, 0, 0, 1, 1, 0, 0, 0.5f, 1.5f, 0.5f));  // flat
+  // Compatibility: a vertical line is a rectangle one pixel wide.
+  for (int x : {0, 1}) {
+    SCOPED_TRACE(x);
+    const tagQJRECT column = {float(x), 0, float(x), 1};
+    EXPECT_EQ(half->OrigPreciseCollisionLine(0, &whole, 0, 0, 1, 1, 0, x, 0, x, 1),
+              half->OrigPreciseCollisionRectangle(0, &whole, 0, 0, 1, 1, 0, &column));
+    EXPECT_EQ(half->OrigPreciseCollisionLine(0, &whole, 0, 0, 1, 1, 0, x, 0, x, 1), x == 0);
+  }
+  EXPECT_TRUE(half->OrigPreciseCollisionLine(0, &whole, 0, 0, 1, 1, 0, 0, 0, 1, 1));  // diagonal
+}
+
+TEST(SpritePrecise, RotatedSpriteCollidesWhereItsTurnedFootprintReaches) {
+  // A bar three wide, one tall, turned 90 degrees about its left end: it
+  // then reaches up from the position, where the unturned bar never goes.
+  auto bar = FullBox({"###"});
+  const tagQJRECT box = {0, -3, 3, 1};
+  const tagQJRECT above = {0.2f, -2.8f, 0.8f, -2.2f};
+  EXPECT_TRUE(bar->PreciseCollisionRectangle(0, &box, 0, 0, 1, 1, 90, &above));
+  EXPECT_FALSE(bar->PreciseCollisionRectangle(0, &box, 0, 0, 1, 1, 0, &above));
+}
+
+TEST(SpritePrecise, CompatibilityPairsCompareWholePixels) {
+  auto ring = FullBox({"###", "#.#", "###"});
+  auto dot = FullBox({"#"});
+  const tagQJRECT wide = {0, 0, 20, 20};
+  EXPECT_FALSE(ring->OrigPreciseCollision(0, &wide, 5, 5, 1, 1, 0, dot.get(), 0, &wide, 6, 6, 1, 1, 0));
+  EXPECT_TRUE(ring->OrigPreciseCollision(0, &wide, 5, 5, 1, 1, 0, dot.get(), 0, &wide, 7, 6, 1, 1, 0));
+  // Scaled by two, the hole covers 7 and 8.
+  EXPECT_FALSE(ring->OrigPreciseCollision(0, &wide, 5, 5, 2, 2, 0, dot.get(), 0, &wide, 8, 8, 1, 1, 0));
+  EXPECT_TRUE(ring->OrigPreciseCollision(0, &wide, 5, 5, 2, 2, 0, dot.get(), 0, &wide, 9, 8, 1, 1, 0));
+  EXPECT_FALSE(ring->PreciseCollision(0, &wide, 5, 5, 1, 1, 0, dot.get(), 0, &wide, 6, 6, 1, 1, 0));
+  EXPECT_TRUE(ring->PreciseCollision(0, &wide, 5, 5, 1, 1, 0, dot.get(), 0, &wide, 7, 6, 1, 1, 0));
+}
+
+}  // namespace
+
+namespace {
+// Random frames, wider than one mask word, at random fractional places: the
+// word-wise pair test against sampling every pixel centre one by one.
+std::vector<std::string> RandomFrame(std::mt19937& random, int w, int h) {
+  std::vector<std::string> rows(size_t(h), std::string(size_t(w), '.'));
+  for (auto& row : rows)
+    for (char& c : row) c = random() % 15 == 0 ? '#' : '.';
+  return rows;
+}
+
+bool SampledOverlap(const CSprite& a, float ax, float ay, const CSprite& b, float bx, float by,
+                    const tagQJRECT& boxA, const tagQJRECT& boxB) {
+  const float low = std::max(boxA.left, boxB.left), high = std::min(boxA.right, boxB.right);
+  const float top = std::max(boxA.top, boxB.top), bottom = std::min(boxA.bottom, boxB.bottom);
+  auto solid = [](const CSprite& s, float x, float y, double px, double py) {
+    const double u = float(px) - x + s.i_xorigin, v = float(py) - y + s.i_yorigin;
+    if (u < s.i_bbox.left || u >= s.i_bbox.right + 1 || v < s.i_bbox.top || v >= s.i_bbox.bottom + 1)
+      return false;
+    return s.ColMaskSet(int(u), int(v), s.GetMaskData(0));
+  };
+  for (double px = std::floor(low) + 0.5; px < std::ceil(high); ++px)
+    for (double py = std::floor(top) + 0.5; py < std::ceil(bottom); ++py)
+      if (solid(a, ax, ay, px, py) && solid(b, bx, by, px, py)) return true;
+  return false;
+}
+
+TEST(SpritePrecise, WordWisePairsAgreeWithSamplingEachPixel) {
+  std::mt19937 random(7);
+  int hits = 0;
+  for (int round = 0; round < 400; ++round) {
+    auto a = FullBox(RandomFrame(random, 70, 9), int(random() % 5));
+    auto b = DrawnSprite({RandomFrame(random, 13, 11)});  // automatic box
+    const float ax = float(random() % 4000) / 100.0f, ay = float(random() % 1000) / 100.0f;
+    const float bx = float(random() % 8000) / 100.0f, by = float(random() % 1000) / 100.0f;
+    const tagQJRECT boxA = {ax + a->i_bbox.left - a->i_xorigin, ay + a->i_bbox.top,
+                            ax + a->i_bbox.right + 1 - a->i_xorigin, ay + a->i_bbox.bottom + 1};
+    const tagQJRECT boxB = {bx + b->i_bbox.left, by + b->i_bbox.top, bx + b->i_bbox.right + 1,
+                            by + b->i_bbox.bottom + 1};
+    const bool expected = SampledOverlap(*a, ax, ay, *b, bx, by, boxA, boxB);
+    SCOPED_TRACE(testing::Message() << round << ": " << ax << ", " << ay << " / " << bx << ", " << by);
+    EXPECT_EQ(a->PreciseCollision(0, &boxA, ax, ay, 1, 1, 0, b.get(), 0, &boxB, bx, by, 1, 1, 0), expected);
+    hits += expected;
+  }
+  EXPECT_GT(hits, 40);
+  EXPECT_LT(hits, 360);
+}
+}  // namespace

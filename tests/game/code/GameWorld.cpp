@@ -1,0 +1,309 @@
+#include "tests/game/code/GameWorld.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/Startup.h"
+#include "Files/Variable/GlobalVariables.h"
+#include "game/code/cipher/CipherFile.h"
+#include "game/code/cipher/CipherKeys.h"
+#include "tests/common/ConsoleCapture.h"
+#include "tools/gamedata/CodeWriter.h"
+#include "tools/gamedata/HeaderWriter.h"
+#include "tools/gamedata/RoomWriter.h"
+#include "tools/gamedata/ScriptWriter.h"
+
+namespace game_world {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFileLevelScripts[] = {"scr_utilitarios",
+                                         "clamp2",
+                                         "string_lettersdigits_universal",
+                                         "scr_draws_para_debugs",
+                                         "scr_hex_to_dec_fast",
+                                         "scr_conteudo_criptografia",
+                                         "scr_ini_close_encrypted_zlib",
+                                         "scr_ini_open_encrypted_zlib",
+                                         "scr_estrutura_dados_armas",
+                                         "scr_estrutura_dados_cartas",
+                                         "scr_estrutura_dados_coletaveis",
+                                         "scr_estrutura_dados_comp_quebraveis",
+                                         "scr_estrutura_dados_efeitos_temporarios",
+                                         "scr_estrutura_dados_inimigos",
+                                         "scr_estrutura_dados_itens",
+                                         "scr_estrutura_dados_modificadores",
+                                         "scr_estrutura_dados_personagens_jogaveis",
+                                         "scr_estrutura_dados_benzedeira"};
+
+// The world's folder: the data file, the content files beside it and the
+// save area, kept until the program ends.
+fs::path& Folder() {
+  static fs::path folder;
+  return folder;
+}
+std::string& StartText() {
+  static std::string text;
+  return text;
+}
+
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+std::map<std::string, int>& Assets() {
+  static std::map<std::string, int> assets;
+  return assets;
+}
+std::map<std::string, std::vector<std::string>>& TextFiles() {
+  static std::map<std::string, std::vector<std::string>> files;
+  return files;
+}
+// Open text files: their lines and the line being read.
+struct OpenFile {
+  std::vector<std::string> lines;
+  size_t line = 0;
+};
+std::map<int, OpenFile>& OpenFiles() {
+  static std::map<int, OpenFile> files;
+  return files;
+}
+
+std::string Argument(const RValue& value) {
+  if (value.Kind() == VALUE_STRING) return "\"" + std::string(RValue_StringText(&value)) + "\"";
+  if (value.Kind() == VALUE_UNDEFINED) return "undefined";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", REAL_RValue_Ex(&value));
+  return text;
+}
+
+// Logs the call and answers 0.
+void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+  std::string line = std::string(g_pFunction != nullptr ? g_pFunction->f_name : "?") + "(";
+  for (int i = 0; i < argc; ++i) line += (i > 0 ? ", " : "") + Argument(args[i]);
+  Calls().push_back(line + ")");
+  FREE_RValue(&result);
+  RValue_SetReal(&result, 0);
+}
+
+void AssetGetIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+  const char* name = argc > 0 ? RValue_StringText(&args[0]) : nullptr;
+  const auto found = name != nullptr ? Assets().find(name) : Assets().end();
+  Calls().push_back("asset_get_index(" + (argc > 0 ? Argument(args[0]) : std::string()) + ")");
+  RValue_SetReal(&result, found != Assets().end() ? found->second : -1);
+}
+
+void TextOpenRead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+  const char* path = argc > 0 ? RValue_StringText(&args[0]) : nullptr;
+  const auto found = path != nullptr ? TextFiles().find(path) : TextFiles().end();
+  if (found == TextFiles().end()) {
+    RValue_SetReal(&result, -1);
+    return;
+  }
+  const int handle = OpenFiles().empty() ? 1 : OpenFiles().rbegin()->first + 1;
+  OpenFiles()[handle] = OpenFile{found->second, 0};
+  RValue_SetReal(&result, handle);
+}
+
+OpenFile& FileOf(RValue* args) { return OpenFiles().at(int(REAL_RValue_Ex(&args[0]))); }
+
+void TextEof(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+  const OpenFile& file = FileOf(args);
+  RValue_SetBool(&result, file.line >= file.lines.size());
+}
+void TextReadString(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+  const OpenFile& file = FileOf(args);
+  QJSetString(&result, file.line < file.lines.size() ? file.lines[file.line].c_str() : "");
+}
+void TextReadln(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+  ++FileOf(args).line;
+  RValue_SetUndefined(&result);
+}
+void TextClose(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+  OpenFiles().erase(int(REAL_RValue_Ex(&args[0])));
+  Record(result, self, other, argc, args);
+}
+
+// csv_data_to_real(text, default) of the content import tool: commas as
+// decimal points, "%" read as hundredths, an empty cell as the default (0
+// when undefined), anything else as real() reads it.
+void CsvDataToReal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+  std::string text = argc > 0 && RValue_StringText(&args[0]) != nullptr ? RValue_StringText(&args[0]) : "";
+  for (char& c : text)
+    if (c == ',') c = '.';
+  if (text.empty()) {
+    const bool given = argc > 1 && args[1].Kind() != VALUE_UNDEFINED;
+    RValue_SetReal(&result, given ? REAL_RValue_Ex(&args[1]) : 0);
+    return;
+  }
+  const bool percent = text.find('%') != std::string::npos;
+  std::erase(text, '%');
+  static QJBuiltin s_real("real");
+  QJRValue cell(text.c_str());
+  QJRValue number;
+  s_real.Call(self, other, number, {&cell});
+  RValue_SetReal(&result, percent ? number.asReal() / 100 : number.asReal());
+}
+
+struct Double {
+  const char* name;
+  TRoutine routine;
+};
+const Double kDoubles[] = {
+    {"asset_get_index", AssetGetIndex},  {"file_text_open_read", TextOpenRead},
+    {"file_text_eof", TextEof},          {"file_text_read_string", TextReadString},
+    {"file_text_readln", TextReadln},    {"file_text_close", TextClose},
+    {"draw_set_font", Record},           {"draw_set_halign", Record},
+    {"draw_set_valign", Record},         {"draw_set_colour", Record},
+    {"draw_set_alpha", Record},          {"gpu_set_blendmode", Record},
+    {"draw_primitive_begin", Record},    {"draw_vertex", Record},
+    {"draw_primitive_end", Record},      {"draw_line_width", Record},
+    {"csv_data_to_real", CsvDataToReal},
+};
+
+std::vector<uint8_t> GameFile() {
+  gamedata::GameDataWriter writer;
+  gamedata::HeaderSpec header;
+  header.roomOrder = {0};
+  gamedata::WriteHeader(writer, header);
+  std::vector<gamedata::CodeRecordSpec> code;
+  std::vector<gamedata::ScriptSpec> scripts;
+  std::vector<uint32_t> globals;
+  for (const char* script : kFileLevelScripts) {
+    code.push_back({std::string("kzl_GlobalScript_") + script, {0}});
+    scripts.push_back({script, uint32_t(globals.size())});
+    globals.push_back(uint32_t(globals.size()));
+  }
+  gamedata::WriteScripts(writer, scripts);
+  gamedata::WriteGlobalScripts(writer, globals);
+  gamedata::CodeChunkWriter codeChunk(writer, true, code);
+  gamedata::WriteVariables(writer, codeChunk, {0, 0, 0}, {});
+  gamedata::WriteFunctions(writer, codeChunk, {});
+  gamedata::RoomListSpec rooms;
+  rooms.rooms.resize(1);
+  rooms.rooms[0].name = "rm_teste";
+  rooms.rooms[0].flags |= 1;  // views on
+  gamedata::RoomViewSpec view;
+  view.visible = true;
+  rooms.rooms[0].views = {view};
+  gamedata::WriteRooms(writer, rooms);
+  writer.PlaceStringTable();
+  return writer.Finish();
+}
+
+void StartOnce() {
+  Folder() = fs::temp_directory_path() / ("game_code_" + std::to_string(::getpid()));
+  const fs::path& folder = Folder();
+  fs::create_directories(folder / "conteudos");
+  fs::create_directories(folder / "save");
+  LoadSave::SetSaveDirectory((folder / "save").string());
+  const std::string game = (folder / "game.ios").string();
+  ASSERT_TRUE(gamedata::WriteFile(game, GameFile()));
+  ::setenv(game_cipher::kContentKeyVariable, kTestContentKey, 1);
+  const std::vector<uint8_t> healer = game_cipher::EncodeFile(kTestContentKey, kStartHealerTable);
+  ASSERT_TRUE(gamedata::WriteFile((folder / "conteudos" / "BENZEDEIRA.zklemt").string(), healer));
+  runner_test::ConsoleCapture console;
+  // As the platform layer starts the engine.
+  ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
+  ASSERT_TRUE(Init()) << console.Text();
+  ASSERT_TRUE(BeginToEnd()) << console.Text();
+  ASSERT_TRUE(BeginToEnd()) << console.Text();
+  StartText() = console.Text();
+  // The doubles replace the runner's own handlers (the text files here live
+  // in memory, not on disk).
+  for (const Double& stand : kDoubles) {
+    if (Function_FindBuiltin(stand.name) < 0)
+      Function_Add(stand.name, stand.routine, -1, true);
+    else
+      Function_Replace(stand.name, stand.routine);
+  }
+}
+
+// The game starts once for the whole program, and Quit frees it at the end.
+class World : public ::testing::Environment {
+ public:
+  void SetUp() override { StartOnce(); }
+  void TearDown() override {
+    Quit();
+    LoadSave::SetSaveDirectory("");
+    fs::remove_all(Folder());
+  }
+};
+[[maybe_unused]] ::testing::Environment* const s_world = ::testing::AddGlobalTestEnvironment(new World);
+
+}  // namespace
+
+const std::string& StartConsole() { return StartText(); }
+
+std::string WorldFolder() { return Folder().string(); }
+
+void Start() {
+  Calls().clear();
+  Assets().clear();
+  TextFiles().clear();
+}
+
+QJRValue Call(const char* name, std::initializer_list<QJRValue> arguments) {
+  QJMemberName member(name);
+  QJRValue method = QJMemberGet(g_pGlobal, member.Id());
+  std::vector<QJRValue> values(arguments);
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  CInstance* global = AsInstance(g_pGlobal);
+  QJRValue result;
+  QJKZL_CallMethod(global, global, result, int(pointers.size()), &method, pointers.data());
+  return result;
+}
+
+QJRValue Array(std::initializer_list<QJRValue> elements) {
+  QJRValue array;
+  static QJBuiltin s_create("array_create");
+  QJRValue length(int(elements.size()));
+  s_create.Call(nullptr, nullptr, array, {&length});
+  int i = 0;
+  for (const QJRValue& element : elements) QJArraySet(array, i++, element);
+  return array;
+}
+
+std::string Show(const RValue& value) {
+  if (value.Kind() != VALUE_ARRAY) return Argument(value);
+  std::string text = "[";
+  for (int i = 0; i < value.pRefArray->m_length; ++i)
+    text += (i > 0 ? ", " : "") + Show(value.pRefArray->m_Array[i]);
+  return text + "]";
+}
+
+std::vector<std::string> TakeCalls() {
+  std::vector<std::string> calls;
+  calls.swap(Calls());
+  return calls;
+}
+
+void SetAssets(std::vector<std::pair<std::string, int>> assets) { Assets() = {assets.begin(), assets.end()}; }
+void SetTextFile(const std::string& path, std::vector<std::string> lines) {
+  TextFiles()[path] = std::move(lines);
+}
+
+std::string ErrorOf(const char* name, std::initializer_list<QJRValue> arguments) {
+  try {
+    Call(name, arguments);
+  } catch (const QJKZLException& error) {
+    if (error.value().Kind() != VALUE_OBJECT) return "(not a struct)";
+    const char* message = RValue_StringText(error.value().pObj->FindValue("message"));
+    return message != nullptr ? message : "";
+  }
+  return "";
+}
+
+}  // namespace game_world
