@@ -23,19 +23,10 @@ class GpuStateMesa : public BuiltinTest {
  protected:
   static void SetUpTestSuite() {
     CapturedConsole quiet;  // the driver's capability lines
-    const char* why = "";
-    s_ready = GLHarness_Open(&why);
-    s_why = why;
-    if (!s_ready) return;
-    OpenGL_Reset();
-    GraphicsBackEnd_Reset();
-    OpenGL_Install();
-    Graphics::OpenWindow(nullptr, GLHarness_Width(), GLHarness_Height(), 0);
+    s_ready = GLHarness_InstallBackEnd(&s_why);
   }
   static void TearDownTestSuite() {
-    Graphics_SetBackEnd(nullptr);
-    OpenGL_Reset();
-    GraphicsBackEnd_Reset();
+    GLHarness_RemoveBackEnd();
     g_States.Reset();
   }
   void SetUp() override {
