@@ -16,7 +16,6 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsMutex.h"
-#include "Files/DataStructures/DsPools.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/3D/ThreeDBuiltins.h"
 #include "Platform/Thread.h"

@@ -140,17 +140,26 @@ TEST_F(MatrixBuiltins, SetMatrixReplacesTheRenderersMatrixAndTheViewExtents) {
   Call("matrix_set", {Number(2), Reals(world)});
   EXPECT_EQ(RealsOf(Call("matrix_get", {Number(2)})), world);
 
-  // A 2-D view of a 200 x 100 rectangle at (10, 20) through the scripts' matrices.
-  g_RenderTargetActive = -1;  // a surface: the projection is used as it is
-  qjMatrix view, projection;
-  Build2DView(10, 20, 200, 100, 0, &view, &projection);
-  Call("matrix_set", {Number(1), Reals(std::vector<double>(projection.m, projection.m + 16))});
-  Call("matrix_set", {Number(0), Reals(std::vector<double>(view.m, view.m + 16))});
-  EXPECT_EQ(RealsOf(Call("matrix_get", {Number(0)})), std::vector<double>(view.m, view.m + 16));
-  EXPECT_NEAR(g_roomExtents[0], 10, 1);
-  EXPECT_NEAR(g_roomExtents[1], 20, 1);
-  EXPECT_NEAR(g_roomExtents[2], 210, 1);
-  EXPECT_NEAR(g_roomExtents[3], 120, 1);
+  // A 2-D view of a 200 x 100 rectangle at (10, 20) through the scripts'
+  // matrices, on a surface and in the window, whose projection is built
+  // upside down: setting the view undoes that for the extents.
+  for (int target : {-1, 1}) {
+    SCOPED_TRACE(target);
+    g_RenderTargetActive = target;
+    for (float& extent : g_roomExtents) extent = 0;
+    qjMatrix view, projection;
+    Build2DView(10, 20, 200, 100, 0, &view, &projection);
+    Call("matrix_set", {Number(1), Reals(std::vector<double>(projection.m, projection.m + 16))});
+    Call("matrix_set", {Number(0), Reals(std::vector<double>(view.m, view.m + 16))});
+    EXPECT_EQ(RealsOf(Call("matrix_get", {Number(0)})), std::vector<double>(view.m, view.m + 16));
+    EXPECT_EQ(RealsOf(Call("matrix_get", {Number(1)})), std::vector<double>(projection.m, projection.m + 16));
+    EXPECT_NEAR(g_roomExtents[0], 10, 1);
+    EXPECT_NEAR(g_roomExtents[1], 20, 1);
+    EXPECT_NEAR(g_roomExtents[2], 210, 1);
+    EXPECT_NEAR(g_roomExtents[3], 120, 1);
+    EXPECT_NEAR(g_ViewAreaA, 0, 0.01);  // upright, not turned half round
+  }
+  GraphicsBackEnd_Reset();
 }
 
 TEST_F(MatrixBuiltins, StackHoldsFiftyPushesAboveItsBase) {
