@@ -123,6 +123,44 @@ TEST_F(GpuStateMesa, RequestedStatesReachOpenGLAtTheFlush) {
   EXPECT_EQ(Integer(GL_DEPTH_FUNC), GL_NOTEQUAL);
 }
 
+// Fog, the alpha test, lighting and the sampler states become the values
+// the built-in shaders and the texture binding read, at the flush.
+TEST_F(GpuStateMesa, ShaderAndSamplerValuesFollowAtTheFlush) {
+  Real("gpu_set_fog", {1, 0x0000FF, 10, 100});
+  Real("gpu_set_alphatestenable", {1});
+  Real("gpu_set_alphatestref", {128});
+  Call("draw_set_lighting", {BoolValue(1)});
+  Real("gpu_set_cullmode", {1});
+  Real("gpu_set_tex_filter_ext", {2, 0});
+  Real("gpu_set_tex_repeat_ext", {2, 1});
+  Real("gpu_set_tex_mip_bias_ext", {3, -0.5});
+  Real("gpu_set_tex_max_aniso_ext", {4, 8});
+  EXPECT_FALSE(g_FogState);
+  Real("draw_flush", {});
+  EXPECT_TRUE(g_FogState);
+  EXPECT_EQ(g_FogStart, 10.0f);
+  EXPECT_EQ(g_FogEnd, 100.0f);
+  EXPECT_EQ(g_FogCol[0], 1.0f);
+  EXPECT_EQ(g_FogCol[2], 0.0f);
+  EXPECT_TRUE(g_AlphaTestEnable);
+  EXPECT_EQ(g_AlphaRef, 128u);
+  EXPECT_TRUE(g_LightingEnable);
+  EXPECT_TRUE(g_GL.IsEnabled(GL_CULL_FACE));
+  EXPECT_EQ(g_TextureFilterMag[2], 0u);
+  EXPECT_EQ(g_TextureFilterMin[2], 0u);
+  EXPECT_EQ(g_TextureWrapModeU[2], 0u);
+  EXPECT_EQ(g_TextureWrapModeV[2], 0u);
+  EXPECT_EQ(g_TextureMipBias[3], -0.5f);
+  EXPECT_EQ(g_TextureMaxAniso[4], 8u);
+  // Disabling keeps the fog's colour and range for the next enable.
+  Real("gpu_set_fog", {0, 0x00FF00, 1, 2});
+  Real("draw_flush", {});
+  EXPECT_FALSE(g_FogState);
+  EXPECT_EQ(g_FogStart, 10.0f);
+  Call("draw_set_lighting", {BoolValue(0)});
+  Real("draw_flush", {});
+}
+
 TEST_F(GpuStateMesa, ColourMaskAndBlendModeShowInThePixels) {
   Graphics::Clear(0xFF000000u, 1.0f, 0, kClearColour | kClearDepth | kClearStencil);
   Real("gpu_set_colourwriteenable", {1, 0, 1, 0});
