@@ -10,6 +10,7 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Font/TextLayout.h"
+#include "Files/Function/3D/ThreeDBuiltins.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Files/Function/Camera/CameraBuiltins.h"
 #include "Files/Function/Common/PlatformRegistration.h"
@@ -73,7 +74,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"File..", {{"InitFileFunctions", InitFileFunctions}}},
     {"Resource..", {{"InitResourceFunctions", InitResourceFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
-    {"3D..", {{"Init3DFunctions", nullptr}}},
+    {"3D..", {{"Init3DFunctions", Init3DFunctions}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
     {"Misc..", {{"InitMiscFunctions", InitMiscFunctions}}},
     {"Time..", {{"InitTimeFunctions", InitTimeFunctions}}},
