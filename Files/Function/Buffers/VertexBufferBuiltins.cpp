@@ -9,6 +9,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Buffers/VertexWriteBuiltins.h"
 #include "Files/Function/Common/BuiltinResult.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/OpenGL/VertexBatch.h"
 #include "Files/Vertex/BufferVertex.h"
 #include "Files/Vertex/VertexDraw.h"
@@ -64,7 +65,7 @@ void F_Vertex_Delete_Buffer_debug(RValue& result, CInstance*, CInstance*, int ar
     return;
   }
   // Vertices of it may still wait in the batch.
-  VertexBatch_Flush();
+  Graphics::Flush();
   FreeBufferVertex(index);
 }
 
