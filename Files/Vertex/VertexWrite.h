@@ -6,10 +6,14 @@
 
 #include <cstdint>
 
-struct Buffer_Vertex;
+#include "Files/Vertex/BufferVertex.h"
 
 // Usage argument of Vertex_CheckedWrite for the writers that seek a type alone.
 constexpr int kAnyUsage = -1;
+
+inline unsigned char* Vertex_WritePointer(Buffer_Vertex& buffer) {
+  return buffer.m_pData + buffer.m_WriteOffset;
+}
 
 // The checking path: finds the next unwritten element of `usage` (or any
 // usage) and `type` in the current vertex, stores the type's bytes there and
@@ -19,10 +23,22 @@ constexpr int kAnyUsage = -1;
 // gone or holds no free matching element.
 bool Vertex_CheckedWrite(Buffer_Vertex& buffer, int usage, int type, const char* name, const void* bytes);
 
-// The fast path: appends `size` bytes to the buffer of slot `index` and
-// counts an element. A slot that is not a live, unfrozen buffer open for
-// writing gets nothing (answers false).
-bool Vertex_FastAppend(int index, const void* bytes, uint32_t size);
+// The fast path: the buffer of slot `index` with room for `size` more bytes
+// at its write offset, or null (nothing to write) for a slot that is not a
+// live, unfrozen buffer open for writing.
+Buffer_Vertex* Vertex_FastTarget(int index, uint32_t size);
+// Counts the element just stored at the write offset.
+void Vertex_FastCommit(Buffer_Vertex& buffer, uint32_t size);
+
+// Appends `size` bytes and counts an element; false when the slot takes none.
+// Inline, so a constant size copies without a library call.
+inline bool Vertex_FastAppend(int index, const void* bytes, uint32_t size) {
+  Buffer_Vertex* buffer = Vertex_FastTarget(index, size);
+  if (buffer == nullptr) return false;
+  __builtin_memcpy(Vertex_WritePointer(*buffer), bytes, size);
+  Vertex_FastCommit(*buffer, size);
+  return true;
+}
 
 // The colour word of a script colour (red in the low byte) and an alpha of
 // 0-1: alpha * 255 truncated and clamped to 0-255 in the high byte.
