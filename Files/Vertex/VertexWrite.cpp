@@ -63,23 +63,6 @@ bool Vertex_CheckedWrite(Buffer_Vertex& buffer, int usage, int type, const char*
   return true;
 }
 
-Buffer_Vertex* Vertex_FastTarget(int index, uint32_t size) {
-  Buffer_Vertex* buffer = GetBufferVertex(index);
-  if (buffer == nullptr || buffer->m_Frozen || !buffer->IsOpen()) return nullptr;
-  // A value larger than the format's vertex (the fast path trusts the script
-  // to match the format) still has room.
-  if (!buffer->Reserve(buffer->m_BuilderStride > size ? buffer->m_BuilderStride : size)) return nullptr;
-  return buffer;
-}
-
-void Vertex_FastCommit(Buffer_Vertex& buffer, uint32_t size) {
-  buffer.m_WriteOffset += size;
-  if (++buffer.m_ElementCounter == buffer.m_NumElements) {
-    buffer.m_ElementCounter = 0;
-    ++buffer.m_NumVerts;
-  }
-}
-
 uint32_t Vertex_ColourWord(uint32_t colour, float alpha) {
   const float scaled = alpha * 255.0f;
   // Compared as floats first: a NaN or huge alpha never reaches the cast.

@@ -5,15 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Files/Vertex/BufferVertex.h"
 
 // Usage argument of Vertex_CheckedWrite for the writers that seek a type alone.
 constexpr int kAnyUsage = -1;
-
-inline unsigned char* Vertex_WritePointer(Buffer_Vertex& buffer) {
-  return buffer.m_pData + buffer.m_WriteOffset;
-}
 
 // The checking path: finds the next unwritten element of `usage` (or any
 // usage) and `type` in the current vertex, stores the type's bytes there and
@@ -26,17 +23,27 @@ bool Vertex_CheckedWrite(Buffer_Vertex& buffer, int usage, int type, const char*
 // The fast path: the buffer of slot `index` with room for `size` more bytes
 // at its write offset, or null (nothing to write) for a slot that is not a
 // live, unfrozen buffer open for writing.
-Buffer_Vertex* Vertex_FastTarget(int index, uint32_t size);
-// Counts the element just stored at the write offset.
-void Vertex_FastCommit(Buffer_Vertex& buffer, uint32_t size);
+inline Buffer_Vertex* Vertex_FastTarget(int index, uint32_t size) {
+  Buffer_Vertex* buffer = GetBufferVertex(index);
+  if (buffer == nullptr || buffer->m_Frozen || !buffer->IsOpen()) return nullptr;
+  // A value larger than the format's vertex (the fast path trusts the script
+  // to match the format) still gets room.
+  const uint32_t room = buffer->m_BuilderStride > size ? buffer->m_BuilderStride : size;
+  if (uint64_t(buffer->m_WriteOffset) + room > buffer->m_Size && !buffer->Reserve(room)) return nullptr;
+  return buffer;
+}
 
 // Appends `size` bytes and counts an element; false when the slot takes none.
 // Inline, so a constant size copies without a library call.
 inline bool Vertex_FastAppend(int index, const void* bytes, uint32_t size) {
   Buffer_Vertex* buffer = Vertex_FastTarget(index, size);
   if (buffer == nullptr) return false;
-  __builtin_memcpy(Vertex_WritePointer(*buffer), bytes, size);
-  Vertex_FastCommit(*buffer, size);
+  std::memcpy(buffer->m_pData + buffer->m_WriteOffset, bytes, size);
+  buffer->m_WriteOffset += size;
+  if (++buffer->m_ElementCounter == buffer->m_NumElements) {
+    buffer->m_ElementCounter = 0;
+    ++buffer->m_NumVerts;
+  }
   return true;
 }
 

@@ -17,13 +17,12 @@
 #include "Files/Function/Buffers/VertexBufferBuiltins.h"
 #include "Files/Function/Shaders/VertexFormatBuiltins.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
-#include "Files/OpenGL/OpenGLBackEnd.h"
 #include "Files/OpenGL/VertexBatch.h"
 #include "Files/Vertex/BufferVertex.h"
 #include "Files/Vertex/VertexDraw.h"
 #include "Files/Vertex/VertexFormat.h"
 #include "Files/Vertex/VertexWrite.h"
-#include "tests/common/opengl/GLHarness.h"
+#include "opengl/BenchContext.h"
 
 namespace {
 
@@ -152,20 +151,6 @@ void WriteCompiled(benchmark::State& state) {
 }
 BENCHMARK(WriteCompiled)->Name("write_1M/QJKZL")->Unit(benchmark::kMillisecond)->Iterations(5);
 
-bool OpenContext(benchmark::State& state) {
-  static bool opened = false;
-  if (!opened) {
-    if (!GLHarness_Open()) {
-      state.SkipWithError("no headless OpenGL context");
-      return false;
-    }
-    OpenGL_Install();
-    Graphics::OpenWindow(nullptr, GLHarness_Width(), GLHarness_Height(), 0);
-    opened = true;
-  }
-  return true;
-}
-
 // A closed buffer of 100k vertices, all at the origin (nothing to fill).
 int SubmitBuffer(bool frozen) {
   const Setup& setup = Shared();
@@ -191,7 +176,7 @@ void SubmitBaseline(benchmark::State& state) {
 BENCHMARK(SubmitBaseline)->Name("submit_100k/baseline")->Unit(benchmark::kMicrosecond);
 
 void Submit(benchmark::State& state, bool frozen) {
-  if (!OpenContext(state)) return;
+  if (!OpenBenchContext(state)) return;
   const int index = SubmitBuffer(frozen);
   QJKZL_Vertex_Submit(index, kPrimTriangleList, -1, 0, -1);
   Graphics::Flush();

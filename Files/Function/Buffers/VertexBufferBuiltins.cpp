@@ -129,6 +129,17 @@ bool CheckSubmit(RValue* arguments, const char* prefix) {
   return true;
 }
 
+// The range both vertex_submit_ext variants draw; a negative offset raises.
+void SubmitRange(RValue* arguments) {
+  const int first = QJGetInt32(arguments, 3);
+  if (first < 0) {
+    QJError("vertex_submit_ext: offset cannot be a negative number!");
+    return;
+  }
+  QJKZL_Vertex_Submit(BufferIndex(arguments, 0), QJGetInt32(arguments, 1), QJGetPtrOrInt(arguments, 2), first,
+                      QJGetInt32(arguments, 4));
+}
+
 void F_Vertex_Submit_debug(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1);
   if (argumentCount != 3) {
@@ -154,25 +165,13 @@ void F_Vertex_Submit_Ext_debug(RValue& result, CInstance*, CInstance*, int argum
     return;
   }
   if (!CheckSubmit(arguments, "vertex_submit_ext:")) return;
-  const int first = QJGetInt32(arguments, 3);
-  if (first < 0) {
-    QJError("vertex_submit_ext: offset cannot be a negative number!");
-    return;
-  }
-  QJKZL_Vertex_Submit(BufferIndex(arguments, 0), QJGetInt32(arguments, 1), QJGetPtrOrInt(arguments, 2), first,
-                      QJGetInt32(arguments, 4));
+  SubmitRange(arguments);
 }
 
 void F_Vertex_Submit_Ext_release(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
   PaddedArguments<5> arguments(argumentCount, given);
   SetRealResult(result, -1);
-  const int first = QJGetInt32(arguments, 3);
-  if (first < 0) {
-    QJError("vertex_submit_ext: offset cannot be a negative number!");
-    return;
-  }
-  QJKZL_Vertex_Submit(BufferIndex(arguments, 0), QJGetInt32(arguments, 1), QJGetPtrOrInt(arguments, 2), first,
-                      QJGetInt32(arguments, 4));
+  SubmitRange(arguments);
 }
 
 void F_Vertex_Get_Number_debug(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
