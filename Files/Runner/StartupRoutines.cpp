@@ -12,6 +12,7 @@
 #include "Files/Font/TextLayout.h"
 #include "Files/Function/3D/ThreeDBuiltins.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
+#include "Files/Function/Buffers/VertexBufferBuiltins.h"
 #include "Files/Function/Camera/CameraBuiltins.h"
 #include "Files/Function/Common/PlatformRegistration.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
@@ -27,6 +28,7 @@
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
+#include "Files/Function/Shaders/VertexFormatBuiltins.h"
 #include "Files/Function/Time/TimeSourceBuiltins.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsFrame.h"
@@ -48,6 +50,7 @@
 #include "Files/TimeSource/TimeSources.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableNames.h"
+#include "Files/Vertex/VertexFormat.h"
 
 namespace {
 // The release-mode built-in turns start-up's debug mode.
@@ -82,9 +85,11 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Sound..", {{"InitSoundFunctions", nullptr}}},
     {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
     {"Gamepad..", {{"InitGamepadFunctions", InitGamepadFunctions}}},
-    {"Buffers..", {{"InitBufferFunctions", InitBufferFunctions}, {"InitBufferVertexFunctions", nullptr}}},
+    {"Buffers..",
+     {{"InitBufferFunctions", InitBufferFunctions},
+      {"InitBufferVertexFunctions", InitBufferVertexFunctions}}},
     {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
-    {"Shaders..", {{"InitShaderFunctions", InitShaderFunctions}, {"InitVertexFormats", nullptr}}},
+    {"Shaders..", {{"InitShaderFunctions", InitShaderFunctions}, {"InitVertexFormats", InitVertexFormats}}},
     {"Quja..",
      {{"InitQujaFunctions", InitQujaFunctionsWithReleaseSwitch},
       {"InitMetroFunctions", InitMetroFunctions},
@@ -137,7 +142,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Sprite_Class", FINALIZE_Sprite_Class},
     {"FINALIZE_Sprite_Main", FINALIZE_Sprite_Main},
     {"FINALIZE_Support_File", FINALIZE_Support_File},
-    {"FINALIZE_VertexFormats", nullptr},
+    {"FINALIZE_VertexFormats", FINALIZE_VertexFormats},
     {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},
     {"FINALIZE_Tileset", nullptr},
     {"FINALIZE_Graphics_Texture", FINALIZE_Graphics_Texture},
