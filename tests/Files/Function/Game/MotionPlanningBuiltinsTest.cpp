@@ -102,6 +102,8 @@ TEST_F(MotionPlanningBuiltins, GridToDsGridChecksTheSizes) {
   RValue value;
   DsGrid_At(same)->Get(2, 1, &value);
   EXPECT_EQ(value.val, -1);
+  DsGrid_Destroy(same);
+  DsGrid_Destroy(other);
 }
 
 TEST_F(MotionPlanningBuiltins, StepsStopBeforeSolidsAndObjectFormsNameTheirObstacle) {
