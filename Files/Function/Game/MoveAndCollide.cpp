@@ -11,10 +11,12 @@
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/ArrayResults.h"
 #include "Files/Function/Game/CollisionTargets.h"
 #include "Files/Function/Game/GameBuiltins.h"
+#include "Files/GameFlow/InstanceQueries.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Support/NumberCasts.h"
 
@@ -41,13 +43,20 @@ struct Limit {
 class Mover {
  public:
   Mover(CInstance* self, RValue* target, Limit xLimit, Limit yLimit)
-      : m_self(self), m_target(target), m_xLimit(xLimit), m_yLimit(yLimit) {}
+      : m_self(self), m_target(target), m_xLimit(xLimit), m_yLimit(yLimit) {
+    // One object or instance: read once, then each try is one placement
+    // test, as PerformColTest would make it for that target.
+    if (target->Kind() == VALUE_ARRAY) return;
+    const CollisionTarget read = ReadCollisionTarget(
+        target, "Collision test being called with handle that isn't a tilemap, instance or object %d\n");
+    if (!read.tilemap) m_single = true, m_singleTarget = read.value;
+  }
 
   // True, with self moved there, when self at (x, y) (limited) meets
   // nothing; a hit is recorded.
   bool TryPlace(float x, float y) {
     x = m_xLimit(x), y = m_yLimit(y);
-    const int64_t hit = PerformColTest(m_self, x, y, m_target);
+    const int64_t hit = Test(x, y);
     if (hit < 0) {
       m_self->SetPosition(x, y);
       return true;
@@ -55,11 +64,20 @@ class Mover {
     if (std::find(m_hits.begin(), m_hits.end(), hit) == m_hits.end()) m_hits.push_back(hit);
     return false;
   }
+  bool Meets(float x, float y) const { return Test(x, y) >= 0; }
   const std::vector<int64_t>& Hits() const { return m_hits; }
 
  private:
+  int64_t Test(float x, float y) const {
+    if (!m_single) return PerformColTest(m_self, x, y, m_target);
+    const CInstance* found = Command_InstancePlace(m_self, x, y, m_singleTarget, nullptr);
+    return found == nullptr ? -1 : int64_t(uint64_t{REFTYPE_INSTANCE} << 32 | uint32_t(found->i_id));
+  }
+
   CInstance* m_self;
   RValue* m_target;
+  bool m_single = false;
+  int m_singleTarget = 0;
   Limit m_xLimit, m_yLimit;
   std::vector<int64_t> m_hits;
 };
@@ -132,10 +150,10 @@ GAME_BUILTIN(F_MoveAndCollide) {
       target.val = other->i_id;
   }
   const float x0 = self->i_x, y0 = self->i_y;
-  if (PerformColTest(self, x0, y0, &target) >= 0) return;
+  Mover mover(self, &target, Limit(x0, xMaximum), Limit(y0, yMaximum));
+  if (mover.Meets(x0, y0)) return;  // already overlapping: not a hit of this move
   if (std::fabs(move.dx) < kMathEpsilon && std::fabs(move.dy) < kMathEpsilon) return;
   if (move.iterations <= 0) return;
-  Mover mover(self, &target, Limit(x0, xMaximum), Limit(y0, yMaximum));
   Run(self, mover, move);
   int index = 0;
   for (int64_t hit : mover.Hits()) {
