@@ -1,6 +1,7 @@
 #include <set>
 
 #include "Files/Base/QJRandom.h"
+#include "Files/Function/Game/MotionBuiltins.h"
 #include "Files/Instance/Room.h"
 #include "tests/Files/Function/Game/GameBuiltinTestSupport.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
@@ -166,6 +167,19 @@ TEST_F(MotionBuiltins, ErrorsNameTheCallAndHugeDistancesSaturate) {
   Add(kWall, 20, 0);
   Call("move_contact_solid", self, {Real(0), Real(1e30)});
   EXPECT_FLOAT_EQ(self->i_x, 10.0f);
+}
+
+TEST_F(MotionBuiltins, DirectEntriesDoWhatTheBuiltInsDo) {
+  CInstance* self = Add(kPlain, 17, 31);
+  Add(kWall, 40, 0);
+  EXPECT_FALSE(QJKZL_place_free(self, 35, 0));
+  EXPECT_TRUE(QJKZL_place_free(self, 17, 31));
+  QJKZL_move_snap(self, 16, 16);
+  EXPECT_EQ(self->i_x, 16.0f);
+  EXPECT_EQ(self->i_y, 32.0f);
+  QJKZL_motion_set(self, 180, 2);
+  EXPECT_FLOAT_EQ(self->i_hspeed, -2.0f);
+  QJKZL_motion_set(nullptr, 180, 2);  // no instance: nothing to set
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 
 #include "tests/Files/Function/Game/GameBuiltinTestSupport.h"
 
@@ -41,6 +42,18 @@ TEST_F(MoveAndCollide, AWallIsReportedOnceAndStopsOrDeflectsTheMove) {
   EXPECT_EQ(Hits(result), std::vector<int>{wall->i_id});
   EXPECT_LT(self->i_x, 5.01f) << "never into the wall";
   EXPECT_GE(self->i_x, 2.5f) << "the free sub-steps were taken";
+  // An array target takes the placement test's element walk, to the same end.
+  const float single = self->i_x;
+  self->SetPosition(0, 0);
+  const RValue& listed =
+      Call("move_and_collide", self, {Real(10), Real(0), ArrayOf({Ref(REFTYPE_TILEMAP, 1), Real(kWall)})});
+  EXPECT_EQ(Hits(listed), std::vector<int>{wall->i_id});
+  EXPECT_EQ(self->i_x, single);
+  EXPECT_EQ(ErrorOf([&] {
+              Call("move_and_collide", self, {Real(10), Real(0), Ref(REFTYPE_SPRITE, 0)});
+            }),
+            "Collision test being called with handle that isn't a tilemap, instance or object " +
+                std::to_string(REFTYPE_SPRITE) + "\n");
 }
 
 TEST_F(MoveAndCollide, CallsThatMustNotMove) {
