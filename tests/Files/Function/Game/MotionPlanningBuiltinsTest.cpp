@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "Files/DataStructures/DsGrid.h"
+#include "Files/Graphics/DrawPrimitives.h"
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Motion/MotionPlanning.h"
 #include "Files/Path/Path.h"
@@ -126,6 +127,38 @@ TEST_F(MotionPlanningBuiltins, AddInstancesBlocksTheCellsUnderLiveInstances) {
   Call("mp_grid_add_instances", nullptr, {Real(g), Real(kWall), Real(0)});
   EXPECT_EQ(Cell(g, 1, 1), -1);
   EXPECT_EQ(Cell(g, 2, 2), 0) << "a deactivated instance blocks nothing";
+}
+
+// Records the rectangles drawn.
+class RectangleRecorder : public IDrawPrimitives {
+ public:
+  struct Rectangle {
+    float x1, y1, x2, y2;
+    uint32_t colour;
+  };
+  void LineStrip(const float*, int) override {}
+  void FilledRectangle(float x1, float y1, float x2, float y2, uint32_t colour) override {
+    drawn.push_back({x1, y1, x2, y2, colour});
+  }
+  std::vector<Rectangle> drawn;
+};
+
+TEST_F(MotionPlanningBuiltins, DrawFillsEachCellRedWhenBlockedAndGreenOtherwise) {
+  const int g =
+      int(Number("mp_grid_create", nullptr, {Real(10), Real(20), Real(2), Real(1), Real(8), Real(4)}));
+  Call("mp_grid_add_cell", nullptr, {Real(g), Real(1), Real(0)});
+  RectangleRecorder recorder;
+  DrawPrimitives_Set(&recorder);
+  Call("mp_grid_draw", nullptr, {Real(g)});
+  Call("mp_grid_draw", nullptr, {Real(g + 1)});  // no such grid: nothing
+  DrawPrimitives_Set(nullptr);
+  ASSERT_EQ(recorder.drawn.size(), 2u);
+  EXPECT_EQ(recorder.drawn[0].x1, 10);
+  EXPECT_EQ(recorder.drawn[0].y2, 24);
+  EXPECT_EQ(recorder.drawn[0].colour, 32768u);
+  EXPECT_EQ(recorder.drawn[1].x1, 18);
+  EXPECT_EQ(recorder.drawn[1].x2, 26);
+  EXPECT_EQ(recorder.drawn[1].colour, 255u);
 }
 
 }  // namespace
