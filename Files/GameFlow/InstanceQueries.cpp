@@ -182,6 +182,9 @@ CInstance* SearchLine(CollisionDomain domain, TreeQuery& query) {
   const float x = firstIsLeft ? query.x1 : query.x2, y = firstIsLeft ? query.y1 : query.y2;
   const float ex = firstIsLeft ? query.x2 : query.x1, ey = firstIsLeft ? query.y2 : query.y1;
   const InstanceRTree::Line line{x, y, ex - x, ey - y};
+  // A NaN end (or two equal infinite ones) leaves no direction to walk: such
+  // a segment meets nothing, as the list walk's own test finds.
+  if (!(line.vx >= 0) || std::isnan(line.vy)) return nullptr;
   BusyTree tree(domain);
   tree->SearchLine(line, VisitTreeCandidate, &query);
   return query.hit;

@@ -9,6 +9,7 @@
 #include "Files/Motion/MotionPlanning.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
+#include "Files/Support/NumberCasts.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ bool PlaceFree(CInstance* self, float x, float y, bool all) {
   return all ? Command_IsEmpty(self, x, y, kTargetAll) : Command_IsFree(self, x, y);
 }
 
+// A distance past the int range (or NaN) saturates rather than overflowing.
 int StepLimit(float maxdist) {
-  return maxdist <= 0.0f ? kUnlimitedSteps : static_cast<int>(std::nearbyint(maxdist));
+  return maxdist <= 0.0f ? kUnlimitedSteps : SaturatingTruncToInt32(std::nearbyint(maxdist));
 }
 
 // One unit step along a direction in degrees (y grows downwards).

@@ -2,6 +2,13 @@
 
 #include "Files/Instance/Instance.h"
 
+namespace {
+// The cached arrays of live and deactivated instances hold pointers: any
+// change of membership makes them stale, and a freed instance must never be
+// handed out from them.
+void MembershipChanged() { g_ActiveListDirty = g_DeactiveListDirty = true; }
+}  // namespace
+
 void CInstanceRoomList::Append(CInstance* instance) {
   if (instance->m_pRoomList != nullptr) instance->m_pRoomList->Remove(instance);
   instance->m_pRoomPrev = m_last;
@@ -13,6 +20,7 @@ void CInstanceRoomList::Append(CInstance* instance) {
   m_last = instance;
   instance->m_pRoomList = this;
   ++m_count;
+  MembershipChanged();
 }
 
 void CInstanceRoomList::Prepend(CInstance* instance) {
@@ -26,6 +34,7 @@ void CInstanceRoomList::Prepend(CInstance* instance) {
   m_first = instance;
   instance->m_pRoomList = this;
   ++m_count;
+  MembershipChanged();
 }
 
 void CInstanceRoomList::Remove(CInstance* instance) {
@@ -41,6 +50,7 @@ void CInstanceRoomList::Remove(CInstance* instance) {
   instance->m_pRoomNext = instance->m_pRoomPrev = nullptr;
   instance->m_pRoomList = nullptr;
   --m_count;
+  MembershipChanged();
 }
 
 bool CInstanceRoomList::Contains(const CInstance* instance) const { return instance->m_pRoomList == this; }

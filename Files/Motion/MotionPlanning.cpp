@@ -87,6 +87,13 @@ void StartPlannedPath(CPath* path) {
 void AddPosition(CPath* path, const CInstance* instance) {
   path->AddPoint(instance->i_x, instance->i_y, kPlanningPointSpeed);
 }
+// A goal that is not a finite point, or a step that is not a number, would
+// send the instance to NaN, and a path planner moving it there would never
+// see it stand still: such a step leaves the instance where it is.
+bool UsableGoal(float xgoal, float ygoal, float stepSize) {
+  return std::isfinite(xgoal) && std::isfinite(ygoal) && !std::isnan(stepSize);
+}
+
 }  // namespace
 
 void Motion_SetPlacementTests(const MotionPlacementTests* tests) {
@@ -103,6 +110,7 @@ bool Motion_PlaceFree(CInstance* instance, float x, float y, int obstacle, bool 
 
 bool Motion_Linear_Step(CInstance* instance, float xgoal, float ygoal, float stepSize, int obstacle,
                         bool checkAll) {
+  if (!UsableGoal(xgoal, ygoal, stepSize)) return false;
   if (OnGoal(instance, xgoal, ygoal)) return true;
   const float dx = xgoal - instance->i_x, dy = ygoal - instance->i_y;
   const float distance = Distance(dx, dy);
@@ -144,6 +152,7 @@ const MotionPotentialSettings& Motion_PotentialSettings() { return g_potential; 
 
 bool Motion_Potential_Step(CInstance* instance, float xgoal, float ygoal, float stepSize, int obstacle,
                            bool checkAll) {
+  if (!UsableGoal(xgoal, ygoal, stepSize)) return false;
   if (OnGoal(instance, xgoal, ygoal)) return true;
   const float dx = xgoal - instance->i_x, dy = ygoal - instance->i_y;
   const float goalDirection = VectorDirection(dx, dy);

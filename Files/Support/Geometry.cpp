@@ -63,3 +63,20 @@ float Geometry_DotNormalised3D(float x1, float y1, float z1, float x2, float y2,
   const float q = std::sqrt(x2 * x2 + y2 * y2 + z2 * z2);
   return (x1 * x2 + y1 * y2 + z1 * z2) / (p * q);
 }
+
+bool Point_In_Triangle(double px, double py, double x1, double y1, double x2, double y2, double x3,
+                       double y3) {
+  const double w0x = x3 - x1, w0y = y3 - y1;
+  const double w1x = x2 - x1, w1y = y2 - y1;
+  const double w2x = px - x1, w2y = py - y1;
+  const double d00 = w0x * w0x + w0y * w0y;
+  const double d01 = w0x * w1x + w0y * w1y;
+  const double d02 = w0x * w2x + w0y * w2y;
+  const double d11 = w1x * w1x + w1y * w1y;
+  const double d12 = w1x * w2x + w1y * w2y;
+  const double inv = 1.0 / (d11 * d00 - d01 * d01);
+  const double u = (d11 * d02 - d01 * d12) * inv;
+  const double v = (d00 * d12 - d01 * d02) * inv;
+  // A zero area gives infinities or NaN here, and every comparison fails.
+  return u >= 0 && v >= 0 && u + v < 1;
+}

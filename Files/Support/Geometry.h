@@ -20,3 +20,10 @@ float Geometry_PointDistance3D(float x1, float y1, float z1, float x2, float y2,
 // The dot product over the product of the lengths; NaN for a zero-length vector.
 float Geometry_DotNormalised(float x1, float y1, float x2, float y2);
 float Geometry_DotNormalised3D(float x1, float y1, float z1, float x2, float y2, float z2);
+
+// Barycentric test in double precision: the first vertex and the edges from
+// it count as inside, the edge between the second and third vertices as
+// outside, so the answer depends on the vertex order. A triangle of no area
+// contains nothing.
+bool Point_In_Triangle(double px, double py, double x1, double y1, double x2, double y2, double x3,
+                       double y3);

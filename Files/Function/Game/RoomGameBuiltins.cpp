@@ -12,6 +12,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/File/FileExecute.h"
+#include "Files/Function/Game/GameBuiltins.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/Function/Graphics/GraphicsPixel.h"
 #include "Files/GameFlow/RoomCommands.h"
@@ -171,7 +172,12 @@ void QJKZL_game_end(int count, RValue** arguments) {
 void QJKZL_game_restart() { Command_RestartGame(); }
 
 void InitGameFunctions() {
+  InitMotionFunctions();
+  InitMoveAndCollideFunctions();
+  InitMotionPlanningFunctions();
+  InitCollisionQueryFunctions();
   InitInstanceFunctions();
+  InitActivationFunctions();
   Function_Add("room_goto", F_RoomGoto, 1, true);
   Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, true);
   Function_Add("room_goto_next", F_RoomGotoNext, 0, true);
@@ -188,6 +194,7 @@ void InitGameFunctions() {
   Function_Add("sleep", F_Sleep, 1, true);
   Function_Add("scheduler_resolution_set", F_SchedulerResolutionSet, 1, true);
   Function_Add("scheduler_resolution_get", F_SchedulerResolutionGet, 0, true);
+  InitGeometryFunctions();
 }
 
 void InitScreenCaptureFunctions() {

@@ -6,8 +6,9 @@
 
 struct RValue;
 
-// Registers the sixteen room and game names in their order; run from the
-// "Game.." group entry (the names that go before them join it later).
+// Registers the Game group's 99 names in their order: motion, move and
+// collide, planning, collision queries, instances, activation, the sixteen
+// room and game names, then the geometry tests. Run from the "Game.." entry.
 void InitGameFunctions();
 // Registers "screen_save", "screen_save_part", "draw_getpixel" and
 // "draw_getpixel_ext"; run from the "Graphic.." group entry.

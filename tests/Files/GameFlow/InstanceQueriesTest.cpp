@@ -279,3 +279,24 @@ TEST_F(InstanceQueries, AStructAsSelfIsRefused) {
 
 }  // namespace
 }  // namespace commands_test
+
+namespace commands_test {
+namespace {
+
+TEST_F(InstanceQueries, ALineWithANaNOrTwoEqualInfiniteEndsMeetsNothing) {
+  Add(kWall, 0, 0);
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Line {
+    float x1, y1, x2, y2;
+  };
+  // The tree search takes every target -3 query; it refused such lines with an abort.
+  for (const Line& l : {Line{nan, 0, 5, 5}, Line{0, 0, nan, 5}, Line{0, nan, 5, 5}, Line{inf, 0, inf, 5}}) {
+    SCOPED_TRACE(testing::Message() << l.x1 << ", " << l.y1 << " to " << l.x2 << ", " << l.y2);
+    EXPECT_EQ(Command_CollisionLine(nullptr, l.x1, l.y1, l.x2, l.y2, CollisionDomain::Room, kTargetAll, false,
+                                    false, nullptr),
+              nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace commands_test

@@ -198,3 +198,22 @@ TEST_F(MotionPlanningTest, APotentialPathThatStallsGivesUp) {
 }
 
 }  // namespace
+
+TEST_F(MotionPlanningTest, AGoalThatIsNoFinitePointMovesNothingAndPathsEnd) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Goal {
+    float x, y, step;
+  };
+  for (const Goal& g : {Goal{nan, 5, 4}, Goal{5, inf, 4}, Goal{-inf, 0, 4}, Goal{50, 50, nan}}) {
+    SCOPED_TRACE(testing::Message() << g.x << ", " << g.y << " by " << g.step);
+    CInstance* instance = At(1, 2);
+    EXPECT_FALSE(Motion_Linear_Step(instance, g.x, g.y, g.step, kMotionObstacleAll, false));
+    EXPECT_FALSE(Motion_Potential_Step(instance, g.x, g.y, g.step, kMotionObstacleAll, false));
+    EXPECT_EQ(instance->i_x, 1.0f);
+    EXPECT_EQ(instance->i_y, 2.0f);
+    CPath path;
+    // Before, the planners moved the instance to NaN and never saw it stand still.
+    EXPECT_FALSE(Motion_Linear_Path(instance, &path, g.x, g.y, g.step, kMotionObstacleAll, false));
+    EXPECT_FALSE(Motion_Potential_Path(instance, &path, g.x, g.y, g.step, 2, kMotionObstacleAll, false));
+  }
+}
