@@ -174,16 +174,16 @@ class CSprite {
   // the tileset's sprite, except in PreciseCollisionTilemap, which runs on
   // the instance's sprite at its box, position, scales and angle (degrees).
   bool PreciseCollisionTilemap(int img, const tagQJRECT* box, float x, float y, float xscale, float yscale,
-                               float angle, const ColVertPos* pos, const ColVertTex* tex, const uint8_t* tilemask,
-                               const CSprite* tileset) const;
-  bool PreciseCollisionTilemapRect(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex, float x1,
-                                   float y1, float x2, float y2) const;
+                               float angle, const ColVertPos* pos, const ColVertTex* tex,
+                               const uint8_t* tilemask, const CSprite* tileset) const;
+  bool PreciseCollisionTilemapRect(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex,
+                                   float x1, float y1, float x2, float y2) const;
   bool PreciseCollisionTilemapEllipse(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex,
                                       float x1, float y1, float x2, float y2) const;
   static bool CollisionTilemapEllipse(const ColVertPos* pos, float x1, float y1, float x2, float y2);
   // The caller passes x1 <= x2.
-  bool PreciseCollisionTilemapLine(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex, float x1,
-                                   float y1, float x2, float y2) const;
+  bool PreciseCollisionTilemapLine(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex,
+                                   float x1, float y1, float x2, float y2) const;
   static bool CollisionTilemapLine(const ColVertPos* pos, float x1, float y1, float x2, float y2);
 
   int GetCount() const { return i_numFrames; }

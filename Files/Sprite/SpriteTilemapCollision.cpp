@@ -74,8 +74,8 @@ bool InsideEllipse(double x, double y, float x1, float y1, float x2, float y2) {
 
 }  // namespace
 
-bool CSprite::PreciseCollisionTilemap(int img, const tagQJRECT* box, float x, float y, float xscale, float yscale,
-                                      float angle, const ColVertPos* pos, const ColVertTex* tex,
+bool CSprite::PreciseCollisionTilemap(int img, const tagQJRECT* box, float x, float y, float xscale,
+                                      float yscale, float angle, const ColVertPos* pos, const ColVertTex* tex,
                                       const uint8_t* tilemask, const CSprite* tileset) const {
   const TexelMap map(*pos, *tex);
   if (!map.valid || i_numFrames <= 0) return false;
@@ -108,8 +108,9 @@ bool CSprite::PreciseCollisionTilemap(int img, const tagQJRECT* box, float x, fl
   return false;
 }
 
-bool CSprite::PreciseCollisionTilemapRect(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex,
-                                          float x1, float y1, float x2, float y2) const {
+bool CSprite::PreciseCollisionTilemapRect(const uint8_t* tilemask, const ColVertPos* pos,
+                                          const ColVertTex* tex, float x1, float y1, float x2,
+                                          float y2) const {
   const TexelMap map(*pos, *tex);
   if (!map.valid) return false;
   const Samples cols(std::max(x1, pos->xa), std::min(x2, pos->xc));
@@ -122,8 +123,9 @@ bool CSprite::PreciseCollisionTilemapRect(const uint8_t* tilemask, const ColVert
   return false;
 }
 
-bool CSprite::PreciseCollisionTilemapEllipse(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex,
-                                             float x1, float y1, float x2, float y2) const {
+bool CSprite::PreciseCollisionTilemapEllipse(const uint8_t* tilemask, const ColVertPos* pos,
+                                             const ColVertTex* tex, float x1, float y1, float x2,
+                                             float y2) const {
   const TexelMap map(*pos, *tex);
   if (!map.valid) return false;
   const Samples cols(std::max(x1, pos->xa), std::min(x2, pos->xc));
@@ -149,8 +151,9 @@ bool CSprite::CollisionTilemapEllipse(const ColVertPos* pos, float x1, float y1,
   return false;
 }
 
-bool CSprite::PreciseCollisionTilemapLine(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex,
-                                          float x1, float y1, float x2, float y2) const {
+bool CSprite::PreciseCollisionTilemapLine(const uint8_t* tilemask, const ColVertPos* pos,
+                                          const ColVertTex* tex, float x1, float y1, float x2,
+                                          float y2) const {
   const TexelMap map(*pos, *tex);
   if (!map.valid) return false;
   const double dx = double(x2) - x1, dy = double(y2) - y1;

@@ -82,10 +82,17 @@ void Tilemap_ImageCorners(const CTileset& tileset, uint32_t tile, uint32_t word,
   if ((word & kTileMirror) != 0) order(1, 0, 3, 2);
   if ((word & kTileFlip) != 0) order(3, 2, 1, 0);
   switch (word >> 30) {
-    case 1: order(3, 0, 1, 2); break;
-    case 2: order(2, 3, 0, 1); break;
-    case 3: order(1, 2, 3, 0); break;
-    default: break;
+    case 1:
+      order(3, 0, 1, 2);
+      break;
+    case 2:
+      order(2, 3, 0, 1);
+      break;
+    case 3:
+      order(1, 2, 3, 0);
+      break;
+    default:
+      break;
   }
   *corners = {u[0], v[0], u[1], v[1], u[2], v[2], u[3], v[3]};
 }

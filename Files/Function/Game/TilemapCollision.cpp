@@ -60,8 +60,14 @@ bool OpenGrid(int id, const char* who, TileGrid& grid) {
   const CSprite* sprite = Sprite_Data(tileset->collisionSprite);
   if (sprite == nullptr || sprite->GetCount() <= 0) return false;
   if (tileset->tileWidth <= 0 || tileset->tileHeight <= 0) return false;
-  grid = {tilemap, tileset, sprite, sprite->GetMaskData(0), layer->m_xoffset + tilemap->m_x,
-          layer->m_yoffset + tilemap->m_y, tileset->tileWidth, tileset->tileHeight,
+  grid = {tilemap,
+          tileset,
+          sprite,
+          sprite->GetMaskData(0),
+          layer->m_xoffset + tilemap->m_x,
+          layer->m_yoffset + tilemap->m_y,
+          tileset->tileWidth,
+          tileset->tileHeight,
           int(tilemap->m_animationFrame)};
   return true;
 }
@@ -117,7 +123,8 @@ bool Tilemap_PointPlace(float x, float y, int id, CDS_List* hits) {
   TileGrid grid;
   if (!OpenGrid(id, "Tilemap_PointPlace", grid)) return false;
   const float fx = (x - grid.ox) * (1.0f / float(grid.tw)), fy = (y - grid.oy) * (1.0f / float(grid.th));
-  if (!(fx >= 0) || !(fy >= 0) || fx >= float(grid.tilemap->m_mapWidth) || fy >= float(grid.tilemap->m_mapHeight))
+  if (!(fx >= 0) || !(fy >= 0) || fx >= float(grid.tilemap->m_mapWidth) ||
+      fy >= float(grid.tilemap->m_mapHeight))
     return false;
   const int column = int(fx), row = int(fy);
   uint32_t word = 0;
@@ -129,8 +136,10 @@ bool Tilemap_PointPlace(float x, float y, int id, CDS_List* hits) {
   const float px = (x - grid.Left(column)) / float(grid.tw), py = (y - grid.Top(row)) / float(grid.th);
   const int columns = grid.tileset->GetWidth() / grid.tw;
   const int left = int(tile % uint32_t(columns)) * grid.tw, top = int(tile / uint32_t(columns)) * grid.th;
-  const int u = std::clamp(int(std::rint(c.ua + (c.ub - c.ua) * px + (c.ud - c.ua) * py)), left, left + grid.tw - 1);
-  const int v = std::clamp(int(std::rint(c.va + (c.vb - c.va) * px + (c.vd - c.va) * py)), top, top + grid.th - 1);
+  const int u =
+      std::clamp(int(std::rint(c.ua + (c.ub - c.ua) * px + (c.ud - c.ua) * py)), left, left + grid.tw - 1);
+  const int v =
+      std::clamp(int(std::rint(c.va + (c.vb - c.va) * px + (c.vd - c.va) * py)), top, top + grid.th - 1);
   return grid.sprite->ColMaskSet(u, v, grid.mask) && Hit(id, hits);
 }
 

@@ -14,11 +14,13 @@ class CInstance;
 bool Tilemap_PointPlace(float x, float y, int tilemapId, CDS_List* hits);
 // Self placed at (x, y); its position and box are as before afterwards.
 bool Tilemap_InstancePlace(CInstance* self, float x, float y, int tilemapId, CDS_List* hits, bool precise);
-bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int tilemapId, CDS_List* hits, bool precise);
+bool Tilemap_CollisionRect(float x1, float y1, float x2, float y2, int tilemapId, CDS_List* hits,
+                           bool precise);
 // The ellipse inscribed in the rectangle.
 bool Tilemap_CollisionEllipse(float x1, float y1, float x2, float y2, int tilemapId, CDS_List* hits,
                               bool precise);
-bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int tilemapId, CDS_List* hits, bool precise);
+bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int tilemapId, CDS_List* hits,
+                           bool precise);
 // The tilemap element's position (its x and y plus its layer's offsets);
 // false when there is no such element.
 bool Tilemap_ElementPosition(int tilemapId, float* x, float* y);

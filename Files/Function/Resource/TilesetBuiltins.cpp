@@ -62,7 +62,8 @@ void F_TilesetGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* argum
   QJObjectBase* info = result.pObj;
   info->Add("width", int(tileset->GetWidth()), MEMBER_DEFAULT);
   info->Add("height", int(tileset->GetHeight()), MEMBER_DEFAULT);
-  info->Add("texture", int(tileset->entry != nullptr ? tileset->entry->tp : tileset->texture), MEMBER_DEFAULT);
+  info->Add("texture", int(tileset->entry != nullptr ? tileset->entry->tp : tileset->texture),
+            MEMBER_DEFAULT);
   info->Add("tile_width", int(tileset->tileWidth), MEMBER_DEFAULT);
   info->Add("tile_height", int(tileset->tileHeight), MEMBER_DEFAULT);
   info->Add("tile_horizontal_separator", int(tileset->separatorX), MEMBER_DEFAULT);

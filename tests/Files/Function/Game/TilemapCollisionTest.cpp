@@ -21,9 +21,9 @@ TEST_F(TilemapCollision, APointBelongsToTheCellWhoseLeftAndTopEdgesItLiesOn) {
     float x, y;
     bool hit;
   } cases[] = {
-      {100, 50, true},      {103.99f, 53.99f, true}, {104, 50, false},  // (1, 0) is empty
-      {99.99f, 50, false},  {100, 49.99f, false},    {111.9f, 57.9f, true},
-      {112, 57, false},     {111, 58, false},        {-1e30f, 50, false},
+      {100, 50, true},     {103.99f, 53.99f, true}, {104, 50, false},  // (1, 0) is empty
+      {99.99f, 50, false}, {100, 49.99f, false},    {111.9f, 57.9f, true},
+      {112, 57, false},    {111, 58, false},        {-1e30f, 50, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -73,7 +73,8 @@ TEST_F(TilemapCollision, PreciseTilesAreSolidWhereTheTurnedMaskIs) {
     SCOPED_TRACE(c.what);
     SetCell(0, 0, c.word);
     EXPECT_EQ(Tilemap_PointPlace(c.x, c.y, m_id, nullptr), c.hit);
-    EXPECT_EQ(Tilemap_CollisionRect(c.x - 0.2f, c.y - 0.2f, c.x + 0.2f, c.y + 0.2f, m_id, nullptr, true), c.hit);
+    EXPECT_EQ(Tilemap_CollisionRect(c.x - 0.2f, c.y - 0.2f, c.x + 0.2f, c.y + 0.2f, m_id, nullptr, true),
+              c.hit);
   }
 }
 
@@ -99,11 +100,12 @@ TEST_F(TilemapCollision, TheLineTestReadsTheLastTexelsFromTheOnesBefore) {
   std::vector<uint8_t> lastColumn(8, 0x10);  // only column 3
   const ColVertPos pos{0, 0, 4, 0, 4, 4, 0, 4};
   const ColVertTex tex{0, 0, 4, 0, 4, 4, 0, 4};
-  EXPECT_TRUE(sprite->PreciseCollisionTilemapLine(lastColumn.data(), &pos, &tex, 4, 0, 4, 3));  // u = 4 reads 3
+  EXPECT_TRUE(
+      sprite->PreciseCollisionTilemapLine(lastColumn.data(), &pos, &tex, 4, 0, 4, 3));  // u = 4 reads 3
   EXPECT_FALSE(sprite->PreciseCollisionTilemapLine(lastColumn.data(), &pos, &tex, 4.5f, 0, 4.5f, 3));
   EXPECT_FALSE(sprite->PreciseCollisionTilemapRect(lastColumn.data(), &pos, &tex, 4, 0, 5, 3));
   EXPECT_TRUE(CSprite::CollisionTilemapLine(&pos, 2, 2, 2, 2));
-  EXPECT_FALSE(CSprite::CollisionTilemapLine(&pos, 4, 2, 4, 2));  // the right edge is outside a point
+  EXPECT_FALSE(CSprite::CollisionTilemapLine(&pos, 4, 2, 4, 2));       // the right edge is outside a point
   EXPECT_FALSE(CSprite::CollisionTilemapEllipse(&pos, 4, 4, 10, 10));  // touches at the box's corner only
 }
 

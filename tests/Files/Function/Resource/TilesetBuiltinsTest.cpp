@@ -54,9 +54,9 @@ TEST_F(TilesetBuiltins, InfoReportsGeometryTimingAndOnlyTheAnimatedTiles) {
   struct Case {
     const char* key;
     double value;
-  } cases[] = {{"width", 80},       {"height", 24},         {"texture", 7},
-               {"tile_width", 16},  {"tile_height", 8},     {"tile_horizontal_separator", 2},
-               {"tile_columns", 4}, {"tile_count", 6},      {"frame_count", 3},
+  } cases[] = {{"width", 80},           {"height", 24},     {"texture", 7},
+               {"tile_width", 16},      {"tile_height", 8}, {"tile_horizontal_separator", 2},
+               {"tile_columns", 4},     {"tile_count", 6},  {"frame_count", 3},
                {"frame_length_ms", 100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -67,11 +67,11 @@ TEST_F(TilesetBuiltins, InfoReportsGeometryTimingAndOnlyTheAnimatedTiles) {
   const RValue* frames = Member(info, "frames");
   ASSERT_NE(frames, nullptr);
   EXPECT_EQ(Row(Member(*frames, "2")), (std::vector<double>{3, 4}));  // up to the first 0
-  EXPECT_EQ(Member(*frames, "0"), nullptr);  // starts with 0
-  EXPECT_EQ(Member(*frames, "1"), nullptr);  // its own index up to the first 0
-  EXPECT_EQ(Member(*frames, "3"), nullptr);  // its own index throughout
-  EXPECT_EQ(Member(*frames, "4"), nullptr);  // starts with 0
-  EXPECT_EQ(Member(*frames, "5"), nullptr);  // (5, 5, 5)
+  EXPECT_EQ(Member(*frames, "0"), nullptr);                           // starts with 0
+  EXPECT_EQ(Member(*frames, "1"), nullptr);                           // its own index up to the first 0
+  EXPECT_EQ(Member(*frames, "3"), nullptr);                           // its own index throughout
+  EXPECT_EQ(Member(*frames, "4"), nullptr);                           // starts with 0
+  EXPECT_EQ(Member(*frames, "5"), nullptr);                           // (5, 5, 5)
 }
 
 TEST_F(TilesetBuiltins, InfoOfAMissingTilesetLeavesTheResultUntouched) {
