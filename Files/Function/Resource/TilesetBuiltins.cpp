@@ -1,13 +1,16 @@
 #include "Files/Function/Resource/TilesetBuiltins.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJObjectBase.h"
+#include "Files/Code/ScriptError.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Function/Common/ArrayResults.h"
 #include "Files/Function/Common/BuiltinArguments.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Tileset/Tileset.h"
 #include "Files/Tileset/TilesetTable.h"
 
@@ -75,9 +78,51 @@ void F_TilesetGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* argum
   AddFrames(info, *tileset);
 }
 
+constexpr const char* kNoTileset = "Trying to get texture from non-existing tileset.";
+
+void F_TilesetGetTexture(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+  const CTileset* tileset = Tileset_Data(QJGetInt32(arguments, 0));
+  if (tileset == nullptr) {
+    QJError("%s", kNoTileset);
+    return;
+  }
+  FREE_RValue(&result);
+  RValue_SetPtr(&result, reinterpret_cast<void*>(static_cast<intptr_t>(tileset->GetTexture())));
+}
+
+// Where the entry lies on its page (0 to 1), its trim offsets and the share
+// of the image the crop keeps; the whole texture without an entry.
+void F_TilesetGetBaseUV(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+  const CTileset* tileset = Tileset_Data(QJGetInt32(arguments, 0));
+  if (tileset == nullptr) {
+    QJError("%s", kNoTileset);
+    return;
+  }
+  double uvs[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+  const QJTPageEntry* e = tileset->entry;
+  const TextureTableEntry* t = e != nullptr ? GR_Texture_Get(e->tp, false, false, false, true) : nullptr;
+  if (t != nullptr && t->texture != nullptr && e->ow != 0 && e->oh != 0) {
+    const float iw = t->inverseTextureWidth, ih = t->inverseTextureHeight;
+    const double values[8] = {
+        float(e->x) * iw,   float(e->y) * ih,   float(e->x + e->w) * iw,      float(e->y + e->h) * ih,
+        double(e->XOffset), double(e->YOffset), double(e->CropWidth) / e->ow, double(e->CropHeight) / e->oh};
+    std::copy(values, values + 8, uvs);
+  }
+  FREE_RValue(&result);
+  RValue_SetUndefined(&result);
+  RefDynamicArrayOfRValue* array = NewResultArray(result);
+  for (int i = 0; i < 8; ++i) {
+    RValue value;
+    RValue_SetReal(&value, uvs[i]);
+    WriteArrayElement(array, i, &value);
+  }
+}
+
 }  // namespace
 
 void InstallTilesetFunctions() {
+  Function_Replace("tileset_get_texture", F_TilesetGetTexture);
+  Function_Replace("tileset_get_uvs", F_TilesetGetBaseUV);
   Function_Replace("tileset_get_name", F_TilesetGetName);
   Function_Replace("tileset_get_info", F_TilesetGetInfo);
 }
