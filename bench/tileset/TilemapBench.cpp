@@ -92,9 +92,8 @@ void Baseline(benchmark::State& state) {
       }
     benchmark::DoNotOptimize(array[0]);
   }
-  state.counters["ns/tile"] =
-      benchmark::Counter(double(kVisible) * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                            benchmark::Counter::kInvert);
+  state.counters["ns/tile"] = benchmark::Counter(double(kVisible) * double(state.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Direct(benchmark::State& state) {
@@ -127,9 +126,8 @@ void Direct(benchmark::State& state) {
   tilemap.m_mapWidth = tilemap.m_mapHeight = kCells;
   tilemap.m_pTiles = cells.data();
   for (auto _ : state) DrawLayerTilemapElement(kView, nullptr, &tilemap, 0, 0, 0);
-  state.counters["ns/tile"] =
-      benchmark::Counter(double(kVisible) * double(state.iterations()), benchmark::Counter::kIsRate |
-                                                                            benchmark::Counter::kInvert);
+  state.counters["ns/tile"] = benchmark::Counter(double(kVisible) * double(state.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   tilemap.m_pTiles = nullptr;
   FINALIZE_Tileset();
   Wad_SetImage(nullptr, 0);

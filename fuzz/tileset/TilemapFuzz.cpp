@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Graphics_SetBackEnd(&backEnd);
   GR_Texture_Init();
   std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
-  GR_Texture_Create_And_Fill(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), unsigned(pixels.size() * 4),
-                             eTextureFormat_RGBA8, 0);
+  GR_Texture_Create_And_Fill(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()),
+                             unsigned(pixels.size() * 4), eTextureFormat_RGBA8, 0);
   Tileset_Init();
   Sprite_Init();
   CLayerManager::Init();
@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Sprite_AddEmpty();
     CSprite* sprite = Sprite_Data(0);
     sprite->i_numFrames = 1;
-    sprite->i_bbox = {float(in.Byte() % 8), float(in.Byte() % 8), float(in.Byte() % 64), float(in.Byte() % 64)};
+    sprite->i_bbox = {float(in.Byte() % 8), float(in.Byte() % 8), float(in.Byte() % 64),
+                      float(in.Byte() % 64)};
     sprite->i_collisionKind = in.Byte() & 1;
     mask.resize(size_t(sprite->MaskRowBytes()) * size_t(sprite->MaskRows()));
     for (uint8_t& b : mask) b = in.Byte();
