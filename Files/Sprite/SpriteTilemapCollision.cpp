@@ -72,6 +72,26 @@ bool InsideEllipse(double x, double y, float x1, float y1, float x2, float y2) {
   return ex * ex + ey * ey <= 1;
 }
 
+// Pixel centres of the shape's rectangle over the tile (the ellipse takes
+// the end sample too) that the shape accepts, whose texel lies in the
+// tile's range and is solid.
+template <typename Accept>
+bool AnySolidSample(const CSprite& tileset, const uint8_t* mask, const ColVertPos& pos, const ColVertTex& tex,
+                    float x1, float y1, float x2, float y2, bool inclusiveEnd, Accept accept) {
+  const TexelMap map(pos, tex);
+  if (!map.valid) return false;
+  const Samples cols(std::max(x1, pos.xa), std::min(x2, pos.xc));
+  const Samples rows(std::max(y1, pos.ya), std::min(y2, pos.yc));
+  const auto before = [inclusiveEnd](double at, double end) { return inclusiveEnd ? at <= end : at < end; };
+  for (double cy = rows.first; before(cy, rows.end); cy += 1)
+    for (double cx = cols.first; before(cx, cols.end); cx += 1) {
+      if (!accept(cx, cy)) continue;
+      const float u = map.U(cx, cy), v = map.V(cx, cy);
+      if (map.HalfOpen(u, v) && Bit(tileset, mask, TruncToInt(u), TruncToInt(v))) return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 bool CSprite::PreciseCollisionTilemap(int img, const tagQJRECT* box, float x, float y, float xscale,
@@ -111,32 +131,15 @@ bool CSprite::PreciseCollisionTilemap(int img, const tagQJRECT* box, float x, fl
 bool CSprite::PreciseCollisionTilemapRect(const uint8_t* tilemask, const ColVertPos* pos,
                                           const ColVertTex* tex, float x1, float y1, float x2,
                                           float y2) const {
-  const TexelMap map(*pos, *tex);
-  if (!map.valid) return false;
-  const Samples cols(std::max(x1, pos->xa), std::min(x2, pos->xc));
-  const Samples rows(std::max(y1, pos->ya), std::min(y2, pos->yc));
-  for (double cy = rows.first; cy < rows.end; cy += 1)
-    for (double cx = cols.first; cx < cols.end; cx += 1) {
-      const float u = map.U(cx, cy), v = map.V(cx, cy);
-      if (map.HalfOpen(u, v) && Bit(*this, tilemask, TruncToInt(u), TruncToInt(v))) return true;
-    }
-  return false;
+  return AnySolidSample(*this, tilemask, *pos, *tex, x1, y1, x2, y2, false,
+                        [](double, double) { return true; });
 }
 
 bool CSprite::PreciseCollisionTilemapEllipse(const uint8_t* tilemask, const ColVertPos* pos,
                                              const ColVertTex* tex, float x1, float y1, float x2,
                                              float y2) const {
-  const TexelMap map(*pos, *tex);
-  if (!map.valid) return false;
-  const Samples cols(std::max(x1, pos->xa), std::min(x2, pos->xc));
-  const Samples rows(std::max(y1, pos->ya), std::min(y2, pos->yc));
-  for (double cy = rows.first; cy <= rows.end; cy += 1)
-    for (double cx = cols.first; cx <= cols.end; cx += 1) {
-      if (!InsideEllipse(cx, cy, x1, y1, x2, y2)) continue;
-      const float u = map.U(cx, cy), v = map.V(cx, cy);
-      if (map.HalfOpen(u, v) && Bit(*this, tilemask, TruncToInt(u), TruncToInt(v))) return true;
-    }
-  return false;
+  return AnySolidSample(*this, tilemask, *pos, *tex, x1, y1, x2, y2, true,
+                        [&](double x, double y) { return InsideEllipse(x, y, x1, y1, x2, y2); });
 }
 
 bool CSprite::CollisionTilemapEllipse(const ColVertPos* pos, float x1, float y1, float x2, float y2) {
