@@ -1,10 +1,12 @@
 // Collisions against tilemaps: which cell a point falls in, solid pixels of
 // mirrored and turned precise tiles, the half-pixel box rule, the instance
 // put back in place, and tilemaps named by ids that are not tilemaps.
+#include "Files/Code/RefArray.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/Function/Game/CollisionTargets.h"
+#include "Files/Function/Game/InstanceHandlers.h"
 #include "Files/Function/Game/TilemapCollision.h"
 #include "tests/Files/Function/Game/TilemapFixture.h"
 
@@ -130,6 +132,20 @@ TEST_F(TilemapCollision, AnInstanceBoxMustReachHalfAPixelIntoACellAndIsPutBack) 
   EXPECT_EQ(PerformColTest(instance, 95, 45, &target), int64_t(target.v64));
   EXPECT_EQ(PerformColTest(instance, 50, 45, &target), -1);
   EXPECT_EQ(instance->i_x, 0);
+  // instance_place with an array holding the tilemap answers the tilemap.
+  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(1);
+  array->m_Array[0] = target;
+  RValue arguments[3];
+  RValue_SetReal(&arguments[0], 95);
+  RValue_SetReal(&arguments[1], 45);
+  RValue_SetArray(&arguments[2], array);
+  RValue result;
+  RValue_SetUndefined(&result);
+  F_InstancePlace(result, instance, nullptr, 3, arguments);
+  EXPECT_EQ(result.Kind(), VALUE_REF);
+  EXPECT_EQ(result.v64, target.v64);
+  FREE_RValue(&result);
+  FREE_RValue(&arguments[2]);
 }
 
 TEST_F(TilemapCollision, IdsThatNameNoTilemapAreFalseWithoutAnError) {
