@@ -5,6 +5,7 @@
 #include "Files/Code/AssetLookup.h"
 #include "Files/Graphics/Bitmap.h"
 #include "Files/Graphics/Bitmap32.h"
+#include "Files/Room/LayerSeams.h"
 #include "tests/Files/Tileset/TilesetTestSupport.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/common/graphics/QuadCapture.h"
@@ -97,6 +98,7 @@ TEST_F(TilesetTableTest, ARecordWhoseTileTableLeavesTheFileRefusesTheChunkAndKee
 TEST_F(TilesetTableTest, TilesOutsideTheTableOrItsFramesAreNothing) {
   gamedata::TilesetSpec animated = Grid("ts_anim", 16, 16, 4, 3);
   animated.frameCount = 2;
+  animated.frameLengthUs = 250000;
   animated.tiles = {0, 0, 1, 2, 3, 0};
   gamedata::TilesetSpec noFrames = Grid("ts_still", 16, 16, 4, 3);
   noFrames.frameCount = 0;
@@ -109,6 +111,14 @@ TEST_F(TilesetTableTest, TilesOutsideTheTableOrItsFramesAreNothing) {
   EXPECT_EQ(tileset->TileAt(1, 2), 0u);  // frame past the row
   EXPECT_EQ(tileset->TileAt(1, -1), 0u);
   EXPECT_EQ(Tileset_Data(1)->TileAt(1, 0), 0u);
+  // The layers animate tilemaps by the tileset's timing.
+  int64_t frameTime = 0;
+  int frames = 0;
+  ASSERT_NE(Layer_Seams().tilesetAnimation, nullptr);
+  EXPECT_TRUE(Layer_Seams().tilesetAnimation(0, &frameTime, &frames));
+  EXPECT_EQ(frameTime, 250000);
+  EXPECT_EQ(frames, 2);
+  EXPECT_FALSE(Layer_Seams().tilesetAnimation(2, &frameTime, &frames));
 }
 
 // Textures made from pixels, on a device whose largest texture is 16384.
