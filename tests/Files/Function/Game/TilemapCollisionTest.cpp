@@ -80,6 +80,19 @@ TEST_F(TilemapCollision, PreciseTilesAreSolidWhereTheTurnedMaskIs) {
   }
 }
 
+TEST_F(TilemapCollision, RotationCodeThreeIsThreeQuarterTurns) {
+  // Only masks that keep bit 31 let the code through: the left column then
+  // lies along the bottom row.
+  CLayerManager::m_TiledataMask = 0xFFFFFFFF;
+  m_tilemap->m_tiledataMask = 0xFFFFFFFF;
+  SetCell(0, 0, 1 | 0xC0000000u);
+  EXPECT_TRUE(Tilemap_PointPlace(101.5f, 53.8f, m_id, nullptr));
+  EXPECT_FALSE(Tilemap_PointPlace(101.5f, 50.5f, m_id, nullptr));
+  EXPECT_FALSE(Tilemap_PointPlace(100.2f, 52, m_id, nullptr));
+  EXPECT_TRUE(Tilemap_CollisionRect(100, 53.2f, 104, 54, m_id, nullptr, true));
+  EXPECT_FALSE(Tilemap_CollisionRect(100, 50, 104, 52.5f, m_id, nullptr, true));
+}
+
 TEST_F(TilemapCollision, ShapesMeetSolidPixelsOnlyWhenPrecise) {
   SetCell(1, 0, 1);  // cell x 104..108, solid column x 104..105
   EXPECT_TRUE(Tilemap_CollisionRect(104, 50, 105, 51, m_id, nullptr, true));

@@ -51,6 +51,7 @@ class TilemapGame : public CommandsGame {
     CSprite* sprite = Sprite_Data(kTilesetSprite);
     if (sprite != nullptr) sprite->i_maskData = nullptr;
     CLayerManager::CleanRoomLayers(m_room.get());
+    CLayerManager::m_TiledataMask = kTileDefaultMask;
     FINALIZE_Tileset();
     CommandsGame::TearDown();
   }

@@ -68,7 +68,6 @@ class TilemapBuiltins : public TilemapGame {
   void TearDown() override {
     for (RValue& value : m_kept) FREE_RValue(&value);
     FINALIZE_Code_Function();
-    CLayerManager::m_TiledataMask = kTileDefaultMask;
     TilemapGame::TearDown();
   }
   const RValue& Call(const char* name, std::vector<RValue> args) {
