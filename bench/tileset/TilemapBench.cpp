@@ -23,6 +23,7 @@
 #include "Files/Room/TileData.h"
 #include "Files/RoomDraw/TilemapDraw.h"
 #include "Files/Tileset/TilesetTable.h"
+#include "tools/gamedata/ChunkFind.h"
 #include "tools/gamedata/TextureWriter.h"
 #include "tools/gamedata/TilesetWriter.h"
 
@@ -117,9 +118,9 @@ void Direct(benchmark::State& state) {
   gamedata::WriteTilesets(writer, {spec}, labels);
   std::vector<uint8_t> image = writer.Finish();
   Wad_SetImage(image.data(), uint32_t(image.size()));
-  for (uint32_t at = 8; at + 8 <= image.size(); at += 8 + ReadU32LE(image.data() + at + 4))
-    if (ReadU32LE(image.data() + at) == ChunkTag("BGND"))
-      Tileset_Load(image.data() + at + 8, ReadU32LE(image.data() + at + 4), image.data());
+  uint32_t length = 0;
+  uint8_t* chunk = gamedata::FindChunk(image, "BGND", &length);
+  if (chunk != nullptr) Tileset_Load(chunk, length, image.data());
   std::vector<uint32_t> cells = Words();
   CLayerTilemapElement tilemap;
   tilemap.m_backgroundIndex = 0;

@@ -30,6 +30,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Tileset/TilesetTable.h"
+#include "tools/gamedata/ChunkFind.h"
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/TextureWriter.h"
 #include "tools/gamedata/TilesetWriter.h"
@@ -128,10 +129,9 @@ struct Room {
     gamedata::WriteTilesets(writer, {spec}, labels);
     tilesetImage = writer.Finish();
     Wad_SetImage(tilesetImage.data(), uint32_t(tilesetImage.size()));
-    for (uint32_t at = 8; at + 8 <= tilesetImage.size(); at += 8 + ReadU32LE(tilesetImage.data() + at + 4))
-      if (ReadU32LE(tilesetImage.data() + at) == ChunkTag("BGND"))
-        Tileset_Load(tilesetImage.data() + at + 8, ReadU32LE(tilesetImage.data() + at + 4),
-                     tilesetImage.data());
+    uint32_t length = 0;
+    uint8_t* chunk = gamedata::FindChunk(tilesetImage, "BGND", &length);
+    if (chunk != nullptr) Tileset_Load(chunk, length, tilesetImage.data());
     // The tileset sprite's mask spans the 32 x 16 image, both tiles.
     CSprite* sprite = Sprite_Data(kTilesetSprite);
     sprite->i_numFrames = 1;

@@ -23,6 +23,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Tileset/TilesetTable.h"
+#include "tools/gamedata/ChunkFind.h"
 #include "tools/gamedata/TextureWriter.h"
 #include "tools/gamedata/TilesetWriter.h"
 
@@ -83,10 +84,9 @@ bool LoadTileset(Input& in, std::vector<uint8_t>& image) {
   gamedata::WriteTilesets(writer, {spec}, labels);
   image = writer.Finish();
   Wad_SetImage(image.data(), uint32_t(image.size()));
-  for (uint32_t at = 8; at + 8 <= image.size(); at += 8 + ReadU32LE(image.data() + at + 4))
-    if (ReadU32LE(image.data() + at) == ChunkTag("BGND"))
-      return Tileset_Load(image.data() + at + 8, ReadU32LE(image.data() + at + 4), image.data());
-  return false;
+  uint32_t length = 0;
+  uint8_t* chunk = gamedata::FindChunk(image, "BGND", &length);
+  return chunk != nullptr && Tileset_Load(chunk, length, image.data());
 }
 
 }  // namespace
