@@ -1,5 +1,4 @@
-// Replaced when tilesets and particle systems make their textures.
+// Replaced when particle systems make their textures.
 #include "Files/Runner/StartupStubs.h"
 
-void Tileset_InitTextures() {}
 void Part_CreateTextures() {}

@@ -1,7 +1,6 @@
-// Replaced when tilesets, audio and sequences land.
+// Replaced when audio and sequences land.
 #include "Files/Runner/StartupStubs.h"
 
-void Tileset_Init() {}
 void Audio_Init() {}
 void Audio_EngineReportStatus() {}
 bool Sequence_Prepare() { return true; }

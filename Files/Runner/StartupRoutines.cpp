@@ -46,6 +46,7 @@
 #include "Files/Script/Script.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
+#include "Files/Tileset/TilesetTable.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "Files/TimeSource/TimeSources.h"
 #include "Files/Variable/BuiltInVariables.h"
@@ -144,7 +145,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Support_File", FINALIZE_Support_File},
     {"FINALIZE_VertexFormats", FINALIZE_VertexFormats},
     {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},
-    {"FINALIZE_Tileset", nullptr},
+    {"FINALIZE_Tileset", FINALIZE_Tileset},
     {"FINALIZE_Graphics_Texture", FINALIZE_Graphics_Texture},
     {"FINALIZE_Script_Main", FINALIZE_Script_Main},
     {"FINALIZE_Variable_Main", FINALIZE_Variable_Main},

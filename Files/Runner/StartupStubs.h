@@ -36,21 +36,22 @@ void JobManager_CreateInitStart();
 // The sprite table (Sprite_Init, Sprite_InitTextures ...).
 #include "Files/Sprite/SpriteTable.h"
 
+// The tileset table (Tileset_Init registers the BGND loader, Tileset_InitTextures).
+#include "Files/Tileset/TilesetTable.h"
+
 // The font table (Font_Init registers the FONT loader) and the SDF shaders.
 #include "Files/Font/FontSDF.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Font/TextLayout.h"
 
-// ResourceStub.cpp: replaced when tilesets, audio and sequences land.
-void Tileset_Init();
+// ResourceStub.cpp: replaced when audio and sequences land.
 void Audio_Init();
 void Audio_EngineReportStatus();
 bool Sequence_Prepare();
 #include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
 
-// GraphicsStub.cpp: replaced when tilesets and particle systems make their textures.
+// GraphicsStub.cpp: replaced when particle systems make their textures.
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
-void Tileset_InitTextures();
 void Part_CreateTextures();
 
 // PlatformStub.cpp: replaced when the debugger link, the profiler,

@@ -12,6 +12,7 @@
 #include "Files/Graphics/QJRect.h"
 #include "Files/Graphics/TexturePageEntry.h"
 #include "Files/Option/Option.h"
+#include "Files/Sprite/SpriteTilemap.h"
 
 class CBitmap32;
 class CInstance;
@@ -167,6 +168,23 @@ class CSprite {
                             float angle, float x1, float y1, float x2, float y2) const;
   bool OrigPreciseCollisionLine(int img, const tagQJRECT* box, int x, int y, float xscale, float yscale,
                                 float angle, int x1, int y1, int x2, int y2) const;
+
+  // Tests against one tile (SpriteTilemapCollision.cpp). `tilemask` is the
+  // tileset sprite's frame-0 mask (null: every texel solid) and `this` is
+  // the tileset's sprite, except in PreciseCollisionTilemap, which runs on
+  // the instance's sprite at its box, position, scales and angle (degrees).
+  bool PreciseCollisionTilemap(int img, const tagQJRECT* box, float x, float y, float xscale, float yscale,
+                               float angle, const ColVertPos* pos, const ColVertTex* tex,
+                               const uint8_t* tilemask, const CSprite* tileset) const;
+  bool PreciseCollisionTilemapRect(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex,
+                                   float x1, float y1, float x2, float y2) const;
+  bool PreciseCollisionTilemapEllipse(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex,
+                                      float x1, float y1, float x2, float y2) const;
+  static bool CollisionTilemapEllipse(const ColVertPos* pos, float x1, float y1, float x2, float y2);
+  // The caller passes x1 <= x2.
+  bool PreciseCollisionTilemapLine(const uint8_t* tilemask, const ColVertPos* pos, const ColVertTex* tex,
+                                   float x1, float y1, float x2, float y2) const;
+  static bool CollisionTilemapLine(const ColVertPos* pos, float x1, float y1, float x2, float y2);
 
   int GetCount() const { return i_numFrames; }
   bool IsSkeleton() const { return i_kind == SPRITE_KIND_SKELETON; }

@@ -14,7 +14,7 @@
 #include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Function/Game/CollisionTargets.h"
 #include "Files/Function/Game/GameBuiltins.h"
-#include "Files/Function/Game/TilemapCollisionStub.h"
+#include "Files/Function/Game/TilemapCollision.h"
 #include "Files/GameFlow/InstanceQueries.h"
 #include "Files/Instance/Instance.h"
 

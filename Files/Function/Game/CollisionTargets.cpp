@@ -9,7 +9,7 @@
 #include "Files/DataStructures/DsList.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Event/WithObjIterator.h"
-#include "Files/Function/Game/TilemapCollisionStub.h"
+#include "Files/Function/Game/TilemapCollision.h"
 #include "Files/GameFlow/InstanceCommands.h"
 #include "Files/GameFlow/InstanceQueries.h"
 #include "Files/Instance/Instance.h"

@@ -10,7 +10,7 @@
 #include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Function/Game/CollisionTargets.h"
 #include "Files/Function/Game/InstanceHandlers.h"
-#include "Files/Function/Game/TilemapCollisionStub.h"
+#include "Files/Function/Game/TilemapCollision.h"
 #include "Files/GameFlow/InstanceCommands.h"
 #include "Files/GameFlow/InstanceQueries.h"
 #include "Files/Instance/Instance.h"
