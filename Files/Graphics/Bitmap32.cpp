@@ -305,16 +305,17 @@ void CBitmap32::SetAlphaFromBitmap(const CBitmap32* other) {
 
 void CBitmap32::Stretch(int w, int h) {
   if (m_Pixels.empty() || (w == m_Width && h == m_Height)) return;
-  const CBitmap32 source(this);
-  if (!Allocate(w, h)) {
-    *this = source;
-    return;
-  }
+  if (w <= 0 || h <= 0 || int64_t(w) * h * 4 > INT_MAX) return;
+  const std::vector<uint32_t> source = std::move(m_Pixels);
+  const int oldWidth = m_Width, oldHeight = m_Height;
+  Allocate(w, h);
+  // The source column of every target column, worked out once for all rows.
+  std::vector<int> columns(size_t(w), 0);
+  for (int x = 0; x < w; ++x) columns[size_t(x)] = int(int64_t(oldWidth) * x / w);
   for (int y = 0; y < h; ++y) {
-    const int sourceRow = int(int64_t(source.m_Height) * y / h);
-    for (int x = 0; x < w; ++x)
-      m_Pixels[size_t(y) * size_t(w) + size_t(x)] =
-          source.Pixel(int(int64_t(source.m_Width) * x / w), sourceRow);
+    const uint32_t* from = &source[size_t(int64_t(oldHeight) * y / h) * size_t(oldWidth)];
+    uint32_t* to = &m_Pixels[size_t(y) * size_t(w)];
+    for (int x = 0; x < w; ++x) to[x] = from[columns[size_t(x)]];
   }
 }
 
