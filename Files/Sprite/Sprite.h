@@ -312,6 +312,9 @@ class CSprite {
   // crop sizes scaled by (rx, ry); `who` names the caller in the console
   // line for an entry whose texture cannot be matched.
   void AppendLocalPagesOf(const CSprite* source, float rx, float ry, const char* who);
+  // After a load: automatic box, preloaded textures, the collision kind and
+  // origin, then textures, owned entries, box and masks from the CPU frames.
+  void FinishFrames(bool precise, int xorig, int yorig, bool rawdata);
   // A texture of one CPU frame (-1 for an empty one), preloaded with i_preload.
   int MakeFrameTexture(CBitmap32* bitmap, bool rawdata);
 };

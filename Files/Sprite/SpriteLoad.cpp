@@ -145,15 +145,7 @@ bool CSprite::LoadFromASTCData(void* data, int len, int, bool precise, bool, boo
   i_numFrames = 1;
   i_width = w;
   i_height = h;
-  i_bboxMode = BBOX_MODE_AUTOMATIC;
-  i_preload = true;
-  i_collisionKind = precise ? COLLISION_KIND_PRECISE : COLLISION_KIND_BOX;
-  i_xorigin = xorig;
-  i_yorigin = yorig;
-  InitTexture(true);
-  InitLocalTPE();
-  ComputeBoundingBox();
-  CreateMask();
+  FinishFrames(precise, xorig, yorig, true);
   return true;
 }
 
@@ -171,16 +163,20 @@ bool CSprite::LoadFromData(void* pixels, int width, int height, int imgnum, bool
     Clear();
     return false;
   }
+  FinishFrames(precise, xorig, yorig, false);
+  return true;
+}
+
+void CSprite::FinishFrames(bool precise, int xorig, int yorig, bool rawdata) {
   i_bboxMode = BBOX_MODE_AUTOMATIC;
   i_preload = true;
   i_collisionKind = precise ? COLLISION_KIND_PRECISE : COLLISION_KIND_BOX;
   i_xorigin = xorig;
   i_yorigin = yorig;
-  InitTexture(false);
+  InitTexture(rawdata);
   InitLocalTPE();
   ComputeBoundingBox();
   CreateMask();
-  return true;
 }
 
 void CSprite::LoadStrip(IBitmapLoader* loader, bool removeback, bool smooth, int imgnum, bool rawcopy) {

@@ -5,22 +5,10 @@
 #include <cstring>
 
 #include "Files/Graphics/Bitmap32.h"
-
-namespace {
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  int Byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  int Signed() { return int(int8_t(Byte())); }
-};
-}  // namespace
+#include "FuzzBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Reader in{data, size};
+  FuzzBytes in{data, size};
   const int width = in.Byte() % 48, height = in.Byte() % 48;  // 0 becomes 1
   CBitmap32 source(width, height, 0);
   auto* pixels = reinterpret_cast<uint32_t*>(source.GetData(nullptr));

@@ -190,35 +190,35 @@ void F_SpriteSetSpeed(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   if (sprite->i_sequence != nullptr) Sequence_SetPlaybackSpeed(sprite->i_sequence, speed, type);
 }
 
-void F_SpriteGetNineslice(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
+// The result -1, then the argument count and the sprite checked; null
+// (after the error or the console line) when the call goes no further.
+CSprite* NineSliceSprite(RValue& result, int count, int expected, RValue* arguments, const char* countError) {
   SetRealResult(result, -1);
-  if (count != 1) {
-    QJError("Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
-    return;
+  if (count != expected) {
+    QJError("%s", countError);
+    return nullptr;
   }
   const int index = StrictSprite(arguments, 0);
   CSprite* sprite = Sprite_Data(index);
-  if (sprite == nullptr) {
-    dbg_csol->Output("Sprite id %d not found\n", index);
-    return;
-  }
+  if (sprite == nullptr) dbg_csol->Output("Sprite id %d not found\n", index);
+  return sprite;
+}
+
+void F_SpriteGetNineslice(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
+  CSprite* sprite =
+      NineSliceSprite(result, count, 1, arguments,
+                      "Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
+  if (sprite == nullptr) return;
   if (sprite->i_nineSlice == nullptr) sprite->Set_NineSliceData(new CNineSliceData());
   FREE_RValue(&result);
   RValue_SetObject(&result, sprite->i_nineSlice);
 }
 
 void F_SpriteSetNineslice(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {
-  SetRealResult(result, -1);
-  if (count != 2) {
-    QJError("Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
-    return;
-  }
-  const int index = StrictSprite(arguments, 0);
-  CSprite* sprite = Sprite_Data(index);
-  if (sprite == nullptr) {
-    dbg_csol->Output("Sprite id %d not found\n", index);
-    return;
-  }
+  CSprite* sprite =
+      NineSliceSprite(result, count, 2, arguments,
+                      "Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
+  if (sprite == nullptr) return;
   const RValue& value = arguments[1];
   if (value.Kind() == VALUE_OBJECT) {
     if (auto* slices = dynamic_cast<CNineSliceData*>(value.pObj)) {

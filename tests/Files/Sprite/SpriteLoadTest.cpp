@@ -18,6 +18,7 @@
 #include "OpenGLFixtures.h"
 #include "SpriteTestSupport.h"
 #include "tests/Files/Function/Common/EventMapSupport.h"
+#include "tests/Files/IO/LoadSaveTestSupport.h"
 #include "tests/common/graphics/CapturedConsole.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::string DataURL(const Bytes& bytes) {
   return "data:image/png;base64," + text;
 }
 
-// Image Loaded events posted since the last call: id and status of each.
+// Image Loaded events posted since the last call, oldest first: id and status of each.
 struct Posted {
   int subtype;
   double id, status;
@@ -51,8 +52,8 @@ std::vector<Posted> TakePosted() {
   std::vector<Posted> posted;
   for (HTTP_REQ_CONTEXT* record = g_pHttpHead; record != nullptr; record = record->m_pNext) {
     const auto* event = static_cast<const AsyncEventRecord*>(record->m_pUserData);
-    posted.insert(posted.begin(),
-                  {event->subtype, EventMapNumber(event->map, "id"), EventMapNumber(event->map, "status")});
+    posted.push_back(
+        {event->subtype, EventMapNumber(event->map, "id"), EventMapNumber(event->map, "status")});
   }
   HttpRequests_Clear(true);
   return posted;
@@ -288,6 +289,34 @@ TEST_F(SpriteLoadTest, DuplicatesAndAssignmentsOwnTheirFrames) {
   EXPECT_EQ(Sprite_Data(copy)->i_index, copy);
   EXPECT_FALSE(Sprite_Assign(copy, Sprite_Number()));
   EXPECT_FALSE(Sprite_Assign(-1, readBack));
+}
+
+TEST_F(SpriteLoadTest, FilesInTheSaveAreaLoadAndReportThroughTheEvent) {
+  LoadSaveFolders folders;
+  folders.SetUp();
+  const Bytes png = EncodeRGBAPNG(Strip(8, 4));
+  LoadSaveFolders::Put(folders.Save() + "strip.png", std::string(png.begin(), png.end()));
+  LoadSaveFolders::Put(folders.Save() + "broken.png", "\x89PNG not really");
+
+  const int added = Sprite_Add("strip.png", 2, false, false, false, false, 0, 0, false);
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(Sprite_Data(added)->i_width, 4);
+  EXPECT_EQ(Sprite_Add("broken.png", 1, false, false, false, false, 0, 0, false), -1);
+
+  const int async = Sprite_Add_Async("strip.png", -3, 1, 2, false);  // below 1: one frame
+  ASSERT_GE(async, 0);
+  EXPECT_EQ(Sprite_Data(async)->i_numFrames, 1);
+  EXPECT_EQ(Sprite_Data(async)->i_xorigin, 1);
+  const int broken = Sprite_Add_Async("broken.png", 1, 0, 0, false);
+  EXPECT_EQ(broken, async + 1);  // the slot stays, empty
+  EXPECT_EQ(Sprite_Data(broken)->i_numFrames, 0);
+  const std::vector<Posted> posted = TakePosted();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].id, async);
+  EXPECT_EQ(posted[0].status, 0);
+  EXPECT_EQ(posted[1].id, broken);
+  EXPECT_EQ(posted[1].status, -5);
+  folders.TearDown();
 }
 
 }  // namespace
