@@ -157,9 +157,9 @@ bool CSprite::LoadFromData(void* pixels, int width, int height, int imgnum, bool
   else
     LoadStrip(loader.get(), removeback, smooth, imgnum, rawcopy);
   loader.reset();
-  // A strip with no image (or frames narrower than a pixel) leaves no
-  // frames to make textures, entries or masks of.
-  if (i_bitmaps.empty() || i_bitmaps.size() != size_t(i_numFrames)) {
+  // A strip with no image (or frames narrower than a pixel, or too large to
+  // hold) leaves no frames to make textures, entries or masks of.
+  if (i_bitmaps.empty() || i_bitmaps.size() != size_t(i_numFrames) || i_bitmaps[0]->Pixels() == nullptr) {
     Clear();
     return false;
   }

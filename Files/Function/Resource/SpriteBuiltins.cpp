@@ -151,7 +151,9 @@ void F_SpriteCollisionMask(RValue&, CInstance*, CInstance*, int, RValue* argumen
     sprite->i_collisionKind = kind == MASK_SHAPE_RECTANGLE ? COLLISION_KIND_BOX : COLLISION_KIND_PRECISE;
     if (kind == kCollisionShapeSkeleton)
       QJError("sprite_collision_mask: kind cannot be bboxkind_spine for bitmap sprites");
-    sprite->ComputeMask(separate, mode, box, kind, unsigned(tolerance) << 24);
+    // With errors suppressed a skeleton kind carries on as a precise one.
+    const int shape = kind == kCollisionShapeSkeleton ? MASK_SHAPE_PRECISE : kind;
+    sprite->ComputeMask(separate, mode, box, shape, unsigned(tolerance) << 24);
   }
   MarkInstancesAsDirty(index);
 }
