@@ -17,3 +17,7 @@ void Sequence_Origin(const CSequence* sequence, float* x, float* y);
 bool Sequence_SpriteFramePosition(const CSequence* sequence, float imageIndex, float* position);
 // Releases a sequence that LoadSequence made.
 void Sequence_Free(CSequence* sequence);
+// The playback speed and its type of a sprite's embedded sequence (both
+// left as given while no sequence is read), and setting them.
+void Sequence_PlaybackSpeed(const CSequence* sequence, float* speed, int* type);
+void Sequence_SetPlaybackSpeed(CSequence* sequence, float speed, int type);

@@ -200,14 +200,17 @@ void CSprite::InitTexture(bool rawdata) {
   FreeTexture();
   if (i_pageEntries != nullptr && !i_ownsPageEntries) return;  // frames on data-file pages
   i_textures.assign(i_bitmaps.size(), -1);
-  for (size_t i = 0; i < i_bitmaps.size(); ++i) {
-    CBitmap32* bitmap = i_bitmaps[i];
-    int size = 0;
-    const unsigned char* bytes = bitmap->GetData(&size);
-    i_textures[i] = GR_Texture_Create_And_Fill(bitmap->GetWidth(), bitmap->GetHeight(), bytes, unsigned(size),
-                                               eTextureFormat_RGBA8, rawdata ? 128 : 0);
-    if (i_preload) GR_Texture_Preload(i_textures[i]);
-  }
+  for (size_t i = 0; i < i_bitmaps.size(); ++i) i_textures[i] = MakeFrameTexture(i_bitmaps[i], rawdata);
+}
+
+int CSprite::MakeFrameTexture(CBitmap32* bitmap, bool rawdata) {
+  int size = 0;
+  const unsigned char* bytes = bitmap->GetData(&size);
+  if (bytes == nullptr) return -1;
+  const int texture = GR_Texture_Create_And_Fill(bitmap->GetWidth(), bitmap->GetHeight(), bytes,
+                                                 unsigned(size), eTextureFormat_RGBA8, rawdata ? 128 : 0);
+  if (i_preload && texture >= 0) GR_Texture_Preload(texture);
+  return texture;
 }
 
 void CSprite::InitLocalTPE() {

@@ -16,6 +16,8 @@
 
 class CBitmap32;
 class CInstance;
+class IBitmap;
+class IBitmapLoader;
 class CNineSliceData;
 class CSequence;
 class Sprite_GCProxy;
@@ -68,6 +70,59 @@ class CSprite {
   bool LoadFromChunk(uint8_t* record, uint8_t* chunkBase);
   // Becomes a copy of a bitmap sprite; any other kind leaves this sprite as it is.
   void Assign(CSprite* source);
+
+  // Run-time frames (SpriteLoad.cpp). `precise` chooses precise collision
+  // checking, `removeback` and `smooth` clean the image (CBitmap32), and
+  // `rawcopy` keeps 32-bit pixels' alpha instead of converting them. Each
+  // answers false, leaving the sprite cleared, when the data gives no frame.
+  //
+  // A "data:" text (Base64 after the first comma), else a file in the save
+  // area, else one in the bundle. The sixth argument is not read.
+  bool LoadFromFile(const char* path, int imgnum, bool precise, bool removeback, bool smooth, bool, int xorig,
+                    int yorig, bool rawcopy);
+  // PNG, JPEG, GIF (first frame) or ASTC bytes, by their signature.
+  bool LoadFromBuffer(void* data, int len, int imgnum, bool precise, bool removeback, bool smooth, int xorig,
+                      int yorig, bool rawcopy);
+  bool LoadFromPNGData(void* data, int len, int imgnum, bool precise, bool removeback, bool smooth, int xorig,
+                       int yorig, bool rawcopy);
+  bool LoadFromJPEGData(void* data, int len, int imgnum, bool precise, bool removeback, bool smooth,
+                        int xorig, int yorig, bool rawcopy);
+  bool LoadFromGIFData(void* data, int len, int imgnum, bool precise, bool removeback, bool smooth, int xorig,
+                       int yorig, bool rawcopy);
+  // One frame of the header's size; refused when the header claims more
+  // blocks than `len` bytes hold.
+  bool LoadFromASTCData(void* data, int len, int imgnum, bool precise, bool removeback, bool smooth,
+                        int xorig, int yorig, bool rawcopy);
+  // Decoded RGBA pixels as a strip of `imgnum` frames (below 1: one), each
+  // width / imgnum wide; the columns left over are dropped.
+  bool LoadFromData(void* pixels, int width, int height, int imgnum, bool precise, bool removeback,
+                    bool smooth, int xorig, int yorig, bool rawcopy);
+  void LoadStrip(IBitmapLoader* loader, bool removeback, bool smooth, int imgnum, bool rawcopy);
+  void LoadFromAnimation(IBitmapLoader* loader, bool removeback, bool smooth);
+  // One frame from a platform bitmap; the table's name and index stay.
+  void CreateFromBitmap(IBitmap* bitmap, bool precise, bool removeback, bool smooth, bool preload, int xorig,
+                        int yorig, bool rawcopy);
+  // Editing run-time frames (SpriteMerge.cpp). Appends the bitmap as a frame
+  // stretched to the sprite's size (an empty sprite takes its size); nothing
+  // for a sprite on the data file's pages.
+  void AddFromBitmap(IBitmap* bitmap, bool removeback, bool smooth, bool rawcopy);
+  // Appends the other sprite's frames, stretched to this size. A sprite read
+  // from the data file raises the script error and is left alone; a sprite
+  // whose frames are only its own textures gets copies of the other's
+  // textures and entries (nothing when the other's frames are on the data
+  // file's pages).
+  void AddFromSprite(CSprite* other);
+  // Each frame's alpha limited by the brightness of the other's frame i mod
+  // its count. Script errors for sprites on the data file's pages; nothing
+  // when either side keeps no CPU frames. Box and masks stay.
+  void SetAlphaFromSprite(CSprite* other);
+  // Whether the frames are entries on the data file's pages.
+  bool HasFileEntries() const;
+  int PageEntryCount() const { return m_entryCount; }
+  // CPU frames read back from the frames' pages, then textures and owned
+  // entries made from them; false (nothing changed) when a frame cannot be
+  // read back.
+  bool TakeOwnFrames();
   // Back to an empty 1 x 1 bitmap sprite, freeing what the sprite owns.
   void Clear();
 
@@ -271,6 +326,15 @@ class CSprite {
   // Own textures read back from the source's and entries over them, for a
   // source whose frames have no CPU pixels (SpriteTextureCopy.cpp).
   void DuplicateLocalPagesOf(const CSprite* source);
+  // Appends copies of the source's textures and owned entries, offsets and
+  // crop sizes scaled by (rx, ry); `who` names the caller in the console
+  // line for an entry whose texture cannot be matched.
+  void AppendLocalPagesOf(const CSprite* source, float rx, float ry, const char* who);
+  // After a load: automatic box, preloaded textures, the collision kind and
+  // origin, then textures, owned entries, box and masks from the CPU frames.
+  void FinishFrames(bool precise, int xorig, int yorig, bool rawdata);
+  // A texture of one CPU frame (-1 for an empty one), preloaded with i_preload.
+  int MakeFrameTexture(CBitmap32* bitmap, bool rawdata);
 };
 
 // Inline: every instance whose box is recomputed asks, mostly without

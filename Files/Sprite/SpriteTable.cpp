@@ -144,6 +144,43 @@ int Sprite_AddEmpty() {
   return index;
 }
 
+void Sprite_DropLast() {
+  SpriteTableState& table = Table();
+  if (table.items.empty()) return;
+  const int index = Sprite_Number() - 1;
+  CSprite::Free(table.items.back());
+  char* name = table.names.back();
+  if (name != nullptr) {
+    const int* registered = table.lookup.Find(name);
+    if (registered != nullptr && *registered == index) table.lookup.Delete(name);
+  }
+  delete[] name;
+  table.items.pop_back();
+  table.names.pop_back();
+}
+
+CSprite* Sprite_Occupy(int index) {
+  if (index < 0 || index >= Sprite_Number()) return nullptr;
+  SpriteTableState& table = Table();
+  if (table.items[size_t(index)] == nullptr) table.items[size_t(index)] = new CSprite();
+  if (table.names[size_t(index)] == nullptr) {
+    char name[256];
+    std::snprintf(name, sizeof(name), "__newsprite%d", index);
+    table.names[size_t(index)] = NewTextCopy(name);
+  }
+  table.lookup.Insert(table.names[size_t(index)], index);
+  table.filter.Add(NameKey(table.names[size_t(index)]).hash);
+  Sprite_Bind(index);
+  return table.items[size_t(index)];
+}
+
+void Sprite_Bind(int index) {
+  CSprite* sprite = Sprite_Data(index);
+  if (sprite == nullptr) return;
+  sprite->i_index = index;
+  sprite->i_name = Table().names[size_t(index)];
+}
+
 bool Sprite_Delete(int index) {
   CSprite* sprite = Sprite_Data(index);
   if (sprite == nullptr) return false;

@@ -30,6 +30,14 @@ void Sprite_List(std::vector<int>& indices);
 
 // Appends an empty sprite named "__newsprite<index>"; returns its index.
 int Sprite_AddEmpty();
+// Removes the last slot with its sprite and name: a failed add leaves the
+// table as it was.
+void Sprite_DropLast();
+// The slot's sprite, made (and named again when its name went) for an empty
+// slot; null for an index outside the table.
+CSprite* Sprite_Occupy(int index);
+// Gives the slot's sprite its index and name back after a load cleared them.
+void Sprite_Bind(int index);
 // Empties a slot and forgets its name; false for an index out of range or
 // an empty slot. The slot count does not change.
 bool Sprite_Delete(int index);

@@ -30,28 +30,44 @@ int DuplicateTexture(int id) {
 
 void CSprite::DuplicateLocalPagesOf(const CSprite* source) {
   FreeTexture();
-  i_textures.assign(source->i_textures.size(), -1);
-  for (size_t i = 0; i < i_textures.size(); ++i) i_textures[i] = DuplicateTexture(source->i_textures[i]);
+  i_textures.clear();
+  FreeOwnedPageEntries();
+  AppendLocalPagesOf(source, 1.0f, 1.0f, "CSprite::Assign()");
+}
+
+void CSprite::AppendLocalPagesOf(const CSprite* source, float rx, float ry, const char* who) {
+  // Each texture of the source is copied once; entries follow their texture
+  // to the copy made from it.
+  const size_t firstTexture = i_textures.size();
+  for (int texture : source->i_textures) i_textures.push_back(DuplicateTexture(texture));
   const int count = source->i_numLocalPageEntries > 0 ? source->i_numLocalPageEntries : 0;
-  i_pageEntries = new QJTPageEntry*[size_t(count > 0 ? count : 1)];
+  const int kept = i_ownsPageEntries ? m_entryCount : 0;
+  auto** entries = new QJTPageEntry*[size_t(kept + count > 0 ? kept + count : 1)];
+  for (int i = 0; i < kept; ++i) entries[i] = i_pageEntries[i];
   for (int i = 0; i < count; ++i) {
     const QJTPageEntry* from = source->i_pageEntries[i];
     if (from == nullptr) {
-      i_pageEntries[i] = nullptr;
+      entries[kept + i] = nullptr;
       continue;
     }
     auto* entry = new QJTPageEntry(*from);
-    // The entry follows its texture to the copy made at the same position.
+    entry->XOffset = int16_t(float(entry->XOffset) * rx);
+    entry->CropWidth = int16_t(float(entry->CropWidth) * rx);
+    entry->YOffset = int16_t(float(entry->YOffset) * ry);
+    entry->CropHeight = int16_t(float(entry->CropHeight) * ry);
     entry->tp = -1;
     size_t at = 0;
     while (at < source->i_textures.size() && source->i_textures[at] != from->tp) ++at;
     if (at < source->i_textures.size())
-      entry->tp = int16_t(i_textures[at]);
+      entry->tp = int16_t(i_textures[firstTexture + at]);
     else
-      dbg_csol->Output("CSprite::Assign() Error duplicating TPE data for sprite %d\n", source->i_index);
-    i_pageEntries[i] = entry;
+      dbg_csol->Output("%s Error duplicating TPE data for sprite %d\n", who, source->i_index);
+    entries[kept + i] = entry;
   }
+  if (i_ownsPageEntries || m_ownsEntryArray) delete[] i_pageEntries;
+  i_pageEntries = entries;
+  m_ownsEntryArray = false;
   i_ownsPageEntries = true;
-  i_numLocalPageEntries = count;
-  m_entryCount = count;
+  i_numLocalPageEntries = kept + count;
+  m_entryCount = kept + count;
 }

@@ -6,22 +6,10 @@
 
 #include "Files/Graphics/Bitmap32.h"
 #include "Files/Sprite/Sprite.h"
-
-namespace {
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  int Byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  int Signed() { return int(int8_t(Byte())); }
-};
-}  // namespace
+#include "FuzzBytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Reader in{data, size};
+  FuzzBytes in{data, size};
   CSprite sprite;
   const int width = 1 + in.Byte() % 40, height = 1 + in.Byte() % 24, frames = in.Byte() % 4;
   sprite.i_width = width;

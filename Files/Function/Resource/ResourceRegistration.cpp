@@ -8,6 +8,7 @@
 #include "Files/Function/Resource/FontBuiltins.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Resource/ResourceHandlers.h"
+#include "Files/Function/Resource/SpriteBuiltins.h"
 #include "Files/Function/Resource/SpritePrefetchBuiltins.h"
 #include "Files/Function/Resource/TextureGroupBuiltins.h"
 
@@ -215,6 +216,7 @@ void InitResourceFunctions() {
   RegisterBuiltinNames(kAfterCurves);
   RegisterBuiltinNames(kAssetTags);
   InstallFontFunctions();
+  InstallSpriteFunctions();
   InstallSpritePrefetchFunctions();
   InstallTextureGroupFunctions();
 }

@@ -159,7 +159,7 @@ TEST_F(TextureTableTest, CPUBitmapsBecomeTexturesOfTheirSize) {
   platform.SetHeight(2);
   std::memcpy(platform.LockBits(0, nullptr, nullptr), words.data(), words.size() * 4);
 
-  CBitmap32 bitmap(&platform, false, false);
+  CBitmap32 bitmap(&platform, false, false, true);  // the copying form keeps alpha
   const int direct = GR_Texture_Create_Direct(&bitmap);
   ASSERT_GE(direct, 0);
   const TextureTableEntry* entry = GR_Texture_Get_NoLoad(direct);

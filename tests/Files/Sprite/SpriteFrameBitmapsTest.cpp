@@ -7,6 +7,7 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Graphics/Bitmap32.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Sprite/SpriteAdd.h"
 #include "OpenGLFixtures.h"
 #include "SpriteTestSupport.h"
 
@@ -100,6 +101,30 @@ TEST_F(SpriteFrameBitmaps, BoxesOfFramesOnPagesComeFromTheirPixels) {
   sprite->ComputeBoundingBox();
   EXPECT_EQ(sprite->i_bbox.right, 3);      // every pixel is opaque
   EXPECT_TRUE(sprite->i_bitmaps.empty());  // the read-back bitmaps were temporary
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpriteFrameBitmaps, ADuplicateOfADataFileSpriteOwnsItsTexturesAndEntries) {
+  const int copy = Sprite_Duplicate(0);
+  ASSERT_GE(copy, 0);
+  const CSprite* duplicate = Sprite_Data(copy);
+  EXPECT_EQ(duplicate->i_index, copy);
+  EXPECT_FALSE(duplicate->HasFileEntries());
+  EXPECT_TRUE(duplicate->i_ownsPageEntries);
+  ASSERT_EQ(duplicate->i_bitmaps.size(), 1u);
+  ASSERT_EQ(duplicate->i_textures.size(), 1u);
+  EXPECT_NE(duplicate->i_textures[0], page);
+  const QJTPageEntry& entry = *duplicate->i_pageEntries[0];
+  EXPECT_EQ(entry.tp, int16_t(duplicate->i_textures[0]));
+  EXPECT_EQ(entry.CropWidth, 4);
+  EXPECT_EQ(entry.ow, 4);
+  EXPECT_EQ(duplicate->i_bitmaps[0]->Pixel(1, 2), Named(3, 3));
+  // The copy outlives its source.
+  ASSERT_TRUE(Sprite_Delete(0));
+  EXPECT_NE(GR_Texture_Get_NoLoad(duplicate->i_textures[0]), nullptr);
 }
 
 }  // namespace

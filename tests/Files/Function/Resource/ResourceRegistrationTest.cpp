@@ -29,7 +29,7 @@ TEST_F(ResourceRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
 TEST_F(ResourceRegistration, UnbuiltNamesSayTheyAreNotAvailableYet) {
   InitResourceFunctions();
   for (const char* name :
-       {"sprite_exists", "sprite_save_strip", "sequence_get", "fx_create", "layer_fx_is_enabled"}) {
+       {"sequence_create", "sequence_exists", "sequence_get", "fx_create", "layer_fx_is_enabled"}) {
     SCOPED_TRACE(name);
     const int index = Function_FindBuiltin(name);
     ASSERT_GE(index, 0);
