@@ -3,8 +3,10 @@
 // (pixels are checked by the vertex module's own suite).
 #include <cstring>
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Buffers/VertexWriteBuiltins.h"
+#include "Files/OpenGL/GLContext.h"
 #include "tests/Files/Function/Common/NameListSupport.h"
 #include "tests/Files/Function/Common/VertexTestSupport.h"
 
@@ -216,9 +218,13 @@ TEST_F(VertexBufferBuiltins, FreezeAndDeleteCheckTheirBuffer) {
   Call("vertex_begin", {buffer, format});
   EXPECT_EQ(Error("vertex_freeze", {buffer}), "vertex_freeze: must end the vertex builder first");
   Call("vertex_end", {buffer});
-  // Without buffer objects (the null back end) freezing fails and the buffer
-  // stays as it was.
-  EXPECT_EQ(Call("vertex_freeze", {buffer}).val, -1);
+  // Without buffer objects freezing fails and the buffer stays as it was. An
+  // earlier suite in this process may have left a real context current, so
+  // the test takes buffer objects away itself.
+  {
+    Setting<bool> noBufferObjects(g_SupportVBOs, false);
+    EXPECT_EQ(Call("vertex_freeze", {buffer}).val, -1);
+  }
   EXPECT_FALSE(Record(buffer).m_Frozen);
   EXPECT_EQ(Error("vertex_delete_buffer", {}), "vertex_delete_buffer: Illegal argument count");
   EXPECT_EQ(Call("vertex_delete_buffer", {buffer}).val, -1);
