@@ -1,0 +1,66 @@
+// The layer built-ins registered by CLayerManager::InitLayerFunctions, and
+// the stand-in bound to the names whose handlers are not built yet.
+#pragma once
+
+struct RValue;
+class CInstance;
+
+#define LAYER_HANDLER(name) \
+  void name(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments)
+
+// Finding, creating and destroying layers; the target room.
+LAYER_HANDLER(F_LayerGetId);
+LAYER_HANDLER(F_LayerGetIdAtDepth);
+LAYER_HANDLER(F_LayerGetDepth);
+LAYER_HANDLER(F_LayerCreate);
+LAYER_HANDLER(F_LayerDestroy);
+LAYER_HANDLER(F_LayerExists);
+LAYER_HANDLER(F_LayerSetTargetRoom);
+LAYER_HANDLER(F_LayerGetTargetRoom);
+LAYER_HANDLER(F_LayerResetTargetRoom);
+
+// Instances on layers.
+LAYER_HANDLER(F_LayerDestroyInstances);
+LAYER_HANDLER(F_LayerAddInstance);
+LAYER_HANDLER(F_LayerHasInstance);
+LAYER_HANDLER(F_InstanceActivateLayer);
+LAYER_HANDLER(F_InstanceDeactivateLayer);
+
+// Layer properties.
+LAYER_HANDLER(F_LayerSetVisible);
+LAYER_HANDLER(F_LayerGetVisible);
+LAYER_HANDLER(F_LayerX);
+LAYER_HANDLER(F_LayerY);
+LAYER_HANDLER(F_LayerGetX);
+LAYER_HANDLER(F_LayerGetY);
+LAYER_HANDLER(F_LayerHspeed);
+LAYER_HANDLER(F_LayerVspeed);
+LAYER_HANDLER(F_LayerGetHspeed);
+LAYER_HANDLER(F_LayerGetVspeed);
+LAYER_HANDLER(F_LayerGetFlexpanelNode);
+LAYER_HANDLER(F_LayerScriptBegin);
+LAYER_HANDLER(F_LayerScriptEnd);
+LAYER_HANDLER(F_LayerGetScriptBegin);
+LAYER_HANDLER(F_LayerGetScriptEnd);
+LAYER_HANDLER(F_LayerShader);
+LAYER_HANDLER(F_LayerGetShader);
+
+// Element queries and draw depth.
+LAYER_HANDLER(F_LayerGetAll);
+LAYER_HANDLER(F_LayerGetAllElements);
+LAYER_HANDLER(F_LayerGetName);
+LAYER_HANDLER(F_LayerDepth);
+LAYER_HANDLER(F_LayerGetElementLayer);
+LAYER_HANDLER(F_LayerGetElementType);
+LAYER_HANDLER(F_LayerElementMove);
+LAYER_HANDLER(F_LayerForceDrawDepth);
+LAYER_HANDLER(F_LayerIsDrawDepthForced);
+LAYER_HANDLER(F_LayerGetForcedDepth);
+LAYER_HANDLER(F_LayerGetType);
+LAYER_HANDLER(F_LayerInstanceGetInstance);
+
+// Raises "<name> is not available yet": bound to the element, tilemap and
+// tile names until their handlers replace it (Function_Replace).
+LAYER_HANDLER(F_LayerNotAvailableYet);
+
+#undef LAYER_HANDLER
