@@ -1,6 +1,7 @@
 #include "Files/Function/Layer/LayerArguments.h"
 
 #include "Files/Code/ArgReaders.h"
+#include "Files/Code/ScriptError.h"
 #include "Files/Room/LayerManager.h"
 
 CRoom* LayerTargetRoom() { return CLayerManager::GetTargetRoomObj(); }
@@ -23,4 +24,10 @@ CLayerElementBase* LayerElementArgument(CRoom* room, RValue* arguments, int inde
 void SetLayerHandleResult(RValue& result, int32_t id) {
   FREE_RValue(&result);
   RValue_SetRef(&result, REFTYPE_LAYER, id);
+}
+
+bool LayerCountIs(int argumentCount, int expected, const char* text) {
+  if (argumentCount == expected) return true;
+  QJError("%s", text);
+  return false;
 }

@@ -28,6 +28,9 @@ CLayer* LayerArgument(CRoom* room, RValue* arguments, int index);
 // any reference), when it is of that kind; null otherwise or without a room.
 CLayerElementBase* LayerElementArgument(CRoom* room, RValue* arguments, int index, int32_t kind);
 
+// False, after raising `text` as a script error, when the count differs.
+bool LayerCountIs(int argumentCount, int expected, const char* text);
+
 inline RValue LayerHandle(int32_t id) {
   RValue value;
   RValue_SetRef(&value, REFTYPE_LAYER, id);

@@ -26,20 +26,14 @@ void F_LayerGetId(RValue& result, CInstance*, CInstance*, int argumentCount, RVa
   SetLayerHandleResult(result, -1);
   CRoom* room = LayerTargetRoom();
   if (room == nullptr) return;
-  if (argumentCount != 1) {
-    QJError("layer_get_id() - takes a single argument");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_get_id() - takes a single argument")) return;
   // A name search only, also for numbers and handles (their text).
   CLayer* layer = CLayerManager::GetLayerFromName(room, QJGetString(arguments, 0));
   if (layer != nullptr) SetLayerHandleResult(result, layer->m_id);
 }
 
 void F_LayerGetIdAtDepth(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  if (argumentCount != 1) {
-    QJError("layer_get_id_at_depth() - takes a single argument");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_get_id_at_depth() - takes a single argument")) return;
   RefDynamicArrayOfRValue* array = NewResultArray(result);
   CRoom* room = LayerTargetRoom();
   const int depth = QJGetInt32(arguments, 0);
@@ -57,10 +51,7 @@ void F_LayerGetIdAtDepth(RValue& result, CInstance*, CInstance*, int argumentCou
 
 void F_LayerGetDepth(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 1) {
-    QJError("layer_get_depth() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_get_depth() - wrong number of arguments")) return;
   CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) {
     dbg_csol->Output("layer_get_depth() - layer not found in current room\n");
@@ -71,10 +62,7 @@ void F_LayerGetDepth(RValue& result, CInstance*, CInstance*, int argumentCount, 
 
 void F_LayerExists(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, 0.0);
-  if (argumentCount != 1) {
-    QJError("layer_exists() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_exists() - wrong number of arguments")) return;
   if (LayerArgument(LayerTargetRoom(), arguments, 0) != nullptr) SetRealResult(result, 1.0);
 }
 
@@ -107,10 +95,7 @@ void F_LayerCreate(RValue& result, CInstance*, CInstance*, int argumentCount, RV
 
 void F_LayerDestroy(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 1) {
-    QJError("layer_destroy() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_destroy() - wrong number of arguments")) return;
   CRoom* room = LayerTargetRoom();
   CLayer* layer = LayerArgument(room, arguments, 0);
   if (layer == nullptr) {

@@ -74,10 +74,7 @@ void AddStoredInstance(CRoom* room, CLayer* layer, int id) {
 // may remove or move any element of the layer, or the layer itself.
 void F_LayerDestroyInstances(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 1) {
-    QJError("layer_destroy_instances() - takes one argument");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_destroy_instances() - takes one argument")) return;
   CRoom* room = LayerTargetRoom();
   if (room == nullptr) return;
   CLayer* layer = LayerArgument(room, arguments, 0);
@@ -100,10 +97,7 @@ void F_LayerDestroyInstances(RValue& result, CInstance*, CInstance*, int argumen
 
 void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 2) {
-    QJError("layer_add_instance() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 2, "layer_add_instance() - wrong number of arguments")) return;
   CRoom* room = LayerTargetRoom();
   CLayer* layer = LayerArgument(room, arguments, 0);
   if (layer == nullptr) {
@@ -119,10 +113,7 @@ void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argumentCoun
 
 void F_LayerHasInstance(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetBoolResult(result, false);
-  if (argumentCount != 2) {
-    QJError("layer_has_instance() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 2, "layer_has_instance() - wrong number of arguments")) return;
   CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) {
     dbg_csol->Output("layer_has_instance() - could not find specified layer in current room\n");
@@ -151,10 +142,7 @@ void F_LayerHasInstance(RValue& result, CInstance*, CInstance*, int argumentCoun
 // the tail ends at the first active one.
 void F_InstanceActivateLayer(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, 0.0);
-  if (argumentCount != 1) {
-    QJError("instance_activate_layer() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "instance_activate_layer() - wrong number of arguments")) return;
   CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) return;
   for (CLayerElementBase* e = layer->m_elements.m_pLast; e != nullptr; e = e->m_pPrev) {
@@ -170,10 +158,7 @@ void F_InstanceActivateLayer(RValue& result, CInstance*, CInstance*, int argumen
 // deactivated one.
 void F_InstanceDeactivateLayer(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, 0.0);
-  if (argumentCount != 1) {
-    QJError("instance_deactivate_layer() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "instance_deactivate_layer() - wrong number of arguments")) return;
   CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) return;
   for (CLayerElementBase* e = layer->m_elements.m_pFirst; e != nullptr; e = e->m_pNext) {

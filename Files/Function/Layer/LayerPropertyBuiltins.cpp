@@ -141,10 +141,7 @@ void F_LayerGetVspeed(RValue& r, CInstance*, CInstance*, int n, RValue* a) {
 // Only UI layers have flex-panel nodes, and none exists yet.
 void F_LayerGetFlexpanelNode(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetUndefinedResult(result);
-  if (argumentCount != 1) {
-    QJError("layer_get_flexpanel_node() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_get_flexpanel_node() - wrong number of arguments")) return;
   QJGetString(arguments, 0);
 }
 
@@ -169,10 +166,7 @@ void F_LayerShader(RValue& result, CInstance*, CInstance*, int argumentCount, RV
 void F_LayerGetShader(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   FREE_RValue(&result);
   RValue_SetRef(&result, REFTYPE_SHADER, -1);
-  if (argumentCount != 1) {
-    QJError("layer_get_shader() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_get_shader() - wrong number of arguments")) return;
   CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) return;
   RValue_SetRef(&result, REFTYPE_SHADER, layer->m_shaderID);

@@ -40,10 +40,7 @@ CLayerElementBase* LoggedElement(CRoom* room, RValue* arguments, const char* nam
 
 void F_LayerGetAll(RValue& result, CInstance*, CInstance*, int argumentCount, RValue*) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 0) {
-    QJError("layer_get_all() - doesn't take any arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 0, "layer_get_all() - doesn't take any arguments")) return;
   CRoom* room = LayerTargetRoom();
   if (room == nullptr) return;
   RefDynamicArrayOfRValue* array = NewResultArray(result);
@@ -57,10 +54,7 @@ void F_LayerGetAll(RValue& result, CInstance*, CInstance*, int argumentCount, RV
 
 void F_LayerGetAllElements(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 1) {
-    QJError("layer_get_all_elements() - takes one argument");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_get_all_elements() - takes one argument")) return;
   CRoom* room = LayerTargetRoom();
   if (room == nullptr) return;
   CLayer* layer = LayerArgument(room, arguments, 0);
@@ -86,10 +80,7 @@ void F_LayerGetAllElements(RValue& result, CInstance*, CInstance*, int argumentC
 
 void F_LayerGetName(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 1) {
-    QJError("layer_get_name() - takes a layer name or ID");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_get_name() - takes a layer name or ID")) return;
   CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) {
     dbg_csol->Output("layer_get_name() - can't find specified layer\n");
@@ -100,10 +91,7 @@ void F_LayerGetName(RValue& result, CInstance*, CInstance*, int argumentCount, R
 
 void F_LayerDepth(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 2) {
-    QJError("layer_depth() - wrong number of parameters");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 2, "layer_depth() - wrong number of parameters")) return;
   CRoom* room = LayerTargetRoom();
   if (room == nullptr) return;
   CLayer* layer = LayerArgument(room, arguments, 0);
@@ -125,10 +113,7 @@ void F_LayerDepth(RValue& result, CInstance*, CInstance*, int argumentCount, RVa
 
 void F_LayerGetElementLayer(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 1) {
-    QJError("layer_get_element_layer() - takes a single parameter");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_get_element_layer() - takes a single parameter")) return;
   CLayerElementBase* element = LoggedElement(LayerTargetRoom(), arguments, "layer_get_element_layer");
   if (element == nullptr) return;
   if (element->m_pLayer == nullptr) {
@@ -140,20 +125,14 @@ void F_LayerGetElementLayer(RValue& result, CInstance*, CInstance*, int argument
 
 void F_LayerGetElementType(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 1) {
-    QJError("layer_get_element_type() - takes a single parameter");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_get_element_type() - takes a single parameter")) return;
   CLayerElementBase* element = LoggedElement(LayerTargetRoom(), arguments, "layer_get_element_type");
   if (element != nullptr) SetRealResult(result, element->m_type);
 }
 
 void F_LayerElementMove(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (argumentCount != 2) {
-    QJError("layer_element_move() - takes two parameters");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 2, "layer_element_move() - takes two parameters")) return;
   CRoom* room = LayerTargetRoom();
   CLayerElementBase* element = LoggedElement(room, arguments, "layer_element_move");
   if (element == nullptr) return;
@@ -166,10 +145,7 @@ void F_LayerElementMove(RValue& result, CInstance*, CInstance*, int argumentCoun
 }
 
 void F_LayerForceDrawDepth(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  if (argumentCount != 2) {
-    QJError("layer_force_draw_depth() - takes two parameters");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 2, "layer_force_draw_depth() - takes two parameters")) return;
   CLayerManager::m_ForceDepth = QJGetBool(arguments, 0);
   CLayerManager::SetForcedDepth(static_cast<float>(QJGetInt32(arguments, 1)));
 }
@@ -197,10 +173,7 @@ void F_LayerInstanceGetInstance(RValue& result, CInstance*, CInstance*, int argu
                                 RValue* arguments) {
   FREE_RValue(&result);
   RValue_SetRef(&result, REFTYPE_INSTANCE, kNoInstance);
-  if (argumentCount != 1) {
-    QJError("layer_instance_get_instance() - wrong number of arguments");
-    return;
-  }
+  if (!LayerCountIs(argumentCount, 1, "layer_instance_get_instance() - wrong number of arguments")) return;
   CLayerElementBase* element =
       LayerElementArgument(LayerTargetRoom(), arguments, 0, eLayerElementType_Instance);
   if (element != nullptr)

@@ -15,7 +15,9 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Room/RoomList.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
+#include "tests/Files/Code/ObjectTestSupport.h"
 #include "tests/Files/Code/ValueTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Room/LayerTestSupport.h"
 
 namespace layer_builtins_test {
@@ -97,30 +99,13 @@ class LayerBuiltinsTest : public layer_test::LayerTest {
   const RValue& Call(const char* name, std::vector<RValue> args = {}, RValue seed = Number(12345)) {
     for (const RValue& value : args) m_kept.push_back(value);
     m_kept.push_back(seed);
-    RValue& result = m_kept.back();
-    const int index = Function_FindBuiltin(name);
-    EXPECT_GE(index, 0) << name;
-    if (index < 0) return result;
-    RFunction* saved = g_pFunction;
-    g_pFunction = &the_functions[index];
-    try {
-      the_functions[index].f_routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    } catch (...) {
-      g_pFunction = saved;
-      throw;
-    }
-    g_pFunction = saved;
-    return result;
+    CallRegisteredInto(name, args, m_kept.back());
+    return m_kept.back();
   }
 
   // The script error the call raises, "" when none.
   std::string ErrorOf(const char* name, std::vector<RValue> args = {}) {
-    try {
-      Call(name, std::move(args));
-    } catch (const QJKZLException& exception) {
-      return exception.message();
-    }
-    return "";
+    return ScriptErrorOf([&] { Call(name, std::move(args)); });
   }
 
   double Real(const char* name, std::vector<RValue> args = {}) {
