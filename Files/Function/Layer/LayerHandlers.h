@@ -59,8 +59,40 @@ LAYER_HANDLER(F_LayerGetForcedDepth);
 LAYER_HANDLER(F_LayerGetType);
 LAYER_HANDLER(F_LayerInstanceGetInstance);
 
+// Sprite elements.
+LAYER_HANDLER(F_LayerSpriteGetId);
+LAYER_HANDLER(F_LayerSpriteExists);
+LAYER_HANDLER(F_LayerSpriteCreate);
+LAYER_HANDLER(F_LayerSpriteDestroy);
+LAYER_HANDLER(F_LayerSpriteChange);
+LAYER_HANDLER(F_LayerSpriteIndex);
+LAYER_HANDLER(F_LayerSpriteSpeed);
+LAYER_HANDLER(F_LayerSpriteXscale);
+LAYER_HANDLER(F_LayerSpriteYscale);
+LAYER_HANDLER(F_LayerSpriteAngle);
+LAYER_HANDLER(F_LayerSpriteBlend);
+LAYER_HANDLER(F_LayerSpriteAlpha);
+LAYER_HANDLER(F_LayerSpriteX);
+LAYER_HANDLER(F_LayerSpriteY);
+LAYER_HANDLER(F_LayerSpriteGetSprite);
+LAYER_HANDLER(F_LayerSpriteGetIndex);
+LAYER_HANDLER(F_LayerSpriteGetSpeed);
+LAYER_HANDLER(F_LayerSpriteGetXscale);
+LAYER_HANDLER(F_LayerSpriteGetYscale);
+LAYER_HANDLER(F_LayerSpriteGetAngle);
+LAYER_HANDLER(F_LayerSpriteGetBlend);
+LAYER_HANDLER(F_LayerSpriteGetAlpha);
+LAYER_HANDLER(F_LayerSpriteGetX);
+LAYER_HANDLER(F_LayerSpriteGetY);
+
 // Raises "<name> is not available yet": bound to the element, tilemap and
 // tile names until their handlers replace it (Function_Replace).
 LAYER_HANDLER(F_LayerNotAvailableYet);
 
 #undef LAYER_HANDLER
+
+class CLayerSpriteElement;
+// Sets a sprite element's image index: counted in keyframes, with the
+// matching head position, for a sprite driven by its sequence; as given
+// otherwise (the next step wraps it).
+void _SetLayerSpriteImageIndex(CLayerSpriteElement* element, float index);

@@ -37,10 +37,12 @@ TEST_F(LayerBuiltinsTest, EveryBuiltinSurvivesBadArgumentsAndTouchesOnlyItsTarge
   static const char* const kScenarioNames[] = {"wrong count", "no room",   "missing layer",
                                                "other tag",   "undefined", "template as target"};
   int checked = 0;
+  int names = 0;
   for (int index = 0; index < the_numb; ++index) {
     if (the_functions[index].f_routine == F_LayerNotAvailableYet) continue;
     const char* name = the_functions[index].f_name;
     const int count = the_functions[index].f_argnumb;
+    ++names;
     for (int scenario = 0; scenario < kScenarios; ++scenario) {
       SCOPED_TRACE(std::string(name) + ": " + kScenarioNames[scenario]);
       Run_Room = scenario == kNoRoom ? nullptr : Room();
@@ -78,7 +80,8 @@ TEST_F(LayerBuiltinsTest, EveryBuiltinSurvivesBadArgumentsAndTouchesOnlyItsTarge
       ++checked;
     }
   }
-  EXPECT_EQ(checked, 43 * kScenarios);
+  EXPECT_EQ(names, 43 + 24);
+  EXPECT_EQ(checked, names * kScenarios);
 }
 
 }  // namespace
