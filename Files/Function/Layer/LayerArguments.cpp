@@ -31,3 +31,9 @@ bool LayerCountIs(int argumentCount, int expected, const char* text) {
   QJError("%s", text);
   return false;
 }
+
+bool CountNamedIs(int argumentCount, int expected, const char* name) {
+  if (argumentCount == expected) return true;
+  QJError("%s() - wrong number of arguments", name);
+  return false;
+}

@@ -31,6 +31,9 @@ CLayerElementBase* LayerElementArgument(CRoom* room, RValue* arguments, int inde
 // False, after raising `text` as a script error, when the count differs.
 bool LayerCountIs(int argumentCount, int expected, const char* text);
 
+// The same with the text "<name>() - wrong number of arguments".
+bool CountNamedIs(int argumentCount, int expected, const char* name);
+
 inline RValue LayerHandle(int32_t id) {
   RValue value;
   RValue_SetRef(&value, REFTYPE_LAYER, id);

@@ -59,6 +59,35 @@ LAYER_HANDLER(F_LayerGetForcedDepth);
 LAYER_HANDLER(F_LayerGetType);
 LAYER_HANDLER(F_LayerInstanceGetInstance);
 
+// Background elements ("layer_background_change" is a second name of
+// F_LayerBackgroundSprite).
+LAYER_HANDLER(F_LayerBackgroundGetId);
+LAYER_HANDLER(F_LayerBackgroundExists);
+LAYER_HANDLER(F_LayerBackgroundCreate);
+LAYER_HANDLER(F_LayerBackgroundDestroy);
+LAYER_HANDLER(F_LayerBackgroundVisible);
+LAYER_HANDLER(F_LayerBackgroundHtiled);
+LAYER_HANDLER(F_LayerBackgroundVtiled);
+LAYER_HANDLER(F_LayerBackgroundXscale);
+LAYER_HANDLER(F_LayerBackgroundYscale);
+LAYER_HANDLER(F_LayerBackgroundStretch);
+LAYER_HANDLER(F_LayerBackgroundBlend);
+LAYER_HANDLER(F_LayerBackgroundAlpha);
+LAYER_HANDLER(F_LayerBackgroundIndex);
+LAYER_HANDLER(F_LayerBackgroundSpeed);
+LAYER_HANDLER(F_LayerBackgroundSprite);
+LAYER_HANDLER(F_LayerBackgroundGetVisible);
+LAYER_HANDLER(F_LayerBackgroundGetSprite);
+LAYER_HANDLER(F_LayerBackgroundGetHtiled);
+LAYER_HANDLER(F_LayerBackgroundGetVtiled);
+LAYER_HANDLER(F_LayerBackgroundGetXscale);
+LAYER_HANDLER(F_LayerBackgroundGetYscale);
+LAYER_HANDLER(F_LayerBackgroundGetStretch);
+LAYER_HANDLER(F_LayerBackgroundGetBlend);
+LAYER_HANDLER(F_LayerBackgroundGetAlpha);
+LAYER_HANDLER(F_LayerBackgroundGetIndex);
+LAYER_HANDLER(F_LayerBackgroundGetSpeed);
+
 // Sprite elements.
 LAYER_HANDLER(F_LayerSpriteGetId);
 LAYER_HANDLER(F_LayerSpriteExists);

@@ -19,10 +19,7 @@ namespace {
 CLayer* CheckedLayer(RValue& result, double initial, int argumentCount, RValue* arguments, int expected,
                      const char* name) {
   SetRealResult(result, initial);
-  if (argumentCount != expected) {
-    QJError("%s() - wrong number of arguments", name);
-    return nullptr;
-  }
+  if (!CountNamedIs(argumentCount, expected, name)) return nullptr;
   return LayerArgument(LayerTargetRoom(), arguments, 0);
 }
 
@@ -61,10 +58,7 @@ void SetScript(RValue& result, int argumentCount, RValue* arguments, const char*
 void GetScript(RValue& result, int argumentCount, RValue* arguments, const char* name, bool begin) {
   FREE_RValue(&result);
   RValue_SetRef(&result, REFTYPE_SCRIPT, -1);
-  if (argumentCount != 1) {
-    QJError("%s() - wrong number of arguments", name);
-    return;
-  }
+  if (!CountNamedIs(argumentCount, 1, name)) return;
   CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) return;
   FREE_RValue(&result);

@@ -15,12 +15,6 @@
 
 namespace {
 
-bool CountIs(int argumentCount, int expected, const char* name) {
-  if (argumentCount == expected) return true;
-  QJError("%s() - wrong number of arguments", name);
-  return false;
-}
-
 CLayerSpriteElement* SpriteElement(RValue* arguments) {
   CRoom* room = LayerTargetRoom();
   if (room == nullptr) return nullptr;
@@ -31,7 +25,7 @@ CLayerSpriteElement* SpriteElement(RValue* arguments) {
 void SetFloat(RValue& result, int argumentCount, RValue* arguments, const char* name,
               float CLayerSpriteElement::*field) {
   SetRealResult(result, -1.0);
-  if (!CountIs(argumentCount, 2, name)) return;
+  if (!CountNamedIs(argumentCount, 2, name)) return;
   if (CLayerSpriteElement* element = SpriteElement(arguments)) element->*field = QJGetFloat(arguments, 1);
 }
 
@@ -39,7 +33,7 @@ void SetFloat(RValue& result, int argumentCount, RValue* arguments, const char* 
 void GetFloat(RValue& result, int argumentCount, RValue* arguments, const char* name,
               float CLayerSpriteElement::*field, double missing) {
   SetRealResult(result, -1.0);
-  if (!CountIs(argumentCount, 1, name)) return;
+  if (!CountNamedIs(argumentCount, 1, name)) return;
   SetRealResult(result, missing);
   if (CLayerSpriteElement* element = SpriteElement(arguments)) SetRealResult(result, element->*field);
 }
@@ -76,7 +70,7 @@ SPRITE_FLOAT_GETTER(F_LayerSpriteGetY, "layer_sprite_get_y", m_y, 0.0)
 
 void F_LayerSpriteGetId(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (!CountIs(argumentCount, 2, "layer_sprite_get_id")) return;
+  if (!CountNamedIs(argumentCount, 2, "layer_sprite_get_id")) return;
   CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) return;
   const char* name = QJGetString(arguments, 1);
@@ -90,7 +84,7 @@ void F_LayerSpriteGetId(RValue& result, CInstance*, CInstance*, int argumentCoun
 
 void F_LayerSpriteExists(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, 0.0);
-  if (!CountIs(argumentCount, 2, "layer_sprite_exists")) return;
+  if (!CountNamedIs(argumentCount, 2, "layer_sprite_exists")) return;
   CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) return;
   CLayerElementBase* element = CLayerManager::GetElementFromID(layer, QJGetInt32(arguments, 1));
@@ -99,7 +93,7 @@ void F_LayerSpriteExists(RValue& result, CInstance*, CInstance*, int argumentCou
 
 void F_LayerSpriteCreate(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (!CountIs(argumentCount, 4, "layer_sprite_create")) return;
+  if (!CountNamedIs(argumentCount, 4, "layer_sprite_create")) return;
   CRoom* room = LayerTargetRoom();
   CLayer* layer = LayerArgument(room, arguments, 0);
   if (layer == nullptr) {
@@ -120,7 +114,7 @@ void F_LayerSpriteCreate(RValue& result, CInstance*, CInstance*, int argumentCou
 // Any element kind: the id alone names what goes.
 void F_LayerSpriteDestroy(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (!CountIs(argumentCount, 1, "layer_sprite_destroy")) return;
+  if (!CountNamedIs(argumentCount, 1, "layer_sprite_destroy")) return;
   CRoom* room = LayerTargetRoom();
   if (room == nullptr) return;
   CLayerManager::RemoveElement(room, QJGetInt32(arguments, 0), true, false);
@@ -128,34 +122,34 @@ void F_LayerSpriteDestroy(RValue& result, CInstance*, CInstance*, int argumentCo
 
 void F_LayerSpriteChange(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (!CountIs(argumentCount, 2, "layer_sprite_change")) return;
+  if (!CountNamedIs(argumentCount, 2, "layer_sprite_change")) return;
   if (CLayerSpriteElement* element = SpriteElement(arguments))
     element->m_spriteIndex = QJGetInt32(arguments, 1);
 }
 
 void F_LayerSpriteIndex(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, 0.0);
-  if (!CountIs(argumentCount, 2, "layer_sprite_index")) return;
+  if (!CountNamedIs(argumentCount, 2, "layer_sprite_index")) return;
   if (CLayerSpriteElement* element = SpriteElement(arguments))
     _SetLayerSpriteImageIndex(element, QJGetFloat(arguments, 1));
 }
 
 void F_LayerSpriteBlend(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (!CountIs(argumentCount, 2, "layer_sprite_blend")) return;
+  if (!CountNamedIs(argumentCount, 2, "layer_sprite_blend")) return;
   if (CLayerSpriteElement* element = SpriteElement(arguments))
     element->m_imageBlend = static_cast<uint32_t>(QJGetInt32(arguments, 1));
 }
 
 void F_LayerSpriteGetSprite(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (!CountIs(argumentCount, 1, "layer_sprite_get_sprite")) return;
+  if (!CountNamedIs(argumentCount, 1, "layer_sprite_get_sprite")) return;
   if (CLayerSpriteElement* element = SpriteElement(arguments)) SetRealResult(result, element->m_spriteIndex);
 }
 
 void F_LayerSpriteGetBlend(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetRealResult(result, -1.0);
-  if (!CountIs(argumentCount, 1, "layer_sprite_get_blend")) return;
+  if (!CountNamedIs(argumentCount, 1, "layer_sprite_get_blend")) return;
   SetRealResult(result, 0.0);
   if (CLayerSpriteElement* element = SpriteElement(arguments)) SetRealResult(result, element->m_imageBlend);
 }
