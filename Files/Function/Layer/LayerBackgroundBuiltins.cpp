@@ -26,16 +26,16 @@ CBackKZ2* Background(RValue* arguments) {
 // One family: the setter reads argument 1 with its reader, the getter
 // answers the field as a real and `missing` when there is no background.
 template <typename Field>
-void SetField(RValue& result, int argumentCount, RValue* arguments, const char* name, Field CBackKZ2::*field,
-              Field (*read)(RValue*, int)) {
+void SetBackgroundField(RValue& result, int argumentCount, RValue* arguments, const char* name,
+                        Field CBackKZ2::*field, Field (*read)(RValue*, int)) {
   SetRealResult(result, -1.0);
   if (!CountNamedIs(argumentCount, 2, name)) return;
   if (CBackKZ2* back = Background(arguments)) back->*field = read(arguments, 1);
 }
 
 template <typename Field>
-void GetField(RValue& result, int argumentCount, RValue* arguments, const char* name, Field CBackKZ2::*field,
-              double missing) {
+void GetBackgroundField(RValue& result, int argumentCount, RValue* arguments, const char* name,
+                        Field CBackKZ2::*field, double missing) {
   SetRealResult(result, -1.0);
   if (!CountNamedIs(argumentCount, 1, name)) return;
   SetRealResult(result, missing);
@@ -46,11 +46,11 @@ void GetField(RValue& result, int argumentCount, RValue* arguments, const char* 
 
 #define BACKGROUND_SETTER(handler, name, field, reader)                                \
   void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) { \
-    SetField(result, count, arguments, name, &CBackKZ2::field, reader);                \
+    SetBackgroundField(result, count, arguments, name, &CBackKZ2::field, reader);      \
   }
 #define BACKGROUND_GETTER(handler, name, field, missing)                               \
   void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) { \
-    GetField(result, count, arguments, name, &CBackKZ2::field, missing);               \
+    GetBackgroundField(result, count, arguments, name, &CBackKZ2::field, missing);     \
   }
 
 BACKGROUND_SETTER(F_LayerBackgroundVisible, "layer_background_visible", visible, QJGetBool)

@@ -114,6 +114,29 @@ LAYER_HANDLER(F_LayerSpriteGetAlpha);
 LAYER_HANDLER(F_LayerSpriteGetX);
 LAYER_HANDLER(F_LayerSpriteGetY);
 
+// Legacy tile elements.
+LAYER_HANDLER(F_LayerTileExists);
+LAYER_HANDLER(F_LayerTileCreate);
+LAYER_HANDLER(F_LayerTileDestroy);
+LAYER_HANDLER(F_LayerTileChange);
+LAYER_HANDLER(F_LayerTileXscale);
+LAYER_HANDLER(F_LayerTileYscale);
+LAYER_HANDLER(F_LayerTileBlend);
+LAYER_HANDLER(F_LayerTileAlpha);
+LAYER_HANDLER(F_LayerTileX);
+LAYER_HANDLER(F_LayerTileY);
+LAYER_HANDLER(F_LayerTileRegion);
+LAYER_HANDLER(F_LayerTileVisible);
+LAYER_HANDLER(F_LayerTileGetSprite);
+LAYER_HANDLER(F_LayerTileGetXscale);
+LAYER_HANDLER(F_LayerTileGetYscale);
+LAYER_HANDLER(F_LayerTileGetBlend);
+LAYER_HANDLER(F_LayerTileGetAlpha);
+LAYER_HANDLER(F_LayerTileGetX);
+LAYER_HANDLER(F_LayerTileGetY);
+LAYER_HANDLER(F_LayerTileGetRegion);
+LAYER_HANDLER(F_LayerTileGetVisible);
+
 // Raises "<name> is not available yet": bound to the element, tilemap and
 // tile names until their handlers replace it (Function_Replace).
 LAYER_HANDLER(F_LayerNotAvailableYet);

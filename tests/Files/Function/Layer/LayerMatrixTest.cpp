@@ -80,7 +80,7 @@ TEST_F(LayerBuiltinsTest, EveryBuiltinSurvivesBadArgumentsAndTouchesOnlyItsTarge
       ++checked;
     }
   }
-  EXPECT_EQ(names, 43 + 24 + 27);
+  EXPECT_EQ(names, 43 + 24 + 27 + 21);
   EXPECT_EQ(checked, names * kScenarios);
 }
 

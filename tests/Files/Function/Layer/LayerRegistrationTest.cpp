@@ -9,8 +9,7 @@ TEST_F(LayerBuiltinsTest, RegistersTheGroupInOrderWithItsCounts) {
 }
 
 TEST_F(LayerBuiltinsTest, NamesOfUnbuiltFamiliesRaiseNotAvailableYet) {
-  for (const char* name : {"tilemap_get", "tileset_get_uvs", "layer_tile_exists", "layer_sequence_create",
-                           "layer_text_get_id"}) {
+  for (const char* name : {"tilemap_get", "tileset_get_uvs", "layer_sequence_create", "layer_text_get_id"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf(name, {Number(0)}), std::string(name) + " is not available yet");
   }
