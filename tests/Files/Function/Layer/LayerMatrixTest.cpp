@@ -26,16 +26,29 @@ std::string Signature(const CRoom* room) {
 TEST_F(LayerBuiltinsTest, EveryBuiltinSurvivesBadArgumentsAndTouchesOnlyItsTargetRoom) {
   const int target = Template();
   const int bystander = Template();
+  int sprite = -1;  // of the running room: an element of another kind for most
   for (CRoom* room : {Room(), Room_Data(target), Room_Data(bystander)}) {
     CLayer* layer = Ops::AddLayer(room, 0, "l");
-    Ops::AddNewElement(room, layer, Ops::GetNewSpriteElement(), false);
+    const int id = Ops::AddNewElement(room, layer, Ops::GetNewSpriteElement(), false);
+    if (room == Room()) sprite = id;
   }
   Ops::AddInstanceToLayer(Room(), Ops::GetLayerFromName(Room(), "l"), Live(instance_test::kPlain, 100001), 0);
   const std::string bystanderBefore = Signature(Room_Data(bystander));
 
-  enum Scenario { kWrongCount, kNoRoom, kMissingLayer, kOtherTag, kUndefined, kTemplate, kScenarios };
-  static const char* const kScenarioNames[] = {"wrong count", "no room",   "missing layer",
-                                               "other tag",   "undefined", "template as target"};
+  enum Scenario {
+    kWrongCount,
+    kNoRoom,
+    kMissingLayer,
+    kMissingElement,
+    kOtherKind,
+    kOtherTag,
+    kUndefined,
+    kTemplate,
+    kScenarios
+  };
+  static const char* const kScenarioNames[] = {"wrong count",     "no room",           "missing layer",
+                                               "missing element", "other kind",        "other tag",
+                                               "undefined",       "template as target"};
   int checked = 0;
   int names = 0;
   for (int index = 0; index < the_numb; ++index) {
@@ -60,6 +73,12 @@ TEST_F(LayerBuiltinsTest, EveryBuiltinSurvivesBadArgumentsAndTouchesOnlyItsTarge
         switch (scenario) {
           case kMissingLayer:
             args.push_back(Str("nope"));
+            break;
+          case kMissingElement:
+            args.push_back(Number(999));
+            break;
+          case kOtherKind:
+            args.push_back(Number(sprite));
             break;
           case kOtherTag:
             args.push_back(Ref(REFTYPE_SPRITE, 0));
