@@ -8,6 +8,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Function/Layer/LayerArguments.h"
+#include "Files/Function/Layer/LayerElementFields.h"
 #include "Files/Function/Layer/LayerHandlers.h"
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
@@ -23,34 +24,15 @@ CBackKZ2* Background(RValue* arguments) {
   return element != nullptr ? element->m_pBackground : nullptr;
 }
 
-// One family: the setter reads argument 1 with its reader, the getter
-// answers the field as a real and `missing` when there is no background.
-template <typename Field>
-void SetBackgroundField(RValue& result, int argumentCount, RValue* arguments, const char* name,
-                        Field CBackKZ2::*field, Field (*read)(RValue*, int)) {
-  SetRealResult(result, -1.0);
-  if (!CountNamedIs(argumentCount, 2, name)) return;
-  if (CBackKZ2* back = Background(arguments)) back->*field = read(arguments, 1);
-}
-
-template <typename Field>
-void GetBackgroundField(RValue& result, int argumentCount, RValue* arguments, const char* name,
-                        Field CBackKZ2::*field, double missing) {
-  SetRealResult(result, -1.0);
-  if (!CountNamedIs(argumentCount, 1, name)) return;
-  SetRealResult(result, missing);
-  if (CBackKZ2* back = Background(arguments)) SetRealResult(result, static_cast<double>(back->*field));
-}
-
 }  // namespace
 
-#define BACKGROUND_SETTER(handler, name, field, reader)                                \
-  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) { \
-    SetBackgroundField(result, count, arguments, name, &CBackKZ2::field, reader);      \
+#define BACKGROUND_SETTER(handler, name, field, reader)                                                 \
+  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {                  \
+    SetRecordField(result, count, arguments, CountNamedIs, name, Background, &CBackKZ2::field, reader); \
   }
-#define BACKGROUND_GETTER(handler, name, field, missing)                               \
-  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) { \
-    GetBackgroundField(result, count, arguments, name, &CBackKZ2::field, missing);     \
+#define BACKGROUND_GETTER(handler, name, field, missing)                                                 \
+  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {                   \
+    GetRecordField(result, count, arguments, CountNamedIs, name, Background, &CBackKZ2::field, missing); \
   }
 
 BACKGROUND_SETTER(F_LayerBackgroundVisible, "layer_background_visible", visible, QJGetBool)

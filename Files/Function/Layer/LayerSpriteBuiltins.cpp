@@ -7,6 +7,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Function/Layer/LayerArguments.h"
+#include "Files/Function/Layer/LayerElementFields.h"
 #include "Files/Function/Layer/LayerHandlers.h"
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
@@ -22,31 +23,17 @@ CLayerSpriteElement* SpriteElement(RValue* arguments) {
       LayerElementArgument(room, arguments, 0, eLayerElementType_Sprite));
 }
 
-void SetFloat(RValue& result, int argumentCount, RValue* arguments, const char* name,
-              float CLayerSpriteElement::*field) {
-  SetRealResult(result, -1.0);
-  if (!CountNamedIs(argumentCount, 2, name)) return;
-  if (CLayerSpriteElement* element = SpriteElement(arguments)) element->*field = QJGetFloat(arguments, 1);
-}
-
-// -1 until the count is right, then the answer for a missing element.
-void GetFloat(RValue& result, int argumentCount, RValue* arguments, const char* name,
-              float CLayerSpriteElement::*field, double missing) {
-  SetRealResult(result, -1.0);
-  if (!CountNamedIs(argumentCount, 1, name)) return;
-  SetRealResult(result, missing);
-  if (CLayerSpriteElement* element = SpriteElement(arguments)) SetRealResult(result, element->*field);
-}
-
 }  // namespace
 
-#define SPRITE_FLOAT_SETTER(handler, name, field)                                      \
-  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) { \
-    SetFloat(result, count, arguments, name, &CLayerSpriteElement::field);             \
+#define SPRITE_FLOAT_SETTER(handler, name, field)                                                            \
+  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {                       \
+    SetRecordField(result, count, arguments, CountNamedIs, name, SpriteElement, &CLayerSpriteElement::field, \
+                   QJGetFloat);                                                                              \
   }
-#define SPRITE_FLOAT_GETTER(handler, name, field, missing)                             \
-  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) { \
-    GetFloat(result, count, arguments, name, &CLayerSpriteElement::field, missing);    \
+#define SPRITE_FLOAT_GETTER(handler, name, field, missing)                                                   \
+  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {                       \
+    GetRecordField(result, count, arguments, CountNamedIs, name, SpriteElement, &CLayerSpriteElement::field, \
+                   missing);                                                                                 \
   }
 
 SPRITE_FLOAT_SETTER(F_LayerSpriteSpeed, "layer_sprite_speed", m_imageSpeed)

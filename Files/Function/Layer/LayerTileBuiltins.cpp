@@ -7,6 +7,7 @@
 #include "Files/Function/Common/ArrayResults.h"
 #include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Function/Layer/LayerArguments.h"
+#include "Files/Function/Layer/LayerElementFields.h"
 #include "Files/Function/Layer/LayerHandlers.h"
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
@@ -30,36 +31,19 @@ CLayerTileElement* Tile(RValue* arguments) {
 
 bool ReadVisible(RValue* arguments, int index) { return QJGetFloat(arguments, index) != 0.0f; }
 
-template <typename Field>
-void SetTileField(RValue& result, int argumentCount, RValue* arguments, const char* name,
-                  Field CLayerTileElement::*field, Field (*read)(RValue*, int)) {
-  SetRealResult(result, -1.0);
-  if (!QuotedCountIs(argumentCount, 2, name)) return;
-  if (CLayerTileElement* tile = Tile(arguments)) tile->*field = read(arguments, 1);
-}
-
-template <typename Field>
-void GetTileField(RValue& result, int argumentCount, RValue* arguments, const char* name,
-                  Field CLayerTileElement::*field, double missing) {
-  SetRealResult(result, -1.0);
-  if (!QuotedCountIs(argumentCount, 1, name)) return;
-  SetRealResult(result, missing);
-  if (CLayerTileElement* tile = Tile(arguments)) SetRealResult(result, static_cast<double>(tile->*field));
-}
-
 uint32_t ReadColour(RValue* arguments, int index) {
   return static_cast<uint32_t>(QJGetInt32(arguments, index));
 }
 
 }  // namespace
 
-#define TILE_SETTER(handler, name, field, reader)                                      \
-  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) { \
-    SetTileField(result, count, arguments, name, &CLayerTileElement::field, reader);   \
+#define TILE_SETTER(handler, name, field, reader)                                                           \
+  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {                      \
+    SetRecordField(result, count, arguments, QuotedCountIs, name, Tile, &CLayerTileElement::field, reader); \
   }
-#define TILE_GETTER(handler, name, field, missing)                                     \
-  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) { \
-    GetTileField(result, count, arguments, name, &CLayerTileElement::field, missing);  \
+#define TILE_GETTER(handler, name, field, missing)                                                           \
+  void handler(RValue& result, CInstance*, CInstance*, int count, RValue* arguments) {                       \
+    GetRecordField(result, count, arguments, QuotedCountIs, name, Tile, &CLayerTileElement::field, missing); \
   }
 
 TILE_SETTER(F_LayerTileChange, "layer_tile_change", m_index, QJGetInt32)
