@@ -33,6 +33,11 @@ uint32_t* DuplicateTiles(const CLayerTilemapElement* source) {
 
 }  // namespace
 
+void CLayerManager::OwnTilemapCells(CLayerTilemapElement* element) {
+  if (element == nullptr || element->m_pTiles == nullptr || !MemoryInWad(element->m_pTiles)) return;
+  element->m_pTiles = DuplicateTiles(element);
+}
+
 CLayerElementBase* CLayerManager::CopyElement(const CLayerElementBase* source) {
   CLayerElementBase* copy = nullptr;
   switch (source->m_type) {

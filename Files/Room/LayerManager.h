@@ -89,6 +89,9 @@ class CLayerManager {
   // Makes dest's layers copies of src's, without run-time sides; tile data
   // lying encoded in the data file becomes an owned array of words.
   static void DuplicateRoomLayers(CRoom* dest, CRoom* src);
+  // A tilemap whose cells still lie encoded in the data file gets them
+  // decoded into words of its own; other tilemaps are left alone.
+  static void OwnTilemapCells(CLayerTilemapElement* element);
   // Room start: binds instance elements, builds the other elements' run-time
   // sides, places every live instance and drops instance elements left
   // without an instance.
@@ -131,7 +134,15 @@ class CLayerManager {
   static CInstance* GetScriptInstance();
   // Lets the shared instance go (room end, tests).
   static void ForgetScriptInstance();
+  // The room the layer built-ins act on: -1 the current room.
   static int m_nTargetRoom;
+  // The current room for -1; else the runtime room of that index when it
+  // exists and is persistent, else that room's template (changed in place,
+  // seen when the room is next entered), else the current room. May be null.
+  static CRoom* GetTargetRoomObj();
+  // Registers the layer, tilemap and tile built-ins (the function library
+  // defines it).
+  static void InitLayerFunctions();
   static uint32_t m_TiledataMask;
 
  private:

@@ -6,6 +6,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerEffectInfo.h"
+#include "Files/Room/LayerGCProxy.h"
 #include "Files/Room/LayerManager.h"
 
 namespace {
@@ -147,6 +148,7 @@ void CLayerManager::DestroyLayer(CRoom* room, CLayer* layer) {
   FREE_RValue(&layer->m_beginScript);
   FREE_RValue(&layer->m_endScript);
   FREE_RValue(&layer->m_effect);
+  if (layer->m_pGCProxy != nullptr) layer->m_pGCProxy->Detach();
   m_LayerPool.Give(layer);
 }
 

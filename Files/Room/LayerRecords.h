@@ -11,6 +11,7 @@
 class CInstance;
 class CLayerElementBase;
 struct CLayerEffectInfo;
+class Layer_GCProxy;
 
 enum eLayerElementType : int32_t {
   eLayerElementType_Undefined = 0,
@@ -40,6 +41,11 @@ enum : int32_t { kLayerTypeRoom = 1, kLayerTypeUIView = 2, kLayerTypeUIGui = 4 }
 class CLayer {
  public:
   bool IsGuiLayer() const { return m_layerType != kLayerTypeRoom; }
+  // Store a begin or end script: a script index, a script reference or a
+  // method; anything else raises "<built-in> :: invalid script reference"
+  // and stores nothing (false). The first method gives the layer its proxy.
+  bool SetBeginScript(const RValue* value);
+  bool SetEndScript(const RValue* value);
 
   int32_t m_id = -1;
   int32_t m_depth = 0;
@@ -62,6 +68,9 @@ class CLayer {
   RValue m_endScript = LayerScriptNone();
   RValue m_effect = {{0}, 0, VALUE_UNDEFINED};
   CLayerEffectInfo* m_pInitialEffectInfo = nullptr;  // owned; null: no effect described
+  // Made when a script value first is a method; it keeps the three values
+  // above alive for the collector and is detached when the layer goes.
+  Layer_GCProxy* m_pGCProxy = nullptr;
   LinkedList<CLayerElementBase> m_elements;
   CLayer* m_pNext = nullptr;
   CLayer* m_pPrev = nullptr;

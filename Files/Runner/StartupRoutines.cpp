@@ -38,6 +38,7 @@
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/OpenGL/GLContext.h"
+#include "Files/Room/LayerManager.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Run/HighScore.h"
 #include "Files/Run/JobManager.h"
@@ -94,7 +95,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Quja..",
      {{"InitQujaFunctions", InitQujaFunctionsWithReleaseSwitch},
       {"InitMetroFunctions", InitMetroFunctions},
-      {"CLayerManager::InitLayerFunctions", nullptr}}},
+      {"CLayerManager::InitLayerFunctions", CLayerManager::InitLayerFunctions}}},
     {"Multiplayer..",
      {{"Rollback::InitMultiplayerFunctions", nullptr}, {"Wallpaper::InitWallpaperFunctions", nullptr}}},
 };

@@ -227,3 +227,8 @@ bool Sprite_SequenceFramePosition(CSprite* sprite, float imageIndex, float* posi
   if (sprite == nullptr || sprite->i_sequence == nullptr) return false;
   return Sequence_SpriteFramePosition(sprite->i_sequence, imageIndex, position);
 }
+
+int Sprite_SequenceKeyframeCount(CSprite* sprite) {
+  if (sprite == nullptr || sprite->i_sequence == nullptr) return 0;
+  return Sequence_SpriteFrameKeyframeCount(sprite->i_sequence);
+}

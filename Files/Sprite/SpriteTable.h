@@ -55,3 +55,6 @@ void FINALIZE_Sprite_Class();
 // The image position of the sprite's own sequence for an image index; false
 // when the sprite carries no sequence with a sprite-frames track.
 bool Sprite_SequenceFramePosition(CSprite* sprite, float imageIndex, float* position);
+// The keyframes of the sprite's sequence's sprite-frames track; 0 for a null
+// sprite or one without.
+int Sprite_SequenceKeyframeCount(CSprite* sprite);

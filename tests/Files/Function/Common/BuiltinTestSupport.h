@@ -27,14 +27,11 @@ inline RValue Text(const char* text) {
 }
 
 // Calls the registered built-in `name` as the registry does (the current
-// function set for its messages) and returns its result, which the caller
-// releases.
-inline RValue CallRegistered(const char* name, std::vector<RValue>& args) {
+// function set for its messages), writing into `result` as it was given.
+inline void CallRegisteredInto(const char* name, std::vector<RValue>& args, RValue& result) {
   const int index = Function_FindBuiltin(name);
   EXPECT_GE(index, 0) << name;
-  RValue result;
-  RValue_SetUndefined(&result);
-  if (index < 0) return result;
+  if (index < 0) return;
   RFunction* saved = g_pFunction;
   g_pFunction = &the_functions[index];
   try {
@@ -44,6 +41,13 @@ inline RValue CallRegistered(const char* name, std::vector<RValue>& args) {
     throw;
   }
   g_pFunction = saved;
+}
+
+// The same from an undefined result, returned for the caller to release.
+inline RValue CallRegistered(const char* name, std::vector<RValue>& args) {
+  RValue result;
+  RValue_SetUndefined(&result);
+  CallRegisteredInto(name, args, result);
   return result;
 }
 
