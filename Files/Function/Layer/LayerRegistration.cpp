@@ -4,6 +4,8 @@
 // them re-bind their names with Function_Replace after this runs.
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Layer/LayerHandlers.h"
+#include "Files/Function/Layer/TilemapBuiltins.h"
+#include "Files/Function/Layer/TilesetBuiltins.h"
 #include "Files/Room/LayerManager.h"
 
 namespace {
@@ -250,4 +252,6 @@ constexpr LayerEntry kLayerEntries[] = {
 void CLayerManager::InitLayerFunctions() {
   for (const LayerEntry& entry : kLayerEntries)
     Function_Add(entry.name, entry.routine, entry.argumentCount, true);
+  InstallTilemapFunctions();
+  InstallTilesetFunctions();
 }

@@ -8,8 +8,15 @@ TEST_F(LayerBuiltinsTest, RegistersTheGroupInOrderWithItsCounts) {
   EXPECT_EQ(RegisteredNames(), ReadNameList("layer_names.txt"));
 }
 
+TEST_F(LayerBuiltinsTest, TheTilemapAndTilesetFamiliesAreBoundByTheGroup) {
+  for (const char* name : {"tilemap_get", "tileset_get_uvs", "tile_set_index", "tileset_get_info"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ErrorOf(name, {Number(0)}).find("is not available yet"), std::string::npos);
+  }
+}
+
 TEST_F(LayerBuiltinsTest, NamesOfUnbuiltFamiliesRaiseNotAvailableYet) {
-  for (const char* name : {"tilemap_get", "tileset_get_uvs", "layer_sequence_create", "layer_text_get_id"}) {
+  for (const char* name : {"layer_sequence_create", "layer_text_get_id"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf(name, {Number(0)}), std::string(name) + " is not available yet");
   }

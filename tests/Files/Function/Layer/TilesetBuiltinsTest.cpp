@@ -1,7 +1,7 @@
 // tileset_get_name and tileset_get_info over tilesets read from a BGND chunk.
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
-#include "Files/Function/Resource/TilesetBuiltins.h"
+#include "Files/Function/Layer/TilesetBuiltins.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Tileset/TilesetTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Files/Function/Resource/TilesetBuiltins.h"
+#include "Files/Function/Layer/TilesetBuiltins.h"
 
 #include <algorithm>
 #include <string>

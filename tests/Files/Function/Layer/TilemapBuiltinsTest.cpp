@@ -2,8 +2,8 @@
 // and by pixel, resizing, empty maps, the tile-index test and the masks.
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Function/Quja/TilemapBuiltins.h"
-#include "Files/Function/Resource/TilesetBuiltins.h"
+#include "Files/Function/Layer/TilemapBuiltins.h"
+#include "Files/Function/Layer/TilesetBuiltins.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Function/Game/TilemapFixture.h"
 #include "tests/common/ConsoleCapture.h"

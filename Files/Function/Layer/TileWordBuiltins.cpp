@@ -5,7 +5,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinResult.h"
-#include "Files/Function/Quja/TilemapBuiltins.h"
+#include "Files/Function/Layer/TilemapBuiltins.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/TileData.h"
 

@@ -1,4 +1,4 @@
-#include "Files/Function/Quja/TilemapBuiltins.h"
+#include "Files/Function/Layer/TilemapBuiltins.h"
 
 #include <algorithm>
 #include <cmath>
