@@ -9,9 +9,9 @@ struct RValue;
 // Registers the sixteen room and game names in their order; run from the
 // "Game.." group entry (the names that go before them join it later).
 void InitGameFunctions();
-// Registers "screen_save", "screen_save_part", "draw_getpixel" and
-// "draw_getpixel_ext"; run from the "Graphic.." group entry.
-void InitScreenCaptureFunctions();
+// Binds the handlers of "screen_save", "screen_save_part", "draw_getpixel"
+// and "draw_getpixel_ext", which InitGraphicFunctions has registered.
+void InstallScreenCaptureFunctions();
 
 void QJKZL_room_goto_previous();
 void QJKZL_room_goto_next();

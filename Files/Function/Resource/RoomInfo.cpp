@@ -6,6 +6,7 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/RefArray.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Function/Common/ArrayResults.h"

@@ -1,0 +1,33 @@
+// The families of the graphics group, each in its own file, and what they
+// share: the handler the names of unbuilt families hold, padding to the
+// arguments a handler reads, and binding both spellings of a name. Each
+// Install function binds its handlers to names InitGraphicFunctions has
+// already registered.
+#pragma once
+
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/PaddedArguments.h"
+
+// Raises "<name> is not available yet" with the name it was called by.
+void F_GraphicNotAvailableYet(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                              RValue* arguments);
+
+// The registry does not hold callers to the registered count: the handler
+// sees N arguments, missing ones undefined, and the count it was called with.
+template <int N, TRoutine Handler>
+void Padded(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments) {
+  PaddedArguments<N> padded(argumentCount, arguments);
+  Handler(result, self, other, argumentCount, padded);
+}
+
+// The "color" and "colour" names of one built-in share its handler.
+inline void ReplaceBothSpellings(const char* color, const char* colour, TRoutine routine) {
+  Function_Replace(color, routine);
+  Function_Replace(colour, routine);
+}
+
+void InstallColourFunctions();       // ColourBuiltins.cpp
+void InstallPrimitiveFunctions();    // PrimitiveBuiltins.cpp
+void InstallTextureInfoFunctions();  // TextureInfoBuiltins.cpp
+void InstallTextFunctions();         // TextBuiltins.cpp
+void InstallSpriteDrawFunctions();   // SpriteDrawBuiltins.cpp
