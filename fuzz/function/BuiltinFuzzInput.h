@@ -89,14 +89,14 @@ inline QJRValue Argument(Input& input, int depth) {
 }
 
 // One fuzz input: a byte choosing the built-in among targets, a byte giving
-// the argument count, then the arguments makeArgument reads. Script errors
-// are answers; what the call made is swept afterwards.
+// the argument count (0 to maxCount), then the arguments makeArgument reads.
+// Script errors are answers; what the call made is swept afterwards.
 template <typename MakeArgument>
 void CallBuiltinWithInput(const std::vector<int>& targets, const uint8_t* data, size_t size,
-                          MakeArgument makeArgument) {
+                          MakeArgument makeArgument, int maxCount = 5) {
   Input input(data, size);
   const int index = targets[input.Byte() % targets.size()];
-  const int count = input.Byte() % 6;
+  const int count = input.Byte() % (maxCount + 1);
   {
     std::vector<QJRValue> arguments;
     for (int i = 0; i < count; ++i) arguments.push_back(makeArgument(input));
