@@ -32,8 +32,8 @@ struct Corners {
   uint32_t c[4];
   float alpha;
   Corners(RValue* arguments, int first) {
-    for (int i = 0; i < 4; ++i) c[i] = static_cast<uint32_t>(QJGetInt32(arguments, first + i));
-    alpha = QJGetFloat(arguments, first + 4);
+    for (int i = 0; i < 4; ++i) c[i] = static_cast<uint32_t>(Int32Argument(arguments, first + i));
+    alpha = FloatArgument(arguments, first + 4);
   }
 };
 
@@ -48,7 +48,7 @@ void F_DrawGetFont(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_DrawSetHAlign(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  GR_Text_Set_HAlign(QJGetInt32(arguments, 0));
+  GR_Text_Set_HAlign(Int32Argument(arguments, 0));
 }
 
 void F_DrawGetHAlign(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -56,7 +56,7 @@ void F_DrawGetHAlign(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_DrawSetVAlign(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  GR_Text_Set_VAlign(QJGetInt32(arguments, 0));
+  GR_Text_Set_VAlign(Int32Argument(arguments, 0));
 }
 
 void F_DrawGetVAlign(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -85,53 +85,54 @@ void F_StringHeightExt(RValue& result, CInstance*, CInstance*, int, RValue* argu
 
 void F_DrawText(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
-  const float x = QJGetFloat(arguments, 0);
-  GR_Text_Draw(x, QJGetFloat(arguments, 1), text, kFontDefault, kFontDefault);
+  const float x = FloatArgument(arguments, 0);
+  GR_Text_Draw(x, FloatArgument(arguments, 1), text, kFontDefault, kFontDefault);
 }
 
 void F_DrawTextExt(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
-  const float x = QJGetFloat(arguments, 0);
-  const float y = QJGetFloat(arguments, 1);
-  const int sep = QJGetInt32(arguments, 3);
-  GR_Text_Draw(x, y, text, sep, QJGetInt32(arguments, 4));
+  const float x = FloatArgument(arguments, 0);
+  const float y = FloatArgument(arguments, 1);
+  const int sep = Int32Argument(arguments, 3);
+  GR_Text_Draw(x, y, text, sep, Int32Argument(arguments, 4));
 }
 
 void F_DrawTextTransformed(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
-  const float x = QJGetFloat(arguments, 0);
-  const float y = QJGetFloat(arguments, 1);
-  const float xscale = QJGetFloat(arguments, 3);
-  const float yscale = QJGetFloat(arguments, 4);
-  GR_Text_Draw_Transformed(x, y, text, kFontDefault, kFontDefault, xscale, yscale, QJGetFloat(arguments, 5));
+  const float x = FloatArgument(arguments, 0);
+  const float y = FloatArgument(arguments, 1);
+  const float xscale = FloatArgument(arguments, 3);
+  const float yscale = FloatArgument(arguments, 4);
+  GR_Text_Draw_Transformed(x, y, text, kFontDefault, kFontDefault, xscale, yscale,
+                           FloatArgument(arguments, 5));
 }
 
 void F_DrawTextExtTransformed(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
-  const float x = QJGetFloat(arguments, 0);
-  const float y = QJGetFloat(arguments, 1);
-  const int sep = QJGetInt32(arguments, 3);
-  const int w = QJGetInt32(arguments, 4);
-  const float xscale = QJGetFloat(arguments, 5);
-  const float yscale = QJGetFloat(arguments, 6);
-  GR_Text_Draw_Transformed(x, y, text, sep, w, xscale, yscale, QJGetFloat(arguments, 7));
+  const float x = FloatArgument(arguments, 0);
+  const float y = FloatArgument(arguments, 1);
+  const int sep = Int32Argument(arguments, 3);
+  const int w = Int32Argument(arguments, 4);
+  const float xscale = FloatArgument(arguments, 5);
+  const float yscale = FloatArgument(arguments, 6);
+  GR_Text_Draw_Transformed(x, y, text, sep, w, xscale, yscale, FloatArgument(arguments, 7));
 }
 
 void F_DrawTextColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
-  const float x = QJGetFloat(arguments, 0);
-  const float y = QJGetFloat(arguments, 1);
+  const float x = FloatArgument(arguments, 0);
+  const float y = FloatArgument(arguments, 1);
   const Corners k(arguments, 3);
   GR_Text_Draw_Color(x, y, text, kFontDefault, kFontDefault, k.c[0], k.c[1], k.c[2], k.c[3], k.alpha);
 }
 
 void F_DrawTextTransformedColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
-  const float x = QJGetFloat(arguments, 0);
-  const float y = QJGetFloat(arguments, 1);
-  const float xscale = QJGetFloat(arguments, 3);
-  const float yscale = QJGetFloat(arguments, 4);
-  const float angle = QJGetFloat(arguments, 5);
+  const float x = FloatArgument(arguments, 0);
+  const float y = FloatArgument(arguments, 1);
+  const float xscale = FloatArgument(arguments, 3);
+  const float yscale = FloatArgument(arguments, 4);
+  const float angle = FloatArgument(arguments, 5);
   const Corners k(arguments, 6);
   GR_Text_Draw_Transformed_Color(x, y, text, kFontDefault, kFontDefault, xscale, yscale, angle, k.c[0],
                                  k.c[1], k.c[2], k.c[3], k.alpha);
@@ -139,23 +140,23 @@ void F_DrawTextTransformedColor(RValue&, CInstance*, CInstance*, int, RValue* ar
 
 void F_DrawTextExtColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
-  const float x = QJGetFloat(arguments, 0);
-  const float y = QJGetFloat(arguments, 1);
-  const int sep = QJGetInt32(arguments, 3);
-  const int w = QJGetInt32(arguments, 4);
+  const float x = FloatArgument(arguments, 0);
+  const float y = FloatArgument(arguments, 1);
+  const int sep = Int32Argument(arguments, 3);
+  const int w = Int32Argument(arguments, 4);
   const Corners k(arguments, 5);
   GR_Text_Draw_Color(x, y, text, sep, w, k.c[0], k.c[1], k.c[2], k.c[3], k.alpha);
 }
 
 void F_DrawTextExtTransformedColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
-  const float x = QJGetFloat(arguments, 0);
-  const float y = QJGetFloat(arguments, 1);
-  const int sep = QJGetInt32(arguments, 3);
-  const int w = QJGetInt32(arguments, 4);
-  const float xscale = QJGetFloat(arguments, 5);
-  const float yscale = QJGetFloat(arguments, 6);
-  const float angle = QJGetFloat(arguments, 7);
+  const float x = FloatArgument(arguments, 0);
+  const float y = FloatArgument(arguments, 1);
+  const int sep = Int32Argument(arguments, 3);
+  const int w = Int32Argument(arguments, 4);
+  const float xscale = FloatArgument(arguments, 5);
+  const float yscale = FloatArgument(arguments, 6);
+  const float angle = FloatArgument(arguments, 7);
   const Corners k(arguments, 8);
   GR_Text_Draw_Transformed_Color(x, y, text, sep, w, xscale, yscale, angle, k.c[0], k.c[1], k.c[2], k.c[3],
                                  k.alpha);
