@@ -9,6 +9,7 @@
 // per argument a kind byte and its payload.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ std::vector<int> Targets() {
   InitGraphicFunctions();
   Sprite_Init();
   Sprite_AddEmpty();
+  // Freed before exit, or the leak check counts the sprite.
+  std::atexit(FINALIZE_Sprite_Main);
   std::vector<int> targets;
   for (int i = 0; i < the_numb; ++i)
     if (Wanted(the_functions[i].f_name)) targets.push_back(i);

@@ -138,6 +138,7 @@ void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int, RValue* argu
                              corners[1], corners[2], corners[3], FloatArgument(arguments, 15));
 }
 
+template <bool kExt>
 void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
   const Target target = ReadTarget(self, arguments);
   CSprite* sprite = RenderableSprite(target);
@@ -145,18 +146,13 @@ void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int, RValue* ar
   WarnSkeleton(sprite);
   float f[4];
   for (int i = 0; i < 4; ++i) f[i] = FloatArgument(arguments, 2 + i);
-  sprite->DrawStretched(target.subimg, f[0], f[1], f[2], f[3], kNoTint, GR_Draw_Get_Alpha());
-}
-
-void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
-  const Target target = ReadTarget(self, arguments);
-  CSprite* sprite = RenderableSprite(target);
-  if (sprite == nullptr) return;
-  WarnSkeleton(sprite);
-  float f[4];
-  for (int i = 0; i < 4; ++i) f[i] = FloatArgument(arguments, 2 + i);
-  const uint32_t colour = static_cast<uint32_t>(Int32Argument(arguments, 6));
-  sprite->DrawStretched(target.subimg, f[0], f[1], f[2], f[3], colour, FloatArgument(arguments, 7));
+  uint32_t colour = kNoTint;
+  float alpha = GR_Draw_Get_Alpha();
+  if constexpr (kExt) {
+    colour = static_cast<uint32_t>(Int32Argument(arguments, 6));
+    alpha = FloatArgument(arguments, 7);
+  }
+  sprite->DrawStretched(target.subimg, f[0], f[1], f[2], f[3], colour, alpha);
 }
 
 // Tiles cover the current room; outside a room nothing is read or drawn.
@@ -233,8 +229,8 @@ void InstallSpriteDrawFunctions() {
   Function_Replace("draw_sprite_part", Padded<8, F_DrawSpritePart>);
   Function_Replace("draw_sprite_part_ext", Padded<12, F_DrawSpritePartExt>);
   Function_Replace("draw_sprite_general", Padded<16, F_DrawSpriteGeneral>);
-  Function_Replace("draw_sprite_stretched", Padded<6, F_DrawSpriteStretched>);
-  Function_Replace("draw_sprite_stretched_ext", Padded<8, F_DrawSpriteStretchedExt>);
+  Function_Replace("draw_sprite_stretched", Padded<6, F_DrawSpriteStretched<false>>);
+  Function_Replace("draw_sprite_stretched_ext", Padded<8, F_DrawSpriteStretched<true>>);
   Function_Replace("draw_sprite_tiled", Padded<4, F_DrawSpriteTiled<false>>);
   Function_Replace("draw_sprite_tiled_ext", Padded<8, F_DrawSpriteTiled<true>>);
 }

@@ -83,83 +83,39 @@ void F_StringHeightExt(RValue& result, CInstance*, CInstance*, int, RValue* argu
   SetRealResult(result, GR_Text_Height(text, sep, RoundedInt(arguments, 2)));
 }
 
-void F_DrawText(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  const char* text = QJGetString(arguments, 2);
-  const float x = FloatArgument(arguments, 0);
-  GR_Text_Draw(x, FloatArgument(arguments, 1), text, kFontDefault, kFontDefault);
-}
-
-void F_DrawTextExt(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  const char* text = QJGetString(arguments, 2);
-  const float x = FloatArgument(arguments, 0);
-  const float y = FloatArgument(arguments, 1);
-  const int sep = Int32Argument(arguments, 3);
-  GR_Text_Draw(x, y, text, sep, Int32Argument(arguments, 4));
-}
-
-void F_DrawTextTransformed(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+// Every form of the draw_text family: the text, x and y, then sep and w
+// (ext), xscale, yscale and angle (transformed), the four corner colours and
+// alpha (colour), each read in that order.
+template <bool kExt, bool kTransformed, bool kColour>
+void F_DrawTextForm(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
   const float x = FloatArgument(arguments, 0);
   const float y = FloatArgument(arguments, 1);
-  const float xscale = FloatArgument(arguments, 3);
-  const float yscale = FloatArgument(arguments, 4);
-  GR_Text_Draw_Transformed(x, y, text, kFontDefault, kFontDefault, xscale, yscale,
-                           FloatArgument(arguments, 5));
-}
-
-void F_DrawTextExtTransformed(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  const char* text = QJGetString(arguments, 2);
-  const float x = FloatArgument(arguments, 0);
-  const float y = FloatArgument(arguments, 1);
-  const int sep = Int32Argument(arguments, 3);
-  const int w = Int32Argument(arguments, 4);
-  const float xscale = FloatArgument(arguments, 5);
-  const float yscale = FloatArgument(arguments, 6);
-  GR_Text_Draw_Transformed(x, y, text, sep, w, xscale, yscale, FloatArgument(arguments, 7));
-}
-
-void F_DrawTextColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  const char* text = QJGetString(arguments, 2);
-  const float x = FloatArgument(arguments, 0);
-  const float y = FloatArgument(arguments, 1);
-  const Corners k(arguments, 3);
-  GR_Text_Draw_Color(x, y, text, kFontDefault, kFontDefault, k.c[0], k.c[1], k.c[2], k.c[3], k.alpha);
-}
-
-void F_DrawTextTransformedColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  const char* text = QJGetString(arguments, 2);
-  const float x = FloatArgument(arguments, 0);
-  const float y = FloatArgument(arguments, 1);
-  const float xscale = FloatArgument(arguments, 3);
-  const float yscale = FloatArgument(arguments, 4);
-  const float angle = FloatArgument(arguments, 5);
-  const Corners k(arguments, 6);
-  GR_Text_Draw_Transformed_Color(x, y, text, kFontDefault, kFontDefault, xscale, yscale, angle, k.c[0],
-                                 k.c[1], k.c[2], k.c[3], k.alpha);
-}
-
-void F_DrawTextExtColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  const char* text = QJGetString(arguments, 2);
-  const float x = FloatArgument(arguments, 0);
-  const float y = FloatArgument(arguments, 1);
-  const int sep = Int32Argument(arguments, 3);
-  const int w = Int32Argument(arguments, 4);
-  const Corners k(arguments, 5);
-  GR_Text_Draw_Color(x, y, text, sep, w, k.c[0], k.c[1], k.c[2], k.c[3], k.alpha);
-}
-
-void F_DrawTextExtTransformedColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  const char* text = QJGetString(arguments, 2);
-  const float x = FloatArgument(arguments, 0);
-  const float y = FloatArgument(arguments, 1);
-  const int sep = Int32Argument(arguments, 3);
-  const int w = Int32Argument(arguments, 4);
-  const float xscale = FloatArgument(arguments, 5);
-  const float yscale = FloatArgument(arguments, 6);
-  const float angle = FloatArgument(arguments, 7);
-  const Corners k(arguments, 8);
-  GR_Text_Draw_Transformed_Color(x, y, text, sep, w, xscale, yscale, angle, k.c[0], k.c[1], k.c[2], k.c[3],
-                                 k.alpha);
+  int next = 3;
+  int sep = kFontDefault, w = kFontDefault;
+  if constexpr (kExt) {
+    sep = Int32Argument(arguments, next++);
+    w = Int32Argument(arguments, next++);
+  }
+  float xscale = 1, yscale = 1, angle = 0;
+  if constexpr (kTransformed) {
+    xscale = FloatArgument(arguments, next++);
+    yscale = FloatArgument(arguments, next++);
+    angle = FloatArgument(arguments, next++);
+  }
+  if constexpr (kColour) {
+    const Corners k(arguments, next);
+    if constexpr (kTransformed) {
+      GR_Text_Draw_Transformed_Color(x, y, text, sep, w, xscale, yscale, angle, k.c[0], k.c[1], k.c[2],
+                                     k.c[3], k.alpha);
+    } else {
+      GR_Text_Draw_Color(x, y, text, sep, w, k.c[0], k.c[1], k.c[2], k.c[3], k.alpha);
+    }
+  } else if constexpr (kTransformed) {
+    GR_Text_Draw_Transformed(x, y, text, sep, w, xscale, yscale, angle);
+  } else {
+    GR_Text_Draw(x, y, text, sep, w);
+  }
 }
 
 }  // namespace
@@ -211,14 +167,15 @@ void InstallTextFunctions() {
   Function_Replace("string_height", Padded<1, F_StringHeight>);
   Function_Replace("string_width_ext", Padded<3, F_StringWidthExt>);
   Function_Replace("string_height_ext", Padded<3, F_StringHeightExt>);
-  Function_Replace("draw_text", Padded<3, F_DrawText>);
-  Function_Replace("draw_text_ext", Padded<5, F_DrawTextExt>);
-  Function_Replace("draw_text_transformed", Padded<6, F_DrawTextTransformed>);
-  Function_Replace("draw_text_ext_transformed", Padded<8, F_DrawTextExtTransformed>);
-  ReplaceBothSpellings("draw_text_color", "draw_text_colour", Padded<8, F_DrawTextColor>);
+  Function_Replace("draw_text", Padded<3, F_DrawTextForm<false, false, false>>);
+  Function_Replace("draw_text_ext", Padded<5, F_DrawTextForm<true, false, false>>);
+  Function_Replace("draw_text_transformed", Padded<6, F_DrawTextForm<false, true, false>>);
+  Function_Replace("draw_text_ext_transformed", Padded<8, F_DrawTextForm<true, true, false>>);
+  ReplaceBothSpellings("draw_text_color", "draw_text_colour", Padded<8, F_DrawTextForm<false, false, true>>);
   ReplaceBothSpellings("draw_text_transformed_color", "draw_text_transformed_colour",
-                       Padded<11, F_DrawTextTransformedColor>);
-  ReplaceBothSpellings("draw_text_ext_color", "draw_text_ext_colour", Padded<10, F_DrawTextExtColor>);
+                       Padded<11, F_DrawTextForm<false, true, true>>);
+  ReplaceBothSpellings("draw_text_ext_color", "draw_text_ext_colour",
+                       Padded<10, F_DrawTextForm<true, false, true>>);
   ReplaceBothSpellings("draw_text_ext_transformed_color", "draw_text_ext_transformed_colour",
-                       Padded<13, F_DrawTextExtTransformedColor>);
+                       Padded<13, F_DrawTextForm<true, true, true>>);
 }
