@@ -94,6 +94,10 @@ inline QJRValue Argument(Input& input, int depth) {
 template <typename MakeArgument>
 void CallBuiltinWithInput(const std::vector<int>& targets, const uint8_t* data, size_t size,
                           MakeArgument makeArgument, int maxCount = 5) {
+  // Engine objects a call makes once (the method and exception prototypes)
+  // register with the container; without it from the first call on, the
+  // sweep below frees them while their statics still point at them.
+  EnsureTestObjectContainer();
   Input input(data, size);
   const int index = targets[input.Byte() % targets.size()];
   const int count = input.Byte() % (maxCount + 1);

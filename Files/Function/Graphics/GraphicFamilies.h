@@ -47,4 +47,5 @@ void InstallColourFunctions();       // ColourBuiltins.cpp
 void InstallPrimitiveFunctions();    // PrimitiveBuiltins.cpp
 void InstallTextureInfoFunctions();  // TextureInfoBuiltins.cpp
 void InstallTextFunctions();         // TextBuiltins.cpp
+void InstallResourceInfoFunctions();  // ResourceInfoBuiltins.cpp
 void InstallSpriteDrawFunctions();   // SpriteDrawBuiltins.cpp

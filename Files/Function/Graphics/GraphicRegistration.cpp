@@ -363,6 +363,7 @@ void InitGraphicFunctions() {
   InstallColourFunctions();
   InstallPrimitiveFunctions();
   InstallTextureInfoFunctions();
+  InstallResourceInfoFunctions();
   InstallTextFunctions();
   InstallSpriteDrawFunctions();
   InstallSurfaceFunctions();

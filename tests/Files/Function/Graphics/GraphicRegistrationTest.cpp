@@ -17,7 +17,6 @@ namespace {
 constexpr size_t kWindowNames = 73;
 constexpr size_t kFirstSkeletonName = 233;
 constexpr size_t kSkeletonAndOverlayNames = 78;
-const std::set<std::string> kUnbuiltInfo = {"sprite_get_info", "font_get_info"};
 
 class GraphicRegistration : public ::testing::Test {
  protected:
@@ -47,9 +46,8 @@ TEST_F(GraphicRegistration, BuiltFamiliesBindEveryNameAndTheRestSayTheyAreNotAva
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string& name = list[i].first;
     SCOPED_TRACE(name);
-    const bool unbuilt = i < kWindowNames ||
-                         (i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonAndOverlayNames) ||
-                         kUnbuiltInfo.count(name) != 0;
+    const bool unbuilt =
+        i < kWindowNames || (i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonAndOverlayNames);
     const TRoutine routine = the_functions[i].f_routine;
     EXPECT_EQ(routine == F_GraphicNotAvailableYet, unbuilt);
     if (!unbuilt) continue;

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/RefString.h"
+#include "Files/Code/RefTypes.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Font/FontTable.h"
 #include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/Function/Graphics/SpriteDrawBuiltins.h"
 #include "Files/Function/Graphics/TextureInfoBuiltins.h"
@@ -194,6 +197,45 @@ TEST_F(SpriteDrawBuiltins, FontSwitchesNameTheirFunctionForAMissingFont) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Error(name, Ns({7, 1})), std::string(name) + "() - font not found");
   }
+}
+
+const RValue* Member(const RValue& object, const char* name) {
+  return object.Kind() == VALUE_OBJECT ? object.pObj->FindValue(name) : nullptr;
+}
+
+TEST_F(SpriteDrawBuiltins, SpriteInfoDescribesEachFrameAndLeavesTheSequenceMembersUndefined) {
+  const RValue& info = Call("sprite_get_info", Ns({0}));
+  ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(Member(info, "num_subimages")->val, 3);
+  EXPECT_EQ(Member(info, "width")->val, 8);
+  EXPECT_EQ(Member(info, "type")->val, SPRITE_KIND_BITMAP);
+  EXPECT_EQ(Member(info, "transparent")->Kind(), VALUE_BOOL);
+  const RValue* frames = Member(info, "frames");
+  ASSERT_NE(frames, nullptr);
+  ASSERT_EQ(frames->Kind(), VALUE_ARRAY);
+  ASSERT_EQ(frames->pRefArray->m_length, 3);
+  EXPECT_EQ(Member(frames->pRefArray->m_Array[1], "x")->val, 8);
+  EXPECT_EQ(Member(frames->pRefArray->m_Array[1], "texture")->val, page);
+  for (const char* name : {"nineslice", "frame_info", "messages"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(Member(info, name), nullptr);
+    EXPECT_EQ(Member(info, name)->Kind(), VALUE_UNDEFINED);
+  }
+}
+
+TEST_F(SpriteDrawBuiltins, ASpriteFontsGlyphsHoldOnlyTheirFrame) {
+  const int font = Font_AddSpriteExt(0, "ab", true, 0);
+  ASSERT_GE(font, 0);
+  const RValue& info = Call("font_get_info", Ns({double(font)}));
+  ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(uint64_t(Member(info, "spriteIndex")->v64), uint64_t(REFTYPE_SPRITE) << 32);
+  const RValue* glyphs = Member(info, "glyphs");
+  ASSERT_NE(glyphs, nullptr);
+  const RValue* b = Member(*glyphs, "b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(Member(*b, "char")->val, 1);
+  EXPECT_EQ(Member(*b, "x"), nullptr);
+  EXPECT_TRUE(Font_Delete(font));
 }
 
 }  // namespace
