@@ -2,10 +2,13 @@
 // into a recording back end: which frame each form draws, with what colour
 // and alpha, the kinds each refuses, and the textures and UVs of frames.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Files/Base/Console.h"
+#include "Files/Base/Setting.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/StandardObjects.h"
@@ -18,6 +21,8 @@
 #include "Files/Instance/Room.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Sprite/SpriteDrawFixture.h"
+#include "tests/common/RecordingConsole.h"
+#include "tests/common/TempFileAreas.h"
 
 namespace {
 
@@ -236,6 +241,34 @@ TEST_F(SpriteDrawBuiltins, ASpriteFontsGlyphsHoldOnlyTheirFrame) {
   EXPECT_EQ(Member(*b, "char")->val, 1);
   EXPECT_EQ(Member(*b, "x"), nullptr);
   EXPECT_TRUE(Font_Delete(font));
+}
+
+// A spread outside 2 to 32 is a console note, not an error, and the font
+// keeps its spread; only fonts rendered at run time take one.
+TEST_F(SpriteDrawBuiltins, AnSdfSpreadOutOfRangeIsNotedAndChangesNothing) {
+  Font_Init();
+  TempFileAreas areas("graphic_sdf");
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", areas.Bundle() / "face.ttf");
+  const int font = Font_Add("face.ttf", 12, false, false, 32, 127);
+  ASSERT_GE(font, 0);
+  const double spread = Call("font_get_sdf_spread", Ns({double(font)})).val;
+  RecordingConsole debug;
+  Setting<tagIConsole*> console(dbg_csol, &debug);
+  EXPECT_EQ(Error("font_sdf_spread", Ns({double(font), 33})), "");
+  EXPECT_EQ(debug.text,
+            "font_sdf_spread() - specified spread value 33 out of range (must be between 2 and 32)\n");
+  EXPECT_EQ(Call("font_get_sdf_spread", Ns({double(font)})).val, spread);
+  Call("font_sdf_spread", Ns({double(font), 32}));
+  EXPECT_EQ(Call("font_get_sdf_spread", Ns({double(font)})).val, 32);
+  Call("font_enable_sdf", Ns({double(font), 1}));
+  EXPECT_EQ(Call("font_get_sdf_enabled", Ns({double(font)})).val, 1);
+  const int sprites = Font_AddSpriteExt(0, "ab", true, 0);
+  EXPECT_EQ(
+      Error("font_sdf_spread", Ns({double(sprites), 8})),
+      "font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
+  EXPECT_TRUE(Font_Delete(sprites));
+  EXPECT_TRUE(Font_Delete(font));
+  FINALIZE_Font_Main();
 }
 
 }  // namespace
