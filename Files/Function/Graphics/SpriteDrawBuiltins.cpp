@@ -41,6 +41,16 @@ struct Target {
 Target ReadTarget(CInstance* self, RValue* arguments) {
   Target target;
   target.subimg = SubImage(self, arguments);
+  // A whole real naming a sprite needs no reader: it is what the reader
+  // would accept. Anything else goes through the reader and its errors.
+  const RValue& sprite = arguments[0];
+  if (sprite.Kind() == VALUE_REAL && sprite.val >= 0 && sprite.val < 2147483648.0) {
+    target.index = static_cast<int>(sprite.val);
+    if (static_cast<double>(target.index) == sprite.val) {
+      target.sprite = Sprite_Data(target.index);
+      if (target.sprite != nullptr) return target;
+    }
+  }
   target.index = QJGetRef(arguments, 0, REFTYPE_SPRITE, Sprite_Exists);
   target.sprite = Sprite_Data(target.index);
   return target;
