@@ -36,6 +36,10 @@ extern int64_t g_GC_opt_targetframeexectime;
 void DeterminePotentialRoot(QJObjectBase* holder, QJObjectBase* target);
 // A value that referred to object was overwritten or released.
 void GCCollectHint(QJObjectBase* object);
+// True while the sweep under way is about to free object (the collection's
+// marking did not reach it): weak references treat it as gone already, so
+// nothing can reach it again before its slice comes.
+bool GC_IsBeingSwept(const QJObjectBase* object);
 // Takes object out of the root sets of generations 0 to its own.
 void RemoveGCRoot(QJObjectBase* object);
 int GetNewObjGCGen();

@@ -24,12 +24,20 @@ int g_GCrangeend = 0;
 namespace {
 // Marking conditions on the target of a store during an open collection.
 bool NeedsMarkingNow(const QJObjectBase* target) {
-  return g_GCstate == 1 && target->m_slot >= g_GCrangestart && target->m_slot < g_GCrangeend &&
-         target->m_markCounter < QJObjectBase::ms_currentCounter && target->m_GCgen <= g_GCcollectinggen;
+  return g_GCstate == 1 && g_GCphase == GC_PHASE_MARK && target->m_slot >= g_GCrangestart &&
+         target->m_slot < g_GCrangeend && target->m_markCounter < QJObjectBase::ms_currentCounter &&
+         target->m_GCgen <= g_GCcollectinggen;
 }
 
 bool MarkedNow(const QJObjectBase* object) {
   return object->m_markCounter == QJObjectBase::ms_currentCounter;
+}
+
+// While a compaction promotes survivors over several steps, an object the
+// walk has not reached yet already counts with the generation it will get,
+// so a reference stored meanwhile lands in the root sets it needs afterwards.
+int BarrierGeneration(const QJObjectBase* object) {
+  return g_GCphase == GC_PHASE_COMPACT ? GC_PromotedGeneration(object) : object->m_GCgen;
 }
 }  // namespace
 
@@ -43,8 +51,8 @@ void DeterminePotentialRoot(QJObjectBase* holder, QJObjectBase* target) {
     AddGCRefObj(target, false, holder);
     queued = true;
   }
-  const int holderGen = holder->m_GCgen;
-  const int targetGen = target->m_GCgen;
+  const int holderGen = BarrierGeneration(holder);
+  const int targetGen = BarrierGeneration(target);
   if (holderGen <= targetGen) return;
   g_GCGens[targetGen].AddRoot(target);
   if (!queued && NeedsMarkingNow(target)) AddGCRefObj(target, false, holder);

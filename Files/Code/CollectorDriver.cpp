@@ -61,6 +61,23 @@ int NextTarget(int g) {
   return 0;
 }
 
+// The driver's part once a collection of g has finished.
+void CollectionFinished(int g) {
+  g_LastGenCollected = g;
+  g_GenToCollect = NextTarget(g);
+  ++g_GCframe;
+}
+
+// A collection whose sweep or compaction is still spread over the coming steps
+// ends here at once: full collections, resets and shutdown start from a
+// finished one.
+void FinishOpenCollection() {
+  if (!GC_Finishing()) return;
+  const int g = g_GCcollectinggen;
+  MarkAndSweepGen(g, g_GCframe, true);
+  CollectionFinished(g);
+}
+
 }  // namespace
 
 void GC_AddDynamicRootSource(GCDynamicRootSource source) {
@@ -85,6 +102,13 @@ void DoGenerationalGC(int g) {
   if (!g_fGarbageCollection || (!g_fDoGC && !g_fForceSingleGC)) return;
   const bool full = g >= 0 || g_fForceSingleGC;
   g_fForceSingleGC = false;
+  if (full && GC_Finishing()) {
+    // The request's own target ("gc_collect" sets it) outlives the finish.
+    const int requested = g_GenToCollect;
+    FinishOpenCollection();
+    g_GenToCollect = requested;
+    g_fDidGC = false;
+  }
   if (full) {
     // A full request abandons a collection still marking.
     if (g_GCstate != 0) {
@@ -119,9 +143,7 @@ void DoGenerationalGC(int g) {
     return;
   }
   if (g_GCstate == 1) return;
-  g_LastGenCollected = g;
-  g_GenToCollect = NextTarget(g);
-  ++g_GCframe;
+  CollectionFinished(g);
 }
 
 void DoFullGC() {
@@ -140,6 +162,7 @@ void DoFullGC() {
 
 void ResetGC() {
   if (!g_fGarbageCollection) return;
+  FinishOpenCollection();
   if (GC_ThreadInUse()) FinishThreadBatch();
   g_GenToCollect = 0;
   g_GCframe = 0;
@@ -148,6 +171,7 @@ void ResetGC() {
 
 void FreeAllObjects() {
   if (!g_fGarbageCollection) return;
+  FinishOpenCollection();
   if (GC_ThreadInUse()) FinishThreadBatch();
   if (g_pGlobal != nullptr) RemoveGCRoot(g_pGlobal);
   Variable_Global_Forget();

@@ -12,11 +12,42 @@
 
 void MarkAndSweepGen(int generation, int collectionNumber, bool full);
 
+// The mark bitmap: one bit per slot, set for objects marked in this collection.
+extern uint32_t* g_pGCMap;
+
+// What an open collection (g_GCstate 1) is doing. Marking is sliced; once it
+// ends, the sweep and the compaction with its promotion go on in later steps
+// too, so no automatic step does more than about one slice of work.
+enum GCPhase : int {
+  GC_PHASE_MARK = 0,
+  GC_PHASE_SWEEP = 1,
+  GC_PHASE_COMPACT = 2,
+};
+extern int g_GCphase;
+// Test switch: sweep, root-set merge and compaction run to their end in the
+// step where marking ends (the collector's behaviour before they were sliced).
+extern bool g_GCFinishInOneStep;
+
+// Starts the sweep of the collection whose marking just ended; the freed
+// objects go to the collector thread when toThread is set.
+void GC_BeginSweep(int generation, int collectionNumber, bool toThread, int liveAtStart, int largestRootAge);
+// Runs the sweep, merge, compaction and statistics of the open collection
+// until they end (true; the collection is closed) or the clock passes the
+// deadline (false). A deadline below 0 means no bound.
+bool GC_ContinueFinish(int64_t deadline, int64_t sliceStart);
+// Whether the open collection has passed its marking.
+inline bool GC_Finishing() { return g_GCstate == 1 && g_GCphase != GC_PHASE_MARK; }
+// Generation object has after the promotion under way (its own outside one).
+int GC_PromotedGeneration(const QJObjectBase* object);
+
 // The mark queue.
+// An entry with valueEntry set continues the marking of an array holder's
+// elements from index next (see GC_QueueArrayRest).
 struct GCRefEntry {
   QJObjectBase* object;
   uint8_t valueEntry;
   uint8_t ignoreGeneration;
+  int32_t next;
 };
 extern GCRefEntry* g_pGCRefs;
 extern int g_numGCRefs;
@@ -36,10 +67,17 @@ void ResetObjectGCList();
 void KickOffGCThread();
 // Appends a detached object to the thread's next batch.
 void AddObjectToGCFreeList(QJObjectBase* object);
+// Frees the objects waiting for the thread on the main thread (the thread
+// was stopped while a sweep filled its next batch).
+void FreeWaitingObjectsNow();
 // Frees detached objects at once on the main thread, releasing strings and
 // arrays only after every member was released, so no release touches an
 // array record freed in the same batch.
 void FreeDetachedNow(QJObjectBase** objects, int count);
+// The same, but the array holders go to holders instead of being deleted: an
+// object freed later in the same sweep may still drop a reference to their
+// arrays.
+void FreeDetachedKeepingHolders(QJObjectBase** objects, int count, GCContext* holders);
 // Waits for the thread's batch and takes its results back.
 void FinishThreadBatch();
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class GCArrayThing;
 class QJObjectBase;
 struct RValue;
 
@@ -23,3 +24,6 @@ void AddGCRefObj(QJObjectBase* object, bool ignoreGeneration, QJObjectBase* hold
 // Queues the object a value refers to: an array's holder, or the object of
 // an object or accessor value.
 void AddGCRefRValue(const RValue* value, QJObjectBase* holder = nullptr);
+// Queues the marking of holder's elements from index next on, so a large
+// array is marked a chunk per queue entry rather than in one call.
+void GC_QueueArrayRest(GCArrayThing* holder, int32_t next);

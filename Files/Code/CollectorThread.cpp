@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "Files/Base/Console.h"
@@ -198,7 +199,15 @@ void DeleteContextArrays(GCContext* context) {
 void ResetObjectGCList() {
   g_GCThreadFreeLists.SpliceIntoMain();
   ProcessReleaseList(&g_GCContext);
-  g_ObjectsToGCSize = 0;
+  // Objects a sweep still under way added after the hand-over wait for the
+  // next one.
+  const int waiting = g_ObjectsToGCSize - g_ObjectsToGCSizeSnapshot;
+  if (waiting > 0) {
+    std::memmove(g_pObjectsToGC, g_pObjectsToGC + g_ObjectsToGCSizeSnapshot,
+                 sizeof(QJObjectBase*) * static_cast<size_t>(waiting));
+  }
+  g_ObjectsToGCSize = std::max(waiting, 0);
+  g_ObjectsToGCSizeSnapshot = 0;
   g_GCThreadExecutionTime = g_threadExecutionTime.load();
 }
 
@@ -207,14 +216,27 @@ void FinishThreadBatch() {
   ResetObjectGCList();
 }
 
-void FreeDetachedNow(QJObjectBase** objects, int count) {
+void FreeWaitingObjectsNow() {
+  FreeDetachedNow(g_pObjectsToGC, g_ObjectsToGCSize);
+  g_ObjectsToGCSize = 0;
+}
+
+void FreeDetachedKeepingHolders(QJObjectBase** objects, int count, GCContext* holders) {
   GCContext context;
   GCFreeLists lists;
   for (int i = 0; i < count; ++i) QJObjectBase::ThreadFree(objects[i], false, &context, &lists);
   ProcessReleaseList(&context);
-  DeleteContextArrays(&context);
+  for (int i = 0; i < context.m_arraysCount; ++i) holders->AddArrayToFree(context.m_arrays[i]);
+  context.m_arraysCount = 0;
   lists.SpliceIntoMain();
   context.FreeStorage();
+}
+
+void FreeDetachedNow(QJObjectBase** objects, int count) {
+  GCContext holders;
+  FreeDetachedKeepingHolders(objects, count, &holders);
+  DeleteContextArrays(&holders);
+  holders.FreeStorage();
 }
 
 void StartGCThread() {

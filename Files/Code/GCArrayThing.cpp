@@ -25,12 +25,25 @@ GCArrayThing::~GCArrayThing() {
   m_pArray = nullptr;
 }
 
+namespace {
+// Elements one queue entry marks: bounds the work between two clock readings
+// of a sliced marking whatever the array's length.
+constexpr int32_t kElementsPerMarkEntry = 1024;
+}  // namespace
+
 bool GCArrayThing::Mark4GC(uint32_t* bitmap, int slotCount) {
   if (!QJObjectBase::Mark4GC(bitmap, slotCount)) return false;
-  if (m_pArray != nullptr) {
-    for (int32_t i = 0; i < m_pArray->m_length; ++i) AddGCRefRValue(&m_pArray->m_Array[i], this);
-  }
+  MarkElementsFrom(0);
   return true;
+}
+
+void GCArrayThing::MarkElementsFrom(int32_t first) {
+  // The length is read anew: the array may have changed since the last chunk.
+  if (m_pArray == nullptr || first >= m_pArray->m_length) return;
+  const int32_t end =
+      m_pArray->m_length - first > kElementsPerMarkEntry ? first + kElementsPerMarkEntry : m_pArray->m_length;
+  for (int32_t i = first; i < end; ++i) AddGCRefRValue(&m_pArray->m_Array[i], this);
+  if (end < m_pArray->m_length) GC_QueueArrayRest(this, end);
 }
 
 void GCArrayThing::Free(bool keepMap) {

@@ -14,6 +14,8 @@ class GCArrayThing : public QJObjectBase {
   ~GCArrayThing() override;
 
   bool Mark4GC(uint32_t* bitmap, int slotCount) override;
+  // Queues one chunk of elements from first on, and the rest as a later entry.
+  void MarkElementsFrom(int32_t first);
   void Free(bool keepMap) override;
   void ThreadFree(bool keepMap, GCContext* context) override;
 

@@ -8,8 +8,12 @@ namespace {
 
 HandleCountSource g_bufferCountSource = nullptr;
 HandleCountSource g_surfaceCountSource = nullptr;
+HandleCountSource g_vertexBufferCountSource = nullptr;
+HandleCountSource g_vertexFormatCountSource = nullptr;
 DataStructureExistsSource g_dataStructureSource = nullptr;
 HandleExistsSource g_timeSourceSource = nullptr;
+
+int CountOf(HandleCountSource source) { return source != nullptr ? source() : 0; }
 
 int BufferSlotCapacity() { return g_bufferCountSource != nullptr ? g_bufferCountSource() : 0; }
 
@@ -70,9 +74,9 @@ bool ValidResourceFamily(uint32_t tag, int index) {
     case REFTYPE_BUFFER:
       return index < BufferSlotCapacity();
     case REFTYPE_VERTEX_BUFFER:
-      return index < HandleOwner_VertexBufferCount();
+      return index < CountOf(g_vertexBufferCountSource);
     case REFTYPE_VERTEX_FORMAT:
-      return index < HandleOwner_VertexFormatCount();
+      return index < CountOf(g_vertexFormatCountSource);
     case REFTYPE_SURFACE:
       return index < (g_surfaceCountSource != nullptr ? g_surfaceCountSource() : 0);
     case REFTYPE_TIME_SOURCE:
@@ -105,6 +109,14 @@ bool ValidateHandle(uint32_t tag, int index) {
 void HandleValidation_SetBufferCountSource(HandleCountSource source) { g_bufferCountSource = source; }
 
 void HandleValidation_SetSurfaceCountSource(HandleCountSource source) { g_surfaceCountSource = source; }
+
+void HandleValidation_SetVertexBufferCountSource(HandleCountSource source) {
+  g_vertexBufferCountSource = source;
+}
+
+void HandleValidation_SetVertexFormatCountSource(HandleCountSource source) {
+  g_vertexFormatCountSource = source;
+}
 
 void HandleValidation_SetDataStructureSource(DataStructureExistsSource source) {
   g_dataStructureSource = source;

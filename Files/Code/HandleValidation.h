@@ -18,6 +18,11 @@ void HandleValidation_SetBufferCountSource(HandleCountSource source);
 // One past the highest surface id in use: surface handles below it are valid.
 // The surface module installs it when it starts (Surface_Init).
 void HandleValidation_SetSurfaceCountSource(HandleCountSource source);
+// The vertex-buffer table's size and one past the highest vertex-format id
+// handed out: handles below them may be valid. The vertex module installs
+// them when it starts (VertexBuffers_Init, VertexFormats_Init).
+void HandleValidation_SetVertexBufferCountSource(HandleCountSource source);
+void HandleValidation_SetVertexFormatCountSource(HandleCountSource source);
 // Whether the data structure of a ds_exists kind (1 map, 2 list, 3 stack,
 // 4 queue, 5 grid, 6 priority queue) lives in the slot. The data-structure
 // module installs it when it starts (DataStructures_Init).

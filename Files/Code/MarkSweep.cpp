@@ -1,12 +1,13 @@
 // One collection of generations 0 to g: mark from the roots (time-sliced for
 // automatic collections), call "dispose" on unreachable objects that have
-// one, sweep, compact and promote the survivors, and keep the statistics the
-// driver chooses the next collection by.
+// one, then hand over to the sweep, compaction and statistics, which go on in
+// later steps when the slice runs out (CollectorSweep.cpp).
 #include <algorithm>
 #include <cstring>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
+#include "Files/Code/GCArrayThing.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
@@ -20,6 +21,7 @@ bool g_IgnoreGen = false;
 int g_objectstouched = 0;
 int64_t g_GC_opt_targetframeexectime = 100;
 
+uint32_t* g_pGCMap = nullptr;
 GCRefEntry* g_pGCRefs = nullptr;
 int g_numGCRefs = 0;
 int g_maxGCRefs = 0;
@@ -27,7 +29,6 @@ int g_consideringGCRef = 0;
 
 namespace {
 
-uint32_t* g_pGCMap = nullptr;
 int g_GCMapSize = 0;
 int g_disposeSlotID = -1;
 constexpr int kGCRefChunkSize = 32;
@@ -35,6 +36,10 @@ float g_GCminrefstotest = 0.0f;
 int g_GClastnumslotobjects = -1;
 constexpr float kMinRefsToTestMul = 3.0f;
 constexpr float kRefsToTestBlend = 0.02f;
+// Marking also gets through at least this share of the collected range per
+// step, so that a collection ends within a bounded number of steps: while it
+// is open nothing is freed, and a heap of mostly garbage only marks slower.
+constexpr int kStepsPerRange = 8;
 
 bool IsMarked(int slot) { return (g_pGCMap[slot >> 5] & (1u << (slot & 31))) != 0; }
 
@@ -103,10 +108,16 @@ bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotC
     const int index = g_consideringGCRef++;
     const GCRefEntry entry = g_pGCRefs[index];
     if (entry.object != nullptr) {
-      if (entry.ignoreGeneration != 0) g_IgnoreGen = true;
-      entry.object->Mark4GC(g_pGCMap, slotCount);
-      g_IgnoreGen = false;
+      // Cleared first: marking an array holder may queue it again for the
+      // rest of its elements.
       entry.object->m_flags &= ~OBJECT_FLAG_IN_MARK_QUEUE;
+      if (entry.valueEntry != 0) {
+        static_cast<GCArrayThing*>(entry.object)->MarkElementsFrom(entry.next);
+      } else {
+        if (entry.ignoreGeneration != 0) g_IgnoreGen = true;
+        entry.object->Mark4GC(g_pGCMap, slotCount);
+        g_IgnoreGen = false;
+      }
     }
     ++processed;
     if (full || processed < minimum || processed % kGCRefChunkSize != 0) continue;
@@ -142,123 +153,6 @@ bool DisposePass(int g) {
   return called;
 }
 
-// Frees the unreachable objects of generations 0 to g in the range; returns
-// the survivors met.
-int Sweep(int g, bool full, int liveAtStart) {
-  CGCGeneration& gen = g_GCGens[g];
-  gen.m_freed = 0;
-  const bool toThread = GC_ThreadInUse() && !full;
-  QJObjectBase** now = nullptr;
-  int nowCount = 0;
-  int nowCapacity = 0;
-  int met = 0;
-  int survivors = 0;
-  for (int slot = g_GCrangestart; slot < g_GCrangeend && met < liveAtStart; ++slot) {
-    if ((slot & 31) == 0 && slot + 32 <= g_GCrangeend && g_pGCMap[slot >> 5] == 0xFFFFFFFFu) {
-      met += 32;
-      survivors += 32;
-      slot += 31;
-      continue;
-    }
-    QJObjectBase* object = g_slotObjects.at(slot);
-    if (IsMarked(slot)) {
-      ++met;
-      ++survivors;
-      continue;
-    }
-    if (object == nullptr) continue;
-    ++met;
-    if (object->m_GCgen > g) continue;
-    if (object->m_slot != slot) {
-      dbg_csol->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_slot, slot);
-      continue;
-    }
-    // Cleared as well, so nothing on the thread looks at the root sets.
-    if ((object->m_flags & OBJECT_FLAG_IN_ROOT_SET) != 0) {
-      RemoveGCRoot(object);
-      object->m_flags &= ~OBJECT_FLAG_IN_ROOT_SET;
-    }
-    object->PreFree();
-    g_slotObjects.releaseSlot(slot);
-    object->m_slot = -1;
-    // Instances leave engine lists in their destructor and objects with flat
-    // members would drop string counts on the thread: both finish here.
-    if (toThread && object->m_kind != OBJECT_KIND_INSTANCE && object->m_qjvars == nullptr) {
-      AddObjectToGCFreeList(object);
-    } else {
-      if (nowCount == nowCapacity) {
-        nowCapacity = nowCapacity == 0 ? 64 : nowCapacity * 2;
-        now = static_cast<QJObjectBase**>(
-            QJRealloc(now, sizeof(QJObjectBase*) * static_cast<size_t>(nowCapacity)));
-      }
-      now[nowCount++] = object;
-    }
-    ++gen.m_freed;
-  }
-  if (nowCount > 0) FreeDetachedNow(now, nowCount);
-  QJFree(now);
-  return survivors;
-}
-
-void MergeRootSetsUp(int g) {
-  for (int k = g - 2; k >= 0; --k) {
-    for (auto& element : *g_GCGens[k].m_roots) g_GCGens[k + 1].AddRoot(element.key);
-    g_GCGens[k].ClearRoots();
-  }
-}
-
-void CompactAndPromote(int g) {
-  int low = 0x7FFFFFFF;
-  int high = -1;
-  for (int k = 0; k <= g; ++k) {
-    low = std::min(low, static_cast<int>(g_GCGens[k].m_lowestSlot));
-    high = std::max(high, static_cast<int>(g_GCGens[k].m_highestSlot));
-    g_GCGens[k].m_lowestSlot = 0x7FFFFFFF;
-    g_GCGens[k].m_highestSlot = -1;
-  }
-  const int capacity = g_slotObjects.capacity();
-  high = std::min(high, capacity - 1);
-  int cursor = low - 1;
-  for (int slot = low; slot <= high; ++slot) {
-    QJObjectBase* object = g_slotObjects.at(slot);
-    if (object == nullptr) continue;
-    if (object->m_GCgen < g - 1) ++object->m_GCgen;
-    int target = cursor + 1;
-    while (target < slot && g_slotObjects.at(target) != nullptr) ++target;
-    if (target < slot) {
-      g_slotObjects.moveSlot(slot, target);
-      object->m_slot = target;
-    }
-    cursor = object->m_slot;
-    g_GCGens[object->m_GCgen].UpdateRange(object->m_slot);
-  }
-  if (cursor < capacity) g_slotObjects.resetFreeRanges(std::max(cursor, 0), capacity - 1);
-}
-
-void RecordStatistics(int g, int n, int largestRootAge, const SliceClock& clock) {
-  CGCGeneration& gen = g_GCGens[g];
-  if (gen.m_lastCollection == -1) {
-    gen.m_referenceTouched = g_objectstouched;
-    gen.m_referenceFreed = gen.m_freed;
-    gen.m_referenceGeneration = g;
-  } else if (gen.m_lastCollection + 1 < n) {
-    gen.m_referenceGeneration = g;
-    for (int k = g + 1; k < GC_NUM_GENERATIONS; ++k) {
-      if (g_GCGens[k].m_lastCollection <= gen.m_lastCollection) continue;
-      gen.m_referenceTouched = g_objectstouched;
-      gen.m_referenceEfficiency = g_objectstouched > 0
-                                      ? static_cast<float>(gen.m_freed) / static_cast<float>(g_objectstouched)
-                                      : 4096.0f;
-      gen.m_referenceRootAge = gen.m_rootAge;
-      gen.m_referenceGeneration = k;
-    }
-  }
-  gen.m_rootAge = largestRootAge;
-  gen.m_lastCollection = n;
-  gen.m_touched = g_objectstouched;
-  gen.m_traversalTime += Timing_Time() - clock.start;
-}
-
 }  // namespace
 
 void AddGCRefObj(QJObjectBase* object, bool ignoreGeneration, QJObjectBase*, bool) {
@@ -269,7 +163,14 @@ void AddGCRefObj(QJObjectBase* object, bool ignoreGeneration, QJObjectBase*, boo
   }
   object->m_flags |= OBJECT_FLAG_IN_MARK_QUEUE;
   if (g_numGCRefs == g_maxGCRefs) GrowGCRefs();
-  g_pGCRefs[g_numGCRefs++] = {object, 0, static_cast<uint8_t>(ignoreGeneration ? 1 : 0)};
+  g_pGCRefs[g_numGCRefs++] = {object, 0, static_cast<uint8_t>(ignoreGeneration ? 1 : 0), 0};
+}
+
+void GC_QueueArrayRest(GCArrayThing* holder, int32_t next) {
+  // Flagged as queued, so a holder deleted meanwhile leaves the queue.
+  holder->m_flags |= OBJECT_FLAG_IN_MARK_QUEUE;
+  if (g_numGCRefs == g_maxGCRefs) GrowGCRefs();
+  g_pGCRefs[g_numGCRefs++] = {holder, 1, 0, next};
 }
 
 void AddGCRefRValue(const RValue* value, QJObjectBase* holder) {
@@ -317,7 +218,6 @@ void MarkAndSweepGen(int g, int n, bool full) {
     g = g_GCcollectinggen;
     clock = StartSlice();
   }
-  GC_CollectDynamicRoots(g);
 
   int minimum = 0;
   if (g_GClastnumslotobjects != -1) {
@@ -326,8 +226,14 @@ void MarkAndSweepGen(int g, int n, bool full) {
                             kMinRefsToTestMul * kRefsToTestBlend;
     minimum = static_cast<int>(g_GCminrefstotest);
   }
+  minimum = std::max(minimum, (g_GCrangeend - g_GCrangestart) / kStepsPerRange);
   g_GClastnumslotobjects = liveCount;
 
+  if (g_GCphase != GC_PHASE_MARK) {
+    GC_ContinueFinish(full ? -1 : clock.deadline, clock.start);
+    return;
+  }
+  GC_CollectDynamicRoots(g);
   if (!MarkQueue(full, minimum, clock, g, slotCount)) return;
   g_consideringGCRef = g_numGCRefs;
 
@@ -347,16 +253,6 @@ void MarkAndSweepGen(int g, int n, bool full) {
     return;
   }
 
-  const int survivors = Sweep(g, full, liveCount);
-  if (GC_ThreadInUse() && !full) KickOffGCThread();
-  if (g > 1) MergeRootSetsUp(g);
-  const int start = g_GCrangestart;
-  const int end = g_GCrangeend;
-  if (g >= 2 || (survivors > 0 && start<end&& static_cast<double>(end - start) / survivors> 2.0)) {
-    CompactAndPromote(g);
-  }
-  RecordStatistics(g, n, largestRootAge, clock);
-  g_GCrangestart = g_GCrangeend = 0;
-  g_GCstate = 0;
-  g_fDidGC = true;
+  GC_BeginSweep(g, n, GC_ThreadInUse() && !full, liveCount, largestRootAge);
+  GC_ContinueFinish(full || g_GCFinishInOneStep ? -1 : clock.deadline, clock.start);
 }

@@ -1,6 +1,7 @@
 #include "Files/Code/WeakRef.h"
 
 #include "Files/Code/ArrayAccess.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/SharedPrototypes.h"
@@ -29,6 +30,8 @@ void CWeakRef::DetachReference(QJObjectBase* object) {
   m_pRef = nullptr;
 }
 
+QJObjectBase* CWeakRef::Target() const { return GC_IsBeingSwept(m_pRef) ? nullptr : m_pRef; }
+
 void CWeakRef::PreFree() {
   if (m_pRef != nullptr) {
     m_pRef->DetachWeakReference(this);
@@ -55,7 +58,7 @@ void WeakRef_prop_GetRef(RValue& result, CInstance* self, CInstance*, int, RValu
   }
   auto* weakRef = reinterpret_cast<QJObjectBase*>(self);
   QJObjectBase* target = weakRef != nullptr && weakRef->m_kind == OBJECT_KIND_WEAKREF
-                             ? static_cast<CWeakRef*>(weakRef)->m_pRef
+                             ? static_cast<CWeakRef*>(weakRef)->Target()
                              : nullptr;
   FREE_RValue(&result);
   if (target != nullptr) {

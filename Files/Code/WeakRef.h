@@ -15,6 +15,10 @@ class CWeakRef : public QJObjectBase {
   // Clears the target; object must be the target.
   void DetachReference(QJObjectBase* object);
 
+  // The target for readers: null once it is gone, and already while a sweep
+  // under way is about to free it.
+  QJObjectBase* Target() const;
+
   void PreFree() override;
   void Free(bool keepMap) override;
   void ThreadFree(bool keepMap, GCContext* context) override;

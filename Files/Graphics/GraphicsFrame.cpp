@@ -43,6 +43,8 @@ void _DestroyBlankTexture() {
 
 void GraphicsFrame_SetHooks(const GraphicsFrameHooks& hooks) { g_frameHooks = hooks; }
 
+GraphicsFrameHooks GraphicsFrame_Hooks() { return g_frameHooks; }
+
 bool GR_D3D_Init(void* window, int width, int height, int flags) {
   region_width = std::min(width, Graphics_DisplayWidth());
   region_height = std::min(height, Graphics_DisplayHeight());

@@ -23,6 +23,8 @@ struct GraphicsFrameHooks {
   void (*invalidateFrozenVertexBuffers)() = nullptr;
 };
 void GraphicsFrame_SetHooks(const GraphicsFrameHooks& hooks);
+// The hooks installed now, so a module can set its own entry alone.
+GraphicsFrameHooks GraphicsFrame_Hooks();
 
 // Opens the back end on the window with the region (the size limited to the
 // display) and sets the default states, viewport, view and white texture.

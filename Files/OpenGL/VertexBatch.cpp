@@ -262,7 +262,8 @@ bool VertexBuffer::Init(int format, int vertexCount, int flags) {
   m_vertexSize = VertexFormats_Size(format);
   m_vertexCount = vertexCount;
   m_flags = flags;
-  if (!g_SupportVBOs) return false;
+  // No context (a back end without OpenGL): nothing to make a buffer in.
+  if (!g_SupportVBOs || !GLFunctions_Ready()) return false;
   if (m_name != 0) g_GL.DeleteBuffers(1, &m_name);
   m_name = 0;
   g_GL.GenBuffers(1, &m_name);

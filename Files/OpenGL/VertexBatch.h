@@ -51,7 +51,7 @@ class VertexBuffer {
   ~VertexBuffer();
   VertexBuffer(const VertexBuffer&) = delete;
   VertexBuffer& operator=(const VertexBuffer&) = delete;
-  // True when an OpenGL buffer was created (buffer objects are supported).
+  // True when an OpenGL buffer was created (a context with buffer objects exists).
   bool Init(int format, int vertexCount, int flags);
   // Uploads the whole contents (stream usage with flag value 2).
   void UpdateFromBuffer(const void* data, int bytes);

@@ -13,6 +13,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/VM.h"
+#include "Files/Function/Buffers/VertexBufferBuiltins.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/HeaderFields.h"
@@ -179,6 +180,7 @@ bool PhaseTwo() {
 void SetDebugMode(bool on) {
   DebugMode = on;
   Setup_SetupDataStructureFunctions(on);
+  Setup_VertexBufferFunctions(on);
 }
 
 void SetMainThread() {

@@ -10,7 +10,9 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Font/TextLayout.h"
+#include "Files/Function/3D/ThreeDBuiltins.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
+#include "Files/Function/Buffers/VertexBufferBuiltins.h"
 #include "Files/Function/Camera/CameraBuiltins.h"
 #include "Files/Function/Common/PlatformRegistration.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
@@ -24,6 +26,7 @@
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
+#include "Files/Function/Shaders/VertexFormatBuiltins.h"
 #include "Files/Function/Time/TimeSourceBuiltins.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsFrame.h"
@@ -45,6 +48,7 @@
 #include "Files/TimeSource/TimeSources.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableNames.h"
+#include "Files/Vertex/VertexFormat.h"
 
 namespace {
 // The release-mode built-in turns start-up's debug mode.
@@ -66,7 +70,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"File..", {{"InitFileFunctions", InitFileFunctions}}},
     {"Resource..", {{"InitResourceFunctions", InitResourceFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
-    {"3D..", {{"Init3DFunctions", nullptr}}},
+    {"3D..", {{"Init3DFunctions", Init3DFunctions}}},
     {"Particle..", {{"InitParticlesFunctions", nullptr}}},
     {"Misc..", {{"InitMiscFunctions", InitMiscFunctions}}},
     {"Time..", {{"InitTimeFunctions", InitTimeFunctions}}},
@@ -74,9 +78,11 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Sound..", {{"InitSoundFunctions", nullptr}}},
     {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
     {"Gamepad..", {{"InitGamepadFunctions", InitGamepadFunctions}}},
-    {"Buffers..", {{"InitBufferFunctions", InitBufferFunctions}, {"InitBufferVertexFunctions", nullptr}}},
+    {"Buffers..",
+     {{"InitBufferFunctions", InitBufferFunctions},
+      {"InitBufferVertexFunctions", InitBufferVertexFunctions}}},
     {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
-    {"Shaders..", {{"InitShaderFunctions", InitShaderFunctions}, {"InitVertexFormats", nullptr}}},
+    {"Shaders..", {{"InitShaderFunctions", InitShaderFunctions}, {"InitVertexFormats", InitVertexFormats}}},
     {"Quja..",
      {{"InitQujaFunctions", InitQujaFunctionsWithReleaseSwitch},
       {"InitMetroFunctions", InitMetroFunctions},
@@ -129,7 +135,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Sprite_Class", FINALIZE_Sprite_Class},
     {"FINALIZE_Sprite_Main", FINALIZE_Sprite_Main},
     {"FINALIZE_Support_File", FINALIZE_Support_File},
-    {"FINALIZE_VertexFormats", nullptr},
+    {"FINALIZE_VertexFormats", FINALIZE_VertexFormats},
     {"FINALIZE_Graphics_Display", FINALIZE_Graphics_Display},
     {"FINALIZE_Tileset", nullptr},
     {"FINALIZE_Graphics_Texture", FINALIZE_Graphics_Texture},

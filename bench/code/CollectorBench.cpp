@@ -1,13 +1,13 @@
-// The generational collector on a graph of a million structs held in arrays,
-// a tenth of which is replaced every step, against Boehm GC running the same
-// graph and churn.
+// The generational collector on a graph of structs held in arrays, a tenth of
+// which is replaced every step, against Boehm GC (incremental mode) running the
+// same graph and churn.
 //
-//  - collector_pause: the main thread's time in DoGenerationalGC(-1) per
-//    step, as ratios of the 100 us marking slice (p50, p99, max), with the
-//    slices that only mark apart from those that finish marking and sweep
-//    (the slice bounds marking; a sweep runs to its end in one step).
-//  - objects_freed: the same number of steps and a final full collection
-//    under both collectors; items per second are objects freed per second.
+//  - collector_pause/<live>: the main thread's time in DoGenerationalGC(-1) per
+//    step over kMeasuredSteps steps after a warm-up, in milliseconds (p50, p99,
+//    worst), at 10k, 100k and 1M live objects. The live count afterwards shows
+//    that the collector kept up with the churn.
+//  - objects_freed: the same steps and a final full collection under both
+//    collectors; items per second are objects freed per second.
 #include <benchmark/benchmark.h>
 #include <gc.h>
 
@@ -25,11 +25,11 @@
 
 namespace {
 
-constexpr int kBuckets = 1000;
 constexpr int kPerBucket = 1000;
-constexpr int kChurnPerStep = (kBuckets * kPerBucket) / 10;
-constexpr int kFreedSteps = 5;
-constexpr double kSliceMicroseconds = 100.0;
+constexpr int kWarmUpSteps = 30;
+constexpr int kMeasuredSteps = 600;
+constexpr int kFreedSteps = 20;
+constexpr int kFreedLive = 1000000;
 
 QJObjectBase* NewNode(double value) {
   QJObjectBase* node = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
@@ -40,21 +40,22 @@ QJObjectBase* NewNode(double value) {
 QJObjectBase* ContainerRoot() { return g_pGCObjectContainer; }
 
 // The runner's graph: a root struct (a global object) holding one array of
-// kBuckets arrays of kPerBucket structs.
+// live / kPerBucket arrays of kPerBucket structs.
 class RunnerGraph {
  public:
-  RunnerGraph() {
+  explicit RunnerGraph(int live) : m_churn(live / 10) {
     if (g_pGCObjectContainer == nullptr) g_pGCObjectContainer = new GCObjectContainer();
     // The game's global object holds the container; here it is a root itself.
     GC_AddDynamicRootSource(ContainerRoot);
     m_root = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
     AddGlobalObject(m_root);
+    const int buckets = live / kPerBucket;
     RValue outer;
     outer.kind = VALUE_ARRAY;
     outer.flags = 0;
-    outer.pRefArray = ARRAY_RefAlloc(kBuckets);
+    outer.pRefArray = ARRAY_RefAlloc(buckets);
     m_root->Add(100001, outer, MEMBER_DEFAULT);
-    for (int b = 0; b < kBuckets; ++b) {
+    for (int b = 0; b < buckets; ++b) {
       RefDynamicArrayOfRValue* bucket = ARRAY_RefAlloc(kPerBucket);
       RValue* slot = &outer.pRefArray->m_Array[b];
       slot->kind = VALUE_ARRAY;
@@ -73,11 +74,13 @@ class RunnerGraph {
   }
 
   void Churn(std::mt19937& random) {
-    for (int n = 0; n < kChurnPerStep; ++n) {
-      RefDynamicArrayOfRValue* bucket = m_buckets[random() % kBuckets];
+    const auto buckets = static_cast<uint32_t>(m_buckets.size());
+    for (int n = 0; n < m_churn; ++n) {
+      RefDynamicArrayOfRValue* bucket = m_buckets[random() % buckets];
       Store(bucket, static_cast<int>(random() % kPerBucket), NewNode(n));
     }
   }
+  int churn() const { return m_churn; }
 
  private:
   static void Store(RefDynamicArrayOfRValue* bucket, int index, QJObjectBase* node) {
@@ -87,6 +90,7 @@ class RunnerGraph {
     DeterminePotentialRoot(bucket->m_pOwner, node);
   }
 
+  int m_churn;
   QJObjectBase* m_root;
   std::vector<RefDynamicArrayOfRValue*> m_buckets;
 };
@@ -98,9 +102,10 @@ struct BoehmNode {
 
 class BoehmGraph {
  public:
-  BoehmGraph() {
-    m_buckets = static_cast<BoehmNode***>(GC_MALLOC(sizeof(BoehmNode**) * kBuckets));
-    for (int b = 0; b < kBuckets; ++b) {
+  explicit BoehmGraph(int live) : m_bucketCount(live / kPerBucket), m_churn(live / 10) {
+    m_buckets =
+        static_cast<BoehmNode***>(GC_MALLOC(sizeof(BoehmNode**) * static_cast<size_t>(m_bucketCount)));
+    for (int b = 0; b < m_bucketCount; ++b) {
       m_buckets[b] = static_cast<BoehmNode**>(GC_MALLOC(sizeof(BoehmNode*) * kPerBucket));
       for (int i = 0; i < kPerBucket; ++i) m_buckets[b][i] = NewBoehm(i);
     }
@@ -110,8 +115,9 @@ class BoehmGraph {
     GC_gcollect();
   }
   void Churn(std::mt19937& random) {
-    for (int n = 0; n < kChurnPerStep; ++n)
-      m_buckets[random() % kBuckets][random() % kPerBucket] = NewBoehm(n);
+    for (int n = 0; n < m_churn; ++n) {
+      m_buckets[random() % static_cast<uint32_t>(m_bucketCount)][random() % kPerBucket] = NewBoehm(n);
+    }
   }
 
  private:
@@ -120,6 +126,8 @@ class BoehmGraph {
     node->value = value;
     return node;
   }
+  int m_bucketCount;
+  int m_churn;
   BoehmNode*** m_buckets;
 };
 
@@ -133,43 +141,46 @@ void CollectorPause(benchmark::State& state) {
   Timing_Init();
   StartGCThread();
   std::mt19937 random(7);
-  RunnerGraph graph;
-  // Warm up: the first collections promote the graph out of generation 0.
-  for (int step = 0; step < 5; ++step) {
-    graph.Churn(random);
-    DoGenerationalGC(-1);
-  }
-  std::vector<double> all, markOnly, finishing;
+  const int live = static_cast<int>(state.range(0));
+  std::vector<double> pauses;
+  int liveAfter = 0;
   for (auto _ : state) {
-    graph.Churn(random);
-    const int64_t start = Timing_Time();
-    DoGenerationalGC(-1);
-    const double pause = static_cast<double>(Timing_Time() - start);
-    all.push_back(pause);
-    (g_GCstate == 1 ? markOnly : finishing).push_back(pause);
+    RunnerGraph graph(live);
+    // Warm up: the first collections promote the graph out of generation 0.
+    for (int step = 0; step < kWarmUpSteps; ++step) {
+      graph.Churn(random);
+      DoGenerationalGC(-1);
+    }
+    for (int step = 0; step < kMeasuredSteps; ++step) {
+      graph.Churn(random);
+      const int64_t start = Timing_Time();
+      DoGenerationalGC(-1);
+      pauses.push_back(static_cast<double>(Timing_Time() - start) / 1000.0);
+    }
+    liveAfter = g_slotObjects.liveCount();
   }
-  state.counters["p50_x_slice"] = Percentile(all, 0.5) / kSliceMicroseconds;
-  state.counters["p99_x_slice"] = Percentile(all, 0.99) / kSliceMicroseconds;
-  state.counters["max_x_slice"] = Percentile(all, 1.0) / kSliceMicroseconds;
-  state.counters["mark_p99_x_slice"] = Percentile(markOnly, 0.99) / kSliceMicroseconds;
-  state.counters["mark_max_x_slice"] = Percentile(markOnly, 1.0) / kSliceMicroseconds;
-  state.counters["sweep_p50_x_slice"] = Percentile(finishing, 0.5) / kSliceMicroseconds;
-  state.counters["sweep_max_x_slice"] = Percentile(finishing, 1.0) / kSliceMicroseconds;
-  state.counters["mark_only_steps"] = static_cast<double>(markOnly.size());
+  state.counters["p50_ms"] = Percentile(pauses, 0.5);
+  state.counters["p99_ms"] = Percentile(pauses, 0.99);
+  state.counters["worst_ms"] = Percentile(pauses, 1.0);
+  state.counters["live_after"] = liveAfter;
 }
 BENCHMARK(CollectorPause)
-    ->Name("collector_pause/generational")
-    ->Iterations(60)
-    ->Unit(benchmark::kMicrosecond);
+    ->Name("collector_pause")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void FreedBaseline(benchmark::State& state) {
   GC_INIT();
+  GC_enable_incremental();
   std::mt19937 random(7);
   for (auto _ : state) {
-    BoehmGraph graph;
+    BoehmGraph graph(kFreedLive);
     for (int step = 0; step < kFreedSteps; ++step) graph.Churn(random);
   }
-  state.SetItemsProcessed(state.iterations() * (static_cast<int64_t>(kFreedSteps) * kChurnPerStep));
+  state.SetItemsProcessed(state.iterations() * (static_cast<int64_t>(kFreedSteps) * (kFreedLive / 10)));
 }
 BENCHMARK(FreedBaseline)->Name("objects_freed/baseline")->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -178,13 +189,13 @@ void FreedGenerational(benchmark::State& state) {
   StartGCThread();
   std::mt19937 random(7);
   for (auto _ : state) {
-    RunnerGraph graph;
+    RunnerGraph graph(kFreedLive);
     for (int step = 0; step < kFreedSteps; ++step) {
       graph.Churn(random);
       DoGenerationalGC(-1);
     }
   }
-  state.SetItemsProcessed(state.iterations() * (static_cast<int64_t>(kFreedSteps) * kChurnPerStep));
+  state.SetItemsProcessed(state.iterations() * (static_cast<int64_t>(kFreedSteps) * (kFreedLive / 10)));
 }
 BENCHMARK(FreedGenerational)
     ->Name("objects_freed/generational")

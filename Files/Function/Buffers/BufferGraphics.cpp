@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "Files/Buffer/VertexBufferStub.h"
 #include "Files/Function/Buffers/BufferArguments.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Surface/Surface.h"
+#include "Files/Vertex/BufferVertex.h"
+#include "Files/Vertex/VertexFormat.h"
 
 namespace {
 

@@ -49,7 +49,7 @@ void F_WeakRefAlive(RValue& result, CInstance*, CInstance*, int count, RValue* a
     return;
   }
   const CWeakRef* weakRef = WeakRefOf(arguments[0]);
-  if (weakRef != nullptr) SetBoolResult(result, weakRef->m_pRef != nullptr);
+  if (weakRef != nullptr) SetBoolResult(result, weakRef->Target() != nullptr);
 }
 
 // Undefined when an examined element is not a weak reference (or nothing
@@ -83,7 +83,7 @@ void F_WeakRefAnyAlive(RValue& result, CInstance*, CInstance*, int count, RValue
     const CWeakRef* weakRef = WeakRefOf(array->m_Array[i]);
     if (weakRef == nullptr) {
       allWeak = false;
-    } else if (weakRef->m_pRef != nullptr) {
+    } else if (weakRef->Target() != nullptr) {
       anyAlive = true;
     }
   }

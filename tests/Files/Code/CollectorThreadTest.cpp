@@ -252,4 +252,32 @@ TEST_F(Soak, RandomGraphsStayIntactAndGarbageIsFreed) {
   AddGlobalObject(root);
 }
 
+// The same churn with every step's slice used up at once: sweeps and
+// compactions go on over many steps, each sweep slice handing its batch to the
+// thread or, while the thread is busy, freeing on the main thread.
+TEST_F(Soak, SlicedSweepsHandBatchesOverUnderChurn) {
+  g_GC_opt_targetframeexectime = 0;
+  clock.TickPerReading(1);
+  std::vector<QJObjectBase*> reachable;
+  int finishingSteps = 0;
+  const uint32_t built = g_ObjectGCbuildframe.load();
+  for (int step = 0; step < 1500; ++step) {
+    reachable.clear();
+    Reachable(&reachable);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 6; ++i) {
+      QJObjectBase* from = reachable[static_cast<size_t>(Pick(static_cast<int>(reachable.size())))];
+      if (from->m_kind == OBJECT_KIND_WEAKREF) continue;
+      Link(from, MakeNode());
+    }
+    if (step % 20 == 0) root->Add(("m" + std::to_string(Pick(3))).c_str(), Undefined(), MEMBER_DEFAULT);
+    DoGenerationalGC(-1);
+    finishingSteps += g_GCstate == 1 && g_GCphase != GC_PHASE_MARK;
+  }
+  EXPECT_GT(finishingSteps, 100);
+  EXPECT_GT(g_ObjectGCbuildframe.load(), built + 10);
+  reachable.clear();
+  Reachable(&reachable);
+}
+
 }  // namespace

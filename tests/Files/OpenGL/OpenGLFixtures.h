@@ -121,22 +121,9 @@ inline void ExpectImage(int x1, int y1, int x2, int y2, uint32_t inside, uint32_
 // map engine pixels to it with the top-left origin.
 class RealGLTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const char* why = "";
-    s_ready = GLHarness_Open(&why);
-    if (!s_ready) {
-      s_why = why;
-      return;
-    }
-    OpenGL_Reset();
-    GraphicsBackEnd_Reset();
-    OpenGL_Install();
-    Graphics::OpenWindow(nullptr, GLHarness_Width(), GLHarness_Height(), 0);
-  }
+  static void SetUpTestSuite() { s_ready = GLHarness_InstallBackEnd(&s_why); }
   static void TearDownTestSuite() {
-    Graphics_SetBackEnd(nullptr);
-    OpenGL_Reset();
-    GraphicsBackEnd_Reset();
+    GLHarness_RemoveBackEnd();
     g_States.Reset();
   }
   void SetUp() override {

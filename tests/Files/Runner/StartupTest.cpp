@@ -404,7 +404,8 @@ TEST_F(StartupInProcess, GraphicsOpenWithTheGameSaveItsStartingStateAndCloseAtQu
   EXPECT_EQ(g_States.StackTop(), 1);                       // the game's starting state is saved
   graphics->ClearLog();
   Quit();
-  EXPECT_EQ(graphics->Log(), (std::vector<std::string>{"FreeAllVertexData()", "Quit()"}));
+  // The vertex formats flush the batch before their native descriptions go.
+  EXPECT_EQ(graphics->Log(), (std::vector<std::string>{"Flush()", "FreeAllVertexData()", "Quit()"}));
   EXPECT_FALSE(g_GraphicsInitialised);
 }
 

@@ -7,6 +7,7 @@
 #include "Files/Base/qjMatrix.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/OpenGLBackEnd.h"
 
 namespace {
 
@@ -48,6 +49,21 @@ bool GLHarness_Open(const char** why) {
     return false;
   }
   return true;
+}
+
+bool GLHarness_InstallBackEnd(const char** why) {
+  if (!GLHarness_Open(why)) return false;
+  OpenGL_Reset();
+  GraphicsBackEnd_Reset();
+  OpenGL_Install();
+  Graphics::OpenWindow(nullptr, kWidth, kHeight, 0);
+  return true;
+}
+
+void GLHarness_RemoveBackEnd() {
+  Graphics_SetBackEnd(nullptr);
+  OpenGL_Reset();
+  GraphicsBackEnd_Reset();
 }
 
 int GLHarness_Width() { return kWidth; }

@@ -12,6 +12,12 @@
 // Opens the window and context once (false when no context can be made, with
 // the reason in `why`), makes it current and loads g_GL from it.
 bool GLHarness_Open(const char** why = nullptr);
+// For a suite on the real driver: the context opened and the runner's
+// OpenGL back end installed over it with a window of the harness's size
+// (false, with the reason in `why`, when no context can be made); then the
+// back end taken out again, its globals at their start values.
+bool GLHarness_InstallBackEnd(const char** why = nullptr);
+void GLHarness_RemoveBackEnd();
 int GLHarness_Width();
 int GLHarness_Height();
 // RGBA bytes of the window's pixel at engine coordinates (top-left origin).

@@ -49,20 +49,9 @@ class ShaderBuiltins : public BuiltinTest {
  protected:
   static void SetUpTestSuite() {
     CapturedConsole quiet;  // the driver's capability lines
-    const char* why = "";
-    s_ready = GLHarness_Open(&why);
-    s_why = why;
-    if (!s_ready) return;
-    OpenGL_Reset();
-    GraphicsBackEnd_Reset();
-    OpenGL_Install();
-    Graphics::OpenWindow(nullptr, GLHarness_Width(), GLHarness_Height(), 0);
+    s_ready = GLHarness_InstallBackEnd(&s_why);
   }
-  static void TearDownTestSuite() {
-    Graphics_SetBackEnd(nullptr);
-    OpenGL_Reset();
-    GraphicsBackEnd_Reset();
-  }
+  static void TearDownTestSuite() { GLHarness_RemoveBackEnd(); }
   void SetUp() override {
     BuiltinTest::SetUp();
     ASSERT_TRUE(s_ready) << "no headless OpenGL context: " << s_why;

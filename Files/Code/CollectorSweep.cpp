@@ -1,0 +1,322 @@
+// The part of a collection after its marking: the sweep of the unmarked
+// objects, the merge of the young root sets, the compaction and promotion of
+// the survivors and the statistics. Each goes in slices that stop at the
+// step's deadline, so a large heap spreads this work over several steps; the
+// collection stays open (g_GCstate 1) until the last slice, and its slot range
+// stays closed to new objects until then.
+#include <algorithm>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/CollectorInternal.h"
+#include "Files/Code/GCGeneration.h"
+#include "Files/Code/QJMemory.h"
+#include "Files/Code/SlotTable.h"
+#include "Platform/Timing.h"
+
+int g_GCphase = GC_PHASE_MARK;
+bool g_GCFinishInOneStep = false;
+
+namespace {
+
+// Slots handled between two clock readings (a fully marked word counts once).
+constexpr int kSlotsPerClockRead = 64;
+// The least a step does whatever the clock says: a share of the walk over the
+// range and some slots for each object made since the last step. A game that
+// allocates faster than one slice can free would otherwise grow without bound
+// while the collection stays open.
+constexpr int kSlotsPerObjectMade = 8;
+constexpr int kStepsPerRange = 8;
+
+struct FinishState {
+  int generation = 0;
+  int collection = 0;
+  bool toThread = false;
+  int liveAtStart = 0;
+  int largestRootAge = 0;
+  // The collected range [rangeStart, rangeEnd) and the sweep's place in it.
+  int rangeStart = 0;
+  int rangeEnd = 0;
+  int sweepSlot = 0;
+  int met = 0;
+  int survivors = 0;
+  // Compaction over [low, high]: walk is the next slot to look at, cursor the
+  // slot of the last object placed.
+  bool compact = false;
+  int low = 0;
+  int high = -1;
+  int walk = 0;
+  int cursor = -1;
+  // Live objects when the last step's slice ended.
+  int liveAfterSlice = 0;
+};
+
+FinishState g_finish;
+
+bool IsMarked(int slot) { return (g_pGCMap[slot >> 5] & (1u << (slot & 31))) != 0; }
+
+// Reads the clock every kSlotsPerClockRead calls once the minimum is done;
+// never passed without a deadline.
+class SliceDeadline {
+ public:
+  SliceDeadline(int64_t deadline, int64_t minimum) : m_deadline(deadline), m_minimum(minimum) {}
+  bool Passed() {
+    if (m_deadline < 0 || ++m_count < m_minimum || m_count % kSlotsPerClockRead != 0) return false;
+    return Timing_Time() > m_deadline;
+  }
+
+ private:
+  int64_t m_deadline;
+  int64_t m_minimum;
+  int64_t m_count = 0;
+};
+
+// Array holders the sweep under way freed on the main thread: deleted when it
+// ends, after every object it frees has dropped its references.
+GCContext g_sweepHolders;
+
+// Objects freed on the main thread at the end of a sweep slice.
+class FreeNowList {
+ public:
+  FreeNowList() = default;
+  FreeNowList(const FreeNowList&) = delete;
+  FreeNowList& operator=(const FreeNowList&) = delete;
+  ~FreeNowList() {
+    Flush();
+    QJFree(m_objects);
+  }
+  void Flush() {
+    if (m_count > 0) FreeDetachedKeepingHolders(m_objects, m_count, &g_sweepHolders);
+    m_count = 0;
+  }
+  void Add(QJObjectBase* object) {
+    if (m_count == m_capacity) {
+      m_capacity = m_capacity == 0 ? 64 : m_capacity * 2;
+      m_objects = static_cast<QJObjectBase**>(
+          QJRealloc(m_objects, sizeof(QJObjectBase*) * static_cast<size_t>(m_capacity)));
+    }
+    m_objects[m_count++] = object;
+  }
+
+ private:
+  QJObjectBase** m_objects = nullptr;
+  int m_count = 0;
+  int m_capacity = 0;
+};
+
+// Frees one unmarked object of the collected generations.
+void SweepObject(QJObjectBase* object, bool toThread, FreeNowList* now) {
+  // Cleared as well, so nothing on the thread looks at the root sets.
+  if ((object->m_flags & OBJECT_FLAG_IN_ROOT_SET) != 0) {
+    RemoveGCRoot(object);
+    object->m_flags &= ~OBJECT_FLAG_IN_ROOT_SET;
+  }
+  object->PreFree();
+  g_slotObjects.releaseSlot(object->m_slot);
+  object->m_slot = -1;
+  // Instances leave engine lists in their destructor and objects with flat
+  // members would drop string counts on the thread: both finish here.
+  if (toThread && object->m_kind != OBJECT_KIND_INSTANCE && object->m_qjvars == nullptr) {
+    AddObjectToGCFreeList(object);
+  } else {
+    now->Add(object);
+  }
+}
+
+// Sweeps until the range is done (true) or the deadline passes.
+bool SweepSlice(SliceDeadline* deadline) {
+  FinishState& f = g_finish;
+  CGCGeneration& gen = g_GCGens[f.generation];
+  // The whole sweep is one batch for the thread, handed over when it ends:
+  // the thread deletes the array holders of a batch before it frees the
+  // next, and an object of a later batch may still refer to their arrays.
+  // The thread is idle meanwhile (the hand-over before the sweep waited).
+  const bool toThread = f.toThread && GC_ThreadInUse();
+  FreeNowList now;
+  bool done = true;
+  while (f.sweepSlot < f.rangeEnd && f.met < f.liveAtStart) {
+    if (deadline->Passed()) {
+      done = false;
+      break;
+    }
+    const int slot = f.sweepSlot;
+    if ((slot & 31) == 0 && slot + 32 <= f.rangeEnd && g_pGCMap[slot >> 5] == 0xFFFFFFFFu) {
+      f.met += 32;
+      f.survivors += 32;
+      f.sweepSlot += 32;
+      continue;
+    }
+    ++f.sweepSlot;
+    if (IsMarked(slot)) {
+      ++f.met;
+      ++f.survivors;
+      continue;
+    }
+    QJObjectBase* object = g_slotObjects.at(slot);
+    if (object == nullptr) continue;
+    ++f.met;
+    if (object->m_GCgen > f.generation) continue;
+    if (object->m_slot != slot) {
+      dbg_csol->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_slot, slot);
+      continue;
+    }
+    SweepObject(object, toThread, &now);
+    ++gen.m_freed;
+  }
+  now.Flush();
+  if (!done) return false;
+  if (f.toThread && GC_ThreadInUse()) {
+    KickOffGCThread();
+  } else if (f.toThread) {
+    FreeWaitingObjectsNow();
+  }
+  DeleteContextArrays(&g_sweepHolders);
+  return true;
+}
+
+void MergeRootSetsUp(int g) {
+  for (int k = g - 2; k >= 0; --k) {
+    for (auto& element : *g_GCGens[k].m_roots) g_GCGens[k + 1].AddRoot(element.key);
+    g_GCGens[k].ClearRoots();
+  }
+}
+
+// After the sweep: merges the young root sets and decides on compaction. The
+// promotion that goes with the merge happens during the compaction walk; until
+// the walk reaches an object, GC_PromotedGeneration gives the barrier the
+// generation the object is about to have.
+void BeginCompaction() {
+  FinishState& f = g_finish;
+  const int g = f.generation;
+  if (g > 1) MergeRootSetsUp(g);
+  f.compact =
+      g >= 2 || (f.survivors > 0 &&
+                 f.rangeStart<f.rangeEnd&& static_cast<double>(f.rangeEnd - f.rangeStart) / f.survivors> 2.0);
+  if (!f.compact) return;
+  int low = 0x7FFFFFFF;
+  int high = -1;
+  for (int k = 0; k <= g; ++k) {
+    low = std::min(low, static_cast<int>(g_GCGens[k].m_lowestSlot));
+    high = std::max(high, static_cast<int>(g_GCGens[k].m_highestSlot));
+    g_GCGens[k].m_lowestSlot = 0x7FFFFFFF;
+    g_GCGens[k].m_highestSlot = -1;
+  }
+  high = std::min(high, g_slotObjects.capacity() - 1);
+  f.low = low;
+  f.high = high;
+  f.walk = low;
+  f.cursor = low - 1;
+  // Objects made meanwhile stay out of the slots the walk fills.
+  if (low <= high) {
+    g_GCrangestart = low;
+    g_GCrangeend = high + 1;
+  } else {
+    g_GCrangestart = g_GCrangeend = 0;
+  }
+}
+
+// Compacts until the walk is done (true) or the deadline passes.
+bool CompactSlice(SliceDeadline* deadline) {
+  FinishState& f = g_finish;
+  const int g = f.generation;
+  while (f.walk <= f.high) {
+    if (deadline->Passed()) return false;
+    const int slot = f.walk++;
+    QJObjectBase* object = g_slotObjects.at(slot);
+    if (object == nullptr) continue;
+    if (object->m_GCgen < g - 1) ++object->m_GCgen;
+    int target = f.cursor + 1;
+    while (target < slot && g_slotObjects.at(target) != nullptr) ++target;
+    if (target < slot) {
+      g_slotObjects.moveSlot(slot, target);
+      object->m_slot = target;
+    }
+    f.cursor = object->m_slot;
+    g_GCGens[object->m_GCgen].UpdateRange(object->m_slot);
+  }
+  const int capacity = g_slotObjects.capacity();
+  if (f.cursor < capacity) g_slotObjects.resetFreeRanges(std::max(f.cursor, 0), capacity - 1);
+  return true;
+}
+
+void RecordStatistics(int g, int n, int largestRootAge, int64_t sliceStart) {
+  CGCGeneration& gen = g_GCGens[g];
+  if (gen.m_lastCollection == -1) {
+    gen.m_referenceTouched = g_objectstouched;
+    gen.m_referenceFreed = gen.m_freed;
+    gen.m_referenceGeneration = g;
+  } else if (gen.m_lastCollection + 1 < n) {
+    gen.m_referenceGeneration = g;
+    for (int k = g + 1; k < GC_NUM_GENERATIONS; ++k) {
+      if (g_GCGens[k].m_lastCollection <= gen.m_lastCollection) continue;
+      gen.m_referenceTouched = g_objectstouched;
+      gen.m_referenceEfficiency = g_objectstouched > 0
+                                      ? static_cast<float>(gen.m_freed) / static_cast<float>(g_objectstouched)
+                                      : 4096.0f;
+      gen.m_referenceRootAge = gen.m_rootAge;
+      gen.m_referenceGeneration = k;
+    }
+  }
+  gen.m_rootAge = largestRootAge;
+  gen.m_lastCollection = n;
+  gen.m_touched = g_objectstouched;
+  gen.m_traversalTime += Timing_Time() - sliceStart;
+}
+
+// A slice that ran out of time: the collection stays open.
+bool SliceEnded(int64_t sliceStart) {
+  g_GCGens[g_finish.generation].m_traversalTime += Timing_Time() - sliceStart;
+  g_finish.liveAfterSlice = g_slotObjects.liveCount();
+  return false;
+}
+
+}  // namespace
+
+void GC_BeginSweep(int generation, int collectionNumber, bool toThread, int liveAtStart, int largestRootAge) {
+  FinishState& f = g_finish;
+  f = FinishState{};
+  f.generation = generation;
+  f.collection = collectionNumber;
+  f.toThread = toThread;
+  f.liveAtStart = liveAtStart;
+  f.largestRootAge = largestRootAge;
+  f.rangeStart = g_GCrangestart;
+  f.rangeEnd = g_GCrangeend;
+  f.sweepSlot = g_GCrangestart;
+  f.liveAfterSlice = g_slotObjects.liveCount();
+  g_GCGens[generation].m_freed = 0;
+  g_GCphase = GC_PHASE_SWEEP;
+}
+
+bool GC_ContinueFinish(int64_t deadlineTime, int64_t sliceStart) {
+  FinishState& f = g_finish;
+  const int made = std::max(g_slotObjects.liveCount() - f.liveAfterSlice, 0);
+  const int64_t walk = std::max(f.rangeEnd - f.rangeStart, f.high - f.low + 1) / kStepsPerRange;
+  SliceDeadline deadline(deadlineTime, std::max(static_cast<int64_t>(made) * kSlotsPerObjectMade, walk));
+  if (g_GCphase == GC_PHASE_SWEEP) {
+    if (!SweepSlice(&deadline)) return SliceEnded(sliceStart);
+    BeginCompaction();
+    g_GCphase = GC_PHASE_COMPACT;
+  }
+  if (f.compact && !CompactSlice(&deadline)) return SliceEnded(sliceStart);
+  RecordStatistics(f.generation, f.collection, f.largestRootAge, sliceStart);
+  g_GCphase = GC_PHASE_MARK;
+  g_GCrangestart = g_GCrangeend = 0;
+  g_GCstate = 0;
+  g_fDidGC = true;
+  return true;
+}
+
+int GC_PromotedGeneration(const QJObjectBase* object) {
+  const int generation = object->m_GCgen;
+  const FinishState& f = g_finish;
+  if (g_GCstate != 1 || g_GCphase != GC_PHASE_COMPACT || !f.compact) return generation;
+  const bool ahead = object->m_slot >= f.walk && object->m_slot <= f.high;
+  return ahead && generation < f.generation - 1 ? generation + 1 : generation;
+}
+
+bool GC_IsBeingSwept(const QJObjectBase* object) {
+  const FinishState& f = g_finish;
+  return object != nullptr && g_GCstate == 1 && g_GCphase == GC_PHASE_SWEEP &&
+         object->m_slot >= f.sweepSlot && object->m_slot < f.rangeEnd &&
+         object->m_markCounter != QJObjectBase::ms_currentCounter && object->m_GCgen <= f.generation;
+}

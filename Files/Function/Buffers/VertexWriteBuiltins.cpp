@@ -1,0 +1,131 @@
+#include "Files/Function/Buffers/VertexWriteBuiltins.h"
+
+#include <cstring>
+
+#include "Files/Code/ArgReaders.h"
+#include "Files/Code/PaddedArguments.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Function/Common/BuiltinResult.h"
+#include "Files/Vertex/BufferVertex.h"
+#include "Files/Vertex/VertexFormat.h"
+#include "Files/Vertex/VertexWrite.h"
+
+namespace {
+
+using NoCheck = bool (*)(int);
+constexpr int kMostValues = 4;
+
+// One value's bytes as they go into the buffer.
+struct Value {
+  unsigned char bytes[kMostValues * 4];
+  uint32_t size;
+};
+
+template <int Count>
+Value Floats(RValue* arguments) {
+  float values[Count];
+  for (int i = 0; i < Count; ++i) values[i] = QJGetFloat(arguments, 1 + i);
+  Value value;
+  std::memcpy(value.bytes, values, sizeof(values));
+  value.size = sizeof(values);
+  return value;
+}
+
+Value Word(uint32_t word) {
+  Value value;
+  std::memcpy(value.bytes, &word, sizeof(word));
+  value.size = sizeof(word);
+  return value;
+}
+
+Value Colour(RValue* arguments) {
+  return Word(Vertex_ColourWord(QJGetUint32(arguments, 1), QJGetFloat(arguments, 2)));
+}
+
+Value Argb(RValue* arguments) { return Word(Vertex_ArgbWord(QJGetUint32(arguments, 1))); }
+
+Value UByte4(RValue* arguments) {
+  Value value;
+  for (int i = 0; i < 4; ++i) value.bytes[i] = static_cast<unsigned char>(QJGetUint32(arguments, 1 + i));
+  value.size = 4;
+  return value;
+}
+
+struct WriterSpec {
+  const char* name;  // also the one the order warning gives
+  int argumentCount;
+  int usage;  // kAnyUsage: sought by type alone
+  int type;
+  Value (*read)(RValue* arguments);
+};
+
+constexpr WriterSpec kPosition{"vertex_position", 3, kVertexUsagePosition, kVertexFloat2, Floats<2>};
+constexpr WriterSpec kPosition3d{"vertex_position_3d", 4, kVertexUsagePosition, kVertexFloat3, Floats<3>};
+constexpr WriterSpec kColour{"vertex_colour", 3, kVertexUsageColour, kVertexColour, Colour};
+constexpr WriterSpec kArgb{"vertex_argb", 2, kVertexUsageColour, kVertexColour, Argb};
+constexpr WriterSpec kTexCoord{"vertex_texcoord", 3, kVertexUsageTexCoord, kVertexFloat2, Floats<2>};
+constexpr WriterSpec kNormal{"vertex_normal", 4, kVertexUsageNormal, kVertexFloat3, Floats<3>};
+constexpr WriterSpec kFloat1{"vertex_float1", 2, kAnyUsage, kVertexFloat1, Floats<1>};
+constexpr WriterSpec kFloat2{"vertex_float2", 3, kAnyUsage, kVertexFloat2, Floats<2>};
+constexpr WriterSpec kFloat3{"vertex_float3", 4, kAnyUsage, kVertexFloat3, Floats<3>};
+constexpr WriterSpec kFloat4{"vertex_float4", 5, kAnyUsage, kVertexFloat4, Floats<4>};
+constexpr WriterSpec kUByte4{"vertex_ubyte4", 5, kAnyUsage, kVertexUByte4, UByte4};
+
+// Values are read before the element is claimed, so a value of the wrong
+// kind leaves the vertex as it was.
+template <const WriterSpec& Spec>
+void F_Write_debug(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
+  Buffer_Vertex* buffer = Init_Vertex_Write(result, argumentCount, arguments, Spec.argumentCount);
+  if (buffer == nullptr) return;
+  const Value value = Spec.read(arguments);
+  Vertex_CheckedWrite(*buffer, Spec.usage, Spec.type, Spec.name, value.bytes);
+}
+
+template <const WriterSpec& Spec>
+void F_Write_release(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+  PaddedArguments<1 + kMostValues> arguments(argumentCount, given);
+  const int index = QJGetRef(arguments, 0, REFTYPE_VERTEX_BUFFER, static_cast<NoCheck>(nullptr), true);
+  const Value value = Spec.read(arguments);
+  Vertex_FastAppend(index, value.bytes, value.size);
+}
+
+template <const WriterSpec& Spec>
+constexpr VertexWriter Writer(const char* name) {
+  return {name, Spec.argumentCount, F_Write_debug<Spec>, F_Write_release<Spec>};
+}
+
+const VertexWriter kWriters[] = {
+    Writer<kPosition>("vertex_position"), Writer<kPosition3d>("vertex_position_3d"),
+    Writer<kColour>("vertex_colour"),     Writer<kColour>("vertex_color"),
+    Writer<kArgb>("vertex_argb"),         Writer<kTexCoord>("vertex_texcoord"),
+    Writer<kNormal>("vertex_normal"),     Writer<kFloat1>("vertex_float1"),
+    Writer<kFloat2>("vertex_float2"),     Writer<kFloat3>("vertex_float3"),
+    Writer<kFloat4>("vertex_float4"),     Writer<kUByte4>("vertex_ubyte4"),
+};
+
+}  // namespace
+
+std::span<const VertexWriter> VertexWriters() { return kWriters; }
+
+Buffer_Vertex* Init_Vertex_Write(RValue& result, int argumentCount, RValue* arguments, int expected) {
+  SetRealResult(result, 0);
+  if (argumentCount != expected) {
+    QJError("VERTEX BUILDER: Illegal argument count");
+    return nullptr;
+  }
+  Buffer_Vertex* buffer =
+      GetBufferVertex(QJGetRef(arguments, 0, REFTYPE_VERTEX_BUFFER, static_cast<NoCheck>(nullptr), true));
+  if (buffer == nullptr || buffer->m_Frozen) {
+    QJError("VERTEX BUILDER: Illegal vertex buffer specified.");
+    return nullptr;
+  }
+  if (!buffer->IsOpen()) {
+    QJError("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
+    return nullptr;
+  }
+  const VertexFormat* format = GetVertexFormat(buffer->m_BuilderFormatID);
+  if (buffer->m_WrittenBits == 0 && format != nullptr)
+    buffer->Reserve(static_cast<uint32_t>(format->m_ByteSize));
+  return buffer;
+}

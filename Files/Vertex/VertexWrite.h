@@ -1,0 +1,79 @@
+// Writing vertices. The checking path places each value at the offset of the
+// matching element of the builder format, so elements may come in any order
+// within a vertex; the fast path appends values at the write offset and
+// counts elements. Written in the format's order both give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Vertex/BufferVertex.h"
+
+// Usage argument of Vertex_CheckedWrite for the writers that seek a type alone.
+constexpr int kAnyUsage = -1;
+
+// The checking path: finds the next unwritten element of `usage` (or any
+// usage) and `type` in the current vertex, stores the type's bytes there and
+// completes the vertex when every element is written. An element written
+// before earlier ones prints the out-of-order warning naming `name`, one line
+// per earlier element missing. Raises and answers false when the format is
+// gone or holds no free matching element.
+bool Vertex_CheckedWrite(Buffer_Vertex& buffer, int usage, int type, const char* name, const void* bytes);
+
+// The fast path: the buffer of slot `index` with room for `size` more bytes
+// at its write offset, or null (nothing to write) for a slot that is not a
+// live, unfrozen buffer open for writing.
+inline Buffer_Vertex* Vertex_FastTarget(int index, uint32_t size) {
+  Buffer_Vertex* buffer = GetBufferVertex(index);
+  if (buffer == nullptr || buffer->m_Frozen || !buffer->IsOpen()) return nullptr;
+  // A value larger than the format's vertex (the fast path trusts the script
+  // to match the format) still gets room.
+  const uint32_t room = buffer->m_BuilderStride > size ? buffer->m_BuilderStride : size;
+  if (uint64_t(buffer->m_WriteOffset) + room > buffer->m_Size && !buffer->Reserve(room)) return nullptr;
+  return buffer;
+}
+
+// Appends `size` bytes and counts an element; false when the slot takes none.
+// Inline, so a constant size copies without a library call.
+inline bool Vertex_FastAppend(int index, const void* bytes, uint32_t size) {
+  Buffer_Vertex* buffer = Vertex_FastTarget(index, size);
+  if (buffer == nullptr) return false;
+  std::memcpy(buffer->m_pData + buffer->m_WriteOffset, bytes, size);
+  buffer->m_WriteOffset += size;
+  if (++buffer->m_ElementCounter == buffer->m_NumElements) {
+    buffer->m_ElementCounter = 0;
+    ++buffer->m_NumVerts;
+  }
+  return true;
+}
+
+// The colour word of a script colour (red in the low byte) and an alpha of
+// 0-1: alpha * 255 truncated and clamped to 0-255 in the high byte.
+uint32_t Vertex_ColourWord(uint32_t colour, float alpha);
+// 0xAARRGGBB to the colour word 0xAABBGGRR.
+inline uint32_t Vertex_ArgbWord(uint32_t argb) {
+  return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+}
+
+// The compiled game's entries: the fast path with native values.
+void QJKZL_vertex_position(int index, float x, float y);
+void QJKZL_vertex_position_3d(int index, float x, float y, float z);
+void QJKZL_vertex_colour(int index, uint32_t colour, float alpha);
+void QJKZL_vertex_argb(int index, uint32_t argb);
+void QJKZL_vertex_texcoord(int index, float u, float v);
+void QJKZL_vertex_normal(int index, float x, float y, float z);
+void QJKZL_vertex_float1(int index, float f1);
+void QJKZL_vertex_float2(int index, float f1, float f2);
+void QJKZL_vertex_float3(int index, float f1, float f2, float f3);
+void QJKZL_vertex_float4(int index, float f1, float f2, float f3, float f4);
+void QJKZL_vertex_ubyte4(int index, int b1, int b2, int b3, int b4);
+
+// vertex_begin and vertex_end, also the compiled game's entries. Begin
+// refuses a missing or frozen buffer ("Illegal vertex buffer specified") and
+// an unregistered format ("Illegal vertex format specified"), then restarts
+// the contents at vertex 0 (the block stays). End refuses a missing or
+// frozen buffer and a partly written vertex ("Must finish writing vertex
+// before end."), then records the data format. Both raise and change nothing
+// on refusal.
+void QJKZL_vertex_begin(int index, int format);
+void QJKZL_vertex_end(int index);

@@ -1,0 +1,324 @@
+// Collections whose sweep and compaction go on over later steps: the same
+// results as finishing in one step, and the barrier, weak references, new
+// objects and full requests while the finishing is under way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Files/Code/GCArrayThing.h"
+#include "Files/Code/RefArray.h"
+#include "Files/Code/StandardObjects.h"
+#include "Files/Code/WeakRef.h"
+#include "tests/Files/Code/CollectorTestSupport.h"
+
+namespace {
+
+std::vector<int>* g_disposed = nullptr;
+// The script's graph hangs off this holder, traced by every collection.
+QJObjectBase* g_scriptRoot = nullptr;
+QJObjectBase* ScriptRoot() { return g_scriptRoot; }
+
+// The script's number of an object, -1 for objects it did not make.
+int IdOf(const QJObjectBase* object) {
+  const RValue* id = object->FindValue("id");
+  return id != nullptr && id->Kind() == VALUE_REAL ? static_cast<int>(id->val) : -1;
+}
+
+void RecordDispose(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+  g_disposed->push_back(IdOf(reinterpret_cast<QJObjectBase*>(self)));
+  RValue_SetUndefined(&result);
+}
+
+// What a full collection leaves: survivors with their generations, the
+// dispose calls so far, and the statistics the driver steers by.
+struct Outcome {
+  std::vector<std::pair<int, int>> survivors;
+  std::vector<int> disposed;
+  std::vector<std::vector<double>> generations;
+  int frame = 0;
+  int lastCollected = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+class SlicedCollection : public CollectorTest {
+ protected:
+  void SetUp() override {
+    CollectorTest::SetUp();
+    g_disposed = &disposed;
+    g_scriptRoot = NewStruct();
+    GC_AddDynamicRootSource(ScriptRoot);
+  }
+  void TearDown() override {
+    g_GCFinishInOneStep = false;
+    g_UseGCCollectHint = true;
+    g_disposed = nullptr;
+    GC_RemoveDynamicRootSource(ScriptRoot);
+    g_scriptRoot = nullptr;
+    CollectorTest::TearDown();
+  }
+
+  // Every clock reading is past the deadline: each step does its minimum.
+  void SliceEveryStep() {
+    g_GC_opt_targetframeexectime = 0;
+    clock.TickPerReading(1);
+  }
+
+  QJObjectBase* Node(bool disposable) {
+    QJObjectBase* object = NewStruct();
+    object->Add("id", static_cast<double>(nextId++), MEMBER_DEFAULT);
+    if (disposable) object->Add("@@Dispose@@", JS_SetupFunction(RecordDispose, 0, false), MEMBER_DEFAULT);
+    return object;
+  }
+
+  // A struct holding count nodes linked at random among themselves.
+  QJObjectBase* Subgraph(std::mt19937& random, int count) {
+    QJObjectBase* anchor = Node(false);
+    std::vector<QJObjectBase*> nodes{anchor};
+    for (int i = 0; i < count; ++i) {
+      QJObjectBase* node = Node(random() % 40 == 0);
+      QJObjectBase* from = nodes[random() % nodes.size()];
+      from->Add(("m" + std::to_string(random() % 3)).c_str(), node, MEMBER_DEFAULT);
+      nodes.push_back(node);
+    }
+    return anchor;
+  }
+
+  QJObjectBase* Anchor(int index) {
+    const RValue* value = g_scriptRoot->FindValue(("a" + std::to_string(index)).c_str());
+    return value != nullptr && value->Kind() == VALUE_OBJECT ? value->pObj : nullptr;
+  }
+
+  Outcome Record() {
+    Outcome outcome;
+    for (int slot = 0; slot < g_slotObjects.capacity(); ++slot) {
+      const QJObjectBase* object = g_slotObjects.at(slot);
+      const int id = object != nullptr ? IdOf(object) : -1;
+      if (id >= 0) outcome.survivors.emplace_back(id, object->m_GCgen);
+    }
+    std::sort(outcome.survivors.begin(), outcome.survivors.end());
+    outcome.disposed = disposed;
+    for (const CGCGeneration& gen : g_GCGens) {
+      outcome.generations.push_back({double(gen.m_touched), double(gen.m_freed),
+                                     double(gen.m_referenceTouched), double(gen.m_referenceFreed),
+                                     double(gen.m_referenceEfficiency), double(gen.m_referenceGeneration),
+                                     double(gen.m_lastCollection)});
+    }
+    outcome.frame = g_GCframe;
+    outcome.lastCollected = g_LastGenCollected;
+    return outcome;
+  }
+
+  // One allocation script: anchors replaced and grown, cross links, objects
+  // with dispose methods, automatic collections of each generation in turn
+  // run to their end, and a full collection every few rounds.
+  std::vector<Outcome> RunScript(bool oneStep) {
+    ResetGC();
+    disposed.clear();
+    nextId = 0;
+    steps = 0;
+    g_GCFinishInOneStep = oneStep;
+    // The script picks every target; the hint would follow timing.
+    g_UseGCCollectHint = false;
+    std::mt19937 random(99);
+    std::vector<Outcome> outcomes;
+    for (int i = 0; i < 8; ++i) {
+      g_scriptRoot->Add(("a" + std::to_string(i)).c_str(), Subgraph(random, 400), MEMBER_DEFAULT);
+    }
+    for (int round = 0; round < 48; ++round) {
+      // Small changes against a large graph, so each collection spreads over steps.
+      QJObjectBase* grown = Anchor(static_cast<int>(random() % 8));
+      grown->Add(("extra" + std::to_string(random() % 3)).c_str(),
+                 Subgraph(random, 10 + static_cast<int>(random() % 40)), MEMBER_DEFAULT);
+      if (round % 12 == 11) {
+        g_scriptRoot->Add(("a" + std::to_string(random() % 8)).c_str(), Subgraph(random, 400),
+                          MEMBER_DEFAULT);
+      }
+      QJObjectBase* from = Anchor(static_cast<int>(random() % 8));
+      QJObjectBase* to = Anchor(static_cast<int>(random() % 8));
+      if (from != nullptr && to != nullptr) from->Add("cross", to, MEMBER_DEFAULT);
+      g_GenToCollect = round % 4;
+      steps += StepsUntilDone();
+      if (round % 8 == 7) {
+        DoGenerationalGC(4);
+        outcomes.push_back(Record());
+        DoGenerationalGC(4);  // frees what the dispose calls left
+        outcomes.push_back(Record());
+      }
+    }
+    for (int i = 0; i < 8; ++i) g_scriptRoot->Add(("a" + std::to_string(i)).c_str(), 0.0, MEMBER_DEFAULT);
+    DoGenerationalGC(4);
+    DoGenerationalGC(4);
+    outcomes.push_back(Record());
+    return outcomes;
+  }
+
+  std::vector<int> disposed;
+  int nextId = 0;
+  int steps = 0;
+};
+
+TEST_F(SlicedCollection, SlicedFinishingKeepsEveryResultOfTheWholeStep) {
+  SliceEveryStep();
+  // Slots decide the dispose order: a first run grows the slot table, so both
+  // measured runs start from the same table.
+  RunScript(true);
+  const std::vector<Outcome> whole = RunScript(true);
+  const int wholeSteps = steps;
+  const std::vector<Outcome> sliced = RunScript(false);
+  EXPECT_GT(steps, wholeSteps + 24) << "the finishing should have spread over later steps";
+  ASSERT_FALSE(whole.back().disposed.empty());
+  ASSERT_EQ(whole.size(), sliced.size());
+  for (size_t i = 0; i < whole.size(); ++i) {
+    SCOPED_TRACE("full collection " + std::to_string(i));
+    EXPECT_EQ(whole[i].survivors, sliced[i].survivors);
+    EXPECT_EQ(whole[i].disposed, sliced[i].disposed);
+    EXPECT_EQ(whole[i].generations, sliced[i].generations);
+    EXPECT_EQ(whole[i].frame, sliced[i].frame);
+    EXPECT_EQ(whole[i].lastCollected, sliced[i].lastCollected);
+  }
+}
+
+// A generation-2 collection of many young objects held by the root, stopped
+// once its compaction has begun.
+class OpenCompaction : public SlicedCollection {
+ protected:
+  void SetUp() override {
+    SlicedCollection::SetUp();
+    // Garbage before the survivors, so the compaction moves them.
+    for (int i = 0; i < 300; ++i) NewStruct();
+    for (int i = 0; i < 600; ++i) {
+      QJObjectBase* node = Node(false);
+      root->Add(("n" + std::to_string(i)).c_str(), node, MEMBER_DEFAULT);
+      last = node;
+    }
+    SliceEveryStep();
+    g_GenToCollect = 2;
+    g_UseGCCollectHint = false;
+    for (int step = 0; step < 200 && !(g_GCstate == 1 && g_GCphase == GC_PHASE_COMPACT); ++step) {
+      DoGenerationalGC(-1);
+    }
+    ASSERT_EQ(g_GCphase, GC_PHASE_COMPACT) << "the compaction should be open";
+    ASSERT_EQ(last->m_GCgen, 0) << "the walk should not have reached the last node yet";
+  }
+  QJObjectBase* last = nullptr;
+};
+
+TEST_F(OpenCompaction, ReferenceStoredIntoAnObjectAboutToBePromotedStaysRooted) {
+  QJObjectBase* fresh = NewStruct();
+  last->Add("fresh", fresh, MEMBER_DEFAULT);
+  const int freshSlot = fresh->m_slot;
+  EXPECT_TRUE(freshSlot < g_GCrangestart || freshSlot >= g_GCrangeend);
+  StepsUntilDone();
+  ASSERT_EQ(last->m_GCgen, 1);
+  EXPECT_EQ(fresh->m_GCgen, 0);
+  EXPECT_TRUE(g_GCGens[0].IsRoot(fresh));
+  DoGenerationalGC(0);
+  EXPECT_EQ(g_slotObjects.at(fresh->m_slot), fresh);
+}
+
+TEST_F(OpenCompaction, FullRequestFinishesTheOpenCollectionFirst) {
+  const int frame = g_GCframe;
+  DoGenerationalGC(3);
+  EXPECT_EQ(g_GCstate, 0);
+  EXPECT_EQ(g_GCframe, frame + 2);
+  EXPECT_EQ(g_LastGenCollected, 3);
+  EXPECT_TRUE(g_fDidGC);
+  // Promoted once by the finished collection of 2, once more by that of 3.
+  EXPECT_EQ(last->m_GCgen, 2);
+}
+
+// A collection stopped in its sweep with an unreachable object not yet swept.
+class OpenSweep : public SlicedCollection {
+ protected:
+  void SetUp() override {
+    SlicedCollection::SetUp();
+    for (int i = 0; i < 2000; ++i) NewStruct();  // garbage in front of the stray
+    stray = NewStruct();
+    weak = WeakRef_Create(stray);
+    root->Add("weak", weak, MEMBER_DEFAULT);
+    SliceEveryStep();
+    g_GenToCollect = 0;
+    for (int step = 0; step < 200 && !(g_GCstate == 1 && g_GCphase == GC_PHASE_SWEEP); ++step) {
+      DoGenerationalGC(-1);
+    }
+    ASSERT_EQ(g_GCphase, GC_PHASE_SWEEP) << "the sweep should be open";
+    ASSERT_EQ(g_slotObjects.at(stray->m_slot), stray) << "the sweep should not have reached the stray yet";
+    straySlot = stray->m_slot;
+  }
+  QJObjectBase* stray = nullptr;
+  CWeakRef* weak = nullptr;
+  int straySlot = -1;
+};
+
+TEST_F(OpenSweep, WeakReferenceToAnObjectAboutToBeSweptReadsAsGone) {
+  EXPECT_EQ(weak->Target(), nullptr);
+  RValue read;
+  RValue_SetUndefined(&read);
+  WeakRef_prop_GetRef(read, reinterpret_cast<CInstance*>(weak), nullptr, 0, nullptr);
+  EXPECT_EQ(read.Kind(), VALUE_UNDEFINED);
+  StepsUntilDone();
+  EXPECT_EQ(g_slotObjects.at(straySlot), nullptr);
+  EXPECT_EQ(weak->m_pRef, nullptr);
+}
+
+TEST_F(OpenSweep, ObjectsMadeDuringTheSweepLandOutsideTheRangeAndSurvive) {
+  const int start = g_GCrangestart, end = g_GCrangeend;
+  QJObjectBase* made = NewStruct();
+  EXPECT_TRUE(made->m_slot < start || made->m_slot >= end);
+  root->Add("made", made, MEMBER_DEFAULT);
+  StepsUntilDone();
+  EXPECT_EQ(g_slotObjects.at(made->m_slot), made);
+  EXPECT_EQ(g_slotObjects.at(straySlot), nullptr);
+}
+
+TEST_F(SlicedCollection, LargeArrayIsMarkedAChunkPerQueueEntry) {
+  constexpr int kLength = 5000;
+  RValue array;
+  array.kind = VALUE_ARRAY;
+  array.flags = 0;
+  array.pRefArray = ARRAY_RefAlloc(kLength);
+  auto* holder = static_cast<GCArrayThing*>(array.pRefArray->m_pOwner);
+  std::vector<QJObjectBase*> elements;
+  for (int i = 0; i < kLength; ++i) {
+    elements.push_back(NewStruct());
+    RValue_SetObject(&array.pRefArray->m_Array[i], elements.back());
+    DeterminePotentialRoot(holder, elements.back());
+  }
+  g_scriptRoot->Add("array", array, MEMBER_DEFAULT);
+  FREE_RValue(&array);
+  SliceEveryStep();
+  g_GenToCollect = 0;
+  g_UseGCCollectHint = false;
+  const uint32_t counter = QJObjectBase::ms_currentCounter;
+  DoGenerationalGC(-1);
+  ASSERT_EQ(QJObjectBase::ms_currentCounter, counter + 1);
+  for (int step = 0; step < 50 && holder->m_markCounter != QJObjectBase::ms_currentCounter; ++step) {
+    DoGenerationalGC(-1);
+  }
+  ASSERT_EQ(g_GCphase, GC_PHASE_MARK);
+  ASSERT_EQ(holder->m_markCounter, QJObjectBase::ms_currentCounter);
+  // The holder is marked but its last elements are not even queued yet.
+  const QJObjectBase* lastElement = elements.back();
+  EXPECT_EQ(lastElement->m_flags & OBJECT_FLAG_IN_MARK_QUEUE, 0u);
+  EXPECT_NE(lastElement->m_markCounter, QJObjectBase::ms_currentCounter);
+  EXPECT_LT(g_numGCRefs, kLength);
+
+  // A store into the marked holder while its elements wait keeps the new object.
+  QJObjectBase* fresh = NewStruct();
+  RValue* cell = &holder->m_pArray->m_Array[kLength - 1];
+  RValue_SetObject(cell, fresh);
+  DeterminePotentialRoot(holder, fresh);
+  const int freshSlot = fresh->m_slot;
+  StepsUntilDone();
+  EXPECT_EQ(g_slotObjects.at(freshSlot), fresh);
+  for (int i = 0; i < kLength - 1; ++i) {
+    ASSERT_EQ(g_slotObjects.at(elements[static_cast<size_t>(i)]->m_slot), elements[static_cast<size_t>(i)])
+        << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+// The vertex-buffer built-ins through the registry: creating, writing in
+// both variants, closing, freezing and submitting, on the null back end
+// (pixels are checked by the vertex module's own suite).
+#include <cstring>
+
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Function/Buffers/VertexWriteBuiltins.h"
+#include "tests/Files/Function/Common/NameListSupport.h"
+#include "tests/Files/Function/Common/VertexTestSupport.h"
+
+namespace {
+
+using VertexBufferBuiltins = VertexBuiltinTest;
+
+TRoutine RoutineOf(const char* name) { return the_functions[Function_FindBuiltin(name)].f_routine; }
+
+TEST_F(VertexBufferBuiltins, NamesAreRegisteredInTheirOrder) {
+  FINALIZE_Code_Function();
+  InitBufferVertexFunctions();
+  EXPECT_EQ(RegisteredNames(), ReadNameList("vertex_buffer_names.txt"));
+}
+
+TEST_F(VertexBufferBuiltins, ReleaseModeSwapsFifteenNamesAndBack) {
+  const char* swapped[] = {"vertex_position", "vertex_position_3d", "vertex_colour", "vertex_color",
+                           "vertex_argb",     "vertex_texcoord",    "vertex_normal", "vertex_float1",
+                           "vertex_float2",   "vertex_float3",      "vertex_float4", "vertex_ubyte4",
+                           "vertex_submit",   "vertex_submit_ext",  "vertex_freeze"};
+  std::vector<TRoutine> checking;
+  for (const char* name : swapped) checking.push_back(RoutineOf(name));
+  const TRoutine unchanged = RoutineOf("vertex_begin");
+  Setup_VertexBufferFunctions(false);
+  for (size_t i = 0; i < std::size(swapped); ++i) {
+    SCOPED_TRACE(swapped[i]);
+    EXPECT_NE(RoutineOf(swapped[i]), checking[i]);
+  }
+  EXPECT_EQ(RoutineOf("vertex_colour"), RoutineOf("vertex_color"));
+  EXPECT_EQ(RoutineOf("vertex_begin"), unchanged);
+  Setup_VertexBufferFunctions(true);
+  for (size_t i = 0; i < std::size(swapped); ++i) EXPECT_EQ(RoutineOf(swapped[i]), checking[i]);
+}
+
+TEST_F(VertexBufferBuiltins, SmallBuffersGet256BytesAndGrowByHalfPlusAVertex) {
+  EXPECT_EQ(Call("vertex_get_buffer_size", {NewBuffer(0)}).val, 256);
+  EXPECT_EQ(Call("vertex_get_buffer_size", {NewBuffer(100)}).val, 256);
+  EXPECT_EQ(Call("vertex_get_buffer_size", {NewBuffer(300)}).val, 300);
+  EXPECT_EQ(Call("vertex_get_buffer_size", {Call("vertex_create_buffer")}).val, 32768);
+  EXPECT_EQ(Error("vertex_create_buffer", {Number(1)}), "vertex_create_buffer: Illegal argument count");
+
+  const RValue format = Format({"position", "colour", "texcoord"});
+  const RValue buffer = NewBuffer(0);
+  Call("vertex_begin", {buffer, format});
+  for (int n = 1; n <= 13; ++n) {
+    Call("vertex_position", {buffer, Number(n), Number(0)});
+    Call("vertex_colour", {buffer, Number(0xFFFFFF), Number(1)});
+    Call("vertex_texcoord", {buffer, Number(0), Number(1)});
+    // The 13th vertex no longer fits: 256 + 128 + 20.
+    EXPECT_EQ(Call("vertex_get_buffer_size", {buffer}).val, n <= 12 ? 256 : 404) << n;
+  }
+  EXPECT_EQ(Call("vertex_get_number", {buffer}).val, 13);
+  EXPECT_EQ(Error("vertex_get_buffer_size", {Ref(REFTYPE_VERTEX_BUFFER, 9)}),
+            "Vertex Buffer index is out of range");
+  EXPECT_EQ(Error("vertex_get_number", {Ref(REFTYPE_VERTEX_BUFFER, 9)}),
+            "vertex_get_number: specified vertex buffer doesn't exists");
+}
+
+TEST_F(VertexBufferBuiltins, ValuesAreStoredAsTheFormatLaysThemOut) {
+  Call("vertex_format_begin");
+  Call("vertex_format_add_colour");
+  Call("vertex_format_add_custom", {Number(6), Number(9)});
+  const RValue format = Call("vertex_format_end");
+  const struct {
+    const char* label;
+    RValue value;
+    double alpha;
+    uint8_t bytes[4];
+  } colours[] = {
+      {"red, alpha clamped", Number(0x0000FF), 1.5, {255, 0, 0, 255}},
+      {"negative alpha", Number(0x0000FF), -0.2, {255, 0, 0, 0}},
+      {"alpha truncated", Number(0x0000FF), 0.999, {255, 0, 0, 254}},
+  };
+  for (const auto& c : colours) {
+    SCOPED_TRACE(c.label);
+    const RValue buffer = NewBuffer();
+    Call("vertex_begin", {buffer, format});
+    Call("vertex_colour", {buffer, c.value, Number(c.alpha)});
+    Call("vertex_ubyte4", {buffer, Number(256), Number(1), Number(2), Number(3)});
+    const std::vector<uint8_t> expected = {c.bytes[0], c.bytes[1], c.bytes[2], c.bytes[3], 0, 1, 2, 3};
+    EXPECT_EQ(Data(buffer), expected);
+  }
+  const RValue buffer = NewBuffer();
+  Call("vertex_begin", {buffer, format});
+  Call("vertex_argb", {buffer, Number(0x80FF0000u)});
+  Call("vertex_ubyte4", {buffer, Number(1), Number(2), Number(3), Number(4)});
+  uint32_t word = 0;
+  std::memcpy(&word, Data(buffer).data(), 4);
+  EXPECT_EQ(word, 0x800000FFu);
+}
+
+// Every element kind written in the format's order, once with the checking
+// handlers and once with the fast ones: the same bytes.
+TEST_F(VertexBufferBuiltins, CheckingAndFastWritesGiveTheSameBytes) {
+  Call("vertex_format_begin");
+  for (const char* adder : {"position", "colour", "texcoord", "normal", "position_3d"})
+    Call((std::string("vertex_format_add_") + adder).c_str());
+  for (const int type : {1, 2, 3, 4, 6}) Call("vertex_format_add_custom", {Number(type), Number(7)});
+  const RValue format = Call("vertex_format_end");
+  std::vector<uint8_t> bytes[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    Setup_VertexBufferFunctions(fast == 0);
+    const RValue buffer = NewBuffer(0);
+    Call("vertex_begin", {buffer, format});
+    for (int v = 0; v < 5; ++v) {
+      Call("vertex_position", {buffer, Number(v), Number(2.5)});
+      Call("vertex_color", {buffer, Number(0x123456), Number(0.5)});
+      Call("vertex_texcoord", {buffer, Number(0.25), Number(v)});
+      Call("vertex_normal", {buffer, Number(0), Number(1), Number(-1)});
+      Call("vertex_position_3d", {buffer, Number(1), Number(2), Number(v)});
+      Call("vertex_float1", {buffer, Number(v)});
+      Call("vertex_float2", {buffer, Number(v), Number(1)});
+      Call("vertex_float3", {buffer, Number(v), Number(1), Number(2)});
+      Call("vertex_float4", {buffer, Number(v), Number(1), Number(2), Number(3)});
+      Call("vertex_ubyte4", {buffer, Number(v), Number(1), Number(2), Number(300)});
+    }
+    Call("vertex_end", {buffer});
+    EXPECT_EQ(Call("vertex_get_number", {buffer}).val, 5);
+    bytes[fast] = Data(buffer);
+  }
+  Setup_VertexBufferFunctions(true);
+  ASSERT_EQ(bytes[0].size(), 5u * GetVertexFormat(RefIndexOf(format.v64))->m_ByteSize);
+  EXPECT_EQ(bytes[0], bytes[1]);
+}
+
+TEST_F(VertexBufferBuiltins, OutOfOrderWritesWarnOncePerMissingElement) {
+  const RValue format = Format({"position", "colour"});
+  const RValue buffer = NewBuffer();
+  Call("vertex_begin", {buffer, format});
+  Call("vertex_colour", {buffer, Number(0xFF), Number(1)});
+  ASSERT_EQ(console.lines.size(), 1u);
+  EXPECT_EQ(console.lines[0],
+            "warning - vertex_colour - vertex buffer is being filled out of order, should be filled in same "
+            "order as format declaration\n");
+  Call("vertex_position", {buffer, Number(1), Number(2)});
+  EXPECT_EQ(console.lines.size(), 1u);
+  EXPECT_EQ(Call("vertex_get_number", {buffer}).val, 1);
+  float position[2];
+  std::memcpy(position, Data(buffer).data(), 8);
+  EXPECT_EQ(position[1], 2.0f);
+}
+
+TEST_F(VertexBufferBuiltins, CheckingWritesRefuseWhatTheFormatOrStateDoesNotAllow) {
+  const RValue format = Format({"position", "colour"});
+  const RValue buffer = NewBuffer();
+  EXPECT_EQ(Error("vertex_position", {buffer, Number(1), Number(2)}),
+            "VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
+  EXPECT_EQ(Error("vertex_position", {Ref(REFTYPE_VERTEX_BUFFER, 40), Number(1), Number(2)}),
+            "VERTEX BUILDER: Illegal vertex buffer specified.");
+  Call("vertex_begin", {buffer, format});
+  EXPECT_EQ(Error("vertex_texcoord", {buffer, Number(1), Number(2)}),
+            "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
+  EXPECT_EQ(Error("vertex_position", {buffer, Number(1), Number(2), Number(3)}),
+            "VERTEX BUILDER: Illegal argument count");
+  Call("vertex_position", {buffer, Number(1), Number(2)});
+  EXPECT_EQ(Error("vertex_position", {buffer, Number(1), Number(2)}),
+            "VERTEX BUILDER: element already written, must write the whole vertex first\n\n");
+  EXPECT_EQ(Error("vertex_end", {buffer}), "Must finish writing vertex before end.");
+  EXPECT_TRUE(Record(buffer).IsOpen());
+  Call("vertex_colour", {buffer, Number(0), Number(1)});
+  Call("vertex_end", {buffer});
+  EXPECT_FALSE(Record(buffer).IsOpen());
+  EXPECT_EQ(Record(buffer).m_Format, RefIndexOf(format.v64));
+  // The format deleted while a buffer is open for it.
+  Call("vertex_begin", {buffer, format});
+  Call("vertex_format_delete", {format});
+  EXPECT_EQ(Error("vertex_position", {buffer, Number(1), Number(2)}),
+            "VERTEX BUILDER: vertex format invalid\n\n");
+  EXPECT_EQ(Error("vertex_begin", {buffer, format}), "Illegal vertex format specified");
+}
+
+TEST_F(VertexBufferBuiltins, SubmitChecksInOrder) {
+  const RValue format = Format({"position"});
+  const RValue buffer = NewBuffer();
+  EXPECT_EQ(Error("vertex_submit", {buffer, Number(4)}), "vertex_submit: Illegal argument count");
+  EXPECT_EQ(Error("vertex_submit", {Number(30), Number(4), Number(-1)}),
+            "vertex_submit: Illegal vertex buffer specified.");
+  EXPECT_EQ(Error("vertex_submit", {buffer, Number(4), Number(-1)}),
+            "vertex_submit: Must finish with vertex_end() before submitting.");
+  Call("vertex_begin", {buffer, format});
+  Call("vertex_position", {buffer, Number(1), Number(2)});
+  Call("vertex_end", {buffer});
+  for (const double type : {0.0, 7.0}) {
+    EXPECT_EQ(Error("vertex_submit", {buffer, Number(type), Number(-1)}),
+              "vertex_submit: Primitive type error.");
+    EXPECT_EQ(Error("vertex_submit_ext", {buffer, Number(type), Number(-1), Number(0), Number(1)}),
+              "vertex_submit_ext: Primitive type error.");
+  }
+  EXPECT_EQ(Error("vertex_submit_ext", {buffer, Number(4), Number(-1), Number(-1), Number(1)}),
+            "vertex_submit_ext: offset cannot be a negative number!");
+  EXPECT_EQ(Error("vertex_submit_ext", {buffer, Number(4), Number(-1)}),
+            "vertex_submit_ext: Illegal argument count");
+  EXPECT_EQ(Error("vertex_submit", {buffer, Number(1), Number(-1)}), "");
+  // The fast variant keeps only the offset check; a missing buffer still
+  // reaches no memory.
+  Setup_VertexBufferFunctions(false);
+  EXPECT_EQ(Error("vertex_submit_ext", {buffer, Number(4), Number(-1), Number(-1), Number(1)}),
+            "vertex_submit_ext: offset cannot be a negative number!");
+  EXPECT_EQ(Error("vertex_submit", {buffer, Number(9), Number(-1)}), "");
+  EXPECT_EQ(Error("vertex_freeze", {Number(31)}), "");
+  Setup_VertexBufferFunctions(true);
+}
+
+TEST_F(VertexBufferBuiltins, FreezeAndDeleteCheckTheirBuffer) {
+  const RValue format = Format({"position"});
+  const RValue buffer = NewBuffer();
+  EXPECT_EQ(Error("vertex_freeze", {buffer, buffer}), "vertex_freeze: Illegal argument count");
+  EXPECT_EQ(Error("vertex_freeze", {Number(12)}), "vertex_freeze: Illegal vertex buffer specified.");
+  Call("vertex_begin", {buffer, format});
+  EXPECT_EQ(Error("vertex_freeze", {buffer}), "vertex_freeze: must end the vertex builder first");
+  Call("vertex_end", {buffer});
+  // Without buffer objects (the null back end) freezing fails and the buffer
+  // stays as it was.
+  EXPECT_EQ(Call("vertex_freeze", {buffer}).val, -1);
+  EXPECT_FALSE(Record(buffer).m_Frozen);
+  EXPECT_EQ(Error("vertex_delete_buffer", {}), "vertex_delete_buffer: Illegal argument count");
+  EXPECT_EQ(Call("vertex_delete_buffer", {buffer}).val, -1);
+  EXPECT_EQ(GetBufferVertex(RefIndexOf(buffer.v64)), nullptr);
+  EXPECT_EQ(Error("vertex_delete_buffer", {buffer}), "vertex_delete_buffer: Invalid vertex buffer specified");
+}
+
+// Frozen as freezing leaves it (the GPU copy itself is the vertex suite's).
+TEST_F(VertexBufferBuiltins, AFrozenBufferIsMeasuredButNotReopened) {
+  const RValue format = Format({"position"});
+  const RValue buffer = NewBuffer();
+  Call("vertex_begin", {buffer, format});
+  Call("vertex_position", {buffer, Number(1), Number(2)});
+  Call("vertex_end", {buffer});
+  GetBufferVertex(RefIndexOf(buffer.v64))->m_Frozen = true;
+  EXPECT_EQ(Call("vertex_get_number", {buffer}).val, 1);
+  EXPECT_EQ(Call("vertex_get_buffer_size", {buffer}).val, 256);
+  EXPECT_EQ(Error("vertex_begin", {buffer, format}), "Illegal vertex buffer specified");
+  EXPECT_EQ(Error("vertex_end", {buffer}), "Illegal vertex buffer specified.");
+  EXPECT_EQ(Error("vertex_freeze", {buffer}), "vertex_freeze: Illegal vertex buffer specified.");
+  EXPECT_EQ(Error("vertex_position", {buffer, Number(1), Number(2)}),
+            "VERTEX BUILDER: Illegal vertex buffer specified.");
+  EXPECT_EQ(Error("vertex_submit", {buffer, Number(6), Number(-1)}), "vertex_submit: Primitive type error.");
+}
+
+}  // namespace
