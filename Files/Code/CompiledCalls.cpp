@@ -42,7 +42,9 @@ std::vector<CScript*>& ScriptArray() {
 class ArgumentCopies {
  public:
   ArgumentCopies(int count, RValue** arguments, bool counted) : m_count(count), m_counted(counted) {
-    m_values = count > 0 ? new RValue[static_cast<size_t>(count)] : nullptr;
+    // Most calls fit the inline block; a heap block per call cost the draw
+    // built-ins a tenth of their time.
+    m_values = count <= kInline ? m_inline : new RValue[static_cast<size_t>(count)];
     for (int i = 0; i < count; ++i) {
       if (counted) {
         COPY_RValue(&m_values[i], arguments[i]);
@@ -58,13 +60,15 @@ class ArgumentCopies {
         RValue_SetUndefined(&m_values[i]);
       }
     }
-    delete[] m_values;
+    if (m_values != m_inline) delete[] m_values;
   }
   ArgumentCopies(const ArgumentCopies&) = delete;
   ArgumentCopies& operator=(const ArgumentCopies&) = delete;
   RValue* values() const { return m_values; }
 
  private:
+  static constexpr int kInline = 16;
+  RValue m_inline[kInline];
   RValue* m_values;
   int m_count;
   bool m_counted;

@@ -20,9 +20,7 @@
 #include "Files/Function/File/FileSupport.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
 #include "Files/Function/Gamepad/GamepadBuiltins.h"
-#include "Files/Function/Graphics/SpriteConvexHullBuiltins.h"
-#include "Files/Function/Graphics/SurfaceBuiltins.h"
-#include "Files/Function/Graphics/TextureUVBuiltins.h"
+#include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Quja/PlatformServices.h"
@@ -70,12 +68,7 @@ void FINALIZE_Room_Main() {
 SBuiltinGroup g_BuiltinGroups[] = {
     {"Game..", {{"InitGameFunctions", InitGameFunctions}}},
     {"Math..", {{"InitMathFunctions", InitMathFunctions}}},
-    {"Graphic..",
-     {{"InitGraphicFunctions", nullptr},
-      {"screen_save", InitScreenCaptureFunctions},
-      {"surface_create", InitSurfaceFunctions},
-      {"texture_global_scale", InitTextureUVFunctions},
-      {"sprite_get_convex_hull", InitSpriteConvexHullFunctions}}},
+    {"Graphic..", {{"InitGraphicFunctions", InitGraphicFunctions}}},
     {"File..", {{"InitFileFunctions", InitFileFunctions}}},
     {"Resource..", {{"InitResourceFunctions", InitResourceFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},

@@ -89,14 +89,18 @@ inline QJRValue Argument(Input& input, int depth) {
 }
 
 // One fuzz input: a byte choosing the built-in among targets, a byte giving
-// the argument count, then the arguments makeArgument reads. Script errors
-// are answers; what the call made is swept afterwards.
+// the argument count (0 to maxCount), then the arguments makeArgument reads.
+// Script errors are answers; what the call made is swept afterwards.
 template <typename MakeArgument>
 void CallBuiltinWithInput(const std::vector<int>& targets, const uint8_t* data, size_t size,
-                          MakeArgument makeArgument) {
+                          MakeArgument makeArgument, int maxCount = 5) {
+  // Engine objects a call makes once (the method and exception prototypes)
+  // register with the container; without it from the first call on, the
+  // sweep below frees them while their statics still point at them.
+  EnsureTestObjectContainer();
   Input input(data, size);
   const int index = targets[input.Byte() % targets.size()];
-  const int count = input.Byte() % 6;
+  const int count = input.Byte() % (maxCount + 1);
   {
     std::vector<QJRValue> arguments;
     for (int i = 0; i < count; ++i) arguments.push_back(makeArgument(input));

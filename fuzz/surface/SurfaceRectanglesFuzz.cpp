@@ -18,7 +18,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
-#include "Files/Function/Graphics/SurfaceBuiltins.h"
+#include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/Bitmap.h"
 #include "Files/Graphics/DesktopWindow.h"
@@ -68,8 +68,7 @@ CRoom g_room;
 bool Start() {
   Graphics_SetBackEnd(&g_backEnd);
   g_GraphicsInitialised = true;
-  InitSurfaceFunctions();
-  InitScreenCaptureFunctions();
+  InitGraphicFunctions();
   g_surface = GR_Surface_Create(16, 8, -1, eTextureFormat_RGBA8);
   std::atexit([] { GR_Surface_FreeAll(); });
   return true;

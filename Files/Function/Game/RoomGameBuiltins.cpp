@@ -197,9 +197,9 @@ void InitGameFunctions() {
   InitGeometryFunctions();
 }
 
-void InitScreenCaptureFunctions() {
-  Function_Add("screen_save", F_ScreenSave, 1, true);
-  Function_Add("screen_save_part", F_ScreenSavePart, 5, true);
-  Function_Add("draw_getpixel", F_DrawGetPixel, 2, true);
-  Function_Add("draw_getpixel_ext", F_DrawGetPixelExt, 2, true);
+void InstallScreenCaptureFunctions() {
+  Function_Replace("screen_save", F_ScreenSave);
+  Function_Replace("screen_save_part", F_ScreenSavePart);
+  Function_Replace("draw_getpixel", F_DrawGetPixel);
+  Function_Replace("draw_getpixel_ext", F_DrawGetPixelExt);
 }

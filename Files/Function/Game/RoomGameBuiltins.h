@@ -10,9 +10,9 @@ struct RValue;
 // collide, planning, collision queries, instances, activation, the sixteen
 // room and game names, then the geometry tests. Run from the "Game.." entry.
 void InitGameFunctions();
-// Registers "screen_save", "screen_save_part", "draw_getpixel" and
-// "draw_getpixel_ext"; run from the "Graphic.." group entry.
-void InitScreenCaptureFunctions();
+// Binds the handlers of "screen_save", "screen_save_part", "draw_getpixel"
+// and "draw_getpixel_ext", which InitGraphicFunctions has registered.
+void InstallScreenCaptureFunctions();
 
 void QJKZL_room_goto_previous();
 void QJKZL_room_goto_next();

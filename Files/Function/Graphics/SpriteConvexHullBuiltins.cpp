@@ -34,6 +34,4 @@ void F_SpriteGetConvexHull(RValue& result, CInstance*, CInstance*, int argumentC
 }
 }  // namespace
 
-void InitSpriteConvexHullFunctions() {
-  Function_Add("sprite_get_convex_hull", F_SpriteGetConvexHull, -1, true);
-}
+void InstallSpriteConvexHullFunctions() { Function_Replace("sprite_get_convex_hull", F_SpriteGetConvexHull); }

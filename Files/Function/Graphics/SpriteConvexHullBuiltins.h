@@ -1,5 +1,5 @@
 // The convex-hull built-in of the graphics group.
 #pragma once
 
-// Registers "sprite_get_convex_hull".
-void InitSpriteConvexHullFunctions();
+// Binds "sprite_get_convex_hull", which InitGraphicFunctions has registered.
+void InstallSpriteConvexHullFunctions();

@@ -379,41 +379,41 @@ SURFACE_BUILTIN(F_DrawEnableCornerID) {
 
 }  // namespace
 
-void InitSurfaceFunctions() {
-  Function_Add("surface_create", F_SurfaceCreate, -1, true);
-  Function_Add("surface_create_ext", F_SurfaceCreateEmpty, 3, true);
-  Function_Add("surface_format_is_supported", F_SurfaceFormatIsSupported, 1, true);
-  Function_Add("surface_get_format", F_SurfaceNumber<GR_Surface_Get_Format>, 1, true);
-  Function_Add("surface_resize", F_SurfaceResize, 3, true);
-  Function_Add("surface_exists", F_SurfaceExists, 1, true);
-  Function_Add("surface_free", F_SurfaceFree, 1, true);
-  Function_Add("surface_get_width", F_SurfaceNumber<GR_Surface_Get_Width>, 1, true);
-  Function_Add("surface_get_height", F_SurfaceNumber<GR_Surface_Get_Height>, 1, true);
-  Function_Add("surface_get_texture", F_SurfaceTextureId<GR_Surface_Get_Texture>, 1, true);
-  Function_Add("surface_get_texture_depth", F_SurfaceTextureId<GR_Surface_Get_Texture_Depth>, 1, true);
-  Function_Add("surface_set_target", F_SurfaceSetTarget, -1, true);
-  Function_Add("surface_set_target_ext", F_SurfaceSetTargetExt, 2, true);
-  Function_Add("surface_get_target", F_SurfaceGetTarget, 0, true);
-  Function_Add("surface_get_target_ext", F_SurfaceGetTargetExt, 1, true);
-  Function_Add("surface_get_target_depth", F_SurfaceGetTargetDepth, 0, true);
-  Function_Add("surface_reset_target", F_SurfaceResetTarget, 0, true);
-  Function_Add("surface_depth_disable", F_SurfaceDepthDisable, 1, true);
-  Function_Add("surface_get_depth_disable", F_SurfaceGetDepthDisable, 0, true);
-  Function_Add("surface_has_depth", F_SurfaceHasDepth, 1, true);
-  Function_Add("draw_surface", F_DrawSurface, 3, true);
-  Function_Add("draw_surface_ext", F_DrawSurfaceExt, 8, true);
-  Function_Add("draw_surface_stretched", F_DrawSurfaceStretched, 5, true);
-  Function_Add("draw_surface_stretched_ext", F_DrawSurfaceStretchedExt, 7, true);
-  Function_Add("draw_surface_part", F_DrawSurfacePart, 7, true);
-  Function_Add("draw_surface_part_ext", F_DrawSurfacePartExt, 11, true);
-  Function_Add("draw_surface_general", F_DrawSurfaceGeneral, 15, true);
-  Function_Add("draw_surface_tiled", F_DrawSurfaceTiled, 3, true);
-  Function_Add("draw_surface_tiled_ext", F_DrawSurfaceTiledExt, 7, true);
-  Function_Add("surface_save", F_SurfaceSave, 2, true);
-  Function_Add("surface_save_part", F_SurfaceSavePart, 6, true);
-  Function_Add("surface_getpixel", F_SurfaceGetPixel, 3, true);
-  Function_Add("surface_getpixel_ext", F_SurfaceGetPixelExt, 3, true);
-  Function_Add("surface_copy", F_SurfaceCopy, 4, true);
-  Function_Add("surface_copy_part", F_SurfaceCopyPart, 8, true);
-  Function_Add("shader_enable_corner_id", F_DrawEnableCornerID, 1, true);
+void InstallSurfaceFunctions() {
+  Function_Replace("surface_create", F_SurfaceCreate);
+  Function_Replace("surface_create_ext", F_SurfaceCreateEmpty);
+  Function_Replace("surface_format_is_supported", F_SurfaceFormatIsSupported);
+  Function_Replace("surface_get_format", F_SurfaceNumber<GR_Surface_Get_Format>);
+  Function_Replace("surface_resize", F_SurfaceResize);
+  Function_Replace("surface_exists", F_SurfaceExists);
+  Function_Replace("surface_free", F_SurfaceFree);
+  Function_Replace("surface_get_width", F_SurfaceNumber<GR_Surface_Get_Width>);
+  Function_Replace("surface_get_height", F_SurfaceNumber<GR_Surface_Get_Height>);
+  Function_Replace("surface_get_texture", F_SurfaceTextureId<GR_Surface_Get_Texture>);
+  Function_Replace("surface_get_texture_depth", F_SurfaceTextureId<GR_Surface_Get_Texture_Depth>);
+  Function_Replace("surface_set_target", F_SurfaceSetTarget);
+  Function_Replace("surface_set_target_ext", F_SurfaceSetTargetExt);
+  Function_Replace("surface_get_target", F_SurfaceGetTarget);
+  Function_Replace("surface_get_target_ext", F_SurfaceGetTargetExt);
+  Function_Replace("surface_get_target_depth", F_SurfaceGetTargetDepth);
+  Function_Replace("surface_reset_target", F_SurfaceResetTarget);
+  Function_Replace("surface_depth_disable", F_SurfaceDepthDisable);
+  Function_Replace("surface_get_depth_disable", F_SurfaceGetDepthDisable);
+  Function_Replace("surface_has_depth", F_SurfaceHasDepth);
+  Function_Replace("draw_surface", F_DrawSurface);
+  Function_Replace("draw_surface_ext", F_DrawSurfaceExt);
+  Function_Replace("draw_surface_stretched", F_DrawSurfaceStretched);
+  Function_Replace("draw_surface_stretched_ext", F_DrawSurfaceStretchedExt);
+  Function_Replace("draw_surface_part", F_DrawSurfacePart);
+  Function_Replace("draw_surface_part_ext", F_DrawSurfacePartExt);
+  Function_Replace("draw_surface_general", F_DrawSurfaceGeneral);
+  Function_Replace("draw_surface_tiled", F_DrawSurfaceTiled);
+  Function_Replace("draw_surface_tiled_ext", F_DrawSurfaceTiledExt);
+  Function_Replace("surface_save", F_SurfaceSave);
+  Function_Replace("surface_save_part", F_SurfaceSavePart);
+  Function_Replace("surface_getpixel", F_SurfaceGetPixel);
+  Function_Replace("surface_getpixel_ext", F_SurfaceGetPixelExt);
+  Function_Replace("surface_copy", F_SurfaceCopy);
+  Function_Replace("surface_copy_part", F_SurfaceCopyPart);
+  Function_Replace("shader_enable_corner_id", F_DrawEnableCornerID);
 }

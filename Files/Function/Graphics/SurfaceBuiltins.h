@@ -2,5 +2,5 @@
 // targets, drawing, saving, pixel reads and copies.
 #pragma once
 
-// Registers them in their registration order (surface_create first).
-void InitSurfaceFunctions();
+// Binds their handlers to the names InitGraphicFunctions has registered.
+void InstallSurfaceFunctions();

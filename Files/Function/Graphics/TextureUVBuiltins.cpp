@@ -15,10 +15,10 @@ namespace {
 constexpr int kUVCount = 8;
 constexpr double kWholePage[kUVCount] = {0, 0, 1, 1, 0, 0, 1, 1};
 
-void SetRealsResult(RValue& result, const double* values) {
-  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(kUVCount);
+void SetRealsResult(RValue& result, const double* values, int count) {
+  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(count);
   array->m_Owner = g_CurrentArrayOwner;
-  for (int i = 0; i < kUVCount; ++i) RValue_SetReal(&array->m_Array[i], values[i]);
+  for (int i = 0; i < count; ++i) RValue_SetReal(&array->m_Array[i], values[i]);
   FREE_RValue(&result);
   RValue_SetArray(&result, array);
 }
@@ -37,11 +37,16 @@ void F_TextureGlobalScale(RValue&, CInstance*, CInstance*, int argumentCount, RV
 // table are read, any other number gives the whole page.
 void F_TextureGetUVs(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   PaddedArguments<1> padded(argumentCount, arguments);
-  const QJTPageEntry* entry = GR_Texture_HandleEntry(int64_t(QJGetPtrOrInt(padded, 0)));
+  SetPageEntryUVsResult(result, GR_Texture_HandleEntry(int64_t(QJGetPtrOrInt(padded, 0))), kUVCount);
+}
+
+}  // namespace
+
+void SetPageEntryUVsResult(RValue& result, const QJTPageEntry* entry, int count) {
   const TextureTableEntry* page =
       entry != nullptr ? GR_Texture_Get(entry->tp, false, false, false, true) : nullptr;
   if (page == nullptr || page->width <= 0 || page->height <= 0) {
-    SetRealsResult(result, kWholePage);
+    SetRealsResult(result, kWholePage, count);
     return;
   }
   const float u = 1.0f / float(page->width), v = 1.0f / float(page->height);
@@ -53,12 +58,10 @@ void F_TextureGetUVs(RValue& result, CInstance*, CInstance*, int argumentCount, 
                                    double(entry->YOffset),
                                    double(entry->CropWidth) / double(entry->ow),
                                    double(entry->CropHeight) / double(entry->oh)};
-  SetRealsResult(result, values);
+  SetRealsResult(result, values, count);
 }
 
-}  // namespace
-
-void InitTextureUVFunctions() {
-  Function_Add("texture_global_scale", F_TextureGlobalScale, 1, true);
-  Function_Add("texture_get_uvs", F_TextureGetUVs, 1, true);
+void InstallTextureUVFunctions() {
+  Function_Replace("texture_global_scale", F_TextureGlobalScale);
+  Function_Replace("texture_get_uvs", F_TextureGetUVs);
 }

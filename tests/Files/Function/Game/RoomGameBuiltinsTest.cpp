@@ -6,6 +6,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
+#include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/GameEndScripts.h"
@@ -45,7 +46,7 @@ class RoomGameBuiltinsTest : public BuiltinTest {
   void SetUp() override {
     BuiltinTest::SetUp();
     InitGameFunctions();
-    InitScreenCaptureFunctions();
+    InitGraphicFunctions();
     QJC_StubSetFunctionTable(s_endScript, 1);
     s_endScriptCalls = 0;
     gamedata::RoomListSpec list;

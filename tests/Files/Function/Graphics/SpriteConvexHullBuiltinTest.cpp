@@ -9,7 +9,7 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Function/Graphics/SpriteConvexHullBuiltins.h"
+#include "Files/Function/Graphics/GraphicFunctions.h"
 #include "tests/Files/Sprite/SpriteMaskFixture.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
 
@@ -19,7 +19,7 @@ class SpriteConvexHullBuiltin : public testing::Test {
  protected:
   void SetUp() override {
     Sprite_Init();
-    InitSpriteConvexHullFunctions();
+    InitGraphicFunctions();
     int id = -1;
     ASSERT_TRUE(Code_Function_Find("sprite_get_convex_hull", &id));
     const char* name = nullptr;

@@ -8,8 +8,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
-#include "Files/Function/Graphics/SurfaceBuiltins.h"
-#include "Files/Function/Graphics/TextureUVBuiltins.h"
+#include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/MainLoop/RunGlobals.h"
@@ -25,8 +24,7 @@ class SurfaceBuiltins : public SurfaceTest {
   void SetUp() override {
     SurfaceTest::SetUp();
     FINALIZE_Code_Function();
-    InitSurfaceFunctions();
-    InitTextureUVFunctions();
+    InitGraphicFunctions();
   }
   void TearDown() override {
     for (RValue& value : m_kept) FREE_RValue(&value);

@@ -1,0 +1,51 @@
+// The families of the graphics group, each in its own file, and what they
+// share: the handler the names of unbuilt families hold, padding to the
+// arguments a handler reads, and binding both spellings of a name. Each
+// Install function binds its handlers to names InitGraphicFunctions has
+// already registered.
+#pragma once
+
+#include "Files/Code/ArgReaders.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/PaddedArguments.h"
+#include "Files/Support/NumberCasts.h"
+
+// Raises "<name> is not available yet" with the name it was called by.
+void F_GraphicNotAvailableYet(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                              RValue* arguments);
+
+// The registry does not hold callers to the registered count: the handler
+// sees N arguments, missing ones undefined, and the count it was called with.
+template <int N, TRoutine Handler>
+void Padded(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments) {
+  PaddedArguments<N> padded(argumentCount, arguments);
+  Handler(result, self, other, argumentCount, padded);
+}
+
+// QJGetFloat with the common case, a real, read in place: the draw
+// built-ins read up to 16 numbers a call and run 100k times a frame.
+inline float FloatArgument(RValue* arguments, int index) {
+  const RValue& value = arguments[index];
+  return value.Kind() == VALUE_REAL ? static_cast<float>(value.val) : QJGetFloat(arguments, index);
+}
+
+// QJGetInt32 the same way: a real is truncated toward zero as the reader
+// truncates it.
+inline int32_t Int32Argument(RValue* arguments, int index) {
+  const RValue& value = arguments[index];
+  return value.Kind() == VALUE_REAL ? static_cast<int32_t>(TruncToInt64(value.val))
+                                    : QJGetInt32(arguments, index);
+}
+
+// The "color" and "colour" names of one built-in share its handler.
+inline void ReplaceBothSpellings(const char* color, const char* colour, TRoutine routine) {
+  Function_Replace(color, routine);
+  Function_Replace(colour, routine);
+}
+
+void InstallColourFunctions();       // ColourBuiltins.cpp
+void InstallPrimitiveFunctions();    // PrimitiveBuiltins.cpp
+void InstallTextureInfoFunctions();  // TextureInfoBuiltins.cpp
+void InstallTextFunctions();         // TextBuiltins.cpp
+void InstallResourceInfoFunctions();  // ResourceInfoBuiltins.cpp
+void InstallSpriteDrawFunctions();   // SpriteDrawBuiltins.cpp

@@ -1,0 +1,165 @@
+// sprite_get_info and font_get_info: a sprite or font described as one
+// struct, members in a fixed order, for tools and debug code.
+#include <cstdint>
+
+#include "Files/Code/ArgReaders.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Font/Font.h"
+#include "Files/Font/FontTable.h"
+#include "Files/Font/Glyph.h"
+#include "Files/Function/Common/InfoStruct.h"
+#include "Files/Function/Graphics/GraphicFamilies.h"
+#include "Files/Sprite/NineSlice.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
+#include "Files/Support/UTF8.h"
+
+namespace {
+
+// The eleven fields of a page entry, as the frame structs name them.
+void AddFrame(InfoStruct& frame, const QJTPageEntry& entry) {
+  frame.Number("x", entry.x);
+  frame.Number("y", entry.y);
+  frame.Number("w", entry.w);
+  frame.Number("h", entry.h);
+  frame.Number("x_offset", entry.XOffset);
+  frame.Number("y_offset", entry.YOffset);
+  frame.Number("crop_width", entry.CropWidth);
+  frame.Number("crop_height", entry.CropHeight);
+  frame.Number("original_width", entry.ow);
+  frame.Number("original_height", entry.oh);
+  frame.Number("texture", entry.tp);
+}
+
+// A bitmap sprite whose first frame has no page entry counts no frames.
+int FrameCount(const CSprite& sprite) {
+  if (sprite.i_kind != SPRITE_KIND_BITMAP) return sprite.i_numFrames;
+  const bool hasEntry =
+      sprite.i_pageEntries != nullptr && sprite.i_numFrames > 0 && sprite.i_pageEntries[0] != nullptr;
+  return hasEntry ? sprite.i_numFrames : 0;
+}
+
+void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+  const CSprite* sprite = Sprite_Data(QJGetRef(arguments, 0, REFTYPE_SPRITE, Sprite_Exists));
+  if (sprite == nullptr) return;
+  InfoStruct info(result);
+  info.Number("width", sprite->i_width);
+  info.Number("height", sprite->i_height);
+  info.Number("xoffset", sprite->i_xorigin);
+  info.Number("yoffset", sprite->i_yorigin);
+  info.Bool("transparent", sprite->i_transparent);
+  info.Bool("smooth", sprite->i_smooth);
+  info.Bool("preload", sprite->i_preload);
+  info.Number("type", sprite->i_kind);
+  info.Number("bbox_left", sprite->i_bbox.left);
+  info.Number("bbox_top", sprite->i_bbox.top);
+  info.Number("bbox_right", sprite->i_bbox.right);
+  info.Number("bbox_bottom", sprite->i_bbox.bottom);
+  info.Text("name", sprite->i_name);
+  const int frames = FrameCount(*sprite);
+  info.Number("num_subimages", frames);
+  // Embedded sequences are not read yet (the sequence module's stand-in
+  // reads none), so the speed is always the sprite's own.
+  info.Number("frame_speed", sprite->i_playbackSpeed);
+  info.Number("frame_type", sprite->i_playbackSpeedType);
+  info.Bool("use_mask", sprite->i_collisionKind == 1);
+  info.Bool("rotated_bounds", sprite->i_collisionKind == 2);
+  info.Number("num_masks", sprite->i_numMasks);
+  if (sprite->i_kind == SPRITE_KIND_BITMAP) {
+    InfoArray list;
+    for (int i = 0; i < frames; ++i) {
+      const QJTPageEntry* entry = sprite->i_pageEntries[i];
+      if (entry == nullptr) continue;
+      list.AddStruct([&](InfoStruct& frame) { AddFrame(frame, *entry); });
+    }
+    info.Value("frames", list.Value());
+  }
+  if (sprite->i_nineSlice != nullptr) {
+    RValue slice;
+    slice.v64 = 0;
+    slice.flags = 0;
+    slice.kind = VALUE_OBJECT;
+    slice.pObj = sprite->i_nineSlice;
+    info.Value("nineslice", slice);
+  } else {
+    info.Undefined("nineslice");
+  }
+  // With an embedded sequence the message track comes first; its tracks
+  // are not read yet, so both stay undefined.
+  if (sprite->i_sequence != nullptr) {
+    info.Undefined("messages");
+    info.Undefined("frame_info");
+  } else {
+    info.Undefined("frame_info");
+    info.Undefined("messages");
+  }
+}
+
+void AddGlyph(InfoStruct& glyph, const CFontKZ& font, const QJGlyph2& record) {
+  // A sprite font's glyph is a frame of its sprite.
+  if (font.spriteIndex >= 0) {
+    glyph.Number("char", record.w);
+    return;
+  }
+  const QJTPageEntry* entry = font.texturePageEntry;
+  glyph.Number("char", record.ch);
+  glyph.Number("x", record.x + (entry != nullptr ? entry->x : 0));
+  glyph.Number("y", record.y + (entry != nullptr ? entry->y : 0));
+  glyph.Number("w", record.w);
+  glyph.Number("h", record.h);
+  glyph.Number("shift", record.shift);
+  glyph.Number("offset", record.offset);
+  glyph.Number("yoffset", record.yoffset);
+  if (record.kerningCount <= 0) return;
+  InfoArray kerning;
+  for (int i = 0; i < record.kerningCount; ++i) {
+    RValue number;
+    RValue_SetReal(&number, record.Pairs()[i].previous);
+    kerning.Add(number);
+    RValue_SetReal(&number, record.Pairs()[i].amount);
+    kerning.Add(number);
+  }
+  glyph.Value("kerning", kerning.Value());
+}
+
+void F_FontGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
+  const CFontKZ* font = Font_Data(QJGetRef(arguments, 0, REFTYPE_FONT, Font_Exists));
+  if (font == nullptr) return;
+  InfoStruct info(result);
+  info.Number("ascenderOffset", font->ascenderOffset);
+  info.Number("ascender", font->ascender);
+  info.Number("size", font->size);
+  info.Ref("spriteIndex", REFTYPE_SPRITE, font->spriteIndex);
+  info.Number("texture", font->TextureId());
+  info.Text("name", font->name);
+  info.Bool("bold", font->bold);
+  info.Bool("italic", font->italic);
+  info.Bool("freetype", font->IsUsingFreetype());
+  info.Number("sdfSpread", font->sdfSpread);
+  info.Bool("sdfEnabled", font->sdfEnabled);
+  info.Bool("effectsEnabled", font->effectParams.effectsEnabled);
+  // The effect parameters as a struct come with the effect settings' own
+  // built-ins; until then the member is there and undefined.
+  info.Undefined("effectParams");
+  RValue glyphs;
+  RValue_SetUndefined(&glyphs);
+  InfoStruct members(glyphs);
+  for (const QJGlyph2* record : font->glyphs) {
+    if (record == nullptr) continue;
+    char name[8] = {};
+    utf8_set_char(name, record->ch);
+    RValue glyph;
+    RValue_SetUndefined(&glyph);
+    InfoStruct writer(glyph);
+    AddGlyph(writer, *font, *record);
+    members.Struct(name, glyph);
+  }
+  info.Struct("glyphs", glyphs);
+}
+
+}  // namespace
+
+void InstallResourceInfoFunctions() {
+  Function_Replace("sprite_get_info", Padded<1, F_SpriteGetInfo>);
+  Function_Replace("font_get_info", Padded<1, F_FontGetInfo>);
+}

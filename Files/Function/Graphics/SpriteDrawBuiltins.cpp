@@ -1,0 +1,246 @@
+// draw_self and the draw_sprite family: each resolves the sub-image and the
+// sprite (argument 1 before argument 0, so a type error names the first bad
+// one in that order), refuses the sprite kinds its drawer cannot draw and
+// hands the frame to one drawer of the sprite module.
+#include "Files/Function/Graphics/SpriteDrawBuiltins.h"
+
+#include "Files/Code/ArgReaders.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Code/ScriptError.h"
+#include "Files/Function/Graphics/GraphicFamilies.h"
+#include "Files/Graphics/ColourArrays.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
+
+namespace {
+
+constexpr uint32_t kNoTint = 0xFFFFFF;
+constexpr uint32_t kSpriteColourBits = 0xFFFFFF;
+
+// A struct may arrive as self: its kind is read through the base it shares.
+bool IsInstance(const CInstance* self) {
+  return self != nullptr && static_cast<const QJObjectBase*>(self)->m_kind == OBJECT_KIND_INSTANCE;
+}
+
+// Only an instance lends its image index to a negative sub-image; a struct
+// as self passes it on, so the drawer takes the last frame.
+float SubImage(CInstance* self, RValue* arguments) {
+  const float subimg = FloatArgument(arguments, 1);
+  return subimg < 0 && IsInstance(self) ? self->GetImageIndex() : subimg;
+}
+
+struct Target {
+  float subimg;
+  int index;
+  CSprite* sprite;
+};
+
+Target ReadTarget(CInstance* self, RValue* arguments) {
+  Target target;
+  target.subimg = SubImage(self, arguments);
+  // A whole real naming a sprite needs no reader: it is what the reader
+  // would accept. Anything else goes through the reader and its errors.
+  const RValue& sprite = arguments[0];
+  if (sprite.Kind() == VALUE_REAL && sprite.val >= 0 && sprite.val < 2147483648.0) {
+    target.index = static_cast<int>(sprite.val);
+    if (static_cast<double>(target.index) == sprite.val) {
+      target.sprite = Sprite_Data(target.index);
+      if (target.sprite != nullptr) return target;
+    }
+  }
+  target.index = QJGetRef(arguments, 0, REFTYPE_SPRITE, Sprite_Exists);
+  target.sprite = Sprite_Data(target.index);
+  return target;
+}
+
+// The sprite, or null after "Unable to render sprite %d" for an empty slot
+// (reached only with errors suppressed).
+CSprite* RenderableSprite(const Target& target) {
+  if (target.sprite == nullptr) QJError("Unable to render sprite %d\n", target.index);
+  return target.sprite;
+}
+
+bool IsVector(const CSprite* sprite) {
+  return sprite->i_kind == SPRITE_KIND_SWF || sprite->i_kind == SPRITE_KIND_VECTOR;
+}
+
+// Raises "<name>: not supported for ..." for vector and skeleton sprites;
+// true when the drawer can take the sprite.
+bool RefuseVectorAndSkeleton(const CSprite* sprite) {
+  if (IsVector(sprite)) {
+    QJError("%s: not supported for vector sprites", CurrentFunctionName());
+    return false;
+  }
+  if (sprite->IsSkeleton()) {
+    QJError("%s: not supported for skeleton based sprites", CurrentFunctionName());
+    return false;
+  }
+  return true;
+}
+
+// Skeleton sprites draw on after the error when errors are suppressed.
+void WarnSkeleton(const CSprite* sprite) {
+  if (sprite->IsSkeleton()) QJError("%s: not supported for skeleton based sprites", CurrentFunctionName());
+}
+
+void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RValue*) { QJKZL_draw_self(self); }
+
+void F_DrawSprite(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+  const Target target = ReadTarget(self, arguments);
+  CSprite* sprite = RenderableSprite(target);
+  if (sprite == nullptr) return;
+  const float x = FloatArgument(arguments, 2);
+  sprite->DrawSimple(target.subimg, x, FloatArgument(arguments, 3));
+}
+
+void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+  const Target target = ReadTarget(self, arguments);
+  CSprite* sprite = RenderableSprite(target);
+  if (sprite == nullptr) return;
+  float f[5];
+  for (int i = 0; i < 5; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  const uint32_t colour = static_cast<uint32_t>(Int32Argument(arguments, 7));
+  sprite->Draw(target.subimg, f[0], f[1], f[2], f[3], f[4], colour, FloatArgument(arguments, 8));
+}
+
+void F_DrawSpritePos(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+  const Target target = ReadTarget(self, arguments);
+  if (target.sprite == nullptr) {
+    QJError("Trying to draw non-existing sprite.");
+    return;
+  }
+  if (!RefuseVectorAndSkeleton(target.sprite)) return;
+  float f[9];
+  for (int i = 0; i < 9; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  target.sprite->DrawPos(target.subimg, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], 0xFFFFFFFFu, f[8]);
+}
+
+void F_DrawSpritePart(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+  const Target target = ReadTarget(self, arguments);
+  if (target.sprite == nullptr || !RefuseVectorAndSkeleton(target.sprite)) return;
+  float f[6];
+  for (int i = 0; i < 6; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  target.sprite->DrawPart(target.subimg, f[0], f[1], f[2], f[3], f[4], f[5], 1, 1, kNoTint,
+                          GR_Draw_Get_Alpha());
+}
+
+void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+  const Target target = ReadTarget(self, arguments);
+  if (target.sprite == nullptr || !RefuseVectorAndSkeleton(target.sprite)) return;
+  float f[8];
+  for (int i = 0; i < 8; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  const uint32_t colour = static_cast<uint32_t>(Int32Argument(arguments, 10));
+  target.sprite->DrawPart(target.subimg, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], colour,
+                          FloatArgument(arguments, 11));
+}
+
+void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+  const Target target = ReadTarget(self, arguments);
+  if (target.sprite == nullptr || !RefuseVectorAndSkeleton(target.sprite)) return;
+  float f[9];
+  for (int i = 0; i < 9; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  uint32_t corners[4];
+  for (int i = 0; i < 4; ++i) corners[i] = static_cast<uint32_t>(Int32Argument(arguments, 11 + i));
+  target.sprite->DrawGeneral(target.subimg, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], corners[0],
+                             corners[1], corners[2], corners[3], FloatArgument(arguments, 15));
+}
+
+template <bool kExt>
+void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+  const Target target = ReadTarget(self, arguments);
+  CSprite* sprite = RenderableSprite(target);
+  if (sprite == nullptr) return;
+  WarnSkeleton(sprite);
+  float f[4];
+  for (int i = 0; i < 4; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  uint32_t colour = kNoTint;
+  float alpha = GR_Draw_Get_Alpha();
+  if constexpr (kExt) {
+    colour = static_cast<uint32_t>(Int32Argument(arguments, 6));
+    alpha = FloatArgument(arguments, 7);
+  }
+  sprite->DrawStretched(target.subimg, f[0], f[1], f[2], f[3], colour, alpha);
+}
+
+// Tiles cover the current room; outside a room nothing is read or drawn.
+template <bool kExt>
+void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+  if (Run_Room == nullptr) return;
+  const Target target = ReadTarget(self, arguments);
+  CSprite* sprite = RenderableSprite(target);
+  if (sprite == nullptr) return;
+  WarnSkeleton(sprite);
+  const float x = FloatArgument(arguments, 2);
+  const float y = FloatArgument(arguments, 3);
+  float xscale = 1, yscale = 1, alpha = GR_Draw_Get_Alpha();
+  uint32_t colour = kNoTint;
+  if constexpr (kExt) {
+    xscale = FloatArgument(arguments, 4);
+    yscale = FloatArgument(arguments, 5);
+    colour = static_cast<uint32_t>(Int32Argument(arguments, 6));
+    alpha = FloatArgument(arguments, 7);
+  }
+  sprite->DrawTiled(target.subimg, x, y, xscale, yscale, true, true, 0, 0, float(Run_Room->m_width),
+                    float(Run_Room->m_height), colour, alpha);
+}
+
+CSprite* DirectSprite(int sprite) {
+  CSprite* data = Sprite_Data(sprite);
+  if (data == nullptr) QJError("Unable to render sprite %d\n", sprite);
+  return data;
+}
+
+float DirectSubImage(CInstance* self, float subimg) {
+  return subimg < 0 && self != nullptr ? self->GetImageIndex() : subimg;
+}
+
+}  // namespace
+
+void QJKZL_draw_self(CInstance* self) {
+  if (!IsInstance(self)) return;
+  CSprite* sprite = Sprite_Data(self->i_spriteindex);
+  if (sprite == nullptr) return;
+  // The frames the animation step took off image_index when it wrapped it
+  // this step are drawn once more, then consumed.
+  const float subimg = self->GetImageIndex() + self->i_imagedelta;
+  self->i_imagedelta = 0;
+  sprite->Draw(subimg, self->i_x, self->i_y, self->i_imagescalex, self->i_imagescaley, self->i_imageangle,
+               self->i_imageblend, self->i_imagealpha);
+}
+
+void QJKZL_draw_sprite(CInstance* self, int sprite, float subimg, float x, float y) {
+  CSprite* data = DirectSprite(sprite);
+  if (data != nullptr) data->DrawSimple(DirectSubImage(self, subimg), x, y);
+}
+
+void QJKZL_draw_sprite_ext(CInstance* self, int sprite, float subimg, float x, float y, float xscale,
+                           float yscale, float angle, uint32_t colour, float alpha) {
+  CSprite* data = DirectSprite(sprite);
+  if (data != nullptr)
+    data->Draw(DirectSubImage(self, subimg), x, y, xscale, yscale, angle, colour & kSpriteColourBits, alpha);
+}
+
+void QJKZL_draw_sprite_part(CInstance* self, int sprite, float subimg, float left, float top, float width,
+                            float height, float x, float y) {
+  CSprite* data = DirectSprite(sprite);
+  if (data != nullptr)
+    data->DrawPart(DirectSubImage(self, subimg), left, top, width, height, x, y, 1, 1, kNoTint,
+                   GR_Draw_Get_Alpha());
+}
+
+void InstallSpriteDrawFunctions() {
+  Function_Replace("draw_self", F_DrawSelf);
+  Function_Replace("draw_sprite", Padded<4, F_DrawSprite>);
+  Function_Replace("draw_sprite_ext", Padded<9, F_DrawSpriteExt>);
+  Function_Replace("draw_sprite_pos", Padded<11, F_DrawSpritePos>);
+  Function_Replace("draw_sprite_part", Padded<8, F_DrawSpritePart>);
+  Function_Replace("draw_sprite_part_ext", Padded<12, F_DrawSpritePartExt>);
+  Function_Replace("draw_sprite_general", Padded<16, F_DrawSpriteGeneral>);
+  Function_Replace("draw_sprite_stretched", Padded<6, F_DrawSpriteStretched<false>>);
+  Function_Replace("draw_sprite_stretched_ext", Padded<8, F_DrawSpriteStretched<true>>);
+  Function_Replace("draw_sprite_tiled", Padded<4, F_DrawSpriteTiled<false>>);
+  Function_Replace("draw_sprite_tiled_ext", Padded<8, F_DrawSpriteTiled<true>>);
+}

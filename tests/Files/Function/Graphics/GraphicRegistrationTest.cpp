@@ -1,0 +1,64 @@
+// The "Graphic.." group registers exactly the names of
+// tests/data/function/graphic_names.txt in that order (registry indices
+// follow from it); every family that is built has bound its handlers, and
+// the names of the others say they are not available yet.
+#include <set>
+#include <string>
+
+#include "Files/Function/Graphics/GraphicFamilies.h"
+#include "Files/Function/Graphics/GraphicFunctions.h"
+#include "tests/Files/Code/ValueTestSupport.h"
+#include "tests/Files/Function/Common/NameListSupport.h"
+
+namespace {
+
+// The families without handlers yet: the display and window names lead the
+// list, the skeleton and debug-overlay names follow the surfaces.
+constexpr size_t kWindowNames = 73;
+constexpr size_t kFirstSkeletonName = 233;
+constexpr size_t kSkeletonAndOverlayNames = 78;
+
+class GraphicRegistration : public ::testing::Test {
+ protected:
+  void SetUp() override { FINALIZE_Code_Function(); }
+  void TearDown() override { FINALIZE_Code_Function(); }
+};
+
+TEST_F(GraphicRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
+  const std::vector<NameCount> list = ReadNameList("graphic_names.txt");
+  ASSERT_EQ(list.size(), 314u);
+  InitGraphicFunctions();
+  EXPECT_EQ(RegisteredNames(), list);
+  std::set<std::string> seen;
+  for (const NameCount& entry : list)
+    EXPECT_TRUE(seen.insert(entry.first).second) << "twice: " << entry.first;
+  EXPECT_EQ(list[kWindowNames].first, "screen_save");
+  EXPECT_EQ(list[kFirstSkeletonName].first, "skeleton_animation_set");
+  EXPECT_EQ(list[kFirstSkeletonName + kSkeletonAndOverlayNames].first, "sprite_get_convex_hull");
+}
+
+// A family whose Install function misses a name, or misspells it, leaves
+// the placeholder bound: every name outside the unbuilt families has a
+// handler of its own.
+TEST_F(GraphicRegistration, BuiltFamiliesBindEveryNameAndTheRestSayTheyAreNotAvailableYet) {
+  const std::vector<NameCount> list = ReadNameList("graphic_names.txt");
+  InitGraphicFunctions();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string& name = list[i].first;
+    SCOPED_TRACE(name);
+    const bool unbuilt =
+        i < kWindowNames || (i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonAndOverlayNames);
+    const TRoutine routine = the_functions[i].f_routine;
+    EXPECT_EQ(routine == F_GraphicNotAvailableYet, unbuilt);
+    if (!unbuilt) continue;
+    RValue result;
+    RValue_SetUndefined(&result);
+    RFunction* saved = g_pFunction;
+    g_pFunction = &the_functions[i];
+    EXPECT_EQ(ErrorOf([&] { routine(result, nullptr, nullptr, 0, nullptr); }),
+              name + " is not available yet");
+    g_pFunction = saved;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The sprite drawing and texture built-ins by name, through the real batch
+// into a recording back end: which frame each form draws, with what colour
+// and alpha, the kinds each refuses, and the textures and UVs of frames.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/Setting.h"
+#include "Files/Code/RefString.h"
+#include "Files/Code/RefTypes.h"
+#include "Files/Code/StandardObjects.h"
+#include "Files/Font/FontTable.h"
+#include "Files/Function/Graphics/GraphicFunctions.h"
+#include "Files/Function/Graphics/SpriteDrawBuiltins.h"
+#include "Files/Function/Graphics/TextureInfoBuiltins.h"
+#include "Files/Graphics/DrawColour.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
+#include "tests/Files/Sprite/SpriteDrawFixture.h"
+#include "tests/common/RecordingConsole.h"
+#include "tests/common/TempFileAreas.h"
+
+namespace {
+
+class SpriteDrawBuiltins : public sprite_test::SpriteDrawFixture {
+ protected:
+  void SetUp() override {
+    SpriteDrawFixture::SetUp();
+    FINALIZE_Code_Function();
+    InitGraphicFunctions();
+    DrawColour_Reset();
+    CSprite::ms_ignoreCull = true;
+    m_sprite = Load(ThreeFrames());
+    m_self = std::make_unique<CInstance>(0.0f, 0.0f, 100001, -1, false);
+    m_self->i_spriteindex = 0;
+  }
+  void TearDown() override {
+    for (RValue& value : m_kept) FREE_RValue(&value);
+    m_kept.clear();
+    m_self.reset();
+    DrawColour_Reset();
+    FINALIZE_Code_Function();
+    SpriteDrawFixture::TearDown();
+  }
+  // Calls the built-in with self and the arguments, as the registry does.
+  const RValue& Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {
+    for (const RValue& value : args) m_kept.push_back(value);
+    const int index = Function_FindBuiltin(name);
+    EXPECT_GE(index, 0) << name;
+    RValue result;
+    RValue_SetUndefined(&result);
+    RFunction* saved = g_pFunction;
+    g_pFunction = &the_functions[index];
+    try {
+      the_functions[index].f_routine(result, self, nullptr, int(args.size()), args.data());
+    } catch (...) {
+      g_pFunction = saved;
+      throw;
+    }
+    g_pFunction = saved;
+    m_kept.push_back(result);
+    return m_kept.back();
+  }
+  std::string Error(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {
+    return ErrorOf([&] { Call(name, std::move(args), self); });
+  }
+  static std::vector<RValue> Ns(std::initializer_list<double> values) {
+    std::vector<RValue> out;
+    for (double v : values) out.push_back(Number(v));
+    return out;
+  }
+  // The frame of the last draw, the requests then forgotten.
+  int Frame() {
+    const int frame = DrawnFrame();
+    backEnd.requests.clear();
+    return frame;
+  }
+  uint32_t LastColour() const { return backEnd.requests.back().vertices.front().colour; }
+
+  CSprite* m_sprite = nullptr;
+  std::unique_ptr<CInstance> m_self;
+  std::vector<RValue> m_kept;
+};
+
+TEST_F(SpriteDrawBuiltins, ANegativeSubImageIsTheInstancesFrameAndWithAStructTheLastFrame) {
+  m_self->i_imageindex = 1;
+  Call("draw_sprite", Ns({0, -1, 10, 10}), m_self.get());
+  EXPECT_EQ(Frame(), 1);
+  RValue holder;
+  RValue_SetUndefined(&holder);
+  JS_StandardBuiltInObjectConstructor(holder, nullptr, nullptr, 0, nullptr);
+  Call("draw_sprite", Ns({0, -1, 10, 10}), reinterpret_cast<CInstance*>(holder.pObj));
+  EXPECT_EQ(Frame(), 2);
+  FREE_RValue(&holder);
+  Call("draw_sprite", Ns({0, 4, 10, 10}));
+  EXPECT_EQ(Frame(), 1);  // wrapped into the three frames
+}
+
+TEST_F(SpriteDrawBuiltins, DrawSelfDrawsTheUnwrappedFrameOnceThenTheWrappedOne) {
+  m_self->i_imageindex = 0.5f;  // the step wrapped 1.5 back by one frame
+  m_self->i_imagedelta = 1;
+  Call("draw_self", {}, m_self.get());
+  EXPECT_EQ(Frame(), 1);
+  Call("draw_self", {}, m_self.get());
+  EXPECT_EQ(Frame(), 0);
+  m_self->i_spriteindex = -1;  // no sprite: nothing drawn, nothing raised
+  EXPECT_EQ(Error("draw_self", {}, m_self.get()), "");
+  EXPECT_TRUE(backEnd.requests.empty());
+}
+
+TEST_F(SpriteDrawBuiltins, PartFormsRefuseVectorSpritesWhileTheDirectEntryDrawsNothing) {
+  for (int kind : {SPRITE_KIND_SWF, SPRITE_KIND_VECTOR}) {
+    SCOPED_TRACE(kind);
+    m_sprite->i_kind = kind;
+    EXPECT_EQ(Error("draw_sprite_part", Ns({0, 0, 0, 0, 4, 4, 0, 0})),
+              "draw_sprite_part: not supported for vector sprites");
+    EXPECT_EQ(Error("draw_sprite_general", Ns({0, 0, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1})),
+              "draw_sprite_general: not supported for vector sprites");
+    EXPECT_EQ(ErrorOf([&] { QJKZL_draw_sprite_part(nullptr, 0, 0, 0, 0, 4, 4, 0, 0); }), "");
+    EXPECT_TRUE(backEnd.requests.empty());
+  }
+  m_sprite->i_kind = SPRITE_KIND_SKELETON;
+  EXPECT_EQ(Error("draw_sprite_pos", Ns({0, 0, 0, 0, 8, 0, 8, 8, 0, 8, 1})),
+            "draw_sprite_pos: not supported for skeleton based sprites");
+  EXPECT_EQ(Error("draw_sprite_stretched", Ns({0, 0, 0, 0, 8, 8})),
+            "draw_sprite_stretched: not supported for skeleton based sprites");
+}
+
+TEST_F(SpriteDrawBuiltins, TiledFormsOutsideARoomReadNothingAndDrawNothing) {
+  ASSERT_EQ(Run_Room, nullptr);
+  EXPECT_EQ(Error("draw_sprite_tiled", Ns({99, 0, 0, 0})), "");
+  EXPECT_EQ(Error("draw_sprite_tiled_ext", Ns({99, 0, 0, 0, 1, 1, 0, 1})), "");
+  EXPECT_TRUE(backEnd.requests.empty());
+}
+
+TEST_F(SpriteDrawBuiltins, ShortFormsUseTheDrawAlphaAndExtFormsTheirOwn) {
+  Call("draw_set_alpha", Ns({0.5}));
+  const struct {
+    const char* name;
+    std::vector<double> args;
+    uint32_t alpha;
+  } cases[] = {
+      {"draw_sprite_stretched", {0, 0, 0, 0, 16, 16}, 0x7F},
+      {"draw_sprite_part", {0, 0, 0, 0, 4, 4, 0, 0}, 0x7F},
+      {"draw_sprite_ext", {0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1}, 0xFF},
+      {"draw_sprite_stretched_ext", {0, 0, 0, 0, 16, 16, 0xFFFFFF, 0.25}, 0x3F},
+      {"draw_sprite_part_ext", {0, 0, 0, 0, 4, 4, 0, 0, 1, 1, 0xFFFFFF, 1}, 0xFF},
+      {"draw_sprite_general",
+       {0, 0, 0, 0, 4, 4, 0, 0, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1},
+       0xFF},
+      {"draw_sprite_pos", {0, 0, 0, 0, 8, 0, 8, 8, 0, 8, 1}, 0xFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<RValue> args;
+    for (double a : c.args) args.push_back(Number(a));
+    Call(c.name, args);
+    ASSERT_FALSE(backEnd.requests.empty());
+    EXPECT_EQ(LastColour() >> 24, c.alpha);
+    backEnd.requests.clear();
+  }
+}
+
+TEST_F(SpriteDrawBuiltins, ExtTintsTheFrameWithItsColour) {
+  Call("draw_sprite_ext", Ns({0, 0, 0, 0, 1, 1, 0, 0x0000FF, 1}));
+  ASSERT_FALSE(backEnd.requests.empty());
+  EXPECT_EQ(LastColour(), 0xFF0000FFu);  // red, opaque
+  QJKZL_draw_sprite_ext(nullptr, 0, 0, 0, 0, 1, 1, 0, 0xAA00FF00u, 1);
+  EXPECT_EQ(LastColour(), 0xFF00FF00u);  // the direct entry masks the colour to 24 bits
+  EXPECT_EQ(ErrorOf([] { QJKZL_draw_sprite(nullptr, 7, 0, 0, 0); }), "Unable to render sprite 7\n");
+}
+
+TEST_F(SpriteDrawBuiltins, FrameTexturesWrapAndUVsOfAWholePageCoverIt) {
+  const RValue& fifth = Call("sprite_get_texture", Ns({0, 4}));
+  EXPECT_EQ(fifth.Kind(), VALUE_PTR);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(fifth.ptr), m_sprite->GetTexture(1));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(Call("sprite_get_texture", Ns({0, -1})).ptr), m_sprite->GetTexture(2));
+  const RValue& uvs = Call("sprite_get_uvs", Ns({0, 1}));
+  ASSERT_EQ(uvs.Kind(), VALUE_ARRAY);
+  const std::vector<double> expected = {8.0 / 64, 0, 16.0 / 64, 8.0 / 64, 0, 0, 1, 1};
+  for (size_t i = 0; i < expected.size(); ++i)
+    EXPECT_DOUBLE_EQ(uvs.pRefArray->m_Array[i].val, expected[i]) << i;
+  // A texture handle the table never handed out is not an entry.
+  EXPECT_EQ(Call("texture_get_width", Ns({-1})).val, 1);
+  EXPECT_EQ(Call("texture_get_height", Ns({123456789})).val, 1);
+  m_sprite->i_kind = SPRITE_KIND_VECTOR;
+  EXPECT_EQ(Error("sprite_get_texture", Ns({0, 0})), "sprite_get_texture: not supported for vector sprites");
+  EXPECT_EQ(Error("sprite_get_uvs", Ns({0, 0})), "sprite_get_uvs: not supported for vector sprites");
+  RValue direct;
+  RValue_SetUndefined(&direct);
+  EXPECT_EQ(ErrorOf([&] { QJKZL_sprite_get_texture(direct, 9, 0); }),
+            "Trying to get texture from non-existing sprite.");
+}
+
+TEST_F(SpriteDrawBuiltins, FontSwitchesNameTheirFunctionForAMissingFont) {
+  for (const char* name : {"font_get_sdf_enabled", "font_get_sdf_spread", "font_enable_sdf",
+                           "font_sdf_spread", "font_enable_effects"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Error(name, Ns({7, 1})), std::string(name) + "() - font not found");
+  }
+}
+
+const RValue* Member(const RValue& object, const char* name) {
+  return object.Kind() == VALUE_OBJECT ? object.pObj->FindValue(name) : nullptr;
+}
+
+TEST_F(SpriteDrawBuiltins, SpriteInfoDescribesEachFrameAndLeavesTheSequenceMembersUndefined) {
+  const RValue& info = Call("sprite_get_info", Ns({0}));
+  ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(Member(info, "num_subimages")->val, 3);
+  EXPECT_EQ(Member(info, "width")->val, 8);
+  EXPECT_EQ(Member(info, "type")->val, SPRITE_KIND_BITMAP);
+  EXPECT_EQ(Member(info, "transparent")->Kind(), VALUE_BOOL);
+  const RValue* frames = Member(info, "frames");
+  ASSERT_NE(frames, nullptr);
+  ASSERT_EQ(frames->Kind(), VALUE_ARRAY);
+  ASSERT_EQ(frames->pRefArray->m_length, 3);
+  EXPECT_EQ(Member(frames->pRefArray->m_Array[1], "x")->val, 8);
+  EXPECT_EQ(Member(frames->pRefArray->m_Array[1], "texture")->val, page);
+  for (const char* name : {"nineslice", "frame_info", "messages"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(Member(info, name), nullptr);
+    EXPECT_EQ(Member(info, name)->Kind(), VALUE_UNDEFINED);
+  }
+}
+
+TEST_F(SpriteDrawBuiltins, ASpriteFontsGlyphsHoldOnlyTheirFrame) {
+  const int font = Font_AddSpriteExt(0, "ab", true, 0);
+  ASSERT_GE(font, 0);
+  const RValue& info = Call("font_get_info", Ns({double(font)}));
+  ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(uint64_t(Member(info, "spriteIndex")->v64), uint64_t(REFTYPE_SPRITE) << 32);
+  const RValue* glyphs = Member(info, "glyphs");
+  ASSERT_NE(glyphs, nullptr);
+  const RValue* b = Member(*glyphs, "b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(Member(*b, "char")->val, 1);
+  EXPECT_EQ(Member(*b, "x"), nullptr);
+  EXPECT_TRUE(Font_Delete(font));
+}
+
+// A spread outside 2 to 32 is a console note, not an error, and the font
+// keeps its spread; only fonts rendered at run time take one.
+TEST_F(SpriteDrawBuiltins, AnSdfSpreadOutOfRangeIsNotedAndChangesNothing) {
+  Font_Init();
+  TempFileAreas areas("graphic_sdf");
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", areas.Bundle() / "face.ttf");
+  const int font = Font_Add("face.ttf", 12, false, false, 32, 127);
+  ASSERT_GE(font, 0);
+  const double spread = Call("font_get_sdf_spread", Ns({double(font)})).val;
+  RecordingConsole debug;
+  Setting<tagIConsole*> console(dbg_csol, &debug);
+  EXPECT_EQ(Error("font_sdf_spread", Ns({double(font), 33})), "");
+  EXPECT_EQ(debug.text,
+            "font_sdf_spread() - specified spread value 33 out of range (must be between 2 and 32)\n");
+  EXPECT_EQ(Call("font_get_sdf_spread", Ns({double(font)})).val, spread);
+  Call("font_sdf_spread", Ns({double(font), 32}));
+  EXPECT_EQ(Call("font_get_sdf_spread", Ns({double(font)})).val, 32);
+  Call("font_enable_sdf", Ns({double(font), 1}));
+  EXPECT_EQ(Call("font_get_sdf_enabled", Ns({double(font)})).val, 1);
+  const int sprites = Font_AddSpriteExt(0, "ab", true, 0);
+  EXPECT_EQ(
+      Error("font_sdf_spread", Ns({double(sprites), 8})),
+      "font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
+  EXPECT_TRUE(Font_Delete(sprites));
+  EXPECT_TRUE(Font_Delete(font));
+  FINALIZE_Font_Main();
+}
+
+}  // namespace
