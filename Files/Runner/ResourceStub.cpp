@@ -1,7 +1,5 @@
-// Replaced when tilesets, audio and sequences land.
+// Replaced when tilesets and sequences land.
 #include "Files/Runner/StartupStubs.h"
 
 void Tileset_Init() {}
-void Audio_Init() {}
-void Audio_EngineReportStatus() {}
 bool Sequence_Prepare() { return true; }

@@ -41,6 +41,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
 #include "Files/TimeLine/TimeLineTable.h"
@@ -149,7 +150,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Time_Main", FINALIZE_Time_Main},
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
     {"CProfiler::Clean", nullptr},
-    {"Audio_Quit", nullptr},
+    {"Audio_Quit", Audio_Quit},
     {"GR_D3D_End", GR_D3D_End},
     {"qjDestroyWindow", nullptr},
     {"VM::Quit", VM::Quit},

@@ -41,10 +41,11 @@ void JobManager_CreateInitStart();
 #include "Files/Font/FontTable.h"
 #include "Files/Font/TextLayout.h"
 
-// ResourceStub.cpp: replaced when tilesets, audio and sequences land.
+// The audio front end (Audio_Init, Audio_EngineReportStatus ...).
+#include "Files/Sound/Audio_Interface.h"
+
+// ResourceStub.cpp: replaced when tilesets and sequences land.
 void Tileset_Init();
-void Audio_Init();
-void Audio_EngineReportStatus();
 bool Sequence_Prepare();
 #include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
 

@@ -169,9 +169,9 @@ void Audio_StopGroupNoises(int32_t group) {
 }
 
 bool Audio_GroupExists(int group) { return g_AudioGroups.GetGroup(group) != nullptr; }
-bool Audio_GroupIsLoaded(int group) { return g_AudioGroups.IsGroupLoaded(group); }
+bool AudioGroups_IsLoaded(int group) { return g_AudioGroups.IsGroupLoaded(group); }
 
-float Audio_GroupGetGain(int group) {
+float AudioGroups_GetGain(int group) {
   const CAudioGroup* found = g_AudioGroups.GetGroup(group);
   return found ? found->GetGain() : 1.0f;
 }
