@@ -23,7 +23,12 @@ CAudioGroup* CAudioGroupMan::CreateGroup(const char* name) {
 void CAudioGroupMan::ReleaseData(CAudioGroup& group) {
   group.FreeBuffers();
   // A null image would read as an empty queue to the host.
-  if (void* data = std::exchange(group.m_data, nullptr)) PushUnloadQueue(data);
+  if (void* data = std::exchange(group.m_data, nullptr)) {
+    // The host frees the image: a later load from a file with fewer entries
+    // must not find sounds still pointing into it.
+    group.DetachData();
+    PushUnloadQueue(data);
+  }
 }
 
 bool CAudioGroupMan::DestroyGroup(int32_t handle) {

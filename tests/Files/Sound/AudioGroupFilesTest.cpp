@@ -103,6 +103,33 @@ TEST_F(AudioGroupFilesTest, ASecondLoadSaysTheGroupIsLoadingOrLoaded) {
   EXPECT_EQ(console.Text(), "audio_group_load() -> Group 'music' is already loaded\n");
 }
 
+// An unloaded group's image is freed by the tick; a file that no longer
+// holds a sound's entry must not leave that sound reading the old image.
+TEST_F(AudioGroupFilesTest, ReloadingFromAShorterFileLeavesNoSoundInTheFreedImage) {
+  StartWithGroups();
+  WriteGroupFile("audiogroup1.dat", MusicFile());
+  ASSERT_TRUE(Audio_GroupLoad(1));
+  ASSERT_EQ(TickUntilLoaded().size(), 1u);
+  ASSERT_TRUE(Audio_GroupUnload(1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int32_t state = QJAL_AGRP_UNLOADING;
+  while (state != QJAL_AGRP_UNLOADED && std::chrono::steady_clock::now() < deadline) {
+    Audio_Tick();  // frees the image once the library hands it back
+    QJAL_GroupGetLoadState(1, &state);
+  }
+  ASSERT_EQ(state, QJAL_AGRP_UNLOADED);
+  gamedata::AudioDataSpec shorter;
+  shorter.entries = {Tone(480)};
+  WriteGroupFile("audiogroup1.dat", gamedata::BuildAudioGroupFile(shorter));
+  Audio_ThrowOnError(false);
+  ASSERT_TRUE(Audio_GroupLoad(1));
+  ASSERT_EQ(TickUntilLoaded().size(), 1u);
+  QJAL_PlaybackProperties request = Audio_PlaybackPropsCreate();
+  request.sound = 2;  // its entry is gone
+  Audio_SoundPlay(request);
+  Device()->Render(4800);
+}
+
 TEST_F(AudioGroupFilesTest, GroupZeroAndGroupsOutOfRangeAreRefusedSilently) {
   StartWithGroups();
   ConsoleCapture console;
