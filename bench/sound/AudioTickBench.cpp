@@ -1,8 +1,8 @@
 // The frame tick with 128 voices ending in one frame: the front end's
 // Audio_Tick (library tick, then one posted event per voice) against the
 // baseline, the library's tick and the end-of-playback pop loop alone with
-// nothing posted. Voices are started and rendered to their end outside the
-// timed part; the posted events are delivered outside it too.
+// nothing posted; and the posting of 128 such events alone. Voices are started and rendered to their end
+// outside the timed part; the posted events are delivered outside it too.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Files/AsyncEvent/AsyncDelivery.h"
+#include "Files/AsyncEvent/AsyncPost.h"
 #include "Files/Base/Console.h"
+#include "Files/DataStructures/DsService.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "QJAL/src/EndOfPlaybackManager.h"
 #include "QJAL/src/GroupApi.h"
@@ -32,10 +34,10 @@ std::vector<uint8_t> ToneBlock() {
   std::memcpy(&wav[0], "RIFF", 4), put32(4, 36 + data), std::memcpy(&wav[8], "WAVEfmt ", 8);
   put32(16, 16), put16(20, 1), put16(22, 1), put32(24, 48000), put32(28, 96000), put16(32, 2), put16(34, 16);
   std::memcpy(&wav[36], "data", 4), put32(40, data);
-  std::vector<uint8_t> block(4);
+  std::vector<uint8_t> block(4 + wav.size());
   const uint32_t size = uint32_t(wav.size());
   std::memcpy(block.data(), &size, 4);
-  block.insert(block.end(), wav.begin(), wav.end());
+  std::memcpy(block.data() + 4, wav.data(), wav.size());
   return block;
 }
 
@@ -93,7 +95,23 @@ void TickBaseline(benchmark::State& state) {
     benchmark::DoNotOptimize(ended);
   }
 }
+// What the front end adds by contract: 128 event maps of three numbers, each
+// posted; shows how much of the tick's cost is the runner's event posting.
+void PostOnly(benchmark::State& state) {
+  Start();
+  for (auto _ : state) {
+    for (int i = 0; i < kVoices; ++i) {
+      const int map = CreateDsMap(3, "sound_id", double(i), nullptr, "asset_id", 0.0, nullptr, "was_stopped",
+                                  0.0, nullptr);
+      CreateAsynEventWithDSMap(map, 80);
+    }
+    state.PauseTiming();
+    AsyncQueue_Deliver([](int) {});
+    state.ResumeTiming();
+  }
+}
 }  // namespace
 
+BENCHMARK(PostOnly)->Name("tick_128_ended/post_only")->MinWarmUpTime(0.5);
 BENCHMARK(TickBaseline)->Name("tick_128_ended/baseline")->MinWarmUpTime(0.5);
 BENCHMARK(TickFrontEnd)->Name("tick_128_ended/audio_tick")->MinWarmUpTime(0.5);
