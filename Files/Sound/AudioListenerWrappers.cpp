@@ -66,23 +66,25 @@ bool Audio_EmitterExists(int32_t emitter) {
 }
 
 namespace {
-struct Xyz {
-  float v[3] = {0.0f, 0.0f, 0.0f};
-};
+// The emitter getters of three floats: (0, 0, 0) unless the library answers.
+void GetXyz(const char* name, qjal_result_t (*get)(int32_t, float[3]), int32_t emitter, float& x, float& y,
+            float& z) {
+  struct Xyz {
+    float v[3] = {0.0f, 0.0f, 0.0f};
+  };
+  const Xyz p = Audio_Get(name, Xyz{}, [&](Xyz* out) { return get(emitter, out->v); });
+  x = p.v[0], y = p.v[1], z = p.v[2];
+}
 }  // namespace
 
 void Audio_EmitterGetPosition(int32_t emitter, float& x, float& y, float& z) {
-  const Xyz p = Audio_Get("Audio_EmitterGetPosition", Xyz{},
-                          [&](Xyz* out) { return QJAL_EmitterGetPosition(emitter, out->v); });
-  x = p.v[0], y = p.v[1], z = p.v[2];
+  GetXyz("Audio_EmitterGetPosition", QJAL_EmitterGetPosition, emitter, x, y, z);
 }
 void Audio_EmitterSetPosition(int32_t emitter, double x, double y, double z) {
   Audio_Do("Audio_EmitterSetPosition", [&] { return QJAL_EmitterSetPosition(emitter, x, y, z); });
 }
 void Audio_EmitterGetVelocity(int32_t emitter, float& x, float& y, float& z) {
-  const Xyz v = Audio_Get("Audio_EmitterGetVelocity", Xyz{},
-                          [&](Xyz* out) { return QJAL_EmitterGetVelocity(emitter, out->v); });
-  x = v.v[0], y = v.v[1], z = v.v[2];
+  GetXyz("Audio_EmitterGetVelocity", QJAL_EmitterGetVelocity, emitter, x, y, z);
 }
 void Audio_EmitterSetVelocity(int32_t emitter, double x, double y, double z) {
   Audio_Do("Audio_EmitterSetVelocity", [&] { return QJAL_EmitterSetVelocity(emitter, x, y, z); });
