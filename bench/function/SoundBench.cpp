@@ -19,9 +19,11 @@
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "QJAL/src/SoundApi.h"
+#include "QJAL/src/VoiceApi.h"
 
 namespace {
 constexpr int kCalls = 100000;
+constexpr int kWarmUpCalls = 10000;  // made before timing, so caches and tables are warm
 
 // A block (byte count, then a WAV image) of 4800 silent mono 16-bit frames.
 std::vector<uint8_t> SilentBlock() {
@@ -71,6 +73,15 @@ QJAL_PlaybackProperties PlainRequest() {
   return request;
 }
 
+// A voice of its own: the play benchmarks leave every voice taken.
+int32_t FreshVoice() {
+  QJAL_AudioStopAll(true);
+  const QJAL_PlaybackProperties request = PlainRequest();
+  int32_t voice = -1;
+  QJAL_AudioPlay(&request, &voice);
+  return voice;
+}
+
 void Call(int index, std::vector<QJRValue>& arguments) {
   RValue* pointers[4];
   for (size_t i = 0; i < arguments.size(); ++i) pointers[i] = &arguments[i];
@@ -82,6 +93,10 @@ void Call(int index, std::vector<QJRValue>& arguments) {
 void PlayBaseline(benchmark::State& state) {
   Start();
   const QJAL_PlaybackProperties request = PlainRequest();
+  for (int i = 0; i < kWarmUpCalls; ++i) {
+    int32_t voice = -1;
+    QJAL_AudioPlay(&request, &voice);
+  }
   for (auto _ : state) {
     int32_t voice = -1;
     QJAL_AudioPlay(&request, &voice);
@@ -93,29 +108,28 @@ void PlayBuiltin(benchmark::State& state) {
   Start();
   const int index = Function_FindBuiltin("audio_play_sound");
   std::vector<QJRValue> arguments = {QJRValue(0.0), QJRValue(0.0), QJRValue(0.0)};
+  for (int i = 0; i < kWarmUpCalls; ++i) Call(index, arguments);
   for (auto _ : state) Call(index, arguments);
 }
 
 void GainBaseline(benchmark::State& state) {
   Start();
-  const QJAL_PlaybackProperties request = PlainRequest();
-  int32_t voice = -1;
-  QJAL_AudioPlay(&request, &voice);
+  const int32_t voice = FreshVoice();
+  for (int i = 0; i < kWarmUpCalls; ++i) QJAL_AudioSetGain(voice, 0, 0.5f);
   for (auto _ : state) benchmark::DoNotOptimize(QJAL_AudioSetGain(voice, 0, 0.5f));
 }
 
 void GainBuiltin(benchmark::State& state) {
   Start();
-  const QJAL_PlaybackProperties request = PlainRequest();
-  int32_t voice = -1;
-  QJAL_AudioPlay(&request, &voice);
+  const int32_t voice = FreshVoice();
   const int index = Function_FindBuiltin("audio_sound_gain");
   std::vector<QJRValue> arguments = {QJRValue(double(voice)), QJRValue(0.5), QJRValue(0.0)};
+  for (int i = 0; i < kWarmUpCalls; ++i) Call(index, arguments);
   for (auto _ : state) Call(index, arguments);
 }
 }  // namespace
 
-BENCHMARK(PlayBaseline)->Name("audio_play_sound/baseline")->Iterations(kCalls)->MinWarmUpTime(0.2);
-BENCHMARK(PlayBuiltin)->Name("audio_play_sound/registry")->Iterations(kCalls)->MinWarmUpTime(0.2);
-BENCHMARK(GainBaseline)->Name("audio_sound_gain/baseline")->Iterations(kCalls)->MinWarmUpTime(0.2);
-BENCHMARK(GainBuiltin)->Name("audio_sound_gain/registry")->Iterations(kCalls)->MinWarmUpTime(0.2);
+BENCHMARK(PlayBaseline)->Name("audio_play_sound/baseline")->Iterations(kCalls);
+BENCHMARK(PlayBuiltin)->Name("audio_play_sound/registry")->Iterations(kCalls);
+BENCHMARK(GainBaseline)->Name("audio_sound_gain/baseline")->Iterations(kCalls);
+BENCHMARK(GainBuiltin)->Name("audio_sound_gain/registry")->Iterations(kCalls);
