@@ -28,6 +28,7 @@
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Option/Option.h"
 #include "Files/Room/RoomList.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/TimeSource/TimeSources.h"
@@ -142,7 +143,7 @@ void GameFlow_EndRun() {
   DeleteRunRooms();
   // Extensions finalise here once they exist; one that fails skips the resets below.
   GR_Window_Set_Cursor(0);
-  // Every sound stops here once the audio module exists.
+  Audio_SoundStopAll(true);
   GR_Text_ResetToDefault();
   g_States.Reset();
   CleanCollisions();

@@ -15,7 +15,7 @@
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Language/LangMan.h"
-#include "Files/Option/OptionTargetsStub.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Platform/Timing.h"
 
 namespace {

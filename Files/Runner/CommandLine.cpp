@@ -10,6 +10,7 @@
 #include "Files/Option/Option.h"
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/Startup.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Platform/Timing.h"
 
 std::vector<std::string> g_pArgV;

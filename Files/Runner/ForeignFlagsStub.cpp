@@ -6,6 +6,5 @@
 // switches the interpreter's (Files/Code); the overlay words are in
 // Files/Graphics/GraphicsPerfStub.h.
 bool g_fHeadless = false;
-bool g_fNoAudio = false;
 bool g_bBorderlessFullscreen = false;
 bool g_bWindowFullscreen = false;

@@ -7,9 +7,8 @@
 
 // Flags that the command line, the options file and start-up set but that
 // other modules own. Each moves to its module when that module lands
-// (interpreter, error display, game options, audio, graphics); the
+// (interpreter, error display, game options, graphics); the
 // definitions in ForeignFlagsStub.cpp then go.
 extern bool g_fHeadless;
-extern bool g_fNoAudio;
 extern bool g_bBorderlessFullscreen;
 extern bool g_bWindowFullscreen;

@@ -210,6 +210,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Sprite_Init();
   Tileset_Init();
   Path_Init();
+  Audio_RegisterChunkLoaders();
   Shader_Init();
   Script_Init();
   Font_Init();

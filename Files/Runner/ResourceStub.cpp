@@ -1,6 +1,4 @@
-// Replaced when audio and sequences land.
+// Replaced when sequences land.
 #include "Files/Runner/StartupStubs.h"
 
-void Audio_Init() {}
-void Audio_EngineReportStatus() {}
 bool Sequence_Prepare() { return true; }

@@ -257,6 +257,8 @@ bool DoTheWork() {
 bool PrepareGame() {
   dbg_csol->Output("Audio_Init()\n");
   Audio_Init();
+  FrameLoop_Hooks().audioTick = Audio_Tick;
+  Step_Hooks().audioSubTick = Audio_SubTick;
   GamepadInitM();
   dbg_csol->Output("Game_Prepare()\n");
   Game_Prepare();

@@ -27,6 +27,7 @@
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
 #include "Files/Function/Shaders/VertexFormatBuiltins.h"
+#include "Files/Function/Sound/SoundBuiltins.h"
 #include "Files/Function/Time/TimeSourceBuiltins.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsFrame.h"
@@ -43,6 +44,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
 #include "Files/Tileset/TilesetTable.h"
@@ -77,7 +79,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Misc..", {{"InitMiscFunctions", InitMiscFunctions}}},
     {"Time..", {{"InitTimeFunctions", InitTimeFunctions}}},
     {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},
-    {"Sound..", {{"InitSoundFunctions", nullptr}}},
+    {"Sound..", {{"InitSoundFunctions", InitSoundFunctions}}},
     {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
     {"Gamepad..", {{"InitGamepadFunctions", InitGamepadFunctions}}},
     {"Buffers..",
@@ -150,7 +152,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Time_Main", FINALIZE_Time_Main},
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
     {"CProfiler::Clean", nullptr},
-    {"Audio_Quit", nullptr},
+    {"Audio_Quit", Audio_Quit},
     {"GR_D3D_End", GR_D3D_End},
     {"qjDestroyWindow", nullptr},
     {"VM::Quit", VM::Quit},

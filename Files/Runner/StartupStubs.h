@@ -44,9 +44,10 @@ void JobManager_CreateInitStart();
 #include "Files/Font/FontTable.h"
 #include "Files/Font/TextLayout.h"
 
-// ResourceStub.cpp: replaced when audio and sequences land.
-void Audio_Init();
-void Audio_EngineReportStatus();
+// The audio front end (Audio_Init, Audio_EngineReportStatus ...).
+#include "Files/Sound/Audio_Interface.h"
+
+// ResourceStub.cpp: replaced when sequences land.
 bool Sequence_Prepare();
 #include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
 

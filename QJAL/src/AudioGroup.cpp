@@ -46,6 +46,10 @@ void CAudioGroup::FreeBuffers() {
   for (cAudio_Sound* sound : m_sounds) sound->FreeALBuffer();
 }
 
+void CAudioGroup::DetachData() {
+  for (cAudio_Sound* sound : m_sounds) sound->m_data = nullptr;
+}
+
 void CAudioGroup::SetLoadState(qjal_agrp_state_t state) {
   if (state == m_state) return;
   m_state = state;

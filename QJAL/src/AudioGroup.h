@@ -36,6 +36,8 @@ class CAudioGroup {
   void RemoveSound(cAudio_Sound* sound);
   const std::vector<cAudio_Sound*>& GetSounds() const { return m_sounds; }
   void FreeBuffers();
+  // Forgets every sound's entry in the image (it is going back to the host).
+  void DetachData();
 
   // Logs the change and, on entering the loaded state, joins the loader and
   // queues the handle for the host.

@@ -23,7 +23,12 @@ CAudioGroup* CAudioGroupMan::CreateGroup(const char* name) {
 void CAudioGroupMan::ReleaseData(CAudioGroup& group) {
   group.FreeBuffers();
   // A null image would read as an empty queue to the host.
-  if (void* data = std::exchange(group.m_data, nullptr)) PushUnloadQueue(data);
+  if (void* data = std::exchange(group.m_data, nullptr)) {
+    // The host frees the image: a later load from a file with fewer entries
+    // must not find sounds still pointing into it.
+    group.DetachData();
+    PushUnloadQueue(data);
+  }
 }
 
 bool CAudioGroupMan::DestroyGroup(int32_t handle) {
@@ -169,9 +174,9 @@ void Audio_StopGroupNoises(int32_t group) {
 }
 
 bool Audio_GroupExists(int group) { return g_AudioGroups.GetGroup(group) != nullptr; }
-bool Audio_GroupIsLoaded(int group) { return g_AudioGroups.IsGroupLoaded(group); }
+bool AudioGroups_IsLoaded(int group) { return g_AudioGroups.IsGroupLoaded(group); }
 
-float Audio_GroupGetGain(int group) {
+float AudioGroups_GetGain(int group) {
   const CAudioGroup* found = g_AudioGroups.GetGroup(group);
   return found ? found->GetGain() : 1.0f;
 }

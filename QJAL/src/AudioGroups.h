@@ -8,9 +8,9 @@ class cAudio_Sound;
 
 bool Audio_GroupExists(int group);
 // Group 0 always counts as loaded.
-bool Audio_GroupIsLoaded(int group);
+bool AudioGroups_IsLoaded(int group);
 // 1 for a group that does not exist.
-float Audio_GroupGetGain(int group);
+float AudioGroups_GetGain(int group);
 // Once a tick: ramps, loads and unloads in progress.
 void Audio_GroupsUpdate();
 // At shutdown: every group destroyed.

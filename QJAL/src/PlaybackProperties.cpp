@@ -31,7 +31,7 @@ float CalcGain(const CNoise* voice) {
   float gain = voice->m_gain.Get();
   gain *= asset ? asset->m_gain.Get() : 1.0f;
   gain *= voice->m_emitter ? voice->m_emitter->m_gain : 1.0f;
-  gain *= asset ? Audio_GroupGetGain(asset->m_groupId) : 1.0f;
+  gain *= asset ? AudioGroups_GetGain(asset->m_groupId) : 1.0f;
   return gain;
 }
 
@@ -124,7 +124,7 @@ void AudioPlaybackProperties::Init(int32_t sound, CEmitter* on, float withPriori
 
 bool AudioPlaybackProperties::Invalid() const {
   if (!asset) return true;
-  if (!Audio_GroupIsLoaded(asset->m_groupId)) {
+  if (!AudioGroups_IsLoaded(asset->m_groupId)) {
     qjal::log::print(QJAL_LOG_ERROR, "Error: Audio group for %s (%d) is not loaded\n", asset->m_name.c_str(),
                      asset->m_groupId);
     return true;

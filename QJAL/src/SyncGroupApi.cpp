@@ -37,7 +37,7 @@ qjal_result_t QJAL_SyncGroupAddSound(int32_t group, int32_t sound, int32_t* trac
   if (!track) return qjal::fail::NullParameter();
   const cAudio_Sound* asset = Audio_GetSound(sound);
   if (!asset) return qjal::fail::NoAsset();
-  if (!Audio_GroupIsLoaded(asset->m_groupId))
+  if (!AudioGroups_IsLoaded(asset->m_groupId))
     return qjal::error::set(QJAL_ERR_INVALID_REQUEST, "Audio group for asset has not been loaded\n");
   return WithGroup(group, [&](SyncGroup& g) {
     g.Add(sound);

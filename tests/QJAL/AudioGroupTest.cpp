@@ -99,8 +99,14 @@ class AudioGroupTest : public LibraryTest {
       const std::vector<uint8_t> block = AssetBlock(wav);
       image_.insert(image_.end(), block.begin(), block.end());
     }
-    for (size_t i = 0; i < offsets.size(); ++i)
-      ASSERT_EQ(QJAL_WADLoadAssetAudioData(kGroup, static_cast<int32_t>(i), image_.data() + offsets[i]),
+    offsets_ = offsets;
+    Reattach();
+  }
+  // Hands the image's entries to their sounds, as the host does before every
+  // load: an unload detaches them from the image it gives back.
+  void Reattach() {
+    for (size_t i = 0; i < offsets_.size(); ++i)
+      ASSERT_EQ(QJAL_WADLoadAssetAudioData(kGroup, static_cast<int32_t>(i), image_.data() + offsets_[i]),
                 QJAL_OK);
   }
   static std::vector<uint8_t> Tone(int frames) {
@@ -157,6 +163,7 @@ class AudioGroupTest : public LibraryTest {
   }
 
   std::vector<uint8_t> image_;
+  std::vector<size_t> offsets_;
   int32_t a_ = -1, b_ = -1;
 };
 
@@ -251,6 +258,7 @@ TEST_F(AudioGroupTest, LoadUnloadLoadQueuesTheHandleTwiceAndTheImageOnce) {
   ASSERT_EQ(QJAL_GroupUnload(kGroup), QJAL_OK);
   QJAL_Tick();  // nothing plays: unloaded at once
   ASSERT_EQ(State(kGroup), QJAL_AGRP_UNLOADED);
+  Reattach();
   Load();
   EXPECT_EQ(DrainLoaded(), (std::vector<int32_t>{kGroup, kGroup}));
   EXPECT_EQ(DrainUnloaded(), std::vector<void*>{image_.data()});

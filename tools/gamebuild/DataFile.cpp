@@ -1,11 +1,13 @@
 #include "tools/gamebuild/DataFile.h"
 
+#include <cstring>
 #include <map>
 
 #include "tools/gamedata/AnimCurveWriter.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
+#include "tools/gamedata/SoundWriter.h"
 
 namespace gamebuild {
 
@@ -65,6 +67,69 @@ std::vector<gamedata::CurveSpec> Curves(const manifest::Manifest& manifest,
   return curves;
 }
 
+constexpr const char* kDefaultAudioGroup = "audiogroup_default";
+constexpr uint32_t kSilenceRate = 44100;
+constexpr int32_t kWavKind = 101;
+
+// A mono 16-bit WAV image of that many milliseconds of silence.
+std::vector<uint8_t> SilentWav(int milliseconds) {
+  const uint32_t frames = uint32_t(milliseconds > 0 ? milliseconds : 0) * kSilenceRate / 1000;
+  const uint32_t data = frames * 2;
+  std::vector<uint8_t> wav(44 + data, 0);
+  const auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&wav[at], &v, 4); };
+  const auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&wav[at], &v, 2); };
+  std::memcpy(&wav[0], "RIFF", 4);
+  put32(4, 36 + data);
+  std::memcpy(&wav[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);  // PCM
+  put16(22, 1);  // mono
+  put32(24, kSilenceRate);
+  put32(28, kSilenceRate * 2);
+  put16(32, 2);
+  put16(34, 16);
+  std::memcpy(&wav[36], "data", 4);
+  put32(40, data);
+  return wav;
+}
+
+// The sounds at their assigned indices as silent WAV images. Group 0 is the
+// default group; other groups follow in the order sounds name them. Only the
+// default group's data goes into the file (other groups' data would go into
+// their own group files, which are not written yet).
+void WriteSoundChunks(gamedata::GameDataWriter& writer, const manifest::Manifest& manifest,
+                      const manifest::AssignedManifest& assigned) {
+  std::map<std::string, const manifest::SoundSpec*> byName;
+  for (const manifest::SoundSpec& sound : manifest.sounds) byName.emplace(sound.name, &sound);
+  gamedata::AudioGroupListSpec groups;
+  groups.names = {kDefaultAudioGroup};
+  std::vector<int32_t> entriesInGroup = {0};
+  gamedata::SoundListSpec sounds;
+  gamedata::AudioDataSpec defaultData;
+  for (const std::string& name : assigned.sounds.slots) {
+    const auto it = byName.find(name);
+    sounds.absent.push_back(name.empty() || it == byName.end());
+    gamedata::SoundSpec spec;
+    if (!sounds.absent.back()) {
+      const manifest::SoundSpec& sound = *it->second;
+      const std::string group = sound.group.empty() ? kDefaultAudioGroup : sound.group;
+      size_t g = 0;
+      while (g < groups.names.size() && groups.names[g] != group) ++g;
+      if (g == groups.names.size()) {
+        groups.names.push_back(group);
+        entriesInGroup.push_back(0);
+      }
+      spec = {
+          sound.name, kWavKind, "", 1.0f, int32_t(g), entriesInGroup[g]++, float(sound.silenceMs) / 1000.0f};
+      if (g == 0) defaultData.entries.push_back(SilentWav(sound.silenceMs));
+    }
+    sounds.sounds.push_back(spec);
+  }
+  gamedata::WriteSounds(writer, sounds);
+  gamedata::WriteAudioGroups(writer, groups);
+  gamedata::WriteAudioData(writer, defaultData);
+}
+
 }  // namespace
 
 std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
@@ -83,6 +148,7 @@ std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
   gamedata::WriteHeader(writer, header);
   gamedata::WriteObjects(writer, ObjectList(manifest, assigned), kFormatVersion);
   gamedata::WriteAnimCurves(writer, Curves(manifest, assigned));
+  WriteSoundChunks(writer, manifest, assigned);
   return writer.Finish();
 }
 

@@ -24,7 +24,7 @@
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Option/Option.h"
-#include "Files/Option/OptionTargetsStub.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Step/Step.h"

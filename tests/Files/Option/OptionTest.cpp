@@ -13,7 +13,7 @@
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/Option/Option.h"
-#include "Files/Option/OptionTargetsStub.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Platform/Timing.h"
 #include "tests/common/ChunkDriver.h"
 #include "tests/common/ConsoleCapture.h"
@@ -29,7 +29,7 @@ class OptionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Option_Reset();
-    OptionTargetsStub_Reset();
+    Audio_Reset();
     WindowFunctions_Reset();
     DrawColour_Reset();
     Option_Init();
@@ -37,7 +37,7 @@ class OptionTest : public ::testing::Test {
   void TearDown() override {
     ClearChunkLoaders();
     Option_Reset();
-    OptionTargetsStub_Reset();
+    Audio_Reset();
     WindowFunctions_Reset();
     DrawColour_Reset();
   }
@@ -93,10 +93,10 @@ TEST_F(OptionTest, EveryFlagBitSetsItsOption) {
   // Bit 33 clear: the audio library raises its errors.
   gamedata::OptionsSpec spec;
   ASSERT_TRUE(Load(spec));
-  EXPECT_EQ(OptionTargetsStub_AudioThrow(), 1);
+  EXPECT_TRUE(Audio_ThrowsOnError());
   spec.flags = uint64_t(1) << 33;
   ASSERT_TRUE(Load(spec));
-  EXPECT_EQ(OptionTargetsStub_AudioThrow(), 0);
+  EXPECT_FALSE(Audio_ThrowsOnError());
 }
 
 TEST_F(OptionTest, AWindowAndWallpaperModeOverruleTheirBits) {

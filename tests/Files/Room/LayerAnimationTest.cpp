@@ -4,7 +4,7 @@
 
 #include "Files/Base/GameTimer.h"
 #include "Files/Graphics/DrawColour.h"
-#include "Files/Option/OptionTargetsStub.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Room/TileData.h"
 #include "LayerTestSupport.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
@@ -29,7 +29,7 @@ class LayerAnimationTest : public LayerTest {
     m_layer = Ops::AddLayer(Room(), 0, "l");
   }
   void TearDown() override {
-    OptionTargetsStub_Reset();
+    Audio_Reset();
     DrawColour_Reset();
     GameTimer_Reset();
     FINALIZE_Sprite_Main();

@@ -9,6 +9,7 @@
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ForeignFlagsStub.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Platform/Timing.h"
 #include "RunnerTestSupport.h"

@@ -15,7 +15,7 @@
 #include "Files/Instance/RoomHooks.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/Option/OptionTargetsStub.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"
 #include "Files/Step/Step.h"
@@ -213,7 +213,7 @@ void StepGame::TearDown() {
   TimeLine_Init();
   runner_test::FreeGameTables();
   FINALIZE_Sprite_Main();
-  OptionTargetsStub_Reset();
+  Audio_Reset();
   DrawColour_Reset();
   GameTimer_Reset();
   g_fGarbageCollection = true;

@@ -14,6 +14,9 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/AnimCurveLoad.h"
 #include "Files/Sequence/AnimCurveManager.h"
+#include "Files/Sound/Audio_Interface.h"
+#include "QJAL/src/GroupApi.h"
+#include "QJAL/src/SoundApi.h"
 #include "tools/gameart/PngWrite.h"
 
 extern "C" {
@@ -170,6 +173,35 @@ TEST_F(BuiltGame, TheCurvesLoadAndEvaluateAtTheirIndices) {
   EXPECT_NEAR(channel->Evaluate(0.5f), 1.0, 1e-6);
   EXPECT_NEAR(channel->Evaluate(1.0f), 0.6, 1e-6);
   g_AnimCurveManager.Clear();
+  Wad_SetImage(nullptr, 0);
+}
+
+// The sounds go through the runner's audio loaders: the silent sound 0 sits
+// in the default group with its data in the file.
+TEST_F(BuiltGame, TheSilentSoundLoadsIntoTheDefaultGroup) {
+  std::vector<uint8_t> image = ReadAll(*root / "game.ios");
+  Wad_SetImage(image.data(), uint32_t(image.size()));
+  ASSERT_TRUE(LoadChunk(image, "SOND", [](uint8_t* chunk, uint32_t length, uint8_t*) {
+    return Audio_WADLoadAssets(chunk, length);
+  }));
+  ASSERT_TRUE(LoadChunk(image, "AGRP", [](uint8_t* chunk, uint32_t length, uint8_t*) {
+    return Audio_WADLoadGroups(chunk, length);
+  }));
+  ASSERT_TRUE(LoadChunk(image, "AUDO", [](uint8_t* chunk, uint32_t length, uint8_t* base) {
+    return Audio_WADLoadAudioDataForGroup(chunk, length, base, uint32_t(g_pWADEndAddress - base), 0);
+  }));
+  const char* name = nullptr;
+  ASSERT_EQ(QJAL_AudioGetName(0, &name), QJAL_OK);
+  EXPECT_STREQ(name, "snd_silencio");
+  int32_t group = -1;
+  ASSERT_EQ(QJAL_AudioGetGroupId(0, &group), QJAL_OK);
+  EXPECT_EQ(group, 0);
+  ASSERT_EQ(QJAL_GroupGetName(0, &name), QJAL_OK);
+  EXPECT_STREQ(name, "audiogroup_default");
+  float seconds = 0;
+  ASSERT_EQ(QJAL_AudioGetDuration(0, &seconds), QJAL_OK);
+  EXPECT_FLOAT_EQ(seconds, 0.1f);
+  QJAL_Quit();
   Wad_SetImage(nullptr, 0);
 }
 
