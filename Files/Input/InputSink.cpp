@@ -186,9 +186,13 @@ void cInputSink::LoadPlaybackBuffer(const char* fileName) {
     dbg_csol->Output("Unable to load file unable to playback input %s\n", fileName);
     return;
   }
+  LoadPlaybackData(file, length, fileName);
+  MemoryManager::Free(file);
+}
+
+void cInputSink::LoadPlaybackData(char* file, int length, const char* fileName) {
   unsigned int size = 0;
   uint8_t* data = DecompressFile(file, length, fileName, size);
-  MemoryManager::Free(file);
   if (data == nullptr) return;
 
   // Judged whole before anything changes, so a refused file leaves the

@@ -33,6 +33,9 @@ class cInputSink {
   // Reads the file from the bundle, else the save area, and checks it whole
   // before anything changes: a refused file leaves the sink as it was.
   void LoadPlaybackBuffer(const char* fileName);
+  // The same for a compressed recording in memory (the caller keeps it); the
+  // name is only for the console.
+  void LoadPlaybackData(char* file, int length, const char* fileName);
   void StartPlayback();
   // One frame over this step's live values.
   void PlaybackFrame();
