@@ -21,11 +21,8 @@
 #include "Files/IO/PlatformInput.h"
 #include "Files/Input/InputSink.h"
 #include "Files/Input/InputStep.h"
-#include "Files/Input/VirtualKeys.h"
-#include "Files/MainLoop/FrameLoop.h"
-#include "Files/RoomDraw/RoomDrawHooks.h"
-#include "Files/Step/StepHooks.h"
 #include "tests/Files/AsyncEvent/AsyncTestSupport.h"
+#include "tests/Files/Input/InputTestSupport.h"
 #include "tests/common/TempFileAreas.h"
 #include "tests/common/graphics/CapturedConsole.h"
 #include "tests/common/graphics/RecordingWindow.h"
@@ -81,13 +78,7 @@ class InputSinkTest : public ::testing::Test {
   void TearDown() override {
     g_pInputSink->Reset();
     m_areas.reset();
-    InputSource_Set(nullptr);
-    InputState_Reset();
-    InputStep_Reset();
-    VirtualKeys_Reset();
-    Step_ResetHooks();
-    RoomDraw_ResetHooks();
-    FrameLoop_Hooks().ioRender = nullptr;
+    input_test::ResetStepInput();
   }
 
   // Three steps of mouse, keys and text: two characters in the first step,

@@ -14,10 +14,7 @@
 #include "Files/IO/InputStepFile.h"
 #include "Files/IO/PlatformInput.h"
 #include "Files/Input/InputStep.h"
-#include "Files/Input/VirtualKeys.h"
-#include "Files/MainLoop/FrameLoop.h"
-#include "Files/RoomDraw/RoomDrawHooks.h"
-#include "Files/Step/StepHooks.h"
+#include "tests/Files/Input/InputTestSupport.h"
 #include "tests/common/graphics/RecordingWindow.h"
 
 namespace {
@@ -41,13 +38,7 @@ class InputStepFileTest : public ::testing::Test {
     IO_StepFile_Open(nullptr, false, false);
     IO_StepFile_Close();
     std::filesystem::remove(m_path);
-    InputSource_Set(nullptr);
-    InputState_Reset();
-    InputStep_Reset();
-    VirtualKeys_Reset();
-    Step_ResetHooks();
-    RoomDraw_ResetHooks();
-    FrameLoop_Hooks().ioRender = nullptr;
+    input_test::ResetStepInput();
   }
 
   std::string m_path;
