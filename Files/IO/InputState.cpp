@@ -3,38 +3,15 @@
 #include <cstring>
 #include <string>
 
+#include "Files/IO/InputStateData.h"
 #include "Files/IO/PlatformInput.h"
 #include "Files/Support/UTF8.h"
 
+InputStepState g_IOStepState;
+
 namespace {
 
-constexpr int kDeviceSlots = kInputDeviceCount * kInputButtonCount;
-
-struct StepState {
-  uint8_t keyDown[kInputKeyCount] = {};
-  uint8_t keyPressed[kInputKeyCount] = {};
-  uint8_t keyReleased[kInputKeyCount] = {};
-  // Nothing sets these on the desktop but input playback; they seed the
-  // keyboard dispatch's any-key results, and every keyboard clear resets them.
-  bool anySpecialPressed = false, anySpecialReleased = false, anySpecialDown = false;
-  int32_t lastKey = 0, currentKey = 0;
-  uint32_t lastChar = 0;
-  uint32_t text[kInputStringMax + 1] = {};
-  int32_t keyMap[kInputKeyCount] = {};
-  uint8_t buttonDown[kDeviceSlots] = {};
-  uint8_t buttonPressed[kDeviceSlots] = {};
-  uint8_t buttonReleased[kDeviceSlots] = {};
-  int32_t lastButton[kInputDeviceCount] = {};
-  int32_t currentButton[kInputDeviceCount] = {};
-  uint8_t wheelUp[kInputDeviceCount] = {};
-  uint8_t wheelDown[kInputDeviceCount] = {};
-  float wheelX[kInputDeviceCount] = {};
-  float wheelY[kInputDeviceCount] = {};
-  int32_t mouseX[kInputDeviceCount] = {};
-  int32_t mouseY[kInputDeviceCount] = {};
-};
-
-StepState s_step;
+InputStepState& s_step = g_IOStepState;
 std::string s_textUtf8;  // IO_String_Get's buffer
 
 bool KeyInRange(int key) { return key >= 0 && key < kInputKeyCount; }
@@ -275,9 +252,11 @@ int IO_KeycodeToImGuiKeycode(int key) {
 }
 
 void InputState_Reset() {
-  s_step = StepState();
+  s_step = InputStepState();
   s_textUtf8.clear();
   IO_Keymap_Clear();
   PlatformInput_Reset();
   IO_PointerEvents_Clear();
 }
+
+InputStepState& IO_StepState() { return g_IOStepState; }

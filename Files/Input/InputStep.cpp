@@ -3,10 +3,12 @@
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
+#include "Files/IO/InputStepFile.h"
 #include "Files/IO/PlatformInput.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Input/GamepadBackend.h"
 #include "Files/Input/InputDispatch.h"
+#include "Files/Input/InputSink.h"
 #include "Files/Input/VirtualKeys.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
@@ -74,6 +76,7 @@ void IO_Setup(IniFile* options) {
 }
 
 void IO_Quit() {
+  IO_StepFile_Close();
   GamepadQuitM();
   VirtualKeys_Free();
 }
@@ -87,7 +90,13 @@ void IO_Start_Step() {
   // they would have between frames.
   InputSource_Get()->Deliver();
   PlatformInput_UpdateEvents();
-  IO_Update();
+  // A step file being played back stands in for the whole live update.
+  if (g_IO_Playback) {
+    IO_Playback_Update();
+  } else {
+    IO_Update();
+    if (g_IO_Record) IO_Record();
+  }
 }
 
 void IO_Update() {
@@ -95,6 +104,8 @@ void IO_Update() {
   GamepadUpdateM();
   UpdateMouseMovement();
   ProcessVirtualKeys();
+  if (g_pInputSink->Recording()) g_pInputSink->RecordFrame();
+  if (g_pInputSink->Playing()) g_pInputSink->PlaybackFrame();
 }
 
 int IO_ClickOnTap() { return s_clickOnTap; }

@@ -26,6 +26,7 @@ bool g_bRecordInput = false;
 bool g_bPlaybackInput = false;
 std::string g_RecordFileName;
 std::string g_PlaybackFileName;
+std::string g_StepFileName;
 bool g_bHasGameName = false;
 std::string g_CmdGameName;
 bool g_bHasExitGame = false;
@@ -78,6 +79,7 @@ void CommandLine_ResetAll() {
   g_bSteamWorkshop = g_bNetworkDebug = g_bRunTest = g_bWindowDisabled = false;
   g_RecordFileName.clear();
   g_PlaybackFileName.clear();
+  g_StepFileName.clear();
   g_bHasGameName = g_bHasExitGame = false;
   g_CmdGameName.clear();
   g_ExitGameName.clear();
@@ -152,9 +154,11 @@ void ProcessCommandLine(const char* text) {
       g_bHasExitGame = true;
     } else if (token == "-record") {
       g_RecordFileName = argument();
+      g_StepFileName = g_RecordFileName;
       g_bRecordInput = true;
     } else if (token == "-playback") {
       g_PlaybackFileName = argument();
+      g_StepFileName = g_PlaybackFileName;
       g_bPlaybackInput = true;
     } else if (token == "-steam") {
       g_bSteamWorkshop = true;

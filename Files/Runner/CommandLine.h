@@ -27,6 +27,8 @@ extern bool g_bRecordInput;         // "-record"
 extern bool g_bPlaybackInput;       // "-playback"
 extern std::string g_RecordFileName;
 extern std::string g_PlaybackFileName;
+// The step file both options share: the later option's name.
+extern std::string g_StepFileName;
 extern bool g_bHasGameName;  // "-game" was given
 extern std::string g_CmdGameName;
 extern bool g_bHasExitGame;  // "-exit" was given

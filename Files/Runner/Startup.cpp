@@ -20,6 +20,7 @@
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/IO/InputStepFile.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/StreamFiles.h"
 #include "Files/Input/GamepadBackend.h"
@@ -144,6 +145,7 @@ bool PhaseTwo() {
   if (!InitGraphics()) return false;
   init_csol->Output("IO Init\n");
   IO_Init();
+  IO_StepFile_Open(g_StepFileName.c_str(), g_bRecordInput, g_bPlaybackInput);
   StreamFiles_Init();
   init_csol->Output("Process Messages\n");
   PumpPlatformMessages();

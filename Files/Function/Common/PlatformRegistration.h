@@ -11,5 +11,5 @@ void InitInteractionFunctions();
 // The "Quja.." entry, then the Windows 8 and UWP names.
 void InitQujaFunctions();
 void InitMetroFunctions();
-// The gesture built-ins: none on this platform.
+// The 22 gesture setting built-ins, setters then getters.
 void AddGestureFunctions();

@@ -3,6 +3,7 @@
 #include "Files/Function/Common/BuiltinNameTable.h"
 #include "Files/Function/Common/PlatformRegistration.h"
 #include "Files/Function/Interaction/DialogBuiltins.h"
+#include "Files/Function/Interaction/GestureBuiltins.h"
 #include "Files/Function/Interaction/HighScoreBuiltins.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/GameReader/HeaderFields.h"
@@ -60,7 +61,7 @@ const BuiltinName kInteractionNames[] = {
 
 }  // namespace
 
-void AddGestureFunctions() {}
+void AddGestureFunctions() { RegisterBuiltinNames(kGestureNames); }
 
 void InitInteractionFunctions() {
   Dialog_SetWindowCaption(g_pGameDisplayName.c_str());

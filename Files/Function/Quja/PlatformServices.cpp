@@ -20,11 +20,11 @@
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/PlatformWindow.h"
-#include "Files/IO/InputSinkStub.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/PlatformHooks.h"
 #include "Files/IO/SystemInfo.h"
 #include "Files/IO/UrlOpener.h"
+#include "Files/Input/InputSink.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Platform/Timing.h"
 
@@ -327,18 +327,18 @@ void F_CloudSynchronise(RValue& result, CInstance*, CInstance*, int, RValue*) {
 
 void F_DebugInputRecord(RValue&, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
-  cInputSink::StartRecording(QJGetInt32(arguments, 0));
+  g_pInputSink->StartRecording(QJGetInt32(arguments, 0));
 }
 
 void F_DebugInputSave(RValue&, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
-  cInputSink::SaveRecording(QJGetString(arguments, 0));
+  g_pInputSink->SaveRecording(QJGetString(arguments, 0));
 }
 
 void F_DebugInputPlayback(RValue&, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
-  cInputSink::LoadPlaybackBuffer(QJGetString(arguments, 0));
-  cInputSink::StartPlayback();
+  g_pInputSink->LoadPlaybackBuffer(QJGetString(arguments, 0));
+  g_pInputSink->StartPlayback();
 }
 
 void F_KzlReleaseMode(RValue&, CInstance*, CInstance*, int count, RValue* given) {

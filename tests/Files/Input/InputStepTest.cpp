@@ -9,6 +9,7 @@
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
 #include "Files/Step/StepHooks.h"
+#include "tests/Files/Input/InputTestSupport.h"
 #include "tests/common/graphics/RecordingWindow.h"
 
 namespace {
@@ -22,15 +23,7 @@ class InputStepTest : public ::testing::Test {
     m_window->width = 640;
     m_window->height = 480;
   }
-  void TearDown() override {
-    InputSource_Set(nullptr);
-    InputState_Reset();
-    InputStep_Reset();
-    VirtualKeys_Reset();
-    Step_ResetHooks();
-    RoomDraw_ResetHooks();
-    FrameLoop_Hooks().ioRender = nullptr;
-  }
+  void TearDown() override { input_test::ResetStepInput(); }
   FakeInputSource m_source;
   ScopedRecordingWindow m_window;
 };

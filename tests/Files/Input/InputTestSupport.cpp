@@ -120,6 +120,16 @@ void InputGame::SetUp() {
   InputSource_Set(&m_source);
 }
 
+void ResetStepInput() {
+  InputSource_Set(nullptr);
+  InputState_Reset();
+  InputStep_Reset();
+  VirtualKeys_Reset();
+  Step_ResetHooks();
+  RoomDraw_ResetHooks();
+  FrameLoop_Hooks().ioRender = nullptr;
+}
+
 void InputGame::TearDown() {
   InputSource_Set(nullptr);
   IO_Quit();

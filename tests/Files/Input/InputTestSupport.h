@@ -26,6 +26,11 @@ constexpr int kBoxSprite = 0;  // box 0..9 x 0..9, origin 0
 
 std::vector<std::string>& Trace();
 
+// What a test that runs IO_Start_Step leaves behind, undone: no source, the
+// input state and step counters fresh, no virtual keys and no step, room
+// drawing or frame hooks.
+void ResetStepInput();
+
 class InputGame : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -98,6 +98,7 @@ TEST_F(Options, FlagsAndArgumentsOfEveryOption) {
   EXPECT_EQ(g_RecordFileName, "r.bin");
   EXPECT_TRUE(g_bPlaybackInput);
   EXPECT_EQ(g_PlaybackFileName, "p.bin");
+  EXPECT_EQ(g_StepFileName, "p.bin");  // the step file both share: the later option's
   EXPECT_EQ(g_ProfileDumpFileName, "prof");
   EXPECT_EQ(g_ProfileDumpInterval, 250);
   EXPECT_EQ(Timing_GetSleepMargin(), 4);

@@ -13,8 +13,8 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Function/Common/PlatformRegistration.h"
 #include "Files/Function/Quja/PlatformServices.h"
-#include "Files/IO/InputSinkStub.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Input/InputSink.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "tests/Files/AsyncEvent/AsyncTestSupport.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
@@ -69,7 +69,7 @@ class PlatformServicesTest : public BuiltinTest {
     PlatformServices_Reset();
     HttpRequests_Clear(true);
     DataStructures_Reset();
-    InputSinkStub_Reset();
+    g_pInputSink->Reset();
     BuiltinTest::TearDown();
   }
 
@@ -210,10 +210,17 @@ TEST_F(PlatformServicesTest, ReleaseModeAndInputRecordingReachTheirServices) {
   Call("kzl_release_mode", {Number(0)});
   Call("kzl_release_mode", {Number(1)});
   EXPECT_EQ(s_debugModes, (std::vector<bool>{true, false}));
+  CapturedConsole console;
   Call("debug_input_record", {Number(3)});
+  EXPECT_TRUE(g_pInputSink->Recording());
+  EXPECT_EQ(g_pInputSink->Flags(), 3);
+  Call("debug_input_save", {Text("take.rec")});
+  EXPECT_FALSE(g_pInputSink->Recording());
+  EXPECT_EQ(g_pInputSink->RecordBuffer(), -1);
+  EXPECT_TRUE(fs::exists(areas_->Save() / "take.rec"));
   Call("debug_input_playback", {Text("take.rec")});
-  EXPECT_EQ(InputSinkStub_Calls(),
-            (std::vector<std::string>{"StartRecording 3", "LoadPlaybackBuffer take.rec", "StartPlayback"}));
+  EXPECT_TRUE(g_pInputSink->Playing());
+  EXPECT_EQ(console.lines.back(), "Found input playback of 0 frames \n");
 }
 
 TEST_F(PlatformServicesTest, FixedServicesAndPlatformVariables) {
