@@ -41,6 +41,13 @@ inline bool GetBool(IBuffer* buffer, bool* out) {
   return true;
 }
 
+// A text with its NUL; a missing text is written as the buffer's mark.
+inline void PutText(IBuffer* buffer, const char* text) { buffer->Write(text); }
+
+// An owned memory-manager copy in *out, or null for the missing-text mark.
+// False when no terminated text is left.
+bool GetText(IBuffer* buffer, char** out);
+
 // Whether `count` items of at least `itemBytes` each can still be read: a
 // count larger than the data left marks a damaged or hostile save.
 inline bool CountFits(IBuffer* buffer, int64_t count, int64_t itemBytes) {

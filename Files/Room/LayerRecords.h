@@ -9,6 +9,7 @@
 #include "Files/Room/LayerList.h"
 
 class CInstance;
+class IBuffer;
 class CLayerElementBase;
 struct CLayerEffectInfo;
 
@@ -40,6 +41,9 @@ enum : int32_t { kLayerTypeRoom = 1, kLayerTypeUIView = 2, kLayerTypeUIGui = 4 }
 class CLayer {
  public:
   bool IsGuiLayer() const { return m_layerType != kLayerTypeRoom; }
+  // The saved form of the layer with its background, tilemap, sprite and
+  // tile elements, each kind in a group of its own.
+  void Serialize(IBuffer* buffer) const;
 
   int32_t m_id = -1;
   int32_t m_depth = 0;
@@ -95,6 +99,9 @@ struct CBackKZ2 {
   float imageIndex = 0;
   float imageSpeed = 1;
   int32_t speedType = 0;  // 1: frames per game frame, else per second
+
+  void Serialise(IBuffer* buffer) const;
+  bool DeSerialise(IBuffer* buffer);
 };
 
 class CLayerBackgroundElement : public CLayerElementBase {
