@@ -14,12 +14,7 @@
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/TileMapDecode.h"
 
-using saved_fields::GetBool;
-using saved_fields::GetF32;
-using saved_fields::GetS32;
-using saved_fields::PutBool;
-using saved_fields::PutF32;
-using saved_fields::PutS32;
+using namespace saved_fields;  // the typed fields every record is made of
 
 namespace {
 
