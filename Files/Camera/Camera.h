@@ -15,6 +15,7 @@
 #include "Files/Code/RValue.h"
 
 class Camera_GCProxy;
+class IBuffer;
 
 class CCamera {
  public:
@@ -107,6 +108,13 @@ class CCamera {
   // built cameras keeps its stamp in the target field).
   void CopyFrom(const CCamera* other);
 
+  // The saved record (448 bytes): id, the six matrices, the view values,
+  // target, the three scripts (a method is kept as -1) and the two flags.
+  void Serialize(IBuffer* buffer);
+  // Reads a record into this camera, which must be fresh; false when the
+  // buffer runs out (the camera is then half-read and must be dropped).
+  bool DeSerialize(IBuffer* buffer);
+
   // Queues the three script values for the collector on behalf of the proxy.
   void Mark4GC();
   // The proxy was freed (the last collection at shutdown frees it before
@@ -140,6 +148,10 @@ class CCamera {
   bool m_is2D = true;
   bool m_viewDirty = false;
 };
+
+// The 16 elements in row-major order as f32.
+void SerializeMatrix(const qjMatrix* matrix, IBuffer* buffer);
+bool DeSerializeMatrix(qjMatrix* matrix, IBuffer* buffer);
 
 // Accepts a number or bool (a script index, -1 for none), a callable method
 // or a script reference; anything else raises "<name> :: invalid script

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CCamera;
 class CInstance;
+class IBuffer;
 
 // The room loader's view record: 56 bytes, one per view of a room.
 struct QJRoomView {
@@ -63,6 +66,18 @@ class CCameraManager {
   // Lets go of the script instance, destroys the room-owned cameras not
   // kept with their room, empties the room list.
   void EndRoom();
+
+  // The cameras block of a saved game: the table's capacity, then per slot
+  // 1 and the camera's record, or 0.
+  void Serialize(IBuffer* buffer);
+  // Reads a block whole into `staged` without touching the manager; false on
+  // a short or damaged block (a count beyond the bytes left, an id outside
+  // the block's table).
+  static bool ReadBlock(IBuffer* buffer, std::vector<std::unique_ptr<CCamera>>* staged);
+  // Every camera destroyed, then the staged ones placed at their ids.
+  void Install(std::vector<std::unique_ptr<CCamera>>* staged);
+  // ReadBlock then Install; a damaged block leaves every camera as it was.
+  bool DeSerialize(IBuffer* buffer);
 
   CInstance* GetScriptInstance() const { return m_scriptInstance; }
   CCamera* GetRoomCamera(int entry) const { return m_roomCameras[entry]; }

@@ -18,6 +18,7 @@ class CLayer;
 class CLayerElementBase;
 class CLayerInstanceElement;
 class CPhysicsWorld;
+class IBuffer;
 
 constexpr int kRoomViewCount = 8;
 constexpr int kRoomDefaultSpeed = 30;
@@ -35,6 +36,11 @@ struct CViewKZ {
   int32_t object = -1;     // object or instance to follow; -1 none
   int32_t surfaceId = -1;  // kept by Clear: view_surface_id owns it
   int32_t cameraID = -1;   // -1: no camera draws the view
+
+  // The saved view record: 17 four-byte values, the view area truncated to
+  // whole numbers (Files/Room/RoomSaving.cpp).
+  void Serialise(IBuffer* buffer) const;
+  bool DeSerialise(IBuffer* buffer);
 
   // Everything but the surface back to the defaults.
   void Clear();
@@ -101,6 +107,16 @@ class CRoom {
   void Assign(CRoom* source, bool clearFirst, bool makeInstances);
   // Gives the room a private, empty record (speed 30, no instances).
   void CreateWADStorage();
+  // The room's record in a saved game: caption, size, speed, flags, views,
+  // layers and both instance lists. A room with a physics world raises a
+  // script error and writes nothing (false).
+  bool Serialise(IBuffer* buffer);
+  // Reads a record into this room (which holds no instances yet). The
+  // instances are all read before any joins the room; with
+  // registerInstances they also enter the id map, their object and their
+  // layer. False on a short or damaged record: the room then holds part of
+  // it and must be thrown away.
+  bool DeSerialise(IBuffer* buffer, bool registerInstances);
 
   // Instances. The first three build the instance with the id one above
   // room_maxid. The depth and layer variants refuse a managed instance while

@@ -15,6 +15,7 @@
 
 class CInstance;
 class CRoom;
+class IBuffer;
 
 class CLayerManager {
  public:
@@ -105,6 +106,11 @@ class CLayerManager {
   static void RestoreUILayers(CRoom* room);
   // ceil(count / 32) slabs from the tile pool; empty for count <= 0.
   static LinkedList<CTileSlab> GetTilesFromPool(int count);
+
+  // Reads one saved layer whole, then links it and its elements into the
+  // room (run-time sides built when the room is the current one). False on a
+  // short or damaged form, and the room is left as it was.
+  static bool DeSerializeLayer(CRoom* room, IBuffer* buffer);
 
   static void SetLayerIndexWatermark(int id) { m_LayerIDWatermark = id; }
   static void SetForcedDepth(float depth);

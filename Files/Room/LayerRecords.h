@@ -9,6 +9,7 @@
 #include "Files/Room/LayerList.h"
 
 class CInstance;
+class IBuffer;
 class CLayerElementBase;
 struct CLayerEffectInfo;
 class Layer_GCProxy;
@@ -46,6 +47,9 @@ class CLayer {
   // and stores nothing (false). The first method gives the layer its proxy.
   bool SetBeginScript(const RValue* value);
   bool SetEndScript(const RValue* value);
+  // The saved form of the layer with its background, tilemap, sprite and
+  // tile elements, each kind in a group of its own.
+  void Serialize(IBuffer* buffer) const;
 
   int32_t m_id = -1;
   int32_t m_depth = 0;
@@ -104,6 +108,9 @@ struct CBackKZ2 {
   float imageIndex = 0;
   float imageSpeed = 1;
   int32_t speedType = 0;  // 1: frames per game frame, else per second
+
+  void Serialise(IBuffer* buffer) const;
+  bool DeSerialise(IBuffer* buffer);
 };
 
 class CLayerBackgroundElement : public CLayerElementBase {
