@@ -114,6 +114,22 @@ TEST_F(LayerBackgroundTest, DestroyTakesAnyKindAndTemplatesGetNoRunTimeSide) {
   const int far = int(Real("layer_background_create", {Str("far"), Number(1)}));
   EXPECT_FALSE(Ops::GetElementFromID(Room_Data(stored), far)->m_bRuntimeDataInitialised);
   EXPECT_EQ(Ops::GetElementFromID(Room(), far), nullptr);
+
+  // Entering the room copies the template and builds its run-time side: the
+  // background is there, set up, with what the built-ins gave it.
+  Call("layer_background_blend", {Number(far), Number(0x00FF00)});
+  CRoom entered;
+  entered.Assign(Room_Data(stored), false, true);
+  Ops::BuildRoomLayerRuntimeData(&entered);
+  auto* copy = static_cast<CLayerBackgroundElement*>(Ops::GetElementFromID(&entered, far));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->m_bRuntimeDataInitialised);
+  ASSERT_NE(copy->m_pBackground, nullptr);
+  EXPECT_EQ(copy->m_pBackground->index, 1);
+  EXPECT_EQ(copy->m_pBackground->blend, 0x00FF00);
+  EXPECT_FALSE(Ops::GetElementFromID(Room_Data(stored), far)->m_bRuntimeDataInitialised)
+      << "the template itself stays as it was made";
+  Ops::CleanRoomLayers(&entered);
 }
 
 }  // namespace
