@@ -1,5 +1,9 @@
 // Background elements for scripts.
+#include <utility>
+
+#include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Function/Layer/LayerBuiltinsTestSupport.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace layer_builtins_test {
 namespace {
@@ -97,6 +101,15 @@ TEST_F(LayerBackgroundTest, TheIndexWrapsIntoTheSpritesFrames) {
     SCOPED_TRACE(c.given);
     Call("layer_background_index", {Number(m_background), Number(c.given)});
     EXPECT_EQ(Record()->imageIndex, c.stored);
+  }
+  sprite_test::SpriteShape four;
+  four.frames = 4;
+  Record()->index = Sprite_Number();
+  sprite_test::PutSprite(Record()->index, four);
+  for (const auto& c : {std::pair{-1.0, 3.0f}, std::pair{9.0, 1.0f}, std::pair{2.5, 2.5f}}) {
+    SCOPED_TRACE(c.first);
+    Call("layer_background_index", {Number(m_background), Number(c.first)});
+    EXPECT_EQ(Record()->imageIndex, c.second);
   }
   Record()->index = 999;  // no such sprite: stored as given
   Call("layer_background_index", {Number(m_background), Number(9)});
