@@ -8,20 +8,9 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
-#include "Files/Room/RoomList.h"
 #include "Files/Room/TileData.h"
 #include "Files/Room/TileMapDecode.h"
 #include "Files/Tileset/Tileset.h"
-
-CRoom* Tilemap_TargetRoom() {
-  const int target = CLayerManager::m_nTargetRoom;
-  if (target == -1) return Run_Room;
-  if (target >= 0 && size_t(target) < Run_Room_List.size() && Run_Room_List[size_t(target)] != nullptr &&
-      Run_Room_List[size_t(target)]->m_persistent)
-    return Run_Room_List[size_t(target)];
-  CRoom* room = Room_Data(target);
-  return room != nullptr ? room : Run_Room;
-}
 
 CLayerTilemapElement* Tilemap_Find(CRoom* room, int id, CLayer** layer) {
   if (room == nullptr) return nullptr;

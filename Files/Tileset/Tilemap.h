@@ -1,5 +1,5 @@
 // Tilemap elements as the tilemap built-ins, drawing and collisions see
-// them: the room the layer functions act on, a tilemap found by element id,
+// them: a tilemap found by element id,
 // cells decoded from the data file on first use, resizing, and where a tile
 // of the tileset lies in its image after mirror, flip and rotation.
 #pragma once
@@ -13,9 +13,6 @@ class CLayerTilemapElement;
 class CRoom;
 class CTileset;
 
-// The room the layer built-ins act on (the target room, else the current
-// one); may be null.
-CRoom* Tilemap_TargetRoom();
 // The tilemap element of that id in the room and, when asked, its layer;
 // null for no room, no element or one of another kind.
 CLayerTilemapElement* Tilemap_Find(CRoom* room, int id, CLayer** layer = nullptr);

@@ -6,6 +6,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/DataStructures/DsList.h"
+#include "Files/Function/Layer/LayerArguments.h"
 #include "Files/GameFlow/InstancePlacement.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/InstanceCollisionSprite.h"
@@ -49,7 +50,7 @@ struct TileGrid {
 // sprite with frames; a missing tileset raises `who`'s error.
 bool OpenGrid(int id, const char* who, TileGrid& grid) {
   CLayer* layer = nullptr;
-  const CLayerTilemapElement* tilemap = Tilemap_Find(Tilemap_TargetRoom(), id, &layer);
+  const CLayerTilemapElement* tilemap = Tilemap_Find(LayerTargetRoom(), id, &layer);
   if (tilemap == nullptr || layer == nullptr || tilemap->m_pTiles == nullptr) return false;
   Tilemap_DecodeCells(const_cast<CLayerTilemapElement*>(tilemap));
   const CTileset* tileset = Tileset_Data(tilemap->m_backgroundIndex);
@@ -201,7 +202,7 @@ bool Tilemap_CollisionLine(float x1, float y1, float x2, float y2, int id, CDS_L
 
 bool Tilemap_ElementPosition(int id, float* x, float* y) {
   CLayer* layer = nullptr;
-  const CLayerTilemapElement* tilemap = Tilemap_Find(Tilemap_TargetRoom(), id, &layer);
+  const CLayerTilemapElement* tilemap = Tilemap_Find(LayerTargetRoom(), id, &layer);
   if (tilemap == nullptr || layer == nullptr) return false;
   *x = layer->m_xoffset + tilemap->m_x;
   *y = layer->m_yoffset + tilemap->m_y;

@@ -12,6 +12,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/Common/BuiltinResult.h"
+#include "Files/Function/Layer/LayerArguments.h"
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Instance.h"
@@ -38,20 +39,10 @@ bool CountIs(int argc, int count, const char* name, const char* end = "") {
   return false;
 }
 
-// A layer named by its text (any letter case) or its id.
-CLayer* ReadLayer(CRoom* room, RValue* arguments, int index) {
-  if (arguments[index].Kind() == VALUE_STRING) {
-    const char* name = QJGetString(arguments, index);
-    return room != nullptr ? CLayerManager::GetLayerFromName(room, name) : nullptr;
-  }
-  const int id = QJGetRef(arguments, index, REFTYPE_LAYER, -1, nullptr, true);
-  return room != nullptr ? CLayerManager::GetLayerFromID(room, id) : nullptr;
-}
-
 // The tilemap the id argument names in the target room, with its cells
 // decoded from the data file; null when there is none.
 CLayerTilemapElement* ReadTilemap(RValue* arguments, int index, CLayer** layer = nullptr) {
-  CLayerTilemapElement* tilemap = Tilemap_Find(Tilemap_TargetRoom(), QJGetInt32(arguments, index), layer);
+  CLayerTilemapElement* tilemap = Tilemap_Find(LayerTargetRoom(), QJGetInt32(arguments, index), layer);
   if (tilemap != nullptr) Tilemap_DecodeCells(tilemap);
   return tilemap;
 }
@@ -108,7 +99,7 @@ bool CellAtPixel(RValue* arguments, const char* name, bool setter, CLayerTilemap
 void F_LayerTilemapGetId(RValue& result, CInstance*, CInstance*, int argc, RValue* arguments) {
   SetTilemapResult(result, kNoTilemap);
   if (!CountIs(argc, 1, "layer_tilemap_get_id")) return;
-  CLayer* layer = ReadLayer(Tilemap_TargetRoom(), arguments, 0);
+  CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) {
     dbg_csol->Output("layer_tilemap_get_id() - specified tilemap not found\n");
     return;
@@ -124,7 +115,7 @@ void F_LayerTilemapGetId(RValue& result, CInstance*, CInstance*, int argc, RValu
 void F_LayerTilemapExists(RValue& result, CInstance*, CInstance*, int argc, RValue* arguments) {
   SetRealResult(result, 0);
   if (!CountIs(argc, 2, "layer_tilemap_exists")) return;
-  CLayer* layer = ReadLayer(Tilemap_TargetRoom(), arguments, 0);
+  CLayer* layer = LayerArgument(LayerTargetRoom(), arguments, 0);
   if (layer == nullptr) {
     dbg_csol->Output("layer_tilemap_exists() - specified tilemap not found\n");
     return;
@@ -140,8 +131,8 @@ void F_LayerTilemapExists(RValue& result, CInstance*, CInstance*, int argc, RVal
 void F_LayerTilemapCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arguments) {
   SetTilemapResult(result, kNoTilemap);
   if (!CountIs(argc, 6, "layer_tilemap_create")) return;
-  CRoom* room = Tilemap_TargetRoom();
-  CLayer* layer = ReadLayer(room, arguments, 0);
+  CRoom* room = LayerTargetRoom();
+  CLayer* layer = LayerArgument(room, arguments, 0);
   if (room == nullptr || layer == nullptr) {
     QJError("layer_tilemap_create() - could not find specified layer in current room\n");
     return;
@@ -164,7 +155,7 @@ void F_LayerTilemapCreate(RValue& result, CInstance*, CInstance*, int argc, RVal
 void F_LayerTilemapDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue* arguments) {
   SetRealResult(result, -1);
   if (!CountIs(argc, 1, "layer_tilemap_destroy")) return;
-  CRoom* room = Tilemap_TargetRoom();
+  CRoom* room = LayerTargetRoom();
   if (room != nullptr) CLayerManager::RemoveElement(room, QJGetInt32(arguments, 0), true, false);
 }
 

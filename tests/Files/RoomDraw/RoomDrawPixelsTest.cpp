@@ -1,8 +1,9 @@
 // A room built in code drawn through two views by the real driver (Mesa's
 // software renderer) and compared with a reference image: a colour
 // background, a tiled background strip, legacy tiles, sprite elements and
-// instances at several depths. A missing or different reference leaves the
-// drawn image beside the test binary (roomdraw_<name>.actual.png).
+// instances at several depths; and a room whose creation code changes its
+// elements through the layer built-ins. A missing or different reference
+// leaves the drawn image beside the test binary (roomdraw_<name>.actual.png).
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -13,7 +14,10 @@
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Camera/ViewCameras.h"
+#include "Files/Code/CodeUnit.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/RefString.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/TextureTable.h"
@@ -215,6 +219,101 @@ TEST_F(RoomDrawPixels, ARoomThroughTwoViews) {
   m_room->AddInstance(90, 36, 0, m_object);    // over the checker strip
   Draw_Room();
   ExpectImage("two_views");
+}
+
+// A built-in called by name as compiled code calls it; its real result.
+double CallBuiltin(const char* name, std::vector<RValue> args) {
+  const int index = Function_FindBuiltin(name);
+  EXPECT_GE(index, 0) << name;
+  RValue result;
+  RValue_SetUndefined(&result);
+  if (index >= 0) the_functions[index].f_routine(result, nullptr, nullptr, int(args.size()), args.data());
+  for (RValue& value : args) FREE_RValue(&value);
+  const double answer = result.Kind() == VALUE_REAL ? result.val : -1e9;
+  FREE_RValue(&result);
+  return answer;
+}
+RValue Num(double number) {
+  RValue value;
+  RValue_SetReal(&value, number);
+  return value;
+}
+RValue Text(const char* text) {
+  RValue value;
+  RValue_SetUndefined(&value);
+  QJCreateString(&value, text);
+  return value;
+}
+
+// The ids the room data gave its elements, for the creation code below.
+struct CreationIds {
+  int sky, ballA, ballB, ballC;
+};
+CreationIds& Ids() {
+  static CreationIds ids;
+  return ids;
+}
+
+// The room's creation code: recolours the sky, lays a tiled strip on the
+// ground layer, moves, scales, tints, turns and swaps the sprite elements,
+// removes one and adds a half-transparent one.
+void LayerCreationCode(CInstance*, CInstance*) {
+  const CreationIds& ids = Ids();
+  CallBuiltin("layer_background_blend", {Num(ids.sky), Num(0x204000)});
+  const double ground = CallBuiltin("layer_background_create", {Text("GROUND"), Num(0)});
+  CallBuiltin("layer_background_htiled", {Num(ground), Num(1)});
+  CallBuiltin("layer_sprite_x", {Num(ids.ballA), Num(24)});
+  CallBuiltin("layer_sprite_y", {Num(ids.ballA), Num(20)});
+  CallBuiltin("layer_sprite_xscale", {Num(ids.ballA), Num(1.5)});
+  CallBuiltin("layer_sprite_yscale", {Num(ids.ballA), Num(1.5)});
+  CallBuiltin("layer_sprite_blend", {Num(ids.ballA), Num(0x00FFFF)});
+  CallBuiltin("layer_sprite_change", {Num(ids.ballB), Num(0)});
+  CallBuiltin("layer_sprite_x", {Num(ids.ballB), Num(72)});
+  CallBuiltin("layer_sprite_y", {Num(ids.ballB), Num(14)});
+  CallBuiltin("layer_sprite_xscale", {Num(ids.ballB), Num(2)});
+  CallBuiltin("layer_sprite_yscale", {Num(ids.ballB), Num(2)});
+  CallBuiltin("layer_sprite_angle", {Num(ids.ballB), Num(45)});
+  CallBuiltin("layer_sprite_destroy", {Num(ids.ballC)});
+  const double added = CallBuiltin("layer_sprite_create", {Text("things"), Num(88), Num(30), Num(1)});
+  CallBuiltin("layer_sprite_alpha", {Num(added), Num(0.5)});
+}
+
+TEST_F(RoomDrawPixels, ARoomChangedByItsCreationCodeThroughTheLayerBuiltins) {
+  FINALIZE_Code_Function();
+  CLayerManager::InitLayerFunctions();
+  CLayerManager::m_nTargetRoom = -1;
+  ShowView(0, 0, 0);
+  ShowView(1, 32, 64);
+  // The room as its data made it: a dark blue sky, an empty ground layer 36
+  // pixels down, three plain balls.
+  CLayerBackgroundElement* sky = Background(400, -1, 0x402000);
+  CLayer* ground = CLayerManager::AddLayer(m_room.get(), 300, "ground");
+  ground->m_yoffset = 36;
+  CLayer* things = CLayerManager::AddLayer(m_room.get(), 50, "things");
+  const auto ball = [&](float x, float y) {
+    CLayerSpriteElement* sprite = CLayerManager::GetNewSpriteElement();
+    sprite->m_spriteIndex = 1;
+    sprite->m_x = x, sprite->m_y = y;
+    return CLayerManager::AddNewElement(m_room.get(), things, sprite, false);
+  };
+  Ids() = {sky->m_id, ball(8, 8), ball(60, 8), ball(10, 28)};
+  CLayerManager::BuildRoomLayerRuntimeData(m_room.get());
+
+  QJCompiledFunction entry = {"kzl_Room_layer_test_Create",
+                              reinterpret_cast<PFUNC_QJC>(reinterpret_cast<void*>(LayerCreationCode)),
+                              nullptr};
+  CCode code(0, false);
+  code.m_pCompiledEntry = &entry;
+  code.m_scriptFlagOrOffset = 0;  // an event: (self, other)
+  RValue result;
+  RValue_SetUndefined(&result);
+  EXPECT_NO_THROW(Code_Execute(nullptr, nullptr, &code, &result, 0));
+  code.m_pCompiledEntry = nullptr;
+  FREE_RValue(&result);
+
+  Draw_Room();
+  ExpectImage("layer_builtins");
+  FINALIZE_Code_Function();
 }
 
 }  // namespace

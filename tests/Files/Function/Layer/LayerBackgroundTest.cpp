@@ -1,5 +1,9 @@
 // Background elements for scripts.
+#include <utility>
+
+#include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Function/Layer/LayerBuiltinsTestSupport.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace layer_builtins_test {
 namespace {
@@ -98,6 +102,15 @@ TEST_F(LayerBackgroundTest, TheIndexWrapsIntoTheSpritesFrames) {
     Call("layer_background_index", {Number(m_background), Number(c.given)});
     EXPECT_EQ(Record()->imageIndex, c.stored);
   }
+  sprite_test::SpriteShape four;
+  four.frames = 4;
+  Record()->index = Sprite_Number();
+  sprite_test::PutSprite(Record()->index, four);
+  for (const auto& c : {std::pair{-1.0, 3.0f}, std::pair{9.0, 1.0f}, std::pair{2.5, 2.5f}}) {
+    SCOPED_TRACE(c.first);
+    Call("layer_background_index", {Number(m_background), Number(c.first)});
+    EXPECT_EQ(Record()->imageIndex, c.second);
+  }
   Record()->index = 999;  // no such sprite: stored as given
   Call("layer_background_index", {Number(m_background), Number(9)});
   EXPECT_EQ(Record()->imageIndex, 9.0f);
@@ -114,6 +127,22 @@ TEST_F(LayerBackgroundTest, DestroyTakesAnyKindAndTemplatesGetNoRunTimeSide) {
   const int far = int(Real("layer_background_create", {Str("far"), Number(1)}));
   EXPECT_FALSE(Ops::GetElementFromID(Room_Data(stored), far)->m_bRuntimeDataInitialised);
   EXPECT_EQ(Ops::GetElementFromID(Room(), far), nullptr);
+
+  // Entering the room copies the template and builds its run-time side: the
+  // background is there, set up, with what the built-ins gave it.
+  Call("layer_background_blend", {Number(far), Number(0x00FF00)});
+  CRoom entered;
+  entered.Assign(Room_Data(stored), false, true);
+  Ops::BuildRoomLayerRuntimeData(&entered);
+  auto* copy = static_cast<CLayerBackgroundElement*>(Ops::GetElementFromID(&entered, far));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->m_bRuntimeDataInitialised);
+  ASSERT_NE(copy->m_pBackground, nullptr);
+  EXPECT_EQ(copy->m_pBackground->index, 1);
+  EXPECT_EQ(copy->m_pBackground->blend, 0x00FF00);
+  EXPECT_FALSE(Ops::GetElementFromID(Room_Data(stored), far)->m_bRuntimeDataInitialised)
+      << "the template itself stays as it was made";
+  Ops::CleanRoomLayers(&entered);
 }
 
 }  // namespace

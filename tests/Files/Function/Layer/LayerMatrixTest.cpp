@@ -99,7 +99,9 @@ TEST_F(LayerBuiltinsTest, EveryBuiltinSurvivesBadArgumentsAndTouchesOnlyItsTarge
       ++checked;
     }
   }
-  EXPECT_EQ(names, 43 + 24 + 27 + 21);
+  // Layers and instances; backgrounds, sprites and legacy tiles; tilemaps,
+  // tilesets and tile words.
+  EXPECT_EQ(names, 43 + 24 + 27 + 21 + 28 + 4 + 12);
   EXPECT_EQ(checked, names * kScenarios);
 }
 

@@ -5,6 +5,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Function/Layer/LayerBuiltinsTestSupport.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace layer_builtins_test {
 namespace {
@@ -125,6 +126,18 @@ TEST_F(LayerSpriteTest, TheImageIndexOfASequenceSpriteCountsKeyframes) {
   Sprite()->m_spriteIndex = instance_test::kSpriteThree;
   Call("layer_sprite_index", {Number(m_sprite), Number(6.5)});
   EXPECT_EQ(Sprite()->m_imageIndex, 6.5f) << "a plain sprite is wrapped by the next step, not here";
+  // On four frames 6.5 reads back as given until a step, which wraps it
+  // (the element stands still so only the wrap shows).
+  sprite_test::SpriteShape four;
+  four.frames = 4;
+  Sprite()->m_spriteIndex = Sprite_Number();
+  sprite_test::PutSprite(Sprite()->m_spriteIndex, four);
+  Call("layer_sprite_speed", {Number(m_sprite), Number(0)});
+  Call("layer_sprite_index", {Number(m_sprite), Number(6.5)});
+  EXPECT_EQ(Real("layer_sprite_get_index", {Number(m_sprite)}), 6.5);
+  Ops::UpdateLayers(Room());
+  EXPECT_EQ(Real("layer_sprite_get_index", {Number(m_sprite)}), 2.5);
+  Sprite()->m_spriteIndex = instance_test::kSpriteThree;
 
   CSprite* sprite = Sprite_Data(instance_test::kSpriteThree);
   Setting<CSequence*> sequence(sprite->i_sequence, reinterpret_cast<CSequence*>(sprite));

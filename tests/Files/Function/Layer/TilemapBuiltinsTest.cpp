@@ -1,5 +1,6 @@
 // The tilemap built-ins over the tilemap fixture: tile words, cells by cell
 // and by pixel, resizing, empty maps, the tile-index test and the masks.
+#include "Files/Base/Setting.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Function/Layer/TilemapBuiltins.h"
@@ -200,6 +201,24 @@ TEST_F(TilemapBuiltins, AMapWithoutCellsRefusesToBeSetOrRead) {
   m_tilemap = nullptr;
   EXPECT_EQ(Call("layer_tilemap_exists", {layer, Number(m_id)}).val, 0);
   EXPECT_EQ(int32_t(Call("layer_tilemap_get_id", {layer}).v64), id);
+}
+
+// The layer argument is read as every layer built-in reads it: a handle of
+// another kind is refused, and without a room nothing is read at all.
+TEST_F(TilemapBuiltins, TheLayerArgumentIsReadAsTheLayerGroupReadsIt) {
+  runner_test::ConsoleCapture console;
+  RValue sprite;
+  RValue_SetRef(&sprite, REFTYPE_SPRITE, 0);
+  EXPECT_EQ(ErrorOf([&] {
+              Call("layer_tilemap_get_id", {sprite});
+            }).rfind("layer_tilemap_get_id argument 1 incorrect type", 0),
+            0u);
+  Setting<CRoom*> noRoom(Run_Room, nullptr);
+  RValue undefined;
+  RValue_SetUndefined(&undefined);
+  EXPECT_EQ(ErrorOf([&] { Call("layer_tilemap_exists", {undefined, Number(m_id)}); }), "");
+  EXPECT_EQ(m_kept.back().val, 0);
+  EXPECT_TRUE(console.Has("layer_tilemap_exists() - specified tilemap not found\n"));
 }
 
 TEST_F(TilemapBuiltins, MasksAndPropertiesOfTheMapAndItsTileset) {
