@@ -16,34 +16,24 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Function/Misc/GifRecording.h"
 #include "Files/Function/Misc/MiscFunctions.h"
-#include "Files/Graphics/NullGraphicsBackEnd.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Surface/Surface.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
+#include "fuzz/surface/CpuSurfaceBackEnd.h"
 
 namespace {
 
-class CpuBackEnd : public NullGraphicsBackEnd {
+// Surfaces read back with a pattern, so frames have colours to quantise.
+class PatternBackEnd : public CpuSurfaceBackEnd {
  public:
-  Texture* CreateTexture(int w, int h, int, int flags, eTextureFormat format) override {
-    Texture* texture = Texture_NewRecord();
-    texture->m_Width = w;
-    texture->m_Height = h;
-    texture->m_Format = format;
-    texture->m_Flags = uint32_t(flags);
-    return texture;
-  }
   uint8_t* Surface_GrabRect(Texture* texture, int x, int y, int w, int h) override {
-    if (texture == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || int64_t(x) + w > texture->m_Width ||
-        int64_t(y) + h > texture->m_Height)
-      std::abort();
-    auto* pixels = static_cast<uint8_t*>(QJ_MEM_ALLOC(size_t(w) * size_t(h) * 4));
+    uint8_t* pixels = CpuSurfaceBackEnd::Surface_GrabRect(texture, x, y, w, h);
     for (size_t i = 0; i < size_t(w) * size_t(h) * 4; ++i) pixels[i] = uint8_t(i * 37 + i / 5);
     return pixels;
   }
 };
 
-CpuBackEnd g_backEnd;
+PatternBackEnd g_backEnd;
 
 bool Start() {
   Graphics_SetBackEnd(&g_backEnd);
