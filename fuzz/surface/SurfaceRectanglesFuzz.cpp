@@ -27,23 +27,12 @@
 #include "Files/RoomDraw/WindowViewConvert.h"
 #include "Files/Surface/Surface.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
+#include "fuzz/surface/CpuSurfaceBackEnd.h"
 
 namespace {
 
-class CheckingBackEnd : public NullGraphicsBackEnd {
+class CheckingBackEnd : public CpuSurfaceBackEnd {
  public:
-  Texture* CreateTexture(int w, int h, int, int flags, eTextureFormat format) override {
-    Texture* texture = Texture_NewRecord();
-    texture->m_Width = w;
-    texture->m_Height = h;
-    texture->m_Format = format;
-    texture->m_Flags = uint32_t(flags);
-    return texture;
-  }
-  uint8_t* Surface_GrabRect(Texture* texture, int x, int y, int w, int h) override {
-    Inside(texture, x, y, w, h);
-    return static_cast<uint8_t*>(QJ_MEM_ALLOC(size_t(w) * size_t(h) * 16));
-  }
   // A copy draws the source as a texture, so its rectangle may reach outside;
   // it is never empty.
   void SurfaceCopy(Texture* destination, int, int, Texture* source, int, int, int w, int h) override {
@@ -52,13 +41,6 @@ class CheckingBackEnd : public NullGraphicsBackEnd {
   bool SaveRenderTarget() override { return true; }
   bool SetRenderTarget(int, Texture* colour, Texture*) override { return colour != nullptr; }
   bool RestoreRenderTarget() override { return true; }
-
- private:
-  static void Inside(const Texture* texture, int x, int y, int w, int h) {
-    if (texture == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || int64_t(x) + w > texture->m_Width ||
-        int64_t(y) + h > texture->m_Height)
-      std::abort();
-  }
 };
 
 CheckingBackEnd g_backEnd;

@@ -1,5 +1,5 @@
 // Handlers of the miscellaneous group whose modules are not built yet
-// (native library calls, GIF recording, the interpreter's call stack), and
+// (native library calls, the interpreter's call stack), and
 // the flex-panel registration. Each raises "<name> is not available yet" with the name it
 // was called by; the module that builds one deletes its line here.
 #pragma once
@@ -13,10 +13,6 @@ MISC_PLACEHOLDER(F_ExternalDefine);
 MISC_PLACEHOLDER(F_ExternalCall);
 MISC_PLACEHOLDER(F_ExternalFree);
 MISC_PLACEHOLDER(F_VMGetCallStack);
-MISC_PLACEHOLDER(F_GifAddSurface);
-MISC_PLACEHOLDER(F_GifSave);
-MISC_PLACEHOLDER(F_GifSaveBuffer);
-MISC_PLACEHOLDER(F_GifOpen);
 #undef MISC_PLACEHOLDER
 
 // The flex-panel built-ins; registers nothing until they are built.

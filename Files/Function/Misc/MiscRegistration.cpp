@@ -7,6 +7,7 @@
 #include "Files/Function/Misc/EventBuiltins.h"
 #include "Files/Function/Misc/ExtensionQueries.h"
 #include "Files/Function/Misc/GameControlBuiltins.h"
+#include "Files/Function/Misc/GifRecording.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Misc/MiscFunctionsStub.h"
 #include "Files/Function/Misc/VariableBuiltins.h"

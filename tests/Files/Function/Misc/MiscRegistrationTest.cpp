@@ -55,9 +55,7 @@ class MiscPlaceholders : public BuiltinTest {
 };
 
 TEST_F(MiscPlaceholders, UnbuiltHandlersNameTheBuiltinTheyWereCalledBy) {
-  // gif_save and gif_save_buffer are separate handlers; each names itself.
-  for (const char* name :
-       {"external_call", "gif_save", "gif_save_buffer", "external_free", "debug_get_callstack"}) {
+  for (const char* name : {"external_call", "external_free", "debug_get_callstack"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf([&] { Call(name); }), std::string(name) + " is not available yet");
   }
