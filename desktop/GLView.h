@@ -52,8 +52,10 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
   void BeginRender(bool drawSplash) override;
   void EndRender(int width, int height, bool flip, bool flush) override;
   void ClearToBlack() override;
+  // Applies the game's window options first (WindowOptions.h).
   void Show() override;
-  // Desktop full screen; sets wind_fullscreen.
+  // Full screen of the kind wind_fullscreen_borderless asks; sets
+  // wind_fullscreen once the window is full screen.
   void EnterFullScreen() override;
   void ContentSize(int& width, int& height) override;
 
