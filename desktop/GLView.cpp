@@ -15,10 +15,8 @@
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
-#include "Files/Runner/Startup.h"
 #include "desktop/VBlank.h"
 #include "desktop/WindowFullScreen.h"
-#include "desktop/WindowOptions.h"
 
 double g_backingScaleFactor = 1.0;
 
@@ -244,9 +242,7 @@ void ShellGLView::ClearToBlack() {
 }
 
 void ShellGLView::Show() {
-  if (m_window == nullptr) return;
-  WindowOptions_Apply(m_window, g_InitialScreenFlags);
-  SDL_ShowWindow(m_window);
+  if (m_window != nullptr) SDL_ShowWindow(m_window);
 }
 
 void ShellGLView::EnterFullScreen() {

@@ -52,7 +52,6 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
   void BeginRender(bool drawSplash) override;
   void EndRender(int width, int height, bool flip, bool flush) override;
   void ClearToBlack() override;
-  // Applies the game's window options first (WindowOptions.h).
   void Show() override;
   // Full screen of the kind wind_fullscreen_borderless asks; sets
   // wind_fullscreen once the window is full screen.

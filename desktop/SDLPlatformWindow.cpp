@@ -11,6 +11,7 @@
 #include "Files/Runner/Startup.h"
 #include "desktop/WindowFitting.h"
 #include "desktop/WindowFullScreen.h"
+#include "desktop/WindowOptions.h"
 
 namespace {
 
@@ -86,7 +87,12 @@ void SDLPlatformWindow::Centre() {
   if (!FullScreen()) SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-void SDLPlatformWindow::Show() { SDL_ShowWindow(m_window); }
+// The runner shows the window once, as it starts the game: the game's window
+// options apply then.
+void SDLPlatformWindow::Show() {
+  WindowOptions_Apply(m_window, g_InitialScreenFlags);
+  SDL_ShowWindow(m_window);
+}
 
 void SDLPlatformWindow::SetCaption(const char* text) {
   std::string caption = text != nullptr ? text : "";
