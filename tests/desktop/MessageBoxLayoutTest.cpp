@@ -66,9 +66,9 @@ TEST(MessageBoxLayout, OnlyAReleaseOverTheButtonChoosesIt) {
 TEST(MessageBoxLayout, OnlyLettersDigitsSpaceDeleteAndEnterEditTheEntry) {
   bool edges[256] = {};
   std::string text = "AB";
-  edges['c' - 32] = true;  // key 67: the capital, whatever the shift state
-  edges['7'] = true;
-  edges[' '] = true;
+  edges[67] = true;   // C: the capital, whatever the shift state
+  edges[55] = true;   // 7
+  edges[32] = true;   // space
   edges[190] = true;  // punctuation keys are ignored
   edges[27] = true;
   EXPECT_FALSE(MessageBox_EditEntry(text, edges));
