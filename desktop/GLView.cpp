@@ -16,6 +16,7 @@
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "desktop/VBlank.h"
+#include "desktop/WindowFullScreen.h"
 
 double g_backingScaleFactor = 1.0;
 
@@ -245,8 +246,9 @@ void ShellGLView::Show() {
 }
 
 void ShellGLView::EnterFullScreen() {
-  if (m_window != nullptr && SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0)
-    wind_fullscreen = true;
+  if (m_window == nullptr) return;
+  if (!WindowFullScreen_IsOn(m_window)) WindowFullScreen_Toggle(m_window);
+  if (WindowFullScreen_IsOn(m_window)) wind_fullscreen = true;
 }
 
 void ShellGLView::ContentSize(int& width, int& height) {
@@ -286,11 +288,7 @@ void ShellSetVSync(bool on) { g_Sync = on ? 1 : 0; }
 void ShellReapplyWindowState() {
   dbg_csol->Output("Calling GraphicsResetM\n");
   SDL_Window* window = GetWindow();
-  if (window != nullptr) {
-    const bool fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (fullScreen != wind_fullscreen)
-      SDL_SetWindowFullscreen(window, wind_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  }
+  if (window != nullptr && WindowFullScreen_IsOn(window) != wind_fullscreen) WindowFullScreen_Toggle(window);
   setWaitForVBlank(g_Sync);
 }
 

@@ -53,7 +53,8 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
   void EndRender(int width, int height, bool flip, bool flush) override;
   void ClearToBlack() override;
   void Show() override;
-  // Desktop full screen; sets wind_fullscreen.
+  // Full screen of the kind wind_fullscreen_borderless asks; sets
+  // wind_fullscreen once the window is full screen.
   void EnterFullScreen() override;
   void ContentSize(int& width, int& height) override;
 

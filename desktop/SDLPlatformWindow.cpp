@@ -2,13 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "Files/Base/Console.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/WindowFunctions.h"
+#include "Files/Runner/Startup.h"
+#include "desktop/WindowFitting.h"
+#include "desktop/WindowFullScreen.h"
+#include "desktop/WindowOptions.h"
 
-bool SDLPlatformWindow::FullScreen() const {
-  return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+namespace {
+
+constexpr int kLargestWindowSide = 16384;
+
+// The six values that hold the wanted client size.
+void StoreSizes(int width, int height) {
+  g_InitialScreenSizeX = g_WindowWidth = wind_regionwidth = width;
+  g_InitialScreenSizeY = g_WindowHeight = wind_regionheight = height;
 }
+
+// SDL keeps the cursors it makes; one per shape, made when first shown.
+SDL_Cursor* SystemCursor(SDL_SystemCursor shape) {
+  static SDL_Cursor* cursors[SDL_NUM_SYSTEM_CURSORS] = {};
+  if (cursors[shape] == nullptr) cursors[shape] = SDL_CreateSystemCursor(shape);
+  return cursors[shape];
+}
+
+}  // namespace
+
+bool SDLPlatformWindow::FullScreen() const { return WindowFullScreen_IsOn(m_window); }
 
 SDL_DisplayMode SDLPlatformWindow::CurrentMode() const {
   SDL_DisplayMode mode{};
@@ -17,7 +41,43 @@ SDL_DisplayMode SDLPlatformWindow::CurrentMode() const {
   return mode;
 }
 
-void SDLPlatformWindow::SetSize(int width, int height) { SDL_SetWindowSize(m_window, width, height); }
+// The same size again changes nothing, not even the fitting. Otherwise the
+// size is fitted to the display's usable area (the window's minimum height
+// taken as 0: SDL does not tell the decorations' size before they exist) and
+// the six values then hold the size the window really got.
+void SDLPlatformWindow::SetSize(int width, int height) {
+  if (width == g_WindowWidth && height == g_WindowHeight) return;
+  StoreSizes(width, height);
+  if (FullScreen()) {
+    // The window takes the size when it leaves full screen
+    // (WindowFullScreen.h); until then the values hold the size asked for.
+    g_NeedsResizeAfterFullScreen = true;
+    dbg_csol->Output("Setting needs resize flag in setwindowsize\n");
+    return;
+  }
+  SDL_Rect usable{};
+  const int display = SDL_GetWindowDisplayIndex(m_window);
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = SDL_Rect{};
+  const FittedSize fitted = FitContentSize(width, height, usable.w, usable.h, 0);
+  std::printf("Setting content size to %f %f\n", double(fitted.width), double(fitted.height));
+  SDL_SetWindowSize(m_window, fitted.width, fitted.height);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(m_window, &w, &h);
+  StoreSizes(w, h);
+}
+
+// SDL refuses limits of 0 or less and a minimum above the maximum it holds:
+// no maximum is the largest window size, no minimum 1, and the maximum is
+// widened first so the new minimum always fits.
+void SDLPlatformWindow::SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
+  const int maxW = maxWidth > 0 ? maxWidth : kLargestWindowSide;
+  const int maxH = maxHeight > 0 ? maxHeight : kLargestWindowSide;
+  const int minW = std::clamp(minWidth, 1, maxW);
+  const int minH = std::clamp(minHeight, 1, maxH);
+  SDL_SetWindowMaximumSize(m_window, kLargestWindowSide, kLargestWindowSide);
+  SDL_SetWindowMinimumSize(m_window, minW, minH);
+  SDL_SetWindowMaximumSize(m_window, maxW, maxH);
+}
 
 void SDLPlatformWindow::SetPosition(int x, int y) {
   if (!FullScreen()) SDL_SetWindowPosition(m_window, x, y);
@@ -27,7 +87,12 @@ void SDLPlatformWindow::Centre() {
   if (!FullScreen()) SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-void SDLPlatformWindow::Show() { SDL_ShowWindow(m_window); }
+// The runner shows the window once, as it starts the game: the game's window
+// options apply then.
+void SDLPlatformWindow::Show() {
+  WindowOptions_Apply(m_window, g_InitialScreenFlags);
+  SDL_ShowWindow(m_window);
+}
 
 void SDLPlatformWindow::SetCaption(const char* text) {
   std::string caption = text != nullptr ? text : "";
@@ -36,7 +101,15 @@ void SDLPlatformWindow::SetCaption(const char* text) {
   SDL_SetWindowTitle(m_window, caption.c_str());
 }
 
-void SDLPlatformWindow::ShowCursor() { SDL_ShowCursor(gMainWindowCursor == -1 ? SDL_DISABLE : SDL_ENABLE); }
+void SDLPlatformWindow::ShowCursor() {
+  if (gMainWindowCursor == -1) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  SDL_Cursor* cursor = SystemCursor(CursorShapeFor(gMainWindowCursor));
+  if (cursor != nullptr) SDL_SetCursor(cursor);
+  SDL_ShowCursor(SDL_ENABLE);
+}
 
 void SDLPlatformWindow::HideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 

@@ -12,6 +12,7 @@ class SDLPlatformWindow final : public IPlatformWindow {
   explicit SDLPlatformWindow(SDL_Window* window) : m_window(window) {}
 
   void SetSize(int width, int height) override;
+  void SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) override;
   void SetPosition(int x, int y) override;
   void Centre() override;
   void Show() override;

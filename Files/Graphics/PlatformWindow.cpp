@@ -7,6 +7,7 @@ namespace {
 class NullPlatformWindow final : public IPlatformWindow {
  public:
   void SetSize(int, int) override {}
+  void SetSizeLimits(int, int, int, int) override {}
   void SetPosition(int, int) override {}
   void Centre() override {}
   void Show() override {}

@@ -14,6 +14,9 @@ class IPlatformWindow {
   virtual ~IPlatformWindow() = default;
   // The client size (and the stored window and room sizes that follow it).
   virtual void SetSize(int width, int height) = 0;
+  // The limits a user's resizing keeps the client size in; a maximum of 0
+  // or less is none, and a maximum below its minimum wins.
+  virtual void SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) = 0;
   // Nothing in full screen.
   virtual void SetPosition(int x, int y) = 0;
   virtual void Centre() = 0;

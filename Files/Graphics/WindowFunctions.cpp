@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/PlatformWindow.h"
+#include "Files/Graphics/WindowSettings.h"
 #include "Files/IO/PlatformInput.h"
 
 namespace {
@@ -41,6 +42,12 @@ int TruncatedSize(double size) {
   return int(std::trunc(size));
 }
 
+// The limits as the window settings hold them (the caller stored its value).
+void PassSizeLimits() {
+  PlatformWindow_Get()->SetSizeLimits(g_WindowMinWidth, g_WindowMinHeight, g_WindowMaxWidth,
+                                      g_WindowMaxHeight);
+}
+
 }  // namespace
 
 void GR_Window_Set_FullScreen(bool on) {
@@ -51,10 +58,10 @@ void GR_Window_Set_FullScreen(bool on) {
 bool GR_Window_Get_FullScreen() { return wind_fullscreen; }
 void GR_Window_Enable_Borderless_Fullscreen(bool on) { wind_fullscreen_borderless = on; }
 bool GR_Window_Get_Borderless_Fullscreen() { return wind_fullscreen_borderless; }
-void GR_Window_Set_Min_WidthM(int) {}
-void GR_Window_Set_Max_WidthM(int) {}
-void GR_Window_Set_Min_HeightM(int) {}
-void GR_Window_Set_Max_HeightM(int) {}
+void GR_Window_Set_Min_WidthM(int) { PassSizeLimits(); }
+void GR_Window_Set_Max_WidthM(int) { PassSizeLimits(); }
+void GR_Window_Set_Min_HeightM(int) { PassSizeLimits(); }
+void GR_Window_Set_Max_HeightM(int) { PassSizeLimits(); }
 void GR_Window_Set_Showborder(bool) {}
 bool GR_Window_Get_Showborder() { return true; }
 void GR_Window_Set_CaptionM(const char* text, bool) { PlatformWindow_Get()->SetCaption(text); }

@@ -25,11 +25,13 @@ void GR_Window_Set_FullScreen(bool on);
 bool GR_Window_Get_FullScreen();
 void GR_Window_Enable_Borderless_Fullscreen(bool on);
 bool GR_Window_Get_Borderless_Fullscreen();
-// Nothing on this platform.
+// Pass the four stored limits (WindowSettings.h) to the window; the value
+// itself was stored by the caller.
 void GR_Window_Set_Min_WidthM(int width);
 void GR_Window_Set_Max_WidthM(int width);
 void GR_Window_Set_Min_HeightM(int height);
 void GR_Window_Set_Max_HeightM(int height);
+// Nothing on this platform.
 void GR_Window_Set_Showborder(bool on);
 // Always true: the window keeps its border.
 bool GR_Window_Get_Showborder();

@@ -43,9 +43,11 @@ inline void ReplaceBothSpellings(const char* color, const char* colour, TRoutine
   Function_Replace(colour, routine);
 }
 
-void InstallColourFunctions();       // ColourBuiltins.cpp
-void InstallPrimitiveFunctions();    // PrimitiveBuiltins.cpp
-void InstallTextureInfoFunctions();  // TextureInfoBuiltins.cpp
-void InstallTextFunctions();         // TextBuiltins.cpp
+void InstallColourFunctions();        // ColourBuiltins.cpp
+void InstallPrimitiveFunctions();     // PrimitiveBuiltins.cpp
+void InstallTextureInfoFunctions();   // TextureInfoBuiltins.cpp
+void InstallTextFunctions();          // TextBuiltins.cpp
 void InstallResourceInfoFunctions();  // ResourceInfoBuiltins.cpp
-void InstallSpriteDrawFunctions();   // SpriteDrawBuiltins.cpp
+void InstallSpriteDrawFunctions();    // SpriteDrawBuiltins.cpp
+void InstallDisplayFunctions();       // DisplayBuiltins.cpp
+void InstallWindowFunctions();        // WindowBuiltins.cpp

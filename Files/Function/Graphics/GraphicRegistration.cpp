@@ -2,7 +2,7 @@
 // their registered argument counts (registry indices follow from it). Every
 // name first holds a handler that says it is not available yet; each family
 // that is built then binds its handlers by name, so a family that is not
-// built (the window, skeletons, the debug overlay) keeps its places.
+// built (skeletons, the debug overlay) keeps its places.
 #include "Files/Function/Common/BuiltinNameTable.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
 #include "Files/Function/Graphics/GraphicFamilies.h"
@@ -359,6 +359,8 @@ const BuiltinName kGraphicNames[] = {
 
 void InitGraphicFunctions() {
   RegisterBuiltinNames(kGraphicNames);
+  InstallDisplayFunctions();
+  InstallWindowFunctions();
   InstallScreenCaptureFunctions();
   InstallColourFunctions();
   InstallPrimitiveFunctions();

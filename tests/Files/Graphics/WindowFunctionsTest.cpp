@@ -77,8 +77,6 @@ TEST(WindowFunctions, FullScreenAlwaysRequestsAResetAndBorderIsAlwaysShown) {
 
   GR_Window_Set_Showborder(false);
   EXPECT_TRUE(GR_Window_Get_Showborder());
-  GR_Window_Set_Min_WidthM(10);
-  GR_Window_Set_Max_HeightM(10);
   EXPECT_TRUE(window->log.empty());  // nothing reaches the window
 }
 

@@ -74,8 +74,12 @@ TEST(WindowSettings, TheCaptionIsKeptAndNullIsEmpty) {
   EXPECT_TRUE(g_DontMoveWindow);
   EXPECT_EQ(window->x, 10);
   EXPECT_EQ(window->width, 300);
+  window->log.clear();
   GR_Window_Set_Min_Width(64);
+  GR_Window_Set_Max_Height(480);
   EXPECT_EQ(g_WindowMinWidth, 64);
+  EXPECT_EQ(window->log,
+            (std::vector<std::string>{"SetSizeLimits(64, 0, 0, 0)", "SetSizeLimits(64, 0, 0, 480)"}));
   WindowSettings_Reset();
 }
 

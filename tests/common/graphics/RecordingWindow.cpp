@@ -20,6 +20,12 @@ void RecordingWindow::SetSize(int w, int h) {
   height = h;
 }
 
+void RecordingWindow::SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) {
+  char text[128];
+  std::snprintf(text, sizeof text, "SetSizeLimits(%d, %d, %d, %d)", minWidth, minHeight, maxWidth, maxHeight);
+  log.push_back(text);
+}
+
 void RecordingWindow::SetPosition(int newX, int newY) {
   log.push_back(Call("SetPosition", newX, newY));
   x = newX;

@@ -21,6 +21,7 @@ class RecordingWindow : public IPlatformWindow {
   std::vector<double> displays;
 
   void SetSize(int w, int h) override;
+  void SetSizeLimits(int minWidth, int minHeight, int maxWidth, int maxHeight) override;
   void SetPosition(int newX, int newY) override;
   void Centre() override;
   void Show() override;

@@ -12,8 +12,8 @@
 
 namespace {
 
-// The families without handlers yet: the display and window names lead the
-// list, the skeleton and debug-overlay names follow the surfaces.
+// The display and window names lead the list; the families without
+// handlers yet, the skeleton and debug-overlay names, follow the surfaces.
 constexpr size_t kWindowNames = 73;
 constexpr size_t kFirstSkeletonName = 233;
 constexpr size_t kSkeletonAndOverlayNames = 78;
@@ -46,8 +46,7 @@ TEST_F(GraphicRegistration, BuiltFamiliesBindEveryNameAndTheRestSayTheyAreNotAva
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string& name = list[i].first;
     SCOPED_TRACE(name);
-    const bool unbuilt =
-        i < kWindowNames || (i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonAndOverlayNames);
+    const bool unbuilt = i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonAndOverlayNames;
     const TRoutine routine = the_functions[i].f_routine;
     EXPECT_EQ(routine == F_GraphicNotAvailableYet, unbuilt);
     if (!unbuilt) continue;
