@@ -3,6 +3,7 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/Sound/AudioGuard.h"
 #include "Files/Sound/AudioHostHooks.h"
+#include "Files/Sound/AudioStructs.h"
 #include "Files/Sound/AudioSubtypes.h"
 
 void Audio_Init() {
@@ -16,7 +17,7 @@ void Audio_Init() {
   CheckQJAL(QJAL_SetThreadFunctions(AudioHost_ThreadFunctions()));
   CheckQJAL(QJAL_Init());
   Audio_SetInitState(AUDIO_STATE_INITIALISED);
-  // The main bus's script struct is made here once the bus structs exist.
+  AudioBusStructManager::Init();
 }
 
 void Audio_Quit() {

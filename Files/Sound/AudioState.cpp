@@ -5,6 +5,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Sound/AudioGuard.h"
+#include "Files/Sound/AudioStructs.h"
 
 bool g_fNoAudio = false;
 
@@ -41,6 +42,7 @@ void Audio_Reset() {
   g_fAudioThrowOnError = kDefaultThrowOnError;
   Audio_CheckedFiles().clear();
   AudioGroupFiles_Reset();
+  AudioBusStructManager::Reset();
 }
 
 qjal_result_t CheckQJAL(qjal_result_t code) {

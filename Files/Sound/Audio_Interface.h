@@ -13,6 +13,8 @@
 #include "QJAL/src/VoiceApi.h"  // QJAL_PlaybackProperties
 
 class QJObjectBase;
+class AudioBusStruct;
+class AudioEffectStruct;
 
 // --- Front-end state ----------------------------------------------------------
 // Set by "-noaudio": every Audio_ call answers its default silently and the
@@ -111,6 +113,23 @@ float Audio_EmitterGetPitch(int32_t emitter);
 void Audio_EmitterSetPitch(int32_t emitter, double pitch);
 uint32_t Audio_EmitterGetListenerMask(int32_t emitter);
 void Audio_EmitterSetListenerMask(int32_t emitter, uint32_t mask);
+// The struct of the emitter's bus (the main bus struct for the main bus);
+// null for an emitter that does not exist.
+AudioBusStruct* Audio_EmitterGetBus(int32_t emitter);
+void Audio_EmitterSetBus(int32_t emitter, AudioBusStruct* bus);
+// --- Buses and effect structs (AudioBusWrappers.cpp) -------------------------------------
+// A new mixer bus and its struct; null with audio off or when the mixer refuses.
+AudioBusStruct* Audio_BusCreate();
+// Frees the mixer bus (never the main one) and forgets the struct. Silent
+// after Audio_Quit: the last collection frees bus structs then.
+void Audio_BusDestroy(AudioBusStruct* bus);
+std::vector<int32_t> Audio_BusGetEmitterIds(AudioBusStruct* bus);
+void Audio_BusClearEmitters(AudioBusStruct* bus);
+double Audio_BusGetParameter(AudioBusStruct* bus, int32_t parameter);
+void Audio_BusSetParameter(AudioBusStruct* bus, int32_t parameter, double value);
+// The effect struct of kind type from init (null: defaults); null with audio
+// off or for an unknown kind.
+AudioEffectStruct* Audio_EffectStructCreate(int32_t type, QJObjectBase* init);
 
 // --- Sound assets and voices ------------------------------------------------------------
 bool Audio_SoundExists(int32_t sound);

@@ -1,22 +1,31 @@
 // Calls the audio built-ins through the registry with arbitrary arguments:
 // any count up to fourteen for the variable ones (past every play
 // function's optional arguments), values of every kind, sound references
-// among them, on the library over the offline device with two sounds. Script errors are expected answers;
+// among them, AudioBus and effect structs and plain structs with the members
+// audio_play_sound_ext and the effect makers read, on the library over the
+// offline device with two sounds. After the call one value is written into a
+// bus's effects or an effect's property. Script errors are expected answers;
 // anything the sanitizers see is a fault.
 //
 // Input: a byte choosing the built-in, a byte giving the argument count, then
-// per argument a kind byte and its payload.
+// per argument a kind byte and its payload; then the write: a byte choosing
+// the target and index or property, and the value.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "Files/AsyncEvent/AsyncDelivery.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Function/Sound/SoundBuiltins.h"
+#include "Files/Sound/AudioStructs.h"
 #include "Files/Sound/Audio_Interface.h"
+#include "Files/Variable/VariableAccess.h"
 #include "QJAL/src/Emitter.h"
 #include "QJAL/src/GroupApi.h"
 #include "QJAL/src/InputApi.h"
@@ -33,10 +42,42 @@
 namespace {
 
 int s_channelNum = -1;  // the registry index of audio_channel_num
+// Kept for every run: two buses, a Delay and an EQ (whose bands are
+// reachable through it).
+std::vector<QJObjectBase*> s_structs;
+
+constexpr const char* kMemberNames[] = {
+    "sound",  "priority", "loop",     "gain", "offset", "pitch", "listener_mask", "emitter", "position",
+    "bypass", "time",     "feedback", "mix",  "cutoff", "eq1",   "hicut",         "effects", "factor"};
+
+QJRValue ObjectArgument(QJObjectBase* object) {
+  QJRValue value;
+  value.kind = VALUE_OBJECT;
+  value.pObj = object;
+  return value;
+}
+
+// A plain struct with up to four members named as the readers expect.
+QJRValue PlainStruct(Input& input) {
+  QJObjectBase* object = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  const int count = input.Byte() % 5;
+  for (int i = 0; i < count; ++i) {
+    const char* name = kMemberNames[input.Byte() % std::size(kMemberNames)];
+    QJRValue member = input.Byte() % 4 == 0 && !s_structs.empty()
+                          ? ObjectArgument(s_structs[input.Byte() % s_structs.size()])
+                          : Argument(input, 1);
+    object->Add(name, member, MEMBER_DEFAULT);
+  }
+  return ObjectArgument(object);
+}
 
 QJRValue SoundArgument(Input& input) {
   QJRValue value;
-  switch (input.Byte() % 3) {
+  switch (input.Byte() % 5) {
+    case 3:
+      return s_structs.empty() ? QJRValue() : ObjectArgument(s_structs[input.Byte() % s_structs.size()]);
+    case 4:
+      return PlainStruct(input);
     case 0:
       value.kind = VALUE_REF;
       value.v64 = MakeRefPayload(REFTYPE_SOUND, static_cast<int8_t>(input.Byte() % 4) - 1);
@@ -71,6 +112,14 @@ std::vector<int> Targets() {
   QJAL_QueueGetNumEvents(&count);
   QJAL_InputGetSlotCount(&count);
   QJAL_AudioSetGain(0, 1, 1.0f);  // the list of ramping gains
+  EnsureTestObjectContainer();  // the kept structs go into it
+  for (QJObjectBase* made :
+       {static_cast<QJObjectBase*>(Audio_BusCreate()), static_cast<QJObjectBase*>(Audio_BusCreate()),
+        static_cast<QJObjectBase*>(Audio_EffectStructCreate(1, nullptr)),
+        static_cast<QJObjectBase*>(Audio_EffectStructCreate(AUDIO_EFFECT_EQ, nullptr))}) {
+    AddGlobalObject(made);
+    s_structs.push_back(made);
+  }
   std::atexit([] { Audio_Quit(); });
   InitSoundFunctions();
   s_channelNum = Function_FindBuiltin("audio_channel_num");
@@ -100,6 +149,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QJRValue result;
     try {
       QJKZL_CallLegacyFunction(nullptr, nullptr, result, count, index, pointers.data());
+    } catch (const QJKZLException&) {
+    }
+  }
+  // One write into a kept struct: an effects element (index -1 to 8, or the
+  // whole property) or an effect property.
+  {
+    QJObjectBase* target = s_structs[input.Byte() % s_structs.size()];
+    const int choice = input.Byte();
+    const char* name = target->m_kind == OBJECT_KIND_AUDIO_BUS
+                           ? (choice % 3 == 0 ? "gain" : "effects")
+                           : kMemberNames[choice % std::size(kMemberNames)];
+    const int index = choice % 11 == 10 ? ARRAY_INDEX_NO_INDEX : choice % 11 - 1;
+    QJRValue value = SoundArgument(input);
+    try {
+      Variable_SetValue_Direct(target, QJObject_MemberIdOfName(name),
+                               std::string(name) == "effects" ? index : ARRAY_INDEX_NO_INDEX, &value);
     } catch (const QJKZLException&) {
     }
   }

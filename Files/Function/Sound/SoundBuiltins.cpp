@@ -306,10 +306,7 @@ struct SoundBuiltin {
   int arguments;  // -1: any number
 };
 
-// In the order scripts know them. The bus and effect built-ins
-// (audio_emitter_get_bus, audio_emitter_bus, audio_bus_create,
-// audio_effect_create, audio_bus_get_emitters, audio_bus_clear_emitters)
-// join at their places when the bus and effect structs exist.
+// In the order scripts know them.
 constexpr SoundBuiltin kSoundBuiltins[] = {
     {"audio_listener_position", F_AudioListenerPosition, 3},
     {"audio_listener_velocity", F_AudioListenerVelocity, 3},
@@ -332,6 +329,8 @@ constexpr SoundBuiltin kSoundBuiltins[] = {
     {"audio_emitter_pitch", F_AudioEmitterPitch, 2},
     {"audio_emitter_get_listener_mask", F_AudioEmitterGetListenerMask, 1},
     {"audio_emitter_set_listener_mask", F_AudioEmitterSetListenerMask, 2},
+    {"audio_emitter_get_bus", F_AudioEmitterGetBus, 1},
+    {"audio_emitter_bus", F_AudioEmitterBus, 2},
     {"audio_system", F_AudioSystem, 0},
     {"audio_play_sound", F_AudioPlaySound, -1},
     {"audio_play_sound_on", F_AudioPlaySoundOn, -1},
@@ -418,6 +417,10 @@ constexpr SoundBuiltin kSoundBuiltins[] = {
     {"audio_sync_group_is_paused", F_AudioSyncGroupIsPaused, 1},
     {"audio_create_stream", F_AudioCreateStream, 1},
     {"audio_destroy_stream", F_AudioDestroyStream, 1},
+    {"audio_bus_create", F_AudioBusCreate, 0},
+    {"audio_effect_create", F_AudioEffectCreate, -1},
+    {"audio_bus_get_emitters", F_AudioBusGetEmitters, 1},
+    {"audio_bus_clear_emitters", F_AudioBusClearEmitters, 1},
     {"audio_debug", F_AudioDebug, 1},
     {"audio_throw_on_error", F_AudioThrowOnError, 1},
     {"lin_to_db", F_LinToDb, 1},

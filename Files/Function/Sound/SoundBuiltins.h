@@ -16,3 +16,17 @@ void F_AudioPlaySoundAt(RValue& result, CInstance* self, CInstance* other, int a
                         RValue* arguments);
 void F_AudioPlaySoundExt(RValue& result, CInstance* self, CInstance* other, int argumentCount,
                          RValue* arguments);
+
+// The bus and effect built-ins (SoundBusBuiltins.cpp).
+void F_AudioEmitterGetBus(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                          RValue* arguments);
+void F_AudioEmitterBus(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                       RValue* arguments);
+void F_AudioBusCreate(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                      RValue* arguments);
+void F_AudioEffectCreate(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                         RValue* arguments);
+void F_AudioBusGetEmitters(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                           RValue* arguments);
+void F_AudioBusClearEmitters(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                             RValue* arguments);

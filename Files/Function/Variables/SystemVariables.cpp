@@ -10,13 +10,14 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/RefTypes.h"
-#include "Files/Function/File/FileSupport.h"
 #include "Files/Font/Font.h"
+#include "Files/Function/File/FileSupport.h"
 #include "Files/Function/Variables/BuiltInVariableTable.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "Files/Sound/AudioStructs.h"
 #include "Files/Step/Step.h"
 #include "Files/Support/DateTime.h"
 #include "Files/Support/Support_Various.h"
@@ -88,8 +89,14 @@ bool GV_EventData(CInstance*, int, RValue* value) { return BuiltInRef(value, REF
 bool GV_DeltaTime(CInstance*, int, RValue* value) { return BuiltInReal(value, double(g_KZL_DeltaTime)); }
 bool GV_WebglEnabled(CInstance*, int, RValue* value) { return BuiltInReal(value, 1.0); }
 bool GV_DisplayAa(CInstance*, int, RValue* value) { return BuiltInReal(value, Graphics::m_MultisampleAvail); }
-// Answers undefined: the audio bus is not built yet.
-bool GV_NoValue(CInstance*, int, RValue* value) { return BuiltInUndefined(value); }
+// Undefined with audio off: there is no main bus struct then.
+bool GV_AudioBusMain(CInstance*, int, RValue* value) {
+  AudioBusStruct* bus = AudioBusStructManager::GetMainBusStruct();
+  if (bus == nullptr) return BuiltInUndefined(value);
+  FREE_RValue(value);
+  RValue_SetObject(value, bus);
+  return true;
+}
 
 // The glyph cache's starting texture edge, an int64 as scripts read it.
 bool GV_FontTexturePageSize(CInstance*, int, RValue* value) {
@@ -123,7 +130,7 @@ const BuiltInVariableRoutines kSystemVariables[] = {
     {"event_action", GV_EventAction, nullptr},
     {"application_surface", GV_ApplicationSurface, nullptr},
     {"font_texture_page_size", GV_FontTexturePageSize, SV_FontTexturePageSize},
-    {"audio_bus_main", GV_NoValue, nullptr},
+    {"audio_bus_main", GV_AudioBusMain, nullptr},
     {"async_load", GV_AsyncLoad, nullptr},
     {"event_data", GV_EventData, nullptr},
     {"delta_time", GV_DeltaTime, nullptr},

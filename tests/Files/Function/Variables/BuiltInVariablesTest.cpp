@@ -14,8 +14,8 @@
 #include "Files/Base/GameTimer.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Collision/CollisionTrees.h"
-#include "Files/Function/File/FileSupport.h"
 #include "Files/Font/Font.h"
+#include "Files/Function/File/FileSupport.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
@@ -422,9 +422,9 @@ TEST_F(BuiltInVariables, DirectoriesEndInASlash) {
   const std::string program = GetText("program_directory");
   ASSERT_FALSE(program.empty());
   EXPECT_EQ(program.back(), '/');
-  // No audio bus answers this yet, and no temporary folder exists before
-  // the engine starts: undefined, never an empty text a game would build
-  // paths from.
+  // Audio not started has no main bus struct, and no temporary folder exists
+  // before the engine starts: undefined, never an empty text a game would
+  // build paths from.
   for (const char* name : {"temp_directory", "audio_bus_main"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Get(name).Kind(), VALUE_UNDEFINED);
