@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/StandardObjects.h"
@@ -354,6 +356,30 @@ TEST_F(CollectorTest, ShutdownRoutinesFreeEveryObject) {
         ResetGC();
         std::fprintf(stderr, "live %d dispose %d\n", SlotTable_Stats().liveCount, g_disposeCalls);
         std::exit(SlotTable_Stats().liveCount == 0 && g_disposeCalls > 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A suite that raised an error or made an instance before any container
+// existed leaves the cached prototypes held by nothing; the container the
+// next suite makes holds them, as the game's global object does, so its
+// sweeps keep them for the values made later.
+TEST_F(CollectorTest, PrototypesMadeBeforeTheTestContainerSurviveItsSweeps) {
+  EXPECT_EXIT(
+      {
+        GC_RemoveDynamicRootSource(TestObjectContainerRoot);
+        FreeAllObjects();  // no container and no cached prototypes
+        QJObjectBase* standard = Create_StandardBuiltInObjectPrototype();
+        QJObjectBase* method = GetMethodPrototype();
+        SweepUnreachableForTest();
+        // Looked up by address: a freed prototype is not read, and a kept one
+        // may have moved to another slot.
+        int kept = 0;
+        for (int slot = 0; slot < g_slotObjects.capacity(); ++slot) {
+          kept += g_slotObjects.at(slot) == standard || g_slotObjects.at(slot) == method ? 1 : 0;
+        }
+        std::fprintf(stderr, "kept %d\n", kept);
+        std::exit(kept == 2 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

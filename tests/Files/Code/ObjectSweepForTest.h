@@ -8,8 +8,10 @@
 #include "Files/Code/CollectorInternal.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCObjectContainer.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/SlotTable.h"
+#include "Files/Code/StandardObjects.h"
 
 inline QJObjectBase* TestObjectContainerRoot() { return g_pGCObjectContainer; }
 
@@ -17,9 +19,17 @@ inline QJObjectBase* TestObjectContainerRoot() { return g_pGCObjectContainer; }
 // methods, static objects), made once as the game data loader does. In the
 // game the global object (a root) holds it; here every collection traces it
 // as a dynamic root.
+//
+// The game makes the standard object prototype and the method prototype
+// before the container, and the global object keeps them (through its
+// prototype). Here the container stands in for the global object, so it holds
+// them too: a suite that made them without a container (an error raised, an
+// instance created) must not leave a cached prototype to the next sweep.
 inline GCObjectContainer* EnsureTestObjectContainer() {
   if (g_pGCObjectContainer == nullptr) g_pGCObjectContainer = new GCObjectContainer();
   GC_AddDynamicRootSource(TestObjectContainerRoot);
+  AddGlobalObject(Create_StandardBuiltInObjectPrototype());
+  AddGlobalObject(GetMethodPrototype());
   return g_pGCObjectContainer;
 }
 

@@ -16,6 +16,7 @@
 #include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Step/StepHooks.h"
+#include "tests/Files/Code/ObjectSweepForTest.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
 #include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/ObjectWriter.h"
@@ -75,6 +76,9 @@ std::function<void(int, CInstance*)>& OnEvent() {
 }
 
 void CommandsGame::SetUp() {
+  // The game makes the container before any instance: an instance's static
+  // object takes the cached object prototype, which the container keeps.
+  EnsureTestObjectContainer();
   Trace().clear();
   OnEvent() = nullptr;
   g_fGarbageCollection = false;
