@@ -128,6 +128,18 @@ TEST_F(GameSaveTest, LoadPutsBackTheSavedStateWithoutEvents) {
   EXPECT_EQ(Save().size(), bytes.size());
 }
 
+TEST_F(GameSaveTest, StepsAfterALoadTraceWhatTheStepsAfterTheSaveTraced) {
+  const std::vector<uint8_t> bytes = Save();
+  for (int step = 0; step < 2; ++step) DoAStep();
+  const std::vector<std::string> afterSave = TakeTrace();
+  ASSERT_FALSE(afterSave.empty());
+  const int index = AllocateIBuffer(nullptr, 0, false, eBuffer_Format_Grow, 1);
+  GetIBuffer(index)->WriteArray(eBuffer_U8, bytes.data(), int(bytes.size()));
+  ASSERT_TRUE(Command_LoadGame(index));
+  for (int step = 0; step < 2; ++step) DoAStep();  // the first step loads before anything runs
+  EXPECT_EQ(TakeTrace(), afterSave);
+}
+
 TEST_F(GameSaveTest, PersistentRoomNotCurrentIsRestoredAndEnteredWithoutCreation) {
   New_Room = 1;
   ApplyRoomChange();
