@@ -301,6 +301,14 @@ void Tag(const char* text) {
 }  // namespace
 
 bool GameSave_Write(IBuffer* buffer) {
+  // Refused before the first byte: the script error may throw, and a
+  // half-written container would load as garbage.
+  for (CRoom* room : Run_Room_List) {
+    if (room != nullptr && room->m_physicsWorld) {
+      QJError("ERROR: game_save unavailable for rooms using physics");
+      return false;
+    }
+  }
   const int start = buffer->Position();
   WriteRunGlobals(buffer);
   Variable_Global_Serialise(buffer);
@@ -311,7 +319,8 @@ bool GameSave_Write(IBuffer* buffer) {
   for (CRoom* room : Run_Room_List) {
     PutBool(buffer, room != nullptr);
     if (room != nullptr && !room->Serialise(buffer)) {
-      // A half-written container would load as garbage: take it back.
+      // Not reached since the check above; kept so that any other refusal
+      // also takes back what was written.
       buffer->Seek(eBuffer_Start, start);
       return false;
     }

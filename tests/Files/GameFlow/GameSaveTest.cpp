@@ -11,6 +11,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/RefStringRecord.h"
+#include "Files/Code/ScriptError.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameFlow/GameSave.h"
 #include "Files/GameFlow/RoomCommands.h"
@@ -195,6 +196,18 @@ TEST_F(GameSaveTest, SaveWritesAtThePositionAndLoadReadsFromTheStart) {
   ASSERT_TRUE(Command_LoadGame(m_buffer));
   EXPECT_TRUE(Check_LoadGameState());
   EXPECT_EQ(Score, 0);  // what the last save held
+}
+
+TEST_F(GameSaveTest, RoomWithAPhysicsWorldRefusesTheSaveBeforeAnyByte) {
+  Run_Room_List[0]->m_physicsWorld = true;
+  IBuffer* buffer = GetIBuffer(m_buffer);
+  g_fSuppressErrors = true;
+  EXPECT_FALSE(Command_SaveGame(m_buffer));
+  g_fSuppressErrors = false;
+  EXPECT_TRUE(Code_Error_Occured);
+  EXPECT_EQ(buffer->Position(), 0);
+  EXPECT_EQ(buffer->UsedSize(), 0);
+  Run_Room_List[0]->m_physicsWorld = false;
 }
 
 TEST_F(GameSaveTest, QueueHoldsOneLoad) {
