@@ -11,6 +11,7 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/Font/TextLayout.h"
 #include "Files/GameFlow/GameFlowServices.h"
+#include "Files/GameFlow/GameSave.h"
 #include "Files/GameFlow/MotionCommands.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/GameFlow/RoomTransitions.h"
@@ -155,7 +156,7 @@ void GameFlow_EndRun() {
 void LoadGame() {
   New_Room = ROOM_CHANGE_NONE;
   IO_Clear();
-  Command_LoadGame("");
+  Command_LoadGame(Load_GameName.c_str());
 }
 
 void GameFlow_Init() {
@@ -164,6 +165,7 @@ void GameFlow_Init() {
   RoomChangeHooks& changes = Step_RoomChangeHooks();
   changes.restartGame = RestartGame;
   changes.loadGame = LoadGame;
+  Step_Hooks().checkLoadGame = [] { Check_LoadGameState(); };
   changes.switchRoom = SwitchRoomHook;
   MotionCommands_InstallPlacementTests(true);
 }
@@ -175,5 +177,7 @@ void GameFlow_Reset() {
   GameFlow_Services() = GameFlowServices();
   RoomTransitions_Reset();
   RoomCommands_Reset();
+  Step_Hooks().checkLoadGame = nullptr;
+  GameSave_Reset();
   MotionCommands_InstallPlacementTests(false);
 }

@@ -28,9 +28,6 @@ namespace {
 
 constexpr int kSurfaceRGBA8 = 6;
 
-bool s_saveNoted = false;
-bool s_loadNoted = false;
-
 bool GameIsEnding() { return New_Room == ROOM_CHANGE_END_GAME || New_Room == ROOM_CHANGE_END_AFTER_ERROR; }
 
 void RequestRoom(int target) {
@@ -45,12 +42,6 @@ void RequestRoom(int target) {
     New_Room = ROOM_CHANGE_END_AFTER_ERROR;
     QJError("Unexisting room number: %d", target);
   }
-}
-
-void NoteOnce(bool& noted, const char* what) {
-  if (noted) return;
-  noted = true;
-  dbg_csol->Output("%s is not available: the saved game is not built\n", what);
 }
 
 }  // namespace
@@ -130,11 +121,6 @@ void Screen_SaveRect(const char* fileName, int x, int y, int width, int height, 
   WritePNG32(fileName, pixels, width, height);
 }
 
-void Command_SaveGame(const char*) { NoteOnce(s_saveNoted, "game_save"); }
-void Command_SaveGame(int) { NoteOnce(s_saveNoted, "game_save"); }
-void Command_LoadGame(const char*) { NoteOnce(s_loadNoted, "game_load"); }
-void Command_LoadGame(int) { NoteOnce(s_loadNoted, "game_load"); }
-
 void Runner_StartRollbackMultiplayerGame() {
   g_CollisionTestFlags |= INSTANCE_MANAGED;
   RebuildTree(true);
@@ -150,5 +136,4 @@ void HandleJoystick() {}
 void RoomCommands_Reset() {
   g_InEndGame = false;
   g_DebuggerRestartingGame = false;
-  s_saveNoted = s_loadNoted = false;
 }

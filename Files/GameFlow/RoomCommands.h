@@ -28,15 +28,19 @@ void Command_ScreenShot(const char* fileName);
 // other than 8-bit RGBA raises "<who> trying to save screen from surface
 // with unsupported format <name>".
 void Screen_SaveRect(const char* fileName, int x, int y, int width, int height, bool opaque, const char* who);
-// The saved game is not built: each logs once and does nothing.
-void Command_SaveGame(const char* fileName);
-void Command_SaveGame(int buffer);
-void Command_LoadGame(const char* fileName);
-void Command_LoadGame(int buffer);
+// Saving writes the whole game state into the buffer at its position, or
+// into the save-area file; false without such a buffer or when a room cannot
+// be saved. Loading queues the buffer (or the file read into a new one) for
+// the next step; the console warnings name why a request was refused: a
+// file load already queued, a missing buffer, a null name or a missing file.
+bool Command_SaveGame(const char* fileName);
+bool Command_SaveGame(int buffer);
+bool Command_LoadGame(const char* fileName);
+bool Command_LoadGame(int buffer);
 void Runner_StartRollbackMultiplayerGame();
 void Runner_EndRollbackMultiplayerGame();
 // Gamepad changes arrive as asynchronous events: nothing to do.
 void HandleJoystick();
 
-// The flags above back to false and the logged-once notes forgotten.
+// The flags above back to false.
 void RoomCommands_Reset();

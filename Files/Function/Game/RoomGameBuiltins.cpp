@@ -81,19 +81,19 @@ ROOM_GAME_BUILTIN(F_GameRestart) { Command_RestartGame(); }
 
 ROOM_GAME_BUILTIN(F_GameLoad) {
   PaddedArguments<1> padded(argumentCount, arguments);
-  Command_LoadGame(QJGetString(padded, 0));
+  RValue_SetBool(&result, Command_LoadGame(QJGetString(padded, 0)));
 }
 ROOM_GAME_BUILTIN(F_GameSave) {
   PaddedArguments<1> padded(argumentCount, arguments);
-  Command_SaveGame(QJGetString(padded, 0));
+  RValue_SetBool(&result, Command_SaveGame(QJGetString(padded, 0)));
 }
 ROOM_GAME_BUILTIN(F_GameSaveBuffer) {
   PaddedArguments<1> padded(argumentCount, arguments);
-  Command_SaveGame(QJGetInt32(padded, 0));
+  RValue_SetBool(&result, Command_SaveGame(QJGetInt32(padded, 0)));
 }
 ROOM_GAME_BUILTIN(F_GameLoadBuffer) {
   PaddedArguments<1> padded(argumentCount, arguments);
-  Command_LoadGame(QJGetInt32(padded, 0));
+  RValue_SetBool(&result, Command_LoadGame(QJGetInt32(padded, 0)));
 }
 
 // Starts the game of another folder of the bundle in a new process; this one

@@ -167,21 +167,18 @@ TEST_F(RoomGameBuiltinsTest, SleepIsCappedAtThreeSecondsOnTheInjectedClock) {
   Timing_SetClock(nullptr);
 }
 
-TEST_F(RoomGameBuiltinsTest, SavedGamesAreNotedOnceAndRequestNothing) {
+TEST_F(RoomGameBuiltinsTest, SavedGamesWithoutABufferOrFileAnswerFalseWithTheirWarnings) {
   RecordingConsole debug;
   tagIConsole* const savedDebug = dbg_csol;
   dbg_csol = &debug;
-  for (int round = 0; round < 2; ++round) {
-    Call("game_save", {Text("slot.sav")});
-    Call("game_save_buffer", {Number(0)});
-    Call("game_load", {Text("slot.sav")});
-    Call("game_load_buffer", {Number(0)});
-  }
+  EXPECT_EQ(Call("game_save_buffer", {Number(40)}).val, 0.0);
+  EXPECT_EQ(Call("game_load_buffer", {Number(40)}).val, 0.0);
+  EXPECT_EQ(Call("game_load", {Text("no_such_slot.sav")}).val, 0.0);
   dbg_csol = savedDebug;
   EXPECT_EQ(New_Room, ROOM_CHANGE_NONE);
   EXPECT_EQ(debug.text,
-            "game_save is not available: the saved game is not built\n"
-            "game_load is not available: the saved game is not built\n");
+            "WARNING: No buffer available for 40\n"
+            "WARNING: Game load failed, no_such_slot.sav not found\n");
 }
 
 TEST_F(RoomGameBuiltinsTest, SchedulerResolutionIsAlwaysMinusOne) {
