@@ -15,6 +15,7 @@
 #include "Files/Input/Gestures.h"
 #include "Files/Input/TouchActions.h"
 #include "Files/Object/Event.h"
+#include "tests/Files/Input/InputTestSupport.h"
 
 namespace {
 
@@ -364,3 +365,59 @@ TEST_F(TwoTouches, ATurnWithoutEnoughHistoryOrAngleStartsNoRotation) {
 }
 
 }  // namespace
+
+namespace input_test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Gesture events reaching instances: those under the gesture get its event,
+// every instance with the global form gets that.
+class GestureDispatch : public InputGame {
+ protected:
+  void SetUp() override {
+    InputGame::SetUp();
+    Touch_SetDpi(100, 100);
+  }
+  void TearDown() override {
+    Touch_SetDpi(0, 0);
+    InputGame::TearDown();
+  }
+  static void Hold(bool down, int x, int y) {
+    InputStepState& step = IO_StepState();
+    step.buttonDown[0] = down;
+    step.mouseX[0] = x;
+    step.mouseY[0] = y;
+  }
+};
+
+TEST_F(GestureDispatch, ATapReachesTheInstanceUnderItAndTheGlobalTapEveryListener) {
+  CInstance* under = Add(kGestureListener, 20, 20);
+  CInstance* away = Add(kGestureListener, 100, 100);
+  Hold(true, 25, 25);
+  HandleGesturesAt(0);
+  Hold(false, 25, 25);
+  HandleGesturesAt(50 * kMs);
+  const Lines trace = TakeTrace();
+  EXPECT_EQ(LinesOf(trace, under), (Lines{"13,0", "13,64"}));
+  EXPECT_EQ(LinesOf(trace, away), (Lines{"13,64"}));
+  EXPECT_EQ(g_GestureEventData, -1);  // only during the event
+}
+
+TEST_F(GestureDispatch, ADragKeepsTheInstancesUnderItsStartAndTheFlickAddsThoseAtTheEnd) {
+  CInstance* start = Add(kGestureListener, 20, 20);
+  CInstance* end = Add(kGestureListener, 60, 20);
+  Hold(true, 25, 25);
+  HandleGesturesAt(0);
+  HandleGesturesAt(170 * kMs);  // drag start
+  Hold(true, 65, 25);           // 0.4 inch in 20 ms
+  HandleGesturesAt(190 * kMs);
+  Hold(false, 65, 25);
+  HandleGesturesAt(210 * kMs);
+  const Lines trace = TakeTrace();
+  EXPECT_EQ(LinesOf(trace, start), (Lines{"13,2", "13,3", "13,4", "13,5"}));
+  EXPECT_EQ(LinesOf(trace, end), (Lines{"13,5"}));
+}
+
+}  // namespace
+}  // namespace input_test
