@@ -27,6 +27,9 @@ class CSingleFingerGesture : public CGesture {
 
  protected:
   CSingleFingerGesture(int kind, int device, int64_t time) : CGesture(kind, time), m_touch(device) {}
+  // A successor that starts at a known position: current and start.
+  CSingleFingerGesture(int kind, int device, int64_t time, int x, int y)
+      : CGesture(kind, time), m_touch(device), m_x(x), m_y(y), m_startX(x), m_startY(y) {}
 
   bool Down() const { return IO_Button_Down(1, m_touch); }
 
@@ -94,10 +97,7 @@ class CSingleFingerGesture : public CGesture {
 
 class CGestureDrag : public CSingleFingerGesture {
  public:
-  CGestureDrag(int device, int64_t time, int x, int y) : CSingleFingerGesture(3, device, time) {
-    m_x = m_startX = x;
-    m_y = m_startY = y;
-  }
+  CGestureDrag(int device, int64_t time, int x, int y) : CSingleFingerGesture(3, device, time, x, y) {}
 
   void Update(int64_t time) override {
     CommonUpdate();
@@ -135,10 +135,7 @@ class CGestureDrag : public CSingleFingerGesture {
 
 class CGestureDoubleTap : public CSingleFingerGesture {
  public:
-  CGestureDoubleTap(int device, int64_t time, int x, int y) : CSingleFingerGesture(2, device, time) {
-    m_x = m_startX = x;
-    m_y = m_startY = y;
-  }
+  CGestureDoubleTap(int device, int64_t time, int x, int y) : CSingleFingerGesture(2, device, time, x, y) {}
 
   void Update(int64_t time) override {
     CommonUpdate();
