@@ -3,6 +3,7 @@
 #include "Files/Event/EventDispatch.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/IO/InputState.h"
+#include "Files/Input/Gestures.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/ObjectKZ.h"
@@ -143,6 +144,7 @@ void HandleKeyboard() {
 }
 
 void HandleMouse() {
+  HandleGestures();
   if (!g_Visible || Ask(s_overlay.mouse)) return;
   s_points.windowX = float(IO_Mouse_X(0));
   s_points.windowY = float(IO_Mouse_Y(0));

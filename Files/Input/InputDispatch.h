@@ -18,7 +18,7 @@ void HandleKeyboard();
 // Buttons 1-3 of device 0: pressed (4-6 and global 53-55), held (0-2 and
 // global 50-52, or 3 when none), released (7-9 and global 56-58); then
 // enter and leave; then the wheel (global 60 up, 61 down).
-void HandleMouse();
+void HandleMouse();  // runs the gesture recognisers first
 
 void HandleKey(int subtype);
 void HandleKeyPress(int subtype);

@@ -32,6 +32,7 @@
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Input/Gestures.h"
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Motion/MotionGrid.h"
@@ -117,7 +118,7 @@ SStartupRoutine g_InitialiseAfterLocale[] = {
 };
 
 SStartupRoutine g_Finalisers[] = {
-    {"CleanGestures", nullptr},
+    {"CleanGestures", CleanGestures},
     {"QuitQujaFunctions", QuitQujaFunctions},
     {"QuitNetworkingFunctions", nullptr},
     {"FINALIZE_Sequence_Main", nullptr},

@@ -16,6 +16,7 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
+#include "Files/Input/Gestures.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Sound/AudioStructs.h"
 #include "Files/Step/Step.h"
@@ -85,7 +86,10 @@ bool GV_AsyncLoad(CInstance*, int, RValue* value) {
   return BuiltInRef(value, REFTYPE_DS_MAP, g_HTTP_AsyncLoad);
 }
 // No event fills an event data map yet.
-bool GV_EventData(CInstance*, int, RValue* value) { return BuiltInRef(value, REFTYPE_DS_MAP, -1); }
+// The gesture event's map while one runs; -1 otherwise.
+bool GV_EventData(CInstance*, int, RValue* value) {
+  return BuiltInRef(value, REFTYPE_DS_MAP, g_GestureEventData);
+}
 bool GV_DeltaTime(CInstance*, int, RValue* value) { return BuiltInReal(value, double(g_KZL_DeltaTime)); }
 bool GV_WebglEnabled(CInstance*, int, RValue* value) { return BuiltInReal(value, 1.0); }
 bool GV_DisplayAa(CInstance*, int, RValue* value) { return BuiltInReal(value, Graphics::m_MultisampleAvail); }

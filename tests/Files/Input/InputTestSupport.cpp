@@ -13,8 +13,10 @@
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/InputState.h"
+#include "Files/Input/Gestures.h"
 #include "Files/Input/InputDispatch.h"
 #include "Files/Input/InputStep.h"
+#include "Files/Input/TouchActions.h"
 #include "Files/Input/VirtualKeys.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/Object/ObjectKZ.h"
@@ -88,8 +90,12 @@ void InputGame::SetUp() {
   gamedata::ObjectSpec spawner;
   spawner.name = "obj_spawner";
   spawner.events = {E(5, 0, 1)};
+  gamedata::ObjectSpec gesture;
+  gesture.name = "obj_gesture";
+  gesture.spriteIndex = kBoxSprite;
+  for (int subtype : {0, 2, 3, 4, 5, 64}) gesture.events.push_back(E(13, subtype));
   gamedata::ObjectListSpec objects;
-  objects.objects = {listener, spawner};
+  objects.objects = {listener, spawner, gesture};
   gamedata::GameDataWriter writer;
   gamedata::WriteObjects(writer, objects, 15);
   m_image = writer.Finish();
@@ -116,6 +122,8 @@ void InputGame::SetUp() {
   g_ClientHeight = m_room->m_height;
   GuiView_Reset();
   VirtualKeys_Reset();
+  Gestures_Reset();
+  TouchActions_Reset();
   IO_Init();
   InputSource_Set(&m_source);
 }
@@ -136,6 +144,8 @@ void InputGame::TearDown() {
   InputState_Reset();
   InputStep_Reset();
   InputDispatch_Reset();
+  Gestures_Reset();
+  TouchActions_Reset();
   WindowViews_Reset();
   g_ClientWidth = g_ClientHeight = 0;
   GuiView_Reset();

@@ -17,9 +17,10 @@
 namespace input_test {
 
 enum : int {
-  kListener = 0,  // records every keyboard and mouse event it has
-  kSpawner = 1,   // its "no key" keyboard event makes a listener, once
-  kObjectCount = 2,
+  kListener = 0,         // records every keyboard and mouse event it has
+  kSpawner = 1,          // its "no key" keyboard event makes a listener, once
+  kGestureListener = 2,  // records its tap, drag and flick events and the global tap
+  kObjectCount = 3,
 };
 
 constexpr int kBoxSprite = 0;  // box 0..9 x 0..9, origin 0

@@ -23,6 +23,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WhiteList.h"
 #include "Files/IO/WorkingDirectory.h"
+#include "Files/Input/Gestures.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Room/LayerManager.h"
@@ -539,6 +540,9 @@ TEST_F(BuiltInVariables, ReadOnlyAnswersOfStateAndConstants) {
   EXPECT_EQ(Get("pointer_invalid").Kind(), VALUE_PTR);
   EXPECT_EQ(GetReal("transition_steps"), 0);
   EXPECT_EQ(GetRef("event_data", REFTYPE_DS_MAP, Make(kLoner)), -1);
+  g_GestureEventData = 7;  // during a gesture event
+  EXPECT_EQ(GetRef("event_data", REFTYPE_DS_MAP, Make(kLoner)), 7);
+  g_GestureEventData = -1;
   EXPECT_EQ(GetReal("webgl_enabled"), 1);
   // The back end offers no multisampled buffers; the variable follows its figure.
   EXPECT_EQ(GetReal("display_aa"), 0);
