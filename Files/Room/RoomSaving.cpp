@@ -8,6 +8,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/SavedFields.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
