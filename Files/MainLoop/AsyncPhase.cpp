@@ -13,6 +13,7 @@
 #include "Files/Object/ObjectTable.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "Files/Video/VideoPlayer.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ void HandleWebEvent(int subtype) {
 
 void HandleAsyncEvents() {
   RunAsyncMethods();
+  // The video player's reports (ready, failed, ended) are taken here every
+  // step, so its start and end events arrive even when no script asks after
+  // the video.
+  QJVideoPoll();
   AsyncQueue_Deliver(HandleWebEvent);
 }
 

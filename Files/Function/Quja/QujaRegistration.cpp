@@ -11,14 +11,12 @@
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/Function/Quja/GuiSpaceBuiltins.h"
 #include "Files/Function/Quja/JavaScriptFunctions.h"
-#include "Files/Function/Quja/PlatformFunctionsStub.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Quja/TextDigests.h"
+#include "Files/Function/Quja/VideoBuiltins.h"
 #include "Files/Step/StepHooks.h"
 
 namespace {
-
-constexpr TRoutine kNotBuilt = F_PlatformNotAvailableYet;
 
 const BuiltinName kVirtualKeys[] = {
     {"virtual_key_add", F_VirtualKeyAdd, 5},
@@ -104,13 +102,20 @@ const BuiltinName kInputRecording[] = {
 };
 
 const BuiltinName kVideo[] = {
-    {"video_open", kNotBuilt, 1},         {"video_close", kNotBuilt, 0},
-    {"video_draw", kNotBuilt, 0},         {"video_set_volume", kNotBuilt, 1},
-    {"video_pause", kNotBuilt, 0},        {"video_resume", kNotBuilt, 0},
-    {"video_enable_loop", kNotBuilt, 1},  {"video_seek_to", kNotBuilt, 1},
-    {"video_get_duration", kNotBuilt, 0}, {"video_get_position", kNotBuilt, 0},
-    {"video_get_status", kNotBuilt, 0},   {"video_get_format", kNotBuilt, 0},
-    {"video_is_looping", kNotBuilt, 0},   {"video_get_volume", kNotBuilt, 0},
+    {"video_open", F_VideoOpen, 1},
+    {"video_close", F_VideoClose, 0},
+    {"video_draw", F_VideoDraw, 0},
+    {"video_set_volume", F_VideoSetVolume, 1},
+    {"video_pause", F_VideoPause, 0},
+    {"video_resume", F_VideoResume, 0},
+    {"video_enable_loop", F_VideoEnableLoop, 1},
+    {"video_seek_to", F_VideoSeekTo, 1},
+    {"video_get_duration", F_VideoGetDuration, 0},
+    {"video_get_position", F_VideoGetPosition, 0},
+    {"video_get_status", F_VideoGetStatus, 0},
+    {"video_get_format", F_VideoGetFormat, 0},
+    {"video_is_looping", F_VideoIsLooping, 0},
+    {"video_get_volume", F_VideoGetVolume, 0},
 };
 
 }  // namespace

@@ -33,7 +33,9 @@
 #include "Files/Object/ObjectTable.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Step/StepHooks.h"
+#include "Files/Video/VideoPlayer.h"
 #include "tests/Files/MainLoop/FrameLoopTestSupport.h"
+#include "tests/Files/Video/ScriptedVideoBackEnd.h"
 #include "tests/common/GameTablesTeardown.h"
 #include "tools/gamedata/ObjectWriter.h"
 
@@ -207,6 +209,19 @@ TEST_F(AsyncPhaseTest, AScriptErrorFreesTheFailedCallAndKeepsTheRestQueued) {
   s_trace.clear();
   HandleAsyncEvents();
   EXPECT_TRUE(s_trace.empty());
+}
+
+TEST_F(AsyncPhaseTest, TheVideoPlayersReportsBecomeEventsInTheSameStep) {
+  ScriptedVideoBackEnd backEnd;
+  Video_SetBackEnd(&backEnd);
+  Add(kListener);
+  QJVideoOpen("clip.mp4");
+  backEnd.clip->width = backEnd.clip->height = 2;
+  backEnd.clip->notices.push_back(VideoNotice::kReady);
+  HandleAsyncEvents();  // no video query in between
+  EXPECT_EQ(s_trace, std::vector<std::string>{"70 #100000 tag -1"});
+  VideoPlayer_Reset();
+  Video_SetBackEnd(nullptr);
 }
 
 TEST_F(AsyncPhaseTest, InstallingThePhaseFillsTheStepsEntry) {

@@ -99,12 +99,4 @@ TEST_F(FixedAnswers, AnswerTheirValueWhateverTheArgumentCount) {
   EXPECT_STREQ(RValue_StringText(&text), "");
 }
 
-TEST_F(FixedAnswers, NamesWhoseModulesAreNotBuiltNameThemselvesInTheirError) {
-  InitInteractionFunctions();
-  for (const char* name : {"video_open"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(ErrorOf([&] { Call(name); }), std::string(name) + " is not available yet");
-  }
-}
-
 }  // namespace

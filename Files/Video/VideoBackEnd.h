@@ -1,0 +1,51 @@
+// The platform video interface: a back end opens a clip, and the clip plays,
+// pauses, seeks and hands out its current frame. What happens to a clip on
+// its own (it became ready, failed, or reached its end) is queued by the
+// clip and drained by the player on the main thread, so a back end may
+// decode on any thread it likes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum class VideoNotice { kNone, kReady, kFailed, kEnded };
+
+// A frame as 32-bit ARGB (bytes A, R, G, B), rows `stride` bytes apart.
+struct VideoFrameView {
+  const uint8_t* argb = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+};
+
+class IVideoClip {
+ public:
+  virtual ~IVideoClip() = default;
+  // The oldest notice not yet taken; kNone when there is none.
+  virtual VideoNotice NextNotice() = 0;
+  // The video track's natural size; false when the clip has no video track.
+  virtual bool NaturalSize(double& width, double& height) = 0;
+  virtual void Play() = 0;
+  virtual void Pause() = 0;
+  virtual void SeekTo(double seconds) = 0;
+  virtual double PositionSeconds() = 0;
+  virtual double DurationSeconds() = 0;
+  virtual void SetVolume(double volume) = 0;
+  // The frame at the current time; the view stays valid until the next call.
+  // False when there is no frame to give.
+  virtual bool CurrentFrame(VideoFrameView& frame) = 0;
+  // 0 still opening, 1 ready, 2 failed: for the player's log lines.
+  virtual int ItemStatus() = 0;
+};
+
+class IVideoBackEnd {
+ public:
+  virtual ~IVideoBackEnd() = default;
+  // Null when the file cannot be opened at all.
+  virtual std::unique_ptr<IVideoClip> Open(const std::string& path) = 0;
+};
+
+// Null (the start value) means no back end: every open fails and ends.
+IVideoBackEnd* Video_GetBackEnd();
+void Video_SetBackEnd(IVideoBackEnd* backEnd);

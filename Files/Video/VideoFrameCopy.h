@@ -1,0 +1,11 @@
+// Turning a back end's ARGB frame into the packed RGBA rows scripts get.
+#pragma once
+
+#include <cstdint>
+
+#include "Files/Video/VideoBackEnd.h"
+
+// Writes the top-left min(frame, destination) pixels of the frame into
+// `destination`, whose rows are destWidth pixels long with no gap between
+// them, each pixel A R G B turned into R G B A. Returns the rows written.
+int CopyArgbToRgba(const VideoFrameView& frame, uint8_t* destination, int destWidth, int destHeight);
