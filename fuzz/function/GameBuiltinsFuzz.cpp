@@ -50,6 +50,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
+#include "fuzz/function/FuzzObjectWorld.h"
 #include "tools/gamedata/ObjectWriter.h"
 
 namespace {
@@ -59,7 +60,6 @@ constexpr uint32_t kTags[] = {REFTYPE_INSTANCE, REFTYPE_OBJECT,  REFTYPE_SPRITE,
                               REFTYPE_TILEMAP,  REFTYPE_DS_LIST, REFTYPE_PATH};
 constexpr double kSpecial[] = {NAN, INFINITY, -INFINITY, 1e30, -1e30, 3e9, -3e9, 0, -0.0, 1e-30};
 
-std::vector<uint8_t>* g_image = nullptr;
 CRoom* g_room = nullptr;
 QJObjectBase* g_struct = nullptr;
 int g_list = -1;
@@ -135,30 +135,7 @@ std::vector<int> Targets() {
   for (const char* name : {"mp_potential_path", "mp_potential_path_object"})
     BoundArguments(name, {{1, 500}, {2, 500}, {3, -1}, {4, 8}});
   BoundArguments("mp_grid_create", {{2, 200}, {3, 200}});
-  gamedata::ObjectListSpec objects;
-  for (int i = 0; i < kObjectCount; ++i) {
-    gamedata::ObjectSpec spec;
-    spec.name = "obj_" + std::to_string(i);
-    spec.spriteIndex = 0;
-    spec.parentIndex = i == 2 ? 0 : -1;
-    spec.solid = i == 1;
-    objects.objects.push_back(spec);
-  }
-  gamedata::GameDataWriter writer;
-  gamedata::WriteObjects(writer, objects, 15);
-  g_image = new std::vector<uint8_t>(writer.Finish());
-  g_wadVersion = 15;
-  Wad_SetImage(g_image->data(), uint32_t(g_image->size()));
-  Object_Init();
-  uint8_t* objt = g_image->data() + 8;
-  Object_Load(objt + 8, ReadU32LE(objt + 4), g_image->data());
-  Create_Object_Lists();
-  Sprite_Init();
-  Sprite_AddEmpty();
-  CSprite* box = Sprite_Data(0);
-  box->i_numFrames = 1;
-  box->i_bbox = {0, 0, 9, 9};
-  Collision_Init();
+  LoadFuzzObjectWorld(kObjectCount);
   MotionCommands_InstallPlacementTests(true);
   Path_Init();
   g_path = Path_Add();
