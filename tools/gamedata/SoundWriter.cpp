@@ -5,22 +5,31 @@ namespace gamedata {
 namespace {
 bool Absent(const std::vector<bool>& absent, size_t i) { return i < absent.size() && absent[i]; }
 constexpr uint32_t kSoundRecordSize = 40;
-}  // namespace
 
-ChunkBuilder& WriteSounds(GameDataWriter& writer, const SoundListSpec& spec) {
-  ChunkBuilder& chunk = writer.AddChunk("SOND");
+// The count and the offset table every audio chunk starts with: a null offset
+// for each absent record, else the offset of the record laid out after the
+// table, each `recordSize(i)` bytes long.
+template <typename RecordSize>
+void WriteOffsetTable(ChunkBuilder& chunk, size_t count, const std::vector<bool>& absent,
+                      RecordSize recordSize) {
   const size_t chunkIndex = chunk.Here().chunk;
-  const size_t count = spec.sounds.size();
   chunk.U32(uint32_t(count));
   uint32_t recordAt = uint32_t(4 + 4 * count);
   for (size_t i = 0; i < count; ++i) {
-    if (Absent(spec.absent, i)) {
+    if (Absent(absent, i)) {
       chunk.NullOffset();
       continue;
     }
     chunk.OffsetTo(Label{chunkIndex, recordAt});
-    recordAt += kSoundRecordSize;
+    recordAt += recordSize(i);
   }
+}
+}  // namespace
+
+ChunkBuilder& WriteSounds(GameDataWriter& writer, const SoundListSpec& spec) {
+  ChunkBuilder& chunk = writer.AddChunk("SOND");
+  const size_t count = spec.sounds.size();
+  WriteOffsetTable(chunk, count, spec.absent, [](size_t) { return kSoundRecordSize; });
   for (size_t i = 0; i < count; ++i) {
     if (Absent(spec.absent, i)) continue;
     const SoundSpec& sound = spec.sounds[i];
@@ -32,18 +41,8 @@ ChunkBuilder& WriteSounds(GameDataWriter& writer, const SoundListSpec& spec) {
 
 ChunkBuilder& WriteAudioGroups(GameDataWriter& writer, const AudioGroupListSpec& spec) {
   ChunkBuilder& chunk = writer.AddChunk("AGRP");
-  const size_t chunkIndex = chunk.Here().chunk;
   const size_t count = spec.names.size();
-  chunk.U32(uint32_t(count));
-  uint32_t recordAt = uint32_t(4 + 4 * count);
-  for (size_t i = 0; i < count; ++i) {
-    if (Absent(spec.absent, i)) {
-      chunk.NullOffset();
-      continue;
-    }
-    chunk.OffsetTo(Label{chunkIndex, recordAt});
-    recordAt += 4;
-  }
+  WriteOffsetTable(chunk, count, spec.absent, [](size_t) { return 4u; });
   for (size_t i = 0; i < count; ++i)
     if (!Absent(spec.absent, i)) chunk.OffsetToStringOrNull(spec.names[i]);
   return chunk;
@@ -51,18 +50,9 @@ ChunkBuilder& WriteAudioGroups(GameDataWriter& writer, const AudioGroupListSpec&
 
 ChunkBuilder& WriteAudioData(GameDataWriter& writer, const AudioDataSpec& spec) {
   ChunkBuilder& chunk = writer.AddChunk("AUDO");
-  const size_t chunkIndex = chunk.Here().chunk;
   const size_t count = spec.entries.size();
-  chunk.U32(uint32_t(count));
-  uint32_t entryAt = uint32_t(4 + 4 * count);
-  for (size_t i = 0; i < count; ++i) {
-    if (Absent(spec.absent, i)) {
-      chunk.NullOffset();
-      continue;
-    }
-    chunk.OffsetTo(Label{chunkIndex, entryAt});
-    entryAt += uint32_t(4 + (spec.entries[i].size() + 3) / 4 * 4);
-  }
+  WriteOffsetTable(chunk, count, spec.absent,
+                   [&](size_t i) { return uint32_t(4 + (spec.entries[i].size() + 3) / 4 * 4); });
   for (size_t i = 0; i < count; ++i) {
     if (Absent(spec.absent, i)) continue;
     const std::vector<uint8_t>& entry = spec.entries[i];
