@@ -6,15 +6,30 @@
 #include "Files/Sound/AudioStructs.h"
 #include "Files/Sound/AudioSubtypes.h"
 
+namespace {
+
+// The host hooks are process-wide, and the library's decoding threads outlive
+// QJAL_Quit and read them: they are installed once per process, as writing
+// them again under a running thread would race with its reads.
+void InstallHostHooksOnce() {
+  static const bool installed = [] {
+    CheckQJAL(QJAL_SetAllocatorFunctions(AudioHost_AllocatorFunctions()));
+    CheckQJAL(QJAL_SetFilesystemFunctions(Audio_GetFilesystemFunctions()));
+    CheckQJAL(QJAL_SetLogFunctions(AudioHost_LogFunctions()));
+    CheckQJAL(QJAL_SetMutexFunctions(AudioHost_MutexFunctions()));
+    CheckQJAL(QJAL_SetThreadFunctions(AudioHost_ThreadFunctions()));
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace
+
 void Audio_Init() {
   if (g_fNoAudio) return;
   // A failing step does not stop the others: the status event tells the game
   // whether sound really works.
-  CheckQJAL(QJAL_SetAllocatorFunctions(AudioHost_AllocatorFunctions()));
-  CheckQJAL(QJAL_SetFilesystemFunctions(Audio_GetFilesystemFunctions()));
-  CheckQJAL(QJAL_SetLogFunctions(AudioHost_LogFunctions()));
-  CheckQJAL(QJAL_SetMutexFunctions(AudioHost_MutexFunctions()));
-  CheckQJAL(QJAL_SetThreadFunctions(AudioHost_ThreadFunctions()));
+  InstallHostHooksOnce();
   CheckQJAL(QJAL_Init());
   Audio_SetInitState(AUDIO_STATE_INITIALISED);
   AudioBusStructManager::Init();
