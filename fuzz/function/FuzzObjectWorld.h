@@ -1,7 +1,6 @@
 // The small world the instance and game built-in fuzz targets share: `count`
 // objects loaded from a written OBJT chunk (object 1 solid, object 2 a child
-// of object 0), one 10 × 10 sprite and the collision trees. The image stays
-// alive for the process, as the loaded objects point into it.
+// of object 0), one 10 × 10 sprite and the collision trees.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +28,9 @@ inline void LoadFuzzObjectWorld(int count) {
   }
   gamedata::GameDataWriter writer;
   gamedata::WriteObjects(writer, objects, 15);
-  auto* image = new std::vector<uint8_t>(writer.Finish());
+  // Held by a static for the process: the loaded objects point into it.
+  static auto* image = new std::vector<uint8_t>();
+  *image = writer.Finish();
   g_wadVersion = 15;
   Wad_SetImage(image->data(), uint32_t(image->size()));
   Object_Init();
