@@ -15,10 +15,11 @@
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/ImageWriters.h"
+#include "Files/Graphics/SurfaceFormatName.h"
+#include "Files/Graphics/Texture.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/RunGlobals.h"
-#include "Files/OpenGL/GLContext.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Variable/GlobalVariables.h"
 
@@ -26,7 +27,7 @@ bool g_InEndGame = false;
 
 namespace {
 
-constexpr int kSurfaceRGBA8 = 6;
+constexpr int kSurfaceRGBA8 = eTextureFormat_RGBA8;
 
 bool GameIsEnding() { return New_Room == ROOM_CHANGE_END_GAME || New_Room == ROOM_CHANGE_END_AFTER_ERROR; }
 
@@ -112,7 +113,7 @@ void Screen_SaveRect(const char* fileName, int x, int y, int width, int height, 
   } release{pixels};
   if (format != kSurfaceRGBA8) {
     QJError("%s trying to save screen from surface with unsupported format %s", who,
-            GL_SurfaceFormatName(format));
+            GetSurfaceFormatName(format));
     return;
   }
   if (opaque) {

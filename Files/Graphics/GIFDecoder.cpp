@@ -103,10 +103,13 @@ bool GIFFramesFitTheirData(const void* data, int size) {
     if (type == IMAGE_DESC_RECORD_TYPE) {
       int codeSize = 0;
       uint64_t length = 0;
-      if (DGifGetImageDesc(gif) == GIF_ERROR || DGifGetCode(gif, &codeSize, &block) == GIF_ERROR ||
-          !SkipBlocks(gif, block, &length, true))
-        break;
+      if (DGifGetImageDesc(gif) == GIF_ERROR) break;
+      // Data that stops or breaks early still bounds the frame: the decode
+      // allocates its raster before it finds out.
+      const bool whole =
+          DGifGetCode(gif, &codeSize, &block) != GIF_ERROR && SkipBlocks(gif, block, &length, true);
       fit = uint64_t(gif->Image.Width) * uint64_t(gif->Image.Height) <= length * kMostPixelsPerDataByte;
+      if (!whole) break;
     } else if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       if (DGifGetExtension(gif, &code, &block) == GIF_ERROR || !SkipBlocks(gif, block, nullptr, false)) break;

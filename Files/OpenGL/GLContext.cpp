@@ -234,29 +234,6 @@ bool GL_IsTextureFormatSupported(int format) {
   }
 }
 
-const char* GL_SurfaceFormatName(int format) {
-  switch (format) {
-    case 6:
-      return "surface_rgba8unorm";
-    case 9:
-      return "surface_r16float";
-    case 10:
-      return "surface_r32float";
-    case 11:
-      return "surface_rgba4unorm";
-    case 12:
-      return "surface_r8unorm";
-    case 13:
-      return "surface_rg8unorm";
-    case 14:
-      return "surface_rgba16float";
-    case 15:
-      return "surface_rgba32float";
-    default:
-      return "surface_unknown";
-  }
-}
-
 int GL_SurfaceFormatBytesPerPixel(int format) { return Texture_BytesPerPixel(eTextureFormat(format)); }
 
 void GL_CheckError(const char* label) {

@@ -55,8 +55,6 @@ void GetOpenGLInfo();
 
 // Surface formats (eTextureFormat ids 6-15) the context can render into.
 bool GL_IsTextureFormatSupported(int format);
-// "surface_rgba8unorm" ...; "surface_unknown" for the rest.
-const char* GL_SurfaceFormatName(int format);
 int GL_SurfaceFormatBytesPerPixel(int format);
 
 // Logs "OpenGL Error Check: <label>: 0x...." when the error flag is set.

@@ -11,6 +11,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Graphics/Bitmap32.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/SurfaceFormatName.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/Sprite.h"
 
@@ -36,10 +37,6 @@ AxisFit FitAxis(int original, int offset, int crop, int page) {
   return fit;
 }
 
-// The surface format's name as scripts know it; the number until surface
-// format names exist.
-std::string FormatName(int format) { return std::to_string(format); }
-
 struct GrabbedPixels {
   void operator()(uint8_t* block) const { QJ_MEM_FREE(block); }
 };
@@ -54,7 +51,7 @@ CBitmap32* CSprite::GenerateBitmapDataForFrame(int frame) const {
     return nullptr;
   if (page->texture->m_Format != eTextureFormat_RGBA8) {
     QJError("GenerateBitmapDataForFrame() - can't use texture with format %s, must be %s",
-            FormatName(page->texture->m_Format).c_str(), "surface_rgba8unorm");
+            GetSurfaceFormatName(page->texture->m_Format), GetSurfaceFormatName(eTextureFormat_RGBA8));
     return nullptr;
   }
   if (entry.w <= 0 || entry.h <= 0 || entry.CropWidth <= 0 || entry.CropHeight <= 0) return nullptr;

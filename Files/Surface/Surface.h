@@ -23,9 +23,6 @@ struct RSurface {
 // Whether new surfaces get a depth texture (true at start).
 extern bool g_createsurfacedepthbuffers;
 
-// The name messages and script constants give a format ("surface_unknown"
-// for any format surfaces cannot have).
-const char* GetSurfaceFormatName(int format);
 // Formats 6 and 9 to 15.
 bool GR_Surface_Is_Format_Supported(int format);
 

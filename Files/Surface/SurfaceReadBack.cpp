@@ -7,6 +7,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Graphics/Bitmap.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/SurfaceFormatName.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Surface/Surface.h"
 

@@ -23,12 +23,31 @@ class CTileset {
   // Reads a record the table has checked against the file; format 2 and
   // later carry the tile geometry, animation and collision sprite.
   bool LoadFromChunk(const uint8_t* record);
+  // From an image file in the save area, else the bundle. False when the
+  // file cannot be read or does not decode.
+  bool LoadFromFile(const char* path, bool transparent, bool smooth, bool preload, bool frameConstructor);
+  // Encoded PNG, JPEG or GIF bytes, told apart by their first bytes; anything
+  // else logs "Failed to decode background data in <path>" and is false.
+  bool LoadFromFileData(const char* path, const void* data, int size, bool transparent, bool smooth,
+                        bool preload, bool frameConstructor);
+  bool LoadFromPNGData(const void* data, int size, bool transparent, bool smooth, bool preload,
+                       bool frameConstructor);
+  bool LoadFromJPEGData(const void* data, int size, bool transparent, bool smooth, bool preload,
+                        bool frameConstructor);
+  bool LoadFromGIFData(const void* data, int size, bool transparent, bool smooth, bool preload,
+                       bool frameConstructor);
   // From 32-bit pixels (RGBA bytes) of width x height.
   bool LoadFromData(const uint32_t* pixels, int width, int height, bool transparent, bool smooth,
                     bool preload);
   bool CreateFromBitmap(IBitmap* image, bool transparent, bool smooth, bool preload, bool frameConstructor);
   // Takes another tileset's image (not its tiles, animation or collision sprite).
   void Assign(const CTileset& other);
+  // A CPU copy of a data-file tileset read back from its page, after which
+  // it draws from a texture and entry of its own. False when it already has
+  // one, the page cannot be read back, or the page's storage scale (crop
+  // width over page width) is below 1; script errors for a missing, unloaded
+  // or non-RGBA8 page.
+  bool GenerateBitmapData();
   // The CPU bitmap, the local entry and the own texture freed; sizes zeroed.
   void Clear();
   void InitTexture();

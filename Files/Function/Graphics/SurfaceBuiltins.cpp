@@ -18,6 +18,7 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/ImageWriters.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/SurfaceFormatName.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/RunGlobals.h"

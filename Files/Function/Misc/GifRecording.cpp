@@ -17,6 +17,7 @@
 #include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Function/Misc/NeuQuant.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/SurfaceFormatName.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Surface/Surface.h"
 

@@ -106,6 +106,11 @@ TEST(GIFDecoder, FramesClaimingMorePixelsThanTheirDataAreRefusedBeforeDecoding) 
   SetFrameSize(huge, FirstFrame(huge), 65535, 32000);
   Bytes wide = small;
   SetFrameSize(wide, FirstFrame(wide), 65535, 100);
+  // A huge frame whose data breaks off at once (a code size of 0).
+  Bytes broken = small;
+  SetFrameSize(broken, FirstFrame(broken), 36740, 52137);
+  broken.resize(FirstFrame(broken) + 10);
+  broken.insert(broken.end(), {0x00, 0x3B});
   struct Case {
     const char* name;
     Bytes file;
@@ -118,6 +123,7 @@ TEST(GIFDecoder, FramesClaimingMorePixelsThanTheirDataAreRefusedBeforeDecoding) 
       {"second frame that fits", WithSecondFrame(small, 4, 4), true, 4},
       {"huge first frame", huge, false, -1},
       {"wide first frame", wide, false, -1},
+      {"huge first frame with broken data", broken, false, -1},
       {"huge second frame", WithSecondFrame(small, 65535, 32000), false, -1},
   };
   for (const Case& c : cases) {

@@ -84,7 +84,7 @@ TEST_F(SpriteFrameBitmaps, APageInAnotherFormatIsRefused) {
     ADD_FAILURE() << "no error";
   } catch (const QJKZLException& error) {
     EXPECT_NE(std::string(error.message())
-                  .find("GenerateBitmapDataForFrame() - can't use texture with format 12, "
+                  .find("GenerateBitmapDataForFrame() - can't use texture with format surface_r8unorm, "
                         "must be surface_rgba8unorm"),
               std::string::npos)
         << error.message();
