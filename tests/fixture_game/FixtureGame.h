@@ -41,7 +41,11 @@ enum ObjectIndex : int { kController = 0, kMover = 1, kMarker = 2 };
 
 // Every traced line starts with this, then the frame ("e2e 3: step #100002").
 inline constexpr const char* kTracePrefix = "e2e ";
-// The screenshot's file name in the save area.
+// The screenshot's file name in the save area, and that of the one taken
+// after a round trip's load.
 inline constexpr const char* kShotName = "shot.png";
+inline constexpr const char* kLoadedShotName = "shot_loaded.png";
+// The save a round trip writes and loads.
+inline constexpr const char* kSaveName = "round_trip.sav";
 
 }  // namespace fixture_game

@@ -2,7 +2,10 @@
 // the runner through built-ins found by name. The controller takes the frames
 // it acts on from its placement in the data file: x is the frame whose
 // drawing it saves as a screenshot, y the frame it goes to room 1 in,
-// image_index the frame it ends the game in.
+// image_index the frame it ends the game in, image_xscale and image_yscale
+// the frames it saves and loads the game in when it makes a round trip. The
+// frame count lives in the controller's own variable, so a load brings it
+// back with the rest of the game.
 #include <string>
 
 #include "Files/Code/GameCodeApi.h"
@@ -17,15 +20,23 @@ int s_frame = 0;
 int s_shotFrame = -1;
 int s_gotoFrame = -1;
 int s_endFrame = -1;
+int s_saveFrame = -1;
+int s_loadFrame = -1;
+int s_loads = 0;  // not part of the game: survives the load
 
 QJBuiltin s_show("show_debug_message");
 QJBuiltin s_roomGoto("room_goto");
 QJBuiltin s_gameEnd("game_end");
 QJBuiltin s_screenSave("screen_save");
+QJBuiltin s_gameSave("game_save");
+QJBuiltin s_gameLoad("game_load");
 QJMemberName s_id("id");
 QJMemberName s_x("x");
 QJMemberName s_y("y");
 QJMemberName s_imageIndex("image_index");
+QJMemberName s_xscale("image_xscale");
+QJMemberName s_yscale("image_yscale");
+QJMemberName s_frameCount("frame");
 
 int Member(CInstance* self, QJMemberName& name) {
   return int(QJMemberGet(AsObject(self), name.Id()).asReal());
@@ -38,6 +49,17 @@ void Trace(CInstance* self, CInstance* other, const char* what) {
   RValue result;
   RValue_SetUndefined(&result);
   s_show.Call(self, other, result, {&text});
+  FREE_RValue(&result);
+}
+
+bool RoundTrip() { return s_loadFrame > s_saveFrame; }
+
+// Calls a built-in taking one argument, dropping its result.
+void CallWith(QJBuiltin& builtin, CInstance* self, CInstance* other, const QJRValue& argument) {
+  RValue result;
+  RValue_SetUndefined(&result);
+  QJRValue copy(argument);
+  builtin.Call(self, other, result, {&copy});
   FREE_RValue(&result);
 }
 
@@ -62,40 +84,39 @@ void ControllerCreate(CInstance* self, CInstance* other) {
   s_shotFrame = Member(self, s_x);
   s_gotoFrame = Member(self, s_y);
   s_endFrame = Member(self, s_imageIndex);
+  s_saveFrame = Member(self, s_xscale);
+  s_loadFrame = Member(self, s_yscale);
+  QJMemberSet(AsObject(self), s_frameCount.Id(), QJRValue(0.0));
   Trace(self, other, "controller create");
 }
 
 void ControllerBeginStep(CInstance* self, CInstance* other) {
   QJStackFrame frame("ControllerBeginStep");
-  ++s_frame;
+  s_frame = Member(self, s_frameCount) + 1;
+  QJMemberSet(AsObject(self), s_frameCount.Id(), QJRValue(double(s_frame)));
   Trace(self, other, "controller begin step");
 }
 
 void ControllerStep(CInstance* self, CInstance* other) {
   QJStackFrame frame("ControllerStep");
   Trace(self, other, "controller step");
-  RValue result;
-  RValue_SetUndefined(&result);
-  if (s_frame == s_gotoFrame) {
-    QJRValue room(1.0);
-    s_roomGoto.Call(self, other, result, {&room});
-  }
-  if (s_frame == s_endFrame) {
-    QJRValue code(0.0);
-    s_gameEnd.Call(self, other, result, {&code});
-  }
-  FREE_RValue(&result);
+  if (s_frame == s_gotoFrame) CallWith(s_roomGoto, self, other, QJRValue(1.0));
+  if (s_frame == s_endFrame && (!RoundTrip() || s_loads > 0)) CallWith(s_gameEnd, self, other, QJRValue(0.0));
 }
 
 void ControllerPostDraw(CInstance* self, CInstance* other) {
   QJStackFrame frame("ControllerPostDraw");
   Trace(self, other, "controller post draw");
-  if (s_frame != s_shotFrame) return;
-  QJRValue name(kShotName);
-  RValue result;
-  RValue_SetUndefined(&result);
-  s_screenSave.Call(self, other, result, {&name});
-  FREE_RValue(&result);
+  if (s_frame == s_shotFrame)
+    CallWith(s_screenSave, self, other, QJRValue(s_loads > 0 ? kLoadedShotName : kShotName));
+  if (!RoundTrip() || s_loads > 0) return;
+  // At the end of a frame every instance has stepped and drawn, so the
+  // frames after the load replay those after the save.
+  if (s_frame == s_saveFrame) CallWith(s_gameSave, self, other, QJRValue(kSaveName));
+  if (s_frame == s_loadFrame) {
+    ++s_loads;
+    CallWith(s_gameLoad, self, other, QJRValue(kSaveName));
+  }
 }
 
 void MoverStep(CInstance* self, CInstance* other) {

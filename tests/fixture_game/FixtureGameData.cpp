@@ -74,6 +74,10 @@ gamedata::RoomSpec FirstRoom(const FixtureFrames& frames) {
   gamedata::RoomInstanceSpec controller = Placed(100001, kController, frames.shot, frames.gotoSecond);
   controller.imageIndex = frames.end;
   controller.imageSpeed = 0;
+  // The controller has no sprite: its scale draws nothing and carries the
+  // round trip's frames.
+  controller.xscale = float(frames.save);
+  controller.yscale = float(frames.load);
   room.instances = {controller, Placed(100002, kMover, 40, 60), Placed(100003, kMarker, 100, 100)};
   room.creationOrder = {100001, 100002, 100003};
   gamedata::LayerSpec tiles;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/common/PngReader.h"
@@ -98,6 +99,57 @@ TEST_F(FixtureGameRun, UnderXvfbInAWindowPlaysToTheEnd) {
       Play("xvfb-run -a env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=" + Quoted(suppressions), false);
   EXPECT_NE(run.output.find("window on the x11 video driver"), std::string::npos) << run.output;
   CheckRun(run);
+}
+
+// Frames of the traced events in the order they ran, each with its lines.
+std::vector<std::pair<int, std::string>> FrameBlocks(const std::string& events) {
+  std::vector<std::pair<int, std::string>> blocks;
+  std::istringstream lines(events);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const int frame = std::stoi(line);
+    if (blocks.empty() || blocks.back().first != frame) blocks.push_back({frame, ""});
+    blocks.back().second += line + "\n";
+  }
+  return blocks;
+}
+
+// Saved at the end of frame 2 and loaded at the end of frame 6: frames 3 and
+// 4 run again from the save, with the same events and the same picture, and
+// no instance is created again.
+TEST_F(FixtureGameRun, ARoundTripThroughASaveReplaysTheFramesAfterItWithTheSamePicture) {
+  fixture_game::FixtureFrames frames;
+  frames.shot = 4;
+  frames.gotoSecond = 0;
+  frames.end = 5;
+  frames.save = 2;
+  frames.load = 6;
+  ASSERT_TRUE(gamedata::WriteFile((m_dir / "game.ios").string(), fixture_game::WriteFixtureGame(frames)));
+  const RunResult run = Play("env SDL_VIDEODRIVER=offscreen", true);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("###game_end###0"), std::string::npos) << run.output;
+
+  const std::string events = TracedEvents(ReadText(m_dir / "trace.txt"));
+  const auto blocks = FrameBlocks(events);
+  std::vector<int> order;
+  for (const auto& block : blocks) order.push_back(block.first);
+  ASSERT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 3, 4, 5})) << events;
+  EXPECT_EQ(blocks[7].second, blocks[3].second);
+  EXPECT_EQ(blocks[8].second, blocks[4].second);
+  size_t creations = 0;
+  for (size_t at = events.find(" create "); at != std::string::npos; at = events.find(" create ", at + 1))
+    ++creations;
+  EXPECT_EQ(creations, 3u) << events;
+
+  const fs::path saved = runner_test::FindFileUnder(m_dir / "data", fixture_game::kShotName);
+  const fs::path loaded = runner_test::FindFileUnder(m_dir / "data", fixture_game::kLoadedShotName);
+  ASSERT_FALSE(saved.empty()) << "no screenshot under " << m_dir / "data";
+  ASSERT_FALSE(loaded.empty()) << "no screenshot after the load under " << m_dir / "data";
+  // The same state drawn by the same renderer: every pixel equal.
+  runner_test::PngPixels before, after;
+  ASSERT_TRUE(runner_test::ReadPngFile(saved.string(), before));
+  ASSERT_TRUE(runner_test::ReadPngFile(loaded.string(), after));
+  EXPECT_EQ(runner_test::CountDifferentPixels(after, before, 0), 0);
 }
 
 // The game scripts/run plays: make_game's default data file, started by the
