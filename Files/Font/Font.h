@@ -12,6 +12,9 @@
 #include "Files/Font/FontGlyphCache.h"
 #include "Files/Font/Glyph.h"
 #include "Files/Graphics/GraphicsPerfStub.h"
+
+class QJObjectBase;
+struct RValue;
 #include "Files/Graphics/TexturePageEntry.h"
 
 // A font's SDF effect settings. Colours hold red in the low byte; the top
@@ -120,6 +123,14 @@ class CFontKZ {
   // discards every cached image.
   void EnableSDFRendering(bool on);
   void SetSDFSpread(int spread);
+
+  // The effect settings from a script struct: each key present sets its
+  // field, clamped to the field's range; absent keys and a null struct
+  // change nothing. `effectsEnabled` is never read from the struct.
+  void SetEffectParams(QJObjectBase* params);
+  // A new script struct of the 18 settings (colours as numbers, keys
+  // spelled "Colour"), replacing `out`.
+  void GetEffectParams(RValue& out) const;
 
   bool IsUsingFreetype() const { return !glyphSlots.empty(); }
   // The texture-table id the glyph images lie on, -1 when none.

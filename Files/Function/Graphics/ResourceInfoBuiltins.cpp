@@ -138,9 +138,10 @@ void F_FontGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* argument
   info.Number("sdfSpread", font->sdfSpread);
   info.Bool("sdfEnabled", font->sdfEnabled);
   info.Bool("effectsEnabled", font->effectParams.effectsEnabled);
-  // The effect parameters as a struct come with the effect settings' own
-  // built-ins; until then the member is there and undefined.
-  info.Undefined("effectParams");
+  RValue params;
+  RValue_SetUndefined(&params);
+  font->GetEffectParams(params);
+  info.Struct("effectParams", params);
   RValue glyphs;
   RValue_SetUndefined(&glyphs);
   InfoStruct members(glyphs);

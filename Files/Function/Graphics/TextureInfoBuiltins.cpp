@@ -192,9 +192,12 @@ void F_FontGetSdfSpread(RValue& result, CInstance*, CInstance*, int, RValue* arg
   if (font != nullptr) SetRealResult(result, font->sdfSpread);
 }
 
-void F_FontEnableEffects(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
+void F_FontEnableEffects(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   CFontKZ* font = SwitchedFont(QJGetInt32(arguments, 0));
-  if (font != nullptr) font->effectParams.effectsEnabled = QJGetBool(arguments, 1);
+  if (font == nullptr) return;
+  font->effectParams.effectsEnabled = QJGetBool(arguments, 1);
+  // Anything but a struct as the third argument is ignored.
+  if (argumentCount > 2 && arguments[2].Kind() == VALUE_OBJECT) font->SetEffectParams(arguments[2].pObj);
 }
 
 }  // namespace

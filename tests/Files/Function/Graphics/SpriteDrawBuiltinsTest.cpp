@@ -1,6 +1,7 @@
 // The sprite drawing and texture built-ins by name, through the real batch
 // into a recording back end: which frame each form draws, with what colour
 // and alpha, the kinds each refuses, and the textures and UVs of frames.
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -269,6 +270,67 @@ TEST_F(SpriteDrawBuiltins, AnSdfSpreadOutOfRangeIsNotedAndChangesNothing) {
   EXPECT_TRUE(Font_Delete(sprites));
   EXPECT_TRUE(Font_Delete(font));
   FINALIZE_Font_Main();
+}
+
+}  // namespace
+
+namespace {
+
+// The effect settings go in through font_enable_effects' struct, clamped
+// key by key, and come back out through font_get_info.
+TEST_F(SpriteDrawBuiltins, EffectSettingsGoInClampedAndComeBackInFontInfo) {
+  const int font = Font_AddSpriteExt(0, "ab", true, 0);
+  ASSERT_GE(font, 0);
+  const auto settings = [&]() -> const RValue& {
+    const RValue* params = Member(Call("font_get_info", Ns({double(font)})), "effectParams");
+    EXPECT_NE(params, nullptr);
+    return *params;
+  };
+  {
+    const RValue& defaults = settings();
+    ASSERT_EQ(defaults.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Member(defaults, "coreColour")->val, 4294967295.0);
+    EXPECT_EQ(Member(defaults, "glowEnd")->val, 32);
+    EXPECT_EQ(Member(defaults, "dropShadowColour")->val, 4278190080.0);
+    EXPECT_EQ(Member(defaults, "outlineEnable")->Kind(), VALUE_BOOL);
+    EXPECT_EQ(Member(defaults, "coreColor"), nullptr);
+    EXPECT_EQ(Member(defaults, "effectsEnabled"), nullptr);
+  }
+
+  RValue given;
+  RValue_SetUndefined(&given);
+  JS_StandardBuiltInObjectConstructor(given, nullptr, nullptr, 0, nullptr);
+  given.pObj->Add("thickness", 40.0, MEMBER_DEFAULT);
+  given.pObj->Add("coreColor", 255.0, MEMBER_DEFAULT);
+  given.pObj->Add("glowColour", 65280.0, MEMBER_DEFAULT);
+  given.pObj->Add("glowColor", 1.0, MEMBER_DEFAULT);  // the British key wins
+  given.pObj->Add("glowStart", -5.0, MEMBER_DEFAULT);
+  given.pObj->Add("coreAlpha", std::nan(""), MEMBER_DEFAULT);
+  given.pObj->Add("outlineEnable", true, MEMBER_DEFAULT);
+  given.pObj->Add("dropShadowOffsetX", -1000.0, MEMBER_DEFAULT);
+  given.pObj->Add("effectsEnabled", false, MEMBER_DEFAULT);       // never read from the struct
+  Call("font_enable_effects", {Number(font), Number(1), given});  // the call's arguments are kept and freed
+
+  EXPECT_EQ(Member(Call("font_get_info", Ns({double(font)})), "effectsEnabled")->val, 1);
+  const RValue& set = settings();
+  struct Expected {
+    const char* key;
+    double value;
+  } const table[] = {
+      {"thickness", 32},     {"coreColour", 255},  {"glowColour", 65280}, {"glowStart", 0},
+      {"coreAlpha", 0},      {"outlineEnable", 1}, {"glowEnd", 32},       {"dropShadowOffsetX", -1000},
+      {"outlineDistance", 1}};
+  for (const Expected& row : table) {
+    SCOPED_TRACE(row.key);
+    ASSERT_NE(Member(set, row.key), nullptr);
+    EXPECT_EQ(Member(set, row.key)->val, row.value);
+  }
+
+  // Without a struct only the switch changes.
+  Call("font_enable_effects", Ns({double(font), 0, 5}));
+  EXPECT_EQ(Member(Call("font_get_info", Ns({double(font)})), "effectsEnabled")->val, 0);
+  EXPECT_EQ(Member(settings(), "thickness")->val, 32);
+  EXPECT_TRUE(Font_Delete(font));
 }
 
 }  // namespace
