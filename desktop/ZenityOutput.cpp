@@ -77,16 +77,20 @@ bool ConfirmedLines(int exitStatus, std::string_view output, ZenityReply& reply,
   return true;
 }
 
-}  // namespace
-
-ZenityReply Zenity_ParseEntry(int exitStatus, std::string_view output) {
+ZenityReply OneLine(int exitStatus, std::string_view output, const char* severalLines) {
   ZenityReply reply;
   std::string_view lines;
   if (!ConfirmedLines(exitStatus, output, reply, lines)) return reply;
-  if (lines.find('\n') != std::string_view::npos) return Failure("zenity's entry answer has several lines");
+  if (lines.find('\n') != std::string_view::npos) return Failure(severalLines);
   reply.answer = ZenityAnswer::Confirmed;
   reply.text = lines;
   return reply;
+}
+
+}  // namespace
+
+ZenityReply Zenity_ParseEntry(int exitStatus, std::string_view output) {
+  return OneLine(exitStatus, output, "zenity's entry answer has several lines");
 }
 
 ZenityReply Zenity_ParseLogin(int exitStatus, std::string_view output) {
@@ -104,12 +108,8 @@ ZenityReply Zenity_ParseLogin(int exitStatus, std::string_view output) {
 }
 
 ZenityReply Zenity_ParsePath(int exitStatus, std::string_view output) {
-  ZenityReply reply;
-  std::string_view lines;
-  if (!ConfirmedLines(exitStatus, output, reply, lines)) return reply;
-  if (lines.find('\n') != std::string_view::npos) return Failure("zenity chose more than one file");
-  if (lines.empty() || lines.front() != '/') return Failure("zenity's file answer is not an absolute path");
-  reply.answer = ZenityAnswer::Confirmed;
-  reply.text = lines;
+  ZenityReply reply = OneLine(exitStatus, output, "zenity chose more than one file");
+  if (reply.answer == ZenityAnswer::Confirmed && (reply.text.empty() || reply.text.front() != '/'))
+    return Failure("zenity's file answer is not an absolute path");
   return reply;
 }
