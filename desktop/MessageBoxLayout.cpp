@@ -1,6 +1,7 @@
 #include "desktop/MessageBoxLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -54,7 +55,12 @@ bool MessageBox_ButtonHit(bool& wasDown, bool inside, bool mouseDown) {
 }
 
 bool MessageBox_EditEntry(std::string& text, const bool* keyEdges) {
-  if (keyEdges[kKeyDelete] && !text.empty()) text.pop_back();
+  if (keyEdges[kKeyDelete] && !text.empty()) {
+    // A whole character, when a preset entry holds more than ASCII.
+    size_t last = text.size() - 1;
+    while (last > 0 && (uint8_t(text[last]) & 0xC0) == 0x80) --last;
+    text.erase(last);
+  }
   for (int key = 'A'; key <= 'Z'; ++key)
     if (keyEdges[key]) text.push_back(char(key));
   for (int key = '0'; key <= '9'; ++key)

@@ -3,8 +3,10 @@
 // asynchronous phase holds "HttpMutex"; so showing only records the box, and
 // the shell's tick hook (outside every lock) opens it and answers the dialog.
 // A box that cannot open (no display) is answered as dismissed: OK, No.
-// Input, login and file panels have no SDL form and answer at once as
-// cancelled, as the headless panels do.
+// Input and login panels wait in the same way and come from zenity
+// (Zenity.h); so do the file panels, at once, as scripts wait for their path.
+// Without zenity, or when it fails, they answer cancelled, as the headless
+// panels do.
 #pragma once
 
 #include <SDL2/SDL_messagebox.h>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "Files/Dialog/HeadlessDialogPanels.h"
+#include "desktop/Zenity.h"
 
 class SDLDialogPanels : public HeadlessDialogPanels {
  public:
@@ -20,10 +23,18 @@ class SDLDialogPanels : public HeadlessDialogPanels {
   // -1 when the box was closed), negative when it could not be shown.
   using BoxFunction = int (*)(const SDL_MessageBoxData* data, int* buttonId);
 
-  explicit SDLDialogPanels(SDL_Window* parent, BoxFunction box = nullptr);
+  // Zenity_Run's shape.
+  using PanelFunction = ZenityRun (*)(const std::vector<std::string>& arguments);
 
+  explicit SDLDialogPanels(SDL_Window* parent, BoxFunction box = nullptr, PanelFunction panel = nullptr);
+
+  void ShowInput(const char* caption, const char* prompt, const char* defaultText, int id) override;
   void ShowQuestion(const char* caption, const char* text, int id) override;
   void ShowMessage(const char* caption, const char* text, int id) override;
+  // The presets are not shown: zenity's form cannot fill its fields.
+  void ShowLogin(const char* userName, const char* password, int id) override;
+  std::string PickFile(bool save, const char* filter, const char* defaultName, const char* directory,
+                       const char* title) override;
   // The shell's message box (standard error without a window).
   void ShowModalMessage(const char* text) override;
 
@@ -33,17 +44,22 @@ class SDLDialogPanels : public HeadlessDialogPanels {
   size_t PendingCount() const { return m_pending.size(); }
 
  private:
+  enum class Kind { Message, Question, Input, Login };
   struct PendingBox {
     int id;
-    bool question;
+    Kind kind;
     std::string caption;
     std::string text;
+    std::string defaultText;  // input only
   };
-  void Record(int id, bool question, const char* caption, const char* text);
+  void Record(int id, Kind kind, const char* caption, const char* text, const char* defaultText = nullptr);
   void Answer(const PendingBox& box);
+  void AnswerInput(const PendingBox& box);
+  void AnswerLogin(const PendingBox& box);
 
   SDL_Window* m_parent;
   BoxFunction m_box;
+  PanelFunction m_panel;
   std::vector<PendingBox> m_pending;  // oldest first
 };
 

@@ -23,6 +23,7 @@
 #include "desktop/GLView.h"
 #include "desktop/GameWindowSize.h"
 #include "desktop/LinuxLauncher.h"
+#include "desktop/MessageBoxPainter.h"
 #include "desktop/SDLDialogPanels.h"
 #include "desktop/SDLPlatformWindow.h"
 #include "desktop/ShellEngine.h"
@@ -159,6 +160,7 @@ int Shell_Main(int argc, char** argv) {
   if (!headless) ShellMessages_SetWindow(view->Window());
   ShellMessages_Install();
   if (!headless) SDLDialogPanels_Install(view->Window());
+  if (!headless) MessageBox_InstallWindowFrame(view);
   engine.InstallErrorExit();
 
   package.onExpanded = [&engine, headless](const std::string& game, const std::string& packageSplash) {

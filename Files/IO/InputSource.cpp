@@ -57,10 +57,30 @@ void TranslateKey(const PlatformInputEvent& event) {
   }
 }
 
+void TranslateTouch(const PlatformInputEvent& event) {
+  switch (event.kind) {
+    case PlatformInputEvent::MouseMove:
+      PlatformInput_TouchMove(event.device, event.x, event.y);
+      break;
+    case PlatformInputEvent::ButtonDown:
+      PlatformInput_TouchDown(event.device, event.x, event.y);
+      break;
+    case PlatformInputEvent::ButtonUp:
+      PlatformInput_TouchUp(event.device, event.x, event.y);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 void Input_Translate(const PlatformInputEvent& event) {
   PlatformInputState& platform = PlatformInput();
+  if (event.device != 0) {
+    TranslateTouch(event);
+    return;
+  }
   switch (event.kind) {
     case PlatformInputEvent::KeyDown:
     case PlatformInputEvent::KeyUp:

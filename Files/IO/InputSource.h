@@ -17,6 +17,7 @@ struct PlatformInputEvent {
   bool repeat = false;           // key downs: the key repeats while held
   uint32_t codepoint = 0;        // text: the first code point typed
   int x = 0, y = 0;              // pointer: window pixels
+  int device = 0;                // pointer: 0 the mouse, 1-9 a touch (a finger is its button 1)
   int button = 0;                // 1 left, 2 right, 3 middle, 4 and 5 the extra buttons
   float wheelX = 0, wheelY = 0;  // wheel: positive y is a turn up
 };
@@ -25,7 +26,8 @@ struct PlatformInputEvent {
 // release their generic and their side's code; other keys take their code
 // through the key map, and a first press (not a repeat) lets the text that
 // follows it through; Backspace types the delete character. Text: the
-// code point when a first press allowed it.
+// code point when a first press allowed it. Pointer events of devices 1-9
+// move and press that touch device.
 void Input_Translate(const PlatformInputEvent& event);
 
 class IInputSource {

@@ -34,6 +34,28 @@ void OrButton(uint8_t* states, int button, int device, bool on) {
   if (slot >= 0 && on) states[slot] = 1;
 }
 
+// A device's held buttons into the step: last button from the current one,
+// pressed and released from the bits that changed since the last copy (a
+// press and release between two copies leaves no trace).
+void CopyButtons(int device, int32_t buttons, int32_t buttonsLast) {
+  s_step.lastButton[device] = s_step.currentButton[device];
+  const int32_t changed = buttons ^ buttonsLast;
+  int current = 0;
+  for (int button = 1; button <= kInputButtonCount; ++button) {
+    const int32_t bit = 1 << (button - 1);
+    const int slot = ButtonSlot(button, device);
+    if (buttons & bit) {
+      s_step.buttonDown[slot] = 1;
+      if (changed & bit) s_step.buttonPressed[slot] = 1;
+      current = button;
+    } else {
+      s_step.buttonDown[slot] = 0;
+      if (changed & bit) s_step.buttonReleased[slot] = 1;
+    }
+  }
+  s_step.currentButton[device] = current;
+}
+
 void CopyTextToPlatform() { std::memcpy(PlatformInput().text, s_step.text, sizeof s_step.text); }
 
 }  // namespace
@@ -51,22 +73,13 @@ void IO_UpdateM() {
   PlatformInputState& platform = PlatformInput();
   s_step.mouseX[0] = platform.mouseX;
   s_step.mouseY[0] = platform.mouseY;
-  s_step.lastButton[0] = s_step.currentButton[0];
-  const int32_t changed = platform.buttons ^ platform.buttonsLast;
-  int current = 0;
-  for (int button = 1; button <= kInputButtonCount; ++button) {
-    const int32_t bit = 1 << (button - 1);
-    const int slot = button - 1;
-    if (platform.buttons & bit) {
-      s_step.buttonDown[slot] = 1;
-      if (changed & bit) s_step.buttonPressed[slot] = 1;
-      current = button;
-    } else {
-      s_step.buttonDown[slot] = 0;
-      if (changed & bit) s_step.buttonReleased[slot] = 1;
-    }
+  CopyButtons(0, platform.buttons, platform.buttonsLast);
+  for (int device = 1; device < kInputDeviceCount; ++device) {
+    s_step.mouseX[device] = platform.touchX[device];
+    s_step.mouseY[device] = platform.touchY[device];
+    CopyButtons(device, platform.touchButtons[device], platform.touchButtonsLast[device]);
+    platform.touchButtonsLast[device] = platform.touchButtons[device];
   }
-  s_step.currentButton[0] = current;
   s_step.wheelUp[0] = platform.wheelUp;
   s_step.wheelDown[0] = platform.wheelDown && !platform.wheelUp;
   s_step.wheelX[0] = platform.wheelX;

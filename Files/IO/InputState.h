@@ -21,7 +21,8 @@ constexpr int kInputStringMax = 1024;
 // Pressed, released and wheel flags of every device and key back to false;
 // held states, last and current values and the text stay.
 void IO_ClearStepEdges();
-// The platform's staging state into device 0 and the keyboard: position,
+// The platform's staging state into device 0 (the mouse), touch devices 1-9
+// (position and button 1 as device 0's) and the keyboard: position,
 // buttons (last button from the current one, pressed and released from the
 // bits that changed since the last copy), wheel (up wins over down in one
 // step; the staging wheel is reset), the text, the last character, the

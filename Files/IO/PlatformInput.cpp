@@ -18,6 +18,16 @@ int32_t ButtonBit(int button) {
   return button >= 1 && button <= kInputButtonCount ? int32_t(1) << (button - 1) : 0;
 }
 
+constexpr int kTouchButton = 1;  // a finger presses as the left button
+
+bool IsTouchDevice(int device) { return device >= 1 && device < kInputDeviceCount; }
+
+void Publish(InputPointerEvent& pointer, bool held, bool newPress, int32_t x, int32_t y) {
+  pointer.state = !held ? 0 : newPress ? kPointerNewPress : kPointerHeld;
+  pointer.x = x;
+  pointer.y = y;
+}
+
 // Marks a key held, with its down edge when it was not; current and last.
 void Press(int key) {
   s_platform.curKey = s_platform.lastKey = key;
@@ -120,15 +130,35 @@ void PlatformInput_Wheel(float dx, float dy) {
   if (dy < 0) s_platform.wheelDown = true;
 }
 
+void PlatformInput_TouchDown(int device, int x, int y) {
+  if (!IsTouchDevice(device)) return;
+  PlatformInput_TouchMove(device, x, y);
+  s_platform.touchButtons[device] = ButtonBit(kTouchButton);
+  s_platform.touchNewPress[device] = true;
+}
+
+void PlatformInput_TouchMove(int device, int x, int y) {
+  if (!IsTouchDevice(device)) return;
+  s_platform.touchX[device] = x;
+  s_platform.touchY[device] = y;
+}
+
+void PlatformInput_TouchUp(int device, int x, int y) {
+  if (!IsTouchDevice(device)) return;
+  PlatformInput_TouchMove(device, x, y);
+  s_platform.touchButtons[device] = 0;
+  s_platform.touchNewPress[device] = false;
+}
+
 void PlatformInput_UpdateEvents() {
-  InputPointerEvent& pointer = s_pointers[0];
-  if (s_platform.buttons == 0)
-    pointer.state = 0;
-  else
-    pointer.state = s_platform.newButtonDown ? kPointerNewPress : kPointerHeld;
-  pointer.x = s_platform.mouseX;
-  pointer.y = s_platform.mouseY;
+  Publish(s_pointers[0], s_platform.buttons != 0, s_platform.newButtonDown, s_platform.mouseX,
+          s_platform.mouseY);
   s_platform.newButtonDown = false;
+  for (int device = 1; device < kInputDeviceCount; ++device) {
+    Publish(s_pointers[device], s_platform.touchButtons[device] != 0, s_platform.touchNewPress[device],
+            s_platform.touchX[device], s_platform.touchY[device]);
+    s_platform.touchNewPress[device] = false;
+  }
 }
 
 void PlatformInput_Reset() { s_platform = PlatformInputState(); }

@@ -26,7 +26,13 @@ struct PlatformInputState {
   int32_t buttonsLast = 0;         // the bits at the last copy
   bool newButtonDown = false;      // a button went down since the pointer was last published
   int32_t mouseX = 0, mouseY = 0;  // window pixels, origin top left, not clamped
-  float wheelX = 0, wheelY = 0;    // the last deltas
+  // Touch devices 1-9 as device 0 above, a finger being button 1; slot 0
+  // is unused (device 0 is the mouse).
+  int32_t touchButtons[kInputDeviceCount] = {};
+  int32_t touchButtonsLast[kInputDeviceCount] = {};
+  bool touchNewPress[kInputDeviceCount] = {};
+  int32_t touchX[kInputDeviceCount] = {}, touchY[kInputDeviceCount] = {};
+  float wheelX = 0, wheelY = 0;  // the last deltas
   bool wheelUp = false, wheelDown = false;
   // The typed text that follows a first key press is kept; text after a
   // repeat or with no key press before it is not.
@@ -83,9 +89,14 @@ void PlatformInput_ButtonDown(int button);
 void PlatformInput_ButtonUp(int button);
 // Deltas as delivered; a vertical delta above 0 is a turn up, below 0 down.
 void PlatformInput_Wheel(float dx, float dy);
-// Publishes the mouse as pointer record 0: state 0 with no button held, else
-// 0x80000003 after a new press and 0x80000002 while held; the new-press flag
-// is cleared.
+// A finger of touch device 1-9 went down, moved or went up at window
+// pixels x, y; other devices are ignored.
+void PlatformInput_TouchDown(int device, int x, int y);
+void PlatformInput_TouchMove(int device, int x, int y);
+void PlatformInput_TouchUp(int device, int x, int y);
+// Publishes the mouse as pointer record 0 and touch device d as record d:
+// state 0 with nothing held, else 0x80000003 after a new press and
+// 0x80000002 while held; the new-press flags are cleared.
 void PlatformInput_UpdateEvents();
 
 void PlatformInput_Reset();

@@ -82,6 +82,10 @@ TEST(MessageBoxLayout, OnlyLettersDigitsSpaceDeleteAndEnterEditTheEntry) {
   del[13] = false;
   EXPECT_FALSE(MessageBox_EditEntry(empty, del));
   EXPECT_EQ(empty, "");
+  // A preset entry's last character goes whole, not its last byte.
+  std::string preset = "A\xE2\x82\xAC";
+  EXPECT_FALSE(MessageBox_EditEntry(preset, del));
+  EXPECT_EQ(preset, "A");
   EXPECT_TRUE(MessageBox_CaretShown(0));
   EXPECT_FALSE(MessageBox_CaretShown(1));
   EXPECT_FALSE(MessageBox_CaretShown(2));

@@ -1,6 +1,6 @@
 // SDL's message boxes answer message and question dialogs from the shell's
 // tick, never while the asynchronous pass holds "HttpMutex"; input panels
-// have no SDL form and answer cancelled.
+// without zenity answer cancelled.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -69,15 +69,23 @@ TEST_F(SDLDialogPanelsTest, OnTheOffscreenDriverAQuestionAnswersNoAndAnInputCanc
   EXPECT_EQ(panels.PendingCount(), 1u);
 
   panels.ShowPending();
-  const std::vector<DialogEvent> events = RunAsyncPass();
-  ASSERT_EQ(events.size(), 2u);
+  std::vector<DialogEvent> events = RunAsyncPass();
+  ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].subtype, kDialogEventSubtype);
   EXPECT_EQ(events[0].id, question);
   EXPECT_EQ(events[0].result, "0");
   EXPECT_EQ(events[0].status, 0);
-  EXPECT_EQ(events[1].subtype, kDialogEventSubtype);
-  EXPECT_EQ(events[1].id, input);
-  EXPECT_EQ(events[1].status, 0);
+  // The input panel waits for the next tick like the boxes; with no zenity
+  // to show it, it answers cancelled.
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", "/nonexistent", 1);
+  panels.ShowPending();
+  setenv("PATH", path.c_str(), 1);
+  events = RunAsyncPass();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].subtype, kDialogEventSubtype);
+  EXPECT_EQ(events[0].id, input);
+  EXPECT_EQ(events[0].status, 0);
   EXPECT_EQ(panels.PendingCount(), 0u);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

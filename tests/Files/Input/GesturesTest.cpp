@@ -11,6 +11,7 @@
 #include "Files/Event/ObjectLists.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/InputStateData.h"
+#include "Files/IO/PlatformInput.h"
 #include "Files/Input/GestureSettings.h"
 #include "Files/Input/Gestures.h"
 #include "Files/Input/TouchActions.h"
@@ -279,6 +280,28 @@ TEST_F(TwoTouches, MovingApartStartsAPinchThatPinchesOutAndEndsAtARelease) {
   Hold(1, false);
   ASSERT_EQ(TwoTouchStep(116 * kMs), Events{kGesturePinchEnd});
   EXPECT_EQ(Find(kGesturePinchEnd)->Value("touch2"), -1);
+}
+
+// Two fingers on the window (touch devices 1 and 2, the mouse untouched)
+// pinch through the platform's staging and the step's copy.
+TEST_F(TwoTouches, FingersOnTheWindowPinchAsTouchDevices) {
+  auto both = [](int ax, int bx, int64_t t) {
+    PlatformInput_TouchMove(1, ax, 100);
+    PlatformInput_TouchMove(2, bx, 100);
+    IO_ClearStepEdges();
+    IO_UpdateM();
+    return TwoTouchStep(t);
+  };
+  PlatformInput_TouchDown(1, 100, 100);
+  PlatformInput_TouchDown(2, 200, 100);
+  EXPECT_EQ(both(100, 200, 0), Events{});
+  EXPECT_EQ(both(80, 220, 16 * kMs), Events{});
+  ASSERT_EQ(both(80, 220, 33 * kMs), Events{kGesturePinchStart});
+  EXPECT_EQ(Find(kGesturePinchStart)->Value("touch1"), 1);
+  EXPECT_EQ(Find(kGesturePinchStart)->Value("touch2"), 2);
+  EXPECT_FALSE(IO_Button_Down(1, 0));
+  PlatformInput_TouchUp(2, 220, 100);
+  ASSERT_EQ(both(80, 220, 50 * kMs), Events{kGesturePinchEnd});
 }
 
 TEST_F(TwoTouches, OneTouchMovingStartsAPinchOnlyAlongTheLineBetweenThem) {
