@@ -22,7 +22,7 @@ struct SpriteDownload {
   int frames;
   int xorigin;
   int yorigin;
-  int flags;  // kFlag*
+  int flags;        // kFlag*
   uint32_t ticket;  // the claim on the slot (Sprite_NewLoadTicket)
   std::string url;  // as given: a redirect changes the record's
 };

@@ -25,7 +25,7 @@ struct SpriteTableState {
   std::vector<CSprite*> items;
   std::vector<char*> names;
   CHashMap<const char*, int, 3> lookup;
-  NameFilter filter;  // over lookup's names, built on the first find
+  NameFilter filter;              // over lookup's names, built on the first find
   std::vector<uint32_t> tickets;  // per slot; 0: no download holds it
   uint32_t lastTicket = 0;
   SpriteSlotHook canceller = nullptr;

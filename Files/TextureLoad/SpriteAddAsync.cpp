@@ -35,10 +35,14 @@ SSpriteLoadRequest* Queued(long id) {
 
 const char* DecoderName(int kind) {
   switch (kind) {
-    case kDecodeGIF: return "GIF";
-    case kDecodePNG: return "PNG";
-    case kDecodeQOI: return "QIOF";
-    default: return "JPEG";
+    case kDecodeGIF:
+      return "GIF";
+    case kDecodePNG:
+      return "PNG";
+    case kDecodeQOI:
+      return "QIOF";
+    default:
+      return "JPEG";
   }
 }
 

@@ -19,8 +19,8 @@ int GetNextSpriteLoadRequestID() {
   return id;
 }
 
-SSpriteLoadRequest::SSpriteLoadRequest(const char* name_, int sprite_, int frames_, int xorigin_, int yorigin_,
-                                       bool prefetch_)
+SSpriteLoadRequest::SSpriteLoadRequest(const char* name_, int sprite_, int frames_, int xorigin_,
+                                       int yorigin_, bool prefetch_)
     : id(GetNextSpriteLoadRequestID()),
       sprite(sprite_),
       frames(frames_ > 0 ? frames_ : 0),
@@ -42,11 +42,13 @@ void SpriteFrameTrim_FreeEntries(QJTPageEntry** entries, int frames) {
   delete[] entries;
 }
 
-bool SpriteFrameTrim_Compute(const uint8_t* pixels, int width, int height, int frames, SpriteFrameTrim& trim) {
+bool SpriteFrameTrim_Compute(const uint8_t* pixels, int width, int height, int frames,
+                             SpriteFrameTrim& trim) {
   if (frames < 1) frames = 1;
   const int frameWidth = width / frames;
   // Entries hold positions on the whole strip in 16 bits.
-  if (pixels == nullptr || frameWidth < 1 || height < 0 || width > INT16_MAX || height > INT16_MAX) return false;
+  if (pixels == nullptr || frameWidth < 1 || height < 0 || width > INT16_MAX || height > INT16_MAX)
+    return false;
   trim = SpriteFrameTrim{};
   trim.entries = new QJTPageEntry*[size_t(frames)]();
   bool any = false;
@@ -71,8 +73,8 @@ bool SpriteFrameTrim_Compute(const uint8_t* pixels, int width, int height, int f
       continue;
     }
     const auto w = int16_t(right - left + 1), h = int16_t(bottom - top + 1);
-    trim.entries[k] = new QJTPageEntry{int16_t(left), int16_t(top), w, h, int16_t(left - start),
-                                       int16_t(top), w, h, fw, fh, -1};
+    trim.entries[k] = new QJTPageEntry{
+        int16_t(left), int16_t(top), w, h, int16_t(left - start), int16_t(top), w, h, fw, fh, -1};
     const auto frameLeft = float(left - start), frameRight = float(right - start);
     if (!any) {
       trim.left = frameLeft;

@@ -36,7 +36,7 @@ enum : int {
 
 // The opaque part of each frame of a decoded strip.
 struct SpriteFrameTrim {
-  QJTPageEntry** entries = nullptr;  // one per frame, new[] of new'ed entries
+  QJTPageEntry** entries = nullptr;                // one per frame, new[] of new'ed entries
   float left = 0, right = 0, top = 0, bottom = 0;  // the sprite's box
 };
 

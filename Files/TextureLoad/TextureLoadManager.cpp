@@ -26,19 +26,23 @@ bool Settled(int state) {
 }
 
 // Sprite requests with only the report and the finishing step left.
-bool SpriteSettled(int state) {
-  return state >= kSpriteLoadBuilt && state != kSpriteLoadFinished;
-}
+bool SpriteSettled(int state) { return state >= kSpriteLoadBuilt && state != kSpriteLoadFinished; }
 
 // The Image Loaded "status" of a state that reports one.
 int SpriteEventStatus(int state) {
   switch (state) {
-    case kSpriteLoadBuilt: return kImageLoaded;
-    case kSpriteLoadCancelled: return kImageCancelled;
-    case kSpriteLoadNotFound: return kImageNotFound;
-    case kSpriteLoadNotFetched: return kImageNotFetched;
-    case kSpriteLoadUndecodable: return kImageUndecodable;
-    default: return kImageNotBuilt;
+    case kSpriteLoadBuilt:
+      return kImageLoaded;
+    case kSpriteLoadCancelled:
+      return kImageCancelled;
+    case kSpriteLoadNotFound:
+      return kImageNotFound;
+    case kSpriteLoadNotFetched:
+      return kImageNotFetched;
+    case kSpriteLoadUndecodable:
+      return kImageUndecodable;
+    default:
+      return kImageNotBuilt;
   }
 }
 
@@ -66,7 +70,8 @@ bool StartDecode(STextureLoadRequest* request, const char* data, uint32_t size) 
   request->decodeKind = kind;
   if (kind == kDecodeNone || kind == kDecodeASTC) return false;
   request->state.exchange(kTexLoadWaitDecode);
-  if (StartDecodeJob(kind, data, size, TextureLoadManager::TextureDecompressAsyncFunc, request->id)) return true;
+  if (StartDecodeJob(kind, data, size, TextureLoadManager::TextureDecompressAsyncFunc, request->id))
+    return true;
   request->state.exchange(kTexLoadCreate);
   return false;
 }
@@ -363,7 +368,8 @@ bool TextureLoadManager::StepSprite(SSpriteLoadRequest* request, bool async, boo
     return true;
   };
   auto report = [&] {
-    m_spriteEvents.push_back({request->name, request->sprite, request->httpStatus.load(), SpriteEventStatus(state)});
+    m_spriteEvents.push_back(
+        {request->name, request->sprite, request->httpStatus.load(), SpriteEventStatus(state)});
   };
   switch (state) {
     case kSpriteLoadNew:

@@ -42,11 +42,16 @@ int DecodeKindOf(const char* data, uint32_t size) {
 bool StartDecodeJob(int kind, const char* data, uint32_t size, void (*callback)(const char*, int, int, long),
                     long user) {
   switch (kind) {
-    case kDecodeGIF: return ReadGIFFileAsync(data, int(size), callback, user, -1, true);
-    case kDecodePNG: return ReadPNGFileAsync(data, int(size), callback, user, -1, true);
-    case kDecodeQOI: return ReadQOIFFileAsync(data, int(size), callback, user, -1, true);
-    case kDecodeJPEG: return ReadJPEGFileAsync(data, int(size), callback, user, -1, true);
-    default: return false;
+    case kDecodeGIF:
+      return ReadGIFFileAsync(data, int(size), callback, user, -1, true);
+    case kDecodePNG:
+      return ReadPNGFileAsync(data, int(size), callback, user, -1, true);
+    case kDecodeQOI:
+      return ReadQOIFFileAsync(data, int(size), callback, user, -1, true);
+    case kDecodeJPEG:
+      return ReadJPEGFileAsync(data, int(size), callback, user, -1, true);
+    default:
+      return false;
   }
 }
 

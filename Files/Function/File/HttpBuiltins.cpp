@@ -53,7 +53,8 @@ void HttpBuiltins_Shutdown() {
 void F_HttpGet(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   const char* url = QJGetString(arguments, 0);
   if (!IsHttpUrl(url)) return SetRealResult(result, kNotStarted);
-  SetRealResult(result, LoadSave::HTTP_Get(url, HttpRequestCallback, nullptr, nullptr, LoadSave::HTTP_ConnectTimeout()));
+  SetRealResult(result, LoadSave::HTTP_Get(url, HttpRequestCallback, nullptr, nullptr,
+                                           LoadSave::HTTP_ConnectTimeout()));
 }
 
 void F_HttpPostString(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
