@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -31,6 +30,7 @@
 #include "Files/TextureLoad/TextureLoadManager.h"
 #include "ImageEncoders.h"
 #include "TextureBackEnd.h"
+#include "WriteFileAt.h"
 #include "common/TempFileAreas.h"
 #include "tests/common/http/LoopbackHttpServer.h"
 
@@ -77,12 +77,6 @@ Image MiddleFrameStrip() {
   for (int y = 8; y < 16; ++y)
     for (int x = 40; x < 48; ++x) std::memset(&image.rgba[(size_t(y) * 96 + size_t(x)) * 4], 0xC0, 4);
   return image;
-}
-
-void WriteAt(const std::filesystem::path& path, const Bytes& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class SpriteLoadRequestTest : public ::testing::Test {
