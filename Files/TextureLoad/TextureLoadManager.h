@@ -25,7 +25,7 @@ class TextureLoadManager : public ITextureLoader {
   TextureLoadManager& operator=(const TextureLoadManager&) = delete;
 
   void Init();
-  void Shutdown();  // aborts every request
+  void Shutdown();  // aborts every texture and group request
   void Process();
 
   // One state step (async) or to the end (the creator then deletes the

@@ -290,6 +290,23 @@ TEST_F(SpriteLoadRequestTest, ASlotDeletedReplacedOrAssignedMeanwhileKeepsWhatIt
   EXPECT_EQ(Sprite_Data(aborted)->i_numFrames, 0);
 }
 
+TEST_F(SpriteLoadRequestTest, ManyAddsDecodeSideBySideWhileSlotsAreDeletedAndPassesRun) {
+  WriteAt(areas.Bundle() / "strip.png", EncodeRGBAPNG(MiddleFrameStrip()));
+  std::vector<int> indices;
+  for (int i = 0; i < 60; ++i) {
+    indices.push_back(Sprite_Add_Async("strip.png", 3, 0, 0, i % 2 == 0));
+    if (i % 3 == 0) Sprite_Delete(indices.back());
+    if (i % 4 == 0) g_pTexLoadMan->Process();  // passes between adds, decodes still running
+  }
+  RunUntilReported(indices.size());
+  ASSERT_EQ(s_loaded.size(), indices.size());
+  for (const Loaded& loaded : s_loaded) {
+    const bool deleted = (loaded.id - indices[0]) % 3 == 0;
+    EXPECT_EQ(loaded.status, deleted ? -2 : 0) << loaded.id;
+    EXPECT_EQ(Sprite_Data(loaded.id) != nullptr ? Sprite_Data(loaded.id)->i_numFrames : -1, deleted ? -1 : 3);
+  }
+}
+
 TEST_F(SpriteLoadRequestTest, DownloadsFillTheirSlotsAndReportTheHttpStatus) {
   const Bytes png = EncodeRGBAPNG(MiddleFrameStrip());
   server.Route("/strip.png", loopback::Reply{200, {}, std::string(png.begin(), png.end())});
