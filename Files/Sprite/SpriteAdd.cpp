@@ -35,10 +35,11 @@ bool IsURL(const char* name) {
 
 bool IsDataText(const char* name) { return std::strncmp(name, "data:", 5) == 0; }
 
+// A file in the save area or the bundle.
+bool IsFile(const char* name) { return LoadSave::SaveFileExists(name) || LoadSave::BundleFileExists(name); }
+
 // Where LoadFromFile will find the name: a "data:" text, the save area or the bundle.
-bool Resolves(const char* name) {
-  return IsDataText(name) || LoadSave::SaveFileExists(name) || LoadSave::BundleFileExists(name);
-}
+bool Resolves(const char* name) { return IsDataText(name) || IsFile(name); }
 
 // SWF files (".qjs") load through the SWF reader, which is not built: such
 // an add fails as undecodable data does.
@@ -146,6 +147,28 @@ bool Sprite_Replace(int index, const char* name, int frames, bool precise, bool 
   CSprite* sprite = Sprite_Occupy(index);
   const bool loaded =
       LoadInto(sprite, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin);
+  Sprite_Occupy(index);  // the load cleared the name: registered again
+  return loaded;
+}
+
+int Sprite_Add_Alpha(const char* name, int frames, bool precise, bool fourth, int xorigin, int yorigin) {
+  if (name == nullptr || !IsFile(name)) return -1;
+  const int index = Sprite_AddEmpty();
+  if (!Sprite_Data(index)->LoadFromFile(name, frames, precise, true, false, fourth, xorigin, yorigin, true)) {
+    Sprite_DropLast();
+    return -1;
+  }
+  Sprite_Bind(index);
+  return index;
+}
+
+bool Sprite_Replace_Alpha(int index, const char* name, int frames, bool precise, bool fourth, int xorigin,
+                          int yorigin) {
+  if (name == nullptr || index < 0 || index >= Sprite_Number() || !IsFile(name)) return false;
+  Sprite_EndPendingLoads(index);
+  CSprite* sprite = Sprite_Occupy(index);
+  const bool loaded =
+      sprite->LoadFromFile(name, frames, precise, true, false, fourth, xorigin, yorigin, true);
   Sprite_Occupy(index);  // the load cleared the name: registered again
   return loaded;
 }

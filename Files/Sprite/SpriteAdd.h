@@ -45,6 +45,11 @@ bool Sprite_Replace(int index, const char* name, int frames, bool precise, bool 
 // record. A slot replaced, assigned or deleted since keeps what it holds.
 int ASYNCFunc_SpriteAdd(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex);
 void ASYNCFunc_SpriteCleanup(HTTP_REQ_CONTEXT* context);
+// As Sprite_Add and Sprite_Replace for files only (no URL, no "data:"),
+// loaded with background removal and the alpha taken from the image.
+int Sprite_Add_Alpha(const char* name, int frames, bool precise, bool fourth, int xorigin, int yorigin);
+bool Sprite_Replace_Alpha(int index, const char* name, int frames, bool precise, bool fourth, int xorigin,
+                          int yorigin);
 // A sprite of raw RGBA pixels cut into frames; -1 when they give none.
 int Sprite_Add_BIN(void* pixels, int width, int height, int frames, bool precise, bool smooth, int xorigin,
                    int yorigin);

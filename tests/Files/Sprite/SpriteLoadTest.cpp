@@ -296,6 +296,24 @@ TEST_F(SpriteLoadTest, FilesInTheSaveAreaLoadAndUndecodableOnesAddNothing) {
   EXPECT_EQ(Sprite_Data(added)->i_width, 4);
   EXPECT_EQ(Sprite_Add("broken.png", 1, false, false, false, false, 0, 0, false), -1);
   EXPECT_TRUE(TakePosted().empty());
+
+  // The alpha forms take files only, and a failure leaves the table as it was.
+  const int count = Sprite_Number();
+  const std::string url = DataURL(png);
+  EXPECT_EQ(Sprite_Add_Alpha(url.c_str(), 1, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Add_Alpha("missing.png", 1, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Add_Alpha("broken.png", 1, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Number(), count);
+  const int alpha = Sprite_Add_Alpha("strip.png", 2, false, false, 1, 2);
+  ASSERT_EQ(alpha, count);
+  EXPECT_EQ(Sprite_Data(alpha)->i_numFrames, 2);
+  EXPECT_EQ(Sprite_Data(alpha)->i_xorigin, 1);
+  EXPECT_FALSE(Sprite_Replace_Alpha(alpha, url.c_str(), 1, false, false, 0, 0));
+  EXPECT_FALSE(Sprite_Replace_Alpha(Sprite_Number(), "strip.png", 1, false, false, 0, 0));
+  EXPECT_EQ(Sprite_Data(alpha)->i_numFrames, 2);  // a refused replace leaves the slot untouched
+  EXPECT_TRUE(Sprite_Replace_Alpha(alpha, "strip.png", 4, false, false, 0, 0));
+  EXPECT_EQ(Sprite_Data(alpha)->i_numFrames, 4);
+  EXPECT_EQ(Sprite_Find(("__newsprite" + std::to_string(alpha)).c_str()), alpha);
   folders.TearDown();
 }
 
