@@ -11,6 +11,8 @@
 
 namespace {
 
+int32_t s_connectTimeoutMs = kDefaultHttpTimeoutMs;
+
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
 // A request's record. The worker may not build script values, so it leaves
@@ -70,6 +72,10 @@ int32_t HTTP_Request(const char* url, const char* method, const char* headerText
   HTTPRequestHandler::getInstance()->httpRequest(Text(url), Text(method), headers, bytes, id, timeoutMs);
   return id;
 }
+
+int32_t HTTP_ConnectTimeout() { return s_connectTimeoutMs; }
+
+void HTTP_SetConnectTimeout(int32_t milliseconds) { s_connectTimeoutMs = milliseconds; }
 
 void HTTP_Shutdown() {
   HTTPRequestHandler::Shutdown();

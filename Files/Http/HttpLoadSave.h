@@ -23,6 +23,10 @@ int32_t HTTP_Post(const char* url, const char* postText, HttpProcessCallback pro
 int32_t HTTP_Request(const char* url, const char* method, const char* headerText, const void* body,
                      HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData,
                      int32_t timeoutMs, int64_t bodyLength);
+// The connect time-out in milliseconds every request the runner starts
+// takes (scripts set it); 60000 until set. Main thread.
+int32_t HTTP_ConnectTimeout();
+void HTTP_SetConnectTimeout(int32_t milliseconds);
 // Stops the handler (transfers aborted) and forgets the pending HTTP
 // requests without delivering them (their clean-ups run); other records of
 // the list stay.

@@ -21,6 +21,7 @@ class IBitmapLoader;
 class CNineSliceData;
 class CSequence;
 class Sprite_GCProxy;
+struct SSpriteLoadRequest;
 
 // A run-time collision mask: its bytes and their count.
 struct CMask {
@@ -99,6 +100,14 @@ class CSprite {
                     bool smooth, int xorig, int yorig, bool rawcopy);
   void LoadStrip(IBitmapLoader* loader, bool removeback, bool smooth, int imgnum, bool rawcopy);
   void LoadFromAnimation(IBitmapLoader* loader, bool removeback, bool smooth);
+  // Asynchronous loading; both are defined with the load manager
+  // (Files/TextureLoad), whose requests they make and read. The first
+  // queues a request to read and decode the file (from the bundle or the
+  // save area) for this sprite's slot and answers true; the second builds
+  // the frames from the decoded request on the main thread: one texture
+  // over the file's bytes and the request's trimmed entries over it.
+  bool LoadFromFileAsync(const char* path, int imgnum, int xorig, int yorig, bool prefetch, bool frombundle);
+  bool SetupFromRequest(SSpriteLoadRequest* request);
   // One frame from a platform bitmap; the table's name and index stay.
   void CreateFromBitmap(IBitmap* bitmap, bool precise, bool removeback, bool smooth, bool preload, int xorig,
                         int yorig, bool rawcopy);

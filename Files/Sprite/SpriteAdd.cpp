@@ -1,23 +1,33 @@
 #include "Files/Sprite/SpriteAdd.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Files/AsyncEvent/AsyncPost.h"
+#include "Files/AsyncEvent/HttpRequest.h"
+#include "Files/Base/Console.h"
 #include "Files/DataStructures/DsService.h"
+#include "Files/Http/HttpLoadSave.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 
 namespace {
 
-enum : int {
-  kStatusLoaded = 0,
-  kStatusNoData = -1,
-  kStatusNotFound = -3,
-  kStatusNotFetched = -4,
-  kStatusUndecodable = -5,
+// What a download needs to build its sprite when it arrives.
+struct SpriteDownload {
+  int index;
+  int frames;
+  int xorigin;
+  int yorigin;
+  int flags;        // kFlag*
+  uint32_t ticket;  // the claim on the slot (Sprite_NewLoadTicket)
+  std::string url;  // as given: a redirect changes the record's
 };
+
+enum : int { kFlagPrecise = 1, kFlagRemoveBack = 2, kFlagSmooth = 4, kFlagFourth = 8 };
 
 bool IsURL(const char* name) {
   return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
@@ -25,10 +35,11 @@ bool IsURL(const char* name) {
 
 bool IsDataText(const char* name) { return std::strncmp(name, "data:", 5) == 0; }
 
+// A file in the save area or the bundle.
+bool IsFile(const char* name) { return LoadSave::SaveFileExists(name) || LoadSave::BundleFileExists(name); }
+
 // Where LoadFromFile will find the name: a "data:" text, the save area or the bundle.
-bool Resolves(const char* name) {
-  return IsDataText(name) || LoadSave::SaveFileExists(name) || LoadSave::BundleFileExists(name);
-}
+bool Resolves(const char* name) { return IsDataText(name) || IsFile(name); }
 
 // SWF files (".qjs") load through the SWF reader, which is not built: such
 // an add fails as undecodable data does.
@@ -37,10 +48,15 @@ bool IsSWFName(const char* name) {
   return length >= 4 && strncasecmp(name + length - 4, ".qjs", 4) == 0;
 }
 
-void PostImageLoaded(const char* name, int id, int status) {
-  const int map = CreateDsMap(4, "filename", 0.0, name, "id", double(id), nullptr, "http_status", 0.0,
-                              nullptr, "status", double(status), nullptr);
-  CreateAsynEventWithDSMap(map, kImageLoadedEvent);
+// Starts the download of a URL into the slot; its claim voids earlier ones.
+void StartDownload(int index, const char* url, int frames, bool precise, bool removeBackground, bool smooth,
+                   bool fourth, int xorigin, int yorigin) {
+  const int flags = (precise ? kFlagPrecise : 0) | (removeBackground ? kFlagRemoveBack : 0) |
+                    (smooth ? kFlagSmooth : 0) | (fourth ? kFlagFourth : 0);
+  auto* download =
+      new SpriteDownload{index, frames, xorigin, yorigin, flags, Sprite_NewLoadTicket(index), url};
+  LoadSave::HTTP_Get(url, ASYNCFunc_SpriteAdd, ASYNCFunc_SpriteCleanup, download,
+                     LoadSave::HTTP_ConnectTimeout());
 }
 
 bool LoadInto(CSprite* sprite, const char* name, int frames, bool precise, bool removeBackground, bool smooth,
@@ -65,15 +81,45 @@ void ScaleCrops(CSprite* copy, const std::vector<QJTPageEntry>& kept) {
 
 }  // namespace
 
+void Sprite_PostImageLoaded(const char* name, int id, int httpStatus, int status) {
+  const int map = CreateDsMap(4, "filename", 0.0, name != nullptr ? name : "", "id", double(id), nullptr,
+                              "http_status", double(httpStatus), nullptr, "status", double(status), nullptr);
+  CreateAsynEventWithDSMap(map, kImageLoadedEvent);
+}
+
+int ASYNCFunc_SpriteAdd(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex) {
+  const auto* download = static_cast<const SpriteDownload*>(userData);
+  const int32_t held =
+      context->m_pData == nullptr ? 0 : std::clamp(context->m_Received, 0, context->m_Capacity);
+  *mapIndex = CreateDsMap(4, "filename", 0.0, download->url.c_str(), "id", double(download->index), nullptr,
+                          "http_status", double(context->m_HttpStatus), nullptr, "status",
+                          double(held > 0 ? kImageLoaded : kImageNoData), nullptr);
+  CSprite* sprite = Sprite_Data(download->index);
+  if (sprite == nullptr || !Sprite_LoadTicketHolds(download->index, download->ticket))
+    return kImageLoadedEvent;
+  if (context->m_HttpStatus == 200 && held > 0) {
+    const int flags = download->flags;
+    if (!sprite->LoadFromBuffer(context->m_pData, held, download->frames, (flags & kFlagPrecise) != 0,
+                                (flags & kFlagRemoveBack) != 0, (flags & kFlagSmooth) != 0, download->xorigin,
+                                download->yorigin, (flags & kFlagRemoveBack) == 0))
+      dbg_csol->Output("Failed to decode data in Sprite_Add %s\n", download->url.c_str());
+  }
+  Sprite_Bind(download->index);
+  Sprite_MarkInstancesDirty(download->index);
+  return kImageLoadedEvent;
+}
+
+void ASYNCFunc_SpriteCleanup(HTTP_REQ_CONTEXT* context) {
+  delete static_cast<SpriteDownload*>(context->m_pUserData);
+  context->m_pUserData = nullptr;
+}
+
 int Sprite_Add(const char* name, int frames, bool precise, bool removeBackground, bool smooth, bool fourth,
                int xorigin, int yorigin, bool) {
   if (name == nullptr) return -1;
   if (IsURL(name)) {
-    // The download would fill this slot later; the HTTP layer is not there
-    // to start it, so the add ends as an unreachable host's does. A
-    // placeholder image would need surfaces, which sit above sprites.
     const int index = Sprite_AddEmpty();
-    PostImageLoaded(name, index, kStatusNoData);
+    StartDownload(index, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin);
     return index;
   }
   if (!Resolves(name)) return -1;
@@ -91,11 +137,13 @@ bool Sprite_Replace(int index, const char* name, int frames, bool precise, bool 
                     bool fourth, int xorigin, int yorigin) {
   if (name == nullptr || index < 0 || index >= Sprite_Number()) return false;
   if (IsURL(name)) {
+    Sprite_EndPendingLoads(index);
     Sprite_Occupy(index);
-    PostImageLoaded(name, index, kStatusNoData);
+    StartDownload(index, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin);
     return false;
   }
   if (!Resolves(name)) return false;
+  Sprite_EndPendingLoads(index);
   CSprite* sprite = Sprite_Occupy(index);
   const bool loaded =
       LoadInto(sprite, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin);
@@ -103,24 +151,26 @@ bool Sprite_Replace(int index, const char* name, int frames, bool precise, bool 
   return loaded;
 }
 
-int Sprite_Add_Async(const char* name, int frames, int xorigin, int yorigin, bool) {
-  if (name == nullptr) return -1;
-  if (frames < 1) frames = 1;
-  if (IsURL(name)) {
-    const int index = Sprite_AddEmpty();
-    PostImageLoaded(name, index, kStatusNotFetched);
-    return index;
-  }
-  if (!LoadSave::SaveFileExists(name) && !LoadSave::BundleFileExists(name)) {
-    PostImageLoaded(name, -1, kStatusNotFound);
+int Sprite_Add_Alpha(const char* name, int frames, bool precise, bool fourth, int xorigin, int yorigin) {
+  if (name == nullptr || !IsFile(name)) return -1;
+  const int index = Sprite_AddEmpty();
+  if (!Sprite_Data(index)->LoadFromFile(name, frames, precise, true, false, fourth, xorigin, yorigin, true)) {
+    Sprite_DropLast();
     return -1;
   }
-  const int index = Sprite_AddEmpty();
-  const bool loaded =
-      LoadInto(Sprite_Data(index), name, frames, false, false, false, false, xorigin, yorigin);
   Sprite_Bind(index);
-  PostImageLoaded(name, index, loaded ? kStatusLoaded : kStatusUndecodable);
   return index;
+}
+
+bool Sprite_Replace_Alpha(int index, const char* name, int frames, bool precise, bool fourth, int xorigin,
+                          int yorigin) {
+  if (name == nullptr || index < 0 || index >= Sprite_Number() || !IsFile(name)) return false;
+  Sprite_EndPendingLoads(index);
+  CSprite* sprite = Sprite_Occupy(index);
+  const bool loaded =
+      sprite->LoadFromFile(name, frames, precise, true, false, fourth, xorigin, yorigin, true);
+  Sprite_Occupy(index);  // the load cleared the name: registered again
+  return loaded;
 }
 
 int Sprite_Add_BIN(void* pixels, int width, int height, int frames, bool precise, bool smooth, int xorigin,
@@ -156,6 +206,7 @@ int Sprite_Duplicate(int index) {
 bool Sprite_Assign(int destination, int source) {
   CSprite* from = Sprite_Data(source);
   if (from == nullptr || destination < 0 || destination >= Sprite_Number()) return false;
+  Sprite_EndPendingLoads(destination);
   CSprite* to = Sprite_Occupy(destination);
   to->Assign(from);
   Sprite_Bind(destination);

@@ -25,7 +25,11 @@ struct SpriteTableState {
   std::vector<CSprite*> items;
   std::vector<char*> names;
   CHashMap<const char*, int, 3> lookup;
-  NameFilter filter;  // over lookup's names, built on the first find
+  NameFilter filter;              // over lookup's names, built on the first find
+  std::vector<uint32_t> tickets;  // per slot; 0: no download holds it
+  uint32_t lastTicket = 0;
+  SpriteSlotHook canceller = nullptr;
+  SpriteSlotHook dirtyMarker = nullptr;
 };
 
 SpriteTableState& Table() {
@@ -52,6 +56,7 @@ void FreeNames() {
 void EmptyTable() {
   DestroySprites();
   FreeNames();
+  Table().tickets.clear();
   Table().lookup.Clear();
   Table().filter.Forget();
 }
@@ -148,6 +153,8 @@ void Sprite_DropLast() {
   SpriteTableState& table = Table();
   if (table.items.empty()) return;
   const int index = Sprite_Number() - 1;
+  // The index is handed out again: no claim on it may survive.
+  if (size_t(index) < table.tickets.size()) table.tickets.resize(size_t(index));
   CSprite::Free(table.items.back());
   char* name = table.names.back();
   if (name != nullptr) {
@@ -184,6 +191,7 @@ void Sprite_Bind(int index) {
 bool Sprite_Delete(int index) {
   CSprite* sprite = Sprite_Data(index);
   if (sprite == nullptr) return false;
+  Sprite_EndPendingLoads(index);
   SpriteTableState& table = Table();
   CSprite::Free(sprite);
   table.items[size_t(index)] = nullptr;
@@ -196,6 +204,35 @@ bool Sprite_Delete(int index) {
   delete[] name;
   table.names[size_t(index)] = nullptr;
   return true;
+}
+
+void Sprite_SetLoadCanceller(SpriteSlotHook canceller) { Table().canceller = canceller; }
+
+void Sprite_EndPendingLoads(int index) {
+  SpriteTableState& table = Table();
+  if (table.canceller != nullptr) table.canceller(index);
+  if (index >= 0 && size_t(index) < table.tickets.size()) table.tickets[size_t(index)] = 0;
+}
+
+uint32_t Sprite_NewLoadTicket(int index) {
+  SpriteTableState& table = Table();
+  if (index < 0) return 0;
+  if (size_t(index) >= table.tickets.size()) table.tickets.resize(size_t(index) + 1, 0);
+  if (++table.lastTicket == 0) ++table.lastTicket;
+  table.tickets[size_t(index)] = table.lastTicket;
+  return table.lastTicket;
+}
+
+bool Sprite_LoadTicketHolds(int index, uint32_t ticket) {
+  const SpriteTableState& table = Table();
+  return ticket != 0 && index >= 0 && size_t(index) < table.tickets.size() &&
+         table.tickets[size_t(index)] == ticket;
+}
+
+void Sprite_SetInstancesDirtyMarker(SpriteSlotHook marker) { Table().dirtyMarker = marker; }
+
+void Sprite_MarkInstancesDirty(int index) {
+  if (Table().dirtyMarker != nullptr) Table().dirtyMarker(index);
 }
 
 void Sprite_InitTextures() {
@@ -211,7 +248,10 @@ void Sprite_FreeTextures() {
     if (sprite != nullptr) sprite->FreeTexture();
 }
 
-void Sprite_Free() { DestroySprites(); }
+void Sprite_Free() {
+  DestroySprites();
+  Table().tickets.clear();
+}
 
 void FINALIZE_Sprite_Main() {
   Table().lookup.Clear();
@@ -219,6 +259,7 @@ void FINALIZE_Sprite_Main() {
   FreeNames();
   Sprite_FreeTextures();
   DestroySprites();
+  Table().tickets.clear();
 }
 
 void FINALIZE_Sprite_Class() {}

@@ -38,9 +38,26 @@ void Sprite_DropLast();
 CSprite* Sprite_Occupy(int index);
 // Gives the slot's sprite its index and name back after a load cleared them.
 void Sprite_Bind(int index);
-// Empties a slot and forgets its name; false for an index out of range or
-// an empty slot. The slot count does not change.
+// Empties a slot and forgets its name, ending its pending loads; false for
+// an index out of range or an empty slot. The slot count does not change.
 bool Sprite_Delete(int index);
+
+// Images still on their way into a slot (downloads, the load manager's
+// requests). Deleting, replacing or assigning the slot ends them, so a late
+// result is dropped instead of overwriting what the slot holds by then.
+using SpriteSlotHook = void (*)(int index);
+// The load manager's: cancels the slot's sprite load requests (null: none).
+void Sprite_SetLoadCanceller(SpriteSlotHook canceller);
+// Cancels the slot's requests and voids its download tickets.
+void Sprite_EndPendingLoads(int index);
+// A download's claim on the slot, voided by the next Sprite_EndPendingLoads
+// or ticket of the slot; tickets are never 0 and never repeat.
+uint32_t Sprite_NewLoadTicket(int index);
+bool Sprite_LoadTicketHolds(int index, uint32_t ticket);
+// Instances drawing or colliding with the sprite recompute their boxes after
+// its frames changed; the instance layer installs the marker (null: none).
+void Sprite_SetInstancesDirtyMarker(SpriteSlotHook marker);
+void Sprite_MarkInstancesDirty(int index);
 
 // Textures of run-time sprites, made from their pixels when the graphics
 // device starts, and released.

@@ -7,11 +7,11 @@
 #include "Files/Buffer/LoadSaveFOpen.h"
 #include "Files/GameReader/PageFileName.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
-#include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/ImageMemory.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteAdd.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Platform/Thread.h"
 
@@ -19,18 +19,35 @@ TextureLoadManager* g_pTexLoadMan = nullptr;
 
 namespace {
 
-constexpr uint32_t kMagicGIF = 0x38464947;   // "GIF8"
-constexpr uint32_t kMagicPNG = 0x474E5089;   // "\x89PNG"
-constexpr uint32_t kMagicQOI = 0x716F6966;   // "fioq"
-constexpr uint32_t kMagicQOIZ = 0x716F7A32;  // "2zoq"
-constexpr uint32_t kMagicJPEG = 0xFFD8FF;    // low three bytes
-// Compressed for the device as it is; never decoded here.
-constexpr uint32_t kMagicASTC = 0x5CA1AB13;
-
 // Done, aborted or failed: only the finishing step is left.
 bool Settled(int state) {
   return state == kTexLoadDone || state == kTexLoadAborted ||
          (state >= kTexLoadNoEntry && state <= kTexLoadFailed);
+}
+
+// Sprite requests with only the report and the finishing step left.
+bool SpriteSettled(int state) { return state >= kSpriteLoadBuilt && state != kSpriteLoadFinished; }
+
+// The Image Loaded "status" of a state that reports one.
+int SpriteEventStatus(int state) {
+  switch (state) {
+    case kSpriteLoadBuilt:
+      return kImageLoaded;
+    case kSpriteLoadCancelled:
+      return kImageCancelled;
+    case kSpriteLoadNotFound:
+      return kImageNotFound;
+    case kSpriteLoadNotFetched:
+      return kImageNotFetched;
+    case kSpriteLoadUndecodable:
+      return kImageUndecodable;
+    default:
+      return kImageNotBuilt;
+  }
+}
+
+void CancelSlotLoads(int sprite) {
+  if (g_pTexLoadMan != nullptr) g_pTexLoadMan->CancelSpriteLoadRequests(sprite);
 }
 
 bool Resident(const TextureTableEntry* entry) {
@@ -49,20 +66,13 @@ bool PageFileName(const TextureTableEntry& entry, std::string& name) {
 // Starts the decoder for the file's first word; false when none fits or
 // the job could not be queued.
 bool StartDecode(STextureLoadRequest* request, const char* data, uint32_t size) {
-  const uint32_t magic = TextureFile_Magic(reinterpret_cast<const uint8_t*>(data), int(size));
-  const long id = request->id;
-  auto start = [&](int kind, auto decoder) {
-    request->decodeKind = kind;
-    request->state.exchange(kTexLoadWaitDecode);
-    if (decoder(data, int(size), TextureLoadManager::TextureDecompressAsyncFunc, id, -1, true)) return true;
-    request->state.exchange(kTexLoadCreate);
-    return false;
-  };
-  if (magic == kMagicGIF) return start(kDecodeGIF, ReadGIFFileAsync);
-  if (magic == kMagicPNG) return start(kDecodePNG, ReadPNGFileAsync);
-  if (magic == kMagicQOI || magic == kMagicQOIZ) return start(kDecodeQOI, ReadQOIFFileAsync);
-  if ((magic & 0xFFFFFF) == kMagicJPEG) return start(kDecodeJPEG, ReadJPEGFileAsync);
-  if (magic == kMagicASTC) request->decodeKind = kDecodeASTC;
+  const int kind = DecodeKindOf(data, size);
+  request->decodeKind = kind;
+  if (kind == kDecodeNone || kind == kDecodeASTC) return false;
+  request->state.exchange(kTexLoadWaitDecode);
+  if (StartDecodeJob(kind, data, size, TextureLoadManager::TextureDecompressAsyncFunc, request->id))
+    return true;
+  request->state.exchange(kTexLoadCreate);
   return false;
 }
 
@@ -102,6 +112,7 @@ TextureLoadManager::TextureLoadManager() = default;
 TextureLoadManager::~TextureLoadManager() {
   for (STextureLoadRequest* request : m_textureRequests) delete request;
   for (STextureGroupLoadRequest* request : m_groupRequests) delete request;
+  for (SSpriteLoadRequest* request : m_spriteRequests) delete request;
   delete m_mutex;
 }
 
@@ -113,20 +124,29 @@ void TextureLoadManager::Init() {
 void TextureLoadManager::Shutdown() { AbortAllRequests(); }
 
 void TextureLoadManager::Process() {
-  LockHelper lock(this);
-  for (STextureLoadRequest* request : m_textureRequests) ProcessTextureLoadRequest(request, true);
-  m_textureRequests.remove_if([](STextureLoadRequest* request) {
-    if (request->state.load() != kTexLoadFinished) return false;
-    delete request;
-    return true;
-  });
-  // Group requests may queue page requests; those start with the next pass.
-  for (STextureGroupLoadRequest* request : m_groupRequests) ProcessTextureGroupLoadRequest(request, true);
-  m_groupRequests.remove_if([](STextureGroupLoadRequest* request) {
-    if (request->state.load() != kGroupLoadFinished) return false;
-    delete request;
-    return true;
-  });
+  {
+    LockHelper lock(this);
+    for (STextureLoadRequest* request : m_textureRequests) ProcessTextureLoadRequest(request, true);
+    m_textureRequests.remove_if([](STextureLoadRequest* request) {
+      if (request->state.load() != kTexLoadFinished) return false;
+      delete request;
+      return true;
+    });
+    for (SSpriteLoadRequest* request : m_spriteRequests) RunSprite(request, true);
+    m_spriteRequests.remove_if([](SSpriteLoadRequest* request) {
+      if (request->state.load() != kSpriteLoadFinished) return false;
+      delete request;
+      return true;
+    });
+    // Group requests may queue page requests; those start with the next pass.
+    for (STextureGroupLoadRequest* request : m_groupRequests) ProcessTextureGroupLoadRequest(request, true);
+    m_groupRequests.remove_if([](STextureGroupLoadRequest* request) {
+      if (request->state.load() != kGroupLoadFinished) return false;
+      delete request;
+      return true;
+    });
+  }
+  PostSpriteEvents();
 }
 
 bool TextureLoadManager::ProcessTextureLoadRequest(STextureLoadRequest* request, bool async) {
@@ -325,6 +345,96 @@ bool TextureLoadManager::StepGroup(STextureGroupLoadRequest* request, bool async
   }
 }
 
+bool TextureLoadManager::ProcessSpriteLoadRequest(SSpriteLoadRequest* request, bool async) {
+  const bool result = RunSprite(request, async);
+  PostSpriteEvents();
+  return result;
+}
+
+bool TextureLoadManager::RunSprite(SSpriteLoadRequest* request, bool async) {
+  if (request == nullptr) return false;
+  LockHelper lock(this);
+  bool result = false;
+  while (StepSprite(request, async, result) && request->state.load() != kSpriteLoadFinished) {
+    if (async && !SpriteSettled(request->state.load())) break;
+  }
+  return result;
+}
+
+bool TextureLoadManager::StepSprite(SSpriteLoadRequest* request, bool async, bool& result) {
+  const int state = request->state.load();
+  auto go = [&](int next) {
+    request->state.exchange(next);
+    return true;
+  };
+  auto report = [&] {
+    m_spriteEvents.push_back(
+        {request->name, request->sprite, request->httpStatus.load(), SpriteEventStatus(state)});
+  };
+  switch (state) {
+    case kSpriteLoadNew:
+      go(kSpriteLoadLoading);
+      if (async) m_spriteRequests.push_back(request);
+      result = false;
+      return true;
+
+    case kSpriteLoadLoading:
+    case kSpriteLoadWaitPages:
+    case kSpriteLoadWaitPageDecodes:
+      return false;
+
+    case kSpriteLoadSkeletonParsed:
+    case kSpriteLoadDecodePages:
+      // Only skeleton sprites have atlas pages, and no loader makes one yet.
+      if (request->aborted.load()) return go(kSpriteLoadAborted);
+      if (request->cancelled.load()) return go(kSpriteLoadCancelled);
+      return go(kSpriteLoadNotFound);
+
+    case kSpriteLoadBuild: {
+      if (request->aborted.load()) return go(kSpriteLoadAborted);
+      if (request->cancelled.load()) return go(kSpriteLoadCancelled);
+      CSprite* sprite = Sprite_Data(request->sprite);
+      if (sprite == nullptr) return go(kSpriteLoadNotFound);
+      return go(sprite->SetupFromRequest(request) ? kSpriteLoadBuilt : kSpriteLoadNotBuilt);
+    }
+
+    case kSpriteLoadBuilt:
+    case kSpriteLoadCancelled:
+      report();
+      if (state == kSpriteLoadBuilt) request->handedOver = true;
+      result = true;
+      return go(kSpriteLoadFinished);
+
+    case kSpriteLoadAborted:
+      result = true;
+      return go(kSpriteLoadFinished);
+
+    case kSpriteLoadNotFound:
+    case kSpriteLoadNotFetched:
+    case kSpriteLoadUndecodable:
+    case kSpriteLoadNotBuilt:
+      report();
+      return go(kSpriteLoadReported);
+
+    case kSpriteLoadReported:
+      result = false;
+      return go(kSpriteLoadFinished);
+
+    default:
+      return false;
+  }
+}
+
+void TextureLoadManager::PostSpriteEvents() {
+  std::vector<PendingImageEvent> events;
+  {
+    LockHelper lock(this);
+    events.swap(m_spriteEvents);
+  }
+  for (const PendingImageEvent& event : events)
+    Sprite_PostImageLoaded(event.name.c_str(), event.sprite, event.httpStatus, event.status);
+}
+
 void TextureLoadManager::AbortTextureLoadRequest(STextureLoadRequest* request, bool alsoGroup) {
   if (request == nullptr) return;
   LockHelper lock(this);
@@ -364,6 +474,30 @@ void TextureLoadManager::AbortAllRequests() {
   for (STextureGroupLoadRequest* request : m_groupRequests) AbortTextureGroupLoadRequest(request, true);
 }
 
+void TextureLoadManager::AbortSpriteLoadRequest(SSpriteLoadRequest* request) {
+  if (request == nullptr) return;
+  LockHelper lock(this);
+  request->aborted.store(true);
+}
+
+void TextureLoadManager::AbortSpriteLoadRequests(int sprite) {
+  LockHelper lock(this);
+  for (SSpriteLoadRequest* request : m_spriteRequests)
+    if (request->sprite == sprite) request->aborted.store(true);
+}
+
+void TextureLoadManager::CancelSpriteLoadRequest(SSpriteLoadRequest* request) {
+  if (request == nullptr) return;
+  LockHelper lock(this);
+  request->cancelled.store(true);
+}
+
+void TextureLoadManager::CancelSpriteLoadRequests(int sprite) {
+  LockHelper lock(this);
+  for (SSpriteLoadRequest* request : m_spriteRequests)
+    if (request->sprite == sprite) request->cancelled.store(true);
+}
+
 STextureLoadRequest* TextureLoadManager::GetTextureLoadRequest(int id) {
   LockHelper lock(this);
   for (STextureLoadRequest* request : m_textureRequests)
@@ -376,6 +510,20 @@ STextureGroupLoadRequest* TextureLoadManager::GetTextureGroupLoadRequest(int id)
   for (STextureGroupLoadRequest* request : m_groupRequests)
     if (request->id == id) return request;
   return nullptr;
+}
+
+SSpriteLoadRequest* TextureLoadManager::GetSpriteLoadRequest(int id) {
+  LockHelper lock(this);
+  for (SSpriteLoadRequest* request : m_spriteRequests)
+    if (request->id == id) return request;
+  return nullptr;
+}
+
+int TextureLoadManager::GetSpriteLoadRequestInProgress(int sprite) {
+  LockHelper lock(this);
+  for (SSpriteLoadRequest* request : m_spriteRequests)
+    if (request->sprite == sprite) return request->id;
+  return -1;
 }
 
 int TextureLoadManager::GetTextureLoadRequestInProgress(int texture, bool prefetchOnly) {
@@ -461,15 +609,22 @@ size_t TextureLoadManager::GroupRequestCount() {
   return m_groupRequests.size();
 }
 
+size_t TextureLoadManager::SpriteRequestCount() {
+  LockHelper lock(this);
+  return m_spriteRequests.size();
+}
+
 void TextureLoadManager_CreateInit() {
   if (g_pTexLoadMan == nullptr) g_pTexLoadMan = new TextureLoadManager();
   g_pTexLoadMan->Init();
   TextureTable_SetLoader(g_pTexLoadMan);
+  Sprite_SetLoadCanceller(CancelSlotLoads);
 }
 
 void TextureLoadManager_Destroy() {
   if (g_pTexLoadMan == nullptr) return;
   TextureTable_SetLoader(nullptr);
+  Sprite_SetLoadCanceller(nullptr);
   delete g_pTexLoadMan;
   g_pTexLoadMan = nullptr;
 }

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <list>
+#include <string>
+#include <vector>
 
 #include "Files/Graphics/TextureTable.h"
+#include "Files/TextureLoad/SpriteLoadRequest.h"
 #include "Files/TextureLoad/TextureLoadRequests.h"
 
 class Mutex;
@@ -22,7 +25,7 @@ class TextureLoadManager : public ITextureLoader {
   TextureLoadManager& operator=(const TextureLoadManager&) = delete;
 
   void Init();
-  void Shutdown();  // aborts every request
+  void Shutdown();  // aborts every texture and group request
   void Process();
 
   // One state step (async) or to the end (the creator then deletes the
@@ -30,18 +33,31 @@ class TextureLoadManager : public ITextureLoader {
   // its first asynchronous step. Null: false.
   bool ProcessTextureLoadRequest(STextureLoadRequest* request, bool async);
   bool ProcessTextureGroupLoadRequest(STextureGroupLoadRequest* request, bool async);
+  // A sprite request ends with the Image Loaded event (none when aborted);
+  // true when it ended built, cancelled or aborted.
+  bool ProcessSpriteLoadRequest(SSpriteLoadRequest* request, bool async);
 
   void AbortTextureLoadRequest(STextureLoadRequest* request, bool alsoGroup);
   void AbortTextureLoadRequests(int texture, bool alsoGroup);
   void AbortTextureGroupLoadRequest(STextureGroupLoadRequest* request, bool alsoPages);
   void AbortTextureGroupLoadRequests(int group, bool alsoPages);
+  // Sprite requests: aborted ones end silently, cancelled ones report
+  // "status" -2. Neither stops a read or decode already running; its result
+  // is dropped when it arrives.
+  void AbortSpriteLoadRequest(SSpriteLoadRequest* request);
+  void AbortSpriteLoadRequests(int sprite);
+  void CancelSpriteLoadRequest(SSpriteLoadRequest* request);
+  void CancelSpriteLoadRequests(int sprite);
+  // Texture and group requests; sprite requests are left alone.
   void AbortAllRequests();
 
   STextureLoadRequest* GetTextureLoadRequest(int id);
   STextureGroupLoadRequest* GetTextureGroupLoadRequest(int id);
+  SSpriteLoadRequest* GetSpriteLoadRequest(int id);
   // The id of the first queued request for the texture (group), -1 when none.
   int GetTextureLoadRequestInProgress(int texture, bool prefetchOnly);
   int GetTextureGroupLoadRequestInProgress(int group, bool prefetchOnly);
+  int GetSpriteLoadRequestInProgress(int sprite);
 
   // Whole dynamic groups, as scripts ask for them; the messages name the
   // group that cannot be loaded or unloaded.
@@ -66,6 +82,7 @@ class TextureLoadManager : public ITextureLoader {
 
   size_t TextureRequestCount();
   size_t GroupRequestCount();
+  size_t SpriteRequestCount();
 
   bool m_onDemand = true;
   bool m_debugDisplay = false;
@@ -77,9 +94,23 @@ class TextureLoadManager : public ITextureLoader {
   // One state step of a request; false when the step left it waiting.
   bool StepTexture(STextureLoadRequest* request, bool async, bool& result);
   bool StepGroup(STextureGroupLoadRequest* request, bool async, bool& result);
+  bool StepSprite(SSpriteLoadRequest* request, bool async, bool& result);
+  bool RunSprite(SSpriteLoadRequest* request, bool async);
+  // Image Loaded events are posted once the mutex is released: posting takes
+  // the pending list's mutex, which the asynchronous phase holds while it
+  // hands downloads to sprite requests under this one.
+  void PostSpriteEvents();
+  struct PendingImageEvent {
+    std::string name;
+    int sprite;
+    int httpStatus;
+    int status;
+  };
+  std::vector<PendingImageEvent> m_spriteEvents;
 
   std::list<STextureLoadRequest*> m_textureRequests;
   std::list<STextureGroupLoadRequest*> m_groupRequests;
+  std::list<SSpriteLoadRequest*> m_spriteRequests;
   Mutex* m_mutex = nullptr;
   bool m_initialised = false;
 };
@@ -98,8 +129,9 @@ class LockHelper {
 
 extern TextureLoadManager* g_pTexLoadMan;
 
-// Start-up: creates the manager, initialises it and makes it the texture
-// table's loader. The end: the table loses its loader and the manager goes.
+// Start-up: creates the manager, initialises it, makes it the texture
+// table's loader and lets the sprite table cancel a slot's sprite requests.
+// The end: both hooks go with the manager.
 void TextureLoadManager_CreateInit();
 void TextureLoadManager_Destroy();
 

@@ -1,9 +1,21 @@
 #include "Files/TextureLoad/TextureLoadRequests.h"
 
+#include <cstdint>
+
 #include "Files/Base/MemoryManager.h"
+#include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/ImageMemory.h"
+#include "Files/Graphics/Texture.h"
 
 namespace {
+
+constexpr uint32_t kMagicGIF = 0x38464947;   // "GIF8"
+constexpr uint32_t kMagicPNG = 0x474E5089;   // "\x89PNG"
+constexpr uint32_t kMagicQOI = 0x716F6966;   // "fioq"
+constexpr uint32_t kMagicQOIZ = 0x716F7A32;  // "2zoq"
+constexpr uint32_t kMagicJPEG = 0xFFD8FF;    // low three bytes
+// Compressed for the device as it is; never decoded here.
+constexpr uint32_t kMagicASTC = 0x5CA1AB13;
 
 int g_CurrTextureLoadRequestID = 0;
 int g_CurrTextureGroupLoadRequestID = 0;
@@ -15,6 +27,33 @@ int Next(int& counter) {
 }
 
 }  // namespace
+
+int DecodeKindOf(const char* data, uint32_t size) {
+  if (data == nullptr || size > uint32_t(INT32_MAX)) return kDecodeNone;
+  const uint32_t magic = TextureFile_Magic(reinterpret_cast<const uint8_t*>(data), int(size));
+  if (magic == kMagicGIF) return kDecodeGIF;
+  if (magic == kMagicPNG) return kDecodePNG;
+  if (magic == kMagicQOI || magic == kMagicQOIZ) return kDecodeQOI;
+  if ((magic & 0xFFFFFF) == kMagicJPEG) return kDecodeJPEG;
+  if (magic == kMagicASTC) return kDecodeASTC;
+  return kDecodeNone;
+}
+
+bool StartDecodeJob(int kind, const char* data, uint32_t size, void (*callback)(const char*, int, int, long),
+                    long user) {
+  switch (kind) {
+    case kDecodeGIF:
+      return ReadGIFFileAsync(data, int(size), callback, user, -1, true);
+    case kDecodePNG:
+      return ReadPNGFileAsync(data, int(size), callback, user, -1, true);
+    case kDecodeQOI:
+      return ReadQOIFFileAsync(data, int(size), callback, user, -1, true);
+    case kDecodeJPEG:
+      return ReadJPEGFileAsync(data, int(size), callback, user, -1, true);
+    default:
+      return false;
+  }
+}
 
 int GetNextTextureLoadRequestID() { return Next(g_CurrTextureLoadRequestID); }
 int GetNextTextureGroupLoadRequestID() { return Next(g_CurrTextureGroupLoadRequestID); }

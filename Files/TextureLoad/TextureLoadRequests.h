@@ -48,6 +48,13 @@ enum : int {
   kDecodeASTC = 5,
 };
 
+// The decoder an image file's first word asks for (kDecodeNone: none).
+int DecodeKindOf(const char* data, uint32_t size);
+// Queues the decode of a GIF, PNG, QOI or JPEG file on a job; false for any
+// other kind or when the job could not be queued.
+bool StartDecodeJob(int kind, const char* data, uint32_t size, void (*callback)(const char*, int, int, long),
+                    long user);
+
 struct STextureLoadRequest {
   STextureLoadRequest(int texture, bool prefetch);
   ~STextureLoadRequest();  // frees what the request still holds

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr double kNotStarted = -1;
-// Only the runner thread calls the built-ins.
-int32_t s_connectTimeout = kHttpConnectTimeoutDefault;
 
 // Exactly these prefixes, in lower case: anything else starts nothing.
 bool IsHttpUrl(const char* url) {
@@ -41,21 +39,22 @@ const CDS_Map* HeaderMap(RValue* arguments) {
 
 }  // namespace
 
-int32_t HttpBuiltins_ConnectTimeout() { return s_connectTimeout; }
+int32_t HttpBuiltins_ConnectTimeout() { return LoadSave::HTTP_ConnectTimeout(); }
 
 void HttpBuiltins_SetConnectTimeout(int32_t milliseconds) {
-  s_connectTimeout = milliseconds < 2 ? 1 : std::min(milliseconds, kHttpConnectTimeoutMax);
+  LoadSave::HTTP_SetConnectTimeout(milliseconds < 2 ? 1 : std::min(milliseconds, kHttpConnectTimeoutMax));
 }
 
 void HttpBuiltins_Shutdown() {
   LoadSave::HTTP_Shutdown();
-  s_connectTimeout = kHttpConnectTimeoutDefault;
+  LoadSave::HTTP_SetConnectTimeout(kHttpConnectTimeoutDefault);
 }
 
 void F_HttpGet(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   const char* url = QJGetString(arguments, 0);
   if (!IsHttpUrl(url)) return SetRealResult(result, kNotStarted);
-  SetRealResult(result, LoadSave::HTTP_Get(url, HttpRequestCallback, nullptr, nullptr, s_connectTimeout));
+  SetRealResult(result, LoadSave::HTTP_Get(url, HttpRequestCallback, nullptr, nullptr,
+                                           LoadSave::HTTP_ConnectTimeout()));
 }
 
 void F_HttpPostString(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
@@ -63,7 +62,7 @@ void F_HttpPostString(RValue& result, CInstance*, CInstance*, int, RValue* argum
   const char* body = QJGetString(arguments, 1);
   if (!IsHttpUrl(url.c_str())) return SetRealResult(result, kNotStarted);
   SetRealResult(result, LoadSave::HTTP_Post(url.c_str(), body, HttpRequestCallback, nullptr, nullptr,
-                                            s_connectTimeout));
+                                            LoadSave::HTTP_ConnectTimeout()));
 }
 
 void F_HttpGetFile(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
@@ -72,7 +71,7 @@ void F_HttpGetFile(RValue& result, CInstance*, CInstance*, int, RValue* argument
   if (!IsHttpUrl(url.c_str()) || path.empty()) return SetRealResult(result, kNotStarted);
   LoadSave::EnsureDirectoryIsCreated(path);
   SetRealResult(result, LoadSave::HTTP_Get(url.c_str(), HttpGetFileCallback, HttpGetFileCleanup,
-                                           strdup(path.c_str()), s_connectTimeout));
+                                           strdup(path.c_str()), LoadSave::HTTP_ConnectTimeout()));
 }
 
 void F_HttpRequest(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
@@ -99,7 +98,7 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int, RValue* argument
     DS_AutoMutex lock;
     headers = HttpHeaderMap_ToText(HeaderMap(arguments), knownLength, IsText(arguments[3]) || sendsBuffer);
   }
-  const int32_t timeout = s_connectTimeout;
+  const int32_t timeout = LoadSave::HTTP_ConnectTimeout();
   if (IsText(arguments[3])) {
     return SetRealResult(
         result, LoadSave::HTTP_Request(url.c_str(), method.c_str(), headers.text.c_str(), text.data(),
@@ -132,7 +131,7 @@ void F_HttpSetRequestCrossorigin(RValue& result, CInstance*, CInstance*, int, RV
 
 void F_HttpGetConnectTimeout(RValue& result, CInstance*, CInstance*, int, RValue*) {
   FREE_RValue(&result);
-  RValue_SetInt32(&result, s_connectTimeout);
+  RValue_SetInt32(&result, LoadSave::HTTP_ConnectTimeout());
 }
 
 void F_HttpSetConnectTimeout(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {

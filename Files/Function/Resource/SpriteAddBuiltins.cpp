@@ -18,6 +18,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteAdd.h"
 #include "Files/Surface/Surface.h"
+#include "Files/TextureLoad/SpriteAddAsync.h"
 
 void InstallSpriteAddFunctions();
 

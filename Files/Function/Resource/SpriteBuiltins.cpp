@@ -249,6 +249,8 @@ void MarkInstancesAsDirty(int sprite) {
 }
 
 void InstallSpriteFunctions() {
+  // Downloads and asynchronous adds finish outside any built-in.
+  Sprite_SetInstancesDirtyMarker(MarkInstancesAsDirty);
   Function_Replace("sprite_exists", F_SpriteExists);
   Function_Replace("sprite_get_name", F_SpriteGetName);
   Function_Replace("sprite_get_number", F_SpriteNumber<LenientSprite, FramesOf>);

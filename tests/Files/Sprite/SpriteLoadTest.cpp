@@ -13,6 +13,7 @@
 #include "Files/Graphics/Bitmap.h"
 #include "Files/Graphics/Bitmap32.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Http/HttpLoadSave.h"
 #include "Files/Sprite/SpriteAdd.h"
 #include "ImageEncoders.h"
 #include "OpenGLFixtures.h"
@@ -230,22 +231,14 @@ TEST_F(SpriteLoadTest, TableAddsLeaveTheTableAsItWasOnFailure) {
   EXPECT_EQ(Sprite_Data(added)->i_index, added);
   EXPECT_EQ(Sprite_Find(("__newsprite" + std::to_string(added)).c_str()), added);
 
-  // A URL answers its slot at once; without the HTTP layer its download fails.
-  const int web = Sprite_Add("https://example.invalid/a.png", 1, false, false, false, false, 0, 0, false);
+  // A URL answers its slot at once, empty until the download arrives (the
+  // load manager's suite downloads for real); the pending download goes.
+  const int web = Sprite_Add("http://127.0.0.1:1/a.png", 1, false, false, false, false, 0, 0, false);
   EXPECT_EQ(web, added + 1);
   EXPECT_EQ(Sprite_Find(("__newsprite" + std::to_string(web)).c_str()), web);
   EXPECT_EQ(Sprite_Data(web)->i_numFrames, 0);
-  std::vector<Posted> posted = TakePosted();
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].subtype, kImageLoadedEvent);
-  EXPECT_EQ(posted[0].id, web);
-  EXPECT_EQ(posted[0].status, -1);
-
-  EXPECT_EQ(Sprite_Add_Async("missing.png", 0, 0, 0, false), -1);
-  posted = TakePosted();
-  ASSERT_EQ(posted.size(), 1u);
-  EXPECT_EQ(posted[0].id, -1);
-  EXPECT_EQ(posted[0].status, -3);
+  LoadSave::HTTP_Shutdown();
+  EXPECT_TRUE(TakePosted().empty());
 
   EXPECT_TRUE(Sprite_Delete(added));
   EXPECT_FALSE(Sprite_Delete(added));
@@ -291,7 +284,7 @@ TEST_F(SpriteLoadTest, DuplicatesAndAssignmentsOwnTheirFrames) {
   EXPECT_FALSE(Sprite_Assign(-1, readBack));
 }
 
-TEST_F(SpriteLoadTest, FilesInTheSaveAreaLoadAndReportThroughTheEvent) {
+TEST_F(SpriteLoadTest, FilesInTheSaveAreaLoadAndUndecodableOnesAddNothing) {
   LoadSaveFolders folders;
   folders.SetUp();
   const Bytes png = EncodeRGBAPNG(Strip(8, 4));
@@ -302,20 +295,25 @@ TEST_F(SpriteLoadTest, FilesInTheSaveAreaLoadAndReportThroughTheEvent) {
   ASSERT_GE(added, 0);
   EXPECT_EQ(Sprite_Data(added)->i_width, 4);
   EXPECT_EQ(Sprite_Add("broken.png", 1, false, false, false, false, 0, 0, false), -1);
+  EXPECT_TRUE(TakePosted().empty());
 
-  const int async = Sprite_Add_Async("strip.png", -3, 1, 2, false);  // below 1: one frame
-  ASSERT_GE(async, 0);
-  EXPECT_EQ(Sprite_Data(async)->i_numFrames, 1);
-  EXPECT_EQ(Sprite_Data(async)->i_xorigin, 1);
-  const int broken = Sprite_Add_Async("broken.png", 1, 0, 0, false);
-  EXPECT_EQ(broken, async + 1);  // the slot stays, empty
-  EXPECT_EQ(Sprite_Data(broken)->i_numFrames, 0);
-  const std::vector<Posted> posted = TakePosted();
-  ASSERT_EQ(posted.size(), 2u);
-  EXPECT_EQ(posted[0].id, async);
-  EXPECT_EQ(posted[0].status, 0);
-  EXPECT_EQ(posted[1].id, broken);
-  EXPECT_EQ(posted[1].status, -5);
+  // The alpha forms take files only, and a failure leaves the table as it was.
+  const int count = Sprite_Number();
+  const std::string url = DataURL(png);
+  EXPECT_EQ(Sprite_Add_Alpha(url.c_str(), 1, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Add_Alpha("missing.png", 1, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Add_Alpha("broken.png", 1, false, false, 0, 0), -1);
+  EXPECT_EQ(Sprite_Number(), count);
+  const int alpha = Sprite_Add_Alpha("strip.png", 2, false, false, 1, 2);
+  ASSERT_EQ(alpha, count);
+  EXPECT_EQ(Sprite_Data(alpha)->i_numFrames, 2);
+  EXPECT_EQ(Sprite_Data(alpha)->i_xorigin, 1);
+  EXPECT_FALSE(Sprite_Replace_Alpha(alpha, url.c_str(), 1, false, false, 0, 0));
+  EXPECT_FALSE(Sprite_Replace_Alpha(Sprite_Number(), "strip.png", 1, false, false, 0, 0));
+  EXPECT_EQ(Sprite_Data(alpha)->i_numFrames, 2);  // a refused replace leaves the slot untouched
+  EXPECT_TRUE(Sprite_Replace_Alpha(alpha, "strip.png", 4, false, false, 0, 0));
+  EXPECT_EQ(Sprite_Data(alpha)->i_numFrames, 4);
+  EXPECT_EQ(Sprite_Find(("__newsprite" + std::to_string(alpha)).c_str()), alpha);
   folders.TearDown();
 }
 

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "Files/TextureLoad/TextureLoadManager.h"
 #include "ImageEncoders.h"
 #include "TextureBackEnd.h"
+#include "WriteFileAt.h"
 #include "common/ConsoleCapture.h"
 #include "common/TempFileAreas.h"
 
@@ -48,12 +48,6 @@ class FetchingBackEnd : public TextureBackEnd {
 };
 
 Bytes Png(int w, int h) { return EncodeRGBAPNG(Image{w, h, Bytes(size_t(w) * h * 4, 0x80)}); }
-
-void WriteAt(const std::filesystem::path& path, const Bytes& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 class TextureLoadManagerTest : public ::testing::Test {
  protected:
