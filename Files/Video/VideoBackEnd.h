@@ -17,6 +17,7 @@ struct VideoFrameView {
   int width = 0;
   int height = 0;
   int stride = 0;
+  double seconds = 0;  // when it is shown, from the clip's start
 };
 
 class IVideoClip {

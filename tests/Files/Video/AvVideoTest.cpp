@@ -1,0 +1,347 @@
+// The libav back end on clips encoded at test time: the player's states and
+// events on a real clip, looping, seeking, the pictures against a bare
+// libavcodec decode, the sound handed on, and clips that cannot play.
+// The runner's clock is the test's; only the decoding thread is waited for.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Files/AsyncEvent/AsyncDelivery.h"
+#include "Files/AsyncEvent/HttpRequest.h"
+#include "Files/Code/QJRValue.h"
+#include "Files/Code/RefString.h"
+#include "Files/DataStructures/DsMap.h"
+#include "Files/DataStructures/DsPools.h"
+#include "Files/DataStructures/DsService.h"
+#include "Files/Video/AvDecoder.h"
+#include "Files/Video/AvVideoBackEnd.h"
+#include "Files/Video/AvVideoClip.h"
+#include "Files/Video/VideoAudioOut.h"
+#include "Files/Video/VideoFrameCopy.h"
+#include "Files/Video/VideoPlayer.h"
+#include "Platform/Timing.h"
+#include "tests/Files/Video/TestClip.h"
+#include "tests/common/ConsoleCapture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using video_test::ClipSpec;
+
+constexpr double kFrame = 1.0 / 25;
+
+class TestClock : public ITimingClock {
+ public:
+  int64_t NowMicroseconds() override { return now; }
+  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+  int64_t now = 1'000'000;
+};
+
+// What the clip handed to the audio output, in order.
+class RecordingAudioOut : public IVideoAudioOut {
+ public:
+  bool Start(int rate, int channels) override {
+    calls.push_back("start " + std::to_string(rate) + " " + std::to_string(channels));
+    this->channels = channels;
+    return true;
+  }
+  void Queue(const int16_t* samples, int frames) override {
+    queuedFrames += frames;
+    for (int i = 0; i < frames * channels; ++i) peak = std::max(peak, std::abs(int(samples[i])));
+  }
+  void Pause() override { calls.push_back("pause"); }
+  void Resume() override { calls.push_back("resume"); }
+  void Flush() override { calls.push_back("flush"); }
+  void SetVolume(double volume) override { calls.push_back("volume " + std::to_string(volume).substr(0, 4)); }
+  void Stop() override { calls.push_back("stop"); }
+  std::vector<std::string> calls;
+  int channels = 0;
+  int64_t queuedFrames = 0;
+  int peak = 0;
+};
+
+// Waits for the decoding thread, never for the clock (which only the test moves).
+bool WaitFor(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// Every picture of the clip as RGBA, by frame number, decoded and converted
+// straight by libavcodec and libswscale.
+std::map<int, std::vector<uint8_t>> BareDecode(const std::string& path) {
+  std::map<int, std::vector<uint8_t>> frames;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return frames;
+  avformat_find_stream_info(format, nullptr);
+  const AVCodec* decoder = nullptr;
+  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  AVCodecContext* codec = avcodec_alloc_context3(decoder);
+  avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+  avcodec_open2(codec, decoder, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* scaler = nullptr;
+  const double base = av_q2d(format->streams[stream]->time_base);
+  auto take = [&] {
+    while (avcodec_receive_frame(codec, frame) == 0) {
+      scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+                                    frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
+                                    nullptr, nullptr);
+      std::vector<uint8_t> rgba(size_t(frame->width) * frame->height * 4);
+      uint8_t* planes[4] = {rgba.data()};
+      const int strides[4] = {frame->width * 4};
+      sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+      frames[int(std::lround(double(frame->best_effort_timestamp) * base / kFrame))] = std::move(rgba);
+    }
+  };
+  while (av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == stream) {
+      avcodec_send_packet(codec, packet);
+      take();
+    }
+    av_packet_unref(packet);
+  }
+  avcodec_send_packet(codec, nullptr);
+  take();
+  sws_freeContext(scaler);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&codec);
+  avformat_close_input(&format);
+  return frames;
+}
+
+class AvVideoTest : public testing::Test {
+ protected:
+  static inline std::string s_dir;
+  static inline std::vector<std::string> s_events;
+
+  static std::string Path(const char* name) { return s_dir + "/" + name; }
+
+  static void SetUpTestSuite() {
+    av_log_set_level(AV_LOG_ERROR);  // the encoders report their statistics
+    s_dir = testing::TempDir() + "av_video_" + std::to_string(::getpid());
+    fs::create_directories(s_dir);
+    std::string error;
+    ClipSpec picture;
+    ASSERT_TRUE(video_test::WriteClip(picture, Path("clip.mkv"), error)) << error;
+    ClipSpec tone;
+    tone.tone = true;
+    ASSERT_TRUE(video_test::WriteClip(tone, Path("tone.mkv"), error)) << error;
+    ClipSpec toneOnly;
+    toneOnly.picture = false;
+    toneOnly.tone = true;
+    ASSERT_TRUE(video_test::WriteClip(toneOnly, Path("tone_only.mkv"), error)) << error;
+    // The clip's first bytes followed by noise: a container that breaks off.
+    std::ifstream in(Path("clip.mkv"), std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    bytes.resize(400);
+    for (int i = 0; i < 4000; ++i) bytes.push_back(char(i * 131 % 251));
+    std::ofstream(Path("broken.mkv"), std::ios::binary) << bytes;
+    std::ofstream(Path("noise.mkv"), std::ios::binary) << bytes.substr(400);
+  }
+  static void TearDownTestSuite() { fs::remove_all(s_dir); }
+
+  static void Record(int subtype) {
+    CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad);
+    const QJRValue key("type");
+    MapStore* entry = map == nullptr ? nullptr : map->Find(&key);
+    const char* text = entry == nullptr ? nullptr : RValue_StringText(&entry->m_value);
+    s_events.push_back(std::to_string(subtype) + ":" + (text != nullptr ? text : "<none>"));
+  }
+
+  void SetUp() override {
+    Timing_SetClock(&clock);
+    Timing_Init();
+    HttpRequests_Clear(true);
+    DataStructures_Reset();
+    DataStructures_Init();
+    VideoPlayer_Reset();
+    Video_SetBackEnd(&backEnd);
+    s_events.clear();
+  }
+  void TearDown() override {
+    VideoPlayer_Reset();
+    Video_SetBackEnd(nullptr);
+    HttpRequests_Clear(true);
+    DataStructures_Reset();
+    Timing_SetClock(nullptr);
+    Timing_Init();
+  }
+  std::vector<std::string> Events() {
+    AsyncQueue_Deliver(Record);
+    std::vector<std::string> events;
+    events.swap(s_events);
+    return events;
+  }
+  void Advance(double seconds) { clock.now += int64_t(seconds * 1e6); }
+  // Opens a clip through the player and waits until it plays.
+  void OpenPlaying(const char* name) {
+    QJVideoOpen(Path(name).c_str());
+    ASSERT_TRUE(WaitFor([] { return QJVideoGetStatus() == 2; })) << "status " << QJVideoGetStatus();
+  }
+  // Moves the clock a frame at a time, the player polled after each.
+  void RunFor(double seconds) {
+    for (double ran = 0; ran < seconds - 1e-9; ran += kFrame) {
+      Advance(kFrame);
+      QJVideoPoll();
+    }
+  }
+
+  TestClock clock;
+  RecordingAudioOut audio;
+  AvVideoBackEnd backEnd{&audio};
+  runner_test::ConsoleCapture console;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(AvVideoTest, ARealClipRunsFromOpeningToItsEndWithOneEventEach) {
+  QJVideoOpen(Path("clip.mkv").c_str());
+  EXPECT_EQ(QJVideoGetStatus(), 1);
+  EXPECT_EQ(QJVideoW(), 0);
+  ASSERT_TRUE(WaitFor([] { return QJVideoGetStatus() == 2; }));
+  EXPECT_EQ(QJVideoW(), 96);
+  EXPECT_EQ(QJVideoH(), 64);
+  EXPECT_EQ(QJVideoReady(), 0);
+  EXPECT_NEAR(QJVideoGetDuration(), 2000, 1000 * kFrame);
+  EXPECT_EQ(Events(), Strings{"70:video_start"});
+
+  std::vector<uint8_t> rgba(96 * 64 * 4);
+  EXPECT_EQ(QJVideoDraw(rgba.data(), 96, 64), 1);
+  EXPECT_NEAR(QJVideoGetPosition(), 0, 1);
+
+  RunFor(2.0 - 2 * kFrame);
+  EXPECT_TRUE(Events().empty()) << "not before its end, however fast it was decoded";
+  EXPECT_EQ(QJVideoGetStatus(), 2);
+  RunFor(3 * kFrame);
+  EXPECT_TRUE(WaitFor([] { return QJVideoGetStatus() == 0; }));
+  EXPECT_EQ(Events(), Strings{"70:video_end"});
+  EXPECT_EQ(QJVideoReady(), -2);
+  QJVideoPoll();
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(AvVideoTest, ALoopingClipStartsOverAndNeverEnds) {
+  QJVideoEnableLoop(1);
+  OpenPlaying("clip.mkv");
+  Events();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    RunFor(2.0 + kFrame);
+    // Back at the start once the decoder has reached the end.
+    EXPECT_TRUE(WaitFor([] { return QJVideoGetStatus() == 2 && QJVideoGetPosition() < 1000; }));
+  }
+  EXPECT_TRUE(Events().empty());
+  QJVideoClose();
+  EXPECT_EQ(Events(), Strings{"70:video_end"});
+}
+
+TEST_F(AvVideoTest, PausedPositionStaysAndASeekLandsWithinOneFrame) {
+  OpenPlaying("clip.mkv");
+  Advance(0.5);
+  QJVideoPause();
+  EXPECT_NEAR(QJVideoGetPosition(), 500, 1);
+  Advance(3.0);  // paused: the clock of the clip stands
+  EXPECT_NEAR(QJVideoGetPosition(), 500, 1);
+  EXPECT_EQ(QJVideoGetStatus(), 3);
+  QJVideoSeekTo(1234);
+  EXPECT_NEAR(QJVideoGetPosition(), 1234, 1000 * kFrame);
+  QJVideoSeekTo(99999);  // past the end: held at the end
+  EXPECT_NEAR(QJVideoGetPosition(), QJVideoGetDuration(), 1);
+  QJVideoResume();
+  EXPECT_EQ(QJVideoGetStatus(), 2);
+}
+
+// The pictures the clip gives after each seek are the frames a bare decode
+// gives for that time, within the rounding of the two conversions.
+TEST_F(AvVideoTest, PicturesAfterSeeksMatchABareDecodeOfTheSameFrame) {
+  const std::map<int, std::vector<uint8_t>> bare = BareDecode(Path("clip.mkv"));
+  ASSERT_EQ(bare.size(), 50u);
+  auto decoder = std::make_unique<AvDecoder>();
+  ASSERT_TRUE(decoder->OpenFile(Path("clip.mkv"))) << decoder->Error();
+  AvVideoClip clip(std::move(decoder), nullptr);
+  std::vector<uint8_t> rgba(96 * 64 * 4);
+  for (double target : {0.0, 0.52, 1.0, 0.13, 1.97}) {
+    SCOPED_TRACE(target);
+    clip.SeekTo(target);
+    VideoFrameView view;
+    ASSERT_TRUE(WaitFor([&] { return clip.CurrentFrame(view) && std::abs(view.seconds - target) < kFrame; }));
+    EXPECT_LE(view.seconds, target + 1e-6) << "the frame on screen at the target, not the next";
+    const int number = int(std::lround(view.seconds / kFrame));
+    ASSERT_EQ(view.width, 96);
+    ASSERT_EQ(CopyArgbToRgba(view, rgba.data(), 96, 64), 64);
+    const std::vector<uint8_t>& expected = bare.at(number);
+    int worst = 0;
+    for (size_t i = 0; i < rgba.size(); ++i)
+      worst = std::max(worst, std::abs(int(rgba[i]) - int(expected[i])));
+    EXPECT_LE(worst, 3) << "frame " << number;
+    // The neighbour differs far more: the match is of the frame, not luck.
+    const std::vector<uint8_t>& other = bare.at(number == 0 ? 1 : number - 1);
+    int apart = 0;
+    for (size_t i = 0; i < rgba.size(); ++i) apart = std::max(apart, std::abs(int(rgba[i]) - int(other[i])));
+    EXPECT_GT(apart, 8);
+  }
+}
+
+TEST_F(AvVideoTest, TheSoundGoesToTheAudioOutputAtThePlayersVolume) {
+  QJVideoSetVolume(0.5);
+  OpenPlaying("tone.mkv");
+  ASSERT_FALSE(audio.calls.empty());
+  EXPECT_EQ(audio.calls.front(), "start 44100 2");
+  EXPECT_EQ(audio.calls.back(), "volume 0.50");
+  // A second of play, the decoder given the time to keep up with the clock
+  // (sound that comes too late is dropped, as it would be heard out of step).
+  for (int step = 1; step <= 25; ++step) {
+    Advance(kFrame);
+    const int64_t due = int64_t(step * kFrame * 44100);
+    ASSERT_TRUE(WaitFor([&] {
+      QJVideoPoll();
+      return audio.queuedFrames >= due;
+    })) << "step "
+        << step << ": " << audio.queuedFrames;
+  }
+  EXPECT_LE(audio.queuedFrames, int64_t(44100 * 1.4)) << "no more than a little ahead of the clock";
+  EXPECT_GT(audio.peak, 8000) << "the tone, not silence";
+
+  audio.calls.clear();
+  QJVideoPause();
+  QJVideoSetVolume(0.25);
+  QJVideoSeekTo(500);
+  QJVideoResume();
+  QJVideoClose();
+  EXPECT_EQ(audio.calls, (Strings{"pause", "volume 0.25", "flush", "resume", "stop"}));
+}
+
+TEST_F(AvVideoTest, ClipsThatCannotPlayEndAtOnceAndLeaveStatusZero) {
+  for (const char* name : {"missing.mkv", "noise.mkv", "broken.mkv", "tone_only.mkv"}) {
+    SCOPED_TRACE(name);
+    QJVideoOpen(Path(name).c_str());
+    ASSERT_TRUE(WaitFor([] { return QJVideoGetStatus() == 0; }));
+    EXPECT_EQ(Events(), Strings{"70:video_end"});
+    EXPECT_EQ(QJVideoW(), 0);
+    EXPECT_EQ(QJVideoReady(), -2);
+  }
+  EXPECT_TRUE(audio.calls.empty());
+}
+
+}  // namespace
