@@ -9,7 +9,6 @@
 
 class QjalVideoAudioOut : public IVideoAudioOut {
  public:
-  ~QjalVideoAudioOut() override { Stop(); }
   bool Start(int rate, int channels) override;
   void Queue(const int16_t* samples, int frames) override;
   void Pause() override;
