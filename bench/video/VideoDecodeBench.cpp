@@ -1,0 +1,135 @@
+// A 1080p clip played through the back end (decoding thread, ARGB pictures
+// taken on the runner's clock, turned into the RGBA rows scripts get) against
+// a bare libavcodec loop that decodes every frame and converts it straight to
+// RGBA with libswscale. Both include opening the file. Frames per second is
+// the inverse of the time ratio printed.
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Files/Video/AvDecoder.h"
+#include "Files/Video/AvVideoClip.h"
+#include "Files/Video/VideoFrameCopy.h"
+#include "Platform/Timing.h"
+#include "tests/Files/Video/TestClip.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080, kFrames = 48, kRate = 25;
+
+const std::string& ClipPath() {
+  static const std::string path = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    const std::string file = (std::filesystem::temp_directory_path() / "bench_video_1080p.mkv").string();
+    video_test::ClipSpec spec;
+    spec.width = kWidth;
+    spec.height = kHeight;
+    spec.frames = kFrames;
+    spec.framesPerSecond = kRate;
+    std::string error;
+    if (!video_test::WriteClip(spec, file, error)) std::fprintf(stderr, "%s\n", error.c_str());
+    return file;
+  }();
+  return path;
+}
+
+void Baseline(benchmark::State& state) {
+  const std::string& path = ClipPath();
+  std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    AVFormatContext* format = nullptr;
+    avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    avformat_find_stream_info(format, nullptr);
+    const AVCodec* decoder = nullptr;
+    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    AVCodecContext* codec = avcodec_alloc_context3(decoder);
+    avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
+    codec->thread_count = 1;
+    avcodec_open2(codec, decoder, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    SwsContext* scaler = nullptr;
+    auto take = [&] {
+      while (avcodec_receive_frame(codec, frame) == 0) {
+        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
+                                      frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
+                                      nullptr);
+        uint8_t* planes[4] = {rgba.data()};
+        const int strides[4] = {frame->width * 4};
+        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        ++frames;
+      }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == stream) {
+        avcodec_send_packet(codec, packet);
+        take();
+      }
+      av_packet_unref(packet);
+    }
+    avcodec_send_packet(codec, nullptr);
+    take();
+    sws_freeContext(scaler);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    benchmark::DoNotOptimize(rgba.data());
+  }
+  state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(Baseline)->Name("decode_1080p/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class BenchClock : public ITimingClock {
+ public:
+  int64_t NowMicroseconds() override { return now; }
+  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+  int64_t now = 0;
+};
+
+// Each frame's time is set on the clock and the picture for it taken as soon
+// as the decoding thread has it: the player's pace with no waiting for time.
+void Player(benchmark::State& state) {
+  const std::string& path = ClipPath();
+  BenchClock clock;
+  Timing_SetClock(&clock);
+  Timing_Init();
+  std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    auto decoder = std::make_unique<AvDecoder>();
+    if (!decoder->OpenFile(path)) {
+      state.SkipWithError(decoder->Error().c_str());
+      break;
+    }
+    AvVideoClip clip(std::move(decoder), nullptr);
+    clip.Play();
+    const int64_t start = clock.now;
+    for (int i = 0; i < kFrames; ++i) {
+      const double due = double(i) / kRate;
+      clock.now = start + int64_t(due * 1e6);
+      VideoFrameView view;
+      while (!clip.CurrentFrame(view) || view.seconds < due - 1e-6) std::this_thread::yield();
+      CopyArgbToRgba(view, rgba.data(), kWidth, kHeight);
+      ++frames;
+    }
+    benchmark::DoNotOptimize(rgba.data());
+  }
+  state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+  Timing_SetClock(nullptr);
+}
+BENCHMARK(Player)->Name("decode_1080p/player")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
