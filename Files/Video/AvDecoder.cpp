@@ -143,12 +143,16 @@ bool AvDecoder::TakeVideo(AvVideoImage& image) {
   const int width = m_frame->width, height = m_frame->height;
   if (width <= 0 || height <= 0) return Fail("a picture without a size", 0);
   m_scaler = sws_getCachedContext(m_scaler, width, height, AVPixelFormat(m_frame->format), width, height,
-                                  AV_PIX_FMT_ARGB, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                  AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (m_scaler == nullptr) return Fail("cannot convert the picture", 0);
   image.width = width;
   image.height = height;
-  image.argb.resize(size_t(width) * size_t(height) * 4);
-  uint8_t* planes[4] = {image.argb.data(), nullptr, nullptr, nullptr};
+  const size_t bytes = size_t(width) * size_t(height) * 4;
+  if (image.capacity < bytes) {
+    image.rgba = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+    image.capacity = bytes;
+  }
+  uint8_t* planes[4] = {image.rgba.get(), nullptr, nullptr, nullptr};
   const int strides[4] = {width * 4, 0, 0, 0};
   if (sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides) != height)
     return Fail("cannot convert the picture", 0);

@@ -1,10 +1,12 @@
 // One clip read through libavformat and decoded through libavcodec: video
-// frames scaled to ARGB by libswscale, sound converted by libswresample to
+// frames converted to RGBA by libswscale (its fast path; ARGB has none), sound converted by libswresample to
 // interleaved signed 16-bit samples (mono, or stereo for anything wider) at a
 // rate the audio library takes. Used by one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,10 @@ struct SwrContext;
 struct SwsContext;
 
 struct AvVideoImage {
-  std::vector<uint8_t> argb;  // rows packed, width * 4 bytes each
+  // Rows packed, width * 4 bytes each. Memory is kept from picture to picture
+  // and never cleared: every byte is written by the conversion.
+  std::unique_ptr<uint8_t[]> rgba;
+  size_t capacity = 0;
   int width = 0;
   int height = 0;
   double seconds = 0;  // presentation time from the clip's start

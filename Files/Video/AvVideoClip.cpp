@@ -1,6 +1,7 @@
 #include "Files/Video/AvVideoClip.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -77,7 +78,7 @@ void AvVideoClip::DecodeSteps() {
     }
     AvVideoImage image;
     if (!m_spare.empty()) {
-      image.argb = std::move(m_spare.back());
+      image = std::move(m_spare.back());
       m_spare.pop_back();
     }
     AvAudioChunk chunk;
@@ -85,12 +86,13 @@ void AvVideoClip::DecodeSteps() {
     const AvDecoder::Step step = m_decoder->Next(image, chunk);
     lock.lock();
     if (m_seekTo) continue;  // decoded before a newer seek
+    m_decoded.notify_all();
     switch (step) {
       case AvDecoder::Step::kVideo:
         // The picture on screen at the target is the last one starting at or
         // before it; those ending by then are passed over.
         if (image.seconds + m_frameSeconds * 0.99 <= dropBefore) {
-          m_spare.push_back(std::move(image.argb));
+          m_spare.push_back(std::move(image));
         } else {
           m_frames.push_back(std::move(image));
           m_anyFrame = true;
@@ -132,8 +134,9 @@ void AvVideoClip::Advance() {
     std::lock_guard<std::mutex> hold(m_mutex);
     bool taken = false;
     // The first picture shows before its time; later ones once it has come.
-    while (!m_frames.empty() && (!m_hasShown || m_frames.front().seconds <= now)) {
-      if (m_hasShown && m_spare.size() < 2) m_spare.push_back(std::move(m_shown.argb));
+    // (A microsecond of slack: container times are rounded.)
+    while (!m_frames.empty() && (!m_hasShown || m_frames.front().seconds <= now + 1e-6)) {
+      if (m_hasShown && m_spare.size() < 2) m_spare.push_back(std::move(m_shown));
       m_shown = std::move(m_frames.front());
       m_frames.pop_front();
       m_hasShown = true;
@@ -211,7 +214,7 @@ void AvVideoClip::SeekTo(double seconds) {
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     for (AvVideoImage& image : m_frames)
-      if (m_spare.size() < 2) m_spare.push_back(std::move(image.argb));
+      if (m_spare.size() < 2) m_spare.push_back(std::move(image));
     m_frames.clear();
     m_sound.clear();
     m_decodeEnd = false;
@@ -228,8 +231,20 @@ void AvVideoClip::SetVolume(double volume) {
 bool AvVideoClip::CurrentFrame(VideoFrameView& frame) {
   Advance();
   if (!m_hasShown) return false;
-  frame = {m_shown.argb.data(), m_shown.width, m_shown.height, m_shown.width * 4, m_shown.seconds};
+  frame = {m_shown.rgba.get(), m_shown.width,   m_shown.height,
+           m_shown.width * 4,  m_shown.seconds, VideoPixelOrder::kRgba};
   return true;
+}
+
+bool AvVideoClip::WaitForPicture(double seconds, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  const auto there = [&] {
+    return (!m_frames.empty() && m_frames.back().seconds >= seconds - 1e-6) ||
+           (m_frames.empty() && m_hasShown && m_shown.seconds >= seconds - 1e-6);
+  };
+  m_decoded.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                     [&] { return there() || m_decodeEnd || m_failed; });
+  return there();
 }
 
 int AvVideoClip::ItemStatus() {

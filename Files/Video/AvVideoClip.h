@@ -37,6 +37,12 @@ class AvVideoClip : public IVideoClip {
   bool CurrentFrame(VideoFrameView& frame) override;
   int ItemStatus() override;
 
+  // Blocks until the picture for the clip time `seconds` (or a later one) is
+  // decoded, or the clip has ended or failed, for at most `timeoutMs`; true
+  // when the picture is there. For benchmarks and tests, which take pictures
+  // as fast as they come instead of on the clock.
+  bool WaitForPicture(double seconds, int timeoutMs);
+
  private:
   void DecodeLoop();
   void DecodeSteps();
@@ -54,11 +60,12 @@ class AvVideoClip : public IVideoClip {
   const int m_audioRate, m_audioChannels;
 
   std::mutex m_mutex;
-  std::condition_variable m_wake;
+  std::condition_variable m_wake;     // the decoding thread: room, a seek, the end
+  std::condition_variable m_decoded;  // WaitForPicture: a picture, the end, a failure
   // Under m_mutex.
   std::deque<AvVideoImage> m_frames;
   std::deque<AvAudioChunk> m_sound;
-  std::vector<std::vector<uint8_t>> m_spare;  // picture memory handed back
+  std::vector<AvVideoImage> m_spare;  // pictures shown, their memory reused
   std::optional<double> m_seekTo;
   bool m_decodeEnd = false, m_failed = false, m_stop = false, m_anyFrame = false;
   std::string m_failure;

@@ -1,5 +1,5 @@
-// A 1080p clip played through the back end (decoding thread, ARGB pictures
-// taken on the runner's clock, turned into the RGBA rows scripts get) against
+// A 1080p clip played through the back end (decoding thread, pictures taken
+// on the runner's clock and copied into the RGBA rows scripts get) against
 // a bare libavcodec loop that decodes every frame and converts it straight to
 // RGBA with libswscale. Both include opening the file. Frames per second is
 // the inverse of the time ratio printed.
@@ -15,7 +15,6 @@ extern "C" {
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Files/Video/AvDecoder.h"
@@ -26,7 +25,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080, kFrames = 48, kRate = 25;
+constexpr int kWidth = 1920, kHeight = 1080, kFrames = 100, kRate = 25;
 
 const std::string& ClipPath() {
   static const std::string path = [] {
@@ -64,8 +63,8 @@ void Baseline(benchmark::State& state) {
     auto take = [&] {
       while (avcodec_receive_frame(codec, frame) == 0) {
         scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-                                      frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                      nullptr);
+                                      frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
+                                      nullptr, nullptr);
         uint8_t* planes[4] = {rgba.data()};
         const int strides[4] = {frame->width * 4};
         sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
@@ -92,6 +91,32 @@ void Baseline(benchmark::State& state) {
 }
 BENCHMARK(Baseline)->Name("decode_1080p/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The back end's decoder alone on the calling thread: what the clip's
+// decoding thread does, without the hand-over and the copy for scripts.
+void Decoder(benchmark::State& state) {
+  const std::string& path = ClipPath();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    AvDecoder decoder;
+    if (!decoder.OpenFile(path)) {
+      state.SkipWithError(decoder.Error().c_str());
+      break;
+    }
+    AvVideoImage image;
+    AvAudioChunk chunk;
+    for (AvDecoder::Step step; (step = decoder.Next(image, chunk)) != AvDecoder::Step::kEnd;) {
+      if (step == AvDecoder::Step::kError) {
+        state.SkipWithError(decoder.Error().c_str());
+        return;
+      }
+      frames += step == AvDecoder::Step::kVideo;
+    }
+    benchmark::DoNotOptimize(image.rgba.get());
+  }
+  state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(Decoder)->Name("decode_1080p/decoder")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 class BenchClock : public ITimingClock {
  public:
   int64_t NowMicroseconds() override { return now; }
@@ -101,6 +126,8 @@ class BenchClock : public ITimingClock {
 
 // Each frame's time is set on the clock and the picture for it taken as soon
 // as the decoding thread has it: the player's pace with no waiting for time.
+// The main thread blocks until the decoding thread has the picture, as
+// looking for it again and again would take the decoding thread's time.
 void Player(benchmark::State& state) {
   const std::string& path = ClipPath();
   BenchClock clock;
@@ -121,8 +148,11 @@ void Player(benchmark::State& state) {
       const double due = double(i) / kRate;
       clock.now = start + int64_t(due * 1e6);
       VideoFrameView view;
-      while (!clip.CurrentFrame(view) || view.seconds < due - 1e-6) std::this_thread::yield();
-      CopyArgbToRgba(view, rgba.data(), kWidth, kHeight);
+      if (!clip.WaitForPicture(due - 1e-3, 10'000) || !clip.CurrentFrame(view) || view.seconds < due - 1e-3) {
+        state.SkipWithError("a picture never came");
+        return;
+      }
+      CopyFrameToRgba(view, rgba.data(), kWidth, kHeight);
       ++frames;
     }
     benchmark::DoNotOptimize(rgba.data());

@@ -96,7 +96,7 @@ void Decode(AvDecoder& decoder, int steps) {
   for (int i = 0; i < steps; ++i) {
     const AvDecoder::Step step = decoder.Next(image, chunk);
     if (step == AvDecoder::Step::kEnd || step == AvDecoder::Step::kError) return;
-    if (step == AvDecoder::Step::kVideo && image.argb.size() != size_t(image.width) * image.height * 4)
+    if (step == AvDecoder::Step::kVideo && image.capacity < size_t(image.width) * image.height * 4)
       __builtin_trap();
   }
 }

@@ -289,12 +289,12 @@ TEST_F(AvVideoTest, PicturesAfterSeeksMatchABareDecodeOfTheSameFrame) {
     EXPECT_LE(view.seconds, target + 1e-6) << "the frame on screen at the target, not the next";
     const int number = int(std::lround(view.seconds / kFrame));
     ASSERT_EQ(view.width, 96);
-    ASSERT_EQ(CopyArgbToRgba(view, rgba.data(), 96, 64), 64);
+    ASSERT_EQ(CopyFrameToRgba(view, rgba.data(), 96, 64), 64);
     const std::vector<uint8_t>& expected = bare.at(number);
     int worst = 0;
     for (size_t i = 0; i < rgba.size(); ++i)
       worst = std::max(worst, std::abs(int(rgba[i]) - int(expected[i])));
-    EXPECT_LE(worst, 3) << "frame " << number;
+    EXPECT_LE(worst, 1) << "frame " << number;
     // The neighbour differs far more: the match is of the frame, not luck.
     const std::vector<uint8_t>& other = bare.at(number == 0 ? 1 : number - 1);
     int apart = 0;
