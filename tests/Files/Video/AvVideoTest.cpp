@@ -217,8 +217,11 @@ using Strings = std::vector<std::string>;
 
 TEST_F(AvVideoTest, ARealClipRunsFromOpeningToItsEndWithOneEventEach) {
   QJVideoOpen(Path("clip.mkv").c_str());
-  EXPECT_EQ(QJVideoGetStatus(), 1);
-  EXPECT_EQ(QJVideoW(), 0);
+  EXPECT_EQ(QJVideoW(), 0);  // no size before the player has seen readiness
+  // Opening (1) until a query sees the first picture decoded, which the
+  // decoding thread may already have done.
+  const double opening = QJVideoGetStatus();
+  EXPECT_TRUE(opening == 1 || opening == 2) << opening;
   ASSERT_TRUE(WaitFor([] { return QJVideoGetStatus() == 2; }));
   EXPECT_EQ(QJVideoW(), 96);
   EXPECT_EQ(QJVideoH(), 64);
