@@ -131,9 +131,9 @@ bool AvDecoder::SetUpAudio() {
   return true;
 }
 
-double AvDecoder::FrameTime(int stream) const {
+double AvDecoder::FrameTime(int stream, double next) const {
   const int64_t pts = m_frame->best_effort_timestamp;
-  if (pts == AV_NOPTS_VALUE) return -1;
+  if (pts == AV_NOPTS_VALUE) return next;
   double seconds = double(pts) * av_q2d(m_format->streams[stream]->time_base);
   if (m_format->start_time != AV_NOPTS_VALUE) seconds -= double(m_format->start_time) / AV_TIME_BASE;
   return seconds;
@@ -156,7 +156,8 @@ bool AvDecoder::TakeVideo(AvVideoImage& image) {
   const int strides[4] = {width * 4, 0, 0, 0};
   if (sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides) != height)
     return Fail("cannot convert the picture", 0);
-  image.seconds = FrameTime(m_video.stream);
+  image.seconds = FrameTime(m_video.stream, m_nextVideo);
+  m_nextVideo = image.seconds + m_frameSeconds;
   return true;
 }
 
@@ -186,7 +187,8 @@ bool AvDecoder::TakeAudio(AvAudioChunk& chunk) {
                                m_frame->nb_samples);
   if (made <= 0) return false;
   chunk.samples.resize(size_t(made) * size_t(m_audioChannels));
-  chunk.seconds = FrameTime(m_audio.stream);
+  chunk.seconds = FrameTime(m_audio.stream, m_nextAudio);
+  m_nextAudio = chunk.seconds + double(made) / m_audioRate;
   return true;
 }
 
@@ -256,5 +258,6 @@ bool AvDecoder::Seek(double seconds) {
   }
   if (m_resampler != nullptr) swr_init(m_resampler);  // drops sound held back
   m_readEnd = false;
+  m_nextVideo = m_nextAudio = std::max(seconds, 0.0);
   return true;
 }

@@ -89,7 +89,9 @@ class AvDecoder {
   bool Fail(const char* what, int code);
   bool TakeVideo(AvVideoImage& image);
   bool TakeAudio(AvAudioChunk& chunk);
-  double FrameTime(int stream) const;
+  // The frame's time from the clip's start; `next` (where the track's
+  // previous frame ended) when the frame carries none.
+  double FrameTime(int stream, double next) const;
 
   AvDecoderLimits m_limits;
   AVFormatContext* m_format = nullptr;
@@ -104,5 +106,6 @@ class AvDecoder {
   double m_frameSeconds = 1.0 / 30;
   int m_audioRate = 0, m_audioChannels = 0;
   bool m_readEnd = false;
+  double m_nextVideo = 0, m_nextAudio = 0;
   std::string m_error;
 };

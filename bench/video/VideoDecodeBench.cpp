@@ -6,10 +6,7 @@
 #include <benchmark/benchmark.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/log.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cstdio>
@@ -21,6 +18,7 @@ extern "C" {
 #include "Files/Video/AvVideoClip.h"
 #include "Files/Video/VideoFrameCopy.h"
 #include "Platform/Timing.h"
+#include "tests/Files/Video/BareDecode.h"
 #include "tests/Files/Video/TestClip.h"
 
 namespace {
@@ -45,46 +43,10 @@ const std::string& ClipPath() {
 
 void Baseline(benchmark::State& state) {
   const std::string& path = ClipPath();
-  std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+  std::vector<uint8_t> rgba;
   int64_t frames = 0;
   for (auto _ : state) {
-    AVFormatContext* format = nullptr;
-    avformat_open_input(&format, path.c_str(), nullptr, nullptr);
-    avformat_find_stream_info(format, nullptr);
-    const AVCodec* decoder = nullptr;
-    const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    AVCodecContext* codec = avcodec_alloc_context3(decoder);
-    avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
-    codec->thread_count = 1;
-    avcodec_open2(codec, decoder, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    SwsContext* scaler = nullptr;
-    auto take = [&] {
-      while (avcodec_receive_frame(codec, frame) == 0) {
-        scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-                                      frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
-                                      nullptr, nullptr);
-        uint8_t* planes[4] = {rgba.data()};
-        const int strides[4] = {frame->width * 4};
-        sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-        ++frames;
-      }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-      if (packet->stream_index == stream) {
-        avcodec_send_packet(codec, packet);
-        take();
-      }
-      av_packet_unref(packet);
-    }
-    avcodec_send_packet(codec, nullptr);
-    take();
-    sws_freeContext(scaler);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    video_test::BareDecode(path, rgba, [&](int, int, double) { ++frames; });
     benchmark::DoNotOptimize(rgba.data());
   }
   state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);

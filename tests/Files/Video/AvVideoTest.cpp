@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
+#include <libavutil/log.h>
 }
 
 #include <chrono>
@@ -21,13 +19,6 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "Files/AsyncEvent/AsyncDelivery.h"
-#include "Files/AsyncEvent/HttpRequest.h"
-#include "Files/Code/QJRValue.h"
-#include "Files/Code/RefString.h"
-#include "Files/DataStructures/DsMap.h"
-#include "Files/DataStructures/DsPools.h"
-#include "Files/DataStructures/DsService.h"
 #include "Files/Video/AvDecoder.h"
 #include "Files/Video/AvVideoBackEnd.h"
 #include "Files/Video/AvVideoClip.h"
@@ -35,7 +26,9 @@ extern "C" {
 #include "Files/Video/VideoFrameCopy.h"
 #include "Files/Video/VideoPlayer.h"
 #include "Platform/Timing.h"
+#include "tests/Files/Video/BareDecode.h"
 #include "tests/Files/Video/TestClip.h"
+#include "tests/Files/Video/VideoEventsTest.h"
 #include "tests/common/ConsoleCapture.h"
 
 namespace {
@@ -85,55 +78,18 @@ bool WaitFor(const std::function<bool()>& done) {
   return true;
 }
 
-// Every picture of the clip as RGBA, by frame number, decoded and converted
-// straight by libavcodec and libswscale.
+// Every picture of the clip as RGBA, by frame number.
 std::map<int, std::vector<uint8_t>> BareDecode(const std::string& path) {
   std::map<int, std::vector<uint8_t>> frames;
-  AVFormatContext* format = nullptr;
-  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return frames;
-  avformat_find_stream_info(format, nullptr);
-  const AVCodec* decoder = nullptr;
-  const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-  AVCodecContext* codec = avcodec_alloc_context3(decoder);
-  avcodec_parameters_to_context(codec, format->streams[stream]->codecpar);
-  avcodec_open2(codec, decoder, nullptr);
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  SwsContext* scaler = nullptr;
-  const double base = av_q2d(format->streams[stream]->time_base);
-  auto take = [&] {
-    while (avcodec_receive_frame(codec, frame) == 0) {
-      scaler = sws_getCachedContext(scaler, frame->width, frame->height, AVPixelFormat(frame->format),
-                                    frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
-                                    nullptr, nullptr);
-      std::vector<uint8_t> rgba(size_t(frame->width) * frame->height * 4);
-      uint8_t* planes[4] = {rgba.data()};
-      const int strides[4] = {frame->width * 4};
-      sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
-      frames[int(std::lround(double(frame->best_effort_timestamp) * base / kFrame))] = std::move(rgba);
-    }
-  };
-  while (av_read_frame(format, packet) >= 0) {
-    if (packet->stream_index == stream) {
-      avcodec_send_packet(codec, packet);
-      take();
-    }
-    av_packet_unref(packet);
-  }
-  avcodec_send_packet(codec, nullptr);
-  take();
-  sws_freeContext(scaler);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  avcodec_free_context(&codec);
-  avformat_close_input(&format);
+  std::vector<uint8_t> rgba;
+  video_test::BareDecode(
+      path, rgba, [&](int, int, double seconds) { frames[int(std::lround(seconds / kFrame))] = rgba; });
   return frames;
 }
 
-class AvVideoTest : public testing::Test {
+class AvVideoTest : public VideoEventsTest {
  protected:
   static inline std::string s_dir;
-  static inline std::vector<std::string> s_events;
 
   static std::string Path(const char* name) { return s_dir + "/" + name; }
 
@@ -161,37 +117,15 @@ class AvVideoTest : public testing::Test {
   }
   static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
-  static void Record(int subtype) {
-    CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad);
-    const QJRValue key("type");
-    MapStore* entry = map == nullptr ? nullptr : map->Find(&key);
-    const char* text = entry == nullptr ? nullptr : RValue_StringText(&entry->m_value);
-    s_events.push_back(std::to_string(subtype) + ":" + (text != nullptr ? text : "<none>"));
-  }
-
   void SetUp() override {
     Timing_SetClock(&clock);
     Timing_Init();
-    HttpRequests_Clear(true);
-    DataStructures_Reset();
-    DataStructures_Init();
-    VideoPlayer_Reset();
-    Video_SetBackEnd(&backEnd);
-    s_events.clear();
+    UsePlayer(&backEnd);
   }
   void TearDown() override {
-    VideoPlayer_Reset();
-    Video_SetBackEnd(nullptr);
-    HttpRequests_Clear(true);
-    DataStructures_Reset();
+    VideoEventsTest::TearDown();
     Timing_SetClock(nullptr);
     Timing_Init();
-  }
-  std::vector<std::string> Events() {
-    AsyncQueue_Deliver(Record);
-    std::vector<std::string> events;
-    events.swap(s_events);
-    return events;
   }
   void Advance(double seconds) { clock.now += int64_t(seconds * 1e6); }
   // Opens a clip through the player and waits until it plays.
