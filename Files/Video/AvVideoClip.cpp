@@ -52,6 +52,7 @@ void AvVideoClip::DecodeLoop() {
     m_failed = true;
     m_failure = "unknown error";
   }
+  m_decoded.notify_all();
 }
 
 void AvVideoClip::DecodeSteps() {
@@ -86,7 +87,6 @@ void AvVideoClip::DecodeSteps() {
     const AvDecoder::Step step = m_decoder->Next(image, chunk);
     lock.lock();
     if (m_seekTo) continue;  // decoded before a newer seek
-    m_decoded.notify_all();
     switch (step) {
       case AvDecoder::Step::kVideo:
         // The picture on screen at the target is the last one starting at or
@@ -115,6 +115,7 @@ void AvVideoClip::DecodeSteps() {
         m_failure = m_decoder->Error();
         break;
     }
+    m_decoded.notify_all();
   }
 }
 

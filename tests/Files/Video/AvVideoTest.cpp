@@ -107,6 +107,12 @@ class AvVideoTest : public VideoEventsTest {
     toneOnly.picture = false;
     toneOnly.tone = true;
     ASSERT_TRUE(video_test::WriteClip(toneOnly, Path("tone_only.mkv"), error)) << error;
+    // A picture track that holds no picture: it opens, and the decoding
+    // thread reaches the end without one.
+    ClipSpec emptyPicture;
+    emptyPicture.frames = 0;
+    emptyPicture.tone = true;
+    ASSERT_TRUE(video_test::WriteClip(emptyPicture, Path("no_pictures.mkv"), error)) << error;
     // The clip's first bytes followed by noise: a container that breaks off.
     std::ifstream in(Path("clip.mkv"), std::ios::binary);
     std::string bytes(std::istreambuf_iterator<char>(in), {});
@@ -269,14 +275,28 @@ TEST_F(AvVideoTest, TheSoundGoesToTheAudioOutputAtThePlayersVolume) {
   EXPECT_EQ(audio.calls, (Strings{"pause", "volume 0.25", "flush", "resume", "stop"}));
 }
 
+// Refused at the open, or failed on the decoding thread: either way the end
+// is posted and the reason logged.
 TEST_F(AvVideoTest, ClipsThatCannotPlayEndAtOnceAndLeaveStatusZero) {
-  for (const char* name : {"missing.mkv", "noise.mkv", "broken.mkv", "tone_only.mkv"}) {
-    SCOPED_TRACE(name);
-    QJVideoOpen(Path(name).c_str());
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"missing.mkv", "cannot be played: cannot open the file"},
+      {"noise.mkv", "cannot be played: cannot open the file"},
+      {"broken.mkv", "cannot be played"},
+      {"tone_only.mkv", "cannot be played: no video track"},
+      {"no_pictures.mkv", "Video playback failed: no picture in the clip"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = console.Text().size();
+    QJVideoOpen(Path(c.name).c_str());
     ASSERT_TRUE(WaitFor([] { return QJVideoGetStatus() == 0; }));
     EXPECT_EQ(Events(), Strings{"70:video_end"});
     EXPECT_EQ(QJVideoW(), 0);
     EXPECT_EQ(QJVideoReady(), -2);
+    EXPECT_NE(console.Text().find(c.reason, before), std::string::npos) << console.Text().substr(before);
   }
   EXPECT_TRUE(audio.calls.empty());
 }

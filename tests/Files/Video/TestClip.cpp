@@ -120,7 +120,7 @@ bool WriteClip(const ClipSpec& spec, const std::string& path, std::string& error
       return false;
   }
   if (tone.codec) {
-    const double seconds = spec.picture ? double(spec.frames) / spec.framesPerSecond : spec.toneSeconds;
+    const double seconds = spec.frames > 0 ? double(spec.frames) / spec.framesPerSecond : spec.toneSeconds;
     const int total = int(seconds * 44100);
     const int size = tone.codec->frame_size;
     Owned<AVFrame> samples(av_frame_alloc());
