@@ -209,10 +209,13 @@ TEST_F(AvVideoTest, PausedPositionStaysAndASeekLandsWithinOneFrame) {
   EXPECT_EQ(QJVideoGetStatus(), 3);
   QJVideoSeekTo(1234);
   EXPECT_NEAR(QJVideoGetPosition(), 1234, 1000 * kFrame);
-  QJVideoSeekTo(99999);  // past the end: held at the end
-  EXPECT_NEAR(QJVideoGetPosition(), QJVideoGetDuration(), 1);
   QJVideoResume();
   EXPECT_EQ(QJVideoGetStatus(), 2);
+  Events();
+  QJVideoSeekTo(99999);  // past the end: held at the end, which then ends the clip
+  EXPECT_NEAR(QJVideoGetPosition(), QJVideoGetDuration(), 1);
+  ASSERT_TRUE(WaitFor([] { return QJVideoGetStatus() == 0; }));
+  EXPECT_EQ(Events(), Strings{"70:video_end"});
 }
 
 // The pictures the clip gives after each seek are the frames a bare decode
