@@ -34,7 +34,10 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/StartupStubs.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Step/StepHooks.h"
+#include "Files/Video/AvVideoBackEnd.h"
+#include "Files/Video/QjalVideoAudioOut.h"
 #include "Platform/Timing.h"
 
 bool g_bGetResolution = true;
@@ -260,6 +263,10 @@ bool PrepareGame() {
   dbg_csol->Output("Audio_Init()\n");
   Audio_Init();
   FrameLoop_Hooks().audioTick = Audio_Tick;
+  // Videos decode through libav; their sound joins the mix when sound is on.
+  static QjalVideoAudioOut videoSound;
+  static AvVideoBackEnd videoWithSound(&videoSound), silentVideo(nullptr);
+  Video_SetBackEnd(Audio_InitState() == AUDIO_STATE_INITIALISED ? &videoWithSound : &silentVideo);
   Step_Hooks().audioSubTick = Audio_SubTick;
   GamepadInitM();
   dbg_csol->Output("Game_Prepare()\n");

@@ -54,6 +54,7 @@
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableNames.h"
 #include "Files/Vertex/VertexFormat.h"
+#include "Files/Video/VideoPlayer.h"
 
 namespace {
 // The release-mode built-in turns start-up's debug mode.
@@ -153,6 +154,9 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Time_Main", FINALIZE_Time_Main},
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
     {"CProfiler::Clean", nullptr},
+    // A video still playing stops its decoding thread and frees its sound
+    // queue while the audio library is still there.
+    {"VideoPlayer_Reset", VideoPlayer_Reset},
     {"Audio_Quit", Audio_Quit},
     {"GR_D3D_End", GR_D3D_End},
     {"qjDestroyWindow", nullptr},

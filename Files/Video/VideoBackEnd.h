@@ -11,12 +11,19 @@
 
 enum class VideoNotice { kNone, kReady, kFailed, kEnded };
 
-// A frame as 32-bit ARGB (bytes A, R, G, B), rows `stride` bytes apart.
+// The order of a frame's four bytes a pixel: A R G B as the platform
+// interface asks for frames, or R G B A when a back end can give the final
+// order at no cost.
+enum class VideoPixelOrder { kArgb, kRgba };
+
+// A frame of 32-bit pixels, rows `stride` bytes apart.
 struct VideoFrameView {
-  const uint8_t* argb = nullptr;
+  const uint8_t* pixels = nullptr;
   int width = 0;
   int height = 0;
   int stride = 0;
+  double seconds = 0;  // when it is shown, from the clip's start
+  VideoPixelOrder order = VideoPixelOrder::kArgb;
 };
 
 class IVideoClip {

@@ -137,7 +137,7 @@ int QJVideoDraw(uint8_t* buffer, int width, int height) {
                      clip.ItemStatus());
     return 0;
   }
-  return CopyArgbToRgba(frame, buffer, width, height) >= 1 ? 1 : 0;
+  return CopyFrameToRgba(frame, buffer, width, height) >= 1 ? 1 : 0;
 }
 
 double QJVideoReady() {

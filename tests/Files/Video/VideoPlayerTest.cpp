@@ -3,51 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "Files/AsyncEvent/AsyncDelivery.h"
-#include "Files/AsyncEvent/HttpRequest.h"
-#include "Files/Code/QJRValue.h"
-#include "Files/Code/RefString.h"
-#include "Files/DataStructures/DsMap.h"
-#include "Files/DataStructures/DsPools.h"
-#include "Files/DataStructures/DsService.h"
 #include "Files/Video/VideoPlayer.h"
 #include "tests/Files/Video/ScriptedVideoBackEnd.h"
+#include "tests/Files/Video/VideoEventsTest.h"
 #include "tests/common/ConsoleCapture.h"
 
 namespace {
 
-class VideoPlayerTest : public testing::Test {
+class VideoPlayerTest : public VideoEventsTest {
  protected:
-  static inline std::vector<std::string> s_events;
-
-  static void Record(int subtype) {
-    CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad);
-    const QJRValue key("type");
-    MapStore* entry = map == nullptr ? nullptr : map->Find(&key);
-    const char* text = entry == nullptr ? nullptr : RValue_StringText(&entry->m_value);
-    s_events.push_back(std::to_string(subtype) + ":" + (text != nullptr ? text : "<none>"));
-  }
-
-  void SetUp() override {
-    HttpRequests_Clear(true);
-    DataStructures_Reset();
-    DataStructures_Init();
-    VideoPlayer_Reset();
-    Video_SetBackEnd(&backEnd);
-    s_events.clear();
-  }
-  void TearDown() override {
-    VideoPlayer_Reset();
-    Video_SetBackEnd(nullptr);
-    HttpRequests_Clear(true);
-    DataStructures_Reset();
-  }
-  std::vector<std::string> Events() {
-    AsyncQueue_Deliver(Record);
-    std::vector<std::string> events;
-    events.swap(s_events);
-    return events;
-  }
+  void SetUp() override { UsePlayer(&backEnd); }
   // Opens a clip of the size and lets it become ready.
   ScriptedClipState& OpenReady(double width = 64, double height = 32) {
     QJVideoOpen("clip.mp4");
