@@ -48,15 +48,18 @@ bool IsSWFName(const char* name) {
   return length >= 4 && strncasecmp(name + length - 4, ".qjs", 4) == 0;
 }
 
+SpriteSlotMaker g_placeholderMaker = nullptr;
+
 // Starts the download of a URL into the slot; its claim voids earlier ones.
+// With `placeholder` a failed download fills the slot with the placeholder.
 void StartDownload(int index, const char* url, int frames, bool precise, bool removeBackground, bool smooth,
-                   bool fourth, int xorigin, int yorigin) {
+                   bool fourth, int xorigin, int yorigin, bool placeholder) {
   const int flags = (precise ? kFlagPrecise : 0) | (removeBackground ? kFlagRemoveBack : 0) |
                     (smooth ? kFlagSmooth : 0) | (fourth ? kFlagFourth : 0);
   auto* download =
       new SpriteDownload{index, frames, xorigin, yorigin, flags, Sprite_NewLoadTicket(index), url};
-  LoadSave::HTTP_Get(url, ASYNCFunc_SpriteAdd, ASYNCFunc_SpriteCleanup, download,
-                     LoadSave::HTTP_ConnectTimeout());
+  LoadSave::HTTP_Get(url, placeholder ? ASYNCFunc_SpriteAddOrCreatePlaceholder : ASYNCFunc_SpriteAdd,
+                     ASYNCFunc_SpriteCleanup, download, LoadSave::HTTP_ConnectTimeout());
 }
 
 bool LoadInto(CSprite* sprite, const char* name, int frames, bool precise, bool removeBackground, bool smooth,
@@ -109,17 +112,35 @@ int ASYNCFunc_SpriteAdd(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex
   return kImageLoadedEvent;
 }
 
+int ASYNCFunc_SpriteAddOrCreatePlaceholder(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex) {
+  if (context->m_HttpStatus == 200) return ASYNCFunc_SpriteAdd(context, userData, mapIndex);
+  const auto* download = static_cast<const SpriteDownload*>(userData);
+  if (Sprite_Data(download->index) != nullptr && Sprite_LoadTicketHolds(download->index, download->ticket)) {
+    Sprite_CreatePlaceholder(download->index);
+    Sprite_Bind(download->index);
+    Sprite_MarkInstancesDirty(download->index);
+  }
+  return kImageLoadedEvent;
+}
+
+void Sprite_SetPlaceholderMaker(SpriteSlotMaker maker) { g_placeholderMaker = maker; }
+
+int Sprite_CreatePlaceholder(int index) {
+  return g_placeholderMaker != nullptr ? g_placeholderMaker(index) : -1;
+}
+
 void ASYNCFunc_SpriteCleanup(HTTP_REQ_CONTEXT* context) {
   delete static_cast<SpriteDownload*>(context->m_pUserData);
   context->m_pUserData = nullptr;
 }
 
 int Sprite_Add(const char* name, int frames, bool precise, bool removeBackground, bool smooth, bool fourth,
-               int xorigin, int yorigin, bool) {
+               int xorigin, int yorigin, bool placeholderOnFailure) {
   if (name == nullptr) return -1;
   if (IsURL(name)) {
     const int index = Sprite_AddEmpty();
-    StartDownload(index, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin);
+    StartDownload(index, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin,
+                  placeholderOnFailure);
     return index;
   }
   if (!Resolves(name)) return -1;
@@ -139,7 +160,7 @@ bool Sprite_Replace(int index, const char* name, int frames, bool precise, bool 
   if (IsURL(name)) {
     Sprite_EndPendingLoads(index);
     Sprite_Occupy(index);
-    StartDownload(index, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin);
+    StartDownload(index, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin, false);
     return false;
   }
   if (!Resolves(name)) return false;

@@ -29,9 +29,8 @@ void Sprite_PostImageLoaded(const char* name, int id, int httpStatus, int status
 // it cannot be found or decoded. A URL answers its new, still empty slot at
 // once and downloads the image into it; the event reports the download
 // ("status" 0 when data came, -1 when none). Without the HTTP status 200 or
-// with undecodable data the slot stays empty. The last flag would fill a
-// failed download's slot with a drawn placeholder, which needs surfaces:
-// it is not read.
+// with undecodable data the slot stays empty, unless the last flag asks
+// for the placeholder image then.
 int Sprite_Add(const char* name, int frames, bool precise, bool removeBackground, bool smooth, bool fourth,
                int xorigin, int yorigin, bool placeholderOnFailure);
 // Loads into an existing slot (a sprite is made in an empty one); false when
@@ -45,6 +44,15 @@ bool Sprite_Replace(int index, const char* name, int frames, bool precise, bool 
 // record. A slot replaced, assigned or deleted since keeps what it holds.
 int ASYNCFunc_SpriteAdd(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex);
 void ASYNCFunc_SpriteCleanup(HTTP_REQ_CONTEXT* context);
+// As ASYNCFunc_SpriteAdd with the HTTP status 200; otherwise the slot gets
+// the placeholder image and the event carries no map.
+int ASYNCFunc_SpriteAddOrCreatePlaceholder(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex);
+// The placeholder image (a filled circle on 64 x 64) drawn into a slot; the
+// index, or -1 when it cannot be drawn. Drawing needs a surface, so the
+// surface layer installs the maker (null: none).
+using SpriteSlotMaker = int (*)(int index);
+void Sprite_SetPlaceholderMaker(SpriteSlotMaker maker);
+int Sprite_CreatePlaceholder(int index);
 // As Sprite_Add and Sprite_Replace for files only (no URL, no "data:"),
 // loaded with background removal and the alpha taken from the image.
 int Sprite_Add_Alpha(const char* name, int frames, bool precise, bool fourth, int xorigin, int yorigin);

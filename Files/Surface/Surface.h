@@ -77,9 +77,12 @@ bool QJKZL_draw_surface_part_ext(int id, float left, float top, float w, float h
 // graphics, for a missing surface, another format or a rectangle of no
 // pixels or too many bytes.
 IBitmap* GR_Surface_Screenshot_Part(int id, int x, int y, int w, int h);
+// Draws the placeholder image (a filled circle in the drawing colour on
+// 64 x 64) into the sprite slot; -1 when no surface can be made the target.
+int Surface_MakeSpritePlaceholder(int index);
 
 // Installs the hooks of the lower modules (camera deaths, clears, the room
-// drawing's stack depth).
+// drawing's stack depth, the sprites' placeholder image).
 void Surface_Init();
 // Every record freed, targets and stack emptied, settings back (tests).
 void Surface_Reset();

@@ -4,6 +4,7 @@
 #include "Files/Graphics/DrawClear.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
+#include "Files/Sprite/SpriteAdd.h"
 #include "Files/Surface/Surface.h"
 #include "Files/Surface/SurfaceTargets.h"
 
@@ -30,6 +31,7 @@ void Surface_Init() {
   DrawClear_SetTargetSource(CurrentTargetSize);
   CameraManager_SetDestroyedListener(GR_handle_destroyed_camera);
   HandleValidation_SetSurfaceCountSource(GR_Surface_IdBound);
+  Sprite_SetPlaceholderMaker(Surface_MakeSpritePlaceholder);
 }
 
 void Surface_Reset() {

@@ -336,6 +336,32 @@ TEST_F(SpriteLoadRequestTest, DownloadsFillTheirSlotsAndReportTheHttpStatus) {
     EXPECT_EQ(Sprite_Data(index)->i_numFrames, c.frames);
   }
 
+  // With the placeholder asked for, a failed download gets the placeholder
+  // image (the surface layer draws it; a stand-in here) and an event without
+  // a map; a good one loads as before.
+  static std::vector<int> s_placeholders;
+  s_placeholders.clear();
+  Sprite_SetPlaceholderMaker([](int slot) {
+    s_placeholders.push_back(slot);
+    std::vector<uint8_t> white(4 * 4, 0xFF);
+    Sprite_Data(slot)->LoadFromData(white.data(), 2, 2, 1, false, false, false, 0, 0, true);
+    return slot;
+  });
+  for (const bool found : {false, true}) {
+    SCOPED_TRACE(found ? "found" : "missing");
+    s_loaded.clear();
+    const std::string url = server.Url(found ? "/strip.png" : "/missing.png");
+    const int slot = Sprite_Add(url.c_str(), 3, false, false, false, false, 0, 0, true);
+    RunUntilReported(1);
+    ASSERT_EQ(s_loaded.size(), 1u);
+    EXPECT_EQ(s_loaded[0].id, found ? slot : -99);
+    EXPECT_EQ(Sprite_Data(slot)->i_numFrames, found ? 3 : 1);
+    EXPECT_EQ(s_placeholders, found ? std::vector<int>{} : std::vector<int>{slot});
+    s_placeholders.clear();
+  }
+  Sprite_SetPlaceholderMaker(nullptr);
+  EXPECT_EQ(Sprite_CreatePlaceholder(0), -1);
+
   // A download for a slot assigned meanwhile leaves the assignment alone.
   s_loaded.clear();
   const int source = Sprite_Add(server.Url("/strip.png").c_str(), 2, false, false, false, false, 0, 0, false);
