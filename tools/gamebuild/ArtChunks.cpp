@@ -117,8 +117,8 @@ void WriteArtChunks(gamedata::GameDataWriter& writer, const manifest::Manifest& 
     spec.groupPage = int32_t(group.textures.size());
     if (group.loadType == 1) {
       std::string name;
-      TexturePageFileName(group.directory.c_str(), group.name.c_str(), group.extension.c_str(), spec.groupPage,
-                          int(p), name);
+      TexturePageFileName(group.directory.c_str(), group.name.c_str(), group.extension.c_str(),
+                          spec.groupPage, int(p), name);
       external.push_back({name, &art.pagePngs[p]});
     } else {
       spec.image = art.pagePngs[p];
@@ -149,10 +149,6 @@ void WriteArtChunks(gamedata::GameDataWriter& writer, const manifest::Manifest& 
     pages.push_back(std::move(spec));
   }
 
-  std::vector<gamedata::Label> labels;
-  gamedata::WritePageEntries(writer, entries, &labels);
-  gamedata::WriteTexturePages(writer, pages);
-
   std::map<std::string, const SheetSprite*> sheetByName;
   for (const SheetSprite& s : sheet.sprites) sheetByName[s.name] = &s;
   std::map<std::string, std::string> groupOfSprite;
@@ -170,7 +166,6 @@ void WriteArtChunks(gamedata::GameDataWriter& writer, const manifest::Manifest& 
     const auto g = groupOf.find(groupOfSprite[it->second->name]);
     if (g != groupOf.end()) groups[g->second].sprites.push_back(int32_t(i));
   }
-  gamedata::WriteSprites(writer, sprites, labels);
 
   std::map<std::string, const manifest::FontSpec*> fontByName;
   for (const manifest::FontSpec& f : manifest.fonts) fontByName[f.name] = &f;
@@ -185,8 +180,14 @@ void WriteArtChunks(gamedata::GameDataWriter& writer, const manifest::Manifest& 
     }
     fonts.push_back(Font(*it->second, art.fonts[i], fontEntry[i]));
   }
-  gamedata::WriteFonts(writer, fonts, labels, olderFontLayout);
+  // The groups come first: the page loader names a group's page files as
+  // it registers the pages.
   gamedata::WriteTextureGroups(writer, groups);
+  std::vector<gamedata::Label> labels;
+  gamedata::WritePageEntries(writer, entries, &labels);
+  gamedata::WriteTexturePages(writer, pages);
+  gamedata::WriteSprites(writer, sprites, labels);
+  gamedata::WriteFonts(writer, fonts, labels, olderFontLayout);
 }
 
 }  // namespace gamebuild

@@ -23,8 +23,8 @@ struct EventKind {
 
 // The runner's event types by the names compiled events carry.
 constexpr EventKind kEventKinds[] = {
-    {"Create", 0},   {"Destroy", 1},  {"Alarm", 2},    {"Step", 3},        {"Collision", 4},
-    {"Keyboard", 5}, {"Mouse", 6},    {"Other", 7},    {"Draw", 8},        {"KeyPress", 9},
+    {"Create", 0},      {"Destroy", 1},  {"Alarm", 2},    {"Step", 3},       {"Collision", 4},
+    {"Keyboard", 5},    {"Mouse", 6},    {"Other", 7},    {"Draw", 8},       {"KeyPress", 9},
     {"KeyRelease", 10}, {"CleanUp", 12}, {"Gesture", 13}, {"PreCreate", 14},
 };
 

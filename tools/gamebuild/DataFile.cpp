@@ -49,7 +49,8 @@ gamedata::ObjectListSpec ObjectList(const manifest::Manifest& manifest,
       spec.depth = o.depth;
       const auto events = code.events.find(o.name);
       if (events != code.events.end()) {
-        for (const PlannedEvent& e : events->second) spec.events.push_back({e.type, e.subtype, e.code, false});
+        for (const PlannedEvent& e : events->second)
+          spec.events.push_back({e.type, e.subtype, e.code, false});
       }
     }
     list.objects.push_back(spec);
@@ -230,9 +231,10 @@ void WriteCodeChunks(gamedata::GameDataWriter& writer, const CodePlan& code) {
 
 }  // namespace
 
-std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest, const manifest::AssignedManifest& assigned,
-                                   const RenderedArt& art, const CodePlan& code,
-                                   std::vector<ExternalPage>& external, manifest::Problems& problems) {
+std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
+                                   const manifest::AssignedManifest& assigned, const RenderedArt& art,
+                                   const CodePlan& code, std::vector<ExternalPage>& external,
+                                   manifest::Problems& problems) {
   gamedata::GameDataWriter writer;
   gamedata::HeaderSpec header;
   header.version = kFormatVersion;

@@ -19,8 +19,9 @@ namespace gamebuild {
 // script and global-script lists of the plan. Pages of dynamic texture
 // groups are listed in `external` rather than written into the file.
 // Problems: a shader source that cannot be read.
-std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest, const manifest::AssignedManifest& assigned,
-                                   const RenderedArt& art, const CodePlan& code,
-                                   std::vector<ExternalPage>& external, manifest::Problems& problems);
+std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
+                                   const manifest::AssignedManifest& assigned, const RenderedArt& art,
+                                   const CodePlan& code, std::vector<ExternalPage>& external,
+                                   manifest::Problems& problems);
 
 }  // namespace gamebuild

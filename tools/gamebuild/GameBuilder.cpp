@@ -97,7 +97,8 @@ bool RenderFonts(const manifest::Manifest& m, const manifest::AssignedManifest& 
     if (index < 0) continue;
     const fs::path face = fs::path(f.face).is_absolute() ? fs::path(f.face) : fs::path(m.root) / f.face;
     std::string error;
-    if (!gameart::RenderGlyphAtlas(face.string(), f.size, f.ranges, kAtlasWidth, atlases[size_t(index)], error)) {
+    if (!gameart::RenderGlyphAtlas(face.string(), f.size, f.ranges, kAtlasWidth, atlases[size_t(index)],
+                                   error)) {
       problems.Add(f.file, f.name, error + " (" + face.string() + ")");
       ok = false;
     }

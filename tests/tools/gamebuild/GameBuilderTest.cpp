@@ -83,9 +83,9 @@ TEST_F(GameBuild, TheGameBuildsTheSameBytesEveryTime) {
   ASSERT_TRUE(Build(root / "b", problems)) << problems.Text();
   const auto a = Tree(root / "a");
   const auto b = Tree(root / "b");
-  for (const char* expected :
-       {"game.ios", "index-map.json", "strings.array", "textures/pages.json", "textures/default_0.png",
-        "conteudos/CARTAS.zklemt", "conteudos/PERSONAGENS_JOGAVEIS.zklemt", "videos/boot_intro.mp4"}) {
+  for (const char* expected : {"game.ios", "index-map.json", "strings.array", "textures/pages.json",
+                               "textures/txg_1k_caatinga_0.png", "conteudos/CARTAS.zklemt",
+                               "conteudos/PERSONAGENS_JOGAVEIS.zklemt", "videos/boot_intro.mp4"}) {
     EXPECT_TRUE(a.count(expected)) << expected;
   }
   ASSERT_EQ(a.size(), b.size());
@@ -254,9 +254,19 @@ TEST_F(BuiltGame, EveryFrameLiesInsideItsPageWithoutOverlap) {
     }
     byPage[r.page].push_back(&r);
   }
-  gameart::Canvas first;
-  ASSERT_TRUE(gameart::DecodePng(ReadAll(*root / pages[0].Find("file")->text), first));
-  EXPECT_EQ(first.Width(), pages[0].Find("size")->items[0].integer);
+  // Pages of the default group are in the data file; the others beside it.
+  size_t outside = 0;
+  for (const manifest::JsonValue& page : pages) {
+    SCOPED_TRACE(page.Find("file")->text);
+    const bool dynamic = page.Find("group")->text != "default";
+    ASSERT_EQ(fs::exists(*root / page.Find("file")->text), dynamic);
+    if (!dynamic) continue;
+    gameart::Canvas image;
+    ASSERT_TRUE(gameart::DecodePng(ReadAll(*root / page.Find("file")->text), image));
+    EXPECT_EQ(image.Width(), page.Find("size")->items[0].integer);
+    ++outside;
+  }
+  EXPECT_GT(outside, 0u);
 }
 
 TEST_F(GameBuild, ABrokenManifestWritesNothing) {
