@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,11 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include "game/code/cipher/CipherFile.h"
+#include "game/code/cipher/CipherKeys.h"
+#include "tools/gamebuild/ExternalFiles.h"
 #include "tools/gamebuild/GameBuilder.h"
+#include "tools/gamemanifest/IndexMap.h"
 #include "tools/gamemanifest/JsonValue.h"
 
 namespace {
@@ -267,6 +273,51 @@ TEST_F(BuiltGame, EveryFrameLiesInsideItsPageWithoutOverlap) {
     ++outside;
   }
   EXPECT_GT(outside, 0u);
+}
+
+// Each content file deciphers, under the default key, with the cipher's
+// independent reference script to exactly the table's JSON text.
+TEST_F(BuiltGame, ContentFilesDecipherWithTheReferenceScript) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  manifest::Manifest m;
+  manifest::AssignedManifest assigned;
+  manifest::Problems problems;
+  ASSERT_TRUE(manifest::LoadCheckedManifest(kGameData, m, assigned, problems)) << problems.Text();
+  ASSERT_EQ(m.content.size(), 10u);
+  const std::string script = std::string(RUNNER_TEST_DATA_DIR) + "/gamecipher/reference_cipher.py";
+  for (const manifest::ContentTable& table : m.content) {
+    SCOPED_TRACE(table.name);
+    const fs::path file = *root / "conteudos" / (table.name + ".zklemt");
+    const fs::path text = *root / (table.name + ".txt");
+    const std::string command = std::string("CIPHER_KEY='") + game_cipher::kDefaultContentKey +
+                                "' python3 '" + script + "' decode '" + file.string() + "' > '" +
+                                text.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<uint8_t> decoded = ReadAll(text);
+    EXPECT_EQ(std::string(decoded.begin(), decoded.end()), gamebuild::ContentTableJson(table));
+    fs::remove(text);
+  }
+}
+
+// A key given through the environment enciphers the content files and
+// appears nowhere in what the build writes.
+TEST_F(GameBuild, TheContentKeyFromTheEnvironmentIsUsedAndNeverWritten) {
+  const char* key = "W333-distinct-key-5b1f0c";
+  ::setenv(game_cipher::kContentKeyVariable, key, 1);
+  manifest::Problems problems;
+  const bool built = Build(root / "keyed", problems);
+  ::unsetenv(game_cipher::kContentKeyVariable);
+  ASSERT_TRUE(built) << problems.Text();
+  const std::string needle(key);
+  for (const auto& [name, bytes] : Tree(root / "keyed")) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()), bytes.end());
+  }
+  std::string text;
+  const std::vector<uint8_t> cards = ReadAll(root / "keyed" / "conteudos" / "CARTAS.zklemt");
+  EXPECT_FALSE(game_cipher::DecodeFile(game_cipher::kDefaultContentKey, cards, text));
+  ASSERT_TRUE(game_cipher::DecodeFile(key, cards, text));
+  EXPECT_EQ(text.rfind("[[\"CA000\"", 0), 0u) << text.substr(0, 40);
 }
 
 TEST_F(GameBuild, ABrokenManifestWritesNothing) {
