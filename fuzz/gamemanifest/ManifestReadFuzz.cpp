@@ -17,7 +17,8 @@ namespace {
 // Every function the manifest places, and one it does not.
 std::vector<std::string> CompiledNames(const manifest::Manifest& m) {
   std::vector<std::string> names = {"kzl_GlobalScript_fuzz"};
-  for (const std::string& script : m.project.globalScriptsFirst) names.push_back("kzl_GlobalScript_" + script);
+  for (const std::string& script : m.project.globalScriptsFirst)
+    names.push_back("kzl_GlobalScript_" + script);
   for (const manifest::ObjectEntry& o : m.objects)
     for (const std::string& event : o.events) names.push_back("kzl_Object_" + o.name + "_" + event);
   for (const manifest::RoomSpec& r : m.rooms)
