@@ -1,11 +1,9 @@
 #include "tools/gamebuild/GameBuilder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "game/code/cipher/CipherFile.h"
 #include "game/code/cipher/CipherKeys.h"
@@ -52,39 +50,6 @@ void RemoveStalePages(const fs::path& folder, const std::set<std::string>& keep)
   for (const fs::path& p : stale) fs::remove(p, error);
 }
 
-// Pages are independent, so they render on a few threads, each with its own
-// FreeType face; every page's bytes depend only on the sheet, whichever
-// thread draws it.
-bool RenderPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned,
-                 const manifest::Manifest& m, const std::string& fontPath,
-                 std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems) {
-  pngs.assign(sheet.pages.size(), {});
-  const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-  std::atomic<size_t> next{0};
-  std::atomic<bool> fontFailed{false};
-  std::string fontError;
-  std::vector<std::thread> threads;
-  for (unsigned w = 0; w < workers; ++w) {
-    threads.emplace_back([&, w] {
-      gameart::LabelFont font;
-      std::string error;
-      if (!font.Open(fontPath, error)) {
-        if (w == 0) fontError = error;
-        fontFailed = true;
-        return;
-      }
-      for (size_t p = next++; p < sheet.pages.size(); p = next++)
-        pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font);
-    });
-  }
-  for (std::thread& t : threads) t.join();
-  if (fontFailed) {
-    problems.Add(fontPath, "", fontError.empty() ? "cannot open the font" : fontError);
-    return false;
-  }
-  return true;
-}
-
 // Each font slot's glyph atlas; the face path is relative to the manifest
 // unless absolute.
 bool RenderFonts(const manifest::Manifest& m, const manifest::AssignedManifest& assigned,
@@ -126,7 +91,7 @@ bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildS
   const SpriteSheet sheet = PackSpriteSheet(assigned, groups, options.pageSize);
   RenderedArt art;
   art.sheet = &sheet;
-  if (!RenderPages(sheet, assigned, m, options.labelFont, art.pagePngs, problems)) return false;
+  if (!RenderSheetPages(sheet, assigned, m, options.labelFont, art.pagePngs, problems)) return false;
   if (!RenderFonts(m, assigned, art.fonts, problems)) return false;
   std::vector<ExternalPage> external;
   const std::vector<uint8_t> data = WriteDataFile(m, assigned, art, code, external, problems);
