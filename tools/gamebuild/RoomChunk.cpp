@@ -8,10 +8,6 @@ namespace gamebuild {
 
 namespace {
 
-constexpr int32_t kBackgroundKind = 1;
-constexpr int32_t kInstanceKind = 2;
-constexpr int32_t kAssetKind = 3;
-constexpr int32_t kPlainKind = 5;
 constexpr uint32_t kViewsEnabled = 1;
 
 // Manifest colours are 0xRRGGBB; the file holds opaque 0xAABBGGRR.
@@ -65,10 +61,10 @@ gamedata::RoomSpec Room(const manifest::RoomSpec& r, const manifest::AssignedMan
     layer.id = nextLayerId++;
     layer.depth = l.depth;
     if (l.kind == "instances") {
-      layer.kind = kInstanceKind;
+      layer.kind = gamedata::kInstanceLayer;
       layer.instanceIds = idsOnLayer[l.name];
     } else if (l.kind == "assets") {
-      layer.kind = kAssetKind;
+      layer.kind = gamedata::kAssetLayer;
       for (const manifest::SpriteElementSpec& s : l.sprites) {
         gamedata::LayerSpriteSpec element;
         element.name = s.sprite;
@@ -78,11 +74,11 @@ gamedata::RoomSpec Room(const manifest::RoomSpec& r, const manifest::AssignedMan
         layer.sprites.push_back(element);
       }
     } else if (l.kind == "background") {
-      layer.kind = kBackgroundKind;
+      layer.kind = gamedata::kBackgroundLayer;
       layer.background.colour = FileColour(l.colour);
       layer.background.spriteIndex = SpriteIndex(assigned, l.background);
     } else {
-      layer.kind = kPlainKind;
+      layer.kind = gamedata::kPlainLayer;
     }
     room.layers.push_back(std::move(layer));
   }
