@@ -85,6 +85,10 @@ bool RenderGlyphAtlas(const std::string& facePath, int px, const std::vector<std
     x += r.glyph.w + kGap;
     shelf = std::max(shelf, r.glyph.h);
   }
+  if (y + shelf + kGap > kMaxAtlasHeight) {
+    error = "the glyphs need an atlas taller than " + std::to_string(kMaxAtlasHeight) + " pixels";
+    return false;
+  }
   atlas.image = Canvas(width, y + shelf + kGap);
   for (const Rendered& r : rendered) {
     for (int gy = 0; gy < r.glyph.h; ++gy) {

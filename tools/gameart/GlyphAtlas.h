@@ -28,8 +28,11 @@ struct GlyphAtlas {
 
 // Renders every code point of the inclusive ranges (each once, in order)
 // from the face at pixel size px, packed on shelves 1 pixel apart into an
-// image `width` wide. A code point the face lacks keeps its advance with an
-// empty image. False with a message when the face cannot be opened.
+// image `width` wide. A code point the face lacks gets the face's
+// missing-glyph box. False with a message when the face cannot be opened or
+// the glyphs need an image taller than kMaxAtlasHeight.
+inline constexpr int kMaxAtlasHeight = 16384;
+
 bool RenderGlyphAtlas(const std::string& facePath, int px, const std::vector<std::pair<int, int>>& ranges,
                       int width, GlyphAtlas& atlas, std::string& error);
 

@@ -60,6 +60,12 @@ bool RenderFonts(const manifest::Manifest& m, const manifest::AssignedManifest& 
   for (const manifest::FontSpec& f : m.fonts) {
     const int64_t index = assigned.fonts.Find(f.name);
     if (index < 0) continue;
+    // Glyph records hold 16-bit characters.
+    if (std::any_of(f.ranges.begin(), f.ranges.end(), [](const auto& r) { return r.second > 0xFFFF; })) {
+      problems.Add(f.file, f.name, "\"ranges\" reach past U+FFFF, which a font of the data file cannot hold");
+      ok = false;
+      continue;
+    }
     const fs::path face = fs::path(f.face).is_absolute() ? fs::path(f.face) : fs::path(m.root) / f.face;
     std::string error;
     if (!gameart::RenderGlyphAtlas(face.string(), f.size, f.ranges, kAtlasWidth, atlases[size_t(index)],

@@ -320,6 +320,36 @@ TEST_F(GameBuild, TheContentKeyFromTheEnvironmentIsUsedAndNeverWritten) {
   EXPECT_EQ(text.rfind("[[\"CA000\"", 0), 0u) << text.substr(0, 40);
 }
 
+// Fonts the file cannot hold, or faces FreeType cannot read, are refused
+// before anything is written.
+TEST_F(GameBuild, FontsTheFileCannotHoldAreRefused) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* expected;
+  } cases[] = {
+      {"[8230, 8230]", "[8230, 70000]", "fonts.json: fnt_debug: \"ranges\" reach past U+FFFF"},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "shaders/sh_selecao_texto.fsh",
+       "fonts.json: fnt_debug: cannot open the font face"},
+  };
+  const std::vector<uint8_t> bytes = ReadAll(fs::path(kGameData) / "fonts.json");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    fs::remove_all(root);
+    fs::create_directories(root / "manifest");
+    fs::copy(kGameData, root / "manifest", fs::copy_options::recursive);
+    std::string fonts(bytes.begin(), bytes.end());
+    const size_t at = fonts.find(c.from);  // in fnt_debug, the first font
+    ASSERT_NE(at, std::string::npos);
+    fonts.replace(at, std::strlen(c.from), c.to);
+    std::ofstream(root / "manifest" / "fonts.json", std::ios::trunc) << fonts;
+    manifest::Problems problems;
+    EXPECT_FALSE(Build(root / "out", problems, (root / "manifest").string()));
+    EXPECT_TRUE(problems.Mentions(c.expected)) << problems.Text();
+    EXPECT_FALSE(fs::exists(root / "out"));
+  }
+}
+
 TEST_F(GameBuild, ABrokenManifestWritesNothing) {
   fs::create_directories(root / "manifest");
   fs::copy(kGameData, root / "manifest", fs::copy_options::recursive);
