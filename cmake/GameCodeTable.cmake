@@ -1,5 +1,7 @@
-# cmake -DOUT=<file.cpp> -DSOURCES=<a;b;...> -P GameCodeTable.cmake
-# Writes the compiled-function table of the game's code: every function
+# cmake -DOUT=<file.cpp> -DNAMES=<file.txt> -DSOURCES=<a;b;...> -P GameCodeTable.cmake
+# Writes the compiled-function table of the game's code, and into NAMES the
+# same functions' names one a line (what the game data builder binds code
+# entries to, without linking the game code): every function
 # defined at the start of a line in SOURCES as
 #   RValue& kzl_Script_<name>(        RValue& kzl_GlobalScript_<name>(
 #   void kzl_Object_<name>(           void kzl_RoomCC_<name>(    void kzl_Timeline_<name>(
@@ -49,11 +51,21 @@ string(APPEND text "};\nconst int32_t g_KZLFuncCount = ${count};\n")
 string(APPEND text "const int32_t g_KZLGlobalVariableCount = 0;\nconst int32_t g_KZLInstanceVariableCount = 0;\n")
 string(APPEND text "SQJStackTrace* g_pStackTraceStart = nullptr;\n")
 
-# Rewritten only when it changes, so an edit elsewhere in a file rebuilds nothing.
-if(EXISTS ${OUT})
-  file(READ ${OUT} old)
-  if(old STREQUAL text)
-    return()
+# Rewritten only when they change, so an edit elsewhere in a file rebuilds nothing.
+function(write_if_changed path content)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+    if(old STREQUAL content)
+      return()
+    endif()
   endif()
+  file(WRITE ${path} "${content}")
+endfunction()
+write_if_changed(${OUT} "${text}")
+if(NAMES)
+  list(JOIN all "\n" names)
+  if(count GREATER 0)
+    string(APPEND names "\n")
+  endif()
+  write_if_changed(${NAMES} "${names}")
 endif()
-file(WRITE ${OUT} "${text}")

@@ -1,12 +1,21 @@
 #include "tools/gamebuild/DataFile.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 
+#include "tools/gamebuild/RoomChunk.h"
 #include "tools/gamedata/AnimCurveWriter.h"
+#include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
+#include "tools/gamedata/PathWriter.h"
+#include "tools/gamedata/ScriptWriter.h"
+#include "tools/gamedata/ShaderWriter.h"
 #include "tools/gamedata/SoundWriter.h"
 
 namespace gamebuild {
@@ -14,11 +23,13 @@ namespace gamebuild {
 namespace {
 
 constexpr int kFormatVersion = 15;
+// Fonts take the current record layout only above format version 16.
+constexpr bool kOlderFontLayout = kFormatVersion <= 16;
 constexpr int32_t kCurveLinear = 0;
 constexpr int32_t kCurveSmooth = 1;  // Catmull-Rom
 
 gamedata::ObjectListSpec ObjectList(const manifest::Manifest& manifest,
-                                    const manifest::AssignedManifest& assigned) {
+                                    const manifest::AssignedManifest& assigned, const CodePlan& code) {
   std::map<std::string, const manifest::ObjectEntry*> byName;
   for (const manifest::ObjectEntry& o : manifest.objects) byName.emplace(o.name, &o);
   gamedata::ObjectListSpec list;
@@ -36,6 +47,11 @@ gamedata::ObjectListSpec ObjectList(const manifest::Manifest& manifest,
       spec.solid = o.solid;
       spec.persistent = o.persistent;
       spec.depth = o.depth;
+      const auto events = code.events.find(o.name);
+      if (events != code.events.end()) {
+        for (const PlannedEvent& e : events->second)
+          spec.events.push_back({e.type, e.subtype, e.code, false});
+      }
     }
     list.objects.push_back(spec);
   }
@@ -130,10 +146,95 @@ void WriteSoundChunks(gamedata::GameDataWriter& writer, const manifest::Manifest
   gamedata::WriteAudioData(writer, defaultData);
 }
 
+void WritePathChunk(gamedata::GameDataWriter& writer, const manifest::Manifest& manifest,
+                    const manifest::AssignedManifest& assigned) {
+  std::map<std::string, const manifest::PathSpec*> byName;
+  for (const manifest::PathSpec& p : manifest.paths) byName.emplace(p.name, &p);
+  gamedata::PathListSpec list;
+  for (const std::string& name : assigned.paths.slots) {
+    const auto it = byName.find(name);
+    list.absent.push_back(it == byName.end());
+    gamedata::PathSpec spec;
+    if (it != byName.end()) {
+      const manifest::PathSpec& p = *it->second;
+      spec = {p.name, p.smooth ? 1 : 0, p.closed, p.precision, {}};
+      for (const manifest::PathPointSpec& point : p.points)
+        spec.points.push_back({float(point.x), float(point.y), float(point.speed)});
+    }
+    list.paths.push_back(spec);
+  }
+  gamedata::WritePaths(writer, list);
+}
+
+bool ReadText(const std::filesystem::path& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The names of the vertex source's "attribute <type> <name>;" lines, in order.
+std::vector<std::string> Attributes(const std::string& vertex) {
+  std::vector<std::string> names;
+  std::istringstream lines(vertex);
+  std::string word, type, name;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    if (words >> word >> type >> name && word == "attribute") {
+      while (!name.empty() && name.back() == ';') name.pop_back();
+      names.push_back(name);
+    }
+  }
+  return names;
+}
+
+// Shaders at their assigned indices. The runner compiles the desktop pair
+// (sources 2 and 3); the first pair holds the same texts.
+void WriteShaderChunk(gamedata::GameDataWriter& writer, const manifest::Manifest& manifest,
+                      const manifest::AssignedManifest& assigned, manifest::Problems& problems) {
+  std::map<std::string, const manifest::ShaderSpec*> byName;
+  for (const manifest::ShaderSpec& s : manifest.shaders) byName.emplace(s.name, &s);
+  gamedata::ShaderListSpec list;
+  for (const std::string& name : assigned.shaders.slots) {
+    const auto it = byName.find(name);
+    list.absent.push_back(it == byName.end());
+    gamedata::ShaderSpec spec;
+    if (it != byName.end()) {
+      const manifest::ShaderSpec& s = *it->second;
+      spec.name = s.name;
+      const std::filesystem::path root(manifest.root);
+      std::string vertex, fragment;
+      if (!ReadText(root / s.vertex, vertex)) problems.Add(s.file, s.name, "cannot read " + s.vertex);
+      if (!ReadText(root / s.fragment, fragment)) problems.Add(s.file, s.name, "cannot read " + s.fragment);
+      spec.sources[0] = spec.sources[2] = vertex;
+      spec.sources[1] = spec.sources[3] = fragment;
+      spec.attributes = Attributes(vertex);
+    }
+    list.shaders.push_back(spec);
+  }
+  gamedata::WriteShaders(writer, list);
+}
+
+// Code records carry names only: the runner binds each to the compiled
+// function of that name.
+void WriteCodeChunks(gamedata::GameDataWriter& writer, const CodePlan& code) {
+  std::vector<gamedata::ScriptSpec> scripts;
+  for (const auto& [name, index] : code.scripts) scripts.push_back({name, index, true});
+  gamedata::WriteScripts(writer, scripts);
+  gamedata::WriteGlobalScripts(writer, code.globals);
+  std::vector<gamedata::CodeRecordSpec> records;
+  for (const std::string& name : code.records) records.push_back({name, {}});
+  gamedata::CodeChunkWriter chunk(writer, true, records);
+  gamedata::WriteVariables(writer, chunk, {0, 0, 0}, {});
+  gamedata::WriteFunctions(writer, chunk, {});
+}
+
 }  // namespace
 
 std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
-                                   const manifest::AssignedManifest& assigned) {
+                                   const manifest::AssignedManifest& assigned, const RenderedArt& art,
+                                   const CodePlan& code, std::vector<ExternalPage>& external,
+                                   manifest::Problems& problems) {
   gamedata::GameDataWriter writer;
   gamedata::HeaderSpec header;
   header.version = kFormatVersion;
@@ -146,9 +247,15 @@ std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
     if (index >= 0) header.roomOrder.push_back(uint32_t(index));
   }
   gamedata::WriteHeader(writer, header);
-  gamedata::WriteObjects(writer, ObjectList(manifest, assigned), kFormatVersion);
+  WriteArtChunks(writer, manifest, assigned, art, kOlderFontLayout, external);
+  WriteCodeChunks(writer, code);
+  gamedata::WriteObjects(writer, ObjectList(manifest, assigned, code), kFormatVersion);
+  WriteRoomChunk(writer, manifest, assigned, code);
+  WritePathChunk(writer, manifest, assigned);
+  WriteShaderChunk(writer, manifest, assigned, problems);
   gamedata::WriteAnimCurves(writer, Curves(manifest, assigned));
   WriteSoundChunks(writer, manifest, assigned);
+  writer.PlaceStringTable();
   return writer.Finish();
 }
 

@@ -4,10 +4,6 @@ namespace gamebuild {
 
 using manifest::JsonValue;
 
-std::vector<uint8_t> EncodeContentFile(const std::string& jsonText) {
-  return std::vector<uint8_t>(jsonText.begin(), jsonText.end());
-}
-
 std::string ContentTableJson(const manifest::ContentTable& table) {
   return manifest::WriteJson(JsonValue::Array(table.rows), 0);
 }

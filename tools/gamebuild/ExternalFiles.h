@@ -8,11 +8,6 @@
 
 namespace gamebuild {
 
-// The bytes of a content file for a table's JSON text. Plain for now: the
-// game's content cipher (zlib, then the keyed byte stream) is written with
-// the game code that reads these files, and replaces this function.
-std::vector<uint8_t> EncodeContentFile(const std::string& jsonText);
-
 // A content table as the game reads it: a JSON array of rows, each an array
 // of cells, compact on one line.
 std::string ContentTableJson(const manifest::ContentTable& table);

@@ -1,12 +1,12 @@
 #include "tools/gamebuild/GameBuilder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 
+#include "game/code/cipher/CipherFile.h"
+#include "game/code/cipher/CipherKeys.h"
 #include "tools/gamebuild/DataFile.h"
 #include "tools/gamebuild/ExternalFiles.h"
 #include "tools/gamebuild/PlaceholderVideo.h"
@@ -50,37 +50,31 @@ void RemoveStalePages(const fs::path& folder, const std::set<std::string>& keep)
   for (const fs::path& p : stale) fs::remove(p, error);
 }
 
-// Pages are independent, so they render on a few threads, each with its own
-// FreeType face; every page's bytes depend only on the sheet, whichever
-// thread draws it.
-bool RenderPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned,
-                 const manifest::Manifest& m, const std::string& fontPath,
-                 std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems) {
-  pngs.assign(sheet.pages.size(), {});
-  const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
-  std::atomic<size_t> next{0};
-  std::atomic<bool> fontFailed{false};
-  std::string fontError;
-  std::vector<std::thread> threads;
-  for (unsigned w = 0; w < workers; ++w) {
-    threads.emplace_back([&, w] {
-      gameart::LabelFont font;
-      std::string error;
-      if (!font.Open(fontPath, error)) {
-        if (w == 0) fontError = error;
-        fontFailed = true;
-        return;
-      }
-      for (size_t p = next++; p < sheet.pages.size(); p = next++)
-        pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font);
-    });
+// Each font slot's glyph atlas; the face path is relative to the manifest
+// unless absolute.
+bool RenderFonts(const manifest::Manifest& m, const manifest::AssignedManifest& assigned,
+                 std::vector<gameart::GlyphAtlas>& atlases, manifest::Problems& problems) {
+  constexpr int kAtlasWidth = 1024;
+  atlases.assign(assigned.fonts.slots.size(), {});
+  bool ok = true;
+  for (const manifest::FontSpec& f : m.fonts) {
+    const int64_t index = assigned.fonts.Find(f.name);
+    if (index < 0) continue;
+    // Glyph records hold 16-bit characters.
+    if (std::any_of(f.ranges.begin(), f.ranges.end(), [](const auto& r) { return r.second > 0xFFFF; })) {
+      problems.Add(f.file, f.name, "\"ranges\" reach past U+FFFF, which a font of the data file cannot hold");
+      ok = false;
+      continue;
+    }
+    const fs::path face = fs::path(f.face).is_absolute() ? fs::path(f.face) : fs::path(m.root) / f.face;
+    std::string error;
+    if (!gameart::RenderGlyphAtlas(face.string(), f.size, f.ranges, kAtlasWidth, atlases[size_t(index)],
+                                   error)) {
+      problems.Add(f.file, f.name, error + " (" + face.string() + ")");
+      ok = false;
+    }
   }
-  for (std::thread& t : threads) t.join();
-  if (fontFailed) {
-    problems.Add(fontPath, "", fontError.empty() ? "cannot open the font" : fontError);
-    return false;
-  }
-  return true;
+  return ok;
 }
 
 }  // namespace
@@ -93,24 +87,37 @@ bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildS
   std::error_code error;
   std::vector<std::string> groups;
   for (const manifest::TextureGroupSpec& g : m.project.textureGroups) groups.push_back(g.name);
+  std::vector<std::string> compiled;
+  if (!options.codeNames.empty() && !ReadCompiledNames(options.codeNames, compiled)) {
+    problems.Add(options.codeNames, "", "cannot read the game code's function names");
+    return false;
+  }
+  const CodePlan code = PlanCode(m, compiled, problems);
+  if (!problems.Empty()) return false;
   const SpriteSheet sheet = PackSpriteSheet(assigned, groups, options.pageSize);
-  std::vector<std::vector<uint8_t>> pngs;
-  if (!RenderPages(sheet, assigned, m, options.labelFont, pngs, problems)) return false;
+  RenderedArt art;
+  art.sheet = &sheet;
+  if (!RenderSheetPages(sheet, assigned, m, options.labelFont, art.pagePngs, problems)) return false;
+  if (!RenderFonts(m, assigned, art.fonts, problems)) return false;
+  std::vector<ExternalPage> external;
+  const std::vector<uint8_t> data = WriteDataFile(m, assigned, art, code, external, problems);
+  if (!problems.Empty()) return false;
   std::set<std::string> pageFiles;
   bool ok = true;
-  for (size_t p = 0; p < sheet.pages.size(); ++p) {
-    ok = WriteBytes(out / sheet.pages[p].file, pngs[p].data(), pngs[p].size(), problems) && ok;
-    pageFiles.insert(sheet.pages[p].file);
+  for (const ExternalPage& page : external) {
+    ok = WriteBytes(out / page.path, page.png->data(), page.png->size(), problems) && ok;
+    pageFiles.insert(page.path);
   }
-  RemoveStalePages(out / "textures", pageFiles);
+  RemoveStalePages(out / kPageFolder, pageFiles);
   ok = WriteText(out / "textures" / "pages.json", manifest::WriteJson(SheetJson(sheet), 1), problems) && ok;
-  const std::vector<uint8_t> data = WriteDataFile(m, assigned);
   ok = WriteBytes(out / "game.ios", data.data(), data.size(), problems) && ok;
   ok =
       WriteText(out / "index-map.json", manifest::WriteJson(manifest::IndexMapJson(assigned), 2), problems) &&
       ok;
+  // The key is read here and goes nowhere but into the cipher.
+  const std::string contentKey = game_cipher::ContentKey();
   for (const manifest::ContentTable& table : m.content) {
-    const std::vector<uint8_t> bytes = EncodeContentFile(ContentTableJson(table));
+    const std::vector<uint8_t> bytes = game_cipher::EncodeFile(contentKey, ContentTableJson(table));
     ok = WriteBytes(out / "conteudos" / (table.name + ".zklemt"), bytes.data(), bytes.size(), problems) && ok;
   }
   ok = WriteText(out / "strings.array", StringsArrayJson(m.strings), problems) && ok;
@@ -131,6 +138,7 @@ bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildS
     summary->pages = sheet.pages.size();
     summary->contentFiles = m.content.size();
     summary->texts = m.strings.rows.size();
+    summary->pending = code.pending;
   }
   return ok;
 }

@@ -1,7 +1,9 @@
 #include "tools/gamebuild/SpriteSheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 #include "tools/gameart/PagePacker.h"
 #include "tools/gameart/PlaceholderArt.h"
@@ -125,6 +127,36 @@ manifest::JsonValue SheetJson(const SpriteSheet& sheet) {
     sprites.items.push_back(sprite);
   }
   return root;
+}
+
+bool RenderSheetPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned,
+                      const manifest::Manifest& m, const std::string& fontPath,
+                      std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems) {
+  pngs.assign(sheet.pages.size(), {});
+  const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  std::atomic<size_t> next{0};
+  std::atomic<bool> fontFailed{false};
+  std::string fontError;
+  std::vector<std::thread> threads;
+  for (unsigned w = 0; w < workers; ++w) {
+    threads.emplace_back([&, w] {
+      gameart::LabelFont font;
+      std::string error;
+      if (!font.Open(fontPath, error)) {
+        if (w == 0) fontError = error;
+        fontFailed = true;
+        return;
+      }
+      for (size_t p = next++; p < sheet.pages.size(); p = next++)
+        pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  if (fontFailed) {
+    problems.Add(fontPath, "", fontError.empty() ? "cannot open the font" : fontError);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace gamebuild

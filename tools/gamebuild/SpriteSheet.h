@@ -7,6 +7,8 @@
 #include "tools/gameart/LabelFont.h"
 #include "tools/gamemanifest/IndexAssignment.h"
 #include "tools/gamemanifest/JsonValue.h"
+#include "tools/gamemanifest/Manifest.h"
+#include "tools/gamemanifest/Problems.h"
 
 namespace gamebuild {
 
@@ -54,6 +56,14 @@ std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
                                    const manifest::AssignedManifest& assigned,
                                    const std::vector<manifest::SpriteEntry>& entries,
                                    gameart::LabelFont& font);
+
+// Renders every page of the sheet as PNG into pngs. Pages are independent,
+// so they render on a few threads, each with its own FreeType face; every
+// page's bytes depend only on the sheet, whichever thread draws it. False,
+// with a problem, when the label font cannot be opened.
+bool RenderSheetPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned,
+                      const manifest::Manifest& m, const std::string& fontPath,
+                      std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems);
 
 // The entry table as JSON: pages and, per sprite, index, size, origin and
 // the page and position of every frame.

@@ -95,6 +95,12 @@ struct LayerTextSpec {
   bool wrap = false;
 };
 
+// LayerSpec::kind values.
+inline constexpr int32_t kBackgroundLayer = 1;
+inline constexpr int32_t kInstanceLayer = 2;
+inline constexpr int32_t kAssetLayer = 3;
+inline constexpr int32_t kPlainLayer = 5;  // no payload
+
 // One layer record: the common words, the effect parameters and the payload
 // of its kind (1 background, 2 instances, 3 assets, 4 tilemap, 5 and 6 none).
 struct LayerSpec {

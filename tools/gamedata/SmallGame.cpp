@@ -9,9 +9,6 @@ namespace gamedata {
 
 namespace {
 
-constexpr int32_t kBackgroundLayer = 1;
-constexpr int32_t kInstanceLayer = 2;
-constexpr int32_t kAssetLayer = 3;
 // The sprite's playback speed counts frames per game frame.
 constexpr int32_t kFramesPerGameFrame = 1;
 

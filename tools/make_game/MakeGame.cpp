@@ -4,9 +4,12 @@
 //   make_game <output game.ios>
 //       the default game that scripts/run plays: one room with a background
 //       colour and a sprite drawn on it, no objects and no code.
-//   make_game --game <manifest folder> <output folder>
-//       the game described by the manifest (game/data): the data file, art
-//       pages, content files, strings and index-map.json.
+//   make_game --game <manifest folder> <output folder> [<code names>]
+//       the game described by the manifest (game/data): the data file, the
+//       dynamic groups' art pages, content files, strings and index-map.json;
+//       code entries name the functions of the code names list (one a line;
+//       by default the list the game code's build writes). Content files are
+//       enciphered under RUNNER_CONTENT_KEY (unset: the project's default).
 //   make_game --preview <page.png> <output.png> <halvings>
 //       a downscaled copy of a page, for the documentation.
 #include <chrono>
@@ -84,11 +87,12 @@ int WriteDefaultGame(const std::string& path) {
   return 0;
 }
 
-int BuildManifestGame(const std::string& manifest, const std::string& out) {
+int BuildManifestGame(const std::string& manifest, const std::string& out, const std::string& codeNames) {
   const auto start = std::chrono::steady_clock::now();
   gamebuild::BuildOptions options;
   options.manifestRoot = manifest;
   options.outDir = out;
+  options.codeNames = codeNames;
   manifest::Problems problems;
   gamebuild::BuildSummary summary;
   if (!gamebuild::BuildGame(options, problems, &summary)) {
@@ -101,6 +105,11 @@ int BuildManifestGame(const std::string& manifest, const std::string& out) {
       "make_game: %zu objects, %zu sprites on %zu pages, %zu content files, %zu texts -> %s (%.1f s)\n",
       summary.objects, summary.sprites, summary.pages, summary.contentFiles, summary.texts, out.c_str(),
       seconds);
+  if (!summary.pending.empty()) {
+    std::printf("make_game: %zu function(s) the manifest names are not in the game code yet, not written:\n",
+                summary.pending.size());
+    for (const std::string& name : summary.pending) std::printf("  pending %s\n", name.c_str());
+  }
   return 0;
 }
 
@@ -125,11 +134,12 @@ int Preview(const std::string& in, const std::string& out, int halvings) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (argc == 2 && mode.rfind("--", 0) != 0) return WriteDefaultGame(mode);
-  if (argc == 4 && mode == "--game") return BuildManifestGame(argv[2], argv[3]);
+  if ((argc == 4 || argc == 5) && mode == "--game")
+    return BuildManifestGame(argv[2], argv[3], argc == 5 ? argv[4] : GAME_CODE_NAMES);
   if (argc == 5 && mode == "--preview") return Preview(argv[2], argv[3], std::atoi(argv[4]));
   std::fprintf(stderr,
                "usage: make_game <output game.ios>\n"
-               "       make_game --game <manifest folder> <output folder>\n"
+               "       make_game --game <manifest folder> <output folder> [<code names>]\n"
                "       make_game --preview <page.png> <output.png> <halvings>\n");
   return 2;
 }

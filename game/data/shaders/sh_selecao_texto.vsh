@@ -5,9 +5,9 @@ attribute vec4 in_Colour;
 attribute vec2 in_TextureCoord;
 varying vec2 v_vTexcoord;
 varying vec4 v_vColour;
-uniform mat4 gm_Matrices[5];
+uniform mat4 kz_Matrices[5];
 void main() {
-  gl_Position = gm_Matrices[4] * vec4(in_Position, 1.0);
+  gl_Position = kz_Matrices[4] * vec4(in_Position, 1.0);
   v_vColour = in_Colour;
   v_vTexcoord = in_TextureCoord;
 }

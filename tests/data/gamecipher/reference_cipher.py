@@ -9,8 +9,15 @@ compare against. Run it from this folder to rewrite known_answers.txt:
 
 Each line is "name key direction size md5-of-input md5-of-output hex-prefix",
 where the prefix is the first 16 output bytes in hex (all of them when fewer).
+
+    CIPHER_KEY=<key> python3 reference_cipher.py decode <file>
+
+prints the text a content or save file holds under that key (the key comes
+from the environment, so it never shows on a command line).
 """
 import hashlib
+import os
+import sys
 import zlib
 
 KEY_BYTES = 144
@@ -140,5 +147,14 @@ def main():
           f"{Cipher(anchor, 1).run(empty).hex()}")
 
 
+def decode_file(key, path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return zlib.decompress(Cipher(key, -1).run(data)).decode("utf-8")
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 3 and sys.argv[1] == "decode":
+        sys.stdout.write(decode_file(os.environ["CIPHER_KEY"], sys.argv[2]))
+    else:
+        main()

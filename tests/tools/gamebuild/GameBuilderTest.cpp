@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,11 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include "game/code/cipher/CipherFile.h"
+#include "game/code/cipher/CipherKeys.h"
+#include "tools/gamebuild/ExternalFiles.h"
 #include "tools/gamebuild/GameBuilder.h"
+#include "tools/gamemanifest/IndexMap.h"
 #include "tools/gamemanifest/JsonValue.h"
 
 namespace {
@@ -83,9 +89,9 @@ TEST_F(GameBuild, TheGameBuildsTheSameBytesEveryTime) {
   ASSERT_TRUE(Build(root / "b", problems)) << problems.Text();
   const auto a = Tree(root / "a");
   const auto b = Tree(root / "b");
-  for (const char* expected :
-       {"game.ios", "index-map.json", "strings.array", "textures/pages.json", "textures/default_0.png",
-        "conteudos/CARTAS.zklemt", "conteudos/PERSONAGENS_JOGAVEIS.zklemt", "videos/boot_intro.mp4"}) {
+  for (const char* expected : {"game.ios", "index-map.json", "strings.array", "textures/pages.json",
+                               "textures/txg_1k_caatinga_0.png", "conteudos/CARTAS.zklemt",
+                               "conteudos/PERSONAGENS_JOGAVEIS.zklemt", "videos/boot_intro.mp4"}) {
     EXPECT_TRUE(a.count(expected)) << expected;
   }
   ASSERT_EQ(a.size(), b.size());
@@ -254,9 +260,94 @@ TEST_F(BuiltGame, EveryFrameLiesInsideItsPageWithoutOverlap) {
     }
     byPage[r.page].push_back(&r);
   }
-  gameart::Canvas first;
-  ASSERT_TRUE(gameart::DecodePng(ReadAll(*root / pages[0].Find("file")->text), first));
-  EXPECT_EQ(first.Width(), pages[0].Find("size")->items[0].integer);
+  // Pages of the default group are in the data file; the others beside it.
+  size_t outside = 0;
+  for (const manifest::JsonValue& page : pages) {
+    SCOPED_TRACE(page.Find("file")->text);
+    const bool dynamic = page.Find("group")->text != "default";
+    ASSERT_EQ(fs::exists(*root / page.Find("file")->text), dynamic);
+    if (!dynamic) continue;
+    gameart::Canvas image;
+    ASSERT_TRUE(gameart::DecodePng(ReadAll(*root / page.Find("file")->text), image));
+    EXPECT_EQ(image.Width(), page.Find("size")->items[0].integer);
+    ++outside;
+  }
+  EXPECT_GT(outside, 0u);
+}
+
+// Each content file deciphers, under the default key, with the cipher's
+// independent reference script to exactly the table's JSON text.
+TEST_F(BuiltGame, ContentFilesDecipherWithTheReferenceScript) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  manifest::Manifest m;
+  manifest::AssignedManifest assigned;
+  manifest::Problems problems;
+  ASSERT_TRUE(manifest::LoadCheckedManifest(kGameData, m, assigned, problems)) << problems.Text();
+  ASSERT_EQ(m.content.size(), 10u);
+  const std::string script = std::string(RUNNER_TEST_DATA_DIR) + "/gamecipher/reference_cipher.py";
+  for (const manifest::ContentTable& table : m.content) {
+    SCOPED_TRACE(table.name);
+    const fs::path file = *root / "conteudos" / (table.name + ".zklemt");
+    const fs::path text = *root / (table.name + ".txt");
+    const std::string command = std::string("CIPHER_KEY='") + game_cipher::kDefaultContentKey +
+                                "' python3 '" + script + "' decode '" + file.string() + "' > '" +
+                                text.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<uint8_t> decoded = ReadAll(text);
+    EXPECT_EQ(std::string(decoded.begin(), decoded.end()), gamebuild::ContentTableJson(table));
+    fs::remove(text);
+  }
+}
+
+// A key given through the environment enciphers the content files and
+// appears nowhere in what the build writes.
+TEST_F(GameBuild, TheContentKeyFromTheEnvironmentIsUsedAndNeverWritten) {
+  const char* key = "W333-distinct-key-5b1f0c";
+  ::setenv(game_cipher::kContentKeyVariable, key, 1);
+  manifest::Problems problems;
+  const bool built = Build(root / "keyed", problems);
+  ::unsetenv(game_cipher::kContentKeyVariable);
+  ASSERT_TRUE(built) << problems.Text();
+  const std::string needle(key);
+  for (const auto& [name, bytes] : Tree(root / "keyed")) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()), bytes.end());
+  }
+  std::string text;
+  const std::vector<uint8_t> cards = ReadAll(root / "keyed" / "conteudos" / "CARTAS.zklemt");
+  EXPECT_FALSE(game_cipher::DecodeFile(game_cipher::kDefaultContentKey, cards, text));
+  ASSERT_TRUE(game_cipher::DecodeFile(key, cards, text));
+  EXPECT_EQ(text.rfind("[[\"CA000\"", 0), 0u) << text.substr(0, 40);
+}
+
+// Fonts the file cannot hold, or faces FreeType cannot read, are refused
+// before anything is written.
+TEST_F(GameBuild, FontsTheFileCannotHoldAreRefused) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* expected;
+  } cases[] = {
+      {"[8230, 8230]", "[8230, 70000]", "fonts.json: fnt_debug: \"ranges\" reach past U+FFFF"},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "shaders/sh_selecao_texto.fsh",
+       "fonts.json: fnt_debug: cannot open the font face"},
+  };
+  const std::vector<uint8_t> bytes = ReadAll(fs::path(kGameData) / "fonts.json");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    fs::remove_all(root);
+    fs::create_directories(root / "manifest");
+    fs::copy(kGameData, root / "manifest", fs::copy_options::recursive);
+    std::string fonts(bytes.begin(), bytes.end());
+    const size_t at = fonts.find(c.from);  // in fnt_debug, the first font
+    ASSERT_NE(at, std::string::npos);
+    fonts.replace(at, std::strlen(c.from), c.to);
+    std::ofstream(root / "manifest" / "fonts.json", std::ios::trunc) << fonts;
+    manifest::Problems problems;
+    EXPECT_FALSE(Build(root / "out", problems, (root / "manifest").string()));
+    EXPECT_TRUE(problems.Mentions(c.expected)) << problems.Text();
+    EXPECT_FALSE(fs::exists(root / "out"));
+  }
 }
 
 TEST_F(GameBuild, ABrokenManifestWritesNothing) {
