@@ -19,6 +19,7 @@
 #include "Files/Sound/Audio_Interface.h"
 #include "QJAL/src/GroupApi.h"
 #include "QJAL/src/SoundApi.h"
+#include "tests/common/RunnerProcess.h"
 #include "tools/gameart/PngWrite.h"
 
 extern "C" {
@@ -124,6 +125,21 @@ class BuiltGame : public testing::Test {
   static inline fs::path* root = nullptr;
   static inline bool built = false;
 };
+
+// The runner program with the game's code starts the bundle headless: every
+// chunk loads and the first room is entered before the main loop.
+TEST_F(BuiltGame, TheRunnerProgramStartsTheBundleHeadless) {
+  const fs::path data = *root / "runner-data";
+  fs::create_directories(data);
+  const runner_test::RunResult run = runner_test::RunProgram(
+      "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + data.string() + "' " +
+          RUNNER_GAME_EXE + " -game '" + (*root / "game.ios").string() + "' -headless",
+      "Entering main loop.", 120);
+  EXPECT_NE(run.output.find("About to startroom"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Error on load"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Failed to load"), std::string::npos) << run.output;
+}
 
 // The data file goes through the runner's own object loader: the objects
 // sit at the indices the code uses, with their parents and flags.
