@@ -72,7 +72,6 @@ size_t UsableSize(const void* p) {
   return HeaderSize(*header) - offset;
 }
 
-
 // The header of a large block of n bytes made at file:line.
 void StampHeader(LargeBlockHeader* header, size_t n, const char* file, int line) {
   header->file = file;
