@@ -229,7 +229,9 @@ void* MemoryManager::ReAlloc(void* p, size_t n, const char* file, int line, bool
   }
   // A plain large block growing stays large and grows where it lies when the
   // system can manage it, instead of a copy per growth.
-  if (n > oldSize && AlignedBlockBase(p) == p && LargeBlockHeaderOf(p) != nullptr) {
+  // (Pool blocks are ruled out first: the bytes in front of one belong to
+  // its neighbour.)
+  if (n > oldSize && bucketSize(p) == 0 && AlignedBlockBase(p) == p && LargeBlockHeaderOf(p) != nullptr) {
     if (void* grown = LargeBlockResize(p, oldSize, n, file, line)) return grown;
   }
   // Only the part past the old contents needs zeroing: the rest is copied.
