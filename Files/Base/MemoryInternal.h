@@ -30,6 +30,11 @@ constexpr uint32_t kAlignedOffsetFlag = 0x80000000u;
 struct SystemAllocator {
   void* (*allocate)(size_t bytes);
   void (*release)(void* block);
+  // Grows or shrinks a block keeping its contents, in place when it can (the
+  // C library remaps big blocks rather than copying them); null when it
+  // fails, the block then untouched. Without it a block moves by allocate,
+  // copy and release.
+  void* (*resize)(void* block, size_t bytes) = nullptr;
 };
 void Memory_SetSystemAllocator(const SystemAllocator* allocator);  // null: malloc/free
 

@@ -30,7 +30,8 @@ SLock g_MemoryReallocMutex[32];
 
 void* SystemAllocate(size_t bytes) { return std::malloc(bytes); }
 void SystemRelease(void* block) { std::free(block); }
-const SystemAllocator kMallocAllocator{SystemAllocate, SystemRelease};
+void* SystemResize(void* block, size_t bytes) { return std::realloc(block, bytes); }
+const SystemAllocator kMallocAllocator{SystemAllocate, SystemRelease, SystemResize};
 std::atomic<const SystemAllocator*> g_systemAllocator{&kMallocAllocator};
 
 void PrintFailure(const char* message) { dbg_csol->Output("%s", message); }
@@ -71,6 +72,40 @@ size_t UsableSize(const void* p) {
   return HeaderSize(*header) - offset;
 }
 
+// The header of a large block of n bytes made at file:line.
+void StampHeader(LargeBlockHeader* header, size_t n, const char* file, int line) {
+  header->file = file;
+  header->object = Memory_RunningObjectName();
+  header->size = uint32_t(n);
+  header->line = uint32_t(line);
+  header->frame = uint32_t(g_GlobalGameFrame);
+  header->sizeHigh = uint32_t(uint64_t(n) >> 32);
+}
+
+// Counts `change` more bytes of large blocks in use.
+void CountLargeBytes(int64_t change) {
+  const int64_t total = g_largeTotal.fetch_add(change) + change;
+  int64_t peak = g_largePeak.load();
+  while (total > peak && !g_largePeak.compare_exchange_weak(peak, total)) {
+  }
+  g_largeInUse.fetch_add(change);
+  g_standardSize.fetch_add(change);
+}
+
+// A plain large block p resized to n bytes through the system allocator's
+// resize (contents kept, the part past the old size zeroed); null when the
+// allocator has none or it fails, p then untouched.
+void* LargeBlockResize(void* p, size_t oldSize, size_t n, const char* file, int line) {
+  const auto resize = g_systemAllocator.load()->resize;
+  if (resize == nullptr || n > SIZE_MAX - kHeaderBytes) return nullptr;
+  auto* block = static_cast<uint8_t*>(resize(HeaderFor(p), n + kHeaderBytes));
+  if (block == nullptr) return nullptr;
+  StampHeader(reinterpret_cast<LargeBlockHeader*>(block), n, file, line);
+  CountLargeBytes(int64_t(n) - int64_t(oldSize));
+  if (n > oldSize) std::memset(block + kHeaderBytes + oldSize, 0, n - oldSize);
+  return block + kHeaderBytes;
+}
+
 }  // namespace
 
 void Memory_SetSystemAllocator(const SystemAllocator* allocator) {
@@ -83,23 +118,13 @@ void* LargeBlockAlloc(size_t n, const char* file, int line, bool zero) {
   if (block == nullptr) return nullptr;
   auto* header = reinterpret_cast<LargeBlockHeader*>(block);
   header->link = 0;
-  header->file = file;
-  header->object = Memory_RunningObjectName();
-  header->size = uint32_t(n);
   header->guard1 = kLargeBlockGuard1;
   header->guard2 = kLargeBlockGuard2;
-  header->line = uint32_t(line);
-  header->frame = uint32_t(g_GlobalGameFrame);
-  header->sizeHigh = uint32_t(uint64_t(n) >> 32);
   header->link2 = 0;
   header->alignedMarker = 0;  // so a plain block never reads as an aligned one
-  const int64_t total = g_largeTotal.fetch_add(int64_t(n)) + int64_t(n);
-  int64_t peak = g_largePeak.load();
-  while (total > peak && !g_largePeak.compare_exchange_weak(peak, total)) {
-  }
-  g_largeInUse.fetch_add(int64_t(n));
+  StampHeader(header, n, file, line);
+  CountLargeBytes(int64_t(n));
   g_standardCount.fetch_add(1);
-  g_standardSize.fetch_add(int64_t(n));
   if (zero) std::memset(block + kHeaderBytes, 0, n);
   return block + kHeaderBytes;
 }
@@ -201,6 +226,13 @@ void* MemoryManager::ReAlloc(void* p, size_t n, const char* file, int line, bool
   if (n == 0) {
     Free(p, true);
     return nullptr;
+  }
+  // A plain large block growing stays large and grows where it lies when the
+  // system can manage it, instead of a copy per growth.
+  // (Pool blocks are ruled out first: the bytes in front of one belong to
+  // its neighbour.)
+  if (n > oldSize && bucketSize(p) == 0 && AlignedBlockBase(p) == p && LargeBlockHeaderOf(p) != nullptr) {
+    if (void* grown = LargeBlockResize(p, oldSize, n, file, line)) return grown;
   }
   // Only the part past the old contents needs zeroing: the rest is copied.
   void* block = _Alloc(n, file, line, false);

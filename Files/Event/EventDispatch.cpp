@@ -88,10 +88,9 @@ bool MayRunCleanUp(const CInstance* self) {
   return !Code_Error_Occured && (self->i_flags & INSTANCE_CREATED) != 0;
 }
 
-// Gates shared by Perform_Event and Perform_Event_Object.
-// ownObject: dispatch on behalf of self's own object (object_index unused).
-bool Gated(CInstance* self, CInstance* other, bool ownObject, int object_index, int type, int subtype,
-           bool checkRoomChange) {
+// The gates of Perform_Event and Perform_Event_Object: false when the event
+// may not run on self now.
+bool Admitted(CInstance* self, int type, bool checkRoomChange) {
   if (!IsInstance(self)) {
     QJError("%s", kNonInstance);
     // With errors suppressed the error returns; a non-instance has none of
@@ -99,12 +98,23 @@ bool Gated(CInstance* self, CInstance* other, bool ownObject, int object_index, 
     return false;
   }
   if (Run_Room == nullptr) return false;
-  if (type == 12) {
-    if (!MayRunCleanUp(self)) return false;
-  } else if (checkRoomChange && RoomChangePending()) {
-    if (!PersistentHere(self) || !RunsDuringRoomChange(type)) return false;
-  }
+  if (type == 12) return MayRunCleanUp(self);
+  if (checkRoomChange && RoomChangePending()) return PersistentHere(self) && RunsDuringRoomChange(type);
+  return true;
+}
+
+// ownObject: dispatch on behalf of self's own object (object_index unused).
+bool Gated(CInstance* self, CInstance* other, bool ownObject, int object_index, int type, int subtype,
+           bool checkRoomChange) {
+  if (!Admitted(self, type, checkRoomChange)) return false;
   Perform_Event_Object_ASync(self, other, ownObject ? self->i_objindex : object_index, type, subtype);
+  return true;
+}
+
+// True, with the script error, when events already nest as deep as they may.
+bool NestingRefused() {
+  if (g_EventNesting < kMaxEventNesting) return false;
+  QJError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
   return true;
 }
 
@@ -121,18 +131,60 @@ CEvent* Find_Event(int object_index, int type, int subtype, int& owner) {
   return event;
 }
 
+bool Event_Find(int object_index, int type, int subtype, FoundEvent& found) {
+  found.event = Find_Event(object_index, type, subtype, found.owner);
+  found.type = type;
+  found.subtype = subtype;
+  if (found.event == nullptr) return false;
+  const CObjectKZ* running = Object_Data(found.owner);
+  found.ownerName = running != nullptr ? running->GetName() : nullptr;
+  return true;
+}
+
 void Perform_Event_Object_ASync(CInstance* self, CInstance* other, int object_index, int type, int subtype) {
-  int owner = object_index;
-  CEvent* event = Find_Event(object_index, type, subtype, owner);
-  if (event == nullptr) return;
+  FoundEvent found;
+  if (!Event_Find(object_index, type, subtype, found) || NestingRefused()) return;
   NestingScope nesting;
-  if (nesting.before() >= kMaxEventNesting) {
-    QJError("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
-    return;
+  CurrentEventScope current(found.owner, type, subtype, found.ownerName);
+  found.event->Execute(self, other);
+}
+
+// A refused run leaves the values alone, as Perform_Event_Object_ASync does.
+EventRun::EventRun(const FoundEvent& found)
+    : m_found(found), m_scoped(found.event != nullptr && g_EventNesting < kMaxEventNesting) {
+  if (!m_scoped) return;
+  m_object = Current_Object;
+  m_type = Current_Event_Type;
+  m_number = Current_Event_Number;
+  m_objectName = Memory_RunningObjectName();
+  Current_Object = found.owner;
+  Current_Event_Type = found.type;
+  Current_Event_Number = found.subtype;
+  Memory_SetRunningObjectName(found.ownerName);
+}
+
+EventRun::~EventRun() {
+  if (!m_scoped) return;
+  Current_Object = m_object;
+  Current_Event_Type = m_type;
+  Current_Event_Number = m_number;
+  Memory_SetRunningObjectName(m_objectName);
+}
+
+// Events put the nesting count back as they end, so it is the same for every
+// instance of the run as when the run began.
+bool EventRun::Perform(CInstance* self) {
+  if (self == nullptr) return false;
+  try {
+    if (!Admitted(self, m_found.type, true)) return false;
+    if (m_found.event == nullptr || NestingRefused()) return true;
+    NestingScope nesting;
+    m_found.event->Execute(self, self);
+    return true;
+  } catch (const QJKZLException& exception) {
+    QJCatchKZLException(exception);
+    return false;
   }
-  const CObjectKZ* running = Object_Data(owner);
-  CurrentEventScope current(owner, type, subtype, running != nullptr ? running->GetName() : nullptr);
-  event->Execute(self, other);
 }
 
 bool Perform_Event(CInstance* self, CInstance* other, int type, int subtype) {

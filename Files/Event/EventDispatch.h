@@ -29,5 +29,36 @@ void Perform_Event_TimeLine(CInstance* self, CInstance* other, int timeline_inde
 // The object's event for the key or null; owner is the declaring object.
 CEvent* Find_Event(int object_index, int type, int subtype, int& owner);
 
+// An object's event looked up once for a walk over many of its instances.
+// Objects' events change only while the game loads, so what is found stays
+// valid through the walk.
+struct FoundEvent {
+  CEvent* event = nullptr;  // null: the object has no such event
+  int owner = -1;           // the declaring object
+  const char* ownerName = nullptr;
+  int type = 0, subtype = 0;
+};
+// False (event null) when the object or its event does not exist.
+bool Event_Find(int object_index, int type, int subtype, FoundEvent& found);
+
+// A found event run on instances of its object one after another, as
+// Perform_Event(self, self, type, subtype) would, with the running event's
+// values set once for the whole run (each event puts them back as it ends).
+class EventRun {
+ public:
+  explicit EventRun(const FoundEvent& found);
+  ~EventRun();
+  EventRun(const EventRun&) = delete;
+  EventRun& operator=(const EventRun&) = delete;
+  // self must belong to the object the event was found for.
+  bool Perform(CInstance* self);
+
+ private:
+  const FoundEvent& m_found;
+  bool m_scoped;
+  int m_object = 0, m_type = 0, m_number = 0;
+  const char* m_objectName = nullptr;
+};
+
 // How many events are running now (0 outside every event).
 int Event_NestingDepth();

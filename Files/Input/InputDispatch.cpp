@@ -47,20 +47,30 @@ bool Ask(bool (*test)()) { return test != nullptr && test(); }
 // only when it passes the flags, existed when the walk began (its stamp is
 // not above this walk's) and the filter says so. The next entry is read
 // before the event runs (which may destroy its instance), and the count again
-// after each object (events may add objects to the list).
+// after each object (events may add objects to the list). The event is looked
+// up once per object; an instance an event moved to another object since
+// the walk began gets that object's event.
 template <typename Filter>
 void Walk(int type, int subtype, Filter filter) {
   const int64_t stamp = CInstance::ms_CurrentCreateCounter++;
   for (int i = 0; i < obj_numb_event[type][subtype]; ++i) {
-    CObjectKZ* object = Object_Data(obj_has_event[type][subtype].objects[i]);
+    const int index = obj_has_event[type][subtype].objects[i];
+    CObjectKZ* object = Object_Data(index);
     if (object == nullptr) continue;
+    FoundEvent found;
+    Event_Find(index, type, subtype, found);
+    EventRun run(found);
     for (InstanceListNode* node = object->m_Instances.head(); node != nullptr;) {
       InstanceListNode* next = node->next;
       CInstance* instance = node->item;
       if (instance == nullptr) break;
       if ((instance->i_flags & INSTANCE_EVENT_SKIP) == 0 && instance->i_createcounter <= stamp &&
-          filter(instance))
-        Perform_Event(instance, instance, type, subtype);
+          filter(instance)) {
+        if (instance->i_objindex == index)
+          run.Perform(instance);
+        else
+          Perform_Event(instance, instance, type, subtype);
+      }
       node = next;
     }
   }
@@ -90,6 +100,9 @@ void UpdateMouseOver() {
     for (int i = 0; i < obj_numb_event[EVENT_MOUSE][subtype]; ++i) {
       CObjectKZ* object = Object_Data(obj_has_event[EVENT_MOUSE][subtype].objects[i]);
       if (object == nullptr) continue;
+      // An object with both events had its instances updated in the first
+      // pass.
+      if (subtype == kMouseLeave && object->HasEventRecursive(EVENT_MOUSE, kMouseEnter)) continue;
       for (InstanceListNode* node = object->m_Instances.head(); node != nullptr; node = node->next) {
         CInstance* instance = node->item;
         if (instance == nullptr) break;

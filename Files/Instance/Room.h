@@ -11,6 +11,7 @@
 
 #include "Files/Base/CHashMap.h"
 #include "Files/Instance/RoomInstanceList.h"
+#include "Files/Instance/RoomLayerDepths.h"
 
 class CCode;
 class CInstance;
@@ -185,6 +186,7 @@ class CRoom {
   CLayer* m_pLayersFirst = nullptr;
   CLayer* m_pLayersLast = nullptr;
   int32_t m_LayerCount = 0;
+  RoomLayerDepths m_LayerDepths;
   CHashMap<int, CLayer*, 3> m_LayerLookup;
   CHashMap<int, CLayerElementBase*, 3> m_ElementLookup;
   CLayerElementBase* m_pLastElement = nullptr;

@@ -6,6 +6,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Instance/Room.h"
+#include "Files/Room/LayerDepthIndex.h"
 #include "Files/Room/LayerEffectInfo.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/TileMapDecode.h"
@@ -206,13 +207,7 @@ void CLayerManager::DuplicateRoomLayers(CRoom* dest, CRoom* src) {
       if (CLayerElementBase* copy = CopyElement(e)) AddElementToLayer(dest, layer, copy, false);
     }
     // The source's order, whatever the depths say.
-    layer->m_pPrev = dest->m_pLayersLast;
-    layer->m_pNext = nullptr;
-    if (dest->m_pLayersLast != nullptr)
-      dest->m_pLayersLast->m_pNext = layer;
-    else
-      dest->m_pLayersFirst = layer;
-    dest->m_pLayersLast = layer;
+    RoomLayers_LinkAfter(dest, dest->m_pLayersLast, layer);
     ++dest->m_LayerCount;
     dest->m_LayerLookup.Insert(layer->m_id, layer);
   }

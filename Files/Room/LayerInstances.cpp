@@ -5,6 +5,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
+#include "Files/Room/LayerDepthIndex.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Support/NumberCasts.h"
 
@@ -64,9 +65,13 @@ void CLayerManager::AddInstance(CRoom* room, CInstance* instance) {
     }
   }
   const int depth = LayerDepthOf(instance->i_depth);
-  CLayer* layer = room->m_pLayersFirst;
-  for (; layer != nullptr && layer->m_depth <= depth; layer = layer->m_pNext) {
-    if (layer->m_depth == depth && layer->m_dynamic) break;
+  const LayerSearch indexed = RoomLayers_DynamicAtDepth(room, depth);
+  CLayer* layer = indexed.layer;
+  if (!indexed.known) {
+    layer = room->m_pLayersFirst;
+    for (; layer != nullptr && layer->m_depth <= depth; layer = layer->m_pNext) {
+      if (layer->m_depth == depth && layer->m_dynamic) break;
+    }
   }
   if (layer == nullptr || layer->m_depth != depth || !layer->m_dynamic)
     layer = NewRuntimeLayer(room, depth, nullptr, kLayerTypeRoom, true);

@@ -5,39 +5,12 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
+#include "Files/Room/LayerDepthIndex.h"
 #include "Files/Room/LayerEffectInfo.h"
 #include "Files/Room/LayerGCProxy.h"
 #include "Files/Room/LayerManager.h"
 
 namespace {
-
-// The room keeps its layer list in three fields of its own.
-void RoomLayers_LinkAfter(CRoom* room, CLayer* after, CLayer* layer) {
-  layer->m_pPrev = after;
-  layer->m_pNext = after != nullptr ? after->m_pNext : room->m_pLayersFirst;
-  if (layer->m_pNext != nullptr)
-    layer->m_pNext->m_pPrev = layer;
-  else
-    room->m_pLayersLast = layer;
-  if (after != nullptr)
-    after->m_pNext = layer;
-  else
-    room->m_pLayersFirst = layer;
-}
-void RoomLayers_LinkBefore(CRoom* room, CLayer* before, CLayer* layer) {
-  RoomLayers_LinkAfter(room, before != nullptr ? before->m_pPrev : room->m_pLayersLast, layer);
-}
-void RoomLayers_Unlink(CRoom* room, CLayer* layer) {
-  if (layer->m_pPrev != nullptr)
-    layer->m_pPrev->m_pNext = layer->m_pNext;
-  else
-    room->m_pLayersFirst = layer->m_pNext;
-  if (layer->m_pNext != nullptr)
-    layer->m_pNext->m_pPrev = layer->m_pPrev;
-  else
-    room->m_pLayersLast = layer->m_pPrev;
-  layer->m_pNext = layer->m_pPrev = nullptr;
-}
 
 bool IsActiveInstanceElement(const CLayerElementBase* element) {
   if (element->m_type != eLayerElementType_Instance) return false;
@@ -89,6 +62,10 @@ void CLayerManager::InsertLayerIntoActiveList(CRoom* room, CLayer* layer) {
     while (before != nullptr && before->IsGuiLayer() && before->m_depth <= layer->m_depth)
       before = before->m_pNext;
   } else {
+    // The index skips the layers of this depth or shallower; UI layers behind
+    // them are passed over as before.
+    const LayerSearch deeper = RoomLayers_FirstDeeper(room, layer->m_depth);
+    if (deeper.known) before = deeper.layer;
     while (before != nullptr && (before->IsGuiLayer() || before->m_depth <= layer->m_depth))
       before = before->m_pNext;
   }
@@ -177,6 +154,7 @@ void CLayerManager::CleanRoomLayers(CRoom* room) {
     DestroyLayer(room, layer);
   }
   room->m_LayerLookup.Reset();
+  RoomLayers_Reset(room);
   room->m_ElementLookup.Reset();
   room->m_InstanceElementLookup.Reset();
   room->m_pLastElement = nullptr;
@@ -189,7 +167,7 @@ void CLayerManager::ChangeLayerDepth(CRoom* room, int layerId, int depth, bool m
 void CLayerManager::ChangeLayerDepth(CRoom* room, CLayer* layer, int depth, bool mergeDynamic) {
   if (room == nullptr || layer == nullptr || layer->m_depth == depth) return;
   const bool deeper = depth > layer->m_depth;
-  layer->m_depth = depth;
+  RoomLayers_SetDepth(room, layer, depth);
   const bool mayMerge = mergeDynamic && layer->m_dynamic;
   if (deeper) {
     CLayer* stop = layer->m_pNext;

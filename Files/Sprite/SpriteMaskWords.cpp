@@ -42,6 +42,18 @@ class RowReader {
       : m_mask(side.mask), m_rowbytes(side.rowbytes), m_maskBytes(side.maskBytes), m_shift(int(column & 7)) {
     m_offset = (side.row0 + firstRow) * side.rowbytes + (column >> 3);
   }
+  // Whether the next `rows` reads all lie whole inside the mask, so NextInside
+  // may serve them.
+  bool Inside(int64_t rows) const {
+    return m_offset >= 0 && rows > 0 && m_offset + (rows - 1) * m_rowbytes + 9 <= m_maskBytes;
+  }
+  uint64_t NextInside() {
+    uint64_t word;
+    std::memcpy(&word, m_mask + m_offset, 8);
+    const uint8_t tail = m_mask[m_offset + 8];
+    m_offset += m_rowbytes;
+    return __builtin_bswap64(word) << m_shift | uint64_t(tail) >> (8 - m_shift);
+  }
   uint64_t Next() {
     uint64_t word = 0;
     uint8_t tail = 0;
@@ -92,6 +104,12 @@ bool StraightMasksOverlap(const StraightMask& a, const StraightMask& b, int64_t 
       continue;
     }
     RowReader first(one, firstRow, one.column0 + c), second(two, firstRow, two.column0 + c);
+    const int64_t count = lastRow - firstRow + 1;
+    if (first.Inside(count) && second.Inside(count)) {
+      for (int64_t r = 0; r < count; ++r)
+        if ((first.NextInside() & second.NextInside() & keep) != 0) return true;
+      continue;
+    }
     for (int64_t r = firstRow; r <= lastRow; ++r)
       if ((first.Next() & second.Next() & keep) != 0) return true;
   }

@@ -13,6 +13,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/HandleValidation.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/FakeInputSource.h"
 #include "Files/IO/InputState.h"
 #include "Files/Input/InputDispatch.h"
@@ -124,6 +125,9 @@ class InputRoom {
       CInstance* instance = m_room.Room().AddInstance((i % kColumns) * kCell, (i / kColumns) * kCell, 0);
       instance->i_flags |= INSTANCE_CREATED;
     }
+    // A window the room's size, so the pointer maps to the room one to one.
+    g_ClientWidth = m_room.Room().m_width;
+    g_ClientHeight = m_room.Room().m_height;
     IO_Init();
     InputSource_Set(&m_source);
     m_source.KeyDown(SDL_SCANCODE_A, 'a');

@@ -76,6 +76,58 @@ TEST_F(Dispatch, InheritedEventsRunAsTheDeclaringAncestor) {
   EXPECT_EQ(owner, 99);
 }
 
+// An event found once and run on several instances does what Perform_Event
+// does for each of them, and leaves the current values as it found them.
+TEST_F(Dispatch, AFoundEventRunsAsPerformEventOnEachInstance) {
+  CInstance* first = Make(kGrandchild, 100001);
+  CInstance* second = Make(kGrandchild, 100002);
+  Current_Object = 42;
+  Current_Event_Type = 43;
+  Current_Event_Number = 44;
+  EXPECT_TRUE(Perform_Event(first, first, 3, 0));
+  EXPECT_TRUE(Perform_Event(second, second, 3, 0));
+  const std::vector<Call> expected = Calls();
+  const std::vector<std::string> names = RunningNames();
+  Calls().clear();
+  RunningNames().clear();
+  FoundEvent found;
+  ASSERT_TRUE(Event_Find(kGrandchild, 3, 0, found));
+  EXPECT_EQ(found.owner, kChild);
+  {
+    EventRun run(found);
+    EXPECT_TRUE(run.Perform(first));
+    EXPECT_TRUE(run.Perform(second));
+    EXPECT_FALSE(run.Perform(nullptr));
+  }
+  EXPECT_EQ(Calls(), expected);
+  EXPECT_EQ(RunningNames(), names);
+  EXPECT_EQ(Current_Object, 42);
+  EXPECT_EQ(Current_Event_Type, 43);
+  EXPECT_EQ(Current_Event_Number, 44);
+  EXPECT_EQ(Memory_RunningObjectName(), nullptr);
+  EXPECT_EQ(Event_NestingDepth(), 0);
+
+  // A pending room change holds the step back, as it does for Perform_Event.
+  Calls().clear();
+  New_Room = 3;
+  {
+    EventRun run(found);
+    EXPECT_FALSE(run.Perform(first));
+  }
+  EXPECT_TRUE(Calls().empty());
+  New_Room = ROOM_CHANGE_NONE;
+
+  // An object without the event is dispatched to and runs nothing.
+  FoundEvent missing;
+  EXPECT_FALSE(Event_Find(kGrandchild, 9, 65, missing));
+  {
+    EventRun run(missing);
+    EXPECT_TRUE(run.Perform(first));
+  }
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(Current_Object, 42);
+}
+
 TEST_F(Dispatch, PendingRoomChangeLetsOnlyPersistentLifecycleEventsThrough) {
   CInstance* plain = Make(kParent, 100001);
   CInstance* persistent = Make(kParent, 100002);
