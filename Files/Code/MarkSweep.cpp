@@ -7,6 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
+#include "Files/Code/CollectorPrefetch.h"
 #include "Files/Code/GCArrayThing.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/QJMemory.h"
@@ -101,11 +102,27 @@ void BeginCollection(int g, int* largestRootAge) {
   }
 }
 
+// Entries between two stages of the prefetch pipeline in MarkQueue.
+constexpr int kPrefetchStage = 16;
+
+QJObjectBase* QueuedAt(int index) { return index < g_numGCRefs ? g_pGCRefs[index].object : nullptr; }
+
+// Each stage reads what the one before brought in: the header four stages
+// ahead of the entry being marked, then the member map, its element array
+// and the cells. Entries only hold objects alive now, so every read is valid.
+void PrefetchQueueAhead(int index) {
+  if (QJObjectBase* object = QueuedAt(index + 4 * kPrefetchStage)) GC_PrefetchHeader(object);
+  if (QJObjectBase* object = QueuedAt(index + 3 * kPrefetchStage)) GC_PrefetchMap(object);
+  if (QJObjectBase* object = QueuedAt(index + 2 * kPrefetchStage)) GC_PrefetchElements(object);
+  if (QJObjectBase* object = QueuedAt(index + kPrefetchStage)) GC_PrefetchCells(object);
+}
+
 // Marks from the queue; false when the slice ran out before the queue did.
 bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotCount) {
   int processed = 0;
   while (g_consideringGCRef < g_numGCRefs) {
     const int index = g_consideringGCRef++;
+    PrefetchQueueAhead(index);
     const GCRefEntry entry = g_pGCRefs[index];
     if (entry.object != nullptr) {
       // Cleared first: marking an array holder may queue it again for the
