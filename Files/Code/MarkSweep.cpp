@@ -118,12 +118,17 @@ void PrefetchQueueAhead(int index) {
 }
 
 // Marks from the queue; false when the slice ran out before the queue did.
+// Work is counted in objects looked at: an entry counts once plus once for
+// each object it queued, so an array chunk that reads a thousand element
+// headers weighs what it costs against the minimum and between clock readings.
 bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotCount) {
   int processed = 0;
+  int nextReading = kGCRefChunkSize;
   while (g_consideringGCRef < g_numGCRefs) {
     const int index = g_consideringGCRef++;
     PrefetchQueueAhead(index);
     const GCRefEntry entry = g_pGCRefs[index];
+    const int queuedBefore = g_numGCRefs;
     if (entry.object != nullptr) {
       // Cleared first: marking an array holder may queue it again for the
       // rest of its elements.
@@ -136,8 +141,9 @@ bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotC
         g_IgnoreGen = false;
       }
     }
-    ++processed;
-    if (full || processed < minimum || processed % kGCRefChunkSize != 0) continue;
+    processed += 1 + (g_numGCRefs - queuedBefore);
+    if (full || processed < minimum || processed < nextReading) continue;
+    nextReading = processed + kGCRefChunkSize;
     const int64_t now = Timing_Time();
     if (now > clock.deadline) {
       g_GCGens[g].m_traversalTime += now - clock.start;
@@ -243,7 +249,8 @@ void MarkAndSweepGen(int g, int n, bool full) {
                             kMinRefsToTestMul * kRefsToTestBlend;
     minimum = static_cast<int>(g_GCminrefstotest);
   }
-  minimum = std::max(minimum, (g_GCrangeend - g_GCrangestart) / kStepsPerRange);
+  // Each object counts twice in MarkQueue (queued, then marked).
+  minimum = std::max(minimum, 2 * (g_GCrangeend - g_GCrangestart) / kStepsPerRange);
   g_GClastnumslotobjects = liveCount;
 
   if (g_GCphase != GC_PHASE_MARK) {
