@@ -88,6 +88,9 @@ void FinishThreadBatch();
 
 // Drops the references of a release list and returns its cells.
 void ProcessReleaseList(GCContext* context);
+// Deletes the array holders waiting in the context, or, while a batch handed
+// to the thread is outstanding, once its release list has been processed.
+void GC_DeleteHoldersAfterBatch(GCContext* holders);
 // Deletes the array holders waiting in the context.
 void DeleteContextArrays(GCContext* context);
 

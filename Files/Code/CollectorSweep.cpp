@@ -176,7 +176,7 @@ bool SweepSlice(SliceDeadline* deadline) {
   } else if (f.toThread) {
     FreeWaitingObjectsNow();
   }
-  DeleteContextArrays(&g_sweepHolders);
+  GC_DeleteHoldersAfterBatch(&g_sweepHolders);
   return true;
 }
 

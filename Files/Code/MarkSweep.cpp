@@ -261,11 +261,19 @@ void MarkAndSweepGen(int g, int n, bool full) {
   if (!MarkQueue(full, minimum, clock, g, slotCount)) return;
   g_consideringGCRef = g_numGCRefs;
 
-  // Hand-over: the previous batch must be back before this sweep.
+  // Hand-over: the previous batch must be back before this sweep gives the
+  // thread a new one. While the thread is still busy with it, this sweep
+  // frees on the main thread instead: waiting would leave the collection
+  // open, and the garbage of every step meanwhile unfreed, for as long as
+  // the thread lags.
+  bool threadBusy = false;
   if (!GC_ThreadInUse()) {
     if (g_TargetMultithreadedGC) g_UseMultithreadedGC = true;
+  } else if (!full && !IsGCThreadDone()) {
+    // A switch of the thread takes effect at the hand-over: that one waits.
+    if (!g_TargetMultithreadedGC) return;
+    threadBusy = true;
   } else {
-    if (!full && !IsGCThreadDone()) return;
     FinishThreadBatch();
     g_UseMultithreadedGC = g_TargetMultithreadedGC;
   }
@@ -277,6 +285,6 @@ void MarkAndSweepGen(int g, int n, bool full) {
     return;
   }
 
-  GC_BeginSweep(g, n, GC_ThreadInUse() && !full, liveCount, largestRootAge);
+  GC_BeginSweep(g, n, GC_ThreadInUse() && !full && !threadBusy, liveCount, largestRootAge);
   GC_ContinueFinish(full || g_GCFinishInOneStep ? -1 : clock.deadline, clock.start);
 }
