@@ -37,6 +37,11 @@ void GC_BeginSweep(int generation, int collectionNumber, bool toThread, int live
 bool GC_ContinueFinish(int64_t deadline, int64_t sliceStart);
 // Whether the open collection has passed its marking.
 inline bool GC_Finishing() { return g_GCstate == 1 && g_GCphase != GC_PHASE_MARK; }
+// Objects made while the open collection runs were never part of it: they
+// survive it and keep their generation.
+inline bool GC_MadeDuringCollection(const QJObjectBase* object) {
+  return g_GCstate == 1 && object->m_createCounter == QJObjectBase::ms_currentCounter;
+}
 // Generation object has after the promotion under way (its own outside one).
 int GC_PromotedGeneration(const QJObjectBase* object);
 
@@ -83,6 +88,9 @@ void FinishThreadBatch();
 
 // Drops the references of a release list and returns its cells.
 void ProcessReleaseList(GCContext* context);
+// Deletes the array holders waiting in the context, or, while a batch handed
+// to the thread is outstanding, once its release list has been processed.
+void GC_DeleteHoldersAfterBatch(GCContext* holders);
 // Deletes the array holders waiting in the context.
 void DeleteContextArrays(GCContext* context);
 

@@ -8,6 +8,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
+#include "Files/Code/CollectorPrefetch.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/SlotTable.h"
@@ -26,6 +27,9 @@ constexpr int kSlotsPerClockRead = 64;
 // while the collection stays open.
 constexpr int kSlotsPerObjectMade = 8;
 constexpr int kStepsPerRange = 8;
+// How far ahead of the sweep and the compaction walk an object's header is
+// asked for: both read the header of nearly every object they pass.
+constexpr int kSlotsAhead = 16;
 
 struct FinishState {
   int generation = 0;
@@ -146,6 +150,9 @@ bool SweepSlice(SliceDeadline* deadline) {
       continue;
     }
     ++f.sweepSlot;
+    if (slot + kSlotsAhead < f.rangeEnd && !IsMarked(slot + kSlotsAhead)) {
+      if (QJObjectBase* ahead = g_slotObjects.at(slot + kSlotsAhead)) GC_PrefetchHeader(ahead);
+    }
     if (IsMarked(slot)) {
       ++f.met;
       ++f.survivors;
@@ -169,7 +176,7 @@ bool SweepSlice(SliceDeadline* deadline) {
   } else if (f.toThread) {
     FreeWaitingObjectsNow();
   }
-  DeleteContextArrays(&g_sweepHolders);
+  GC_DeleteHoldersAfterBatch(&g_sweepHolders);
   return true;
 }
 
@@ -214,24 +221,48 @@ void BeginCompaction() {
   }
 }
 
+// Highest slot of an object of the collected generations; during the walk
+// only objects made since it began can lie above the walk's end.
+int HighestCollectedSlot(int g) {
+  int high = -1;
+  for (int k = 0; k <= g; ++k) high = std::max(high, static_cast<int>(g_GCGens[k].m_highestSlot));
+  return std::min(high, g_slotObjects.capacity() - 1);
+}
+
 // Compacts until the walk is done (true) or the deadline passes.
 bool CompactSlice(SliceDeadline* deadline) {
   FinishState& f = g_finish;
   const int g = f.generation;
-  while (f.walk <= f.high) {
-    if (deadline->Passed()) return false;
-    const int slot = f.walk++;
-    QJObjectBase* object = g_slotObjects.at(slot);
-    if (object == nullptr) continue;
-    if (object->m_GCgen < g - 1) ++object->m_GCgen;
-    int target = f.cursor + 1;
-    while (target < slot && g_slotObjects.at(target) != nullptr) ++target;
-    if (target < slot) {
-      g_slotObjects.moveSlot(slot, target);
-      object->m_slot = target;
+  for (;;) {
+    while (f.walk <= f.high) {
+      if (deadline->Passed()) return false;
+      const int slot = f.walk++;
+      if (QJObjectBase* ahead = g_slotObjects.at(slot + kSlotsAhead)) GC_PrefetchHeader(ahead);
+      QJObjectBase* object = g_slotObjects.at(slot);
+      if (object == nullptr) continue;
+      if (object->m_GCgen < g - 1 && !GC_MadeDuringCollection(object)) ++object->m_GCgen;
+      int target = f.cursor + 1;
+      while (target < slot && g_slotObjects.at(target) != nullptr) ++target;
+      if (target < slot) {
+        g_slotObjects.moveSlot(slot, target);
+        object->m_slot = target;
+      }
+      f.cursor = object->m_slot;
+      g_GCGens[object->m_GCgen].UpdateRange(object->m_slot);
     }
-    f.cursor = object->m_slot;
-    g_GCGens[object->m_GCgen].UpdateRange(object->m_slot);
+    // Objects made while the walk was spread over steps were kept above it:
+    // left there, every later collection's range would start above them and
+    // the slot table would creep upwards without end. The walk takes them in
+    // too, and the range stays closed above its new end.
+    const int top = HighestCollectedSlot(g);
+    if (top <= f.high) break;
+    // What the walk placed lies at or below the cursor; the new objects
+    // above raise the ranges again as the walk places them.
+    for (int k = 0; k <= g; ++k) {
+      g_GCGens[k].m_highestSlot = std::min(g_GCGens[k].m_highestSlot, static_cast<int32_t>(f.cursor));
+    }
+    f.high = top;
+    g_GCrangeend = top + 1;
   }
   const int capacity = g_slotObjects.capacity();
   if (f.cursor < capacity) g_slotObjects.resetFreeRanges(std::max(f.cursor, 0), capacity - 1);
@@ -311,7 +342,8 @@ int GC_PromotedGeneration(const QJObjectBase* object) {
   const FinishState& f = g_finish;
   if (g_GCstate != 1 || g_GCphase != GC_PHASE_COMPACT || !f.compact) return generation;
   const bool ahead = object->m_slot >= f.walk && object->m_slot <= f.high;
-  return ahead && generation < f.generation - 1 ? generation + 1 : generation;
+  return ahead && generation < f.generation - 1 && !GC_MadeDuringCollection(object) ? generation + 1
+                                                                                    : generation;
 }
 
 bool GC_IsBeingSwept(const QJObjectBase* object) {

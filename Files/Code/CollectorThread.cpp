@@ -38,6 +38,11 @@ int g_ObjectsToGCSize = 0;
 int g_ObjectsToGCCapacity = 0;
 int g_ObjectsToGCSizeSnapshot = 0;
 GCContext g_GCContext;
+// A batch was handed to the thread and its release list is not processed yet.
+bool g_batchOutstanding = false;
+// Array holders the main thread freed while a batch was outstanding: that
+// batch's release list may still drop references into their storage.
+GCContext g_holdersAfterBatch;
 CThread* g_pGCThread = nullptr;
 std::atomic<int64_t> g_threadExecutionTime{0};
 std::atomic<double (*)()> g_frameRateSource{nullptr};
@@ -161,6 +166,7 @@ void AddObjectToGCFreeList(QJObjectBase* object) {
 void KickOffGCThread() {
   if (g_ObjectsToGCSize > 0 || g_GCContext.m_arraysCount > 0) {
     g_ObjectsToGCSizeSnapshot = g_ObjectsToGCSize;
+    g_batchOutstanding = true;
     g_ObjectGCbuildframe.fetch_add(1, std::memory_order_release);
     if (g_pGCThread != nullptr) g_pGCThread->WakeUp();
   } else {
@@ -199,6 +205,8 @@ void DeleteContextArrays(GCContext* context) {
 void ResetObjectGCList() {
   g_GCThreadFreeLists.SpliceIntoMain();
   ProcessReleaseList(&g_GCContext);
+  g_batchOutstanding = false;
+  DeleteContextArrays(&g_holdersAfterBatch);
   // Objects a sweep still under way added after the hand-over wait for the
   // next one.
   const int waiting = g_ObjectsToGCSize - g_ObjectsToGCSizeSnapshot;
@@ -214,6 +222,15 @@ void ResetObjectGCList() {
 void FinishThreadBatch() {
   WaitForGCThread();
   ResetObjectGCList();
+}
+
+void GC_DeleteHoldersAfterBatch(GCContext* holders) {
+  if (!g_batchOutstanding) {
+    DeleteContextArrays(holders);
+    return;
+  }
+  for (int i = 0; i < holders->m_arraysCount; ++i) g_holdersAfterBatch.AddArrayToFree(holders->m_arrays[i]);
+  holders->m_arraysCount = 0;
 }
 
 void FreeWaitingObjectsNow() {

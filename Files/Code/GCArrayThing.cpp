@@ -4,6 +4,7 @@
 
 #include "Files/Base/GCContext.h"
 #include "Files/Code/CollectorMark.h"
+#include "Files/Code/CollectorPrefetch.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
 
@@ -42,7 +43,12 @@ void GCArrayThing::MarkElementsFrom(int32_t first) {
   if (m_pArray == nullptr || first >= m_pArray->m_length) return;
   const int32_t end =
       m_pArray->m_length - first > kElementsPerMarkEntry ? first + kElementsPerMarkEntry : m_pArray->m_length;
-  for (int32_t i = first; i < end; ++i) AddGCRefRValue(&m_pArray->m_Array[i], this);
+  // Queuing reads each element's target header: ask for it a few ahead.
+  constexpr int32_t kPrefetchAhead = 8;
+  for (int32_t i = first; i < end; ++i) {
+    if (i + kPrefetchAhead < end) GC_PrefetchValueTarget(&m_pArray->m_Array[i + kPrefetchAhead]);
+    AddGCRefRValue(&m_pArray->m_Array[i], this);
+  }
   if (end < m_pArray->m_length) GC_QueueArrayRest(this, end);
 }
 

@@ -7,6 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
+#include "Files/Code/CollectorPrefetch.h"
 #include "Files/Code/GCArrayThing.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/QJMemory.h"
@@ -101,12 +102,33 @@ void BeginCollection(int g, int* largestRootAge) {
   }
 }
 
+// Entries between two stages of the prefetch pipeline in MarkQueue.
+constexpr int kPrefetchStage = 16;
+
+QJObjectBase* QueuedAt(int index) { return index < g_numGCRefs ? g_pGCRefs[index].object : nullptr; }
+
+// Each stage reads what the one before brought in: the header four stages
+// ahead of the entry being marked, then the member map, its element array
+// and the cells. Entries only hold objects alive now, so every read is valid.
+void PrefetchQueueAhead(int index) {
+  if (QJObjectBase* object = QueuedAt(index + 4 * kPrefetchStage)) GC_PrefetchHeader(object);
+  if (QJObjectBase* object = QueuedAt(index + 3 * kPrefetchStage)) GC_PrefetchMap(object);
+  if (QJObjectBase* object = QueuedAt(index + 2 * kPrefetchStage)) GC_PrefetchElements(object);
+  if (QJObjectBase* object = QueuedAt(index + kPrefetchStage)) GC_PrefetchCells(object);
+}
+
 // Marks from the queue; false when the slice ran out before the queue did.
+// Work is counted in objects looked at: an entry counts once plus once for
+// each object it queued, so an array chunk that reads a thousand element
+// headers weighs what it costs against the minimum and between clock readings.
 bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotCount) {
   int processed = 0;
+  int nextReading = kGCRefChunkSize;
   while (g_consideringGCRef < g_numGCRefs) {
     const int index = g_consideringGCRef++;
+    PrefetchQueueAhead(index);
     const GCRefEntry entry = g_pGCRefs[index];
+    const int queuedBefore = g_numGCRefs;
     if (entry.object != nullptr) {
       // Cleared first: marking an array holder may queue it again for the
       // rest of its elements.
@@ -119,8 +141,9 @@ bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotC
         g_IgnoreGen = false;
       }
     }
-    ++processed;
-    if (full || processed < minimum || processed % kGCRefChunkSize != 0) continue;
+    processed += 1 + (g_numGCRefs - queuedBefore);
+    if (full || processed < minimum || processed < nextReading) continue;
+    nextReading = processed + kGCRefChunkSize;
     const int64_t now = Timing_Time();
     if (now > clock.deadline) {
       g_GCGens[g].m_traversalTime += now - clock.start;
@@ -226,7 +249,8 @@ void MarkAndSweepGen(int g, int n, bool full) {
                             kMinRefsToTestMul * kRefsToTestBlend;
     minimum = static_cast<int>(g_GCminrefstotest);
   }
-  minimum = std::max(minimum, (g_GCrangeend - g_GCrangestart) / kStepsPerRange);
+  // Each object counts twice in MarkQueue (queued, then marked).
+  minimum = std::max(minimum, 2 * (g_GCrangeend - g_GCrangestart) / kStepsPerRange);
   g_GClastnumslotobjects = liveCount;
 
   if (g_GCphase != GC_PHASE_MARK) {
@@ -237,11 +261,19 @@ void MarkAndSweepGen(int g, int n, bool full) {
   if (!MarkQueue(full, minimum, clock, g, slotCount)) return;
   g_consideringGCRef = g_numGCRefs;
 
-  // Hand-over: the previous batch must be back before this sweep.
+  // Hand-over: the previous batch must be back before this sweep gives the
+  // thread a new one. While the thread is still busy with it, this sweep
+  // frees on the main thread instead: waiting would leave the collection
+  // open, and the garbage of every step meanwhile unfreed, for as long as
+  // the thread lags.
+  bool threadBusy = false;
   if (!GC_ThreadInUse()) {
     if (g_TargetMultithreadedGC) g_UseMultithreadedGC = true;
+  } else if (!full && !IsGCThreadDone()) {
+    // A switch of the thread takes effect at the hand-over: that one waits.
+    if (!g_TargetMultithreadedGC) return;
+    threadBusy = true;
   } else {
-    if (!full && !IsGCThreadDone()) return;
     FinishThreadBatch();
     g_UseMultithreadedGC = g_TargetMultithreadedGC;
   }
@@ -253,6 +285,6 @@ void MarkAndSweepGen(int g, int n, bool full) {
     return;
   }
 
-  GC_BeginSweep(g, n, GC_ThreadInUse() && !full, liveCount, largestRootAge);
+  GC_BeginSweep(g, n, GC_ThreadInUse() && !full && !threadBusy, liveCount, largestRootAge);
   GC_ContinueFinish(full || g_GCFinishInOneStep ? -1 : clock.deadline, clock.start);
 }

@@ -4,12 +4,15 @@
 //
 //  - collector_pause/<live>: the main thread's time in DoGenerationalGC(-1) per
 //    step over kMeasuredSteps steps after a warm-up, in milliseconds (p50, p99,
-//    worst), at 10k, 100k and 1M live objects. The live count afterwards shows
-//    that the collector kept up with the churn.
+//    worst), at 10k, 100k and 1M live objects: wall-clock time, and the main
+//    thread's own CPU time (cpu_*), which on a shared machine leaves out the
+//    time the thread waited for a core. The live count afterwards shows that
+//    the collector kept up with the churn.
 //  - objects_freed: the same steps and a final full collection under both
 //    collectors; items per second are objects freed per second.
 #include <benchmark/benchmark.h>
 #include <gc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -131,6 +134,13 @@ class BoehmGraph {
   BoehmNode*** m_buckets;
 };
 
+// CPU time of the calling thread, microseconds.
+int64_t ThreadCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 double Percentile(std::vector<double> samples, double p) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());
@@ -143,6 +153,7 @@ void CollectorPause(benchmark::State& state) {
   std::mt19937 random(7);
   const int live = static_cast<int>(state.range(0));
   std::vector<double> pauses;
+  std::vector<double> cpuPauses;
   int liveAfter = 0;
   for (auto _ : state) {
     RunnerGraph graph(live);
@@ -154,7 +165,9 @@ void CollectorPause(benchmark::State& state) {
     for (int step = 0; step < kMeasuredSteps; ++step) {
       graph.Churn(random);
       const int64_t start = Timing_Time();
+      const int64_t cpuStart = ThreadCpuMicroseconds();
       DoGenerationalGC(-1);
+      cpuPauses.push_back(static_cast<double>(ThreadCpuMicroseconds() - cpuStart) / 1000.0);
       pauses.push_back(static_cast<double>(Timing_Time() - start) / 1000.0);
     }
     liveAfter = g_slotObjects.liveCount();
@@ -162,6 +175,9 @@ void CollectorPause(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(pauses, 0.5);
   state.counters["p99_ms"] = Percentile(pauses, 0.99);
   state.counters["worst_ms"] = Percentile(pauses, 1.0);
+  state.counters["cpu_p50_ms"] = Percentile(cpuPauses, 0.5);
+  state.counters["cpu_p99_ms"] = Percentile(cpuPauses, 0.99);
+  state.counters["cpu_worst_ms"] = Percentile(cpuPauses, 1.0);
   state.counters["live_after"] = liveAfter;
 }
 BENCHMARK(CollectorPause)

@@ -231,6 +231,61 @@ TEST_F(OpenCompaction, FullRequestFinishesTheOpenCollectionFirst) {
   EXPECT_EQ(last->m_GCgen, 2);
 }
 
+TEST_F(OpenCompaction, ObjectsMadeDuringTheWalkAreTakenInAndKeepTheirGeneration) {
+  QJObjectBase* fresh = NewStruct();
+  root->Add("fresh", fresh, MEMBER_DEFAULT);
+  const int madeAt = fresh->m_slot;
+  StepsUntilDone();
+  EXPECT_EQ(fresh->m_GCgen, 0) << "it was never part of the collection";
+  EXPECT_LT(fresh->m_slot, madeAt) << "the walk should have moved it down with the survivors";
+  // The generation ranges cover where the objects are now, not where the new
+  // ones were made.
+  int highest = -1;
+  for (int slot = 0; slot < g_slotObjects.capacity(); ++slot) {
+    const QJObjectBase* object = g_slotObjects.at(slot);
+    if (object != nullptr && object->m_GCgen <= 2) highest = slot;
+  }
+  int recorded = -1;
+  for (int k = 0; k <= 2; ++k) recorded = std::max(recorded, static_cast<int>(g_GCGens[k].m_highestSlot));
+  EXPECT_EQ(recorded, highest);
+}
+
+// A fixed graph whose members are replaced every step, with every step
+// doing only its minimum, so objects are made while collections are open.
+TEST_F(SlicedCollection, CollectedRangeStaysNearTheLiveObjectsUnderChurn) {
+  constexpr int kMembers = 300;
+  constexpr int kReplacedPerStep = 30;
+  std::mt19937 random(5);
+  for (int i = 0; i < kMembers; ++i)
+    g_scriptRoot->Add(("k" + std::to_string(i)).c_str(), Node(false), MEMBER_DEFAULT);
+  StepsUntilDone();
+  SliceEveryStep();
+  int lowest = g_slotObjects.capacity();
+  for (int k = 0; k < GC_NUM_GENERATIONS; ++k)
+    lowest = std::min(lowest, static_cast<int>(g_GCGens[k].m_lowestSlot));
+  int widestRange = 0;
+  int mostLive = 0;
+  int collections = 0;
+  for (int step = 0; step < 600; ++step) {
+    for (int i = 0; i < kReplacedPerStep; ++i) {
+      g_scriptRoot->Add(("k" + std::to_string(random() % kMembers)).c_str(), Node(false), MEMBER_DEFAULT);
+    }
+    const int frame = g_GCframe;
+    DoGenerationalGC(-1);
+    collections += g_GCframe - frame;
+    int highest = -1;
+    for (const CGCGeneration& gen : g_GCGens)
+      highest = std::max(highest, static_cast<int>(gen.m_highestSlot));
+    widestRange = std::max(widestRange, highest + 1 - lowest);
+    mostLive = std::max(mostLive, SlotTable_Stats().liveCount);
+  }
+  ASSERT_GT(collections, 10);
+  // Objects made during a collection are kept out of its range; left above it
+  // for good, each collection would start higher than the last and the range
+  // would grow with the number of steps.
+  EXPECT_LT(widestRange, 2 * mostLive);
+}
+
 // A collection stopped in its sweep with an unreachable object not yet swept.
 class OpenSweep : public SlicedCollection {
  protected:
