@@ -49,7 +49,7 @@ class ArgumentCopies {
       if (counted) {
         COPY_RValue(&m_values[i], arguments[i]);
       } else {
-        m_values[i] = *arguments[i];
+        RValue_CopyFields(&m_values[i], arguments[i]);
       }
     }
   }
