@@ -45,18 +45,24 @@ void SetReal(RValue* value, double real) {
   RValue_SetReal(value, real);
 }
 
+// A fixed-size type's value (never a text).
+inline void FromNumber(const BufferScalar& scalar, RValue* value) {
+  FREE_RValue(value);
+  if (scalar.kind == BufferScalar::Kind::Real) {
+    RValue_SetReal(value, scalar.real);
+  } else if (scalar.kind == BufferScalar::Kind::Int32) {
+    RValue_SetInt32(value, static_cast<int32_t>(scalar.integer));
+  } else {
+    RValue_SetInt64(value, scalar.integer);
+  }
+}
+
 void FromScalar(const BufferScalar& scalar, RValue* value) {
   switch (scalar.kind) {
     case BufferScalar::Kind::Real:
-      SetReal(value, scalar.real);
-      return;
     case BufferScalar::Kind::Int32:
-      FREE_RValue(value);
-      RValue_SetInt32(value, static_cast<int32_t>(scalar.integer));
-      return;
     case BufferScalar::Kind::Int64:
-      FREE_RValue(value);
-      RValue_SetInt64(value, scalar.integer);
+      FromNumber(scalar, value);
       return;
     case BufferScalar::Kind::Text: {
       // The bytes may run to the end of the buffer without a terminator.
@@ -92,14 +98,30 @@ int IBuffer::Read(eBuffer_Type type, RValue* value) {
   return status;
 }
 
+// Peeks and pokes of a fixed-size type inside a buffer that neither wraps
+// nor keeps its own typed access (m_InlineLimit is then its size) decode or
+// store the bytes here; scripts peek and poke byte by byte in long loops.
 void IBuffer::Peek(int offset, eBuffer_Type type, RValue* value) {
   if (value == nullptr) return;
   BufferScalar scalar;
+  const int count = SizeOf(type);
+  if (count > 0 && offset >= 0 && static_cast<int64_t>(offset) + count <= m_InlineLimit) {
+    DecodeScalar(type, m_pData + offset, scalar);
+    FromNumber(scalar, value);
+    return;
+  }
   if (PeekScalar(offset, type, scalar)) FromScalar(scalar, value);
 }
 
 void IBuffer::Poke(int offset, eBuffer_Type type, RValue* value) {
   if (value == nullptr || offset < 0) return;
+  const int count = SizeOf(type);
+  if (count > 0 && static_cast<int64_t>(offset) + count <= m_InlineLimit) {
+    const uint64_t bits = FixedScalarBits(type, ToScalar(type, value, false));
+    StoreScalarBits(m_pData + offset, bits, count);
+    if (offset + count > m_UsedSize) m_UsedSize = offset + count;
+    return;
+  }
   if (IsFast() ? (type != eBuffer_U8 || offset >= m_Size) : !IsValidBufferType(type)) return;
   PokeScalar(offset, type, ToScalar(type, value, false));
 }

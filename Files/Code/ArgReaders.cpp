@@ -7,7 +7,6 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MethodValues.h"
-#include "Files/Support/NumberCasts.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ObjectConversions.h"
 #include "Files/Code/QJMemory.h"
@@ -19,6 +18,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/TextForm.h"
+#include "Files/Support/NumberCasts.h"
 
 const char* CurrentFunctionName() {
   return g_pFunction != nullptr && g_pFunction->f_name != nullptr ? g_pFunction->f_name : "Unknown Function";
@@ -99,21 +99,21 @@ int64_t ReadInt64(const RValue* value, int index, bool int64Conversion, const ch
 
 }  // namespace
 
-double QJGetReal(RValue* arguments, int index) {
+double QJGetRealGeneral(RValue* arguments, int index) {
   return ReadReal(&arguments[index], index, false, "Number (QJGR)");
 }
 
-float QJGetFloat(RValue* arguments, int index) {
+float QJGetFloatGeneral(RValue* arguments, int index) {
   return static_cast<float>(ReadReal(&arguments[index], index, true, "Number (QJGF)"));
 }
 
-int32_t QJGetInt32(RValue* arguments, int index) {
+int32_t QJGetInt32General(RValue* arguments, int index) {
   const RValue* value = &arguments[index];
   if (value->Kind() == VALUE_INT64) return value->v32;  // low 32 bits
   return static_cast<int32_t>(ReadInt64(value, index, false, "Number (QJGI32)"));
 }
 
-uint32_t QJGetUint32(RValue* arguments, int index) {
+uint32_t QJGetUint32General(RValue* arguments, int index) {
   const RValue* value = &arguments[index];
   uint32_t kind = value->Kind();
   if ((kind == VALUE_REAL || kind == VALUE_BOOL) && value->val < 0) {
@@ -122,11 +122,11 @@ uint32_t QJGetUint32(RValue* arguments, int index) {
   return static_cast<uint32_t>(ReadInt64(value, index, false, "Number (QJGU32)"));
 }
 
-int64_t QJGetInt64(RValue* arguments, int index) {
+int64_t QJGetInt64General(RValue* arguments, int index) {
   return ReadInt64(&arguments[index], index, true, "Number");
 }
 
-bool QJGetBool(RValue* arguments, int index) {
+bool QJGetBoolGeneral(RValue* arguments, int index) {
   const RValue* value = &arguments[index];
   switch (value->Kind()) {
     case VALUE_REAL:
@@ -281,25 +281,31 @@ bool ReadRefArgument(RValue* arguments, int index, uint32_t refType, bool quiet,
 
 }  // namespace
 
-int QJGetRef(RValue* arguments, int index, uint32_t refType, int maximum, void** table, bool allowInvalid,
-             bool quiet) {
+void QJRefOutOfRange(int index, uint32_t refType, int id, int maximum) {
+  QJError("%s argument %d invalid reference to (%s) - requested %d max is %d", CurrentFunctionName(),
+          index + 1, RefName(refType), id, maximum);
+}
+
+void QJRefInvalid(int index, uint32_t refType, int id) {
+  QJError("%s argument %d invalid reference to (%s) - requested %d", CurrentFunctionName(), index + 1,
+          RefName(refType), id);
+}
+
+int QJGetRefGeneral(RValue* arguments, int index, uint32_t refType, int maximum, void** table,
+                    bool allowInvalid, bool quiet) {
   int id = -1;
   if (!ReadRefArgument(arguments, index, refType, quiet, &id)) return id;
   if (!allowInvalid && (id < 0 || id >= maximum || (table != nullptr && table[id] == nullptr))) {
-    QJError("%s argument %d invalid reference to (%s) - requested %d max is %d", CurrentFunctionName(),
-            index + 1, RefName(refType), id, maximum);
+    QJRefOutOfRange(index, refType, id, maximum);
   }
   return id;
 }
 
-int QJGetRef(RValue* arguments, int index, uint32_t refType, bool (*isValid)(int), bool allowInvalid,
-             bool quiet) {
+int QJGetRefGeneral(RValue* arguments, int index, uint32_t refType, bool (*isValid)(int), bool allowInvalid,
+                    bool quiet) {
   int id = -1;
   if (!ReadRefArgument(arguments, index, refType, quiet, &id)) return id;
-  if (!allowInvalid && isValid != nullptr && !isValid(id)) {
-    QJError("%s argument %d invalid reference to (%s) - requested %d", CurrentFunctionName(), index + 1,
-            RefName(refType), id);
-  }
+  if (!allowInvalid && isValid != nullptr && !isValid(id)) QJRefInvalid(index, refType, id);
   return id;
 }
 

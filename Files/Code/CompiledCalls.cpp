@@ -22,6 +22,9 @@ bool g_strictMethodOther = true;  // game options may clear it
 
 namespace {
 
+// Argument counts up to this copy into a block on the stack.
+constexpr int kInlineArguments = 16;
+
 std::vector<CScript*>* g_ppScriptArray = nullptr;
 
 std::vector<CScript*>& ScriptArray() {
@@ -49,7 +52,7 @@ class ArgumentCopies {
       if (counted) {
         COPY_RValue(&m_values[i], arguments[i]);
       } else {
-        m_values[i] = *arguments[i];
+        RValue_CopyFields(&m_values[i], arguments[i]);
       }
     }
   }
@@ -67,7 +70,7 @@ class ArgumentCopies {
   RValue* values() const { return m_values; }
 
  private:
-  static constexpr int kInline = 16;
+  static constexpr int kInline = kInlineArguments;
   RValue m_inline[kInline];
   RValue* m_values;
   int m_count;
@@ -100,12 +103,32 @@ void ResetResult(RValue& result) {
 
 }  // namespace
 
-RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
-                                 int index, RValue** arguments) {
+namespace {
+
+RValue& CallLegacyWithManyArguments(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                    int index, RValue** arguments) {
   ArgumentCopies copies(argumentCount, arguments, false);
   ResetResult(result);
   Setting<RFunction*> running(g_pFunction, &the_functions[index]);
   the_functions[index].f_routine(result, self, other, argumentCount, copies.values());
+  return result;
+}
+
+}  // namespace
+
+// Every built-in call from compiled code comes through here, so the common
+// case keeps to a stack block of uncounted views and one indirect call.
+RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                 int index, RValue** arguments) {
+  if (__builtin_expect(argumentCount > kInlineArguments, 0)) {
+    return CallLegacyWithManyArguments(self, other, result, argumentCount, index, arguments);
+  }
+  RValue values[kInlineArguments];
+  for (int i = 0; i < argumentCount; ++i) RValue_CopyFields(&values[i], arguments[i]);
+  ResetResult(result);
+  RFunction* function = &the_functions[index];
+  Setting<RFunction*> running(g_pFunction, function);
+  function->f_routine(result, self, other, argumentCount, values);
   return result;
 }
 

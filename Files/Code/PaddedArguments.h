@@ -16,7 +16,7 @@ class PaddedArguments {
     }
     for (int i = 0; i < N; ++i) {
       if (i < count) {
-        m_padded[i] = given[i];  // a view: nothing is released through it
+        RValue_CopyFields(&m_padded[i], &given[i]);  // a view: nothing is released through it
       } else {
         RValue_SetUndefined(&m_padded[i]);
       }

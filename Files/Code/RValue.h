@@ -117,6 +117,17 @@ inline void COPY_RValue(RValue* destination, const RValue* source) {
   }
 }
 
+// The 16 bytes of a value, field by field: a 16-byte block copy of a value
+// just written as separate fields (a payload, then a kind) stalls on store
+// forwarding, which in a built-in call costs more than the call. The payload
+// moves as a double (an exact 8-byte move whatever it holds), so a number
+// kept in a floating-point register stays there. No count changes.
+inline void RValue_CopyFields(RValue* destination, const RValue* source) {
+  destination->val = source->val;
+  destination->flags = source->flags;
+  destination->kind = source->kind;
+}
+
 // The whole assignment sequence: self-assignment, read-before-release,
 // release, copy, collection hint.
 inline void RValue_Assign(RValue* destination, const RValue* source) {
@@ -124,13 +135,7 @@ inline void RValue_Assign(RValue* destination, const RValue* source) {
   // whole story.
   if (!KindIsReference(destination->kind) && !KindIsReference(source->kind) &&
       (source->kind & KIND_MASK) != VALUE_UNDEFINED) {
-    // Field by field: a 16-byte block copy of a value just written as two
-    // halves stalls on store forwarding in tight arithmetic loops. The
-    // payload moves as a double (an exact 8-byte move whatever it holds), so
-    // a number kept in a floating-point register stays there.
-    destination->val = source->val;
-    destination->flags = source->flags;
-    destination->kind = source->kind;
+    RValue_CopyFields(destination, source);
     return;
   }
   // A plain string over a string or an uncounted value. The new count is

@@ -5,7 +5,9 @@
 // of REFTYPE_VERTEX_BUFFER with the slot index. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class VertexBuffer;
 class VertexFormat;
@@ -45,8 +47,14 @@ struct Buffer_Vertex {
 // A new buffer with a zero-filled block of `size` bytes; its slot index, or
 // -1 when the memory could not be had.
 int AllocBufferVertex(uint32_t size);
+// The slots (a null slot is free); read through GetBufferVertex, which
+// every vertex write calls.
+extern std::vector<Buffer_Vertex*> g_VertexBuffers;
 // The buffer of a slot, null outside the table or for an empty slot.
-Buffer_Vertex* GetBufferVertex(int index);
+inline Buffer_Vertex* GetBufferVertex(int index) {
+  if (index < 0 || static_cast<size_t>(index) >= g_VertexBuffers.size()) return nullptr;
+  return g_VertexBuffers[static_cast<size_t>(index)];
+}
 // Frees a live slot; false for any other index.
 bool FreeBufferVertex(int index);
 // Drops every GPU copy (the graphics shutdown); the frozen flags stay and

@@ -12,9 +12,9 @@ namespace {
 
 constexpr int kFirstTableSize = 32;
 
-std::vector<Buffer_Vertex*> g_VertexBuffers;  // a null slot is free
-
 }  // namespace
+
+std::vector<Buffer_Vertex*> g_VertexBuffers;
 
 Buffer_Vertex::~Buffer_Vertex() {
   QJ_MEM_FREE(m_pData);
@@ -72,11 +72,6 @@ int AllocBufferVertex(uint32_t size) {
   g_VertexBuffers.resize(first == 0 ? kFirstTableSize : first * 2, nullptr);
   g_VertexBuffers[first] = record;
   return static_cast<int>(first);
-}
-
-Buffer_Vertex* GetBufferVertex(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= g_VertexBuffers.size()) return nullptr;
-  return g_VertexBuffers[static_cast<size_t>(index)];
 }
 
 bool FreeBufferVertex(int index) {

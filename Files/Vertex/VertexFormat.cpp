@@ -12,8 +12,7 @@ constexpr int kComponentBytes = 4;
 
 // Ordered by id, so shutdown frees the native descriptions in a fixed order.
 std::map<int, std::unique_ptr<VertexFormat>> g_vertexformats;
-VertexFormat* g_lastVF = nullptr;  // the last lookup's answer
-int g_currVertexFormatID = 0;      // serial of the next id; never reset in a run
+int g_currVertexFormatID = 0;  // serial of the next id; never reset in a run
 VertexFormatBuilder g_builder;
 
 GLVertexFormat* NativeLookup(int id) {
@@ -59,8 +58,9 @@ bool VertexFormat::Equals(const VertexFormat& other) const {
   return true;
 }
 
-VertexFormat* GetVertexFormat(int id) {
-  if (g_lastVF != nullptr && g_lastVF->m_ID == id) return g_lastVF;
+VertexFormat* g_lastVF = nullptr;
+
+VertexFormat* GetVertexFormatLookup(int id) {
   const auto found = g_vertexformats.find(id);
   g_lastVF = found != g_vertexformats.end() ? found->second.get() : nullptr;
   return g_lastVF;

@@ -59,8 +59,15 @@ class VertexFormat {
   std::vector<GLVertexElement> m_NativeElements;
 };
 
+// The last lookup's answer, so the writes of one vertex buffer (every call
+// asks for its builder format) skip the map.
+extern VertexFormat* g_lastVF;
+VertexFormat* GetVertexFormatLookup(int id);
 // The registered format of an id, null for any other id.
-VertexFormat* GetVertexFormat(int id);
+inline VertexFormat* GetVertexFormat(int id) {
+  if (g_lastVF != nullptr && g_lastVF->m_ID == id) return g_lastVF;
+  return GetVertexFormatLookup(id);
+}
 bool VertexFormatExists(int id);
 // Registers a format the caller made with new under the next id and takes
 // it over; null gives null.

@@ -38,12 +38,16 @@ inline Buffer_Vertex* Vertex_FastTarget(int index, uint32_t size) {
 inline bool Vertex_FastAppend(int index, const void* bytes, uint32_t size) {
   Buffer_Vertex* buffer = Vertex_FastTarget(index, size);
   if (buffer == nullptr) return false;
-  std::memcpy(buffer->m_pData + buffer->m_WriteOffset, bytes, size);
+  // The fields are taken and written before the bytes are stored: the byte
+  // store may alias them, and the counts written whole each call keep the
+  // next call's loads fed from the store buffer rather than stalling.
+  unsigned char* at = buffer->m_pData + buffer->m_WriteOffset;
+  const uint32_t counted = buffer->m_ElementCounter + 1;
+  const bool vertexDone = counted == buffer->m_NumElements;
   buffer->m_WriteOffset += size;
-  if (++buffer->m_ElementCounter == buffer->m_NumElements) {
-    buffer->m_ElementCounter = 0;
-    ++buffer->m_NumVerts;
-  }
+  buffer->m_ElementCounter = vertexDone ? 0 : counted;
+  buffer->m_NumVerts += vertexDone ? 1 : 0;
+  std::memcpy(at, bytes, size);
   return true;
 }
 

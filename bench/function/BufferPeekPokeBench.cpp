@@ -1,7 +1,9 @@
 // The content-table unscrambling loop: every byte of 1 MiB read with
 // "buffer_peek", changed, and written back with "buffer_poke", called through
 // the registry as compiled code calls them (index found once). The floor is
-// the same loop over a std::vector<uint8_t>.
+// the same loop over a std::vector<uint8_t>. Two rows take the registry call
+// apart: the handlers called directly, and the same 2M registry calls to a
+// built-in that does nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -58,5 +60,53 @@ void PeekPokeRegistry(benchmark::State& state) {
   FreeIBuffer(handle);
 }
 BENCHMARK(PeekPokeRegistry)->Name("peek_poke_1MiB/registry")->Iterations(20);
+
+void PeekPokeDirect(benchmark::State& state) {
+  const int handle = CreateBuffer(kBytes, eBuffer_Format_Fixed, 1);
+  QJRValue peekArguments[] = {QJRValue(static_cast<double>(handle)), QJRValue(0.0), QJRValue(kTypeU8)};
+  QJRValue pokeArguments[] = {QJRValue(static_cast<double>(handle)), QJRValue(0.0), QJRValue(kTypeU8),
+                              QJRValue(0.0)};
+  QJRValue result;
+  auto pass = [&] {
+    for (int i = 0; i < kBytes; ++i) {
+      peekArguments[1].val = i;
+      F_BufferPeek(result, nullptr, nullptr, 3, peekArguments);
+      pokeArguments[1].val = i;
+      pokeArguments[3].val = static_cast<double>(result.v32 ^ Key(i));
+      F_BufferPoke(result, nullptr, nullptr, 4, pokeArguments);
+    }
+  };
+  pass();
+  for (auto _ : state) {
+    pass();
+    benchmark::DoNotOptimize(GetIBuffer(handle)->Data());
+  }
+  FreeIBuffer(handle);
+}
+BENCHMARK(PeekPokeDirect)->Name("peek_poke_1MiB/handlers_direct")->Iterations(20);
+
+void F_Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+void RegistryCallAlone(benchmark::State& state) {
+  if (Function_FindBuiltin("bench_nothing") < 0) Function_Add("bench_nothing", F_Nothing, -1, true);
+  const int nothing = Function_FindBuiltin("bench_nothing");
+  QJRValue a(0.0), b(0.0), c(kTypeU8), d(0.0);
+  RValue* arguments[] = {&a, &b, &c, &d};
+  QJRValue result;
+  auto pass = [&] {
+    for (int i = 0; i < kBytes; ++i) {
+      b.val = i;
+      QJKZL_CallLegacyFunction(nullptr, nullptr, result, 3, nothing, arguments);
+      d.val = static_cast<double>(i ^ Key(i));
+      QJKZL_CallLegacyFunction(nullptr, nullptr, result, 4, nothing, arguments);
+    }
+  };
+  pass();
+  for (auto _ : state) {
+    pass();
+    benchmark::DoNotOptimize(result.val);
+  }
+}
+BENCHMARK(RegistryCallAlone)->Name("peek_poke_1MiB/registry_call_alone")->Iterations(20);
 
 }  // namespace

@@ -84,7 +84,7 @@ void F_Write_debug(RValue& result, CInstance*, CInstance*, int argumentCount, RV
 
 template <const WriterSpec& Spec>
 void F_Write_release(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
-  PaddedArguments<1 + kMostValues> arguments(argumentCount, given);
+  PaddedArguments<Spec.argumentCount> arguments(argumentCount, given);
   const int index = QJGetRef(arguments, 0, REFTYPE_VERTEX_BUFFER, static_cast<NoCheck>(nullptr), true);
   const Value value = Spec.read(arguments);
   Vertex_FastAppend(index, value.bytes, value.size);

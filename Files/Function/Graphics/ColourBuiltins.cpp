@@ -17,11 +17,11 @@ constexpr uint32_t kColourBits = 0xFFFFFF;
 constexpr float kChannelMax = 255.0f;
 
 void F_DrawSetColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  QJKZL_draw_set_colour(Int32Argument(arguments, 0));
+  QJKZL_draw_set_colour(QJGetInt32(arguments, 0));
 }
 
 void F_DrawSetAlpha(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  QJKZL_draw_set_alpha(FloatArgument(arguments, 0));
+  QJKZL_draw_set_alpha(QJGetFloat(arguments, 0));
 }
 
 void F_DrawGetColor(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -34,18 +34,18 @@ void F_DrawGetAlpha(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_MakeColorRGB(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  SetRealResult(result, QJKZL_make_color_rgb(Int32Argument(arguments, 0), Int32Argument(arguments, 1),
-                                             Int32Argument(arguments, 2)));
+  SetRealResult(result, QJKZL_make_color_rgb(QJGetInt32(arguments, 0), QJGetInt32(arguments, 1),
+                                             QJGetInt32(arguments, 2)));
 }
 
 void F_MakeColorHSV(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  THSV hsv = Color_HSV(FloatArgument(arguments, 0), FloatArgument(arguments, 1), FloatArgument(arguments, 2));
+  THSV hsv = Color_HSV(QJGetFloat(arguments, 0), QJGetFloat(arguments, 1), QJGetFloat(arguments, 2));
   SetRealResult(result, Color_HSVToColor(hsv));
 }
 
 template <int (*Channel)(int64_t)>
 void F_ColorGetChannel(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  SetRealResult(result, Channel(Int32Argument(arguments, 0)));
+  SetRealResult(result, Channel(QJGetInt32(arguments, 0)));
 }
 
 float HueOf(const THSV& hsv) { return hsv.hue; }
@@ -54,13 +54,13 @@ float ValueOf(const THSV& hsv) { return hsv.value; }
 
 template <float (*Component)(const THSV&)>
 void F_ColorGetHSV(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  SetRealResult(result, Component(Color_ColorToHSV(static_cast<uint32_t>(Int32Argument(arguments, 0)))));
+  SetRealResult(result, Component(Color_ColorToHSV(static_cast<uint32_t>(QJGetInt32(arguments, 0)))));
 }
 
 void F_MergeColor(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  const uint32_t first = static_cast<uint32_t>(Int32Argument(arguments, 0));
-  const uint32_t second = static_cast<uint32_t>(Int32Argument(arguments, 1));
-  SetRealResult(result, Color_Merge(first & kColourBits, second & kColourBits, FloatArgument(arguments, 2)));
+  const uint32_t first = static_cast<uint32_t>(QJGetInt32(arguments, 0));
+  const uint32_t second = static_cast<uint32_t>(QJGetInt32(arguments, 1));
+  SetRealResult(result, Color_Merge(first & kColourBits, second & kColourBits, QJGetFloat(arguments, 2)));
 }
 
 }  // namespace

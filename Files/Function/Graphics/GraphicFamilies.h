@@ -8,7 +8,6 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/PaddedArguments.h"
-#include "Files/Support/NumberCasts.h"
 
 // Raises "<name> is not available yet" with the name it was called by.
 void F_GraphicNotAvailableYet(RValue& result, CInstance* self, CInstance* other, int argumentCount,
@@ -20,21 +19,6 @@ template <int N, TRoutine Handler>
 void Padded(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments) {
   PaddedArguments<N> padded(argumentCount, arguments);
   Handler(result, self, other, argumentCount, padded);
-}
-
-// QJGetFloat with the common case, a real, read in place: the draw
-// built-ins read up to 16 numbers a call and run 100k times a frame.
-inline float FloatArgument(RValue* arguments, int index) {
-  const RValue& value = arguments[index];
-  return value.Kind() == VALUE_REAL ? static_cast<float>(value.val) : QJGetFloat(arguments, index);
-}
-
-// QJGetInt32 the same way: a real is truncated toward zero as the reader
-// truncates it.
-inline int32_t Int32Argument(RValue* arguments, int index) {
-  const RValue& value = arguments[index];
-  return value.Kind() == VALUE_REAL ? static_cast<int32_t>(TruncToInt64(value.val))
-                                    : QJGetInt32(arguments, index);
 }
 
 // The "color" and "colour" names of one built-in share its handler.

@@ -26,14 +26,12 @@ constexpr float kDefaultCornerRadius = 10;
 struct Floats {
   float value[8];
   Floats(RValue* arguments, int first, int count) {
-    for (int i = 0; i < count; ++i) value[i] = FloatArgument(arguments, first + i);
+    for (int i = 0; i < count; ++i) value[i] = QJGetFloat(arguments, first + i);
   }
   float operator[](int i) const { return value[i]; }
 };
 
-uint32_t Colour(RValue* arguments, int index) {
-  return static_cast<uint32_t>(Int32Argument(arguments, index));
-}
+uint32_t Colour(RValue* arguments, int index) { return static_cast<uint32_t>(QJGetInt32(arguments, index)); }
 
 bool Given(const RValue* arguments, int argumentCount, int index) {
   return index < argumentCount && (arguments[index].kind & KIND_MASK) != VALUE_UNDEFINED;
@@ -45,7 +43,7 @@ void F_DrawClear(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
 
 void F_DrawClearAlpha(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const uint32_t colour = Colour(arguments, 0);
-  GR_Draw_Clear_Alpha(colour, FloatArgument(arguments, 1));
+  GR_Draw_Clear_Alpha(colour, QJGetFloat(arguments, 1));
 }
 
 void F_DrawClearDepth(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
@@ -53,7 +51,7 @@ void F_DrawClearDepth(RValue&, CInstance*, CInstance*, int argumentCount, RValue
     QJError("draw_clear_depth() - should be passed a single parameter");
     return;
   }
-  GR_Draw_Clear_Depth(FloatArgument(arguments, 0));
+  GR_Draw_Clear_Depth(QJGetFloat(arguments, 0));
 }
 
 void F_DrawClearStencil(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
@@ -61,7 +59,7 @@ void F_DrawClearStencil(RValue&, CInstance*, CInstance*, int argumentCount, RVal
     QJError("draw_clear_stencil() - should be passed a single parameter");
     return;
   }
-  GR_Draw_Clear_Stencil(Int32Argument(arguments, 0));
+  GR_Draw_Clear_Stencil(QJGetInt32(arguments, 0));
 }
 
 // Each buffer is cleared only when its argument is given; colour and alpha
@@ -81,9 +79,9 @@ void F_DrawClearExt(RValue&, CInstance*, CInstance*, int argumentCount, RValue* 
   const bool depth = Given(arguments, argumentCount, 2);
   const bool stencil = Given(arguments, argumentCount, 3);
   uint32_t word = 0;
-  if (colour) word = Colour(arguments, 0) | (AlphaByteTruncated(FloatArgument(arguments, 1)) << 24);
-  GR_Draw_Clear_Ext(colour, word, depth, depth ? FloatArgument(arguments, 2) : 0, stencil,
-                    stencil ? Int32Argument(arguments, 3) : 0);
+  if (colour) word = Colour(arguments, 0) | (AlphaByteTruncated(QJGetFloat(arguments, 1)) << 24);
+  GR_Draw_Clear_Ext(colour, word, depth, depth ? QJGetFloat(arguments, 2) : 0, stencil,
+                    stencil ? QJGetInt32(arguments, 3) : 0);
 }
 
 void F_DrawPoint(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
@@ -138,7 +136,7 @@ void F_DrawRoundRect(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
 void F_DrawRoundRect_EXT(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const Floats radii(arguments, 4, 2);
   const Floats f(arguments, 0, 4);
-  GR_Draw_RoundRect(f[0], f[1], f[2], f[3], radii[0], radii[1], FloatArgument(arguments, 6) > 0);
+  GR_Draw_RoundRect(f[0], f[1], f[2], f[3], radii[0], radii[1], QJGetFloat(arguments, 6) > 0);
 }
 
 void F_DrawRoundRectColour(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
@@ -156,7 +154,7 @@ void F_DrawRoundRectColour_EXT(RValue&, CInstance*, CInstance*, int, RValue* arg
 
 void F_DrawTriangle(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const Floats f(arguments, 0, 6);
-  GR_Draw_Triangle(f[0], f[1], f[2], f[3], f[4], f[5], FloatArgument(arguments, 6) > 0);
+  GR_Draw_Triangle(f[0], f[1], f[2], f[3], f[4], f[5], QJGetFloat(arguments, 6) > 0);
 }
 
 void F_DrawTriangleExt(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
@@ -201,7 +199,7 @@ void F_DrawHealthbar(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const uint32_t back = Colour(arguments, 5);
   const uint32_t low = Colour(arguments, 6);
   const uint32_t high = Colour(arguments, 7);
-  const int direction = Int32Argument(arguments, 8);
+  const int direction = QJGetInt32(arguments, 8);
   const bool showBack = QJGetBool(arguments, 9);
   const bool showBorder = QJGetBool(arguments, 10);
   GR_Draw_Healthbar(f[0], f[1], f[2], f[3], f[4], back, low, Color_Merge(low, high, 0.5f), high, direction,
@@ -209,7 +207,7 @@ void F_DrawHealthbar(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
 }
 
 void F_DrawPath(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  const CPath* path = Path_Data(Int32Argument(arguments, 0));
+  const CPath* path = Path_Data(QJGetInt32(arguments, 0));
   if (path == nullptr) {
     QJError("Trying to drawn non-existing path.");
     return;
@@ -223,7 +221,7 @@ void F_DrawPath(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
 }
 
 void F_DrawSetCirclePrecision(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  GR_Draw_Circle_Precision(Int32Argument(arguments, 0));
+  GR_Draw_Circle_Precision(QJGetInt32(arguments, 0));
 }
 
 void F_DrawGetCirclePrecision(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -231,11 +229,11 @@ void F_DrawGetCirclePrecision(RValue& result, CInstance*, CInstance*, int, RValu
 }
 
 void F_DrawPrimitiveBegin(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  GR_Draw_Primitive_Begin(Int32Argument(arguments, 0), -1);
+  GR_Draw_Primitive_Begin(QJGetInt32(arguments, 0), -1);
 }
 
 void F_DrawPrimitiveBeginTexture(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  const int kind = Int32Argument(arguments, 0);
+  const int kind = QJGetInt32(arguments, 0);
   if (!GR_Draw_Primitive_Begin(kind, QJGetPtrOrInt(arguments, 1))) QJError("%s", kIllegalTextureMessage);
 }
 
@@ -246,7 +244,7 @@ void F_DrawVertex(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
 
 void F_DrawVertexColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const Floats f(arguments, 0, 2);
-  GR_Draw_Vertex_Color(f[0], f[1], Colour(arguments, 2), FloatArgument(arguments, 3));
+  GR_Draw_Vertex_Color(f[0], f[1], Colour(arguments, 2), QJGetFloat(arguments, 3));
 }
 
 void F_DrawVertexTexture(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
@@ -256,7 +254,7 @@ void F_DrawVertexTexture(RValue&, CInstance*, CInstance*, int, RValue* arguments
 
 void F_DrawVertexTextureColor(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const Floats f(arguments, 0, 4);
-  GR_Draw_Vertex_Texture_Color(f[0], f[1], f[2], f[3], Colour(arguments, 4), FloatArgument(arguments, 5));
+  GR_Draw_Vertex_Texture_Color(f[0], f[1], f[2], f[3], Colour(arguments, 4), QJGetFloat(arguments, 5));
 }
 
 void F_DrawPrimitiveEnd(RValue&, CInstance*, CInstance*, int, RValue*) { GR_Draw_Primitive_End(); }

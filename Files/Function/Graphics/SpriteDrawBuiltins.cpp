@@ -28,7 +28,7 @@ bool IsInstance(const CInstance* self) {
 // Only an instance lends its image index to a negative sub-image; a struct
 // as self passes it on, so the drawer takes the last frame.
 float SubImage(CInstance* self, RValue* arguments) {
-  const float subimg = FloatArgument(arguments, 1);
+  const float subimg = QJGetFloat(arguments, 1);
   return subimg < 0 && IsInstance(self) ? self->GetImageIndex() : subimg;
 }
 
@@ -92,8 +92,8 @@ void F_DrawSprite(RValue&, CInstance* self, CInstance*, int, RValue* arguments) 
   const Target target = ReadTarget(self, arguments);
   CSprite* sprite = RenderableSprite(target);
   if (sprite == nullptr) return;
-  const float x = FloatArgument(arguments, 2);
-  sprite->DrawSimple(target.subimg, x, FloatArgument(arguments, 3));
+  const float x = QJGetFloat(arguments, 2);
+  sprite->DrawSimple(target.subimg, x, QJGetFloat(arguments, 3));
 }
 
 void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
@@ -101,9 +101,9 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int, RValue* argument
   CSprite* sprite = RenderableSprite(target);
   if (sprite == nullptr) return;
   float f[5];
-  for (int i = 0; i < 5; ++i) f[i] = FloatArgument(arguments, 2 + i);
-  const uint32_t colour = static_cast<uint32_t>(Int32Argument(arguments, 7));
-  sprite->Draw(target.subimg, f[0], f[1], f[2], f[3], f[4], colour, FloatArgument(arguments, 8));
+  for (int i = 0; i < 5; ++i) f[i] = QJGetFloat(arguments, 2 + i);
+  const uint32_t colour = static_cast<uint32_t>(QJGetInt32(arguments, 7));
+  sprite->Draw(target.subimg, f[0], f[1], f[2], f[3], f[4], colour, QJGetFloat(arguments, 8));
 }
 
 void F_DrawSpritePos(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
@@ -114,7 +114,7 @@ void F_DrawSpritePos(RValue&, CInstance* self, CInstance*, int, RValue* argument
   }
   if (!RefuseVectorAndSkeleton(target.sprite)) return;
   float f[9];
-  for (int i = 0; i < 9; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  for (int i = 0; i < 9; ++i) f[i] = QJGetFloat(arguments, 2 + i);
   target.sprite->DrawPos(target.subimg, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], 0xFFFFFFFFu, f[8]);
 }
 
@@ -122,7 +122,7 @@ void F_DrawSpritePart(RValue&, CInstance* self, CInstance*, int, RValue* argumen
   const Target target = ReadTarget(self, arguments);
   if (target.sprite == nullptr || !RefuseVectorAndSkeleton(target.sprite)) return;
   float f[6];
-  for (int i = 0; i < 6; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  for (int i = 0; i < 6; ++i) f[i] = QJGetFloat(arguments, 2 + i);
   target.sprite->DrawPart(target.subimg, f[0], f[1], f[2], f[3], f[4], f[5], 1, 1, kNoTint,
                           GR_Draw_Get_Alpha());
 }
@@ -131,21 +131,21 @@ void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int, RValue* argu
   const Target target = ReadTarget(self, arguments);
   if (target.sprite == nullptr || !RefuseVectorAndSkeleton(target.sprite)) return;
   float f[8];
-  for (int i = 0; i < 8; ++i) f[i] = FloatArgument(arguments, 2 + i);
-  const uint32_t colour = static_cast<uint32_t>(Int32Argument(arguments, 10));
+  for (int i = 0; i < 8; ++i) f[i] = QJGetFloat(arguments, 2 + i);
+  const uint32_t colour = static_cast<uint32_t>(QJGetInt32(arguments, 10));
   target.sprite->DrawPart(target.subimg, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], colour,
-                          FloatArgument(arguments, 11));
+                          QJGetFloat(arguments, 11));
 }
 
 void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
   const Target target = ReadTarget(self, arguments);
   if (target.sprite == nullptr || !RefuseVectorAndSkeleton(target.sprite)) return;
   float f[9];
-  for (int i = 0; i < 9; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  for (int i = 0; i < 9; ++i) f[i] = QJGetFloat(arguments, 2 + i);
   uint32_t corners[4];
-  for (int i = 0; i < 4; ++i) corners[i] = static_cast<uint32_t>(Int32Argument(arguments, 11 + i));
+  for (int i = 0; i < 4; ++i) corners[i] = static_cast<uint32_t>(QJGetInt32(arguments, 11 + i));
   target.sprite->DrawGeneral(target.subimg, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], corners[0],
-                             corners[1], corners[2], corners[3], FloatArgument(arguments, 15));
+                             corners[1], corners[2], corners[3], QJGetFloat(arguments, 15));
 }
 
 template <bool kExt>
@@ -155,12 +155,12 @@ void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int, RValue* ar
   if (sprite == nullptr) return;
   WarnSkeleton(sprite);
   float f[4];
-  for (int i = 0; i < 4; ++i) f[i] = FloatArgument(arguments, 2 + i);
+  for (int i = 0; i < 4; ++i) f[i] = QJGetFloat(arguments, 2 + i);
   uint32_t colour = kNoTint;
   float alpha = GR_Draw_Get_Alpha();
   if constexpr (kExt) {
-    colour = static_cast<uint32_t>(Int32Argument(arguments, 6));
-    alpha = FloatArgument(arguments, 7);
+    colour = static_cast<uint32_t>(QJGetInt32(arguments, 6));
+    alpha = QJGetFloat(arguments, 7);
   }
   sprite->DrawStretched(target.subimg, f[0], f[1], f[2], f[3], colour, alpha);
 }
@@ -173,15 +173,15 @@ void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int, RValue* argume
   CSprite* sprite = RenderableSprite(target);
   if (sprite == nullptr) return;
   WarnSkeleton(sprite);
-  const float x = FloatArgument(arguments, 2);
-  const float y = FloatArgument(arguments, 3);
+  const float x = QJGetFloat(arguments, 2);
+  const float y = QJGetFloat(arguments, 3);
   float xscale = 1, yscale = 1, alpha = GR_Draw_Get_Alpha();
   uint32_t colour = kNoTint;
   if constexpr (kExt) {
-    xscale = FloatArgument(arguments, 4);
-    yscale = FloatArgument(arguments, 5);
-    colour = static_cast<uint32_t>(Int32Argument(arguments, 6));
-    alpha = FloatArgument(arguments, 7);
+    xscale = QJGetFloat(arguments, 4);
+    yscale = QJGetFloat(arguments, 5);
+    colour = static_cast<uint32_t>(QJGetInt32(arguments, 6));
+    alpha = QJGetFloat(arguments, 7);
   }
   sprite->DrawTiled(target.subimg, x, y, xscale, yscale, true, true, 0, 0, float(Run_Room->m_width),
                     float(Run_Room->m_height), colour, alpha);

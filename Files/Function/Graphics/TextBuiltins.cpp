@@ -32,8 +32,8 @@ struct Corners {
   uint32_t c[4];
   float alpha;
   Corners(RValue* arguments, int first) {
-    for (int i = 0; i < 4; ++i) c[i] = static_cast<uint32_t>(Int32Argument(arguments, first + i));
-    alpha = FloatArgument(arguments, first + 4);
+    for (int i = 0; i < 4; ++i) c[i] = static_cast<uint32_t>(QJGetInt32(arguments, first + i));
+    alpha = QJGetFloat(arguments, first + 4);
   }
 };
 
@@ -48,7 +48,7 @@ void F_DrawGetFont(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_DrawSetHAlign(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  GR_Text_Set_HAlign(Int32Argument(arguments, 0));
+  GR_Text_Set_HAlign(QJGetInt32(arguments, 0));
 }
 
 void F_DrawGetHAlign(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -56,7 +56,7 @@ void F_DrawGetHAlign(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_DrawSetVAlign(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  GR_Text_Set_VAlign(Int32Argument(arguments, 0));
+  GR_Text_Set_VAlign(QJGetInt32(arguments, 0));
 }
 
 void F_DrawGetVAlign(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -89,19 +89,19 @@ void F_StringHeightExt(RValue& result, CInstance*, CInstance*, int, RValue* argu
 template <bool kExt, bool kTransformed, bool kColour>
 void F_DrawTextForm(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   const char* text = QJGetString(arguments, 2);
-  const float x = FloatArgument(arguments, 0);
-  const float y = FloatArgument(arguments, 1);
+  const float x = QJGetFloat(arguments, 0);
+  const float y = QJGetFloat(arguments, 1);
   int next = 3;
   int sep = kFontDefault, w = kFontDefault;
   if constexpr (kExt) {
-    sep = Int32Argument(arguments, next++);
-    w = Int32Argument(arguments, next++);
+    sep = QJGetInt32(arguments, next++);
+    w = QJGetInt32(arguments, next++);
   }
   float xscale = 1, yscale = 1, angle = 0;
   if constexpr (kTransformed) {
-    xscale = FloatArgument(arguments, next++);
-    yscale = FloatArgument(arguments, next++);
-    angle = FloatArgument(arguments, next++);
+    xscale = QJGetFloat(arguments, next++);
+    yscale = QJGetFloat(arguments, next++);
+    angle = QJGetFloat(arguments, next++);
   }
   if constexpr (kColour) {
     const Corners k(arguments, next);

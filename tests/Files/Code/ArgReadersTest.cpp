@@ -1,5 +1,6 @@
 // Argument readers: accepted kinds, results and the exact messages with the
 // argument numbering (from 1, and from 0 for arrays and methods).
+#include <bit>
 #include <cmath>
 
 #include "Files/Code/ArgReaders.h"
@@ -157,6 +158,36 @@ TEST_F(ArgReaders, MethodObjectsAreReturnedThemselves) {
   RValue args[] = {Raw(VALUE_OBJECT)};
   args[0].pObj = &method;
   EXPECT_EQ(QJGetMethod(args, 0, nullptr, nullptr), &method);
+}
+
+// The readers take plain numbers inline; every answer must be the one the
+// general reader gives, marked kind words and the edges of each conversion
+// included.
+TEST_F(ArgReaders, InlineNumbersAnswerAsTheGeneralReaders) {
+  const double numbers[] = {0.0,   -0.0,         0.5,          -0.5,         0.51,          -2.9,
+                            1e300, -1e300,       2147483647.9, 2147483648.0, -2147483649.0, 4294967296.5,
+                            -1.0,  std::nan(""), INFINITY,     -INFINITY,    9.3e18,        -9.3e18};
+  for (double number : numbers) {
+    for (uint32_t mark : {0u, KIND_MARK_NESTED_LIST}) {
+      SCOPED_TRACE(testing::Message() << number << " mark " << mark);
+      RValue args[] = {Number(number)};
+      args[0].kind |= mark;
+      EXPECT_EQ(std::bit_cast<uint64_t>(QJGetReal(args, 0)),
+                std::bit_cast<uint64_t>(QJGetRealGeneral(args, 0)));
+      EXPECT_EQ(std::bit_cast<uint32_t>(QJGetFloat(args, 0)),
+                std::bit_cast<uint32_t>(QJGetFloatGeneral(args, 0)));
+      EXPECT_EQ(QJGetInt32(args, 0), QJGetInt32General(args, 0));
+      EXPECT_EQ(QJGetUint32(args, 0), QJGetUint32General(args, 0));
+      EXPECT_EQ(QJGetInt64(args, 0), QJGetInt64General(args, 0));
+      EXPECT_EQ(QJGetBool(args, 0), QJGetBoolGeneral(args, 0));
+      EXPECT_EQ(QJGetRef(args, 0, REFTYPE_BUFFER, 0, nullptr, true),
+                QJGetRefGeneral(args, 0, REFTYPE_BUFFER, 0, nullptr, true, false));
+    }
+  }
+  // A marked reference of the asked type reads as the unmarked one.
+  RValue marked[] = {Raw(VALUE_REF, MakeRefPayload(REFTYPE_DS_LIST, 7))};
+  marked[0].kind |= KIND_MARK_NESTED_MAP;
+  EXPECT_EQ(QJGetRef(marked, 0, REFTYPE_DS_LIST, 10, nullptr), 7);
 }
 
 bool EvenOnly(int id) { return id % 2 == 0; }
