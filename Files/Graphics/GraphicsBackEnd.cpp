@@ -10,6 +10,7 @@ int g_DefaultTextureStage = 0;
 
 namespace Graphics {
 bool m_ViewFrustumDirty = true;
+uint32_t m_MatrixStamp = 0;
 int m_MultisampleAvail = 0;
 }  // namespace Graphics
 
@@ -24,7 +25,10 @@ IGraphicsBackEnd* g_installedBackEnd = nullptr;
 
 }  // namespace
 
-void Graphics_SetBackEnd(IGraphicsBackEnd* backEnd) { g_installedBackEnd = backEnd; }
+void Graphics_SetBackEnd(IGraphicsBackEnd* backEnd) {
+  g_installedBackEnd = backEnd;
+  ++Graphics::m_MatrixStamp;
+}
 
 IGraphicsBackEnd* Graphics_BackEnd() {
   return g_installedBackEnd != nullptr ? g_installedBackEnd : &NullBackEnd();
@@ -37,6 +41,7 @@ void GraphicsBackEnd_Reset() {
   g_DeviceHeight = 0;
   g_DefaultTextureStage = 0;
   Graphics::m_ViewFrustumDirty = true;
+  ++Graphics::m_MatrixStamp;
   Graphics::m_MultisampleAvail = 0;
 }
 
@@ -45,6 +50,7 @@ namespace Graphics {
 void SetMatrix(int slot, const float* matrix) {
   if (slot == eMatrix_View || slot == eMatrix_Projection) m_ViewFrustumDirty = true;
   Graphics_BackEnd()->SetMatrix(slot, matrix);
+  ++m_MatrixStamp;
 }
 
 void SetMatrices(const float* world, const float* view, const float* projection) {

@@ -182,6 +182,11 @@ namespace Graphics {
 // matrices when it is next asked for.
 extern bool m_ViewFrustumDirty;
 
+// Bumped by every matrix change made through SetMatrix or inside the OpenGL
+// back end, and by a change of back end, so values derived from the world
+// matrix (the sprite culling) know when to derive them again.
+extern uint32_t m_MatrixStamp;
+
 // Multisample levels the display offers. The OpenGL back end asks for no
 // multisampled buffers (its SetMultiSample does nothing), so it stays 0.
 extern int m_MultisampleAvail;

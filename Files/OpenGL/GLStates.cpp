@@ -501,6 +501,7 @@ void GL_SetMatrix(int slot, const float* matrix) {
   }
   UploadToActiveShader();
   ++g_MatrixSetID;
+  ++Graphics::m_MatrixStamp;
   if (slot != eMatrix_World) Graphics::m_ViewFrustumDirty = true;
 }
 
@@ -517,6 +518,7 @@ void GL_SetMatrices(const float* world, const float* view, const float* projecti
   if (projection != nullptr) GL_SetRenderState(eRenderState_CullMode, uint32_t(g_CullMode));
   UploadToActiveShader();
   ++g_MatrixSetID;
+  ++Graphics::m_MatrixStamp;
 }
 
 void GL_GetMatrix(int slot, float* matrix) {
@@ -624,4 +626,5 @@ void GLStates_Reset() {
   g_StencilRef = 0;
   g_StencilMask = 0xFFFFFFFF;
   g_matricesReady = false;
+  ++Graphics::m_MatrixStamp;
 }

@@ -33,7 +33,8 @@ struct FillVertex {
 };
 static_assert(sizeof(FillVertex) == kFillColourLayout, "the untextured layout");
 
-CSprite* ExistingSprite(int index) { return Sprite_Exists(index) ? Sprite_Data(index) : nullptr; }
+// Null for an index that names no sprite.
+CSprite* ExistingSprite(int index) { return Sprite_Data(index); }
 
 // Whether the box spanned by two corners meets the culling rectangle, edges
 // included.

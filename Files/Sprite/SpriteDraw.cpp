@@ -5,6 +5,8 @@
 // nothing.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptError.h"
@@ -21,22 +23,59 @@ constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 constexpr const char* kNineSliceRefusal =
     "This function can't be used to draw sprites that have nine-slice drawing enabled";
 
+// What culling needs of the world matrix and the view frustum, kept until a
+// matrix changes: every sprite of a room is tested against it, and fetching
+// the matrix and its scale per sprite was most of a room's drawing time.
+struct CullVolume {
+  uint32_t stamp = 0;
+  bool built = false;
+  float world[16] = {};
+  float scale = 0.0f;  // the largest axis scale of the world matrix
+  // The six frustum planes by component, so the six tests run side by side;
+  // two more planes nothing lies outside of fill the rows to eight.
+  alignas(16) float a[8] = {}, b[8] = {}, c[8] = {}, d[8] = {};
+};
+
+CullVolume g_cullVolume;
+
+const CullVolume& CurrentCullVolume() {
+  CullVolume& volume = g_cullVolume;
+  if (volume.built && volume.stamp == Graphics::m_MatrixStamp && !Graphics::m_ViewFrustumDirty) return volume;
+  float* m = volume.world;
+  Graphics::GetMatrix(eMatrix_World, m);
+  const float s0 = std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+  const float s1 = std::sqrt(m[1] * m[1] + m[5] * m[5] + m[9] * m[9]);
+  const float s2 = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
+  volume.scale = std::fmax(std::fmax(s0, s1), s2);
+  const qjFrustum* frustum = Graphics::GetViewFrustum();
+  for (int i = 0; i < 8; ++i) {
+    const float* plane = frustum->planes[i < 6 ? i : 0];
+    const bool used = i < 6;
+    volume.a[i] = used ? plane[0] : 0.0f;
+    volume.b[i] = used ? plane[1] : 0.0f;
+    volume.c[i] = used ? plane[2] : 0.0f;
+    volume.d[i] = used ? plane[3] : std::numeric_limits<float>::infinity();
+  }
+  volume.stamp = Graphics::m_MatrixStamp;
+  volume.built = true;
+  return volume;
+}
+
 // A sphere around (x, y) at the current depth, carried through the world
 // matrix, against the view frustum.
 bool SphereInView(float x, float y, float radius) {
-  float m[16];
-  Graphics::GetMatrix(eMatrix_World, m);
+  const CullVolume& volume = CurrentCullVolume();
+  const float* m = volume.world;
   const float z = GR_Depth;
   const float px = x * m[0] + y * m[4] + z * m[8] + m[12];
   const float py = x * m[1] + y * m[5] + z * m[9] + m[13];
   const float pz = x * m[2] + y * m[6] + z * m[10] + m[14];
-  const float s0 = std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
-  const float s1 = std::sqrt(m[1] * m[1] + m[5] * m[5] + m[9] * m[9]);
-  const float s2 = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
-  const float scaled = std::fmax(std::fmax(s0, s1), s2) * radius;
-  for (const float* plane : Graphics::GetViewFrustum()->planes)
-    if (plane[0] * px + plane[1] * py + plane[2] * pz + plane[3] < -scaled) return false;
-  return true;
+  const float scaled = volume.scale * radius;
+  // All planes without branching: which one culls is unpredictable.
+  int outside = 0;
+  for (int i = 0; i < 8; ++i)
+    outside |= volume.a[i] * px + volume.b[i] * py + volume.c[i] * pz + volume.d[i] < -scaled ? 1 : 0;
+  return outside == 0;
 }
 
 bool IsBitmap(const CSprite* sprite) { return sprite->i_kind == SPRITE_KIND_BITMAP; }
@@ -113,8 +152,8 @@ void CSprite::DrawSimpleFrame(int frame, float x, float y, int pageMessage, int 
 void CSprite::Draw(float subimg, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) {
   if (NoFrameToDraw(this, subimg)) return;
-  const int frame = FrameOf(subimg);
   if (!InView(x, y, xscale, yscale)) return;
+  const int frame = FrameOf(subimg);
   if (!IsBitmap(this)) return;
   if (NineSliceEnabled()) {
     i_nineSlice->Draw(x, y, float(i_width) * xscale, float(i_height) * yscale, angle, colour, alpha, frame,

@@ -117,8 +117,10 @@ int CountSprites() {
 bool Sprite_Exists(int index) { return Sprite_Data(index) != nullptr; }
 
 CSprite* Sprite_Data(int index) {
-  if (index < 0 || index >= Sprite_Number()) return nullptr;
-  return Table().items[size_t(index)];
+  // Every drawn sprite element and instance asks: one look at the table.
+  const std::vector<CSprite*>& items = Table().items;
+  if (index < 0 || size_t(index) >= items.size()) return nullptr;
+  return items[size_t(index)];
 }
 
 const char* Sprite_Name(int index) {

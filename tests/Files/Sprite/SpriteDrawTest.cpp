@@ -80,6 +80,42 @@ TEST_F(SpriteDrawTest, CullingUsesTheScaledRadiusAndCanBeSwitchedOff) {
   EXPECT_FLOAT_EQ(left->u, 8.0f / 64);
 }
 
+// Culling keeps what it derives from the world matrix and the frustum
+// between draws: every later change of either must be seen by the next draw.
+TEST_F(SpriteDrawTest, CullingFollowsEveryMatrixAndBackEndChange) {
+  CSprite* sprite = Load(ThreeFrames());
+  auto drawnAt = [&](float x) {
+    backEnd.requests.clear();
+    sprite->Draw(0, x, 240, 1, 1, 0, 0xFFFFFF, 1);
+    return !backEnd.requests.empty();
+  };
+  float world[16];
+  Graphics::GetMatrix(eMatrix_World, world);
+  const std::vector<float> identity(world, world + 16);
+  ASSERT_TRUE(drawnAt(100));
+  world[12] = -1000.0f;  // the world moves the sprite out of the view
+  Graphics::SetMatrix(eMatrix_World, world);
+  EXPECT_FALSE(drawnAt(100));
+  EXPECT_TRUE(drawnAt(1100));
+  Graphics::SetMatrix(eMatrix_World, identity.data());
+  EXPECT_TRUE(drawnAt(100));
+  EXPECT_FALSE(drawnAt(1100));
+  // Another back end brings its own matrices; then the first one's again.
+  TextureBackEnd other;
+  world[12] = -1000.0f;
+  other.SetMatrix(eMatrix_World, world);
+  float matrix[16];
+  for (int slot : {eMatrix_View, eMatrix_Projection}) {
+    backEnd.GetMatrix(slot, matrix);
+    other.SetMatrix(slot, matrix);
+  }
+  Graphics_SetBackEnd(&other);
+  sprite->Draw(0, 100, 240, 1, 1, 0, 0xFFFFFF, 1);
+  EXPECT_TRUE(other.requests.empty());
+  Graphics_SetBackEnd(&backEnd);
+  EXPECT_TRUE(drawnAt(100));
+}
+
 TEST_F(SpriteDrawTest, DrawGeneralCullsWithTheSphereOfItsPart) {
   CSprite* sprite = Load(ThreeFrames());
   const struct {
