@@ -22,6 +22,7 @@ class DelayEffect : public AudioEffect {
   void SetFeedback(double share);  // [0, 1], ramped
   void SetMix(double mix);         // wet share [0, 1], ramped
   const DelayLine& GetLine() const { return m_line; }
+  float GetFeedback() const { return m_feedback.GetTarget(); }
 
  private:
   ParamRamp m_time;

@@ -10,6 +10,7 @@
 #include "Files/Variable/VariableAccess.h"
 #include "QJAL/src/AudioBus.h"
 #include "QJAL/src/AudioMixer.h"
+#include "QJAL/src/DelayEffect.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "tests/Files/Function/Sound/SoundBuiltinsFixture.h"
 
@@ -105,6 +106,15 @@ TEST_F(SoundBusBuiltinsTest, OneEffectStructInTwoBusesMakesTwoInstances) {
   EXPECT_EQ(MixerBus(second)->GetEffect(0)->GetHandle(), b);
   Set(delay, "feedback", Number(2));
   EXPECT_EQ(Real(delay, "feedback"), 1.0);
+  // Writes reach every instance the struct made, as the library holds them.
+  Set(delay, "feedback", Number(0.25));
+  Set(delay, "bypass", Number(1));
+  for (QJObjectBase* bus : {first, second}) {
+    const auto* instance = dynamic_cast<const DelayEffect*>(MixerBus(bus)->GetEffect(0).get());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetFeedback(), 0.25f);
+    EXPECT_TRUE(instance->GetBypassState());
+  }
   Set(first, "effects", Undefined(), 0);
   EXPECT_FALSE(InstanceExists(a));
   EXPECT_TRUE(InstanceExists(b));
