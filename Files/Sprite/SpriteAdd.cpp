@@ -82,6 +82,28 @@ void ScaleCrops(CSprite* copy, const std::vector<QJTPageEntry>& kept) {
   }
 }
 
+// A new slot filled by `load`; -1, and the table as it was, when it fails.
+template <typename Load>
+int AddLoaded(Load load) {
+  const int index = Sprite_AddEmpty();
+  if (!load(Sprite_Data(index))) {
+    Sprite_DropLast();
+    return -1;
+  }
+  Sprite_Bind(index);
+  return index;
+}
+
+// The slot's pending loads ended, then the slot (a sprite made in an empty
+// one) filled by `load`; its answer.
+template <typename Load>
+bool ReplaceLoaded(int index, Load load) {
+  Sprite_EndPendingLoads(index);
+  const bool loaded = load(Sprite_Occupy(index));
+  Sprite_Occupy(index);  // the load cleared the name: registered again
+  return loaded;
+}
+
 }  // namespace
 
 void Sprite_PostImageLoaded(const char* name, int id, int httpStatus, int status) {
@@ -144,14 +166,9 @@ int Sprite_Add(const char* name, int frames, bool precise, bool removeBackground
     return index;
   }
   if (!Resolves(name)) return -1;
-  const int index = Sprite_AddEmpty();
-  if (!LoadInto(Sprite_Data(index), name, frames, precise, removeBackground, smooth, fourth, xorigin,
-                yorigin)) {
-    Sprite_DropLast();
-    return -1;
-  }
-  Sprite_Bind(index);
-  return index;
+  return AddLoaded([&](CSprite* sprite) {
+    return LoadInto(sprite, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin);
+  });
 }
 
 bool Sprite_Replace(int index, const char* name, int frames, bool precise, bool removeBackground, bool smooth,
@@ -164,46 +181,32 @@ bool Sprite_Replace(int index, const char* name, int frames, bool precise, bool 
     return false;
   }
   if (!Resolves(name)) return false;
-  Sprite_EndPendingLoads(index);
-  CSprite* sprite = Sprite_Occupy(index);
-  const bool loaded =
-      LoadInto(sprite, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin);
-  Sprite_Occupy(index);  // the load cleared the name: registered again
-  return loaded;
+  return ReplaceLoaded(index, [&](CSprite* sprite) {
+    return LoadInto(sprite, name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin);
+  });
 }
 
 int Sprite_Add_Alpha(const char* name, int frames, bool precise, bool fourth, int xorigin, int yorigin) {
   if (name == nullptr || !IsFile(name)) return -1;
-  const int index = Sprite_AddEmpty();
-  if (!Sprite_Data(index)->LoadFromFile(name, frames, precise, true, false, fourth, xorigin, yorigin, true)) {
-    Sprite_DropLast();
-    return -1;
-  }
-  Sprite_Bind(index);
-  return index;
+  return AddLoaded([&](CSprite* sprite) {
+    return sprite->LoadFromFile(name, frames, precise, true, false, fourth, xorigin, yorigin, true);
+  });
 }
 
 bool Sprite_Replace_Alpha(int index, const char* name, int frames, bool precise, bool fourth, int xorigin,
                           int yorigin) {
   if (name == nullptr || index < 0 || index >= Sprite_Number() || !IsFile(name)) return false;
-  Sprite_EndPendingLoads(index);
-  CSprite* sprite = Sprite_Occupy(index);
-  const bool loaded =
-      sprite->LoadFromFile(name, frames, precise, true, false, fourth, xorigin, yorigin, true);
-  Sprite_Occupy(index);  // the load cleared the name: registered again
-  return loaded;
+  return ReplaceLoaded(index, [&](CSprite* sprite) {
+    return sprite->LoadFromFile(name, frames, precise, true, false, fourth, xorigin, yorigin, true);
+  });
 }
 
 int Sprite_Add_BIN(void* pixels, int width, int height, int frames, bool precise, bool smooth, int xorigin,
                    int yorigin) {
-  const int index = Sprite_AddEmpty();
-  if (!Sprite_Data(index)->LoadFromData(pixels, width, height, frames, precise, false, smooth, xorigin,
-                                        yorigin, true)) {
-    Sprite_DropLast();
-    return -1;
-  }
-  Sprite_Bind(index);
-  return index;
+  return AddLoaded([&](CSprite* sprite) {
+    return sprite->LoadFromData(pixels, width, height, frames, precise, false, smooth, xorigin, yorigin,
+                                true);
+  });
 }
 
 int Sprite_Duplicate(int index) {

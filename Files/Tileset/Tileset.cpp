@@ -75,16 +75,6 @@ uint32_t CTileset::TileAt(uint32_t index, int frame) const {
   return ReadU32LE(tiles + (size_t(index) * size_t(frameCount) + size_t(frame)) * 4);
 }
 
-bool CTileset::LoadFromData(const uint32_t* pixels, int w, int h, bool transparentOption, bool smoothOption,
-                            bool preloadOption) {
-  IBitmapLoader* loader = IBitmapLoader::Create(const_cast<uint32_t*>(pixels), w, h);
-  TBitmap* image = loader->Create(0);
-  CreateFromBitmap(image, transparentOption, smoothOption, preloadOption, false);
-  delete image;
-  delete loader;
-  return true;
-}
-
 bool CTileset::CreateFromBitmap(IBitmap* image, bool transparentOption, bool smoothOption, bool preloadOption,
                                 bool frameConstructor) {
   Clear();

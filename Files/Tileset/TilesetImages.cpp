@@ -23,14 +23,20 @@ bool StartsWith(const void* data, int size, const char* prefix, int count) {
 
 // Wraps decoded pixels in a bitmap loader and builds the tileset from its
 // first frame.
-bool CreateFromPixels(CTileset& tileset, unsigned char* pixels, int width, int height, bool transparent,
+bool CreateFromPixels(CTileset& tileset, const void* pixels, int width, int height, bool transparent,
                       bool smooth, bool preload, bool frameConstructor) {
-  std::unique_ptr<IBitmapLoader> loader(IBitmapLoader::Create(pixels, width, height));
+  std::unique_ptr<IBitmapLoader> loader(IBitmapLoader::Create(const_cast<void*>(pixels), width, height));
   std::unique_ptr<TBitmap> image(loader->Create(0));
   return tileset.CreateFromBitmap(image.get(), transparent, smooth, preload, frameConstructor);
 }
 
 }  // namespace
+
+bool CTileset::LoadFromData(const uint32_t* pixels, int w, int h, bool transparentOption, bool smoothOption,
+                            bool preloadOption) {
+  CreateFromPixels(*this, pixels, w, h, transparentOption, smoothOption, preloadOption, false);
+  return true;
+}
 
 bool CTileset::LoadFromFile(const char* path, bool transparentOption, bool smoothOption, bool preloadOption,
                             bool frameConstructor) {

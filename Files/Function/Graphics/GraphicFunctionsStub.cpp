@@ -2,8 +2,9 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Graphics/GraphicFamilies.h"
 
-// The window, skeleton and debug-overlay names hold their registry indices
-// before their handlers are built; the message names the one called.
+// Every name of the group is registered with this first and the built
+// families then bind their own; the skeleton and debug-overlay names keep it
+// until their modules are built. The message names the one called.
 void F_GraphicNotAvailableYet(RValue&, CInstance*, CInstance*, int, RValue*) {
   QJError("%s is not available yet", CurrentFunctionName());
 }

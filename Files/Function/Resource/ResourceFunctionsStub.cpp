@@ -2,8 +2,9 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Resource/ResourceHandlers.h"
 
-// Sprite, texture, font, sequence and effect names hold their registry
-// indices before their handlers are built; the message names the one called.
+// Every name of the group is registered with this first and the built
+// families then bind their own; the sequence and effect names keep it until
+// their modules are built. The message names the one called.
 void F_ResourceNotAvailableYet(RValue&, CInstance*, CInstance*, int, RValue*) {
   QJError("%s is not available yet", CurrentFunctionName());
 }
