@@ -17,6 +17,7 @@
 #include "QJAL/src/QJOpenAL/NullDevice.h"
 #include "QJAL/src/QJOpenAL/QJOpenAL.h"
 #include "QJAL/src/QJOpenAL/Source.h"
+#include "QJAL/src/SyncGroup.h"
 
 namespace {
 
@@ -91,6 +92,10 @@ qjal_result_t QJAL_EngineSetNumVoices(int32_t count) {
   Audio_StopAllNoises(true);
   Engine::SetVoiceCount(static_cast<uint64_t>(count));
   Audio_DeleteSources();
+  // The voices are rebuilt below: a group still holding one would read it freed.
+  for (SyncGroup* group : Engine::GetSyncGroups()) {
+    if (group) group->Reset();
+  }
   Audio_DestroyAllNoises();
   if (EndOfPlaybackManager* manager = g_EndOfPlaybackManager.load()) manager->Reset();
   Audio_CreateSources(count);

@@ -281,6 +281,26 @@ TEST_F(SyncGroupTest, APlayThatFailsPartWayReleasesTheVoicesItTook) {
   EXPECT_TRUE(events[0].was_stopped);
 }
 
+TEST_F(SyncGroupTest, ChangingTheVoiceCountStopsPlayingGroupsAndTheyPlayAgain) {
+  saw_ = AddSaw("snd_saw", 48000);
+  Start();
+  const int32_t playing = Group({saw_}), stopping = Group({saw_});
+  ASSERT_EQ(QJAL_SyncGroupPlay(playing), QJAL_OK);
+  ASSERT_EQ(QJAL_SyncGroupPlay(stopping), QJAL_OK);
+  Render(480);
+  ASSERT_EQ(QJAL_SyncGroupStop(stopping), QJAL_OK);
+  ASSERT_EQ(State(stopping), SyncGroup::STOPPING);
+  ASSERT_EQ(QJAL_EngineSetNumVoices(4), QJAL_OK);  // frees every voice the groups held
+  EXPECT_EQ(State(playing), SyncGroup::STOPPED);
+  EXPECT_EQ(State(stopping), SyncGroup::STOPPED);
+  QJAL_Tick();
+  ASSERT_EQ(QJAL_SyncGroupPlay(playing), QJAL_OK);
+  ASSERT_EQ(QJAL_SyncGroupPlay(stopping), QJAL_OK);
+  EXPECT_TRUE(Playing(playing));
+  EXPECT_TRUE(Playing(stopping));
+  ASSERT_EQ(QJAL_SyncGroupStop(playing), QJAL_OK);
+}
+
 TEST_F(SyncGroupTest, AddingChecksTheSoundBeforeTheGroup) {
   saw_ = AddSaw("snd_saw", 480);
   QJAL_Asset record{"snd_elsewhere", nullptr, QJAL_ASSET_WAV, 1.0f, 3, 0, 1.0f};
