@@ -102,8 +102,10 @@ endfunction()
 # ThreadSanitizer run; THREADED names the few files of a suite whose cases use
 # threads (and the files they need): the ThreadSanitizer build compiles and
 # runs only those, so it need not compile every test of the upper modules.
+# SHARDS n splits a long suite into n processes of every n-th case, so that on
+# two cores the run does not end waiting on one suite.
 function(runner_test module)
-  cmake_parse_arguments(T "EACH_CASE" "" "SOURCES;DEPS;LABELS;THREADED" ${ARGN})
+  cmake_parse_arguments(T "EACH_CASE" "SHARDS" "SOURCES;DEPS;LABELS;THREADED" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -131,8 +133,17 @@ function(runner_test module)
     # costs about half a CPU second, more than most cases take: once per case,
     # start-up was most of the test stages' time.
     set(labels ${T_LABELS} ${module})
-    add_test(NAME ${module} COMMAND ${target})
-    set_tests_properties(${module} PROPERTIES LABELS "${labels}" TIMEOUT 1800)
+    if(NOT T_SHARDS OR T_SHARDS LESS 2)
+      add_test(NAME ${module} COMMAND ${target})
+      set_tests_properties(${module} PROPERTIES LABELS "${labels}" TIMEOUT 1800)
+      return()
+    endif()
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${module}.shard${shard} COMMAND ${target})
+      set_tests_properties(${module}.shard${shard} PROPERTIES LABELS "${labels}" TIMEOUT 1800
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
     return()
   endif()
   # gtest_discover_tests flattens its property list, so a test carries one
