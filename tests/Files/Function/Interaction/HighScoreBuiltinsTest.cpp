@@ -25,6 +25,7 @@ class HighScoreBuiltinsTest : public BuiltinTest {
   void SetUp() override {
     BuiltinTest::SetUp();
     HighScore_Reset();
+    FINALIZE_Graphics_Text();  // the built-in font, made again on the texture table this test has
     InitInteractionFunctions();
     areas_.emplace("high_score_builtins");
     // A stored table whose first place is "stored" with 90.

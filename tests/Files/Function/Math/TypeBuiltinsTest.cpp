@@ -11,6 +11,7 @@
 #include "Files/Code/WeakRef.h"
 #include "Files/Function/Math/TypeBuiltins.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Script/Script.h"
 #include "Files/TimeSource/TimeSources.h"
@@ -327,7 +328,7 @@ TEST_F(TypeBuiltins, ValidateHandleChecksEachFamilyAgainstItsOwner) {
       {REFTYPE_LAYER, 123, true},
       {REFTYPE_FLEXPANEL, -9, true},
       {REFTYPE_INSTANCE, -4, true},
-      {REFTYPE_INSTANCE, 100000, false},
+      {REFTYPE_INSTANCE, room_maxid + 1, false},  // the next id not yet given out
       {REFTYPE_INSTANCE, 5, false},
       {REFTYPE_PARTICLE_EMITTER, 4, true},
       {REFTYPE_PARTICLE_TYPE, 0, false},
