@@ -28,8 +28,8 @@ void WarnOutOfOrder(const Buffer_Vertex& buffer, uint32_t bit, const char* name)
 
 }  // namespace
 
-bool Vertex_CheckedWrite(Buffer_Vertex& buffer, int usage, int type, const char* name, const void* bytes) {
-  const VertexFormat* format = GetVertexFormat(buffer.m_BuilderFormatID);
+bool Vertex_CheckedWrite(Buffer_Vertex& buffer, const VertexFormat* format, int usage, int type,
+                         const char* name, const void* bytes) {
   if (format == nullptr) {
     QJError("VERTEX BUILDER: vertex format invalid\n\n");
     return false;
@@ -61,13 +61,6 @@ bool Vertex_CheckedWrite(Buffer_Vertex& buffer, int usage, int type, const char*
     ++buffer.m_NumVerts;
   }
   return true;
-}
-
-uint32_t Vertex_ColourWord(uint32_t colour, float alpha) {
-  const float scaled = alpha * 255.0f;
-  // Compared as floats first: a NaN or huge alpha never reaches the cast.
-  const uint32_t a = !(scaled > 0.0f) ? 0u : scaled > 255.0f ? 255u : static_cast<uint32_t>(scaled);
-  return (a << 24) | (colour & 0xFFFFFFu);
 }
 
 void QJKZL_vertex_position(int index, float x, float y) {

@@ -9,16 +9,20 @@
 
 #include "Files/Vertex/BufferVertex.h"
 
+class VertexFormat;
+
 // Usage argument of Vertex_CheckedWrite for the writers that seek a type alone.
 constexpr int kAnyUsage = -1;
 
 // The checking path: finds the next unwritten element of `usage` (or any
-// usage) and `type` in the current vertex, stores the type's bytes there and
-// completes the vertex when every element is written. An element written
-// before earlier ones prints the out-of-order warning naming `name`, one line
-// per earlier element missing. Raises and answers false when the format is
-// gone or holds no free matching element.
-bool Vertex_CheckedWrite(Buffer_Vertex& buffer, int usage, int type, const char* name, const void* bytes);
+// usage) and `type` in the current vertex of `format` (the buffer's builder
+// format, which the caller has looked up; null when it is gone), stores the
+// type's bytes there and completes the vertex when every element is written.
+// An element written before earlier ones prints the out-of-order warning
+// naming `name`, one line per earlier element missing. Raises and answers
+// false when the format is gone or holds no free matching element.
+bool Vertex_CheckedWrite(Buffer_Vertex& buffer, const VertexFormat* format, int usage, int type,
+                         const char* name, const void* bytes);
 
 // The fast path: the buffer of slot `index` with room for `size` more bytes
 // at its write offset, or null (nothing to write) for a slot that is not a
@@ -53,7 +57,13 @@ inline bool Vertex_FastAppend(int index, const void* bytes, uint32_t size) {
 
 // The colour word of a script colour (red in the low byte) and an alpha of
 // 0-1: alpha * 255 truncated and clamped to 0-255 in the high byte.
-uint32_t Vertex_ColourWord(uint32_t colour, float alpha);
+// Inline: every colour write through the registry computes one.
+inline uint32_t Vertex_ColourWord(uint32_t colour, float alpha) {
+  const float scaled = alpha * 255.0f;
+  // Compared as floats first: a NaN or huge alpha never reaches the cast.
+  const uint32_t a = !(scaled > 0.0f) ? 0u : scaled > 255.0f ? 255u : static_cast<uint32_t>(scaled);
+  return (a << 24) | (colour & 0xFFFFFFu);
+}
 // 0xAARRGGBB to the colour word 0xAABBGGRR.
 inline uint32_t Vertex_ArgbWord(uint32_t argb) {
   return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
