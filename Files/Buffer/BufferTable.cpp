@@ -10,20 +10,19 @@
 #include "Platform/Thread.h"
 
 std::atomic<int> g_BufferCount{0};
+std::atomic<buffer_table_detail::Slot*> buffer_table_detail::g_Slots{nullptr};
 Mutex* g_pBufferMutex = nullptr;
 
 namespace {
 
 constexpr int kFirstCapacity = 32;
 
-// Marks a slot whose buffer is still being built: taken for other creators,
-// free for lookups.
-IBuffer* const kReserved = reinterpret_cast<IBuffer*>(alignof(IBuffer));
+using buffer_table_detail::g_Slots;
+using buffer_table_detail::IsBuffer;
+using buffer_table_detail::Slot;
 
-using Slot = std::atomic<IBuffer*>;
+IBuffer* const kReserved = buffer_table_detail::ReservedSlotMark();
 
-// The current slot array. Written only under g_TableLock; read without it.
-std::atomic<Slot*> g_Slots{nullptr};
 // Arrays a growth replaced, kept so that an unlocked lookup that loaded the
 // old pointer still reads live memory.
 std::vector<Slot*>* g_Retired = nullptr;
@@ -33,8 +32,6 @@ std::vector<Slot*>* g_Retired = nullptr;
 // manager). Constant-initialised, so runner threads may create buffers
 // before start-up has run.
 SLock g_TableLock;
-
-bool IsBuffer(IBuffer* buffer) { return buffer != nullptr && buffer != kReserved; }
 
 // Under g_TableLock: a new array of twice the capacity (32 at first) with the
 // old slots copied over; the old array is retired, not freed.
@@ -71,13 +68,6 @@ IBuffer* TakeLocked(int index) {
 
 }  // namespace
 
-IBuffer* GetIBuffer(int index) {
-  const int capacity = g_BufferCount.load(std::memory_order_acquire);
-  if (index < 0 || index >= capacity) return nullptr;
-  IBuffer* buffer = g_Slots.load(std::memory_order_acquire)[index].load(std::memory_order_acquire);
-  return IsBuffer(buffer) ? buffer : nullptr;
-}
-
 IBuffer* GetIBuffer(void* data) {
   const int capacity = g_BufferCount.load(std::memory_order_acquire);
   Slot* slots = g_Slots.load(std::memory_order_acquire);
@@ -87,8 +77,6 @@ IBuffer* GetIBuffer(void* data) {
   }
   return nullptr;
 }
-
-int BufferManager_GetBufferCount() { return g_BufferCount.load(std::memory_order_acquire); }
 
 int AllocBuffer() {
   SLockGuard guard(g_TableLock);

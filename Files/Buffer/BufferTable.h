@@ -23,12 +23,28 @@ extern std::atomic<int> g_BufferCount;
 // InitBufferFunctions, never taken by the table itself.
 extern Mutex* g_pBufferMutex;
 
+namespace buffer_table_detail {
+using Slot = std::atomic<IBuffer*>;
+// The current slot array. Written only under the table lock; read without it.
+extern std::atomic<Slot*> g_Slots;
+// Marks a slot whose buffer is still being built: taken for other creators,
+// free for lookups. No buffer lives at this address.
+inline IBuffer* ReservedSlotMark() { return reinterpret_cast<IBuffer*>(alignof(void*)); }
+inline bool IsBuffer(IBuffer* buffer) { return buffer != nullptr && buffer != ReservedSlotMark(); }
+}  // namespace buffer_table_detail
+
 // The buffer of a handle; null outside 0 .. capacity - 1 or for a free or
-// reserved slot.
-IBuffer* GetIBuffer(int index);
+// reserved slot. Inline: every buffer built-in looks its handle up.
+inline IBuffer* GetIBuffer(int index) {
+  const int capacity = g_BufferCount.load(std::memory_order_acquire);
+  if (index < 0 || index >= capacity) return nullptr;
+  IBuffer* buffer =
+      buffer_table_detail::g_Slots.load(std::memory_order_acquire)[index].load(std::memory_order_acquire);
+  return buffer_table_detail::IsBuffer(buffer) ? buffer : nullptr;
+}
 // The buffer whose data starts at `data` (a linear search), else null.
 IBuffer* GetIBuffer(void* data);
-int BufferManager_GetBufferCount();
+inline int BufferManager_GetBufferCount() { return g_BufferCount.load(std::memory_order_acquire); }
 
 // Takes the lowest free slot, growing the table when none is free, and marks
 // it reserved; the caller stores a buffer with BufferTable_Store or frees it.

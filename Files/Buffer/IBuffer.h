@@ -56,8 +56,26 @@ class IBuffer {
   // the value held.
   int Write(eBuffer_Type type, RValue* value);
   int Read(eBuffer_Type type, RValue* value);
+  // Peek and Poke neither align nor move the position; out-of-range offsets
+  // change nothing. Files/Buffer/BufferRValue.h has them inline.
   void Peek(int offset, eBuffer_Type type, RValue* value);
   void Poke(int offset, eBuffer_Type type, RValue* value);
+  // Their cases other than a fixed-size value held in place (InPlaceAt).
+  void PeekOutOfPlace(int offset, eBuffer_Type type, RValue* value);
+  void PokeOutOfPlace(int offset, eBuffer_Type type, RValue* value);
+  // Where `count` bytes (a fixed-size type) at `offset` lie when the buffer
+  // keeps values in place (neither wrapping nor with typed access of its
+  // own) and they fit inside it; null otherwise.
+  unsigned char* InPlaceAt(int offset, int count) const {
+    if (count <= 0 || offset < 0 || static_cast<int64_t>(offset) + count > m_InlineLimit) return nullptr;
+    return m_pData + offset;
+  }
+  // Stores a value's bits at `offset`, which InPlaceAt accepted for `count`,
+  // and raises the used size past them.
+  void StoreInPlace(int offset, uint64_t bits, int count) {
+    StoreScalarBits(m_pData + offset, bits, count);
+    if (offset + count > m_UsedSize) m_UsedSize = offset + count;
+  }
   void Fill(int offset, int size, eBuffer_Type type, RValue* value, int stride, bool clearGaps);
   // Plain type numbers, for code that names data types by number.
   int Write(int type, RValue* value) { return Write(static_cast<eBuffer_Type>(type), value); }

@@ -22,9 +22,6 @@ bool g_strictMethodOther = true;  // game options may clear it
 
 namespace {
 
-// Argument counts up to this copy into a block on the stack.
-constexpr int kInlineArguments = 16;
-
 std::vector<CScript*>* g_ppScriptArray = nullptr;
 
 std::vector<CScript*>& ScriptArray() {
@@ -70,7 +67,7 @@ class ArgumentCopies {
   RValue* values() const { return m_values; }
 
  private:
-  static constexpr int kInline = kInlineArguments;
+  static constexpr int kInline = kLegacyInlineArguments;
   RValue m_inline[kInline];
   RValue* m_values;
   int m_count;
@@ -103,32 +100,12 @@ void ResetResult(RValue& result) {
 
 }  // namespace
 
-namespace {
-
-RValue& CallLegacyWithManyArguments(CInstance* self, CInstance* other, RValue& result, int argumentCount,
-                                    int index, RValue** arguments) {
+RValue& QJKZL_CallLegacyWithManyArguments(CInstance* self, CInstance* other, RValue& result,
+                                          int argumentCount, int index, RValue** arguments) {
   ArgumentCopies copies(argumentCount, arguments, false);
   ResetResult(result);
   Setting<RFunction*> running(g_pFunction, &the_functions[index]);
   the_functions[index].f_routine(result, self, other, argumentCount, copies.values());
-  return result;
-}
-
-}  // namespace
-
-// Every built-in call from compiled code comes through here, so the common
-// case keeps to a stack block of uncounted views and one indirect call.
-RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
-                                 int index, RValue** arguments) {
-  if (__builtin_expect(argumentCount > kInlineArguments, 0)) {
-    return CallLegacyWithManyArguments(self, other, result, argumentCount, index, arguments);
-  }
-  RValue values[kInlineArguments];
-  for (int i = 0; i < argumentCount; ++i) RValue_CopyFields(&values[i], arguments[i]);
-  ResetResult(result);
-  RFunction* function = &the_functions[index];
-  Setting<RFunction*> running(g_pFunction, function);
-  function->f_routine(result, self, other, argumentCount, values);
   return result;
 }
 

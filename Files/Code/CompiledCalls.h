@@ -3,7 +3,9 @@
 // functions by id. Arguments come as an array of value addresses.
 #pragma once
 
+#include "Files/Base/Setting.h"
 #include "Files/Code/CompiledCode.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptRef.h"
 
@@ -13,8 +15,33 @@ class CInstance;
 // caller's self as other.
 extern bool g_strictMethodOther;
 
-RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
-                                 int index, RValue** arguments);
+// Argument counts up to this are copied into a block on the stack.
+constexpr int kLegacyInlineArguments = 16;
+
+// A built-in call with more arguments than the stack block holds.
+RValue& QJKZL_CallLegacyWithManyArguments(CInstance* self, CInstance* other, RValue& result,
+                                          int argumentCount, int index, RValue** arguments);
+// Calls the built-in at registry index `index`. Every built-in call from
+// compiled code comes through here, so it is inline: with the argument count
+// known at the call site the copies unroll, and a short built-in is not
+// outweighed by a second call around it. The copies are uncounted views in
+// a stack block, as built-ins take their arguments as one array.
+inline RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                        int index, RValue** arguments) {
+  if (__builtin_expect(argumentCount > kLegacyInlineArguments, 0)) {
+    return QJKZL_CallLegacyWithManyArguments(self, other, result, argumentCount, index, arguments);
+  }
+  RValue values[kLegacyInlineArguments];
+  for (int i = 0; i < argumentCount; ++i) RValue_CopyFields(&values[i], arguments[i]);
+  // One test for the common result, a number or nothing, which has nothing
+  // to release.
+  if (__builtin_expect(KindIsReference(result.kind), 0)) FREE_RValue(&result);
+  RValue_SetUndefined(&result);
+  RFunction* function = &the_functions[index];
+  Setting<RFunction*> running(g_pFunction, function);
+  function->f_routine(result, self, other, argumentCount, values);
+  return result;
+}
 RValue& QJKZL_CallScriptFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
                                  int scriptId, RValue** arguments);
 // A method bound to a struct runs with it as self (the caller's self becoming

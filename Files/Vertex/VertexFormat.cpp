@@ -22,12 +22,6 @@ GLVertexFormat* NativeLookup(int id) {
 
 }  // namespace
 
-int VertexFormat::GetTypeSize(int type) {
-  return type >= kVertexFloat1 && type <= kVertexFloat4   ? type * kComponentBytes
-         : type == kVertexColour || type == kVertexUByte4 ? kComponentBytes
-                                                          : 0;
-}
-
 int VertexFormat::GetNumElementsInType(int type) { return GetTypeSize(type) / kComponentBytes; }
 
 int VertexFormat::GetElementSizeInType(int type) {

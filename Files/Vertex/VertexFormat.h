@@ -38,7 +38,11 @@ struct VertexElement {
 class VertexFormat {
  public:
   // Bytes of an element type, 0 for a code outside 1 to 6.
-  static int GetTypeSize(int type);
+  static int GetTypeSize(int type) {
+    return type >= kVertexFloat1 && type <= kVertexFloat4   ? type * 4
+           : type == kVertexColour || type == kVertexUByte4 ? 4
+                                                            : 0;
+  }
   // 4-byte components of a type (a colour or four bytes count as one).
   static int GetNumElementsInType(int type);
   static int GetElementSizeInType(int type);

@@ -7,16 +7,18 @@
 #include "Files/Vertex/BufferVertex.h"
 #include "Files/Vertex/VertexFormat.h"
 
-namespace {
-
-constexpr const char* kMissingType = "VERTEX BUILDER: Vertex format does not contain selected type.\n\n";
-
-bool Matches(const VertexElement& element, int usage, int type) {
-  return element.type == type && (usage == kAnyUsage || element.usage == usage);
+bool vertex_write_detail::RefuseWrite(const VertexFormat* format, bool anyMatch) {
+  if (format == nullptr) {
+    QJError("VERTEX BUILDER: vertex format invalid\n\n");
+  } else {
+    QJError("%s", anyMatch ? "VERTEX BUILDER: element already written, must write the whole vertex first\n\n"
+                           : "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
+  }
+  return false;
 }
 
 // Every earlier element still missing from the vertex gets its warning line.
-void WarnOutOfOrder(const Buffer_Vertex& buffer, uint32_t bit, const char* name) {
+void vertex_write_detail::WarnOutOfOrder(const Buffer_Vertex& buffer, uint32_t bit, const char* name) {
   for (uint32_t lower = 1; lower != 0 && lower < bit; lower <<= 1) {
     if ((static_cast<uint32_t>(buffer.m_WrittenBits) & lower) != 0) continue;
     rel_csol->Output(
@@ -26,48 +28,8 @@ void WarnOutOfOrder(const Buffer_Vertex& buffer, uint32_t bit, const char* name)
   }
 }
 
-}  // namespace
-
-bool Vertex_CheckedWrite(Buffer_Vertex& buffer, int usage, int type, const char* name, const void* bytes) {
-  const VertexFormat* format = GetVertexFormat(buffer.m_BuilderFormatID);
-  if (format == nullptr) {
-    QJError("VERTEX BUILDER: vertex format invalid\n\n");
-    return false;
-  }
-  const VertexElement* found = nullptr;
-  bool anyMatch = false;
-  for (const VertexElement& element : format->m_Elements) {
-    if (!Matches(element, usage, type)) continue;
-    anyMatch = true;
-    if ((static_cast<uint32_t>(buffer.m_WrittenBits) & element.bit) != 0) continue;
-    found = &element;
-    break;
-  }
-  if (found == nullptr) {
-    QJError("%s", anyMatch ? "VERTEX BUILDER: element already written, must write the whole vertex first\n\n"
-                           : kMissingType);
-    return false;
-  }
-  const uint32_t size = static_cast<uint32_t>(VertexFormat::GetTypeSize(type));
-  const uint64_t end = uint64_t(buffer.m_WriteOffset) + uint64_t(found->offset) + size;
-  // The block grew for this vertex when it was started; this only guards it.
-  if (end > buffer.m_Size && (end > UINT32_MAX || !buffer.Realloc(static_cast<uint32_t>(end)))) return false;
-  if (found->bit != 1) WarnOutOfOrder(buffer, found->bit, name);
-  buffer.m_WrittenBits = static_cast<int>(static_cast<uint32_t>(buffer.m_WrittenBits) | found->bit);
-  std::memcpy(buffer.m_pData + buffer.m_WriteOffset + found->offset, bytes, size);
-  if (static_cast<uint32_t>(buffer.m_WrittenBits) == format->m_ElementMask) {
-    buffer.m_WrittenBits = 0;
-    buffer.m_WriteOffset += static_cast<uint32_t>(format->m_ByteSize);
-    ++buffer.m_NumVerts;
-  }
-  return true;
-}
-
-uint32_t Vertex_ColourWord(uint32_t colour, float alpha) {
-  const float scaled = alpha * 255.0f;
-  // Compared as floats first: a NaN or huge alpha never reaches the cast.
-  const uint32_t a = !(scaled > 0.0f) ? 0u : scaled > 255.0f ? 255u : static_cast<uint32_t>(scaled);
-  return (a << 24) | (colour & 0xFFFFFFu);
+bool vertex_write_detail::GrowFor(Buffer_Vertex& buffer, uint64_t end) {
+  return end <= UINT32_MAX && buffer.Realloc(static_cast<uint32_t>(end));
 }
 
 void QJKZL_vertex_position(int index, float x, float y) {

@@ -8,17 +8,61 @@
 #include <cstring>
 
 #include "Files/Vertex/BufferVertex.h"
+#include "Files/Vertex/VertexFormat.h"
 
 // Usage argument of Vertex_CheckedWrite for the writers that seek a type alone.
 constexpr int kAnyUsage = -1;
 
+namespace vertex_write_detail {
+// The rare ends of Vertex_CheckedWrite, out of line: a gone format or no free
+// matching element (raises, false), the order warnings, and a block too
+// small for the element (false when it cannot grow).
+bool RefuseWrite(const VertexFormat* format, bool anyMatch);
+void WarnOutOfOrder(const Buffer_Vertex& buffer, uint32_t bit, const char* name);
+bool GrowFor(Buffer_Vertex& buffer, uint64_t end);
+}  // namespace vertex_write_detail
+
 // The checking path: finds the next unwritten element of `usage` (or any
-// usage) and `type` in the current vertex, stores the type's bytes there and
-// completes the vertex when every element is written. An element written
-// before earlier ones prints the out-of-order warning naming `name`, one line
-// per earlier element missing. Raises and answers false when the format is
-// gone or holds no free matching element.
-bool Vertex_CheckedWrite(Buffer_Vertex& buffer, int usage, int type, const char* name, const void* bytes);
+// usage) and `type` in the current vertex of `format` (the buffer's builder
+// format, which the caller has looked up; null when it is gone), stores the
+// type's bytes there and completes the vertex when every element is written.
+// An element written before earlier ones prints the out-of-order warning
+// naming `name`, one line per earlier element missing. Raises and answers
+// false when the format is gone or holds no free matching element. Inline,
+// so a writer's constant type and usage fold into the search and the copy.
+inline bool Vertex_CheckedWrite(Buffer_Vertex& buffer, const VertexFormat* format, int usage, int type,
+                                const char* name, const void* bytes) {
+  if (format == nullptr) return vertex_write_detail::RefuseWrite(nullptr, false);
+  const uint32_t written = static_cast<uint32_t>(buffer.m_WrittenBits);
+  const VertexElement* found = nullptr;
+  bool anyMatch = false;
+  for (const VertexElement& element : format->m_Elements) {
+    if (element.type != type || (usage != kAnyUsage && element.usage != usage)) continue;
+    anyMatch = true;
+    if ((written & element.bit) != 0) continue;
+    found = &element;
+    break;
+  }
+  if (found == nullptr) return vertex_write_detail::RefuseWrite(format, anyMatch);
+  const uint32_t size = static_cast<uint32_t>(VertexFormat::GetTypeSize(type));
+  const uint64_t end = uint64_t(buffer.m_WriteOffset) + uint64_t(found->offset) + size;
+  // The block grew for this vertex when it was started; this only guards it.
+  if (end > buffer.m_Size && !vertex_write_detail::GrowFor(buffer, end)) return false;
+  // Earlier elements missing (a bit past the 32nd is 0 and has none).
+  if (found->bit > 1 && (~written & (found->bit - 1)) != 0)
+    vertex_write_detail::WarnOutOfOrder(buffer, found->bit, name);
+  const uint32_t now = written | found->bit;
+  unsigned char* at = buffer.m_pData + buffer.m_WriteOffset + found->offset;
+  if (now == format->m_ElementMask) {
+    buffer.m_WrittenBits = 0;
+    buffer.m_WriteOffset += static_cast<uint32_t>(format->m_ByteSize);
+    ++buffer.m_NumVerts;
+  } else {
+    buffer.m_WrittenBits = static_cast<int>(now);
+  }
+  std::memcpy(at, bytes, size);
+  return true;
+}
 
 // The fast path: the buffer of slot `index` with room for `size` more bytes
 // at its write offset, or null (nothing to write) for a slot that is not a
@@ -53,7 +97,13 @@ inline bool Vertex_FastAppend(int index, const void* bytes, uint32_t size) {
 
 // The colour word of a script colour (red in the low byte) and an alpha of
 // 0-1: alpha * 255 truncated and clamped to 0-255 in the high byte.
-uint32_t Vertex_ColourWord(uint32_t colour, float alpha);
+// Inline: every colour write through the registry computes one.
+inline uint32_t Vertex_ColourWord(uint32_t colour, float alpha) {
+  const float scaled = alpha * 255.0f;
+  // Compared as floats first: a NaN or huge alpha never reaches the cast.
+  const uint32_t a = !(scaled > 0.0f) ? 0u : scaled > 255.0f ? 255u : static_cast<uint32_t>(scaled);
+  return (a << 24) | (colour & 0xFFFFFFu);
+}
 // 0xAARRGGBB to the colour word 0xAABBGGRR.
 inline uint32_t Vertex_ArgbWord(uint32_t argb) {
   return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);

@@ -1,4 +1,5 @@
 // Buffer built-ins that write, read and position values and change sizes.
+#include "Files/Buffer/BufferRValue.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Buffers/BufferArguments.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
@@ -41,20 +42,25 @@ void F_BufferRead(RValue& result, CInstance*, CInstance*, int argumentCount, RVa
   if (outside) QJError("Attempting to read from outside the buffer, returning 0");
 }
 
-void F_BufferPoke(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+// Peek and poke are flattened: scripts call them once per byte, and in a
+// unity build the compiler stops inlining the small readers and the table
+// lookup they are made of, leaving a chain of calls per byte.
+__attribute__((flatten)) void F_BufferPoke(RValue&, CInstance*, CInstance*, int argumentCount,
+                                           RValue* given) {
   PaddedArguments<4> arguments(argumentCount, given);
   IBuffer* buffer = BufferArgument(arguments, 0);
   if (buffer == nullptr) return;
-  buffer->Poke(QJGetInt32(arguments, 1), TypeArgument(arguments, 2), &arguments[3]);
+  BufferPokeValue(*buffer, QJGetInt32(arguments, 1), TypeArgument(arguments, 2), &arguments[3]);
 }
 
-void F_BufferPeek(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {
+__attribute__((flatten)) void F_BufferPeek(RValue& result, CInstance*, CInstance*, int argumentCount,
+                                           RValue* given) {
   PaddedArguments<3> arguments(argumentCount, given);
   FREE_RValue(&result);
   RValue_SetUndefined(&result);
   IBuffer* buffer = BufferArgument(arguments, 0);
   if (buffer == nullptr) return;
-  buffer->Peek(QJGetInt32(arguments, 1), TypeArgument(arguments, 2), &result);
+  BufferPeekValue(*buffer, QJGetInt32(arguments, 1), TypeArgument(arguments, 2), &result);
 }
 
 void F_BufferSeek(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* given) {

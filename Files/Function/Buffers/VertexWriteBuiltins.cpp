@@ -72,20 +72,62 @@ constexpr WriterSpec kFloat3{"vertex_float3", 4, kAnyUsage, kVertexFloat3, Float
 constexpr WriterSpec kFloat4{"vertex_float4", 5, kAnyUsage, kVertexFloat4, Floats<4>};
 constexpr WriterSpec kUByte4{"vertex_ubyte4", 5, kAnyUsage, kVertexUByte4, UByte4};
 
+// The slot argument 0 names, unchecked (the writers check the slot). Inline
+// in every writer: a call per write cost a tenth of the fast writers' time.
+inline int SlotArgument(RValue* arguments) {
+  int index;
+  if (__builtin_expect(QJRefFast(arguments[0], REFTYPE_VERTEX_BUFFER, &index), 1)) return index;
+  return QJGetRefGeneral(arguments, 0, REFTYPE_VERTEX_BUFFER, static_cast<NoCheck>(nullptr), true, false);
+}
+
+// The common entry of the checking writers: result real 0, then the argument
+// count, the buffer (live, unfrozen, open) checked with the "VERTEX BUILDER:"
+// messages, and room made for a vertex being started. Null after raising;
+// else `format` holds the builder format (null when it is gone), so the write
+// that follows need not look it up again.
+inline Buffer_Vertex* Init_Vertex_Write(RValue& result, int argumentCount, RValue* arguments, int expected,
+                                        const VertexFormat*& format) {
+  SetRealResult(result, 0);
+  if (argumentCount != expected) {
+    QJError("VERTEX BUILDER: Illegal argument count");
+    return nullptr;
+  }
+  Buffer_Vertex* buffer = GetBufferVertex(SlotArgument(arguments));
+  if (buffer == nullptr || buffer->m_Frozen) {
+    QJError("VERTEX BUILDER: Illegal vertex buffer specified.");
+    return nullptr;
+  }
+  if (!buffer->IsOpen()) {
+    QJError("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
+    return nullptr;
+  }
+  format = GetVertexFormat(buffer->m_BuilderFormatID);
+  if (buffer->m_WrittenBits == 0 && format != nullptr)
+    buffer->Reserve(static_cast<uint32_t>(format->m_ByteSize));
+  return buffer;
+}
+
+// The writers are flattened: scripts call them once per element, and in a
+// unity build the compiler stops inlining the small readers and lookups they
+// are made of.
+//
 // Values are read before the element is claimed, so a value of the wrong
 // kind leaves the vertex as it was.
 template <const WriterSpec& Spec>
-void F_Write_debug(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
-  Buffer_Vertex* buffer = Init_Vertex_Write(result, argumentCount, arguments, Spec.argumentCount);
+__attribute__((flatten)) void F_Write_debug(RValue& result, CInstance*, CInstance*, int argumentCount,
+                                            RValue* arguments) {
+  const VertexFormat* format = nullptr;
+  Buffer_Vertex* buffer = Init_Vertex_Write(result, argumentCount, arguments, Spec.argumentCount, format);
   if (buffer == nullptr) return;
   const Value value = Spec.read(arguments);
-  Vertex_CheckedWrite(*buffer, Spec.usage, Spec.type, Spec.name, value.bytes);
+  Vertex_CheckedWrite(*buffer, format, Spec.usage, Spec.type, Spec.name, value.bytes);
 }
 
 template <const WriterSpec& Spec>
-void F_Write_release(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {
+__attribute__((flatten)) void F_Write_release(RValue&, CInstance*, CInstance*, int argumentCount,
+                                              RValue* given) {
   PaddedArguments<Spec.argumentCount> arguments(argumentCount, given);
-  const int index = QJGetRef(arguments, 0, REFTYPE_VERTEX_BUFFER, static_cast<NoCheck>(nullptr), true);
+  const int index = SlotArgument(arguments);
   const Value value = Spec.read(arguments);
   Vertex_FastAppend(index, value.bytes, value.size);
 }
@@ -107,25 +149,3 @@ const VertexWriter kWriters[] = {
 }  // namespace
 
 std::span<const VertexWriter> VertexWriters() { return kWriters; }
-
-Buffer_Vertex* Init_Vertex_Write(RValue& result, int argumentCount, RValue* arguments, int expected) {
-  SetRealResult(result, 0);
-  if (argumentCount != expected) {
-    QJError("VERTEX BUILDER: Illegal argument count");
-    return nullptr;
-  }
-  Buffer_Vertex* buffer =
-      GetBufferVertex(QJGetRef(arguments, 0, REFTYPE_VERTEX_BUFFER, static_cast<NoCheck>(nullptr), true));
-  if (buffer == nullptr || buffer->m_Frozen) {
-    QJError("VERTEX BUILDER: Illegal vertex buffer specified.");
-    return nullptr;
-  }
-  if (!buffer->IsOpen()) {
-    QJError("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
-    return nullptr;
-  }
-  const VertexFormat* format = GetVertexFormat(buffer->m_BuilderFormatID);
-  if (buffer->m_WrittenBits == 0 && format != nullptr)
-    buffer->Reserve(static_cast<uint32_t>(format->m_ByteSize));
-  return buffer;
-}

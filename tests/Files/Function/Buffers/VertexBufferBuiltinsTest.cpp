@@ -149,6 +149,38 @@ TEST_F(VertexBufferBuiltins, OutOfOrderWritesWarnOncePerMissingElement) {
   EXPECT_EQ(position[1], 2.0f);
 }
 
+// Each write warns once for every earlier element of the vertex still
+// missing, and not at all once they are written.
+TEST_F(VertexBufferBuiltins, OutOfOrderWarningsCountTheEarlierElementsStillMissing) {
+  const RValue format = Format({"position", "colour", "texcoord"});
+  const RValue buffer = NewBuffer();
+  Call("vertex_begin", {buffer, format});
+  struct Case {
+    const char* name;
+    std::vector<RValue> values;
+    size_t newLines;
+  };
+  const Case cases[] = {
+      {"vertex_texcoord", {Number(0), Number(1)}, 2},   // position and colour missing
+      {"vertex_colour", {Number(0xFF), Number(1)}, 1},  // position missing
+      {"vertex_position", {Number(1), Number(2)}, 0},
+      {"vertex_position", {Number(3), Number(4)}, 0},  // the next vertex, in order
+      {"vertex_colour", {Number(0xFF), Number(1)}, 0},
+      {"vertex_texcoord", {Number(0), Number(1)}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = console.lines.size();
+    std::vector<RValue> arguments{buffer};
+    arguments.insert(arguments.end(), c.values.begin(), c.values.end());
+    Call(c.name, arguments);
+    ASSERT_EQ(console.lines.size(), before + c.newLines);
+    for (size_t i = before; i < console.lines.size(); ++i)
+      EXPECT_NE(console.lines[i].find(std::string("warning - ") + c.name + " - "), std::string::npos);
+  }
+  EXPECT_EQ(Call("vertex_get_number", {buffer}).val, 2);
+}
+
 TEST_F(VertexBufferBuiltins, CheckingWritesRefuseWhatTheFormatOrStateDoesNotAllow) {
   const RValue format = Format({"position", "colour"});
   const RValue buffer = NewBuffer();
