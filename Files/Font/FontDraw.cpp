@@ -29,9 +29,6 @@ struct QuadVertex {
 };
 static_assert(sizeof(QuadVertex) == 24, "the textured layout");
 
-// Corners top-left, top-right, bottom-right, bottom-left, drawn as two triangles.
-constexpr int kQuadOrder[6] = {0, 1, 2, 2, 3, 0};
-
 struct Quad {
   float x[4];
   float y[4];
@@ -63,18 +60,76 @@ void GlyphUV(const CFontKZ& font, const TextureTableEntry* t, const QJGlyph2* g,
   uv[3] = (top + float(g->h) + 2 + border) * t->inverseTextureHeight;
 }
 
-// False when the batch has no room: the rest of the string is not drawn.
-bool EmitQuad(const TextureTableEntry* t, const Quad& q, const float uv[4], const uint32_t colours[4]) {
-  auto* v = static_cast<QuadVertex*>(Graphics::AllocVerts(kTriangleList, t->texture, kTexturedLayout, 6));
-  if (v == nullptr) return false;
-  const float z = GR_Depth;
-  const QuadVertex corners[4] = {{q.x[0], q.y[0], z, colours[0], uv[0], uv[1]},
-                                 {q.x[1], q.y[1], z, colours[1], uv[2], uv[1]},
-                                 {q.x[2], q.y[2], z, colours[2], uv[2], uv[3]},
-                                 {q.x[3], q.y[3], z, colours[3], uv[0], uv[3]}};
-  for (int k = 0; k < 6; ++k) v[k] = corners[kQuadOrder[k]];
-  return true;
+void PutVertex(QuadVertex* v, float x, float y, float z, uint32_t colour, float u, float w) {
+  v->x = x;
+  v->y = y;
+  v->z = z;
+  v->colour = colour;
+  v->u = u;
+  v->v = w;
 }
+
+// The glyph quads of one string written straight into the vertex batch. Room
+// for the rest of the string is reserved at the first quad, so the batch is
+// asked once per string rather than once per glyph; what is left is given
+// back before a glyph is rendered into the cache (rendering may flush the
+// batch, which would draw the unwritten room) and when the string ends.
+class QuadStream {
+ public:
+  QuadStream(CFontKZ& font, const TextureTableEntry* t) : m_font(font), m_texture(t) {}
+  ~QuadStream() { Release(); }
+  QuadStream(const QuadStream&) = delete;
+  QuadStream& operator=(const QuadStream&) = delete;
+
+  // The glyph of `*p` as GetGlyph(ch, true) gives it.
+  QJGlyph2* Glyph(const uint32_t* p) {
+    if (m_left > 0 && m_font.IsUsingFreetype()) {
+      const QJGlyph2* g = m_font.GetGlyph(int(*p), false);
+      if (g != nullptr && g->x == -1 && g->y == -1 && g->w > 0 && g->h > 0) Release();
+    }
+    return m_font.GetGlyph(int(*p), true);
+  }
+
+  // False when the batch has no room: the rest of the string is not drawn.
+  // `p` is the glyph's character in the string (bounds what is reserved).
+  bool Put(const uint32_t* p, const Quad& q, const float uv[4], const uint32_t colours[4]) {
+    if (m_left == 0 && !Reserve(p)) return false;
+    const float z = GR_Depth;
+    QuadVertex* v = m_room;
+    PutVertex(v + 0, q.x[0], q.y[0], z, colours[0], uv[0], uv[1]);
+    PutVertex(v + 1, q.x[1], q.y[1], z, colours[1], uv[2], uv[1]);
+    PutVertex(v + 2, q.x[2], q.y[2], z, colours[2], uv[2], uv[3]);
+    PutVertex(v + 3, q.x[2], q.y[2], z, colours[2], uv[2], uv[3]);
+    PutVertex(v + 4, q.x[3], q.y[3], z, colours[3], uv[0], uv[3]);
+    PutVertex(v + 5, q.x[0], q.y[0], z, colours[0], uv[0], uv[1]);
+    m_room += kQuadVertices;
+    --m_left;
+    return true;
+  }
+
+ private:
+  // A string at most this many glyphs long is reserved for whole.
+  static constexpr int kMostQuads = 256;
+  static constexpr int kQuadVertices = 6;  // two triangles
+
+  bool Reserve(const uint32_t* p) {
+    int quads = 0;
+    while (quads < kMostQuads && p[quads] != 0) ++quads;
+    m_room = static_cast<QuadVertex*>(
+        Graphics::AllocVerts(kTriangleList, m_texture->texture, kTexturedLayout, quads * kQuadVertices));
+    m_left = m_room != nullptr ? quads : 0;
+    return m_room != nullptr;
+  }
+  void Release() {
+    if (m_left > 0) Graphics::FreeVerts(m_left * kQuadVertices);
+    m_left = 0;
+  }
+
+  CFontKZ& m_font;
+  const TextureTableEntry* m_texture;
+  QuadVertex* m_room = nullptr;
+  int m_left = 0;  // quads reserved and not written
+};
 
 Quad AxisQuad(float left, float top, float right, float bottom) {
   return Quad{{left, right, right, left}, {top, top, bottom, bottom}};
@@ -134,10 +189,11 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
   const uint32_t* colours = quads.colours;
   const float s = quads.spread, border = quads.border;
   const TextureTableEntry* t = quads.texture;
+  QuadStream stream(*this, t);
   float pen = x;
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
-    QJGlyph2* g = GetGlyph(int(*p), true);
+    QJGlyph2* g = stream.Glyph(p);
     if (g == nullptr) {
       previous = nullptr;
       continue;
@@ -150,7 +206,7 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
       GlyphUV(*this, t, g, uv);
       const Quad q = AxisQuad(left - border, top - border, left + border + float(g->w + 2) * scaleX,
                               top + border + float(g->h + 2) * scaleY);
-      if (!EmitQuad(t, q, uv, colours)) return;
+      if (!stream.Put(p, q, uv, colours)) return;
     }
     pen += float(g->shift) * scaleX;
     previous = g;
@@ -182,9 +238,10 @@ void CFontKZ::Draw_String_IDEstyle(float x, float y, const uint32_t* str, uint32
   const uint32_t* colours = quads.colours;
   const float s = quads.spread, border = quads.border;
   const TextureTableEntry* t = quads.texture;
+  QuadStream stream(*this, t);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
-    QJGlyph2* g = GetGlyph(int(*p), true);
+    QJGlyph2* g = stream.Glyph(p);
     if (g != nullptr) {
       pen += Kerning(previous, g) * scaleX;
       if (t != nullptr && g->w * g->h > 0) {
@@ -194,7 +251,7 @@ void CFontKZ::Draw_String_IDEstyle(float x, float y, const uint32_t* str, uint32
         GlyphUV(*this, t, g, uv);
         const Quad q = AxisQuad(left - border, top - border, left + border + float(g->w + 2) * scaleX,
                                 top + border + float(g->h + 2) * scaleY);
-        if (!EmitQuad(t, q, uv, colours)) return;
+        if (!stream.Put(p, q, uv, colours)) return;
       }
       pen += float(g->shift) * scaleX;
     }
@@ -244,9 +301,10 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
   const uint32_t* colours = quads.colours;
   const float s = quads.spread, border = quads.border;
   const TextureTableEntry* t = quads.texture;
+  QuadStream stream(*this, t);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
-    QJGlyph2* g = GetGlyph(int(*p), true);
+    QJGlyph2* g = stream.Glyph(p);
     if (g == nullptr) continue;  // the previous glyph stays the kerning partner
     float kx, ky;
     r.Apply(Kerning(previous, g) * xscale, 0, kx, ky);
@@ -275,7 +333,7 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
           q.y[i] = py + dy + b;
         }
       }
-      if (!EmitQuad(t, q, uv, colours)) return;
+      if (!stream.Put(p, q, uv, colours)) return;
     }
     float ax, ay;
     r.Apply(float(g->shift) * xscale, 0, ax, ay);
