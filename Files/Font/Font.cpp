@@ -243,11 +243,6 @@ QJGlyph2* CFontKZ::FindGlyph(int ch, bool render) {
   return glyph;
 }
 
-int CFontKZ::GetShift(int ch) {
-  const QJGlyph2* glyph = GetGlyph(ch, false);
-  return glyph != nullptr ? glyph->shift : 0;
-}
-
 const QJKerningPair* CFontKZ::GetKerning(int previous, const QJGlyph2* glyph) {
   return glyph != nullptr ? glyph->FindPair(previous) : nullptr;
 }

@@ -48,18 +48,6 @@ void CornerColours(uint32_t colour, float alpha, uint32_t out[4]) {
   MarkCorners(in, out);
 }
 
-// The glyph's image window with its 1-pixel frame and the font's border.
-void GlyphUV(const CFontKZ& font, const TextureTableEntry* t, const QJGlyph2* g, float uv[4]) {
-  const QJTPageEntry* e = font.texturePageEntry;
-  const float border = e != nullptr ? font.glyphBorder : 0;
-  const float left = float((e != nullptr ? e->x : 0) + g->x - 1),
-              top = float((e != nullptr ? e->y : 0) + g->y - 1);
-  uv[0] = (left - border) * t->inverseTextureWidth;
-  uv[1] = (top - border) * t->inverseTextureHeight;
-  uv[2] = (left + float(g->w) + 2 + border) * t->inverseTextureWidth;
-  uv[3] = (top + float(g->h) + 2 + border) * t->inverseTextureHeight;
-}
-
 void PutVertex(QuadVertex* v, float x, float y, float z, uint32_t colour, float u, float w) {
   v->x = x;
   v->y = y;
@@ -83,11 +71,7 @@ class QuadStream {
 
   // The glyph of `*p` as GetGlyph(ch, true) gives it.
   QJGlyph2* Glyph(const uint32_t* p) {
-    if (m_left > 0 && m_font.IsUsingFreetype()) {
-      const QJGlyph2* g = m_font.GetGlyph(int(*p), false);
-      if (g != nullptr && g->x == -1 && g->y == -1 && g->w > 0 && g->h > 0) Release();
-    }
-    return m_font.GetGlyph(int(*p), true);
+    return m_font.GetGlyphToDraw(int(*p), [this] { Release(); });
   }
 
   // False when the batch has no room: the rest of the string is not drawn.
@@ -143,11 +127,27 @@ struct GlyphQuads {
   GlyphQuads(const CFontKZ& font, uint32_t colour, float alpha)
       : spread(Spread(font)), border(font.glyphBorder), texture(FontTexture(font)) {
     CornerColours(colour, alpha, colours);
+    const QJTPageEntry* e = font.texturePageEntry;
+    if (e != nullptr) {
+      pageX = e->x;
+      pageY = e->y;
+      uvBorder = font.glyphBorder;
+    }
+  }
+  // The glyph's image window with its 1-pixel frame and the font's border.
+  void UV(const QJGlyph2* g, float uv[4]) const {
+    const float left = float(pageX + g->x - 1), top = float(pageY + g->y - 1);
+    uv[0] = (left - uvBorder) * texture->inverseTextureWidth;
+    uv[1] = (top - uvBorder) * texture->inverseTextureHeight;
+    uv[2] = (left + float(g->w) + 2 + uvBorder) * texture->inverseTextureWidth;
+    uv[3] = (top + float(g->h) + 2 + uvBorder) * texture->inverseTextureHeight;
   }
   uint32_t colours[4];
   float spread;
   float border;
   const TextureTableEntry* texture;
+  int pageX = 0, pageY = 0;  // the font's place on its texture page
+  float uvBorder = 0;
 };
 
 // The kerning move of a glyph after `previous` (null: none).
@@ -191,6 +191,9 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
   const TextureTableEntry* t = quads.texture;
   QuadStream stream(*this, t);
   float pen = x;
+  // Without a kerning move the pen stays put (adding 0 x scale changes it
+  // only when the scale is not finite).
+  const bool finiteScale = std::isfinite(scaleX);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
     QJGlyph2* g = stream.Glyph(p);
@@ -198,12 +201,13 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
       previous = nullptr;
       continue;
     }
-    pen += Kerning(previous, g) * scaleX;
+    const float kerning = Kerning(previous, g);
+    if (kerning != 0 || !finiteScale) pen += kerning * scaleX;
     if (t != nullptr && g->w * g->h > 0) {
       const float left = (float(g->offset) - s) * scaleX + pen - 1;
       const float top = (float(g->yoffset) - s) * scaleY + y0 - 1;
       float uv[4];
-      GlyphUV(*this, t, g, uv);
+      quads.UV(g, uv);
       const Quad q = AxisQuad(left - border, top - border, left + border + float(g->w + 2) * scaleX,
                               top + border + float(g->h + 2) * scaleY);
       if (!stream.Put(p, q, uv, colours)) return;
@@ -248,7 +252,7 @@ void CFontKZ::Draw_String_IDEstyle(float x, float y, const uint32_t* str, uint32
         const float left = (float(g->offset) - s) * scaleX + pen - 1;
         const float top = y - 1 - s + float(g->yoffset);
         float uv[4];
-        GlyphUV(*this, t, g, uv);
+        quads.UV(g, uv);
         const Quad q = AxisQuad(left - border, top - border, left + border + float(g->w + 2) * scaleX,
                                 top + border + float(g->h + 2) * scaleY);
         if (!stream.Put(p, q, uv, colours)) return;
@@ -312,7 +316,7 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
     penY += ky;
     if (t != nullptr && g->w * g->h > 0) {
       float uv[4];
-      GlyphUV(*this, t, g, uv);
+      quads.UV(g, uv);
       const float W = float(g->w + 2) * xscale, H = float(g->h + 2) * yscale;
       Quad q;
       if (!rotated) {
