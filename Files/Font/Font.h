@@ -5,6 +5,7 @@
 // the built-in font carries its own atlas. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -184,9 +185,10 @@ class CFontKZ {
   // The glyph of a code below kLowCodes once the table is built, and its
   // position in `glyphs`; null otherwise.
   QJGlyph2* LowGlyph(int ch, size_t& i) const {
-    if (uint32_t(ch) >= uint32_t(kLowCodes) || m_lowIndex.empty() || m_lowIndex[size_t(ch)] < 0)
-      return nullptr;
-    i = size_t(m_lowIndex[size_t(ch)]);
+    if (uint32_t(ch) >= uint32_t(kLowCodes)) return nullptr;
+    const int32_t index = m_lowTable[ch];
+    if (index < 0) return nullptr;
+    i = size_t(index);
     return glyphs[i];
   }
   bool MustRender(const QJGlyph2* glyph) const {
@@ -203,6 +205,14 @@ class CFontKZ {
   }
   QJGlyph2* FindGlyph(int ch, bool render);
   std::vector<int32_t> m_lowIndex;
+  // m_lowIndex once built; until then a table of -1, which sends every
+  // lookup through GlyphIndex (which builds it).
+  static constexpr std::array<int32_t, kLowCodes> kUnbuiltIndex = [] {
+    std::array<int32_t, kLowCodes> table{};
+    table.fill(-1);
+    return table;
+  }();
+  const int32_t* m_lowTable = kUnbuiltIndex.data();
   std::vector<std::unique_ptr<uint8_t[]>> m_ownedRecords;
   std::unique_ptr<QJTPageEntry> m_ownEntry;
 };

@@ -57,68 +57,6 @@ void PutVertex(QuadVertex* v, float x, float y, float z, uint32_t colour, float 
   v->v = w;
 }
 
-// The glyph quads of one string written straight into the vertex batch. Room
-// for the rest of the string is reserved at the first quad, so the batch is
-// asked once per string rather than once per glyph; what is left is given
-// back before a glyph is rendered into the cache (rendering may flush the
-// batch, which would draw the unwritten room) and when the string ends.
-class QuadStream {
- public:
-  QuadStream(CFontKZ& font, const TextureTableEntry* t) : m_font(font), m_texture(t) {}
-  ~QuadStream() { Release(); }
-  QuadStream(const QuadStream&) = delete;
-  QuadStream& operator=(const QuadStream&) = delete;
-
-  // The glyph of `*p` as GetGlyph(ch, true) gives it.
-  QJGlyph2* Glyph(const uint32_t* p) {
-    return m_font.GetGlyphToDraw(int(*p), [this] { Release(); });
-  }
-
-  // False when the batch has no room: the rest of the string is not drawn.
-  // `p` is the glyph's character in the string (bounds what is reserved).
-  bool Put(const uint32_t* p, const Quad& q, const float uv[4], const uint32_t colours[4]) {
-    if (m_left == 0 && !Reserve(p)) return false;
-    const float z = GR_Depth;
-    QuadVertex* v = m_room;
-    PutVertex(v + 0, q.x[0], q.y[0], z, colours[0], uv[0], uv[1]);
-    PutVertex(v + 1, q.x[1], q.y[1], z, colours[1], uv[2], uv[1]);
-    PutVertex(v + 2, q.x[2], q.y[2], z, colours[2], uv[2], uv[3]);
-    PutVertex(v + 3, q.x[2], q.y[2], z, colours[2], uv[2], uv[3]);
-    PutVertex(v + 4, q.x[3], q.y[3], z, colours[3], uv[0], uv[3]);
-    PutVertex(v + 5, q.x[0], q.y[0], z, colours[0], uv[0], uv[1]);
-    m_room += kQuadVertices;
-    --m_left;
-    return true;
-  }
-
- private:
-  // A string at most this many glyphs long is reserved for whole.
-  static constexpr int kMostQuads = 256;
-  static constexpr int kQuadVertices = 6;  // two triangles
-
-  bool Reserve(const uint32_t* p) {
-    int quads = 0;
-    while (quads < kMostQuads && p[quads] != 0) ++quads;
-    m_room = static_cast<QuadVertex*>(
-        Graphics::AllocVerts(kTriangleList, m_texture->texture, kTexturedLayout, quads * kQuadVertices));
-    m_left = m_room != nullptr ? quads : 0;
-    return m_room != nullptr;
-  }
-  void Release() {
-    if (m_left > 0) Graphics::FreeVerts(m_left * kQuadVertices);
-    m_left = 0;
-  }
-
-  CFontKZ& m_font;
-  const TextureTableEntry* m_texture;
-  QuadVertex* m_room = nullptr;
-  int m_left = 0;  // quads reserved and not written
-};
-
-Quad AxisQuad(float left, float top, float right, float bottom) {
-  return Quad{{left, right, right, left}, {top, top, bottom, bottom}};
-}
-
 float Spread(const CFontKZ& font) { return font.sdfEnabled ? float(font.sdfSpread) : 0.0f; }
 
 // What every glyph quad of one string shares. Glyphs rendered on the way
@@ -149,6 +87,77 @@ struct GlyphQuads {
   int pageX = 0, pageY = 0;  // the font's place on its texture page
   float uvBorder = 0;
 };
+
+// The glyph quads of one string written straight into the vertex batch. Room
+// for the rest of the string is reserved at the first quad, so the batch is
+// asked once per string rather than once per glyph; what is left is given
+// back before a glyph is rendered into the cache (rendering may flush the
+// batch, which would draw the unwritten room) and when the string ends.
+class QuadStream {
+ public:
+  // The string's corner colours and depth are read once.
+  QuadStream(CFontKZ& font, const GlyphQuads& quads)
+      : m_font(font),
+        m_texture(quads.texture),
+        m_z(GR_Depth),
+        m_c0(quads.colours[0]),
+        m_c1(quads.colours[1]),
+        m_c2(quads.colours[2]),
+        m_c3(quads.colours[3]) {}
+  ~QuadStream() { Release(); }
+  QuadStream(const QuadStream&) = delete;
+  QuadStream& operator=(const QuadStream&) = delete;
+
+  // The glyph of `*p` as GetGlyph(ch, true) gives it.
+  QJGlyph2* Glyph(const uint32_t* p) {
+    return m_font.GetGlyphToDraw(int(*p), [this] { Release(); });
+  }
+
+  // False when the batch has no room: the rest of the string is not drawn.
+  // `p` is the glyph's character in the string (bounds what is reserved).
+  bool Put(const uint32_t* p, const Quad& q, const float uv[4]) {
+    if (m_left == 0 && !Reserve(p)) return false;
+    QuadVertex* v = m_room;
+    PutVertex(v + 0, q.x[0], q.y[0], m_z, m_c0, uv[0], uv[1]);
+    PutVertex(v + 1, q.x[1], q.y[1], m_z, m_c1, uv[2], uv[1]);
+    PutVertex(v + 2, q.x[2], q.y[2], m_z, m_c2, uv[2], uv[3]);
+    PutVertex(v + 3, q.x[2], q.y[2], m_z, m_c2, uv[2], uv[3]);
+    PutVertex(v + 4, q.x[3], q.y[3], m_z, m_c3, uv[0], uv[3]);
+    PutVertex(v + 5, q.x[0], q.y[0], m_z, m_c0, uv[0], uv[1]);
+    m_room += kQuadVertices;
+    --m_left;
+    return true;
+  }
+
+ private:
+  // A string at most this many glyphs long is reserved for whole.
+  static constexpr int kMostQuads = 256;
+  static constexpr int kQuadVertices = 6;  // two triangles
+
+  bool Reserve(const uint32_t* p) {
+    int quads = 0;
+    while (quads < kMostQuads && p[quads] != 0) ++quads;
+    m_room = static_cast<QuadVertex*>(
+        Graphics::AllocVerts(kTriangleList, m_texture->texture, kTexturedLayout, quads * kQuadVertices));
+    m_left = m_room != nullptr ? quads : 0;
+    return m_room != nullptr;
+  }
+  void Release() {
+    if (m_left > 0) Graphics::FreeVerts(m_left * kQuadVertices);
+    m_left = 0;
+  }
+
+  CFontKZ& m_font;
+  const TextureTableEntry* m_texture;
+  const float m_z;
+  const uint32_t m_c0, m_c1, m_c2, m_c3;
+  QuadVertex* m_room = nullptr;
+  int m_left = 0;  // quads reserved and not written
+};
+
+Quad AxisQuad(float left, float top, float right, float bottom) {
+  return Quad{{left, right, right, left}, {top, top, bottom, bottom}};
+}
 
 // The kerning move of a glyph after `previous` (null: none).
 float Kerning(const QJGlyph2* previous, const QJGlyph2* glyph) {
@@ -186,10 +195,9 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
     return;
   }
   const GlyphQuads quads(*this, colour, alpha);
-  const uint32_t* colours = quads.colours;
   const float s = quads.spread, border = quads.border;
   const TextureTableEntry* t = quads.texture;
-  QuadStream stream(*this, t);
+  QuadStream stream(*this, quads);
   float pen = x;
   // Without a kerning move the pen stays put (adding 0 x scale changes it
   // only when the scale is not finite).
@@ -210,7 +218,7 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
       quads.UV(g, uv);
       const Quad q = AxisQuad(left - border, top - border, left + border + float(g->w + 2) * scaleX,
                               top + border + float(g->h + 2) * scaleY);
-      if (!stream.Put(p, q, uv, colours)) return;
+      if (!stream.Put(p, q, uv)) return;
     }
     pen += float(g->shift) * scaleX;
     previous = g;
@@ -239,10 +247,9 @@ void CFontKZ::Draw_String_IDEstyle(float x, float y, const uint32_t* str, uint32
     return;
   }
   const GlyphQuads quads(*this, colour, alpha);
-  const uint32_t* colours = quads.colours;
   const float s = quads.spread, border = quads.border;
   const TextureTableEntry* t = quads.texture;
-  QuadStream stream(*this, t);
+  QuadStream stream(*this, quads);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
     QJGlyph2* g = stream.Glyph(p);
@@ -255,7 +262,7 @@ void CFontKZ::Draw_String_IDEstyle(float x, float y, const uint32_t* str, uint32
         quads.UV(g, uv);
         const Quad q = AxisQuad(left - border, top - border, left + border + float(g->w + 2) * scaleX,
                                 top + border + float(g->h + 2) * scaleY);
-        if (!stream.Put(p, q, uv, colours)) return;
+        if (!stream.Put(p, q, uv)) return;
       }
       pen += float(g->shift) * scaleX;
     }
@@ -302,10 +309,9 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
     return;
   }
   const GlyphQuads quads(*this, colour, alpha);
-  const uint32_t* colours = quads.colours;
   const float s = quads.spread, border = quads.border;
   const TextureTableEntry* t = quads.texture;
-  QuadStream stream(*this, t);
+  QuadStream stream(*this, quads);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
     QJGlyph2* g = stream.Glyph(p);
@@ -337,7 +343,7 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
           q.y[i] = py + dy + b;
         }
       }
-      if (!stream.Put(p, q, uv, colours)) return;
+      if (!stream.Put(p, q, uv)) return;
     }
     float ax, ay;
     r.Apply(float(g->shift) * xscale, 0, ax, ay);
