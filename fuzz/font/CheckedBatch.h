@@ -1,26 +1,21 @@
-// A back end for fuzzing text drawing: textures with CPU pixels, and a
-// vertex batch that hands out exactly the room asked for (a write past it is
-// a heap overflow the address sanitizer reports), traps when more is given
-// back than is reserved, and traps when a flush or the next request finds
-// reserved room never written (drawn, it would be garbage).
+// A back end for fuzzing text drawing: the capture's textures with CPU
+// pixels, and a vertex batch that hands out exactly the room asked for (a
+// write past it is a heap overflow the address sanitizer reports), traps
+// when more is given back than is reserved, and traps when a flush or the
+// next request finds reserved room never written (drawn, it would be
+// garbage).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
-#include "Files/Base/MemoryManager.h"
-#include "Files/Graphics/GraphicsBackEnd.h"
-#include "Files/Graphics/NullGraphicsBackEnd.h"
-#include "Files/Graphics/Texture.h"
+#include "tests/common/graphics/QuadCapture.h"
 
-class CheckedBatch final : public NullGraphicsBackEnd {
+class CheckedBatch final : public QuadCapture {
  public:
   // Installed for the rest of the process: fonts keep their textures.
-  static void Install() {
-    static CheckedBatch batch;
-    Graphics_SetBackEnd(&batch);
-  }
+  static void Install() { static CheckedBatch batch; }
 
   void* AllocVerts(int, void*, int format, int count) override {
     CheckWritten();
@@ -37,20 +32,8 @@ class CheckedBatch final : public NullGraphicsBackEnd {
   void Flush() override {
     CheckWritten();
     m_count = 0;
-    NullGraphicsBackEnd::Flush();
+    QuadCapture::Flush();
   }
-  Texture* CreateTexture(int width, int height, int, int, eTextureFormat format) override {
-    Texture* t = Texture_NewRecord();
-    t->m_Width = width;
-    t->m_Height = height;
-    t->m_Format = format;
-    const size_t bytes = size_t(width) * size_t(height) * 4;
-    t->m_pPixelAlloc = static_cast<uint8_t*>(QJ_MEM_ALLOC(bytes > 0 ? bytes : 1));
-    t->m_pPixels = t->m_pPixelAlloc;
-    std::memset(t->m_pPixels, 0, bytes);
-    return t;
-  }
-  bool UpdateRegion(Texture*, int, int, int, int) override { return true; }
 
  private:
   static constexpr uint8_t kUnwritten = 0xA5;
