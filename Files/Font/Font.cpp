@@ -63,6 +63,7 @@ void CFontKZ::Clear() {
   if (cache.face != nullptr) FontFreeType_CloseFace(*this);
   glyphs.clear();
   m_lowIndex.clear();
+  m_lowTable = kUnbuiltIndex.data();
   m_ownedRecords.clear();
   glyphSlots.clear();
   fileData.reset();
@@ -218,6 +219,7 @@ int CFontKZ::GlyphIndex(int ch) {
       m_lowIndex.assign(kLowCodes, -1);
       for (size_t i = glyphs.size(); i-- > 0;)
         if (glyphs[i]->ch < kLowCodes) m_lowIndex[glyphs[i]->ch] = int32_t(i);
+      m_lowTable = m_lowIndex.data();
     }
     return m_lowIndex[size_t(ch)];
   }
@@ -241,11 +243,6 @@ QJGlyph2* CFontKZ::FindGlyph(int ch, bool render) {
     if (glyphSlots[i] != nullptr) glyphSlots[i]->frame = int(GraphicsPerf::ms_frameCount);
   }
   return glyph;
-}
-
-int CFontKZ::GetShift(int ch) {
-  const QJGlyph2* glyph = GetGlyph(ch, false);
-  return glyph != nullptr ? glyph->shift : 0;
 }
 
 const QJKerningPair* CFontKZ::GetKerning(int previous, const QJGlyph2* glyph) {

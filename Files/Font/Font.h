@@ -5,6 +5,7 @@
 // the built-in font carries its own atlas. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -87,18 +88,25 @@ class CFontKZ {
   // its slot stamped with this frame. Inline for the codes most text is made
   // of once the font has been asked before.
   QJGlyph2* GetGlyph(int ch, bool render) {
-    if (uint32_t(ch) < uint32_t(kLowCodes) && !m_lowIndex.empty() && m_lowIndex[size_t(ch)] >= 0) {
-      const size_t i = size_t(m_lowIndex[size_t(ch)]);
-      QJGlyph2* glyph = glyphs[i];
-      if (!render || glyphSlots.empty() || glyph->w <= 0 || glyph->h <= 0) return glyph;
-      if (glyph->x != -1 || glyph->y != -1) {
-        if (glyphSlots[i] != nullptr) glyphSlots[i]->frame = int(GraphicsPerf::ms_frameCount);
-        return glyph;
-      }
-    }
+    size_t i = 0;
+    QJGlyph2* glyph = LowGlyph(ch, i);
+    if (glyph != nullptr && (!render || Touch(glyph, i))) return glyph;
     return FindGlyph(ch, render);
   }
-  int GetShift(int ch);  // 0 without a glyph
+  // GetGlyph(ch, true), calling `beforeRender()` first when the glyph is to
+  // be rendered into the cache (which may flush the vertex batch).
+  template <typename BeforeRender>
+  QJGlyph2* GetGlyphToDraw(int ch, BeforeRender beforeRender) {
+    size_t i = 0;
+    QJGlyph2* glyph = LowGlyph(ch, i);
+    if (glyph != nullptr && Touch(glyph, i)) return glyph;
+    if (glyph != nullptr || MustRender(FindGlyph(ch, false))) beforeRender();
+    return FindGlyph(ch, true);
+  }
+  int GetShift(int ch) {  // 0 without a glyph
+    const QJGlyph2* glyph = GetGlyph(ch, false);
+    return glyph != nullptr ? glyph->shift : 0;
+  }
   static const QJKerningPair* GetKerning(int previous, const QJGlyph2* glyph);
 
   // Measuring (never renders glyphs).
@@ -174,8 +182,37 @@ class CFontKZ {
   // change once the font is made.
   static constexpr int kLowCodes = 256;
   int GlyphIndex(int ch);
+  // The glyph of a code below kLowCodes once the table is built, and its
+  // position in `glyphs`; null otherwise.
+  QJGlyph2* LowGlyph(int ch, size_t& i) const {
+    if (uint32_t(ch) >= uint32_t(kLowCodes)) return nullptr;
+    const int32_t index = m_lowTable[ch];
+    if (index < 0) return nullptr;
+    i = size_t(index);
+    return glyphs[i];
+  }
+  bool MustRender(const QJGlyph2* glyph) const {
+    return glyph != nullptr && IsUsingFreetype() && glyph->w > 0 && glyph->h > 0 && glyph->x == -1 &&
+           glyph->y == -1;
+  }
+  // Whether the glyph at position i draws without rendering; then a cached
+  // one's slot is stamped with this frame.
+  bool Touch(const QJGlyph2* glyph, size_t i) {
+    if (!IsUsingFreetype() || glyph->w <= 0 || glyph->h <= 0) return true;
+    if (glyph->x == -1 && glyph->y == -1) return false;
+    if (glyphSlots[i] != nullptr) glyphSlots[i]->frame = int(GraphicsPerf::ms_frameCount);
+    return true;
+  }
   QJGlyph2* FindGlyph(int ch, bool render);
   std::vector<int32_t> m_lowIndex;
+  // m_lowIndex once built; until then a table of -1, which sends every
+  // lookup through GlyphIndex (which builds it).
+  static constexpr std::array<int32_t, kLowCodes> kUnbuiltIndex = [] {
+    std::array<int32_t, kLowCodes> table{};
+    table.fill(-1);
+    return table;
+  }();
+  const int32_t* m_lowTable = kUnbuiltIndex.data();
   std::vector<std::unique_ptr<uint8_t[]>> m_ownedRecords;
   std::unique_ptr<QJTPageEntry> m_ownEntry;
 };

@@ -29,9 +29,6 @@ struct QuadVertex {
 };
 static_assert(sizeof(QuadVertex) == 24, "the textured layout");
 
-// Corners top-left, top-right, bottom-right, bottom-left, drawn as two triangles.
-constexpr int kQuadOrder[6] = {0, 1, 2, 2, 3, 0};
-
 struct Quad {
   float x[4];
   float y[4];
@@ -51,33 +48,13 @@ void CornerColours(uint32_t colour, float alpha, uint32_t out[4]) {
   MarkCorners(in, out);
 }
 
-// The glyph's image window with its 1-pixel frame and the font's border.
-void GlyphUV(const CFontKZ& font, const TextureTableEntry* t, const QJGlyph2* g, float uv[4]) {
-  const QJTPageEntry* e = font.texturePageEntry;
-  const float border = e != nullptr ? font.glyphBorder : 0;
-  const float left = float((e != nullptr ? e->x : 0) + g->x - 1),
-              top = float((e != nullptr ? e->y : 0) + g->y - 1);
-  uv[0] = (left - border) * t->inverseTextureWidth;
-  uv[1] = (top - border) * t->inverseTextureHeight;
-  uv[2] = (left + float(g->w) + 2 + border) * t->inverseTextureWidth;
-  uv[3] = (top + float(g->h) + 2 + border) * t->inverseTextureHeight;
-}
-
-// False when the batch has no room: the rest of the string is not drawn.
-bool EmitQuad(const TextureTableEntry* t, const Quad& q, const float uv[4], const uint32_t colours[4]) {
-  auto* v = static_cast<QuadVertex*>(Graphics::AllocVerts(kTriangleList, t->texture, kTexturedLayout, 6));
-  if (v == nullptr) return false;
-  const float z = GR_Depth;
-  const QuadVertex corners[4] = {{q.x[0], q.y[0], z, colours[0], uv[0], uv[1]},
-                                 {q.x[1], q.y[1], z, colours[1], uv[2], uv[1]},
-                                 {q.x[2], q.y[2], z, colours[2], uv[2], uv[3]},
-                                 {q.x[3], q.y[3], z, colours[3], uv[0], uv[3]}};
-  for (int k = 0; k < 6; ++k) v[k] = corners[kQuadOrder[k]];
-  return true;
-}
-
-Quad AxisQuad(float left, float top, float right, float bottom) {
-  return Quad{{left, right, right, left}, {top, top, bottom, bottom}};
+void PutVertex(QuadVertex* v, float x, float y, float z, uint32_t colour, float u, float w) {
+  v->x = x;
+  v->y = y;
+  v->z = z;
+  v->colour = colour;
+  v->u = u;
+  v->v = w;
 }
 
 float Spread(const CFontKZ& font) { return font.sdfEnabled ? float(font.sdfSpread) : 0.0f; }
@@ -88,12 +65,99 @@ struct GlyphQuads {
   GlyphQuads(const CFontKZ& font, uint32_t colour, float alpha)
       : spread(Spread(font)), border(font.glyphBorder), texture(FontTexture(font)) {
     CornerColours(colour, alpha, colours);
+    const QJTPageEntry* e = font.texturePageEntry;
+    if (e != nullptr) {
+      pageX = e->x;
+      pageY = e->y;
+      uvBorder = font.glyphBorder;
+    }
+  }
+  // The glyph's image window with its 1-pixel frame and the font's border.
+  void UV(const QJGlyph2* g, float uv[4]) const {
+    const float left = float(pageX + g->x - 1), top = float(pageY + g->y - 1);
+    uv[0] = (left - uvBorder) * texture->inverseTextureWidth;
+    uv[1] = (top - uvBorder) * texture->inverseTextureHeight;
+    uv[2] = (left + float(g->w) + 2 + uvBorder) * texture->inverseTextureWidth;
+    uv[3] = (top + float(g->h) + 2 + uvBorder) * texture->inverseTextureHeight;
   }
   uint32_t colours[4];
   float spread;
   float border;
   const TextureTableEntry* texture;
+  int pageX = 0, pageY = 0;  // the font's place on its texture page
+  float uvBorder = 0;
 };
+
+// The glyph quads of one string written straight into the vertex batch. Room
+// for the rest of the string is reserved at the first quad, so the batch is
+// asked once per string rather than once per glyph; what is left is given
+// back before a glyph is rendered into the cache (rendering may flush the
+// batch, which would draw the unwritten room) and when the string ends.
+class QuadStream {
+ public:
+  // The string's corner colours and depth are read once.
+  QuadStream(CFontKZ& font, const GlyphQuads& quads)
+      : m_font(font),
+        m_texture(quads.texture),
+        m_z(GR_Depth),
+        m_c0(quads.colours[0]),
+        m_c1(quads.colours[1]),
+        m_c2(quads.colours[2]),
+        m_c3(quads.colours[3]) {}
+  ~QuadStream() { Release(); }
+  QuadStream(const QuadStream&) = delete;
+  QuadStream& operator=(const QuadStream&) = delete;
+
+  // The glyph of `*p` as GetGlyph(ch, true) gives it.
+  QJGlyph2* Glyph(const uint32_t* p) {
+    return m_font.GetGlyphToDraw(int(*p), [this] { Release(); });
+  }
+
+  // False when the batch has no room: the rest of the string is not drawn.
+  // `p` is the glyph's character in the string (bounds what is reserved).
+  bool Put(const uint32_t* p, const Quad& q, const float uv[4]) {
+    if (m_left == 0 && !Reserve(p)) return false;
+    QuadVertex* v = m_room;
+    PutVertex(v + 0, q.x[0], q.y[0], m_z, m_c0, uv[0], uv[1]);
+    PutVertex(v + 1, q.x[1], q.y[1], m_z, m_c1, uv[2], uv[1]);
+    PutVertex(v + 2, q.x[2], q.y[2], m_z, m_c2, uv[2], uv[3]);
+    PutVertex(v + 3, q.x[2], q.y[2], m_z, m_c2, uv[2], uv[3]);
+    PutVertex(v + 4, q.x[3], q.y[3], m_z, m_c3, uv[0], uv[3]);
+    PutVertex(v + 5, q.x[0], q.y[0], m_z, m_c0, uv[0], uv[1]);
+    m_room += kQuadVertices;
+    --m_left;
+    return true;
+  }
+
+ private:
+  // A string at most this many glyphs long is reserved for whole.
+  static constexpr int kMostQuads = 256;
+  static constexpr int kQuadVertices = 6;  // two triangles
+
+  bool Reserve(const uint32_t* p) {
+    int quads = 0;
+    while (quads < kMostQuads && p[quads] != 0) ++quads;
+    m_room = static_cast<QuadVertex*>(
+        Graphics::AllocVerts(kTriangleList, m_texture->texture, kTexturedLayout, quads * kQuadVertices));
+    m_left = m_room != nullptr ? quads : 0;
+    return m_room != nullptr;
+  }
+  void Release() {
+    if (m_left > 0) Graphics::FreeVerts(m_left * kQuadVertices);
+    m_left = 0;
+  }
+
+  CFontKZ& m_font;
+  const TextureTableEntry* m_texture;
+  const float m_z;
+  const uint32_t m_c0, m_c1, m_c2, m_c3;
+  QuadVertex* m_room = nullptr;
+  int m_left = 0;  // quads reserved and not written
+};
+
+Quad AxisQuad(float left, float top, float right, float bottom) {
+  return Quad{{left, right, right, left}, {top, top, bottom, bottom}};
+}
 
 // The kerning move of a glyph after `previous` (null: none).
 float Kerning(const QJGlyph2* previous, const QJGlyph2* glyph) {
@@ -131,26 +195,30 @@ void CFontKZ::Draw_String(float x, float y, const uint32_t* str, uint32_t colour
     return;
   }
   const GlyphQuads quads(*this, colour, alpha);
-  const uint32_t* colours = quads.colours;
   const float s = quads.spread, border = quads.border;
   const TextureTableEntry* t = quads.texture;
+  QuadStream stream(*this, quads);
   float pen = x;
+  // Without a kerning move the pen stays put (adding 0 x scale changes it
+  // only when the scale is not finite).
+  const bool finiteScale = std::isfinite(scaleX);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
-    QJGlyph2* g = GetGlyph(int(*p), true);
+    QJGlyph2* g = stream.Glyph(p);
     if (g == nullptr) {
       previous = nullptr;
       continue;
     }
-    pen += Kerning(previous, g) * scaleX;
+    const float kerning = Kerning(previous, g);
+    if (kerning != 0 || !finiteScale) pen += kerning * scaleX;
     if (t != nullptr && g->w * g->h > 0) {
       const float left = (float(g->offset) - s) * scaleX + pen - 1;
       const float top = (float(g->yoffset) - s) * scaleY + y0 - 1;
       float uv[4];
-      GlyphUV(*this, t, g, uv);
+      quads.UV(g, uv);
       const Quad q = AxisQuad(left - border, top - border, left + border + float(g->w + 2) * scaleX,
                               top + border + float(g->h + 2) * scaleY);
-      if (!EmitQuad(t, q, uv, colours)) return;
+      if (!stream.Put(p, q, uv)) return;
     }
     pen += float(g->shift) * scaleX;
     previous = g;
@@ -179,22 +247,22 @@ void CFontKZ::Draw_String_IDEstyle(float x, float y, const uint32_t* str, uint32
     return;
   }
   const GlyphQuads quads(*this, colour, alpha);
-  const uint32_t* colours = quads.colours;
   const float s = quads.spread, border = quads.border;
   const TextureTableEntry* t = quads.texture;
+  QuadStream stream(*this, quads);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
-    QJGlyph2* g = GetGlyph(int(*p), true);
+    QJGlyph2* g = stream.Glyph(p);
     if (g != nullptr) {
       pen += Kerning(previous, g) * scaleX;
       if (t != nullptr && g->w * g->h > 0) {
         const float left = (float(g->offset) - s) * scaleX + pen - 1;
         const float top = y - 1 - s + float(g->yoffset);
         float uv[4];
-        GlyphUV(*this, t, g, uv);
+        quads.UV(g, uv);
         const Quad q = AxisQuad(left - border, top - border, left + border + float(g->w + 2) * scaleX,
                                 top + border + float(g->h + 2) * scaleY);
-        if (!EmitQuad(t, q, uv, colours)) return;
+        if (!stream.Put(p, q, uv)) return;
       }
       pen += float(g->shift) * scaleX;
     }
@@ -241,12 +309,12 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
     return;
   }
   const GlyphQuads quads(*this, colour, alpha);
-  const uint32_t* colours = quads.colours;
   const float s = quads.spread, border = quads.border;
   const TextureTableEntry* t = quads.texture;
+  QuadStream stream(*this, quads);
   const QJGlyph2* previous = nullptr;
   for (const uint32_t* p = str; *p != 0; ++p) {
-    QJGlyph2* g = GetGlyph(int(*p), true);
+    QJGlyph2* g = stream.Glyph(p);
     if (g == nullptr) continue;  // the previous glyph stays the kerning partner
     float kx, ky;
     r.Apply(Kerning(previous, g) * xscale, 0, kx, ky);
@@ -254,7 +322,7 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
     penY += ky;
     if (t != nullptr && g->w * g->h > 0) {
       float uv[4];
-      GlyphUV(*this, t, g, uv);
+      quads.UV(g, uv);
       const float W = float(g->w + 2) * xscale, H = float(g->h + 2) * yscale;
       Quad q;
       if (!rotated) {
@@ -275,7 +343,7 @@ void CFontKZ::Draw_String_Transformed(float x, float y, const uint32_t* str, flo
           q.y[i] = py + dy + b;
         }
       }
-      if (!EmitQuad(t, q, uv, colours)) return;
+      if (!stream.Put(p, q, uv)) return;
     }
     float ax, ay;
     r.Apply(float(g->shift) * xscale, 0, ax, ay);

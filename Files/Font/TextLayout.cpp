@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -45,15 +46,20 @@ CFontKZ* MakeDefaultFont() {
 
 void Decode(const char* text, TStringList* list) {
   list->Clear();
-  const char* p = text;
-  while (*p != 0) {
+  // Every code point takes one byte at least: room for all of them, written
+  // in place.
+  std::vector<uint32_t>& b = list->buffer;
+  b.resize(std::strlen(text) + 1);
+  uint32_t* out = b.data();
+  for (const char* p = text; *p != 0;) {
     // Plain ASCII needs no decoding.
-    if (static_cast<unsigned char>(*p) < 0x80)
-      list->buffer.push_back(static_cast<unsigned char>(*p++));
-    else
-      list->buffer.push_back(utf8_extract_char(&p));
+    const char* ascii = p;
+    for (unsigned char c; (c = static_cast<unsigned char>(*ascii)) != 0 && c < 0x80; ++ascii) *out++ = c;
+    p = ascii;
+    if (*p != 0) *out++ = utf8_extract_char(&p);
   }
-  list->buffer.push_back(0);
+  *out++ = 0;
+  b.resize(size_t(out - b.data()));
 }
 
 void AddLine(TStringList* list, size_t start) {

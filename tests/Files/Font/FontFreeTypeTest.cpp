@@ -103,6 +103,41 @@ TEST_F(FontFreeTypeTest, ReusingASlotUsedThisFrameFlushesFirstAndTheGlyphIsRende
   EXPECT_EQ(m_capture.flushes, flushes);
 }
 
+// Counts, at each flush, the vertices the batch holds that were never written
+// (a drawn glyph's colour is never 0).
+class UnwrittenAtFlush : public QuadCapture {
+ public:
+  int unwritten = 0;
+  void Flush() override {
+    for (const Batch& b : batches)
+      for (const Vertex& v : b.vertices) unwritten += v.colour == 0;
+    QuadCapture::Flush();
+  }
+};
+
+TEST_F(FontFreeTypeTest, AGlyphRenderedMidStringFlushesOnlyTheQuadsWrittenBeforeIt) {
+  g_nFontTextureSize = 64;
+  const int index = Font_Add("face.ttf", 12, false, false, 32, 127);
+  ASSERT_GE(index, 0);
+  CFontKZ* font = Font_Data(index);
+  UnwrittenAtFlush capture;
+  // Every cell is used this frame, and 'z' is cached while 'A' is not.
+  GraphicsPerf::ms_frameCount = 6;
+  font->Draw_String(0, 0, U32("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").data(), 0xFFFFFF, 1);
+  ASSERT_NE(font->GetGlyph('z', false)->x, -1);
+  ASSERT_EQ(font->GetGlyph('A', false)->x, -1);
+  capture.batches.clear();
+  const int flushes = capture.flushes;
+  // 'A' takes a cell drawn from this frame, so the batch is flushed while
+  // the quad of 'z' is in it.
+  font->Draw_String(0, 0, U32("zA").data(), 0xFFFFFF, 1);
+  EXPECT_EQ(capture.flushes, flushes + 1);
+  EXPECT_EQ(capture.unwritten, 0);
+  const std::vector<QuadCapture::Vertex> vertices = capture.Vertices();
+  ASSERT_EQ(vertices.size(), 12u);
+  EXPECT_LT(vertices[0].x, vertices[6].x);
+}
+
 TEST_F(FontFreeTypeTest, TurningDistanceFieldsOnDiscardsCachedGlyphs) {
   const int index = Font_Add("face.ttf", 16, false, false, 32, 127);
   ASSERT_GE(index, 0);

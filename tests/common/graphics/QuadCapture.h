@@ -4,6 +4,7 @@
 // lifetime; the previous back end is put back afterwards.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -38,6 +39,12 @@ class QuadCapture : public NullGraphicsBackEnd {
     if (format != int(sizeof(Vertex))) return nullptr;
     batches.push_back({texture, std::vector<Vertex>(size_t(count))});
     return batches.back().vertices.data();
+  }
+  // As the real batch: the last reserved vertices go back unwritten.
+  void FreeVerts(int count) override {
+    if (batches.empty()) return;
+    std::vector<Vertex>& last = batches.back().vertices;
+    last.resize(last.size() - std::min(last.size(), size_t(count)));
   }
   void Flush() override {
     ++flushes;
