@@ -47,20 +47,26 @@ class RowReader {
       : m_mask(side.mask), m_rowbytes(side.rowbytes), m_maskBytes(side.maskBytes), m_shift(int(column & 7)) {
     m_offset = (side.row0 + firstRow) * side.rowbytes + (column >> 3);
   }
+  // Whether the ninth byte (the row's bits after the first eight bytes')
+  // counts among the `columns` kept; it does not once the start's shift
+  // leaves them within the first eight.
+  bool NeedsTail(int64_t columns) const { return m_shift + columns > 64; }
   // How many of the next `rows` reads, from the first on, lie whole inside
   // the mask, so NextInside may serve them (mostly all but the mask's last
-  // row or two, where the ninth byte would be past its end).
-  int64_t RowsInside(int64_t rows) const {
-    const int64_t room = m_maskBytes - 9 - m_offset;
+  // row or two, where a read would pass its end).
+  int64_t RowsInside(int64_t rows, bool tail) const {
+    const int64_t room = m_maskBytes - (tail ? 9 : 8) - m_offset;
     if (m_offset < 0 || room < 0 || m_rowbytes <= 0) return 0;
     return std::min(rows, room / m_rowbytes + 1);
   }
+  template <bool kTail>
   uint64_t NextInside() {
     uint64_t word;
     std::memcpy(&word, m_mask + m_offset, 8);
-    const uint8_t tail = m_mask[m_offset + 8];
+    word = __builtin_bswap64(word) << m_shift;
+    if constexpr (kTail) word |= uint64_t(m_mask[m_offset + 8]) >> (8 - m_shift);
     m_offset += m_rowbytes;
-    return __builtin_bswap64(word) << m_shift | uint64_t(tail) >> (8 - m_shift);
+    return word;
   }
   uint64_t Next() {
     uint64_t word = 0;
@@ -83,16 +89,25 @@ class RowReader {
   int64_t m_rowbytes, m_maskBytes, m_offset;
   int m_shift;
 };
+// The rows read inside both masks, each reader with or without its ninth
+// byte: the tightest loop of the test.
+template <bool kFirstTail, bool kSecondTail>
+bool AnyOverlap(RowReader& first, RowReader& second, int64_t rows, uint64_t keep) {
+  for (int64_t r = 0; r < rows; ++r)
+    if ((first.NextInside<kFirstTail>() & second.NextInside<kSecondTail>() & keep) != 0) return true;
+  return false;
+}
 }  // namespace
 
 bool WholePixelBox(const CSprite& sprite) {
   const tagQJRECT& b = sprite.i_bbox;
   // In [0, 65536) truncation is the floor: a whole edge survives it.
   const auto whole = [](float edge) { return edge == float(int32_t(edge)); };
-  // (A right or bottom edge below 0 leaves no mask rows either.)
-  return b.left >= 0 && b.top >= 0 && b.right >= 0 && b.bottom >= 0 && b.right < 65536.0f &&
-         b.bottom < 65536.0f && whole(b.left) && whole(b.top) && whole(b.right) && whole(b.bottom) &&
-         sprite.MaskRows() > 0;
+  const auto inRange = [](float edge) { return edge >= 0 && edge < 65536.0f; };
+  // (A box with an edge outside that range and the others inside it has no
+  // mask rows either.)
+  return inRange(b.left) && inRange(b.top) && inRange(b.right) && inRange(b.bottom) && whole(b.left) &&
+         whole(b.top) && whole(b.right) && whole(b.bottom) && sprite.MaskRows() > 0;
 }
 
 bool StraightMasksOverlap(const StraightMask& a, const StraightMask& b, int64_t columns, int64_t rows) {
@@ -111,19 +126,30 @@ bool StraightMasksOverlap(const StraightMask& a, const StraightMask& b, int64_t 
     if (one.mask == nullptr || two.mask == nullptr) {
       const Side& masked = one.mask != nullptr ? one : two;
       RowReader reader(masked, firstRow, masked.column0 + c);
-      const int64_t inside = reader.RowsInside(count);
+      const bool tail = reader.NeedsTail(n);
+      const int64_t inside = reader.RowsInside(count, tail);
       int64_t r = 0;
-      for (; r < inside; ++r)
-        if ((reader.NextInside() & keep) != 0) return true;
+      for (; r < inside; ++r) {
+        const uint64_t row = tail ? reader.NextInside<true>() : reader.NextInside<false>();
+        if ((row & keep) != 0) return true;
+      }
       for (; r < count; ++r)
         if ((reader.Next() & keep) != 0) return true;
       continue;
     }
     RowReader first(one, firstRow, one.column0 + c), second(two, firstRow, two.column0 + c);
-    const int64_t inside = std::min(first.RowsInside(count), second.RowsInside(count));
-    int64_t r = 0;
-    for (; r < inside; ++r)
-      if ((first.NextInside() & second.NextInside() & keep) != 0) return true;
+    const bool firstTail = first.NeedsTail(n), secondTail = second.NeedsTail(n);
+    const int64_t inside = std::min(first.RowsInside(count, firstTail), second.RowsInside(count, secondTail));
+    int64_t r = inside;
+    if (firstTail && secondTail) {
+      if (AnyOverlap<true, true>(first, second, inside, keep)) return true;
+    } else if (firstTail) {
+      if (AnyOverlap<true, false>(first, second, inside, keep)) return true;
+    } else if (secondTail) {
+      if (AnyOverlap<false, true>(first, second, inside, keep)) return true;
+    } else if (AnyOverlap<false, false>(first, second, inside, keep)) {
+      return true;
+    }
     for (; r < count; ++r)
       if ((first.Next() & second.Next() & keep) != 0) return true;
   }
