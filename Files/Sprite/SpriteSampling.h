@@ -10,6 +10,20 @@
 
 namespace sprite_sampling {
 
+// std::floor and std::ceil, bit for bit (the sign of a zero included), without
+// the library call they are on the baseline x86-64 the build targets: the
+// precise tests take several per test.
+inline double Floor(double value) {
+  if (!(std::fabs(value) < 4503599627370496.0)) return std::floor(value);  // whole already, or not finite
+  const auto whole = double(int64_t(value));
+  return std::copysign(whole > value ? whole - 1.0 : whole, value);
+}
+inline double Ceil(double value) {
+  if (!(std::fabs(value) < 4503599627370496.0)) return std::ceil(value);
+  const auto whole = double(int64_t(value));
+  return std::copysign(whole < value ? whole + 1.0 : whole, value);
+}
+
 // Floors a coordinate to an int; a value beyond the int range (or NaN) lands
 // on INT32_MIN, which lies outside every box.
 inline int FloorToInt(double value) {
@@ -90,8 +104,8 @@ struct Centres {
   double first = 0, end = 0;
   Centres(float low, float high) {
     if (!std::isfinite(low) || !std::isfinite(high)) return;
-    first = std::floor(double(low)) + 0.5;
-    end = std::ceil(double(high));
+    first = Floor(double(low)) + 0.5;
+    end = Ceil(double(high));
   }
   bool Empty() const { return !(first < end); }
 };

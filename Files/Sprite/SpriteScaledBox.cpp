@@ -41,9 +41,10 @@ tagQJRECT CSprite::GetNineSliceScaledBoundingBox(float xscale, float yscale) con
   const float e = g_Collision_Compatibility_Mode ? 1.0f : 0.0f;
   const float L = i_bbox.left, T = i_bbox.top, R = i_bbox.right, B = i_bbox.bottom;
   const float ox = float(i_xorigin) * sx, oy = float(i_yorigin) * sy;
-  // The whole image stretches as a whole.
-  if (L == 0 && T == 0 && int(R + 1) == int(float(i_width) - 1 + e) &&
-      int(B + 1) == int(float(i_height) - 1 + e))
+  // The whole image stretches as a whole. (Edges compared as truncated
+  // whole numbers; in floating point, so a huge edge is simply unequal.)
+  if (L == 0 && T == 0 && std::trunc(R + 1) == std::trunc(float(i_width) - 1 + e) &&
+      std::trunc(B + 1) == std::trunc(float(i_height) - 1 + e))
     return OrderScaledBox(-ox, -oy, (R + 1) * sx - ox, (B + 1) * sy - oy, xscale, yscale);
   const float sw = float(i_width) * sx, sh = float(i_height) * sy;
   const SliceAxis h(i_nineSlice->m_left, i_nineSlice->m_right, i_width, sw);

@@ -6,7 +6,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -25,12 +24,13 @@ std::string AvErrorText(int code) {
 
 }  // namespace
 
+void AvFrameFree::operator()(AVFrame* frame) const { av_frame_free(&frame); }
+
 AvDecoder::AvDecoder(AvDecoderLimits limits) : m_limits(limits) {}
 
 AvDecoder::~AvDecoder() {
   avcodec_free_context(&m_video.codec);
   avcodec_free_context(&m_audio.codec);
-  sws_freeContext(m_scaler);
   swr_free(&m_resampler);
   av_frame_free(&m_frame);
   av_packet_free(&m_packet);
@@ -142,22 +142,17 @@ double AvDecoder::FrameTime(int stream, double next) const {
 bool AvDecoder::TakeVideo(AvVideoImage& image) {
   const int width = m_frame->width, height = m_frame->height;
   if (width <= 0 || height <= 0) return Fail("a picture without a size", 0);
-  m_scaler = sws_getCachedContext(m_scaler, width, height, AVPixelFormat(m_frame->format), width, height,
-                                  AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (m_scaler == nullptr) return Fail("cannot convert the picture", 0);
+  // Whoever shows the picture converts it; a picture that never could be
+  // shown ends the clip here, on the decoding thread.
+  if (!m_check.Prepare(*m_frame)) return Fail("cannot convert the picture", 0);
+  if (image.picture == nullptr) image.picture.reset(av_frame_alloc());
+  if (image.picture == nullptr) return Fail("out of memory", 0);
   image.width = width;
   image.height = height;
-  const size_t bytes = size_t(width) * size_t(height) * 4;
-  if (image.capacity < bytes) {
-    image.rgba = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-    image.capacity = bytes;
-  }
-  uint8_t* planes[4] = {image.rgba.get(), nullptr, nullptr, nullptr};
-  const int strides[4] = {width * 4, 0, 0, 0};
-  if (sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides) != height)
-    return Fail("cannot convert the picture", 0);
-  image.seconds = FrameTime(m_video.stream, m_nextVideo);
+  image.seconds = FrameTime(m_video.stream, m_nextVideo);  // before the frame moves on
   m_nextVideo = image.seconds + m_frameSeconds;
+  av_frame_unref(image.picture.get());
+  av_frame_move_ref(image.picture.get(), m_frame);
   return true;
 }
 

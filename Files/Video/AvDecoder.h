@@ -1,5 +1,6 @@
 // One clip read through libavformat and decoded through libavcodec: video
-// frames converted to RGBA by libswscale (its fast path; ARGB has none), sound converted by libswresample to
+// frames handed out as decoded, by reference (AvRgbaConverter makes RGBA of
+// them where they are wanted), sound converted by libswresample to
 // interleaved signed 16-bit samples (mono, or stereo for anything wider) at a
 // rate the audio library takes. Used by one thread at a time.
 #pragma once
@@ -10,19 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "Files/Video/AvRgbaConverter.h"
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVIOContext;
 struct AVPacket;
 struct SwrContext;
-struct SwsContext;
 
+struct AvFrameFree {
+  void operator()(AVFrame* frame) const;
+};
+
+// A decoded picture: the decoder's own planes, shared by reference (moving
+// an image copies no pixels; the last owner gives them back to the decoder).
 struct AvVideoImage {
-  // Rows packed, width * 4 bytes each. Memory is kept from picture to picture
-  // and never cleared: every byte is written by the conversion.
-  std::unique_ptr<uint8_t[]> rgba;
-  size_t capacity = 0;
+  std::unique_ptr<AVFrame, AvFrameFree> picture;
   int width = 0;
   int height = 0;
   double seconds = 0;  // presentation time from the clip's start
@@ -68,7 +73,8 @@ class AvDecoder {
 
   // Decodes until a picture or a piece of sound is complete and writes it to
   // `image` or `chunk`. kEnd once every decoder is drained; kError with the
-  // reason in Error() when reading fails. Damaged packets are skipped.
+  // reason in Error() when reading fails or a picture could not be made
+  // RGBA. Damaged packets are skipped.
   Step Next(AvVideoImage& image, AvAudioChunk& chunk);
   // To the key frame at or before the time; the caller drops what comes
   // before the time itself.
@@ -99,7 +105,7 @@ class AvDecoder {
   Track m_video, m_audio;
   AVPacket* m_packet = nullptr;
   AVFrame* m_frame = nullptr;
-  SwsContext* m_scaler = nullptr;
+  AvRgbaConverter m_check;  // only asks whether pictures convert
   SwrContext* m_resampler = nullptr;
   int m_width = 0, m_height = 0;
   double m_duration = 0;

@@ -78,10 +78,6 @@ void AvVideoClip::DecodeSteps() {
       continue;
     }
     AvVideoImage image;
-    if (!m_spare.empty()) {
-      image = std::move(m_spare.back());
-      m_spare.pop_back();
-    }
     AvAudioChunk chunk;
     lock.unlock();
     const AvDecoder::Step step = m_decoder->Next(image, chunk);
@@ -91,9 +87,7 @@ void AvVideoClip::DecodeSteps() {
       case AvDecoder::Step::kVideo:
         // The picture on screen at the target is the last one starting at or
         // before it; those ending by then are passed over.
-        if (image.seconds + m_frameSeconds * 0.99 <= dropBefore) {
-          m_spare.push_back(std::move(image));
-        } else {
+        if (image.seconds + m_frameSeconds * 0.99 > dropBefore) {
           m_frames.push_back(std::move(image));
           m_anyFrame = true;
         }
@@ -131,16 +125,17 @@ double AvVideoClip::EndSeconds() const { return m_duration > 0 ? m_duration : m_
 void AvVideoClip::Advance() {
   const double now = PositionSeconds();
   std::vector<AvAudioChunk> due;
+  std::vector<AvVideoImage> passed;  // given back to the decoder once the lock is let go
   {
     std::lock_guard<std::mutex> hold(m_mutex);
     bool taken = false;
     // The first picture shows before its time; later ones once it has come.
     // (A microsecond of slack: container times are rounded.)
     while (!m_frames.empty() && (!m_hasShown || m_frames.front().seconds <= now + 1e-6)) {
-      if (m_hasShown && m_spare.size() < 2) m_spare.push_back(std::move(m_shown));
-      m_shown = std::move(m_frames.front());
+      passed.push_back(std::exchange(m_shown, std::move(m_frames.front())));
       m_frames.pop_front();
       m_hasShown = true;
+      m_rgbaDone = false;
       m_lastFrameEnd = std::max(m_lastFrameEnd, m_shown.seconds + m_frameSeconds);
       taken = true;
     }
@@ -212,11 +207,10 @@ void AvVideoClip::SeekTo(double seconds) {
   m_wallBase = Timing_Time();
   m_toldEnd = false;
   if (m_audioStarted) m_audio->Flush();
+  std::deque<AvVideoImage> dropped;  // given back once the lock is let go
   {
     std::lock_guard<std::mutex> hold(m_mutex);
-    for (AvVideoImage& image : m_frames)
-      if (m_spare.size() < 2) m_spare.push_back(std::move(image));
-    m_frames.clear();
+    dropped.swap(m_frames);
     m_sound.clear();
     m_decodeEnd = false;
     m_seekTo = seconds;
@@ -232,9 +226,25 @@ void AvVideoClip::SetVolume(double volume) {
 bool AvVideoClip::CurrentFrame(VideoFrameView& frame) {
   Advance();
   if (!m_hasShown) return false;
-  frame = {m_shown.rgba.get(), m_shown.width,   m_shown.height,
-           m_shown.width * 4,  m_shown.seconds, VideoPixelOrder::kRgba};
+  const int width = m_shown.width, height = m_shown.height;
+  if (!m_rgbaDone) {
+    m_rgba.resize(size_t(width) * size_t(height) * 4);
+    if (!m_converter.Convert(*m_shown.picture, m_rgba.data(), width * 4)) return false;
+    m_rgbaDone = true;
+  }
+  frame = {m_rgba.data(), width, height, width * 4, m_shown.seconds, VideoPixelOrder::kRgba};
   return true;
+}
+
+int AvVideoClip::DrawFrame(uint8_t* destination, int destWidth, int destHeight) {
+  Advance();
+  if (!m_hasShown) return -1;
+  // The destination was sized for the size the player announced; a larger
+  // picture is converted whole aside and its top-left part copied.
+  if (m_shown.width > destWidth || m_shown.height > destHeight)
+    return IVideoClip::DrawFrame(destination, destWidth, destHeight);
+  if (destination == nullptr) return 0;
+  return m_converter.Convert(*m_shown.picture, destination, destWidth * 4) ? m_shown.height : 0;
 }
 
 bool AvVideoClip::WaitForPicture(double seconds, int timeoutMs) {

@@ -1,7 +1,9 @@
 // A clip decoded by libav on a thread of its own, a few pictures and a second
 // or so of sound ahead of the clock. The clock is the runner's (Timing_Time),
 // so tests move it instead of waiting. Everything but the decoding runs on
-// the main thread; the two meet in a small queue under one lock.
+// the main thread; the two meet in a small queue under one lock. Pictures
+// cross as the decoder's own planes, by reference, and become RGBA only
+// where the main thread wants them, with no lock held.
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "Files/Video/AvDecoder.h"
+#include "Files/Video/AvRgbaConverter.h"
 #include "Files/Video/VideoBackEnd.h"
 
 class IVideoAudioOut;
@@ -34,7 +37,10 @@ class AvVideoClip : public IVideoClip {
   double PositionSeconds() override;
   double DurationSeconds() override { return m_duration; }
   void SetVolume(double volume) override;
+  // Converts the picture into a buffer the clip keeps (DrawFrame writes
+  // straight into the caller's).
   bool CurrentFrame(VideoFrameView& frame) override;
+  int DrawFrame(uint8_t* destination, int destWidth, int destHeight) override;
   int ItemStatus() override;
 
   // Blocks until the picture for the clip time `seconds` (or a later one) is
@@ -50,7 +56,9 @@ class AvVideoClip : public IVideoClip {
   void Advance();
   double EndSeconds() const;
 
-  static constexpr size_t kMaxFrames = 4;
+  // Pictures decoded ahead: enough to ride out a slow one; each more is a
+  // picture's memory (3 MB at 1080p) that is colder when it is converted.
+  static constexpr size_t kMaxFrames = 3;
   static constexpr size_t kMaxSoundChunks = 128;
 
   // Fixed at the start; read by both threads.
@@ -65,7 +73,6 @@ class AvVideoClip : public IVideoClip {
   // Under m_mutex.
   std::deque<AvVideoImage> m_frames;
   std::deque<AvAudioChunk> m_sound;
-  std::vector<AvVideoImage> m_spare;  // pictures shown, their memory reused
   std::optional<double> m_seekTo;
   bool m_decodeEnd = false, m_failed = false, m_stop = false, m_anyFrame = false;
   std::string m_failure;
@@ -76,6 +83,9 @@ class AvVideoClip : public IVideoClip {
   double m_volume = 1.0;
   AvVideoImage m_shown;
   bool m_hasShown = false;
+  AvRgbaConverter m_converter;
+  std::vector<uint8_t> m_rgba;  // CurrentFrame's picture, when m_rgbaDone
+  bool m_rgbaDone = false;
   double m_lastFrameEnd = 0;
   bool m_playing = false;
   double m_mediaBase = 0;  // the clip's time at m_wallBase

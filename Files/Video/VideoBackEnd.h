@@ -42,6 +42,12 @@ class IVideoClip {
   // The frame at the current time; the view stays valid until the next call.
   // False when there is no frame to give.
   virtual bool CurrentFrame(VideoFrameView& frame) = 0;
+  // The frame at the current time as packed RGBA rows in `destination`
+  // (destHeight rows of destWidth pixels, no gap between them), its top-left
+  // part when the sizes differ. The rows written; -1 when there is no frame
+  // to give. By default CurrentFrame copied with CopyFrameToRgba; a back end
+  // that can write the destination directly saves that copy.
+  virtual int DrawFrame(uint8_t* destination, int destWidth, int destHeight);
   // 0 still opening, 1 ready, 2 failed: for the player's log lines.
   virtual int ItemStatus() = 0;
 };

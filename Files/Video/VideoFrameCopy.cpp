@@ -31,3 +31,9 @@ int CopyFrameToRgba(const VideoFrameView& frame, uint8_t* destination, int destW
   }
   return height;
 }
+
+int IVideoClip::DrawFrame(uint8_t* destination, int destWidth, int destHeight) {
+  VideoFrameView frame;
+  if (!CurrentFrame(frame)) return -1;
+  return CopyFrameToRgba(frame, destination, destWidth, destHeight);
+}

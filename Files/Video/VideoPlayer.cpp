@@ -8,7 +8,6 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/Video/VideoBackEnd.h"
 #include "Files/Video/VideoFileSearch.h"
-#include "Files/Video/VideoFrameCopy.h"
 
 namespace {
 
@@ -131,13 +130,13 @@ int QJVideoDraw(uint8_t* buffer, int width, int height) {
     dbg_csol->Output("PlayerItem status %d not allowing us to render\n", clip.ItemStatus());
     return 0;
   }
-  VideoFrameView frame;
-  if (!clip.CurrentFrame(frame)) {
+  const int rows = clip.DrawFrame(buffer, width, height);
+  if (rows < 0) {
     dbg_csol->Output("Failed to retrieve pixelBuffer at time %f with status %d\n", clip.PositionSeconds(),
                      clip.ItemStatus());
     return 0;
   }
-  return CopyFrameToRgba(frame, buffer, width, height) >= 1 ? 1 : 0;
+  return rows >= 1 ? 1 : 0;
 }
 
 double QJVideoReady() {

@@ -124,12 +124,25 @@ struct PlainSprite {
 // The mode flag the sprite reads, here a plain global of the benchmark.
 bool g_plainInclusiveEdges = false;
 
+// 1000 scales, each read from memory as the instance code reads an
+// instance's: no chain from one call's scale to the next, which would time
+// the loop rather than the box.
+std::vector<float> Scales() {
+  std::vector<float> scales;
+  for (int i = 0; i < 1000; ++i) scales.push_back(1.5f + 0.001f * float(i) - (i % 7 == 0 ? 3.0f : 0.0f));
+  return scales;
+}
+
 void ScaledBoxBaseline(benchmark::State& state) {
   PlainSprite s = {2, 3, 61, 60, 32, 32};
-  benchmark::DoNotOptimize(&s);  // read from memory, as the sprite's fields are
-  float xscale = 1.5f, yscale = -0.75f;
+  // Read from memory, as the sprite's fields and the mode flag are (else the
+  // compiler sees the flag never set and drops the edge's subtraction).
+  benchmark::DoNotOptimize(&s);
+  benchmark::DoNotOptimize(&g_plainInclusiveEdges);
+  const std::vector<float> scales = Scales();
+  const float yscale = -0.75f;
   for (auto _ : state) {
-    for (int i = 0; i < 1000; ++i) {
+    for (const float xscale : scales) {
       const float sx = std::fabs(xscale), sy = std::fabs(yscale);
       float nx = (s.left - float(s.xorigin)) * sx, fx = (s.right + 1 - float(s.xorigin)) * sx;
       float ny = (s.top - float(s.yorigin)) * sy, fy = (s.bottom + 1 - float(s.yorigin)) * sy;
@@ -138,7 +151,6 @@ void ScaledBoxBaseline(benchmark::State& state) {
       const float e = g_plainInclusiveEdges ? 1.0f : 0.0f;
       tagQJRECT box = {std::min(nx, fx), std::min(ny, fy), std::max(nx, fx) - e, std::max(ny, fy) - e};
       benchmark::DoNotOptimize(box);
-      xscale += 0.001f;
     }
   }
 }
@@ -155,12 +167,11 @@ void ScaledBoxSprite(benchmark::State& state, bool nineSlice) {
     slices->m_enabled = true;
     sprite.Set_NineSliceData(slices);
   }
-  float xscale = 1.5f;
+  const std::vector<float> scales = Scales();
   for (auto _ : state) {
-    for (int i = 0; i < 1000; ++i) {
+    for (const float xscale : scales) {
       tagQJRECT box = sprite.GetScaledBoundingBox(xscale, -0.75f);
       benchmark::DoNotOptimize(box);
-      xscale += 0.001f;
     }
   }
 }

@@ -1,8 +1,10 @@
 // A 1080p clip played through the back end (decoding thread, pictures taken
-// on the runner's clock and copied into the RGBA rows scripts get) against
+// on the runner's clock and converted into the RGBA rows scripts get) against
 // a bare libavcodec loop that decodes every frame and converts it straight to
 // RGBA with libswscale. Both include opening the file. Frames per second is
-// the inverse of the time ratio printed.
+// the inverse of the time ratio printed (wall time). The CPU column is the
+// whole process's, both threads: on a busy machine it shows the work done
+// when the wall time mostly shows the wait for a core.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -15,8 +17,8 @@ extern "C" {
 #include <vector>
 
 #include "Files/Video/AvDecoder.h"
+#include "Files/Video/AvRgbaConverter.h"
 #include "Files/Video/AvVideoClip.h"
-#include "Files/Video/VideoFrameCopy.h"
 #include "Platform/Timing.h"
 #include "tests/Files/Video/BareDecode.h"
 #include "tests/Files/Video/TestClip.h"
@@ -51,12 +53,18 @@ void Baseline(benchmark::State& state) {
   }
   state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(Baseline)->Name("decode_1080p/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Baseline)
+    ->Name("decode_1080p/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
-// The back end's decoder alone on the calling thread: what the clip's
-// decoding thread does, without the hand-over and the copy for scripts.
+// The back end's decoder and conversion on the calling thread: what the
+// clip's two threads do, without the hand-over between them.
 void Decoder(benchmark::State& state) {
   const std::string& path = ClipPath();
+  std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4);
+  AvRgbaConverter converter;
   int64_t frames = 0;
   for (auto _ : state) {
     AvDecoder decoder;
@@ -71,13 +79,19 @@ void Decoder(benchmark::State& state) {
         state.SkipWithError(decoder.Error().c_str());
         return;
       }
-      frames += step == AvDecoder::Step::kVideo;
+      if (step != AvDecoder::Step::kVideo) continue;
+      converter.Convert(*image.picture, rgba.data(), kWidth * 4);
+      ++frames;
     }
-    benchmark::DoNotOptimize(image.rgba.get());
+    benchmark::DoNotOptimize(rgba.data());
   }
   state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(Decoder)->Name("decode_1080p/decoder")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Decoder)
+    ->Name("decode_1080p/decoder")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 class BenchClock : public ITimingClock {
  public:
@@ -109,12 +123,11 @@ void Player(benchmark::State& state) {
     for (int i = 0; i < kFrames; ++i) {
       const double due = double(i) / kRate;
       clock.now = start + int64_t(due * 1e6);
-      VideoFrameView view;
-      if (!clip.WaitForPicture(due - 1e-3, 10'000) || !clip.CurrentFrame(view) || view.seconds < due - 1e-3) {
+      if (!clip.WaitForPicture(due - 1e-3, 10'000) ||
+          clip.DrawFrame(rgba.data(), kWidth, kHeight) != kHeight) {
         state.SkipWithError("a picture never came");
         return;
       }
-      CopyFrameToRgba(view, rgba.data(), kWidth, kHeight);
       ++frames;
     }
     benchmark::DoNotOptimize(rgba.data());
@@ -122,6 +135,10 @@ void Player(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
   Timing_SetClock(nullptr);
 }
-BENCHMARK(Player)->Name("decode_1080p/player")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Player)
+    ->Name("decode_1080p/player")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Arbitrary bytes as a clip, read through a memory AVIOContext: the decoder
 // opens them (or says why not), decodes a bounded number of steps, seeks back
 // and decodes again; then a clip decodes the same bytes on its own thread
-// while the main thread takes its notices and pictures. Pictures are held to
-// a million pixels and the probe to 64 KiB, so time and memory stay bounded;
-// whatever the decoding thread meets must come back as a failure notice.
+// while the main thread takes its notices and pictures (whole, and cut to a
+// small buffer). Pictures are held to a million pixels and the probe to
+// 64 KiB, so time and memory stay bounded; whatever the decoding thread meets
+// must come back as a failure notice.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -96,7 +97,8 @@ void Decode(AvDecoder& decoder, int steps) {
   for (int i = 0; i < steps; ++i) {
     const AvDecoder::Step step = decoder.Next(image, chunk);
     if (step == AvDecoder::Step::kEnd || step == AvDecoder::Step::kError) return;
-    if (step == AvDecoder::Step::kVideo && image.capacity < size_t(image.width) * image.height * 4)
+    if (step == AvDecoder::Step::kVideo &&
+        (image.picture == nullptr || image.width <= 0 || image.height <= 0))
       __builtin_trap();
   }
 }
@@ -126,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (clip.NextNotice() == VideoNotice::kFailed) break;
     VideoFrameView frame;
     if (clip.CurrentFrame(frame) && frame.stride < frame.width * 4) __builtin_trap();
+    // Straight into a buffer smaller than most pictures: cut, never past it.
+    uint8_t rows[24 * 16 * 4];
+    if (clip.DrawFrame(rows, 24, 16) > 16) __builtin_trap();
   }
   clip.SeekTo(0);
   clip.NextNotice();

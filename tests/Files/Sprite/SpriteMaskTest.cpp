@@ -106,7 +106,9 @@ TEST(SpriteMask, BoxesAndMasksFromTheBuilders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto sprite = DrawnSprite(c.frames);
-    if (c.frames.empty()) EXPECT_EQ(sprite->i_bbox.right, 0);  // ComputeBoundingBox too
+    if (c.frames.empty()) {
+      EXPECT_EQ(sprite->i_bbox.right, 0);  // ComputeBoundingBox too
+    }
     sprite->ComputeMask(true, c.mode, c.rect, c.kind, c.tolerance);
     EXPECT_EQ(sprite->i_bboxMode, c.mode);
     EXPECT_EQ(sprite->i_bbox.left, c.box.left);

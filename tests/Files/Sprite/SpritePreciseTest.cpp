@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "Files/Option/Option.h"
+#include "Files/Sprite/SpriteSampling.h"
 #include "SpriteMaskFixture.h"
 
 namespace {
@@ -17,6 +20,44 @@ std::unique_ptr<CSprite> FullBox(const std::vector<std::string>& rows, int xorig
   sprite->SetBoundingBoxMode(1);
   sprite->CreateMask();
   return sprite;
+}
+
+// The tests' own floor and ceil must give the library's bits, the sign of a
+// zero included, wherever the fast path or the fallback answers.
+TEST(SpritePrecise, FloorAndCeilMatchTheLibraryBitForBit) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0,
+                           -0.0,
+                           0.5,
+                           -0.5,
+                           1.0,
+                           -1.0,
+                           2.5,
+                           -2.5,
+                           10.5,
+                           -10.5,
+                           0.999,
+                           -0.999,
+                           1e-300,
+                           -1e-300,
+                           4503599627370495.5,
+                           -4503599627370495.5,
+                           4503599627370496.0,
+                           -4503599627370497.0,
+                           1e300,
+                           -1e300,
+                           inf,
+                           -inf,
+                           std::nextafter(1.0, 0.0),
+                           -std::nextafter(1.0, 0.0)};
+  const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const double v : values) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(bits(sprite_sampling::Floor(v)), bits(std::floor(v)));
+    EXPECT_EQ(bits(sprite_sampling::Ceil(v)), bits(std::ceil(v)));
+  }
+  EXPECT_TRUE(std::isnan(sprite_sampling::Floor(std::nan(""))));
+  EXPECT_TRUE(std::isnan(sprite_sampling::Ceil(std::nan(""))));
 }
 
 TEST(SpritePrecise, OverlapIsSampledAtPixelCentresEachSpriteDeciding) {

@@ -249,6 +249,44 @@ TEST_F(AvVideoTest, PicturesAfterSeeksMatchABareDecodeOfTheSameFrame) {
   }
 }
 
+// Drawn straight into the caller's buffer, the picture's rows land where the
+// buffer's own width puts them: whole in a larger buffer (the rest left as it
+// was), cut to a smaller one (the same pixels as the whole picture's), never
+// past its end.
+TEST_F(AvVideoTest, APictureIsDrawnIntoBuffersOfOtherSizesRowByRow) {
+  const std::map<int, std::vector<uint8_t>> bare = BareDecode(Path("clip.mkv"));
+  auto decoder = std::make_unique<AvDecoder>();
+  ASSERT_TRUE(decoder->OpenFile(Path("clip.mkv"))) << decoder->Error();
+  AvVideoClip clip(std::move(decoder), nullptr);
+  clip.SeekTo(0.6);
+  VideoFrameView view;
+  ASSERT_TRUE(WaitFor([&] { return clip.CurrentFrame(view) && std::abs(view.seconds - 0.6) < kFrame; }));
+  const std::vector<uint8_t>& expected = bare.at(int(std::lround(view.seconds / kFrame)));
+  constexpr uint8_t kUntouched = 0xA5;
+  struct Case {
+    int width, height;
+  };
+  for (const Case& c : {Case{96, 64}, Case{131, 70}, Case{37, 21}, Case{96, 21}, Case{37, 64}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::vector<uint8_t> rgba(size_t(c.width) * c.height * 4 + 64, kUntouched);
+    const int rows = std::min(c.height, 64), columns = std::min(c.width, 96);
+    ASSERT_EQ(clip.DrawFrame(rgba.data(), c.width, c.height), rows);
+    int worst = 0, touched = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width * 4; ++x) {
+        const uint8_t got = rgba[size_t(y) * c.width * 4 + x];
+        if (y < rows && x < columns * 4)
+          worst = std::max(worst, std::abs(int(got) - int(expected[size_t(y) * 96 * 4 + x])));
+        else
+          touched += got != kUntouched;
+      }
+    }
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(touched, 0) << "outside the picture";
+    for (size_t i = size_t(c.width) * c.height * 4; i < rgba.size(); ++i) ASSERT_EQ(rgba[i], kUntouched);
+  }
+}
+
 TEST_F(AvVideoTest, TheSoundGoesToTheAudioOutputAtThePlayersVolume) {
   QJVideoSetVolume(0.5);
   OpenPlaying("tone.mkv");
