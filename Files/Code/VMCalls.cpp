@@ -466,7 +466,6 @@ uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJOb
   exec->argumentCount = argc;
   exec->pConvertedBuffer = buffer->m_pConvertedBuffer;
   exec->pJumpBuffer = buffer->m_pJumpBuffer;
-  exec->instructionIndex = VM_InstructionAt(*exec, 0);
   g_ArgumentCount = argc;
   g_pVMArguments = exec->pArgs;
   g_CurrentArrayOwner = reinterpret_cast<int64_t>(exec->pSelf);
@@ -509,7 +508,6 @@ uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
   exec->bufferSize = exec->pBuffer->m_size;
   exec->pConvertedBuffer = exec->pBuffer->m_pConvertedBuffer;
   exec->pJumpBuffer = exec->pBuffer->m_pJumpBuffer;
-  exec->instructionIndex = VM_InstructionAt(*exec, exec->offs);
   // The collector frees a locals object once nothing refers to it.
   exec->pLocals = frame->savedLocals;
   exec->localsFlag = frame->savedLocalsFlag;
@@ -572,7 +570,6 @@ uint8_t* VM_ResumeAtHandler(uint8_t* sp, VMExec* exec, int32_t node) {
   exec->offs = viaCatch ? record->catchTarget : record->finallyTarget;
   record->catchTarget = -1;
   if (!viaCatch) record->finallyTarget = -1;
-  exec->instructionIndex = VM_InstructionAt(*exec, exec->offs);
   exec->pSelf = record->self;
   exec->pOther = record->other;
   PopContextStack(GetContextStackDepth() - record->contextDepth);
@@ -623,7 +620,6 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
   }
   if (exec->retCount == 0) {
     exec->offs = exec->bufferSize;
-    exec->instructionIndex = 0;
     exec->returned = true;
     return sp;
   }
@@ -640,7 +636,6 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
 uint8_t* DoExit(uint32_t, uint8_t* sp, uint8_t*, VMExec* exec) {
   if (exec->retCount <= 0) {
     exec->offs = exec->bufferSize;
-    exec->instructionIndex = 0;
     exec->returned = true;
     return sp;
   }

@@ -80,7 +80,6 @@ struct VMExec {
   const char* pScript;
   int32_t stackSize;
   int32_t offs;
-  int32_t instructionIndex;
   int32_t retCount;
   int32_t bufferSize;
   int32_t curOffs;

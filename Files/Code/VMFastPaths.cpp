@@ -1,14 +1,19 @@
 // Handlers conversion gives the commonest typed words instead of the general
-// ones: arithmetic and comparison of two doubles or two ints, and the
-// duplicate of one double. They do exactly what the general handlers do for
-// those types, without decoding the types or looking at kinds.
+// ones: arithmetic and comparison of two doubles or two ints, or of doubles
+// and variables holding reals, and the duplicate of one double. They do
+// exactly what the general handlers do for those types, without decoding the
+// types; a variable holding anything but a real goes to the general handler.
 #include <cmath>
+#include <cstddef>
 
 #include "Files/Code/Compare.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMOperands.h"
 
 uint8_t* DoSet(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoAdd(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoSub(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoMul(uint32_t, uint8_t*, uint8_t*, VMExec*);
 
 namespace {
 
@@ -47,6 +52,54 @@ uint8_t* ArithmeticOfInts(uint32_t, uint8_t* sp, uint8_t*, VMExec*) {
   return sp + 4;
 }
 
+// The double an entry of Type holds: a double, or a variable holding a real
+// (false for any other kind, which the general handlers deal with).
+template <uint32_t Type>
+bool ReadReal(const uint8_t* at, double& value) {
+  value = VM_Read<double>(at);
+  if constexpr (Type == VM_TYPE_DOUBLE) {
+    return true;
+  } else {
+    return VM_Read<uint32_t>(at + offsetof(RValue, kind)) == VALUE_REAL;
+  }
+}
+
+template <uint32_t Slot>
+uint8_t* GeneralArithmetic(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  if constexpr (Slot == VM_OP_ADD) {
+    return DoAdd(word, sp, operand, exec);
+  } else if constexpr (Slot == VM_OP_SUB) {
+    return DoSub(word, sp, operand, exec);
+  } else {
+    return DoMul(word, sp, operand, exec);
+  }
+}
+
+// Arithmetic with a variable operand: two reals give a variable holding the
+// real result.
+template <uint32_t Slot, uint32_t Left, uint32_t Right>
+uint8_t* ArithmeticOfReals(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  constexpr int32_t rightSize = Right == VM_TYPE_DOUBLE ? 8 : 16;
+  constexpr int32_t leftSize = Left == VM_TYPE_DOUBLE ? 8 : 16;
+  double left;
+  double right;
+  if (!ReadReal<Right>(sp, right) || !ReadReal<Left>(sp + rightSize, left))
+    return GeneralArithmetic<Slot>(word, sp, operand, exec);
+  double result;
+  if constexpr (Slot == VM_OP_ADD) {
+    result = left + right;
+  } else if constexpr (Slot == VM_OP_SUB) {
+    result = left - right;
+  } else {
+    result = left * right;
+  }
+  RValue value;
+  RValue_SetReal(&value, result);
+  uint8_t* top = sp + rightSize + leftSize - 16;
+  VM_Write(top, value);
+  return top;
+}
+
 bool Holds(uint32_t kind, double d) {
   const double e = g_KZLMathEpsilon;
   switch (kind) {
@@ -67,11 +120,20 @@ bool Holds(uint32_t kind, double d) {
   }
 }
 
-uint8_t* CompareDoubles(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  const double d = VM_Read<double>(sp + 8) - VM_Read<double>(sp);
+// Doubles, or variables holding reals.
+template <uint32_t Left, uint32_t Right>
+uint8_t* CompareReals(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  constexpr int32_t rightSize = Right == VM_TYPE_DOUBLE ? 8 : 16;
+  constexpr int32_t leftSize = Left == VM_TYPE_DOUBLE ? 8 : 16;
+  double left;
+  double right;
+  if (!ReadReal<Right>(sp, right) || !ReadReal<Left>(sp + rightSize, left))
+    return DoSet(word, sp, operand, exec);
+  const double d = left - right;
   if (std::isnan(d)) return DoSet(word, sp, operand, exec);  // the NaN and infinity rules
-  VM_Write<int32_t>(sp + 12, Holds((word >> 8) & 15u, d) ? 1 : 0);
-  return sp + 12;
+  uint8_t* top = sp + rightSize + leftSize - 4;
+  VM_Write<int32_t>(top, Holds((word >> 8) & 15u, d) ? 1 : 0);
+  return top;
 }
 
 uint8_t* CompareInts(uint32_t word, uint8_t* sp, uint8_t*, VMExec*) {
@@ -106,7 +168,12 @@ bool IsConditional(uint32_t word) {
 
 // Fused pairs run in the release loop only. A breakpoint word written over a
 // later instruction of the pair makes the handler run its first instruction
-// alone, so that the loop meets the breakpoint.
+// alone, so that the loop meets the breakpoint. They place the run after the
+// words they ran by their operand's address, which the loop has at hand,
+// rather than by the offset it has just written.
+
+// The offset of the word at.
+int32_t OffsetOf(const uint8_t* at, const VMExec* exec) { return int32_t(at - exec->pCode); }
 
 // Push of a double constant, then the addition of two doubles.
 uint8_t* PushAddDouble(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
@@ -116,31 +183,52 @@ uint8_t* PushAddDouble(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
     return sp - 8;
   }
   VM_Write(sp, VM_Read<double>(sp) + constant);
-  exec->offs += 4;
-  exec->instructionIndex += 1;
+  exec->offs = OffsetOf(operand + 12, exec);
   return sp;
 }
 
 // Duplicate of a double, push of a double constant, comparison of the two,
 // conditional branch: the loop test of a counting loop.
 uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  const uint8_t* at = exec->pCode + exec->curOffs;
+  const uint8_t* at = operand - 4;
   const uint32_t compare = WordAt(at + 16);
   const uint32_t branch = WordAt(at + 20);
   const double d = VM_Read<double>(sp) - VM_Read<double>(at + 8);
   if (VM_IsBreakWord(WordAt(at + 4)) || VM_IsBreakWord(compare) || VM_IsBreakWord(branch) || std::isnan(d))
     return DuplicateDouble(word, sp, operand, exec);
   const bool truth = Holds((compare >> 8) & 15u, d);
-  const int32_t branchOffset = exec->curOffs + 20;
-  if (truth == (VM_Slot(branch) == VM_OP_BRANCH_TRUE)) {
-    const int64_t target = VM_BranchTarget(branch, branchOffset);
-    exec->offs = int32_t(target);
-    exec->instructionIndex = target < exec->bufferSize ? exec->pJumpBuffer[target / 4] : 0;
-  } else {
-    exec->offs = branchOffset + 4;
-    exec->instructionIndex += 3;
-  }
+  const int32_t branchOffset = OffsetOf(at + 20, exec);
+  exec->offs = truth == (VM_Slot(branch) == VM_OP_BRANCH_TRUE)
+                   ? int32_t(VM_BranchTarget(branch, branchOffset))
+                   : branchOffset + 4;
   return sp;
+}
+
+template <uint32_t Slot>
+VMHandler MixedOf(uint32_t left, uint32_t right) {
+  if (left == VM_TYPE_VARIABLE && right == VM_TYPE_DOUBLE)
+    return ArithmeticOfReals<Slot, VM_TYPE_VARIABLE, VM_TYPE_DOUBLE>;
+  if (left == VM_TYPE_DOUBLE && right == VM_TYPE_VARIABLE)
+    return ArithmeticOfReals<Slot, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE>;
+  if (left == VM_TYPE_VARIABLE && right == VM_TYPE_VARIABLE)
+    return ArithmeticOfReals<Slot, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE>;
+  return nullptr;
+}
+
+// Addition, subtraction and multiplication with a variable operand.
+VMHandler MixedArithmetic(uint32_t typed) {
+  const uint32_t left = (typed >> 20) & 15u;
+  const uint32_t right = (typed >> 16) & 15u;
+  switch (VM_Slot(typed)) {
+    case VM_OP_ADD:
+      return MixedOf<VM_OP_ADD>(left, right);
+    case VM_OP_SUB:
+      return MixedOf<VM_OP_SUB>(left, right);
+    case VM_OP_MUL:
+      return MixedOf<VM_OP_MUL>(left, right);
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
@@ -173,12 +261,19 @@ VMHandler VM_FastHandler(uint32_t word) {
     case Typed(VM_OP_MUL, VM_TYPE_INT, VM_TYPE_INT):
       return ArithmeticOfInts<VM_OP_MUL>;
     case Typed(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE):
-      return CompareDoubles;
+      return CompareReals<VM_TYPE_DOUBLE, VM_TYPE_DOUBLE>;
+    case Typed(VM_OP_SET, VM_TYPE_VARIABLE, VM_TYPE_DOUBLE):
+      return CompareReals<VM_TYPE_VARIABLE, VM_TYPE_DOUBLE>;
+    case Typed(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE):
+      return CompareReals<VM_TYPE_DOUBLE, VM_TYPE_VARIABLE>;
+    case Typed(VM_OP_SET, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE):
+      return CompareReals<VM_TYPE_VARIABLE, VM_TYPE_VARIABLE>;
     case Typed(VM_OP_SET, VM_TYPE_INT, VM_TYPE_INT):
       return CompareInts;
     default:
       break;
   }
+  if (VMHandler mixed = MixedArithmetic(typed)) return mixed;
   if ((word & 0x1FFFFFFFu) == (VM_OP_DUP << 24 | VM_TYPE_DOUBLE << 16)) return DuplicateDouble;
   return nullptr;
 }
