@@ -154,8 +154,19 @@ constexpr uint32_t Typed(uint32_t slot, uint32_t left, uint32_t right) {
 uint32_t WordAt(const uint8_t* at) { return VM_Read<uint32_t>(at); }
 
 bool IsPushDouble(uint32_t word) { return (word & 0x5FFF0000u) == 0x40000000u; }
-bool IsAddDoubles(uint32_t word) {
-  return (word & 0x5FFF0000u) == Typed(VM_OP_ADD, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE);
+// Add, subtract or multiply (no operand) of a double or variable below a
+// double: the slot, or 0.
+uint32_t ArithmeticOnDouble(uint32_t word) {
+  const uint32_t left = VM_Type2(word);
+  if ((word & 0x400F0000u) != 0 || (left != VM_TYPE_DOUBLE && left != VM_TYPE_VARIABLE)) return 0;
+  const uint32_t slot = VM_Slot(word);
+  return slot == VM_OP_ADD || slot == VM_OP_SUB || slot == VM_OP_MUL ? slot : 0;
+}
+// A comparison (no operand) of a double or variable below a double.
+bool IsSetOnDouble(uint32_t word) {
+  const uint32_t left = VM_Type2(word);
+  return (word & 0x5F0F0000u) == Typed(VM_OP_SET, 0, VM_TYPE_DOUBLE) &&
+         (left == VM_TYPE_DOUBLE || left == VM_TYPE_VARIABLE);
 }
 bool IsDupDouble(uint32_t word) { return (word & 0x1FFFFFFFu) == (VM_OP_DUP << 24 | VM_TYPE_DOUBLE << 16); }
 bool IsSetDoubles(uint32_t word) {
@@ -175,16 +186,70 @@ bool IsConditional(uint32_t word) {
 // The offset of the word at.
 int32_t OffsetOf(const uint8_t* at, const VMExec* exec) { return int32_t(at - exec->pCode); }
 
-// Push of a double constant, then the addition of two doubles.
-uint8_t* PushAddDouble(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+// The push of a double constant alone, when the words after it cannot run
+// with it.
+uint8_t* PushDoubleAlone(uint8_t* sp, const uint8_t* operand) {
+  VM_Write(sp - 8, VM_Read<double>(operand));
+  return sp - 8;
+}
+
+// Push of a double constant, then its addition to, subtraction from or
+// multiplication with the double or real variable below.
+template <uint32_t Slot, uint32_t Left>
+uint8_t* PushArithmetic(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const auto constant = VM_Read<double>(operand);
-  if (VM_IsBreakWord(WordAt(operand + 8))) {
-    VM_Write(sp - 8, constant);
-    return sp - 8;
+  double left;
+  if (VM_IsBreakWord(WordAt(operand + 8)) || !ReadReal<Left>(sp, left)) return PushDoubleAlone(sp, operand);
+  double result;
+  if constexpr (Slot == VM_OP_ADD) {
+    result = left + constant;
+  } else if constexpr (Slot == VM_OP_SUB) {
+    result = left - constant;
+  } else {
+    result = left * constant;
   }
-  VM_Write(sp, VM_Read<double>(sp) + constant);
+  if constexpr (Left == VM_TYPE_DOUBLE) {
+    VM_Write(sp, result);
+  } else {
+    RValue value;
+    RValue_SetReal(&value, result);
+    VM_Write(sp, value);
+  }
   exec->offs = OffsetOf(operand + 12, exec);
   return sp;
+}
+
+template <uint32_t Left>
+VMHandler PushArithmeticOf(uint32_t slot) {
+  switch (slot) {
+    case VM_OP_ADD:
+      return PushArithmetic<VM_OP_ADD, Left>;
+    case VM_OP_SUB:
+      return PushArithmetic<VM_OP_SUB, Left>;
+    default:
+      return PushArithmetic<VM_OP_MUL, Left>;
+  }
+}
+
+// Push of a double constant, comparison of the double or real variable below
+// with it, conditional branch: the test of an if or a loop.
+template <uint32_t Left>
+uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  constexpr int32_t leftSize = Left == VM_TYPE_DOUBLE ? 8 : 16;
+  const uint8_t* at = operand - 4;
+  const uint32_t compare = WordAt(at + 12);
+  const uint32_t branch = WordAt(at + 16);
+  double left;
+  if (VM_IsBreakWord(compare) || VM_IsBreakWord(branch) || !ReadReal<Left>(sp, left))
+    return PushDoubleAlone(sp, operand);
+  const double d = left - VM_Read<double>(operand);
+  if (std::isnan(d)) return PushDoubleAlone(sp, operand);  // the NaN and infinity rules
+  const bool truth = Holds((compare >> 8) & 15u, d);
+  const int32_t branchOffset = OffsetOf(at + 16, exec);
+  exec->offs = truth == (VM_Slot(branch) == VM_OP_BRANCH_TRUE)
+                   ? int32_t(VM_BranchTarget(branch, branchOffset))
+                   : branchOffset + 4;
+  return sp + leftSize;
 }
 
 // Duplicate of a double, push of a double constant, comparison of the two,
@@ -235,7 +300,15 @@ VMHandler MixedArithmetic(uint32_t typed) {
 
 VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
   const uint32_t word = WordAt(code + at);
-  if (IsPushDouble(word) && at + 16 <= size && IsAddDoubles(WordAt(code + at + 12))) return PushAddDouble;
+  if (IsPushDouble(word) && at + 16 <= size) {
+    const uint32_t next = WordAt(code + at + 12);
+    if (const uint32_t slot = ArithmeticOnDouble(next))
+      return VM_Type2(next) == VM_TYPE_DOUBLE ? PushArithmeticOf<VM_TYPE_DOUBLE>(slot)
+                                              : PushArithmeticOf<VM_TYPE_VARIABLE>(slot);
+    if (at + 20 <= size && IsSetOnDouble(next) && IsConditional(WordAt(code + at + 16)))
+      return VM_Type2(next) == VM_TYPE_DOUBLE ? PushCompareBranch<VM_TYPE_DOUBLE>
+                                              : PushCompareBranch<VM_TYPE_VARIABLE>;
+  }
   if (IsDupDouble(word) && at + 24 <= size && IsPushDouble(WordAt(code + at + 4)) &&
       IsSetDoubles(WordAt(code + at + 16)) && IsConditional(WordAt(code + at + 20)))
     return TestDoubleAndBranch;
