@@ -46,8 +46,10 @@ class VMBuffer {
 
   // Builds (or takes over from another buffer over the same words) the
   // handler array and the offset index; returns at once when done before or
-  // refused before.
-  void convertBuffer();
+  // refused before (every script call asks).
+  void convertBuffer() {
+    if (m_pConvertedBuffer == nullptr && !m_refused) Convert();
+  }
   // Releases the converted tables when this buffer built them; a buffer that
   // borrowed them leaves them alone.
   void freeBuffer();
@@ -68,6 +70,8 @@ class VMBuffer {
   bool m_refused = false;
 
  private:
+  void Convert();
+
   // The words the tables were built for (the map's key), should m_pBuffer
   // change afterwards.
   uint8_t* m_pConvertedKey = nullptr;

@@ -182,12 +182,13 @@ uint8_t* CallScriptIndex(int index, int argc, uint8_t* sp, int consumed, VMExec*
   if (script == nullptr)
     return FailCall(exec, sp, consumed, "attempting to call invalid function with script index %d",
                     index + FUNCTION_ID_SCRIPT_BASE);
-  if (VM_ScriptBytecode(script) == nullptr && script->m_pCompiledEntry != nullptr) {
+  CCode* code = VM_ScriptBytecode(script);
+  if (code == nullptr && script->m_pCompiledEntry != nullptr) {
     return CallCompiledScript(script->m_pCompiledEntry->function, script->m_name, argc, sp, exec, exec->pSelf,
                               exec->pOther, consumed);
   }
   ReleaseValues(sp, consumed - argc);
-  return DoCallScript(script, argc, sp + 16 * (consumed - argc), exec, nullptr);
+  return EnterScript(script, code, argc, sp + 16 * (consumed - argc), exec, nullptr);
 }
 
 uint8_t* CallExtension(int id, int argc, uint8_t* sp, VMExec* exec) {
@@ -403,7 +404,11 @@ uint8_t* CheckForStackResize(uint8_t* sp, VMExec* exec, int64_t need) {
 }
 
 uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJObjectBase* locals) {
-  CCode* code = VM_ScriptBytecode(script);
+  return EnterScript(script, VM_ScriptBytecode(script), argc, sp, exec, locals);
+}
+
+uint8_t* EnterScript(CScript* script, CCode* code, int argc, uint8_t* sp, VMExec* exec,
+                     QJObjectBase* locals) {
   if (script == nullptr) return FailCall(exec, sp, argc, "call to non-existent script\n");
   if (code == nullptr) {
     // Nothing to enter: the call gives undefined.
@@ -493,7 +498,7 @@ uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
   RValue* arguments = exec->pArgs;
   const int argc = exec->argumentCount;
   --exec->retCount;
-  VM_DropTryRecords(frame);
+  if (frame->tryRecord != nullptr) VM_DropTryRecords(frame);
   exec->pSelf = frame->savedSelf;
   exec->pOther = frame->savedOther;
   exec->pCCode = frame->savedCode;

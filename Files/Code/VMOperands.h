@@ -3,6 +3,7 @@
 // releasing what an entry holds. Internal to the interpreter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -38,9 +39,20 @@ struct VMOperand {
 // real and bool), string, int or long; any other kind raises
 // "<name> :<which>: illegal array use" and its kin and leaves type -1.
 VMOperand VM_LoadOperand(const uint8_t* at, uint32_t type, VMExec* exec, const char* name, int which);
+void VM_ReleaseCountedEntry(uint8_t* at, uint32_t type);
 // Drops what the entry of declared type at at holds (a string's count, a
-// variable's value).
-void VM_ReleaseEntry(uint8_t* at, uint32_t type);
+// variable's value). Numbers hold nothing, and a variable holding no counted
+// or collected value only becomes undefined.
+inline void VM_ReleaseEntry(uint8_t* at, uint32_t type) {
+  if (type <= VM_TYPE_BOOL) return;
+  if (type == VM_TYPE_VARIABLE && !KindIsReference(VM_Read<uint32_t>(at + offsetof(RValue, kind)))) {
+    RValue nothing;
+    RValue_SetUndefined(&nothing);
+    VM_Write(at, nothing);
+    return;
+  }
+  VM_ReleaseCountedEntry(at, type);
+}
 // Writes value as an entry of stackType at at: a variable gets the kind of
 // the value's type (undefined when it has none); a non-variable entry takes
 // the value converted to its type.
