@@ -379,7 +379,7 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
 RValue ReturnedValue(uint32_t type, uint8_t* sp, VMExec* exec) {
   RValue value;
   RValue_SetUndefined(&value);
-  if (type == VM_TYPE_VARIABLE) return VM_Read<RValue>(sp);
+  if (type == VM_TYPE_VARIABLE) return VM_ReadValue(sp);
   if (type <= VM_TYPE_STRING) {
     VM_StoreEntry(reinterpret_cast<uint8_t*>(&value), VM_TYPE_VARIABLE,
                   VM_LoadOperand(sp, type, exec, "Ret", 1));
@@ -634,7 +634,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
   int32_t below = ShapeAt(exec, exec->curOffs, false);
   if (size > 0 && type != VM_TYPE_IMMEDIATE) below = exec->pBuffer->m_pShapes->nodes[below].parent;
   uint8_t* top = VM_LeaveFrame(sp + size, exec, below);
-  VM_Write(top, value);
+  VM_WriteValue(top, value);
   return top;
 }
 

@@ -22,6 +22,22 @@ inline void VM_Write(uint8_t* at, const T& value) {
   std::memcpy(static_cast<void*>(at), &value, sizeof value);
 }
 
+// A variable entry moved field by field. A value built field by field (as
+// the value layer's copies build them) and then moved as 16 bytes stalls on
+// store forwarding, which in a variable push costs more than the read.
+inline void VM_WriteValue(uint8_t* at, const RValue& value) {
+  VM_Write(at, value.val);
+  VM_Write(at + offsetof(RValue, flags), value.flags);
+  VM_Write(at + offsetof(RValue, kind), value.kind);
+}
+inline RValue VM_ReadValue(const uint8_t* at) {
+  RValue value;
+  value.val = VM_Read<double>(at);
+  value.flags = VM_Read<uint32_t>(at + offsetof(RValue, flags));
+  value.kind = VM_Read<uint32_t>(at + offsetof(RValue, kind));
+  return value;
+}
+
 // One operand of a value instruction, by its effective type (VM_TYPE_*):
 // double in d, float in f, int, long and bool in i, string in s (not counted
 // here). type -1: none that the operation can use.

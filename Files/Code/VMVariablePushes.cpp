@@ -24,7 +24,7 @@ uint8_t* Pushed(uint8_t* sp, const RValue& value, VMExec* exec) {
   g_fInstanceNotFound = false;
   g_fIndexOutOfRange = false;
   sp -= 16;
-  VM_Write(sp, value);
+  VM_WriteValue(sp, value);
   exec->raisedAt = sp;
   return sp;
 }
