@@ -17,21 +17,25 @@ uint8_t* DoMul(uint32_t, uint8_t*, uint8_t*, VMExec*);
 
 namespace {
 
+// The operation of an arithmetic slot on two values of one type.
+template <uint32_t Slot, typename T>
+T Apply(T left, T right) {
+  if constexpr (Slot == VM_OP_ADD) {
+    return left + right;
+  } else if constexpr (Slot == VM_OP_SUB) {
+    return left - right;
+  } else if constexpr (Slot == VM_OP_MUL) {
+    return left * right;
+  } else {
+    return left / right;
+  }
+}
+
 template <uint32_t Slot>
 uint8_t* ArithmeticOfDoubles(uint32_t, uint8_t* sp, uint8_t*, VMExec*) {
   const auto right = VM_Read<double>(sp);
   const auto left = VM_Read<double>(sp + 8);
-  double result;
-  if constexpr (Slot == VM_OP_ADD) {
-    result = left + right;
-  } else if constexpr (Slot == VM_OP_SUB) {
-    result = left - right;
-  } else if constexpr (Slot == VM_OP_MUL) {
-    result = left * right;
-  } else {
-    result = left / right;
-  }
-  VM_Write(sp + 8, result);
+  VM_Write(sp + 8, Apply<Slot>(left, right));
   return sp + 8;
 }
 
@@ -40,15 +44,7 @@ template <uint32_t Slot>
 uint8_t* ArithmeticOfInts(uint32_t, uint8_t* sp, uint8_t*, VMExec*) {
   const auto right = VM_Read<uint32_t>(sp);
   const auto left = VM_Read<uint32_t>(sp + 4);
-  uint32_t result;
-  if constexpr (Slot == VM_OP_ADD) {
-    result = left + right;
-  } else if constexpr (Slot == VM_OP_SUB) {
-    result = left - right;
-  } else {
-    result = left * right;
-  }
-  VM_Write(sp + 4, int32_t(result));
+  VM_Write(sp + 4, int32_t(Apply<Slot>(left, right)));
   return sp + 4;
 }
 
@@ -85,16 +81,8 @@ uint8_t* ArithmeticOfReals(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec*
   double right;
   if (!ReadReal<Right>(sp, right) || !ReadReal<Left>(sp + rightSize, left))
     return GeneralArithmetic<Slot>(word, sp, operand, exec);
-  double result;
-  if constexpr (Slot == VM_OP_ADD) {
-    result = left + right;
-  } else if constexpr (Slot == VM_OP_SUB) {
-    result = left - right;
-  } else {
-    result = left * right;
-  }
   RValue value;
-  RValue_SetReal(&value, result);
+  RValue_SetReal(&value, Apply<Slot>(left, right));
   uint8_t* top = sp + rightSize + leftSize - 16;
   VM_Write(top, value);
   return top;
@@ -186,6 +174,16 @@ bool IsConditional(uint32_t word) {
 // The offset of the word at.
 int32_t OffsetOf(const uint8_t* at, const VMExec* exec) { return int32_t(at - exec->pCode); }
 
+// The comparison word's verdict on the difference d, taken by the
+// conditional branch word at branch: the run goes on at its target or after it.
+void ConcludeBranch(uint32_t compare, double d, const uint8_t* branch, VMExec* exec) {
+  const uint32_t word = WordAt(branch);
+  const int32_t offset = OffsetOf(branch, exec);
+  const bool truth = Holds((compare >> 8) & 15u, d);
+  exec->offs =
+      truth == (VM_Slot(word) == VM_OP_BRANCH_TRUE) ? int32_t(VM_BranchTarget(word, offset)) : offset + 4;
+}
+
 // The push of a double constant alone, when the words after it cannot run
 // with it.
 uint8_t* PushDoubleAlone(uint8_t* sp, const uint8_t* operand) {
@@ -200,14 +198,7 @@ uint8_t* PushArithmetic(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const auto constant = VM_Read<double>(operand);
   double left;
   if (VM_IsBreakWord(WordAt(operand + 8)) || !ReadReal<Left>(sp, left)) return PushDoubleAlone(sp, operand);
-  double result;
-  if constexpr (Slot == VM_OP_ADD) {
-    result = left + constant;
-  } else if constexpr (Slot == VM_OP_SUB) {
-    result = left - constant;
-  } else {
-    result = left * constant;
-  }
+  const double result = Apply<Slot>(left, constant);
   if constexpr (Left == VM_TYPE_DOUBLE) {
     VM_Write(sp, result);
   } else {
@@ -244,11 +235,7 @@ uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec
     return PushDoubleAlone(sp, operand);
   const double d = left - VM_Read<double>(operand);
   if (std::isnan(d)) return PushDoubleAlone(sp, operand);  // the NaN and infinity rules
-  const bool truth = Holds((compare >> 8) & 15u, d);
-  const int32_t branchOffset = OffsetOf(at + 16, exec);
-  exec->offs = truth == (VM_Slot(branch) == VM_OP_BRANCH_TRUE)
-                   ? int32_t(VM_BranchTarget(branch, branchOffset))
-                   : branchOffset + 4;
+  ConcludeBranch(compare, d, at + 16, exec);
   return sp + leftSize;
 }
 
@@ -261,11 +248,7 @@ uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExe
   const double d = VM_Read<double>(sp) - VM_Read<double>(at + 8);
   if (VM_IsBreakWord(WordAt(at + 4)) || VM_IsBreakWord(compare) || VM_IsBreakWord(branch) || std::isnan(d))
     return DuplicateDouble(word, sp, operand, exec);
-  const bool truth = Holds((compare >> 8) & 15u, d);
-  const int32_t branchOffset = OffsetOf(at + 20, exec);
-  exec->offs = truth == (VM_Slot(branch) == VM_OP_BRANCH_TRUE)
-                   ? int32_t(VM_BranchTarget(branch, branchOffset))
-                   : branchOffset + 4;
+  ConcludeBranch(compare, d, at + 20, exec);
   return sp;
 }
 
