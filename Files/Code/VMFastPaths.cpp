@@ -60,6 +60,16 @@ bool ReadReal(const uint8_t* at, double& value) {
   }
 }
 
+// Stack bytes of a double or variable entry.
+template <uint32_t Type>
+constexpr int32_t kEntrySize = Type == VM_TYPE_DOUBLE ? 8 : 16;
+
+// The two top entries as doubles (the right-hand one on top).
+template <uint32_t Left, uint32_t Right>
+bool ReadReals(const uint8_t* sp, double& left, double& right) {
+  return ReadReal<Right>(sp, right) && ReadReal<Left>(sp + kEntrySize<Right>, left);
+}
+
 template <uint32_t Slot>
 uint8_t* GeneralArithmetic(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   if constexpr (Slot == VM_OP_ADD) {
@@ -75,15 +85,12 @@ uint8_t* GeneralArithmetic(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec*
 // real result.
 template <uint32_t Slot, uint32_t Left, uint32_t Right>
 uint8_t* ArithmeticOfReals(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  constexpr int32_t rightSize = Right == VM_TYPE_DOUBLE ? 8 : 16;
-  constexpr int32_t leftSize = Left == VM_TYPE_DOUBLE ? 8 : 16;
   double left;
   double right;
-  if (!ReadReal<Right>(sp, right) || !ReadReal<Left>(sp + rightSize, left))
-    return GeneralArithmetic<Slot>(word, sp, operand, exec);
+  if (!ReadReals<Left, Right>(sp, left, right)) return GeneralArithmetic<Slot>(word, sp, operand, exec);
   RValue value;
   RValue_SetReal(&value, Apply<Slot>(left, right));
-  uint8_t* top = sp + rightSize + leftSize - 16;
+  uint8_t* top = sp + kEntrySize<Right> + kEntrySize<Left> - 16;
   VM_Write(top, value);
   return top;
 }
@@ -111,15 +118,12 @@ bool Holds(uint32_t kind, double d) {
 // Doubles, or variables holding reals.
 template <uint32_t Left, uint32_t Right>
 uint8_t* CompareReals(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  constexpr int32_t rightSize = Right == VM_TYPE_DOUBLE ? 8 : 16;
-  constexpr int32_t leftSize = Left == VM_TYPE_DOUBLE ? 8 : 16;
   double left;
   double right;
-  if (!ReadReal<Right>(sp, right) || !ReadReal<Left>(sp + rightSize, left))
-    return DoSet(word, sp, operand, exec);
+  if (!ReadReals<Left, Right>(sp, left, right)) return DoSet(word, sp, operand, exec);
   const double d = left - right;
   if (std::isnan(d)) return DoSet(word, sp, operand, exec);  // the NaN and infinity rules
-  uint8_t* top = sp + rightSize + leftSize - 4;
+  uint8_t* top = sp + kEntrySize<Right> + kEntrySize<Left> - 4;
   VM_Write<int32_t>(top, Holds((word >> 8) & 15u, d) ? 1 : 0);
   return top;
 }
@@ -226,7 +230,6 @@ VMHandler PushArithmeticOf(uint32_t slot) {
 // with it, conditional branch: the test of an if or a loop.
 template <uint32_t Left>
 uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  constexpr int32_t leftSize = Left == VM_TYPE_DOUBLE ? 8 : 16;
   const uint8_t* at = operand - 4;
   const uint32_t compare = WordAt(at + 12);
   const uint32_t branch = WordAt(at + 16);
@@ -236,7 +239,7 @@ uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec
   const double d = left - VM_Read<double>(operand);
   if (std::isnan(d)) return PushDoubleAlone(sp, operand);  // the NaN and infinity rules
   ConcludeBranch(compare, d, at + 16, exec);
-  return sp + leftSize;
+  return sp + kEntrySize<Left>;
 }
 
 // Duplicate of a double, push of a double constant, comparison of the two,
