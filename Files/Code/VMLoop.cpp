@@ -234,6 +234,7 @@ void RunRelease(VMExec& exec, uint8_t*& sp) {
     std::memcpy(&word, start, 4);
     const int32_t following = at.offs + 4 + int32_t(VM_OperandSize(word));
     exec.offs = following;
+    exec.instructionIndex = at.number + 1;
     auto* operand = const_cast<uint8_t*>(start + 4);
     // A breakpoint word left in the code stands where another instruction
     // was converted: it goes to the break instruction, never to that
