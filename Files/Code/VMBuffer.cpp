@@ -43,8 +43,7 @@ int32_t VMBuffer::InstructionAt(int64_t offset) const {
   return m_pJumpBuffer[offset / 4];
 }
 
-void VMBuffer::convertBuffer() {
-  if (m_pConvertedBuffer != nullptr || m_refused) return;
+void VMBuffer::Convert() {
   auto& map = ConvertedBuffers();
   if (VMBuffer** owner = map.Find(m_pBuffer); owner != nullptr && *owner != this) {
     m_pConvertedBuffer = (*owner)->m_pConvertedBuffer;

@@ -46,8 +46,10 @@ class VMBuffer {
 
   // Builds (or takes over from another buffer over the same words) the
   // handler array and the offset index; returns at once when done before or
-  // refused before.
-  void convertBuffer();
+  // refused before (every script call asks).
+  void convertBuffer() {
+    if (m_pConvertedBuffer == nullptr && !m_refused) Convert();
+  }
   // Releases the converted tables when this buffer built them; a buffer that
   // borrowed them leaves them alone.
   void freeBuffer();
@@ -68,6 +70,8 @@ class VMBuffer {
   bool m_refused = false;
 
  private:
+  void Convert();
+
   // The words the tables were built for (the map's key), should m_pBuffer
   // change afterwards.
   uint8_t* m_pConvertedKey = nullptr;
@@ -96,9 +100,18 @@ class VMWriteBuffer : public VMBuffer {
   uint8_t* m_pCurrent = nullptr;
 };
 
+// g_paramSize as sixteen 4-bit fields: the dispatch loop sizes every word,
+// and a shift is quicker than a table load on its way to the next offset.
+constexpr uint64_t VM_PackedParamSizes() {
+  uint64_t packed = 0;
+  for (int type = 0; type < 16; ++type) packed |= uint64_t(g_paramSize[type] & 15) << (4 * type);
+  return packed;
+}
+
 // Operand bytes of an instruction word (0 without bit 30), by g_paramSize.
 inline uint32_t VM_OperandSize(uint32_t word) {
-  return (word & 0x40000000u) != 0 ? uint32_t(g_paramSize[(word >> 16) & 15u]) : 0u;
+  constexpr uint64_t packed = VM_PackedParamSizes();
+  return (word & 0x40000000u) != 0 ? uint32_t(packed >> (((word >> 16) & 15u) * 4)) & 15u : 0u;
 }
 // The buffer whose converted words hold address at an instruction start,
 // null when none does.

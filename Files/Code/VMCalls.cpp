@@ -182,12 +182,13 @@ uint8_t* CallScriptIndex(int index, int argc, uint8_t* sp, int consumed, VMExec*
   if (script == nullptr)
     return FailCall(exec, sp, consumed, "attempting to call invalid function with script index %d",
                     index + FUNCTION_ID_SCRIPT_BASE);
-  if (VM_ScriptBytecode(script) == nullptr && script->m_pCompiledEntry != nullptr) {
+  CCode* code = VM_ScriptBytecode(script);
+  if (code == nullptr && script->m_pCompiledEntry != nullptr) {
     return CallCompiledScript(script->m_pCompiledEntry->function, script->m_name, argc, sp, exec, exec->pSelf,
                               exec->pOther, consumed);
   }
   ReleaseValues(sp, consumed - argc);
-  return DoCallScript(script, argc, sp + 16 * (consumed - argc), exec, nullptr);
+  return EnterScript(script, code, argc, sp + 16 * (consumed - argc), exec, nullptr);
 }
 
 uint8_t* CallExtension(int id, int argc, uint8_t* sp, VMExec* exec) {
@@ -378,7 +379,7 @@ uint8_t* CallValue(int argc, uint8_t* sp, VMExec* exec) {
 RValue ReturnedValue(uint32_t type, uint8_t* sp, VMExec* exec) {
   RValue value;
   RValue_SetUndefined(&value);
-  if (type == VM_TYPE_VARIABLE) return VM_Read<RValue>(sp);
+  if (type == VM_TYPE_VARIABLE) return VM_ReadValue(sp);
   if (type <= VM_TYPE_STRING) {
     VM_StoreEntry(reinterpret_cast<uint8_t*>(&value), VM_TYPE_VARIABLE,
                   VM_LoadOperand(sp, type, exec, "Ret", 1));
@@ -403,7 +404,11 @@ uint8_t* CheckForStackResize(uint8_t* sp, VMExec* exec, int64_t need) {
 }
 
 uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJObjectBase* locals) {
-  CCode* code = VM_ScriptBytecode(script);
+  return EnterScript(script, VM_ScriptBytecode(script), argc, sp, exec, locals);
+}
+
+uint8_t* EnterScript(CScript* script, CCode* code, int argc, uint8_t* sp, VMExec* exec,
+                     QJObjectBase* locals) {
   if (script == nullptr) return FailCall(exec, sp, argc, "call to non-existent script\n");
   if (code == nullptr) {
     // Nothing to enter: the call gives undefined.
@@ -466,7 +471,6 @@ uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJOb
   exec->argumentCount = argc;
   exec->pConvertedBuffer = buffer->m_pConvertedBuffer;
   exec->pJumpBuffer = buffer->m_pJumpBuffer;
-  exec->instructionIndex = VM_InstructionAt(*exec, 0);
   g_ArgumentCount = argc;
   g_pVMArguments = exec->pArgs;
   g_CurrentArrayOwner = reinterpret_cast<int64_t>(exec->pSelf);
@@ -494,7 +498,7 @@ uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
   RValue* arguments = exec->pArgs;
   const int argc = exec->argumentCount;
   --exec->retCount;
-  VM_DropTryRecords(frame);
+  if (frame->tryRecord != nullptr) VM_DropTryRecords(frame);
   exec->pSelf = frame->savedSelf;
   exec->pOther = frame->savedOther;
   exec->pCCode = frame->savedCode;
@@ -509,7 +513,6 @@ uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
   exec->bufferSize = exec->pBuffer->m_size;
   exec->pConvertedBuffer = exec->pBuffer->m_pConvertedBuffer;
   exec->pJumpBuffer = exec->pBuffer->m_pJumpBuffer;
-  exec->instructionIndex = VM_InstructionAt(*exec, exec->offs);
   // The collector frees a locals object once nothing refers to it.
   exec->pLocals = frame->savedLocals;
   exec->localsFlag = frame->savedLocalsFlag;
@@ -572,7 +575,6 @@ uint8_t* VM_ResumeAtHandler(uint8_t* sp, VMExec* exec, int32_t node) {
   exec->offs = viaCatch ? record->catchTarget : record->finallyTarget;
   record->catchTarget = -1;
   if (!viaCatch) record->finallyTarget = -1;
-  exec->instructionIndex = VM_InstructionAt(*exec, exec->offs);
   exec->pSelf = record->self;
   exec->pOther = record->other;
   PopContextStack(GetContextStackDepth() - record->contextDepth);
@@ -623,7 +625,6 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
   }
   if (exec->retCount == 0) {
     exec->offs = exec->bufferSize;
-    exec->instructionIndex = 0;
     exec->returned = true;
     return sp;
   }
@@ -633,14 +634,13 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
   int32_t below = ShapeAt(exec, exec->curOffs, false);
   if (size > 0 && type != VM_TYPE_IMMEDIATE) below = exec->pBuffer->m_pShapes->nodes[below].parent;
   uint8_t* top = VM_LeaveFrame(sp + size, exec, below);
-  VM_Write(top, value);
+  VM_WriteValue(top, value);
   return top;
 }
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, uint8_t*, VMExec* exec) {
   if (exec->retCount <= 0) {
     exec->offs = exec->bufferSize;
-    exec->instructionIndex = 0;
     exec->returned = true;
     return sp;
   }

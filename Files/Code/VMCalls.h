@@ -7,6 +7,7 @@
 
 #include "Files/Code/VMExec.h"
 
+class CCode;
 class CScript;
 class QJObjectBase;
 
@@ -14,6 +15,8 @@ class QJObjectBase;
 // topmost); returns the new stack pointer (the callee's frame record), or
 // sp after ending the run with an error.
 uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJObjectBase* locals);
+// The same with the script's bytecode unit already looked up (VM_ScriptBytecode).
+uint8_t* EnterScript(CScript* script, CCode* code, int argc, uint8_t* sp, VMExec* exec, QJObjectBase* locals);
 // Pops the current frame: the run goes back to the caller and the callee's
 // arguments are released. Returns the address just past the callee's
 // deepest argument; for the base frame, where its arguments begin.

@@ -80,6 +80,8 @@ struct VMExec {
   const char* pScript;
   int32_t stackSize;
   int32_t offs;
+  // The number of the next instruction in the handler array, as the release
+  // loop has it while a handler runs (the loop itself goes by offs).
   int32_t instructionIndex;
   int32_t retCount;
   int32_t bufferSize;

@@ -1,32 +1,41 @@
 // Handlers conversion gives the commonest typed words instead of the general
-// ones: arithmetic and comparison of two doubles or two ints, and the
-// duplicate of one double. They do exactly what the general handlers do for
-// those types, without decoding the types or looking at kinds.
+// ones: arithmetic and comparison of two doubles or two ints, or of doubles
+// and variables holding reals, and the duplicate of one double. They do
+// exactly what the general handlers do for those types, without decoding the
+// types; a variable holding anything but a real goes to the general handler.
 #include <cmath>
+#include <cstddef>
 
 #include "Files/Code/Compare.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMOperands.h"
 
 uint8_t* DoSet(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoAdd(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoSub(uint32_t, uint8_t*, uint8_t*, VMExec*);
+uint8_t* DoMul(uint32_t, uint8_t*, uint8_t*, VMExec*);
 
 namespace {
+
+// The operation of an arithmetic slot on two values of one type.
+template <uint32_t Slot, typename T>
+T Apply(T left, T right) {
+  if constexpr (Slot == VM_OP_ADD) {
+    return left + right;
+  } else if constexpr (Slot == VM_OP_SUB) {
+    return left - right;
+  } else if constexpr (Slot == VM_OP_MUL) {
+    return left * right;
+  } else {
+    return left / right;
+  }
+}
 
 template <uint32_t Slot>
 uint8_t* ArithmeticOfDoubles(uint32_t, uint8_t* sp, uint8_t*, VMExec*) {
   const auto right = VM_Read<double>(sp);
   const auto left = VM_Read<double>(sp + 8);
-  double result;
-  if constexpr (Slot == VM_OP_ADD) {
-    result = left + right;
-  } else if constexpr (Slot == VM_OP_SUB) {
-    result = left - right;
-  } else if constexpr (Slot == VM_OP_MUL) {
-    result = left * right;
-  } else {
-    result = left / right;
-  }
-  VM_Write(sp + 8, result);
+  VM_Write(sp + 8, Apply<Slot>(left, right));
   return sp + 8;
 }
 
@@ -35,16 +44,55 @@ template <uint32_t Slot>
 uint8_t* ArithmeticOfInts(uint32_t, uint8_t* sp, uint8_t*, VMExec*) {
   const auto right = VM_Read<uint32_t>(sp);
   const auto left = VM_Read<uint32_t>(sp + 4);
-  uint32_t result;
-  if constexpr (Slot == VM_OP_ADD) {
-    result = left + right;
-  } else if constexpr (Slot == VM_OP_SUB) {
-    result = left - right;
-  } else {
-    result = left * right;
-  }
-  VM_Write(sp + 4, int32_t(result));
+  VM_Write(sp + 4, int32_t(Apply<Slot>(left, right)));
   return sp + 4;
+}
+
+// The double an entry of Type holds: a double, or a variable holding a real
+// (false for any other kind, which the general handlers deal with).
+template <uint32_t Type>
+bool ReadReal(const uint8_t* at, double& value) {
+  value = VM_Read<double>(at);
+  if constexpr (Type == VM_TYPE_DOUBLE) {
+    return true;
+  } else {
+    return VM_Read<uint32_t>(at + offsetof(RValue, kind)) == VALUE_REAL;
+  }
+}
+
+// Stack bytes of a double or variable entry.
+template <uint32_t Type>
+constexpr int32_t kEntrySize = Type == VM_TYPE_DOUBLE ? 8 : 16;
+
+// The two top entries as doubles (the right-hand one on top).
+template <uint32_t Left, uint32_t Right>
+bool ReadReals(const uint8_t* sp, double& left, double& right) {
+  return ReadReal<Right>(sp, right) && ReadReal<Left>(sp + kEntrySize<Right>, left);
+}
+
+template <uint32_t Slot>
+uint8_t* GeneralArithmetic(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  if constexpr (Slot == VM_OP_ADD) {
+    return DoAdd(word, sp, operand, exec);
+  } else if constexpr (Slot == VM_OP_SUB) {
+    return DoSub(word, sp, operand, exec);
+  } else {
+    return DoMul(word, sp, operand, exec);
+  }
+}
+
+// Arithmetic with a variable operand: two reals give a variable holding the
+// real result.
+template <uint32_t Slot, uint32_t Left, uint32_t Right>
+uint8_t* ArithmeticOfReals(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  double left;
+  double right;
+  if (!ReadReals<Left, Right>(sp, left, right)) return GeneralArithmetic<Slot>(word, sp, operand, exec);
+  RValue value;
+  RValue_SetReal(&value, Apply<Slot>(left, right));
+  uint8_t* top = sp + kEntrySize<Right> + kEntrySize<Left> - 16;
+  VM_Write(top, value);
+  return top;
 }
 
 bool Holds(uint32_t kind, double d) {
@@ -67,11 +115,17 @@ bool Holds(uint32_t kind, double d) {
   }
 }
 
-uint8_t* CompareDoubles(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  const double d = VM_Read<double>(sp + 8) - VM_Read<double>(sp);
+// Doubles, or variables holding reals.
+template <uint32_t Left, uint32_t Right>
+uint8_t* CompareReals(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  double left;
+  double right;
+  if (!ReadReals<Left, Right>(sp, left, right)) return DoSet(word, sp, operand, exec);
+  const double d = left - right;
   if (std::isnan(d)) return DoSet(word, sp, operand, exec);  // the NaN and infinity rules
-  VM_Write<int32_t>(sp + 12, Holds((word >> 8) & 15u, d) ? 1 : 0);
-  return sp + 12;
+  uint8_t* top = sp + kEntrySize<Right> + kEntrySize<Left> - 4;
+  VM_Write<int32_t>(top, Holds((word >> 8) & 15u, d) ? 1 : 0);
+  return top;
 }
 
 uint8_t* CompareInts(uint32_t word, uint8_t* sp, uint8_t*, VMExec*) {
@@ -92,8 +146,19 @@ constexpr uint32_t Typed(uint32_t slot, uint32_t left, uint32_t right) {
 uint32_t WordAt(const uint8_t* at) { return VM_Read<uint32_t>(at); }
 
 bool IsPushDouble(uint32_t word) { return (word & 0x5FFF0000u) == 0x40000000u; }
-bool IsAddDoubles(uint32_t word) {
-  return (word & 0x5FFF0000u) == Typed(VM_OP_ADD, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE);
+// Add, subtract or multiply (no operand) of a double or variable below a
+// double: the slot, or 0.
+uint32_t ArithmeticOnDouble(uint32_t word) {
+  const uint32_t left = VM_Type2(word);
+  if ((word & 0x400F0000u) != 0 || (left != VM_TYPE_DOUBLE && left != VM_TYPE_VARIABLE)) return 0;
+  const uint32_t slot = VM_Slot(word);
+  return slot == VM_OP_ADD || slot == VM_OP_SUB || slot == VM_OP_MUL ? slot : 0;
+}
+// A comparison (no operand) of a double or variable below a double.
+bool IsSetOnDouble(uint32_t word) {
+  const uint32_t left = VM_Type2(word);
+  return (word & 0x5F0F0000u) == Typed(VM_OP_SET, 0, VM_TYPE_DOUBLE) &&
+         (left == VM_TYPE_DOUBLE || left == VM_TYPE_VARIABLE);
 }
 bool IsDupDouble(uint32_t word) { return (word & 0x1FFFFFFFu) == (VM_OP_DUP << 24 | VM_TYPE_DOUBLE << 16); }
 bool IsSetDoubles(uint32_t word) {
@@ -106,48 +171,130 @@ bool IsConditional(uint32_t word) {
 
 // Fused pairs run in the release loop only. A breakpoint word written over a
 // later instruction of the pair makes the handler run its first instruction
-// alone, so that the loop meets the breakpoint.
+// alone, so that the loop meets the breakpoint. They place the run after the
+// words they ran by their operand's address, which the loop has at hand,
+// rather than by the offset it has just written.
 
-// Push of a double constant, then the addition of two doubles.
-uint8_t* PushAddDouble(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+// The offset of the word at.
+int32_t OffsetOf(const uint8_t* at, const VMExec* exec) { return int32_t(at - exec->pCode); }
+
+// The comparison word's verdict on the difference d, taken by the
+// conditional branch word at branch: the run goes on at its target or after it.
+void ConcludeBranch(uint32_t compare, double d, const uint8_t* branch, VMExec* exec) {
+  const uint32_t word = WordAt(branch);
+  const int32_t offset = OffsetOf(branch, exec);
+  const bool truth = Holds((compare >> 8) & 15u, d);
+  exec->offs =
+      truth == (VM_Slot(word) == VM_OP_BRANCH_TRUE) ? int32_t(VM_BranchTarget(word, offset)) : offset + 4;
+}
+
+// The push of a double constant alone, when the words after it cannot run
+// with it.
+uint8_t* PushDoubleAlone(uint8_t* sp, const uint8_t* operand) {
+  VM_Write(sp - 8, VM_Read<double>(operand));
+  return sp - 8;
+}
+
+// Push of a double constant, then its addition to, subtraction from or
+// multiplication with the double or real variable below.
+template <uint32_t Slot, uint32_t Left>
+uint8_t* PushArithmetic(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const auto constant = VM_Read<double>(operand);
-  if (VM_IsBreakWord(WordAt(operand + 8))) {
-    VM_Write(sp - 8, constant);
-    return sp - 8;
+  double left;
+  if (VM_IsBreakWord(WordAt(operand + 8)) || !ReadReal<Left>(sp, left)) return PushDoubleAlone(sp, operand);
+  const double result = Apply<Slot>(left, constant);
+  if constexpr (Left == VM_TYPE_DOUBLE) {
+    VM_Write(sp, result);
+  } else {
+    RValue value;
+    RValue_SetReal(&value, result);
+    VM_Write(sp, value);
   }
-  VM_Write(sp, VM_Read<double>(sp) + constant);
-  exec->offs += 4;
-  exec->instructionIndex += 1;
+  exec->offs = OffsetOf(operand + 12, exec);
   return sp;
+}
+
+template <uint32_t Left>
+VMHandler PushArithmeticOf(uint32_t slot) {
+  switch (slot) {
+    case VM_OP_ADD:
+      return PushArithmetic<VM_OP_ADD, Left>;
+    case VM_OP_SUB:
+      return PushArithmetic<VM_OP_SUB, Left>;
+    default:
+      return PushArithmetic<VM_OP_MUL, Left>;
+  }
+}
+
+// Push of a double constant, comparison of the double or real variable below
+// with it, conditional branch: the test of an if or a loop.
+template <uint32_t Left>
+uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const uint8_t* at = operand - 4;
+  const uint32_t compare = WordAt(at + 12);
+  const uint32_t branch = WordAt(at + 16);
+  double left;
+  if (VM_IsBreakWord(compare) || VM_IsBreakWord(branch) || !ReadReal<Left>(sp, left))
+    return PushDoubleAlone(sp, operand);
+  const double d = left - VM_Read<double>(operand);
+  if (std::isnan(d)) return PushDoubleAlone(sp, operand);  // the NaN and infinity rules
+  ConcludeBranch(compare, d, at + 16, exec);
+  return sp + kEntrySize<Left>;
 }
 
 // Duplicate of a double, push of a double constant, comparison of the two,
 // conditional branch: the loop test of a counting loop.
 uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  const uint8_t* at = exec->pCode + exec->curOffs;
+  const uint8_t* at = operand - 4;
   const uint32_t compare = WordAt(at + 16);
   const uint32_t branch = WordAt(at + 20);
   const double d = VM_Read<double>(sp) - VM_Read<double>(at + 8);
   if (VM_IsBreakWord(WordAt(at + 4)) || VM_IsBreakWord(compare) || VM_IsBreakWord(branch) || std::isnan(d))
     return DuplicateDouble(word, sp, operand, exec);
-  const bool truth = Holds((compare >> 8) & 15u, d);
-  const int32_t branchOffset = exec->curOffs + 20;
-  if (truth == (VM_Slot(branch) == VM_OP_BRANCH_TRUE)) {
-    const int64_t target = VM_BranchTarget(branch, branchOffset);
-    exec->offs = int32_t(target);
-    exec->instructionIndex = target < exec->bufferSize ? exec->pJumpBuffer[target / 4] : 0;
-  } else {
-    exec->offs = branchOffset + 4;
-    exec->instructionIndex += 3;
-  }
+  ConcludeBranch(compare, d, at + 20, exec);
   return sp;
+}
+
+template <uint32_t Slot>
+VMHandler MixedOf(uint32_t left, uint32_t right) {
+  if (left == VM_TYPE_VARIABLE && right == VM_TYPE_DOUBLE)
+    return ArithmeticOfReals<Slot, VM_TYPE_VARIABLE, VM_TYPE_DOUBLE>;
+  if (left == VM_TYPE_DOUBLE && right == VM_TYPE_VARIABLE)
+    return ArithmeticOfReals<Slot, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE>;
+  if (left == VM_TYPE_VARIABLE && right == VM_TYPE_VARIABLE)
+    return ArithmeticOfReals<Slot, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE>;
+  return nullptr;
+}
+
+// Addition, subtraction and multiplication with a variable operand.
+VMHandler MixedArithmetic(uint32_t typed) {
+  const uint32_t left = (typed >> 20) & 15u;
+  const uint32_t right = (typed >> 16) & 15u;
+  switch (VM_Slot(typed)) {
+    case VM_OP_ADD:
+      return MixedOf<VM_OP_ADD>(left, right);
+    case VM_OP_SUB:
+      return MixedOf<VM_OP_SUB>(left, right);
+    case VM_OP_MUL:
+      return MixedOf<VM_OP_MUL>(left, right);
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
 
 VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
   const uint32_t word = WordAt(code + at);
-  if (IsPushDouble(word) && at + 16 <= size && IsAddDoubles(WordAt(code + at + 12))) return PushAddDouble;
+  if (IsPushDouble(word) && at + 16 <= size) {
+    const uint32_t next = WordAt(code + at + 12);
+    if (const uint32_t slot = ArithmeticOnDouble(next))
+      return VM_Type2(next) == VM_TYPE_DOUBLE ? PushArithmeticOf<VM_TYPE_DOUBLE>(slot)
+                                              : PushArithmeticOf<VM_TYPE_VARIABLE>(slot);
+    if (at + 20 <= size && IsSetOnDouble(next) && IsConditional(WordAt(code + at + 16)))
+      return VM_Type2(next) == VM_TYPE_DOUBLE ? PushCompareBranch<VM_TYPE_DOUBLE>
+                                              : PushCompareBranch<VM_TYPE_VARIABLE>;
+  }
   if (IsDupDouble(word) && at + 24 <= size && IsPushDouble(WordAt(code + at + 4)) &&
       IsSetDoubles(WordAt(code + at + 16)) && IsConditional(WordAt(code + at + 20)))
     return TestDoubleAndBranch;
@@ -173,12 +320,19 @@ VMHandler VM_FastHandler(uint32_t word) {
     case Typed(VM_OP_MUL, VM_TYPE_INT, VM_TYPE_INT):
       return ArithmeticOfInts<VM_OP_MUL>;
     case Typed(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_DOUBLE):
-      return CompareDoubles;
+      return CompareReals<VM_TYPE_DOUBLE, VM_TYPE_DOUBLE>;
+    case Typed(VM_OP_SET, VM_TYPE_VARIABLE, VM_TYPE_DOUBLE):
+      return CompareReals<VM_TYPE_VARIABLE, VM_TYPE_DOUBLE>;
+    case Typed(VM_OP_SET, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE):
+      return CompareReals<VM_TYPE_DOUBLE, VM_TYPE_VARIABLE>;
+    case Typed(VM_OP_SET, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE):
+      return CompareReals<VM_TYPE_VARIABLE, VM_TYPE_VARIABLE>;
     case Typed(VM_OP_SET, VM_TYPE_INT, VM_TYPE_INT):
       return CompareInts;
     default:
       break;
   }
+  if (VMHandler mixed = MixedArithmetic(typed)) return mixed;
   if ((word & 0x1FFFFFFFu) == (VM_OP_DUP << 24 | VM_TYPE_DOUBLE << 16)) return DuplicateDouble;
   return nullptr;
 }

@@ -64,6 +64,9 @@ VMHandler g_instructions[32] = {
 
 VMHandler VM_HandlerFor(uint32_t word, const uint8_t* operand) {
   switch (VM_Slot(word)) {
+    case VM_OP_PUSH:
+      if (VMHandler push = VM_VariablePushHandler(word, operand)) return push;
+      break;
     case VM_OP_POP:
       // An operand, both types variable, scope -7: a local variable.
       if ((word & 0x40FFFFFFu) == 0x4055FFF9u) return DoPopLocalVariable;

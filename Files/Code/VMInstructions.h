@@ -88,6 +88,9 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 // A handler for the commonest typed words (two doubles, two ints), null for
 // others.
 VMHandler VM_FastHandler(uint32_t word);
+// A handler for a push of a whole variable of self, the locals or an
+// argument named in the word; null for other words.
+VMHandler VM_VariablePushHandler(uint32_t word, const uint8_t* operand);
 // A handler that runs the instruction at byte offset at together with the
 // ones after it, for a few common sequences of typed words; null for others.
 VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size);

@@ -184,38 +184,73 @@ bool AfterUnwindStarted(VMExec& exec, uint8_t*& sp) {
   return true;
 }
 
+// Where the release loop is in the words. The loop keeps it in registers
+// and writes the offset to the run before each handler; a handler that moves
+// the run (a branch, call, return, error or throw) changes the run's copy,
+// which the loop then takes back. Comparing feeds only a branch, so a
+// straight step does not wait on a store and reload of the run record.
+struct Position {
+  const uint8_t* code;
+  const VMHandler* handlers;
+  const int32_t* numbers;
+  int32_t size;
+  int32_t offs;
+  int32_t number;  // the instruction at offs
+
+  void Take(const VMExec& exec) {
+    code = exec.pCode;
+    handlers = exec.pConvertedBuffer;
+    numbers = exec.pJumpBuffer;
+    size = exec.bufferSize;
+    offs = exec.offs;
+    number = offs < size ? numbers[offs / 4] : 0;
+  }
+  bool Unmoved(const VMExec& exec, int32_t following) const {
+    return exec.offs == following && exec.pConvertedBuffer == handlers && exec.pCode == code;
+  }
+};
+
 void RunRelease(VMExec& exec, uint8_t*& sp) {
-  int32_t number = exec.offs < exec.bufferSize ? exec.pJumpBuffer[exec.offs / 4] : 0;
-  VMHandler next = exec.pConvertedBuffer[number];
-  exec.instructionIndex = number + 1;
+  Position at;
+  at.Take(exec);
   for (;;) {
-    if (exec.offs >= exec.bufferSize) {
+    if (at.offs >= at.size) {
       if (exec.retCount <= 0 || exec.errorEnded || exec.returned || exec.unwound) return;
       sp = VM_FallOffEnd(sp, &exec);
-      next = exec.pConvertedBuffer[exec.instructionIndex++];
+      at.Take(exec);
       continue;
     }
     if (sp - exec.pStack < kVMStackLowWater) {
       sp = VM_GrowStack(exec, sp);
-      if (exec.offs >= exec.bufferSize) continue;  // a suppressed overflow ended the run
+      if (exec.offs >= exec.bufferSize) {  // a suppressed overflow ended the run
+        at.Take(exec);
+        continue;
+      }
     }
-    exec.curOffs = exec.offs;
+    exec.curOffs = at.offs;
     exec.raisedAt = nullptr;
-    uint8_t* at = exec.pCode + exec.offs;
+    const uint8_t* start = at.code + at.offs;
     uint32_t word;
-    std::memcpy(&word, at, 4);
-    exec.offs += 4 + int32_t(VM_OperandSize(word));
+    std::memcpy(&word, start, 4);
+    const int32_t following = at.offs + 4 + int32_t(VM_OperandSize(word));
+    exec.offs = following;
+    exec.instructionIndex = at.number + 1;
+    auto* operand = const_cast<uint8_t*>(start + 4);
     // A breakpoint word left in the code stands where another instruction
     // was converted: it goes to the break instruction, never to that
     // instruction's handler.
     if (__builtin_expect(word >= 0xFF000000u, 0)) {
-      sp = DoBreak(word, sp, at + 4, &exec, true);
+      sp = DoBreak(word, sp, operand, &exec, true);
     } else {
-      sp = next(word, sp, at + 4, &exec);
+      sp = at.handlers[at.number](word, sp, operand, &exec);
     }
     if (__builtin_expect(g_fDoExceptionUnwind, 0) && !AfterUnwindStarted(exec, sp)) return;
-    // A call or return switches the words: the table is read anew.
-    next = exec.pConvertedBuffer[exec.instructionIndex++];
+    if (__builtin_expect(at.Unmoved(exec, following), 1)) {
+      at.offs = following;
+      at.number += 1;
+    } else {
+      at.Take(exec);
+    }
   }
 }
 

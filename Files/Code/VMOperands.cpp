@@ -79,7 +79,7 @@ VMOperand VM_LoadOperand(const uint8_t* at, uint32_t type, VMExec* exec, const c
   }
 }
 
-void VM_ReleaseEntry(uint8_t* at, uint32_t type) {
+void VM_ReleaseCountedEntry(uint8_t* at, uint32_t type) {
   if (type == VM_TYPE_STRING) {
     if (auto* record = VM_Read<RefString*>(at)) record->dec();
     VM_Write<RefString*>(at, nullptr);

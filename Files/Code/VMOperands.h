@@ -3,6 +3,7 @@
 // releasing what an entry holds. Internal to the interpreter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +20,22 @@ inline T VM_Read(const uint8_t* at) {
 template <typename T>
 inline void VM_Write(uint8_t* at, const T& value) {
   std::memcpy(static_cast<void*>(at), &value, sizeof value);
+}
+
+// A variable entry moved field by field. A value built field by field (as
+// the value layer's copies build them) and then moved as 16 bytes stalls on
+// store forwarding, which in a variable push costs more than the read.
+inline void VM_WriteValue(uint8_t* at, const RValue& value) {
+  VM_Write(at, value.val);
+  VM_Write(at + offsetof(RValue, flags), value.flags);
+  VM_Write(at + offsetof(RValue, kind), value.kind);
+}
+inline RValue VM_ReadValue(const uint8_t* at) {
+  RValue value;
+  value.val = VM_Read<double>(at);
+  value.flags = VM_Read<uint32_t>(at + offsetof(RValue, flags));
+  value.kind = VM_Read<uint32_t>(at + offsetof(RValue, kind));
+  return value;
 }
 
 // One operand of a value instruction, by its effective type (VM_TYPE_*):
@@ -38,9 +55,20 @@ struct VMOperand {
 // real and bool), string, int or long; any other kind raises
 // "<name> :<which>: illegal array use" and its kin and leaves type -1.
 VMOperand VM_LoadOperand(const uint8_t* at, uint32_t type, VMExec* exec, const char* name, int which);
+void VM_ReleaseCountedEntry(uint8_t* at, uint32_t type);
 // Drops what the entry of declared type at at holds (a string's count, a
-// variable's value).
-void VM_ReleaseEntry(uint8_t* at, uint32_t type);
+// variable's value). Numbers hold nothing, and a variable holding no counted
+// or collected value only becomes undefined.
+inline void VM_ReleaseEntry(uint8_t* at, uint32_t type) {
+  if (type <= VM_TYPE_BOOL) return;
+  if (type == VM_TYPE_VARIABLE && !KindIsReference(VM_Read<uint32_t>(at + offsetof(RValue, kind)))) {
+    RValue nothing;
+    RValue_SetUndefined(&nothing);
+    VM_Write(at, nothing);
+    return;
+  }
+  VM_ReleaseCountedEntry(at, type);
+}
 // Writes value as an entry of stackType at at: a variable gets the kind of
 // the value's type (undefined when it has none); a non-variable entry takes
 // the value converted to its type.

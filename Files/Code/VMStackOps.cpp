@@ -39,10 +39,10 @@ void CopyEntry(uint8_t* to, const uint8_t* from, uint32_t type) {
 }
 
 // Conversion made sure the target is an instruction start or the end.
-void Branch(uint32_t word, VMExec* exec) {
-  const int64_t target = VM_BranchTarget(word, exec->curOffs);
-  exec->offs = int32_t(target);
-  exec->instructionIndex = target < exec->bufferSize ? exec->pJumpBuffer[target / 4] : 0;
+// The word's own offset comes from its operand address, which the loop has
+// at hand, rather than from the run record it has just written.
+void Branch(uint32_t word, const uint8_t* operand, VMExec* exec) {
+  exec->offs = int32_t(VM_BranchTarget(word, operand - 4 - exec->pCode));
 }
 
 // The static-initialised member of the running code unit's static object
@@ -128,18 +128,18 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   return sp + ParamSizeOnStack(type);
 }
 
-uint8_t* DoBranch(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
-  Branch(word, exec);
+uint8_t* DoBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  Branch(word, operand, exec);
   return sp;
 }
 
-uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
-  if (VM_Read<int32_t>(sp) != 0) Branch(word, exec);
+uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  if (VM_Read<int32_t>(sp) != 0) Branch(word, operand, exec);
   return sp + 4;
 }
 
-uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
-  if (VM_Read<int32_t>(sp) == 0) Branch(word, exec);
+uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  if (VM_Read<int32_t>(sp) == 0) Branch(word, operand, exec);
   return sp + 4;
 }
 

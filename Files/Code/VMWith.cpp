@@ -84,7 +84,6 @@ std::vector<QJObjectBase*> Targets(int32_t target) {
 void Jump(VMExec* exec, uint32_t word) {
   const int64_t target = VM_BranchTarget(word, exec->curOffs);
   exec->offs = int32_t(target);
-  exec->instructionIndex = target < exec->bufferSize ? exec->pJumpBuffer[target / 4] : 0;
 }
 
 // What the verifier decided for this instruction (the words in memory may

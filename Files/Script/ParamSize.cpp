@@ -1,7 +1,5 @@
 #include "Files/Script/ParamSize.h"
 
-const int32_t g_paramSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-
 int32_t ParamSize(int32_t type) {
   // Type 7 takes 4 bytes in the interpreter's table but none here: the
   // loader's own table stops at 6.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Operand bytes of types 0 to 15 (bits 16-19 of the instruction word).
-extern const int32_t g_paramSize[16];
+inline constexpr int32_t g_paramSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Operand bytes of a type (masked to 4 bits): 8, 4, 4, 8, 4, 4, 4 for types
 // 0 to 6, and 0 from 7 on.

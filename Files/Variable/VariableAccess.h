@@ -35,6 +35,10 @@ extern const char* g_managedObjectGuardError;
 bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RValue* result, bool prepareArray,
                               bool partOfSet);
 bool Variable_SetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RValue* value);
+// The common read of Variable_GetValue_Direct alone: the object's own whole
+// variable when it is no accessor, array or built-in, copied into result
+// (which holds nothing). False, with nothing touched, for any other read.
+bool Variable_ReadPlainMember(QJObjectBase* object, int id, RValue* result);
 
 // Compiled code.
 bool QJKZL_Variable_GetValue(const RValue& target, int id, int arrayIndex, RValue* result,

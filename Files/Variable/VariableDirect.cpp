@@ -80,6 +80,15 @@ bool Variable_GetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
   return ReadMemberVariable(object, id, arrayIndex, result, prepareArray, partOfSet);
 }
 
+bool Variable_ReadPlainMember(QJObjectBase* object, int id, RValue* result) {
+  if (object == nullptr || id < 0 || IsInstanceBuiltIn(object, id)) return false;
+  RValue* cell = OwnCell(object, id);
+  if (cell == nullptr || !IsPlainRead(cell, ARRAY_INDEX_NO_INDEX)) return false;
+  RValue_SetUnset(result);
+  RValue_Assign(result, cell);
+  return true;
+}
+
 namespace variable_access {
 
 bool ReadFoundCell(QJObjectBase* object, RValue* cell, int id, int arrayIndex, RValue* result,
