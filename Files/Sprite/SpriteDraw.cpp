@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
@@ -38,9 +42,8 @@ struct CullVolume {
 
 CullVolume g_cullVolume;
 
-const CullVolume& CurrentCullVolume() {
+[[gnu::noinline]] const CullVolume& RebuildCullVolume() {
   CullVolume& volume = g_cullVolume;
-  if (volume.built && volume.stamp == Graphics::m_MatrixStamp && !Graphics::m_ViewFrustumDirty) return volume;
   float* m = volume.world;
   Graphics::GetMatrix(eMatrix_World, m);
   const float s0 = std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
@@ -61,6 +64,13 @@ const CullVolume& CurrentCullVolume() {
   return volume;
 }
 
+// The rebuild stays out of line, keeping the test every sprite takes short.
+inline const CullVolume& CurrentCullVolume() {
+  const CullVolume& volume = g_cullVolume;
+  if (volume.built && volume.stamp == Graphics::m_MatrixStamp && !Graphics::m_ViewFrustumDirty) return volume;
+  return RebuildCullVolume();
+}
+
 // A sphere around (x, y) at the current depth, carried through the world
 // matrix, against the view frustum.
 bool SphereInView(float x, float y, float radius) {
@@ -71,11 +81,26 @@ bool SphereInView(float x, float y, float radius) {
   const float py = x * m[1] + y * m[5] + z * m[9] + m[13];
   const float pz = x * m[2] + y * m[6] + z * m[10] + m[14];
   const float scaled = volume.scale * radius;
-  // All planes without branching: which one culls is unpredictable.
+  // All planes without branching: which one culls is unpredictable. Each
+  // lane sums in the scalar order, so the answers match the plain loop.
+#if defined(__SSE__)
+  const __m128 vx = _mm_set1_ps(px), vy = _mm_set1_ps(py), vz = _mm_set1_ps(pz);
+  const __m128 limit = _mm_set1_ps(-scaled);
+  __m128 outside = _mm_setzero_ps();
+  for (int i = 0; i < 8; i += 4) {
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(volume.a + i), vx),
+                                                        _mm_mul_ps(_mm_load_ps(volume.b + i), vy)),
+                                             _mm_mul_ps(_mm_load_ps(volume.c + i), vz)),
+                                  _mm_load_ps(volume.d + i));
+    outside = _mm_or_ps(outside, _mm_cmplt_ps(sum, limit));
+  }
+  return _mm_movemask_ps(outside) == 0;
+#else
   int outside = 0;
   for (int i = 0; i < 8; ++i)
     outside |= volume.a[i] * px + volume.b[i] * py + volume.c[i] * pz + volume.d[i] < -scaled ? 1 : 0;
   return outside == 0;
+#endif
 }
 
 bool IsBitmap(const CSprite* sprite) { return sprite->i_kind == SPRITE_KIND_BITMAP; }

@@ -16,6 +16,8 @@
 #include "Files/Sprite/SequenceStub.h"
 #include "Files/Sprite/Sprite.h"
 
+SpriteSlots g_spriteSlots;
+
 namespace {
 
 constexpr const char* kUndefinedSpriteName = "<undefined>";
@@ -37,12 +39,20 @@ SpriteTableState& Table() {
   return table;
 }
 
+// Called after every change to the slots' vector: the inline lookup reads
+// its copy of the vector's place and length.
+void ShowSlots() {
+  const std::vector<CSprite*>& items = Table().items;
+  g_spriteSlots = {items.data(), items.size()};
+}
+
 void DestroySprites() {
   for (CSprite*& sprite : Table().items) {
     CSprite::Free(sprite);
     sprite = nullptr;
   }
   Table().items.clear();
+  ShowSlots();
 }
 
 void FreeNames() {
@@ -90,6 +100,7 @@ bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase) {
   EmptyTable();
   SpriteTableState& table = Table();
   table.items.assign(count, nullptr);
+  ShowSlots();
   table.names.assign(count, nullptr);
   for (uint32_t i = 0; i < count; ++i) {
     if (sprites[i] == nullptr) continue;
@@ -116,13 +127,6 @@ int CountSprites() {
 
 bool Sprite_Exists(int index) { return Sprite_Data(index) != nullptr; }
 
-CSprite* Sprite_Data(int index) {
-  // Every drawn sprite element and instance asks: one look at the table.
-  const std::vector<CSprite*>& items = Table().items;
-  if (index < 0 || size_t(index) >= items.size()) return nullptr;
-  return items[size_t(index)];
-}
-
 const char* Sprite_Name(int index) {
   if (!Sprite_Exists(index) || Table().names[size_t(index)] == nullptr) return kUndefinedSpriteName;
   return Table().names[size_t(index)];
@@ -144,6 +148,7 @@ int Sprite_AddEmpty() {
   std::snprintf(name, sizeof(name), "__newsprite%d", index);
   table.names.push_back(NewTextCopy(name));
   table.items.push_back(new CSprite());
+  ShowSlots();
   table.lookup.Insert(table.names.back(), index);
   table.filter.Add(NameKey(table.names.back()).hash);
   table.items.back()->i_index = index;
@@ -165,6 +170,7 @@ void Sprite_DropLast() {
   }
   delete[] name;
   table.items.pop_back();
+  ShowSlots();
   table.names.pop_back();
 }
 

@@ -4,6 +4,7 @@
 // ("SPRT") fills the table at load. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +19,18 @@ bool Sprite_Load(uint8_t* chunk, uint32_t length, uint8_t* chunkBase);
 int Sprite_Number();  // slots, empty ones included
 int CountSprites();   // non-empty slots
 bool Sprite_Exists(int index);
-// Null for an index out of range or an empty slot.
-CSprite* Sprite_Data(int index);
+// The table's slots as the inline lookup reads them; only the table changes it.
+struct SpriteSlots {
+  CSprite* const* items = nullptr;
+  size_t count = 0;
+};
+extern SpriteSlots g_spriteSlots;
+
+// Null for an index out of range or an empty slot. Every drawn sprite
+// element and instance asks, so the look at the table is inline.
+inline CSprite* Sprite_Data(int index) {
+  return index >= 0 && size_t(index) < g_spriteSlots.count ? g_spriteSlots.items[index] : nullptr;
+}
 // "<undefined>" for an index out of range or an empty slot.
 const char* Sprite_Name(int index);
 // The index registered for a name; -1 when none.

@@ -15,8 +15,11 @@ void F_GraphicNotAvailableYet(RValue& result, CInstance* self, CInstance* other,
 
 // The registry does not hold callers to the registered count: the handler
 // sees N arguments, missing ones undefined, and the count it was called with.
+// A call with every argument goes straight on, without the padded copy's
+// stack block: the draw built-ins are called thousands of times a frame.
 template <int N, TRoutine Handler>
 void Padded(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments) {
+  if (argumentCount >= N) return Handler(result, self, other, argumentCount, arguments);
   PaddedArguments<N> padded(argumentCount, arguments);
   Handler(result, self, other, argumentCount, padded);
 }

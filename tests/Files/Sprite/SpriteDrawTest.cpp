@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "Files/Base/qjMatrix.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Graphics/ColourArrays.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Graphics/ViewFrustum.h"
 #include "SpriteDrawFixture.h"
@@ -114,6 +119,64 @@ TEST_F(SpriteDrawTest, CullingFollowsEveryMatrixAndBackEndChange) {
   EXPECT_TRUE(other.requests.empty());
   Graphics_SetBackEnd(&backEnd);
   EXPECT_TRUE(drawnAt(100));
+}
+
+// The culling test runs its planes side by side; it must answer as the plain
+// test of one plane after another does, for turned, scaled and moved worlds,
+// a perspective view and positions on, near and beyond the edges.
+TEST_F(SpriteDrawTest, CullingAnswersAsThePlainPlaneByPlaneTest) {
+  CSprite* sprite = Load(ThreeFrames());
+  auto plainTest = [](float x, float y, float radius) {
+    float m[16];
+    Graphics::GetMatrix(eMatrix_World, m);
+    const float s0 = std::sqrt(m[0] * m[0] + m[4] * m[4] + m[8] * m[8]);
+    const float s1 = std::sqrt(m[1] * m[1] + m[5] * m[5] + m[9] * m[9]);
+    const float s2 = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
+    const float scaled = std::fmax(std::fmax(s0, s1), s2) * radius;
+    const float z = GR_Depth;
+    const float px = x * m[0] + y * m[4] + z * m[8] + m[12];
+    const float py = x * m[1] + y * m[5] + z * m[9] + m[13];
+    const float pz = x * m[2] + y * m[6] + z * m[10] + m[14];
+    for (const auto& p : Graphics::GetViewFrustum()->planes)
+      if (p[0] * px + p[1] * py + p[2] * pz + p[3] < -scaled) return false;
+    return true;
+  };
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> position(-400.0f, 1100.0f), turn(0.0f, 6.2831853f), size(0.2f, 3.0f);
+  const float special[] = {0.0f,
+                           -6.0f,
+                           646.0f,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()};
+  int drawn = 0, culled = 0;
+  for (int world = 0; world < 40; ++world) {
+    if (world == 20) GR_3D_Projection_Perspective(320, 240, 640, 480, 0);
+    qjMatrix m;
+    qjMatrix::SetIdentity(&m);
+    if (world > 0) {
+      const float a = turn(random), s = size(random);
+      m.m[0] = std::cos(a) * s, m.m[1] = std::sin(a) * s;
+      m.m[4] = -std::sin(a) * s, m.m[5] = std::cos(a) * s;
+      m.m[12] = position(random) - 300.0f, m.m[13] = position(random) - 300.0f;
+      m.m[14] = world % 3 == 0 ? size(random) : 0.0f;
+    }
+    Graphics::SetMatrix(eMatrix_World, m.m);
+    GR_Depth = world % 4 == 0 ? -15.0f : 0.0f;
+    for (int i = 0; i < 200; ++i) {
+      float x = position(random), y = position(random);
+      if (i < 36) x = special[i % 6], y = special[i / 6];
+      const float scale = size(random);
+      SCOPED_TRACE(testing::Message() << "world " << world << " at " << x << ", " << y << " scale " << scale);
+      const bool expected = plainTest(x, y, scale * float(sprite->i_cullRadius));
+      ASSERT_EQ(sprite->InView(x, y, scale, -scale), expected);
+      (expected ? drawn : culled) += 1;
+    }
+  }
+  GR_Depth = 0.0f;
+  // Both answers came up often enough to matter.
+  EXPECT_GT(drawn, 500);
+  EXPECT_GT(culled, 500);
 }
 
 TEST_F(SpriteDrawTest, DrawGeneralCullsWithTheSphereOfItsPart) {

@@ -184,6 +184,27 @@ TEST_F(SpriteTableTest, DeletedSpriteLeavesAnUnnamedSlotAndItsNameUnknown) {
   EXPECT_EQ(Sprite_Data(2)->i_index, 2);
 }
 
+// The lookup reads its own note of the slots' place and length: every add,
+// drop, load and reset must leave it naming the table's current slots.
+TEST_F(SpriteTableTest, LookupsFollowEveryChangeOfTheSlots) {
+  ASSERT_TRUE(Load({Named("spr_a"), Named("spr_b")}));
+  CSprite* first = Sprite_Data(0);
+  // Enough appends to move the slots to new storage several times.
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(Sprite_AddEmpty(), 2 + i);
+  EXPECT_EQ(Sprite_Data(0), first);
+  EXPECT_EQ(Sprite_Data(101)->i_index, 101);
+  EXPECT_EQ(Sprite_Data(102), nullptr);
+  Sprite_DropLast();
+  EXPECT_EQ(Sprite_Data(101), nullptr);
+  EXPECT_EQ(Sprite_Data(100)->i_index, 100);
+  EXPECT_EQ(Sprite_Data(-1), nullptr);
+  ASSERT_TRUE(Load({Named("spr_c")}));
+  EXPECT_STREQ(Sprite_Data(0)->i_name, "spr_c");
+  EXPECT_EQ(Sprite_Data(1), nullptr);
+  Sprite_Init();
+  EXPECT_EQ(Sprite_Data(0), nullptr);
+}
+
 TEST_F(SpriteTableTest, AssignCopiesBitmapSpritesOnly) {
   gamedata::SpriteSpec walk = Named("spr_walk", 2);
   walk.frames = {0, 1};
