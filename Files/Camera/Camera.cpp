@@ -1,6 +1,7 @@
 #include "Files/Camera/Camera.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "Files/Camera/CameraGCProxy.h"
@@ -24,6 +25,10 @@ void CameraLookAt(float cx, float cy, float eyeZ, float angle, qjMatrix* view) {
   qjMatrix::LookAtLH(view, &eye, &at, &up);
 }
 
+// Bit for bit: an inverse cached for one matrix is exactly the one
+// inverting it again would give.
+bool SameMatrix(const qjMatrix& a, const qjMatrix& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
 }  // namespace
 
 CCamera::CCamera() {
@@ -39,25 +44,49 @@ CCamera::~CCamera() {
   for (RValue* script : {&m_beginScript, &m_endScript, &m_updateScript}) FREE_RValue(script);
 }
 
-void CCamera::MatricesChanged() {
-  m_inverseView = m_view;
-  m_inverseView.Invert();
-  m_inverseProjection = m_projection;
-  m_inverseProjection.Invert();
+void CCamera::InverseCache::Invert(const qjMatrix& value, qjMatrix* result) {
+  for (int i = 0; i < count; ++i) {
+    if (SameMatrix(matrix[i], value)) {
+      *result = inverse[i];
+      return;
+    }
+  }
+  *result = value;
+  result->Invert();
+  matrix[next] = value;
+  inverse[next] = *result;
+  next = 1 - next;
+  count = count < 2 ? count + 1 : 2;
+}
+
+// The derived matrices are a function of view and projection alone, so a
+// matrix given again unchanged (a cached camera copied in and then given its
+// own matrices) changes nothing, and one seen just before comes with its
+// inverse from the cache.
+void CCamera::ViewProjectionChanged() {
   m_viewProjection.Multiply(&m_view, &m_projection);
-  m_inverseViewProjection = m_viewProjection;
-  m_inverseViewProjection.Invert();
+  m_viewProjectionInverses.Invert(m_viewProjection, &m_inverseViewProjection);
   Update2D();
 }
 
 void CCamera::SetProjMat(const qjMatrix& matrix) {
+  if (SameMatrix(m_projection, matrix)) {
+    Update2D();  // a copied-in camera may not have judged its matrices yet
+    return;
+  }
   m_projection = matrix;
-  MatricesChanged();
+  m_projectionInverses.Invert(m_projection, &m_inverseProjection);
+  ViewProjectionChanged();
 }
 
 void CCamera::SetViewMat(const qjMatrix& matrix) {
+  if (SameMatrix(m_view, matrix)) {
+    Update2D();
+    return;
+  }
   m_view = matrix;
-  MatricesChanged();
+  m_viewInverses.Invert(m_view, &m_inverseView);
+  ViewProjectionChanged();
 }
 
 bool CCamera::Update2D() {

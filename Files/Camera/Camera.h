@@ -125,7 +125,16 @@ class CCamera {
   bool m_keptWithRoom = false;  // survives the end of its (persistent) room
 
  private:
-  void MatricesChanged();
+  // The last two matrices inverted, with their inverses: surface targets
+  // switch a camera between two views over and over, and each view comes
+  // back without another inversion.
+  struct InverseCache {
+    qjMatrix matrix[2], inverse[2];
+    int count = 0, next = 0;
+    void Invert(const qjMatrix& value, qjMatrix* result);
+  };
+
+  void ViewProjectionChanged();
   void StoreScript(RValue* slot, const RValue* value, const char* name);
   bool FollowTarget();
 
@@ -136,6 +145,7 @@ class CCamera {
   qjMatrix m_inverseProjection;
   qjMatrix m_inverseView;
   qjMatrix m_inverseViewProjection;
+  InverseCache m_viewInverses, m_projectionInverses, m_viewProjectionInverses;
   float m_viewX = 0, m_viewY = 0, m_viewWidth = 0, m_viewHeight = 0;
   float m_speedX = 0, m_speedY = 0;
   float m_borderX = 0, m_borderY = 0;

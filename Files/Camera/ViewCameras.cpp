@@ -15,6 +15,8 @@
 
 float g_DisplayScaleX = 1.0f;
 float g_DisplayScaleY = 1.0f;
+int g_DisplayOffsetX = 0;
+int g_DisplayOffsetY = 0;
 
 namespace {
 
@@ -191,4 +193,5 @@ CCamera* CachedCamera(int slot) {
 void ViewCameras_Reset() {
   for (CCamera& slot : g_cachedCameras) slot.SetTargetInstance(-1);
   g_DisplayScaleX = g_DisplayScaleY = 1.0f;
+  g_DisplayOffsetX = g_DisplayOffsetY = 0;
 }

@@ -8,6 +8,9 @@ class CCamera;
 
 extern float g_DisplayScaleX;  // application size / size of the union of visible ports
 extern float g_DisplayScaleY;
+// Window position of the GUI layer's origin (0 unless something moves it).
+extern int g_DisplayOffsetX;
+extern int g_DisplayOffsetY;
 
 constexpr int kCachedCameraCount = 16;
 
@@ -31,5 +34,5 @@ void UpdateViews();
 
 // The cache slot (tests); its target field holds the stamp, -1 when free.
 CCamera* CachedCamera(int slot);
-// Empty cache and display scales of 1 (tests).
+// Empty cache, display scales of 1 and offsets of 0 (tests).
 void ViewCameras_Reset();

@@ -89,6 +89,7 @@ void Room_Init() {
   RoomList_Resize(0);
   g_RoomOrder.clear();
   g_DisplayScaleX = g_DisplayScaleY = 1.0f;
+  g_DisplayOffsetX = g_DisplayOffsetY = 0;
   RegisterChunkLoader(kRoomChunkTag, RoomList_LoadChunk);
   ReportNames_SetRoomSource(Room_Name);
   Room_SetFirstRoomTest(RoomList_IsFirst);

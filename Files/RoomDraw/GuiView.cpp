@@ -21,7 +21,7 @@ bool g_InGUI_Zone = false;
 qjMatrix g_ScreenToGUITransform = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
 bool g_AppSurfaceEnabled = true;
-bool g_bUsingAppSurface = false;
+bool g_bUsingAppSurface = true;
 int32_t g_OldApplicationWidth = 0;
 int32_t g_OldApplicationHeight = 0;
 
@@ -183,6 +183,6 @@ void GuiView_Reset() {
   g_InGUI_Zone = false;
   qjMatrix::SetIdentity(&g_ScreenToGUITransform);
   g_AppSurfaceEnabled = true;
-  g_bUsingAppSurface = false;
+  g_bUsingAppSurface = true;
   g_OldApplicationWidth = g_OldApplicationHeight = 0;
 }

@@ -31,8 +31,10 @@ extern bool g_InGUI_Zone;
 // Window pixels to GUI coordinates; rebuilt with the GUI view.
 extern qjMatrix g_ScreenToGUITransform;
 
-// The application surface switches. g_bUsingAppSurface is whether this
-// frame draws through the surface (decided at the start of the room pass).
+// The application surface switches, both on at start. g_bUsingAppSurface
+// is whether this frame draws through the surface (decided at the start of
+// the room pass). The old size is the application size when scripts switched
+// the surface off, taken back when it returns (0: none kept).
 extern bool g_AppSurfaceEnabled;
 extern bool g_bUsingAppSurface;
 extern int32_t g_OldApplicationWidth;

@@ -12,6 +12,7 @@
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "Files/OpenGL/GLContext.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/RoomDraw/DrawEvents.h"
 #include "Files/RoomDraw/GuiView.h"
@@ -50,13 +51,32 @@ void CopyExtents(float rect[4]) {
   for (int i = 0; i < 4; ++i) rect[i] = g_roomExtents[i];
 }
 
-// Until surfaces exist the application surface is never in use: the frame
+// Without surfaces the application surface is never in use: the frame
 // draws straight into the window at the device size.
 void ApplicationSurfaceUpkeep() {
+  if (RoomDraw_Hooks().applicationSurfaceUpkeep != nullptr) {
+    RoomDraw_Hooks().applicationSurfaceUpkeep();
+    return;
+  }
   g_ApplicationWidth = g_DeviceWidth;
   g_ApplicationHeight = g_DeviceHeight;
   g_ApplicationSurface = kNoApplicationSurface;
   g_bUsingAppSurface = false;
+}
+
+bool SetSurfaceTarget(int surface) {
+  return RoomDraw_Hooks().setSurfaceTarget != nullptr && RoomDraw_Hooks().setSurfaceTarget(surface);
+}
+
+void ResetSurfaceTarget() {
+  if (RoomDraw_Hooks().resetSurfaceTarget != nullptr) RoomDraw_Hooks().resetSurfaceTarget();
+}
+
+// The texture of the surface a view draws into and its size; null when the
+// view draws into the current target.
+void* ViewSurface(const CViewKZ& view, int* width, int* height) {
+  if (view.surfaceId == -1 || RoomDraw_Hooks().surfaceTexture == nullptr) return nullptr;
+  return RoomDraw_Hooks().surfaceTexture(view.surfaceId, width, height);
 }
 
 // The active camera's begin script and matrices; its view size, or false.
@@ -74,9 +94,22 @@ void DrawView(CRoom* room, int index) {
   const CViewKZ& view = room->m_Views[index];
   const DisplayScales scales;
   g_CurrViewSurfaceTexture = nullptr;
-  GR_D3D_Set_View_Port(int(float(view.xport) * g_DisplayScaleX), int(float(view.yport) * g_DisplayScaleY),
-                       int(float(view.wport) * g_DisplayScaleX), int(float(view.hport) * g_DisplayScaleY));
+  int surfaceWidth = 0, surfaceHeight = 0;
+  void* surface = ViewSurface(view, &surfaceWidth, &surfaceHeight);
+  bool onSurface = false;
   float width = float(view.wport), height = float(view.hport);
+  if (surface != nullptr) {
+    Graphics::Flush();
+    g_CM.SetActiveCamera(view.cameraID);
+    onSurface = SetSurfaceTarget(view.surfaceId);
+    g_CurrViewSurfaceTexture = surface;
+    GR_D3D_Set_View_Port(0, 0, surfaceWidth, surfaceHeight);
+    width = float(surfaceWidth);
+    height = float(surfaceHeight);
+  } else {
+    GR_D3D_Set_View_Port(int(float(view.xport) * g_DisplayScaleX), int(float(view.yport) * g_DisplayScaleY),
+                         int(float(view.wport) * g_DisplayScaleX), int(float(view.hport) * g_DisplayScaleY));
+  }
   g_CM.SetActiveCamera(view.cameraID);
   BeginActiveCamera(&width, &height);
   float rect[4];
@@ -85,6 +118,8 @@ void DrawView(CRoom* room, int index) {
   g_CM.SetActiveCamera(view.cameraID);
   if (CCamera* camera = g_CM.GetActiveCamera()) camera->End();
   g_CM.SetActiveCamera(-1);
+  g_CurrViewSurfaceTexture = nullptr;
+  if (onSurface) ResetSurfaceTarget();
   scales.Restore();
 }
 
@@ -180,6 +215,7 @@ void Draw_Room() {
     else
       GR_Draw_Clear(WindowClearColour());
   }
+  const bool onApplicationSurface = g_bUsingAppSurface && SetSurfaceTarget(g_ApplicationSurface);
 
   UpdateViews();
   g_CurrViewSurfaceTexture = nullptr;
@@ -193,6 +229,7 @@ void Draw_Room() {
   } else {
     DrawWithoutViews(room);
   }
+  if (onApplicationSurface) ResetSurfaceTarget();
 
   GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
   GR_D3D_Set_View_Area(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);
@@ -210,6 +247,10 @@ void Draw_Room() {
   }
   viewScales.Restore();
   GR_3D_Set_Depth(0.0f);
+  if (g_Application_Surface_Autodraw && g_bUsingAppSurface &&
+      RoomDraw_Hooks().renderSurfaceAspectAdjusted != nullptr)
+    RoomDraw_Hooks().renderSurfaceAspectAdjusted(g_ApplicationSurface, 0, 0, g_DeviceWidth, g_DeviceHeight,
+                                                 g_KeepAspectRatio, false, true);
   GuiPass();
   DrawCursor();
   Current_View = 0;

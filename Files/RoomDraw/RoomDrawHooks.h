@@ -1,9 +1,10 @@
 // What the room drawing asks of modules that come later: the surface target
-// stack, layer shaders, layer effects, the UI-layer layout and the raw mouse
-// positions. Each owner installs its entry from its own init; an empty entry
-// means the feature is absent: no surface is ever set, a layer shader is
-// ignored (logged once), a layer has no effect to call, UI layers keep their
-// layout and every mouse stands at (0, 0).
+// stack and the application surface, layer shaders, layer effects, the
+// UI-layer layout and the raw mouse positions. Each owner installs its entry
+// from its own init; an empty entry means the feature is absent: no surface
+// is ever set (the frame draws straight into the window at the device size),
+// a layer shader is ignored (logged once), a layer has no effect to call, UI
+// layers keep their layout and every mouse stands at (0, 0).
 #pragma once
 
 class CLayer;
@@ -11,6 +12,18 @@ class CLayer;
 struct RoomDrawHooks {
   // Depth of the surface target stack.
   int (*surfaceStackDepth)() = nullptr;
+  // First thing in the pass: creates, resizes or frees the application
+  // surface as the scripts asked and decides g_bUsingAppSurface.
+  void (*applicationSurfaceUpkeep)() = nullptr;
+  // The surface as the stage-0 target with its own depth, and back.
+  bool (*setSurfaceTarget)(int surface) = nullptr;
+  bool (*resetSurfaceTarget)() = nullptr;
+  // The colour texture and size of a surface; null when it does not exist.
+  void* (*surfaceTexture)(int surface, int* width, int* height) = nullptr;
+  // Draws the application surface into the rectangle of the window,
+  // letterboxed to the aspect of `surface` when `keepAspect`.
+  void (*renderSurfaceAspectAdjusted)(int surface, int x, int y, int width, int height, bool keepAspect,
+                                      bool unused, bool setStates) = nullptr;
   // shader_set with the shader id, and shader_reset.
   void (*setShader)(int shader) = nullptr;
   void (*resetShader)() = nullptr;

@@ -9,6 +9,7 @@
 #include "Files/Camera/WindowViews.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/IO/InputState.h"
 #include "Files/Instance/Room.h"
@@ -67,6 +68,14 @@ bool PortHolds(const WindowViewRecord& view, int px, int py) {
 }
 
 bool KnownDevice(int device) { return device >= 0 && device < kInputDeviceCount; }
+
+// (position - offset) x GUI size / device size, truncated; no device size
+// leaves the position unscaled.
+int GuiAxis(int position, int offset, int guiSize, int deviceSize) {
+  const int64_t moved = int64_t(position) - offset;
+  if (deviceSize <= 0) return Clamp(moved);
+  return Clamp(moved * (guiSize < 0 ? deviceSize : guiSize) / deviceSize);
+}
 
 }  // namespace
 
@@ -185,4 +194,9 @@ void GR_Window_Views_Mouse_Set(int x, int y) {
     GR_Window_View_Mouse_Set(view, x, y);
     return;
   }
+}
+
+void GR_Window_GUI_Convert(int x, int y, int& gx, int& gy) {
+  gx = GuiAxis(x, g_DisplayOffsetX, g_GUI_Width, g_DeviceWidth);
+  gy = GuiAxis(y, g_DisplayOffsetY, g_GUI_Height, g_DeviceHeight);
 }

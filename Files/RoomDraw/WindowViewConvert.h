@@ -23,6 +23,11 @@ int GR_Window_Views_Get_ID(int x, int y);
 // less the letterbox without a room; scaled to the room without views).
 void GR_Window_Views_Convert(int x, int y, int& rx, int& ry);
 
+// Window to GUI coordinates by the GUI size over the device size, less the
+// display offset, in whole numbers (a negative GUI size is the device
+// size). Without a device size the position less the offset.
+void GR_Window_GUI_Convert(int x, int y, int& gx, int& gy);
+
 // Device 0's pointer in the window.
 int GR_Window_Mouse_Get_X();
 int GR_Window_Mouse_Get_Y();

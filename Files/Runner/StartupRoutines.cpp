@@ -48,6 +48,7 @@
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
+#include "Files/Surface/ApplicationSurface.h"
 #include "Files/Tileset/TilesetTable.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "Files/TimeSource/TimeSources.h"
@@ -106,7 +107,7 @@ SStartupRoutine g_InitialiseBeforeLocale[] = {
 };
 
 SStartupRoutine g_InitialiseAfterLocale[] = {
-    {"INITIALIZE_Graphics_Window", nullptr},
+    {"INITIALIZE_Graphics_Window", INITIALIZE_Graphics_Window},
     {"INITIALIZE_Particle_Main", nullptr},
     {"INITIALIZE_Run_Global", INITIALIZE_Run_Global},
     {"INITIALIZE_Variable_BuiltIn", INITIALIZE_Variable_BuiltIn},

@@ -30,6 +30,11 @@ bool GR_Surface_Is_Format_Supported(int format);
 // -1 when the record is missing or a texture could not be made (a new record
 // is then dropped again).
 int GR_Surface_Create(int w, int h, int id, eTextureFormat format);
+// The same with the textures marked special, in format r8 for kind 1, rg8
+// for kind 2 and no named format (the back end's rgba8) for any other.
+constexpr int kSurfaceKindR8 = 1;
+constexpr int kSurfaceKindRG8 = 2;
+int GR_Surface_Create_Special(int w, int h, int id, int kind);
 bool GR_Surface_Exists(int id);
 // One past the highest id in use (0 without surfaces): what surface handles
 // are checked against.
@@ -82,7 +87,8 @@ IBitmap* GR_Surface_Screenshot_Part(int id, int x, int y, int w, int h);
 int Surface_MakeSpritePlaceholder(int index);
 
 // Installs the hooks of the lower modules (camera deaths, clears, the room
-// drawing's stack depth, the sprites' placeholder image).
+// drawing's stack depth and application surface, the sprites' placeholder
+// image, the graphics reset's freeing of every surface).
 void Surface_Init();
 // Every record freed, targets and stack emptied, settings back (tests).
 void Surface_Reset();

@@ -51,15 +51,17 @@ bool GR_Surface_Is_Format_Supported(int format) {
          (format >= eTextureFormat_R16F && format <= eTextureFormat_RGBA32F);
 }
 
-int GR_Surface_Create(int w, int h, int id, eTextureFormat format) {
+namespace {
+
+int CreateSurface(int w, int h, int id, eTextureFormat format, bool special) {
   if (id < 0) {
     id = NewRecordId();
   } else if (g_surfaces.count(id) == 0) {
     return -1;
   }
-  const int colour = GR_Texture_Create_Empty(w, h, true, false, format);
+  const int colour = GR_Texture_Create_Empty(w, h, true, special, format);
   const int depth = g_createsurfacedepthbuffers && colour >= 0
-                        ? GR_Texture_Create_Empty(w, h, false, false, eTextureFormat_Depth)
+                        ? GR_Texture_Create_Empty(w, h, false, special, eTextureFormat_Depth)
                         : -1;
   if (colour < 0 || (g_createsurfacedepthbuffers && depth < 0)) {
     if (colour >= 0) GR_Texture_Free(colour);
@@ -74,6 +76,19 @@ int GR_Surface_Create(int w, int h, int id, eTextureFormat format) {
   record.height = h;
   if (IsApplicationSurface(id)) SetApplicationSize(w, h);
   return id;
+}
+
+}  // namespace
+
+int GR_Surface_Create(int w, int h, int id, eTextureFormat format) {
+  return CreateSurface(w, h, id, format, false);
+}
+
+int GR_Surface_Create_Special(int w, int h, int id, int kind) {
+  const eTextureFormat format = kind == kSurfaceKindR8    ? eTextureFormat_R8
+                                : kind == kSurfaceKindRG8 ? eTextureFormat_RG8
+                                                          : eTextureFormat_None;
+  return CreateSurface(w, h, id, format, true);
 }
 
 bool GR_Surface_Exists(int id) { return g_surfaces.count(id) != 0; }

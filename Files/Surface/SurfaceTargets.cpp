@@ -78,14 +78,28 @@ void GiveMatrices(CCamera* camera, const SurfaceStackEntry& entry) {
   camera->ApplyMatrices();
 }
 
+bool SameMatrix(const qjMatrix& a, const qjMatrix& b) { return std::memcmp(a.m, b.m, sizeof a.m) == 0; }
+
 // Viewport and camera as they were before the entry's set.
+//
+// The default camera is given the saved matrices, pointed at the saved view
+// and given the matrices again. Applying them the first time is skipped
+// when it cannot matter: everything it sets, the second application sets
+// again (unless the camera would rebuild a dirty view on the way). The second
+// is skipped when the 2-D camera's update applied those very matrices just
+// before.
 void RestoreView(const SurfaceStackEntry& entry) {
   GR_D3D_Set_View_Port(entry.viewport[0], entry.viewport[1], entry.viewport[2], entry.viewport[3]);
   if (entry.camera != kNoCamera && entry.camera != kDestroyedCamera) {
     if (CCamera* camera = g_CM.GetCamera(entry.camera)) {
       g_CM.SetActiveCamera(entry.camera);
-      GiveMatrices(camera, entry);
-      if (entry.camera != g_DefaultCameraID) return;
+      if (entry.camera != g_DefaultCameraID || camera->IsViewDirty()) {
+        GiveMatrices(camera, entry);
+        if (entry.camera != g_DefaultCameraID) return;
+      } else {
+        camera->SetViewMat(entry.view);
+        camera->SetProjMat(entry.projection);
+      }
     }
   }
   UpdateCamera(entry.viewX, entry.viewY, entry.viewW, entry.viewH, entry.viewAngle, g_CM.GetActiveCamera());
@@ -95,7 +109,12 @@ void RestoreView(const SurfaceStackEntry& entry) {
     Graphics::SetMatrix(eMatrix_Projection, entry.projection.m);
     return;
   }
-  if (CCamera* camera = g_CM.GetActiveCamera()) GiveMatrices(camera, entry);
+  CCamera* camera = g_CM.GetActiveCamera();
+  if (camera == nullptr) return;
+  if (camera->Is2D() && !camera->IsViewDirty() && SameMatrix(camera->GetViewMat(), entry.view) &&
+      SameMatrix(camera->GetProjMat(), entry.projection))
+    return;
+  GiveMatrices(camera, entry);
 }
 
 bool SetExtraStage(int stage, int id, bool change, Texture* colour) {

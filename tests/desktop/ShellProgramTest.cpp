@@ -117,11 +117,15 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
 
 // A paced game idles between frames; one at speed 0 runs unpaced. The CPU
 // time counts every thread of the runner (the software renderer's too) over
-// three seconds of running: at most two fifths of a core, or three fifths in
+// three seconds of running: at most four fifths of a core, or a whole core in
 // sanitizer builds, whose instrumentation makes each frame's work several
-// times dearer (an unpaced runner takes a whole core). Alone the release
-// runner takes about a fifth; the renderer's sixteen threads cost more when
-// the suite's other programs load every core, so the bound leaves room.
+// times dearer (an unpaced runner keeps its own thread busy all the time and
+// the renderer's besides). Each frame the software renderer draws the room
+// into the application surface and then the whole 1280 x 720 surface onto
+// the window, which costs the release runner about two fifths of a core on a
+// busy machine (it takes about a quarter with the surface switched off, two
+// thirds with it); the renderer's sixteen threads cost more when the suite's
+// other programs load every core, so the bound leaves room.
 TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
   const std::string game = File("default.ios");
   ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + game + "' >/dev/null").c_str()), 0);
@@ -132,9 +136,9 @@ TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
   EXPECT_NE(paced.output.find("Game speed: 60 frames per second\n"), std::string::npos) << paced.output;
   EXPECT_GT(paced.cpuSecondsAfterMarker, 0);
 #if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
-  constexpr double kMostOfACore = 0.6;
+  constexpr double kMostOfACore = 1.0;
 #else
-  constexpr double kMostOfACore = 0.4;
+  constexpr double kMostOfACore = 0.8;
 #endif
   EXPECT_LE(paced.cpuSecondsAfterMarker, kRunSeconds * kMostOfACore)
       << "CPU seconds in " << kRunSeconds << " s of running";

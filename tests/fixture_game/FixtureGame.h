@@ -22,6 +22,7 @@ enum CodeIndex : int {
   kMarkerDraw,
   kFirstRoomCode,
   kSecondRoomCode,
+  kControllerGuiEnd,
   kCodeCount,
 };
 
@@ -34,6 +35,7 @@ inline constexpr const char* kCodeNames[kCodeCount] = {
     "kzl_Object_obj_mover_Other_4",       "kzl_Object_obj_mover_Other_5",
     "kzl_Object_obj_marker_Create_0",     "kzl_Object_obj_marker_Draw_0",
     "kzl_RoomCC_rm_first_Create",         "kzl_RoomCC_rm_second_Create",
+    "kzl_Object_obj_controller_Draw_75",
 };
 
 // Objects, in the data file's order.

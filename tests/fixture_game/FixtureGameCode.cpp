@@ -107,8 +107,6 @@ void ControllerStep(CInstance* self, CInstance* other) {
 void ControllerPostDraw(CInstance* self, CInstance* other) {
   QJStackFrame frame("ControllerPostDraw");
   Trace(self, other, "controller post draw");
-  if (s_frame == s_shotFrame)
-    CallWith(s_screenSave, self, other, QJRValue(s_loads > 0 ? kLoadedShotName : kShotName));
   if (!RoundTrip() || s_loads > 0) return;
   // At the end of a frame every instance has stepped and drawn, so the
   // frames after the load replay those after the save.
@@ -117,6 +115,14 @@ void ControllerPostDraw(CInstance* self, CInstance* other) {
     ++s_loads;
     CallWith(s_gameLoad, self, other, QJRValue(kSaveName));
   }
+}
+
+// Untraced: the application surface is presented by now, so the screenshot
+// holds the frame.
+void ControllerGuiEnd(CInstance* self, CInstance* other) {
+  QJStackFrame frame("ControllerGuiEnd");
+  if (s_frame == s_shotFrame)
+    CallWith(s_screenSave, self, other, QJRValue(s_loads > 0 ? kLoadedShotName : kShotName));
 }
 
 void MoverStep(CInstance* self, CInstance* other) {
@@ -152,5 +158,6 @@ EVENT_GAME_CODE_TABLES(CompiledEvent(kCodeNames[kControllerCreate], ControllerCr
                        CompiledEvent(kCodeNames[kMarkerCreate], MarkerCreate),
                        CompiledEvent(kCodeNames[kMarkerDraw], MarkerDraw),
                        CompiledEvent(kCodeNames[kFirstRoomCode], FirstRoomCode),
-                       CompiledEvent(kCodeNames[kSecondRoomCode], SecondRoomCode));
+                       CompiledEvent(kCodeNames[kSecondRoomCode], SecondRoomCode),
+                       CompiledEvent(kCodeNames[kControllerGuiEnd], ControllerGuiEnd));
 static_assert(g_KZLFuncCount == kCodeCount, "one compiled function per code record");

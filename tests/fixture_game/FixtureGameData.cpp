@@ -40,9 +40,10 @@ gamedata::ObjectListSpec Objects() {
   gamedata::ObjectSpec controller;
   controller.name = "obj_controller";
   controller.persistent = true;
-  controller.events = {{0, 0, kControllerCreate},    {3, 1, kControllerBeginStep}, {3, 0, kControllerStep},
-                       {8, 77, kControllerPostDraw}, {7, 2, kControllerGameStart}, {7, 3, kControllerGameEnd},
-                       {7, 4, kControllerRoomStart}, {7, 5, kControllerRoomEnd}};
+  controller.events = {
+      {0, 0, kControllerCreate},    {3, 1, kControllerBeginStep}, {3, 0, kControllerStep},
+      {8, 77, kControllerPostDraw}, {7, 2, kControllerGameStart}, {7, 3, kControllerGameEnd},
+      {7, 4, kControllerRoomStart}, {7, 5, kControllerRoomEnd},   {8, 75, kControllerGuiEnd}};
   gamedata::ObjectSpec mover;
   mover.name = "obj_mover";
   mover.spriteIndex = kBoxSprite;

@@ -9,7 +9,8 @@
 
 namespace fixture_game {
 
-// The frames the controller saves a screenshot in (its post-draw event), goes
+// The frames the controller saves a screenshot in (its draw GUI end event,
+// when the application surface is on the window), goes
 // to room 1 in and ends the game in (its step event). With a load frame later
 // than the save frame the game also makes a round trip: it saves the game
 // at the end of the save frame and loads it at the end of the load frame, and

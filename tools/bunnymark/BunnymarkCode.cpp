@@ -105,8 +105,9 @@ void BenchBeginStep(CInstance* self, CInstance* other) {
   ++s_frame;
 }
 
-void BenchPostDraw(CInstance* self, CInstance* other) {
-  QJStackFrame frame("BenchPostDraw");
+// The draw GUI end event: the application surface is on the window by then.
+void BenchGuiEnd(CInstance* self, CInstance* other) {
+  QJStackFrame frame("BenchGuiEnd");
   if (!s_screenshot || s_frame != s_skipped + s_measured) return;
   QJRValue name(kShotName);
   Call(s_screenSave, self, other, {&name});
@@ -151,7 +152,7 @@ void BunnyStep(CInstance* self, CInstance*) {
 
 EVENT_GAME_CODE_TABLES(CompiledEvent(kCodeNames[kBenchCreate], BenchCreate),
                        CompiledEvent(kCodeNames[kBenchBeginStep], BenchBeginStep),
-                       CompiledEvent(kCodeNames[kBenchPostDraw], BenchPostDraw),
+                       CompiledEvent(kCodeNames[kBenchGuiEnd], BenchGuiEnd),
                        CompiledEvent(kCodeNames[kBunnyCreate], BunnyCreate),
                        CompiledEvent(kCodeNames[kBunnyStep], BunnyStep));
 static_assert(g_KZLFuncCount == kCodeCount, "one compiled function per code record");

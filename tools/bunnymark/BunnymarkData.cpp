@@ -31,7 +31,7 @@ std::vector<uint8_t> BunnyPng() {
 gamedata::ObjectListSpec Objects() {
   gamedata::ObjectSpec bench;
   bench.name = "obj_bench";
-  bench.events = {{0, 0, kBenchCreate}, {3, 1, kBenchBeginStep}, {8, 77, kBenchPostDraw}};
+  bench.events = {{0, 0, kBenchCreate}, {3, 1, kBenchBeginStep}, {8, 75, kBenchGuiEnd}};
   gamedata::ObjectSpec bunny;
   bunny.name = "obj_bunny";
   bunny.spriteIndex = 0;

@@ -8,14 +8,14 @@ namespace bunnymark {
 enum CodeIndex : int {
   kBenchCreate,
   kBenchBeginStep,
-  kBenchPostDraw,
+  kBenchGuiEnd,
   kBunnyCreate,
   kBunnyStep,
   kCodeCount,
 };
 
 inline constexpr const char* kCodeNames[kCodeCount] = {
-    "kzl_Object_obj_bench_Create_0", "kzl_Object_obj_bench_Step_1", "kzl_Object_obj_bench_Draw_77",
+    "kzl_Object_obj_bench_Create_0", "kzl_Object_obj_bench_Step_1", "kzl_Object_obj_bench_Draw_75",
     "kzl_Object_obj_bunny_Create_0", "kzl_Object_obj_bunny_Step_0",
 };
 

@@ -1,6 +1,7 @@
 // A camera's matrices as the renderer gets them, what copying keeps, and its
 // scripts: which values are accepted and how each kind runs.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Files/Code/RefArray.h"
@@ -64,6 +65,38 @@ TEST_F(CameraTest, ARotatedViewStaysTwoDimensionalAndAPerspectiveDoesNot) {
   EXPECT_FALSE(camera->IsOrthoProj());
   EXPECT_NEAR(camera->GetCamPos().z, -640, 1e-2);
   EXPECT_NEAR(camera->GetCamPos().x, 320, 1e-2);
+}
+
+// Matrices given in turn, some again after others: every derived matrix is
+// what a camera given only that pair computes, bit for bit, whether its
+// inverses came from the cache or not.
+TEST_F(CameraTest, MatricesGivenAgainDeriveWhatAFreshCameraDerives) {
+  qjMatrix views[3], projections[2];
+  const qjVector3 up{0, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    const qjVector3 eye{10.0f * float(i), 5.0f, -16000.0f}, at{10.0f * float(i), 5.0f, 0.0f};
+    qjMatrix::LookAtLH(&views[i], &eye, &at, &up);
+  }
+  qjMatrix::OrthoLH(&projections[0], 640, 480, 0, 32000);
+  qjMatrix::PerspectiveLH(&projections[1], 1, -0.75f, 1, 32000);
+  const int order[][2] = {{0, 0}, {1, 0}, {0, 0}, {1, 1}, {2, 1}, {0, 0}, {1, 0}, {2, 1}, {2, 0}};
+  CCamera* camera = g_CM.CreateCamera();
+  for (const auto& [view, projection] : order) {
+    SCOPED_TRACE(testing::Message() << "view " << view << ", projection " << projection);
+    camera->SetViewMat(views[view]);
+    camera->SetProjMat(projections[projection]);
+    CCamera fresh;
+    fresh.SetViewMat(views[view]);
+    fresh.SetProjMat(projections[projection]);
+    const auto same = [](const qjMatrix& a, const qjMatrix& b) {
+      return std::memcmp(a.m, b.m, sizeof a.m) == 0;
+    };
+    EXPECT_TRUE(same(camera->GetInvViewMat(), fresh.GetInvViewMat()));
+    EXPECT_TRUE(same(camera->GetInvProjMat(), fresh.GetInvProjMat()));
+    EXPECT_TRUE(same(camera->GetViewProjMat(), fresh.GetViewProjMat()));
+    EXPECT_TRUE(same(camera->GetInvViewProjMat(), fresh.GetInvViewProjMat()));
+    EXPECT_EQ(camera->Is2D(), fresh.Is2D());
+  }
 }
 
 TEST_F(CameraTest, CopyFromTakesMatricesAndRectangleButKeepsFlagsSpeedsAndTarget) {

@@ -158,6 +158,34 @@ TEST_F(WindowViewConvert, ZeroSizesAndNaNScalesNeverReachUndefinedArithmetic) {
   SUCCEED();
 }
 
+TEST_F(WindowViewConvert, GuiPositionsScaleByTheGuiSizeAfterTheDisplayOffset) {
+  const struct {
+    const char* name;
+    int device, deviceH, gui, guiH, offsetX, offsetY;
+    int x, y, gx, gy;
+  } cases[] = {
+      {"no GUI size: the device's", 1280, 720, -1, -1, 0, 0, 640, 360, 640, 360},
+      {"half the device, truncated", 1280, 720, 640, 360, 0, 0, 641, 359, 320, 179},
+      {"the offset comes off first", 1280, 720, 640, 360, 100, 40, 300, 240, 100, 100},
+      {"left of the offset: towards zero", 1280, 720, 640, 360, 100, 40, 97, 37, -1, -1},
+      {"far positions do not overflow", 1280, 720, 1920, 1080, 0, 0, 2000000000, -2000000000, 2147483647,
+       -2147483647 - 1},
+      {"no device: the position less the offset", 0, 0, 640, 360, 10, 20, 50, 50, 40, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Size(c.device, c.deviceH, c.device, c.deviceH);
+    g_GUI_Width = c.gui;
+    g_GUI_Height = c.guiH;
+    g_DisplayOffsetX = c.offsetX;
+    g_DisplayOffsetY = c.offsetY;
+    int gx = 0, gy = 0;
+    GR_Window_GUI_Convert(c.x, c.y, gx, gy);
+    EXPECT_EQ(gx, c.gx);
+    EXPECT_EQ(gy, c.gy);
+  }
+}
+
 TEST_F(WindowViewConvert, TheOutsideColourKeepsItsLowBitsAndIsOpaque) {
   GR_Window_Set_Color(0xAB123456);
   EXPECT_EQ(GR_Window_Get_Color(), 0x123456u);

@@ -6,6 +6,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/Bitmap.h"
+#include "Files/Graphics/GraphicsFrame.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "SurfaceFixture.h"
 
@@ -82,6 +83,42 @@ TEST_F(SurfaceTest, TheApplicationSurfaceIsFreedOnlyWhenForcedAndSizesTheApplica
   GR_Surface_FreeAll();
   EXPECT_EQ(GR_Surface_Count(), 0);
   EXPECT_EQ(g_ApplicationSurface, kNoApplicationSurface);
+}
+
+TEST_F(SurfaceTest, TheGraphicsResetFreesEverySurfaceAndLetsGoOfTheTarget) {
+  const int s = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+  g_ApplicationSurface = GR_Surface_Create(16, 16, -1, eTextureFormat_RGBA8);
+  const int textures[] = {GR_Surface_Get_Texture(s), GR_Surface_Get_Texture_Depth(s),
+                          GR_Surface_Get_Texture(g_ApplicationSurface),
+                          GR_Surface_Get_Texture_Depth(g_ApplicationSurface)};
+  ASSERT_TRUE(QJKZL_surface_set_target(s, -1));
+  EXPECT_TRUE(GR_D3D_Reset());
+  EXPECT_EQ(GR_Surface_Count(), 0);
+  for (int texture : textures) EXPECT_EQ(GR_Texture_Get_Surface(texture), nullptr) << texture;
+  EXPECT_EQ(g_ApplicationSurface, kNoApplicationSurface);
+  EXPECT_EQ(QJKZL_surface_get_target(), -1);
+  EXPECT_EQ(countRenderBufferStack(), 1);
+}
+
+TEST_F(SurfaceTest, SpecialSurfacesTakeTheirKindsFormatAndServeAsTargets) {
+  const struct {
+    int kind;
+    eTextureFormat format;
+  } cases[] = {
+      {1, eTextureFormat_R8}, {2, eTextureFormat_RG8}, {0, eTextureFormat_None}, {7, eTextureFormat_None}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const int s = GR_Surface_Create_Special(8, 4, -1, c.kind);
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(GR_Surface_Get_Format(s), c.format);
+    EXPECT_EQ(GR_Surface_Get_Width(s), 8);
+    EXPECT_TRUE(GR_Surface_Has_Depth(s));
+    EXPECT_TRUE(QJKZL_surface_set_target(s, -1));
+    EXPECT_TRUE(QJKZL_surface_reset_target());
+    EXPECT_EQ(GR_Surface_Create_Special(16, 16, s, c.kind), s);  // new textures for the record
+    EXPECT_EQ(GR_Surface_Get_Height(s), 16);
+  }
+  EXPECT_EQ(GR_Surface_Create_Special(8, 8, 99, 1), -1);
 }
 
 TEST_F(SurfaceTest, ARectanglePartlyOutsideReadsBackTransparentBlackThere) {

@@ -1,0 +1,160 @@
+// The room drawing through the application surface, with the surface
+// module's entries standing in: where the pass makes the surface its target
+// and lets it go, where the deferred clear of the window happens, when the
+// surface is presented, and how a view drawing into its own surface is set
+// up and put back.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Files/Code/ErrorReport.h"
+#include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/ViewArea.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/OpenGL/GLContext.h"
+#include "Files/RoomDraw/GuiView.h"
+#include "Files/RoomDraw/RoomDraw.h"
+#include "Files/RoomDraw/RoomDrawHooks.h"
+#include "tests/Files/RoomDraw/DrawTestSupport.h"
+
+namespace {
+
+using draw_test::DrawWorld;
+using TraceLines = std::vector<std::string>;
+
+constexpr int kAppSurface = 9;
+constexpr int kViewSurface = 5;
+constexpr int kViewSurfaceWidth = 200, kViewSurfaceHeight = 100;
+
+class ApplicationSurfacePassTest;
+ApplicationSurfacePassTest* g_test = nullptr;
+bool g_useSurface = true;
+int g_texture = 0;  // stands for the view surface's texture
+
+class ApplicationSurfacePassTest : public DrawWorld {
+ protected:
+  void SetUp() override {
+    DrawWorld::SetUp();
+    g_test = this;
+    g_useSurface = true;
+    m_keepAspect = g_KeepAspectRatio;
+    g_KeepAspectRatio = true;
+    draw_test::TraceClears() = true;
+    RoomDrawHooks& hooks = RoomDraw_Hooks();
+    hooks.applicationSurfaceUpkeep = [] {
+      g_ApplicationSurface = g_useSurface ? kAppSurface : kNoApplicationSurface;
+      g_bUsingAppSurface = g_useSurface;
+      g_ApplicationWidth = 640;
+      g_ApplicationHeight = 480;
+      Note("upkeep");
+    };
+    hooks.setSurfaceTarget = [](int surface) {
+      Note("set " + std::to_string(surface));
+      return true;
+    };
+    hooks.resetSurfaceTarget = [] {
+      Note("reset");
+      return true;
+    };
+    hooks.surfaceTexture = [](int surface, int* width, int* height) -> void* {
+      if (surface != kViewSurface) return nullptr;
+      *width = kViewSurfaceWidth;
+      *height = kViewSurfaceHeight;
+      return &g_texture;
+    };
+    hooks.renderSurfaceAspectAdjusted = [](int surface, int x, int y, int w, int h, bool keep, bool,
+                                           bool states) {
+      Note("present " + std::to_string(surface) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+           std::to_string(w) + " " + std::to_string(h) + (keep ? " keep" : "") + (states ? " states" : ""));
+    };
+    // What each draw event sees of the view's surface and viewport.
+    draw_test::OnDraw() = [](CInstance*) {
+      if (Current_Event_Number != 0) return;
+      std::string& line = draw_test::Trace().back();
+      line += g_CurrViewSurfaceTexture == &g_texture ? " in surface" : " in target";
+      line += " port " + std::to_string(g_ViewPortX) + " " + std::to_string(g_ViewPortW);
+    };
+  }
+  void TearDown() override {
+    g_Application_Surface_Autodraw = true;
+    g_ApplicationSurface = kNoApplicationSurface;
+    g_test = nullptr;
+    g_KeepAspectRatio = m_keepAspect;
+    DrawWorld::TearDown();
+  }
+  bool m_keepAspect = false;
+  static void Note(const std::string& what) {
+    draw_test::Trace().push_back(what + " c" + std::to_string(g_test->ColourClears()));
+  }
+};
+
+// The trace without instance ids (one instance draws).
+TraceLines WithoutIds(TraceLines lines) {
+  for (std::string& line : lines) line = std::regex_replace(line, std::regex(" #[0-9]+"), "");
+  return lines;
+}
+
+TEST_F(ApplicationSurfacePassTest, TheRoomDrawsIntoTheSurfaceAndTheWindowIsClearedAndShownAfterIt) {
+  const struct {
+    const char* name;
+    bool useSurface, autodraw, clearDisplay, views;
+    TraceLines expected;
+  } cases[] = {
+      {"through the surface: the window's clear waits until the room is drawn",
+       true,
+       true,
+       true,
+       false,
+       {"upkeep c0", "set 9 c0", "72 v0 c0", "0 v0 c0 in target port 0 640", "73 v0 c0", "reset c0",
+        "present 9 0 0 640 480 keep states c1"}},
+      {"no presentation when scripts draw the surface themselves",
+       true,
+       false,
+       true,
+       false,
+       {"upkeep c0", "set 9 c0", "72 v0 c0", "0 v0 c0 in target port 0 640", "73 v0 c0", "reset c0"}},
+      {"the room asks for no clear",
+       true,
+       true,
+       false,
+       false,
+       {"upkeep c0", "set 9 c0", "72 v0 c0", "0 v0 c0 in target port 0 640", "73 v0 c0", "reset c0",
+        "present 9 0 0 640 480 keep states c0"}},
+      {"without the surface the window is cleared at once and nothing is presented",
+       false,
+       true,
+       true,
+       false,
+       {"upkeep c0", "72 v0 c1", "0 v0 c1 in target port 0 640", "73 v0 c1"}},
+      {"view 0 draws into its own surface, view 1 through its port into the application surface",
+       true,
+       true,
+       false,
+       true,
+       {"upkeep c0", "set 9 c0", "set 5 c0", "72 v0 c0", "0 v0 c0 in surface port 0 200", "73 v0 c0",
+        "reset c0", "72 v1 c0", "0 v1 c0 in target port 320 320", "73 v1 c0", "reset c0",
+        "present 9 0 0 640 480 keep states c0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Add(Layer(0), draw_test::kDrawer2);
+    g_useSurface = c.useSurface;
+    g_Application_Surface_Autodraw = c.autodraw;
+    m_room->m_clearDisplayBuffer = c.clearDisplay;
+    if (c.views) {
+      ShowView(0, 0, 0, 320, 480, 320, 480);
+      ShowView(1, 320, 0, 320, 480, 320, 480);
+      m_room->m_Views[0].surfaceId = kViewSurface;
+    }
+    m_backEnd.ClearLog();
+    Draw_Room();
+    EXPECT_EQ(WithoutIds(TakeTrace()), c.expected);
+    EXPECT_EQ(g_CurrViewSurfaceTexture, nullptr);
+  }
+}
+
+}  // namespace
