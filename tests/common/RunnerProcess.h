@@ -20,15 +20,18 @@ namespace runner_test {
 struct RunResult {
   int exitCode;  // -1 when the child did not exit normally
   std::string output;
-  // CPU time (user and system, every thread) the child used from the moment
+  // CPU time (user and system) the child's main thread used from the moment
   // the marker appeared until it was sent SIGTERM; 0 when it never appeared.
-  double cpuSecondsAfterMarker = 0;
+  double mainThreadCpuSecondsAfterMarker = 0;
 };
 
-// User plus system CPU time of a live process, from /proc/<pid>/stat; -1
-// when it cannot be read.
-inline double ProcessCpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// User plus system CPU time of a live process's main thread, from
+// /proc/<pid>/task/<pid>/stat; -1 when it cannot be read. The main thread
+// alone says whether the program idles between frames: the software
+// renderer's own threads spend more the busier the machine is.
+inline double MainThreadCpuSeconds(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  std::ifstream in("/proc/" + id + "/task/" + id + "/stat");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The command name in brackets may hold spaces; the fields after it are plain.
   const size_t close = text.rfind(')');
@@ -82,12 +85,12 @@ inline RunResult RunProgram(const std::string& command, const std::string& stopA
     if (!marked && !stopAfter.empty() && result.output.find(stopAfter) != std::string::npos) {
       marked = true;
       markedAt = std::chrono::steady_clock::now();
-      cpuAtMarker = ProcessCpuSeconds(pid);
+      cpuAtMarker = MainThreadCpuSeconds(pid);
     }
     if (marked && !stopped &&
         std::chrono::steady_clock::now() - markedAt >= std::chrono::duration<double>(runSeconds)) {
-      const double cpu = ProcessCpuSeconds(pid);
-      if (cpu >= 0 && cpuAtMarker >= 0) result.cpuSecondsAfterMarker = cpu - cpuAtMarker;
+      const double cpu = MainThreadCpuSeconds(pid);
+      if (cpu >= 0 && cpuAtMarker >= 0) result.mainThreadCpuSecondsAfterMarker = cpu - cpuAtMarker;
       kill(-pid, SIGTERM);
       stopped = true;
     }

@@ -116,16 +116,12 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
 }
 
 // A paced game idles between frames; one at speed 0 runs unpaced. The CPU
-// time counts every thread of the runner (the software renderer's too) over
-// three seconds of running: at most four fifths of a core, or a whole core in
-// sanitizer builds, whose instrumentation makes each frame's work several
-// times dearer (an unpaced runner keeps its own thread busy all the time and
-// the renderer's besides). Each frame the software renderer draws the room
-// into the application surface and then the whole 1280 x 720 surface onto
-// the window, which costs the release runner about two fifths of a core on a
-// busy machine (it takes about a quarter with the surface switched off, two
-// thirds with it); the renderer's sixteen threads cost more when the suite's
-// other programs load every core, so the bound leaves room.
+// time is the runner's main thread's over three seconds of running: an
+// unpaced or busy-waiting runner keeps it busy all the time, a paced one
+// used about a third of a core under the sanitizers with six copies running
+// at once, and less in release builds. The software renderer's own threads
+// are left out: they draw the room into the application surface and the whole
+// surface onto the window each frame, and spend more the busier the machine.
 TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
   const std::string game = File("default.ios");
   ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + game + "' >/dev/null").c_str()), 0);
@@ -134,13 +130,9 @@ TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
       RunProgram(Runner() + " -game '" + game + "' -headless", "Entering main loop.", 120, kRunSeconds);
   EXPECT_EQ(paced.exitCode, kStartupExitOk) << paced.output;
   EXPECT_NE(paced.output.find("Game speed: 60 frames per second\n"), std::string::npos) << paced.output;
-  EXPECT_GT(paced.cpuSecondsAfterMarker, 0);
-#if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
-  constexpr double kMostOfACore = 1.0;
-#else
-  constexpr double kMostOfACore = 0.8;
-#endif
-  EXPECT_LE(paced.cpuSecondsAfterMarker, kRunSeconds * kMostOfACore)
+  EXPECT_GT(paced.mainThreadCpuSecondsAfterMarker, 0);
+  constexpr double kHalfACore = 0.5;
+  EXPECT_LE(paced.mainThreadCpuSecondsAfterMarker, kRunSeconds * kHalfACore)
       << "CPU seconds in " << kRunSeconds << " s of running";
 
   RunResult unpaced = RunProgram(Runner() + " -game '" + WriteGame("unpaced.ios", 0) + "' -headless");
