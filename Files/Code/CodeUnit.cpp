@@ -20,12 +20,12 @@ bool g_fQJC = true;
 CCode* g_pFirstCode = nullptr;
 int g_TotalCodeBlocks = 0;
 int g_QJCConstructorCalledFromNew = 0;
+bool g_CodeArgumentRelative = false;
 
 namespace {
 CCode** g_ppCodeEntries = nullptr;
 int g_nCodeEntries = 0;
 int g_nCodeCurrEntry = 0;
-bool g_argumentRelative = false;
 
 CHashMap<int, QJObjectBase*, 3>* g_pHashStaticObjs = nullptr;
 
@@ -135,8 +135,6 @@ bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* unit, RValue
   return true;
 }
 
-void Code_Main_SET_Argument_Relative(int n) { g_argumentRelative = n == 1; }
-bool Code_Main_GET_Argument_Relative() { return g_argumentRelative; }
 void FINALIZE_Code_Main() {}
 
 void QJSetInstance(RValue* value) {

@@ -65,8 +65,11 @@ bool ExecuteIt(CInstance* self, CInstance* other, CCode* unit, RValue* result, i
 bool Code_Execute(CInstance* self, CInstance* other, CCode* unit, RValue* result, int argumentBase = 0);
 bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* unit, RValue* result,
                           int argumentBase = 0);
-void Code_Main_SET_Argument_Relative(int n);
-bool Code_Main_GET_Argument_Relative();
+// Whether arguments are relative; every event run saves, clears and restores
+// it, so the accessors are inline.
+extern bool g_CodeArgumentRelative;
+inline void Code_Main_SET_Argument_Relative(int n) { g_CodeArgumentRelative = n == 1; }
+inline bool Code_Main_GET_Argument_Relative() { return g_CodeArgumentRelative; }
 void FINALIZE_Code_Main();
 
 // value becomes a struct value holding a new plain struct (old contents are

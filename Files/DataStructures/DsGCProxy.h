@@ -4,17 +4,7 @@
 #pragma once
 
 #include "Files/Code/QJObjectBase.h"
-
-// The structure kinds, numbered as ds_exists numbers them.
-enum : int {
-  DS_KIND_DETACHED = -1,
-  DS_KIND_MAP = 1,
-  DS_KIND_LIST = 2,
-  DS_KIND_STACK = 3,
-  DS_KIND_QUEUE = 4,
-  DS_KIND_GRID = 5,
-  DS_KIND_PRIORITY = 6,
-};
+#include "Files/DataStructures/DsSlots.h"
 
 class DS_GCProxy : public QJObjectBase {
  public:
@@ -33,12 +23,6 @@ class DS_GCProxy : public QJObjectBase {
   int m_dsKind;
   void* m_data;
 };
-
-// Whether the value is one of the kinds that need a proxy to be held.
-inline bool DS_NeedsProxy(const RValue& value) {
-  const uint32_t kind = value.Kind();
-  return kind == VALUE_ARRAY || kind == VALUE_OBJECT || kind == VALUE_ACCESSOR;
-}
 
 // Marks the struct or accessor a value holds, not its members (the
 // structures' MarkOnlyChildren4GC).

@@ -1,5 +1,7 @@
 #include "Files/DataStructures/DsQueue.h"
 
+#include <cstring>
+
 #include "Files/Code/CollectorMark.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/DataStructures/DsGCProxy.h"
@@ -10,41 +12,29 @@
 namespace {
 
 constexpr int kQueueTagBase = 200;
-// The head must have passed this many slots before a dequeue compacts.
-constexpr int kQueueCompactFrom = 16;
 
 }  // namespace
 
+// As Clear, except that the slots go with the block instead of being
+// marked for reuse.
 CDS_Queue::~CDS_Queue() {
-  Clear();
-  m_slots.Resize(0);
+  m_slots.Free(m_mayHoldCounted);
+  DS_DropProxy(m_proxy);
 }
 
-void CDS_Queue::Enqueue(const RValue* value) {
-  if (value == nullptr) return;
-  if (m_tail >= m_slots.capacity) m_slots.Resize(m_tail + kDsSlotGrowStep);
-  DsSlots_Store(&m_slots[m_tail], value, m_proxy, DS_KIND_QUEUE, this);
-  ++m_tail;
-}
+// Dequeue compacts only once the head has passed half the used range, so
+// the live values and the slots they move to never overlap: the move is one
+// block copy, and the vacated slots become the number 0 (all zero bytes).
+static_assert(VALUE_REAL == 0, "a zeroed slot must read as the number 0");
 
 void CDS_Queue::Compact() {
   const int live = m_tail - m_head;
-  for (int i = 0; i < live; ++i) {
-    FREE_RValue(&m_slots[i]);
-    m_slots[i] = m_slots[m_head + i];
-    RValue_SetReal(&m_slots[m_head + i], 0.0);
-  }
+  if (m_mayHoldCounted)
+    for (int i = 0; i < live; ++i) FREE_RValue(&m_slots[i]);
+  std::memcpy(&m_slots[0], &m_slots[m_head], sizeof(RValue) * static_cast<size_t>(live));
+  std::memset(&m_slots[m_head], 0, sizeof(RValue) * static_cast<size_t>(live));
   m_tail = live;
   m_head = 0;
-}
-
-RValue* CDS_Queue::Dequeue() {
-  if (m_head == m_tail) return nullptr;
-  const int head = m_head;
-  m_head = head + 1;
-  // The returned slot lies at or past the new tail, so the moves leave it be.
-  if (head >= kQueueCompactFrom && head >= m_tail / 2) Compact();
-  return &m_slots[head];
 }
 
 RValue* CDS_Queue::Head() const { return m_head != m_tail ? &m_slots[m_head] : nullptr; }
@@ -55,6 +45,7 @@ void CDS_Queue::Clear() {
   m_head = 0;
   m_tail = 0;
   m_slots.ReleaseKeepingBlock();
+  m_mayHoldCounted = false;
   DS_DropProxy(m_proxy);
 }
 
@@ -70,6 +61,7 @@ void CDS_Queue::Assign(const CDS_Queue* source) {
   if (source->m_proxy != nullptr) DsSlots_EnsureProxy(m_proxy, DS_KIND_QUEUE, this);
   ContextStackScope owner(m_proxy);
   for (int i = 0; i < m_slots.capacity; ++i) RValue_Assign(&m_slots[i], &source->m_slots[i]);
+  m_mayHoldCounted = source->m_mayHoldCounted;
 }
 
 void CDS_Queue::WriteToString(const char*& out) const {
@@ -99,7 +91,10 @@ bool CDS_Queue::ReadFromString(const char* text, bool oldFormat) {
   m_head = head;
   m_tail = tail;
   m_slots.Resize(slots);
-  for (int i = 0; i < slots; ++i) DsSlots_Store(&m_slots[i], &values[i], m_proxy, DS_KIND_QUEUE, this);
+  for (int i = 0; i < slots; ++i) {
+    m_mayHoldCounted = m_mayHoldCounted || KindIsReference(values[i].kind);
+    DsSlots_Store(&m_slots[i], &values[i], m_proxy, DS_KIND_QUEUE, this);
+  }
   return true;
 }
 

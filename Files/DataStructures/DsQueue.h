@@ -27,11 +27,24 @@ class CDS_Queue {
   DS_GCProxy* Proxy() const { return m_proxy; }
   const RValue& SlotAt(int i) const { return m_slots[i]; }
 
-  void Enqueue(const RValue* value);
+  void Enqueue(const RValue* value) {
+    if (value == nullptr) return;
+    if (m_tail >= m_slots.capacity) m_slots.Resize(m_tail + kDsSlotGrowStep);
+    m_mayHoldCounted = m_mayHoldCounted || KindIsReference(value->kind);
+    DsSlots_Store(&m_slots[m_tail], value, m_proxy, DS_KIND_QUEUE, this);
+    ++m_tail;
+  }
   // The slot of the old head (after any compaction it still holds the
   // value), or null when empty. The caller moves the value out and leaves
   // the number 0 there.
-  RValue* Dequeue();
+  RValue* Dequeue() {
+    if (m_head == m_tail) return nullptr;
+    const int head = m_head;
+    m_head = head + 1;
+    // The returned slot lies at or past the new tail, so the moves leave it be.
+    if (head >= kCompactFrom && head >= m_tail / 2) Compact();
+    return &m_slots[head];
+  }
   // The first and the last live slot, or null when empty.
   RValue* Head() const;
   RValue* Tail() const;
@@ -52,10 +65,17 @@ class CDS_Queue {
   void Mark4GC() const;
 
  private:
+  // The head must have passed this many slots before a dequeue compacts.
+  static constexpr int kCompactFrom = 16;
+
   void Compact();
 
   int m_tail = 0;
   int m_head = 0;
   DsSlotArray m_slots;
   DS_GCProxy* m_proxy = nullptr;
+  // False while no slot can hold a counted value: compaction and release
+  // then have nothing to release. Callers leave the number 0 in a dequeued
+  // slot, so only stores set it.
+  bool m_mayHoldCounted = false;
 };

@@ -8,11 +8,7 @@
 
 void DsSlotArray::Resize(int wanted) {
   if (wanted <= 0) {
-    DsSlots_Release(items, 0, capacity);
-    QJFree(items);
-    items = nullptr;
-    capacity = 0;
-    reserved = 0;
+    Free(true);
     return;
   }
   if (wanted < capacity) {
@@ -21,17 +17,28 @@ void DsSlotArray::Resize(int wanted) {
     capacity = wanted;
     return;
   }
+  // Slots past capacity are never read, so reserved ones are only written
+  // as capacity reaches them, while they are about to be used.
   if (wanted > reserved) {
     const int64_t doubled = 2 * static_cast<int64_t>(reserved);
     const int grown = doubled > wanted && doubled < INT32_MAX / static_cast<int>(sizeof(RValue))
                           ? static_cast<int>(doubled)
                           : wanted;
     items = static_cast<RValue*>(QJRealloc(items, sizeof(RValue) * static_cast<size_t>(grown)));
-    for (int i = reserved; i < grown; ++i) RValue_SetReal(&items[i], 0.0);
     reserved = grown;
   }
   for (int i = capacity; i < wanted; ++i) RValue_SetReal(&items[i], 0.0);
   capacity = wanted;
+}
+
+void DsSlotArray::Free(bool mayHoldCounted) {
+  // The block goes: nothing needs to be left in the slots.
+  if (mayHoldCounted)
+    for (int i = 0; i < capacity; ++i) FREE_RValue(&items[i]);
+  QJFree(items);
+  items = nullptr;
+  capacity = 0;
+  reserved = 0;
 }
 
 void DsSlotArray::ReleaseKeepingBlock() {
@@ -50,7 +57,8 @@ void DsSlots_EnsureProxy(DS_GCProxy*& proxy, int dsKind, void* structure) {
   if (proxy == nullptr) proxy = new DS_GCProxy(dsKind, structure);
 }
 
-void DsSlots_Store(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int dsKind, void* structure) {
+void DsSlots_StoreWithProxy(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int dsKind,
+                            void* structure) {
   if (DS_NeedsProxy(*value)) DsSlots_EnsureProxy(proxy, dsKind, structure);
   if (proxy == nullptr) {
     RValue_Assign(slot, value);

@@ -7,12 +7,24 @@
 
 class DS_GCProxy;
 
+// The structure kinds, numbered as ds_exists numbers them.
+enum : int {
+  DS_KIND_DETACHED = -1,
+  DS_KIND_MAP = 1,
+  DS_KIND_LIST = 2,
+  DS_KIND_STACK = 3,
+  DS_KIND_QUEUE = 4,
+  DS_KIND_GRID = 5,
+  DS_KIND_PRIORITY = 6,
+};
+
 constexpr int kDsSlotGrowStep = 16;
 
 // A structure's slots. capacity is the slot count the structure has (grown
 // 16 at a time, and written in a queue's text); the block behind it is
 // reserved in doubling steps, so a structure of n values is not copied n / 16
-// times on its way up. Slots from capacity to reserved hold no reference.
+// times on its way up. Slots from capacity to reserved are never read: they
+// become the number 0 as capacity reaches them.
 struct DsSlotArray {
   RValue* items = nullptr;
   int capacity = 0;
@@ -25,7 +37,17 @@ struct DsSlotArray {
   // Releases slots 0 .. capacity - 1 (left undefined) and makes capacity 0,
   // keeping the block for the next growth.
   void ReleaseKeepingBlock();
+  // Frees the block. An owner that knows no slot holds a counted value (a
+  // text, array or struct) skips the release, which on a large block is a
+  // pass over memory long out of the cache.
+  void Free(bool mayHoldCounted);
 };
+
+// Whether the value is one of the kinds that need a proxy to be held.
+inline bool DS_NeedsProxy(const RValue& value) {
+  const uint32_t kind = value.Kind();
+  return kind == VALUE_ARRAY || kind == VALUE_OBJECT || kind == VALUE_ACCESSOR;
+}
 
 // Releases slots from .. to - 1 and leaves them undefined.
 void DsSlots_Release(RValue* items, int from, int to);
@@ -34,7 +56,18 @@ void DsSlots_Release(RValue* items, int from, int to);
 // reference. A value that must be seen by the collector creates the
 // structure's proxy (kind dsKind) first and is copied with the proxy as the
 // owner on the context stack.
-void DsSlots_Store(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int dsKind, void* structure);
+// A value the collector need not see, into a structure without a proxy, is a
+// plain assignment: that is every store of numbers and texts, done inline.
+void DsSlots_StoreWithProxy(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int dsKind,
+                            void* structure);
+inline void DsSlots_Store(RValue* slot, const RValue* value, DS_GCProxy*& proxy, int dsKind,
+                          void* structure) {
+  if (proxy == nullptr && !DS_NeedsProxy(*value)) {
+    RValue_Assign(slot, value);
+    return;
+  }
+  DsSlots_StoreWithProxy(slot, value, proxy, dsKind, structure);
+}
 
 // The proxy a structure needs when it gains a held object, created once.
 void DsSlots_EnsureProxy(DS_GCProxy*& proxy, int dsKind, void* structure);

@@ -72,6 +72,104 @@ class GivenNames {
   std::unordered_set<std::string_view> set_;
 };
 
+// A struct tree is a chain of pointers (struct, member map, element array,
+// cells, and on to nested values), and on a large tree each link misses the
+// cache. Asking for the links of the values ahead before they are written
+// lets those misses overlap instead of following one another. Only what the
+// walk reads anyway is read, and nothing is written.
+void Prefetch(const void* p) { __builtin_prefetch(p); }
+
+void PrefetchLines(const void* first, size_t bytes) {
+  const auto* start = static_cast<const char*>(first);
+  for (size_t offset = 0; offset < bytes; offset += 64) Prefetch(start + offset);
+}
+
+// How far into a large container the look-ahead goes.
+constexpr int kPrefetchMembers = 16;
+constexpr int32_t kPrefetchElements = 8;
+
+// Asks for the links of value `depth` steps down its chain, the links above
+// having been asked for on earlier steps (so reading them no longer waits):
+// step 0 is the record it points at; a struct's member map, element array
+// and cells follow, then its members' own chains; an array's storage, then
+// its elements' chains; a text's characters.
+void PrefetchStep(const RValue& value, int depth) {
+  switch (value.Kind()) {
+    case VALUE_STRING:
+      if (value.pRefString == nullptr) return;
+      if (depth == 0) {
+        Prefetch(value.pRefString);
+      } else if (depth == 1 && value.pRefString->m_thing != nullptr) {
+        Prefetch(value.pRefString->m_thing);
+      }
+      return;
+    case VALUE_ARRAY: {
+      const RefDynamicArrayOfRValue* array = value.pRefArray;
+      if (array == nullptr) return;
+      if (depth == 0) {
+        Prefetch(array);
+        return;
+      }
+      const int32_t count = array->m_length < kPrefetchElements ? array->m_length : kPrefetchElements;
+      if (array->m_Array == nullptr || count <= 0) return;
+      if (depth == 1) {
+        PrefetchLines(array->m_Array, sizeof(RValue) * static_cast<size_t>(count));
+        return;
+      }
+      for (int32_t i = 0; i < count; ++i) PrefetchStep(array->m_Array[i], depth - 2);
+      return;
+    }
+    case VALUE_OBJECT: {
+      const QJObjectBase* object = value.pObj;
+      if (object == nullptr) return;
+      if (depth == 0) {
+        Prefetch(object);
+        return;
+      }
+      const StructVarsMap* map = object->m_qjvarsMap;
+      if (map == nullptr) return;
+      if (depth == 1) {
+        Prefetch(map);
+        return;
+      }
+      const int count = map->capacity() < kPrefetchMembers ? map->capacity() : kPrefetchMembers;
+      if (count <= 0) return;
+      if (depth == 2) {
+        PrefetchLines(&map->ElementAt(0), sizeof(StructVarsMap::Element) * static_cast<size_t>(count));
+        return;
+      }
+      for (int i = 0; i < count; ++i) {
+        const StructVarsMap::Element& element = map->ElementAt(i);
+        if (element.hash == 0) continue;
+        if (depth == 3) {
+          Prefetch(element.cell);
+        } else {
+          PrefetchStep(*element.cell, depth - 4);
+        }
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+// The steps taken over a container's elements: element i + k gets step
+// kPrefetchDepth - k while element i is written, so each has had its whole
+// chain asked for, one level per element, before its turn.
+constexpr int kPrefetchDepth = 8;
+
+// A struct's cells, then what they point at: the cells come in together,
+// and the nested records after them.
+void PrefetchMembers(QJObjectBase* object) {
+  RValue self;
+  self.pObj = object;
+  self.flags = 0;
+  self.kind = VALUE_OBJECT;
+  PrefetchStep(self, 3);
+  PrefetchStep(self, 4);
+}
+
 class JsonTextWriter {
  public:
   explicit JsonTextWriter(JsonLayout layout)
@@ -244,6 +342,10 @@ class JsonTextWriter {
     if (array != nullptr) {
       JsonEncoding encoding(array);
       for (int32_t i = 0; i < array->m_length; ++i) {
+        // (Read afresh: a getter may change the array while it is written.)
+        const int32_t ahead = array->m_length - i - 1;
+        for (int k = 1; k <= kPrefetchDepth && k <= ahead; ++k)
+          PrefetchStep(array->m_Array[i + k], kPrefetchDepth - k);
         Item(had, level);
         Value(&array->m_Array[i], level + 1);
       }
@@ -262,6 +364,7 @@ class JsonTextWriter {
       for (QJObjectBase* o = object->m_pPrototype; o != nullptr; o = o->m_pPrototype)
         prototypesHaveMembers = prototypesHaveMembers || o->m_qjvarsMap != nullptr;
       GivenNames given;
+      PrefetchMembers(object);
       ForEachJsonMember(object, [&](const char* name, RValue* cell) {
         if (prototypesHaveMembers && !given.Insert(name)) return;
         QJRValue value;

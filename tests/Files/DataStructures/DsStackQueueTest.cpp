@@ -1,6 +1,7 @@
 // Stacks, queues and priority queues: their exact storage (growth by 16, the
 // queue's head compaction, the priority queue's slot order), copies, the
 // collector proxy, and their text records.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,51 @@ TEST_F(StructureTest, QueueRecordsOutsideTheirSlotsAreRefused) {
       EXPECT_EQ(queue.Size(), c.tail - c.head);
       EXPECT_EQ(queue.Capacity(), c.slots);
     }
+  }
+}
+
+// A queue that never held a text skips releasing its slots; every way a
+// text gets in must still see it released when compaction or the end of the
+// queue drops it.
+TEST_F(StructureTest, TextsAQueueHoldsAreReleasedHoweverTheyCameIn) {
+  const QJRValue text = Str("held");
+  RefString* record = text.pRefString;
+  ASSERT_EQ(record->m_refCount, 1);
+  {
+    SCOPED_TRACE("enqueued, then the queue ends");
+    auto queue = std::make_unique<CDS_Queue>();
+    EnqueueNumbers(*queue, 0, 3);
+    queue->Enqueue(&text);
+    EXPECT_EQ(record->m_refCount, 2);
+    queue.reset();
+    EXPECT_EQ(record->m_refCount, 1);
+  }
+  {
+    SCOPED_TRACE("copied into a queue of numbers, then the copy ends");
+    CDS_Queue source;
+    source.Enqueue(&text);
+    auto copy = std::make_unique<CDS_Queue>();
+    EnqueueNumbers(*copy, 0, 3);
+    copy->Assign(&source);
+    EXPECT_EQ(record->m_refCount, 3);
+    copy.reset();
+    EXPECT_EQ(record->m_refCount, 2);
+  }
+  EXPECT_EQ(record->m_refCount, 1);
+  {
+    SCOPED_TRACE("read from a record with a text before the head, then compacted");
+    HexRecord hex;
+    hex.Int(203).Int(20).Int(16).Int(20).Int(1).Text("before the head");
+    for (int i = 1; i < 20; ++i) hex.Int(0).Real(i);
+    CDS_Queue queue;
+    ASSERT_TRUE(queue.ReadFromString(hex.Hex().c_str(), false));
+    ASSERT_EQ(queue.SlotAt(0).Kind(), VALUE_STRING);
+    RefString* read = queue.SlotAt(0).pRefString;
+    read->inc();  // kept alive to see the queue's count go
+    EXPECT_EQ(TakeNumber(queue), 16);
+    EXPECT_EQ(queue.HeadIndex(), 0) << "the dequeue compacted";
+    EXPECT_EQ(read->m_refCount, 1) << "compaction released the text it moved over";
+    read->dec();
   }
 }
 
