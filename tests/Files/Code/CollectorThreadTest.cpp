@@ -96,7 +96,7 @@ TEST_F(CollectorThread, SwitchingTheThreadOffWaitsForTheBatchInFlight) {
 // A sweep that ends while the thread still works on the last batch neither
 // waits for it nor frees on the main thread: its objects leave their slots at
 // once and go to the thread as the next batch, whose hand-back drops their
-// string counts; a second such sweep waits for the thread instead of piling up.
+// string counts.
 TEST_F(CollectorThread, SweepWhileTheThreadIsBusyLeavesItsObjectsForTheNextBatch) {
   NewStruct();
   g_GCThreadHeld = true;
@@ -124,21 +124,20 @@ TEST_F(CollectorThread, SweepWhileTheThreadIsBusyLeavesItsObjectsForTheNextBatch
   FinishThreadBatch();
   EXPECT_EQ(text.pRefString->m_refCount, 1);
 
-  // Two ended sweeps behind a busy thread: the second waits for it.
+  // Two ended sweeps behind a busy thread: the older one is freed on the
+  // main thread rather than left to pile up.
   g_GCThreadHeld = true;
   NewStruct();
   Collect();
+  QJObjectBase* older = NewStruct();
+  older->Add("text", text, MEMBER_DEFAULT);
+  Collect();
+  ASSERT_EQ(GC_WaitingForThread(), 1);
+  EXPECT_EQ(text.pRefString->m_refCount, 2);
   NewStruct();
   Collect();
-  EXPECT_EQ(GC_WaitingForThread(), 1);
-  std::thread release([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    g_GCThreadHeld = false;
-  });
-  NewStruct();
-  Collect();
-  release.join();
-  EXPECT_EQ(GC_WaitingForThread(), 0) << "the third sweep should have waited and handed over";
+  EXPECT_EQ(GC_WaitingForThread(), 1) << "only the newer sweep should still wait";
+  EXPECT_EQ(text.pRefString->m_refCount, 1) << "the older sweep should have been freed here";
   FREE_RValue(&text);
 }
 
