@@ -103,11 +103,12 @@ void GCThreadFunc(void* argument) {
   for (;;) {
     const int64_t now = Timing_Time();
     int64_t target = -1;
-    if (g_GCThreadHeld.load()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (thread->m_stopRequested.load() == 0) continue;
-    }
     const bool work = HasWork();
+    // Read after the batch: a hold set before the hand-over is seen with it.
+    if (work && g_GCThreadHeld.load() && thread->m_stopRequested.load() == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
     if (previous >= 0) {
       const int64_t frame = FrameMicroseconds();
       int64_t elapsed = work ? now - previous : frame;
