@@ -211,19 +211,6 @@ void GC_PassWaitingIfIdle() {
 }
 
 void GC_EndSweepBatch() {
-  // At most one ended sweep waits behind the batch out: when the thread is
-  // still busy as the next sweep ends, the older one is freed here, as the
-  // main thread frees objects while a batch is out (holders after it).
-  if (g_waitingComplete > 0 && !IsGCThreadDone()) {
-    FreeDetachedKeepingHolders(g_pWaiting, g_waitingComplete, &g_holdersAfterBatch);
-    for (int i = 0; i < g_holdersAfterWaiting.m_arraysCount; ++i) {
-      g_holdersAfterBatch.AddArrayToFree(g_holdersAfterWaiting.m_arrays[i]);
-    }
-    g_holdersAfterWaiting.m_arraysCount = 0;
-    g_waitingCount -= g_waitingComplete;
-    std::memmove(g_pWaiting, g_pWaiting + g_waitingComplete,
-                 sizeof(QJObjectBase*) * static_cast<size_t>(g_waitingCount));
-  }
   g_waitingComplete = g_waitingCount;
   GC_PassWaitingIfIdle();
 }

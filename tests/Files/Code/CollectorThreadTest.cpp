@@ -124,20 +124,19 @@ TEST_F(CollectorThread, SweepWhileTheThreadIsBusyLeavesItsObjectsForTheNextBatch
   FinishThreadBatch();
   EXPECT_EQ(text.pRefString->m_refCount, 1);
 
-  // Two ended sweeps behind a busy thread: the older one is freed on the
-  // main thread rather than left to pile up.
+  // A sweep starting while one waits behind the busy thread frees on the
+  // main thread rather than piling more garbage up.
   g_GCThreadHeld = true;
   NewStruct();
   Collect();
-  QJObjectBase* older = NewStruct();
-  older->Add("text", text, MEMBER_DEFAULT);
-  Collect();
-  ASSERT_EQ(GC_WaitingForThread(), 1);
-  EXPECT_EQ(text.pRefString->m_refCount, 2);
   NewStruct();
   Collect();
-  EXPECT_EQ(GC_WaitingForThread(), 1) << "only the newer sweep should still wait";
-  EXPECT_EQ(text.pRefString->m_refCount, 1) << "the older sweep should have been freed here";
+  ASSERT_EQ(GC_WaitingForThread(), 1);
+  QJObjectBase* third = NewStruct();
+  third->Add("text", text, MEMBER_DEFAULT);
+  Collect();
+  EXPECT_EQ(GC_WaitingForThread(), 1) << "the earlier sweep should still wait, alone";
+  EXPECT_EQ(text.pRefString->m_refCount, 1) << "the later sweep should have freed on the main thread";
   FREE_RValue(&text);
 }
 
