@@ -40,11 +40,7 @@ constexpr float kRefsToTestBlend = 0.02f;
 // Marking also gets through at least this share of the collected range per
 // step, so that a collection ends within a bounded number of steps: while it
 // is open nothing is freed, and a heap of mostly garbage only marks slower.
-// A larger share ends collections sooner and holds less garbage; a smaller
-// one spreads the marking, the longest part of a step, thinner (at 100k live
-// objects and a tenth replaced per step, a collection marks over about twice
-// as many steps as with an eighth, with twice the garbage waiting).
-constexpr int kStepsPerRange = 32;
+constexpr int kStepsPerRange = 8;
 
 bool IsMarked(int slot) { return (g_pGCMap[slot >> 5] & (1u << (slot & 31))) != 0; }
 
