@@ -78,8 +78,8 @@ int GC_WaitingForThread();
 // batch, now when the thread is idle, else at a later step's
 // GC_PassWaitingIfIdle.
 void GC_EndSweepBatch();
-// Takes the thread's last batch back and hands it the objects of the ended
-// sweeps waiting, when it is idle; nothing when it is busy.
+// When the thread is idle, takes its last batch back and hands it the objects
+// of the ended sweeps waiting; nothing while it is busy.
 void GC_PassWaitingIfIdle();
 // Test switch: while set, the thread starts no batch (it stays busy with the
 // one handed over).

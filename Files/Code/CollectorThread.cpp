@@ -47,7 +47,8 @@ bool g_batchOutstanding = false;
 GCContext g_holdersAfterBatch;
 // Objects detached by sweeps, waiting to go to the thread as the next batch:
 // a sweep whose thread is still busy with the last batch does not wait for it
-// (nor free on the main thread), it leaves its objects here. Only the first
+// (nor free on the main thread, unless objects wait here already), it leaves
+// its objects here. Only the first
 // g_waitingComplete belong to sweeps that ended; a sweep is always one batch.
 QJObjectBase** g_pWaiting = nullptr;
 int g_waitingCount = 0;
@@ -184,8 +185,9 @@ void AddObjectToGCFreeList(QJObjectBase* object) {
 int GC_WaitingForThread() { return g_waitingCount; }
 
 void GC_PassWaitingIfIdle() {
-  if (g_waitingComplete == 0 || !IsGCThreadDone()) return;
+  if (!IsGCThreadDone()) return;
   if (g_batchOutstanding) ResetObjectGCList();
+  if (g_waitingComplete == 0) return;
   // The batch list is empty once its batch is back: the two lists trade
   // places, and what a sweep under way added stays waiting.
   std::swap(g_pObjectsToGC, g_pWaiting);
