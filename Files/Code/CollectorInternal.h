@@ -70,8 +70,20 @@ bool GC_ThreadInUse();
 void ResetObjectGCList();
 // Hands the waiting objects to the thread.
 void KickOffGCThread();
-// Appends a detached object to the thread's next batch.
+// Appends a detached object to the objects waiting for the thread.
 void AddObjectToGCFreeList(QJObjectBase* object);
+// Objects detached by sweeps and not yet handed to the thread.
+int GC_WaitingForThread();
+// A sweep that gave its objects to the thread ended: they go as the next
+// batch, now when the thread is idle, else at a later step's
+// GC_PassWaitingIfIdle.
+void GC_EndSweepBatch();
+// When the thread is idle, takes its last batch back and hands it the objects
+// of the ended sweeps waiting; nothing while it is busy.
+void GC_PassWaitingIfIdle();
+// Test switch: while set, the thread starts no batch (it stays busy with the
+// one handed over).
+extern std::atomic<bool> g_GCThreadHeld;
 // Frees the objects waiting for the thread on the main thread (the thread
 // was stopped while a sweep filled its next batch).
 void FreeWaitingObjectsNow();
@@ -83,7 +95,8 @@ void FreeDetachedNow(QJObjectBase** objects, int count);
 // object freed later in the same sweep may still drop a reference to their
 // arrays.
 void FreeDetachedKeepingHolders(QJObjectBase** objects, int count, GCContext* holders);
-// Waits for the thread's batch and takes its results back.
+// Waits for the thread's batch and takes its results back, and then the same
+// for the objects of ended sweeps still waiting.
 void FinishThreadBatch();
 
 // Drops the references of a release list and returns its cells.

@@ -130,10 +130,10 @@ void SweepObject(QJObjectBase* object, bool toThread, FreeNowList* now) {
 bool SweepSlice(SliceDeadline* deadline) {
   FinishState& f = g_finish;
   CGCGeneration& gen = g_GCGens[f.generation];
-  // The whole sweep is one batch for the thread, handed over when it ends:
-  // the thread deletes the array holders of a batch before it frees the
-  // next, and an object of a later batch may still refer to their arrays.
-  // The thread is idle meanwhile (the hand-over before the sweep waited).
+  // The whole sweep is one batch for the thread, handed over when it ends
+  // and the thread is idle: the thread deletes the array holders of a batch
+  // before it frees the next, and an object of a later batch may still refer
+  // to their arrays.
   const bool toThread = f.toThread && GC_ThreadInUse();
   FreeNowList now;
   bool done = true;
@@ -172,7 +172,7 @@ bool SweepSlice(SliceDeadline* deadline) {
   now.Flush();
   if (!done) return false;
   if (f.toThread && GC_ThreadInUse()) {
-    KickOffGCThread();
+    GC_EndSweepBatch();
   } else if (f.toThread) {
     FreeWaitingObjectsNow();
   }

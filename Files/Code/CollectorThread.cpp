@@ -11,6 +11,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -30,6 +31,7 @@ int64_t g_GCThreadExecutionTime = 0;
 
 std::atomic<uint32_t> g_ObjectGCbuildframe{0};
 std::atomic<uint32_t> g_ObjectGCcleanframe{0};
+std::atomic<bool> g_GCThreadHeld{false};
 
 namespace {
 
@@ -43,6 +45,18 @@ bool g_batchOutstanding = false;
 // Array holders the main thread freed while a batch was outstanding: that
 // batch's release list may still drop references into their storage.
 GCContext g_holdersAfterBatch;
+// Objects detached by sweeps, waiting to go to the thread as the next batch:
+// a sweep whose thread is still busy with the last batch does not wait for it
+// (nor free on the main thread, unless objects wait here already), it leaves
+// its objects here. Only the first
+// g_waitingComplete belong to sweeps that ended; a sweep is always one batch.
+QJObjectBase** g_pWaiting = nullptr;
+int g_waitingCount = 0;
+int g_waitingCapacity = 0;
+int g_waitingComplete = 0;
+// Array holders the main thread freed while objects were waiting: deleted
+// after the batch that takes those objects, as for g_holdersAfterBatch.
+GCContext g_holdersAfterWaiting;
 CThread* g_pGCThread = nullptr;
 std::atomic<int64_t> g_threadExecutionTime{0};
 std::atomic<double (*)()> g_frameRateSource{nullptr};
@@ -91,6 +105,11 @@ void GCThreadFunc(void* argument) {
     const int64_t now = Timing_Time();
     int64_t target = -1;
     const bool work = HasWork();
+    // Read after the batch: a hold set before the hand-over is seen with it.
+    if (work && g_GCThreadHeld.load() && thread->m_stopRequested.load() == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
     if (previous >= 0) {
       const int64_t frame = FrameMicroseconds();
       int64_t elapsed = work ? now - previous : frame;
@@ -155,12 +174,47 @@ void WaitForGCThread() {
 }
 
 void AddObjectToGCFreeList(QJObjectBase* object) {
-  if (g_ObjectsToGCSize == g_ObjectsToGCCapacity) {
-    g_ObjectsToGCCapacity = g_ObjectsToGCCapacity == 0 ? 1 : g_ObjectsToGCCapacity * 2;
-    g_pObjectsToGC = static_cast<QJObjectBase**>(
-        QJRealloc(g_pObjectsToGC, sizeof(QJObjectBase*) * static_cast<size_t>(g_ObjectsToGCCapacity)));
+  if (g_waitingCount == g_waitingCapacity) {
+    g_waitingCapacity = g_waitingCapacity == 0 ? 64 : g_waitingCapacity * 2;
+    g_pWaiting = static_cast<QJObjectBase**>(
+        QJRealloc(g_pWaiting, sizeof(QJObjectBase*) * static_cast<size_t>(g_waitingCapacity)));
   }
-  g_pObjectsToGC[g_ObjectsToGCSize++] = object;
+  g_pWaiting[g_waitingCount++] = object;
+}
+
+int GC_WaitingForThread() { return g_waitingCount; }
+
+void GC_PassWaitingIfIdle() {
+  if (!IsGCThreadDone()) return;
+  if (g_batchOutstanding) ResetObjectGCList();
+  if (g_waitingComplete == 0) return;
+  // The batch list is empty once its batch is back: the two lists trade
+  // places, and what a sweep under way added stays waiting.
+  std::swap(g_pObjectsToGC, g_pWaiting);
+  std::swap(g_ObjectsToGCCapacity, g_waitingCapacity);
+  g_ObjectsToGCSize = g_waitingComplete;
+  const int rest = g_waitingCount - g_waitingComplete;
+  if (g_waitingCapacity < rest) {
+    g_waitingCapacity = rest;
+    g_pWaiting = static_cast<QJObjectBase**>(
+        QJRealloc(g_pWaiting, sizeof(QJObjectBase*) * static_cast<size_t>(g_waitingCapacity)));
+  }
+  if (rest > 0) {
+    std::memcpy(g_pWaiting, g_pObjectsToGC + g_waitingComplete,
+                sizeof(QJObjectBase*) * static_cast<size_t>(rest));
+  }
+  g_waitingCount = rest;
+  g_waitingComplete = 0;
+  for (int i = 0; i < g_holdersAfterWaiting.m_arraysCount; ++i) {
+    g_holdersAfterBatch.AddArrayToFree(g_holdersAfterWaiting.m_arrays[i]);
+  }
+  g_holdersAfterWaiting.m_arraysCount = 0;
+  KickOffGCThread();
+}
+
+void GC_EndSweepBatch() {
+  g_waitingComplete = g_waitingCount;
+  GC_PassWaitingIfIdle();
 }
 
 void KickOffGCThread() {
@@ -222,20 +276,29 @@ void ResetObjectGCList() {
 void FinishThreadBatch() {
   WaitForGCThread();
   ResetObjectGCList();
+  if (g_waitingComplete == 0) return;
+  GC_PassWaitingIfIdle();
+  WaitForGCThread();
+  ResetObjectGCList();
 }
 
 void GC_DeleteHoldersAfterBatch(GCContext* holders) {
-  if (!g_batchOutstanding) {
+  GCContext* later = g_waitingCount > 0   ? &g_holdersAfterWaiting
+                     : g_batchOutstanding ? &g_holdersAfterBatch
+                                          : nullptr;
+  if (later == nullptr) {
     DeleteContextArrays(holders);
     return;
   }
-  for (int i = 0; i < holders->m_arraysCount; ++i) g_holdersAfterBatch.AddArrayToFree(holders->m_arrays[i]);
+  for (int i = 0; i < holders->m_arraysCount; ++i) later->AddArrayToFree(holders->m_arrays[i]);
   holders->m_arraysCount = 0;
 }
 
 void FreeWaitingObjectsNow() {
-  FreeDetachedNow(g_pObjectsToGC, g_ObjectsToGCSize);
-  g_ObjectsToGCSize = 0;
+  FreeDetachedNow(g_pWaiting, g_waitingCount);
+  g_waitingCount = 0;
+  g_waitingComplete = 0;
+  DeleteContextArrays(&g_holdersAfterWaiting);
 }
 
 void FreeDetachedKeepingHolders(QJObjectBase** objects, int count, GCContext* holders) {
@@ -294,4 +357,7 @@ void EndGCThread() {
   // What the last batch handed back, and the holders it left for a next pass.
   ResetObjectGCList();
   DeleteContextArrays(&g_GCContext);
+  // Ended sweeps waiting for the thread free here; a sweep under way frees its
+  // objects itself when it ends and finds the thread gone.
+  if (g_waitingComplete > 0 && g_waitingComplete == g_waitingCount) FreeWaitingObjectsNow();
 }

@@ -225,6 +225,8 @@ void MarkAndSweepGen(int g, int n, bool full) {
     return;
   }
   g_slotObjects.EnsureStarted();
+  // Garbage of earlier sweeps goes to the thread as soon as it is idle.
+  if (GC_ThreadInUse()) GC_PassWaitingIfIdle();
   const int slotCount = g_slotObjects.capacity();
   const int liveCount = g_slotObjects.liveCount();
   SizeBitmap(slotCount);
@@ -262,20 +264,24 @@ void MarkAndSweepGen(int g, int n, bool full) {
   g_consideringGCRef = g_numGCRefs;
 
   // Hand-over: the previous batch must be back before this sweep gives the
-  // thread a new one. While the thread is still busy with it, this sweep
-  // frees on the main thread instead: waiting would leave the collection
-  // open, and the garbage of every step meanwhile unfreed, for as long as
-  // the thread lags.
-  bool threadBusy = false;
+  // thread a new one. While the thread is still busy with it, this sweep's
+  // objects wait, detached, for the next hand-over: waiting for the thread
+  // would leave the collection open, and freeing them here would put the
+  // thread's work on the steps. Only when an earlier sweep's objects wait
+  // already does this one free on the main thread, slice by slice, so a
+  // thread that keeps falling behind leaves no pile of garbage.
+  bool freeHere = false;
   if (!GC_ThreadInUse()) {
     if (g_TargetMultithreadedGC) g_UseMultithreadedGC = true;
   } else if (!full && !IsGCThreadDone()) {
     // A switch of the thread takes effect at the hand-over: that one waits.
     if (!g_TargetMultithreadedGC) return;
-    threadBusy = true;
-  } else {
+    freeHere = GC_WaitingForThread() > 0;
+  } else if (full || !g_TargetMultithreadedGC) {
     FinishThreadBatch();
     g_UseMultithreadedGC = g_TargetMultithreadedGC;
+  } else {
+    GC_PassWaitingIfIdle();
   }
 
   g_MaxGen = 5;
@@ -285,6 +291,6 @@ void MarkAndSweepGen(int g, int n, bool full) {
     return;
   }
 
-  GC_BeginSweep(g, n, GC_ThreadInUse() && !full && !threadBusy, liveCount, largestRootAge);
+  GC_BeginSweep(g, n, GC_ThreadInUse() && !full && !freeHere, liveCount, largestRootAge);
   GC_ContinueFinish(full || g_GCFinishInOneStep ? -1 : clock.deadline, clock.start);
 }

@@ -23,6 +23,7 @@ class CollectorThread : public CollectorTest {
     g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
   }
   void TearDown() override {
+    g_GCThreadHeld = false;
     FinishThreadBatch();
     g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
     CollectorTest::TearDown();
@@ -90,6 +91,53 @@ TEST_F(CollectorThread, SwitchingTheThreadOffWaitsForTheBatchInFlight) {
   EXPECT_EQ(g_ObjectGCbuildframe.load(), built);  // this sweep freed at once
   EXPECT_EQ(SlotTable_Stats().liveCount, live - 1);
   (void)lost;
+}
+
+// A sweep that ends while the thread still works on the last batch neither
+// waits for it nor frees on the main thread: its objects leave their slots at
+// once and go to the thread as the next batch, whose hand-back drops their
+// string counts.
+TEST_F(CollectorThread, SweepWhileTheThreadIsBusyLeavesItsObjectsForTheNextBatch) {
+  NewStruct();
+  g_GCThreadHeld = true;
+  Collect();
+  const uint32_t built = g_ObjectGCbuildframe.load();
+  ASSERT_FALSE(IsGCThreadDone()) << "the first batch should be held on the thread";
+
+  RValue text;
+  QJSetString(&text, "kept by a lost struct");
+  QJObjectBase* lost = NewStruct();
+  lost->Add("text", text, MEMBER_DEFAULT);
+  const int lostSlot = lost->m_slot;
+  Collect();
+  EXPECT_EQ(g_GCstate, 0);
+  EXPECT_EQ(g_ObjectGCbuildframe.load(), built) << "no batch while the thread is busy";
+  EXPECT_EQ(GC_WaitingForThread(), 1);
+  EXPECT_EQ(g_slotObjects.at(lostSlot), nullptr) << "the slot is free at once";
+  EXPECT_EQ(text.pRefString->m_refCount, 2) << "the struct was not freed on the main thread";
+
+  g_GCThreadHeld = false;
+  WaitForGCThread();
+  DoGenerationalGC(-1);  // the next step hands the waiting objects over
+  EXPECT_EQ(g_ObjectGCbuildframe.load(), built + 1);
+  EXPECT_EQ(GC_WaitingForThread(), 0);
+  FinishThreadBatch();
+  EXPECT_EQ(text.pRefString->m_refCount, 1);
+
+  // A sweep starting while one waits behind the busy thread frees on the
+  // main thread rather than piling more garbage up.
+  g_GCThreadHeld = true;
+  NewStruct();
+  Collect();
+  NewStruct();
+  Collect();
+  ASSERT_EQ(GC_WaitingForThread(), 1);
+  QJObjectBase* third = NewStruct();
+  third->Add("text", text, MEMBER_DEFAULT);
+  Collect();
+  EXPECT_EQ(GC_WaitingForThread(), 1) << "the earlier sweep should still wait, alone";
+  EXPECT_EQ(text.pRefString->m_refCount, 1) << "the later sweep should have freed on the main thread";
+  FREE_RValue(&text);
 }
 
 // Random structs, arrays, methods and weak references linked and dropped
