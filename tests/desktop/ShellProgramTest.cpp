@@ -116,12 +116,14 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
 }
 
 // A paced game idles between frames; one at speed 0 runs unpaced. The CPU
-// time is the runner's main thread's over three seconds of running: an
-// unpaced or busy-waiting runner keeps it busy all the time, a paced one
-// used about a third of a core under the sanitizers with six copies running
-// at once, and less in release builds. The software renderer's own threads
-// are left out: they draw the room into the application surface and the whole
-// surface onto the window each frame, and spend more the busier the machine.
+// time is the runner's main thread's over three seconds of running, which an
+// unpaced or busy-waiting runner keeps busy all the time: at most half a core,
+// or four fifths in sanitizer builds, where each frame's work costs several
+// times more and grows with the machine's load (a third of a core with six
+// copies running at once, over half during the whole parallel suite). The
+// software renderer's own threads are left out: they draw the room into the
+// application surface and the whole surface onto the window each frame, and
+// spend more the busier the machine.
 TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
   const std::string game = File("default.ios");
   ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + game + "' >/dev/null").c_str()), 0);
@@ -131,8 +133,12 @@ TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
   EXPECT_EQ(paced.exitCode, kStartupExitOk) << paced.output;
   EXPECT_NE(paced.output.find("Game speed: 60 frames per second\n"), std::string::npos) << paced.output;
   EXPECT_GT(paced.mainThreadCpuSecondsAfterMarker, 0);
-  constexpr double kHalfACore = 0.5;
-  EXPECT_LE(paced.mainThreadCpuSecondsAfterMarker, kRunSeconds * kHalfACore)
+#if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
+  constexpr double kMostOfACore = 0.8;
+#else
+  constexpr double kMostOfACore = 0.5;
+#endif
+  EXPECT_LE(paced.mainThreadCpuSecondsAfterMarker, kRunSeconds * kMostOfACore)
       << "CPU seconds in " << kRunSeconds << " s of running";
 
   RunResult unpaced = RunProgram(Runner() + " -game '" + WriteGame("unpaced.ios", 0) + "' -headless");
