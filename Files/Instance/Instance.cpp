@@ -65,6 +65,8 @@ static_assert(sizeof(CInstance) <= 512, "keep rarely used instance parts in Inst
 
 void* CInstance::operator new(size_t size) { return QJ_MEM_ALLOC(size); }
 
+void CInstance::operator delete(void* block) { QJ_MEM_FREE(block); }
+
 CInstance* CInstance::Alloc(float x, float y, int id, int objectIndex, bool addToObject) {
   return new CInstance(x, y, id, objectIndex, addToObject);
 }

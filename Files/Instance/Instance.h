@@ -97,6 +97,9 @@ class CInstance : public QJObjectBase {
   // Every field has an initial value of its own, so an instance's block is
   // not zero-filled first (a create would write its 512 bytes twice).
   static void* operator new(size_t size);
+  // Paired with the operator new above so a constructor that throws frees
+  // the block through the same allocator.
+  static void operator delete(void* block);
 
   // Collector and freeing.
   bool Mark4GC(uint32_t* bitmap, int slotCount) override;
