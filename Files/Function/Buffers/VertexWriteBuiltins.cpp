@@ -92,7 +92,7 @@ inline Buffer_Vertex* Init_Vertex_Write(RValue& result, int argumentCount, RValu
     QJError("VERTEX BUILDER: Illegal argument count");
     return nullptr;
   }
-  Buffer_Vertex* buffer = GetBufferVertex(SlotArgument(arguments));
+  Buffer_Vertex* buffer = GetBufferVertexToWrite(SlotArgument(arguments));
   if (buffer == nullptr || buffer->m_Frozen) {
     QJError("VERTEX BUILDER: Illegal vertex buffer specified.");
     return nullptr;
