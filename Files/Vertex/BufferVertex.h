@@ -55,7 +55,7 @@ inline Buffer_Vertex* GetBufferVertex(int index) {
   if (index < 0 || static_cast<size_t>(index) >= g_VertexBuffers.size()) return nullptr;
   return g_VertexBuffers[static_cast<size_t>(index)];
 }
-// The slot last opened by vertex_begin and its buffer, so the run of fast
+// The slot last opened by vertex_begin and its buffer, so the run of
 // writes that follows skips the table. It names a live buffer or no slot
 // (-1): freeing that slot or emptying the table forgets it.
 struct VertexBufferLastOpened {
