@@ -55,6 +55,19 @@ inline Buffer_Vertex* GetBufferVertex(int index) {
   if (index < 0 || static_cast<size_t>(index) >= g_VertexBuffers.size()) return nullptr;
   return g_VertexBuffers[static_cast<size_t>(index)];
 }
+// The slot last opened by vertex_begin and its buffer, so the run of
+// writes that follows skips the table. It names a live buffer or no slot
+// (-1): freeing that slot or emptying the table forgets it.
+struct VertexBufferLastOpened {
+  int index = -1;
+  Buffer_Vertex* buffer = nullptr;
+};
+extern VertexBufferLastOpened g_VertexBufferLastOpened;
+// GetBufferVertex through the last opened slot.
+inline Buffer_Vertex* GetBufferVertexToWrite(int index) {
+  if (__builtin_expect(index == g_VertexBufferLastOpened.index, 1)) return g_VertexBufferLastOpened.buffer;
+  return GetBufferVertex(index);
+}
 // Frees a live slot; false for any other index.
 bool FreeBufferVertex(int index);
 // Drops every GPU copy (the graphics shutdown); the frozen flags stay and

@@ -15,6 +15,7 @@ constexpr int kFirstTableSize = 32;
 }  // namespace
 
 std::vector<Buffer_Vertex*> g_VertexBuffers;
+VertexBufferLastOpened g_VertexBufferLastOpened;
 
 Buffer_Vertex::~Buffer_Vertex() {
   QJ_MEM_FREE(m_pData);
@@ -79,6 +80,7 @@ bool FreeBufferVertex(int index) {
   if (record == nullptr) return false;
   delete record;
   g_VertexBuffers[static_cast<size_t>(index)] = nullptr;
+  if (g_VertexBufferLastOpened.index == index) g_VertexBufferLastOpened = VertexBufferLastOpened();
   return true;
 }
 
@@ -115,4 +117,5 @@ void VertexBuffers_Reset() {
   for (Buffer_Vertex* record : g_VertexBuffers) delete record;
   g_VertexBuffers.clear();
   g_VertexBuffers.shrink_to_fit();
+  g_VertexBufferLastOpened = VertexBufferLastOpened();
 }

@@ -32,6 +32,17 @@ bool vertex_write_detail::GrowFor(Buffer_Vertex& buffer, uint64_t end) {
   return end <= UINT32_MAX && buffer.Realloc(static_cast<uint32_t>(end));
 }
 
+bool vertex_write_detail::FastAppendGrowing(int index, const void* bytes, uint32_t size) {
+  Buffer_Vertex* buffer = GetBufferVertex(index);
+  if (buffer == nullptr || buffer->m_Frozen || !buffer->IsOpen()) return false;
+  // A value larger than the format's vertex (the fast path trusts the script
+  // to match the format) still gets room.
+  const uint32_t room = buffer->m_BuilderStride > size ? buffer->m_BuilderStride : size;
+  if (uint64_t(buffer->m_WriteOffset) + room > buffer->m_Size && !buffer->Reserve(room)) return false;
+  Vertex_FastStore(*buffer, bytes, size);
+  return true;
+}
+
 void QJKZL_vertex_position(int index, float x, float y) {
   const float values[2] = {x, y};
   Vertex_FastAppend(index, values, sizeof(values));
@@ -93,6 +104,7 @@ void QJKZL_vertex_begin(int index, int formatId) {
   buffer->m_NumVerts = 0;
   buffer->m_ElementCounter = 0;
   buffer->m_NumElements = static_cast<uint32_t>(format->m_NumElements);
+  g_VertexBufferLastOpened = {index, buffer};
 }
 
 void QJKZL_vertex_end(int index) {

@@ -20,6 +20,8 @@ namespace vertex_write_detail {
 bool RefuseWrite(const VertexFormat* format, bool anyMatch);
 void WarnOutOfOrder(const Buffer_Vertex& buffer, uint32_t bit, const char* name);
 bool GrowFor(Buffer_Vertex& buffer, uint64_t end);
+// Vertex_FastAppend past Vertex_FastAppendInRoom: grows the block first.
+bool FastAppendGrowing(int index, const void* bytes, uint32_t size);
 }  // namespace vertex_write_detail
 
 // The checking path: finds the next unwritten element of `usage` (or any
@@ -64,35 +66,42 @@ inline bool Vertex_CheckedWrite(Buffer_Vertex& buffer, const VertexFormat* forma
   return true;
 }
 
-// The fast path: the buffer of slot `index` with room for `size` more bytes
-// at its write offset, or null (nothing to write) for a slot that is not a
-// live, unfrozen buffer open for writing.
-inline Buffer_Vertex* Vertex_FastTarget(int index, uint32_t size) {
-  Buffer_Vertex* buffer = GetBufferVertex(index);
-  if (buffer == nullptr || buffer->m_Frozen || !buffer->IsOpen()) return nullptr;
-  // A value larger than the format's vertex (the fast path trusts the script
-  // to match the format) still gets room.
-  const uint32_t room = buffer->m_BuilderStride > size ? buffer->m_BuilderStride : size;
-  if (uint64_t(buffer->m_WriteOffset) + room > buffer->m_Size && !buffer->Reserve(room)) return nullptr;
-  return buffer;
-}
-
-// Appends `size` bytes and counts an element; false when the slot takes none.
-// Inline, so a constant size copies without a library call.
-inline bool Vertex_FastAppend(int index, const void* bytes, uint32_t size) {
-  Buffer_Vertex* buffer = Vertex_FastTarget(index, size);
-  if (buffer == nullptr) return false;
+// Stores `size` bytes at the write offset of a buffer with room and counts
+// an element.
+inline void Vertex_FastStore(Buffer_Vertex& buffer, const void* bytes, uint32_t size) {
   // The fields are taken and written before the bytes are stored: the byte
   // store may alias them, and the counts written whole each call keep the
   // next call's loads fed from the store buffer rather than stalling.
-  unsigned char* at = buffer->m_pData + buffer->m_WriteOffset;
-  const uint32_t counted = buffer->m_ElementCounter + 1;
-  const bool vertexDone = counted == buffer->m_NumElements;
-  buffer->m_WriteOffset += size;
-  buffer->m_ElementCounter = vertexDone ? 0 : counted;
-  buffer->m_NumVerts += vertexDone ? 1 : 0;
+  unsigned char* at = buffer.m_pData + buffer.m_WriteOffset;
+  const uint32_t counted = buffer.m_ElementCounter + 1;
+  buffer.m_WriteOffset += size;
+  if (counted == buffer.m_NumElements) {
+    buffer.m_ElementCounter = 0;
+    ++buffer.m_NumVerts;
+  } else {
+    buffer.m_ElementCounter = counted;
+  }
   std::memcpy(at, bytes, size);
+}
+
+// Vertex_FastAppend when the block need not grow: false, with nothing
+// changed, when it would or when the slot takes nothing. It makes no call,
+// so a writer built on it needs no stack frame on its common path.
+inline bool Vertex_FastAppendInRoom(int index, const void* bytes, uint32_t size) {
+  Buffer_Vertex* buffer = GetBufferVertexToWrite(index);
+  if (buffer == nullptr || buffer->m_Frozen || !buffer->IsOpen()) return false;
+  const uint32_t room = buffer->m_BuilderStride > size ? buffer->m_BuilderStride : size;
+  if (uint64_t(buffer->m_WriteOffset) + room > buffer->m_Size) return false;
+  Vertex_FastStore(*buffer, bytes, size);
   return true;
+}
+
+// Appends `size` bytes and counts an element; false when the slot takes none.
+// Inline, so a constant size copies without a library call; a block that
+// must grow, or a slot that takes nothing, goes out of line.
+inline bool Vertex_FastAppend(int index, const void* bytes, uint32_t size) {
+  if (__builtin_expect(Vertex_FastAppendInRoom(index, bytes, size), 1)) return true;
+  return vertex_write_detail::FastAppendGrowing(index, bytes, size);
 }
 
 // The colour word of a script colour (red in the low byte) and an alpha of

@@ -92,7 +92,7 @@ inline Buffer_Vertex* Init_Vertex_Write(RValue& result, int argumentCount, RValu
     QJError("VERTEX BUILDER: Illegal argument count");
     return nullptr;
   }
-  Buffer_Vertex* buffer = GetBufferVertex(SlotArgument(arguments));
+  Buffer_Vertex* buffer = GetBufferVertexToWrite(SlotArgument(arguments));
   if (buffer == nullptr || buffer->m_Frozen) {
     QJError("VERTEX BUILDER: Illegal vertex buffer specified.");
     return nullptr;
@@ -123,13 +123,50 @@ __attribute__((flatten)) void F_Write_debug(RValue& result, CInstance*, CInstanc
   Vertex_CheckedWrite(*buffer, format, Spec.usage, Spec.type, Spec.name, value.bytes);
 }
 
+// Every fast write F_Write_release does not finish inline: missing
+// arguments, values to convert or refuse, a buffer to grow or that takes
+// nothing.
 template <const WriterSpec& Spec>
-__attribute__((flatten)) void F_Write_release(RValue&, CInstance*, CInstance*, int argumentCount,
-                                              RValue* given) {
+__attribute__((noinline, flatten)) void WriteReleaseGeneral(int argumentCount, RValue* given) {
   PaddedArguments<Spec.argumentCount> arguments(argumentCount, given);
   const int index = SlotArgument(arguments);
   const Value value = Spec.read(arguments);
   Vertex_FastAppend(index, value.bytes, value.size);
+}
+
+// The slot of a vertex-buffer reference or a number in argument 0. The
+// reference, what scripts hold, is tested first.
+inline bool PlainSlot(const RValue& value, int* index) {
+  if (__builtin_expect(value.kind == VALUE_REF && RefTypeOf(value.v64) == REFTYPE_VERTEX_BUFFER, 1)) {
+    *index = RefIndexOf(value.v64);
+    return true;
+  }
+  return QJRefFast(value, REFTYPE_VERTEX_BUFFER, index);
+}
+
+// Whether the values after the slot are all plain numbers.
+template <int Count>
+inline bool PlainNumbers(const RValue* arguments) {
+  bool plain = true;
+  for (int i = 1; i < Count; ++i) plain &= arguments[i].kind == VALUE_REAL;
+  return plain;
+}
+
+// The common write (every argument given, plain numbers, a slot with room)
+// makes no call, so the writer needs no stack frame; reading plain numbers
+// raises nothing and changes nothing, so anything else starts over in the
+// general writer.
+template <const WriterSpec& Spec>
+__attribute__((flatten)) void F_Write_release(RValue&, CInstance*, CInstance*, int argumentCount,
+                                              RValue* arguments) {
+  int index;
+  if (__builtin_expect(argumentCount >= Spec.argumentCount && PlainNumbers<Spec.argumentCount>(arguments) &&
+                           PlainSlot(arguments[0], &index),
+                       1)) {
+    const Value value = Spec.read(arguments);
+    if (__builtin_expect(Vertex_FastAppendInRoom(index, value.bytes, value.size), 1)) return;
+  }
+  WriteReleaseGeneral<Spec>(argumentCount, arguments);
 }
 
 template <const WriterSpec& Spec>

@@ -88,6 +88,37 @@ TEST_F(VertexBuffers, TheFastPathWritesNothingOutsideAnOpenBuffer) {
   EXPECT_EQ(GetBufferVertex(frozen)->m_WriteOffset, 0u);
 }
 
+// The fast path finds the buffer last opened without the table: freeing
+// its slot, or emptying the table, must not leave a later write reaching the
+// freed buffer or missing a new one in the same slot; and the state checks
+// still hold for that buffer once it is closed or frozen.
+TEST_F(VertexBuffers, TheLastOpenedBufferIsForgottenWithItsSlot) {
+  const VertexFormat* format = MakeFormat({{kVertexFloat1, 1}});
+  const int index = AllocBufferVertex(64);
+  QJKZL_vertex_begin(index, format->m_ID);
+  QJKZL_vertex_float1(index, 1);
+  ASSERT_TRUE(FreeBufferVertex(index));
+  ASSERT_EQ(AllocBufferVertex(64), index);
+  EXPECT_FALSE(Vertex_FastAppend(index, "abcd", 4));  // the new buffer is not open
+  EXPECT_EQ(GetBufferVertex(index)->m_WriteOffset, 0u);
+  QJKZL_vertex_begin(index, format->m_ID);
+  QJKZL_vertex_float1(index, 2);
+  EXPECT_EQ(GetBufferVertex(index)->m_WriteOffset, 4u);
+
+  QJKZL_vertex_end(index);
+  EXPECT_FALSE(Vertex_FastAppend(index, "abcd", 4));
+  QJKZL_vertex_begin(index, format->m_ID);
+  GetBufferVertex(index)->m_Frozen = true;
+  EXPECT_FALSE(Vertex_FastAppend(index, "abcd", 4));
+  EXPECT_EQ(GetBufferVertex(index)->m_WriteOffset, 0u);
+
+  VertexBuffers_Reset();
+  ASSERT_EQ(AllocBufferVertex(64), 0);
+  ASSERT_EQ(index, 0);
+  EXPECT_FALSE(Vertex_FastAppend(0, "abcd", 4));
+  EXPECT_EQ(GetBufferVertex(0)->m_WriteOffset, 0u);
+}
+
 // The fast path appends whatever it is given: a value larger than the
 // format's whole vertex still lands inside the block.
 TEST_F(VertexBuffers, AFastValueLargerThanTheVertexStillFits) {

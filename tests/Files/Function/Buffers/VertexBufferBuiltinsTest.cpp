@@ -49,16 +49,21 @@ TEST_F(VertexBufferBuiltins, SmallBuffersGet256BytesAndGrowByHalfPlusAVertex) {
   EXPECT_EQ(Error("vertex_create_buffer", {Number(1)}), "vertex_create_buffer: Illegal argument count");
 
   const RValue format = Format({"position", "colour", "texcoord"});
-  const RValue buffer = NewBuffer(0);
-  Call("vertex_begin", {buffer, format});
-  for (int n = 1; n <= 13; ++n) {
-    Call("vertex_position", {buffer, Number(n), Number(0)});
-    Call("vertex_colour", {buffer, Number(0xFFFFFF), Number(1)});
-    Call("vertex_texcoord", {buffer, Number(0), Number(1)});
-    // The 13th vertex no longer fits: 256 + 128 + 20.
-    EXPECT_EQ(Call("vertex_get_buffer_size", {buffer}).val, n <= 12 ? 256 : 404) << n;
+  for (const bool checking : {true, false}) {
+    SCOPED_TRACE(checking ? "checking" : "fast");
+    Setup_VertexBufferFunctions(checking);
+    const RValue buffer = NewBuffer(0);
+    Call("vertex_begin", {buffer, format});
+    for (int n = 1; n <= 13; ++n) {
+      Call("vertex_position", {buffer, Number(n), Number(0)});
+      Call("vertex_colour", {buffer, Number(0xFFFFFF), Number(1)});
+      Call("vertex_texcoord", {buffer, Number(0), Number(1)});
+      // The 13th vertex no longer fits: 256 + 128 + 20.
+      EXPECT_EQ(Call("vertex_get_buffer_size", {buffer}).val, n <= 12 ? 256 : 404) << n;
+    }
+    EXPECT_EQ(Call("vertex_get_number", {buffer}).val, 13);
   }
-  EXPECT_EQ(Call("vertex_get_number", {buffer}).val, 13);
+  Setup_VertexBufferFunctions(true);
   EXPECT_EQ(Error("vertex_get_buffer_size", {Ref(REFTYPE_VERTEX_BUFFER, 9)}),
             "Vertex Buffer index is out of range");
   EXPECT_EQ(Error("vertex_get_number", {Ref(REFTYPE_VERTEX_BUFFER, 9)}),
@@ -130,6 +135,59 @@ TEST_F(VertexBufferBuiltins, CheckingAndFastWritesGiveTheSameBytes) {
   Setup_VertexBufferFunctions(true);
   ASSERT_EQ(bytes[0].size(), 5u * GetVertexFormat(RefIndexOf(format.v64))->m_ByteSize);
   EXPECT_EQ(bytes[0], bytes[1]);
+}
+
+// The fast handlers finish a write of plain numbers to a buffer reference
+// inline and hand every other kind to the general readers: the buffer as a
+// number and values as int32, int64 or bool give the bytes the checking
+// handlers write.
+TEST_F(VertexBufferBuiltins, FastWritesOfEveryNumberKindGiveTheCheckingBytes) {
+  const RValue format = Format({"position", "colour", "texcoord"});
+  auto asInt32 = [](double n) {
+    RValue value;
+    RValue_SetInt32(&value, static_cast<int32_t>(n));
+    return value;
+  };
+  auto asInt64 = [](double n) {
+    RValue value;
+    RValue_SetInt64(&value, static_cast<int64_t>(n));
+    return value;
+  };
+  auto asBool = [](double n) {
+    RValue value;
+    RValue_SetBool(&value, n != 0);
+    return value;
+  };
+  const struct {
+    const char* label;
+    bool slotAsNumber;
+    RValue (*value)(double);
+  } cases[] = {
+      {"reals", false, Number},          {"slot as a number", true, Number},
+      {"int32 values", false, +asInt32}, {"int64 values", false, +asInt64},
+      {"bool values", true, +asBool},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<uint8_t> bytes[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      Setup_VertexBufferFunctions(fast == 0);
+      const RValue buffer = NewBuffer(0);
+      const RValue slot = c.slotAsNumber ? Number(RefIndexOf(buffer.v64)) : buffer;
+      Call("vertex_begin", {buffer, format});
+      for (int v = 0; v < 3; ++v) {
+        Call("vertex_position", {slot, c.value(v), c.value(-2)});
+        Call("vertex_colour", {slot, c.value(0x12345 + v), c.value(1)});
+        Call("vertex_texcoord", {slot, c.value(1), c.value(v)});
+      }
+      Call("vertex_end", {buffer});
+      EXPECT_EQ(Call("vertex_get_number", {buffer}).val, 3);
+      bytes[fast] = Data(buffer);
+    }
+    EXPECT_EQ(bytes[0].size(), 60u);
+    EXPECT_EQ(bytes[0], bytes[1]);
+  }
+  Setup_VertexBufferFunctions(true);
 }
 
 TEST_F(VertexBufferBuiltins, OutOfOrderWritesWarnOncePerMissingElement) {
