@@ -286,6 +286,7 @@ VMHandler MixedArithmetic(uint32_t typed) {
 
 VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
   const uint32_t word = WordAt(code + at);
+  if (VMHandler push = VM_FusedVariablePush(code, at, size)) return push;
   if (IsPushDouble(word) && at + 16 <= size) {
     const uint32_t next = WordAt(code + at + 12);
     if (const uint32_t slot = ArithmeticOnDouble(next))
