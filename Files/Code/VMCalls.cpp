@@ -440,7 +440,7 @@ inline uint8_t* PushFrame(CCode* code, int argc, uint8_t* sp, VMExec* exec, QJOb
     exec->pLocals = locals;
     exec->localsFlag = 1;
   } else {
-    exec->pLocals = QJAllocLocalStackNew(code->m_localsCount);
+    exec->pLocals = code->m_localsCount > 0 ? QJAllocLocalStackNew(code->m_localsCount) : nullptr;
     exec->localsFlag = 0;
   }
   ++exec->retCount;
