@@ -119,7 +119,8 @@ TEST_F(VMFastPaths, SpecialisedWordsAgreeWithTheGeneralHandlers) {
 
 // Calls of bytecode scripts enter them directly when nothing needs the
 // general call, returns of a variable pop the frame directly, and a whole
-// variable pushed then dropped or returned runs as one step. The callee is
+// variable pushed then dropped or returned, arithmetic then returned and a
+// computed argument then a script call each run as one step. The callee is
 // given the argument of the run (each of the kinds above), and runs in the
 // release loop (fast handlers) and the debug loop (general handlers).
 class VMFastCalls : public VMFastPaths {
@@ -174,7 +175,7 @@ Program& PushArgumentNumber(Program&& p, int number) { return PushArgumentNumber
 // The run's argument 0 passed on to function.
 Program& PassArgument(Program& p, int function) { return PushArgument(p).Call(function, 1); }
 
-TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPushesAgreeWithTheGeneralHandlers) {
+TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) {
   struct Case {
     const char* name;
     // Builds the callee (given AddScript) and the calling program.
@@ -263,6 +264,48 @@ TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPushesAgreeWithTheGeneralHandlers)
          PassArgument(p, t.AddScript(PushArgument(Program()).Op(VM_OP_POP_NULL, 0, V), 1));
        },
        "0:0.000000"},
+      {"return of a variable minus a constant",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgument(Program()).PushD(1).Op(VM_OP_SUB, V, D).Ret(), 1));
+       },
+       "0:4.500000"},
+      {"return of a constant times a variable",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgument(Program().PushD(2)).Op(VM_OP_MUL, D, V).Ret(), 1));
+       },
+       "0:11.000000"},
+      {"return of a sum of a value and a variable below it",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(
+             p, t.AddScript(PushArgument(Program().PushVarS(2).PushVarD(1)).Op(VM_OP_ADD, V, V).Ret(), 1));
+       },
+       "0:6.500000"},
+      {"call of a computed argument",
+       [](VMFastCalls& t, Program& p) {
+         PushArgument(p).PushD(1).Op(VM_OP_ADD, V, D).Call(t.AddScript(PushArgument(Program()).Ret(), 1), 1);
+       },
+       "0:6.500000"},
+      {"call of a computed argument off the 8-byte boundary",
+       [](VMFastCalls& t, Program& p) {
+         PushArgument(p.PushI(7))
+             .PushD(3)
+             .Op(VM_OP_MUL, V, D)
+             .Call(t.AddScript(PushArgument(Program()).Ret(), 1), 1);
+       },
+       "0:16.500000"},
+      {"call of a computed argument with a script that does not exist",
+       [](VMFastCalls&, Program& p) {
+         PushArgument(p).PushD(1).Op(VM_OP_SUB, V, D).Call(FUNCTION_ID_SCRIPT_BASE + 50, 1);
+       },
+       nullptr},
+      {"call of a computed argument with a constructor",
+       [](VMFastCalls& t, Program& p) {
+         PushArgument(p)
+             .PushD(1)
+             .Op(VM_OP_SUB, V, D)
+             .Call(t.AddScript(PushArgument(Program()).Ret(), 1, kConstructor), 1);
+       },
+       nullptr},
       {"recursion",  // f(n) = n < 2 ? n : f(n - 1) + f(n - 2), with n = 5.5
        [](VMFastCalls& t, Program& p) {
          const int f = FUNCTION_ID_SCRIPT_BASE + Script_Number();
