@@ -393,50 +393,9 @@ int32_t ShapeAt(const VMExec* exec, int32_t offset, bool after) {
   return after ? shapes->exit[number] : shapes->entry[number];
 }
 
-}  // namespace
-
-uint8_t* CheckForStackResize(uint8_t* sp, VMExec* exec, int64_t need) {
-  const int64_t missing = kVMStackLowWater + need - (sp - exec->pStack);
-  if (missing <= 0) return sp;
-  // One move for the whole need: a call with many arguments would otherwise
-  // copy the stack once per step.
-  return VM_GrowStack(*exec, sp, int32_t((missing + kVMStackStep - 1) / kVMStackStep));
-}
-
-uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJObjectBase* locals) {
-  return EnterScript(script, VM_ScriptBytecode(script), argc, sp, exec, locals);
-}
-
-uint8_t* EnterScript(CScript* script, CCode* code, int argc, uint8_t* sp, VMExec* exec,
-                     QJObjectBase* locals) {
-  if (script == nullptr) return FailCall(exec, sp, argc, "call to non-existent script\n");
-  if (code == nullptr) {
-    // Nothing to enter: the call gives undefined.
-    RValue nothing;
-    RValue_SetUndefined(&nothing);
-    return PlaceResult(sp, argc, nothing);
-  }
-  if (g_fVMTrace) dbg_csol->Output("script call = %s\n", script->m_name != nullptr ? script->m_name : "");
-  if ((code->m_flags & kCodeFlagConstructor) != 0 || script->IsConstructor()) {
-    const int counter = --g_QJCConstructorCalledFromNew;
-    ++g_QJCConstructorCalledFromNew;
-    if (counter < 0)
-      return FailCall(exec, sp, argc,
-                      "calling a constructor directly - constructors should only be called using new");
-  }
-  code->m_pVM->convertBuffer();
-  if (code->m_pVM->Refused())
-    return FailCall(exec, sp, argc, "VM::Exec :: malformed bytecode in %s",
-                    code->m_pName != nullptr ? code->m_pName : "<unknown>");
-  const int missing = code->m_argumentCount > argc ? code->m_argumentCount - argc : 0;
-  sp = CheckForStackResize(sp, exec, 16 * int64_t(missing) + int64_t(sizeof(VMFrame)));
-  if (missing > 0) {
-    std::memmove(sp - 16 * missing, sp, size_t(argc) * 16);
-    sp -= 16 * missing;
-    for (int i = argc; i < argc + missing; ++i) SetUndefinedAt(sp + 16 * i);
-    argc += missing;
-  }
-  if (g_fVMDebug && code->m_text != nullptr && code->m_text[0] != 0) dbg_csol->Output("%s", code->m_text);
+// Writes the frame record of a call below its argc arguments at sp and
+// switches the run to code's words; returns the frame.
+inline uint8_t* PushFrame(CCode* code, int argc, uint8_t* sp, VMExec* exec, QJObjectBase* locals) {
   auto* frame = reinterpret_cast<VMFrame*>(sp - sizeof(VMFrame));
   frame->marker = kVMFrameMarker;
   frame->savedSelf = exec->pSelf;
@@ -481,11 +440,73 @@ uint8_t* EnterScript(CScript* script, CCode* code, int argc, uint8_t* sp, VMExec
     exec->pLocals = locals;
     exec->localsFlag = 1;
   } else {
-    exec->pLocals = QJAllocLocalStackNew(code->m_localsCount);
+    exec->pLocals = code->m_localsCount > 0 ? QJAllocLocalStackNew(code->m_localsCount) : nullptr;
     exec->localsFlag = 0;
   }
   ++exec->retCount;
   return reinterpret_cast<uint8_t*>(frame);
+}
+
+// A call of a bytecode script that needs nothing of the general path: its
+// arguments aligned, none missing, its words converted, no trace, no
+// constructor check and room on the stack. It enters the script as the
+// general path would; null when the call needs the general path.
+uint8_t* EnterScriptDirectly(int index, int argc, uint8_t* sp, VMExec* exec) {
+  if ((reinterpret_cast<uintptr_t>(sp) & 7u) != 0 || g_fVMTrace || g_fVMDebug) return nullptr;
+  if (index < 0 || index >= Script_Number()) return nullptr;
+  CScript* script = Script_Data(index);
+  CCode* code = VM_ScriptBytecode(script);
+  if (code == nullptr || (code->m_flags & kCodeFlagConstructor) != 0 || script->IsConstructor())
+    return nullptr;
+  if (!code->m_pVM->Converted() || code->m_pVM->Refused() || code->m_argumentCount > argc) return nullptr;
+  if (sp - exec->pStack < kVMStackLowWater + int64_t(sizeof(VMFrame))) return nullptr;
+  return PushFrame(code, argc, sp, exec, nullptr);
+}
+}  // namespace
+
+uint8_t* CheckForStackResize(uint8_t* sp, VMExec* exec, int64_t need) {
+  const int64_t missing = kVMStackLowWater + need - (sp - exec->pStack);
+  if (missing <= 0) return sp;
+  // One move for the whole need: a call with many arguments would otherwise
+  // copy the stack once per step.
+  return VM_GrowStack(*exec, sp, int32_t((missing + kVMStackStep - 1) / kVMStackStep));
+}
+
+uint8_t* DoCallScript(CScript* script, int argc, uint8_t* sp, VMExec* exec, QJObjectBase* locals) {
+  return EnterScript(script, VM_ScriptBytecode(script), argc, sp, exec, locals);
+}
+
+uint8_t* EnterScript(CScript* script, CCode* code, int argc, uint8_t* sp, VMExec* exec,
+                     QJObjectBase* locals) {
+  if (script == nullptr) return FailCall(exec, sp, argc, "call to non-existent script\n");
+  if (code == nullptr) {
+    // Nothing to enter: the call gives undefined.
+    RValue nothing;
+    RValue_SetUndefined(&nothing);
+    return PlaceResult(sp, argc, nothing);
+  }
+  if (g_fVMTrace) dbg_csol->Output("script call = %s\n", script->m_name != nullptr ? script->m_name : "");
+  if ((code->m_flags & kCodeFlagConstructor) != 0 || script->IsConstructor()) {
+    const int counter = --g_QJCConstructorCalledFromNew;
+    ++g_QJCConstructorCalledFromNew;
+    if (counter < 0)
+      return FailCall(exec, sp, argc,
+                      "calling a constructor directly - constructors should only be called using new");
+  }
+  code->m_pVM->convertBuffer();
+  if (code->m_pVM->Refused())
+    return FailCall(exec, sp, argc, "VM::Exec :: malformed bytecode in %s",
+                    code->m_pName != nullptr ? code->m_pName : "<unknown>");
+  const int missing = code->m_argumentCount > argc ? code->m_argumentCount - argc : 0;
+  sp = CheckForStackResize(sp, exec, 16 * int64_t(missing) + int64_t(sizeof(VMFrame)));
+  if (missing > 0) {
+    std::memmove(sp - 16 * missing, sp, size_t(argc) * 16);
+    sp -= 16 * missing;
+    for (int i = argc; i < argc + missing; ++i) SetUndefinedAt(sp + 16 * i);
+    argc += missing;
+  }
+  if (g_fVMDebug && code->m_text != nullptr && code->m_text[0] != 0) dbg_csol->Output("%s", code->m_text);
+  return PushFrame(code, argc, sp, exec, locals);
 }
 
 uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
@@ -608,6 +629,8 @@ uint8_t* DoCallLibrary(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exe
 
 uint8_t* DoCallKZL(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const int argc = ConsumedBy(word);
+  const int number = VM_Read<int32_t>(operand);
+  if (uint8_t* frame = EnterScriptDirectly(number - FUNCTION_ID_SCRIPT_BASE, argc, sp, exec)) return frame;
   return AlignedCall(sp, argc, exec,
                      [&](uint8_t* at) { return CallByNumber(VM_Read<int32_t>(operand), argc, at, exec); });
 }
@@ -634,6 +657,23 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, uint8_t*, VMExec* exec) {
   int32_t below = ShapeAt(exec, exec->curOffs, false);
   if (size > 0 && type != VM_TYPE_IMMEDIATE) below = exec->pBuffer->m_pShapes->nodes[below].parent;
   uint8_t* top = VM_LeaveFrame(sp + size, exec, below);
+  VM_WriteValue(top, value);
+  return top;
+}
+
+// The return of a variable from a called script in the release loop, whose
+// run record has the instruction's number at hand: with nothing below the
+// value on the callee's stack there is nothing to release but the frame.
+uint8_t* DoRetVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  if (exec->retCount <= 0) return DoRet(word, sp, operand, exec);
+  const VMStackShapes* shapes = exec->pBuffer->m_pShapes;
+  const int32_t below = shapes->nodes[shapes->entry[exec->instructionIndex - 1]].parent;
+  auto* frame = reinterpret_cast<VMFrame*>(exec->pBP);
+  if (below > 0 || sp + 16 != exec->pBP || frame->savedBuffer == nullptr || frame->marker != kVMFrameMarker)
+    return DoRet(word, sp, operand, exec);
+  ++g_retCount;
+  const RValue value = VM_ReadValue(sp);
+  uint8_t* top = PerformReturn(sp + 16, exec) - 16;
   VM_WriteValue(top, value);
   return top;
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "Files/Code/Compare.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMOperands.h"
 
@@ -226,6 +227,68 @@ VMHandler PushArithmeticOf(uint32_t slot) {
   }
 }
 
+// Push of a double constant and its arithmetic with the real variable below,
+// then a call of a script by number with the result among its arguments
+// (f(x - 1)): the call starts as the loop would start it.
+template <uint32_t Slot>
+uint8_t* PushArithmeticThenCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  sp = PushArithmetic<Slot, VM_TYPE_VARIABLE>(word, sp, operand, exec);
+  uint8_t* call = operand + 12;
+  const uint32_t callWord = WordAt(call);
+  // Ran alone (the push only), or a breakpoint stands on the call.
+  if (exec->offs != OffsetOf(call, exec) || VM_IsBreakWord(callWord)) return sp;
+  // The stack is where it was when the loop checked it before the push.
+  exec->curOffs = exec->offs;
+  exec->offs = exec->curOffs + 4 + int32_t(VM_OperandSize(callWord));
+  exec->instructionIndex += 2;
+  exec->raisedAt = nullptr;
+  return DoCallKZL(callWord, sp, call + 4, exec);
+}
+
+VMHandler PushArithmeticThenCallOf(uint32_t slot) {
+  switch (slot) {
+    case VM_OP_ADD:
+      return PushArithmeticThenCall<VM_OP_ADD>;
+    case VM_OP_SUB:
+      return PushArithmeticThenCall<VM_OP_SUB>;
+    default:
+      return PushArithmeticThenCall<VM_OP_MUL>;
+  }
+}
+
+// Arithmetic with a variable operand, then the return of its result
+// (return a + b): the return starts as the loop would start it.
+template <uint32_t Slot, uint32_t Left, uint32_t Right>
+uint8_t* ArithmeticThenReturn(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  uint8_t* ret = operand + VM_OperandSize(word);
+  const uint32_t retWord = WordAt(ret);
+  if (VM_IsBreakWord(retWord)) return ArithmeticOfReals<Slot, Left, Right>(word, sp, operand, exec);
+  double left;
+  double right;
+  if (!ReadReals<Left, Right>(sp, left, right)) return GeneralArithmetic<Slot>(word, sp, operand, exec);
+  RValue value;
+  RValue_SetReal(&value, Apply<Slot>(left, right));
+  uint8_t* top = sp + kEntrySize<Right> + kEntrySize<Left> - 16;
+  VM_Write(top, value);
+  // The stack only shrank since the loop checked it.
+  exec->curOffs = OffsetOf(ret, exec);
+  exec->offs = exec->curOffs + 4 + int32_t(VM_OperandSize(retWord));
+  exec->instructionIndex += 1;
+  exec->raisedAt = nullptr;
+  return DoRetVariable(retWord, top, ret + 4, exec);
+}
+
+template <uint32_t Slot>
+VMHandler ArithmeticThenReturnOf(uint32_t left, uint32_t right) {
+  if (left == VM_TYPE_VARIABLE && right == VM_TYPE_DOUBLE)
+    return ArithmeticThenReturn<Slot, VM_TYPE_VARIABLE, VM_TYPE_DOUBLE>;
+  if (left == VM_TYPE_DOUBLE && right == VM_TYPE_VARIABLE)
+    return ArithmeticThenReturn<Slot, VM_TYPE_DOUBLE, VM_TYPE_VARIABLE>;
+  if (left == VM_TYPE_VARIABLE && right == VM_TYPE_VARIABLE)
+    return ArithmeticThenReturn<Slot, VM_TYPE_VARIABLE, VM_TYPE_VARIABLE>;
+  return nullptr;
+}
+
 // Push of a double constant, comparison of the double or real variable below
 // with it, conditional branch: the test of an if or a loop.
 template <uint32_t Left>
@@ -282,13 +345,54 @@ VMHandler MixedArithmetic(uint32_t typed) {
   }
 }
 
+constexpr int kScriptNumberCall = 499999;  // calls the script its first argument names
+
+// A call of a script by its number with an int operand (the words the
+// conversion gives DoCallKZL).
+bool IsScriptCall(const uint8_t* at) {
+  const uint32_t word = WordAt(at);
+  if (VM_Slot(word) != VM_OP_CALL || VM_IsBreakWord(word) || VM_Type1(word) != VM_TYPE_INT ||
+      VM_OperandSize(word) < 4)
+    return false;
+  const auto function = VM_Read<int32_t>(at + 4);
+  return function >= FUNCTION_ID_SCRIPT_BASE && function <= FUNCTION_ID_EXTENSION_BASE &&
+         function != kScriptNumberCall;
+}
+
+// Addition, subtraction or multiplication with a variable operand followed
+// by the return of a variable.
+VMHandler ArithmeticThenReturnAt(const uint8_t* code, int64_t at, int64_t size) {
+  const uint32_t word = WordAt(code + at);
+  const int64_t next = at + 4 + VM_OperandSize(word);
+  if (VM_IsBreakWord(word) || next + 4 > size) return nullptr;
+  const uint32_t ret = WordAt(code + next);
+  if (VM_IsBreakWord(ret) || VM_Slot(ret) != VM_OP_RET || VM_Type1(ret) != VM_TYPE_VARIABLE) return nullptr;
+  const uint32_t left = VM_Type2(word);
+  const uint32_t right = VM_Type1(word);
+  switch (VM_Slot(word)) {
+    case VM_OP_ADD:
+      return ArithmeticThenReturnOf<VM_OP_ADD>(left, right);
+    case VM_OP_SUB:
+      return ArithmeticThenReturnOf<VM_OP_SUB>(left, right);
+    case VM_OP_MUL:
+      return ArithmeticThenReturnOf<VM_OP_MUL>(left, right);
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
   const uint32_t word = WordAt(code + at);
+  if (VMHandler push = VM_FusedVariablePush(code, at, size)) return push;
+  if (VMHandler operation = ArithmeticThenReturnAt(code, at, size)) return operation;
   if (IsPushDouble(word) && at + 16 <= size) {
     const uint32_t next = WordAt(code + at + 12);
-    if (const uint32_t slot = ArithmeticOnDouble(next))
+    const uint32_t slot = ArithmeticOnDouble(next);
+    if (slot != 0 && VM_Type2(next) == VM_TYPE_VARIABLE && at + 24 <= size && IsScriptCall(code + at + 16))
+      return PushArithmeticThenCallOf(slot);
+    if (slot != 0)
       return VM_Type2(next) == VM_TYPE_DOUBLE ? PushArithmeticOf<VM_TYPE_DOUBLE>(slot)
                                               : PushArithmeticOf<VM_TYPE_VARIABLE>(slot);
     if (at + 20 <= size && IsSetOnDouble(next) && IsConditional(WordAt(code + at + 16)))

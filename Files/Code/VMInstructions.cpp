@@ -82,6 +82,9 @@ VMHandler VM_HandlerFor(uint32_t word, const uint8_t* operand) {
         if (function <= 500000 && function != 499999) return DoCallKZL;
       }
       break;
+    case VM_OP_RET:
+      if (VM_Type1(word) == VM_TYPE_VARIABLE) return DoRetVariable;
+      break;
     default:
       if (VMHandler fast = VM_FastHandler(word)) return fast;
       break;

@@ -83,6 +83,9 @@ uint8_t* DoPopLocalVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec
 uint8_t* DoConvIntToVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 uint8_t* DoCallLibrary(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 uint8_t* DoCallKZL(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
+// The return of a variable, for the release loop only (it reads the run's
+// instruction number).
+uint8_t* DoRetVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 uint8_t* DoCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec);
 
 // A handler for the commonest typed words (two doubles, two ints), null for
@@ -94,5 +97,8 @@ VMHandler VM_VariablePushHandler(uint32_t word, const uint8_t* operand);
 // A handler that runs the instruction at byte offset at together with the
 // ones after it, for a few common sequences of typed words; null for others.
 VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size);
+// The handler of a whole-variable push of self, the locals or an argument
+// together with a pop that drops it or a return of it; null for other words.
+VMHandler VM_FusedVariablePush(const uint8_t* code, int64_t at, int64_t size);
 // The handler conversion gives the instruction word (with its operand).
 VMHandler VM_HandlerFor(uint32_t word, const uint8_t* operand);

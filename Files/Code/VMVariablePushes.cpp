@@ -29,48 +29,122 @@ uint8_t* Pushed(uint8_t* sp, const RValue& value, VMExec* exec) {
   return sp;
 }
 
-uint8_t* PushSelfMember(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+// The value a push of a whole variable of Scope copies without the general
+// push: false when the general push must run (nothing has been touched).
+template <int Scope>
+bool ReadPlain(uint8_t* operand, VMExec* exec, RValue& value) {
+  if (g_fVMDebug) return false;
+  if constexpr (Scope == OWNER_SELF) {
+    return Variable_ReadPlainMember(AsObject(exec->pSelf), IdOf(operand), &value);
+  } else {
+    const RValue* source;
+    if constexpr (Scope == VM_SCOPE_LOCAL) {
+      source = VM_ObjectSlot(exec->pLocals, IdOf(operand));
+    } else {
+      // Argument ids start two past the first global; the one just past it
+      // is the argument array, which a whole read never names.
+      const int32_t number = IdOf(operand) - g_nStartGlobalVariables - 2;
+      source = number >= 0 && number < exec->argumentCount ? &exec->pArgs[number] : nullptr;
+    }
+    if (source == nullptr || !IsPlainValue(source)) return false;
+    RValue_SetUnset(&value);
+    RValue_Assign(&value, source);
+    return true;
+  }
+}
+
+template <int Scope>
+uint8_t* PushPlain(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   RValue value;
-  if (g_fVMDebug || !Variable_ReadPlainMember(AsObject(exec->pSelf), IdOf(operand), &value))
-    return VM_PushVariable(word, sp, operand, exec);
+  if (!ReadPlain<Scope>(operand, exec, value)) return VM_PushVariable(word, sp, operand, exec);
   return Pushed(sp, value, exec);
 }
 
-uint8_t* PushPlainCopy(const RValue* source, uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  if (g_fVMDebug || source == nullptr || !IsPlainValue(source))
-    return VM_PushVariable(word, sp, operand, exec);
+// Fused pairs, for the release loop only, like those of the arithmetic: a
+// breakpoint word over the second instruction, a read the general push must
+// make, or a stack the loop would grow between the two runs the push alone,
+// and the loop meets the second instruction itself.
+
+// A push whose value is dropped at once (a variable read as a statement):
+// a value holding no reference is read and nothing else happens.
+template <int Scope>
+uint8_t* PushThenDiscard(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const uint8_t* next = operand + VM_OperandSize(word);
+  const uint32_t discard = VM_Read<uint32_t>(next);
   RValue value;
-  RValue_SetUnset(&value);
-  RValue_Assign(&value, source);
-  return Pushed(sp, value, exec);
+  if (VM_IsBreakWord(discard) || !ReadPlain<Scope>(operand, exec, value))
+    return PushPlain<Scope>(word, sp, operand, exec);
+  if (KindIsReference(value.kind) || sp - 16 - exec->pStack < kVMStackLowWater)
+    return Pushed(sp, value, exec);
+  g_fInstanceNotFound = false;
+  g_fIndexOutOfRange = false;
+  exec->offs = int32_t(next + 4 + VM_OperandSize(discard) - exec->pCode);
+  return sp;
 }
 
-uint8_t* PushLocal(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  return PushPlainCopy(VM_ObjectSlot(exec->pLocals, IdOf(operand)), word, sp, operand, exec);
+// A push returned at once from a called script (return x).
+template <int Scope>
+uint8_t* PushThenReturn(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  uint8_t* next = operand + VM_OperandSize(word);
+  const uint32_t ret = VM_Read<uint32_t>(next);
+  RValue value;
+  if (VM_IsBreakWord(ret) || !ReadPlain<Scope>(operand, exec, value))
+    return PushPlain<Scope>(word, sp, operand, exec);
+  sp = Pushed(sp, value, exec);
+  if (sp - exec->pStack < kVMStackLowWater) return sp;
+  // The return starts as the loop would start it.
+  exec->curOffs = int32_t(next - exec->pCode);
+  exec->offs = exec->curOffs + 4 + int32_t(VM_OperandSize(ret));
+  exec->instructionIndex += 1;
+  exec->raisedAt = nullptr;
+  return DoRetVariable(ret, sp, next + 4, exec);
 }
 
-// Argument ids start two past the first global; the one just past it is the
-// argument array, which a whole read never names.
-uint8_t* PushArgument(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  const int32_t number = IdOf(operand) - g_nStartGlobalVariables - 2;
-  const RValue* argument = number >= 0 && number < exec->argumentCount ? &exec->pArgs[number] : nullptr;
-  return PushPlainCopy(argument, word, sp, operand, exec);
+template <int Scope>
+VMHandler FusedOf(uint32_t next) {
+  if (VM_IsBreakWord(next) || VM_Type1(next) != VM_TYPE_VARIABLE) return nullptr;
+  if (VM_Slot(next) == VM_OP_POP_NULL) return PushThenDiscard<Scope>;
+  if (VM_Slot(next) == VM_OP_RET) return PushThenReturn<Scope>;
+  return nullptr;
+}
+
+// The scope of a whole-variable push handled here, 0 for any other word.
+int ScopeOf(uint32_t word, const uint8_t* operand) {
+  if ((word & 0x5F0F0000u) != (0x40000000u | VM_TYPE_VARIABLE << 16)) return 0;
+  const uint32_t reference = VM_Read<uint32_t>(operand);
+  const uint32_t form = VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD | VM_REF_PREPARE_ARRAY | VM_REF_INSTANCE_ID;
+  if ((reference & form) != (VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD)) return 0;
+  const int scope = int16_t(word & 0xFFFFu);
+  return scope == OWNER_SELF || scope == VM_SCOPE_LOCAL || scope == VM_SCOPE_ARGUMENTS ? scope : 0;
 }
 
 }  // namespace
 
 VMHandler VM_VariablePushHandler(uint32_t word, const uint8_t* operand) {
-  if ((word & 0x5F0F0000u) != (0x40000000u | VM_TYPE_VARIABLE << 16)) return nullptr;
-  const uint32_t reference = VM_Read<uint32_t>(operand);
-  const uint32_t form = VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD | VM_REF_PREPARE_ARRAY | VM_REF_INSTANCE_ID;
-  if ((reference & form) != (VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD)) return nullptr;
-  switch (int16_t(word & 0xFFFFu)) {
+  switch (ScopeOf(word, operand)) {
     case OWNER_SELF:
-      return PushSelfMember;
+      return PushPlain<OWNER_SELF>;
     case VM_SCOPE_LOCAL:
-      return PushLocal;
+      return PushPlain<VM_SCOPE_LOCAL>;
     case VM_SCOPE_ARGUMENTS:
-      return PushArgument;
+      return PushPlain<VM_SCOPE_ARGUMENTS>;
+    default:
+      return nullptr;
+  }
+}
+
+VMHandler VM_FusedVariablePush(const uint8_t* code, int64_t at, int64_t size) {
+  const uint32_t word = VM_Read<uint32_t>(code + at);
+  if ((word & 0x40000000u) == 0 || at + 4 + VM_OperandSize(word) + 4 > size) return nullptr;
+  const uint8_t* operand = code + at + 4;
+  const uint32_t next = VM_Read<uint32_t>(operand + VM_OperandSize(word));
+  switch (ScopeOf(word, operand)) {
+    case OWNER_SELF:
+      return FusedOf<OWNER_SELF>(next);
+    case VM_SCOPE_LOCAL:
+      return FusedOf<VM_SCOPE_LOCAL>(next);
+    case VM_SCOPE_ARGUMENTS:
+      return FusedOf<VM_SCOPE_ARGUMENTS>(next);
     default:
       return nullptr;
   }

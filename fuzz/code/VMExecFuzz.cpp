@@ -1,7 +1,8 @@
 // Bytecode from outside: conversion either refuses the words or the run
 // stays inside the buffer, its stack and its tables. Byte 0 picks the loop:
-// the release loop for words without backward branches, calls or
-// with-blocks (they always end), otherwise the debug loop single-stepping
+// the release loop for words without backward branches, with-blocks or
+// calls other than of the script returning its first argument (they always
+// end), otherwise the debug loop single-stepping
 // through a debugger double that ends the run after a step budget. The words
 // run over a small world: built-ins for try blocks and throws, a script that
 // returns its first argument, the words themselves as script 1 (so calls may
@@ -124,6 +125,15 @@ void PrepareWorld(CScript*& words) {
 
 // Words that may run for ever or recurse: backward branches, calls and
 // with-blocks.
+// A call of script 0, which returns at once: the release loop runs it (and
+// its direct entry and fused return).
+bool CallsTheEcho(uint32_t word, const uint8_t* at, size_t left) {
+  if ((word & 0x40000000u) == 0 || VM_Type1(word) != VM_TYPE_INT || left < 8) return false;
+  int32_t function;
+  std::memcpy(&function, at + 4, 4);
+  return function == FUNCTION_ID_SCRIPT_BASE;
+}
+
 bool MayLoop(const uint8_t* words, size_t size) {
   for (size_t at = 0; at + 4 <= size;) {
     uint32_t word;
@@ -132,7 +142,8 @@ bool MayLoop(const uint8_t* words, size_t size) {
     if (slot >= VM_OP_BRANCH && slot <= VM_OP_BRANCH_FALSE &&
         VM_BranchTarget(word, int64_t(at)) <= int64_t(at))
       return true;
-    if (slot == VM_OP_CALL || slot == VM_OP_POP_ENV) return true;
+    if ((slot == VM_OP_CALL && !CallsTheEcho(word, words + at, size - at)) || slot == VM_OP_POP_ENV)
+      return true;
     at += 4 + VM_OperandSize(word);
   }
   return false;

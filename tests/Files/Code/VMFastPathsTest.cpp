@@ -6,9 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "Files/Code/CompiledCalls.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/VMVariables.h"
+#include "Files/Script/Script.h"
 #include "Files/Variable/BuiltInVariables.h"
+#include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Code/VMTestSupport.h"
 
 using namespace vmtest;
@@ -104,7 +109,242 @@ TEST_F(VMFastPaths, SpecialisedWordsAgreeWithTheGeneralHandlers) {
       const std::string release = Outcome(program, &argument, 1);
       VM_SetDebuggerLink(&server);
       EXPECT_EQ(release, Outcome(program, &argument, 1));
-      if (&argument == &arguments[0]) EXPECT_EQ(release, c.expected);
+      if (&argument == &arguments[0]) {
+        EXPECT_EQ(release, c.expected);
+      }
+    }
+  }
+  for (RValue& argument : arguments) FREE_RValue(&argument);
+}
+
+// Calls of bytecode scripts enter them directly when nothing needs the
+// general call, returns of a variable pop the frame directly, and a whole
+// variable pushed then dropped or returned, arithmetic then returned and a
+// computed argument then a script call each run as one step. The callee is
+// given the argument of the run (each of the kinds above), and runs in the
+// release loop (fast handlers) and the debug loop (general handlers).
+class VMFastCalls : public VMFastPaths {
+ public:
+  void SetUp() override {
+    VMFastPaths::SetUp();
+    Reset();
+    // A NaN argument recurses without end: the overflow comes soon.
+    m_stackMaximum = g_VMStackMaximum;
+    g_VMStackMaximum = 256 * 1024;
+  }
+  void TearDown() override {
+    g_VMStackMaximum = m_stackMaximum;
+    Reset();
+    g_QJCConstructorCalledFromNew = 0;
+    VMFastPaths::TearDown();
+  }
+  static void Reset() {
+    Code_FreeEntries();
+    FINALIZE_Code_Function();
+    Script_StubClear();
+    QJKZL_ResetScriptTable();
+    Code_ResetStaticObjects();
+    F_Method_ClearCache();
+  }
+  // Adds a bytecode script; answers its function number.
+  int AddScript(const Program& program, int declared, uint32_t flags = 0) {
+    const int index = Script_StubAdd(&m_entry, false);
+    CScript* script = Script_Data(index);
+    script->m_pCompiledEntry = nullptr;
+    script->m_pCode = new CCode(index, false);
+    script->m_pCode->m_pName = "callee";
+    script->m_pCode->m_argumentCount = declared;
+    script->m_pCode->m_flags = flags;
+    program.Into(script->m_pCode);
+    return FUNCTION_ID_SCRIPT_BASE + index;
+  }
+
+ protected:
+  QJCompiledFunction m_entry{"callee", nullptr, nullptr};
+  int32_t m_stackMaximum = 0;
+};
+
+// Argument number of the running script, pushed as a whole variable.
+Program& PushArgumentNumber(Program& p, int number) {
+  return p.PushVar(VM_SCOPE_ARGUMENTS, uint32_t(g_nStartGlobalVariables + 2 + number) | kNoIndex);
+}
+// The same on a program being built in place (it lives to the end of the
+// statement).
+Program& PushArgument(Program&& p) { return PushArgument(p); }
+Program& PushArgumentNumber(Program&& p, int number) { return PushArgumentNumber(p, number); }
+// The run's argument 0 passed on to function.
+Program& PassArgument(Program& p, int function) { return PushArgument(p).Call(function, 1); }
+
+TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) {
+  struct Case {
+    const char* name;
+    // Builds the callee (given AddScript) and the calling program.
+    std::function<void(VMFastCalls&, Program&)> build;
+    const char* expected;  // for an argument holding 5.5
+  };
+  constexpr uint32_t kConstructor = 0x80000000u;
+  const Case cases[] = {
+      {"return of the argument",
+       [](VMFastCalls& t, Program& p) { PassArgument(p, t.AddScript(PushArgument(Program()).Ret(), 1)); },
+       "0:5.500000"},
+      {"return of an argument never given",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgumentNumber(Program(), 1).Ret(), 2));
+       },
+       "5:"},
+      {"argument never given written and returned",
+       [](VMFastCalls& t, Program& p) {
+         Program body;
+         PushArgument(body).PopVar(V, V, VM_SCOPE_ARGUMENTS,
+                                   uint32_t(g_nStartGlobalVariables + 3) | kNoIndex);
+         PassArgument(p, t.AddScript(PushArgumentNumber(body, 1).Ret(), 2));
+       },
+       "0:5.500000"},
+      {"return of an argument past the count",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgumentNumber(Program(), 4).Ret(), 1));
+       },
+       "5:"},
+      {"return with a value below it",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgument(Program().PushVarS(2)).Ret(), 1));
+       },
+       "0:5.500000"},
+      {"return of a computed value",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgument(Program()).PushD(1).Op(VM_OP_ADD, V, D).Ret(), 1));
+       },
+       "0:6.500000"},
+      {"argument read and dropped",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgument(Program()).Op(VM_OP_POP_NULL, 0, V).PushD(3).Ret(D), 1));
+       },
+       "0:3.000000"},
+      {"unset argument read and dropped",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(
+             p, t.AddScript(PushArgumentNumber(Program(), 3).Op(VM_OP_POP_NULL, 0, V).PushD(3).Ret(D), 1));
+       },
+       "0:3.000000"},
+      {"member of no self read and dropped",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(
+             p,
+             t.AddScript(
+                 Program().PushVar(OWNER_SELF, 100005u | kNoIndex).Op(VM_OP_POP_NULL, 0, V).PushD(3).Ret(D),
+                 1));
+       },
+       nullptr},
+      {"member of no self returned",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(Program().PushVar(OWNER_SELF, 100005u | kNoIndex).Ret(), 1));
+       },
+       nullptr},
+      {"local of a script without locals returned",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(Program().PushVar(VM_SCOPE_LOCAL, 3u | kNoIndex).Ret(), 1));
+       },
+       nullptr},
+      {"read of the argument dropped in the run itself",
+       [](VMFastCalls&, Program& p) { PushArgument(p).Op(VM_OP_POP_NULL, 0, V).PushD(3); }, "0:3.000000"},
+      {"the argument returned by the run itself", [](VMFastCalls&, Program& p) { PushArgument(p).Ret(); },
+       "0:5.500000"},
+      {"call whose arguments sit off the 8-byte boundary",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p.PushI(7), t.AddScript(PushArgument(Program()).Ret(), 1));
+       },
+       "0:5.500000"},
+      {"call of a constructor",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgument(Program()).Ret(), 1, kConstructor));
+       },
+       nullptr},
+      {"call of a script that falls off its end",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgument(Program()).Op(VM_OP_POP_NULL, 0, V), 1));
+       },
+       "0:0.000000"},
+      {"return of a variable minus a constant",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgument(Program()).PushD(1).Op(VM_OP_SUB, V, D).Ret(), 1));
+       },
+       "0:4.500000"},
+      {"return of a constant times a variable",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(PushArgument(Program().PushD(2)).Op(VM_OP_MUL, D, V).Ret(), 1));
+       },
+       "0:11.000000"},
+      {"return of a sum of a value and a variable below it",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(
+             p, t.AddScript(PushArgument(Program().PushVarS(2).PushVarD(1)).Op(VM_OP_ADD, V, V).Ret(), 1));
+       },
+       "0:6.500000"},
+      {"call of a computed argument",
+       [](VMFastCalls& t, Program& p) {
+         PushArgument(p).PushD(1).Op(VM_OP_ADD, V, D).Call(t.AddScript(PushArgument(Program()).Ret(), 1), 1);
+       },
+       "0:6.500000"},
+      {"call of a computed argument off the 8-byte boundary",
+       [](VMFastCalls& t, Program& p) {
+         PushArgument(p.PushI(7))
+             .PushD(3)
+             .Op(VM_OP_MUL, V, D)
+             .Call(t.AddScript(PushArgument(Program()).Ret(), 1), 1);
+       },
+       "0:16.500000"},
+      {"call of a computed argument with a script that does not exist",
+       [](VMFastCalls&, Program& p) {
+         PushArgument(p).PushD(1).Op(VM_OP_SUB, V, D).Call(FUNCTION_ID_SCRIPT_BASE + 50, 1);
+       },
+       nullptr},
+      {"call of a computed argument with a constructor",
+       [](VMFastCalls& t, Program& p) {
+         PushArgument(p)
+             .PushD(1)
+             .Op(VM_OP_SUB, V, D)
+             .Call(t.AddScript(PushArgument(Program()).Ret(), 1, kConstructor), 1);
+       },
+       nullptr},
+      {"recursion",  // f(n) = n < 2 ? n : f(n - 1) + f(n - 2), with n = 5.5
+       [](VMFastCalls& t, Program& p) {
+         const int f = FUNCTION_ID_SCRIPT_BASE + Script_Number();
+         Program body;
+         PushArgument(body).PushD(2).Set(1, V, D).Branch(VM_OP_BRANCH_FALSE, 4);
+         PushArgument(body).Ret();
+         PushArgument(body).PushD(1).Op(VM_OP_SUB, V, D).Call(f, 1);
+         PushArgument(body).PushD(2).Op(VM_OP_SUB, V, D).Call(f, 1).Op(VM_OP_ADD, V, V).Ret();
+         EXPECT_EQ(t.AddScript(body, 1), f);
+         PassArgument(p, f);
+       },
+       "0:9.000000"},
+  };
+  RValue arguments[5];
+  RValue_SetReal(&arguments[0], 5.5);
+  RValue_SetString(&arguments[1], RefString::CreateCopy("3"));
+  RValue_SetBool(&arguments[2], true);
+  RValue_SetUndefined(&arguments[3]);
+  RValue_SetReal(&arguments[4], std::numeric_limits<double>::quiet_NaN());
+  VMDebuggerLink server;
+  server.serverActive = [] { return true; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Program program;
+    c.build(*this, program);
+    for (RValue& argument : arguments) {
+      SCOPED_TRACE(argument.Kind());
+      VM_SetDebuggerLink(nullptr);
+      const std::string release = Outcome(program, &argument, 1);
+      VM_SetDebuggerLink(&server);
+      EXPECT_EQ(release, Outcome(program, &argument, 1));
+      if (&argument == &arguments[0]) {
+        if (c.expected != nullptr) {
+          EXPECT_EQ(release, c.expected);
+        } else {
+          EXPECT_EQ(release.rfind("error: ", 0), 0u) << release;
+        }
+      }
     }
   }
   for (RValue& argument : arguments) FREE_RValue(&argument);
