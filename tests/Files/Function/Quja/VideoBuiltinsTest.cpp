@@ -12,7 +12,6 @@
 #include "tests/Files/Surface/SurfaceFixture.h"
 #include "tests/Files/Video/ScriptedVideoBackEnd.h"
 #include "tests/common/RecordingConsole.h"
-#include "tests/common/SanitizerBuild.h"
 
 namespace {
 
@@ -70,6 +69,7 @@ class VideoBuiltins : public SurfaceTest {
   ScriptedClipState& OpenReady(int width, int height, uint32_t argb) {
     RValue result, name;
     RValue_SetUndefined(&result);
+    RValue_SetUndefined(&name);  // QJCreateString releases what it overwrites
     QJCreateString(&name, "clip.mp4");
     F_VideoOpen(result, nullptr, nullptr, 1, &name);
     FREE_RValue(&name);
@@ -105,13 +105,6 @@ TEST_F(VideoBuiltins, DrawWithNoVideoEverOpenedLeavesNothingBehind) {
 }
 
 TEST_F(VideoBuiltins, DrawKeepsASurfaceTheSizeOfTheVideoUntilItEnds) {
-#if !defined(RUNNER_UNDER_ASAN) && !defined(RUNNER_UNDER_TSAN)
-  // In the optimised build about one run in ten returns from the second
-  // OpenReady to a return address one byte short (its stack was written
-  // through a stale pointer); the sanitizer builds run this case and have not
-  // caught the writer yet, so it is skipped here until it is found.
-  GTEST_SKIP() << "stack corruption in optimised builds, being traced";
-#endif
   const int surfaces = GR_Surface_Count(), buffers = Buffers();
   ScriptedClipState& clip = OpenReady(4, 2, 0xFF0000FF);  // opaque blue
   DrawAnswer answer = Draw();

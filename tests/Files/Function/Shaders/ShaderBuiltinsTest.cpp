@@ -99,6 +99,7 @@ class ShaderBuiltins : public BuiltinTest {
   }
   static RValue String(const char* text) {
     RValue value;
+    RValue_SetUndefined(&value);  // QJCreateString releases what it overwrites
     QJCreateString(&value, text);
     return value;
   }
