@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Files/Graphics/QJRect.h"
@@ -21,6 +22,7 @@ class IBitmapLoader;
 class CNineSliceData;
 class CSequence;
 class Sprite_GCProxy;
+class SpriteMaskWords;
 struct SSpriteLoadRequest;
 
 // A run-time collision mask: its bytes and their count.
@@ -178,7 +180,7 @@ class CSprite {
   // Fills `dst` (already sized for the box) from `bmp` (null: nothing for a
   // precise kind), ORed with `prev` when given.
   void TMaskCreate(const CMask* prev, CMask* dst, const CBitmap32* bmp, int kind, unsigned tolerance) const;
-  // Frees the run-time masks the sprite owns.
+  // Frees the run-time masks the sprite owns and drops the masks' word copies.
   void FreeMask();
   // Bytes per mask row and rows per mask for the current box; both 0 for a
   // box whose right or bottom lies before its left or top.
@@ -190,6 +192,9 @@ class CSprite {
   // false outside the box.
   bool ColMaskSet(int x, int y, const uint8_t* data) const;
   static void SetColMaskBit(int x, int y, int rowbytes, uint8_t* buf, int len);
+  // Word-aligned copies of the masks for the unscaled, unturned pair test,
+  // made again whenever the box or the masks changed (SpriteMaskWords.h).
+  const SpriteMaskWords& MaskWords() const;
 
   // CPU bitmaps of the frames read back from their textures
   // (SpriteFrameBitmaps.cpp). Bitmap sprites only; stops at the first frame
@@ -344,6 +349,8 @@ class CSprite {
   void FinishFrames(bool precise, int xorig, int yorig, bool rawdata);
   // A texture of one CPU frame (-1 for an empty one), preloaded with i_preload.
   int MakeFrameTexture(CBitmap32* bitmap, bool rawdata);
+  void RebuildMaskWords() const;
+  mutable std::unique_ptr<SpriteMaskWords> m_maskWords;
 };
 
 // Inline: every instance whose box is recomputed asks, mostly without

@@ -42,20 +42,26 @@ struct CurrentSide {
     if (rotated) return Solid(sprite, mask, at.U(px - at.x, py - at.y), at.V(px - at.x, py - at.y));
     return Solid(sprite, mask, u, v0 + double(r) * dv);
   }
-  StraightMask Straight() const { return {sprite, mask, u0, v0}; }
-  bool Plain() const { return !rotated && at.xscale == 1 && at.yscale == 1 && WholePixelBox(sprite); }
 };
+
+// The image point of an unscaled, unturned sprite's first sample, as
+// PlacedSprite::StraightU computes it (a division by 1 changes nothing).
+double StraightStart(float p, float position, int32_t origin) { return (p - position) + float(origin); }
+
+// Beyond this the whole-number conversions of the word test would overflow;
+// such a sample lies outside every box anyway.
+bool Near(double v) { return v > -1073741824.0 && v < 1073741824.0; }
 }  // namespace
 
-bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float y1, float xscale1,
-                               float yscale1, float angle1, const CSprite* other, int img2,
-                               const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
-                               float angle2) const {
+bool SampledPairCollision(const CSprite& sprite, int img1, const tagQJRECT* box1, float x1, float y1,
+                          float xscale1, float yscale1, float angle1, const CSprite* other, int img2,
+                          const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
+                          float angle2) {
   if (other == nullptr || xscale1 == 0 || yscale1 == 0 || xscale2 == 0 || yscale2 == 0) return false;
   const Centres columns(std::max(box1->left, box2->left), std::min(box1->right, box2->right));
   const Centres rows(std::max(box1->top, box2->top), std::min(box1->bottom, box2->bottom));
   if (columns.Empty() || rows.Empty()) return false;
-  CurrentSide one{*this, GetMaskData(img1), PlacedSprite(*this, x1, y1, xscale1, yscale1, angle1),
+  CurrentSide one{sprite, sprite.GetMaskData(img1), PlacedSprite(sprite, x1, y1, xscale1, yscale1, angle1),
                   TurnedBeyondEpsilon(angle1)};
   CurrentSide two{*other, other->GetMaskData(img2), PlacedSprite(*other, x2, y2, xscale2, yscale2, angle2),
                   TurnedBeyondEpsilon(angle2)};
@@ -63,9 +69,6 @@ bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float 
   two.Start(float(columns.first), float(rows.first));
   const auto columnCount = int64_t(columns.end - columns.first + 0.5);
   const auto rowCount = int64_t(rows.end - rows.first + 0.5);
-  // Unscaled and unturned, consecutive samples read consecutive mask bits.
-  if (one.Plain() && two.Plain())
-    return StraightMasksOverlap(one.Straight(), two.Straight(), columnCount, rowCount);
   for (int64_t c = 0; c < columnCount; ++c) {
     if (!one.Column(c) || !two.Column(c)) continue;
     const auto px = float(columns.first + double(c));
@@ -75,6 +78,38 @@ bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float 
     }
   }
   return false;
+}
+
+bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float y1, float xscale1,
+                               float yscale1, float angle1, const CSprite* other, int img2,
+                               const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
+                               float angle2) const {
+  // Unscaled and unturned, consecutive samples read consecutive mask bits:
+  // the word-wise test reads them from the masks' word copies. Its sums are
+  // those of Centres and PlacedSprite in whole numbers, so it keeps to
+  // places where those are exact.
+  if (other != nullptr && xscale1 == 1 && yscale1 == 1 && xscale2 == 1 && yscale2 == 1 &&
+      !TurnedBeyondEpsilon(angle1) && !TurnedBeyondEpsilon(angle2)) {
+    const float left = std::max(box1->left, box2->left), right = std::min(box1->right, box2->right);
+    const float top = std::max(box1->top, box2->top), bottom = std::min(box1->bottom, box2->bottom);
+    const SpriteMaskWords& words1 = MaskWords();
+    const SpriteMaskWords& words2 = other->MaskWords();
+    if (words1.straight && words2.straight && Near(left) && Near(right) && Near(top) && Near(bottom)) {
+      // Centres: from floor(low) + 0.5 while below ceil(high).
+      const int64_t column = FloorToInt64(left), row = FloorToInt64(top);
+      const int64_t columns = CeilToInt64(right) - column, rows = CeilToInt64(bottom) - row;
+      if (columns <= 0 || rows <= 0) return false;
+      const auto px = float(double(column) + 0.5), py = float(double(row) + 0.5);
+      const StraightSide one{words1, words1.Frame(img1), StraightStart(px, x1, i_xorigin),
+                             StraightStart(py, y1, i_yorigin)};
+      const StraightSide two{words2, words2.Frame(img2), StraightStart(px, x2, other->i_xorigin),
+                             StraightStart(py, y2, other->i_yorigin)};
+      if (Near(one.u0) && Near(one.v0) && Near(two.u0) && Near(two.v0))
+        return StraightWordsOverlap(one, two, columns, rows);
+    }
+  }
+  return SampledPairCollision(*this, img1, box1, x1, y1, xscale1, yscale1, angle1, other, img2, box2, x2, y2,
+                              xscale2, yscale2, angle2);
 }
 
 bool CSprite::PreciseCollisionPoint(int img, int x, int y, float xscale, float yscale, float angle, float px,
