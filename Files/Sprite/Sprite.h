@@ -6,6 +6,7 @@
 // sprite table (SpriteTable.h) owns every sprite. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -371,11 +372,16 @@ inline tagQJRECT CSprite::OrderScaledBox(float nearX, float nearY, float farX, f
 }
 
 inline tagQJRECT CSprite::GetScaledBoundingBox(float xscale, float yscale) const {
-  if (i_nineSlice != nullptr && NineSliceEnabled()) return GetNineSliceScaledBoundingBox(xscale, yscale);
-  const float sx = xscale < 0 ? -xscale : xscale, sy = yscale < 0 ? -yscale : yscale;
+  if (i_nineSlice != nullptr && NineSliceEnabled()) [[unlikely]]
+    return GetNineSliceScaledBoundingBox(xscale, yscale);
+  // OrderScaledBox's mirroring folded into the product: -(q * -s) is q * s
+  // bit for bit. The comparisons are OrderScaledBox's, in the operand order
+  // that leaves them without branches.
   const float ox = float(i_xorigin), oy = float(i_yorigin);
-  return OrderScaledBox((i_bbox.left - ox) * sx, (i_bbox.top - oy) * sy, (i_bbox.right + 1 - ox) * sx,
-                        (i_bbox.bottom + 1 - oy) * sy, xscale, yscale);
+  const float nearX = (i_bbox.left - ox) * xscale, farX = (i_bbox.right + 1 - ox) * xscale;
+  const float nearY = (i_bbox.top - oy) * yscale, farY = (i_bbox.bottom + 1 - oy) * yscale;
+  const float e = g_Collision_Compatibility_Mode ? 1.0f : 0.0f;
+  return {std::min(farX, nearX), std::min(farY, nearY), std::max(nearX, farX) - e, std::max(nearY, farY) - e};
 }
 
 // The value wrapped into [0, range): unchanged when range <= 0 or the value

@@ -148,7 +148,8 @@ bool StraightWordsOverlap(const StraightSide& a, const StraightSide& b, int64_t 
   const Side* second = &two;
   if (second->columns.at < first->columns.at) std::swap(first, second);
   const int64_t shift = second->columns.at - first->columns.at;
-  const int64_t low = first->columns.at + firstColumn, high = first->columns.at + lastColumn;  // first's columns
+  const int64_t low = first->columns.at + firstColumn,
+                high = first->columns.at + lastColumn;  // first's columns
   const int64_t count = lastRow - firstRow + 1;
   const uint64_t* firstRows = first->words + (first->rows.at + firstRow) * first->stride;
   const uint64_t* secondRows = second->words + (second->rows.at + firstRow) * second->stride;

@@ -86,4 +86,5 @@ bool StraightWordsOverlap(const StraightSide& a, const StraightSide& b, int64_t 
 // the scales and angles: the reference the word-wise test agrees with.
 bool SampledPairCollision(const CSprite& sprite, int img1, const tagQJRECT* box1, float x1, float y1,
                           float xscale1, float yscale1, float angle1, const CSprite* other, int img2,
-                          const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2, float angle2);
+                          const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
+                          float angle2);

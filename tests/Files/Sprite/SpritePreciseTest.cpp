@@ -303,7 +303,7 @@ float RandomAngle(std::mt19937& random) {
   return angles[random() % std::size(angles)];
 }
 float RandomPlace(std::mt19937& random, int span) {
-  const float fractions[] = {0, 0.5f, 0.25f, 0.75f, 0.999f, -0.0001f, 0.0001f};
+  const float fractions[] = {0, 0.5f, 0.25f, 0.75f, 0.999f, -0.0001f, 0.0001f, 0.5000001f};
   return float(int(random() % unsigned(span)) - span / 2) +
          (random() % 3 == 0 ? float(random() % 1000) / 1000.0f : fractions[random() % std::size(fractions)]);
 }
@@ -342,8 +342,8 @@ TEST(SpritePrecise, WordWiseTestAnswersAsSamplingOverRandomSprites) {
         const bool expected = SampledPairCollision(*a, img1, &box1, x1, y1, xs1, ys1, angle1, b.get(), img2,
                                                    &box2, x2, y2, xs2, ys2, angle2);
         SCOPED_TRACE(testing::Message() << "round " << round << ", change " << change << ", place " << place);
-        ASSERT_EQ(a->PreciseCollision(img1, &box1, x1, y1, xs1, ys1, angle1, b.get(), img2, &box2, x2, y2, xs2,
-                                      ys2, angle2),
+        ASSERT_EQ(a->PreciseCollision(img1, &box1, x1, y1, xs1, ys1, angle1, b.get(), img2, &box2, x2, y2,
+                                      xs2, ys2, angle2),
                   expected);
         (expected ? hits : misses) += 1;
         wordWise += xs1 == 1 && ys1 == 1 && xs2 == 1 && ys2 == 1 && angle1 == 0 && angle2 == 0 &&
