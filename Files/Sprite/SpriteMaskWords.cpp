@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace {
 // Words a row of the widest straight box (65536 columns) reads, the zero
@@ -18,39 +19,44 @@ constexpr std::array<uint64_t, kWidestRow> kSolidRow = [] {
 // In [0, 65536) truncation is the floor: a whole edge survives it.
 bool WholeEdge(float edge) { return edge >= 0 && edge < 65536.0f && edge == float(int32_t(edge)); }
 
-// One axis of one sprite: the samples i in [0, count) whose image
-// coordinate base + i lies in the box's [low, high + 1), a run as the
-// coordinate grows by one per sample, and the mask index of sample 0.
+// Floor and ceiling as whole numbers for values within +-2^30 (no library
+// call; a float that large is whole already, so the test back is exact).
+int64_t FloorToInt64(float value) {
+  const auto whole = int64_t(value);
+  return whole - int64_t(float(whole) > value);
+}
+int64_t CeilToInt64(double value) {
+  const auto whole = int64_t(value);
+  return whole + int64_t(double(whole) < value);
+}
+bool Near(float value) { return value > -1073741824.0f && value < 1073741824.0f; }
+
+// One axis of one sprite: the mask index of sample 0, and the samples i in
+// [0, count) whose image coordinate base + i lies in the box's
+// [low, high + 1), a run as the coordinate grows by one per sample, cut to
+// the indices [solidFirst, solidLast] that hold solid bits.
 struct Axis {
   int64_t first, last, at;
-
-  Axis(double base, int32_t low, int32_t high, int64_t count) {
-    const int64_t floor = FloorToInt64(base);
-    at = floor - low;
-    // ceil(low - base) is low - floor(base) where the difference is exact
-    // in doubles: for any base (a float) but a negative one above -2^-13.
-    if (base < 0 && base > -1.0 / 8192) {
-      first = std::max<int64_t>(0, CeilToInt64(double(low) - base));
-      last = std::min<int64_t>(count - 1, CeilToInt64(double(high) + 1.0 - base) - 1);
-    } else {
-      first = std::max<int64_t>(0, -at);
-      last = std::min<int64_t>(count - 1, high - floor);
-    }
-  }
 };
 
-// One sprite's view of the overlap: its rows (null: solid) and its axes.
-struct Side {
-  const uint64_t* words;
-  int64_t stride;
-  Axis columns, rows;
+// The box's own run starts at ceil(low - base) (in doubles): the cut below
+// for a base whose difference from low is not exact.
+[[gnu::noinline]] void CutToTheBox(Axis& axis, float base, int32_t low, int32_t high) {
+  axis.first = std::max<int64_t>(axis.first, CeilToInt64(double(low) - double(base)));
+  axis.last = std::min<int64_t>(axis.last, CeilToInt64(double(high) + 1.0 - double(base)) - 1);
+}
 
-  Side(const StraightSide& s, int64_t columnCount, int64_t rowCount)
-      : words(s.rows),
-        stride(s.words.stride),
-        columns(s.u0, s.words.left, s.words.right, columnCount),
-        rows(s.v0, s.words.top, s.words.bottom, rowCount) {}
-};
+[[gnu::always_inline]] inline Axis AxisOf(float base, int32_t low, int32_t high, int64_t count,
+                                          int32_t solidFirst, int32_t solidLast) {
+  const int64_t at = FloorToInt64(base) - low;
+  Axis axis = {std::max<int64_t>(0, solidFirst - at), std::min<int64_t>(count - 1, solidLast - at), at};
+  // ceil(low - base) is low - floor(base), within the bounds above, wherever
+  // that difference is exact in doubles: for any base but a negative one
+  // above -2^-13.
+  if (base < 0 && base > -1.0f / 8192) [[unlikely]]
+    CutToTheBox(axis, base, low, high);
+  return axis;
+}
 
 // One word column of the overlap down its rows: `a` the aligned words, `b`
 // the other side's word holding the first matching bit, shifted up by
@@ -84,6 +90,7 @@ void SpriteMaskWords::Build(const CSprite& sprite) {
   m_perFrame = sprite.i_maskPerFrame;
   m_words.clear();
   m_frames.clear();
+  m_count = 0;
   m_wrap = false;
   const tagQJRECT& b = sprite.i_bbox;
   // (A box with an edge outside that range and the others inside it has no
@@ -115,44 +122,90 @@ void SpriteMaskWords::Build(const CSprite& sprite) {
     for (int32_t k = 0; k < (m_wrap ? sprite.i_numMasks : 1); ++k)
       sources.push_back({sprite.i_maskData + maskBytes * k, maskBytes});
   }
-  const int64_t maskWords = rows * stride;
+  const int64_t maskWords = rows * stride, width = right - left + 1;
+  m_solid = {nullptr, 0, int32_t(rows - 1), 0, int32_t(width - 1)};
   m_words.assign(size_t(maskWords) * sources.size(), 0);
   for (size_t k = 0; k < sources.size(); ++k) {
     uint64_t* words = m_words.data() + maskWords * int64_t(k);
-    m_frames.push_back(sources[k].bytes == nullptr ? nullptr : words);
-    if (sources[k].bytes == nullptr) continue;
-    for (int64_t r = 0; r < rows; ++r)
+    if (sources[k].bytes == nullptr) {
+      m_frames.push_back(m_solid);
+      continue;
+    }
+    MaskCopy copy = {words, int32_t(rows), -1, int32_t(width), -1};
+    for (int64_t r = 0; r < rows; ++r) {
+      uint64_t* row = words + r * stride;
       for (int64_t c = 0; c < rowbytes && r * rowbytes + c < sources[k].size; ++c)
-        words[r * stride + c / 8] |= uint64_t(sources[k].bytes[r * rowbytes + c]) << (56 - 8 * (c % 8));
+        row[c / 8] |= uint64_t(sources[k].bytes[r * rowbytes + c]) << (56 - 8 * (c % 8));
+      // The bits after the box's last column are never sampled: cleared,
+      // so the solid bits' bounds stay inside the box.
+      if (width % 64 != 0) row[(width - 1) / 64] &= ~(~0ull >> (width % 64));
+      for (int64_t w = 0; w < stride - 1; ++w) {
+        if (row[w] == 0) continue;
+        copy.firstRow = std::min(copy.firstRow, int32_t(r));
+        copy.lastRow = int32_t(r);
+        copy.firstColumn = std::min(copy.firstColumn, int32_t(w * 64 + std::countl_zero(row[w])));
+        copy.lastColumn = std::max(copy.lastColumn, int32_t(w * 64 + 63 - std::countr_zero(row[w])));
+      }
+    }
+    m_frames.push_back(copy);
   }
+  m_count = int(m_frames.size());
 }
 
-bool StraightWordsOverlap(const StraightSide& a, const StraightSide& b, int64_t columns, int64_t rows) {
-  Side one(a, columns, rows), two(b, columns, rows);
-  const int64_t firstColumn = std::max(one.columns.first, two.columns.first);
-  const int64_t lastColumn = std::min(one.columns.last, two.columns.last);
-  const int64_t firstRow = std::max(one.rows.first, two.rows.first);
-  const int64_t lastRow = std::min(one.rows.last, two.rows.last);
-  if (firstColumn > lastColumn || firstRow > lastRow) return false;
+int StraightPairCollision(const CSprite& a, int img1, const tagQJRECT& box1, float x1, float y1,
+                          const CSprite& b, int img2, const tagQJRECT& box2, float x2, float y2) {
+  const float left = std::max(box1.left, box2.left), right = std::min(box1.right, box2.right);
+  const float top = std::max(box1.top, box2.top), bottom = std::min(box1.bottom, box2.bottom);
+  const SpriteMaskWords& one = a.MaskWords();
+  const SpriteMaskWords& two = b.MaskWords();
+  if (!one.straight || !two.straight || !Near(left) || !Near(right) || !Near(top) || !Near(bottom)) return -1;
+  // Centres' samples: from floor(low) + 0.5 while below ceil(high).
+  const int64_t column = FloorToInt64(left), row = FloorToInt64(top);
+  const int64_t columns = CeilToInt64(right) - column, rows = CeilToInt64(bottom) - row;
+  if (columns <= 0 || rows <= 0) return 0;
+  // Each sprite's image point of the first sample, as PlacedSprite's
+  // StraightU and StraightV find it (a division by 1 changes nothing).
+  const auto px = float(double(column) + 0.5), py = float(double(row) + 0.5);
+  const float u1 = (px - x1) + float(a.i_xorigin), v1 = (py - y1) + float(a.i_yorigin);
+  const float u2 = (px - x2) + float(b.i_xorigin), v2 = (py - y2) + float(b.i_yorigin);
+  if (!Near(u1) || !Near(v1) || !Near(u2) || !Near(v2)) return -1;
+
+  const MaskCopy& copy1 = one.Frame(img1);
+  const MaskCopy& copy2 = two.Frame(img2);
+  const Axis columns1 = AxisOf(u1, one.left, one.right, columns, copy1.firstColumn, copy1.lastColumn);
+  const Axis columns2 = AxisOf(u2, two.left, two.right, columns, copy2.firstColumn, copy2.lastColumn);
+  const Axis rows1 = AxisOf(v1, one.top, one.bottom, rows, copy1.firstRow, copy1.lastRow);
+  const Axis rows2 = AxisOf(v2, two.top, two.bottom, rows, copy2.firstRow, copy2.lastRow);
+  const int64_t firstColumn = std::max(columns1.first, columns2.first);
+  const int64_t lastColumn = std::min(columns1.last, columns2.last);
+  const int64_t firstRow = std::max(rows1.first, rows2.first);
+  const int64_t lastRow = std::min(rows1.last, rows2.last);
+  if (firstColumn > lastColumn || firstRow > lastRow) return 0;
   // Without masks both boxes are solid and they overlap.
-  if (one.words == nullptr && two.words == nullptr) return true;
-  for (Side* side : {&one, &two})
-    if (side->words == nullptr) {
-      side->words = kSolidRow.data();
-      side->stride = 0;
-    }
+  if (copy1.words == nullptr && copy2.words == nullptr) return 1;
+
   // Samples sit at the same place in both masks' rows, `shift` columns
   // further right in the second: the first's words are read whole and the
-  // second's shifted onto them, as pygame's bitmask_overlap does.
-  const Side* first = &one;
-  const Side* second = &two;
-  if (second->columns.at < first->columns.at) std::swap(first, second);
-  const int64_t shift = second->columns.at - first->columns.at;
-  const int64_t low = first->columns.at + firstColumn,
-                high = first->columns.at + lastColumn;  // first's columns
+  // second's shifted onto them, as pygame's bitmask_overlap does. A side
+  // without a mask reads a solid row over and over.
+  const uint64_t* words1 = copy1.words;
+  const uint64_t* words2 = copy2.words;
+  int64_t stride1 = one.stride, stride2 = two.stride;
+  if (words1 == nullptr) words1 = kSolidRow.data(), stride1 = 0;
+  if (words2 == nullptr) words2 = kSolidRow.data(), stride2 = 0;
+  const int64_t column1 = columns1.at + firstColumn, column2 = columns2.at + firstColumn;
+  words1 += (rows1.at + firstRow) * stride1;
+  words2 += (rows2.at + firstRow) * stride2;
+  // The side further left in its mask is read whole; selected without a
+  // branch, as which one it is varies from test to test.
+  const bool swapped = column2 < column1;
+  const uint64_t* firstRows = swapped ? words2 : words1;
+  const uint64_t* secondRows = swapped ? words1 : words2;
+  const int64_t firstStride = swapped ? stride2 : stride1, secondStride = swapped ? stride1 : stride2;
+  const int64_t low = swapped ? column2 : column1;
+  const int64_t shift = (swapped ? column1 : column2) - low;
+  const int64_t high = low + (lastColumn - firstColumn);
   const int64_t count = lastRow - firstRow + 1;
-  const uint64_t* firstRows = first->words + (first->rows.at + firstRow) * first->stride;
-  const uint64_t* secondRows = second->words + (second->rows.at + firstRow) * second->stride;
   for (int64_t w = low >> 6; w <= high >> 6; ++w) {
     const int64_t from = std::max(low, w * 64) - w * 64, to = std::min(high, w * 64 + 63) - w * 64;
     const uint64_t keep = (~0ull >> from) & (~0ull << (63 - to));
@@ -162,9 +215,9 @@ bool StraightWordsOverlap(const StraightSide& a, const StraightSide& b, int64_t 
     const auto bit = int(start & 63);
     const bool overlaps =
         bit + to > 63
-            ? WordColumnOverlaps<true>(aligned, first->stride, shifted, second->stride, bit, keep, count)
-            : WordColumnOverlaps<false>(aligned, first->stride, shifted, second->stride, bit, keep, count);
-    if (overlaps) return true;
+            ? WordColumnOverlaps<true>(aligned, firstStride, shifted, secondStride, bit, keep, count)
+            : WordColumnOverlaps<false>(aligned, firstStride, shifted, secondStride, bit, keep, count);
+    if (overlaps) return 1;
   }
-  return false;
+  return 0;
 }

@@ -14,6 +14,14 @@
 
 #include "Files/Sprite/Sprite.h"
 
+// One frame's copy: its rows, and the rows and columns of the box its solid
+// bits lie in (the whole box for a solid one; first above last for a mask
+// without a solid bit).
+struct MaskCopy {
+  const uint64_t* words;  // null: no mask, the whole box is solid
+  int32_t firstRow, lastRow, firstColumn, lastColumn;
+};
+
 class SpriteMaskWords {
  public:
   // Whether these copies were made for the sprite's present box and masks.
@@ -24,15 +32,13 @@ class SpriteMaskWords {
   }
   void Build(const CSprite& sprite);
 
-  // The rows of a frame's mask (wrapped as GetMaskData wraps), or null when
-  // the frame has no mask and the whole box is solid.
-  const uint64_t* Frame(int frame) const {
-    if (m_frames.empty()) return nullptr;
+  // The copy of a frame's mask, wrapped as GetMaskData wraps.
+  const MaskCopy& Frame(int frame) const {
+    if (m_count == 0) return m_solid;
     if (!m_wrap) return m_frames[0];
-    const auto count = int(m_frames.size());
-    if (unsigned(frame) < unsigned(count)) return m_frames[size_t(frame)];
-    const int i = frame % count;
-    return m_frames[size_t(i < 0 ? i + count : i)];
+    if (unsigned(frame) < unsigned(m_count)) return m_frames[size_t(frame)];
+    const int i = frame % m_count;
+    return m_frames[size_t(i < 0 ? i + m_count : i)];
   }
 
   // Whether the box's edges are whole pixels in [0, 65536) and it has rows:
@@ -50,8 +56,10 @@ class SpriteMaskWords {
   int32_t m_fileMaskCount = 0;
   bool m_perFrame = true;
   bool m_wrap = false;
+  int m_count = 0;  // copies in m_frames
   std::vector<uint64_t> m_words;
-  std::vector<const uint64_t*> m_frames;  // null: no mask, the box is solid
+  std::vector<MaskCopy> m_frames;
+  MaskCopy m_solid = {nullptr, 0, 0, 0, 0};
 };
 
 inline const SpriteMaskWords& CSprite::MaskWords() const {
@@ -59,28 +67,13 @@ inline const SpriteMaskWords& CSprite::MaskWords() const {
   return *m_maskWords;
 }
 
-// Floor and ceiling as whole numbers, for values within +-2^62 (no library
-// call, no detour through a double).
-inline int64_t FloorToInt64(double value) {
-  const auto whole = int64_t(value);
-  return whole - int64_t(double(whole) > value);
-}
-inline int64_t CeilToInt64(double value) {
-  const auto whole = int64_t(value);
-  return whole + int64_t(double(whole) < value);
-}
-
-// One sprite of the pair: its copies, its frame's rows (null: solid) and the
-// image point of the first sample (centres step by exactly one pixel).
-struct StraightSide {
-  const SpriteMaskWords& words;
-  const uint64_t* rows;
-  double u0, v0;
-};
-
-// Whether any of columns x rows samples is solid in both (both sides
-// straight, their first samples' image points within +-2^30).
-bool StraightWordsOverlap(const StraightSide& a, const StraightSide& b, int64_t columns, int64_t rows);
+// CSprite::PreciseCollision for two unscaled, unturned sprites (the caller
+// has checked scales and angles) through the word copies: 1 on a
+// collision, 0 without, -1 when the word-wise test does not apply (a box
+// not straight, or places so far out that its whole-number sums could
+// overflow) and the sampling test must decide.
+int StraightPairCollision(const CSprite& a, int img1, const tagQJRECT& box1, float x1, float y1,
+                          const CSprite& b, int img2, const tagQJRECT& box2, float x2, float y2);
 
 // CSprite::PreciseCollision sampling every pixel centre one by one, whatever
 // the scales and angles: the reference the word-wise test agrees with.

@@ -3,6 +3,7 @@
 // The instance code has already found that the boxes overlap; these walk the
 // overlap only, one sample per pixel, and stop at the first hit.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Files/Code/Compare.h"
@@ -14,6 +15,14 @@ using namespace sprite_sampling;
 
 namespace {
 bool TurnedBeyondEpsilon(float angle) { return angle > g_KZLMathEpsilon || angle < -g_KZLMathEpsilon; }
+
+// Scales of exactly 1 and angles within the epsilon, tested as bits and
+// magnitudes (the same answers, NaN angles counting as unturned).
+bool Unscaled(float xscale, float yscale) {
+  constexpr uint32_t kOne = 0x3F800000u;
+  return ((std::bit_cast<uint32_t>(xscale) ^ kOne) | (std::bit_cast<uint32_t>(yscale) ^ kOne)) == 0;
+}
+bool Unturned(float angle) { return !(std::fabs(double(angle)) > g_KZLMathEpsilon); }
 
 // One placed sprite of a sprite-against-sprite test. Unrotated, its image
 // point moves by 1 / scale from one sample to the next, counted from the
@@ -44,13 +53,6 @@ struct CurrentSide {
   }
 };
 
-// The image point of an unscaled, unturned sprite's first sample, as
-// PlacedSprite::StraightU computes it (a division by 1 changes nothing).
-double StraightStart(float p, float position, int32_t origin) { return (p - position) + float(origin); }
-
-// Beyond this the whole-number conversions of the word test would overflow;
-// such a sample lies outside every box anyway.
-bool Near(double v) { return v > -1073741824.0 && v < 1073741824.0; }
 }  // namespace
 
 bool SampledPairCollision(const CSprite& sprite, int img1, const tagQJRECT* box1, float x1, float y1,
@@ -85,28 +87,11 @@ bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float 
                                const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
                                float angle2) const {
   // Unscaled and unturned, consecutive samples read consecutive mask bits:
-  // the word-wise test reads them from the masks' word copies. Its sums are
-  // those of Centres and PlacedSprite in whole numbers, so it keeps to
-  // places where those are exact.
-  if (other != nullptr && xscale1 == 1 && yscale1 == 1 && xscale2 == 1 && yscale2 == 1 &&
-      !TurnedBeyondEpsilon(angle1) && !TurnedBeyondEpsilon(angle2)) {
-    const float left = std::max(box1->left, box2->left), right = std::min(box1->right, box2->right);
-    const float top = std::max(box1->top, box2->top), bottom = std::min(box1->bottom, box2->bottom);
-    const SpriteMaskWords& words1 = MaskWords();
-    const SpriteMaskWords& words2 = other->MaskWords();
-    if (words1.straight && words2.straight && Near(left) && Near(right) && Near(top) && Near(bottom)) {
-      // Centres: from floor(low) + 0.5 while below ceil(high).
-      const int64_t column = FloorToInt64(left), row = FloorToInt64(top);
-      const int64_t columns = CeilToInt64(right) - column, rows = CeilToInt64(bottom) - row;
-      if (columns <= 0 || rows <= 0) return false;
-      const auto px = float(double(column) + 0.5), py = float(double(row) + 0.5);
-      const StraightSide one{words1, words1.Frame(img1), StraightStart(px, x1, i_xorigin),
-                             StraightStart(py, y1, i_yorigin)};
-      const StraightSide two{words2, words2.Frame(img2), StraightStart(px, x2, other->i_xorigin),
-                             StraightStart(py, y2, other->i_yorigin)};
-      if (Near(one.u0) && Near(one.v0) && Near(two.u0) && Near(two.v0))
-        return StraightWordsOverlap(one, two, columns, rows);
-    }
+  // the word-wise test reads them from the masks' word copies.
+  if (other != nullptr && Unscaled(xscale1, yscale1) && Unscaled(xscale2, yscale2) && Unturned(angle1) &&
+      Unturned(angle2)) {
+    const int straight = StraightPairCollision(*this, img1, *box1, x1, y1, *other, img2, *box2, x2, y2);
+    if (straight >= 0) return straight != 0;
   }
   return SampledPairCollision(*this, img1, box1, x1, y1, xscale1, yscale1, angle1, other, img2, box2, x2, y2,
                               xscale2, yscale2, angle2);
