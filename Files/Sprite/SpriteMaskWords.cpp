@@ -29,6 +29,7 @@ int64_t CeilToInt64(double value) {
   const auto whole = int64_t(value);
   return whole + int64_t(double(whole) < value);
 }
+// Within +-2^30: the sums below then stay exact and far inside int64_t.
 bool Near(float value) { return value > -1073741824.0f && value < 1073741824.0f; }
 
 // One axis of one sprite: the mask index of sample 0, and the samples i in
@@ -152,23 +153,28 @@ void SpriteMaskWords::Build(const CSprite& sprite) {
   m_count = int(m_frames.size());
 }
 
-int StraightPairCollision(const CSprite& a, int img1, const tagQJRECT& box1, float x1, float y1,
-                          const CSprite& b, int img2, const tagQJRECT& box2, float x2, float y2) {
-  const float left = std::max(box1.left, box2.left), right = std::min(box1.right, box2.right);
-  const float top = std::max(box1.top, box2.top), bottom = std::min(box1.bottom, box2.bottom);
+bool StraightPairCollision(const CSprite& a, int img1, const tagQJRECT* box1, float x1, float y1,
+                           float xscale1, float yscale1, float angle1, const CSprite* other, int img2,
+                           const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
+                           float angle2) {
+  const CSprite& b = *other;
+  const float left = std::max(box1->left, box2->left), right = std::min(box1->right, box2->right);
+  const float top = std::max(box1->top, box2->top), bottom = std::min(box1->bottom, box2->bottom);
   const SpriteMaskWords& one = a.MaskWords();
   const SpriteMaskWords& two = b.MaskWords();
-  if (!one.straight || !two.straight || !Near(left) || !Near(right) || !Near(top) || !Near(bottom)) return -1;
+  if (!one.straight || !two.straight || !Near(left) || !Near(right) || !Near(top) || !Near(bottom) ||
+      !Near(x1) || !Near(y1) || !Near(x2) || !Near(y2)) [[unlikely]]
+    return SampledPairCollision(a, img1, box1, x1, y1, xscale1, yscale1, angle1, other, img2, box2, x2, y2,
+                                xscale2, yscale2, angle2);
   // Centres' samples: from floor(low) + 0.5 while below ceil(high).
   const int64_t column = FloorToInt64(left), row = FloorToInt64(top);
   const int64_t columns = CeilToInt64(right) - column, rows = CeilToInt64(bottom) - row;
-  if (columns <= 0 || rows <= 0) return 0;
+  if (columns <= 0 || rows <= 0) return false;
   // Each sprite's image point of the first sample, as PlacedSprite's
   // StraightU and StraightV find it (a division by 1 changes nothing).
   const auto px = float(double(column) + 0.5), py = float(double(row) + 0.5);
   const float u1 = (px - x1) + float(a.i_xorigin), v1 = (py - y1) + float(a.i_yorigin);
   const float u2 = (px - x2) + float(b.i_xorigin), v2 = (py - y2) + float(b.i_yorigin);
-  if (!Near(u1) || !Near(v1) || !Near(u2) || !Near(v2)) return -1;
 
   const MaskCopy& copy1 = one.Frame(img1);
   const MaskCopy& copy2 = two.Frame(img2);
@@ -180,9 +186,9 @@ int StraightPairCollision(const CSprite& a, int img1, const tagQJRECT& box1, flo
   const int64_t lastColumn = std::min(columns1.last, columns2.last);
   const int64_t firstRow = std::max(rows1.first, rows2.first);
   const int64_t lastRow = std::min(rows1.last, rows2.last);
-  if (firstColumn > lastColumn || firstRow > lastRow) return 0;
+  if (firstColumn > lastColumn || firstRow > lastRow) return false;
   // Without masks both boxes are solid and they overlap.
-  if (copy1.words == nullptr && copy2.words == nullptr) return 1;
+  if (copy1.words == nullptr && copy2.words == nullptr) return true;
 
   // Samples sit at the same place in both masks' rows, `shift` columns
   // further right in the second: the first's words are read whole and the
@@ -217,7 +223,7 @@ int StraightPairCollision(const CSprite& a, int img1, const tagQJRECT& box1, flo
         bit + to > 63
             ? WordColumnOverlaps<true>(aligned, firstStride, shifted, secondStride, bit, keep, count)
             : WordColumnOverlaps<false>(aligned, firstStride, shifted, secondStride, bit, keep, count);
-    if (overlaps) return 1;
+    if (overlaps) return true;
   }
-  return 0;
+  return false;
 }
