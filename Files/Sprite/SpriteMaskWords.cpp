@@ -19,8 +19,9 @@ constexpr std::array<uint64_t, kWidestRow> kSolidRow = [] {
 // In [0, 65536) truncation is the floor: a whole edge survives it.
 bool WholeEdge(float edge) { return edge >= 0 && edge < 65536.0f && edge == float(int32_t(edge)); }
 
-// Floor and ceiling as whole numbers for values within +-2^30 (no library
-// call; a float that large is whole already, so the test back is exact).
+// Floor and ceiling as whole numbers for values well inside int64_t (no
+// library call; a float past 2^23 is whole already, so the test back is
+// exact).
 int64_t FloorToInt64(float value) {
   const auto whole = int64_t(value);
   return whole - int64_t(float(whole) > value);
@@ -29,7 +30,8 @@ int64_t CeilToInt64(double value) {
   const auto whole = int64_t(value);
   return whole + int64_t(double(whole) < value);
 }
-// Within +-2^30: the sums below then stay exact and far inside int64_t.
+// Box edges and positions within +-2^30 keep every sum below exact and far
+// inside int64_t (an image point is then within +-2^32).
 bool Near(float value) { return value > -1073741824.0f && value < 1073741824.0f; }
 
 // One axis of one sprite: the mask index of sample 0, and the samples i in
