@@ -33,32 +33,30 @@ int64_t CeilToInt64(double value) {
 // Box edges and positions within +-2^30 keep every sum below exact and far
 // inside int64_t (an image point is then within +-2^32).
 bool Near(float value) { return value > -1073741824.0f && value < 1073741824.0f; }
+bool Tiny(float value) { return value < 0 && value > -1.0f / 8192; }
 
-// One axis of one sprite: the mask index of sample 0, and the samples i in
-// [0, count) whose image coordinate base + i lies in the box's
-// [low, high + 1), a run as the coordinate grows by one per sample, cut to
-// the indices [solidFirst, solidLast] that hold solid bits.
+// One axis of one sprite: the mask index of sample 0 and the samples i in
+// [0, count) the sampling test takes inside the box, cut to the indices
+// [solidFirst, solidLast] that hold solid bits. That test rounds each image
+// point base + i to a float before comparing it with the box's [low,
+// high + 1): a point just below high + 1 may round onto it and fall out,
+// and one just below low may round onto low and count, reading the bit of
+// column low - 1, which is never set but counts as solid without a mask.
 struct Axis {
   int64_t first, last, at;
 };
 
-// The box's own run starts at ceil(low - base) (in doubles): the cut below
-// for a base whose difference from low is not exact.
-[[gnu::noinline]] void CutToTheBox(Axis& axis, float base, int32_t low, int32_t high) {
-  axis.first = std::max<int64_t>(axis.first, CeilToInt64(double(low) - double(base)));
-  axis.last = std::min<int64_t>(axis.last, CeilToInt64(double(high) + 1.0 - double(base)) - 1);
-}
-
-[[gnu::always_inline]] inline Axis AxisOf(float base, int32_t low, int32_t high, int64_t count,
+[[gnu::always_inline]] inline Axis AxisOf(float base, int32_t low, int32_t high, int64_t count, bool solid,
                                           int32_t solidFirst, int32_t solidLast) {
-  const int64_t at = FloorToInt64(base) - low;
-  Axis axis = {std::max<int64_t>(0, solidFirst - at), std::min<int64_t>(count - 1, solidLast - at), at};
-  // ceil(low - base) is low - floor(base), within the bounds above, wherever
-  // that difference is exact in doubles: for any base but a negative one
-  // above -2^-13.
-  if (base < 0 && base > -1.0f / 8192) [[unlikely]]
-    CutToTheBox(axis, base, low, high);
-  return axis;
+  const int64_t floor = FloorToInt64(base);
+  const int64_t at = floor - low;
+  int64_t boxFirst = -at, boxLast = high - floor;  // the samples in columns low and high
+  if (float(double(base) + double(boxLast)) >= float(high) + 1.0f) --boxLast;
+  if (solid) {
+    if (float(double(base) + double(boxFirst - 1)) >= float(low)) --boxFirst;
+    return {std::max<int64_t>(0, boxFirst), std::min<int64_t>(count - 1, boxLast), at};
+  }
+  return {std::max<int64_t>(0, solidFirst - at), std::min<int64_t>({count - 1, boxLast, solidLast - at}), at};
 }
 
 // One word column of the overlap down its rows: `a` the aligned words, `b`
@@ -155,10 +153,16 @@ void SpriteMaskWords::Build(const CSprite& sprite) {
   m_count = int(m_frames.size());
 }
 
+namespace {
+// The sampling test for the pair, unscaled and unturned.
+bool Sampled(const CSprite& a, int img1, const tagQJRECT* box1, float x1, float y1, const CSprite* other,
+             int img2, const tagQJRECT* box2, float x2, float y2) {
+  return SampledPairCollision(a, img1, box1, x1, y1, 1, 1, 0, other, img2, box2, x2, y2, 1, 1, 0);
+}
+}  // namespace
+
 bool StraightPairCollision(const CSprite& a, int img1, const tagQJRECT* box1, float x1, float y1,
-                           float xscale1, float yscale1, float angle1, const CSprite* other, int img2,
-                           const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
-                           float angle2) {
+                           const CSprite* other, int img2, const tagQJRECT* box2, float x2, float y2) {
   const CSprite& b = *other;
   const float left = std::max(box1->left, box2->left), right = std::min(box1->right, box2->right);
   const float top = std::max(box1->top, box2->top), bottom = std::min(box1->bottom, box2->bottom);
@@ -166,8 +170,7 @@ bool StraightPairCollision(const CSprite& a, int img1, const tagQJRECT* box1, fl
   const SpriteMaskWords& two = b.MaskWords();
   if (!one.straight || !two.straight || !Near(left) || !Near(right) || !Near(top) || !Near(bottom) ||
       !Near(x1) || !Near(y1) || !Near(x2) || !Near(y2)) [[unlikely]]
-    return SampledPairCollision(a, img1, box1, x1, y1, xscale1, yscale1, angle1, other, img2, box2, x2, y2,
-                                xscale2, yscale2, angle2);
+    return Sampled(a, img1, box1, x1, y1, other, img2, box2, x2, y2);
   // Centres' samples: from floor(low) + 0.5 while below ceil(high).
   const int64_t column = FloorToInt64(left), row = FloorToInt64(top);
   const int64_t columns = CeilToInt64(right) - column, rows = CeilToInt64(bottom) - row;
@@ -177,33 +180,38 @@ bool StraightPairCollision(const CSprite& a, int img1, const tagQJRECT* box1, fl
   const auto px = float(double(column) + 0.5), py = float(double(row) + 0.5);
   const float u1 = (px - x1) + float(a.i_xorigin), v1 = (py - y1) + float(a.i_yorigin);
   const float u2 = (px - x2) + float(b.i_xorigin), v2 = (py - y2) + float(b.i_yorigin);
+  // The sampling test adds each step to the first image point in doubles;
+  // those sums are exact, so the mask index of sample i is floor(point) + i,
+  // unless the point is a negative number above -2^-13.
+  if (Tiny(u1) || Tiny(v1) || Tiny(u2) || Tiny(v2)) [[unlikely]]
+    return Sampled(a, img1, box1, x1, y1, other, img2, box2, x2, y2);
 
   const MaskCopy& copy1 = one.Frame(img1);
   const MaskCopy& copy2 = two.Frame(img2);
-  const Axis columns1 = AxisOf(u1, one.left, one.right, columns, copy1.firstColumn, copy1.lastColumn);
-  const Axis columns2 = AxisOf(u2, two.left, two.right, columns, copy2.firstColumn, copy2.lastColumn);
-  const Axis rows1 = AxisOf(v1, one.top, one.bottom, rows, copy1.firstRow, copy1.lastRow);
-  const Axis rows2 = AxisOf(v2, two.top, two.bottom, rows, copy2.firstRow, copy2.lastRow);
+  const bool solid1 = copy1.words == nullptr, solid2 = copy2.words == nullptr;
+  const Axis columns1 = AxisOf(u1, one.left, one.right, columns, solid1, copy1.firstColumn, copy1.lastColumn);
+  const Axis columns2 = AxisOf(u2, two.left, two.right, columns, solid2, copy2.firstColumn, copy2.lastColumn);
+  const Axis rows1 = AxisOf(v1, one.top, one.bottom, rows, solid1, copy1.firstRow, copy1.lastRow);
+  const Axis rows2 = AxisOf(v2, two.top, two.bottom, rows, solid2, copy2.firstRow, copy2.lastRow);
   const int64_t firstColumn = std::max(columns1.first, columns2.first);
   const int64_t lastColumn = std::min(columns1.last, columns2.last);
   const int64_t firstRow = std::max(rows1.first, rows2.first);
   const int64_t lastRow = std::min(rows1.last, rows2.last);
   if (firstColumn > lastColumn || firstRow > lastRow) return false;
   // Without masks both boxes are solid and they overlap.
-  if (copy1.words == nullptr && copy2.words == nullptr) return true;
+  if (solid1 && solid2) return true;
 
   // Samples sit at the same place in both masks' rows, `shift` columns
   // further right in the second: the first's words are read whole and the
   // second's shifted onto them, as pygame's bitmask_overlap does. A side
   // without a mask reads a solid row over and over.
-  const uint64_t* words1 = copy1.words;
-  const uint64_t* words2 = copy2.words;
-  int64_t stride1 = one.stride, stride2 = two.stride;
-  if (words1 == nullptr) words1 = kSolidRow.data(), stride1 = 0;
-  if (words2 == nullptr) words2 = kSolidRow.data(), stride2 = 0;
-  const int64_t column1 = columns1.at + firstColumn, column2 = columns2.at + firstColumn;
-  words1 += (rows1.at + firstRow) * stride1;
-  words2 += (rows2.at + firstRow) * stride2;
+  // (A solid side's rows are all alike: it reads from column 0 whatever
+  // its own column, which may be -1.)
+  const uint64_t* words1 = solid1 ? kSolidRow.data() : copy1.words + (rows1.at + firstRow) * one.stride;
+  const uint64_t* words2 = solid2 ? kSolidRow.data() : copy2.words + (rows2.at + firstRow) * two.stride;
+  const int64_t stride1 = solid1 ? 0 : one.stride, stride2 = solid2 ? 0 : two.stride;
+  const int64_t column1 = solid1 ? 0 : columns1.at + firstColumn,
+                column2 = solid2 ? 0 : columns2.at + firstColumn;
   // The side further left in its mask is read whole; selected without a
   // branch, as which one it is varies from test to test.
   const bool swapped = column2 < column1;

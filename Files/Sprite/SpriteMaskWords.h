@@ -68,14 +68,13 @@ inline const SpriteMaskWords& CSprite::MaskWords() const {
 }
 
 // CSprite::PreciseCollision for two unscaled, unturned sprites (the caller
-// has checked scales and angles) through the word copies; the sampling
+// has checked scales and angles; an angle within the epsilon turns nothing
+// there) through the word copies; the sampling
 // test decides where the word-wise one does not apply (a box not straight,
 // or places so far out or not finite that its whole-number sums would not
 // hold).
 bool StraightPairCollision(const CSprite& sprite, int img1, const tagQJRECT* box1, float x1, float y1,
-                           float xscale1, float yscale1, float angle1, const CSprite* other, int img2,
-                           const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
-                           float angle2);
+                           const CSprite* other, int img2, const tagQJRECT* box2, float x2, float y2);
 
 // CSprite::PreciseCollision sampling every pixel centre one by one, whatever
 // the scales and angles: the reference the word-wise test agrees with.

@@ -90,8 +90,7 @@ bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float 
   // the word-wise test reads them from the masks' word copies.
   if (other != nullptr && Unscaled(xscale1, yscale1) && Unscaled(xscale2, yscale2) && Unturned(angle1) &&
       Unturned(angle2)) {
-    return StraightPairCollision(*this, img1, box1, x1, y1, xscale1, yscale1, angle1, other, img2, box2, x2,
-                                 y2, xscale2, yscale2, angle2);
+    return StraightPairCollision(*this, img1, box1, x1, y1, other, img2, box2, x2, y2);
   }
   return SampledPairCollision(*this, img1, box1, x1, y1, xscale1, yscale1, angle1, other, img2, box2, x2, y2,
                               xscale2, yscale2, angle2);

@@ -378,3 +378,49 @@ TEST(SpritePrecise, WordWiseTestAnswersAsSamplingOverRandomSprites) {
   EXPECT_GT(wordWise, 12000);
 }
 }  // namespace
+namespace {
+// The sampling test rounds each image point to a float before it compares
+// it with the box: a point just below the far edge may round onto it and
+// fall out, and one just below the near edge may round onto it and count
+// (its bit lies outside the mask, so only a sprite without one is solid
+// there). The word-wise test must draw the same lines.
+TEST(SpritePrecise, PointsRoundedOntoABoxEdgeCountAsSamplingCountsThem) {
+  // Image point 2.99999988 rounds to 3, past the last row of a 3-row box.
+  auto ring = DrawnSprite({{"..#.........#.......................", ".......#.#.....#...........#........",
+                            "............#.....................#."}},
+                          2, 1);
+  ring->i_maskPerFrame = false;
+  auto solid = FullBox({"#"});
+  solid->FreeMask();
+  solid->i_bbox = {3, 1, 71, 15};
+  solid->i_xorigin = 4;
+  solid->i_yorigin = -5;
+  const tagQJRECT solidBox = {27.875f, 0.401f, 96.5f, 15.401f},
+                  ringBox = {-3.9999001f, -0.4999999f, 29.0001f, 2.5f};
+  EXPECT_FALSE(SampledPairCollision(*solid, 0, &solidBox, 28.5f, -5.599f, 1, 1, 0, ring.get(), 1, &ringBox,
+                                    -3.9999001f, 0.500000119f, 1, 1, 0));
+  EXPECT_FALSE(solid->PreciseCollision(0, &solidBox, 28.5f, -5.599f, 1, 1, 0, ring.get(), 1, &ringBox,
+                                       -3.9999001f, 0.500000119f, 1, 1, 0));
+
+  // A maskless box at columns 40000 and 40001, its first sample at image
+  // x 0.999: sample 39999 (x 39999.999) rounds onto 40000 and counts,
+  // sample 40001 (x 40001.999) rounds onto 40002 and does not.
+  CSprite wide;
+  wide.i_width = 40002;
+  wide.i_bbox = {40000, 0, 40001, 0};
+  auto dot = FullBox({"#"});
+  const tagQJRECT box = {0, 0, 40010, 1};
+  struct Case {
+    float dotX;
+    bool hit;
+  } cases[] = {{39998, false}, {39999, true}, {40000, true}, {40001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dotX);
+    EXPECT_EQ(
+        SampledPairCollision(wide, 0, &box, -0.499f, 0, 1, 1, 0, dot.get(), 0, &box, c.dotX, 0, 1, 1, 0),
+        c.hit);
+    EXPECT_EQ(wide.PreciseCollision(0, &box, -0.499f, 0, 1, 1, 0, dot.get(), 0, &box, c.dotX, 0, 1, 1, 0),
+              c.hit);
+  }
+}
+}  // namespace
