@@ -69,10 +69,10 @@ inline const SpriteMaskWords& CSprite::MaskWords() const {
 
 // CSprite::PreciseCollision for two unscaled, unturned sprites (the caller
 // has checked scales and angles; an angle within the epsilon turns nothing
-// there) through the word copies; the sampling
-// test decides where the word-wise one does not apply (a box not straight,
-// or places so far out or not finite that its whole-number sums would not
-// hold).
+// there) through the word copies. The sampling test decides where the
+// word-wise one does not apply: a box not straight, places so far out or
+// not finite that its whole-number sums would not hold, or a first image
+// point just below 0.
 bool StraightPairCollision(const CSprite& sprite, int img1, const tagQJRECT* box1, float x1, float y1,
                            const CSprite* other, int img2, const tagQJRECT* box2, float x2, float y2);
 
