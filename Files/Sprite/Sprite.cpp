@@ -12,6 +12,7 @@
 #include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/SequenceStub.h"
 #include "Files/Sprite/SpriteGCProxy.h"
+#include "Files/Sprite/SpriteMaskWords.h"
 #include "Files/Sprite/SpriteRecordReader.h"
 
 bool CSprite::ms_ignoreCull = false;

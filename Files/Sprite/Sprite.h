@@ -6,7 +6,9 @@
 // sprite table (SpriteTable.h) owns every sprite. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Files/Graphics/QJRect.h"
@@ -21,6 +23,7 @@ class IBitmapLoader;
 class CNineSliceData;
 class CSequence;
 class Sprite_GCProxy;
+class SpriteMaskWords;
 struct SSpriteLoadRequest;
 
 // A run-time collision mask: its bytes and their count.
@@ -178,7 +181,7 @@ class CSprite {
   // Fills `dst` (already sized for the box) from `bmp` (null: nothing for a
   // precise kind), ORed with `prev` when given.
   void TMaskCreate(const CMask* prev, CMask* dst, const CBitmap32* bmp, int kind, unsigned tolerance) const;
-  // Frees the run-time masks the sprite owns.
+  // Frees the run-time masks the sprite owns and drops the masks' word copies.
   void FreeMask();
   // Bytes per mask row and rows per mask for the current box; both 0 for a
   // box whose right or bottom lies before its left or top.
@@ -190,6 +193,9 @@ class CSprite {
   // false outside the box.
   bool ColMaskSet(int x, int y, const uint8_t* data) const;
   static void SetColMaskBit(int x, int y, int rowbytes, uint8_t* buf, int len);
+  // Word-aligned copies of the masks for the unscaled, unturned pair test,
+  // made again whenever the box or the masks changed (SpriteMaskWords.h).
+  const SpriteMaskWords& MaskWords() const;
 
   // CPU bitmaps of the frames read back from their textures
   // (SpriteFrameBitmaps.cpp). Bitmap sprites only; stops at the first frame
@@ -344,6 +350,8 @@ class CSprite {
   void FinishFrames(bool precise, int xorig, int yorig, bool rawdata);
   // A texture of one CPU frame (-1 for an empty one), preloaded with i_preload.
   int MakeFrameTexture(CBitmap32* bitmap, bool rawdata);
+  void RebuildMaskWords() const;
+  mutable std::unique_ptr<SpriteMaskWords> m_maskWords;
 };
 
 // Inline: every instance whose box is recomputed asks, mostly without
@@ -364,11 +372,16 @@ inline tagQJRECT CSprite::OrderScaledBox(float nearX, float nearY, float farX, f
 }
 
 inline tagQJRECT CSprite::GetScaledBoundingBox(float xscale, float yscale) const {
-  if (i_nineSlice != nullptr && NineSliceEnabled()) return GetNineSliceScaledBoundingBox(xscale, yscale);
-  const float sx = xscale < 0 ? -xscale : xscale, sy = yscale < 0 ? -yscale : yscale;
+  if (i_nineSlice != nullptr && NineSliceEnabled()) [[unlikely]]
+    return GetNineSliceScaledBoundingBox(xscale, yscale);
+  // OrderScaledBox's mirroring folded into the product: -(q * -s) is q * s
+  // bit for bit. The comparisons are OrderScaledBox's, in the operand order
+  // that leaves them without branches.
   const float ox = float(i_xorigin), oy = float(i_yorigin);
-  return OrderScaledBox((i_bbox.left - ox) * sx, (i_bbox.top - oy) * sy, (i_bbox.right + 1 - ox) * sx,
-                        (i_bbox.bottom + 1 - oy) * sy, xscale, yscale);
+  const float nearX = (i_bbox.left - ox) * xscale, farX = (i_bbox.right + 1 - ox) * xscale;
+  const float nearY = (i_bbox.top - oy) * yscale, farY = (i_bbox.bottom + 1 - oy) * yscale;
+  const float e = g_Collision_Compatibility_Mode ? 1.0f : 0.0f;
+  return {std::min(farX, nearX), std::min(farY, nearY), std::max(nearX, farX) - e, std::max(nearY, farY) - e};
 }
 
 // The value wrapped into [0, range): unchanged when range <= 0 or the value

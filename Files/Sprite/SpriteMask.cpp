@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteMaskWords.h"
 
 namespace {
 // The non-negative remainder of frame by count (count > 0).
@@ -37,6 +38,8 @@ void CSprite::FreeMask() {
     for (CMask& mask : i_masks) delete[] mask.mask;
   i_masks.clear();
   i_ownsMasks = false;
+  // New masks may come at the addresses of these: the copies go with them.
+  m_maskWords.reset();
 }
 
 const uint8_t* CSprite::GetMaskData(int frame) const {

@@ -3,6 +3,7 @@
 // The instance code has already found that the boxes overlap; these walk the
 // overlap only, one sample per pixel, and stop at the first hit.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Files/Code/Compare.h"
@@ -14,6 +15,14 @@ using namespace sprite_sampling;
 
 namespace {
 bool TurnedBeyondEpsilon(float angle) { return angle > g_KZLMathEpsilon || angle < -g_KZLMathEpsilon; }
+
+// Scales of exactly 1 and angles within the epsilon, tested as bits and
+// magnitudes (the same answers, NaN angles counting as unturned).
+bool Unscaled(float xscale, float yscale) {
+  constexpr uint32_t kOne = 0x3F800000u;
+  return ((std::bit_cast<uint32_t>(xscale) ^ kOne) | (std::bit_cast<uint32_t>(yscale) ^ kOne)) == 0;
+}
+bool Unturned(float angle) { return !(std::fabs(double(angle)) > g_KZLMathEpsilon); }
 
 // One placed sprite of a sprite-against-sprite test. Unrotated, its image
 // point moves by 1 / scale from one sample to the next, counted from the
@@ -42,20 +51,19 @@ struct CurrentSide {
     if (rotated) return Solid(sprite, mask, at.U(px - at.x, py - at.y), at.V(px - at.x, py - at.y));
     return Solid(sprite, mask, u, v0 + double(r) * dv);
   }
-  StraightMask Straight() const { return {sprite, mask, u0, v0}; }
-  bool Plain() const { return !rotated && at.xscale == 1 && at.yscale == 1 && WholePixelBox(sprite); }
 };
+
 }  // namespace
 
-bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float y1, float xscale1,
-                               float yscale1, float angle1, const CSprite* other, int img2,
-                               const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
-                               float angle2) const {
+bool SampledPairCollision(const CSprite& sprite, int img1, const tagQJRECT* box1, float x1, float y1,
+                          float xscale1, float yscale1, float angle1, const CSprite* other, int img2,
+                          const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
+                          float angle2) {
   if (other == nullptr || xscale1 == 0 || yscale1 == 0 || xscale2 == 0 || yscale2 == 0) return false;
   const Centres columns(std::max(box1->left, box2->left), std::min(box1->right, box2->right));
   const Centres rows(std::max(box1->top, box2->top), std::min(box1->bottom, box2->bottom));
   if (columns.Empty() || rows.Empty()) return false;
-  CurrentSide one{*this, GetMaskData(img1), PlacedSprite(*this, x1, y1, xscale1, yscale1, angle1),
+  CurrentSide one{sprite, sprite.GetMaskData(img1), PlacedSprite(sprite, x1, y1, xscale1, yscale1, angle1),
                   TurnedBeyondEpsilon(angle1)};
   CurrentSide two{*other, other->GetMaskData(img2), PlacedSprite(*other, x2, y2, xscale2, yscale2, angle2),
                   TurnedBeyondEpsilon(angle2)};
@@ -63,9 +71,6 @@ bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float 
   two.Start(float(columns.first), float(rows.first));
   const auto columnCount = int64_t(columns.end - columns.first + 0.5);
   const auto rowCount = int64_t(rows.end - rows.first + 0.5);
-  // Unscaled and unturned, consecutive samples read consecutive mask bits.
-  if (one.Plain() && two.Plain())
-    return StraightMasksOverlap(one.Straight(), two.Straight(), columnCount, rowCount);
   for (int64_t c = 0; c < columnCount; ++c) {
     if (!one.Column(c) || !two.Column(c)) continue;
     const auto px = float(columns.first + double(c));
@@ -75,6 +80,20 @@ bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float 
     }
   }
   return false;
+}
+
+bool CSprite::PreciseCollision(int img1, const tagQJRECT* box1, float x1, float y1, float xscale1,
+                               float yscale1, float angle1, const CSprite* other, int img2,
+                               const tagQJRECT* box2, float x2, float y2, float xscale2, float yscale2,
+                               float angle2) const {
+  // Unscaled and unturned, consecutive samples read consecutive mask bits:
+  // the word-wise test reads them from the masks' word copies.
+  if (other != nullptr && Unscaled(xscale1, yscale1) && Unscaled(xscale2, yscale2) && Unturned(angle1) &&
+      Unturned(angle2)) {
+    return StraightPairCollision(*this, img1, box1, x1, y1, other, img2, box2, x2, y2);
+  }
+  return SampledPairCollision(*this, img1, box1, x1, y1, xscale1, yscale1, angle1, other, img2, box2, x2, y2,
+                              xscale2, yscale2, angle2);
 }
 
 bool CSprite::PreciseCollisionPoint(int img, int x, int y, float xscale, float yscale, float angle, float px,

@@ -1,13 +1,16 @@
 // Arbitrary bytes as an SPRT chunk whose image is the chunk itself, so every
 // record, frame list, mask block, nine-slice block and page entry is checked
 // against it; then the frames, boxes, copies and the precise tests over the
-// file's masks of whatever loaded.
+// file's masks of whatever loaded; unscaled, unturned pairs must answer as
+// sampling every pixel centre does.
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteMaskWords.h"
 #include "Files/Sprite/SpriteTable.h"
 
 namespace {
@@ -38,6 +41,22 @@ void PreciseTests(const CSprite& sprite) {
     }
   }
 }
+// Unscaled, unturned pairs at whole and fractional places, through the
+// word copies of the file's masks and through sampling.
+void StraightPairs(const CSprite& sprite) {
+  const float places[][2] = {{0, 0}, {0.5f, 0.25f}, {-3, 2}, {7.75f, -1.5f}, {-0.49f, 31.5f}};
+  for (int frame : {-1, 0, 2})
+    for (const auto& a : places)
+      for (const auto& b : places) {
+        const tagQJRECT boxA = {a[0] - 4, a[1] - 4, a[0] + 40, a[1] + 40};
+        const tagQJRECT boxB = {b[0] - 9.5f, b[1], b[0] + 20, b[1] + 24.25f};
+        const bool words = sprite.PreciseCollision(frame, &boxA, a[0], a[1], 1, 1, 0, &sprite, frame + 1,
+                                                   &boxB, b[0], b[1], 1, 1, 0);
+        const bool sampled = SampledPairCollision(sprite, frame, &boxA, a[0], a[1], 1, 1, 0, &sprite,
+                                                  frame + 1, &boxB, b[0], b[1], 1, 1, 0);
+        if (words != sampled) std::abort();
+      }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sprite->GetBoundingBoxImg(&rect, 0);
       (void)sprite->GetTexture(-1);
       PreciseTests(*sprite);
+      StraightPairs(*sprite);
       (void)sprite->GetScaledBoundingBox(-1.5f, 2);
       const int copy = Sprite_AddEmpty();
       Sprite_Data(copy)->Assign(sprite);

@@ -7,7 +7,9 @@
 #include <limits>
 #include <random>
 
+#include "Files/Base/Setting.h"
 #include "Files/Option/Option.h"
+#include "Files/Sprite/SpriteMaskWords.h"
 #include "Files/Sprite/SpriteSampling.h"
 #include "SpriteMaskFixture.h"
 
@@ -233,5 +235,192 @@ TEST(SpritePrecise, WordWisePairsAgreeWithSamplingEachPixel) {
   }
   EXPECT_GT(hits, 40);
   EXPECT_LT(hits, 360);
+}
+}  // namespace
+
+namespace {
+// A sprite of random size, frames and pixels, its box and masks made one of
+// the ways a game makes them; `packed` keeps the bytes of data-file masks.
+std::unique_ptr<CSprite> RandomSprite(std::mt19937& random, std::vector<uint8_t>& packed) {
+  const int w = 1 + int(random() % 150), h = 1 + int(random() % 40), frames = 1 + int(random() % 3);
+  const int density = 2 + int(random() % 12);
+  std::vector<std::vector<std::string>> pictures;
+  for (int f = 0; f < frames; ++f) {
+    std::vector<std::string> rows(size_t(h), std::string(size_t(w), '.'));
+    for (auto& row : rows)
+      for (char& c : row) c = random() % unsigned(density) == 0 ? '#' : '.';
+    pictures.push_back(rows);
+  }
+  auto sprite = sprite_test::DrawnSprite(pictures, int(random() % 11) - 5, int(random() % 11) - 5);
+  auto edge = [&](int size) { return float(int(random() % unsigned(size + 4)) - 2); };
+  switch (random() % 7) {
+    case 0:  // automatic, as drawn
+      break;
+    case 1:
+      sprite->SetBoundingBoxMode(BBOX_MODE_FULL);
+      sprite->CreateMask();
+      break;
+    case 2: {  // manual, clamped into the image (maybe reversed)
+      const tagQJRECT rect = {edge(w), edge(h), edge(w), edge(h)};
+      sprite->ComputeMask(random() % 2 == 0, BBOX_MODE_MANUAL, rect, int(random() % 4), 0x80000000u);
+      break;
+    }
+    case 3: {  // an ellipse or diamond box may reach past the image, or not be whole
+      const float fraction = random() % 2 == 0 ? 0.0f : 0.5f;
+      const tagQJRECT rect = {edge(w), edge(h), edge(w) + 3 + fraction, edge(h) + 3};
+      sprite->ComputeMask(true, BBOX_MODE_MANUAL, rect, MASK_SHAPE_ELLIPSE + int(random() % 2), 0);
+      break;
+    }
+    case 4:  // no masks: the box is solid
+      sprite->FreeMask();
+      break;
+    case 5: {  // masks as the data file packs them, any bytes, the box's unused bits too
+      sprite->FreeMask();
+      const size_t bytes = size_t(sprite->MaskRowBytes()) * size_t(sprite->MaskRows());
+      const int count = 1 + int(random() % 3);
+      packed.resize(bytes * size_t(count));
+      for (uint8_t& b : packed) b = uint8_t(random() % 4 == 0 ? random() : 0);
+      sprite->i_maskData = packed.empty() ? nullptr : packed.data();
+      sprite->i_numMasks = count;
+      sprite->i_maskPerFrame = random() % 2 == 0;
+      break;
+    }
+    default:  // masks of one frame for all
+      sprite->i_maskPerFrame = false;
+      break;
+  }
+  return sprite;
+}
+
+// Scales, angles and offsets: mostly the word-wise case, the rest to show
+// the choice of path changes no answer.
+float RandomScale(std::mt19937& random) {
+  const float scales[] = {1, 1, 1, 1, 1, 1, -1, 2, 0.5f};
+  return scales[random() % std::size(scales)];
+}
+float RandomAngle(std::mt19937& random) {
+  const float angles[] = {0, 0, 0, 0, 0, 0, 0.00005f, -0.00005f, 30};
+  return angles[random() % std::size(angles)];
+}
+float RandomPlace(std::mt19937& random, int span) {
+  const float fractions[] = {0, 0.5f, 0.25f, 0.75f, 0.999f, -0.0001f, 0.0001f, 0.5000001f};
+  return float(int(random() % unsigned(span)) - span / 2) +
+         (random() % 3 == 0 ? float(random() % 1000) / 1000.0f : fractions[random() % std::size(fractions)]);
+}
+
+// The instance's box: the scaled box at its place, sometimes trimmed.
+tagQJRECT InstanceBox(std::mt19937& random, const CSprite& sprite, float x, float y, float xscale,
+                      float yscale) {
+  tagQJRECT box = sprite.GetScaledBoundingBox(xscale, yscale);
+  box = {box.left + x, box.top + y, box.right + x, box.bottom + y};
+  if (random() % 4 == 0) box.left += float(random() % 8) * 0.375f;
+  if (random() % 4 == 0) box.bottom -= float(random() % 8) * 0.375f;
+  return box;
+}
+
+// Whatever the masks, boxes, frames and places, and after the masks are
+// made again, the word-wise test answers as sampling each pixel centre.
+TEST(SpritePrecise, WordWiseTestAnswersAsSamplingOverRandomSprites) {
+  std::mt19937 random(2026);
+  int hits = 0, misses = 0, wordWise = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> packedA, packedB;
+    auto a = RandomSprite(random, packedA);
+    auto b = RandomSprite(random, packedB);
+    const Setting<bool> compatible(g_Collision_Compatibility_Mode, random() % 4 == 0);
+    for (int change = 0; change < 3; ++change) {
+      for (int place = 0; place < 4; ++place) {
+        const bool plain = random() % 2 == 0;  // unscaled and unturned
+        const float xs1 = plain ? 1 : RandomScale(random), ys1 = plain ? 1 : RandomScale(random);
+        const float xs2 = plain ? 1 : RandomScale(random), ys2 = plain ? 1 : RandomScale(random);
+        const float angle1 = plain ? 0 : RandomAngle(random), angle2 = plain ? 0 : RandomAngle(random);
+        const float x1 = RandomPlace(random, 60), y1 = RandomPlace(random, 20);
+        const float x2 = RandomPlace(random, 200), y2 = RandomPlace(random, 50);
+        const tagQJRECT box1 = InstanceBox(random, *a, x1, y1, xs1, ys1);
+        const tagQJRECT box2 = InstanceBox(random, *b, x2, y2, xs2, ys2);
+        const int img1 = int(random() % 7) - 3, img2 = int(random() % 7) - 3;
+        const bool expected = SampledPairCollision(*a, img1, &box1, x1, y1, xs1, ys1, angle1, b.get(), img2,
+                                                   &box2, x2, y2, xs2, ys2, angle2);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", change " << change << ", place " << place);
+        ASSERT_EQ(a->PreciseCollision(img1, &box1, x1, y1, xs1, ys1, angle1, b.get(), img2, &box2, x2, y2,
+                                      xs2, ys2, angle2),
+                  expected);
+        (expected ? hits : misses) += 1;
+        wordWise += xs1 == 1 && ys1 == 1 && xs2 == 1 && ys2 == 1 && angle1 == 0 && angle2 == 0 &&
+                    a->MaskWords().straight && b->MaskWords().straight;
+      }
+      // The masks made again, the box moved or the masks dropped: the word
+      // copies must follow.
+      std::unique_ptr<CSprite>& s = random() % 2 == 0 ? a : b;
+      switch (random() % 4) {
+        case 0:
+          s->ComputeMask(true, BBOX_MODE_AUTOMATIC, {}, MASK_SHAPE_PRECISE, unsigned(random() % 256) << 24);
+          break;
+        case 1: {
+          s->i_bboxMode = BBOX_MODE_MANUAL;
+          const tagQJRECT rect = {float(random() % 5), float(random() % 5), float(s->i_width - 1),
+                                  float(s->i_height - 1 - int(random() % 2))};
+          s->SetBoundingBox(&rect);
+          break;
+        }
+        case 2:
+          s->FreeMask();
+          s->CreateMask();
+          break;
+        default:
+          s->FreeMask();
+          break;
+      }
+    }
+  }
+  EXPECT_GT(hits, 4000);
+  EXPECT_GT(misses, 4000);
+  EXPECT_GT(wordWise, 12000);
+}
+}  // namespace
+namespace {
+// The sampling test rounds each image point to a float before it compares
+// it with the box: a point just below the far edge may round onto it and
+// fall out, and one just below the near edge may round onto it and count
+// (its bit lies outside the mask, so only a sprite without one is solid
+// there). The word-wise test must draw the same lines.
+TEST(SpritePrecise, PointsRoundedOntoABoxEdgeCountAsSamplingCountsThem) {
+  // Image point 2.99999988 rounds to 3, past the last row of a 3-row box.
+  auto ring = DrawnSprite({{"..#.........#.......................", ".......#.#.....#...........#........",
+                            "............#.....................#."}},
+                          2, 1);
+  ring->i_maskPerFrame = false;
+  auto solid = FullBox({"#"});
+  solid->FreeMask();
+  solid->i_bbox = {3, 1, 71, 15};
+  solid->i_xorigin = 4;
+  solid->i_yorigin = -5;
+  const tagQJRECT solidBox = {27.875f, 0.401f, 96.5f, 15.401f},
+                  ringBox = {-3.9999001f, -0.4999999f, 29.0001f, 2.5f};
+  EXPECT_FALSE(SampledPairCollision(*solid, 0, &solidBox, 28.5f, -5.599f, 1, 1, 0, ring.get(), 1, &ringBox,
+                                    -3.9999001f, 0.500000119f, 1, 1, 0));
+  EXPECT_FALSE(solid->PreciseCollision(0, &solidBox, 28.5f, -5.599f, 1, 1, 0, ring.get(), 1, &ringBox,
+                                       -3.9999001f, 0.500000119f, 1, 1, 0));
+
+  // A maskless box at columns 40000 and 40001, its first sample at image
+  // x 0.999: sample 39999 (x 39999.999) rounds onto 40000 and counts,
+  // sample 40001 (x 40001.999) rounds onto 40002 and does not.
+  CSprite wide;
+  wide.i_width = 40002;
+  wide.i_bbox = {40000, 0, 40001, 0};
+  auto dot = FullBox({"#"});
+  const tagQJRECT box = {0, 0, 40010, 1};
+  struct Case {
+    float dotX;
+    bool hit;
+  } cases[] = {{39998, false}, {39999, true}, {40000, true}, {40001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dotX);
+    EXPECT_EQ(
+        SampledPairCollision(wide, 0, &box, -0.499f, 0, 1, 1, 0, dot.get(), 0, &box, c.dotX, 0, 1, 1, 0),
+        c.hit);
+    EXPECT_EQ(wide.PreciseCollision(0, &box, -0.499f, 0, 1, 1, 0, dot.get(), 0, &box, c.dotX, 0, 1, 1, 0),
+              c.hit);
+  }
 }
 }  // namespace
