@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/PlatformWindow.h"
@@ -21,6 +22,46 @@ constexpr float kFar2D = 32000.0f;
 constexpr float kFullTurn = 6.2831855f;
 
 RoomSizeSource g_roomSizeSource = nullptr;
+
+// The view area a 2-D view and projection give depends only on the inverse
+// view's translation and the first two rows of the inverse view-projection.
+// A frame moving between a few targets (each surface target set and reset
+// applies the surface's and then the window's matrices again) asks for the
+// same few areas over and over, so the last two are kept, keyed by the exact
+// bits of those entries.
+struct ViewAreaKey {
+  float entries[8];
+};
+struct ViewArea {
+  float x, y, width, height, angle;
+};
+struct KnownViewAreas {
+  ViewAreaKey keys[2];
+  ViewArea areas[2];
+  int count = 0;
+  int next = 0;
+};
+KnownViewAreas g_knownViewAreas;
+
+ViewAreaKey KeyOf(const qjMatrix& inverseView, const qjMatrix& inverseViewProjection) {
+  const float* ivp = inverseViewProjection.m;
+  return ViewAreaKey{{ivp[0], ivp[1], ivp[2], ivp[4], ivp[5], ivp[6], inverseView.m[12], inverseView.m[13]}};
+}
+
+const ViewArea* FindViewArea(const ViewAreaKey& key) {
+  for (int i = 0; i < g_knownViewAreas.count; ++i) {
+    if (std::memcmp(&g_knownViewAreas.keys[i], &key, sizeof key) == 0) return &g_knownViewAreas.areas[i];
+  }
+  return nullptr;
+}
+
+void KeepViewArea(const ViewAreaKey& key, const ViewArea& area) {
+  KnownViewAreas& known = g_knownViewAreas;
+  known.keys[known.next] = key;
+  known.areas[known.next] = area;
+  known.next = 1 - known.next;
+  known.count = std::min(known.count + 1, 2);
+}
 
 }  // namespace
 
@@ -163,6 +204,12 @@ void UpdateViewExtents(const qjMatrix* view, const qjMatrix* projection, const q
     computedViewProjection.Invert();
     inverseViewProjection = &computedViewProjection;
   }
+  const ViewAreaKey key = KeyOf(*inverseView, *inverseViewProjection);
+  if (const ViewArea* known = FindViewArea(key)) {
+    StoreViewArea(known->x, known->y, known->width, known->height, known->angle);
+    SetViewExtents(known->x, known->y, known->width, known->height, known->angle);
+    return;
+  }
   const float across = RowLength(*inverseViewProjection, 0);
   const float down = RowLength(*inverseViewProjection, 1);
   const float width = 2 * across;
@@ -176,6 +223,7 @@ void UpdateViewExtents(const qjMatrix* view, const qjMatrix* projection, const q
     if (inverseViewProjection->m[4] / down < 0.0f) radians = kFullTurn - radians;
   }
   const float angle = radians / kFullTurn * 360.0f;
+  KeepViewArea(key, ViewArea{x, y, width, height, angle});
   StoreViewArea(x, y, width, height, angle);
   SetViewExtents(x, y, width, height, angle);
 }
@@ -189,4 +237,5 @@ void ViewArea_Reset() {
   g_ProjIsOrtho = true;
   g_ProjNear = kNear2D;
   g_ProjFar = kFar2D;
+  g_knownViewAreas = KnownViewAreas();
 }

@@ -11,6 +11,7 @@
 #include "Files/Graphics/GraphicsLog.h"
 #include "Files/Graphics/RenderStateSetters.h"  // g_InterpolatePixels
 #include "Files/OpenGL/BuiltinShaders.h"
+#include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
@@ -236,9 +237,11 @@ bool GL_IsTextureFormatSupported(int format) {
 
 int GL_SurfaceFormatBytesPerPixel(int format) { return Texture_BytesPerPixel(eTextureFormat(format)); }
 
-void GL_CheckError(const char* label) {
+bool GL_CheckError(const char* label) {
   const GLenum error = g_GL.GetError();
-  if (error != GL_NO_ERROR) GraphicsLog("OpenGL Error Check: %s: 0x%04X\n", label, error);
+  if (error == GL_NO_ERROR) return true;
+  GraphicsLog("OpenGL Error Check: %s: 0x%04X\n", label, error);
+  return false;
 }
 
 void GLError(const char* label) {
@@ -272,6 +275,8 @@ bool GL_OpenWindow(int width, int height, int flags) {
   g_GL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   g_InterpolatePixels = (flags & kFlagInterpolatePixels) != 0;
   g_KeepAspectRatio = (flags & kFlagKeepAspectRatio) != 0;
+  // Names from an earlier context say nothing about this one's objects.
+  GLFramebufferRecords_NamesFreed();
   InitOGLResources();
   return true;
 }
@@ -332,6 +337,7 @@ void InvalidateOGLResources() {
   FreeShaderManagerResources();
   // Every texture is re-created from its file data or pixels on next use.
   FlushAllTextures();
+  GLFramebufferRecords_NamesFreed();
   GLTextureBinding_Reset();
 }
 

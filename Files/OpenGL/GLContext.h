@@ -57,8 +57,9 @@ void GetOpenGLInfo();
 bool GL_IsTextureFormatSupported(int format);
 int GL_SurfaceFormatBytesPerPixel(int format);
 
-// Logs "OpenGL Error Check: <label>: 0x...." when the error flag is set.
-void GL_CheckError(const char* label);
+// Logs "OpenGL Error Check: <label>: 0x...." when the error flag is set;
+// answers whether it was clear.
+bool GL_CheckError(const char* label);
 // Logs "OpenGL Error: <label>  -  0x...." when the error flag is set.
 void GLError(const char* label);
 

@@ -13,6 +13,7 @@
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/OpenGL/GLContext.h"
+#include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLStates.h"
@@ -73,6 +74,7 @@ GLuint NewReadFramebuffer() {
 
 void DropReadFramebuffer(GLuint framebuffer) {
   g_GL.DeleteFramebuffers(1, &framebuffer);
+  GLFramebufferRecords_NamesFreed();
   BindCurrentFramebuffer();
 }
 

@@ -5,6 +5,7 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/GraphicsLog.h"
 #include "Files/OpenGL/GLContext.h"
+#include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
@@ -60,6 +61,7 @@ void DetachExtraColour(RenderBufferEntry& entry, bool clearSlots) {
   for (int slot = 1; slot < g_maxColAttachments; ++slot) {
     if (entry.colour[slot] == 0) continue;
     g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + slot, GL_TEXTURE_2D, 0, 0);
+    GLFramebufferRecords_AttachmentsChanged(g_CurrentFrameBuffer);
     if (clearSlots) entry.colour[slot] = 0;
   }
 }
@@ -71,26 +73,68 @@ void Follow(const RenderBufferEntry& entry) {
   g_CurrFBOHeight = entry.height;
 }
 
+// The depth attachment a depth texture makes: a texture at the depth (or
+// packed depth-stencil) point, else its depth renderbuffer; its separate
+// stencil renderbuffer (if any) with either. False when it has neither.
+bool DepthAttachmentOf(const Texture* depth, FramebufferRecord& wanted) {
+  if (depth->HasGLObject()) {
+    wanted.depthPoint = g_SupportPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    wanted.depthIsTexture = true;
+    wanted.depthName = depth->m_GLTexture;
+  } else if (depth->m_GLDepthBuffer != kNoGLName) {
+    wanted.depthPoint = GL_DEPTH_ATTACHMENT;
+    wanted.depthIsTexture = false;
+    wanted.depthName = depth->m_GLDepthBuffer;
+  } else {
+    return false;
+  }
+  wanted.stencilName = depth->m_GLStencilBuffer;
+  return true;
+}
+
+bool SameDepth(const FramebufferRecord& a, const FramebufferRecord& b) {
+  return a.depthPoint == b.depthPoint && a.depthIsTexture == b.depthIsTexture && a.depthName == b.depthName &&
+         a.stencilName == b.stencilName;
+}
+
+// Attaches to the framebuffer bound now (g_CurrentFrameBuffer); the calls are
+// left out when its record says this very attachment is in place.
 void AttachDepth(const Texture* depth) {
   if (depth == nullptr || (depth->m_Flags & kTexFlag_Depth) == 0) return;
-  if (depth->HasGLObject()) {
-    g_GL.FramebufferTexture2D(GL_FRAMEBUFFER,
-                              g_SupportPackedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                              GL_TEXTURE_2D, depth->m_GLTexture, 0);
-    GL_CheckError("CGL_FRAMEBUFFER_TEXTURE2D");
-    g_CurrentDepthTexture = depth->m_GLTexture;
-  } else if (depth->m_GLDepthBuffer != kNoGLName) {
-    g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                 depth->m_GLDepthBuffer);
-    GL_CheckError("CGL_FRAMEBUFFER_RENDERBUFFER");
+  FramebufferRecord wanted;
+  if (!DepthAttachmentOf(depth, wanted)) return;
+  if (wanted.depthIsTexture) g_CurrentDepthTexture = wanted.depthName;
+  FramebufferRecord* record = GLFramebufferRecords_Find(g_CurrentFrameBuffer);
+  if (record != nullptr && SameDepth(*record, wanted)) return;
+  bool attached = true;
+  if (wanted.depthIsTexture) {
+    g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, wanted.depthPoint, GL_TEXTURE_2D, wanted.depthName, 0);
+    attached = GL_CheckError("CGL_FRAMEBUFFER_TEXTURE2D");
   } else {
-    return;
+    g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, wanted.depthName);
+    attached = GL_CheckError("CGL_FRAMEBUFFER_RENDERBUFFER");
   }
-  if (depth->m_GLStencilBuffer != kNoGLName) {
-    g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                 depth->m_GLStencilBuffer);
-    GL_CheckError("CGL_FRAMEBUFFER_RENDERBUFFER");
+  if (wanted.stencilName != kNoGLName) {
+    g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, wanted.stencilName);
+    attached = GL_CheckError("CGL_FRAMEBUFFER_RENDERBUFFER") && attached;
   }
+  if (record == nullptr) return;
+  // What the driver refused is not in place: the next bind tries again.
+  record->depthPoint = attached ? wanted.depthPoint : 0;
+  record->depthIsTexture = wanted.depthIsTexture;
+  record->depthName = wanted.depthName;
+  record->stencilName = wanted.stencilName;
+  record->status = 0;
+}
+
+// The completeness of the framebuffer bound now, asked of the driver only
+// when its attachments changed since it last answered.
+GLenum BoundFramebufferStatus() {
+  FramebufferRecord* record = GLFramebufferRecords_Find(g_CurrentFrameBuffer);
+  if (record != nullptr && record->status != 0) return GLenum(record->status);
+  const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  if (record != nullptr) record->status = status;
+  return status;
 }
 
 }  // namespace
@@ -188,7 +232,16 @@ void _UpdateActiveDrawBuffers() {
   for (int slot = 1; slot < g_maxColAttachments; ++slot) {
     if (current.colour[slot] != 0) buffers[count++] = GL_COLOR_ATTACHMENT0 + slot;
   }
+  // Draw buffers belong to the framebuffer object: the same list set again
+  // changes nothing.
+  FramebufferRecord* record = GLFramebufferRecords_Find(g_CurrentFrameBuffer);
+  if (record != nullptr && record->drawBufferCount == count &&
+      std::equal(buffers, buffers + count, record->drawBuffers))
+    return;
   g_GL.DrawBuffers(count, buffers);
+  if (record == nullptr) return;
+  record->drawBufferCount = count;
+  std::copy(buffers, buffers + count, record->drawBuffers);
 }
 
 void _SetupRenderTargetFBO(Texture* t, int width, int height) {
@@ -201,6 +254,7 @@ void _SetupRenderTargetFBO(Texture* t, int width, int height) {
   GLuint framebuffer = 0;
   g_GL.GenFramebuffers(1, &framebuffer);
   t->m_GLFrameBuffer = framebuffer;
+  GLFramebufferRecords_Made(framebuffer);
   GL_CheckError("glGenFramebuffersOES");
   BindFramebufferAt(framebuffer, __FILE__, __LINE__);
   GL_CheckError("glBindFramebufferOES(1)");
@@ -240,6 +294,7 @@ bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth) {
     if (current.framebuffer != 0 && current.framebuffer != g_defaultFramebuffer) {
       g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + stage, GL_TEXTURE_2D,
                                 colour->m_GLTexture, 0);
+      GLFramebufferRecords_AttachmentsChanged(g_CurrentFrameBuffer);
       current.colour[stage] = colour->m_GLTexture;
       _UpdateActiveDrawBuffers();
     }
@@ -250,7 +305,7 @@ bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth) {
     }
     AttachDepth(depthSource);
   }
-  const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+  const GLenum status = BoundFramebufferStatus();
   if (status != GL_FRAMEBUFFER_COMPLETE) GraphicsLog("Framebuffer error: 0x%x\n", status);
   return true;
 }
@@ -282,4 +337,5 @@ void GLRenderTargets_Reset() {
   g_CurrentDepthTexture = 0;
   g_defaultFramebuffer = 0;
   g_DBG_context = DebugContext();
+  GLFramebufferRecords_Reset();
 }

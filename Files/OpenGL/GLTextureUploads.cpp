@@ -8,6 +8,7 @@
 #include "Files/Graphics/GraphicsLog.h"
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/OpenGL/GLContext.h"
+#include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLTextureBinding.h"
@@ -172,6 +173,7 @@ bool LoadTextureFromPVR(Texture* t) {
   GL_BindForUpload(name);
   if (!g_pvrUpload(t->m_Width, t->m_Height, t->m_pFileData, t->m_FileSize)) {
     g_GL.DeleteTextures(1, &name);
+    GLFramebufferRecords_NamesFreed();
     return false;
   }
   t->m_GLTexture = name;

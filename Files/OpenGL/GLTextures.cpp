@@ -7,6 +7,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Graphics/GraphicsLog.h"
 #include "Files/OpenGL/GLContext.h"
+#include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
 #include "Files/OpenGL/GLTextureBinding.h"
@@ -32,12 +33,19 @@ void ClearReady(Texture* t) {
   if (g_statusListener != nullptr) g_statusListener(t, false);
 }
 
+// A freed name may come back for another object, which no framebuffer record
+// may take for the old one.
 void DeleteName(void (*deleter)(GLsizei, const GLuint*), uint32_t& name) {
-  if (name != kNoGLName && name != 0) deleter(1, &name);
+  if (name != kNoGLName && name != 0) {
+    deleter(1, &name);
+    GLFramebufferRecords_NamesFreed();
+  }
   name = kNoGLName;
 }
 
 void DeleteDeviceObjects(Texture* t) {
+  if (t->m_GLFrameBuffer != kNoGLName && t->m_GLFrameBuffer != 0)
+    GLFramebufferRecords_Deleted(t->m_GLFrameBuffer);
   DeleteName(g_GL.DeleteTextures, t->m_GLTexture);
   DeleteName(g_GL.DeleteFramebuffers, t->m_GLFrameBuffer);
   DeleteName(g_GL.DeleteRenderbuffers, t->m_GLDepthBuffer);

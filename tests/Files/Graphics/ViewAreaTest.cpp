@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,55 @@ TEST_F(ViewArea, ViewWithoutHeightIsTakenAsUnrotated) {
   EXPECT_EQ(g_ViewAreaH, 0.0f);
   EXPECT_EQ(g_ViewAreaA, 0.0f);  // not "not a number"
   ExpectExtents(-320.999f, -0.999f, 320.999f, 0.999f);
+}
+
+// The last areas worked out are kept by the matrix entries they come from:
+// whatever came before, each view gives what it gives when it comes first.
+// Each case changes one entry the area is read from (the inverse view's
+// translation, the first two rows of the inverse view-projection), with a
+// rotated view among them and a not-a-number entry.
+TEST_F(ViewArea, KeptAreasAnswerAsTheFirstWorkingOut) {
+  const int entries[][2] = {{0, 0}, {0, 1}, {0, 2}, {0, 4}, {0, 5}, {0, 6}, {1, 12}, {1, 13}};
+  std::vector<std::array<qjMatrix, 2>> inverses;  // inverse view, inverse view-projection
+  qjMatrix turned;
+  qjMatrix::SetIdentity(&turned);
+  turned.m[0] = 0.5f, turned.m[1] = 0.25f, turned.m[4] = -0.25f, turned.m[5] = 0.5f;
+  for (const auto& entry : entries) {
+    std::array<qjMatrix, 2> pair;
+    qjMatrix::SetIdentity(&pair[0]);
+    pair[1] = turned;
+    pair[entry[0]].m[entry[1]] += 0.125f;
+    inverses.push_back(pair);
+  }
+  inverses.push_back(inverses[0]);
+  inverses.back()[1].m[5] = std::numeric_limits<float>::quiet_NaN();
+  qjMatrix view, projection;
+  qjMatrix::SetIdentity(&view);
+  qjMatrix::OrthoLH(&projection, 640, 480, 0, 32000);
+  auto area = [&](const std::array<qjMatrix, 2>& pair) {
+    UpdateViewExtents(&view, &projection, &pair[0], &pair[1]);
+    std::array<float, 9> out = {g_ViewAreaX,      g_ViewAreaY,      g_ViewAreaW,
+                                g_ViewAreaH,      g_ViewAreaA,      g_roomExtents[0],
+                                g_roomExtents[1], g_roomExtents[2], g_roomExtents[3]};
+    std::array<uint32_t, 9> bits;
+    std::memcpy(bits.data(), out.data(), sizeof bits);
+    return bits;
+  };
+  std::vector<std::array<uint32_t, 9>> first;
+  for (const auto& pair : inverses) {
+    ViewArea_Reset();
+    first.push_back(area(pair));
+  }
+  ViewArea_Reset();
+  for (size_t round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < inverses.size(); ++i) {
+      // Each view between two others, and each right after itself.
+      for (size_t k : {i, (i + 1) % inverses.size(), i, i}) {
+        SCOPED_TRACE(std::to_string(round) + ": view " + std::to_string(k));
+        EXPECT_EQ(area(inverses[k]), first[k]);
+      }
+    }
+  }
 }
 
 TEST_F(ViewArea, DegenerateMatrixGivesZeroPlanesRatherThanNotANumber) {

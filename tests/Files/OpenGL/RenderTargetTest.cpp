@@ -161,6 +161,69 @@ TEST_F(RenderTargetTest, DepthBuffersAttachByWhatTheContextSupports) {
   }
 }
 
+// A framebuffer bound again keeps its depth attachment, draw buffers and
+// completeness: only the bind is made. Any freed name may come back for
+// another object, so after one every call is made again; an incomplete
+// framebuffer is reported on every set either way.
+TEST_F(RenderTargetTest, ATargetBoundAgainMakesOnlyTheBindUntilANameIsFreed) {
+  g_SupportPackedDepthStencil = true;
+  Texture* colour = Target(16, 16);
+  Texture* depth = Graphics::CreateTexture(16, 16, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
+  Texture* unrelated = Target(4, 4);
+  RecordingGL().framebufferStatus = GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT;
+  struct Step {
+    const char* name;
+    void (*before)(Texture* unrelated);
+    int attachments;  // FramebufferTexture2D, DrawBuffers and CheckFramebufferStatus each
+  };
+  const Step steps[] = {
+      {"first bind", [](Texture*) {}, 1},
+      {"bound again", [](Texture*) {}, 0},
+      {"after another texture was freed", [](Texture* t) { Graphics::FreeTexture(t); }, 1},
+      {"bound again after that", [](Texture*) {}, 0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.before(unrelated);
+    RecordingGL_ClearCalls();
+    console.lines.clear();
+    ASSERT_TRUE(Set(colour, depth));
+    EXPECT_EQ(RecordingGL_Count("BindFramebuffer"), 1);
+    EXPECT_EQ(RecordingGL_Count("FramebufferTexture2D"), step.attachments);
+    EXPECT_EQ(RecordingGL_Count("DrawBuffers"), step.attachments);
+    EXPECT_EQ(RecordingGL_Count("CheckFramebufferStatus"), step.attachments);
+    EXPECT_EQ(g_CurrentDepthTexture, depth->m_GLTexture);
+    EXPECT_EQ(console.lines, std::vector<std::string>{"Framebuffer error: 0x8cd6\n"});
+    ASSERT_TRUE(Graphics::RestoreRenderTarget());
+  }
+  Graphics::FreeTexture(colour);
+  Graphics::FreeTexture(depth);
+}
+
+// An extra colour target changes the attachments: completeness is asked
+// again, and the draw buffers follow the slots in use.
+TEST_F(RenderTargetTest, ExtraColourTargetsAreRecordedAsAttachmentChanges) {
+  Texture* main = Target(16, 16);
+  Texture* extra = Target(16, 16);
+  ASSERT_TRUE(Set(main));
+  ASSERT_TRUE(Graphics::RestoreRenderTarget());
+  ASSERT_TRUE(Set(main));
+  RecordingGL_ClearCalls();
+  ASSERT_TRUE(Graphics::SetRenderTarget(1, extra, nullptr));
+  EXPECT_EQ(RecordingGL_Count("DrawBuffers"), 1);
+  EXPECT_EQ(RecordingGL_Count("CheckFramebufferStatus"), 1);
+  ASSERT_TRUE(Graphics::RestoreRenderTarget());  // detaches the extra target
+
+  RecordingGL_ClearCalls();
+  ASSERT_TRUE(Set(main));
+  ASSERT_EQ(RecordingGL_Count("DrawBuffers"), 1);  // back to the first slot alone
+  EXPECT_EQ(RecordingGL_Calls("DrawBuffers")[0].args[0], 1);
+  EXPECT_EQ(RecordingGL_Count("CheckFramebufferStatus"), 1);
+  ASSERT_TRUE(Graphics::RestoreRenderTarget());
+  Graphics::FreeTexture(main);
+  Graphics::FreeTexture(extra);
+}
+
 using RenderTargetReadBackTest = RealGLTest;
 
 TEST_F(RenderTargetReadBackTest, DrawingIntoATargetLandsInItsTexture) {

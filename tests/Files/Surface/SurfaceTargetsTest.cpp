@@ -1,11 +1,24 @@
 // The target stack: nesting limits, entries without a binding change, what
 // a reset brings back (pixels, viewport, camera), depth binding and cameras
 // destroyed while saved.
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "Files/Base/MemoryManager.h"
 #include "Files/Camera/Camera.h"
 #include "Files/Graphics/Bitmap.h"
+#include "Files/Graphics/GraphicsFrame.h"
 #include "SurfaceFixture.h"
 
 namespace {
+
+// Mesa hands out fresh names unless told to give freed ones again at once, as
+// other drivers do; what is recorded per framebuffer name must be tested
+// against reuse. Set before the harness makes its context (at the first
+// test), so every surface suite runs with it.
+const bool g_namesReused = [] { return setenv("force_gl_names_reuse", "true", 0) == 0; }();
 
 constexpr uint32_t kRed = 0xFF0000FF;
 constexpr uint32_t kGreen = 0xFF00FF00;
@@ -128,6 +141,104 @@ TEST_F(SurfaceTest, StagesAndMissingSurfacesFailWithTheirMessages) {
   EXPECT_EQ(Surface_StackDepth(), 1);
   ASSERT_TRUE(QJKZL_surface_reset_target());
   EXPECT_EQ(QJKZL_surface_get_target_ext(1), -1);
+}
+
+// A surface's first depth value in the engine's range (as clears take it),
+// read through a framebuffer of the read-back's own; -2 without a depth
+// texture.
+float DepthValue(int id) {
+  Texture* depth = GR_Texture_Get_Surface(GR_Surface_Get_Texture_Depth(id));
+  if (depth == nullptr) return -2.0f;
+  float* values = Graphics::Surface_GrabDepth(depth);
+  if (values == nullptr) return -2.0f;
+  const float value = values[0];
+  QJ_MEM_FREE(values);
+  return value;
+}
+
+// Every depth value of a surface set to `value`, without any target set.
+void FillDepth(int id, float value) {
+  Texture* depth = GR_Texture_Get_Surface(GR_Surface_Get_Texture_Depth(id));
+  ASSERT_NE(depth, nullptr);
+  const std::vector<float> values(size_t(depth->m_Width) * size_t(depth->m_Height), value);
+  ASSERT_TRUE(Graphics::Surface_SetDepth(values.data(), depth));
+}
+
+// Clears colour and depth through `target` with the depth of `depthSurface`.
+void ClearThrough(int target, int depthSurface, uint32_t colour, float depth) {
+  ASSERT_TRUE(QJKZL_surface_set_target_ext(0, target, depthSurface));
+  Graphics::Clear(colour, depth, 0, kClearColour | kClearDepth);
+  ASSERT_TRUE(QJKZL_surface_reset_target());
+}
+
+// Binding a target again leaves out the attachment calls its framebuffer
+// already had. Whatever freed names or remade the objects in between, the
+// next clear must still reach the new colour texture and the depth asked for
+// (a framebuffer or depth name handed out again must not pass for the old).
+TEST_F(SurfaceTest, ObjectsMadeAgainAreAttachedAgain) {
+  constexpr uint32_t kBlack = 0xFF000000;
+  struct Case {
+    const char* name;
+    // Leaves the targets of the clear checked: colour surface, depth surface.
+    std::function<std::pair<int, int>()> prepare;
+  };
+  const Case cases[] = {
+      {"a freed surface's names given to a new one",
+       [] {
+         const int s = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+         ClearThrough(s, s, kBlack, 0.5f);
+         GR_Surface_Free(s, false);
+         const int made = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+         return std::make_pair(made, made);
+       }},
+      {"another surface's depth freed and a new one made",
+       [] {
+         const int target = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+         const int other = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+         ClearThrough(target, other, kBlack, 0.5f);
+         GR_Surface_Free(other, false);
+         return std::make_pair(target, GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8));
+       }},
+      {"a resize",
+       [] {
+         const int s = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+         ClearThrough(s, s, kBlack, 0.5f);
+         EXPECT_TRUE(GR_Surface_Resize(s, 16, 4));
+         return std::make_pair(s, s);
+       }},
+      {"made again with depth after being made without",
+       [] {
+         g_createsurfacedepthbuffers = false;
+         const int s = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+         ClearThrough(s, s, kBlack, 0.5f);
+         g_createsurfacedepthbuffers = true;
+         EXPECT_TRUE(GR_Surface_Resize(s, 8, 8));
+         return std::make_pair(s, s);
+       }},
+      {"a graphics reset",
+       [] {
+         const int s = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+         ClearThrough(s, s, kBlack, 0.5f);
+         EXPECT_TRUE(GR_D3D_Reset());
+         const int made = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+         return std::make_pair(made, made);
+       }},
+  };
+  ASSERT_TRUE(g_namesReused);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [target, depthSurface] = c.prepare();
+    ASSERT_TRUE(GR_Surface_Has_Depth(depthSurface));
+    FillDepth(depthSurface, 1.0f);
+    ClearThrough(target, depthSurface, kGreen, 0.25f);
+    EXPECT_EQ(SurfacePixel(target, 0, 0), kGreen);
+    EXPECT_NEAR(DepthValue(depthSurface), 0.25f, 1e-4f);
+    // Bound again with nothing changed: the same attachments still serve.
+    ClearThrough(target, depthSurface, kBlue, 0.75f);
+    EXPECT_EQ(SurfacePixel(target, 0, 0), kBlue);
+    EXPECT_NEAR(DepthValue(depthSurface), 0.75f, 1e-4f);
+    GR_Surface_FreeAll();
+  }
 }
 
 }  // namespace
