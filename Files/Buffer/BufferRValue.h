@@ -53,8 +53,9 @@ inline void BufferNumberToValue(const BufferScalar& scalar, RValue* value) {
   }
 }
 
-// IBuffer::Peek: a fixed-size value held in place is decoded here. Bytes,
-// what byte-by-byte loops read, skip the decoder's general steps.
+// IBuffer::Peek: a fixed-size value held in place is decoded here. An
+// unsigned byte, what byte-by-byte loops read, skips the decoder's general
+// steps.
 inline void BufferPeekValue(IBuffer& buffer, int offset, eBuffer_Type type, RValue* value) {
   if (value == nullptr) return;
   if (type == eBuffer_U8) {
@@ -74,7 +75,7 @@ inline void BufferPeekValue(IBuffer& buffer, int offset, eBuffer_Type type, RVal
 }
 
 // IBuffer::Poke: a fixed-size value held in place is converted and stored
-// here, a byte without the encoder's general steps.
+// here, an unsigned byte without the encoder's general steps.
 inline void BufferPokeValue(IBuffer& buffer, int offset, eBuffer_Type type, RValue* value) {
   if (value == nullptr || offset < 0) return;
   if (type == eBuffer_U8 && buffer.InPlaceAt(offset, 1) != nullptr) {
