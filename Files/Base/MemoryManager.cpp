@@ -93,16 +93,16 @@ void CountLargeBytes(int64_t change) {
 }
 
 // A plain large block p resized to n bytes through the system allocator's
-// resize (contents kept, the part past the old size zeroed); null when the
-// allocator has none or it fails, p then untouched.
-void* LargeBlockResize(void* p, size_t oldSize, size_t n, const char* file, int line) {
+// resize (contents kept, the part past the old size zeroed when `zero`); null
+// when the allocator has none or it fails, p then untouched.
+void* LargeBlockResize(void* p, size_t oldSize, size_t n, const char* file, int line, bool zero) {
   const auto resize = g_systemAllocator.load()->resize;
   if (resize == nullptr || n > SIZE_MAX - kHeaderBytes) return nullptr;
   auto* block = static_cast<uint8_t*>(resize(HeaderFor(p), n + kHeaderBytes));
   if (block == nullptr) return nullptr;
   StampHeader(reinterpret_cast<LargeBlockHeader*>(block), n, file, line);
   CountLargeBytes(int64_t(n) - int64_t(oldSize));
-  if (n > oldSize) std::memset(block + kHeaderBytes + oldSize, 0, n - oldSize);
+  if (zero && n > oldSize) std::memset(block + kHeaderBytes + oldSize, 0, n - oldSize);
   return block + kHeaderBytes;
 }
 
@@ -210,10 +210,10 @@ void MemoryManager::Free(const void* p, bool alreadyLocked) {
   if (stripe) stripe->Unlock();
 }
 
-void* MemoryManager::ReAlloc(void* p, size_t n, const char* file, int line, bool /*unused*/) {
+void* MemoryManager::ReAlloc(void* p, size_t n, const char* file, int line, bool zero) {
   if (p == nullptr) {
     if (n == 0) return nullptr;
-    void* block = _Alloc(n, file, line, true);
+    void* block = _Alloc(n, file, line, zero);
     if (block == nullptr) ReportFailure(n);
     return block;
   }
@@ -232,16 +232,16 @@ void* MemoryManager::ReAlloc(void* p, size_t n, const char* file, int line, bool
   // (Pool blocks are ruled out first: the bytes in front of one belong to
   // its neighbour.)
   if (n > oldSize && bucketSize(p) == 0 && AlignedBlockBase(p) == p && LargeBlockHeaderOf(p) != nullptr) {
-    if (void* grown = LargeBlockResize(p, oldSize, n, file, line)) return grown;
+    if (void* grown = LargeBlockResize(p, oldSize, n, file, line, zero)) return grown;
   }
-  // Only the part past the old contents needs zeroing: the rest is copied.
+  // Only the part past the old contents may need zeroing: the rest is copied.
   void* block = _Alloc(n, file, line, false);
   if (block == nullptr) {
     ReportFailure(n);
     return nullptr;
   }
   std::memcpy(block, p, n < oldSize ? n : oldSize);
-  if (n > oldSize) std::memset(static_cast<uint8_t*>(block) + oldSize, 0, n - oldSize);
+  if (zero && n > oldSize) std::memset(static_cast<uint8_t*>(block) + oldSize, 0, n - oldSize);
   Free(p, true);
   return block;
 }

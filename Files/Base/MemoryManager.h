@@ -36,7 +36,9 @@ class MemoryManager {
   static void* _Alloc(size_t n, const char* file, int line, bool zero);
   static void* AllocAligned(size_t n, int alignment, const char* file, int line, bool zero = false);
   // Resizes p to n bytes; the block moves unless n equals its current size.
-  // ReAlloc(null, n) allocates zero-filled, ReAlloc(p, 0) frees and gives null.
+  // With `zero` the bytes past the old contents come zeroed (ReAlloc(null, n)
+  // allocates zero-filled); without, they are left as they are, for owners
+  // that write every byte before reading it. ReAlloc(p, 0) frees and gives null.
   static void* ReAlloc(void* p, size_t n, const char* file, int line, bool zero = true);
   static void SetLength(void** p, size_t n, const char* file, int line);
   static void Free(const void* p, bool alreadyLocked = false);

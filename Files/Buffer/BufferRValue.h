@@ -53,9 +53,18 @@ inline void BufferNumberToValue(const BufferScalar& scalar, RValue* value) {
   }
 }
 
-// IBuffer::Peek: a fixed-size value held in place is decoded here.
+// IBuffer::Peek: a fixed-size value held in place is decoded here. An
+// unsigned byte, what byte-by-byte loops read, skips the decoder's general
+// steps.
 inline void BufferPeekValue(IBuffer& buffer, int offset, eBuffer_Type type, RValue* value) {
   if (value == nullptr) return;
+  if (type == eBuffer_U8) {
+    if (const unsigned char* at = buffer.InPlaceAt(offset, 1)) {
+      FREE_RValue(value);
+      RValue_SetInt32(value, *at);
+      return;
+    }
+  }
   if (const unsigned char* at = buffer.InPlaceAt(offset, IBuffer::SizeOf(type))) {
     BufferScalar scalar;
     DecodeScalar(type, at, scalar);
@@ -65,9 +74,14 @@ inline void BufferPeekValue(IBuffer& buffer, int offset, eBuffer_Type type, RVal
   buffer.PeekOutOfPlace(offset, type, value);
 }
 
-// IBuffer::Poke: a fixed-size value held in place is converted and stored here.
+// IBuffer::Poke: a fixed-size value held in place is converted and stored
+// here, an unsigned byte without the encoder's general steps.
 inline void BufferPokeValue(IBuffer& buffer, int offset, eBuffer_Type type, RValue* value) {
   if (value == nullptr || offset < 0) return;
+  if (type == eBuffer_U8 && buffer.InPlaceAt(offset, 1) != nullptr) {
+    buffer.StoreInPlace(offset, static_cast<uint64_t>(QJGetInt32(value, 0)), 1);
+    return;
+  }
   const int count = IBuffer::SizeOf(type);
   if (buffer.InPlaceAt(offset, count) != nullptr) {
     buffer.StoreInPlace(offset, FixedScalarBits(type, BufferScalarOfValue(type, value, false)), count);

@@ -7,7 +7,7 @@
 void* QJAlloc(size_t size) { return MemoryManager::Alloc(size, __FILE__, __LINE__, false); }
 
 void* QJRealloc(void* block, size_t size) {
-  return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__, false);
+  return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__, true);
 }
 
 void QJFree(void* block) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 void* QJAlloc(size_t size);
+// The part past the old contents comes zeroed.
 void* QJRealloc(void* block, size_t size);
 void QJFree(void* block);
 

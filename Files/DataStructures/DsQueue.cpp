@@ -25,16 +25,29 @@ CDS_Queue::~CDS_Queue() {
 // Dequeue compacts only once the head has passed half the used range, so
 // the live values and the slots they move to never overlap: the move is one
 // block copy, and the vacated slots become the number 0 (all zero bytes).
+// Copies of plain values may stay where they were until something reads
+// them (ZeroStale); a copy of a counted value would be released twice, so
+// those are cleared at once.
 static_assert(VALUE_REAL == 0, "a zeroed slot must read as the number 0");
 
 void CDS_Queue::Compact() {
   const int live = m_tail - m_head;
-  if (m_mayHoldCounted)
+  if (m_mayHoldCounted) {
     for (int i = 0; i < live; ++i) FREE_RValue(&m_slots[i]);
-  std::memcpy(&m_slots[0], &m_slots[m_head], sizeof(RValue) * static_cast<size_t>(live));
-  std::memset(&m_slots[m_head], 0, sizeof(RValue) * static_cast<size_t>(live));
+    std::memcpy(&m_slots[0], &m_slots[m_head], sizeof(RValue) * static_cast<size_t>(live));
+    std::memset(&m_slots[m_head], 0, sizeof(RValue) * static_cast<size_t>(live));
+  } else {
+    std::memcpy(&m_slots[0], &m_slots[m_head], sizeof(RValue) * static_cast<size_t>(live));
+    if (m_tail > m_staleEnd) m_staleEnd = m_tail;
+  }
   m_tail = live;
   m_head = 0;
+}
+
+void CDS_Queue::ZeroStale() const {
+  if (m_staleEnd <= m_tail) return;
+  std::memset(&m_slots[m_tail], 0, sizeof(RValue) * static_cast<size_t>(m_staleEnd - m_tail));
+  m_staleEnd = 0;
 }
 
 RValue* CDS_Queue::Head() const { return m_head != m_tail ? &m_slots[m_head] : nullptr; }
@@ -45,6 +58,7 @@ void CDS_Queue::Clear() {
   m_head = 0;
   m_tail = 0;
   m_slots.ReleaseKeepingBlock();
+  m_staleEnd = 0;
   m_mayHoldCounted = false;
   DS_DropProxy(m_proxy);
 }
@@ -55,16 +69,19 @@ void CDS_Queue::Assign(const CDS_Queue* source) {
     return;
   }
   if (source == this) return;
+  source->ZeroStale();
   m_head = source->m_head;
   m_tail = source->m_tail;
   m_slots.Resize(source->m_slots.capacity);
   if (source->m_proxy != nullptr) DsSlots_EnsureProxy(m_proxy, DS_KIND_QUEUE, this);
   ContextStackScope owner(m_proxy);
   for (int i = 0; i < m_slots.capacity; ++i) RValue_Assign(&m_slots[i], &source->m_slots[i]);
+  m_staleEnd = 0;
   m_mayHoldCounted = source->m_mayHoldCounted;
 }
 
 void CDS_Queue::WriteToString(const char*& out) const {
+  ZeroStale();
   CStream stream;
   stream.WriteInteger(kQueueTagBase + 3);
   stream.WriteInteger(m_tail);

@@ -25,7 +25,10 @@ class CDS_Queue {
   int TailIndex() const { return m_tail; }
   int Capacity() const { return m_slots.capacity; }
   DS_GCProxy* Proxy() const { return m_proxy; }
-  const RValue& SlotAt(int i) const { return m_slots[i]; }
+  const RValue& SlotAt(int i) const {
+    ZeroStale();
+    return m_slots[i];
+  }
 
   void Enqueue(const RValue* value) {
     if (value == nullptr) return;
@@ -69,6 +72,8 @@ class CDS_Queue {
   static constexpr int kCompactFrom = 16;
 
   void Compact();
+  // Makes the slots a compaction left stale the number 0 they stand for.
+  void ZeroStale() const;
 
   int m_tail = 0;
   int m_head = 0;
@@ -78,4 +83,10 @@ class CDS_Queue {
   // then have nothing to release. Callers leave the number 0 in a dequeued
   // slot, so only stores set it.
   bool m_mayHoldCounted = false;
+  // Slots from the tail up to here may still hold copies of plain values a
+  // compaction moved down, to be read as the number 0: zeroing them at once
+  // would be one more pass over a large queue, and a store overwrites them
+  // anyway. Only a queue that holds no counted value leaves any; whatever
+  // reads slots past the tail zeroes them first.
+  mutable int m_staleEnd = 0;
 };

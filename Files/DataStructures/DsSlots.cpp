@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Files/Base/MemoryManager.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/DataStructures/DsGCProxy.h"
@@ -24,7 +25,10 @@ void DsSlotArray::Resize(int wanted) {
     const int grown = doubled > wanted && doubled < INT32_MAX / static_cast<int>(sizeof(RValue))
                           ? static_cast<int>(doubled)
                           : wanted;
-    items = static_cast<RValue*>(QJRealloc(items, sizeof(RValue) * static_cast<size_t>(grown)));
+    // Not zeroed: each slot is written as capacity reaches it, and zeroing
+    // a large block here would be one more pass over it.
+    items = static_cast<RValue*>(MemoryManager::ReAlloc(items, sizeof(RValue) * static_cast<size_t>(grown),
+                                                        __FILE__, __LINE__, false));
     reserved = grown;
   }
   for (int i = capacity; i < wanted; ++i) RValue_SetReal(&items[i], 0.0);

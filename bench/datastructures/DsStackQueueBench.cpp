@@ -4,6 +4,7 @@
 // a queue compacts its head now and then; this shows what that costs.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <deque>
 #include <vector>
 
@@ -14,6 +15,18 @@
 namespace {
 
 constexpr int kValues = 1000000;
+
+// The C library hands a heap's freed top back to the system and faults it in
+// again on the next pass until a large block has been freed once (its trim
+// threshold then rises). The structures free their large slot block on their
+// first pass; the deque, made only of small blocks, would run fast or 50
+// times slower depending on what ran before it. One large block freed up
+// front starts both queue rows from the same heap.
+void SettleHeap() {
+  void* block = std::malloc(sizeof(RValue) * kValues);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+}
 
 void ConfigureStackQueue(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2.0);
@@ -49,6 +62,7 @@ void StackPushPop(benchmark::State& state) {
 }
 
 void DequeEnqueueDequeue(benchmark::State& state) {
+  SettleHeap();
   for (auto _ : state) {
     std::deque<RValue> queue;
     for (int i = 0; i < kValues; ++i) queue.push_back(QJRValue(static_cast<double>(i)));
@@ -62,6 +76,7 @@ void DequeEnqueueDequeue(benchmark::State& state) {
 }
 
 void QueueEnqueueDequeue(benchmark::State& state) {
+  SettleHeap();
   for (auto _ : state) {
     CDS_Queue queue;
     for (int i = 0; i < kValues; ++i) {

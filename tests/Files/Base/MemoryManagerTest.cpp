@@ -179,43 +179,46 @@ struct CountingResize {
 
 // Growing goes through the system's resize (the block may stay where it is);
 // a refused resize moves the block instead. Either way the contents, the
-// zeroed tail, the header and the counters come out the same.
+// tail (zeroed when asked), the header and the counters come out the same.
 TEST(MemoryManager, GrowingALargeBlockResizesItThroughTheSystem) {
   static const SystemAllocator resizing{[](size_t n) { return std::malloc(n); },
                                         [](void* p) { std::free(p); }, CountingResize::Resize};
   Memory_SetSystemAllocator(&resizing);
-  for (const bool refuse : {false, true}) {
-    SCOPED_TRACE(refuse);
-    CountingResize::refuse() = refuse;
-    CountingResize::calls() = 0;
-    const auto before = MemoryManager::Stats();
-    auto* p = static_cast<unsigned char*>(Alloc(3000));
-    std::memset(p, 0x6B, 3000);
-    auto* grown = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, 1 << 20, "grower.cpp", 12));
-    ASSERT_NE(grown, nullptr);
-    EXPECT_EQ(CountingResize::calls(), 1);
-    EXPECT_EQ(grown[0], 0x6B);
-    EXPECT_EQ(grown[2999], 0x6B);
-    for (size_t i = 3000; i < (1u << 20); i += 4093) ASSERT_EQ(grown[i], 0) << i;
-    EXPECT_EQ(grown[(1 << 20) - 1], 0);
-    const auto* header = LargeBlockHeaderOf(grown);
-    ASSERT_NE(header, nullptr);
-    EXPECT_STREQ(header->file, "grower.cpp");
-    EXPECT_EQ(header->size, 1u << 20);
-    const auto during = MemoryManager::Stats();
-    EXPECT_EQ(during.inUse - before.inUse, 1 << 20);
-    EXPECT_EQ(during.standardCount - before.standardCount, 1);
-    EXPECT_GE(during.peak, during.total);
-    // Shrinking keeps to the move, which a pool block may take.
-    auto* shrunk = static_cast<unsigned char*>(ReAlloc(grown, 2500));
-    EXPECT_EQ(CountingResize::calls(), 1);
-    EXPECT_EQ(shrunk[2499], 0x6B);
-    MemoryManager::Free(shrunk);
-    const auto after = MemoryManager::Stats();
-    EXPECT_EQ(after.inUse, before.inUse);
-    EXPECT_EQ(after.standardCount, before.standardCount);
-    EXPECT_EQ(after.standardSize, before.standardSize);
-  }
+  for (const bool refuse : {false, true})
+    for (const bool zero : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "refuse " << refuse << ", zero " << zero);
+      CountingResize::refuse() = refuse;
+      CountingResize::calls() = 0;
+      const auto before = MemoryManager::Stats();
+      auto* p = static_cast<unsigned char*>(Alloc(3000));
+      std::memset(p, 0x6B, 3000);
+      auto* grown = static_cast<unsigned char*>(MemoryManager::ReAlloc(p, 1 << 20, "grower.cpp", 12, zero));
+      ASSERT_NE(grown, nullptr);
+      EXPECT_EQ(CountingResize::calls(), 1);
+      EXPECT_EQ(grown[0], 0x6B);
+      EXPECT_EQ(grown[2999], 0x6B);
+      if (zero) {
+        for (size_t i = 3000; i < (1u << 20); i += 4093) ASSERT_EQ(grown[i], 0) << i;
+        EXPECT_EQ(grown[(1 << 20) - 1], 0);
+      }
+      const auto* header = LargeBlockHeaderOf(grown);
+      ASSERT_NE(header, nullptr);
+      EXPECT_STREQ(header->file, "grower.cpp");
+      EXPECT_EQ(header->size, 1u << 20);
+      const auto during = MemoryManager::Stats();
+      EXPECT_EQ(during.inUse - before.inUse, 1 << 20);
+      EXPECT_EQ(during.standardCount - before.standardCount, 1);
+      EXPECT_GE(during.peak, during.total);
+      // Shrinking keeps to the move, which a pool block may take.
+      auto* shrunk = static_cast<unsigned char*>(ReAlloc(grown, 2500));
+      EXPECT_EQ(CountingResize::calls(), 1);
+      EXPECT_EQ(shrunk[2499], 0x6B);
+      MemoryManager::Free(shrunk);
+      const auto after = MemoryManager::Stats();
+      EXPECT_EQ(after.inUse, before.inUse);
+      EXPECT_EQ(after.standardCount, before.standardCount);
+      EXPECT_EQ(after.standardSize, before.standardSize);
+    }
   CountingResize::refuse() = false;
   Memory_SetSystemAllocator(nullptr);
 }

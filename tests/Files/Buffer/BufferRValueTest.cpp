@@ -128,6 +128,41 @@ TEST(BufferRValue, PeekOutOfRangeLeavesTheValueAndPokeStoresInPlace) {
   EXPECT_EQ(buffer.UsedSize(), 3);
 }
 
+// Single bytes take their own short path; they must store and read what the
+// general conversion does (type 2 still takes it and stores the same low
+// byte), raise the used size the same way, and change nothing outside.
+TEST(BufferRValue, BytesPokedAndPeekedAsTheGeneralConversionDoes) {
+  for (double given : {0.0, 200.0, 255.9, 256.0, -1.0, -128.7, 1e6, -1e6}) {
+    SCOPED_TRACE(given);
+    Buffer_Standard fast(4, eBuffer_Format_Fixed, 1);
+    Buffer_Standard general(4, eBuffer_Format_Fixed, 1);
+    RValue value = Real(given);
+    fast.Poke(2, eBuffer_U8, &value);
+    general.Poke(2, eBuffer_S8, &value);
+    EXPECT_EQ(fast.Data()[2], general.Data()[2]);
+    EXPECT_EQ(fast.UsedSize(), general.UsedSize());
+    RValue byte = Text("replaced");
+    RValue signedByte = Undefined();
+    fast.Peek(2, eBuffer_U8, &byte);
+    general.Peek(2, eBuffer_S8, &signedByte);
+    ASSERT_EQ(byte.Kind(), VALUE_INT32);
+    EXPECT_EQ(byte.v32, static_cast<uint8_t>(signedByte.v32));
+  }
+  Buffer_Standard buffer(4, eBuffer_Format_Fixed, 1);
+  RValue number = Real(9);
+  for (int outside : {-1, 4, 1 << 30}) buffer.Poke(outside, eBuffer_U8, &number);
+  EXPECT_EQ(buffer.UsedSize(), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(buffer.Data()[i], 0) << i;
+  RValue kept = Text("kept");
+  buffer.Peek(4, eBuffer_U8, &kept);
+  EXPECT_STREQ(RValue_StringText(&kept), "kept");
+  Buffer_Standard wrapping(4, eBuffer_Format_Wrap, 1);
+  wrapping.Poke(6, eBuffer_U8, &number);
+  wrapping.Peek(6, eBuffer_U8, &kept);
+  ASSERT_EQ(kept.Kind(), VALUE_INT32);
+  EXPECT_EQ(kept.v32, 9) << "a wrapping buffer still goes the general way";
+}
+
 TEST(BufferRValue, FillAndResultsAsValues) {
   Buffer_Standard buffer(8, eBuffer_Format_Fixed, 4);
   RValue number = Real(-1);

@@ -57,6 +57,70 @@ TEST_F(StructureTest, QueueCompactsOnceTheHeadPassesHalf) {
   EXPECT_EQ(hundred.Tail()->val, 99);
 }
 
+// The slots a compaction vacates hold the number 0 in everything that shows
+// them: the text form, a copy, and the slots themselves, also after the
+// queue has grown past them again or been compacted a second time.
+TEST_F(StructureTest, SlotsACompactionVacatesReadAsZeroWhereverTheyAreSeen) {
+  const auto expectedText = [](int tail, int head, const std::vector<double>& slots) {
+    HexRecord record;
+    record.Int(203).Int(tail).Int(head).Int(static_cast<int>(slots.size()));
+    for (double value : slots) record.Int(VALUE_REAL).Real(value);
+    return record.Hex();
+  };
+  const auto compacted = [] {
+    auto queue = std::make_unique<CDS_Queue>();
+    EnqueueNumbers(*queue, 1, 101);
+    for (int i = 1; i <= 51; ++i) EXPECT_EQ(TakeNumber(*queue), i);
+    EXPECT_EQ(queue->HeadIndex(), 0);
+    EXPECT_EQ(queue->TailIndex(), 49);
+    return queue;
+  };
+  std::vector<double> slots(112, 0.0);
+  for (int i = 0; i < 49; ++i) slots[static_cast<size_t>(i)] = 52 + i;
+  {
+    SCOPED_TRACE("text form");
+    EXPECT_EQ(TextOf(*compacted()), expectedText(49, 0, slots));
+  }
+  {
+    SCOPED_TRACE("slots");
+    const auto queue = compacted();
+    for (int i = 49; i < queue->Capacity(); ++i) {
+      EXPECT_EQ(queue->SlotAt(i).Kind(), VALUE_REAL) << i;
+      EXPECT_EQ(queue->SlotAt(i).val, 0.0) << i;
+    }
+  }
+  {
+    SCOPED_TRACE("a copy");
+    const auto queue = compacted();
+    CDS_Queue copy;
+    copy.Assign(queue.get());
+    EXPECT_EQ(TextOf(copy), expectedText(49, 0, slots));
+  }
+  {
+    SCOPED_TRACE("grown into part of them, then compacted again");
+    const auto queue = compacted();
+    EnqueueNumbers(*queue, 101, 111);  // slots 49 .. 58
+    for (int i = 52; i <= 81; ++i) EXPECT_EQ(TakeNumber(*queue), i);
+    EXPECT_EQ(queue->HeadIndex(), 0) << "the head reached half of 59";
+    EXPECT_EQ(queue->TailIndex(), 29);
+    std::vector<double> again(112, 0.0);
+    for (int i = 0; i < 29; ++i) again[static_cast<size_t>(i)] = 82 + i;
+    EXPECT_EQ(TextOf(*queue), expectedText(29, 0, again));
+  }
+  {
+    SCOPED_TRACE("then a text enqueued over them");
+    const auto queue = compacted();
+    const QJRValue text = Str("late");
+    queue->Enqueue(&text);
+    for (int i = 52; i <= 77; ++i) EXPECT_EQ(TakeNumber(*queue), i);
+    EXPECT_EQ(queue->HeadIndex(), 0) << "the head reached half of 50";
+    ASSERT_EQ(queue->TailIndex(), 24);
+    EXPECT_EQ(queue->Tail()->Kind(), VALUE_STRING);
+    for (int i = 24; i < queue->Capacity(); ++i) EXPECT_EQ(queue->SlotAt(i).Kind(), VALUE_REAL) << i;
+    EXPECT_EQ(text.pRefString->m_refCount, 2);
+  }
+}
+
 TEST_F(StructureTest, ClearedQueueGrowsAgainBySixteen) {
   CDS_Queue queue;
   EnqueueNumbers(queue, 0, 40);
