@@ -61,6 +61,16 @@ CCode* Code_GetEntry(int position);
 // Deletes every unit of the code table and empties it.
 void Code_FreeEntries();
 
+// The compiled event function a unit runs as (self and other only, no result
+// or arguments), or null when it runs otherwise: a script function, a
+// constant, or no compiled function. ExecuteIt(unit) with it is
+// `Code_Error_Occured = false; function(self, other);`.
+inline PFUNC_QJC_EVENT Code_EventFunction(const CCode* unit) {
+  if (unit->m_kind != CODE_KIND_CODE && unit->m_kind != CODE_KIND_CODE_FLAGGED) return nullptr;
+  if (unit->m_pCompiledEntry == nullptr || unit->m_scriptFlagOrOffset == 1) return nullptr;
+  return reinterpret_cast<PFUNC_QJC_EVENT>(reinterpret_cast<void*>(unit->m_pCompiledEntry->function));
+}
+
 bool ExecuteIt(CInstance* self, CInstance* other, CCode* unit, RValue* result, int argumentBase = 0);
 bool Code_Execute(CInstance* self, CInstance* other, CCode* unit, RValue* result, int argumentBase = 0);
 bool Code_Execute_Special(CInstance* self, CInstance* other, CCode* unit, RValue* result,

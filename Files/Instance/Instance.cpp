@@ -31,8 +31,8 @@ Hash<CInstance>& IdMap() {
 CInstance::CInstance(float x, float y, int id, int objectIndex, bool addToObject)
     : QJObjectBase(g_nInstanceVariables, VALUE_UNSET),
       i_id(id),
-      i_objindex(objectIndex),
-      i_createcounter(ms_CurrentCreateCounter) {
+      i_createcounter(ms_CurrentCreateCounter),
+      i_objindex(objectIndex) {
   m_kind = OBJECT_KIND_INSTANCE;
   static const bool worldInstalled = (Instance_InstallWorld(), true);
   (void)worldInstalled;

@@ -209,35 +209,51 @@ class CInstance : public QJObjectBase {
   static int32_t ms_markedCount;
   static int32_t ms_provisionallyDeadCount;
 
-  // The fields every room, object and step list walk reads, on one cache
-  // line right after the base's fields.
+  // Instances are 512-byte pool blocks aligned to their size, so each group
+  // below fills whole cache lines. The first line holds what every room,
+  // object and event list walk and the culling of a room's drawing read;
+  // the second what drawing a visible instance and the point and box tests
+  // add. A walk that reads fields on several lines waits on each of them.
   uint32_t i_flags = INSTANCE_DRAWN_BY_SEQUENCE;
   int32_t i_id;
   CInstance* m_pRoomNext = nullptr;
-  CInstance* m_pRoomPrev = nullptr;
-  CInstanceRoomList* m_pRoomList = nullptr;  // the room list holding it
   CObjectKZ* m_pObject = nullptr;
-  int32_t i_objindex;
-  // Position in each pending array (see InstancePendingArray); -1: never queued.
-  int32_t m_pendingIndex[3] = {-1, -1, -1};
-  float i_depth = 0.0f;
-  int32_t i_spriteindex = -1;
-
   int64_t i_createcounter;
-  InstanceAttachments* m_pAttachments = nullptr;
-  QJObjectBase* m_pSequenceInstance = nullptr;
-  float i_sequencepos = 0.0f;
-  float i_seqvalue1 = 0.0f;
-  float i_seqvalue2 = 1.0f;
-  float i_imageindex = 0.0f;
-  float i_imagedelta = 0.0f;
-  float i_imagespeed = 1.0f;
+  int32_t i_objindex;
+  int32_t i_spriteindex = -1;
+  float i_x, i_y;
   float i_imagescalex = 1.0f;
   float i_imagescaley = 1.0f;
   float i_imageangle = 0.0f;
+  float i_imageindex = 0.0f;
+
+  InstanceBox i_bbox = {0, 0, 0, 0};
   float i_imagealpha = 1.0f;
   uint32_t i_imageblend = 0xFFFFFF;
-  float i_x, i_y;
+  int32_t i_maskindex = -1;
+  int32_t i_mouseover = 2;
+  CInstance* m_pRoomPrev = nullptr;
+  InstanceAttachments* m_pAttachments = nullptr;
+  QJObjectBase* m_pSequenceInstance = nullptr;
+  float i_depth = 0.0f;
+  int32_t i_collisionstamp = -1;
+
+  CInstanceRoomList* m_pRoomList = nullptr;  // the room list holding it
+  SPathTimelineInfo* m_pPathInfo = nullptr;
+  CCode* m_pCode1 = nullptr;
+  CCode* m_pCode2 = nullptr;
+  CObjectKZ* m_pOldObject = nullptr;
+  int64_t i_deathframe = -1;
+  InstanceListLink m_CollisionTestNode;
+  InstanceListLink m_CollisionDirtyNode;
+  InstanceListLink m_HandledNode;
+  // Position in each pending array (see InstancePendingArray); -1: never queued.
+  int32_t m_pendingIndex[3] = {-1, -1, -1};
+  float i_sequencepos = 0.0f;
+  float i_seqvalue1 = 0.0f;
+  float i_seqvalue2 = 1.0f;
+  float i_imagedelta = 0.0f;
+  float i_imagespeed = 1.0f;
   float i_xstart, i_ystart;
   float i_xprevious, i_yprevious;
   float i_direction = 0.0f;
@@ -247,21 +263,9 @@ class CInstance : public QJObjectBase {
   float i_gravity = 0.0f;
   float i_hspeed = 0.0f;
   float i_vspeed = 0.0f;
-  InstanceBox i_bbox = {0, 0, 0, 0};
   int32_t i_timer[kInstanceAlarmCount];
-  int64_t i_deathframe = -1;
-  SPathTimelineInfo* m_pPathInfo = nullptr;
-  CCode* m_pCode1 = nullptr;
-  CCode* m_pCode2 = nullptr;
-  CObjectKZ* m_pOldObject = nullptr;
   int32_t i_layer = -1;
-  int32_t i_maskindex = -1;
-  InstanceListLink m_CollisionTestNode;
-  InstanceListLink m_CollisionDirtyNode;
-  InstanceListLink m_HandledNode;
   float i_lastframecount = -1.0f;
-  int32_t i_collisionstamp = -1;
-  int16_t i_mouseover = 2;
 
   // The physics body; null when the instance has none.
   CPhysicsObject* PhysicsObject() const {

@@ -28,17 +28,25 @@ bool CEvent::LoadFromChunk(const uint8_t* record, uint8_t*, const char* user) {
 void CEvent::Execute(CInstance* self, CInstance* other) {
   const bool relative = Code_Main_GET_Argument_Relative();
   Code_Main_SET_Argument_Relative(0);
-  if (m_pCode != nullptr) {
-    RValue result;
-    RValue_SetUndefined(&result);
-    // Restore the flag even when the event's code raises a script error.
-    struct Restore {
-      bool value;
-      ~Restore() { Code_Main_SET_Argument_Relative(value ? 1 : 0); }
-    } restore{relative};
-    Code_Execute(self, other, m_pCode, &result);
-    FREE_RValue(&result);
+  if (m_pCode == nullptr) {
+    Code_Main_SET_Argument_Relative(relative ? 1 : 0);
     return;
   }
-  Code_Main_SET_Argument_Relative(relative ? 1 : 0);
+  // Restore the flag even when the event's code raises a script error.
+  struct Restore {
+    bool value;
+    ~Restore() { Code_Main_SET_Argument_Relative(value ? 1 : 0); }
+  } restore{relative};
+  // Nearly every event is a compiled event function: called here as
+  // ExecuteIt would, without its result value (an event leaves none), since
+  // input and step walks run thousands of events a frame.
+  if (PFUNC_QJC_EVENT function = Code_EventFunction(m_pCode)) {
+    Code_Error_Occured = false;
+    function(self, other);
+    return;
+  }
+  RValue result;
+  RValue_SetUndefined(&result);
+  Code_Execute(self, other, m_pCode, &result);
+  FREE_RValue(&result);
 }

@@ -34,7 +34,8 @@ struct CullVolume {
   uint32_t stamp = 0;
   bool built = false;
   float world[16] = {};
-  float scale = 0.0f;  // the largest axis scale of the world matrix
+  float scale = 0.0f;     // the largest axis scale of the world matrix
+  bool identity = false;  // the world matrix is the identity (the usual 2-D case)
   // The six frustum planes by component, so the six tests run side by side;
   // two more planes nothing lies outside of fill the rows to eight.
   alignas(16) float a[8] = {}, b[8] = {}, c[8] = {}, d[8] = {};
@@ -50,6 +51,8 @@ CullVolume g_cullVolume;
   const float s1 = std::sqrt(m[1] * m[1] + m[5] * m[5] + m[9] * m[9]);
   const float s2 = std::sqrt(m[2] * m[2] + m[6] * m[6] + m[10] * m[10]);
   volume.scale = std::fmax(std::fmax(s0, s1), s2);
+  volume.identity = true;
+  for (int i = 0; i < 16; ++i) volume.identity = volume.identity && m[i] == (i % 5 == 0 ? 1.0f : 0.0f);
   const qjFrustum* frustum = Graphics::GetViewFrustum();
   for (int i = 0; i < 8; ++i) {
     const float* plane = frustum->planes[i < 6 ? i : 0];
@@ -77,9 +80,16 @@ bool SphereInView(float x, float y, float radius) {
   const CullVolume& volume = CurrentCullVolume();
   const float* m = volume.world;
   const float z = GR_Depth;
-  const float px = x * m[0] + y * m[4] + z * m[8] + m[12];
-  const float py = x * m[1] + y * m[5] + z * m[9] + m[13];
-  const float pz = x * m[2] + y * m[6] + z * m[10] + m[14];
+  float px = x, py = y, pz = z;
+  // Through the identity a finite point comes out as it went in, but for the
+  // sign of a zero, which none of the sums and comparisons below can see.
+  // Skipping the transform shortens the wait for the answer, which drawing
+  // branches on and which no predictor guesses well.
+  if (!volume.identity || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+    px = x * m[0] + y * m[4] + z * m[8] + m[12];
+    py = x * m[1] + y * m[5] + z * m[9] + m[13];
+    pz = x * m[2] + y * m[6] + z * m[10] + m[14];
+  }
   const float scaled = volume.scale * radius;
   // All planes without branching: which one culls is unpredictable. Each
   // lane sums in the scalar order, so the answers match the plain loop.

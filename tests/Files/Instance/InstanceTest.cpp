@@ -75,14 +75,39 @@ TEST_F(InstanceTest, ANewInstanceReadsTheSameWhateverItsBlockHeldBefore) {
   for (int k = 0; k < 2; ++k) {
     std::memset(block, fills[k], sizeof(block));
     CInstance* instance = ::new (block) CInstance(10, 20, 100009, kPlain, false);
-    // The instance's own fields; the base's are checked by its own suite.
+    // The instance's own fields, first to last declared; the base's are
+    // checked by its own suite.
     first = static_cast<size_t>(reinterpret_cast<unsigned char*>(&instance->i_flags) - block);
-    last = static_cast<size_t>(reinterpret_cast<unsigned char*>(&instance->i_mouseover + 1) - block);
+    last = static_cast<size_t>(reinterpret_cast<unsigned char*>(&instance->i_lastframecount + 1) - block);
     built[k].assign(block + first, block + last);
     instance->~CInstance();
   }
   for (size_t i = 0; i < built[0].size(); ++i)
     EXPECT_EQ(built[0][i], built[1][i]) << "byte " << first + i << " of " << last;
+}
+
+// Room drawing and the event walks read these for every instance on every
+// pass; each further cache line they spread over is one more wait per
+// instance. Lines are counted from the instance's start (its block is aligned
+// to its size).
+TEST_F(InstanceTest, TheFieldsEveryWalkReadsShareTwoCacheLines) {
+  CInstance* a = Make(kPlain);
+  const auto* start = reinterpret_cast<const unsigned char*>(a);
+  auto lineOf = [&](const auto& field) {
+    const auto* first = reinterpret_cast<const unsigned char*>(&field);
+    const size_t firstLine = size_t(first - start) / 64,
+                 lastLine = size_t(first + sizeof field - 1 - start) / 64;
+    return firstLine == lastLine ? int(firstLine) : -1;
+  };
+  EXPECT_EQ(sizeof(QJObjectBase), 128u);
+  const int walked[] = {
+      lineOf(a->i_flags),       lineOf(a->m_pRoomNext),   lineOf(a->m_pObject),    lineOf(a->i_createcounter),
+      lineOf(a->i_objindex),    lineOf(a->i_spriteindex), lineOf(a->i_x),          lineOf(a->i_y),
+      lineOf(a->i_imagescalex), lineOf(a->i_imagescaley), lineOf(a->i_imageangle), lineOf(a->i_imageindex)};
+  for (int line : walked) EXPECT_EQ(line, 2);
+  const int drawnOrTested[] = {lineOf(a->i_bbox), lineOf(a->i_imagealpha), lineOf(a->i_imageblend),
+                               lineOf(a->i_maskindex), lineOf(a->i_mouseover)};
+  for (int line : drawnOrTested) EXPECT_EQ(line, 3);
 }
 
 TEST_F(InstanceTest, MissingObjectsLeaveTheInstanceWithoutOne) {

@@ -3,6 +3,7 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/ScriptException.h"
 #include "ObjectTestSupport.h"
 #include "tools/gamedata/HeaderWriter.h"
 
@@ -293,6 +294,35 @@ TEST_F(ObjectTest, ExecuteRunsTheCodeWithArgumentRelativeCleared) {
   EXPECT_EQ(object_test::CompiledEvents::calls, calls);
   EXPECT_TRUE(Code_Main_GET_Argument_Relative());
   Code_Main_SET_Argument_Relative(0);
+}
+
+// The event's function is called directly; it must still start with no error
+// recorded and leave Argument_Relative as it found it when it raises.
+TEST_F(ObjectTest, ExecuteClearsTheErrorAndRestoresArgumentRelativeWhenTheEventRaises) {
+  ObjectSpec spec = Named("obj_raise");
+  spec.events = {{0, 0, 7}};
+  ObjectListSpec list;
+  list.objects = {spec};
+  ASSERT_TRUE(LoadObjects(list, 15, image));
+  static bool errorInside;
+  struct Probe {
+    static void Event(CInstance*, CInstance*) {
+      errorInside = Code_Error_Occured;
+      RValue thrown;
+      RValue_SetReal(&thrown, 1);
+      throw QJKZLException(thrown);
+    }
+  };
+  m_compiled.table[7].function = object_test::AsCompiled(&Probe::Event);
+  auto* self = reinterpret_cast<CInstance*>(uintptr_t(0x10));
+  errorInside = true;
+  Code_Error_Occured = true;
+  Code_Main_SET_Argument_Relative(1);
+  EXPECT_THROW(Object_Data(0)->GetEventDirect(EVENT_CREATE, 0)->Execute(self, self), QJKZLException);
+  EXPECT_FALSE(errorInside);
+  EXPECT_TRUE(Code_Main_GET_Argument_Relative());
+  Code_Main_SET_Argument_Relative(0);
+  Code_Error_Occured = false;
 }
 
 TEST_F(ObjectTest, ParentOutsideTheTableLeavesNoParent) {

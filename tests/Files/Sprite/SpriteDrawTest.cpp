@@ -149,12 +149,17 @@ TEST_F(SpriteDrawTest, CullingAnswersAsThePlainPlaneByPlaneTest) {
                            std::numeric_limits<float>::quiet_NaN(),
                            std::numeric_limits<float>::infinity(),
                            -std::numeric_limits<float>::infinity()};
+  // Every tenth world is the identity (which culling treats on its own), at
+  // depths that include infinity and NaN, once with zeros of either sign.
+  const float identityDepths[] = {-15.0f, 0.0f, std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN()};
   int drawn = 0, culled = 0;
   for (int world = 0; world < 40; ++world) {
     if (world == 20) GR_3D_Projection_Perspective(320, 240, 640, 480, 0);
     qjMatrix m;
     qjMatrix::SetIdentity(&m);
-    if (world > 0) {
+    if (world == 10) m.m[4] = m.m[12] = -0.0f;
+    if (world % 10 != 0) {
       const float a = turn(random), s = size(random);
       m.m[0] = std::cos(a) * s, m.m[1] = std::sin(a) * s;
       m.m[4] = -std::sin(a) * s, m.m[5] = std::cos(a) * s;
@@ -162,7 +167,7 @@ TEST_F(SpriteDrawTest, CullingAnswersAsThePlainPlaneByPlaneTest) {
       m.m[14] = world % 3 == 0 ? size(random) : 0.0f;
     }
     Graphics::SetMatrix(eMatrix_World, m.m);
-    GR_Depth = world % 4 == 0 ? -15.0f : 0.0f;
+    GR_Depth = world % 10 == 0 ? identityDepths[world / 10] : world % 4 == 0 ? -15.0f : 0.0f;
     for (int i = 0; i < 200; ++i) {
       float x = position(random), y = position(random);
       if (i < 36) x = special[i % 6], y = special[i / 6];
