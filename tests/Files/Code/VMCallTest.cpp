@@ -141,7 +141,9 @@ TEST_F(VMCalls, ReturnsGiveTheValueZeroAtTheEndOrUndefined) {
     RValue_SetUndefined(&result);
     EXPECT_EQ(ScriptErrorOf([&] { result = Run(Program().PushVarD(1).PushVarD(2).Call(number, 2)); }), "");
     EXPECT_EQ(result.Kind(), c.kind);
-    if (c.kind != VALUE_UNDEFINED) EXPECT_EQ(c.kind == VALUE_INT32 ? result.v32 : result.val, c.value);
+    if (c.kind != VALUE_UNDEFINED) {
+      EXPECT_EQ(c.kind == VALUE_INT32 ? result.v32 : result.val, c.value);
+    }
     FREE_RValue(&result);
   }
 }

@@ -189,13 +189,17 @@ TEST_F(InputSinkTest, RecordingsReplayTheirStepsRandomNumbersAndText) {
         EXPECT_EQ(now.keyPressed65, live[step].keyPressed65);
         EXPECT_EQ(now.lastKey, live[step].lastKey);
         // The characters reach the text at the next step's copy.
-        if (step > 0) EXPECT_EQ(now.text, live[step - 1].text);
+        if (step > 0) {
+          EXPECT_EQ(now.text, live[step - 1].text);
+        }
       }
       EXPECT_TRUE(g_pInputSink->Playing());
     }
     IO_Start_Step();
     EXPECT_FALSE(g_pInputSink->Playing());
-    if (c.flags == 4) EXPECT_EQ(IO_String_Get(), live.back().text);
+    if (c.flags == 4) {
+      EXPECT_EQ(IO_String_Get(), live.back().text);
+    }
     AsyncQueue_Deliver(RecordStop);
     EXPECT_EQ(s_stopEvents, (std::vector<std::string>{"75 ReplayPlaybackStopped"}));
     TearDown();
