@@ -49,10 +49,12 @@ class AsyncFileBuiltins : public FileBuiltins {
     BufferTable_Reset();
     FileBuiltins::TearDown();
   }
-  // Steps until `count` events arrived (or 10 s passed): the asynchronous
-  // phase, then the frame's main-thread jobs.
+  // Steps until `count` events arrived (or a minute passed): the
+  // asynchronous phase, then the frame's main-thread jobs. The limit only
+  // ends a wait that would never end; a loaded machine running the sanitizer
+  // suites side by side takes seconds over a save that takes milliseconds.
   void RunUntil(size_t count) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (s_events.size() < count && std::chrono::steady_clock::now() < end) {
       AsyncQueue_Deliver(Record);
       g_pJobMan->Process(100000);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,9 +39,13 @@ class FileExecute : public FileBuiltins {
     LoadSave::SetExecutablePath(nullptr);
     FileBuiltins::TearDown();
   }
-  // The exit status of a forked copy that launches the game of `directory`.
+  // The exit status of a forked copy that launches the game of `directory`
+  // (-1 when it could not be made or did not exit).
   int LaunchFromCopy(const char* mode, const std::string& directory) {
     const pid_t copy = fork();
+    // Without a copy the wait below would take any child of this process.
+    EXPECT_GE(copy, 0) << std::strerror(errno);
+    if (copy < 0) return -1;
     if (copy == 0) {
       setenv("MODE", mode, 1);
       setenv("RECORD", record_.c_str(), 1);
@@ -53,8 +59,10 @@ class FileExecute : public FileBuiltins {
       _exit(kGameWentOn);
     }
     int status = 0;
-    waitpid(copy, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_t waited;
+    while ((waited = waitpid(copy, &status, 0)) < 0 && errno == EINTR) {
+    }
+    return waited == copy && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   std::string script_, record_;

@@ -70,9 +70,9 @@ class HttpBuiltins : public FileBuiltins {
     BufferTable_Reset();
   }
   // The finished events (progress maps are kept in s_events too) until
-  // `count` arrived or 10 s passed.
+  // `count` arrived or a minute passed (a loaded machine is slow to answer).
   std::vector<Event> Finished(size_t count) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::vector<Event> finished;
     while (std::chrono::steady_clock::now() < end) {
       AsyncQueue_Deliver(Record);
@@ -118,7 +118,9 @@ TEST_F(HttpBuiltins, OnlyLowerCaseHttpUrlsStartAndIdsFollowEachOther) {
 }
 
 TEST_F(HttpBuiltins, ABodyNeitherTextNorBufferIsTheArgumentReadersError) {
-  const std::string error = ErrorOf([&] { CallBuiltin("http_request", {Url("/x"), V("GET"), V(-1.0), QJRValue()}); });
+  const std::string error = ErrorOf([&] {
+    CallBuiltin("http_request", {Url("/x"), V("GET"), V(-1.0), QJRValue()});
+  });
   EXPECT_NE(error.find("http_request argument 4 incorrect type"), std::string::npos) << error;
   EXPECT_EQ(g_pHttpHead, nullptr);
 }

@@ -33,7 +33,11 @@ class GraphicBuiltinTest : public SurfaceTest {
     for (RValue& value : m_kept) FREE_RValue(&value);
     m_kept.clear();
     GR_Draw_Circle_Precision(24);
-    GR_Text_ResetToDefault();
+    // The built-in font goes with the test that made it, its texture freed
+    // while the driver that holds it is still installed: a font kept past
+    // the suite's driver would leave the texture table holding a texture
+    // the driver's reset has already deleted.
+    FINALIZE_Graphics_Text();
     DrawColour_Reset();
     FINALIZE_Code_Function();
     SurfaceTest::TearDown();

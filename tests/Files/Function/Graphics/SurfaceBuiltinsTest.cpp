@@ -111,6 +111,9 @@ TEST_F(SurfaceBuiltins, QueriesAnswerTheRecordOrMinusOne) {
 TEST_F(SurfaceBuiltins, TheApplicationSurfaceResizesLater) {
   Setting<int32_t> width(g_ApplicationWidth, 0), height(g_ApplicationHeight, 0);
   g_ApplicationSurface = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+  // Made again in place as a resize does, its first textures freed before:
+  // kept, they would outlive the driver the suite ends with.
+  GR_Texture_Free_Only(g_ApplicationSurface);
   ASSERT_EQ(GR_Surface_Create(32, 16, g_ApplicationSurface, eTextureFormat_RGBA8), g_ApplicationSurface);
   EXPECT_EQ(Call("surface_resize", {N(g_ApplicationSurface), N(64), N(48)}).val, 1);
   EXPECT_TRUE(g_NewApplicationSize);

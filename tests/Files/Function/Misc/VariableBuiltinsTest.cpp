@@ -227,6 +227,9 @@ TEST_F(VariableBuiltins, SetsRefuseEmptyAndInternalNamesEvenWithoutATarget) {
 TEST_F(VariableBuiltins, MissingArgumentsReadAsUndefined) {
   QJObjectBase* s = NewStruct();
   Call("struct_set", {ObjectValue(s), Text("hp"), Real(3)});
+  // The id the set-from-hash case writes: another member's, never "hp"'s
+  // (which is the first user id when no earlier case named anything).
+  const double mp = Call("variable_get_hash", {Text("mp")}).val;
   struct Case {
     const char* function;
     int registered;
@@ -247,7 +250,7 @@ TEST_F(VariableBuiltins, MissingArgumentsReadAsUndefined) {
       {"variable_get_hash", 1, {}},
       {"struct_exists_from_hash", 2, {ObjectValue(s)}},
       {"struct_get_from_hash", 2, {ObjectValue(s)}},
-      {"struct_set_from_hash", 3, {ObjectValue(s), Real(VARIABLE_ID_FIRST_USER)}},
+      {"struct_set_from_hash", 3, {ObjectValue(s), Real(mp)}},
       {"struct_remove_from_hash", 2, {ObjectValue(s)}},
       {"struct_foreach", 2, {ObjectValue(s)}},
       {"static_get", 1, {}},
