@@ -32,16 +32,20 @@
   if (map != nullptr && map->capacity() > 0) __builtin_prefetch(&map->ElementAt(0));
 }
 
-// The cells of the occupied elements (at most a few: larger maps are left to
-// the hardware); the element array must be in the cache already.
+// The cells of the occupied elements among the first few (larger maps are
+// left to the hardware), up to the last member; the element array must be in
+// the cache already.
 [[gnu::always_inline]] inline void GC_PrefetchCells(const QJObjectBase* object) {
-  constexpr int kMostCells = 8;
+  constexpr int kMostElements = 8;
   const StructVarsMap* map = object->m_qjvarsMap;
   if (map == nullptr) return;
-  const int capacity = map->capacity() < kMostCells ? map->capacity() : kMostCells;
-  for (int i = 0; i < capacity; ++i) {
+  const int elements = map->capacity() < kMostElements ? map->capacity() : kMostElements;
+  int left = map->count();
+  for (int i = 0; left > 0 && i < elements; ++i) {
     const StructVarsMap::Element& element = map->ElementAt(i);
-    if (element.hash != 0) __builtin_prefetch(element.cell);
+    if (element.hash == 0) continue;
+    --left;
+    __builtin_prefetch(element.cell);
   }
 }
 
