@@ -10,6 +10,9 @@
 //    the collector kept up with the churn.
 //  - objects_freed: the same steps and a final full collection under both
 //    collectors; items per second are objects freed per second.
+//  - full_collection/<live>: a full collection of a churned heap holding no
+//    garbage, against Boehm's; cpu_ns_per_object is what marking costs.
+// Objects come from the runner's block pools, as in the runner.
 #include <benchmark/benchmark.h>
 #include <gc.h>
 #include <time.h>
