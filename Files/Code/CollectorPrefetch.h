@@ -3,6 +3,11 @@
 // heap, so they wait on memory far more than they compute: asking for an
 // object's header (and for marking, its member map and cells) some entries
 // before it is reached lets those misses overlap.
+//
+// Every helper here, and any function of the collector made only of calls to
+// them, is inlined by force: GCC counts a function that only reads memory and
+// prefetches as pure, and drops each call to it that it did not inline (the
+// marking pipeline was left without a single prefetch that way).
 #pragma once
 
 #include "Files/Code/QJObjectBase.h"
@@ -11,38 +16,42 @@
 
 // The header spans two cache lines: the type and member pointers, then the
 // flags, counters, generation and slot.
-inline void GC_PrefetchHeader(const QJObjectBase* object) {
+[[gnu::always_inline]] inline void GC_PrefetchHeader(const QJObjectBase* object) {
   __builtin_prefetch(object, 1);
   __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
 }
 
 // The member map's own record; the header must be in the cache already.
-inline void GC_PrefetchMap(const QJObjectBase* object) {
+[[gnu::always_inline]] inline void GC_PrefetchMap(const QJObjectBase* object) {
   if (object->m_qjvarsMap != nullptr) __builtin_prefetch(object->m_qjvarsMap);
 }
 
 // The member map's element array; the map record must be in the cache already.
-inline void GC_PrefetchElements(const QJObjectBase* object) {
+[[gnu::always_inline]] inline void GC_PrefetchElements(const QJObjectBase* object) {
   const StructVarsMap* map = object->m_qjvarsMap;
   if (map != nullptr && map->capacity() > 0) __builtin_prefetch(&map->ElementAt(0));
 }
 
-// The cells of the occupied elements (at most a few: larger maps are left to
-// the hardware); the element array must be in the cache already.
-inline void GC_PrefetchCells(const QJObjectBase* object) {
-  constexpr int kMostCells = 8;
+// The cells of the occupied elements among the first few (larger maps are
+// left to the hardware), up to the last member; the element array must be in
+// the cache already.
+[[gnu::always_inline]] inline void GC_PrefetchCells(const QJObjectBase* object) {
+  constexpr int kMostElements = 8;
   const StructVarsMap* map = object->m_qjvarsMap;
   if (map == nullptr) return;
-  const int capacity = map->capacity() < kMostCells ? map->capacity() : kMostCells;
-  for (int i = 0; i < capacity; ++i) {
+  const int elements = map->capacity() < kMostElements ? map->capacity() : kMostElements;
+  int left = map->count();
+  for (int i = 0; left > 0 && i < elements; ++i) {
     const StructVarsMap::Element& element = map->ElementAt(i);
-    if (element.hash != 0) __builtin_prefetch(element.cell);
+    if (element.hash == 0) continue;
+    --left;
+    __builtin_prefetch(element.cell);
   }
 }
 
 // The object an element value refers to, for the marking of an array's
 // elements (its header is read when it is queued).
-inline void GC_PrefetchValueTarget(const RValue* value) {
+[[gnu::always_inline]] inline void GC_PrefetchValueTarget(const RValue* value) {
   const uint32_t kind = value->Kind();
   if (kind == VALUE_OBJECT && value->pObj != nullptr) GC_PrefetchHeader(value->pObj);
 }

@@ -10,6 +10,9 @@
 //    the collector kept up with the churn.
 //  - objects_freed: the same steps and a final full collection under both
 //    collectors; items per second are objects freed per second.
+//  - full_collection/<live>: a full collection of a churned heap holding no
+//    garbage, against Boehm's; cpu_ns_per_object is what marking costs.
+// Objects come from the runner's block pools, as in the runner.
 #include <benchmark/benchmark.h>
 #include <gc.h>
 #include <time.h>
@@ -19,6 +22,7 @@
 #include <random>
 #include <vector>
 
+#include "Files/Base/MemoryManager.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/QJObjectBase.h"
@@ -33,6 +37,9 @@ constexpr int kWarmUpSteps = 30;
 constexpr int kMeasuredSteps = 600;
 constexpr int kFreedSteps = 20;
 constexpr int kFreedLive = 1000000;
+
+// The runner's small-block pools, as the runner starts them.
+const bool g_memoryReady = (MemoryManager::Init(), true);
 
 QJObjectBase* NewNode(double value) {
   QJObjectBase* node = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
@@ -141,6 +148,13 @@ int64_t ThreadCpuMicroseconds() {
   return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+// CPU time of the whole process (Boehm marks on helper threads), microseconds.
+int64_t ProcessCpuMicroseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 double Percentile(std::vector<double> samples, double p) {
   if (samples.empty()) return 0;
   std::sort(samples.begin(), samples.end());
@@ -186,6 +200,53 @@ BENCHMARK(CollectorPause)
     ->Arg(100000)
     ->Arg(1000000)
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A full collection of a heap with no garbage: nearly all of it is marking,
+// so the time per live object is what marking costs, against Boehm's full
+// collection of the same graph. The graph is churned first, so its objects
+// lie scattered over the heap as they do after a game has run a while.
+void MarkAllBaseline(benchmark::State& state) {
+  GC_INIT();
+  std::mt19937 random(7);
+  const int live = static_cast<int>(state.range(0));
+  BoehmGraph graph(live);
+  for (int step = 0; step < kWarmUpSteps; ++step) graph.Churn(random);
+  GC_gcollect();
+  const int64_t cpuStart = ProcessCpuMicroseconds();
+  for (auto _ : state) GC_gcollect();
+  state.counters["cpu_ns_per_object"] = static_cast<double>(ProcessCpuMicroseconds() - cpuStart) * 1000.0 /
+                                        (static_cast<double>(state.iterations()) * live);
+}
+BENCHMARK(MarkAllBaseline)
+    ->Name("full_collection/baseline")
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+void MarkAllGenerational(benchmark::State& state) {
+  Timing_Init();
+  const int live = static_cast<int>(state.range(0));
+  StartGCThread();
+  std::mt19937 random(7);
+  RunnerGraph graph(live);
+  for (int step = 0; step < kWarmUpSteps; ++step) {
+    graph.Churn(random);
+    DoGenerationalGC(-1);
+  }
+  DoGenerationalGC(4);
+  WaitForGCThread();
+  const int marked = g_slotObjects.liveCount();
+  const int64_t cpuStart = ProcessCpuMicroseconds();
+  for (auto _ : state) DoGenerationalGC(4);
+  state.counters["live"] = marked;
+  state.counters["cpu_ns_per_object"] = static_cast<double>(ProcessCpuMicroseconds() - cpuStart) * 1000.0 /
+                                        (static_cast<double>(state.iterations()) * marked);
+}
+BENCHMARK(MarkAllGenerational)
+    ->Name("full_collection/generational")
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
 void FreedBaseline(benchmark::State& state) {
