@@ -54,9 +54,10 @@ void SetMatrix(int slot, const float* matrix) {
 }
 
 void SetMatrices(const float* world, const float* view, const float* projection) {
-  if (world != nullptr) SetMatrix(eMatrix_World, world);
-  if (view != nullptr) SetMatrix(eMatrix_View, view);
-  if (projection != nullptr) SetMatrix(eMatrix_Projection, projection);
+  if (world == nullptr && view == nullptr && projection == nullptr) return;
+  if (view != nullptr || projection != nullptr) m_ViewFrustumDirty = true;
+  Graphics_BackEnd()->SetMatrices(world, view, projection);
+  ++m_MatrixStamp;
 }
 
 }  // namespace Graphics

@@ -80,6 +80,13 @@ class IGraphicsBackEnd {
   // --- Matrices, viewport and clearing ---
   // 16 floats, row by row.
   virtual void SetMatrix(int slot, const float* matrix) = 0;
+  // Each non-null matrix, world first, leaving what SetMatrix calls would; a
+  // back end may flush and work out the products once for all of them.
+  virtual void SetMatrices(const float* world, const float* view, const float* projection) {
+    if (world != nullptr) SetMatrix(eMatrix_World, world);
+    if (view != nullptr) SetMatrix(eMatrix_View, view);
+    if (projection != nullptr) SetMatrix(eMatrix_Projection, projection);
+  }
   virtual void GetMatrix(int slot, float* matrix) = 0;
   // Also sets the scissor rectangle.
   virtual void SetViewPort(int x, int y, int width, int height) = 0;
@@ -216,7 +223,8 @@ inline void SetTextureBlending(bool on) { Graphics_BackEnd()->SetTextureBlending
 // Marks the frustum stale when the view or projection changes.
 void SetMatrix(int slot, const float* matrix);
 inline void GetMatrix(int slot, float* matrix) { Graphics_BackEnd()->GetMatrix(slot, matrix); }
-// Each non-null matrix through SetMatrix, world first.
+// Each non-null matrix, world first, in one back-end call; the frustum and
+// the matrix stamp change as through SetMatrix.
 void SetMatrices(const float* world, const float* view, const float* projection);
 inline void SetViewPort(int x, int y, int width, int height) {
   Graphics_BackEnd()->SetViewPort(x, y, width, height);

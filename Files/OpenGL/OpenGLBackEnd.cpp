@@ -72,6 +72,9 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
   void ResetBlends() override {}
   void SetTextureBlending(bool) override {}
   void SetMatrix(int slot, const float* matrix) override { GL_SetMatrix(slot, matrix); }
+  void SetMatrices(const float* world, const float* view, const float* projection) override {
+    GL_SetMatrices(world, view, projection);
+  }
   void GetMatrix(int slot, float* matrix) override { GL_GetMatrix(slot, matrix); }
   void SetViewPort(int x, int y, int width, int height) override { GL_SetViewPort(x, y, width, height); }
   void ScissorRect(int x, int y, int width, int height) override { GL_ScissorRect(x, y, width, height); }
