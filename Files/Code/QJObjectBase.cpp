@@ -180,14 +180,9 @@ bool QJObjectBase::Mark4GC(uint32_t* bitmap, int slotCount) {
   if (bitmap != nullptr && m_slot >= 0 && m_slot < slotCount) bitmap[m_slot >> 5] |= 1u << (m_slot & 31);
   AddGCRefObj(m_pPrototype, false, this);
   if (m_qjvarsMap != nullptr) {
-    // Stops at the last member: the rest of the element array is empty, and
-    // a small struct's members all sit in its first cache line.
-    int left = m_qjvarsMap->count();
-    for (int i = 0; left > 0 && i < m_qjvarsMap->capacity(); ++i) {
+    for (int i = 0; i < m_qjvarsMap->capacity(); ++i) {
       const StructVarsMap::Element& element = m_qjvarsMap->ElementAt(i);
-      if (element.hash == 0) continue;
-      --left;
-      AddGCRefRValue(element.cell, this);
+      if (element.hash != 0) AddGCRefRValue(element.cell, this);
     }
   }
   if (m_qjvars != nullptr) {
