@@ -134,7 +134,7 @@ bool ReadFirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
   }
   if (tag == ChunkTag("STRG")) {
     init_csol->Output("ID_STRG\n");
-    uint32_t count;
+    uint32_t count = 0;
     if (!CountedWordsFit(data, length, count)) {
       dbg_csol->Output("String table count runs past its chunk\n");
       Wad_NoteProblem(0, "its string count %u runs past the chunk", count);

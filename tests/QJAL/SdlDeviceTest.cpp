@@ -334,7 +334,9 @@ int32_t RegisterCosine(std::vector<uint8_t>& block) {
   QJAL_Asset record{"snd_cosine", nullptr, QJAL_ASSET_WAV, 1.0f, 0, 0, 0.1f};
   int32_t id = -1, groups = 0;
   EXPECT_EQ(QJAL_GroupGetCount(&groups), QJAL_OK);
-  if (groups == 0) EXPECT_EQ(QJAL_GroupCreate("audiogroup_default", &id), QJAL_OK);
+  if (groups == 0) {
+    EXPECT_EQ(QJAL_GroupCreate("audiogroup_default", &id), QJAL_OK);
+  }
   EXPECT_EQ(QJAL_AudioCreate(&record, &id), QJAL_OK);
   EXPECT_EQ(QJAL_WADLoadAssetAudioData(0, 0, block.data()), QJAL_OK);
   return id;

@@ -27,7 +27,9 @@ TEST(FileFilter, PatternListsGiveTheirTypesAndMatchAllGivesNoRestriction) {
     SCOPED_TRACE(c.filter);
     const auto types = parseFilterString(c.filter);
     ASSERT_EQ(types.has_value(), c.restricted);
-    if (types) EXPECT_EQ(*types, c.types);
+    if (types) {
+      EXPECT_EQ(*types, c.types);
+    }
   }
 }
 

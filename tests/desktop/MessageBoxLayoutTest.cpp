@@ -38,7 +38,9 @@ TEST(MessageBoxLayout, DefaultBoxAndButtonPlacesOnAnEightHundredBySixHundredView
       EXPECT_GE(r.width, 50) << "clickable";
       EXPECT_EQ(r.x + r.width / 2 - box.x, c.centres[i]);
       EXPECT_EQ(r.y, box.y + box.height - 20 - 20);
-      if (i > 0) EXPECT_LE(buttons[i - 1].rect.x + buttons[i - 1].rect.width, r.x) << "no overlap";
+      if (i > 0) {
+        EXPECT_LE(buttons[i - 1].rect.x + buttons[i - 1].rect.width, r.x) << "no overlap";
+      }
     }
   }
   const std::vector<BoxButton> sprite = MessageBox_Buttons(box, {"OK", "", ""}, false, 64, 32);

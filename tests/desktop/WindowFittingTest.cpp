@@ -127,8 +127,9 @@ TEST_F(WindowFullScreenTest, OptionsDecideResizingAndTheCursor) {
     SDL_ShowCursor(SDL_ENABLE);
     WindowOptions_Apply(m_window, c.flags);
     // The offscreen driver cannot change the style; other drivers show it.
-    if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen")
+    if (std::string(SDL_GetCurrentVideoDriver()) != "offscreen") {
       EXPECT_EQ((SDL_GetWindowFlags(m_window) & SDL_WINDOW_RESIZABLE) != 0, c.resizable);
+    }
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE, c.cursorShown);
   }
   SDL_ShowCursor(SDL_ENABLE);

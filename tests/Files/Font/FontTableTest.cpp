@@ -73,7 +73,9 @@ TEST_F(FontTableTest, FramesMapToCharactersFromFirstAndAnAppendedSpaceIsAsWideAs
     EXPECT_EQ(font->GetShift('J'), c.expectedShiftOfJ);
     EXPECT_EQ(font->GetShift(' '), c.expectedSpace);
     EXPECT_EQ(font->GetGlyph(' ', false)->w, 10);  // past the frames
-    if (c.proportional) EXPECT_EQ(font->GetGlyph('A', false)->offset, -1);
+    if (c.proportional) {
+      EXPECT_EQ(font->GetGlyph('A', false)->offset, -1);
+    }
     EXPECT_EQ(font->lineHeight, 20);
     EXPECT_EQ(font->first, ' ');
     EXPECT_STREQ(font->name, "spr_digits");

@@ -54,10 +54,16 @@ void ExpectIndexMatches(CRoom* room) {
   for (int depth = -10; depth <= 110; depth += 5) {
     SCOPED_TRACE(depth);
     const LayerSearch dynamic = RoomLayers_DynamicAtDepth(room, depth);
-    if (dynamic.known) ASSERT_EQ(dynamic.layer, WalkDynamic(room, depth));
+    if (dynamic.known) {
+      ASSERT_EQ(dynamic.layer, WalkDynamic(room, depth));
+    }
     const LayerSearch deeper = RoomLayers_FirstDeeper(room, depth);
-    if (deeper.known) ASSERT_EQ(deeper.layer, WalkFirstDeeper(room, depth));
-    if (descents == 0) ASSERT_TRUE(dynamic.known && deeper.known) << "a list in depth order is answered";
+    if (deeper.known) {
+      ASSERT_EQ(deeper.layer, WalkFirstDeeper(room, depth));
+    }
+    if (descents == 0) {
+      ASSERT_TRUE(dynamic.known && deeper.known) << "a list in depth order is answered";
+    }
   }
 }
 

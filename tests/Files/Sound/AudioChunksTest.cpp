@@ -130,10 +130,14 @@ TEST_F(AudioChunksTest, ChunksWhoseRecordsOrEntriesLeaveTheFileRegisterNothing) 
     EXPECT_FALSE(runner_test::DriveChunks(*image_));
     int32_t assets = -1;
     ASSERT_EQ(QJAL_AudioGetCount(&assets), QJAL_OK);
-    if (c.tag == ChunkTag("SOND")) EXPECT_EQ(assets, 0);
+    if (c.tag == ChunkTag("SOND")) {
+      EXPECT_EQ(assets, 0);
+    }
     int32_t groupsMade = -1;
     ASSERT_EQ(QJAL_GroupGetCount(&groupsMade), QJAL_OK);
-    if (c.tag == ChunkTag("AGRP")) EXPECT_EQ(groupsMade, 0);
+    if (c.tag == ChunkTag("AGRP")) {
+      EXPECT_EQ(groupsMade, 0);
+    }
     QJAL_Quit();
   }
 }

@@ -45,7 +45,9 @@ TEST_F(AudioPolicyTest, EachResultCodeIsSilentPrintedOrRaisedAsTheThrowFlagSays)
         EXPECT_EQ(console.Text(), "Error: " + text);
         EXPECT_EQ(raised, "");
       }
-      if (raised.empty()) EXPECT_EQ(answered, c.code);
+      if (raised.empty()) {
+        EXPECT_EQ(answered, c.code);
+      }
     }
   }
 }

@@ -60,7 +60,9 @@ TEST_F(AudioWrappersTest, BufferSoundChecksRunInOrderAndRaiseWhateverTheThrowFla
     const std::string raised = Raised(
         [&] { sound = Audio_BufferSoundCreate(c.buffer, c.format, c.rate, c.offset, c.length, c.channels); });
     EXPECT_EQ(raised, c.raised);
-    if (c.raised.empty()) EXPECT_GE(sound, 100000);
+    if (c.raised.empty()) {
+      EXPECT_GE(sound, 100000);
+    }
   }
   EXPECT_EQ(GetIBuffer(full)->m_RefCount, 2) << "one use per buffer sound made";
 }

@@ -236,7 +236,9 @@ TEST_F(SpriteLoadRequestTest, FailedLoadsReportWhyAndMissingFilesAddNothing) {
     EXPECT_EQ(s_loaded[0].id, c.added ? before : -1);
     EXPECT_EQ(s_loaded[0].status, c.status);
     EXPECT_EQ(Sprite_Number(), c.added ? before + 1 : before);
-    if (c.added) EXPECT_EQ(Sprite_Data(index)->i_numFrames, 0);
+    if (c.added) {
+      EXPECT_EQ(Sprite_Data(index)->i_numFrames, 0);
+    }
   }
 
   // A count of 0 or below cuts the strip into one frame.

@@ -92,7 +92,9 @@ TEST_F(TilesetImages, FilesComeFromTheSaveAreaFirstAndDecodeByTheirFirstBytes) {
     EXPECT_EQ(tileset.GetWidth(), c.width);
     EXPECT_EQ(tileset.GetHeight(), c.height);
     ASSERT_NE(tileset.bitmap, nullptr);
-    if (c.firstPixel != 0) EXPECT_EQ(tileset.bitmap->Pixel(0, 0), c.firstPixel);
+    if (c.firstPixel != 0) {
+      EXPECT_EQ(tileset.bitmap->Pixel(0, 0), c.firstPixel);
+    }
     EXPECT_GE(tileset.texture, 0);
     ASSERT_TRUE(tileset.localEntry);
     EXPECT_EQ(tileset.entry->tp, tileset.texture);

@@ -299,12 +299,16 @@ TEST_F(StartedBundle, TheDemandsHoldInTheLoadedFile) {
   for (const auto& [index, name] : d.objects) {
     SCOPED_TRACE("object " + std::to_string(index));
     ASSERT_TRUE(Object_Exists(int(index)));
-    if (!name.empty()) EXPECT_STREQ(Object_Data(int(index))->GetName(), name.c_str());
+    if (!name.empty()) {
+      EXPECT_STREQ(Object_Data(int(index))->GetName(), name.c_str());
+    }
   }
   for (const auto& [index, name] : d.rooms) {
     SCOPED_TRACE("room " + std::to_string(index));
     ASSERT_NE(Room_Data(int(index)), nullptr);
-    if (!name.empty()) EXPECT_STREQ(Room_Name(int(index)), name.c_str());
+    if (!name.empty()) {
+      EXPECT_STREQ(Room_Name(int(index)), name.c_str());
+    }
   }
   for (int64_t index : d.sprites) EXPECT_TRUE(Sprite_Exists(int(index))) << "sprite " << index;
   for (const auto& [oneK, twoK] : d.spritePairs) {

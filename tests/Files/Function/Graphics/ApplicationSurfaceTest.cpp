@@ -95,9 +95,13 @@ TEST_F(ApplicationSurface, RequestsTakeEffectAtTheNextFramesUpkeep) {
       std::vector<double> numbers = frame.numbers;
       if (!numbers.empty() && numbers[0] == kApplicationSurfaceArgument) numbers[0] = g_ApplicationSurface;
       const double result = Call(frame.call, numbers);
-      if (std::string(frame.call) == "surface_resize") EXPECT_EQ(result, 1);
+      if (std::string(frame.call) == "surface_resize") {
+        EXPECT_EQ(result, 1);
+      }
     }
-    if (!frame.before.empty()) EXPECT_EQ(State(), frame.before);
+    if (!frame.before.empty()) {
+      EXPECT_EQ(State(), frame.before);
+    }
     EXPECT_EQ(Call("application_surface_is_enabled"), g_AppSurfaceEnabled ? 1 : 0);
     ApplicationSurface_Upkeep();
     EXPECT_EQ(State(), frame.after);

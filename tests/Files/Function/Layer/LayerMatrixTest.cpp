@@ -95,7 +95,9 @@ TEST_F(LayerBuiltinsTest, EveryBuiltinSurvivesBadArgumentsAndTouchesOnlyItsTarge
       EXPECT_NO_THROW(Call(name, args));
       g_fSuppressErrors = false;
       EXPECT_EQ(Signature(Room_Data(bystander)), bystanderBefore);
-      if (scenario == kTemplate) EXPECT_EQ(Signature(Room()), runningBefore);
+      if (scenario == kTemplate) {
+        EXPECT_EQ(Signature(Room()), runningBefore);
+      }
       ++checked;
     }
   }
