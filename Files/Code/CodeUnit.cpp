@@ -105,13 +105,10 @@ bool ExecuteIt(CInstance* self, CInstance* other, CCode* unit, RValue* result, i
   switch (unit->m_kind) {
     case CODE_KIND_CODE:
     case CODE_KIND_CODE_FLAGGED:
-      if (unit->m_pCompiledEntry != nullptr && unit->m_pCompiledEntry->function != nullptr) {
-        if (unit->m_scriptFlagOrOffset == 1) {
-          unit->m_pCompiledEntry->function(self, other, *result, 0, nullptr);
-        } else {
-          reinterpret_cast<PFUNC_QJC_EVENT>(reinterpret_cast<void*>(unit->m_pCompiledEntry->function))(self,
-                                                                                                       other);
-        }
+      if (PFUNC_QJC_EVENT event = Code_EventFunction(unit)) {
+        event(self, other);
+      } else if (unit->m_pCompiledEntry != nullptr && unit->m_pCompiledEntry->function != nullptr) {
+        unit->m_pCompiledEntry->function(self, other, *result, 0, nullptr);
       }
       // Bytecode units run through the interpreter, which is not part of
       // this program's script path.

@@ -63,7 +63,7 @@ void Code_FreeEntries();
 
 // The compiled event function a unit runs as (self and other only, no result
 // or arguments), or null when it runs otherwise: a script function, a
-// constant, or no compiled function. ExecuteIt(unit) with it is
+// constant, or no compiled function. ExecuteIt runs it as
 // `Code_Error_Occured = false; function(self, other);`.
 inline PFUNC_QJC_EVENT Code_EventFunction(const CCode* unit) {
   if (unit->m_kind != CODE_KIND_CODE && unit->m_kind != CODE_KIND_CODE_FLAGGED) return nullptr;
