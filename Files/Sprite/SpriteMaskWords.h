@@ -16,10 +16,16 @@
 
 // One frame's copy: its rows, and the rows and columns of the box its solid
 // bits lie in (the whole box for a solid one; first above last for a mask
-// without a solid bit).
+// without a solid bit). A frame without a mask reads one row of ones over
+// and over (stride 0) from its first word, whatever the column, so the
+// test reads both kinds without asking which it has.
 struct MaskCopy {
-  const uint64_t* words;  // null: no mask, the whole box is solid
-  int32_t firstRow, lastRow, firstColumn, lastColumn;
+  const uint64_t* words;
+  int64_t stride;      // words from one row to the next, 0 without a mask
+  int64_t columnMask;  // ~0, or 0 without a mask: every column reads word 0
+  // Column before row, firsts before lasts: the test loads each pair at once.
+  int32_t firstColumn, firstRow, lastColumn, lastRow;
+  bool solid() const { return stride == 0; }
 };
 
 class SpriteMaskWords {
@@ -59,7 +65,7 @@ class SpriteMaskWords {
   int m_count = 0;  // copies in m_frames
   std::vector<uint64_t> m_words;
   std::vector<MaskCopy> m_frames;
-  MaskCopy m_solid = {nullptr, 0, 0, 0, 0};
+  MaskCopy m_solid = {nullptr, 0, 0, 0, 0, 0, 0};
 };
 
 inline const SpriteMaskWords& CSprite::MaskWords() const {
