@@ -383,8 +383,12 @@ bool StraightPairCollision(const CSprite& a, int img1, const tagQJRECT* box1, fl
   const MaskCopy& copy2 = two.Frame(img2);
   SampleWindow window;
   Window found = ClearWindow(a, one, copy1, box1, x1, y1, b, two, copy2, box2, x2, y2, window);
-  if (found == Window::kSampling) [[unlikely]]
-    found = CarefulWindow(a, one, copy1, box1, x1, y1, b, two, copy2, box2, x2, y2, window);
+  if (found == Window::kSampling) [[unlikely]] {
+    // (A window of its own, so that the common path's stays in registers.)
+    SampleWindow careful;
+    found = CarefulWindow(a, one, copy1, box1, x1, y1, b, two, copy2, box2, x2, y2, careful);
+    window = careful;
+  }
   if (found == Window::kSampling) [[unlikely]]
     return Sampled(a, img1, box1, x1, y1, other, img2, box2, x2, y2);
   if (found == Window::kMiss) return false;
