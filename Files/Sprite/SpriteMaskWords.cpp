@@ -67,18 +67,22 @@ struct Axis {
 // One word column of the overlap down its rows: `a` the aligned words, `b`
 // the other side's word holding the first matching bit, shifted up by
 // `shift`; with kTwo the kept bits reach into b's next word as well (shift
-// is then at least 1).
+// is then at least 1). Two rows a step, with one branch for both.
 template <bool kTwo>
 bool WordColumnOverlaps(const uint64_t* a, int64_t aStride, const uint64_t* b, int64_t bStride, int shift,
                         uint64_t keep, int64_t rows) {
-  for (int64_t r = 0; r < rows; ++r) {
-    uint64_t bits = b[0] << shift;
-    if constexpr (kTwo) bits |= b[1] >> (64 - shift);
-    if ((a[0] & bits & keep) != 0) return true;
-    a += aStride;
-    b += bStride;
+  const auto row = [shift](const uint64_t* aligned, const uint64_t* shifted) {
+    uint64_t bits = shifted[0] << shift;
+    if constexpr (kTwo) bits |= shifted[1] >> (64 - shift);
+    return aligned[0] & bits;
+  };
+  int64_t r = 0;
+  for (; r + 1 < rows; r += 2) {
+    if (((row(a, b) | row(a + aStride, b + bStride)) & keep) != 0) return true;
+    a += 2 * aStride;
+    b += 2 * bStride;
   }
-  return false;
+  return r < rows && (row(a, b) & keep) != 0;
 }
 }  // namespace
 
