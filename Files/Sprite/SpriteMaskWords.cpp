@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -348,15 +349,19 @@ bool WindowOverlaps(const MaskCopy& copy1, const MaskCopy& copy2, const SampleWi
   const uint64_t* words1 = copy1.words + window.row1 * copy1.stride;
   const uint64_t* words2 = copy2.words + window.row2 * copy2.stride;
   const int64_t column1 = window.column1 & copy1.columnMask, column2 = window.column2 & copy2.columnMask;
-  // The side further left in its mask is read whole; selected without a
-  // branch, as which one it is varies from test to test.
-  const bool swapped = column2 < column1;
-  const uint64_t* firstRows = swapped ? words2 : words1;
-  const uint64_t* secondRows = swapped ? words1 : words2;
-  const int64_t firstStride = swapped ? copy2.stride : copy1.stride;
-  const int64_t secondStride = swapped ? copy1.stride : copy2.stride;
-  const int64_t low = swapped ? column2 : column1;
-  const int64_t shift = (swapped ? column1 : column2) - low;
+  // The side further left in its mask is read whole. Which one it is
+  // varies from test to test, so it is picked with masks, not a branch
+  // (the compiler turns a plain choice into one).
+  const uint64_t second = 0 - uint64_t(column2 < column1);  // all ones: the second side is further left
+  const auto pick = [second](auto ifFirst, auto ifSecond) {
+    return decltype(ifFirst)((uint64_t(ifFirst) & ~second) | (uint64_t(ifSecond) & second));
+  };
+  const auto rows1 = reinterpret_cast<uintptr_t>(words1), rows2 = reinterpret_cast<uintptr_t>(words2);
+  const auto* firstRows = reinterpret_cast<const uint64_t*>(pick(rows1, rows2));
+  const auto* secondRows = reinterpret_cast<const uint64_t*>(pick(rows2, rows1));
+  const int64_t firstStride = pick(copy1.stride, copy2.stride), secondStride = pick(copy2.stride, copy1.stride);
+  const int64_t low = pick(column1, column2);
+  const int64_t shift = pick(column2, column1) - low;
   const int64_t high = low + (window.lastColumn - window.firstColumn);
   const int64_t count = window.lastRow - window.firstRow + 1;
   for (int64_t w = low >> 6; w <= high >> 6; ++w) {
