@@ -232,10 +232,20 @@ static_assert(offsetof(MaskCopy, firstRow) == offsetof(MaskCopy, firstColumn) + 
 
 // Floor of each lane within +-2^22: adding and taking away 1.5 * 2^23
 // rounds to the nearest whole number, one less where that lies above.
+// Constants of all four lanes, loaded whole (the compiler otherwise builds
+// each from one float with a shuffle).
+alignas(16) constexpr float kMagicLanes[4] = {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f};
+alignas(16) constexpr float kOneLanes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+alignas(16) constexpr float kHalfLanes[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+alignas(16) constexpr float kLimitLanes[4] = {4194304.0f, 4194304.0f, 4194304.0f, 4194304.0f};
+alignas(16) constexpr float kClearFractionLanes[4] = {0.998f, 0.998f, 0.998f, 0.998f};
+alignas(16) constexpr int32_t kMagnitudeLanes[4] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+alignas(16) constexpr int32_t kNegateHighLanes[4] = {0, 0, INT32_MIN, INT32_MIN};
+
 inline __m128 FloorLanes(__m128 value) {
-  const __m128 magic = _mm_set1_ps(12582912.0f);
+  const __m128 magic = _mm_load_ps(kMagicLanes);
   const __m128 nearest = _mm_sub_ps(_mm_add_ps(value, magic), magic);
-  return _mm_sub_ps(nearest, _mm_and_ps(_mm_cmpgt_ps(nearest, value), _mm_set1_ps(1.0f)));
+  return _mm_sub_ps(nearest, _mm_and_ps(_mm_cmpgt_ps(nearest, value), _mm_load_ps(kOneLanes)));
 }
 inline __m128i MaxLanes(__m128i a, __m128i b) {
   const __m128i greater = _mm_cmpgt_epi32(a, b);
@@ -244,18 +254,6 @@ inline __m128i MaxLanes(__m128i a, __m128i b) {
 inline __m128i MinLanes(__m128i a, __m128i b) {
   const __m128i greater = _mm_cmpgt_epi32(a, b);
   return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
-}
-inline int64_t Lane(__m128i value, int lane) {
-  switch (lane) {
-    case 0:
-      return _mm_cvtsi128_si32(value);
-    case 1:
-      return _mm_cvtsi128_si32(_mm_shuffle_epi32(value, 1));
-    case 2:
-      return _mm_cvtsi128_si32(_mm_shuffle_epi32(value, 2));
-    default:
-      return _mm_cvtsi128_si32(_mm_shuffle_epi32(value, 3));
-  }
 }
 #endif
 
@@ -277,14 +275,14 @@ inline int64_t Lane(__m128i value, int lane) {
                                                  const MaskCopy& copy2, const tagQJRECT* box2, float x2,
                                                  float y2, SampleWindow& window) {
 #if defined(__SSE2__)
-  const __m128 absolute = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-  const __m128 limit = _mm_set1_ps(4194304.0f);
+  const __m128 absolute = _mm_load_ps(reinterpret_cast<const float*>(kMagnitudeLanes));
+  const __m128 limit = _mm_load_ps(kLimitLanes);
   const __m128 box1Edges = _mm_loadu_ps(&box1->left), box2Edges = _mm_loadu_ps(&box2->left);
   // The overlap as [left, top, -right, -bottom], std::max and std::min's
   // operand order kept (a NaN edge then goes the careful way).
   const __m128 overlap = _mm_xor_ps(_mm_shuffle_ps(_mm_max_ps(box2Edges, box1Edges),
                                                    _mm_min_ps(box2Edges, box1Edges), _MM_SHUFFLE(3, 2, 1, 0)),
-                                    _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, INT32_MIN, 0, 0)));
+                                    _mm_load_ps(reinterpret_cast<const float*>(kNegateHighLanes)));
   __m128 clear = _mm_cmplt_ps(_mm_and_ps(overlap, absolute), limit);
   // [first column, first row, -end column, -end row]
   const __m128 floors = FloorLanes(overlap);
@@ -292,7 +290,7 @@ inline int64_t Lane(__m128i value, int lane) {
   const __m128 places = _mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(x1), _mm_set_ss(y1)),
                                       _mm_unpacklo_ps(_mm_set_ss(x2), _mm_set_ss(y2)));
   const __m128 origins = _mm_cvtepi32_ps(_mm_set_epi32(b.i_yorigin, b.i_xorigin, a.i_yorigin, a.i_xorigin));
-  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 half = _mm_load_ps(kHalfLanes);
   const __m128 points =
       _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_movelh_ps(floors, floors), half), places), origins);
   const __m128i pointFloors =
@@ -301,7 +299,7 @@ inline int64_t Lane(__m128i value, int lane) {
   const __m128 wholePoints = _mm_cvtepi32_ps(pointFloors);
   clear = _mm_and_ps(clear, _mm_cmplt_ps(_mm_and_ps(points, absolute), limit));
   clear = _mm_and_ps(clear, _mm_cmple_ps(wholePoints, points));
-  clear = _mm_and_ps(clear, _mm_cmplt_ps(_mm_sub_ps(points, wholePoints), _mm_set1_ps(0.998f)));
+  clear = _mm_and_ps(clear, _mm_cmplt_ps(_mm_sub_ps(points, wholePoints), _mm_load_ps(kClearFractionLanes)));
   if (_mm_movemask_ps(clear) != 0xF) [[unlikely]]
     return Window::kSampling;
 
@@ -325,14 +323,12 @@ inline int64_t Lane(__m128i value, int lane) {
   if ((_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(firstBoth, lastBoth))) & 3) != 0)
     return Window::kMiss;
   const __m128i starts = _mm_add_epi32(at, _mm_shuffle_epi32(firstBoth, _MM_SHUFFLE(1, 0, 1, 0)));
-  window.firstColumn = Lane(firstBoth, 0);
-  window.firstRow = Lane(firstBoth, 1);
-  window.lastColumn = Lane(lastBoth, 0);
-  window.lastRow = Lane(lastBoth, 1);
-  window.column1 = Lane(starts, 0);
-  window.row1 = Lane(starts, 1);
-  window.column2 = Lane(starts, 2);
-  window.row2 = Lane(starts, 3);
+  // Through memory: a store and eight loads are fewer steps than taking
+  // the lanes out one by one.
+  alignas(16) int32_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_unpacklo_epi64(firstBoth, lastBoth));
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), starts);
+  window = {lanes[0], lanes[2], lanes[1], lanes[3], lanes[4], lanes[5], lanes[6], lanes[7]};
   return Window::kReady;
 #else
   return Window::kSampling;
@@ -340,7 +336,7 @@ inline int64_t Lane(__m128i value, int lane) {
 }
 
 // Whether a sample of the window is solid in both masks.
-bool WindowOverlaps(const MaskCopy& copy1, const MaskCopy& copy2, const SampleWindow& window) {
+[[gnu::always_inline]] inline bool WindowOverlaps(const MaskCopy& copy1, const MaskCopy& copy2, const SampleWindow& window) {
   // Samples sit at the same place in both masks' rows, `shift` columns
   // further right in the second: the first's words are read whole and the
   // second's shifted onto them, as pygame's bitmask_overlap does. A side
@@ -379,6 +375,29 @@ bool WindowOverlaps(const MaskCopy& copy1, const MaskCopy& copy2, const SampleWi
   }
   return false;
 }
+
+// The pair test where ClearWindow does not apply. Apart, with the same
+// arguments as the caller, which then makes no call but jumps here.
+[[gnu::noinline]] bool CarefulPairCollision(const CSprite& a, int img1, const tagQJRECT* box1, float x1,
+                                            float y1, const CSprite* other, int img2, const tagQJRECT* box2,
+                                            float x2, float y2) {
+  const CSprite& b = *other;
+  const SpriteMaskWords& one = a.MaskWords();
+  const SpriteMaskWords& two = b.MaskWords();
+  const MaskCopy& copy1 = one.Frame(img1);
+  const MaskCopy& copy2 = two.Frame(img2);
+  SampleWindow window;
+  switch (CarefulWindow(a, one, copy1, box1, x1, y1, b, two, copy2, box2, x2, y2, window)) {
+    case Window::kSampling:
+      return Sampled(a, img1, box1, x1, y1, other, img2, box2, x2, y2);
+    case Window::kMiss:
+      return false;
+    case Window::kReady:
+      break;
+  }
+  if (copy1.solid() && copy2.solid()) return true;
+  return WindowOverlaps(copy1, copy2, window);
+}
 }  // namespace
 
 bool StraightPairCollision(const CSprite& a, int img1, const tagQJRECT* box1, float x1, float y1,
@@ -391,15 +410,9 @@ bool StraightPairCollision(const CSprite& a, int img1, const tagQJRECT* box1, fl
   const MaskCopy& copy1 = one.Frame(img1);
   const MaskCopy& copy2 = two.Frame(img2);
   SampleWindow window;
-  Window found = ClearWindow(a, one, copy1, box1, x1, y1, b, two, copy2, box2, x2, y2, window);
-  if (found == Window::kSampling) [[unlikely]] {
-    // (A window of its own, so that the common path's stays in registers.)
-    SampleWindow careful;
-    found = CarefulWindow(a, one, copy1, box1, x1, y1, b, two, copy2, box2, x2, y2, careful);
-    window = careful;
-  }
+  const Window found = ClearWindow(a, one, copy1, box1, x1, y1, b, two, copy2, box2, x2, y2, window);
   if (found == Window::kSampling) [[unlikely]]
-    return Sampled(a, img1, box1, x1, y1, other, img2, box2, x2, y2);
+    return CarefulPairCollision(a, img1, box1, x1, y1, other, img2, box2, x2, y2);
   if (found == Window::kMiss) return false;
   // Without masks both boxes are solid and they overlap.
   if (copy1.solid() && copy2.solid()) return true;
