@@ -230,22 +230,18 @@ static_assert(sizeof(tagQJRECT) == 4 * sizeof(float) && offsetof(tagQJRECT, bott
 static_assert(offsetof(MaskCopy, firstRow) == offsetof(MaskCopy, firstColumn) + 4 &&
               offsetof(MaskCopy, lastRow) == offsetof(MaskCopy, lastColumn) + 4);
 
-// Floor of each lane within +-2^22: adding and taking away 1.5 * 2^23
-// rounds to the nearest whole number, one less where that lies above.
-// Constants of all four lanes, loaded whole (the compiler otherwise builds
-// each from one float with a shuffle).
-alignas(16) constexpr float kMagicLanes[4] = {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f};
-alignas(16) constexpr float kOneLanes[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+// Constants of all four lanes.
 alignas(16) constexpr float kHalfLanes[4] = {0.5f, 0.5f, 0.5f, 0.5f};
 alignas(16) constexpr float kLimitLanes[4] = {4194304.0f, 4194304.0f, 4194304.0f, 4194304.0f};
 alignas(16) constexpr float kClearFractionLanes[4] = {0.998f, 0.998f, 0.998f, 0.998f};
 alignas(16) constexpr int32_t kMagnitudeLanes[4] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
 alignas(16) constexpr int32_t kNegateHighLanes[4] = {0, 0, INT32_MIN, INT32_MIN};
 
-inline __m128 FloorLanes(__m128 value) {
-  const __m128 magic = _mm_load_ps(kMagicLanes);
-  const __m128 nearest = _mm_sub_ps(_mm_add_ps(value, magic), magic);
-  return _mm_sub_ps(nearest, _mm_and_ps(_mm_cmpgt_ps(nearest, value), _mm_load_ps(kOneLanes)));
+// Floor of each lane within +-2^22 as whole numbers: truncated, less one
+// where that lies above.
+inline __m128i FloorLanes(__m128 value) {
+  const __m128i whole = _mm_cvttps_epi32(value);
+  return _mm_add_epi32(whole, _mm_castps_si128(_mm_cmplt_ps(value, _mm_cvtepi32_ps(whole))));
 }
 inline __m128i MaxLanes(__m128i a, __m128i b) {
   const __m128i greater = _mm_cmpgt_epi32(a, b);
@@ -285,17 +281,16 @@ inline __m128i MinLanes(__m128i a, __m128i b) {
                                     _mm_load_ps(reinterpret_cast<const float*>(kNegateHighLanes)));
   __m128 clear = _mm_cmplt_ps(_mm_and_ps(overlap, absolute), limit);
   // [first column, first row, -end column, -end row]
-  const __m128 floors = FloorLanes(overlap);
-  const __m128i wholeFloors = _mm_cvttps_epi32(floors);
+  const __m128i floors = FloorLanes(overlap);
   const __m128 places = _mm_movelh_ps(_mm_unpacklo_ps(_mm_set_ss(x1), _mm_set_ss(y1)),
                                       _mm_unpacklo_ps(_mm_set_ss(x2), _mm_set_ss(y2)));
   const __m128 origins = _mm_cvtepi32_ps(_mm_set_epi32(b.i_yorigin, b.i_xorigin, a.i_yorigin, a.i_xorigin));
   const __m128 half = _mm_load_ps(kHalfLanes);
+  const __m128i firstFloors = _mm_shuffle_epi32(floors, _MM_SHUFFLE(1, 0, 1, 0));
   const __m128 points =
-      _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_movelh_ps(floors, floors), half), places), origins);
+      _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(firstFloors), half), places), origins);
   const __m128i pointFloors =
-      _mm_add_epi32(_mm_cvttps_epi32(FloorLanes(_mm_add_ps(_mm_sub_ps(half, places), origins))),
-                    _mm_shuffle_epi32(wholeFloors, _MM_SHUFFLE(1, 0, 1, 0)));
+      _mm_add_epi32(FloorLanes(_mm_add_ps(_mm_sub_ps(half, places), origins)), firstFloors);
   const __m128 wholePoints = _mm_cvtepi32_ps(pointFloors);
   clear = _mm_and_ps(clear, _mm_cmplt_ps(_mm_and_ps(points, absolute), limit));
   clear = _mm_and_ps(clear, _mm_cmple_ps(wholePoints, points));
@@ -313,7 +308,7 @@ inline __m128i MinLanes(__m128i a, __m128i b) {
   // Samples a row and rows: end - first, less one for the last index.
   const __m128i lastSample = _mm_sub_epi32(
       _mm_sub_epi32(_mm_setzero_si128(),
-                    _mm_add_epi32(wholeFloors, _mm_shuffle_epi32(wholeFloors, _MM_SHUFFLE(1, 0, 3, 2)))),
+                    _mm_add_epi32(floors, _mm_shuffle_epi32(floors, _MM_SHUFFLE(1, 0, 3, 2)))),
       _mm_set1_epi32(1));
   const __m128i first = MaxLanes(_mm_setzero_si128(), _mm_sub_epi32(solidFirst, at));
   const __m128i last =
