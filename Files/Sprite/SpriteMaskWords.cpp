@@ -355,6 +355,13 @@ inline __m128i MinLanes(__m128i a, __m128i b) {
   const int64_t shift = pick(column2, column1) - low;
   const int64_t high = low + (window.lastColumn - window.firstColumn);
   const int64_t count = window.lastRow - window.firstRow + 1;
+  // Rows of one word each (strides 2 or 0; a solid side then lies at
+  // column 0 and is the one read whole): the overlap's columns and the
+  // shifted ones all lie in the first word.
+  if ((uint64_t(copy1.stride) | uint64_t(copy2.stride)) <= 2) {
+    const uint64_t keep = (~0ull >> low) & (~0ull << (63 - high));
+    return WordColumnOverlaps<false>(firstRows, firstStride, secondRows, secondStride, int(shift), keep, count);
+  }
   for (int64_t w = low >> 6; w <= high >> 6; ++w) {
     const int64_t from = std::max(low, w * 64) - w * 64, to = std::min(high, w * 64 + 63) - w * 64;
     const uint64_t keep = (~0ull >> from) & (~0ull << (63 - to));
