@@ -102,6 +102,7 @@ void SpriteMaskWords::Build(const CSprite& sprite) {
   m_words.clear();
   m_frames.clear();
   m_count = 0;
+  m_direct = 0;
   m_wrap = false;
   const tagQJRECT& b = sprite.i_bbox;
   // (A box with an edge outside that range and the others inside it has no
@@ -161,6 +162,7 @@ void SpriteMaskWords::Build(const CSprite& sprite) {
     m_frames.push_back(copy);
   }
   m_count = int(m_frames.size());
+  m_direct = m_wrap ? m_count : 0;
 }
 
 namespace {
@@ -173,7 +175,7 @@ bool Sampled(const CSprite& a, int img1, const tagQJRECT* box1, float x1, float 
 // The samples of the overlap both masks read, and where sample (0, 0)
 // lies in each mask.
 struct SampleWindow {
-  int64_t firstColumn, lastColumn, firstRow, lastRow;
+  int64_t columns, rows;  // at least 1 each
   int64_t column1, row1, column2, row2;
 };
 
@@ -213,15 +215,13 @@ enum class Window {
   const Axis columns2 = AxisOf(u2, two.left, two.right, columns, solid2, copy2.firstColumn, copy2.lastColumn);
   const Axis rows1 = AxisOf(v1, one.top, one.bottom, rows, solid1, copy1.firstRow, copy1.lastRow);
   const Axis rows2 = AxisOf(v2, two.top, two.bottom, rows, solid2, copy2.firstRow, copy2.lastRow);
-  window.firstColumn = std::max(columns1.first, columns2.first);
-  window.lastColumn = std::min(columns1.last, columns2.last);
-  window.firstRow = std::max(rows1.first, rows2.first);
-  window.lastRow = std::min(rows1.last, rows2.last);
-  if (window.firstColumn > window.lastColumn || window.firstRow > window.lastRow) return Window::kMiss;
-  window.column1 = columns1.at + window.firstColumn;
-  window.row1 = rows1.at + window.firstRow;
-  window.column2 = columns2.at + window.firstColumn;
-  window.row2 = rows2.at + window.firstRow;
+  const int64_t firstColumn = std::max(columns1.first, columns2.first);
+  const int64_t lastColumn = std::min(columns1.last, columns2.last);
+  const int64_t firstRow = std::max(rows1.first, rows2.first);
+  const int64_t lastRow = std::min(rows1.last, rows2.last);
+  if (firstColumn > lastColumn || firstRow > lastRow) return Window::kMiss;
+  window = {lastColumn - firstColumn + 1, lastRow - firstRow + 1,    columns1.at + firstColumn,
+            rows1.at + firstRow,          columns2.at + firstColumn, rows2.at + firstRow};
   return Window::kReady;
 }
 
@@ -289,8 +289,8 @@ inline __m128i MinLanes(__m128i a, __m128i b) {
   const __m128i firstFloors = _mm_shuffle_epi32(floors, _MM_SHUFFLE(1, 0, 1, 0));
   const __m128 points =
       _mm_add_ps(_mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(firstFloors), half), places), origins);
-  const __m128i pointFloors =
-      _mm_add_epi32(FloorLanes(_mm_add_ps(_mm_sub_ps(half, places), origins)), firstFloors);
+  const __m128i guessOffsets = FloorLanes(_mm_add_ps(_mm_sub_ps(half, places), origins));
+  const __m128i pointFloors = _mm_add_epi32(guessOffsets, firstFloors);
   const __m128 wholePoints = _mm_cvtepi32_ps(pointFloors);
   clear = _mm_and_ps(clear, _mm_cmplt_ps(_mm_and_ps(points, absolute), limit));
   clear = _mm_and_ps(clear, _mm_cmple_ps(wholePoints, points));
@@ -298,32 +298,33 @@ inline __m128i MinLanes(__m128i a, __m128i b) {
   if (_mm_movemask_ps(clear) != 0xF) [[unlikely]]
     return Window::kSampling;
 
-  const __m128i at = _mm_sub_epi32(pointFloors, _mm_set_epi32(two.top, two.left, one.top, one.left));
+  // Sample i of an axis reads index floor + offset + i of a side's mask,
+  // `floor` the overlap's first column or row: the sides' solid indices
+  // [first, last] less the offsets bound the samples both read, found
+  // before the floor is known. Then the first sample read is the larger
+  // of the floor and that bound, the last the smaller of end - 1 and the
+  // other bound, all counted in room pixels.
+  const __m128i offsets = _mm_sub_epi32(guessOffsets, _mm_set_epi32(two.top, two.left, one.top, one.left));
   const __m128i solidFirst =
       _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&copy1.firstColumn)),
                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&copy2.firstColumn)));
   const __m128i solidLast =
       _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&copy1.lastColumn)),
                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&copy2.lastColumn)));
-  // Samples a row and rows: end - first, less one for the last index.
-  const __m128i lastSample = _mm_sub_epi32(
-      _mm_sub_epi32(_mm_setzero_si128(),
-                    _mm_add_epi32(floors, _mm_shuffle_epi32(floors, _MM_SHUFFLE(1, 0, 3, 2)))),
-      _mm_set1_epi32(1));
-  const __m128i first = MaxLanes(_mm_setzero_si128(), _mm_sub_epi32(solidFirst, at));
-  const __m128i last =
-      MinLanes(_mm_shuffle_epi32(lastSample, _MM_SHUFFLE(1, 0, 1, 0)), _mm_sub_epi32(solidLast, at));
-  const __m128i firstBoth = MaxLanes(first, _mm_shuffle_epi32(first, _MM_SHUFFLE(1, 0, 3, 2)));
-  const __m128i lastBoth = MinLanes(last, _mm_shuffle_epi32(last, _MM_SHUFFLE(1, 0, 3, 2)));
-  if ((_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(firstBoth, lastBoth))) & 3) != 0)
-    return Window::kMiss;
-  const __m128i starts = _mm_add_epi32(at, _mm_shuffle_epi32(firstBoth, _MM_SHUFFLE(1, 0, 1, 0)));
-  // Through memory: a store and eight loads are fewer steps than taking
-  // the lanes out one by one.
-  alignas(16) int32_t lanes[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_unpacklo_epi64(firstBoth, lastBoth));
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), starts);
-  window = {lanes[0], lanes[2], lanes[1], lanes[3], lanes[4], lanes[5], lanes[6], lanes[7]};
+  const __m128i lowSolid = _mm_sub_epi32(solidFirst, offsets), highSolid = _mm_sub_epi32(solidLast, offsets);
+  const __m128i lowBoth = MaxLanes(lowSolid, _mm_shuffle_epi32(lowSolid, _MM_SHUFFLE(1, 0, 3, 2)));
+  const __m128i highBoth = MinLanes(highSolid, _mm_shuffle_epi32(highSolid, _MM_SHUFFLE(1, 0, 3, 2)));
+  const __m128i lastSamples =
+      _mm_sub_epi32(_mm_set1_epi32(-1), _mm_shuffle_epi32(floors, _MM_SHUFFLE(3, 2, 3, 2)));
+  const __m128i start = MaxLanes(firstFloors, lowBoth), end = MinLanes(lastSamples, highBoth);
+  if ((_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(start, end))) & 3) != 0) return Window::kMiss;
+  const __m128i spans = _mm_sub_epi32(end, start), starts = _mm_add_epi32(start, offsets);
+  window = {int64_t(_mm_cvtsi128_si32(spans)) + 1,
+            int64_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(spans, 1))) + 1,
+            _mm_cvtsi128_si32(starts),
+            _mm_cvtsi128_si32(_mm_shuffle_epi32(starts, 1)),
+            _mm_cvtsi128_si32(_mm_shuffle_epi32(starts, 2)),
+            _mm_cvtsi128_si32(_mm_shuffle_epi32(starts, 3))};
   return Window::kReady;
 #else
   return Window::kSampling;
@@ -331,7 +332,8 @@ inline __m128i MinLanes(__m128i a, __m128i b) {
 }
 
 // Whether a sample of the window is solid in both masks.
-[[gnu::always_inline]] inline bool WindowOverlaps(const MaskCopy& copy1, const MaskCopy& copy2, const SampleWindow& window) {
+[[gnu::always_inline]] inline bool WindowOverlaps(const MaskCopy& copy1, const MaskCopy& copy2,
+                                                  const SampleWindow& window) {
   // Samples sit at the same place in both masks' rows, `shift` columns
   // further right in the second: the first's words are read whole and the
   // second's shifted onto them, as pygame's bitmask_overlap does. A side
@@ -350,17 +352,19 @@ inline __m128i MinLanes(__m128i a, __m128i b) {
   const auto rows1 = reinterpret_cast<uintptr_t>(words1), rows2 = reinterpret_cast<uintptr_t>(words2);
   const auto* firstRows = reinterpret_cast<const uint64_t*>(pick(rows1, rows2));
   const auto* secondRows = reinterpret_cast<const uint64_t*>(pick(rows2, rows1));
-  const int64_t firstStride = pick(copy1.stride, copy2.stride), secondStride = pick(copy2.stride, copy1.stride);
+  const int64_t firstStride = pick(copy1.stride, copy2.stride),
+                secondStride = pick(copy2.stride, copy1.stride);
   const int64_t low = pick(column1, column2);
   const int64_t shift = pick(column2, column1) - low;
-  const int64_t high = low + (window.lastColumn - window.firstColumn);
-  const int64_t count = window.lastRow - window.firstRow + 1;
+  const int64_t high = low + window.columns - 1;
+  const int64_t count = window.rows;
   // Rows of one word each (strides 2 or 0; a solid side then lies at
   // column 0 and is the one read whole): the overlap's columns and the
   // shifted ones all lie in the first word.
   if ((uint64_t(copy1.stride) | uint64_t(copy2.stride)) <= 2) {
     const uint64_t keep = (~0ull >> low) & (~0ull << (63 - high));
-    return WordColumnOverlaps<false>(firstRows, firstStride, secondRows, secondStride, int(shift), keep, count);
+    return WordColumnOverlaps<false>(firstRows, firstStride, secondRows, secondStride, int(shift), keep,
+                                     count);
   }
   for (int64_t w = low >> 6; w <= high >> 6; ++w) {
     const int64_t from = std::max(low, w * 64) - w * 64, to = std::min(high, w * 64 + 63) - w * 64;
