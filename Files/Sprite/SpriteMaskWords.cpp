@@ -359,7 +359,7 @@ inline __m128i MinLanes(__m128i a, __m128i b) {
   const int64_t high = low + window.columns - 1;
   const int64_t count = window.rows;
   // Rows of one word each (strides 2 or 0; a solid side then lies at
-  // column 0 and is the one read whole): the overlap's columns and the
+  // column 0, read whole or shifted by 0): the overlap's columns and the
   // shifted ones all lie in the first word.
   if ((uint64_t(copy1.stride) | uint64_t(copy2.stride)) <= 2) {
     const uint64_t keep = (~0ull >> low) & (~0ull << (63 - high));
@@ -383,7 +383,8 @@ inline __m128i MinLanes(__m128i a, __m128i b) {
 }
 
 // The pair test where ClearWindow does not apply. Apart, with the same
-// arguments as the caller, which then makes no call but jumps here.
+// arguments as the caller, so that the common path jumps here instead of
+// calling and keeps less on its stack.
 [[gnu::noinline]] bool CarefulPairCollision(const CSprite& a, int img1, const tagQJRECT* box1, float x1,
                                             float y1, const CSprite* other, int img2, const tagQJRECT* box2,
                                             float x2, float y2) {
