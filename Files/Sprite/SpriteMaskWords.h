@@ -16,27 +16,42 @@
 
 // One frame's copy: its rows, and the rows and columns of the box its solid
 // bits lie in (the whole box for a solid one; first above last for a mask
-// without a solid bit).
+// without a solid bit). A frame without a mask reads one row of ones over
+// and over (stride 0) from its first word, whatever the column, so the
+// test reads both kinds without asking which it has.
 struct MaskCopy {
-  const uint64_t* words;  // null: no mask, the whole box is solid
-  int32_t firstRow, lastRow, firstColumn, lastColumn;
+  const uint64_t* words;
+  int64_t stride;      // words from one row to the next, 0 without a mask
+  int64_t columnMask;  // ~0, or 0 without a mask: every column reads word 0
+  // Column before row, firsts before lasts: the test loads each pair at once.
+  int32_t firstColumn, firstRow, lastColumn, lastRow;
+  bool solid() const { return stride == 0; }
 };
 
 class SpriteMaskWords {
  public:
   // Whether these copies were made for the sprite's present box and masks.
+  // The differences are ORed together: one branch at every test.
   bool Matches(const CSprite& sprite) const {
-    return std::memcmp(&m_box, &sprite.i_bbox, sizeof m_box) == 0 && m_masks == sprite.i_masks.data() &&
-           m_maskCount == sprite.i_masks.size() && m_fileMasks == sprite.i_maskData &&
-           m_fileMaskCount == sprite.i_numMasks && m_perFrame == sprite.i_maskPerFrame;
+    uint64_t box[2], built[2];
+    std::memcpy(box, &sprite.i_bbox, sizeof box);
+    std::memcpy(built, &m_box, sizeof built);
+    const auto address = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    const CMask* masks = sprite.i_masks.data();
+    return ((box[0] ^ built[0]) | (box[1] ^ built[1]) | (address(masks) ^ address(m_masks)) |
+            (address(masks + sprite.i_masks.size()) ^ address(m_masks + m_maskCount)) |
+            (address(sprite.i_maskData) ^ address(m_fileMasks)) |
+            uint32_t(sprite.i_numMasks ^ m_fileMaskCount) | uint64_t(sprite.i_maskPerFrame ^ m_perFrame)) ==
+           0;
   }
   void Build(const CSprite& sprite);
 
   // The copy of a frame's mask, wrapped as GetMaskData wraps.
   const MaskCopy& Frame(int frame) const {
+    if (unsigned(frame) < unsigned(m_direct)) [[likely]]
+      return m_frames[size_t(frame)];
     if (m_count == 0) return m_solid;
     if (!m_wrap) return m_frames[0];
-    if (unsigned(frame) < unsigned(m_count)) return m_frames[size_t(frame)];
     const int i = frame % m_count;
     return m_frames[size_t(i < 0 ? i + m_count : i)];
   }
@@ -56,10 +71,11 @@ class SpriteMaskWords {
   int32_t m_fileMaskCount = 0;
   bool m_perFrame = true;
   bool m_wrap = false;
-  int m_count = 0;  // copies in m_frames
+  int m_count = 0;   // copies in m_frames
+  int m_direct = 0;  // frames below this read their own copy: m_count when wrapping, else 0
   std::vector<uint64_t> m_words;
   std::vector<MaskCopy> m_frames;
-  MaskCopy m_solid = {nullptr, 0, 0, 0, 0};
+  MaskCopy m_solid = {nullptr, 0, 0, 0, 0, 0, 0};
 };
 
 inline const SpriteMaskWords& CSprite::MaskWords() const {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <random>
 
@@ -303,7 +304,10 @@ float RandomAngle(std::mt19937& random) {
   return angles[random() % std::size(angles)];
 }
 float RandomPlace(std::mt19937& random, int span) {
-  const float fractions[] = {0, 0.5f, 0.25f, 0.75f, 0.999f, -0.0001f, 0.0001f, 0.5000001f};
+  // 0.5019531 and 0.502: first image points 2^-9 and 0.002 below a whole
+  // pixel, either side of where the word-wise test stops taking a short cut.
+  const float fractions[] = {0,        0.5f,    0.25f,      0.75f,      0.999f,
+                             -0.0001f, 0.0001f, 0.5000001f, 0.5019531f, 0.502f};
   return float(int(random() % unsigned(span)) - span / 2) +
          (random() % 3 == 0 ? float(random() % 1000) / 1000.0f : fractions[random() % std::size(fractions)]);
 }
@@ -334,8 +338,12 @@ TEST(SpritePrecise, WordWiseTestAnswersAsSamplingOverRandomSprites) {
         const float xs1 = plain ? 1 : RandomScale(random), ys1 = plain ? 1 : RandomScale(random);
         const float xs2 = plain ? 1 : RandomScale(random), ys2 = plain ? 1 : RandomScale(random);
         const float angle1 = plain ? 0 : RandomAngle(random), angle2 = plain ? 0 : RandomAngle(random);
-        const float x1 = RandomPlace(random, 60), y1 = RandomPlace(random, 20);
-        const float x2 = RandomPlace(random, 200), y2 = RandomPlace(random, 50);
+        // Both moved far out at times: fractions are lost there, and past
+        // 2^22 the word-wise test works out the window the careful way.
+        const float offsets[] = {0, 0, 0, 0, 2048, -3000, 1 << 20, 4194300};
+        const float far = offsets[random() % std::size(offsets)];
+        const float x1 = far + RandomPlace(random, 60), y1 = RandomPlace(random, 20);
+        const float x2 = far + RandomPlace(random, 200), y2 = RandomPlace(random, 50);
         const tagQJRECT box1 = InstanceBox(random, *a, x1, y1, xs1, ys1);
         const tagQJRECT box2 = InstanceBox(random, *b, x2, y2, xs2, ys2);
         const int img1 = int(random() % 7) - 3, img2 = int(random() % 7) - 3;
@@ -422,5 +430,76 @@ TEST(SpritePrecise, PointsRoundedOntoABoxEdgeCountAsSamplingCountsThem) {
     EXPECT_EQ(wide.PreciseCollision(0, &box, -0.499f, 0, 1, 1, 0, dot.get(), 0, &box, c.dotX, 0, 1, 1, 0),
               c.hit);
   }
+}
+}  // namespace
+namespace {
+// Places whose first image point lies just below a whole pixel, far out in
+// the room, or past 2^22, where the word-wise test works out the window the
+// careful way: wherever it takes a short cut, it answers as sampling. A
+// one-pixel mask shows a window one column off. The maskless box at
+// columns 65530-65535 has a large origin: placed at -3000, the sum of
+// place and origin rounds up to a whole pixel where the image point does
+// not, so a floor guessed from that sum is one too high.
+TEST(SpritePrecise, PlacesNearAPixelEdgeOrFarOutAnswerAsSampling) {
+  auto dot = FullBox({"#"});
+  auto cross = FullBox({"#...#", ".#.#.", "..#..", ".#.#.", "#...#"}, 2, 2);
+  CSprite edge;  // maskless, its box at the widest columns a mask may have
+  edge.i_width = 65536;
+  edge.i_height = 2;
+  edge.i_bbox = {65530, 0, 65535, 1};
+  edge.i_xorigin = 65533;
+  struct Pair {
+    const CSprite* a;
+    const CSprite* b;
+  } pairs[] = {
+      {dot.get(), cross.get()}, {cross.get(), cross.get()}, {&edge, dot.get()}, {cross.get(), &edge}};
+  const float bases[] = {0, 2048, -3000, 1 << 20, 4194296, 4194312};
+  // Fractions of the first sample's image point (place 0.5 - fraction).
+  const float fractions[] = {0,      0.25f,    0.5f,    0.99f,      0.997f,    0.998f, 0.998046875f,
+                             0.999f, 0.99999f, 0.0001f, 0.7509766f, 0.4990234f};
+  const auto boxAt = [](const CSprite& s, float x, float y) {
+    const tagQJRECT box = s.GetScaledBoundingBox(1, 1);
+    return tagQJRECT{box.left + x, box.top + y, box.right + x, box.bottom + y};
+  };
+  int hits = 0, tests = 0;
+  for (const Pair& pair : pairs)
+    for (const float base : bases)
+      for (const float fraction : fractions)
+        for (int step = -8; step <= 8; ++step) {
+          const float x1 = base + (0.5f - fraction), y1 = fraction - 0.5f;
+          const float x2 = x1 + float(step) * 0.5f, y2 = y1 + float(step % 3) - fraction;
+          const tagQJRECT box1 = boxAt(*pair.a, x1, y1), box2 = boxAt(*pair.b, x2, y2);
+          const bool expected =
+              SampledPairCollision(*pair.a, 0, &box1, x1, y1, 1, 1, 0, pair.b, 0, &box2, x2, y2, 1, 1, 0);
+          SCOPED_TRACE(testing::Message()
+                       << std::setprecision(12) << x1 << ", " << y1 << " / " << x2 << ", " << y2);
+          ASSERT_EQ(pair.a->PreciseCollision(0, &box1, x1, y1, 1, 1, 0, pair.b, 0, &box2, x2, y2, 1, 1, 0),
+                    expected);
+          hits += expected;
+          ++tests;
+        }
+  EXPECT_GT(hits, tests / 8);
+  EXPECT_LT(hits, tests - tests / 8);
+
+  // A long overlap: the samples walk from image x below 1 to a box at the
+  // widest columns, where a float step is 2^-8. From a first point 2^-9
+  // below a whole pixel, each sample there rounds onto the next column: the
+  // one before the box counts, the box's last does not. From 0.998 none do.
+  CSprite far;
+  far.i_width = 65536;
+  far.i_bbox = {65533, 0, 65535, 0};
+  const tagQJRECT room = {0, 0, 65540, 1};
+  int farHits = 0;
+  for (const float fraction : {0.998f, 0.998046875f, 0.999f})
+    for (float dotX = 65532; dotX <= 65536; ++dotX) {
+      const float x = 0.5f - fraction;
+      const bool expected =
+          SampledPairCollision(far, 0, &room, x, 0, 1, 1, 0, dot.get(), 0, &room, dotX, 0, 1, 1, 0);
+      SCOPED_TRACE(testing::Message() << fraction << ", dot at " << dotX);
+      EXPECT_EQ(far.PreciseCollision(0, &room, x, 0, 1, 1, 0, dot.get(), 0, &room, dotX, 0, 1, 1, 0),
+                expected);
+      farHits += expected;
+    }
+  EXPECT_EQ(farHits, 3 * 3);
 }
 }  // namespace
