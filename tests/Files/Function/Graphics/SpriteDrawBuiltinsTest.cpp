@@ -211,8 +211,9 @@ TEST_F(SpriteDrawBuiltins, PlainNumberCallsDrawWhatTheReadersDraw) {
       {"draw_sprite", {99, 1, 10, 20}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(c.args.size()) + " arguments, first " +
-                 std::to_string(c.args[0]) + ", fourth-last " + std::to_string(c.args[c.args.size() - 4]));
+    std::string trace = c.name;
+    for (double a : c.args) trace += " " + std::to_string(a);
+    SCOPED_TRACE(trace + (c.fromInstance ? " from an instance" : ""));
     CInstance* self = c.fromInstance ? m_self.get() : nullptr;
     std::vector<RValue> plain;
     for (double a : c.args) plain.push_back(Number(a));
@@ -226,7 +227,8 @@ TEST_F(SpriteDrawBuiltins, PlainNumberCallsDrawWhatTheReadersDraw) {
     const std::vector<BatchVertex> converted = backEnd.Vertices();
     backEnd.requests.clear();
     ASSERT_EQ(converted.size(), read.size());
-    EXPECT_EQ(std::memcmp(converted.data(), read.data(), read.size() * sizeof(BatchVertex)), 0);
+    if (!read.empty())
+      EXPECT_EQ(std::memcmp(converted.data(), read.data(), read.size() * sizeof(BatchVertex)), 0);
   }
 }
 
