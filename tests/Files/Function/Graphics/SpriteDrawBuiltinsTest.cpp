@@ -227,8 +227,9 @@ TEST_F(SpriteDrawBuiltins, PlainNumberCallsDrawWhatTheReadersDraw) {
     const std::vector<BatchVertex> converted = backEnd.Vertices();
     backEnd.requests.clear();
     ASSERT_EQ(converted.size(), read.size());
-    if (!read.empty())
+    if (!read.empty()) {
       EXPECT_EQ(std::memcmp(converted.data(), read.data(), read.size() * sizeof(BatchVertex)), 0);
+    }
   }
 }
 
