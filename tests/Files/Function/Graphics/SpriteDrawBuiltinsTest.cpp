@@ -179,7 +179,8 @@ TEST_F(SpriteDrawBuiltins, ExtTintsTheFrameWithItsColour) {
 
 // A call of plain numbers only is converted in place; the same call with its
 // first argument a marked number goes through the readers. Both must draw
-// the same vertices and raise the same errors.
+// the same vertices and raise the same errors (a fraction naming a sprite
+// truncates, as the reader truncates it).
 TEST_F(SpriteDrawBuiltins, PlainNumberCallsDrawWhatTheReadersDraw) {
   m_self->i_imageindex = 1;
   ASSERT_EQ(Sprite_AddEmpty(), 1);  // draws nothing: a fraction must not round up to it
@@ -209,6 +210,10 @@ TEST_F(SpriteDrawBuiltins, PlainNumberCallsDrawWhatTheReadersDraw) {
       {"draw_sprite", {0, -1, 10, 20}, false},
       {"draw_sprite", {0, 1, 10}, false},  // y missing
       {"draw_sprite", {99, 1, 10, 20}, false},
+      // The other forms read through the readers with a short path for the sprite.
+      {"draw_sprite_stretched", {0.7, 1, 10, 20, 16, 8}, false},
+      {"draw_sprite_part", {0.99, 2, 0, 0, 4, 4, 10, 20}, false},
+      {"draw_sprite_part", {-0.5, 2, 0, 0, 4, 4, 10, 20}, false},
   };
   for (const auto& c : cases) {
     std::string trace = c.name;
