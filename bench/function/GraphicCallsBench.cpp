@@ -7,6 +7,13 @@
 // reading the built-ins add; each reports the vertices it made, which must
 // match. The first frame (the built-in font's creation,
 // the batch's growth) is drawn before timing.
+//
+// Two registry rows each: "registry" cycles through 640 argument sets made
+// before timing (about 150 KB of values and pointer arrays, so every call
+// reads its arguments from L2 and pushes the drawer's own data out of L1);
+// "registry_frame" makes the numbers in the caller's frame on every call and
+// passes their addresses, as compiled code does, with a text argument kept
+// made as a constant string is.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -165,6 +172,20 @@ void SpriteRegistry(benchmark::State& state) {
   });
 }
 
+void SpriteRegistryFrame(benchmark::State& state) {
+  SpriteScene scene;
+  const int index = Function_FindBuiltin("draw_sprite_ext");
+  QJRValue result;
+  RunFrames(state, scene, [&] {
+    for (int i = 0; i < kCalls; ++i) {
+      QJRValue sprite(double(scene.Index())), subimg(0.0), x(double(X(i))), y(double(Y(i))), xscale(1.5),
+          yscale(0.5), angle(double(i % 360)), colour(double(0xFFFFFF)), alpha(1.0);
+      RValue* arguments[] = {&sprite, &subimg, &x, &y, &xscale, &yscale, &angle, &colour, &alpha};
+      QJKZL_CallLegacyFunction(nullptr, nullptr, result, 9, index, arguments);
+    }
+  });
+}
+
 void TextBaseline(benchmark::State& state) {
   SpriteScene scene;
   RunFrames(state, scene, [&] {
@@ -188,9 +209,25 @@ void TextRegistry(benchmark::State& state) {
   });
 }
 
+void TextRegistryFrame(benchmark::State& state) {
+  SpriteScene scene;
+  const int index = Function_FindBuiltin("draw_text");
+  const QJRValue text("Hi");
+  QJRValue result;
+  RunFrames(state, scene, [&] {
+    for (int i = 0; i < kCalls; ++i) {
+      QJRValue x(double(X(i))), y(double(Y(i)));
+      RValue* arguments[] = {&x, &y, const_cast<QJRValue*>(&text)};
+      QJKZL_CallLegacyFunction(nullptr, nullptr, result, 3, index, arguments);
+    }
+  });
+}
+
 }  // namespace
 
 BENCHMARK(SpriteBaseline)->Name("draw_sprite_ext_100k/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(SpriteRegistry)->Name("draw_sprite_ext_100k/registry")->Unit(benchmark::kMillisecond);
+BENCHMARK(SpriteRegistryFrame)->Name("draw_sprite_ext_100k/registry_frame")->Unit(benchmark::kMillisecond);
 BENCHMARK(TextBaseline)->Name("draw_text_100k/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(TextRegistry)->Name("draw_text_100k/registry")->Unit(benchmark::kMillisecond);
+BENCHMARK(TextRegistryFrame)->Name("draw_text_100k/registry_frame")->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 // hands the frame to one drawer of the sprite module.
 #include "Files/Function/Graphics/SpriteDrawBuiltins.h"
 
+#include <cmath>
+
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefTypes.h"
@@ -38,18 +40,21 @@ struct Target {
   CSprite* sprite;
 };
 
+// The sprite a plain number below 2^31 names, truncated as the reader
+// truncates it; null for anything else, including an empty slot, which the
+// reader then refuses with its error.
+CSprite* NumberedSprite(const RValue& sprite) {
+  if (sprite.kind != VALUE_REAL || !(sprite.val >= 0 && sprite.val < 2147483648.0)) return nullptr;
+  return Sprite_Data(static_cast<int>(sprite.val));
+}
+
 Target ReadTarget(CInstance* self, RValue* arguments) {
   Target target;
   target.subimg = SubImage(self, arguments);
-  // A whole real naming a sprite needs no reader: it is what the reader
-  // would accept. Anything else goes through the reader and its errors.
-  const RValue& sprite = arguments[0];
-  if (sprite.Kind() == VALUE_REAL && sprite.val >= 0 && sprite.val < 2147483648.0) {
-    target.index = static_cast<int>(sprite.val);
-    if (static_cast<double>(target.index) == sprite.val) {
-      target.sprite = Sprite_Data(target.index);
-      if (target.sprite != nullptr) return target;
-    }
+  target.sprite = NumberedSprite(arguments[0]);
+  if (target.sprite != nullptr) {
+    target.index = static_cast<int>(arguments[0].val);
+    return target;
   }
   target.index = QJGetRef(arguments, 0, REFTYPE_SPRITE, Sprite_Exists);
   target.sprite = Sprite_Data(target.index);
@@ -88,7 +93,48 @@ void WarnSkeleton(const CSprite* sprite) {
 
 void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RValue*) { QJKZL_draw_self(self); }
 
-void F_DrawSprite(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+// draw_sprite and draw_sprite_ext are called more than any other built-in,
+// nearly always with plain numbers only (the kind every reader takes as it
+// is; a marked number's kind word differs). Such a call is converted in
+// place, as the readers would convert it, and the draw is the handler's last
+// call. Everything else (fewer arguments, other kinds, a number naming no
+// sprite) goes through the readers and their errors.
+
+// The sprite when the first N arguments are plain numbers and the first
+// names one; null sends the call to the readers. One kind word at a time:
+// the caller has just written the arguments field by field, and a wide load
+// across several of those stores waits for all of them.
+template <int N>
+CSprite* PlainCallSprite(int argumentCount, const RValue* arguments) {
+  if (argumentCount < N) return nullptr;
+  for (int i = 0; i < N; ++i) {
+    if (arguments[i].kind != VALUE_REAL) return nullptr;
+  }
+  return NumberedSprite(arguments[0]);
+}
+
+// SubImage's answer for a negative sub-image, out of the common path.
+[[gnu::noinline]] float NegativeSubImage(CInstance* self, float subimg) {
+  return IsInstance(self) ? self->GetImageIndex() : subimg;
+}
+
+float PlainSubImage(CInstance* self, const RValue* arguments) {
+  const auto subimg = static_cast<float>(arguments[1].val);
+  return subimg < 0 ? NegativeSubImage(self, subimg) : subimg;
+}
+
+float PlainFloat(const RValue* arguments, int index) { return static_cast<float>(arguments[index].val); }
+
+// QJGetInt32's conversion of a number, with one test where every colour
+// lands: a magnitude below 2^63 truncates as it is.
+uint32_t PlainColour(const RValue* arguments, int index) {
+  const double value = arguments[index].val;
+  if (__builtin_expect(std::fabs(value) < 9223372036854775808.0, 1))
+    return static_cast<uint32_t>(static_cast<int64_t>(value));
+  return static_cast<uint32_t>(static_cast<int32_t>(TruncToInt64(value)));
+}
+
+void F_DrawSpriteRead(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
   const Target target = ReadTarget(self, arguments);
   CSprite* sprite = RenderableSprite(target);
   if (sprite == nullptr) return;
@@ -96,7 +142,7 @@ void F_DrawSprite(RValue&, CInstance* self, CInstance*, int, RValue* arguments) 
   sprite->DrawSimple(target.subimg, x, QJGetFloat(arguments, 3));
 }
 
-void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
+void F_DrawSpriteExtRead(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
   const Target target = ReadTarget(self, arguments);
   CSprite* sprite = RenderableSprite(target);
   if (sprite == nullptr) return;
@@ -104,6 +150,34 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int, RValue* argument
   for (int i = 0; i < 5; ++i) f[i] = QJGetFloat(arguments, 2 + i);
   const uint32_t colour = static_cast<uint32_t>(QJGetInt32(arguments, 7));
   sprite->Draw(target.subimg, f[0], f[1], f[2], f[3], f[4], colour, QJGetFloat(arguments, 8));
+}
+
+constexpr int kSpriteArguments = 4;
+constexpr int kSpriteExtArguments = 9;
+
+[[gnu::noinline]] void DrawSpriteRead(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                                      RValue* arguments) {
+  Padded<kSpriteArguments, F_DrawSpriteRead>(result, self, other, argumentCount, arguments);
+}
+
+[[gnu::noinline]] void DrawSpriteExtRead(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                                         RValue* arguments) {
+  Padded<kSpriteExtArguments, F_DrawSpriteExtRead>(result, self, other, argumentCount, arguments);
+}
+
+void F_DrawSprite(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments) {
+  CSprite* sprite = PlainCallSprite<kSpriteArguments>(argumentCount, arguments);
+  if (sprite == nullptr) return DrawSpriteRead(result, self, other, argumentCount, arguments);
+  sprite->DrawSimple(PlainSubImage(self, arguments), PlainFloat(arguments, 2), PlainFloat(arguments, 3));
+}
+
+void F_DrawSpriteExt(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                     RValue* arguments) {
+  CSprite* sprite = PlainCallSprite<kSpriteExtArguments>(argumentCount, arguments);
+  if (sprite == nullptr) return DrawSpriteExtRead(result, self, other, argumentCount, arguments);
+  sprite->Draw(PlainSubImage(self, arguments), PlainFloat(arguments, 2), PlainFloat(arguments, 3),
+               PlainFloat(arguments, 4), PlainFloat(arguments, 5), PlainFloat(arguments, 6),
+               PlainColour(arguments, 7), PlainFloat(arguments, 8));
 }
 
 void F_DrawSpritePos(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
@@ -233,8 +307,8 @@ void QJKZL_draw_sprite_part(CInstance* self, int sprite, float subimg, float lef
 
 void InstallSpriteDrawFunctions() {
   Function_Replace("draw_self", F_DrawSelf);
-  Function_Replace("draw_sprite", Padded<4, F_DrawSprite>);
-  Function_Replace("draw_sprite_ext", Padded<9, F_DrawSpriteExt>);
+  Function_Replace("draw_sprite", F_DrawSprite);
+  Function_Replace("draw_sprite_ext", F_DrawSpriteExt);
   Function_Replace("draw_sprite_pos", Padded<11, F_DrawSpritePos>);
   Function_Replace("draw_sprite_part", Padded<8, F_DrawSpritePart>);
   Function_Replace("draw_sprite_part_ext", Padded<12, F_DrawSpritePartExt>);

@@ -3,6 +3,7 @@
 // and alpha, the kinds each refuses, and the textures and UVs of frames.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Files/Graphics/DrawColour.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Sprite/SpriteDrawFixture.h"
 #include "tests/common/RecordingConsole.h"
@@ -173,6 +175,67 @@ TEST_F(SpriteDrawBuiltins, ExtTintsTheFrameWithItsColour) {
   QJKZL_draw_sprite_ext(nullptr, 0, 0, 0, 0, 1, 1, 0, 0xAA00FF00u, 1);
   EXPECT_EQ(LastColour(), 0xFF00FF00u);  // the direct entry masks the colour to 24 bits
   EXPECT_EQ(ErrorOf([] { QJKZL_draw_sprite(nullptr, 7, 0, 0, 0); }), "Unable to render sprite 7\n");
+}
+
+// A call of plain numbers only is converted in place; the same call with its
+// first argument a marked number goes through the readers. Both must draw
+// the same vertices and raise the same errors (a fraction naming a sprite
+// truncates, as the reader truncates it).
+TEST_F(SpriteDrawBuiltins, PlainNumberCallsDrawWhatTheReadersDraw) {
+  m_self->i_imageindex = 1;
+  ASSERT_EQ(Sprite_AddEmpty(), 1);  // draws nothing: a fraction must not round up to it
+  const struct {
+    const char* name;
+    std::vector<double> args;
+    bool fromInstance;
+  } cases[] = {
+      {"draw_sprite_ext", {0, 1, 10, 20, 1.5, 0.5, 30, 0x0000FF, 0.5}, false},
+      {"draw_sprite_ext", {0.7, 2.9, 10.25, 20.75, -1, 2, -45, 0x00FF00, 1}, false},  // fractions truncate
+      {"draw_sprite_ext", {0, -1, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, true},               // the instance's frame
+      {"draw_sprite_ext", {0, -1, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, false},              // the last frame
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, -1, 1}, false},
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 4294967296.0 + 255, 1}, false},  // wraps to red
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, std::nan(""), 1}, false},
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 1e300, 1}, false},
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, -1e300, 1}, false},
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1, 99}, false},  // an extra argument
+      {"draw_sprite_ext", {0, 0, 10, 10, 1, 1, 0, 0xFFFFFF}, false},         // alpha missing
+      {"draw_sprite_ext", {99, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, false},     // no such sprite
+      {"draw_sprite_ext", {-1, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, false},
+      {"draw_sprite_ext", {-0.5, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, false},  // truncates to sprite 0
+      {"draw_sprite_ext", {4294967296.0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1}, false},
+      {"draw_sprite", {0, 1, 10.5, 20}, false},
+      {"draw_sprite", {0.99, 1.5, 10, 20}, false},
+      {"draw_sprite", {0, -1, 10, 20}, true},
+      {"draw_sprite", {0, -1, 10, 20}, false},
+      {"draw_sprite", {0, 1, 10}, false},  // y missing
+      {"draw_sprite", {99, 1, 10, 20}, false},
+      // The other forms read through the readers with a short path for the sprite.
+      {"draw_sprite_stretched", {0.7, 1, 10, 20, 16, 8}, false},
+      {"draw_sprite_part", {0.99, 2, 0, 0, 4, 4, 10, 20}, false},
+      {"draw_sprite_part", {-0.5, 2, 0, 0, 4, 4, 10, 20}, false},
+  };
+  for (const auto& c : cases) {
+    std::string trace = c.name;
+    for (double a : c.args) trace += " " + std::to_string(a);
+    SCOPED_TRACE(trace + (c.fromInstance ? " from an instance" : ""));
+    CInstance* self = c.fromInstance ? m_self.get() : nullptr;
+    std::vector<RValue> plain;
+    for (double a : c.args) plain.push_back(Number(a));
+    std::vector<RValue> marked = plain;
+    marked[0].kind |= KIND_MARK_NESTED_LIST;
+    const std::string readError = Error(c.name, marked, self);
+    const std::vector<BatchVertex> read = backEnd.Vertices();
+    backEnd.requests.clear();
+    EXPECT_NE(read.empty(), readError.empty()) << readError;  // it draws or it raises
+    EXPECT_EQ(Error(c.name, plain, self), readError);
+    const std::vector<BatchVertex> converted = backEnd.Vertices();
+    backEnd.requests.clear();
+    ASSERT_EQ(converted.size(), read.size());
+    if (!read.empty()) {
+      EXPECT_EQ(std::memcmp(converted.data(), read.data(), read.size() * sizeof(BatchVertex)), 0);
+    }
+  }
 }
 
 TEST_F(SpriteDrawBuiltins, FrameTexturesWrapAndUVsOfAWholePageCoverIt) {
