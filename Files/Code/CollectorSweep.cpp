@@ -30,6 +30,10 @@ constexpr int kStepsPerRange = 8;
 // How far ahead of the sweep and the compaction walk an object's header is
 // asked for: both read the header of nearly every object they pass.
 constexpr int kSlotsAhead = 16;
+// A sweep that frees on the main thread does so this many objects at a time,
+// so the clock sees what the freeing costs.
+constexpr int kFreeChunk = 32;
+constexpr int64_t kFreeWeight = 16;
 
 struct FinishState {
   int generation = 0;
@@ -58,13 +62,21 @@ FinishState g_finish;
 
 bool IsMarked(int slot) { return (g_pGCMap[slot >> 5] & (1u << (slot & 31))) != 0; }
 
-// Reads the clock every kSlotsPerClockRead calls once the minimum is done;
+// Work counted in slots: each slot looked at is one, an object freed on the
+// main thread weighs kFreeWeight (its members and memory are read cold).
+// The clock is read every kSlotsPerClockRead units once the minimum is done;
 // never passed without a deadline.
 class SliceDeadline {
  public:
   SliceDeadline(int64_t deadline, int64_t minimum) : m_deadline(deadline), m_minimum(minimum) {}
-  bool Passed() {
-    if (m_deadline < 0 || ++m_count < m_minimum || m_count % kSlotsPerClockRead != 0) return false;
+  bool Passed() { return Charge(1); }
+  bool Charge(int64_t units) {
+    const int64_t before = m_count;
+    m_count += units;
+    if (m_deadline < 0 || m_count < m_minimum ||
+        m_count / kSlotsPerClockRead == before / kSlotsPerClockRead) {
+      return false;
+    }
     return Timing_Time() > m_deadline;
   }
 
@@ -92,6 +104,7 @@ class FreeNowList {
     if (m_count > 0) FreeDetachedKeepingHolders(m_objects, m_count, &g_sweepHolders);
     m_count = 0;
   }
+  int count() const { return m_count; }
   void Add(QJObjectBase* object) {
     if (m_count == m_capacity) {
       m_capacity = m_capacity == 0 ? 64 : m_capacity * 2;
@@ -130,17 +143,27 @@ void SweepObject(QJObjectBase* object, bool toThread, FreeNowList* now) {
 bool SweepSlice(SliceDeadline* deadline) {
   FinishState& f = g_finish;
   CGCGeneration& gen = g_GCGens[f.generation];
-  // The whole sweep is one batch for the thread, handed over when it ends
-  // and the thread is idle: the thread deletes the array holders of a batch
-  // before it frees the next, and an object of a later batch may still refer
-  // to their arrays.
-  const bool toThread = f.toThread && GC_ThreadInUse();
+  // What goes to the thread of the whole sweep is one batch, handed over
+  // when it ends and the thread is idle: the thread deletes the array holders
+  // of a batch before it frees the next, and an object of a later batch may
+  // still refer to their arrays. While an earlier sweep's objects still wait
+  // behind the busy thread, the slice frees on the main thread instead, its
+  // cost counted against the deadline; once they are handed over, the rest
+  // of the sweep goes to the thread again.
+  const bool toThread = f.toThread && GC_ThreadInUse() && !GC_EndedSweepWaiting();
   FreeNowList now;
   bool done = true;
   while (f.sweepSlot < f.rangeEnd && f.met < f.liveAtStart) {
     if (deadline->Passed()) {
       done = false;
       break;
+    }
+    if (now.count() == kFreeChunk) {
+      now.Flush();
+      if (deadline->Charge(kFreeChunk * kFreeWeight)) {
+        done = false;
+        break;
+      }
     }
     const int slot = f.sweepSlot;
     if ((slot & 31) == 0 && slot + 32 <= f.rangeEnd && g_pGCMap[slot >> 5] == 0xFFFFFFFFu) {
