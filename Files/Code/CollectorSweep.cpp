@@ -62,28 +62,36 @@ FinishState g_finish;
 
 bool IsMarked(int slot) { return (g_pGCMap[slot >> 5] & (1u << (slot & 31))) != 0; }
 
-// Work counted in slots: each slot looked at is one, an object freed on the
-// main thread weighs kFreeWeight (its members and memory are read cold).
-// The clock is read every kSlotsPerClockRead units once the minimum is done;
-// never passed without a deadline.
+// The minimum is counted in slots looked at. The clock is read every
+// kSlotsPerClockRead slots once the minimum is done, and sooner while the
+// slice frees on the main thread: an object freed there weighs kFreeWeight
+// slots (its members and memory are read cold). Freeing does not count
+// towards the minimum, which keeps the walk ahead of the allocation even when
+// every object it meets is freed here. Never passed without a deadline.
 class SliceDeadline {
  public:
   SliceDeadline(int64_t deadline, int64_t minimum) : m_deadline(deadline), m_minimum(minimum) {}
-  bool Passed() { return Charge(1); }
-  bool Charge(int64_t units) {
-    const int64_t before = m_count;
-    m_count += units;
-    if (m_deadline < 0 || m_count < m_minimum ||
-        m_count / kSlotsPerClockRead == before / kSlotsPerClockRead) {
-      return false;
-    }
-    return Timing_Time() > m_deadline;
+  bool Passed() {
+    ++m_count;
+    ++m_sinceReading;
+    return Due();
+  }
+  bool Freed(int objects) {
+    m_sinceReading += static_cast<int64_t>(objects) * kFreeWeight;
+    return Due();
   }
 
  private:
   int64_t m_deadline;
   int64_t m_minimum;
   int64_t m_count = 0;
+  int64_t m_sinceReading = 0;
+
+  bool Due() {
+    if (m_deadline < 0 || m_count < m_minimum || m_sinceReading < kSlotsPerClockRead) return false;
+    m_sinceReading = 0;
+    return Timing_Time() > m_deadline;
+  }
 };
 
 // Array holders the sweep under way freed on the main thread: deleted when it
@@ -160,7 +168,7 @@ bool SweepSlice(SliceDeadline* deadline) {
     }
     if (now.count() == kFreeChunk) {
       now.Flush();
-      if (deadline->Charge(kFreeChunk * kFreeWeight)) {
+      if (deadline->Freed(kFreeChunk)) {
         done = false;
         break;
       }

@@ -53,6 +53,7 @@ class SlicedCollection : public CollectorTest {
     GC_AddDynamicRootSource(ScriptRoot);
   }
   void TearDown() override {
+    g_GCThreadHeld = false;
     g_GCFinishInOneStep = false;
     g_UseGCCollectHint = true;
     g_disposed = nullptr;
@@ -123,6 +124,10 @@ class SlicedCollection : public CollectorTest {
     g_GCFinishInOneStep = oneStep;
     // The script picks every target; the hint would follow timing.
     g_UseGCCollectHint = false;
+    if (threadMode != ThreadMode::kOff) {
+      StartGCThread();
+      g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
+    }
     std::mt19937 random(99);
     std::vector<Outcome> outcomes;
     for (int i = 0; i < 8; ++i) {
@@ -140,6 +145,10 @@ class SlicedCollection : public CollectorTest {
       QJObjectBase* from = Anchor(static_cast<int>(random() % 8));
       QJObjectBase* to = Anchor(static_cast<int>(random() % 8));
       if (from != nullptr && to != nullptr) from->Add("cross", to, MEMBER_DEFAULT);
+      // Held for three rounds in four: the first sweep's batch stays on the
+      // thread, the next waits behind it and the third frees on the main
+      // thread; the fourth round's sweep finds the thread coming free.
+      if (threadMode == ThreadMode::kHeldAtTimes) g_GCThreadHeld = round % 4 != 3;
       g_GenToCollect = round % 4;
       steps += StepsUntilDone();
       if (round % 8 == 7) {
@@ -153,9 +162,14 @@ class SlicedCollection : public CollectorTest {
     DoGenerationalGC(4);
     DoGenerationalGC(4);
     outcomes.push_back(Record());
+    if (GC_ThreadInUse()) FinishThreadBatch();
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
     return outcomes;
   }
 
+  // Where the sweeps' unreachable objects are freed.
+  enum class ThreadMode { kOff, kFree, kHeldAtTimes };
+  ThreadMode threadMode = ThreadMode::kOff;
   std::vector<int> disposed;
   int nextId = 0;
   int steps = 0;
@@ -179,6 +193,37 @@ TEST_F(SlicedCollection, SlicedFinishingKeepsEveryResultOfTheWholeStep) {
     EXPECT_EQ(whole[i].generations, sliced[i].generations);
     EXPECT_EQ(whole[i].frame, sliced[i].frame);
     EXPECT_EQ(whole[i].lastCollected, sliced[i].lastCollected);
+  }
+}
+
+// Whether a sweep hands its objects to the collector thread, leaves them
+// waiting behind a busy one or frees them on the main thread a share per step
+// changes only where the memory is returned.
+TEST_F(SlicedCollection, FreeingOnEitherThreadKeepsEveryResultOfTheWholeStep) {
+  SliceEveryStep();
+  RunScript(true);
+  const std::vector<Outcome> whole = RunScript(true);
+  const struct {
+    const char* name;
+    ThreadMode mode;
+  } cases[] = {
+      {"thread free", ThreadMode::kFree},
+      {"thread held three rounds in four", ThreadMode::kHeldAtTimes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    threadMode = c.mode;
+    const std::vector<Outcome> sliced = RunScript(false);
+    threadMode = ThreadMode::kOff;
+    ASSERT_EQ(whole.size(), sliced.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+      SCOPED_TRACE("full collection " + std::to_string(i));
+      EXPECT_EQ(whole[i].survivors, sliced[i].survivors);
+      EXPECT_EQ(whole[i].disposed, sliced[i].disposed);
+      EXPECT_EQ(whole[i].generations, sliced[i].generations);
+      EXPECT_EQ(whole[i].frame, sliced[i].frame);
+      EXPECT_EQ(whole[i].lastCollected, sliced[i].lastCollected);
+    }
   }
 }
 
