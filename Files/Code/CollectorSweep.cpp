@@ -5,6 +5,7 @@
 // collection stays open (g_GCstate 1) until the last slice, and its slot range
 // stays closed to new objects until then.
 #include <algorithm>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
@@ -211,10 +212,22 @@ bool SweepSlice(SliceDeadline* deadline) {
   return true;
 }
 
+// The roots of each generation the collection promotes move up with it.
+// Objects made while the collection was open keep their generation, and so
+// their place in its root set.
 void MergeRootSetsUp(int g) {
+  std::vector<QJObjectBase*> kept;
   for (int k = g - 2; k >= 0; --k) {
-    for (auto& element : *g_GCGens[k].m_roots) g_GCGens[k + 1].AddRoot(element.key);
+    kept.clear();
+    for (auto& element : *g_GCGens[k].m_roots) {
+      if (GC_MadeDuringCollection(element.key)) {
+        kept.push_back(element.key);
+      } else {
+        g_GCGens[k + 1].AddRoot(element.key);
+      }
+    }
     g_GCGens[k].ClearRoots();
+    for (QJObjectBase* object : kept) g_GCGens[k].AddRoot(object);
   }
 }
 

@@ -331,6 +331,62 @@ TEST_F(SlicedCollection, CollectedRangeStaysNearTheLiveObjectsUnderChurn) {
   EXPECT_LT(widestRange, 2 * mostLive);
 }
 
+// Whether object still has a slot (compared by address, nothing is read).
+bool InSlotTable(const QJObjectBase* object) {
+  for (int slot = 0; slot < g_slotObjects.capacity(); ++slot) {
+    if (g_slotObjects.at(slot) == object) return true;
+  }
+  return false;
+}
+
+// An object made while a collection of generation 2 is open keeps generation
+// 0. Stored meanwhile into an object of the collected range, it must still be
+// found by the next collection of generation 0, whether the holder is
+// promoted when the collection ends (generation 0) or stays (generation 1).
+TEST_F(SlicedCollection, ObjectStoredIntoACollectedOneWhileTheCollectionIsOpenSurvivesTheNextYoungOne) {
+  const struct {
+    const char* name;
+    int phase;
+    int holderGeneration;
+  } cases[] = {
+      {"marking, holder promoted", GC_PHASE_MARK, 0},   {"marking, holder kept", GC_PHASE_MARK, 1},
+      {"sweep, holder promoted", GC_PHASE_SWEEP, 0},    {"sweep, holder kept", GC_PHASE_SWEEP, 1},
+      {"compaction, holder kept", GC_PHASE_COMPACT, 1},
+  };
+  g_UseGCCollectHint = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_GC_opt_targetframeexectime = 100;
+    clock.TickPerReading(0);
+    QJObjectBase* holder = Node(false);
+    g_scriptRoot->Add("holder", holder, MEMBER_DEFAULT);
+    if (c.holderGeneration == 1) DoGenerationalGC(2);
+    ASSERT_EQ(holder->m_GCgen, c.holderGeneration);
+    // Garbage in front of many survivors, so the collection spreads over steps.
+    for (int i = 0; i < 300; ++i) NewStruct();
+    for (int i = 0; i < 600; ++i) holder->Add(("n" + std::to_string(i)).c_str(), Node(false), MEMBER_DEFAULT);
+    SliceEveryStep();
+    g_GenToCollect = 2;
+    DoGenerationalGC(-1);
+    for (int step = 0; step < 400 && !(g_GCstate == 1 && g_GCphase == c.phase); ++step) DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, 1);
+    ASSERT_EQ(g_GCphase, c.phase);
+
+    QJObjectBase* fresh = Node(false);
+    holder->Add("fresh", fresh, MEMBER_DEFAULT);
+    StepsUntilDone();
+    ASSERT_EQ(holder->m_GCgen, 1);
+    ASSERT_EQ(fresh->m_GCgen, 0);
+    g_GenToCollect = 0;
+    StepsUntilDone();
+    const bool kept = InSlotTable(fresh);
+    g_scriptRoot->Add("holder", 0.0, MEMBER_DEFAULT);
+    // The holder goes unread: when the fault is there, it refers to freed memory.
+    EXPECT_TRUE(kept) << "the young collection freed an object an older one holds";
+    DoGenerationalGC(4);
+  }
+}
+
 // A collection stopped in its sweep with an unreachable object not yet swept.
 class OpenSweep : public SlicedCollection {
  protected:
