@@ -39,6 +39,20 @@ bool MarkedNow(const QJObjectBase* object) {
 int BarrierGeneration(const QJObjectBase* object) {
   return g_GCphase == GC_PHASE_COMPACT ? GC_PromotedGeneration(object) : object->m_GCgen;
 }
+
+// Before the compaction, a holder in the collected range may still be
+// promoted when the collection ends, while an object made meanwhile keeps its
+// generation: the holder counts with the higher generation at once, so the
+// new object gets the root its next young collection needs. If the holder
+// is not promoted after all (unreachable, or the collection is abandoned),
+// the root only keeps the target a while longer.
+int HolderGeneration(const QJObjectBase* holder) {
+  const int generation = BarrierGeneration(holder);
+  const bool mayBePromoted = g_GCstate == 1 && g_GCphase != GC_PHASE_COMPACT &&
+                             holder->m_slot >= g_GCrangestart && holder->m_slot < g_GCrangeend &&
+                             generation < g_GCcollectinggen - 1 && !GC_MadeDuringCollection(holder);
+  return mayBePromoted ? generation + 1 : generation;
+}
 }  // namespace
 
 void DeterminePotentialRoot(QJObjectBase* holder, QJObjectBase* target) {
@@ -51,7 +65,7 @@ void DeterminePotentialRoot(QJObjectBase* holder, QJObjectBase* target) {
     AddGCRefObj(target, false, holder);
     queued = true;
   }
-  const int holderGen = BarrierGeneration(holder);
+  const int holderGen = HolderGeneration(holder);
   const int targetGen = BarrierGeneration(target);
   if (holderGen <= targetGen) return;
   g_GCGens[targetGen].AddRoot(target);

@@ -74,6 +74,9 @@ void KickOffGCThread();
 void AddObjectToGCFreeList(QJObjectBase* object);
 // Objects detached by sweeps and not yet handed to the thread.
 int GC_WaitingForThread();
+// Whether the objects of a sweep that ended wait for the thread (it was
+// still busy with the batch before).
+bool GC_EndedSweepWaiting();
 // A sweep that gave its objects to the thread ended: they go as the next
 // batch, now when the thread is idle, else at a later step's
 // GC_PassWaitingIfIdle.

@@ -55,3 +55,14 @@
   const uint32_t kind = value->Kind();
   if (kind == VALUE_OBJECT && value->pObj != nullptr) GC_PrefetchHeader(value->pObj);
 }
+
+// Freeing reads what marking reads (header, member map, elements, cells) for
+// objects nobody touched since: the same pipeline over a list of objects,
+// each stage asking for what the one before brought in.
+[[gnu::always_inline]] inline void GC_PrefetchForFree(QJObjectBase* const* objects, int count, int index) {
+  constexpr int kStage = 8;
+  if (index + 4 * kStage < count) GC_PrefetchHeader(objects[index + 4 * kStage]);
+  if (index + 3 * kStage < count) GC_PrefetchMap(objects[index + 3 * kStage]);
+  if (index + 2 * kStage < count) GC_PrefetchElements(objects[index + 2 * kStage]);
+  if (index + kStage < count) GC_PrefetchCells(objects[index + kStage]);
+}

@@ -5,6 +5,7 @@
 // collection stays open (g_GCstate 1) until the last slice, and its slot range
 // stays closed to new objects until then.
 #include <algorithm>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
@@ -30,6 +31,10 @@ constexpr int kStepsPerRange = 8;
 // How far ahead of the sweep and the compaction walk an object's header is
 // asked for: both read the header of nearly every object they pass.
 constexpr int kSlotsAhead = 16;
+// A sweep that frees on the main thread does so this many objects at a time,
+// so the clock sees what the freeing costs.
+constexpr int kFreeChunk = 32;
+constexpr int64_t kFreeWeight = 16;
 
 struct FinishState {
   int generation = 0;
@@ -58,20 +63,36 @@ FinishState g_finish;
 
 bool IsMarked(int slot) { return (g_pGCMap[slot >> 5] & (1u << (slot & 31))) != 0; }
 
-// Reads the clock every kSlotsPerClockRead calls once the minimum is done;
-// never passed without a deadline.
+// The minimum is counted in slots looked at. The clock is read every
+// kSlotsPerClockRead slots once the minimum is done, and sooner while the
+// slice frees on the main thread: an object freed there weighs kFreeWeight
+// slots (its members and memory are read cold). Freeing does not count
+// towards the minimum, which keeps the walk ahead of the allocation even when
+// every object it meets is freed here. Never passed without a deadline.
 class SliceDeadline {
  public:
   SliceDeadline(int64_t deadline, int64_t minimum) : m_deadline(deadline), m_minimum(minimum) {}
   bool Passed() {
-    if (m_deadline < 0 || ++m_count < m_minimum || m_count % kSlotsPerClockRead != 0) return false;
-    return Timing_Time() > m_deadline;
+    ++m_count;
+    ++m_sinceReading;
+    return Due();
+  }
+  bool Freed(int objects) {
+    m_sinceReading += static_cast<int64_t>(objects) * kFreeWeight;
+    return Due();
   }
 
  private:
   int64_t m_deadline;
   int64_t m_minimum;
   int64_t m_count = 0;
+  int64_t m_sinceReading = 0;
+
+  bool Due() {
+    if (m_deadline < 0 || m_count < m_minimum || m_sinceReading < kSlotsPerClockRead) return false;
+    m_sinceReading = 0;
+    return Timing_Time() > m_deadline;
+  }
 };
 
 // Array holders the sweep under way freed on the main thread: deleted when it
@@ -92,6 +113,7 @@ class FreeNowList {
     if (m_count > 0) FreeDetachedKeepingHolders(m_objects, m_count, &g_sweepHolders);
     m_count = 0;
   }
+  int count() const { return m_count; }
   void Add(QJObjectBase* object) {
     if (m_count == m_capacity) {
       m_capacity = m_capacity == 0 ? 64 : m_capacity * 2;
@@ -130,17 +152,27 @@ void SweepObject(QJObjectBase* object, bool toThread, FreeNowList* now) {
 bool SweepSlice(SliceDeadline* deadline) {
   FinishState& f = g_finish;
   CGCGeneration& gen = g_GCGens[f.generation];
-  // The whole sweep is one batch for the thread, handed over when it ends
-  // and the thread is idle: the thread deletes the array holders of a batch
-  // before it frees the next, and an object of a later batch may still refer
-  // to their arrays.
-  const bool toThread = f.toThread && GC_ThreadInUse();
+  // What goes to the thread of the whole sweep is one batch, handed over
+  // when it ends and the thread is idle: the thread deletes the array holders
+  // of a batch before it frees the next, and an object of a later batch may
+  // still refer to their arrays. While an earlier sweep's objects still wait
+  // behind the busy thread, the slice frees on the main thread instead, its
+  // cost counted against the deadline; once they are handed over, the rest
+  // of the sweep goes to the thread again.
+  const bool toThread = f.toThread && GC_ThreadInUse() && !GC_EndedSweepWaiting();
   FreeNowList now;
   bool done = true;
   while (f.sweepSlot < f.rangeEnd && f.met < f.liveAtStart) {
     if (deadline->Passed()) {
       done = false;
       break;
+    }
+    if (now.count() == kFreeChunk) {
+      now.Flush();
+      if (deadline->Freed(kFreeChunk)) {
+        done = false;
+        break;
+      }
     }
     const int slot = f.sweepSlot;
     if ((slot & 31) == 0 && slot + 32 <= f.rangeEnd && g_pGCMap[slot >> 5] == 0xFFFFFFFFu) {
@@ -180,10 +212,22 @@ bool SweepSlice(SliceDeadline* deadline) {
   return true;
 }
 
+// The roots of each generation the collection promotes move up with it.
+// Objects made while the collection was open keep their generation, and so
+// their place in its root set.
 void MergeRootSetsUp(int g) {
+  std::vector<QJObjectBase*> kept;
   for (int k = g - 2; k >= 0; --k) {
-    for (auto& element : *g_GCGens[k].m_roots) g_GCGens[k + 1].AddRoot(element.key);
+    kept.clear();
+    for (auto& element : *g_GCGens[k].m_roots) {
+      if (GC_MadeDuringCollection(element.key)) {
+        kept.push_back(element.key);
+      } else {
+        g_GCGens[k + 1].AddRoot(element.key);
+      }
+    }
     g_GCGens[k].ClearRoots();
+    for (QJObjectBase* object : kept) g_GCGens[k].AddRoot(object);
   }
 }
 

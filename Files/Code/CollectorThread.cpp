@@ -18,6 +18,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
+#include "Files/Code/CollectorPrefetch.h"
 #include "Files/Code/GCArrayThing.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
@@ -93,6 +94,7 @@ void FreeBatch() {
   }
   g_GCContext.m_arraysCount = 0;
   for (int i = 0; i < g_ObjectsToGCSizeSnapshot; ++i) {
+    GC_PrefetchForFree(g_pObjectsToGC, g_ObjectsToGCSizeSnapshot, i);
     QJObjectBase::ThreadFree(g_pObjectsToGC[i], false, &g_GCContext, &g_GCThreadFreeLists);
   }
 }
@@ -183,6 +185,8 @@ void AddObjectToGCFreeList(QJObjectBase* object) {
 }
 
 int GC_WaitingForThread() { return g_waitingCount; }
+
+bool GC_EndedSweepWaiting() { return g_waitingComplete > 0; }
 
 void GC_PassWaitingIfIdle() {
   if (!IsGCThreadDone()) return;
@@ -304,7 +308,10 @@ void FreeWaitingObjectsNow() {
 void FreeDetachedKeepingHolders(QJObjectBase** objects, int count, GCContext* holders) {
   GCContext context;
   GCFreeLists lists;
-  for (int i = 0; i < count; ++i) QJObjectBase::ThreadFree(objects[i], false, &context, &lists);
+  for (int i = 0; i < count; ++i) {
+    GC_PrefetchForFree(objects, count, i);
+    QJObjectBase::ThreadFree(objects[i], false, &context, &lists);
+  }
   ProcessReleaseList(&context);
   for (int i = 0; i < context.m_arraysCount; ++i) holders->AddArrayToFree(context.m_arrays[i]);
   context.m_arraysCount = 0;

@@ -268,16 +268,15 @@ void MarkAndSweepGen(int g, int n, bool full) {
   // thread a new one. While the thread is still busy with it, this sweep's
   // objects wait, detached, for the next hand-over: waiting for the thread
   // would leave the collection open, and freeing them here would put the
-  // thread's work on the steps. Only when an earlier sweep's objects wait
-  // already does this one free on the main thread, slice by slice, so a
-  // thread that keeps falling behind leaves no pile of garbage.
-  bool freeHere = false;
+  // thread's work on the steps. Only while an earlier sweep's objects wait
+  // as well does the sweep free on the main thread, a bounded share per
+  // step (CollectorSweep.cpp), so a thread that keeps falling behind leaves
+  // no pile of garbage.
   if (!GC_ThreadInUse()) {
     if (g_TargetMultithreadedGC) g_UseMultithreadedGC = true;
   } else if (!full && !IsGCThreadDone()) {
     // A switch of the thread takes effect at the hand-over: that one waits.
     if (!g_TargetMultithreadedGC) return;
-    freeHere = GC_WaitingForThread() > 0;
   } else if (full || !g_TargetMultithreadedGC) {
     FinishThreadBatch();
     g_UseMultithreadedGC = g_TargetMultithreadedGC;
@@ -292,6 +291,6 @@ void MarkAndSweepGen(int g, int n, bool full) {
     return;
   }
 
-  GC_BeginSweep(g, n, GC_ThreadInUse() && !full && !freeHere, liveCount, largestRootAge);
+  GC_BeginSweep(g, n, GC_ThreadInUse() && !full, liveCount, largestRootAge);
   GC_ContinueFinish(full || g_GCFinishInOneStep ? -1 : clock.deadline, clock.start);
 }

@@ -53,6 +53,7 @@ class SlicedCollection : public CollectorTest {
     GC_AddDynamicRootSource(ScriptRoot);
   }
   void TearDown() override {
+    g_GCThreadHeld = false;
     g_GCFinishInOneStep = false;
     g_UseGCCollectHint = true;
     g_disposed = nullptr;
@@ -123,6 +124,10 @@ class SlicedCollection : public CollectorTest {
     g_GCFinishInOneStep = oneStep;
     // The script picks every target; the hint would follow timing.
     g_UseGCCollectHint = false;
+    if (threadMode != ThreadMode::kOff) {
+      StartGCThread();
+      g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
+    }
     std::mt19937 random(99);
     std::vector<Outcome> outcomes;
     for (int i = 0; i < 8; ++i) {
@@ -140,6 +145,10 @@ class SlicedCollection : public CollectorTest {
       QJObjectBase* from = Anchor(static_cast<int>(random() % 8));
       QJObjectBase* to = Anchor(static_cast<int>(random() % 8));
       if (from != nullptr && to != nullptr) from->Add("cross", to, MEMBER_DEFAULT);
+      // Held for three rounds in four: the first sweep's batch stays on the
+      // thread, the next waits behind it and the third frees on the main
+      // thread; the fourth round's sweep finds the thread coming free.
+      if (threadMode == ThreadMode::kHeldAtTimes) g_GCThreadHeld = round % 4 != 3;
       g_GenToCollect = round % 4;
       steps += StepsUntilDone();
       if (round % 8 == 7) {
@@ -153,9 +162,14 @@ class SlicedCollection : public CollectorTest {
     DoGenerationalGC(4);
     DoGenerationalGC(4);
     outcomes.push_back(Record());
+    if (GC_ThreadInUse()) FinishThreadBatch();
+    g_UseMultithreadedGC = g_TargetMultithreadedGC = false;
     return outcomes;
   }
 
+  // Where the sweeps' unreachable objects are freed.
+  enum class ThreadMode { kOff, kFree, kHeldAtTimes };
+  ThreadMode threadMode = ThreadMode::kOff;
   std::vector<int> disposed;
   int nextId = 0;
   int steps = 0;
@@ -179,6 +193,37 @@ TEST_F(SlicedCollection, SlicedFinishingKeepsEveryResultOfTheWholeStep) {
     EXPECT_EQ(whole[i].generations, sliced[i].generations);
     EXPECT_EQ(whole[i].frame, sliced[i].frame);
     EXPECT_EQ(whole[i].lastCollected, sliced[i].lastCollected);
+  }
+}
+
+// Whether a sweep hands its objects to the collector thread, leaves them
+// waiting behind a busy one or frees them on the main thread a share per step
+// changes only where the memory is returned.
+TEST_F(SlicedCollection, FreeingOnEitherThreadKeepsEveryResultOfTheWholeStep) {
+  SliceEveryStep();
+  RunScript(true);
+  const std::vector<Outcome> whole = RunScript(true);
+  const struct {
+    const char* name;
+    ThreadMode mode;
+  } cases[] = {
+      {"thread free", ThreadMode::kFree},
+      {"thread held three rounds in four", ThreadMode::kHeldAtTimes},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    threadMode = c.mode;
+    const std::vector<Outcome> sliced = RunScript(false);
+    threadMode = ThreadMode::kOff;
+    ASSERT_EQ(whole.size(), sliced.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+      SCOPED_TRACE("full collection " + std::to_string(i));
+      EXPECT_EQ(whole[i].survivors, sliced[i].survivors);
+      EXPECT_EQ(whole[i].disposed, sliced[i].disposed);
+      EXPECT_EQ(whole[i].generations, sliced[i].generations);
+      EXPECT_EQ(whole[i].frame, sliced[i].frame);
+      EXPECT_EQ(whole[i].lastCollected, sliced[i].lastCollected);
+    }
   }
 }
 
@@ -284,6 +329,62 @@ TEST_F(SlicedCollection, CollectedRangeStaysNearTheLiveObjectsUnderChurn) {
   // for good, each collection would start higher than the last and the range
   // would grow with the number of steps.
   EXPECT_LT(widestRange, 2 * mostLive);
+}
+
+// Whether object still has a slot (compared by address, nothing is read).
+bool InSlotTable(const QJObjectBase* object) {
+  for (int slot = 0; slot < g_slotObjects.capacity(); ++slot) {
+    if (g_slotObjects.at(slot) == object) return true;
+  }
+  return false;
+}
+
+// An object made while a collection of generation 2 is open keeps generation
+// 0. Stored meanwhile into an object of the collected range, it must still be
+// found by the next collection of generation 0, whether the holder is
+// promoted when the collection ends (generation 0) or stays (generation 1).
+TEST_F(SlicedCollection, ObjectStoredIntoACollectedOneWhileTheCollectionIsOpenSurvivesTheNextYoungOne) {
+  const struct {
+    const char* name;
+    int phase;
+    int holderGeneration;
+  } cases[] = {
+      {"marking, holder promoted", GC_PHASE_MARK, 0},   {"marking, holder kept", GC_PHASE_MARK, 1},
+      {"sweep, holder promoted", GC_PHASE_SWEEP, 0},    {"sweep, holder kept", GC_PHASE_SWEEP, 1},
+      {"compaction, holder kept", GC_PHASE_COMPACT, 1},
+  };
+  g_UseGCCollectHint = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_GC_opt_targetframeexectime = 100;
+    clock.TickPerReading(0);
+    QJObjectBase* holder = Node(false);
+    g_scriptRoot->Add("holder", holder, MEMBER_DEFAULT);
+    if (c.holderGeneration == 1) DoGenerationalGC(2);
+    ASSERT_EQ(holder->m_GCgen, c.holderGeneration);
+    // Garbage in front of many survivors, so the collection spreads over steps.
+    for (int i = 0; i < 300; ++i) NewStruct();
+    for (int i = 0; i < 600; ++i) holder->Add(("n" + std::to_string(i)).c_str(), Node(false), MEMBER_DEFAULT);
+    SliceEveryStep();
+    g_GenToCollect = 2;
+    DoGenerationalGC(-1);
+    for (int step = 0; step < 400 && !(g_GCstate == 1 && g_GCphase == c.phase); ++step) DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, 1);
+    ASSERT_EQ(g_GCphase, c.phase);
+
+    QJObjectBase* fresh = Node(false);
+    holder->Add("fresh", fresh, MEMBER_DEFAULT);
+    StepsUntilDone();
+    ASSERT_EQ(holder->m_GCgen, 1);
+    ASSERT_EQ(fresh->m_GCgen, 0);
+    g_GenToCollect = 0;
+    StepsUntilDone();
+    const bool kept = InSlotTable(fresh);
+    g_scriptRoot->Add("holder", 0.0, MEMBER_DEFAULT);
+    // The holder goes unread: when the fault is there, it refers to freed memory.
+    EXPECT_TRUE(kept) << "the young collection freed an object an older one holds";
+    DoGenerationalGC(4);
+  }
 }
 
 // A collection stopped in its sweep with an unreachable object not yet swept.

@@ -140,6 +140,45 @@ TEST_F(CollectorThread, SweepWhileTheThreadIsBusyLeavesItsObjectsForTheNextBatch
   FREE_RValue(&text);
 }
 
+// A sweep that frees on the main thread because an earlier sweep waits behind
+// the busy thread does so a share per step; once the waiting objects are
+// handed over, the rest of the sweep goes to the thread instead.
+TEST_F(CollectorThread, MainThreadFreeingStopsOnceTheWaitingSweepIsHandedOver) {
+  NewStruct();
+  g_GCThreadHeld = true;
+  Collect();
+  NewStruct();
+  Collect();
+  ASSERT_EQ(GC_WaitingForThread(), 1);
+  const int live = SlotTable_Stats().liveCount;
+  constexpr int kLost = 3000;
+  for (int i = 0; i < kLost; ++i) NewStruct();
+  // Every clock reading is past the deadline: each step does its minimum.
+  g_GC_opt_targetframeexectime = 0;
+  clock.TickPerReading(1);
+  g_GenToCollect = 0;
+  int steps = 0;
+  while (steps < 1000 &&
+         !(GC_Finishing() && g_GCphase == GC_PHASE_SWEEP && SlotTable_Stats().liveCount < live + kLost)) {
+    DoGenerationalGC(-1);
+    ++steps;
+  }
+  ASSERT_TRUE(GC_Finishing()) << "the sweep should still be open";
+  const int freedFirst = live + kLost - SlotTable_Stats().liveCount;
+  EXPECT_LT(freedFirst, kLost / 4) << "one step should free only a share on the main thread";
+  EXPECT_EQ(GC_WaitingForThread(), 1) << "the earlier sweep should still wait";
+
+  g_GCThreadHeld = false;
+  WaitForGCThread();
+  DoGenerationalGC(-1);  // hands the waiting sweep over and goes on sweeping
+  ASSERT_TRUE(GC_Finishing());
+  EXPECT_GT(GC_WaitingForThread(), 0) << "the rest of the sweep should wait for the thread";
+  StepsUntilDone();
+  FinishThreadBatch();
+  EXPECT_EQ(SlotTable_Stats().liveCount, live);
+  EXPECT_EQ(GC_WaitingForThread(), 0);
+}
+
 // Random structs, arrays, methods and weak references linked and dropped
 // over many steps, each step ending with an automatic collection whose
 // freeing runs on the thread. Walking the reachable graph after every step
