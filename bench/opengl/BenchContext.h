@@ -13,12 +13,12 @@
 #include "Files/OpenGL/VertexBatch.h"
 #include "tests/common/opengl/GLHarness.h"
 
-// A frame of 100k draws makes the software driver allocate a few hundred MB
-// and free it at the frame's end. With the C library's default trim
-// threshold that memory goes back to the system and is faulted in again next
-// frame, and whether the threshold has risen depends on what ran before in
-// the process: the same row took 0.25 s or 25-40 s. A fixed threshold above
-// one frame's memory keeps the heap, so every row measures the draws.
+// A frame of 100k draws makes the software driver allocate tens of MB and
+// free it at the frame's end. The C library's trim threshold starts low and
+// rises (to 64 MB at most) only as large mapped blocks are freed, so whether
+// that memory went back to the system and was faulted in again next frame
+// depended on what ran before in the process: the same row took 0.25 s or
+// 25-40 s. A fixed threshold keeps the heap, so every row measures the draws.
 inline void KeepFreedHeap() { mallopt(M_TRIM_THRESHOLD, 1 << 30); }
 
 inline bool OpenBenchContext(benchmark::State& state) {
