@@ -22,43 +22,67 @@ CDS_Queue::~CDS_Queue() {
   DS_DropProxy(m_proxy);
 }
 
-// Dequeue compacts only once the head has passed half the used range, so
-// the live values and the slots they move to never overlap: the move is one
-// block copy, and the vacated slots become the number 0 (all zero bytes).
-// Copies of plain values may stay where they were until something reads
-// them (ZeroStale); a copy of a counted value would be released twice, so
-// those are cleared at once.
+// Slots past the block's end read as this.
+static const RValue kZeroSlot{};
 static_assert(VALUE_REAL == 0, "a zeroed slot must read as the number 0");
+
+const RValue& CDS_Queue::SlotAt(int i) const {
+  const int index = m_base + i;
+  return index < m_slots.capacity ? m_slots[index] : kZeroSlot;
+}
 
 void CDS_Queue::Compact() {
   const int live = m_tail - m_head;
-  if (m_mayHoldCounted) {
-    for (int i = 0; i < live; ++i) FREE_RValue(&m_slots[i]);
-    std::memcpy(&m_slots[0], &m_slots[m_head], sizeof(RValue) * static_cast<size_t>(live));
-    std::memset(&m_slots[m_head], 0, sizeof(RValue) * static_cast<size_t>(live));
+  if (!m_outsideIsZero) {
+    // The moves as such (the base is 0 here). The head has passed half the
+    // used range, so sources and destinations do not overlap.
+    if (m_mayHoldCounted)
+      for (int i = 0; i < live; ++i) FREE_RValue(&m_slots[i]);
+    std::memcpy(static_cast<void*>(&m_slots[0]), &m_slots[m_head],
+                sizeof(RValue) * static_cast<size_t>(live));
+    std::memset(static_cast<void*>(&m_slots[m_head]), 0, sizeof(RValue) * static_cast<size_t>(live));
   } else {
-    std::memcpy(&m_slots[0], &m_slots[m_head], sizeof(RValue) * static_cast<size_t>(live));
-    if (m_tail > m_staleEnd) m_staleEnd = m_tail;
+    m_base += m_head;
   }
   m_tail = live;
   m_head = 0;
 }
 
-void CDS_Queue::ZeroStale() const {
-  if (m_staleEnd <= m_tail) return;
-  std::memset(&m_slots[m_tail], 0, sizeof(RValue) * static_cast<size_t>(m_staleEnd - m_tail));
-  m_staleEnd = 0;
+namespace {
+
+// The number 0 as a dequeue or growth leaves it (not -0).
+bool IsNumberZero(const RValue& value) { return value.Kind() == VALUE_REAL && value.v64 == 0; }
+
+}  // namespace
+
+void CDS_Queue::MoveToFront() {
+  if (m_base == 0) return;
+  const int from = m_base + m_head, to = m_head, live = m_tail - m_head;
+  std::memmove(&m_slots[to], &m_slots[from], sizeof(RValue) * static_cast<size_t>(live));
+  // The vacated indexes not written over keep copies: cleared, not
+  // released, since the values now live below them.
+  const int clearFrom = from > to + live ? from : to + live;
+  std::memset(static_cast<void*>(&m_slots[clearFrom]), 0,
+              sizeof(RValue) * static_cast<size_t>(from + live - clearFrom));
+  m_base = 0;
 }
 
-RValue* CDS_Queue::Head() const { return m_head != m_tail ? &m_slots[m_head] : nullptr; }
+void CDS_Queue::MakeRoom() {
+  if (m_base > 0 && m_base >= m_tail - m_head) MoveToFront();
+  if (m_base + m_tail >= m_slots.capacity) m_slots.Resize(m_base + m_capacity);
+}
 
-RValue* CDS_Queue::Tail() const { return m_head != m_tail ? &m_slots[m_tail - 1] : nullptr; }
+RValue* CDS_Queue::Head() const { return m_head != m_tail ? &m_slots[m_base + m_head] : nullptr; }
+
+RValue* CDS_Queue::Tail() const { return m_head != m_tail ? &m_slots[m_base + m_tail - 1] : nullptr; }
 
 void CDS_Queue::Clear() {
   m_head = 0;
   m_tail = 0;
+  m_capacity = 0;
+  m_base = 0;
   m_slots.ReleaseKeepingBlock();
-  m_staleEnd = 0;
+  m_outsideIsZero = true;
   m_mayHoldCounted = false;
   DS_DropProxy(m_proxy);
 }
@@ -69,25 +93,25 @@ void CDS_Queue::Assign(const CDS_Queue* source) {
     return;
   }
   if (source == this) return;
-  source->ZeroStale();
+  MoveToFront();
   m_head = source->m_head;
   m_tail = source->m_tail;
-  m_slots.Resize(source->m_slots.capacity);
+  m_capacity = source->m_capacity;
+  m_slots.Resize(m_capacity);
   if (source->m_proxy != nullptr) DsSlots_EnsureProxy(m_proxy, DS_KIND_QUEUE, this);
   ContextStackScope owner(m_proxy);
-  for (int i = 0; i < m_slots.capacity; ++i) RValue_Assign(&m_slots[i], &source->m_slots[i]);
-  m_staleEnd = 0;
+  for (int i = 0; i < m_capacity; ++i) RValue_Assign(&m_slots[i], &source->SlotAt(i));
   m_mayHoldCounted = source->m_mayHoldCounted;
+  m_outsideIsZero = source->m_outsideIsZero;
 }
 
 void CDS_Queue::WriteToString(const char*& out) const {
-  ZeroStale();
   CStream stream;
   stream.WriteInteger(kQueueTagBase + 3);
   stream.WriteInteger(m_tail);
   stream.WriteInteger(m_head);
-  stream.WriteInteger(m_slots.capacity);
-  for (int i = 0; i < m_slots.capacity; ++i) WriteValue(stream, m_slots[i]);
+  stream.WriteInteger(m_capacity);
+  for (int i = 0; i < m_capacity; ++i) WriteValue(stream, SlotAt(i));
   out = DsText_Render(stream);
 }
 
@@ -107,8 +131,10 @@ bool CDS_Queue::ReadFromString(const char* text, bool oldFormat) {
   Clear();
   m_head = head;
   m_tail = tail;
+  m_capacity = slots;
   m_slots.Resize(slots);
   for (int i = 0; i < slots; ++i) {
+    if (i < head || i >= tail) m_outsideIsZero = m_outsideIsZero && IsNumberZero(values[i]);
     m_mayHoldCounted = m_mayHoldCounted || KindIsReference(values[i].kind);
     DsSlots_Store(&m_slots[i], &values[i], m_proxy, DS_KIND_QUEUE, this);
   }
@@ -116,9 +142,9 @@ bool CDS_Queue::ReadFromString(const char* text, bool oldFormat) {
 }
 
 void CDS_Queue::MarkOnlyChildren4GC(uint32_t* bitmap, int slotCount) const {
-  for (int i = m_head; i < m_tail; ++i) DS_MarkHeldObject(m_slots[i], bitmap, slotCount);
+  for (int i = m_head; i < m_tail; ++i) DS_MarkHeldObject(m_slots[m_base + i], bitmap, slotCount);
 }
 
 void CDS_Queue::Mark4GC() const {
-  for (int i = m_head; i < m_tail; ++i) AddGCRefRValue(&m_slots[i], m_proxy);
+  for (int i = m_head; i < m_tail; ++i) AddGCRefRValue(&m_slots[m_base + i], m_proxy);
 }

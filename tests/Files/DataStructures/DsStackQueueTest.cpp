@@ -2,6 +2,7 @@
 // queue's head compaction, the priority queue's slot order), copies, the
 // collector proxy, and their text records.
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,95 @@ TEST_F(StructureTest, SlotsACompactionVacatesReadAsZeroWhereverTheyAreSeen) {
     EXPECT_EQ(queue->Tail()->Kind(), VALUE_STRING);
     for (int i = 24; i < queue->Capacity(); ++i) EXPECT_EQ(queue->SlotAt(i).Kind(), VALUE_REAL) << i;
     EXPECT_EQ(text.pRefString->m_refCount, 2);
+  }
+}
+
+// The queue's storage written out as the plain algorithm keeps it: a slot
+// array grown by 16, and compaction moving each live value to slot i and
+// leaving 0 where it was.
+struct PlainQueue {
+  std::vector<double> slots;
+  int head = 0, tail = 0;
+
+  void Enqueue(double value) {
+    if (tail >= static_cast<int>(slots.size())) slots.resize(static_cast<size_t>(tail) + 16, 0.0);
+    slots[static_cast<size_t>(tail++)] = value;
+  }
+  double Dequeue() {
+    const int h = head++;
+    if (h >= 16 && h >= tail / 2) {
+      const int live = tail - head;
+      for (int i = 0; i < live; ++i) {
+        slots[static_cast<size_t>(i)] = slots[static_cast<size_t>(head + i)];
+        slots[static_cast<size_t>(head + i)] = 0;
+      }
+      tail = live;
+      head = 0;
+    }
+    const double value = slots[static_cast<size_t>(h)];
+    slots[static_cast<size_t>(h)] = 0;
+    return value;
+  }
+  std::string Text() const {
+    HexRecord record;
+    record.Int(203).Int(tail).Int(head).Int(static_cast<int>(slots.size()));
+    for (double value : slots) record.Int(VALUE_REAL).Real(value);
+    return record.Hex();
+  }
+};
+
+// Long runs of enqueues and dequeues in bursts (a queue that fills and
+// drains, one that stays short, one that creeps up), from an empty queue, a
+// read record whose spare slots hold only 0, and a read record with other
+// values below the head and past the tail (which compaction leaves where they
+// are). After every burst the queue's text, a copy's text and every slot must
+// be what the plain algorithm gives.
+TEST_F(StructureTest, QueueStorageFollowsThePlainAlgorithmThroughLongRuns) {
+  struct Start {
+    const char* name;
+    int head, tail, slots;
+    double spare;  // the value of slots outside head .. tail - 1
+  };
+  const Start starts[] = {{"empty", 0, 0, 0, 0},
+                          {"read, spare slots 0", 5, 20, 32, 0},
+                          {"read, spare slots 7.5", 5, 20, 32, 7.5}};
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    PlainQueue plain;
+    plain.slots.assign(static_cast<size_t>(start.slots), start.spare);
+    for (int i = start.head; i < start.tail; ++i) plain.slots[static_cast<size_t>(i)] = 1000 + i;
+    plain.head = start.head;
+    plain.tail = start.tail;
+    CDS_Queue queue;
+    ASSERT_TRUE(queue.ReadFromString(plain.Text().c_str(), false));
+    std::mt19937 random(7);
+    double next = 0;
+    for (int burst = 0; burst < 300; ++burst) {
+      const int shape = burst % 3;
+      // The first burst drains what was read, compacting with spare slots
+      // still as read.
+      const int enqueues = burst == 0 ? 0 : static_cast<int>(random() % (shape == 0 ? 200 : 20));
+      const int dequeues = burst == 0 ? start.tail : static_cast<int>(random() % (shape == 2 ? 18 : 200));
+      for (int i = 0; i < enqueues; ++i, ++next) {
+        const QJRValue value(next);
+        queue.Enqueue(&value);
+        plain.Enqueue(next);
+      }
+      for (int i = 0; i < dequeues && plain.head < plain.tail; ++i)
+        ASSERT_EQ(TakeNumber(queue), plain.Dequeue());
+      ASSERT_EQ(queue.HeadIndex(), plain.head) << "burst " << burst;
+      ASSERT_EQ(queue.TailIndex(), plain.tail) << "burst " << burst;
+      ASSERT_EQ(queue.Capacity(), static_cast<int>(plain.slots.size())) << "burst " << burst;
+      for (int i = 0; i < queue.Capacity(); ++i)
+        ASSERT_EQ(queue.SlotAt(i).val, plain.slots[static_cast<size_t>(i)])
+            << "burst " << burst << " slot " << i;
+      if (burst % 10 == 0) {
+        ASSERT_EQ(TextOf(queue), plain.Text()) << "burst " << burst;
+        CDS_Queue copy;
+        copy.Assign(&queue);
+        ASSERT_EQ(TextOf(copy), plain.Text()) << "burst " << burst;
+      }
+    }
   }
 }
 
