@@ -179,12 +179,11 @@ bool IsConditional(uint32_t word) {
 // The offset of the word at.
 int32_t OffsetOf(const uint8_t* at, const VMExec* exec) { return int32_t(at - exec->pCode); }
 
-// The comparison word's verdict on the difference d, taken by the
-// conditional branch word at branch: the run goes on at its target or after it.
-void ConcludeBranch(uint32_t compare, double d, const uint8_t* branch, VMExec* exec) {
+// A comparison's verdict, taken by the conditional branch word at branch:
+// the run goes on at its target or after it.
+void ConcludeBranch(bool truth, const uint8_t* branch, VMExec* exec) {
   const uint32_t word = WordAt(branch);
   const int32_t offset = OffsetOf(branch, exec);
-  const bool truth = Holds((compare >> 8) & 15u, d);
   exec->offs =
       truth == (VM_Slot(word) == VM_OP_BRANCH_TRUE) ? int32_t(VM_BranchTarget(word, offset)) : offset + 4;
 }
@@ -290,8 +289,9 @@ VMHandler ArithmeticThenReturnOf(uint32_t left, uint32_t right) {
 }
 
 // Push of a double constant, comparison of the double or real variable below
-// with it, conditional branch: the test of an if or a loop.
-template <uint32_t Left>
+// with it, conditional branch: the test of an if or a loop. Kind is the
+// comparison's (bits 8-11 of its word), fixed when the words were converted.
+template <uint32_t Left, uint32_t Kind>
 uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const uint8_t* at = operand - 4;
   const uint32_t compare = WordAt(at + 12);
@@ -301,12 +301,13 @@ uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec
     return PushDoubleAlone(sp, operand);
   const double d = left - VM_Read<double>(operand);
   if (std::isnan(d)) return PushDoubleAlone(sp, operand);  // the NaN and infinity rules
-  ConcludeBranch(compare, d, at + 16, exec);
+  ConcludeBranch(Holds(Kind, d), at + 16, exec);
   return sp + kEntrySize<Left>;
 }
 
 // Duplicate of a double, push of a double constant, comparison of the two,
 // conditional branch: the loop test of a counting loop.
+template <uint32_t Kind>
 uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const uint8_t* at = operand - 4;
   const uint32_t compare = WordAt(at + 16);
@@ -314,9 +315,42 @@ uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExe
   const double d = VM_Read<double>(sp) - VM_Read<double>(at + 8);
   if (VM_IsBreakWord(WordAt(at + 4)) || VM_IsBreakWord(compare) || VM_IsBreakWord(branch) || std::isnan(d))
     return DuplicateDouble(word, sp, operand, exec);
-  ConcludeBranch(compare, d, at + 20, exec);
+  ConcludeBranch(Holds(Kind, d), at + 20, exec);
   return sp;
 }
+
+// The fused comparison handler H<Kind> of the comparison word's kind.
+template <template <uint32_t> class Of>
+VMHandler OfKind(uint32_t compare) {
+  switch ((compare >> 8) & 15u) {
+    case 1:
+      return Of<1>::handler;
+    case 2:
+      return Of<2>::handler;
+    case 3:
+      return Of<3>::handler;
+    case 4:
+      return Of<4>::handler;
+    case 5:
+      return Of<5>::handler;
+    case 6:
+      return Of<6>::handler;
+    default:
+      return Of<0>::handler;
+  }
+}
+template <uint32_t Kind>
+struct TestDoubleOf {
+  static constexpr VMHandler handler = TestDoubleAndBranch<Kind>;
+};
+template <uint32_t Kind>
+struct PushCompareDoubleOf {
+  static constexpr VMHandler handler = PushCompareBranch<VM_TYPE_DOUBLE, Kind>;
+};
+template <uint32_t Kind>
+struct PushCompareVariableOf {
+  static constexpr VMHandler handler = PushCompareBranch<VM_TYPE_VARIABLE, Kind>;
+};
 
 template <uint32_t Slot>
 VMHandler MixedOf(uint32_t left, uint32_t right) {
@@ -396,12 +430,12 @@ VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
       return VM_Type2(next) == VM_TYPE_DOUBLE ? PushArithmeticOf<VM_TYPE_DOUBLE>(slot)
                                               : PushArithmeticOf<VM_TYPE_VARIABLE>(slot);
     if (at + 20 <= size && IsSetOnDouble(next) && IsConditional(WordAt(code + at + 16)))
-      return VM_Type2(next) == VM_TYPE_DOUBLE ? PushCompareBranch<VM_TYPE_DOUBLE>
-                                              : PushCompareBranch<VM_TYPE_VARIABLE>;
+      return VM_Type2(next) == VM_TYPE_DOUBLE ? OfKind<PushCompareDoubleOf>(next)
+                                              : OfKind<PushCompareVariableOf>(next);
   }
   if (IsDupDouble(word) && at + 24 <= size && IsPushDouble(WordAt(code + at + 4)) &&
       IsSetDoubles(WordAt(code + at + 16)) && IsConditional(WordAt(code + at + 20)))
-    return TestDoubleAndBranch;
+    return OfKind<TestDoubleOf>(WordAt(code + at + 16));
   return nullptr;
 }
 

@@ -203,12 +203,35 @@ struct Position {
     numbers = exec.pJumpBuffer;
     size = exec.bufferSize;
     offs = exec.offs;
-    number = offs < size ? numbers[offs / 4] : 0;
+    number = offs < size ? numbers[uint32_t(offs) / 4] : 0;
   }
-  bool Unmoved(const VMExec& exec, int32_t following) const {
-    return exec.offs == following && exec.pConvertedBuffer == handlers && exec.pCode == code;
+  // After a handler: the next instruction when the run went straight on,
+  // a jump inside the same words (a branch, or a fused handler that ran the
+  // words after its own), or words of another function. Every place that
+  // switches the run to other words sets the words and their handler array
+  // together, from one buffer, so the words alone tell whether they changed.
+  void Follow(const VMExec& exec, int32_t following) {
+    if (__builtin_expect(exec.pCode != code, 0)) {
+      Take(exec);
+      return;
+    }
+    if (__builtin_expect(exec.offs == following, 1)) {
+      offs = following;
+      number += 1;
+      return;
+    }
+    size = exec.bufferSize;
+    offs = exec.offs;
+    number = offs < size ? numbers[uint32_t(offs) / 4] : 0;
   }
 };
+
+// Bytes of the operand after a word, without a branch on its flag bit.
+inline int32_t OperandBytes(uint32_t word) {
+  constexpr uint64_t packed = VM_PackedParamSizes();
+  const uint32_t size = uint32_t(packed >> (((word >> 16) & 15u) * 4)) & 15u;
+  return int32_t(size & (0u - ((word >> 30) & 1u)));
+}
 
 void RunRelease(VMExec& exec, uint8_t*& sp) {
   Position at;
@@ -227,14 +250,14 @@ void RunRelease(VMExec& exec, uint8_t*& sp) {
         continue;
       }
     }
-    exec.curOffs = at.offs;
-    exec.raisedAt = nullptr;
     const uint8_t* start = at.code + at.offs;
     uint32_t word;
     std::memcpy(&word, start, 4);
-    const int32_t following = at.offs + 4 + int32_t(VM_OperandSize(word));
+    const int32_t following = at.offs + 4 + OperandBytes(word);
+    exec.curOffs = at.offs;
     exec.offs = following;
     exec.instructionIndex = at.number + 1;
+    exec.raisedAt = nullptr;
     auto* operand = const_cast<uint8_t*>(start + 4);
     // A breakpoint word left in the code stands where another instruction
     // was converted: it goes to the break instruction, never to that
@@ -245,12 +268,7 @@ void RunRelease(VMExec& exec, uint8_t*& sp) {
       sp = at.handlers[at.number](word, sp, operand, &exec);
     }
     if (__builtin_expect(g_fDoExceptionUnwind, 0) && !AfterUnwindStarted(exec, sp)) return;
-    if (__builtin_expect(at.Unmoved(exec, following), 1)) {
-      at.offs = following;
-      at.number += 1;
-    } else {
-      at.Take(exec);
-    }
+    at.Follow(exec, following);
   }
 }
 

@@ -65,6 +65,28 @@ uint8_t* PushPlain(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
 // make, or a stack the loop would grow between the two runs the push alone,
 // and the loop meets the second instruction itself.
 
+// A push of a variable, which may be another discarded read.
+bool IsVariablePush(uint32_t word) { return (word & 0x5F0F0000u) == (0x40000000u | VM_TYPE_VARIABLE << 16); }
+
+// After a discarded read: the instruction at following starts as the loop
+// would start it, without a round through the loop. The stack is where it
+// was when the loop checked its room, and nothing was raised. The loop takes
+// the end of the words, a breakpoint word and another discarded read itself
+// (the last so that a run of them does not nest calls).
+uint8_t* RunFollowing(const uint8_t* following, uint8_t* sp, VMExec* exec) {
+  const int32_t offset = int32_t(following - exec->pCode);
+  exec->offs = offset;
+  if (offset >= exec->bufferSize) return sp;
+  const uint32_t word = VM_Read<uint32_t>(following);
+  if (VM_IsBreakWord(word) || IsVariablePush(word)) return sp;
+  const int32_t number = exec->instructionIndex + 1;  // the discard's is instructionIndex
+  exec->curOffs = offset;
+  exec->offs = offset + 4 + int32_t(VM_OperandSize(word));
+  exec->instructionIndex = number + 1;
+  exec->raisedAt = nullptr;
+  return exec->pConvertedBuffer[number](word, sp, const_cast<uint8_t*>(following) + 4, exec);
+}
+
 // A push whose value is dropped at once (a variable read as a statement):
 // a value holding no reference is read and nothing else happens.
 template <int Scope>
@@ -78,8 +100,7 @@ uint8_t* PushThenDiscard(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* e
     return Pushed(sp, value, exec);
   g_fInstanceNotFound = false;
   g_fIndexOutOfRange = false;
-  exec->offs = int32_t(next + 4 + VM_OperandSize(discard) - exec->pCode);
-  return sp;
+  return RunFollowing(next + 4 + VM_OperandSize(discard), sp, exec);
 }
 
 // A push returned at once from a called script (return x).
