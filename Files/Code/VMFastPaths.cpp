@@ -10,6 +10,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMOperands.h"
+#include "Files/Code/VMPlainPushes.h"
 
 uint8_t* DoSet(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoAdd(uint32_t, uint8_t*, uint8_t*, VMExec*);
@@ -319,6 +320,71 @@ uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExe
   return sp;
 }
 
+// A push of a whole variable (see VMPlainPushes.h) followed by the words of
+// a fused handler above, which it starts with the pushed value on top. A
+// real value goes straight into that handler's work without being pushed;
+// anything else (or a breakpoint on a later word, or a stack the loop would
+// grow before the second word) makes the push run alone, and the loop meets
+// the words after it.
+
+// The push, then a push of a double constant, a comparison of the two and a
+// conditional branch (if (x < 2)).
+template <int Scope, uint32_t Kind>
+uint8_t* PushVariableCompareBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const uint8_t* at = operand + VM_OperandSize(word);
+  double real;
+  if (VM_IsBreakWord(WordAt(at)) || VM_IsBreakWord(WordAt(at + 12)) || VM_IsBreakWord(WordAt(at + 16)) ||
+      sp - 16 - exec->pStack < kVMStackLowWater || !vm_plain::ReadPlainReal<Scope>(operand, exec, real))
+    return vm_plain::PushPlain<Scope>(word, sp, operand, exec);
+  const double d = real - VM_Read<double>(at + 4);
+  if (std::isnan(d)) return vm_plain::PushPlain<Scope>(word, sp, operand, exec);
+  g_fInstanceNotFound = false;
+  g_fIndexOutOfRange = false;
+  ConcludeBranch(Holds(Kind, d), at + 16, exec);
+  return sp;
+}
+
+// The push, then a push of a double constant, their arithmetic and a call of
+// a script by number (f(x - 1)): the call starts as the loop would start it.
+template <int Scope, uint32_t Slot>
+uint8_t* PushVariableArithmeticThenCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const uint8_t* at = operand + VM_OperandSize(word);
+  uint8_t* call = const_cast<uint8_t*>(at) + 16;
+  const uint32_t callWord = WordAt(call);
+  double real;
+  if (VM_IsBreakWord(WordAt(at)) || VM_IsBreakWord(WordAt(at + 12)) || VM_IsBreakWord(callWord) ||
+      sp - 16 - exec->pStack < kVMStackLowWater || !vm_plain::ReadPlainReal<Scope>(operand, exec, real))
+    return vm_plain::PushPlain<Scope>(word, sp, operand, exec);
+  g_fInstanceNotFound = false;
+  g_fIndexOutOfRange = false;
+  RValue value;
+  RValue_SetReal(&value, Apply<Slot>(real, VM_Read<double>(at + 4)));
+  sp -= 16;
+  VM_Write(sp, value);
+  exec->curOffs = OffsetOf(call, exec);
+  exec->offs = exec->curOffs + 4 + int32_t(VM_OperandSize(callWord));
+  exec->instructionIndex += 3;
+  exec->raisedAt = nullptr;
+  // The call may raise with the argument on the stack, below the loop's
+  // stack pointer.
+  exec->chainedAt = sp;
+  sp = DoCallKZL(callWord, sp, call + 4, exec);
+  exec->chainedAt = nullptr;
+  return sp;
+}
+
+template <int Scope>
+VMHandler PushVariableArithmeticThenCallOf(uint32_t slot) {
+  switch (slot) {
+    case VM_OP_ADD:
+      return PushVariableArithmeticThenCall<Scope, VM_OP_ADD>;
+    case VM_OP_SUB:
+      return PushVariableArithmeticThenCall<Scope, VM_OP_SUB>;
+    default:
+      return PushVariableArithmeticThenCall<Scope, VM_OP_MUL>;
+  }
+}
+
 // The fused comparison handler H<Kind> of the comparison word's kind.
 template <template <uint32_t> class Of>
 VMHandler OfKind(uint32_t compare) {
@@ -350,6 +416,13 @@ struct PushCompareDoubleOf {
 template <uint32_t Kind>
 struct PushCompareVariableOf {
   static constexpr VMHandler handler = PushCompareBranch<VM_TYPE_VARIABLE, Kind>;
+};
+template <int Scope>
+struct PushVariableCompare {
+  template <uint32_t Kind>
+  struct Of {
+    static constexpr VMHandler handler = PushVariableCompareBranch<Scope, Kind>;
+  };
 };
 
 template <uint32_t Slot>
@@ -415,11 +488,44 @@ VMHandler ArithmeticThenReturnAt(const uint8_t* code, int64_t at, int64_t size) 
   }
 }
 
+// A whole-variable push of Scope at at, followed by a push of a double
+// constant and a comparison and branch or an arithmetic and script call.
+template <int Scope>
+VMHandler PushVariableThen(const uint8_t* code, int64_t at, int64_t size) {
+  const int64_t next = at + 4 + VM_OperandSize(WordAt(code + at));
+  if (next + 20 > size || !IsPushDouble(WordAt(code + next))) return nullptr;
+  const uint32_t second = WordAt(code + next + 12);
+  const uint32_t slot = ArithmeticOnDouble(second);
+  if (slot != 0 && VM_Type2(second) == VM_TYPE_VARIABLE && next + 24 <= size &&
+      IsScriptCall(code + next + 16))
+    return PushVariableArithmeticThenCallOf<Scope>(slot);
+  if (IsSetOnDouble(second) && VM_Type2(second) == VM_TYPE_VARIABLE &&
+      IsConditional(WordAt(code + next + 16)))
+    return OfKind<PushVariableCompare<Scope>::template Of>(second);
+  return nullptr;
+}
+
+VMHandler PushVariableThenAt(const uint8_t* code, int64_t at, int64_t size) {
+  const uint32_t word = WordAt(code + at);
+  if ((word & 0x40000000u) == 0 || at + 4 + VM_OperandSize(word) > size) return nullptr;
+  switch (vm_plain::ScopeOf(word, code + at + 4)) {
+    case OWNER_SELF:
+      return PushVariableThen<OWNER_SELF>(code, at, size);
+    case VM_SCOPE_LOCAL:
+      return PushVariableThen<VM_SCOPE_LOCAL>(code, at, size);
+    case VM_SCOPE_ARGUMENTS:
+      return PushVariableThen<VM_SCOPE_ARGUMENTS>(code, at, size);
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
   const uint32_t word = WordAt(code + at);
   if (VMHandler push = VM_FusedVariablePush(code, at, size)) return push;
+  if (VMHandler push = PushVariableThenAt(code, at, size)) return push;
   if (VMHandler operation = ArithmeticThenReturnAt(code, at, size)) return operation;
   if (IsPushDouble(word) && at + 16 <= size) {
     const uint32_t next = WordAt(code + at + 12);

@@ -301,14 +301,23 @@ void RunDebug(VMExec& exec, uint8_t*& sp) {
   }
 }
 
+// Where the stack stood when a handler raised: as it would leave it on
+// success, where the instruction it ran itself started, or where the loop
+// started the handler.
+uint8_t* StackAtRaise(const VMExec& exec, uint8_t* sp) {
+  if (exec.raisedAt != nullptr) return exec.raisedAt;
+  return exec.chainedAt != nullptr ? exec.chainedAt : sp;
+}
+
 // A script error leaving a handler: thrown on to a try block of the
 // interpreted code when one exists; true when this run goes on (sp at the
 // handler) or has ended because an outer run caught it.
 bool CatchInScript(VMExec& exec, uint8_t*& sp, const QJKZLException& exception) {
   if (!HasKZLExceptionHandler()) return false;
   const int32_t shape = ShapeAtStop(exec, true);
-  if (exec.raisedAt != nullptr) sp = exec.raisedAt;
+  sp = StackAtRaise(exec, sp);
   exec.raisedAt = nullptr;
+  exec.chainedAt = nullptr;
   QJThrow(exception.value());
   if (!g_fDoExceptionUnwind) return false;
   if (g_caughtExec != &exec) {
@@ -347,7 +356,7 @@ void VM::ExecRelease(VMExec& exec, RValue* result) {
     RunCatching(exec, sp, RunRelease);
   } catch (...) {
     g_ArgumentCount = savedCount;
-    ReleaseRun(exec, exec.raisedAt != nullptr ? exec.raisedAt : sp, nullptr, true, true);
+    ReleaseRun(exec, StackAtRaise(exec, sp), nullptr, true, true);
     throw;
   }
   g_ArgumentCount = savedCount;
@@ -363,7 +372,7 @@ void VM::ExecDebug(VMExec& exec, RValue* result, bool releaseLocals) {
     RunCatching(exec, sp, RunDebug);
   } catch (...) {
     g_ArgumentCount = savedCount;
-    ReleaseRun(exec, exec.raisedAt != nullptr ? exec.raisedAt : sp, nullptr, true, releaseLocals);
+    ReleaseRun(exec, StackAtRaise(exec, sp), nullptr, true, releaseLocals);
     const VMDebuggerLink& link = VM_DebuggerLink();
     if (link.isConnected != nullptr && link.isConnected()) {
       static VMExec crashCopy;

@@ -7,58 +7,11 @@
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMOperands.h"
-#include "Files/Code/VMVariables.h"
-#include "Files/Variable/BuiltInVariables.h"
-#include "Files/Variable/VariableAccess.h"
+#include "Files/Code/VMPlainPushes.h"
+
+using namespace vm_plain;
 
 namespace {
-
-// A value the general push would copy with a plain assignment.
-bool IsPlainValue(const RValue* value) {
-  return value->kind != VALUE_UNSET && value->Kind() != VALUE_OBJECT && value->Kind() != VALUE_ARRAY;
-}
-
-int32_t IdOf(const uint8_t* operand) { return int32_t(VM_Read<uint32_t>(operand) & VM_REF_ID_MASK); }
-
-uint8_t* Pushed(uint8_t* sp, const RValue& value, VMExec* exec) {
-  g_fInstanceNotFound = false;
-  g_fIndexOutOfRange = false;
-  sp -= 16;
-  VM_WriteValue(sp, value);
-  exec->raisedAt = sp;
-  return sp;
-}
-
-// The value a push of a whole variable of Scope copies without the general
-// push: false when the general push must run (nothing has been touched).
-template <int Scope>
-bool ReadPlain(uint8_t* operand, VMExec* exec, RValue& value) {
-  if (g_fVMDebug) return false;
-  if constexpr (Scope == OWNER_SELF) {
-    return Variable_ReadPlainMember(AsObject(exec->pSelf), IdOf(operand), &value);
-  } else {
-    const RValue* source;
-    if constexpr (Scope == VM_SCOPE_LOCAL) {
-      source = VM_ObjectSlot(exec->pLocals, IdOf(operand));
-    } else {
-      // Argument ids start two past the first global; the one just past it
-      // is the argument array, which a whole read never names.
-      const int32_t number = IdOf(operand) - g_nStartGlobalVariables - 2;
-      source = number >= 0 && number < exec->argumentCount ? &exec->pArgs[number] : nullptr;
-    }
-    if (source == nullptr || !IsPlainValue(source)) return false;
-    RValue_SetUnset(&value);
-    RValue_Assign(&value, source);
-    return true;
-  }
-}
-
-template <int Scope>
-uint8_t* PushPlain(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  RValue value;
-  if (!ReadPlain<Scope>(operand, exec, value)) return VM_PushVariable(word, sp, operand, exec);
-  return Pushed(sp, value, exec);
-}
 
 // Fused pairs, for the release loop only, like those of the arithmetic: a
 // breakpoint word over the second instruction, a read the general push must
@@ -66,7 +19,7 @@ uint8_t* PushPlain(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
 // and the loop meets the second instruction itself.
 
 // A push of a variable, which may be another discarded read.
-bool IsVariablePush(uint32_t word) { return (word & 0x5F0F0000u) == (0x40000000u | VM_TYPE_VARIABLE << 16); }
+bool IsVariablePush(uint32_t word) { return (word & kWholePushMask) == kWholePush; }
 
 // After a discarded read: the instruction at following starts as the loop
 // would start it, without a round through the loop. The stack is where it
@@ -129,17 +82,16 @@ VMHandler FusedOf(uint32_t next) {
   return nullptr;
 }
 
-// The scope of a whole-variable push handled here, 0 for any other word.
-int ScopeOf(uint32_t word, const uint8_t* operand) {
-  if ((word & 0x5F0F0000u) != (0x40000000u | VM_TYPE_VARIABLE << 16)) return 0;
+}  // namespace
+
+int vm_plain::ScopeOf(uint32_t word, const uint8_t* operand) {
+  if ((word & kWholePushMask) != kWholePush) return 0;
   const uint32_t reference = VM_Read<uint32_t>(operand);
   const uint32_t form = VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD | VM_REF_PREPARE_ARRAY | VM_REF_INSTANCE_ID;
   if ((reference & form) != (VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD)) return 0;
   const int scope = int16_t(word & 0xFFFFu);
   return scope == OWNER_SELF || scope == VM_SCOPE_LOCAL || scope == VM_SCOPE_ARGUMENTS ? scope : 0;
 }
-
-}  // namespace
 
 VMHandler VM_VariablePushHandler(uint32_t word, const uint8_t* operand) {
   switch (ScopeOf(word, operand)) {
