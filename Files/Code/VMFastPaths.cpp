@@ -320,6 +320,34 @@ uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExe
   return sp;
 }
 
+// Push of a double constant and its arithmetic with the double below, then
+// the test of a counting loop on the result (TestDoubleAndBranch): i += 1
+// and i < n in one step. A breakpoint on a later word or a NaN difference
+// leaves the test to the loop, as the arithmetic alone would.
+template <uint32_t Slot, uint32_t Kind>
+uint8_t* CountAndTest(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const uint8_t* test = operand + 12;  // the duplicate
+  if (VM_IsBreakWord(WordAt(operand + 8))) return PushDoubleAlone(sp, operand);
+  const double result = Apply<Slot>(VM_Read<double>(sp), VM_Read<double>(operand));
+  VM_Write(sp, result);
+  const double d = result - VM_Read<double>(test + 8);
+  if (VM_IsBreakWord(WordAt(test)) || VM_IsBreakWord(WordAt(test + 4)) || VM_IsBreakWord(WordAt(test + 16)) ||
+      VM_IsBreakWord(WordAt(test + 20)) || std::isnan(d)) {
+    exec->offs = OffsetOf(test, exec);
+    return sp;
+  }
+  ConcludeBranch(Holds(Kind, d), test + 20, exec);
+  return sp;
+}
+
+template <uint32_t Slot>
+struct CountAndTestOf {
+  template <uint32_t Kind>
+  struct Of {
+    static constexpr VMHandler handler = CountAndTest<Slot, Kind>;
+  };
+};
+
 // A push of a whole variable (see VMPlainPushes.h) followed by the words of
 // a fused handler above, which it starts with the pushed value on top. A
 // real value goes straight into that handler's work without being pushed;
@@ -488,6 +516,23 @@ VMHandler ArithmeticThenReturnAt(const uint8_t* code, int64_t at, int64_t size) 
   }
 }
 
+// The test of a counting loop at at (see TestDoubleAndBranch).
+bool IsLoopTest(const uint8_t* code, int64_t at, int64_t size) {
+  return at + 24 <= size && IsDupDouble(WordAt(code + at)) && IsPushDouble(WordAt(code + at + 4)) &&
+         IsSetDoubles(WordAt(code + at + 16)) && IsConditional(WordAt(code + at + 20));
+}
+
+VMHandler CountAndTestOfSlot(uint32_t slot, uint32_t compare) {
+  switch (slot) {
+    case VM_OP_ADD:
+      return OfKind<CountAndTestOf<VM_OP_ADD>::template Of>(compare);
+    case VM_OP_SUB:
+      return OfKind<CountAndTestOf<VM_OP_SUB>::template Of>(compare);
+    default:
+      return OfKind<CountAndTestOf<VM_OP_MUL>::template Of>(compare);
+  }
+}
+
 // A whole-variable push of Scope at at, followed by a push of a double
 // constant and a comparison and branch or an arithmetic and script call.
 template <int Scope>
@@ -532,6 +577,8 @@ VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
     const uint32_t slot = ArithmeticOnDouble(next);
     if (slot != 0 && VM_Type2(next) == VM_TYPE_VARIABLE && at + 24 <= size && IsScriptCall(code + at + 16))
       return PushArithmeticThenCallOf(slot);
+    if (slot != 0 && VM_Type2(next) == VM_TYPE_DOUBLE && IsLoopTest(code, at + 16, size))
+      return CountAndTestOfSlot(slot, WordAt(code + at + 32));
     if (slot != 0)
       return VM_Type2(next) == VM_TYPE_DOUBLE ? PushArithmeticOf<VM_TYPE_DOUBLE>(slot)
                                               : PushArithmeticOf<VM_TYPE_VARIABLE>(slot);
@@ -539,9 +586,7 @@ VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
       return VM_Type2(next) == VM_TYPE_DOUBLE ? OfKind<PushCompareDoubleOf>(next)
                                               : OfKind<PushCompareVariableOf>(next);
   }
-  if (IsDupDouble(word) && at + 24 <= size && IsPushDouble(WordAt(code + at + 4)) &&
-      IsSetDoubles(WordAt(code + at + 16)) && IsConditional(WordAt(code + at + 20)))
-    return OfKind<TestDoubleOf>(WordAt(code + at + 16));
+  if (IsLoopTest(code, at, size)) return OfKind<TestDoubleOf>(WordAt(code + at + 16));
   return nullptr;
 }
 

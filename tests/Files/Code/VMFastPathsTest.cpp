@@ -120,17 +120,28 @@ TEST_F(VMFastPaths, SpecialisedWordsAgreeWithTheGeneralHandlers) {
 // The fused tests of an if or a loop are chosen by the comparison's kind
 // when the words are converted: every kind, on a value equal to the
 // constant and one below it, must branch as the general compare and branch
-// do, for a double, a variable and a duplicated double.
+// do, for a variable, a double, a duplicated double and a counter just
+// stepped (i += 1 then its test), and for a step that gives NaN.
 TEST_F(VMFastPaths, EveryComparisonKindBranchesAsTheGeneralHandlers) {
   struct Form {
     const char* name;
     std::function<void(Program&)> left;  // pushes the value compared (5.5 for a real argument)
     uint32_t type;
+    bool checked;  // whether the value is 5.5 (else only the two loops are compared)
   };
   const Form forms[] = {
-      {"variable", [](Program& p) { PushArgument(p); }, V},
-      {"double", [](Program& p) { p.PushD(5.5); }, D},
-      {"duplicated double", [](Program& p) { p.PushD(5.5).Op(VM_OP_DUP, 0, D); }, D},
+      {"variable", [](Program& p) { PushArgument(p); }, V, true},
+      {"double", [](Program& p) { p.PushD(5.5); }, D, true},
+      {"duplicated double", [](Program& p) { p.PushD(5.5).Op(VM_OP_DUP, 0, D); }, D, true},
+      {"counter stepped", [](Program& p) { p.PushD(4.5).PushD(1).Op(VM_OP_ADD, D, D).Op(VM_OP_DUP, 0, D); },
+       D, true},
+      {"counter stepped down",
+       [](Program& p) { p.PushD(6.5).PushD(1).Op(VM_OP_SUB, D, D).Op(VM_OP_DUP, 0, D); }, D, true},
+      {"counter stepped to NaN",
+       [](Program& p) {
+         p.PushD(std::numeric_limits<double>::infinity()).PushD(0).Op(VM_OP_MUL, D, D).Op(VM_OP_DUP, 0, D);
+       },
+       D, false},
   };
   // Whether kind holds for 5.5 against 5.5 and against 6.
   struct Kind {
@@ -165,7 +176,7 @@ TEST_F(VMFastPaths, EveryComparisonKindBranchesAsTheGeneralHandlers) {
           const std::string release = Outcome(program, &argument, 1);
           VM_SetDebuggerLink(&server);
           EXPECT_EQ(release, Outcome(program, &argument, 1));
-          if (&argument == &arguments[0]) {
+          if (form.checked && &argument == &arguments[0]) {
             EXPECT_EQ(release, (constant == 5.5 ? kind.equal : kind.below) ? "0:2.000000" : "0:1.000000");
           }
         }
