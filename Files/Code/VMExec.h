@@ -100,6 +100,10 @@ struct VMExec {
   // success: the stack pointer it would have returned. Null: the stack is as
   // the handler found it.
   uint8_t* raisedAt;
+  // Set by a fused handler while it runs a later instruction of its words
+  // itself, one that may raise: the stack pointer that instruction started
+  // with (the loop's is still the first one's). Null otherwise.
+  uint8_t* chainedAt;
   // The stack shape an unwound run stopped at, -1 for the instruction's.
   int32_t threwAt;
 };

@@ -10,6 +10,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMOperands.h"
+#include "Files/Code/VMPlainPushes.h"
 
 uint8_t* DoSet(uint32_t, uint8_t*, uint8_t*, VMExec*);
 uint8_t* DoAdd(uint32_t, uint8_t*, uint8_t*, VMExec*);
@@ -179,12 +180,11 @@ bool IsConditional(uint32_t word) {
 // The offset of the word at.
 int32_t OffsetOf(const uint8_t* at, const VMExec* exec) { return int32_t(at - exec->pCode); }
 
-// The comparison word's verdict on the difference d, taken by the
-// conditional branch word at branch: the run goes on at its target or after it.
-void ConcludeBranch(uint32_t compare, double d, const uint8_t* branch, VMExec* exec) {
+// A comparison's verdict, taken by the conditional branch word at branch:
+// the run goes on at its target or after it.
+void ConcludeBranch(bool truth, const uint8_t* branch, VMExec* exec) {
   const uint32_t word = WordAt(branch);
   const int32_t offset = OffsetOf(branch, exec);
-  const bool truth = Holds((compare >> 8) & 15u, d);
   exec->offs =
       truth == (VM_Slot(word) == VM_OP_BRANCH_TRUE) ? int32_t(VM_BranchTarget(word, offset)) : offset + 4;
 }
@@ -290,8 +290,9 @@ VMHandler ArithmeticThenReturnOf(uint32_t left, uint32_t right) {
 }
 
 // Push of a double constant, comparison of the double or real variable below
-// with it, conditional branch: the test of an if or a loop.
-template <uint32_t Left>
+// with it, conditional branch: the test of an if or a loop. Kind is the
+// comparison's (bits 8-11 of its word), fixed when the words were converted.
+template <uint32_t Left, uint32_t Kind>
 uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const uint8_t* at = operand - 4;
   const uint32_t compare = WordAt(at + 12);
@@ -301,12 +302,13 @@ uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec
     return PushDoubleAlone(sp, operand);
   const double d = left - VM_Read<double>(operand);
   if (std::isnan(d)) return PushDoubleAlone(sp, operand);  // the NaN and infinity rules
-  ConcludeBranch(compare, d, at + 16, exec);
+  ConcludeBranch(Holds(Kind, d), at + 16, exec);
   return sp + kEntrySize<Left>;
 }
 
 // Duplicate of a double, push of a double constant, comparison of the two,
 // conditional branch: the loop test of a counting loop.
+template <uint32_t Kind>
 uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const uint8_t* at = operand - 4;
   const uint32_t compare = WordAt(at + 16);
@@ -314,9 +316,142 @@ uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExe
   const double d = VM_Read<double>(sp) - VM_Read<double>(at + 8);
   if (VM_IsBreakWord(WordAt(at + 4)) || VM_IsBreakWord(compare) || VM_IsBreakWord(branch) || std::isnan(d))
     return DuplicateDouble(word, sp, operand, exec);
-  ConcludeBranch(compare, d, at + 20, exec);
+  ConcludeBranch(Holds(Kind, d), at + 20, exec);
   return sp;
 }
+
+// Push of a double constant and its arithmetic with the double below, then
+// the test of a counting loop on the result (TestDoubleAndBranch): i += 1
+// and i < n in one step. A breakpoint on a later word or a NaN difference
+// leaves the test to the loop, as the arithmetic alone would.
+template <uint32_t Slot, uint32_t Kind>
+uint8_t* CountAndTest(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const uint8_t* test = operand + 12;  // the duplicate
+  if (VM_IsBreakWord(WordAt(operand + 8))) return PushDoubleAlone(sp, operand);
+  const double result = Apply<Slot>(VM_Read<double>(sp), VM_Read<double>(operand));
+  VM_Write(sp, result);
+  const double d = result - VM_Read<double>(test + 8);
+  if (VM_IsBreakWord(WordAt(test)) || VM_IsBreakWord(WordAt(test + 4)) || VM_IsBreakWord(WordAt(test + 16)) ||
+      VM_IsBreakWord(WordAt(test + 20)) || std::isnan(d)) {
+    exec->offs = OffsetOf(test, exec);
+    return sp;
+  }
+  ConcludeBranch(Holds(Kind, d), test + 20, exec);
+  return sp;
+}
+
+template <uint32_t Slot>
+struct CountAndTestOf {
+  template <uint32_t Kind>
+  struct Of {
+    static constexpr VMHandler handler = CountAndTest<Slot, Kind>;
+  };
+};
+
+// A push of a whole variable (see VMPlainPushes.h) followed by the words of
+// a fused handler above, which it starts with the pushed value on top. A
+// real value goes straight into that handler's work without being pushed;
+// anything else (or a breakpoint on a later word, or a stack the loop would
+// grow before the second word) makes the push run alone, and the loop meets
+// the words after it.
+
+// The push, then a push of a double constant, a comparison of the two and a
+// conditional branch (if (x < 2)).
+template <int Scope, uint32_t Kind>
+uint8_t* PushVariableCompareBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const uint8_t* at = operand + VM_OperandSize(word);
+  double real;
+  if (VM_IsBreakWord(WordAt(at)) || VM_IsBreakWord(WordAt(at + 12)) || VM_IsBreakWord(WordAt(at + 16)) ||
+      sp - 16 - exec->pStack < kVMStackLowWater || !vm_plain::ReadPlainReal<Scope>(operand, exec, real))
+    return vm_plain::PushPlain<Scope>(word, sp, operand, exec);
+  const double d = real - VM_Read<double>(at + 4);
+  if (std::isnan(d)) return vm_plain::PushPlain<Scope>(word, sp, operand, exec);
+  g_fInstanceNotFound = false;
+  g_fIndexOutOfRange = false;
+  ConcludeBranch(Holds(Kind, d), at + 16, exec);
+  return sp;
+}
+
+// The push, then a push of a double constant, their arithmetic and a call of
+// a script by number (f(x - 1)): the call starts as the loop would start it.
+template <int Scope, uint32_t Slot>
+uint8_t* PushVariableArithmeticThenCall(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
+  const uint8_t* at = operand + VM_OperandSize(word);
+  uint8_t* call = const_cast<uint8_t*>(at) + 16;
+  const uint32_t callWord = WordAt(call);
+  double real;
+  if (VM_IsBreakWord(WordAt(at)) || VM_IsBreakWord(WordAt(at + 12)) || VM_IsBreakWord(callWord) ||
+      sp - 16 - exec->pStack < kVMStackLowWater || !vm_plain::ReadPlainReal<Scope>(operand, exec, real))
+    return vm_plain::PushPlain<Scope>(word, sp, operand, exec);
+  g_fInstanceNotFound = false;
+  g_fIndexOutOfRange = false;
+  RValue value;
+  RValue_SetReal(&value, Apply<Slot>(real, VM_Read<double>(at + 4)));
+  sp -= 16;
+  VM_Write(sp, value);
+  exec->curOffs = OffsetOf(call, exec);
+  exec->offs = exec->curOffs + 4 + int32_t(VM_OperandSize(callWord));
+  exec->instructionIndex += 3;
+  exec->raisedAt = nullptr;
+  // The call may raise with the argument on the stack, below the loop's
+  // stack pointer.
+  exec->chainedAt = sp;
+  sp = DoCallKZL(callWord, sp, call + 4, exec);
+  exec->chainedAt = nullptr;
+  return sp;
+}
+
+template <int Scope>
+VMHandler PushVariableArithmeticThenCallOf(uint32_t slot) {
+  switch (slot) {
+    case VM_OP_ADD:
+      return PushVariableArithmeticThenCall<Scope, VM_OP_ADD>;
+    case VM_OP_SUB:
+      return PushVariableArithmeticThenCall<Scope, VM_OP_SUB>;
+    default:
+      return PushVariableArithmeticThenCall<Scope, VM_OP_MUL>;
+  }
+}
+
+// The fused comparison handler H<Kind> of the comparison word's kind.
+template <template <uint32_t> class Of>
+VMHandler OfKind(uint32_t compare) {
+  switch ((compare >> 8) & 15u) {
+    case 1:
+      return Of<1>::handler;
+    case 2:
+      return Of<2>::handler;
+    case 3:
+      return Of<3>::handler;
+    case 4:
+      return Of<4>::handler;
+    case 5:
+      return Of<5>::handler;
+    case 6:
+      return Of<6>::handler;
+    default:
+      return Of<0>::handler;
+  }
+}
+template <uint32_t Kind>
+struct TestDoubleOf {
+  static constexpr VMHandler handler = TestDoubleAndBranch<Kind>;
+};
+template <uint32_t Kind>
+struct PushCompareDoubleOf {
+  static constexpr VMHandler handler = PushCompareBranch<VM_TYPE_DOUBLE, Kind>;
+};
+template <uint32_t Kind>
+struct PushCompareVariableOf {
+  static constexpr VMHandler handler = PushCompareBranch<VM_TYPE_VARIABLE, Kind>;
+};
+template <int Scope>
+struct PushVariableCompare {
+  template <uint32_t Kind>
+  struct Of {
+    static constexpr VMHandler handler = PushVariableCompareBranch<Scope, Kind>;
+  };
+};
 
 template <uint32_t Slot>
 VMHandler MixedOf(uint32_t left, uint32_t right) {
@@ -381,27 +516,77 @@ VMHandler ArithmeticThenReturnAt(const uint8_t* code, int64_t at, int64_t size) 
   }
 }
 
+// The test of a counting loop at at (see TestDoubleAndBranch).
+bool IsLoopTest(const uint8_t* code, int64_t at, int64_t size) {
+  return at + 24 <= size && IsDupDouble(WordAt(code + at)) && IsPushDouble(WordAt(code + at + 4)) &&
+         IsSetDoubles(WordAt(code + at + 16)) && IsConditional(WordAt(code + at + 20));
+}
+
+VMHandler CountAndTestOfSlot(uint32_t slot, uint32_t compare) {
+  switch (slot) {
+    case VM_OP_ADD:
+      return OfKind<CountAndTestOf<VM_OP_ADD>::template Of>(compare);
+    case VM_OP_SUB:
+      return OfKind<CountAndTestOf<VM_OP_SUB>::template Of>(compare);
+    default:
+      return OfKind<CountAndTestOf<VM_OP_MUL>::template Of>(compare);
+  }
+}
+
+// A whole-variable push of Scope at at, followed by a push of a double
+// constant and a comparison and branch or an arithmetic and script call.
+template <int Scope>
+VMHandler PushVariableThen(const uint8_t* code, int64_t at, int64_t size) {
+  const int64_t next = at + 4 + VM_OperandSize(WordAt(code + at));
+  if (next + 20 > size || !IsPushDouble(WordAt(code + next))) return nullptr;
+  const uint32_t second = WordAt(code + next + 12);
+  const uint32_t slot = ArithmeticOnDouble(second);
+  if (slot != 0 && VM_Type2(second) == VM_TYPE_VARIABLE && next + 24 <= size &&
+      IsScriptCall(code + next + 16))
+    return PushVariableArithmeticThenCallOf<Scope>(slot);
+  if (IsSetOnDouble(second) && VM_Type2(second) == VM_TYPE_VARIABLE &&
+      IsConditional(WordAt(code + next + 16)))
+    return OfKind<PushVariableCompare<Scope>::template Of>(second);
+  return nullptr;
+}
+
+VMHandler PushVariableThenAt(const uint8_t* code, int64_t at, int64_t size) {
+  const uint32_t word = WordAt(code + at);
+  if ((word & 0x40000000u) == 0 || at + 4 + VM_OperandSize(word) > size) return nullptr;
+  switch (vm_plain::ScopeOf(word, code + at + 4)) {
+    case OWNER_SELF:
+      return PushVariableThen<OWNER_SELF>(code, at, size);
+    case VM_SCOPE_LOCAL:
+      return PushVariableThen<VM_SCOPE_LOCAL>(code, at, size);
+    case VM_SCOPE_ARGUMENTS:
+      return PushVariableThen<VM_SCOPE_ARGUMENTS>(code, at, size);
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 VMHandler VM_FusedHandler(const uint8_t* code, int64_t at, int64_t size) {
   const uint32_t word = WordAt(code + at);
   if (VMHandler push = VM_FusedVariablePush(code, at, size)) return push;
+  if (VMHandler push = PushVariableThenAt(code, at, size)) return push;
   if (VMHandler operation = ArithmeticThenReturnAt(code, at, size)) return operation;
   if (IsPushDouble(word) && at + 16 <= size) {
     const uint32_t next = WordAt(code + at + 12);
     const uint32_t slot = ArithmeticOnDouble(next);
     if (slot != 0 && VM_Type2(next) == VM_TYPE_VARIABLE && at + 24 <= size && IsScriptCall(code + at + 16))
       return PushArithmeticThenCallOf(slot);
+    if (slot != 0 && VM_Type2(next) == VM_TYPE_DOUBLE && IsLoopTest(code, at + 16, size))
+      return CountAndTestOfSlot(slot, WordAt(code + at + 32));
     if (slot != 0)
       return VM_Type2(next) == VM_TYPE_DOUBLE ? PushArithmeticOf<VM_TYPE_DOUBLE>(slot)
                                               : PushArithmeticOf<VM_TYPE_VARIABLE>(slot);
     if (at + 20 <= size && IsSetOnDouble(next) && IsConditional(WordAt(code + at + 16)))
-      return VM_Type2(next) == VM_TYPE_DOUBLE ? PushCompareBranch<VM_TYPE_DOUBLE>
-                                              : PushCompareBranch<VM_TYPE_VARIABLE>;
+      return VM_Type2(next) == VM_TYPE_DOUBLE ? OfKind<PushCompareDoubleOf>(next)
+                                              : OfKind<PushCompareVariableOf>(next);
   }
-  if (IsDupDouble(word) && at + 24 <= size && IsPushDouble(WordAt(code + at + 4)) &&
-      IsSetDoubles(WordAt(code + at + 16)) && IsConditional(WordAt(code + at + 20)))
-    return TestDoubleAndBranch;
+  if (IsLoopTest(code, at, size)) return OfKind<TestDoubleOf>(WordAt(code + at + 16));
   return nullptr;
 }
 

@@ -203,12 +203,35 @@ struct Position {
     numbers = exec.pJumpBuffer;
     size = exec.bufferSize;
     offs = exec.offs;
-    number = offs < size ? numbers[offs / 4] : 0;
+    number = offs < size ? numbers[uint32_t(offs) / 4] : 0;
   }
-  bool Unmoved(const VMExec& exec, int32_t following) const {
-    return exec.offs == following && exec.pConvertedBuffer == handlers && exec.pCode == code;
+  // After a handler: the next instruction when the run went straight on,
+  // a jump inside the same words (a branch, or a fused handler that ran the
+  // words after its own), or words of another function. Every place that
+  // switches the run to other words sets the words and their handler array
+  // together, from one buffer, so the words alone tell whether they changed.
+  void Follow(const VMExec& exec, int32_t following) {
+    if (__builtin_expect(exec.pCode != code, 0)) {
+      Take(exec);
+      return;
+    }
+    if (__builtin_expect(exec.offs == following, 1)) {
+      offs = following;
+      number += 1;
+      return;
+    }
+    size = exec.bufferSize;
+    offs = exec.offs;
+    number = offs < size ? numbers[uint32_t(offs) / 4] : 0;
   }
 };
+
+// Bytes of the operand after a word, without a branch on its flag bit.
+inline int32_t OperandBytes(uint32_t word) {
+  constexpr uint64_t packed = VM_PackedParamSizes();
+  const uint32_t size = uint32_t(packed >> (((word >> 16) & 15u) * 4)) & 15u;
+  return int32_t(size & (0u - ((word >> 30) & 1u)));
+}
 
 void RunRelease(VMExec& exec, uint8_t*& sp) {
   Position at;
@@ -227,14 +250,14 @@ void RunRelease(VMExec& exec, uint8_t*& sp) {
         continue;
       }
     }
-    exec.curOffs = at.offs;
-    exec.raisedAt = nullptr;
     const uint8_t* start = at.code + at.offs;
     uint32_t word;
     std::memcpy(&word, start, 4);
-    const int32_t following = at.offs + 4 + int32_t(VM_OperandSize(word));
+    const int32_t following = at.offs + 4 + OperandBytes(word);
+    exec.curOffs = at.offs;
     exec.offs = following;
     exec.instructionIndex = at.number + 1;
+    exec.raisedAt = nullptr;
     auto* operand = const_cast<uint8_t*>(start + 4);
     // A breakpoint word left in the code stands where another instruction
     // was converted: it goes to the break instruction, never to that
@@ -245,12 +268,7 @@ void RunRelease(VMExec& exec, uint8_t*& sp) {
       sp = at.handlers[at.number](word, sp, operand, &exec);
     }
     if (__builtin_expect(g_fDoExceptionUnwind, 0) && !AfterUnwindStarted(exec, sp)) return;
-    if (__builtin_expect(at.Unmoved(exec, following), 1)) {
-      at.offs = following;
-      at.number += 1;
-    } else {
-      at.Take(exec);
-    }
+    at.Follow(exec, following);
   }
 }
 
@@ -283,14 +301,23 @@ void RunDebug(VMExec& exec, uint8_t*& sp) {
   }
 }
 
+// Where the stack stood when a handler raised: as it would leave it on
+// success, where the instruction it ran itself started, or where the loop
+// started the handler.
+uint8_t* StackAtRaise(const VMExec& exec, uint8_t* sp) {
+  if (exec.raisedAt != nullptr) return exec.raisedAt;
+  return exec.chainedAt != nullptr ? exec.chainedAt : sp;
+}
+
 // A script error leaving a handler: thrown on to a try block of the
 // interpreted code when one exists; true when this run goes on (sp at the
 // handler) or has ended because an outer run caught it.
 bool CatchInScript(VMExec& exec, uint8_t*& sp, const QJKZLException& exception) {
   if (!HasKZLExceptionHandler()) return false;
   const int32_t shape = ShapeAtStop(exec, true);
-  if (exec.raisedAt != nullptr) sp = exec.raisedAt;
+  sp = StackAtRaise(exec, sp);
   exec.raisedAt = nullptr;
+  exec.chainedAt = nullptr;
   QJThrow(exception.value());
   if (!g_fDoExceptionUnwind) return false;
   if (g_caughtExec != &exec) {
@@ -329,7 +356,7 @@ void VM::ExecRelease(VMExec& exec, RValue* result) {
     RunCatching(exec, sp, RunRelease);
   } catch (...) {
     g_ArgumentCount = savedCount;
-    ReleaseRun(exec, exec.raisedAt != nullptr ? exec.raisedAt : sp, nullptr, true, true);
+    ReleaseRun(exec, StackAtRaise(exec, sp), nullptr, true, true);
     throw;
   }
   g_ArgumentCount = savedCount;
@@ -345,7 +372,7 @@ void VM::ExecDebug(VMExec& exec, RValue* result, bool releaseLocals) {
     RunCatching(exec, sp, RunDebug);
   } catch (...) {
     g_ArgumentCount = savedCount;
-    ReleaseRun(exec, exec.raisedAt != nullptr ? exec.raisedAt : sp, nullptr, true, releaseLocals);
+    ReleaseRun(exec, StackAtRaise(exec, sp), nullptr, true, releaseLocals);
     const VMDebuggerLink& link = VM_DebuggerLink();
     if (link.isConnected != nullptr && link.isConnected()) {
       static VMExec crashCopy;

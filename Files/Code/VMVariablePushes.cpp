@@ -7,63 +7,38 @@
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMOperands.h"
-#include "Files/Code/VMVariables.h"
-#include "Files/Variable/BuiltInVariables.h"
-#include "Files/Variable/VariableAccess.h"
+#include "Files/Code/VMPlainPushes.h"
+
+using namespace vm_plain;
 
 namespace {
-
-// A value the general push would copy with a plain assignment.
-bool IsPlainValue(const RValue* value) {
-  return value->kind != VALUE_UNSET && value->Kind() != VALUE_OBJECT && value->Kind() != VALUE_ARRAY;
-}
-
-int32_t IdOf(const uint8_t* operand) { return int32_t(VM_Read<uint32_t>(operand) & VM_REF_ID_MASK); }
-
-uint8_t* Pushed(uint8_t* sp, const RValue& value, VMExec* exec) {
-  g_fInstanceNotFound = false;
-  g_fIndexOutOfRange = false;
-  sp -= 16;
-  VM_WriteValue(sp, value);
-  exec->raisedAt = sp;
-  return sp;
-}
-
-// The value a push of a whole variable of Scope copies without the general
-// push: false when the general push must run (nothing has been touched).
-template <int Scope>
-bool ReadPlain(uint8_t* operand, VMExec* exec, RValue& value) {
-  if (g_fVMDebug) return false;
-  if constexpr (Scope == OWNER_SELF) {
-    return Variable_ReadPlainMember(AsObject(exec->pSelf), IdOf(operand), &value);
-  } else {
-    const RValue* source;
-    if constexpr (Scope == VM_SCOPE_LOCAL) {
-      source = VM_ObjectSlot(exec->pLocals, IdOf(operand));
-    } else {
-      // Argument ids start two past the first global; the one just past it
-      // is the argument array, which a whole read never names.
-      const int32_t number = IdOf(operand) - g_nStartGlobalVariables - 2;
-      source = number >= 0 && number < exec->argumentCount ? &exec->pArgs[number] : nullptr;
-    }
-    if (source == nullptr || !IsPlainValue(source)) return false;
-    RValue_SetUnset(&value);
-    RValue_Assign(&value, source);
-    return true;
-  }
-}
-
-template <int Scope>
-uint8_t* PushPlain(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
-  RValue value;
-  if (!ReadPlain<Scope>(operand, exec, value)) return VM_PushVariable(word, sp, operand, exec);
-  return Pushed(sp, value, exec);
-}
 
 // Fused pairs, for the release loop only, like those of the arithmetic: a
 // breakpoint word over the second instruction, a read the general push must
 // make, or a stack the loop would grow between the two runs the push alone,
 // and the loop meets the second instruction itself.
+
+// A push of a variable, which may be another discarded read.
+bool IsVariablePush(uint32_t word) { return (word & kWholePushMask) == kWholePush; }
+
+// After a discarded read: the instruction at following starts as the loop
+// would start it, without a round through the loop. The stack is where it
+// was when the loop checked its room, and nothing was raised. The loop takes
+// the end of the words, a breakpoint word and another discarded read itself
+// (the last so that a run of them does not nest calls).
+uint8_t* RunFollowing(const uint8_t* following, uint8_t* sp, VMExec* exec) {
+  const int32_t offset = int32_t(following - exec->pCode);
+  exec->offs = offset;
+  if (offset >= exec->bufferSize) return sp;
+  const uint32_t word = VM_Read<uint32_t>(following);
+  if (VM_IsBreakWord(word) || IsVariablePush(word)) return sp;
+  const int32_t number = exec->instructionIndex + 1;  // the discard's is instructionIndex
+  exec->curOffs = offset;
+  exec->offs = offset + 4 + int32_t(VM_OperandSize(word));
+  exec->instructionIndex = number + 1;
+  exec->raisedAt = nullptr;
+  return exec->pConvertedBuffer[number](word, sp, const_cast<uint8_t*>(following) + 4, exec);
+}
 
 // A push whose value is dropped at once (a variable read as a statement):
 // a value holding no reference is read and nothing else happens.
@@ -78,8 +53,7 @@ uint8_t* PushThenDiscard(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* e
     return Pushed(sp, value, exec);
   g_fInstanceNotFound = false;
   g_fIndexOutOfRange = false;
-  exec->offs = int32_t(next + 4 + VM_OperandSize(discard) - exec->pCode);
-  return sp;
+  return RunFollowing(next + 4 + VM_OperandSize(discard), sp, exec);
 }
 
 // A push returned at once from a called script (return x).
@@ -108,17 +82,16 @@ VMHandler FusedOf(uint32_t next) {
   return nullptr;
 }
 
-// The scope of a whole-variable push handled here, 0 for any other word.
-int ScopeOf(uint32_t word, const uint8_t* operand) {
-  if ((word & 0x5F0F0000u) != (0x40000000u | VM_TYPE_VARIABLE << 16)) return 0;
+}  // namespace
+
+int vm_plain::ScopeOf(uint32_t word, const uint8_t* operand) {
+  if ((word & kWholePushMask) != kWholePush) return 0;
   const uint32_t reference = VM_Read<uint32_t>(operand);
   const uint32_t form = VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD | VM_REF_PREPARE_ARRAY | VM_REF_INSTANCE_ID;
   if ((reference & form) != (VM_REF_NO_INDEX | VM_REF_SCOPE_IN_WORD)) return 0;
   const int scope = int16_t(word & 0xFFFFu);
   return scope == OWNER_SELF || scope == VM_SCOPE_LOCAL || scope == VM_SCOPE_ARGUMENTS ? scope : 0;
 }
-
-}  // namespace
 
 VMHandler VM_VariablePushHandler(uint32_t word, const uint8_t* operand) {
   switch (ScopeOf(word, operand)) {

@@ -117,6 +117,75 @@ TEST_F(VMFastPaths, SpecialisedWordsAgreeWithTheGeneralHandlers) {
   for (RValue& argument : arguments) FREE_RValue(&argument);
 }
 
+// The fused tests of an if or a loop are chosen by the comparison's kind
+// when the words are converted: every kind, on a value equal to the
+// constant and one below it, must branch as the general compare and branch
+// do, for a variable, a double, a duplicated double and a counter just
+// stepped (i += 1 then its test), and for a step that gives NaN.
+TEST_F(VMFastPaths, EveryComparisonKindBranchesAsTheGeneralHandlers) {
+  struct Form {
+    const char* name;
+    std::function<void(Program&)> left;  // pushes the value compared (5.5 for a real argument)
+    uint32_t type;
+    bool checked;  // whether the value is 5.5 (else only the two loops are compared)
+  };
+  const Form forms[] = {
+      {"variable", [](Program& p) { PushArgument(p); }, V, true},
+      {"double", [](Program& p) { p.PushD(5.5); }, D, true},
+      {"duplicated double", [](Program& p) { p.PushD(5.5).Op(VM_OP_DUP, 0, D); }, D, true},
+      {"counter stepped", [](Program& p) { p.PushD(4.5).PushD(1).Op(VM_OP_ADD, D, D).Op(VM_OP_DUP, 0, D); },
+       D, true},
+      {"counter stepped down",
+       [](Program& p) { p.PushD(6.5).PushD(1).Op(VM_OP_SUB, D, D).Op(VM_OP_DUP, 0, D); }, D, true},
+      {"counter stepped to NaN",
+       [](Program& p) {
+         p.PushD(std::numeric_limits<double>::infinity()).PushD(0).Op(VM_OP_MUL, D, D).Op(VM_OP_DUP, 0, D);
+       },
+       D, false},
+  };
+  // Whether kind holds for 5.5 against 5.5 and against 6.
+  struct Kind {
+    uint32_t kind;
+    bool equal;
+    bool below;
+  };
+  const Kind kinds[] = {{0, false, false}, {1, false, true}, {2, true, true},  {3, true, false},
+                        {4, false, true},  {5, true, false}, {6, false, false}};
+  RValue arguments[3];
+  RValue_SetReal(&arguments[0], 5.5);
+  RValue_SetString(&arguments[1], RefString::CreateCopy("3"));
+  RValue_SetReal(&arguments[2], std::numeric_limits<double>::quiet_NaN());
+  VMDebuggerLink server;
+  server.serverActive = [] { return true; };
+  for (const Form& form : forms) {
+    for (const Kind& kind : kinds) {
+      for (const double constant : {5.5, 6.0}) {
+        SCOPED_TRACE(std::string(form.name) + " kind " + std::to_string(kind.kind) + " against " +
+                     std::to_string(constant));
+        Program program;
+        form.left(program);
+        program.PushD(constant)
+            .Set(kind.kind, form.type, D)
+            .Branch(VM_OP_BRANCH_TRUE, 5)
+            .PushD(1)
+            .Ret(D)
+            .PushD(2)
+            .Ret(D);
+        for (RValue& argument : arguments) {
+          VM_SetDebuggerLink(nullptr);
+          const std::string release = Outcome(program, &argument, 1);
+          VM_SetDebuggerLink(&server);
+          EXPECT_EQ(release, Outcome(program, &argument, 1));
+          if (form.checked && &argument == &arguments[0]) {
+            EXPECT_EQ(release, (constant == 5.5 ? kind.equal : kind.below) ? "0:2.000000" : "0:1.000000");
+          }
+        }
+      }
+    }
+  }
+  for (RValue& argument : arguments) FREE_RValue(&argument);
+}
+
 // Calls of bytecode scripts enter them directly when nothing needs the
 // general call, returns of a variable pop the frame directly, and a whole
 // variable pushed then dropped or returned, arithmetic then returned and a
@@ -243,6 +312,47 @@ TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) 
       {"local of a script without locals returned",
        [](VMFastCalls& t, Program& p) {
          PassArgument(p, t.AddScript(Program().PushVar(VM_SCOPE_LOCAL, 3u | kNoIndex).Ret(), 1));
+       },
+       nullptr},
+      {"read dropped, then arithmetic on the values below it",
+       [](VMFastCalls& t, Program& p) {
+         Program body;
+         PushArgument(PushArgument(body).PushD(1)).Op(VM_OP_POP_NULL, 0, V).Op(VM_OP_SUB, V, D).Ret();
+         PassArgument(p, t.AddScript(body, 1));
+       },
+       "0:4.500000"},
+      {"read dropped, then a branch",
+       [](VMFastCalls& t, Program& p) {
+         Program body;
+         PushArgument(body).Op(VM_OP_POP_NULL, 0, V).Branch(VM_OP_BRANCH, 5).PushD(1).Ret(D).PushD(2).Ret(D);
+         PassArgument(p, t.AddScript(body, 1));
+       },
+       "0:2.000000"},
+      {"read dropped, then a call of its value below it",
+       [](VMFastCalls& t, Program& p) {
+         const int callee = t.AddScript(PushArgument(Program()).PushD(2).Op(VM_OP_MUL, V, D).Ret(), 1);
+         Program body;
+         PushArgument(PushArgument(body)).Op(VM_OP_POP_NULL, 0, V).Call(callee, 1).Ret();
+         PassArgument(p, t.AddScript(body, 1));
+       },
+       "0:11.000000"},
+      {"reads dropped one after the other, then a return",
+       [](VMFastCalls& t, Program& p) {
+         Program body;
+         PushArgument(body).Op(VM_OP_POP_NULL, 0, V);
+         PushArgumentNumber(body, 1).Op(VM_OP_POP_NULL, 0, V);
+         PushArgument(body).Op(VM_OP_POP_NULL, 0, V).PushD(3).Ret(D);
+         PassArgument(p, t.AddScript(body, 2));
+       },
+       "0:3.000000"},
+      {"read dropped, then a call of a script that does not exist",
+       [](VMFastCalls& t, Program& p) {
+         Program body;
+         PushArgument(PushArgument(body))
+             .Op(VM_OP_POP_NULL, 0, V)
+             .Call(FUNCTION_ID_SCRIPT_BASE + 50, 1)
+             .Ret();
+         PassArgument(p, t.AddScript(body, 1));
        },
        nullptr},
       {"read of the argument dropped in the run itself",
