@@ -117,6 +117,7 @@ void QJKZL_vertex_end(int index) {
     QJError("Must finish writing vertex before end.");
     return;
   }
+  VertexBuffers_ForgetOpened(buffer);
   buffer->m_Format = buffer->m_BuilderFormatID;
   buffer->m_BuilderFormatID = -1;
   buffer->m_BuilderStride = 0;

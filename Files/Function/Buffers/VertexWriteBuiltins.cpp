@@ -39,15 +39,37 @@ Value Word(uint32_t word) {
   return value;
 }
 
-Value Colour(RValue* arguments) {
-  return Word(Vertex_ColourWord(QJGetUint32(arguments, 1), QJGetFloat(arguments, 2)));
+// QJGetUint32, with a shorter road for the usual number in the fast
+// writers: a real in [+0, 2^63) truncates exactly through int64, and its bit
+// pattern says so in one unsigned compare (negatives carry the sign bit;
+// NaN, infinity and larger reals have a higher pattern). Everything else
+// reads through QJGetUint32. The checking writers read through QJGetUint32
+// alone, so comparing the two variants' bytes tests the shorter road.
+template <bool Fast>
+inline uint32_t Unsigned(RValue* arguments, int index) {
+  const RValue& value = arguments[index];
+  if (Fast && __builtin_expect(value.kind == VALUE_REAL, 1)) {
+    constexpr uint64_t kTwoTo63 = 0x43E0000000000000u;
+    if (__builtin_expect(static_cast<uint64_t>(value.v64) < kTwoTo63, 1))
+      return static_cast<uint32_t>(static_cast<int64_t>(value.val));
+  }
+  return QJGetUint32(arguments, index);
 }
 
-Value Argb(RValue* arguments) { return Word(Vertex_ArgbWord(QJGetUint32(arguments, 1))); }
+template <bool Fast>
+Value Colour(RValue* arguments) {
+  return Word(Vertex_ColourWord(Unsigned<Fast>(arguments, 1), QJGetFloat(arguments, 2)));
+}
 
+template <bool Fast>
+Value Argb(RValue* arguments) {
+  return Word(Vertex_ArgbWord(Unsigned<Fast>(arguments, 1)));
+}
+
+template <bool Fast>
 Value UByte4(RValue* arguments) {
   Value value;
-  for (int i = 0; i < 4; ++i) value.bytes[i] = static_cast<unsigned char>(QJGetUint32(arguments, 1 + i));
+  for (int i = 0; i < 4; ++i) value.bytes[i] = static_cast<unsigned char>(Unsigned<Fast>(arguments, 1 + i));
   value.size = 4;
   return value;
 }
@@ -57,20 +79,25 @@ struct WriterSpec {
   int argumentCount;
   int usage;  // kAnyUsage: sought by type alone
   int type;
-  Value (*read)(RValue* arguments);
+  Value (*read)(RValue* arguments);      // the checking writer's
+  Value (*readFast)(RValue* arguments);  // the same values, for the fast writer
 };
 
-constexpr WriterSpec kPosition{"vertex_position", 3, kVertexUsagePosition, kVertexFloat2, Floats<2>};
-constexpr WriterSpec kPosition3d{"vertex_position_3d", 4, kVertexUsagePosition, kVertexFloat3, Floats<3>};
-constexpr WriterSpec kColour{"vertex_colour", 3, kVertexUsageColour, kVertexColour, Colour};
-constexpr WriterSpec kArgb{"vertex_argb", 2, kVertexUsageColour, kVertexColour, Argb};
-constexpr WriterSpec kTexCoord{"vertex_texcoord", 3, kVertexUsageTexCoord, kVertexFloat2, Floats<2>};
-constexpr WriterSpec kNormal{"vertex_normal", 4, kVertexUsageNormal, kVertexFloat3, Floats<3>};
-constexpr WriterSpec kFloat1{"vertex_float1", 2, kAnyUsage, kVertexFloat1, Floats<1>};
-constexpr WriterSpec kFloat2{"vertex_float2", 3, kAnyUsage, kVertexFloat2, Floats<2>};
-constexpr WriterSpec kFloat3{"vertex_float3", 4, kAnyUsage, kVertexFloat3, Floats<3>};
-constexpr WriterSpec kFloat4{"vertex_float4", 5, kAnyUsage, kVertexFloat4, Floats<4>};
-constexpr WriterSpec kUByte4{"vertex_ubyte4", 5, kAnyUsage, kVertexUByte4, UByte4};
+constexpr WriterSpec kPosition{"vertex_position", 3,         kVertexUsagePosition,
+                               kVertexFloat2,     Floats<2>, Floats<2>};
+constexpr WriterSpec kPosition3d{"vertex_position_3d", 4,         kVertexUsagePosition,
+                                 kVertexFloat3,        Floats<3>, Floats<3>};
+constexpr WriterSpec kColour{"vertex_colour", 3,           kVertexUsageColour, kVertexColour,
+                             Colour<false>,   Colour<true>};
+constexpr WriterSpec kArgb{"vertex_argb", 2, kVertexUsageColour, kVertexColour, Argb<false>, Argb<true>};
+constexpr WriterSpec kTexCoord{"vertex_texcoord", 3,         kVertexUsageTexCoord,
+                               kVertexFloat2,     Floats<2>, Floats<2>};
+constexpr WriterSpec kNormal{"vertex_normal", 4, kVertexUsageNormal, kVertexFloat3, Floats<3>, Floats<3>};
+constexpr WriterSpec kFloat1{"vertex_float1", 2, kAnyUsage, kVertexFloat1, Floats<1>, Floats<1>};
+constexpr WriterSpec kFloat2{"vertex_float2", 3, kAnyUsage, kVertexFloat2, Floats<2>, Floats<2>};
+constexpr WriterSpec kFloat3{"vertex_float3", 4, kAnyUsage, kVertexFloat3, Floats<3>, Floats<3>};
+constexpr WriterSpec kFloat4{"vertex_float4", 5, kAnyUsage, kVertexFloat4, Floats<4>, Floats<4>};
+constexpr WriterSpec kUByte4{"vertex_ubyte4", 5, kAnyUsage, kVertexUByte4, UByte4<false>, UByte4<true>};
 
 // The slot argument 0 names, unchecked (the writers check the slot). Inline
 // in every writer: a call per write cost a tenth of the fast writers' time.
@@ -130,18 +157,28 @@ template <const WriterSpec& Spec>
 __attribute__((noinline, flatten)) void WriteReleaseGeneral(int argumentCount, RValue* given) {
   PaddedArguments<Spec.argumentCount> arguments(argumentCount, given);
   const int index = SlotArgument(arguments);
-  const Value value = Spec.read(arguments);
+  const Value value = Spec.readFast(arguments);
   Vertex_FastAppend(index, value.bytes, value.size);
 }
 
-// The slot of a vertex-buffer reference or a number in argument 0. The
-// reference, what scripts hold, is tested first.
-inline bool PlainSlot(const RValue& value, int* index) {
-  if (__builtin_expect(value.kind == VALUE_REF && RefTypeOf(value.v64) == REFTYPE_VERTEX_BUFFER, 1)) {
-    *index = RefIndexOf(value.v64);
-    return true;
+// The last opened buffer (open and not frozen) when argument 0 names its
+// slot, as a vertex-buffer reference or a number; else null. The reference,
+// what scripts hold, is compared whole with the one naming that slot.
+inline Buffer_Vertex* OpenedBufferOf(const RValue& slot) {
+  const VertexBufferLastOpened& opened = g_VertexBufferLastOpened;
+  if (__builtin_expect(slot.kind == VALUE_REF, 1)) {
+    return slot.v64 == MakeRefPayload(REFTYPE_VERTEX_BUFFER, opened.index) ? opened.buffer : nullptr;
   }
-  return QJRefFast(value, REFTYPE_VERTEX_BUFFER, index);
+  int index;
+  return QJRefFast(slot, REFTYPE_VERTEX_BUFFER, &index) && index == opened.index ? opened.buffer : nullptr;
+}
+
+// Room for `size` bytes as Vertex_FastAppendInRoom asks for it (the larger
+// of the size and the vertex stride), tested through their sum: a yes here
+// is a yes there, and the few writes near the block's end that this refuses
+// take the exact test in the general writer.
+inline bool RoomFor(const Buffer_Vertex& buffer, uint32_t size) {
+  return uint64_t(buffer.m_WriteOffset) + buffer.m_BuilderStride + size <= buffer.m_Size;
 }
 
 // Whether the values after the slot are all plain numbers.
@@ -159,12 +196,16 @@ inline bool PlainNumbers(const RValue* arguments) {
 template <const WriterSpec& Spec>
 __attribute__((flatten)) void F_Write_release(RValue&, CInstance*, CInstance*, int argumentCount,
                                               RValue* arguments) {
-  int index;
-  if (__builtin_expect(argumentCount >= Spec.argumentCount && PlainNumbers<Spec.argumentCount>(arguments) &&
-                           PlainSlot(arguments[0], &index),
+  if (__builtin_expect(argumentCount >= Spec.argumentCount && PlainNumbers<Spec.argumentCount>(arguments),
                        1)) {
-    const Value value = Spec.read(arguments);
-    if (__builtin_expect(Vertex_FastAppendInRoom(index, value.bytes, value.size), 1)) return;
+    Buffer_Vertex* buffer = OpenedBufferOf(arguments[0]);
+    if (__builtin_expect(buffer != nullptr, 1)) {
+      const Value value = Spec.readFast(arguments);
+      if (__builtin_expect(RoomFor(*buffer, value.size), 1)) {
+        Vertex_FastStore(*buffer, value.bytes, value.size);
+        return;
+      }
+    }
   }
   WriteReleaseGeneral<Spec>(argumentCount, arguments);
 }

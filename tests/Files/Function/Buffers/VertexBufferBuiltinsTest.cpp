@@ -2,6 +2,8 @@
 // both variants, closing, freezing and submitting, on the null back end
 // (pixels are checked by the vertex module's own suite).
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "Files/Base/Setting.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -186,6 +188,139 @@ TEST_F(VertexBufferBuiltins, FastWritesOfEveryNumberKindGiveTheCheckingBytes) {
     }
     EXPECT_EQ(bytes[0].size(), 60u);
     EXPECT_EQ(bytes[0], bytes[1]);
+  }
+  Setup_VertexBufferFunctions(true);
+}
+
+// The fast handlers convert a plain real colour, argb word or byte with a
+// shorter test than the general reader's; every kind of real (NaN, the
+// infinities, zeros of both signs, negatives past int32, reals at and past
+// 2^32 and 2^63) must still give the checking handlers' bytes, and so must
+// the alpha clamp.
+TEST_F(VertexBufferBuiltins, FastColoursAndBytesOfEveryRealGiveTheCheckingBytes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double reals[] = {0,
+                          -0.0,
+                          0.999,
+                          0.5,
+                          1,
+                          255.9,
+                          256,
+                          0x12345.8p0,
+                          16777215,
+                          16777216.5,
+                          4294967295.0,
+                          4294967296.0,
+                          4294967296.0 + 0x345,
+                          0x1p53 + 2,
+                          9223372036854774784.0,  // the last real below 2^63
+                          0x1p63,
+                          0x1p64 + 0x1p40,
+                          1e300,
+                          inf,
+                          nan,
+                          -nan,
+                          -inf,
+                          -1e300,
+                          -0x1p63,
+                          -2147483649.0,
+                          -2147483648.5,
+                          -2147483648.0,
+                          -16777217,
+                          -255.5,
+                          -1,
+                          -0.5,
+                          -1e-300,
+                          1e-300,
+                          0.0039,
+                          1.0039,
+                          std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::max()};
+  const RValue format = Format({"position", "colour"});
+  Call("vertex_format_begin");
+  Call("vertex_format_add_custom", {Number(6), Number(9)});  // ubyte4
+  const RValue byteFormat = Call("vertex_format_end");
+  for (const double real : reals) {
+    SCOPED_TRACE(real);
+    std::vector<uint8_t> bytes[2], byteBytes[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      Setup_VertexBufferFunctions(fast == 0);
+      const RValue buffer = NewBuffer(0);
+      Call("vertex_begin", {buffer, format});
+      Call("vertex_position", {buffer, Number(real), Number(1)});
+      Call("vertex_colour", {buffer, Number(real), Number(real)});
+      Call("vertex_position", {buffer, Number(2), Number(real)});
+      Call("vertex_colour", {buffer, Number(0x123456), Number(real)});
+      Call("vertex_position", {buffer, Number(3), Number(4)});
+      Call("vertex_argb", {buffer, Number(real)});
+      Call("vertex_end", {buffer});
+      bytes[fast] = Data(buffer);
+      const RValue byteBuffer = NewBuffer(0);
+      Call("vertex_begin", {byteBuffer, byteFormat});
+      Call("vertex_ubyte4", {byteBuffer, Number(real), Number(1), Number(real), Number(-real)});
+      Call("vertex_end", {byteBuffer});
+      byteBytes[fast] = Data(byteBuffer);
+    }
+    ASSERT_EQ(bytes[0].size(), 36u);
+    EXPECT_EQ(bytes[0], bytes[1]);
+    ASSERT_EQ(byteBytes[0].size(), 4u);
+    EXPECT_EQ(byteBytes[0], byteBytes[1]);
+  }
+  Setup_VertexBufferFunctions(true);
+}
+
+// The fast handlers skip the state tests for the buffer vertex_begin last
+// opened, so whatever stops that buffer being writable must make them
+// refuse it: nothing is written after it is ended, closed by an update or
+// deleted (and a new buffer in its slot is not open). Only a closed buffer
+// can be frozen.
+TEST_F(VertexBufferBuiltins, FastWritesStopWhenTheOpenedBufferStopsBeingWritable) {
+  const RValue format = Format({"position"});
+  const RValue other = NewBuffer(0);
+  Call("vertex_begin", {other, format});
+  Call("vertex_position", {other, Number(5), Number(6)});
+  Call("vertex_end", {other});
+  const struct {
+    const char* label;
+    std::function<void(const RValue& buffer)> stop;
+  } cases[] = {
+      {"ended", [&](const RValue& buffer) { Call("vertex_end", {buffer}); }},
+      {"updated from bytes",
+       [&](const RValue& buffer) {
+         Call("vertex_update_buffer_from_buffer",
+              {buffer, Number(0), ByteBuffer({0, 0, 128, 63, 0, 0, 0, 64})});
+       }},
+      {"updated from a vertex buffer",
+       [&](const RValue& buffer) {
+         Call("vertex_update_buffer_from_vertex", {buffer, Number(0), other});
+       }},
+      {"deleted and made again",
+       [&](const RValue& buffer) {
+         Call("vertex_delete_buffer", {buffer});
+         ASSERT_EQ(NewBuffer(0).v64, buffer.v64);
+       }},
+  };
+  Setup_VertexBufferFunctions(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const RValue buffer = NewBuffer(0);
+    for (int pass = 0; pass < 2; ++pass) {  // ended once, so the updates know its format
+      if (pass == 1) Call("vertex_end", {buffer});
+      Call("vertex_begin", {buffer, format});
+      Call("vertex_position", {buffer, Number(1), Number(2)});
+    }
+    ASSERT_EQ(Record(buffer).m_WriteOffset, 8u);
+    c.stop(buffer);
+    const std::vector<uint8_t> before = Data(buffer);
+    const int vertices = Record(buffer).m_NumVerts;
+    for (const RValue& slot : {buffer, Number(RefIndexOf(buffer.v64))}) {
+      Call("vertex_position", {slot, Number(3), Number(4)});
+      Call("vertex_float2", {slot, Number(3), Number(4)});
+    }
+    EXPECT_EQ(Data(buffer), before);
+    EXPECT_EQ(Record(buffer).m_NumVerts, vertices);
+    Call("vertex_delete_buffer", {buffer});
   }
   Setup_VertexBufferFunctions(true);
 }
