@@ -62,6 +62,7 @@ inline Buffer_Vertex* GetBufferVertex(int index) {
 struct VertexBufferLastOpened {
   int index = -1;
   Buffer_Vertex* buffer = nullptr;
+  int64_t reference = 0;  // the payload of a vertex-buffer reference to the slot
 };
 extern VertexBufferLastOpened g_VertexBufferLastOpened;
 // Forgets `buffer` if it is the last opened one (it stops being writable).

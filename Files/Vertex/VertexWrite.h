@@ -117,7 +117,9 @@ inline uint32_t Vertex_ColourWord(uint32_t colour, float alpha) {
 #if defined(__SSE__)
   // Without branches: MAXSS answers its second operand when the first is
   // NaN (or both are zeros), so NaN and -0 give 0 as the compare below does.
-  const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set_ss(scaled), _mm_setzero_ps()), _mm_set_ss(255.0f));
+  // (Broadcast, not _mm_set_ss: zeroing the upper lanes went through a
+  // general register and back.)
+  const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set1_ps(scaled), _mm_setzero_ps()), _mm_set_ss(255.0f));
   const auto a = static_cast<uint32_t>(_mm_cvttss_si32(clamped));
 #else
   const uint32_t a = !(scaled > 0.0f) ? 0u : scaled > 255.0f ? 255u : static_cast<uint32_t>(scaled);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Files/Base/Setting.h"
+#include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Buffers/VertexWriteBuiltins.h"
 #include "Files/OpenGL/GLContext.h"
@@ -321,6 +322,112 @@ TEST_F(VertexBufferBuiltins, FastWritesStopWhenTheOpenedBufferStopsBeingWritable
     EXPECT_EQ(Data(buffer), before);
     EXPECT_EQ(Record(buffer).m_NumVerts, vertices);
     Call("vertex_delete_buffer", {buffer});
+  }
+  Setup_VertexBufferFunctions(true);
+}
+
+// Compiled code calls the fast writers through their quicker form, which
+// reads the argument addresses as they are and declines anything but the
+// common write. Each case runs twice through the compiled-call entry, with
+// and without the quicker forms: the same bytes, the same result afterwards
+// (even when the result is one of the arguments, or held a string), the
+// same error naming the built-in, and the current function as it was.
+TEST_F(VertexBufferBuiltins, CompiledCallsWriteAsTheCopyingCallDoes) {
+  const RValue format = Format({"position", "colour"});
+  enum Result { kNumber, kString, kFirstValue };
+  auto boolean = [](bool flag) {
+    RValue value;
+    RValue_SetBool(&value, flag);
+    return value;
+  };
+  const struct {
+    const char* label;
+    const char* name;
+    std::function<std::vector<RValue>()> values;  // after the buffer, made for each run
+    Result result;
+    bool ended;
+  } cases[] = {
+      {"plain reals", "vertex_position",
+       [] {
+         return std::vector{Number(1.5), Number(-2)};
+       },
+       kNumber, false},
+      {"a colour", "vertex_colour",
+       [] {
+         return std::vector{Number(0x123456), Number(0.5)};
+       },
+       kNumber, false},
+      {"the result is the first value", "vertex_position",
+       [] {
+         return std::vector{Number(7), Number(8)};
+       },
+       kFirstValue, false},
+      {"the result holds a string", "vertex_position",
+       [] {
+         return std::vector{Number(3), Number(4)};
+       },
+       kString, false},
+      {"a value not a real", "vertex_position",
+       [] {
+         return std::vector{Text("x"), Number(4)};
+       },
+       kNumber, false},
+      {"a value as a bool", "vertex_position",
+       [&] {
+         return std::vector{Number(3), boolean(true)};
+       },
+       kNumber, false},
+      {"a value missing", "vertex_position", [] { return std::vector{Number(3)}; }, kNumber, false},
+      {"an ended buffer", "vertex_position",
+       [] {
+         return std::vector{Number(3), Number(4)};
+       },
+       kNumber, true},
+  };
+  RFunction* const outside = g_pFunction;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<uint8_t> bytes[2];
+    RValue results[2];
+    std::string errors[2];
+    for (int quick = 0; quick < 2; ++quick) {
+      Setup_VertexBufferFunctions(false);
+      const int index = Function_FindBuiltin(c.name);
+      if (quick == 0) the_functions[index].f_quick = nullptr;
+      ASSERT_EQ(the_functions[index].f_quick != nullptr, quick == 1);
+      const RValue buffer = NewBuffer(0);
+      Call("vertex_begin", {buffer, format});
+      if (c.ended) {
+        Call("vertex_position", {buffer, Number(1), Number(2)});
+        Call("vertex_colour", {buffer, Number(3), Number(1)});
+        Call("vertex_end", {buffer});
+      }
+      std::vector<RValue> values = c.values();
+      RValue slot = buffer;
+      RValue result;
+      RValue_SetReal(&result, 99);
+      if (c.result == kString) result = Text("held");
+      std::vector<RValue*> addresses = {&slot};
+      for (RValue& value : values) addresses.push_back(&value);
+      if (c.result == kFirstValue) {
+        result = values[0];
+        addresses[1] = &result;
+      }
+      errors[quick] = ErrorOf([&] {
+        QJKZL_CallLegacyFunction(nullptr, nullptr, result, static_cast<int>(addresses.size()), index,
+                                 addresses.data());
+      });
+      EXPECT_EQ(g_pFunction, outside);
+      bytes[quick] = Data(buffer);
+      results[quick] = result;
+      FREE_RValue(&result);
+      for (RValue& value : values) FREE_RValue(&value);
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_EQ(results[0].kind, results[1].kind);
+    EXPECT_EQ(results[0].flags, results[1].flags);
+    EXPECT_EQ(results[0].v64, results[1].v64);
+    EXPECT_EQ(errors[0], errors[1]);
   }
   Setup_VertexBufferFunctions(true);
 }
