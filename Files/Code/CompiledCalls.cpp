@@ -100,8 +100,8 @@ void ResetResult(RValue& result) {
 
 }  // namespace
 
-RValue& QJKZL_CallLegacyWithManyArguments(CInstance* self, CInstance* other, RValue& result,
-                                          int argumentCount, int index, RValue** arguments) {
+RValue& QJKZL_CallLegacyCopying(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                int index, RValue** arguments) {
   ArgumentCopies copies(argumentCount, arguments, false);
   ResetResult(result);
   Setting<RFunction*> running(g_pFunction, &the_functions[index]);

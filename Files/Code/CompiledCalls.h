@@ -3,6 +3,10 @@
 // functions by id. Arguments come as an array of value addresses.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
 #include "Files/Base/Setting.h"
 #include "Files/Code/CompiledCode.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -18,25 +22,39 @@ extern bool g_strictMethodOther;
 // Argument counts up to this are copied into a block on the stack.
 constexpr int kLegacyInlineArguments = 16;
 
-// A built-in call with more arguments than the stack block holds.
-RValue& QJKZL_CallLegacyWithManyArguments(CInstance* self, CInstance* other, RValue& result,
-                                          int argumentCount, int index, RValue** arguments);
+// RValue_CopyFields as two 8-byte moves, the value and then the flags and
+// kind together, whatever the compiler makes of the fields at a call site.
+inline void CopyCallArgument(RValue* destination, const RValue* source) {
+  static_assert(sizeof(RValue) == 16 && offsetof(RValue, flags) == 8 && offsetof(RValue, kind) == 12);
+  uint64_t flagsAndKind;
+  std::memcpy(&flagsAndKind, reinterpret_cast<const unsigned char*>(source) + 8, 8);
+  destination->v64 = source->v64;
+  std::memcpy(reinterpret_cast<unsigned char*>(destination) + 8, &flagsAndKind, 8);
+}
+
+// The copying built-in call out of line: for more arguments than the stack
+// block holds, and after a quicker form declined the call.
+RValue& QJKZL_CallLegacyCopying(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                int index, RValue** arguments);
 // Calls the built-in at registry index `index`. Every built-in call from
 // compiled code comes through here, so it is inline: with the argument count
 // known at the call site the copies unroll, and a short built-in is not
 // outweighed by a second call around it. The copies are uncounted views in
-// a stack block, as built-ins take their arguments as one array.
+// a stack block, as built-ins take their arguments as one array; a built-in
+// with a quicker form is offered the addresses as they are first.
 inline RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
                                         int index, RValue** arguments) {
   if (__builtin_expect(argumentCount > kLegacyInlineArguments, 0)) {
-    return QJKZL_CallLegacyWithManyArguments(self, other, result, argumentCount, index, arguments);
+    return QJKZL_CallLegacyCopying(self, other, result, argumentCount, index, arguments);
+  }
+  // Apart, so the usual call keeps its values in registers across the test.
+  if (const TQuickRoutine quick = the_functions[index].f_quick; __builtin_expect(quick != nullptr, 0)) {
+    if (quick(result, self, other, argumentCount, arguments)) return result;
+    return QJKZL_CallLegacyCopying(self, other, result, argumentCount, index, arguments);
   }
   RValue values[kLegacyInlineArguments];
-  for (int i = 0; i < argumentCount; ++i) RValue_CopyFields(&values[i], arguments[i]);
-  // One test for the common result, a number or nothing, which has nothing
-  // to release.
-  if (__builtin_expect(KindIsReference(result.kind), 0)) FREE_RValue(&result);
-  RValue_SetUndefined(&result);
+  for (int i = 0; i < argumentCount; ++i) CopyCallArgument(&values[i], arguments[i]);
+  Function_ResetResult(result);
   RFunction* function = &the_functions[index];
   Setting<RFunction*> running(g_pFunction, function);
   function->f_routine(result, self, other, argumentCount, values);

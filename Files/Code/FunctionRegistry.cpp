@@ -46,12 +46,19 @@ void Function_Add(const char* name, TRoutine routine, int argumentCount, bool) {
     BuiltinIndex().map.Insert(name, the_numb);
     BuiltinIndex().filter.Add(NameKey(name).hash);
   }
-  the_functions[the_numb++] = RFunction{name, routine, argumentCount};
+  the_functions[the_numb++] = RFunction{name, routine, argumentCount, nullptr};
 }
 
 void Function_Replace(const char* name, TRoutine routine) {
   const int index = Function_FindBuiltin(name);
-  if (index >= 0) the_functions[index].f_routine = routine;
+  if (index < 0) return;
+  the_functions[index].f_routine = routine;
+  the_functions[index].f_quick = nullptr;
+}
+
+void Function_SetQuick(const char* name, TQuickRoutine routine) {
+  const int index = Function_FindBuiltin(name);
+  if (index >= 0) the_functions[index].f_quick = routine;
 }
 
 bool Code_Function_Find(const char* name, int* id) {

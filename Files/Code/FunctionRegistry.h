@@ -8,10 +8,30 @@
 
 struct NameKey;
 
+// A quicker form of a built-in for calls from compiled code, which hold the
+// arguments as an array of value addresses: it finishes the common case
+// straight from those values and answers true, or answers false having
+// changed nothing, and the call goes the usual way. It runs before the
+// result is reset and without the current function set, so it raises
+// nothing and calls nothing that could; it reads the values, never writes
+// or releases them, and when it answers true it has reset the result itself
+// (after reading the values: an argument address may be the result's).
+using TQuickRoutine = bool (*)(RValue& result, CInstance* self, CInstance* other, int argumentCount,
+                               RValue** arguments);
+
+// What a built-in call does to the result before the routine runs: releases
+// what it holds and makes it undefined. One test for the common result, a
+// number or nothing, which has nothing to release.
+inline void Function_ResetResult(RValue& result) {
+  if (__builtin_expect(KindIsReference(result.kind), 0)) FREE_RValue(&result);
+  RValue_SetUndefined(&result);
+}
+
 struct RFunction {
   const char* f_name;  // the caller's text, not copied
   TRoutine f_routine;
-  int f_argnumb;  // -1: any number
+  int f_argnumb;          // -1: any number
+  TQuickRoutine f_quick;  // null: none
 };
 
 constexpr int FUNCTION_ID_SCRIPT_BASE = 100000;
@@ -23,7 +43,10 @@ extern int the_numb;
 extern RFunction* g_pFunction;
 
 void Function_Add(const char* name, TRoutine routine, int argumentCount, bool flag);
+// Also forgets the built-in's quicker form (it belonged to the old routine).
 void Function_Replace(const char* name, TRoutine routine);
+// Gives the first built-in of that name a quicker form of its routine.
+void Function_SetQuick(const char* name, TQuickRoutine routine);
 bool Code_Function_Find(const char* name, int* id);
 void Code_Function_GET_the_function(int index, const char** name, TRoutine* routine, int* argumentCount);
 int Function_GetArguments(int id);

@@ -56,13 +56,19 @@ inline Buffer_Vertex* GetBufferVertex(int index) {
   return g_VertexBuffers[static_cast<size_t>(index)];
 }
 // The slot last opened by vertex_begin and its buffer, so the run of
-// writes that follows skips the table. It names a live buffer or no slot
-// (-1): freeing that slot or emptying the table forgets it.
+// writes that follows skips the table and the state tests. It names a live
+// buffer that is open and not frozen, or no slot (-1): ending, closing,
+// freezing or freeing that buffer, or emptying the table, forgets it.
 struct VertexBufferLastOpened {
   int index = -1;
   Buffer_Vertex* buffer = nullptr;
+  int64_t reference = 0;  // the payload of a vertex-buffer reference to the slot
 };
 extern VertexBufferLastOpened g_VertexBufferLastOpened;
+// Forgets `buffer` if it is the last opened one (it stops being writable).
+inline void VertexBuffers_ForgetOpened(const Buffer_Vertex* buffer) {
+  if (g_VertexBufferLastOpened.buffer == buffer) g_VertexBufferLastOpened = VertexBufferLastOpened();
+}
 // GetBufferVertex through the last opened slot.
 inline Buffer_Vertex* GetBufferVertexToWrite(int index) {
   if (__builtin_expect(index == g_VertexBufferLastOpened.index, 1)) return g_VertexBufferLastOpened.buffer;

@@ -47,6 +47,7 @@ bool Buffer_Vertex::Reserve(uint32_t stride) {
 }
 
 void Buffer_Vertex::CloseWith(const VertexFormat& format) {
+  VertexBuffers_ForgetOpened(this);
   m_BuilderFormatID = -1;
   m_BuilderStride = 0;
   m_ElementCounter = 0;

@@ -85,6 +85,7 @@ bool EnsureGpuCopy(Buffer_Vertex& buffer) {
 }  // namespace
 
 int _FreezeBuffer(Buffer_Vertex& buffer) {
+  VertexBuffers_ForgetOpened(&buffer);
   delete buffer.m_pVB;
   buffer.m_pVB = new VertexBuffer();
   if (!buffer.m_pVB->Init(buffer.m_Format, buffer.m_NumVerts, 0)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Vertex/BufferVertex.h"
 #include "Files/Vertex/VertexFormat.h"
@@ -104,7 +105,7 @@ void QJKZL_vertex_begin(int index, int formatId) {
   buffer->m_NumVerts = 0;
   buffer->m_ElementCounter = 0;
   buffer->m_NumElements = static_cast<uint32_t>(format->m_NumElements);
-  g_VertexBufferLastOpened = {index, buffer};
+  g_VertexBufferLastOpened = {index, buffer, MakeRefPayload(REFTYPE_VERTEX_BUFFER, index)};
 }
 
 void QJKZL_vertex_end(int index) {
@@ -117,6 +118,7 @@ void QJKZL_vertex_end(int index) {
     QJError("Must finish writing vertex before end.");
     return;
   }
+  VertexBuffers_ForgetOpened(buffer);
   buffer->m_Format = buffer->m_BuilderFormatID;
   buffer->m_BuilderFormatID = -1;
   buffer->m_BuilderStride = 0;

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "Files/Vertex/BufferVertex.h"
 #include "Files/Vertex/VertexFormat.h"
 
@@ -109,8 +113,17 @@ inline bool Vertex_FastAppend(int index, const void* bytes, uint32_t size) {
 // Inline: every colour write through the registry computes one.
 inline uint32_t Vertex_ColourWord(uint32_t colour, float alpha) {
   const float scaled = alpha * 255.0f;
-  // Compared as floats first: a NaN or huge alpha never reaches the cast.
+  // Clamped as floats first, so a NaN or huge alpha never reaches the cast.
+#if defined(__SSE__)
+  // Without branches: MAXSS answers its second operand when the first is
+  // NaN (or both are zeros), so NaN and -0 give 0 as the compare below does.
+  // (Broadcast, not _mm_set_ss: zeroing the upper lanes went through a
+  // general register and back.)
+  const __m128 clamped = _mm_min_ss(_mm_max_ss(_mm_set1_ps(scaled), _mm_setzero_ps()), _mm_set_ss(255.0f));
+  const auto a = static_cast<uint32_t>(_mm_cvttss_si32(clamped));
+#else
   const uint32_t a = !(scaled > 0.0f) ? 0u : scaled > 255.0f ? 255u : static_cast<uint32_t>(scaled);
+#endif
   return (a << 24) | (colour & 0xFFFFFFu);
 }
 // 0xAARRGGBB to the colour word 0xAABBGGRR.

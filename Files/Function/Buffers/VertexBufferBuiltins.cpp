@@ -234,8 +234,10 @@ void InitBufferVertexFunctions() {
 }
 
 void Setup_VertexBufferFunctions(bool checking) {
-  for (const VertexWriter& writer : VertexWriters())
+  for (const VertexWriter& writer : VertexWriters()) {
     Function_Replace(writer.name, checking ? writer.checking : writer.fast);
+    if (!checking) Function_SetQuick(writer.name, writer.quick);
+  }
   for (const Variant& variant : kSubmitVariants)
     Function_Replace(variant.name, checking ? variant.checking : variant.fast);
 }

@@ -11,6 +11,7 @@ struct VertexWriter {
   int argumentCount;  // the buffer and the values
   TRoutine checking;
   TRoutine fast;
+  TQuickRoutine quick;  // the fast one's quicker form
 };
 
 // In registration order.

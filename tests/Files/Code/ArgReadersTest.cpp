@@ -23,7 +23,7 @@ class ArgReaders : public ValueTest {
     NurseryReset();
     ValueTest::TearDown();
   }
-  RFunction m_function{"test_fn", nullptr, -1};
+  RFunction m_function{"test_fn", nullptr, -1, nullptr};
 };
 
 TEST_F(ArgReaders, NumbersFromEveryAcceptedKind) {

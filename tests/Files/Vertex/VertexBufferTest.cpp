@@ -1,4 +1,5 @@
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Files/Code/RefTypes.h"
@@ -139,8 +140,20 @@ TEST_F(VertexBuffers, ColourWordsClampAndTruncateAlpha) {
     uint32_t colour;
     float alpha;
     uint32_t word;
-  } cases[] = {{0x0000FF, 1.5f, 0xFF0000FF},   {0x123456, -0.2f, 0x00123456}, {0x123456, 0.999f, 0xFE123456},
-               {0xFF123456, 1.0f, 0xFF123456}, {0x10, 1e30f, 0xFF000010},     {0x10, -1e30f, 0x00000010}};
+  } cases[] = {{0x0000FF, 1.5f, 0xFF0000FF},
+               {0x123456, -0.2f, 0x00123456},
+               {0x123456, 0.999f, 0xFE123456},
+               {0xFF123456, 1.0f, 0xFF123456},
+               {0x10, 1e30f, 0xFF000010},
+               {0x10, -1e30f, 0x00000010},
+               {0x10, 0.5f, 0x7F000010},
+               {0x10, 1.0001f, 0xFF000010},
+               {0x10, 1e-30f, 0x00000010},
+               {0x10, -0.0f, 0x00000010},
+               {0x10, std::numeric_limits<float>::infinity(), 0xFF000010},
+               {0x10, -std::numeric_limits<float>::infinity(), 0x00000010},
+               {0x10, std::numeric_limits<float>::quiet_NaN(), 0x00000010},
+               {0x10, -std::numeric_limits<float>::quiet_NaN(), 0x00000010}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alpha);
     EXPECT_EQ(Vertex_ColourWord(c.colour, c.alpha), c.word);

@@ -2,8 +2,11 @@
 // both variants, closing, freezing and submitting, on the null back end
 // (pixels are checked by the vertex module's own suite).
 #include <cstring>
+#include <functional>
+#include <limits>
 
 #include "Files/Base/Setting.h"
+#include "Files/Code/CompiledCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Buffers/VertexWriteBuiltins.h"
 #include "Files/OpenGL/GLContext.h"
@@ -186,6 +189,245 @@ TEST_F(VertexBufferBuiltins, FastWritesOfEveryNumberKindGiveTheCheckingBytes) {
     }
     EXPECT_EQ(bytes[0].size(), 60u);
     EXPECT_EQ(bytes[0], bytes[1]);
+  }
+  Setup_VertexBufferFunctions(true);
+}
+
+// The fast handlers convert a plain real colour, argb word or byte with a
+// shorter test than the general reader's; every kind of real (NaN, the
+// infinities, zeros of both signs, negatives past int32, reals at and past
+// 2^32 and 2^63) must still give the checking handlers' bytes, and so must
+// the alpha clamp.
+TEST_F(VertexBufferBuiltins, FastColoursAndBytesOfEveryRealGiveTheCheckingBytes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double reals[] = {0,
+                          -0.0,
+                          0.999,
+                          0.5,
+                          1,
+                          255.9,
+                          256,
+                          0x12345.8p0,
+                          16777215,
+                          16777216.5,
+                          4294967295.0,
+                          4294967296.0,
+                          4294967296.0 + 0x345,
+                          0x1p53 + 2,
+                          9223372036854774784.0,  // the last real below 2^63
+                          0x1p63,
+                          0x1p64 + 0x1p40,
+                          1e300,
+                          inf,
+                          nan,
+                          -nan,
+                          -inf,
+                          -1e300,
+                          -0x1p63,
+                          -2147483649.0,
+                          -2147483648.5,
+                          -2147483648.0,
+                          -16777217,
+                          -255.5,
+                          -1,
+                          -0.5,
+                          -1e-300,
+                          1e-300,
+                          0.0039,
+                          1.0039,
+                          std::numeric_limits<double>::denorm_min(),
+                          std::numeric_limits<double>::max()};
+  const RValue format = Format({"position", "colour"});
+  Call("vertex_format_begin");
+  Call("vertex_format_add_custom", {Number(6), Number(9)});  // ubyte4
+  const RValue byteFormat = Call("vertex_format_end");
+  for (const double real : reals) {
+    SCOPED_TRACE(real);
+    std::vector<uint8_t> bytes[2], byteBytes[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      Setup_VertexBufferFunctions(fast == 0);
+      const RValue buffer = NewBuffer(0);
+      Call("vertex_begin", {buffer, format});
+      Call("vertex_position", {buffer, Number(real), Number(1)});
+      Call("vertex_colour", {buffer, Number(real), Number(real)});
+      Call("vertex_position", {buffer, Number(2), Number(real)});
+      Call("vertex_colour", {buffer, Number(0x123456), Number(real)});
+      Call("vertex_position", {buffer, Number(3), Number(4)});
+      Call("vertex_argb", {buffer, Number(real)});
+      Call("vertex_end", {buffer});
+      bytes[fast] = Data(buffer);
+      const RValue byteBuffer = NewBuffer(0);
+      Call("vertex_begin", {byteBuffer, byteFormat});
+      Call("vertex_ubyte4", {byteBuffer, Number(real), Number(1), Number(real), Number(-real)});
+      Call("vertex_end", {byteBuffer});
+      byteBytes[fast] = Data(byteBuffer);
+    }
+    ASSERT_EQ(bytes[0].size(), 36u);
+    EXPECT_EQ(bytes[0], bytes[1]);
+    ASSERT_EQ(byteBytes[0].size(), 4u);
+    EXPECT_EQ(byteBytes[0], byteBytes[1]);
+  }
+  Setup_VertexBufferFunctions(true);
+}
+
+// The fast handlers skip the state tests for the buffer vertex_begin last
+// opened, so whatever stops that buffer being writable must make them
+// refuse it: nothing is written after it is ended, closed by an update or
+// deleted (and a new buffer in its slot is not open). Only a closed buffer
+// can be frozen.
+TEST_F(VertexBufferBuiltins, FastWritesStopWhenTheOpenedBufferStopsBeingWritable) {
+  const RValue format = Format({"position"});
+  const RValue other = NewBuffer(0);
+  Call("vertex_begin", {other, format});
+  Call("vertex_position", {other, Number(5), Number(6)});
+  Call("vertex_end", {other});
+  const struct {
+    const char* label;
+    std::function<void(const RValue& buffer)> stop;
+  } cases[] = {
+      {"ended", [&](const RValue& buffer) { Call("vertex_end", {buffer}); }},
+      {"updated from bytes",
+       [&](const RValue& buffer) {
+         Call("vertex_update_buffer_from_buffer",
+              {buffer, Number(0), ByteBuffer({0, 0, 128, 63, 0, 0, 0, 64})});
+       }},
+      {"updated from a vertex buffer",
+       [&](const RValue& buffer) {
+         Call("vertex_update_buffer_from_vertex", {buffer, Number(0), other});
+       }},
+      {"deleted and made again",
+       [&](const RValue& buffer) {
+         Call("vertex_delete_buffer", {buffer});
+         ASSERT_EQ(NewBuffer(0).v64, buffer.v64);
+       }},
+  };
+  Setup_VertexBufferFunctions(false);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const RValue buffer = NewBuffer(0);
+    for (int pass = 0; pass < 2; ++pass) {  // ended once, so the updates know its format
+      if (pass == 1) Call("vertex_end", {buffer});
+      Call("vertex_begin", {buffer, format});
+      Call("vertex_position", {buffer, Number(1), Number(2)});
+    }
+    ASSERT_EQ(Record(buffer).m_WriteOffset, 8u);
+    c.stop(buffer);
+    const std::vector<uint8_t> before = Data(buffer);
+    const int vertices = Record(buffer).m_NumVerts;
+    for (const RValue& slot : {buffer, Number(RefIndexOf(buffer.v64))}) {
+      Call("vertex_position", {slot, Number(3), Number(4)});
+      Call("vertex_float2", {slot, Number(3), Number(4)});
+    }
+    EXPECT_EQ(Data(buffer), before);
+    EXPECT_EQ(Record(buffer).m_NumVerts, vertices);
+    Call("vertex_delete_buffer", {buffer});
+  }
+  Setup_VertexBufferFunctions(true);
+}
+
+// Compiled code calls the fast writers through their quicker form, which
+// reads the argument addresses as they are and declines anything but the
+// common write. Each case runs twice through the compiled-call entry, with
+// and without the quicker forms: the same bytes, the same result afterwards
+// (even when the result is one of the arguments, or held a string), the
+// same error naming the built-in, and the current function as it was.
+TEST_F(VertexBufferBuiltins, CompiledCallsWriteAsTheCopyingCallDoes) {
+  const RValue format = Format({"position", "colour"});
+  enum Result { kNumber, kString, kFirstValue };
+  auto boolean = [](bool flag) {
+    RValue value;
+    RValue_SetBool(&value, flag);
+    return value;
+  };
+  const struct {
+    const char* label;
+    const char* name;
+    std::function<std::vector<RValue>()> values;  // after the buffer, made for each run
+    Result result;
+    bool ended;
+  } cases[] = {
+      {"plain reals", "vertex_position",
+       [] {
+         return std::vector{Number(1.5), Number(-2)};
+       },
+       kNumber, false},
+      {"a colour", "vertex_colour",
+       [] {
+         return std::vector{Number(0x123456), Number(0.5)};
+       },
+       kNumber, false},
+      {"the result is the first value", "vertex_position",
+       [] {
+         return std::vector{Number(7), Number(8)};
+       },
+       kFirstValue, false},
+      {"the result holds a string", "vertex_position",
+       [] {
+         return std::vector{Number(3), Number(4)};
+       },
+       kString, false},
+      {"a value not a real", "vertex_position",
+       [] {
+         return std::vector{Text("x"), Number(4)};
+       },
+       kNumber, false},
+      {"a value as a bool", "vertex_position",
+       [&] {
+         return std::vector{Number(3), boolean(true)};
+       },
+       kNumber, false},
+      {"a value missing", "vertex_position", [] { return std::vector{Number(3)}; }, kNumber, false},
+      {"an ended buffer", "vertex_position",
+       [] {
+         return std::vector{Number(3), Number(4)};
+       },
+       kNumber, true},
+  };
+  RFunction* const outside = g_pFunction;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<uint8_t> bytes[2];
+    RValue results[2];
+    std::string errors[2];
+    for (int quick = 0; quick < 2; ++quick) {
+      Setup_VertexBufferFunctions(false);
+      const int index = Function_FindBuiltin(c.name);
+      if (quick == 0) the_functions[index].f_quick = nullptr;
+      ASSERT_EQ(the_functions[index].f_quick != nullptr, quick == 1);
+      const RValue buffer = NewBuffer(0);
+      Call("vertex_begin", {buffer, format});
+      if (c.ended) {
+        Call("vertex_position", {buffer, Number(1), Number(2)});
+        Call("vertex_colour", {buffer, Number(3), Number(1)});
+        Call("vertex_end", {buffer});
+      }
+      std::vector<RValue> values = c.values();
+      RValue slot = buffer;
+      RValue result;
+      RValue_SetReal(&result, 99);
+      if (c.result == kString) result = Text("held");
+      std::vector<RValue*> addresses = {&slot};
+      for (RValue& value : values) addresses.push_back(&value);
+      if (c.result == kFirstValue) {
+        result = values[0];
+        addresses[1] = &result;
+      }
+      errors[quick] = ErrorOf([&] {
+        QJKZL_CallLegacyFunction(nullptr, nullptr, result, static_cast<int>(addresses.size()), index,
+                                 addresses.data());
+      });
+      EXPECT_EQ(g_pFunction, outside);
+      bytes[quick] = Data(buffer);
+      results[quick] = result;
+      FREE_RValue(&result);
+      for (RValue& value : values) FREE_RValue(&value);
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_EQ(results[0].kind, results[1].kind);
+    EXPECT_EQ(results[0].flags, results[1].flags);
+    EXPECT_EQ(results[0].v64, results[1].v64);
+    EXPECT_EQ(errors[0], errors[1]);
   }
   Setup_VertexBufferFunctions(true);
 }
