@@ -70,6 +70,13 @@ function(runner_test_options target)
   set_property(TARGET ${target} PROPERTY UNITY_BUILD ${RUNNER_UNITY})
   set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${RUNNER_TEST_UNITY_BATCH_SIZE})
   target_compile_options(${target} PRIVATE -O0)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes every file of a unity batch for a header (the batch is the
+    # main file), and in a header a class deriving from a type in an anonymous
+    # namespace is worth a warning; a test derived from its own file's fixture
+    # is that case and harmless.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(RUNNER_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
