@@ -54,14 +54,29 @@ message(STATUS "Linker: ${RUNNER_LINKER_USED}")
 set(CMAKE_UNITY_BUILD ${RUNNER_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${RUNNER_UNITY_BATCH_SIZE})
 
+# A test unit is nearly all GoogleTest and standard headers (about 120 000
+# preprocessed lines against 3 000 of its own), so test programs compile in
+# unity batches too; unlike the precompiled header, a batch names no absolute
+# path and hits ccache in any folder.
+set(RUNNER_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Test source files per unity batch")
+
 # runner_test_options(<target>): how a test program's own sources compile.
-# One unit per file (their helpers and fixtures are file local by design),
+# In unity batches (file-local helpers of one test program therefore need
+# distinct names, or the file is marked SKIP_UNITY_BUILD_INCLUSION),
 # unoptimised and without libFuzzer's coverage hooks: test code only drives the
 # libraries, which keep their optimisation and instrumentation, and this more
 # than halves the tests' compile time.
 function(runner_test_options target)
-  set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD ${RUNNER_UNITY})
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${RUNNER_TEST_UNITY_BATCH_SIZE})
   target_compile_options(${target} PRIVATE -O0)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes every file of a unity batch for a header (the batch is the
+    # main file), and in a header a class deriving from a type in an anonymous
+    # namespace is worth a warning; a test derived from its own file's fixture
+    # is that case and harmless.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(RUNNER_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()

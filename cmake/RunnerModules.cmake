@@ -94,7 +94,7 @@ function(runner_game_program program)
   set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
 
-# runner_test(<module> [EACH_CASE] [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...])
+# runner_test(<module> [EACH_CASE] [SHARDS n] [COST s] [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...] [ALONE ...])
 # Builds test_<module> from every .cpp of the folder (or SOURCES) and registers
 # its cases with CTest. EACH_CASE registers every case on its own even when
 # suites run whole (RUNNER_TEST_CASES=OFF): for suites whose cases start
@@ -104,10 +104,19 @@ endfunction()
 # runs only those, so it need not compile every test of the upper modules.
 # SHARDS n splits a long suite into n processes of every n-th case, so that on
 # two cores the run does not end waiting on one suite.
+# COST s, the suite's rough run time under the sanitizers in seconds, makes
+# CTest start it before the short ones: a fresh clone has no timings of its
+# own, and a long suite that starts last ends the run on one busy core.
+# ALONE names files that compile as units of their own rather than in the
+# suite's unity batches, because a file-local name of theirs clashes with
+# another file's.
 function(runner_test module)
-  cmake_parse_arguments(T "EACH_CASE" "SHARDS" "SOURCES;DEPS;LABELS;THREADED" ${ARGN})
+  cmake_parse_arguments(T "EACH_CASE" "SHARDS;COST" "SOURCES;DEPS;LABELS;THREADED;ALONE" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(T_ALONE)
+    set_source_files_properties(${T_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
   if(T_THREADED AND RUNNER_SANITIZE STREQUAL "thread")
     list(TRANSFORM T_THREADED PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
@@ -136,6 +145,9 @@ function(runner_test module)
     if(NOT T_SHARDS OR T_SHARDS LESS 2)
       add_test(NAME ${module} COMMAND ${target})
       set_tests_properties(${module} PROPERTIES LABELS "${labels}" TIMEOUT 1800)
+      if(T_COST)
+        set_tests_properties(${module} PROPERTIES COST ${T_COST})
+      endif()
       return()
     endif()
     math(EXPR last "${T_SHARDS} - 1")
@@ -143,6 +155,9 @@ function(runner_test module)
       add_test(NAME ${module}.shard${shard} COMMAND ${target})
       set_tests_properties(${module}.shard${shard} PROPERTIES LABELS "${labels}" TIMEOUT 1800
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      if(T_COST)
+        set_tests_properties(${module}.shard${shard} PROPERTIES COST ${T_COST})
+      endif()
     endforeach()
     return()
   endif()
