@@ -116,6 +116,20 @@ class SlicedCollection : public CollectorTest {
   // One allocation script: anchors replaced and grown, cross links, objects
   // with dispose methods, automatic collections of each generation in turn
   // run to their end, and a full collection every few rounds.
+  // Field by field, so a failure names what differs and after which full
+  // collection.
+  static void ExpectSameOutcomes(const std::vector<Outcome>& whole, const std::vector<Outcome>& sliced) {
+    ASSERT_EQ(whole.size(), sliced.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+      SCOPED_TRACE("full collection " + std::to_string(i));
+      EXPECT_EQ(whole[i].survivors, sliced[i].survivors);
+      EXPECT_EQ(whole[i].disposed, sliced[i].disposed);
+      EXPECT_EQ(whole[i].generations, sliced[i].generations);
+      EXPECT_EQ(whole[i].frame, sliced[i].frame);
+      EXPECT_EQ(whole[i].lastCollected, sliced[i].lastCollected);
+    }
+  }
+
   std::vector<Outcome> RunScript(bool oneStep) {
     ResetGC();
     disposed.clear();
@@ -185,15 +199,7 @@ TEST_F(SlicedCollection, SlicedFinishingKeepsEveryResultOfTheWholeStep) {
   const std::vector<Outcome> sliced = RunScript(false);
   EXPECT_GT(steps, wholeSteps + 24) << "the finishing should have spread over later steps";
   ASSERT_FALSE(whole.back().disposed.empty());
-  ASSERT_EQ(whole.size(), sliced.size());
-  for (size_t i = 0; i < whole.size(); ++i) {
-    SCOPED_TRACE("full collection " + std::to_string(i));
-    EXPECT_EQ(whole[i].survivors, sliced[i].survivors);
-    EXPECT_EQ(whole[i].disposed, sliced[i].disposed);
-    EXPECT_EQ(whole[i].generations, sliced[i].generations);
-    EXPECT_EQ(whole[i].frame, sliced[i].frame);
-    EXPECT_EQ(whole[i].lastCollected, sliced[i].lastCollected);
-  }
+  ExpectSameOutcomes(whole, sliced);
 }
 
 // Whether a sweep hands its objects to the collector thread, leaves them
@@ -215,15 +221,7 @@ TEST_F(SlicedCollection, FreeingOnEitherThreadKeepsEveryResultOfTheWholeStep) {
     threadMode = c.mode;
     const std::vector<Outcome> sliced = RunScript(false);
     threadMode = ThreadMode::kOff;
-    ASSERT_EQ(whole.size(), sliced.size());
-    for (size_t i = 0; i < whole.size(); ++i) {
-      SCOPED_TRACE("full collection " + std::to_string(i));
-      EXPECT_EQ(whole[i].survivors, sliced[i].survivors);
-      EXPECT_EQ(whole[i].disposed, sliced[i].disposed);
-      EXPECT_EQ(whole[i].generations, sliced[i].generations);
-      EXPECT_EQ(whole[i].frame, sliced[i].frame);
-      EXPECT_EQ(whole[i].lastCollected, sliced[i].lastCollected);
-    }
+    ExpectSameOutcomes(whole, sliced);
   }
 }
 
