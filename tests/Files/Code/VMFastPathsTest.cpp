@@ -41,6 +41,26 @@ class VMFastPaths : public VMTest {
   }
 };
 
+// The arguments each program runs with: a plain real, whose outcome is
+// checked, then what the specialised handlers leave to the general ones.
+struct RunArguments {
+  RValue values[5];
+  RunArguments() {
+    RValue_SetReal(&values[0], 5.5);
+    RValue_SetString(&values[1], RefString::CreateCopy("3"));
+    RValue_SetBool(&values[2], true);
+    RValue_SetUndefined(&values[3]);
+    RValue_SetReal(&values[4], std::numeric_limits<double>::quiet_NaN());
+  }
+  RunArguments(const RunArguments&) = delete;
+  RunArguments& operator=(const RunArguments&) = delete;
+  ~RunArguments() {
+    for (RValue& value : values) FREE_RValue(&value);
+  }
+  RValue* begin() { return values; }
+  RValue* end() { return values + 5; }
+};
+
 // Argument 0 of the run, pushed as a whole variable.
 Program& PushArgument(Program& p) {
   return p.PushVar(VM_SCOPE_ARGUMENTS, uint32_t(g_nStartGlobalVariables + 2) | kNoIndex);
@@ -89,14 +109,7 @@ TEST_F(VMFastPaths, SpecialisedWordsAgreeWithTheGeneralHandlers) {
        "13:1.000000"},
       {"double against a variable", [](Program& p) { PushArgument(p.PushD(9)).Set(6, D, V); }, "13:1.000000"},
   };
-  // Each program also runs with the argument holding what the specialised
-  // handlers leave to the general ones.
-  RValue arguments[5];
-  RValue_SetReal(&arguments[0], 5.5);
-  RValue_SetString(&arguments[1], RefString::CreateCopy("3"));
-  RValue_SetBool(&arguments[2], true);
-  RValue_SetUndefined(&arguments[3]);
-  RValue_SetReal(&arguments[4], std::numeric_limits<double>::quiet_NaN());
+  RunArguments arguments;
   VMDebuggerLink server;
   server.serverActive = [] { return true; };
   for (const Case& c : cases) {
@@ -109,12 +122,11 @@ TEST_F(VMFastPaths, SpecialisedWordsAgreeWithTheGeneralHandlers) {
       const std::string release = Outcome(program, &argument, 1);
       VM_SetDebuggerLink(&server);
       EXPECT_EQ(release, Outcome(program, &argument, 1));
-      if (&argument == &arguments[0]) {
+      if (&argument == arguments.begin()) {
         EXPECT_EQ(release, c.expected);
       }
     }
   }
-  for (RValue& argument : arguments) FREE_RValue(&argument);
 }
 
 // The fused tests of an if or a loop are chosen by the comparison's kind
@@ -429,12 +441,7 @@ TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) 
        },
        "0:9.000000"},
   };
-  RValue arguments[5];
-  RValue_SetReal(&arguments[0], 5.5);
-  RValue_SetString(&arguments[1], RefString::CreateCopy("3"));
-  RValue_SetBool(&arguments[2], true);
-  RValue_SetUndefined(&arguments[3]);
-  RValue_SetReal(&arguments[4], std::numeric_limits<double>::quiet_NaN());
+  RunArguments arguments;
   VMDebuggerLink server;
   server.serverActive = [] { return true; };
   for (const Case& c : cases) {
@@ -448,7 +455,7 @@ TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) 
       const std::string release = Outcome(program, &argument, 1);
       VM_SetDebuggerLink(&server);
       EXPECT_EQ(release, Outcome(program, &argument, 1));
-      if (&argument == &arguments[0]) {
+      if (&argument == arguments.begin()) {
         if (c.expected != nullptr) {
           EXPECT_EQ(release, c.expected);
         } else {
@@ -457,7 +464,6 @@ TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) 
       }
     }
   }
-  for (RValue& argument : arguments) FREE_RValue(&argument);
 }
 
 }  // namespace
