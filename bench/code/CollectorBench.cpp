@@ -202,6 +202,13 @@ BENCHMARK(CollectorPause)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// Process CPU time since cpuStart per iteration and object, in ns: the
+// collector thread's share counts too.
+void CountCpuPerObject(benchmark::State& state, int64_t cpuStart, int objects) {
+  state.counters["cpu_ns_per_object"] = static_cast<double>(ProcessCpuMicroseconds() - cpuStart) * 1000.0 /
+                                        (static_cast<double>(state.iterations()) * objects);
+}
+
 // A full collection of a heap with no garbage: nearly all of it is marking,
 // so the time per live object is what marking costs, against Boehm's full
 // collection of the same graph. The graph is churned first, so its objects
@@ -215,8 +222,7 @@ void MarkAllBaseline(benchmark::State& state) {
   GC_gcollect();
   const int64_t cpuStart = ProcessCpuMicroseconds();
   for (auto _ : state) GC_gcollect();
-  state.counters["cpu_ns_per_object"] = static_cast<double>(ProcessCpuMicroseconds() - cpuStart) * 1000.0 /
-                                        (static_cast<double>(state.iterations()) * live);
+  CountCpuPerObject(state, cpuStart, live);
 }
 BENCHMARK(MarkAllBaseline)
     ->Name("full_collection/baseline")
@@ -240,8 +246,7 @@ void MarkAllGenerational(benchmark::State& state) {
   const int64_t cpuStart = ProcessCpuMicroseconds();
   for (auto _ : state) DoGenerationalGC(4);
   state.counters["live"] = marked;
-  state.counters["cpu_ns_per_object"] = static_cast<double>(ProcessCpuMicroseconds() - cpuStart) * 1000.0 /
-                                        (static_cast<double>(state.iterations()) * marked);
+  CountCpuPerObject(state, cpuStart, marked);
 }
 BENCHMARK(MarkAllGenerational)
     ->Name("full_collection/generational")
