@@ -104,8 +104,8 @@ void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RValue*) { QJKZL_draw
 // place, as the readers would convert it, and the draw is the handler's last
 // call. Everything else (fewer arguments, other kinds, a number naming no
 // sprite) goes through the readers and their errors. The conversions below
-// read argument i as `at(i)`, so the handlers (an array of values) and their
-// quicker forms (an array of value addresses) share them.
+// read argument i as `at(i)`, so the handlers (an array of values) and
+// draw_sprite_ext's quicker form (an array of value addresses) share them.
 
 // Whether the first N arguments are plain numbers. In an array, one kind
 // word at a time: the caller has just written the values field by field,
@@ -244,24 +244,14 @@ void F_DrawSpriteExt(RValue& result, CInstance* self, CInstance* other, int argu
   sprite->Draw(c.subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha);
 }
 
-// The quicker forms for compiled code: the plain call straight from the
-// argument addresses, without the copies into the call's block. They
-// decline every call the handler would send to the readers, and a result
-// holding something to release (so making it undefined has no other
-// effect). Every value is read before the result is made undefined, as an
-// argument may be the result itself. The drawers raise nothing.
-bool Q_DrawSprite(RValue& result, CInstance* self, CInstance*, int argumentCount, RValue** arguments) {
-  if (__builtin_expect(KindIsReference(result.kind), 0)) return false;
-  if (!PlainNumbers<kSpriteArguments>(argumentCount, arguments)) return false;
-  CSprite* sprite = PlainSprite(*arguments[0]);
-  if (__builtin_expect(sprite == nullptr, 0)) return false;
-  const auto at = ByAddress(arguments);
-  const float subimg = PlainSubImage(self, at), x = PlainFloat(at, 2), y = PlainFloat(at, 3);
-  RValue_SetUndefined(&result);
-  sprite->DrawSimple(subimg, x, y);
-  return true;
-}
-
+// The quicker form of draw_sprite_ext for compiled code: the plain call
+// straight from the argument addresses, without the copies of nine values
+// into the call's block. It declines every call the handler would send to
+// the readers, and a result holding something to release (so making it
+// undefined has no other effect). Every value is read before the result is
+// made undefined, as an argument may be the result itself. The drawer raises
+// nothing. draw_sprite has none: called from the caller's frame, such a form
+// measured slower than the four copies it saves.
 bool Q_DrawSpriteExt(RValue& result, CInstance* self, CInstance*, int argumentCount, RValue** arguments) {
   if (__builtin_expect(KindIsReference(result.kind), 0)) return false;
   if (!PlainNumbers<kSpriteExtArguments>(argumentCount, arguments)) return false;
@@ -402,7 +392,6 @@ void InstallSpriteDrawFunctions() {
   Function_Replace("draw_self", F_DrawSelf);
   Function_Replace("draw_sprite", F_DrawSprite);
   Function_Replace("draw_sprite_ext", F_DrawSpriteExt);
-  Function_SetQuick("draw_sprite", Q_DrawSprite);
   Function_SetQuick("draw_sprite_ext", Q_DrawSpriteExt);
   Function_Replace("draw_sprite_pos", Padded<11, F_DrawSpritePos>);
   Function_Replace("draw_sprite_part", Padded<8, F_DrawSpritePart>);

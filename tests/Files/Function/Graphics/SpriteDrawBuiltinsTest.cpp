@@ -266,72 +266,55 @@ TEST_F(SpriteDrawBuiltins, PlainNumberCallsDrawWhatTheReadersDraw) {
   }
 }
 
-// What compiled code may hand the quicker forms besides plain numbers: an
-// argument that is the result itself, a result holding a string, values of
-// other kinds. Each call must draw, raise and leave the result as the
-// copying call (the quicker form taken away) does.
+// What compiled code may hand draw_sprite_ext's quicker form besides plain
+// numbers: an argument that is the result itself, a result holding a
+// string, values of other kinds, too few values. Each call must draw, raise
+// and leave the result as the copying call (the quicker form taken away)
+// does.
 TEST_F(SpriteDrawBuiltins, CompiledCallsDrawAsTheCopyingCallDoes) {
   RValue held = Text("held");
   RValue undefined;
   RValue_SetUndefined(&undefined);
+  // The nine arguments with argument i replaced.
+  const auto with = [](size_t i, RValue value) {
+    std::vector<RValue> args = {Number(0), Number(1), Number(10),   Number(20), Number(1),
+                                Number(1), Number(0), Number(0xFF), Number(1)};
+    args[i] = value;
+    return args;
+  };
+  std::vector<RValue> eight = with(0, Number(0));
+  eight.pop_back();
   enum ResultHolds { kNumber, kString };
   const struct {
     const char* label;
-    const char* name;
     std::vector<RValue> args;
     std::initializer_list<size_t> resultAt;
     ResultHolds result;
   } cases[] = {
-      {"the result is x and alpha",
-       "draw_sprite_ext",
-       {Number(0), Number(1), Number(0), Number(20), Number(1), Number(1), Number(0), Number(0xFF),
-        Number(0)},
-       {2, 8},
-       kNumber},
-      {"the result is x", "draw_sprite", {Number(0), Number(1), Number(0), Number(20)}, {2}, kNumber},
-      {"the result holds a string",
-       "draw_sprite_ext",
-       {Number(0), Number(1), Number(10), Number(20), Number(1), Number(1), Number(0), Number(0xFF),
-        Number(1)},
-       {},
-       kString},
-      {"the result holds a string",
-       "draw_sprite",
-       {Number(0), Number(1), Number(10), Number(20)},
-       {},
-       kString},
-      {"a text for x",
-       "draw_sprite_ext",
-       {Number(0), Number(1), Text("10"), Number(20), Number(1), Number(1), Number(0), Number(0xFF),
-        Number(1)},
-       {},
-       kNumber},
-      {"alpha undefined",
-       "draw_sprite_ext",
-       {Number(0), Number(1), Number(10), Number(20), Number(1), Number(1), Number(0), Number(0xFF),
-        undefined},
-       {},
-       kNumber},
-      {"a text for the sprite", "draw_sprite", {Text("0"), Number(1), Number(10), Number(20)}, {}, kNumber},
-      {"y missing", "draw_sprite", {Number(0), Number(1), Number(10)}, {}, kNumber},
+      {"the result is x and alpha", with(0, Number(0)), {2, 8}, kNumber},
+      {"the result holds a string", with(0, Number(0)), {}, kString},
+      {"a text for x", with(2, Text("10")), {}, kNumber},
+      {"alpha undefined", with(8, undefined), {}, kNumber},
+      {"a text for the sprite", with(0, Text("0")), {}, kNumber},
+      {"a negative sub-image with no self", with(1, Number(-1)), {}, kNumber},
+      {"alpha missing", eight, {}, kNumber},
   };
+  const int index = Function_FindBuiltin("draw_sprite_ext");
+  const TQuickRoutine form = the_functions[index].f_quick;
+  ASSERT_NE(form, nullptr);
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + ": " + c.label);
-    const int index = Function_FindBuiltin(c.name);
-    ASSERT_NE(the_functions[index].f_quick, nullptr);
+    SCOPED_TRACE(c.label);
     std::vector<BatchVertex> vertices[2];
     std::string errors[2];
     RValue results[2];
     int32_t heldCounts[2] = {};
     for (const bool quick : {false, true}) {
-      const TQuickRoutine form = the_functions[index].f_quick;
-      if (!quick) the_functions[index].f_quick = nullptr;
+      the_functions[index].f_quick = quick ? form : nullptr;
       std::vector<RValue> args = c.args;  // views of the case's values
       RValue result;
       RValue_SetReal(&result, 7);
       if (c.result == kString) QJSetString(&result, held.pRefString);  // one more count on the record
-      errors[quick] = CompiledError(c.name, args, result, nullptr, c.resultAt);
-      the_functions[index].f_quick = form;
+      errors[quick] = CompiledError("draw_sprite_ext", args, result, nullptr, c.resultAt);
       vertices[quick] = backEnd.Vertices();
       backEnd.requests.clear();
       results[quick] = result;
@@ -348,6 +331,7 @@ TEST_F(SpriteDrawBuiltins, CompiledCallsDrawAsTheCopyingCallDoes) {
     EXPECT_EQ(results[1].v64, results[0].v64);
     EXPECT_EQ(heldCounts[1], heldCounts[0]);
   }
+  the_functions[index].f_quick = form;
   for (const auto& c : cases) {
     for (RValue value : c.args) FREE_RValue(&value);
   }
