@@ -1,19 +1,19 @@
-// What the registry adds to the two built-ins nearly every draw event calls:
-// 100k draw_sprite_ext or draw_text calls a frame, each through
+// What the registry adds to the built-ins nearly every draw event calls:
+// 100k draw_sprite_ext, draw_sprite or draw_text calls a frame, each through
 // QJKZL_CallLegacyFunction with its arguments already made (as compiled
-// code calls them), against the same 100k calls of CSprite::Draw or
-// GR_Text_Draw made directly. Both fill the real vertex batch, flushed once
-// a frame into a vertex sink, so the ratio is the dispatch and argument
-// reading the built-ins add; each reports the vertices it made, which must
-// match. The first frame (the built-in font's creation,
+// code calls them), against the same 100k calls of CSprite::Draw,
+// CSprite::DrawSimple or GR_Text_Draw made directly. All fill the real
+// vertex batch, flushed once a frame into a vertex sink, so the ratio is the
+// dispatch and argument reading the built-ins add; each reports the vertices
+// it made, which must match. The first frame (the built-in font's creation,
 // the batch's growth) is drawn before timing.
 //
-// Two registry rows each: "registry" cycles through 640 argument sets made
-// before timing (about 150 KB of values and pointer arrays, so every call
-// reads its arguments from L2 and pushes the drawer's own data out of L1);
-// "registry_frame" makes the numbers in the caller's frame on every call and
-// passes their addresses, as compiled code does, with a text argument kept
-// made as a constant string is.
+// Two kinds of registry row: "registry" cycles through 640 argument sets
+// made before timing (about 150 KB of values and pointer arrays, so every
+// call reads its arguments from L2); "registry_frame" makes the numbers in
+// the caller's frame on every call and passes their addresses, as compiled
+// code does, with a text argument kept made as a constant string is.
+// draw_sprite has the second kind only.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -186,6 +186,27 @@ void SpriteRegistryFrame(benchmark::State& state) {
   });
 }
 
+// draw_sprite: the plain form, drawn at the frame's own size and angle.
+void SimpleSpriteBaseline(benchmark::State& state) {
+  SpriteScene scene;
+  RunFrames(state, scene, [&] {
+    for (int i = 0; i < kCalls; ++i) scene.Sprite()->DrawSimple(0, X(i), Y(i));
+  });
+}
+
+void SimpleSpriteRegistryFrame(benchmark::State& state) {
+  SpriteScene scene;
+  const int index = Function_FindBuiltin("draw_sprite");
+  QJRValue result;
+  RunFrames(state, scene, [&] {
+    for (int i = 0; i < kCalls; ++i) {
+      QJRValue sprite(double(scene.Index())), subimg(0.0), x(double(X(i))), y(double(Y(i)));
+      RValue* arguments[] = {&sprite, &subimg, &x, &y};
+      QJKZL_CallLegacyFunction(nullptr, nullptr, result, 4, index, arguments);
+    }
+  });
+}
+
 void TextBaseline(benchmark::State& state) {
   SpriteScene scene;
   RunFrames(state, scene, [&] {
@@ -228,6 +249,8 @@ void TextRegistryFrame(benchmark::State& state) {
 BENCHMARK(SpriteBaseline)->Name("draw_sprite_ext_100k/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(SpriteRegistry)->Name("draw_sprite_ext_100k/registry")->Unit(benchmark::kMillisecond);
 BENCHMARK(SpriteRegistryFrame)->Name("draw_sprite_ext_100k/registry_frame")->Unit(benchmark::kMillisecond);
+BENCHMARK(SimpleSpriteBaseline)->Name("draw_sprite_100k/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(SimpleSpriteRegistryFrame)->Name("draw_sprite_100k/registry_frame")->Unit(benchmark::kMillisecond);
 BENCHMARK(TextBaseline)->Name("draw_text_100k/baseline")->Unit(benchmark::kMillisecond);
 BENCHMARK(TextRegistry)->Name("draw_text_100k/registry")->Unit(benchmark::kMillisecond);
 BENCHMARK(TextRegistryFrame)->Name("draw_text_100k/registry_frame")->Unit(benchmark::kMillisecond);

@@ -5,6 +5,11 @@
 #include "Files/Function/Graphics/SpriteDrawBuiltins.h"
 
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -98,19 +103,50 @@ void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RValue*) { QJKZL_draw
 // is; a marked number's kind word differs). Such a call is converted in
 // place, as the readers would convert it, and the draw is the handler's last
 // call. Everything else (fewer arguments, other kinds, a number naming no
-// sprite) goes through the readers and their errors.
+// sprite) goes through the readers and their errors. The conversions below
+// read argument i as `at(i)`, so the handlers (an array of values) and
+// draw_sprite_ext's quicker form (an array of value addresses) share them.
 
-// The sprite when the first N arguments are plain numbers and the first
-// names one; null sends the call to the readers. One kind word at a time:
-// the caller has just written the arguments field by field, and a wide load
-// across several of those stores waits for all of them.
+// Whether the first N arguments are plain numbers. In an array, one kind
+// word at a time: the caller has just written the values field by field,
+// and a wide load across several of those stores (what the compiler makes
+// of an OR over the array) waits for all of them.
 template <int N>
-CSprite* PlainCallSprite(int argumentCount, const RValue* arguments) {
-  if (argumentCount < N) return nullptr;
+bool PlainNumbers(int argumentCount, const RValue* arguments) {
+  if (argumentCount < N) return false;
   for (int i = 0; i < N; ++i) {
-    if (arguments[i].kind != VALUE_REAL) return nullptr;
+    if (arguments[i].kind != VALUE_REAL) return false;
   }
-  return NumberedSprite(arguments[0]);
+  return true;
+}
+
+// Through addresses each kind word is a load of its own, so one OR and one
+// test.
+template <int N>
+bool PlainNumbers(int argumentCount, RValue* const* arguments) {
+  if (argumentCount < N) return false;
+  uint32_t kinds = 0;
+  for (int i = 0; i < N; ++i) kinds |= arguments[i]->kind;
+  return kinds == VALUE_REAL;
+}
+
+// The processor's truncation: a number outside the int64 range, NaN
+// included, comes out as INT64_MIN.
+int64_t TruncatedOrMin(double value) {
+#if defined(__SSE2__)
+  return _mm_cvttsd_si64(_mm_set_sd(value));
+#else
+  return std::fabs(value) < 9223372036854775808.0 ? static_cast<int64_t>(value) : INT64_MIN;
+#endif
+}
+
+// The sprite a plain number names as the reader reads it (truncated through
+// int64, then int32), or null, which sends the call to the readers. Only
+// truncations from 0 to the slot count are taken; there the int32 step
+// changes nothing, and any other number gets the reader's answer and error.
+CSprite* PlainSprite(const RValue& number) {
+  const auto index = static_cast<uint64_t>(TruncatedOrMin(number.val));
+  return index < g_spriteSlots.count ? g_spriteSlots.items[index] : nullptr;
 }
 
 // SubImage's answer for a negative sub-image, out of the common path.
@@ -118,20 +154,46 @@ CSprite* PlainCallSprite(int argumentCount, const RValue* arguments) {
   return IsInstance(self) ? self->GetImageIndex() : subimg;
 }
 
-float PlainSubImage(CInstance* self, const RValue* arguments) {
-  const auto subimg = static_cast<float>(arguments[1].val);
+template <class At>
+float PlainSubImage(CInstance* self, At at) {
+  const auto subimg = static_cast<float>(at(1).val);
   return subimg < 0 ? NegativeSubImage(self, subimg) : subimg;
 }
 
-float PlainFloat(const RValue* arguments, int index) { return static_cast<float>(arguments[index].val); }
+template <class At>
+float PlainFloat(At at, int index) {
+  return static_cast<float>(at(index).val);
+}
 
 // QJGetInt32's conversion of a number, with one test where every colour
 // lands: a magnitude below 2^63 truncates as it is.
-uint32_t PlainColour(const RValue* arguments, int index) {
-  const double value = arguments[index].val;
+template <class At>
+uint32_t PlainColour(At at, int index) {
+  const double value = at(index).val;
   if (__builtin_expect(std::fabs(value) < 9223372036854775808.0, 1))
     return static_cast<uint32_t>(static_cast<int64_t>(value));
   return static_cast<uint32_t>(static_cast<int32_t>(TruncToInt64(value)));
+}
+
+// The arguments of a plain draw_sprite_ext call, converted.
+struct ExtCall {
+  float subimg, x, y, xscale, yscale, angle;
+  uint32_t colour;
+  float alpha;
+};
+
+template <class At>
+ExtCall PlainExtCall(CInstance* self, At at) {
+  return ExtCall{PlainSubImage(self, at), PlainFloat(at, 2), PlainFloat(at, 3),  PlainFloat(at, 4),
+                 PlainFloat(at, 5),       PlainFloat(at, 6), PlainColour(at, 7), PlainFloat(at, 8)};
+}
+
+auto InArray(const RValue* arguments) {
+  return [arguments](int i) -> const RValue& { return arguments[i]; };
+}
+
+auto ByAddress(RValue* const* arguments) {
+  return [arguments](int i) -> const RValue& { return *arguments[i]; };
 }
 
 void F_DrawSpriteRead(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
@@ -166,18 +228,39 @@ constexpr int kSpriteExtArguments = 9;
 }
 
 void F_DrawSprite(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments) {
-  CSprite* sprite = PlainCallSprite<kSpriteArguments>(argumentCount, arguments);
+  CSprite* sprite =
+      PlainNumbers<kSpriteArguments>(argumentCount, arguments) ? PlainSprite(arguments[0]) : nullptr;
   if (sprite == nullptr) return DrawSpriteRead(result, self, other, argumentCount, arguments);
-  sprite->DrawSimple(PlainSubImage(self, arguments), PlainFloat(arguments, 2), PlainFloat(arguments, 3));
+  const auto at = InArray(arguments);
+  sprite->DrawSimple(PlainSubImage(self, at), PlainFloat(at, 2), PlainFloat(at, 3));
 }
 
 void F_DrawSpriteExt(RValue& result, CInstance* self, CInstance* other, int argumentCount,
                      RValue* arguments) {
-  CSprite* sprite = PlainCallSprite<kSpriteExtArguments>(argumentCount, arguments);
+  CSprite* sprite =
+      PlainNumbers<kSpriteExtArguments>(argumentCount, arguments) ? PlainSprite(arguments[0]) : nullptr;
   if (sprite == nullptr) return DrawSpriteExtRead(result, self, other, argumentCount, arguments);
-  sprite->Draw(PlainSubImage(self, arguments), PlainFloat(arguments, 2), PlainFloat(arguments, 3),
-               PlainFloat(arguments, 4), PlainFloat(arguments, 5), PlainFloat(arguments, 6),
-               PlainColour(arguments, 7), PlainFloat(arguments, 8));
+  const ExtCall c = PlainExtCall(self, InArray(arguments));
+  sprite->Draw(c.subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha);
+}
+
+// The quicker form of draw_sprite_ext for compiled code: the plain call
+// straight from the argument addresses, without the copies of nine values
+// into the call's block. It declines every call the handler would send to
+// the readers, and a result holding something to release (so making it
+// undefined has no other effect). Every value is read before the result is
+// made undefined, as an argument may be the result itself. The drawer raises
+// nothing. draw_sprite has none: called from the caller's frame, such a form
+// measured slower than the four copies it saves.
+bool Q_DrawSpriteExt(RValue& result, CInstance* self, CInstance*, int argumentCount, RValue** arguments) {
+  if (__builtin_expect(KindIsReference(result.kind), 0)) return false;
+  if (!PlainNumbers<kSpriteExtArguments>(argumentCount, arguments)) return false;
+  CSprite* sprite = PlainSprite(*arguments[0]);
+  if (__builtin_expect(sprite == nullptr, 0)) return false;
+  const ExtCall c = PlainExtCall(self, ByAddress(arguments));
+  RValue_SetUndefined(&result);
+  sprite->Draw(c.subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha);
+  return true;
 }
 
 void F_DrawSpritePos(RValue&, CInstance* self, CInstance*, int, RValue* arguments) {
@@ -309,6 +392,7 @@ void InstallSpriteDrawFunctions() {
   Function_Replace("draw_self", F_DrawSelf);
   Function_Replace("draw_sprite", F_DrawSprite);
   Function_Replace("draw_sprite_ext", F_DrawSpriteExt);
+  Function_SetQuick("draw_sprite_ext", Q_DrawSpriteExt);
   Function_Replace("draw_sprite_pos", Padded<11, F_DrawSpritePos>);
   Function_Replace("draw_sprite_part", Padded<8, F_DrawSpritePart>);
   Function_Replace("draw_sprite_part_ext", Padded<12, F_DrawSpritePartExt>);

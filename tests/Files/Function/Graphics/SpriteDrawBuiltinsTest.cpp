@@ -11,6 +11,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Setting.h"
+#include "Files/Code/CompiledCalls.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/StandardObjects.h"
@@ -70,6 +71,28 @@ class SpriteDrawBuiltins : public sprite_test::SpriteDrawFixture {
   }
   std::string Error(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {
     return ErrorOf([&] { Call(name, std::move(args), self); });
+  }
+  // Calls the built-in as compiled code does, with the addresses of the
+  // arguments (the quicker form first, where there is one); the arguments at
+  // `resultAt` are the result's own address. The error raised, or "".
+  std::string CompiledError(const char* name, std::vector<RValue>& args, RValue& result, CInstance* self,
+                            std::initializer_list<size_t> resultAt = {}) {
+    const int index = Function_FindBuiltin(name);
+    EXPECT_GE(index, 0) << name;
+    std::vector<RValue*> addresses;
+    for (RValue& value : args) addresses.push_back(&value);
+    for (size_t at : resultAt) addresses[at] = &result;
+    RFunction* const outside = g_pFunction;
+    std::string error = ErrorOf([&] {
+      QJKZL_CallLegacyFunction(self, nullptr, result, int(addresses.size()), index, addresses.data());
+    });
+    EXPECT_EQ(g_pFunction, outside) << name;
+    return error;
+  }
+  std::string CompiledError(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {
+    RValue result;
+    RValue_SetUndefined(&result);
+    return CompiledError(name, args, result, self);
   }
   static std::vector<RValue> Ns(std::initializer_list<double> values) {
     std::vector<RValue> out;
@@ -228,14 +251,91 @@ TEST_F(SpriteDrawBuiltins, PlainNumberCallsDrawWhatTheReadersDraw) {
     const std::vector<BatchVertex> read = backEnd.Vertices();
     backEnd.requests.clear();
     EXPECT_NE(read.empty(), readError.empty()) << readError;  // it draws or it raises
-    EXPECT_EQ(Error(c.name, plain, self), readError);
-    const std::vector<BatchVertex> converted = backEnd.Vertices();
-    backEnd.requests.clear();
-    ASSERT_EQ(converted.size(), read.size());
-    if (!read.empty()) {
-      EXPECT_EQ(std::memcmp(converted.data(), read.data(), read.size() * sizeof(BatchVertex)), 0);
+    // In place from the handler's block, then from the compiled call's
+    // addresses (the quicker form where there is one).
+    for (const bool compiled : {false, true}) {
+      SCOPED_TRACE(compiled ? "compiled" : "handler");
+      EXPECT_EQ(compiled ? CompiledError(c.name, plain, self) : Error(c.name, plain, self), readError);
+      const std::vector<BatchVertex> converted = backEnd.Vertices();
+      backEnd.requests.clear();
+      ASSERT_EQ(converted.size(), read.size());
+      if (!read.empty()) {
+        EXPECT_EQ(std::memcmp(converted.data(), read.data(), read.size() * sizeof(BatchVertex)), 0);
+      }
     }
   }
+}
+
+// What compiled code may hand draw_sprite_ext's quicker form besides plain
+// numbers: an argument that is the result itself, a result holding a
+// string, values of other kinds, too few values. Each call must draw, raise
+// and leave the result as the copying call (the quicker form taken away)
+// does.
+TEST_F(SpriteDrawBuiltins, CompiledCallsDrawAsTheCopyingCallDoes) {
+  RValue held = Text("held");
+  RValue undefined;
+  RValue_SetUndefined(&undefined);
+  // The nine arguments with argument i replaced.
+  const auto with = [](size_t i, RValue value) {
+    std::vector<RValue> args = {Number(0), Number(1), Number(10),   Number(20), Number(1),
+                                Number(1), Number(0), Number(0xFF), Number(1)};
+    args[i] = value;
+    return args;
+  };
+  std::vector<RValue> eight = with(0, Number(0));
+  eight.pop_back();
+  enum ResultHolds { kNumber, kString };
+  const struct {
+    const char* label;
+    std::vector<RValue> args;
+    std::initializer_list<size_t> resultAt;
+    ResultHolds result;
+  } cases[] = {
+      {"the result is x and alpha", with(0, Number(0)), {2, 8}, kNumber},
+      {"the result holds a string", with(0, Number(0)), {}, kString},
+      {"a text for x", with(2, Text("10")), {}, kNumber},
+      {"alpha undefined", with(8, undefined), {}, kNumber},
+      {"a text for the sprite", with(0, Text("0")), {}, kNumber},
+      {"a negative sub-image with no self", with(1, Number(-1)), {}, kNumber},
+      {"alpha missing", eight, {}, kNumber},
+  };
+  const int index = Function_FindBuiltin("draw_sprite_ext");
+  const TQuickRoutine form = the_functions[index].f_quick;
+  ASSERT_NE(form, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<BatchVertex> vertices[2];
+    std::string errors[2];
+    RValue results[2];
+    int32_t heldCounts[2] = {};
+    for (const bool quick : {false, true}) {
+      the_functions[index].f_quick = quick ? form : nullptr;
+      std::vector<RValue> args = c.args;  // views of the case's values
+      RValue result;
+      RValue_SetReal(&result, 7);
+      if (c.result == kString) QJSetString(&result, held.pRefString);  // one more count on the record
+      errors[quick] = CompiledError("draw_sprite_ext", args, result, nullptr, c.resultAt);
+      vertices[quick] = backEnd.Vertices();
+      backEnd.requests.clear();
+      results[quick] = result;
+      heldCounts[quick] = held.pRefString->m_refCount;
+      FREE_RValue(&result);
+    }
+    EXPECT_EQ(errors[1], errors[0]);
+    ASSERT_EQ(vertices[1].size(), vertices[0].size());
+    if (!vertices[0].empty()) {
+      EXPECT_EQ(std::memcmp(vertices[1].data(), vertices[0].data(), vertices[0].size() * sizeof(BatchVertex)),
+                0);
+    }
+    EXPECT_EQ(results[1].kind, results[0].kind);
+    EXPECT_EQ(results[1].v64, results[0].v64);
+    EXPECT_EQ(heldCounts[1], heldCounts[0]);
+  }
+  the_functions[index].f_quick = form;
+  for (const auto& c : cases) {
+    for (RValue value : c.args) FREE_RValue(&value);
+  }
+  FREE_RValue(&held);
 }
 
 TEST_F(SpriteDrawBuiltins, FrameTexturesWrapAndUVsOfAWholePageCoverIt) {
