@@ -451,6 +451,31 @@ inline uint8_t* PushFrame(CCode* code, int argc, uint8_t* sp, VMExec* exec, QJOb
   return reinterpret_cast<uint8_t*>(frame);
 }
 
+// Pops frame, a frame a call pushed (not the base frame), back to the
+// caller; returns the address just past the callee's deepest argument.
+inline uint8_t* PopFrame(VMFrame* frame, VMExec* exec) {
+  RValue* arguments = exec->pArgs;
+  const int argc = exec->argumentCount;
+  --exec->retCount;
+  if (frame->tryRecord != nullptr) VM_DropTryRecords(frame);
+  exec->pSelf = frame->savedSelf;
+  exec->pOther = frame->savedOther;
+  exec->offs = frame->returnOffset;
+  exec->curOffs = frame->callOffset;
+  SwitchToCode(exec, frame->savedCode, frame->savedBuffer);
+  exec->pBP = AtPosition(exec, frame->callerFramePosition);
+  // The collector frees a locals object once nothing refers to it.
+  exec->pLocals = frame->savedLocals;
+  exec->localsFlag = frame->savedLocalsFlag;
+  ReleaseValues(reinterpret_cast<uint8_t*>(arguments), argc);
+  exec->pArgs = reinterpret_cast<RValue*>(AtPosition(exec, frame->callerArgumentsPosition));
+  exec->argumentCount = frame->savedArgumentCount;
+  g_ArgumentCount = exec->argumentCount;
+  g_pVMArguments = exec->pArgs;
+  g_CurrentArrayOwner = reinterpret_cast<int64_t>(exec->pSelf);
+  return reinterpret_cast<uint8_t*>(arguments) + 16 * argc + frame->argumentsGap;
+}
+
 // A call of a bytecode script that needs nothing of the general path: its
 // arguments aligned, none missing, its words converted, no trace, no
 // constructor check and room on the stack. It enters the script as the
@@ -530,26 +555,7 @@ uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
     g_pAssertFunc("pVMExec->pBP marker", __FILE__, __LINE__);
     return exec->pBP;
   }
-  RValue* arguments = exec->pArgs;
-  const int argc = exec->argumentCount;
-  --exec->retCount;
-  if (frame->tryRecord != nullptr) VM_DropTryRecords(frame);
-  exec->pSelf = frame->savedSelf;
-  exec->pOther = frame->savedOther;
-  exec->offs = frame->returnOffset;
-  exec->curOffs = frame->callOffset;
-  SwitchToCode(exec, frame->savedCode, frame->savedBuffer);
-  exec->pBP = AtPosition(exec, frame->callerFramePosition);
-  // The collector frees a locals object once nothing refers to it.
-  exec->pLocals = frame->savedLocals;
-  exec->localsFlag = frame->savedLocalsFlag;
-  ReleaseValues(reinterpret_cast<uint8_t*>(arguments), argc);
-  exec->pArgs = reinterpret_cast<RValue*>(AtPosition(exec, frame->callerArgumentsPosition));
-  exec->argumentCount = frame->savedArgumentCount;
-  g_ArgumentCount = exec->argumentCount;
-  g_pVMArguments = exec->pArgs;
-  g_CurrentArrayOwner = reinterpret_cast<int64_t>(exec->pSelf);
-  return reinterpret_cast<uint8_t*>(arguments) + 16 * argc + frame->argumentsGap;
+  return PopFrame(frame, exec);
 }
 
 uint8_t* VM_LeaveFrame(uint8_t* sp, VMExec* exec, int32_t node) {
@@ -680,7 +686,7 @@ uint8_t* DoRetVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exe
     return DoRet(word, sp, operand, exec);
   ++g_retCount;
   const RValue value = VM_ReadValue(sp);
-  uint8_t* top = PerformReturn(sp + 16, exec) - 16;
+  uint8_t* top = PopFrame(frame, exec) - 16;
   VM_WriteValue(top, value);
   return VM_StartNext(top, exec);
 }

@@ -22,13 +22,12 @@ constexpr int32_t kVMChainLength = 16;
 
 // Runs the instruction at exec->offs when nothing above stands in the way,
 // with sp the stack it starts with (kept in chainedAt for an error it
-// raises). Call it last in a handler: what it answers is the handler's stack
-// pointer.
+// raises). Call it last in a handler, with at least the low-water room above
+// sp: the stack shrank since the handler started (the room was there then)
+// or a call made sure of it. What it answers is the handler's stack pointer.
 inline uint8_t* VM_StartNext(uint8_t* sp, VMExec* exec) {
   const int32_t offset = exec->offs;
-  if (exec->chainBudget <= 0 || offset >= exec->bufferSize || g_fDoExceptionUnwind ||
-      sp - exec->pStack < kVMStackLowWater)
-    return sp;
+  if (exec->chainBudget <= 0 || offset >= exec->bufferSize || g_fDoExceptionUnwind) return sp;
   uint8_t* at = exec->pCode + offset;
   const uint32_t word = VM_Read<uint32_t>(at);
   if (VM_IsBreakWord(word)) return sp;
