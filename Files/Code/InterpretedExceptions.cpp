@@ -133,7 +133,8 @@ std::string CallStackText() {
     text += "\n";
     auto* frame = reinterpret_cast<VMFrame*>(run->pBP);
     for (int32_t depth = run->retCount; frame != nullptr && depth > 0; --depth) {
-      text += frame->savedName != nullptr ? frame->savedName : "<unknown>";
+      const char* name = frame->savedCode != nullptr ? frame->savedCode->m_pName : nullptr;
+      text += name != nullptr ? name : "<unknown>";
       text += "\n";
       frame = FrameAt(run, frame->callerFramePosition);
     }

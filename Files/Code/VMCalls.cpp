@@ -26,6 +26,7 @@
 #include "Files/Code/ScriptRef.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMInstructions.h"
+#include "Files/Code/VMNextInstruction.h"
 #include "Files/Code/VMOperands.h"
 #include "Files/Code/VMWith.h"
 #include "Files/Script/Script.h"
@@ -393,6 +394,21 @@ int32_t ShapeAt(const VMExec* exec, int32_t offset, bool after) {
   return after ? shapes->exit[number] : shapes->entry[number];
 }
 
+// Switches the run to the words of code (buffer, its bytecode). A call of
+// the running function itself (recursion) finds them in place already.
+inline void SwitchToCode(VMExec* exec, CCode* code, VMBuffer* buffer) {
+  if (code == exec->pCCode && buffer == exec->pBuffer) return;
+  exec->pCCode = code;
+  exec->pBuffer = buffer;
+  exec->pCode = buffer->m_pBuffer;
+  exec->bufferSize = buffer->m_size;
+  exec->pDebugInfo = code->m_pVMDebugInfo;
+  exec->pScript = code->m_text;
+  exec->pName = code->m_pName;
+  exec->pConvertedBuffer = buffer->m_pConvertedBuffer;
+  exec->pJumpBuffer = buffer->m_pJumpBuffer;
+}
+
 // Writes the frame record of a call below its argc arguments at sp and
 // switches the run to code's words; returns the frame.
 inline uint8_t* PushFrame(CCode* code, int argc, uint8_t* sp, VMExec* exec, QJObjectBase* locals) {
@@ -406,9 +422,6 @@ inline uint8_t* PushFrame(CCode* code, int argc, uint8_t* sp, VMExec* exec, QJOb
   frame->argumentsGap = g_callGap;
   g_callGap = 0;
   frame->savedBuffer = exec->pBuffer;
-  frame->savedDebugBuffer = exec->pDebugInfo;
-  frame->savedSource = exec->pScript;
-  frame->savedName = exec->pName;
   frame->callerFramePosition = PositionOf(exec, exec->pBP);
   frame->tryRecord = nullptr;
   frame->savedLocals = exec->pLocals;
@@ -416,20 +429,11 @@ inline uint8_t* PushFrame(CCode* code, int argc, uint8_t* sp, VMExec* exec, QJOb
   frame->savedArgumentCount = exec->argumentCount;
   frame->callerArgumentsPosition = PositionOf(exec, exec->pArgs);
 
-  VMBuffer* buffer = code->m_pVM;
+  SwitchToCode(exec, code, code->m_pVM);
   exec->offs = 0;
-  exec->pCCode = code;
-  exec->pBuffer = buffer;
-  exec->pCode = buffer->m_pBuffer;
-  exec->bufferSize = buffer->m_size;
-  exec->pDebugInfo = code->m_pVMDebugInfo;
-  exec->pScript = code->m_text;
-  exec->pName = code->m_pName;
   exec->pBP = reinterpret_cast<uint8_t*>(frame);
   exec->pArgs = Values(sp);
   exec->argumentCount = argc;
-  exec->pConvertedBuffer = buffer->m_pConvertedBuffer;
-  exec->pJumpBuffer = buffer->m_pJumpBuffer;
   g_ArgumentCount = argc;
   g_pVMArguments = exec->pArgs;
   g_CurrentArrayOwner = reinterpret_cast<int64_t>(exec->pSelf);
@@ -447,16 +451,43 @@ inline uint8_t* PushFrame(CCode* code, int argc, uint8_t* sp, VMExec* exec, QJOb
   return reinterpret_cast<uint8_t*>(frame);
 }
 
+// Pops frame, a frame a call pushed (not the base frame), back to the
+// caller; returns the address just past the callee's deepest argument.
+inline uint8_t* PopFrame(VMFrame* frame, VMExec* exec) {
+  RValue* arguments = exec->pArgs;
+  const int argc = exec->argumentCount;
+  --exec->retCount;
+  if (frame->tryRecord != nullptr) VM_DropTryRecords(frame);
+  exec->pSelf = frame->savedSelf;
+  exec->pOther = frame->savedOther;
+  exec->offs = frame->returnOffset;
+  exec->curOffs = frame->callOffset;
+  SwitchToCode(exec, frame->savedCode, frame->savedBuffer);
+  exec->pBP = AtPosition(exec, frame->callerFramePosition);
+  // The collector frees a locals object once nothing refers to it.
+  exec->pLocals = frame->savedLocals;
+  exec->localsFlag = frame->savedLocalsFlag;
+  ReleaseValues(reinterpret_cast<uint8_t*>(arguments), argc);
+  exec->pArgs = reinterpret_cast<RValue*>(AtPosition(exec, frame->callerArgumentsPosition));
+  exec->argumentCount = frame->savedArgumentCount;
+  g_ArgumentCount = exec->argumentCount;
+  g_pVMArguments = exec->pArgs;
+  g_CurrentArrayOwner = reinterpret_cast<int64_t>(exec->pSelf);
+  return reinterpret_cast<uint8_t*>(arguments) + 16 * argc + frame->argumentsGap;
+}
+
 // A call of a bytecode script that needs nothing of the general path: its
 // arguments aligned, none missing, its words converted, no trace, no
 // constructor check and room on the stack. It enters the script as the
 // general path would; null when the call needs the general path.
 uint8_t* EnterScriptDirectly(int index, int argc, uint8_t* sp, VMExec* exec) {
   if ((reinterpret_cast<uintptr_t>(sp) & 7u) != 0 || g_fVMTrace || g_fVMDebug) return nullptr;
-  if (index < 0 || index >= Script_Number()) return nullptr;
-  CScript* script = Script_Data(index);
-  CCode* code = VM_ScriptBytecode(script);
-  if (code == nullptr || (code->m_flags & kCodeFlagConstructor) != 0 || script->IsConstructor())
+  CScript* script = Script_Data(index);  // null out of range
+  if (script == nullptr || script->IsConstructor()) return nullptr;
+  // VM_ScriptBytecode's test, without a call.
+  CCode* code = script->GetCode();
+  if (code == nullptr || code->m_pVM == nullptr || code->m_pCompiledEntry != nullptr ||
+      (code->m_flags & kCodeFlagConstructor) != 0)
     return nullptr;
   if (!code->m_pVM->Converted() || code->m_pVM->Refused() || code->m_argumentCount > argc) return nullptr;
   if (sp - exec->pStack < kVMStackLowWater + int64_t(sizeof(VMFrame))) return nullptr;
@@ -499,6 +530,14 @@ uint8_t* EnterScript(CScript* script, CCode* code, int argc, uint8_t* sp, VMExec
                     code->m_pName != nullptr ? code->m_pName : "<unknown>");
   const int missing = code->m_argumentCount > argc ? code->m_argumentCount - argc : 0;
   sp = CheckForStackResize(sp, exec, 16 * int64_t(missing) + int64_t(sizeof(VMFrame)));
+  if (exec->errorEnded) {
+    // The stack ran out while errors are suppressed: the run ends after
+    // this call, which gives undefined instead of entering the script (the
+    // script would run on and grow the stack again at its next call).
+    RValue nothing;
+    RValue_SetUndefined(&nothing);
+    return PlaceResult(sp, argc, nothing);
+  }
   if (missing > 0) {
     std::memmove(sp - 16 * missing, sp, size_t(argc) * 16);
     sp -= 16 * missing;
@@ -516,34 +555,7 @@ uint8_t* PerformReturn(uint8_t*, VMExec* exec) {
     g_pAssertFunc("pVMExec->pBP marker", __FILE__, __LINE__);
     return exec->pBP;
   }
-  RValue* arguments = exec->pArgs;
-  const int argc = exec->argumentCount;
-  --exec->retCount;
-  if (frame->tryRecord != nullptr) VM_DropTryRecords(frame);
-  exec->pSelf = frame->savedSelf;
-  exec->pOther = frame->savedOther;
-  exec->pCCode = frame->savedCode;
-  exec->offs = frame->returnOffset;
-  exec->curOffs = frame->callOffset;
-  exec->pBuffer = frame->savedBuffer;
-  exec->pDebugInfo = frame->savedDebugBuffer;
-  exec->pScript = frame->savedSource;
-  exec->pName = frame->savedName;
-  exec->pBP = AtPosition(exec, frame->callerFramePosition);
-  exec->pCode = exec->pBuffer->m_pBuffer;
-  exec->bufferSize = exec->pBuffer->m_size;
-  exec->pConvertedBuffer = exec->pBuffer->m_pConvertedBuffer;
-  exec->pJumpBuffer = exec->pBuffer->m_pJumpBuffer;
-  // The collector frees a locals object once nothing refers to it.
-  exec->pLocals = frame->savedLocals;
-  exec->localsFlag = frame->savedLocalsFlag;
-  ReleaseValues(reinterpret_cast<uint8_t*>(arguments), argc);
-  exec->pArgs = reinterpret_cast<RValue*>(AtPosition(exec, frame->callerArgumentsPosition));
-  exec->argumentCount = frame->savedArgumentCount;
-  g_ArgumentCount = exec->argumentCount;
-  g_pVMArguments = exec->pArgs;
-  g_CurrentArrayOwner = reinterpret_cast<int64_t>(exec->pSelf);
-  return reinterpret_cast<uint8_t*>(arguments) + 16 * argc + frame->argumentsGap;
+  return PopFrame(frame, exec);
 }
 
 uint8_t* VM_LeaveFrame(uint8_t* sp, VMExec* exec, int32_t node) {
@@ -630,7 +642,8 @@ uint8_t* DoCallLibrary(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exe
 uint8_t* DoCallKZL(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exec) {
   const int argc = ConsumedBy(word);
   const int number = VM_Read<int32_t>(operand);
-  if (uint8_t* frame = EnterScriptDirectly(number - FUNCTION_ID_SCRIPT_BASE, argc, sp, exec)) return frame;
+  if (uint8_t* frame = EnterScriptDirectly(number - FUNCTION_ID_SCRIPT_BASE, argc, sp, exec))
+    return VM_StartNext(frame, exec);
   return AlignedCall(sp, argc, exec,
                      [&](uint8_t* at) { return CallByNumber(VM_Read<int32_t>(operand), argc, at, exec); });
 }
@@ -673,9 +686,9 @@ uint8_t* DoRetVariable(uint32_t word, uint8_t* sp, uint8_t* operand, VMExec* exe
     return DoRet(word, sp, operand, exec);
   ++g_retCount;
   const RValue value = VM_ReadValue(sp);
-  uint8_t* top = PerformReturn(sp + 16, exec) - 16;
+  uint8_t* top = PopFrame(frame, exec) - 16;
   VM_WriteValue(top, value);
-  return top;
+  return VM_StartNext(top, exec);
 }
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, uint8_t*, VMExec* exec) {

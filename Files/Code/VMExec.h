@@ -47,10 +47,9 @@ struct VMFrame {
   CInstance* savedSelf;
   CInstance* savedOther;
   CCode* savedCode;
+  // The caller's words: its debug records, source and name are those of
+  // savedCode.
   VMBuffer* savedBuffer;
-  VMBuffer* savedDebugBuffer;
-  const char* savedSource;
-  const char* savedName;
   void* tryRecord;
   QJObjectBase* savedLocals;
   // The caller's call instruction, so that an error leaving the frame knows
@@ -100,10 +99,15 @@ struct VMExec {
   // success: the stack pointer it would have returned. Null: the stack is as
   // the handler found it.
   uint8_t* raisedAt;
-  // Set by a fused handler while it runs a later instruction of its words
-  // itself, one that may raise: the stack pointer that instruction started
-  // with (the loop's is still the first one's). Null otherwise.
+  // Set by a handler that runs a later instruction of its words itself, one
+  // that may raise: the stack pointer that instruction started with (the
+  // loop's is still the first one's). The loop clears it before each
+  // instruction it starts.
   uint8_t* chainedAt;
+  // How many more instructions the handlers of the release loop may start
+  // themselves before going back to the loop (VMNextInstruction.h); the loop
+  // sets it before each instruction it starts.
+  int32_t chainBudget;
   // The stack shape an unwound run stopped at, -1 for the instruction's.
   int32_t threwAt;
 };

@@ -9,6 +9,7 @@
 #include "Files/Code/Compare.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/VMInstructions.h"
+#include "Files/Code/VMNextInstruction.h"
 #include "Files/Code/VMOperands.h"
 #include "Files/Code/VMPlainPushes.h"
 
@@ -303,7 +304,7 @@ uint8_t* PushCompareBranch(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec
   const double d = left - VM_Read<double>(operand);
   if (std::isnan(d)) return PushDoubleAlone(sp, operand);  // the NaN and infinity rules
   ConcludeBranch(Holds(Kind, d), at + 16, exec);
-  return sp + kEntrySize<Left>;
+  return VM_StartNext(sp + kEntrySize<Left>, exec);
 }
 
 // Duplicate of a double, push of a double constant, comparison of the two,
@@ -317,7 +318,7 @@ uint8_t* TestDoubleAndBranch(uint32_t word, uint8_t* sp, uint8_t* operand, VMExe
   if (VM_IsBreakWord(WordAt(at + 4)) || VM_IsBreakWord(compare) || VM_IsBreakWord(branch) || std::isnan(d))
     return DuplicateDouble(word, sp, operand, exec);
   ConcludeBranch(Holds(Kind, d), at + 20, exec);
-  return sp;
+  return VM_StartNext(sp, exec);
 }
 
 // Push of a double constant and its arithmetic with the double below, then
@@ -337,7 +338,7 @@ uint8_t* CountAndTest(uint32_t, uint8_t* sp, uint8_t* operand, VMExec* exec) {
     return sp;
   }
   ConcludeBranch(Holds(Kind, d), test + 20, exec);
-  return sp;
+  return VM_StartNext(sp, exec);
 }
 
 template <uint32_t Slot>
@@ -369,7 +370,7 @@ uint8_t* PushVariableCompareBranch(uint32_t word, uint8_t* sp, uint8_t* operand,
   g_fInstanceNotFound = false;
   g_fIndexOutOfRange = false;
   ConcludeBranch(Holds(Kind, d), at + 16, exec);
-  return sp;
+  return VM_StartNext(sp, exec);
 }
 
 // The push, then a push of a double constant, their arithmetic and a call of
@@ -396,9 +397,7 @@ uint8_t* PushVariableArithmeticThenCall(uint32_t word, uint8_t* sp, uint8_t* ope
   // The call may raise with the argument on the stack, below the loop's
   // stack pointer.
   exec->chainedAt = sp;
-  sp = DoCallKZL(callWord, sp, call + 4, exec);
-  exec->chainedAt = nullptr;
-  return sp;
+  return DoCallKZL(callWord, sp, call + 4, exec);
 }
 
 template <int Scope>

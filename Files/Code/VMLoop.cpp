@@ -22,6 +22,7 @@
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VMDebuggerLink.h"
 #include "Files/Code/VMInstructions.h"
+#include "Files/Code/VMNextInstruction.h"
 #include "Files/Code/VMOperands.h"
 #include "Files/Code/VMVerify.h"
 #include "Files/Variable/ScriptArguments.h"
@@ -243,6 +244,9 @@ void RunRelease(VMExec& exec, uint8_t*& sp) {
       at.Take(exec);
       continue;
     }
+    // The handlers that ran one another are done: an overflow raised while
+    // growing the stack is no instruction's of theirs.
+    exec.chainedAt = nullptr;
     if (sp - exec.pStack < kVMStackLowWater) {
       sp = VM_GrowStack(exec, sp);
       if (exec.offs >= exec.bufferSize) {  // a suppressed overflow ended the run
@@ -258,6 +262,7 @@ void RunRelease(VMExec& exec, uint8_t*& sp) {
     exec.offs = following;
     exec.instructionIndex = at.number + 1;
     exec.raisedAt = nullptr;
+    exec.chainBudget = kVMChainLength;
     auto* operand = const_cast<uint8_t*>(start + 4);
     // A breakpoint word left in the code stands where another instruction
     // was converted: it goes to the break instruction, never to that

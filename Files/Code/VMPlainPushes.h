@@ -67,6 +67,10 @@ bool ReadPlain(uint8_t* operand, VMExec* exec, RValue& value) {
     return Variable_ReadPlainMember(AsObject(exec->pSelf), IdOf(operand), &value);
   } else {
     const RValue* source = SourceOf<Scope>(operand, exec);
+    if (source != nullptr && source->kind == VALUE_REAL) {  // the assignment below, for a real
+      RValue_CopyFields(&value, source);
+      return true;
+    }
     if (source == nullptr || !IsPlainValue(source)) return false;
     RValue_SetUnset(&value);
     RValue_Assign(&value, source);

@@ -428,6 +428,49 @@ TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) 
              .Call(t.AddScript(PushArgument(Program()).Ret(), 1, kConstructor), 1);
        },
        nullptr},
+      // A call, a return and a branch start the next instruction themselves;
+      // that instruction raising must unwind as if the loop had started it.
+      {"call of a script whose first instruction raises",
+       [](VMFastCalls& t, Program& p) {
+         PushArgument(p.PushVarS(2))
+             .Call(t.AddScript(Program().Call(FUNCTION_ID_SCRIPT_BASE + 50, 0).Ret(), 1), 1);
+       },
+       "error: attempting to call invalid function with script index 100050"},
+      {"return into a call that raises",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p.PushVarS(2), t.AddScript(PushArgument(Program()).Ret(), 1))
+             .Call(FUNCTION_ID_SCRIPT_BASE + 50, 1);
+       },
+       "error: attempting to call invalid function with script index 100050"},
+      {"return into a read of a member of no self",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p.PushVarS(2),
+                      t.AddScript(PushArgument(Program()).PushD(1).Op(VM_OP_ADD, V, D).Ret(), 1))
+             .PushVar(OWNER_SELF, 100005u | kNoIndex)
+             .Op(VM_OP_ADD, V, V);
+       },
+       "error: Variable <unknown_object>.line(100005, -2147483648) not set before reading it."},
+      {"return into an addition that raises",
+       [](VMFastCalls& t, Program& p) {
+         PassArgument(p.PushVarS(2), t.AddScript(PushArgument(Program()).Ret(), 1)).Op(VM_OP_ADD, V, V);
+       },
+       "error: DoAdd :: Execution Error"},
+      {"branch into a call that raises",
+       [](VMFastCalls& t, Program& p) {
+         Program body;
+         PushArgument(body).PushD(2).Set(1, V, D).Branch(VM_OP_BRANCH_FALSE, 4);
+         PushArgument(body).Ret();
+         body.PushVarS(2).Call(FUNCTION_ID_SCRIPT_BASE + 50, 1).Ret();
+         PassArgument(p, t.AddScript(body, 1));
+       },
+       "error: attempting to call invalid function with script index 100050"},
+      {"return into a call and on, further than a handler may go before the loop",
+       [](VMFastCalls& t, Program& p) {
+         const int identity = t.AddScript(PushArgument(Program()).Ret(), 1);
+         PushArgument(p);
+         for (int i = 0; i < 40; ++i) p.Call(identity, 1);
+       },
+       "0:5.500000"},
       {"recursion",  // f(n) = n < 2 ? n : f(n - 1) + f(n - 2), with n = 5.5
        [](VMFastCalls& t, Program& p) {
          const int f = FUNCTION_ID_SCRIPT_BASE + Script_Number();
