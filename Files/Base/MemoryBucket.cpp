@@ -39,6 +39,10 @@ void* BucketCore::Pop(IBucket* owner, bool zero) {
   if (m_freeList == nullptr && !AddPage(owner)) return nullptr;
   void* block = m_freeList;
   m_freeList = *static_cast<void**>(block);
+  // Freed blocks come back in no order, so the next one is rarely cached:
+  // asking for it now lets the miss overlap the caller's work until the
+  // next allocation, which would otherwise stall on reading its link.
+  __builtin_prefetch(m_freeList, 1);
   --m_free;
   ++m_used;
   if (zero) std::memset(block, 0, m_blockSize);

@@ -74,6 +74,8 @@ class ThreadBlockCache {
     const uint32_t count = m_counts[pool].load(std::memory_order_relaxed);
     if (count == 0) return nullptr;
     m_counts[pool].store(count - 1, std::memory_order_relaxed);
+    // The block under it comes next (see BucketCore::Pop).
+    if (count > 1) __builtin_prefetch(m_blocks[pool][count - 2], 1);
     return m_blocks[pool][count - 1];
   }
 

@@ -24,6 +24,7 @@ class RValuePool {
     if (m_freeList == nullptr && !AddPage()) return nullptr;
     void* cell = m_freeList;
     m_freeList = *static_cast<void**>(cell);
+    __builtin_prefetch(m_freeList, 1);
     --m_free;
     return cell;
   }
@@ -72,6 +73,8 @@ RValue* GetRValue() {
   if (g_pRValueFreeList != nullptr) {
     void* cell = g_pRValueFreeList;
     g_pRValueFreeList = *static_cast<void**>(cell);
+    // The next cell's link is read by the next call: see BucketCore::Pop.
+    __builtin_prefetch(g_pRValueFreeList, 1);
     --numRValueFreeList;
     return static_cast<RValue*>(cell);
   }

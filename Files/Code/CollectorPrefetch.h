@@ -21,6 +21,14 @@
   __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
 }
 
+// Only the line holding the generation (with the flags, counters and slot
+// beside it), for a walk that reads and writes nothing else (the compaction):
+// asking for the whole header would spend half the walk's memory traffic on
+// a line it never reads.
+[[gnu::always_inline]] inline void GC_PrefetchCollectorFields(const QJObjectBase* object) {
+  __builtin_prefetch(&object->m_GCgen, 1);
+}
+
 // The member map's own record; the header must be in the cache already.
 [[gnu::always_inline]] inline void GC_PrefetchMap(const QJObjectBase* object) {
   if (object->m_qjvarsMap != nullptr) __builtin_prefetch(object->m_qjvarsMap);

@@ -281,7 +281,7 @@ bool CompactSlice(SliceDeadline* deadline) {
     while (f.walk <= f.high) {
       if (deadline->Passed()) return false;
       const int slot = f.walk++;
-      if (QJObjectBase* ahead = g_slotObjects.at(slot + kSlotsAhead)) GC_PrefetchHeader(ahead);
+      if (QJObjectBase* ahead = g_slotObjects.at(slot + kSlotsAhead)) GC_PrefetchCollectorFields(ahead);
       QJObjectBase* object = g_slotObjects.at(slot);
       if (object == nullptr) continue;
       if (object->m_GCgen < g - 1 && !GC_MadeDuringCollection(object)) ++object->m_GCgen;

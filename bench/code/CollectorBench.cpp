@@ -37,6 +37,11 @@ constexpr int kWarmUpSteps = 30;
 constexpr int kMeasuredSteps = 600;
 constexpr int kFreedSteps = 20;
 constexpr int kFreedLive = 1000000;
+// Full collections timed per full_collection row. Fixed, so the graph is built
+// and churned once per row: left to the library, the row would run again with
+// a larger count after a trial run, building the graph twice, and at 1M live
+// objects that set-up costs many times the collections measured.
+constexpr int kFullCollections = 5;
 
 // The runner's small-block pools, as the runner starts them.
 const bool g_memoryReady = (MemoryManager::Init(), true);
@@ -228,6 +233,7 @@ BENCHMARK(MarkAllBaseline)
     ->Name("full_collection/baseline")
     ->Arg(100000)
     ->Arg(1000000)
+    ->Iterations(kFullCollections)
     ->Unit(benchmark::kMillisecond);
 
 void MarkAllGenerational(benchmark::State& state) {
@@ -252,6 +258,7 @@ BENCHMARK(MarkAllGenerational)
     ->Name("full_collection/generational")
     ->Arg(100000)
     ->Arg(1000000)
+    ->Iterations(kFullCollections)
     ->Unit(benchmark::kMillisecond);
 
 void FreedBaseline(benchmark::State& state) {
