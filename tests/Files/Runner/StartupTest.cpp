@@ -97,17 +97,19 @@ size_t RowsToRun(const std::vector<Row>& rows) {
 // suite runs five times in one process, so that state one repetition leaves
 // behind, or an interleaving that shows once in a while, comes out; a runner
 // program is a fresh process every time and one start costs seconds there, so
-// each case starts it in the first repetition only. The other builds run
-// every repetition.
+// each case starts it in the first repetition only and passes at once in the
+// others (a skip would have CTest report the whole case skipped). The other
+// builds run every repetition.
 class RunnerProgram : public ::testing::Test {
  protected:
   void SetUp() override {
 #if defined(RUNNER_UNDER_TSAN)
     static std::set<std::string> started;
-    if (!started.insert(::testing::UnitTest::GetInstance()->current_test_info()->name()).second)
-      GTEST_SKIP() << "the runner program ran in this process's first repetition";
+    m_startedBefore = !started.insert(::testing::UnitTest::GetInstance()->current_test_info()->name()).second;
 #endif
   }
+
+  bool m_startedBefore = false;
 };
 
 // Whether every piece occurs in text, in the given order.
@@ -123,6 +125,7 @@ class RunnerProgram : public ::testing::Test {
 }
 
 TEST_F(RunnerProgram, StartsAWriterMadeGameHeadless) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("game.ios");
   ASSERT_TRUE(gamedata::WriteFile(game, SmallGame()));
@@ -163,6 +166,7 @@ std::string ShellWord(const std::string& text) {
 }
 
 TEST_F(RunnerProgram, ArgumentsWithQuotesAndBackslashesReachStartUpWhole) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("we\"ird \\ name.ios");
   const std::string log = dir.File("debug \"out\".log");
@@ -174,6 +178,7 @@ TEST_F(RunnerProgram, ArgumentsWithQuotesAndBackslashesReachStartUpWhole) {
 }
 
 TEST_F(RunnerProgram, FindsGameIosInTheCurrentFolderWithoutGameOption) {
+  if (m_startedBefore) return;
   TempDir dir;
   ASSERT_TRUE(gamedata::WriteFile(dir.File("game.ios"), SmallGame()));
   RunResult run = RunRunner("-headless");  // run from the test's folder first: no game there
@@ -186,6 +191,7 @@ TEST_F(RunnerProgram, FindsGameIosInTheCurrentFolderWithoutGameOption) {
 }
 
 TEST_F(RunnerProgram, MissingOrEmptyGameEndsWithExitCode1) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string empty = dir.File("empty.ios");
   ASSERT_TRUE(gamedata::WriteFile(empty, {}));
@@ -200,6 +206,7 @@ TEST_F(RunnerProgram, MissingOrEmptyGameEndsWithExitCode1) {
 }
 
 TEST_F(RunnerProgram, UnknownChunkFailsTheLoadAfterThePass) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("game.ios");
   ASSERT_TRUE(gamedata::WriteFile(game, SmallGame(true)));
@@ -211,6 +218,7 @@ TEST_F(RunnerProgram, UnknownChunkFailsTheLoadAfterThePass) {
 }
 
 TEST_F(RunnerProgram, AnOptionsChunkOfAnotherLayoutVersionLeavesTheDefaultsAndStartsTheGame) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("game.ios");
   gamedata::GameDataWriter w;
@@ -229,6 +237,7 @@ TEST_F(RunnerProgram, AnOptionsChunkOfAnotherLayoutVersionLeavesTheDefaultsAndSt
 }
 
 TEST_F(RunnerProgram, ChunkLengthPastTheFileIsRefused) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("game.ios");
   gamedata::GameDataWriter w;
@@ -256,6 +265,7 @@ void PatchWord(std::vector<uint8_t>& file, size_t at, uint32_t value) {
 }
 
 TEST_F(RunnerProgram, AFileTheFirstPassRefusesEndsStartUpBeforeAnyWindowWork) {
+  if (m_startedBefore) return;
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
