@@ -94,7 +94,7 @@ function(runner_game_program program)
   set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
 
-# runner_test(<module> [EACH_CASE] [SHARDS n] [SPLIT filter] [COST s] [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...] [ALONE ...])
+# runner_test(<module> [EACH_CASE] [SHARDS n] [COST s] [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...] [ALONE ...])
 # Builds test_<module> from every .cpp of the folder (or SOURCES) and registers
 # its cases with CTest. EACH_CASE registers every case on its own even when
 # suites run whole (RUNNER_TEST_CASES=OFF): for suites whose cases start
@@ -104,11 +104,6 @@ endfunction()
 # runs only those, so it need not compile every test of the upper modules.
 # SHARDS n splits a long suite into n processes of every n-th case, so that on
 # two cores the run does not end waiting on one suite.
-# SPLIT <gtest filter> runs the suite as two processes, <module>.part0 with the
-# cases the filter matches and <module>.part1 with every other case, so each
-# case runs exactly once. Unlike SHARDS it keeps a suite's cases together: a
-# fixture shared by a suite's cases (a game built once) is built in one
-# process only.
 # COST s, the suite's rough run time under the sanitizers in seconds, makes
 # CTest start it before the short ones: a fresh clone has no timings of its
 # own, and a long suite that starts last ends the run on one busy core.
@@ -116,7 +111,7 @@ endfunction()
 # suite's unity batches, because a file-local name of theirs clashes with
 # another file's.
 function(runner_test module)
-  cmake_parse_arguments(T "EACH_CASE" "SHARDS;SPLIT;COST" "SOURCES;DEPS;LABELS;THREADED;ALONE" ${ARGN})
+  cmake_parse_arguments(T "EACH_CASE" "SHARDS;COST" "SOURCES;DEPS;LABELS;THREADED;ALONE" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -147,15 +142,6 @@ function(runner_test module)
     # costs about half a CPU second, more than most cases take: once per case,
     # start-up was most of the test stages' time.
     set(labels ${T_LABELS} ${module})
-    if(T_SPLIT)
-      add_test(NAME ${module}.part0 COMMAND ${target} --gtest_filter=${T_SPLIT})
-      add_test(NAME ${module}.part1 COMMAND ${target} --gtest_filter=-${T_SPLIT})
-      set_tests_properties(${module}.part0 ${module}.part1 PROPERTIES LABELS "${labels}" TIMEOUT 1800)
-      if(T_COST)
-        set_tests_properties(${module}.part0 ${module}.part1 PROPERTIES COST ${T_COST})
-      endif()
-      return()
-    endif()
     if(NOT T_SHARDS OR T_SHARDS LESS 2)
       add_test(NAME ${module} COMMAND ${target})
       set_tests_properties(${module} PROPERTIES LABELS "${labels}" TIMEOUT 1800)
@@ -189,6 +175,30 @@ function(runner_test module)
     DISCOVERY_TIMEOUT 120
     TEST_PREFIX "${module}."
     PROPERTIES LABELS ${label} TIMEOUT 300)
+endfunction()
+
+# runner_build_paths(<target> NAME path ...): paths of the build folder (a
+# program a test starts, a file the build writes; generator expressions
+# allowed) as the macros NAME, each a const char array, in the target's
+# sources. The paths sit in one small generated unit of the target: a macro
+# holding an absolute path would put it in the preprocessed text of every
+# unit that uses it, which then misses ccache in a clone in another folder.
+function(runner_build_paths target)
+  set(header "#pragma once\n")
+  set(source "")
+  set(rest ${ARGN})
+  while(rest)
+    list(POP_FRONT rest name path)
+    string(APPEND header "extern const char kBuildPath_${name}[];\n")
+    string(APPEND source "const char kBuildPath_${name}[] = \"${path}\";\n")
+    target_compile_definitions(${target} PRIVATE ${name}=kBuildPath_${name})
+  endwhile()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}_build_paths)
+  file(GENERATE OUTPUT ${base}.h CONTENT "${header}")
+  file(GENERATE OUTPUT ${base}.cpp CONTENT "${source}")
+  set_source_files_properties(${base}.cpp PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(${target} PRIVATE ${base}.cpp)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${base}.h")
 endfunction()
 
 # runner_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program.
