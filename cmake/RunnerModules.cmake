@@ -177,6 +177,30 @@ function(runner_test module)
     PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()
 
+# runner_build_paths(<target> NAME path ...): paths of the build folder (a
+# program a test starts, a file the build writes; generator expressions
+# allowed) as the macros NAME, each a const char array, in the target's
+# sources. The paths sit in one small generated unit of the target: a macro
+# holding an absolute path would put it in the preprocessed text of every
+# unit that uses it, which then misses ccache in a clone in another folder.
+function(runner_build_paths target)
+  set(header "#pragma once\n")
+  set(source "")
+  set(rest ${ARGN})
+  while(rest)
+    list(POP_FRONT rest name path)
+    string(APPEND header "extern const char kBuildPath_${name}[];\n")
+    string(APPEND source "const char kBuildPath_${name}[] = \"${path}\";\n")
+    target_compile_definitions(${target} PRIVATE ${name}=kBuildPath_${name})
+  endwhile()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}_build_paths)
+  file(GENERATE OUTPUT ${base}.h CONTENT "${header}")
+  file(GENERATE OUTPUT ${base}.cpp CONTENT "${source}")
+  set_source_files_properties(${base}.cpp PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(${target} PRIVATE ${base}.cpp)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${base}.h")
+endfunction()
+
 # runner_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program.
 function(runner_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})

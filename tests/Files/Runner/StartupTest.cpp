@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,25 @@ size_t RowsToRun(const std::vector<Row>& rows) {
 #endif
 }
 
+// The cases that start the runner program. Under ThreadSanitizer a threaded
+// suite runs five times in one process, so that state one repetition leaves
+// behind, or an interleaving that shows once in a while, comes out; a runner
+// program is a fresh process every time and one start costs seconds there, so
+// each case starts it in the first repetition only and passes at once in the
+// others (a skip would have CTest report the whole case skipped). The other
+// builds run every repetition.
+class RunnerProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(RUNNER_UNDER_TSAN)
+    static std::set<std::string> started;
+    m_startedBefore = !started.insert(::testing::UnitTest::GetInstance()->current_test_info()->name()).second;
+#endif
+  }
+
+  bool m_startedBefore = false;
+};
+
 // Whether every piece occurs in text, in the given order.
 ::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& pieces) {
   size_t at = 0;
@@ -104,7 +124,8 @@ size_t RowsToRun(const std::vector<Row>& rows) {
   return ::testing::AssertionSuccess();
 }
 
-TEST(RunnerProgram, StartsAWriterMadeGameHeadless) {
+TEST_F(RunnerProgram, StartsAWriterMadeGameHeadless) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("game.ios");
   ASSERT_TRUE(gamedata::WriteFile(game, SmallGame()));
@@ -144,7 +165,8 @@ std::string ShellWord(const std::string& text) {
   return word + "'";
 }
 
-TEST(RunnerProgram, ArgumentsWithQuotesAndBackslashesReachStartUpWhole) {
+TEST_F(RunnerProgram, ArgumentsWithQuotesAndBackslashesReachStartUpWhole) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("we\"ird \\ name.ios");
   const std::string log = dir.File("debug \"out\".log");
@@ -155,7 +177,8 @@ TEST(RunnerProgram, ArgumentsWithQuotesAndBackslashesReachStartUpWhole) {
   EXPECT_TRUE(fs::exists(log)) << run.output;  // the option after the odd name was read too
 }
 
-TEST(RunnerProgram, FindsGameIosInTheCurrentFolderWithoutGameOption) {
+TEST_F(RunnerProgram, FindsGameIosInTheCurrentFolderWithoutGameOption) {
+  if (m_startedBefore) return;
   TempDir dir;
   ASSERT_TRUE(gamedata::WriteFile(dir.File("game.ios"), SmallGame()));
   RunResult run = RunRunner("-headless");  // run from the test's folder first: no game there
@@ -167,7 +190,8 @@ TEST(RunnerProgram, FindsGameIosInTheCurrentFolderWithoutGameOption) {
   EXPECT_TRUE(InOrder(out, {"RunnerLoadGame: ", "game.ios\n", "Run_Start\n"}));
 }
 
-TEST(RunnerProgram, MissingOrEmptyGameEndsWithExitCode1) {
+TEST_F(RunnerProgram, MissingOrEmptyGameEndsWithExitCode1) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string empty = dir.File("empty.ios");
   ASSERT_TRUE(gamedata::WriteFile(empty, {}));
@@ -181,7 +205,8 @@ TEST(RunnerProgram, MissingOrEmptyGameEndsWithExitCode1) {
   }
 }
 
-TEST(RunnerProgram, UnknownChunkFailsTheLoadAfterThePass) {
+TEST_F(RunnerProgram, UnknownChunkFailsTheLoadAfterThePass) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("game.ios");
   ASSERT_TRUE(gamedata::WriteFile(game, SmallGame(true)));
@@ -192,7 +217,8 @@ TEST(RunnerProgram, UnknownChunkFailsTheLoadAfterThePass) {
   EXPECT_FALSE(InOrder(run.output, {"PrepareGame()"}));
 }
 
-TEST(RunnerProgram, AnOptionsChunkOfAnotherLayoutVersionLeavesTheDefaultsAndStartsTheGame) {
+TEST_F(RunnerProgram, AnOptionsChunkOfAnotherLayoutVersionLeavesTheDefaultsAndStartsTheGame) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("game.ios");
   gamedata::GameDataWriter w;
@@ -210,7 +236,8 @@ TEST(RunnerProgram, AnOptionsChunkOfAnotherLayoutVersionLeavesTheDefaultsAndStar
   EXPECT_EQ(run.output.find("could not be loaded"), std::string::npos) << run.output;
 }
 
-TEST(RunnerProgram, ChunkLengthPastTheFileIsRefused) {
+TEST_F(RunnerProgram, ChunkLengthPastTheFileIsRefused) {
+  if (m_startedBefore) return;
   TempDir dir;
   const std::string game = dir.File("game.ios");
   gamedata::GameDataWriter w;
@@ -237,7 +264,8 @@ void PatchWord(std::vector<uint8_t>& file, size_t at, uint32_t value) {
   for (int k = 0; k < 4; ++k) file[at + size_t(k)] = uint8_t(value >> (8 * k));
 }
 
-TEST(RunnerProgram, AFileTheFirstPassRefusesEndsStartUpBeforeAnyWindowWork) {
+TEST_F(RunnerProgram, AFileTheFirstPassRefusesEndsStartUpBeforeAnyWindowWork) {
+  if (m_startedBefore) return;
   struct Case {
     const char* what;
     std::vector<uint8_t> file;

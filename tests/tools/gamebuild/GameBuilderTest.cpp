@@ -82,14 +82,50 @@ class GameBuild : public testing::Test {
   fs::path root;
 };
 
-// The whole game from its manifest, twice into fresh folders: the same files,
-// byte for byte.
-TEST_F(GameBuild, TheGameBuildsTheSameBytesEveryTime) {
+// One build of the game (the longest step of these tests under the
+// sanitizers), shared by the tests that only read its output. It sits in a
+// folder of its own, so what the tests write goes beside it (scratch) and the
+// build stays as the builder left it.
+class BuiltGame : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    base = new fs::path(fs::temp_directory_path() / ("gamebuild_built_" + std::to_string(::getpid())));
+    root = new fs::path(*base / "game");
+    scratch = new fs::path(*base / "scratch");
+    fs::remove_all(*base);
+    fs::create_directories(*scratch);
+    gamebuild::BuildOptions options;
+    options.manifestRoot = kGameData;
+    options.outDir = root->string();
+    manifest::Problems problems;
+    built = gamebuild::BuildGame(options, problems);
+    if (!built) std::fprintf(stderr, "%s", problems.Text().c_str());
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*base);
+    delete base;
+    delete root;
+    delete scratch;
+  }
+  void SetUp() override { ASSERT_TRUE(built); }
+
+  static inline fs::path* base = nullptr;
+  static inline fs::path* root = nullptr;     // the build
+  static inline fs::path* scratch = nullptr;  // what the tests write
+  static inline bool built = false;
+};
+
+// The whole game from its manifest, a second time into a fresh folder: the
+// same files, byte for byte, as the shared build.
+TEST_F(BuiltGame, TheGameBuildsTheSameBytesEveryTime) {
+  const fs::path again = *scratch / "again";
+  gamebuild::BuildOptions options;
+  options.manifestRoot = kGameData;
+  options.outDir = again.string();
   manifest::Problems problems;
-  ASSERT_TRUE(Build(root / "a", problems)) << problems.Text();
-  ASSERT_TRUE(Build(root / "b", problems)) << problems.Text();
-  const auto a = Tree(root / "a");
-  const auto b = Tree(root / "b");
+  ASSERT_TRUE(gamebuild::BuildGame(options, problems)) << problems.Text();
+  const auto a = Tree(*root);
+  const auto b = Tree(again);
   for (const char* expected : {"game.ios", "index-map.json", "strings.array", "textures/pages.json",
                                "textures/txg_1k_caatinga_0.png", "conteudos/CARTAS.zklemt",
                                "conteudos/PERSONAGENS_JOGAVEIS.zklemt", "videos/boot_intro.mp4"}) {
@@ -101,35 +137,13 @@ TEST_F(GameBuild, TheGameBuildsTheSameBytesEveryTime) {
     ASSERT_TRUE(b.count(name));
     EXPECT_TRUE(bytes == b.at(name));
   }
+  fs::remove_all(again);
 }
-
-// One build of the game, shared by the tests that only read its output.
-class BuiltGame : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    root = new fs::path(fs::temp_directory_path() / ("gamebuild_built_" + std::to_string(::getpid())));
-    fs::remove_all(*root);
-    gamebuild::BuildOptions options;
-    options.manifestRoot = kGameData;
-    options.outDir = root->string();
-    manifest::Problems problems;
-    built = gamebuild::BuildGame(options, problems);
-    if (!built) std::fprintf(stderr, "%s", problems.Text().c_str());
-  }
-  static void TearDownTestSuite() {
-    fs::remove_all(*root);
-    delete root;
-  }
-  void SetUp() override { ASSERT_TRUE(built); }
-
-  static inline fs::path* root = nullptr;
-  static inline bool built = false;
-};
 
 // The runner program with the game's code starts the bundle headless: every
 // chunk loads and the first room is entered before the main loop.
 TEST_F(BuiltGame, TheRunnerProgramStartsTheBundleHeadless) {
-  const fs::path data = *root / "runner-data";
+  const fs::path data = *scratch / "runner-data";
   fs::create_directories(data);
   const runner_test::RunResult run = runner_test::RunProgram(
       "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + data.string() + "' " +
@@ -304,7 +318,7 @@ TEST_F(BuiltGame, ContentFilesDecipherWithTheReferenceScript) {
   for (const manifest::ContentTable& table : m.content) {
     SCOPED_TRACE(table.name);
     const fs::path file = *root / "conteudos" / (table.name + ".zklemt");
-    const fs::path text = *root / (table.name + ".txt");
+    const fs::path text = *scratch / (table.name + ".txt");
     const std::string command = std::string("CIPHER_KEY='") + game_cipher::kDefaultContentKey +
                                 "' python3 '" + script + "' decode '" + file.string() + "' > '" +
                                 text.string() + "'";
