@@ -53,6 +53,17 @@ int HolderGeneration(const QJObjectBase* holder) {
                              generation < g_GCcollectinggen - 1 && !GC_MadeDuringCollection(holder);
   return mayBePromoted ? generation + 1 : generation;
 }
+
+// An object made during the open collection keeps its generation and its
+// root-set place when the collection's merge moves the young root sets up a
+// generation, but a holder's entry in the set just above the object's
+// generation moves up with the rest, and the next collection of that
+// generation would not trace the holder. The holder is entered in the
+// object's own set as well, which the merge moves into that place.
+bool MergeMovesEntryAway(const QJObjectBase* target, int targetGen) {
+  return g_GCstate == 1 && g_GCphase != GC_PHASE_COMPACT && targetGen + 1 <= g_GCcollectinggen - 2 &&
+         GC_MadeDuringCollection(target);
+}
 }  // namespace
 
 void DeterminePotentialRoot(QJObjectBase* holder, QJObjectBase* target) {
@@ -71,6 +82,8 @@ void DeterminePotentialRoot(QJObjectBase* holder, QJObjectBase* target) {
   g_GCGens[targetGen].AddRoot(target);
   if (!queued && NeedsMarkingNow(target)) AddGCRefObj(target, false, holder);
   for (int k = targetGen + 1; k < holderGen; ++k) g_GCGens[k].AddRoot(holder);
+  if (holderGen > targetGen + 1 && MergeMovesEntryAway(target, targetGen))
+    g_GCGens[targetGen].AddRoot(holder);
 }
 
 void GCCollectHint(QJObjectBase* object) {

@@ -385,6 +385,63 @@ TEST_F(SlicedCollection, ObjectStoredIntoACollectedOneWhileTheCollectionIsOpenSu
   }
 }
 
+// The same over a collection of generation 3 or 4, whose merge moves the root
+// sets of generations 0 to 2 up while the object made meanwhile keeps its
+// place in generation 0's: the next collection of generation 1 must still
+// trace the holder, whether the holder is promoted or stays.
+TEST_F(SlicedCollection, ObjectStoredWhileAnOlderCollectionIsOpenSurvivesTheNextCollectionOfGenerationOne) {
+  const struct {
+    const char* name;
+    int collected;
+    int phase;
+    int holderGeneration;
+    int holderAfter;
+  } cases[] = {
+      {"generation 3 marking, holder promoted", 3, GC_PHASE_MARK, 1, 2},
+      {"generation 3 marking, holder kept", 3, GC_PHASE_MARK, 2, 2},
+      {"generation 3 sweep, holder promoted", 3, GC_PHASE_SWEEP, 1, 2},
+      {"generation 3 sweep, holder kept", 3, GC_PHASE_SWEEP, 2, 2},
+      {"generation 3 compaction, holder kept", 3, GC_PHASE_COMPACT, 2, 2},
+      {"generation 4 marking, holder promoted", 4, GC_PHASE_MARK, 2, 3},
+      {"generation 4 sweep, holder kept", 4, GC_PHASE_SWEEP, 3, 3},
+  };
+  g_UseGCCollectHint = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_GC_opt_targetframeexectime = 100;
+    clock.TickPerReading(0);
+    QJObjectBase* holder = Node(false);
+    g_scriptRoot->Add("holder", holder, MEMBER_DEFAULT);
+    while (holder->m_GCgen < c.holderGeneration) DoGenerationalGC(4);
+    ASSERT_EQ(holder->m_GCgen, c.holderGeneration);
+    // Garbage in front of many survivors, so the collection spreads over steps.
+    for (int i = 0; i < 300; ++i) NewStruct();
+    for (int i = 0; i < 600; ++i) holder->Add(("n" + std::to_string(i)).c_str(), Node(false), MEMBER_DEFAULT);
+    SliceEveryStep();
+    g_GenToCollect = c.collected;
+    DoGenerationalGC(-1);
+    for (int step = 0; step < 400 && !(g_GCstate == 1 && g_GCphase == c.phase); ++step) DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, 1);
+    ASSERT_EQ(g_GCphase, c.phase);
+
+    QJObjectBase* fresh = Node(false);
+    holder->Add("fresh", fresh, MEMBER_DEFAULT);
+    StepsUntilDone();
+    ASSERT_EQ(holder->m_GCgen, c.holderAfter);
+    ASSERT_EQ(fresh->m_GCgen, 0);
+    bool kept = true;
+    for (int young : {1, 0}) {
+      g_GenToCollect = young;
+      StepsUntilDone();
+      kept = kept && InSlotTable(fresh);
+    }
+    g_scriptRoot->Add("holder", 0.0, MEMBER_DEFAULT);
+    // The holder goes unread: when the fault is there, it refers to freed memory.
+    EXPECT_TRUE(kept) << "a young collection freed an object an older one holds";
+    DoGenerationalGC(4);
+  }
+}
+
 // A collection stopped in its sweep with an unreachable object not yet swept.
 class OpenSweep : public SlicedCollection {
  protected:
