@@ -68,6 +68,20 @@ class SlicedCollection : public CollectorTest {
     clock.TickPerReading(1);
   }
 
+  // Opens a sliced collection of generation collected over a holder of 600
+  // survivors behind garbage (so it spreads over steps) and steps it until it
+  // stands in phase.
+  void OpenCollectionInPhase(QJObjectBase* holder, int collected, int phase) {
+    for (int i = 0; i < 300; ++i) NewStruct();
+    for (int i = 0; i < 600; ++i) holder->Add(("n" + std::to_string(i)).c_str(), Node(false), MEMBER_DEFAULT);
+    SliceEveryStep();
+    g_GenToCollect = collected;
+    DoGenerationalGC(-1);
+    for (int step = 0; step < 400 && !(g_GCstate == 1 && g_GCphase == phase); ++step) DoGenerationalGC(-1);
+    ASSERT_EQ(g_GCstate, 1);
+    ASSERT_EQ(g_GCphase, phase);
+  }
+
   QJObjectBase* Node(bool disposable) {
     QJObjectBase* object = NewStruct();
     object->Add("id", static_cast<double>(nextId++), MEMBER_DEFAULT);
@@ -360,15 +374,7 @@ TEST_F(SlicedCollection, ObjectStoredIntoACollectedOneWhileTheCollectionIsOpenSu
     g_scriptRoot->Add("holder", holder, MEMBER_DEFAULT);
     if (c.holderGeneration == 1) DoGenerationalGC(2);
     ASSERT_EQ(holder->m_GCgen, c.holderGeneration);
-    // Garbage in front of many survivors, so the collection spreads over steps.
-    for (int i = 0; i < 300; ++i) NewStruct();
-    for (int i = 0; i < 600; ++i) holder->Add(("n" + std::to_string(i)).c_str(), Node(false), MEMBER_DEFAULT);
-    SliceEveryStep();
-    g_GenToCollect = 2;
-    DoGenerationalGC(-1);
-    for (int step = 0; step < 400 && !(g_GCstate == 1 && g_GCphase == c.phase); ++step) DoGenerationalGC(-1);
-    ASSERT_EQ(g_GCstate, 1);
-    ASSERT_EQ(g_GCphase, c.phase);
+    ASSERT_NO_FATAL_FAILURE(OpenCollectionInPhase(holder, 2, c.phase));
 
     QJObjectBase* fresh = Node(false);
     holder->Add("fresh", fresh, MEMBER_DEFAULT);
@@ -414,15 +420,7 @@ TEST_F(SlicedCollection, ObjectStoredWhileAnOlderCollectionIsOpenSurvivesTheNext
     g_scriptRoot->Add("holder", holder, MEMBER_DEFAULT);
     while (holder->m_GCgen < c.holderGeneration) DoGenerationalGC(4);
     ASSERT_EQ(holder->m_GCgen, c.holderGeneration);
-    // Garbage in front of many survivors, so the collection spreads over steps.
-    for (int i = 0; i < 300; ++i) NewStruct();
-    for (int i = 0; i < 600; ++i) holder->Add(("n" + std::to_string(i)).c_str(), Node(false), MEMBER_DEFAULT);
-    SliceEveryStep();
-    g_GenToCollect = c.collected;
-    DoGenerationalGC(-1);
-    for (int step = 0; step < 400 && !(g_GCstate == 1 && g_GCphase == c.phase); ++step) DoGenerationalGC(-1);
-    ASSERT_EQ(g_GCstate, 1);
-    ASSERT_EQ(g_GCphase, c.phase);
+    ASSERT_NO_FATAL_FAILURE(OpenCollectionInPhase(holder, c.collected, c.phase));
 
     QJObjectBase* fresh = Node(false);
     holder->Add("fresh", fresh, MEMBER_DEFAULT);
