@@ -68,6 +68,16 @@ class SlicedCollection : public CollectorTest {
     clock.TickPerReading(1);
   }
 
+  // A node the script root holds as "holder", with the clock stopped, so a
+  // collection ends in the call that starts it.
+  QJObjectBase* RootedHolder() {
+    g_GC_opt_targetframeexectime = 100;
+    clock.TickPerReading(0);
+    QJObjectBase* holder = Node(false);
+    g_scriptRoot->Add("holder", holder, MEMBER_DEFAULT);
+    return holder;
+  }
+
   // Opens a sliced collection of generation collected over a holder of 600
   // survivors behind garbage (so it spreads over steps) and steps it until it
   // stands in phase.
@@ -368,10 +378,7 @@ TEST_F(SlicedCollection, ObjectStoredIntoACollectedOneWhileTheCollectionIsOpenSu
   g_UseGCCollectHint = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_GC_opt_targetframeexectime = 100;
-    clock.TickPerReading(0);
-    QJObjectBase* holder = Node(false);
-    g_scriptRoot->Add("holder", holder, MEMBER_DEFAULT);
+    QJObjectBase* holder = RootedHolder();
     if (c.holderGeneration == 1) DoGenerationalGC(2);
     ASSERT_EQ(holder->m_GCgen, c.holderGeneration);
     ASSERT_NO_FATAL_FAILURE(OpenCollectionInPhase(holder, 2, c.phase));
@@ -414,10 +421,7 @@ TEST_F(SlicedCollection, ObjectStoredWhileAnOlderCollectionIsOpenSurvivesTheNext
   g_UseGCCollectHint = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    g_GC_opt_targetframeexectime = 100;
-    clock.TickPerReading(0);
-    QJObjectBase* holder = Node(false);
-    g_scriptRoot->Add("holder", holder, MEMBER_DEFAULT);
+    QJObjectBase* holder = RootedHolder();
     while (holder->m_GCgen < c.holderGeneration) DoGenerationalGC(4);
     ASSERT_EQ(holder->m_GCgen, c.holderGeneration);
     ASSERT_NO_FATAL_FAILURE(OpenCollectionInPhase(holder, c.collected, c.phase));

@@ -64,6 +64,14 @@ bool LoadChunk(std::vector<uint8_t>& image, const char* tag, bool (*load)(uint8_
   return loaded;
 }
 
+// Builds the game of the manifest under manifestRoot into out.
+bool Build(const fs::path& out, manifest::Problems& problems, const std::string& manifestRoot = kGameData) {
+  gamebuild::BuildOptions options;
+  options.manifestRoot = manifestRoot;
+  options.outDir = out.string();
+  return gamebuild::BuildGame(options, problems);
+}
+
 class GameBuild : public testing::Test {
  protected:
   void SetUp() override {
@@ -71,13 +79,6 @@ class GameBuild : public testing::Test {
     fs::remove_all(root);
   }
   void TearDown() override { fs::remove_all(root); }
-
-  bool Build(const fs::path& out, manifest::Problems& problems, const std::string& manifestRoot = kGameData) {
-    gamebuild::BuildOptions options;
-    options.manifestRoot = manifestRoot;
-    options.outDir = out.string();
-    return gamebuild::BuildGame(options, problems);
-  }
 
   fs::path root;
 };
@@ -94,11 +95,8 @@ class BuiltGame : public testing::Test {
     scratch = new fs::path(*base / "scratch");
     fs::remove_all(*base);
     fs::create_directories(*scratch);
-    gamebuild::BuildOptions options;
-    options.manifestRoot = kGameData;
-    options.outDir = root->string();
     manifest::Problems problems;
-    built = gamebuild::BuildGame(options, problems);
+    built = Build(*root, problems);
     if (!built) std::fprintf(stderr, "%s", problems.Text().c_str());
   }
   static void TearDownTestSuite() {
@@ -119,11 +117,8 @@ class BuiltGame : public testing::Test {
 // same files, byte for byte, as the shared build.
 TEST_F(BuiltGame, TheGameBuildsTheSameBytesEveryTime) {
   const fs::path again = *scratch / "again";
-  gamebuild::BuildOptions options;
-  options.manifestRoot = kGameData;
-  options.outDir = again.string();
   manifest::Problems problems;
-  ASSERT_TRUE(gamebuild::BuildGame(options, problems)) << problems.Text();
+  ASSERT_TRUE(Build(again, problems)) << problems.Text();
   const auto a = Tree(*root);
   const auto b = Tree(again);
   for (const char* expected : {"game.ios", "index-map.json", "strings.array", "textures/pages.json",
