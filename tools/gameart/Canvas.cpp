@@ -6,6 +6,27 @@
 
 namespace gameart {
 
+namespace {
+
+// The coverage (0..255) at pixel (xx, yy) of the ellipse centred on (cx, cy)
+// with radii rx and ry, its edge smoothed over one pixel; 0 outside.
+uint8_t EllipseAlpha(int xx, int yy, double cx, double cy, double rx, double ry, uint8_t alpha) {
+  const double edge = 1.0 / std::min(rx, ry);  // one pixel, in unit-circle terms
+  const double dx = (xx + 0.5 - cx) / rx, dy = (yy + 0.5 - cy) / ry;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (d >= 1.0) return 0;
+  const double cover = std::min(1.0, (1.0 - d) / edge);
+  return uint8_t(std::lround(alpha * cover));
+}
+
+}  // namespace
+
+void Canvas::Reset(int width, int height) {
+  m_width = width;
+  m_height = height;
+  m_pixels.assign(size_t(width) * size_t(height) * 4, 0);
+}
+
 void Canvas::Blend(int x, int y, uint32_t colour, uint8_t alpha) {
   if (x < 0 || y < 0 || x >= m_width || y >= m_height || alpha == 0) return;
   uint8_t* p = Row(y) + size_t(x) * 4;
@@ -48,15 +69,9 @@ void Canvas::FillEllipse(int x, int y, int w, int h, uint32_t colour, uint8_t al
   if (w <= 0 || h <= 0) return;
   const double rx = w / 2.0, ry = h / 2.0;
   const double cx = x + rx, cy = y + ry;
-  const double edge = 1.0 / std::min(rx, ry);  // one pixel, in unit-circle terms
   for (int yy = std::max(y, 0); yy < std::min(y + h, m_height); ++yy) {
-    for (int xx = std::max(x, 0); xx < std::min(x + w, m_width); ++xx) {
-      const double dx = (xx + 0.5 - cx) / rx, dy = (yy + 0.5 - cy) / ry;
-      const double d = std::sqrt(dx * dx + dy * dy);
-      if (d >= 1.0) continue;
-      const double cover = std::min(1.0, (1.0 - d) / edge);
-      Blend(xx, yy, colour, uint8_t(std::lround(alpha * cover)));
-    }
+    for (int xx = std::max(x, 0); xx < std::min(x + w, m_width); ++xx)
+      Blend(xx, yy, colour, EllipseAlpha(xx, yy, cx, cy, rx, ry, alpha));
   }
 }
 
@@ -66,19 +81,16 @@ void Canvas::FillRoundedRect(int x, int y, int w, int h, int radius, uint32_t co
   FillRect(x + radius, y, w - 2 * radius, h, colour, alpha);
   FillRect(x, y + radius, radius, h - 2 * radius, colour, alpha);
   FillRect(x + w - radius, y + radius, radius, h - 2 * radius, colour, alpha);
-  const int d = 2 * radius;
-  // Quarter circles: draw each corner's circle clipped to its corner square.
-  Canvas corner(d, d);
-  corner.FillEllipse(0, 0, d, d, colour, alpha);
+  // Quarter circles: each corner square takes its quarter of the circle of
+  // that radius, blended once at the circle's own coverage.
+  const double r = radius;
   const int cornersX[4] = {x, x + w - radius, x, x + w - radius};
   const int cornersY[4] = {y, y, y + h - radius, y + h - radius};
   for (int k = 0; k < 4; ++k) {
     const int sx = k % 2 ? radius : 0, sy = k / 2 ? radius : 0;
     for (int yy = 0; yy < radius; ++yy) {
-      for (int xx = 0; xx < radius; ++xx) {
-        const uint8_t* p = corner.Row(sy + yy) + size_t(sx + xx) * 4;
-        Blend(cornersX[k] + xx, cornersY[k] + yy, colour, p[3]);
-      }
+      for (int xx = 0; xx < radius; ++xx)
+        Blend(cornersX[k] + xx, cornersY[k] + yy, colour, EllipseAlpha(sx + xx, sy + yy, r, r, r, r, alpha));
     }
   }
 }
