@@ -19,19 +19,9 @@ uint8_t EllipseAlpha(int xx, int yy, double cx, double cy, double rx, double ry,
   return uint8_t(std::lround(alpha * cover));
 }
 
-}  // namespace
-
-void Canvas::Reset(int width, int height) {
-  m_width = width;
-  m_height = height;
-  m_pixels.assign(size_t(width) * size_t(height) * 4, 0);
-}
-
-void Canvas::Blend(int x, int y, uint32_t colour, uint8_t alpha) {
-  if (x < 0 || y < 0 || x >= m_width || y >= m_height || alpha == 0) return;
-  uint8_t* p = Row(y) + size_t(x) * 4;
+// Blends colour over the pixel at p with coverage alpha (1..255).
+void BlendPixel(uint8_t* p, uint32_t colour, uint32_t a) {
   const uint32_t src[3] = {colour >> 16 & 255, colour >> 8 & 255, colour & 255};
-  const uint32_t a = alpha;
   const uint32_t dstA = p[3];
   if (a == 255 || dstA == 0) {  // nothing shows through: the common case of every fill
     p[0] = uint8_t(src[0]);
@@ -50,18 +40,34 @@ void Canvas::Blend(int x, int y, uint32_t colour, uint8_t alpha) {
   p[3] = uint8_t(outA);
 }
 
+}  // namespace
+
+void Canvas::Reset(int width, int height) {
+  m_width = width;
+  m_height = height;
+  m_pixels.assign(size_t(width) * size_t(height) * 4, 0);
+}
+
+void Canvas::Blend(int x, int y, uint32_t colour, uint8_t alpha) {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height || alpha == 0) return;
+  BlendPixel(Row(y) + size_t(x) * 4, colour, alpha);
+}
+
 void Canvas::FillRect(int x, int y, int w, int h, uint32_t colour, uint8_t alpha) {
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);
   const int x1 = std::min(x + w, m_width), y1 = std::min(y + h, m_height);
-  if (alpha == 255) {  // opaque: plain stores, no blending
+  if (x1 <= x0 || y1 <= y0 || alpha == 0) return;
+  if (alpha == 255) {  // opaque: the first row's pixels, then copies of that row
     const uint8_t pixel[4] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour), 255};
-    for (int yy = y0; yy < y1; ++yy) {
-      for (int xx = x0; xx < x1; ++xx) std::memcpy(Row(yy) + size_t(xx) * 4, pixel, 4);
-    }
+    uint8_t* first = Row(y0) + size_t(x0) * 4;
+    for (int xx = x0; xx < x1; ++xx) std::memcpy(first + size_t(xx - x0) * 4, pixel, 4);
+    const size_t bytes = size_t(x1 - x0) * 4;
+    for (int yy = y0 + 1; yy < y1; ++yy) std::memcpy(Row(yy) + size_t(x0) * 4, first, bytes);
     return;
   }
   for (int yy = y0; yy < y1; ++yy) {
-    for (int xx = x0; xx < x1; ++xx) Blend(xx, yy, colour, alpha);
+    uint8_t* p = Row(yy) + size_t(x0) * 4;
+    for (int xx = x0; xx < x1; ++xx, p += 4) BlendPixel(p, colour, alpha);
   }
 }
 
@@ -69,9 +75,13 @@ void Canvas::FillEllipse(int x, int y, int w, int h, uint32_t colour, uint8_t al
   if (w <= 0 || h <= 0) return;
   const double rx = w / 2.0, ry = h / 2.0;
   const double cx = x + rx, cy = y + ry;
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, m_width);
   for (int yy = std::max(y, 0); yy < std::min(y + h, m_height); ++yy) {
-    for (int xx = std::max(x, 0); xx < std::min(x + w, m_width); ++xx)
-      Blend(xx, yy, colour, EllipseAlpha(xx, yy, cx, cy, rx, ry, alpha));
+    uint8_t* row = Row(yy);
+    for (int xx = x0; xx < x1; ++xx) {
+      const uint8_t a = EllipseAlpha(xx, yy, cx, cy, rx, ry, alpha);
+      if (a != 0) BlendPixel(row + size_t(xx) * 4, colour, a);
+    }
   }
 }
 
