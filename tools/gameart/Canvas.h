@@ -14,6 +14,12 @@ class Canvas {
   Canvas(int width, int height)
       : m_width(width), m_height(height), m_pixels(size_t(width) * size_t(height) * 4, 0) {}
 
+  // Makes this a blank (transparent) image of that size, keeping the
+  // storage: a canvas reused from picture to picture writes memory it has
+  // already touched, where a fresh one of a page's size maps and zeroes new
+  // pages each time.
+  void Reset(int width, int height);
+
   int Width() const { return m_width; }
   int Height() const { return m_height; }
   const std::vector<uint8_t>& Pixels() const { return m_pixels; }

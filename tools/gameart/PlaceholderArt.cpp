@@ -92,7 +92,13 @@ void DrawCentred(Canvas& c, LabelFont& font, const std::string& text, int y, int
 }  // namespace
 
 Canvas RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& font) {
-  Canvas c(std::max(1, r.width), std::max(1, r.height));
+  Canvas c;
+  RenderPlaceholder(r, frame, frames, font, c);
+  return c;
+}
+
+void RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& font, Canvas& c) {
+  c.Reset(std::max(1, r.width), std::max(1, r.height));
   DrawShape(c, r);
   const uint32_t ink = r.shape == "frame" ? TextColour(0xFFFFFF) : TextColour(r.colour);
   const int room = std::max(1, c.Width() - 4);
@@ -119,7 +125,6 @@ Canvas RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& 
     const int barH = std::max(2, c.Height() / 24);
     c.FillRect(0, c.Height() - barH, c.Width() * (frame + 1) / frames, barH, ink, 200);
   }
-  return c;
 }
 
 }  // namespace gameart

@@ -24,5 +24,8 @@ struct ArtRequest {
 // Draws frame `frame` of `frames`. Labels shrink to fit the width and are
 // drawn in black or white, whichever reads better on the colour.
 Canvas RenderPlaceholder(const ArtRequest& request, int frame, int frames, LabelFont& font);
+// The same picture drawn into `into`, which is first reset to the request's
+// size: a caller drawing many pictures reuses one canvas.
+void RenderPlaceholder(const ArtRequest& request, int frame, int frames, LabelFont& font, Canvas& into);
 
 }  // namespace gameart

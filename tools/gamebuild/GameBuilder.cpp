@@ -77,6 +77,12 @@ bool RenderFonts(const manifest::Manifest& m, const manifest::AssignedManifest& 
   return ok;
 }
 
+bool LabelFontOpens(const std::string& path) {
+  gameart::LabelFont font;
+  std::string error;
+  return font.Open(path, error);
+}
+
 }  // namespace
 
 bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildSummary* summary) {
@@ -97,8 +103,11 @@ bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildS
   const SpriteSheet sheet = PackSpriteSheet(assigned, groups, options.pageSize);
   RenderedArt art;
   art.sheet = &sheet;
+  // The glyph atlases come before the pages, the longest step, so a font the
+  // data file cannot hold is refused without drawing them; a label font that
+  // cannot open stays the one problem reported, as the pages report it.
+  if (LabelFontOpens(options.labelFont) && !RenderFonts(m, assigned, art.fonts, problems)) return false;
   if (!RenderSheetPages(sheet, assigned, m, options.labelFont, art.pagePngs, problems)) return false;
-  if (!RenderFonts(m, assigned, art.fonts, problems)) return false;
   std::vector<ExternalPage> external;
   const std::vector<uint8_t> data = WriteDataFile(m, assigned, art, code, external, problems);
   if (!problems.Empty()) return false;

@@ -76,9 +76,10 @@ SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned,
 std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
                                    const manifest::AssignedManifest& assigned,
                                    const std::vector<manifest::SpriteEntry>& entries,
-                                   gameart::LabelFont& font) {
+                                   gameart::LabelFont& font, PageCanvases& canvases) {
   const SheetPage& info = sheet.pages[page];
-  gameart::Canvas canvas(info.width, info.height);
+  gameart::Canvas& canvas = canvases.page;
+  canvas.Reset(info.width, info.height);
   std::map<std::string, const manifest::SpriteAsset*> assets;
   for (const manifest::SpriteAsset& a : assigned.sprites) assets.emplace(a.name, &a);
   for (const SheetSprite& s : sheet.sprites) {
@@ -94,8 +95,8 @@ std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
     request.caption = Caption(a);
     for (size_t f = 0; f < s.frames.size(); ++f) {
       if (s.frames[f].page != int(page)) continue;
-      canvas.Paste(gameart::RenderPlaceholder(request, int(f), int(s.frames.size()), font), s.frames[f].x,
-                   s.frames[f].y);
+      gameart::RenderPlaceholder(request, int(f), int(s.frames.size()), font, canvases.frame);
+      canvas.Paste(canvases.frame, s.frames[f].x, s.frames[f].y);
     }
   }
   return gameart::EncodePng(canvas);
@@ -147,8 +148,9 @@ bool RenderSheetPages(const SpriteSheet& sheet, const manifest::AssignedManifest
         fontFailed = true;
         return;
       }
+      PageCanvases canvases;
       for (size_t p = next++; p < sheet.pages.size(); p = next++)
-        pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font);
+        pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font, canvases);
     });
   }
   for (std::thread& t : threads) t.join();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/gameart/Canvas.h"
 #include "tools/gameart/LabelFont.h"
 #include "tools/gamemanifest/IndexAssignment.h"
 #include "tools/gamemanifest/JsonValue.h"
@@ -50,12 +51,20 @@ struct SpriteSheet {
 SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned,
                             const std::vector<std::string>& groups, int pageSize);
 
+// The canvases a thread draws its pages on, kept from page to page: a page
+// is 16 MB and the game's frames together several hundred, and fresh memory
+// of that size costs more to map and zero than the drawing does.
+struct PageCanvases {
+  gameart::Canvas page;
+  gameart::Canvas frame;
+};
+
 // Renders page `page` of the sheet: each frame drawn where the sheet placed it.
 // The request of each sprite comes from its manifest entry.
 std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
                                    const manifest::AssignedManifest& assigned,
                                    const std::vector<manifest::SpriteEntry>& entries,
-                                   gameart::LabelFont& font);
+                                   gameart::LabelFont& font, PageCanvases& canvases);
 
 // Renders every page of the sheet as PNG into pngs. Pages are independent,
 // so they render on a few threads, each with its own FreeType face; every

@@ -5,9 +5,11 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Files/Base/CHashMap.h"
+#include "tests/common/SanitizerBuild.h"
 
 namespace {
 
@@ -314,6 +316,13 @@ using KeyTypes = ::testing::Types<IntKeys, Int64Keys, UInt64Keys, TextKeys, Obje
 TYPED_TEST_SUITE(CHashMapDifferentialTest, KeyTypes);
 
 TYPED_TEST(CHashMapDifferentialTest, RandomInsertsFindsDeletesGrowthAndShrinkMatchUnorderedMap) {
+#if defined(RUNNER_UNDER_TSAN)
+  // One thread, the same operations every time: ThreadSanitizer has nothing
+  // to find in the five repetitions of its run, which cost seconds there, so
+  // each key type runs in the first one only. The other builds run every time.
+  static bool ranBefore = false;
+  if (std::exchange(ranBefore, true)) return;
+#endif
   typename TestFixture::Map map;
   std::unordered_map<int, int> reference;  // by key id
   std::mt19937 random(12345);

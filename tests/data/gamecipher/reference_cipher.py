@@ -14,6 +14,11 @@ where the prefix is the first 16 output bytes in hex (all of them when fewer).
 
 prints the text a content or save file holds under that key (the key comes
 from the environment, so it never shows on a command line).
+
+    CIPHER_KEY=<key> python3 reference_cipher.py decode-into <folder> <file>...
+
+writes the text of each file to <folder>/<file's name without extension>.txt
+(one interpreter start for many files: a start costs about a second here).
 """
 import hashlib
 import os
@@ -156,5 +161,10 @@ def decode_file(key, path):
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "decode":
         sys.stdout.write(decode_file(os.environ["CIPHER_KEY"], sys.argv[2]))
+    elif len(sys.argv) >= 3 and sys.argv[1] == "decode-into":
+        for path in sys.argv[3:]:
+            name = os.path.splitext(os.path.basename(path))[0] + ".txt"
+            with open(os.path.join(sys.argv[2], name), "w", encoding="utf-8", newline="") as out:
+                out.write(decode_file(os.environ["CIPHER_KEY"], path))
     else:
         main()

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include "Files/GameReader/GameImage.h"
@@ -38,9 +37,16 @@ namespace fs = std::filesystem;
 
 const std::string kGameData = std::string(RUNNER_TEST_DATA_DIR) + "/../../game/data";
 
+// In one read: a character at a time, the data file takes seconds under the
+// sanitizers.
 std::vector<uint8_t> ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<uint8_t> bytes(size_t(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(size_t(in.gcount()));
+  return bytes;
 }
 
 // Every file under root, relative path -> bytes.
@@ -310,18 +316,21 @@ TEST_F(BuiltGame, ContentFilesDecipherWithTheReferenceScript) {
   ASSERT_TRUE(manifest::LoadCheckedManifest(kGameData, m, assigned, problems)) << problems.Text();
   ASSERT_EQ(m.content.size(), 10u);
   const std::string script = std::string(RUNNER_TEST_DATA_DIR) + "/gamecipher/reference_cipher.py";
+  const fs::path texts = *scratch / "deciphered";
+  fs::create_directories(texts);
+  // One interpreter for all the files: each start costs about a second.
+  std::string command = std::string("CIPHER_KEY='") + game_cipher::kDefaultContentKey + "' python3 '" +
+                        script + "' decode-into '" + texts.string() + "'";
+  for (const manifest::ContentTable& table : m.content)
+    command += " '" + (*root / "conteudos" / (table.name + ".zklemt")).string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
   for (const manifest::ContentTable& table : m.content) {
     SCOPED_TRACE(table.name);
-    const fs::path file = *root / "conteudos" / (table.name + ".zklemt");
-    const fs::path text = *scratch / (table.name + ".txt");
-    const std::string command = std::string("CIPHER_KEY='") + game_cipher::kDefaultContentKey +
-                                "' python3 '" + script + "' decode '" + file.string() + "' > '" +
-                                text.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::vector<uint8_t> decoded = ReadAll(text);
+    ASSERT_TRUE(fs::exists(texts / (table.name + ".txt")));
+    const std::vector<uint8_t> decoded = ReadAll(texts / (table.name + ".txt"));
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), gamebuild::ContentTableJson(table));
-    fs::remove(text);
   }
+  fs::remove_all(texts);
 }
 
 // A key given through the environment enciphers the content files and
