@@ -117,7 +117,9 @@ TEST_F(CollectorTest, MarkingTracesAMemberWhereverItsElementSits) {
       targets.push_back(NewStruct());
       holder->Add(kMemberBase + id, targets.back(), MEMBER_DEFAULT);
     }
-    if (c.removed >= 0) ASSERT_TRUE(holder->m_qjvarsMap->DeleteCheckKey(kMemberBase + c.removed));
+    if (c.removed >= 0) {
+      ASSERT_TRUE(holder->m_qjvarsMap->DeleteCheckKey(kMemberBase + c.removed));
+    }
 
     DoGenerationalGC(0);
 
