@@ -58,10 +58,12 @@
 }
 
 // The object an element value refers to, for the marking of an array's
-// elements (its header is read when it is queued).
+// elements: queuing it reads only its flags, counter and generation. The
+// marking of the entry asks for the whole header again later, long after a
+// large array's queued objects have left the cache.
 [[gnu::always_inline]] inline void GC_PrefetchValueTarget(const RValue* value) {
   const uint32_t kind = value->Kind();
-  if (kind == VALUE_OBJECT && value->pObj != nullptr) GC_PrefetchHeader(value->pObj);
+  if (kind == VALUE_OBJECT && value->pObj != nullptr) GC_PrefetchCollectorFields(value->pObj);
 }
 
 // Freeing reads what marking reads (header, member map, elements, cells) for

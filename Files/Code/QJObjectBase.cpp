@@ -180,9 +180,15 @@ bool QJObjectBase::Mark4GC(uint32_t* bitmap, int slotCount) {
   if (bitmap != nullptr && m_slot >= 0 && m_slot < slotCount) bitmap[m_slot >> 5] |= 1u << (m_slot & 31);
   AddGCRefObj(m_pPrototype, false, this);
   if (m_qjvarsMap != nullptr) {
-    for (int i = 0; i < m_qjvarsMap->capacity(); ++i) {
+    // Stops at the last occupied element: a small struct's members sit in
+    // the first of its element lines, and the marker waits on every line it
+    // reads.
+    int left = m_qjvarsMap->count();
+    for (int i = 0; left > 0 && i < m_qjvarsMap->capacity(); ++i) {
       const StructVarsMap::Element& element = m_qjvarsMap->ElementAt(i);
-      if (element.hash != 0) AddGCRefRValue(element.cell, this);
+      if (element.hash == 0) continue;
+      --left;
+      AddGCRefRValue(element.cell, this);
     }
   }
   if (m_qjvars != nullptr) {

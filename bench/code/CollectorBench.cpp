@@ -8,6 +8,13 @@
 //    thread's own CPU time (cpu_*), which on a shared machine leaves out the
 //    time the thread waited for a core. The live count afterwards shows that
 //    the collector kept up with the churn.
+//    With it, the CPU time of the whole step (the churn's stores and
+//    allocations, then the collection; step_cpu_*), to set beside
+//  - collector_pause/boehm/<live>: the same steps under Boehm GC in
+//    incremental mode, whose collection work runs inside its allocations:
+//    the main thread's CPU time per step (churn and collection; step_cpu_*)
+//    and the wall-clock time (step_*), as Boehm may mark on helper threads;
+//    the 1M row only with COLLECTOR_BENCH_BOEHM_1M=1.
 //  - objects_freed: the same steps and a final full collection under both
 //    collectors; items per second are objects freed per second.
 //  - full_collection/<live>: a full collection of a churned heap holding no
@@ -19,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -173,6 +181,7 @@ void CollectorPause(benchmark::State& state) {
   const int live = static_cast<int>(state.range(0));
   std::vector<double> pauses;
   std::vector<double> cpuPauses;
+  std::vector<double> cpuSteps;
   int liveAfter = 0;
   for (auto _ : state) {
     RunnerGraph graph(live);
@@ -182,11 +191,14 @@ void CollectorPause(benchmark::State& state) {
       DoGenerationalGC(-1);
     }
     for (int step = 0; step < kMeasuredSteps; ++step) {
+      const int64_t stepStart = ThreadCpuMicroseconds();
       graph.Churn(random);
       const int64_t start = Timing_Time();
       const int64_t cpuStart = ThreadCpuMicroseconds();
       DoGenerationalGC(-1);
-      cpuPauses.push_back(static_cast<double>(ThreadCpuMicroseconds() - cpuStart) / 1000.0);
+      const int64_t cpuEnd = ThreadCpuMicroseconds();
+      cpuPauses.push_back(static_cast<double>(cpuEnd - cpuStart) / 1000.0);
+      cpuSteps.push_back(static_cast<double>(cpuEnd - stepStart) / 1000.0);
       pauses.push_back(static_cast<double>(Timing_Time() - start) / 1000.0);
     }
     liveAfter = g_slotObjects.liveCount();
@@ -197,6 +209,9 @@ void CollectorPause(benchmark::State& state) {
   state.counters["cpu_p50_ms"] = Percentile(cpuPauses, 0.5);
   state.counters["cpu_p99_ms"] = Percentile(cpuPauses, 0.99);
   state.counters["cpu_worst_ms"] = Percentile(cpuPauses, 1.0);
+  state.counters["step_cpu_p50_ms"] = Percentile(cpuSteps, 0.5);
+  state.counters["step_cpu_p99_ms"] = Percentile(cpuSteps, 0.99);
+  state.counters["step_cpu_worst_ms"] = Percentile(cpuSteps, 1.0);
   state.counters["live_after"] = liveAfter;
 }
 BENCHMARK(CollectorPause)
@@ -290,5 +305,44 @@ BENCHMARK(FreedGenerational)
     ->Name("objects_freed/generational")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Registered after the rows that run Boehm without incremental mode: once
+// switched on, it stays on for the rest of the process.
+void BoehmPause(benchmark::State& state) {
+  Timing_Init();
+  GC_INIT();
+  GC_enable_incremental();
+  std::mt19937 random(7);
+  const int live = static_cast<int>(state.range(0));
+  std::vector<double> steps;
+  std::vector<double> cpuSteps;
+  for (auto _ : state) {
+    BoehmGraph graph(live);
+    for (int step = 0; step < kWarmUpSteps; ++step) graph.Churn(random);
+    for (int step = 0; step < kMeasuredSteps; ++step) {
+      const int64_t start = Timing_Time();
+      const int64_t cpuStart = ThreadCpuMicroseconds();
+      graph.Churn(random);
+      cpuSteps.push_back(static_cast<double>(ThreadCpuMicroseconds() - cpuStart) / 1000.0);
+      steps.push_back(static_cast<double>(Timing_Time() - start) / 1000.0);
+    }
+  }
+  // Wall-clock time as well: Boehm may mark on helper threads.
+  state.counters["step_p50_ms"] = Percentile(steps, 0.5);
+  state.counters["step_p99_ms"] = Percentile(steps, 0.99);
+  state.counters["step_worst_ms"] = Percentile(steps, 1.0);
+  state.counters["step_cpu_p50_ms"] = Percentile(cpuSteps, 0.5);
+  state.counters["step_cpu_p99_ms"] = Percentile(cpuSteps, 0.99);
+  state.counters["step_cpu_worst_ms"] = Percentile(cpuSteps, 1.0);
+}
+// The 1M row takes over a minute (Boehm's write barrier traps a page write
+// per page after each increment), so it runs only when asked for with
+// COLLECTOR_BENCH_BOEHM_1M=1.
+const bool g_boehmPauseRegistered = [] {
+  benchmark::internal::Benchmark* rows = benchmark::RegisterBenchmark("collector_pause/boehm", BoehmPause);
+  rows->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+  if (std::getenv("COLLECTOR_BENCH_BOEHM_1M") != nullptr) rows->Arg(1000000);
+  return true;
+}();
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Code/StructVarsMap.h"
 #include "Files/Code/WeakRef.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/Files/Code/CollectorTestSupport.h"
@@ -21,6 +22,9 @@ QJObjectBase* WithGeneration(QJObjectBase* object, int generation) {
   g_GCGens[generation].UpdateRange(object->m_slot);
   return object;
 }
+
+// Member ids a multiple of every map size, so id + 1 picks the element.
+constexpr int kMemberBase = 1 << 20;
 
 bool RootedIn(int generation, QJObjectBase* object) { return g_GCGens[generation].IsRoot(object); }
 
@@ -83,6 +87,47 @@ TEST_F(CollectorTest, OlderObjectHeldOnlyByAYoungOneSurvivesAYoungCollection) {
   EXPECT_EQ(g_slotObjects.at(old->m_slot), old);
   EXPECT_EQ(old->m_GCgen, 3);
   EXPECT_EQ(SlotTable_Stats().liveCount, live - 1);  // only the young holder
+}
+
+// Marking reads a struct's member elements only up to the last occupied one:
+// a reference in the last element, in one a collision pushed round to the
+// front, after a removal, or in a grown map must still be traced. Member ids
+// are chosen for where their elements land (id + 1 picks the element).
+TEST_F(CollectorTest, MarkingTracesAMemberWhereverItsElementSits) {
+  struct Case {
+    const char* name;
+    std::vector<int> numbers;  // number members, added first
+    std::vector<int> refs;     // members holding a struct each
+    int removed;               // a number member taken out afterwards, or -1
+  };
+  const Case cases[] = {
+      {"last element", {0, 1}, {6}, -1},
+      {"pushed round to the front", {6}, {14}, -1},
+      {"after a removal", {0, 2}, {6}, 0},
+      {"removal shifts a collision back", {6, 0}, {14}, 6},
+      {"grown map, last element", {0, 1, 2, 3, 4, 5}, {14, 15}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJObjectBase* holder = NewStruct();
+    root->Add("holder", holder, MEMBER_DEFAULT);
+    for (int id : c.numbers) holder->Add(kMemberBase + id, 1.0, MEMBER_DEFAULT);
+    std::vector<QJObjectBase*> targets;
+    for (int id : c.refs) {
+      targets.push_back(NewStruct());
+      holder->Add(kMemberBase + id, targets.back(), MEMBER_DEFAULT);
+    }
+    if (c.removed >= 0) {
+      ASSERT_TRUE(holder->m_qjvarsMap->DeleteCheckKey(kMemberBase + c.removed));
+    }
+
+    DoGenerationalGC(0);
+
+    for (QJObjectBase* target : targets) {
+      ASSERT_GE(target->m_slot, 0);
+      EXPECT_EQ(g_slotObjects.at(target->m_slot), target);
+    }
+  }
 }
 
 // A collection of 200 linked objects left open after its first slice.
