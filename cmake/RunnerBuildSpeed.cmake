@@ -117,8 +117,8 @@ endfunction()
 # language, files with SKIP_UNITY_BUILD_INCLUSION or compile properties of
 # their own left out), and compiles those instead of CMake's. CMake's batch
 # files include their sources by absolute path, so in a fresh clone each
-# batch's text differs and ccache must preprocess it to find the hit (about
-# 2 s against 0.2 s for a direct hit on a four-file batch); these include a
+# batch's text differs and ccache must preprocess it to find the hit (0.6
+# to 1.0 s a batch against 0.1 to 0.2 s for a direct hit); these include a
 # source inside the checkout by its path from the project root, found
 # through the root include folder, so the batch reads the same in every
 # clone. A batch's members leave the target's sources (an edit still
