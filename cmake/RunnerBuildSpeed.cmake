@@ -51,8 +51,19 @@ message(STATUS "Linker: ${RUNNER_LINKER_USED}")
 
 # Unity batches per module library: a module's sources compile as a few large
 # units, so shared headers are parsed once per batch instead of once per file.
+# The properties choose the targets and batch sizes; the batch files
+# themselves are written by runner_write_unity_batches below.
 set(CMAKE_UNITY_BUILD ${RUNNER_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${RUNNER_UNITY_BATCH_SIZE})
+
+# With ccache's base folder set, the compiler sees the checkout's paths
+# relative to the build folder (../../Files/...); __FILE__ then names sources
+# from the project root as well.
+file(RELATIVE_PATH runner_root_from_build ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" runner_root_from_build "${runner_root_from_build}")
+if(runner_root_from_build)
+  add_compile_options(-fmacro-prefix-map=${runner_root_from_build}/=)
+endif()
 
 # A test unit is nearly all GoogleTest and standard headers (about 120 000
 # preprocessed lines against 3 000 of its own), so test programs compile in
@@ -98,4 +109,124 @@ function(runner_test_pch_headers target)
     # Without it a rebuilt header changes every user's ccache key.
     target_compile_options(${target} PUBLIC "SHELL:-Xclang -fno-pch-timestamp")
   endif()
+endfunction()
+
+# runner_write_unity_batches(): called once every target exists. Writes the
+# unity batches of every target whose UNITY_BUILD is on, with CMake's own
+# choice of files (its order, UNITY_BUILD_BATCH_SIZE files a batch, per
+# language, files with SKIP_UNITY_BUILD_INCLUSION or compile properties of
+# their own left out), and compiles those instead of CMake's. CMake's batch
+# files include their sources by absolute path, so in a fresh clone each
+# batch's text differs and ccache must preprocess it to find the hit (0.6
+# to 1.0 s a batch against 0.1 to 0.2 s for a direct hit); these include a
+# source inside the checkout by its path from the project root, found
+# through the root include folder, so the batch reads the same in every
+# clone. A batch's members leave the target's sources (an edit still
+# rebuilds their batch through its dependency file); a file two targets
+# share stays in the other's.
+function(runner_write_unity_batches)
+  if(NOT RUNNER_UNITY)
+    return()
+  endif()
+  runner_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY" OR NOT unity)
+      continue()
+    endif()
+    get_target_property(size ${target} UNITY_BUILD_BATCH_SIZE)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(kept_sources ${sources})
+    set(generated_members "")
+    set(batches "")
+    foreach(lang c cxx)
+      set(members "")
+      foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<")
+          continue()
+        endif()
+        get_filename_component(ext ${source} LAST_EXT)
+        if(lang STREQUAL "cxx" AND NOT ext MATCHES "^\\.(cpp|cc|cxx)$")
+          continue()
+        elseif(lang STREQUAL "c" AND NOT ext STREQUAL ".c")
+          continue()
+        endif()
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+        set(kept ON)
+        foreach(property SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY COMPILE_OPTIONS COMPILE_DEFINITIONS
+                         COMPILE_FLAGS INCLUDE_DIRECTORIES)
+          get_source_file_property(value ${path} TARGET_DIRECTORY ${target} ${property})
+          if(value)
+            set(kept OFF)
+          endif()
+        endforeach()
+        if(kept)
+          list(APPEND members ${path})
+          # A generated member stays in the target's sources, as a header, so
+          # the command that writes it still runs before its batch compiles.
+          get_source_file_property(generated ${path} TARGET_DIRECTORY ${target} GENERATED)
+          string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
+          if(generated OR in_build EQUAL 0)
+            set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+            list(APPEND generated_members ${path})
+          else()
+            list(REMOVE_ITEM kept_sources ${source})
+          endif()
+        endif()
+      endforeach()
+      set(index 0)
+      while(members)
+        list(LENGTH members count)
+        if(size GREATER 0 AND count GREATER size)
+          list(SUBLIST members 0 ${size} batch)
+          list(SUBLIST members ${size} -1 members)
+        else()
+          set(batch ${members})
+          set(members "")
+        endif()
+        set(text "")
+        set(depends "")
+        foreach(path IN LISTS batch)
+          if(path IN_LIST generated_members)
+            list(APPEND depends ${path})
+          endif()
+          file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+          if(NOT relative MATCHES "^\\.\\./")
+            set(path ${relative})
+          endif()
+          string(APPEND text "#include \"${path}\"\n")
+        endforeach()
+        set(file ${binary_dir}/unity/${target}_${index}.${lang})
+        file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
+        if(depends)
+          set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS "${depends}")
+        endif()
+        list(PREPEND batches ${file})
+        math(EXPR index "${index} + 1")
+      endwhile()
+    endforeach()
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+    if(batches)
+      # CMake's order: batches first, last batch first, then the other files.
+      # Objects reach the archive and the link in this order, and the code
+      # suite depends on it (two of its cases fail with the batches last).
+      set_property(TARGET ${target} PROPERTY SOURCES ${batches} ${kept_sources})
+      target_include_directories(${target} BEFORE PRIVATE ${PROJECT_SOURCE_DIR})
+    endif()
+  endforeach()
+endfunction()
+
+# runner_targets_below(<folder> <variable>): the targets of a folder and its
+# subfolders, in the order they were added.
+function(runner_targets_below folder variable)
+  get_property(found DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    runner_targets_below(${subfolder} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${variable} ${found} PARENT_SCOPE)
 endfunction()

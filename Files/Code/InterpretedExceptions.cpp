@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Conversions.h"
@@ -26,6 +27,7 @@
 #include "Files/Code/VMInstructions.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/ScriptArguments.h"
+#include "Files/Variable/VariableAccess.h"
 
 RValue g_exceptionVar = {{0}, 0, VALUE_UNDEFINED};
 bool g_fThrownExceptionUnwinding = false;

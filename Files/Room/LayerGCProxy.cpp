@@ -1,5 +1,7 @@
 #include "Files/Room/LayerGCProxy.h"
 
+#include <initializer_list>
+
 #include "Files/Code/Collector.h"
 #include "Files/Code/CollectorMark.h"
 #include "Files/Code/GCObjectContainer.h"

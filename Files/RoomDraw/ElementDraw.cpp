@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Files/Base/Setting.h"
+#include "Files/Base/qjMatrix.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Graphics/GraphicsBackEnd.h"

@@ -1,5 +1,7 @@
 #include "Files/Sound/AudioGroupImage.h"
 
+#include <cstddef>
+
 #include "Files/Base/ByteOrder.h"
 
 bool AudioGroupImage_Entries(const uint8_t* table, uint32_t length, const uint8_t* base, uint32_t baseLength,

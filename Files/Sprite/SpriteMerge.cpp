@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Files/Code/ScriptError.h"
+#include "Files/Graphics/Bitmap.h"
 #include "Files/Graphics/Bitmap32.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/Sprite.h"

@@ -4,6 +4,7 @@
 // same sample. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
