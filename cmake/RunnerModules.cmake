@@ -94,12 +94,11 @@ function(runner_game_program program)
   set_target_properties(${program} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
 
-# runner_test(<module> [EACH_CASE] [SHARDS n] [COST s] [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...] [ALONE ...])
+# runner_test(<module> [SHARDS n] [COST s] [SOURCES ...] [DEPS ...] [LABELS ...] [THREADED ...] [ALONE ...])
 # Builds test_<module> from every .cpp of the folder (or SOURCES) and registers
-# its cases with CTest. EACH_CASE registers every case on its own even when
-# suites run whole (RUNNER_TEST_CASES=OFF): for suites whose cases start
-# programs and wait on them, so that the waits overlap. Label "threaded" puts the whole suite in the
-# ThreadSanitizer run; THREADED names the few files of a suite whose cases use
+# its cases with CTest (cases that start programs and wait on them are split
+# off with runner_cases_apart, tests/CMakeLists.txt). Label "threaded" puts
+# the whole suite in the ThreadSanitizer run; THREADED names the few files of a suite whose cases use
 # threads (and the files they need): the ThreadSanitizer build compiles and
 # runs only those, so it need not compile every test of the upper modules.
 # SHARDS n splits a long suite into n processes of every n-th case, so that on
@@ -111,7 +110,7 @@ endfunction()
 # suite's unity batches, because a file-local name of theirs clashes with
 # another file's.
 function(runner_test module)
-  cmake_parse_arguments(T "EACH_CASE" "SHARDS;COST" "SOURCES;DEPS;LABELS;THREADED;ALONE" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS;COST" "SOURCES;DEPS;LABELS;THREADED;ALONE" ${ARGN})
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -136,7 +135,7 @@ function(runner_test module)
   if("threaded" IN_LIST T_LABELS)
     add_dependencies(threaded_tests ${target})
   endif()
-  if(NOT RUNNER_TEST_CASES AND NOT T_EACH_CASE)
+  if(NOT RUNNER_TEST_CASES)
     # The whole suite runs in one process. Starting a sanitizer-built suite
     # (relocating its libraries, the sanitizers' set-up, the leak scan at exit)
     # costs about half a CPU second, more than most cases take: once per case,
