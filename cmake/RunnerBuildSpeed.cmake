@@ -211,8 +211,9 @@ function(runner_write_unity_batches)
     set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
     if(batches)
       # CMake's order: batches first, last batch first, then the other files.
-      # Objects reach the archive and the link in this order, and the code
-      # suite depends on it (two of its cases fail with the batches last).
+      # Objects reach the link in this order, and so do the test cases they
+      # register: two cases of the code suite fail when they run after cases
+      # that leave the runtime's global tables changed (--gtest_shuffle shows it).
       set_property(TARGET ${target} PROPERTY SOURCES ${batches} ${kept_sources})
       target_include_directories(${target} BEFORE PRIVATE ${PROJECT_SOURCE_DIR})
     endif()
