@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
@@ -174,6 +175,14 @@ double Percentile(std::vector<double> samples, double p) {
   return samples[static_cast<size_t>(p * static_cast<double>(samples.size() - 1))];
 }
 
+// <prefix>p50_ms, <prefix>p99_ms and <prefix>worst_ms of per-step times.
+void ReportPercentiles(benchmark::State& state, const std::string& prefix,
+                       const std::vector<double>& samples) {
+  state.counters[prefix + "p50_ms"] = Percentile(samples, 0.5);
+  state.counters[prefix + "p99_ms"] = Percentile(samples, 0.99);
+  state.counters[prefix + "worst_ms"] = Percentile(samples, 1.0);
+}
+
 void CollectorPause(benchmark::State& state) {
   Timing_Init();
   StartGCThread();
@@ -203,15 +212,9 @@ void CollectorPause(benchmark::State& state) {
     }
     liveAfter = g_slotObjects.liveCount();
   }
-  state.counters["p50_ms"] = Percentile(pauses, 0.5);
-  state.counters["p99_ms"] = Percentile(pauses, 0.99);
-  state.counters["worst_ms"] = Percentile(pauses, 1.0);
-  state.counters["cpu_p50_ms"] = Percentile(cpuPauses, 0.5);
-  state.counters["cpu_p99_ms"] = Percentile(cpuPauses, 0.99);
-  state.counters["cpu_worst_ms"] = Percentile(cpuPauses, 1.0);
-  state.counters["step_cpu_p50_ms"] = Percentile(cpuSteps, 0.5);
-  state.counters["step_cpu_p99_ms"] = Percentile(cpuSteps, 0.99);
-  state.counters["step_cpu_worst_ms"] = Percentile(cpuSteps, 1.0);
+  ReportPercentiles(state, "", pauses);
+  ReportPercentiles(state, "cpu_", cpuPauses);
+  ReportPercentiles(state, "step_cpu_", cpuSteps);
   state.counters["live_after"] = liveAfter;
 }
 BENCHMARK(CollectorPause)
@@ -328,12 +331,8 @@ void BoehmPause(benchmark::State& state) {
     }
   }
   // Wall-clock time as well: Boehm may mark on helper threads.
-  state.counters["step_p50_ms"] = Percentile(steps, 0.5);
-  state.counters["step_p99_ms"] = Percentile(steps, 0.99);
-  state.counters["step_worst_ms"] = Percentile(steps, 1.0);
-  state.counters["step_cpu_p50_ms"] = Percentile(cpuSteps, 0.5);
-  state.counters["step_cpu_p99_ms"] = Percentile(cpuSteps, 0.99);
-  state.counters["step_cpu_worst_ms"] = Percentile(cpuSteps, 1.0);
+  ReportPercentiles(state, "step_", steps);
+  ReportPercentiles(state, "step_cpu_", cpuSteps);
 }
 // The 1M row takes over a minute (Boehm's write barrier traps a page write
 // per page after each increment), so it runs only when asked for with
