@@ -318,8 +318,9 @@ TYPED_TEST_SUITE(CHashMapDifferentialTest, KeyTypes);
 TYPED_TEST(CHashMapDifferentialTest, RandomInsertsFindsDeletesGrowthAndShrinkMatchUnorderedMap) {
 #if defined(RUNNER_UNDER_TSAN)
   // One thread, the same operations every time: ThreadSanitizer has nothing
-  // to find in the five repetitions of its run, which cost seconds there, so
-  // each key type runs in the first one only. The other builds run every time.
+  // to find when its run repeats the suite (RUNNER_TSAN_REPEAT), which costs
+  // seconds there, so each key type runs in the first repetition only. The
+  // other builds run every time.
   static bool ranBefore = false;
   if (std::exchange(ranBefore, true)) return;
 #endif

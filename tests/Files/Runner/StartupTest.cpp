@@ -94,12 +94,12 @@ size_t RowsToRun(const std::vector<Row>& rows) {
 }
 
 // The cases that start the runner program. Under ThreadSanitizer a threaded
-// suite runs five times in one process, so that state one repetition leaves
-// behind, or an interleaving that shows once in a while, comes out; a runner
-// program is a fresh process every time and one start costs seconds there, so
-// each case starts it in the first repetition only and passes at once in the
-// others (a skip would have CTest report the whole case skipped). The other
-// builds run every repetition.
+// suite may run several times in one process (RUNNER_TSAN_REPEAT), so that
+// state one repetition leaves behind, or an interleaving that shows once in a
+// while, comes out; a runner program is a fresh process every time and one
+// start costs seconds there, so each case starts it in the first repetition
+// only and passes at once in the others (a skip would have CTest report the
+// whole case skipped). The other builds run every repetition.
 class RunnerProgram : public ::testing::Test {
  protected:
   void SetUp() override {
