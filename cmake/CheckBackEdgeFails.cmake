@@ -1,7 +1,14 @@
-# cmake -DROOT=<source tree> -DSCRATCH=<empty folder> -P CheckBackEdgeFails.cmake
+# cmake -DROOT=<source tree> -DSCRATCH=<empty folder> [-DSEED=<configured build>] -P CheckBackEdgeFails.cmake
 cmake_minimum_required(VERSION 3.25)
 # Copies the tree, makes the base library depend on start-up (a back edge to
 # the top of the graph) and expects the configure to fail naming the cycle.
+#
+# A configured build given as SEED lends the copy its compiler description
+# and its cache, less the entries naming its own folders: the compiler
+# checks and package look-ups are then answered from the cache (a second
+# configure of any tree skips them too), which is nearly all of a fresh
+# configure's time. The module graph is not cached, so the copy's own
+# CMakeLists.txt files still decide whether the configure fails.
 file(REMOVE_RECURSE ${SCRATCH})
 file(COPY ${ROOT}/ DESTINATION ${SCRATCH}/src PATTERN build EXCLUDE PATTERN .git EXCLUDE)
 
@@ -12,6 +19,22 @@ if(edited STREQUAL text)
   message(FATAL_ERROR "Could not add the back edge to ${base_list}")
 endif()
 file(WRITE ${base_list} "${edited}")
+
+if(SEED AND EXISTS ${SEED}/CMakeCache.txt)
+  file(GLOB described LIST_DIRECTORIES true ${SEED}/CMakeFiles/${CMAKE_VERSION})
+  file(COPY ${described} DESTINATION ${SCRATCH}/build/CMakeFiles)
+  file(STRINGS ${SEED}/CMakeCache.txt entries)
+  set(kept "")
+  # Entries only: a help comment whose entry is dropped would be a parse error.
+  foreach(entry IN LISTS entries)
+    string(FIND "${entry}" "${ROOT}" names_root)
+    string(FIND "${entry}" "${SEED}" names_seed)
+    if(entry MATCHES "^[^/#]" AND names_root EQUAL -1 AND names_seed EQUAL -1)
+      string(APPEND kept "${entry}\n")
+    endif()
+  endforeach()
+  file(WRITE ${SCRATCH}/build/CMakeCache.txt "${kept}")
+endif()
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SCRATCH}/src -B ${SCRATCH}/build -DRUNNER_TESTS=OFF -DRUNNER_BENCH=OFF

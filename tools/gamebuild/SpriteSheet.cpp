@@ -1,5 +1,7 @@
 #include "tools/gamebuild/SpriteSheet.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
@@ -130,11 +132,25 @@ manifest::JsonValue SheetJson(const SpriteSheet& sheet) {
   return root;
 }
 
+namespace {
+
+// The cores this process may run on: a build pinned to two cores gets two
+// drawing threads, not one per core of the machine (each keeps a page-sized
+// canvas of its own).
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
 bool RenderSheetPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned,
                       const manifest::Manifest& m, const std::string& fontPath,
                       std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems) {
   pngs.assign(sheet.pages.size(), {});
-  const unsigned workers = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  const unsigned workers = std::max(1u, std::min(4u, UsableCores()));
   std::atomic<size_t> next{0};
   std::atomic<bool> fontFailed{false};
   std::string fontError;

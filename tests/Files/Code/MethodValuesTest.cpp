@@ -1,6 +1,7 @@
 // "method", "method_get_index", "method_get_self", "method_call".
 #include <vector>
 
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptRef.h"
 #include "tests/Files/Code/GameTestSupport.h"
@@ -139,6 +140,9 @@ TEST_F(MethodValues, MethodCallPassesTheChosenRunOfTheArray) {
 }
 
 TEST_F(MethodValues, TheMethodPrototypeIsABuiltInPrototypeKeptAlive) {
+  // Made afresh: a prototype cached by an earlier case keeps the member ids
+  // of the name table of its time, which a case that resets the table drops.
+  MethodPrototype_Reset();
   QJObjectBase* prototype = GetMethodPrototype();
   EXPECT_EQ(prototype, GetMethodPrototype());
   EXPECT_STREQ(prototype->m_class, "[[Method]]");

@@ -14,6 +14,7 @@
 #include "Files/Script/Script.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 #include "tests/Files/Code/VMTestSupport.h"
 
 using namespace vmtest;
@@ -257,6 +258,13 @@ Program& PushArgumentNumber(Program&& p, int number) { return PushArgumentNumber
 Program& PassArgument(Program& p, int function) { return PushArgument(p).Call(function, 1); }
 
 TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) {
+  // A member no self holds, named here: its id is whatever the shared name
+  // table gives it, which depends on what ran before in this process.
+  const int lineId = Code_Variable_FindAlloc_Slot_From_Name(nullptr, "line");
+  ASSERT_GE(lineId, VARIABLE_ID_FIRST_USER);
+  const uint32_t line = uint32_t(lineId) | kNoIndex;
+  const std::string lineUnset = "error: Variable <unknown_object>.line(" + std::to_string(lineId) +
+                                ", -2147483648) not set before reading it.";
   struct Case {
     const char* name;
     // Builds the callee (given AddScript) and the calling program.
@@ -308,17 +316,14 @@ TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) 
        },
        "0:3.000000"},
       {"member of no self read and dropped",
-       [](VMFastCalls& t, Program& p) {
+       [line](VMFastCalls& t, Program& p) {
          PassArgument(
-             p,
-             t.AddScript(
-                 Program().PushVar(OWNER_SELF, 100005u | kNoIndex).Op(VM_OP_POP_NULL, 0, V).PushD(3).Ret(D),
-                 1));
+             p, t.AddScript(Program().PushVar(OWNER_SELF, line).Op(VM_OP_POP_NULL, 0, V).PushD(3).Ret(D), 1));
        },
        nullptr},
       {"member of no self returned",
-       [](VMFastCalls& t, Program& p) {
-         PassArgument(p, t.AddScript(Program().PushVar(OWNER_SELF, 100005u | kNoIndex).Ret(), 1));
+       [line](VMFastCalls& t, Program& p) {
+         PassArgument(p, t.AddScript(Program().PushVar(OWNER_SELF, line).Ret(), 1));
        },
        nullptr},
       {"local of a script without locals returned",
@@ -443,13 +448,13 @@ TEST_F(VMFastCalls, DirectCallsReturnsAndFusedPairsAgreeWithTheGeneralHandlers) 
        },
        "error: attempting to call invalid function with script index 100050"},
       {"return into a read of a member of no self",
-       [](VMFastCalls& t, Program& p) {
+       [line](VMFastCalls& t, Program& p) {
          PassArgument(p.PushVarS(2),
                       t.AddScript(PushArgument(Program()).PushD(1).Op(VM_OP_ADD, V, D).Ret(), 1))
-             .PushVar(OWNER_SELF, 100005u | kNoIndex)
+             .PushVar(OWNER_SELF, line)
              .Op(VM_OP_ADD, V, V);
        },
-       "error: Variable <unknown_object>.line(100005, -2147483648) not set before reading it."},
+       lineUnset.c_str()},
       {"return into an addition that raises",
        [](VMFastCalls& t, Program& p) {
          PassArgument(p.PushVarS(2), t.AddScript(PushArgument(Program()).Ret(), 1)).Op(VM_OP_ADD, V, V);

@@ -2,6 +2,7 @@
 // reach: arguments, locals, noone, instances on the stack, the store forms
 // of the two pop layouts, and the element operations of nested indexing.
 #include "Files/Code/ArrayAccess.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/VMVariables.h"
 #include "Files/Variable/ScriptArguments.h"
@@ -20,6 +21,7 @@ class VMVariables : public VMTest {
     VMTest::SetUp();
     INITIALIZE_Variable_BuiltIn();
     Code_Variable_Reset();
+    MethodPrototype_Reset();  // its members were named in the tables just dropped
     g_testWorld = &world;
     Instance_SetWorld(&world);
     g_fInstanceNotFound = false;

@@ -24,20 +24,28 @@ inline CBitmap32* Picture(const std::vector<std::string>& rows) {
   return bitmap;
 }
 
-// A bitmap sprite whose frames are these pictures (all of one size), its
-// box automatic and its masks precise, built as a loader builds them.
-inline std::unique_ptr<CSprite> DrawnSprite(const std::vector<std::vector<std::string>>& frames,
-                                            int xorigin = 0, int yorigin = 0) {
+// A bitmap sprite of these frames (all of one size, owned by it), its box
+// automatic and its masks precise, built as a loader builds them.
+inline std::unique_ptr<CSprite> SpriteOfFrames(const std::vector<CBitmap32*>& frames, int xorigin = 0,
+                                               int yorigin = 0) {
   auto sprite = std::make_unique<CSprite>();
-  for (const auto& frame : frames) sprite->i_bitmaps.push_back(Picture(frame));
+  sprite->i_bitmaps.assign(frames.begin(), frames.end());
   sprite->i_numFrames = int(frames.size());
-  sprite->i_width = frames.empty() ? 1 : int(frames[0][0].size());
-  sprite->i_height = frames.empty() ? 1 : int(frames[0].size());
+  sprite->i_width = frames.empty() ? 1 : frames[0]->GetWidth();
+  sprite->i_height = frames.empty() ? 1 : frames[0]->GetHeight();
   sprite->i_xorigin = xorigin;
   sprite->i_yorigin = yorigin;
   sprite->ComputeBoundingBox();
   sprite->CreateMask();
   return sprite;
+}
+
+// The same with frames drawn as text.
+inline std::unique_ptr<CSprite> DrawnSprite(const std::vector<std::vector<std::string>>& frames,
+                                            int xorigin = 0, int yorigin = 0) {
+  std::vector<CBitmap32*> pictures;
+  for (const auto& frame : frames) pictures.push_back(Picture(frame));
+  return SpriteOfFrames(pictures, xorigin, yorigin);
 }
 
 }  // namespace sprite_test

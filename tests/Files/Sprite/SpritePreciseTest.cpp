@@ -245,14 +245,17 @@ namespace {
 std::unique_ptr<CSprite> RandomSprite(std::mt19937& random, std::vector<uint8_t>& packed) {
   const int w = 1 + int(random() % 150), h = 1 + int(random() % 40), frames = 1 + int(random() % 3);
   const int density = 2 + int(random() % 12);
-  std::vector<std::vector<std::string>> pictures;
+  // Drawn straight into the frames, pixel by pixel in reading order, as
+  // sprite_test::Picture draws '#' and '.': text rows would cost this test
+  // most of its time under the sanitizers.
+  std::vector<CBitmap32*> pictures;
   for (int f = 0; f < frames; ++f) {
-    std::vector<std::string> rows(size_t(h), std::string(size_t(w), '.'));
-    for (auto& row : rows)
-      for (char& c : row) c = random() % unsigned(density) == 0 ? '#' : '.';
-    pictures.push_back(rows);
+    auto* bitmap = new CBitmap32(w, h, 0);
+    auto* pixels = reinterpret_cast<uint32_t*>(bitmap->GetData(nullptr));
+    for (int i = 0; i < w * h; ++i) pixels[i] = random() % unsigned(density) == 0 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+    pictures.push_back(bitmap);
   }
-  auto sprite = sprite_test::DrawnSprite(pictures, int(random() % 11) - 5, int(random() % 11) - 5);
+  auto sprite = sprite_test::SpriteOfFrames(pictures, int(random() % 11) - 5, int(random() % 11) - 5);
   auto edge = [&](int size) { return float(int(random() % unsigned(size + 4)) - 2); };
   switch (random() % 7) {
     case 0:  // automatic, as drawn
@@ -349,10 +352,12 @@ TEST(SpritePrecise, WordWiseTestAnswersAsSamplingOverRandomSprites) {
         const int img1 = int(random() % 7) - 3, img2 = int(random() % 7) - 3;
         const bool expected = SampledPairCollision(*a, img1, &box1, x1, y1, xs1, ys1, angle1, b.get(), img2,
                                                    &box2, x2, y2, xs2, ys2, angle2);
-        SCOPED_TRACE(testing::Message() << "round " << round << ", change " << change << ", place " << place);
+        // Said only on a failure: a trace made for each of 36 000 places
+        // costs a tenth of this test's time.
         ASSERT_EQ(a->PreciseCollision(img1, &box1, x1, y1, xs1, ys1, angle1, b.get(), img2, &box2, x2, y2,
                                       xs2, ys2, angle2),
-                  expected);
+                  expected)
+            << "round " << round << ", change " << change << ", place " << place;
         (expected ? hits : misses) += 1;
         wordWise += xs1 == 1 && ys1 == 1 && xs2 == 1 && ys2 == 1 && angle1 == 0 && angle2 == 0 &&
                     a->MaskWords().straight && b->MaskWords().straight;

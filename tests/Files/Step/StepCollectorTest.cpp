@@ -120,10 +120,14 @@ class StepSoak : public StepCollector {
   std::mt19937 random{20261213};
   int Pick(int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); }
 
-  std::vector<CInstance*> Instances() const {
-    std::vector<CInstance*> all;
-    for (CInstance* i = m_room->m_Active.first(); i != nullptr; i = i->m_pRoomNext) all.push_back(i);
-    return all;
+  // The room's instances in order, refilled in place: each churner asks for
+  // them in each step, and a fresh vector every time cost about half of
+  // this test's time under the sanitizers. Nothing asks again while a caller
+  // still reads the list (a churner has no event but its step).
+  const std::vector<CInstance*>& Instances() {
+    m_instances.clear();
+    for (CInstance* i = m_room->m_Active.first(); i != nullptr; i = i->m_pRoomNext) m_instances.push_back(i);
+    return m_instances;
   }
 
   QJObjectBase* NewStruct() { return QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false); }
@@ -169,7 +173,7 @@ class StepSoak : public StepCollector {
   }
 
   void Churn(CInstance* self) {
-    const std::vector<CInstance*> instances = Instances();
+    const std::vector<CInstance*>& instances = Instances();
     const int population = int(instances.size());
     switch (Pick(10)) {
       case 0:
@@ -265,6 +269,7 @@ class StepSoak : public StepCollector {
 
   int m_spawned = 0;
   int m_destroyed = 0;
+  std::vector<CInstance*> m_instances;
 };
 
 StepSoak* StepSoak::s_current = nullptr;
