@@ -176,9 +176,14 @@ double Percentile(std::vector<double> samples, double p) {
   return samples[static_cast<size_t>(p * static_cast<double>(samples.size() - 1))];
 }
 
-// <prefix>p50_ms, <prefix>p99_ms and <prefix>worst_ms of per-step times.
+// <prefix>mean_ms, <prefix>p50_ms, <prefix>p99_ms and <prefix>worst_ms of
+// per-step times: how far the slow steps lie above the mean shows how evenly
+// the work is spread.
 void ReportPercentiles(benchmark::State& state, const std::string& prefix,
                        const std::vector<double>& samples) {
+  double sum = 0;
+  for (double sample : samples) sum += sample;
+  state.counters[prefix + "mean_ms"] = samples.empty() ? 0 : sum / static_cast<double>(samples.size());
   state.counters[prefix + "p50_ms"] = Percentile(samples, 0.5);
   state.counters[prefix + "p99_ms"] = Percentile(samples, 0.99);
   state.counters[prefix + "worst_ms"] = Percentile(samples, 1.0);
