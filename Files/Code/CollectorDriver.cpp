@@ -167,6 +167,7 @@ void ResetGC() {
   g_GenToCollect = 0;
   g_GCframe = 0;
   for (CGCGeneration& generation : g_GCGens) generation.Reset();
+  GC_PaceReset();
 }
 
 void FreeAllObjects() {

@@ -8,6 +8,7 @@
 #include "Files/Base/GCContext.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/CollectorMark.h"
+#include "Files/Code/CollectorPacing.h"
 #include "Files/Code/QJObjectBase.h"
 
 void MarkAndSweepGen(int generation, int collectionNumber, bool full);
@@ -32,9 +33,16 @@ extern bool g_GCFinishInOneStep;
 // objects go to the collector thread when toThread is set.
 void GC_BeginSweep(int generation, int collectionNumber, bool toThread, int liveAtStart, int largestRootAge);
 // Runs the sweep, merge, compaction and statistics of the open collection
-// until they end (true; the collection is closed) or the clock passes the
-// deadline (false). A deadline below 0 means no bound.
-bool GC_ContinueFinish(int64_t deadline, int64_t sliceStart);
+// until they end (true; the collection is closed) or, once the step's share
+// of work is done, the clock passes the deadline (false). A deadline below 0
+// means no bound.
+bool GC_ContinueFinish(GCStepWork* work, int64_t deadline, int64_t sliceStart);
+// Estimated work (see CollectorPacing.h) the open collection has left after
+// its marking, with marked the objects its marking finds.
+int64_t GC_FinishWorkLeft(int64_t marked);
+// Work each object made now adds to the open collection: a compaction,
+// expected or under way, walks the objects made meanwhile too.
+int64_t GC_FinishWorkPerObjectMade(int64_t marked);
 // Whether the open collection has passed its marking.
 inline bool GC_Finishing() { return g_GCstate == 1 && g_GCphase != GC_PHASE_MARK; }
 // Objects made while the open collection runs were never part of it: they

@@ -1,9 +1,10 @@
 // The part of a collection after its marking: the sweep of the unmarked
 // objects, the merge of the young root sets, the compaction and promotion of
-// the survivors and the statistics. Each goes in slices that stop at the
-// step's deadline, so a large heap spreads this work over several steps; the
-// collection stays open (g_GCstate 1) until the last slice, and its slot range
-// stays closed to new objects until then.
+// the survivors and the statistics. Each goes in slices that stop once the
+// step's share of work is done and the clock is past the deadline, so a large
+// heap spreads this work over several steps; the collection stays open
+// (g_GCstate 1) until the last slice, and its slot range stays closed to new
+// objects until then.
 #include <algorithm>
 #include <vector>
 
@@ -22,19 +23,14 @@ namespace {
 
 // Slots handled between two clock readings (a fully marked word counts once).
 constexpr int kSlotsPerClockRead = 64;
-// The least a step does whatever the clock says: a share of the walk over the
-// range and some slots for each object made since the last step. A game that
-// allocates faster than one slice can free would otherwise grow without bound
-// while the collection stays open.
-constexpr int kSlotsPerObjectMade = 8;
-constexpr int kStepsPerRange = 8;
 // How far ahead of the sweep and the compaction walk an object's header is
 // asked for: both read the header of nearly every object they pass.
 constexpr int kSlotsAhead = 16;
 // A sweep that frees on the main thread does so this many objects at a time,
 // so the clock sees what the freeing costs.
 constexpr int kFreeChunk = 32;
-constexpr int64_t kFreeWeight = 16;
+// An object freed here counts as this many slots between clock readings.
+constexpr int64_t kFreeWeight = kGCCostFreeOnMain / kGCCostSweepSlot;
 
 struct FinishState {
   int generation = 0;
@@ -55,41 +51,38 @@ struct FinishState {
   int high = -1;
   int walk = 0;
   int cursor = -1;
-  // Live objects when the last step's slice ended.
-  int liveAfterSlice = 0;
 };
 
 FinishState g_finish;
 
 bool IsMarked(int slot) { return (g_pGCMap[slot >> 5] & (1u << (slot & 31))) != 0; }
 
-// The minimum is counted in slots looked at. The clock is read every
-// kSlotsPerClockRead slots once the minimum is done, and sooner while the
-// slice frees on the main thread: an object freed there weighs kFreeWeight
-// slots (its members and memory are read cold). Freeing does not count
-// towards the minimum, which keeps the walk ahead of the allocation even when
-// every object it meets is freed here. Never passed without a deadline.
+// The clock is read every kSlotsPerClockRead slots once the step's share is
+// done, and sooner while the slice frees on the main thread: an object freed
+// there weighs kFreeWeight slots (its members and memory are read cold), and
+// is charged to the share at that cost. Never passed without a deadline.
 class SliceDeadline {
  public:
-  SliceDeadline(int64_t deadline, int64_t minimum) : m_deadline(deadline), m_minimum(minimum) {}
+  SliceDeadline(int64_t deadline, GCStepWork* work) : m_deadline(deadline), m_work(work) {}
+  // Before the next slot: whether the slice ends here.
   bool Passed() {
-    ++m_count;
     ++m_sinceReading;
     return Due();
   }
+  void Charge(int64_t work) { m_work->Charge(work); }
   bool Freed(int objects) {
+    m_work->Charge(objects * kGCCostFreeOnMain);
     m_sinceReading += static_cast<int64_t>(objects) * kFreeWeight;
     return Due();
   }
 
  private:
   int64_t m_deadline;
-  int64_t m_minimum;
-  int64_t m_count = 0;
+  GCStepWork* m_work;
   int64_t m_sinceReading = 0;
 
   bool Due() {
-    if (m_deadline < 0 || m_count < m_minimum || m_sinceReading < kSlotsPerClockRead) return false;
+    if (m_deadline < 0 || !m_work->Spent() || m_sinceReading < kSlotsPerClockRead) return false;
     m_sinceReading = 0;
     return Timing_Time() > m_deadline;
   }
@@ -129,6 +122,16 @@ class FreeNowList {
   int m_capacity = 0;
 };
 
+// Whether the sweep of a collection that gives its objects to the thread
+// (toThread) does so now: while an earlier sweep's objects still wait behind
+// the busy thread, it frees on the main thread instead.
+bool SweepGivesToThread(bool toThread) { return toThread && GC_ThreadInUse() && !GC_EndedSweepWaiting(); }
+
+// Estimated work of sweeping an unreachable object.
+int64_t SweepFreeWork(bool toThread) {
+  return SweepGivesToThread(toThread) ? kGCCostSweepFree : kGCCostSweepFree + kGCCostFreeOnMain;
+}
+
 // Frees one unmarked object of the collected generations.
 void SweepObject(QJObjectBase* object, bool toThread, FreeNowList* now) {
   // Cleared as well, so nothing on the thread looks at the root sets.
@@ -159,7 +162,7 @@ bool SweepSlice(SliceDeadline* deadline) {
   // behind the busy thread, the slice frees on the main thread instead, its
   // cost counted against the deadline; once they are handed over, the rest
   // of the sweep goes to the thread again.
-  const bool toThread = f.toThread && GC_ThreadInUse() && !GC_EndedSweepWaiting();
+  const bool toThread = SweepGivesToThread(f.toThread);
   FreeNowList now;
   bool done = true;
   while (f.sweepSlot < f.rangeEnd && f.met < f.liveAtStart) {
@@ -175,6 +178,7 @@ bool SweepSlice(SliceDeadline* deadline) {
       }
     }
     const int slot = f.sweepSlot;
+    deadline->Charge(kGCCostSweepSlot);
     if ((slot & 31) == 0 && slot + 32 <= f.rangeEnd && g_pGCMap[slot >> 5] == 0xFFFFFFFFu) {
       f.met += 32;
       f.survivors += 32;
@@ -199,8 +203,10 @@ bool SweepSlice(SliceDeadline* deadline) {
       continue;
     }
     SweepObject(object, toThread, &now);
+    deadline->Charge(kGCCostSweepFree);
     ++gen.m_freed;
   }
+  deadline->Charge(now.count() * kGCCostFreeOnMain);
   now.Flush();
   if (!done) return false;
   if (f.toThread && GC_ThreadInUse()) {
@@ -281,6 +287,7 @@ bool CompactSlice(SliceDeadline* deadline) {
     while (f.walk <= f.high) {
       if (deadline->Passed()) return false;
       const int slot = f.walk++;
+      deadline->Charge(kGCCostCompactSlot);
       if (QJObjectBase* ahead = g_slotObjects.at(slot + kSlotsAhead)) GC_PrefetchCollectorFields(ahead);
       QJObjectBase* object = g_slotObjects.at(slot);
       if (object == nullptr) continue;
@@ -288,6 +295,7 @@ bool CompactSlice(SliceDeadline* deadline) {
       int target = f.cursor + 1;
       while (target < slot && g_slotObjects.at(target) != nullptr) ++target;
       if (target < slot) {
+        deadline->Charge(kGCCostCompactMove);
         g_slotObjects.moveSlot(slot, target);
         object->m_slot = target;
       }
@@ -337,10 +345,19 @@ void RecordStatistics(int g, int n, int largestRootAge, int64_t sliceStart) {
   gen.m_traversalTime += Timing_Time() - sliceStart;
 }
 
+// A compaction walk over slots, counted as if every one held an object to
+// move: the estimate errs towards ending the collection early.
+int64_t CompactionWork(int64_t slots) { return slots * (kGCCostCompactSlot + kGCCostCompactMove); }
+
+// Whether the sweep of a range of the collection of g is expected to end in
+// a compaction (BeginCompaction's rule). Some marked objects lie outside the
+// range, so the survivors in it are known only when the sweep ends: a range
+// near twice the marked objects counts as compacting already.
+bool CompactionExpected(int g, int64_t range, int64_t marked) { return g >= 2 || 10 * range > 19 * marked; }
+
 // A slice that ran out of time: the collection stays open.
 bool SliceEnded(int64_t sliceStart) {
   g_GCGens[g_finish.generation].m_traversalTime += Timing_Time() - sliceStart;
-  g_finish.liveAfterSlice = g_slotObjects.liveCount();
   return false;
 }
 
@@ -357,16 +374,13 @@ void GC_BeginSweep(int generation, int collectionNumber, bool toThread, int live
   f.rangeStart = g_GCrangestart;
   f.rangeEnd = g_GCrangeend;
   f.sweepSlot = g_GCrangestart;
-  f.liveAfterSlice = g_slotObjects.liveCount();
   g_GCGens[generation].m_freed = 0;
   g_GCphase = GC_PHASE_SWEEP;
 }
 
-bool GC_ContinueFinish(int64_t deadlineTime, int64_t sliceStart) {
+bool GC_ContinueFinish(GCStepWork* work, int64_t deadlineTime, int64_t sliceStart) {
   FinishState& f = g_finish;
-  const int made = std::max(g_slotObjects.liveCount() - f.liveAfterSlice, 0);
-  const int64_t walk = std::max(f.rangeEnd - f.rangeStart, f.high - f.low + 1) / kStepsPerRange;
-  SliceDeadline deadline(deadlineTime, std::max(static_cast<int64_t>(made) * kSlotsPerObjectMade, walk));
+  SliceDeadline deadline(deadlineTime, work);
   if (g_GCphase == GC_PHASE_SWEEP) {
     if (!SweepSlice(&deadline)) return SliceEnded(sliceStart);
     BeginCompaction();
@@ -379,6 +393,48 @@ bool GC_ContinueFinish(int64_t deadlineTime, int64_t sliceStart) {
   g_GCstate = 0;
   g_fDidGC = true;
   return true;
+}
+
+int64_t GC_FinishWorkLeft(int64_t marked) {
+  const FinishState& f = g_finish;
+  if (g_GCstate != 1) return 0;
+  if (g_GCphase == GC_PHASE_MARK) {
+    // Every live object of the range not marked is freed (objects made
+    // meanwhile count too: an overestimate).
+    const int64_t range = g_GCrangeend - g_GCrangestart;
+    const int64_t live = std::min<int64_t>(range, g_slotObjects.liveCount());
+    const int64_t freed = std::max<int64_t>(live - marked, 0);
+    const bool compact = CompactionExpected(g_GCcollectinggen, range, marked);
+    return range * kGCCostSweepSlot + freed * SweepFreeWork(GC_ThreadInUse()) +
+           (compact ? CompactionWork(range) : 0);
+  }
+  if (g_GCphase == GC_PHASE_SWEEP) {
+    // The objects the sweep has still to meet that are not survivors.
+    const int64_t left = f.rangeEnd - f.sweepSlot;
+    const int64_t survivorsLeft = std::max<int64_t>(marked - f.survivors, 0);
+    const int64_t freed = std::clamp<int64_t>(f.liveAtStart - f.met - survivorsLeft, 0, left);
+    const int64_t range = f.rangeEnd - f.rangeStart;
+    const bool compact = CompactionExpected(f.generation, range, marked);
+    return left * kGCCostSweepSlot + freed * SweepFreeWork(f.toThread) +
+           (compact ? CompactionWork(range) : 0);
+  }
+  if (!f.compact) return 0;
+  // Objects made since the walk began lie above its end; it takes them in.
+  return CompactionWork(
+      std::max<int64_t>(std::max(f.high, HighestCollectedSlot(f.generation)) - f.walk + 1, 0));
+}
+
+int64_t GC_FinishWorkPerObjectMade(int64_t marked) {
+  const FinishState& f = g_finish;
+  if (g_GCstate != 1) return 0;
+  // Once the walk is under way they count in the work left.
+  bool compact = false;
+  if (g_GCphase == GC_PHASE_MARK) {
+    compact = CompactionExpected(g_GCcollectinggen, g_GCrangeend - g_GCrangestart, marked);
+  } else if (g_GCphase == GC_PHASE_SWEEP) {
+    compact = CompactionExpected(f.generation, f.rangeEnd - f.rangeStart, marked);
+  }
+  return compact ? CompactionWork(1) : 0;
 }
 
 int GC_PromotedGeneration(const QJObjectBase* object) {

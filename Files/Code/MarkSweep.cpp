@@ -7,6 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CollectorInternal.h"
+#include "Files/Code/CollectorPacing.h"
 #include "Files/Code/CollectorPrefetch.h"
 #include "Files/Code/GCArrayThing.h"
 #include "Files/Code/GCGeneration.h"
@@ -37,10 +38,8 @@ float g_GCminrefstotest = 0.0f;
 int g_GClastnumslotobjects = -1;
 constexpr float kMinRefsToTestMul = 3.0f;
 constexpr float kRefsToTestBlend = 0.02f;
-// Marking also gets through at least this share of the collected range per
-// step, so that a collection ends within a bounded number of steps: while it
-// is open nothing is freed, and a heap of mostly garbage only marks slower.
-constexpr int kStepsPerRange = 8;
+// Objects the open collection is expected to mark (see ExpectedMarked).
+int64_t g_expectedMarked = 0;
 
 bool IsMarked(int slot) { return (g_pGCMap[slot >> 5] & (1u << (slot & 31))) != 0; }
 
@@ -70,6 +69,26 @@ SliceClock StartSlice() {
   const int64_t now = Timing_Time();
   return {now, now + g_GC_opt_targetframeexectime};
 }
+
+// What the last collection of generation g marked, or, before the first, every
+// live object of the range: the pace's guess at this collection's marking.
+int64_t ExpectedMarked(int g, int liveCount) {
+  const CGCGeneration& gen = g_GCGens[g];
+  if (gen.m_lastCollection >= 0) return gen.m_touched;
+  return std::min(liveCount, g_GCrangeend - g_GCrangestart);
+}
+
+// Marking the open collection still has to do: the objects expected and not
+// marked yet, or at least one per queue entry.
+int64_t MarkWorkLeft() {
+  if (g_GCphase != GC_PHASE_MARK) return 0;
+  const int64_t pending = g_numGCRefs - g_consideringGCRef;
+  return std::max(g_expectedMarked - g_objectstouched, pending) * (kGCCostMarkEntry + kGCCostQueued);
+}
+
+int64_t MarkedSoFar() { return g_GCphase == GC_PHASE_MARK ? g_expectedMarked : g_objectstouched; }
+
+int64_t WorkLeft() { return MarkWorkLeft() + GC_FinishWorkLeft(MarkedSoFar()); }
 
 // Start of a new collection: counter, range, roots of the generation.
 void BeginCollection(int g, int* largestRootAge) {
@@ -119,10 +138,12 @@ QJObjectBase* QueuedAt(int index) { return index < g_numGCRefs ? g_pGCRefs[index
 }
 
 // Marks from the queue; false when the slice ran out before the queue did.
-// Work is counted in objects looked at: an entry counts once plus once for
-// each object it queued, so an array chunk that reads a thousand element
-// headers weighs what it costs against the minimum and between clock readings.
-bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotCount) {
+// The slice ends once the step's share is done, the minimum reached and the
+// clock past the deadline. The minimum counts objects looked at: an entry
+// counts once plus once for each object it queued, so an array chunk that
+// reads a thousand element headers weighs what it costs against the minimum
+// and between clock readings; the share is charged the same way.
+bool MarkQueue(bool full, int minimum, GCStepWork* work, const SliceClock& clock, int g, int slotCount) {
   int processed = 0;
   int nextReading = kGCRefChunkSize;
   while (g_consideringGCRef < g_numGCRefs) {
@@ -142,8 +163,10 @@ bool MarkQueue(bool full, int minimum, const SliceClock& clock, int g, int slotC
         g_IgnoreGen = false;
       }
     }
-    processed += 1 + (g_numGCRefs - queuedBefore);
-    if (full || processed < minimum || processed < nextReading) continue;
+    const int queued = g_numGCRefs - queuedBefore;
+    processed += 1 + queued;
+    work->Charge(kGCCostMarkEntry + queued * kGCCostQueued);
+    if (full || processed < minimum || !work->Spent() || processed < nextReading) continue;
     nextReading = processed + kGCRefChunkSize;
     const int64_t now = Timing_Time();
     if (now > clock.deadline) {
@@ -220,16 +243,15 @@ void GC_ForgetQueued(QJObjectBase* object) {
   }
 }
 
-void MarkAndSweepGen(int g, int n, bool full) {
-  if (!g_fGarbageCollection) {
-    g_fDidGC = true;
-    return;
-  }
-  g_slotObjects.EnsureStarted();
+namespace {
+
+// One call of MarkAndSweepGen; work receives the step's share once it is set.
+void RunSlice(int g, int n, bool full, GCStepWork* work) {
   // Garbage of earlier sweeps goes to the thread as soon as it is idle.
   if (GC_ThreadInUse()) GC_PassWaitingIfIdle();
   const int slotCount = g_slotObjects.capacity();
   const int liveCount = g_slotObjects.liveCount();
+  const int made = GC_PaceObjectsMade(liveCount);
   SizeBitmap(slotCount);
   int largestRootAge = 0;
   SliceClock clock{};
@@ -240,10 +262,15 @@ void MarkAndSweepGen(int g, int n, bool full) {
     }
     clock = StartSlice();
     BeginCollection(g, &largestRootAge);
+    g_expectedMarked = ExpectedMarked(g, liveCount);
+    GC_PaceBegin(WorkLeft(), g_expectedMarked);
   } else {
     g = g_GCcollectinggen;
     clock = StartSlice();
   }
+  const int64_t marked = MarkedSoFar();
+  *work = full ? GCStepWork::Unbounded()
+               : GCStepWork(GC_PaceShare(WorkLeft(), GC_FinishWorkPerObjectMade(marked), made));
 
   int minimum = 0;
   if (g_GClastnumslotobjects != -1) {
@@ -252,16 +279,14 @@ void MarkAndSweepGen(int g, int n, bool full) {
                             kMinRefsToTestMul * kRefsToTestBlend;
     minimum = static_cast<int>(g_GCminrefstotest);
   }
-  // Each object counts twice in MarkQueue (queued, then marked).
-  minimum = std::max(minimum, 2 * (g_GCrangeend - g_GCrangestart) / kStepsPerRange);
   g_GClastnumslotobjects = liveCount;
 
   if (g_GCphase != GC_PHASE_MARK) {
-    GC_ContinueFinish(full ? -1 : clock.deadline, clock.start);
+    GC_ContinueFinish(work, full ? -1 : clock.deadline, clock.start);
     return;
   }
   GC_CollectDynamicRoots(g);
-  if (!MarkQueue(full, minimum, clock, g, slotCount)) return;
+  if (!MarkQueue(full, minimum, work, clock, g, slotCount)) return;
   g_consideringGCRef = g_numGCRefs;
 
   // Hand-over: the previous batch must be back before this sweep gives the
@@ -292,5 +317,19 @@ void MarkAndSweepGen(int g, int n, bool full) {
   }
 
   GC_BeginSweep(g, n, GC_ThreadInUse() && !full, liveCount, largestRootAge);
-  GC_ContinueFinish(full || g_GCFinishInOneStep ? -1 : clock.deadline, clock.start);
+  if (g_GCFinishInOneStep) *work = GCStepWork::Unbounded();
+  GC_ContinueFinish(work, full || g_GCFinishInOneStep ? -1 : clock.deadline, clock.start);
+}
+
+}  // namespace
+
+void MarkAndSweepGen(int g, int n, bool full) {
+  if (!g_fGarbageCollection) {
+    g_fDidGC = true;
+    return;
+  }
+  g_slotObjects.EnsureStarted();
+  GCStepWork work;
+  RunSlice(g, n, full, &work);
+  GC_PaceStepEnd(work, g_slotObjects.liveCount());
 }

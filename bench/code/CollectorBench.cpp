@@ -7,7 +7,8 @@
 //    worst), at 10k, 100k and 1M live objects: wall-clock time, and the main
 //    thread's own CPU time (cpu_*), which on a shared machine leaves out the
 //    time the thread waited for a core. The live count afterwards shows that
-//    the collector kept up with the churn.
+//    the collector kept up with the churn, and the most live objects after any
+//    measured step's churn (live_max) how large the heap grew meanwhile.
 //    With it, the CPU time of the whole step (the churn's stores and
 //    allocations, then the collection; step_cpu_*), to set beside
 //  - collector_pause/boehm/<live>: the same steps under Boehm GC in
@@ -175,9 +176,14 @@ double Percentile(std::vector<double> samples, double p) {
   return samples[static_cast<size_t>(p * static_cast<double>(samples.size() - 1))];
 }
 
-// <prefix>p50_ms, <prefix>p99_ms and <prefix>worst_ms of per-step times.
+// <prefix>mean_ms, <prefix>p50_ms, <prefix>p99_ms and <prefix>worst_ms of
+// per-step times: how far the slow steps lie above the mean shows how evenly
+// the work is spread.
 void ReportPercentiles(benchmark::State& state, const std::string& prefix,
                        const std::vector<double>& samples) {
+  double sum = 0;
+  for (double sample : samples) sum += sample;
+  state.counters[prefix + "mean_ms"] = samples.empty() ? 0 : sum / static_cast<double>(samples.size());
   state.counters[prefix + "p50_ms"] = Percentile(samples, 0.5);
   state.counters[prefix + "p99_ms"] = Percentile(samples, 0.99);
   state.counters[prefix + "worst_ms"] = Percentile(samples, 1.0);
@@ -192,6 +198,7 @@ void CollectorPause(benchmark::State& state) {
   std::vector<double> cpuPauses;
   std::vector<double> cpuSteps;
   int liveAfter = 0;
+  int liveMost = 0;
   for (auto _ : state) {
     RunnerGraph graph(live);
     // Warm up: the first collections promote the graph out of generation 0.
@@ -202,6 +209,7 @@ void CollectorPause(benchmark::State& state) {
     for (int step = 0; step < kMeasuredSteps; ++step) {
       const int64_t stepStart = ThreadCpuMicroseconds();
       graph.Churn(random);
+      liveMost = std::max(liveMost, g_slotObjects.liveCount());
       const int64_t start = Timing_Time();
       const int64_t cpuStart = ThreadCpuMicroseconds();
       DoGenerationalGC(-1);
@@ -216,6 +224,7 @@ void CollectorPause(benchmark::State& state) {
   ReportPercentiles(state, "cpu_", cpuPauses);
   ReportPercentiles(state, "step_cpu_", cpuSteps);
   state.counters["live_after"] = liveAfter;
+  state.counters["live_max"] = liveMost;
 }
 BENCHMARK(CollectorPause)
     ->Name("collector_pause")

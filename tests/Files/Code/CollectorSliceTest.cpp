@@ -353,6 +353,53 @@ TEST_F(SlicedCollection, CollectedRangeStaysNearTheLiveObjectsUnderChurn) {
   EXPECT_LT(widestRange, 2 * mostLive);
 }
 
+// A program that replaces the same number of array elements every step, as
+// a game's battle does: each step of a collection does about the same work,
+// whichever phase it is in, and the heap stays near twice the live objects.
+TEST_F(SlicedCollection, SteadyChurnSpreadsEachCollectionEvenlyOverItsSteps) {
+  constexpr int kLength = 4000;
+  constexpr int kReplacedPerStep = 400;
+  RValue array;
+  array.kind = VALUE_ARRAY;
+  array.flags = 0;
+  array.pRefArray = ARRAY_RefAlloc(kLength);
+  QJObjectBase* holder = array.pRefArray->m_pOwner;
+  RValue* elements = array.pRefArray->m_Array;
+  auto store = [&](int index) {
+    if (elements[index].Kind() == VALUE_OBJECT) GCCollectHint(elements[index].pObj);
+    QJObjectBase* node = NewStruct();
+    node->Add("v", static_cast<double>(index), MEMBER_DEFAULT);
+    RValue_SetObject(&elements[index], node);
+    DeterminePotentialRoot(holder, node);
+  };
+  for (int i = 0; i < kLength; ++i) store(i);
+  g_scriptRoot->Add("array", array, MEMBER_DEFAULT);
+  FREE_RValue(&array);
+  StepsUntilDone();
+  SliceEveryStep();
+  std::mt19937 random(3);
+  std::vector<int64_t> work;
+  int mostLive = 0;
+  int collections = 0;
+  for (int step = 0; step < 600; ++step) {
+    for (int i = 0; i < kReplacedPerStep; ++i) store(static_cast<int>(random() % kLength));
+    mostLive = std::max(mostLive, SlotTable_Stats().liveCount);
+    const bool openBefore = g_GCstate == 1;
+    const int frame = g_GCframe;
+    DoGenerationalGC(-1);
+    collections += g_GCframe - frame;
+    // A collection's first step and its last are left out: the first may
+    // count only part of the objects made before it, the last does what is left.
+    if (step >= 100 && openBefore && g_GCstate == 1) work.push_back(GC_PaceLastStepWork());
+  }
+  ASSERT_GT(collections, 20);
+  std::sort(work.begin(), work.end());
+  const int64_t median = work[work.size() / 2];
+  EXPECT_GT(work.front(), median / 2) << "a step did far less than the others";
+  EXPECT_LT(work.back(), median * 3 / 2) << "a step did far more than the others";
+  EXPECT_LT(mostLive, 5 * kLength / 2) << "collections should end before the heap grows";
+}
+
 // Whether object still has a slot (compared by address, nothing is read).
 bool InSlotTable(const QJObjectBase* object) {
   for (int slot = 0; slot < g_slotObjects.capacity(); ++slot) {
