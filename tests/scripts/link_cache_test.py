@@ -114,7 +114,8 @@ class LinkCacheTest(unittest.TestCase):
     def entries(self):
         found = []
         for folder, _, files in os.walk(self.cache):
-            found.extend(os.path.join(folder, file) for file in files if not file.endswith(".meta"))
+            if os.path.basename(folder) != "plans":  # the driver's remembered plans, not programs
+                found.extend(os.path.join(folder, file) for file in files if not file.endswith(".meta"))
         return found
 
     def test_the_same_inputs_in_another_folder_hit_and_give_the_same_program(self):
