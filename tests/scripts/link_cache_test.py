@@ -247,7 +247,7 @@ dd if="$output.linked" of="$output" conv=notrunc status=none && rm "$output.link
         limit = os.stat(program).st_blocks * 512 * 1.5 / (1 << 30)
         env = dict(self.env, RUNNER_LINK_CACHE_MAX_GB=f"{limit:.12f}")
         os.utime(self.entries()[0], (1, 1))  # long unused
-        second = Checkout(self.scratch, "second", sources={"helper.c": "int helper(void) { return 1 + 1; }\n"})
+        second = Checkout(self.scratch, "second", sources={"helper.c": "int helper(void) { volatile int two = 2; return two; }\n"})
         self.linked(second, env=env)
         self.assertEqual(len(self.entries()), 1)
         self.assertEqual(digest(self.entries()[0]), digest(os.path.join(second.build, "bin", "program")))
