@@ -49,6 +49,27 @@ foreach(linker IN LISTS candidates)
 endforeach()
 message(STATUS "Linker: ${RUNNER_LINKER_USED}")
 
+# With every compile a cache hit, links are most of what a fresh clone's
+# build still does. The launcher keys a program on its link command (the
+# checkout and build folders written relative), the content of its inputs and
+# the identity of the compiler, linker and system libraries, and puts the
+# program stored for that key in place instead of linking again.
+option(RUNNER_LINK_CACHE "Reuse programs linked before from the same inputs (scripts/link-cache)" ON)
+if(RUNNER_LINK_CACHE)
+  # The interpreter itself, not a version manager's shim in front of it: the
+  # launcher runs once per link, and a shim costs more than the launcher.
+  find_program(RUNNER_PYTHON3 python3 REQUIRED)
+  execute_process(COMMAND ${RUNNER_PYTHON3} -c "import sys; print(sys.executable)"
+                  OUTPUT_VARIABLE runner_python OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE runner_python_failed)
+  if(runner_python_failed OR NOT runner_python)
+    set(runner_python ${RUNNER_PYTHON3})
+  endif()
+  set(runner_link_launcher ${runner_python} -S ${PROJECT_SOURCE_DIR}/scripts/link-cache --root=${PROJECT_SOURCE_DIR}
+                           --build=${CMAKE_BINARY_DIR})
+  set(CMAKE_C_LINKER_LAUNCHER ${runner_link_launcher})
+  set(CMAKE_CXX_LINKER_LAUNCHER ${runner_link_launcher})
+endif()
+
 # Unity batches per module library: a module's sources compile as a few large
 # units, so shared headers are parsed once per batch instead of once per file.
 # The properties choose the targets and batch sizes; the batch files

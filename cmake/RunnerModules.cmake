@@ -178,19 +178,32 @@ endfunction()
 
 # runner_build_paths(<target> NAME path ...): paths of the build folder (a
 # program a test starts, a file the build writes; generator expressions
-# allowed) as the macros NAME, each a const char array, in the target's
-# sources. The paths sit in one small generated unit of the target: a macro
-# holding an absolute path would put it in the preprocessed text of every
-# unit that uses it, which then misses ccache in a clone in another folder.
+# allowed) as the macros NAME, each a const char* to the absolute path, in
+# the target's sources. The paths sit in one small generated unit of the
+# target: a macro with a path on each unit's command line would make every
+# unit using it miss ccache in a clone in another folder. The unit holds
+# each path relative to the program's own folder and makes it absolute when
+# first asked, so the program's bytes are the same in every clone and the
+# link launcher can reuse it.
 function(runner_build_paths target)
   set(header "#pragma once\n")
-  set(source "")
+  set(source "#include <unistd.h>\n\n#include <filesystem>\n#include <string>\n\nnamespace {\n\n")
+  string(APPEND source "std::string FromProgramFolder(const char* relative) {\n")
+  string(APPEND source "  char self[4096];\n")
+  string(APPEND source "  const ssize_t length = readlink(\"/proc/self/exe\", self, sizeof self - 1);\n")
+  string(APPEND source "  if (length <= 0) return relative;\n")
+  string(APPEND source "  self[length] = '\\0';\n")
+  string(APPEND source "  return (std::filesystem::path(self).parent_path() / relative).lexically_normal().string();\n")
+  string(APPEND source "}\n\n}  // namespace\n")
   set(rest ${ARGN})
   while(rest)
     list(POP_FRONT rest name path)
-    string(APPEND header "extern const char kBuildPath_${name}[];\n")
-    string(APPEND source "const char kBuildPath_${name}[] = \"${path}\";\n")
-    target_compile_definitions(${target} PRIVATE ${name}=kBuildPath_${name})
+    string(APPEND header "const char* RunnerBuildPath_${name}();\n")
+    string(APPEND source "\nconst char* RunnerBuildPath_${name}() {\n")
+    string(APPEND source "  static const std::string path = FromProgramFolder(")
+    string(APPEND source "\"$<PATH:RELATIVE_PATH,${path},$<TARGET_FILE_DIR:${target}>>\");\n")
+    string(APPEND source "  return path.c_str();\n}\n")
+    target_compile_definitions(${target} PRIVATE "${name}=RunnerBuildPath_${name}()")
   endwhile()
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}_build_paths)
   file(GENERATE OUTPUT ${base}.h CONTENT "${header}")
