@@ -40,6 +40,40 @@ def write(path, text):
         stream.write(text)
 
 
+def write_bytes(path, data):
+    with open(path, "wb") as stream:
+        stream.write(data)
+
+
+def read_bytes(path):
+    with open(path, "rb") as stream:
+        return stream.read()
+
+
+# Archives by flags and member content: `ar` writes no times or owners (its
+# deterministic mode), so the same members give the same bytes; a thin
+# archive names its members relative to itself.
+ARCHIVES = {}
+
+# Objects by file name and source text. The compiler gives the same bytes for
+# the same source in any folder (the launcher's hits in another folder rest on
+# that), so each distinct source compiles once: a compiler start costs more
+# than the launcher under test.
+OBJECTS = {}
+
+
+def compiled(file, text):
+    if (file, text) not in OBJECTS:
+        folder = tempfile.mkdtemp(prefix="link-cache-object-")
+        try:
+            write(os.path.join(folder, file), text)
+            subprocess.run([COMPILER, "-c", file, "-o", "object.o"], cwd=folder, check=True)
+            OBJECTS[(file, text)] = read_bytes(os.path.join(folder, "object.o"))
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+    return OBJECTS[(file, text)]
+
+
 class Checkout:
     """A source root with build/ inside: two objects, an archive, and an outside library."""
 
@@ -56,15 +90,19 @@ class Checkout:
 
     def compile(self, file):
         os.makedirs(self.build, exist_ok=True)
-        subprocess.run([COMPILER, "-c", os.path.join(self.root, file), "-o", file[:-2] + ".o"], cwd=self.build,
-                       check=True)
+        write_bytes(os.path.join(self.build, file[:-2] + ".o"), compiled(file, self.sources[file]))
 
     def archive(self):
         library = os.path.join(self.build, "libparts.a")
         if os.path.exists(library):
             os.unlink(library)
         flags = "qcT" if self.thin else "qc"
-        subprocess.run(["ar", flags, "libparts.a", "member.o", "spare.o"], cwd=self.build, check=True)
+        members = tuple(read_bytes(os.path.join(self.build, member)) for member in ("member.o", "spare.o"))
+        if (flags, members) not in ARCHIVES:
+            subprocess.run(["ar", flags, "libparts.a", "member.o", "spare.o"], cwd=self.build, check=True)
+            ARCHIVES[(flags, members)] = read_bytes(library)
+        else:
+            write_bytes(library, ARCHIVES[(flags, members)])
 
     def change(self, file, text):
         self.sources[file] = text
