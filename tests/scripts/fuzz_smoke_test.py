@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""The fuzz smoke runner (scripts/fuzz-smoke) against stand-in targets.
+
+Each stand-in is a small shell script laid out as the build lays out fuzz
+targets (build/asan/fuzz/<module>/fuzz_<name>). It answers as libFuzzer
+does: INITED once its corpus has run, exit code 72 on SIGINT after that. It
+notes its arguments, and whether a SIGINT reached it before INITED.
+"""
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SMOKE = os.path.join(ROOT, "scripts", "fuzz-smoke")
+
+# What a stand-in does once its corpus has run (INITED printed).
+AFTER_CORPUS = {
+    "fuzzes": "while :; do sleep 0.02; done",
+    "runs_out": 'echo "Done 20000 runs in 0 second(s)"; exit 0',
+    "crashes": 'echo "==1==ERROR: AddressSanitizer: heap-use-after-free"; exit 1',
+    "exits_72_unasked": "exit 72",
+    "ignores_sigint": "trap '' INT; while :; do sleep 0.02; done",
+}
+
+
+class FuzzSmoke(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="fuzz-smoke-test-")
+        self.addCleanup(shutil.rmtree, self.root)
+
+    def target(self, name, after_corpus="fuzzes", corpus_seconds=0.0, corpus_fails=False, seeds=False):
+        binary = os.path.join(self.root, "build", "fuzz", "module", "fuzz_" + name)
+        os.makedirs(os.path.dirname(binary), exist_ok=True)
+        if seeds:
+            os.makedirs(os.path.join(self.root, "fuzz", "module", "corpus", name))
+        notes = os.path.join(self.root, name)
+        corpus = 'echo "==1==ERROR: a corpus input failed"; exit 1' if corpus_fails else ""
+        with open(binary, "w") as stream:
+            stream.write(f"""#!/bin/bash
+printf '%s\\n' "$@" > {notes}.args
+trap 'echo early >> {notes}.early; exit 72' INT
+sleep {corpus_seconds}
+{corpus}
+trap 'echo "==1== libFuzzer: run interrupted; exiting"; exit 72' INT
+echo "#2	INITED cov: 1 ft: 1"
+{AFTER_CORPUS[after_corpus]}
+""")
+        os.chmod(binary, os.stat(binary).st_mode | stat.S_IXUSR)
+        return binary
+
+    def smoke(self, binaries, *options):
+        command = [sys.executable, "-S", SMOKE, f"--root={self.root}",
+                   f"--artifacts={os.path.join(self.root, 'artifacts')}", *options, *binaries]
+        result = subprocess.run(command, capture_output=True, text=True, timeout=120)
+        return result.returncode, result.stdout
+
+    def noted(self, name, suffix):
+        path = os.path.join(self.root, name + suffix)
+        if not os.path.exists(path):
+            return None
+        with open(path) as stream:
+            return stream.read().splitlines()
+
+    def test_a_share_ends_only_after_the_corpus_and_the_least_fuzzing_time(self):
+        # A budget of nothing: every share is zero, so only the corpus and the
+        # floor of generated inputs keep a target running.
+        binaries = [self.target("slow_corpus", corpus_seconds=0.6, seeds=True), self.target("no_seeds"),
+                    self.target("runs_out", after_corpus="runs_out")]
+        code, out = self.smoke(binaries, "--jobs=2", "--budget=0", "--min-seconds=0.3", "--runs=77")
+        self.assertEqual(code, 0, out)
+        for name in ("slow_corpus", "no_seeds", "runs_out"):
+            self.assertIsNone(self.noted(name, ".early"), f"{name} was interrupted inside its corpus")
+            took = re.search(rf"fuzz: fuzz_{name} took ([0-9.]+) s \(share 0.00 s, corpus ([0-9.]+) s\)", out)
+            self.assertIsNotNone(took, out)
+            if name != "runs_out":
+                self.assertGreaterEqual(float(took.group(1)), float(took.group(2)) + 0.3, name)
+        self.assertGreaterEqual(float(re.search(r"fuzz_slow_corpus took ([0-9.]+)", out).group(1)), 0.9)
+
+        # New inputs go to a scratch folder first; the checkout's corpus is
+        # only read, and named only where it exists.
+        with_seeds, without = self.noted("slow_corpus", ".args"), self.noted("no_seeds", ".args")
+        self.assertIn("-runs=77", with_seeds)
+        self.assertTrue(with_seeds[-2].startswith(tempfile.gettempdir()), with_seeds)
+        self.assertEqual(with_seeds[-1], os.path.join(self.root, "fuzz", "module", "corpus", "slow_corpus"))
+        self.assertTrue(without[-1].startswith(tempfile.gettempdir()), without)
+        self.assertFalse(any("corpus" in argument for argument in without), without)
+
+    def test_the_budget_is_shared_over_the_targets_and_jobs(self):
+        binaries = [self.target(f"t{index}") for index in range(4)]
+        code, out = self.smoke(binaries, "--jobs=2", "--budget=2", "--min-seconds=0")
+        self.assertEqual(code, 0, out)
+        shares = {name: float(share) for name, share in re.findall(r"fuzz: fuzz_(t[0-9]) took [0-9.]+ s \(share ([0-9.]+)", out)}
+        self.assertEqual(len(shares), 4, out)
+        # The first two start together: two seconds over four targets, two at a time.
+        self.assertAlmostEqual(shares["t0"], 1.0, delta=0.02)
+        self.assertAlmostEqual(shares["t1"], 1.0, delta=0.02)
+        # The last two get what is left, never more.
+        self.assertLessEqual(shares["t2"], 1.0)
+        self.assertLessEqual(shares["t3"], 1.0)
+        # A share never passes the most one target may have.
+        code, out = self.smoke(binaries[:1], "--jobs=1", "--budget=500", "--max-seconds=1")
+        self.assertIn("share 1.00 s", out)
+
+    def test_failures_are_reported_with_their_output_and_fail_the_smoke(self):
+        cases = {
+            "crashes": dict(after_corpus="crashes"),
+            "corpus_fails": dict(corpus_fails=True),
+            "exits_72_unasked": dict(after_corpus="exits_72_unasked"),
+            "ignores_sigint": dict(after_corpus="ignores_sigint"),
+        }
+        binaries = [self.target(name, **shape) for name, shape in cases.items()]
+        binaries.append(self.target("passes"))
+        code, out = self.smoke(binaries, "--jobs=5", "--budget=0.5", "--min-seconds=0.1", "--stop-grace=0.5")
+        self.assertEqual(code, 1, out)
+        failed = re.search(r"fuzz: failed: (.*)", out).group(1).split()
+        self.assertCountEqual(failed, ["fuzz_" + name for name in cases], out)
+        self.assertRegex(out, r"fuzz: fuzz_passes took")
+        self.assertIn("heap-use-after-free", out)
+        self.assertIn("a corpus input failed", out)
+        self.assertIn("did not stop within 0.5 s of SIGINT", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
