@@ -3,8 +3,8 @@
 
 Each stand-in is a small shell script laid out as the build lays out fuzz
 targets (build/asan/fuzz/<module>/fuzz_<name>). It answers as libFuzzer
-does: INITED once its corpus has run, exit code 72 on SIGINT after that. It
-notes its arguments, and whether a SIGINT reached it before INITED.
+does: INITED once its corpus has run, exit code 0 on SIGUSR1 after that. It
+notes its arguments, and whether a SIGUSR1 reached it before INITED.
 """
 import os
 import re
@@ -23,8 +23,8 @@ AFTER_CORPUS = {
     "fuzzes": "while :; do sleep 0.02; done",
     "runs_out": 'echo "Done 20000 runs in 0 second(s)"; exit 0',
     "crashes": 'echo "==1==ERROR: AddressSanitizer: heap-use-after-free"; exit 1',
-    "exits_72_unasked": "exit 72",
-    "ignores_sigint": "trap '' INT; while :; do sleep 0.02; done",
+    "exits_unasked": "exit 3",
+    "ignores_stop": "trap '' USR1; while :; do sleep 0.02; done",
 }
 
 
@@ -43,10 +43,10 @@ class FuzzSmoke(unittest.TestCase):
         with open(binary, "w") as stream:
             stream.write(f"""#!/bin/bash
 printf '%s\\n' "$@" > {notes}.args
-trap 'echo early >> {notes}.early; exit 72' INT
+trap 'echo early >> {notes}.early; exit 0' USR1
 sleep {corpus_seconds}
 {corpus}
-trap 'echo "==1== libFuzzer: run interrupted; exiting"; exit 72' INT
+trap 'echo "==1== INFO: libFuzzer: exiting as requested"; exit 0' USR1
 echo "#2	INITED cov: 1 ft: 1"
 {AFTER_CORPUS[after_corpus]}
 """)
@@ -110,8 +110,8 @@ echo "#2	INITED cov: 1 ft: 1"
         cases = {
             "crashes": dict(after_corpus="crashes"),
             "corpus_fails": dict(corpus_fails=True),
-            "exits_72_unasked": dict(after_corpus="exits_72_unasked"),
-            "ignores_sigint": dict(after_corpus="ignores_sigint"),
+            "exits_unasked": dict(after_corpus="exits_unasked"),
+            "ignores_stop": dict(after_corpus="ignores_stop"),
         }
         binaries = [self.target(name, **shape) for name, shape in cases.items()]
         binaries.append(self.target("passes"))
@@ -122,7 +122,7 @@ echo "#2	INITED cov: 1 ft: 1"
         self.assertRegex(out, r"fuzz: fuzz_passes took")
         self.assertIn("heap-use-after-free", out)
         self.assertIn("a corpus input failed", out)
-        self.assertIn("did not stop within 0.5 s of SIGINT", out)
+        self.assertIn("did not stop within 0.5 s of SIGUSR1", out)
 
 
 if __name__ == "__main__":
