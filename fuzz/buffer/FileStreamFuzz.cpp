@@ -13,17 +13,16 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/LoadSaveFOpen.h"
 #include "Files/IO/LoadSave.h"
+#include "fuzz/FuzzScratch.h"
 
 namespace {
 
 const std::string& SaveFolder() {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/fuzz_file_stream_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
-    const std::string save = std::string(made) + "/save";
+    const std::string made = MakeFuzzScratchFolder("fuzz_file_stream");
+    const std::string save = made + "/save";
     if (mkdir(save.c_str(), 0700) != 0) std::abort();
-    LoadSave::SetBundleDirectory(std::string(made) + "/bundle");
+    LoadSave::SetBundleDirectory(made + "/bundle");
     LoadSave::SetSaveDirectory(save);
     return save;
   }();

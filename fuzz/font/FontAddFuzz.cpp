@@ -13,15 +13,12 @@
 #include "Files/Font/Font.h"
 #include "Files/Font/FontTable.h"
 #include "Files/IO/LoadSave.h"
+#include "fuzz/FuzzScratch.h"
 #include "fuzz/font/CheckedBatch.h"
 
 namespace {
 std::string Bundle() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/fuzz_font_add_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return std::string(made != nullptr ? made : "/tmp");
-  }();
+  static const std::string folder = [] { return MakeFuzzScratchFolder("fuzz_font_add"); }();
   return folder;
 }
 }  // namespace

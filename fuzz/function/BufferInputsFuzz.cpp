@@ -22,6 +22,7 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Files/IO/LoadSave.h"
+#include "fuzz/FuzzScratch.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {
@@ -29,8 +30,7 @@ namespace {
 std::string Setup() {
   EnsureTestObjectContainer();
   InitBufferFunctions();
-  char pattern[] = "/tmp/fuzz_buffer_inputs_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return "";
+  const std::string pattern = MakeFuzzScratchFolder("fuzz_buffer_inputs");
   LoadSave::SetBundleDirectory(pattern);
   LoadSave::SetSaveDirectory(std::string(pattern) + "/save");
   return pattern;

@@ -24,6 +24,7 @@
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/IO/DeviceSignature.h"
 #include "Files/IO/LoadSave.h"
+#include "fuzz/FuzzScratch.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {
@@ -32,8 +33,7 @@ std::string SecureSetup() {
   EnsureTestObjectContainer();
   InitBufferFunctions();
   InitDataStructuresFunctions();
-  char pattern[] = "/tmp/fuzz_ds_secure_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return "";
+  const std::string pattern = MakeFuzzScratchFolder("fuzz_ds_secure");
   LoadSave::SetBundleDirectory(pattern);
   LoadSave::SetSaveDirectory(std::string(pattern) + "/save");
   return pattern;

@@ -30,6 +30,7 @@
 #include "Files/Function/File/HttpBuiltins.h"
 #include "Files/Function/File/HttpHeaderMap.h"
 #include "Files/Http/HttpRequestHandler.h"
+#include "fuzz/FuzzScratch.h"
 
 namespace {
 
@@ -71,10 +72,7 @@ void CheckEvent(int subtype) {
 }
 
 std::string SaveFolder() {
-  static std::string folder = [] {
-    char pattern[] = "/tmp/fuzz_http_results_XXXXXX";
-    return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
-  }();
+  static std::string folder = [] { return MakeFuzzScratchFolder("fuzz_http_results"); }();
   return folder;
 }
 

@@ -18,6 +18,7 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Startup.h"
+#include "fuzz/FuzzScratch.h"
 #include "game/code/ContentCipher.h"
 #include "game/code/cipher/CipherFile.h"
 #include "game/code/cipher/CipherKeys.h"
@@ -28,8 +29,7 @@ namespace {
 std::string Setup() {
   EnsureTestObjectContainer();
   InitKZLFunctions();
-  char pattern[] = "/tmp/fuzz_cipher_file_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return "";
+  const std::string pattern = MakeFuzzScratchFolder("fuzz_cipher_file");
   LoadSave::SetBundleDirectory(pattern);
   LoadSave::SetSaveDirectory(std::string(pattern) + "/save");
   return std::string(pattern) + "/save/file.zklemt";

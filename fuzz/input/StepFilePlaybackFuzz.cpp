@@ -10,9 +10,10 @@
 
 #include "Files/IO/InputStateData.h"
 #include "Files/IO/InputStepFile.h"
+#include "fuzz/FuzzScratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/step_file_fuzz_" + std::to_string(getpid());
+  static const std::string path = MakeFuzzScratchFolder("step_file_fuzz") + "/input";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;
   std::fwrite(data, 1, size, file);

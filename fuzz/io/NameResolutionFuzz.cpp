@@ -12,6 +12,7 @@
 
 #include "Files/IO/CanonicalPath.h"
 #include "Files/IO/LoadSave.h"
+#include "fuzz/FuzzScratch.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +25,7 @@ struct Tree {
 
 const Tree& TheTree() {
   static const Tree tree = [] {
-    char pattern[] = "/tmp/fuzz_names_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
+    const std::string made = MakeFuzzScratchFolder("fuzz_names");
     const fs::path root = fs::canonical(made);
     fs::create_directories(root / "bundle/data");
     fs::create_directories(root / "save/real");

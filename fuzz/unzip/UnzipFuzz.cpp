@@ -14,6 +14,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Unzip/Unzip.h"
+#include "fuzz/FuzzScratch.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +30,7 @@ void RemoveFuzzRoot();
 
 const Place& ThePlace() {
   static const Place place = [] {
-    char pattern[] = "/tmp/fuzz_unzip_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) std::abort();
+    const std::string made = MakeFuzzScratchFolder("fuzz_unzip");
     const fs::path root = fs::canonical(made);
     std::atexit(RemoveFuzzRoot);
     static DummyConsole quiet;

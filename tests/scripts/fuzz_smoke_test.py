@@ -43,6 +43,8 @@ class FuzzSmoke(unittest.TestCase):
         with open(binary, "w") as stream:
             stream.write(f"""#!/bin/bash
 printf '%s\\n' "$@" > {notes}.args
+echo "$TMPDIR" > {notes}.tmpdir
+touch "$TMPDIR/left-behind"
 trap 'echo early >> {notes}.early; exit 0' USR1
 sleep {corpus_seconds}
 {corpus}
@@ -89,6 +91,11 @@ echo "#2	INITED cov: 1 ft: 1"
         self.assertEqual(with_seeds[-1], os.path.join(self.root, "fuzz", "module", "corpus", "slow_corpus"))
         self.assertTrue(without[-1].startswith(tempfile.gettempdir()), without)
         self.assertFalse(any("corpus" in argument for argument in without), without)
+        # Each target's TMPDIR is its own, and goes with what it left there.
+        tmpdirs = {name: self.noted(name, ".tmpdir")[0] for name in ("slow_corpus", "no_seeds")}
+        self.assertNotEqual(tmpdirs["slow_corpus"], tmpdirs["no_seeds"])
+        for tmpdir in tmpdirs.values():
+            self.assertFalse(os.path.exists(tmpdir), tmpdir)
 
     def test_the_budget_is_shared_over_the_targets_and_jobs(self):
         binaries = [self.target(f"t{index}") for index in range(4)]
