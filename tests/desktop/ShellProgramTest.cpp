@@ -123,13 +123,15 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
 // copies running at once, over half during the whole parallel suite). The
 // software renderer's own threads are left out: they draw the room into the
 // application surface and the whole surface onto the window each frame, and
-// spend more the busier the machine.
+// spend more the busier the machine. The suites run the renderer on the
+// calling thread (LP_NUM_THREADS=0); this run gets its own threads back, as a
+// player's runner has them.
 TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
   const std::string game = File("default.ios");
   ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + game + "' >/dev/null").c_str()), 0);
   constexpr double kRunSeconds = 3;
-  RunResult paced =
-      RunProgram(Runner() + " -game '" + game + "' -headless", "Entering main loop.", 120, kRunSeconds);
+  RunResult paced = RunProgram("env -u LP_NUM_THREADS " + Runner() + " -game '" + game + "' -headless",
+                               "Entering main loop.", 120, kRunSeconds);
   EXPECT_EQ(paced.exitCode, kStartupExitOk) << paced.output;
   EXPECT_NE(paced.output.find("Game speed: 60 frames per second\n"), std::string::npos) << paced.output;
   EXPECT_GT(paced.mainThreadCpuSecondsAfterMarker, 0);

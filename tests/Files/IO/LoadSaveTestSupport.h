@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "Files/Base/MemoryManager.h"
@@ -22,6 +23,8 @@ class LoadSaveFolders {
     std::filesystem::create_directories(root_ / "Game Folder");
     std::filesystem::create_directories(root_ / "outside");
     Put(root_ / "Game Folder/game.ios", "FORM");
+    savedDataHome_ = Saved("XDG_DATA_HOME");
+    savedCacheHome_ = Saved("XDG_CACHE_HOME");
     setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
     const char* home = std::getenv("HOME");
@@ -32,8 +35,10 @@ class LoadSaveFolders {
   }
   void TearDown() {
     LoadSave::Reset();
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CACHE_HOME");
+    // What the process had before, not nothing: later tests would make
+    // their folders in the user's home.
+    Restore("XDG_DATA_HOME", savedDataHome_);
+    Restore("XDG_CACHE_HOME", savedCacheHome_);
     setenv("HOME", home_.c_str(), 1);
     std::filesystem::remove_all(root_);
   }
@@ -68,8 +73,23 @@ class LoadSaveFolders {
     return text;
   }
 
+  // An environment variable's value, or nothing when unset.
+  static std::optional<std::string> Saved(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  }
+
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+
   std::filesystem::path root_;
   std::string home_;
+  std::optional<std::string> savedDataHome_;
+  std::optional<std::string> savedCacheHome_;
 };
 
 class LoadSaveTree : public ::testing::Test, public LoadSaveFolders {
