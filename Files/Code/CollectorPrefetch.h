@@ -14,22 +14,23 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/StructVarsMap.h"
 
-// The header spans two cache lines: the type and member pointers, then the
-// flags, counters, generation and slot.
+// The whole header, two cache lines, for freeing: the second holds the
+// free-list links and the flat members' count and capacity.
 [[gnu::always_inline]] inline void GC_PrefetchHeader(const QJObjectBase* object) {
   __builtin_prefetch(object, 1);
   __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
 }
 
-// Only the line holding the generation (with the flags, counters and slot
-// beside it), for a walk that reads and writes nothing else (the compaction):
-// asking for the whole header would spend half the walk's memory traffic on
-// a line it never reads.
+// Only the header's first line, which holds the type pointer and every field
+// the marking, the sweep and the compaction read or write (member pointers,
+// flags, counters, generation, slot, kind): asking for the whole header would
+// spend half of those walks' memory traffic on a line they never read.
 [[gnu::always_inline]] inline void GC_PrefetchCollectorFields(const QJObjectBase* object) {
-  __builtin_prefetch(&object->m_GCgen, 1);
+  __builtin_prefetch(object, 1);
 }
 
-// The member map's own record; the header must be in the cache already.
+// The member map's own record; the header's first line must be in the cache
+// already.
 [[gnu::always_inline]] inline void GC_PrefetchMap(const QJObjectBase* object) {
   if (object->m_qjvarsMap != nullptr) __builtin_prefetch(object->m_qjvarsMap);
 }
@@ -59,7 +60,7 @@
 
 // The object an element value refers to, for the marking of an array's
 // elements: queuing it reads only its flags, counter and generation. The
-// marking of the entry asks for the whole header again later, long after a
+// marking of the entry asks for the same line again later, long after a
 // large array's queued objects have left the cache.
 [[gnu::always_inline]] inline void GC_PrefetchValueTarget(const RValue* value) {
   const uint32_t kind = value->Kind();

@@ -23,8 +23,9 @@ namespace {
 
 // Slots handled between two clock readings (a fully marked word counts once).
 constexpr int kSlotsPerClockRead = 64;
-// How far ahead of the sweep and the compaction walk an object's header is
-// asked for: both read the header of nearly every object they pass.
+// How far ahead of the sweep and the compaction walk an object's header
+// (its first line) is asked for: both read it for nearly every object they
+// pass.
 constexpr int kSlotsAhead = 16;
 // A sweep that frees on the main thread does so this many objects at a time,
 // so the clock sees what the freeing costs.
@@ -187,7 +188,7 @@ bool SweepSlice(SliceDeadline* deadline) {
     }
     ++f.sweepSlot;
     if (slot + kSlotsAhead < f.rangeEnd && !IsMarked(slot + kSlotsAhead)) {
-      if (QJObjectBase* ahead = g_slotObjects.at(slot + kSlotsAhead)) GC_PrefetchHeader(ahead);
+      if (QJObjectBase* ahead = g_slotObjects.at(slot + kSlotsAhead)) GC_PrefetchCollectorFields(ahead);
     }
     if (IsMarked(slot)) {
       ++f.met;

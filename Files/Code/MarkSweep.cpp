@@ -126,12 +126,13 @@ constexpr int kPrefetchStage = 16;
 
 QJObjectBase* QueuedAt(int index) { return index < g_numGCRefs ? g_pGCRefs[index].object : nullptr; }
 
-// Each stage reads what the one before brought in: the header four stages
-// ahead of the entry being marked, then the member map, its element array
-// and the cells. Entries only hold objects alive now, so every read is valid.
+// Each stage reads what the one before brought in: the header's first line
+// four stages ahead of the entry being marked, then the member map, its
+// element array and the cells. Entries only hold objects alive now, so every
+// read is valid.
 // Inlined by force (see CollectorPrefetch.h).
 [[gnu::always_inline]] inline void PrefetchQueueAhead(int index) {
-  if (QJObjectBase* object = QueuedAt(index + 4 * kPrefetchStage)) GC_PrefetchHeader(object);
+  if (QJObjectBase* object = QueuedAt(index + 4 * kPrefetchStage)) GC_PrefetchCollectorFields(object);
   if (QJObjectBase* object = QueuedAt(index + 3 * kPrefetchStage)) GC_PrefetchMap(object);
   if (QJObjectBase* object = QueuedAt(index + 2 * kPrefetchStage)) GC_PrefetchElements(object);
   if (QJObjectBase* object = QueuedAt(index + kPrefetchStage)) GC_PrefetchCells(object);

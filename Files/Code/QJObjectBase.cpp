@@ -1,5 +1,6 @@
 #include "Files/Code/QJObjectBase.h"
 
+#include <cstddef>
 #include <cstring>
 #include <typeinfo>
 
@@ -20,6 +21,16 @@
 #include "Files/Code/WeakRef.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
+
+// The collector's walks read one header line per object (see the header):
+// the fields they use must stay in the first 64 bytes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(QJObjectBase, m_kind) + sizeof(int32_t) <= 64 &&
+                  offsetof(QJObjectBase, m_slot) + sizeof(int32_t) <= 64 &&
+                  offsetof(QJObjectBase, m_numWeakRefs) + sizeof(uint32_t) <= 64,
+              "the collector's fields share the header's first cache line");
+#pragma GCC diagnostic pop
 
 QJObjectBase* QJObjectBase::ms_pFreeList[OBJECT_KIND_MAX] = {};
 uint32_t QJObjectBase::ms_currentCounter = 1;

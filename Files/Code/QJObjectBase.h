@@ -141,26 +141,31 @@ class QJObjectBase {
   // Collection counter: raised at the start of every collection.
   static uint32_t ms_currentCounter;
 
+  // Objects start on a cache line (the block pools hand out 64-byte aligned
+  // blocks), and every field the collector reads when it queues, marks,
+  // sweeps or moves an object sits in the first line with the type pointer:
+  // each of those walks touches one header line per object, not two.
   RValue* m_qjvars = nullptr;
+  QJObjectBase* m_pPrototype = nullptr;
+  StructVarsMap* m_qjvarsMap = nullptr;
+  CWeakRef** m_pWeakRefs = nullptr;
+  uint32_t m_numWeakRefs = 0;
+  uint32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
+  uint32_t m_markCounter = 0;
+  int32_t m_GCgen = 0;
+  int32_t m_slot = -1;
+  int32_t m_kind = OBJECT_KIND_STRUCT;
+  // Read by the collector only for objects with flat members.
+  uint32_t m_numVars = 0;
+  uint32_t m_varsCapacity = 0;
+  uint32_t m_createCounter = 0;
+  int32_t m_initKind = VALUE_UNSET;
   QJObjectBase* m_pNext = nullptr;
   QJObjectBase* m_pPrev = nullptr;
-  QJObjectBase* m_pPrototype = nullptr;
   const char* m_class = nullptr;
   GetOwnPropertyFunc m_getOwnProperty = nullptr;
   DeletePropertyFunc m_deleteProperty = nullptr;
   DefineOwnPropertyFunc m_defineOwnProperty = nullptr;
-  StructVarsMap* m_qjvarsMap = nullptr;
-  CWeakRef** m_pWeakRefs = nullptr;
-  uint32_t m_numWeakRefs = 0;
-  uint32_t m_numVars = 0;
-  uint32_t m_flags = OBJECT_FLAG_EXTENSIBLE;
-  uint32_t m_varsCapacity = 0;
-  uint32_t m_markCounter = 0;
-  int32_t m_GCgen = 0;
-  uint32_t m_createCounter = 0;
-  int32_t m_slot = -1;
-  int32_t m_kind = OBJECT_KIND_STRUCT;
-  int32_t m_initKind = VALUE_UNSET;
 
  protected:
   // Takes a slot and the generation for new objects (subclass constructors).
