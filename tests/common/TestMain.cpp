@@ -30,9 +30,9 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   // The software OpenGL driver otherwise leaves its rasterizer and shader
-  // cache threads running to the exit, where LeakSanitizer's scan of every
-  // thread (rarely) crashed with "Tracer caught signal 11"; its shader cache
-  // would also be written into the user's home folder.
+  // cache threads running to the exit, where LeakSanitizer stops every thread
+  // for its scan (one scan ended in "Tracer caught signal 11" with seventeen
+  // of them alive); its shader cache would also go into the user's home.
   setenv("LP_NUM_THREADS", "0", 0);
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   std::setlocale(LC_ALL, "C.UTF-8");
