@@ -356,6 +356,14 @@ int64_t CompactionWork(int64_t slots) { return slots * (kGCCostCompactSlot + kGC
 // near twice the marked objects counts as compacting already.
 bool CompactionExpected(int g, int64_t range, int64_t marked) { return g >= 2 || 10 * range > 19 * marked; }
 
+// CompactionExpected for the open collection while it marks or sweeps.
+bool OpenCollectionCompacts(int64_t marked) {
+  if (g_GCphase == GC_PHASE_MARK) {
+    return CompactionExpected(g_GCcollectinggen, g_GCrangeend - g_GCrangestart, marked);
+  }
+  return CompactionExpected(g_finish.generation, g_finish.rangeEnd - g_finish.rangeStart, marked);
+}
+
 // A slice that ran out of time: the collection stays open.
 bool SliceEnded(int64_t sliceStart) {
   g_GCGens[g_finish.generation].m_traversalTime += Timing_Time() - sliceStart;
@@ -405,19 +413,16 @@ int64_t GC_FinishWorkLeft(int64_t marked) {
     const int64_t range = g_GCrangeend - g_GCrangestart;
     const int64_t live = std::min<int64_t>(range, g_slotObjects.liveCount());
     const int64_t freed = std::max<int64_t>(live - marked, 0);
-    const bool compact = CompactionExpected(g_GCcollectinggen, range, marked);
     return range * kGCCostSweepSlot + freed * SweepFreeWork(GC_ThreadInUse()) +
-           (compact ? CompactionWork(range) : 0);
+           (OpenCollectionCompacts(marked) ? CompactionWork(range) : 0);
   }
   if (g_GCphase == GC_PHASE_SWEEP) {
     // The objects the sweep has still to meet that are not survivors.
     const int64_t left = f.rangeEnd - f.sweepSlot;
     const int64_t survivorsLeft = std::max<int64_t>(marked - f.survivors, 0);
     const int64_t freed = std::clamp<int64_t>(f.liveAtStart - f.met - survivorsLeft, 0, left);
-    const int64_t range = f.rangeEnd - f.rangeStart;
-    const bool compact = CompactionExpected(f.generation, range, marked);
     return left * kGCCostSweepSlot + freed * SweepFreeWork(f.toThread) +
-           (compact ? CompactionWork(range) : 0);
+           (OpenCollectionCompacts(marked) ? CompactionWork(f.rangeEnd - f.rangeStart) : 0);
   }
   if (!f.compact) return 0;
   // Objects made since the walk began lie above its end; it takes them in.
@@ -426,16 +431,9 @@ int64_t GC_FinishWorkLeft(int64_t marked) {
 }
 
 int64_t GC_FinishWorkPerObjectMade(int64_t marked) {
-  const FinishState& f = g_finish;
-  if (g_GCstate != 1) return 0;
   // Once the walk is under way they count in the work left.
-  bool compact = false;
-  if (g_GCphase == GC_PHASE_MARK) {
-    compact = CompactionExpected(g_GCcollectinggen, g_GCrangeend - g_GCrangestart, marked);
-  } else if (g_GCphase == GC_PHASE_SWEEP) {
-    compact = CompactionExpected(f.generation, f.rangeEnd - f.rangeStart, marked);
-  }
-  return compact ? CompactionWork(1) : 0;
+  if (g_GCstate != 1 || g_GCphase == GC_PHASE_COMPACT) return 0;
+  return OpenCollectionCompacts(marked) ? CompactionWork(1) : 0;
 }
 
 int GC_PromotedGeneration(const QJObjectBase* object) {

@@ -86,9 +86,11 @@ int64_t MarkWorkLeft() {
   return std::max(g_expectedMarked - g_objectstouched, pending) * (kGCCostMarkEntry + kGCCostQueued);
 }
 
-int64_t MarkedSoFar() { return g_GCphase == GC_PHASE_MARK ? g_expectedMarked : g_objectstouched; }
+// The objects the open collection marks: expected while it marks, counted
+// once its marking is over.
+int64_t MarkedEstimate() { return g_GCphase == GC_PHASE_MARK ? g_expectedMarked : g_objectstouched; }
 
-int64_t WorkLeft() { return MarkWorkLeft() + GC_FinishWorkLeft(MarkedSoFar()); }
+int64_t WorkLeft() { return MarkWorkLeft() + GC_FinishWorkLeft(MarkedEstimate()); }
 
 // Start of a new collection: counter, range, roots of the generation.
 void BeginCollection(int g, int* largestRootAge) {
@@ -269,7 +271,7 @@ void RunSlice(int g, int n, bool full, GCStepWork* work) {
     g = g_GCcollectinggen;
     clock = StartSlice();
   }
-  const int64_t marked = MarkedSoFar();
+  const int64_t marked = MarkedEstimate();
   *work = full ? GCStepWork::Unbounded()
                : GCStepWork(GC_PaceShare(WorkLeft(), GC_FinishWorkPerObjectMade(marked), made));
 
