@@ -1,6 +1,8 @@
 #include "Files/Code/VMDebugInfo.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Base/CHashMap.h"
@@ -48,7 +50,10 @@ SScriptCacheInfo::SScriptCacheInfo(const char* text) {
   m_pEntries[0] = {0, 1, nullptr};
   m_entryCount = 1;
   int32_t characters = 0;
-  int32_t line = 1;
+  // Counted wide and stored saturated: a directive may name any number, and
+  // the lines after the largest one must not wrap to negative numbers.
+  int64_t line = 1;
+  const auto stored = [](int64_t value) { return int32_t(std::min<int64_t>(value, INT32_MAX)); };
   const char* name = nullptr;
   for (const char* p = text; *p != '\0'; p = NextChar(p), ++characters) {
     if (*p != '\n') continue;
@@ -64,13 +69,13 @@ SScriptCacheInfo::SScriptCacheInfo(const char* text) {
       name = copy;
       while (*after != '\0' && IsSpace(*after)) ++after;
       int64_t number = 0;
-      while (*after >= '0' && *after <= '9' && number < 0x7FFFFFFF) number = number * 10 + (*after++ - '0');
-      line = int32_t(number) - 1;
+      for (; *after >= '0' && *after <= '9'; ++after) number = std::min<int64_t>(number * 10 + (*after - '0'), INT32_MAX);
+      line = number - 1;
     }
-    m_pEntries[m_entryCount++] = {characters, line + 1, name};
+    m_pEntries[m_entryCount++] = {characters, stored(line + 1), name};
     ++line;
   }
-  m_pEntries[m_entryCount++] = {characters, line, nullptr};
+  m_pEntries[m_entryCount++] = {characters, stored(line), nullptr};
 }
 
 SScriptCacheInfo::~SScriptCacheInfo() {
@@ -121,18 +126,15 @@ const char* VM::DebugLine(VMDebugInfo* info, const char* source) {
   return line;
 }
 
-int VM::DebugLineNumber(VMDebugInfo* info, const char* source, char** fileName) {
-  if (info == nullptr || source == nullptr) return -1;
-  const SScriptCacheInfo* table = VM_ScriptCacheInfo(source);
-  const int32_t position = info->position;
+int SScriptCacheInfo::LineOf(int32_t position, char** fileName) const {
   int32_t low = 0;
-  int32_t high = table->m_entryCount - 1;
+  int32_t high = m_entryCount - 1;
   while (low <= high) {
     const int32_t middle = low + (high - low) / 2;
-    const SScriptCacheInfo::Entry& entry = table->m_pEntries[middle];
+    const Entry& entry = m_pEntries[middle];
     if (entry.position > position) {
       high = middle - 1;
-    } else if (middle + 1 < table->m_entryCount && table->m_pEntries[middle + 1].position > position) {
+    } else if (middle + 1 < m_entryCount && m_pEntries[middle + 1].position > position) {
       if (fileName != nullptr && entry.fileName != nullptr) *fileName = QJStrDup(entry.fileName);
       return entry.line;
     } else {
@@ -140,4 +142,9 @@ int VM::DebugLineNumber(VMDebugInfo* info, const char* source, char** fileName) 
     }
   }
   return -1;
+}
+
+int VM::DebugLineNumber(VMDebugInfo* info, const char* source, char** fileName) {
+  if (info == nullptr || source == nullptr) return -1;
+  return VM_ScriptCacheInfo(source)->LineOf(info->position, fileName);
 }

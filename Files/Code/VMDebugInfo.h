@@ -24,6 +24,9 @@ struct SScriptCacheInfo {
 
   explicit SScriptCacheInfo(const char* text);
   ~SScriptCacheInfo();
+  // The 1-based line holding the character position, -1 when no entry
+  // covers it; fileName as for VM::DebugLineNumber.
+  int LineOf(int32_t position, char** fileName) const;
   SScriptCacheInfo(const SScriptCacheInfo&) = delete;
   SScriptCacheInfo& operator=(const SScriptCacheInfo&) = delete;
 

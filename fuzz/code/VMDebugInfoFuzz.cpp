@@ -35,10 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   VMDebugInfo probe{0, offset};
   for (VMDebugInfo* record : {info, &probe}) {
-    char* file = nullptr;
-    const int line = VM::DebugLineNumber(record, text.c_str(), &file);
-    QJStrFree(file);
-    if (line < -1) std::abort();
+    // Through the local table: the process-wide one is keyed by the text's
+    // address, which the next input's text may reuse, and it keeps every
+    // table it made.
+    if (record != nullptr) {
+      char* file = nullptr;
+      const int line = table.LineOf(record->position, &file);
+      QJStrFree(file);
+      if (line < -1) std::abort();
+    }
     if (std::strlen(VM::DebugLine(record, text.c_str())) > 258) std::abort();
   }
   return 0;

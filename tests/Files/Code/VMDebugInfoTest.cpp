@@ -72,6 +72,29 @@ TEST_F(VMDebug, ALineDirectiveRenumbersAndNamesTheLinesAfterIt) {
   }
 }
 
+TEST_F(VMDebug, DirectiveNumbersBeyondTheLargestLineStayAtTheLargestLine) {
+  struct Case {
+    const char* text;  // line tables are kept per text address: one static text a case
+    int directive, next, last;
+  };
+  static const Case cases[] = {
+      {"a\n #line f 2147483645\nb\nc", 2147483645, 2147483646, 2147483647},
+      {"a\n #line f 2147483647\nb\nc", 2147483647, 2147483647, 2147483647},
+      {"a\n #line f 3333333333333333333333333\nb\nc", 2147483647, 2147483647, 2147483647},
+      {"a\n #line f 0\nb\nc", 0, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text(c.text);
+    const int positions[] = {3, int(text.find('b')), int(text.find('c'))};
+    const int expected[] = {c.directive, c.next, c.last};
+    for (int i = 0; i < 3; ++i) {
+      VMDebugInfo record{0, positions[i]};
+      EXPECT_EQ(VM::DebugLineNumber(&record, c.text, nullptr), expected[i]);
+    }
+  }
+}
+
 TEST_F(VMDebug, TheLineTextIsTheLineHoldingThePosition) {
   static const char text[] = "alpha\nbeta gamma\nomega";
   VMDebugInfo second{0, 9};
