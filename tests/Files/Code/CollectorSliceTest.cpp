@@ -333,12 +333,23 @@ TEST_F(SlicedCollection, CollectedRangeStaysNearTheLiveObjectsUnderChurn) {
   int widestRange = 0;
   int mostLive = 0;
   int collections = 0;
-  for (int step = 0; step < 600; ++step) {
+  int capacity = 0;
+  // The first steps grow the slot table to what the churn needs (how far
+  // depends on what earlier tests left it); a growth hands out the slots at
+  // the new top once, which widens the next collection's range once. The
+  // creep this test is about shows over the steps after that.
+  constexpr int kWarmUpSteps = 300;
+  for (int step = 0; step < kWarmUpSteps + 600; ++step) {
     for (int i = 0; i < kReplacedPerStep; ++i) {
       g_scriptRoot->Add(("k" + std::to_string(random() % kMembers)).c_str(), Node(false), MEMBER_DEFAULT);
     }
     const int frame = g_GCframe;
     DoGenerationalGC(-1);
+    if (step < kWarmUpSteps) {
+      capacity = g_slotObjects.capacity();
+      continue;
+    }
+    ASSERT_EQ(g_slotObjects.capacity(), capacity) << "the slot table grew after the warm-up, at step " << step;
     collections += g_GCframe - frame;
     int highest = -1;
     for (const CGCGeneration& gen : g_GCGens)
