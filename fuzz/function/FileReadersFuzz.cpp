@@ -21,6 +21,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Function/File/FileFunctions.h"
 #include "Files/IO/LoadSave.h"
+#include "fuzz/FuzzScratch.h"
 #include "fuzz/function/CallBuiltinByName.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
@@ -45,9 +46,7 @@ double Number(const QJRValue& value) { return value.Kind() == VALUE_REAL ? value
 // gives the save area's prefix.
 const std::string& SavePrefix() {
   static const std::string prefix = [] {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/file_readers_XXXXXX";
-    Expect(mkdtemp(pattern.data()) != nullptr);
-    const std::string root = std::filesystem::canonical(pattern).string();
+    const std::string root = std::filesystem::canonical(MakeFuzzScratchFolder("file_readers")).string();
     std::filesystem::create_directories(root + "/game");
     std::ofstream(root + "/game/game.ios") << "FORM";
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
