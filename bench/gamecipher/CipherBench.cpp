@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/code/cipher/CipherFile.h"
-#include "game/code/cipher/ContentCipher.h"
+#include "game/code/system/cipher/CipherFile.h"
+#include "game/code/system/cipher/ContentCipher.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
-#include "game/code/ContentTables.h"
+#include "game/code/content/ContentTables.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Startup.h"
 #include "fuzz/FuzzScratch.h"
-#include "game/code/ContentCipher.h"
-#include "game/code/cipher/CipherFile.h"
-#include "game/code/cipher/CipherKeys.h"
+#include "game/code/system/ContentCipher.h"
+#include "game/code/system/cipher/CipherFile.h"
+#include "game/code/system/cipher/CipherKeys.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
-#include "game/code/ContentTables.h"
+#include "game/code/content/ContentTables.h"
 
 namespace {
 

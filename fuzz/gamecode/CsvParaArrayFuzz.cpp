@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "fuzz/gamecode/ReferenceCharacters.h"
-#include "game/code/TextRules.h"
+#include "game/code/system/TextRules.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <set>
 
-#include "game/code/cipher/CipherFile.h"
-#include "game/code/cipher/CipherKeys.h"
+#include "game/code/system/cipher/CipherFile.h"
+#include "game/code/system/cipher/CipherKeys.h"
 #include "tools/gamebuild/DataFile.h"
 #include "tools/gamebuild/ExternalFiles.h"
 #include "tools/gamebuild/PlaceholderVideo.h"

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The list holds every function the table held when the code was laid out in
+// subsystem folders: a file moved or split must keep all of them (the table
+// is read off the sources by a pattern, so a lost file or a signature line
+// it no longer matches drops functions silently).
 TEST(GameCodeTable, NamesEveryCompiledFunctionOnceInOrder) {
   std::set<std::string> names;
   std::string previous;
@@ -44,7 +48,28 @@ TEST(GameCodeTable, NamesEveryCompiledFunctionOnceInOrder) {
                            "kzl_Script_array_choose",
                            "kzl_Script_draw_pie",
                            "kzl_Script_string_lettersdigits_universal",
-                           "kzl_Script_draw_rectangle_width"})
+                           "kzl_Script_draw_rectangle_width",
+                           "kzl_GlobalScript_scr_conteudo_criptografia",
+                           "kzl_GlobalScript_scr_estrutura_dados_armas",
+                           "kzl_GlobalScript_scr_estrutura_dados_benzedeira",
+                           "kzl_GlobalScript_scr_estrutura_dados_cartas",
+                           "kzl_GlobalScript_scr_estrutura_dados_coletaveis",
+                           "kzl_GlobalScript_scr_estrutura_dados_comp_quebraveis",
+                           "kzl_GlobalScript_scr_estrutura_dados_efeitos_temporarios",
+                           "kzl_GlobalScript_scr_estrutura_dados_inimigos",
+                           "kzl_GlobalScript_scr_estrutura_dados_itens",
+                           "kzl_GlobalScript_scr_estrutura_dados_modificadores",
+                           "kzl_GlobalScript_scr_estrutura_dados_personagens_jogaveis",
+                           "kzl_GlobalScript_scr_hex_to_dec_fast",
+                           "kzl_GlobalScript_scr_ini_close_encrypted_zlib",
+                           "kzl_GlobalScript_scr_ini_open_encrypted_zlib",
+                           "kzl_Script_array_from_json_file_carregar",
+                           "kzl_Script_array_to_json_file_salvar",
+                           "kzl_Script_hex_to_dec_fast",
+                           "kzl_Script_ini_close_encrypted_zlib",
+                           "kzl_Script_ini_open_encrypted_zlib",
+                           "kzl_Script_json_criptografar",
+                           "kzl_Script_json_descriptografar"})
     EXPECT_EQ(names.count(name), 1u) << name;
 }
 

@@ -24,8 +24,8 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
-#include "game/code/cipher/CipherFile.h"
-#include "game/code/cipher/CipherKeys.h"
+#include "game/code/system/cipher/CipherFile.h"
+#include "game/code/system/cipher/CipherKeys.h"
 #include "tools/gamebuild/ExternalFiles.h"
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamemanifest/IndexMap.h"
