@@ -4,8 +4,7 @@
 // start-up scripts does not matter; they read the files directly.
 #pragma once
 
-#include "Files/Code/CompiledCode.h"
-#include "Files/Code/QJRValue.h"
+#include "Files/Code/GameCodeApi.h"
 
 namespace game_code {
 
