@@ -9,10 +9,6 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/PaddedArguments.h"
 
-// Raises "<name> is not available yet" with the name it was called by.
-void F_GraphicNotAvailableYet(RValue& result, CInstance* self, CInstance* other, int argumentCount,
-                              RValue* arguments);
-
 // The registry does not hold callers to the registered count: the handler
 // sees N arguments, missing ones undefined, and the count it was called with.
 // A call with every argument goes straight on, without the padded copy's

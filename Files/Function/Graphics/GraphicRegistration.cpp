@@ -4,6 +4,7 @@
 // that is built then binds its handlers by name, so a family that is not
 // built (skeletons, the debug overlay) keeps its places.
 #include "Files/Function/Common/BuiltinNameTable.h"
+#include "Files/Function/Common/NotAvailableYet.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
 #include "Files/Function/Graphics/GraphicFamilies.h"
 #include "Files/Function/Graphics/GraphicFunctions.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-#define NOT_YET F_GraphicNotAvailableYet
+#define NOT_YET F_NotAvailableYet
 const BuiltinName kGraphicNames[] = {
     // Display, frame timing, the window and the mouse in it.
     {"display_get_width", NOT_YET, 0},

@@ -3,6 +3,7 @@
 #include "Files/Function/Graphics/TextureUVBuiltins.h"
 
 #include "Files/Code/ArgReaders.h"
+#include "Files/Code/ArrayBuild.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
@@ -15,12 +16,11 @@ namespace {
 constexpr int kUVCount = 8;
 constexpr double kWholePage[kUVCount] = {0, 0, 1, 1, 0, 0, 1, 1};
 
+// The first count of the eight values (a font's UVs are the first four).
 void SetRealsResult(RValue& result, const double* values, int count) {
-  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(count);
-  array->m_Owner = g_CurrentArrayOwner;
-  for (int i = 0; i < count; ++i) RValue_SetReal(&array->m_Array[i], values[i]);
   FREE_RValue(&result);
-  RValue_SetArray(&result, array);
+  CreateArray(&result, count, values[0], values[1], values[2], values[3], values[4], values[5], values[6],
+              values[7]);
 }
 
 void F_TextureGlobalScale(RValue&, CInstance*, CInstance*, int argumentCount, RValue* arguments) {

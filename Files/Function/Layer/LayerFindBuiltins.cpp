@@ -119,7 +119,3 @@ void F_LayerGetTargetRoom(RValue& result, CInstance*, CInstance*, int, RValue*) 
 void F_LayerResetTargetRoom(RValue&, CInstance*, CInstance*, int, RValue*) {
   CLayerManager::m_nTargetRoom = -1;
 }
-
-void F_LayerNotAvailableYet(RValue&, CInstance*, CInstance*, int, RValue*) {
-  QJError("%s is not available yet", CurrentFunctionName());
-}

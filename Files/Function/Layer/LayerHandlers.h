@@ -137,10 +137,6 @@ LAYER_HANDLER(F_LayerTileGetY);
 LAYER_HANDLER(F_LayerTileGetRegion);
 LAYER_HANDLER(F_LayerTileGetVisible);
 
-// Raises "<name> is not available yet": bound to the element, tilemap and
-// tile names until their handlers replace it (Function_Replace).
-LAYER_HANDLER(F_LayerNotAvailableYet);
-
 #undef LAYER_HANDLER
 
 class CLayerSpriteElement;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Files/Code/ArgReaders.h"
+#include "Files/Code/ArrayBuild.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/ScriptError.h"
@@ -109,13 +110,7 @@ void F_TilesetGetBaseUV(RValue& result, CInstance*, CInstance*, int, RValue* arg
     std::copy(values, values + 8, uvs);
   }
   FREE_RValue(&result);
-  RValue_SetUndefined(&result);
-  RefDynamicArrayOfRValue* array = NewResultArray(result);
-  for (int i = 0; i < 8; ++i) {
-    RValue value;
-    RValue_SetReal(&value, uvs[i]);
-    WriteArrayElement(array, i, &value);
-  }
+  CreateArray(&result, 8, uvs[0], uvs[1], uvs[2], uvs[3], uvs[4], uvs[5], uvs[6], uvs[7]);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Function/Common/NotAvailableYet.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/Function/Misc/ClipboardBuiltins.h"
 #include "Files/Function/Misc/CollectorBuiltins.h"
@@ -22,9 +23,9 @@ void InitMiscFunctions() {
   Function_Add("event_user", F_EventUser, 1, true);
   Function_Add("event_perform_object", F_EventObject, 3, true);
   if (!g_bSteamWorkshop) {
-    Function_Add("external_define", F_ExternalDefine, -1, true);
-    Function_Add("external_call", F_ExternalCall, -1, true);
-    Function_Add("external_free", F_ExternalFree, 1, true);
+    Function_Add("external_define", F_NotAvailableYet, -1, true);
+    Function_Add("external_call", F_NotAvailableYet, -1, true);
+    Function_Add("external_free", F_NotAvailableYet, 1, true);
   }
   Function_Add("window_handle", F_WindowHandle, 0, true);
   Function_Add("window_device", F_WindowD3DDevice, 0, true);
@@ -35,7 +36,7 @@ void InitMiscFunctions() {
   Function_Add("is_debug_overlay_open", F_IsDebugOverlayOpen, 0, true);
   Function_Add("show_debug_log", F_ShowDebugLog, 1, true);
   Function_Add("debug_event", F_DebugEvent, -1, true);
-  Function_Add("debug_get_callstack", F_VMGetCallStack, 0, true);
+  Function_Add("debug_get_callstack", F_NotAvailableYet, 0, true);
   Function_Add("gif_add_surface", F_GifAddSurface, 3, true);
   Function_Add("gif_save", F_GifSave, 2, true);
   Function_Add("gif_save_buffer", F_GifSaveBuffer, 1, true);

@@ -7,9 +7,6 @@ class CInstance;
 #define RESOURCE_BUILTIN(name) \
   void name(RValue& result, CInstance* self, CInstance* other, int argumentCount, RValue* arguments)
 
-// Names whose handlers are not built yet (ResourceFunctionsStub.cpp).
-RESOURCE_BUILTIN(F_ResourceNotAvailableYet);
-
 // Asset lookup (AssetBuiltins.cpp).
 RESOURCE_BUILTIN(F_AssetGetIndex);
 RESOURCE_BUILTIN(F_AssetGetType);

@@ -4,6 +4,7 @@
 // so.
 #include "Files/Function/Common/BuiltinNameTable.h"
 #include "Files/Function/Common/FixedAnswerNames.h"
+#include "Files/Function/Common/NotAvailableYet.h"
 #include "Files/Function/Resource/AnimCurveBuiltins.h"
 #include "Files/Function/Resource/FontBuiltins.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-#define NOT_YET F_ResourceNotAvailableYet
+#define NOT_YET F_NotAvailableYet
 // Sprites, textures, fonts, scripts, paths, timelines, objects, rooms and asset lookup.
 const BuiltinName kBeforeCurves[] = {
     {"sprite_exists", NOT_YET, 1},

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "Files/Function/Common/NotAvailableYet.h"
 #include "Files/Function/Graphics/GraphicFamilies.h"
 #include "Files/Function/Graphics/GraphicFunctions.h"
 #include "tests/Files/Code/ValueTestSupport.h"
@@ -48,7 +49,7 @@ TEST_F(GraphicRegistration, BuiltFamiliesBindEveryNameAndTheRestSayTheyAreNotAva
     SCOPED_TRACE(name);
     const bool unbuilt = i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonAndOverlayNames;
     const TRoutine routine = the_functions[i].f_routine;
-    EXPECT_EQ(routine == F_GraphicNotAvailableYet, unbuilt);
+    EXPECT_EQ(routine == F_NotAvailableYet, unbuilt);
     if (!unbuilt) continue;
     RValue result;
     RValue_SetUndefined(&result);

@@ -3,6 +3,7 @@
 // change.
 #include <sstream>
 
+#include "Files/Function/Common/NotAvailableYet.h"
 #include "Files/Function/Layer/LayerHandlers.h"
 #include "tests/Files/Function/Layer/LayerBuiltinsTestSupport.h"
 
@@ -52,7 +53,7 @@ TEST_F(LayerBuiltinsTest, EveryBuiltinSurvivesBadArgumentsAndTouchesOnlyItsTarge
   int checked = 0;
   int names = 0;
   for (int index = 0; index < the_numb; ++index) {
-    if (the_functions[index].f_routine == F_LayerNotAvailableYet) continue;
+    if (the_functions[index].f_routine == F_NotAvailableYet) continue;
     const char* name = the_functions[index].f_name;
     const int count = the_functions[index].f_argnumb;
     ++names;
