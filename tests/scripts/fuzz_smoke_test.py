@@ -33,11 +33,19 @@ class FuzzSmoke(unittest.TestCase):
         self.root = tempfile.mkdtemp(prefix="fuzz-smoke-test-")
         self.addCleanup(shutil.rmtree, self.root)
 
-    def target(self, name, after_corpus="fuzzes", corpus_seconds=0.0, corpus_fails=False, seeds=False):
+    def target(self, name, after_corpus="fuzzes", corpus_seconds=0.0, corpus_fails=False, seeds=False,
+               floor=1, coverage="1"):
+        """A stand-in target. Its coverage after the corpus is `coverage`, a
+        shell word (so it may depend on what its corpus holds); floor None
+        leaves it without a floor file."""
         binary = os.path.join(self.root, "build", "fuzz", "module", "fuzz_" + name)
         os.makedirs(os.path.dirname(binary), exist_ok=True)
+        os.makedirs(os.path.join(self.root, "fuzz", "module"), exist_ok=True)
         if seeds:
             os.makedirs(os.path.join(self.root, "fuzz", "module", "corpus", name))
+        if floor is not None:
+            with open(self.floor_file(name), "w") as stream:
+                stream.write(f"{floor}\n")
         notes = os.path.join(self.root, name)
         corpus = 'echo "==1==ERROR: a corpus input failed"; exit 1' if corpus_fails else ""
         with open(binary, "w") as stream:
@@ -49,11 +57,14 @@ trap 'echo early >> {notes}.early; exit 0' USR1
 sleep {corpus_seconds}
 {corpus}
 trap 'echo "==1== INFO: libFuzzer: exiting as requested"; exit 0' USR1
-echo "#2	INITED cov: 1 ft: 1"
+echo "#2	INITED cov: {coverage} ft: 1"
 {AFTER_CORPUS[after_corpus]}
 """)
         os.chmod(binary, os.stat(binary).st_mode | stat.S_IXUSR)
         return binary
+
+    def floor_file(self, name):
+        return os.path.join(self.root, "fuzz", "module", name + ".floor")
 
     def smoke(self, binaries, *options):
         command = [sys.executable, "-S", SMOKE, f"--root={self.root}",
@@ -77,7 +88,7 @@ echo "#2	INITED cov: 1 ft: 1"
         self.assertEqual(code, 0, out)
         for name in ("slow_corpus", "no_seeds", "runs_out"):
             self.assertIsNone(self.noted(name, ".early"), f"{name} was interrupted inside its corpus")
-            took = re.search(rf"fuzz: fuzz_{name} took ([0-9.]+) s \(share 0.00 s, corpus ([0-9.]+) s\)", out)
+            took = re.search(rf"fuzz: fuzz_{name} took ([0-9.]+) s \(share 0.00 s, corpus ([0-9.]+) s, cov 1\)", out)
             self.assertIsNotNone(took, out)
             if name != "runs_out":
                 self.assertGreaterEqual(float(took.group(1)), float(took.group(2)) + 0.3, name)
@@ -130,6 +141,53 @@ echo "#2	INITED cov: 1 ft: 1"
         self.assertIn("heap-use-after-free", out)
         self.assertIn("a corpus input failed", out)
         self.assertIn("did not stop within 0.5 s of SIGUSR1", out)
+
+
+    def test_a_target_below_its_coverage_floor_fails_with_its_name(self):
+        # Coverage 10 while the corpus holds its seed, 2 once it is emptied.
+        corpus = os.path.join(self.root, "fuzz", "module", "corpus", "seeded")
+        binary = self.target("seeded", seeds=True, floor=9,
+                             coverage=f'$([ -n "$(ls -A {corpus})" ] && echo 10 || echo 2)')
+        with open(os.path.join(corpus, "seed"), "w") as stream:
+            stream.write("seed")
+        code, out = self.smoke([binary], "--budget=0", "--min-seconds=0")
+        self.assertEqual(code, 0, out)
+        self.assertIn("cov 10)", out)
+
+        os.remove(os.path.join(corpus, "seed"))
+        code, out = self.smoke([binary], "--budget=0", "--min-seconds=0")
+        self.assertEqual(code, 1, out)
+        self.assertIn("fuzz: fuzz_seeded failed: coverage after its corpus 2 is below its floor 9", out)
+        self.assertIn("fuzz: failed: fuzz_seeded", out)
+
+    def test_a_target_without_a_floor_fails_until_one_is_written(self):
+        binary = self.target("new", floor=None, coverage="40")
+        code, out = self.smoke([binary], "--budget=0", "--min-seconds=0")
+        self.assertEqual(code, 1, out)
+        self.assertIn("fuzz: fuzz_new failed: no coverage floor in " + self.floor_file("new"), out)
+        self.assertIn("--write-floors", out)
+        self.assertFalse(os.path.exists(self.floor_file("new")))
+
+        code, out = self.smoke([binary], "--budget=0", "--min-seconds=0", "--write-floors")
+        self.assertEqual(code, 0, out)
+        with open(self.floor_file("new")) as stream:
+            self.assertEqual(stream.read(), "36\n")
+        # An existing floor is never changed by writing floors.
+        with open(self.floor_file("new"), "w") as stream:
+            stream.write("39\n")
+        code, out = self.smoke([binary], "--budget=0", "--min-seconds=0", "--write-floors")
+        self.assertEqual(code, 0, out)
+        with open(self.floor_file("new")) as stream:
+            self.assertEqual(stream.read(), "39\n")
+
+    def test_corpus_inputs_longer_than_generated_ones_run_whole(self):
+        binary = self.target("long_seed", seeds=True)
+        with open(os.path.join(self.root, "fuzz", "module", "corpus", "long_seed", "big"), "wb") as stream:
+            stream.write(b"x" * 5000)
+        code, out = self.smoke([binary, self.target("short")], "--budget=0", "--min-seconds=0")
+        self.assertEqual(code, 0, out)
+        self.assertIn("-max_len=5000", self.noted("long_seed", ".args"))
+        self.assertIn("-max_len=4096", self.noted("short", ".args"))
 
 
 if __name__ == "__main__":
