@@ -1,6 +1,7 @@
 #include "game/code/content/ContentTables.h"
 
 #include "Files/Variable/GlobalVariables.h"
+#include "game/code/presentation/Presentation.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/system/Utilitarios.h"
 
@@ -13,8 +14,6 @@ QJBuiltin s_contentReal("real");
 QJBuiltin s_contentAssetGetIndex("asset_get_index");
 QJBuiltin s_contentArrayPush("array_push");
 QJBuiltin s_contentArrayConcat("array_concat");
-QJFunction s_textureSizeGetSprites("texture_size_get_sprites");
-QJFunction s_spritePelejaCreate("sprite_peleja_create");
 
 // The placeholders the sheets write for "no class", removed in this order.
 const char* const kNoClass[] = {"NÃO SE APLICA", "-", ""};
@@ -50,13 +49,15 @@ RValue& ContentGetPlain(ContentTable& table, int column, CInstance* self, CInsta
 RValue& ContentGetSpriteVariants(ContentTable& table, int column, CInstance* self, CInstance* other,
                                  RValue& result, int argc, RValue** args) {
   QJRValue cell = ContentCell(table, column, self, other, argc, args);
-  return Return(result, Call(s_textureSizeGetSprites, self, other, {&cell}));
+  RValue* arguments[] = {&cell};
+  return kzl_Script_texture_size_get_sprites(self, other, result, 1, arguments);
 }
 
 RValue& ContentGetBattleSprite(ContentTable& table, int column, CInstance* self, CInstance* other,
                                RValue& result, int argc, RValue** args) {
   QJRValue cell = ContentCell(table, column, self, other, argc, args);
-  return Return(result, Call(s_spritePelejaCreate, self, other, {&cell}));
+  RValue* arguments[] = {&cell};
+  return kzl_Script_sprite_peleja_create(self, other, result, 1, arguments);
 }
 
 RValue& ContentGetAsset(ContentTable& table, int column, CInstance* self, CInstance* other, RValue& result,
