@@ -13,7 +13,8 @@ QJMemberName s_enableAlphablendName("draw_enable_alphablend");
 
 }  // namespace
 
-RValue& kzl_Script_draw_enable_alphablend(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
+RValue& kzl_Script_draw_enable_alphablend(CInstance* self, CInstance* other, RValue& result, int argc,
+                                          RValue** args) {
   QJStackFrame frame("kzl_Script_draw_enable_alphablend", 1);
   QJRValue argument(QJArgument(argc, args, 0));
   Call(s_enableAlphablendBuiltin, self, other, {&argument});

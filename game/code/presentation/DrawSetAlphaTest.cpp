@@ -13,7 +13,8 @@ QJMemberName s_alphaTestName("draw_set_alpha_test");
 
 }  // namespace
 
-RValue& kzl_Script_draw_set_alpha_test(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
+RValue& kzl_Script_draw_set_alpha_test(CInstance* self, CInstance* other, RValue& result, int argc,
+                                       RValue** args) {
   QJStackFrame frame("kzl_Script_draw_set_alpha_test", 1);
   QJRValue argument(QJArgument(argc, args, 0));
   Call(s_alphaTestBuiltin, self, other, {&argument});

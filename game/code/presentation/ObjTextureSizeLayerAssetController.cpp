@@ -45,6 +45,7 @@ void kzl_Object_obj_texture_size_layer_asset_controller_Draw_0(CInstance* self, 
   for (int i = 0; i < count; ++i) {
     QJRValue layer(layers[i]);
     QJRValue ignored;
-    kzl_Script_texture_size_layer_assets_controller(self, other, ignored, 1, std::array<RValue*, 1>{&layer}.data());
+    kzl_Script_texture_size_layer_assets_controller(self, other, ignored, 1,
+                                                    std::array<RValue*, 1>{&layer}.data());
   }
 }

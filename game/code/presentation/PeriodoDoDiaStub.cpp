@@ -24,7 +24,8 @@ RValue& kzl_Script_linha_do_tempo_get_periodo_do_dia_agora(CInstance* self, CIns
   QJStackFrame frame("kzl_Script_linha_do_tempo_get_periodo_do_dia_agora", 1);
   if (Equal(s_stubRoom.Get(self), QJRValue(kCampRoom))) return Return(result, QJRValue("Acampamento"));
   const QJRValue planning = QJMemberGet(g_pGlobal, s_stubInPlanejamento.Id());
-  if (planning.Kind() != VALUE_UNDEFINED && planning.asBool()) return Return(result, QJRValue("Planejamento"));
+  if (planning.Kind() != VALUE_UNDEFINED && planning.asBool())
+    return Return(result, QJRValue("Planejamento"));
   return Return(result, QJRValue("Dia"));
 }
 

@@ -139,7 +139,8 @@ class OutlineScratch {
 
 void DrawSpriteAt(CInstance* self, CInstance* other, SpriteDraw& d, double x, double y, QJRValue& colour) {
   QJRValue px(x), py(y), xs(std::fabs(d.xscale)), ys(std::fabs(d.yscale));
-  Call(s_olDrawSpriteExt, self, other, {&d.sprite, &d.frame, &px, &py, &xs, &ys, &d.rotation, &colour, &d.alpha});
+  Call(s_olDrawSpriteExt, self, other,
+       {&d.sprite, &d.frame, &px, &py, &xs, &ys, &d.rotation, &colour, &d.alpha});
 }
 
 void DrawSpriteWithOutline(CInstance* self, CInstance* other, SpriteDraw d, const QJRValue& outlineColour,
@@ -183,7 +184,8 @@ void DrawSpriteWithOutline(CInstance* self, CInstance* other, SpriteDraw d, cons
   QJRValue sx(d.x - margin * SignOf(d.xscale) - xo * d.xscale);
   QJRValue sy(d.y - margin * SignOf(d.yscale) - yo * d.yscale);
   QJRValue signX(SignOf(d.xscale)), signY(SignOf(d.yscale)), noRotation(0.0), opaque(1.0);
-  Call(s_olDrawSurfaceExt, self, other, {&scratch.Surface(), &sx, &sy, &signX, &signY, &noRotation, &white, &opaque});
+  Call(s_olDrawSurfaceExt, self, other,
+       {&scratch.Surface(), &sx, &sy, &signX, &signY, &noRotation, &white, &opaque});
   scratch.Release();
 }
 
@@ -198,7 +200,8 @@ OutlineDeclaration s_outlineFunctions[] = {
     {QJMemberName("draw_sprite_with_outline"), kzl_Script_draw_sprite_with_outline},
     {QJMemberName("draw_self_with_outline"), kzl_Script_draw_self_with_outline},
     {QJMemberName("draw_text_stretched_with_outline"), kzl_Script_draw_text_stretched_with_outline},
-    {QJMemberName("draw_text_ext_transformed_with_outline"), kzl_Script_draw_text_ext_transformed_with_outline},
+    {QJMemberName("draw_text_ext_transformed_with_outline"),
+     kzl_Script_draw_text_ext_transformed_with_outline},
 };
 
 }  // namespace
@@ -209,9 +212,9 @@ OutlineDeclaration s_outlineFunctions[] = {
 RValue& kzl_Script_draw_sprite_ext_with_outline(CInstance* self, CInstance* other, RValue& result, int argc,
                                                 RValue** args) {
   QJStackFrame frame("kzl_Script_draw_sprite_ext_with_outline", 1);
-  SpriteDraw d{QJArgument(argc, args, 0), QJArgument(argc, args, 1), Real(argc, args, 2), Real(argc, args, 3),
-               Real(argc, args, 4),       Real(argc, args, 5),       QJArgument(argc, args, 6),
-               QJArgument(argc, args, 7), QJArgument(argc, args, 8)};
+  SpriteDraw d{QJArgument(argc, args, 0), QJArgument(argc, args, 1), Real(argc, args, 2),
+               Real(argc, args, 3),       Real(argc, args, 4),       Real(argc, args, 5),
+               QJArgument(argc, args, 6), QJArgument(argc, args, 7), QJArgument(argc, args, 8)};
   const double precision = ArgumentOr(argc, args, 11, QJRValue(6.0)).asReal();
   DrawSpriteWithOutline(self, other, d, QJArgument(argc, args, 9), Real(argc, args, 10), precision);
   return ReturnUndefined(result);
@@ -221,8 +224,15 @@ RValue& kzl_Script_draw_sprite_ext_with_outline(CInstance* self, CInstance* othe
 RValue& kzl_Script_draw_sprite_with_outline(CInstance* self, CInstance* other, RValue& result, int argc,
                                             RValue** args) {
   QJStackFrame frame("kzl_Script_draw_sprite_with_outline", 1);
-  SpriteDraw d{QJArgument(argc, args, 0), QJArgument(argc, args, 1), Real(argc, args, 2), Real(argc, args, 3),
-               1, 1, QJRValue(0.0), QJRValue(kOutlineWhite), QJRValue(1.0)};
+  SpriteDraw d{QJArgument(argc, args, 0),
+               QJArgument(argc, args, 1),
+               Real(argc, args, 2),
+               Real(argc, args, 3),
+               1,
+               1,
+               QJRValue(0.0),
+               QJRValue(kOutlineWhite),
+               QJRValue(1.0)};
   const double precision = ArgumentOr(argc, args, 6, QJRValue(6.0)).asReal();
   DrawSpriteWithOutline(self, other, d, QJArgument(argc, args, 4), Real(argc, args, 5), precision);
   return ReturnUndefined(result);
@@ -250,8 +260,8 @@ RValue& kzl_Script_draw_self_with_outline(CInstance* self, CInstance* other, RVa
 // x, y, text, box width, box height, outline colour, outline width, precision
 // (15) and a ninth argument that changes nothing. The text shrinks to fit
 // the box and never grows; the draw colour is put back.
-RValue& kzl_Script_draw_text_stretched_with_outline(CInstance* self, CInstance* other, RValue& result, int argc,
-                                                    RValue** args) {
+RValue& kzl_Script_draw_text_stretched_with_outline(CInstance* self, CInstance* other, RValue& result,
+                                                    int argc, RValue** args) {
   QJStackFrame frame("kzl_Script_draw_text_stretched_with_outline", 1);
   const double x = Real(argc, args, 0), y = Real(argc, args, 1);
   QJRValue text(QJArgument(argc, args, 2));
@@ -305,10 +315,10 @@ RValue& kzl_Script_draw_text_ext_transformed_with_outline(CInstance* self, CInst
   draw(x, y);
   if (debugFrame) {
     frame.Line(4);
-    const double width = Call(s_olStringWidthExt, self, other, {&text, &separation, &lineWidth}).asReal() *
-                         xscale.asReal();
-    const double height = Call(s_olStringHeightExt, self, other, {&text, &separation, &lineWidth}).asReal() *
-                          yscale.asReal();
+    const double width =
+        Call(s_olStringWidthExt, self, other, {&text, &separation, &lineWidth}).asReal() * xscale.asReal();
+    const double height =
+        Call(s_olStringHeightExt, self, other, {&text, &separation, &lineWidth}).asReal() * yscale.asReal();
     SetNumber(self, other, s_olSetColour, kOutlineRed);
     QJRValue x1(x), y1(y), x2(x + width), y2(y + height), outline(true);
     Call(s_olDrawRectangle, self, other, {&x1, &y1, &x2, &y2, &outline});

@@ -121,8 +121,8 @@ RValue& kzl_Script_draw_sprite_selected(CInstance* self, CInstance* other, RValu
   const QJRValue width(SelectedWidth(self, other, minimum, maximum));
   Outline<12>(kzl_Script_draw_sprite_ext_with_outline, self, other,
               {QJArgument(argc, args, 0), QJArgument(argc, args, 1), QJArgument(argc, args, 2),
-               QJArgument(argc, args, 3), QJRValue(1.0), QJRValue(1.0), QJRValue(0.0), QJRValue(kSelectedWhite),
-               QJRValue(1.0), QJArgument(argc, args, 4), width, precision});
+               QJArgument(argc, args, 3), QJRValue(1.0), QJRValue(1.0), QJRValue(0.0),
+               QJRValue(kSelectedWhite), QJRValue(1.0), QJArgument(argc, args, 4), width, precision});
   return ReturnUndefined(result);
 }
 
@@ -138,10 +138,10 @@ RValue& kzl_Script_draw_self_selected(CInstance* self, CInstance* other, RValue&
   QJObjectBase* me = AsObject(self);
   Outline<12>(kzl_Script_draw_sprite_ext_with_outline, self, other,
               {QJMemberGet(me, s_selSpriteIndex.Id()), QJMemberGet(me, s_selImageIndex.Id()),
-               QJMemberGet(me, s_selX.Id()), QJMemberGet(me, s_selY.Id()), QJMemberGet(me, s_selImageXscale.Id()),
-               QJMemberGet(me, s_selImageYscale.Id()), QJMemberGet(me, s_selImageAngle.Id()),
-               QJMemberGet(me, s_selImageBlend.Id()), QJMemberGet(me, s_selImageAlpha.Id()),
-               QJArgument(argc, args, 0), width, precision});
+               QJMemberGet(me, s_selX.Id()), QJMemberGet(me, s_selY.Id()),
+               QJMemberGet(me, s_selImageXscale.Id()), QJMemberGet(me, s_selImageYscale.Id()),
+               QJMemberGet(me, s_selImageAngle.Id()), QJMemberGet(me, s_selImageBlend.Id()),
+               QJMemberGet(me, s_selImageAlpha.Id()), QJArgument(argc, args, 0), width, precision});
   return ReturnUndefined(result);
 }
 

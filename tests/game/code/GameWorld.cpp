@@ -45,7 +45,16 @@ const char* const kFileLevelScripts[] = {"scr_utilitarios",
                                          "scr_estrutura_dados_itens",
                                          "scr_estrutura_dados_modificadores",
                                          "scr_estrutura_dados_personagens_jogaveis",
-                                         "scr_estrutura_dados_benzedeira"};
+                                         "scr_estrutura_dados_benzedeira",
+                                         "scr_draws_com_texture_size",
+                                         "scr_draws_peleja",
+                                         "scr_efeito_outline",
+                                         "scr_efeito_outline_selecionado",
+                                         "scr_cores_gnc",
+                                         "draw_enable_alphablend",
+                                         "draw_set_alpha_test_ref_value",
+                                         "draw_set_alpha_test",
+                                         "periodo_do_dia_stub"};
 
 // The world's folder: the data file, the content files beside it and the
 // save area, kept until the program ends.
@@ -65,6 +74,16 @@ std::vector<std::string>& Calls() {
 std::map<std::string, int>& Assets() {
   static std::map<std::string, int> assets;
   return assets;
+}
+// Built-ins a test replaced with recorders: their own routines, and what
+// each recorder answers.
+std::map<std::string, TRoutine>& Replaced() {
+  static std::map<std::string, TRoutine> replaced;
+  return replaced;
+}
+std::map<std::string, double>& Answers() {
+  static std::map<std::string, double> answers;
+  return answers;
 }
 std::map<std::string, std::vector<std::string>>& TextFiles() {
   static std::map<std::string, std::vector<std::string>> files;
@@ -88,13 +107,32 @@ std::string Argument(const RValue& value) {
   return text;
 }
 
-// Logs the call and answers 0.
+// Logs the call and answers 0 (or what the test said).
 void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-  std::string line = std::string(g_pFunction != nullptr ? g_pFunction->f_name : "?") + "(";
+  const std::string name = g_pFunction != nullptr ? g_pFunction->f_name : "?";
+  std::string line = name + "(";
   for (int i = 0; i < argc; ++i) line += (i > 0 ? ", " : "") + Argument(args[i]);
   Calls().push_back(line + ")");
   FREE_RValue(&result);
-  RValue_SetReal(&result, 0);
+  const auto answer = Answers().find(name);
+  RValue_SetReal(&result, answer != Answers().end() ? answer->second : 0);
+}
+
+// The sprites of the world are the assets SetAssets names.
+void SpriteExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+  bool found = false;
+  if (argc > 0 && args[0].Kind() != VALUE_STRING && args[0].Kind() != VALUE_UNDEFINED)
+    for (const auto& [name, index] : Assets()) found = found || index == REAL_RValue_Ex(&args[0]);
+  RValue_SetBool(&result, found);
+}
+void SpriteGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+  for (const auto& [name, index] : Assets()) {
+    if (argc > 0 && index == REAL_RValue_Ex(&args[0])) {
+      QJSetString(&result, name.c_str());
+      return;
+    }
+  }
+  QJSetString(&result, "<undefined>");
 }
 
 void AssetGetIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -169,7 +207,8 @@ const Double kDoubles[] = {
     {"draw_set_alpha", Record},          {"gpu_set_blendmode", Record},
     {"draw_primitive_begin", Record},    {"draw_vertex", Record},
     {"draw_primitive_end", Record},      {"draw_line_width", Record},
-    {"csv_data_to_real", CsvDataToReal},
+    {"csv_data_to_real", CsvDataToReal}, {"sprite_exists", SpriteExists},
+    {"sprite_get_name", SpriteGetName},
 };
 
 std::vector<uint8_t> GameFile() {
@@ -249,6 +288,9 @@ const std::string& StartConsole() { return StartText(); }
 std::string WorldFolder() { return Folder().string(); }
 
 void Start() {
+  for (const auto& [name, routine] : Replaced()) Function_Replace(name.c_str(), routine);
+  Replaced().clear();
+  Answers().clear();
   Calls().clear();
   Assets().clear();
   TextFiles().clear();
@@ -289,6 +331,21 @@ std::vector<std::string> TakeCalls() {
   calls.swap(Calls());
   return calls;
 }
+
+void RecordBuiltins(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    if (Replaced().count(name) != 0) continue;
+    const int index = Function_FindBuiltin(name);
+    ASSERT_GE(index, 0) << name;
+    const char* known = nullptr;
+    TRoutine routine = nullptr;
+    int count = 0;
+    Code_Function_GET_the_function(index, &known, &routine, &count);
+    Replaced()[name] = routine;
+    Function_Replace(name, Record);
+  }
+}
+void SetAnswer(const char* name, double answer) { Answers()[name] = answer; }
 
 void SetAssets(std::vector<std::pair<std::string, int>> assets) { Assets() = {assets.begin(), assets.end()}; }
 void SetTextFile(const std::string& path, std::vector<std::string> lines) {

@@ -44,7 +44,13 @@ std::string Show(const RValue& value);
 // The recorded calls of the doubles since the last Start() or TakeCalls().
 std::vector<std::string> TakeCalls();
 
+// Replaces built-ins with recorders for the running test (Start() puts the
+// built-ins back); a recorder answers 0 or what SetAnswer gave its name.
+void RecordBuiltins(std::initializer_list<const char*> names);
+void SetAnswer(const char* name, double answer);
+
 // What the asset_get_index double finds: name -> index; anything else is -1.
+// sprite_exists and sprite_get_name answer over the same names.
 void SetAssets(std::vector<std::pair<std::string, int>> assets);
 // Lines the file_text_* doubles read for a path; a path not given cannot be opened.
 void SetTextFile(const std::string& path, std::vector<std::string> lines);
@@ -55,6 +61,7 @@ std::string ErrorOf(const char* name, std::initializer_list<QJRValue> arguments)
 class GameCodeTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(); }
+  void TearDown() override { Start(); }
 };
 
 }  // namespace game_world

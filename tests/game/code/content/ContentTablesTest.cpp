@@ -8,8 +8,8 @@
 
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Variable/GlobalVariables.h"
-#include "game/code/system/CodeValues.h"
 #include "game/code/content/ContentTables.h"
+#include "game/code/system/CodeValues.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/game/code/GameWorld.h"
 
@@ -46,14 +46,7 @@ FIXTURE_GETTER(GetClass,
                game_code::ContentGetClasses(s_fixture, {2, {3, 4, 5, 6}}, self, other, result, argc, args))
 #undef FIXTURE_GETTER
 
-// Doubles of the callees that later work writes: the sprite-variant and
-// battle-sprite makers tag the name, the function lookup knows one name.
-void SpriteVariants(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-  QJSetString(&result, ("variants:" + std::string(RValue_StringText(&args[0]))).c_str());
-}
-void BattleSprite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-  QJSetString(&result, ("peleja:" + std::string(RValue_StringText(&args[0]))).c_str());
-}
+// A double of the function lookup that later work writes: it knows one name.
 void FunctionLookup(RValue& result, CInstance*, CInstance*, int, RValue* args) {
   if (std::string(RValue_StringText(&args[0])) == "atacar") {
     RValue_SetReal(&result, 42);
@@ -94,9 +87,7 @@ class ContentTables : public game_world::GameCodeTest {
     const struct {
       const char* name;
       TRoutine routine;
-    } doubles[] = {{"texture_size_get_sprites", SpriteVariants},
-                   {"sprite_peleja_create", BattleSprite},
-                   {"arma_get_funcao", FunctionLookup}};
+    } doubles[] = {{"arma_get_funcao", FunctionLookup}};
     for (const auto& stand : doubles) {
       if (Function_FindBuiltin(stand.name) < 0) Function_Add(stand.name, stand.routine, 1, true);
     }
@@ -167,9 +158,9 @@ TEST_F(ContentTables, AClassRowOfPlaceholdersGivesOnlyTheRarity) {
 }
 
 TEST_F(ContentTables, SpriteAssetAndFunctionGettersPassTheCellToTheirCallee) {
-  EXPECT_EQ(Show(Call("teste_get_sprites", {"XY001"})), "\"variants:spr_teste\"");
-  EXPECT_EQ(Show(Call("teste_get_peleja", {"XY001"})), "\"peleja:spr_teste\"");
-  game_world::SetAssets({{"spr_teste", 7}});
+  game_world::SetAssets({{"spr_teste_1k", 3}, {"spr_teste_2k", 4}, {"spr_teste", 7}});
+  EXPECT_EQ(Show(Call("teste_get_sprites", {"XY001"})), "[3, 4]");
+  EXPECT_EQ(Show(Call("teste_get_peleja", {"XY001"})), "[[3, 4], [3, 4]]");
   EXPECT_EQ(Show(Call("teste_get_asset", {"XY001"})), "7");
   game_world::SetAssets({});
   EXPECT_EQ(Show(Call("teste_get_asset", {"XY001"})), "-1");
