@@ -14,11 +14,16 @@
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/Font/Font.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Font/Glyph.h"
+#include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/Graphics/TextureGroups.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
@@ -34,10 +39,15 @@
 #include "Files/Shader/ShaderTable.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
+#include "Files/Step/Step.h"
+#include "Files/Surface/Surface.h"
 #include "Files/TextureLoad/TextureLoadManager.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "Platform/Timing.h"
 #include "QJAL/src/GroupApi.h"
 #include "QJAL/src/SoundApi.h"
+#include "game/code/presentation/Presentation.h"
+#include "game/code/system/CodeValues.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/common/opengl/GLHarness.h"
 #include "tools/gamebuild/CodePlan.h"
@@ -364,6 +374,422 @@ TEST_F(StartedBundle, DynamicGroupsLoadTheirPagesFromTheBundle) {
     EXPECT_TRUE(group->loaded);
     EXPECT_FALSE(group->failed);
   }
+}
+
+// The presentation code in the started bundle: sprite variants over the
+// file's sprite names, the layer controller of the title room, outlines
+// drawn by the runner's GL batch and read back, and the selection pulse.
+QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arguments, CInstance* self = nullptr) {
+  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
+  std::vector<QJRValue> values(arguments);
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  if (self == nullptr) self = AsInstance(g_pGlobal);
+  QJRValue result;
+  QJKZL_CallMethod(self, self, result, int(pointers.size()), &method, pointers.data());
+  return result;
+}
+QJRValue Builtin(const char* name, std::initializer_list<QJRValue> arguments) {
+  std::vector<QJRValue> values(arguments);
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  int id = -1;
+  EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+  QJRValue result;
+  CInstance* global = AsInstance(g_pGlobal);
+  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), id, pointers.data());
+  return result;
+}
+void SetTextureSize(double size) {
+  QJMemberSet(g_pGlobal, QJMemberName("ram_texture_size").Id(), QJRValue(size));
+}
+int SpriteIndexIn(const manifest::AssignedManifest& assigned, const std::string& name) {
+  const manifest::JsonValue map = manifest::IndexMapJson(assigned);
+  const manifest::JsonValue* sprites = map.Find("sprites");
+  const manifest::JsonValue* index = sprites != nullptr ? sprites->Find(name) : nullptr;
+  EXPECT_NE(index, nullptr) << name;
+  return index != nullptr ? int(index->AsDouble()) : -2;
+}
+std::string Show(const RValue& value) {
+  if (value.Kind() != VALUE_ARRAY) return std::to_string(int(REAL_RValue_Ex(&value)));
+  std::string text = "[";
+  for (int i = 0; i < value.pRefArray->m_length; ++i)
+    text += (i > 0 ? ", " : "") + Show(value.pRefArray->m_Array[i]);
+  return text + "]";
+}
+double Member(CInstance* instance, const char* name) {
+  return QJMemberGet(AsObject(instance), QJMemberName(name).Id()).asReal();
+}
+void SetMember(CInstance* instance, const char* name, const QJRValue& value) {
+  QJMemberSet(AsObject(instance), QJMemberName(name).Id(), value);
+}
+
+TEST_F(StartedBundle, NamesResolveOverTheFilesSprites) {
+  SetTextureSize(1);
+  EXPECT_EQ(Show(CallGlobal("texture_size_get_sprites", {"spr_planejamento_slot"})), "[726, 727]");
+  EXPECT_EQ(Show(CallGlobal("texture_size_get_sprites", {"spr_planejamento_slot_2k"})), "[726, 727]");
+  EXPECT_EQ(Show(CallGlobal("texture_size_get_sprites", {726.0})), "[726, 727]");
+  const std::string day = "[" + std::to_string(SpriteIndexIn(*assigned, "spr_hud_faixa_dia_1k")) + ", " +
+                          std::to_string(SpriteIndexIn(*assigned, "spr_hud_faixa_dia_2k")) + "]";
+  const std::string night = "[" + std::to_string(SpriteIndexIn(*assigned, "spr_hud_faixa_noite_1k")) + ", " +
+                            std::to_string(SpriteIndexIn(*assigned, "spr_hud_faixa_noite_2k")) + "]";
+  EXPECT_EQ(Show(CallGlobal("sprite_peleja_create", {"spr_hud_faixa_noite_2k"})),
+            "[" + day + ", " + night + "]");
+  const std::string joystick = "[" + std::to_string(SpriteIndexIn(*assigned, "spr_hud_joystick_1k")) + ", " +
+                               std::to_string(SpriteIndexIn(*assigned, "spr_hud_joystick_2k")) + "]";
+  EXPECT_EQ(Show(CallGlobal("sprite_peleja_create", {"spr_hud_joystick"})),
+            "[" + joystick + ", " + joystick + "]");
+}
+
+// The timeline's period, as a test sets it.
+std::string& TestPeriod() {
+  static std::string period;
+  return period;
+}
+RValue& TestPeriodScript(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  QJSetString(&result, TestPeriod().c_str());
+  return result;
+}
+
+// What draw_sprite_ext was asked, "sprite frame xscale yscale".
+std::vector<std::string>& SpriteDraws() {
+  static std::vector<std::string> draws;
+  return draws;
+}
+void RecordSpriteDraw(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%g %g %g %g", REAL_RValue_Ex(&args[0]), REAL_RValue_Ex(&args[1]),
+                REAL_RValue_Ex(&args[4]), REAL_RValue_Ex(&args[5]));
+  SpriteDraws().push_back(line);
+  RValue_SetUndefined(&result);
+}
+
+TEST_F(StartedBundle, InstancesFollowTheTextureSizeAndThePeriod) {
+  QJMemberName periodName("linha_do_tempo_get_periodo_do_dia_agora");
+  game_code::BindGlobalFunction(AsInstance(g_pGlobal), periodName, TestPeriodScript);
+  TestPeriod() = "Dia";
+  CInstance* instance = CInstance::Find(QJKZL_instance_create(0, 0, 21));
+  ASSERT_NE(instance, nullptr);
+  {
+    SCOPED_TRACE("texture size");
+    SetMember(instance, "sprite_index", 727.0);
+    SetTextureSize(0);
+    CallGlobal("texture_size_init", {-1.0}, instance);
+    EXPECT_EQ(Member(instance, "sprite_index"), 726);
+    EXPECT_EQ(Member(instance, "image_xscale"), 2);
+    EXPECT_EQ(Member(instance, "image_yscale"), 2);
+    SetMember(instance, "image_index", 0.0);
+    SetTextureSize(1);
+    CallGlobal("texture_size_update", {}, instance);
+    EXPECT_EQ(Member(instance, "sprite_index"), 727);
+    EXPECT_EQ(Member(instance, "image_xscale"), 1);
+    CallGlobal("texture_size_update", {}, instance);
+    EXPECT_EQ(Member(instance, "image_xscale"), 1);
+  }
+  const int day1k = SpriteIndexIn(*assigned, "spr_hud_faixa_dia_1k"),
+            day2k = SpriteIndexIn(*assigned, "spr_hud_faixa_dia_2k");
+  const int night1k = SpriteIndexIn(*assigned, "spr_hud_faixa_noite_1k"),
+            night2k = SpriteIndexIn(*assigned, "spr_hud_faixa_noite_2k");
+  {
+    SCOPED_TRACE("battle sprite set");
+    SetMember(instance, "image_xscale", 1.0);
+    SetMember(instance, "image_yscale", 1.0);
+    SetTextureSize(0);
+    CallGlobal("sprite_peleja_init", {"spr_hud_faixa"}, instance);
+    EXPECT_EQ(Member(instance, "sprite_index"), day1k);
+    EXPECT_EQ(Member(instance, "image_xscale"), 2);
+    const struct {
+      const char* period;
+      double size;
+      int sprite;
+      double scale;
+    } steps[] = {{"Noite", 0, night1k, 2},
+                 {"Noite", 1, night2k, 1},
+                 {"Planejamento", 1, day2k, 1},
+                 {"Acampamento", 0, day1k, 2},
+                 {"Dia", 0, day1k, 2}};
+    for (const auto& step : steps) {
+      SCOPED_TRACE(std::string(step.period) + " " + std::to_string(step.size));
+      TestPeriod() = step.period;
+      SetTextureSize(step.size);
+      SetMember(instance, "image_index", 0.0);  // a frame the one-frame art has
+      CallGlobal("sprite_peleja_update", {}, instance);
+      EXPECT_EQ(Member(instance, "sprite_index"), step.sprite);
+      EXPECT_EQ(Member(instance, "image_xscale"), step.scale);
+      EXPECT_EQ(Member(instance, "image_yscale"), step.scale);
+    }
+  }
+  {
+    SCOPED_TRACE("draw_sprite_peleja");
+    int id = -1;
+    ASSERT_TRUE(Code_Function_Find("draw_sprite_ext", &id));
+    const char* name = nullptr;
+    TRoutine original = nullptr;
+    int count = 0;
+    Code_Function_GET_the_function(id, &name, &original, &count);
+    Function_Replace("draw_sprite_ext", RecordSpriteDraw);
+    SpriteDraws().clear();
+    TestPeriod() = "Dia";
+    SetTextureSize(0);
+    CallGlobal("draw_sprite_peleja_init", {}, instance);
+    const QJRValue set = CallGlobal("sprite_peleja_create", {"spr_hud_faixa"});
+    const QJRValue pair = CallGlobal("texture_size_get_sprites", {"spr_planejamento_slot"});
+    CallGlobal("draw_sprite_peleja", {set, 3.0, 10.0, 20.0, QJRValue(), QJRValue(), QJRValue()}, instance);
+    TestPeriod() = "Noite";
+    CallGlobal("draw_sprite_peleja", {set, 3.0, 10.0, 20.0, QJRValue(), QJRValue(), QJRValue()}, instance);
+    SetTextureSize(1);
+    CallGlobal("draw_sprite_peleja", {pair, 3.0, 10.0, 20.0, QJRValue(), QJRValue(), QJRValue()}, instance);
+    Function_Replace("draw_sprite_ext", original);
+    const std::vector<std::string> expected = {std::to_string(day1k) + " 0 2 2",
+                                               std::to_string(night1k) + " 0 2 2", "727 0 1 1"};
+    EXPECT_EQ(SpriteDraws(), expected);
+  }
+  QJKZL_instance_destroy(instance, instance, 0, nullptr);
+  game_code::BindGlobalFunction(AsInstance(g_pGlobal), periodName,
+                                kzl_Script_linha_do_tempo_get_periodo_do_dia_agora);
+}
+
+// Every sprite element of the layer: "name xscale yscale".
+std::vector<std::string> LayerSprites(const char* layerName) {
+  std::vector<std::string> sprites;
+  CInstance* global = AsInstance(g_pGlobal);
+  const auto call = [global](const char* name, std::initializer_list<QJRValue> arguments) {
+    std::vector<QJRValue> values(arguments);
+    std::vector<RValue*> pointers;
+    for (QJRValue& value : values) pointers.push_back(&value);
+    int id = -1;
+    Code_Function_Find(name, &id);
+    QJRValue result;
+    QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), id, pointers.data());
+    return result;
+  };
+  const QJRValue layer = call("layer_get_id", {layerName});
+  const QJRValue elements = call("layer_get_all_elements", {layer});
+  for (int i = 0; i < game_code::Length(elements); ++i) {
+    const QJRValue element(elements[i]);
+    const QJRValue sprite = call("layer_sprite_get_sprite", {element});
+    const QJRValue name = call("sprite_get_name", {sprite});
+    char scales[64];
+    std::snprintf(scales, sizeof scales, " %g %g", call("layer_sprite_get_xscale", {element}).asReal(),
+                  call("layer_sprite_get_yscale", {element}).asReal());
+    sprites.push_back(RValue_StringText(&name) + std::string(scales));
+  }
+  return sprites;
+}
+
+std::vector<std::string> WithSuffix(std::vector<std::string> sprites, const char* from, const char* to,
+                                    const char* scales) {
+  for (std::string& sprite : sprites) sprite = sprite.substr(0, sprite.find(from)) + to + scales;
+  return sprites;
+}
+
+TEST_F(StartedBundle, TheTitleRoomsLayersFollowTheTextureSize) {
+  SetTextureSize(1);
+  Builtin("room_goto", {1.0});
+  DoAStep_CheckRoomChange();
+  ASSERT_EQ(Current_Room, 1);
+  const std::vector<std::string> authored = LayerSprites("Fundo");
+  ASSERT_EQ(authored.size(), 6u);
+  for (const std::string& sprite : authored) EXPECT_NE(sprite.find("_2k 1 1"), std::string::npos) << sprite;
+  SetTextureSize(0);
+  DoAStep();
+  EXPECT_EQ(LayerSprites("Fundo"), WithSuffix(authored, "_2k", "_1k", " 2 2"));
+  DoAStep();
+  EXPECT_EQ(LayerSprites("Fundo"), WithSuffix(authored, "_2k", "_1k", " 2 2"));
+  SetTextureSize(1);
+  DoAStep();
+  EXPECT_EQ(LayerSprites("Fundo"), authored);
+  // The other layers were not named.
+  EXPECT_EQ(LayerSprites("Cenario_dia"), std::vector<std::string>{"spr_ui_inicial_dia_2k 1 1"});
+}
+
+constexpr double kBlack = 0, kRed = 255, kFaixa = 0x71c4f8;  // #f8c471, red in the low byte
+
+// Whether drawing reaches a surface target again once a nested target
+// (the outline's scratch surface) was popped. Where it does not, the
+// outline's last step cannot show and its pixels are not read.
+bool DrawsReachTheTargetAfterANestedOne() {
+  const QJRValue outer = Builtin("surface_create", {64.0, 64.0});
+  const QJRValue inner = Builtin("surface_create", {64.0, 64.0});
+  Builtin("surface_set_target", {outer});
+  Builtin("draw_clear_alpha", {0.0, 1.0});
+  Builtin("surface_set_target", {inner});
+  Builtin("draw_clear_alpha", {0.0, 1.0});
+  Builtin("surface_reset_target", {});
+  Builtin("draw_set_colour", {255.0});
+  Builtin("draw_rectangle", {0.0, 0.0, 64.0, 64.0, false});
+  Builtin("surface_reset_target", {});
+  const bool reaches = Builtin("surface_getpixel", {outer, 32.0, 32.0}).asReal() == 255;
+  Builtin("surface_free", {inner});
+  Builtin("surface_free", {outer});
+  return reaches;
+}
+
+TEST_F(StartedBundle, OutlinesAreDrawnAroundTheSpriteAndMirrored) {
+  SetTextureSize(1);
+  const double sprite = SpriteIndexIn(*assigned, "spr_ui_inicial_dia_2k");
+  const bool pixels = DrawsReachTheTargetAfterANestedOne();
+  const QJRValue surface = Builtin("surface_create", {1024.0, 512.0});
+  const struct { double x, xscale, sign; } cases[] = {{100, 1, 1}, {900, -1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    Builtin("surface_set_target", {surface});
+    Builtin("draw_clear_alpha", {0.0, 1.0});
+    CallGlobal("draw_sprite_ext_with_outline",
+               {sprite, 0.0, c.x, 100.0, c.xscale, 1.0, 0.0, 16777215.0, 1.0, kRed, 10.0, 32.0});
+    // The state the call leaves: normal blend, all writes on, colour and alpha its own.
+    EXPECT_EQ(Builtin("gpu_get_blendmode", {}).asReal(), 0);
+    EXPECT_EQ(Show(Builtin("gpu_get_colorwriteenable", {})), "[1, 1, 1, 1]");
+    EXPECT_EQ(Builtin("draw_get_colour", {}).asReal(), 16777215);
+    EXPECT_EQ(Builtin("surface_get_target", {}).asReal(), surface.asReal());
+    Builtin("surface_reset_target", {});
+    if (!pixels) continue;
+    const struct {
+      double dx, y, colour;
+    } pixels[] = {{5, 110, kFaixa}, {-5, 110, kRed}, {5, 95, kRed}, {-15, 110, kBlack}, {5, 85, kBlack}};
+    for (const auto& p : pixels) {
+      SCOPED_TRACE(std::to_string(p.dx) + ", " + std::to_string(p.y));
+      EXPECT_EQ(Builtin("surface_getpixel", {surface, c.x + p.dx * c.sign, p.y}).asReal(), p.colour);
+    }
+  }
+  Builtin("surface_free", {surface});
+  if (!pixels)
+    GTEST_SKIP() << "draws after a popped nested surface target miss the outer surface: pixels not read";
+}
+
+TEST_F(StartedBundle, AFailedDrawLeavesNoSurfaceAndTheTargetAsItWas) {
+  const double sprite = SpriteIndexIn(*assigned, "spr_hud_joystick_1k");
+  const QJRValue target = Builtin("surface_create", {64.0, 64.0});
+  Builtin("surface_set_target", {target});
+  const int surfaces = GR_Surface_Count();
+  // A sprite the file does not have fails at its size, before any surface;
+  // a frame that is no number fails inside the first draw, on the scratch surface.
+  const struct {
+    double sprite;
+    QJRValue frame;
+    const char* error;
+  } cases[] = {{99999, 0.0, "sprite_get_height argument 1 invalid reference to (sprite) - requested 99999"},
+               {sprite, "x", "draw_sprite_ext"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::string error;
+    for (int i = 0; i < 1000; ++i) {
+      try {
+        CallGlobal("draw_sprite_ext_with_outline",
+                   {c.sprite, c.frame, 10.0, 10.0, 1.0, 1.0, 0.0, 16777215.0, 1.0, kRed, 4.0, 6.0});
+      } catch (const QJKZLException& e) {
+        if (error.empty()) error = RValue_StringText(e.value().pObj->FindValue("message"));
+      }
+    }
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(Builtin("surface_get_target", {}).asReal(), target.asReal());
+    EXPECT_EQ(Builtin("gpu_get_blendmode", {}).asReal(), 0);
+    EXPECT_EQ(Show(Builtin("gpu_get_colorwriteenable", {})), "[1, 1, 1, 1]");
+    EXPECT_EQ(GR_Surface_Count(), surfaces);
+  }
+  Builtin("surface_reset_target", {});
+  Builtin("surface_free", {target});
+}
+
+// What surface_create was asked, "width height", before it runs.
+std::vector<std::string>& SurfaceSizes() {
+  static std::vector<std::string> sizes;
+  return sizes;
+}
+TRoutine& OriginalSurfaceCreate() {
+  static TRoutine routine = nullptr;
+  return routine;
+}
+void SpySurfaceCreate(RValue& result, CInstance* self, CInstance* other, int count, RValue* args) {
+  SurfaceSizes().push_back(std::to_string(int(REAL_RValue_Ex(&args[0]))) + " " +
+                           std::to_string(int(REAL_RValue_Ex(&args[1]))));
+  OriginalSurfaceCreate()(result, self, other, count, args);
+}
+
+class StepClock final : public ITimingClock {
+ public:
+  int64_t NowMicroseconds() override { return now; }
+  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+  int64_t now = 1000000;
+};
+
+TEST_F(StartedBundle, TheSelectionPulseAdvancesOnlyAfterSelectedDraws) {
+  const QJRValue object = Builtin("asset_get_index", {"obj_efeitos_controle"});
+  CInstance* controller = CInstance::Find(Builtin("instance_find", {object, 0.0}).asInt32());
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(Member(controller, "contorno_selecionado_step"), 0);
+  SetTextureSize(1);
+  const double sprite = SpriteIndexIn(*assigned, "spr_ui_inicial_dia_2k");
+  const QJRValue surface = Builtin("surface_create", {1024.0, 512.0});
+  const auto selected = [&] {
+    Builtin("surface_set_target", {surface});
+    Builtin("draw_clear_alpha", {0.0, 1.0});
+    CallGlobal("draw_sprite_selected", {sprite, 0.0, 100.0, 100.0, kRed, 10.0, 30.0, 32.0});
+    Builtin("surface_reset_target", {});
+  };
+  // At counter 0 the curve gives the minimum width, 10: the scratch surface
+  // is the sprite (800 x 300) and a margin of 10 + 40 on each side.
+  int id = -1;
+  ASSERT_TRUE(Code_Function_Find("surface_create", &id));
+  const char* name = nullptr;
+  int count = 0;
+  Code_Function_GET_the_function(id, &name, &OriginalSurfaceCreate(), &count);
+  Function_Replace("surface_create", SpySurfaceCreate);
+  SurfaceSizes().clear();
+  selected();
+  SetMember(controller, "contorno_selecionado_step", 0.5);
+  selected();
+  selected();  // a second selected draw of the frame: the same width
+  Function_Replace("surface_create", OriginalSurfaceCreate());
+  SetMember(controller, "contorno_selecionado_step", 0.0);
+  ASSERT_EQ(SurfaceSizes().size(), 3u);
+  EXPECT_EQ(SurfaceSizes()[0], "900 400");
+  EXPECT_NE(SurfaceSizes()[1], "900 400");
+  EXPECT_EQ(SurfaceSizes()[2], SurfaceSizes()[1]);
+  EXPECT_EQ(Member(controller, "contorno_selecionado_update_step"), 1);
+
+  StepClock clock;
+  Timing_SetClock(&clock);
+  Timing_Init();
+  SetMember(controller, "contorno_selecionado_update_step", false);
+  DoAStep();  // the clock's first reading
+  EXPECT_EQ(Member(controller, "contorno_selecionado_step"), 0);
+  for (int frame = 0; frame < 10; ++frame) {
+    selected();
+    clock.now += 16667;
+    DoAStep();
+  }
+  EXPECT_NEAR(Member(controller, "contorno_selecionado_step"), 0.1300026, 1e-9);
+  clock.now += 16667;
+  DoAStep();  // nothing drawn selected: no advance
+  EXPECT_NEAR(Member(controller, "contorno_selecionado_step"), 0.1300026, 1e-9);
+
+  const struct {
+    double from;
+    int64_t step;
+    double to;
+  } steps[] = {{0.995, 16667, 0.00800026}, {0.9, 1500000, 1.07}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.from);
+    SetMember(controller, "contorno_selecionado_step", s.from);
+    selected();
+    clock.now += s.step;
+    DoAStep();
+    EXPECT_NEAR(Member(controller, "contorno_selecionado_step"), s.to, 1e-9);
+  }
+  // Two selected draws of one frame read one counter, so one width.
+  SetMember(controller, "contorno_selecionado_step", 0.5);
+  std::vector<double> rows[2];
+  for (std::vector<double>& row : rows) {
+    selected();
+    for (double x = 60; x < 100; ++x)
+      row.push_back(Builtin("surface_getpixel", {surface, x, 110.0}).asReal());
+  }
+  EXPECT_EQ(rows[0], rows[1]);
+  EXPECT_EQ(Member(controller, "contorno_selecionado_step"), 0.5);
+  Timing_SetClock(nullptr);
+  Timing_Init();
+  Builtin("surface_free", {surface});
 }
 
 }  // namespace

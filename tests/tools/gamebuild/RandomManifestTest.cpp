@@ -126,8 +126,10 @@ Drawn WriteManifest(Draw& draw, const fs::path& root, const std::vector<std::str
   fs::create_directories(root / "content");
 
   std::string names;
+  // The game's own object events belong to objects these manifests do not
+  // have: listed, each would be a stray event, so only the drawn stray is.
   for (const std::string& name : realNames)
-    if (draw.Chance(70)) names += name + "\n";
+    if (name.rfind("kzl_Object_", 0) != 0 && draw.Chance(70)) names += name + "\n";
   if (draw.Chance(35)) {
     names += "kzl_Object_obj_nenhum_Create_0\n";
     drawn.strayFunction = true;
