@@ -120,7 +120,6 @@ class OutlineScratch {
     if (m_targeted) Call(s_olSurfaceResetTarget, m_self, m_other);
     m_targeted = false;
     Call(s_olSurfaceFree, m_self, m_other, {&m_surface});
-    m_freed = true;
   }
   void ResetTarget() {
     Call(s_olSurfaceResetTarget, m_self, m_other);
@@ -133,7 +132,6 @@ class OutlineScratch {
   CInstance* m_other;
   QJRValue m_surface;
   bool m_targeted = false;
-  bool m_freed = false;
   int m_exceptions = std::uncaught_exceptions();
 };
 
