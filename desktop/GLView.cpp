@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstring>
+
 #include "Files/Base/Console.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/Graphics/DesktopWindow.h"
@@ -86,8 +88,9 @@ bool ShellGLView::Open(int width, int height, const std::string& splashFile, std
     Close();
     return false;
   }
-  dbg_csol->Output("OpenGL view: %dx%d window on the %s video driver\n", width, height,
-                   SDL_GetCurrentVideoDriver());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  dbg_csol->Output("OpenGL view: %dx%d window on the %s video driver\n", width, height, driver);
+  m_unseen = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
   g_WindowWidth = g_ClientWidth = width;
   g_WindowHeight = g_ClientHeight = height;
   int pointsWide = 0, pixelsWide = 0, ignored = 0;
@@ -202,6 +205,9 @@ void ShellGLView::BeginRender(bool drawSplash) {
 
 void ShellGLView::EndRender(int, int, bool flip, bool flush) {
   if (m_context == nullptr) return;
+  // The frame to be captured gets what it still owes the window while its
+  // render pass is open, as if nothing had been left for later.
+  if (flush && Run_Running && !m_capturePath.empty()) Graphics_SettleWindowContent();
   popRenderBufferStack();
   CheckViewError("endRender 1");
   bindFBO(g_defaultFramebuffer, -1, -1);
@@ -220,7 +226,9 @@ void ShellGLView::EndRender(int, int, bool flip, bool flush) {
     glClearDepth(1.0);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
   }
-  glFinish();
+  // Waiting for the frame to be drawn serves only a window someone sees; a
+  // read-back waits for the pixels it reads anyway.
+  if (!m_unseen) glFinish();
   if (g_FrameTimingMethod == FRAME_TIMING_VBLANK) WaitForVBlank(g_SyncInterval);
   if (flush && Run_Running && !m_capturePath.empty()) {
     int w = 0, h = 0;

@@ -102,6 +102,7 @@ class ShellGLView final : public IShellView, public IFrameDisplay {
   int64_t m_targetsMade = 0;
   std::string m_capturePath;
   bool m_frameCaptured = false;
+  bool m_unseen = false;  // on the offscreen driver: no window is ever shown
 };
 
 // The runner's view (set by the shell; null before): what the platform calls

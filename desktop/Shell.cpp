@@ -16,6 +16,7 @@
 #include "Files/MainLoop/FrameDisplay.h"
 #include "Files/OpenGL/GLTextures.h"
 #include "Files/OpenGL/OpenGLBackEnd.h"
+#include "Files/RoomDraw/RoomDraw.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/Startup.h"
@@ -127,6 +128,9 @@ int Shell_Main(int argc, char** argv) {
   engine.packaged = gameExists && firstState == kShellEngineStart;
 
   if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // Nobody sees the headless window: the application surface is drawn onto
+  // it only when something draws on it or reads it afterwards.
+  RoomDraw_SetPresentOnDemand(headless);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Shell_ShowMessage((std::string("The video system could not start: ") + SDL_GetError()).c_str());
     return kStartupExitFailed;

@@ -7,6 +7,7 @@ int g_RenderTargetActive = 1;
 int g_DeviceWidth = 0;
 int g_DeviceHeight = 0;
 int g_DefaultTextureStage = 0;
+OwedWindowDraw g_OwedWindowDraw = nullptr;
 
 namespace Graphics {
 bool m_ViewFrustumDirty = true;
@@ -43,6 +44,15 @@ void GraphicsBackEnd_Reset() {
   Graphics::m_ViewFrustumDirty = true;
   ++Graphics::m_MatrixStamp;
   Graphics::m_MultisampleAvail = 0;
+  g_OwedWindowDraw = nullptr;
+}
+
+void Graphics_OweWindowContent(OwedWindowDraw draw) { g_OwedWindowDraw = draw; }
+
+void Graphics_SettleWindowContent() {
+  const OwedWindowDraw draw = g_OwedWindowDraw;
+  g_OwedWindowDraw = nullptr;  // the draw's own calls must not settle it again
+  if (draw != nullptr) draw();
 }
 
 namespace Graphics {

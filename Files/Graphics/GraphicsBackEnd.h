@@ -183,7 +183,24 @@ extern int g_DefaultTextureStage;  // stage the batch binds its texture on
 // The back-end globals to their start values (tests).
 void GraphicsBackEnd_Reset();
 
+// Window content owed. With nobody to see the window (headless), the room
+// drawing may leave drawing the application surface onto it until something
+// depends on the window's pixels: every call below that draws, clears,
+// reads back or changes the target first draws what is owed, once, so what
+// is drawn over it or read from it is the same as if it had been drawn at
+// once. Null: nothing owed (a frame that owed it and ends untouched cost
+// nothing). Main thread only.
+using OwedWindowDraw = void (*)();
+extern OwedWindowDraw g_OwedWindowDraw;
+void Graphics_OweWindowContent(OwedWindowDraw draw);
+// Draws what is owed, if anything (the debt is cleared first).
+void Graphics_SettleWindowContent();
+
 namespace Graphics {
+
+inline void SettleOwed() {
+  if (g_OwedWindowDraw != nullptr) Graphics_SettleWindowContent();
+}
 
 // Set by SetMatrix for the view or projection; the frustum is rebuilt from the
 // matrices when it is next asked for.
@@ -234,11 +251,16 @@ inline void ScissorRect(int x, int y, int width, int height) {
 }
 inline void GetScissorRect(int rect[4]) { Graphics_BackEnd()->GetScissorRect(rect); }
 inline void Clear(uint32_t colour, float depth, int stencil, int flags) {
+  SettleOwed();
   Graphics_BackEnd()->Clear(colour, depth, stencil, flags);
 }
-inline bool FillViewportOpaque(uint32_t colour) { return Graphics_BackEnd()->FillViewportOpaque(colour); }
+inline bool FillViewportOpaque(uint32_t colour) {
+  SettleOwed();
+  return Graphics_BackEnd()->FillViewportOpaque(colour);
+}
 inline uint8_t* GrabScreenRect(int targetWidth, int targetHeight, int x, int y, int* width, int* height,
                                int* format) {
+  SettleOwed();
   return Graphics_BackEnd()->GrabScreenRect(targetWidth, targetHeight, x, y, width, height, format);
 }
 
@@ -252,12 +274,15 @@ inline float* Surface_GrabDepth(Texture* depthTexture) {
   return Graphics_BackEnd()->Surface_GrabDepth(depthTexture);
 }
 inline void Surface_SetRect(const void* pixels, Texture* texture, int x, int y, int w, int h) {
+  SettleOwed();  // the texture may be the one the owed draw shows
   Graphics_BackEnd()->Surface_SetRect(pixels, texture, x, y, w, h);
 }
 inline bool Surface_SetDepth(const float* values, Texture* depthTexture) {
+  SettleOwed();
   return Graphics_BackEnd()->Surface_SetDepth(values, depthTexture);
 }
 inline void SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int sx, int sy, int w, int h) {
+  SettleOwed();
   Graphics_BackEnd()->SurfaceCopy(destination, dx, dy, source, sx, sy, w, h);
 }
 
@@ -270,9 +295,11 @@ inline Texture* CreateTextureFromData(const void* pixels, int size, int width, i
 }
 inline bool CopySurface(Texture* texture, int width, int height, const void* pixels, int size,
                         eTextureFormat format) {
+  SettleOwed();
   return Graphics_BackEnd()->CopySurface(texture, width, height, pixels, size, format);
 }
 inline bool UpdateRegion(Texture* texture, int x, int y, int width, int height) {
+  SettleOwed();
   return Graphics_BackEnd()->UpdateRegion(texture, x, y, width, height);
 }
 inline void FlushTexture(Texture* texture) { Graphics_BackEnd()->FlushTexture(texture); }
@@ -289,15 +316,23 @@ inline void PrefetchTextureWithData(Texture* texture, const void* rgba, int widt
   Graphics_BackEnd()->PrefetchTextureWithData(texture, rgba, width, height);
 }
 inline void* AllocVerts(int type, void* texture, int format, int count) {
+  SettleOwed();
   return Graphics_BackEnd()->AllocVerts(type, texture, format, count);
 }
 inline void FreeVerts(int count) { Graphics_BackEnd()->FreeVerts(count); }
 inline int GetMaxDynamicVertexCount() { return Graphics_BackEnd()->GetMaxDynamicVertexCount(); }
 inline int GetMaxDynamicVertexSpace() { return Graphics_BackEnd()->GetMaxDynamicVertexSpace(); }
-inline bool SaveRenderTarget() { return Graphics_BackEnd()->SaveRenderTarget(); }
+inline bool SaveRenderTarget() {
+  SettleOwed();
+  return Graphics_BackEnd()->SaveRenderTarget();
+}
 inline bool SetRenderTarget(int stage, Texture* colour, Texture* depth) {
+  SettleOwed();
   return Graphics_BackEnd()->SetRenderTarget(stage, colour, depth);
 }
-inline bool RestoreRenderTarget() { return Graphics_BackEnd()->RestoreRenderTarget(); }
+inline bool RestoreRenderTarget() {
+  SettleOwed();
+  return Graphics_BackEnd()->RestoreRenderTarget();
+}
 
 }  // namespace Graphics

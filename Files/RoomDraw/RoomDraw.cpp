@@ -159,6 +159,68 @@ void GuiPass() {
   UpdateActiveLists();
 }
 
+// Whether the application surface waits to be drawn onto the window until
+// something depends on the window's pixels (RoomDraw_SetPresentOnDemand).
+bool s_presentOnDemand = false;
+
+void PresentApplicationSurface() {
+  RoomDraw_Hooks().renderSurfaceAspectAdjusted(g_ApplicationSurface, 0, 0, g_DeviceWidth, g_DeviceHeight,
+                                               g_KeepAspectRatio, false, true);
+}
+
+// The present a frame owes, drawn when something first touches the window:
+// in the viewport, view and depth the room drawing gives it, which are then
+// put back as they were, with the scissor rectangle and the matrices.
+void PresentOwedFrame() {
+  if (RoomDraw_Hooks().renderSurfaceAspectAdjusted == nullptr) return;
+  const int port[4] = {g_ViewPortX, g_ViewPortY, g_ViewPortW, g_ViewPortH};
+  const float area[5] = {g_ViewAreaX, g_ViewAreaY, g_ViewAreaW, g_ViewAreaH, g_ViewAreaA};
+  float extents[4];
+  CopyExtents(extents);
+  int scissor[4];
+  Graphics::GetScissorRect(scissor);
+  float world[16], view[16], projection[16];
+  Graphics::GetMatrix(eMatrix_World, world);
+  Graphics::GetMatrix(eMatrix_View, view);
+  Graphics::GetMatrix(eMatrix_Projection, projection);
+  const float depth = GR_Depth;
+
+  GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
+  GR_D3D_Set_View_Area(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);
+  GR_3D_Set_Depth(0.0f);
+  PresentApplicationSurface();
+
+  GR_Depth = depth;
+  if (port[2] >= 0) GR_D3D_Set_View_Port(port[0], port[1], port[2], port[3]);
+  Graphics::ScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
+  g_ViewAreaX = area[0];
+  g_ViewAreaY = area[1];
+  g_ViewAreaW = area[2];
+  g_ViewAreaH = area[3];
+  g_ViewAreaA = area[4];
+  for (int i = 0; i < 4; ++i) g_roomExtents[i] = extents[i];
+  Graphics::SetMatrices(world, view, projection);
+}
+
+// The window's clear a frame owes, in the colour it had when it was owed,
+// over the whole window; the viewport and scissor rectangle are put back.
+uint32_t s_owedClearColour = 0;
+
+void ClearOwedWindow() {
+  const int port[4] = {g_ViewPortX, g_ViewPortY, g_ViewPortW, g_ViewPortH};
+  int scissor[4];
+  Graphics::GetScissorRect(scissor);
+  GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
+  GR_Draw_Clear(s_owedClearColour);
+  if (port[2] >= 0) GR_D3D_Set_View_Port(port[0], port[1], port[2], port[3]);
+  Graphics::ScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
+}
+
+void ClearOwedWindowAndPresent() {
+  ClearOwedWindow();
+  PresentOwedFrame();
+}
+
 void DrawCursor() {
   if (!Sprite_Exists(Cursor_Sprite)) return;
   qjMatrix view;
@@ -215,6 +277,9 @@ void Draw_Room() {
     else
       GR_Draw_Clear(WindowClearColour());
   }
+  // The window is cleared whole before anything else draws on it or reads
+  // it: what the last frame still owes it would be covered unseen.
+  if (deferredClear) Graphics_OweWindowContent(nullptr);
   const bool onApplicationSurface = g_bUsingAppSurface && SetSurfaceTarget(g_ApplicationSurface);
 
   UpdateViews();
@@ -235,7 +300,14 @@ void Draw_Room() {
   GR_D3D_Set_View_Area(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);
   const DisplayScales viewScales;
   g_DisplayScaleX = g_DisplayScaleY = 1.0f;
-  if (deferredClear) GR_Draw_Clear(WindowClearColour());
+  if (deferredClear) {
+    if (s_presentOnDemand) {
+      s_owedClearColour = WindowClearColour();
+      Graphics_OweWindowContent(ClearOwedWindow);
+    } else {
+      GR_Draw_Clear(WindowClearColour());
+    }
+  }
   ExecuteDrawEvent(device, kDrawType, kDrawSubtypePost, kRoomPassMask);
   UpdateActiveLists();
 
@@ -248,9 +320,13 @@ void Draw_Room() {
   viewScales.Restore();
   GR_3D_Set_Depth(0.0f);
   if (g_Application_Surface_Autodraw && g_bUsingAppSurface &&
-      RoomDraw_Hooks().renderSurfaceAspectAdjusted != nullptr)
-    RoomDraw_Hooks().renderSurfaceAspectAdjusted(g_ApplicationSurface, 0, 0, g_DeviceWidth, g_DeviceHeight,
-                                                 g_KeepAspectRatio, false, true);
+      RoomDraw_Hooks().renderSurfaceAspectAdjusted != nullptr) {
+    if (s_presentOnDemand)
+      Graphics_OweWindowContent(g_OwedWindowDraw == ClearOwedWindow ? ClearOwedWindowAndPresent
+                                                                    : PresentOwedFrame);
+    else
+      PresentApplicationSurface();
+  }
   GuiPass();
   DrawCursor();
   Current_View = 0;
@@ -261,7 +337,11 @@ void RoomDraw_Init() {
   Step_Hooks().drawRoom = Draw_Room;
 }
 
+void RoomDraw_SetPresentOnDemand(bool onDemand) { s_presentOnDemand = onDemand; }
+
 void RoomDraw_Reset() {
+  s_presentOnDemand = false;
+  Graphics_OweWindowContent(nullptr);
   LayerDraw_Reset();
   RoomDraw_ResetHooks();
   GuiView_Reset();

@@ -17,5 +17,12 @@ void DrawTheRoom(const float rect[4], float viewWidth, float viewHeight);
 // Installs Draw_Room as the step's draw phase and the built-in element
 // drawers.
 void RoomDraw_Init();
+// On demand (a window nobody sees: headless), a frame does not draw the
+// application surface onto the window at once but owes it
+// (Graphics_OweWindowContent): it is drawn only when something then draws
+// on the window, reads it back or changes the target, so every pixel read
+// from the window or from any surface is the same, and a frame nobody
+// touches after the room costs no copy. Off: drawn every frame.
+void RoomDraw_SetPresentOnDemand(bool onDemand);
 // The drawers, hooks and GUI settings back to their start (tests).
 void RoomDraw_Reset();

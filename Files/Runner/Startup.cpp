@@ -109,7 +109,9 @@ bool PhaseOne() {
   JobManager_CreateInitStart();
   TextureLoadManager_CreateInit();
   // Every draw pass first moves the texture loads on.
-  Step_Hooks().textureLoads = [] { g_pTexLoadMan->Process(); };
+  Step_Hooks().textureLoads = [] {
+    if (g_pTexLoadMan != nullptr) g_pTexLoadMan->Process();
+  };
 
   CopyDebugConsoleToInitConsole();
   init_csol->Output(

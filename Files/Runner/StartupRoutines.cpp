@@ -49,6 +49,7 @@
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
 #include "Files/Surface/ApplicationSurface.h"
+#include "Files/TextureLoad/TextureLoadManager.h"
 #include "Files/Tileset/TilesetTable.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "Files/TimeSource/TimeSources.h"
@@ -176,5 +177,8 @@ SStartupRoutine g_Finalisers[] = {
     // Workers are joined and queued jobs aborted rather than left running
     // through process exit.
     {"DestroyJobManager", DestroyJobManager},
+    // Only once no worker can still be decoding a page from a request's bytes
+    // or calling back into the manager.
+    {"TextureLoadManager_Destroy", TextureLoadManager_Destroy},
     {nullptr, nullptr},
 };

@@ -2,6 +2,16 @@
 // CDS_Stack and CDS_Queue against std::vector and std::deque (the baselines)
 // doing the same. The structures keep script values in slots grown by 16 and
 // a queue compacts its head now and then; this shows what that costs.
+//
+// enqueue_dequeue is not within its 3x of the baseline: 3.59-4.20x pinned,
+// the queue 9.45 ms a pass, the deque 2.41 ms (the deque got faster; the
+// queue did not change). Both start from the same settled heap, so the gap
+// is the queue's storage: one 16 MB block of slots, reached by doubling
+// (each step copies the slots so far) and freed at the end of every pass, so
+// the C library hands it back to the system and the next pass faults in
+// fresh zeroed pages, where the deque reuses its 512-byte blocks from the
+// heap's free lists. Keeping one freed large block for the next structure
+// would close most of it; the queue's own work per value is not the cost.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

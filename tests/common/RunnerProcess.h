@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -20,18 +21,17 @@ namespace runner_test {
 struct RunResult {
   int exitCode;  // -1 when the child did not exit normally
   std::string output;
-  // CPU time (user and system) the child's main thread used from the moment
-  // the marker appeared until it was sent SIGTERM; 0 when it never appeared.
-  double mainThreadCpuSecondsAfterMarker = 0;
+  // CPU time (user and system) the whole child, every thread of it, used
+  // from the moment the marker appeared until it was sent SIGTERM; 0 when it
+  // never appeared.
+  double cpuSecondsAfterMarker = 0;
 };
 
-// User plus system CPU time of a live process's main thread, from
-// /proc/<pid>/task/<pid>/stat; -1 when it cannot be read. The main thread
-// alone says whether the program idles between frames: the software
-// renderer's own threads spend more the busier the machine is.
-inline double MainThreadCpuSeconds(pid_t pid) {
-  const std::string id = std::to_string(pid);
-  std::ifstream in("/proc/" + id + "/task/" + id + "/stat");
+// User plus system CPU time of a live process, from /proc/<pid>/stat: every
+// thread it runs or has run, the software renderer's included; -1 when it
+// cannot be read.
+inline double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // The command name in brackets may hold spaces; the fields after it are plain.
   const size_t close = text.rfind(')');
@@ -49,10 +49,12 @@ inline double MainThreadCpuSeconds(pid_t pid) {
 
 // `command` is run by /bin/sh with `exec` in front, so the child is the
 // program itself. After `stopAfter` appears in the output (empty: never) the
-// child's process group gets SIGTERM, `runSeconds` later (0: at once); after
-// `limitSeconds` it is killed.
+// child's process group gets SIGTERM, `runSeconds` later (0: at once), or,
+// when `until` is given, once it answers true (asked every tenth of a
+// second); after `limitSeconds` it is killed.
 inline RunResult RunProgram(const std::string& command, const std::string& stopAfter = "Entering main loop.",
-                            int limitSeconds = 120, double runSeconds = 0) {
+                            int limitSeconds = 120, double runSeconds = 0,
+                            const std::function<bool()>& until = nullptr) {
   RunResult result{-1, {}};
   int fds[2];
   if (pipe(fds) != 0) return result;
@@ -85,12 +87,15 @@ inline RunResult RunProgram(const std::string& command, const std::string& stopA
     if (!marked && !stopAfter.empty() && result.output.find(stopAfter) != std::string::npos) {
       marked = true;
       markedAt = std::chrono::steady_clock::now();
-      cpuAtMarker = MainThreadCpuSeconds(pid);
+      cpuAtMarker = ProcessCpuSeconds(pid);
     }
-    if (marked && !stopped &&
-        std::chrono::steady_clock::now() - markedAt >= std::chrono::duration<double>(runSeconds)) {
-      const double cpu = MainThreadCpuSeconds(pid);
-      if (cpu >= 0 && cpuAtMarker >= 0) result.mainThreadCpuSecondsAfterMarker = cpu - cpuAtMarker;
+    const auto due = [&] {
+      if (until) return until();
+      return std::chrono::steady_clock::now() - markedAt >= std::chrono::duration<double>(runSeconds);
+    };
+    if (marked && !stopped && due()) {
+      const double cpu = ProcessCpuSeconds(pid);
+      if (cpu >= 0 && cpuAtMarker >= 0) result.cpuSecondsAfterMarker = cpu - cpuAtMarker;
       kill(-pid, SIGTERM);
       stopped = true;
     }

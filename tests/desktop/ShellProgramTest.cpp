@@ -116,16 +116,12 @@ TEST_F(ShellProgram, RefusedOrMissingGamesEndTheProcessWithTheFailureCode) {
 }
 
 // A paced game idles between frames; one at speed 0 runs unpaced. The CPU
-// time is the runner's main thread's over three seconds of running, which an
-// unpaced or busy-waiting runner keeps busy all the time: at most half a core,
-// or four fifths in sanitizer builds, where each frame's work costs several
-// times more and grows with the machine's load (a third of a core with six
-// copies running at once, over half during the whole parallel suite). The
-// software renderer's own threads are left out: they draw the room into the
-// application surface and the whole surface onto the window each frame, and
-// spend more the busier the machine. The suites run the renderer on the
-// calling thread (LP_NUM_THREADS=0); this run gets its own threads back, as a
-// player's runner has them.
+// time is the whole runner process's, every thread of it, over three seconds
+// of running, with the software renderer's own threads (the suites run it on
+// the calling thread, LP_NUM_THREADS=0; this run gets its threads back, as a
+// player's runner has them). Headless, nobody sees the window: a quarter of
+// a core at most. Sanitizer builds make each frame's work several times
+// dearer, and more the busier the machine: they get most of a core.
 TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
   const std::string game = File("default.ios");
   ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " '" + game + "' >/dev/null").c_str()), 0);
@@ -134,14 +130,14 @@ TEST_F(ShellProgram, TheDefaultGameRunsAtItsHeaderSpeedAndIdlesBetweenFrames) {
                                "Entering main loop.", 120, kRunSeconds);
   EXPECT_EQ(paced.exitCode, kStartupExitOk) << paced.output;
   EXPECT_NE(paced.output.find("Game speed: 60 frames per second\n"), std::string::npos) << paced.output;
-  EXPECT_GT(paced.mainThreadCpuSecondsAfterMarker, 0);
+  EXPECT_GT(paced.cpuSecondsAfterMarker, 0);
 #if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
-  constexpr double kMostOfACore = 0.8;
+  constexpr double kShareOfACore = 0.8;
 #else
-  constexpr double kMostOfACore = 0.5;
+  constexpr double kShareOfACore = 0.25;
 #endif
-  EXPECT_LE(paced.mainThreadCpuSecondsAfterMarker, kRunSeconds * kMostOfACore)
-      << "CPU seconds in " << kRunSeconds << " s of running";
+  EXPECT_LE(paced.cpuSecondsAfterMarker, kRunSeconds * kShareOfACore)
+      << "CPU seconds of the whole process in " << kRunSeconds << " s of running";
 
   RunResult unpaced = RunProgram(Runner() + " -game '" + WriteGame("unpaced.ios", 0) + "' -headless");
   EXPECT_EQ(unpaced.exitCode, kStartupExitOk) << unpaced.output;

@@ -14,6 +14,12 @@ namespace gamebuild {
 namespace {
 
 constexpr char kDefaultGroup[] = "default";
+// The runner draws a page that is not in memory yet (a dynamic group no code
+// has loaded) with the embedded image of this name; without one it draws
+// nothing and reports every such draw. Fully transparent, so those pages
+// still show nothing until they load, only quietly.
+constexpr char kFallbackImage[] = "fallbacktexture";
+constexpr int kFallbackSide = 2;
 constexpr uint32_t kCharsetDefault = 1;
 constexpr uint32_t kAntialiased = 1;
 
@@ -78,6 +84,21 @@ gamedata::FontSpec Font(const manifest::FontSpec& f, const gameart::GlyphAtlas& 
     spec.glyphs.push_back(glyph);
   }
   return spec;
+}
+
+// Adds a page of its own in the default group (kept in the file, so it is
+// in memory from the start) holding the transparent fallback image, and its
+// entry; returns the entry's index.
+int AddFallbackPage(gamedata::TextureGroupSpec& defaultGroup, std::vector<gamedata::TexturePageSpec>& pages,
+                    std::vector<gamedata::PageEntrySpec>& entries) {
+  gamedata::TexturePageSpec spec;
+  spec.width = spec.height = kFallbackSide;
+  spec.groupPage = int32_t(defaultGroup.textures.size());
+  spec.image = gameart::EncodePng(gameart::Canvas(kFallbackSide, kFallbackSide));
+  defaultGroup.textures.push_back(int32_t(pages.size()));
+  entries.push_back(Entry(0, 0, kFallbackSide, kFallbackSide, int(pages.size())));
+  pages.push_back(std::move(spec));
+  return int(entries.size()) - 1;
 }
 
 }  // namespace
@@ -180,6 +201,9 @@ void WriteArtChunks(gamedata::GameDataWriter& writer, const manifest::Manifest& 
     }
     fonts.push_back(Font(*it->second, art.fonts[i], fontEntry[i]));
   }
+  // The fallback image's page and entry come after every other, so the
+  // sprites' and fonts' pages and entries keep their indices.
+  const int fallbackEntry = AddFallbackPage(defaultGroup, pages, entries);
   // The groups come first: the page loader names a group's page files as
   // it registers the pages.
   gamedata::WriteTextureGroups(writer, groups);
@@ -188,6 +212,7 @@ void WriteArtChunks(gamedata::GameDataWriter& writer, const manifest::Manifest& 
   gamedata::WriteTexturePages(writer, pages);
   gamedata::WriteSprites(writer, sprites, labels);
   gamedata::WriteFonts(writer, fonts, labels, olderFontLayout);
+  gamedata::WriteEmbeddedImages(writer, {{kFallbackImage, labels[size_t(fallbackEntry)]}});
 }
 
 }  // namespace gamebuild

@@ -31,11 +31,12 @@ struct ExternalPage {
 inline constexpr char kPageFolder[] = "textures";
 inline constexpr char kPageExtension[] = ".png";
 
-// Adds the page, page entry, sprite, font and texture group chunks. Pages of
-// the default group are kept in the file; pages of a dynamic group go to
-// `external`, named as the runner looks for them. Font atlases get a page of
-// their own each, in the default group. Every sprite carries one collision
-// mask of its whole box.
+// Adds the page, page entry, sprite, font, texture group and embedded image
+// chunks. Pages of the default group are kept in the file; pages of a
+// dynamic group go to `external`, named as the runner looks for them. Font
+// atlases get a page of their own each, in the default group, and so does
+// the transparent 2 x 2 "fallbacktexture" image, after every other page and
+// entry. Every sprite carries one collision mask of its whole box.
 void WriteArtChunks(gamedata::GameDataWriter& writer, const manifest::Manifest& manifest,
                     const manifest::AssignedManifest& assigned, const RenderedArt& art, bool olderFontLayout,
                     std::vector<ExternalPage>& external);

@@ -11,6 +11,7 @@
 
 #include "Files/Code/ErrorReport.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/OpenGL/GLContext.h"
@@ -155,6 +156,28 @@ TEST_F(ApplicationSurfacePassTest, TheRoomDrawsIntoTheSurfaceAndTheWindowIsClear
     EXPECT_EQ(WithoutIds(TakeTrace()), c.expected);
     EXPECT_EQ(g_CurrViewSurfaceTexture, nullptr);
   }
+}
+
+// On demand (headless), a frame owes the window its clear and the surface
+// until something touches the window; the next frame's room drops what the
+// last one still owed, and the first touch draws it once, before itself.
+TEST_F(ApplicationSurfacePassTest, OnDemandTheWindowGetsItsClearAndTheSurfaceOnlyWhenTouched) {
+  RoomDraw_SetPresentOnDemand(true);
+  Add(Layer(0), draw_test::kDrawer2);
+  m_room->m_clearDisplayBuffer = true;
+  const TraceLines room = {"upkeep c0", "set 9 c0", "72 v0 c0", "0 v0 c0 in target port 0 640",
+                           "73 v0 c0",  "reset c0"};
+  Draw_Room();
+  EXPECT_EQ(WithoutIds(TakeTrace()), room);
+  Draw_Room();
+  EXPECT_EQ(WithoutIds(TakeTrace()), room);
+  EXPECT_EQ(ColourClears(), 0u);
+  Graphics::Clear(0, 1.0f, 0, kClearColour);
+  EXPECT_EQ(WithoutIds(TakeTrace()), (TraceLines{"present 9 0 0 640 480 keep states c1"}));
+  EXPECT_EQ(ColourClears(), 2u);
+  Graphics::Clear(0, 1.0f, 0, kClearColour);
+  EXPECT_TRUE(TakeTrace().empty());
+  RoomDraw_SetPresentOnDemand(false);
 }
 
 }  // namespace

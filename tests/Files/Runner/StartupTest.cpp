@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,12 +22,16 @@
 #include "Files/Code/ReportNames.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Event/ObjectLists.h"
+#include "Files/Graphics/ImageWriters.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Room/RoomList.h"
+#include "Files/Run/JobManager.h"
 #include "Files/Runner/ForeignFlagsStub.h"
+#include "Files/Runner/SmallChunks.h"
+#include "Files/TextureLoad/TextureLoadManager.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "RunnerTestSupport.h"
 #include "tests/common/RunnerProcess.h"
@@ -35,6 +41,7 @@
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/OptionWriter.h"
 #include "tools/gamedata/RoomWriter.h"
+#include "tools/gamedata/TextureWriter.h"
 #include "tools/gamedata/TimelineWriter.h"
 
 namespace {
@@ -528,6 +535,55 @@ TEST_F(StartupInProcess, RoomsLoadInTheHeadersOrderAndGoAtQuit) {
   Quit();
   EXPECT_EQ(Room_Number(), 0);
   EXPECT_EQ(Room_First(), -1);
+}
+
+// A page decode still running on a worker reads the request's file bytes:
+// quitting then waits for it (the job manager drains first) before the load
+// manager and its requests go. Under AddressSanitizer a manager freed first
+// shows as the decoder reading freed memory.
+TEST_F(StartupInProcess, QuitWhileAPageDecodesEndsTheLoadManagerAfterTheDecode) {
+  TempDir dir;
+  gamedata::GameDataWriter w;
+  gamedata::HeaderSpec h;
+  h.roomOrder = {0};
+  gamedata::WriteHeader(w, h);
+  w.AddChunk("GLOB").U32(0);
+  // One page kept outside the file, in no group: "texture_0.qjtex" beside it.
+  constexpr int kSide = 2048;
+  gamedata::WriteTexturePages(w, {{false, 0, kSide, kSide, 0, {}}});
+  w.PlaceStringTable();
+  const std::string game = dir.File("game.ios");
+  ASSERT_TRUE(gamedata::WriteFile(game, w.Finish()));
+  // Noise compresses badly, so the decode takes a while.
+  std::mt19937 random(7);
+  std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4), png;
+  for (uint8_t& byte : pixels) byte = static_cast<uint8_t>(random());
+  ASSERT_TRUE(PNG_Encode32(png, pixels.data(), kSide, kSide));
+  std::ofstream(dir.File("texture_0.qjtex"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+
+  ConsoleCapture console;
+  ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
+  ASSERT_TRUE(BeginToEnd());
+  ASSERT_TRUE(BeginToEnd()) << console.Text();
+  ASSERT_EQ(g_QJTextures.size(), 1u);
+  ASSERT_NE(g_pTexLoadMan, nullptr);
+  // A prefetch reads the file on a job, then decodes it on another.
+  auto* request = new STextureLoadRequest(g_QJTextures[0], true);
+  const int id = request->id;
+  g_pTexLoadMan->ProcessTextureLoadRequest(request, true);
+  for (int pass = 0; pass < 5000; ++pass) {
+    const STextureLoadRequest* queued = g_pTexLoadMan->GetTextureLoadRequest(id);
+    ASSERT_NE(queued, nullptr) << "the request ended before its decode started";
+    if (queued->state.load() == kTexLoadWaitDecode) break;
+    g_pTexLoadMan->Process();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(g_pTexLoadMan->GetTextureLoadRequest(id)->state.load(), kTexLoadWaitDecode);
+
+  Quit();
+  EXPECT_EQ(g_pTexLoadMan, nullptr);
+  EXPECT_EQ(g_pJobMan, nullptr);
 }
 
 TEST_F(StartupInProcess, RunGameBuildsTheNextCommandLine) {

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
+#include <vector>
 
+#include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/IO/InputStepFile.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Sequence/AnimCurve.h"
@@ -28,6 +32,7 @@ extern "C" {
 #include "game/code/system/cipher/CipherKeys.h"
 #include "tools/gamebuild/ExternalFiles.h"
 #include "tools/gamebuild/GameBuilder.h"
+#include "tools/gamedata/ChunkFind.h"
 #include "tools/gamemanifest/IndexMap.h"
 #include "tools/gamemanifest/JsonValue.h"
 
@@ -154,6 +159,87 @@ TEST_F(BuiltGame, TheRunnerProgramStartsTheBundleHeadless) {
   EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Error on load"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Failed to load"), std::string::npos) << run.output;
+}
+
+// The data file with `room` moved to the front of its room order, the rest
+// after it in their order: what the builder writes for a manifest whose
+// room_order starts there (nothing else in the file depends on that list).
+std::vector<uint8_t> WithRoomFirst(std::vector<uint8_t> file, uint32_t room) {
+  uint32_t length = 0;
+  uint8_t* header = gamedata::FindChunk(file, "GEN8", &length);
+  if (header == nullptr) return {};
+  const uint32_t countWord = Header_RoomOrderWord(int(ReadU32LE(header) >> 8));
+  const uint32_t count = ReadU32LE(header + 4 * countWord);
+  if ((countWord + 1 + uint64_t(count)) * 4 > length) return {};
+  std::vector<uint32_t> order(count);
+  for (uint32_t i = 0; i < count; ++i) order[i] = ReadU32LE(header + 4 * (countWord + 1 + i));
+  const auto at = std::find(order.begin(), order.end(), room);
+  if (at == order.end()) return {};
+  std::rotate(order.begin(), at, at + 1);
+  for (uint32_t i = 0; i < count; ++i) WriteU32LE(header + 4 * (countWord + 1 + i), order[i]);
+  return file;
+}
+
+// Every room of room_order, put first and started by the runner program,
+// reaches the main loop and draws its first 300 steps without a draw error:
+// pages of dynamic groups no code has loaded yet draw as the builder's
+// transparent fallback image. The steps are counted by the input recording,
+// one frame of the step file a step.
+TEST_F(BuiltGame, EveryRoomStartedFirstDrawsItsFirstStepsWithoutErrors) {
+  constexpr uintmax_t kSteps = 300;
+  const std::vector<uint8_t> built = ReadAll(*root / "game.ios");
+  manifest::Manifest m;
+  manifest::AssignedManifest assigned;
+  manifest::Problems problems;
+  ASSERT_TRUE(manifest::LoadCheckedManifest(kGameData, m, assigned, problems)) << problems.Text();
+  ASSERT_EQ(m.project.roomOrder.size(), 10u);
+  // The bundle beside each data file: everything else of the build, linked.
+  const fs::path bundle = *scratch / "rooms";
+  fs::create_directories(bundle);
+  for (const auto& entry : fs::directory_iterator(*root))
+    if (entry.path().filename() != "game.ios")
+      fs::create_symlink(entry.path(), bundle / entry.path().filename());
+  struct Run {
+    std::string room;
+    runner_test::RunResult result;
+    uintmax_t recorded = 0;
+  };
+  std::vector<Run> runs(m.project.roomOrder.size());
+  std::vector<std::thread> threads;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    runs[r].room = m.project.roomOrder[r];
+    const int index = int(assigned.rooms.Find(runs[r].room));
+    ASSERT_GE(index, 0) << runs[r].room;
+    const std::string game = (bundle / (runs[r].room + ".ios")).string();
+    const std::vector<uint8_t> file = WithRoomFirst(built, uint32_t(index));
+    ASSERT_FALSE(file.empty()) << runs[r].room;
+    std::ofstream(game, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const fs::path data = *scratch / ("data-" + runs[r].room);
+    const std::string steps = (*scratch / ("steps-" + runs[r].room)).string();
+    threads.emplace_back([&run = runs[r], game, data, steps] {
+      const auto recorded = [&run, steps] {
+        std::error_code ec;
+        const uintmax_t size = fs::file_size(steps, ec);
+        run.recorded = ec ? 0 : size / kInputFrameBytes;
+        return run.recorded >= kSteps;
+      };
+      run.result = runner_test::RunProgram("env SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + data.string() +
+                                               "' " + RUNNER_GAME_EXE + " -game '" + game +
+                                               "' -headless -record '" + steps + "'",
+                                           "Entering main loop.", 300, 0, recorded);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.room);
+    EXPECT_NE(run.result.output.find("Entering main loop."), std::string::npos) << run.result.output;
+    EXPECT_GE(run.recorded, kSteps) << run.result.output;
+    EXPECT_EQ(run.result.output.find("Error attempting to draw sprite"), std::string::npos)
+        << run.result.output;
+    EXPECT_EQ(run.result.output.find("Error on load"), std::string::npos) << run.result.output;
+  }
+  fs::remove_all(bundle);
 }
 
 // The data file goes through the runner's own object loader: the objects

@@ -22,7 +22,9 @@
 #include "Files/Font/FontTable.h"
 #include "Files/Font/Glyph.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
+#include "Files/Graphics/EmbeddedImages.h"
 #include "Files/Graphics/TextureGroups.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
@@ -50,6 +52,7 @@
 #include "game/code/system/CodeValues.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/common/opengl/GLHarness.h"
+#include "tools/gameart/PngWrite.h"
 #include "tools/gamebuild/CodePlan.h"
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamemanifest/IndexMap.h"
@@ -357,6 +360,28 @@ TEST_F(StartedBundle, TheDemandsHoldInTheLoadedFile) {
     int index = -1;
     EXPECT_NE(TextureGroupInfo_Find(group.c_str(), &index), nullptr) << group;
   }
+}
+
+// Pages not in memory yet draw as the embedded "fallbacktexture": a resident
+// page of 2 x 2 fully transparent pixels, so they show nothing until they load.
+TEST_F(StartedBundle, TheFallbackTextureIsATransparentResidentImage) {
+  ASSERT_NE(g_pFallbackTexture, nullptr);
+  const EmbeddedImage* image = EmbeddedImage_Find("fallbacktexture", false);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->entry, g_pFallbackTexture);
+  EXPECT_EQ(g_pFallbackTexture->w, 2);
+  EXPECT_EQ(g_pFallbackTexture->h, 2);
+  const TextureTableEntry* page = GR_Texture_Get_NoLoad(g_pFallbackTexture->tp);
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->texture, nullptr);
+  EXPECT_FALSE(page->placeholder);
+  const uint8_t* bytes = page->texture->m_pFileData;
+  ASSERT_NE(bytes, nullptr);
+  gameart::Canvas pixels;
+  ASSERT_TRUE(gameart::DecodePng(std::vector<uint8_t>(bytes, bytes + page->texture->m_FileSize), pixels));
+  EXPECT_EQ(pixels.Width(), 2);
+  EXPECT_EQ(pixels.Height(), 2);
+  EXPECT_EQ(std::count(pixels.Pixels().begin(), pixels.Pixels().end(), 0), 16);
 }
 
 // A dynamic group's pages lie outside the data file, where the load manager

@@ -6,7 +6,6 @@
 
 #include "Files/Base/Setting.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Graphics/UserPrimitives.h"
 #include "Files/Path/PathMain.h"
 #include "tests/Files/Function/Graphics/GraphicBuiltinFixture.h"
 
@@ -104,7 +103,7 @@ TEST_F(PrimitiveBuiltins, ClearExtClearsOnlyTheBuffersItIsGivenAndPairsColourWit
 }
 
 TEST_F(PrimitiveBuiltins, UserPrimitivesTakeNoTextureOrAKnownOneAndRefuseOtherNumbers) {
-  EXPECT_EQ(Error("draw_primitive_begin_texture", Ns({4, 5000})), kIllegalTextureMessage);
+  EXPECT_EQ(Error("draw_primitive_begin_texture", Ns({4, 5000})), "Illegal texture supplied.");
   const int canvas = Canvas();
   EXPECT_EQ(Error("draw_primitive_begin_texture", Ns({4, -1})), "");
   Call("draw_vertex", Ns({0, 0}));

@@ -53,12 +53,38 @@ TEST_F(TextBuiltins, AlignmentsOutsideTheirRangeAreStoredAsZero) {
   EXPECT_EQ(Real("draw_get_valign"), 0);
 }
 
-TEST_F(TextBuiltins, HeightsCountLinesOfTheFontsLineHeight) {
-  const double line = Real("string_height", {Text("A")});
-  EXPECT_GT(line, 0);
-  EXPECT_EQ(Real("string_height", {Text("")}), 0);
-  EXPECT_EQ(Real("string_height", {Text("A\nB")}), 2 * line);
-  EXPECT_GT(Real("string_width", {Text("AB")}), Real("string_width", {Text("A")}));
+// The built-in font by value: a 9-pixel advance and a 21-pixel line, so a
+// changed face or hinting in its generator shows here and not only in a
+// redrawn picture.
+TEST_F(TextBuiltins, TheBuiltInFontAdvancesNinePixelsALetterAndTwentyOneALine) {
+  const struct {
+    const char* measure;
+    const char* text;
+    double expected;
+  } cases[] = {
+      {"string_width", "A", 9},          {"string_width", "Hello", 45}, {"string_width", "", 0},
+      {"string_height", "A", 21},        {"string_height", "A\nB", 42}, {"string_height", "", 0},
+      {"string_width", "Hi\nHello", 45},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.measure) + "(\"" + c.text + "\")");
+    EXPECT_EQ(Real(c.measure, {Text(c.text)}), c.expected);
+  }
+}
+
+// Drawn, the second line's ink starts one line height below the first's.
+TEST_F(TextBuiltins, TheBuiltInFontDrawsItsSecondLineTwentyOneRowsDown) {
+  const std::vector<std::string> rows = Drawn("draw_text", {N(0), N(0), Text("M\nM")});
+  const auto inked = [&rows](size_t y) { return rows[y].find('#') != std::string::npos; };
+  size_t first = 0;
+  while (first < rows.size() && !inked(first)) ++first;
+  ASSERT_LT(first, rows.size()) << "nothing drawn";
+  size_t gap = first;
+  while (gap < rows.size() && inked(gap)) ++gap;
+  size_t second = gap;
+  while (second < rows.size() && !inked(second)) ++second;
+  ASSERT_LT(second, rows.size()) << "no second line within the canvas";
+  EXPECT_EQ(second - first, 21u);
 }
 
 // The measures round sep to the nearest whole number, halves away from zero;
