@@ -6,6 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Collector.h"
 #include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Networking/Sockets/qjSocket.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/ForeignFlagsStub.h"
@@ -77,6 +78,7 @@ void CommandLine_ResetAll() {
   g_nArgC = 0;
   g_CmdBuffer.clear();
   g_bSteamWorkshop = g_bNetworkDebug = g_bRunTest = g_bWindowDisabled = false;
+  g_DebugNetworkOutput = false;
   g_RecordFileName.clear();
   g_PlaybackFileName.clear();
   g_StepFileName.clear();
@@ -168,6 +170,7 @@ void ProcessCommandLine(const char* text) {
       GraphicsPerf::ms_DisplayFlags |= 0x40000010;
     } else if (token == "-networkdebug") {
       g_bNetworkDebug = true;
+      g_DebugNetworkOutput = true;  // the sockets' dump of every framed write
     } else if (token == "-output") {
       g_outputFile = argument();
       g_ConsoleOutput = true;
