@@ -1,0 +1,90 @@
+// The client against Python's websockets server, over ws:// and wss://.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Files/Networking/RawWebSocketClientStreams.h"
+#include "tests/Files/Networking/LivePeers.h"
+#include "tests/Files/Networking/NetworkTestSupport.h"
+#include "tests/common/ConsoleCapture.h"
+
+namespace {
+
+constexpr char kServerName[] = "ws.example.test";
+
+class PythonPeerTest : public ::testing::TestWithParam<bool> {
+ protected:
+  static void SetUpTestSuite() {
+    s_certificates = std::make_unique<nettest::TestCertificates>();
+    s_certificates->Issue("server", kServerName);
+    s_plain = std::make_unique<nettest::PythonWebSocketPeer>();
+    s_tls = std::make_unique<nettest::PythonWebSocketPeer>(s_certificates->CertPath("server"),
+                                                           s_certificates->KeyPath("server"));
+  }
+  static void TearDownTestSuite() {
+    s_plain.reset();
+    s_tls.reset();
+    s_certificates.reset();
+  }
+  void SetUp() override {
+    RawWebSocketClientSSLStream::SetTrustedCertificatesForTest(s_certificates->CaPath());
+    const int port = (GetParam() ? s_tls : s_plain)->Port();
+    ASSERT_NE(port, 0) << "the Python peer did not start";
+    ASSERT_EQ(m_live.Open(port, GetParam(), kServerName), kWSConnected);
+  }
+  void TearDown() override {
+    m_live.client.reset();
+    RawWebSocketClientSSLStream::SetTrustedCertificatesForTest("");
+  }
+  std::string Exchange(const std::string& message, bool text, bool& answerIsText) {
+    EXPECT_TRUE(m_live.Send(message, text));
+    std::string answer;
+    EXPECT_TRUE(nettest::WaitForMessage(*m_live.client, answer, answerIsText));
+    return answer;
+  }
+
+  nettest::LiveClient m_live;
+  static inline std::unique_ptr<nettest::TestCertificates> s_certificates;
+  static inline std::unique_ptr<nettest::PythonWebSocketPeer> s_plain;
+  static inline std::unique_ptr<nettest::PythonWebSocketPeer> s_tls;
+};
+
+TEST_P(PythonPeerTest, EchoesTextAndBinaryOfEverySize) {
+  for (const size_t size : {size_t{0}, size_t{125}, size_t{126}, size_t{65536}, size_t{1} << 20}) {
+    for (const bool text : {true, false}) {
+      SCOPED_TRACE(std::to_string(size) + (text ? " text" : " binary"));
+      std::string message(size, 'x');
+      for (size_t i = 0; i < size; ++i) message[i] = static_cast<char>('a' + i % 26);
+      bool answerIsText = !text;
+      EXPECT_EQ(Exchange(message, text, answerIsText), message);
+      EXPECT_EQ(answerIsText, text);
+    }
+  }
+}
+
+TEST_P(PythonPeerTest, AFragmentedMessageArrivesWhole) {
+  bool text = false;
+  EXPECT_EQ(Exchange("fragments", true, text), "fragmented");
+  EXPECT_TRUE(text);
+}
+
+TEST_P(PythonPeerTest, APingIsAnsweredWithAPong) {
+  bool text = false;
+  EXPECT_EQ(Exchange("ping", true, text), "pinged");  // sent once the pong is back
+}
+
+TEST_P(PythonPeerTest, ACloseIsLoggedWithItsCodeAndEndsTheClient) {
+  runner_test::ConsoleCapture console;
+  ASSERT_TRUE(m_live.Send("close:4000", true));
+  std::string answer;
+  bool text = false;
+  EXPECT_FALSE(nettest::WaitForMessage(*m_live.client, answer, text));
+  EXPECT_TRUE(m_live.client->ConnectionClosed());
+  EXPECT_TRUE(console.Has("WebSocket connection closed, error code 4000.\n")) << console.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PythonPeerTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "wss" : "ws"; });
+
+}  // namespace
