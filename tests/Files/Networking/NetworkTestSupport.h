@@ -16,6 +16,10 @@
 
 namespace nettest {
 
+// The name the test servers' good certificate carries; clients connect to
+// 127.0.0.1 and check this name.
+constexpr char kServerName[] = "ws.example.test";
+
 // Reads hand out the scripted pieces in order (a read takes at most one
 // piece); writes are recorded, `writeLimit` bytes a call at most.
 struct ScriptedStream : RawWebSocketClient::Stream {

@@ -11,13 +11,11 @@
 
 namespace {
 
-constexpr char kServerName[] = "ws.example.test";
-
 class PythonPeerTest : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
     s_certificates = std::make_unique<nettest::TestCertificates>();
-    s_certificates->Issue("server", kServerName);
+    s_certificates->Issue("server", nettest::kServerName);
     s_plain = std::make_unique<nettest::PythonWebSocketPeer>();
     s_tls = std::make_unique<nettest::PythonWebSocketPeer>(s_certificates->CertPath("server"),
                                                            s_certificates->KeyPath("server"));
@@ -31,7 +29,7 @@ class PythonPeerTest : public ::testing::TestWithParam<bool> {
     RawWebSocketClientSSLStream::SetTrustedCertificatesForTest(s_certificates->CaPath());
     const int port = (GetParam() ? s_tls : s_plain)->Port();
     ASSERT_NE(port, 0) << "the Python peer did not start";
-    ASSERT_EQ(m_live.Open(port, GetParam(), kServerName), kWSConnected);
+    ASSERT_EQ(m_live.Open(port, GetParam(), nettest::kServerName), kWSConnected);
   }
   void TearDown() override {
     m_live.client.reset();
