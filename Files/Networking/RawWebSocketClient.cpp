@@ -60,7 +60,10 @@ void RawWebSocketClient::SetMessageLimitForTest(size_t bytes) {
 std::string RawWebSocketClient::BuildUpgradeRequest() const {
   std::string request = "GET " + m_path + " HTTP/1.1\r\n";
   request += "Host: " + m_host;
-  if (m_port != 80) request += ":" + std::to_string(m_port);
+  if (m_port != 80) {
+    request += ':';
+    request += std::to_string(m_port);
+  }
   request += "\r\n";
   request += std::string("User-Agent: ") + DEFAULT_USER_AGENT + "\r\n";
   request += "Upgrade: websocket\r\n";

@@ -49,10 +49,7 @@ WebSocketURL::WebSocketURL(const std::string& text, Protocol given) {
     port = static_cast<uint16_t>(value);
     at = digitsEnd;
   }
-  if (at >= text.size()) {
-    path = "/";
-    return;
-  }
+  if (at >= text.size()) return;  // the path stays "/"
   if (text[at] != '/') throw invalid();
   path = text.substr(at);
 }
@@ -60,6 +57,9 @@ WebSocketURL::WebSocketURL(const std::string& text, Protocol given) {
 std::string WebSocketURL::to_string() const {
   std::string text = protocol == WSS ? "wss://" : "ws://";
   text += host;
-  if (port != DefaultPort(protocol)) text += ":" + std::to_string(port);
+  if (port != DefaultPort(protocol)) {
+    text += ':';
+    text += std::to_string(port);
+  }
   return text + path;
 }

@@ -63,16 +63,28 @@ ssize_t WslayNothingToRead(wslay_event_context_ptr context, uint8_t*, size_t, in
   return -1;
 }
 
+void WslayMessage(wslay_event_context_ptr, const wslay_event_on_msg_recv_arg* message, void*) {
+  benchmark::DoNotOptimize(message->msg);
+}
+
+// A client context reading through `receive`. Sends copy into `user` as an
+// OutBuffer: the decoding runs, whose binary frames need no answer, never send.
+wslay_event_context_ptr WslayClient(wslay_event_recv_callback receive, void* user) {
+  wslay_event_callbacks callbacks{};
+  callbacks.recv_callback = receive;
+  callbacks.send_callback = WslayCopyOut;
+  callbacks.genmask_callback = WslayMask;
+  callbacks.on_msg_recv_callback = WslayMessage;
+  wslay_event_context_ptr context = nullptr;
+  wslay_event_context_client_init(&context, &callbacks, user);
+  return context;
+}
+
 void EncodeWslay(benchmark::State& state) {
   const std::vector<uint8_t> payload = Payload(static_cast<size_t>(state.range(0)));
   OutBuffer out;
   out.bytes.resize(payload.size() + 14);
-  wslay_event_callbacks callbacks{};
-  callbacks.recv_callback = WslayNothingToRead;
-  callbacks.send_callback = WslayCopyOut;
-  callbacks.genmask_callback = WslayMask;
-  wslay_event_context_ptr context = nullptr;
-  wslay_event_context_client_init(&context, &callbacks, &out);
+  wslay_event_context_ptr context = WslayClient(WslayNothingToRead, &out);
   for (auto _ : state) {
     out.used = 0;
     const wslay_event_msg message{WSLAY_BINARY_FRAME, payload.data(), payload.size()};
@@ -117,19 +129,9 @@ ssize_t WslayReadFrame(wslay_event_context_ptr context, uint8_t* buffer, size_t 
   return static_cast<ssize_t>(count);
 }
 
-void WslayMessage(wslay_event_context_ptr, const wslay_event_on_msg_recv_arg* message, void*) {
-  benchmark::DoNotOptimize(message->msg);
-}
-
 void DecodeWslay(benchmark::State& state) {
   RepeatingFrame source{ServerFrame(static_cast<size_t>(state.range(0)))};
-  wslay_event_callbacks callbacks{};
-  callbacks.recv_callback = WslayReadFrame;
-  callbacks.send_callback = WslayCopyOut;
-  callbacks.genmask_callback = WslayMask;
-  callbacks.on_msg_recv_callback = WslayMessage;
-  wslay_event_context_ptr context = nullptr;
-  wslay_event_context_client_init(&context, &callbacks, &source);
+  wslay_event_context_ptr context = WslayClient(WslayReadFrame, &source);
   for (auto _ : state) {
     source.at = 0;
     wslay_event_recv(context);

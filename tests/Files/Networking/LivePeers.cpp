@@ -1,5 +1,6 @@
 #include "tests/Files/Networking/LivePeers.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,6 +70,26 @@ int LiveClient::Open(int port, bool tls, const std::string& host, const std::str
   }
   client = std::make_unique<RawWebSocketClient>(socket->m_id, url, std::move(stream), nullptr);
   return WaitForConnection(*client);
+}
+
+std::string LiveClient::Exchange(const std::string& message, bool text, bool& answerIsText) {
+  EXPECT_TRUE(Send(message, text));
+  std::string answer;
+  EXPECT_TRUE(WaitForMessage(*client, answer, answerIsText));
+  return answer;
+}
+
+void LiveClient::ExpectEchoesOfEverySize() {
+  for (const size_t size : {size_t{0}, size_t{125}, size_t{126}, size_t{65536}, size_t{1} << 20}) {
+    for (const bool text : {true, false}) {
+      SCOPED_TRACE(std::to_string(size) + (text ? " text" : " binary"));
+      std::string message(size, 'x');
+      for (size_t i = 0; i < size; ++i) message[i] = static_cast<char>('a' + i % 26);
+      bool answerIsText = !text;
+      EXPECT_EQ(Exchange(message, text, answerIsText), message);
+      EXPECT_EQ(answerIsText, text);
+    }
+  }
 }
 
 }  // namespace nettest

@@ -37,6 +37,11 @@ struct LiveClient {
   bool Send(const std::string& message, bool text) {
     return client->SendWSPacket(message.data(), static_cast<int>(message.size()), text);
   }
+  // Sends a message and answers the reply (empty, with a failure, when none).
+  std::string Exchange(const std::string& message, bool text, bool& answerIsText);
+  // An echoing peer returns text and binary messages of 0, 125, 126, 65536
+  // and 1 MiB bytes whole, with their type.
+  void ExpectEchoesOfEverySize();
 };
 
 }  // namespace nettest

@@ -35,41 +35,23 @@ class PythonPeerTest : public ::testing::TestWithParam<bool> {
     m_live.client.reset();
     RawWebSocketClientSSLStream::SetTrustedCertificatesForTest("");
   }
-  std::string Exchange(const std::string& message, bool text, bool& answerIsText) {
-    EXPECT_TRUE(m_live.Send(message, text));
-    std::string answer;
-    EXPECT_TRUE(nettest::WaitForMessage(*m_live.client, answer, answerIsText));
-    return answer;
-  }
-
   nettest::LiveClient m_live;
   static inline std::unique_ptr<nettest::TestCertificates> s_certificates;
   static inline std::unique_ptr<nettest::PythonWebSocketPeer> s_plain;
   static inline std::unique_ptr<nettest::PythonWebSocketPeer> s_tls;
 };
 
-TEST_P(PythonPeerTest, EchoesTextAndBinaryOfEverySize) {
-  for (const size_t size : {size_t{0}, size_t{125}, size_t{126}, size_t{65536}, size_t{1} << 20}) {
-    for (const bool text : {true, false}) {
-      SCOPED_TRACE(std::to_string(size) + (text ? " text" : " binary"));
-      std::string message(size, 'x');
-      for (size_t i = 0; i < size; ++i) message[i] = static_cast<char>('a' + i % 26);
-      bool answerIsText = !text;
-      EXPECT_EQ(Exchange(message, text, answerIsText), message);
-      EXPECT_EQ(answerIsText, text);
-    }
-  }
-}
+TEST_P(PythonPeerTest, EchoesTextAndBinaryOfEverySize) { m_live.ExpectEchoesOfEverySize(); }
 
 TEST_P(PythonPeerTest, AFragmentedMessageArrivesWhole) {
   bool text = false;
-  EXPECT_EQ(Exchange("fragments", true, text), "fragmented");
+  EXPECT_EQ(m_live.Exchange("fragments", true, text), "fragmented");
   EXPECT_TRUE(text);
 }
 
 TEST_P(PythonPeerTest, APingIsAnsweredWithAPong) {
   bool text = false;
-  EXPECT_EQ(Exchange("ping", true, text), "pinged");  // sent once the pong is back
+  EXPECT_EQ(m_live.Exchange("ping", true, text), "pinged");  // sent once the pong is back
 }
 
 TEST_P(PythonPeerTest, ACloseIsLoggedWithItsCodeAndEndsTheClient) {

@@ -58,6 +58,14 @@ struct ClientOverScript {
   }
 };
 
+// A client already upgraded over a scripted stream.
+class UpgradedClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override { peer.Upgrade(); }
+  nettest::SequentialRandom random;
+  ClientOverScript peer;
+};
+
 TEST(WebSocketHandshakeTest, TheAcceptValueIsTheRfcExample) {
   EXPECT_EQ(WebSocketKey_Accept("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
 }
@@ -238,33 +246,21 @@ TEST(WebSocketFrameTest, MasksComeFromTheRandomSourceAndUnmaskBack) {
   EXPECT_EQ(unmasked, payload);
 }
 
-TEST(WebSocketFrameTest, TextAndContinuationAreOneTextMessage) {
-  nettest::SequentialRandom random;
-  ClientOverScript peer;
-  peer.Upgrade();
+TEST_F(UpgradedClientTest, TextAndContinuationAreOneTextMessage) {
   peer.stream->pieces = {ServerFrame(0x01, "hel") + ServerFrame(0x00, "lo ") + ServerFrame(0x80, "world")};
   EXPECT_EQ(peer.Next(), "T:hello world");
   EXPECT_EQ(peer.Next(), "<none>");
 }
 
-TEST(WebSocketFrameTest, APingBeforeAMessageIsAnsweredFirst) {
-  nettest::SequentialRandom random;
-  ClientOverScript peer;
-  peer.Upgrade();
+TEST_F(UpgradedClientTest, APingBeforeAMessageIsAnsweredFirst) {
   peer.stream->pieces = {ServerFrame(0x89, "are you there") + ServerFrame(0x82, "data")};
   EXPECT_EQ(peer.Next(), "B:data");
   EXPECT_EQ(peer.Sent(), std::vector<std::string>{"138:are you there"});  // 0x8A pong
 }
 
-TEST(WebSocketFrameTest, ACloseIsLoggedAnsweredWithItsCodeAndEndsReceiving) {
-  nettest::SequentialRandom random;
+TEST_F(UpgradedClientTest, ACloseIsLoggedAnsweredWithItsCodeAndEndsReceiving) {
   runner_test::ConsoleCapture console;
-  ClientOverScript peer;
-  peer.Upgrade();
-  peer.stream->pieces = {ServerFrame(0x88, std::string("\x03\xE8"
-                                                       "bye",
-                                                       5)) +
-                         ServerFrame(0x81, "late")};
+  peer.stream->pieces = {ServerFrame(0x88, std::string("\x03\xE8") + "bye") + ServerFrame(0x81, "late")};
   EXPECT_EQ(peer.Next(), "<none>");
   EXPECT_TRUE(peer.client.ConnectionClosed());
   EXPECT_EQ(console.Text(), "WebSocket connection closed, error code 1000.\n");
@@ -272,20 +268,14 @@ TEST(WebSocketFrameTest, ACloseIsLoggedAnsweredWithItsCodeAndEndsReceiving) {
   EXPECT_EQ(peer.Next(), "<none>");
 }
 
-TEST(WebSocketFrameTest, AnUnknownOpcodeIsLoggedAndDropped) {
-  nettest::SequentialRandom random;
+TEST_F(UpgradedClientTest, AnUnknownOpcodeIsLoggedAndDropped) {
   runner_test::ConsoleCapture console;
-  ClientOverScript peer;
-  peer.Upgrade();
   peer.stream->pieces = {ServerFrame(0x83, "odd") + ServerFrame(0x81, "fine")};
   EXPECT_EQ(peer.Next(), "T:fine");
   EXPECT_EQ(console.Text(), "Unknown WebSocket opcode 3 (header is 0x83, length is 3)\n");
 }
 
-TEST(WebSocketFrameTest, MaskedServerFramesAndEveryLengthFormAreRead) {
-  nettest::SequentialRandom random;
-  ClientOverScript peer;
-  peer.Upgrade();
+TEST_F(UpgradedClientTest, MaskedServerFramesAndEveryLengthFormAreRead) {
   const std::string medium(300, 'm');
   const std::string large(70000, 'L');
   const std::string masked =
@@ -298,10 +288,7 @@ TEST(WebSocketFrameTest, MaskedServerFramesAndEveryLengthFormAreRead) {
   EXPECT_EQ(peer.Next(), "B:" + large);
 }
 
-TEST(WebSocketFrameTest, APeerThatEndsTheStreamClosesTheClient) {
-  nettest::SequentialRandom random;
-  ClientOverScript peer;
-  peer.Upgrade();
+TEST_F(UpgradedClientTest, APeerThatEndsTheStreamClosesTheClient) {
   peer.stream->pieces = {ServerFrame(0x82, "last")};
   peer.stream->ended = true;
   EXPECT_EQ(peer.Next(), "B:last");
@@ -309,10 +296,7 @@ TEST(WebSocketFrameTest, APeerThatEndsTheStreamClosesTheClient) {
   EXPECT_TRUE(peer.client.ConnectionClosed());
 }
 
-TEST(WebSocketFrameTest, SendsQueueWhatTheStreamDoesNotTake) {
-  nettest::SequentialRandom random;
-  ClientOverScript peer;
-  peer.Upgrade();
+TEST_F(UpgradedClientTest, SendsQueueWhatTheStreamDoesNotTake) {
   peer.stream->writeLimit = 0;
   EXPECT_TRUE(peer.client.SendWSPacket("queued", 6, true));
   EXPECT_TRUE(peer.stream->written.empty());

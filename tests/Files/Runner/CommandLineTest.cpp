@@ -5,12 +5,13 @@
 
 #include "Files/Code/Collector.h"
 #include "Files/Graphics/GraphicsPerfStub.h"
-#include "Files/OpenGL/GLStates.h"  // g_bManualClear
+#include "Files/Networking/Sockets/qjSocket.h"  // g_DebugNetworkOutput
+#include "Files/OpenGL/GLStates.h"              // g_bManualClear
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/ForeignFlagsStub.h"
-#include "Files/Sound/Audio_Interface.h"
 #include "Files/Runner/LaunchCommandLine.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Platform/Timing.h"
 #include "RunnerTestSupport.h"
 
@@ -92,7 +93,8 @@ TEST_F(Options, FlagsAndArgumentsOfEveryOption) {
   EXPECT_TRUE(g_bManualClear);
   EXPECT_EQ(GraphicsPerf::ms_DisplayFlags, 0x40000010u);
   EXPECT_TRUE(g_bNetworkDebug);
-  EXPECT_EQ(g_CmdGameName, "g2");  // a repeated option replaces the earlier value
+  EXPECT_TRUE(g_DebugNetworkOutput);  // the sockets' switch, installed from the option
+  EXPECT_EQ(g_CmdGameName, "g2");     // a repeated option replaces the earlier value
   EXPECT_EQ(g_ExitGameName, "e.ios");
   EXPECT_TRUE(g_bRecordInput);
   EXPECT_EQ(g_RecordFileName, "r.bin");
