@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -20,27 +19,11 @@
 #include "Files/Networking/WebSocketHandshake.h"
 #include "Files/Networking/WebSocketURL.h"
 #include "Files/Networking/WebSocketUtil.h"
+#include "tests/Files/Networking/ScriptedStream.h"
 
 namespace {
 
 constexpr size_t kFuzzMessageLimit = 1 << 20;
-
-struct PieceStream : RawWebSocketClient::Stream {
-  std::deque<std::string> pieces;
-  bool ended = false;
-  int ProcessConnection() override { return kWSConnected; }
-  int Read(void* buffer, int size) override {
-    if (pieces.empty()) return ended ? 0 : -1;
-    std::string& piece = pieces.front();
-    const size_t count = std::min(piece.size(), static_cast<size_t>(size));
-    std::memcpy(buffer, piece.data(), count);
-    piece.erase(0, count);
-    if (piece.empty()) pieces.pop_front();
-    return static_cast<int>(count);
-  }
-  bool ReadWaiting() override { return !pieces.empty() || ended; }
-  int Write(const void*, int size) override { return size; }
-};
 
 void ZeroBytes(uint8_t* out, size_t count) { std::memset(out, 0, count); }
 
@@ -64,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t piece = data[0];
   std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   if ((data[1] & 1) != 0) bytes = SwitchingProtocols() + bytes;
-  auto stream = std::make_unique<PieceStream>();
-  PieceStream* peer = stream.get();
+  auto stream = std::make_unique<nettest::ScriptedStream>();
+  nettest::ScriptedStream* peer = stream.get();
   for (size_t at = 0; at < bytes.size(); at += piece == 0 ? bytes.size() : piece) {
     peer->pieces.push_back(bytes.substr(at, piece == 0 ? bytes.size() : piece));
   }

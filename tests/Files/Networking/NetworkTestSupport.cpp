@@ -43,22 +43,6 @@ bool WaitReadable(int fd, int timeoutMs) {
 
 }  // namespace
 
-int ScriptedStream::Read(void* buffer, int size) {
-  if (pieces.empty()) return ended ? 0 : -1;
-  std::string& piece = pieces.front();
-  const size_t count = std::min(piece.size(), static_cast<size_t>(size));
-  std::memcpy(buffer, piece.data(), count);
-  piece.erase(0, count);
-  if (piece.empty()) pieces.pop_front();
-  return static_cast<int>(count);
-}
-
-int ScriptedStream::Write(const void* data, int size) {
-  const int taken = std::min(size, writeLimit);
-  written.append(static_cast<const char*>(data), static_cast<size_t>(taken));
-  return taken;
-}
-
 SequentialRandom::SequentialRandom() {
   s_nextRandom = 0;
   WebSocketUtil::SetRandomSourceForTest(SequentialBytes);

@@ -3,9 +3,7 @@
 // server side of the WebSocket upgrade.
 #pragma once
 
-#include <climits>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,27 +11,13 @@
 
 #include "Files/Networking/RawWebSocketClient.h"
 #include "Files/Networking/Sockets/qjSocket.h"
+#include "tests/Files/Networking/ScriptedStream.h"
 
 namespace nettest {
 
 // The name the test servers' good certificate carries; clients connect to
 // 127.0.0.1 and check this name.
 constexpr char kServerName[] = "ws.example.test";
-
-// Reads hand out the scripted pieces in order (a read takes at most one
-// piece); writes are recorded, `writeLimit` bytes a call at most.
-struct ScriptedStream : RawWebSocketClient::Stream {
-  std::deque<std::string> pieces;
-  std::string written;
-  bool ended = false;  // after the pieces, reads answer 0
-  int writeLimit = INT_MAX;
-  int connectResult = kWSConnected;
-
-  int ProcessConnection() override { return connectResult; }
-  int Read(void* buffer, int size) override;
-  bool ReadWaiting() override { return !pieces.empty() || ended; }
-  int Write(const void* data, int size) override;
-};
 
 // Random bytes 0, 1, 2, ... from the last reset on (installed while alive).
 class SequentialRandom {
