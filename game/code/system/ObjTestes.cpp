@@ -1,7 +1,6 @@
 // obj_testes, the developer test object: it removes itself at once and, in
 // the camp (room 2), sets up player 0 as the first playable character.
 #include "Files/Code/GameCodeApi.h"
-#include "Files/Function/Game/InstanceBuiltins.h"
 #include "game/code/system/CodeValues.h"
 
 using namespace game_code;
@@ -10,6 +9,7 @@ namespace {
 
 constexpr double kCampRoom = 2;
 
+QJBuiltin s_testesInstanceDestroy("instance_destroy");
 QJBuiltinVariable s_testesRoom("room");
 
 QJMemberName s_testesPersonagemDefinir("player_personagem_jogavel_definir");
@@ -23,7 +23,7 @@ QJMemberName s_debugModificador("debug_modificador");
 
 void kzl_Object_obj_testes_Create_0(CInstance* self, CInstance* other) {
   QJStackFrame frame("kzl_Object_obj_testes_Create_0", 1);
-  QJKZL_instance_destroy(self, other, 0, nullptr);
+  Call(s_testesInstanceDestroy, self, other);
   frame.Line(2);
   if (s_testesRoom.Get(self).asReal() == kCampRoom) {
     QJRValue player(0.0), character("PE000"), period("Acampamento");

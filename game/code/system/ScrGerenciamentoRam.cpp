@@ -2,6 +2,8 @@
 // lists its texture groups (each in a 1k and a 2k variant) and audio groups;
 // loading one loads the variant of each texture group that the texture-size
 // setting selects, unloading it releases both variants.
+#include <vector>
+
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/system/SettingsFile.h"
@@ -43,16 +45,30 @@ QJMemberName s_ramCheckIsLoadedName("ram_check_is_loaded");
 // Only 0 and 1 have sprites (a 2 would find no variant at all).
 double TextureSize(double stored) { return stored == 0 ? 0 : 1; }
 
-// The entries of memory group `group`: [kind, name] pairs.
-QJRValue Entries(const QJRValue& group) {
+// One entry of a memory group's list, [kind, name].
+struct Entry {
+  double kind;
+  QJRValue name;
+};
+
+// The entries of memory group `group`, in order.
+std::vector<Entry> EntriesOf(const RValue& group) {
   const QJRValue groups = Global(s_ramGrupos);
-  return QJRValue(groups[static_cast<int>(group.asReal())]);
+  const QJRValue entries(groups[static_cast<int>(QJRValue(group).asReal())]);
+  std::vector<Entry> list;
+  for (int i = 0; i < Length(entries); ++i) {
+    const QJRValue entry(entries[i]);
+    list.push_back({QJRValue(entry[0]).asReal(), QJRValue(entry[1])});
+  }
+  return list;
 }
 
-// audio_group_load and its kin take the group's id; the entry holds its name.
-QJRValue AudioGroup(CInstance* self, CInstance* other, const RValue& name) {
+// An audio-group built-in on the entry's group: they take the group's id,
+// the entry holds its name.
+QJRValue AudioGroupCall(QJBuiltin& builtin, CInstance* self, CInstance* other, const QJRValue& name) {
   QJRValue given(name);
-  return Call(s_ramAssetGetIndex, self, other, {&given});
+  QJRValue id = Call(s_ramAssetGetIndex, self, other, {&given});
+  return Call(builtin, self, other, {&id});
 }
 
 }  // namespace
@@ -87,17 +103,12 @@ RValue& kzl_Script_ram_grupo_load(CInstance* self, CInstance* other, RValue& res
                                   RValue** args) {
   QJStackFrame frame("kzl_Script_ram_grupo_load", 1);
   QJRValue group(QJArgument(argc, args, 0));
-  const QJRValue entries = Entries(group);
   const double size = Global(s_ramTextureSize).asReal();
-  for (int i = 0; i < Length(entries); ++i) {
-    const QJRValue entry(entries[i]);
-    const double kind = QJRValue(entry[0]).asReal();
-    QJRValue name(entry[1]);
-    if (kind == kAudioGroup) {
-      QJRValue id = AudioGroup(self, other, name);
-      Call(s_ramAudioGroupLoad, self, other, {&id});
-    } else if ((kind == kTexture1k && size == 0) || (kind == kTexture2k && size == 1)) {
-      Call(s_ramTexturegroupLoad, self, other, {&name});
+  for (Entry& entry : EntriesOf(group)) {
+    if (entry.kind == kAudioGroup) {
+      AudioGroupCall(s_ramAudioGroupLoad, self, other, entry.name);
+    } else if ((entry.kind == kTexture1k && size == 0) || (entry.kind == kTexture2k && size == 1)) {
+      Call(s_ramTexturegroupLoad, self, other, {&entry.name});
     }
   }
   QJRValue loaded = Global(s_ramAtual);
@@ -109,15 +120,11 @@ RValue& kzl_Script_ram_grupo_unload(CInstance* self, CInstance* other, RValue& r
                                     RValue** args) {
   QJStackFrame frame("kzl_Script_ram_grupo_unload", 1);
   QJRValue group(QJArgument(argc, args, 0));
-  const QJRValue entries = Entries(group);
-  for (int i = 0; i < Length(entries); ++i) {
-    const QJRValue entry(entries[i]);
-    QJRValue name(entry[1]);
-    if (QJRValue(entry[0]).asReal() == kAudioGroup) {
-      QJRValue id = AudioGroup(self, other, name);
-      Call(s_ramAudioGroupUnload, self, other, {&id});
+  for (Entry& entry : EntriesOf(group)) {
+    if (entry.kind == kAudioGroup) {
+      AudioGroupCall(s_ramAudioGroupUnload, self, other, entry.name);
     } else {
-      Call(s_ramTexturegroupUnload, self, other, {&name});
+      Call(s_ramTexturegroupUnload, self, other, {&entry.name});
     }
   }
   QJRValue loaded = Global(s_ramAtual);
@@ -134,17 +141,12 @@ RValue& kzl_Script_ram_check_is_loaded(CInstance* self, CInstance* other, RValue
   const QJRValue loaded = Global(s_ramAtual);
   const double size = Global(s_ramTextureSize).asReal();
   for (int g = 0; g < Length(loaded); ++g) {
-    const QJRValue entries = Entries(QJRValue(loaded[g]));
-    for (int i = 0; i < Length(entries); ++i) {
-      const QJRValue entry(entries[i]);
-      const double kind = QJRValue(entry[0]).asReal();
-      QJRValue name(entry[1]);
-      if (kind == kAudioGroup) {
-        QJRValue id = AudioGroup(self, other, name);
-        if (!Call(s_ramAudioGroupIsLoaded, self, other, {&id}).asBool())
+    for (Entry& entry : EntriesOf(loaded[g])) {
+      if (entry.kind == kAudioGroup) {
+        if (!AudioGroupCall(s_ramAudioGroupIsLoaded, self, other, entry.name).asBool())
           return Return(result, QJRValue(false));
-      } else if (kind == size) {
-        const double status = Call(s_ramTexturegroupGetStatus, self, other, {&name}).asReal();
+      } else if (entry.kind == size) {
+        const double status = Call(s_ramTexturegroupGetStatus, self, other, {&entry.name}).asReal();
         if (status == kGroupUnloaded || status == kGroupLoading) return Return(result, QJRValue(false));
       }
     }

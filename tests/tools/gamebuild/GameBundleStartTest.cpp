@@ -537,6 +537,15 @@ TEST_F(StartedBundle, MemoryGroupsLoadTheVariantOfTheSettingAndUnloadBoth) {
   CallGlobal("ram_texture_size_set", {0, false});
 }
 
+// The runner program on the built bundle, headless, with its save area in
+// `dataHome`, until it enters the main loop.
+runner_test::RunResult RunGame(const fs::path& dataHome, const fs::path& bundle) {
+  return runner_test::RunProgram("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+                                     dataHome.string() + "' " + RUNNER_GAME_EXE + " -game '" +
+                                     (bundle / "game.ios").string() + "' -headless",
+                                 "Entering main loop.", 120);
+}
+
 // The runner program with the game's code, started headless: on an empty
 // save area, and on one holding what save_game wrote here (which the
 // cipher's independent reference script deciphers), which it loads at boot.
@@ -560,10 +569,7 @@ TEST_F(StartedBundle, AFirstStartWritesNothingAndTheNextStartLoadsTheSave) {
   // frame rate or texture size to the settings.
   const fs::path fresh = *folder / "first-start";
   fs::create_directories(fresh);
-  const runner_test::RunResult first = runner_test::RunProgram(
-      "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + fresh.string() + "' " +
-          RUNNER_GAME_EXE + " -game '" + (*folder / "game.ios").string() + "' -headless",
-      "Entering main loop.", 120);
+  const runner_test::RunResult first = RunGame(fresh, *folder);
   EXPECT_NE(first.output.find("cutscene_play: boot_intro.mp4"), std::string::npos) << first.output;
   EXPECT_EQ(first.output.find("carreguei npc"), std::string::npos) << first.output;
   EXPECT_FALSE(fs::exists(fresh / "Cartas" / "zKlemts"));
@@ -574,10 +580,7 @@ TEST_F(StartedBundle, AFirstStartWritesNothingAndTheNextStartLoadsTheSave) {
   const fs::path data = *folder / "next-start";
   fs::create_directories(data / "Cartas" / "zKlemts");
   fs::copy_file(saved, data / "Cartas" / "zKlemts" / "memory_card_01.zklemt");
-  const runner_test::RunResult run = runner_test::RunProgram(
-      "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + data.string() + "' " +
-          RUNNER_GAME_EXE + " -game '" + (*folder / "game.ios").string() + "' -headless",
-      "Entering main loop.", 120);
+  const runner_test::RunResult run = RunGame(data, *folder);
   EXPECT_NE(run.output.find("carreguei npc: ARMEIRA status: 0"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("cutscene_play: boot_intro.mp4"), std::string::npos) << run.output;
 }
