@@ -30,6 +30,10 @@ QJRValue SafeIniFileName(CInstance* self, CInstance* other, const RValue& name);
 // open) when the file exists but does not decipher.
 bool SafeIniOpen(CInstance* self, CInstance* other, const RValue& name);
 
+// Closes the open ini into the save file as safe_ini_close does; false when
+// the file could not be written (the old one is then left whole).
+bool SafeIniClose(CInstance* self, CInstance* other, const RValue& name);
+
 // The boot's load: load_game(saving_atual) when the save file exists and
 // deciphers. A file that does not decipher is left alone (the next save
 // replaces it) and named in one console line, so its defaults are not taken

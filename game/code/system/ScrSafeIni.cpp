@@ -44,6 +44,10 @@ bool SafeIniOpen(CInstance* self, CInstance* other, const RValue& name) {
   return WithSaveKey(kzl_Script_ini_open_encrypted_zlib, self, other, name).asReal() != 0;
 }
 
+bool SafeIniClose(CInstance* self, CInstance* other, const RValue& name) {
+  return WithSaveKey(kzl_Script_ini_close_encrypted_zlib, self, other, name).asReal() != 0;
+}
+
 }  // namespace game_code
 
 RValue& kzl_Script_safe_ini_open(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
@@ -55,7 +59,7 @@ RValue& kzl_Script_safe_ini_open(CInstance* self, CInstance* other, RValue& resu
 RValue& kzl_Script_safe_ini_close(CInstance* self, CInstance* other, RValue& result, int argc,
                                   RValue** args) {
   QJStackFrame frame("kzl_Script_safe_ini_close", 1);
-  WithSaveKey(kzl_Script_ini_close_encrypted_zlib, self, other, QJArgument(argc, args, 0));
+  SafeIniClose(self, other, QJArgument(argc, args, 0));
   return ReturnUndefined(result);
 }
 

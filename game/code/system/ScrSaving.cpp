@@ -88,16 +88,17 @@ class SaveIni {
   }
 
   // Closes into the enciphered file, or closes the plain ini (which writes
-  // it when it changed).
+  // it when it changed). A save that could not be written says so on the
+  // console: the player's progress is not on disk.
   void CloseWritten() {
     if (!m_safe) {
       Call(s_savingIniClose, m_self, m_other);
       return;
     }
-    QJRValue file(m_file);
-    RValue* arguments[] = {&file};
-    QJRValue ignored;
-    kzl_Script_safe_ini_close(m_self, m_other, ignored, 1, arguments);
+    if (!SafeIniClose(m_self, m_other, m_file))
+      DebugLine(m_self, m_other,
+                "save file " + Text(m_self, m_other, SafeIniFileName(m_self, m_other, m_file)) +
+                    " could not be written");
   }
   void CloseRead() { Call(s_savingIniClose, m_self, m_other); }
 

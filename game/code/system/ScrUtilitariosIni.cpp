@@ -37,8 +37,7 @@ RValue& kzl_Script_string_to_array_ini(CInstance* self, CInstance* other, RValue
                                        RValue** args) {
   QJStackFrame frame("kzl_Script_string_to_array_ini", 1);
   QJRValue text(QJArgument(argc, args, 0));
-  const bool asReal =
-      QJArgument(argc, args, 1).Kind() != VALUE_UNDEFINED && QJRValue(QJArgument(argc, args, 1)).asBool();
+  const bool asReal = ArgumentOr(argc, args, 1, QJRValue(false)).asBool();
   QJRValue separator(kIniArraySeparator), removeEmpty(true);
   const QJRValue parts = Call(s_iniArrayStringSplit, self, other, {&text, &separator, &removeEmpty});
   const int count = Length(parts);

@@ -196,6 +196,17 @@ TEST_F(SaveFile, TheBootLoadsOnlyASaveThatDeciphers) {
   EXPECT_EQ(Show(Global("status_npc")), "[1, 10, 10, 10, 10]");
 }
 
+// A save the file system refuses leaves the old file and says so.
+TEST_F(SaveFile, ASaveThatCannotBeWrittenSaysSo) {
+  fs::create_directories(SaveArea("zKlemts/memory_card_01.zklemt/occupied"));
+  runner_test::ConsoleCapture console;
+  Call("save_game");
+  EXPECT_NE(console.Text().find("save file zKlemts/memory_card_01.zklemt could not be written"),
+            std::string::npos)
+      << console.Text();
+  EXPECT_TRUE(fs::exists(SaveArea("zKlemts/memory_card_01.zklemt/occupied")));
+}
+
 TEST_F(SaveFile, ArraysInIniKeys) {
   EXPECT_EQ(TextOf(Call("array_to_string_ini", {Array({1, 2})})), "1||2||");
   EXPECT_EQ(TextOf(Call("array_to_string_ini", {Array({})})), "");
