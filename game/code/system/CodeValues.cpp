@@ -1,11 +1,16 @@
 #include "game/code/system/CodeValues.h"
 
+#include <vector>
+
+#include "Files/Variable/GlobalVariables.h"
+
 namespace game_code {
 
 namespace {
 
 QJBuiltin s_textOf("string");
 QJBuiltin s_arrayCreate("array_create");
+QJBuiltin s_showDebugMessage("show_debug_message");
 
 }  // namespace
 
@@ -57,6 +62,24 @@ void BindGlobalFunction(CInstance* self, QJMemberName& name, PFUNC_QJC function)
   QJRValue method;
   QJSetScriptRef(&method, function, nullptr);
   QJMemberSet(AsObject(self), name.Id(), method);
+}
+
+QJRValue Global(QJMemberName& name) { return QJMemberGet(g_pGlobal, name.Id()); }
+
+void SetGlobal(QJMemberName& name, const QJRValue& value) { QJMemberSet(g_pGlobal, name.Id(), value); }
+
+QJRValue CallGlobal(CInstance* self, CInstance* other, QJMemberName& name,
+                    std::initializer_list<RValue*> arguments) {
+  QJRValue method = Global(name);
+  std::vector<RValue*> pointers(arguments);
+  QJRValue answer;
+  QJKZL_CallMethod(self, other, answer, static_cast<int>(pointers.size()), &method, pointers.data());
+  return answer;
+}
+
+void DebugLine(CInstance* self, CInstance* other, const std::string& line) {
+  QJRValue text = StringValue(line);
+  Call(s_showDebugMessage, self, other, {&text});
 }
 
 }  // namespace game_code

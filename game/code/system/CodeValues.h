@@ -52,4 +52,16 @@ QJRValue ArgumentOr(int argc, RValue** args, int i, const QJRValue& fallback);
 // script declares one of its functions.
 void BindGlobalFunction(CInstance* self, QJMemberName& name, PFUNC_QJC function);
 
+// A global variable, as `global.name` reads and writes it.
+QJRValue Global(QJMemberName& name);
+void SetGlobal(QJMemberName& name, const QJRValue& value);
+
+// The answer of the global function `name`, called as the game's scripts call
+// one another: through the method the owner's file-level script bound.
+QJRValue CallGlobal(CInstance* self, CInstance* other, QJMemberName& name,
+                    std::initializer_list<RValue*> arguments = {});
+
+// Prints a line to the debug output, as show_debug_message does.
+void DebugLine(CInstance* self, CInstance* other, const std::string& line);
+
 }  // namespace game_code

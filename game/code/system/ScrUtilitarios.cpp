@@ -19,9 +19,10 @@ void Declare(CInstance* self, Declaration* declarations, size_t count) {
     game_code::BindGlobalFunction(self, declarations[i].name, declarations[i].function);
 }
 
-// array_to_string_ini, string_to_array_ini and ini_read_array come first in
-// this script once the save file's code is written.
 Declaration s_utilitarios[] = {
+    {QJMemberName("ini_read_array"), kzl_Script_ini_read_array},
+    {QJMemberName("array_to_string_ini"), kzl_Script_array_to_string_ini},
+    {QJMemberName("string_to_array_ini"), kzl_Script_string_to_array_ini},
     {QJMemberName("string_int"), kzl_Script_string_int},
     {QJMemberName("array_encontrar_indice_por_valor_do_subarray"),
      kzl_Script_array_encontrar_indice_por_valor_do_subarray},

@@ -8,6 +8,11 @@
 #define GAME_SCRIPT(name) \
   RValue& name(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args)
 
+// Arrays kept in one ini key.
+GAME_SCRIPT(kzl_Script_ini_read_array);
+GAME_SCRIPT(kzl_Script_array_to_string_ini);
+GAME_SCRIPT(kzl_Script_string_to_array_ini);
+
 // Arrays and strings.
 GAME_SCRIPT(kzl_Script_clamp2);
 GAME_SCRIPT(kzl_Script_string_int);

@@ -28,7 +28,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFileLevelScripts[] = {"scr_utilitarios",
+const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
+                                         "scr_utilitarios",
+                                         "scr_safe_ini",
+                                         "scr_saving",
+                                         "scr_steam",
+                                         "scr_gerenciamento_ram",
+                                         "scr_fps",
+                                         "scr_boot_stand_ins",
                                          "clamp2",
                                          "string_lettersdigits_universal",
                                          "scr_draws_para_debugs",
@@ -306,6 +313,22 @@ QJRValue Call(const char* name, std::initializer_list<QJRValue> arguments) {
   QJRValue result;
   QJKZL_CallMethod(global, global, result, int(pointers.size()), &method, pointers.data());
   return result;
+}
+
+QJRValue Builtin(const char* name, std::initializer_list<QJRValue> arguments) {
+  QJBuiltin builtin(name);
+  std::vector<QJRValue> values(arguments);
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  QJRValue result;
+  QJKZL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), builtin.Index(), pointers.data());
+  return result;
+}
+
+QJRValue Global(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
+
+void SetGlobal(const char* name, const QJRValue& value) {
+  QJMemberSet(g_pGlobal, QJMemberName(name).Id(), value);
 }
 
 QJRValue Array(std::initializer_list<QJRValue> elements) {

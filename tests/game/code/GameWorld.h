@@ -1,8 +1,8 @@
 // A headless game for the game's code: a data file written with
 // tools/gamedata whose code, script and global-script entries name the
-// file-level scripts of the utilities, the cipher and the content loaders and
-// whose one room has a view, loaded and started by the real start-up once per
-// test program (and quit after the last test). Functions are called as the
+// file-level scripts of the boot, the save file, the utilities, the cipher
+// and the content loaders and whose one room has a view, loaded and started
+// by the real start-up once per test program (and quit after the last test). Functions are called as the
 // game calls them: through the global names the file-level scripts bound.
 //
 // Built-ins that other modules have not written yet are installed as
@@ -36,6 +36,13 @@ void Start();
 
 // Calls the global function `name` with the given arguments.
 QJRValue Call(const char* name, std::initializer_list<QJRValue> arguments = {});
+
+// A built-in called by name, as the game's scripts call it.
+QJRValue Builtin(const char* name, std::initializer_list<QJRValue> arguments = {});
+
+// A global variable, as `global.name` reads and writes it.
+QJRValue Global(const char* name);
+void SetGlobal(const char* name, const QJRValue& value);
 
 // Arrays and texts for expectations: [1, "a", [2]].
 QJRValue Array(std::initializer_list<QJRValue> elements);

@@ -2,15 +2,20 @@
 // with the game's code, headless, in this process: every chunk goes through
 // the real loaders, the global scripts run, room 0 is entered, and what the
 // game's code relies on (demands.json and the manifest's own numbers) is
-// checked a second time against what the runner loaded.
+// checked a second time against what the runner loaded. The save area is
+// the test's own, filled before the start with settings and a save file, so
+// the boot reads both.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
@@ -25,8 +30,10 @@
 #include "Files/Graphics/EmbeddedImages.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
+#include "Files/MainLoop/FrameLoop.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/OpenGL/ShaderManager.h"
@@ -50,7 +57,10 @@
 #include "QJAL/src/SoundApi.h"
 #include "game/code/presentation/Presentation.h"
 #include "game/code/system/CodeValues.h"
+#include "game/code/system/cipher/CipherFile.h"
+#include "game/code/system/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
+#include "tests/common/RunnerProcess.h"
 #include "tests/common/opengl/GLHarness.h"
 #include "tools/gameart/PngWrite.h"
 #include "tools/gamebuild/CodePlan.h"
@@ -95,13 +105,29 @@ class StartedBundle : public testing::Test {
       console = new std::string(std::string("no OpenGL context: ") + (why ? why : ""));
       return;
     }
+    FillSaveArea();
     runner_test::ConsoleCapture capture;
     ProcessCommandLine(("-game \"" + (*folder / "game.ios").string() + "\" -headless").c_str());
     started = Init() && BeginToEnd() && BeginToEnd();
     console = new std::string(capture.Text());
   }
+  // The settings choose 144 frames a second and the 1k texture groups; the
+  // save holds player 0's character and the armourer's status.
+  static void FillSaveArea() {
+    const fs::path save = *folder / "save";
+    fs::create_directories(save / "zKlemts");
+    LoadSave::SetSaveDirectory(save.string());
+    std::ofstream(save / "config_vexo.ini")
+        << "[fps]\nfps=\"144.000000\"\n[texture_size]\ntexture_size=\"0.000000\"\n";
+    const std::vector<uint8_t> bytes = game_cipher::EncodeFile(
+        game_cipher::SaveKey(),
+        "[personagem]\npersonagem_jogador_0=\"PE001\"\n[npc_status]\nARMEIRA=\"0.000000\"\n");
+    std::ofstream(save / "zKlemts" / "memory_card_01.zklemt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
   static void TearDownTestSuite() {
     if (started) Quit();
+    LoadSave::SetSaveDirectory("");
     // The finalisers leave the shader records of the file to the process's
     // end; the leak check would count them.
     Shader_Quit();
@@ -384,6 +410,219 @@ TEST_F(StartedBundle, TheFallbackTextureIsATransparentResidentImage) {
   EXPECT_EQ(std::count(pixels.Pixels().begin(), pixels.Pixels().end(), 0), 16);
 }
 
+// A built-in called as compiled code calls it, with the global object as self.
+QJRValue Builtin(const char* name, std::initializer_list<QJRValue> arguments = {}) {
+  std::vector<QJRValue> values(arguments);
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  int id = -1;
+  EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+  QJRValue result;
+  CInstance* global = AsInstance(g_pGlobal);
+  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), id, pointers.data());
+  return result;
+}
+
+// A global function called by its global name, as the game calls it (self:
+// the global object unless given).
+QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arguments = {},
+                    CInstance* self = nullptr) {
+  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
+  std::vector<QJRValue> values(arguments);
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  if (self == nullptr) self = AsInstance(g_pGlobal);
+  QJRValue result;
+  QJKZL_CallMethod(self, self, result, int(pointers.size()), &method, pointers.data());
+  return result;
+}
+
+std::string TextOf(const RValue& value) {
+  return value.Kind() == VALUE_STRING ? RValue_StringText(&value) : "(not a string)";
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+size_t Count(const std::string& text, const std::string& needle) {
+  size_t count = 0;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+  return count;
+}
+
+// The boot read the filled save area: the settings' frame rate and texture
+// size, and the save, before the boot video (a stand-in that ends at once)
+// sent the game to room 9.
+TEST_F(StartedBundle, TheBootReadsTheSettingsAndTheSaveAndEndsInRoomNine) {
+  EXPECT_NE(console->find("cutscene_play: boot_intro.mp4"), std::string::npos) << *console;
+  EXPECT_NE(console->find("carreguei npc: ARMEIRA status: 0"), std::string::npos) << *console;
+  EXPECT_EQ(Current_Room, 9);
+  EXPECT_STREQ(Room_Name(Current_Room), "rm_quibb_intro");
+  for (const char* controller : {"obj_controle_geral", "obj_inputs_controle"})
+    EXPECT_EQ(QJKZL_instance_number(nullptr, nullptr, Object_Find(controller)), 1) << controller;
+  EXPECT_TRUE(Global("is_desktop").asBool());
+  EXPECT_FALSE(Global("is_mobile_device").asBool());
+  EXPECT_EQ(Global("player_interacted").asReal(), 0);
+  EXPECT_FALSE(Global("steam_api").asBool());
+  EXPECT_EQ(TextOf(Global("saving_atual")), "zKlemts/memory_card_01.ini");
+  EXPECT_TRUE(Global("loading_game").asBool());
+  EXPECT_EQ(TextOf(Global("personagem_jogador")[0]), "PE001");
+  EXPECT_EQ(QJRValue(Global("status_npc")[0]).asReal(), 0);
+  EXPECT_EQ(QJRValue(Global("status_npc")[1]).asReal(), 10);
+  EXPECT_EQ(Global("ram_texture_size").asReal(), 0);
+  EXPECT_EQ(Global("ram_atual").pRefArray->m_length, 0);
+  EXPECT_EQ(Global("fps_atual").asReal(), 144);
+  EXPECT_EQ(Global("fps_multiplicador").asReal(), 60.0 / 144);
+  EXPECT_EQ(Global("fps_auto_cooldown").asReal(), 0);
+  EXPECT_EQ(Global("fps_auto_teto_in_room").asReal(), 240);
+  EXPECT_EQ(Builtin("game_get_speed", {0}).asReal(), 144);
+}
+
+// The controllers run with the game's frames: the pause union follows the
+// flags the same step, the click is unclaimed at every begin step.
+TEST_F(StartedBundle, TheControllersKeepThePauseUnionAndTheClickFlag) {
+  auto frame = [] { MainLoop_Process(); };
+  auto set = [](const char* name, bool value) {
+    QJMemberSet(g_pGlobal, QJMemberName(name).Id(), QJRValue(value));
+  };
+  set("in_popup_ui", true);
+  set("ui_clicou_nesse_step", true);
+  frame();
+  EXPECT_TRUE(Global("in_pause_any").asBool());
+  EXPECT_FALSE(Global("ui_clicou_nesse_step").asBool());
+  set("in_popup_ui", false);
+  frame();
+  EXPECT_FALSE(Global("in_pause_any").asBool());
+  for (const char* flag : {"in_screen_pause", "in_ridizado_get"}) {
+    SCOPED_TRACE(flag);
+    set(flag, true);
+    frame();
+    EXPECT_TRUE(Global("in_pause_any").asBool());
+    set(flag, false);
+    frame();
+    EXPECT_FALSE(Global("in_pause_any").asBool());
+  }
+  // The store pump's client functions are the extension stubs.
+  const int steam = QJKZL_instance_create(0, 0, Object_Find("obj_steam"));
+  frame();
+  frame();
+  EXPECT_FALSE(Global("steam_api").asBool());
+  Builtin("instance_destroy", {steam});
+}
+
+// The test object removes itself; only in the camp does it set up player 0,
+// which writes the save once.
+TEST_F(StartedBundle, TheTestObjectWritesTheSaveOnlyInTheCamp) {
+  const int testes = Object_Find("obj_testes");
+  for (const int room : {9, 2}) {
+    SCOPED_TRACE(room);
+    if (Current_Room != room) {
+      Builtin("room_goto", {room});
+      MainLoop_Process();
+      ASSERT_EQ(Current_Room, room);
+    }
+    runner_test::ConsoleCapture capture;
+    QJKZL_instance_create(0, 0, testes);
+    EXPECT_EQ(QJKZL_instance_number(nullptr, nullptr, testes), 0);
+    EXPECT_EQ(Count(capture.Text(), "salvei npc: ARMEIRA"), room == 2 ? 1u : 0u) << capture.Text();
+  }
+  EXPECT_EQ(TextOf(Global("personagem_jogador")[0]), "PE000");
+}
+
+// The memory groups on the bundle's four dynamic texture groups.
+TEST_F(StartedBundle, MemoryGroupsLoadTheVariantOfTheSettingAndUnloadBoth) {
+  auto status = [](const char* group) { return Builtin("texturegroup_get_status", {group}).asReal(); };
+  auto loaded = [] { return CallGlobal("ram_check_is_loaded").asBool(); };
+  auto listed = [] {
+    const QJRValue list = Global("ram_atual");
+    std::vector<double> groups;
+    for (int i = 0; i < list.pRefArray->m_length; ++i) groups.push_back(QJRValue(list[i]).asReal());
+    return groups;
+  };
+  CallGlobal("ram_texture_size_set", {1, false});
+  EXPECT_TRUE(loaded());
+  CallGlobal("ram_grupo_load", {1});
+  EXPECT_EQ(listed(), std::vector<double>{1});
+  EXPECT_EQ(status("txg_1k_caatinga"), 0);
+  EXPECT_NE(status("txg_2k_caatinga"), 0);
+  // The load runs on the job threads; the check waits for it. Statuses: 0
+  // not loaded, 1 loading, 2 loaded, 3 loaded and fetched.
+  auto settle = [&](const char* group, bool checking) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (status(group) < 2 && std::chrono::steady_clock::now() < limit) {
+      if (checking) EXPECT_FALSE(loaded());
+      g_pTexLoadMan->Process();
+      std::this_thread::yield();
+    }
+    EXPECT_GE(status(group), 2) << group;
+  };
+  settle("txg_2k_caatinga", true);
+  EXPECT_TRUE(loaded());
+  EXPECT_EQ(status("txg_1k_caatinga"), 0);
+  CallGlobal("ram_grupo_unload", {1});
+  EXPECT_EQ(status("txg_2k_caatinga"), 0);
+  EXPECT_EQ(status("txg_1k_caatinga"), 0);
+  EXPECT_TRUE(listed().empty());
+  CallGlobal("ram_grupo_load", {0});
+  CallGlobal("ram_grupo_load", {0});
+  EXPECT_EQ(listed(), (std::vector<double>{0, 0}));
+  settle("txg_2k_acampamento", false);
+  CallGlobal("ram_grupo_unload", {0});
+  EXPECT_TRUE(listed().empty());
+  EXPECT_EQ(status("txg_2k_acampamento"), 0);
+  CallGlobal("ram_texture_size_set", {0, false});
+}
+
+// The runner program on the built bundle, headless, with its save area in
+// `dataHome`, until it enters the main loop.
+runner_test::RunResult RunGame(const fs::path& dataHome, const fs::path& bundle) {
+  return runner_test::RunProgram("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+                                     dataHome.string() + "' " + RUNNER_GAME_EXE + " -game '" +
+                                     (bundle / "game.ios").string() + "' -headless",
+                                 "Entering main loop.", 120);
+}
+
+// The runner program with the game's code, started headless: on an empty
+// save area, and on one holding what save_game wrote here (which the
+// cipher's independent reference script deciphers), which it loads at boot.
+TEST_F(StartedBundle, AFirstStartWritesNothingAndTheNextStartLoadsTheSave) {
+  const fs::path saved = *folder / "save" / "zKlemts" / "memory_card_01.zklemt";
+  fs::remove(saved);
+  CallGlobal("save_game");
+  ASSERT_TRUE(fs::exists(saved));
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  const std::string script = std::string(RUNNER_TEST_DATA_DIR) + "/gamecipher/reference_cipher.py";
+  const fs::path text = *folder / "save.txt";
+  const std::string command = std::string("CIPHER_KEY='") + game_cipher::kDefaultSaveKey + "' python3 '" +
+                              script + "' decode '" + saved.string() + "' > '" + text.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string ini = ReadText(text);
+  for (const char* section : {"[save]", "[personagem]", "[npc_status]"})
+    EXPECT_NE(ini.find(section), std::string::npos) << ini;
+  EXPECT_NE(ini.find("ARMEIRA=\"0.000000\""), std::string::npos) << ini;
+
+  // A first start, on an empty save area, writes neither a save nor the
+  // frame rate or texture size to the settings.
+  const fs::path fresh = *folder / "first-start";
+  fs::create_directories(fresh);
+  const runner_test::RunResult first = RunGame(fresh, *folder);
+  EXPECT_NE(first.output.find("cutscene_play: boot_intro.mp4"), std::string::npos) << first.output;
+  EXPECT_EQ(first.output.find("carreguei npc"), std::string::npos) << first.output;
+  EXPECT_FALSE(fs::exists(fresh / "Cartas" / "zKlemts"));
+  const std::string settings = ReadText(fresh / "Cartas" / "config_vexo.ini");
+  EXPECT_EQ(settings.find("[fps]"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("[texture_size]"), std::string::npos) << settings;
+
+  const fs::path data = *folder / "next-start";
+  fs::create_directories(data / "Cartas" / "zKlemts");
+  fs::copy_file(saved, data / "Cartas" / "zKlemts" / "memory_card_01.zklemt");
+  const runner_test::RunResult run = RunGame(data, *folder);
+  EXPECT_NE(run.output.find("carreguei npc: ARMEIRA status: 0"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cutscene_play: boot_intro.mp4"), std::string::npos) << run.output;
+}
+
 // A dynamic group's pages lie outside the data file, where the load manager
 // fetches them; loading the group reads and decodes every one.
 TEST_F(StartedBundle, DynamicGroupsLoadTheirPagesFromTheBundle) {
@@ -404,27 +643,6 @@ TEST_F(StartedBundle, DynamicGroupsLoadTheirPagesFromTheBundle) {
 // The presentation code in the started bundle: sprite variants over the
 // file's sprite names, the layer controller of the title room, outlines
 // drawn by the runner's GL batch and read back, and the selection pulse.
-QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arguments, CInstance* self = nullptr) {
-  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  if (self == nullptr) self = AsInstance(g_pGlobal);
-  QJRValue result;
-  QJKZL_CallMethod(self, self, result, int(pointers.size()), &method, pointers.data());
-  return result;
-}
-QJRValue Builtin(const char* name, std::initializer_list<QJRValue> arguments) {
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  int id = -1;
-  EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-  QJRValue result;
-  CInstance* global = AsInstance(g_pGlobal);
-  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), id, pointers.data());
-  return result;
-}
 void SetTextureSize(double size) {
   QJMemberSet(g_pGlobal, QJMemberName("ram_texture_size").Id(), QJRValue(size));
 }

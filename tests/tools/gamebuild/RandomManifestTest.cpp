@@ -125,11 +125,13 @@ Drawn WriteManifest(Draw& draw, const fs::path& root, const std::vector<std::str
   WriteText(root / "demands.json", "{}");
   fs::create_directories(root / "content");
 
+  // The game's own events and room code need the game's objects and rooms,
+  // which a random manifest does not have: only its scripts are drawn.
   std::string names;
-  // The game's own object events belong to objects these manifests do not
-  // have: listed, each would be a stray event, so only the drawn stray is.
-  for (const std::string& name : realNames)
-    if (name.rfind("kzl_Object_", 0) != 0 && draw.Chance(70)) names += name + "\n";
+  for (const std::string& name : realNames) {
+    const bool placed = name.rfind("kzl_Object_", 0) == 0 || name.rfind("kzl_RoomCC_", 0) == 0;
+    if (!placed && draw.Chance(70)) names += name + "\n";
+  }
   if (draw.Chance(35)) {
     names += "kzl_Object_obj_nenhum_Create_0\n";
     drawn.strayFunction = true;

@@ -17,6 +17,7 @@
 namespace {
 
 using game_world::Array;
+using game_world::Builtin;
 using game_world::Call;
 using game_world::ErrorOf;
 using game_world::Show;
@@ -45,17 +46,6 @@ std::string Letters(size_t count, unsigned seed) {
   std::string text;
   for (size_t i = 0; i < count; ++i) text += letters[random() % letters.size()];
   return text;
-}
-
-// A built-in called by name, as the game's scripts call the ini functions.
-QJRValue Builtin(const char* name, std::initializer_list<QJRValue> arguments = {}) {
-  QJBuiltin builtin(name);
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  QJRValue result;
-  QJKZL_CallLegacyFunction(nullptr, nullptr, result, int(pointers.size()), builtin.Index(), pointers.data());
-  return result;
 }
 
 std::string Text(const QJRValue& value) {
