@@ -87,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t namedRoom = 0;
   if (data[0] % 2 == 0) {
     save.assign(data + 1, data + size);
-  } else if (data[0] % 4 == 3) {
-    if (size < 5) return 0;
+  } else if (data[0] % 4 == 3 && size >= 5) {
     save = GoodSave();
     roomNamed = true;
     std::memcpy(&namedRoom, data + 1, 4);
