@@ -342,6 +342,8 @@ int64_t ContainerSize(const IBuffer* target) {
 // or wrapping round; a growing buffer is grown first, so the write cannot
 // stop half way.
 bool ContainerFits(IBuffer* buffer, int64_t needed) {
+  // A buffer of unsigned bytes only refuses every other typed write.
+  if (buffer->Type() == eBuffer_Format_Fast) return false;
   const int64_t end = int64_t(buffer->Position()) + needed;
   if (buffer->Type() != eBuffer_Format_Grow) return end <= buffer->Size();
   if (end > IBuffer::kMaxSize) return false;

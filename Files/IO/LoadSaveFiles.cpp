@@ -23,6 +23,7 @@ namespace LoadSave {
 namespace {
 
 constexpr size_t kStreamBufferSize = 32768;
+constexpr size_t kTemporaryBaseBytes = 200;
 
 void ReportOpenFailure(const char* operation, const std::string& path) {
   const int error = errno;
@@ -34,8 +35,10 @@ void ReportOpenFailure(const char* operation, const std::string& path) {
 std::string TemporaryNameBeside(const std::string& path) {
   static std::atomic<unsigned> s_counter{0};
   const fs::path target(path);
-  const std::string unique = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                             std::to_string(s_counter.fetch_add(1)) + ".tmp";
+  // Cut so that the name stays within a folder entry's 255 bytes.
+  const std::string base = target.filename().string().substr(0, kTemporaryBaseBytes);
+  const std::string unique =
+      "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter.fetch_add(1)) + ".tmp";
   return (target.parent_path() / unique).string();
 }
 

@@ -236,6 +236,7 @@ TEST_F(GameSaveTest, ASaveThatDoesNotFitIsRefusedAndTouchesNothing) {
       {eBuffer_Format_Fixed, 64, 5, false},       {eBuffer_Format_Wrap, size + 4, 5, false},
       {eBuffer_Format_Fixed, size - 1, 0, false}, {eBuffer_Format_Fixed, size, 0, true},
       {eBuffer_Format_Wrap, size + 5, 5, true},   {eBuffer_Format_Grow, 16, 3, true},
+      {eBuffer_Format_Fast, size + 16, 0, false},  // bytes only: no typed field fits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(int(c.type)) + " size " + std::to_string(c.size) + " at " +

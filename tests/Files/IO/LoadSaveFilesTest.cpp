@@ -107,6 +107,10 @@ TEST_F(LoadSaveFiles, AWriteCutShortKeepsTheOldFileWhole) {
   EXPECT_TRUE(LoadSave::WriteFile("game.sav", "NEW", 3));
   EXPECT_EQ(Get(Save() + "game.sav"), "NEW");
   EXPECT_EQ(OtherFiles(Save(), "game.sav"), 1);  // the link
+  // The longest name a folder takes still gets its temporary file beside it.
+  const std::string longest(255, 'l');
+  EXPECT_TRUE(LoadSave::WriteFile(longest.c_str(), "L", 1));
+  EXPECT_EQ(Get(Save() + longest), "L");
 }
 
 TEST_F(LoadSaveFiles, FoldersAreTestedAndRemovedWhole) {
