@@ -5,6 +5,7 @@
 // cut save can only be told from a good one by reading it to the end.
 #include "Files/GameFlow/GameSave.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ namespace {
 int s_queuedBuffer = -1;  // the buffer the next step loads from
 int s_fileBuffer = -1;    // the buffer a file load made, freed after the load
 int32_t s_lastVersion = 0;
+
+// A save's first block: a small game's whole save; larger ones grow it.
+constexpr int kSaveBufferSize = 0x20000;
 
 void PutF64(IBuffer* buffer, double number) { buffer->WriteScalar(eBuffer_F64, BufferScalar::Real(number)); }
 
@@ -212,33 +216,48 @@ struct StagedLoad {
   int32_t maxId = 0, maxTileId = 0;
   std::vector<CRoom*> rooms;
   int keysAt = 0;
+  std::string failure;
 
   ~StagedLoad() {
     for (CRoom* room : rooms) DiscardStagedRoom(room);
   }
 
+  // False with the reason the player is told in `failure`.
   bool Read(IBuffer* buffer) {
     int32_t version = 0;
-    if (!GetS32(buffer, &version)) return false;
+    if (!GetS32(buffer, &version)) return Refuse(kDamaged);
     s_lastVersion = version;
-    if (version != kSaveGameVersion || !globals.Read(buffer)) return false;
+    if (version != kSaveGameVersion) return Refuse("save version " + std::to_string(version));
+    if (!globals.Read(buffer)) return Refuse(kDamaged);
     globalsAt = buffer->Position();
-    if (!CheckGlobalsBlock(buffer) || !CCameraManager::ReadBlock(buffer, &cameras)) return false;
+    if (!CheckGlobalsBlock(buffer) || !CCameraManager::ReadBlock(buffer, &cameras)) return Refuse(kDamaged);
     int32_t count = 0;
     if (!GetS32(buffer, &count) || !CountFits(buffer, count, 4) || !GetS32(buffer, &maxId) ||
         !GetS32(buffer, &maxTileId)) {
-      return false;
+      return Refuse(kDamaged);
     }
     rooms.assign(size_t(count), nullptr);
     for (CRoom*& room : rooms) {
       bool present = false;
-      if (!GetBool(buffer, &present)) return false;
+      if (!GetBool(buffer, &present)) return Refuse(kDamaged);
       if (!present) continue;
       room = new CRoom();
-      if (!room->DeSerialise(buffer, false)) return false;
+      if (!room->DeSerialise(buffer, false)) return Refuse(kDamaged);
     }
+    // Loading it would leave the game without a running room.
+    const int32_t current = globals.currentRoom;
+    if (current < 0 || current >= count || rooms[size_t(current)] == nullptr)
+      return Refuse("current room " + std::to_string(current) + " is not in the save");
     keysAt = buffer->Position();
-    return CheckVirtualKeysBlock(buffer);
+    return CheckVirtualKeysBlock(buffer) || Refuse(kDamaged);
+  }
+
+ private:
+  static constexpr const char* kDamaged = "save data damaged or truncated";
+
+  bool Refuse(std::string reason) {
+    failure = std::move(reason);
+    return false;
   }
 };
 
@@ -288,6 +307,49 @@ void Commit(StagedLoad& staged, IBuffer* buffer) {
   VirtualKeys_DeSerialise(buffer);
 }
 
+// The container at the buffer's position; false when a room refused.
+bool WriteContainer(IBuffer* buffer) {
+  WriteRunGlobals(buffer);
+  Variable_Global_Serialise(buffer);
+  g_CM.Serialize(buffer);
+  PutS32(buffer, static_cast<int32_t>(Run_Room_List.size()));
+  PutS32(buffer, room_maxid);
+  PutS32(buffer, room_maxtileid);
+  for (CRoom* room : Run_Room_List) {
+    PutBool(buffer, room != nullptr);
+    if (room != nullptr && !room->Serialise(buffer)) return false;
+  }
+  VirtualKeys_Serialise(buffer);
+  return true;
+}
+
+// The bytes the container takes at the buffer's position, padding included:
+// written once into a growing buffer of the same alignment, starting at the
+// same offset within an alignment step. -1 when it cannot be written.
+int64_t ContainerSize(const IBuffer* target) {
+  const int alignment = std::max(target->Alignment(), 1);
+  int64_t stream = int64_t(target->Position());
+  if (target->Type() == eBuffer_Format_Wrap) stream += target->WrapOffset();
+  const int lead = static_cast<int>(stream % alignment);
+  IBuffer scratch(kSaveBufferSize, eBuffer_Format_Grow, alignment);
+  if (scratch.Alignment() != alignment) return -1;
+  scratch.Seek(eBuffer_Start, lead);
+  if (!WriteContainer(&scratch)) return -1;
+  return int64_t(scratch.Position()) - lead;
+}
+
+// Whether `needed` bytes fit from the buffer's position without being cut
+// or wrapping round; a growing buffer is grown first, so the write cannot
+// stop half way.
+bool ContainerFits(IBuffer* buffer, int64_t needed) {
+  // A buffer of unsigned bytes only refuses every other typed write.
+  if (buffer->Type() == eBuffer_Format_Fast) return false;
+  const int64_t end = int64_t(buffer->Position()) + needed;
+  if (buffer->Type() != eBuffer_Format_Grow) return end <= buffer->Size();
+  if (end > IBuffer::kMaxSize) return false;
+  return end <= buffer->Size() || buffer->Resize(static_cast<int>(end));
+}
+
 void ForgetFileBuffer() {
   if (s_fileBuffer < 0) return;
   if (GetIBuffer(s_fileBuffer) != nullptr) FreeIBuffer(s_fileBuffer);
@@ -309,23 +371,16 @@ bool GameSave_Write(IBuffer* buffer) {
       return false;
     }
   }
+  // The container is sized before the buffer is touched: a fixed buffer
+  // would keep a cut save, a wrapping one would overwrite its own start, and
+  // either would look like a good save to the caller.
   const int start = buffer->Position();
-  WriteRunGlobals(buffer);
-  Variable_Global_Serialise(buffer);
-  g_CM.Serialize(buffer);
-  PutS32(buffer, static_cast<int32_t>(Run_Room_List.size()));
-  PutS32(buffer, room_maxid);
-  PutS32(buffer, room_maxtileid);
-  for (CRoom* room : Run_Room_List) {
-    PutBool(buffer, room != nullptr);
-    if (room != nullptr && !room->Serialise(buffer)) {
-      // Not reached since the check above; kept so that any other refusal
-      // also takes back what was written.
-      buffer->Seek(eBuffer_Start, start);
-      return false;
-    }
+  const int64_t needed = ContainerSize(buffer);
+  if (needed < 0 || !ContainerFits(buffer, needed)) return false;
+  if (!WriteContainer(buffer)) {
+    buffer->Seek(eBuffer_Start, start);
+    return false;
   }
-  VirtualKeys_Serialise(buffer);
   return true;
 }
 
@@ -338,7 +393,7 @@ bool Command_SaveGame(int bufferIndex) {
 }
 
 bool Command_SaveGame(const char* fileName) {
-  const int index = CreateBuffer(0x20000, eBuffer_Format_Grow, 1);
+  const int index = CreateBuffer(kSaveBufferSize, eBuffer_Format_Grow, 1);
   if (index < 0) return false;
   IBuffer* buffer = GetIBuffer(index);
   bool saved = Command_SaveGame(index);
@@ -406,19 +461,22 @@ bool Check_LoadGameState() {
   struct ForgetFile {
     ~ForgetFile() { ForgetFileBuffer(); }
   } forgetFile;
-  bool loaded = false;
   // A buffer freed since the request has nothing to load.
-  if (IBuffer* queued = GetIBuffer(index)) {
-    // Reads stop at the used bytes, not at the end of the block, and start
-    // at the beginning whatever the buffer's position.
-    IBuffer stream(queued->Data(), queued->UsedSize(), eBuffer_Format_Fixed, 1, false);
-    StagedLoad staged;
-    if (staged.Read(&stream)) {
-      Commit(staged, &stream);
-      loaded = true;
-    }
+  IBuffer* queued = GetIBuffer(index);
+  if (queued == nullptr) {
+    dbg_csol->Output("WARNING: Game load failed, buffer %d no longer exists\n", index);
+    return false;
   }
-  return loaded;
+  // Reads stop at the used bytes, not at the end of the block, and start at
+  // the beginning whatever the buffer's position.
+  IBuffer stream(queued->Data(), queued->UsedSize(), eBuffer_Format_Fixed, 1, false);
+  StagedLoad staged;
+  if (!staged.Read(&stream)) {
+    dbg_csol->Output("WARNING: Game load failed, %s\n", staged.failure.c_str());
+    return false;
+  }
+  Commit(staged, &stream);
+  return true;
 }
 
 int32_t Get_SaveGameVersion() { return s_lastVersion; }

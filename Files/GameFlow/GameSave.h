@@ -16,11 +16,15 @@ constexpr int32_t kSaveGameVersion = 854;
 extern std::string Load_GameName;
 
 // Writes the whole container at the buffer's position. False, with the
-// position back where it was, when a room cannot be saved.
+// buffer's bytes and position as they were, when a room cannot be saved or
+// the container does not fit from the position (a fixed or wrapping buffer
+// too small; a growing one is grown first).
 bool GameSave_Write(IBuffer* buffer);
 // Carries out the queued load: false when none was queued or the save was
 // refused. The stream is read whole before anything running is touched, so
-// a refused save leaves the game as it was.
+// a refused save leaves the game as it was; a refusal prints
+// "WARNING: Game load failed, " and the reason. A save whose current room is
+// not among its rooms is refused.
 bool Check_LoadGameState();
 // The version tag read by the last load.
 int32_t Get_SaveGameVersion();

@@ -91,6 +91,39 @@ char* ReadFile(const std::string& path, int* length);
 // true only when every byte reached the file.
 bool WriteFile(const char* name, const char* data, int length, ASYNC_SAVE_LOAD_REQ_CONTEXT* request = nullptr,
                void* user = nullptr);
+// A file replaced whole or not at all: the bytes go to a new file beside the
+// target (same folder, so the rename stays on one file system); Commit
+// flushes it to the disk and renames it over the target. Dropped without a
+// commit, or after a failed write, the new file is removed and the target
+// stays as it was. A target that existed keeps its permission bits, and a
+// link to it stays a link (the file it names is replaced). A target that is
+// not a regular file (a device, a pipe) is written in place. Safe on any
+// thread; the folder must exist.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::string& path);
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  bool IsOpen() const { return m_file >= 0; }
+  // False when not every byte was written; the file is then abandoned.
+  bool Write(const char* data, size_t length);
+  // True when the target now holds exactly the bytes written.
+  bool Commit();
+
+ private:
+  void Abandon();
+
+  std::string m_path;
+  std::string m_temporary;
+  int m_file = -1;
+  bool m_failed = false;
+  bool m_inPlace = false;
+};
+
+// The bytes as the whole file at `path` through a ReplacingFile: the target
+// holds the old bytes or the new ones, never a part.
 bool WriteFileAt(const std::string& path, const char* data, size_t length);
 bool RemoveSaveFile(const char* name);
 bool FileExistsAt(const std::string& path);

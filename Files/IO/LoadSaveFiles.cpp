@@ -1,9 +1,16 @@
 // Whole-file reads and writes by resolved name.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 #include "Files/Base/Console.h"
@@ -16,10 +23,34 @@ namespace LoadSave {
 namespace {
 
 constexpr size_t kStreamBufferSize = 32768;
+constexpr size_t kTemporaryBaseBytes = 200;
 
 void ReportOpenFailure(const char* operation, const std::string& path) {
   const int error = errno;
   std::fprintf(stderr, "%s : %.1023s : %s\n", operation, path.c_str(), std::strerror(error));
+}
+
+// A name in the target's folder that no other writer uses: the rename that
+// replaces the target must not cross file systems.
+std::string TemporaryNameBeside(const std::string& path) {
+  static std::atomic<unsigned> s_counter{0};
+  const fs::path target(path);
+  // Cut so that the name stays within a folder entry's 255 bytes.
+  const std::string base = target.filename().string().substr(0, kTemporaryBaseBytes);
+  const std::string unique =
+      "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter.fetch_add(1)) + ".tmp";
+  return (target.parent_path() / unique).string();
+}
+
+bool WriteAll(int file, const char* data, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t wrote = ::write(file, data + done, length - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<size_t>(wrote);
+  }
+  return true;
 }
 
 }  // namespace
@@ -56,21 +87,66 @@ char* ReadFile(const std::string& path, int* length) {
   return block;
 }
 
+ReplacingFile::ReplacingFile(const std::string& path) : m_path(path) {
+  if (path.empty()) return;
+  struct stat existing;
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A device or pipe is written in place (a rename would replace the node
+    // itself); a folder cannot be opened for writing and fails here.
+    m_inPlace = true;
+    m_file = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (m_file < 0) ReportOpenFailure("_WriteFile", path);
+    return;
+  }
+  if (exists) {
+    // Through a link to the file it names, so the link stays a link.
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      m_path = real;
+      std::free(real);
+    }
+  }
+  m_temporary = TemporaryNameBeside(m_path);
+  m_file = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (m_file < 0) {
+    ReportOpenFailure("_WriteFile", path);
+    return;
+  }
+  if (exists) ::fchmod(m_file, existing.st_mode & 07777);
+}
+
+ReplacingFile::~ReplacingFile() { Abandon(); }
+
+void ReplacingFile::Abandon() {
+  if (m_file < 0) return;
+  ::close(m_file);
+  if (!m_inPlace) ::unlink(m_temporary.c_str());
+  m_file = -1;
+}
+
+bool ReplacingFile::Write(const char* data, size_t length) {
+  if (m_file < 0 || m_failed || (data == nullptr && length > 0)) return false;
+  if (!WriteAll(m_file, data, length)) m_failed = true;
+  return !m_failed;
+}
+
+bool ReplacingFile::Commit() {
+  if (m_file < 0) return false;
+  const int file = m_file;
+  m_file = -1;
+  if (m_inPlace) return (::close(file) == 0) && !m_failed;
+  // A short write, a failed flush or a failed rename is a failed save, not a
+  // saved file; the old file stays as it was.
+  const bool flushed = !m_failed && ::fsync(file) == 0;
+  if (::close(file) == 0 && flushed && std::rename(m_temporary.c_str(), m_path.c_str()) == 0) return true;
+  ::unlink(m_temporary.c_str());
+  return false;
+}
+
 bool WriteFileAt(const std::string& path, const char* data, size_t length) {
   if (path.empty() || (data == nullptr && length > 0)) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    ReportOpenFailure("_WriteFile", path);
-    return false;
-  }
-  size_t done = 0;
-  while (done < length) {
-    const size_t wrote = std::fwrite(data + done, 1, length - done, file);
-    if (wrote == 0) break;
-    done += wrote;
-  }
-  // A short write or a failed flush is a failed save, not a saved file.
-  return std::fclose(file) == 0 && done == length;
+  ReplacingFile file(path);
+  return file.Write(data, length) && file.Commit();
 }
 
 bool FileExistsAt(const std::string& path) {

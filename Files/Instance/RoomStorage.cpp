@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kCreationOrderGrowth = 256;
 constexpr uint32_t kWhiteOpaque = 0xFFFFFFFF;
+// A code entry position no entry has: an added instance runs no creation
+// code (entry 0 is whatever code the game happened to create first).
+constexpr int32_t kNoCodeEntry = -1;
 
 // One block: the count, count pointers, then the records they point to.
 RoomStorage* AllocateStorage(int64_t count) {
@@ -51,13 +54,13 @@ int CRoom::AddInstanceToStorage(float x, float y, int objectIndex) {
   record->y = static_cast<int32_t>(y);
   record->objectIndex = objectIndex;
   record->id = ++room_maxid;
-  record->creationCode = 0;
+  record->creationCode = kNoCodeEntry;
   record->xscale = record->yscale = 1.0f;
   record->imageSpeed = 1.0f;
   record->imageIndex = 0;
   record->colour = kWhiteOpaque;
   record->angle = 0.0f;
-  record->preCreationCode = 0;
+  record->preCreationCode = kNoCodeEntry;
   m_pStorageInstances = storage;
   if (!g_DoneFirstRoomCreation && Room_IsFirstRoom(this))
     AddToCreationOrderList(record->id, kCreationOrderGrowth);

@@ -1,6 +1,8 @@
 // Elements of a layer: placing, finding, moving and removing them.
 #include <strings.h>
 
+#include <cassert>
+
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
@@ -55,6 +57,19 @@ void CLayerManager::AddElementToLayer(CRoom* room, CLayer* layer, CLayerElementB
     auto* instanceElement = static_cast<CLayerInstanceElement*>(element);
     room->m_InstanceElementLookup.Insert(instanceElement->m_instanceID, instanceElement);
   }
+}
+
+void CLayerManager::AddElementAfter(CRoom* room, CLayer* layer, CLayerElementBase* element,
+                                    CLayerElementBase* previous) {
+  assert(element->m_type != eLayerElementType_Instance);
+  if (previous == nullptr) {
+    AddElementToLayer(room, layer, element, false);
+    return;
+  }
+  assert(previous->m_pLayer == layer);
+  layer->m_elements.InsertAfter(previous, element);
+  element->m_pLayer = layer;
+  room->m_ElementLookup.Insert(element->m_id, element);
 }
 
 int CLayerManager::AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* element,

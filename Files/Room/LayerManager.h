@@ -45,6 +45,11 @@ class CLayerManager {
 
   // Elements.
   static void AddElementToLayer(CRoom* room, CLayer* layer, CLayerElementBase* element, bool atEnd);
+  // A non-instance element placed right after `previous`, an element of the
+  // same layer (null: placed as AddElementToLayer places a new one), so a
+  // run of elements can be put back in the order it was saved in.
+  static void AddElementAfter(CRoom* room, CLayer* layer, CLayerElementBase* element,
+                              CLayerElementBase* previous);
   static int AddNewElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool buildRuntimeData);
   static int AddNewElementAtDepth(CRoom* room, int depth, CLayerElementBase* element, bool buildRuntimeData,
                                   bool useDynamicLayer);

@@ -221,7 +221,9 @@ bool CLayerManager::DeSerializeLayer(CRoom* room, IBuffer* buffer) {
   RValue_SetInt32(&layer->m_effect, effect);
 
   // Each group: the count checked against the bytes left, then its records.
+  std::vector<size_t> groupStarts;
   const auto readGroup = [&](int recordBytes, auto take, auto read) {
+    groupStarts.push_back(elements.size());
     int32_t count = 0;
     if (!GetS32(buffer, &count) || !saved_fields::CountFits(buffer, count, recordBytes)) return false;
     for (int32_t i = 0; i < count; ++i) {
@@ -251,9 +253,15 @@ bool CLayerManager::DeSerializeLayer(CRoom* room, IBuffer* buffer) {
 
   if (begin >= 0 || end >= 0) GetScriptInstance();
   InsertLayerIntoActiveList(room, layer);
-  for (CLayerElementBase* element : elements) {
+  // A group's first element goes where a new one would; the rest follow it
+  // in the saved order, so elements of one kind keep their drawing order.
+  CLayerElementBase* previous = nullptr;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    CLayerElementBase* element = elements[i];
+    if (std::find(groupStarts.begin(), groupStarts.end(), i) != groupStarts.end()) previous = nullptr;
     element->m_id = m_CurrentElementID++;
-    AddElementToLayer(room, layer, element, false);
+    AddElementAfter(room, layer, element, previous);
+    previous = element;
     if (room == Run_Room) BuildElementRuntimeData(room, layer, element);
   }
   return true;

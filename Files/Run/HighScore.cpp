@@ -1,9 +1,7 @@
 #include "Files/Run/HighScore.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/MemoryManager.h"
@@ -139,15 +137,7 @@ bool HighScore_Save() {
   if (path.empty()) return false;
   LoadSave::EnsureDirectoryIsCreated(path);
   const std::vector<uint8_t> bytes = HighScore_FileBytes();
-  const std::string temporary = path + ".tmp";
-  if (!LoadSave::WriteFileAt(temporary, reinterpret_cast<const char*>(bytes.data()), bytes.size())) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
+  return LoadSave::WriteFileAt(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void HighScore_Reset() {

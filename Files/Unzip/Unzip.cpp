@@ -27,36 +27,34 @@ void RecordEntryName(const std::string& path, int index, int maxNames, int nameS
   slot[length] = '\0';
 }
 
-// Copies the open entry to the file; false when the file could not be
-// written. A short read is reported and ends the copy, as does the end of
-// the entry's data.
+// Copies the open entry to the file in pieces, replacing the file only when
+// the copy is whole; false when the file could not be written. A short read
+// is reported and ends the copy, as does the end of the entry's data.
 bool CopyEntryToFile(zip_file_t* entry, zip_uint64_t size, const std::string& path) {
   LoadSave::EnsureDirectoryIsCreated(path);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  LoadSave::ReplacingFile file(path);
+  if (!file.IsOpen()) return false;
   std::vector<char> piece(static_cast<size_t>(std::min(size, kUnzipPieceSize)));
-  bool written = true;
   zip_uint64_t remaining = size;
   while (remaining > 0) {
     const zip_uint64_t ask = std::min(remaining, kUnzipPieceSize);
     const zip_int64_t got = zip_fread(entry, piece.data(), ask);
     if (got <= 0) break;
     if (static_cast<zip_uint64_t>(got) < ask) std::printf("read underflow detected\n");
-    if (std::fwrite(piece.data(), 1, static_cast<size_t>(got), file) != static_cast<size_t>(got)) {
-      written = false;
-      break;
-    }
+    if (!file.Write(piece.data(), static_cast<size_t>(got))) return false;
     remaining -= static_cast<zip_uint64_t>(got);
   }
-  return std::fclose(file) == 0 && written;
+  return file.Commit();
 }
 
-void ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& path) {
+}  // namespace
+
+bool Unzip_ExtractEntry(zip* archive, uint64_t index, const std::string& path) {
   zip_stat_t stat;
   zip_stat_init(&stat);
   // By index: two entries whose names differ only in letter case each get
   // their own bytes.
-  if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return;
+  if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return false;
   bool written = true;
   if (!path.empty() && path.back() == '/') {
     // A folder entry: the folder is made even when no file lands in it.
@@ -65,25 +63,18 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const std::string& path) {
   } else {
     // Empty entries are real files too; the copy simply writes nothing.
     zip_file_t* entry = zip_fopen_index(archive, index, 0);
-    if (entry == nullptr) {
-      dbg_csol->Output("UNZIP: Failed to write compressed file entry :o\n");
-      return;
-    }
+    if (entry == nullptr) return false;
     written = CopyEntryToFile(entry, stat.size, path);
     zip_fclose(entry);
   }
-  if (!written) {
-    dbg_csol->Output("UNZIP: Failed to write compressed file entry :o\n");
-    return;
-  }
+  if (!written) return false;
   unsigned int attributes = 0;
   if (zipEntryGetExternalAttr(archive, static_cast<int>(index), 0, &attributes) == 0) {
     const unsigned int mode = Unzip_EntryMode(attributes);
     if (mode != 0) chmod(path.c_str(), mode);
   }
+  return true;
 }
-
-}  // namespace
 
 int zipEntryGetExternalAttr(zip* archive, int index, int flags, unsigned int* out) {
   if (archive == nullptr || out == nullptr || index < 0) return -1;
@@ -115,7 +106,8 @@ int Command_Unzip(const char* zipPath, const char* destination, int maxNames, in
       continue;
     }
     RecordEntryName(path, static_cast<int>(index), maxNames, nameStride, namesOut);
-    ExtractEntry(archive, static_cast<zip_uint64_t>(index), path);
+    if (!Unzip_ExtractEntry(archive, static_cast<zip_uint64_t>(index), path))
+      dbg_csol->Output("UNZIP: Failed to write compressed file entry :o\n");
   }
   zip_discard(archive);
   return static_cast<int>(count);

@@ -20,7 +20,8 @@ bool isValidPath(const std::string& base, const std::string& path) {
 }
 
 bool Unzip_EntryStaysInside(const std::string& destination, const std::string& entryPath) {
-  if (!isValidPath(destination, entryPath)) return false;
+  // No folder is no sandbox: every absolute path would "continue" it.
+  if (destination.empty() || !isValidPath(destination, entryPath)) return false;
   size_t start = destination.size() + 1;
   while (start <= entryPath.size()) {
     size_t end = start;

@@ -11,4 +11,5 @@ bool isValidPath(const std::string& base, const std::string& path);
 // Whether an entry name, joined to the destination, stays inside it: the
 // joined path passes isValidPath and no step of the name is "..". The second
 // test also refuses names such as "a/.." and "..", which the first lets by.
+// An empty destination (a folder the sandbox refused) keeps nothing inside.
 bool Unzip_EntryStaysInside(const std::string& destination, const std::string& entryPath);

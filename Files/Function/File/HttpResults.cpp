@@ -3,7 +3,6 @@
 // client's worker wrote the record for the last time.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -35,18 +34,10 @@ int ResultMap(HTTP_REQ_CONTEXT* context, double status, double number, const cha
 
 int BufferIndex(void* userData) { return static_cast<int>(reinterpret_cast<intptr_t>(userData)); }
 
-// The whole body under a temporary name first, so the target is either the
-// old file or the new one.
+// The old file stays unless the whole body was written.
 bool WriteWhole(const std::string& path, const uint8_t* data, int32_t length) {
   LoadSave::EnsureDirectoryIsCreated(path);
-  const std::string temporary = path + ".download";
-  if (!LoadSave::WriteFileAt(temporary, reinterpret_cast<const char*>(data), size_t(length))) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
+  return LoadSave::WriteFileAt(path, reinterpret_cast<const char*>(data), size_t(length));
 }
 
 }  // namespace
@@ -77,9 +68,14 @@ int HttpBufferRequestCallback(HTTP_REQ_CONTEXT* context, void* userData, int* ma
   return kHttpEventSubtype;
 }
 
+// A completed transfer of an error page (404, 500, ...) is not the file
+// asked for: the old file stays and the request reports failure.
+bool IsSuccessStatus(int httpStatus) { return httpStatus >= 200 && httpStatus <= 299; }
+
 int HttpGetFileCallback(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex) {
   const char* path = static_cast<const char*>(userData);
   const bool written = path != nullptr && context->m_RequestStatus == 1 &&
+                       IsSuccessStatus(context->m_HttpStatus) &&
                        WriteWhole(path, context->m_pData, HeldBytes(context));
   *mapIndex = ResultMap(context, written ? kStatusSucceeded : kStatusFailed, 0, path != nullptr ? path : "");
   return kHttpEventSubtype;

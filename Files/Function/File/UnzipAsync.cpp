@@ -1,9 +1,9 @@
 #include "Files/Function/File/UnzipAsync.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +15,6 @@
 #include "Files/BufferAsync/AsyncSaveLoad.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/DataStructures/DsService.h"
-#include "Files/Function/File/FileSupport.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Unzip/Unzip.h"
@@ -30,7 +29,6 @@ struct UnzipRequest {
   std::string archivePath;
   std::string destination;
   std::vector<char> archive;
-  std::vector<UnzipEntry> entries;
   std::vector<std::string> messages;  // worker-side console lines, written on the main thread
   int status = 0;
 };
@@ -47,25 +45,8 @@ void Fail(std::unique_ptr<UnzipRequest> request) {
   Finish(std::move(request));
 }
 
-// Main thread: every entry written (empty files made, folders created), then
-// the event.
-void WriteFilesJob(int64_t user) {
-  std::unique_ptr<UnzipRequest> request(reinterpret_cast<UnzipRequest*>(user));
-  for (const UnzipEntry& entry : request->entries) {
-    bool written = entry.directory
-                       ? ForceDirectories(entry.path.c_str())
-                       : (LoadSave::EnsureDirectoryIsCreated(entry.path),
-                          LoadSave::WriteFileAt(entry.path, entry.bytes.data(), entry.bytes.size()));
-    if (!written) {
-      dbg_csol->Output("Couldn't write file: %s\n", entry.path.c_str());
-      request->status = -1;
-      continue;
-    }
-    const unsigned int mode = Unzip_EntryMode(entry.attributes);
-    if (mode != 0) ::chmod(entry.path.c_str(), mode);
-  }
-  Finish(std::move(request));
-}
+// Main thread: the worker wrote the files; the console lines and the event.
+void FinishJob(int64_t user) { Finish(std::unique_ptr<UnzipRequest>(reinterpret_cast<UnzipRequest*>(user))); }
 
 std::string Line(const char* format, const std::string& a, const std::string& b = {}) {
   char text[2300];
@@ -73,31 +54,14 @@ std::string Line(const char* format, const std::string& a, const std::string& b 
   return text;
 }
 
-// The whole entry; false when it cannot be opened or reads short. The size
-// libzip states is checked against what the entry really holds, so a forged
-// size only costs a failed read.
-bool ReadEntry(zip_t* archive, zip_uint64_t index, std::vector<char>& bytes) {
-  zip_stat_t info;
-  if (zip_stat_index(archive, index, 0, &info) != 0 || (info.valid & ZIP_STAT_SIZE) == 0) return false;
-  if (info.size == 0) return true;
-  if (info.size > (1u << 30)) return false;
-  zip_file_t* file = zip_fopen_index(archive, index, 0);
-  if (file == nullptr) return false;
-  bytes.resize(static_cast<size_t>(info.size));
-  const bool whole = zip_fread(file, bytes.data(), info.size) == static_cast<zip_int64_t>(info.size);
-  zip_fclose(file);
-  return whole;
-}
-
-// Worker: the archive unpacked into memory; failures too go through the main
-// thread, which writes the console lines.
+// Worker: the archive written out entry by entry; failures too go through
+// the main thread, which writes the console lines and posts the event.
 void DecompressJob(int64_t user) {
   UnzipRequest* request = reinterpret_cast<UnzipRequest*>(user);
-  if (!UnzipAsync_Unpack(request->archive, request->archivePath, request->destination, request->entries,
-                         request->messages))
+  if (!UnzipAsync_Extract(request->archive, request->archivePath, request->destination, request->messages))
     request->status = -1;
   request->archive = {};
-  if (g_pJobMan->AddNewJob(WriteFilesJob, nullptr, user, -1, nullptr, 0, true) < 0) {
+  if (g_pJobMan->AddNewJob(FinishJob, nullptr, user, -1, nullptr, 0, true) < 0) {
     std::unique_ptr<UnzipRequest> back(request);
     back->messages.push_back(Line("Unable to start job to write files from zip %s\n", back->archivePath));
     Fail(std::move(back));
@@ -133,9 +97,13 @@ int ArchiveLoaded(HTTP_REQ_CONTEXT* context, void* user, int*) {
 
 }  // namespace
 
-bool UnzipAsync_Unpack(const std::vector<char>& archiveBytes, const std::string& archivePath,
-                       const std::string& destination, std::vector<UnzipEntry>& entries,
-                       std::vector<std::string>& messages) {
+bool UnzipAsync_Extract(const std::vector<char>& archiveBytes, const std::string& archivePath,
+                        const std::string& destination, std::vector<std::string>& messages,
+                        std::vector<std::string>* written) {
+  if (destination.empty()) {
+    messages.push_back(Line("Unable to extract %s: its destination is outside the save area\n", archivePath));
+    return false;
+  }
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(archiveBytes.data(), archiveBytes.size(), 0, &error);
@@ -153,22 +121,17 @@ bool UnzipAsync_Unpack(const std::vector<char>& archiveBytes, const std::string&
     const char* name = zip_get_name(archive, at, ZIP_FL_ENC_RAW);
     // An entry without a name names nothing to write, not the destination.
     if (name == nullptr || *name == '\0') continue;
-    UnzipEntry entry;
-    entry.path = destination + "/" + name;
-    if (!Unzip_EntryStaysInside(destination, entry.path)) {
-      messages.push_back(Line("UNZIP: Suspicious zip entry file will be ignored: %s\n", entry.path));
+    const std::string path = destination + "/" + name;
+    if (!Unzip_EntryStaysInside(destination, path)) {
+      messages.push_back(Line("UNZIP: Suspicious zip entry file will be ignored: %s\n", path));
       continue;
     }
-    entry.directory = entry.path.back() == '/';
-    if (!entry.directory && !ReadEntry(archive, at, entry.bytes)) {
-      messages.push_back(Line("Couldn't allocate buffer for file %s in zip %s\n", entry.path, archivePath));
+    if (!Unzip_ExtractEntry(archive, at, path)) {
+      messages.push_back(Line("Couldn't write file: %s\n", path));
       ok = false;
       continue;
     }
-    unsigned int attributes = 0;
-    if (zipEntryGetExternalAttr(archive, static_cast<int>(index), 0, &attributes) == 0)
-      entry.attributes = attributes;
-    entries.push_back(std::move(entry));
+    if (written != nullptr) written->push_back(path);
   }
   zip_discard(archive);
   return ok;
@@ -186,7 +149,9 @@ int Command_Unzip_Async(const char* zipPath, const char* destination) {
   const int buffer = CreateBuffer(0, eBuffer_Format_Grow, 1);
   if (buffer < 0) return -1;
   UnzipRequest* raw = request.release();
-  const int id = BufferLoadAsync(buffer, zipPath, 0, -1, ArchiveLoaded, 0, raw, false, nullptr);
+  // No group folder: the path is already resolved, and a group's folder
+  // would be tried (and its failed read printed) first.
+  const int id = BufferLoadAsync(buffer, zipPath, 0, -1, ArchiveLoaded, 0, raw, false, "");
   if (id < 0) {
     delete raw;
     FreeIBuffer(buffer);

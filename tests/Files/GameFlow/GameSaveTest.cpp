@@ -156,7 +156,15 @@ TEST_F(GameSaveTest, PersistentRoomNotCurrentIsRestoredAndEnteredWithoutCreation
   for (const std::string& line : TakeTrace()) EXPECT_EQ(line.find("create"), std::string::npos) << line;
 }
 
-TEST_F(GameSaveTest, RefusedSaveLeavesTheGameAsItWas) {
+// The container's third field, after the version tag and the game id.
+constexpr size_t kCurrentRoomAt = 8;
+
+std::vector<uint8_t> WithCurrentRoom(std::vector<uint8_t> bytes, int32_t room) {
+  std::memcpy(bytes.data() + kCurrentRoomAt, &room, sizeof room);
+  return bytes;
+}
+
+TEST_F(GameSaveTest, RefusedSaveLeavesTheGameAsItWasAndSaysWhy) {
   const std::vector<uint8_t> bytes = Save();
   Score = 3;
   CInstance::Find(kActorId)->i_x = 8.0f;
@@ -164,21 +172,94 @@ TEST_F(GameSaveTest, RefusedSaveLeavesTheGameAsItWas) {
 
   std::vector<uint8_t> otherTag = bytes;
   otherTag[0] = 0x55;  // 853
+  constexpr const char* kDamaged = "WARNING: Game load failed, save data damaged or truncated\n";
   struct Case {
-    const char* what;
+    std::string what;
     std::vector<uint8_t> bytes;
+    std::string line;
   };
-  std::vector<Case> cases = {{"tag 853", otherTag}, {"empty", {}}};
+  // Room 1 was never entered, so the save holds no room there.
+  std::vector<Case> cases = {{"tag 853", otherTag, "WARNING: Game load failed, save version 853\n"},
+                             {"empty", {}, kDamaged}};
+  for (int32_t room : {1, 7, -5}) {
+    cases.push_back(
+        {"room " + std::to_string(room), WithCurrentRoom(bytes, room),
+         "WARNING: Game load failed, current room " + std::to_string(room) + " is not in the save\n"});
+  }
   for (size_t cut : {size_t(4), size_t(40), bytes.size() / 2, bytes.size() - 1}) {
-    cases.push_back({"cut", std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut))});
+    cases.push_back({"cut", std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)), kDamaged});
   }
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.bytes.size()));
+    SCOPED_TRACE(c.what + " at " + std::to_string(c.bytes.size()));
+    runner_test::ConsoleCapture console;
     EXPECT_FALSE(LoadFrom(c.bytes));
+    EXPECT_EQ(console.Text(), c.line);
     Snapshot::Take().ExpectSame(before);
     EXPECT_NE(CInstance::Find(kActorId), nullptr);
   }
   EXPECT_TRUE(TakeTrace().empty());
+}
+
+TEST_F(GameSaveTest, ALoadRefusedInAStepIsReportedAndAGoodOneIsNot) {
+  const std::vector<uint8_t> bytes = Save();
+  const int index = AllocateIBuffer(nullptr, 0, false, eBuffer_Format_Grow, 1);
+  IBuffer* buffer = GetIBuffer(index);
+  buffer->WriteArray(eBuffer_U8, bytes.data(), int(bytes.size() / 2));
+  {
+    runner_test::ConsoleCapture console;
+    ASSERT_TRUE(Command_LoadGame(index));
+    DoAStep();
+    EXPECT_EQ(console.Text(), "WARNING: Game load failed, save data damaged or truncated\n");
+  }
+  buffer->Seek(eBuffer_Start, 0);
+  buffer->WriteArray(eBuffer_U8, bytes.data(), int(bytes.size()));
+  {
+    runner_test::ConsoleCapture console;
+    ASSERT_TRUE(Command_LoadGame(index));
+    DoAStep();
+    EXPECT_EQ(console.Text().find("WARNING"), std::string::npos) << console.Text();
+  }
+  FreeIBuffer(index);
+}
+
+TEST_F(GameSaveTest, ASaveThatDoesNotFitIsRefusedAndTouchesNothing) {
+  const std::vector<uint8_t> plain = Save();
+  const int size = int(plain.size());
+  struct Case {
+    eBuffer_Format type;
+    int size;
+    int start;
+    bool fits;
+  };
+  const Case cases[] = {
+      {eBuffer_Format_Fixed, 64, 0, false},       {eBuffer_Format_Wrap, 64, 0, false},
+      {eBuffer_Format_Fixed, 64, 5, false},       {eBuffer_Format_Wrap, size + 4, 5, false},
+      {eBuffer_Format_Fixed, size - 1, 0, false}, {eBuffer_Format_Fixed, size, 0, true},
+      {eBuffer_Format_Wrap, size + 5, 5, true},   {eBuffer_Format_Grow, 16, 3, true},
+      {eBuffer_Format_Fast, size + 16, 0, false},  // bytes only: no typed field fits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(int(c.type)) + " size " + std::to_string(c.size) + " at " +
+                 std::to_string(c.start));
+    const int index = CreateBuffer(c.size, c.type, 1);
+    IBuffer* buffer = GetIBuffer(index);
+    std::vector<uint8_t> pattern(size_t(c.size));
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = uint8_t(i * 7 + 1);
+    buffer->WriteArray(eBuffer_U8, pattern.data(), c.size);
+    buffer->Seek(eBuffer_Start, c.start);
+    const int used = buffer->UsedSize();
+    EXPECT_EQ(Command_SaveGame(index), c.fits);
+    if (c.fits) {
+      const int end = c.start + size;  // a wrapping buffer filled to its end may stand at 0
+      EXPECT_EQ(buffer->Position() % buffer->Size(), end % buffer->Size());
+      EXPECT_EQ(std::vector<uint8_t>(buffer->Data() + c.start, buffer->Data() + c.start + size), plain);
+    } else {
+      EXPECT_EQ(buffer->Position(), c.start);
+      EXPECT_EQ(buffer->UsedSize(), used);
+      EXPECT_EQ(std::vector<uint8_t>(buffer->Data(), buffer->Data() + c.size), pattern);
+    }
+    FreeIBuffer(index);
+  }
 }
 
 TEST_F(GameSaveTest, SaveWritesAtThePositionAndLoadReadsFromTheStart) {

@@ -4,6 +4,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
 #include "LoadSaveTestSupport.h"
+#include "tests/common/FileSizeLimit.h"
 
 namespace fs = std::filesystem;
 
@@ -69,9 +70,47 @@ TEST_F(LoadSaveFiles, ReadsKeepEveryByteAndEndInAZero) {
 TEST_F(LoadSaveFiles, AFailedWriteIsReportedAsFailed) {
   fs::create_directories(Save() + "taken");  // a folder where the file should go
   EXPECT_FALSE(LoadSave::WriteFile("taken", "x", 1));
+  EXPECT_TRUE(fs::is_directory(Save() + "taken"));
   if (fs::exists("/dev/full")) {
+    // Written in place: a device is never replaced by a file.
     EXPECT_FALSE(LoadSave::WriteFileAt("/dev/full", "x", 1));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
+}
+
+// Files in the save area besides `except`.
+int OtherFiles(const std::string& folder, const std::string& except) {
+  int count = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    count += entry.path().filename() != except ? 1 : 0;
+  return count;
+}
+
+TEST_F(LoadSaveFiles, AWriteCutShortKeepsTheOldFileWhole) {
+  Put(Save() + "game.sav", "OLD SAVE");
+  const std::string big(100000, 'n');
+  {
+    const runner_test::FileSizeLimit limit(4096);  // as a full disk would cut it
+    EXPECT_FALSE(LoadSave::WriteFile("game.sav", big.data(), int(big.size())));
+  }
+  EXPECT_EQ(Get(Save() + "game.sav"), "OLD SAVE");
+  EXPECT_EQ(OtherFiles(Save(), "game.sav"), 0);
+
+  // A good write replaces the file whole, keeps its permission bits, and a
+  // link to it stays a link.
+  fs::permissions(Save() + "game.sav", fs::perms(0640));
+  fs::create_symlink(Save() + "game.sav", Save() + "link.sav");
+  EXPECT_TRUE(LoadSave::WriteFile("link.sav", big.data(), int(big.size())));
+  EXPECT_EQ(Get(Save() + "game.sav"), big);
+  EXPECT_TRUE(fs::is_symlink(Save() + "link.sav"));
+  EXPECT_EQ(fs::status(Save() + "game.sav").permissions(), fs::perms(0640));
+  EXPECT_TRUE(LoadSave::WriteFile("game.sav", "NEW", 3));
+  EXPECT_EQ(Get(Save() + "game.sav"), "NEW");
+  EXPECT_EQ(OtherFiles(Save(), "game.sav"), 1);  // the link
+  // The longest name a folder takes still gets its temporary file beside it.
+  const std::string longest(255, 'l');
+  EXPECT_TRUE(LoadSave::WriteFile(longest.c_str(), "L", 1));
+  EXPECT_EQ(Get(Save() + longest), "L");
 }
 
 TEST_F(LoadSaveFiles, FoldersAreTestedAndRemovedWhole) {

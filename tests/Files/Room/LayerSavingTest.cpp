@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ScriptRef.h"
@@ -144,6 +146,51 @@ TEST_F(LayerSaving, EachElementKindKeepsItsRecordAndGetsANewId) {
   EXPECT_EQ(loadedTile->m_w, 16);
   EXPECT_EQ(loadedTile->m_yo, 32);
   EXPECT_EQ(Ops::GetElementFromID(m_loaded.get(), loadedTile->m_id), loadedTile);
+}
+
+// The layer's elements of one kind, first to last in list order, by a field
+// each test element carries uniquely.
+template <typename Element, typename Field>
+std::vector<int> KindOrder(CLayer* layer, eLayerElementType type, Field field) {
+  std::vector<int> order;
+  for (CLayerElementBase* e = layer->m_elements.m_pFirst; e != nullptr; e = e->m_pNext)
+    if (e->m_type == type) order.push_back(int(static_cast<Element*>(e)->*field));
+  return order;
+}
+
+TEST_F(LayerSaving, ElementsOfOneKindKeepTheirOrderThroughEveryLoad) {
+  CLayer* layer = Ops::AddLayer(Room(), 0, "o");
+  for (int sprite : {21, 22}) {
+    auto* element = Ops::GetNewSpriteElement();
+    element->m_spriteIndex = sprite;
+    Ops::AddNewElement(Room(), layer, element, false);
+  }
+  for (int tile : {31, 32}) {
+    auto* element = Ops::GetNewTileElement();
+    element->m_index = tile;
+    Ops::AddNewElement(Room(), layer, element, false);
+  }
+  const auto sprites = [](CLayer* l) {
+    return KindOrder<CLayerSpriteElement>(l, eLayerElementType_Sprite, &CLayerSpriteElement::m_spriteIndex);
+  };
+  const auto tiles = [](CLayer* l) {
+    return KindOrder<CLayerTileElement>(l, eLayerElementType_Tile, &CLayerTileElement::m_index);
+  };
+  const std::vector<int> spriteOrder = sprites(layer), tileOrder = tiles(layer);
+  ASSERT_EQ(spriteOrder, (std::vector<int>{22, 21}));  // a new element goes in front
+  CLayer* loaded = RoundTrip(layer);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(sprites(loaded), spriteOrder);
+  EXPECT_EQ(tiles(loaded), tileOrder);
+  // Kinds keep their places too: tiles, then sprites, as before the save.
+  EXPECT_EQ(loaded->m_elements.m_pFirst->m_type, eLayerElementType_Tile);
+  // A second load of what was loaded changes nothing either.
+  std::unique_ptr<CRoom> first = std::move(m_loaded);
+  CLayer* again = RoundTrip(loaded);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(sprites(again), spriteOrder);
+  EXPECT_EQ(tiles(again), tileOrder);
+  Ops::CleanRoomLayers(first.get());
 }
 
 // The header up to the first count: id, name "t" and its NUL, then 11 words.

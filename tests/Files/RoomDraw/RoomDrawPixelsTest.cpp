@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Camera/ViewCameras.h"
@@ -314,6 +315,54 @@ TEST_F(RoomDrawPixels, ARoomChangedByItsCreationCodeThroughTheLayerBuiltins) {
   Draw_Room();
   ExpectImage("layer_builtins");
   FINALIZE_Code_Function();
+}
+
+TEST_F(RoomDrawPixels, OverlappingSpriteElementsKeepWhichIsOnTopThroughASavedLayer) {
+  ShowView(0, 0, 0);
+  CLayer* layer = CLayerManager::AddLayer(m_room.get(), 50, "things");
+  const auto element = [&](int sprite, float x, float y) {
+    CLayerSpriteElement* e = CLayerManager::GetNewSpriteElement();
+    e->m_spriteIndex = sprite;
+    e->m_x = x, e->m_y = y;
+    e->m_scaleX = e->m_scaleY = 2;
+    CLayerManager::AddNewElement(m_room.get(), layer, e, false);
+  };
+  element(0, 10, 10);  // the checker, 16 x 16 from (10, 10)
+  element(1, 18, 18);  // the green disc on the same square, hidden under it
+  CLayerManager::BuildRoomLayerRuntimeData(m_room.get());
+  const auto drawn = [] {
+    Draw_Room();
+    Graphics::Flush();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < GLHarness_Height(); ++y)
+      for (int x = 0; x < GLHarness_Width(); ++x) pixels.push_back(GLHarness_Pixel(x, y) & 0xFFFFFFu);
+    return pixels;
+  };
+  const auto shows = [](const std::vector<uint32_t>& pixels, uint32_t colour) {
+    return std::find(pixels.begin(), pixels.end(), colour) != pixels.end();
+  };
+  constexpr uint32_t kGreen = 0x20C020u, kOrange = 0x0080FFu;  // as read back: blue, green, red
+  const std::vector<uint32_t> before = drawn();
+  ASSERT_TRUE(shows(before, kOrange));
+  ASSERT_FALSE(shows(before, kGreen));
+
+  // Saved and loaded twice: the second load reads what the first made.
+  IBuffer save(256, eBuffer_Format_Grow, 1);
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    save.Seek(eBuffer_Start, 0);
+    CLayerManager::GetLayerFromName(m_room.get(), "things")->Serialize(&save);
+    CLayerManager::CleanRoomLayers(m_room.get());
+    save.Seek(eBuffer_Start, 0);
+    ASSERT_TRUE(CLayerManager::DeSerializeLayer(m_room.get(), &save));
+    EXPECT_EQ(drawn(), before);
+  }
+  // The other order shows the disc: the image tells the two orders apart.
+  CLayer* loaded = CLayerManager::GetLayerFromName(m_room.get(), "things");
+  CLayerElementBase* first = loaded->m_elements.m_pFirst;
+  loaded->m_elements.Unlink(first);
+  loaded->m_elements.AddTail(first);
+  EXPECT_TRUE(shows(drawn(), kGreen));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/HighScore.h"
+#include "tests/common/FileSizeLimit.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(HighScoreTest, TheFileIsWrittenOnlyAfterAnInsertionAndReadsBack) {
   HighScore_Add(nullptr, 30);
   FINALIZE_Score();
   ASSERT_TRUE(fs::exists(File()));
-  EXPECT_FALSE(fs::exists(root_ / "hiscore.dat.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
   EXPECT_FALSE(HighScore_Changed());
 
   HighScore_Reset();
@@ -205,11 +206,13 @@ TEST_F(HighScoreTest, AFailedSaveKeepsTheOldFile) {
   HighScore_Add("first", 1);
   ASSERT_TRUE(HighScore_Save());
   const std::vector<uint8_t> before = FileBytes();
-  // The temporary file cannot be created: a folder stands in its place.
-  fs::create_directory(root_ / "hiscore.dat.tmp");
   HighScore_Add("second", 2);
-  EXPECT_FALSE(HighScore_Save());
+  {
+    const runner_test::FileSizeLimit limit(8);  // the new file is cut short
+    EXPECT_FALSE(HighScore_Save());
+  }
   EXPECT_EQ(FileBytes(), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);  // no leftover
 }
 
 }  // namespace

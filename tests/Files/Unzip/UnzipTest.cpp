@@ -57,6 +57,10 @@ TEST(ZipPaths, EntriesWithAParentStepAnywhereAreRefused) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(Unzip_EntryStaysInside("/d", c.path), c.inside);
   }
+  // No destination (a folder the sandbox refused) holds nothing, whereas
+  // the plain path check takes any absolute path as "below" it.
+  EXPECT_TRUE(isValidPath("", "/etc/passwd"));
+  EXPECT_FALSE(Unzip_EntryStaysInside("", "/etc/passwd"));
 }
 
 class UnzipTest : public ::testing::Test {
@@ -168,6 +172,9 @@ TEST_F(UnzipTest, AnEntryThatCannotBeWrittenIsReportedAndTheOthersStillWritten) 
   EXPECT_EQ(Read(Out() / "f"), "file");
   EXPECT_EQ(Read(Out() / "h"), "after");
   EXPECT_NE(m_console.text.find("UNZIP: Failed to write compressed file entry :o\n"), std::string::npos);
+  // Nothing of the failed copy is left beside the files.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Out()), std::filesystem::directory_iterator()),
+            2);
 }
 
 TEST_F(UnzipTest, AnArchiveThatCannotBeOpenedGivesZero) {

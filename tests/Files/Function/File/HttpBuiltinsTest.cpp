@@ -3,6 +3,7 @@
 // delivers.
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -311,7 +312,30 @@ TEST_F(HttpBuiltins, AFileDownloadMakesItsFolderAtOnceAndWritesOnlyOnSuccess) {
   event = One();
   EXPECT_EQ(event.Number("status"), -1);
   EXPECT_EQ(LoadSaveFolders::Get(Save() + "dl/a.csv"), "a,b\n1,2\n");
-  EXPECT_FALSE(fs::exists(Save() + "dl/a.csv.download"));
+
+  // An error page is not the file: the old one stays and the status fails,
+  // while any 2xx answer, an empty 204 included, replaces it whole.
+  struct Case {
+    int httpStatus;
+    const char* body;
+    double status;
+    const char* file;
+  };
+  for (const Case& c : {Case{404, "not found", -1, "a,b\n1,2\n"}, Case{500, "oops", -1, "a,b\n1,2\n"},
+                        Case{200, "new", 0, "new"}, Case{204, "", 0, ""}}) {
+    SCOPED_TRACE(c.httpStatus);
+    s_events.clear();
+    Reply page;
+    page.status = c.httpStatus;
+    page.body = c.body;
+    server_.Route("/a.csv", page);
+    Call("http_get_file", {Url("/a.csv"), V("dl/a.csv")});
+    event = One();
+    EXPECT_EQ(event.Number("status"), c.status);
+    EXPECT_EQ(event.Number("http_status"), c.httpStatus);
+    EXPECT_EQ(LoadSaveFolders::Get(Save() + "dl/a.csv"), c.file);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(Save() + "dl"), fs::directory_iterator()), 1);
 }
 
 TEST_F(HttpBuiltins, ShutdownForgetsPendingRequestsAndReleasesTheirBuffersAndPaths) {

@@ -196,4 +196,27 @@ TEST_F(RoomBuiltins, ADuplicatedRoomKeepsItsCamerasAcrossARoomEnd) {
   EXPECT_EQ(ErrorOf([&] { Call("room_assign", {Number(1), Number(0)}); }), "Error assigning a room.");
 }
 
+TEST_F(RoomBuiltins, AnAddedInstanceCarriesNoCreationCode) {
+  // Entry 0 is a real code: an added instance must not pick it up.
+  Code_FreeEntries();
+  QJCompiledFunction table[] = {{"kzl_Script_first", nullptr, nullptr}};
+  QJC_StubSetFunctionTable(table, 1);
+  ASSERT_EQ(Code_CreateEntry(0, false), 0);
+  ASSERT_NE(Code_GetEntry(0), nullptr);
+  Call("room_instance_add", {Number(0), Number(5), Number(6), Number(0)});
+  const RoomStorage* storage = Room_Data(0)->m_pStorageInstances;
+  ASSERT_EQ(storage->count, 2);
+  const RoomStoredInstance& added = *storage->records[1];
+  EXPECT_EQ(added.creationCode, -1);
+  EXPECT_EQ(added.preCreationCode, -1);
+  const RValue& info = Call("room_get_info", {Number(0)});
+  const RValue* instances = Member(info, "instances");
+  ASSERT_EQ(instances->pRefArray->m_length, 2);
+  EXPECT_EQ(Member(Element(*instances, 1), "creation_code")->v32, -1);
+  EXPECT_EQ(Member(Element(*instances, 1), "pre_creation_code")->v32, -1);
+  // What entering the room asks for: no code at all.
+  EXPECT_EQ(Code_GetEntry(added.creationCode), nullptr);
+  EXPECT_EQ(Code_GetEntry(added.preCreationCode), nullptr);
+}
+
 }  // namespace
