@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Files/Base/Setting.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/RefArray.h"
 #include "Files/Effects/EffectInstance.h"
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Effects/FilterHost.h"
@@ -20,7 +22,6 @@
 #include "Files/Shader/ShaderTable.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 #include "tests/Files/Surface/SurfaceFixture.h"
-#include "tests/common/ConsoleCapture.h"
 
 namespace {
 
@@ -76,7 +77,10 @@ class FilterHostTest : public SurfaceTest {
     m_effect = Effects_Manager().CreateNewEffectInstance("_filter_invert");
     ASSERT_NE(m_effect, nullptr);
     m_host = static_cast<FilterHost*>(m_effect->m_pOwner);
-    m_target = FilledSurface(640, 360, kBelow);
+    m_target = GR_Surface_Create(640, 360, -1, eTextureFormat_RGBA8);
+    ASSERT_TRUE(QJKZL_surface_set_target(m_target, -1));
+    GR_Draw_Clear_Alpha(kBelow, 1.0f);
+    ASSERT_TRUE(QJKZL_surface_reset_target());
   }
   void TearDown() override {
     Effects_Manager().Reset();
@@ -112,7 +116,8 @@ class FilterHostTest : public SurfaceTest {
   static void ExpectInverted(uint32_t before, uint32_t after) {
     for (int shift : {0, 8, 16}) {
       const int was = int((before >> shift) & 0xFF), now = int((after >> shift) & 0xFF);
-      EXPECT_NEAR(now, 255 - was, 1) << "channel at bit " << shift;
+      EXPECT_NEAR(now, 255 - was, 1) << "channel at bit " << shift << std::hex << " of " << before << " -> "
+                                     << after;
     }
   }
 
@@ -183,7 +188,9 @@ TEST_F(FilterHostTest, WholeTargetRedrawsEverythingThroughTheShaderAndRestoresTh
   EXPECT_EQ(Uniform("kz_pPreMultiplyAlpha", 1)[0], 0.0f);
   EXPECT_EQ(Uniform("kz_vTime", 1)[0], 3.0f);
   EXPECT_FLOAT_EQ(Uniform("g_Phase", 1)[0], 0.5f);
-  EXPECT_EQ(Uniform("g_Arr", 3), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(
+      (std::vector<float>{Uniform("g_Arr[0]", 1)[0], Uniform("g_Arr[1]", 1)[0], Uniform("g_Arr[2]", 1)[0]}),
+      (std::vector<float>{1, 2, 3}));
 
   SetParam("g_Phase", {-0.5});
   ASSERT_TRUE(QJKZL_surface_set_target(m_target, -1));
@@ -243,7 +250,6 @@ TEST_F(FilterHostTest, OutsideDrawEventZeroNothingHappens) {
 }
 
 TEST_F(FilterHostTest, TemporarySurfacesAreReusedByExactSizeAndFreedTwoCleanUpsAfterRelease) {
-  runner_test::ConsoleCapture console;
   EffectsManager& manager = Effects_Manager();
   const int a = manager.AcquireTempSurface(320, 240);
   const int b = manager.AcquireTempSurface(320, 240);
@@ -254,7 +260,8 @@ TEST_F(FilterHostTest, TemporarySurfacesAreReusedByExactSizeAndFreedTwoCleanUpsA
 
   manager.ReleaseTempSurface(a);  // at frame F
   manager.ReleaseTempSurface(a);
-  EXPECT_TRUE(console.Has("Trying to release temp surface " + std::to_string(a) + " which isn't in use\n"));
+  const std::string warning = "Trying to release temp surface " + std::to_string(a) + " which isn't in use\n";
+  EXPECT_EQ(std::count(console.lines.begin(), console.lines.end(), warning), 1);
   manager.StepEffectsForRoom(nullptr);  // clean-up at F
   manager.StepEffectsForRoom(nullptr);  // F + 1
   EXPECT_TRUE(GR_Surface_Exists(a));
