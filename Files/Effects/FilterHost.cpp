@@ -375,15 +375,15 @@ void FilterHost::SetParameterUniforms() {
       const RefDynamicArrayOfRValue* array = value->pRefArray;
       const int count = array != nullptr && array->m_Array != nullptr ? array->m_length : 0;
       if (type == kEffectTypeInt || type == kEffectTypeBool) {
-        std::vector<int> ints(static_cast<size_t>(count));
-        for (int k = 0; k < count; ++k) ints[size_t(k)] = int(NumberOf(&array->m_Array[k]));
-        Shader_Set_Uniform_IA(handle, count, ints.data());
+        m_intScratch.resize(size_t(count));
+        for (int k = 0; k < count; ++k) m_intScratch[size_t(k)] = int(NumberOf(&array->m_Array[k]));
+        Shader_Set_Uniform_IA(handle, count, m_intScratch.data());
       } else if (type == kEffectTypeFloat) {
-        std::vector<float> floats(static_cast<size_t>(count));
+        m_floatScratch.resize(size_t(count));
         for (int k = 0; k < count; ++k)
-          floats[size_t(k)] = FilterHost_TimeModulated(float(NumberOf(&array->m_Array[k])),
-                                                       parameter.convertValueToTimeModulated, seconds);
-        Shader_Set_Uniform_FA(handle, count, floats.data());
+          m_floatScratch[size_t(k)] = FilterHost_TimeModulated(float(NumberOf(&array->m_Array[k])),
+                                                               parameter.convertValueToTimeModulated, seconds);
+        Shader_Set_Uniform_FA(handle, count, m_floatScratch.data());
       }
       continue;
     }

@@ -54,6 +54,9 @@ class FilterHost : public QJObjectBase {
   enum { kTime, kPhaseTime, kDimensions, kTexelSize, kCamOffset, kPreMultiply, kCommonCount };
   int32_t m_common[kCommonCount];
   std::vector<int32_t> m_handles, m_dimensionHandles, m_texelHandles;
+  // Array parameters are converted here; kept so a frame allocates nothing.
+  std::vector<int> m_intScratch;
+  std::vector<float> m_floatScratch;
   qjMatrix m_savedWorld{}, m_savedView{}, m_savedProjection{};
 };
 

@@ -20,6 +20,8 @@
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/Shader/ShaderSelection.h"
 #include "Files/Shader/ShaderTable.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 #include "tests/Files/Surface/SurfaceFixture.h"
 
@@ -48,17 +50,22 @@ uniform vec2 kz_pCamOffset;
 uniform float kz_pPreMultiplyAlpha;
 uniform float g_Phase;
 uniform float g_Arr[3];
+uniform sampler2D g_Tex;
+uniform vec2 g_TexDimensions;
+uniform vec2 g_TexTexelSize;
 varying vec2 v_uv;
 void main() {
   vec4 c = texture2D(kz_BaseTexture, v_uv);
   float all = kz_vTime + kz_pTime + kz_pSurfaceDimensions.x + kz_pSurfaceTexelSize.x + kz_pCamOffset.x +
-              kz_pPreMultiplyAlpha + g_Phase + g_Arr[0] + g_Arr[1] + g_Arr[2];
+              kz_pPreMultiplyAlpha + g_Phase + g_Arr[0] + g_Arr[1] + g_Arr[2] + texture2D(g_Tex, v_uv).r +
+              g_TexDimensions.x + g_TexTexelSize.x;
   gl_FragColor = vec4(c.a - c.rgb, c.a) + vec4(step(1e30, all));
 }
 )";
 constexpr const char* kDefinition = R"({"name":"_filter_invert","type":"filter","parameters":[
     {"name":"g_Phase","type":"float","elements":1,"default":0,"convertValueToTimeModulated":1},
-    {"name":"g_Arr","type":"float","elements":1,"arraysize":3,"defaults":[0,0,0]}]})";
+    {"name":"g_Arr","type":"float","elements":1,"arraysize":3,"defaults":[0,0,0]},
+    {"name":"g_Tex","type":"sampler","elements":1,"options":"repeat"}]})";
 
 constexpr uint32_t kBelow = 0x00C08040;  // opaque; red in the low byte
 
@@ -84,6 +91,7 @@ class FilterHostTest : public SurfaceTest {
   }
   void TearDown() override {
     Effects_Manager().Reset();
+    Sprite_Free();
     Shader_ResetSelection();
     Shader_Quit();
     SweepUnreachableForTest();
@@ -274,6 +282,19 @@ TEST_F(FilterHostTest, TemporarySurfacesAreReusedByExactSizeAndFreedTwoCleanUpsA
   manager.ReleaseTempSurface(b);
   GR_Surface_Free(b, false);
   EXPECT_NE(manager.AcquireTempSurface(320, 240), b);
+}
+
+TEST_F(FilterHostTest, ASamplerParameterGetsItsSpritesTextureAndSize) {
+  Sprite_Init();
+  const int sprite = Sprite_AddEmpty();
+  std::vector<uint8_t> pixels(8 * 4 * 4, 0xFF);
+  ASSERT_TRUE(Sprite_Data(sprite)->LoadFromData(pixels.data(), 8, 4, 1, false, false, false, 0, 0, true));
+  SetParam("g_Tex", {double(sprite)});
+  ASSERT_TRUE(QJKZL_surface_set_target(m_target, -1));
+  m_host->LayerEnd(0);
+  ASSERT_TRUE(QJKZL_surface_reset_target());
+  EXPECT_EQ(Uniform("g_TexDimensions", 2), (std::vector<float>{8, 4}));
+  EXPECT_EQ(Uniform("g_TexTexelSize", 2), (std::vector<float>{0.125f, 0.25f}));
 }
 
 }  // namespace
