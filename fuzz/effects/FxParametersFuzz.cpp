@@ -31,21 +31,11 @@
 #include "Files/Surface/Surface.h"
 #include "Files/Surface/SurfaceTargets.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
+#include "tests/Files/Effects/FilterTestVertex.h"
 #include "tests/common/opengl/GLHarness.h"
 
 namespace {
 
-constexpr const char* kVertex = R"(#version 120
-attribute vec3 in_Position;
-attribute vec4 in_Colour;
-attribute vec2 in_TextureCoord;
-uniform mat4 kz_Matrices[5];
-varying vec2 v_uv;
-void main() {
-  v_uv = in_TextureCoord;
-  gl_Position = kz_Matrices[4] * vec4(in_Position, 1.0);
-}
-)";
 constexpr const char* kFragment = R"(#version 120
 uniform sampler2D kz_BaseTexture;
 uniform sampler2D g_S;
@@ -87,7 +77,7 @@ Scene* Start() {
   Surface_Init();
   EnsureTestObjectContainer();
   Shader_Init();
-  const char* sources[8] = {nullptr, nullptr, kVertex, kFragment};
+  const char* sources[8] = {nullptr, nullptr, kFilterTestVertex, kFragment};
   const char* attributes[] = {"in_Position", "in_Colour", "in_TextureCoord"};
   Shader* shader = AddShader("_filter_fuzz_shader", 1, sources, nullptr, nullptr, 3, attributes, 0);
   g_ShaderTotal = 1;

@@ -23,21 +23,11 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
+#include "tests/Files/Effects/FilterTestVertex.h"
 #include "tests/Files/Surface/SurfaceFixture.h"
 
 namespace {
 
-constexpr const char* kVertex = R"(#version 120
-attribute vec3 in_Position;
-attribute vec4 in_Colour;
-attribute vec2 in_TextureCoord;
-uniform mat4 kz_Matrices[5];
-varying vec2 v_uv;
-void main() {
-  v_uv = in_TextureCoord;
-  gl_Position = kz_Matrices[4] * vec4(in_Position, 1.0);
-}
-)";
 // Inverts premultiplied colours (transparent stays transparent). Every
 // uniform feeds a branch the driver cannot drop, so each keeps its location.
 constexpr const char* kInvert = R"(#version 120
@@ -75,7 +65,7 @@ class FilterHostTest : public SurfaceTest {
     SurfaceTest::SetUp();
     EnsureTestObjectContainer();
     Shader_Init();
-    const char* sources[8] = {nullptr, nullptr, kVertex, kInvert};
+    const char* sources[8] = {nullptr, nullptr, kFilterTestVertex, kInvert};
     const char* attributes[] = {"in_Position", "in_Colour", "in_TextureCoord"};
     m_shader = AddShader("_filter_invert_shader", 1, sources, nullptr, nullptr, 3, attributes, 0);
     ASSERT_TRUE(Shader_Setup(m_shader)) << (m_shader->errorText != nullptr ? m_shader->errorText : "");

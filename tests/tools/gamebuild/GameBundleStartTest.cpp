@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Effects/EffectInstance.h"
@@ -461,11 +462,12 @@ int LargestDifference(const Picture& a, const Picture& b) {
   return largest;
 }
 
-// The running room's effect layer, enabled or not, with its FX object.
+// The running room's effect layer, shown, its effect enabled or not; its FX object.
 EffectInstance* EffectLayer(const char* name, bool enabled) {
   CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, name);
   if (layer == nullptr || !EffectsManager::IsRValueAnEffect(&layer->m_effect)) return nullptr;
   layer->m_effectEnabled = layer->m_effectEnabledRequested = enabled;
+  layer->m_visible = true;  // a popup's blur layer waits hidden until its popup opens
   return static_cast<EffectInstance*>(layer->m_effect.pObj);
 }
 
@@ -537,15 +539,19 @@ TEST_F(StartedBundle, ThePopupBlurLeavesFlatAreasAlone) {
   SetFloats(blur, "g_Radius", {20});
   const Picture blurred = DrawnApplicationSurface();
   SetFloats(blur, "g_Radius", {0});
+  EffectLayer("Blur_UI", false);
+  const Picture after = DrawnApplicationSurface();
 
-  // Pixels within 20 of an edge, by a square around each edge pixel.
+  // Pixels within 20 of an edge, by a square around each edge pixel; what
+  // the room's own drawing changed between the plain frames counts as edge.
   const int w = plain.width, h = plain.height, r = 21;
   std::vector<int> edges(size_t(w + 1) * size_t(h + 1), 0);  // summed-area table of edge pixels
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const uint32_t here = plain.At(x, y) & 0xFFFFFF;
       const bool edge = (x + 1 < w && (plain.At(x + 1, y) & 0xFFFFFF) != here) ||
-                        (y + 1 < h && (plain.At(x, y + 1) & 0xFFFFFF) != here);
+                        (y + 1 < h && (plain.At(x, y + 1) & 0xFFFFFF) != here) ||
+                        after.At(x, y) != plain.At(x, y);
       edges[size_t(y + 1) * size_t(w + 1) + size_t(x + 1)] =
           int(edge) + edges[size_t(y) * size_t(w + 1) + size_t(x + 1)] +
           edges[size_t(y + 1) * size_t(w + 1) + size_t(x)] - edges[size_t(y) * size_t(w + 1) + size_t(x)];
