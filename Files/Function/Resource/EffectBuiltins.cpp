@@ -1,7 +1,7 @@
 // The fx built-ins: effects made by name, their parameters and single-layer
 // flag, and the effect a room layer carries.
 #include "Files/Code/ArgReaders.h"
-#include "Files/Code/RefArray.h"
+#include "Files/Code/ArrayBuild.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Effects/EffectInstance.h"
@@ -100,12 +100,9 @@ void F_FXSetParameter(RValue& result, CInstance*, CInstance*, int argumentCount,
     effect->SetParamVar(name, &arguments[2]);
     return;
   }
-  const int count = argumentCount - 2;
-  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(count);
-  array->m_Owner = g_CurrentArrayOwner;
-  for (int i = 0; i < count; ++i) COPY_RValue(&array->m_Array[i], &arguments[2 + i]);
   RValue values;
-  RValue_SetArray(&values, array);
+  CreateArray(&values, 0);
+  for (int i = 2; i < argumentCount; ++i) AddRValueToArray(&values, &arguments[i]);
   effect->SetParamVar(name, &values);
   FREE_RValue(&values);
 }
