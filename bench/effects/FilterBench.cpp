@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kTargetWidth = 1920, kTargetHeight = 1080;
 constexpr const char* kDefinition =
     R"({"name":"_filter_linear_blur","type":"filter","parameters":[)"
     R"({"name":"g_LinearBlurVector","type":"float","elements":2,"defaults":[10,0]}]})";
@@ -84,8 +84,8 @@ Scene* Prepare(benchmark::State& state) {
     scene.effect = Effects_Manager().CreateNewEffectInstance("_filter_linear_blur");
     scene.host = static_cast<FilterHost*>(scene.effect->m_pOwner);
     AddGlobalObject(scene.effect);
-    scene.target = GR_Surface_Create(kWidth, kHeight, -1, eTextureFormat_RGBA8);
-    scene.spare = GR_Surface_Create(kWidth, kHeight, -1, eTextureFormat_RGBA8);
+    scene.target = GR_Surface_Create(kTargetWidth, kTargetHeight, -1, eTextureFormat_RGBA8);
+    scene.spare = GR_Surface_Create(kTargetWidth, kTargetHeight, -1, eTextureFormat_RGBA8);
     QJKZL_surface_set_target(scene.target, -1);
     GR_Draw_Clear_Alpha(0x00336699, 1.0f);
     QJKZL_surface_reset_target();
@@ -115,10 +115,11 @@ void BarePass(benchmark::State& state) {
     QJKZL_surface_set_target(scene->spare, -1);
     Shader_Set(scene->shader);
     FlushShader();
-    Shader_Set_Uniform_F(texel, 2, 1.0 / kWidth, 1.0 / kHeight, 0, 0);
+    Shader_Set_Uniform_F(texel, 2, 1.0 / kTargetWidth, 1.0 / kTargetHeight, 0, 0);
     Shader_Set_Uniform_F(vector, 2, 10, 0, 0, 0);
     Graphics::SetMatrices(identity.m, identity.m, identity.m);
-    GR_Surface_Draw(scene->target, -1.0f, -1.0f, 2.0f / kWidth, 2.0f / kHeight, 0.0f, 0xFFFFFF, 1.0f);
+    GR_Surface_Draw(scene->target, -1.0f, -1.0f, 2.0f / kTargetWidth, 2.0f / kTargetHeight, 0.0f, 0xFFFFFF,
+                    1.0f);
     Graphics::Flush();
     QJKZL_surface_reset_target();
     Shader_Set(nullptr);
