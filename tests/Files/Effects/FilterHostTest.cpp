@@ -23,6 +23,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
+#include "tests/Files/Effects/EffectParamNumbers.h"
 #include "tests/Files/Effects/FilterTestVertex.h"
 #include "tests/Files/Surface/SurfaceFixture.h"
 
@@ -95,17 +96,8 @@ class FilterHostTest : public SurfaceTest {
     values.resize(size_t(count));
     return values;
   }
-  void SetParam(const char* name, std::vector<double> numbers) {
-    RValue value;
-    if (numbers.size() == 1) {
-      RValue_SetReal(&value, numbers[0]);
-    } else {
-      RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(int32_t(numbers.size()));
-      for (size_t i = 0; i < numbers.size(); ++i) RValue_SetReal(&array->m_Array[i], numbers[i]);
-      RValue_SetArray(&value, array);
-    }
-    EXPECT_TRUE(m_effect->SetParamVar(name, &value));
-    FREE_RValue(&value);
+  void SetParam(const char* name, const std::vector<double>& numbers) {
+    EXPECT_TRUE(SetParamNumbers(m_effect, name, numbers));
   }
   void SetSingleLayer(bool on) {
     const uint8_t flag = on ? 1 : 0;

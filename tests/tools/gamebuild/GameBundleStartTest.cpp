@@ -19,7 +19,6 @@
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
-#include "Files/Code/RefArray.h"
 #include "Files/Effects/EffectInstance.h"
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Font/Font.h"
@@ -51,6 +50,7 @@
 #include "Files/Variable/GlobalVariables.h"
 #include "QJAL/src/GroupApi.h"
 #include "QJAL/src/SoundApi.h"
+#include "tests/Files/Effects/EffectParamNumbers.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/common/opengl/GLHarness.h"
 #include "tools/gamebuild/CodePlan.h"
@@ -471,19 +471,6 @@ EffectInstance* EffectLayer(const char* name, bool enabled) {
   return static_cast<EffectInstance*>(layer->m_effect.pObj);
 }
 
-void SetFloats(EffectInstance* effect, const char* name, std::vector<double> numbers) {
-  RValue value;
-  if (numbers.size() == 1) {
-    RValue_SetReal(&value, numbers[0]);
-  } else {
-    RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(int32_t(numbers.size()));
-    for (size_t i = 0; i < numbers.size(); ++i) RValue_SetReal(&array->m_Array[i], numbers[i]);
-    RValue_SetArray(&value, array);
-  }
-  effect->SetParamVar(name, &value);
-  FREE_RValue(&value);
-}
-
 // Room 3 drawn as a player sees it, the same state drawn again and again
 // with no step between: the fight's blur and distortion at their placed
 // values change nothing, and the drunkenness's blur vector averages each
@@ -506,9 +493,9 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   const Picture neutral = DrawnApplicationSurface();
   EXPECT_LE(LargestDifference(plain, neutral), 1);
 
-  SetFloats(blur, "g_LinearBlurVector", {10, 0});
+  SetParamNumbers(blur, "g_LinearBlurVector", {10, 0});
   const Picture blurred = DrawnApplicationSurface();
-  SetFloats(blur, "g_LinearBlurVector", {0, 0});
+  SetParamNumbers(blur, "g_LinearBlurVector", {0, 0});
   int worst = 0;
   bool varied = false;
   for (int y = 0; y < plain.height; y += 7) {
@@ -536,9 +523,9 @@ TEST_F(StartedBundle, ThePopupBlurLeavesFlatAreasAlone) {
   const Picture plain = DrawnApplicationSurface();
   ASSERT_FALSE(plain.pixels.empty());
   EffectLayer("Blur_UI", true);
-  SetFloats(blur, "g_Radius", {20});
+  SetParamNumbers(blur, "g_Radius", {20});
   const Picture blurred = DrawnApplicationSurface();
-  SetFloats(blur, "g_Radius", {0});
+  SetParamNumbers(blur, "g_Radius", {0});
   EffectLayer("Blur_UI", false);
   const Picture after = DrawnApplicationSurface();
 
