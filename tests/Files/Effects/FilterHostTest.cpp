@@ -82,7 +82,7 @@ class FilterHostTest : public SurfaceTest {
   }
   void TearDown() override {
     Effects_Manager().Reset();
-    Sprite_Free();
+    FINALIZE_Sprite_Main();
     Shader_ResetSelection();
     Shader_Quit();
     SweepUnreachableForTest();
