@@ -93,10 +93,6 @@ Scene* Start() {
 
 }  // namespace
 
-// Mesa's software driver keeps caches of its own (compiled state variants)
-// that the leak check, run while inputs are still coming, sees as lost.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Scene* scene = Start();
   if (scene == nullptr) return 0;
