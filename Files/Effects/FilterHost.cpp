@@ -1,5 +1,7 @@
 #include "Files/Effects/FilterHost.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -85,6 +87,13 @@ double NumberOf(const RValue* value) {
   }
 }
 
+// The same as an int32: NaN reads 0, values past the range its ends.
+int Int32Of(const RValue* value) {
+  const double number = NumberOf(value);
+  if (!(number == number)) return 0;
+  return int(std::clamp(number, double(INT32_MIN), double(INT32_MAX)));
+}
+
 float Reciprocal(float size) { return size < 1.0f ? 0.0f : 1.0f / size; }
 
 // The size of what is drawn into now: the surface target, else the window.
@@ -151,7 +160,7 @@ void DrawCovering(int surface, int width, int height) {
 
 void SetSampler(const EffectParameterInfo& parameter, int stage, int dimensionHandle, int texelHandle,
                 const RValue* value) {
-  CSprite* sprite = Sprite_Data(int(NumberOf(value)));
+  CSprite* sprite = Sprite_Data(Int32Of(value));
   if (sprite == nullptr || sprite->i_kind == 1 || sprite->i_kind == 2 || sprite->i_kind == 3) return;
   const TextureTableEntry* entry = GR_Texture_Get(sprite->FrameTextureId(0), false, false, false, true);
   if (entry != nullptr && stage >= 0) {
@@ -376,19 +385,19 @@ void FilterHost::SetParameterUniforms() {
       const int count = array != nullptr && array->m_Array != nullptr ? array->m_length : 0;
       if (type == kEffectTypeInt || type == kEffectTypeBool) {
         m_intScratch.resize(size_t(count));
-        for (int k = 0; k < count; ++k) m_intScratch[size_t(k)] = int(NumberOf(&array->m_Array[k]));
+        for (int k = 0; k < count; ++k) m_intScratch[size_t(k)] = Int32Of(&array->m_Array[k]);
         Shader_Set_Uniform_IA(handle, count, m_intScratch.data());
       } else if (type == kEffectTypeFloat) {
         m_floatScratch.resize(size_t(count));
         for (int k = 0; k < count; ++k)
-          m_floatScratch[size_t(k)] = FilterHost_TimeModulated(float(NumberOf(&array->m_Array[k])),
-                                                               parameter.convertValueToTimeModulated, seconds);
+          m_floatScratch[size_t(k)] = FilterHost_TimeModulated(
+              float(NumberOf(&array->m_Array[k])), parameter.convertValueToTimeModulated, seconds);
         Shader_Set_Uniform_FA(handle, count, m_floatScratch.data());
       }
       continue;
     }
     if (type == kEffectTypeInt || type == kEffectTypeBool) {
-      Shader_Set_Uniform_I(handle, 1, int(NumberOf(value)), 0, 0, 0);
+      Shader_Set_Uniform_I(handle, 1, Int32Of(value), 0, 0, 0);
     } else if (type == kEffectTypeFloat) {
       const float v =
           FilterHost_TimeModulated(float(NumberOf(value)), parameter.convertValueToTimeModulated, seconds);
