@@ -1,6 +1,6 @@
 // What room changes reach in modules above this one: the debugger link's tag
-// queue and the input's virtual keys. Start-up installs them; an empty entry
-// does nothing.
+// queue, the input's virtual keys and the layer effects. Start-up and the
+// effects module install them; an empty entry does nothing.
 #pragma once
 
 struct GameFlowServices {
@@ -8,6 +8,12 @@ struct GameFlowServices {
   void (*debugTag)(const char* text) = nullptr;
   // Every virtual key freed: a room's keys do not outlive it.
   void (*deleteVirtualKeys)() = nullptr;
+  // Game start and end: the layer effects attached to every room's layers,
+  // and detached again.
+  void (*effectsStart)() = nullptr;
+  void (*effectsEnd)() = nullptr;
+  // "room_start" or "room_end" for the current room's layer effects.
+  void (*effectsRoomEvent)(const char* method) = nullptr;
 };
 
 GameFlowServices& GameFlow_Services();

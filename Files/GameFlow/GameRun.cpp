@@ -103,7 +103,7 @@ void Game_Prepare() {
 }
 
 void StartGame(bool restart) {
-  // The effects manager initialises here once it exists.
+  if (GameFlow_Services().effectsStart != nullptr) GameFlow_Services().effectsStart();
   dbg_csol->Output("Done g_EffectsManager.Init()\n");
   g_States.RestoreStates(false);
   g_States.SaveStates();
@@ -148,7 +148,7 @@ void GameFlow_EndRun() {
   GR_Text_ResetToDefault();
   g_States.Reset();
   CleanCollisions();
-  // The effects manager is cleaned here once it exists.
+  if (GameFlow_Services().effectsEnd != nullptr) GameFlow_Services().effectsEnd();
   if (g_SDTimeSourceParent != nullptr) g_SDTimeSourceParent->DestroyChildren();
   DoGenerationalGC(kCollectAllGenerations);
 }

@@ -337,7 +337,7 @@ void StartRoom(int index, bool firstRoom) {
   }
   if (fresh) RunRoomCreationCode(room);
   Perform_Event_All(EVENT_OTHER, OTHER_ROOM_START);
-  // Layer effects take their room_start here once the effects manager exists.
+  if (GameFlow_Services().effectsRoomEvent != nullptr) GameFlow_Services().effectsRoomEvent("room_start");
   SettleLists(room, false);
   g_GameStarted = true;
 }
@@ -354,7 +354,7 @@ void EndRoom(bool endingGame) {
       int value;
       ~Restore() { New_Room = value; }
     } restore{pending};
-    // Layer effects take their room_end here once the effects manager exists.
+    if (GameFlow_Services().effectsRoomEvent != nullptr) GameFlow_Services().effectsRoomEvent("room_end");
     Perform_Event_All(EVENT_OTHER, OTHER_ROOM_END);
     SettleLists(room, true);
     if (endingGame) {

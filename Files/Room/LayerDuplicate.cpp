@@ -206,6 +206,11 @@ void CLayerManager::DuplicateRoomLayers(CRoom* dest, CRoom* src) {
     for (const CLayerElementBase* e = from->m_elements.m_pFirst; e != nullptr; e = e->m_pNext) {
       if (CLayerElementBase* copy = CopyElement(e)) AddElementToLayer(dest, layer, copy, false);
     }
+    // A running room shares the effect its template's layer was given.
+    if (from->m_effect.Kind() != VALUE_UNDEFINED) {
+      layer->SetEffect(&from->m_effect);
+      dest->AddEffectLayerID(layer->m_id);
+    }
     // The source's order, whatever the depths say.
     RoomLayers_LinkAfter(dest, dest->m_pLayersLast, layer);
     ++dest->m_LayerCount;

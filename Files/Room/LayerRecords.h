@@ -47,6 +47,10 @@ class CLayer {
   // and stores nothing (false). The first method gives the layer its proxy.
   bool SetBeginScript(const RValue* value);
   bool SetEndScript(const RValue* value);
+  // Stores a copy of any value as the layer's effect (undefined: none); an
+  // object value gives the layer its proxy first, so the collector keeps the
+  // effect alive while the layer holds it.
+  void SetEffect(const RValue* value);
   // The saved form of the layer with its background, tilemap, sprite and
   // tile elements, each kind in a group of its own.
   void Serialize(IBuffer* buffer) const;

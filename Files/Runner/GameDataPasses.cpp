@@ -7,6 +7,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Collision/CollisionInit.h"
+#include "Files/Effects/EffectsManager.h"
 #include "Files/Event/EventInit.h"
 #include "Files/Function/DataStructures/MotionGridConversion.h"
 #include "Files/Function/Misc/DebugTagsStub.h"
@@ -227,6 +228,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   GameFlow_Init();
   GameFlow_Services().debugTag = TagRoomChangeForDebugger;
   GameFlow_Services().deleteVirtualKeys = DeleteAllVirtualKeys;
+  Effects_Init();
   Option_Init();
   Tags_Init();
   Sequence_Init();

@@ -123,6 +123,7 @@ void DoAStep_Update() {
   if (Checked()) return;
   Call(hooks.mouse);
   if (Checked()) return;
+  Call(hooks.layerEffects);
   Call(hooks.effectsAndSequencesStep);
   HandleStep(STEP_NORMAL);
   if (Checked()) return;

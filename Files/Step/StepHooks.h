@@ -26,7 +26,8 @@ struct StepHooks {
   StepHook keyboard = nullptr;
   StepHook joystick = nullptr;
   StepHook mouse = nullptr;
-  StepHook effectsAndSequencesStep = nullptr;  // layer effects' step, sequence update, their step event
+  StepHook layerEffects = nullptr;             // the room's visible layer effects step
+  StepHook effectsAndSequencesStep = nullptr;  // sequence update, their step event
   StepHook spriteMessages = nullptr;           // message events collected while sprites animated
   StepHook asyncEvents = nullptr;
   StepHook collisions = nullptr;  // skipped in a room with a physics world

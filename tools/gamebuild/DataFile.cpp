@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tools/gamebuild/RoomChunk.h"
+#include "tools/gamebuild/EffectChunk.h"
 #include "tools/gamedata/AnimCurveWriter.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -253,6 +254,7 @@ std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
   WriteRoomChunk(writer, manifest, assigned, code);
   WritePathChunk(writer, manifest, assigned);
   WriteShaderChunk(writer, manifest, assigned, problems);
+  WriteEffectChunk(writer);
   gamedata::WriteAnimCurves(writer, Curves(manifest, assigned));
   WriteSoundChunks(writer, manifest, assigned);
   writer.PlaceStringTable();

@@ -1,7 +1,10 @@
 #include "tools/gamebuild/RoomChunk.h"
 
+#include <cstdio>
 #include <map>
+#include <string>
 
+#include "tools/gamebuild/EffectChunk.h"
 #include "tools/gamedata/RoomWriter.h"
 
 namespace gamebuild {
@@ -13,6 +16,32 @@ constexpr uint32_t kViewsEnabled = 1;
 // Manifest colours are 0xRRGGBB; the file holds opaque 0xAABBGGRR.
 uint32_t FileColour(uint32_t rgb) {
   return 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}
+
+std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+// The filter and its parameters: one float triple per value, as many values
+// as the filter's definition gives the parameter (a manifest array longer
+// than that is cut, a shorter one padded with zeros).
+void SetEffect(gamedata::LayerSpec& layer, const manifest::JsonValue& fx) {
+  const manifest::JsonValue* kind = fx.Find("kind");
+  if (kind == nullptr || kind->kind != manifest::JsonValue::Kind::String) return;
+  layer.effectOn = true;
+  layer.effectType = kind->text;
+  for (const auto& [name, value] : fx.members) {
+    if (name == "kind") continue;
+    std::vector<double> numbers;
+    if (value.IsNumber()) numbers.push_back(value.AsDouble());
+    for (const manifest::JsonValue& item : value.items)
+      if (item.IsNumber()) numbers.push_back(item.AsDouble());
+    const int32_t elements = FilterParameterElements(kind->text, name);
+    if (elements >= 0) numbers.resize(size_t(elements), 0.0);
+    for (double number : numbers) layer.params.push_back({0, name, NumberText(number), true});
+  }
 }
 
 int32_t SpriteIndex(const manifest::AssignedManifest& assigned, const std::string& name) {
@@ -77,6 +106,9 @@ gamedata::RoomSpec Room(const manifest::RoomSpec& r, const manifest::AssignedMan
       layer.kind = gamedata::kBackgroundLayer;
       layer.background.colour = FileColour(l.colour);
       layer.background.spriteIndex = SpriteIndex(assigned, l.background);
+    } else if (l.kind == "effect") {
+      layer.kind = gamedata::kEffectLayer;
+      SetEffect(layer, l.fx);
     } else {
       layer.kind = gamedata::kPlainLayer;
     }

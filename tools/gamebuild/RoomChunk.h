@@ -16,8 +16,7 @@ inline constexpr int32_t kFirstInstanceId = 100001;
 // sprite elements, background layers with colour and sprite) and the placed
 // instances in list order, which is also their creation order. An instance's
 // pre-create code is attached when the plan has its function. Effect layers
-// are written as plain layers with their name and depth: their filters wait
-// for layer effects, and the game tolerates the missing filter.
+// carry their filter's name and parameters, the runner attaches the filter.
 void WriteRoomChunk(gamedata::GameDataWriter& writer, const manifest::Manifest& manifest,
                     const manifest::AssignedManifest& assigned, const CodePlan& code);
 

@@ -99,7 +99,8 @@ struct LayerTextSpec {
 inline constexpr int32_t kBackgroundLayer = 1;
 inline constexpr int32_t kInstanceLayer = 2;
 inline constexpr int32_t kAssetLayer = 3;
-inline constexpr int32_t kPlainLayer = 5;  // no payload
+inline constexpr int32_t kPlainLayer = 5;   // no payload
+inline constexpr int32_t kEffectLayer = 6;  // no payload; draws through its effect
 
 // One layer record: the common words, the effect parameters and the payload
 // of its kind (1 background, 2 instances, 3 assets, 4 tilemap, 5 and 6 none).

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -23,10 +26,14 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Effects/EffectInstance.h"
+#include "Files/Effects/EffectsManager.h"
 #include "Files/Font/Font.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Font/Glyph.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
+#include "Files/GameFlow/RoomTransitions.h"
+#include "Files/Graphics/Bitmap.h"
 #include "Files/Graphics/EmbeddedImages.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
@@ -34,14 +41,17 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
+#include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/ShaderRecord.h"
 #include "Files/Path/Path.h"
 #include "Files/Path/PathMain.h"
+#include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/Room/RoomList.h"
+#include "Files/RoomDraw/RoomDraw.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/CodeBinding.h"
@@ -59,6 +69,7 @@
 #include "game/code/system/CodeValues.h"
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
+#include "tests/Files/Effects/EffectParamNumbers.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/common/RunnerProcess.h"
 #include "tests/common/opengl/GLHarness.h"
@@ -1033,6 +1044,198 @@ TEST_F(StartedBundle, TheSelectionPulseAdvancesOnlyAfterSelectedDraws) {
   Timing_SetClock(nullptr);
   Timing_Init();
   Builtin("surface_free", {surface});
+}
+
+// The effect layers of rooms 3, 6 and 7 carry their filters from the start
+// of the game, at the manifest's neutral values, drawing the whole target.
+TEST_F(StartedBundle, TheEffectLayersCarryTheirFilters) {
+  const struct {
+    int room;
+    const char* layer;
+    const char* filter;
+    const char* parameter;
+    int count;
+  } cases[] = {{3, "Efeito_Blur", "_filter_linear_blur", "g_LinearBlurVector", 2},
+               {3, "Efeito_Distorcao", "_filter_distort", "g_DistortOffset", 1},
+               {3, "Efeito_Distorcao", "_filter_distort", "g_DistortRadius", 1},
+               {6, "Blur_UI", "_filter_large_blur", "g_Radius", 1},
+               {7, "Blur_UI", "_filter_large_blur", "g_Radius", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.layer) + " " + c.parameter);
+    CRoom* room = Room_Data(c.room);
+    ASSERT_NE(room, nullptr);
+    CLayer* layer = CLayerManager::GetLayerFromName(room, c.layer);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(EffectsManager::IsRValueAnEffect(&layer->m_effect));
+    EXPECT_TRUE(layer->m_effectEnabled);
+    auto* effect = static_cast<EffectInstance*>(layer->m_effect.pObj);
+    EXPECT_EQ(effect->m_pInfo->name, c.filter);
+    const RValue* value = effect->GetVar(c.parameter);
+    ASSERT_NE(value, nullptr);
+    if (c.count == 1) {
+      ASSERT_EQ(value->Kind(), VALUE_REAL);
+      EXPECT_EQ(value->val, 0.0);
+    } else {
+      ASSERT_EQ(value->Kind(), VALUE_ARRAY);
+      ASSERT_EQ(value->pRefArray->m_length, c.count);
+      for (int i = 0; i < c.count; ++i) EXPECT_EQ(value->pRefArray->m_Array[i].val, 0.0);
+    }
+    const RValue* single = effect->GetVar(kSingleLayerVar);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->v32, 0);
+    const RoomIdArray& ids = room->m_EffectLayerIds;
+    EXPECT_NE(std::find(ids.items, ids.items + ids.count, layer->m_id), ids.items + ids.count);
+  }
+  for (int index = 1; index <= 3; ++index) {
+    const Shader* shader = GetShader(index);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_GE(shader->programIndex, 0) << Shader_Name(index) << *console;
+  }
+}
+
+// The application surface as drawn: 0xAABBGGRR words, row by row.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Picture DrawnApplicationSurface() {
+  Draw_Room();
+  Picture picture;
+  picture.width = GR_Surface_Get_Width(g_ApplicationSurface);
+  picture.height = GR_Surface_Get_Height(g_ApplicationSurface);
+  IBitmap* bitmap = GR_Surface_Screenshot_Part(g_ApplicationSurface, 0, 0, picture.width, picture.height);
+  if (bitmap == nullptr) return picture;
+  int stride = 0;
+  const auto* rows = static_cast<const uint8_t*>(bitmap->LockBits(0, nullptr, &stride));
+  picture.pixels.resize(size_t(picture.width) * size_t(picture.height));
+  for (int y = 0; y < picture.height; ++y)
+    std::memcpy(&picture.pixels[size_t(y) * size_t(picture.width)], rows + size_t(y) * size_t(stride),
+                size_t(picture.width) * 4);
+  bitmap->UnlockBits();
+  delete bitmap;
+  return picture;
+}
+
+int Channel(uint32_t pixel, int c) { return int((pixel >> (8 * c)) & 0xFF); }
+
+// The largest difference of a colour channel between two pictures.
+int LargestDifference(const Picture& a, const Picture& b) {
+  int largest = 0;
+  for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+    for (int c = 0; c < 3; ++c)
+      largest = std::max(largest, std::abs(Channel(a.pixels[i], c) - Channel(b.pixels[i], c)));
+  return largest;
+}
+
+// The running room's effect layer, shown, its effect enabled or not; its FX object.
+EffectInstance* EffectLayer(const char* name, bool enabled) {
+  CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, name);
+  if (layer == nullptr || !EffectsManager::IsRValueAnEffect(&layer->m_effect)) return nullptr;
+  layer->m_effectEnabled = layer->m_effectEnabledRequested = enabled;
+  layer->m_visible = true;  // a popup's blur layer waits hidden until its popup opens
+  return static_cast<EffectInstance*>(layer->m_effect.pObj);
+}
+
+// Room 3 drawn as a player sees it, the same state drawn again and again
+// with no step between: the fight's blur and distortion at their placed
+// values change nothing, and the drunkenness's blur vector averages each
+// row over 11 pixels, through everything drawn below the effect layers.
+TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
+  SwitchRoom(3);
+  ASSERT_NE(Run_Room, nullptr);
+  ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
+  EffectInstance* blur = EffectLayer("Efeito_Blur", false);
+  EffectInstance* distortion = EffectLayer("Efeito_Distorcao", false);
+  ASSERT_NE(blur, nullptr);
+  ASSERT_NE(distortion, nullptr);
+  EXPECT_EQ(blur->m_pInfo->name, "_filter_linear_blur");
+  EXPECT_EQ(distortion->m_pInfo->name, "_filter_distort");
+  const Picture plain = DrawnApplicationSurface();
+  ASSERT_FALSE(plain.pixels.empty());
+
+  EffectLayer("Efeito_Blur", true);
+  EffectLayer("Efeito_Distorcao", true);
+  const Picture neutral = DrawnApplicationSurface();
+  EXPECT_LE(LargestDifference(plain, neutral), 1);
+
+  SetParamNumbers(blur, "g_LinearBlurVector", {10, 0});
+  const Picture blurred = DrawnApplicationSurface();
+  SetParamNumbers(blur, "g_LinearBlurVector", {0, 0});
+  int worst = 0;
+  bool varied = false;
+  for (int y = 0; y < plain.height; y += 7) {
+    for (int x = 0; x < plain.width; x += 3) {
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int k = -5; k <= 5; ++k) sum += Channel(plain.At(std::clamp(x + k, 0, plain.width - 1), y), c);
+        const double mean = sum / 11.0;
+        worst = std::max(worst, int(std::ceil(std::abs(Channel(blurred.At(x, y), c) - mean))));
+        varied = varied || Channel(plain.At(x, y), c) != Channel(blurred.At(x, y), c);
+      }
+    }
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_TRUE(varied) << "the room drew no edge to blur";
+}
+
+// Room 7's popup blur at a radius of 20: pixels with no colour edge within
+// 20 pixels keep their colour, and some nearer ones change.
+TEST_F(StartedBundle, ThePopupBlurLeavesFlatAreasAlone) {
+  SwitchRoom(7);
+  ASSERT_STREQ(Room_Name(Current_Room), "rm_tela_benzedeira");
+  EffectInstance* blur = EffectLayer("Blur_UI", false);
+  ASSERT_NE(blur, nullptr);
+  const Picture plain = DrawnApplicationSurface();
+  ASSERT_FALSE(plain.pixels.empty());
+  EffectLayer("Blur_UI", true);
+  SetParamNumbers(blur, "g_Radius", {20});
+  const Picture blurred = DrawnApplicationSurface();
+  SetParamNumbers(blur, "g_Radius", {0});
+  EffectLayer("Blur_UI", false);
+  const Picture after = DrawnApplicationSurface();
+
+  // Pixels within 20 of an edge, by a square around each edge pixel; what
+  // the room's own drawing changed between the plain frames counts as edge.
+  const int w = plain.width, h = plain.height, r = 21;
+  std::vector<int> edges(size_t(w + 1) * size_t(h + 1), 0);  // summed-area table of edge pixels
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t here = plain.At(x, y) & 0xFFFFFF;
+      const bool edge = (x + 1 < w && (plain.At(x + 1, y) & 0xFFFFFF) != here) ||
+                        (y + 1 < h && (plain.At(x, y + 1) & 0xFFFFFF) != here) ||
+                        after.At(x, y) != plain.At(x, y);
+      edges[size_t(y + 1) * size_t(w + 1) + size_t(x + 1)] =
+          int(edge) + edges[size_t(y) * size_t(w + 1) + size_t(x + 1)] +
+          edges[size_t(y + 1) * size_t(w + 1) + size_t(x)] - edges[size_t(y) * size_t(w + 1) + size_t(x)];
+    }
+  auto nearEdge = [&](int x, int y) {
+    const int x0 = std::max(0, x - r), y0 = std::max(0, y - r), x1 = std::min(w, x + r + 1),
+              y1 = std::min(h, y + r + 1);
+    return edges[size_t(y1) * size_t(w + 1) + size_t(x1)] - edges[size_t(y0) * size_t(w + 1) + size_t(x1)] -
+               edges[size_t(y1) * size_t(w + 1) + size_t(x0)] +
+               edges[size_t(y0) * size_t(w + 1) + size_t(x0)] >
+           0;
+  };
+  int flatWorst = 0;
+  size_t flat = 0, changedNear = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int difference = 0;
+      for (int c = 0; c < 3; ++c)
+        difference =
+            std::max(difference, std::abs(Channel(plain.At(x, y), c) - Channel(blurred.At(x, y), c)));
+      if (nearEdge(x, y)) {
+        changedNear += difference > 1;
+      } else {
+        ++flat;
+        flatWorst = std::max(flatWorst, difference);
+      }
+    }
+  EXPECT_GT(flat, 0u);
+  EXPECT_LE(flatWorst, 1);
+  EXPECT_GT(changedNear, 0u);
 }
 
 }  // namespace

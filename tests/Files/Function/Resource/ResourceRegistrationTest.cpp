@@ -28,8 +28,7 @@ TEST_F(ResourceRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
 
 TEST_F(ResourceRegistration, UnbuiltNamesSayTheyAreNotAvailableYet) {
   InitResourceFunctions();
-  for (const char* name :
-       {"sequence_create", "sequence_exists", "sequence_get", "fx_create", "layer_fx_is_enabled"}) {
+  for (const char* name : {"sequence_create", "sequence_exists", "sequence_get", "sequence_track_new"}) {
     SCOPED_TRACE(name);
     const int index = Function_FindBuiltin(name);
     ASSERT_GE(index, 0);

@@ -1,0 +1,17 @@
+// Linear blur: each pixel is the mean of 11 samples at p + (i / 10 - 1/2) v
+// pixels, i = 0 ... 10, along g_LinearBlurVector v (so v = (10, 0) averages
+// the pixels x - 5 ... x + 5 of the row). Samples past an edge read the edge
+// pixel. The identity at v = (0, 0).
+varying vec2 v_vTexcoord;
+uniform sampler2D kz_BaseTexture;
+uniform vec2 kz_pSurfaceTexelSize;
+uniform vec2 g_LinearBlurVector;
+void main() {
+  vec2 lowest = 0.5 * kz_pSurfaceTexelSize;
+  vec2 highest = vec2(1.0) - lowest;
+  vec2 stride = g_LinearBlurVector * kz_pSurfaceTexelSize;
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i <= 10; ++i)
+    sum += texture2D(kz_BaseTexture, clamp(v_vTexcoord + (float(i) / 10.0 - 0.5) * stride, lowest, highest));
+  gl_FragColor = sum / 11.0;
+}
