@@ -5,11 +5,16 @@
 #include "Files/DataStructures/DsService.h"
 
 namespace {
-void PostEventRecord(AsyncEventRecord* record) {
-  // Built and finished under the lock, so the phase never sees it waiting.
-  HTTP_AutoMutex lock;
-  auto* context = new HTTP_REQ_CONTEXT(nullptr, 0, PB_DSMap, PB_DSMapCleanup, record, true);
+// The caller holds "HttpMutex": built and finished under it, so the phase
+// never sees the record waiting.
+void PostEventRecordLocked(AsyncEventRecord* record) {
+  auto* context = new HTTP_REQ_CONTEXT(nullptr, 0, PB_DSMap, PB_DSMapCleanup, record, true, false);
   context->m_State = HTTP_STATE_FINISHED;
+}
+
+void PostEventRecord(AsyncEventRecord* record) {
+  HTTP_AutoMutex lock;
+  PostEventRecordLocked(record);
 }
 }  // namespace
 
@@ -19,6 +24,11 @@ void CreateAsynEventWithDSMap(int map, int subtype) {
 
 void CreateAsynEventWithDSMapAndBuffer(int map, int buffer, int subtype) {
   PostEventRecord(new AsyncEventRecord{map, subtype, buffer});
+}
+
+void CreateAsynEventsWithDSMaps(const int* maps, int count, int subtype) {
+  HTTP_AutoMutex lock;
+  for (int i = 0; i < count; ++i) PostEventRecordLocked(new AsyncEventRecord{maps[i], subtype, -1});
 }
 
 void CreateCompletedHTTPRequest(int (*process)(HTTP_REQ_CONTEXT*, void*, int*), void* userData) {

@@ -17,6 +17,10 @@ struct AsyncEventRecord {
 // now on: the map is destroyed and the buffer freed after delivery.
 void CreateAsynEventWithDSMap(int map, int subtype);
 void CreateAsynEventWithDSMapAndBuffer(int map, int buffer, int subtype);
+// One event per map, in the maps' order, all of one subtype and without
+// buffers, linked under a single hold of the list's lock (a frame's worth of
+// audio events, say).
+void CreateAsynEventsWithDSMaps(const int* maps, int count, int subtype);
 // A finished record with the caller's own process callback and no clean-up,
 // at the front of the list.
 void CreateCompletedHTTPRequest(int (*process)(HTTP_REQ_CONTEXT*, void*, int*), void* userData);

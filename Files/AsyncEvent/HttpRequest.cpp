@@ -52,17 +52,19 @@ int32_t HttpRequest_NextId() {
 }
 
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int length, HttpProcessCallback process,
-                                   HttpCleanupCallback cleanup, void* userData, bool append)
+                                   HttpCleanupCallback cleanup, void* userData, bool append, bool headerMap)
     : m_pUserData(userData), m_pProcess(process), m_pCleanup(cleanup), m_Capacity(length) {
   HTTP_AutoMutex lock;
-  DS_AutoMutex dsLock;
   if (length > 0) {
     m_pData = new uint8_t[size_t(length)];
     std::memset(m_pData, 0xFF, size_t(length));
   }
   if (url != nullptr) m_pURL = strdup(url);
   m_ID = s_nextHttpId++;
-  m_ResponseHeaders = CreateDsMap(0);
+  if (headerMap) {
+    DS_AutoMutex dsLock;
+    m_ResponseHeaders = CreateDsMap(0);
+  }
   LinkRecord(this, append);
 }
 

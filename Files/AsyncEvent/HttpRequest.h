@@ -31,8 +31,11 @@ class HTTP_REQ_CONTEXT {
   // and the list is not empty, else at the front. A length above 0 gives a
   // data block of that many 0xFF bytes. The URL is copied (null stays null).
   // The id is the next of a process-wide counter, so ids never repeat.
+  // Without `headerMap` no header map is made (m_ResponseHeaders stays -1):
+  // a posted event never has headers, and an empty map of 256 buckets was
+  // most of what posting one cost.
   HTTP_REQ_CONTEXT(const char* url, int length, HttpProcessCallback process, HttpCleanupCallback cleanup,
-                   void* userData, bool append);
+                   void* userData, bool append, bool headerMap = true);
   // Frees the data and the URL and destroys the header map. The record must
   // already be out of the list.
   virtual ~HTTP_REQ_CONTEXT();

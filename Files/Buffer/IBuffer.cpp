@@ -330,7 +330,7 @@ int IBuffer::Seek(eBuffer_Seek origin, int offset) {
 }
 
 bool IBuffer::Resize(int newSize) {
-  if (newSize < 0 || newSize > kMaxSize) return false;
+  if (newSize < 0 || newSize > kMaxSize || m_PinCount > 0) return false;
   const size_t blockLength = static_cast<size_t>(newSize) + static_cast<size_t>(m_Alignment);
   auto* block = static_cast<unsigned char*>(MemoryManager::Alloc(blockLength, __FILE__, __LINE__, true));
   if (block == nullptr) return false;

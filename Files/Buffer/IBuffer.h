@@ -145,7 +145,8 @@ class IBuffer {
   char* ReadString();
 
   // Changes the size, keeping min(old, new) bytes and zeroing the rest. False
-  // (and no change) for a negative or too large size or a failed allocation.
+  // (and no change) for a negative or too large size, a failed allocation or
+  // a pinned buffer.
   virtual bool Resize(int newSize);
 
   // --- Block operations ----------------------------------------------------
@@ -198,6 +199,10 @@ class IBuffer {
   // Holders other than the table (pending loads, sounds, requests): the
   // buffer may not be deleted while positive.
   int m_RefCount = 0;
+  // Holders among those that keep the data block's address and read it later
+  // (buffer sounds, queued audio): while positive the block may not move, so
+  // Resize refuses and the buffer keeps its size and block.
+  int m_PinCount = 0;
 
   // Raises the used size to `end`, capped at the size.
   void RaiseUsedSize(int64_t end);

@@ -107,7 +107,9 @@ class DsHash {
 
   void Clear(eDeleteType type) {
     m_index.Reset();
-    for (int i = 0; i < m_bucketCount; ++i) {
+    // Buckets past the last node are already empty: a small map of many
+    // buckets (an event's map) is cleared without walking them all.
+    for (int i = 0; i < m_bucketCount && m_count > 0; ++i) {
       HashNode<T>* node = m_buckets[i].m_pFirst;
       while (node != nullptr) {
         HashNode<T>* next = node->m_pNext;

@@ -221,7 +221,11 @@ MapStore* CDS_Map::FindPrevious(const RValue* key) const {
 void CDS_Map::Clear() {
   DS_AutoMutex lock;
   ++m_destructionMark;
-  for (HashNode<MapStore>* node = m_hash.First(); node != nullptr; node = m_hash.Next(node)) {
+  // Stops at the last entry rather than walking the empty buckets after it;
+  // nothing leaves the table before m_hash.Clear below.
+  int left = m_hash.Count();
+  for (HashNode<MapStore>* node = left > 0 ? m_hash.First() : nullptr; node != nullptr;
+       node = --left > 0 ? m_hash.Next(node) : nullptr) {
     DS_ReleaseOwned(&node->m_pObj->m_value);
     FREE_RValue(&node->m_pObj->m_key);
     RValue_SetUndefined(&node->m_pObj->m_key);

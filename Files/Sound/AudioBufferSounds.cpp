@@ -1,7 +1,9 @@
 // Sounds over the runner's byte buffers (buffer sounds, play queues) and
 // streams from files. Argument errors are always raised: they are the
-// script's mistakes, not the library's. Each buffer a sound or queue holds
-// counts one use, so the buffer cannot be deleted under it.
+// script's mistakes, not the library's. The library plays the samples in
+// place, from the buffer's block: each buffer a sound or queue holds counts
+// one use and one pin, so the buffer can be neither deleted nor resized
+// under it (writing new samples into it is heard).
 #include <string>
 
 #include "Files/Buffer/BufferTable.h"
@@ -78,7 +80,7 @@ int32_t Audio_BufferSoundCreate(int32_t bufferId, int32_t format, int32_t rate, 
   int32_t id = -1;
   CheckQJAL(QJAL_BufferSoundCreate(buffer->Data(), bufferId, BytesPerSample(format), rate, offset, length,
                                    channels, &id));
-  if (id != -1) ++buffer->m_RefCount;
+  if (id != -1) Audio_TakeBufferUse(buffer);
   return id;
 }
 
@@ -144,7 +146,7 @@ int32_t Audio_QueueBuffer(int32_t queue, int32_t bufferId, int32_t offset, int32
   }
   int32_t voice = -1;
   CheckQJAL(QJAL_QueueBuffer(queue, buffer->Data(), bufferId, offset, length, &voice));
-  if (voice != -1) ++buffer->m_RefCount;
+  if (voice != -1) Audio_TakeBufferUse(buffer);
   return voice;
 }
 

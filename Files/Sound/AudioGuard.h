@@ -37,7 +37,11 @@ void Audio_Do(const char* name, Call call) {
   CheckQJAL(call());
 }
 
-// The use count a queue return or a freed buffer sound gives back. The count
-// never goes below 0; the line still reports the imbalance.
+// A buffer sound or a queued buffer holds its byte buffer twice: a use, so
+// the buffer cannot be deleted, and a pin, so it cannot be resized (the
+// library reads the samples in place, from the block's address).
 class IBuffer;
+void Audio_TakeBufferUse(IBuffer* buffer);
+// The use and pin a queue return or a freed buffer sound gives back. Neither
+// count goes below 0; the line still reports the imbalance.
 void Audio_ReleaseBufferUse(IBuffer* buffer);

@@ -78,7 +78,13 @@ bool Audio_Guard(const char* name) {
   return false;
 }
 
+void Audio_TakeBufferUse(IBuffer* buffer) {
+  ++buffer->m_RefCount;
+  ++buffer->m_PinCount;
+}
+
 void Audio_ReleaseBufferUse(IBuffer* buffer) {
+  if (buffer->m_PinCount > 0) --buffer->m_PinCount;
   if (buffer->m_RefCount <= 0) {
     dbg_csol->Output("Decrementing buffer ref count to less than zero\n");
     buffer->m_RefCount = 0;

@@ -26,18 +26,31 @@ void Audio_Tick() {
   Audio_TickInputs();
 }
 
+namespace {
+// The maps of one tick's ended voices, posted together. Main thread only;
+// kept between ticks so a busy frame reserves nothing.
+std::vector<int>& EndedMaps() {
+  static std::vector<int> maps;
+  return maps;
+}
+}  // namespace
+
 void Audio_GenerateEndOfPlaybackEvents() {
   if (!Audio_Guard("Audio_GenerateEndOfPlaybackEvents")) return;
+  std::vector<int>& maps = EndedMaps();
+  maps.clear();
   for (;;) {
     QJAL_EndOfPlaybackEvent ended{};
     const qjal_result_t result = QJAL_PopEndOfPlaybackEvent(&ended);
     if (result != QJAL_OK) {
+      // Posted before the result is checked: a raised error leaves no map behind.
+      CreateAsynEventsWithDSMaps(maps.data(), static_cast<int>(maps.size()), AUDIO_EVENT_PLAYBACK_ENDED);
+      maps.clear();
       CheckQJAL(result);
       return;
     }
-    const int map = CreateDsMap(3, "sound_id", double(ended.voice), nullptr, "asset_id", double(ended.asset),
-                                nullptr, "was_stopped", ended.was_stopped ? 1.0 : 0.0, nullptr);
-    CreateAsynEventWithDSMap(map, AUDIO_EVENT_PLAYBACK_ENDED);
+    maps.push_back(CreateDsMap(3, "sound_id", double(ended.voice), nullptr, "asset_id", double(ended.asset),
+                               nullptr, "was_stopped", ended.was_stopped ? 1.0 : 0.0, nullptr));
   }
 }
 

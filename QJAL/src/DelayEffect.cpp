@@ -46,6 +46,12 @@ void DelayEffect::UpdateParam(int index, double value) {
   }
 }
 
+namespace {
+// Frames a steady stretch handles at a time: its reads, mixes and writes in
+// three passes over a few hundred bytes of stack.
+constexpr int kRunFrames = 64;
+}  // namespace
+
 void DelayEffect::Process(float* samples, int channels, int frames) {
   const bool bypass = GetBypassState();
   // Channels the line has no room for (a buffer wider than the device it
@@ -54,7 +60,12 @@ void DelayEffect::Process(float* samples, int channels, int frames) {
   m_time.Sync();
   m_feedback.Sync();
   m_mix.Sync();
-  for (int f = 0; f < frames; ++f) {
+  int f = 0;
+  while (f < frames) {
+    if (m_time.IsSteady() && m_feedback.IsSteady() && m_mix.IsSteady()) {
+      f += ProcessSteady(samples, channels, n, f, frames - f, bypass);
+      continue;
+    }
     const float time = m_time.Next();
     const float feedback = m_feedback.Next();
     const float mix = m_mix.Next();
@@ -67,5 +78,34 @@ void DelayEffect::Process(float* samples, int channels, int frames) {
       m_line.Write(k, delayed * feedback + x);
       frame[k] = delayed * wet + x * (1.0f - wet);
     }
+    ++f;
   }
+}
+
+// No glide running: one tap for every frame, so the line is read for a run
+// of frames, the run mixed, and its feedback written back, each in a pass of
+// its own. Interleaving line writes with reads of the caller's block made
+// the speed hang on where the two blocks lay against each other (a store
+// and a later load 4 KiB apart look alike to the processor and the load
+// waits), which changed from one allocation to the next. Same arithmetic,
+// same order per sample as the frame-by-frame path.
+int DelayEffect::ProcessSteady(float* samples, int channels, int lineChannels, int first, int count,
+                               bool bypass) {
+  const float feedback = m_feedback.GetCurrent();
+  const float wet = bypass ? 0.0f : m_mix.GetCurrent();
+  const DelayLine::Tap tap = m_line.TapFor(m_time.GetCurrent());
+  const int run = std::min({count, kRunFrames, m_line.RunLength(tap)});
+  float delayed[kRunFrames];
+  float fed[kRunFrames];
+  for (int k = 0; k < lineChannels; ++k) {
+    m_line.ReadRun(k, tap, run, delayed);
+    float* sample = samples + static_cast<ptrdiff_t>(first) * channels + k;
+    for (int i = 0; i < run; ++i, sample += channels) {
+      const float x = *sample;
+      fed[i] = delayed[i] * feedback + x;
+      *sample = delayed[i] * wet + x * (1.0f - wet);
+    }
+    m_line.WriteRun(k, fed, run);
+  }
+  return run;
 }

@@ -25,6 +25,10 @@ class DelayEffect : public AudioEffect {
   float GetFeedback() const { return m_feedback.GetTarget(); }
 
  private:
+  // Frames from `first` on while no parameter glides; answers how many it
+  // processed (at least one).
+  int ProcessSteady(float* samples, int channels, int lineChannels, int first, int count, bool bypass);
+
   ParamRamp m_time;
   ParamRamp m_feedback;
   ParamRamp m_mix;

@@ -31,3 +31,27 @@ DelayLine::Tap DelayLine::TapFor(float seconds) const {
   if (whole >= oldest) return {static_cast<int32_t>(oldest), whole > oldest ? 0.0 : delay - whole};
   return {static_cast<int32_t>(whole), delay - whole};
 }
+
+void DelayLine::ReadRun(int channel, const Tap& tap, int count, float* out) const {
+  const float* column = m_data + channel;
+  int32_t n = m_writePos[channel] - tap.back;
+  if (n < 0) n += m_frames;
+  int32_t before = n > 0 ? n - 1 : m_frames - 1;
+  for (int i = 0; i < count; ++i) {
+    const float a = column[static_cast<ptrdiff_t>(n) * m_channels];
+    const float b = column[static_cast<ptrdiff_t>(before) * m_channels];
+    out[i] = static_cast<float>(a + (b - a) * tap.fraction);
+    before = n;
+    n = n + 1 < m_frames ? n + 1 : 0;
+  }
+}
+
+void DelayLine::WriteRun(int channel, const float* values, int count) {
+  float* column = m_data + channel;
+  int32_t pos = m_writePos[channel];
+  for (int i = 0; i < count; ++i) {
+    pos = pos + 1 < m_frames ? pos + 1 : 0;
+    column[static_cast<ptrdiff_t>(pos) * m_channels] = values[i];
+  }
+  m_writePos[channel] = pos;
+}

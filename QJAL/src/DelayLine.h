@@ -43,6 +43,16 @@ class DelayLine : public AudioBuffer {
     const float b = m_data[channel + static_cast<ptrdiff_t>(before) * m_channels];
     return static_cast<float>(a + (b - a) * tap.fraction);
   }
+  // How many frames in a row may read the tap before any of them writes and
+  // still read what frame-by-frame Read and Write would: reads must not reach
+  // a position the same run writes first (a short delay, or the oldest
+  // sample, which the next write replaces).
+  int RunLength(const Tap& tap) const { return tap.back <= m_frames - 2 ? tap.back + 1 : 1; }
+  // `count` (at most RunLength) successive reads of the channel at the tap,
+  // as the next `count` frames would each Read before their Write.
+  void ReadRun(int channel, const Tap& tap, int count, float* out) const;
+  // `count` successive Writes of the channel.
+  void WriteRun(int channel, const float* values, int count);
   void SetFs(int rate) { m_fs = rate > 0 ? rate : 0; }
   int GetFs() const { return m_fs; }
   int GetWritePosition(int channel) const { return m_writePos[channel]; }

@@ -48,6 +48,9 @@ class ParamRamp {
     return m_current;
   }
   float GetCurrent() const { return m_current; }
+  // Render thread, after Sync: no glide is running, so every Next() of this
+  // block answers GetCurrent() and changes nothing.
+  bool IsSteady() const { return m_count <= 0 && m_current == m_seen; }
 
  private:
   std::atomic<float> m_target{0.0f};

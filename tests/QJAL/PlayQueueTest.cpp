@@ -181,6 +181,39 @@ TEST_F(PlayQueueTest, PlayedBuffersReturnAtTheTickInQueueOrder) {
   EXPECT_EQ(BufferSoundCount(), 0u);
 }
 
+TEST_F(PlayQueueTest, QueuedBuffersPlayJoinedFrameForFrame) {
+  // Three ramps with different starts and slopes: a frame dropped, repeated
+  // or swapped at a join changes the step between two frames.
+  const int lengths[3] = {1000, 777, 1500};
+  const int starts[3] = {-12000, 3000, 16000};
+  const int slopes[3] = {11, -7, -13};
+  std::vector<std::vector<uint8_t>> blocks;
+  std::vector<int16_t> joined;
+  for (int b = 0; b < 3; ++b) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(lengths[b]) * 2);
+    for (int i = 0; i < lengths[b]; ++i) {
+      const auto sample = static_cast<int16_t>(starts[b] + slopes[b] * i);
+      std::memcpy(&bytes[static_cast<size_t>(i) * 2], &sample, 2);
+      joined.push_back(sample);
+    }
+    blocks.push_back(std::move(bytes));
+  }
+  const int32_t queue = Queue();
+  for (int b = 0; b < 3; ++b) Enqueue(queue, blocks[static_cast<size_t>(b)], {30 + b});
+  ASSERT_NE(Play(queue), -1);
+  Render(0);
+  const int total = static_cast<int>(joined.size());
+  ASSERT_EQ(total, 3277);
+  const float* out = Render(total);
+  // The resampler needs the frame after the one it plays; a queue that runs
+  // dry has none, so its very last frame is not played.
+  for (int i = 0; i + 1 < total; ++i)
+    ASSERT_NEAR(out[i], joined[static_cast<size_t>(i)] / 32768.0f, 1e-6) << "frame " << i;
+  EXPECT_EQ(out[total - 1], 0.0f);
+  QJAL_Tick();
+  ExpectEvents(TakeEvents(), queue, {30, 31, 32}, false);
+}
+
 TEST_F(PlayQueueTest, ABufferQueuedAfterTheQueueRanDryStillComesBack) {
   const int32_t queue = Queue();
   const std::vector<uint8_t> pcm = Pcm(12, 1000);

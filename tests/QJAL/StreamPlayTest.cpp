@@ -3,10 +3,12 @@
 // QJAL_SubTick: output equal to a plain buffer of the same samples, seeks,
 // damaged data, and no allocation while a voice streams.
 #include <gtest/gtest.h>
+#include <stb_vorbis.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,85 @@ TEST_F(StreamPlayTest, EveryCompressedKindSoundsLikeItsDecodedSamples) {
     EXPECT_EQ(TasksInThreads(), 0u) << "the stopped voice's task is collected";
   }
   EXPECT_EQ(Engine::GetQueuePoolSize(), 64u) << "every queue went back to the pool";
+}
+
+// Every sample of the data as stb_vorbis, a decoder independent of the
+// library's, gives it (interleaved); empty when it does not open.
+std::vector<int16_t> IndependentDecode(const std::vector<uint8_t>& bytes, int& channels) {
+  int rate = 0;
+  short* samples = nullptr;
+  const int frames =
+      stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &samples);
+  std::vector<int16_t> out;
+  if (frames > 0) out.assign(samples, samples + static_cast<size_t>(frames) * static_cast<size_t>(channels));
+  std::free(samples);
+  return out;
+}
+
+TEST_F(StreamPlayTest, StereoClipsOfEveryKindMatchAnIndependentDecodeOnBothChannels) {
+  constexpr int kStereoRate = 44100;
+  constexpr int kFrames = 70000;
+  s_format = AL_FORMAT_STEREO_FLOAT32;
+  s_rate = kStereoRate;
+  // A different sine on each channel, so a swapped or mixed pair shows.
+  const std::vector<uint8_t> bytes = EncodeSine(kFrames, 2, kStereoRate);
+  int channels = 0;
+  const std::vector<int16_t> reference = IndependentDecode(bytes, channels);
+  ASSERT_EQ(channels, 2);
+  ASSERT_EQ(reference.size(), static_cast<size_t>(kFrames) * 2);
+  const double seconds = static_cast<double>(kFrames) / kStereoRate;
+  const int32_t compressed = AddAsset("snd_compressed", bytes, seconds, QJAL_ASSET_COMPRESSED);
+  const int32_t onLoad = AddAsset("snd_on_load", bytes, seconds, QJAL_ASSET_DECODE_ON_LOAD);
+  const int32_t streamed = AddStreamed("snd_streamed.ogg", bytes, seconds);
+  Start();
+
+  // A plain voice plays a stereo sound at 1/sqrt(2) on each side.
+  const double scale = 1.0 / (32768.0 * std::sqrt(2.0));
+  const struct {
+    const char* name;
+    int32_t asset;
+    bool loop;
+  } kinds[] = {{"compressed", compressed, false},
+               {"decoded on load", onLoad, false},
+               {"streamed", streamed, false},
+               {"compressed, three loops", compressed, true},
+               {"streamed, three loops", streamed, true}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    QJAL_PlaybackProperties request = PlainRequest(kind.asset);
+    request.loop = kind.loop;
+    const int32_t voice = Play(request);
+    ASSERT_GT(voice, 0);
+    QJAL_SubTick();
+    const int frames = kind.loop ? 3 * kFrames : kFrames + 2 * kChunk;
+    std::vector<float> out;
+    for (int done = 0; done < frames; done += kChunk) {
+      const float* mix = Render(kChunk);
+      out.insert(out.end(), mix, mix + 2 * kChunk);
+      QJAL_SubTick();
+    }
+    // A stopped voice fades out: rendered away before the next kind plays.
+    QJAL_AudioStop(voice);
+    for (int i = 0; i < 4; ++i) {
+      QJAL_SubTick();
+      Render(kChunk);
+    }
+    QJAL_Tick();
+    // The resampler needs the frame after the one it plays: a voice that
+    // ends has none for its very last frame, which stays silent; a loop
+    // takes it from the start again.
+    const int played = kind.loop ? frames : kFrames - 1;
+    for (int f = 0; f < frames; ++f) {
+      const int source = kind.loop ? f % kFrames : (f < played ? f : kFrames);
+      for (int c = 0; c < 2; ++c) {
+        const size_t at = static_cast<size_t>(f) * 2 + static_cast<size_t>(c);
+        const double expected =
+            source < kFrames ? reference[static_cast<size_t>(source) * 2 + static_cast<size_t>(c)] * scale
+                             : 0.0;
+        ASSERT_NEAR(out[at], expected, 1e-4) << "frame " << f << " channel " << c;
+      }
+    }
+  }
 }
 
 TEST_F(StreamPlayTest, ASeekThrowsTheDecodedBlocksAwayAndDecodesFromThere) {

@@ -1,4 +1,5 @@
 // Buffer built-ins that write, read and position values and change sizes.
+#include "Files/Base/Console.h"
 #include "Files/Buffer/BufferRValue.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Buffers/BufferArguments.h"
@@ -104,7 +105,13 @@ void F_BufferResize(RValue&, CInstance*, CInstance*, int argumentCount, RValue* 
   PaddedArguments<2> arguments(argumentCount, given);
   IBuffer* buffer = BufferArgument(arguments, 0);
   if (buffer == nullptr) return;
-  buffer->Resize(QJGetInt32(arguments, 1));
+  const int size = QJGetInt32(arguments, 1);
+  // Audio still reading the block keeps it where it is, at its old size.
+  if (buffer->m_PinCount > 0) {
+    dbg_csol->Output("buffer_resize: the buffer is playing and keeps its size\n");
+    return;
+  }
+  buffer->Resize(size);
 }
 
 void F_BufferSetUsedSize(RValue&, CInstance*, CInstance*, int argumentCount, RValue* given) {

@@ -49,6 +49,12 @@ int Post(double tag, int subtype = 70) {
   return map;
 }
 
+int CountDsMaps() {
+  int live = 0;
+  for (int i = 0; i < 4096; ++i) live += GetDsMap(i) != nullptr ? 1 : 0;
+  return live;
+}
+
 std::vector<double> Tags() {
   std::vector<double> tags;
   for (const Delivered& d : s_delivered) tags.push_back(d.tag);
@@ -90,6 +96,22 @@ TEST_F(AsyncDeliveryTest, EveryMapIsDestroyedAndEveryPostedBufferFreed) {
   EXPECT_EQ(s_delivered[0].map, withBuffer);  // async_load names the map while the event runs
   for (int map : {withBuffer, dropped, plain}) EXPECT_EQ(GetDsMap(map), nullptr) << map;
   EXPECT_EQ(GetIBuffer(buffer), nullptr);
+}
+
+TEST_F(AsyncDeliveryTest, ABatchArrivesInItsOrderAfterEarlierPostsAndMakesNoOtherMaps) {
+  Post(1);
+  const int before = CountDsMaps();
+  const int maps[3] = {CreateDsMap(1, "tag", 2.0, nullptr), CreateDsMap(1, "tag", 3.0, nullptr),
+                       CreateDsMap(1, "tag", 4.0, nullptr)};
+  CreateAsynEventsWithDSMaps(maps, 3, 80);
+  EXPECT_EQ(CountDsMaps(), before + 3) << "a posted record makes no header map";
+  CreateAsynEventsWithDSMaps(nullptr, 0, 80);
+  Post(5, 74);
+  AsyncQueue_Deliver(Record);
+  EXPECT_EQ(Tags(), (std::vector<double>{1, 2, 3, 4, 5}));
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(s_delivered[i].subtype, 80);
+  for (int map : maps) EXPECT_EQ(GetDsMap(map), nullptr) << map;
+  EXPECT_EQ(CountDsMaps(), 0);
 }
 
 TEST_F(AsyncDeliveryTest, ACleanUpNeverDestroysAMapMadeInTheSlotAfterDelivery) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -64,7 +65,15 @@ TEST_F(InputStepFileTest, ARecordedRunReplaysEveryFrameStepByStep) {
   m_source.MoveTo(7, 8);
   IO_Start_Step();
   live.push_back(Frame());
-  EXPECT_EQ(std::filesystem::file_size(m_path), 3u * kInputFrameBytes);
+  // The frame layout is the file format: 4 (last char) + 4100 (text) + 4 + 4
+  // (keys) + 3 x 256 (key states) + 2 x 40 + 3 x 50 (buttons) + 2 x 10
+  // (wheel) + 8 (stored pair) = 5138 bytes before the mouse x, then x and y.
+  EXPECT_EQ(std::filesystem::file_size(m_path), 3u * 5146u);
+  EXPECT_EQ(live[2].size(), 5146u);
+  int32_t mouse[2] = {};
+  std::memcpy(mouse, live[2].data() + 5138, sizeof mouse);
+  EXPECT_EQ(mouse[0], 7);
+  EXPECT_EQ(mouse[1], 8);
   EXPECT_NE(live[0], live[1]);
 
   // Playback wins over recording and ignores the live input.
