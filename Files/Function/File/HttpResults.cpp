@@ -52,11 +52,17 @@ bool WriteWhole(const std::string& path, const uint8_t* data, int32_t length) {
 }  // namespace
 
 int HttpRequestCallback(HTTP_REQ_CONTEXT* context, void*, int* mapIndex) {
+  const double status = context->m_RequestStatus == 1 ? kStatusSucceeded : kStatusFailed;
   const auto* bytes = reinterpret_cast<const char*>(context->m_pData);
-  const std::string body =
-      bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size_t(HeldBytes(context))));
-  *mapIndex =
-      ResultMap(context, context->m_RequestStatus == 1 ? kStatusSucceeded : kStatusFailed, 0, body.c_str());
+  const size_t held = size_t(HeldBytes(context));
+  // The client ends a body with a zero inside the block: the text is read in
+  // place, so a large body is not copied once more on its way to the map.
+  if (bytes != nullptr && held < size_t(context->m_Capacity) && std::memchr(bytes, 0, held + 1) != nullptr) {
+    *mapIndex = ResultMap(context, status, 0, bytes);
+    return kHttpEventSubtype;
+  }
+  const std::string body = bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, held));
+  *mapIndex = ResultMap(context, status, 0, body.c_str());
   return kHttpEventSubtype;
 }
 

@@ -2,7 +2,9 @@
 // the server receives, and the subtype-62 maps the asynchronous phase
 // delivers.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/File/HttpBuiltins.h"
 #include "tests/Files/Function/File/FileTestSupport.h"
+#include "tests/common/SanitizerBuild.h"
 #include "tests/common/http/LoopbackHttpServer.h"
 
 namespace {
@@ -159,6 +162,60 @@ TEST_F(HttpBuiltins, AGetDeliversTheWholeMapWithItsHeadersAndTheBodyCutAtAZero) 
   EXPECT_EQ(event.headers.at("Content-Length"), "9");
   // The header map goes with the record after the event.
   EXPECT_EQ(GetDsMap(int(event.Number("response_headers"))), nullptr);
+}
+
+// Resident bytes of this process from /proc/self/status ("VmRSS" now,
+// "VmHWM" the peak); -1 when unreadable.
+int64_t ResidentBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(std::string(field) + ":", 0) == 0)
+      return std::stoll(line.substr(line.find(':') + 1)) * 1024;
+  }
+  return -1;
+}
+
+// The peak starts again from what is resident now (Linux's clear_refs 5).
+bool ResetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.close();
+  return clear.good();
+}
+
+// A large body goes from the client's worker to the record without a copy
+// and reaches the map's result text once: the peak grows by the record's
+// block and the result, not by the three copies held before. The sanitizers'
+// allocators keep freed blocks, so only plain builds measure it.
+TEST_F(HttpBuiltins, ALargeGetIsHeldAtMostTwiceOnItsWay) {
+#if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
+  GTEST_SKIP() << "a sanitizer's allocator holds freed blocks";
+#endif
+  constexpr int64_t kBody = int64_t(50) << 20;
+  constexpr int64_t kSlack = int64_t(4) << 20;  // the allocator's and the client's own blocks
+  Reply big;
+  big.body.assign(size_t(kBody), 'x');
+  server_.Route("/big", std::move(big));
+  if (!ResetPeakResident()) GTEST_SKIP() << "no /proc/self/clear_refs here";
+  const int64_t before = ResidentBytes("VmRSS");
+  Call("http_get", {Url("/big")});
+  static int64_t s_resultLength;
+  s_resultLength = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (s_resultLength < 0 && std::chrono::steady_clock::now() < end) {
+    AsyncQueue_Deliver([](int) {
+      const CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad);
+      const QJRValue key("result");
+      const MapStore* result = map == nullptr ? nullptr : map->Find(&key);
+      if (result != nullptr && result->m_value.Kind() == VALUE_STRING)
+        s_resultLength = int64_t(std::strlen(RValue_StringText(&result->m_value)));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(s_resultLength, kBody);
+  const int64_t grown = ResidentBytes("VmHWM") - before;
+  EXPECT_LE(grown, 2 * kBody + kSlack) << grown / 1048576 << " MiB";
 }
 
 TEST_F(HttpBuiltins, ABodyPastTheFirstBlockArrivesWholeAndARedirectReportsTheFinalUrl) {
