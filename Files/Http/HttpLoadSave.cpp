@@ -51,6 +51,18 @@ int32_t HTTP_Get(const char* url, HttpProcessCallback process, HttpCleanupCallba
   return id;
 }
 
+int32_t HTTP_GetToFile(const char* url, const char* path, HttpProcessCallback process,
+                       HttpCleanupCallback cleanup, void* userData, int32_t timeoutMs) {
+  const int32_t id = NewRecord(url, process, cleanup, userData);
+  HTTPRequestHandler::getInstance()->httpGetToFile(Text(url), HTTP_DownloadTemporary(Text(path), id), id,
+                                                   timeoutMs);
+  return id;
+}
+
+std::string HTTP_DownloadTemporary(const std::string& path, int32_t id) {
+  return path + "." + std::to_string(id) + ".download";
+}
+
 int32_t HTTP_Post(const char* url, const char* postText, HttpProcessCallback process,
                   HttpCleanupCallback cleanup, void* userData, int32_t timeoutMs) {
   const int32_t id = NewRecord(url, process, cleanup, userData);

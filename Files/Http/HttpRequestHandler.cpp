@@ -53,6 +53,12 @@ struct HttpTransfer {
   int64_t maxBody = kLargestBody;
   std::string body;
   HttpBody data;  // the response body, handed to the record whole
+  // A body written to a file instead: its path, the open file (from the
+  // first byte on) and the bytes written.
+  std::string sinkPath;
+  std::FILE* sink = nullptr;
+  int64_t sunk = 0;
+  bool sinkFailed = false;
   HttpResponseHeaders responseHeaders;
   char error[CURL_ERROR_SIZE] = {};
   // The stall watch: curl samples its speed once a second, which lets a
@@ -71,6 +77,20 @@ struct HttpTransfer {
   ~HttpTransfer() {
     if (easy != nullptr) curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
+    DropSink();  // aborted: a part of a body is no file
+  }
+  // Closes the file; false when its last bytes could not be written.
+  bool CloseSink() {
+    if (sink == nullptr) return !sinkFailed;
+    const bool closed = std::fclose(sink) == 0;
+    sink = nullptr;
+    return closed && !sinkFailed;
+  }
+  void DropSink() {
+    if (sinkPath.empty()) return;
+    CloseSink();
+    std::remove(sinkPath.c_str());
+    sinkPath.clear();
   }
   void AddHeader(const std::string& line) { headers = curl_slist_append(headers, line.c_str()); }
 };
@@ -100,9 +120,32 @@ void GrowBody(HttpTransfer& transfer, int64_t need) {
   body.capacity = static_cast<int32_t>(capacity);
 }
 
+// The body's bytes into the transfer's file; false when they cannot go.
+bool WriteToSink(HttpTransfer& transfer, const char* bytes, size_t length) {
+  if (transfer.sink == nullptr) transfer.sink = std::fopen(transfer.sinkPath.c_str(), "wb");
+  if (transfer.sink == nullptr || std::fwrite(bytes, 1, length, transfer.sink) != length) {
+    transfer.sinkFailed = true;
+    std::snprintf(transfer.error, sizeof transfer.error, "Could not write the download to %s",
+                  transfer.sinkPath.c_str());
+    return false;
+  }
+  transfer.sunk += int64_t(length);
+  return true;
+}
+
 size_t ReceiveBody(char* bytes, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<HttpTransfer*>(user);
   const size_t length = size * count;
+  if (!transfer->sinkPath.empty()) {
+    if (transfer->sunk + int64_t(length) > transfer->maxBody) {
+      transfer->tooLarge = true;
+      return 0;
+    }
+    if (!WriteToSink(*transfer, bytes, length)) return 0;
+    transfer->lastActivity = std::chrono::steady_clock::now();
+    if (transfer->progress && length > 0) didReceiveBytes(*transfer, length);
+    return length;
+  }
   const int64_t need = int64_t(transfer->data.length) + int64_t(length);
   if (need > transfer->maxBody) {
     transfer->tooLarge = true;
@@ -205,16 +248,34 @@ const char* FinalUrl(HttpTransfer& transfer) {
   return finalUrl;
 }
 
-// A transfer that ended with an answer, whatever its status.
+void requestFailed(HttpTransfer& transfer, CURLcode code);
+
+// A transfer that ended with an answer, whatever its status. A body bound
+// for a file is there once the file closes; the record gets none.
 void requestFinished(HttpTransfer& transfer) {
+  if (!transfer.sinkPath.empty()) {
+    if (transfer.sink == nullptr && !transfer.sinkFailed) WriteToSink(transfer, "", 0);  // an empty body
+    if (!transfer.CloseSink()) {
+      if (transfer.error[0] == '\0')
+        std::snprintf(transfer.error, sizeof transfer.error, "Could not write the download to %s",
+                      transfer.sinkPath.c_str());
+      requestFailed(transfer, CURLE_WRITE_ERROR);
+      return;
+    }
+    transfer.sinkPath.clear();  // the file stays
+  }
   const std::string headers = transfer.responseHeaders.Text();
-  if (transfer.data.bytes == nullptr) GrowBody(transfer, 0);  // an empty body is still a block
+  if (transfer.data.bytes == nullptr) {  // an empty body (or one gone to a file) is still a block
+    transfer.data.bytes = std::make_unique<uint8_t[]>(1);
+    transfer.data.capacity = 1;
+  }
   FinishHTTPRequest(std::move(transfer.data), true, static_cast<int32_t>(ResponseStatus(transfer)),
                     headers.c_str(), transfer.id, FinalUrl(transfer));
 }
 
 // The error text becomes the body, with its terminating zero.
 void requestFailed(HttpTransfer& transfer, CURLcode code) {
+  transfer.DropSink();
   long status = ResponseStatus(transfer);
   const std::string headers = transfer.responseHeaders.Text();
   std::string error = transfer.error[0] != '\0' ? transfer.error : curl_easy_strerror(code);
@@ -367,6 +428,15 @@ void HTTPRequestHandler::Shutdown() {
 void HTTPRequestHandler::httpGet(const std::string& url, int32_t id, int32_t timeoutMs) {
   std::unique_ptr<HttpTransfer> transfer = NewTransfer(url, id, timeoutMs);
   if (transfer != nullptr) transfer->progress = true;
+  m_worker->Hand(std::move(transfer));
+}
+
+void HTTPRequestHandler::httpGetToFile(const std::string& url, const std::string& filePath, int32_t id,
+                                       int32_t timeoutMs) {
+  std::unique_ptr<HttpTransfer> transfer = NewTransfer(url, id, timeoutMs);
+  if (transfer == nullptr) return;
+  transfer->progress = true;
+  transfer->sinkPath = filePath;
   m_worker->Hand(std::move(transfer));
 }
 

@@ -35,6 +35,10 @@ class HTTPRequestHandler {
 
   // Each reports into the records of `id`. Only a GET reports progress.
   void httpGet(const std::string& url, int32_t id, int32_t timeoutMs);
+  // A GET whose body is written to `filePath` as it arrives instead of being
+  // held: the record gets an empty body. The file is closed when the
+  // transfer succeeds and removed when it fails (a failed write fails it).
+  void httpGetToFile(const std::string& url, const std::string& filePath, int32_t id, int32_t timeoutMs);
   void httpPost(const std::string& url, const std::string& postText, int32_t id, int32_t timeoutMs);
   // No header text and no body are not the same as empty ones: no body sends
   // none at all.

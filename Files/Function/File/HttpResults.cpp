@@ -14,7 +14,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/File/HttpBuiltins.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Http/HttpLoadSave.h"
 
 namespace {
 
@@ -34,20 +34,6 @@ int ResultMap(HTTP_REQ_CONTEXT* context, double status, double number, const cha
 }
 
 int BufferIndex(void* userData) { return static_cast<int>(reinterpret_cast<intptr_t>(userData)); }
-
-// The whole body under a temporary name first, so the target is either the
-// old file or the new one.
-bool WriteWhole(const std::string& path, const uint8_t* data, int32_t length) {
-  LoadSave::EnsureDirectoryIsCreated(path);
-  const std::string temporary = path + ".download";
-  if (!LoadSave::WriteFileAt(temporary, reinterpret_cast<const char*>(data), size_t(length))) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
-}
 
 }  // namespace
 
@@ -85,8 +71,12 @@ int HttpBufferRequestCallback(HTTP_REQ_CONTEXT* context, void* userData, int* ma
 
 int HttpGetFileCallback(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex) {
   const char* path = static_cast<const char*>(userData);
-  const bool written = path != nullptr && context->m_RequestStatus == 1 &&
-                       WriteWhole(path, context->m_pData, HeldBytes(context));
+  bool written = false;
+  if (path != nullptr) {
+    const std::string temporary = LoadSave::HTTP_DownloadTemporary(path, context->m_ID);
+    written = context->m_RequestStatus == 1 && std::rename(temporary.c_str(), path) == 0;
+    if (!written) std::remove(temporary.c_str());
+  }
   *mapIndex = ResultMap(context, written ? kStatusSucceeded : kStatusFailed, 0, path != nullptr ? path : "");
   return kHttpEventSubtype;
 }
@@ -98,6 +88,11 @@ void HttpBufferRequestCleanup(HTTP_REQ_CONTEXT* context) {
 }
 
 void HttpGetFileCleanup(HTTP_REQ_CONTEXT* context) {
+  // A download finished but never delivered (a shutdown) leaves no file.
+  if (context->m_pUserData != nullptr)
+    std::remove(
+        LoadSave::HTTP_DownloadTemporary(static_cast<const char*>(context->m_pUserData), context->m_ID)
+            .c_str());
   std::free(context->m_pUserData);
   context->m_pUserData = nullptr;
 }

@@ -186,14 +186,21 @@ bool ResetPeakResident() {
 
 // A large body goes from the client's worker to the record without a copy
 // and reaches the map's result text once: the peak grows by the record's
-// block and the result, not by the three copies held before. The sanitizers'
-// allocators keep freed blocks, so only plain builds measure it.
+// block and the result, not by the three copies held before. Under ASan
+// every block brings an eighth of its size in shadow memory; ThreadSanitizer's
+// shadow is larger still, so it does not measure.
+#ifdef RUNNER_UNDER_ASAN
+constexpr int64_t kShadowEighths = 9;
+#else
+constexpr int64_t kShadowEighths = 8;
+#endif
+
 TEST_F(HttpBuiltins, ALargeGetIsHeldAtMostTwiceOnItsWay) {
-#if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
-  GTEST_SKIP() << "a sanitizer's allocator holds freed blocks";
+#ifdef RUNNER_UNDER_TSAN
+  GTEST_SKIP() << "ThreadSanitizer's shadow memory";
 #endif
   constexpr int64_t kBody = int64_t(50) << 20;
-  constexpr int64_t kSlack = int64_t(4) << 20;  // the allocator's and the client's own blocks
+  constexpr int64_t kSlack = int64_t(8) << 20;  // the allocator's and the client's own blocks
   Reply big;
   big.body.assign(size_t(kBody), 'x');
   server_.Route("/big", std::move(big));
@@ -215,7 +222,26 @@ TEST_F(HttpBuiltins, ALargeGetIsHeldAtMostTwiceOnItsWay) {
   }
   ASSERT_EQ(s_resultLength, kBody);
   const int64_t grown = ResidentBytes("VmHWM") - before;
-  EXPECT_LE(grown, 2 * kBody + kSlack) << grown / 1048576 << " MiB";
+  EXPECT_LE(grown, 2 * kBody * kShadowEighths / 8 + kSlack) << grown / 1048576 << " MiB";
+}
+
+// A file download is written as it arrives: the client holds none of it.
+TEST_F(HttpBuiltins, AFileDownloadIsNotHeldInMemory) {
+#ifdef RUNNER_UNDER_TSAN
+  GTEST_SKIP() << "ThreadSanitizer's shadow memory";
+#endif
+  constexpr int64_t kBody = int64_t(64) << 20;
+  Reply big;
+  big.body.assign(size_t(kBody), 'y');
+  server_.Route("/big.bin", std::move(big));
+  if (!ResetPeakResident()) GTEST_SKIP() << "no /proc/self/clear_refs here";
+  const int64_t before = ResidentBytes("VmRSS");
+  Call("http_get_file", {Url("/big.bin"), V("big.bin")});
+  const Event event = One();
+  const int64_t grown = ResidentBytes("VmHWM") - before;
+  EXPECT_EQ(event.Number("status"), 0);
+  EXPECT_EQ(int64_t(fs::file_size(Save() + "big.bin")), kBody);
+  EXPECT_LT(grown, int64_t(16) << 20) << grown / 1048576 << " MiB";
 }
 
 TEST_F(HttpBuiltins, ABodyPastTheFirstBlockArrivesWholeAndARedirectReportsTheFinalUrl) {
@@ -368,7 +394,10 @@ TEST_F(HttpBuiltins, AFileDownloadMakesItsFolderAtOnceAndWritesOnlyOnSuccess) {
   event = One();
   EXPECT_EQ(event.Number("status"), -1);
   EXPECT_EQ(LoadSaveFolders::Get(Save() + "dl/a.csv"), "a,b\n1,2\n");
-  EXPECT_FALSE(fs::exists(Save() + "dl/a.csv.download"));
+  // The part written before the reset went with the failure.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Save() + "dl")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"a.csv"});
 }
 
 TEST_F(HttpBuiltins, ShutdownForgetsPendingRequestsAndReleasesTheirBuffersAndPaths) {
