@@ -35,17 +35,6 @@ class ScreenReadOutsideTarget : public SurfaceTest {
     m_kept.push_back(CallRegistered(name, args));
     return m_kept.back().val;
   }
-  static RValue Number(double value) {
-    RValue v;
-    RValue_SetReal(&v, value);
-    return v;
-  }
-  static RValue Text(const char* text) {
-    RValue v;
-    RValue_SetUndefined(&v);
-    QJCreateString(&v, text);
-    return v;
-  }
   std::vector<RValue> m_kept;
 };
 
