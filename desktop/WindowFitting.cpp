@@ -1,18 +1,20 @@
 #include "desktop/WindowFitting.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // Whole-number ratios: a factor rounded to single precision loses a pixel
-// (4096 x 4096 on 768 lines became 767 x 768).
+// (4096 x 4096 on 768 lines became 767 x 768). Neither side falls below 1:
+// a very thin wanted size would otherwise scale to 0, which SDL refuses.
 FittedSize FitContentSize(int width, int height, int visibleWidth, int visibleHeight, int minimumHeight) {
   int64_t w = width, h = height;
   const int64_t availableHeight = int64_t(visibleHeight) - minimumHeight;
   if (w > visibleWidth && visibleWidth > 0) {
-    h = h * visibleWidth / w;
+    h = std::max<int64_t>(1, h * visibleWidth / w);
     w = visibleWidth;
   }
   if (h > availableHeight && availableHeight > 0) {
-    w = w * availableHeight / h;
+    w = std::max<int64_t>(1, w * availableHeight / h);
     h = availableHeight;
   }
   return {int(w), int(h)};

@@ -6,6 +6,7 @@
 #include "Files/Code/GCArrayThing.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
+#include "Files/Code/ValueSizeLimits.h"
 
 bool g_fCopyOnWriteEnabled = true;
 int64_t g_CurrentArrayOwner = 0;
@@ -32,15 +33,25 @@ RefDynamicArrayOfRValue* ARRAY_RefAlloc(int32_t length) {
   return array;
 }
 
+namespace {
+int64_t g_arrayLengthLimit = kMaxArrayLength;
+}  // namespace
+
+int64_t ARRAY_LengthLimit() { return g_arrayLengthLimit; }
+
+void ARRAY_SetLengthLimit(int64_t length) {
+  g_arrayLengthLimit = length < 0 || length > kMaxArrayLength ? kMaxArrayLength : length;
+}
+
 bool ARRAY_Reserve(RefDynamicArrayOfRValue* array, int64_t length) {
   if (length <= array->m_capacity) return true;
-  if (length > kMaxArrayLength) return false;
+  if (length > ARRAY_LengthLimit()) return false;
   // Half again as much as now: a run of appends reallocates (and may copy)
   // the storage only logarithmically often.
   const int64_t held = array->m_capacity > array->m_length ? array->m_capacity : array->m_length;
   int64_t capacity = held + held / 2;
   if (capacity < 4) capacity = 4;
-  if (capacity > kMaxArrayLength) capacity = kMaxArrayLength;
+  if (capacity > ARRAY_LengthLimit()) capacity = ARRAY_LengthLimit();
   if (capacity < length) capacity = length;
   void* grown = QJRealloc(array->m_Array, sizeof(RValue) * static_cast<size_t>(capacity));
   if (grown == nullptr && capacity > length) {

@@ -14,6 +14,7 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Code/ValueSizeLimits.h"
 #include "Files/Variable/VariableAccess.h"
 
 bool g_fIndexOutOfRange = false;
@@ -70,9 +71,9 @@ void MakePrivateForWrite(RValue* value, QJObjectBase* parent) {
 // answer (when errors are suppressed) is false.
 bool Grow(RefDynamicArrayOfRValue* array, int index) {
   const int64_t length = static_cast<int64_t>(index) + 1;
-  if (length > kMaxArrayLength) {
+  if (length > ARRAY_LengthLimit()) {
     QJError("array index %d is too large (an array holds at most %lld elements)", index,
-            static_cast<long long>(kMaxArrayLength));
+            static_cast<long long>(ARRAY_LengthLimit()));
     return false;
   }
   if (!ARRAY_Reserve(array, length)) {

@@ -12,6 +12,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StrBuilder.h"
+#include "Files/Code/ValueSizeLimits.h"
 
 QJRValue::QJRValue(const char* text) {
   flags = 0;
@@ -436,7 +437,7 @@ void QJDuplicateMultiply(RValue* value, const RValue* stringValue) {
   if (text == nullptr) text = "";
   const int64_t length = times > 0 ? int64_t{times} * static_cast<int64_t>(std::strlen(text)) : 0;
   QJCheckStringLength(length);
-  if (length > kMaxStringLength) return;  // errors suppressed: the value stays
+  if (length > QJStringLengthLimit()) return;  // errors suppressed: the value stays
   QJStrBuilder repeated;
   if (length > 0) repeated.ensureSpace(static_cast<int>(length));
   for (int32_t i = 0; i < times; ++i) repeated << text;

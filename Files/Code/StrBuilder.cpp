@@ -7,6 +7,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/TextForm.h"
+#include "Files/Code/ValueSizeLimits.h"
 
 QJStrBuilder::~QJStrBuilder() {
   QJFree(m_text);
@@ -20,10 +21,10 @@ QJStrBuilder::~QJStrBuilder() {
 // large demand raises "string too long" rather than wrapping round.
 bool QJStrBuilder::Grow(int64_t need, int64_t fromEmpty) {
   QJCheckStringLength(need - 1);
-  if (need - 1 > kMaxStringLength) return false;
+  if (need - 1 > QJStringLengthLimit()) return false;
   int64_t grown = m_capacity == 0 ? fromEmpty * 3 / 2 : int64_t{m_capacity} * 3 / 2;
   if (grown < need) grown = need * 3 / 2;
-  if (grown > kMaxStringLength + 1) grown = kMaxStringLength + 1;
+  if (grown > QJStringLengthLimit() + 1) grown = QJStringLengthLimit() + 1;
   char* text = static_cast<char*>(QJAlloc(static_cast<size_t>(grown)));
   if (text == nullptr) {
     QJError("out of memory building a string of %lld characters", static_cast<long long>(need - 1));
@@ -45,7 +46,7 @@ QJStrBuilder& QJStrBuilder::operator<<(const char* text) {
   if (text == nullptr) return *this;
   const size_t textLength = std::strlen(text);
   QJCheckStringLength(int64_t{m_length} + static_cast<int64_t>(textLength));
-  if (int64_t{m_length} + static_cast<int64_t>(textLength) > kMaxStringLength) return *this;
+  if (int64_t{m_length} + static_cast<int64_t>(textLength) > QJStringLengthLimit()) return *this;
   const int length = static_cast<int>(textLength);
   if (m_capacity - m_length - 1 <= length && !Grow(int64_t{m_length} + length + 1, length + 1)) return *this;
   std::memcpy(m_text + m_length, text, static_cast<size_t>(length) + 1);

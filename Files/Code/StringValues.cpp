@@ -3,6 +3,7 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/ValueSizeLimits.h"
 
 void QJCreateString(RValue* value, const char* text) {
   FREE_RValue(value);
@@ -34,10 +35,20 @@ void QJSetString(RValue* value, RefString* record) {
   value->pRefString = record;
 }
 
+namespace {
+int64_t g_stringLengthLimit = kMaxStringLength;
+}  // namespace
+
+int64_t QJStringLengthLimit() { return g_stringLengthLimit; }
+
+void QJSetStringLengthLimit(int64_t length) {
+  g_stringLengthLimit = length < 0 || length > kMaxStringLength ? kMaxStringLength : length;
+}
+
 void QJCheckStringLength(int64_t length) {
-  if (length > kMaxStringLength) {
+  if (length > QJStringLengthLimit()) {
     QJError("string too long: %lld characters, a string holds at most %lld", static_cast<long long>(length),
-            static_cast<long long>(kMaxStringLength));
+            static_cast<long long>(QJStringLengthLimit()));
   }
 }
 
@@ -63,7 +74,7 @@ void QJKZL_AddString(RValue* left, const RValue* right) {
 
   const int64_t total = int64_t{leftLength} + int64_t{rightLength};
   QJCheckStringLength(total);
-  if (total > kMaxStringLength) return;  // errors suppressed: left stays as it was
+  if (total > QJStringLengthLimit()) return;  // errors suppressed: left stays as it was
   const uint32_t length = static_cast<uint32_t>(total);
   char* text = static_cast<char*>(QJAlloc(static_cast<size_t>(length) + 1));
   if (leftLength) std::memcpy(text, leftText, leftLength);

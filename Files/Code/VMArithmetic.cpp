@@ -15,6 +15,7 @@
 #include "Files/Code/VMInstructions.h"
 #include "Files/Code/VMOperands.h"
 #include "Files/Code/VMVerify.h"
+#include "Files/Code/ValueSizeLimits.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ VMOperand Concat(const VMOperand& left, const VMOperand& right) {
   const size_t a = std::strlen(left.Text());
   const size_t b = std::strlen(right.Text());
   QJCheckStringLength(int64_t(a + b));
-  if (int64_t(a + b) > kMaxStringLength) return EmptyStringResult();
+  if (int64_t(a + b) > QJStringLengthLimit()) return EmptyStringResult();
   auto* text = static_cast<char*>(QJAlloc(a + b + 1));
   std::memcpy(text, left.Text(), a);
   std::memcpy(text + a, right.Text(), b + 1);
@@ -77,7 +78,7 @@ VMOperand Repeat(int64_t times, const VMOperand& piece) {
   const int64_t per = std::max<int64_t>(int64_t(length), 1);
   const int64_t total = times > INT64_MAX / per ? INT64_MAX : times * int64_t(length);
   QJCheckStringLength(total);
-  if (total > kMaxStringLength) return EmptyStringResult();
+  if (total > QJStringLengthLimit()) return EmptyStringResult();
   auto* text = static_cast<char*>(QJAlloc(size_t(total) + 1));
   // The copies double what is filled, so a long text takes a few dozen copies
   // rather than one per repetition.

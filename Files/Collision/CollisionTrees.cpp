@@ -1,5 +1,7 @@
 #include "Files/Collision/CollisionTrees.h"
 
+#include <unordered_map>
+
 #include "Files/Code/ContextStack.h"
 #include "Files/Collision/CollisionInstanceList.h"
 #include "Files/Instance/Instance.h"
@@ -23,14 +25,40 @@ bool TreeWatched(const CObjectKZ* object, const CInstance* instance) {
          instance->Is(INSTANCE_SOLID);
 }
 
+// Instances filed in the UI or GUI tree, with that domain; the others are in
+// the room's. A layer change switches the domain an instance's flags name
+// before its entry moves, so the entry is found through this, not the flags.
+std::unordered_map<const CInstance*, CollisionDomain> s_filedOutsideRoom;
+
+CollisionDomain FilingDomain(const CInstance* instance) {
+  if (s_filedOutsideRoom.empty()) return CollisionDomain::Room;  // games without UI layers
+  const auto found = s_filedOutsideRoom.find(instance);
+  return found != s_filedOutsideRoom.end() ? found->second : CollisionDomain::Room;
+}
+
+void NoteFiling(const CInstance* instance, CollisionDomain domain) {
+  if (domain == CollisionDomain::Room) {
+    if (!s_filedOutsideRoom.empty()) s_filedOutsideRoom.erase(instance);
+  } else {
+    s_filedOutsideRoom[instance] = domain;
+  }
+}
+
+// The tree the instance is filed in.
+InstanceRTree* FilingTree(const CInstance* instance) {
+  return GetCollisionTreeForDomain(FilingDomain(instance));
+}
+
 void RemoveEntry(CInstance* instance, const InstanceBox& box) {
   float min[2], max[2];
   Collision_NormalisedBox(box, min, max);
-  GetCollisionTreeForDomain(CollisionDomainOf(instance))->Remove(min, max, instance, true);
+  FilingTree(instance)->Remove(min, max, instance, true);
   instance->i_flags &= ~INSTANCE_IN_COLLISION_TREE;
+  NoteFiling(instance, CollisionDomain::Room);
 }
 
 void MakeEmptyTrees() {
+  s_filedOutsideRoom.clear();
   for (InstanceRTree*& tree : g_collision_trees) {
     delete tree;
     tree = new InstanceRTree();
@@ -94,18 +122,21 @@ void CollisionInsert(CInstance* instance) {
 void CollisionUpdate(CInstance* instance, const InstanceBox& old) {
   if (instance->m_pObject == nullptr) return;
   if (!instance->Is(INSTANCE_IN_COLLISION_TREE) && instance->Is(INSTANCE_EVENT_SKIP)) return;
-  InstanceRTree* tree = GetCollisionTreeForDomain(CollisionDomainOf(instance));
+  const CollisionDomain domain = CollisionDomainOf(instance);
+  InstanceRTree* tree = GetCollisionTreeForDomain(domain);
+  const bool filed = instance->Is(INSTANCE_IN_COLLISION_TREE);
   // A refresh from inside a search callback must not change the tree being
   // walked; the entry keeps its rectangle until the next refresh.
-  if (tree->m_busy) return;
+  if (tree->m_busy || (filed && FilingTree(instance)->m_busy)) return;
   if (!CollisionQualifies(instance)) return;
   // The entry may sit under an older rectangle than `old` (a refresh skipped
   // while the tree was busy): the removal looks for it in the whole tree.
-  if (instance->Is(INSTANCE_IN_COLLISION_TREE)) RemoveEntry(instance, old);
+  if (filed) RemoveEntry(instance, old);
   float min[2], max[2];
   Collision_NormalisedBox(instance->i_bbox, min, max);
   tree->Insert(min, max, instance);
   instance->i_flags |= INSTANCE_IN_COLLISION_TREE;
+  NoteFiling(instance, domain);
 }
 
 void CollisionRemove(CInstance* instance) {
@@ -156,6 +187,7 @@ void CleanCollisions() {
 }
 
 void DeleteCollisionTrees() {
+  s_filedOutsideRoom.clear();
   for (InstanceRTree*& tree : g_collision_trees) {
     delete tree;
     tree = nullptr;

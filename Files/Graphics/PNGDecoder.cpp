@@ -68,6 +68,17 @@ void SetTransforms(png_structp png, png_infop info, bool strip16) {
   png_set_interlace_handling(png);
 }
 
+// Deflate expands at most 1032:1, so rows (each with its filter byte) that
+// need more than the whole file inflated to are a lie told by the header;
+// refusing them keeps a tiny file from reserving gigabytes. Interlaced rows
+// only add filter bytes, so the plain row count is the least any PNG needs.
+bool FitsCompressedData(png_structp png, png_infop info, int dataSize) {
+  constexpr uint64_t kMaxDeflateRatio = 1032;
+  const uint64_t rawBytes =
+      uint64_t(png_get_image_height(png, info)) * (uint64_t(png_get_rowbytes(png, info)) + 1);
+  return rawBytes <= uint64_t(dataSize) * kMaxDeflateRatio;
+}
+
 // The libpng part of a decode; kept free of C++ objects because libpng leaves
 // it by long jump on an error. Returns false on any failure.
 bool DecodeWithLibPNG(qjPNGFile* state, bool headerOnly) {
@@ -87,6 +98,7 @@ bool DecodeWithLibPNG(qjPNGFile* state, bool headerOnly) {
   png_uint_32 height = png_get_image_height(state->m_pPNG, state->m_pInfo);
   // Sizes travel as int and the image as one block of width x height x 4.
   if (width == 0 || height == 0 || uint64_t(width) * height * 4 > uint64_t(INT_MAX)) return false;
+  if (!FitsCompressedData(state->m_pPNG, state->m_pInfo, state->m_DataSize)) return false;
   state->m_Width = int(width);
   state->m_Height = int(height);
   if (headerOnly) return true;

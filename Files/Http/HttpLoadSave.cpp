@@ -51,6 +51,18 @@ int32_t HTTP_Get(const char* url, HttpProcessCallback process, HttpCleanupCallba
   return id;
 }
 
+int32_t HTTP_GetToFile(const char* url, const char* path, HttpProcessCallback process,
+                       HttpCleanupCallback cleanup, void* userData, int32_t timeoutMs) {
+  const int32_t id = NewRecord(url, process, cleanup, userData);
+  HTTPRequestHandler::getInstance()->httpGetToFile(Text(url), HTTP_DownloadTemporary(Text(path), id), id,
+                                                   timeoutMs);
+  return id;
+}
+
+std::string HTTP_DownloadTemporary(const std::string& path, int32_t id) {
+  return path + "." + std::to_string(id) + ".download";
+}
+
 int32_t HTTP_Post(const char* url, const char* postText, HttpProcessCallback process,
                   HttpCleanupCallback cleanup, void* userData, int32_t timeoutMs) {
   const int32_t id = NewRecord(url, process, cleanup, userData);
@@ -98,31 +110,67 @@ void HTTP_Shutdown() {
 
 }  // namespace LoadSave
 
+namespace {
+
+// The result fields of one record, all but its data.
+void MarkFinished(HTTP_REQ_CONTEXT* record, bool success, int32_t status, const char* headerText,
+                  const char* finalUrl) {
+  record->m_State = HTTP_STATE_FINISHED;
+  record->m_RequestStatus = success ? 1 : 0;
+  record->m_HttpStatus = status;
+  if (auto* request = dynamic_cast<HttpPendingRequest*>(record); request != nullptr) {
+    request->m_HeaderText = Text(headerText);
+    request->m_HeadersPending = true;
+  }
+  if (finalUrl != nullptr) {
+    std::free(record->m_pURL);
+    record->m_pURL = strdup(finalUrl);
+  }
+}
+
+void CopyData(HTTP_REQ_CONTEXT* record, const uint8_t* data, int32_t length) {
+  if (data == nullptr || length < 0) return;
+  if (record->m_Capacity < length) {
+    delete[] record->m_pData;
+    record->m_pData = new uint8_t[size_t(length)];
+    record->m_Capacity = length;
+  }
+  if (length > 0) std::memcpy(record->m_pData, data, size_t(length));
+  record->m_Received = length;
+}
+
+}  // namespace
+
 void FinishHTTPRequest(const uint8_t* data, bool success, int32_t status, const char* headerText, int32_t id,
                        int32_t length, const char* finalUrl) {
   HTTP_AutoMutex lock;
   for (HTTP_REQ_CONTEXT* record = g_pHttpHead; record != nullptr; record = record->m_pNext) {
     if (record->m_ID != id) continue;
-    record->m_State = HTTP_STATE_FINISHED;
-    record->m_RequestStatus = success ? 1 : 0;
-    record->m_HttpStatus = status;
-    if (auto* request = dynamic_cast<HttpPendingRequest*>(record); request != nullptr) {
-      request->m_HeaderText = Text(headerText);
-      request->m_HeadersPending = true;
-    }
-    if (finalUrl != nullptr) {
-      std::free(record->m_pURL);
-      record->m_pURL = strdup(finalUrl);
-    }
-    if (data == nullptr || length < 0) continue;
-    if (record->m_Capacity < length) {
-      delete[] record->m_pData;
-      record->m_pData = new uint8_t[size_t(length)];
-      record->m_Capacity = length;
-    }
-    if (length > 0) std::memcpy(record->m_pData, data, size_t(length));
-    record->m_Received = length;
+    MarkFinished(record, success, status, headerText, finalUrl);
+    CopyData(record, data, length);
   }
+}
+
+void FinishHTTPRequest(HttpBody body, bool success, int32_t status, const char* headerText, int32_t id,
+                       const char* finalUrl) {
+  HTTP_AutoMutex lock;
+  const int32_t length = body.length;
+  // Copies come from the block, so the first record takes it last.
+  HTTP_REQ_CONTEXT* taker = nullptr;
+  for (HTTP_REQ_CONTEXT* record = g_pHttpHead; record != nullptr; record = record->m_pNext) {
+    if (record->m_ID != id) continue;
+    MarkFinished(record, success, status, headerText, finalUrl);
+    if (taker == nullptr && body.bytes != nullptr) {
+      taker = record;
+      continue;
+    }
+    CopyData(record, body.bytes.get(), length);
+  }
+  if (taker == nullptr) return;
+  delete[] taker->m_pData;
+  taker->m_pData = body.bytes.release();
+  taker->m_Capacity = body.capacity;
+  taker->m_Received = length;
 }
 
 void ReceivedHTTPBytes(int32_t id, int64_t contentLength, int64_t count) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Files/AsyncEvent/HttpRequest.h"
 
@@ -16,6 +17,15 @@ namespace LoadSave {
 // Time-outs are milliseconds; 0 or less means the 60000 ms default.
 int32_t HTTP_Get(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData,
                  int32_t timeoutMs);
+// A GET whose body goes, as it arrives, into the temporary file of `path`
+// and this request (HTTP_DownloadTemporary); a successful transfer leaves it
+// there for the completion to rename, a failed one removes it. The record
+// holds no body.
+int32_t HTTP_GetToFile(const char* url, const char* path, HttpProcessCallback process,
+                       HttpCleanupCallback cleanup, void* userData, int32_t timeoutMs);
+// Beside the target, named for the request, so two downloads of one target
+// never write the same file.
+std::string HTTP_DownloadTemporary(const std::string& path, int32_t id);
 int32_t HTTP_Post(const char* url, const char* postText, HttpProcessCallback process,
                   HttpCleanupCallback cleanup, void* userData, int32_t timeoutMs);
 // Null header text or body: none. A negative body length: the body is a

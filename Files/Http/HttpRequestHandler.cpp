@@ -27,6 +27,9 @@ constexpr const char* kContentTypeForm = "Content-Type: application/x-www-form-u
 // curl would wait for a "100 Continue" before larger bodies; servers that
 // never send one would stall every such request by a second.
 constexpr const char* kNoExpect = "Expect:";
+// A server that sends a byte just often enough never stalls a transfer; the
+// whole transfer is bounded at this many time-outs as well.
+constexpr int kWholeTransferTimeOuts = 10;
 
 // Settings read when a transfer is built (on the caller's thread).
 std::mutex s_settingsLock;
@@ -49,13 +52,22 @@ struct HttpTransfer {
   bool tooLarge = false;
   int64_t maxBody = kLargestBody;
   std::string body;
-  std::vector<uint8_t> data;
+  HttpBody data;  // the response body, handed to the record whole
+  // A body written to a file instead: its path, the open file (from the
+  // first byte on) and the bytes written.
+  std::string sinkPath;
+  std::FILE* sink = nullptr;
+  int64_t sunk = 0;
+  bool sinkFailed = false;
   HttpResponseHeaders responseHeaders;
   char error[CURL_ERROR_SIZE] = {};
   // The stall watch: curl samples its speed once a second, which lets a
   // stall run up to a second past the limit; the worker checks this instead.
   std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
   std::chrono::milliseconds stallLimit{0};
+  // Set when the worker takes the transfer: queued time does not count.
+  std::chrono::steady_clock::time_point deadline;
+  std::chrono::seconds wholeLimit{0};
   curl_off_t lastDown = 0;
   curl_off_t lastUp = 0;
 
@@ -65,6 +77,20 @@ struct HttpTransfer {
   ~HttpTransfer() {
     if (easy != nullptr) curl_easy_cleanup(easy);
     curl_slist_free_all(headers);
+    DropSink();  // aborted: a part of a body is no file
+  }
+  // Closes the file; false when its last bytes could not be written.
+  bool CloseSink() {
+    if (sink == nullptr) return !sinkFailed;
+    const bool closed = std::fclose(sink) == 0;
+    sink = nullptr;
+    return closed && !sinkFailed;
+  }
+  void DropSink() {
+    if (sinkPath.empty()) return;
+    CloseSink();
+    std::remove(sinkPath.c_str());
+    sinkPath.clear();
   }
   void AddHeader(const std::string& line) { headers = curl_slist_append(headers, line.c_str()); }
 };
@@ -78,14 +104,58 @@ void didReceiveBytes(HttpTransfer& transfer, size_t count) {
   ReceivedHTTPBytes(transfer.id, announced, static_cast<int64_t>(count));
 }
 
+// Room for `need` bytes and a terminating zero: the announced length when
+// it covers them (one block for the whole body), else half as much again.
+void GrowBody(HttpTransfer& transfer, int64_t need) {
+  HttpBody& body = transfer.data;
+  if (need + 1 <= body.capacity) return;
+  curl_off_t announced = -1;
+  curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  int64_t capacity = std::max<int64_t>(need + 1, int64_t(body.capacity) + body.capacity / 2);
+  if (announced >= need && announced <= transfer.maxBody) capacity = std::max<int64_t>(need, announced) + 1;
+  capacity = std::min<int64_t>(capacity, transfer.maxBody + 1);
+  auto grown = std::make_unique<uint8_t[]>(size_t(capacity));
+  if (body.length > 0) std::memcpy(grown.get(), body.bytes.get(), size_t(body.length));
+  body.bytes = std::move(grown);
+  body.capacity = static_cast<int32_t>(capacity);
+}
+
+// The body's bytes into the transfer's file; false when they cannot go.
+bool WriteToSink(HttpTransfer& transfer, const char* bytes, size_t length) {
+  if (transfer.sink == nullptr) transfer.sink = std::fopen(transfer.sinkPath.c_str(), "wb");
+  if (transfer.sink == nullptr || std::fwrite(bytes, 1, length, transfer.sink) != length) {
+    transfer.sinkFailed = true;
+    std::snprintf(transfer.error, sizeof transfer.error, "Could not write the download to %s",
+                  transfer.sinkPath.c_str());
+    return false;
+  }
+  transfer.sunk += int64_t(length);
+  return true;
+}
+
 size_t ReceiveBody(char* bytes, size_t size, size_t count, void* user) {
   auto* transfer = static_cast<HttpTransfer*>(user);
   const size_t length = size * count;
-  if (static_cast<int64_t>(transfer->data.size() + length) > transfer->maxBody) {
+  if (!transfer->sinkPath.empty()) {
+    if (transfer->sunk + int64_t(length) > transfer->maxBody) {
+      transfer->tooLarge = true;
+      return 0;
+    }
+    if (!WriteToSink(*transfer, bytes, length)) return 0;
+    transfer->lastActivity = std::chrono::steady_clock::now();
+    if (transfer->progress && length > 0) didReceiveBytes(*transfer, length);
+    return length;
+  }
+  const int64_t need = int64_t(transfer->data.length) + int64_t(length);
+  if (need > transfer->maxBody) {
     transfer->tooLarge = true;
     return 0;  // anything short of `length` fails the transfer
   }
-  transfer->data.insert(transfer->data.end(), bytes, bytes + length);
+  GrowBody(*transfer, need);
+  HttpBody& body = transfer->data;
+  if (length > 0) std::memcpy(body.bytes.get() + body.length, bytes, length);
+  body.length = static_cast<int32_t>(need);
+  body.bytes[size_t(need)] = 0;  // text results read the body in place
   transfer->lastActivity = std::chrono::steady_clock::now();
   if (transfer->progress && length > 0) didReceiveBytes(*transfer, length);
   return length;
@@ -138,10 +208,11 @@ std::unique_ptr<HttpTransfer> NewTransfer(const std::string& url, int32_t id, in
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The stall rule is the worker's alone: curl's low-speed check counts body
+  // bytes only, so header lines that keep coming would still fail it.
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
   transfer->stallLimit = std::chrono::seconds(seconds);
+  transfer->wholeLimit = std::chrono::seconds(seconds * kWholeTransferTimeOuts);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, WatchProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer.get());
@@ -177,16 +248,34 @@ const char* FinalUrl(HttpTransfer& transfer) {
   return finalUrl;
 }
 
-// A transfer that ended with an answer, whatever its status.
+void requestFailed(HttpTransfer& transfer, CURLcode code);
+
+// A transfer that ended with an answer, whatever its status. A body bound
+// for a file is there once the file closes; the record gets none.
 void requestFinished(HttpTransfer& transfer) {
+  if (!transfer.sinkPath.empty()) {
+    if (transfer.sink == nullptr && !transfer.sinkFailed) WriteToSink(transfer, "", 0);  // an empty body
+    if (!transfer.CloseSink()) {
+      if (transfer.error[0] == '\0')
+        std::snprintf(transfer.error, sizeof transfer.error, "Could not write the download to %s",
+                      transfer.sinkPath.c_str());
+      requestFailed(transfer, CURLE_WRITE_ERROR);
+      return;
+    }
+    transfer.sinkPath.clear();  // the file stays
+  }
   const std::string headers = transfer.responseHeaders.Text();
-  FinishHTTPRequest(transfer.data.data(), true, static_cast<int32_t>(ResponseStatus(transfer)),
-                    headers.c_str(), transfer.id, static_cast<int32_t>(transfer.data.size()),
-                    FinalUrl(transfer));
+  if (transfer.data.bytes == nullptr) {  // an empty body (or one gone to a file) is still a block
+    transfer.data.bytes = std::make_unique<uint8_t[]>(1);
+    transfer.data.capacity = 1;
+  }
+  FinishHTTPRequest(std::move(transfer.data), true, static_cast<int32_t>(ResponseStatus(transfer)),
+                    headers.c_str(), transfer.id, FinalUrl(transfer));
 }
 
 // The error text becomes the body, with its terminating zero.
 void requestFailed(HttpTransfer& transfer, CURLcode code) {
+  transfer.DropSink();
   long status = ResponseStatus(transfer);
   const std::string headers = transfer.responseHeaders.Text();
   std::string error = transfer.error[0] != '\0' ? transfer.error : curl_easy_strerror(code);
@@ -236,6 +325,8 @@ struct HTTPRequestHandler::Worker {
       taken.swap(queued);
     }
     for (auto& transfer : taken) {
+      transfer->lastActivity = std::chrono::steady_clock::now();
+      transfer->deadline = transfer->lastActivity + transfer->wholeLimit;
       curl_multi_add_handle(multi, transfer->easy);
       running.push_back(std::move(transfer));
     }
@@ -255,23 +346,31 @@ struct HTTPRequestHandler::Worker {
     }
   }
 
-  // Fails the transfers that moved no byte for their time-out; answers the
-  // wait until the next one could.
+  // Fails the transfers that moved no byte for their time-out or ran past
+  // their whole limit; answers the wait until the next one could.
   long EndStalled() {
     const auto now = std::chrono::steady_clock::now();
     long wait = kIdleWaitMs;
     for (auto transfer = running.begin(); transfer != running.end();) {
-      const auto left = (*transfer)->lastActivity + (*transfer)->stallLimit - now;
+      HttpTransfer& t = **transfer;
+      const auto stallLeft = t.lastActivity + t.stallLimit - now;
+      const auto wholeLeft = t.deadline - now;
+      const auto left = std::min<std::chrono::steady_clock::duration>(stallLeft, wholeLeft);
       if (left > std::chrono::milliseconds(0)) {
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
         wait = std::min<long>(wait, static_cast<long>(ms));
         ++transfer;
         continue;
       }
-      curl_multi_remove_handle(multi, (*transfer)->easy);
-      std::snprintf((*transfer)->error, sizeof(*transfer)->error, "Timed out: no data for %lld s",
-                    static_cast<long long>((*transfer)->stallLimit.count() / 1000));
-      Complete(**transfer, CURLE_OPERATION_TIMEDOUT);
+      curl_multi_remove_handle(multi, t.easy);
+      if (stallLeft <= std::chrono::milliseconds(0)) {
+        std::snprintf(t.error, sizeof t.error, "Timed out: no data for %lld s",
+                      static_cast<long long>(t.stallLimit.count() / 1000));
+      } else {
+        std::snprintf(t.error, sizeof t.error, "Timed out: the request took longer than %lld s",
+                      static_cast<long long>(t.wholeLimit.count()));
+      }
+      Complete(t, CURLE_OPERATION_TIMEDOUT);
       transfer = running.erase(transfer);
     }
     return wait;
@@ -329,6 +428,15 @@ void HTTPRequestHandler::Shutdown() {
 void HTTPRequestHandler::httpGet(const std::string& url, int32_t id, int32_t timeoutMs) {
   std::unique_ptr<HttpTransfer> transfer = NewTransfer(url, id, timeoutMs);
   if (transfer != nullptr) transfer->progress = true;
+  m_worker->Hand(std::move(transfer));
+}
+
+void HTTPRequestHandler::httpGetToFile(const std::string& url, const std::string& filePath, int32_t id,
+                                       int32_t timeoutMs) {
+  std::unique_ptr<HttpTransfer> transfer = NewTransfer(url, id, timeoutMs);
+  if (transfer == nullptr) return;
+  transfer->progress = true;
+  transfer->sinkPath = filePath;
   m_worker->Hand(std::move(transfer));
 }
 

@@ -6,7 +6,8 @@
 // the asynchronous phase delivers them from there.
 //
 // Client settings: the time-out, in whole seconds, is both the connect limit
-// and the stall limit (no byte for that long fails the transfer); redirects
+// and the stall limit (no byte for that long fails the transfer), and ten
+// time-outs bound the whole transfer; redirects
 // are followed up to kMaxRedirects and the result carries the final URL; TLS
 // peers are verified against the system's certificates; only http and https
 // are spoken, redirects included.
@@ -34,6 +35,10 @@ class HTTPRequestHandler {
 
   // Each reports into the records of `id`. Only a GET reports progress.
   void httpGet(const std::string& url, int32_t id, int32_t timeoutMs);
+  // A GET whose body is written to `filePath` as it arrives instead of being
+  // held: the record gets an empty body. The file is closed when the
+  // transfer succeeds and removed when it fails (a failed write fails it).
+  void httpGetToFile(const std::string& url, const std::string& filePath, int32_t id, int32_t timeoutMs);
   void httpPost(const std::string& url, const std::string& postText, int32_t id, int32_t timeoutMs);
   // No header text and no body are not the same as empty ones: no body sends
   // none at all.
@@ -61,6 +66,18 @@ class HTTPRequestHandler {
 // Nothing happens when no record has the id. Takes "HttpMutex".
 void FinishHTTPRequest(const uint8_t* data, bool success, int32_t status, const char* headerText, int32_t id,
                        int32_t length, const char* finalUrl);
+
+// A response body in a block the record can own (new[]): `length` bytes of
+// a block of `capacity`, which leaves room for a terminating zero after them.
+struct HttpBody {
+  std::unique_ptr<uint8_t[]> bytes;
+  int32_t length = 0;
+  int32_t capacity = 0;
+};
+// As above, but the first record of the id takes the block itself rather
+// than a copy, so a large body is not held twice; any other record copies.
+void FinishHTTPRequest(HttpBody body, bool success, int32_t status, const char* headerText, int32_t id,
+                       const char* finalUrl);
 // A progress report: the first record of the id is receiving, with the
 // announced length (-1 unknown) and `count` more bytes. Takes "HttpMutex".
 void ReceivedHTTPBytes(int32_t id, int64_t contentLength, int64_t count);

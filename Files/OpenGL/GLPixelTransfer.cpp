@@ -124,28 +124,34 @@ uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
   const eTextureFormat targetFormat = g_CurrentFrameBufferFormat;
   const PixelFormat p = PixelFormatOfFormat(targetFormat);
   if (!p.movable) return nullptr;
-  const size_t row = size_t(w) * size_t(p.bytes);
-  const bool window = g_RenderTargetActive == 1;
-  const int64_t readY = window ? int64_t(g_DeviceHeight) - y - h : y;
-  if (readY < INT32_MIN || readY > INT32_MAX) return nullptr;
+  const size_t bytes = size_t(p.bytes), row = size_t(w) * bytes;
   auto* pixels = static_cast<uint8_t*>(QJ_MEM_ALLOC(row * size_t(h)));
-  // Without the row for swapping, the rows could not be put in order.
-  auto* swap = window && h > 1 ? static_cast<uint8_t*>(QJ_MEM_ALLOC(row)) : nullptr;
-  if (pixels == nullptr || (window && h > 1 && swap == nullptr)) {
-    QJ_MEM_FREE(pixels);
-    QJ_MEM_FREE(swap);
-    return nullptr;
-  }
-  g_GL.ReadPixels(x, int(readY), w, h, p.format, p.type, pixels);
-  // The window's rows come bottom up; a surface is drawn upside down, so its
-  // rows are top down already.
-  if (swap != nullptr) {
-    for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
-      std::memcpy(swap, pixels + row * size_t(top), row);
-      std::memcpy(pixels + row * size_t(top), pixels + row * size_t(bottom), row);
-      std::memcpy(pixels + row * size_t(bottom), swap, row);
+  if (pixels == nullptr) return nullptr;
+  // OpenGL leaves pixels outside the target undefined: they read as
+  // transparent black, and only the part inside the target is read.
+  std::memset(pixels, 0, row * size_t(h));
+  const bool window = g_RenderTargetActive == 1;
+  const int64_t targetW = window ? g_DeviceWidth : g_CurrFBOWidth;
+  const int64_t targetH = window ? g_DeviceHeight : g_CurrFBOHeight;
+  const int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t(x) + w, targetW);
+  const int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t(y) + h, targetH);
+  if (left < right && top < bottom) {
+    const int cw = int(right - left), ch = int(bottom - top);
+    const size_t readRow = size_t(cw) * bytes;
+    auto* read = static_cast<uint8_t*>(QJ_MEM_ALLOC(readRow * size_t(ch)));
+    if (read == nullptr) {
+      QJ_MEM_FREE(pixels);
+      return nullptr;
     }
-    QJ_MEM_FREE(swap);
+    // The window's rows come bottom up; a surface is drawn upside down, so
+    // its rows are top down already.
+    g_GL.ReadPixels(int(left), int(window ? targetH - bottom : top), cw, ch, p.format, p.type, read);
+    for (int r = 0; r < ch; ++r) {
+      const int64_t targetRow = window ? bottom - 1 - r : top + r;
+      std::memcpy(pixels + size_t(targetRow - y) * row + size_t(left - x) * bytes, read + size_t(r) * readRow,
+                  readRow);
+    }
+    QJ_MEM_FREE(read);
   }
   if (format != nullptr) *format = int(targetFormat);
   return pixels;

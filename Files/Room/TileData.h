@@ -17,3 +17,7 @@ inline uint32_t TileData_Masked(uint32_t word, uint32_t globalMask, uint32_t til
 }
 inline uint32_t TileData_Index(uint32_t maskedWord) { return maskedWord & kTileIndexMask; }
 inline bool TileData_Draws(uint32_t maskedWord) { return TileData_Index(maskedWord) != 0; }
+// Quarter turns clockwise, 0 to 3: bits 30 and 31 read as one number. The
+// default global mask clears bit 31, so only 0 and 1 reach drawing and
+// collisions unless a game widens it.
+inline int TileData_Turns(uint32_t maskedWord) { return int(maskedWord >> 30); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "Files/Graphics/ColourArrays.h"
 #include "Files/Graphics/DrawColour.h"
@@ -41,11 +43,13 @@ void WriteQuad(TileVertex* v, const TilemapParams& p, const CTileset& tileset, u
   float vT = ir * p.strideV + p.vBase, vB = vT + p.tileV;
   if ((word & kTileMirror) != 0) std::swap(uL, uR);
   if ((word & kTileFlip) != 0) std::swap(vT, vB);
-  // Corners top-left, top-right, bottom-left, bottom-right; rotation turns
-  // the image a quarter clockwise before mirror and flip.
+  // Corners top-left, top-right, bottom-left, bottom-right. The rotation code
+  // (bits 30 and 31) turns the mirrored and flipped image that many quarter
+  // turns clockwise, as the tile collisions read it: each turn the top-left
+  // takes the bottom-left's texel, the top-right the top-left's, and so on.
   float u[4] = {uL, uR, uL, uR}, vv[4] = {vT, vT, vB, vB};
-  if ((word & kTileRotate) != 0) {
-    const float ru[4] = {uL, uL, uR, uR}, rv[4] = {vB, vT, vB, vT};
+  for (int turn = 0; turn < TileData_Turns(word); ++turn) {
+    const float ru[4] = {u[2], u[0], u[3], u[1]}, rv[4] = {vv[2], vv[0], vv[3], vv[1]};
     std::copy(ru, ru + 4, u), std::copy(rv, rv + 4, vv);
   }
   const float x2 = x + float(tileset.tileWidth), y2 = y + float(tileset.tileHeight);
@@ -63,11 +67,18 @@ void DrawGeneralTile(const TilemapParams& p, const CTileset& tileset, uint32_t t
   const float left = float(ic) * (2 * bx + tw) * p.scaleX + bx * p.scaleX;
   const float top = float(ir) * (2 * by + th) * p.scaleY + by * p.scaleY;
   const float xs = (word & kTileMirror) != 0 ? -1.0f : 1.0f, ys = (word & kTileFlip) != 0 ? -1.0f : 1.0f;
-  const bool rotated = (word & kTileRotate) != 0;
-  const float hw = tw / 2, hh = th / 2;
-  const float ox = rotated ? hh * (1 + ys) : hw * (1 - xs), oy = rotated ? hw * (1 - xs) : hh * (1 - ys);
-  tileset.DrawGeneral(left, top, tw * p.scaleX, th * p.scaleY, x + ox, y + oy, xs / p.scaleX, ys / p.scaleY,
-                      rotated ? -90.0f : 0.0f, colour, colour, colour, colour, alpha);
+  const int turns = TileData_Turns(word);
+  // The image is drawn about its anchor, then turned clockwise; the anchor
+  // moves so that the turned image's box starts at (x, y).
+  float minX = 0, minY = 0;
+  for (const float cx : {0.0f, xs * tw})
+    for (const float cy : {0.0f, ys * th}) {
+      float px = cx, py = cy;
+      for (int turn = 0; turn < turns; ++turn) std::tie(px, py) = std::pair(-py, px);
+      minX = std::min(minX, px), minY = std::min(minY, py);
+    }
+  tileset.DrawGeneral(left, top, tw * p.scaleX, th * p.scaleY, x - minX, y - minY, xs / p.scaleX,
+                      ys / p.scaleY, -90.0f * float(turns), colour, colour, colour, colour, alpha);
 }
 
 // Hands out reserved quads, reserving as many as the cells left need (at

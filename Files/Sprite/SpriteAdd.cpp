@@ -236,3 +236,12 @@ bool Sprite_Assign(int destination, int source) {
   Sprite_Bind(destination);
   return true;
 }
+
+bool Sprite_Merge(int destination, int source) {
+  CSprite* to = Sprite_Data(destination);
+  CSprite* from = Sprite_Data(source);
+  if (to == nullptr || from == nullptr) return false;
+  Sprite_EndPendingLoads(destination);
+  to->AddFromSprite(from);
+  return true;
+}

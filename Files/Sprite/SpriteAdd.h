@@ -68,3 +68,6 @@ int Sprite_Duplicate(int index);
 // pending loads ended; false when either index is outside the table or the
 // source is missing.
 bool Sprite_Assign(int destination, int source);
+// The source's frames appended to the destination's, its pending loads ended
+// so a late load cannot overwrite the merge; false when either is missing.
+bool Sprite_Merge(int destination, int source);

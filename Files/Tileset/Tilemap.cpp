@@ -70,7 +70,7 @@ void Tilemap_ImageCorners(const CTileset& tileset, uint32_t tile, uint32_t word,
   };
   if ((word & kTileMirror) != 0) order(1, 0, 3, 2);
   if ((word & kTileFlip) != 0) order(3, 2, 1, 0);
-  switch (word >> 30) {
+  switch (TileData_Turns(word)) {
     case 1:
       order(3, 0, 1, 2);
       break;

@@ -88,8 +88,10 @@ void CompressorEffect::Process(float* samples, int channels, int frames) {
       v[k] = frame[k] * gi;
       peak = std::max(peak, std::fabs(v[k]));
     }
-    const double over = 20.0 * std::log10(peak) - thresholdDb;  // -inf when silent
-    m_state = m_detector.Process(std::max(over, 0.0), m_state);
+    // -inf when silent; +inf or NaN from a non-finite sample, which would
+    // leave the detector's state non-finite for good, so it counts as silence.
+    const double over = 20.0 * std::log10(peak) - thresholdDb;
+    m_state = m_detector.Process(std::isfinite(over) ? std::max(over, 0.0) : 0.0, m_state);
     if (bypass) continue;
     // 10^(dB / 20), through exp, which is cheaper than pow per frame.
     const double reduction = std::exp((m_state / ratio - m_state) * kDbToNeper);

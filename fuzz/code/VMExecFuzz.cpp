@@ -6,7 +6,9 @@
 // through a debugger double that ends the run after a step budget. The words
 // run over a small world: built-ins for try blocks and throws, a script that
 // returns its first argument, the words themselves as script 1 (so calls may
-// recurse), three instances of object 0, globals and locals.
+// recurse), three instances of object 0, globals and locals. Strings and
+// arrays are capped at 64 MiB: a legal index or repeat count far past that
+// would only measure the machine's memory, not find a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "Files/Code/VMConstants.h"
 #include "Files/Code/VMDebuggerLink.h"
 #include "Files/Code/VMInstructions.h"
+#include "Files/Code/ValueSizeLimits.h"
 #include "Files/Script/Script.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -36,6 +39,7 @@ const bool g_memoryReady = (MemoryManager::Init(), true);
 const char* const kStrings[] = {"2.5", "abc", "", "-7", "true"};
 
 constexpr int kStepBudget = 4096;
+constexpr int64_t kValueBytesCap = int64_t(64) << 20;
 int g_steps = 0;
 bool g_stepping = false;
 
@@ -97,6 +101,8 @@ void PrepareWorld(CScript*& words) {
     Function_Add("@@finish_catch@@", F_JSFinishCatch, 0, false);
     Function_Add("@@finish_finally@@", F_JSFinishFinally, 0, false);
     Function_Add("ERROR", F_JSError, 1, false);
+    QJSetStringLengthLimit(kValueBytesCap);
+    ARRAY_SetLengthLimit(kValueBytesCap / int64_t(sizeof(RValue)));
     INITIALIZE_Variable_BuiltIn();
     Code_Variable_Reset();
     g_nGlobalVariables = 4;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,6 +30,7 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/File/HttpBuiltins.h"
 #include "Files/Function/File/HttpHeaderMap.h"
+#include "Files/Http/HttpLoadSave.h"
 #include "Files/Http/HttpRequestHandler.h"
 #include "fuzz/FuzzScratch.h"
 
@@ -100,6 +102,14 @@ void RunCompletion(const uint8_t* data, size_t size) {
     cleanup = HttpGetFileCleanup;
   }
   auto* record = new HTTP_REQ_CONTEXT("http://fuzz/", 16, process, cleanup, user, false);
+  if (s_expect.which == 2 && s_expect.success) {
+    // The client writes a file download's body into its temporary file.
+    const std::string temporary = LoadSave::HTTP_DownloadTemporary(s_expect.path, record->m_ID);
+    if (std::FILE* file = std::fopen(temporary.c_str(), "wb")) {
+      std::fwrite(body, 1, size_t(s_expect.length), file);
+      std::fclose(file);
+    }
+  }
   FinishHTTPRequest(body, s_expect.success, 200, nullptr, record->m_ID, s_expect.length, "http://fuzz/final");
   record->SetResponseHeaders(headers.data());
   AsyncQueue_Deliver(CheckEvent);

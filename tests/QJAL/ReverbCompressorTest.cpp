@@ -117,6 +117,23 @@ TEST_F(ReverbCompressorTest, CompressorSettlesAtTheRatioOfTheLevelAboveThreshold
   EXPECT_NEAR(At(out, 47999, 0, 2), 0.178, 0.001);
 }
 
+// One bad sample is heard as one bad frame: the detector goes on as if the
+// frame were silent, and the bus settles where it would without it.
+TEST_F(ReverbCompressorTest, CompressorRecoversFromANonFiniteFirstFrame) {
+  for (const float bad : {INFINITY, -INFINITY, NAN}) {
+    SCOPED_TRACE(bad);
+    Reopen(AL_FORMAT_STEREO_FLOAT32);
+    const int32_t fx = Make(QJAL_EFFECT_COMPRESSOR, {0.0, 1.0, 0.1, 4.0, 0.05, 0.25, 1.0});
+    std::vector<float> signal(2 * 60000, 1.0f);
+    signal[0] = signal[1] = bad;
+    Feed(signal);
+    std::vector<float> out = Render(48000, 4800);
+    EXPECT_NEAR(Get<CompressorEffect>(fx)->GetEnvelopeState(), 20.0, 1e-6);
+    EXPECT_NEAR(At(out, 47999, 0, 2), std::pow(10.0, -15.0 / 20.0), 1e-6);
+    EXPECT_NEAR(At(out, 47999, 1, 2), std::pow(10.0, -15.0 / 20.0), 1e-6);
+  }
+}
+
 TEST_F(ReverbCompressorTest, CompressorWithRatioOneOnlyAppliesItsGains) {
   Make(QJAL_EFFECT_COMPRESSOR, {0.0, 2.0, 0.01, 1.0, 0.001, 0.01, 0.25});
   std::vector<float> signal(2 * 2001);

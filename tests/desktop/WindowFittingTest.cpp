@@ -27,6 +27,8 @@ TEST(WindowFitting, WantedSizesShrinkToTheVisibleDisplayKeepingTheirProportions)
       {4096, 4096, 1024, 768, 0, 768, 768},   // both, the height last; not a pixel lost
       {800, 800, 1024, 768, 68, 700, 700},    // the minimum height is kept free
       {800, 600, 0, 0, 0, 800, 600},          // no display: left alone, no division by 0
+      {1, 5000, 1366, 768, 0, 1, 768},        // a thin side stays 1, never 0
+      {5000, 1, 1366, 768, 0, 1366, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << c.visibleW << "x" << c.visibleH);

@@ -70,8 +70,9 @@ void F_HttpGetFile(RValue& result, CInstance*, CInstance*, int, RValue* argument
   const std::string path = LoadSave::GetSaveFileName(QJGetString(arguments, 1));
   if (!IsHttpUrl(url.c_str()) || path.empty()) return SetRealResult(result, kNotStarted);
   LoadSave::EnsureDirectoryIsCreated(path);
-  SetRealResult(result, LoadSave::HTTP_Get(url.c_str(), HttpGetFileCallback, HttpGetFileCleanup,
-                                           strdup(path.c_str()), LoadSave::HTTP_ConnectTimeout()));
+  SetRealResult(result,
+                LoadSave::HTTP_GetToFile(url.c_str(), path.c_str(), HttpGetFileCallback, HttpGetFileCleanup,
+                                         strdup(path.c_str()), LoadSave::HTTP_ConnectTimeout()));
 }
 
 void F_HttpRequest(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {

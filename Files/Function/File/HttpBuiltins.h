@@ -28,10 +28,10 @@ int HttpRequestCallback(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex
 // it; "result" is the new position, "contentLength" and "sizeDownloaded" the
 // bytes received.
 int HttpBufferRequestCallback(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex);
-// userData is the target path (a malloc'ed text). Only a successful transfer
-// writes, through a temporary file renamed over the target, so a failure or
-// an interrupted write leaves any earlier file whole; "result" is the path,
-// "status" 0 when written, else -1.
+// userData is the target path (a malloc'ed text). The client writes the body
+// into the temporary file beside it as it arrives; only a successful transfer
+// renames that over the target, so a failure or an interrupted write leaves
+// any earlier file whole; "result" is the path, "status" 0 when written, else -1.
 int HttpGetFileCallback(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex);
 // Clean-ups: the buffer's use count lowered; the path freed.
 void HttpBufferRequestCleanup(HTTP_REQ_CONTEXT* context);

@@ -3,6 +3,7 @@
 // client's worker wrote the record for the last time.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,7 +14,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/File/HttpBuiltins.h"
-#include "Files/IO/LoadSave.h"
+#include "Files/Http/HttpLoadSave.h"
 
 namespace {
 
@@ -34,20 +35,20 @@ int ResultMap(HTTP_REQ_CONTEXT* context, double status, double number, const cha
 
 int BufferIndex(void* userData) { return static_cast<int>(reinterpret_cast<intptr_t>(userData)); }
 
-// The old file stays unless the whole body was written.
-bool WriteWhole(const std::string& path, const uint8_t* data, int32_t length) {
-  LoadSave::EnsureDirectoryIsCreated(path);
-  return LoadSave::WriteFileAt(path, reinterpret_cast<const char*>(data), size_t(length));
-}
-
 }  // namespace
 
 int HttpRequestCallback(HTTP_REQ_CONTEXT* context, void*, int* mapIndex) {
+  const double status = context->m_RequestStatus == 1 ? kStatusSucceeded : kStatusFailed;
   const auto* bytes = reinterpret_cast<const char*>(context->m_pData);
-  const std::string body =
-      bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, size_t(HeldBytes(context))));
-  *mapIndex =
-      ResultMap(context, context->m_RequestStatus == 1 ? kStatusSucceeded : kStatusFailed, 0, body.c_str());
+  const size_t held = size_t(HeldBytes(context));
+  // The client ends a body with a zero inside the block: the text is read in
+  // place, so a large body is not copied once more on its way to the map.
+  if (bytes != nullptr && held < size_t(context->m_Capacity) && std::memchr(bytes, 0, held + 1) != nullptr) {
+    *mapIndex = ResultMap(context, status, 0, bytes);
+    return kHttpEventSubtype;
+  }
+  const std::string body = bytes == nullptr ? std::string() : std::string(bytes, strnlen(bytes, held));
+  *mapIndex = ResultMap(context, status, 0, body.c_str());
   return kHttpEventSubtype;
 }
 
@@ -74,9 +75,13 @@ bool IsSuccessStatus(int httpStatus) { return httpStatus >= 200 && httpStatus <=
 
 int HttpGetFileCallback(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex) {
   const char* path = static_cast<const char*>(userData);
-  const bool written = path != nullptr && context->m_RequestStatus == 1 &&
-                       IsSuccessStatus(context->m_HttpStatus) &&
-                       WriteWhole(path, context->m_pData, HeldBytes(context));
+  bool written = false;
+  if (path != nullptr) {
+    const std::string temporary = LoadSave::HTTP_DownloadTemporary(path, context->m_ID);
+    written = context->m_RequestStatus == 1 && IsSuccessStatus(context->m_HttpStatus) &&
+              std::rename(temporary.c_str(), path) == 0;
+    if (!written) std::remove(temporary.c_str());
+  }
   *mapIndex = ResultMap(context, written ? kStatusSucceeded : kStatusFailed, 0, path != nullptr ? path : "");
   return kHttpEventSubtype;
 }
@@ -88,6 +93,11 @@ void HttpBufferRequestCleanup(HTTP_REQ_CONTEXT* context) {
 }
 
 void HttpGetFileCleanup(HTTP_REQ_CONTEXT* context) {
+  // A download finished but never delivered (a shutdown) leaves no file.
+  if (context->m_pUserData != nullptr)
+    std::remove(
+        LoadSave::HTTP_DownloadTemporary(static_cast<const char*>(context->m_pUserData), context->m_ID)
+            .c_str());
   std::free(context->m_pUserData);
   context->m_pUserData = nullptr;
 }

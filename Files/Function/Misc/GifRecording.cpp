@@ -27,6 +27,9 @@ constexpr int kPaletteSize = 256;
 constexpr int kBufferStart = 0x4000;
 constexpr int kQuantiseSample = 30;
 constexpr int kMaxSide = 0xFFFF;
+// Each frame allocates and clears a byte per pixel, and quantising four more:
+// 4096 x 4096 keeps a frame near 80 MB where 65535 x 65535 would take 20 GB.
+constexpr int64_t kMaxCanvasPixels = 4096 * 4096;
 
 // Open encoders; an empty slot is null.
 std::vector<GifFileType*> g_gifs;
@@ -129,9 +132,9 @@ std::vector<uint32_t> GatherPixels(const uint8_t* surface, int sw, int sh, int w
   std::vector<uint32_t> pixels(size_t(w) * h, 0);
   for (int i = 0; i < h; ++i)
     for (int j = 0; j < w; ++j) {
-      const int sx = j + x, sy = i + y;
+      const int64_t sx = int64_t(j) + x, sy = int64_t(i) + y;  // x may be near INT_MAX
       if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) continue;
-      const uint8_t* p = surface + (size_t(sy) * sw + sx) * 4;
+      const uint8_t* p = surface + (size_t(sy) * sw + size_t(sx)) * 4;
       pixels[size_t(i) * w + j] =
           uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
@@ -146,9 +149,9 @@ void FillFrame(SavedImage& frame, const uint8_t* surface, int sw, int sh, int x,
   if (!quantise) {
     for (int i = 0; i < h; ++i)
       for (int j = 0; j < w; ++j) {
-        const int sx = j + x, sy = i + y;
+        const int64_t sx = int64_t(j) + x, sy = int64_t(i) + y;
         if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) continue;
-        const uint8_t* p = surface + (size_t(sy) * sw + sx) * 4;
+        const uint8_t* p = surface + (size_t(sy) * sw + size_t(sx)) * 4;
         raster[size_t(i) * w + j] = GifByteType(GifFixedPaletteIndex(p[0], p[1], p[2]));
       }
     return;
@@ -190,6 +193,7 @@ void F_GifOpen(RValue& result, CInstance*, CInstance*, int argumentCount, RValue
   // The file stores sizes in 16 bits; anything else would write a GIF that
   // does not match its frames.
   if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return;
+  if (int64_t(width) * height > kMaxCanvasPixels) return;
   const int slot = TakeSlot();
   const int buffer = CreateBuffer(kBufferStart, eBuffer_Format_Grow, 1);
   if (buffer < 0) return;

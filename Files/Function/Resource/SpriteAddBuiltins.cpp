@@ -156,10 +156,11 @@ void F_SpriteAssign(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
 }
 
 void F_SpriteMerge(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
-  CSprite* destination = Sprite_Data(StrictSprite(arguments, 0));
-  CSprite* source = Sprite_Data(StrictSprite(arguments, 1));
-  if (!CheckPair(destination, source, "merge", "Cannot merge to or from non-existing sprite")) return;
-  destination->AddFromSprite(source);
+  const int destination = StrictSprite(arguments, 0), source = StrictSprite(arguments, 1);
+  if (!CheckPair(Sprite_Data(destination), Sprite_Data(source), "merge",
+                 "Cannot merge to or from non-existing sprite"))
+    return;
+  Sprite_Merge(destination, source);
 }
 
 void F_SpriteSave(RValue&, CInstance*, CInstance*, int, RValue* arguments) {

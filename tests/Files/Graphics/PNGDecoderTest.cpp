@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "DecodedPixels.h"
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/PNGFile.h"
 #include "ImageEncoders.h"
+#include "tests/common/SanitizerBuild.h"
 
 namespace {
 
@@ -106,6 +111,69 @@ TEST(PNGDecoder, FailedReadDropsTheSharedState) {
   EXPECT_EQ(w, -1);
   EXPECT_EQ(h, -1);
   EXPECT_EQ(g_pPNGFile, nullptr);
+}
+
+void AppendChunk(Bytes& file, const char* type, const Bytes& data) {
+  const uint32_t length = uint32_t(data.size());
+  for (int shift = 24; shift >= 0; shift -= 8) file.push_back(uint8_t(length >> shift));
+  const size_t typeAt = file.size();
+  file.insert(file.end(), type, type + 4);
+  file.insert(file.end(), data.begin(), data.end());
+  const uint32_t crc = uint32_t(crc32(0, file.data() + typeAt, uInt(file.size() - typeAt)));
+  for (int shift = 24; shift >= 0; shift -= 8) file.push_back(uint8_t(crc >> shift));
+}
+
+// 69 bytes whose header claims 23170 x 23170 RGBA: 2 GiB of pixels that its
+// 12 bytes of deflate data could never fill.
+Bytes PNGClaimingTwoGigabytes() {
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const uint8_t side[4] = {0x00, 0x00, 0x5A, 0x82};  // 23170
+  Bytes header(side, side + 4);
+  header.insert(header.end(), side, side + 4);
+  header.insert(header.end(), {8, PNG_COLOR_TYPE_RGBA, 0, 0, 0});
+  AppendChunk(file, "IHDR", header);
+  const Bytes rows(4, 0);
+  Bytes deflated(compressBound(uLong(rows.size())));
+  uLongf deflatedSize = uLongf(deflated.size());
+  compress2(deflated.data(), &deflatedSize, rows.data(), uLong(rows.size()), 9);
+  deflated.resize(deflatedSize);
+  AppendChunk(file, "IDAT", deflated);
+  AppendChunk(file, "IEND", {});
+  return file;
+}
+
+// Exits 0 when the decode refuses the file, in a child process.
+[[noreturn]] void DecodeUnderOneGigabyte(const Bytes& file) {
+#ifndef RUNNER_UNDER_ASAN
+  const rlimit limit = {rlim_t(1) << 30, rlim_t(1) << 30};
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+  int width = 0, height = 0;
+  const bool refused = ReadPNGFile(file.data(), int(file.size()), &width, &height, false) == nullptr;
+  std::_Exit(refused && width == -1 ? 0 : 1);
+}
+
+TEST(PNGDecoder, AHeaderClaimingMoreThanItsDataCanInflateToIsRefused) {
+  const Bytes liar = PNGClaimingTwoGigabytes();
+  EXPECT_EQ(liar.size(), 69u);
+  int w = 0, h = 0;
+  EXPECT_FALSE(ReadPNGFileHeader(liar.data(), int(liar.size()), &w, &h, false));
+  // Reserving the claimed block first would throw std::bad_alloc under a
+  // 1 GiB address space; ASan's shadow memory does not fit under one.
+  EXPECT_EXIT(DecodeUnderOneGigabyte(liar), testing::ExitedWithCode(0), "");
+}
+
+// A real image compresses far less than the bound allows, even one colour.
+TEST(PNGDecoder, ALargeEvenImageStillDecodes) {
+  PNGReadGuard guard;
+  constexpr int kSide = 4096;
+  const Bytes file = EncodeRGBAPNG({kSide, kSide, Bytes(size_t(kSide) * kSide * 4, 0x5A)});
+  int w = 0, h = 0;
+  unsigned char* pixels = ReadPNGFile(file.data(), int(file.size()), &w, &h, false);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(w, kSide);
+  EXPECT_EQ(h, kSide);
+  EXPECT_EQ(pixels[size_t(kSide) * kSide * 4 - 1], 0x5A);
 }
 
 TEST(PNGDecoder, TextureScaleHalvesOnlyWhenAskedAndPossible) {

@@ -167,6 +167,40 @@ TEST_F(HttpHandlerTest, AStalledServerFailsTheRequestWithinTheTimeOutPlusASecond
   EXPECT_GE(took, std::chrono::milliseconds(900));
 }
 
+// A server that drips a byte every half second never stalls a 1 s time-out;
+// the whole transfer still ends at ten time-outs, naming the limit.
+TEST_F(HttpHandlerTest, ADrippingServerFailsAtTenTimeOuts) {
+  Reply drip;
+  drip.body = Bytes(100);
+  drip.pieceBytes = 1;
+  drip.pauseMsBetweenPieces = 500;
+  server_.Route("/drip", drip);
+  const auto start = Clock::now();
+  LoadSave::HTTP_Get(server_.Url("/drip").c_str(), Capture, nullptr, nullptr, 1000);
+  RunUntil(1, std::chrono::seconds(14));
+  const auto took = Clock::now() - start;
+  ASSERT_EQ(s_finished.size(), 1u);
+  EXPECT_EQ(s_finished[0].success, 0);
+  EXPECT_NE(s_finished[0].data.find("longer than 10 s"), std::string::npos) << s_finished[0].data;
+  EXPECT_GE(took, std::chrono::seconds(10));
+  EXPECT_LT(took, std::chrono::seconds(12));
+}
+
+// Header lines that keep coming are activity: only the worker's watch
+// judges a stall, and it counts them.
+TEST_F(HttpHandlerTest, SlowHeaderLinesWithinTheTimeOutComplete) {
+  Reply slow;
+  slow.headers = {{"X-One", "1"}, {"X-Two", "2"}, {"X-Three", "3"}, {"X-Four", "4"}};
+  slow.body = "done";
+  slow.pauseMsBetweenHeaderLines = 500;
+  server_.Route("/headers", slow);
+  LoadSave::HTTP_Get(server_.Url("/headers").c_str(), Capture, nullptr, nullptr, 1000);
+  const Finished& done = Only();
+  EXPECT_EQ(done.success, 1) << done.data;
+  EXPECT_EQ(done.data, "done");
+  EXPECT_EQ(done.headers.count("X-Four") == 1 ? done.headers.at("X-Four") : "<none>", "4");
+}
+
 TEST_F(HttpHandlerTest, AResetMidBodyFailsAndASuccessStatusReadsAs500) {
   Reply reset;
   reset.body = Bytes(100000);

@@ -390,8 +390,8 @@ class NoLargeBlocks {
 TEST_F(PixelTransfer, TransfersWithoutMemoryForTheirPixelsAnswerNothing) {
   constexpr int kW = 1024, kH = 512;  // 2 MB of RGBA8 or of depth floats
   const std::vector<uint32_t> zero(size_t(kW * kH), 0);
-  Texture* large = Graphics::CreateTextureFromData(zero.data(), kW * kH * 4, kW, kH, nullptr,
-                                                   eTextureFormat_RGBA8, 0);
+  Texture* large =
+      Graphics::CreateTextureFromData(zero.data(), kW * kH * 4, kW, kH, nullptr, eTextureFormat_RGBA8, 0);
   Graphics::PrefetchTexture(large);
   ASSERT_TRUE(large->HasGLObject());
   Texture* depth = Graphics::CreateTexture(kW, kH, 0, eTextureFlags_DepthBuffer, eTextureFormat_Depth);
@@ -413,10 +413,54 @@ TEST_F(PixelTransfer, TransfersWithoutMemoryForTheirPixelsAnswerNothing) {
     EXPECT_EQ(GL_TextureGrabRect(large, 0, 0, kW, kH), nullptr);
     EXPECT_EQ(BoundFramebuffer(), GLint(g_CurrentFrameBuffer));
   }
-  // A rectangle so far above the window that its OpenGL row passes an int.
-  int width = 4, height = 4;
-  EXPECT_EQ(Graphics::GrabScreenRect(64, 48, 0, INT32_MIN + 2, &width, &height, nullptr), nullptr);
   for (Texture* t : {large, depth, target}) Graphics::FreeTexture(t);
+}
+
+// A screen read of `w` x `h` pixels at (x, y) of the current target.
+std::vector<uint32_t> ScreenRead(int x, int y, int w, int h) {
+  int width = w, height = h;
+  uint8_t* bytes = Graphics::GrabScreenRect(64, 48, x, y, &width, &height, nullptr);
+  if (bytes == nullptr) return {};
+  std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+  std::memcpy(pixels.data(), bytes, pixels.size() * 4);
+  QJ_MEM_FREE(bytes);
+  return pixels;
+}
+
+// OpenGL leaves pixels outside the framebuffer undefined: a read reaching
+// outside the window or the surface target gives transparent black there,
+// never a block's old bytes or an earlier read's, and the part inside as
+// drawn. Each outside read follows a read of red, which would leave red
+// behind in a reused block.
+TEST_F(PixelTransfer, PixelsOutsideTheTargetReadAsTransparentBlack) {
+  constexpr uint32_t kRed = 0xFF0000FF;
+  Texture* surface = Graphics::CreateTexture(64, 48, 0, eTextureFlags_RenderTarget, eTextureFormat_RGBA8);
+  ASSERT_TRUE(surface->HasFrameBuffer());
+  const std::vector<uint32_t> red(64 * 48, kRed);
+  GL_SurfaceSetRect(red.data(), surface, 0, 0, 64, 48);
+  struct Case {
+    int x, y;
+  };
+  const Case outside[] = {{-50, -50}, {5000, 20}, {20, 48}, {64, 0}, {0, INT32_MIN + 2}, {INT32_MAX, 0}};
+  for (const bool onSurface : {false, true}) {
+    SCOPED_TRACE(onSurface ? "surface target" : "window");
+    if (onSurface) {
+      ASSERT_TRUE(Graphics::SaveRenderTarget());
+      ASSERT_TRUE(Graphics::SetRenderTarget(0, surface, nullptr));
+    } else {
+      Graphics::Clear(kRed, 1.0f, 0, kClearColour);
+    }
+    for (const Case& c : outside) {
+      SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+      ASSERT_EQ(ScreenRead(11, 11, 1, 1), std::vector<uint32_t>{kRed});
+      EXPECT_EQ(ScreenRead(c.x, c.y, 1, 1), std::vector<uint32_t>{0});
+      EXPECT_EQ(ScreenRead(c.x, c.y, 3, 2), std::vector<uint32_t>(6, 0));
+    }
+    // Straddling the bottom-right corner: the top-left 2 x 2 inside.
+    EXPECT_EQ(ScreenRead(62, 46, 3, 3), (std::vector<uint32_t>{kRed, kRed, 0, kRed, kRed, 0, 0, 0, 0}));
+    if (onSurface) ASSERT_TRUE(Graphics::RestoreRenderTarget());
+  }
+  Graphics::FreeTexture(surface);
 }
 
 // The n-th call of one entry point leaves an OpenGL error behind.
@@ -471,7 +515,7 @@ class TransferPathsTest : public RecordedGLTest {
 
 TEST_F(TransferPathsTest, EveryPathLogsItsFailureFreesItsBufferAndBindsTheCurrentFramebufferAgain) {
   // Each transfer answers whether it gave (and freed) a buffer or succeeded.
-  using Transfer = bool (*)(Texture* plain, Texture* target, Texture* depth);
+  using Transfer = bool (*)(Texture * plain, Texture * target, Texture * depth);
   const Transfer readTexture = [](Texture* t, Texture*, Texture*) {
     uint8_t* out = GL_TextureGrabRect(t, 1, 1, 2, 2);
     QJ_MEM_FREE(out);
@@ -528,8 +572,8 @@ TEST_F(TransferPathsTest, EveryPathLogsItsFailureFreesItsBufferAndBindsTheCurren
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const GLFunctions healthy = g_GL;
-    RecordingGL().framebufferStatus = c.fault == kIncomplete ? GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT
-                                                             : GL_FRAMEBUFFER_COMPLETE;
+    RecordingGL().framebufferStatus =
+        c.fault == kIncomplete ? GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT : GL_FRAMEBUFFER_COMPLETE;
     if (c.fault == kAttach) Failing<&GLFunctions::FramebufferTexture2D>::Install(1);
     if (c.fault == kRead) Failing<&GLFunctions::ReadPixels>::Install(1);
     if (c.fault == kBind) Failing<&GLFunctions::BindFramebuffer>::Install(1);
@@ -541,7 +585,8 @@ TEST_F(TransferPathsTest, EveryPathLogsItsFailureFreesItsBufferAndBindsTheCurren
 
     g_GL = healthy;
     RecordingGL().framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
-    EXPECT_EQ(console.lines, c.line != nullptr ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+    EXPECT_EQ(console.lines,
+              c.line != nullptr ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     // A framebuffer made for the transfer is gone again.
     EXPECT_EQ(RecordingGL_Count("GenFramebuffers"), RecordingGL_Count("DeleteFramebuffers"));
     const std::vector<GLCall> binds = RecordingGL_Calls("BindFramebuffer");

@@ -260,6 +260,7 @@ TEST_F(SpriteLoadRequestTest, ASlotDeletedReplacedOrAssignedMeanwhileKeepsWhatIt
   const std::vector<std::pair<const char*, std::function<void(int)>>> meanwhile = {
       {"deleted", [](int index) { EXPECT_TRUE(Sprite_Delete(index)); }},
       {"assigned", [other](int index) { EXPECT_TRUE(Sprite_Assign(index, other)); }},
+      {"merged", [other](int index) { EXPECT_TRUE(Sprite_Merge(index, other)); }},
       {"replaced",
        [](int index) {
          EXPECT_TRUE(Sprite_Replace(index, "strip.png", 4, false, false, false, false, 0, 0));
@@ -270,6 +271,9 @@ TEST_F(SpriteLoadRequestTest, ASlotDeletedReplacedOrAssignedMeanwhileKeepsWhatIt
     s_loaded.clear();
     const int index = Sprite_Add_Async("strip.png", 3, 0, 0, false);
     change(index);  // the decode may or may not have finished: either way it is dropped
+    // What the change left (a merge reads nothing back from this back end's
+    // textures, so its count is its own): the load's event keeps it.
+    const int framesNow = Sprite_Data(index) != nullptr ? Sprite_Data(index)->i_numFrames : -1;
     RunUntilReported(1);
     ASSERT_EQ(s_loaded.size(), 1u);
     EXPECT_EQ(s_loaded[0].status, -2);
@@ -279,7 +283,8 @@ TEST_F(SpriteLoadRequestTest, ASlotDeletedReplacedOrAssignedMeanwhileKeepsWhatIt
       EXPECT_EQ(sprite, nullptr);
     } else {
       ASSERT_NE(sprite, nullptr);
-      EXPECT_EQ(sprite->i_numFrames, std::string(what) == "assigned" ? 2 : 4);
+      const std::string kind = what;
+      EXPECT_EQ(sprite->i_numFrames, kind == "replaced" ? 4 : kind == "merged" ? framesNow : 2);
     }
   }
 
@@ -364,16 +369,21 @@ TEST_F(SpriteLoadRequestTest, DownloadsFillTheirSlotsAndReportTheHttpStatus) {
   Sprite_SetPlaceholderMaker(nullptr);
   EXPECT_EQ(Sprite_CreatePlaceholder(0), -1);
 
-  // A download for a slot assigned meanwhile leaves the assignment alone.
+  // A download for a slot assigned or merged into meanwhile leaves what the
+  // slot holds by then alone.
   s_loaded.clear();
   const int source = Sprite_Add(server.Url("/strip.png").c_str(), 2, false, false, false, false, 0, 0, false);
   RunUntilReported(1);
-  s_loaded.clear();
-  const int index = Sprite_Add(server.Url("/strip.png").c_str(), 3, false, false, false, false, 0, 0, false);
-  ASSERT_TRUE(Sprite_Assign(index, source));
-  RunUntilReported(1);
-  EXPECT_EQ(s_loaded[0].status, 0);
-  EXPECT_EQ(Sprite_Data(index)->i_numFrames, 2);
+  for (const bool merge : {false, true}) {
+    SCOPED_TRACE(merge ? "merged" : "assigned");
+    s_loaded.clear();
+    const int index =
+        Sprite_Add(server.Url("/strip.png").c_str(), 3, false, false, false, false, 0, 0, false);
+    ASSERT_TRUE(merge ? Sprite_Merge(index, source) : Sprite_Assign(index, source));
+    RunUntilReported(1);
+    EXPECT_EQ(s_loaded[0].status, 0);
+    EXPECT_EQ(Sprite_Data(index)->i_numFrames, 2);
+  }
 }
 
 }  // namespace

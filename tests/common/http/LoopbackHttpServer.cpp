@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tests/common/TestDataDir.h"
 
@@ -169,7 +172,7 @@ std::string HttpServer::Url(const std::string& path) const {
 
 void HttpServer::Route(const std::string& path, Reply reply) {
   std::lock_guard lock(m_lock);
-  m_routes[path] = std::move(reply);
+  m_routes[path] = std::make_shared<const Reply>(std::move(reply));
 }
 
 std::vector<Request> HttpServer::Requests() const {
@@ -248,22 +251,28 @@ void HttpServer::Serve(int socket) {
   if (!ReadUntil(connection, data, m_stopping, [&] { return data.size() >= bodyStart + bodyLength; })) return;
   request.body = data.substr(bodyStart, bodyLength);
 
-  Reply reply;
-  reply.status = 404;
+  static const auto kNotFound = std::make_shared<const Reply>(Reply{404});
+  std::shared_ptr<const Reply> route = kNotFound;
   {
     std::lock_guard lock(m_lock);
     m_requests.push_back(request);
     const auto found = m_routes.find(request.target.substr(0, request.target.find('?')));
-    if (found != m_routes.end()) reply = found->second;
+    if (found != m_routes.end()) route = found->second;
   }
+  const Reply& reply = *route;
   if (reply.stallMs > 0 && !Wait(reply.stallMs)) return;
 
-  std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
-  for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
-  head += reply.chunked ? "Transfer-Encoding: chunked\r\n"
-                        : "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-  head += "Connection: close\r\n\r\n";
-  if (!SendAll(connection, head.data(), head.size())) return;
+  std::vector<std::string> head = {"HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
+                                   "\r\n"};
+  for (const auto& [name, value] : reply.headers) head.push_back(name + ": " + value + "\r\n");
+  head.push_back(reply.chunked ? "Transfer-Encoding: chunked\r\n"
+                               : "Content-Length: " + std::to_string(reply.body.size()) + "\r\n");
+  head.push_back("Connection: close\r\n\r\n");
+  if (reply.pauseMsBetweenHeaderLines <= 0) head = {std::accumulate(head.begin(), head.end(), std::string())};
+  for (size_t line = 0; line < head.size(); ++line) {
+    if (line > 0 && !Wait(reply.pauseMsBetweenHeaderLines)) return;
+    if (!SendAll(connection, head[line].data(), head[line].size())) return;
+  }
 
   const size_t limit = reply.resetAfterBytes < 0 ? reply.body.size()
                                                  : std::min(reply.body.size(), size_t(reply.resetAfterBytes));

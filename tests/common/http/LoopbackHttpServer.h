@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +35,8 @@ struct Reply {
   int pauseMsBetweenPieces = 0;
   // Nothing at all is sent for this long after the request (a stall).
   int stallMs = 0;
+  // Each header line leaves on its own, this long after the one before.
+  int pauseMsBetweenHeaderLines = 0;
   // Only this many body bytes leave, then the connection is reset (-1: all).
   int64_t resetAfterBytes = -1;
 };
@@ -83,7 +86,9 @@ class HttpServer {
   std::thread m_acceptor;
   mutable std::mutex m_lock;  // guards everything below
   std::condition_variable m_stopped;
-  std::map<std::string, Reply> m_routes;
+  // Shared with the connections serving them: a large body is not copied
+  // per request, so a test can measure what the client holds.
+  std::map<std::string, std::shared_ptr<const Reply>> m_routes;
   std::vector<Request> m_requests;
   std::vector<std::thread> m_connections;
 };

@@ -2,7 +2,9 @@
 // the server receives, and the subtype-62 maps the asynchronous phase
 // delivers.
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -18,6 +20,7 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/File/HttpBuiltins.h"
 #include "tests/Files/Function/File/FileTestSupport.h"
+#include "tests/common/SanitizerBuild.h"
 #include "tests/common/http/LoopbackHttpServer.h"
 
 namespace {
@@ -160,6 +163,86 @@ TEST_F(HttpBuiltins, AGetDeliversTheWholeMapWithItsHeadersAndTheBodyCutAtAZero) 
   EXPECT_EQ(event.headers.at("Content-Length"), "9");
   // The header map goes with the record after the event.
   EXPECT_EQ(GetDsMap(int(event.Number("response_headers"))), nullptr);
+}
+
+// Resident bytes of this process from /proc/self/status ("VmRSS" now,
+// "VmHWM" the peak); -1 when unreadable.
+int64_t ResidentBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(std::string(field) + ":", 0) == 0)
+      return std::stoll(line.substr(line.find(':') + 1)) * 1024;
+  }
+  return -1;
+}
+
+// The peak starts again from what is resident now (Linux's clear_refs 5).
+bool ResetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.close();
+  return clear.good();
+}
+
+// A large body goes from the client's worker to the record without a copy
+// and reaches the map's result text once: the peak grows by the record's
+// block and the result, not by the three copies held before. Under ASan
+// every block brings an eighth of its size in shadow memory; ThreadSanitizer's
+// shadow is larger still, so it does not measure.
+#ifdef RUNNER_UNDER_ASAN
+constexpr int64_t kShadowEighths = 9;
+#else
+constexpr int64_t kShadowEighths = 8;
+#endif
+
+TEST_F(HttpBuiltins, ALargeGetIsHeldAtMostTwiceOnItsWay) {
+#ifdef RUNNER_UNDER_TSAN
+  GTEST_SKIP() << "ThreadSanitizer's shadow memory";
+#endif
+  constexpr int64_t kBody = int64_t(50) << 20;
+  constexpr int64_t kSlack = int64_t(8) << 20;  // the allocator's and the client's own blocks
+  Reply big;
+  big.body.assign(size_t(kBody), 'x');
+  server_.Route("/big", std::move(big));
+  if (!ResetPeakResident()) GTEST_SKIP() << "no /proc/self/clear_refs here";
+  const int64_t before = ResidentBytes("VmRSS");
+  Call("http_get", {Url("/big")});
+  static int64_t s_resultLength;
+  s_resultLength = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (s_resultLength < 0 && std::chrono::steady_clock::now() < end) {
+    AsyncQueue_Deliver([](int) {
+      const CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad);
+      const QJRValue key("result");
+      const MapStore* result = map == nullptr ? nullptr : map->Find(&key);
+      if (result != nullptr && result->m_value.Kind() == VALUE_STRING)
+        s_resultLength = int64_t(std::strlen(RValue_StringText(&result->m_value)));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(s_resultLength, kBody);
+  const int64_t grown = ResidentBytes("VmHWM") - before;
+  EXPECT_LE(grown, 2 * kBody * kShadowEighths / 8 + kSlack) << grown / 1048576 << " MiB";
+}
+
+// A file download is written as it arrives: the client holds none of it.
+TEST_F(HttpBuiltins, AFileDownloadIsNotHeldInMemory) {
+#ifdef RUNNER_UNDER_TSAN
+  GTEST_SKIP() << "ThreadSanitizer's shadow memory";
+#endif
+  constexpr int64_t kBody = int64_t(64) << 20;
+  Reply big;
+  big.body.assign(size_t(kBody), 'y');
+  server_.Route("/big.bin", std::move(big));
+  if (!ResetPeakResident()) GTEST_SKIP() << "no /proc/self/clear_refs here";
+  const int64_t before = ResidentBytes("VmRSS");
+  Call("http_get_file", {Url("/big.bin"), V("big.bin")});
+  const Event event = One();
+  const int64_t grown = ResidentBytes("VmHWM") - before;
+  EXPECT_EQ(event.Number("status"), 0);
+  EXPECT_EQ(int64_t(fs::file_size(Save() + "big.bin")), kBody);
+  EXPECT_LT(grown, int64_t(16) << 20) << grown / 1048576 << " MiB";
 }
 
 TEST_F(HttpBuiltins, ABodyPastTheFirstBlockArrivesWholeAndARedirectReportsTheFinalUrl) {
@@ -312,6 +395,10 @@ TEST_F(HttpBuiltins, AFileDownloadMakesItsFolderAtOnceAndWritesOnlyOnSuccess) {
   event = One();
   EXPECT_EQ(event.Number("status"), -1);
   EXPECT_EQ(LoadSaveFolders::Get(Save() + "dl/a.csv"), "a,b\n1,2\n");
+  // The part written before the reset went with the failure.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(Save() + "dl")) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"a.csv"});
 
   // An error page is not the file: the old one stays and the status fails,
   // while any 2xx answer, an empty 204 included, replaces it whole.

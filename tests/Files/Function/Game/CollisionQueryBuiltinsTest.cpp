@@ -1,6 +1,8 @@
 #include <string>
 
 #include "Files/Collision/CollisionTrees.h"
+#include "Files/Room/LayerManager.h"
+#include "Files/Room/LayerRecords.h"
 #include "tests/Files/Function/Game/GameBuiltinTestSupport.h"
 
 namespace commands_test {
@@ -39,6 +41,44 @@ TEST_F(CollisionQueryBuiltins, RectanglesKeepToTheCallersDomainCirclesAndPointsD
   EXPECT_EQ(IdOf(Call("collision_ellipse", self,
                       {Real(0), Real(0), Real(8), Real(8), Real(all), Real(0), Real(0)})),
             gui->i_id);
+}
+
+// A solid instance filed in the room tree moves to a UI layer: its entry
+// moves to the UI tree, and destroying it leaves neither tree holding it
+// (a stale room entry would be a freed pointer, which ASan reports).
+TEST_F(CollisionQueryBuiltins, AnInstanceMovedToAUILayerLeavesTheRoomTreeForGood) {
+  CInstance* inRoom = Add(kPlain, 500, 500);
+  CInstance* inUI = Add(kPlain, 600, 600);
+  inUI->i_flags |= INSTANCE_UI_SPACE;
+  CInstance* moved = Add(kWall, 0, 0);
+  const int all = -3;
+  const auto rectangle = [&](CInstance* self) {
+    return IdOf(Call("collision_rectangle", self,
+                     {Real(0), Real(0), Real(20), Real(20), Real(all), Real(0), Real(0)}));
+  };
+  const auto point = [&](CInstance* self) {
+    return IdOf(Call("collision_point", self, {Real(5), Real(5), Real(all), Real(0), Real(0)}));
+  };
+  ASSERT_EQ(rectangle(inRoom), moved->i_id);
+  ASSERT_EQ(rectangle(inUI), -4);
+
+  CLayer* ui = CLayerManager::AddLayer(m_room.get(), 0, "ui", kLayerTypeUIView);
+  // As layer_add_instance moves a live instance.
+  CLayerManager::RemoveInstanceFromLayer(m_room.get(),
+                                         CLayerManager::GetLayerFromID(m_room.get(), moved->i_layer), moved);
+  CLayerManager::AddInstanceToLayer(m_room.get(), ui, moved, 0);
+  ASSERT_EQ(CollisionDomainOf(moved), CollisionDomain::UI);
+  moved->SetPosition(1, 1);  // what a step does: the next search refreshes its entry
+  EXPECT_EQ(rectangle(inRoom), -4) << "the room tree let it go";
+  EXPECT_EQ(rectangle(inUI), moved->i_id);
+
+  Call("instance_destroy", moved, {});
+  m_room->RemoveMarked(false);
+  for (CInstance* self : {inRoom, inUI}) {
+    SCOPED_TRACE(self == inRoom ? "room" : "UI");
+    EXPECT_EQ(rectangle(self), -4);
+    EXPECT_EQ(point(self), -4);
+  }
 }
 
 TEST_F(CollisionQueryBuiltins, ListFormsCountAppendAndOrderFromTheReferencePoint) {

@@ -135,6 +135,44 @@ TEST_F(GifRecording, SlotsAreTakenLowestFirstAndFreedBySaving) {
   EXPECT_EQ(Call("gif_open", {65535, 1}), 3);
 }
 
+// Every frame allocates a byte per canvas pixel (five when quantising), so
+// the canvas is capped well below what 16-bit sides allow.
+TEST_F(GifRecording, CanvasesOverSixteenMegapixelsAreRefused) {
+  for (const auto& size : std::vector<std::vector<double>>{{65535, 65535}, {4097, 4096}, {4096, 4097}}) {
+    SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1]);
+    EXPECT_EQ(Call("gif_open", size), -1);
+  }
+  EXPECT_EQ(Call("gif_open", {4096, 4096}), 0);
+}
+
+// An offset near INT_MAX reads nothing of the surface: the fixed palette
+// keeps the background, and the quantiser sees transparent black (its
+// canvas large enough to quantise). UBSan checks the sums.
+TEST_F(GifRecording, OffsetsNearTheIntLimitReadNothingOfTheSurface) {
+  const int red = FilledSurface(8, 8, kRed);
+  for (const double quantise : {0.0, 1.0}) {
+    SCOPED_TRACE(quantise);
+    const int side = quantise != 0.0 ? 40 : 8;
+    const int gif = int(Call("gif_open", {double(side), double(side), 0xFFFFFF}));
+    EXPECT_EQ(Call("gif_add_surface", {double(gif), double(red), 1, 2147483600.0, 0, quantise}), 0);
+    EXPECT_EQ(Call("gif_add_surface", {double(gif), double(red), 1, 0, 2147483600.0, quantise}), 0);
+    Decoded decoded(Bytes(gif));
+    ASSERT_TRUE(decoded.slurped);
+    ASSERT_EQ(decoded.gif->ImageCount, 2);
+    for (int frame = 0; frame < 2; ++frame)
+      for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+          const int index = decoded.Pixel(frame, x, y);
+          if (quantise == 0.0) {
+            ASSERT_EQ(index, 255) << frame << " " << x << "," << y;
+            continue;
+          }
+          const GifColorType colour = decoded.gif->SavedImages[frame].ImageDesc.ColorMap->Colors[index];
+          ASSERT_EQ(colour.Red + colour.Green + colour.Blue, 0) << frame << " " << x << "," << y;
+        }
+  }
+}
+
 TEST_F(GifRecording, TheBackgroundColourMapsToTheFixedPalette) {
   const struct {
     double colour;
