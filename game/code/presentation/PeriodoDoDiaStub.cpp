@@ -12,7 +12,7 @@ using namespace game_code;
 
 namespace {
 
-constexpr double kCampRoom = 2;
+constexpr double kPeriodStubCampRoom = 2;
 QJBuiltinVariable s_stubRoom("room");
 QJMemberName s_stubInPlanejamento("in_planejamento");
 QJMemberName s_stubPeriodName("linha_do_tempo_get_periodo_do_dia_agora");
@@ -22,7 +22,7 @@ QJMemberName s_stubPeriodName("linha_do_tempo_get_periodo_do_dia_agora");
 RValue& kzl_Script_linha_do_tempo_get_periodo_do_dia_agora(CInstance* self, CInstance*, RValue& result, int,
                                                            RValue**) {
   QJStackFrame frame("kzl_Script_linha_do_tempo_get_periodo_do_dia_agora", 1);
-  if (Equal(s_stubRoom.Get(self), QJRValue(kCampRoom))) return Return(result, QJRValue("Acampamento"));
+  if (Equal(s_stubRoom.Get(self), QJRValue(kPeriodStubCampRoom))) return Return(result, QJRValue("Acampamento"));
   const QJRValue planning = QJMemberGet(g_pGlobal, s_stubInPlanejamento.Id());
   if (planning.Kind() != VALUE_UNDEFINED && planning.asBool())
     return Return(result, QJRValue("Planejamento"));
