@@ -66,6 +66,10 @@ void DetachExtraColour(RenderBufferEntry& entry, bool clearSlots) {
   }
 }
 
+bool IsWindowFramebuffer(uint32_t framebuffer) {
+  return framebuffer == 0 || framebuffer == g_defaultFramebuffer;
+}
+
 void Follow(const RenderBufferEntry& entry) {
   g_CurrentFrameBuffer = entry.framebuffer;
   g_CurrentFrameBufferFormat = entry.formats[0];
@@ -321,7 +325,10 @@ bool GL_RestoreRenderTarget() {
   Follow(below);
   popRenderBufferStack();
   GL_CheckError("RestoreRenderTarget #2");
-  if (g_stack.count <= 1) g_RenderTargetActive = 1;
+  // The binding now in force says which way up drawing goes, not the depth
+  // of the stack: a surface set outside a frame sits at entry 1, just above
+  // the window's own entry.
+  g_RenderTargetActive = IsWindowFramebuffer(below.framebuffer) ? 1 : -1;
   return true;
 }
 

@@ -68,7 +68,9 @@ bool GL_SaveRenderTarget();
 // 1-3 attach an extra colour target to the framebuffer in force. False for a
 // stage out of range or no colour texture. An incomplete framebuffer is logged.
 bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth);
-// Returns to the entry below and pops; false when nothing was pushed.
+// Returns to the entry below and pops; drawing is marked as into the window
+// when that entry binds the window's framebuffer, else as into a target.
+// False when nothing was pushed.
 bool GL_RestoreRenderTarget();
 
 // The stack and the framebuffer globals to their start values (tests).

@@ -66,22 +66,32 @@ TEST_F(SurfaceTest, SettingTheCurrentTargetAgainPushesOnlyAStackEntry) {
   EXPECT_EQ(g_ViewPortH, GLHarness_Height());
 }
 
+// Outside a frame (a headless runner draws there) the window has no entry of
+// its own: a surface set then sits just above the stack's base, and after a
+// nested target is popped it must still be drawn the right way up.
 TEST_F(SurfaceTest, AfterEachResetDrawingLandsOnTheSamePixels) {
-  const int outer = GR_Surface_Create(32, 16, -1, eTextureFormat_RGBA8);
-  const int inner = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
-  ASSERT_TRUE(QJKZL_surface_set_target(outer, -1));
-  GR_Draw_Clear(kBlue);
-  ASSERT_TRUE(QJKZL_surface_set_target(inner, -1));
-  GR_Draw_Clear(kGreen);
-  ASSERT_TRUE(QJKZL_surface_reset_target());
-  FillRect(2, 2, 6, 6, kRed);  // inside the outer surface, in its own pixels
-  ASSERT_TRUE(QJKZL_surface_reset_target());
-  FillRect(10, 20, 30, 40, kRed);
-  ExpectImage(10, 20, 30, 40, kRed, 0xFF000000);
+  for (const bool inFrame : {true, false}) {
+    SCOPED_TRACE(inFrame ? "inside a frame" : "outside a frame");
+    if (!inFrame) popRenderBufferStack();
+    const int outer = GR_Surface_Create(32, 16, -1, eTextureFormat_RGBA8);
+    const int inner = GR_Surface_Create(8, 8, -1, eTextureFormat_RGBA8);
+    ASSERT_TRUE(QJKZL_surface_set_target(outer, -1));
+    GR_Draw_Clear(kBlue);
+    ASSERT_TRUE(QJKZL_surface_set_target(inner, -1));
+    GR_Draw_Clear(kGreen);
+    ASSERT_TRUE(QJKZL_surface_reset_target());
+    EXPECT_EQ(g_RenderTargetActive, -1);
+    FillRect(2, 2, 6, 6, kRed);  // inside the outer surface, in its own pixels
+    ASSERT_TRUE(QJKZL_surface_reset_target());
+    EXPECT_EQ(g_RenderTargetActive, 1);
+    FillRect(10, 20, 30, 40, kRed);
+    ExpectImage(10, 20, 30, 40, kRed, 0xFF000000);
 
-  EXPECT_EQ(SurfacePixel(outer, 3, 3), kRed);
-  EXPECT_EQ(SurfacePixel(outer, 10, 10), kBlue);
-  EXPECT_EQ(SurfacePixel(inner, 7, 7), kGreen);
+    EXPECT_EQ(SurfacePixel(outer, 3, 3), kRed);
+    EXPECT_EQ(SurfacePixel(outer, 3, 12), kBlue);  // not drawn upside down
+    EXPECT_EQ(SurfacePixel(outer, 10, 10), kBlue);
+    EXPECT_EQ(SurfacePixel(inner, 7, 7), kGreen);
+  }
 }
 
 TEST_F(SurfaceTest, OwnDepthIsBoundUnlessSurfacesWereMadeWithout) {

@@ -859,30 +859,9 @@ TEST_F(StartedBundle, TheTitleRoomsLayersFollowTheTextureSize) {
 
 constexpr double kBlack = 0, kRed = 255, kFaixa = 0x71c4f8;  // #f8c471, red in the low byte
 
-// Whether drawing reaches a surface target again once a nested target
-// (the outline's scratch surface) was popped. Where it does not, the
-// outline's last step cannot show and its pixels are not read.
-bool DrawsReachTheTargetAfterANestedOne() {
-  const QJRValue outer = Builtin("surface_create", {64.0, 64.0});
-  const QJRValue inner = Builtin("surface_create", {64.0, 64.0});
-  Builtin("surface_set_target", {outer});
-  Builtin("draw_clear_alpha", {0.0, 1.0});
-  Builtin("surface_set_target", {inner});
-  Builtin("draw_clear_alpha", {0.0, 1.0});
-  Builtin("surface_reset_target", {});
-  Builtin("draw_set_colour", {255.0});
-  Builtin("draw_rectangle", {0.0, 0.0, 64.0, 64.0, false});
-  Builtin("surface_reset_target", {});
-  const bool reaches = Builtin("surface_getpixel", {outer, 32.0, 32.0}).asReal() == 255;
-  Builtin("surface_free", {inner});
-  Builtin("surface_free", {outer});
-  return reaches;
-}
-
 TEST_F(StartedBundle, OutlinesAreDrawnAroundTheSpriteAndMirrored) {
   SetTextureSize(1);
   const double sprite = SpriteIndexIn(*assigned, "spr_ui_inicial_dia_2k");
-  const bool pixels = DrawsReachTheTargetAfterANestedOne();
   const QJRValue surface = Builtin("surface_create", {1024.0, 512.0});
   const struct { double x, xscale, sign; } cases[] = {{100, 1, 1}, {900, -1, -1}};
   for (const auto& c : cases) {
@@ -897,7 +876,6 @@ TEST_F(StartedBundle, OutlinesAreDrawnAroundTheSpriteAndMirrored) {
     EXPECT_EQ(Builtin("draw_get_colour", {}).asReal(), 16777215);
     EXPECT_EQ(Builtin("surface_get_target", {}).asReal(), surface.asReal());
     Builtin("surface_reset_target", {});
-    if (!pixels) continue;
     const struct {
       double dx, y, colour;
     } pixels[] = {{5, 110, kFaixa}, {-5, 110, kRed}, {5, 95, kRed}, {-15, 110, kBlack}, {5, 85, kBlack}};
@@ -907,8 +885,6 @@ TEST_F(StartedBundle, OutlinesAreDrawnAroundTheSpriteAndMirrored) {
     }
   }
   Builtin("surface_free", {surface});
-  if (!pixels)
-    GTEST_SKIP() << "draws after a popped nested surface target miss the outer surface: pixels not read";
 }
 
 TEST_F(StartedBundle, AFailedDrawLeavesNoSurfaceAndTheTargetAsItWas) {
