@@ -211,7 +211,19 @@ void Outlined(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PelejaBaseline)->Name("peleja_create_1e5/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(PelejaCreate)->Name("peleja_create_1e5/sprite_peleja_create")->Unit(benchmark::kMillisecond);
-BENCHMARK(OutlineBaseline)->Name("outline_30x256/baseline")->Unit(benchmark::kMillisecond);
-BENCHMARK(Outlined)->Name("outline_30x256/draw_sprite_ext_with_outline")->Unit(benchmark::kMillisecond);
+BENCHMARK(PelejaBaseline)
+    ->Name("peleja_create_1e5/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5);
+BENCHMARK(PelejaCreate)
+    ->Name("peleja_create_1e5/sprite_peleja_create")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5);
+BENCHMARK(OutlineBaseline)
+    ->Name("outline_30x256/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5);
+BENCHMARK(Outlined)
+    ->Name("outline_30x256/draw_sprite_ext_with_outline")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5);
