@@ -1,0 +1,18 @@
+// The functions of the file-level scripts of the content import: the sheet
+// look-ups by column title (scr_funcoes_array_csv) and the cell conversions
+// and column import (scr_planilha_conteudo_conexao). The game calls them
+// through the global names those scripts bind at start-up.
+#pragma once
+
+#include "Files/Code/CompiledCode.h"
+
+#define GAME_SCRIPT(name) \
+  RValue& name(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args)
+
+GAME_SCRIPT(kzl_Script_array_csv_get_value);
+GAME_SCRIPT(kzl_Script_array_csv_get_row_count);
+GAME_SCRIPT(kzl_Script_array_csv_get_column_count);
+GAME_SCRIPT(kzl_Script_array_csv_get_column_values);
+GAME_SCRIPT(kzl_Script_array_csv_filter_by_column);
+
+#undef GAME_SCRIPT
