@@ -15,4 +15,12 @@ GAME_SCRIPT(kzl_Script_array_csv_get_column_count);
 GAME_SCRIPT(kzl_Script_array_csv_get_column_values);
 GAME_SCRIPT(kzl_Script_array_csv_filter_by_column);
 
+// Enumeration members named by text.
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_carta);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_atributo);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_modificador);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_efeito_temp);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_inimigo);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_coletavel);
+
 #undef GAME_SCRIPT

@@ -43,12 +43,12 @@ std::string RowOutside(CInstance* self, CInstance* other, const RValue& row) {
 
 bool PastTheEnd(const QJRValue& csv, const QJRValue& row) { return row.asReal() >= Length(csv); }
 
-struct Declaration {
+struct CsvLookupDeclaration {
   QJMemberName name;
   PFUNC_QJC function;
 };
 
-Declaration s_funcoesArrayCsv[] = {
+CsvLookupDeclaration s_funcoesArrayCsv[] = {
     {QJMemberName("array_csv_get_value"), kzl_Script_array_csv_get_value},
     {QJMemberName("array_csv_get_row_count"), kzl_Script_array_csv_get_row_count},
     {QJMemberName("array_csv_get_column_count"), kzl_Script_array_csv_get_column_count},
@@ -145,7 +145,7 @@ RValue& kzl_Script_array_csv_filter_by_column(CInstance* self, CInstance* other,
 
 RValue& kzl_GlobalScript_scr_funcoes_array_csv(CInstance* self, CInstance*, RValue& result, int, RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_funcoes_array_csv", 1);
-  for (Declaration& declaration : s_funcoesArrayCsv)
+  for (CsvLookupDeclaration& declaration : s_funcoesArrayCsv)
     BindGlobalFunction(self, declaration.name, declaration.function);
   return result;
 }

@@ -62,7 +62,8 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "draw_set_alpha_test_ref_value",
                                          "draw_set_alpha_test",
                                          "periodo_do_dia_stub",
-                                         "scr_funcoes_array_csv"};
+                                         "scr_funcoes_array_csv",
+                                         "scr_planilha_conteudo_conexao"};
 
 // The world's folder: the data file, the content files beside it and the
 // save area, kept until the program ends.
