@@ -15,6 +15,11 @@ GAME_SCRIPT(kzl_Script_array_csv_get_column_count);
 GAME_SCRIPT(kzl_Script_array_csv_get_column_values);
 GAME_SCRIPT(kzl_Script_array_csv_filter_by_column);
 
+// Cell conversions.
+GAME_SCRIPT(kzl_Script_conteudo_tratamento_dados);
+GAME_SCRIPT(kzl_Script_csv_data_to_bool);
+GAME_SCRIPT(kzl_Script_csv_data_to_real);
+
 // Enumeration members named by text.
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_carta);
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_atributo);

@@ -15,6 +15,9 @@ struct ConexaoDeclaration {
 // The sheet download and conteudo_check_ids join this list with the content
 // import tool.
 ConexaoDeclaration s_planilhaConteudoConexao[] = {
+    {QJMemberName("conteudo_tratamento_dados"), kzl_Script_conteudo_tratamento_dados},
+    {QJMemberName("csv_data_to_bool"), kzl_Script_csv_data_to_bool},
+    {QJMemberName("csv_data_to_real"), kzl_Script_csv_data_to_real},
     {QJMemberName("csv_data_to_tipo_de_carta"), kzl_Script_csv_data_to_tipo_de_carta},
     {QJMemberName("csv_data_to_tipo_de_atributo"), kzl_Script_csv_data_to_tipo_de_atributo},
     {QJMemberName("csv_data_to_tipo_de_modificador"), kzl_Script_csv_data_to_tipo_de_modificador},
