@@ -19,6 +19,7 @@ GAME_SCRIPT(kzl_Script_array_csv_filter_by_column);
 GAME_SCRIPT(kzl_Script_conteudo_tratamento_dados);
 GAME_SCRIPT(kzl_Script_csv_data_to_bool);
 GAME_SCRIPT(kzl_Script_csv_data_to_real);
+GAME_SCRIPT(kzl_Script_array_csv_importar_coluna_para_json);
 
 // Enumeration members named by text.
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_carta);

@@ -24,6 +24,7 @@ ConexaoDeclaration s_planilhaConteudoConexao[] = {
     {QJMemberName("csv_data_to_tipo_de_efeito_temp"), kzl_Script_csv_data_to_tipo_de_efeito_temp},
     {QJMemberName("csv_data_to_tipo_de_inimigo"), kzl_Script_csv_data_to_tipo_de_inimigo},
     {QJMemberName("csv_data_to_tipo_de_coletavel"), kzl_Script_csv_data_to_tipo_de_coletavel},
+    {QJMemberName("array_csv_importar_coluna_para_json"), kzl_Script_array_csv_importar_coluna_para_json},
 };
 
 }  // namespace
