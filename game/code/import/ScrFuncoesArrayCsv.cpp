@@ -13,13 +13,6 @@ using namespace game_code;
 
 namespace {
 
-QJBuiltin s_csvShowDebugMessage("show_debug_message");
-
-void LogCsv(CInstance* self, CInstance* other, const std::string& text) {
-  QJRValue message = StringValue(text);
-  Call(s_csvShowDebugMessage, self, other, {&message});
-}
-
 // The leftmost header cell equal to title, -1 when none is.
 int ColumnOfTitle(const RValue& header, const RValue& title) {
   const QJRValue row(header);
@@ -67,12 +60,12 @@ RValue& kzl_Script_array_csv_get_value(CInstance* self, CInstance* other, RValue
   const int column = HeaderColumn(csv, QJRValue(QJArgument(argc, args, 2)), title);
   frame.Line(3);
   if (column < 0) {
-    LogCsv(self, other, ColumnMissing(self, other, title, "cabecalho"));
+    DebugLine(self, other, ColumnMissing(self, other, title, "cabecalho"));
     return ReturnUndefined(result);
   }
   frame.Line(7);
   if (PastTheEnd(csv, row)) {
-    LogCsv(self, other, RowOutside(self, other, row));
+    DebugLine(self, other, RowOutside(self, other, row));
     return ReturnUndefined(result);
   }
   frame.Line(11);
@@ -91,7 +84,7 @@ RValue& kzl_Script_array_csv_get_column_count(CInstance* self, CInstance* other,
   const QJRValue csv(QJArgument(argc, args, 0));
   const QJRValue row(QJArgument(argc, args, 1));
   if (PastTheEnd(csv, row)) {
-    LogCsv(self, other, RowOutside(self, other, row));
+    DebugLine(self, other, RowOutside(self, other, row));
     return Return(result, QJRValue(0.0));
   }
   frame.Line(5);
@@ -107,7 +100,7 @@ RValue& kzl_Script_array_csv_get_column_values(CInstance* self, CInstance* other
   const int column = HeaderColumn(csv, header, title);
   QJRValue values = NewArray(self, other, 0);
   if (column < 0) {
-    LogCsv(self, other, ColumnMissing(self, other, title, "cabecalho"));
+    DebugLine(self, other, ColumnMissing(self, other, title, "cabecalho"));
     return Return(result, values);
   }
   int count = 0;
@@ -129,7 +122,7 @@ RValue& kzl_Script_array_csv_filter_by_column(CInstance* self, CInstance* other,
   QJRValue kept = NewArray(self, other, 0);
   const int column = HeaderColumn(csv, header, title);
   if (column < 0) {
-    LogCsv(self, other, ColumnMissing(self, other, title, "cabeçalho"));
+    DebugLine(self, other, ColumnMissing(self, other, title, "cabeçalho"));
     return Return(result, kept);
   }
   const int first = static_cast<int>(header.asReal());

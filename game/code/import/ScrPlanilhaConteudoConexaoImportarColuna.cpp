@@ -52,7 +52,7 @@ RValue& kzl_Script_array_csv_importar_coluna_para_json(CInstance* self, CInstanc
   QJRValue column(QJArgument(argc, args, 3));
   QJRValue code(QJArgument(argc, args, 4));
   QJRValue header;
-  const QJRValue values = CallGlobal(s_importarColumnValues, self, other, {&sheet, &title, &header});
+  const QJRValue values = CallGlobal(self, other, s_importarColumnValues, {&sheet, &title, &header});
   const int at = static_cast<int>(column.asReal());
   for (int i = 0; i < Length(values); ++i) {
     frame.Line(5);
@@ -70,7 +70,7 @@ RValue& kzl_Script_array_csv_importar_coluna_para_json(CInstance* self, CInstanc
     }
   }
   frame.Line(14);
-  QJRValue converted = CallGlobal(s_importarTratamento, self, other, {&column, &rows, &code});
+  QJRValue converted = CallGlobal(self, other, s_importarTratamento, {&column, &rows, &code});
   LogRows(self, other, converted, title);
   return Return(result, converted);
 }
