@@ -19,7 +19,7 @@ QJBuiltin s_assetGetIndex("asset_get_index");
 QJBuiltin s_fillIn("string");
 QJBuiltin s_showError("show_error");
 QJBuiltin s_irandom("irandom");
-QJFunction s_csvDataToReal("csv_data_to_real");
+QJMemberName s_csvDataToReal("csv_data_to_real");
 
 // Sprites come in texture sizes and day and night variants; a name the
 // content tables give without its suffix is looked up with each in turn.
@@ -138,7 +138,7 @@ RValue& kzl_Script_array_strings_to_array_real(CInstance* self, CInstance* other
     frame.Line(4);
     QJRValue text(texts[i]);
     QJRValue noDefault;
-    QJArraySet(numbers, i, Call(s_csvDataToReal, self, other, {&text, &noDefault}));
+    QJArraySet(numbers, i, CallGlobal(self, other, s_csvDataToReal, {&text, &noDefault}));
   }
   return Return(result, numbers);
 }

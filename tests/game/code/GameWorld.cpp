@@ -61,7 +61,9 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "draw_enable_alphablend",
                                          "draw_set_alpha_test_ref_value",
                                          "draw_set_alpha_test",
-                                         "periodo_do_dia_stub"};
+                                         "periodo_do_dia_stub",
+                                         "scr_funcoes_array_csv",
+                                         "scr_planilha_conteudo_conexao"};
 
 // The world's folder: the data file, the content files beside it and the
 // save area, kept until the program ends.
@@ -180,42 +182,20 @@ void TextClose(RValue& result, CInstance* self, CInstance* other, int argc, RVal
   Record(result, self, other, argc, args);
 }
 
-// csv_data_to_real(text, default) of the content import tool: commas as
-// decimal points, "%" read as hundredths, an empty cell as the default (0
-// when undefined), anything else as real() reads it.
-void CsvDataToReal(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-  std::string text = argc > 0 && RValue_StringText(&args[0]) != nullptr ? RValue_StringText(&args[0]) : "";
-  for (char& c : text)
-    if (c == ',') c = '.';
-  if (text.empty()) {
-    const bool given = argc > 1 && args[1].Kind() != VALUE_UNDEFINED;
-    RValue_SetReal(&result, given ? REAL_RValue_Ex(&args[1]) : 0);
-    return;
-  }
-  const bool percent = text.find('%') != std::string::npos;
-  std::erase(text, '%');
-  static QJBuiltin s_real("real");
-  QJRValue cell(text.c_str());
-  QJRValue number;
-  s_real.Call(self, other, number, {&cell});
-  RValue_SetReal(&result, percent ? number.asReal() / 100 : number.asReal());
-}
-
 struct Double {
   const char* name;
   TRoutine routine;
 };
 const Double kDoubles[] = {
-    {"asset_get_index", AssetGetIndex},  {"file_text_open_read", TextOpenRead},
-    {"file_text_eof", TextEof},          {"file_text_read_string", TextReadString},
-    {"file_text_readln", TextReadln},    {"file_text_close", TextClose},
-    {"draw_set_font", Record},           {"draw_set_halign", Record},
-    {"draw_set_valign", Record},         {"draw_set_colour", Record},
-    {"draw_set_alpha", Record},          {"gpu_set_blendmode", Record},
-    {"draw_primitive_begin", Record},    {"draw_vertex", Record},
-    {"draw_primitive_end", Record},      {"draw_line_width", Record},
-    {"csv_data_to_real", CsvDataToReal}, {"sprite_exists", SpriteExists},
-    {"sprite_get_name", SpriteGetName},
+    {"asset_get_index", AssetGetIndex}, {"file_text_open_read", TextOpenRead},
+    {"file_text_eof", TextEof},         {"file_text_read_string", TextReadString},
+    {"file_text_readln", TextReadln},   {"file_text_close", TextClose},
+    {"draw_set_font", Record},          {"draw_set_halign", Record},
+    {"draw_set_valign", Record},        {"draw_set_colour", Record},
+    {"draw_set_alpha", Record},         {"gpu_set_blendmode", Record},
+    {"draw_primitive_begin", Record},   {"draw_vertex", Record},
+    {"draw_primitive_end", Record},     {"draw_line_width", Record},
+    {"sprite_exists", SpriteExists},    {"sprite_get_name", SpriteGetName},
 };
 
 std::vector<uint8_t> GameFile() {

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -1212,6 +1214,60 @@ TEST_F(StartedBundle, ThePopupBlurLeavesFlatAreasAlone) {
   EXPECT_GT(flat, 0u);
   EXPECT_LE(flatWorst, 1);
   EXPECT_GT(changedNear, 0u);
+}
+
+// The content cells over the loaded tables: every sprite name a table holds
+// (alone or in a list) passes the import's sprite check against the file's
+// own sprites, and every attribute text the modifiers and temporary effects
+// hold converts to a member of the attribute kind.
+void EachText(const RValue& cell, const std::function<void(const char*)>& visit) {
+  if (cell.Kind() == VALUE_STRING) visit(RValue_StringText(&cell));
+  if (cell.Kind() != VALUE_ARRAY) return;
+  for (int i = 0; i < cell.pRefArray->m_length; ++i) EachText(cell.pRefArray->m_Array[i], visit);
+}
+
+TEST_F(StartedBundle, ContentSpriteCellsAndAttributeTextsPassTheImportsChecks) {
+  int sprites = 0;
+  for (const char* table :
+       {"conteudo_cartas", "conteudo_armas", "conteudo_coletaveis", "conteudo_comp_quebraveis",
+        "conteudo_efeitos_temp", "conteudo_inimigos", "conteudo_itens", "conteudo_modificadores",
+        "conteudo_personagens_jogaveis", "benzedeira_atributos_gerais"}) {
+    SCOPED_TRACE(table);
+    EachText(Global(table), [&](const char* text) {
+      if (std::string_view(text).rfind("spr_", 0) != 0) return;
+      ++sprites;
+      QJRValue row = Builtin("array_create", {1.0});
+      QJArraySet(row, 0, QJRValue(text));
+      QJRValue rows = Builtin("array_create", {1.0});
+      QJArraySet(rows, 0, row);
+      EXPECT_NO_THROW(CallGlobal("conteudo_tratamento_dados", {0.0, rows, 3.0})) << text;
+      EXPECT_STREQ(RValue_StringText(&row.pRefArray->m_Array[0]), text);
+    });
+  }
+  EXPECT_GT(sprites, 0);
+  struct Columns {
+    const char* table;
+    std::vector<int> columns;
+  };
+  int attributes = 0;
+  for (const Columns& c :
+       {Columns{"conteudo_modificadores", {7}}, Columns{"conteudo_efeitos_temp", {10, 11}}}) {
+    const QJRValue rows = Global(c.table);
+    for (int i = 0; i < game_code::Length(rows); ++i) {
+      const QJRValue row(rows[i]);
+      for (int column : c.columns) {
+        if (column >= game_code::Length(row)) continue;
+        EachText(row[column], [&](const char* text) {
+          if (text[0] == '\0') return;
+          ++attributes;
+          const QJRValue kind = CallGlobal("csv_data_to_tipo_de_atributo", {text});
+          EXPECT_EQ(kind.Kind(), VALUE_INT64) << text;
+          EXPECT_GE(kind.asReal(), 0) << text;
+          EXPECT_LE(kind.asReal(), 26) << text;
+        });
+      }
+    }
+  }
 }
 
 }  // namespace

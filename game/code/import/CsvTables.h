@@ -1,0 +1,32 @@
+// The functions of the file-level scripts of the content import: the sheet
+// look-ups by column title (scr_funcoes_array_csv) and the cell conversions
+// and column import (scr_planilha_conteudo_conexao). The game calls them
+// through the global names those scripts bind at start-up.
+#pragma once
+
+#include "Files/Code/CompiledCode.h"
+
+#define GAME_SCRIPT(name) \
+  RValue& name(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args)
+
+GAME_SCRIPT(kzl_Script_array_csv_get_value);
+GAME_SCRIPT(kzl_Script_array_csv_get_row_count);
+GAME_SCRIPT(kzl_Script_array_csv_get_column_count);
+GAME_SCRIPT(kzl_Script_array_csv_get_column_values);
+GAME_SCRIPT(kzl_Script_array_csv_filter_by_column);
+
+// Cell conversions.
+GAME_SCRIPT(kzl_Script_conteudo_tratamento_dados);
+GAME_SCRIPT(kzl_Script_csv_data_to_bool);
+GAME_SCRIPT(kzl_Script_csv_data_to_real);
+GAME_SCRIPT(kzl_Script_array_csv_importar_coluna_para_json);
+
+// Enumeration members named by text.
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_carta);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_atributo);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_modificador);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_efeito_temp);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_inimigo);
+GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_coletavel);
+
+#undef GAME_SCRIPT
