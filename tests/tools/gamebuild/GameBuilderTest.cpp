@@ -23,6 +23,7 @@
 #include "QJAL/src/GroupApi.h"
 #include "QJAL/src/SoundApi.h"
 #include "tests/common/RunnerProcess.h"
+#include "tests/common/SanitizerBuild.h"
 #include "tools/gameart/PngWrite.h"
 
 extern "C" {
@@ -184,9 +185,16 @@ std::vector<uint8_t> WithRoomFirst(std::vector<uint8_t> file, uint32_t room) {
 // reaches the main loop and draws its first 300 steps without a draw error:
 // pages of dynamic groups no code has loaded yet draw as the builder's
 // transparent fallback image. The steps are counted by the input recording,
-// one frame of the step file a step.
+// one frame of the step file a step. Under a sanitizer the ten programs take
+// about 0.16 CPU-s a step, 490 CPU-s for 300 steps each, past the time limit
+// on a two-core machine; a draw error shows from a room's first frame on, so
+// 60 steps each find the same faults there.
 TEST_F(BuiltGame, EveryRoomStartedFirstDrawsItsFirstStepsWithoutErrors) {
+#if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
+  constexpr uintmax_t kSteps = 60;
+#else
   constexpr uintmax_t kSteps = 300;
+#endif
   const std::vector<uint8_t> built = ReadAll(*root / "game.ios");
   manifest::Manifest m;
   manifest::AssignedManifest assigned;
