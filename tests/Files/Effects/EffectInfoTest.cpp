@@ -200,6 +200,7 @@ TEST_F(EffectInfoTest, LookupFallsBackToTheInfoTextThenToTheName) {
   QJObjectBase* savedGlobal = g_pGlobal;
   g_pGlobal = NewStruct();
   RValue text;
+  RValue_SetUndefined(&text);  // QJCreateString releases what the value held
   QJCreateString(&text, R"({"name":"glow","type":"filter","parameters":[{"name":"g_A","type":"float"}]})");
   g_pGlobal->Add("glow_info", text, MEMBER_DEFAULT);
   FREE_RValue(&text);
