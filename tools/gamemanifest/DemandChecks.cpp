@@ -1,9 +1,11 @@
 #include "tools/gamemanifest/DemandChecks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
 
+#include "tools/gamemanifest/JsonValue.h"
 #include "tools/gamemanifest/SpriteLookup.h"
 #include "tools/gamemanifest/TextCase.h"
 
@@ -23,6 +25,15 @@ class DemandContext {
   const AssignedManifest& assigned;
   Problems& problems;
 };
+
+// Equal numbers (whole or not), texts or bools.
+bool SameScalar(const JsonValue& a, const JsonValue& b) {
+  if (a.IsNumber() && b.IsNumber()) return a.AsDouble() == b.AsDouble();
+  if (a.kind != b.kind) return false;
+  if (a.kind == JsonValue::Kind::String) return a.text == b.text;
+  if (a.kind == JsonValue::Kind::Bool) return a.boolean == b.boolean;
+  return a.kind == JsonValue::Kind::Null;
+}
 
 const ContentTable* FindTable(const Manifest& manifest, const std::string& name) {
   for (const ContentTable& t : manifest.content) {
@@ -232,6 +243,21 @@ void CheckOthers(DemandContext& c) {
     if (!found || int64_t(found->rows.size()) < count) {
       c.Fail("content " + table,
              "needs at least " + std::to_string(count) + " rows; the code reads them by position");
+    }
+  }
+  for (const Demands::ContentRowWith& demand : d.contentRowsWith) {
+    const ContentTable* found = FindTable(c.manifest, demand.table);
+    const auto holds = [&demand](const JsonValue& row) {
+      for (const auto& [column, value] : demand.cells) {
+        if (size_t(column) >= row.items.size() || !SameScalar(row.items[size_t(column)], value)) return false;
+      }
+      return true;
+    };
+    if (found == nullptr || std::none_of(found->rows.begin(), found->rows.end(), holds)) {
+      std::string cells;
+      for (const auto& [column, value] : demand.cells)
+        cells += (cells.empty() ? "" : ", ") + WriteJson(value, 0) + " in column " + std::to_string(column);
+      c.Fail("content " + demand.table, "needs a row with " + cells + "; the code looks for one");
     }
   }
   std::set<std::string> texts;

@@ -179,11 +179,15 @@ struct ColumnSpec {
   std::string title;
   // id, string, text (a localisation id), real, bool, enum, sprite (a sprite
   // base name), sprite-exact (a sprite asset name), link (an id of `table`),
-  // function (one of `keys`), strings, reals, any (unchecked)
+  // function (one of `keys`), strings, reals, any (unchecked), signed (1 or
+  // -1), attribute (a text of the attribute kind, or empty)
   std::string kind = "string";
   std::string table;
   std::vector<std::string> keys;
   int64_t enumMax = -1;  // enum: values 0..enumMax (-1 unchecked)
+  // attribute: a row whose function cells hold one of these may not leave
+  // the cell empty (the function reads the attribute).
+  std::vector<std::string> requiredBy;
 };
 
 struct ContentTable {
@@ -226,6 +230,12 @@ struct Demands {
   std::vector<std::string> textureGroups;
   std::map<std::string, std::vector<std::string>> contentIds;
   std::map<std::string, int64_t> contentRows;  // table -> rows it must have at least
+  // A row of `table` must hold every value of `cells` in its column.
+  struct ContentRowWith {
+    std::string table;
+    std::vector<std::pair<int64_t, JsonValue>> cells;
+  };
+  std::vector<ContentRowWith> contentRowsWith;
   std::vector<std::string> strings;
 };
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "tools/gamemanifest/AttributeTexts.h"
 #include "tools/gamemanifest/SpriteLookup.h"
 #include "tools/gamemanifest/TextCase.h"
 
@@ -173,9 +174,22 @@ struct TableIds {
   std::set<std::string> ids;
 };
 
+// Whether the row runs a function whose key the column lists in required_by:
+// a function that reads the column's attribute.
+bool RequiredByRow(const ContentTable& table, const ColumnSpec& column, const JsonValue& row) {
+  for (size_t c = 0; c < table.columns.size() && c < row.items.size(); ++c) {
+    const JsonValue& cell = row.items[c];
+    if (table.columns[c].kind != "function" || cell.kind != JsonValue::Kind::String) continue;
+    if (std::find(column.requiredBy.begin(), column.requiredBy.end(), cell.text) != column.requiredBy.end())
+      return true;
+  }
+  return false;
+}
+
 void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonValue& cell,
-               const std::string& entry, size_t row, const std::map<std::string, TableIds>& ids,
-               const std::set<std::string>& texts, const AssignedManifest& assigned, Problems& problems) {
+               const std::string& entry, size_t row, bool required,
+               const std::map<std::string, TableIds>& ids, const std::set<std::string>& texts,
+               const AssignedManifest& assigned, Problems& problems) {
   const auto fail = [&](const std::string& what) {
     problems.Add(table.file, entry, "\"" + column.title + "\" " + what);
   };
@@ -193,6 +207,13 @@ void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonVa
         (cell.kind != JsonValue::Kind::Int || cell.integer < 0 || cell.integer > column.enumMax)) {
       fail("must be a value 0.." + std::to_string(column.enumMax));
     }
+  } else if (kind == "signed") {
+    if (!cell.IsNumber() || (cell.AsDouble() != 1 && cell.AsDouble() != -1)) fail("must be 1 or -1");
+  } else if (kind == "attribute") {
+    if (cell.kind != JsonValue::Kind::String) return fail("must be a string");
+    if (cell.text.empty() && required) return fail("must name an attribute: the row's functions read it");
+    if (!cell.text.empty() && !IsAttributeText(cell.text))
+      fail("\"" + cell.text + "\" is not a text of the attribute kind");
   } else if (kind == "bool") {
     if (cell.kind != JsonValue::Kind::Bool) fail("must be true or false");
   } else if (kind == "strings" || kind == "reals") {
@@ -256,7 +277,8 @@ void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Pr
         continue;
       }
       for (size_t c = 0; c < t.columns.size(); ++c) {
-        CheckCell(t, t.columns[c], row.items[c], entry, r, ids, texts, assigned, problems);
+        const bool required = !t.columns[c].requiredBy.empty() && RequiredByRow(t, t.columns[c], row);
+        CheckCell(t, t.columns[c], row.items[c], entry, r, required, ids, texts, assigned, problems);
       }
     }
   }

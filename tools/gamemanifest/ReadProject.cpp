@@ -167,6 +167,31 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
     for (const auto& [table, value] : rows->members)
       d.contentRows[table] = r.Int(table.c_str(), 0, 0, 1000000);
   }
+  if (const JsonValue* demands = reader.Array("content_rows_with")) {
+    for (size_t i = 0; i < demands->items.size(); ++i) {
+      EntryReader r = reader.Nested(demands->items[i], "content_rows_with[" + std::to_string(i) + "]");
+      if (!r.IsObject()) {
+        r.Fail("must be an object with \"table\" and \"cells\"");
+        continue;
+      }
+      Demands::ContentRowWith demand;
+      demand.table = r.RequiredString("table");
+      if (const JsonValue* cells = r.Array("cells")) {
+        for (const JsonValue& pair : cells->items) {
+          if (pair.kind != JsonValue::Kind::Array || pair.items.size() != 2 ||
+              pair.items[0].kind != JsonValue::Kind::Int || pair.items[0].integer < 0) {
+            r.Fail("\"cells\" must hold [column, value] pairs");
+            continue;
+          }
+          demand.cells.emplace_back(pair.items[0].integer, pair.items[1]);
+        }
+      }
+      if (demand.cells.empty()) r.Fail("\"cells\" must name at least one [column, value]");
+      r.SkipNote();
+      r.Finish();
+      d.contentRowsWith.push_back(std::move(demand));
+    }
+  }
   d.strings = reader.Strings("strings");
   reader.SkipNote();
   reader.Finish();

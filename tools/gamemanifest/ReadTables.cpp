@@ -6,9 +6,9 @@ namespace manifest {
 
 namespace {
 
-const char* const kColumnKinds[] = {"id",      "string", "text",         "real", "bool",
-                                    "enum",    "sprite", "sprite-exact", "link", "function",
-                                    "strings", "reals",  "any"};
+const char* const kColumnKinds[] = {"id",      "string", "text",         "real",   "bool",
+                                    "enum",    "sprite", "sprite-exact", "link",   "function",
+                                    "strings", "reals",  "any",          "signed", "attribute"};
 
 bool KnownKind(const std::string& kind) {
   for (const char* k : kColumnKinds) {
@@ -26,6 +26,9 @@ void ReadColumn(EntryReader& reader, ColumnSpec& column) {
   column.keys = reader.Strings("keys");
   if (column.kind == "function" && column.keys.empty()) reader.Fail("a function column lists its \"keys\"");
   column.enumMax = reader.Int("max", -1, 0, 1000000);
+  column.requiredBy = reader.Strings("required_by");
+  if (!column.requiredBy.empty() && column.kind != "attribute")
+    reader.Fail("only an attribute column lists the functions that require it");
   reader.SkipNote();
 }
 

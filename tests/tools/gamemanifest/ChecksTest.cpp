@@ -30,11 +30,13 @@ struct Fixture {
     "instances": [{"object": "obj_child", "layer": "Player", "at": [5, 5],
                    "precreate": "kzl_RoomCC_rm_battle_0_PreCreate"},
                   {"object": "obj_keeper", "layer": "Player", "at": [0, 0]}]})";
-  std::string content = R"({"table": "CARTAS", "id_prefix": "CA", "columns": [
+  std::string content = R"x({"table": "CARTAS", "id_prefix": "CA", "columns": [
       {"title": "ID", "kind": "id"}, {"title": "TITULO", "kind": "text"}, {"title": "KIND", "kind": "enum", "max": 8},
       {"title": "ARMA", "kind": "link", "table": "CARTAS"}, {"title": "SPRITE", "kind": "sprite"},
-      {"title": "FUNCAO", "kind": "function", "keys": ["ATAQUE_A"]}],
-    "rows": [["CA000", "T_A", 0, "", "spr_hero", "ATAQUE_A"], ["CA001", "T_A", 8, "CA000", "spr_icon", "ATAQUE_A"]]})";
+      {"title": "FUNCAO", "kind": "function", "keys": ["ATAQUE_A"]}, {"title": "SINAL", "kind": "signed"},
+      {"title": "ATRIBUTO", "kind": "attribute", "required_by": ["ATAQUE_A"]}, {"title": "OUTRO", "kind": "attribute"}],
+    "rows": [["CA000", "T_A", 0, "", "spr_hero", "ATAQUE_A", 1, "Cura (VEXO/RUZU)", ""],
+             ["CA001", "T_A", 8, "CA000", "spr_icon", "ATAQUE_A", -1, "Sorte (GERAL/VEXO/RUZU)", "Re-rolls (GERAL)"]]})x";
   std::string strings = R"({"languages": ["EN", "PT"], "rows": [["T_A", "a", "a"], ["BT_GO", "Go", "Vai"]]})";
   std::string demands = R"({
     "objects": [{"index": 3, "name": "obj_child"}], "rooms": [{"index": 0, "name": null}, {"index": 3, "name": "rm_battle"}],
@@ -44,7 +46,8 @@ struct Fixture {
     "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"], "object_names": ["obj_parent", "obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
     "creation_order": [["rm_battle", "obj_child", "obj_keeper"]], "not_assets": ["obj_player"],
-    "content_ids": {"CARTAS": ["CA000", "CA001"]}, "content_rows": {"CARTAS": 2}, "strings": ["BT_GO"]})";
+    "content_ids": {"CARTAS": ["CA000", "CA001"]}, "content_rows": {"CARTAS": 2},
+    "content_rows_with": [{"table": "CARTAS", "cells": [[2, 8], [6, -1]]}], "strings": ["BT_GO"]})";
 
   Problems Check() const {
     manifest::Manifest m;
@@ -143,6 +146,22 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "sprite \"spr_nada\" does not resolve"},
       {"enum out of range", [](Fixture& f) { Replace(f.content, "\"T_A\", 8", "\"T_A\", 9"); },
        "\"KIND\" must be a value 0..8"},
+      {"sign of zero", [](Fixture& f) { Replace(f.content, "\"ATAQUE_A\", 1,", "\"ATAQUE_A\", 0,"); },
+       "\"SINAL\" must be 1 or -1"},
+      {"attribute text misspelt",
+       [](Fixture& f) { Replace(f.content, "\"Cura (VEXO/RUZU)\"", "\"Cura (vexo/ruzu)\""); },
+       "\"ATRIBUTO\" \"Cura (vexo/ruzu)\" is not a text of the attribute kind"},
+      {"attribute a function reads left empty",
+       [](Fixture& f) { Replace(f.content, "\"Cura (VEXO/RUZU)\"", "\"\""); },
+       "\"ATRIBUTO\" must name an attribute: the row's functions read it"},
+      {"attribute cell of another type", [](Fixture& f) { Replace(f.content, "\"Re-rolls (GERAL)\"", "17"); },
+       "\"OUTRO\" must be a string"},
+      {"no row with the demanded cells",
+       [](Fixture& f) { Replace(f.content, "\"ATAQUE_A\", -1,", "\"ATAQUE_A\", 1,"); },
+       "content CARTAS: needs a row with 8 in column 2, -1 in column 6"},
+      {"demanded cells in two rows, none with both",
+       [](Fixture& f) { Replace(f.demands, "[[2, 8], [6, -1]]", "[[2, 0], [6, -1]]"); },
+       "content CARTAS: needs a row with 0 in column 2, -1 in column 6"},
       {"creation function misnumbered", [](Fixture& f) { Replace(f.battle, "rm_battle_0_", "rm_battle_1_"); },
        "must be \"kzl_RoomCC_rm_battle_0_PreCreate\""},
       {"instance on an assets layer",
