@@ -180,7 +180,8 @@ struct ColumnSpec {
   // id, string, text (a localisation id), real, bool, enum, sprite (a sprite
   // base name), sprite-exact (a sprite asset name), link (an id of `table`),
   // function (one of `keys`), strings, reals, any (unchecked), signed (1 or
-  // -1), attribute (a text of the attribute kind, or empty)
+  // -1), attribute (a text of the attribute kind, or empty), sprite-day (a
+  // sprite name whose battle set's day entry is that sprite itself)
   std::string kind = "string";
   std::string table;
   std::vector<std::string> keys;

@@ -1,6 +1,7 @@
 #include "tools/gamemanifest/ManifestChecks.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -240,6 +241,15 @@ void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonVa
     }
     if (kind == "sprite" && !text.empty() && !Complete(BattleSpriteSet(assigned.spriteTable, text))) {
       fail("sprite \"" + text + "\" does not resolve to its 1k and 2k (and day/night) variants");
+    }
+    if (kind == "sprite-day" && !text.empty()) {
+      // Shown through the day entry of its battle set: a name with a day
+      // variant beside it (spr_x_noite beside spr_x_dia) would show the other.
+      const std::array<int64_t, 4> set = BattleSpriteSet(assigned.spriteTable, text);
+      const std::array<int64_t, 2> own = TextureSizePair(assigned.spriteTable, text);
+      if (!Complete(own) || set[0] != own[0] || set[1] != own[1])
+        fail("sprite \"" + text +
+             "\" must be the day entry of its own battle set (the code shows that entry)");
     }
     if (kind == "sprite-exact" && !text.empty() &&
         (assigned.spriteTable.Find(text) < 0 || !Complete(BattleSpriteSet(assigned.spriteTable, text)))) {

@@ -6,9 +6,9 @@ namespace manifest {
 
 namespace {
 
-const char* const kColumnKinds[] = {"id",      "string", "text",         "real",   "bool",
-                                    "enum",    "sprite", "sprite-exact", "link",   "function",
-                                    "strings", "reals",  "any",          "signed", "attribute"};
+const char* const kColumnKinds[] = {"id",     "string",       "text",      "real",      "bool",    "enum",
+                                    "sprite", "sprite-exact", "link",      "function",  "strings", "reals",
+                                    "any",    "signed",       "attribute", "sprite-day"};
 
 bool KnownKind(const std::string& kind) {
   for (const char* k : kColumnKinds) {

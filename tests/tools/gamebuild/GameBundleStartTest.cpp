@@ -75,6 +75,7 @@
 #include "tests/common/ConsoleCapture.h"
 #include "tests/common/RunnerProcess.h"
 #include "tests/common/opengl/GLHarness.h"
+#include "tests/tools/gamebuild/StartedBundle.h"
 #include "tools/gameart/PngWrite.h"
 #include "tools/gamebuild/CodePlan.h"
 #include "tools/gamebuild/GameBuilder.h"
@@ -82,87 +83,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kGameData = std::string(RUNNER_TEST_DATA_DIR) + "/../../game/data";
-
-std::vector<std::string> CompiledNames() {
-  std::vector<std::string> names;
-  gamebuild::ReadCompiledNames(GAME_CODE_NAMES, names);
-  return names;
-}
-
-// The game built and started once for the suite; Quit at the end.
-class StartedBundle : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder = new fs::path(fs::temp_directory_path() / ("game_bundle_" + std::to_string(::getpid())));
-    fs::remove_all(*folder);
-    gamebuild::BuildOptions options;
-    options.manifestRoot = kGameData;
-    options.outDir = folder->string();
-    options.codeNames = GAME_CODE_NAMES;
-    manifest::Problems problems;
-    summary = new gamebuild::BuildSummary;
-    if (!gamebuild::BuildGame(options, problems, summary)) {
-      console = new std::string(problems.Text());
-      return;
-    }
-    manifest::Problems readProblems;
-    assigned = new manifest::AssignedManifest;
-    m = new manifest::Manifest;
-    manifest::LoadCheckedManifest(kGameData, *m, *assigned, readProblems);
-    // Shaders compile as the file loads: on Mesa's software renderer here.
-    const char* why = nullptr;
-    if (!GLHarness_InstallBackEnd(&why)) {
-      console = new std::string(std::string("no OpenGL context: ") + (why ? why : ""));
-      return;
-    }
-    FillSaveArea();
-    runner_test::ConsoleCapture capture;
-    ProcessCommandLine(("-game \"" + (*folder / "game.ios").string() + "\" -headless").c_str());
-    started = Init() && BeginToEnd() && BeginToEnd();
-    console = new std::string(capture.Text());
-  }
-  // The settings choose 144 frames a second and the 1k texture groups; the
-  // save holds player 0's character and the armourer's status.
-  static void FillSaveArea() {
-    const fs::path save = *folder / "save";
-    fs::create_directories(save / "zKlemts");
-    LoadSave::SetSaveDirectory(save.string());
-    std::ofstream(save / "config_vexo.ini")
-        << "[fps]\nfps=\"144.000000\"\n[texture_size]\ntexture_size=\"0.000000\"\n";
-    const std::vector<uint8_t> bytes = game_cipher::EncodeFile(
-        game_cipher::SaveKey(),
-        "[personagem]\npersonagem_jogador_0=\"PE001\"\n[npc_status]\nARMEIRA=\"0.000000\"\n");
-    std::ofstream(save / "zKlemts" / "memory_card_01.zklemt", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-  static void TearDownTestSuite() {
-    if (started) Quit();
-    LoadSave::SetSaveDirectory("");
-    // The finalisers leave the shader records of the file to the process's
-    // end; the leak check would count them.
-    Shader_Quit();
-    GLHarness_RemoveBackEnd();
-    fs::remove_all(*folder);
-    delete folder;
-    delete console;
-    delete summary;
-    delete m;
-    delete assigned;
-  }
-  void SetUp() override { ASSERT_TRUE(started) << *console; }
-
-  static QJRValue Global(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
-
-  static inline fs::path* folder = nullptr;
-  static inline std::string* console = nullptr;
-  static inline gamebuild::BuildSummary* summary = nullptr;
-  static inline manifest::Manifest* m = nullptr;
-  static inline manifest::AssignedManifest* assigned = nullptr;
-  static inline bool started = false;
-};
+using namespace game_bundle_test;
 
 std::vector<std::string> LayerNames(const CRoom* room) {
   std::vector<std::string> names;
@@ -421,33 +342,6 @@ TEST_F(StartedBundle, TheFallbackTextureIsATransparentResidentImage) {
   EXPECT_EQ(pixels.Width(), 2);
   EXPECT_EQ(pixels.Height(), 2);
   EXPECT_EQ(std::count(pixels.Pixels().begin(), pixels.Pixels().end(), 0), 16);
-}
-
-// A built-in called as compiled code calls it, with the global object as self.
-QJRValue Builtin(const char* name, std::initializer_list<QJRValue> arguments = {}) {
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  int id = -1;
-  EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-  QJRValue result;
-  CInstance* global = AsInstance(g_pGlobal);
-  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), id, pointers.data());
-  return result;
-}
-
-// A global function called by its global name, as the game calls it (self:
-// the global object unless given).
-QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arguments = {},
-                    CInstance* self = nullptr) {
-  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  if (self == nullptr) self = AsInstance(g_pGlobal);
-  QJRValue result;
-  QJKZL_CallMethod(self, self, result, int(pointers.size()), &method, pointers.data());
-  return result;
 }
 
 std::string TextOf(const RValue& value) {

@@ -34,9 +34,10 @@ struct Fixture {
       {"title": "ID", "kind": "id"}, {"title": "TITULO", "kind": "text"}, {"title": "KIND", "kind": "enum", "max": 8},
       {"title": "ARMA", "kind": "link", "table": "CARTAS"}, {"title": "SPRITE", "kind": "sprite"},
       {"title": "FUNCAO", "kind": "function", "keys": ["ATAQUE_A"]}, {"title": "SINAL", "kind": "signed"},
-      {"title": "ATRIBUTO", "kind": "attribute", "required_by": ["ATAQUE_A"]}, {"title": "OUTRO", "kind": "attribute"}],
-    "rows": [["CA000", "T_A", 0, "", "spr_hero", "ATAQUE_A", 1, "Cura (VEXO/RUZU)", ""],
-             ["CA001", "T_A", 8, "CA000", "spr_icon", "ATAQUE_A", -1, "Sorte (GERAL/VEXO/RUZU)", "Re-rolls (GERAL)"]]})x";
+      {"title": "ATRIBUTO", "kind": "attribute", "required_by": ["ATAQUE_A"]}, {"title": "OUTRO", "kind": "attribute"},
+      {"title": "DIA", "kind": "sprite-day"}],
+    "rows": [["CA000", "T_A", 0, "", "spr_hero", "ATAQUE_A", 1, "Cura (VEXO/RUZU)", "", "spr_icon"],
+             ["CA001", "T_A", 8, "CA000", "spr_icon", "ATAQUE_A", -1, "Sorte (GERAL/VEXO/RUZU)", "Re-rolls (GERAL)", "spr_hero_dia"]]})x";
   std::string strings = R"({"languages": ["EN", "PT"], "rows": [["T_A", "a", "a"], ["BT_GO", "Go", "Vai"]]})";
   std::string demands = R"({
     "objects": [{"index": 3, "name": "obj_child"}], "rooms": [{"index": 0, "name": null}, {"index": 3, "name": "rm_battle"}],
@@ -162,6 +163,9 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
       {"demanded cells in two rows, none with both",
        [](Fixture& f) { Replace(f.demands, "[[2, 8], [6, -1]]", "[[2, 0], [6, -1]]"); },
        "content CARTAS: needs a row with 0 in column 2, -1 in column 6"},
+      {"day entry of another sprite",
+       [](Fixture& f) { Replace(f.content, "\"spr_hero_dia\"]]", "\"spr_hero_noite\"]]"); },
+       "\"DIA\" sprite \"spr_hero_noite\" must be the day entry of its own battle set"},
       {"creation function misnumbered", [](Fixture& f) { Replace(f.battle, "rm_battle_0_", "rm_battle_1_"); },
        "must be \"kzl_RoomCC_rm_battle_0_PreCreate\""},
       {"instance on an assets layer",
