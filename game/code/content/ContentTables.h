@@ -3,8 +3,9 @@
 // read by the rest of the game only through getters, one per column or
 // derived value. A getter takes a content id, a string such as "AR012" whose
 // digits give the row ("XY012", "A1R2" and "12" name the same row), or the
-// row number itself, and post-processes the cell by its kind. The table
-// files write each getter as one call of a kind below:
+// row number itself, and post-processes the cell by its kind. A table file
+// lists its getters as name, column and kind (ContentGetterList.h), or
+// writes each getter as one call of a kind below:
 //
 //   RValue& kzl_Script_conteudo_armas_get_nome(CInstance* self, CInstance* other, RValue& result,
 //                                             int argc, RValue** args) {

@@ -133,6 +133,35 @@ TEST_F(StartedBundle, BattleContentGettersGiveTheManifestsCells) {
   }
 }
 
+// The cells the game computes with or compares as numbers are numbers of
+// their range in every row, and an enemy spawns in each of the 30 turns.
+TEST_F(StartedBundle, TypesAndSpawnCountsAreNumbersOfTheirRanges) {
+  const auto rowsOf = [](const char* global) { return game_code::Length(Global(global)); };
+  for (int r = 0; r < rowsOf("conteudo_coletaveis"); ++r) {
+    const QJRValue type = CallGlobal("conteudo_coletaveis_get_tipo", {double(r)});
+    EXPECT_TRUE(type.Kind() == VALUE_REAL || type.Kind() == VALUE_INT64) << r;
+    EXPECT_GE(type.asReal(), 0);
+    EXPECT_LE(type.asReal(), 8);
+  }
+  for (int r = 0; r < rowsOf("conteudo_efeitos_temp"); ++r) {
+    const double type = CallGlobal("conteudo_efeitos_temp_get_efeito_tipo", {double(r)}).asReal();
+    EXPECT_TRUE(type == 1 || type == -1) << r;
+  }
+  int common = 0;
+  for (int r = 0; r < rowsOf("conteudo_inimigos"); ++r) {
+    SCOPED_TRACE(r);
+    const double type = CallGlobal("conteudo_inimigos_get_tipo", {double(r)}).asReal();
+    EXPECT_TRUE(type == 0 || type == 1 || type == 2);
+    const QJRValue map = CallGlobal("conteudo_inimigos_get_mapas", {double(r)});
+    if (type == 0 && map.Kind() == VALUE_STRING && std::string(RValue_StringText(&map)) == "MAPA_CAATINGA")
+      ++common;
+    const QJRValue turns = CallGlobal("conteudo_inimigos_get_array_frequencia_por_turno", {double(r)});
+    ASSERT_EQ(game_code::Length(turns), 30);
+    for (int t = 0; t < 30; ++t) EXPECT_GE(QJRValue(turns[t]).asReal(), 0);
+  }
+  EXPECT_GT(common, 0) << "no common enemy of the battle's map: nothing would spawn";
+}
+
 TEST_F(StartedBundle, TheHealersGeneralTableHasFourteenRowsOfTheHealerLayout) {
   const QJRValue rows = Global("benzedeira_atributos_gerais");
   ASSERT_EQ(game_code::Length(rows), 14);
