@@ -5,8 +5,8 @@
 // functions:
 //
 //   struct ArmasGetters {
-//     static ContentTable& Table();          // the table the getters read
-//     static QJMemberName* Lookup();         // the function lookup, or nullptr
+//     static constexpr const char* kTable = "conteudo_armas";    // the table's global
+//     static constexpr const char* kLookup = "arma_get_funcao";  // nullptr: no function getters
 //     static constexpr ContentGetter kGetters[] = {{"conteudo_armas_get_id", 0, ContentGetterKind::kPlain},
 //     ...};
 //   };
@@ -49,11 +49,20 @@ RValue& RunContentGetter(ContentTable& table, QJMemberName* lookup, const Conten
 // name = method(undefined, function) on the global object.
 void BindContentGetter(CInstance* self, const char* name, PFUNC_QJC function);
 
+// The table and the lookup of a list, by their global names.
+template <typename List>
+struct ContentGetterGlobals {
+  static inline ContentTable table{List::kTable};
+  static inline QJMemberName lookup{List::kLookup != nullptr ? List::kLookup : ""};
+  static QJMemberName* Lookup() { return List::kLookup != nullptr ? &lookup : nullptr; }
+};
+
 template <typename List, size_t I>
 RValue& ContentGetterEntry(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
   const ContentGetter& getter = List::kGetters[I];
   QJStackFrame frame(getter.name, 1);
-  return RunContentGetter(List::Table(), List::Lookup(), getter, self, other, result, argc, args);
+  using Globals = ContentGetterGlobals<List>;
+  return RunContentGetter(Globals::table, Globals::Lookup(), getter, self, other, result, argc, args);
 }
 
 template <typename List, size_t... I>
@@ -61,9 +70,18 @@ void BindContentGetters(CInstance* self, std::index_sequence<I...>) {
   (BindContentGetter(self, List::kGetters[I].name, &ContentGetterEntry<List, I>), ...);
 }
 
+// Whether a list with function getters names its lookup.
+template <typename List>
+constexpr bool ContentGettersHaveTheirLookup() {
+  for (const ContentGetter& getter : List::kGetters)
+    if (getter.kind == ContentGetterKind::kFunction && List::kLookup == nullptr) return false;
+  return true;
+}
+
 // Binds every getter of List to the global variable of its name.
 template <typename List>
 void BindContentGetters(CInstance* self) {
+  static_assert(ContentGettersHaveTheirLookup<List>(), "a function getter needs the list's kLookup");
   BindContentGetters<List>(self, std::make_index_sequence<std::size(List::kGetters)>());
 }
 

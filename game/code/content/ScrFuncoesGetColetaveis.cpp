@@ -10,14 +10,8 @@ namespace {
 using Kind = ContentGetterKind;
 
 struct ColetaveisGetters {
-  static ContentTable& Table() {
-    static ContentTable table("conteudo_coletaveis");
-    return table;
-  }
-  static QJMemberName* Lookup() {
-    static QJMemberName lookup("coletaveis_get_funcao");
-    return &lookup;
-  }
+  static constexpr const char* kTable = "conteudo_coletaveis";
+  static constexpr const char* kLookup = "coletaveis_get_funcao";
   static constexpr ContentGetter kGetters[] = {
       {"conteudo_coletaveis_get_id", 0, Kind::kPlain},
       {"conteudo_coletaveis_get_nome", 1, Kind::kPlain},

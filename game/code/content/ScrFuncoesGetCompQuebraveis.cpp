@@ -10,11 +10,8 @@ namespace {
 using Kind = ContentGetterKind;
 
 struct CompQuebraveisGetters {
-  static ContentTable& Table() {
-    static ContentTable table("conteudo_comp_quebraveis");
-    return table;
-  }
-  static QJMemberName* Lookup() { return nullptr; }
+  static constexpr const char* kTable = "conteudo_comp_quebraveis";
+  static constexpr const char* kLookup = nullptr;
   static constexpr ContentGetter kGetters[] = {
       {"conteudo_comp_quebraveis_get_id", 0, Kind::kPlain},
       {"conteudo_comp_quebraveis_get_nome", 1, Kind::kPlain},

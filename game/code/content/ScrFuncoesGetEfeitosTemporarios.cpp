@@ -10,14 +10,8 @@ namespace {
 using Kind = ContentGetterKind;
 
 struct EfeitosTempGetters {
-  static ContentTable& Table() {
-    static ContentTable table("conteudo_efeitos_temp");
-    return table;
-  }
-  static QJMemberName* Lookup() {
-    static QJMemberName lookup("efeito_temp_get_funcao");
-    return &lookup;
-  }
+  static constexpr const char* kTable = "conteudo_efeitos_temp";
+  static constexpr const char* kLookup = "efeito_temp_get_funcao";
   static constexpr ContentGetter kGetters[] = {
       {"conteudo_efeitos_temp_get_id", 0, Kind::kPlain},
       {"conteudo_efeitos_temp_get_nome", 1, Kind::kPlain},

@@ -10,14 +10,8 @@ namespace {
 using Kind = ContentGetterKind;
 
 struct InimigosGetters {
-  static ContentTable& Table() {
-    static ContentTable table("conteudo_inimigos");
-    return table;
-  }
-  static QJMemberName* Lookup() {
-    static QJMemberName lookup("inimigo_get_funcao_comportamento");
-    return &lookup;
-  }
+  static constexpr const char* kTable = "conteudo_inimigos";
+  static constexpr const char* kLookup = "inimigo_get_funcao_comportamento";
   static constexpr ContentGetter kGetters[] = {
       {"conteudo_inimigos_get_id", 0, Kind::kPlain},
       {"conteudo_inimigos_get_nome", 1, Kind::kPlain},

@@ -10,11 +10,8 @@ namespace {
 using Kind = ContentGetterKind;
 
 struct PersonagensJogaveisGetters {
-  static ContentTable& Table() {
-    static ContentTable table("conteudo_personagens_jogaveis");
-    return table;
-  }
-  static QJMemberName* Lookup() { return nullptr; }
+  static constexpr const char* kTable = "conteudo_personagens_jogaveis";
+  static constexpr const char* kLookup = nullptr;
   static constexpr ContentGetter kGetters[] = {
       {"conteudo_personagens_jogaveis_get_id", 0, Kind::kPlain},
       {"conteudo_personagens_jogaveis_get_nome", 1, Kind::kPlain},
