@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "tools/gamebuild/RoomChunk.h"
 #include "tools/gamebuild/EffectChunk.h"
+#include "tools/gamebuild/RoomChunk.h"
 #include "tools/gamedata/AnimCurveWriter.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -243,6 +243,7 @@ std::vector<uint8_t> WriteDataFile(const manifest::Manifest& manifest,
   header.displayName = manifest.project.displayName;
   header.width = uint32_t(manifest.project.width);
   header.height = uint32_t(manifest.project.height);
+  header.maxInstanceId = uint32_t(LastPlacedInstanceId(manifest, assigned));
   for (const std::string& room : manifest.project.roomOrder) {
     const int64_t index = assigned.rooms.Find(room);
     if (index >= 0) header.roomOrder.push_back(uint32_t(index));

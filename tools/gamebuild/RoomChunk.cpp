@@ -119,6 +119,13 @@ gamedata::RoomSpec Room(const manifest::RoomSpec& r, const manifest::AssignedMan
 
 }  // namespace
 
+int32_t LastPlacedInstanceId(const manifest::Manifest& manifest, const manifest::AssignedManifest& assigned) {
+  int32_t count = 0;
+  for (const manifest::RoomSpec& r : manifest.rooms)
+    if (assigned.rooms.Find(r.name) >= 0) count += int32_t(r.instances.size());
+  return kFirstInstanceId - 1 + count;
+}
+
 void WriteRoomChunk(gamedata::GameDataWriter& writer, const manifest::Manifest& manifest,
                     const manifest::AssignedManifest& assigned, const CodePlan& code) {
   std::map<std::string, const manifest::RoomSpec*> byName;

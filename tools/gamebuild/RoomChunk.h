@@ -11,6 +11,10 @@ namespace gamebuild {
 // index order, so each placed instance has an id of its own.
 inline constexpr int32_t kFirstInstanceId = 100001;
 
+// The id of the last placed instance: the header's highest instance id, so
+// instances made while the game runs take ids after every placed one.
+int32_t LastPlacedInstanceId(const manifest::Manifest& manifest, const manifest::AssignedManifest& assigned);
+
 // Adds the rooms at their assigned indices: size, views, layers in manifest
 // order (instance layers with their instances, asset layers with their
 // sprite elements, background layers with colour and sprite) and the placed
