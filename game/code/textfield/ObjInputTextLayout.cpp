@@ -1,0 +1,196 @@
+// obj_input_text's Step: the line layout. A multi-line field breaks its text
+// at line feeds and, with a wrapping width, after the last whole word that
+// fits (or the last character, for a word wider than a line); it keeps the
+// line starts in new_line_list, finds the cursor's line and keeps max_lines
+// by removing text before the cursor. A single-line field draws its text as
+// it is.
+#include <algorithm>
+#include <vector>
+
+#include "game/code/textfield/TextField.h"
+
+using namespace game_code;
+
+namespace text_field {
+
+namespace {
+
+QJBuiltin s_layoutLength("string_length");
+QJBuiltin s_layoutPos("string_pos");
+QJBuiltin s_layoutDelete("string_delete");
+QJBuiltin s_layoutCopy("string_copy");
+QJBuiltin s_layoutCharAt("string_char_at");
+QJBuiltin s_layoutInsert("string_insert");
+QJBuiltin s_layoutWidth("string_width");
+QJBuiltin s_layoutListClear("ds_list_clear");
+QJBuiltin s_layoutListAdd("ds_list_add");
+QJBuiltin s_layoutListSize("ds_list_size");
+QJBuiltin s_layoutListValue("ds_list_find_value");
+
+// The string calls of the layout, as the field.
+class LayoutText {
+ public:
+  explicit LayoutText(const Field& field) : m_field(field) {}
+  double Length(const QJRValue& text) const { return Number(s_layoutLength, {text}); }
+  double Pos(const char* needle, const QJRValue& text) const {
+    return Number(s_layoutPos, {QJRValue(needle), text});
+  }
+  QJRValue Delete(const QJRValue& text, double at, double count) const {
+    return FieldCall(s_layoutDelete, m_field, {text, QJRValue(at), QJRValue(count)});
+  }
+  QJRValue Copy(const QJRValue& text, double at, double count) const {
+    return FieldCall(s_layoutCopy, m_field, {text, QJRValue(at), QJRValue(count)});
+  }
+  QJRValue CharAt(const QJRValue& text, double at) const {
+    return FieldCall(s_layoutCharAt, m_field, {text, QJRValue(at)});
+  }
+  QJRValue Width(const QJRValue& text) const { return FieldCall(s_layoutWidth, m_field, {text}); }
+
+ private:
+  double Number(QJBuiltin& builtin, std::initializer_list<QJRValue> arguments) const {
+    return FieldCall(builtin, m_field, arguments).asReal();
+  }
+  const Field& m_field;
+};
+
+// How many characters of an over-wide segment stay on its line, 0 for all
+// of them (the line is not wrapped).
+double LayoutWrapPoint(const Field& field, const LayoutText& s, const QJRValue& segment, const QJRValue& wrap,
+                       double lineLength) {
+  const bool rightAligned = field.Get(kHAlign) == 2;
+  const double segmentLength = s.Length(segment);
+  // Whole words, each with the space after it; a word is measured without it.
+  double v = 0;
+  for (;;) {
+    const QJRValue next(s.Pos(" ", s.Delete(segment, 1, v)));
+    field.Set(kDeltaPosition1, next);
+    if (next == 0) break;
+    if (s.Width(s.Copy(segment, 1, v + next.asReal() - 1)) > wrap) break;
+    v += next.asReal();
+  }
+  if (rightAligned && v == 1 && s.CharAt(segment, 1) == QJRValue(" ")) v = 0;
+  if (v == 0) {
+    // Not even the first word fits: as many characters as fit. A font whose
+    // pairs are wider than their characters may let every character fit;
+    // the fill then ends at the segment's end and the line keeps them all.
+    QJRValue sum(0.0);
+    for (;;) {
+      if (v >= segmentLength) return 0;
+      v += 1;
+      sum += s.Width(s.CharAt(segment, v));
+      if (sum > wrap) {
+        v -= 1;
+        break;
+      }
+    }
+  }
+  if (v == 0 && lineLength != 2) v = 1;
+  return v;
+}
+
+// One pass of the full layout: text_draw, the line starts and the line count.
+std::vector<double> LayoutLines(const Field& field, const LayoutText& s, const QJRValue& text) {
+  const QJRValue wrap = field.Get(kWrappingWidth);
+  const bool wraps = wrap != -1;
+  const bool rightAligned = field.Get(kHAlign) == 2;
+  const double length = s.Length(text);
+  QJRValue drawn = text;
+  std::vector<double> starts{0};
+  double pos = 0, inserted = 0;
+  while (pos <= length) {
+    double len = s.Pos("\n", s.Delete(text, 1, pos));
+    if (len == 0) len = length + 1 - pos;
+    if (wraps) {
+      const QJRValue segment = s.Copy(text, pos + 1, len - 1);
+      if (s.Width(segment) > wrap) {
+        const double v = LayoutWrapPoint(field, s, segment, wrap, len);
+        if (v != 0) {
+          len = v;
+          if (rightAligned && v != 1 && s.CharAt(segment, v) == QJRValue(" ")) len -= 1;
+          inserted += 1;
+          drawn = FieldCall(s_layoutInsert, field, {QJRValue("\n"), drawn, QJRValue(pos + len + inserted)});
+        }
+      }
+    }
+    pos += len;
+    starts.push_back(pos);
+  }
+  field.Set(kTextDraw, drawn);
+  return starts;
+}
+
+void LayoutStoreLines(const Field& field, const std::vector<double>& starts) {
+  const QJRValue list = field.Get(kNewLineList);
+  FieldCall(s_layoutListClear, field, {list});
+  for (double start : starts) FieldCall(s_layoutListAdd, field, {list, QJRValue(start)});
+  field.Set(kLines, QJRValue(static_cast<double>(starts.size()) - 1));
+}
+
+// The line that holds |cursor_position|: the end-of-line marker -q stands at
+// the end of the line holding character q.
+void LayoutCursorLine(const Field& field) {
+  const QJRValue list = field.Get(kNewLineList);
+  const QJRValue cursor = field.Get(kCursorPosition);
+  const QJRValue p = cursor < 0 ? QJRValue(0.0) - cursor : cursor;
+  const int size = FieldCall(s_layoutListSize, field, {list}).asInt32();
+  int i = 1;
+  while (i < size && p > FieldCall(s_layoutListValue, field, {list, QJRValue(static_cast<double>(i))})) ++i;
+  field.Set(kCursorLine, QJRValue(static_cast<double>(i - 1)));
+}
+
+// Text beyond max_lines when nothing stands before the cursor: the lines
+// after the limit go, with the line feed that ended the last kept line.
+// Each call shortens the text, so the layout's repeat ends.
+QJRValue LayoutCutAfterLimit(const LayoutText& s, const QJRValue& text, const std::vector<double>& starts,
+                             int maxLines) {
+  const double length = s.Length(text);
+  double keep = starts[static_cast<size_t>(maxLines)];
+  if (keep > 0 && s.CharAt(text, keep) == QJRValue("\n")) keep -= 1;
+  if (keep >= length) keep = length - 1;
+  return s.Copy(text, 1, std::max(keep, 0.0));
+}
+
+void LayoutFull(const Field& field) {
+  const LayoutText s(field);
+  const QJRValue maxLinesValue = field.Get(kMaxLines);
+  // Any limit below 0 means none: only 0 and up can be met.
+  const bool limited = maxLinesValue != -1 && maxLinesValue >= 0;
+  const int maxLines = limited ? maxLinesValue.asInt32() : 0;
+  for (;;) {
+    const QJRValue text = field.Get(kText);
+    const std::vector<double> starts = LayoutLines(field, s, text);
+    LayoutStoreLines(field, starts);
+    LayoutCursorLine(field);
+    const int lines = static_cast<int>(starts.size()) - 1;
+    if (!limited || QJRValue(static_cast<double>(lines)) <= maxLinesValue || text == QJRValue("")) return;
+    const double cursor = field.Get(kCursorPosition).asReal();
+    const int cursorLine = field.Get(kCursorLine).asInt32();
+    const int above = cursorLine + maxLines + 2 - lines;
+    if (lines > maxLines + 1 && above >= 1) {
+      const double b = starts[static_cast<size_t>(above)];
+      field.Set(kText, s.Delete(text, b, cursor - b));
+      field.Set(kCursorPosition, QJRValue(b));
+    } else if (lines == maxLines + 1 && cursor > 1) {
+      field.Set(kCursorPosition, QJRValue(cursor - 1));
+      field.Set(kText, s.Delete(text, cursor - 1, 1));
+    } else {
+      const QJRValue cut = LayoutCutAfterLimit(s, text, starts, maxLines);
+      field.Set(kText, cut);
+      field.Set(kCursorPosition, QJRValue(std::min(cursor, s.Length(cut) + 1)));
+    }
+  }
+}
+
+}  // namespace
+
+void LayOut(const Field& field, int action) {
+  if (!field.Is(kMultiline)) {
+    field.Set(kTextDraw, field.Get(kText));
+  } else if (action == kMoved) {
+    LayoutCursorLine(field);
+  } else {
+    LayoutFull(field);
+  }
+}
+
+}  // namespace text_field

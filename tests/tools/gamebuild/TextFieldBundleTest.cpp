@@ -1,0 +1,587 @@
+// The text field in the started bundle: fields made through the game's own
+// global names, with the bundle's fonts, cursor sprite and selection shader,
+// stepped by the runner's frame with keys and text arriving as SDL events
+// through the window's input source.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Code/ScriptException.h"
+#include "Files/IO/InputSource.h"
+#include "Files/IO/InputState.h"
+#include "Files/IO/SDLInputSource.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Step/Step.h"
+#include "Platform/Timing.h"
+#include "tests/tools/gamebuild/StartedBundle.h"
+
+namespace {
+
+using game_bundle_test::Builtin;
+using game_bundle_test::StartedBundle;
+
+// A global function called as the game calls it; a script error fails the
+// test with its message.
+QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arguments = {}) {
+  try {
+    return game_bundle_test::CallGlobal(name, arguments);
+  } catch (const QJKZLException& error) {
+    ADD_FAILURE() << name << ": " << error.message();
+    return QJRValue();
+  }
+}
+
+void SetMember(CInstance* instance, const char* name, const QJRValue& value) {
+  QJMemberSet(AsObject(instance), QJMemberName(name).Id(), value);
+}
+
+// A clock the test moves by hand.
+class StepClock final : public ITimingClock {
+ public:
+  int64_t NowMicroseconds() override { return now; }
+  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+  int64_t now = 1000000;
+};
+
+constexpr double kFrame = 16667;
+constexpr double kWhite = 16777215;
+
+std::string Text(const QJRValue& value) {
+  return value.Kind() == VALUE_STRING ? RValue_StringText(&value) : "(not a string)";
+}
+
+CInstance* FieldOf(const QJRValue& id) { return CInstance::Find(id.asInt32()); }
+QJRValue Get(const QJRValue& id, const char* name) {
+  return QJMemberGet(AsObject(FieldOf(id)), QJMemberName(name).Id());
+}
+double Number(const QJRValue& id, const char* name) { return Get(id, name).asReal(); }
+std::string TextMember(const QJRValue& id, const char* name) { return Text(Get(id, name)); }
+
+void SetKeyboardString(const char* text) {
+  QJRValue value(text);
+  Variable_SetBuiltIn_Direct(AsInstance(g_pGlobal), Variable_BuiltIn_Find("keyboard_string"),
+                             ARRAY_INDEX_NO_INDEX, &value);
+}
+std::string KeyboardString() {
+  QJRValue value;
+  Variable_GetBuiltIn_Direct(AsInstance(g_pGlobal), Variable_BuiltIn_Find("keyboard_string"),
+                             ARRAY_INDEX_NO_INDEX, &value);
+  return Text(value);
+}
+
+std::vector<double> ListOf(const QJRValue& list) {
+  std::vector<double> values;
+  const int size = Builtin("ds_list_size", {list}).asInt32();
+  for (int i = 0; i < size; ++i) values.push_back(Builtin("ds_list_find_value", {list, double(i)}).asReal());
+  return values;
+}
+std::vector<double> LineStarts(const QJRValue& id) { return ListOf(Get(id, "new_line_list")); }
+
+double WidthIn(double font, const std::string& text) {
+  Builtin("draw_set_font", {font});
+  return Builtin("string_width", {text.c_str()}).asReal();
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (char c : text) {
+    if (c == '\n')
+      lines.emplace_back();
+    else
+      lines.back() += c;
+  }
+  return lines;
+}
+
+// The form's message field, and a multi-line field of any layout in font 1.
+QJRValue MessageField() {
+  return CallGlobal("input_text_create_multiline_ext", {100.0, 100.0, 2150.0, 400.0, 1.0, kWhite, 1.0, 2150.0,
+                                                        1000.0, -1.0, -1.0, 0.0, 0.0, true, 0.0});
+}
+QJRValue Multiline(double width, double height, double wrap, double maxLines, double hAlign, double fit = 0) {
+  return CallGlobal("input_text_create_multiline_ext", {0.0, 0.0, width, height, 1.0, 0.0, 1.0, wrap, -1.0,
+                                                        maxLines, -1.0, hAlign, 0.0, true, fit});
+}
+
+// Runs the field's Step with the kind-9 action of a move: the full layout
+// and the metrics of whatever a test wrote into the field.
+void PerformStep(const QJRValue& id) {
+  int index = -1;
+  ASSERT_TRUE(Code_Function_Find("event_perform", &index));
+  QJRValue type(3.0), number(0.0), result;
+  RValue* args[] = {&type, &number};
+  QJKZL_CallLegacyFunction(FieldOf(id), FieldOf(id), result, 2, index, args);
+}
+void LayOutAgain(const QJRValue& id) {
+  SetMember(FieldOf(id), "transformation_was_changed", true);
+  PerformStep(id);
+}
+
+// The frames of the runner, one clock step each, with the window's input
+// source in place and SDL events handed to it.
+class Frames {
+ public:
+  Frames() {
+    Timing_SetClock(&m_clock);
+    Timing_Init();
+    SDLInputSource_Install();
+    DoAStep();  // the clock's first reading
+  }
+  ~Frames() {
+    SDLInputSource_Main().Discard();
+    InputSource_Set(nullptr);
+    Timing_SetClock(nullptr);
+    Timing_Init();
+  }
+  void Step() {
+    m_clock.now += int64_t(kFrame);
+    DoAStep();
+  }
+  void Key(bool down, SDL_Scancode scancode, SDL_Keycode symbol) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = symbol;
+    SDLInputSource_Main().Take(event);
+  }
+  // A key goes down, types one character (the runner takes a text only
+  // after a key's first press) and comes up.
+  void Type(const std::string& character) {
+    Key(true, SDL_SCANCODE_A, SDLK_a);
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, character.c_str(), sizeof(event.text.text) - 1);
+    SDLInputSource_Main().Take(event);
+    Key(false, SDL_SCANCODE_A, SDLK_a);
+  }
+
+ private:
+  StepClock m_clock;
+};
+
+// The fields a test made, destroyed at its end.
+class Made {
+ public:
+  ~Made() {
+    for (const QJRValue& id : m_ids) Builtin("instance_destroy", {id});
+  }
+  QJRValue operator()(const QJRValue& id) {
+    m_ids.push_back(id);
+    return id;
+  }
+
+ private:
+  std::vector<QJRValue> m_ids;
+};
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartedBundle, TextFieldsAreCreatedByTheFiveScripts) {
+  Made made;
+  QJMemberSet(g_pGlobal, QJMemberName("clipboard_local").Id(), QJRValue("kept"));
+  Builtin("draw_set_font", {2.0});
+  const double line0 = [] {
+    Builtin("draw_set_font", {0.0});
+    return Builtin("string_height", {" "}).asReal();
+  }();
+  Builtin("draw_set_font", {2.0});
+  const QJRValue single = made(CallGlobal("input_text_create_singleline", {10.0, 20.0, 200.0, 0.0}));
+  EXPECT_EQ(Builtin("draw_get_font").asReal(), 0);
+  EXPECT_EQ(Text(QJMemberGet(g_pGlobal, QJMemberName("clipboard_local").Id())), "");
+  const struct {
+    const char* name;
+    double value;
+  } singles[] = {{"height", line0},
+                 {"line_separation", line0},
+                 {"char_height", line0},
+                 {"origin_x", 0},
+                 {"origin_y", 0},
+                 {"color", 0},
+                 {"alpha", 1},
+                 {"selection_enabled", 1},
+                 {"multiline", 0},
+                 {"cursor_position", 1},
+                 {"cursor_position_previous", 1},
+                 {"action_previous", 8},
+                 {"enabled", 0},
+                 {"cursor_scale", line0 / 64},
+                 {"key_pressed_timer", 380000},
+                 {"cursor_time", 700000},
+                 {"eoln_width", 6},
+                 {"mouse_pressed_previous", -500000},
+                 {"double_click_time", 500000},
+                 {"selection_red_text", 1},
+                 {"selection_red_background", 0},
+                 {"sf_main", -1},
+                 {"sf_selection", -1},
+                 {"undo_redo_position", 0},
+                 {"max_undo_redo_states", 32},
+                 {"cursor", 405}};
+  for (const auto& c : singles) EXPECT_DOUBLE_EQ(Number(single, c.name), c.value) << c.name;
+  EXPECT_EQ(Builtin("variable_instance_get", {single, "depth"}).asReal(), -1100);
+  EXPECT_EQ(TextMember(single, "text"), "");
+  for (const char* list : {"undo_redo_text_list", "undo_redo_cursor_position_list"})
+    EXPECT_TRUE(ListOf(Get(single, list)).empty()) << list;
+  // The selection shader's handles are those of shader 0.
+  EXPECT_GE(Number(single, "uniform_alpha"), 0);
+  EXPECT_GE(Number(single, "uniform_sf_selection"), 0);
+
+  // The anchor's place follows the alignment; halving drops the fraction.
+  const struct { double hAlign, vAlign, originX; } aligned[] = {{0, 0, 0}, {1, 2, 50}, {2, 1, 101}};
+  for (const auto& c : aligned) {
+    SCOPED_TRACE(c.hAlign);
+    const QJRValue field =
+        made(CallGlobal("input_text_create_singleline_ext",
+                        {0.0, 0.0, 101.0, 1.0, 255.0, 0.5, 10.0, c.hAlign, c.vAlign, false, 0.0}));
+    EXPECT_EQ(Number(field, "origin_x"), c.originX);
+    const double height = Number(field, "height");
+    EXPECT_EQ(Number(field, "origin_y"), c.vAlign == 0   ? 0
+                                         : c.vAlign == 2 ? height
+                                                         : double(int64_t(height) >> 1));
+    EXPECT_EQ(Number(field, "max_length"), 10);
+    EXPECT_EQ(Number(field, "color"), 255);
+    // Without selection the field has none of its members.
+    EXPECT_FALSE(Builtin("variable_instance_exists", {field, "sf_selection"}).asBool());
+    EXPECT_FALSE(Builtin("variable_instance_exists", {field, "double_click_time"}).asBool());
+  }
+
+  // A multi-line field keeps a height of -1 and owns the line list.
+  const QJRValue multi = made(CallGlobal("input_text_create_multiline", {0.0, 0.0, 300.0, -1.0, 1.0, 250.0}));
+  EXPECT_EQ(Number(multi, "height"), -1);
+  EXPECT_EQ(Number(multi, "wrapping_width"), 250);
+  EXPECT_EQ(Number(multi, "selection_enabled"), 1);
+  EXPECT_EQ(LineStarts(multi), (std::vector<double>{0, 1}));
+  EXPECT_EQ(Number(multi, "lines"), 1);
+  EXPECT_FALSE(Builtin("variable_instance_exists", {single, "new_line_list"}).asBool());
+  const QJRValue full = made(MessageField());
+  EXPECT_EQ(Number(full, "max_length"), 1000);
+  EXPECT_EQ(Number(full, "color"), kWhite);
+  EXPECT_EQ(LineStarts(full), (std::vector<double>{0, 1}));
+
+  // Making a field leaves the focus where it was.
+  CallGlobal("input_text_set_enabled", {single, true});
+  const QJRValue later = made(CallGlobal("input_text_create_singleline", {0.0, 0.0, 50.0, 0.0}));
+  EXPECT_TRUE(Get(single, "enabled").asBool());
+  EXPECT_FALSE(Get(later, "enabled").asBool());
+}
+
+TEST_F(StartedBundle, TextFieldScriptsReadAndSetTheField) {
+  Made made;
+  const QJRValue a = made(MessageField());
+  const QJRValue b = made(CallGlobal("input_text_create_singleline", {0.0, 0.0, 200.0, 0.0}));
+  CallGlobal("input_text_set_text", {a, "say \"hi\"\nok"});
+  EXPECT_EQ(Text(CallGlobal("input_text_get_text", {a})), "say `hi`[|n|]ok");
+  EXPECT_EQ(Text(CallGlobal("input_text_get_text", {a, QJRValue()})), "say `hi`[|n|]ok");
+  EXPECT_EQ(Text(CallGlobal("input_text_get_text", {a, false})), "say \"hi\"\nok");
+  EXPECT_EQ(CallGlobal("input_text_get_text_width", {a}).asReal(), Number(a, "text_width"));
+  EXPECT_EQ(CallGlobal("input_text_get_text_height", {a}).asReal(), 2 * Number(a, "char_height"));
+
+  // Carriage returns never reach the text; a disabled field takes it too.
+  CallGlobal("input_text_set_text", {b, "a\r\nb"});
+  EXPECT_EQ(TextMember(b, "text"), "a\nb");
+  EXPECT_EQ(Number(b, "cursor_position"), 4);
+  EXPECT_FALSE(Get(b, "enabled").asBool());
+
+  // The focus: enabling B takes it and the selection from A; enabling the
+  // enabled field again changes nothing.
+  CallGlobal("input_text_set_enabled", {a, true});
+  SetMember(FieldOf(a), "selection_start", 3.0);
+  const double step = Number(a, "enabled_step");
+  SetKeyboardString("zz");
+  CallGlobal("input_text_set_enabled", {a, true});
+  EXPECT_EQ(KeyboardString(), "zz");
+  EXPECT_EQ(Number(a, "selection_start"), 3);
+  EXPECT_EQ(Number(a, "enabled_step"), step);
+  SetMember(FieldOf(b), "selection_start", 2.0);
+  CallGlobal("input_text_set_enabled", {b, true});
+  EXPECT_FALSE(Get(a, "enabled").asBool());
+  EXPECT_EQ(Number(a, "selection_start"), 0);
+  EXPECT_TRUE(Get(b, "enabled").asBool());
+  EXPECT_EQ(Number(b, "selection_start"), 0);
+  EXPECT_EQ(Number(b, "enabled_step"), 1);
+  EXPECT_EQ(Number(b, "key_down"), -1);
+  EXPECT_EQ(KeyboardString(), "");
+  // Disabling a field without the focus leaves its selection.
+  SetMember(FieldOf(a), "selection_start", 5.0);
+  CallGlobal("input_text_set_enabled", {a, false});
+  EXPECT_EQ(Number(a, "selection_start"), 5);
+  CallGlobal("input_text_set_enabled", {b, false});
+  EXPECT_FALSE(Get(b, "enabled").asBool());
+
+  // A new scale at the same place is no move; a move is taken by the next
+  // Step, which lays out and handles no key.
+  const double x = Builtin("variable_instance_get", {b, "xprevious"}).asReal();
+  const double y = Builtin("variable_instance_get", {b, "yprevious"}).asReal();
+  CallGlobal("input_text_set_transformation", {b, x, y, 2.0, 3.0, 0.0});
+  EXPECT_FALSE(Get(b, "transformation_was_changed").asBool());
+  EXPECT_EQ(Number(b, "image_xscale"), 2);
+  EXPECT_EQ(Number(b, "image_yscale"), 3);
+  CallGlobal("input_text_set_transformation", {b, x + 5, y, 1.0, 1.0, 0.0});
+  EXPECT_TRUE(Get(b, "transformation_was_changed").asBool());
+  SetMember(FieldOf(b), "update_surfaces", false);
+  PerformStep(b);
+  EXPECT_FALSE(Get(b, "transformation_was_changed").asBool());
+  EXPECT_TRUE(Get(b, "update_surfaces").asBool());
+
+  CallGlobal("input_text_set_offset", {b, -7.0, 3.0});
+  EXPECT_EQ(Number(b, "offset_x"), -7);
+  EXPECT_EQ(Number(b, "offset_y"), 3);
+  CallGlobal("input_text_set_misc", {b, false, 405.0, 2.0, 5.0, 255.0, 0.5, 65280.0, 0.25, false});
+  EXPECT_FALSE(Get(b, "clipboard_pasting_enabled").asBool());
+  EXPECT_EQ(Number(b, "cursor_style"), 2);
+  EXPECT_EQ(Number(b, "max_undo_redo_states"), 5);
+  EXPECT_EQ(Number(b, "selection_red_background"), 1);
+  EXPECT_EQ(Number(b, "selection_green_text"), 1);
+  EXPECT_EQ(Number(b, "selection_red_text"), 0);
+  EXPECT_TRUE(Get(b, "update_surfaces").asBool());
+  EXPECT_FALSE(Get(b, "shaders").asBool());
+  EXPECT_TRUE(Builtin("is_undefined", {CallGlobal("GUIDE")}).asBool());
+  EXPECT_TRUE(Builtin("is_undefined", {CallGlobal("README")}).asBool());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartedBundle, TextFieldLinesFollowLineFeedsWrappingAndTheLimit) {
+  Made made;
+  const double word = WidthIn(1, "abcde");
+  const double both = WidthIn(1, "abcde fghij");
+  ASSERT_LT(word + 1, both);
+  const struct {
+    const char* text;
+    double wrap, maxLines, hAlign;
+    std::vector<double> starts;
+    const char* drawn;
+    const char* kept;  // the text after the layout, when it differs
+  } cases[] = {
+      {"", -1, -1, 0, {0, 1}, "", nullptr},
+      {"ab\n", -1, -1, 0, {0, 3, 4}, "ab\n", nullptr},
+      {"ab\ncd", 5000, -1, 0, {0, 3, 6}, "ab\ncd", nullptr},
+      {"abcde fghij", word + 1, -1, 0, {0, 6, 12}, "abcde \nfghij", nullptr},
+      {"abcde fghij", word + 1, -1, 2, {0, 5, 12}, "abcde\n fghij", nullptr},
+      {"abcde fghij", word + 1, -1, 1, {0, 6, 12}, "abcde \nfghij", nullptr},
+      // A word wider than the line breaks between characters, one at least.
+      {"abcdefghij", 1, -1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}, "a\nb\nc\nd\ne\nf\ng\nh\ni\nj", nullptr},
+      {"a\nb\nc\nd\ne", -1, 2, 0, {0, 2, 4}, "a\nb", "a\nb"},
+      {"a\nb\nc", -1, 0, 0, {0, 1}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" wrap " << c.wrap << " align " << c.hAlign);
+    const QJRValue field = made(Multiline(5000, 400, c.wrap, c.maxLines, c.hAlign));
+    CallGlobal("input_text_set_text", {field, c.text});
+    EXPECT_EQ(LineStarts(field), c.starts);
+    EXPECT_EQ(Number(field, "lines"), double(c.starts.size() - 1));
+    EXPECT_EQ(TextMember(field, "text_draw"), c.drawn);
+    EXPECT_EQ(TextMember(field, "text"), c.kept != nullptr ? c.kept : c.text);
+  }
+
+  // The cursor's line: before a line feed on its line, after it on the next.
+  const QJRValue field = made(Multiline(500, 400, -1, -1, 0));
+  CallGlobal("input_text_set_text", {field, "ab\n"});
+  EXPECT_EQ(Number(field, "cursor_position"), 4);
+  EXPECT_EQ(Number(field, "cursor_line"), 1);
+  SetMember(FieldOf(field), "cursor_position", 3.0);
+  LayOutAgain(field);
+  EXPECT_EQ(Number(field, "cursor_line"), 0);
+
+  // Over the limit with the cursor after the end, the text before the cursor
+  // goes; with nothing before the cursor, the lines after the limit go.
+  const QJRValue limited = made(Multiline(500, 400, -1, 2, 0));
+  CallGlobal("input_text_set_text", {limited, "a\nb\nc\nd\ne"});
+  EXPECT_EQ(TextMember(limited, "text"), "a\nb");
+  EXPECT_EQ(Number(limited, "cursor_position"), 4);
+  const struct {
+    double maxLines;
+    const char* text;
+    const char* kept;
+  } atStart[] = {
+      {2, "a\nb\nc", "a\nb"}, {2, "ab\ncd\nef\ngh", "ab\ncd"}, {1, "abc\n", "abc"}, {0, "a\nb", ""}};
+  for (const auto& c : atStart) {
+    SCOPED_TRACE(c.text);
+    SetMember(FieldOf(limited), "max_lines", c.maxLines);
+    SetMember(FieldOf(limited), "text", c.text);
+    SetMember(FieldOf(limited), "cursor_position", 1.0);
+    LayOutAgain(limited);
+    EXPECT_EQ(TextMember(limited, "text"), c.kept);
+    EXPECT_EQ(Number(limited, "cursor_position"), 1);
+    EXPECT_LE(Number(limited, "lines"), std::max(c.maxLines, 1.0));
+  }
+}
+
+TEST_F(StartedBundle, TextFieldScrollsOrShrinksTheTextToTheBox) {
+  Made made;
+  const std::string text = "abcdefghijklmnopqrstuvwxyz";
+  const double textWidth = WidthIn(1, text);
+  // Left-aligned, 1.5 times the box: the end of the text at the right edge.
+  const double box = textWidth / 1.5;
+  const QJRValue wide = made(CallGlobal("input_text_create_singleline", {0.0, 0.0, box, 1.0}));
+  CallGlobal("input_text_set_text", {wide, text.c_str()});
+  EXPECT_NEAR(Number(wide, "offset_x"), -box / 2, 1e-9);
+  EXPECT_NEAR(Number(wide, "cursor_offset_x"), box, 1e-9);
+  EXPECT_EQ(Number(wide, "text_width"), textWidth);
+  SetMember(FieldOf(wide), "cursor_position", 1.0);
+  LayOutAgain(wide);
+  EXPECT_EQ(Number(wide, "offset_x"), 0);
+  EXPECT_EQ(Number(wide, "cursor_offset_x"), 0);
+
+  // A narrow text never scrolls; right-aligned, its end is at the anchor.
+  const struct {
+    double hAlign, cursorAtEnd;
+  } narrow[] = {
+      {0, WidthIn(1, "abc")}, {2, 0}, {1, WidthIn(1, "abc") - double(int64_t(WidthIn(1, "abc")) >> 1)}};
+  for (const auto& c : narrow) {
+    SCOPED_TRACE(c.hAlign);
+    const QJRValue field = made(CallGlobal("input_text_create_singleline_ext",
+                                           {0.0, 0.0, 300.0, 1.0, 0.0, 1.0, -1.0, c.hAlign, 0.0, true, 0.0}));
+    SetMember(FieldOf(field), "offset_x", -40.0);
+    CallGlobal("input_text_set_text", {field, "abc"});
+    EXPECT_EQ(Number(field, "offset_x"), 0);
+    EXPECT_EQ(Number(field, "cursor_offset_x"), c.cursorAtEnd);
+  }
+
+  // Fitting: a text twice as wide and half as high as the box.
+  const double line = [] {
+    Builtin("draw_set_font", {1.0});
+    return Builtin("string_height", {" "}).asReal();
+  }();
+  const struct { double fit, scaleX, scaleY; } fits[] = {{1, 0.5, 0.5}, {2, 0.5, 1}, {7, 0.5, 1}};
+  for (const auto& c : fits) {
+    SCOPED_TRACE(c.fit);
+    const QJRValue field = made(Multiline(textWidth / 2, 2 * line, -1, -1, 0, c.fit));
+    const double x = Number(field, "x"), y = Number(field, "y");
+    CallGlobal("input_text_set_transformation", {field, x, y, 3.0, 3.0, 0.0});
+    CallGlobal("input_text_set_text", {field, text.c_str()});
+    EXPECT_DOUBLE_EQ(Number(field, "local_scale_x"), c.scaleX);
+    EXPECT_DOUBLE_EQ(Number(field, "local_scale_y"), c.scaleY);
+    EXPECT_DOUBLE_EQ(Number(field, "image_xscale"), 3 * c.scaleX);
+    EXPECT_EQ(Number(field, "offset_x"), 0);
+    const QJRValue local = Get(field, "matrix_local");
+    ASSERT_EQ(local.Kind(), VALUE_ARRAY);
+    EXPECT_DOUBLE_EQ(REAL_RValue_Ex(&local.pRefArray->m_Array[0]), c.scaleX);
+    CallGlobal("input_text_set_text", {field, "ab"});
+    EXPECT_EQ(Number(field, "local_scale_x"), 1);
+    EXPECT_EQ(Number(field, "local_scale_y"), 1);
+    EXPECT_EQ(Number(field, "image_xscale"), 3);
+    EXPECT_EQ(Number(field, "image_yscale"), 3);
+  }
+}
+
+TEST_F(StartedBundle, TextFieldStepReadsKeysOnlyWithTheFocus) {
+  Made made;
+  const QJRValue field = made(MessageField());
+  Frames frames;
+  CallGlobal("input_text_set_enabled", {field, true});
+  // A held key acts as it goes down, 23 frames later, then every second frame.
+  std::vector<int> acted;
+  frames.Key(true, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  for (int frame = 0; frame < 30; ++frame) {
+    frames.Step();
+    if (Number(field, "key_pressed") == 39) acted.push_back(frame);
+  }
+  EXPECT_EQ(acted, (std::vector<int>{0, 23, 25, 27, 29}));
+  frames.Key(false, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  acted.clear();
+  for (int frame = 0; frame < 10; ++frame) {
+    frames.Step();
+    if (Number(field, "key_pressed") != 0) acted.push_back(frame);
+  }
+  EXPECT_TRUE(acted.empty());
+
+  // Two keys down in one frame: the last one acts.
+  frames.Key(true, SDL_SCANCODE_LEFT, SDLK_LEFT);
+  frames.Key(true, SDL_SCANCODE_HOME, SDLK_HOME);
+  frames.Step();
+  EXPECT_EQ(Number(field, "key_pressed"), 36);
+  frames.Key(false, SDL_SCANCODE_LEFT, SDLK_LEFT);
+  frames.Key(false, SDL_SCANCODE_HOME, SDLK_HOME);
+  frames.Step();
+
+  // A character typed in the frame that takes a text from outside is lost.
+  SetMember(FieldOf(field), "text_change_from_outside", "outside");
+  frames.Type("x");
+  frames.Step();
+  EXPECT_EQ(TextMember(field, "text"), "outside");
+  EXPECT_EQ(KeyboardString(), "");
+  frames.Type("y");
+  frames.Step();
+  EXPECT_EQ(TextMember(field, "text"), "outsidey");
+
+  // The blink counts down from cursor_time to minus it, then starts again.
+  SetMember(FieldOf(field), "cursor_timer", 700000.0);
+  std::vector<double> timers;
+  for (int frame = 0; frame < 86; ++frame) {
+    frames.Step();
+    timers.push_back(Number(field, "cursor_timer"));
+  }
+  EXPECT_EQ(timers[0], 700000 - kFrame);
+  EXPECT_EQ(timers[82], 700000 - 83 * kFrame);
+  EXPECT_EQ(timers[83], 700000);
+  EXPECT_EQ(timers[84], 700000 - kFrame);
+
+  // Without the focus: outside text still lands, the counters stand still.
+  CallGlobal("input_text_set_enabled", {field, false});
+  const double step = Number(field, "enabled_step"), timer = Number(field, "cursor_timer");
+  frames.Type("z");
+  frames.Step();
+  CallGlobal("input_text_set_text", {field, "later"});
+  frames.Step();
+  EXPECT_EQ(TextMember(field, "text"), "later");
+  EXPECT_EQ(Number(field, "cursor_position"), 6);
+  EXPECT_EQ(Number(field, "enabled_step"), step);
+  EXPECT_EQ(Number(field, "cursor_timer"), timer);
+}
+
+// What a player sees in the feedback form's message field.
+TEST_F(StartedBundle, TextFieldTypesWrapsAndKeepsItsLimit) {
+  Made made;
+  const QJRValue field = made(MessageField());
+  Frames frames;
+  CallGlobal("input_text_set_enabled", {field, true});
+  const std::string typed = "Olá, mundo";
+  for (size_t at = 0; at < typed.size();) {
+    const size_t size = (static_cast<unsigned char>(typed[at]) & 0xe0) == 0xc0 ? 2 : 1;
+    frames.Type(typed.substr(at, size));
+    frames.Step();
+    at += size;
+  }
+  frames.Step();
+  EXPECT_EQ(TextMember(field, "text"), typed);
+  EXPECT_EQ(Number(field, "cursor_position"), 11);
+  EXPECT_EQ(LineStarts(field), (std::vector<double>{0, 11}));
+  EXPECT_EQ(CallGlobal("input_text_get_text_width", {field}).asReal(), WidthIn(1, typed));
+
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "palavra ";
+  CallGlobal("input_text_set_text", {field, words.c_str()});
+  const std::vector<std::string> lines = SplitLines(TextMember(field, "text_draw"));
+  EXPECT_GT(lines.size(), 2u);
+  EXPECT_EQ(Number(field, "lines"), double(lines.size()));
+  for (const std::string& line : lines) EXPECT_LE(WidthIn(1, line), 2150) << line;
+
+  const std::string full(1000, 'k');
+  CallGlobal("input_text_set_text", {field, full.c_str()});
+  frames.Type("q");
+  frames.Step();
+  EXPECT_EQ(TextMember(field, "text"), full);
+  EXPECT_EQ(Number(field, "cursor_position"), 1001);
+
+  // A limit lowered below the text: typing leaves the text within it and the
+  // cursor inside the text.
+  SetMember(FieldOf(field), "text", "abcdef");
+  SetMember(FieldOf(field), "cursor_position", 1.0);
+  SetMember(FieldOf(field), "max_length", 3.0);
+  frames.Type("x");
+  frames.Step();
+  EXPECT_EQ(TextMember(field, "text"), "abc");
+  EXPECT_EQ(Number(field, "cursor_position"), 1);
+}
+
+}  // namespace
