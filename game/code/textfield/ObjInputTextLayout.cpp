@@ -5,6 +5,7 @@
 // by removing text before the cursor. A single-line field draws its text as
 // it is.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "game/code/textfield/TextField.h"
@@ -16,11 +17,11 @@ namespace text_field {
 namespace {
 
 QJBuiltin s_layoutLength("string_length");
-QJBuiltin s_layoutPos("string_pos");
+QJBuiltin s_layoutPosExt("string_pos_ext");
 QJBuiltin s_layoutDelete("string_delete");
 QJBuiltin s_layoutCopy("string_copy");
 QJBuiltin s_layoutCharAt("string_char_at");
-QJBuiltin s_layoutInsert("string_insert");
+QJBuiltin s_layoutSplit("string_split");
 QJBuiltin s_layoutWidth("string_width");
 QJBuiltin s_layoutListClear("ds_list_clear");
 QJBuiltin s_layoutListAdd("ds_list_add");
@@ -32,8 +33,8 @@ class LayoutText {
  public:
   explicit LayoutText(const Field& field) : m_field(field) {}
   double Length(const QJRValue& text) const { return Number(s_layoutLength, {text}); }
-  double Pos(const char* needle, const QJRValue& text) const {
-    return Number(s_layoutPos, {QJRValue(needle), text});
+  double PosFrom(const char* needle, const QJRValue& text, double from) const {
+    return Number(s_layoutPosExt, {QJRValue(needle), text, QJRValue(from)});
   }
   QJRValue Delete(const QJRValue& text, double at, double count) const {
     return FieldCall(s_layoutDelete, m_field, {text, QJRValue(at), QJRValue(count)});
@@ -62,7 +63,9 @@ double LayoutWrapPoint(const Field& field, const LayoutText& s, const QJRValue& 
   // Whole words, each with the space after it; a word is measured without it.
   double v = 0;
   for (;;) {
-    const QJRValue next(s.Pos(" ", s.Delete(segment, 1, v)));
+    // The distance to the next space after the v characters taken.
+    const double found = s.PosFrom(" ", segment, v + 1);
+    const QJRValue next(found == 0 ? 0.0 : found - v);
     field.Set(kDeltaPosition1, next);
     if (next == 0) break;
     if (s.Width(s.Copy(segment, 1, v + next.asReal() - 1)) > wrap) break;
@@ -89,33 +92,42 @@ double LayoutWrapPoint(const Field& field, const LayoutText& s, const QJRValue& 
 }
 
 // One pass of the full layout: text_draw, the line starts and the line count.
+// The text is taken paragraph by paragraph (the pieces between line feeds),
+// so that each line is cut from its own paragraph rather than from the whole
+// text: a paragraph's last line ends with its line feed (the last paragraph's
+// with the place after the text), a wrapped line after its last character.
 std::vector<double> LayoutLines(const Field& field, const LayoutText& s, const QJRValue& text) {
   const QJRValue wrap = field.Get(kWrappingWidth);
   const bool wraps = wrap != -1;
   const bool rightAligned = field.Get(kHAlign) == 2;
-  const double length = s.Length(text);
-  QJRValue drawn = text;
+  const QJRValue paragraphs = FieldCall(s_layoutSplit, field, {text, QJRValue("\n")});
+  const int count = Length(paragraphs);
+  std::string drawn;
   std::vector<double> starts{0};
-  double pos = 0, inserted = 0;
-  while (pos <= length) {
-    double len = s.Pos("\n", s.Delete(text, 1, pos));
-    if (len == 0) len = length + 1 - pos;
-    if (wraps) {
-      const QJRValue segment = s.Copy(text, pos + 1, len - 1);
-      if (s.Width(segment) > wrap) {
-        const double v = LayoutWrapPoint(field, s, segment, wrap, len);
-        if (v != 0) {
-          len = v;
-          if (rightAligned && v != 1 && s.CharAt(segment, v) == QJRValue(" ")) len -= 1;
-          inserted += 1;
-          drawn = FieldCall(s_layoutInsert, field, {QJRValue("\n"), drawn, QJRValue(pos + len + inserted)});
-        }
+  double pos = 0;
+  for (int p = 0; p < count; ++p) {
+    QJRValue rest(paragraphs[p]);
+    for (;;) {
+      const double restLength = s.Length(rest);
+      double v = 0;
+      if (wraps && s.Width(rest) > wrap) v = LayoutWrapPoint(field, s, rest, wrap, restLength + 1);
+      if (v == 0) {
+        drawn += Text(field.Instance(), field.Instance(), rest);
+        if (p + 1 < count) drawn += '\n';
+        pos += restLength + 1;
+        starts.push_back(pos);
+        break;
       }
+      double len = v;
+      if (rightAligned && v != 1 && s.CharAt(rest, v) == QJRValue(" ")) len -= 1;
+      drawn += Text(field.Instance(), field.Instance(), s.Copy(rest, 1, len));
+      drawn += '\n';
+      rest = s.Delete(rest, 1, len);
+      pos += len;
+      starts.push_back(pos);
     }
-    pos += len;
-    starts.push_back(pos);
   }
-  field.Set(kTextDraw, drawn);
+  field.Set(kTextDraw, StringValue(drawn));
   return starts;
 }
 
