@@ -1,0 +1,154 @@
+// One character typed at the end of 20 KB of text in the feedback form's
+// message field (font 1, DejaVu Sans at 36 px, 2150 px wide and wrapping
+// there, no length limit so that the whole text stays): the Step that takes
+// it inserts it, lays the text out again and measures it. The field lives in
+// the bundle make_game builds from game/data, started headless in this
+// process on Mesa's software renderer.
+//
+// The baseline is Dear ImGui's InputTextMultiline with the same text in the
+// same face and size, focused, given one AddInputCharacter and one frame.
+// ImGui does not wrap a multi-line input; it lays out and draws what is
+// visible.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Code/InstanceTarget.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/Startup.h"
+#include "Files/Variable/GlobalVariables.h"
+#include "tests/common/opengl/GLHarness.h"
+#include "tools/gamebuild/GameBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kTextBytes = 20 * 1024;
+constexpr float kPixels = 36;
+constexpr float kBoxWidth = 2150, kBoxHeight = 400;
+constexpr char kFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+const char* StartGame() {
+  static const char* failure = []() -> const char* {
+    const fs::path folder = fs::temp_directory_path() / ("bench_textfield_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    gamebuild::BuildOptions options;
+    options.manifestRoot = std::string(RUNNER_SOURCE_DIR) + "/game/data";
+    options.outDir = folder.string();
+    options.codeNames = GAME_CODE_NAMES;
+    manifest::Problems problems;
+    gamebuild::BuildSummary summary;
+    if (!gamebuild::BuildGame(options, problems, &summary)) return "the game did not build";
+    if (!GLHarness_InstallBackEnd(nullptr)) return "no OpenGL context";
+    ProcessCommandLine(("-game \"" + (folder / "game.ios").string() + "\" -headless").c_str());
+    if (!(Init() && BeginToEnd() && BeginToEnd())) return "the game did not start";
+    return nullptr;
+  }();
+  return failure;
+}
+
+// Words of a message, with a line break now and then.
+std::string Message() {
+  const char* words[] = {"palavra", "mensagem", "jogo",        "carta",      "batalha",
+                         "noite",   "dia",      "acampamento", "benzedeira", "ótimo",
+                         "não",     "gostei",   "muito",       "do",         "final"};
+  std::string text;
+  for (int i = 0; text.size() < kTextBytes; ++i)
+    text += std::string(words[i % 15]) + (i % 97 == 96 ? "\n" : " ");
+  text.resize(kTextBytes);
+  while ((static_cast<unsigned char>(text.back()) & 0xc0) == 0x80 ||
+         static_cast<unsigned char>(text.back()) >= 0xc0)
+    text.pop_back();
+  return text;
+}
+
+QJRValue CallGlobal(const char* name, std::vector<QJRValue> values) {
+  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  CInstance* self = AsInstance(g_pGlobal);
+  QJRValue result;
+  QJKZL_CallMethod(self, self, result, int(pointers.size()), &method, pointers.data());
+  return result;
+}
+
+void TypeAndStep(CInstance* field, int keyboardString, int eventPerform) {
+  QJRValue typed("x");
+  Variable_SetBuiltIn_Direct(field, keyboardString, ARRAY_INDEX_NO_INDEX, &typed);
+  QJRValue type(3.0), number(0.0), result;
+  RValue* args[] = {&type, &number};
+  QJKZL_CallLegacyFunction(field, field, result, 2, eventPerform, args);
+}
+
+void FieldRunner(benchmark::State& state) {
+  if (const char* failure = StartGame()) return state.SkipWithError(failure);
+  const QJRValue id =
+      CallGlobal("input_text_create_multiline_ext",
+                 {QJRValue(100.0), QJRValue(100.0), QJRValue(2150.0), QJRValue(400.0), QJRValue(1.0),
+                  QJRValue(16777215.0), QJRValue(1.0), QJRValue(2150.0), QJRValue(-1.0), QJRValue(-1.0),
+                  QJRValue(-1.0), QJRValue(0.0), QJRValue(0.0), QJRValue(true), QJRValue(0.0)});
+  CallGlobal("input_text_set_enabled", {id, QJRValue(true)});
+  CallGlobal("input_text_set_text", {id, QJRValue(Message().c_str())});
+  CInstance* field = AsInstance(InstanceTarget_Find(nullptr, nullptr, id.asInt32()));
+  const int keyboardString = Variable_BuiltIn_Find("keyboard_string");
+  const int eventPerform = Function_FindBuiltin("event_perform");
+  for (int warm = 0; warm < 2; ++warm) TypeAndStep(field, keyboardString, eventPerform);
+  for (auto _ : state) TypeAndStep(field, keyboardString, eventPerform);
+  QJRValue destroy;
+  QJRValue target(id);
+  RValue* args[] = {&target};
+  QJKZL_CallLegacyFunction(AsInstance(g_pGlobal), AsInstance(g_pGlobal), destroy, 1,
+                           Function_FindBuiltin("instance_destroy"), args);
+}
+BENCHMARK(FieldRunner)->Name("type_at_end_20k/runner")->Unit(benchmark::kMillisecond);
+
+void FieldBaseline(benchmark::State& state) {
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(2560, 1440);
+  io.DeltaTime = 1.0f / 60;
+  io.Fonts->AddFontFromFileTTF(kFace, kPixels);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsAlpha8(&pixels, &w, &h);
+  std::vector<char> buffer(1 << 20, 0);
+  const std::string text = Message();
+  std::memcpy(buffer.data(), text.data(), text.size());
+  bool focus = true;
+  auto frame = [&] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(kBoxWidth + 40, kBoxHeight + 40));
+    ImGui::Begin("form");
+    if (focus) ImGui::SetKeyboardFocusHere();
+    focus = false;
+    ImGui::InputTextMultiline("##message", buffer.data(), buffer.size(), ImVec2(kBoxWidth, kBoxHeight));
+    ImGui::End();
+    ImGui::Render();
+  };
+  for (int warm = 0; warm < 3; ++warm) frame();
+  // The cursor to the end of the text, as after a paste.
+  io.KeyMap[ImGuiKey_End] = 1;
+  io.KeyCtrl = true;
+  io.KeysDown[1] = true;
+  frame();
+  io.KeysDown[1] = false;
+  io.KeyCtrl = false;
+  frame();
+  for (auto _ : state) {
+    io.AddInputCharacter('x');
+    frame();
+  }
+  ImGui::DestroyContext();
+}
+BENCHMARK(FieldBaseline)->Name("type_at_end_20k/baseline")->Unit(benchmark::kMillisecond);
+
+}  // namespace
