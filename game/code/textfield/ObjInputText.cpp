@@ -68,10 +68,13 @@ void ObjReadPointer(const Field& field, StepWork& work) {
   work.pointerY = y.asReal();
 }
 
-// The handlers of a field with the focus, in their order. Copy, cut, paste,
-// undo, selection, pointer and cursor keys, Return, Delete and Backspace are
-// slots that take no action yet; typed text comes last.
-bool ObjChooseKeyAction(const Field& field, StepWork& work) { return TakeTypedText(field, work); }
+// The handlers of a field with the focus, in their order; the first that
+// takes an action ends the choice. Copy, cut, select all, the pointer with
+// the vertical keys, and paste are slots that take no action yet.
+bool ObjChooseKeyAction(const Field& field, StepWork& work) {
+  return TakeUndoRedo(field, work) || TakeReturn(field, work) || TakeDelete(field, work) ||
+         TakeBackspace(field, work) || TakeCursorKey(field, work) || TakeTypedText(field, work);
+}
 
 void ObjChooseAction(const Field& field, StepWork& work, bool enabled) {
   if (TakeOutsideText(field, work)) return;
@@ -88,8 +91,8 @@ void ObjApplyAction(const Field& field, StepWork& work) {
   if (work.action != kMoved) ApplyEdit(field, work);
   LayOut(field, work.action);
   Measure(field);
-  // The undo state and the selection's bookkeeping are recorded here once
-  // undo and selection are written.
+  if (field.Get(kMaxUndoRedoStates) != 0) RecordUndo(field, work);
+  // The selection's bookkeeping is done here once selection is written.
   const QJRValue cursor = field.Get(kCursorPosition);
   if (cursor != field.Get(kCursorPositionPrevious)) {
     work.blinkReset = true;

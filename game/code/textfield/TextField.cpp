@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Files/Code/InstanceTarget.h"
+#include "game/code/system/Utilitarios.h"
 
 namespace text_field {
 
@@ -19,6 +20,7 @@ QJBuiltin s_fieldSpriteGetHeight("sprite_get_height");
 QJBuiltin s_fieldRed("color_get_red");
 QJBuiltin s_fieldGreen("color_get_green");
 QJBuiltin s_fieldBlue("color_get_blue");
+QJBuiltin s_fieldKeyboardCheck("keyboard_check");
 QJBuiltinVariable s_fieldKeyboardString("keyboard_string");
 
 constexpr double kStepEventType = 3;
@@ -99,6 +101,18 @@ void SetColourComponents(const Field& field) {
   FieldComponents(field, kSelectionColorText, kSelectionRedText, kSelectionGreenText, kSelectionBlueText);
   FieldComponents(field, kSelectionColorBackground, kSelectionRedBackground, kSelectionGreenBackground,
                   kSelectionBlueBackground);
+}
+
+bool Held(const Field& field, double key) {
+  return FieldCall(s_fieldKeyboardCheck, field, {QJRValue(key)}).asBool();
+}
+
+bool IsWordCharacter(const Field& field, const QJRValue& character) {
+  QJRValue given(character), kept;
+  RValue* args[] = {&given};
+  kzl_Script_string_lettersdigits_universal(field.Instance(), field.Instance(), kept, 1, args);
+  return kept.Kind() == VALUE_STRING && RValue_StringText(&kept) != nullptr &&
+         RValue_StringText(&kept)[0] != 0;
 }
 
 void PerformStep(const Field& field) {

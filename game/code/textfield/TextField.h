@@ -15,6 +15,19 @@ inline constexpr int kCursorSprite = 405;
 inline constexpr int kSelectionShader = 0;
 inline constexpr double kFieldDepth = -1100;
 
+// Key codes the Step reads.
+inline constexpr double kBackspaceKey = 8;
+inline constexpr double kReturnKey = 13;
+inline constexpr double kShiftKey = 16;
+inline constexpr double kControlKey = 17;
+inline constexpr double kEndKey = 35;
+inline constexpr double kHomeKey = 36;
+inline constexpr double kLeftKey = 37;
+inline constexpr double kRightKey = 39;
+inline constexpr double kDeleteKey = 46;
+inline constexpr double kRedoKey = 89;
+inline constexpr double kUndoKey = 90;
+
 // Action kinds of one Step; 0 is none.
 enum Action : int {
   kNoAction = 0,
@@ -205,10 +218,24 @@ void PerformStep(const Field& field);
 // The value as a 64-bit integer (fraction dropped), shifted right by one bit.
 double Halved(const QJRValue& value);
 
-// The Step's phases (ObjInputTextTyping.cpp, ObjInputTextLayout.cpp,
-// ObjInputTextMetrics.cpp).
+// Whether a modifier key (16 Shift, 17 Control) is held now.
+bool Held(const Field& field, double key);
+
+// Whether the character (a one-character string, or "" past the text's end)
+// is a word character: one that string_lettersdigits_universal keeps.
+bool IsWordCharacter(const Field& field, const QJRValue& character);
+
+// The Step's phases (ObjInputTextTyping.cpp, ObjInputTextEditing.cpp,
+// ObjInputTextUndo.cpp, ObjInputTextCursorKeys.cpp,
+// ObjInputTextLayout.cpp, ObjInputTextMetrics.cpp).
 bool TakeOutsideText(const Field& field, StepWork& work);
 bool TakeTypedText(const Field& field, StepWork& work);
+bool TakeReturn(const Field& field, StepWork& work);
+bool TakeDelete(const Field& field, StepWork& work);
+bool TakeBackspace(const Field& field, StepWork& work);
+bool TakeUndoRedo(const Field& field, StepWork& work);
+bool TakeCursorKey(const Field& field, StepWork& work);
+void RecordUndo(const Field& field, const StepWork& work);
 void ApplyEdit(const Field& field, StepWork& work);
 void LayOut(const Field& field, int action);
 void Measure(const Field& field);

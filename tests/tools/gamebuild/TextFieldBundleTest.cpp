@@ -149,6 +149,16 @@ class Frames {
     event.key.keysym.sym = symbol;
     SDLInputSource_Main().Take(event);
   }
+  // Modifiers and a key go down together for one frame, then come up in the
+  // next.
+  void Chord(std::initializer_list<SDL_Scancode> modifiers, SDL_Scancode key) {
+    for (SDL_Scancode modifier : modifiers) Key(true, modifier, SDL_GetKeyFromScancode(modifier));
+    Key(true, key, SDL_GetKeyFromScancode(key));
+    Step();
+    Key(false, key, SDL_GetKeyFromScancode(key));
+    for (SDL_Scancode modifier : modifiers) Key(false, modifier, SDL_GetKeyFromScancode(modifier));
+    Step();
+  }
   // A key goes down, types one character (the runner takes a text only
   // after a key's first press) and comes up.
   void Type(const std::string& character) {
@@ -582,6 +592,167 @@ TEST_F(StartedBundle, TextFieldTypesWrapsAndKeepsItsLimit) {
   frames.Step();
   EXPECT_EQ(TextMember(field, "text"), "abc");
   EXPECT_EQ(Number(field, "cursor_position"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Return, Delete and Backspace, and the cursor keys, in a multi-line field:
+// (text, cursor, keys) -> (text, cursor).
+TEST_F(StartedBundle, TextFieldKeysEditAndMoveTheCursor) {
+  Made made;
+  const QJRValue field = made(Multiline(5000, 400, -1, -1, 0));
+  Frames frames;
+  CallGlobal("input_text_set_enabled", {field, true});
+  const std::initializer_list<SDL_Scancode> none = {}, control = {SDL_SCANCODE_LCTRL};
+  const struct {
+    const char* text;
+    double cursor;
+    std::initializer_list<SDL_Scancode> modifiers;
+    SDL_Scancode key;
+    const char* after;
+    double cursorAfter;
+    bool acted;
+  } cases[] = {
+      {"abc def", 3, control, SDL_SCANCODE_DELETE, "abdef", 3, true},
+      {"abc def", 8, control, SDL_SCANCODE_BACKSPACE, "abc ", 5, true},
+      {"abc def", 3, none, SDL_SCANCODE_DELETE, "ab def", 3, true},
+      {"abc def", 3, none, SDL_SCANCODE_BACKSPACE, "ac def", 2, true},
+      {"ab\ncd", 4, control, SDL_SCANCODE_DELETE, "ab\n", 4, true},
+      {"ab\ncd", 4, control, SDL_SCANCODE_BACKSPACE, "abcd", 3, true},
+      {"abc", 4, none, SDL_SCANCODE_DELETE, "abc", 4, false},
+      {"abc", 1, none, SDL_SCANCODE_BACKSPACE, "abc", 1, false},
+      {"ab", 2, none, SDL_SCANCODE_RETURN, "a\nb", 3, true},
+      {"ab, cd", 1, control, SDL_SCANCODE_RIGHT, "ab, cd", 5, true},
+      {"ab, cd", 7, control, SDL_SCANCODE_LEFT, "ab, cd", 5, true},
+      {"ab\ncd", 4, control, SDL_SCANCODE_LEFT, "ab\ncd", 3, true},
+      {"ab\ncd", 6, control, SDL_SCANCODE_LEFT, "ab\ncd", 4, true},
+      {"ab", 3, none, SDL_SCANCODE_RIGHT, "ab", 3, true},
+      {"ab", 1, none, SDL_SCANCODE_LEFT, "ab", 1, true},
+      {"ab\ncd", 6, none, SDL_SCANCODE_HOME, "ab\ncd", 4, true},
+      {"ab\ncd", 6, control, SDL_SCANCODE_HOME, "ab\ncd", 1, true},
+      {"ab\ncd", 1, none, SDL_SCANCODE_END, "ab\ncd", 3, true},
+      {"ab\ncd", 1, control, SDL_SCANCODE_END, "ab\ncd", 6, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at " << c.cursor << " key " << c.key);
+    CallGlobal("input_text_set_text", {field, c.text});
+    SetMember(FieldOf(field), "cursor_position", c.cursor);
+    LayOutAgain(field);
+    SetMember(FieldOf(field), "update_surfaces", false);
+    frames.Chord(c.modifiers, c.key);
+    EXPECT_EQ(TextMember(field, "text"), c.after);
+    EXPECT_EQ(Number(field, "cursor_position"), c.cursorAfter);
+    EXPECT_EQ(Get(field, "update_surfaces").asBool(), c.acted);
+  }
+
+  // Return at the line limit is laid out away again.
+  SetMember(FieldOf(field), "max_lines", 2.0);
+  CallGlobal("input_text_set_text", {field, "ab\ncd"});
+  frames.Chord(none, SDL_SCANCODE_RETURN);
+  EXPECT_EQ(TextMember(field, "text"), "ab\ncd");
+  EXPECT_EQ(Number(field, "cursor_position"), 6);
+
+  // End on a wrapped line stands after its last character, at its end.
+  const double word = WidthIn(1, "abcde");
+  const QJRValue wrapped = made(Multiline(5000, 400, word + 1, -1, 0));
+  CallGlobal("input_text_set_enabled", {wrapped, true});
+  CallGlobal("input_text_set_text", {wrapped, "abcde fghij"});
+  SetMember(FieldOf(wrapped), "cursor_position", 1.0);
+  LayOutAgain(wrapped);
+  frames.Chord(none, SDL_SCANCODE_END);
+  EXPECT_EQ(Number(wrapped, "cursor_position"), 7);
+  EXPECT_EQ(Number(wrapped, "cursor_line"), 0);
+  EXPECT_EQ(Number(wrapped, "cursor_offset_x"), WidthIn(1, "abcde "));
+
+  // A delete character in the typed text is never inserted.
+  SetKeyboardString(
+      "a\x7f"
+      "b");
+  PerformStep(wrapped);
+  EXPECT_EQ(TextMember(wrapped, "text"), "abcde abfghij");
+}
+
+std::vector<std::string> Texts(const QJRValue& list) {
+  std::vector<std::string> texts;
+  const int size = Builtin("ds_list_size", {list}).asInt32();
+  for (int i = 0; i < size; ++i) texts.push_back(Text(Builtin("ds_list_find_value", {list, double(i)})));
+  return texts;
+}
+
+TEST_F(StartedBundle, TextFieldUndoesAndRedoesGroupsOfEdits) {
+  Made made;
+  const QJRValue field = made(Multiline(5000, 400, -1, -1, 0));
+  Frames frames;
+  CallGlobal("input_text_set_enabled", {field, true});
+  const std::initializer_list<SDL_Scancode> none = {}, control = {SDL_SCANCODE_LCTRL};
+  for (const char* c : {"a", "b", "c"}) {
+    frames.Type(c);
+    frames.Step();
+  }
+  EXPECT_EQ(Texts(Get(field, "undo_redo_text_list")), (std::vector<std::string>{""}));
+  EXPECT_EQ(ListOf(Get(field, "undo_redo_cursor_position_list")), (std::vector<double>{1}));
+  EXPECT_EQ(Number(field, "undo_redo_position"), 1);
+  frames.Chord(control, SDL_SCANCODE_Z);
+  EXPECT_EQ(TextMember(field, "text"), "");
+  EXPECT_EQ(Texts(Get(field, "undo_redo_text_list")), (std::vector<std::string>{"", "abc"}));
+  EXPECT_EQ(Number(field, "undo_redo_position"), 0);
+  frames.Chord(control, SDL_SCANCODE_Y);
+  EXPECT_EQ(TextMember(field, "text"), "abc");
+  EXPECT_EQ(Number(field, "cursor_position"), 4);
+  frames.Chord(control, SDL_SCANCODE_Y);
+  EXPECT_EQ(TextMember(field, "text"), "abc");
+  EXPECT_EQ(Number(field, "undo_redo_position"), 1);
+
+  // Typing, two Backspaces and typing again: three groups, three undos.
+  CallGlobal("input_text_set_text", {field, ""});
+  SetMember(FieldOf(field), "action_previous", 8.0);
+  Builtin("ds_list_clear", {Get(field, "undo_redo_text_list")});
+  Builtin("ds_list_clear", {Get(field, "undo_redo_cursor_position_list")});
+  SetMember(FieldOf(field), "undo_redo_position", 0.0);
+  for (const char* c : {"a", "b", "c"}) {
+    frames.Type(c);
+    frames.Step();
+  }
+  frames.Chord(none, SDL_SCANCODE_BACKSPACE);
+  frames.Chord(none, SDL_SCANCODE_BACKSPACE);
+  frames.Type("x");
+  frames.Step();
+  EXPECT_EQ(TextMember(field, "text"), "ax");
+  const char* undone[] = {"a", "abc", ""};
+  for (const char* expected : undone) {
+    frames.Chord(control, SDL_SCANCODE_Z);
+    EXPECT_EQ(TextMember(field, "text"), expected);
+  }
+  // An edit after undoing drops what redo could reach.
+  frames.Type("q");
+  frames.Step();
+  frames.Chord(control, SDL_SCANCODE_Y);
+  EXPECT_EQ(TextMember(field, "text"), "q");
+  // A move after typing is undone first, then the text.
+  frames.Chord(none, SDL_SCANCODE_LEFT);
+  EXPECT_EQ(Number(field, "cursor_position"), 1);
+  frames.Chord(control, SDL_SCANCODE_Z);
+  EXPECT_EQ(TextMember(field, "text"), "q");
+  EXPECT_EQ(Number(field, "cursor_position"), 2);
+  frames.Chord(control, SDL_SCANCODE_Z);
+  EXPECT_EQ(TextMember(field, "text"), "");
+
+  // Without undo, Control and Z changes nothing.
+  CallGlobal("input_text_set_text", {field, "kept"});
+  SetMember(FieldOf(field), "max_undo_redo_states", 0.0);
+  frames.Chord(control, SDL_SCANCODE_Z);
+  EXPECT_EQ(TextMember(field, "text"), "kept");
+
+  // Two texts from outside in a row record once.
+  const QJRValue other = made(Multiline(5000, 400, -1, -1, 0));
+  CallGlobal("input_text_set_enabled", {other, true});
+  frames.Type("z");
+  frames.Step();
+  CallGlobal("input_text_set_text", {other, "one"});
+  CallGlobal("input_text_set_text", {other, "two"});
+  EXPECT_EQ(Texts(Get(other, "undo_redo_text_list")), (std::vector<std::string>{"", "z"}));
 }
 
 }  // namespace
