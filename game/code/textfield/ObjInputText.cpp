@@ -69,10 +69,11 @@ void ObjReadPointer(const Field& field, StepWork& work) {
 }
 
 // The handlers of a field with the focus, in their order; the first that
-// takes an action ends the choice. Copy, cut, select all, the pointer with
-// the vertical keys, and paste are slots that take no action yet.
+// takes an action ends the choice (copy does its work and passes on). The
+// pointer with the vertical keys is a slot that takes no action yet.
 bool ObjChooseKeyAction(const Field& field, StepWork& work) {
-  return TakeUndoRedo(field, work) || TakeReturn(field, work) || TakeDelete(field, work) ||
+  return TakeCopyOrCut(field, work) || TakeUndoRedo(field, work) || TakeSelectAll(field, work) ||
+         TakePaste(field, work) || TakeReturn(field, work) || TakeDelete(field, work) ||
          TakeBackspace(field, work) || TakeCursorKey(field, work) || TakeTypedText(field, work);
 }
 
@@ -92,7 +93,7 @@ void ObjApplyAction(const Field& field, StepWork& work) {
   LayOut(field, work.action);
   Measure(field);
   if (field.Get(kMaxUndoRedoStates) != 0) RecordUndo(field, work);
-  // The selection's bookkeeping is done here once selection is written.
+  if (field.Is(kSelectionEnabled)) KeepSelection(field, work);
   const QJRValue cursor = field.Get(kCursorPosition);
   if (cursor != field.Get(kCursorPositionPrevious)) {
     work.blinkReset = true;

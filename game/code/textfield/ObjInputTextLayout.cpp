@@ -141,13 +141,8 @@ void LayoutStoreLines(const Field& field, const std::vector<double>& starts) {
 // The line that holds |cursor_position|: the end-of-line marker -q stands at
 // the end of the line holding character q.
 void LayoutCursorLine(const Field& field) {
-  const QJRValue list = field.Get(kNewLineList);
   const QJRValue cursor = field.Get(kCursorPosition);
-  const QJRValue p = cursor < 0 ? QJRValue(0.0) - cursor : cursor;
-  const int size = FieldCall(s_layoutListSize, field, {list}).asInt32();
-  int i = 1;
-  while (i < size && p > FieldCall(s_layoutListValue, field, {list, QJRValue(static_cast<double>(i))})) ++i;
-  field.Set(kCursorLine, QJRValue(static_cast<double>(i - 1)));
+  field.Set(kCursorLine, LineOf(field, cursor < 0 ? QJRValue(0.0) - cursor : cursor));
 }
 
 // Text beyond max_lines when nothing stands before the cursor: the lines
@@ -194,6 +189,15 @@ void LayoutFull(const Field& field) {
 }
 
 }  // namespace
+
+QJRValue LineOf(const Field& field, const QJRValue& position) {
+  const QJRValue list = field.Get(kNewLineList);
+  const int size = FieldCall(s_layoutListSize, field, {list}).asInt32();
+  int i = 1;
+  while (i < size && position > FieldCall(s_layoutListValue, field, {list, QJRValue(static_cast<double>(i))}))
+    ++i;
+  return QJRValue(static_cast<double>(i - 1));
+}
 
 void LayOut(const Field& field, int action) {
   if (!field.Is(kMultiline)) {

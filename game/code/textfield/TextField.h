@@ -25,6 +25,10 @@ inline constexpr double kHomeKey = 36;
 inline constexpr double kLeftKey = 37;
 inline constexpr double kRightKey = 39;
 inline constexpr double kDeleteKey = 46;
+inline constexpr double kSelectAllKey = 65;
+inline constexpr double kCopyKey = 67;
+inline constexpr double kPasteKey = 86;
+inline constexpr double kCutKey = 88;
 inline constexpr double kRedoKey = 89;
 inline constexpr double kUndoKey = 90;
 
@@ -226,7 +230,7 @@ bool Held(const Field& field, double key);
 bool IsWordCharacter(const Field& field, const QJRValue& character);
 
 // The Step's phases (ObjInputTextTyping.cpp, ObjInputTextEditing.cpp,
-// ObjInputTextUndo.cpp, ObjInputTextCursorKeys.cpp,
+// ObjInputTextUndo.cpp, ObjInputTextCursorKeys.cpp, ObjInputTextSelection.cpp,
 // ObjInputTextLayout.cpp, ObjInputTextMetrics.cpp).
 bool TakeOutsideText(const Field& field, StepWork& work);
 bool TakeTypedText(const Field& field, StepWork& work);
@@ -235,9 +239,16 @@ bool TakeDelete(const Field& field, StepWork& work);
 bool TakeBackspace(const Field& field, StepWork& work);
 bool TakeUndoRedo(const Field& field, StepWork& work);
 bool TakeCursorKey(const Field& field, StepWork& work);
+bool TakeCopyOrCut(const Field& field, StepWork& work);
+bool TakeSelectAll(const Field& field, StepWork& work);
+bool TakePaste(const Field& field, StepWork& work);
+void KeepSelection(const Field& field, StepWork& work);
 void RecordUndo(const Field& field, const StepWork& work);
 void ApplyEdit(const Field& field, StepWork& work);
 void LayOut(const Field& field, int action);
+// The line of a multi-line field that holds a position, from the last
+// layout's line list.
+QJRValue LineOf(const Field& field, const QJRValue& position);
 void Measure(const Field& field);
 
 }  // namespace text_field

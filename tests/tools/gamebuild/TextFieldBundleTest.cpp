@@ -756,3 +756,94 @@ TEST_F(StartedBundle, TextFieldUndoesAndRedoesGroupsOfEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Selection {
+  double start, end, startOrdered, endOrdered;
+};
+Selection SelectionOf(const QJRValue& id) {
+  return {Number(id, "selection_start"), Number(id, "selection_end"), Number(id, "selection_start_ordered"),
+          Number(id, "selection_end_ordered")};
+}
+
+TEST_F(StartedBundle, TextFieldSelectsCopiesCutsAndPastes) {
+  Made made;
+  const QJRValue field = made(CallGlobal("input_text_create_singleline", {0.0, 0.0, 900.0, 1.0}));
+  Frames frames;
+  CallGlobal("input_text_set_enabled", {field, true});
+  const std::initializer_list<SDL_Scancode> none = {}, control = {SDL_SCANCODE_LCTRL},
+                                            shift = {SDL_SCANCODE_LSHIFT};
+  CallGlobal("input_text_set_text", {field, "abcdef"});
+  SetMember(FieldOf(field), "cursor_position", 2.0);
+  LayOutAgain(field);
+  for (int i = 0; i < 3; ++i) frames.Chord(shift, SDL_SCANCODE_RIGHT);
+  Selection s = SelectionOf(field);
+  EXPECT_EQ(s.start, 2);
+  EXPECT_EQ(s.end, 5);
+  for (int i = 0; i < 3; ++i) frames.Chord(shift, SDL_SCANCODE_LEFT);
+  EXPECT_EQ(Number(field, "selection_start"), 0);
+  frames.Chord(shift, SDL_SCANCODE_LEFT);
+  s = SelectionOf(field);
+  EXPECT_EQ(s.start, 2);
+  EXPECT_EQ(s.end, 1);
+  EXPECT_EQ(s.startOrdered, 1);
+  EXPECT_EQ(s.endOrdered, 2);
+  // A plain move ends the selection.
+  frames.Chord(none, SDL_SCANCODE_RIGHT);
+  EXPECT_EQ(Number(field, "selection_start"), 0);
+
+  // Select all, copy (no action, no redraw), then typing over the selection.
+  frames.Chord(control, SDL_SCANCODE_A);
+  s = SelectionOf(field);
+  EXPECT_EQ(s.startOrdered, 1);
+  EXPECT_EQ(s.endOrdered, 7);
+  SetMember(FieldOf(field), "update_surfaces", false);
+  frames.Chord(control, SDL_SCANCODE_C);
+  EXPECT_EQ(Text(QJMemberGet(g_pGlobal, QJMemberName("clipboard_local").Id())), "abcdef");
+  EXPECT_FALSE(Get(field, "update_surfaces").asBool());
+  EXPECT_EQ(Number(field, "selection_start"), 1);
+  frames.Type("z");
+  frames.Step();
+  EXPECT_EQ(TextMember(field, "text"), "z");
+  EXPECT_EQ(Number(field, "cursor_position"), 2);
+  EXPECT_EQ(Number(field, "selection_start"), 0);
+
+  // Backspace with a selection removes only the selection.
+  CallGlobal("input_text_set_text", {field, "abcdef"});
+  for (int i = 0; i < 2; ++i) frames.Chord(shift, SDL_SCANCODE_LEFT);
+  frames.Chord(none, SDL_SCANCODE_BACKSPACE);
+  EXPECT_EQ(TextMember(field, "text"), "abcd");
+
+  // Cut, then paste into another field.
+  frames.Chord(control, SDL_SCANCODE_A);
+  frames.Chord(control, SDL_SCANCODE_X);
+  EXPECT_EQ(TextMember(field, "text"), "");
+  const QJRValue other = made(CallGlobal("input_text_create_singleline", {0.0, 0.0, 900.0, 1.0}));
+  EXPECT_EQ(Text(QJMemberGet(g_pGlobal, QJMemberName("clipboard_local").Id())),
+            "");  // a new field empties it
+  QJMemberSet(g_pGlobal, QJMemberName("clipboard_local").Id(), QJRValue("abcd"));
+  CallGlobal("input_text_set_enabled", {other, true});
+  frames.Chord(control, SDL_SCANCODE_V);
+  EXPECT_EQ(TextMember(other, "text"), "abcd");
+  // Line ends pasted into a single-line field leave one line.
+  QJMemberSet(g_pGlobal, QJMemberName("clipboard_local").Id(), QJRValue("x\r\ny"));
+  frames.Chord(control, SDL_SCANCODE_V);
+  EXPECT_EQ(TextMember(other, "text"), "abcdxy");
+  // With an empty game clipboard the system clipboard's text is pasted.
+  QJMemberSet(g_pGlobal, QJMemberName("clipboard_local").Id(), QJRValue(""));
+  Builtin("clipboard_set_text", {"sys"});
+  frames.Chord(control, SDL_SCANCODE_V);
+  EXPECT_EQ(TextMember(other, "text"), "abcdxysys");
+  // Pasting switched off.
+  CallGlobal("input_text_set_misc", {other, false, 405.0, 0.0, 32.0, 0.0, 0.6, kWhite, 1.0, true});
+  frames.Chord(control, SDL_SCANCODE_V);
+  EXPECT_EQ(TextMember(other, "text"), "abcdxysys");
+
+  // Select all in an empty field selects nothing.
+  CallGlobal("input_text_set_enabled", {field, true});
+  frames.Chord(control, SDL_SCANCODE_A);
+  EXPECT_EQ(Number(field, "selection_start"), 0);
+}
+
+}  // namespace
