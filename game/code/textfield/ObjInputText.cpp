@@ -69,12 +69,12 @@ void ObjReadPointer(const Field& field, StepWork& work) {
 }
 
 // The handlers of a field with the focus, in their order; the first that
-// takes an action ends the choice (copy does its work and passes on). The
-// pointer with the vertical keys is a slot that takes no action yet.
+// takes an action ends the choice (copy does its work and passes on).
 bool ObjChooseKeyAction(const Field& field, StepWork& work) {
   return TakeCopyOrCut(field, work) || TakeUndoRedo(field, work) || TakeSelectAll(field, work) ||
-         TakePaste(field, work) || TakeReturn(field, work) || TakeDelete(field, work) ||
-         TakeBackspace(field, work) || TakeCursorKey(field, work) || TakeTypedText(field, work);
+         TakePointerOrVerticalKey(field, work) || TakePaste(field, work) || TakeReturn(field, work) ||
+         TakeDelete(field, work) || TakeBackspace(field, work) || TakeCursorKey(field, work) ||
+         TakeTypedText(field, work);
 }
 
 void ObjChooseAction(const Field& field, StepWork& work, bool enabled) {

@@ -231,6 +231,7 @@ bool IsWordCharacter(const Field& field, const QJRValue& character);
 
 // The Step's phases (ObjInputTextTyping.cpp, ObjInputTextEditing.cpp,
 // ObjInputTextUndo.cpp, ObjInputTextCursorKeys.cpp, ObjInputTextSelection.cpp,
+// ObjInputTextPointer.cpp,
 // ObjInputTextLayout.cpp, ObjInputTextMetrics.cpp).
 bool TakeOutsideText(const Field& field, StepWork& work);
 bool TakeTypedText(const Field& field, StepWork& work);
@@ -241,6 +242,7 @@ bool TakeUndoRedo(const Field& field, StepWork& work);
 bool TakeCursorKey(const Field& field, StepWork& work);
 bool TakeCopyOrCut(const Field& field, StepWork& work);
 bool TakeSelectAll(const Field& field, StepWork& work);
+bool TakePointerOrVerticalKey(const Field& field, StepWork& work);
 bool TakePaste(const Field& field, StepWork& work);
 void KeepSelection(const Field& field, StepWork& work);
 void RecordUndo(const Field& field, const StepWork& work);

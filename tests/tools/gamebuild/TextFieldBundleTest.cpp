@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,6 +149,32 @@ class Frames {
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = symbol;
     SDLInputSource_Main().Take(event);
+  }
+  // The pointer moves to (x, y) in window pixels; with a button change the
+  // left button goes down or up there.
+  void Pointer(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDLInputSource_Main().Take(event);
+  }
+  void Button(int x, int y, bool down) {
+    Pointer(x, y);
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    SDLInputSource_Main().Take(event);
+  }
+  // A click: down in one frame, up in the next.
+  void Click(int x, int y) {
+    Button(x, y, true);
+    Step();
+    Button(x, y, false);
+    Step();
   }
   // Modifiers and a key go down together for one frame, then come up in the
   // next.
@@ -844,6 +871,82 @@ TEST_F(StartedBundle, TextFieldSelectsCopiesCutsAndPastes) {
   CallGlobal("input_text_set_enabled", {field, true});
   frames.Chord(control, SDL_SCANCODE_A);
   EXPECT_EQ(Number(field, "selection_start"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartedBundle, TextFieldPointerAndVerticalKeysPlaceTheCursor) {
+  Made made;
+  Frames frames;
+  const std::initializer_list<SDL_Scancode> none = {};
+  frames.Pointer(300, 200);
+  frames.Step();
+  // The GUI is the window here, so window pixels are field pixels.
+  ASSERT_EQ(Builtin("device_mouse_x_to_gui", {0.0}).asReal(), 300);
+  ASSERT_EQ(Builtin("device_mouse_y_to_gui", {0.0}).asReal(), 200);
+
+  const QJRValue lines = made(Multiline(2000, 100, -1, -1, 0));
+  CallGlobal("input_text_set_enabled", {lines, true});
+  const double separation = Number(lines, "line_separation");
+  const struct {
+    const char* text;
+    double cursor;
+    SDL_Scancode key;
+    double after;
+  } keys[] = {
+      {"ab\ncd\nef", 9, SDL_SCANCODE_UP, 6},
+      {"ab\ncd\nef", 2, SDL_SCANCODE_UP, 2},
+      {"ab\ncd\nef", 2, SDL_SCANCODE_DOWN, 5},
+      {"ab\ncd\nef", 8, SDL_SCANCODE_DOWN, 8},
+      {"0\n1\n2\n3\n4\n5\n6\n7\n8\n9", 1, SDL_SCANCODE_PAGEDOWN, 1 + 2 * std::floor(100 / separation)},
+  };
+  for (const auto& c : keys) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at " << c.cursor << " key " << c.key);
+    CallGlobal("input_text_set_text", {lines, c.text});
+    SetMember(FieldOf(lines), "cursor_position", c.cursor);
+    LayOutAgain(lines);
+    frames.Chord(none, c.key);
+    EXPECT_EQ(Number(lines, "cursor_position"), c.after);
+  }
+
+  // Clicks: within a character's later half after it, right of a line's end
+  // before its line feed, above the box on line 0, below it on the last line.
+  const double a = WidthIn(1, "a"), ab = WidthIn(1, "ab");
+  CallGlobal("input_text_set_text", {lines, "ab\ncd\nef"});
+  const struct {
+    double x, y, after;
+  } clicks[] = {{ab - 2, 5, 3},   {a + 1, 5, 2},   {1500, 5, 3}, {1500, separation + 5, 6},
+                {a + 1, -300, 2}, {a + 1, 3000, 8}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    frames.Click(int(c.x), int(c.y));
+    EXPECT_EQ(Number(lines, "cursor_position"), c.after);
+    EXPECT_EQ(Number(lines, "selection_start"), 0);
+  }
+
+  // A second press at the same place soon after selects the word.
+  const QJRValue single = made(CallGlobal("input_text_create_singleline", {0.0, 0.0, 2000.0, 1.0}));
+  CallGlobal("input_text_set_enabled", {single, true});
+  CallGlobal("input_text_set_text", {single, "hello world"});
+  const int inHello = int(WidthIn(1, "he"));
+  frames.Click(inHello, 5);
+  EXPECT_EQ(Number(single, "selection_start"), 0);
+  frames.Click(inHello, 5);
+  Selection s = SelectionOf(single);
+  EXPECT_EQ(s.startOrdered, 1);
+  EXPECT_EQ(s.endOrdered, 6);
+  // A drag selects from the press to where the pointer is.
+  frames.Button(1, 5, true);
+  frames.Step();
+  frames.Pointer(int(WidthIn(1, "hello wo")), 5);
+  frames.Step();
+  s = SelectionOf(single);
+  EXPECT_EQ(s.startOrdered, 1);
+  EXPECT_EQ(s.endOrdered, 9);
+  frames.Button(int(WidthIn(1, "hello wo")), 5, false);
+  frames.Step();
 }
 
 }  // namespace
