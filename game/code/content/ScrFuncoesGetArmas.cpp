@@ -14,14 +14,8 @@ namespace {
 using Kind = ContentGetterKind;
 
 struct ArmasGetters {
-  static ContentTable& Table() {
-    static ContentTable table("conteudo_armas");
-    return table;
-  }
-  static QJMemberName* Lookup() {
-    static QJMemberName lookup("arma_get_funcao");
-    return &lookup;
-  }
+  static constexpr const char* kTable = "conteudo_armas";
+  static constexpr const char* kLookup = "arma_get_funcao";
   static constexpr ContentGetter kGetters[] = {
       {"conteudo_armas_get_nome", 1, Kind::kPlain},
       {"conteudo_armas_get_is_nivel_max", 2, Kind::kPlain},
@@ -57,7 +51,8 @@ QJMemberName s_getArmasClassName("conteudo_armas_get_class");
 RValue& kzl_Script_conteudo_armas_get_class(CInstance* self, CInstance* other, RValue& result, int argc,
                                             RValue** args) {
   QJStackFrame frame("kzl_Script_conteudo_armas_get_class", 1);
-  return ContentGetClasses(ArmasGetters::Table(), {17, {18, 19, 20, 21}}, self, other, result, argc, args);
+  return ContentGetClasses(ContentGetterGlobals<ArmasGetters>::table, {17, {18, 19, 20, 21}}, self, other,
+                           result, argc, args);
 }
 
 RValue& kzl_GlobalScript_scr_funcoes_get_armas(CInstance* self, CInstance*, RValue& result, int, RValue**) {

@@ -12,13 +12,8 @@ namespace {
 using Kind = ContentGetterKind;
 
 struct CartasGetters {
-  static ContentTable& Table() {
-    static ContentTable table("conteudo_cartas");
-    return table;
-  }
-  static QJMemberName* Lookup() {
-    return nullptr;  // no function getters
-  }
+  static constexpr const char* kTable = "conteudo_cartas";
+  static constexpr const char* kLookup = nullptr;
   static constexpr ContentGetter kGetters[] = {
       {"conteudo_cartas_get_id", 0, Kind::kPlain},
       {"conteudo_cartas_get_nome", 1, Kind::kPlain},

@@ -14,14 +14,8 @@ namespace {
 using Kind = ContentGetterKind;
 
 struct ItensGetters {
-  static ContentTable& Table() {
-    static ContentTable table("conteudo_itens");
-    return table;
-  }
-  static QJMemberName* Lookup() {
-    static QJMemberName lookup("item_get_funcao");
-    return &lookup;
-  }
+  static constexpr const char* kTable = "conteudo_itens";
+  static constexpr const char* kLookup = "item_get_funcao";
   static constexpr ContentGetter kGetters[] = {
       {"conteudo_itens_get_id", 0, Kind::kPlain},
       {"conteudo_itens_get_nome", 1, Kind::kPlain},
@@ -50,7 +44,8 @@ QJMemberName s_getItensClassName("conteudo_itens_get_class");
 RValue& kzl_Script_conteudo_itens_get_class(CInstance* self, CInstance* other, RValue& result, int argc,
                                             RValue** args) {
   QJStackFrame frame("kzl_Script_conteudo_itens_get_class", 1);
-  return ContentGetClasses(ItensGetters::Table(), {11, {12, 13, 14, 15}}, self, other, result, argc, args);
+  return ContentGetClasses(ContentGetterGlobals<ItensGetters>::table, {11, {12, 13, 14, 15}}, self, other,
+                           result, argc, args);
 }
 
 RValue& kzl_GlobalScript_scr_funcoes_get_itens(CInstance* self, CInstance*, RValue& result, int, RValue**) {

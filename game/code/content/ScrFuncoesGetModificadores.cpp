@@ -13,14 +13,8 @@ namespace {
 using Kind = ContentGetterKind;
 
 struct ModificadoresGetters {
-  static ContentTable& Table() {
-    static ContentTable table("conteudo_modificadores");
-    return table;
-  }
-  static QJMemberName* Lookup() {
-    static QJMemberName lookup("modificador_get_funcao");
-    return &lookup;
-  }
+  static constexpr const char* kTable = "conteudo_modificadores";
+  static constexpr const char* kLookup = "modificador_get_funcao";
   static constexpr ContentGetter kGetters[] = {
       {"conteudo_modificadores_get_id", 0, Kind::kPlain},
       {"conteudo_modificadores_get_nome", 1, Kind::kPlain},
