@@ -3,8 +3,11 @@
 // cell is a distinct marker: a getter that reads the wrong column, row or
 // kind answers another marker. The three function lookups are doubles
 // bound to their global names, each a map from names to values.
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Files/Code/GameCodeApi.h"
