@@ -66,12 +66,6 @@ RValue& ContentGetAsset(ContentTable& table, int column, CInstance* self, CInsta
   return Return(result, Call(s_contentAssetGetIndex, self, other, {&cell}));
 }
 
-RValue& ContentGetFunction(QJFunction& lookup, ContentTable& table, int column, CInstance* self,
-                           CInstance* other, RValue& result, int argc, RValue** args) {
-  QJRValue cell = ContentCell(table, column, self, other, argc, args);
-  return Return(result, Call(lookup, self, other, {&cell}));
-}
-
 RValue& ContentGetClasses(ContentTable& table, const ContentClassColumns& columns, CInstance* self,
                           CInstance* other, RValue& result, int argc, RValue** args) {
   const bool withRarity = ArgumentOr(argc, args, 1, QJRValue(false)).asBool();

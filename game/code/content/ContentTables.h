@@ -57,10 +57,6 @@ RValue& ContentGetBattleSprite(ContentTable& table, int column, CInstance* self,
 // asset_get_index(cell): the sprite asset of that name, or -1.
 RValue& ContentGetAsset(ContentTable& table, int column, CInstance* self, CInstance* other, RValue& result,
                         int argc, RValue** args);
-// lookup(cell), the family's lookup in its map from function names to
-// functions: undefined, passed on as it is, when the name is not a key.
-RValue& ContentGetFunction(QJFunction& lookup, ContentTable& table, int column, CInstance* self,
-                           CInstance* other, RValue& result, int argc, RValue** args);
 
 // The columns a class getter joins: the rarity class (a string) and the four
 // class lists by material, essence, affection and entity.

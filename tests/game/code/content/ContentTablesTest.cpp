@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr int kRows = 13;
 ContentTable s_fixture("conteudo_teste");
-QJFunction s_lookup("arma_get_funcao");
 
 #define FIXTURE_GETTER(name, body)                                                           \
   RValue& name(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) { \
@@ -40,20 +39,9 @@ FIXTURE_GETTER(GetLista, game_code::ContentGetPlain(s_fixture, 4, self, other, r
 FIXTURE_GETTER(GetSprites, game_code::ContentGetSpriteVariants(s_fixture, 7, self, other, result, argc, args))
 FIXTURE_GETTER(GetPeleja, game_code::ContentGetBattleSprite(s_fixture, 7, self, other, result, argc, args))
 FIXTURE_GETTER(GetAsset, game_code::ContentGetAsset(s_fixture, 7, self, other, result, argc, args))
-FIXTURE_GETTER(GetFuncao,
-               game_code::ContentGetFunction(s_lookup, s_fixture, 8, self, other, result, argc, args))
 FIXTURE_GETTER(GetClass,
                game_code::ContentGetClasses(s_fixture, {2, {3, 4, 5, 6}}, self, other, result, argc, args))
 #undef FIXTURE_GETTER
-
-// A double of the function lookup that later work writes: it knows one name.
-void FunctionLookup(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-  if (std::string(RValue_StringText(&args[0])) == "atacar") {
-    RValue_SetReal(&result, 42);
-  } else {
-    RValue_SetUndefined(&result);
-  }
-}
 
 QJRValue Row(int i) {
   char id[8];
@@ -78,18 +66,10 @@ class ContentTables : public game_world::GameCodeTest {
       PFUNC_QJC function;
     } getters[] = {{"teste_get_nome", GetNome},       {"teste_get_lista", GetLista},
                    {"teste_get_sprites", GetSprites}, {"teste_get_peleja", GetPeleja},
-                   {"teste_get_asset", GetAsset},     {"teste_get_funcao", GetFuncao},
-                   {"teste_get_class", GetClass}};
+                   {"teste_get_asset", GetAsset},     {"teste_get_class", GetClass}};
     for (const auto& getter : getters) {
       QJMemberName name(getter.name);
       game_code::BindGlobalFunction(global, name, getter.function);
-    }
-    const struct {
-      const char* name;
-      TRoutine routine;
-    } doubles[] = {{"arma_get_funcao", FunctionLookup}};
-    for (const auto& stand : doubles) {
-      if (Function_FindBuiltin(stand.name) < 0) Function_Add(stand.name, stand.routine, 1, true);
     }
   }
 };
@@ -157,15 +137,13 @@ TEST_F(ContentTables, AClassRowOfPlaceholdersGivesOnlyTheRarity) {
   EXPECT_EQ(Show(Call("teste_get_class", {"XY005", true})), "[\"Raro\"]");
 }
 
-TEST_F(ContentTables, SpriteAssetAndFunctionGettersPassTheCellToTheirCallee) {
+TEST_F(ContentTables, SpriteAndAssetGettersPassTheCellToTheirCallee) {
   game_world::SetAssets({{"spr_teste_1k", 3}, {"spr_teste_2k", 4}, {"spr_teste", 7}});
   EXPECT_EQ(Show(Call("teste_get_sprites", {"XY001"})), "[3, 4]");
   EXPECT_EQ(Show(Call("teste_get_peleja", {"XY001"})), "[[3, 4], [3, 4]]");
   EXPECT_EQ(Show(Call("teste_get_asset", {"XY001"})), "7");
   game_world::SetAssets({});
   EXPECT_EQ(Show(Call("teste_get_asset", {"XY001"})), "-1");
-  EXPECT_EQ(Show(Call("teste_get_funcao", {"XY012"})), "42");
-  EXPECT_EQ(Call("teste_get_funcao", {"XY011"}).Kind(), VALUE_UNDEFINED);
 }
 
 TEST_F(ContentTables, TheLoadersReadTheirFilesAtStartAndNameTheMissingOnes) {
