@@ -3,8 +3,9 @@
 // converters. Each gives a result of the code's shape or raises a script
 // error, nothing else. List cells are checked against the split rule written
 // plainly: numbers (code 4) come one per distinct non-empty part, in first
-// order, each as the part alone converts; sprite names (code 6) fail on the
-// first such part (the world holds no assets) or, with no part, give [].
+// order, each as the part alone converts; sprite names (code 6) are the
+// parts themselves, or the error names the part that is no asset (the world
+// has no sprites, though asset_get_index knows other names).
 //
 // Input: a byte choosing the code (0-14) or the converter (15-20), bit 6
 // passing the first cell as a number, bit 7 converting a column past the end
@@ -143,10 +144,16 @@ void CheckConvertedCell(int code, const RValue& converted, const RValue& cell, c
       if (kind != VALUE_ARRAY || converted.pRefArray->m_length != int(pieces)) std::abort();
       break;
     }
-    case 6:
-      // Reached only when the cell names no sprite at all.
-      if (!ListParts(text).empty() || kind != VALUE_ARRAY || converted.pRefArray->m_length != 0) std::abort();
+    case 6: {
+      // The names pass the asset check as they are: the cell holds the parts.
+      const std::vector<std::string> parts = ListParts(text);
+      if (kind != VALUE_ARRAY || converted.pRefArray->m_length != int(parts.size())) std::abort();
+      for (size_t i = 0; i < parts.size(); ++i) {
+        const char* part = RValue_StringText(&converted.pRefArray->m_Array[i]);
+        if (part == nullptr || parts[i] != part) std::abort();
+      }
       break;
+    }
     case 7:
     case 8:
     case 9:
@@ -171,12 +178,16 @@ void CheckConvertedCell(int code, const RValue& converted, const RValue& cell, c
   }
 }
 
-// A failed sprite check names the first part the cell lists.
-void CheckSpriteError(int code, const std::string& message, const std::string& text) {
-  const std::vector<std::string> parts = code == 3 ? std::vector<std::string>{text} : ListParts(text);
-  if (parts.empty()) return;
-  const std::string expected = "Asset '" + parts[0] + "' solicidado";
-  if (message.compare(0, expected.size(), expected) != 0) std::abort();
+// A failed sprite check names a part one of the cells lists (the first that
+// names no asset); code 3 takes a cell whole.
+void CheckSpriteError(int code, const std::string& message, const std::vector<std::string>& cells) {
+  for (const std::string& text : cells) {
+    for (const std::string& part : code == 3 ? std::vector<std::string>{text} : ListParts(text)) {
+      const std::string named = "Asset '" + part + "' solicidado";
+      if (message.compare(0, named.size(), named) == 0) return;
+    }
+  }
+  std::abort();
 }
 
 // Cell 0 of row i.
@@ -214,11 +225,8 @@ void ConvertColumn(int code, bool pastTheRow, bool numberCell, const std::vector
   try {
     CallNamed(s_tratamento, {QJRValue(double(column)), rows, QJRValue(double(code))});
   } catch (const QJKZLException& error) {
-    if (!pastTheRow && (code == 3 || code == 6) && !numberCell) {
-      for (const std::string& text : cells) {
-        if (code == 3 || !ListParts(text).empty()) return CheckSpriteError(code, MessageOf(error), text);
-      }
-    }
+    if (!pastTheRow && (code == 3 || code == 6) && !numberCell)
+      CheckSpriteError(code, MessageOf(error), cells);
     return;
   }
   if (pastTheRow && !cells.empty()) std::abort();  // a row too short for the column must raise
