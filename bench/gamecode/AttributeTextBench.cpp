@@ -19,6 +19,7 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "game/code/system/CodeValues.h"
+#include "tools/gamemanifest/AttributeTexts.h"
 
 RValue& kzl_GlobalScript_scr_planilha_conteudo_conexao(CInstance*, CInstance*, RValue&, int, RValue**);
 
@@ -26,35 +27,8 @@ namespace {
 
 constexpr int kCalls = 1000000;
 
-const char* const kTexts[] = {
-    "NÃO SE APLICA",
-    "Vida máxima (VEXO/RUZU)",
-    "Cura (VEXO/RUZU)",
-    "Armadura (VEXO/RUZU)",
-    "Recarga das armas (VEXO/RUZU)",
-    "Dano das armas (VEXO/RUZU)",
-    "Número de projéteis (VEXO/RUZU)",
-    "Velocidade dos projéteis (VEXO/RUZU)",
-    "Duração da armas (VEXO/RUZU)",
-    "Frequência de críticos (VEXO/RUZU)",
-    "Área dos ataques (VEXO/RUZU)",
-    "Velocidade de Movimento (VEXO/RUZU)",
-    "Área de coleta (VEXO/RUZU)",
-    "Ganho de Pontos de Benção (GERAL/VEXO/RUZU)",
-    "Número de ressurreições (GERAL/VEXO/RUZU)",
-    "Sorte (GERAL/VEXO/RUZU)",
-    "Ganho de Réis (GERAL)",
-    "Re-rolls (GERAL)",
-    "Banimentos (GERAL)",
-    "Cartas do Calango (GERAL)",
-    "Cartas da Cartomante (GERAL)",
-    "Cartas ganhas no planejamento (GERAL)",
-    "Max. de cartas na mão (GERAL)",
-    "Número de Armas (GERAL)",
-    "Número de Itens Passivos (GERAL)",
-    "Número de Mod. Bons [Graças] (GERAL)",
-    "Número de Mod. Ruins [Pragas] (GERAL)",
-};
+// The attribute texts, each at the position of its number.
+const auto& kTexts = manifest::kAttributeTexts;
 constexpr int kTextCount = int(std::size(kTexts));
 
 CInstance* Global() { return AsInstance(g_pGlobal); }
