@@ -5,8 +5,8 @@
 // runs while the game plays (modifiers, temporary effects, card texts), so an
 // empty attribute cell is quietly "no attribute" rather than an error.
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/import/CsvTables.h"
@@ -18,8 +18,11 @@ namespace {
 
 QJBuiltin s_enumShowError("show_error");
 
+// The text's length is known at compile time, so a cell is compared in full
+// only with the members of its length (at most two of the attributes share
+// one): the attribute converter runs whenever an effect switches.
 struct Member {
-  const char* text;
+  std::string_view text;
   int64_t value;
 };
 
@@ -113,8 +116,10 @@ RValue& Convert(const Enumeration& enumeration, CInstance* self, CInstance* othe
   const RValue& cell = QJArgument(argc, args, 0);
   const char* text = cell.Kind() == VALUE_STRING ? RValue_StringText(&cell) : nullptr;
   if (text != nullptr) {
+    // Up to the first NUL, as the runtime's string equality reads a text.
+    const std::string_view whole(text);
     for (size_t i = 0; i < enumeration.count; ++i)
-      if (std::strcmp(text, enumeration.members[i].text) == 0)
+      if (whole == enumeration.members[i].text)
         return Return(result, QJRValue::Int64(enumeration.members[i].value));
   }
   // Undefined first: where the error does not end the script, the caller

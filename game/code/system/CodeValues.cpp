@@ -1,7 +1,5 @@
 #include "game/code/system/CodeValues.h"
 
-#include <vector>
-
 #include "Files/Variable/GlobalVariables.h"
 
 namespace game_code {
@@ -71,9 +69,12 @@ void SetGlobal(QJMemberName& name, const QJRValue& value) { QJMemberSet(g_pGloba
 QJRValue CallGlobal(CInstance* self, CInstance* other, QJMemberName& name,
                     std::initializer_list<RValue*> arguments) {
   QJRValue method = Global(name);
-  std::vector<RValue*> pointers(arguments);
+  // The argument pointers in place: the game calls its functions this way
+  // all the time, and a heap block per call cost a quarter of a short one.
+  RValue* const* pointers = arguments.begin();
   QJRValue answer;
-  QJKZL_CallMethod(self, other, answer, static_cast<int>(pointers.size()), &method, pointers.data());
+  QJKZL_CallMethod(self, other, answer, static_cast<int>(arguments.size()), &method,
+                   const_cast<RValue**>(pointers));
   return answer;
 }
 

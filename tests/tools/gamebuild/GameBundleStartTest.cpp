@@ -1143,9 +1143,12 @@ TEST_F(StartedBundle, ContentSpriteCellsAndAttributeTextsPassTheImportsChecks) {
     const char* table;
     std::vector<int> columns;
   };
-  int attributes = 0;
+  // Both tables name attributes (the modifiers in every row, the strength
+  // effect its first one): the check below has texts to convert.
   for (const Columns& c :
        {Columns{"conteudo_modificadores", {7}}, Columns{"conteudo_efeitos_temp", {10, 11}}}) {
+    SCOPED_TRACE(c.table);
+    int attributes = 0;
     const QJRValue rows = Global(c.table);
     for (int i = 0; i < game_code::Length(rows); ++i) {
       const QJRValue row(rows[i]);
@@ -1161,6 +1164,7 @@ TEST_F(StartedBundle, ContentSpriteCellsAndAttributeTextsPassTheImportsChecks) {
         });
       }
     }
+    EXPECT_GT(attributes, 0);
   }
 }
 
