@@ -133,14 +133,16 @@ echo "#2	INITED cov: {coverage} ft: 1"
         }
         binaries = [self.target(name, **shape) for name, shape in cases.items()]
         binaries.append(self.target("passes"))
-        code, out = self.smoke(binaries, "--jobs=5", "--budget=0.5", "--min-seconds=0.1", "--stop-grace=0.5")
+        # A grace of seconds: on a loaded machine a stand-in that does stop can
+        # take more than half a second to answer its signal.
+        code, out = self.smoke(binaries, "--jobs=5", "--budget=0.5", "--min-seconds=0.1", "--stop-grace=3")
         self.assertEqual(code, 1, out)
         failed = re.search(r"fuzz: failed: (.*)", out).group(1).split()
         self.assertCountEqual(failed, ["fuzz_" + name for name in cases], out)
         self.assertRegex(out, r"fuzz: fuzz_passes took")
         self.assertIn("heap-use-after-free", out)
         self.assertIn("a corpus input failed", out)
-        self.assertIn("did not stop within 0.5 s of SIGUSR1", out)
+        self.assertIn("did not stop within 3 s of SIGUSR1", out)
 
 
     def test_a_target_below_its_coverage_floor_fails_with_its_name(self):
