@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Files/Base/MemoryManager.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
@@ -47,6 +49,9 @@ constexpr double kFrameW = 1920, kFrameH = 1080;
 constexpr double kWhite = 16777215, kRed = 255;
 constexpr double kFullCircle = 6.283185307179586;
 
+// The runner turns the memory manager's block pools on before anything else.
+const bool g_memoryReady = (MemoryManager::Init(), true);
+
 // The bundle built and started once; null message when it runs.
 const char* StartGame() {
   static const char* failure = []() -> const char* {
@@ -62,6 +67,10 @@ const char* StartGame() {
     if (!GLHarness_InstallBackEnd(nullptr)) return "no OpenGL context";
     ProcessCommandLine(("-game \"" + (folder / "game.ios").string() + "\" -headless").c_str());
     if (!(Init() && BeginToEnd() && BeginToEnd())) return "the game did not start";
+    // A headless run never collects; the game in its window collects every
+    // step. Collected here as there, or every pass would take fresh pages for
+    // the sets the last one dropped.
+    g_fGCHeadless = false;
     return nullptr;
   }();
   return failure;
@@ -124,6 +133,7 @@ void PelejaCreate(benchmark::State& state) {
       kzl_Script_sprite_peleja_create(Global(), Global(), result, 1, args);
       benchmark::DoNotOptimize(result.pRefArray);
     }
+    DoFullGC();
   }
 }
 
