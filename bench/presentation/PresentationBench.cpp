@@ -122,19 +122,27 @@ void PelejaBaseline(benchmark::State& state) {
   }
 }
 
+// One pass of 100k sets, then the collection the end of a step makes.
+void PelejaPass(std::vector<QJRValue>& names) {
+  for (int i = 0; i < kCreates; ++i) {
+    QJRValue result;
+    RValue* args[] = {&names[size_t(i) % names.size()]};
+    kzl_Script_sprite_peleja_create(Global(), Global(), result, 1, args);
+    benchmark::DoNotOptimize(result.pRefArray);
+  }
+  DoFullGC();
+}
+
 void PelejaCreate(benchmark::State& state) {
   if (const char* failure = StartGame()) return state.SkipWithError(failure);
   std::vector<QJRValue> names;
   for (const std::string& name : SpriteNames()) names.emplace_back(name.c_str());
-  for (auto _ : state) {
-    for (int i = 0; i < kCreates; ++i) {
-      QJRValue result;
-      RValue* args[] = {&names[size_t(i) % names.size()]};
-      kzl_Script_sprite_peleja_create(Global(), Global(), result, 1, args);
-      benchmark::DoNotOptimize(result.pRefArray);
-    }
-    DoFullGC();
-  }
+  // The collector thread frees a pass's sets at the collection after the
+  // one that found them, so the block pools grow over the first two passes
+  // (fresh pages, each zeroed and faulted in: seconds on a loaded machine)
+  // and stay as they are from then on. Both run before the clock starts.
+  for (int pass = 0; pass < 2; ++pass) PelejaPass(names);
+  for (auto _ : state) PelejaPass(names);
 }
 
 QJBuiltin s_surfaceCreate("surface_create");

@@ -86,7 +86,8 @@ QJRValue VariantPair(CInstance* self, CInstance* other, const RValue& sprite) {
   }
   // A value that names no sprite stays as it is and fails at the join, with
   // the runtime's error for adding text to it.
-  return PairOf(AssetIndex(self, other, name, "_1k"), AssetIndex(self, other, name, "_2k"));
+  const QJRValue oneK = AssetIndex(self, other, name, "_1k");  // the error names "_1k"
+  return PairOf(oneK, AssetIndex(self, other, name, "_2k"));
 }
 
 QJRValue VariantPairOfText(CInstance* self, CInstance* other, std::string_view text) {
