@@ -73,6 +73,19 @@ class CBucket final : public IBucket {
     m_core.Push(block);
   }
 
+  // Up to count blocks into blocks[0 ..] under one lock, for a thread
+  // cache that ran dry; how many it got (fewer only when no page can be had).
+  uint32_t AllocMany(void** blocks, uint32_t count) {
+    Guard guard(m_lock);
+    uint32_t got = 0;
+    while (got < count) {
+      void* block = m_core.Pop(this, false);
+      if (block == nullptr) break;
+      blocks[got++] = block;
+    }
+    return got;
+  }
+
   // A thread cache's overflow, under one lock: blocks[count - 1] first, down
   // to blocks[0].
   void FreeMany(void* const* blocks, uint32_t count) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/InterpreterStackPages.h"
@@ -79,6 +80,12 @@ class ThreadBlockCache {
     return m_blocks[pool][count - 1];
   }
 
+  // Fills an empty cache of a pool with half its depth from the pool, under
+  // one lock: a thread that allocates more than it frees (a step making
+  // many objects the collector frees later) then takes the pool's lock once
+  // per refill rather than once per block.
+  void Refill(int pool);
+
   void Give(int pool, void* block) {
     uint32_t count = m_counts[pool].load(std::memory_order_relaxed);
     if (count == kDepth) {
@@ -139,11 +146,18 @@ void WithPool(int pool, Visitor&& visit) {
 
 void* PoolAlloc(int pool, bool zero) {
   ThreadBlockCache& cache = t_blockCache;
-  if (void* block = cache.Usable() ? cache.Take(pool) : nullptr) {
-    if (zero) {
-      WithPool(pool, [&](auto& bucket) { std::memset(block, 0, bucket.GetSize()); });
+  if (cache.Usable()) {
+    void* block = cache.Take(pool);
+    if (block == nullptr) {
+      cache.Refill(pool);
+      block = cache.Take(pool);
     }
-    return block;
+    if (block != nullptr) {
+      if (zero) {
+        WithPool(pool, [&](auto& bucket) { std::memset(block, 0, bucket.GetSize()); });
+      }
+      return block;
+    }
   }
   void* block = nullptr;
   WithPool(pool, [&](auto& bucket) { block = bucket.Alloc(zero); });
@@ -161,6 +175,17 @@ typename Bucket::Snapshot CountsWithCaches(Bucket& bucket, int pool) {
 }
 
 }  // namespace
+
+void ThreadBlockCache::Refill(int pool) {
+  const uint32_t held = m_counts[pool].load(std::memory_order_relaxed);
+  if (held != 0) return;
+  uint32_t got = 0;
+  // Taken in pool order, then reversed, so the cache hands them out in the
+  // order the pool would have.
+  WithPool(pool, [&](auto& bucket) { got = bucket.AllocMany(m_blocks[pool], kDepth / 2); });
+  for (uint32_t i = 0; i < got / 2; ++i) std::swap(m_blocks[pool][i], m_blocks[pool][got - 1 - i]);
+  m_counts[pool].store(got, std::memory_order_relaxed);
+}
 
 void ThreadBlockCache::Flush(int pool, uint32_t count) {
   const uint32_t held = m_counts[pool].load(std::memory_order_relaxed);

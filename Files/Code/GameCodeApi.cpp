@@ -23,6 +23,14 @@ RValue& QJFunction::Call(CInstance* self, CInstance* other, RValue& result,
   return QJKZL_CallLegacyFunction(self, other, result, count, id, pointers);
 }
 
+QJRValue QJNewArray(int length) {
+  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(length > 0 ? length : 0);  // zero bits: the number 0
+  array->m_Owner = g_CurrentArrayOwner;
+  QJRValue result;
+  RValue_SetArray(&result, array);
+  return result;
+}
+
 void QJArraySetElsewhere(RValue& array, int index, RValue bytes) {
   // A counted copy first: the value may be an element of this very array,
   // which the growth below moves and the store below may release.

@@ -150,6 +150,12 @@ class QJFunction {
   int m_id = -1;
 };
 
+// A new array of length numbers 0 (none for a length of 0 or less), made
+// under the current copy-on-write owner token as array_create(length) makes
+// it, without the call: for the small arrays game code builds by the
+// thousand. length stays within ARRAY_LengthLimit().
+QJRValue QJNewArray(int length);
+
 // The store of QJArraySet when the element is not simply there to overwrite
 // (growth, copy-on-write, an immutable array, a value that is not an array)
 // or the value is an array, struct or method. bytes are the value's 16

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Files/Base/LazyNameIndex.h"
+#include "Files/Base/NameKey.h"
 #include "Files/Base/TextUtils.h"
 #include "Files/Code/AssetLookup.h"
 #include "Files/Font/Font.h"
@@ -26,6 +28,8 @@ constexpr int kOlderLayoutVersion = 16;  // font records of this version and bel
 struct FontTableState {
   std::vector<CFontKZ*> items;
   std::vector<char*> names;
+  // Forgotten whenever a slot gains, changes or loses its font or name.
+  LazyNameIndex index;
 };
 
 FontTableState& Fonts() {
@@ -39,6 +43,7 @@ void EmptyFonts() {
   for (char* name : table.names) delete[] name;
   table.items.clear();
   table.names.clear();
+  table.index.Forget();
 }
 
 ChunkResult LoadFontChunk(uint8_t* chunk, uint32_t length, uint8_t* base) {
@@ -54,6 +59,7 @@ int Append(std::unique_ptr<CFontKZ> font) {
   std::snprintf(name, sizeof(name), "__newfont%d", index);
   table.items.push_back(font.release());
   table.names.push_back(NewTextCopy(name));
+  table.index.Forget();
   return index;
 }
 
@@ -72,6 +78,7 @@ bool Replace(int index, std::unique_ptr<CFontKZ> font) {
   if (index < 0 || index >= Font_Number() || font == nullptr || !font->valid) return false;
   delete Fonts().items[size_t(index)];
   Fonts().items[size_t(index)] = font.release();
+  Fonts().index.Forget();
   return true;
 }
 
@@ -81,7 +88,8 @@ void Font_Init() {
   FontFreeType_Init();
   EmptyFonts();
   RegisterChunkLoader(ChunkTag("FONT"), LoadFontChunk);
-  AssetLookup_Install(ASSET_FONT, {Font_Find, Font_Name, Font_Exists, Font_List});
+  AssetLookup_Install(ASSET_FONT, {static_cast<int (*)(const char*)>(Font_Find), Font_Name, Font_Exists,
+                                   Font_List, static_cast<int (*)(const NameKey&)>(Font_Find)});
 }
 
 bool Font_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
@@ -108,6 +116,7 @@ bool Font_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
     table.names[i] = NewTextCopy(resourceName != nullptr ? resourceName : "");
     table.items[i] = font.release();
   }
+  table.index.Forget();
   return true;
 }
 
@@ -131,14 +140,14 @@ const char* Font_Name(int index) {
   return Fonts().names[size_t(index)];
 }
 
-int Font_Find(const char* name) {
-  if (name == nullptr) return -1;
-  for (int i = 0; i < Font_Number(); ++i) {
-    const char* slotName = Fonts().names[size_t(i)];
-    if (Fonts().items[size_t(i)] != nullptr && slotName != nullptr && std::strcmp(slotName, name) == 0)
-      return i;
-  }
-  return -1;
+int Font_Find(const char* name) { return name != nullptr ? Font_Find(NameKey(name)) : -1; }
+
+int Font_Find(const NameKey& key) {
+  return Fonts().index.Find(key, [](auto&& offer) {
+    const FontTableState& table = Fonts();
+    for (size_t i = 0; i < table.items.size(); ++i)
+      if (table.items[i] != nullptr) offer(table.names[i], int(i));
+  });
 }
 
 void Font_List(std::vector<int>& indices) {
@@ -177,6 +186,7 @@ bool Font_Delete(int index) {
   delete[] table.names[size_t(index)];
   table.items[size_t(index)] = nullptr;
   table.names[size_t(index)] = nullptr;
+  table.index.Forget();
   return true;
 }
 

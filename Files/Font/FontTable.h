@@ -8,6 +8,7 @@
 #include <vector>
 
 class CFontKZ;
+struct NameKey;
 
 // Starts FreeType (once), empties the table and registers the FONT loader.
 void Font_Init();
@@ -17,9 +18,10 @@ bool Font_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
 int Font_Number();  // slots, empty ones included
 int CountFonts();   // occupied slots
 bool Font_Exists(int index);
-CFontKZ* Font_Data(int index);     // null out of range or empty
-const char* Font_Name(int index);  // "<undefined>" when the font does not exist
-int Font_Find(const char* name);   // first occupied index with that exact name, -1
+CFontKZ* Font_Data(int index);      // null out of range or empty
+const char* Font_Name(int index);   // "<undefined>" when the font does not exist
+int Font_Find(const char* name);    // first occupied index with that exact name, -1
+int Font_Find(const NameKey& key);  // the same with the name hashed already
 void Font_List(std::vector<int>& indices);
 
 // Appends a font named "__newfont<index>"; -1 (nothing appended) when it

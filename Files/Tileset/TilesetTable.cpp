@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "Files/Base/ByteOrder.h"
+#include "Files/Base/LazyNameIndex.h"
+#include "Files/Base/NameKey.h"
 #include "Files/Base/TextUtils.h"
 #include "Files/Code/AssetLookup.h"
 #include "Files/GameReader/ChunkLoaders.h"
@@ -19,6 +21,8 @@ constexpr const char* kUndefinedTilesetName = "<undefined>";
 struct TilesetTableState {
   std::vector<CTileset*> items;
   std::vector<char*> names;
+  // Forgotten whenever a slot gains, changes or loses its tileset or name.
+  LazyNameIndex index;
 };
 
 TilesetTableState& Tilesets() {
@@ -32,6 +36,7 @@ void EmptyTilesets() {
   for (char* name : table.names) delete[] name;
   table.items.clear();
   table.names.clear();
+  table.index.Forget();
 }
 
 ChunkResult LoadTilesetChunk(uint8_t* chunk, uint32_t length, uint8_t* base) {
@@ -72,7 +77,9 @@ bool TilesetAnimation(int index, int64_t* frameTimeUs, int* frames) {
 void Tileset_Init() {
   EmptyTilesets();
   RegisterChunkLoader(ChunkTag("BGND"), LoadTilesetChunk);
-  AssetLookup_Install(ASSET_TILESET, {Tileset_Find, Tileset_Name, Tileset_Exists, Tileset_List});
+  AssetLookup_Install(ASSET_TILESET,
+                      {static_cast<int (*)(const char*)>(Tileset_Find), Tileset_Name, Tileset_Exists,
+                       Tileset_List, static_cast<int (*)(const NameKey&)>(Tileset_Find)});
   LayerSeams seams = Layer_Seams();
   seams.tilesetAnimation = TilesetAnimation;
   Layer_SetSeams(&seams);
@@ -107,6 +114,7 @@ bool Tileset_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
     table.names[i] = NewTextCopy(name != nullptr ? name : "");
     table.items[i] = tileset.release();
   }
+  table.index.Forget();
   return true;
 }
 
@@ -144,14 +152,14 @@ const char* Tileset_Name(int index) {
   return Tilesets().names[size_t(index)];
 }
 
-int Tileset_Find(const char* name) {
-  if (name == nullptr) return -1;
-  for (int i = 0; i < Tileset_Number(); ++i) {
-    const char* slotName = Tilesets().names[size_t(i)];
-    if (Tilesets().items[size_t(i)] != nullptr && slotName != nullptr && std::strcmp(slotName, name) == 0)
-      return i;
-  }
-  return -1;
+int Tileset_Find(const char* name) { return name != nullptr ? Tileset_Find(NameKey(name)) : -1; }
+
+int Tileset_Find(const NameKey& key) {
+  return Tilesets().index.Find(key, [](auto&& offer) {
+    const TilesetTableState& table = Tilesets();
+    for (size_t i = 0; i < table.items.size(); ++i)
+      if (table.items[i] != nullptr) offer(table.names[i], int(i));
+  });
 }
 
 void Tileset_List(std::vector<int>& indices) {

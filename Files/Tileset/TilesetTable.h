@@ -6,6 +6,7 @@
 #include <vector>
 
 class CTileset;
+struct NameKey;
 
 // Empties the table and registers the BGND loader, the tileset asset lookup
 // and the layers' animation timing.
@@ -21,7 +22,8 @@ void FINALIZE_Tileset();
 
 int Tileset_Number();
 bool Tileset_Exists(int index);
-const char* Tileset_Name(int index);  // "<undefined>" when the tileset does not exist
-int Tileset_Find(const char* name);   // first occupied index with that exact name, -1
+const char* Tileset_Name(int index);   // "<undefined>" when the tileset does not exist
+int Tileset_Find(const char* name);    // first occupied index with that exact name, -1
+int Tileset_Find(const NameKey& key);  // the same with the name hashed already
 void Tileset_List(std::vector<int>& indices);
 CTileset* Tileset_Data(int index);  // null out of range or empty

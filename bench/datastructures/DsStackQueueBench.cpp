@@ -3,15 +3,25 @@
 // doing the same. The structures keep script values in slots grown by 16 and
 // a queue compacts its head now and then; this shows what that costs.
 //
-// enqueue_dequeue is not within its 3x of the baseline: 3.59-4.20x pinned,
-// the queue 9.45 ms a pass, the deque 2.41 ms (the deque got faster; the
-// queue did not change). Both start from the same settled heap, so the gap
-// is the queue's storage: one 16 MB block of slots, reached by doubling
-// (each step copies the slots so far) and freed at the end of every pass, so
-// the C library hands it back to the system and the next pass faults in
-// fresh zeroed pages, where the deque reuses its 512-byte blocks from the
-// heap's free lists. Keeping one freed large block for the next structure
-// would close most of it; the queue's own work per value is not the cost.
+// enqueue_dequeue is not within its 3x of the baseline. Three pinned runs
+// each: 2.92, 3.50, 4.07x (median 3.50) at load average 4; 3.38, 3.96,
+// 4.71x (median 3.96; CPU time 3.86-4.00x) at load average 22-28. The
+// queue takes 8.3-9.0 ms of CPU a pass, the deque 2.0-2.5 ms.
+// The profile (perf, release, pinned, call graphs) says what stops it, and
+// it is not the 16 MB slot block: page faults are 1.8 % of the queue's time
+// and realloc 1.8 %; one queue kept across passes (Clear, its block kept)
+// runs as slow as a new queue each pass, so keeping a freed large block
+// would not move the row. 84 % of the time is the enqueue and dequeue loops
+// themselves (inlined here): the dequeue's read of a slot long out of the
+// cache and the number 0 it leaves there for renumbering (a third), and the
+// enqueue's store path, which checks the value's kind and the proxy and
+// keeps the structure's fields in memory across the growth call. The other
+// 12 % is DsSlotArray::Resize, called every 16 enqueues to zero the slots
+// the next ones overwrite; zeroing 256 at a time saved nothing measurable.
+// Each slot is written three times (zeroed, the value, the 0 a dequeue
+// leaves) where the deque writes it once: that, and the per-value checks,
+// are the gap. Closing it needs a queue whose dequeue leaves no 0 behind,
+// which the renumbering by moving the base relies on.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -4,13 +4,34 @@
 // peleja_create_1e5: 100k sprite_peleja_create over the file's sprite names,
 // against the same look-ups (base name cut, then "_dia"/"_noite" with
 // "_1k"/"_2k", "_1K"/"_2K" where missing, the plain pair when neither period
-// has one) in an absl::flat_hash_map of the same names.
+// has one) in an absl::flat_hash_map of the same names. The block pools are
+// on and every pass ends with a full collection (timed: it is how the sets
+// are freed, as the baseline frees its strings), as in the windowed runner;
+// a headless run never collects, and without it each pass took fresh pages.
+//
+// Not within its aim of 3x: 6.89, 5.77, 5.36x (median 5.77) in three
+// pinned runs at load average 22-25 (every core busy). The row was 28.7x
+// before, in a process without the block pools and without collection,
+// where malloc and page faults were most of the time. The profile of the
+// timed passes (perf, call graphs, release) says what stops it now: 31 %
+// is asset_get_index, of which 27 % the asset lookup itself: a sprite with
+// no period variants costs ten look-ups, eight of them misses, and a miss
+// asks twelve kind tables, the scripts and the built-ins in turn; 24 % the
+// three arrays of a set (each a collected holder object with its slot, a
+// record and its storage); 13 % making and freeing the script string of
+// each looked-up name; 7.5 % freeing blocks.
+// The game code already builds the names as text, makes one string per
+// look-up and its arrays without array_create. What is left is the
+// runtime's: a miss answered by one index over every kind's names instead
+// of fourteen, and array holders cheaper to make.
 //
 // outline_30x256: a frame of 30 sprites of 256 x 256 outlined at precision
 // 32, against the same 33 draw_sprite_ext each (32 shifted copies and the
 // sprite) straight to the frame. The frame is a 1920 x 1080 surface, as the
 // application surface is; each frame ends with a pixel read, so the driver
-// has finished drawing it.
+// has finished drawing it. Within its aim of 1.5x: 0.357, 0.350, 0.363x in
+// the same three runs (the baseline's frame took 0.3 to 1 s from run to run
+// on the loaded machine, the outlined one 0.3 to 0.45 s).
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -23,6 +44,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Files/Base/MemoryManager.h"
+#include "Files/Code/Collector.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
@@ -47,6 +70,9 @@ constexpr double kFrameW = 1920, kFrameH = 1080;
 constexpr double kWhite = 16777215, kRed = 255;
 constexpr double kFullCircle = 6.283185307179586;
 
+// The runner turns the memory manager's block pools on before anything else.
+const bool g_memoryReady = (MemoryManager::Init(), true);
+
 // The bundle built and started once; null message when it runs.
 const char* StartGame() {
   static const char* failure = []() -> const char* {
@@ -62,6 +88,10 @@ const char* StartGame() {
     if (!GLHarness_InstallBackEnd(nullptr)) return "no OpenGL context";
     ProcessCommandLine(("-game \"" + (folder / "game.ios").string() + "\" -headless").c_str());
     if (!(Init() && BeginToEnd() && BeginToEnd())) return "the game did not start";
+    // A headless run never collects; the game in its window collects every
+    // step. Collected here as there, or every pass would take fresh pages for
+    // the sets the last one dropped.
+    g_fGCHeadless = false;
     return nullptr;
   }();
   return failure;
@@ -113,18 +143,27 @@ void PelejaBaseline(benchmark::State& state) {
   }
 }
 
+// One pass of 100k sets, then the collection the end of a step makes.
+void PelejaPass(std::vector<QJRValue>& names) {
+  for (int i = 0; i < kCreates; ++i) {
+    QJRValue result;
+    RValue* args[] = {&names[size_t(i) % names.size()]};
+    kzl_Script_sprite_peleja_create(Global(), Global(), result, 1, args);
+    benchmark::DoNotOptimize(result.pRefArray);
+  }
+  DoFullGC();
+}
+
 void PelejaCreate(benchmark::State& state) {
   if (const char* failure = StartGame()) return state.SkipWithError(failure);
   std::vector<QJRValue> names;
   for (const std::string& name : SpriteNames()) names.emplace_back(name.c_str());
-  for (auto _ : state) {
-    for (int i = 0; i < kCreates; ++i) {
-      QJRValue result;
-      RValue* args[] = {&names[size_t(i) % names.size()]};
-      kzl_Script_sprite_peleja_create(Global(), Global(), result, 1, args);
-      benchmark::DoNotOptimize(result.pRefArray);
-    }
-  }
+  // The collector thread frees a pass's sets at the collection after the
+  // one that found them, so the block pools grow over the first two passes
+  // (fresh pages, each zeroed and faulted in: seconds on a loaded machine)
+  // and stay as they are from then on. Both run before the clock starts.
+  for (int pass = 0; pass < 2; ++pass) PelejaPass(names);
+  for (auto _ : state) PelejaPass(names);
 }
 
 QJBuiltin s_surfaceCreate("surface_create");

@@ -4,6 +4,7 @@
 // the scale, so both sizes look the same on screen.
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -32,6 +33,14 @@ QJMemberName s_tsPair("texture_size_sprite_index");
 QJRValue AssetIndex(CInstance* self, CInstance* other, const QJRValue& name, const char* suffix) {
   QJRValue full = name + QJRValue(suffix);
   return Call(s_tsAssetGetIndex, self, other, {&full});
+}
+
+// [oneK, twoK] as a new array.
+QJRValue PairOf(const QJRValue& oneK, const QJRValue& twoK) {
+  QJRValue pair = QJNewArray(2);
+  QJArraySet(pair, 0, oneK);
+  QJArraySet(pair, 1, twoK);
+  return pair;
 }
 
 // Re-points one sprite element of a layer to the variant of the size and
@@ -70,18 +79,34 @@ QJRValue TextureSizeIndex() { return QJMemberGet(g_pGlobal, SpriteVariantNames::
 
 QJRValue VariantPair(CInstance* self, CInstance* other, const RValue& sprite) {
   if (sprite.Kind() == VALUE_ARRAY) return QJRValue(sprite);
-  // A value that names no sprite stays as it is and fails at the join below,
-  // with the runtime's error for adding text to it.
-  QJRValue name = SpriteName(self, other, sprite);
-  if (name.Kind() == VALUE_STRING) name = StringValue(WithoutSizeSuffix(Text(self, other, name)));
-  QJRValue oneK = AssetIndex(self, other, name, "_1k");
-  QJRValue twoK = AssetIndex(self, other, name, "_2k");
-  if (Equal(oneK, QJRValue(-1.0))) oneK = AssetIndex(self, other, name, "_1K");
-  if (Equal(twoK, QJRValue(-1.0))) twoK = AssetIndex(self, other, name, "_2K");
-  QJRValue pair = NewArray(self, other, 2);
-  QJArraySet(pair, 0, oneK);
-  QJArraySet(pair, 1, twoK);
-  return pair;
+  const QJRValue name = SpriteName(self, other, sprite);
+  if (name.Kind() == VALUE_STRING) {
+    const char* text = RValue_StringText(&name);
+    return VariantPairOfText(self, other, text != nullptr ? text : "");
+  }
+  // A value that names no sprite stays as it is and fails at the join, with
+  // the runtime's error for adding text to it.
+  const QJRValue oneK = AssetIndex(self, other, name, "_1k");  // the error names "_1k"
+  return PairOf(oneK, AssetIndex(self, other, name, "_2k"));
+}
+
+QJRValue VariantPairOfText(CInstance* self, CInstance* other, std::string_view text) {
+  // The names are joined here, each made a script string once for the
+  // look-up: this runs for every battle sprite set, up to twelve look-ups a
+  // set, most of them misses.
+  std::string full(WithoutSizeSuffix(text));
+  const size_t base = full.size();
+  const auto find = [&](const char* suffix) {
+    full.resize(base);
+    full += suffix;
+    QJRValue name(full.c_str());
+    return Call(s_tsAssetGetIndex, self, other, {&name});
+  };
+  QJRValue oneK = find("_1k");
+  QJRValue twoK = find("_2k");
+  if (Equal(oneK, QJRValue(-1.0))) oneK = find("_1K");
+  if (Equal(twoK, QJRValue(-1.0))) twoK = find("_2K");
+  return PairOf(oneK, twoK);
 }
 
 void ScaleForSize(CInstance* self, bool oneK) {

@@ -43,14 +43,24 @@ QJRValue ChosenSprite(const QJRValue& set, int period, const QJRValue& size) {
 }
 
 QJRValue BuildSet(CInstance* self, CInstance* other, const RValue& sprite) {
-  QJRValue base = SpriteName(self, other, sprite);
-  if (base.Kind() == VALUE_STRING) base = StringValue(PelejaBaseName(Text(self, other, base)));
-  // A base that is no text raises the runtime's error for the join.
-  const QJRValue day = VariantPair(self, other, base + QJRValue("_dia"));
-  const QJRValue night = VariantPair(self, other, base + QJRValue("_noite"));
-  QJRValue set = NewArray(self, other, 2);
+  const QJRValue name = SpriteName(self, other, sprite);
+  QJRValue day, night;
+  std::string base;
+  if (name.Kind() == VALUE_STRING) {
+    // Joined as text: no script string is made for the base or the joins.
+    const char* text = RValue_StringText(&name);
+    base = PelejaBaseName(text != nullptr ? text : "");
+    day = VariantPairOfText(self, other, base + "_dia");
+    night = VariantPairOfText(self, other, base + "_noite");
+  } else {
+    // A base that is no text raises the runtime's error for the join.
+    day = VariantPair(self, other, name + QJRValue("_dia"));
+    night = VariantPair(self, other, name + QJRValue("_noite"));
+  }
+  QJRValue set = QJNewArray(2);
   if (NoVariant(day) && NoVariant(night)) {
-    const QJRValue plain = VariantPair(self, other, base);
+    const QJRValue plain =
+        name.Kind() == VALUE_STRING ? VariantPairOfText(self, other, base) : VariantPair(self, other, name);
     QJArraySet(set, 0, plain);
     QJArraySet(set, 1, plain);
   } else {

@@ -3,6 +3,8 @@
 // changes that both the texture-size and the battle-sprite scripts make.
 #pragma once
 
+#include <string_view>
+
 #include "Files/Code/GameCodeApi.h"
 
 namespace game_code {
@@ -29,6 +31,8 @@ QJRValue SpriteName(CInstance* self, CInstance* other, const RValue& value);
 // texture_size_get_sprites: an array unchanged, else the pair of the name's
 // base with "_1k"/"_2k" (and "_1K"/"_2K" where those are missing).
 QJRValue VariantPair(CInstance* self, CInstance* other, const RValue& sprite);
+// The same for a name given as text.
+QJRValue VariantPairOfText(CInstance* self, CInstance* other, std::string_view text);
 
 // The period of the day now, through the global the timeline binds:
 // "Dia", "Noite", "Planejamento" or "Acampamento".

@@ -213,6 +213,39 @@ TEST(MemoryManagerThreadCaches, BlocksRestingInALiveThreadsCacheCountAsFree) {
   MemoryManager::EnableBuckets(was);
 }
 
+// A thread whose cache has run dry takes a batch of blocks from the pool at
+// once: every block it is given is its own, and the figures count exactly the
+// blocks it holds, the rest of the batch free.
+TEST(MemoryManagerThreadCaches, AThreadTakingMoreBlocksThanItsCacheHoldsGetsItsOwnBlocksCountedExactly) {
+  const bool was = MemoryManager::BucketsEnabled();
+  MemoryManager::EnableBuckets(true);
+  constexpr int kBlocks = 100;  // several batches of a cache's depth
+  BucketCounts before[8];
+  bucketCounts(before);
+  std::thread worker([&] {
+    std::vector<void*> blocks;
+    for (int i = 0; i < kBlocks; ++i) {
+      blocks.push_back(MemoryManager::Alloc(64, __FILE__, __LINE__, true));
+      std::memset(blocks.back(), i, 64);  // a block handed out twice would be overwritten
+    }
+    BucketCounts during[8];
+    bucketCounts(during);
+    EXPECT_EQ(during[3].used, before[3].used + kBlocks);
+    for (int i = 0; i < kBlocks; ++i) {
+      const auto* bytes = static_cast<const unsigned char*>(blocks[size_t(i)]);
+      EXPECT_EQ(bytes[0], i);
+      EXPECT_EQ(bytes[63], i);
+    }
+    for (void* block : blocks) MemoryManager::Free(block);
+  });
+  worker.join();
+  BucketCounts after[8];
+  bucketCounts(after);
+  EXPECT_EQ(after[3].used, before[3].used);
+  EXPECT_TRUE(bucketCheck("batched thread"));
+  MemoryManager::EnableBuckets(was);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routing, MemoryManagerThreads, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) {
                            return info.param ? std::string("Pools") : std::string("SystemOnly");

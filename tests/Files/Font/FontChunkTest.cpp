@@ -1,5 +1,6 @@
 // The font chunk read back as the game data writer makes it, in both record
 // layouts, and chunks whose records leave the file.
+#include "Files/Code/AssetLookup.h"
 #include "tests/Files/Font/FontTestSupport.h"
 
 namespace {
@@ -135,6 +136,25 @@ TEST_F(FontChunkTest, RecordsThatLeaveTheFileAreRefusedAndTheTableKept) {
     EXPECT_EQ(Font_Find("fnt_title"), 0);  // the table as it was
     EXPECT_EQ(Font_Find("other"), -1);
   }
+}
+
+// Names are found through an index built on the first look-up: a chunk read
+// later replaces every name, and an empty slot finds nothing.
+TEST_F(FontChunkTest, AChunkReadLaterReplacesTheNamesFound) {
+  ASSERT_TRUE(LoadFonts({Spec()}, {}, m_image));
+  ASSERT_EQ(Font_Find("fnt_title"), 0);
+  gamedata::FontSpec renamed = Spec();
+  renamed.name = "fnt_body";
+  gamedata::FontSpec hole;
+  hole.empty = true;
+  std::vector<uint8_t> second;
+  ASSERT_TRUE(LoadFonts({hole, renamed}, {}, second));
+  EXPECT_EQ(Font_Find("fnt_title"), -1);
+  EXPECT_EQ(Font_Find("fnt_body"), 1);
+  EXPECT_EQ(Font_Find(""), -1);
+  int kind = -1;
+  EXPECT_EQ(ResourceGetTypeIndex("fnt_body", &kind), 1);
+  EXPECT_EQ(kind, ASSET_FONT);
 }
 
 TEST_F(FontChunkTest, TheWriterLaysRecordsOutAsTheLoaderReadsThem) {

@@ -57,6 +57,28 @@ TEST_F(TilesetTableTest, EmptySlotsStayEmptyAndNamesFindTheirSlot) {
   EXPECT_EQ(ground->texture, -1);  // data-file tilesets draw from their entry
 }
 
+// Names are found through an index built on the first look-up; a second
+// chunk that renames a slot and leaves a later one as it was must be seen.
+TEST_F(TilesetTableTest, ASecondChunkRenamesItsSlotsAndSlotsPastItsCountKeepTheirNames) {
+  ASSERT_TRUE(LoadTilesets(
+      {Grid("ts_ground", 16, 16, 4, 8), Grid("ts_sand", 8, 8, 2, 4), Grid("ts_water", 8, 8, 2, 4)},
+      {{0, 0, 64, 32, 0, 0, 64, 32, 64, 32, 0}}, m_image));
+  ASSERT_EQ(Tileset_Find("ts_sand"), 1);
+  std::vector<uint8_t> second;
+  gamedata::TilesetSpec hole;
+  hole.empty = true;
+  ASSERT_TRUE(
+      LoadTilesets({Grid("ts_lava", 16, 16, 4, 8), hole}, {{0, 0, 64, 32, 0, 0, 64, 32, 64, 32, 0}}, second));
+  struct Case {
+    const char* name;
+    int index;
+  } cases[] = {{"ts_lava", 0}, {"ts_ground", -1}, {"ts_sand", -1}, {"ts_water", 2}};
+  for (const Case& c : cases) EXPECT_EQ(Tileset_Find(c.name), c.index) << c.name;
+  int kind = -1;
+  EXPECT_EQ(ResourceGetTypeIndex("ts_lava", &kind), 0);
+  EXPECT_EQ(kind, ASSET_TILESET);
+}
+
 TEST_F(TilesetTableTest, AnOldRecordHasNoTilesAnimationOrCollisionSprite) {
   gamedata::TilesetSpec old = Grid("ts_old", 16, 16, 4, 8);
   old.format = 1;

@@ -36,4 +36,31 @@ TEST_F(GameCodeMembers, StructMembersAreStoredAndAMissingOneIsNotCreated) {
   EXPECT_EQ(list[0].val, 5.0);
 }
 
+// QJNewArray stands in for array_create(length): numbers 0 under the current
+// owner token, so the first stores go into the array itself, seen by every
+// value holding it.
+TEST_F(GameCodeMembers, ANewArrayHoldsZerosAndTakesStoresInPlace) {
+  struct Case {
+    int length;
+    int expected;
+  } cases[] = {{2, 2}, {1, 1}, {0, 0}, {-3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    QJRValue array = QJNewArray(c.length);
+    ASSERT_EQ(array.Kind(), VALUE_ARRAY);
+    RefDynamicArrayOfRValue* record = array.pRefArray;
+    EXPECT_EQ(record->m_length, c.expected);
+    EXPECT_EQ(record->m_Owner, g_CurrentArrayOwner);
+    for (int i = 0; i < c.expected; ++i) {
+      EXPECT_EQ(array[i].Kind(), VALUE_REAL);
+      EXPECT_EQ(array[i].val, 0.0);
+    }
+    if (c.expected == 0) continue;
+    QJRValue alias = array;
+    QJArraySet(array, c.expected - 1, QJRValue("set"));
+    EXPECT_EQ(alias.pRefArray, record) << "written in place, not copied";
+    EXPECT_STREQ(RValue_StringText(&alias[c.expected - 1]), "set");
+  }
+}
+
 }  // namespace
