@@ -74,10 +74,7 @@ int qjServer::Init(int kind, int port, int maxClients, bool debugger) {
     delete listener;
     return -1;
   }
-  sockaddr_in6 address{};
-  address.sin6_family = AF_INET6;
-  address.sin6_addr = in6addr_any;
-  address.sin6_port = htons(static_cast<uint16_t>(port));
+  const sockaddr_in6 address = qjSocket::BindAddress(port);
   int result = listener->Bind(reinterpret_cast<const sockaddr*>(&address), sizeof address);
   if (result != 0) {
     dbg_csol->Output("cannot bind port ");
@@ -140,12 +137,10 @@ void qjServer::ProcessTCP() {
       AcceptConnection();
       continue;
     }
+    // A connection that broke the protocol goes like one whose peer left;
+    // one that never logged in posts no disconnect event.
     const bool read = entry->ReadAndProcessDataStream(this);
-    if (entry->m_bDropRequested) {
-      RejectConnection(entry);
-    } else if (!read) {
-      DropConnection(entry);
-    }
+    if (!read || entry->m_bDropRequested) DropConnection(entry);
   }
 }
 
@@ -239,7 +234,7 @@ void qjServer::DropConnection(qjSocket* connection) {
 }
 
 void qjServer::RejectConnection(qjSocket* connection) {
-  connection->m_State = 3;
+  connection->m_State = 0;
   DropConnection(connection);
 }
 

@@ -59,7 +59,7 @@ void qjServer::ProcessDataPacket(qjSocket* connection, const uint8_t* data, int 
     if (length < kKZSLoginSize || ReadWordLE(data) != kKZSLoginWord1 || ReadWordLE(data + 4) != kKZSLoginWord2 ||
         ReadWordLE(data + 8) != static_cast<uint32_t>(kKZSLoginSize)) {
       dbg_csol->Output("ERROR: login failed\n");
-      connection->m_State = 3;
+      connection->m_State = 0;  // never connected: no disconnect event
       connection->m_bDropRequested = true;
       return;
     }
@@ -110,7 +110,7 @@ void qjServer::ProcessWSLogin(qjSocket* connection, const uint8_t* data, int len
   const auto fail = [&](const char* why) {
     LogUpgradeFailure(connection, why);
     request.clear();
-    connection->m_State = 3;
+    connection->m_State = 0;  // never connected: no disconnect event
     connection->m_bDropRequested = true;
   };
   if (request.compare(0, std::min<size_t>(request.size(), 3), "GET", std::min<size_t>(request.size(), 3)) != 0) {

@@ -37,10 +37,7 @@ int CreateScriptSocket(int kind, bool bindNow, int port) {
   g_SocketPool[id].socket = socket;
   if (bindNow || IsDatagramKind(kind)) socket->CreateSocket();
   if (bindNow && kind != eSocketType_unnamed3) {
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    address.sin6_addr = in6addr_any;
-    address.sin6_port = htons(static_cast<uint16_t>(port));
+    const sockaddr_in6 address = qjSocket::BindAddress(port);
     if (socket->sock < 0 || socket->Bind(reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
       FreeSocket(id);
       return -1;

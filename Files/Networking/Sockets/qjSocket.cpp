@@ -54,6 +54,26 @@ timeval SecondsToTimeval(int seconds) {
 
 }  // namespace
 
+namespace {
+bool s_loopbackBindForTest = false;
+}  // namespace
+
+sockaddr_in6 qjSocket::BindAddress(int port) {
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_port = htons(static_cast<uint16_t>(port));
+  address.sin6_addr = in6addr_any;
+  if (s_loopbackBindForTest) {
+    // ::ffff:127.0.0.1, which a dual-stack socket accepts for IPv4 peers.
+    address.sin6_addr.s6_addr[10] = address.sin6_addr.s6_addr[11] = 0xFF;
+    address.sin6_addr.s6_addr[12] = 127;
+    address.sin6_addr.s6_addr[15] = 1;
+  }
+  return address;
+}
+
+void qjSocket::SetLoopbackBindForTest(bool on) { s_loopbackBindForTest = on; }
+
 qjSocketAcc::~qjSocketAcc() { std::free(m_pBuffer); }
 
 void qjSocketAcc::store(const uint8_t* data, int32_t size) {

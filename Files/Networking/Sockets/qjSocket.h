@@ -164,6 +164,11 @@ class qjSocket {
 
   // Test-only: where Broadcast sends its IPv4 datagram (null: the real
   // ::ffff:255.255.255.255) and its multicast copies (null: FF02::1).
+  // The address servers and bound script sockets take: the IPv6 any-address
+  // at the port, or (test-only switch) the IPv4 loopback address.
+  static sockaddr_in6 BindAddress(int port);
+  static void SetLoopbackBindForTest(bool on);
+
   static void SetBroadcastDestinationForTest(const sockaddr_in6* ipv4, const in6_addr* multicast);
 
   int sock = -1;
