@@ -25,7 +25,8 @@ void ProcessNetworking() {
       continue;
     }
     qjSocket* socket = g_SocketPool[id].socket;
-    if (socket == nullptr || socket->m_pReceiveBuffer == nullptr || slot.owner != nullptr || socket->sock < 0) continue;
+    if (socket == nullptr || socket->m_pReceiveBuffer == nullptr || slot.owner != nullptr || socket->sock < 0)
+      continue;
     if (socket->m_bSocketConnecting || socket->m_bWSConnecting || socket->m_bHandshakePending) continue;
     if (IsDatagramKind(socket->m_Type)) {
       socket->ProcessUDP();

@@ -147,7 +147,8 @@ bool RelyAckAdd(int socketId, const char* sender, int senderPort, uint32_t id) {
   bool duplicate = false;
   if (record != nullptr) {
     for (const uint32_t seen : record->ids) duplicate = duplicate || seen == id;
-    if (duplicate) dbg_csol->Output("Already received packet %d from %s:%d\n", static_cast<int>(id), sender, senderPort);
+    if (duplicate)
+      dbg_csol->Output("Already received packet %d from %s:%d\n", static_cast<int>(id), sender, senderPort);
   } else {
     if (RelyClientCount(socketId) >= kRelyMaxClientsPerSocket) EvictOldestClientOf(socketId);
     s_clients.emplace_back();
@@ -160,7 +161,8 @@ bool RelyAckAdd(int socketId, const char* sender, int senderPort, uint32_t id) {
   // A duplicate means the sender missed the acknowledgement: it is queued
   // for acknowledgement again (once, while it is still pending).
   bool pending = false;
-  for (int at = record->head; at != record->tail; at = (at + 1) % kRingSize) pending = pending || record->ids[at] == id;
+  for (int at = record->head; at != record->tail; at = (at + 1) % kRingSize)
+    pending = pending || record->ids[at] == id;
   if (!pending) {
     record->ids[record->tail] = id;
     record->tail = static_cast<uint8_t>((record->tail + 1) % kRingSize);
@@ -170,13 +172,15 @@ bool RelyAckAdd(int socketId, const char* sender, int senderPort, uint32_t id) {
   return !duplicate;
 }
 
-int RelyFilterIncomingPacket(int socketId, const uint8_t* datagram, int length, const char* sender, int senderPort) {
+int RelyFilterIncomingPacket(int socketId, const uint8_t* datagram, int length, const char* sender,
+                             int senderPort) {
   if (length < kRelyHeadUnreliable) {
     Malformed(sender, senderPort);
     return -1;
   }
   if (Checksum(datagram, static_cast<size_t>(length)) != ReadWordLE(datagram)) {
-    dbg_csol->Output("RELY: crc on incoming packet from %s:%d does not match, discarding!\n", sender, senderPort);
+    dbg_csol->Output("RELY: crc on incoming packet from %s:%d does not match, discarding!\n", sender,
+                     senderPort);
     return -1;
   }
   const uint8_t kind = datagram[4];

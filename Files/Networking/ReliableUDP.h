@@ -27,7 +27,8 @@ int RelySendData(int socketId, const char* host, int port, const uint8_t* data, 
 
 // Where a received datagram's payload starts, or -1 when nothing is to be
 // delivered (damaged, a duplicate, an acknowledgement).
-int RelyFilterIncomingPacket(int socketId, const uint8_t* datagram, int length, const char* sender, int senderPort);
+int RelyFilterIncomingPacket(int socketId, const uint8_t* datagram, int length, const char* sender,
+                             int senderPort);
 // Records a received id for acknowledgement; false for a duplicate (which is
 // still acknowledged again, so a lost acknowledgement does not mean resends
 // for ever).

@@ -44,7 +44,8 @@ const char* CheckUpgradeRequest(const std::string& request, std::string& key) {
   const bool hasKey = HttpHeaderValue(request, "Sec-WebSocket-Key", key);
   const bool hasConnection = HttpHeaderValue(request, "Connection", connection);
   const bool hasUpgrade = HttpHeaderValue(request, "Upgrade", upgrade);
-  if (hasConnection && !ContainsNoCase(connection, "upgrade")) return "'Connection' does not contain 'Upgrade'";
+  if (hasConnection && !ContainsNoCase(connection, "upgrade"))
+    return "'Connection' does not contain 'Upgrade'";
   if (hasUpgrade && strncasecmp(upgrade.c_str(), "websocket", 9) != 0) return "'Upgrade' is not 'websocket'";
   if (!hasKey || key.empty()) return "'Sec-WebSocket-Key' was not sent";
   if (!hasConnection) return "'Connection' was not sent";
@@ -56,7 +57,8 @@ const char* CheckUpgradeRequest(const std::string& request, std::string& key) {
 
 void qjServer::ProcessDataPacket(qjSocket* connection, const uint8_t* data, int length, int messageType) {
   if (connection->m_State == 1) {
-    if (length < kKZSLoginSize || ReadWordLE(data) != kKZSLoginWord1 || ReadWordLE(data + 4) != kKZSLoginWord2 ||
+    if (length < kKZSLoginSize || ReadWordLE(data) != kKZSLoginWord1 ||
+        ReadWordLE(data + 4) != kKZSLoginWord2 ||
         ReadWordLE(data + 8) != static_cast<uint32_t>(kKZSLoginSize)) {
       dbg_csol->Output("ERROR: login failed\n");
       connection->m_State = 0;  // never connected: no disconnect event
@@ -113,7 +115,8 @@ void qjServer::ProcessWSLogin(qjSocket* connection, const uint8_t* data, int len
     connection->m_State = 0;  // never connected: no disconnect event
     connection->m_bDropRequested = true;
   };
-  if (request.compare(0, std::min<size_t>(request.size(), 3), "GET", std::min<size_t>(request.size(), 3)) != 0) {
+  if (request.compare(0, std::min<size_t>(request.size(), 3), "GET", std::min<size_t>(request.size(), 3)) !=
+      0) {
     fail("first packet isn't a HTTP request");
     LogRequestBytes(request.substr(0, 256));
     return;
@@ -135,10 +138,12 @@ void qjServer::ProcessWSLogin(qjSocket* connection, const uint8_t* data, int len
   }
   request.clear();
   const std::string reply =
-      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+      "Upgrade\r\nSec-WebSocket-Accept: " +
       WebSocketKey_Accept(key) + "\r\n\r\n";
   connection->Write(reply.data(), static_cast<int>(reply.size()));
-  dbg_csol->Output("Socket(%d): WebSocket handshake completed, switching to WS protocol.\n", connection->m_id);
+  dbg_csol->Output("Socket(%d): WebSocket handshake completed, switching to WS protocol.\n",
+                   connection->m_id);
   if (m_bRaw) {
     connection->m_State = 2;
     ThrowConnectingSocketNetworkEvent(m_id, connection->m_id, connection->m_port, connection->m_otherPort,

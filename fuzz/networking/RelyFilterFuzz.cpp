@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   netfuzz::QuietOnce();
   std::vector<uint8_t> datagram(data + 1, data + size);
   if ((data[0] & 1) != 0 && datagram.size() >= 4) {
-    WriteWordLE(datagram.data(),
-                CalcCRC(reinterpret_cast<const char*>(datagram.data()) + 4, static_cast<int>(datagram.size() - 4)));
+    WriteWordLE(datagram.data(), CalcCRC(reinterpret_cast<const char*>(datagram.data()) + 4,
+                                         static_cast<int>(datagram.size() - 4)));
   }
   const int port = 1000 + ((data[0] >> 1) & 3);
   const int before = RelyPendingResends();

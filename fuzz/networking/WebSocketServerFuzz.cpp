@@ -26,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   connection.m_State = 4;
   std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
   if ((data[1] & 2) != 0) {
-    bytes = "GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
-            "dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n" +
-            bytes;
+    bytes =
+        "GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
+        "dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n" +
+        bytes;
   }
   const size_t piece = data[0] == 0 ? bytes.size() : data[0];
   for (size_t at = 0; at < bytes.size() && !connection.m_bDropRequested; at += piece) {

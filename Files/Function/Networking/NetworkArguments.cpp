@@ -20,13 +20,15 @@ qjSocket* NetworkSendingSocket(SocketPoolSlot* slot) {
 }
 
 IBuffer* NetworkBufferArgument(RValue* args, int index) {
-  const int handle = QJGetRef(args, index, REFTYPE_BUFFER, BufferManager_GetBufferCount(), nullptr, true, true);
+  const int handle =
+      QJGetRef(args, index, REFTYPE_BUFFER, BufferManager_GetBufferCount(), nullptr, true, true);
   return GetIBuffer(handle);
 }
 
 bool NetworkSizeFits(const char* function, IBuffer* buffer, int size) {
   if (size >= 0 && size <= buffer->Size()) return true;
-  dbg_csol->Output("%s - size %d is outside the buffer's %d bytes, nothing sent\n", function, size, buffer->Size());
+  dbg_csol->Output("%s - size %d is outside the buffer's %d bytes, nothing sent\n", function, size,
+                   buffer->Size());
   return false;
 }
 

@@ -13,7 +13,8 @@ void InitNetworkingFunctions();
 // Frees every socket and server at shut-down.
 void QuitNetworkingFunctions();
 
-#define NETWORK_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int count, RValue* args)
+#define NETWORK_BUILTIN(name) \
+  void name(RValue& result, CInstance* self, CInstance* other, int count, RValue* args)
 NETWORK_BUILTIN(F_NETWORK_Create_Socket);
 NETWORK_BUILTIN(F_NETWORK_Create_Socket_Ext);
 NETWORK_BUILTIN(F_NETWORK_Create_Server);

@@ -128,7 +128,9 @@ void F_NETWORK_Send_Broadcast(RValue& result, CInstance*, CInstance*, int, RValu
   SetNetworkResult(result, sent < 0 ? sent : size);
 }
 
-void F_NETWORK_Send_UDP(RValue& result, CInstance*, CInstance*, int, RValue* args) { SendDatagram(result, args, true); }
+void F_NETWORK_Send_UDP(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+  SendDatagram(result, args, true);
+}
 
 void F_NETWORK_Send_UDP_Raw(RValue& result, CInstance*, CInstance*, int, RValue* args) {
   SendDatagram(result, args, false);

@@ -207,9 +207,9 @@ class qjSocket {
   std::unique_ptr<RawWebSocketClient> m_wsClient;
   qjServer* m_pOwner = nullptr;
   std::set<unsigned> m_JoinedGroups;
-  bool m_bDropRequested = false;       // broke the protocol: dropped by its reader
-  std::string m_UpgradeRequest;        // an accepted WebSocket connection's request so far
-  std::vector<uint8_t> m_WSMessage;    // fragments of the WebSocket message being assembled
+  bool m_bDropRequested = false;     // broke the protocol: dropped by its reader
+  std::string m_UpgradeRequest;      // an accepted WebSocket connection's request so far
+  std::vector<uint8_t> m_WSMessage;  // fragments of the WebSocket message being assembled
   bool m_WSMessageText = false;
   bool m_WSMessageHandedOut = false;  // m_WSMessage was the last message: cleared first
 

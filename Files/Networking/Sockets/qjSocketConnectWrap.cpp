@@ -133,6 +133,7 @@ int qjSocket::ProcessBackgroundConnect() {
 }
 
 void qjSocket::ProcessWrap() {
+  if (!m_bSocketConnecting && !m_bWSConnecting && !m_bHandshakePending) return;  // most sockets, every pass
   const int64_t now = Timing_Time();
   const int64_t elapsed = now - m_ConnectStartTime;
   const int64_t limit = int64_t{g_network_connect_timeout} * 1000;

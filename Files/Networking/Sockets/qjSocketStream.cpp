@@ -89,7 +89,8 @@ bool qjSocket::UnpackKZS(const uint8_t*& cursor, const uint8_t*& end, const uint
       }
     } else if (!datagram) {
       dbg_csol->Output(
-          "WARNING: Discarding malformed data on socket %d - are you mixing raw/non-raw network APIs?\n", m_id);
+          "WARNING: Discarding malformed data on socket %d - are you mixing raw/non-raw network APIs?\n",
+          m_id);
       cursor = end;
       return false;
     }
@@ -172,7 +173,8 @@ bool qjSocket::ReadAndProcessDataStream(qjServer* server) {
     }
     return true;
   }
-  while (!m_bDropRequested && UnpackKZS(cursor, end, message, length)) HandleMessage(server, message, length, 0);
+  while (!m_bDropRequested && UnpackKZS(cursor, end, message, length))
+    HandleMessage(server, message, length, 0);
   return true;
 }
 

@@ -60,8 +60,9 @@ bool qjSocket::UnpackWS(const uint8_t*& cursor, const uint8_t*& end, const uint8
     m_WSMessageHandedOut = false;
   }
   const auto overLimit = [&](uint64_t bytes) {
-    dbg_csol->Output("Socket(%d): WebSocket message of %llu bytes is over the limit, dropping the connection\n",
-                     m_id, static_cast<unsigned long long>(bytes));
+    dbg_csol->Output(
+        "Socket(%d): WebSocket message of %llu bytes is over the limit, dropping the connection\n", m_id,
+        static_cast<unsigned long long>(bytes));
     m_bDropRequested = true;
     m_WSMessage.clear();
     m_WebSocketAcc.length = 0;
@@ -94,7 +95,8 @@ bool qjSocket::UnpackWS(const uint8_t*& cursor, const uint8_t*& end, const uint8
       case WebSocketUtil::kOpcodeContinuation:
       case WebSocketUtil::kOpcodeText:
       case WebSocketUtil::kOpcodeBinary:
-        if (opcode != WebSocketUtil::kOpcodeContinuation) m_WSMessageText = opcode == WebSocketUtil::kOpcodeText;
+        if (opcode != WebSocketUtil::kOpcodeContinuation)
+          m_WSMessageText = opcode == WebSocketUtil::kOpcodeText;
         if (final && opcode != WebSocketUtil::kOpcodeContinuation) {
           message = payload;
           length = static_cast<int>(size);
@@ -114,7 +116,8 @@ bool qjSocket::UnpackWS(const uint8_t*& cursor, const uint8_t*& end, const uint8
         return true;
       case WebSocketUtil::kOpcodeClose:
         if (size >= 2) {
-          dbg_csol->Output("Socket(%d): Connection closed, error code %d.\n", m_id, payload[0] << 8 | payload[1]);
+          dbg_csol->Output("Socket(%d): Connection closed, error code %d.\n", m_id,
+                           payload[0] << 8 | payload[1]);
         } else {
           dbg_csol->Output("Socket(%d): Connection closed, no error.\n", m_id);
         }
@@ -124,15 +127,16 @@ bool qjSocket::UnpackWS(const uint8_t*& cursor, const uint8_t*& end, const uint8
         size_t frameSize = 0;
         WebSocketUtil::EncodeWSFrame(nullptr, frameSize, payload, size, false, WebSocketUtil::kOpcodePong);
         std::vector<uint8_t> pong(frameSize);
-        WebSocketUtil::EncodeWSFrame(pong.data(), frameSize, payload, size, false, WebSocketUtil::kOpcodePong);
+        WebSocketUtil::EncodeWSFrame(pong.data(), frameSize, payload, size, false,
+                                     WebSocketUtil::kOpcodePong);
         Write(pong.data(), static_cast<int>(frameSize));
         continue;
       }
       case WebSocketUtil::kOpcodePong:
         continue;
       default:
-        dbg_csol->Output("Socket(%d): Unknown WebSocket opcode %d (header is 0x%x, length is %d)\n", m_id, opcode,
-                         head.byte0, static_cast<int>(bytesLeft));
+        dbg_csol->Output("Socket(%d): Unknown WebSocket opcode %d (header is 0x%x, length is %d)\n", m_id,
+                         opcode, head.byte0, static_cast<int>(bytesLeft));
         cursor = end;
         return false;
     }
@@ -157,7 +161,8 @@ int qjSocket::SendWSPacket(const void* data, int length, bool framed, bool text)
     payload = whole.data();
     payloadSize = whole.size();
   }
-  if (m_pOwner == nullptr) return m_wsClient->SendWSPacket(payload, static_cast<int>(payloadSize), text) ? length : -1;
+  if (m_pOwner == nullptr)
+    return m_wsClient->SendWSPacket(payload, static_cast<int>(payloadSize), text) ? length : -1;
   size_t size = static_cast<size_t>(m_SendBufferSize);
   if (!WebSocketUtil::EncodeWSPacket(m_pSendBuffer, size, payload, payloadSize, false, text)) {
     auto* bigger = static_cast<uint8_t*>(std::realloc(m_pSendBuffer, size));

@@ -49,9 +49,6 @@ class ConnectTest : public NetworkPassTest {
 
 // A port nothing listens on (bound once, then released).
 int ClosedPort() {
-  int port = 0;
-  const int fd = RawUdpSocket(&port);
-  close(fd);
   const int tcp = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -71,10 +68,10 @@ TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
     bool async;
   };
   const Case cases[] = {
-      {"tcp raw blocking", eSocketType_tcp, false, false},   {"tcp raw async", eSocketType_tcp, false, true},
-      {"tcp login blocking", eSocketType_tcp, true, false},  {"tcp login async", eSocketType_tcp, true, true},
-      {"ws raw blocking", eSocketType_ws, false, false},     {"ws raw async", eSocketType_ws, false, true},
-      {"ws login blocking", eSocketType_ws, true, false},    {"ws login async", eSocketType_ws, true, true},
+      {"tcp raw blocking", eSocketType_tcp, false, false},  {"tcp raw async", eSocketType_tcp, false, true},
+      {"tcp login blocking", eSocketType_tcp, true, false}, {"tcp login async", eSocketType_tcp, true, true},
+      {"ws raw blocking", eSocketType_ws, false, false},    {"ws raw async", eSocketType_ws, false, true},
+      {"ws login blocking", eSocketType_ws, true, false},   {"ws login async", eSocketType_ws, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,7 +168,8 @@ TEST_F(ConnectTest, ASecureSocketGivenAPlainAddressIsUpgradedToPort443) {
   const int client = MakeClient(eSocketType_wss);
   g_network_connect_timeout = 200;
   Connect(client, "ws://127.0.0.1/", 0, true, true);
-  EXPECT_TRUE(m_console.Has("Socket type is eSocketType_wss, but URL (ws://127.0.0.1/) is insecure - upgrading to wss://"));
+  EXPECT_TRUE(m_console.Has(
+      "Socket type is eSocketType_wss, but URL (ws://127.0.0.1/) is insecure - upgrading to wss://"));
   ASSERT_NE(Client(client)->m_wsURL, nullptr);
   EXPECT_EQ(Client(client)->m_wsURL->port, 443);
   EXPECT_EQ(Client(client)->m_wsURL->protocol, WebSocketURL::WSS);

@@ -25,8 +25,8 @@
 #include "Files/Networking/NetworkingPass.h"
 #include "Files/Networking/ReliableUDP.h"
 #include "Files/Networking/SocketPool.h"
-#include "Files/Networking/qjServer.h"
 #include "Files/Networking/WebSocketUtil.h"
+#include "Files/Networking/qjServer.h"
 
 namespace nettest {
 namespace {
@@ -39,8 +39,8 @@ void Record(int subtype) {
   CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad);
   ASSERT_NE(map, nullptr);
   NetEvent event;
-  for (const char* key : {"type", "id", "socket", "port", "other_port", "size", "server", "succeeded",
-                          "message_type"}) {
+  for (const char* key :
+       {"type", "id", "socket", "port", "other_port", "size", "server", "succeeded", "message_type"}) {
     const QJRValue name(key);
     if (const MapStore* entry = map->Find(&name)) event.numbers[key] = entry->m_value.val;
   }
@@ -55,7 +55,8 @@ void Record(int subtype) {
     EXPECT_EQ(RefTypeOf(entry->m_value.v64), REFTYPE_BUFFER);
     const int index = RefIndexOf(entry->m_value.v64);
     if (IBuffer* buffer = GetIBuffer(index)) {
-      event.bytes.assign(reinterpret_cast<const char*>(buffer->Data()), static_cast<size_t>(buffer->UsedSize()));
+      event.bytes.assign(reinterpret_cast<const char*>(buffer->Data()),
+                         static_cast<size_t>(buffer->UsedSize()));
       EXPECT_EQ(buffer->Size(), static_cast<int>(event["size"]));
     }
     s_buffers.push_back(index);
@@ -111,7 +112,9 @@ int NetworkPassTest::MakeServer(int kind, bool raw, int maxClients) {
   return id;
 }
 
-int NetworkPassTest::PortOf(int serverId) const { return g_SocketPool[serverId].server->m_pListenSocket->m_port; }
+int NetworkPassTest::PortOf(int serverId) const {
+  return g_SocketPool[serverId].server->m_pListenSocket->m_port;
+}
 
 const std::vector<NetEvent>& NetworkPassTest::Pump(size_t count, int timeoutMs) {
   PumpUntil([&] { return s_events.size() >= count; }, timeoutMs);

@@ -18,7 +18,7 @@ namespace nettest {
 struct NetEvent {
   std::map<std::string, double> numbers;
   std::string ip;
-  std::string bytes;  // the "buffer" content, "size" bytes
+  std::string bytes;         // the "buffer" content, "size" bytes
   bool bufferFreed = false;  // the buffer was gone once the event was delivered
   bool Has(const char* key) const { return numbers.count(key) != 0; }
   double operator[](const char* key) const { return numbers.count(key) ? numbers.at(key) : -999; }

@@ -88,7 +88,8 @@ class ReliableUDPTest : public NetworkPassTest {
     sendto(m_relay, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
   int SendReliable(const std::string& payload) {
-    return RelySendReliable(m_sender, "127.0.0.1", m_relayPort, reinterpret_cast<const uint8_t*>(payload.data()),
+    return RelySendReliable(m_sender, "127.0.0.1", m_relayPort,
+                            reinterpret_cast<const uint8_t*>(payload.data()),
                             static_cast<int>(payload.size()));
   }
   void Advance(double seconds) { m_clock.now += static_cast<int64_t>(seconds * 1e6); }
@@ -154,13 +155,16 @@ TEST_F(ReliableUDPTest, TheReceiverDeliversOnceAcknowledgesAndDropsDuplicates) {
 
   // A lost acknowledgement: the resend is a duplicate, acknowledged again.
   RelaySend(datagram, m_receiverPort);
-  ASSERT_TRUE(PumpUntil([&] { return m_console.Text().find("Already received packet 1") !=
-                                     m_console.Text().rfind("Already received packet 1"); }));
+  ASSERT_TRUE(PumpUntil([&] {
+    return m_console.Text().find("Already received packet 1") !=
+           m_console.Text().rfind("Already received packet 1");
+  }));
   Advance(1.1);
   ProcessNetworking();
   // The sender acknowledges the acknowledgement it got (id 2) meanwhile.
   const auto acknowledges = [](const std::string& bytes, uint32_t id) {
-    return bytes.size() >= 16 && bytes[4] == 2 && ReadWordLE(reinterpret_cast<const uint8_t*>(bytes.data()) + 12) == id;
+    return bytes.size() >= 16 && bytes[4] == 2 &&
+           ReadWordLE(reinterpret_cast<const uint8_t*>(bytes.data()) + 12) == id;
   };
   std::string again = RelayReceive();
   while (!again.empty() && !acknowledges(again, 1)) again = RelayReceive();

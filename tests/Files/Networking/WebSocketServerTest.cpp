@@ -90,14 +90,14 @@ TEST_F(WebSocketServerTest, BadUpgradeRequestsAreDroppedWithTheirReason) {
     std::string request;
     const char* reason;
   };
-  const std::string noKey =
-      "GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n";
+  const std::string noKey = "GET / HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n";
   const Case cases[] = {
       {"not HTTP", "POST / HTTP/1.1\r\n\r\n", "first packet isn't a HTTP request"},
       {"no key", noKey, "'Sec-WebSocket-Key' was not sent"},
       {"no connection", "GET / HTTP/1.1\r\nUpgrade: websocket\r\nSec-WebSocket-Key: " + kRfcKey + "\r\n\r\n",
        "'Connection' was not sent"},
-      {"connection without upgrade", Upgrade("Connection").replace(Upgrade().find("keep-alive, Upgrade"), 19, "close"),
+      {"connection without upgrade",
+       Upgrade("Connection").replace(Upgrade().find("keep-alive, Upgrade"), 19, "close"),
        "'Connection' does not contain 'Upgrade'"},
       {"64 KiB without an end", "GET / HTTP/1.1\r\nX: " + std::string(65536, 'a'), "longer than 16 KiB"},
   };

@@ -64,18 +64,23 @@ TEST_F(NetworkBuiltins, ErrorsTheyRaise) {
     std::string error;
   };
   const Case cases[] = {
-      {"network_create_server", {Number(0), Number(0), Number(1015)},
+      {"network_create_server",
+       {Number(0), Number(0), Number(1015)},
        "Maximum number of clients for server must be less than 1014 on this platform"},
-      {"network_create_server", {Number(0), Number(0), Number(0)},
+      {"network_create_server",
+       {Number(0), Number(0), Number(0)},
        "Maximum number of clients for server cannot be less than 1"},
       {"network_create_server", {Number(7), Number(0), Number(4)}, "Error: WSS not yet implemented"},
       {"network_create_server", {Number(2), Number(0), Number(4)}, "Error: Bluetooth not yet implemented"},
       {"network_create_socket", {Number(2)}, "Error: Bluetooth not yet implemented"},
-      {"network_send_raw", {Number(socket), Buffer(buffer), Number(4), Number(3)},
+      {"network_send_raw",
+       {Number(socket), Buffer(buffer), Number(4), Number(3)},
        "network_send_raw() - Invalid combined use of network_send_binary and network_send_text"},
-      {"network_send_raw", {Number(socket), Buffer(buffer), Number(4), Number(4)},
+      {"network_send_raw",
+       {Number(socket), Buffer(buffer), Number(4), Number(4)},
        "network_send_raw() - Invalid 'options' parameter"},
-      {"network_send_raw", {Number(socket), Buffer(buffer), Number(4), Number(2)},
+      {"network_send_raw",
+       {Number(socket), Buffer(buffer), Number(4), Number(2)},
        "network_send_raw() - Invalid use of network_send_text option with non-WebSocket socket"},
       {"network_connect", {Number(-1), Text("127.0.0.1"), Number(80)}, "Illegal socket index"},
       {"network_connect", {Number(1024), Text("127.0.0.1"), Number(80)}, "Illegal socket index"},
@@ -105,10 +110,13 @@ TEST_F(NetworkBuiltins, ASendLargerThanItsBufferSendsNothing) {
   runner_test::ConsoleCapture console;
   const int buffer = CreateBuffer(8, eBuffer_Format_Fixed, 1);
   const int udp = static_cast<int>(Real("network_create_socket", {1}));
-  EXPECT_EQ(Call("network_send_udp_raw", {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(9)}).val,
-            -1);
-  EXPECT_EQ(Call("network_send_udp", {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(-1)}).val,
-            -1);
+  EXPECT_EQ(
+      Call("network_send_udp_raw", {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(9)})
+          .val,
+      -1);
+  EXPECT_EQ(
+      Call("network_send_udp", {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(-1)}).val,
+      -1);
   EXPECT_TRUE(console.Has("size 9 is outside the buffer's 8 bytes, nothing sent"));
   EXPECT_EQ(Call("network_send_packet", {Number(999), Buffer(buffer), Number(4)}).val, -1);
 }
