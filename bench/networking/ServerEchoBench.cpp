@@ -123,7 +123,7 @@ struct OurServer {
     const int port = server->m_pListenSocket->m_port;
     for (int i = 0; i < kClients; ++i) {
       clients.push_back(ConnectClient(port));
-      if (i % 4 == 3) ProcessNetworking();  // the backlog is 5
+      ProcessNetworking();  // a pass accepts one connection; the backlog is 5
     }
     while (server->ClientCount() < kClients) ProcessNetworking();
     std::string login(16, '\0');

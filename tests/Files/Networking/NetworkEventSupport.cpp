@@ -62,6 +62,7 @@ void Record(int subtype) {
     s_buffers.push_back(index);
   }
   s_events.push_back(event);
+  if (OnDelivery()) OnDelivery()(event);
 }
 
 void Deliver() {
@@ -78,6 +79,11 @@ void Deliver() {
 
 }  // namespace
 
+std::function<void(const NetEvent&)>& OnDelivery() {
+  static std::function<void(const NetEvent&)> s_handler;
+  return s_handler;
+}
+
 NetworkPassTest::NetworkPassTest() : m_events(s_events) {}
 
 void NetworkPassTest::SetUp() {
@@ -87,11 +93,13 @@ void NetworkPassTest::SetUp() {
   RelyReset();
   HttpRequests_Clear(true);
   s_events.clear();
+  OnDelivery() = nullptr;
   g_network_connect_timeout = kDefaultNetworkConnectTimeoutMs;
   g_network_async_connect = false;
 }
 
 void NetworkPassTest::TearDown() {
+  OnDelivery() = nullptr;
   QuitNetworking();
   HttpRequests_Clear(true);
   DataStructures_Reset();

@@ -37,6 +37,10 @@ std::string ClientFrame(uint8_t byte0, const std::string& payload, uint64_t clai
 // Waits until the peer ends the connection (true) or the time ends.
 bool PeerClosed(int fd, int timeoutMs = 5000);
 
+// Runs inside the delivery of each networking event (as a script's Other 68
+// event does, under "HttpMutex"); cleared by every test's set-up.
+std::function<void(const NetEvent&)>& OnDelivery();
+
 class NetworkPassTest : public ::testing::Test {
  protected:
   void SetUp() override;

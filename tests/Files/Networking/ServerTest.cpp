@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "Files/Networking/KZSProtocol.h"
@@ -81,6 +82,33 @@ TEST_F(ServerTest, LoginInTwoPiecesConnectsAndFramedMessagesArriveWholeAndInOrde
   EXPECT_EQ(m_events[4]["socket"], socket);
   EXPECT_EQ(g_SocketPool[server].server->ClientCount(), 0);
   EXPECT_FALSE(g_SocketPool[socket].inUse);
+}
+
+// The event's handler answers through the pool while the delivery holds
+// "HttpMutex"; the pass posts only after releasing "SocketMutex", so the two
+// are always taken in one order.
+TEST_F(ServerTest, AnEventHandlerEchoesThroughThePool) {
+  const int server = MakeServer(0, false);
+  const int fd = LoggedInClient(server);
+  ASSERT_EQ(Pump(1).size(), 1u);
+  ASSERT_EQ(ReadExactly(fd, 12).size(), 12u);
+  OnDelivery() = [](const NetEvent& event) {
+    if (event["type"] != 3) return;
+    SOCKET_AutoMutex lock;
+    g_SocketPool[static_cast<int>(event["id"])].socket->SendPacket(event.bytes.data(),
+                                                                   static_cast<int>(event.bytes.size()));
+  };
+  for (const char* text : {"ping one", "ping two"}) {
+    ASSERT_TRUE(SendAll(fd, Framed(text)));
+    EXPECT_EQ(ReadExactly(fd, 12 + std::strlen(text), 0), "");
+    std::string echoed;
+    PumpUntil([&] {
+      echoed += ReadExactly(fd, 12 + std::strlen(text) - echoed.size(), 1);
+      return echoed.size() == 12 + std::strlen(text);
+    });
+    EXPECT_EQ(echoed, Framed(text));
+  }
+  close(fd);
 }
 
 TEST_F(ServerTest, TheReplyCarriesTheReplyWords) {

@@ -1,6 +1,8 @@
 // The WebSocket server (kind 6) against a raw loopback client: the upgrade
 // (split over reads, any header case, failures), frames, fragments, pings,
 // and peers that claim too much.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -149,6 +151,53 @@ TEST_F(WebSocketServerTest, OversizedFramesAndContinuationStormsDropTheConnectio
     close(fd);
     FreeSocket(server);
   }
+}
+
+// Python's websockets client (an independent implementation) upgrades, takes
+// the greeting, logs in and gets its framed message echoed from the event.
+TEST_F(WebSocketServerTest, PythonsClientUpgradesLogsInAndIsEchoed) {
+  const int server = MakeServer(6, false);
+  OnDelivery() = [](const NetEvent& event) {
+    if (event["type"] != 3) return;
+    SOCKET_AutoMutex lock;
+    g_SocketPool[static_cast<int>(event["id"])].socket->SendWSPacket(event.bytes.data(),
+                                                                     static_cast<int>(event.bytes.size()), true, false);
+  };
+  const std::string script =
+      "import asyncio, struct, sys, websockets\n"
+      "async def main(port):\n"
+      "    async with websockets.connect(f'ws://127.0.0.1:{port}/', compression=None) as ws:\n"
+      "        assert await asyncio.wait_for(ws.recv(), 10) == b'KZ:Bravon-Connect\\0'\n"
+      "        await ws.send(struct.pack('<IIII', " +
+      std::to_string(kKZSLoginWord1) + ", " + std::to_string(kKZSLoginWord2) +
+      ", 16, 0))\n"
+      "        reply = await asyncio.wait_for(ws.recv(), 10)\n"
+      "        assert struct.unpack('<III', reply) == (" +
+      std::to_string(kKZSReplyWord1) + ", " + std::to_string(kKZSReplyWord2) +
+      ", 12), reply\n"
+      "        message = struct.pack('<III', 0xDEADC0DE, 12, 17) + b'hello from python'\n"
+      "        await ws.send(message)\n"
+      "        assert await asyncio.wait_for(ws.recv(), 10) == message\n"
+      "asyncio.run(main(int(sys.argv[1])))\n";
+  const std::string port = std::to_string(PortOf(server));
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/usr/bin/python3", "/usr/bin/python3", "-c", script.c_str(), port.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  int status = -1;
+  const bool ended = PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 20000);
+  if (!ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_GE(m_events.size(), 2u);
+  EXPECT_EQ(m_events[0]["type"], 1);
+  EXPECT_EQ(m_events[1].bytes, "hello from python");
+  EXPECT_EQ(m_events[1]["message_type"], 1);
 }
 
 }  // namespace
