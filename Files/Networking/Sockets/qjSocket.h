@@ -134,6 +134,8 @@ class qjSocket {
   // Reads every pending datagram of a client datagram socket.
   void ProcessUDP();
   void SendDataToEvent(int length, const uint8_t* data, int messageType);
+  // An unmasked control frame (pong, close) of a server's connection.
+  void SendControlFrame(uint8_t opcode, const uint8_t* payload, size_t size);
   // One WebSocket message (framed: the 12-byte header first); length or -1.
   int SendWSPacket(const void* data, int length, bool framed, bool text);
 

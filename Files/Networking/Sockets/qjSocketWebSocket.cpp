@@ -1,5 +1,6 @@
 // WebSocket frames on a connection a WebSocket server accepted (RFC 6455):
 // cutting received frames into messages, answering pings, and sending.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -44,6 +45,14 @@ bool ReadFrameHead(const uint8_t* bytes, size_t present, FrameHead& head) {
 }
 
 }  // namespace
+
+void qjSocket::SendControlFrame(uint8_t opcode, const uint8_t* payload, size_t size) {
+  size_t frameSize = 0;
+  WebSocketUtil::EncodeWSFrame(nullptr, frameSize, payload, size, false, opcode);
+  std::vector<uint8_t> frame(frameSize);
+  WebSocketUtil::EncodeWSFrame(frame.data(), frameSize, payload, size, false, opcode);
+  Write(frame.data(), static_cast<int>(frameSize));
+}
 
 bool qjSocket::UnpackWS(const uint8_t*& cursor, const uint8_t*& end, const uint8_t*& message, int& length,
                         bool& text) {
@@ -121,17 +130,15 @@ bool qjSocket::UnpackWS(const uint8_t*& cursor, const uint8_t*& end, const uint8
         } else {
           dbg_csol->Output("Socket(%d): Connection closed, no error.\n", m_id);
         }
+        // RFC 6455 asks for the close to be answered; then the connection
+        // goes, as if the peer had left.
+        SendControlFrame(WebSocketUtil::kOpcodeClose, payload, std::min<size_t>(size, 2));
+        m_bDropRequested = true;
         cursor = end;
         return false;
-      case WebSocketUtil::kOpcodePing: {
-        size_t frameSize = 0;
-        WebSocketUtil::EncodeWSFrame(nullptr, frameSize, payload, size, false, WebSocketUtil::kOpcodePong);
-        std::vector<uint8_t> pong(frameSize);
-        WebSocketUtil::EncodeWSFrame(pong.data(), frameSize, payload, size, false,
-                                     WebSocketUtil::kOpcodePong);
-        Write(pong.data(), static_cast<int>(frameSize));
+      case WebSocketUtil::kOpcodePing:
+        SendControlFrame(WebSocketUtil::kOpcodePong, payload, size);
         continue;
-      }
       case WebSocketUtil::kOpcodePong:
         continue;
       default:

@@ -65,6 +65,16 @@ TEST_F(WebSocketServerTest, TheUpgradeMaySpanReadsAndAnswersTheRfcAcceptValue) {
   ASSERT_TRUE(SendAll(fd, ClientFrame(0x89, "are you there")));
   Settle(50);
   EXPECT_EQ(ReadExactly(fd, 15), ServerFrame(0x8A, "are you there"));
+
+  // A close is answered with its code, and the connection goes.
+  ASSERT_TRUE(SendAll(fd, ClientFrame(0x88,
+                                      "\x03\xE8"
+                                      "bye")));
+  ASSERT_EQ(Pump(4).size(), 4u);
+  EXPECT_EQ(m_events[3]["type"], 2);
+  EXPECT_EQ(ReadExactly(fd, 4), ServerFrame(0x88, "\x03\xE8"));
+  EXPECT_TRUE(m_console.Has("Connection closed, error code 1000."));
+  EXPECT_TRUE(PeerClosed(fd));
   close(fd);
 }
 
@@ -160,13 +170,14 @@ TEST_F(WebSocketServerTest, PythonsClientUpgradesLogsInAndIsEchoed) {
   OnDelivery() = [](const NetEvent& event) {
     if (event["type"] != 3) return;
     SOCKET_AutoMutex lock;
-    g_SocketPool[static_cast<int>(event["id"])].socket->SendWSPacket(event.bytes.data(),
-                                                                     static_cast<int>(event.bytes.size()), true, false);
+    g_SocketPool[static_cast<int>(event["id"])].socket->SendWSPacket(
+        event.bytes.data(), static_cast<int>(event.bytes.size()), true, false);
   };
   const std::string script =
       "import asyncio, struct, sys, websockets\n"
       "async def main(port):\n"
-      "    async with websockets.connect(f'ws://127.0.0.1:{port}/', compression=None) as ws:\n"
+      "    async with websockets.connect(f'ws://127.0.0.1:{port}/', compression=None, close_timeout=2) as "
+      "ws:\n"
       "        assert await asyncio.wait_for(ws.recv(), 10) == b'KZ:Bravon-Connect\\0'\n"
       "        await ws.send(struct.pack('<IIII', " +
       std::to_string(kKZSLoginWord1) + ", " + std::to_string(kKZSLoginWord2) +
@@ -182,7 +193,8 @@ TEST_F(WebSocketServerTest, PythonsClientUpgradesLogsInAndIsEchoed) {
   const std::string port = std::to_string(PortOf(server));
   const pid_t child = fork();
   if (child == 0) {
-    execl("/usr/bin/python3", "/usr/bin/python3", "-c", script.c_str(), port.c_str(), static_cast<char*>(nullptr));
+    execl("/usr/bin/python3", "/usr/bin/python3", "-c", script.c_str(), port.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   ASSERT_GT(child, 0);
@@ -192,7 +204,7 @@ TEST_F(WebSocketServerTest, PythonsClientUpgradesLogsInAndIsEchoed) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
   }
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(ended) << m_console.Text();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   ASSERT_GE(m_events.size(), 2u);
   EXPECT_EQ(m_events[0]["type"], 1);
