@@ -1,7 +1,10 @@
 #include "Files/Networking/SocketPool.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Networking/NetworkEvents.h"
+#include "Files/Networking/ReliableUDP.h"
 #include "Files/Networking/Sockets/qjSocket.h"
+#include "Files/Networking/qjServer.h"
 
 SocketPoolSlot g_SocketPool[kMaxSockets];
 
@@ -9,6 +12,23 @@ Mutex& SocketMutex() {
   static Mutex s_mutex("SocketMutex");
   return s_mutex;
 }
+
+namespace {
+thread_local int t_socketLockDepth = 0;
+}  // namespace
+
+SOCKET_AutoMutex::SOCKET_AutoMutex() {
+  SocketMutex().Lock();
+  ++t_socketLockDepth;
+}
+
+SOCKET_AutoMutex::~SOCKET_AutoMutex() {
+  --t_socketLockDepth;
+  SocketMutex().Unlock();
+  if (t_socketLockDepth == 0) PostQueuedNetworkEvents();
+}
+
+bool SOCKET_AutoMutex::HeldByThisThread() { return t_socketLockDepth > 0; }
 
 int AllocSocket() {
   SOCKET_AutoMutex lock;
@@ -30,14 +50,17 @@ void FreeSocket(int id) {
   SOCKET_AutoMutex lock;
   SocketPoolSlot& slot = g_SocketPool[id];
   if (!slot.inUse) return;
-  // Servers and the connections they own arrive with the server module,
-  // which frees them here before the socket half below.
+  // A server takes the connections it accepted with it; a connection leaves
+  // its server's poll set and count.
+  if (slot.server != nullptr) delete slot.server;
   if (slot.socket != nullptr) {
+    if (slot.socket->m_pOwner != nullptr) slot.socket->m_pOwner->DeleteSocket(slot.socket);
     slot.socket->Close();
     slot.socket->m_State = 3;
     delete slot.socket;
   }
   slot = SocketPoolSlot{};
+  RelyForgetSocket(id);
 }
 
 int GetSocketIndex(const qjSocket* socket) {

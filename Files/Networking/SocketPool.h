@@ -24,11 +24,13 @@ extern SocketPoolSlot g_SocketPool[kMaxSockets];
 
 Mutex& SocketMutex();
 
-// Holds "SocketMutex" for a scope.
+// Holds "SocketMutex" for a scope. The outermost release on a thread posts
+// the networking events queued meanwhile (NetworkEvents.h).
 class SOCKET_AutoMutex {
  public:
-  SOCKET_AutoMutex() { SocketMutex().Lock(); }
-  ~SOCKET_AutoMutex() { SocketMutex().Unlock(); }
+  SOCKET_AutoMutex();
+  ~SOCKET_AutoMutex();
+  static bool HeldByThisThread();
   SOCKET_AutoMutex(const SOCKET_AutoMutex&) = delete;
   SOCKET_AutoMutex& operator=(const SOCKET_AutoMutex&) = delete;
 };

@@ -23,6 +23,7 @@
 #include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
+#include "Files/Function/Networking/NetworkBuiltins.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
@@ -89,7 +90,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Buffers..",
      {{"InitBufferFunctions", InitBufferFunctions},
       {"InitBufferVertexFunctions", InitBufferVertexFunctions}}},
-    {"Networking..", {{"InitNetworkingFunctions", nullptr}}},
+    {"Networking..", {{"InitNetworkingFunctions", InitNetworkingFunctions}}},
     {"Shaders..", {{"InitShaderFunctions", InitShaderFunctions}, {"InitVertexFormats", InitVertexFormats}}},
     {"Quja..",
      {{"InitQujaFunctions", InitQujaFunctionsWithReleaseSwitch},
@@ -123,7 +124,7 @@ SStartupRoutine g_InitialiseAfterLocale[] = {
 SStartupRoutine g_Finalisers[] = {
     {"CleanGestures", CleanGestures},
     {"QuitQujaFunctions", QuitQujaFunctions},
-    {"QuitNetworkingFunctions", nullptr},
+    {"QuitNetworkingFunctions", QuitNetworkingFunctions},
     {"FINALIZE_Sequence_Main", nullptr},
     {"FINALIZE_Score", FINALIZE_Score},
     {"FINALIZE_Code_Constant", nullptr},

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,26 @@ timeval SecondsToTimeval(int seconds) {
 
 }  // namespace
 
+namespace {
+bool s_loopbackBindForTest = false;
+}  // namespace
+
+sockaddr_in6 qjSocket::BindAddress(int port) {
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_port = htons(static_cast<uint16_t>(port));
+  address.sin6_addr = in6addr_any;
+  if (s_loopbackBindForTest) {
+    // ::ffff:127.0.0.1, which a dual-stack socket accepts for IPv4 peers.
+    address.sin6_addr.s6_addr[10] = address.sin6_addr.s6_addr[11] = 0xFF;
+    address.sin6_addr.s6_addr[12] = 127;
+    address.sin6_addr.s6_addr[15] = 1;
+  }
+  return address;
+}
+
+void qjSocket::SetLoopbackBindForTest(bool on) { s_loopbackBindForTest = on; }
+
 qjSocketAcc::~qjSocketAcc() { std::free(m_pBuffer); }
 
 void qjSocketAcc::store(const uint8_t* data, int32_t size) {
@@ -72,6 +93,22 @@ void qjSocketAcc::store(const uint8_t* data, int32_t size) {
     std::memcpy(m_pBuffer, data, static_cast<size_t>(size));
   }
   length = size;
+}
+
+bool qjSocketAcc::append(const uint8_t* data, int32_t size, int64_t limit) {
+  if (size <= 0) return true;
+  const int64_t total = int64_t{length} + size;
+  if (total > limit) return false;
+  if (total > m_maxSize) {
+    const int64_t grown = std::min<int64_t>(limit, std::max<int64_t>(total, int64_t{m_maxSize} * 2));
+    auto* bigger = static_cast<uint8_t*>(std::realloc(m_pBuffer, static_cast<size_t>(grown)));
+    if (bigger == nullptr) return false;
+    m_pBuffer = bigger;
+    m_maxSize = static_cast<int32_t>(grown);
+  }
+  std::memcpy(m_pBuffer + length, data, static_cast<size_t>(size));
+  length = static_cast<int32_t>(total);
+  return true;
 }
 
 qjSocket::qjSocket(eSocketType type) { InitSocket(type); }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class qjServer;
 class RawWebSocketClient;
@@ -59,6 +60,9 @@ struct qjSocketAcc {
   // Keeps `size` bytes at the start: moved when they already lie inside the
   // accumulator, else copied in (the accumulator grows to fit).
   void store(const uint8_t* data, int32_t size);
+  // Adds `size` bytes after the kept ones; false (nothing added) when the
+  // total would pass `limit`.
+  bool append(const uint8_t* data, int32_t size, int64_t limit);
 };
 
 class qjSocket {
@@ -109,6 +113,46 @@ class qjSocket {
   int SendTo(const char* host, int port, const void* data, int length);
   int Broadcast(int port, const void* data, int length);
 
+  // Framing of received bytes (qjSocketStream.cpp): each call cuts the next
+  // message out of [cursor, end) and advances cursor; bytes of an unfinished
+  // message are carried in the framing accumulator (cursor and end may then
+  // move into it). A peer that breaks the framing sets m_bDropRequested.
+  bool UnpackKZS(const uint8_t*& cursor, const uint8_t*& end, const uint8_t*& message, int& length);
+  // The same for WebSocket frames of a connection a server accepted (kind 6):
+  // pings are answered, fragments assembled; `text` tells the message's kind.
+  bool UnpackWS(const uint8_t*& cursor, const uint8_t*& end, const uint8_t*& message, int& length,
+                bool& text);
+  // Reads what is pending and hands every message on; false when nothing
+  // could be read (the peer has gone).
+  bool ReadAndProcessDataStream(qjServer* server);
+  // Reads every pending byte into the receive buffer, each read taking at
+  // most `limit` bytes; the bytes read.
+  int ReadDataStream(int limit);
+  // A message to the server's packet handler, or without one to the data event
+  // (messageType: 1 binary, 2 text WebSocket message, 0 neither).
+  void HandleMessage(qjServer* server, const uint8_t* data, int length, int messageType);
+  // Reads every pending datagram of a client datagram socket.
+  void ProcessUDP();
+  void SendDataToEvent(int length, const uint8_t* data, int messageType);
+  // An unmasked control frame (pong, close) of a server's connection.
+  void SendControlFrame(uint8_t opcode, const uint8_t* payload, size_t size);
+  // One WebSocket message (framed: the 12-byte header first); length or -1.
+  int SendWSPacket(const void* data, int length, bool framed, bool text);
+
+  // The client side of the greeting, login and reply (qjSocketHandshake.cpp):
+  // 0 failed, 1 still running, 2 done.
+  int ProcessKZSHandshake();
+  int ProcessKZSHandshakeData1();
+  int ProcessKZSHandshakeData2();
+  int ReadKZSHandshakeData(uint8_t* target, int size);
+
+  // Script connects (qjSocketConnectWrap.cpp): 0 connected or started.
+  int ConnectWrap(const char* host, int port, bool handshake);
+  bool StartWSConnection();
+  void CloseWSConnection();
+  int ProcessBackgroundConnect();  // 0 waiting, 1 connected, -1 failed
+  void ProcessWrap();
+
   void SetMulticast(bool on);
   void UpdateMulticastGroups(const std::set<unsigned>& wanted);
   static bool CheckMulticastScopes();
@@ -122,6 +166,11 @@ class qjSocket {
 
   // Test-only: where Broadcast sends its IPv4 datagram (null: the real
   // ::ffff:255.255.255.255) and its multicast copies (null: FF02::1).
+  // The address servers and bound script sockets take: the IPv6 any-address
+  // at the port, or (test-only switch) the IPv4 loopback address.
+  static sockaddr_in6 BindAddress(int port);
+  static void SetLoopbackBindForTest(bool on);
+
   static void SetBroadcastDestinationForTest(const sockaddr_in6* ipv4, const in6_addr* multicast);
 
   int sock = -1;
@@ -160,6 +209,11 @@ class qjSocket {
   std::unique_ptr<RawWebSocketClient> m_wsClient;
   qjServer* m_pOwner = nullptr;
   std::set<unsigned> m_JoinedGroups;
+  bool m_bDropRequested = false;     // broke the protocol: dropped by its reader
+  std::string m_UpgradeRequest;      // an accepted WebSocket connection's request so far
+  std::vector<uint8_t> m_WSMessage;  // fragments of the WebSocket message being assembled
+  bool m_WSMessageText = false;
+  bool m_WSMessageHandedOut = false;  // m_WSMessage was the last message: cleared first
 
   static int32_t m_LastError;
 

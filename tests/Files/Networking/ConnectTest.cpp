@@ -1,0 +1,186 @@
+// Script connects against the process's own servers: blocking and started,
+// raw and with the handshake, over TCP and WebSocket; refusals, time-outs
+// and the secure socket given a plain address.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Files/Networking/SocketPool.h"
+#include "Files/Networking/Sockets/qjSocket.h"
+#include "Files/Networking/WebSocketURL.h"
+#include "Files/Networking/qjServer.h"
+#include "tests/Files/Networking/NetworkEventSupport.h"
+#include "tests/Files/Networking/NetworkTestSupport.h"
+
+namespace nettest {
+namespace {
+
+class ConnectTest : public NetworkPassTest {
+ protected:
+  int MakeClient(eSocketType kind) {
+    SOCKET_AutoMutex lock;
+    const int id = AllocSocket();
+    auto* socket = new qjSocket(kind);
+    socket->m_id = id;
+    socket->AllocateBuffer(65536);
+    g_SocketPool[id].socket = socket;
+    return id;
+  }
+  qjSocket* Client(int id) { return g_SocketPool[id].socket; }
+  int Connect(int client, const std::string& host, int port, bool handshake, bool async) {
+    g_network_async_connect = async;
+    const int result = Client(client)->ConnectWrap(host.c_str(), port, handshake);
+    g_network_async_connect = false;
+    return result;
+  }
+  std::vector<NetEvent> OfType(int type) const {
+    std::vector<NetEvent> found;
+    for (const NetEvent& event : m_events) {
+      if (event["type"] == type) found.push_back(event);
+    }
+    return found;
+  }
+};
+
+// A port nothing listens on (bound once, then released).
+int ClosedPort() {
+  const int tcp = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(tcp, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(tcp, reinterpret_cast<sockaddr*>(&address), &length);
+  close(tcp);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
+  struct Case {
+    const char* what;
+    eSocketType kind;
+    bool handshake;
+    bool async;
+  };
+  const Case cases[] = {
+      {"tcp raw blocking", eSocketType_tcp, false, false},  {"tcp raw async", eSocketType_tcp, false, true},
+      {"tcp login blocking", eSocketType_tcp, true, false}, {"tcp login async", eSocketType_tcp, true, true},
+      {"ws raw blocking", eSocketType_ws, false, false},    {"ws raw async", eSocketType_ws, false, true},
+      {"ws login blocking", eSocketType_ws, true, false},   {"ws login async", eSocketType_ws, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_events.clear();
+    const bool ws = c.kind == eSocketType_ws;
+    const int server = MakeServer(ws ? 6 : 0, !c.handshake);
+    const int client = MakeClient(c.kind);
+    Client(client)->m_bRaw = !c.handshake;
+    const std::string host = ws ? "ws://127.0.0.1/" : "127.0.0.1";
+    ASSERT_EQ(Connect(client, host, PortOf(server), c.handshake, c.async), 0);
+    if (c.async) {
+      ASSERT_TRUE(PumpUntil([&] { return !OfType(4).empty(); }));
+      const NetEvent done = OfType(4)[0];
+      EXPECT_EQ(done["succeeded"], 1);
+      EXPECT_EQ(done["id"], client);
+      EXPECT_EQ(done["socket"], client);
+      if (c.handshake) {
+        // The reply is checked only after the server took the login.
+        ASSERT_FALSE(OfType(1).empty());
+      }
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !OfType(1).empty(); }));
+    const std::string payload = "from " + std::string(c.what);
+    qjSocket* socket = Client(client);
+    if (ws) {
+      EXPECT_EQ(socket->SendWSPacket(payload.data(), static_cast<int>(payload.size()), c.handshake, false),
+                static_cast<int>(payload.size()));
+    } else if (c.handshake) {
+      socket->SendPacket(payload.data(), static_cast<int>(payload.size()));
+    } else {
+      socket->Write(payload.data(), static_cast<int>(payload.size()));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !OfType(3).empty(); }));
+    EXPECT_EQ(OfType(3)[0].bytes, payload);
+    EXPECT_EQ(OfType(3)[0]["server"], server);
+    Settle(30);
+    EXPECT_LE(OfType(4).size(), 1u);
+    FreeSocket(client);
+    FreeSocket(server);
+  }
+}
+
+TEST_F(ConnectTest, TheServerAnswersTheClientsFramedMessage) {
+  const int server = MakeServer(0, false);
+  const int client = MakeClient(eSocketType_tcp);
+  ASSERT_EQ(Connect(client, "127.0.0.1", PortOf(server), true, false), 0);
+  ASSERT_EQ(Pump(1).size(), 1u);
+  const int connection = static_cast<int>(m_events[0]["socket"]);
+  g_SocketPool[connection].socket->SendPacket("back", 4);
+  ASSERT_EQ(Pump(2).size(), 2u);
+  EXPECT_EQ(m_events[1]["id"], client);
+  EXPECT_FALSE(m_events[1].Has("server"));
+  EXPECT_EQ(m_events[1].bytes, "back");
+}
+
+TEST_F(ConnectTest, AStartedConnectToAClosedPortReportsFailureOnce) {
+  const int client = MakeClient(eSocketType_tcp);
+  const int result = Connect(client, "127.0.0.1", ClosedPort(), true, true);
+  if (result == 0) {
+    ASSERT_EQ(Pump(1).size(), 1u);
+    EXPECT_EQ(m_events[0]["type"], 4);
+    EXPECT_EQ(m_events[0]["succeeded"], 0);
+  }
+  Settle(100);
+  EXPECT_LE(m_events.size(), 1u);
+}
+
+TEST_F(ConnectTest, AFullBacklogTimesOutAfterTheConnectTimeOut) {
+  Listener full(0);
+  std::vector<int> fillers;
+  for (int i = 0; i < 8; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(full.Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    fillers.push_back(fd);
+  }
+  g_network_connect_timeout = 200;
+  const int client = MakeClient(eSocketType_tcp);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Connect(client, "127.0.0.1", full.Port(), true, true), 0);
+  ASSERT_EQ(Pump(1, 5000).size(), 1u);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(m_events[0]["type"], 4);
+  EXPECT_EQ(m_events[0]["succeeded"], 0);
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  for (const int fd : fillers) close(fd);
+}
+
+TEST_F(ConnectTest, ASecureSocketGivenAPlainAddressIsUpgradedToPort443) {
+  const int client = MakeClient(eSocketType_wss);
+  g_network_connect_timeout = 200;
+  Connect(client, "ws://127.0.0.1/", 0, true, true);
+  EXPECT_TRUE(m_console.Has(
+      "Socket type is eSocketType_wss, but URL (ws://127.0.0.1/) is insecure - upgrading to wss://"));
+  ASSERT_NE(Client(client)->m_wsURL, nullptr);
+  EXPECT_EQ(Client(client)->m_wsURL->port, 443);
+  EXPECT_EQ(Client(client)->m_wsURL->protocol, WebSocketURL::WSS);
+  EXPECT_EQ(Client(client)->m_port, 443);
+}
+
+TEST_F(ConnectTest, AnUnparsableWebSocketAddressFailsAtOnce) {
+  const int client = MakeClient(eSocketType_ws);
+  EXPECT_EQ(Connect(client, "ws://", 0, true, false), -1);
+  EXPECT_TRUE(m_console.Has("Unable to parse WebSocket URL 'ws://'"));
+}
+
+}  // namespace
+}  // namespace nettest
