@@ -34,9 +34,10 @@ QJBuiltin s_vjDirection("point_direction");
 QJBuiltin s_vjLengthdirX("lengthdir_x");
 QJBuiltin s_vjLengthdirY("lengthdir_y");
 
+// A flag not set yet (its owner's script has not run) reads false.
 bool VjFlag(QJMemberName& name) {
   const QJRValue flag = Global(name);
-  return !flag.isUndefined() && flag.asBool();
+  return flag.Kind() != VALUE_UNDEFINED && flag.Kind() != VALUE_UNSET && flag.asBool();
 }
 
 // The drag's touch and GUI position. The runner always gives all three as

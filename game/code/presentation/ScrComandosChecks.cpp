@@ -114,9 +114,13 @@ bool CheckPad(CInstance* self, CInstance* other, QJRValue& slot, const RValue& l
   });
 }
 
+// A global whose owner's script has not set it yet.
+bool ChecksSet(const QJRValue& value) { return value.Kind() != VALUE_UNDEFINED && value.Kind() != VALUE_UNSET; }
+
 int PlayerClicked() {
+  // One local player until the local multiplayer's script sets the count.
   const QJRValue players = Global(s_checksPlayers);
-  const double count = players.isUndefined() ? 0 : std::trunc(players.asReal());
+  const double count = ChecksSet(players) ? std::trunc(players.asReal()) : 1;
   const QJRValue devices = Global(CommandNames::InputPlayer());
   for (int i = 0; i < count; ++i) {
     const int device = ChecksWhole(devices[i]);
@@ -128,7 +132,7 @@ int PlayerClicked() {
 bool CheckCommand(CInstance* self, CInstance* other, const RValue& player, const RValue& command, ChecksMode mode,
                   bool stick, QJRValue& deadzone) {
   const QJRValue feedbackOpen = Global(s_checksRidizado);
-  if (!feedbackOpen.isUndefined() && feedbackOpen.asBool()) return false;
+  if (ChecksSet(feedbackOpen) && feedbackOpen.asBool()) return false;
   if (Equal(command, QJRValue(kChecksClick))) {
     if (!Equal(player, QJRValue(double(PlayerClicked())))) return false;
     if (mode == kChecksOther) return false;
