@@ -560,13 +560,6 @@ int SpriteIndexIn(const manifest::AssignedManifest& assigned, const std::string&
   EXPECT_NE(index, nullptr) << name;
   return index != nullptr ? int(index->AsDouble()) : -2;
 }
-std::string Show(const RValue& value) {
-  if (value.Kind() != VALUE_ARRAY) return std::to_string(int(REAL_RValue_Ex(&value)));
-  std::string text = "[";
-  for (int i = 0; i < value.pRefArray->m_length; ++i)
-    text += (i > 0 ? ", " : "") + Show(value.pRefArray->m_Array[i]);
-  return text + "]";
-}
 double Member(CInstance* instance, const char* name) {
   return QJMemberGet(AsObject(instance), QJMemberName(name).Id()).asReal();
 }

@@ -18,6 +18,9 @@ class VirtualPad {
  public:
   explicit VirtualPad(const std::string& name, const std::string& mappingExtra = "") {
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // Under a test's hidden window SDL would drop the pad's input as
+    // arriving in the background.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
