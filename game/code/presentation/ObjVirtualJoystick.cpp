@@ -41,7 +41,8 @@ bool VjFlag(QJMemberName& name) {
 }
 
 // The drag's touch and GUI position. The runner always gives all three as
-// numbers; an event without them is ignored rather than stored.
+// numbers, the touch a device number from 0; an event without them is
+// ignored rather than stored (a touch of -1 would read as idle).
 struct VjDrag {
   QJRValue touch, x, y;
 };
@@ -55,7 +56,7 @@ bool VjReadDrag(CInstance* self, CInstance* other, VjDrag& drag) {
   drag.touch = Call(s_vjMapFind, self, other, {&map, &touch});
   drag.x = Call(s_vjMapFind, self, other, {&map, &x});
   drag.y = Call(s_vjMapFind, self, other, {&map, &y});
-  return VjNumber(drag.touch) && VjNumber(drag.x) && VjNumber(drag.y);
+  return VjNumber(drag.touch) && drag.touch.asReal() >= 0 && VjNumber(drag.x) && VjNumber(drag.y);
 }
 
 void VjIdle(QJRValue& joystick) {
