@@ -19,7 +19,8 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
 
-RValue& kzl_GlobalScript_scr_comandos(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
+RValue& kzl_GlobalScript_scr_comandos(CInstance* self, CInstance* other, RValue& result, int argc,
+                                      RValue** args);
 
 namespace {
 
@@ -28,9 +29,9 @@ namespace fs = std::filesystem;
 constexpr int kQuestions = 10000;
 constexpr int kCommands[] = {0, 1, 2, 3, 4, 6, 7, 8};
 // The default lists the baseline asks (the game reads them from its globals).
-const std::vector<double> kKeys[9] = {{37, 65}, {39, 68}, {38, 87}, {40, 83}, {32, 82},
+const std::vector<double> kKeys[9] = {{37, 65}, {39, 68},    {38, 87}, {40, 83}, {32, 82},
                                       {},       {27, 46, 8}, {76, 69}, {75, 81}};
-const std::vector<double> kPadCodes[9] = {{32783}, {32784}, {32781}, {32782}, {32769},
+const std::vector<double> kPadCodes[9] = {{32783}, {32784}, {32781},        {32782},       {32769},
                                           {},      {32778}, {32774, 32776}, {32773, 32775}};
 
 CInstance* Global() { return AsInstance(g_pGlobal); }
@@ -92,7 +93,8 @@ void BuiltinsBaseline(benchmark::State& state) {
   if (!FourPads()) state.SkipWithError("the four virtual pads are not connected");
   QJBuiltin keys[] = {QJBuiltin("keyboard_check"), QJBuiltin("keyboard_check_pressed")};
   QJBuiltin buttons[] = {QJBuiltin("gamepad_button_check"), QJBuiltin("gamepad_button_check_pressed")};
-  QJBuiltin connected("gamepad_is_connected"), deadzone("gamepad_set_axis_deadzone"), axis("gamepad_axis_value");
+  QJBuiltin connected("gamepad_is_connected"), deadzone("gamepad_set_axis_deadzone"),
+      axis("gamepad_axis_value");
   QJRValue slots[4] = {QJRValue(0.0), QJRValue(1.0), QJRValue(2.0), QJRValue(3.0)};
   QJRValue half(0.5);
   for (auto _ : state) {
@@ -144,5 +146,11 @@ void ComandoCheck(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BuiltinsBaseline)->Name("comando_check_10k/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
-BENCHMARK(ComandoCheck)->Name("comando_check_10k/comando_check")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(BuiltinsBaseline)
+    ->Name("comando_check_10k/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.2);
+BENCHMARK(ComandoCheck)
+    ->Name("comando_check_10k/comando_check")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.2);

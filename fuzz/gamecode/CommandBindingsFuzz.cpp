@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string lower(text);
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (game_code::DetectPadType(std::string_view(lower).substr(0, split), std::string_view(lower).substr(split)) !=
-      type)
+  if (game_code::DetectPadType(std::string_view(lower).substr(0, split),
+                               std::string_view(lower).substr(split)) != type)
     std::abort();
   return 0;
 }

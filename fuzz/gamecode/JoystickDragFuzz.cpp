@@ -9,9 +9,9 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Input/Gestures.h"
 #include "Files/Runner/Startup.h"
-#include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "fuzz/function/BuiltinFuzzInput.h"

@@ -34,14 +34,10 @@ struct DefaultBinding {
   std::vector<double> whole, left, right, pad;
 };
 const DefaultBinding kComandosDefaults[kComandosCount] = {
-    {{37, 65}, {65}, {37}, {32783}},
-    {{39, 68}, {68}, {39}, {32784}},
-    {{38, 87}, {87}, {38}, {32781}},
-    {{40, 83}, {83}, {40}, {32782}},
-    {{32, 82}, {82}, {32}, {32769}},
-    {{}, {}, {}, {}},
-    {{27, 46, 8}, {27}, {46, 8}, {32778}},
-    {{76, 69}, {69}, {76}, {32774, 32776}},
+    {{37, 65}, {65}, {37}, {32783}},        {{39, 68}, {68}, {39}, {32784}},
+    {{38, 87}, {87}, {38}, {32781}},        {{40, 83}, {83}, {40}, {32782}},
+    {{32, 82}, {82}, {32}, {32769}},        {{}, {}, {}, {}},
+    {{27, 46, 8}, {27}, {46, 8}, {32778}},  {{76, 69}, {69}, {76}, {32774, 32776}},
     {{75, 81}, {81}, {75}, {32773, 32775}},
 };
 
@@ -74,8 +70,9 @@ QJRValue ReadDevice(CInstance* self, CInstance* other, SettingsFile& file, const
   QJRValue lists = NewArray(self, other, kComandosCount);
   for (int command = 0; command < kComandosCount; ++command) {
     if (command == kComandoClick) continue;
-    QJArraySet(lists, command,
-               ReadBinding(self, other, file, prefix + std::to_string(command), kComandosDefaults[command].*column));
+    QJArraySet(
+        lists, command,
+        ReadBinding(self, other, file, prefix + std::to_string(command), kComandosDefaults[command].*column));
   }
   return lists;
 }
@@ -137,24 +134,20 @@ QJMemberName& CommandNames::Pad(int slot) {
   return names[slot];
 }
 QJMemberName& CommandNames::Stick(int direction) {
-  static QJMemberName names[] = {QJMemberName("comando_joystick_check_pressed_u"),
-                                 QJMemberName("comando_joystick_check_pressed_d"),
-                                 QJMemberName("comando_joystick_check_pressed_l"),
-                                 QJMemberName("comando_joystick_check_pressed_r")};
+  static QJMemberName names[] = {
+      QJMemberName("comando_joystick_check_pressed_u"), QJMemberName("comando_joystick_check_pressed_d"),
+      QJMemberName("comando_joystick_check_pressed_l"), QJMemberName("comando_joystick_check_pressed_r")};
   return names[direction];
 }
 
 }  // namespace game_code
 
 // input_player_set(player, device): the player's device code, unchecked.
-RValue& kzl_Script_input_player_set(CInstance* self, CInstance* other, RValue& result, int argc,
-                                    RValue** args) {
+RValue& kzl_Script_input_player_set(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
   QJStackFrame frame("kzl_Script_input_player_set", 1);
   QJRValue devices = Global(CommandNames::InputPlayer());
   QJArraySet(devices, QJRValue(QJArgument(argc, args, 0)).asInt32(), QJArgument(argc, args, 1));
   SetGlobal(CommandNames::InputPlayer(), devices);
-  (void)self;
-  (void)other;
   return ReturnUndefined(result);
 }
 
@@ -201,12 +194,16 @@ RValue& kzl_GlobalScript_scr_comandos(CInstance* self, CInstance* other, RValue&
   frame.Line(2);
   {
     SettingsFile file(self, other);
-    SetGlobal(CommandNames::Keyboard(0), ReadDevice(self, other, file, "teclado_inteiro_", &DefaultBinding::whole));
-    SetGlobal(CommandNames::Keyboard(1), ReadDevice(self, other, file, "teclado_esquerdo_", &DefaultBinding::left));
-    SetGlobal(CommandNames::Keyboard(2), ReadDevice(self, other, file, "teclado_direito_", &DefaultBinding::right));
+    SetGlobal(CommandNames::Keyboard(0),
+              ReadDevice(self, other, file, "teclado_inteiro_", &DefaultBinding::whole));
+    SetGlobal(CommandNames::Keyboard(1),
+              ReadDevice(self, other, file, "teclado_esquerdo_", &DefaultBinding::left));
+    SetGlobal(CommandNames::Keyboard(2),
+              ReadDevice(self, other, file, "teclado_direito_", &DefaultBinding::right));
     for (int slot = 0; slot < kPadSlots; ++slot)
-      SetGlobal(CommandNames::Pad(slot),
-                ReadDevice(self, other, file, "joystick_" + std::to_string(slot) + "_", &DefaultBinding::pad));
+      SetGlobal(
+          CommandNames::Pad(slot),
+          ReadDevice(self, other, file, "joystick_" + std::to_string(slot) + "_", &DefaultBinding::pad));
   }
 
   frame.Line(3);
@@ -214,7 +211,8 @@ RValue& kzl_GlobalScript_scr_comandos(CInstance* self, CInstance* other, RValue&
   {
     SettingsFile file(self, other);
     for (int slot = 0; slot < kPadSlots; ++slot)
-      types[slot] = file.ReadReal(kJoystickTipoSection, ("joystick_" + std::to_string(slot)).c_str(), kPadTypeNone);
+      types[slot] =
+          file.ReadReal(kJoystickTipoSection, ("joystick_" + std::to_string(slot)).c_str(), kPadTypeNone);
   }
   frame.Line(4);
   for (int slot = 0; slot < kPadSlots; ++slot) {

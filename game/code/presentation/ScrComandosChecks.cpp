@@ -19,7 +19,13 @@ constexpr double kChecksCombination = -1;
 constexpr double kChecksDefaultDeadzone = 0.5;
 constexpr double kChecksLeftButton = 1;
 
-enum ChecksMode { kChecksHeld = 0, kChecksPressed = 1, kChecksReleased = 2, kChecksNotHeld = 3, kChecksOther };
+enum ChecksMode {
+  kChecksHeld = 0,
+  kChecksPressed = 1,
+  kChecksReleased = 2,
+  kChecksNotHeld = 3,
+  kChecksOther
+};
 
 QJBuiltin s_checksKey[] = {QJBuiltin("keyboard_check"), QJBuiltin("keyboard_check_pressed"),
                            QJBuiltin("keyboard_check_released")};
@@ -115,7 +121,9 @@ bool CheckPad(CInstance* self, CInstance* other, QJRValue& slot, const RValue& l
 }
 
 // A global whose owner's script has not set it yet.
-bool ChecksSet(const QJRValue& value) { return value.Kind() != VALUE_UNDEFINED && value.Kind() != VALUE_UNSET; }
+bool ChecksSet(const QJRValue& value) {
+  return value.Kind() != VALUE_UNDEFINED && value.Kind() != VALUE_UNSET;
+}
 
 int PlayerClicked() {
   // One local player until the local multiplayer's script sets the count.
@@ -129,18 +137,20 @@ int PlayerClicked() {
   return -1;
 }
 
-bool CheckCommand(CInstance* self, CInstance* other, const RValue& player, const RValue& command, ChecksMode mode,
-                  bool stick, QJRValue& deadzone) {
+bool CheckCommand(CInstance* self, CInstance* other, const RValue& player, const RValue& command,
+                  ChecksMode mode, bool stick, QJRValue& deadzone) {
   const QJRValue feedbackOpen = Global(s_checksRidizado);
   if (ChecksSet(feedbackOpen) && feedbackOpen.asBool()) return false;
   if (Equal(command, QJRValue(kChecksClick))) {
     if (!Equal(player, QJRValue(double(PlayerClicked())))) return false;
     if (mode == kChecksOther) return false;
     QJRValue button(kChecksLeftButton);
-    const bool held = Call(s_checksMouse[mode == kChecksNotHeld ? kChecksHeld : mode], self, other, {&button}).asBool();
+    const bool held =
+        Call(s_checksMouse[mode == kChecksNotHeld ? kChecksHeld : mode], self, other, {&button}).asBool();
     return mode == kChecksNotHeld ? !held : held;
   }
-  if (mode == kChecksNotHeld) return !CheckCommand(self, other, player, command, kChecksHeld, stick, deadzone);
+  if (mode == kChecksNotHeld)
+    return !CheckCommand(self, other, player, command, kChecksHeld, stick, deadzone);
   const QJRValue devices = Global(CommandNames::InputPlayer());
   const int device = ChecksWhole(devices[QJRValue(player).asInt32()]);
   const int index = QJRValue(command).asInt32();
@@ -173,8 +183,8 @@ RValue& kzl_Script_comando_check(CInstance* self, CInstance* other, RValue& resu
   const ChecksMode mode = ChecksModeOf(ArgumentOr(argc, args, 2, QJRValue(0.0)));
   const bool stick = ArgumentOr(argc, args, 3, QJRValue(true)).asBool();
   QJRValue deadzone = ArgumentOr(argc, args, 4, QJRValue(kChecksDefaultDeadzone));
-  return Return(result, QJRValue(CheckCommand(self, other, QJArgument(argc, args, 0), QJArgument(argc, args, 1),
-                                              mode, stick, deadzone)));
+  return Return(result, QJRValue(CheckCommand(self, other, QJArgument(argc, args, 0),
+                                              QJArgument(argc, args, 1), mode, stick, deadzone)));
 }
 
 // comando_player_clicked(): the first of the local players whose device owns
@@ -188,8 +198,8 @@ RValue& kzl_Script_comando_player_clicked(CInstance*, CInstance*, RValue& result
 RValue& kzl_Script_check_comando_teclado(CInstance* self, CInstance* other, RValue& result, int argc,
                                          RValue** args) {
   QJStackFrame frame("kzl_Script_check_comando_teclado", 1);
-  return Return(result,
-                QJRValue(CheckKeys(self, other, QJArgument(argc, args, 0), ChecksModeOf(QJArgument(argc, args, 1)))));
+  return Return(result, QJRValue(CheckKeys(self, other, QJArgument(argc, args, 0),
+                                           ChecksModeOf(QJArgument(argc, args, 1)))));
 }
 
 // check_comando_joystick(slot, list, mode, deadzone, stick).
@@ -211,5 +221,6 @@ RValue& kzl_Script_check_comando_joystick_unit(CInstance* self, CInstance* other
   QJRValue deadzone = ArgumentOr(argc, args, 2, QJRValue(kChecksDefaultDeadzone));
   const ChecksMode mode = ChecksModeOf(ArgumentOr(argc, args, 3, QJRValue(0.0)));
   const bool stick = ArgumentOr(argc, args, 4, QJRValue(true)).asBool();
-  return Return(result, QJRValue(CheckPadUnit(self, other, slot, QJArgument(argc, args, 1), deadzone, mode, stick)));
+  return Return(result,
+                QJRValue(CheckPadUnit(self, other, slot, QJArgument(argc, args, 1), deadzone, mode, stick)));
 }

@@ -35,21 +35,22 @@ StickState LoadStick(int direction, int slot) {
 
 // comando_joystick_check_pressed_update(): one step of the sixteen states.
 // An unconnected pad's directions read not held, with no released step.
-RValue& kzl_Script_comando_joystick_check_pressed_update(CInstance* self, CInstance* other, RValue& result, int,
-                                                         RValue**) {
+RValue& kzl_Script_comando_joystick_check_pressed_update(CInstance* self, CInstance* other, RValue& result,
+                                                         int, RValue**) {
   QJStackFrame frame("kzl_Script_comando_joystick_check_pressed_update", 1);
   const double deltaTime = s_stickDeltaTime.Get(self).asReal();
   for (int slot = 0; slot < kPadSlots; ++slot) {
     QJRValue pad{static_cast<double>(slot)};
     if (!Call(s_stickConnected, self, other, {&pad}).asBool()) {
-      for (int direction = 0; direction < 4; ++direction) StoreStick(self, other, direction, slot, StickState{});
+      for (int direction = 0; direction < 4; ++direction)
+        StoreStick(self, other, direction, slot, StickState{});
       continue;
     }
     frame.Line(2);
     QJRValue horizontal(kPadAxisLeftH), vertical(kPadAxisLeftV);
     const double v = Call(s_stickAxis, self, other, {&pad, &vertical}).asReal();
     const double h = Call(s_stickAxis, self, other, {&pad, &horizontal}).asReal();
-    const bool pushed[4] = {v < 0, v > 0, h < 0, h > 0};  // up, down, left, right
+    const bool pushed[4] = {v<0, v> 0, h<0, h> 0};  // up, down, left, right
     for (int direction = 0; direction < 4; ++direction) {
       const StickState before = LoadStick(direction, slot);
       const StickState after = StepStick(before, pushed[direction], deltaTime);

@@ -13,7 +13,8 @@ QJMemberName s_scrVirtualJoystickDragging("virtual_joystick_dragging");
 
 }  // namespace
 
-RValue& kzl_GlobalScript_scr_virtual_joystick(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
+RValue& kzl_GlobalScript_scr_virtual_joystick(CInstance* self, CInstance* other, RValue& result, int,
+                                              RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_virtual_joystick", 1);
   QJRValue joystick = NewArray(self, other, 6);
   QJArraySet(joystick, 0, QJRValue(-1.0));

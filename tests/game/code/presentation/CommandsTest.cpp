@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
-#include "Files/Code/ScriptException.h"
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/InputStateData.h"
 #include "Files/Input/GamePad.h"
@@ -23,7 +23,8 @@
 #include "tests/game/code/GameWorld.h"
 #include "tests/game/code/presentation/VirtualPad.h"
 
-RValue& kzl_GlobalScript_scr_comandos(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
+RValue& kzl_GlobalScript_scr_comandos(CInstance* self, CInstance* other, RValue& result, int argc,
+                                      RValue** args);
 RValue& kzl_GlobalScript_scr_virtual_joystick(CInstance* self, CInstance* other, RValue& result, int argc,
                                               RValue** args);
 void kzl_Object_obj_virtual_joystick_Create_0(CInstance* self, CInstance* other);
@@ -86,10 +87,10 @@ TEST_F(Commands, WithoutASettingsFileTheDefaultsAreBoundAndThePadTypesWritten) {
     int command;
     const char* list;
   } lists[] = {
-      {"comandos_teclado_inteiro", 4, "[32, 82]"}, {"comandos_teclado_esquerdo", 4, "[82]"},
-      {"comandos_teclado_direito", 4, "[32]"},     {"comandos_teclado_direito", 6, "[46, 8]"},
+      {"comandos_teclado_inteiro", 4, "[32, 82]"},    {"comandos_teclado_esquerdo", 4, "[82]"},
+      {"comandos_teclado_direito", 4, "[32]"},        {"comandos_teclado_direito", 6, "[46, 8]"},
       {"comandos_teclado_inteiro", 6, "[27, 46, 8]"}, {"comandos_teclado_inteiro", 0, "[37, 65]"},
-      {"comandos_teclado_esquerdo", 8, "[81]"},    {"comandos_joystick_3", 7, "[32774, 32776]"},
+      {"comandos_teclado_esquerdo", 8, "[81]"},       {"comandos_joystick_3", 7, "[32774, 32776]"},
       {"comandos_joystick_0", 4, "[32769]"},
   };
   for (const auto& l : lists) {
@@ -122,7 +123,8 @@ TEST_F(Commands, StoredListsReplaceTheDefaultsAndPiecesThatAreNoNumberAreDropped
   EXPECT_EQ(Show(Global("comandos_joystick_1")[4]), "[32770]");
   EXPECT_EQ(Show(Global("comandos_joystick_0")[4]), "[32769]");
   EXPECT_EQ(Show(Global("comandos_teclado_direito")[3]), "[40, 83]");
-  EXPECT_NE(console.Text().find("COMANDOS teclado_direito_3: \"baixo\""), std::string::npos) << console.Text();
+  EXPECT_NE(console.Text().find("COMANDOS teclado_direito_3: \"baixo\""), std::string::npos)
+      << console.Text();
   EXPECT_NE(console.Text().find("COMANDOS teclado_direito_3: \"0x20\""), std::string::npos) << console.Text();
 }
 
@@ -300,25 +302,82 @@ TEST_F(Commands, ChecksAnswerByDeviceCommandAndMode) {
       {"the click not held", {9, 0, 0, 0}, 1, 0, 5, 3.0, Input(), true, true},
       {"the click not held while held", {9, 0, 0, 0}, 1, 0, 5, 3.0, Mouse(true, false, false), false, true},
       {"no mouse owner: no click", {5, 7, 0, 0}, 2, 0, 5, 0.0, Mouse(true, false, false), false, true},
-      {"device 10, d-pad left on slot 2", {10, 0, 0, 0}, 1, 0, 0, 0.0, PadButton(2, pad_test::kPadDpadLeft), true,
+      {"device 10, d-pad left on slot 2",
+       {10, 0, 0, 0},
+       1,
+       0,
+       0,
+       0.0,
+       PadButton(2, pad_test::kPadDpadLeft),
+       true,
        true},
-      {"device 3 is slot 2 alone", {3, 0, 0, 0}, 1, 0, 0, 0.0, PadButton(2, pad_test::kPadDpadLeft), true, true},
-      {"device 2 does not see slot 2", {2, 0, 0, 0}, 1, 0, 0, 0.0, PadButton(2, pad_test::kPadDpadLeft), false,
+      {"device 3 is slot 2 alone",
+       {3, 0, 0, 0},
+       1,
+       0,
+       0,
+       0.0,
+       PadButton(2, pad_test::kPadDpadLeft),
+       true,
+       true},
+      {"device 2 does not see slot 2",
+       {2, 0, 0, 0},
+       1,
+       0,
+       0,
+       0.0,
+       PadButton(2, pad_test::kPadDpadLeft),
+       false,
        true},
       {"confirm on pad 1's A", {2, 0, 0, 0}, 1, 0, 4, 0.0, PadButton(1, pad_test::kPadA), true, true},
       {"device 2, stick up past half", {2, 0, 0, 0}, 1, 0, 2, 0.0, PadUp(1, 0.7), true, true},
       {"device 2, stick up at 40 %", {2, 0, 0, 0}, 1, 0, 2, 0.0, PadUp(1, 0.4), false, true},
       {"the stick flag off ignores the stick", {2, 0, 0, 0}, 1, 0, 2, 0.0, PadUp(1, 0.7), false, false},
-      {"the stick flag off keeps the d-pad", {2, 0, 0, 0}, 1, 0, 2, 0.0, PadButton(1, pad_test::kPadDpadUp), true,
+      {"the stick flag off keeps the d-pad",
+       {2, 0, 0, 0},
+       1,
+       0,
+       2,
+       0.0,
+       PadButton(1, pad_test::kPadDpadUp),
+       true,
        false},
-      {"a stick press answers pressed", {1, 0, 0, 0}, 1, 0, 1, 1.0, StickRight(0, game_code::kStickPressed), true,
+      {"a stick press answers pressed",
+       {1, 0, 0, 0},
+       1,
+       0,
+       1,
+       1.0,
+       StickRight(0, game_code::kStickPressed),
+       true,
        true},
-      {"a held stick is not pressed", {1, 0, 0, 0}, 1, 0, 1, 1.0, StickRight(0, game_code::kStickHeld), false,
+      {"a held stick is not pressed",
+       {1, 0, 0, 0},
+       1,
+       0,
+       1,
+       1.0,
+       StickRight(0, game_code::kStickHeld),
+       false,
        true},
-      {"a stick release answers released", {1, 0, 0, 0}, 1, 0, 1, 2.0, StickRight(0, game_code::kStickReleased),
-       true, true},
-      {"the stick flag off ignores the press", {1, 0, 0, 0}, 1, 0, 1, 1.0, StickRight(0, game_code::kStickPressed),
-       false, false},
+      {"a stick release answers released",
+       {1, 0, 0, 0},
+       1,
+       0,
+       1,
+       2.0,
+       StickRight(0, game_code::kStickReleased),
+       true,
+       true},
+      {"the stick flag off ignores the press",
+       {1, 0, 0, 0},
+       1,
+       0,
+       1,
+       1.0,
+       StickRight(0, game_code::kStickPressed),
+       false,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,7 +391,8 @@ TEST_F(Commands, ChecksAnswerByDeviceCommandAndMode) {
     GamepadUpdateM();
     QJRValue states = Array({});
     for (int slot = 0; slot < 4; ++slot)
-      QJArraySet(states, slot, Array({double(slot == c.in.padSlot && c.in.stickState >= 0 ? c.in.stickState : 3), 0.0}));
+      QJArraySet(states, slot,
+                 Array({double(slot == c.in.padSlot && c.in.stickState >= 0 ? c.in.stickState : 3), 0.0}));
     SetGlobal("comando_joystick_check_pressed_r", states);
     QJRValue devices = Array({c.devices[0], c.devices[1], c.devices[2], c.devices[3]});
     SetGlobal("input_player", devices);
@@ -357,14 +417,10 @@ TEST_F(Commands, CombinationsNeedEveryCodeAndPlainListsAny) {
     Input in;
     bool expected;
   } cases[] = {
-      {&combination, 1, Pressed({17, 65}), true},
-      {&combination, 1, Pressed({65}), false},
-      {&combination, 0, Down({17, 65}), true},
-      {&combination, 0, Down({65}), false},
-      {&combination, 3, Down({65}), true},
-      {&combination, 3, Down({17, 65}), false},
-      {&plain, 2, Released({37}), true},
-      {&plain, 2, Released({65}), true},
+      {&combination, 1, Pressed({17, 65}), true}, {&combination, 1, Pressed({65}), false},
+      {&combination, 0, Down({17, 65}), true},    {&combination, 0, Down({65}), false},
+      {&combination, 3, Down({65}), true},        {&combination, 3, Down({17, 65}), false},
+      {&plain, 2, Released({37}), true},          {&plain, 2, Released({65}), true},
       {&plain, 2, Down({37, 65}), false},
   };
   for (const auto& c : cases) {
@@ -383,7 +439,7 @@ TEST_F(Commands, TheMouseOwnerIsTheFirstLocalPlayerWithAMouseDevice) {
     std::vector<double> devices;
     double players, owner;
   } cases[] = {
-      {{5, 6, 0, 0}, 3, 1}, {{5, 7, 8, 0}, 3, -1}, {{9, 10, 0, 0}, 3, 0},
+      {{5, 6, 0, 0}, 3, 1},  {{5, 7, 8, 0}, 3, -1},  {{9, 10, 0, 0}, 3, 0},
       {{5, 6, 0, 0}, 1, -1}, {{5, 5, 5, 9}, 4.9, 3}, {{10, 0, 0, 0}, 0, -1},
   };
   for (const auto& c : cases) {
@@ -452,7 +508,8 @@ class Joystick : public Commands {
     g_GestureEventData = -1;
   }
   static std::string State() {
-    return Show(Global("virtual_joystick")) + (Global("virtual_joystick_dragging").asBool() ? " dragging" : "");
+    return Show(Global("virtual_joystick")) +
+           (Global("virtual_joystick_dragging").asBool() ? " dragging" : "");
   }
 
   QJRValue m_self;
