@@ -105,6 +105,7 @@ TEST_F(StartedBundle, AHeldStickPressesEveryThirtyOneSteps) {
 // In the camp a mouse drag drives the joystick, which draws its ring, knob
 // and arrow in the GUI layer.
 TEST_F(StartedBundle, AMouseDragInTheCampDrivesAndDrawsTheJoystick) {
+  const int startRoom = Current_Room;
   if (Current_Room != 2) {
     Builtin("room_goto", {2.0});
     MainLoop_Process();
@@ -152,6 +153,18 @@ TEST_F(StartedBundle, AMouseDragInTheCampDrivesAndDrawsTheJoystick) {
   steps(1);
   EXPECT_EQ(QJRValue(Global("virtual_joystick")[0]).asReal(), -1);
   EXPECT_FALSE(Global("virtual_joystick_dragging").asBool());
+
+  // A room change idles a drag; the other tests start where the boot ended.
+  source.ButtonDown(1);
+  steps(15);
+  EXPECT_TRUE(Global("virtual_joystick_dragging").asBool());
+  Builtin("room_goto", {double(startRoom)});
+  MainLoop_Process();
+  EXPECT_EQ(Current_Room, startRoom);
+  EXPECT_EQ(QJRValue(Global("virtual_joystick")[0]).asReal(), -1);
+  EXPECT_FALSE(Global("virtual_joystick_dragging").asBool());
+  source.ButtonUp(1);
+  steps(1);
   InputSource_Set(nullptr);
   Timing_SetClock(nullptr);
   Timing_Init();
