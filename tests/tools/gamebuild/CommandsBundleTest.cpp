@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ErrorReport.h"
 #include "Files/IO/FakeInputSource.h"
 #include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/InputStateData.h"
+#include "Files/Instance/Instance.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Step/Step.h"
 #include "tests/game/code/presentation/VirtualPad.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
@@ -18,7 +23,7 @@ void kzl_Object_obj_virtual_joystick_Draw_64(CInstance* self, CInstance* other);
 
 namespace {
 
-using namespace bundle_test;
+using namespace game_bundle_test;
 
 // An empty save area: the boot writes the four pad types and nothing else.
 TEST_F(StartedBundle, AFirstStartWritesThePadTypesAlone) {
