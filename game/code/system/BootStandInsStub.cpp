@@ -20,7 +20,6 @@ QJMemberName s_standInArmaHumano("arma_inicial_humano");
 QJMemberName s_standInStatusNpc("status_npc");
 
 QJMemberName s_standInCutscenePlay("cutscene_play");
-QJMemberName s_standInJoystickUpdate("comando_joystick_check_pressed_update");
 QJMemberName s_standInPersonagemDefinir("player_personagem_jogavel_definir");
 QJMemberName s_standInCriarInstancia("player_criar_instancia");
 QJMemberName s_standInBenzedeiraSalvar("benzedeira_salvar_upgrades_gerais");
@@ -48,7 +47,7 @@ RValue& CutscenePlayStandIn(CInstance* self, CInstance* other, RValue& result, i
   return ReturnUndefined(result);
 }
 
-// Does nothing, until the command checks (W4-09) and the player (W4-13).
+// Does nothing, until the player (W4-13) and the healer (W4-21).
 RValue& NothingStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
   return ReturnUndefined(result);
 }
@@ -86,7 +85,6 @@ RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance* self, CInstance* other, R
   SetGlobal(s_standInArmaHumano, Filled(self, other, 4, QJRValue("AR000")));
   SetGlobal(s_standInStatusNpc, Filled(self, other, 5, QJRValue(false)));
   BindGlobalFunction(self, s_standInCutscenePlay, CutscenePlayStandIn);
-  BindGlobalFunction(self, s_standInJoystickUpdate, NothingStandIn);
   BindGlobalFunction(self, s_standInPersonagemDefinir, PersonagemDefinirStandIn);
   BindGlobalFunction(self, s_standInCriarInstancia, NothingStandIn);
   // The healer's save and load (W4-21) write and read nothing yet.

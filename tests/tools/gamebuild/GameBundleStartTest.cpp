@@ -348,11 +348,6 @@ std::string TextOf(const RValue& value) {
   return value.Kind() == VALUE_STRING ? RValue_StringText(&value) : "(not a string)";
 }
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 size_t Count(const std::string& text, const std::string& needle) {
   size_t count = 0;
   for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
@@ -482,15 +477,6 @@ TEST_F(StartedBundle, MemoryGroupsLoadTheVariantOfTheSettingAndUnloadBoth) {
   CallGlobal("ram_texture_size_set", {0, false});
 }
 
-// The runner program on the built bundle, headless, with its save area in
-// `dataHome`, until it enters the main loop.
-runner_test::RunResult RunGame(const fs::path& dataHome, const fs::path& bundle) {
-  return runner_test::RunProgram("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                                     dataHome.string() + "' " + RUNNER_GAME_EXE + " -game '" +
-                                     (bundle / "game.ios").string() + "' -headless",
-                                 "Entering main loop.", 120);
-}
-
 // The runner program with the game's code, started headless: on an empty
 // save area, and on one holding what save_game wrote here (which the
 // cipher's independent reference script deciphers), which it loads at boot.
@@ -550,22 +536,12 @@ TEST_F(StartedBundle, DynamicGroupsLoadTheirPagesFromTheBundle) {
 // The presentation code in the started bundle: sprite variants over the
 // file's sprite names, the layer controller of the title room, outlines
 // drawn by the runner's GL batch and read back, and the selection pulse.
-void SetTextureSize(double size) {
-  QJMemberSet(g_pGlobal, QJMemberName("ram_texture_size").Id(), QJRValue(size));
-}
 int SpriteIndexIn(const manifest::AssignedManifest& assigned, const std::string& name) {
   const manifest::JsonValue map = manifest::IndexMapJson(assigned);
   const manifest::JsonValue* sprites = map.Find("sprites");
   const manifest::JsonValue* index = sprites != nullptr ? sprites->Find(name) : nullptr;
   EXPECT_NE(index, nullptr) << name;
   return index != nullptr ? int(index->AsDouble()) : -2;
-}
-std::string Show(const RValue& value) {
-  if (value.Kind() != VALUE_ARRAY) return std::to_string(int(REAL_RValue_Ex(&value)));
-  std::string text = "[";
-  for (int i = 0; i < value.pRefArray->m_length; ++i)
-    text += (i > 0 ? ", " : "") + Show(value.pRefArray->m_Array[i]);
-  return text + "]";
 }
 double Member(CInstance* instance, const char* name) {
   return QJMemberGet(AsObject(instance), QJMemberName(name).Id()).asReal();
@@ -831,13 +807,6 @@ void SpySurfaceCreate(RValue& result, CInstance* self, CInstance* other, int cou
                            std::to_string(int(REAL_RValue_Ex(&args[1]))));
   OriginalSurfaceCreate()(result, self, other, count, args);
 }
-
-class StepClock final : public ITimingClock {
- public:
-  int64_t NowMicroseconds() override { return now; }
-  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-  int64_t now = 1000000;
-};
 
 TEST_F(StartedBundle, TheSelectionPulseAdvancesOnlyAfterSelectedDraws) {
   const QJRValue object = Builtin("asset_get_index", {"obj_efeitos_controle"});

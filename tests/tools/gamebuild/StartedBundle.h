@@ -20,9 +20,11 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Shader/ShaderTable.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "Platform/Timing.h"
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
+#include "tests/common/RunnerProcess.h"
 #include "tests/common/opengl/GLHarness.h"
 #include "tools/gamebuild/CodePlan.h"
 #include "tools/gamebuild/GameBuilder.h"
@@ -72,14 +74,16 @@ class StartedBundle : public testing::Test {
     started = Init() && BeginToEnd() && BeginToEnd();
     console = new std::string(capture.Text());
   }
-  // The settings choose 144 frames a second and the 1k texture groups; the
-  // save holds player 0's character and the armourer's status.
+  // The settings choose 144 frames a second and the 1k texture groups and
+  // bind J alone to command 0 of the whole keyboard; the save holds player 0's character and the armourer's
+  // status.
   static void FillSaveArea() {
     const fs::path save = *folder / "save";
     fs::create_directories(save / "zKlemts");
     LoadSave::SetSaveDirectory(save.string());
     std::ofstream(save / "config_vexo.ini")
-        << "[fps]\nfps=\"144.000000\"\n[texture_size]\ntexture_size=\"0.000000\"\n";
+        << "[fps]\nfps=\"144.000000\"\n[texture_size]\ntexture_size=\"0.000000\"\n"
+           "[COMANDOS]\nteclado_inteiro_0=\"74||\"\n";
     const std::vector<uint8_t> bytes = game_cipher::EncodeFile(
         game_cipher::SaveKey(),
         "[personagem]\npersonagem_jogador_0=\"PE001\"\n[npc_status]\nARMEIRA=\"0.000000\"\n");
@@ -137,6 +141,40 @@ inline QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arg
   QJRValue result;
   QJKZL_CallMethod(self, self, result, int(pointers.size()), &method, pointers.data());
   return result;
+}
+
+inline std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The runner program on the built bundle, headless, with its save area in
+// `dataHome`, until it enters the main loop.
+inline runner_test::RunResult RunGame(const fs::path& dataHome, const fs::path& bundle) {
+  return runner_test::RunProgram("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
+                                     dataHome.string() + "' " + RUNNER_GAME_EXE + " -game '" +
+                                     (bundle / "game.ios").string() + "' -headless",
+                                 "Entering main loop.", 120);
+}
+
+inline void SetTextureSize(double size) {
+  QJMemberSet(g_pGlobal, QJMemberName("ram_texture_size").Id(), QJRValue(size));
+}
+
+class StepClock final : public ITimingClock {
+ public:
+  int64_t NowMicroseconds() override { return now; }
+  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+  int64_t now = 1000000;
+};
+
+// A number as a whole number, an array as [a, b, ...].
+inline std::string Show(const RValue& value) {
+  if (value.Kind() != VALUE_ARRAY) return std::to_string(int(REAL_RValue_Ex(&value)));
+  std::string text = "[";
+  for (int i = 0; i < value.pRefArray->m_length; ++i)
+    text += (i > 0 ? ", " : "") + Show(value.pRefArray->m_Array[i]);
+  return text + "]";
 }
 
 }  // namespace game_bundle_test

@@ -41,12 +41,7 @@ void SetMember(CInstance* instance, const char* name, const QJRValue& value) {
 }
 
 // A clock the test moves by hand.
-class StepClock final : public ITimingClock {
- public:
-  int64_t NowMicroseconds() override { return now; }
-  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-  int64_t now = 1000000;
-};
+using game_bundle_test::StepClock;
 
 constexpr double kFrame = 16667;
 constexpr double kWhite = 16777215;
