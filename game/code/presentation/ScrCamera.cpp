@@ -28,9 +28,12 @@ constexpr double kCamSafetyViews = 3;
 constexpr double kCamFramingArrive = 2;
 constexpr double kCamFramingStay = 0.04;
 constexpr double kCamParallaxAlarm = 2;
+// Numbers from here on are instance ids, below are object indices.
+constexpr double kCamFirstInstanceId = 100000;
 
 QJBuiltin s_camAssetGetIndex("asset_get_index");
 QJBuiltin s_camInstanceExists("instance_exists");
+QJBuiltin s_camInstanceFind("instance_find");
 QJBuiltin s_camVariableInstanceGet("variable_instance_get");
 QJBuiltin s_camSetViewPos("camera_set_view_pos");
 QJBuiltin s_camGetViewX("camera_get_view_x");
@@ -252,9 +255,16 @@ RValue& kzl_Script_pseudo_cutscene_start(CInstance* self, CInstance* other, RVal
   SetGlobal(s_camPcTimer, QJRValue(0.0));
   SetGlobal(s_camPcArray, NewArray(self, other, 0));
   frame.Line(2);
-  const QJRValue parallax = Member(self, s_camObjParalaxe);
-  if (parallax.Kind() != VALUE_UNDEFINED && Exists(self, other, parallax)) {
-    CInstance* target = CInstance::Find(static_cast<int>(parallax.asReal()));
+  // The participant's own obj_paralaxe when it has one, else the object of
+  // that name, as the name reads in the participant's code.
+  QJRValue parallax = Member(self, s_camObjParalaxe);
+  if (parallax.Kind() == VALUE_UNSET || parallax.Kind() == VALUE_UNDEFINED)
+    parallax = ObjectIndex(self, other, "obj_paralaxe");
+  if (Exists(self, other, parallax)) {
+    QJRValue first(0.0);
+    const QJRValue instance =
+        parallax < kCamFirstInstanceId ? Call(s_camInstanceFind, self, other, {&parallax, &first}) : parallax;
+    CInstance* target = CInstance::Find(static_cast<int>(instance.asReal()));
     QJRValue delay(kCamParallaxAlarm);
     if (target != nullptr) Variable_SetValue_Direct(AsObject(target), s_camAlarm.Id(), 0, &delay);
   }
