@@ -8,7 +8,6 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/GameCodeApi.h"
-#include "Files/Instance/Instance.h"
 #include "game/code/presentation/CameraRules.h"
 #include "game/code/presentation/Presentation.h"
 #include "game/code/system/CodeValues.h"
@@ -28,12 +27,9 @@ constexpr double kCamSafetyViews = 3;
 constexpr double kCamFramingArrive = 2;
 constexpr double kCamFramingStay = 0.04;
 constexpr double kCamParallaxAlarm = 2;
-// Numbers from here on are instance ids, below are object indices.
-constexpr double kCamFirstInstanceId = 100000;
 
 QJBuiltin s_camAssetGetIndex("asset_get_index");
 QJBuiltin s_camInstanceExists("instance_exists");
-QJBuiltin s_camInstanceFind("instance_find");
 QJBuiltin s_camVariableInstanceGet("variable_instance_get");
 QJBuiltin s_camSetViewPos("camera_set_view_pos");
 QJBuiltin s_camGetViewX("camera_get_view_x");
@@ -261,12 +257,8 @@ RValue& kzl_Script_pseudo_cutscene_start(CInstance* self, CInstance* other, RVal
   if (parallax.Kind() == VALUE_UNSET || parallax.Kind() == VALUE_UNDEFINED)
     parallax = ObjectIndex(self, other, "obj_paralaxe");
   if (Exists(self, other, parallax)) {
-    QJRValue first(0.0);
-    const QJRValue instance =
-        parallax < kCamFirstInstanceId ? Call(s_camInstanceFind, self, other, {&parallax, &first}) : parallax;
-    CInstance* target = CInstance::Find(static_cast<int>(instance.asReal()));
     QJRValue delay(kCamParallaxAlarm);
-    if (target != nullptr) Variable_SetValue_Direct(AsObject(target), s_camAlarm.Id(), 0, &delay);
+    QJKZL_Variable_SetValue(parallax, s_camAlarm.Id(), 0, &delay);
   }
   frame.Line(3);
   QJRValue curve = Member(self, s_camAcPseudo);
