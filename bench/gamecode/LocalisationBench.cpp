@@ -112,7 +112,10 @@ void Txt(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(NestedBaseline<StdTable>)->Name("txt_1e5/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(NestedBaseline<StdTable>)
+    ->Name("txt_1e5/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.2);
 BENCHMARK(Txt)->Name("txt_1e5/txt")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
 BENCHMARK(NestedBaseline<FlatTable>)
     ->Name("txt_1e5_flat/baseline")

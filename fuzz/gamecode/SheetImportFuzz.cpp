@@ -9,43 +9,6 @@
 
 namespace {
 
-game_text::CsvRows Reference(const std::string& text) {
-  const std::vector<std::string> ch = fuzz_reference::Characters(text);
-  game_text::CsvRows rows;
-  std::vector<std::string> row;
-  std::string cell;
-  bool inQuotes = false;
-  for (size_t i = 0; i < ch.size(); ++i) {
-    if (inQuotes) {
-      if (ch[i] == "\"" && i + 1 < ch.size() && ch[i + 1] == "\"") {
-        cell += "\"";
-        ++i;
-      } else if (ch[i] == "\"") {
-        inQuotes = false;
-      } else {
-        cell += ch[i];
-      }
-    } else if (ch[i] == "\"") {
-      inQuotes = true;
-    } else if (ch[i] == ",") {
-      row.push_back(cell);
-      cell = "";
-    } else if (ch[i] == "\n") {
-      row.push_back(cell);
-      rows.push_back(row);
-      row = {};
-      cell = "";
-    } else if (ch[i] != "\r") {
-      cell += ch[i];
-    }
-  }
-  if (!cell.empty() || !row.empty()) {
-    row.push_back(cell);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 void CheckTable(const game_text::CsvRows& table) {
   if (table.empty() || table[0].size() != 1 + game_code::kLanguageCodes.size()) std::abort();
   if (table[0][0] != game_code::kIdColumnTitle) std::abort();
@@ -63,7 +26,7 @@ void CheckTable(const game_text::CsvRows& table) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = fuzz_reference::ScriptText(data, size);
   const game_text::CsvRows rows = game_code::ParseSheetCsv(text);
-  if (rows != Reference(text)) std::abort();
+  if (rows != fuzz_reference::CsvRows(text, true)) std::abort();
   game_text::CsvRows table;
   if (game_code::BuildStringsTable(rows, table)) CheckTable(table);
   return 0;

@@ -7,19 +7,18 @@
 #include <fstream>
 #include <string>
 
-#include "Files/Code/GameCodeApi.h"
-#include "Files/Code/ScriptException.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "fuzz/FuzzScratch.h"
+#include "fuzz/gamecode/ScriptWorld.h"
 #include "game/code/presentation/LocalisationRules.h"
 #include "game/code/presentation/Presentation.h"
-#include "tests/Files/Code/ObjectSweepForTest.h"
 
 RValue& kzl_GlobalScript_scr_localizacao(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
+
+using namespace fuzz_world;
 
 constexpr double kDsTypeMap = 1;
 
@@ -28,25 +27,8 @@ std::string& Folder() {
   return folder;
 }
 
-CInstance* Global() { return AsInstance(g_pGlobal); }
-
-QJRValue Run(PFUNC_QJC script, std::initializer_list<QJRValue> arguments) {
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  QJRValue result;
-  try {
-    script(Global(), Global(), result, int(pointers.size()), pointers.data());
-  } catch (const QJKZLException&) {
-  }
-  return result;
-}
-
 bool Setup() {
-  EnsureTestObjectContainer();
-  InitKZLFunctions();
-  Variable_CreateGlobalObject(nullptr);
-  GC_AddDynamicRootSource([]() -> QJObjectBase* { return g_pGlobal; });
+  StartRuntime();
   Folder() = MakeFuzzScratchFolder("fuzz_strings_table");
   if (Folder().empty()) return false;
   LoadSave::SetBundleDirectory(Folder());
