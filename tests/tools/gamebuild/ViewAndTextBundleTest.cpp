@@ -15,7 +15,6 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
-#include "Files/Code/ScriptException.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/Graphics/Bitmap.h"
 #include "Files/Http/HttpRequestHandler.h"
@@ -148,6 +147,17 @@ TEST_F(StartedBundle, ElsewhereTheCameraStaysButRecentresOnASizeChange) {
   Draw_Room();
 }
 
+// What animcurve_get_channel was asked, "curve index"; it answers 100 + index.
+std::vector<std::string>& ChannelsAsked() {
+  static std::vector<std::string> asked;
+  return asked;
+}
+void ChannelStandIn(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+  ChannelsAsked().push_back(std::to_string(int(REAL_RValue_Ex(&args[0]))) + " " +
+                            std::to_string(int(REAL_RValue_Ex(&args[1]))));
+  RValue_SetReal(&result, 100 + REAL_RValue_Ex(&args[1]));
+}
+
 TEST_F(StartedBundle, APseudoCutsceneQueuesItsStepsBetweenTwoFramings) {
   GoToRoom(kSpeedTestRoom);
   CInstance* participant =
@@ -157,13 +167,17 @@ TEST_F(StartedBundle, APseudoCutsceneQueuesItsStepsBetweenTwoFramings) {
   const QJRValue registered = Global("pseudo_cutscene_instancias");
   ASSERT_GE(registered.pRefArray->m_length, 1);
   EXPECT_EQ(QJRValue(registered[registered.pRefArray->m_length - 1]).asReal(), MemberOf(participant, "id"));
-  // The start reads three channels of the participant's curve (the file's
-  // curves have one).
-  QJRValue curve = Builtin("animcurve_create", {});
-  QJRValue channels;
-  for (int i = 0; i < 3; ++i) QJArraySet(channels, i, Builtin("animcurve_channel_new", {}));
-  QJMemberSet(curve.pObj, QJMemberName("channels").Id(), channels);
-  SetMemberOf(participant, "ac_pseudo_cutscene", curve);
+  // The start reads channels 0 to 2 of the participant's curve and eases
+  // both framings with channel 0: here a stand-in answers 100 + the index.
+  SetMemberOf(participant, "ac_pseudo_cutscene", 5.0);
+  int channelIndex = -1;
+  ASSERT_TRUE(Code_Function_Find("animcurve_get_channel", &channelIndex));
+  const char* known = nullptr;
+  int count = 0;
+  TRoutine channelRoutine = nullptr;
+  Code_Function_GET_the_function(channelIndex, &known, &channelRoutine, &count);
+  Function_Replace("animcurve_get_channel", ChannelStandIn);
+  ChannelsAsked().clear();
   const QJRValue first =
       CallGlobal("pseudo_cutscene_create_step", {1.0, 2.0, 0.0, 1.0, 1.0, 0.0, 0.0, 1.0, 1.0});
   const QJRValue second =
@@ -175,11 +189,9 @@ TEST_F(StartedBundle, APseudoCutsceneQueuesItsStepsBetweenTwoFramings) {
   // The parallax's alarm 0 fires two steps after the start.
   CInstance* parallax = CInstance::Find(QJKZL_instance_create(0, 0, Object_Find("obj_paralaxe")));
   ASSERT_NE(parallax, nullptr);
-  try {
-    CallGlobal("pseudo_cutscene_start", {}, participant);
-  } catch (const QJKZLException& e) {
-    FAIL() << RValue_StringText(e.value().pObj->FindValue("message"));
-  }
+  CallGlobal("pseudo_cutscene_start", {}, participant);
+  Function_Replace("animcurve_get_channel", channelRoutine);
+  EXPECT_EQ(ChannelsAsked(), (std::vector<std::string>{"5 0", "5 1", "5 2"}));
   const QJRValue queue = Global("pseudo_cutscene_array");
   ASSERT_EQ(queue.Kind(), VALUE_ARRAY);
   ASSERT_EQ(queue.pRefArray->m_length, 4);
@@ -195,6 +207,8 @@ TEST_F(StartedBundle, APseudoCutsceneQueuesItsStepsBetweenTwoFramings) {
     EXPECT_EQ(field("zoom_destino"), 1);
     EXPECT_EQ(field("timer_para_chegar"), 2);
     EXPECT_EQ(field("timer_no_destino"), 0.04);
+    EXPECT_EQ(field("ac_para_chegar"), 100);
+    EXPECT_EQ(field("ac_zoom_no_lugar"), 100);
   }
   EXPECT_TRUE(Global("pseudo_cutscene_ativo").asBool());
   EXPECT_EQ(Global("pseudo_cutscene_step").asReal(), 1);
