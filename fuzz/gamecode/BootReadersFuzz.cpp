@@ -20,6 +20,7 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "fuzz/FuzzScratch.h"
+#include "fuzz/gamecode/ScriptWorld.h"
 #include "game/code/system/SaveFile.h"
 #include "game/code/system/Utilitarios.h"
 #include "game/code/system/cipher/CipherFile.h"
@@ -33,18 +34,15 @@ RValue& kzl_GlobalScript_scr_saving(CInstance*, CInstance*, RValue&, int, RValue
 
 namespace {
 
+using namespace fuzz_world;
+
 std::string& SaveFolder() {
   static std::string folder;
   return folder;
 }
 
-CInstance* Global() { return AsInstance(g_pGlobal); }
-
 bool Setup() {
-  EnsureTestObjectContainer();
-  InitKZLFunctions();
-  Variable_CreateGlobalObject(nullptr);
-  GC_AddDynamicRootSource([]() -> QJObjectBase* { return g_pGlobal; });
+  StartRuntime();
   const std::string folder = MakeFuzzScratchFolder("fuzz_boot_readers");
   if (folder.empty()) return false;
   LoadSave::SetBundleDirectory(folder);
@@ -61,18 +59,6 @@ QJRValue GlobalValue(const char* name) { return QJMemberGet(g_pGlobal, QJMemberN
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-QJRValue Run(PFUNC_QJC script, std::initializer_list<QJRValue> arguments) {
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  QJRValue result;
-  try {
-    script(Global(), Global(), result, int(pointers.size()), pointers.data());
-  } catch (const QJKZLException&) {
-  }
-  return result;
 }
 
 void CloseIni() {

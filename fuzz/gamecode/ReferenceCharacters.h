@@ -30,4 +30,44 @@ inline std::vector<std::string> Characters(const std::string& text) {
   return characters;
 }
 
+// CSV rows read character by character: commas end cells, LF ends rows,
+// double quotes open and close quoting, "" inside quotes is one quote; CR
+// outside quotes is dropped when dropCarriageReturns, else kept.
+inline std::vector<std::vector<std::string>> CsvRows(const std::string& text, bool dropCarriageReturns) {
+  const std::vector<std::string> ch = Characters(text);
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string cell;
+  bool inQuotes = false;
+  for (size_t i = 0; i < ch.size(); ++i) {
+    if (inQuotes) {
+      if (ch[i] == "\"" && i + 1 < ch.size() && ch[i + 1] == "\"") {
+        cell += "\"";
+        ++i;
+      } else if (ch[i] == "\"") {
+        inQuotes = false;
+      } else {
+        cell += ch[i];
+      }
+    } else if (ch[i] == "\"") {
+      inQuotes = true;
+    } else if (ch[i] == ",") {
+      row.push_back(cell);
+      cell = "";
+    } else if (ch[i] == "\n") {
+      row.push_back(cell);
+      rows.push_back(row);
+      row = {};
+      cell = "";
+    } else if (ch[i] != "\r" || !dropCarriageReturns) {
+      cell += ch[i];
+    }
+  }
+  if (!cell.empty() || !row.empty()) {
+    row.push_back(cell);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 }  // namespace fuzz_reference

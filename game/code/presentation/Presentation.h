@@ -1,5 +1,6 @@
 // The presentation scripts other folders call directly: the sprite variants
-// of the texture sizes and the periods of the day, and the outlines. The game
+// of the texture sizes and the periods of the day, the outlines, the camera
+// and the localised texts. The game
 // calls them through the global names their file-level scripts bind; code in
 // C++ may call these declarations instead.
 #pragma once
@@ -43,6 +44,27 @@ PRESENTATION_SCRIPT(kzl_Script_draw_text_ext_transformed_selected);
 PRESENTATION_SCRIPT(kzl_Script_draw_enable_alphablend);
 PRESENTATION_SCRIPT(kzl_Script_draw_set_alpha_test_ref_value);
 PRESENTATION_SCRIPT(kzl_Script_draw_set_alpha_test);
+
+// scr_camera
+PRESENTATION_SCRIPT(kzl_Script_pseudo_cutscene_create_step);
+PRESENTATION_SCRIPT(kzl_Script_pseudo_cutscene_create_step_path);
+PRESENTATION_SCRIPT(kzl_Script_pseudo_cutscene_init);
+PRESENTATION_SCRIPT(kzl_Script_pseudo_cutscene_start);
+PRESENTATION_SCRIPT(kzl_Script_camera_set_responsividade_de_tela);
+PRESENTATION_SCRIPT(kzl_Script_camera_update);
+PRESENTATION_SCRIPT(kzl_Script_set_resolucao);
+PRESENTATION_SCRIPT(kzl_Script_zoom_camera);
+PRESENTATION_SCRIPT(kzl_Script_CalcularGradiente);
+PRESENTATION_SCRIPT(kzl_Script_CalcularGradienteMetodo2);
+PRESENTATION_SCRIPT(kzl_Script_CalcularGradienteMetodo1);
+PRESENTATION_SCRIPT(kzl_Script_angle_180);
+
+// scr_localizacao
+PRESENTATION_SCRIPT(kzl_Script_localizacao_get_csv);
+PRESENTATION_SCRIPT(kzl_Script_txt);
+PRESENTATION_SCRIPT(kzl_Script_localizacao_create_ds_map);
+PRESENTATION_SCRIPT(kzl_Script_localizacao_set_idioma);
+PRESENTATION_SCRIPT(kzl_Script_draw_text_stretched);
 
 // The period of the day now ("Dia", "Noite", "Planejamento", "Acampamento"),
 // the timeline's; PeriodoDoDiaStub.cpp answers until the timeline is written.

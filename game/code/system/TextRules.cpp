@@ -29,7 +29,7 @@ uint32_t CharacterCode(std::string_view text, size_t at) {
   }
 }
 
-CsvRows ParseCsv(std::string_view text) {
+CsvRows ParseCsv(std::string_view text, bool dropCarriageReturns) {
   struct Rows {
     CsvRows rows;
     std::vector<std::string> row;
@@ -39,7 +39,7 @@ CsvRows ParseCsv(std::string_view text) {
       row.clear();
     }
   } sink;
-  ReadCsv(text, sink);
+  ReadCsv(text, sink, dropCarriageReturns);
   return std::move(sink.rows);
 }
 

@@ -20,16 +20,17 @@ int CharacterLength(std::string_view text, size_t at);
 uint32_t CharacterCode(std::string_view text, size_t at);
 
 // Reads CSV text: commas end cells, LF ends rows, double quotes open and
-// close quoting anywhere in a cell, "" inside quotes is one quote, CR is kept,
-// and an unterminated quote takes the rest of the text. Each finished cell
-// goes to sink.Cell(std::string&) (which may take its contents), each
-// finished row to sink.RowEnd().
+// close quoting anywhere in a cell, "" inside quotes is one quote, CR is kept
+// (outside quotes it is dropped when dropCarriageReturns), and an
+// unterminated quote takes the rest of the text. Each finished cell goes to
+// sink.Cell(std::string&) (which may take its contents), each finished row
+// to sink.RowEnd(). One pass, linear in the text's length.
 template <typename Sink>
-void ReadCsv(std::string_view text, Sink& sink);
+void ReadCsv(std::string_view text, Sink& sink, bool dropCarriageReturns = false);
 
 using CsvRows = std::vector<std::vector<std::string>>;
 // The rows of cells ReadCsv finds.
-CsvRows ParseCsv(std::string_view text);
+CsvRows ParseCsv(std::string_view text, bool dropCarriageReturns = false);
 
 // JSON laid out with a line per value: indent blanks per level (level times
 // indent, truncated; none when 0 or less), every line after the first
@@ -48,7 +49,7 @@ bool KeepsCode(uint32_t code);
 std::string KeepLettersDigits(std::string_view text);
 
 template <typename Sink>
-void ReadCsv(std::string_view text, Sink& sink) {
+void ReadCsv(std::string_view text, Sink& sink, bool dropCarriageReturns) {
   bool rowStarted = false;
   std::string cell;
   bool quoted = false;
@@ -76,6 +77,8 @@ void ReadCsv(std::string_view text, Sink& sink) {
       cell.clear();
       rowStarted = ch == ',';
       if (ch == '\n') sink.RowEnd();
+    } else if (ch == '\r' && dropCarriageReturns) {
+      // dropped
     } else {
       cell.append(text.substr(i, size_t(length)));
     }

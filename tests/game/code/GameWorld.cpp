@@ -65,7 +65,9 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "draw_set_alpha_test",
                                          "periodo_do_dia_stub",
                                          "scr_funcoes_array_csv",
-                                         "scr_planilha_conteudo_conexao"};
+                                         "scr_planilha_conteudo_conexao",
+                                         "scr_camera",
+                                         "scr_localizacao"};
 
 // The world's folder: the data file, the content files beside it and the
 // save area, kept until the program ends.

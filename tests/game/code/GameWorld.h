@@ -1,7 +1,8 @@
 // A headless game for the game's code: a data file written with
 // tools/gamedata whose code, script and global-script entries name the
-// file-level scripts of the boot, the save file, the utilities, the cipher
-// and the content loaders and whose one room has a view, loaded and started
+// file-level scripts of the boot, the save file, the utilities, the cipher,
+// the content loaders, the presentation, the camera and the localised texts
+// and whose one room has a view, loaded and started
 // by the real start-up once per test program (and quit after the last test). Functions are called as the
 // game calls them: through the global names the file-level scripts bound.
 //

@@ -987,6 +987,15 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   SwitchRoom(3);
   ASSERT_NE(Run_Room, nullptr);
   ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
+  // With no character to follow, the camera stays where the room placed it
+  // (the room's centre): centre it on the room's first view instead, whose
+  // scenery has the edges the blur needs.
+  CInstance* camera =
+      CInstance::Find(int(Builtin("instance_find", {Object_Find("obj_camera"), 0.0}).asReal()));
+  ASSERT_NE(camera, nullptr);
+  SetMember(camera, "x", 1280.0);
+  SetMember(camera, "y", 720.0);
+  MainLoop_Process();
   EffectInstance* blur = EffectLayer("Efeito_Blur", false);
   EffectInstance* distortion = EffectLayer("Efeito_Distorcao", false);
   ASSERT_NE(blur, nullptr);

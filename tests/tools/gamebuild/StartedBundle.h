@@ -25,6 +25,7 @@
 #include "game/code/system/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/common/RunnerProcess.h"
+#include "tests/common/graphics/RecordingWindow.h"
 #include "tests/common/opengl/GLHarness.h"
 #include "tools/gamebuild/CodePlan.h"
 #include "tools/gamebuild/GameBuilder.h"
@@ -69,20 +70,26 @@ class StartedBundle : public testing::Test {
       return;
     }
     FillSaveArea();
+    // A window of the project's size, as the desktop shell would open it
+    // (the null window of a headless run has no size).
+    window = new RecordingWindow;
+    window->width = m->project.width;
+    window->height = m->project.height;
+    PlatformWindow_Set(window);
     runner_test::ConsoleCapture capture;
     ProcessCommandLine(("-game \"" + (*folder / "game.ios").string() + "\" -headless").c_str());
     started = Init() && BeginToEnd() && BeginToEnd();
     console = new std::string(capture.Text());
   }
-  // The settings choose 144 frames a second and the 1k texture groups and
-  // bind J alone to command 0 of the whole keyboard; the save holds player 0's character and the armourer's
-  // status.
+  // The settings choose 144 frames a second, the 1k texture groups and
+  // Portuguese, and bind J alone to command 0 of the whole keyboard; the save
+  // holds player 0's character and the armourer's status.
   static void FillSaveArea() {
     const fs::path save = *folder / "save";
     fs::create_directories(save / "zKlemts");
     LoadSave::SetSaveDirectory(save.string());
     std::ofstream(save / "config_vexo.ini")
-        << "[fps]\nfps=\"144.000000\"\n[texture_size]\ntexture_size=\"0.000000\"\n"
+        << "[fps]\nfps=\"144.000000\"\n[texture_size]\ntexture_size=\"0.000000\"\n[idioma]\nidioma=\"pt\"\n"
            "[COMANDOS]\nteclado_inteiro_0=\"74||\"\n";
     const std::vector<uint8_t> bytes = game_cipher::EncodeFile(
         game_cipher::SaveKey(),
@@ -97,6 +104,8 @@ class StartedBundle : public testing::Test {
     // end; the leak check would count them.
     Shader_Quit();
     GLHarness_RemoveBackEnd();
+    PlatformWindow_Set(nullptr);
+    delete window;
     fs::remove_all(*folder);
     delete folder;
     delete console;
@@ -113,6 +122,7 @@ class StartedBundle : public testing::Test {
   static inline gamebuild::BuildSummary* summary = nullptr;
   static inline manifest::Manifest* m = nullptr;
   static inline manifest::AssignedManifest* assigned = nullptr;
+  static inline RecordingWindow* window = nullptr;
   static inline bool started = false;
 };
 
