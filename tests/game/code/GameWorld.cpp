@@ -278,6 +278,8 @@ const std::string& StartConsole() { return StartText(); }
 
 std::string WorldFolder() { return Folder().string(); }
 
+std::string SettingsPath() { return (Folder() / "save" / "config_vexo.ini").string(); }
+
 void Start() {
   for (const auto& [name, routine] : Replaced()) Function_Replace(name.c_str(), routine);
   Replaced().clear();

@@ -30,6 +30,8 @@ inline constexpr char kStartHealerTable[] = "[[1,true,\"TXT_A\"],[2,false,\"TXT_
 // (the data file's, so working_directory; the save area is its "save").
 const std::string& StartConsole();
 std::string WorldFolder();
+// The game's settings file in the world's save area.
+std::string SettingsPath();
 
 // The game is started before the first test; this clears what the doubles
 // recorded or were told.

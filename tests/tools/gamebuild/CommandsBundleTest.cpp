@@ -121,6 +121,7 @@ TEST_F(StartedBundle, AMouseDragInTheCampDrivesAndDrawsTheJoystick) {
   ASSERT_NE(joystick, nullptr);
   for (const char* flag : {"interacting_with_npc", "in_pause_any"})
     QJMemberSet(g_pGlobal, QJMemberName(flag).Id(), QJRValue(false));
+  GuiOfTheWindow gui;  // the drag below is in window pixels
   FakeInputSource source;
   InputSource_Set(&source);
   StepClock clock;

@@ -171,6 +171,16 @@ inline void SetTextureSize(double size) {
   QJMemberSet(g_pGlobal, QJMemberName("ram_texture_size").Id(), QJRValue(size));
 }
 
+// The GUI follows the application surface, which the camera fits to the view
+// (2560 x 1440 in the 1920 x 1080 window). A test that speaks in window
+// pixels makes the GUI the window's size while it runs.
+struct GuiOfTheWindow {
+  GuiOfTheWindow() { Builtin("display_set_gui_size", {1920.0, 1080.0}); }
+  ~GuiOfTheWindow() { Builtin("display_set_gui_size", {-1.0, -1.0}); }
+  GuiOfTheWindow(const GuiOfTheWindow&) = delete;
+  GuiOfTheWindow& operator=(const GuiOfTheWindow&) = delete;
+};
+
 class StepClock final : public ITimingClock {
  public:
   int64_t NowMicroseconds() override { return now; }

@@ -41,6 +41,7 @@ void SetMember(CInstance* instance, const char* name, const QJRValue& value) {
 }
 
 // A clock the test moves by hand.
+using game_bundle_test::GuiOfTheWindow;
 using game_bundle_test::StepClock;
 
 constexpr double kFrame = 16667;
@@ -873,13 +874,7 @@ TEST_F(StartedBundle, TextFieldSelectsCopiesCutsAndPastes) {
 namespace {
 
 TEST_F(StartedBundle, TextFieldPointerAndVerticalKeysPlaceTheCursor) {
-  // The GUI follows the application surface, which the camera fits to the
-  // view (2560 x 1440 in the 1920 x 1080 window): for this test it is the
-  // window's size, and follows the surface again afterwards.
-  struct GuiOfTheWindow {
-    GuiOfTheWindow() { Builtin("display_set_gui_size", {1920.0, 1080.0}); }
-    ~GuiOfTheWindow() { Builtin("display_set_gui_size", {-1.0, -1.0}); }
-  } gui;
+  GuiOfTheWindow gui;
   Made made;
   Frames frames;
   const std::initializer_list<SDL_Scancode> none = {};

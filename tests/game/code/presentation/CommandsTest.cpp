@@ -45,7 +45,7 @@ using game_world::SetGlobal;
 using game_world::Show;
 using pad_test::VirtualPad;
 
-fs::path SettingsPath() { return fs::path(game_world::WorldFolder()) / "save" / "config_vexo.ini"; }
+using game_world::SettingsPath;
 
 std::string ReadSettings() {
   std::ifstream file(SettingsPath(), std::ios::binary);

@@ -26,7 +26,7 @@ std::string TextOf(const QJRValue& value) {
   return value.Kind() == VALUE_STRING ? RValue_StringText(&value) : game_world::Show(value);
 }
 
-fs::path SettingsPath() { return fs::path(game_world::WorldFolder()) / "save" / "config_vexo.ini"; }
+using game_world::SettingsPath;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path);

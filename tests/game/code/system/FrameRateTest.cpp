@@ -51,7 +51,7 @@ class FrameRate : public game_world::GameCodeTest {
     SetGlobal("fps_auto_cooldown", QJRValue(s.cooldown));
     SetGlobal("fps_auto_teto_in_room", QJRValue(s.teto));
   }
-  static std::string Settings() { return game_world::WorldFolder() + "/save/config_vexo.ini"; }
+  static std::string Settings() { return game_world::SettingsPath(); }
   int32_t saved = 0;
 };
 

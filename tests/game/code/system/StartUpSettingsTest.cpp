@@ -22,7 +22,7 @@ using game_world::Global;
 using game_world::Show;
 namespace fs = std::filesystem;
 
-std::string SettingsPath() { return game_world::WorldFolder() + "/save/config_vexo.ini"; }
+using game_world::SettingsPath;
 
 void RunStartUp() {
   CInstance* global = AsInstance(g_pGlobal);
