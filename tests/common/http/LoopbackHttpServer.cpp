@@ -251,7 +251,11 @@ void HttpServer::Serve(int socket) {
   if (!ReadUntil(connection, data, m_stopping, [&] { return data.size() >= bodyStart + bodyLength; })) return;
   request.body = data.substr(bodyStart, bodyLength);
 
-  static const auto kNotFound = std::make_shared<const Reply>(Reply{404});
+  static const auto kNotFound = [] {
+    Reply notFound;
+    notFound.status = 404;
+    return std::make_shared<const Reply>(notFound);
+  }();
   std::shared_ptr<const Reply> route = kNotFound;
   {
     std::lock_guard lock(m_lock);
