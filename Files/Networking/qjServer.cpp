@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/tcp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -257,7 +258,9 @@ void qjServer::ProcessUDP() {
         listener->ReadFrom(m_pDatagramBuffer.get(), m_DatagramBufferSize, MSG_DONTWAIT, &sender, &senderPort);
     if (received < 0) break;
     if (received == 0) continue;
-    std::strncpy(listener->m_ip, sender, sizeof listener->m_ip - 1);
+    const size_t senderLength = std::min(std::strlen(sender), sizeof listener->m_ip - 1);
+    std::memcpy(listener->m_ip, sender, senderLength);
+    listener->m_ip[senderLength] = '\0';
     listener->m_port = senderPort;
     listener->m_otherPort = senderPort;
     ProcessDataPacket(listener, m_pDatagramBuffer.get(), received, 0);

@@ -51,6 +51,7 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "bench/common/StartedGameBundle.h"
 #include "game/code/presentation/Presentation.h"
 #include "tests/common/opengl/GLHarness.h"
 #include "tools/gamebuild/CodePlan.h"
@@ -76,18 +77,7 @@ const bool g_memoryReady = (MemoryManager::Init(), true);
 // The bundle built and started once; null message when it runs.
 const char* StartGame() {
   static const char* failure = []() -> const char* {
-    const fs::path folder = fs::temp_directory_path() / ("bench_presentation_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    gamebuild::BuildOptions options;
-    options.manifestRoot = std::string(RUNNER_SOURCE_DIR) + "/game/data";
-    options.outDir = folder.string();
-    options.codeNames = GAME_CODE_NAMES;
-    manifest::Problems problems;
-    gamebuild::BuildSummary summary;
-    if (!gamebuild::BuildGame(options, problems, &summary)) return "the game did not build";
-    if (!GLHarness_InstallBackEnd(nullptr)) return "no OpenGL context";
-    ProcessCommandLine(("-game \"" + (folder / "game.ios").string() + "\" -headless").c_str());
-    if (!(Init() && BeginToEnd() && BeginToEnd())) return "the game did not start";
+    if (const char* failed = bench_game::StartGameBundle("bench_presentation_")) return failed;
     // A headless run never collects; the game in its window collects every
     // step. Collected here as there, or every pass would take fresh pages for
     // the sets the last one dropped.

@@ -23,8 +23,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
-#include "tests/common/opengl/GLHarness.h"
-#include "tools/gamebuild/GameBuilder.h"
+#include "bench/common/StartedGameBundle.h"
 
 namespace {
 
@@ -35,24 +34,7 @@ constexpr float kPixels = 36;
 constexpr float kBoxWidth = 2150, kBoxHeight = 400;
 constexpr char kFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-const char* StartGame() {
-  static const char* failure = []() -> const char* {
-    const fs::path folder = fs::temp_directory_path() / ("bench_textfield_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    gamebuild::BuildOptions options;
-    options.manifestRoot = std::string(RUNNER_SOURCE_DIR) + "/game/data";
-    options.outDir = folder.string();
-    options.codeNames = GAME_CODE_NAMES;
-    manifest::Problems problems;
-    gamebuild::BuildSummary summary;
-    if (!gamebuild::BuildGame(options, problems, &summary)) return "the game did not build";
-    if (!GLHarness_InstallBackEnd(nullptr)) return "no OpenGL context";
-    ProcessCommandLine(("-game \"" + (folder / "game.ios").string() + "\" -headless").c_str());
-    if (!(Init() && BeginToEnd() && BeginToEnd())) return "the game did not start";
-    return nullptr;
-  }();
-  return failure;
-}
+const char* StartGame() { return bench_game::StartGameBundle("bench_textfield_"); }
 
 // Words of a message, with a line break now and then.
 std::string Message() {

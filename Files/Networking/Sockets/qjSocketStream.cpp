@@ -190,7 +190,9 @@ void qjSocket::ProcessUDP() {
     const int received = ReadFrom(m_pReceiveBuffer, m_ReceiveSize, MSG_DONTWAIT, &sender, &senderPort);
     if (received < 0) return;
     if (received == 0) continue;
-    std::strncpy(m_ip, sender, sizeof m_ip - 1);
+    const size_t senderLength = std::min(std::strlen(sender), sizeof m_ip - 1);
+    std::memcpy(m_ip, sender, senderLength);
+    m_ip[senderLength] = '\0';
     m_port = senderPort;
     const uint8_t* cursor = m_pReceiveBuffer;
     if (m_bReliable) {
