@@ -59,6 +59,8 @@ class CSingleFingerGesture : public CGesture {
     GestureGuiPosition(float(x), float(y), guiX, guiY);
     GestureGuiPosition(float(x2), float(y2), guiX2, guiY2);
     GestureGuiPosition(float(m_startX), float(m_startY), startGuiX, startGuiY);
+    // Differences in doubles: pointer positions are not clamped to the window,
+    // so two of them can be further apart than an int holds.
     GestureMap map;
     map.Add("gesture", m_id);
     map.Add("touch", m_touch);
@@ -68,10 +70,10 @@ class CSingleFingerGesture : public CGesture {
     map.Add("rawposY", y);
     map.Add("guiposX", guiX);
     map.Add("guiposY", guiY);
-    map.Add("diffX", roomX - roomX2);
-    map.Add("diffY", roomY - roomY2);
-    map.Add("rawdiffX", x - x2);
-    map.Add("rawdiffY", y - y2);
+    map.Add("diffX", double(roomX) - roomX2);
+    map.Add("diffY", double(roomY) - roomY2);
+    map.Add("rawdiffX", double(x) - x2);
+    map.Add("rawdiffY", double(y) - y2);
     map.Add("guidiffX", guiX - guiX2);
     map.Add("guidiffY", guiY - guiY2);
     map.Add("rawstartposX", m_startX);

@@ -922,6 +922,12 @@ TEST_F(StartedBundle, TextFieldPointerAndVerticalKeysPlaceTheCursor) {
     EXPECT_EQ(Number(lines, "cursor_position"), c.after);
     EXPECT_EQ(Number(lines, "selection_start"), 0);
   }
+  // A field squeezed to no width reads the pointer at its left edge (x 0),
+  // not at a division by zero.
+  SetMember(FieldOf(lines), "image_xscale", 0.0);
+  frames.Click(1500, 5);
+  EXPECT_EQ(Number(lines, "cursor_position"), 1);
+  SetMember(FieldOf(lines), "image_xscale", 1.0);
 
   // A second press at the same place soon after selects the word.
   const QJRValue single = made(CallGlobal("input_text_create_singleline", {0.0, 0.0, 2000.0, 1.0}));
