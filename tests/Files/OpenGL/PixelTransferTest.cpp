@@ -458,7 +458,9 @@ TEST_F(PixelTransfer, PixelsOutsideTheTargetReadAsTransparentBlack) {
     }
     // Straddling the bottom-right corner: the top-left 2 x 2 inside.
     EXPECT_EQ(ScreenRead(62, 46, 3, 3), (std::vector<uint32_t>{kRed, kRed, 0, kRed, kRed, 0, 0, 0, 0}));
-    if (onSurface) ASSERT_TRUE(Graphics::RestoreRenderTarget());
+    if (onSurface) {
+      ASSERT_TRUE(Graphics::RestoreRenderTarget());
+    }
   }
   Graphics::FreeTexture(surface);
 }

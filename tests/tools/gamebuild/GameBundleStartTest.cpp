@@ -454,7 +454,9 @@ TEST_F(StartedBundle, MemoryGroupsLoadTheVariantOfTheSettingAndUnloadBoth) {
   auto settle = [&](const char* group, bool checking) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (status(group) < 2 && std::chrono::steady_clock::now() < limit) {
-      if (checking) EXPECT_FALSE(loaded());
+      if (checking) {
+        EXPECT_FALSE(loaded());
+      }
       g_pTexLoadMan->Process();
       std::this_thread::yield();
     }

@@ -138,7 +138,9 @@ TEST_F(UnzipAsync, LargeEntriesAreWrittenWithoutBeingHeldWhole) {
   EXPECT_EQ(s_events[0].status, 0);
   for (const char* name : {"z0", "z1", "z2", "z3"})
     EXPECT_EQ(fs::file_size(Save() + "big/" + name), kEntryBytes) << name;
-  if (before > 0 && peak > 0) EXPECT_LE(peak - before, 72 * 1024) << "KiB over the resident size before";
+  if (before > 0 && peak > 0) {
+    EXPECT_LE(peak - before, 72 * 1024) << "KiB over the resident size before";
+  }
 }
 
 TEST_F(UnzipAsync, IsRefusedInsideABufferGroup) {

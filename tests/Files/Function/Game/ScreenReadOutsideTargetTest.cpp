@@ -53,7 +53,9 @@ TEST_F(ScreenReadOutsideTarget, PixelsOutsideTheTargetReadAsZero) {
       ASSERT_EQ(Call("draw_getpixel_ext", {Number(11), Number(11)}), double(kRed));
       EXPECT_EQ(Call("draw_getpixel_ext", {Number(x), Number(y)}), 0.0);
     }
-    if (onSurface) ASSERT_TRUE(QJKZL_surface_reset_target());
+    if (onSurface) {
+      ASSERT_TRUE(QJKZL_surface_reset_target());
+    }
   }
 }
 
