@@ -26,6 +26,13 @@ class DemandContext {
   Problems& problems;
 };
 
+std::string ColourText(uint32_t colour) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = "#";
+  for (int shift = 20; shift >= 0; shift -= 4) text += kDigits[(colour >> shift) & 15];
+  return text;
+}
+
 // Equal numbers (whole or not), texts or bools.
 bool SameScalar(const JsonValue& a, const JsonValue& b) {
   if (a.IsNumber() && b.IsNumber()) return a.AsDouble() == b.AsDouble();
@@ -112,6 +119,23 @@ void CheckSprites(DemandContext& c) {
       }
     }
     if (!any) c.Fail("frames of " + name, "no sprite of that name");
+  }
+  for (const Demands::SpriteArt& art : c.manifest.demands.spriteArt) {
+    const std::string demand = "art of sprite " + std::to_string(art.index);
+    const auto at = std::find_if(c.assigned.sprites.begin(), c.assigned.sprites.end(),
+                                 [&art](const SpriteAsset& a) { return a.index == art.index; });
+    if (at == c.assigned.sprites.end()) {
+      c.Fail(demand, "no sprite sits at that index");
+      continue;
+    }
+    if (at->originX != art.originX || at->originY != art.originY) {
+      c.Fail(demand, "\"" + at->name + "\" has its origin at [" + std::to_string(at->originX) + ", " +
+                         std::to_string(at->originY) + "]; the code draws it from [" +
+                         std::to_string(art.originX) + ", " + std::to_string(art.originY) + "]");
+    }
+    if (at->colour != art.colour)
+      c.Fail(demand, "\"" + at->name + "\" has art of another colour; the code tints it, so it must be " +
+                         ColourText(art.colour));
   }
   for (const std::vector<std::string>& run : c.manifest.demands.consecutiveSprites) {
     const int64_t first = sprites.Find(run[0]);

@@ -217,6 +217,13 @@ struct Demands {
   std::vector<std::string> battleSpriteNames;            // looked up with the day/night rule
   std::vector<std::pair<std::string, int>> minFrames;
   std::vector<std::vector<std::string>> consecutiveSprites;
+  // A sprite the code draws by its origin and tints, so its art's colour matters.
+  struct SpriteArt {
+    int64_t index = -1;
+    int originX = 0, originY = 0;  // in the sprite's own pixels
+    uint32_t colour = 0;
+  };
+  std::vector<SpriteArt> spriteArt;
   std::vector<std::string> objectNames;                       // objects the code names, wherever they sit
   std::vector<std::pair<std::string, std::string>> descends;  // child, ancestor
   std::vector<std::string> persistent;

@@ -7,6 +7,8 @@ namespace manifest {
 
 namespace {
 
+constexpr int64_t kMaxOrigin = 4096;  // the largest side of a sprite's art
+
 // {"index": n, "name": "x" or null} entries of a pinned-index demand.
 void IndexedNames(EntryReader& reader, const char* key, std::map<int64_t, std::string>& out) {
   const JsonValue* list = reader.Array(key);
@@ -124,6 +126,26 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
         continue;
       }
       d.consecutiveSprites.push_back(names);
+    }
+  }
+  if (const JsonValue* arts = reader.Array("sprite_art")) {
+    for (size_t i = 0; i < arts->items.size(); ++i) {
+      EntryReader a = reader.Nested(arts->items[i], "sprite_art[" + std::to_string(i) + "]");
+      if (!a.IsObject()) continue;
+      Demands::SpriteArt art;
+      art.index = a.RequiredInt("index", 0, kMaxAssetIndex);
+      const std::vector<int64_t> origin = a.Ints("origin", -kMaxOrigin, kMaxOrigin);
+      if (origin.size() == 2) {
+        art.originX = int(origin[0]);
+        art.originY = int(origin[1]);
+      } else {
+        a.Fail("\"origin\" must be [x, y]");
+      }
+      if (!a.Has("colour")) a.Fail("\"colour\" must be given");
+      art.colour = a.Colour("colour", 0);
+      a.SkipNote();
+      a.Finish();
+      d.spriteArt.push_back(art);
     }
   }
   if (const JsonValue* pairs = reader.Array("descends")) {

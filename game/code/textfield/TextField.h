@@ -232,7 +232,8 @@ bool IsWordCharacter(const Field& field, const QJRValue& character);
 // The Step's phases (ObjInputTextTyping.cpp, ObjInputTextEditing.cpp,
 // ObjInputTextUndo.cpp, ObjInputTextCursorKeys.cpp, ObjInputTextSelection.cpp,
 // ObjInputTextPointer.cpp,
-// ObjInputTextLayout.cpp, ObjInputTextMetrics.cpp).
+// ObjInputTextLayout.cpp, ObjInputTextMetrics.cpp; the cursor's alpha in
+// ObjInputTextDraw.cpp).
 bool TakeOutsideText(const Field& field, StepWork& work);
 bool TakeTypedText(const Field& field, StepWork& work);
 bool TakeReturn(const Field& field, StepWork& work);
@@ -252,5 +253,9 @@ void LayOut(const Field& field, int action);
 // layout's line list.
 QJRValue LineOf(const Field& field, const QJRValue& position);
 void Measure(const Field& field);
+
+// The cursor's alpha for its style at a timer counting from time down to
+// minus time: style 1 fades in, 2 pulses, 0 and any other blink on and off.
+double CursorAlpha(double style, double timer, double time);
 
 }  // namespace text_field

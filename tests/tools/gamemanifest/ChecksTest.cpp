@@ -21,6 +21,7 @@ struct Fixture {
     {"name": "obj_keeper", "persistent": true}]})";
   std::string sprites = R"({"sprites": [
     {"name": "spr_icon", "index": 4, "art": {"size": [20, 10]}},
+    {"name": "spr_bar", "index": 30, "sizes": [], "art": {"size": [6, 64], "colour": "#ffffff"}, "origin": [3, 0]},
     {"name": "spr_hero", "periods": ["dia", "noite"], "art": {"size": [20, 30]}, "frames": 8},
     {"name": "spr_ground_{1..3}", "index": 20, "sizes": [], "art": {"size": [16, 16]}}]})";
   std::string start = R"({"name": "rm_start", "index": 0, "size": [100, 100],
@@ -43,6 +44,7 @@ struct Fixture {
     "objects": [{"index": 3, "name": "obj_child"}], "rooms": [{"index": 0, "name": null}, {"index": 3, "name": "rm_battle"}],
     "sprites": [4, 5], "sprite_pairs": [[4, 5]], "texture_size_sprites": [4],
     "sprite_names": ["spr_icon"], "battle_sprite_names": ["spr_hero"], "min_frames": {"spr_hero": 8},
+    "sprite_art": [{"index": 30, "origin": [3, 0], "colour": "#ffffff"}],
     "consecutive_sprites": [["spr_ground_1", "spr_ground_2", "spr_ground_3"]],
     "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"], "object_names": ["obj_parent", "obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
@@ -99,6 +101,14 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "battle sprite spr_hero: needs its _1k and _2k variants"},
       {"too few frames", [](Fixture& f) { Replace(f.sprites, "\"frames\": 8", "\"frames\": 7"); },
        "\"spr_hero_dia_1k\" has 7 frames; the code needs 8"},
+      {"drawn sprite's origin moved",
+       [](Fixture& f) { Replace(f.sprites, "\"origin\": [3, 0]", "\"origin\": \"centre\""); },
+       "art of sprite 30: \"spr_bar\" has its origin at [3, 32]; the code draws it from [3, 0]"},
+      {"tinted sprite's art not white",
+       [](Fixture& f) { Replace(f.sprites, "\"colour\": \"#ffffff\"}", "\"colour\": \"#000000\"}"); },
+       "art of sprite 30: \"spr_bar\" has art of another colour; the code tints it, so it must be #ffffff"},
+      {"drawn sprite missing", [](Fixture& f) { Replace(f.demands, "\"index\": 30,", "\"index\": 31,"); },
+       "art of sprite 31: no sprite sits at that index"},
       {"run out of order",
        [](Fixture& f) {
          Replace(f.demands, "\"spr_ground_2\", \"spr_ground_3\"", "\"spr_ground_3\", \"spr_ground_2\"");
