@@ -573,6 +573,34 @@ TEST_F(StartedBundle, TextFieldUndoesAndRedoesGroupsOfEdits) {
   CallGlobal("input_text_set_text", {other, "one"});
   CallGlobal("input_text_set_text", {other, "two"});
   EXPECT_EQ(Texts(Get(other, "undo_redo_text_list")), (std::vector<std::string>{"", "z"}));
+
+  // Five groups with room for three states: the history holds the states
+  // before the last three. The first undo records the shown text, which
+  // pushes the oldest state out, so undo reaches back two groups, and redo
+  // returns to the text shown before the first undo.
+  const QJRValue limited = made(Multiline(5000, 400, -1, -1, 0));
+  CallGlobal("input_text_set_misc", {limited, true, 405.0, 0.0, 3.0, 0.0, 0.6, kWhite, 1.0, true});
+  CallGlobal("input_text_set_enabled", {limited, true});
+  for (const char* c : {"a", "b", "c"}) {
+    frames.Type(c);
+    frames.Step();
+    if (std::string(c) != "c") frames.Chord(none, SDL_SCANCODE_RETURN);
+  }
+  ASSERT_EQ(TextMember(limited, "text"), "a\nb\nc");
+  EXPECT_EQ(Texts(Get(limited, "undo_redo_text_list")), (std::vector<std::string>{"a\n", "a\nb", "a\nb\n"}));
+  EXPECT_EQ(Number(limited, "undo_redo_position"), 3);
+  const char* undos[] = {"a\nb\n", "a\nb", "a\nb"};
+  for (const char* expected : undos) {
+    frames.Chord(control, SDL_SCANCODE_Z);
+    EXPECT_EQ(TextMember(limited, "text"), expected);
+  }
+  EXPECT_EQ(Texts(Get(limited, "undo_redo_text_list")),
+            (std::vector<std::string>{"a\nb", "a\nb\n", "a\nb\nc"}));
+  const char* redos[] = {"a\nb\n", "a\nb\nc", "a\nb\nc"};
+  for (const char* expected : redos) {
+    frames.Chord(control, SDL_SCANCODE_Y);
+    EXPECT_EQ(TextMember(limited, "text"), expected);
+  }
 }
 
 }  // namespace
@@ -656,6 +684,13 @@ TEST_F(StartedBundle, TextFieldSelectsCopiesCutsAndPastes) {
   CallGlobal("input_text_set_enabled", {field, true});
   frames.Chord(control, SDL_SCANCODE_A);
   EXPECT_EQ(Number(field, "selection_start"), 0);
+
+  // Ten characters pasted where three fit keep the first three.
+  SetMember(FieldOf(field), "max_length", 3.0);
+  QJMemberSet(g_pGlobal, QJMemberName("clipboard_local").Id(), QJRValue("0123456789"));
+  frames.Chord(control, SDL_SCANCODE_V);
+  EXPECT_EQ(TextMember(field, "text"), "012");
+  EXPECT_EQ(Number(field, "cursor_position"), 4);
 }
 
 }  // namespace
@@ -739,6 +774,137 @@ TEST_F(StartedBundle, TextFieldPointerAndVerticalKeysPlaceTheCursor) {
   EXPECT_EQ(s.endOrdered, 9);
   frames.Button(int(WidthIn(1, "hello wo")), 5, false);
   frames.Step();
+}
+
+}  // namespace
+
+namespace {
+
+// A field whose lines are 24 pixels apart in a box 100 pixels high.
+QJRValue SpacedLines(double hAlign) {
+  return CallGlobal("input_text_create_multiline_ext", {0.0, 0.0, 2000.0, 100.0, 1.0, 0.0, 1.0, -1.0, -1.0, -1.0,
+                                                        24.0, hAlign, 0.0, true, 0.0});
+}
+
+TEST_F(StartedBundle, TextFieldMovesByParagraphPageAndAlignedColumn) {
+  Made made;
+  Frames frames;
+  const std::initializer_list<SDL_Scancode> none = {}, control = {SDL_SCANCODE_LCTRL};
+  const QJRValue left = made(SpacedLines(0)), right = made(SpacedLines(2));
+  // Paragraphs are runs of lines between empty lines.
+  const char* paragraphs = "ab\ncd\n\nef\ngh";
+  const struct {
+    QJRValue field;
+    const char* text;
+    double cursor;
+    std::initializer_list<SDL_Scancode> modifiers;
+    SDL_Scancode key;
+    double after;
+  } cases[] = {
+      {left, paragraphs, 12, control, SDL_SCANCODE_UP, 8},   // to its paragraph's first line
+      {left, paragraphs, 8, control, SDL_SCANCODE_UP, 1},    // to the previous paragraph's first line
+      {left, paragraphs, 5, control, SDL_SCANCODE_UP, 1},    // no paragraph break above: line 0
+      {left, paragraphs, 2, control, SDL_SCANCODE_DOWN, 8},  // to the next paragraph's first line
+      // Right-aligned lines keep the column from their right ends.
+      {right, "abcd\nzzzzcd", 4, none, SDL_SCANCODE_DOWN, 11},
+      {right, "abcd\nzzzzcd", 11, none, SDL_SCANCODE_UP, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at " << c.cursor << " key " << c.key);
+    CallGlobal("input_text_set_enabled", {c.field, true});
+    CallGlobal("input_text_set_text", {c.field, c.text});
+    SetMember(FieldOf(c.field), "cursor_position", c.cursor);
+    LayOutAgain(c.field);
+    frames.Chord(c.modifiers, c.key);
+    EXPECT_EQ(Number(c.field, "cursor_position"), c.after);
+  }
+
+  // Page Down in a box of 100 with lines 24 apart: four lines, and the text
+  // scrolls by the four lines' 96 pixels, which keeps the cursor in the box.
+  CallGlobal("input_text_set_enabled", {left, true});
+  CallGlobal("input_text_set_text", {left, "0\n1\n2\n3\n4\n5\n6\n7\n8\n9"});
+  SetMember(FieldOf(left), "cursor_position", 1.0);
+  LayOutAgain(left);
+  ASSERT_EQ(Number(left, "offset_y"), 0);
+  frames.Chord(none, SDL_SCANCODE_PAGEDOWN);
+  EXPECT_EQ(Number(left, "cursor_line"), 4);
+  EXPECT_EQ(Number(left, "cursor_position"), 9);
+  EXPECT_EQ(Number(left, "offset_y"), -96);
+}
+
+TEST_F(StartedBundle, TextFieldTellsADoubleClickFromTwoClicks) {
+  GuiOfTheWindow gui;
+  Made made;
+  Frames frames;
+  const QJRValue field = made(CallGlobal("input_text_create_singleline", {0.0, 0.0, 2000.0, 1.0}));
+  CallGlobal("input_text_set_enabled", {field, true});
+
+  // A click exactly in the middle of a character lands after it (a letter of
+  // even width makes the middle a whole pixel).
+  std::string even;
+  for (char letter = 'b'; letter <= 'z' && even.empty(); ++letter) {
+    if (int(WidthIn(1, std::string(1, letter))) % 2 == 0) even = std::string(1, letter);
+  }
+  ASSERT_FALSE(even.empty());
+  CallGlobal("input_text_set_text", {field, ("a" + even + "z").c_str()});
+  frames.Click(int(WidthIn(1, "a") + WidthIn(1, even) / 2), 5);
+  EXPECT_EQ(Number(field, "cursor_position"), 3);
+  frames.Click(int(WidthIn(1, "a") + WidthIn(1, even) / 2) - 1, 5);
+  EXPECT_EQ(Number(field, "cursor_position"), 2);
+
+  // Shift and a click select from where the cursor stood; a plain click ends it.
+  CallGlobal("input_text_set_text", {field, "hello world"});
+  SetMember(FieldOf(field), "cursor_position", 2.0);
+  LayOutAgain(field);
+  frames.Key(true, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+  frames.Click(int(WidthIn(1, "hello w")), 5);
+  frames.Key(false, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+  Selection s = SelectionOf(field);
+  EXPECT_EQ(s.startOrdered, 2);
+  EXPECT_EQ(s.endOrdered, 8);
+  frames.Click(int(WidthIn(1, "hel")), 5);
+  EXPECT_EQ(Number(field, "selection_start"), 0);
+  EXPECT_EQ(Number(field, "cursor_position"), 4);
+
+  // Second presses: (text, x of both presses, x of the second if elsewhere,
+  // idle frames between, re-enabled before the second) -> selection.
+  const std::string spaced = "ab  cd";
+  const struct {
+    const char* name;
+    std::string text;
+    double x, secondX;
+    int idle;
+    bool reenable;
+    double start, end;  // ordered; 0, 0: none
+  } cases[] = {
+      {"right after a word", "hello world", WidthIn(1, "hello"), -1, 0, false, 1, 6},
+      {"inside a word", "hello world", WidthIn(1, "hello wo"), -1, 0, false, 7, 12},
+      {"between two spaces", spaced, WidthIn(1, "ab "), -1, 0, false, 0, 0},
+      {"elsewhere", "hello world", WidthIn(1, "he"), WidthIn(1, "hello wo"), 0, false, 0, 0},
+      {"just in time", "hello world", WidthIn(1, "he"), -1, 26, false, 1, 6},
+      {"500000 us later", "hello world", WidthIn(1, "he"), -1, 28, false, 0, 0},
+      {"first step after enabling", "hello world", WidthIn(1, "he"), -1, 0, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallGlobal("input_text_set_text", {field, c.text.c_str()});
+    SetMember(FieldOf(field), "mouse_pressed_previous", -1e9);  // no double click with what came before
+    frames.Click(int(c.x), 5);
+    ASSERT_EQ(Number(field, "selection_start"), 0);
+    for (int i = 0; i < c.idle; ++i) frames.Step();
+    if (c.reenable) {
+      CallGlobal("input_text_set_enabled", {field, false});
+      CallGlobal("input_text_set_enabled", {field, true});
+    }
+    frames.Click(int(c.secondX >= 0 ? c.secondX : c.x), 5);
+    if (c.start == 0) {
+      EXPECT_EQ(Number(field, "selection_start"), 0);
+      continue;
+    }
+    s = SelectionOf(field);
+    EXPECT_EQ(s.startOrdered, c.start);
+    EXPECT_EQ(s.endOrdered, c.end);
+  }
 }
 
 }  // namespace

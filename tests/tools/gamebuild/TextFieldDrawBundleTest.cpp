@@ -169,7 +169,11 @@ TEST_F(StartedBundle, TextFieldShowsItsSelectionTextAndCursorAsTheKeysChangeThem
   int below = 0;
   for (int y = kTop + line + 2; y < kTop + 3 * line; ++y)
     for (int x = all - 3; x <= all + 3; ++x) below += on.At(x, y) != off.At(x, y);
-  EXPECT_EQ(below, 0) << "the cursor starts at the line's top and is one line high";
+  EXPECT_EQ(below, 0) << "the cursor is one line high";
+  int above = 0;
+  for (int y = kTop - line; y < kTop - 1; ++y)
+    for (int x = all - 3; x <= all + 3; ++x) above += on.At(x, y) != off.At(x, y);
+  EXPECT_EQ(above, 0) << "the cursor starts at the line's top";
 }
 
 // The cursor's alpha by style and timer, as the field computes it and as the
