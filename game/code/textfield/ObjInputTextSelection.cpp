@@ -69,7 +69,7 @@ bool TakePaste(const Field& field, StepWork& work) {
     if (!FieldCall(s_selectionHasText, field).asBool()) return false;
     pasted = FieldCall(s_selectionGetText, field);
   }
-  pasted = FieldCall(s_selectionReplaceAll, field, {pasted, QJRValue("\r"), QJRValue("")});
+  pasted = FieldCall(s_selectionReplaceAll, field, {WellFormedText(pasted), QJRValue("\r"), QJRValue("")});
   if (!field.Is(kMultiline))
     pasted = FieldCall(s_selectionReplaceAll, field, {pasted, QJRValue("\n"), QJRValue("")});
   work.insertion = pasted;

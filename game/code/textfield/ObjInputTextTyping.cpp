@@ -26,8 +26,9 @@ double TypingLength(const Field& field, const QJRValue& text) {
 }  // namespace
 
 bool TakeOutsideText(const Field& field, StepWork& work) {
-  const QJRValue outside = field.Get(kTextChangeFromOutside);
-  if (!FieldCall(s_typingIsString, field, {outside}).asBool()) return false;
+  const QJRValue given = field.Get(kTextChangeFromOutside);
+  if (!FieldCall(s_typingIsString, field, {given}).asBool()) return false;
+  const QJRValue outside = WellFormedText(given);
   field.Set(kText, outside);
   field.Set(kTextChangeFromOutside, QJRValue(false));
   field.Set(kCursorPosition, QJRValue(TypingLength(field, outside) + 1));
@@ -38,8 +39,8 @@ bool TakeOutsideText(const Field& field, StepWork& work) {
 }
 
 bool TakeTypedText(const Field& field, StepWork& work) {
-  const QJRValue typed =
-      FieldCall(s_typingReplaceAll, field, {KeyboardString(field), QJRValue(kDeleteCharacter), QJRValue("")});
+  const QJRValue typed = WellFormedText(FieldCall(
+      s_typingReplaceAll, field, {KeyboardString(field), QJRValue(kDeleteCharacter), QJRValue("")}));
   SetKeyboardString(field, typed);
   if (typed == QJRValue("")) return false;
   work.insertion = typed;

@@ -68,8 +68,12 @@ void RecordUndo(const Field& field, const StepWork& work) {
   if (work.action == kUndoRedo) {
     position -= QJRValue(1.0);
   } else {
+    // Whatever redo could still reach goes, and the new entry lands at the
+    // end. With room for one state an undo leaves the position at -1 (the
+    // shown text was pushed out): every entry then goes.
     for (double size = UndoSize(field); size > 0 && QJRValue(size) > position; size = UndoSize(field))
       UndoDeleteEntry(field, QJRValue(size - 1));
+    position = QJRValue(UndoSize(field));
   }
   FieldCall(s_undoListAdd, field, {field.Get(kUndoRedoTextList), work.previousText});
   FieldCall(s_undoListAdd, field,

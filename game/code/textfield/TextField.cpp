@@ -2,6 +2,7 @@
 // as the field, the instance an id names, and the Step run at once.
 #include "game/code/textfield/TextField.h"
 
+#include <string>
 #include <vector>
 
 #include "Files/Code/InstanceTarget.h"
@@ -33,7 +34,45 @@ void FieldComponents(const Field& field, QJMemberName& colour, QJMemberName& red
   field.Set(blue, FieldCall(s_fieldBlue, field, {value}) / 255.0);
 }
 
+// The length of the well-formed UTF-8 sequence at text[at], 0 if there is none.
+size_t FieldSequenceLength(const std::string& text, size_t at) {
+  const auto byte = [&text](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+  const unsigned lead = byte(at);
+  if (lead < 0x80) return 1;
+  const auto continues = [&](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+    return byte(i) >= low && byte(i) <= high;
+  };
+  if (lead >= 0xC2 && lead <= 0xDF) return continues(at + 1) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    return continues(at + 1, low, high) && continues(at + 2) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    const unsigned low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    return continues(at + 1, low, high) && continues(at + 2) && continues(at + 3) ? 4 : 0;
+  }
+  return 0;
+}
+
 }  // namespace
+
+QJRValue WellFormedText(const QJRValue& text) {
+  if (text.Kind() != VALUE_STRING || RValue_StringText(&text) == nullptr) return text;
+  const std::string given = RValue_StringText(&text);
+  std::string kept;
+  kept.reserve(given.size());
+  for (size_t at = 0; at < given.size();) {
+    const size_t length = FieldSequenceLength(given, at);
+    if (length == 0) {
+      kept += "\xEF\xBF\xBD";
+      ++at;
+    } else {
+      kept.append(given, at, length);
+      at += length;
+    }
+  }
+  return kept == given ? text : QJRValue(kept.c_str());
+}
 
 QJRValue FieldCall(QJBuiltin& builtin, const Field& field, std::initializer_list<QJRValue> arguments) {
   std::vector<QJRValue> values(arguments);

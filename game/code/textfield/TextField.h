@@ -222,6 +222,13 @@ void PerformStep(const Field& field);
 // The value as a 64-bit integer (fraction dropped), shifted right by one bit.
 double Halved(const QJRValue& value);
 
+// The text with every byte that starts no well-formed UTF-8 sequence
+// replaced by U+FFFD; a value that is no string is returned as it is. The
+// string built-ins count a text's characters by its lead bytes but step
+// through it by the lengths the lead bytes claim, so only well-formed text
+// keeps the field's positions, line list and text in step.
+QJRValue WellFormedText(const QJRValue& text);
+
 // Whether a modifier key (16 Shift, 17 Control) is held now.
 bool Held(const Field& field, double key);
 

@@ -601,6 +601,23 @@ TEST_F(StartedBundle, TextFieldUndoesAndRedoesGroupsOfEdits) {
     frames.Chord(control, SDL_SCANCODE_Y);
     EXPECT_EQ(TextMember(limited, "text"), expected);
   }
+
+  // With room for one state, an undo pushes the shown text out of the
+  // history; an edit after it can still be undone.
+  const QJRValue single = made(Multiline(5000, 400, -1, -1, 0));
+  CallGlobal("input_text_set_misc", {single, true, 405.0, 0.0, 1.0, 0.0, 0.6, kWhite, 1.0, true});
+  CallGlobal("input_text_set_enabled", {single, true});
+  frames.Type("a");
+  frames.Step();
+  frames.Chord(control, SDL_SCANCODE_Z);
+  EXPECT_EQ(TextMember(single, "text"), "");
+  frames.Type("b");
+  frames.Step();
+  EXPECT_EQ(Number(single, "undo_redo_position"), 1);
+  frames.Chord(control, SDL_SCANCODE_Z);
+  EXPECT_EQ(TextMember(single, "text"), "");
+  frames.Chord(control, SDL_SCANCODE_Y);
+  EXPECT_EQ(TextMember(single, "text"), "b");
 }
 
 }  // namespace
@@ -675,6 +692,13 @@ TEST_F(StartedBundle, TextFieldSelectsCopiesCutsAndPastes) {
   Builtin("clipboard_set_text", {"sys"});
   frames.Chord(control, SDL_SCANCODE_V);
   EXPECT_EQ(TextMember(other, "text"), "abcdxysys");
+  // Bytes of no UTF-8 character come in as U+FFFD, so the text's positions
+  // stay in step with its characters.
+  Builtin("clipboard_set_text", {"\xff\xc3(z"});
+  frames.Chord(control, SDL_SCANCODE_V);
+  EXPECT_EQ(TextMember(other, "text"), "abcdxysys\xEF\xBF\xBD\xEF\xBF\xBD(z");
+  EXPECT_EQ(Number(other, "cursor_position"), 14);
+  CallGlobal("input_text_set_text", {other, "abcdxysys"});
   // Pasting switched off.
   CallGlobal("input_text_set_misc", {other, false, 405.0, 0.0, 32.0, 0.0, 0.6, kWhite, 1.0, true});
   frames.Chord(control, SDL_SCANCODE_V);
@@ -782,8 +806,8 @@ namespace {
 
 // A field whose lines are 24 pixels apart in a box 100 pixels high.
 QJRValue SpacedLines(double hAlign) {
-  return CallGlobal("input_text_create_multiline_ext", {0.0, 0.0, 2000.0, 100.0, 1.0, 0.0, 1.0, -1.0, -1.0, -1.0,
-                                                        24.0, hAlign, 0.0, true, 0.0});
+  return CallGlobal("input_text_create_multiline_ext",
+                    {0.0, 0.0, 2000.0, 100.0, 1.0, 0.0, 1.0, -1.0, -1.0, -1.0, 24.0, hAlign, 0.0, true, 0.0});
 }
 
 TEST_F(StartedBundle, TextFieldMovesByParagraphPageAndAlignedColumn) {
