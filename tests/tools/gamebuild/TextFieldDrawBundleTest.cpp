@@ -142,6 +142,13 @@ TEST_F(StartedBundle, TextFieldShowsItsSelectionTextAndCursorAsTheKeysChangeThem
   EXPECT_GT(whiteInSelection, 0);
   // No cursor at the selection's end, between the space and "def".
   EXPECT_LT(shown.Brightest(space - 3, kTop, space, kTop + line), 40);
+  // Without the shader the highlight is the rectangles tinted red, under
+  // the text as it is.
+  SetMember(FieldOf(field), "shaders", false);
+  shown = Drawn(field);
+  EXPECT_GT(RedShare(shown, space, kTop, all, kTop + line), 0.5);
+  EXPECT_EQ(RedShare(shown, kLeft, kTop, abc, kTop + line), 0);
+  SetMember(FieldOf(field), "shaders", true);
 
   frames.Chord(control, SDL_SCANCODE_Z);
   EXPECT_EQ(TextMember(field, "text"), "abc def");
