@@ -83,6 +83,28 @@ Capture Drawn(const QJRValue& id) {
   return ReadSurface(window, kWindowWidth, kWindowHeight);
 }
 
+// Pixels that differ between two captures in a box (its right and bottom
+// edges excluded).
+int Differing(const Capture& a, const Capture& b, int x0, int y0, int x1, int y1) {
+  int differing = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) differing += a.At(x, y) != b.At(x, y);
+  return differing;
+}
+
+// The field drawn with its cursor's timer above 0, then below it.
+struct Blink {
+  Capture on, off;
+};
+Blink DrawnBlinking(const QJRValue& id) {
+  Blink blink;
+  SetMember(FieldOf(id), "cursor_timer", 1.0);
+  blink.on = Drawn(id);
+  SetMember(FieldOf(id), "cursor_timer", -1.0);
+  blink.off = Drawn(id);
+  return blink;
+}
+
 bool IsRed(const Capture& c, int x, int y) {
   return c.Red(x, y) > 200 && c.Green(x, y) < 60 && c.Blue(x, y) < 60;
 }
@@ -165,21 +187,12 @@ TEST_F(StartedBundle, TextFieldShowsItsSelectionTextAndCursorAsTheKeysChangeThem
   // The cursor at the end, one line high: drawn while the timer is above 0.
   frames.Chord(control, SDL_SCANCODE_END);
   ASSERT_EQ(Number(field, "cursor_position"), 8);
-  SetMember(FieldOf(field), "cursor_timer", 1.0);
-  const Capture on = Drawn(field);
-  SetMember(FieldOf(field), "cursor_timer", -1.0);
-  const Capture off = Drawn(field);
-  int differing = 0;
-  for (int y = kTop; y < kTop + line; ++y)
-    for (int x = all - 3; x <= all + 3; ++x) differing += on.At(x, y) != off.At(x, y);
-  EXPECT_GT(differing, line) << "a column one line high";
-  int below = 0;
-  for (int y = kTop + line + 2; y < kTop + 3 * line; ++y)
-    for (int x = all - 3; x <= all + 3; ++x) below += on.At(x, y) != off.At(x, y);
-  EXPECT_EQ(below, 0) << "the cursor is one line high";
-  int above = 0;
-  for (int y = kTop - line; y < kTop - 1; ++y)
-    for (int x = all - 3; x <= all + 3; ++x) above += on.At(x, y) != off.At(x, y);
+  const Blink blink = DrawnBlinking(field);
+  EXPECT_GT(Differing(blink.on, blink.off, all - 3, kTop, all + 4, kTop + line), line)
+      << "a column one line high";
+  EXPECT_EQ(Differing(blink.on, blink.off, all - 3, kTop + line + 2, all + 4, kTop + 3 * line), 0)
+      << "the cursor is one line high";
+  const int above = Differing(blink.on, blink.off, all - 3, kTop - line, all + 4, kTop - 1);
   EXPECT_EQ(above, 0) << "the cursor starts at the line's top";
 }
 
@@ -216,14 +229,8 @@ TEST_F(StartedBundle, TextFieldCursorBlinksFadesOrPulsesByStyle) {
   CallGlobal("input_text_set_text", {field, "ab"});
   const int end = kLeft + int(WidthIn(1, "ab"));
   const auto cursorShown = [&] {
-    SetMember(FieldOf(field), "cursor_timer", 1.0);
-    const Capture on = Drawn(field);
-    SetMember(FieldOf(field), "cursor_timer", -1.0);
-    const Capture off = Drawn(field);
-    int differing = 0;
-    for (int y = kTop; y < kTop + line; ++y)
-      for (int x = end - 4; x <= end + 4; ++x) differing += on.At(x, y) != off.At(x, y);
-    return differing > 0;
+    const Blink blink = DrawnBlinking(field);
+    return Differing(blink.on, blink.off, end - 4, kTop, end + 5, kTop + line) > 0;
   };
   EXPECT_TRUE(cursorShown());
   SetMember(FieldOf(field), "selection_start", 1.0);
