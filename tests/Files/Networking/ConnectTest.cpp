@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Files/Networking/RawWebSocketClientStreams.h"
 #include "Files/Networking/SocketPool.h"
 #include "Files/Networking/Sockets/qjSocket.h"
 #include "Files/Networking/WebSocketURL.h"
@@ -22,15 +24,20 @@ namespace {
 
 class ConnectTest : public NetworkPassTest {
  protected:
-  int MakeClient(eSocketType kind) {
-    SOCKET_AutoMutex lock;
-    const int id = AllocSocket();
-    auto* socket = new qjSocket(kind);
-    socket->m_id = id;
-    socket->AllocateBuffer(65536);
-    g_SocketPool[id].socket = socket;
-    return id;
+  static void SetUpTestSuite() {
+    s_certificates = std::make_unique<TestCertificates>();
+    s_certificates->Issue("loopback", "127.0.0.1");
   }
+  static void TearDownTestSuite() { s_certificates.reset(); }
+  void SetUp() override {
+    NetworkPassTest::SetUp();
+    RawWebSocketClientSSLStream::SetTrustedCertificatesForTest(s_certificates->CaPath());
+  }
+  void TearDown() override {
+    RawWebSocketClientSSLStream::SetTrustedCertificatesForTest("");
+    NetworkPassTest::TearDown();
+  }
+  static inline std::unique_ptr<TestCertificates> s_certificates;
   qjSocket* Client(int id) { return g_SocketPool[id].socket; }
   int Connect(int client, const std::string& host, int port, bool handshake, bool async) {
     g_network_async_connect = async;
@@ -60,6 +67,9 @@ int ClosedPort() {
   return ntohs(address.sin_port);
 }
 
+// Every way of connecting, against a server of the process: over TCP, over
+// ws, and over wss through a TLS front (certificate for 127.0.0.1 from the
+// test's authority) to the WebSocket server.
 TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
   struct Case {
     const char* what;
@@ -72,16 +82,22 @@ TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
       {"tcp login blocking", eSocketType_tcp, true, false}, {"tcp login async", eSocketType_tcp, true, true},
       {"ws raw blocking", eSocketType_ws, false, false},    {"ws raw async", eSocketType_ws, false, true},
       {"ws login blocking", eSocketType_ws, true, false},   {"ws login async", eSocketType_ws, true, true},
+      {"wss raw blocking", eSocketType_wss, false, false},  {"wss raw async", eSocketType_wss, false, true},
+      {"wss login blocking", eSocketType_wss, true, false}, {"wss login async", eSocketType_wss, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_events.clear();
-    const bool ws = c.kind == eSocketType_ws;
+    const bool ws = c.kind != eSocketType_tcp;
+    const bool wss = c.kind == eSocketType_wss;
     const int server = MakeServer(ws ? 6 : 0, !c.handshake);
+    std::unique_ptr<TlsRelay> relay;
+    if (wss) relay = std::make_unique<TlsRelay>(*s_certificates, "loopback", PortOf(server));
     const int client = MakeClient(c.kind);
     Client(client)->m_bRaw = !c.handshake;
-    const std::string host = ws ? "ws://127.0.0.1/" : "127.0.0.1";
-    ASSERT_EQ(Connect(client, host, PortOf(server), c.handshake, c.async), 0);
+    const std::string host = wss ? "wss://127.0.0.1/" : ws ? "ws://127.0.0.1/" : "127.0.0.1";
+    const int port = wss ? relay->Port() : PortOf(server);
+    ASSERT_EQ(Connect(client, host, port, c.handshake, c.async), 0) << m_console.Text();
     if (c.async) {
       ASSERT_TRUE(PumpUntil([&] { return !OfType(4).empty(); }));
       const NetEvent done = OfType(4)[0];
@@ -107,6 +123,15 @@ TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
     ASSERT_TRUE(PumpUntil([&] { return !OfType(3).empty(); }));
     EXPECT_EQ(OfType(3)[0].bytes, payload);
     EXPECT_EQ(OfType(3)[0]["server"], server);
+    if (ws) {
+      // And back: the server's message reaches the client as its data event.
+      const int connection = static_cast<int>(OfType(1)[0]["socket"]);
+      g_SocketPool[connection].socket->SendWSPacket("back", 4, c.handshake, true);
+      ASSERT_TRUE(PumpUntil([&] { return OfType(3).size() == 2; }));
+      EXPECT_EQ(OfType(3)[1]["id"], client);
+      EXPECT_EQ(OfType(3)[1].bytes, "back");
+      EXPECT_EQ(OfType(3)[1]["message_type"], 2);
+    }
     Settle(30);
     EXPECT_LE(OfType(4).size(), 1u);
     FreeSocket(client);

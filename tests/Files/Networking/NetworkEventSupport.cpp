@@ -39,6 +39,10 @@ void Record(int subtype) {
   CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad);
   ASSERT_NE(map, nullptr);
   NetEvent event;
+  map->ForEach([&](const MapStore& entry) {
+    const char* name = RValue_StringText(&entry.m_key);
+    event.kinds[name != nullptr ? name : "(not a string)"] = static_cast<int>(entry.m_value.Kind());
+  });
   for (const char* key :
        {"type", "id", "socket", "port", "other_port", "size", "server", "succeeded", "message_type"}) {
     const QJRValue name(key);
@@ -117,6 +121,16 @@ int NetworkPassTest::MakeServer(int kind, bool raw, int maxClients) {
   g_SocketPool[id].server = server;
   EXPECT_EQ(server->Init(kind, 0, maxClients, false), 0);
   server->SetSocketID(id);
+  return id;
+}
+
+int NetworkPassTest::MakeClient(eSocketType kind) {
+  SOCKET_AutoMutex lock;
+  const int id = AllocSocket();
+  auto* socket = new qjSocket(kind);
+  socket->m_id = id;
+  socket->AllocateBuffer(65536);
+  g_SocketPool[id].socket = socket;
   return id;
 }
 

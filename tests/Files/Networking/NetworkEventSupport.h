@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Networking/Sockets/qjSocket.h"
 #include "tests/common/ConsoleCapture.h"
 
 namespace nettest {
@@ -17,6 +18,7 @@ namespace nettest {
 // One delivered networking event.
 struct NetEvent {
   std::map<std::string, double> numbers;
+  std::map<std::string, int> kinds;  // every key of the map and its value's kind
   std::string ip;
   std::string bytes;         // the "buffer" content, "size" bytes
   bool bufferFreed = false;  // the buffer was gone once the event was delivered
@@ -48,6 +50,8 @@ class NetworkPassTest : public ::testing::Test {
 
   // A server in the pool on a system-picked loopback port; its id.
   int MakeServer(int kind, bool raw, int maxClients = 16);
+  // A client socket in the pool, not yet connected; its id.
+  int MakeClient(eSocketType kind);
   int PortOf(int serverId) const;
   // Runs passes and deliveries until `count` events arrived in all or
   // `until` holds, or the time ends; the events so far.

@@ -197,6 +197,48 @@ TEST_F(ServerTest, ADatagramServerPostsEachDatagramUnderItsOwnId) {
   close(fd);
 }
 
+// The debugger link's server: its connection logs in like any other, has no
+// pool slot and posts no event; a command goes out as a bare 44-byte header.
+TEST_F(ServerTest, ADebuggerConnectionTakesABareCommandHeader) {
+  qjServer server(false);
+  ASSERT_EQ(server.Init(0, 0, 4, true), 0);
+  const int fd = RawConnect(server.m_pListenSocket->m_port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    server.Process();
+    return server.ClientCount() == 1;
+  }));
+  EXPECT_EQ(ReadExactly(fd, 18), std::string(kKZSGreeting, 18));
+  ASSERT_TRUE(SendAll(fd, LoginBlock(kKZSLoginWord1, kKZSLoginWord2)));
+  std::string reply;
+  ASSERT_TRUE(PumpUntil([&] {
+    server.Process();
+    reply += ReadExactly(fd, 12 - reply.size(), 1);
+    return reply.size() == 12;
+  }));
+  qjSocket* connection = server.m_pPollSet->GetqjSocket(1);
+  ASSERT_NE(connection, nullptr);
+  EXPECT_EQ(connection->m_id, -1);
+  EXPECT_EQ(connection->m_State, 2);
+
+  server.SendCommand(connection, 0x1234567);
+  const std::string header = ReadExactly(fd, 64, 500);
+  ASSERT_EQ(header.size(), 44u);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(header.data());
+  EXPECT_EQ(ReadWordLE(bytes), kDebuggerPacketMagic);
+  EXPECT_EQ(ReadWordLE(bytes + 4), 44u);
+  EXPECT_EQ(ReadWordLE(bytes + 8), 0u);
+  EXPECT_EQ(ReadWordLE(bytes + 12), 0x1234567u);
+  EXPECT_EQ(header.substr(16), std::string(28, '\0'));
+
+  close(fd);
+  EXPECT_TRUE(PumpUntil([&] {
+    server.Process();
+    return server.ClientCount() == 0;
+  }));
+  EXPECT_TRUE(m_events.empty());
+}
+
 // Peers that claim more than they may: each ends with a console line and the
 // connection dropped, nothing reserved for the claim.
 TEST_F(ServerTest, MaliciousHeadersDropTheConnection) {

@@ -1,0 +1,152 @@
+// The maps of the four networking events as a script reads them from
+// async_load: exactly their keys (a map's iteration order is its bucket
+// order, so each key is looked up and the keys counted), the kind of each
+// value, and the values themselves.
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "Files/Code/RValue.h"
+#include "Files/Networking/KZSProtocol.h"
+#include "Files/Networking/SocketPool.h"
+#include "Files/Networking/qjServer.h"
+#include "tests/Files/Networking/NetworkEventSupport.h"
+#include "tests/Files/Networking/NetworkTestSupport.h"
+
+namespace nettest {
+namespace {
+
+const std::set<std::string> kConnectKeys = {"type", "id", "socket", "port", "other_port", "ip"};
+
+// Exactly `keys`: "ip" a string, "buffer" a reference, every other a real.
+void ExpectKeys(const NetEvent& event, const std::set<std::string>& keys) {
+  EXPECT_EQ(event.kinds.size(), keys.size());
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(event.kinds.count(key), 1u);
+    const int expected = key == "ip" ? VALUE_STRING : key == "buffer" ? VALUE_REF : VALUE_REAL;
+    EXPECT_EQ(event.kinds.at(key), expected);
+  }
+}
+
+int LocalPort(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+class NetworkEventMapTest : public NetworkPassTest {};
+
+TEST_F(NetworkEventMapTest, ConnectDataAndDisconnectOfAServersConnection) {
+  const int server = MakeServer(0, false);
+  const int fd = RawConnect(PortOf(server));
+  ASSERT_GE(fd, 0);
+  const int clientPort = LocalPort(fd);
+  PumpUntil([&] { return g_SocketPool[server].server->ClientCount() == 1; });
+  EXPECT_EQ(ReadExactly(fd, 18).size(), 18u);
+  ASSERT_TRUE(SendAll(fd, LoginBlock(kKZSLoginWord1, kKZSLoginWord2)));
+  ASSERT_EQ(Pump(1).size(), 1u);
+  ASSERT_TRUE(SendAll(fd, Framed("four")));
+  ASSERT_EQ(Pump(2).size(), 2u);
+  close(fd);
+  ASSERT_EQ(Pump(3).size(), 3u);
+
+  const int connection = static_cast<int>(m_events[0]["socket"]);
+  for (const int index : {0, 2}) {
+    const NetEvent& event = m_events[index];
+    SCOPED_TRACE(index == 0 ? "connect" : "disconnect");
+    ExpectKeys(event, kConnectKeys);
+    EXPECT_EQ(event["type"], index == 0 ? 1 : 2);
+    EXPECT_EQ(event["id"], server);
+    EXPECT_EQ(event["socket"], connection);
+    EXPECT_EQ(event["port"], PortOf(server));
+    EXPECT_EQ(event["other_port"], clientPort);
+    EXPECT_EQ(event.ip, "127.0.0.1");
+  }
+  EXPECT_NE(connection, server);
+
+  const NetEvent& data = m_events[1];
+  ExpectKeys(data, {"type", "id", "size", "server", "buffer", "ip", "port"});
+  EXPECT_EQ(data["type"], 3);
+  EXPECT_EQ(data["id"], connection);
+  EXPECT_EQ(data["server"], server);
+  EXPECT_EQ(data["size"], 4);
+  EXPECT_EQ(data.bytes, "four");
+  EXPECT_EQ(data.ip, "127.0.0.1");
+  EXPECT_EQ(data["port"], PortOf(server));
+  EXPECT_TRUE(data.bufferFreed);
+}
+
+TEST_F(NetworkEventMapTest, ADatagramServersDataHasNoServerKey) {
+  const int server = MakeServer(1, false);
+  int clientPort = 0;
+  const int fd = RawUdpSocket(&clientPort);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(PortOf(server)));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(sendto(fd, "12345", 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 5);
+  ASSERT_EQ(Pump(1).size(), 1u);
+  const NetEvent& data = m_events[0];
+  ExpectKeys(data, {"type", "id", "size", "buffer", "ip", "port"});
+  EXPECT_EQ(data["type"], 3);
+  EXPECT_EQ(data["id"], server);
+  EXPECT_EQ(data["size"], 5);
+  EXPECT_EQ(data.ip, "127.0.0.1");
+  EXPECT_EQ(data["port"], clientPort);
+  EXPECT_TRUE(data.bufferFreed);
+  close(fd);
+}
+
+TEST_F(NetworkEventMapTest, WebSocketMessagesCarryTheirMessageType) {
+  const int server = MakeServer(6, true);
+  const int fd = RawConnect(PortOf(server));
+  ASSERT_TRUE(SendAll(fd,
+                      "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"));
+  ASSERT_EQ(Pump(1).size(), 1u);
+  ExpectKeys(m_events[0], kConnectKeys);
+  ASSERT_TRUE(SendAll(fd, ClientFrame(0x81, "text") + ClientFrame(0x82, "binary")));
+  ASSERT_EQ(Pump(3).size(), 3u);
+  const std::set<std::string> keys = {"type", "id", "size", "server", "buffer", "ip", "port", "message_type"};
+  for (const int index : {1, 2}) {
+    const NetEvent& data = m_events[index];
+    SCOPED_TRACE(data.bytes);
+    ExpectKeys(data, keys);
+    EXPECT_EQ(data["message_type"], index == 1 ? 2 : 1);
+    EXPECT_EQ(data["server"], server);
+  }
+  close(fd);
+}
+
+TEST_F(NetworkEventMapTest, AStartedConnectReportsSocketIdSucceededAndItsAddress) {
+  const int server = MakeServer(0, true);
+  const int client = MakeClient(eSocketType_tcp);
+  g_SocketPool[client].socket->m_bRaw = true;
+  g_network_async_connect = true;
+  ASSERT_EQ(g_SocketPool[client].socket->ConnectWrap("127.0.0.1", PortOf(server), false), 0);
+  g_network_async_connect = false;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const NetEvent& event : m_events) {
+      if (event["type"] == 4) return true;
+    }
+    return false;
+  }));
+  for (const NetEvent& event : m_events) {
+    if (event["type"] != 4) continue;
+    ExpectKeys(event, {"type", "socket", "id", "succeeded", "ip", "port"});
+    EXPECT_EQ(event["socket"], client);
+    EXPECT_EQ(event["id"], client);
+    EXPECT_EQ(event["succeeded"], 1);
+    // The client's address text is the IPv6 form it connected to.
+    EXPECT_EQ(event.ip, "::ffff:127.0.0.1");
+    EXPECT_EQ(event["port"], PortOf(server));
+  }
+}
+
+}  // namespace
+}  // namespace nettest
