@@ -133,7 +133,7 @@ TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
       EXPECT_EQ(OfType(3)[1]["message_type"], 2);
     }
     Settle(30);
-    EXPECT_LE(OfType(4).size(), 1u);
+    EXPECT_EQ(OfType(4).size(), c.async ? 1u : 0u);
     FreeSocket(client);
     FreeSocket(server);
   }
@@ -154,14 +154,15 @@ TEST_F(ConnectTest, TheServerAnswersTheClientsFramedMessage) {
 
 TEST_F(ConnectTest, AStartedConnectToAClosedPortReportsFailureOnce) {
   const int client = MakeClient(eSocketType_tcp);
-  const int result = Connect(client, "127.0.0.1", ClosedPort(), true, true);
-  if (result == 0) {
-    ASSERT_EQ(Pump(1).size(), 1u);
-    EXPECT_EQ(m_events[0]["type"], 4);
-    EXPECT_EQ(m_events[0]["succeeded"], 0);
-  }
+  // Linux answers a non-blocking connect on loopback with "in progress"; the
+  // refusal comes with the pass.
+  ASSERT_EQ(Connect(client, "127.0.0.1", ClosedPort(), true, true), 0);
+  ASSERT_EQ(Pump(1).size(), 1u);
+  EXPECT_EQ(m_events[0]["type"], 4);
+  EXPECT_EQ(m_events[0]["succeeded"], 0);
+  EXPECT_EQ(m_events[0]["id"], client);
   Settle(100);
-  EXPECT_LE(m_events.size(), 1u);
+  EXPECT_EQ(m_events.size(), 1u);
 }
 
 TEST_F(ConnectTest, AFullBacklogTimesOutAfterTheConnectTimeOut) {
@@ -186,6 +187,9 @@ TEST_F(ConnectTest, AFullBacklogTimesOutAfterTheConnectTimeOut) {
   EXPECT_EQ(m_events[0]["type"], 4);
   EXPECT_EQ(m_events[0]["succeeded"], 0);
   EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_TRUE(m_console.Has("Socket connection timed out"));
+  Settle(100);
+  EXPECT_EQ(m_events.size(), 1u);
   for (const int fd : fillers) close(fd);
 }
 

@@ -122,12 +122,18 @@ TEST_F(NetworkBuiltins, ASendLargerThanItsBufferSendsNothing) {
 }
 
 TEST_F(NetworkBuiltins, StartedConnectsLeaveTheConnectModeAsItWas) {
-  const int socket = static_cast<int>(Real("network_create_socket", {0}));
   const int server = static_cast<int>(Real("network_create_server", {0, 0, 4}));
   const int port = g_SocketPool[server].server->m_pListenSocket->m_port;
-  EXPECT_EQ(Call("network_connect_async", {Number(socket), Text("127.0.0.1"), Number(port)}).val, socket);
-  EXPECT_FALSE(g_network_async_connect);
-  EXPECT_TRUE(g_SocketPool[socket].socket->m_bSocketConnecting);
+  for (const bool mode : {false, true}) {
+    SCOPED_TRACE(mode ? "option 1 on" : "option 1 off");
+    g_network_async_connect = mode;
+    for (const char* name : {"network_connect_async", "network_connect_raw_async"}) {
+      const int socket = static_cast<int>(Real("network_create_socket", {0}));
+      EXPECT_EQ(Call(name, {Number(socket), Text("127.0.0.1"), Number(port)}).val, socket) << name;
+      EXPECT_EQ(g_network_async_connect, mode) << name;
+      EXPECT_TRUE(g_SocketPool[socket].socket->m_bSocketConnecting) << name;
+    }
+  }
 }
 
 TEST_F(NetworkBuiltins, ResolvingLocalhostGivesTheLoopbackAddress) {
