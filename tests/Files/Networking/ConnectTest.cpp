@@ -9,8 +9,10 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Files/Networking/KZSProtocol.h"
 #include "Files/Networking/RawWebSocketClientStreams.h"
 #include "Files/Networking/SocketPool.h"
 #include "Files/Networking/Sockets/qjSocket.h"
@@ -191,6 +193,54 @@ TEST_F(ConnectTest, AFullBacklogTimesOutAfterTheConnectTimeOut) {
   Settle(100);
   EXPECT_EQ(m_events.size(), 1u);
   for (const int fd : fillers) close(fd);
+}
+
+// A peer that accepts and then does what the case says: a raw connect is
+// done at the TCP connect, one with the handshake only once the reply is
+// right.
+TEST_F(ConnectTest, AStartedConnectSucceedsAtTheTcpConnectOrAfterACheckedReply) {
+  enum class Peer { Silent, WrongReply };
+  struct Case {
+    const char* what;
+    Peer peer;
+    bool handshake;
+    int succeeded;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"raw to a silent peer", Peer::Silent, false, 1, nullptr},
+      {"handshake with a silent peer", Peer::Silent, true, 0, "Handshake step 1 timed out"},
+      {"handshake with a wrong reply", Peer::WrongReply, true, 0,
+       "Handshake step 2 failed (format mismatch)."},
+  };
+  g_network_connect_timeout = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_events.clear();
+    Listener listener;
+    std::thread peer([&] {
+      const int fd = listener.Accept(3000);
+      if (fd < 0) return;
+      if (c.peer == Peer::WrongReply) {
+        SendAll(fd, std::string(kKZSGreeting, kKZSGreetingSize));
+        ReadExactly(fd, 16, 3000);
+        SendAll(fd, std::string(12, '\x01'));
+      }
+      ReadExactly(fd, 1, 1000);  // until the client goes
+      close(fd);
+    });
+    const int client = MakeClient(eSocketType_tcp);
+    Client(client)->m_bRaw = !c.handshake;
+    ASSERT_EQ(Connect(client, "127.0.0.1", listener.Port(), c.handshake, true), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !m_events.empty(); }, 3000));
+    Settle(50);
+    ASSERT_EQ(m_events.size(), 1u);
+    EXPECT_EQ(m_events[0]["type"], 4);
+    EXPECT_EQ(m_events[0]["succeeded"], c.succeeded);
+    if (c.line != nullptr) EXPECT_TRUE(m_console.Has(c.line));
+    FreeSocket(client);
+    peer.join();
+  }
 }
 
 TEST_F(ConnectTest, ASecureSocketGivenAPlainAddressIsUpgradedToPort443) {

@@ -242,6 +242,39 @@ TEST_F(ReliableUDPTest, ConfigKeysIgnoreLetterCaseAndValuesOutOfRange) {
   EXPECT_EQ(RelayReceive().substr(12), "quick");
 }
 
+// A socket keeps records of at most 4096 senders: the oldest goes, so its
+// next datagram counts as new while the newest sender's repeat is a duplicate.
+TEST_F(ReliableUDPTest, SendersPerSocketAreBoundedOldestFirst) {
+  for (int port = 1; port <= kRelyMaxClientsPerSocket + 1; ++port) {
+    ASSERT_TRUE(RelyAckAdd(m_receiver, "192.0.2.1", port, 7));
+  }
+  EXPECT_EQ(RelyClientCount(m_receiver), kRelyMaxClientsPerSocket);
+  EXPECT_FALSE(RelyAckAdd(m_receiver, "192.0.2.1", kRelyMaxClientsPerSocket + 1, 7));
+  EXPECT_TRUE(RelyAckAdd(m_receiver, "192.0.2.1", 1, 7));
+  EXPECT_EQ(RelyClientCount(m_sender), 0);
+}
+
+// An empty datagram has no pending bytes to report, yet is taken off the
+// queue without an event, and what follows it still arrives.
+TEST_F(ReliableUDPTest, AnEmptyDatagramPostsNothingAndBlocksNothing) {
+  for (const bool reliable : {false, true}) {
+    SCOPED_TRACE(reliable ? "reliable" : "plain");
+    m_events.clear();
+    g_SocketPool[m_receiver].socket->m_bReliable = reliable;
+    const std::string after = "after the empty one";
+    const std::vector<uint8_t> sealed = RelyBuildDatagram(
+        kRelyUnreliable, 0, reinterpret_cast<const uint8_t*>(after.data()), static_cast<int>(after.size()));
+    RelaySend("", m_receiverPort);
+    RelaySend(reliable ? std::string(sealed.begin(), sealed.end()) : after, m_receiverPort);
+    ASSERT_EQ(Pump(1).size(), 1u);
+    EXPECT_EQ(m_events[0].bytes, after);
+    Settle(30);
+    EXPECT_EQ(m_events.size(), 1u);
+  }
+  EXPECT_FALSE(m_console.Has("discarding"));
+  EXPECT_FALSE(m_console.Has("didn't like it"));
+}
+
 TEST_F(ReliableUDPTest, AFreedSocketTakesItsSendersAndResendsWithIt) {
   SendReliable("x");
   RelaySend(RelayReceive(), m_receiverPort);

@@ -110,14 +110,34 @@ TEST_F(NetworkBuiltins, ASendLargerThanItsBufferSendsNothing) {
   runner_test::ConsoleCapture console;
   const int buffer = CreateBuffer(8, eBuffer_Format_Fixed, 1);
   const int udp = static_cast<int>(Real("network_create_socket", {1}));
-  EXPECT_EQ(
-      Call("network_send_udp_raw", {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(9)})
-          .val,
-      -1);
-  EXPECT_EQ(
-      Call("network_send_udp", {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(-1)}).val,
-      -1);
-  EXPECT_TRUE(console.Has("size 9 is outside the buffer's 8 bytes, nothing sent"));
+  const int tcp = static_cast<int>(Real("network_create_socket", {0}));
+  struct Case {
+    const char* name;
+    std::vector<RValue> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"network_send_udp_raw",
+       {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(9)},
+       "network_send_udp_raw - size 9 is outside the buffer's 8 bytes, nothing sent"},
+      {"network_send_udp",
+       {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(-1)},
+       "network_send_udp - size -1 is outside the buffer's 8 bytes, nothing sent"},
+      {"network_send_packet",
+       {Number(tcp), Buffer(buffer), Number(9)},
+       "network_send_packet - size 9 is outside the buffer's 8 bytes, nothing sent"},
+      {"network_send_raw",
+       {Number(tcp), Buffer(buffer), Number(100000)},
+       "network_send_raw - size 100000 is outside the buffer's 8 bytes, nothing sent"},
+      {"network_send_broadcast",
+       {Number(udp), Number(9), Buffer(buffer), Number(9)},
+       "network_send_broadcast - size 9 is outside the buffer's 8 bytes, nothing sent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Call(c.name, c.args).val, -1);
+    EXPECT_TRUE(console.Has(c.line)) << console.Text();
+  }
   EXPECT_EQ(Call("network_send_packet", {Number(999), Buffer(buffer), Number(4)}).val, -1);
 }
 
