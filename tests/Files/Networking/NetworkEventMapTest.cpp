@@ -123,29 +123,39 @@ TEST_F(NetworkEventMapTest, WebSocketMessagesCarryTheirMessageType) {
   close(fd);
 }
 
-TEST_F(NetworkEventMapTest, AStartedConnectReportsSocketIdSucceededAndItsAddress) {
+TEST_F(NetworkEventMapTest, AClientSocketsConnectAndDataEvents) {
   const int server = MakeServer(0, true);
   const int client = MakeClient(eSocketType_tcp);
   g_SocketPool[client].socket->m_bRaw = true;
   g_network_async_connect = true;
   ASSERT_EQ(g_SocketPool[client].socket->ConnectWrap("127.0.0.1", PortOf(server), false), 0);
   g_network_async_connect = false;
-  ASSERT_TRUE(PumpUntil([&] {
+  const auto ofType = [&](int type) {
     for (const NetEvent& event : m_events) {
-      if (event["type"] == 4) return true;
+      if (event["type"] == type) return &event;
     }
-    return false;
-  }));
-  for (const NetEvent& event : m_events) {
-    if (event["type"] != 4) continue;
-    ExpectKeys(event, {"type", "socket", "id", "succeeded", "ip", "port"});
-    EXPECT_EQ(event["socket"], client);
-    EXPECT_EQ(event["id"], client);
-    EXPECT_EQ(event["succeeded"], 1);
-    // The client's address text is the IPv6 form it connected to.
-    EXPECT_EQ(event.ip, "::ffff:127.0.0.1");
-    EXPECT_EQ(event["port"], PortOf(server));
-  }
+    return static_cast<const NetEvent*>(nullptr);
+  };
+  ASSERT_TRUE(PumpUntil([&] { return ofType(4) != nullptr && ofType(1) != nullptr; }));
+  const NetEvent connected = *ofType(4);
+  ExpectKeys(connected, {"type", "socket", "id", "succeeded", "ip", "port"});
+  EXPECT_EQ(connected["socket"], client);
+  EXPECT_EQ(connected["id"], client);
+  EXPECT_EQ(connected["succeeded"], 1);
+  // The client's address text is the IPv6 form it connected to.
+  EXPECT_EQ(connected.ip, "::ffff:127.0.0.1");
+  EXPECT_EQ(connected["port"], PortOf(server));
+
+  // Data on the client: no "server" key, the address it connected to.
+  const int connection = static_cast<int>((*ofType(1))["socket"]);
+  g_SocketPool[connection].socket->Write("back", 4);
+  ASSERT_TRUE(PumpUntil([&] { return ofType(3) != nullptr; }));
+  const NetEvent data = *ofType(3);
+  ExpectKeys(data, {"type", "id", "size", "buffer", "ip", "port"});
+  EXPECT_EQ(data["id"], client);
+  EXPECT_EQ(data.bytes, "back");
+  EXPECT_EQ(data.ip, "::ffff:127.0.0.1");
+  EXPECT_EQ(data["port"], PortOf(server));
 }
 
 }  // namespace
