@@ -237,7 +237,9 @@ TEST_F(ConnectTest, AStartedConnectSucceedsAtTheTcpConnectOrAfterACheckedReply) 
     ASSERT_EQ(m_events.size(), 1u);
     EXPECT_EQ(m_events[0]["type"], 4);
     EXPECT_EQ(m_events[0]["succeeded"], c.succeeded);
-    if (c.line != nullptr) EXPECT_TRUE(m_console.Has(c.line));
+    if (c.line != nullptr) {
+      EXPECT_TRUE(m_console.Has(c.line));
+    }
     FreeSocket(client);
     peer.join();
   }
