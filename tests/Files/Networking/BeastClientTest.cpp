@@ -98,14 +98,7 @@ class BeastClientTest : public NetworkPassTest {};
 
 TEST_F(BeastClientTest, UpgradesLogsInAndIsEchoed) {
   const int server = MakeServer(6, false);
-  // The handler echoes each message as one framed binary message, as a
-  // script's network_send_packet does.
-  OnDelivery() = [](const NetEvent& event) {
-    if (event["type"] != 3) return;
-    SOCKET_AutoMutex lock;
-    g_SocketPool[static_cast<int>(event["id"])].socket->SendWSPacket(
-        event.bytes.data(), static_cast<int>(event.bytes.size()), true, false);
-  };
+  EchoDataAsWebSocketMessages();
   ClientLog log;
   std::atomic<int> fd{-1};
   std::atomic<bool> done{false};

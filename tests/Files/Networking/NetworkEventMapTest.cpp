@@ -1,7 +1,8 @@
 // The maps of the four networking events as a script reads them from
 // async_load: exactly their keys (a map's iteration order is its bucket
 // order, so each key is looked up and the keys counted), the kind of each
-// value, and the values themselves.
+// value, and the values themselves. A datagram server's data event is
+// checked with the server's tests.
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <set>
 #include <string>
 
-#include "Files/Code/RValue.h"
 #include "Files/Networking/KZSProtocol.h"
 #include "Files/Networking/SocketPool.h"
 #include "Files/Networking/qjServer.h"
@@ -20,17 +20,6 @@ namespace nettest {
 namespace {
 
 const std::set<std::string> kConnectKeys = {"type", "id", "socket", "port", "other_port", "ip"};
-
-// Exactly `keys`: "ip" a string, "buffer" a reference, every other a real.
-void ExpectKeys(const NetEvent& event, const std::set<std::string>& keys) {
-  EXPECT_EQ(event.kinds.size(), keys.size());
-  for (const std::string& key : keys) {
-    SCOPED_TRACE(key);
-    ASSERT_EQ(event.kinds.count(key), 1u);
-    const int expected = key == "ip" ? VALUE_STRING : key == "buffer" ? VALUE_REF : VALUE_REAL;
-    EXPECT_EQ(event.kinds.at(key), expected);
-  }
-}
 
 int LocalPort(int fd) {
   sockaddr_in address{};
@@ -79,27 +68,6 @@ TEST_F(NetworkEventMapTest, ConnectDataAndDisconnectOfAServersConnection) {
   EXPECT_EQ(data.ip, "127.0.0.1");
   EXPECT_EQ(data["port"], PortOf(server));
   EXPECT_TRUE(data.bufferFreed);
-}
-
-TEST_F(NetworkEventMapTest, ADatagramServersDataHasNoServerKey) {
-  const int server = MakeServer(1, false);
-  int clientPort = 0;
-  const int fd = RawUdpSocket(&clientPort);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(PortOf(server)));
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(sendto(fd, "12345", 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 5);
-  ASSERT_EQ(Pump(1).size(), 1u);
-  const NetEvent& data = m_events[0];
-  ExpectKeys(data, {"type", "id", "size", "buffer", "ip", "port"});
-  EXPECT_EQ(data["type"], 3);
-  EXPECT_EQ(data["id"], server);
-  EXPECT_EQ(data["size"], 5);
-  EXPECT_EQ(data.ip, "127.0.0.1");
-  EXPECT_EQ(data["port"], clientPort);
-  EXPECT_TRUE(data.bufferFreed);
-  close(fd);
 }
 
 TEST_F(NetworkEventMapTest, WebSocketMessagesCarryTheirMessageType) {

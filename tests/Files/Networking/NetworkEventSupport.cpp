@@ -88,6 +88,25 @@ std::function<void(const NetEvent&)>& OnDelivery() {
   return s_handler;
 }
 
+void EchoDataAsWebSocketMessages() {
+  OnDelivery() = [](const NetEvent& event) {
+    if (event["type"] != 3) return;
+    SOCKET_AutoMutex lock;
+    g_SocketPool[static_cast<int>(event["id"])].socket->SendWSPacket(
+        event.bytes.data(), static_cast<int>(event.bytes.size()), true, false);
+  };
+}
+
+void ExpectKeys(const NetEvent& event, const std::set<std::string>& keys) {
+  EXPECT_EQ(event.kinds.size(), keys.size());
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(event.kinds.count(key), 1u);
+    const int expected = key == "ip" ? VALUE_STRING : key == "buffer" ? VALUE_REF : VALUE_REAL;
+    EXPECT_EQ(event.kinds.at(key), expected);
+  }
+}
+
 NetworkPassTest::NetworkPassTest() : m_events(s_events) {}
 
 void NetworkPassTest::SetUp() {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,16 @@ std::string ClientFrame(uint8_t byte0, const std::string& payload, uint64_t clai
 // Waits until the peer ends the connection (true) or the time ends.
 bool PeerClosed(int fd, int timeoutMs = 5000);
 
+// Exactly `keys` in the event's map: "ip" a string, "buffer" a reference,
+// every other a real.
+void ExpectKeys(const NetEvent& event, const std::set<std::string>& keys);
+
 // Runs inside the delivery of each networking event (as a script's Other 68
 // event does, under "HttpMutex"); cleared by every test's set-up.
 std::function<void(const NetEvent&)>& OnDelivery();
+// Makes the delivery echo each data event to its connection as one framed,
+// binary WebSocket message, as a script's network_send_packet does.
+void EchoDataAsWebSocketMessages();
 
 class NetworkPassTest : public ::testing::Test {
  protected:

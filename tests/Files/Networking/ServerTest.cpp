@@ -185,9 +185,12 @@ TEST_F(ServerTest, ADatagramServerPostsEachDatagramUnderItsOwnId) {
   sendDatagram("abcde");
   sendDatagram(Framed("inner"));
   ASSERT_EQ(Pump(2).size(), 2u);
+  ExpectKeys(m_events[0], {"type", "id", "size", "buffer", "ip", "port"});
   EXPECT_EQ(m_events[0]["type"], 3);
   EXPECT_EQ(m_events[0]["id"], server);
   EXPECT_EQ(m_events[0]["size"], 5);
+  EXPECT_EQ(m_events[0].ip, "127.0.0.1");
+  EXPECT_TRUE(m_events[0].bufferFreed);
   EXPECT_EQ(m_events[0].bytes, "abcde");
   EXPECT_FALSE(m_events[0].Has("server"));
   EXPECT_EQ(m_events[0]["port"], clientPort);
