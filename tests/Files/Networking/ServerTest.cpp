@@ -224,6 +224,27 @@ TEST_F(ServerTest, ADebuggerConnectionTakesABareCommandHeader) {
   EXPECT_EQ(connection->m_id, -1);
   EXPECT_EQ(connection->m_State, 2);
 
+  // A debugger packet in two pieces is cut whole, without the malformed-data
+  // warning, and the connection stays.
+  std::string packet(20, '\x5A');
+  auto* words = reinterpret_cast<uint8_t*>(packet.data());
+  WriteWordLE(words, kDebuggerPacketMagic);
+  WriteWordLE(words + 4, kDebuggerHeaderSizeWord);
+  WriteWordLE(words + 8, 20);
+  ASSERT_TRUE(SendAll(fd, packet.substr(0, 7)));
+  EXPECT_TRUE(PumpUntil([&] {
+    server.Process();
+    return connection->m_FramingAcc.length == 7;  // kept for the rest
+  }));
+  ASSERT_TRUE(SendAll(fd, packet.substr(7)));
+  EXPECT_TRUE(PumpUntil([&] {
+    server.Process();
+    return connection->m_FramingAcc.length == 0;
+  }));
+  EXPECT_FALSE(m_console.Has("Discarding malformed data"));
+  EXPECT_FALSE(m_console.Has("malformed debugger header"));
+  EXPECT_EQ(server.ClientCount(), 1);
+
   server.SendCommand(connection, 0x1234567);
   const std::string header = ReadExactly(fd, 64, 500);
   ASSERT_EQ(header.size(), 44u);
