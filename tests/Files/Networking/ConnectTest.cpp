@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Files/Networking/KZSProtocol.h"
+#include "Files/Networking/RawWebSocketClientStreams.h"
 #include "Files/Networking/SocketPool.h"
 #include "Files/Networking/Sockets/qjSocket.h"
 #include "Files/Networking/WebSocketURL.h"
@@ -22,15 +26,20 @@ namespace {
 
 class ConnectTest : public NetworkPassTest {
  protected:
-  int MakeClient(eSocketType kind) {
-    SOCKET_AutoMutex lock;
-    const int id = AllocSocket();
-    auto* socket = new qjSocket(kind);
-    socket->m_id = id;
-    socket->AllocateBuffer(65536);
-    g_SocketPool[id].socket = socket;
-    return id;
+  static void SetUpTestSuite() {
+    s_certificates = std::make_unique<TestCertificates>();
+    s_certificates->Issue("loopback", "127.0.0.1");
   }
+  static void TearDownTestSuite() { s_certificates.reset(); }
+  void SetUp() override {
+    NetworkPassTest::SetUp();
+    RawWebSocketClientSSLStream::SetTrustedCertificatesForTest(s_certificates->CaPath());
+  }
+  void TearDown() override {
+    RawWebSocketClientSSLStream::SetTrustedCertificatesForTest("");
+    NetworkPassTest::TearDown();
+  }
+  static inline std::unique_ptr<TestCertificates> s_certificates;
   qjSocket* Client(int id) { return g_SocketPool[id].socket; }
   int Connect(int client, const std::string& host, int port, bool handshake, bool async) {
     g_network_async_connect = async;
@@ -60,6 +69,9 @@ int ClosedPort() {
   return ntohs(address.sin_port);
 }
 
+// Every way of connecting, against a server of the process: over TCP, over
+// ws, and over wss through a TLS front (certificate for 127.0.0.1 from the
+// test's authority) to the WebSocket server.
 TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
   struct Case {
     const char* what;
@@ -72,16 +84,22 @@ TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
       {"tcp login blocking", eSocketType_tcp, true, false}, {"tcp login async", eSocketType_tcp, true, true},
       {"ws raw blocking", eSocketType_ws, false, false},    {"ws raw async", eSocketType_ws, false, true},
       {"ws login blocking", eSocketType_ws, true, false},   {"ws login async", eSocketType_ws, true, true},
+      {"wss raw blocking", eSocketType_wss, false, false},  {"wss raw async", eSocketType_wss, false, true},
+      {"wss login blocking", eSocketType_wss, true, false}, {"wss login async", eSocketType_wss, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_events.clear();
-    const bool ws = c.kind == eSocketType_ws;
+    const bool ws = c.kind != eSocketType_tcp;
+    const bool wss = c.kind == eSocketType_wss;
     const int server = MakeServer(ws ? 6 : 0, !c.handshake);
+    std::unique_ptr<TlsRelay> relay;
+    if (wss) relay = std::make_unique<TlsRelay>(*s_certificates, "loopback", PortOf(server));
     const int client = MakeClient(c.kind);
     Client(client)->m_bRaw = !c.handshake;
-    const std::string host = ws ? "ws://127.0.0.1/" : "127.0.0.1";
-    ASSERT_EQ(Connect(client, host, PortOf(server), c.handshake, c.async), 0);
+    const std::string host = wss ? "wss://127.0.0.1/" : ws ? "ws://127.0.0.1/" : "127.0.0.1";
+    const int port = wss ? relay->Port() : PortOf(server);
+    ASSERT_EQ(Connect(client, host, port, c.handshake, c.async), 0) << m_console.Text();
     if (c.async) {
       ASSERT_TRUE(PumpUntil([&] { return !OfType(4).empty(); }));
       const NetEvent done = OfType(4)[0];
@@ -107,8 +125,17 @@ TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
     ASSERT_TRUE(PumpUntil([&] { return !OfType(3).empty(); }));
     EXPECT_EQ(OfType(3)[0].bytes, payload);
     EXPECT_EQ(OfType(3)[0]["server"], server);
+    if (ws) {
+      // And back: the server's message reaches the client as its data event.
+      const int connection = static_cast<int>(OfType(1)[0]["socket"]);
+      g_SocketPool[connection].socket->SendWSPacket("back", 4, c.handshake, true);
+      ASSERT_TRUE(PumpUntil([&] { return OfType(3).size() == 2; }));
+      EXPECT_EQ(OfType(3)[1]["id"], client);
+      EXPECT_EQ(OfType(3)[1].bytes, "back");
+      EXPECT_EQ(OfType(3)[1]["message_type"], 2);
+    }
     Settle(30);
-    EXPECT_LE(OfType(4).size(), 1u);
+    EXPECT_EQ(OfType(4).size(), c.async ? 1u : 0u);
     FreeSocket(client);
     FreeSocket(server);
   }
@@ -129,14 +156,15 @@ TEST_F(ConnectTest, TheServerAnswersTheClientsFramedMessage) {
 
 TEST_F(ConnectTest, AStartedConnectToAClosedPortReportsFailureOnce) {
   const int client = MakeClient(eSocketType_tcp);
-  const int result = Connect(client, "127.0.0.1", ClosedPort(), true, true);
-  if (result == 0) {
-    ASSERT_EQ(Pump(1).size(), 1u);
-    EXPECT_EQ(m_events[0]["type"], 4);
-    EXPECT_EQ(m_events[0]["succeeded"], 0);
-  }
+  // Linux answers a non-blocking connect on loopback with "in progress"; the
+  // refusal comes with the pass.
+  ASSERT_EQ(Connect(client, "127.0.0.1", ClosedPort(), true, true), 0);
+  ASSERT_EQ(Pump(1).size(), 1u);
+  EXPECT_EQ(m_events[0]["type"], 4);
+  EXPECT_EQ(m_events[0]["succeeded"], 0);
+  EXPECT_EQ(m_events[0]["id"], client);
   Settle(100);
-  EXPECT_LE(m_events.size(), 1u);
+  EXPECT_EQ(m_events.size(), 1u);
 }
 
 TEST_F(ConnectTest, AFullBacklogTimesOutAfterTheConnectTimeOut) {
@@ -161,7 +189,60 @@ TEST_F(ConnectTest, AFullBacklogTimesOutAfterTheConnectTimeOut) {
   EXPECT_EQ(m_events[0]["type"], 4);
   EXPECT_EQ(m_events[0]["succeeded"], 0);
   EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_TRUE(m_console.Has("Socket connection timed out"));
+  Settle(100);
+  EXPECT_EQ(m_events.size(), 1u);
   for (const int fd : fillers) close(fd);
+}
+
+// A peer that accepts and then does what the case says: a raw connect is
+// done at the TCP connect, one with the handshake only once the reply is
+// right.
+TEST_F(ConnectTest, AStartedConnectSucceedsAtTheTcpConnectOrAfterACheckedReply) {
+  enum class Peer { Silent, WrongReply };
+  struct Case {
+    const char* what;
+    Peer peer;
+    bool handshake;
+    int succeeded;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"raw to a silent peer", Peer::Silent, false, 1, nullptr},
+      {"handshake with a silent peer", Peer::Silent, true, 0, "Handshake step 1 timed out"},
+      {"handshake with a wrong reply", Peer::WrongReply, true, 0,
+       "Handshake step 2 failed (format mismatch)."},
+  };
+  g_network_connect_timeout = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_events.clear();
+    Listener listener;
+    std::thread peer([&] {
+      const int fd = listener.Accept(3000);
+      if (fd < 0) return;
+      if (c.peer == Peer::WrongReply) {
+        SendAll(fd, std::string(kKZSGreeting, kKZSGreetingSize));
+        ReadExactly(fd, 16, 3000);
+        SendAll(fd, std::string(12, '\x01'));
+      }
+      ReadExactly(fd, 1, 1000);  // until the client goes
+      close(fd);
+    });
+    const int client = MakeClient(eSocketType_tcp);
+    Client(client)->m_bRaw = !c.handshake;
+    ASSERT_EQ(Connect(client, "127.0.0.1", listener.Port(), c.handshake, true), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !m_events.empty(); }, 3000));
+    Settle(50);
+    ASSERT_EQ(m_events.size(), 1u);
+    EXPECT_EQ(m_events[0]["type"], 4);
+    EXPECT_EQ(m_events[0]["succeeded"], c.succeeded);
+    if (c.line != nullptr) {
+      EXPECT_TRUE(m_console.Has(c.line));
+    }
+    FreeSocket(client);
+    peer.join();
+  }
 }
 
 TEST_F(ConnectTest, ASecureSocketGivenAPlainAddressIsUpgradedToPort443) {

@@ -39,6 +39,10 @@ void Record(int subtype) {
   CDS_Map* map = GetDsMap(g_HTTP_AsyncLoad);
   ASSERT_NE(map, nullptr);
   NetEvent event;
+  map->ForEach([&](const MapStore& entry) {
+    const char* name = RValue_StringText(&entry.m_key);
+    event.kinds[name != nullptr ? name : "(not a string)"] = static_cast<int>(entry.m_value.Kind());
+  });
   for (const char* key :
        {"type", "id", "socket", "port", "other_port", "size", "server", "succeeded", "message_type"}) {
     const QJRValue name(key);
@@ -84,6 +88,25 @@ std::function<void(const NetEvent&)>& OnDelivery() {
   return s_handler;
 }
 
+void EchoDataAsWebSocketMessages() {
+  OnDelivery() = [](const NetEvent& event) {
+    if (event["type"] != 3) return;
+    SOCKET_AutoMutex lock;
+    g_SocketPool[static_cast<int>(event["id"])].socket->SendWSPacket(
+        event.bytes.data(), static_cast<int>(event.bytes.size()), true, false);
+  };
+}
+
+void ExpectKeys(const NetEvent& event, const std::set<std::string>& keys) {
+  EXPECT_EQ(event.kinds.size(), keys.size());
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    ASSERT_EQ(event.kinds.count(key), 1u);
+    const int expected = key == "ip" ? VALUE_STRING : key == "buffer" ? VALUE_REF : VALUE_REAL;
+    EXPECT_EQ(event.kinds.at(key), expected);
+  }
+}
+
 NetworkPassTest::NetworkPassTest() : m_events(s_events) {}
 
 void NetworkPassTest::SetUp() {
@@ -117,6 +140,16 @@ int NetworkPassTest::MakeServer(int kind, bool raw, int maxClients) {
   g_SocketPool[id].server = server;
   EXPECT_EQ(server->Init(kind, 0, maxClients, false), 0);
   server->SetSocketID(id);
+  return id;
+}
+
+int NetworkPassTest::MakeClient(eSocketType kind) {
+  SOCKET_AutoMutex lock;
+  const int id = AllocSocket();
+  auto* socket = new qjSocket(kind);
+  socket->m_id = id;
+  socket->AllocateBuffer(65536);
+  g_SocketPool[id].socket = socket;
   return id;
 }
 

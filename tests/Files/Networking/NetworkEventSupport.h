@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Files/Networking/Sockets/qjSocket.h"
 #include "tests/common/ConsoleCapture.h"
 
 namespace nettest {
@@ -17,6 +19,7 @@ namespace nettest {
 // One delivered networking event.
 struct NetEvent {
   std::map<std::string, double> numbers;
+  std::map<std::string, int> kinds;  // every key of the map and its value's kind
   std::string ip;
   std::string bytes;         // the "buffer" content, "size" bytes
   bool bufferFreed = false;  // the buffer was gone once the event was delivered
@@ -37,9 +40,16 @@ std::string ClientFrame(uint8_t byte0, const std::string& payload, uint64_t clai
 // Waits until the peer ends the connection (true) or the time ends.
 bool PeerClosed(int fd, int timeoutMs = 5000);
 
+// Exactly `keys` in the event's map: "ip" a string, "buffer" a reference,
+// every other a real.
+void ExpectKeys(const NetEvent& event, const std::set<std::string>& keys);
+
 // Runs inside the delivery of each networking event (as a script's Other 68
 // event does, under "HttpMutex"); cleared by every test's set-up.
 std::function<void(const NetEvent&)>& OnDelivery();
+// Makes the delivery echo each data event to its connection as one framed,
+// binary WebSocket message, as a script's network_send_packet does.
+void EchoDataAsWebSocketMessages();
 
 class NetworkPassTest : public ::testing::Test {
  protected:
@@ -48,6 +58,8 @@ class NetworkPassTest : public ::testing::Test {
 
   // A server in the pool on a system-picked loopback port; its id.
   int MakeServer(int kind, bool raw, int maxClients = 16);
+  // A client socket in the pool, not yet connected; its id.
+  int MakeClient(eSocketType kind);
   int PortOf(int serverId) const;
   // Runs passes and deliveries until `count` events arrived in all or
   // `until` holds, or the time ends; the events so far.

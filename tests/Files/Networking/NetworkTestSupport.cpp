@@ -4,9 +4,12 @@
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -262,6 +265,66 @@ void TestCertificates::Issue(const std::string& stem, const std::string& dnsName
   WritePem(KeyPath(stem), nullptr, key);
   X509_free(cert);
   EVP_PKEY_free(key);
+}
+
+TlsRelay::TlsRelay(const TestCertificates& certificates, const std::string& stem, int targetPort)
+    : m_targetPort(targetPort) {
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  SSL_CTX_use_certificate_chain_file(context, certificates.CertPath(stem).c_str());
+  SSL_CTX_use_PrivateKey_file(context, certificates.KeyPath(stem).c_str(), SSL_FILETYPE_PEM);
+  m_context = context;
+  m_thread = std::thread([this] { Serve(); });
+}
+
+TlsRelay::~TlsRelay() {
+  m_stop = true;
+  m_thread.join();
+  SSL_CTX_free(static_cast<SSL_CTX*>(m_context));
+}
+
+void TlsRelay::Serve() {
+  // A write to a client that already left fails with EPIPE on this thread
+  // instead of ending the process.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+  const int tlsFd = m_listener.Accept();
+  if (tlsFd < 0) return;
+  const timeval limit{5, 0};  // no read here waits longer
+  setsockopt(tlsFd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  SSL* ssl = SSL_new(static_cast<SSL_CTX*>(m_context));
+  SSL_set_fd(ssl, tlsFd);
+  const int plainFd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(static_cast<uint16_t>(m_targetPort));
+  target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (SSL_accept(ssl) == 1 && connect(plainFd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0) {
+    Carry(ssl, tlsFd, plainFd);
+  }
+  SSL_free(ssl);
+  close(plainFd);
+  close(tlsFd);
+}
+
+void TlsRelay::Carry(void* tls, int tlsFd, int plainFd) {
+  SSL* ssl = static_cast<SSL*>(tls);
+  char bytes[16384];
+  while (!m_stop) {
+    pollfd entries[2] = {{tlsFd, POLLIN, 0}, {plainFd, POLLIN, 0}};
+    if (SSL_pending(ssl) == 0 && ::poll(entries, 2, 20) <= 0) continue;
+    if (SSL_pending(ssl) > 0 || (entries[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const int got = SSL_read(ssl, bytes, sizeof bytes);
+      if (got <= 0) return;
+      if (!SendAll(plainFd, std::string(bytes, static_cast<size_t>(got)))) return;
+    }
+    if ((entries[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t got = recv(plainFd, bytes, sizeof bytes, 0);
+      if (got <= 0) return;
+      if (SSL_write(ssl, bytes, static_cast<int>(got)) != got) return;
+    }
+  }
 }
 
 }  // namespace nettest

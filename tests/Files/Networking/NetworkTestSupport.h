@@ -3,10 +3,12 @@
 // server side of the WebSocket upgrade.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Files/Networking/RawWebSocketClient.h"
@@ -84,6 +86,28 @@ class TestCertificates {
   std::filesystem::path m_folder;
   void* m_caKey = nullptr;   // EVP_PKEY
   void* m_caCert = nullptr;  // X509
+};
+
+// A TLS front for a plain TCP server: takes one TLS connection on
+// 127.0.0.1 with the certificate `stem` of `certificates`, opens a plain
+// connection to 127.0.0.1:targetPort and carries bytes both ways until
+// either side ends, on its own thread.
+class TlsRelay {
+ public:
+  TlsRelay(const TestCertificates& certificates, const std::string& stem, int targetPort);
+  ~TlsRelay();
+  TlsRelay(const TlsRelay&) = delete;
+  TlsRelay& operator=(const TlsRelay&) = delete;
+  int Port() const { return m_listener.Port(); }
+
+ private:
+  void Serve();
+  void Carry(void* ssl, int tlsFd, int plainFd);
+  Listener m_listener;
+  int m_targetPort;
+  void* m_context = nullptr;  // SSL_CTX
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
 };
 
 }  // namespace nettest

@@ -13,6 +13,7 @@
 #include "Files/Networking/ReliableUDP.h"
 #include "Files/Networking/SocketPool.h"
 #include "Files/Networking/Sockets/qjSocket.h"
+#include "Files/Support/CRC32.h"
 #include "Platform/Timing.h"
 #include "tests/Files/Networking/NetworkEventSupport.h"
 
@@ -172,9 +173,18 @@ TEST_F(ReliableUDPTest, TheReceiverDeliversOnceAcknowledgesAndDropsDuplicates) {
   EXPECT_EQ(m_events.size(), 1u);
 }
 
+// With its checksum made right again, so that only the damage meant is
+// found.
+std::string Resealed(std::string datagram) {
+  WriteWordLE(reinterpret_cast<uint8_t*>(datagram.data()),
+              CalcCRC(datagram.data() + 4, static_cast<int>(datagram.size() - 4)));
+  return datagram;
+}
+
 TEST_F(ReliableUDPTest, DamagedAndShortDatagramsAreDiscardedWithALine) {
   SendReliable("payload");
   const std::string datagram = RelayReceive();
+  ASSERT_EQ(datagram.size(), 19u);
   struct Case {
     const char* what;
     std::string bytes;
@@ -186,17 +196,25 @@ TEST_F(ReliableUDPTest, DamagedAndShortDatagramsAreDiscardedWithALine) {
   unknown[4] = 5;
   const Case cases[] = {
       {"flipped byte", flipped, "RELY: crc on incoming packet from 127.0.0.1:"},
-      {"shorter than any head", datagram.substr(0, 6), "malformed packet from 127.0.0.1:"},
-      {"reliable without its id", datagram.substr(0, 9), "malformed packet from 127.0.0.1:"},
+      {"shorter than any head", datagram.substr(0, 6), "(too short).  discarding!"},
+      {"reliable without its id", Resealed(datagram.substr(0, 9)), "(too short).  discarding!"},
+      {"acknowledgement without its id", Resealed(datagram.substr(0, 4) + '\x02' + datagram.substr(5, 6)),
+       "(too short).  discarding!"},
+      {"unknown kind", Resealed(unknown), "(unknown type).  discarding!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const size_t mark = m_console.Text().size();
+    const auto added = [&] { return m_console.Text().substr(mark); };
     RelaySend(c.bytes, m_receiverPort);
-    EXPECT_TRUE(PumpUntil([&] { return m_console.Has(c.line); }));
+    EXPECT_TRUE(PumpUntil([&] { return added().find(c.line) != std::string::npos; }));
+    Settle(20);
+    const std::string lines = added();
+    EXPECT_EQ(lines.find("discarding"), lines.rfind("discarding")) << lines;  // one line, the one meant
   }
   Settle(50);
   EXPECT_TRUE(m_events.empty());
-  (void)unknown;
+  EXPECT_EQ(RelyClientCount(m_receiver), 0);  // nothing was recorded
 }
 
 TEST_F(ReliableUDPTest, ConfigKeysIgnoreLetterCaseAndValuesOutOfRange) {
@@ -222,6 +240,39 @@ TEST_F(ReliableUDPTest, ConfigKeysIgnoreLetterCaseAndValuesOutOfRange) {
   Advance(0.6);
   ProcessNetworking();
   EXPECT_EQ(RelayReceive().substr(12), "quick");
+}
+
+// A socket keeps records of at most 4096 senders: the oldest goes, so its
+// next datagram counts as new while the newest sender's repeat is a duplicate.
+TEST_F(ReliableUDPTest, SendersPerSocketAreBoundedOldestFirst) {
+  for (int port = 1; port <= kRelyMaxClientsPerSocket + 1; ++port) {
+    ASSERT_TRUE(RelyAckAdd(m_receiver, "192.0.2.1", port, 7));
+  }
+  EXPECT_EQ(RelyClientCount(m_receiver), kRelyMaxClientsPerSocket);
+  EXPECT_FALSE(RelyAckAdd(m_receiver, "192.0.2.1", kRelyMaxClientsPerSocket + 1, 7));
+  EXPECT_TRUE(RelyAckAdd(m_receiver, "192.0.2.1", 1, 7));
+  EXPECT_EQ(RelyClientCount(m_sender), 0);
+}
+
+// An empty datagram has no pending bytes to report, yet is taken off the
+// queue without an event, and what follows it still arrives.
+TEST_F(ReliableUDPTest, AnEmptyDatagramPostsNothingAndBlocksNothing) {
+  for (const bool reliable : {false, true}) {
+    SCOPED_TRACE(reliable ? "reliable" : "plain");
+    m_events.clear();
+    g_SocketPool[m_receiver].socket->m_bReliable = reliable;
+    const std::string after = "after the empty one";
+    const std::vector<uint8_t> sealed = RelyBuildDatagram(
+        kRelyUnreliable, 0, reinterpret_cast<const uint8_t*>(after.data()), static_cast<int>(after.size()));
+    RelaySend("", m_receiverPort);
+    RelaySend(reliable ? std::string(sealed.begin(), sealed.end()) : after, m_receiverPort);
+    ASSERT_EQ(Pump(1).size(), 1u);
+    EXPECT_EQ(m_events[0].bytes, after);
+    Settle(30);
+    EXPECT_EQ(m_events.size(), 1u);
+  }
+  EXPECT_FALSE(m_console.Has("discarding"));
+  EXPECT_FALSE(m_console.Has("didn't like it"));
 }
 
 TEST_F(ReliableUDPTest, AFreedSocketTakesItsSendersAndResendsWithIt) {

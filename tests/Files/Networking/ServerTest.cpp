@@ -185,9 +185,12 @@ TEST_F(ServerTest, ADatagramServerPostsEachDatagramUnderItsOwnId) {
   sendDatagram("abcde");
   sendDatagram(Framed("inner"));
   ASSERT_EQ(Pump(2).size(), 2u);
+  ExpectKeys(m_events[0], {"type", "id", "size", "buffer", "ip", "port"});
   EXPECT_EQ(m_events[0]["type"], 3);
   EXPECT_EQ(m_events[0]["id"], server);
   EXPECT_EQ(m_events[0]["size"], 5);
+  EXPECT_EQ(m_events[0].ip, "127.0.0.1");
+  EXPECT_TRUE(m_events[0].bufferFreed);
   EXPECT_EQ(m_events[0].bytes, "abcde");
   EXPECT_FALSE(m_events[0].Has("server"));
   EXPECT_EQ(m_events[0]["port"], clientPort);
@@ -195,6 +198,69 @@ TEST_F(ServerTest, ADatagramServerPostsEachDatagramUnderItsOwnId) {
   Settle(50);
   EXPECT_EQ(m_events.size(), 2u);
   close(fd);
+}
+
+// The debugger link's server: its connection logs in like any other, has no
+// pool slot and posts no event; a command goes out as a bare 44-byte header.
+TEST_F(ServerTest, ADebuggerConnectionTakesABareCommandHeader) {
+  qjServer server(false);
+  ASSERT_EQ(server.Init(0, 0, 4, true), 0);
+  const int fd = RawConnect(server.m_pListenSocket->m_port);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(PumpUntil([&] {
+    server.Process();
+    return server.ClientCount() == 1;
+  }));
+  EXPECT_EQ(ReadExactly(fd, 18), std::string(kKZSGreeting, 18));
+  ASSERT_TRUE(SendAll(fd, LoginBlock(kKZSLoginWord1, kKZSLoginWord2)));
+  std::string reply;
+  ASSERT_TRUE(PumpUntil([&] {
+    server.Process();
+    reply += ReadExactly(fd, 12 - reply.size(), 1);
+    return reply.size() == 12;
+  }));
+  qjSocket* connection = server.m_pPollSet->GetqjSocket(1);
+  ASSERT_NE(connection, nullptr);
+  EXPECT_EQ(connection->m_id, -1);
+  EXPECT_EQ(connection->m_State, 2);
+
+  // A debugger packet in two pieces is cut whole, without the malformed-data
+  // warning, and the connection stays.
+  std::string packet(20, '\x5A');
+  auto* words = reinterpret_cast<uint8_t*>(packet.data());
+  WriteWordLE(words, kDebuggerPacketMagic);
+  WriteWordLE(words + 4, kDebuggerHeaderSizeWord);
+  WriteWordLE(words + 8, 20);
+  ASSERT_TRUE(SendAll(fd, packet.substr(0, 7)));
+  EXPECT_TRUE(PumpUntil([&] {
+    server.Process();
+    return connection->m_FramingAcc.length == 7;  // kept for the rest
+  }));
+  ASSERT_TRUE(SendAll(fd, packet.substr(7)));
+  EXPECT_TRUE(PumpUntil([&] {
+    server.Process();
+    return connection->m_FramingAcc.length == 0;
+  }));
+  EXPECT_FALSE(m_console.Has("Discarding malformed data"));
+  EXPECT_FALSE(m_console.Has("malformed debugger header"));
+  EXPECT_EQ(server.ClientCount(), 1);
+
+  server.SendCommand(connection, 0x1234567);
+  const std::string header = ReadExactly(fd, 64, 500);
+  ASSERT_EQ(header.size(), 44u);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(header.data());
+  EXPECT_EQ(ReadWordLE(bytes), kDebuggerPacketMagic);
+  EXPECT_EQ(ReadWordLE(bytes + 4), 44u);
+  EXPECT_EQ(ReadWordLE(bytes + 8), 0u);
+  EXPECT_EQ(ReadWordLE(bytes + 12), 0x1234567u);
+  EXPECT_EQ(header.substr(16), std::string(28, '\0'));
+
+  close(fd);
+  EXPECT_TRUE(PumpUntil([&] {
+    server.Process();
+    return server.ClientCount() == 0;
+  }));
+  EXPECT_TRUE(m_events.empty());
 }
 
 // Peers that claim more than they may: each ends with a console line and the

@@ -167,12 +167,7 @@ TEST_F(WebSocketServerTest, OversizedFramesAndContinuationStormsDropTheConnectio
 // the greeting, logs in and gets its framed message echoed from the event.
 TEST_F(WebSocketServerTest, PythonsClientUpgradesLogsInAndIsEchoed) {
   const int server = MakeServer(6, false);
-  OnDelivery() = [](const NetEvent& event) {
-    if (event["type"] != 3) return;
-    SOCKET_AutoMutex lock;
-    g_SocketPool[static_cast<int>(event["id"])].socket->SendWSPacket(
-        event.bytes.data(), static_cast<int>(event.bytes.size()), true, false);
-  };
+  EchoDataAsWebSocketMessages();
   const std::string script =
       "import asyncio, struct, sys, websockets\n"
       "async def main(port):\n"

@@ -110,24 +110,50 @@ TEST_F(NetworkBuiltins, ASendLargerThanItsBufferSendsNothing) {
   runner_test::ConsoleCapture console;
   const int buffer = CreateBuffer(8, eBuffer_Format_Fixed, 1);
   const int udp = static_cast<int>(Real("network_create_socket", {1}));
-  EXPECT_EQ(
-      Call("network_send_udp_raw", {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(9)})
-          .val,
-      -1);
-  EXPECT_EQ(
-      Call("network_send_udp", {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(-1)}).val,
-      -1);
-  EXPECT_TRUE(console.Has("size 9 is outside the buffer's 8 bytes, nothing sent"));
+  const int tcp = static_cast<int>(Real("network_create_socket", {0}));
+  struct Case {
+    const char* name;
+    std::vector<RValue> args;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"network_send_udp_raw",
+       {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(9)},
+       "network_send_udp_raw - size 9 is outside the buffer's 8 bytes, nothing sent"},
+      {"network_send_udp",
+       {Number(udp), Text("127.0.0.1"), Number(9), Buffer(buffer), Number(-1)},
+       "network_send_udp - size -1 is outside the buffer's 8 bytes, nothing sent"},
+      {"network_send_packet",
+       {Number(tcp), Buffer(buffer), Number(9)},
+       "network_send_packet - size 9 is outside the buffer's 8 bytes, nothing sent"},
+      {"network_send_raw",
+       {Number(tcp), Buffer(buffer), Number(100000)},
+       "network_send_raw - size 100000 is outside the buffer's 8 bytes, nothing sent"},
+      {"network_send_broadcast",
+       {Number(udp), Number(9), Buffer(buffer), Number(9)},
+       "network_send_broadcast - size 9 is outside the buffer's 8 bytes, nothing sent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Call(c.name, c.args).val, -1);
+    EXPECT_TRUE(console.Has(c.line)) << console.Text();
+  }
   EXPECT_EQ(Call("network_send_packet", {Number(999), Buffer(buffer), Number(4)}).val, -1);
 }
 
 TEST_F(NetworkBuiltins, StartedConnectsLeaveTheConnectModeAsItWas) {
-  const int socket = static_cast<int>(Real("network_create_socket", {0}));
   const int server = static_cast<int>(Real("network_create_server", {0, 0, 4}));
   const int port = g_SocketPool[server].server->m_pListenSocket->m_port;
-  EXPECT_EQ(Call("network_connect_async", {Number(socket), Text("127.0.0.1"), Number(port)}).val, socket);
-  EXPECT_FALSE(g_network_async_connect);
-  EXPECT_TRUE(g_SocketPool[socket].socket->m_bSocketConnecting);
+  for (const bool mode : {false, true}) {
+    SCOPED_TRACE(mode ? "option 1 on" : "option 1 off");
+    g_network_async_connect = mode;
+    for (const char* name : {"network_connect_async", "network_connect_raw_async"}) {
+      const int socket = static_cast<int>(Real("network_create_socket", {0}));
+      EXPECT_EQ(Call(name, {Number(socket), Text("127.0.0.1"), Number(port)}).val, socket) << name;
+      EXPECT_EQ(g_network_async_connect, mode) << name;
+      EXPECT_TRUE(g_SocketPool[socket].socket->m_bSocketConnecting) << name;
+    }
+  }
 }
 
 TEST_F(NetworkBuiltins, ResolvingLocalhostGivesTheLoopbackAddress) {
