@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/Function/Quja/PlatformServices.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/InputStateData.h"
@@ -27,10 +28,10 @@
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
-#include "Files/Room/RoomList.h"
 #include "Files/Object/ObjectTable.h"
-#include "Files/Step/Step.h"
+#include "Files/Room/RoomList.h"
 #include "Files/RoomDraw/RoomDraw.h"
+#include "Files/Step/Step.h"
 #include "Files/Surface/Surface.h"
 #include "Platform/Timing.h"
 #include "game/code/feedback/FeedbackScreens.h"
@@ -48,9 +49,10 @@ namespace {
 using namespace game_bundle_test;
 
 constexpr int kQuibbIntro = 9, kQuibbThanks = 10, kQuibbBattle = 3;
-constexpr double kQuibbInkPixel = 987415;        // #17110f as surface_getpixel answers it
-constexpr double kQuibbPaperPixel = 0xe6eef5;    // #f5eee6
-constexpr int kQuibbKeyLeft = 74, kQuibbKeyRight = 39, kQuibbKeyUp = 38, kQuibbKeyDown = 40, kQuibbKeySpace = 32;
+constexpr double kQuibbInkPixel = 987415;      // #17110f as surface_getpixel answers it
+constexpr double kQuibbPaperPixel = 0xe6eef5;  // #f5eee6
+constexpr int kQuibbKeyLeft = 74, kQuibbKeyRight = 39, kQuibbKeyUp = 38, kQuibbKeyDown = 40,
+              kQuibbKeySpace = 32;
 
 std::string QuibbText(const RValue& value) {
   return value.Kind() == VALUE_STRING ? RValue_StringText(&value) : "(not a string)";
@@ -163,8 +165,8 @@ class QuibbTextSpy {
  private:
   static void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 5)
-      rows().push_back({QuibbText(args[2]), REAL_RValue_Ex(&args[0]), REAL_RValue_Ex(&args[1]),
-                        REAL_RValue_Ex(&args[4])});
+      rows().push_back(
+          {QuibbText(args[2]), REAL_RValue_Ex(&args[0]), REAL_RValue_Ex(&args[1]), REAL_RValue_Ex(&args[4])});
     RValue_SetUndefined(&result);
   }
   TRoutine original_ = nullptr;
@@ -192,7 +194,9 @@ class QuibbUrlSpy {
   bool (*original_)(const char*);
 };
 
-void QuibbStep(CInstance* controller) { kzl_Object_obj_controle_tela_ridizado_Step_0(controller, controller); }
+void QuibbStep(CInstance* controller) {
+  kzl_Object_obj_controle_tela_ridizado_Step_0(controller, controller);
+}
 
 // The keyboard selection of one step, case by case: the commands released
 // in the step (J is the fixture's left), the page, the selection and whether
@@ -355,8 +359,8 @@ TEST_F(StartedBundle, QuibbPlayAndPlayAgainGoToTheBattleRoom) {
 // chat invite selected, and the play-through's leftovers gone.
 TEST_F(StartedBundle, QuibbTheThanksScreenClearsThePlayThrough) {
   QuibbEnter(kQuibbIntro);
-  const char* leftovers[] = {"obj_player_acampamento", "obj_player_peleja", "obj_carta", "obj_arma",
-                             "obj_item_passivo", "obj_efeito_temp", "obj_modificador"};
+  const char* leftovers[] = {"obj_player_acampamento", "obj_player_peleja", "obj_carta",      "obj_arma",
+                             "obj_item_passivo",       "obj_efeito_temp",   "obj_modificador"};
   for (const char* object : leftovers) QJKZL_instance_create(0, 0, Object_Find(object));
   QuibbEnter(kQuibbThanks);
   for (const char* object : leftovers)
@@ -419,8 +423,8 @@ TEST_F(StartedBundle, QuibbButtonLabelsAreDrawnInTheLanguageAtTheirPlaces) {
     double tipo;
     const char* label;
     bool offset;
-  } labels[] = {{0, "Next", true}, {1, "Back", true}, {2, "Play", true}, {3, "DISCORD", true},
-                {7, "PT", false},  {8, "EN", false}};
+  } labels[] = {{0, "Next", true},    {1, "Back", true}, {2, "Play", true},
+                {3, "DISCORD", true}, {7, "PT", false},  {8, "EN", false}};
   QuibbGlobalSpy stretched("draw_text_stretched");
   for (const auto& l : labels) {
     SCOPED_TRACE(l.label);
@@ -594,7 +598,8 @@ TEST_F(StartedBundle, QuibbEachPageLaysItsRowsOutFromTheCameraCentre) {
   QuibbLayout layout(controller);
   const double x = layout.camX, t = layout.top;
 
-  layout.Lines({"txt_t1_titulo", "txt_t1_boas_vindas", "txt_t1_antes", "txt_t1_press_f", "txt_t1_compartilhar"});
+  layout.Lines(
+      {"txt_t1_titulo", "txt_t1_boas_vindas", "txt_t1_antes", "txt_t1_press_f", "txt_t1_compartilhar"});
   QuibbSet(controller, "pagina", 0.0);
   QuibbDraw(controller);
   {
@@ -637,7 +642,8 @@ TEST_F(StartedBundle, QuibbEachPageLaysItsRowsOutFromTheCameraCentre) {
     layout.Expect(rows);
   }
 
-  layout.Lines({"txt_t3_titulo", "txt_t3_saber", "txt_t3_entender", "txt_t3_dia_noite", "txt_t2_agradecimento"});
+  layout.Lines(
+      {"txt_t3_titulo", "txt_t3_saber", "txt_t3_entender", "txt_t3_dia_noite", "txt_t2_agradecimento"});
   QuibbSet(controller, "pagina", 2.0);
   QuibbDraw(controller);
   EXPECT_TRUE(QuibbAll("obj_botao_texto_ridizado").empty());
@@ -667,8 +673,8 @@ TEST_F(StartedBundle, QuibbTheThanksScreenLaysOutItsRowsAndTheChatIcon) {
   ASSERT_NE(controller, nullptr);
   QuibbLayout layout(controller);
   const double x = layout.camX, t = layout.top;
-  layout.Lines({"txt_fim_titulo", "txt_fim_agradecimento", "txt_fim_build", "txt_fim_discord", "txt_fim_respondeu",
-                "txt_fim_entendeu", "txt_fim_ate_proxima"});
+  layout.Lines({"txt_fim_titulo", "txt_fim_agradecimento", "txt_fim_build", "txt_fim_discord",
+                "txt_fim_respondeu", "txt_fim_entendeu", "txt_fim_ate_proxima"});
   for (const double selected : {3.0, 6.0}) {
     SCOPED_TRACE(selected);
     QuibbSet(controller, "botao_selecionado", selected);
@@ -684,11 +690,10 @@ TEST_F(StartedBundle, QuibbTheThanksScreenLaysOutItsRowsAndTheChatIcon) {
     y += layout.Height("txt_fim_build", 3) + 70;
     ASSERT_EQ(QuibbGlobalSpy::calls().size(), 1u);
     const std::vector<QJRValue>& call = QuibbGlobalSpy::calls()[0];
-    const std::vector<double> expected = selected == 3
-                                             ? std::vector<double>{296, 0, x - 320, y - 50, 0.2, 0.2, 0, 16777215,
-                                                                   1, 987415, 2, 7, 15}
-                                             : std::vector<double>{296, 0, x - 320, y - 50, 0.2, 0.2, 0, 16777215,
-                                                                   1, 987415, 2};
+    const std::vector<double> expected =
+        selected == 3
+            ? std::vector<double>{296, 0, x - 320, y - 50, 0.2, 0.2, 0, 16777215, 1, 987415, 2, 7, 15}
+            : std::vector<double>{296, 0, x - 320, y - 50, 0.2, 0.2, 0, 16777215, 1, 987415, 2};
     ASSERT_EQ(call.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(call[i].asReal(), expected[i], 1e-9) << i;
     const std::vector<CInstance*> links = QuibbAll("obj_botao_texto_ridizado");
@@ -706,10 +711,14 @@ TEST_F(StartedBundle, QuibbTheThanksScreenLaysOutItsRowsAndTheChatIcon) {
 }
 
 // The runner's frames on the step clock, with the window's input source in
-// place: keys and the pointer as SDL events.
+// place: keys and the pointer as SDL events. The window's client area is
+// the window's size while it lives, as the desktop shell reports it (the
+// pointer's room position is measured in it).
 class QuibbFrames {
  public:
-  QuibbFrames() {
+  QuibbFrames() : clientWidth_(g_ClientWidth), clientHeight_(g_ClientHeight) {
+    g_ClientWidth = 1920;
+    g_ClientHeight = 1080;
     Timing_SetClock(&clock_);
     Timing_Init();
     SDLInputSource_Install();
@@ -721,6 +730,8 @@ class QuibbFrames {
     Timing_SetClock(nullptr);
     Timing_Init();
     InputState_Reset();
+    g_ClientWidth = clientWidth_;
+    g_ClientHeight = clientHeight_;
   }
   QuibbFrames(const QuibbFrames&) = delete;
   QuibbFrames& operator=(const QuibbFrames&) = delete;
@@ -728,6 +739,7 @@ class QuibbFrames {
     for (int i = 0; i < n; ++i) {
       clock_.now += 16667;
       DoAStep();
+      DoAStep_CheckRoomChange();
     }
   }
   void Key(bool down, SDL_Scancode scancode) {
@@ -767,6 +779,7 @@ class QuibbFrames {
 
  private:
   StepClock clock_;
+  int clientWidth_, clientHeight_;
   int x_ = 0, y_ = 0;
 };
 

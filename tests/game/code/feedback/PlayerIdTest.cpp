@@ -12,7 +12,8 @@ TEST(PlayerIdText, NumbersArePaddedToNineDigits) {
   const struct {
     uint32_t number;
     const char* id;
-  } cases[] = {{42, "T_000000042"}, {0, "T_000000000"}, {999999999, "T_999999999"}, {100000000, "T_100000000"}};
+  } cases[] = {
+      {42, "T_000000042"}, {0, "T_000000000"}, {999999999, "T_999999999"}, {100000000, "T_100000000"}};
   for (const auto& c : cases) EXPECT_EQ(game_code::PlayerIdOf(c.number), c.id) << c.number;
 }
 
