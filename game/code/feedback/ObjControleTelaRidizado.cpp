@@ -157,24 +157,19 @@ double TelaVertical(double selected, double page) {
   return selected;
 }
 
-// The thanks screen's cycle: up goes chat, feedback, play again; down back.
+// The thanks screen's cycle: up goes chat, feedback, play again and round;
+// down the other way.
 double TelaThanksCycle(double selected, bool up, bool down) {
-  if (up) {
-    if (TelaIs(selected, {kQuibbChat}))
-      selected = kQuibbFeedback;
-    else if (TelaIs(selected, {kQuibbFeedback}))
-      selected = kQuibbPlayAgain;
-    else if (TelaIs(selected, {kQuibbPlayAgain}))
-      selected = kQuibbChat;
-  }
-  if (down) {
-    if (TelaIs(selected, {kQuibbChat}))
-      selected = kQuibbPlayAgain;
-    else if (TelaIs(selected, {kQuibbFeedback}))
-      selected = kQuibbChat;
-    else if (TelaIs(selected, {kQuibbPlayAgain}))
-      selected = kQuibbFeedback;
-  }
+  static constexpr double kCycle[] = {kQuibbChat, kQuibbFeedback, kQuibbPlayAgain};
+  const auto turn = [&selected](int by) {
+    for (int i = 0; i < 3; ++i) {
+      if (!TelaIs(selected, {kCycle[i]})) continue;
+      selected = kCycle[(i + by + 3) % 3];
+      return;
+    }
+  };
+  if (up) turn(1);
+  if (down) turn(-1);
   return selected;
 }
 

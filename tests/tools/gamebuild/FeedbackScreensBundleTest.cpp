@@ -194,6 +194,31 @@ class QuibbUrlSpy {
   bool (*original_)(const char*);
 };
 
+// What the other tests of the suite start from, given back at a test's end:
+// the game in room 9, where the boot left it, and the selection pulse of the
+// outlines at rest (selected buttons drawn in frames advance it).
+class QuibbNeighbours {
+ public:
+  QuibbNeighbours() = default;
+  ~QuibbNeighbours() {
+    InputState_Reset();
+    if (Current_Room != kQuibbIntro) {
+      Builtin("room_goto", {double(kQuibbIntro)});
+      MainLoop_Process();
+    }
+    QuibbSetGlobal("ui_clicou_nesse_step", false);
+    const int effects = Object_Find("obj_efeitos_controle");
+    for (int i = 0; i < QJKZL_instance_number(nullptr, nullptr, effects); ++i) {
+      CInstance* controller =
+          CInstance::Find(Builtin("instance_find", {double(effects), double(i)}).asInt32());
+      QuibbSet(controller, "contorno_selecionado_step", 0.0);
+      QuibbSet(controller, "contorno_selecionado_update_step", false);
+    }
+  }
+  QuibbNeighbours(const QuibbNeighbours&) = delete;
+  QuibbNeighbours& operator=(const QuibbNeighbours&) = delete;
+};
+
 void QuibbStep(CInstance* controller) {
   kzl_Object_obj_controle_tela_ridizado_Step_0(controller, controller);
 }
@@ -202,6 +227,7 @@ void QuibbStep(CInstance* controller) {
 // in the step (J is the fixture's left), the page, the selection and whether
 // another element already took the step's input.
 TEST_F(StartedBundle, QuibbKeysMoveTheSelectionByPageAndByTheStepsClaim) {
+  QuibbNeighbours neighbours;
   enum : int { L = 1, R = 2, U = 4, D = 8, C = 16 };
   const struct {
     int room;
@@ -284,6 +310,7 @@ void QuibbSteps(CInstance* controller, int n) {
 }
 
 TEST_F(StartedBundle, QuibbTheFadeTurnsThePageAtItsTopAndIgnoresPagePressesWhileItRuns) {
+  QuibbNeighbours neighbours;
   QuibbEnter(kQuibbIntro);
   CInstance* controller = QuibbController();
   ASSERT_NE(controller, nullptr);
@@ -334,6 +361,7 @@ TEST_F(StartedBundle, QuibbTheFadeTurnsThePageAtItsTopAndIgnoresPagePressesWhile
 // Play leaves the introduction for the battle at once; play again leaves
 // the thanks screen when its fade-out is complete, in that step.
 TEST_F(StartedBundle, QuibbPlayAndPlayAgainGoToTheBattleRoom) {
+  QuibbNeighbours neighbours;
   QuibbEnter(kQuibbIntro);
   CallGlobal("acao_do_botao_ridizado", {2.0});
   EXPECT_EQ(New_Room, kQuibbBattle);
@@ -358,6 +386,7 @@ TEST_F(StartedBundle, QuibbPlayAndPlayAgainGoToTheBattleRoom) {
 // The thanks screen starts with the feedback and play-again buttons, the
 // chat invite selected, and the play-through's leftovers gone.
 TEST_F(StartedBundle, QuibbTheThanksScreenClearsThePlayThrough) {
+  QuibbNeighbours neighbours;
   QuibbEnter(kQuibbIntro);
   const char* leftovers[] = {"obj_player_acampamento", "obj_player_peleja", "obj_carta",      "obj_arma",
                              "obj_item_passivo",       "obj_efeito_temp",   "obj_modificador"};
@@ -382,6 +411,7 @@ TEST_F(StartedBundle, QuibbTheThanksScreenClearsThePlayThrough) {
 
 // Which sprite buttons show on which page; a hidden one waits at (-1000, -1000).
 TEST_F(StartedBundle, QuibbThePageShowsItsButtonsAndHidesTheOthers) {
+  QuibbNeighbours neighbours;
   QuibbEnter(kQuibbIntro);
   CInstance* controller = QuibbController();
   ASSERT_NE(controller, nullptr);
@@ -410,6 +440,7 @@ TEST_F(StartedBundle, QuibbThePageShowsItsButtonsAndHidesTheOthers) {
 // In English the labels are drawn stretched into the button's label box;
 // the language buttons' at their own place.
 TEST_F(StartedBundle, QuibbButtonLabelsAreDrawnInTheLanguageAtTheirPlaces) {
+  QuibbNeighbours neighbours;
   QuibbLanguage english("EN");
   QuibbEnter(kQuibbIntro);
   CInstance* controller = QuibbController();
@@ -462,6 +493,7 @@ TEST_F(StartedBundle, QuibbButtonLabelsAreDrawnInTheLanguageAtTheirPlaces) {
 // Hovering selects; a tap selects and acts only for the player who owns
 // the pointer. The Portuguese button logs, switches and stores the language.
 TEST_F(StartedBundle, QuibbTheLanguageButtonsAnswerTheirOwnPlayersTap) {
+  QuibbNeighbours neighbours;
   QuibbLanguage english("EN");
   QuibbEnter(kQuibbIntro);
   CInstance* controller = QuibbController();
@@ -506,6 +538,7 @@ TEST_F(StartedBundle, QuibbTheLanguageButtonsAnswerTheirOwnPlayersTap) {
 // The links open the addresses of their settings in a new window; unset,
 // they say so and open nothing. Other types are no button.
 TEST_F(StartedBundle, QuibbLinksOpenTheirSettingsAddresses) {
+  QuibbNeighbours neighbours;
   QuibbEnter(kQuibbIntro);
   CInstance* controller = QuibbController();
   ASSERT_NE(controller, nullptr);
@@ -530,7 +563,7 @@ TEST_F(StartedBundle, QuibbLinksOpenTheirSettingsAddresses) {
   ::unsetenv(game_code::kQuibbDocsUrlVariable);
 
   const int room = New_Room;
-  for (const QJRValue& other : {QJRValue(9.0), QJRValue(-1.0), QJRValue(0.5), QJRValue("0"), QJRValue()}) {
+  for (const QJRValue& other : {QJRValue(9.0), QJRValue(-1.0), QJRValue(0.5), QJRValue("next"), QJRValue()}) {
     CallGlobal("acao_do_botao_ridizado", {other});
     EXPECT_EQ(QuibbReal(controller, "fade_state"), 0);
     EXPECT_EQ(New_Room, room);
@@ -592,6 +625,7 @@ void QuibbDraw(CInstance* controller) {
 }
 
 TEST_F(StartedBundle, QuibbEachPageLaysItsRowsOutFromTheCameraCentre) {
+  QuibbNeighbours neighbours;
   QuibbEnter(kQuibbIntro);
   CInstance* controller = QuibbController();
   ASSERT_NE(controller, nullptr);
@@ -668,6 +702,7 @@ TEST_F(StartedBundle, QuibbEachPageLaysItsRowsOutFromTheCameraCentre) {
 }
 
 TEST_F(StartedBundle, QuibbTheThanksScreenLaysOutItsRowsAndTheChatIcon) {
+  QuibbNeighbours neighbours;
   QuibbEnter(kQuibbThanks);
   CInstance* controller = QuibbController();
   ASSERT_NE(controller, nullptr);
@@ -798,6 +833,7 @@ bool QuibbInkIn(int left, int top, int right, int bottom) {
 // The introduction played through as a player does: three pages by Space,
 // then the battle.
 TEST_F(StartedBundle, QuibbTheIntroductionIsPlayedThroughIntoTheBattle) {
+  QuibbNeighbours neighbours;
   QuibbLanguage english("EN");
   QuibbEnter(kQuibbIntro);
   CInstance* controller = QuibbController();
@@ -851,6 +887,7 @@ TEST_F(StartedBundle, QuibbTheIntroductionIsPlayedThroughIntoTheBattle) {
 // click on it while another button is selected does nothing; moving off it
 // gives the selection back to next, so a confirm still turns a page.
 TEST_F(StartedBundle, QuibbTheLinkActsOnlyWhenSelected) {
+  QuibbNeighbours neighbours;
   QuibbEnter(kQuibbIntro);
   CInstance* controller = QuibbController();
   ASSERT_NE(controller, nullptr);
@@ -900,6 +937,7 @@ TEST_F(StartedBundle, QuibbTheLinkActsOnlyWhenSelected) {
 
 // The player id, the level as text and the connection test.
 TEST_F(StartedBundle, QuibbThePlayerIdIsMadeOnceAndKept) {
+  QuibbNeighbours neighbours;
   const fs::path file = *folder / "save" / "ID.klt";
   fs::remove(file);
   const std::string first = QuibbText(CallGlobal("Login_get_ID"));
@@ -919,6 +957,7 @@ TEST_F(StartedBundle, QuibbThePlayerIdIsMadeOnceAndKept) {
 }
 
 TEST_F(StartedBundle, QuibbTheLevelTextNamesTheRoomAndTheBattlesTurn) {
+  QuibbNeighbours neighbours;
   QuibbEnter(kQuibbIntro);
   EXPECT_EQ(QuibbText(CallGlobal("level_atual_string")), "quibb_intro");
   EXPECT_EQ(CallGlobal("level_atual").asReal(), -1);
@@ -931,6 +970,7 @@ TEST_F(StartedBundle, QuibbTheLevelTextNamesTheRoomAndTheBattlesTurn) {
 }
 
 TEST_F(StartedBundle, QuibbOnlyTheFourConnectionFailuresCount) {
+  QuibbNeighbours neighbours;
   const QJRValue map = Builtin("ds_map_create");
   const int before = g_HTTP_AsyncLoad;
   g_HTTP_AsyncLoad = map.asInt32();

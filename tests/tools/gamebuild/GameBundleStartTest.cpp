@@ -814,7 +814,10 @@ TEST_F(StartedBundle, TheSelectionPulseAdvancesOnlyAfterSelectedDraws) {
   const QJRValue object = Builtin("asset_get_index", {"obj_efeitos_controle"});
   CInstance* controller = CInstance::Find(Builtin("instance_find", {object, 0.0}).asInt32());
   ASSERT_NE(controller, nullptr);
-  EXPECT_EQ(Member(controller, "contorno_selecionado_step"), 0);
+  // The feedback introduction of room 9 draws its selected button in every
+  // frame, so earlier frames there have moved the pulse: it starts at rest.
+  SetMember(controller, "contorno_selecionado_step", 0.0);
+  SetMember(controller, "contorno_selecionado_update_step", false);
   SetTextureSize(1);
   const double sprite = SpriteIndexIn(*assigned, "spr_ui_inicial_dia_2k");
   const QJRValue surface = Builtin("surface_create", {1024.0, 512.0});
