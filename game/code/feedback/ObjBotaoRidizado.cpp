@@ -3,6 +3,8 @@
 // page decides which buttons show, and a hidden one waits at (-1000, -1000),
 // out of the pointer's reach. Hovering selects it; a tap by the player who
 // owns the pointer selects and acts.
+#include <utility>
+
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/feedback/FeedbackScreens.h"
 #include "game/code/presentation/Presentation.h"
@@ -68,7 +70,7 @@ void BotaoSet(QJBuiltin& setter, CInstance* self, CInstance* other, double value
 void BotaoPlace(CInstance* self, CInstance* other) {
   const QJRValue page = QuibbControllerGet(self, other, QuibbNames::Pagina());
   const int tipo = static_cast<int>(BotaoTipo(self));
-  bool shown;
+  bool shown = false;
   if (Equal(page, QJRValue(0.0)))
     shown = tipo == kQuibbNext || tipo == kQuibbPortuguese || tipo == kQuibbEnglish;
   else if (Equal(page, QJRValue(1.0)))

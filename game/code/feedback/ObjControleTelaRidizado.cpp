@@ -5,6 +5,7 @@
 // selection, confirms it and runs the fade between pages or, on the thanks
 // screen, into the battle. Draw is in ObjControleTelaRidizadoDraw.cpp.
 #include <initializer_list>
+#include <iterator>
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/GameCodeApi.h"
