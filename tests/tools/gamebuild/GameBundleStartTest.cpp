@@ -815,7 +815,11 @@ TEST_F(StartedBundle, TheSelectionPulseAdvancesOnlyAfterSelectedDraws) {
   CInstance* controller = CInstance::Find(Builtin("instance_find", {object, 0.0}).asInt32());
   ASSERT_NE(controller, nullptr);
   // The feedback introduction of room 9 draws its selected button in every
-  // frame, so earlier frames there have moved the pulse: it starts at rest.
+  // frame: its buttons sleep while the frames here count the test's own
+  // selected draws, and earlier frames have moved the pulse, so it starts
+  // at rest.
+  const QJRValue feedbackButtons = Builtin("asset_get_index", {"obj_botao_ridizado"});
+  Builtin("instance_deactivate_object", {feedbackButtons});
   SetMember(controller, "contorno_selecionado_step", 0.0);
   SetMember(controller, "contorno_selecionado_update_step", false);
   SetTextureSize(1);
@@ -890,6 +894,7 @@ TEST_F(StartedBundle, TheSelectionPulseAdvancesOnlyAfterSelectedDraws) {
   Timing_SetClock(nullptr);
   Timing_Init();
   Builtin("surface_free", {surface});
+  Builtin("instance_activate_object", {feedbackButtons});
 }
 
 // The effect layers of rooms 3, 6 and 7 carry their filters from the start
