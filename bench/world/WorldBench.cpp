@@ -5,14 +5,21 @@
 // obj_pai_depth (no sprite: their Draw, draw_self, draws nothing), against a
 // C++ loop that reads the same positions, std::stable_sorts the same (key,
 // id) pairs and performs the same Draw events through the runner's dispatch
-// (the function event_perform itself calls). Aim: at most 2x.
+// (the function event_perform itself calls). Aim: at most 2x. Not met:
+// 3.45, 2.61, 5.05x (median 3.45x; CPU time 3.48x) in three runs at load
+// average 25-45. What is left is the grid the controller keeps: 4000
+// ds_grid_set calls a frame through the built-in registry (argument copies,
+// the grid's reference check, two integer reads each), about half the
+// controller's time; sorting in C++ and one instance look-up per entry and
+// per draw took it from 12x.
 //
 // generation_8_cells: the first update of the eight cells around the camera
 // in the battle room (rolls, props created with their Create events, ground
 // patches with their copies), against the same instance_create_layer and
 // layer_sprite_create calls made from C++ with the positions a first run
 // found. Aim: at most 1.5x. Each pass's props and patches are removed
-// outside the timing.
+// outside the timing. Met: 1.22, 0.76, 2.50x (median 1.22x) in the same
+// three runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
