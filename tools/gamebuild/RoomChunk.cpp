@@ -94,11 +94,7 @@ gamedata::RoomSpec Room(const manifest::RoomSpec& r, const manifest::AssignedMan
       layer.instanceIds = idsOnLayer[l.name];
     } else if (l.kind == "assets") {
       layer.kind = gamedata::kAssetLayer;
-      // Last first: the runner links each element it loads at its layer's
-      // head, so layer_get_all_elements answers the manifest's order and the
-      // sprites listed later are drawn over the earlier ones.
-      for (auto it = l.sprites.rbegin(); it != l.sprites.rend(); ++it) {
-        const manifest::SpriteElementSpec& s = *it;
+      for (const manifest::SpriteElementSpec& s : l.sprites) {
         gamedata::LayerSpriteSpec element;
         element.name = s.sprite;
         element.spriteIndex = SpriteIndex(assigned, s.sprite);

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/FakeInputSource.h"
 #include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
@@ -21,6 +23,7 @@
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Step/Step.h"
+#include "game/code/system/CodeValues.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 #include "tools/gamebuild/RoomChunk.h"
 
@@ -81,7 +84,12 @@ int TitlePlacedId(const manifest::Manifest& manifest, const manifest::AssignedMa
 // from both buttons. It leaves the game in the room it found.
 class TitleVisit {
  public:
-  explicit TitleVisit(double textureSize = 1) : startRoom_(Current_Room) {
+  explicit TitleVisit(double textureSize = 1)
+      : startRoom_(Current_Room), clientWidth_(g_ClientWidth), clientHeight_(g_ClientHeight) {
+    // The harness window's client area, which the pointer's room position
+    // is measured against (no desktop layer sets it here).
+    g_ClientWidth = 1920;
+    g_ClientHeight = 1080;
     SetTextureSize(textureSize);
     InputSource_Set(&source);
     Timing_SetClock(&clock);
@@ -103,6 +111,8 @@ class TitleVisit {
     Timing_Init();
     InputState_Reset();
     SetTextureSize(0);
+    g_ClientWidth = clientWidth_;
+    g_ClientHeight = clientHeight_;
   }
   TitleVisit(const TitleVisit&) = delete;
   TitleVisit& operator=(const TitleVisit&) = delete;
@@ -130,7 +140,7 @@ class TitleVisit {
   std::string entryConsole;
 
  private:
-  int startRoom_;
+  int startRoom_, clientWidth_, clientHeight_;
 };
 
 double TitleFocus() {
@@ -244,19 +254,26 @@ int TitleWindow(double room) { return int(std::lround(room * 0.75)); }
 // (1280, 1000).
 TEST_F(StartedBundle, TitleButtonsHitBoxIsTheUnscaledSprite) {
   const struct {
-    double textureSize, x, y, focus;
-  } cases[] = {{1, 964, 1000, 1},  {1, 956, 1000, 0},  {1, 1596, 1088, 1}, {1, 1604, 1000, 0},
-               {1, 1280, 912, 1},  {1, 1280, 904, 0},  {0, 1124, 1000, 1}, {0, 1116, 1000, 0},
-               {0, 1436, 1044, 1}, {0, 1444, 1000, 0}, {0, 1280, 956, 1},  {0, 1280, 952, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.textureSize) + ": " + std::to_string(c.x) + ", " + std::to_string(c.y));
-    TitleVisit visit(c.textureSize);
+    double textureSize;
+    std::vector<std::vector<double>> points;  // x, y, focus
+  } sizes[] = {
+      {1, {{964, 1000, 1}, {956, 1000, 0}, {1596, 1088, 1}, {1604, 1000, 0}, {1280, 912, 1}, {1280, 904, 0}}},
+      {0,
+       {{1124, 1000, 1}, {1116, 1000, 0}, {1436, 1044, 1}, {1444, 1000, 0}, {1280, 956, 1}, {1280, 952, 0}}},
+  };
+  for (const auto& size : sizes) {
+    TitleVisit visit(size.textureSize);
     CInstance* start = TitleButton(1);
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(TitleMember(start, "image_xscale").asReal(), c.textureSize == 1 ? 1 : 2);
-    visit.source.MoveTo(TitleWindow(c.x), TitleWindow(c.y));
-    visit.Step();
-    EXPECT_EQ(TitleFocus(), c.focus);
+    EXPECT_EQ(TitleMember(start, "image_xscale").asReal(), size.textureSize == 1 ? 1 : 2);
+    for (const std::vector<double>& p : size.points) {
+      SCOPED_TRACE(std::to_string(size.textureSize) + ": " + std::to_string(p[0]) + ", " +
+                   std::to_string(p[1]));
+      TitleSetFocus(0);
+      visit.source.MoveTo(TitleWindow(p[0]), TitleWindow(p[1]));
+      visit.Step();
+      EXPECT_EQ(TitleFocus(), p[2]);
+    }
   }
 }
 
@@ -315,7 +332,7 @@ class TitleRecordedDraws {
   TitleRecordedDraws() {
     const PFUNC_QJC recorders[] = {TitleRecorder<0>, TitleRecorder<1>, TitleRecorder<2>, TitleRecorder<3>};
     for (int i = 0; i < 4; ++i) {
-      saved_[i] = Global(kTitleRecorded[i]);
+      saved_[i] = QJMemberGet(g_pGlobal, QJMemberName(kTitleRecorded[i]).Id());
       QJRValue method;
       QJSetScriptRef(&method, recorders[i], nullptr);
       TitleSetGlobal(kTitleRecorded[i], method);
@@ -432,11 +449,11 @@ TEST_F(StartedBundle, TitleTheSceneryTurnsEachTimeTheSunOrMoonEndsItsPath) {
   CInstance* body = TitleFirst("obj_tela_inicial_sol_lua");
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(TitleSpriteName(TitleMember(body, "sprite_index")), "spr_ui_inicial_sol_2k");
-  const QJBuiltinVariable currentTime("current_time");
+  QJBuiltinVariable currentTime("current_time");
   bool sawFirstSteps = false, sawSteady = false;
   for (int i = 0; i < 40; ++i) {
-    const double now = currentTime.Get(AsInstance(g_pGlobal)).asReal();
     visit.Step();
+    const double now = currentTime.Get(AsInstance(g_pGlobal)).asReal();
     const double speed = TitleMember(body, "path_speed").asReal();
     (now > 500 ? sawSteady : sawFirstSteps) = true;
     EXPECT_NEAR(speed, now > 500 ? 18 : 25, 1e-9) << now;
