@@ -299,6 +299,14 @@ TEST_F(StartedBundle, TitleATapActsAtOnceFocusedOrNot) {
   kzl_Object_obj_botao_tela_inicial_Gesture_0(settings, settings);
   EXPECT_EQ(capture.Text(), "AÇÃO -- CONFIGURACOES\n");
   EXPECT_EQ(TitleFocus(), 2);
+  // A player's tap on start: pressed in one step, let go in the next.
+  visit.source.MoveTo(TitleWindow(1280), TitleWindow(1000));
+  visit.source.ButtonDown(1);
+  visit.Step();
+  EXPECT_EQ(Current_Room, kTitleRoomIndex);
+  visit.source.ButtonUp(1);
+  visit.Step(2);
+  EXPECT_EQ(Current_Room, kTitleCampRoom);
 }
 
 // What a button's draw asks of the drawing scripts, recorded in their
@@ -460,6 +468,9 @@ TEST_F(StartedBundle, TitleTheSceneryTurnsEachTimeTheSunOrMoonEndsItsPath) {
     EXPECT_EQ(TitleMember(body, "velocidade_deslocamento").asReal(), speed);
   }
   EXPECT_TRUE(sawFirstSteps && sawSteady);
+  const double along = TitleBodyPosition();
+  EXPECT_NEAR(TitleMember(body, "x").asReal(), Builtin("path_get_x", {0.0, along}).asReal(), 0.01);
+  EXPECT_NEAR(TitleMember(body, "y").asReal(), Builtin("path_get_y", {0.0, along}).asReal(), 0.01);
   // After a Draw the settings button stands 400 px left of the view's right edge, on its top edge.
   EXPECT_EQ(TitleMember(settings, "x").asReal(), 2160);
   EXPECT_EQ(TitleMember(settings, "y").asReal(), 0);
@@ -497,7 +508,8 @@ TEST_F(StartedBundle, TitleTheSceneryTurnsEachTimeTheSunOrMoonEndsItsPath) {
     EXPECT_EQ(TitleSpriteName(TitleMember(cloud, "sprite_index")), placed.first);
   }
 
-  // The moon's arrival brings the sun and the day back.
+  // The moon's arrival brings the sun and the day back (fetched nearer to save steps).
+  TitleSetMember(body, "path_position", QJRValue(0.9));
   ASSERT_TRUE(TitleStepToTheEndOfThePath(visit));
   EXPECT_EQ(TitleSpriteName(TitleMember(body, "sprite_index")), "spr_ui_inicial_sol_2k");
   visit.Step(30);
