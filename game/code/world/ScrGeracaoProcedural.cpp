@@ -166,9 +166,9 @@ RValue& kzl_Script_is_cell_in_view(CInstance* self, CInstance* other, RValue& re
   QJStackFrame frame("kzl_Script_is_cell_in_view", 1);
   const QJRValue cellObject = WorldAssetIndex(self, other, "obj_geracao_procedural_cell");
   const QJRValue object = Own(self, s_sceneryObjectIndex);
+  // The global object and structs have no object_index.
   const bool isCell =
-      (object.Kind() == VALUE_REAL || object.Kind() == VALUE_INT32 || object.Kind() == VALUE_INT64) &&
-      Equal(object, cellObject);
+      object.Kind() != VALUE_UNSET && object.Kind() != VALUE_UNDEFINED && Equal(object, cellObject);
   if (!isCell) {
     DebugLine(self, other, kCellOutsideCellMessage);
     return Return(result, QJRValue(false));

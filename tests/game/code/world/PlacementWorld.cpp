@@ -6,7 +6,7 @@
 
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
-#include "Files/MainLoop/FrameLoop.h"
+#include "Files/Step/Step.h"
 #include "tests/game/code/GameWorld.h"
 #include "tools/gamedata/SmallGame.h"
 
@@ -29,7 +29,9 @@ const char* const kObjectNames[kObjectCount] = {"obj_pai_depth",
                                                 "obj_arma_projetil_pai",
                                                 "obj_coletando_auxiliar",
                                                 "obj_coletavel_mamona",
-                                                "obj_coletavel_piao_fumaca"};
+                                                "obj_coletavel_piao_fumaca",
+                                                "obj_player_acampamento",
+                                                "obj_player_peleja"};
 
 gamedata::EventSpec Event(std::vector<gamedata::CodeRecordSpec>& code, int32_t type, int32_t subtype,
                           const std::string& name) {
@@ -108,13 +110,13 @@ void UsePlacementAssets() {
 
 InRoom::InRoom(int room) {
   game_world::Builtin("room_goto", {room});
-  MainLoop_Process();
+  DoAStep_CheckRoomChange();
   EXPECT_EQ(Current_Room, room);
 }
 
 InRoom::~InRoom() {
   game_world::Builtin("room_goto", {0.0});
-  MainLoop_Process();
+  DoAStep_CheckRoomChange();
 }
 
 KeptGlobals::KeptGlobals(std::initializer_list<const char*> names) {
@@ -125,6 +127,6 @@ KeptGlobals::~KeptGlobals() {
   for (const auto& [name, value] : kept_) game_world::SetGlobal(name, value);
 }
 
-void Frame() { MainLoop_Process(); }
+void Frame() { DoAStep(); }
 
 }  // namespace placement_world

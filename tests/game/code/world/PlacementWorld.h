@@ -32,6 +32,9 @@ enum Object {
   kCollecting,
   kCastorBean,
   kTopSmoke,
+  // Never created: the camera looks for them.
+  kCampCharacter,
+  kBattleCharacter,
   kObjectCount,
 };
 
@@ -51,8 +54,8 @@ void AddPlacementWorld(std::vector<gamedata::CodeRecordSpec>& code, gamedata::Ob
 // and the seven ground sprites by name; Start() forgets them.
 void UsePlacementAssets();
 
-// Enters the room (room_goto, then one frame) and leaves it with room 0 at
-// the end of the scope.
+// Enters the room (room_goto, then the room change) and goes back to room 0
+// at the end of the scope.
 class InRoom {
  public:
   explicit InRoom(int room);
@@ -78,7 +81,7 @@ class KeptGlobals {
   "borda_seguranca_camera_left", "borda_seguranca_camera_top", "borda_seguranca_camera_right", \
       "borda_seguranca_camera_bottom", "cam_x", "cam_y", "depth_instances_in_view", "celulas_mapa"
 
-// One frame of the game: step, then draw.
+// One step of the game, its draw included.
 void Frame();
 
 }  // namespace placement_world
