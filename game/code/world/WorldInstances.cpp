@@ -24,9 +24,12 @@ void SetTargetVariable(const RValue& target, QJMemberName& name, const QJRValue&
   QJKZL_Variable_SetValue(target, name.Id(), ARRAY_INDEX_NO_INDEX, &stored);
 }
 
-bool InstanceGone(const RValue& id) {
-  const CInstance* instance = AsInstance(Instance_FindByNumber(INT64_RValue(&id)));
-  return instance == nullptr || (instance->i_flags & (INSTANCE_MARKED | INSTANCE_DESTROYED)) != 0;
+QJObjectBase* LiveInstance(const RValue& id) {
+  QJObjectBase* found = Instance_FindByNumber(INT64_RValue(&id));
+  const CInstance* instance = AsInstance(found);
+  if (instance == nullptr || (instance->i_flags & (INSTANCE_MARKED | INSTANCE_DESTROYED)) != 0)
+    return nullptr;
+  return found;
 }
 
 void SetAlarm(CInstance* instance, int index, double steps) {
