@@ -16,6 +16,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/MainLoop/RunControl.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Shader/ShaderTable.h"
@@ -98,7 +99,12 @@ class StartedBundle : public testing::Test {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   static void TearDownTestSuite() {
-    if (started) Quit();
+    // As the shell ends a game: the room's instances get their Clean Up
+    // events while the built-ins they call are still there.
+    if (started) {
+      Run_EndGame();
+      Quit();
+    }
     LoadSave::SetSaveDirectory("");
     // The finalisers leave the shader records of the file to the process's
     // end; the leak check would count them.
