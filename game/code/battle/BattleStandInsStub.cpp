@@ -100,5 +100,9 @@ StandIn s_battleStandIns[] = {
 RValue& kzl_GlobalScript_scr_battle_stand_ins(CInstance* self, CInstance*, RValue& result, int, RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_battle_stand_ins", 1);
   for (StandIn& standIn : s_battleStandIns) BindGlobalFunction(self, standIn.name, standIn.function);
+  // The timeline's planning flag (W4-34) from the start, so the period of
+  // the day reads in rooms entered before any battle (a character's sprite
+  // set asks it in its Create).
+  SetGlobal(s_standInPlanejamento, QJRValue(false));
   return result;
 }

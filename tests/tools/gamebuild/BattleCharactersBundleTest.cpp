@@ -53,6 +53,10 @@ QJRValue CallMethod(CInstance* instance, const char* method, std::initializer_li
   QJKZL_CallMethod(instance, instance, result, int(pointers.size()), &callee, pointers.data());
   return result;
 }
+// An angle member in [0, 360).
+double Degrees(CInstance* instance, const char* name) {
+  return std::fmod(std::fmod(Number(instance, name), 360) + 360, 360);
+}
 CInstance* FirstOf(const char* object) {
   return CInstance::Find(Builtin("instance_find", {Object_Find(object), 0.0}).asInt32());
 }
@@ -327,7 +331,7 @@ TEST_F(StartedBundle, TheCampCharacterWalksAtItsRoomsSpeed) {
   EXPECT_EQ(Number(camp, "y"), 1600);
   game.Hold(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
   game.Step(10);
-  EXPECT_NEAR(Number(camp, "x"), 3000, 1e-6);
+  EXPECT_NEAR(Number(camp, "x"), 3000, 0.01);
   EXPECT_EQ(Number(camp, "y"), 1600);
   EXPECT_EQ(Number(camp, "sprite_index"), 80);
   game.Release(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
@@ -366,10 +370,8 @@ TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
     for (int i = 0; i < 6; ++i) QJArraySet(knob, i, QJRValue(values[i]));
     QJMemberSet(g_pGlobal, QJMemberName("virtual_joystick").Id(), knob);
   };
-  const QJRValue devices = Global("input_player");
-  QJRValue padFirst = devices;
-  QJArraySet(padFirst, 0, QJRValue(1.0));
-  QJMemberSet(g_pGlobal, QJMemberName("input_player").Id(), padFirst);
+  // Player 0's device, 10, is the keyboard, pad slot 0 and the mouse.
+  ASSERT_EQ(QJRValue(Global("input_player")[0]).asReal(), 10);
 
   // A stick at (0.7, 0.7): full speed down-right, the facing kept.
   pad.Axis(pad_test::kPadLeftX, 0.7);
@@ -377,18 +379,17 @@ TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
   game.Step();
   EXPECT_TRUE(move());
   EXPECT_NEAR(Number(camp, "speed"), kStep, 1e-9);
-  EXPECT_NEAR(Number(camp, "direction"), 315, 1e-9);
-  EXPECT_NEAR(Number(camp, "direcao_olhando"), 315, 1e-9);
+  EXPECT_NEAR(Degrees(camp, "direction"), 315, 1e-9);
+  EXPECT_NEAR(Degrees(camp, "direcao_olhando"), 315, 1e-9);
   // The joystick wins for player 0, who owns the mouse, only while dragged.
   joystick(true, -48, 0);
   EXPECT_TRUE(move());
-  EXPECT_NEAR(Number(camp, "direction"), 180, 1e-9);
+  EXPECT_NEAR(Degrees(camp, "direction"), 180, 1e-9);
   joystick(false, -48, 0);
   EXPECT_TRUE(move());
-  EXPECT_NEAR(Number(camp, "direction"), 315, 1e-9);
+  EXPECT_NEAR(Degrees(camp, "direction"), 315, 1e-9);
   pad.Axis(pad_test::kPadLeftX, 0);
   pad.Axis(pad_test::kPadLeftY, 0);
-  QJMemberSet(g_pGlobal, QJMemberName("input_player").Id(), devices);
   game.Step();
   joystick(true, -48, 0);
   SetMember(camp, "player_n", 1.0);
@@ -405,17 +406,17 @@ TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
   joystick(true, 0.2, 0);
   EXPECT_TRUE(move());
   EXPECT_EQ(Number(camp, "speed"), kStep);
-  EXPECT_EQ(Number(camp, "direction"), 90);
+  EXPECT_EQ(Degrees(camp, "direction"), 90);
 
   // The curupira's feet invert the commands and the stick.
   CInstance* feet = CInstance::Find(QJKZL_instance_create(0, 0, Object_Find("obj_aux_pes_curupira")));
   ASSERT_NE(feet, nullptr);
   SetMember(feet, "curupira_ativo", true);
   EXPECT_TRUE(move());
-  EXPECT_EQ(Number(camp, "direction"), 270);
+  EXPECT_EQ(Degrees(camp, "direction"), 270);
   joystick(true, 48, 0);
   EXPECT_TRUE(move());
-  EXPECT_NEAR(Number(camp, "direction"), 180, 1e-9);
+  EXPECT_NEAR(Degrees(camp, "direction"), 180, 1e-9);
   joystick(false, 0, 0);
   Builtin("instance_destroy", {Member(feet, "id")});
 
@@ -435,7 +436,7 @@ TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
   SetMember(camp, "direcao_olhando", 180.0);
   EXPECT_FALSE(move());
   EXPECT_NEAR(Number(camp, "speed"), kStep * 1.5, 1e-9);
-  EXPECT_EQ(Number(camp, "direction"), 180);
+  EXPECT_EQ(Degrees(camp, "direction"), 180);
   SetMember(camp, "virar_piao", false);
 
   // Right and down into a rock on the right: the free axis goes on.
@@ -445,14 +446,15 @@ TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
   const double rockLeft = Number(rock, "bbox_left"), rockTop = Number(rock, "bbox_top");
   const double rockHeight = Number(rock, "bbox_bottom") - rockTop;
   const double campRight = Number(camp, "bbox_right");
-  // Its left edge 5 pixels right of the character, its middle at the character's feet.
+  // Its left edge 5 pixels right of the character, its middle at the character's.
   SetMember(rock, "x", Number(rock, "x") - rockLeft + campRight + 5);
-  SetMember(rock, "y", Number(rock, "y") - rockTop + y - rockHeight / 2);
+  const double campMiddle = (Number(camp, "bbox_top") + Number(camp, "bbox_bottom")) / 2;
+  SetMember(rock, "y", Number(rock, "y") - rockTop + campMiddle - rockHeight / 2);
   game.Hold(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
   game.Hold(SDL_SCANCODE_DOWN, SDLK_DOWN);
   game.Step();
   EXPECT_EQ(Number(camp, "x"), x);
-  EXPECT_NEAR(Number(camp, "y"), y + 100 * std::sqrt(0.5), 1e-6);  // 5000 px/s in room 4
+  EXPECT_NEAR(Number(camp, "y"), y + 100 * std::sqrt(0.5), 0.01);  // 5000 px/s in room 4, positions in floats
   EXPECT_TRUE(Member(camp, "anima_moveu").asBool());
   game.Release(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
   game.Release(SDL_SCANCODE_DOWN, SDLK_DOWN);

@@ -455,6 +455,10 @@ TEST_F(StartedBundle, MemoryGroupsLoadTheVariantOfTheSettingAndUnloadBoth) {
     for (int i = 0; i < list.pRefArray->m_length; ++i) groups.push_back(QJRValue(list[i]).asReal());
     return groups;
   };
+  // Tests before this one may have drawn battle or camp art, whose pages the
+  // runner fetched on demand: both groups start unloaded here.
+  CallGlobal("ram_grupo_unload", {0});
+  CallGlobal("ram_grupo_unload", {1});
   CallGlobal("ram_texture_size_set", {1, false});
   EXPECT_TRUE(loaded());
   CallGlobal("ram_grupo_load", {1});
