@@ -132,7 +132,6 @@ TEST_F(StartedBundle, InTheBattleTheBattleCharacterWins) {
   EXPECT_EQ(Framed().camX, 700);
   EXPECT_EQ(Framed().camY, 830);
   Builtin("instance_destroy", {camp});
-  GoToRoom(kSpeedTestRoom);  // the depth controller's clean-up needs a running game
 }
 
 TEST_F(StartedBundle, ElsewhereTheCameraStaysButRecentresOnASizeChange) {
