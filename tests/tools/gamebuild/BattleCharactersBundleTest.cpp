@@ -363,6 +363,9 @@ TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
   auto move = [&](double player = 0) {
     return CallGlobal("player_movimento", {player, kVel}, camp).asBool();
   };
+  // The joystick's globals as the game left them, written back at the end.
+  double idle[6];
+  for (int i = 0; i < 6; ++i) idle[i] = QJRValue(Global("virtual_joystick")[i]).asReal();
   auto joystick = [](bool dragging, double dx, double dy) {
     QJMemberSet(g_pGlobal, QJMemberName("virtual_joystick_dragging").Id(), QJRValue(dragging));
     QJRValue knob = QJMemberGet(g_pGlobal, QJMemberName("virtual_joystick").Id());
@@ -418,6 +421,9 @@ TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
   EXPECT_TRUE(move());
   EXPECT_NEAR(Degrees(camp, "direction"), 180, 1e-9);
   joystick(false, 0, 0);
+  QJRValue knob = Global("virtual_joystick");
+  for (int i = 0; i < 6; ++i) QJArraySet(knob, i, QJRValue(idle[i]));
+  QJMemberSet(g_pGlobal, QJMemberName("virtual_joystick").Id(), knob);
   Builtin("instance_destroy", {Member(feet, "id")});
 
   // A pseudo-cutscene stops the character, unless the top spins it; the
@@ -460,6 +466,57 @@ TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
   game.Release(SDL_SCANCODE_DOWN, SDLK_DOWN);
   game.Step();
   Builtin("instance_destroy", {Member(rock, "id")});
+}
+
+// player_criar_instancia over the periods, at the battle room's marker: the
+// object, the period it keeps, the row's columns and sprite sets, the
+// collision mask and the slot it takes.
+TEST_F(StartedBundle, ACharacterIsMadeFromItsPeriodsColumns) {
+  SteppedGame game;
+  game.Enter(kBattleRoom);
+  const struct {
+    const char* periodo;
+    double object;
+    const char* kept;
+    int slot;
+    const char* parado;
+    const char* maskDano;
+    const char* maskMovimento;
+    double vida;
+    double velocidade;
+  } cases[] = {
+      {"Dia", 137, "Dia", 0, "spr_pe000_humano_parado_1k", "spr_pe000_humano_mascara_dano_1k",
+       "spr_pe000_humano_mascara_movimento_1k", 100, 600},
+      {"Noite", 137, "Noite", 1, "spr_pe000_fera_parado_1k", "spr_pe000_fera_mascara_dano_1k",
+       "spr_pe000_fera_mascara_movimento_1k", 120, 650},
+      {"Acampamento", 136, "Dia", 0, "spr_pe000_acamp_parado_1k", "spr_pe000_acamp_mascara_movimento_1k",
+       "spr_pe000_acamp_mascara_movimento_1k", 100, 600},
+  };
+  auto firstName = [](const QJRValue& set, int period) {
+    const QJRValue pair(set[period]);
+    return TextOf(Builtin("sprite_get_name", {pair[0]}));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.periodo);
+    const QJRValue made = CallGlobal("player_criar_instancia", {0.0, c.periodo});
+    CInstance* character = CInstance::Find(made.asInt32());
+    ASSERT_NE(character, nullptr);
+    const int period = std::string(c.periodo) == "Noite" ? 1 : 0;
+    EXPECT_EQ(Number(character, "object_index"), c.object);
+    EXPECT_EQ(TextOf(Member(character, "periodo_do_dia")), c.kept);
+    EXPECT_EQ(Number(character, "x"), 18000);
+    EXPECT_EQ(Number(character, "y"), 18000);
+    EXPECT_EQ(Number(character, "vida"), c.vida);
+    EXPECT_EQ(Number(character, "velocidade_base"), c.velocidade);
+    EXPECT_EQ(firstName(Member(character, "spr_parado"), period), c.parado);
+    EXPECT_EQ(firstName(Member(character, "spr_mask_dano"), period), c.maskDano);
+    EXPECT_EQ(firstName(Member(character, "spr_mask_movimento"), period), c.maskMovimento);
+    EXPECT_EQ(TextOf(Builtin("sprite_get_name", {Member(character, "mask_index")})), c.maskDano);
+    const QJRValue pair(Global("instance_players")[0]);
+    EXPECT_EQ(QJRValue(pair[c.slot]).asReal(), made.asReal());
+    EXPECT_EQ(CallGlobal("player_get_instancia", {0.0, c.periodo}).asReal(), made.asReal());
+  }
+  EXPECT_EQ(CallGlobal("player_criar_instancia", {0.0, "Planejamento"}).Kind(), VALUE_UNDEFINED);
 }
 
 }  // namespace
