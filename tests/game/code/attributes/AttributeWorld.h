@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "Files/Code/CodeUnit.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Variable/GlobalVariables.h"

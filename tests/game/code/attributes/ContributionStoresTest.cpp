@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/CodeUnit.h"
 #include "tests/game/code/attributes/AttributeWorld.h"
 
 RValue& kzl_GlobalScript_scr_item_atributos(CInstance*, CInstance*, RValue&, int, RValue**);
