@@ -103,6 +103,18 @@ constexpr StoreScripts kStoreScriptsOf = {StoreResetScript<kStore>, StoreUpdateS
 constexpr StoreScripts kStoreScripts[kStoreCount] = {
     kStoreScriptsOf<kStoreItens>, kStoreScriptsOf<kStoreModificadores>, kStoreScriptsOf<kStoreEfeitosTemp>};
 
+// Element index of an array, read in place; outside the array, or of
+// anything but an array, the runtime's index error.
+const RValue& StoreElement(const RValue& array, int index) {
+  if (array.Kind() == VALUE_ARRAY && array.pRefArray != nullptr &&
+      static_cast<uint32_t>(index) < static_cast<uint32_t>(array.pRefArray->m_length))
+    return array.pRefArray->m_Array[index];
+  // Raises; with errors suppressed, reads what the runtime reads there.
+  static QJRValue outside;
+  outside = QJRValue(QJRValue(array)[index]);
+  return outside;
+}
+
 // Two halves (day, night) of 27 cells holding value.
 QJRValue StoreHalves(double number) {
   const QJRValue value(number);
@@ -201,10 +213,13 @@ void StoreUpdate(CInstance* self, CInstance* other, ContributionStore& store, in
 }
 
 QJRValue StoreGet(ContributionStore& store, int player, int half, int attribute) {
-  const QJRValue finals = Global(store.finals);
-  const QJRValue playerFinals(finals[player]);
-  const QJRValue halfFinals(playerFinals[half]);
-  return QJRValue(halfFinals[attribute]);
+  return QJRValue(StoreCell(Global(store.finals), player, half, attribute));
+}
+
+const RValue& StoreCell(const RValue& finals, int player, int half, int attribute) {
+  // The getters read three to 24 cells a call: the nested arrays are walked
+  // in place, without a counted copy of each level.
+  return StoreElement(StoreElement(StoreElement(finals, player), half), attribute);
 }
 
 void StoreDeclare(CInstance* self, ContributionStore& store) {

@@ -64,6 +64,9 @@ void StoreReset(CInstance* self, CInstance* other, ContributionStore& store);
 void StoreUpdate(CInstance* self, CInstance* other, ContributionStore& store, int player);
 // The cached final value, unchanged.
 QJRValue StoreGet(ContributionStore& store, int player, int half, int attribute);
+// The same cell of the final values `finals` (the store's `finals` global as
+// read once by a caller that reads several cells); valid while finals is.
+const RValue& StoreCell(const RValue& finals, int player, int half, int attribute);
 
 // A store's file-level script: makes the store, then binds its reset,
 // update and get to their global names.

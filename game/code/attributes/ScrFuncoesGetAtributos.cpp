@@ -181,12 +181,18 @@ QJRValue FinalMember(const RValue& target, QJMemberName& name) {
 // What a call's terms read: its arguments and the character's player and
 // period (a player getter's player is its argument).
 struct FinalCall {
+  FinalCall(CInstance* self_, CInstance* other_, const RValue& personagem_, const RValue& arma_)
+      : self(self_), other(other_), personagem(personagem_), arma(arma_) {}
   CInstance* self;
   CInstance* other;
   const RValue& personagem;
   const RValue& arma;
   int jogador = 0;
   QJRValue periodo;
+  int metade = 0;  // the half periodo reads in a store
+  // Each store's final values, read from its global at the call's first use.
+  QJRValue finais[3];
+  ContributionStore* lojas[3] = {&ItensAtributos(), &EfeitosTempAtributos(), &ModificadoresAtributos()};
 };
 
 QJRValue FinalGeneral(FinalCall& call, double index) {
@@ -195,10 +201,16 @@ QJRValue FinalGeneral(FinalCall& call, double index) {
 }
 
 QJRValue FinalStoreTerm(FinalCall& call, const FinalTermo& term, int attribute) {
-  const int half = term.metade == FinalMetade::kPropria ? AtributoMetadeDe(call.periodo)
+  const int half = term.metade == FinalMetade::kPropria ? call.metade
                    : term.metade == FinalMetade::kNoite ? 1
                                                         : 0;
-  return StoreGet(term.loja(), call.jogador, half, attribute);
+  ContributionStore& store = term.loja();
+  for (int i = 0; i < 3; ++i) {
+    if (call.lojas[i] != &store) continue;
+    if (call.finais[i].Kind() == VALUE_UNDEFINED) call.finais[i] = Global(store.finals);
+    return QJRValue(StoreCell(call.finais[i], call.jogador, half, attribute));
+  }
+  return StoreGet(store, call.jogador, half, attribute);
 }
 
 QJRValue FinalTermValue(FinalCall& call, const FinalGetter& getter, const FinalTermo& term) {
@@ -284,15 +296,15 @@ RValue& FinalValue(const FinalGetter& getter, CInstance* self, CInstance* other,
   const QJRValue noone(kGetNoone);
   const RValue& first = QJArgument(argc, args, 0);
   const bool reisOfAll = getter.forma == FinalForma::kReis && first.Kind() == VALUE_UNDEFINED;
-  FinalCall call{
-      self, other,     reisOfAll ? static_cast<const RValue&>(noone) : first, QJArgument(argc, args, 1),
-      0,    QJRValue()};
+  const RValue& character = reisOfAll ? static_cast<const RValue&>(noone) : first;
+  FinalCall call(self, other, character, QJArgument(argc, args, 1));
   if (getter.forma == FinalForma::kJogador) call.jogador = QJRValue(first).asInt32();
   const bool ofCharacter = getter.forma == FinalForma::kPersonagem || getter.forma == FinalForma::kArma ||
                            (getter.forma == FinalForma::kReis && !Equal(call.personagem, noone));
   if (ofCharacter) {
     call.jogador = FinalMember(call.personagem, s_getPlayerN).asInt32();
     call.periodo = FinalMember(call.personagem, s_getPeriodo);
+    call.metade = AtributoMetadeDe(call.periodo);
   }
   frame.Line(2);
   return Return(result,
