@@ -32,7 +32,8 @@ RValue& TimelineStartStandIn(CInstance* self, CInstance* other, RValue& result, 
   const QJRValue players = Global(s_standInInstancePlayers);
   const double count = Global(s_standInPlayers).asReal();
   for (int i = 0; i < count && i < Length(players); ++i) {
-    QJRValue day(QJRValue(players[i])[0]), night(QJRValue(players[i])[1]);
+    const QJRValue pair(players[i]);
+    QJRValue day = pair[0], night = pair[1];
     if (Call(s_standInExists, self, other, {&day}).asBool()) Call(s_standInActivate, self, other, {&day});
     if (Call(s_standInExists, self, other, {&night}).asBool())
       Call(s_standInDeactivate, self, other, {&night});
