@@ -8,20 +8,16 @@
 
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/system/CodeValues.h"
-#include "game/code/system/SaveFile.h"
 
 using namespace game_code;
 
 namespace {
 
-QJMemberName s_standInPersonagemJogador("personagem_jogador");
 QJMemberName s_standInArmaAnimal("arma_inicial_animal");
 QJMemberName s_standInArmaHumano("arma_inicial_humano");
 QJMemberName s_standInStatusNpc("status_npc");
 
 QJMemberName s_standInCutscenePlay("cutscene_play");
-QJMemberName s_standInPersonagemDefinir("player_personagem_jogavel_definir");
-QJMemberName s_standInCriarInstancia("player_criar_instancia");
 QJMemberName s_standInBenzedeiraSalvar("benzedeira_salvar_upgrades_gerais");
 QJMemberName s_standInBenzedeiraLoad("benzedeira_load_upgrades_gerais");
 QJMemberName s_standInNpcName("npc_get_name_from_enum");
@@ -47,21 +43,8 @@ RValue& CutscenePlayStandIn(CInstance* self, CInstance* other, RValue& result, i
   return ReturnUndefined(result);
 }
 
-// Does nothing, until the player (W4-13) and the healer (W4-21).
+// Does nothing, until the healer (W4-21).
 RValue& NothingStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
-  return ReturnUndefined(result);
-}
-
-// player_personagem_jogavel_definir(player, id), until the player (W4-13):
-// the choice stored and saved.
-RValue& PersonagemDefinirStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
-  QJStackFrame frame("player_personagem_jogavel_definir (stand-in)", 1);
-  QJRValue characters = Global(s_standInPersonagemJogador);
-  QJArraySet(characters, static_cast<int>(QJRValue(QJArgument(argc, args, 0)).asReal()),
-             QJArgument(argc, args, 1));
-  SetGlobal(s_standInPersonagemJogador, characters);
-  QJRValue ignored;
-  kzl_Script_save_game(self, other, ignored, 0, nullptr);
   return ReturnUndefined(result);
 }
 
@@ -78,15 +61,11 @@ RValue& NpcNameStandIn(CInstance* self, CInstance* other, RValue& result, int ar
 RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance* self, CInstance* other, RValue& result, int,
                                             RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_boot_stand_ins", 1);
-  // Start values of the player's (W4-13), the weapons' (W4-15) and the camp's
-  // (W4-35) globals.
-  SetGlobal(s_standInPersonagemJogador, Filled(self, other, 4, QJRValue("PE000")));
+  // Start values of the weapons' (W4-15) and the camp's (W4-35) globals.
   SetGlobal(s_standInArmaAnimal, Filled(self, other, 4, QJRValue("AR001")));
   SetGlobal(s_standInArmaHumano, Filled(self, other, 4, QJRValue("AR000")));
   SetGlobal(s_standInStatusNpc, Filled(self, other, 5, QJRValue(false)));
   BindGlobalFunction(self, s_standInCutscenePlay, CutscenePlayStandIn);
-  BindGlobalFunction(self, s_standInPersonagemDefinir, PersonagemDefinirStandIn);
-  BindGlobalFunction(self, s_standInCriarInstancia, NothingStandIn);
   // The healer's save and load (W4-21) write and read nothing yet.
   BindGlobalFunction(self, s_standInBenzedeiraSalvar, NothingStandIn);
   BindGlobalFunction(self, s_standInBenzedeiraLoad, NothingStandIn);

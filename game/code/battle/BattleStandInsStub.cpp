@@ -1,0 +1,92 @@
+// Stand-ins for what the battle start and the characters call of subsystems
+// not yet written (not a script of the game). Each says which issue replaces
+// it; that issue deletes its lines here. The file-level script
+// scr_battle_stand_ins binds them to their global names at game start.
+#include "Files/Code/GameCodeApi.h"
+#include "game/code/battle/Battle.h"
+#include "game/code/system/CodeValues.h"
+
+using namespace game_code;
+
+namespace {
+
+QJBuiltin s_standInExists("instance_exists");
+QJBuiltin s_standInActivate("instance_activate_object");
+QJBuiltin s_standInDeactivate("instance_deactivate_object");
+
+QJMemberName s_standInPlayers("multiplayer_n_jogadores");
+QJMemberName s_standInInstancePlayers("instance_players");
+QJMemberName s_standInVelocidadeBase("velocidade_base");
+QJMemberName s_standInCuraBase("cura_base");
+QJMemberName s_standInVidaBase("vida_base");
+QJMemberName s_standInArmaduraBase("armadura_base");
+
+RValue& NoAnswerStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  return ReturnUndefined(result);
+}
+
+// linha_do_tempo_start(), until the timeline (W4-34): each local player's
+// day character active, the night one deactivated.
+RValue& TimelineStartStandIn(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
+  QJStackFrame frame("linha_do_tempo_start (stand-in)", 1);
+  const QJRValue players = Global(s_standInInstancePlayers);
+  const double count = Global(s_standInPlayers).asReal();
+  for (int i = 0; i < count && i < Length(players); ++i) {
+    const QJRValue pair(players[i]);
+    QJRValue day = pair[0], night = pair[1];
+    if (Call(s_standInExists, self, other, {&day}).asBool()) Call(s_standInActivate, self, other, {&day});
+    if (Call(s_standInExists, self, other, {&night}).asBool())
+      Call(s_standInDeactivate, self, other, {&night});
+  }
+  return ReturnUndefined(result);
+}
+
+// arma_equipar(weapon, period, player, ...), until weapon equipping
+// (W4-15): equips nothing and answers noone.
+RValue& ArmaEquiparStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  return Return(result, QJRValue(kBattleNoone));
+}
+
+// The final values of a character (argument 0), until the final attribute
+// values (W4-16): its base values, as the character's row gave them.
+template <QJMemberName& kBase>
+RValue& BaseValueStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
+  QJObjectBase* character = BattleInstance(self, other, QJArgument(argc, args, 0));
+  if (character == nullptr) return ReturnUndefined(result);
+  return Return(result, QJMemberGet(character, kBase.Id()));
+}
+
+struct StandIn {
+  QJMemberName name;
+  PFUNC_QJC function;
+};
+StandIn s_battleStandIns[] = {
+    // The timeline (W4-34).
+    {QJMemberName("linha_do_tempo_set"), NoAnswerStandIn},
+    {QJMemberName("linha_do_tempo_start"), TimelineStartStandIn},
+    // The backpack (W4-17) and the temporary effects (W4-18).
+    {QJMemberName("mochila_limpar_todos_equipados"), NoAnswerStandIn},
+    {QJMemberName("efeito_temp_limpar_todos"), NoAnswerStandIn},
+    // The three contribution stores and the final values (W4-16).
+    {QJMemberName("itens_atributos_reset"), NoAnswerStandIn},
+    {QJMemberName("modificadores_atributos_reset"), NoAnswerStandIn},
+    {QJMemberName("efeitos_temp_atributos_reset"), NoAnswerStandIn},
+    {QJMemberName("atributo_get_valor_final_de_velocidade_de_movimento"),
+     BaseValueStandIn<s_standInVelocidadeBase>},
+    {QJMemberName("atributo_get_valor_final_cura"), BaseValueStandIn<s_standInCuraBase>},
+    {QJMemberName("atributo_get_valor_final_vida_maxima"), BaseValueStandIn<s_standInVidaBase>},
+    {QJMemberName("atributo_get_valor_final_armadura"), BaseValueStandIn<s_standInArmaduraBase>},
+    // The card counters (W4-26).
+    {QJMemberName("cartas_banidas_reset"), NoAnswerStandIn},
+    {QJMemberName("rerolls_reset"), NoAnswerStandIn},
+    // Weapon equipping (W4-15).
+    {QJMemberName("arma_equipar"), ArmaEquiparStandIn},
+};
+
+}  // namespace
+
+RValue& kzl_GlobalScript_scr_battle_stand_ins(CInstance* self, CInstance*, RValue& result, int, RValue**) {
+  QJStackFrame frame("kzl_GlobalScript_scr_battle_stand_ins", 1);
+  for (StandIn& standIn : s_battleStandIns) BindGlobalFunction(self, standIn.name, standIn.function);
+  return result;
+}
