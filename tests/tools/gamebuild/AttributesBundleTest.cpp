@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ErrorReport.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -62,31 +63,19 @@ std::vector<std::string> ItemLines(const std::string& text) {
   return lines;
 }
 
-// The room the boot ended in is entered again at the end, and the clock is
-// the runner's own again.
+// The room the boot ended in is entered again at the end.
 class BattleRoom {
  public:
-  BattleRoom() : m_startRoom(Current_Room) {
-    Timing_SetClock(&m_clock);
-    Timing_Init();
-  }
+  BattleRoom() : m_startRoom(Current_Room) {}
   ~BattleRoom() {
     Builtin("room_goto", {double(m_startRoom)});
-    Step();
-    Timing_SetClock(nullptr);
-    Timing_Init();
+    MainLoop_Process();
   }
   BattleRoom(const BattleRoom&) = delete;
   BattleRoom& operator=(const BattleRoom&) = delete;
 
-  void Step() {
-    m_clock.now += 20000;
-    MainLoop_Process();
-  }
-
  private:
   int m_startRoom;
-  StepClock m_clock;
 };
 
 // Four players' day and night halves of 27 cells of -314, as Show writes them.
@@ -121,7 +110,7 @@ TEST_F(StartedBundle, ABattleStartsWithTheStoresResetAndTheCharactersFinalValues
   BattleRoom room;
   runner_test::ConsoleCapture console;
   Builtin("room_goto", {double(kBattleRoom)});
-  room.Step();
+  MainLoop_Process();
   ASSERT_EQ(Current_Room, kBattleRoom) << console.Text();
   ASSERT_EQ(Global("multiplayer_n_jogadores").asReal(), 1);
 
