@@ -309,6 +309,18 @@ TEST_F(StartedBundle, TheDemandsHoldInTheLoadedFile) {
       placed.insert(Object_Data(data->m_pStorageInstances->records[i]->objectIndex)->GetName());
     for (const std::string& object : objects) EXPECT_TRUE(placed.count(object)) << object;
   }
+  // Descendants reach their ancestor through the loaded parents (the battle
+  // character and the enemy are depth-sorted through theirs).
+  for (const auto& [child, ancestor] : d.descends) {
+    SCOPED_TRACE(child + " of " + ancestor);
+    const int wanted = Object_Find(ancestor.c_str());
+    ASSERT_GE(wanted, 0);
+    int index = Object_Find(child.c_str());
+    ASSERT_GE(index, 0);
+    for (int hops = 0; index >= 0 && index != wanted && hops < 64; ++hops)
+      index = Object_Data(index)->m_ParentIndex;
+    EXPECT_EQ(index, wanted);
+  }
   for (int64_t index : d.fonts) EXPECT_NE(Font_Data(int(index)), nullptr) << "font " << index;
   for (int64_t index : d.paths) EXPECT_NE(Path_Data(int(index)), nullptr) << "path " << index;
   for (int64_t index : d.shaders) EXPECT_NE(GetShader(int(index)), nullptr) << "shader " << index;
@@ -370,7 +382,7 @@ TEST_F(StartedBundle, TheBootReadsTheSettingsAndTheSaveAndEndsInRoomNine) {
   EXPECT_FALSE(Global("steam_api").asBool());
   EXPECT_EQ(TextOf(Global("saving_atual")), "zKlemts/memory_card_01.ini");
   EXPECT_TRUE(Global("loading_game").asBool());
-  EXPECT_EQ(TextOf(Global("personagem_jogador")[0]), "PE001");
+  EXPECT_EQ(TextOf(Global("personagem_jogador")[1]), "PE001");
   EXPECT_EQ(QJRValue(Global("status_npc")[0]).asReal(), 0);
   EXPECT_EQ(QJRValue(Global("status_npc")[1]).asReal(), 10);
   EXPECT_EQ(Global("ram_texture_size").asReal(), 0);
