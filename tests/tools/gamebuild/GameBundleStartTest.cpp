@@ -723,24 +723,37 @@ std::vector<std::string> WithSuffix(std::vector<std::string> sprites, const char
   return sprites;
 }
 
+// The title room's placed layer controller names its three scenery layers
+// (its pre-create code); the other layers stay as authored.
 TEST_F(StartedBundle, TheTitleRoomsLayersFollowTheTextureSize) {
   SetTextureSize(1);
   Builtin("room_goto", {1.0});
   DoAStep_CheckRoomChange();
   ASSERT_EQ(Current_Room, 1);
-  const std::vector<std::string> authored = LayerSprites("Fundo");
-  ASSERT_EQ(authored.size(), 6u);
+  std::vector<std::string> authored;
+  for (const char* layer : {"Cenario_frente", "Cenario_dia", "Cenario_noite"})
+    for (const std::string& sprite : LayerSprites(layer)) authored.push_back(sprite);
+  ASSERT_EQ(authored.size(), 4u);
   for (const std::string& sprite : authored) EXPECT_NE(sprite.find("_2k 1 1"), std::string::npos) << sprite;
+  const std::vector<std::string> fundo = LayerSprites("Fundo");
+  ASSERT_EQ(fundo.size(), 6u);
+  auto named = [] {
+    std::vector<std::string> sprites;
+    for (const char* layer : {"Cenario_frente", "Cenario_dia", "Cenario_noite"})
+      for (const std::string& sprite : LayerSprites(layer)) sprites.push_back(sprite);
+    return sprites;
+  };
   SetTextureSize(0);
   DoAStep();
-  EXPECT_EQ(LayerSprites("Fundo"), WithSuffix(authored, "_2k", "_1k", " 2 2"));
+  EXPECT_EQ(named(), WithSuffix(authored, "_2k", "_1k", " 2 2"));
   DoAStep();
-  EXPECT_EQ(LayerSprites("Fundo"), WithSuffix(authored, "_2k", "_1k", " 2 2"));
+  EXPECT_EQ(named(), WithSuffix(authored, "_2k", "_1k", " 2 2"));
+  // The layers not named keep their authored sprites.
+  EXPECT_EQ(LayerSprites("Fundo"), fundo);
+  EXPECT_EQ(LayerSprites("Cenario_fundo"), std::vector<std::string>{"spr_ui_inicial_cenario_001_2k 1 1"});
   SetTextureSize(1);
   DoAStep();
-  EXPECT_EQ(LayerSprites("Fundo"), authored);
-  // The other layers were not named.
-  EXPECT_EQ(LayerSprites("Cenario_dia"), std::vector<std::string>{"spr_ui_inicial_dia_2k 1 1"});
+  EXPECT_EQ(named(), authored);
 }
 
 constexpr double kBlack = 0, kRed = 255, kFaixa = 0x71c4f8;  // #f8c471, red in the low byte
