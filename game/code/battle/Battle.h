@@ -11,8 +11,6 @@
 // scr_player_movimento
 BATTLE_SCRIPT(kzl_Script_player_movimento);
 BATTLE_SCRIPT(kzl_Script_player_movimento_check_parede);
-// scr_peleja
-BATTLE_SCRIPT(kzl_Script_peleja_end);
 
 namespace game_code {
 

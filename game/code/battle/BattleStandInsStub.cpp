@@ -16,8 +16,20 @@ QJBuiltin s_standInDeactivate("instance_deactivate_object");
 
 QJMemberName s_standInPlayers("multiplayer_n_jogadores");
 QJMemberName s_standInInstancePlayers("instance_players");
+QJMemberName s_standInTurno("linha_do_tempo_turno_atual");
+QJMemberName s_standInCronometro("cronometro_time_atual");
+QJMemberName s_standInPlanejamento("in_planejamento");
 
 RValue& NoAnswerStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  return ReturnUndefined(result);
+}
+
+// linha_do_tempo_set(), until the timeline (W4-34): no turns yet, but turn
+// 0, the clock at 0 and out of planning, which the period readers rely on.
+RValue& TimelineSetStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  SetGlobal(s_standInTurno, QJRValue(0.0));
+  SetGlobal(s_standInCronometro, QJRValue(0.0));
+  SetGlobal(s_standInPlanejamento, QJRValue(false));
   return ReturnUndefined(result);
 }
 
@@ -49,7 +61,7 @@ struct StandIn {
 };
 StandIn s_battleStandIns[] = {
     // The timeline (W4-34).
-    {QJMemberName("linha_do_tempo_set"), NoAnswerStandIn},
+    {QJMemberName("linha_do_tempo_set"), TimelineSetStandIn},
     {QJMemberName("linha_do_tempo_start"), TimelineStartStandIn},
     // The backpack (W4-17) and the temporary effects (W4-18).
     {QJMemberName("mochila_limpar_todos_equipados"), NoAnswerStandIn},

@@ -62,6 +62,7 @@ QJMemberName s_ppYVisual("y_visual");
 QJMemberName s_ppVidaAdd("vida_add");
 QJMemberName s_ppVidaPorcetagem("vida_get_porcetagem");
 QJMemberName s_ppVidaSofrerDano("vida_sofrer_dano");
+QJMemberName s_ppPelejaEnd("peleja_end");
 QJMemberName s_ppFinalSpeed("atributo_get_valor_final_de_velocidade_de_movimento");
 QJMemberName s_ppFinalHealing("atributo_get_valor_final_cura");
 QJMemberName s_ppFinalMaximum("atributo_get_valor_final_vida_maxima");
@@ -117,9 +118,7 @@ RValue& PelejaVidaSofrerDano(CInstance* self, CInstance* other, RValue& result, 
   if (vida <= 0 || Equal(dano, QJRValue(kPelejaPlayerKill))) {
     SelfSet(self, s_ppVida, QJRValue(0.0));
     QJRValue origem = ArgumentOr(argc, args, 1, QJRValue(1.0));
-    RValue* arguments[] = {&origem};
-    QJRValue ignored;
-    kzl_Script_peleja_end(self, other, ignored, 1, arguments);
+    CallGlobal(self, other, s_ppPelejaEnd, {&origem});
   }
   return ReturnUndefined(result);
 }

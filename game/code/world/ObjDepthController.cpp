@@ -6,7 +6,6 @@
 // are drawn over those above them. The list is rebuilt one step after the
 // controller starts and then once a second.
 #include "Files/Code/GameCodeApi.h"
-#include "Files/Variable/VariableAccess.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/World.h"
 #include "game/code/world/WorldInstances.h"
@@ -43,7 +42,7 @@ void RebuildList(CInstance* self, CInstance* other) {
 // exists (its Destroy event did not unregister it) keeps its row with key 0
 // and is skipped when drawing, rather than ending the game on its position.
 QJRValue SortKey(const QJRValue& entry, const QJRValue& roomWidth) {
-  if (Instance_FindByNumber(entry.asInt64()) == nullptr) return QJRValue(0.0);
+  if (InstanceGone(entry)) return QJRValue(0.0);
   return TargetVariable(entry, s_depthEntryY) +
          TargetVariable(entry, s_depthEntryX) / roomWidth / QJRValue(10.0);
 }

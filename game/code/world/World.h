@@ -15,4 +15,21 @@ WORLD_SCRIPT(kzl_Script_depth_update_instances_in_view);
 WORLD_SCRIPT(kzl_Script_depth_add_instance);
 WORLD_SCRIPT(kzl_Script_depth_remove_instance);
 
+// scr_geracao_procedural
+WORLD_SCRIPT(kzl_Script_spawn_ground);
+WORLD_SCRIPT(kzl_Script_is_cell_in_view);
+WORLD_SCRIPT(kzl_Script_generate_inner_cells);
+WORLD_SCRIPT(kzl_Script_activate_inner_cenario);
+WORLD_SCRIPT(kzl_Script_deactivate_inner_cenario);
+WORLD_SCRIPT(kzl_Script_extend_room);
+
+// The methods obj_geracao_procedural_cell's Create event binds to each cell.
+WORLD_SCRIPT(kzl_Script_move_self_left);
+WORLD_SCRIPT(kzl_Script_move_self_top);
+WORLD_SCRIPT(kzl_Script_move_self_right);
+WORLD_SCRIPT(kzl_Script_move_self_bottom);
+WORLD_SCRIPT(kzl_Script_return_home);
+WORLD_SCRIPT(kzl_Script_extend_room_system_update_cell);
+WORLD_SCRIPT(kzl_Script_update_cell_optimization_and_position);
+
 #undef WORLD_SCRIPT

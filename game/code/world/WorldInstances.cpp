@@ -1,6 +1,7 @@
 // Helpers of the world folder (no script of the game): see WorldInstances.h.
 #include "game/code/world/WorldInstances.h"
 
+#include "Files/Instance/Instance.h"
 #include "Files/Variable/VariableAccess.h"
 #include "game/code/system/CodeValues.h"
 
@@ -21,6 +22,11 @@ QJRValue TargetVariable(const RValue& target, QJMemberName& name) {
 void SetTargetVariable(const RValue& target, QJMemberName& name, const QJRValue& value) {
   QJRValue stored(value);
   QJKZL_Variable_SetValue(target, name.Id(), ARRAY_INDEX_NO_INDEX, &stored);
+}
+
+bool InstanceGone(const RValue& id) {
+  const CInstance* instance = AsInstance(Instance_FindByNumber(INT64_RValue(&id)));
+  return instance == nullptr || (instance->i_flags & (INSTANCE_MARKED | INSTANCE_DESTROYED)) != 0;
 }
 
 void SetAlarm(CInstance* instance, int index, double steps) {

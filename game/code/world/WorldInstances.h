@@ -36,6 +36,10 @@ void WithInstances(CInstance* self, CInstance* other, const QJRValue& target, Bo
 QJRValue TargetVariable(const RValue& target, QJMemberName& name);
 void SetTargetVariable(const RValue& target, QJMemberName& name, const QJRValue& value);
 
+// Whether the id names no live instance: none at all, or one destroyed (it
+// stays findable until the end of the step). A deactivated instance lives.
+bool InstanceGone(const RValue& id);
+
 // alarm[index] = steps on the instance.
 void SetAlarm(CInstance* instance, int index, double steps);
 

@@ -17,8 +17,10 @@
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
+#include "tests/game/code/world/PlacementWorld.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
+#include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/RoomWriter.h"
 #include "tools/gamedata/ScriptWriter.h"
 
@@ -79,7 +81,9 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "scr_funcoes_array_csv",
                                          "scr_planilha_conteudo_conexao",
                                          "scr_camera",
-                                         "scr_localizacao"};
+                                         "scr_localizacao",
+                                         "scr_depth",
+                                         "scr_geracao_procedural"};
 
 // The world's folder: the data file, the content files beside it and the
 // save area, kept until the program ends.
@@ -217,7 +221,7 @@ const Double kDoubles[] = {
 std::vector<uint8_t> GameFile() {
   gamedata::GameDataWriter writer;
   gamedata::HeaderSpec header;
-  header.roomOrder = {0};
+  header.roomOrder = {0, 1, 2, 3};
   gamedata::WriteHeader(writer, header);
   std::vector<gamedata::CodeRecordSpec> code;
   std::vector<gamedata::ScriptSpec> scripts;
@@ -227,11 +231,6 @@ std::vector<uint8_t> GameFile() {
     scripts.push_back({script, uint32_t(globals.size())});
     globals.push_back(uint32_t(globals.size()));
   }
-  gamedata::WriteScripts(writer, scripts);
-  gamedata::WriteGlobalScripts(writer, globals);
-  gamedata::CodeChunkWriter codeChunk(writer, true, code);
-  gamedata::WriteVariables(writer, codeChunk, {0, 0, 0}, {});
-  gamedata::WriteFunctions(writer, codeChunk, {});
   gamedata::RoomListSpec rooms;
   rooms.rooms.resize(1);
   rooms.rooms[0].name = "rm_teste";
@@ -239,6 +238,14 @@ std::vector<uint8_t> GameFile() {
   gamedata::RoomViewSpec view;
   view.visible = true;
   rooms.rooms[0].views = {view};
+  gamedata::ObjectListSpec objects;
+  placement_world::AddPlacementWorld(code, objects, rooms);
+  gamedata::WriteScripts(writer, scripts);
+  gamedata::WriteGlobalScripts(writer, globals);
+  gamedata::CodeChunkWriter codeChunk(writer, true, code);
+  gamedata::WriteVariables(writer, codeChunk, {0, 0, 0}, {});
+  gamedata::WriteFunctions(writer, codeChunk, {});
+  gamedata::WriteObjects(writer, objects, 15);
   gamedata::WriteRooms(writer, rooms);
   writer.PlaceStringTable();
   return writer.Finish();

@@ -1,8 +1,9 @@
 // A headless game for the game's code: a data file written with
 // tools/gamedata whose code, script and global-script entries name the
 // file-level scripts of the boot, the save file, the utilities, the cipher,
-// the content loaders, the presentation, the camera and the localised texts
-// and whose one room has a view, loaded and started
+// the content loaders, the presentation, the camera, the localised texts,
+// depth sorting and the battle ground's scenery, whose room 0 has a view
+// (the world tests add objects and rooms: world/PlacementWorld.h), loaded and started
 // by the real start-up once per test program (and quit after the last test). Functions are called as the
 // game calls them: through the global names the file-level scripts bound.
 //

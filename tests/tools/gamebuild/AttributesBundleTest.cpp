@@ -102,8 +102,7 @@ TEST_F(StartedBundle, BeforeAnyBattleEveryStoreCellIsUnset) {
 // come from the row ("DIA | VIDA" 100, "NOITE | VIDA" 120) and the healer's
 // level-1 defaults (0 for the life, 1 for the collection area's factor).
 TEST_F(StartedBundle, ABattleStartsWithTheStoresResetAndTheCharactersFinalValues) {
-  QJRValue characters = Global("personagem_jogador");
-  QJArraySet(characters, 0, QJRValue("PE000"));  // the one row the content has
+  ASSERT_EQ(std::string(RValue_StringText(&Global("personagem_jogador")[0])), "PE000");
   QJMemberSet(g_pGlobal, QJMemberName("reis").Id(), QJRValue(12.0));
   QJRValue points = Global("pontos_de_bencao");
   for (int i = 0; i < 4; ++i) QJArraySet(points, i, QJRValue(5.0));

@@ -309,6 +309,18 @@ TEST_F(StartedBundle, TheDemandsHoldInTheLoadedFile) {
       placed.insert(Object_Data(data->m_pStorageInstances->records[i]->objectIndex)->GetName());
     for (const std::string& object : objects) EXPECT_TRUE(placed.count(object)) << object;
   }
+  // Descendants reach their ancestor through the loaded parents (the battle
+  // character and the enemy are depth-sorted through theirs).
+  for (const auto& [child, ancestor] : d.descends) {
+    SCOPED_TRACE(child + " of " + ancestor);
+    const int wanted = Object_Find(ancestor.c_str());
+    ASSERT_GE(wanted, 0);
+    int index = Object_Find(child.c_str());
+    ASSERT_GE(index, 0);
+    for (int hops = 0; index >= 0 && index != wanted && hops < 64; ++hops)
+      index = Object_Data(index)->m_ParentIndex;
+    EXPECT_EQ(index, wanted);
+  }
   for (int64_t index : d.fonts) EXPECT_NE(Font_Data(int(index)), nullptr) << "font " << index;
   for (int64_t index : d.paths) EXPECT_NE(Path_Data(int(index)), nullptr) << "path " << index;
   for (int64_t index : d.shaders) EXPECT_NE(GetShader(int(index)), nullptr) << "shader " << index;
@@ -370,7 +382,7 @@ TEST_F(StartedBundle, TheBootReadsTheSettingsAndTheSaveAndEndsInRoomNine) {
   EXPECT_FALSE(Global("steam_api").asBool());
   EXPECT_EQ(TextOf(Global("saving_atual")), "zKlemts/memory_card_01.ini");
   EXPECT_TRUE(Global("loading_game").asBool());
-  EXPECT_EQ(TextOf(Global("personagem_jogador")[0]), "PE001");
+  EXPECT_EQ(TextOf(Global("personagem_jogador")[1]), "PE001");
   EXPECT_EQ(QJRValue(Global("status_npc")[0]).asReal(), 0);
   EXPECT_EQ(QJRValue(Global("status_npc")[1]).asReal(), 10);
   EXPECT_EQ(Global("ram_texture_size").asReal(), 0);
@@ -711,24 +723,37 @@ std::vector<std::string> WithSuffix(std::vector<std::string> sprites, const char
   return sprites;
 }
 
+// The title room's placed layer controller names its three scenery layers
+// (its pre-create code); the other layers stay as authored.
 TEST_F(StartedBundle, TheTitleRoomsLayersFollowTheTextureSize) {
   SetTextureSize(1);
   Builtin("room_goto", {1.0});
   DoAStep_CheckRoomChange();
   ASSERT_EQ(Current_Room, 1);
-  const std::vector<std::string> authored = LayerSprites("Fundo");
-  ASSERT_EQ(authored.size(), 6u);
+  std::vector<std::string> authored;
+  for (const char* layer : {"Cenario_frente", "Cenario_dia", "Cenario_noite"})
+    for (const std::string& sprite : LayerSprites(layer)) authored.push_back(sprite);
+  ASSERT_EQ(authored.size(), 4u);
   for (const std::string& sprite : authored) EXPECT_NE(sprite.find("_2k 1 1"), std::string::npos) << sprite;
+  const std::vector<std::string> fundo = LayerSprites("Fundo");
+  ASSERT_EQ(fundo.size(), 6u);
+  auto named = [] {
+    std::vector<std::string> sprites;
+    for (const char* layer : {"Cenario_frente", "Cenario_dia", "Cenario_noite"})
+      for (const std::string& sprite : LayerSprites(layer)) sprites.push_back(sprite);
+    return sprites;
+  };
   SetTextureSize(0);
   DoAStep();
-  EXPECT_EQ(LayerSprites("Fundo"), WithSuffix(authored, "_2k", "_1k", " 2 2"));
+  EXPECT_EQ(named(), WithSuffix(authored, "_2k", "_1k", " 2 2"));
   DoAStep();
-  EXPECT_EQ(LayerSprites("Fundo"), WithSuffix(authored, "_2k", "_1k", " 2 2"));
+  EXPECT_EQ(named(), WithSuffix(authored, "_2k", "_1k", " 2 2"));
+  // The layers not named keep their authored sprites.
+  EXPECT_EQ(LayerSprites("Fundo"), fundo);
+  EXPECT_EQ(LayerSprites("Cenario_fundo"), std::vector<std::string>{"spr_ui_inicial_cenario_001_2k 1 1"});
   SetTextureSize(1);
   DoAStep();
-  EXPECT_EQ(LayerSprites("Fundo"), authored);
-  // The other layers were not named.
-  EXPECT_EQ(LayerSprites("Cenario_dia"), std::vector<std::string>{"spr_ui_inicial_dia_2k 1 1"});
+  EXPECT_EQ(named(), authored);
 }
 
 constexpr double kBlack = 0, kRed = 255, kFaixa = 0x71c4f8;  // #f8c471, red in the low byte

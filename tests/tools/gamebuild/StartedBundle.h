@@ -91,7 +91,8 @@ class StartedBundle : public testing::Test {
   static void SnapshotBoot();
   // The settings choose 144 frames a second, the 1k texture groups and
   // Portuguese, and bind J alone to command 0 of the whole keyboard; the save
-  // holds player 0's character and the armourer's status.
+  // holds player 1's character and the armourer's status (player 0 keeps
+  // "PE000", the one row the content table has, so battles can start).
   static void FillSaveArea() {
     const fs::path save = *folder / "save";
     fs::create_directories(save / "zKlemts");
@@ -101,7 +102,7 @@ class StartedBundle : public testing::Test {
            "[COMANDOS]\nteclado_inteiro_0=\"74||\"\n";
     const std::vector<uint8_t> bytes = game_cipher::EncodeFile(
         game_cipher::SaveKey(),
-        "[personagem]\npersonagem_jogador_0=\"PE001\"\n[npc_status]\nARMEIRA=\"0.000000\"\n");
+        "[personagem]\npersonagem_jogador_1=\"PE001\"\n[npc_status]\nARMEIRA=\"0.000000\"\n");
     std::ofstream(save / "zKlemts" / "memory_card_01.zklemt", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }

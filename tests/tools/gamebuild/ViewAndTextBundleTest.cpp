@@ -110,25 +110,29 @@ TEST_F(StartedBundle, TheCameraFollowsTheCampCharacter) {
   GoToRoom(kCampRoom);
   CInstance* character = FirstOf("obj_player_acampamento");
   ASSERT_NE(character, nullptr);
-  // Placed at (4000, 2600); the camera was placed at (4000, 2500).
-  ExpectFraming(Framed(), {2720, 1880, 2560, 1440, 4000, 2600, -3680, -1720, 11680, 6920});
+  // Placed at (4000, 2600); the camera was placed at (4000, 2500). It aims
+  // at where the character is drawn, 80 pixels above its feet.
+  ExpectFraming(Framed(), {2720, 1800, 2560, 1440, 4000, 2520, -3680, -1800, 11680, 6840});
   SetMemberOf(character, "x", 1000.0);
   SetMemberOf(character, "y", 500.0);
   MainLoop_Process();
-  ExpectFraming(Framed(), {-280, -220, 2560, 1440, 1000, 500, -6680, -3820, 8680, 4820});
+  ExpectFraming(Framed(), {-280, -300, 2560, 1440, 1000, 420, -6680, -3900, 8680, 4740});
 }
 
 TEST_F(StartedBundle, InTheBattleTheBattleCharacterWins) {
   GoToRoom(kBattleRoom);
+  // The room's controller made player 0's day character at the marker; the
+  // camera aims at where it is drawn, 70 pixels above its feet.
+  CInstance* day = FirstOf("obj_player_peleja");
+  ASSERT_NE(day, nullptr);
   const int camp = QJKZL_instance_create(300, 400, Object_Find("obj_player_acampamento"));
-  MainLoop_Process();
-  EXPECT_EQ(Framed().camX, 300);
-  EXPECT_EQ(Framed().camY, 400);
-  const int battle = QJKZL_instance_create(700, 900, Object_Find("obj_player_peleja"));
+  SetMemberOf(day, "x", 700.0);
+  SetMemberOf(day, "y", 900.0);
   MainLoop_Process();
   EXPECT_EQ(Framed().camX, 700);
-  EXPECT_EQ(Framed().camY, 900);
-  for (const int id : {camp, battle}) Builtin("instance_destroy", {id});
+  EXPECT_EQ(Framed().camY, 830);
+  Builtin("instance_destroy", {camp});
+  GoToRoom(kSpeedTestRoom);  // the depth controller's clean-up needs a running game
 }
 
 TEST_F(StartedBundle, ElsewhereTheCameraStaysButRecentresOnASizeChange) {

@@ -1,0 +1,154 @@
+// The battle character's Step in the bundle make_game builds from game/data,
+// started headless in this process: the day character of the battle room
+// with "right" held, 100k Steps (kzl_Object_obj_player_peleja_Step_0, the
+// whole rule: final speed, the movement rule with its command checks and
+// wall tests, the sprite set, healing), against a C++ function doing the
+// same reads and writes through the runner's variable layer and the same
+// built-ins (place_free, the key state), with no script calls: what the
+// Step costs over the work it has to do. Aim (ours): within 3x.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Files/Base/MemoryManager.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Code/InstanceTarget.h"
+#include "Files/IO/InputState.h"
+#include "Files/IO/InputStateData.h"
+#include "Files/Instance/Instance.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "Files/Variable/GlobalVariables.h"
+#include "bench/common/StartedGameBundle.h"
+
+void kzl_Object_obj_player_peleja_Step_0(CInstance* self, CInstance* other);
+
+namespace {
+
+constexpr int kSteps = 100000;
+constexpr int kRightKey = 39;
+
+const bool g_memoryReady = (MemoryManager::Init(), true);
+
+// The battle room entered and its day character, or null.
+CInstance* DayCharacter() {
+  static CInstance* day = []() -> CInstance* {
+    if (bench_game::StartGameBundle("bench_battle_") != nullptr) return nullptr;
+    QJBuiltin go("room_goto");
+    QJRValue room(3.0), ignored;
+    go.Call(AsInstance(g_pGlobal), AsInstance(g_pGlobal), ignored, {&room});
+    MainLoop_Process();
+    MainLoop_Process();
+    if (Current_Room != 3) return nullptr;
+    const QJRValue players = QJMemberGet(g_pGlobal, QJMemberName("instance_players").Id());
+    const QJRValue pair(players[0]);
+    return CInstance::Find(QJRValue(pair[0]).asInt32());
+  }();
+  return day;
+}
+
+void HoldRight() {
+  IO_StepState().keyDown[kRightKey] = 1;
+}
+
+void StepEvent(benchmark::State& state) {
+  CInstance* day = DayCharacter();
+  if (day == nullptr) {
+    state.SkipWithError("the battle room did not start");
+    return;
+  }
+  HoldRight();
+  for (auto _ : state) {
+    for (int i = 0; i < kSteps; ++i) kzl_Object_obj_player_peleja_Step_0(day, day);
+  }
+  benchmark::DoNotOptimize(QJMemberGet(AsObject(day), QJMemberName("speed").Id()).asReal());
+}
+
+struct Names {
+  QJMemberName room{"room"}, pause{"in_pause_any"}, cutscene{"pseudo_cutscene_ativo"},
+      velocidade{"velocidade_base"}, piao{"virar_piao"}, speed{"speed"}, direction{"direction"},
+      olhando{"direcao_olhando"}, inputPlayer{"input_player"}, dragging{"virtual_joystick_dragging"},
+      curupira{"curupira_ativo"}, keyboard{"comandos_teclado_inteiro"}, x{"x"}, y{"y"}, hspeed{"hspeed"},
+      vspeed{"vspeed"}, alpha{"image_alpha"}, andando{"spr_andando"}, set{"sprite_peleja"},
+      turno{"sprite_peleja_turno_atual"}, spriteIndex{"sprite_index"}, textureSize{"ram_texture_size"},
+      cura{"cura_base"}, vida{"vida"}, vidaBase{"vida_base"}, moved{"anima_moveu"};
+};
+
+bool Flag(const QJRValue& value) { return value.Kind() != VALUE_UNDEFINED && value.asBool(); }
+
+// The Step's rule for a character of the keyboard with nothing but the
+// commands to read, written once in C++.
+void HandWrittenStep(CInstance* self, Names& n, QJBuiltin& placeFree, QJBuiltinVariable& deltaTime) {
+  QJObjectBase* me = AsObject(self);
+  if (Current_Room != 3) return;
+  if (Flag(QJMemberGet(g_pGlobal, n.pause.Id()))) return;
+  const double velocidade = QJMemberGet(me, n.velocidade.Id()).asReal();
+  const bool spinning = Flag(QJMemberGet(me, n.piao.Id()));
+  if (!spinning) QJMemberSet(me, n.speed.Id(), QJRValue(0.0));
+  if (Flag(QJMemberGet(g_pGlobal, n.cutscene.Id())) || Flag(QJMemberGet(g_pGlobal, n.pause.Id()))) return;
+  const double vel = velocidade / 1000000 * deltaTime.Get(self).asReal();
+  const QJRValue codes = QJMemberGet(g_pGlobal, n.inputPlayer.Id());
+  benchmark::DoNotOptimize(QJRValue(codes[0]).asReal());
+  benchmark::DoNotOptimize(Flag(QJMemberGet(g_pGlobal, n.dragging.Id())));
+  QJObjectBase* feet = InstanceTarget_Find(self, self, 27);
+  const bool curupira = feet != nullptr && Flag(QJMemberGet(feet, n.curupira.Id()));
+  QJMemberSet(me, n.direction.Id(), QJRValue(0.0));
+  QJMemberSet(me, n.speed.Id(), QJRValue(0.0));
+  QJMemberSet(me, n.direction.Id(), QJMemberGet(me, n.olhando.Id()));
+  const QJRValue lists = QJMemberGet(g_pGlobal, n.keyboard.Id());
+  bool held[4] = {};
+  for (int command = 0; command < 4; ++command) {
+    const QJRValue list(lists[command]);
+    for (int k = 0; k < list.pRefArray->m_length; ++k) held[command] |= IO_Key_Down(QJRValue(list[k]).asInt32());
+  }
+  if (curupira) {
+    std::swap(held[0], held[1]);
+    std::swap(held[2], held[3]);
+  }
+  const bool moving = held[1] && !held[0] && !held[2] && !held[3];
+  if (moving) {
+    QJMemberSet(me, n.speed.Id(), QJRValue(vel));
+    QJMemberSet(me, n.direction.Id(), QJRValue(0.0));
+    QJMemberSet(me, n.olhando.Id(), QJRValue(0.0));
+    const QJRValue x = QJMemberGet(me, n.x.Id()), y = QJMemberGet(me, n.y.Id());
+    QJRValue aheadX = x + QJMemberGet(me, n.hspeed.Id()), sameY(y), free;
+    placeFree.Call(self, self, free, {&aheadX, &sameY});
+    if (!free.asBool()) QJMemberSet(me, n.hspeed.Id(), QJRValue(0.0));
+    QJRValue sameX(x), aheadY = y + QJMemberGet(me, n.vspeed.Id());
+    placeFree.Call(self, self, free, {&sameX, &aheadY});
+    if (!free.asBool()) QJMemberSet(me, n.vspeed.Id(), QJRValue(0.0));
+  }
+  const bool moved = moving && QJMemberGet(me, n.speed.Id()).asReal() != 0;
+  QJMemberSet(me, n.moved.Id(), QJRValue(moved));
+  QJMemberSet(me, n.alpha.Id(), QJRValue(spinning ? 0.0 : 1.0));
+  const QJRValue set = QJMemberGet(me, n.andando.Id());
+  QJMemberSet(me, n.set.Id(), set);
+  const QJRValue pair(set[0]);
+  QJMemberSet(me, n.spriteIndex.Id(), pair[QJMemberGet(g_pGlobal, n.textureSize.Id()).asInt32()]);
+  QJMemberSet(me, n.turno.Id(), QJRValue("Dia"));
+  const double healing = QJMemberGet(me, n.cura.Id()).asReal() / 1000000 * deltaTime.Get(self).asReal();
+  const double vida = QJMemberGet(me, n.vida.Id()).asReal() + healing;
+  QJMemberSet(me, n.vida.Id(), QJRValue(std::min(vida, QJMemberGet(me, n.vidaBase.Id()).asReal())));
+}
+
+void Baseline(benchmark::State& state) {
+  CInstance* day = DayCharacter();
+  if (day == nullptr) {
+    state.SkipWithError("the battle room did not start");
+    return;
+  }
+  HoldRight();
+  Names names;
+  QJBuiltin placeFree("place_free");
+  QJBuiltinVariable deltaTime("delta_time");
+  for (auto _ : state) {
+    for (int i = 0; i < kSteps; ++i) HandWrittenStep(day, names, placeFree, deltaTime);
+  }
+  benchmark::DoNotOptimize(QJMemberGet(AsObject(day), names.speed.Id()).asReal());
+}
+
+}  // namespace
+
+BENCHMARK(Baseline)->Name("player_step_1e5/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(StepEvent)->Name("player_step_1e5/step_event")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);

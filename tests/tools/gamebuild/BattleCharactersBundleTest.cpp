@@ -1,0 +1,346 @@
+// The battle's start and the players' characters in the started bundle, on
+// a test clock of 20000 microseconds a step with keys injected: the battle
+// room making player 0's day and night characters at the marker, the day
+// character walking, taking hits and healing, and the camp character
+// walking, sliding along a rock and facing its motion.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Function/Game/InstanceBuiltins.h"
+#include "Files/IO/FakeInputSource.h"
+#include "Files/IO/InputSource.h"
+#include "Files/Instance/Instance.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/Variable/GlobalVariables.h"
+#include "tests/game/code/battle/RecordedGlobals.h"
+#include "tests/tools/gamebuild/StartedBundle.h"
+
+namespace {
+
+using namespace game_bundle_test;
+using battle_test::RecordedGlobals;
+
+constexpr int kCampRoom = 2, kBattleRoom = 3, kSpeedTestRoom = 4;
+constexpr int64_t kStepMicroseconds = 20000;
+constexpr double kStepSeconds = kStepMicroseconds / 1e6;
+
+QJRValue Member(CInstance* instance, const char* name) {
+  return QJMemberGet(AsObject(instance), QJMemberName(name).Id());
+}
+double Number(CInstance* instance, const char* name) { return Member(instance, name).asReal(); }
+void SetMember(CInstance* instance, const char* name, const QJRValue& value) {
+  QJMemberSet(AsObject(instance), QJMemberName(name).Id(), value);
+}
+std::string TextOf(const RValue& value) {
+  return value.Kind() == VALUE_STRING ? RValue_StringText(&value) : "(not a string)";
+}
+// instance.method(arguments), as the game calls the characters' methods.
+QJRValue CallMethod(CInstance* instance, const char* method, std::initializer_list<QJRValue> arguments = {}) {
+  QJRValue callee = Member(instance, method);
+  std::vector<QJRValue> values(arguments);
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  QJRValue result;
+  QJKZL_CallMethod(instance, instance, result, int(pointers.size()), &callee, pointers.data());
+  return result;
+}
+CInstance* FirstOf(const char* object) {
+  return CInstance::Find(Builtin("instance_find", {Object_Find(object), 0.0}).asInt32());
+}
+
+// The game stepped frame by frame on the test clock, with keys from a fake
+// keyboard and no pacing (the frame wait spins on the clock, which only the
+// test moves); the clock, the input and the pacing are the runner's own
+// again afterwards, and the room the boot ended in is entered again.
+class SteppedGame {
+ public:
+  SteppedGame() : m_startRoom(Current_Room) {
+    g_bRoomSpeedSync = false;
+    InputSource_Set(&m_keys);
+    Timing_SetClock(&m_clock);
+    Timing_Init();
+    Step();  // the clock's first reading
+  }
+  ~SteppedGame() {
+    Enter(m_startRoom);
+    InputSource_Set(nullptr);
+    Timing_SetClock(nullptr);
+    Timing_Init();
+    g_bRoomSpeedSync = true;
+  }
+  SteppedGame(const SteppedGame&) = delete;
+  SteppedGame& operator=(const SteppedGame&) = delete;
+
+  void Step(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      m_clock.now += kStepMicroseconds;
+      MainLoop_Process();
+    }
+  }
+  // Enters the room afresh (through another room when already in it).
+  void Enter(int room) {
+    if (Current_Room == room) {
+      Builtin("room_goto", {room == kSpeedTestRoom ? double(kCampRoom) : double(kSpeedTestRoom)});
+      Step();
+    }
+    Builtin("room_goto", {double(room)});
+    Step();
+    EXPECT_EQ(Current_Room, room);
+  }
+  void Hold(SDL_Scancode key, SDL_Keycode symbol) { m_keys.KeyDown(key, symbol); }
+  void Release(SDL_Scancode key, SDL_Keycode symbol) { m_keys.KeyUp(key, symbol); }
+
+ private:
+  int m_startRoom;
+  FakeInputSource m_keys;
+  StepClock m_clock;
+};
+
+// The pause flags the controller folds into in_pause_any each step.
+void SetPaused(bool paused) {
+  QJMemberSet(g_pGlobal, QJMemberName("in_screen_pause").Id(), QJRValue(paused));
+}
+
+CInstance* Character(int player, int slot) {
+  const QJRValue players = QJMemberGet(g_pGlobal, QJMemberName("instance_players").Id());
+  const QJRValue pair(players[player]);
+  return CInstance::Find(QJRValue(pair[slot]).asInt32());
+}
+
+// Entering the battle room makes player 0's two characters at the marker
+// from row PE000, the night one put away; the day one walks at its speed
+// under a held key with the camera on it.
+TEST_F(StartedBundle, TheBattleRoomMakesPlayerZerosCharactersAndTheDayOneWalks) {
+  ASSERT_EQ(TextOf(Global("personagem_jogador")[0]), "PE000");
+  SteppedGame game;
+  std::vector<std::string> calls;
+  {
+    RecordedGlobals recorded({"linha_do_tempo_set", "arma_equipar", "linha_do_tempo_start"}, true);
+    game.Enter(kBattleRoom);
+    calls = recorded.Take();
+  }
+  // The save the fixture loaded has no weapons: its defaults are the other
+  // way round from the start values.
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"linha_do_tempo_set()", "arma_equipar(\"AR000\", \"Dia\", 0)",
+                                      "arma_equipar(\"AR001\", \"Noite\", 0)", "linha_do_tempo_start()"}));
+  EXPECT_EQ(Show(Global("pontos_de_bencao")), "[0, 0, 0, 0]");
+  const QJRValue players = Global("instance_players");
+  for (int player = 1; player < 4; ++player) EXPECT_EQ(Show(players[player]), "[-4, -4]") << player;
+  CInstance* day = Character(0, 0);
+  CInstance* night = Character(0, 1);
+  ASSERT_NE(day, nullptr);
+  ASSERT_NE(night, nullptr);
+  const struct {
+    CInstance* character;
+    const char* periodo;
+    double vida;
+    const char* mask;
+  } expected[] = {{day, "Dia", 100, "spr_pe000_humano_mascara_dano_1k"},
+                  {night, "Noite", 120, "spr_pe000_fera_mascara_dano_1k"}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.periodo);
+    EXPECT_EQ(Number(e.character, "object_index"), 137);
+    EXPECT_EQ(Number(e.character, "x"), 18000);
+    EXPECT_EQ(Number(e.character, "y"), 18000);
+    EXPECT_EQ(TextOf(Builtin("layer_get_name", {Member(e.character, "layer")})), "Player");
+    EXPECT_EQ(TextOf(Member(e.character, "personagem_id")), "PE000");
+    EXPECT_EQ(TextOf(Member(e.character, "periodo_do_dia")), e.periodo);
+    EXPECT_EQ(Number(e.character, "vida"), e.vida);
+    EXPECT_EQ(Number(e.character, "vida_base"), e.vida);
+    EXPECT_EQ(TextOf(Builtin("sprite_get_name", {Member(e.character, "mask_index")})), e.mask);
+  }
+  EXPECT_TRUE(night->Is(INSTANCE_DEACTIVATED));
+  EXPECT_FALSE(day->Is(INSTANCE_DEACTIVATED));
+  game.Step();
+  EXPECT_FALSE(Member(day, "visible").asBool());
+  const QJRValue inView = Global("depth_instances_in_view");
+  int listed = 0;
+  for (int i = 0; i < inView.pRefArray->m_length; ++i)
+    listed += QJRValue(inView[i]).asReal() == Number(day, "id") ? 1 : 0;
+  EXPECT_EQ(listed, 1);
+
+  // Right held for 30 steps: 30 x 0.02 s at the final speed, the stand-in's base 600.
+  const double speed =
+      CallGlobal("atributo_get_valor_final_de_velocidade_de_movimento", {Member(day, "id")}).asReal();
+  EXPECT_EQ(speed, 600);
+  game.Hold(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  game.Step(30);
+  EXPECT_NEAR(Number(day, "x"), 18000 + 30 * kStepSeconds * speed, 0.01);
+  EXPECT_EQ(Number(day, "y"), 18000);
+  const QJRValue walking(Member(day, "spr_andando")[0]);
+  EXPECT_EQ(Number(day, "sprite_index"), QJRValue(walking[0]).asReal());
+  EXPECT_EQ(Global("cam_x").asReal(), Number(day, "x"));
+  game.Release(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  game.Step();
+  EXPECT_EQ(Number(day, "speed"), 0);
+  const QJRValue idle(Member(day, "spr_parado")[0]);
+  EXPECT_EQ(Number(day, "sprite_index"), QJRValue(idle[0]).asReal());
+}
+
+// Hits less the armour's share, none while spinning, the red tint for one
+// drawn frame, healing capped at the maximum, and the kill value.
+TEST_F(StartedBundle, TheDayCharacterTakesHitsAndHealsWithinItsMaximum) {
+  SteppedGame game;
+  game.Enter(kBattleRoom);
+  CInstance* day = Character(0, 0);
+  ASSERT_NE(day, nullptr);
+  EXPECT_EQ(CallMethod(day, "y_visual").asReal(), Number(day, "y") - 70);
+  EXPECT_EQ(CallMethod(day, "x_visual").asReal(), Number(day, "x"));
+  SetMember(day, "cura_base", 0.0);
+  const struct {
+    double armour;
+    bool spinning;
+    double lost;
+  } hits[] = {{0.5, false, 10}, {0, false, 20}, {0.9, false, 2}, {0, true, 0}};
+  for (const auto& hit : hits) {
+    SCOPED_TRACE(hit.armour + (hit.spinning ? 10 : 0));
+    SetMember(day, "armadura_base", hit.armour);
+    SetMember(day, "virar_piao", hit.spinning);
+    SetMember(day, "vida", 100.0);
+    SetMember(day, "var_de_controle_cor_dano", 0.0);
+    CallMethod(day, "vida_sofrer_dano", {20.0});
+    EXPECT_NEAR(Number(day, "vida"), 100 - hit.lost, 1e-9);
+    EXPECT_EQ(Number(day, "var_de_controle_cor_dano"), hit.spinning ? 0 : 0.8);
+  }
+  SetMember(day, "virar_piao", false);
+  SetMember(day, "armadura_base", 0.0);
+  SetMember(day, "vida", 80.0);
+  EXPECT_EQ(CallMethod(day, "vida_get_porcetagem").asReal(), 0.8);
+
+  // The tint shows in exactly one drawn frame.
+  const double tinted = Builtin("merge_color", {16777215.0, 4274122.0, 0.8}).asReal();
+  CallMethod(day, "vida_sofrer_dano", {1.0});
+  game.Step();
+  EXPECT_EQ(Number(day, "image_blend"), tinted);
+  game.Step();
+  EXPECT_EQ(Number(day, "image_blend"), 16777215);
+
+  // Healing per second over the step's time, capped at the maximum; a
+  // maximum lowered below the health pulls it down with no healing at all.
+  SetMember(day, "vida", 50.0);
+  SetMember(day, "cura_base", 100.0);
+  game.Step();
+  EXPECT_NEAR(Number(day, "vida"), 50 + 100 * kStepSeconds, 1e-9);
+  SetMember(day, "vida", 99.9);
+  game.Step();
+  EXPECT_EQ(Number(day, "vida"), 100);
+  SetMember(day, "cura_base", 0.0);
+  SetMember(day, "vida_base", 60.0);
+  game.Step();
+  EXPECT_EQ(Number(day, "vida"), 60);
+
+  // The kill value ends the battle at full health; so does health run out.
+  for (const double dano : {-314159.265359, 60.0}) {
+    SCOPED_TRACE(dano);
+    RecordedGlobals recorded({"peleja_end"}, false);
+    SetMember(day, "vida", 60.0);
+    CallMethod(day, "vida_sofrer_dano", {dano});
+    EXPECT_EQ(Number(day, "vida"), 0);
+    EXPECT_EQ(recorded.Take(), std::vector<std::string>{"peleja_end(1)"});
+  }
+  RecordedGlobals recorded({"peleja_end"}, false);
+  SetMember(day, "vida", 60.0);
+  CallMethod(day, "vida_sofrer_dano", {59.0});
+  EXPECT_TRUE(recorded.Take().empty());
+}
+
+// Facing follows the sideways motion and stays at rest; paused, the
+// character stands with its direction kept, and moves again after.
+TEST_F(StartedBundle, TheDayCharacterFacesItsMotionAndStandsWhilePaused) {
+  SteppedGame game;
+  game.Enter(kBattleRoom);
+  CInstance* day = Character(0, 0);
+  ASSERT_NE(day, nullptr);
+  const double scale = std::fabs(Number(day, "image_xscale"));
+  // The fixture's settings bind J alone to "left".
+  game.Hold(SDL_SCANCODE_J, SDLK_j);
+  game.Step();
+  EXPECT_EQ(Number(day, "image_xscale"), -scale);
+  game.Release(SDL_SCANCODE_J, SDLK_j);
+  game.Step(2);
+  EXPECT_EQ(Number(day, "image_xscale"), -scale);
+  EXPECT_EQ(Number(day, "direcao_olhando"), 180);
+
+  game.Hold(SDL_SCANCODE_UP, SDLK_UP);
+  game.Step();
+  SetPaused(true);
+  game.Step();  // the controller sees the flag
+  const double x = Number(day, "x"), y = Number(day, "y");
+  game.Step(3);
+  EXPECT_EQ(Number(day, "x"), x);
+  EXPECT_EQ(Number(day, "y"), y);
+  EXPECT_EQ(Number(day, "speed"), 0);
+  EXPECT_EQ(Number(day, "direction"), 90);
+  SetPaused(false);
+  game.Step(2);
+  EXPECT_LT(Number(day, "y"), y);
+  game.Release(SDL_SCANCODE_UP, SDLK_UP);
+  game.Step();
+}
+
+// Elsewhere than the battle room a battle character neither steps nor draws.
+TEST_F(StartedBundle, OutsideTheBattleRoomABattleCharacterDoesNothing) {
+  SteppedGame game;
+  game.Enter(kSpeedTestRoom);
+  CInstance* bare = CInstance::Find(QJKZL_instance_create(100, 100, Object_Find("obj_player_peleja")));
+  ASSERT_NE(bare, nullptr);
+  SetMember(bare, "var_de_controle_cor_dano", 1.0);
+  game.Hold(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  game.Step(2);
+  game.Release(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  EXPECT_EQ(Number(bare, "x"), 100);
+  EXPECT_EQ(Number(bare, "var_de_controle_cor_dano"), 1);
+  Builtin("instance_destroy", {Member(bare, "id")});
+  game.Step();
+}
+
+// The placed camp character: its start values, 5000 px/s in room 4 and
+// 750 in the camp.
+TEST_F(StartedBundle, TheCampCharacterWalksAtItsRoomsSpeed) {
+  SteppedGame game;
+  game.Enter(kSpeedTestRoom);
+  CInstance* camp = FirstOf("obj_player_acampamento");
+  ASSERT_NE(camp, nullptr);
+  EXPECT_EQ(Number(camp, "velocidade_base"), 500);
+  const struct {
+    const char* set;
+    const char* sprites;
+  } sets[] = {{"spr_parado", "[[84, 85], [-1, -1]]"},
+              {"spr_andando", "[[80, 81], [-1, -1]]"},
+              {"spr_correndo", "[[82, 83], [-1, -1]]"},
+              {"spr_mask_dano", "[[84, 85], [-1, -1]]"},
+              {"spr_mask_movimento", "[[84, 85], [-1, -1]]"}};
+  for (const auto& s : sets) EXPECT_EQ(Show(Member(camp, s.set)), s.sprites) << s.set;
+  EXPECT_FALSE(Member(camp, "virar_piao").asBool());
+  EXPECT_EQ(CallMethod(camp, "y_visual").asReal(), Number(camp, "y") - 80);
+  EXPECT_EQ(Number(camp, "x"), 2000);
+  EXPECT_EQ(Number(camp, "y"), 1600);
+  game.Hold(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  game.Step(10);
+  EXPECT_NEAR(Number(camp, "x"), 3000, 1e-6);
+  EXPECT_EQ(Number(camp, "y"), 1600);
+  EXPECT_EQ(Number(camp, "sprite_index"), 80);
+  game.Release(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  game.Step();
+  EXPECT_EQ(Number(camp, "sprite_index"), 84);
+
+  game.Enter(kCampRoom);
+  camp = FirstOf("obj_player_acampamento");
+  ASSERT_NE(camp, nullptr);
+  game.Hold(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  game.Step();
+  EXPECT_NEAR(Number(camp, "speed"), 750 * kStepSeconds, 1e-9);
+  game.Release(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  game.Step();
+}
+
+}  // namespace
