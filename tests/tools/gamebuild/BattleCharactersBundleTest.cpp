@@ -21,6 +21,7 @@
 #include "Files/Object/ObjectTable.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/game/code/battle/RecordedGlobals.h"
+#include "tests/game/code/presentation/VirtualPad.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
 namespace {
@@ -341,6 +342,122 @@ TEST_F(StartedBundle, TheCampCharacterWalksAtItsRoomsSpeed) {
   EXPECT_NEAR(Number(camp, "speed"), 750 * kStepSeconds, 1e-9);
   game.Release(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
   game.Step();
+}
+
+// The movement rule run on the camp character of room 4 (15 pixels a step at
+// 750 px/s): the stick, the on-screen joystick over it for the mouse's
+// owner, the commands under a stick too small to count, the curupira's
+// inversion, a pause or a pseudo-cutscene, the spinning top, and a diagonal
+// into a rock.
+TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
+  pad_test::VirtualPad pad("Movement Pad");
+  SteppedGame game;
+  game.Enter(kSpeedTestRoom);
+  CInstance* camp = FirstOf("obj_player_acampamento");
+  ASSERT_NE(camp, nullptr);
+  constexpr double kVel = 750, kStep = kVel * kStepSeconds;
+  auto move = [&](double player = 0) {
+    return CallGlobal("player_movimento", {player, kVel}, camp).asBool();
+  };
+  auto joystick = [](bool dragging, double dx, double dy) {
+    QJMemberSet(g_pGlobal, QJMemberName("virtual_joystick_dragging").Id(), QJRValue(dragging));
+    QJRValue knob = QJMemberGet(g_pGlobal, QJMemberName("virtual_joystick").Id());
+    const double values[] = {0, 400 + dx, 600 + dy, 400, 600, 48};
+    for (int i = 0; i < 6; ++i) QJArraySet(knob, i, QJRValue(values[i]));
+    QJMemberSet(g_pGlobal, QJMemberName("virtual_joystick").Id(), knob);
+  };
+  const QJRValue devices = Global("input_player");
+  QJRValue padFirst = devices;
+  QJArraySet(padFirst, 0, QJRValue(1.0));
+  QJMemberSet(g_pGlobal, QJMemberName("input_player").Id(), padFirst);
+
+  // A stick at (0.7, 0.7): full speed down-right, the facing kept.
+  pad.Axis(pad_test::kPadLeftX, 0.7);
+  pad.Axis(pad_test::kPadLeftY, 0.7);
+  game.Step();
+  EXPECT_TRUE(move());
+  EXPECT_NEAR(Number(camp, "speed"), kStep, 1e-9);
+  EXPECT_NEAR(Number(camp, "direction"), 315, 1e-9);
+  EXPECT_NEAR(Number(camp, "direcao_olhando"), 315, 1e-9);
+  // The joystick wins for player 0, who owns the mouse, only while dragged.
+  joystick(true, -48, 0);
+  EXPECT_TRUE(move());
+  EXPECT_NEAR(Number(camp, "direction"), 180, 1e-9);
+  joystick(false, -48, 0);
+  EXPECT_TRUE(move());
+  EXPECT_NEAR(Number(camp, "direction"), 315, 1e-9);
+  pad.Axis(pad_test::kPadLeftX, 0);
+  pad.Axis(pad_test::kPadLeftY, 0);
+  QJMemberSet(g_pGlobal, QJMemberName("input_player").Id(), devices);
+  game.Step();
+  joystick(true, -48, 0);
+  SetMember(camp, "player_n", 1.0);
+  EXPECT_FALSE(move(1));
+  EXPECT_EQ(Number(camp, "speed"), 0);
+  SetMember(camp, "player_n", 0.0);
+
+  // A knob moved so little that the step is at most 0.07 pixels: the
+  // commands are read instead.
+  joystick(true, 0.2, 0);
+  EXPECT_FALSE(move());
+  game.Hold(SDL_SCANCODE_UP, SDLK_UP);
+  game.Step();
+  joystick(true, 0.2, 0);
+  EXPECT_TRUE(move());
+  EXPECT_EQ(Number(camp, "speed"), kStep);
+  EXPECT_EQ(Number(camp, "direction"), 90);
+
+  // The curupira's feet invert the commands and the stick.
+  CInstance* feet = CInstance::Find(QJKZL_instance_create(0, 0, Object_Find("obj_aux_pes_curupira")));
+  ASSERT_NE(feet, nullptr);
+  SetMember(feet, "curupira_ativo", true);
+  EXPECT_TRUE(move());
+  EXPECT_EQ(Number(camp, "direction"), 270);
+  joystick(true, 48, 0);
+  EXPECT_TRUE(move());
+  EXPECT_NEAR(Number(camp, "direction"), 180, 1e-9);
+  joystick(false, 0, 0);
+  Builtin("instance_destroy", {Member(feet, "id")});
+
+  // A pseudo-cutscene stops the character, unless the top spins it; the
+  // spinning character without input keeps going half as fast again where
+  // it faced, and reports no movement.
+  QJMemberSet(g_pGlobal, QJMemberName("pseudo_cutscene_ativo").Id(), QJRValue(true));
+  EXPECT_FALSE(move());
+  EXPECT_EQ(Number(camp, "speed"), 0);
+  SetMember(camp, "virar_piao", true);
+  SetMember(camp, "speed", 3.0);
+  EXPECT_FALSE(move());
+  EXPECT_EQ(Number(camp, "speed"), 3);
+  QJMemberSet(g_pGlobal, QJMemberName("pseudo_cutscene_ativo").Id(), QJRValue(false));
+  game.Release(SDL_SCANCODE_UP, SDLK_UP);
+  game.Step();
+  SetMember(camp, "direcao_olhando", 180.0);
+  EXPECT_FALSE(move());
+  EXPECT_NEAR(Number(camp, "speed"), kStep * 1.5, 1e-9);
+  EXPECT_EQ(Number(camp, "direction"), 180);
+  SetMember(camp, "virar_piao", false);
+
+  // Right and down into a rock on the right: the free axis goes on.
+  const double x = Number(camp, "x"), y = Number(camp, "y");
+  CInstance* rock = CInstance::Find(QJKZL_instance_create(0, 0, Object_Find("obj_pedra_grande")));
+  ASSERT_NE(rock, nullptr);
+  const double rockLeft = Number(rock, "bbox_left"), rockTop = Number(rock, "bbox_top");
+  const double rockHeight = Number(rock, "bbox_bottom") - rockTop;
+  const double campRight = Number(camp, "bbox_right");
+  // Its left edge 5 pixels right of the character, its middle at the character's feet.
+  SetMember(rock, "x", Number(rock, "x") - rockLeft + campRight + 5);
+  SetMember(rock, "y", Number(rock, "y") - rockTop + y - rockHeight / 2);
+  game.Hold(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  game.Hold(SDL_SCANCODE_DOWN, SDLK_DOWN);
+  game.Step();
+  EXPECT_EQ(Number(camp, "x"), x);
+  EXPECT_NEAR(Number(camp, "y"), y + 100 * std::sqrt(0.5), 1e-6);  // 5000 px/s in room 4
+  EXPECT_TRUE(Member(camp, "anima_moveu").asBool());
+  game.Release(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  game.Release(SDL_SCANCODE_DOWN, SDLK_DOWN);
+  game.Step();
+  Builtin("instance_destroy", {Member(rock, "id")});
 }
 
 }  // namespace
