@@ -19,7 +19,8 @@ QJMemberName s_stubGerais("benzedeira_atributos_gerais");
 QJMemberName s_stubPersonagemName("benzedeira_get_valor_atributo_personagem");
 QJMemberName s_stubGeralName("benzedeira_get_valor_atributo_geral");
 
-int StubIndex(const RValue& index) { return static_cast<int>(QJRValue(index).asReal()); }
+// Truncated by the runtime's conversion.
+int StubIndex(const RValue& index) { return QJRValue(index).asInt32(); }
 
 }  // namespace
 
