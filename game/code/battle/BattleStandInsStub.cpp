@@ -19,10 +19,6 @@ QJMemberName s_standInInstancePlayers("instance_players");
 QJMemberName s_standInTurno("linha_do_tempo_turno_atual");
 QJMemberName s_standInCronometro("cronometro_time_atual");
 QJMemberName s_standInPlanejamento("in_planejamento");
-QJMemberName s_standInVelocidadeBase("velocidade_base");
-QJMemberName s_standInCuraBase("cura_base");
-QJMemberName s_standInVidaBase("vida_base");
-QJMemberName s_standInArmaduraBase("armadura_base");
 
 RValue& NoAnswerStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
   return ReturnUndefined(result);
@@ -59,15 +55,6 @@ RValue& ArmaEquiparStandIn(CInstance*, CInstance*, RValue& result, int, RValue**
   return Return(result, QJRValue(kBattleNoone));
 }
 
-// The final values of a character (argument 0), until the final attribute
-// values (W4-16): its base values, as the character's row gave them.
-template <QJMemberName& kBase>
-RValue& BaseValueStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
-  QJObjectBase* character = BattleInstance(self, other, QJArgument(argc, args, 0));
-  if (character == nullptr) return ReturnUndefined(result);
-  return Return(result, QJMemberGet(character, kBase.Id()));
-}
-
 struct StandIn {
   QJMemberName name;
   PFUNC_QJC function;
@@ -79,15 +66,6 @@ StandIn s_battleStandIns[] = {
     // The backpack (W4-17) and the temporary effects (W4-18).
     {QJMemberName("mochila_limpar_todos_equipados"), NoAnswerStandIn},
     {QJMemberName("efeito_temp_limpar_todos"), NoAnswerStandIn},
-    // The three contribution stores and the final values (W4-16).
-    {QJMemberName("itens_atributos_reset"), NoAnswerStandIn},
-    {QJMemberName("modificadores_atributos_reset"), NoAnswerStandIn},
-    {QJMemberName("efeitos_temp_atributos_reset"), NoAnswerStandIn},
-    {QJMemberName("atributo_get_valor_final_de_velocidade_de_movimento"),
-     BaseValueStandIn<s_standInVelocidadeBase>},
-    {QJMemberName("atributo_get_valor_final_cura"), BaseValueStandIn<s_standInCuraBase>},
-    {QJMemberName("atributo_get_valor_final_vida_maxima"), BaseValueStandIn<s_standInVidaBase>},
-    {QJMemberName("atributo_get_valor_final_armadura"), BaseValueStandIn<s_standInArmaduraBase>},
     // The card counters (W4-26).
     {QJMemberName("cartas_banidas_reset"), NoAnswerStandIn},
     {QJMemberName("rerolls_reset"), NoAnswerStandIn},

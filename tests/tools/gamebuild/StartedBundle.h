@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,14 @@ class StartedBundle : public testing::Test {
     ProcessCommandLine(("-game \"" + (*folder / "game.ios").string() + "\" -headless").c_str());
     started = Init() && BeginToEnd() && BeginToEnd();
     console = new std::string(capture.Text());
+    if (started) SnapshotBoot();
   }
+  // Globals whose state when the boot ended tests check, shown (as Show
+  // writes them) before any test can change them.
+  static inline const char* const kBootSnapshot[] = {"itens_atributos_valor_final",
+                                                     "modificadores_atributos_valor_final",
+                                                     "efeitos_temp_atributos_valor_final"};
+  static void SnapshotBoot();
   // The settings choose 144 frames a second, the 1k texture groups and
   // Portuguese, and bind J alone to command 0 of the whole keyboard; the save
   // holds player 1's character and the armourer's status (player 0 keeps
@@ -119,6 +127,7 @@ class StartedBundle : public testing::Test {
     delete summary;
     delete m;
     delete assigned;
+    delete atBoot;
   }
   void SetUp() override { ASSERT_TRUE(started) << *console; }
 
@@ -131,6 +140,7 @@ class StartedBundle : public testing::Test {
   static inline manifest::AssignedManifest* assigned = nullptr;
   static inline RecordingWindow* window = nullptr;
   static inline bool started = false;
+  static inline std::map<std::string, std::string>* atBoot = nullptr;
 };
 
 // A built-in called as compiled code calls it, with the global object as self.
@@ -202,6 +212,11 @@ inline std::string Show(const RValue& value) {
   for (int i = 0; i < value.pRefArray->m_length; ++i)
     text += (i > 0 ? ", " : "") + Show(value.pRefArray->m_Array[i]);
   return text + "]";
+}
+
+inline void StartedBundle::SnapshotBoot() {
+  atBoot = new std::map<std::string, std::string>;
+  for (const char* name : kBootSnapshot) (*atBoot)[name] = Show(Global(name));
 }
 
 }  // namespace game_bundle_test

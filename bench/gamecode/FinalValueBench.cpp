@@ -1,0 +1,272 @@
+// The final-value getters as the game calls them, through their global
+// names: 10^6 calls each of a character getter (movement speed, asked by
+// every character every step), a weapon getter (damage, asked on every hit),
+// a player getter (rerolls) and the réis gain of all four players, against
+// the same terms on plain C++ types: a character struct, nested std::array
+// stores and the healer row's walk from its level down. The characters are
+// structs here (the game passes instance ids, which add the id's look-up).
+// Aim: at most 10x.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "Files/Base/MemoryManager.h"
+#include "Files/Code/CodeUnit.h"
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Runner/Startup.h"
+#include "Files/Variable/GlobalVariables.h"
+#include "game/code/system/CodeValues.h"
+
+RValue& kzl_GlobalScript_scr_item_atributos(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_modificador_atributos(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_efeitos_temp_atributos(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_funcoes_get_atributos(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_benzedeira_valor_stub(CInstance*, CInstance*, RValue&, int, RValue**);
+
+namespace {
+
+constexpr int kCalls = 1000000;
+constexpr int kPlayers = 4;
+constexpr double kAbsent = -314;
+
+CInstance* Global() { return AsInstance(g_pGlobal); }
+
+// ---- The plain C++ model of the same data.
+
+struct HealerRow {
+  int level = 1;
+  std::array<std::array<double, 2>, 5> entries{};  // [cost, value] of levels 1 to 5
+};
+double HealerValue(const HealerRow& row, double fallback) {
+  for (int level = row.level; level >= 1; --level) {
+    const double value = row.entries[level - 1][1];
+    if (value != kAbsent) return value;
+  }
+  return fallback;
+}
+HealerRow Row() {
+  HealerRow row;
+  row.entries = {{{0, kAbsent}, {20, 0.1}, {40, 0.2}, {80, 0.3}, {160, 0.4}}};
+  return row;
+}
+
+struct PlainCharacter {
+  int player = 0;
+  std::string periodo = "Dia";
+  double velocidadeBase = 600, danoMult = 1;
+  std::array<std::array<HealerRow, 13>, 2> healer;
+};
+struct PlainWeapon {
+  double dano = 12;
+};
+using PlainStore = std::array<std::array<std::array<double, 27>, 2>, kPlayers>;
+struct PlainWorld {
+  PlainStore itens, efeitos, modificadores;
+  std::array<HealerRow, 14> geral;
+  int players = kPlayers;
+};
+
+int Half(const std::string& periodo) { return periodo == "Noite" ? 1 : 0; }
+double H(const PlainCharacter& c, int attribute, double fallback) {
+  return HealerValue(c.healer[c.periodo == "Dia" ? 0 : 1][attribute], fallback);
+}
+
+PlainWorld& World() {
+  static PlainWorld world = [] {
+    PlainWorld w;
+    for (PlainStore* store : {&w.itens, &w.efeitos, &w.modificadores})
+      for (auto& player : *store)
+        for (auto& half : player) half.fill(1);
+    w.geral.fill(Row());
+    return w;
+  }();
+  return world;
+}
+PlainCharacter PlainDay() {
+  PlainCharacter c;
+  for (auto& half : c.healer) half.fill(Row());
+  return c;
+}
+
+// ---- The game's getters in the runtime.
+
+QJRValue ValueRow() {
+  QJRValue row;
+  const double entries[5][2] = {{0, kAbsent}, {20, 0.1}, {40, 0.2}, {80, 0.3}, {160, 0.4}};
+  QJArraySet(row, 0, QJRValue(1.0));
+  QJArraySet(row, 1, QJRValue(true));
+  QJArraySet(row, 2, QJRValue("TITULO"));
+  QJArraySet(row, 3, QJRValue("DESCRICAO"));
+  for (int level = 0; level < 5; ++level) {
+    QJRValue entry;
+    QJArraySet(entry, 0, QJRValue(entries[level][0]));
+    QJArraySet(entry, 1, QJRValue(entries[level][1]));
+    QJArraySet(row, 4 + level, entry);
+  }
+  return row;
+}
+
+void Set(QJRValue& object, const char* name, const QJRValue& value) {
+  QJMemberSet(object.pObj, QJMemberName(name).Id(), value);
+}
+
+// The runtime with the stores as the game's start leaves them (every cell
+// -314: the reads cost the same whatever the cells hold), the getters and the
+// healer stand-in bound, the healer's general rows, and a
+// day character of player 0 with its weapon.
+struct Game {
+  QJRValue character, weapon;
+};
+Game& Started() {
+  static Game game = [] {
+    MemoryManager::Init();
+    InitKZLFunctions();
+    Variable_CreateGlobalObject(nullptr);
+    QJRValue ignored;
+    for (PFUNC_QJC script :
+         {kzl_GlobalScript_scr_item_atributos, kzl_GlobalScript_scr_modificador_atributos,
+          kzl_GlobalScript_scr_efeitos_temp_atributos, kzl_GlobalScript_scr_funcoes_get_atributos,
+          kzl_GlobalScript_benzedeira_valor_stub})
+      script(Global(), Global(), ignored, 0, nullptr);
+    QJMemberName gerais("benzedeira_atributos_gerais");
+    QJRValue rows;
+    for (int i = 0; i < 14; ++i) QJArraySet(rows, i, ValueRow());
+    game_code::SetGlobal(gerais, rows);
+    QJMemberName players("multiplayer_n_jogadores");
+    game_code::SetGlobal(players, QJRValue(double(kPlayers)));
+    Game g;
+    QJSetInstance(&g.character);
+    QJRValue healer, half;
+    for (int i = 0; i < 13; ++i) QJArraySet(half, i, i == 0 ? QJRValue("Dia") : ValueRow());
+    QJArraySet(healer, 0, half);
+    QJArraySet(healer, 1, half);
+    Set(g.character, "player_n", QJRValue(0.0));
+    Set(g.character, "periodo_do_dia", QJRValue("Dia"));
+    Set(g.character, "atributos_benzedeira", healer);
+    Set(g.character, "velocidade_base", QJRValue(600.0));
+    Set(g.character, "dano_mult_bonus_personagem", QJRValue(1.0));
+    QJSetInstance(&g.weapon);
+    Set(g.weapon, "atributos_dano", QJRValue(12.0));
+    return g;
+  }();
+  return game;
+}
+
+// Calls the getter `name` kCalls times with these arguments.
+void RunGetter(benchmark::State& state, const char* name, std::vector<QJRValue> arguments) {
+  Started();
+  QJMemberName global(name);
+  std::vector<RValue*> pointers;
+  for (QJRValue& argument : arguments) pointers.push_back(&argument);
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      QJRValue method = game_code::Global(global);
+      QJRValue result;
+      QJKZL_CallMethod(Global(), Global(), result, int(pointers.size()), &method, pointers.data());
+      benchmark::DoNotOptimize(result.val);
+    }
+  }
+}
+
+void CharacterBaseline(benchmark::State& state) {
+  const PlainWorld& w = World();
+  const PlainCharacter c = PlainDay();
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      const int half = Half(c.periodo);
+      double value = c.velocidadeBase * H(c, 11, 1) * w.itens[c.player][half][11] *
+                     w.modificadores[c.player][half][11] * w.efeitos[c.player][half][11];
+      benchmark::DoNotOptimize(value);
+    }
+  }
+}
+void CharacterGetter(benchmark::State& state) {
+  RunGetter(state, "atributo_get_valor_final_de_velocidade_de_movimento", {Started().character});
+}
+
+void WeaponBaseline(benchmark::State& state) {
+  const PlainWorld& w = World();
+  const PlainCharacter c = PlainDay();
+  const PlainWeapon weapon;
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      const int half = Half(c.periodo);
+      double value = weapon.dano * c.danoMult * H(c, 5, 1) * w.itens[c.player][half][5] *
+                     w.modificadores[c.player][half][5] * w.efeitos[c.player][half][5];
+      benchmark::DoNotOptimize(value);
+    }
+  }
+}
+void WeaponGetter(benchmark::State& state) {
+  RunGetter(state, "atributo_get_valor_final_de_dano_da_arma", {Started().character, Started().weapon});
+}
+
+void PlayerBaseline(benchmark::State& state) {
+  const PlainWorld& w = World();
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      const int p = i % kPlayers;
+      double value = HealerValue(w.geral[4], 1) + w.itens[p][0][17] + w.itens[p][1][17] +
+                     w.efeitos[p][0][17] + w.efeitos[p][1][17] + w.modificadores[p][0][17] +
+                     w.modificadores[p][1][17];
+      benchmark::DoNotOptimize(value);
+    }
+  }
+}
+void PlayerGetter(benchmark::State& state) {
+  Started();
+  QJMemberName global("atributo_get_valor_final_de_rerolls_max");
+  QJRValue players[kPlayers] = {QJRValue(0.0), QJRValue(1.0), QJRValue(2.0), QJRValue(3.0)};
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      QJRValue method = game_code::Global(global);
+      QJRValue result;
+      RValue* args[] = {&players[i % kPlayers]};
+      QJKZL_CallMethod(Global(), Global(), result, 1, &method, args);
+      benchmark::DoNotOptimize(result.val);
+    }
+  }
+}
+
+void ReisBaseline(benchmark::State& state) {
+  const PlainWorld& w = World();
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      const double g = HealerValue(w.geral[3], 1);
+      double sums[6] = {0, 0, 0, 0, 0, 0};
+      for (int p = 0; p < w.players; ++p) {
+        sums[0] += w.itens[p][0][16];
+        sums[1] += w.itens[p][1][16];
+        sums[2] += w.efeitos[p][0][16];
+        sums[3] += w.efeitos[p][1][16];
+        sums[4] += w.modificadores[p][0][16];
+        sums[5] += w.modificadores[p][1][16];
+      }
+      double value = g;
+      for (double sum : sums) value *= sum / w.players;
+      benchmark::DoNotOptimize(value);
+    }
+  }
+}
+void ReisGetter(benchmark::State& state) {
+  RunGetter(state, "atributo_get_valor_final_de_ganho_de_reis", {});
+}
+
+}  // namespace
+
+BENCHMARK(CharacterBaseline)
+    ->Name("character_1e6/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.2);
+BENCHMARK(CharacterGetter)
+    ->Name("character_1e6/velocidade_de_movimento")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.2);
+BENCHMARK(WeaponBaseline)->Name("weapon_1e6/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(WeaponGetter)->Name("weapon_1e6/dano_da_arma")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(PlayerBaseline)->Name("player_1e6/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(PlayerGetter)->Name("player_1e6/rerolls_max")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(ReisBaseline)->Name("reis_all_1e6/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(ReisGetter)->Name("reis_all_1e6/ganho_de_reis")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
