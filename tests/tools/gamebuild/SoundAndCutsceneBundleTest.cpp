@@ -191,8 +191,9 @@ TEST_F(StartedBundle, RoomNinePlaysTheMenuToneThroughThePause) {
   EXPECT_TRUE(Builtin("audio_is_playing", {voice}).asBool());
   const double position = Builtin("audio_sound_get_track_position", {voice}).asReal();
   EXPECT_GE(position, 3.0);
-  EXPECT_LT(position, 3.0 + 2.0 * kStepMicroseconds / 1e6);
-  Mix(kMixRate / 100);
+  EXPECT_LT(position, 3.0 + 2.0 * double(kStepMicroseconds) / 1e6);
+  // The 10 ms fade-in is over a step later.
+  Step();
   EXPECT_NEAR(Builtin("audio_sound_get_gain", {voice}).asReal(), 1.0, 1e-6);
   const float* mixed = Mix(kMixRate / 10);
   ASSERT_NE(mixed, nullptr);

@@ -37,6 +37,7 @@
 #include "QJAL/src/QJOpenAL/ALCodes.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
+#include "QJAL/src/Clock.h"
 #include "QJAL/src/EngineApi.h"
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
@@ -164,8 +165,11 @@ class StartedBundle : public testing::Test {
       Timing_SetClock(clock);
       Timing_Init();
       Timing_SetSleepMargin(0);
+      // The audio library's fades follow the same clock.
+      qjal::clock::set_source([] { return clock->now * 1000; });
     }
     ~OnStepClock() {
+      qjal::clock::set_source(nullptr);
       Timing_SetClock(nullptr);
       Timing_Init();
       Timing_SetSleepMargin(margin);
