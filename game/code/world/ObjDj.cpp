@@ -6,6 +6,7 @@
 // positional sounds when a room ends and removes faded tracks. Its debug
 // drawing and keys are in ObjDjDebug.cpp.
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Function/Game/InstanceBuiltins.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/SoundRules.h"
 #include "game/code/world/World.h"
@@ -47,7 +48,9 @@ QJMemberName s_objDjX("x");
 QJMemberName s_objDjY("y");
 QJMemberName s_objDjImageAngle("image_angle");
 
-double ObjDjReal(const RValue& value) { return QJRValue(value).asReal(); }
+double ObjDjReal(const RValue& value) {
+  return value.Kind() == VALUE_REAL ? value.val : REAL_RValue_Ex(&value);
+}
 QJRValue ObjDjOwn(CInstance* self, QJMemberName& name) { return QJMemberGet(AsObject(self), name.Id()); }
 void ObjDjSetOwn(CInstance* self, QJMemberName& name, const QJRValue& value) {
   QJMemberSet(AsObject(self), name.Id(), value);
@@ -118,20 +121,27 @@ void ObjDjApplyVolumes(CInstance* self, CInstance* other) {
   }
 }
 
+// The noone of a cell, told without the general comparison (a number
+// cell is the common case; any other kind goes through it).
+bool ObjDjIsNoone(const RValue& cell) {
+  if (cell.Kind() == VALUE_REAL) return cell.val == kNoone;
+  return Equal(cell, QJRValue(kNoone));
+}
+
 // Moves each followed sound's emitter after its instance; a sound whose
 // instance is gone stops for good. Sounds without a voice keep their place.
+// The camera's zoom is read once for all of them.
 void ObjDjFollowInstances(CInstance* self, CInstance* other) {
   QJRValue sons = Global(s_objDjSons);
-  const QJRValue noone(kNoone);
+  const double perRadius = DjFalloffMax(self, other, 1);
   for (int i = 0; i < Length(sons); ++i) {
     QJRValue entry(sons[i]);
-    const QJRValue emitter(entry[kCellEmitter]);
+    const RValue& emitter = entry[kCellEmitter];
     const bool hasEmitter = DjEmitterExists(self, other, emitter);
-    if (hasEmitter)
-      DjEmitterFalloff(self, other, emitter, DjFalloffMax(self, other, ObjDjReal(entry[kCellRadius])));
-    const QJRValue follow(entry[kCellFollow]);
-    if (Equal(follow, noone) || Equal(QJRValue(entry[kCellVoice]), noone)) continue;
-    if (!DjInstanceExists(self, other, follow)) {
+    if (hasEmitter) DjEmitterFalloff(self, other, emitter, ObjDjReal(entry[kCellRadius]) * perRadius);
+    const RValue& follow = entry[kCellFollow];
+    if (ObjDjIsNoone(follow) || ObjDjIsNoone(entry[kCellVoice])) continue;
+    if (!QJKZL_instance_exists(self, other, int(ObjDjReal(follow)))) {
       QJRValue index(i);
       RValue* pointers[] = {&index};
       QJRValue ignored;
@@ -149,7 +159,7 @@ void ObjDjFollowInstances(CInstance* self, CInstance* other) {
     }
     QJArraySet(entry, kCellX, QJRValue(x));
     QJArraySet(entry, kCellY, QJRValue(y));
-    if (hasEmitter) DjEmitterPosition(self, other, emitter, x, y);
+    if (hasEmitter) DjEmitterPosition(self, other, entry[kCellEmitter], x, y);
   }
 }
 

@@ -23,6 +23,7 @@ QJBuiltin s_djDebugColour("draw_set_colour");
 QJBuiltin s_djDebugAlpha("draw_set_alpha");
 QJBuiltin s_djDebugCircle("draw_circle");
 QJBuiltin s_djDebugDrawSprite("draw_sprite");
+QJBuiltin s_djDebugSpriteExists("sprite_exists");
 QJBuiltin s_djDebugFont("draw_set_font");
 QJBuiltin s_djDebugText("draw_text");
 QJBuiltin s_djDebugString("string");
@@ -82,7 +83,9 @@ void kzl_Object_obj_dj_Draw_0(CInstance* self, CInstance* other) {
     for (const double share : {1.0, 0.25, 0.5, 0.75})
       DjDebugCircleAt(self, other, x, y,
                       share == 1.0 ? m : kSoundReferenceDistance + (m - kSoundReferenceDistance) * share);
+    // The director's own sprite marks the spot, when the data gives it one.
     QJRValue sprite = QJMemberGet(AsObject(self), s_djDebugSprite.Id()), frameIndex(0.0), px(x), py(y);
+    if (!Call(s_djDebugSpriteExists, self, other, {&sprite}).asBool()) continue;
     Call(s_djDebugDrawSprite, self, other, {&sprite, &frameIndex, &px, &py});
   }
 }

@@ -358,7 +358,9 @@ size_t Count(const std::string& text, const std::string& needle) {
 // size, and the save, before the boot video (played to its end by the
 // fixture) sent the game to room 9.
 TEST_F(StartedBundle, TheBootReadsTheSettingsAndTheSaveAndEndsInRoomNine) {
-  EXPECT_NE(console->find("playing asset " + (*folder / "videos" / "boot_intro.mp4").string()), std::string::npos) << *console;
+  EXPECT_NE(console->find("playing asset " + (*folder / "videos" / "boot_intro.mp4").string()),
+            std::string::npos)
+      << *console;
   EXPECT_NE(console->find("carreguei npc: ARMEIRA status: 0"), std::string::npos) << *console;
   EXPECT_EQ(Current_Room, 9);
   EXPECT_STREQ(Room_Name(Current_Room), "rm_quibb_intro");

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <utility>
-#include <string>
 #include <vector>
 
 #include "Files/Code/GameCodeApi.h"
@@ -312,7 +312,8 @@ TEST_F(StartedBundle, TheVolumeSettingsAreReadAsWritten) {
     kzl_GlobalScript_scr_dj(global, global, ignored, 0, nullptr);
   };
   run();
-  for (const char* name : {"som_gain_global", "msc_gain_global", "som_ui_gain_global", "som_cutscene_gain_global"})
+  for (const char* name :
+       {"som_gain_global", "msc_gain_global", "som_ui_gain_global", "som_cutscene_gain_global"})
     EXPECT_EQ(Global(name).asReal(), 1) << name;
   std::ofstream(settings, std::ios::app) << "[Volume]\nsom=\"1.5\"\nmusica=\"-0.2\"\n";
   run();
@@ -388,7 +389,8 @@ TEST_F(StartedBundle, PositionalSoundsSitInTheWorldAroundTheCamera) {
     EXPECT_NEAR(QJRValue(entry[3]).asReal(), 100, 1e-9);
     Builtin("instance_destroy", {marker});
     Step();
-    EXPECT_NEAR(QJRValue(QJRValue(Global("som_array_sons_loop")[int(index.asReal())])[3]).asReal(), 100, 1e-9);
+    EXPECT_NEAR(QJRValue(QJRValue(Global("som_array_sons_loop")[int(index.asReal())])[3]).asReal(), 100,
+                1e-9);
   }
   {
     SCOPED_TRACE("obj_som");
@@ -431,9 +433,9 @@ TEST_F(StartedBundle, PlayerSoundsChooseAndWait) {
   const QJRValue silence = Asset("snd_silencio"), tone = Asset("msc_ui");
   EXPECT_EQ(CallGlobal("dj_criar_som_zarv", {silence}).asReal(), -1);
   const QJRValue camera = Asset("obj_camera");
-  const int player = QJKZL_instance_create(float(VariableOf(camera, "x").asReal()),
-                                           float(VariableOf(camera, "y").asReal()),
-                                           Object_Find("obj_player_peleja"));
+  const int player =
+      QJKZL_instance_create(float(VariableOf(camera, "x").asReal()), float(VariableOf(camera, "y").asReal()),
+                            Object_Find("obj_player_peleja"));
   QJRValue sounds = Builtin("array_create", {3.0, silence});
   QJArraySet(sounds, 1, tone);
   QJArraySet(sounds, 2, Asset("snd_silencio"));
@@ -517,6 +519,28 @@ TEST_F(StartedBundle, TheDirectorKeepsTheSoundtracksAndTheListener) {
     EXPECT_NEAR(Builtin("ds_map_find_value", {map, "x"}).asReal(), VariableOf(camera, "x").asReal(), 1e-3);
     Builtin("ds_map_destroy", {map});
     SetVariableOf(camera, "cam_angle", 0.0);
+  }
+  {
+    SCOPED_TRACE("debug keys");
+    const QJRValue camera = Asset("obj_camera");
+    const QJRValue index =
+        CallGlobal("dj_criar_som_fixo", {VariableOf(camera, "x"), VariableOf(camera, "y"), silence, true});
+    const QJRValue voice(QJRValue(GlobalValue("som_array_sons_loop")[int(index.asReal())])[0]);
+    ASSERT_TRUE(Builtin("audio_is_playing", {voice}).asBool());
+    SetGlobalValue("som_debug", true);
+    SetGlobalValue("som_gain_global", 0.995);
+    Builtin("keyboard_key_press", {double('S')});
+    Builtin("keyboard_key_press", {38.0});
+    Step();
+    EXPECT_NEAR(GlobalValue("som_gain_global").asReal(), 1.005, 1e-9);
+    Step();
+    EXPECT_NEAR(GlobalValue("som_gain_global").asReal(), 1.005, 1e-9);
+    EXPECT_NEAR(Builtin("audio_sound_get_gain", {voice}).asReal(), 1.005, 1e-6);
+    Builtin("keyboard_key_release", {double('S')});
+    Builtin("keyboard_key_release", {38.0});
+    SetGlobalValue("som_debug", false);
+    SetGlobalValue("som_gain_global", 1.0);
+    CallGlobal("dj_parar_som_em_loop", {index});
   }
   Builtin("game_set_speed", {144.0, 0.0});
 }

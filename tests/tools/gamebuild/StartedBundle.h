@@ -34,11 +34,11 @@
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Video/VideoPlayer.h"
 #include "Platform/Timing.h"
+#include "QJAL/src/Clock.h"
+#include "QJAL/src/EngineApi.h"
 #include "QJAL/src/QJOpenAL/ALCodes.h"
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
-#include "QJAL/src/Clock.h"
-#include "QJAL/src/EngineApi.h"
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
@@ -188,7 +188,9 @@ class StartedBundle : public testing::Test {
     auto* device = static_cast<ALCdevice_offline*>(QJAL_DeviceGetPtr());
     return device != nullptr ? device->Render(frames) : nullptr;
   }
-  static int InstanceCount(const char* object) { return QJKZL_instance_number(nullptr, nullptr, Object_Find(object)); }
+  static int InstanceCount(const char* object) {
+    return QJKZL_instance_number(nullptr, nullptr, Object_Find(object));
+  }
   // The boot plays its clip in the cutscene room and ends in room 9; the
   // fixture drives it there (and until the fade is gone) so that every test
   // starts where a player's boot ends. The video decodes on a thread of its
@@ -214,7 +216,8 @@ class StartedBundle : public testing::Test {
       }
       boot->steps.push_back(step);
       if (step.room == kCutsceneRoomIndex && ++inCutsceneRoom == kPixelStepInCutscene) {
-        const int w = GR_Surface_Get_Width(g_ApplicationSurface), h = GR_Surface_Get_Height(g_ApplicationSurface);
+        const int w = GR_Surface_Get_Width(g_ApplicationSurface),
+                  h = GR_Surface_Get_Height(g_ApplicationSurface);
         for (const auto& [x, y] : {std::pair{w / 2, h / 2}, {2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}})
           boot->cutscenePixels.push_back(SurfacePixel(x, y));
       }
