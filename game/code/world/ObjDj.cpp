@@ -6,7 +6,6 @@
 // positional sounds when a room ends and removes faded tracks. Its debug
 // drawing and keys are in ObjDjDebug.cpp.
 #include "Files/Code/GameCodeApi.h"
-#include "Files/Function/Game/InstanceBuiltins.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/SoundRules.h"
 #include "game/code/world/World.h"
@@ -141,7 +140,7 @@ void ObjDjFollowInstances(CInstance* self, CInstance* other) {
     if (hasEmitter) DjEmitterFalloff(self, other, emitter, ObjDjReal(entry[kCellRadius]) * perRadius);
     const RValue& follow = entry[kCellFollow];
     if (ObjDjIsNoone(follow) || ObjDjIsNoone(entry[kCellVoice])) continue;
-    if (!QJKZL_instance_exists(self, other, int(ObjDjReal(follow)))) {
+    if (!DjInstanceExists(self, other, follow)) {
       QJRValue index(i);
       RValue* pointers[] = {&index};
       QJRValue ignored;

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Files/Code/GameCodeApi.h"
-#include "Files/Function/Game/InstanceBuiltins.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/system/SettingsFile.h"
 #include "game/code/world/SoundRules.h"
@@ -32,6 +31,7 @@ QJBuiltin s_djAssetGetIndex("asset_get_index");
 QJBuiltin s_djIrandom("irandom");
 QJBuiltin s_djGameGetSpeed("game_get_speed");
 QJBuiltin s_djArrayDelete("array_delete");
+QJBuiltin s_djInstanceExists("instance_exists");
 
 QJMemberName s_djDebug("som_debug");
 QJMemberName s_djSomGain("som_gain_global");
@@ -80,6 +80,12 @@ constexpr DjBinding kDjBindings[] = {
     {"rm_ui_main_menu", "rm_quibb_intro"},
     {"obj_player", "obj_player_peleja"},
 };
+
+// instance_exists of an instance id or object index.
+bool DjExists(CInstance* self, CInstance* other, double target) {
+  QJRValue given(target);
+  return Call(s_djInstanceExists, self, other, {&given}).asBool();
+}
 
 double ScrDjReal(const RValue& value) { return QJRValue(value).asReal(); }
 
@@ -193,7 +199,7 @@ void DjStopVoice(CInstance* self, CInstance* other, const RValue& voice) {
 
 bool DjCameraPosition(CInstance* self, CInstance* other, double& x, double& y) {
   const int camera = DjCameraObject(self, other);
-  if (camera < 0 || !QJKZL_instance_exists(self, other, camera)) return false;
+  if (camera < 0 || !DjExists(self, other, camera)) return false;
   const QJRValue object(camera);
   x = ScrDjReal(DjVariableOf(object, s_djX));
   y = ScrDjReal(DjVariableOf(object, s_djY));
@@ -202,7 +208,7 @@ bool DjCameraPosition(CInstance* self, CInstance* other, double& x, double& y) {
 
 double DjFalloffMax(CInstance* self, CInstance* other, double radius) {
   const int camera = DjCameraObject(self, other);
-  const bool exists = camera >= 0 && QJKZL_instance_exists(self, other, camera);
+  const bool exists = camera >= 0 && DjExists(self, other, camera);
   return SoundFalloffMax(radius, exists, exists ? Global(s_djCamZoom).asReal() : 1);
 }
 
@@ -214,7 +220,7 @@ QJRValue DjVariableOf(const RValue& target, QJMemberName& name) {
 
 bool DjInstanceExists(CInstance* self, CInstance* other, const RValue& target) {
   if (target.Kind() == VALUE_UNDEFINED || Equal(target, QJRValue(kNoone))) return false;
-  return QJKZL_instance_exists(self, other, int(ScrDjReal(target)));
+  return DjExists(self, other, ScrDjReal(target));
 }
 
 double DjGameSpeed(CInstance* self, CInstance* other) {
