@@ -8,6 +8,7 @@
 
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/Console.h"
+#include "Files/Code/AssetLookup.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
@@ -86,9 +87,29 @@ ChunkResult LoadDefaultGroupData(uint8_t* chunk, uint32_t length, uint8_t* base)
   return Audio_WADLoadAudioDataForGroup(chunk, length, base, imageLength, 0) ? ChunkResult::Loaded
                                                                              : ChunkResult::Malformed;
 }
+
+// The sounds as the asset lookup sees them (asset_get_index and the other
+// name look-ups): the library's assets by name.
+int FindSound(const char* name) {
+  int32_t id = -1;
+  return QJAL_AudioGetIdFromName(name, &id) == QJAL_OK ? id : -1;
+}
+const char* SoundName(int index) {
+  const char* name = nullptr;
+  return QJAL_AudioGetName(index, &name) == QJAL_OK ? name : nullptr;
+}
+bool SoundExists(int index) { return SoundName(index) != nullptr; }
+void ListSounds(std::vector<int>& indices) {
+  int32_t count = 0;
+  if (QJAL_AudioGetCount(&count) != QJAL_OK || count <= 0) return;
+  std::vector<int32_t> ids(size_t(count), -1);
+  if (QJAL_AudioGetIds(ids.data()) != QJAL_OK) return;
+  indices.insert(indices.end(), ids.begin(), ids.end());
+}
 }  // namespace
 
 void Audio_RegisterChunkLoaders() {
+  AssetLookup_Install(ASSET_SOUND, {FindSound, SoundName, SoundExists, ListSounds});
   RegisterChunkLoader(ChunkTag("SOND"), LoadChunk<Audio_WADLoadAssets>);
   RegisterChunkLoader(ChunkTag("AGRP"), LoadChunk<Audio_WADLoadGroups>);
   RegisterChunkLoader(ChunkTag("AUDO"), LoadDefaultGroupData);

@@ -1,10 +1,12 @@
 #include "tools/gamebuild/DataFile.h"
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "tools/gamebuild/EffectChunk.h"
@@ -88,8 +90,9 @@ constexpr const char* kDefaultAudioGroup = "audiogroup_default";
 constexpr uint32_t kSilenceRate = 44100;
 constexpr int32_t kWavKind = 101;
 
-// A mono 16-bit WAV image of that many milliseconds of silence.
-std::vector<uint8_t> SilentWav(int milliseconds) {
+// A mono 16-bit WAV image of that many milliseconds of a sine of `hz` at
+// that peak (silence at 0 Hz).
+std::vector<uint8_t> ToneWav(int milliseconds, int hz, double amplitude) {
   const uint32_t frames = uint32_t(milliseconds > 0 ? milliseconds : 0) * kSilenceRate / 1000;
   const uint32_t data = frames * 2;
   std::vector<uint8_t> wav(44 + data, 0);
@@ -107,10 +110,14 @@ std::vector<uint8_t> SilentWav(int milliseconds) {
   put16(34, 16);
   std::memcpy(&wav[36], "data", 4);
   put32(40, data);
+  for (uint32_t i = 0; i < frames && hz > 0; ++i) {
+    const double sample = amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / kSilenceRate);
+    put16(44 + size_t(i) * 2, uint16_t(int16_t(std::lround(sample * 32767))));
+  }
   return wav;
 }
 
-// The sounds at their assigned indices as silent WAV images. Group 0 is the
+// The sounds at their assigned indices as WAV images (silence or a tone). Group 0 is the
 // default group; other groups follow in the order sounds name them. Only the
 // default group's data goes into the file (other groups' data would go into
 // their own group files, which are not written yet).
@@ -137,8 +144,8 @@ void WriteSoundChunks(gamedata::GameDataWriter& writer, const manifest::Manifest
         entriesInGroup.push_back(0);
       }
       spec = {
-          sound.name, kWavKind, "", 1.0f, int32_t(g), entriesInGroup[g]++, float(sound.silenceMs) / 1000.0f};
-      if (g == 0) defaultData.entries.push_back(SilentWav(sound.silenceMs));
+          sound.name, kWavKind, "", 1.0f, int32_t(g), entriesInGroup[g]++, float(sound.lengthMs) / 1000.0f};
+      if (g == 0) defaultData.entries.push_back(ToneWav(sound.lengthMs, sound.toneHz, sound.amplitude));
     }
     sounds.sounds.push_back(spec);
   }

@@ -170,7 +170,10 @@ struct SoundSpec {
   std::string file;
   std::string name;
   int64_t index = -1;
-  int silenceMs = 100;
+  int lengthMs = 100;
+  // A sine of that frequency and peak (0 to 1); 0 Hz is silence.
+  int toneHz = 0;
+  double amplitude = 0;
   std::string group;
 };
 

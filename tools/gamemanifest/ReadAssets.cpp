@@ -294,7 +294,12 @@ void ReadShaders(const JsonValue& top, const std::string& file, Manifest& manife
 void ReadSounds(const JsonValue& top, const std::string& file, Manifest& manifest, Problems& problems) {
   ForEachEntry(top, "sounds", file, problems, [&](EntryReader& entry) {
     SoundSpec sound = NamedEntry<SoundSpec>(entry, file);
-    sound.silenceMs = int(entry.Int("silence_ms", 100, 1, 60000));
+    // A silent sound gives its length as "silence_ms", a tone as "length_ms".
+    sound.toneHz = int(entry.Int("tone_hz", 0, 0, 20000));
+    sound.amplitude = entry.Number("amplitude", 0);
+    if (sound.amplitude < 0 || sound.amplitude > 1) entry.Fail("\"amplitude\" must lie within 0 to 1");
+    sound.lengthMs = int(entry.Has("length_ms") ? entry.Int("length_ms", 100, 1, 60000)
+                                                : entry.Int("silence_ms", 100, 1, 60000));
     sound.group = entry.String("group", "audiogroup_default");
     entry.SkipNote();
     manifest.sounds.push_back(sound);

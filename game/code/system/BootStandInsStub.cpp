@@ -17,7 +17,6 @@ QJMemberName s_standInArmaAnimal("arma_inicial_animal");
 QJMemberName s_standInArmaHumano("arma_inicial_humano");
 QJMemberName s_standInStatusNpc("status_npc");
 
-QJMemberName s_standInCutscenePlay("cutscene_play");
 QJMemberName s_standInBenzedeiraSalvar("benzedeira_salvar_upgrades_gerais");
 QJMemberName s_standInBenzedeiraLoad("benzedeira_load_upgrades_gerais");
 QJMemberName s_standInNpcName("npc_get_name_from_enum");
@@ -28,19 +27,6 @@ QJRValue Filled(CInstance* self, CInstance* other, int count, const QJRValue& va
   QJRValue array = NewArray(self, other, count);
   for (int i = 0; i < count; ++i) QJArraySet(array, i, value);
   return array;
-}
-
-// cutscene_play(file, end_action, smooth_return), until the cutscene player
-// (W4-36): no video; the end action runs once, at once.
-RValue& CutscenePlayStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
-  QJStackFrame frame("cutscene_play (stand-in)", 1);
-  DebugLine(self, other, "cutscene_play: " + Text(self, other, QJArgument(argc, args, 0)));
-  QJRValue action(QJArgument(argc, args, 1));
-  if (action.Kind() != VALUE_UNDEFINED) {
-    QJRValue ignored;
-    QJKZL_CallMethod(self, other, ignored, 0, &action, nullptr);
-  }
-  return ReturnUndefined(result);
 }
 
 // Does nothing, until the healer (W4-21).
@@ -65,7 +51,6 @@ RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance* self, CInstance* other, R
   SetGlobal(s_standInArmaAnimal, Filled(self, other, 4, QJRValue("AR001")));
   SetGlobal(s_standInArmaHumano, Filled(self, other, 4, QJRValue("AR000")));
   SetGlobal(s_standInStatusNpc, Filled(self, other, 5, QJRValue(false)));
-  BindGlobalFunction(self, s_standInCutscenePlay, CutscenePlayStandIn);
   // The healer's save and load (W4-21) write and read nothing yet.
   BindGlobalFunction(self, s_standInBenzedeiraSalvar, NothingStandIn);
   BindGlobalFunction(self, s_standInBenzedeiraLoad, NothingStandIn);

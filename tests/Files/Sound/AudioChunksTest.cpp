@@ -1,6 +1,7 @@
 // The SOND, AGRP and AUDO loaders over writer-made game data.
 #include <cstring>
 
+#include "Files/Code/AssetLookup.h"
 #include "Files/IO/LoadSave.h"
 #include "QJAL/src/SoundApi.h"
 #include "tests/Files/Sound/SoundFixture.h"
@@ -85,6 +86,17 @@ TEST_F(AudioChunksTest, DefaultGroupDataMakesItsSoundsPlayable) {
               return request;
             }()),
             -1);
+}
+
+// Loaded sounds are assets to the name look-ups (asset_get_index).
+TEST_F(AudioChunksTest, LoadedSoundsAreFoundByName) {
+  ASSERT_TRUE(LoadTones({480, 480}));
+  int kind = -1;
+  EXPECT_EQ(ResourceGetTypeIndex("snd1", &kind), 1);
+  EXPECT_EQ(kind, ASSET_SOUND);
+  EXPECT_STREQ(ResourceGetName(0, ASSET_SOUND), "snd0");
+  EXPECT_EQ(ResourceGetName(2, ASSET_SOUND), nullptr);
+  EXPECT_EQ(ResourceGetTypeIndex("snd2", &kind), -1);
 }
 
 // Offsets and lengths that leave the file refuse the chunk before anything

@@ -367,10 +367,12 @@ size_t Count(const std::string& text, const std::string& needle) {
 }
 
 // The boot read the filled save area: the settings' frame rate and texture
-// size, and the save, before the boot video (a stand-in that ends at once)
-// sent the game to room 9.
+// size, and the save, before the boot video (played to its end by the
+// fixture) sent the game to room 9.
 TEST_F(StartedBundle, TheBootReadsTheSettingsAndTheSaveAndEndsInRoomNine) {
-  EXPECT_NE(console->find("cutscene_play: boot_intro.mp4"), std::string::npos) << *console;
+  EXPECT_NE(console->find("playing asset " + (*folder / "videos" / "boot_intro.mp4").string()),
+            std::string::npos)
+      << *console;
   EXPECT_NE(console->find("carreguei npc: ARMEIRA status: 0"), std::string::npos) << *console;
   EXPECT_EQ(Current_Room, 9);
   EXPECT_STREQ(Room_Name(Current_Room), "rm_quibb_intro");
@@ -519,7 +521,7 @@ TEST_F(StartedBundle, AFirstStartWritesNothingAndTheNextStartLoadsTheSave) {
   const fs::path fresh = *folder / "first-start";
   fs::create_directories(fresh);
   const runner_test::RunResult first = RunGame(fresh, *folder);
-  EXPECT_NE(first.output.find("cutscene_play: boot_intro.mp4"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("/videos/boot_intro.mp4"), std::string::npos) << first.output;
   EXPECT_EQ(first.output.find("carreguei npc"), std::string::npos) << first.output;
   EXPECT_FALSE(fs::exists(fresh / "Cartas" / "zKlemts"));
   const std::string settings = ReadText(fresh / "Cartas" / "config_vexo.ini");
@@ -531,7 +533,7 @@ TEST_F(StartedBundle, AFirstStartWritesNothingAndTheNextStartLoadsTheSave) {
   fs::copy_file(saved, data / "Cartas" / "zKlemts" / "memory_card_01.zklemt");
   const runner_test::RunResult run = RunGame(data, *folder);
   EXPECT_NE(run.output.find("carreguei npc: ARMEIRA status: 0"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("cutscene_play: boot_intro.mp4"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("/videos/boot_intro.mp4"), std::string::npos) << run.output;
 }
 
 // A dynamic group's pages lie outside the data file, where the load manager

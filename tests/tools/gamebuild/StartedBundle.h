@@ -7,22 +7,40 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Function/Game/InstanceBuiltins.h"
+#include "Files/Graphics/Bitmap.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Instance/Room.h"
+#include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Object/ObjectTable.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Shader/ShaderTable.h"
+#include "Files/Surface/Surface.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "Files/Video/VideoPlayer.h"
 #include "Platform/Timing.h"
+#include "QJAL/src/Clock.h"
+#include "QJAL/src/EngineApi.h"
+#include "QJAL/src/QJOpenAL/ALCodes.h"
+#include "QJAL/src/QJOpenAL/OfflineDevice.h"
+#include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
@@ -38,6 +56,49 @@ namespace game_bundle_test {
 namespace fs = std::filesystem;
 
 inline const std::string kGameData = std::string(RUNNER_TEST_DATA_DIR) + "/../../game/data";
+
+class StepClock final : public ITimingClock {
+ public:
+  int64_t NowMicroseconds() override { return now; }
+  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+  int64_t now = 1000000;
+};
+
+// The game's step on the test clock: 16667 us a step.
+inline constexpr int64_t kStepMicroseconds = 16667;
+// The offline device's rate; a step's worth of frames is mixed each step.
+inline constexpr int kMixRate = 48000;
+inline constexpr int kMixFramesPerStep = kMixRate * kStepMicroseconds / 1000000;
+
+// One pixel of the application surface (0xAABBGGRR as read back).
+inline uint32_t SurfacePixel(int x, int y) {
+  IBitmap* bitmap = GR_Surface_Screenshot_Part(g_ApplicationSurface, x, y, 1, 1);
+  if (bitmap == nullptr) return 0;
+  int stride = 0;
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, bitmap->LockBits(0, nullptr, &stride), 4);
+  bitmap->UnlockBits();
+  delete bitmap;
+  return pixel;
+}
+
+// What one step of the boot left: the room, the cutscene's instances, the
+// video, the loader's alarm 0 (-1 without a loader).
+struct BootStep {
+  int room = -1;
+  int loaders = 0, players = 0, fades = 0;
+  double videoStatus = 0;
+  double loaderAlarm = -1;
+};
+// The boot as the fixture drove it, step by step from room 0 to room 9 and
+// until the fade is gone; the video's volume as the loader set it; and the
+// application surface's centre and four corners some steps into the
+// cutscene room.
+struct BootRecord {
+  std::vector<BootStep> steps;
+  double volume = -1;
+  std::vector<uint32_t> cutscenePixels;
+};
 
 inline std::vector<std::string> CompiledNames() {
   std::vector<std::string> names;
@@ -72,16 +133,28 @@ class StartedBundle : public testing::Test {
       return;
     }
     FillSaveArea();
+    // Sound on the offline device the tests mix block by block.
+    SetPlatformOutputOpener(
+        []() -> ALCdevice_struct* { return new ALCdevice_offline(AL_FORMAT_MONO_FLOAT32, kMixRate); });
+    clock = new StepClock;
     // A window of the project's size, as the desktop shell would open it
     // (the null window of a headless run has no size).
     window = new RecordingWindow;
     window->width = m->project.width;
     window->height = m->project.height;
     PlatformWindow_Set(window);
-    runner_test::ConsoleCapture capture;
-    ProcessCommandLine(("-game \"" + (*folder / "game.ios").string() + "\" -headless").c_str());
-    started = Init() && BeginToEnd() && BeginToEnd();
-    console = new std::string(capture.Text());
+    {
+      runner_test::ConsoleCapture capture;
+      ProcessCommandLine(("-game \"" + (*folder / "game.ios").string() + "\" -headless").c_str());
+      started = Init() && BeginToEnd() && BeginToEnd();
+      console = new std::string(capture.Text());
+    }
+    boot = new BootRecord;
+    if (started) {
+      // The other tests run on the system clock, or install their own.
+      OnStepClock onClock;
+      DriveBoot();
+    }
     if (started) SnapshotBoot();
   }
   // Globals whose state when the boot ended tests check, shown (as Show
@@ -90,6 +163,80 @@ class StartedBundle : public testing::Test {
                                                      "modificadores_atributos_valor_final",
                                                      "efeitos_temp_atributos_valor_final"};
   static void SnapshotBoot();
+
+ public:
+  // The suite's test clock for the running test (back to the system clock
+  // at the end of the scope).
+  // The frame pacing sleeps on it rather than spinning out its last
+  // milliseconds, which a clock that only steps would never end.
+  struct OnStepClock {
+    OnStepClock() : margin(Timing_GetSleepMargin()) {
+      Timing_SetClock(clock);
+      Timing_Init();
+      Timing_SetSleepMargin(0);
+      // The audio library's fades follow the same clock.
+      qjal::clock::set_source([] { return clock->now * 1000; });
+    }
+    ~OnStepClock() {
+      qjal::clock::set_source(nullptr);
+      Timing_SetClock(nullptr);
+      Timing_Init();
+      Timing_SetSleepMargin(margin);
+    }
+    int32_t margin;
+    OnStepClock(const OnStepClock&) = delete;
+    OnStepClock& operator=(const OnStepClock&) = delete;
+  };
+  // One step of the game on the test clock, with its sound mixed.
+  static void Step() {
+    clock->now += kStepMicroseconds;
+    MainLoop_Process();
+    Mix();
+  }
+  static const float* Mix(int frames = kMixFramesPerStep) {
+    auto* device = static_cast<ALCdevice_offline*>(QJAL_DeviceGetPtr());
+    return device != nullptr ? device->Render(frames) : nullptr;
+  }
+  static int InstanceCount(const char* object) {
+    return QJKZL_instance_number(nullptr, nullptr, Object_Find(object));
+  }
+  // The boot plays its clip in the cutscene room and ends in room 9; the
+  // fixture drives it there (and until the fade is gone) so that every test
+  // starts where a player's boot ends. The video decodes on a thread of its
+  // own: while it opens, the steps leave it a moment.
+  static void DriveBoot() {
+    const int loader = Object_Find("obj_cutscene_load");
+    boot->volume = QJVideoGetVolume();
+    int inCutsceneRoom = 0;
+    for (int i = 0; i < 3000; ++i) {
+      if (QJVideoGetStatus() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      Step();
+      BootStep step;
+      step.room = Current_Room;
+      step.loaders = InstanceCount("obj_cutscene_load");
+      step.players = InstanceCount("obj_cutscene_play");
+      step.fades = InstanceCount("obj_cutscene_retorno_suave");
+      step.videoStatus = QJVideoGetStatus();
+      if (step.loaders > 0) {
+        QJRValue alarm;
+        QJRValue object(loader);
+        QJKZL_Variable_GetValue(object, QJMemberName("alarm").Id(), 0, &alarm);
+        step.loaderAlarm = alarm.asReal();
+      }
+      boot->steps.push_back(step);
+      if (step.room == kCutsceneRoomIndex && ++inCutsceneRoom == kPixelStepInCutscene) {
+        const int w = GR_Surface_Get_Width(g_ApplicationSurface),
+                  h = GR_Surface_Get_Height(g_ApplicationSurface);
+        for (const auto& [x, y] : {std::pair{w / 2, h / 2}, {2, 2}, {w - 3, 2}, {2, h - 3}, {w - 3, h - 3}})
+          boot->cutscenePixels.push_back(SurfacePixel(x, y));
+      }
+      if (step.room == 9 && step.fades == 0 && step.loaders == 0) break;
+    }
+  }
+  static constexpr int kCutsceneRoomIndex = 12;
+  static constexpr int kPixelStepInCutscene = 10;
+
+ protected:
   // The settings choose 144 frames a second, the 1k texture groups and
   // Portuguese, and bind J alone to command 0 of the whole keyboard; the save
   // holds player 1's character and the armourer's status (player 0 keeps
@@ -114,6 +261,9 @@ class StartedBundle : public testing::Test {
       Run_EndGame();
       Quit();
     }
+    SetPlatformOutputOpener(nullptr);
+    delete clock;
+    delete boot;
     LoadSave::SetSaveDirectory("");
     // The finalisers leave the shader records of the file to the process's
     // end; the leak check would count them.
@@ -141,6 +291,8 @@ class StartedBundle : public testing::Test {
   static inline RecordingWindow* window = nullptr;
   static inline bool started = false;
   static inline std::map<std::string, std::string>* atBoot = nullptr;
+  static inline StepClock* clock = nullptr;
+  static inline BootRecord* boot = nullptr;
 };
 
 // A built-in called as compiled code calls it, with the global object as self.
@@ -196,13 +348,6 @@ struct GuiOfTheWindow {
   ~GuiOfTheWindow() { Builtin("display_set_gui_size", {-1.0, -1.0}); }
   GuiOfTheWindow(const GuiOfTheWindow&) = delete;
   GuiOfTheWindow& operator=(const GuiOfTheWindow&) = delete;
-};
-
-class StepClock final : public ITimingClock {
- public:
-  int64_t NowMicroseconds() override { return now; }
-  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-  int64_t now = 1000000;
 };
 
 // A number as a whole number, an array as [a, b, ...].
