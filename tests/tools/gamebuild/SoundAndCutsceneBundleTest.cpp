@@ -266,6 +266,10 @@ TEST_F(StartedBundle, AMissingClipStillRunsTheEndActionOnce) {
 TEST_F(StartedBundle, TheSkipTakesAHoldOfPlayerZero) {
   OnStepClock clock;
   ASSERT_TRUE(ToMenuRoom());
+  // Room 9's feedback introduction takes the held confirm too (its play
+  // button leads into the battle): it sleeps while the skip is counted.
+  const QJRValue feedbackScreen = Builtin("asset_get_index", {"obj_controle_tela_ridizado"});
+  Builtin("instance_deactivate_object", {feedbackScreen});
   HeldCommands held;
   const double multiplier = Global("fps_multiplicador").asReal();
   SetGlobalValue("cutscene_retorno_suave", false);
@@ -296,6 +300,7 @@ TEST_F(StartedBundle, TheSkipTakesAHoldOfPlayerZero) {
   }
   SetGlobalValue("fps_multiplicador", multiplier);
   SetGlobalValue("cutscene_retorno_suave", true);
+  Builtin("instance_activate_object", {feedbackScreen});
   ASSERT_TRUE(StepUntilRoom(kMenuRoom));
 }
 

@@ -137,8 +137,8 @@ TEST_F(ProceduralScenery, ARollFillsItsSubSquareByTheBands) {
     const std::vector<QJRValue> made = Generate(cell);
     int compartments = 0, props = 0;
     for (const QJRValue& prop : made) {
-      compartments += Var(prop, "object_index") == kBreakable;
-      props += Var(prop, "object_index") == kSceneryProp;
+      compartments += Var(prop, "object_index") == double(kBreakable);
+      props += Var(prop, "object_index") == double(kSceneryProp);
       Builtin("instance_destroy", {prop});
     }
     EXPECT_EQ(compartments, c.compartments);
