@@ -267,9 +267,11 @@ TEST_F(StartedBundle, TheSkipTakesAHoldOfPlayerZero) {
   OnStepClock clock;
   ASSERT_TRUE(ToMenuRoom());
   // Room 9's feedback introduction takes the held confirm too (its play
-  // button leads into the battle): it sleeps while the skip is counted.
-  const QJRValue feedbackScreen = Builtin("asset_get_index", {"obj_controle_tela_ridizado"});
-  Builtin("instance_deactivate_object", {feedbackScreen});
+  // button leads into the battle): it sleeps, with the buttons that read
+  // it, while the skip is counted.
+  const char* const feedbackScreen[] = {"obj_controle_tela_ridizado", "obj_botao_ridizado",
+                                        "obj_botao_texto_ridizado"};
+  for (const char* name : feedbackScreen) Builtin("instance_deactivate_object", {Asset(name)});
   HeldCommands held;
   const double multiplier = Global("fps_multiplicador").asReal();
   SetGlobalValue("cutscene_retorno_suave", false);
@@ -300,7 +302,7 @@ TEST_F(StartedBundle, TheSkipTakesAHoldOfPlayerZero) {
   }
   SetGlobalValue("fps_multiplicador", multiplier);
   SetGlobalValue("cutscene_retorno_suave", true);
-  Builtin("instance_activate_object", {feedbackScreen});
+  for (const char* name : feedbackScreen) Builtin("instance_activate_object", {Asset(name)});
   ASSERT_TRUE(StepUntilRoom(kMenuRoom));
 }
 
