@@ -22,6 +22,7 @@
 #include "QJAL/src/QJOpenAL/OfflineDevice.h"
 #include "QJAL/src/QJOpenAL/PlatformDevice.h"
 #include "bench/common/StartedGameBundle.h"
+#include "game/code/system/CodeValues.h"
 
 void kzl_Object_obj_dj_Step_0(CInstance* self, CInstance* other);
 
@@ -39,17 +40,6 @@ struct World {
   std::vector<int32_t> emitters;
   std::vector<double> xs, ys;
 };
-
-QJRValue CallGlobal(const char* name, std::initializer_list<QJRValue> arguments) {
-  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  CInstance* global = AsInstance(g_pGlobal);
-  QJRValue result;
-  QJKZL_CallMethod(global, global, result, int(pointers.size()), &method, pointers.data());
-  return result;
-}
 
 // The bundle on the offline device, a camera, and 500 sounds following
 // instances far from it.
@@ -74,10 +64,12 @@ World& Ready() {
       return made;
     }
     const int marker = Object_Find("obj_camera_ponto_de_zoom");
+    QJMemberName criarSomMovel("dj_criar_som_movel");
     for (int i = 0; i < kSounds; ++i) {
       const double x = kFar + i, y = kFar - i;
       const int instance = QJKZL_instance_create(float(x), float(y), marker);
-      CallGlobal("dj_criar_som_movel", {instance, 0.0, 32.0, 45.0});
+      QJRValue followed(instance), sound(0.0), length(32.0), direction(45.0);
+      game_code::CallGlobal(global, global, criarSomMovel, {&followed, &sound, &length, &direction});
       made.xs.push_back(x);
       made.ys.push_back(y);
       made.emitters.push_back(Audio_EmitterCreate());

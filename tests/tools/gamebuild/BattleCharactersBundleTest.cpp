@@ -173,7 +173,8 @@ TEST_F(StartedBundle, TheBattleRoomMakesPlayerZerosCharactersAndTheDayOneWalks) 
     listed += QJRValue(inView[i]).asReal() == Number(day, "id") ? 1 : 0;
   EXPECT_EQ(listed, 1);
 
-  // Right held for 30 steps: 30 x 0.02 s at the final speed, the stand-in's base 600.
+  // Right held for 30 steps: 30 x 0.02 s at the final speed, 600 (the row's base
+  // speed with every store neutral).
   const double speed =
       CallGlobal("atributo_get_valor_final_de_velocidade_de_movimento", {Member(day, "id")}).asReal();
   EXPECT_EQ(speed, 600);
