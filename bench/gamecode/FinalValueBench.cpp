@@ -5,7 +5,10 @@
 // the same terms on plain C++ types: a character struct, nested std::array
 // stores and the healer row's walk from its level down. The characters are
 // structs here (the game passes instance ids, which add the id's look-up).
-// Aim: at most 10x.
+// Aim: at most 10x. A last row calls a script that only returns its
+// argument the same way (global look-up, method call, stack frame, result):
+// the floor every getter pays before its first term, against the player
+// baseline's work.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -230,6 +233,28 @@ void PlayerGetter(benchmark::State& state) {
   }
 }
 
+// Only what every getter pays to be called: a stack frame and its result.
+RValue& EmptyGetter(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
+  QJStackFrame frame("bench_empty_getter", 1);
+  return game_code::Return(result, QJArgument(argc, args, 0));
+}
+
+void CallFloorGetter(benchmark::State& state) {
+  Started();
+  QJMemberName global("bench_empty_getter");
+  game_code::BindGlobalFunction(Global(), global, EmptyGetter);
+  QJRValue players[kPlayers] = {QJRValue(0.0), QJRValue(1.0), QJRValue(2.0), QJRValue(3.0)};
+  for (auto _ : state) {
+    for (int i = 0; i < kCalls; ++i) {
+      QJRValue method = game_code::Global(global);
+      QJRValue result;
+      RValue* args[] = {&players[i % kPlayers]};
+      QJKZL_CallMethod(Global(), Global(), result, 1, &method, args);
+      benchmark::DoNotOptimize(result.val);
+    }
+  }
+}
+
 void ReisBaseline(benchmark::State& state) {
   const PlainWorld& w = World();
   for (auto _ : state) {
@@ -268,5 +293,10 @@ BENCHMARK(WeaponBaseline)->Name("weapon_1e6/baseline")->Unit(benchmark::kMillise
 BENCHMARK(WeaponGetter)->Name("weapon_1e6/dano_da_arma")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
 BENCHMARK(PlayerBaseline)->Name("player_1e6/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
 BENCHMARK(PlayerGetter)->Name("player_1e6/rerolls_max")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(PlayerBaseline)->Name("call_floor_1e6/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(CallFloorGetter)
+    ->Name("call_floor_1e6/empty_getter")
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.2);
 BENCHMARK(ReisBaseline)->Name("reis_all_1e6/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
 BENCHMARK(ReisGetter)->Name("reis_all_1e6/ganho_de_reis")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
