@@ -1,15 +1,17 @@
 // The battle character's Step in the bundle make_game builds from game/data,
 // started headless in this process: the day character of the battle room
 // with "right" held, 100k Steps (kzl_Object_obj_player_peleja_Step_0, the
-// whole rule: final speed, the movement rule with its command checks and
-// wall tests, the sprite set, healing), against a C++ function doing the
-// same reads and writes through the runner's variable layer and the same
-// built-ins (place_free, the key state), with no script calls: what the
-// Step costs over the work it has to do. Aim (ours): within 3x.
+// whole rule: three final values, the movement rule with its command checks
+// over keys and pads and its wall tests, the sprite set, healing), against a
+// C++ function doing the same reads and writes through the runner's variable
+// layer and the same built-ins (the pad and key state, point_direction,
+// place_free), with no script calls: what the Step costs over the work it
+// has to do. Aim (ours): within 3x.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ErrorReport.h"
@@ -48,9 +50,7 @@ CInstance* DayCharacter() {
   return day;
 }
 
-void HoldRight() {
-  IO_StepState().keyDown[kRightKey] = 1;
-}
+void HoldRight() { IO_StepState().keyDown[kRightKey] = 1; }
 
 void StepEvent(benchmark::State& state) {
   CInstance* day = DayCharacter();
@@ -72,35 +72,107 @@ struct Names {
       curupira{"curupira_ativo"}, keyboard{"comandos_teclado_inteiro"}, x{"x"}, y{"y"}, hspeed{"hspeed"},
       vspeed{"vspeed"}, alpha{"image_alpha"}, andando{"spr_andando"}, set{"sprite_peleja"},
       turno{"sprite_peleja_turno_atual"}, spriteIndex{"sprite_index"}, textureSize{"ram_texture_size"},
-      cura{"cura_base"}, vida{"vida"}, vidaBase{"vida_base"}, moved{"anima_moveu"};
+      cura{"cura_base"}, vida{"vida"}, vidaBase{"vida_base"}, moved{"anima_moveu"}, playerN{"player_n"},
+      periodo{"periodo_do_dia"}, healer{"atributos_benzedeira"}, feedbackOpen{"in_ridizado_get"};
+  QJMemberName stores[3] = {QJMemberName("itens_atributos_valor_final"),
+                            QJMemberName("efeitos_temp_atributos_valor_final"),
+                            QJMemberName("modificadores_atributos_valor_final")};
+  QJMemberName pads[4] = {QJMemberName("comandos_joystick_0"), QJMemberName("comandos_joystick_1"),
+                          QJMemberName("comandos_joystick_2"), QJMemberName("comandos_joystick_3")};
+};
+
+struct Builtins {
+  QJBuiltin placeFree{"place_free"}, connected{"gamepad_is_connected"}, deadzone{"gamepad_set_axis_deadzone"},
+      axis{"gamepad_axis_value"}, button{"gamepad_button_check"}, pointDirection{"point_direction"};
+  QJBuiltinVariable deltaTime{"delta_time"};
 };
 
 bool Flag(const QJRValue& value) { return value.Kind() != VALUE_UNDEFINED && value.asBool(); }
 
+constexpr int kSpeedAttribute = 11, kHealingAttribute = 2, kMaximumAttribute = 1;
+constexpr int kHealerFirstLevel = 4;
+constexpr double kNoValue = -314;
+
+// A character's final value of a multiplied attribute: its base, the
+// healer's value for the attribute at level 1 (1 where it has none) and the
+// three stores' cells, read through the variable layer.
+double FinalOf(QJObjectBase* me, Names& n, QJMemberName& base, int attribute) {
+  const int player = QJMemberGet(me, n.playerN.Id()).asInt32();
+  const QJRValue periodo = QJMemberGet(me, n.periodo.Id());
+  const bool night =
+      periodo.Kind() == VALUE_STRING && std::string_view(RValue_StringText(&periodo)) == "Noite";
+  const QJRValue healer = QJMemberGet(me, n.healer.Id());
+  const QJRValue row(QJRValue(healer[night ? 1 : 0])[attribute]);
+  const QJRValue level{QJRValue(row[kHealerFirstLevel])[1]};
+  double value = QJMemberGet(me, base.Id()).asReal() * (level.asReal() == kNoValue ? 1.0 : level.asReal());
+  for (QJMemberName& store : n.stores) {
+    const QJRValue halves(QJMemberGet(g_pGlobal, store.Id())[player]);
+    value *= QJRValue(QJRValue(halves[night ? 1 : 0])[attribute]).asReal();
+  }
+  return value;
+}
+
+// The pad slot a device code reads (1 to 4 their own, 10 the first), or -1.
+int PadSlotOf(int device) { return device >= 1 && device <= 4 ? device - 1 : device == 10 ? 0 : -1; }
+
+// Whether a command is held on the device's pads: its pad list (of the
+// device's own slot, or of the first for 10) asked of each slot it covers.
+bool PadHeld(CInstance* self, Names& n, Builtins& b, int device, int command) {
+  const int own = PadSlotOf(device);
+  if (own < 0) return false;
+  const QJRValue list(QJMemberGet(g_pGlobal, n.pads[own].Id())[command]);
+  const int first = device == 10 ? 0 : own, last = device == 10 ? 3 : own;
+  for (int slot = first; slot <= last; ++slot) {
+    QJRValue padSlot{double(slot)}, answer, half(0.5);
+    b.connected.Call(self, self, answer, {&padSlot});
+    if (!answer.asBool()) continue;
+    b.deadzone.Call(self, self, answer, {&padSlot, &half});
+    for (int k = 0; k < list.pRefArray->m_length; ++k) {
+      QJRValue code(list[k]);
+      b.button.Call(self, self, answer, {&padSlot, &code});
+      if (answer.asBool()) return true;
+    }
+  }
+  return false;
+}
+
 // The Step's rule for a character of the keyboard with nothing but the
 // commands to read, written once in C++.
-void HandWrittenStep(CInstance* self, Names& n, QJBuiltin& placeFree, QJBuiltinVariable& deltaTime) {
+void HandWrittenStep(CInstance* self, Names& n, Builtins& b) {
   QJObjectBase* me = AsObject(self);
   if (Current_Room != 3) return;
   if (Flag(QJMemberGet(g_pGlobal, n.pause.Id()))) return;
-  const double velocidade = QJMemberGet(me, n.velocidade.Id()).asReal();
+  const double velocidade = FinalOf(me, n, n.velocidade, kSpeedAttribute);
   const bool spinning = Flag(QJMemberGet(me, n.piao.Id()));
   if (!spinning) QJMemberSet(me, n.speed.Id(), QJRValue(0.0));
   if (Flag(QJMemberGet(g_pGlobal, n.cutscene.Id())) || Flag(QJMemberGet(g_pGlobal, n.pause.Id()))) return;
-  const double vel = velocidade / 1000000 * deltaTime.Get(self).asReal();
+  const double vel = velocidade / 1000000 * b.deltaTime.Get(self).asReal();
   const QJRValue codes = QJMemberGet(g_pGlobal, n.inputPlayer.Id());
-  benchmark::DoNotOptimize(QJRValue(codes[0]).asReal());
+  const int device = QJRValue(codes[QJMemberGet(me, n.playerN.Id()).asInt32()]).asInt32();
+  QJRValue stickH(0.0), stickV(0.0);
+  if (const int slot = PadSlotOf(device); slot >= 0) {
+    QJRValue padSlot{double(slot)}, answer, half(0.5), axisH(32785.0), axisV(32786.0);
+    b.connected.Call(self, self, answer, {&padSlot});
+    if (answer.asBool()) b.deadzone.Call(self, self, answer, {&padSlot, &half});
+    b.axis.Call(self, self, stickH, {&padSlot, &axisH});
+    b.axis.Call(self, self, stickV, {&padSlot, &axisV});
+  }
   benchmark::DoNotOptimize(Flag(QJMemberGet(g_pGlobal, n.dragging.Id())));
   QJObjectBase* feet = InstanceTarget_Find(self, self, 27);
   const bool curupira = feet != nullptr && Flag(QJMemberGet(feet, n.curupira.Id()));
-  QJMemberSet(me, n.direction.Id(), QJRValue(0.0));
+  QJRValue zero(0.0), direction;
+  b.pointDirection.Call(self, self, direction, {&zero, &zero, &stickH, &stickV});
+  QJMemberSet(me, n.direction.Id(), direction);
   QJMemberSet(me, n.speed.Id(), QJRValue(0.0));
   QJMemberSet(me, n.direction.Id(), QJMemberGet(me, n.olhando.Id()));
   const QJRValue lists = QJMemberGet(g_pGlobal, n.keyboard.Id());
   bool held[4] = {};
   for (int command = 0; command < 4; ++command) {
+    if (Flag(QJMemberGet(g_pGlobal, n.feedbackOpen.Id()))) continue;
     const QJRValue list(lists[command]);
-    for (int k = 0; k < list.pRefArray->m_length; ++k) held[command] |= IO_Key_Down(QJRValue(list[k]).asInt32());
+    for (int k = 0; k < list.pRefArray->m_length; ++k)
+      held[command] |= IO_Key_Down(QJRValue(list[k]).asInt32());
+    held[command] |= PadHeld(self, n, b, device, command);
   }
   if (curupira) {
     std::swap(held[0], held[1]);
@@ -113,10 +185,10 @@ void HandWrittenStep(CInstance* self, Names& n, QJBuiltin& placeFree, QJBuiltinV
     QJMemberSet(me, n.olhando.Id(), QJRValue(0.0));
     const QJRValue x = QJMemberGet(me, n.x.Id()), y = QJMemberGet(me, n.y.Id());
     QJRValue aheadX = x + QJMemberGet(me, n.hspeed.Id()), sameY(y), free;
-    placeFree.Call(self, self, free, {&aheadX, &sameY});
+    b.placeFree.Call(self, self, free, {&aheadX, &sameY});
     if (!free.asBool()) QJMemberSet(me, n.hspeed.Id(), QJRValue(0.0));
     QJRValue sameX(x), aheadY = y + QJMemberGet(me, n.vspeed.Id());
-    placeFree.Call(self, self, free, {&sameX, &aheadY});
+    b.placeFree.Call(self, self, free, {&sameX, &aheadY});
     if (!free.asBool()) QJMemberSet(me, n.vspeed.Id(), QJRValue(0.0));
   }
   const bool moved = moving && QJMemberGet(me, n.speed.Id()).asReal() != 0;
@@ -127,9 +199,9 @@ void HandWrittenStep(CInstance* self, Names& n, QJBuiltin& placeFree, QJBuiltinV
   const QJRValue pair(set[0]);
   QJMemberSet(me, n.spriteIndex.Id(), pair[QJMemberGet(g_pGlobal, n.textureSize.Id()).asInt32()]);
   QJMemberSet(me, n.turno.Id(), QJRValue("Dia"));
-  const double healing = QJMemberGet(me, n.cura.Id()).asReal() / 1000000 * deltaTime.Get(self).asReal();
+  const double healing = FinalOf(me, n, n.cura, kHealingAttribute) / 1000000 * b.deltaTime.Get(self).asReal();
   const double vida = QJMemberGet(me, n.vida.Id()).asReal() + healing;
-  QJMemberSet(me, n.vida.Id(), QJRValue(std::min(vida, QJMemberGet(me, n.vidaBase.Id()).asReal())));
+  QJMemberSet(me, n.vida.Id(), QJRValue(std::min(vida, FinalOf(me, n, n.vidaBase, kMaximumAttribute))));
 }
 
 void Baseline(benchmark::State& state) {
@@ -140,10 +212,9 @@ void Baseline(benchmark::State& state) {
   }
   HoldRight();
   Names names;
-  QJBuiltin placeFree("place_free");
-  QJBuiltinVariable deltaTime("delta_time");
+  Builtins builtins;
   for (auto _ : state) {
-    for (int i = 0; i < kSteps; ++i) HandWrittenStep(day, names, placeFree, deltaTime);
+    for (int i = 0; i < kSteps; ++i) HandWrittenStep(day, names, builtins);
   }
   benchmark::DoNotOptimize(QJMemberGet(AsObject(day), names.speed.Id()).asReal());
 }
