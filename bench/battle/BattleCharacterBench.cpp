@@ -93,10 +93,11 @@ constexpr int kSpeedAttribute = 11, kHealingAttribute = 2, kMaximumAttribute = 1
 constexpr int kHealerFirstLevel = 4;
 constexpr double kNoValue = -314;
 
-// A character's final value of a multiplied attribute: its base, the
-// healer's value for the attribute at level 1 (1 where it has none) and the
-// three stores' cells, read through the variable layer.
-double FinalOf(QJObjectBase* me, Names& n, QJMemberName& base, int attribute) {
+// A character's final value of an attribute: its base, the healer's value
+// for the attribute at level 1 (where it has none, 0 for an added attribute,
+// 1 for a multiplied one) and the three stores' cells, added or multiplied
+// by the attribute's rule, read through the variable layer.
+double FinalOf(QJObjectBase* me, Names& n, QJMemberName& base, int attribute, bool added) {
   const int player = QJMemberGet(me, n.playerN.Id()).asInt32();
   const QJRValue periodo = QJMemberGet(me, n.periodo.Id());
   const bool night =
@@ -104,10 +105,13 @@ double FinalOf(QJObjectBase* me, Names& n, QJMemberName& base, int attribute) {
   const QJRValue healer = QJMemberGet(me, n.healer.Id());
   const QJRValue row(QJRValue(healer[night ? 1 : 0])[attribute]);
   const QJRValue level{QJRValue(row[kHealerFirstLevel])[1]};
-  double value = QJMemberGet(me, base.Id()).asReal() * (level.asReal() == kNoValue ? 1.0 : level.asReal());
+  const double healerValue = level.asReal() == kNoValue ? (added ? 0.0 : 1.0) : level.asReal();
+  double value = QJMemberGet(me, base.Id()).asReal();
+  value = added ? value + healerValue : value * healerValue;
   for (QJMemberName& store : n.stores) {
     const QJRValue halves(QJMemberGet(g_pGlobal, store.Id())[player]);
-    value *= QJRValue(QJRValue(halves[night ? 1 : 0])[attribute]).asReal();
+    const double cell = QJRValue(QJRValue(halves[night ? 1 : 0])[attribute]).asReal();
+    value = added ? value + cell : value * cell;
   }
   return value;
 }
@@ -142,7 +146,7 @@ void HandWrittenStep(CInstance* self, Names& n, Builtins& b) {
   QJObjectBase* me = AsObject(self);
   if (Current_Room != 3) return;
   if (Flag(QJMemberGet(g_pGlobal, n.pause.Id()))) return;
-  const double velocidade = FinalOf(me, n, n.velocidade, kSpeedAttribute);
+  const double velocidade = FinalOf(me, n, n.velocidade, kSpeedAttribute, false);
   const bool spinning = Flag(QJMemberGet(me, n.piao.Id()));
   if (!spinning) QJMemberSet(me, n.speed.Id(), QJRValue(0.0));
   if (Flag(QJMemberGet(g_pGlobal, n.cutscene.Id())) || Flag(QJMemberGet(g_pGlobal, n.pause.Id()))) return;
@@ -199,9 +203,10 @@ void HandWrittenStep(CInstance* self, Names& n, Builtins& b) {
   const QJRValue pair(set[0]);
   QJMemberSet(me, n.spriteIndex.Id(), pair[QJMemberGet(g_pGlobal, n.textureSize.Id()).asInt32()]);
   QJMemberSet(me, n.turno.Id(), QJRValue("Dia"));
-  const double healing = FinalOf(me, n, n.cura, kHealingAttribute) / 1000000 * b.deltaTime.Get(self).asReal();
+  const double healing =
+      FinalOf(me, n, n.cura, kHealingAttribute, true) / 1000000 * b.deltaTime.Get(self).asReal();
   const double vida = QJMemberGet(me, n.vida.Id()).asReal() + healing;
-  QJMemberSet(me, n.vida.Id(), QJRValue(std::min(vida, FinalOf(me, n, n.vidaBase, kMaximumAttribute))));
+  QJMemberSet(me, n.vida.Id(), QJRValue(std::min(vida, FinalOf(me, n, n.vidaBase, kMaximumAttribute, true))));
 }
 
 void Baseline(benchmark::State& state) {
