@@ -15,6 +15,7 @@
 
 RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_saving(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_npc(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_player_definir_personagem(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
@@ -52,6 +53,7 @@ class SaveFile : public game_world::GameCodeTest {
     CInstance* global = AsInstance(g_pGlobal);
     QJRValue ignored;
     kzl_GlobalScript_scr_boot_stand_ins(global, global, ignored, 0, nullptr);
+    kzl_GlobalScript_scr_npc(global, global, ignored, 0, nullptr);
     kzl_GlobalScript_scr_player_definir_personagem(global, global, ignored, 0, nullptr);
     kzl_GlobalScript_scr_saving(global, global, ignored, 0, nullptr);
     fs::remove_all(SaveArea("zKlemts"));
