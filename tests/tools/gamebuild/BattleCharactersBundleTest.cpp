@@ -353,7 +353,7 @@ TEST_F(StartedBundle, TheCampCharacterWalksAtItsRoomsSpeed) {
 // 750 px/s): the stick, the on-screen joystick over it for the mouse's
 // owner, the commands under a stick too small to count, the curupira's
 // inversion, a pause or a pseudo-cutscene, the spinning top, and a diagonal
-// into a rock.
+// into a solid object.
 TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
   pad_test::VirtualPad pad("Movement Pad");
   SteppedGame game;
@@ -446,9 +446,10 @@ TEST_F(StartedBundle, TheMovementRuleReadsStickJoystickAndCommandsInTurn) {
   EXPECT_EQ(Degrees(camp, "direction"), 180);
   SetMember(camp, "virar_piao", false);
 
-  // Right and down into a rock on the right: the free axis goes on.
+  // Right and down into a solid tent on the right: the free axis goes on. (A
+  // big rock made by code has no sprite number, which its Create needs.)
   const double x = Number(camp, "x"), y = Number(camp, "y");
-  CInstance* rock = CInstance::Find(QJKZL_instance_create(0, 0, Object_Find("obj_pedra_grande")));
+  CInstance* rock = CInstance::Find(QJKZL_instance_create(0, 0, Object_Find("obj_barraca_1")));
   ASSERT_NE(rock, nullptr);
   const double rockLeft = Number(rock, "bbox_left"), rockTop = Number(rock, "bbox_top");
   const double rockHeight = Number(rock, "bbox_bottom") - rockTop;

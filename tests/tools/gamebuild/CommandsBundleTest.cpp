@@ -119,8 +119,9 @@ TEST_F(StartedBundle, AMouseDragInTheCampDrivesAndDrawsTheJoystick) {
   const QJRValue object = Builtin("asset_get_index", {"obj_virtual_joystick"});
   CInstance* joystick = CInstance::Find(Builtin("instance_find", {object, 0.0}).asInt32());
   ASSERT_NE(joystick, nullptr);
-  for (const char* flag : {"interacting_with_npc", "in_pause_any"})
-    QJMemberSet(g_pGlobal, QJMemberName(flag).Id(), QJRValue(false));
+  // No talk is going on: the camp's characters start interacting_with_npc false.
+  EXPECT_FALSE(QJMemberGet(g_pGlobal, QJMemberName("interacting_with_npc").Id()).asBool());
+  QJMemberSet(g_pGlobal, QJMemberName("in_pause_any").Id(), QJRValue(false));
   GuiOfTheWindow gui;  // the drag below is in window pixels
   FakeInputSource source;
   InputSource_Set(&source);

@@ -101,7 +101,7 @@ TEST_F(StartedBundle, TheCampsSceneryIsDrawnByItsDepthControllerLowestFirst) {
   for (size_t i = 0; i < camp->instances.size(); ++i)
     if (DescendsFrom(*m, camp->instances[i].object, "obj_pai_depth"))
       placed.push_back(Placed(kCampRoom, int(i)).asReal());
-  EXPECT_EQ(placed.size(), 77u);
+  EXPECT_EQ(placed.size(), 78u);
   const QJRValue list = Global("depth_instances_in_view");
   std::multiset<double> listed;
   for (int i = 0; i < game_code::Length(list); ++i)
