@@ -144,6 +144,13 @@ QJRValue CampSpritePair(CInstance* self, CInstance* other, const char* name) {
   return pair;
 }
 
+void SetCharacterSprites(CInstance* self, CInstance* other, const char* name) {
+  const std::string resting(name);
+  SelfSet(self, CampNames::SprInRange(), CampSpritePair(self, other, (resting + "_in_range").c_str()));
+  SelfSet(self, CampNames::SprInteracted(), CampSpritePair(self, other, (resting + "_interagindo").c_str()));
+  SelfSet(self, CampNames::SprOriginal(), CampSpritePair(self, other, name));
+}
+
 void ShowOwnSprite(CInstance* instance, CInstance* other, QJMemberName& which) {
   QJRValue sprite = SelfGet(instance, which), ignored;
   RValue* arguments[] = {&sprite};

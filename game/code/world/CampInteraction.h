@@ -45,6 +45,10 @@ bool InteractiveTapAllowed(CInstance* self);
 
 // The texture-size pair of a sprite name, as texture_size_get_sprites gives it.
 QJRValue CampSpritePair(CInstance* self, CInstance* other, const char* name);
+// A character's three sprite variables, each the texture-size pair of a
+// name: resting `name`, in range `name`_in_range, interacting
+// `name`_interagindo.
+void SetCharacterSprites(CInstance* self, CInstance* other, const char* name);
 // The instance shows its own sprite variable `which`.
 void ShowOwnSprite(CInstance* instance, CInstance* other, QJMemberName& which);
 

@@ -32,9 +32,7 @@ void kzl_Object_obj_benzedeira_Create_0(CInstance* self, CInstance* other) {
   Call(s_benzedeiraEventInherited, self, other);
   frame.Line(2);
   SelfSet(self, CampNames::NpcId(), QJRValue(kBenzedeiraNpc));
-  SelfSet(self, CampNames::SprInRange(), CampSpritePair(self, other, "spr_acamp_Benzedeira_in_range"));
-  SelfSet(self, CampNames::SprInteracted(), CampSpritePair(self, other, "spr_acamp_Benzedeira_interagindo"));
-  SelfSet(self, CampNames::SprOriginal(), CampSpritePair(self, other, "spr_acamp_Benzedeira"));
+  SetCharacterSprites(self, other, "spr_acamp_Benzedeira");
   BindInteractAction(self, BenzedeiraAction);
   frame.Line(3);
   QJRValue original = SelfGet(self, CampNames::SprOriginal()), ignored;

@@ -19,9 +19,7 @@ void kzl_Object_obj_calango_Create_0(CInstance* self, CInstance* other) {
   QJStackFrame frame("kzl_Object_obj_calango_Create_0", 1);
   Call(s_calangoEventInherited, self, other);
   frame.Line(2);
-  SelfSet(self, CampNames::SprInRange(), CampSpritePair(self, other, "spr_acamp_calango_001_in_range"));
-  SelfSet(self, CampNames::SprInteracted(), CampSpritePair(self, other, "spr_acamp_calango_001_interagindo"));
-  SelfSet(self, CampNames::SprOriginal(), CampSpritePair(self, other, "spr_acamp_calango_001"));
+  SetCharacterSprites(self, other, "spr_acamp_calango_001");
   // It collides with its sprite's own mask.
   SelfSet(self, s_calangoMaskIndex, QJRValue(-1.0));
 }

@@ -44,9 +44,7 @@ void kzl_Object_obj_calango_barraca_Create_0(CInstance* self, CInstance* other) 
   Call(s_barracaEventInherited, self, other);
   frame.Line(2);
   SelfSet(self, CampNames::NpcId(), QJRValue(kBarracaNpc));
-  SelfSet(self, CampNames::SprInRange(), CampSpritePair(self, other, "spr_acamp_calango_002_in_range"));
-  SelfSet(self, CampNames::SprInteracted(), CampSpritePair(self, other, "spr_acamp_calango_002_interagindo"));
-  SelfSet(self, CampNames::SprOriginal(), CampSpritePair(self, other, "spr_acamp_calango_002"));
+  SetCharacterSprites(self, other, "spr_acamp_calango_002");
   frame.Line(3);
   QJRValue lizards = WorldAssetIndex(self, other, "obj_calango"), position(kBarracaLizardPosition);
   SelfSet(self, s_barracaCalango, Call(s_barracaInstanceFind, self, other, {&lizards, &position}));

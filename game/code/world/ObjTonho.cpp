@@ -27,8 +27,6 @@ void kzl_Object_obj_tonho_Create_0(CInstance* self, CInstance* other) {
   Call(s_tonhoEventInherited, self, other);
   frame.Line(2);
   SelfSet(self, CampNames::NpcId(), QJRValue(kTonhoNpc));
-  SelfSet(self, CampNames::SprInRange(), CampSpritePair(self, other, "spr_acamp_tonho_in_range"));
-  SelfSet(self, CampNames::SprInteracted(), CampSpritePair(self, other, "spr_acamp_tonho_interagindo"));
-  SelfSet(self, CampNames::SprOriginal(), CampSpritePair(self, other, "spr_acamp_tonho"));
+  SetCharacterSprites(self, other, "spr_acamp_tonho");
   BindInteractAction(self, TonhoAction);
 }
