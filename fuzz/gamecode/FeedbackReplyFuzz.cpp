@@ -69,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool own = formRequest >= 0 && id == formRequest && status == 0 && !failure;
   const bool marked = result.find(game_code::kFeedbackSuccessMarker) != std::string_view::npos;
   if (reply == FeedbackReply::kClose && !(own && marked)) std::abort();
-  if (reply == FeedbackReply::kResend && !(own && !marked && resends < game_code::kFeedbackMaxResends)) std::abort();
-  if (reply == FeedbackReply::kShowError && (formRequest < 0 || id != formRequest || status > 0)) std::abort();
+  if (reply == FeedbackReply::kResend && !(own && !marked && resends < game_code::kFeedbackMaxResends))
+    std::abort();
+  if (reply == FeedbackReply::kShowError && (formRequest < 0 || id != formRequest || status > 0))
+    std::abort();
   if (reply == FeedbackReply::kIgnore && formRequest >= 0 && id == formRequest && !(status > 0)) std::abort();
   return 0;
 }

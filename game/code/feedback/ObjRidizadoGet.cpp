@@ -163,17 +163,18 @@ void GetCreateBlur(CInstance* self, CInstance* other) {
 // Saves the ring's frames oldest first (count_frame goes once round, back
 // where it was) and starts the archive's save. A slot whose surface is gone
 // leaves its file out, so the archive's save fails and the form says so.
+// The frames and the record are named relative to the working directory:
+// the archive's sources are read by the asynchronous loader, which finds a
+// relative name's save-area copy but not a working_directory path's.
 void GetPackRing(CInstance* self, CInstance* other, CInstance* ring) {
   QJRValue zip = Call(s_getZipCreate, self, other);
-  QJRValue record(kFeedbackRecordEntry),
-      recordPath = StringValue(GetWorkingPath(self, other, kFeedbackUserFile));
+  QJRValue record(kFeedbackRecordEntry), recordPath(kFeedbackUserFile);
   Call(s_getZipAddFile, self, other, {&zip, &record, &recordPath});
   const int frames = static_cast<int>(QJMemberGet(AsObject(ring), kRingMaxFrames.Id()).asReal());
   const QJRValue surfaces = QJMemberGet(AsObject(ring), kRingSurfaces.Id());
   for (int k = 0; k < frames; ++k) {
     const int slot = static_cast<int>(QJMemberGet(AsObject(ring), kRingCount.Id()).asReal());
-    QJRValue path = StringValue(GetWorkingPath(
-        self, other, std::string(kFeedbackPrintsFolder) + "Screen_" + std::to_string(k) + ".png"));
+    QJRValue path = StringValue(std::string(kFeedbackPrintsFolder) + "Screen_" + std::to_string(k) + ".png");
     if (slot >= 0 && slot < Length(surfaces)) {
       QJRValue surface(surfaces.pRefArray->m_Array[slot]);
       if (Call(s_getSurfaceExists, self, other, {&surface}).asBool())

@@ -18,6 +18,7 @@
 
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/Http/HttpRequestHandler.h"
 #include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
@@ -38,6 +39,10 @@ void kzl_Object_obj_ridizado_controller_Alarm_0(CInstance* self, CInstance* othe
 namespace {
 
 using namespace game_bundle_test;
+
+int Length(const RValue& value) {
+  return value.Kind() == VALUE_ARRAY && value.pRefArray != nullptr ? value.pRefArray->m_length : 0;
+}
 
 constexpr char kFormToken[] = "TestUploadToken0123456789abcdefgh";
 constexpr char kFormAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -63,7 +68,7 @@ CInstance* FormFirst(const char* object) {
   return CInstance::Find(Builtin("instance_find", {FormObject(object), 0.0}).asInt32());
 }
 double FormAlarm(CInstance* instance) {
-  QJRValue alarm, id(double(instance->m_ID));
+  QJRValue alarm, id(double(instance->i_id));
   QJKZL_Variable_GetValue(id, QJMemberName("alarm").Id(), 0, &alarm);
   return alarm.asReal();
 }
@@ -100,13 +105,16 @@ class FormRoom {
 };
 
 // The runner's frames on a clock the test moves, with the window's input
-// source in place. The client area is the GUI's size, 2560 x 1440, so a
-// window pixel is a GUI pixel.
+// source in place. The window's client area is 1920 x 1080, as the desktop
+// shell reports it; the GUI is the application surface's 2560 x 1440, so a
+// GUI pixel is reached from the window pixel three quarters of it, rounded
+// up (the GUI position is floored), which hits every GUI pixel but those
+// one short of a multiple of 4.
 class FormFrames {
  public:
   FormFrames() : clientWidth_(g_ClientWidth), clientHeight_(g_ClientHeight) {
-    g_ClientWidth = 2560;
-    g_ClientHeight = 1440;
+    g_ClientWidth = 1920;
+    g_ClientHeight = 1080;
     Timing_SetClock(&clock_);
     Timing_Init();
     SDLInputSource_Install();
@@ -175,6 +183,20 @@ class FormFrames {
   }
   void Click(int x, int y) {
     Pointer(x, y);
+    Button(true);
+    Step();
+    Button(false);
+    Step();
+  }
+  // The pointer at a GUI pixel.
+  void GuiPointer(int x, int y) {
+    Pointer((x * 3 + 3) / 4, (y * 3 + 3) / 4);
+    Step();
+    EXPECT_EQ(Builtin("device_mouse_x_to_gui", {0.0}).asReal(), x);
+    EXPECT_EQ(Builtin("device_mouse_y_to_gui", {0.0}).asReal(), y);
+  }
+  void GuiClick(int x, int y) {
+    GuiPointer(x, y);
     Button(true);
     Step();
     Button(false);
@@ -271,7 +293,8 @@ std::vector<std::pair<std::string, std::string>> FormFields(const std::string& b
     const size_t end = std::min(body.find('&', start), body.size());
     const std::string pair = body.substr(start, end - start);
     const size_t equals = std::min(pair.find('='), pair.size());
-    fields.emplace_back(pair.substr(0, equals), FormPercentDecoded(pair.substr(std::min(equals + 1, pair.size()))));
+    fields.emplace_back(pair.substr(0, equals),
+                        FormPercentDecoded(pair.substr(std::min(equals + 1, pair.size()))));
     start = end + 1;
   }
   return fields;
@@ -322,11 +345,16 @@ void FormPaintPlay(double colour) {
   Builtin("draw_clear", {colour});
   Builtin("surface_reset_target");
 }
-double FormColourOf(int capture) { return double(capture * 0x040201 + 0x100000); }
+double FormColourOf(int capture) { return double(capture * 0x030201 + 0x010101); }
 double FormSlotPixel(CInstance* ring, int slot) {
   const QJRValue surfaces = FormGet(ring, "array_surfaces");
   return Builtin("surface_getpixel", {QJRValue(surfaces.pRefArray->m_Array[slot]), 7.0, 5.0}).asReal();
 }
+
+// The large blur over a 2560 x 1440 surface costs the software renderer
+// about a second a frame under the sanitizers: tests that step the form
+// for long take it off once they have seen it.
+void FormUnblurred(CInstance* form) { Builtin("layer_clear_fx", {FormGet(form, "layer_blur")}); }
 
 // The ring fed 53 colour-coded frames of play by its own alarm: built once
 // at the first capture, three captures a second, the last 50 kept oldest
@@ -334,9 +362,12 @@ double FormSlotPixel(CInstance* ring, int slot) {
 // rebuilds the ring instead of becoming the target.
 TEST_F(StartedBundle, FeedbackRingKeepsTheLastFiftyCapturesOldestFirst) {
   FormRoom room;
-  const int width = GR_Surface_Get_Width(g_ApplicationSurface), height = GR_Surface_Get_Height(g_ApplicationSurface);
+  const int width = GR_Surface_Get_Width(g_ApplicationSurface),
+            height = GR_Surface_Get_Height(g_ApplicationSurface);
   ASSERT_EQ(width, 2560);
   ASSERT_EQ(height, 1440);
+  const double speed = Builtin("game_get_speed", {0.0}).asReal();
+  Builtin("game_set_speed", {60.0, 0.0});
   CInstance* ring = CInstance::Find(
       Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_ridizado_controller")}).asInt32());
   ASSERT_NE(ring, nullptr);
@@ -367,7 +398,8 @@ TEST_F(StartedBundle, FeedbackRingKeepsTheLastFiftyCapturesOldestFirst) {
   const QJRValue first(surfaces.pRefArray->m_Array[0]);
   EXPECT_EQ(Builtin("surface_get_width", {first}).asReal(), 853);
   EXPECT_EQ(Builtin("surface_get_height", {first}).asReal(), 480);
-  for (int k = 0; k < 50; ++k) EXPECT_EQ(FormSlotPixel(ring, (3 + k) % 50), FormColourOf(4 + k)) << "entry " << k;
+  for (int k = 0; k < 50; ++k)
+    EXPECT_EQ(FormSlotPixel(ring, (3 + k) % 50), FormColourOf(4 + k)) << "entry " << k;
 
   // Paused: nothing taken, the alarm polls again a third of a second later.
   FormSetGlobal("in_pause_any", true);
@@ -386,8 +418,10 @@ TEST_F(StartedBundle, FeedbackRingKeepsTheLastFiftyCapturesOldestFirst) {
   EXPECT_EQ(FormSlotPixel(ring, 3), FormColourOf(61));
   EXPECT_EQ(FormSlotPixel(ring, 10), 0);
   const QJRValue rebuilt = FormGet(ring, "array_surfaces");
-  for (int i = 0; i < Length(rebuilt); ++i) Builtin("surface_free", {QJRValue(rebuilt.pRefArray->m_Array[i])});
-  Builtin("instance_destroy", {double(ring->m_ID)});
+  for (int i = 0; i < Length(rebuilt); ++i)
+    Builtin("surface_free", {QJRValue(rebuilt.pRefArray->m_Array[i])});
+  Builtin("instance_destroy", {double(ring->i_id)});
+  Builtin("game_set_speed", {speed, 0.0});
 }
 
 // F opens one form and a second F none; the planning screen's button opens
@@ -445,8 +479,8 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
     Builtin("instance_destroy", {FormObject("obj_ridizado_get")});
     frames.Step();
   }
-  Builtin("instance_destroy", {double(button->m_ID)});
-  Builtin("instance_destroy", {double(planning->m_ID)});
+  Builtin("instance_destroy", {double(button->i_id)});
+  Builtin("instance_destroy", {double(planning->i_id)});
 }
 
 }  // namespace
@@ -499,6 +533,7 @@ TEST_F(StartedBundle, FeedbackFormFieldsFocusOnPressesWithinTheirBoxes) {
   const QJRValue fx = Builtin("layer_get_fx", {FormGet(form, "layer_blur")});
   EXPECT_EQ(FormText(Builtin("fx_get_name", {fx})), "_filter_large_blur");
   EXPECT_EQ(Builtin("fx_get_parameter", {fx, "g_Radius"}).asReal(), 20);
+  FormUnblurred(form);
   for (const FormFieldSpec& spec : kFormFieldSpecs) {
     SCOPED_TRACE(spec.variable);
     CInstance* field = FormField(form, spec.variable);
@@ -525,24 +560,30 @@ TEST_F(StartedBundle, FeedbackFormFieldsFocusOnPressesWithinTheirBoxes) {
     int x, y;
     const char* focused;
   } presses[] = {
-      {1334, 340, "inst_texto_discord"}, {1333, 340, ""}, {2385, 340, "inst_texto_discord"},
-      {2386, 340, ""},                   {204, 689, "inst_texto_feedback"}, {204, 688, ""},
-      {600, 1120, "inst_texto_feedback"}, {600, 1121, ""}, {203, 900, ""},
+      {1334, 340, "inst_texto_discord"},
+      {1333, 340, ""},
+      {2385, 340, "inst_texto_discord"},
+      {2386, 340, ""},
+      {204, 689, "inst_texto_feedback"},
+      {204, 688, ""},
+      {600, 1120, "inst_texto_feedback"},
+      {600, 1121, ""},
+      {202, 900, ""},
   };
   for (const auto& press : presses) {
     SCOPED_TRACE(std::to_string(press.x) + ", " + std::to_string(press.y));
-    frames.Click(press.x, press.y);
+    frames.GuiClick(press.x, press.y);
     EXPECT_EQ(FormFocused(form), press.focused);
   }
   // The type buttons (300 x 110 from (204, 1235), the bug one 20 to the right).
-  frames.Click(204 + 320 + 10, 1245);
+  frames.GuiClick(204 + 320 + 10, 1245);
   EXPECT_EQ(FormGet(form, "tipo_de_feedback").asReal(), 1);
-  frames.Click(204 + 10, 1245);
+  frames.GuiClick(204 + 10, 1245);
   EXPECT_EQ(FormGet(form, "tipo_de_feedback").asReal(), 0);
   // The close circle: radius 60 around (2398, 130), its edge inside.
-  frames.Click(2398 + 61, 130);
+  frames.GuiClick(2398, 130 + 62);
   EXPECT_EQ(FormCount("obj_ridizado_get"), 1);
-  frames.Click(2398 + 60, 130);
+  frames.GuiClick(2398 + 60, 130);
   EXPECT_EQ(FormCount("obj_ridizado_get"), 0);
   EXPECT_EQ(FormCount("obj_input_text"), 0);
   EXPECT_FALSE(Global("in_ridizado_get").asBool());
@@ -557,11 +598,12 @@ TEST_F(StartedBundle, FeedbackFormSendsOnThePressAndThenOnlyEscapeActs) {
   unsetenv(game_code::kFeedbackEndpointVariable);
   CInstance* form = FormOpen();
   ASSERT_NE(form, nullptr);
+  FormUnblurred(form);
   const std::string zip = FormText(FormGet(form, "file_zip"));
   FormFrames frames;
   frames.Step();
   // The send button: 340 x 110 from (1991, 1182).
-  frames.Pointer(1991 + 170, 1182 + 55);
+  frames.GuiPointer(1991 + 170, 1182 + 56);
   frames.Button(true);
   frames.Step();
   EXPECT_TRUE(FormGet(form, "enviando_feedback").asBool());
@@ -572,7 +614,7 @@ TEST_F(StartedBundle, FeedbackFormSendsOnThePressAndThenOnlyEscapeActs) {
   EXPECT_EQ(FormGet(form, "http_request_save_feedback").asReal(), -1);
   const fs::path archive = FormWritten(*folder, zip);
   EXPECT_FALSE(archive.empty()) << zip;
-  frames.Click(2398, 130);  // the close button, not drawn while sending
+  frames.GuiClick(2398, 130);  // the close button, not drawn while sending
   EXPECT_EQ(FormCount("obj_ridizado_get"), 1);
   frames.Press(SDL_SCANCODE_ESCAPE);
   EXPECT_EQ(FormCount("obj_ridizado_get"), 0);
@@ -591,7 +633,7 @@ loopback::Reply FormReply(int status, const std::string& body, int stallMs = 0) 
 }
 
 // The send button pressed and released.
-void FormPressSend(FormFrames& frames) { frames.Click(1991 + 170, 1182 + 55); }
+void FormPressSend(FormFrames& frames) { frames.GuiClick(1991 + 170, 1182 + 56); }
 
 // A player's feedback from F to the server: typed into the fields, recorded
 // in the user file, packed with the ring's 50 frames and posted once; the
@@ -605,6 +647,8 @@ TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
   FormUploadSettings settings(server.Url("/"));
   CInstance* ring = FormFirst("obj_ridizado_controller");
   ASSERT_NE(ring, nullptr);
+  const double speed = Builtin("game_get_speed", {0.0}).asReal();
+  Builtin("game_set_speed", {60.0, 0.0});
   FormFrames frames;
   frames.Step(1100);  // 55 captures at 60 steps a second
   const double countBefore = FormGet(ring, "count_frame").asReal();
@@ -615,8 +659,9 @@ TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
   ASSERT_NE(form, nullptr);
   const QJRValue layer = FormGet(form, "layer_blur");
   EXPECT_TRUE(Builtin("layer_exists", {layer}).asBool());
+  FormUnblurred(form);
   frames.Type({"O", "l", "á"});
-  frames.Click(220 + 10, 340);  // the e-mail box
+  frames.GuiClick(220 + 12, 340);  // the e-mail box
   frames.Type({"a", "@", "b", ".", "c"});
   FormCallGlobal("input_text_set_text", {FormGet(form, "inst_texto_nome"), "Zé \"Z\""});
   frames.Step();
@@ -633,10 +678,11 @@ TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
   const std::string fps = FormText(Builtin("string", {FormGet(ring, "get_fps")}));
   const std::string fpsReal = FormText(Builtin("string", {FormGet(ring, "get_fps_real")}));
   const std::string level = FormText(FormCallGlobal("level_atual_string"));
-  const std::string expected = "[user]\r\nid=\"" + playerId + "\"\r\nemail=\"a@b.c\"\r\ndiscord=\"\"\r\nnome=\"Zé `Z`\"\r\n" +
+  const std::string expected = "[user]\r\nid=\"" + playerId +
+                               "\"\r\nemail=\"a@b.c\"\r\ndiscord=\"\"\r\nnome=\"Zé `Z`\"\r\n" +
                                "[build]\r\nv=\"1\"\r\n[feedback]\r\nlevel=\"" + level + "\"\r\nid=\"" + id +
-                               "\"\r\nstatus=\"novo\"\r\nmsg=\"Olá[|n|][|n|]fps: " + fps + ", fps_real: " + fpsReal +
-                               "[|n|]so: Linux\"\r\ntipo=\"Comentário\"\r\n";
+                               "\"\r\nstatus=\"novo\"\r\nmsg=\"Olá[|n|][|n|]fps: " + fps +
+                               ", fps_real: " + fpsReal + "[|n|]so: Linux\"\r\ntipo=\"Comentário\"\r\n";
   EXPECT_EQ(record, expected);
 
   ASSERT_TRUE(frames.StepUntil([&] { return server.Requests().size() == 1; }));
@@ -667,8 +713,10 @@ TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
     SCOPED_TRACE(k);
     EXPECT_EQ(entries[k].name, "gif_" + std::to_string(k) + ".png");
     EXPECT_EQ(FormPngSize(entries[k].bytes), (std::pair<uint32_t, uint32_t>{853, 480}));
-    EXPECT_FALSE(FormWritten(*folder, (*folder / ("FEEEDBACKS_PRINTS/Screen_" + std::to_string(k - 1) + ".png")).string())
-                     .empty());
+    EXPECT_FALSE(
+        FormWritten(*folder,
+                    (*folder / ("FEEEDBACKS_PRINTS/Screen_" + std::to_string(k - 1) + ".png")).string())
+            .empty());
   }
 
   ASSERT_TRUE(frames.StepUntil([&] { return FormCount("obj_ridizado_get") == 0; }));
@@ -678,6 +726,7 @@ TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
   EXPECT_EQ(Builtin("window_get_cursor").asReal(), cursorBefore);
   EXPECT_FALSE(Global("in_ridizado_get").asBool());
   EXPECT_EQ(server.Requests().size(), 1u);
+  Builtin("game_set_speed", {speed, 0.0});
 }
 
 // What each reply does to a form that sent: a marker closes it whatever the
@@ -707,6 +756,7 @@ TEST_F(StartedBundle, FeedbackRepliesCloseResendOrShowTheError) {
     if (!c.serverUp) server.Stop();
     CInstance* form = FormOpen();
     ASSERT_NE(form, nullptr);
+    FormUnblurred(form);
     const std::string zip = FormText(FormGet(form, "file_zip"));
     FormFrames frames;
     frames.Step();

@@ -48,8 +48,7 @@ TEST(FeedbackUpload, TheBodyDecodesToItsValuesWholePlusesIncluded) {
   std::string every;
   for (int c = 0; c < 256; ++c) every += char(c);
   const std::string encoded = PercentEncoded(every);
-  EXPECT_EQ(encoded.find_first_not_of(
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%"),
+  EXPECT_EQ(encoded.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%"),
             std::string::npos);
   EXPECT_EQ(DecodedForm("v=" + encoded).at("v"), every);
 }
@@ -64,10 +63,10 @@ TEST(FeedbackUpload, TheSettingsNeedAnHttpsEndpointAndAToken) {
   } cases[] = {
       {"https://example.org/", kToken, "https://example.org/REZeDIDa/Quorimba/RidizAdo/UploadFeedback.php",
        "example.org"},
-      {"https://127.0.0.1:8443", kToken, "https://127.0.0.1:8443/REZeDIDa/Quorimba/RidizAdo/UploadFeedback.php",
-       "127.0.0.1:8443"},
-      {"https://me@example.org/base/", kToken, "https://me@example.org/base/REZeDIDa/Quorimba/RidizAdo/UploadFeedback.php",
-       "example.org"},
+      {"https://127.0.0.1:8443", kToken,
+       "https://127.0.0.1:8443/REZeDIDa/Quorimba/RidizAdo/UploadFeedback.php", "127.0.0.1:8443"},
+      {"https://me@example.org/base/", kToken,
+       "https://me@example.org/base/REZeDIDa/Quorimba/RidizAdo/UploadFeedback.php", "example.org"},
       {"http://example.org/", kToken, "", ""},
       {"https://example.org/?q=1", kToken, "", ""},
       {"https://", kToken, "", ""},
@@ -118,10 +117,20 @@ TEST(FeedbackUpload, OnlyTheFormsOwnFinishedRequestChangesTheForm) {
 
 TEST(FeedbackUpload, PlatformNamesByCode) {
   const std::pair<double, std::string> cases[] = {
-      {0, "Windows"},        {24, "Pomelox"},        {6, "Linux"},           {1, "macOS"},
-      {3, "iOS"},            {20, "TvOS Apple"},     {4, "Android"},         {14, "PlayStation 4"},
-      {22, "PlayStation 5"}, {23, "Xbox Série X/S"}, {21, "Nintendo Switch"}, {-1, "SO desconhecido"},
-      {2, ""},               {6.5, ""},
+      {0, "Windows"},
+      {24, "Pomelox"},
+      {6, "Linux"},
+      {1, "macOS"},
+      {3, "iOS"},
+      {20, "TvOS Apple"},
+      {4, "Android"},
+      {14, "PlayStation 4"},
+      {22, "PlayStation 5"},
+      {23, "Xbox Série X/S"},
+      {21, "Nintendo Switch"},
+      {-1, "SO desconhecido"},
+      {2, ""},
+      {6.5, ""},
   };
   for (const auto& [code, name] : cases) EXPECT_EQ(FeedbackOsName(code), name) << code;
 }
