@@ -26,6 +26,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Run/JobManager.h"
 #include "Files/Step/Step.h"
 #include "Files/Surface/Surface.h"
 #include "Platform/Timing.h"
@@ -134,6 +135,9 @@ class FormFrames {
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) {
       clock_.now += kStepMicroseconds;
+      // The main-thread jobs the frame loop runs in a frame's spare time
+      // (an archive's save ends in one).
+      if (g_pJobMan != nullptr) g_pJobMan->Process(kStepMicroseconds);
       DoAStep();
       DoAStep_CheckRoomChange();
     }
@@ -786,6 +790,39 @@ TEST_F(StartedBundle, FeedbackRepliesCloseResendOrShowTheError) {
     if (c.open) EXPECT_EQ(FormGet(form, "erro_http").asBool(), c.error);
     if (const fs::path left = FormWritten(*folder, zip); !left.empty()) fs::remove(left);
   }
+}
+
+}  // namespace
+namespace {
+
+// On a mobile device no field has the focus at first; once one has it, the
+// form eases up toward that field's offset in whole pixels and asks for
+// the on-screen keyboard.
+TEST_F(StartedBundle, FeedbackFormFollowsTheFocusedFieldOnAMobileDevice) {
+  FormRoom room;
+  FormSetGlobal("is_mobile_device", true);
+  CInstance* form = FormOpen();
+  ASSERT_NE(form, nullptr);
+  FormUnblurred(form);
+  EXPECT_EQ(FormFocused(form), "");
+  FormFrames frames;
+  frames.Step();
+  EXPECT_EQ(FormGet(form, "teclado_y_offset").asReal(), 0);
+  FormCallGlobal("input_text_set_enabled", {FormGet(form, "inst_texto_feedback"), true});
+  const double target = 1440.0 / 2 - 140;  // the message field's
+  double previous = 0;
+  for (int i = 0; i < 6; ++i) {
+    frames.Step();
+    const double offset = FormGet(form, "teclado_y_offset").asReal();
+    SCOPED_TRACE(i);
+    EXPECT_EQ(offset, std::round(offset));
+    EXPECT_GT(offset, previous);
+    EXPECT_LE(offset, target);
+    previous = offset;
+  }
+  EXPECT_EQ(FormGet(FormField(form, "inst_texto_feedback"), "teclado_y_offset").asReal(), target);
+  EXPECT_TRUE(FormGet(form, "show_teclado").asBool());
+  FormSetGlobal("is_mobile_device", false);
 }
 
 }  // namespace
