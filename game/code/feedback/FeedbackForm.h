@@ -22,6 +22,7 @@ inline constexpr char kFeedbackSuccessMarker[] = "[_][__SUCESSO__][_]";
 inline constexpr char kFeedbackUserFile[] = "feedback_user.ini";
 inline constexpr char kFeedbackRecordEntry[] = "feedback_dados.txt";
 inline constexpr char kFeedbackPrintsFolder[] = "FEEEDBACKS_PRINTS/";
+inline constexpr char kFeedbackArchiveFolder[] = "default/";
 // Resends after replies without the marker, in a row; then the error stays.
 inline constexpr int kFeedbackMaxResends = 3;
 

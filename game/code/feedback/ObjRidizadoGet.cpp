@@ -66,7 +66,6 @@ QJBuiltin s_getMapDestroy("ds_map_destroy");
 QJBuiltin s_getMapExists("ds_exists");
 QJBuiltin s_getHttpRequest("http_request");
 QJBuiltinVariable s_getDepth("depth");
-QJBuiltinVariable s_getWorkingDirectory("working_directory");
 QJBuiltinVariable s_getAsyncLoad("async_load");
 
 QJMemberName s_getInRidizado("in_ridizado_get");
@@ -85,8 +84,11 @@ void GetSet(CInstance* self, QJMemberName& name, const QJRValue& value) {
   QJMemberSet(AsObject(self), name.Id(), value);
 }
 
-std::string GetWorkingPath(CInstance* self, CInstance* other, const std::string& name) {
-  return Text(self, other, s_getWorkingDirectory.Get(self)) + name;
+// Where zip_save put the archive: an asynchronous save outside a buffer
+// group writes into the save area's "default" folder, so the upload reads
+// and deletes it there.
+QJRValue GetArchiveWritten(CInstance* self, CInstance* other) {
+  return StringValue(std::string(kFeedbackArchiveFolder) + Text(self, other, GetVar(self, kFileZip)));
 }
 
 void GetArm(CInstance* self, CInstance* other, double steps) {
@@ -213,8 +215,8 @@ void GetSend(CInstance* self, CInstance* other) {
 
 // The request of Alarm 0: the archive's Base64 in the body of a form post.
 void GetPost(CInstance* self, CInstance* other, const FeedbackUpload& upload) {
-  QJRValue path = GetVar(self, kFileZip);
-  const std::string name = Text(self, other, Call(s_getFilenameName, self, other, {&path}));
+  QJRValue path = GetArchiveWritten(self, other), zipName = GetVar(self, kFileZip);
+  const std::string name = Text(self, other, Call(s_getFilenameName, self, other, {&zipName}));
   QJRValue headers = Call(s_getMapCreate, self, other);
   const std::pair<const char*, std::string> lines[] = {{"Host", upload.host},
                                                        {"User-Agent", "davivevada"},
@@ -271,8 +273,7 @@ void kzl_Object_obj_ridizado_get_Create_0(CInstance* self, CInstance* other) {
   QJRValue alphabet(kGetIdAlphabet), length(static_cast<double>(kGetIdLength));
   const QJRValue id = CallGlobal(self, other, s_getStringRandom, {&alphabet, &length});
   GetSet(self, kFeedbackId, id);
-  GetSet(self, kFileZip,
-         StringValue(GetWorkingPath(self, other, "feedback_" + Text(self, other, id) + ".zip")));
+  GetSet(self, kFileZip, StringValue("feedback_" + Text(self, other, id) + ".zip"));
   frame.Line(4);
   GetSet(self, kEnviando, QJRValue(false));
   GetSet(self, kRequest, QJRValue(-1.0));
@@ -381,7 +382,7 @@ void kzl_Object_obj_ridizado_get_Other_62(CInstance* self, CInstance* other) {
   DebugLine(self, other, text);
   switch (reply) {
     case FeedbackReply::kClose: {
-      QJRValue path = GetVar(self, kFileZip);
+      QJRValue path = GetArchiveWritten(self, other);
       Call(s_getFileDelete, self, other, {&path});
       Call(s_getInstanceDestroy, self, other);
       return;

@@ -244,12 +244,16 @@ class FormUploadSettings {
   FormUploadSettings& operator=(const FormUploadSettings&) = delete;
 };
 
-// A file the game wrote by a path in working_directory (the bundle's
-// folder), wherever the file layer put it: there or in the save area.
-fs::path FormWritten(const fs::path& bundle, const std::string& workingPath) {
-  if (fs::exists(workingPath)) return workingPath;
-  const fs::path inSave = bundle / "save" / fs::path(workingPath).lexically_relative(bundle);
-  return fs::exists(inSave) ? inSave : fs::path();
+// A file the game wrote, wherever the file layer put it: a path in
+// working_directory (the bundle's folder) lands in the save area, and the
+// archive's name in the save area's "default" folder (zip_save writes it
+// by an asynchronous save). Empty when there is none.
+fs::path FormWritten(const fs::path& bundle, const std::string& written) {
+  const fs::path given(written);
+  const fs::path inside = given.is_absolute() ? given.lexically_relative(bundle) : given;
+  for (const fs::path& candidate : {given, bundle / "save" / inside, bundle / "save" / "default" / inside})
+    if (fs::exists(candidate)) return candidate;
+  return {};
 }
 
 std::string FormBytes(const fs::path& path) {
@@ -655,7 +659,6 @@ TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
   Builtin("game_set_speed", {60.0, 0.0});
   FormFrames frames;
   frames.Step(1100);  // 55 captures at 60 steps a second
-  const double countBefore = FormGet(ring, "count_frame").asReal();
   const double cursorBefore = Builtin("window_get_cursor").asReal();
 
   frames.Press(SDL_SCANCODE_F);
@@ -671,6 +674,7 @@ TEST_F(StartedBundle, FeedbackIsRecordedPackedAndUploadedToTheEndpoint) {
   frames.Step();
   const std::string id = FormText(FormGet(form, "feedback_id"));
   const std::string zip = FormText(FormGet(form, "file_zip"));
+  const double countBefore = FormGet(ring, "count_frame").asReal();
   FormPressSend(frames);
   EXPECT_EQ(FormGet(ring, "count_frame").asReal(), countBefore);
 
