@@ -6,6 +6,7 @@
 // the form. A reply without it resends, at most kFeedbackMaxResends times in
 // a row; a failed transfer shows the error line. Escape always closes. The
 // Draw GUI is in ObjRidizadoGetDraw.cpp.
+#include <cmath>
 #include <string>
 
 #include "Files/Code/GameCodeApi.h"

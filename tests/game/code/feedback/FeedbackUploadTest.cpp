@@ -82,7 +82,9 @@ TEST(FeedbackUpload, TheSettingsNeedAnHttpsEndpointAndAToken) {
     EXPECT_EQ(upload.host, c.host);
     EXPECT_EQ(upload.why.empty(), !upload.url.empty());
     // The reason never carries the token.
-    if (c.token != nullptr && *c.token != '\0') EXPECT_EQ(upload.why.find(c.token), std::string::npos);
+    if (c.token != nullptr && *c.token != '\0') {
+      EXPECT_EQ(upload.why.find(c.token), std::string::npos);
+    }
   }
 }
 
