@@ -791,7 +791,9 @@ TEST_F(StartedBundle, FeedbackRepliesCloseResendOrShowTheError) {
       EXPECT_TRUE(FormWritten(*folder, zip).empty());
     }
     EXPECT_EQ(server.Requests().size(), c.requests);
-    if (c.open) EXPECT_EQ(FormGet(form, "erro_http").asBool(), c.error);
+    if (c.open) {
+      EXPECT_EQ(FormGet(form, "erro_http").asBool(), c.error);
+    }
     if (const fs::path left = FormWritten(*folder, zip); !left.empty()) fs::remove(left);
   }
 }
