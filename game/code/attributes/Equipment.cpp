@@ -13,6 +13,12 @@ namespace {
 
 QJBuiltin s_equipStringDigits("string_digits");
 QJBuiltin s_equipReal("real");
+QJBuiltin s_equipMapCreate("ds_map_create");
+QJBuiltin s_equipMapSet("ds_map_set");
+QJBuiltin s_equipMapFind("ds_map_find_value");
+
+QJMemberName s_equipPlayerN("player_n");
+QJMemberName s_equipPeriodo("periodo_do_dia");
 
 // Writes cell back into the store's lists level by level: where the runtime
 // copied an array on write, the global still ends up holding the change.
@@ -112,6 +118,38 @@ void EquipCallOwn(CInstance* caller, const RValue& piece, QJMemberName& name) {
   QJRValue id(piece), ignored;
   RValue* arguments[] = {&id};
   QJKZL_CallMethod(scope, caller, ignored, 1, &method, arguments);
+}
+
+void EquipDestroyed(CInstance* self, CInstance* other, QJMemberName& off,
+                    std::initializer_list<QJMemberName*> lists) {
+  const QJRValue id = EquipId(self);
+  EquipCallOwn(self, id, off);
+  const int player = QJMemberGet(AsObject(self), s_equipPlayerN.Id()).asInt32();
+  const int half = EquipMetadeDe(QJMemberGet(AsObject(self), s_equipPeriodo.Id()));
+  for (QJMemberName* list : lists) EquipBackpackRemove(self, other, *list, player, half, id);
+}
+
+QJRValue EquipNoSprites() {
+  QJRValue pair = QJNewArray(2);
+  QJArraySet(pair, 0, QJRValue(-1.0));
+  QJArraySet(pair, 1, QJRValue(-2.0));
+  return pair;
+}
+
+void EquipFunctionMap(CInstance* self, CInstance* other, QJMemberName& global,
+                      std::initializer_list<EquipFunction> functions) {
+  QJRValue map = Call(s_equipMapCreate, self, other);
+  SetGlobal(global, map);
+  for (const EquipFunction& entry : functions) {
+    QJRValue key(entry.id), function;
+    QJSetScriptRef(&function, entry.function, nullptr);
+    Call(s_equipMapSet, self, other, {&map, &key, &function});
+  }
+}
+
+QJRValue EquipFunctionOf(CInstance* self, CInstance* other, QJMemberName& global, const RValue& id) {
+  QJRValue map = Global(global), key(id);
+  return Call(s_equipMapFind, self, other, {&map, &key});
 }
 
 }  // namespace game_code

@@ -10,6 +10,8 @@
 // the special slot is therefore written to the night half.
 #pragma once
 
+#include <initializer_list>
+
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/attributes/ContributionStore.h"
 
@@ -59,5 +61,24 @@ QJRValue EquipMember(const RValue& piece, QJMemberName& name);
 // behaviour functions. A member that holds no method raises the runtime's
 // "argument is not a method, unable to call".
 void EquipCallOwn(CInstance* caller, const RValue& piece, QJMemberName& name);
+
+// A piece's Destroy: its own function `off` run with its id, then its id
+// taken out of each of the backpack globals' lists at its player and half.
+void EquipDestroyed(CInstance* self, CInstance* other, QJMemberName& off,
+                    std::initializer_list<QJMemberName*> lists);
+
+// [-1, -2]: a piece's sprite pair before its row is read (nothing to draw).
+QJRValue EquipNoSprites();
+
+// A table of behaviour functions: global = ds_map_create(), then each
+// function added under its id, in the order given.
+struct EquipFunction {
+  const char* id;
+  PFUNC_QJC function;
+};
+void EquipFunctionMap(CInstance* self, CInstance* other, QJMemberName& global,
+                      std::initializer_list<EquipFunction> functions);
+// ds_map_find_value(global, id): undefined for an id the table lacks.
+QJRValue EquipFunctionOf(CInstance* self, CInstance* other, QJMemberName& global, const RValue& id);
 
 }  // namespace game_code

@@ -12,8 +12,6 @@ using namespace game_code;
 
 namespace {
 
-QJMemberName s_objItemPeriodo("periodo_do_dia");
-QJMemberName s_objItemPlayerN("player_n");
 QJMemberName s_objItemLigar("funcao_ligar");
 QJMemberName s_objItemDesligar("funcao_desligar");
 QJMemberName s_objItemMochila("mochila_equipados_itens");
@@ -26,14 +24,6 @@ RValue& ObjItemLigarPadrao(CInstance* self, CInstance* other, RValue& result, in
 RValue& ObjItemDesligarPadrao(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
   DebugLine(self, other, "Desligando item padrão: Nenhuma ação definida!");
   return ReturnUndefined(result);
-}
-
-// A sprite pair with nothing to draw.
-QJRValue ObjItemNoSprites() {
-  QJRValue pair = QJNewArray(2);
-  QJArraySet(pair, 0, QJRValue(-1.0));
-  QJArraySet(pair, 1, QJRValue(-2.0));
-  return pair;
 }
 
 QJRValue ObjItemOneEmptyText() {
@@ -65,8 +55,8 @@ void kzl_Object_obj_item_passivo_Create_0(CInstance* self, CInstance*) {
       {"relacao_carta_id", empty},
       {"class_raridade", empty},
       {"class", ObjItemOneEmptyText()},
-      {"spr_carta", ObjItemNoSprites()},
-      {"spr_planejamento", ObjItemNoSprites()},
+      {"spr_carta", EquipNoSprites()},
+      {"spr_planejamento", EquipNoSprites()},
       {"periodo_do_dia", empty},
       {"personagem_id", empty},
       {"player_instance", QJRValue(kEquipNoone)},
@@ -83,10 +73,5 @@ void kzl_Object_obj_item_passivo_Create_0(CInstance* self, CInstance*) {
 
 void kzl_Object_obj_item_passivo_Destroy_0(CInstance* self, CInstance* other) {
   QJStackFrame frame("kzl_Object_obj_item_passivo_Destroy_0", 1);
-  const QJRValue id = EquipId(self);
-  EquipCallOwn(self, id, s_objItemDesligar);
-  frame.Line(2);
-  const int player = QJMemberGet(AsObject(self), s_objItemPlayerN.Id()).asInt32();
-  const int half = EquipMetadeDe(QJMemberGet(AsObject(self), s_objItemPeriodo.Id()));
-  EquipBackpackRemove(self, other, s_objItemMochila, player, half, id);
+  EquipDestroyed(self, other, s_objItemDesligar, {&s_objItemMochila});
 }

@@ -14,8 +14,6 @@ using namespace game_code;
 
 namespace {
 
-QJMemberName s_objModPeriodo("periodo_do_dia");
-QJMemberName s_objModPlayerN("player_n");
 QJMemberName s_objModFinal("funcao_final");
 QJMemberName s_objModBons("mochila_equipados_mod_bons");
 QJMemberName s_objModRuins("mochila_equipados_mod_ruins");
@@ -29,13 +27,6 @@ RValue& ObjModPadrao(CInstance* self, CInstance* other, RValue& result, int, RVa
 constexpr char kObjModInicialLine[] = "Ligando modificador padrão: Nenhuma ação definida!";
 constexpr char kObjModUpdateLine[] = "Função de update rodando";
 constexpr char kObjModFinalLine[] = "Desligando modificador padrão: Nenhuma ação definida!";
-
-QJRValue ObjModNoSprites() {
-  QJRValue pair = QJNewArray(2);
-  QJArraySet(pair, 0, QJRValue(-1.0));
-  QJArraySet(pair, 1, QJRValue(-2.0));
-  return pair;
-}
 
 }  // namespace
 
@@ -61,8 +52,8 @@ void kzl_Object_obj_modificador_Create_0(CInstance* self, CInstance*) {
       {"player_instance", QJRValue(kEquipNoone)},
       {"player_n", zero},
       {"personagem_id", empty},
-      {"spr_carta", ObjModNoSprites()},
-      {"spr_planejamento", ObjModNoSprites()},
+      {"spr_carta", EquipNoSprites()},
+      {"spr_planejamento", EquipNoSprites()},
   };
   for (const auto& field : defaults) QJMemberSet(modifier, QJMemberName(field.name).Id(), field.value);
   frame.Line(17);
@@ -84,12 +75,5 @@ void kzl_Object_obj_modificador_Step_0(CInstance*, CInstance*) {}
 
 void kzl_Object_obj_modificador_Destroy_0(CInstance* self, CInstance* other) {
   QJStackFrame frame("kzl_Object_obj_modificador_Destroy_0", 1);
-  const QJRValue id = EquipId(self);
-  EquipCallOwn(self, id, s_objModFinal);
-  frame.Line(2);
-  const int player = QJMemberGet(AsObject(self), s_objModPlayerN.Id()).asInt32();
-  const int half = EquipMetadeDe(QJMemberGet(AsObject(self), s_objModPeriodo.Id()));
-  EquipBackpackRemove(self, other, s_objModBons, player, half, id);
-  frame.Line(3);
-  EquipBackpackRemove(self, other, s_objModRuins, player, half, id);
+  EquipDestroyed(self, other, s_objModFinal, {&s_objModBons, &s_objModRuins});
 }

@@ -17,10 +17,6 @@ using namespace game_code;
 
 namespace {
 
-QJBuiltin s_itemFnMapCreate("ds_map_create");
-QJBuiltin s_itemFnMapSet("ds_map_set");
-QJBuiltin s_itemFnMapFind("ds_map_find_value");
-
 QJMemberName s_itemFnMap("itens_funcoes");
 QJMemberName s_itemFnGetName("item_get_funcao");
 QJMemberName s_itemFnNome("nome");
@@ -93,23 +89,13 @@ RValue& ItemFnDesligarAtributo(CInstance* self, CInstance* other, RValue& result
 RValue& kzl_Script_item_get_funcao(CInstance* self, CInstance* other, RValue& result, int argc,
                                    RValue** args) {
   QJStackFrame frame("kzl_Script_item_get_funcao", 1);
-  QJRValue map = Global(s_itemFnMap), id(QJArgument(argc, args, 0));
-  return Return(result, Call(s_itemFnMapFind, self, other, {&map, &id}));
+  return Return(result, EquipFunctionOf(self, other, s_itemFnMap, QJArgument(argc, args, 0)));
 }
 
 RValue& kzl_GlobalScript_scr_item_funcoes(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_item_funcoes", 1);
-  QJRValue map = Call(s_itemFnMapCreate, self, other);
-  SetGlobal(s_itemFnMap, map);
-  const struct {
-    const char* id;
-    PFUNC_QJC function;
-  } functions[] = {{"LIGAR_ATRIBUTO", ItemFnLigarAtributo}, {"DESLIGAR_ATRIBUTO", ItemFnDesligarAtributo}};
-  for (const auto& entry : functions) {
-    QJRValue key(entry.id), function;
-    QJSetScriptRef(&function, entry.function, nullptr);
-    Call(s_itemFnMapSet, self, other, {&map, &key, &function});
-  }
+  EquipFunctionMap(self, other, s_itemFnMap,
+                   {{"LIGAR_ATRIBUTO", ItemFnLigarAtributo}, {"DESLIGAR_ATRIBUTO", ItemFnDesligarAtributo}});
   frame.Line(4);
   BindGlobalFunction(self, s_itemFnGetName, kzl_Script_item_get_funcao);
   return result;

@@ -29,9 +29,6 @@ using namespace game_code;
 
 namespace {
 
-QJBuiltin s_modFnMapCreate("ds_map_create");
-QJBuiltin s_modFnMapSet("ds_map_set");
-QJBuiltin s_modFnMapFind("ds_map_find_value");
 QJBuiltin s_modFnArrayDelete("array_delete");
 
 QJMemberName s_modFnMap("modificadores_funcoes");
@@ -63,69 +60,60 @@ ModFnModifier ModFnRead(CInstance* self, CInstance* other, const RValue& modifie
   return read;
 }
 
-// item_get_numero_itens_com_classe(player, valor_string_b).
-QJRValue ModFnItemCount(CInstance* self, CInstance* other, ModFnModifier& read) {
-  QJRValue name = EquipMember(read.id, s_modFnStringB);
-  return CallGlobal(self, other, s_modFnComClasse, {&read.player, &name});
+// What the two value rules start with: the modifier read, the player's
+// items of its class counted, and its cell made a list.
+struct ModFnCounted {
+  ModFnModifier read;
+  double count;
+};
+
+ModFnCounted ModFnCount(CInstance* self, CInstance* other, const RValue& modifier) {
+  ModFnCounted counted{ModFnRead(self, other, modifier), 0};
+  QJRValue name = EquipMember(counted.read.id, s_modFnStringB);
+  counted.count = CallGlobal(self, other, s_modFnComClasse, {&counted.read.player, &name}).asReal();
+  EquipCellList(ModificadoresAtributos(), counted.read.player.asInt32(), counted.read.half,
+                counted.read.attribute);
+  return counted;
 }
 
-void ModFnRecompute(CInstance* self, CInstance* other, ModFnModifier& read) {
-  CallGlobal(self, other, ModificadoresAtributos().update, {&read.player});
-}
-
-QJRValue ModFnEntry(const QJRValue& modifier, const QJRValue& value) {
+// The modifier's final function (taking back what it holds), then its new
+// entry [m, value], then its player recomputed.
+void ModFnReplace(CInstance* self, CInstance* other, ModFnModifier& read, const QJRValue& value) {
   QJRValue entry = QJNewArray(2);
-  QJArraySet(entry, 0, modifier);
+  QJArraySet(entry, 0, read.id);
   QJArraySet(entry, 1, value);
-  return entry;
+  EquipCallOwn(self, read.id, s_modFnFinal);
+  EquipCellAppend(ModificadoresAtributos(), read.player.asInt32(), read.half, read.attribute, entry);
+  CallGlobal(self, other, ModificadoresAtributos().update, {&read.player});
 }
 
 RValue& ModFnIgnore(CInstance*, CInstance*, RValue& result, int, RValue**) { return ReturnUndefined(result); }
 
 RValue& ModFnEscalavel(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
   QJStackFrame frame("MOD_ATRIBUTO_ESCALAVEL", 1);
-  ModFnModifier read = ModFnRead(self, other, QJArgument(argc, args, 0));
-  const double base = EquipMember(read.id, s_modFnNumeroA).asReal();
-  const double count = ModFnItemCount(self, other, read).asReal();
-  ContributionStore& store = ModificadoresAtributos();
-  const int player = read.player.asInt32();
-  frame.Line(2);
-  EquipCellList(store, player, read.half, read.attribute);
+  ModFnCounted counted = ModFnCount(self, other, QJArgument(argc, args, 0));
+  const double base = EquipMember(counted.read.id, s_modFnNumeroA).asReal();
   frame.Line(3);
-  const AtributoRegra regra = AtributoRegraDe(read.attribute);
-  const double value = regra == AtributoRegra::kSoma      ? base * count
-                       : regra == AtributoRegra::kProduto ? std::pow(base, count)
+  const AtributoRegra regra = AtributoRegraDe(counted.read.attribute);
+  const double value = regra == AtributoRegra::kSoma      ? base * counted.count
+                       : regra == AtributoRegra::kProduto ? std::pow(base, counted.count)
                                                           : 0;
-  const QJRValue entry = ModFnEntry(read.id, QJRValue(value));
   frame.Line(5);
-  EquipCallOwn(self, read.id, s_modFnFinal);
-  frame.Line(6);
-  EquipCellAppend(store, player, read.half, read.attribute, entry);
-  frame.Line(7);
-  ModFnRecompute(self, other, read);
+  ModFnReplace(self, other, counted.read, QJRValue(value));
   return ReturnUndefined(result);
 }
 
 RValue& ModFnMinimo(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
   QJStackFrame frame("MOD_ATRIBUTO_MINIMO", 1);
-  ModFnModifier read = ModFnRead(self, other, QJArgument(argc, args, 0));
-  const QJRValue value = EquipMember(read.id, s_modFnNumeroA);
-  const QJRValue minimum = EquipMember(read.id, s_modFnNumeroB);
-  const double count = ModFnItemCount(self, other, read).asReal();
-  ContributionStore& store = ModificadoresAtributos();
-  const int player = read.player.asInt32();
-  frame.Line(2);
-  EquipCellList(store, player, read.half, read.attribute);
+  ModFnCounted counted = ModFnCount(self, other, QJArgument(argc, args, 0));
+  const QJRValue minimum = EquipMember(counted.read.id, s_modFnNumeroB);
   frame.Line(3);
   // A minimum that is no number is never reached.
   const bool number = minimum.Kind() == VALUE_REAL || minimum.Kind() == VALUE_INT32 ||
                       minimum.Kind() == VALUE_INT64 || minimum.Kind() == VALUE_BOOL;
-  if (!number || !(count >= minimum.asReal())) return ReturnUndefined(result);
+  if (!number || !(counted.count >= minimum.asReal())) return ReturnUndefined(result);
   frame.Line(4);
-  EquipCallOwn(self, read.id, s_modFnFinal);
-  EquipCellAppend(store, player, read.half, read.attribute, ModFnEntry(read.id, value));
-  frame.Line(5);
-  ModFnRecompute(self, other, read);
+  ModFnReplace(self, other, counted.read, EquipMember(counted.read.id, s_modFnNumeroA));
   return ReturnUndefined(result);
 }
 
@@ -144,7 +132,7 @@ RValue& ModFnDesligar(CInstance* self, CInstance* other, RValue& result, int arg
     break;
   }
   frame.Line(4);
-  ModFnRecompute(self, other, read);
+  CallGlobal(self, other, ModificadoresAtributos().update, {&read.player});
   return ReturnUndefined(result);
 }
 
@@ -153,30 +141,18 @@ RValue& ModFnDesligar(CInstance* self, CInstance* other, RValue& result, int arg
 RValue& kzl_Script_modificador_get_funcao(CInstance* self, CInstance* other, RValue& result, int argc,
                                           RValue** args) {
   QJStackFrame frame("kzl_Script_modificador_get_funcao", 1);
-  QJRValue map = Global(s_modFnMap), id(QJArgument(argc, args, 0));
-  return Return(result, Call(s_modFnMapFind, self, other, {&map, &id}));
+  return Return(result, EquipFunctionOf(self, other, s_modFnMap, QJArgument(argc, args, 0)));
 }
 
 RValue& kzl_GlobalScript_scr_modificador_funcoes(CInstance* self, CInstance* other, RValue& result, int,
                                                  RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_modificador_funcoes", 1);
-  QJRValue map = Call(s_modFnMapCreate, self, other);
-  SetGlobal(s_modFnMap, map);
-  const struct {
-    const char* id;
-    PFUNC_QJC function;
-  } functions[] = {
-      {"IGNORE", ModFnIgnore},
-      {"MOD_ATRIBUTO_ESCALAVEL", ModFnEscalavel},
-      {"DESLIGAR_ATRIBUTO", ModFnDesligar},
-      {"MOD_ATRIBUTO_MINIMO", ModFnMinimo},
-      {"DESLIGAR_ATRIBUTO_ESCALAVEL", ModFnDesligar},
-  };
-  for (const auto& entry : functions) {
-    QJRValue key(entry.id), function;
-    QJSetScriptRef(&function, entry.function, nullptr);
-    Call(s_modFnMapSet, self, other, {&map, &key, &function});
-  }
+  EquipFunctionMap(self, other, s_modFnMap,
+                   {{"IGNORE", ModFnIgnore},
+                    {"MOD_ATRIBUTO_ESCALAVEL", ModFnEscalavel},
+                    {"DESLIGAR_ATRIBUTO", ModFnDesligar},
+                    {"MOD_ATRIBUTO_MINIMO", ModFnMinimo},
+                    {"DESLIGAR_ATRIBUTO_ESCALAVEL", ModFnDesligar}});
   frame.Line(7);
   BindGlobalFunction(self, s_modFnGetName, kzl_Script_modificador_get_funcao);
   return result;
