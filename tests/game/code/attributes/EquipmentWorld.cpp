@@ -1,5 +1,7 @@
 #include "tests/game/code/attributes/EquipmentWorld.h"
 
+#include <string>
+
 #include "Files/Variable/GlobalVariables.h"
 #include "game/code/system/CodeValues.h"
 #include "tests/common/ConsoleCapture.h"
@@ -42,6 +44,12 @@ QJRValue Characters() {
     QJArraySet(players, player, pair);
   }
   return players;
+}
+
+// "IT007": a table's id of row r.
+std::string RowId(const char* letters, int r) {
+  const std::string digits = std::to_string(r);
+  return letters + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
 }
 
 const char* const kKeptGlobals[] = {"conteudo_itens", "conteudo_modificadores", "instance_players",
@@ -100,11 +108,10 @@ void EquipmentTest::SetItems(std::initializer_list<ItemRow> rows) {
   QJRValue table = Array({});
   int r = 0;
   for (const ItemRow& row : rows) {
-    char id[8];
-    std::snprintf(id, sizeof id, "IT%03d", r);
+    const std::string id = RowId("IT", r);
     const QJRValue none = Array({});
     QJArraySet(table, r++,
-               Array({id,
+               Array({id.c_str(),
                       row.nome,
                       QJRValue(row.atributo),
                       QJRValue(row.valor),
@@ -132,10 +139,9 @@ void EquipmentTest::SetModificadores(std::initializer_list<ModificadorRow> rows)
   QJRValue table = Array({});
   int r = 0;
   for (const ModificadorRow& row : rows) {
-    char id[8];
-    std::snprintf(id, sizeof id, "MO%03d", r);
+    const std::string id = RowId("MO", r);
     QJArraySet(table, r++,
-               Array({id, row.nome, "DESC", QJRValue(row.tipo), QJRValue(row.a), QJRValue(row.b), 0.0,
+               Array({id.c_str(), row.nome, "DESC", QJRValue(row.tipo), QJRValue(row.a), QJRValue(row.b), 0.0,
                       row.atributo, row.classe, "", "CA000", "Comum", row.inicial, "IGNORE", row.troca_turno,
                       row.final_, "spr_carta", "spr_planejamento"}));
   }
