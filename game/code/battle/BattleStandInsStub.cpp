@@ -63,8 +63,7 @@ StandIn s_battleStandIns[] = {
     // The timeline (W4-34).
     {QJMemberName("linha_do_tempo_set"), TimelineSetStandIn},
     {QJMemberName("linha_do_tempo_start"), TimelineStartStandIn},
-    // The backpack (W4-17) and the temporary effects (W4-18).
-    {QJMemberName("mochila_limpar_todos_equipados"), NoAnswerStandIn},
+    // The temporary effects (W4-18).
     {QJMemberName("efeito_temp_limpar_todos"), NoAnswerStandIn},
     // The card counters (W4-26).
     {QJMemberName("cartas_banidas_reset"), NoAnswerStandIn},

@@ -17,6 +17,7 @@
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
+#include "tests/game/code/attributes/EquipmentWorld.h"
 #include "tests/game/code/world/PlacementWorld.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
@@ -78,6 +79,12 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "scr_efeitos_temp_atributos",
                                          "scr_funcoes_get_atributos",
                                          "scr_economia",
+                                         "scr_mochila",
+                                         "scr_item_equipar",
+                                         "scr_item_funcoes",
+                                         "scr_modificador_equipar",
+                                         "scr_modificador_funcoes",
+                                         "scr_valores_atributos_em_string",
                                          "benzedeira_valor_stub",
                                          "scr_funcoes_array_csv",
                                          "scr_planilha_conteudo_conexao",
@@ -241,6 +248,7 @@ std::vector<uint8_t> GameFile() {
   rooms.rooms[0].views = {view};
   gamedata::ObjectListSpec objects;
   placement_world::AddPlacementWorld(code, objects, rooms);
+  equipment_world::AddEquipmentObjects(code, objects);
   gamedata::WriteScripts(writer, scripts);
   gamedata::WriteGlobalScripts(writer, globals);
   gamedata::CodeChunkWriter codeChunk(writer, true, code);

@@ -166,12 +166,25 @@ TEST_F(StartedBundle, EquipmentSpriteGettersAnswerTheVariantsOfTheCellsName) {
                 });
 }
 
-// Until the weapons, items and modifiers code binds its lookups, their
-// stand-ins answer undefined for every name.
-TEST_F(StartedBundle, EquipmentFunctionGettersAnswerTheLookupStandIns) {
+// The items' and modifiers' function getters answer the very function their
+// table of behaviour functions holds under the cell's id. Until the weapons'
+// code binds its lookup, its stand-in answers undefined for every name.
+TEST_F(StartedBundle, EquipmentFunctionGettersAnswerTheirTablesFunctions) {
+  const std::map<std::string, const char*> lookups = {{"ITENS", "item_get_funcao"},
+                                                      {"MODIFICADORES", "modificador_get_funcao"}};
   EachGetterRow(*m, Kind::kFunction,
-                [](const equipment_getters::Getter& getter, const manifest::JsonValue&, const char* id) {
-                  EXPECT_EQ(ShowValue(CallGlobal(getter.name, {id})), "undefined");
+                [&](const equipment_getters::Getter& getter, const manifest::JsonValue& row, const char* id) {
+                  const QJRValue function = CallGlobal(getter.name, {id});
+                  const auto lookup = lookups.find(getter.file);
+                  if (lookup == lookups.end()) {
+                    EXPECT_EQ(ShowValue(function), "undefined");
+                    return;
+                  }
+                  const std::string name = row.items[size_t(getter.column)].text;
+                  const QJRValue held = CallGlobal(lookup->second, {name.c_str()});
+                  ASSERT_EQ(held.Kind(), VALUE_OBJECT) << name;
+                  EXPECT_EQ(function.Kind(), VALUE_OBJECT);
+                  EXPECT_EQ(function.pObj, held.pObj) << name;
                 });
 }
 

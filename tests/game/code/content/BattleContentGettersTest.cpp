@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "game/code/content/BenzedeiraValor.h"
 #include "game/code/system/CodeValues.h"
