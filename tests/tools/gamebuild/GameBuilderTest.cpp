@@ -182,19 +182,16 @@ std::vector<uint8_t> WithRoomFirst(std::vector<uint8_t> file, uint32_t room) {
 }
 
 // Every room of room_order, put first and started by the runner program,
-// reaches the main loop and draws its first 300 steps without a draw error:
+// reaches the main loop and draws its first 60 steps without a draw error:
 // pages of dynamic groups no code has loaded yet draw as the builder's
 // transparent fallback image. The steps are counted by the input recording,
-// one frame of the step file a step. Under a sanitizer the ten programs take
-// about 0.16 CPU-s a step, 490 CPU-s for 300 steps each, past the time limit
-// on a two-core machine; a draw error shows from a room's first frame on, so
-// 60 steps each find the same faults there.
+// one frame of the step file a step. A draw error shows from a room's first
+// frame on, so 60 steps find what more would. The rooms whose popups blur
+// on the software renderer take seconds a step while ten programs share a
+// busy machine: at 300 steps a loaded release run missed the time limit
+// there (63 to 84 steps), as a sanitizer build does on two cores.
 TEST_F(BuiltGame, EveryRoomStartedFirstDrawsItsFirstStepsWithoutErrors) {
-#if defined(RUNNER_UNDER_ASAN) || defined(RUNNER_UNDER_TSAN)
   constexpr uintmax_t kSteps = 60;
-#else
-  constexpr uintmax_t kSteps = 300;
-#endif
   const std::vector<uint8_t> built = ReadAll(*root / "game.ios");
   manifest::Manifest m;
   manifest::AssignedManifest assigned;
