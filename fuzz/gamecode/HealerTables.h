@@ -1,6 +1,6 @@
-// The healer in a fuzz target's runtime: her getters, setters and save
-// bound, with the tables as the game's data lays them out (14 general rows;
-// one character, "PE000", with 12 rows per half; every row at level 1 with
+// The healer in a fuzz target's (or benchmark's) runtime: her getters,
+// setters and save bound, with the tables as the game's data lays them out
+// (14 general rows; characters "PE000", "PE001", ... with 12 rows per half; every row at level 1 with
 // values at levels 2 to 5), the character getters she reads through, and a
 // txt that answers the id.
 #pragma once
@@ -40,7 +40,7 @@ inline RValue& IdAsText(CInstance*, CInstance*, RValue& result, int argc, RValue
   return result;
 }
 
-inline void Install() {
+inline void Install(int characters = 1) {
   CInstance* global = AsInstance(g_pGlobal);
   QJRValue ignored;
   for (auto* script :
@@ -61,13 +61,21 @@ inline void Install() {
     for (int i = 1; i <= 12; ++i) QJArraySet(half, i, Row(std::to_string(h) + "_" + std::to_string(i)));
     QJArraySet(data, h, half);
   }
-  QJRValue character;
-  QJArraySet(character, 0, QJRValue("PE000"));
-  for (int c = 1; c < 28; ++c) QJArraySet(character, c, QJRValue(0.0));
-  QJArraySet(character, 28, data);
-  QJRValue characters;
-  QJArraySet(characters, 0, character);
-  QJMemberSet(g_pGlobal, QJMemberName("conteudo_personagens_jogaveis").Id(), characters);
+  QJRValue rows;
+  for (int r = 0; r < characters; ++r) {
+    QJRValue character;
+    QJArraySet(character, 0,
+               QJRValue(("PE" +
+                         std::string(r < 10    ? "00"
+                                     : r < 100 ? "0"
+                                               : "") +
+                         std::to_string(r))
+                            .c_str()));
+    for (int c = 1; c < 28; ++c) QJArraySet(character, c, QJRValue(0.0));
+    QJArraySet(character, 28, data);
+    QJArraySet(rows, r, character);
+  }
+  QJMemberSet(g_pGlobal, QJMemberName("conteudo_personagens_jogaveis").Id(), rows);
 }
 
 }  // namespace fuzz_healer
