@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -330,6 +331,12 @@ TEST_F(StartedBundle, HealerScreenActionsChangeTheSideMenu) {
 // pointer.
 TEST_F(StartedBundle, HealerButtonsShowTheFocusAndTakeTheOwnersTap) {
   BzScreen screen;
+  // The 1k sprites, the indices of the table; the size as it was after.
+  struct Size {
+    QJRValue before = QJMemberGet(g_pGlobal, QJMemberName("ram_texture_size").Id());
+    ~Size() { SetTextureSize(before.asReal()); }
+  } size;
+  SetTextureSize(0);
   CInstance* controller = BzController();
   ASSERT_NE(controller, nullptr);
   const struct {
@@ -371,12 +378,103 @@ TEST_F(StartedBundle, HealerButtonsShowTheFocusAndTakeTheOwnersTap) {
     EXPECT_TRUE(BzGet(controller, "submenu_visivel").asBool());
     EXPECT_EQ(BzActionLines(console.Text()), std::vector<std::string>{"AÇÃO -- BT_NOITE_BENZEDEIRA"});
   }
+  // A tap leaves the step's input to the commands: a released up in the same
+  // step still acts.
+  EXPECT_FALSE(Global("ui_clicou_nesse_step").asBool());
+  BzSet(controller, "botao_clicado_submenu", 6.0);
+  InputState_Reset();
+  IO_StepState().keyReleased[kBzKeyUp] = 1;
+  kzl_Object_obj_controle_tela_benzedeira_Step_0(controller, controller);
+  InputState_Reset();
+  EXPECT_EQ(BzReal(controller, "botao_clicado_submenu"), 5);
+  BzSetGlobal("ui_clicou_nesse_step", false);
   // With the side menu open a tab's tap sets the side menu's focus, which
   // the day tab's action then moves to its day entry.
   BzSet(controller, "botao_clicado_submenu", 7.0);
   kzl_Object_obj_botao_benzedeira_Gesture_0(BzButton(2), BzButton(2));
   EXPECT_EQ(BzReal(controller, "botao_clicado_submenu"), 5);
   EXPECT_EQ(BzReal(controller, "botao_selecionado"), 3);
+}
+
+// A button of a kind with no sprites of its own shows the day tab's in both states.
+TEST_F(StartedBundle, HealerButtonsOfOtherKindsShowTheDayTabsSprite) {
+  BzScreen screen;
+  QJRValue values;
+  QJSetInstance(&values);
+  QJMemberSet(values.pObj, QJMemberName("tipo").Id(), QJRValue(12.0));
+  const double id =
+      Builtin("instance_create_layer", {0.0, 0.0, "UI", double(Object_Find("obj_botao_benzedeira")), values})
+          .asReal();
+  CInstance* button = CInstance::Find(int(id));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(BzReal(button, "spr_normal"), 797);
+  EXPECT_EQ(BzReal(button, "spr_selecionado"), 797);
+  Builtin("instance_destroy", {id});
+}
+
+// The panel makes entries only for the rows that can be upgraded: cell 1 of
+// the healer rows, set here and put back after.
+TEST_F(StartedBundle, HealerPanelMakesEntriesOnlyForUpgradableRows) {
+  BzScreen screen;
+  // Cell 1 of every row, each array written back into the one holding it.
+  const auto setFlags = [](auto general, auto character) {
+    QJRValue gerais = Global("benzedeira_atributos_gerais");
+    for (int i = 0; i < 14; ++i) {
+      QJRValue row(gerais[i]);
+      QJArraySet(row, 1, QJRValue(general(i)));
+      QJArraySet(gerais, i, row);
+    }
+    BzSetGlobal("benzedeira_atributos_gerais", gerais);
+    QJRValue table = Global("conteudo_personagens_jogaveis");
+    QJRValue pe000(table[0]);
+    QJRValue data(pe000[28]);
+    for (int h = 0; h < 2; ++h) {
+      QJRValue half(data[h]);
+      for (int i = 1; i <= 12; ++i) {
+        QJRValue row(half[i]);
+        QJArraySet(row, 1, QJRValue(character(h, i)));
+        QJArraySet(half, i, row);
+      }
+      QJArraySet(data, h, half);
+    }
+    QJArraySet(pe000, 28, data);
+    QJArraySet(table, 0, pe000);
+    BzSetGlobal("conteudo_personagens_jogaveis", table);
+  };
+  struct Back {
+    std::function<void()> undo;
+    ~Back() { undo(); }
+  } back{[setFlags] { setFlags([](int) { return true; }, [](int, int) { return true; }); }};
+  const auto makePanel = [] {
+    const double id = Builtin("instance_create_layer",
+                              {0.0, 0.0, "UI", double(Object_Find("obj_painel_bencaos_tela_benzedeira"))})
+                          .asReal();
+    return CInstance::Find(int(id));
+  };
+  const auto related = [](CInstance* panel, const char* list, const char* variable) {
+    std::vector<double> values;
+    const QJRValue entries = BzGet(panel, list);
+    for (int i = 0; i < game_code::Length(entries); ++i)
+      values.push_back(BzReal(CInstance::Find(QJRValue(entries[i]).asInt32()), variable));
+    return values;
+  };
+
+  setFlags([](int i) { return i == 3 || i == 7; }, [](int h, int i) { return h == 0 && i == 5; });
+  const int before = InstanceCount("obj_bencao_tela_benzedeira");
+  CInstance* panel = makePanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(related(panel, "atributos_geral", "atributo_relacionado"), (std::vector<double>{3, 7}));
+  EXPECT_EQ(related(panel, "atributos_geral", "index"), (std::vector<double>{0, 1}));
+  EXPECT_EQ(related(panel, "atributos_persongem_dia", "atributo_relacionado"), (std::vector<double>{5}));
+  EXPECT_TRUE(related(panel, "atributos_persongem_noite", "atributo_relacionado").empty());
+  EXPECT_EQ(InstanceCount("obj_bencao_tela_benzedeira"), before + 3);
+
+  setFlags([](int) { return false; }, [](int, int) { return false; });
+  CInstance* empty = makePanel();
+  ASSERT_NE(empty, nullptr);
+  for (const char* list : {"atributos_geral", "atributos_persongem_dia", "atributos_persongem_noite"})
+    EXPECT_EQ(game_code::Length(BzGet(empty, list)), 0) << list;
+  EXPECT_EQ(InstanceCount("obj_bencao_tela_benzedeira"), before + 3);
 }
 
 // The runner's frames on a step clock with the window's keyboard as SDL events.
