@@ -26,6 +26,7 @@
 
 RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_saving(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_player_definir_personagem(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
 
@@ -87,6 +88,8 @@ const std::string& SaveText() {
     QJRValue ignored;
     kzl_GlobalScript_scr_boot_stand_ins(Global(), Global(), ignored, 0, nullptr);
     kzl_GlobalScript_scr_saving(Global(), Global(), ignored, 0, nullptr);
+    // The players' characters, which the save writes first.
+    kzl_GlobalScript_scr_player_definir_personagem(Global(), Global(), ignored, 0, nullptr);
     fuzz_healer::Install(kCharacters);  // the healer writes every level of the seven
     const std::vector<uint8_t> bytes = game_cipher::EncodeFile(game_cipher::SaveKey(), HealerText());
     std::ofstream(folder / "zKlemts" / "memory_card_01.zklemt", std::ios::binary)

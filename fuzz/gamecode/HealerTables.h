@@ -5,6 +5,7 @@
 // txt that answers the id.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "Files/Code/GameCodeApi.h"
@@ -18,12 +19,19 @@ RValue& kzl_GlobalScript_scr_funcoes_get_personagens_jogaveis(CInstance*, CInsta
 
 namespace fuzz_healer {
 
+// prefix and number, as text.
+inline std::string Id(const char* prefix, int number) {
+  std::string id(prefix);
+  id += std::to_string(number);
+  return id;
+}
+
 inline QJRValue Row(const std::string& id) {
   QJRValue row;
   QJArraySet(row, 0, QJRValue(1.0));
   QJArraySet(row, 1, QJRValue(true));
-  QJArraySet(row, 2, QJRValue(("T_" + id).c_str()));
-  QJArraySet(row, 3, QJRValue(("D_" + id).c_str()));
+  QJArraySet(row, 2, QJRValue(std::string("T_").append(id).c_str()));
+  QJArraySet(row, 3, QJRValue(std::string("D_").append(id).c_str()));
   for (int l = 0; l < 5; ++l) {
     QJRValue entry;
     QJArraySet(entry, 0, QJRValue(l * 20.0));
@@ -52,25 +60,21 @@ inline void Install(int characters = 1) {
   QJSetScriptRef(&txt, IdAsText, nullptr);
   QJMemberSet(g_pGlobal, QJMemberName("txt").Id(), txt);
   QJRValue gerais;
-  for (int i = 0; i < 14; ++i) QJArraySet(gerais, i, Row("G" + std::to_string(i)));
+  for (int i = 0; i < 14; ++i) QJArraySet(gerais, i, Row(Id("G", i)));
   QJMemberSet(g_pGlobal, QJMemberName("benzedeira_atributos_gerais").Id(), gerais);
   QJRValue data;
   for (int h = 0; h < 2; ++h) {
     QJRValue half;
     QJArraySet(half, 0, QJRValue(h == 0 ? "Dia" : "Noite"));
-    for (int i = 1; i <= 12; ++i) QJArraySet(half, i, Row(std::to_string(h) + "_" + std::to_string(i)));
+    for (int i = 1; i <= 12; ++i) QJArraySet(half, i, Row(Id(h == 0 ? "D" : "N", i)));
     QJArraySet(data, h, half);
   }
   QJRValue rows;
   for (int r = 0; r < characters; ++r) {
     QJRValue character;
-    QJArraySet(character, 0,
-               QJRValue(("PE" +
-                         std::string(r < 10    ? "00"
-                                     : r < 100 ? "0"
-                                               : "") +
-                         std::to_string(r))
-                            .c_str()));
+    char id[16];
+    std::snprintf(id, sizeof id, "PE%03d", r);
+    QJArraySet(character, 0, QJRValue(id));
     for (int c = 1; c < 28; ++c) QJArraySet(character, c, QJRValue(0.0));
     QJArraySet(character, 28, data);
     QJArraySet(rows, r, character);
