@@ -528,6 +528,12 @@ TEST_F(StartedBundle, HealerScreenPlayedWithKeys) {
   BzScreen screen;
   CInstance* controller = BzController();
   ASSERT_NE(controller, nullptr);
+  // The blur's drawing is another test's; its filter is off here, where it
+  // would cost most of each frame, and the radius the controller sets is read.
+  struct Filter {
+    Filter() { Builtin("layer_enable_fx", {"Blur_UI", false}); }
+    ~Filter() { Builtin("layer_enable_fx", {"Blur_UI", true}); }
+  } filter;
   BzFrames frames;
   runner_test::ConsoleCapture console;
   const struct {
@@ -553,6 +559,8 @@ TEST_F(StartedBundle, HealerScreenPlayedWithKeys) {
       (std::vector<std::string>{"AÇÃO -- BT_NEUTRO_BENZEDEIRA", "AÇÃO -- BT_SUBMENU_NEUTRO_BENZEDEIRA",
                                 "AÇÃO -- BT_SUBMENU_FECHAR_BENZEDEIRA", "AÇÃO -- BT_NOITE_BENZEDEIRA"}));
 
+  const QJRValue blur = Builtin("layer_get_fx", {"Blur_UI"});
+  EXPECT_EQ(Builtin("fx_get_parameter", {blur, "g_Radius"}).asReal(), 20);
   // The side menu is open: decoration 787 (the 1k one, at scale 2) is drawn
   // around room point (2688, 640); a point inside it, below its label and
   // clear of the decoration drawn over its right side, shows its colour.
