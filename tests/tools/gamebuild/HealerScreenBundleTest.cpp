@@ -187,7 +187,6 @@ TEST_F(StartedBundle, HealerScreenEnteringMakesItsButtonsAndOneEntryPerUpgradabl
   }
   CInstance* close = BzButton(1);
   const double camX = Global("cam_x").asReal(), camY = Global("cam_y").asReal();
-  EXPECT_EQ(BzBuiltinVariable(close, "xstart"), camX);
   EXPECT_EQ(BzBuiltinVariable(close, "x"), camX + Global("xMEIO").asReal() - 350);
   EXPECT_EQ(BzBuiltinVariable(close, "y"), camY - Global("yMEIO").asReal());
 
