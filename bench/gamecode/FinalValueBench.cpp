@@ -26,7 +26,7 @@ RValue& kzl_GlobalScript_scr_item_atributos(CInstance*, CInstance*, RValue&, int
 RValue& kzl_GlobalScript_scr_modificador_atributos(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_efeitos_temp_atributos(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_funcoes_get_atributos(CInstance*, CInstance*, RValue&, int, RValue**);
-RValue& kzl_GlobalScript_benzedeira_valor_stub(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_funcoes_get_benzedeira(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
 
@@ -117,7 +117,7 @@ void Set(QJRValue& object, const char* name, const QJRValue& value) {
 
 // The runtime with the stores as the game's start leaves them (every cell
 // -314: the reads cost the same whatever the cells hold), the getters and the
-// healer stand-in bound, the healer's general rows, and a
+// healer getters bound, the healer's general rows, and a
 // day character of player 0 with its weapon.
 struct Game {
   QJRValue character, weapon;
@@ -131,7 +131,7 @@ Game& Started() {
     for (PFUNC_QJC script :
          {kzl_GlobalScript_scr_item_atributos, kzl_GlobalScript_scr_modificador_atributos,
           kzl_GlobalScript_scr_efeitos_temp_atributos, kzl_GlobalScript_scr_funcoes_get_atributos,
-          kzl_GlobalScript_benzedeira_valor_stub})
+          kzl_GlobalScript_scr_funcoes_get_benzedeira})
       script(Global(), Global(), ignored, 0, nullptr);
     QJMemberName gerais("benzedeira_atributos_gerais");
     QJRValue rows;

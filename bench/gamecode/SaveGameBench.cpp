@@ -18,6 +18,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "fuzz/gamecode/HealerTables.h"
 #include "game/code/system/SaveFile.h"
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
@@ -25,6 +26,7 @@
 
 RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_saving(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_player_definir_personagem(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
 
@@ -86,6 +88,9 @@ const std::string& SaveText() {
     QJRValue ignored;
     kzl_GlobalScript_scr_boot_stand_ins(Global(), Global(), ignored, 0, nullptr);
     kzl_GlobalScript_scr_saving(Global(), Global(), ignored, 0, nullptr);
+    // The players' characters, which the save writes first.
+    kzl_GlobalScript_scr_player_definir_personagem(Global(), Global(), ignored, 0, nullptr);
+    fuzz_healer::Install(kCharacters);  // the healer writes every level of the seven
     const std::vector<uint8_t> bytes = game_cipher::EncodeFile(game_cipher::SaveKey(), HealerText());
     std::ofstream(folder / "zKlemts" / "memory_card_01.zklemt", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

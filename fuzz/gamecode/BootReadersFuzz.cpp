@@ -20,6 +20,7 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "fuzz/FuzzScratch.h"
+#include "fuzz/gamecode/HealerTables.h"
 #include "fuzz/gamecode/ScriptWorld.h"
 #include "game/code/system/SaveFile.h"
 #include "game/code/system/Utilitarios.h"
@@ -51,6 +52,7 @@ bool Setup() {
   QJRValue ignored;
   kzl_GlobalScript_scr_boot_stand_ins(Global(), Global(), ignored, 0, nullptr);
   kzl_GlobalScript_scr_saving(Global(), Global(), ignored, 0, nullptr);
+  fuzz_healer::Install();  // load_game reads her levels
   return true;
 }
 

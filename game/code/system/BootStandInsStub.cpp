@@ -15,18 +15,10 @@ namespace {
 QJMemberName s_standInArmaAnimal("arma_inicial_animal");
 QJMemberName s_standInArmaHumano("arma_inicial_humano");
 
-QJMemberName s_standInBenzedeiraSalvar("benzedeira_salvar_upgrades_gerais");
-QJMemberName s_standInBenzedeiraLoad("benzedeira_load_upgrades_gerais");
-
 QJRValue Filled(CInstance* self, CInstance* other, int count, const QJRValue& value) {
   QJRValue array = NewArray(self, other, count);
   for (int i = 0; i < count; ++i) QJArraySet(array, i, value);
   return array;
-}
-
-// Does nothing, until the healer (W4-21).
-RValue& NothingStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
-  return ReturnUndefined(result);
 }
 
 }  // namespace
@@ -37,8 +29,5 @@ RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance* self, CInstance* other, R
   // Start values of the weapons' globals (W4-15).
   SetGlobal(s_standInArmaAnimal, Filled(self, other, 4, QJRValue("AR001")));
   SetGlobal(s_standInArmaHumano, Filled(self, other, 4, QJRValue("AR000")));
-  // The healer's save and load (W4-21) write and read nothing yet.
-  BindGlobalFunction(self, s_standInBenzedeiraSalvar, NothingStandIn);
-  BindGlobalFunction(self, s_standInBenzedeiraLoad, NothingStandIn);
   return result;
 }

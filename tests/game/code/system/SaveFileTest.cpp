@@ -3,6 +3,7 @@
 // time's text and the "||" lists of ini keys.
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Files/Code/GameCodeApi.h"
@@ -12,6 +13,7 @@
 #include "game/code/system/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/game/code/GameWorld.h"
+#include "tests/game/code/attributes/HealerWorld.h"
 
 RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_saving(CInstance*, CInstance*, RValue&, int, RValue**);
@@ -56,9 +58,15 @@ class SaveFile : public game_world::GameCodeTest {
     kzl_GlobalScript_scr_npc(global, global, ignored, 0, nullptr);
     kzl_GlobalScript_scr_player_definir_personagem(global, global, ignored, 0, nullptr);
     kzl_GlobalScript_scr_saving(global, global, ignored, 0, nullptr);
+    // The healer's levels go into every save: her tables as the content gives them.
+    healer.reset(new healer_test::InstalledTables);
     fs::remove_all(SaveArea("zKlemts"));
   }
-  void TearDown() override { fs::remove_all(SaveArea("zKlemts")); }
+  void TearDown() override {
+    fs::remove_all(SaveArea("zKlemts"));
+    healer.reset();
+  }
+  std::unique_ptr<healer_test::InstalledTables> healer;
 };
 
 TEST_F(SaveFile, SaveWritesItsKeysAndKeepsTheOnesItDoesNotWrite) {

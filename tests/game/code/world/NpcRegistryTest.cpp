@@ -10,6 +10,7 @@
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/game/code/GameWorld.h"
+#include "tests/game/code/attributes/HealerWorld.h"
 
 RValue& kzl_GlobalScript_scr_npc(CInstance*, CInstance*, RValue&, int, RValue**);
 
@@ -43,6 +44,8 @@ class NpcRegistry : public game_world::GameCodeTest {
     fs::remove_all(NpcSaveArea());
     GameCodeTest::TearDown();
   }
+  // The save writes the healer's levels: her tables as the content gives them.
+  healer_test::InstalledTables healer;
 };
 
 TEST_F(NpcRegistry, StartsWithNobodyInTheCampAndNoTalk) {
