@@ -54,6 +54,17 @@ QJRValue PlayerEntry(QJMemberName& global, const RValue& player) {
   return QJRValue(all[QJRValue(player).asInt32()]);
 }
 
+void SetEmptyListsPerPlayer(CInstance* self, CInstance* other, QJMemberName& lists, QJMemberName& selected) {
+  QJRValue empty = NewArray(self, other, kCardPlayers);
+  QJRValue none = NewArray(self, other, kCardPlayers);
+  for (int p = 0; p < kCardPlayers; ++p) {
+    QJArraySet(empty, p, NewArray(self, other, 0));
+    QJArraySet(none, p, QJRValue(-1.0));
+  }
+  SetGlobal(lists, empty);
+  SetGlobal(selected, none);
+}
+
 void SetPlayerEntry(QJMemberName& global, const RValue& player, const QJRValue& value) {
   QJRValue all = Global(global);
   QJArraySet(all, QJRValue(player).asInt32(), value);

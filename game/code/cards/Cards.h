@@ -82,6 +82,9 @@ QJRValue CardCall(CInstance* self, CInstance* other, const RValue& card, QJMembe
 bool CardExists(CInstance* self, CInstance* other, const RValue& card);
 // The player's entry of a per-player global array (a copy sharing the array).
 QJRValue PlayerEntry(QJMemberName& global, const RValue& player);
+// lists = four empty arrays and selected = four -1 (no selection), one of
+// each per local player.
+void SetEmptyListsPerPlayer(CInstance* self, CInstance* other, QJMemberName& lists, QJMemberName& selected);
 // global[player] = value.
 void SetPlayerEntry(QJMemberName& global, const RValue& player, const QJRValue& value);
 

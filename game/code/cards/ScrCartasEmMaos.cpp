@@ -95,14 +95,7 @@ RValue& kzl_Script_cartas_em_maos_add_inst(CInstance* self, CInstance* other, RV
 RValue& kzl_GlobalScript_scr_cartas_em_maos(CInstance* self, CInstance* other, RValue& result, int,
                                             RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_cartas_em_maos", 1);
-  QJRValue hands = NewArray(self, other, kCardPlayers);
-  QJRValue selected = NewArray(self, other, kCardPlayers);
-  for (int p = 0; p < kCardPlayers; ++p) {
-    QJArraySet(hands, p, NewArray(self, other, 0));
-    QJArraySet(selected, p, QJRValue(-1.0));
-  }
-  SetGlobal(s_maoHands, hands);
-  SetGlobal(s_maoSelected, selected);
+  SetEmptyListsPerPlayer(self, other, s_maoHands, s_maoSelected);
   for (MaoDeclaration& declaration : s_maoDeclarations)
     BindGlobalFunction(self, declaration.name, declaration.function);
   return result;

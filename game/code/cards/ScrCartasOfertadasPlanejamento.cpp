@@ -171,14 +171,7 @@ RValue& kzl_Script_cartas_ofertadas_no_planejamento_limpar(CInstance* self, CIns
 RValue& kzl_GlobalScript_scr_cartas_ofertadas_planejamento(CInstance* self, CInstance* other, RValue& result,
                                                            int, RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_cartas_ofertadas_planejamento", 1);
-  QJRValue offers = NewArray(self, other, kCardPlayers);
-  QJRValue selected = NewArray(self, other, kCardPlayers);
-  for (int p = 0; p < kCardPlayers; ++p) {
-    QJArraySet(offers, p, NewArray(self, other, 0));
-    QJArraySet(selected, p, QJRValue(-1.0));
-  }
-  SetGlobal(s_ofertaOffers, offers);
-  SetGlobal(s_ofertaSelected, selected);
+  SetEmptyListsPerPlayer(self, other, s_ofertaOffers, s_ofertaSelected);
   for (OfertaDeclaration& declaration : s_ofertaDeclarations)
     BindGlobalFunction(self, declaration.name, declaration.function);
   return result;
