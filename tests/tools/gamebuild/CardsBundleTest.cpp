@@ -5,7 +5,6 @@
 // accepts it, and a reroll of the same offer.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "Files/MainLoop/FrameLoop.h"
@@ -85,9 +84,8 @@ QJRValue Price(const QJRValue& card) {
 std::string Ids(const QJRValue& cards) {
   std::string ids;
   for (int i = 0; i < cards.pRefArray->m_length; ++i) {
-    char id[8];
-    std::snprintf(id, sizeof id, "CA%03d", CardField(QJRValue(cards[i]), "carta_id").asInt32());
-    ids += (i > 0 ? " " : "") + std::string(id);
+    const std::string digits = std::to_string(CardField(QJRValue(cards[i]), "carta_id").asInt32());
+    ids += (i > 0 ? " CA" : "CA") + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
   }
   return ids;
 }

@@ -1,7 +1,5 @@
 #include "tests/game/code/cards/CardWorld.h"
 
-#include <cstdio>
-
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
@@ -83,11 +81,11 @@ QJRValue LinkedRows(const LinkedTable& table) {
 }
 
 QJRValue CardRowValue(int row, const CardRow& card) {
-  char id[8];
-  std::snprintf(id, sizeof id, "CA%03d", row);
+  const std::string digits = std::to_string(row);
+  const std::string id = "CA" + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
   const std::string name = "Carta " + std::to_string(row);
-  const std::string title = std::string(id) + "_TITULO", text = std::string(id) + "_TEXTO";
-  return Array({id, name.c_str(), card.kind, title.c_str(), text.c_str(), card.price, card.multiplier,
+  const std::string title = id + "_TITULO", text = id + "_TEXTO";
+  return Array({id.c_str(), name.c_str(), card.kind, title.c_str(), text.c_str(), card.price, card.multiplier,
                 card.rarity, "AR001", "IT001", "MO001", "ET001"});
 }
 
