@@ -126,8 +126,11 @@ void RunScript(PFUNC_QJC script) {
 void AddCardWorld(std::vector<gamedata::CodeRecordSpec>& code, gamedata::ObjectListSpec& objects) {
   // The objects before it are empty, unless another part of the world
   // placed its own there.
-  for (size_t i = objects.objects.size(); i <= size_t(kCardObject); ++i)
-    objects.objects.push_back(gamedata::ObjectSpec{"obj_vazio_" + std::to_string(i)});
+  for (size_t i = objects.objects.size(); i <= size_t(kCardObject); ++i) {
+    gamedata::ObjectSpec empty;
+    empty.name = "obj_vazio_" + std::to_string(i);
+    objects.objects.push_back(empty);
+  }
   gamedata::ObjectSpec& card = objects.objects[kCardObject];
   card.name = "obj_carta";
   card.persistent = true;

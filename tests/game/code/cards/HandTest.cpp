@@ -71,8 +71,11 @@ TEST_F(CardTest, OrderingPutsSpecialThenGoodThenBadAndDropsWhatCannotBePlayed) {
     Call("cartas_em_maos_ordenar", {1.0});
     EXPECT_EQ(Positions(Hand(1), cards), c.ordered);
     // Cards of no known kind leave the hand but go on.
-    for (size_t i = 0; i < cards.size(); ++i)
-      if (c.kinds[i] < 0 || c.kinds[i] > 8) EXPECT_TRUE(Exists(cards[i]));
+    for (size_t i = 0; i < cards.size(); ++i) {
+      if (c.kinds[i] < 0 || c.kinds[i] > 8) {
+        EXPECT_TRUE(Exists(cards[i]));
+      }
+    }
     ResetLists();
   }
   // An entry that is no array becomes [].
