@@ -192,6 +192,12 @@ struct ColumnSpec {
   // attribute: a row whose function cells hold one of these may not leave
   // the cell empty (the function reads the attribute).
   std::vector<std::string> requiredBy;
+  // link: a row whose `kindColumn` holds the first number of a pair must
+  // link a row whose `linkedColumn` holds the second (a card of kind 3 links
+  // a modifier of type 1). Empty: no such rule.
+  std::string kindColumn;
+  std::string linkedColumn;
+  std::vector<std::pair<int64_t, int64_t>> linkedByKind;
 };
 
 struct ContentTable {

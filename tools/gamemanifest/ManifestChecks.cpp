@@ -258,6 +258,53 @@ void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonVa
   }
 }
 
+// The column of that title, -1 when the table has none.
+int ColumnIndex(const ContentTable& table, const std::string& title) {
+  for (size_t c = 0; c < table.columns.size(); ++c)
+    if (table.columns[c].title == title) return int(c);
+  return -1;
+}
+
+// A link column's linked_by_kind rule over every row of its table.
+void CheckLinkedByKind(const Manifest& manifest, const ContentTable& table, size_t column,
+                       Problems& problems) {
+  const ColumnSpec& spec = table.columns[column];
+  const auto target = std::find_if(manifest.content.begin(), manifest.content.end(),
+                                   [&](const ContentTable& t) { return t.name == spec.table; });
+  const int kindAt = ColumnIndex(table, spec.kindColumn);
+  const int linkedAt = target != manifest.content.end() ? ColumnIndex(*target, spec.linkedColumn) : -1;
+  if (kindAt < 0 || linkedAt < 0) {
+    problems.Add(
+        table.file, spec.title,
+        "linked_by_kind: \"" + (kindAt < 0 ? spec.kindColumn : spec.linkedColumn) + "\" names no column");
+    return;
+  }
+  std::map<std::string, const JsonValue*> linked;
+  for (const JsonValue& row : target->rows)
+    if (row.items.size() > size_t(linkedAt) && row.items[0].kind == JsonValue::Kind::String)
+      linked[row.items[0].text] = &row.items[linkedAt];
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    const JsonValue& row = table.rows[r];
+    if (row.items.size() != table.columns.size() || !row.items[kindAt].IsNumber()) continue;
+    const double kind = row.items[kindAt].AsDouble();
+    for (const auto& [ofKind, value] : spec.linkedByKind) {
+      if (kind != double(ofKind)) continue;
+      const std::string entry = "rows[" + std::to_string(r) + "]";
+      const JsonValue& link = row.items[column];
+      const std::string id = link.kind == JsonValue::Kind::String ? link.text : "";
+      const auto found = linked.find(id);
+      const std::string need = "a row with \"" + spec.kindColumn + "\" " + std::to_string(ofKind) + " needs ";
+      if (found == linked.end()) {
+        problems.Add(table.file, entry, "\"" + spec.title + "\": " + need + "a row of " + spec.table);
+      } else if (!found->second->IsNumber() || found->second->AsDouble() != double(value)) {
+        problems.Add(table.file, entry,
+                     "\"" + spec.title + "\" \"" + id + "\": " + need + "\"" + spec.linkedColumn + "\" " +
+                         std::to_string(value) + " there");
+      }
+    }
+  }
+}
+
 void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
   std::map<std::string, TableIds> ids;
   for (const ContentTable& t : manifest.content) {
@@ -291,6 +338,8 @@ void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Pr
         CheckCell(t, t.columns[c], row.items[c], entry, r, required, ids, texts, assigned, problems);
       }
     }
+    for (size_t c = 0; c < t.columns.size(); ++c)
+      if (!t.columns[c].linkedByKind.empty()) CheckLinkedByKind(manifest, t, c, problems);
   }
 }
 

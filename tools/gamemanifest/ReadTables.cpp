@@ -17,6 +17,28 @@ bool KnownKind(const std::string& kind) {
   return false;
 }
 
+// "linked_by_kind": {"kind_column": title, "linked_column": title,
+// "values": [[kind, value], ...]}.
+void ReadLinkedByKind(EntryReader& reader, ColumnSpec& column) {
+  const JsonValue* rule = reader.Object("linked_by_kind");
+  if (rule == nullptr) return;
+  if (column.kind != "link") reader.Fail("only a link column has \"linked_by_kind\"");
+  EntryReader r = reader.Nested(*rule, "linked_by_kind");
+  column.kindColumn = r.RequiredString("kind_column");
+  column.linkedColumn = r.RequiredString("linked_column");
+  if (const JsonValue* values = r.Array("values")) {
+    for (const JsonValue& pair : values->items) {
+      if (pair.kind != JsonValue::Kind::Array || pair.items.size() != 2 ||
+          pair.items[0].kind != JsonValue::Kind::Int || pair.items[1].kind != JsonValue::Kind::Int) {
+        r.Fail("\"values\" must hold [kind, linked value] pairs of whole numbers");
+        continue;
+      }
+      column.linkedByKind.emplace_back(pair.items[0].integer, pair.items[1].integer);
+    }
+  }
+  r.Finish();
+}
+
 void ReadColumn(EntryReader& reader, ColumnSpec& column) {
   column.title = reader.RequiredString("title");
   column.kind = reader.String("kind", "string");
@@ -29,6 +51,7 @@ void ReadColumn(EntryReader& reader, ColumnSpec& column) {
   column.requiredBy = reader.Strings("required_by");
   if (!column.requiredBy.empty() && column.kind != "attribute")
     reader.Fail("only an attribute column lists the functions that require it");
+  ReadLinkedByKind(reader, column);
   reader.SkipNote();
 }
 

@@ -33,6 +33,12 @@ RValue& TimelineSetStandIn(CInstance*, CInstance*, RValue& result, int, RValue**
   return ReturnUndefined(result);
 }
 
+// linha_do_tempo_next(), until the timeline (W4-34): the next turn.
+RValue& TimelineNextStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  SetGlobal(s_standInTurno, Global(s_standInTurno) + 1.0);
+  return ReturnUndefined(result);
+}
+
 // linha_do_tempo_start(), until the timeline (W4-34): each local player's
 // day character active, the night one deactivated.
 RValue& TimelineStartStandIn(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
@@ -63,11 +69,9 @@ StandIn s_battleStandIns[] = {
     // The timeline (W4-34).
     {QJMemberName("linha_do_tempo_set"), TimelineSetStandIn},
     {QJMemberName("linha_do_tempo_start"), TimelineStartStandIn},
+    {QJMemberName("linha_do_tempo_next"), TimelineNextStandIn},
     // The temporary effects (W4-18).
     {QJMemberName("efeito_temp_limpar_todos"), NoAnswerStandIn},
-    // The card counters (W4-26).
-    {QJMemberName("cartas_banidas_reset"), NoAnswerStandIn},
-    {QJMemberName("rerolls_reset"), NoAnswerStandIn},
     // Weapon equipping (W4-15).
     {QJMemberName("arma_equipar"), ArmaEquiparStandIn},
 };

@@ -18,6 +18,7 @@
 #include "game/code/system/cipher/CipherKeys.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/game/code/attributes/EquipmentWorld.h"
+#include "tests/game/code/cards/CardWorld.h"
 #include "tests/game/code/world/PlacementWorld.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
@@ -94,7 +95,11 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "scr_camera",
                                          "scr_localizacao",
                                          "scr_depth",
-                                         "scr_geracao_procedural"};
+                                         "scr_geracao_procedural",
+                                         "scr_carta_criar",
+                                         "scr_cartas_em_maos",
+                                         "scr_cartas_ofertadas_planejamento",
+                                         "scr_gerenciamento_cartas_sorteio"};
 
 // The world's folder: the data file, the content files beside it and the
 // save area, kept until the program ends.
@@ -252,6 +257,7 @@ std::vector<uint8_t> GameFile() {
   gamedata::ObjectListSpec objects;
   placement_world::AddPlacementWorld(code, objects, rooms);
   equipment_world::AddEquipmentObjects(code, objects);
+  card_world::AddCardWorld(code, objects);
   gamedata::WriteScripts(writer, scripts);
   gamedata::WriteGlobalScripts(writer, globals);
   gamedata::CodeChunkWriter codeChunk(writer, true, code);

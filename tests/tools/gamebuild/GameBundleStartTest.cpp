@@ -556,13 +556,6 @@ TEST_F(StartedBundle, DynamicGroupsLoadTheirPagesFromTheBundle) {
 // The presentation code in the started bundle: sprite variants over the
 // file's sprite names, the layer controller of the title room, outlines
 // drawn by the runner's GL batch and read back, and the selection pulse.
-int SpriteIndexIn(const manifest::AssignedManifest& assigned, const std::string& name) {
-  const manifest::JsonValue map = manifest::IndexMapJson(assigned);
-  const manifest::JsonValue* sprites = map.Find("sprites");
-  const manifest::JsonValue* index = sprites != nullptr ? sprites->Find(name) : nullptr;
-  EXPECT_NE(index, nullptr) << name;
-  return index != nullptr ? int(index->AsDouble()) : -2;
-}
 double Member(CInstance* instance, const char* name) {
   return QJMemberGet(AsObject(instance), QJMemberName(name).Id()).asReal();
 }

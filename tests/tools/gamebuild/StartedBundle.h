@@ -359,6 +359,16 @@ inline std::string Show(const RValue& value) {
   return text + "]";
 }
 
+// The index the built file gives a sprite asset, from its index map (-2
+// when the map has no such name).
+inline int SpriteIndexIn(const manifest::AssignedManifest& assigned, const std::string& name) {
+  const manifest::JsonValue map = manifest::IndexMapJson(assigned);
+  const manifest::JsonValue* sprites = map.Find("sprites");
+  const manifest::JsonValue* index = sprites != nullptr ? sprites->Find(name) : nullptr;
+  EXPECT_NE(index, nullptr) << name;
+  return index != nullptr ? int(index->AsDouble()) : -2;
+}
+
 inline void StartedBundle::SnapshotBoot() {
   atBoot = new std::map<std::string, std::string>;
   for (const char* name : kBootSnapshot) (*atBoot)[name] = Show(Global(name));

@@ -33,7 +33,8 @@ struct Fixture {
                   {"object": "obj_keeper", "layer": "Player", "at": [0, 0]}]})";
   std::string content = R"x({"table": "CARTAS", "id_prefix": "CA", "columns": [
       {"title": "ID", "kind": "id"}, {"title": "TITULO", "kind": "text"}, {"title": "KIND", "kind": "enum", "max": 8},
-      {"title": "ARMA", "kind": "link", "table": "CARTAS"}, {"title": "SPRITE", "kind": "sprite"},
+      {"title": "ARMA", "kind": "link", "table": "CARTAS",
+       "linked_by_kind": {"kind_column": "KIND", "linked_column": "SINAL", "values": [[8, 1], [5, -1]]}}, {"title": "SPRITE", "kind": "sprite"},
       {"title": "FUNCAO", "kind": "function", "keys": ["ATAQUE_A"]}, {"title": "SINAL", "kind": "signed"},
       {"title": "ATRIBUTO", "kind": "attribute", "required_by": ["ATAQUE_A"]}, {"title": "OUTRO", "kind": "attribute"},
       {"title": "DIA", "kind": "sprite-day"}],
@@ -149,6 +150,25 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
       {"link to a missing row",
        [](Fixture& f) { Replace(f.content, "\"CA000\", \"spr_icon\"", "\"CA007\", \"spr_icon\""); },
        "\"ARMA\" \"CA007\" is not an id of CARTAS"},
+      {"linked row of the wrong sign",
+       [](Fixture& f) { Replace(f.content, "[[8, 1], [5, -1]]", "[[8, -1], [5, -1]]"); },
+       "rows[1]: \"ARMA\" \"CA000\": a row with \"KIND\" 8 needs \"SINAL\" -1 there"},
+      {"kind that must link left without a link",
+       [](Fixture& f) { Replace(f.content, "\"CA000\", \"spr_icon\"", "\"\", \"spr_icon\""); },
+       "rows[1]: \"ARMA\": a row with \"KIND\" 8 needs a row of CARTAS"},
+      {"linked sign rule over a missing column",
+       [](Fixture& f) {
+         Replace(f.content, "\"linked_column\": \"SINAL\"", "\"linked_column\": \"SINAIS\"");
+       },
+       "linked_by_kind: \"SINAIS\" names no column"},
+      {"linked sign rule on a column that links nothing",
+       [](Fixture& f) {
+         Replace(f.content, "{\"title\": \"OUTRO\", \"kind\": \"attribute\"}",
+                 "{\"title\": \"OUTRO\", \"kind\": \"attribute\", \"linked_by_kind\": {\"kind_column\": "
+                 "\"KIND\", "
+                 "\"linked_column\": \"SINAL\", \"values\": []}}");
+       },
+       "only a link column has \"linked_by_kind\""},
       {"unknown function key",
        [](Fixture& f) { Replace(f.content, "\"spr_icon\", \"ATAQUE_A\"", "\"spr_icon\", \"ATAQUE_B\""); },
        "\"FUNCAO\" \"ATAQUE_B\" is not one of the function keys"},
