@@ -47,10 +47,11 @@ RValue& TimelineSetStandIn(CInstance*, CInstance*, RValue& result, int, RValue**
   return ReturnUndefined(result);
 }
 
-// The turn now, 0 before any battle set it.
+// The turn now, 0 before any battle set it (unset or undefined).
 double StandInTurn() {
   const QJRValue turn = Global(s_standInTurno);
-  return turn.Kind() == VALUE_UNDEFINED ? 0 : turn.asReal();
+  const bool number = turn.Kind() == VALUE_REAL || turn.Kind() == VALUE_INT32 || turn.Kind() == VALUE_INT64;
+  return number ? turn.asReal() : 0;
 }
 
 // Each local player's character of the period's slot (0 by day, 1 by

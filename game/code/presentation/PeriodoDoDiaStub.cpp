@@ -29,7 +29,8 @@ RValue& kzl_Script_linha_do_tempo_get_periodo_do_dia_agora(CInstance* self, CIns
   if (planning.Kind() != VALUE_UNDEFINED && planning.asBool())
     return Return(result, QJRValue("Planejamento"));
   const QJRValue turn = QJMemberGet(g_pGlobal, s_stubTurn.Id());
-  const bool odd = turn.Kind() != VALUE_UNDEFINED && static_cast<long long>(turn.asReal()) % 2 != 0;
+  const bool number = turn.Kind() == VALUE_REAL || turn.Kind() == VALUE_INT32 || turn.Kind() == VALUE_INT64;
+  const bool odd = number && static_cast<long long>(turn.asReal()) % 2 != 0;
   return Return(result, QJRValue(odd ? "Noite" : "Dia"));
 }
 
