@@ -124,8 +124,12 @@ TEST_F(StartedBundle, BattleContentGettersGiveTheManifestsCells) {
             });
             break;
           case Kind::kFunction:
-            // The lookups' stand-ins answer undefined until their maps exist.
-            EXPECT_EQ(byId.Kind(), VALUE_UNDEFINED);
+            // The enemies' behaviours are written; the other lookups'
+            // stand-ins answer undefined until their maps exist.
+            if (std::string(getter.name) == "conteudo_inimigos_get_funcao_comportamento")
+              EXPECT_TRUE(Builtin("is_method", {byId}).asBool()) << cell.text;
+            else
+              EXPECT_EQ(byId.Kind(), VALUE_UNDEFINED);
             break;
         }
       }
