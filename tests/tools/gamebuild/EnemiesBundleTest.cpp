@@ -30,8 +30,8 @@ void DrawClock(CInstance* clock, int times = 1) {
 // 8; a pause holds the time but a period already past still ends; the dial
 // turns with the period and the counter shows the turn from 1.
 TEST_F(StartedBundle, ThePeriodClockEndsEachPeriodOnceItsTimeHasPassed) {
-  EnemySteps game(20000);
-  game.EnterQuietBattle();
+  SteppedGame game(20000);
+  EnterQuietBattle(game);
   CInstance* clock = ClockInstance();
   ASSERT_NE(clock, nullptr);
   Captured calls({"planejamento_start", "draw_sprite_peleja", "draw_set_text", "draw_text_stretched"});
@@ -130,8 +130,8 @@ bool Alive(CInstance* enemy) { return Builtin("instance_exists", {Get(enemy, "id
 // Damage with and without a source, death and its one drop, the kill
 // value, and a dead enemy refusing more.
 TEST_F(StartedBundle, AnEnemyTakesEachSourceOnceAndDiesWithOneDropDecision) {
-  EnemySteps game(20000);
-  game.EnterQuietBattle();
+  SteppedGame game(20000);
+  EnterQuietBattle(game);
   Captured drops({"coletavel_dropar"});
   drops.Answer("coletavel_dropar", QJRValue(-4.0));
   const struct {
@@ -188,8 +188,8 @@ int StepUntil(CInstance* enemy, Done done, int limit = 2000) {
 TEST_F(StartedBundle, AnEnemysKnockBackBleedingFreezeAndPauseFollowTheirRates) {
   for (const int64_t dt : {int64_t{16667}, int64_t{6944}}) {
     SCOPED_TRACE(dt);
-    EnemySteps game(dt);
-    game.EnterQuietBattle();
+    SteppedGame game(dt);
+    EnterQuietBattle(game);
     PutGlobal("linha_do_tempo_turno_atual", QJRValue(0.0));
     CInstance* pushed = MakeEnemy(20000, 20000, 1000);
     Invoke(pushed, "afastar_start", {500.0, 0.1, 0.0, 0.0, 1.0});
@@ -213,8 +213,8 @@ TEST_F(StartedBundle, AnEnemysKnockBackBleedingFreezeAndPauseFollowTheirRates) {
     game.Step();
   }
 
-  EnemySteps game(20000);
-  game.EnterQuietBattle();
+  SteppedGame game(20000);
+  EnterQuietBattle(game);
   Captured behaviour({"probe_comportamento"});
   CInstance* enemy = MakeEnemy(20000, 20000, 100);
   Put(enemy, "funcao_comportamento", GlobalValue("probe_comportamento"));
@@ -254,8 +254,8 @@ TEST_F(StartedBundle, AnEnemysKnockBackBleedingFreezeAndPauseFollowTheirRates) {
 // The Draw's tints, the castor bean's drawing, the facing, and the default
 // behaviour's line.
 TEST_F(StartedBundle, AnEnemyDrawsFrozenOrBleedingFacesTheCharacterAndDrawsItsBean) {
-  EnemySteps game(20000);
-  game.EnterQuietBattle();
+  SteppedGame game(20000);
+  EnterQuietBattle(game);
   PutGlobal("linha_do_tempo_turno_atual", QJRValue(0.0));
   CInstance* day = PlayerCharacter(0);
   const double cx = Real(day, "x"), cy = Real(day, "y");
@@ -295,8 +295,8 @@ TEST_F(StartedBundle, AnEnemyDrawsFrozenOrBleedingFacesTheCharacterAndDrawsItsBe
 // "INIMIGO_MELEE": within 175 px it stops and hurts the nearer character by
 // its DPS over the step, beyond it walks at its speed plus 40 a turn.
 TEST_F(StartedBundle, TheMeleeBehaviourWalksAtTheNearerCharacterAndHurtsItWithinReach) {
-  EnemySteps game(20000);
-  game.EnterQuietBattle();
+  SteppedGame game(20000);
+  EnterQuietBattle(game);
   CInstance* day = PlayerCharacter(0);
   CInstance* night = PlayerCharacter(1);
   const double cx = Real(day, "x"), cy = Real(day, "y");

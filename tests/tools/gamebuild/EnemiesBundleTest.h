@@ -15,22 +15,21 @@
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
-#include "Files/IO/FakeInputSource.h"
-#include "Files/IO/InputSource.h"
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
+#include "tests/tools/gamebuild/SteppedGame.h"
 
 namespace enemies_bundle_test {
 
 using game_bundle_test::Builtin;
 using game_bundle_test::CallGlobal;
-using game_bundle_test::StepClock;
+using game_bundle_test::SteppedGame;
 
-constexpr int kBattleRoomIndex = 3, kAfterBattleRoom = 10, kSpeedTestRoom = 4;
+constexpr int kBattleRoomIndex = 3, kAfterBattleRoom = 10, kSpeedTestRoom = SteppedGame::kSpeedTestRoom;
 constexpr double kEnemyObject = 96, kCharacterObject = 137, kSpawnerObject = 139;
 
 inline QJRValue Get(CInstance* instance, const char* name) {
@@ -73,62 +72,18 @@ inline QJRValue Row(std::initializer_list<QJRValue> elements) {
   return array;
 }
 
-// The game stepped on a test clock of `step` microseconds, with no pacing
-// and no keys; the clock and the room of before come back afterwards.
-class EnemySteps {
- public:
-  explicit EnemySteps(int64_t step) : m_step(step), m_startRoom(Current_Room) {
-    g_bRoomSpeedSync = false;
-    InputSource_Set(&m_keys);
-    Timing_SetClock(&m_clock);
-    Timing_Init();
-    Step();
+// The battle room entered afresh with nothing left that would act on its
+// own: no spawner, no enemies, no weapons; the characters cannot die.
+inline void EnterQuietBattle(SteppedGame& game) {
+  game.Enter(kBattleRoomIndex);
+  for (double object : {kSpawnerObject, kEnemyObject}) Builtin("instance_destroy", {object});
+  Builtin("instance_destroy", {double(Object_Find("obj_arma"))});
+  for (int slot : {0, 1}) {
+    CInstance* character = PlayerCharacter(slot);
+    Put(character, "vida_base", QJRValue(1e9));
+    Put(character, "vida", QJRValue(1e9));
   }
-  ~EnemySteps() {
-    Enter(m_startRoom);
-    InputSource_Set(nullptr);
-    Timing_SetClock(nullptr);
-    Timing_Init();
-    g_bRoomSpeedSync = true;
-  }
-  EnemySteps(const EnemySteps&) = delete;
-  EnemySteps& operator=(const EnemySteps&) = delete;
-
-  void Step(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      m_clock.now += m_step;
-      MainLoop_Process();
-    }
-  }
-  // Enters the room afresh (through room 4 when already in it).
-  void Enter(int room) {
-    if (Current_Room == room) {
-      Builtin("room_goto", {double(kSpeedTestRoom)});
-      Step();
-    }
-    Builtin("room_goto", {double(room)});
-    Step();
-    EXPECT_EQ(Current_Room, room);
-  }
-  // The battle room with nothing left that would act on its own: no
-  // spawner, no enemies, no weapons; the characters cannot die.
-  void EnterQuietBattle() {
-    Enter(kBattleRoomIndex);
-    for (double object : {kSpawnerObject, kEnemyObject}) Builtin("instance_destroy", {object});
-    Builtin("instance_destroy", {double(Object_Find("obj_arma"))});
-    for (int slot : {0, 1}) {
-      CInstance* character = PlayerCharacter(slot);
-      Put(character, "vida_base", QJRValue(1e9));
-      Put(character, "vida", QJRValue(1e9));
-    }
-  }
-
- private:
-  int64_t m_step;
-  int m_startRoom;
-  FakeInputSource m_keys;
-  StepClock m_clock;
-};
+}
 
 // Global functions replaced by recorders that keep each call's arguments
 // and answer what Answer gave their name (undefined by default); the

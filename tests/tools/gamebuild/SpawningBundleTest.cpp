@@ -117,8 +117,8 @@ CInstance* NewSpawner() {
 // in that turn; mini-bosses in row order; a second battle builds the same
 // lists again; in another room nothing changes.
 TEST_F(StartedBundle, TheSpawnerBuildsEachTurnsListsFromTheEnemiesTable) {
-  EnemySteps game(20000);
-  game.EnterQuietBattle();
+  SteppedGame game(20000);
+  EnterQuietBattle(game);
   FixtureTable table({SpawnRow(0, 0, "MAPA_CAATINGA", true, false, OnlyIn(5, 3)),
                       SpawnRow(1, 0, "MAPA_CANUDOS", true, false, Every(1)),
                       SpawnRow(2, 2, "MAPA_CAATINGA", true, false, Every(1)),
@@ -178,8 +178,8 @@ Ticks RunSpawner(CInstance* spawner, Captured& spawns, int steps) {
 // tick, the mini-boss once a turn (none from an empty list), and the burst
 // that pays back a turn with no list.
 TEST_F(StartedBundle, TheSpawnerSpawnsOnTheTimelinesRhythm) {
-  EnemySteps game(20000);
-  game.EnterQuietBattle();
+  SteppedGame game(20000);
+  EnterQuietBattle(game);
   Captured spawns({"spawn_single_random_around", "linha_do_tempo_get_evento_agora"});
   spawns.Answer("linha_do_tempo_get_evento_agora", QJRValue(""));
   const struct {
@@ -253,8 +253,8 @@ TEST_F(StartedBundle, TheSpawnerSpawnsOnTheTimelinesRhythm) {
 // Placement: a point of the view pushed out past its nearer side edge, its
 // top or bottom, or both, by 200 px up to 200 plus half the view.
 TEST_F(StartedBundle, SpawnedEnemiesStandInTheBandsJustOutsideTheView) {
-  EnemySteps game(20000);
-  game.EnterQuietBattle();
+  SteppedGame game(20000);
+  EnterQuietBattle(game);
   Captured made({"criar_inimigo_unitario"});
   const QJRValue camera = Builtin("view_get_camera", {0.0});
   const double vx = Builtin("camera_get_view_x", {camera}).asReal();
@@ -284,8 +284,8 @@ TEST_F(StartedBundle, SpawnedEnemiesStandInTheBandsJustOutsideTheView) {
 // The enemy made from a row: the getters asked in order, the ranged and
 // melee fields only by the row's flags.
 TEST_F(StartedBundle, AnEnemyMadeFromARowAsksItsGettersInOrder) {
-  EnemySteps game(20000);
-  game.EnterQuietBattle();
+  SteppedGame game(20000);
+  EnterQuietBattle(game);
   FixtureTable table({SpawnRow(0, 0, "MAPA_CAATINGA", true, false, Every(1)),
                       SpawnRow(1, 0, "MAPA_CAATINGA", false, true, Every(1)),
                       SpawnRow(2, 0, "MAPA_CAATINGA", true, true, Every(1)),
@@ -354,7 +354,7 @@ TEST_F(StartedBundle, AnEnemyMadeFromARowAsksItsGettersInOrder) {
 // second, each made just outside the view from its row; the first reaches
 // the day character and hurts it each step; turn 8's end leaves the battle.
 TEST_F(StartedBundle, ABattleBringsEnemiesEachPeriodUntilTurnEightEndsIt) {
-  EnemySteps game(100000);
+  SteppedGame game(100000);
   Captured calls({"planejamento_start", "criar_inimigo_unitario", "probe_hit_e2e"});
   calls.PassThrough("planejamento_start");
   calls.PassThrough("criar_inimigo_unitario");
