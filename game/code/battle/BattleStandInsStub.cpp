@@ -142,9 +142,8 @@ StandIn s_battleStandIns[] = {
     {QJMemberName("planejamento_start"), PlanejamentoStartStandIn},
     // The collectibles (W4-19).
     {QJMemberName("coletavel_dropar"), ColetavelDroparStandIn},
-    // The backpack (W4-17) and the temporary effects (W4-18).
+    // The backpack (W4-17).
     {QJMemberName("mochila_limpar_todos_equipados"), NoAnswerStandIn},
-    {QJMemberName("efeito_temp_limpar_todos"), NoAnswerStandIn},
     // The card counters (W4-26).
     {QJMemberName("cartas_banidas_reset"), NoAnswerStandIn},
     {QJMemberName("rerolls_reset"), NoAnswerStandIn},

@@ -169,7 +169,7 @@ TEST_F(StartedBundle, TheManifestsNumbersHoldInTheLoadedFile) {
     ASSERT_EQ(expected.size(), 11u);
     EXPECT_EQ(LayerNames(room), expected);
     ASSERT_NE(room->m_pStorageInstances, nullptr);
-    ASSERT_EQ(room->m_pStorageInstances->count, 15);
+    ASSERT_EQ(room->m_pStorageInstances->count, 17);
     const std::vector<std::string> compiled = CompiledNames();
     for (int i = 0; i < 2; ++i) {
       const std::string name = "kzl_RoomCC_rm_peleja_" + std::to_string(i) + "_PreCreate";
