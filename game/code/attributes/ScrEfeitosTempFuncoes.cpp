@@ -43,6 +43,7 @@ QJMemberName s_etfRealB("valor_auxiliar_real_b");
 QJMemberName s_etfStringA("valor_auxiliar_string_a");
 QJMemberName s_etfStringB("valor_auxiliar_string_b");
 QJMemberName s_etfFuncaoFinal("funcao_final");
+QJMemberName s_etfInicializou("inicializou");
 QJMemberName s_etfCachacaAtivo("cachaca_ativo");
 QJMemberName s_etfCachacaDesligando("cachaca_desligando");
 QJMemberName s_etfCurupiraAtivo("curupira_ativo");
@@ -183,10 +184,14 @@ RValue& EfeitoFuncaoDesligarCachaca(CInstance*, CInstance*, RValue& result, int,
   return ReturnUndefined(result);
 }
 
-// The other effect's end no longer clears what this one now owns.
+// The other effect's end no longer clears the flag this one now owns. Only
+// an effect that has started hands it over: two copies starting in the same
+// step would otherwise each take the other's end, and the flag would stay
+// on for good.
 void TomarOFinal(CInstance* self, CInstance* other, const RValue& ef) {
   const QJRValue running = EfeitoIgualOutro(self, other, ef);
-  if (Existe(running)) SetTargetVariable(running, s_etfFuncaoFinal, EfeitoTempMethod(EfeitoFuncaoIgnore));
+  if (Existe(running) && Truth(TargetVariable(running, s_etfInicializou)))
+    SetTargetVariable(running, s_etfFuncaoFinal, EfeitoTempMethod(EfeitoFuncaoIgnore));
 }
 
 EFEITO_TEMP_FUNCAO(EfeitoFuncaoLigarPesCurupira) {
