@@ -51,7 +51,7 @@ std::vector<std::string>& TeCalls() {
 std::string TeShown(const RValue& value) {
   char text[64];
   if (value.Kind() == VALUE_STRING) return std::string("\"") + RValue_StringText(&value) + "\"";
-  std::snprintf(text, sizeof text, "%.12g", REAL_RValue_Ex(&value));
+  std::snprintf(text, sizeof text, "%.12g", REAL_RValue_Ex(&value) + 0.0);  // -0 as 0
   return text;
 }
 template <const char* kName>
@@ -67,6 +67,14 @@ QJRValue TeMethod(PFUNC_QJC function) {
   return method;
 }
 constexpr char kTeInicial[] = "inicial", kTeUpdate[] = "update", kTeFinal[] = "final";
+constexpr char kTeX[] = "x", kTeY[] = "y";
+// A visual position: the instance's own coordinate.
+template <const char* kName>
+RValue& TeVisual(CInstance* self, CInstance*, RValue& result, int, RValue**) {
+  const QJRValue value = QJMemberGet(AsObject(self), QJMemberName(kName).Id());
+  RValue_Assign(&result, &value);
+  return result;
+}
 constexpr char kTeAfastar[] = "afastar_start", kTeDano[] = "vida_sofrer_dano";
 
 // The timeline's answer for the period, while a test holds it.
@@ -442,7 +450,8 @@ TEST_F(StartedBundle, TheTopFollowsItsCharacterAndPushesEnemiesAway) {
   battle.Step();
   const QJRValue top = TeMember(day, "piao_inst");
   ASSERT_TRUE(TeExists(top));
-  EXPECT_EQ(Show(Builtin("layer_get_name", {TeMember(top, "layer")})), Show(QJRValue("Ataques")));
+  const QJRValue layer = Builtin("layer_get_name", {TeMember(top, "layer")});
+  EXPECT_EQ(TeShown(layer), "\"Ataques\"");
   TeSet(day, "x", QJRValue(18100.0));
   TeSet(day, "y", QJRValue(18050.0));
   battle.Step();
@@ -466,8 +475,8 @@ TEST_F(StartedBundle, TheTopFollowsItsCharacterAndPushesEnemiesAway) {
 TEST_F(StartedBundle, TheCastorBeanGrowsHidesAndKillsItsEnemy) {
   TeBattle battle;
   const QJRValue enemy = TeEnemy(17000, 17000);
-  TeSet(enemy, "x_visual", TeMethod(TeRecorder<kTeInicial>));
-  TeSet(enemy, "y_visual", TeMethod(TeRecorder<kTeUpdate>));
+  TeSet(enemy, "x_visual", TeMethod(TeVisual<kTeX>));
+  TeSet(enemy, "y_visual", TeMethod(TeVisual<kTeY>));
   const QJRValue bean = Builtin("instance_create_layer", {17000.0, 17000.0, "Ataques", 58.0});
   TeSet(bean, "inst_inimigo", enemy);
   EXPECT_FALSE(TeMember(bean, "visible").asBool());
@@ -488,15 +497,18 @@ TEST_F(StartedBundle, TheCastorBeanGrowsHidesAndKillsItsEnemy) {
   EXPECT_EQ(TeNumber(bean, "image_yscale"), 1);
   SetTextureSize(0);
   TeCalls().clear();
+  // The frame advances before the bean's Step reads it: the frame the Step
+  // saw is the one after the step.
   for (int i = 0; i < 400 && TeExists(bean); ++i) {
-    const double frame = TeNumber(bean, "image_index");
+    const double before = TeNumber(bean, "image_index");
     battle.Step();
     if (!TeExists(bean)) {
-      EXPECT_GE(frame, 17);
-      EXPECT_LT(frame, 18);
+      EXPECT_GT(before, 16);
+      EXPECT_LT(before, 17);
       break;
     }
-    EXPECT_EQ(TeNumber(enemy, "image_alpha"), frame >= 14 ? 0 : 1) << frame;
+    const double seen = TeNumber(bean, "image_index");
+    EXPECT_EQ(TeNumber(enemy, "image_alpha"), seen >= 14 ? 0 : 1) << seen;
   }
   std::vector<std::string> kills;
   for (const std::string& call : TeCalls())
