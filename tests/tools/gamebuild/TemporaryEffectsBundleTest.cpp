@@ -25,7 +25,7 @@ namespace temp_effects_test {
 
 using namespace game_bundle_test;
 
-constexpr int kTeBattleRoom = 3, kTeSpeedTestRoom = 4;
+constexpr int kTeBattleRoom = 3;
 constexpr double kTeStep = 16667;
 constexpr double kTeKill = -314159.265359;
 
@@ -67,14 +67,6 @@ QJRValue TeMethod(PFUNC_QJC function) {
   return method;
 }
 constexpr char kTeInicial[] = "inicial", kTeUpdate[] = "update", kTeFinal[] = "final";
-constexpr char kTeX[] = "x", kTeY[] = "y";
-// A visual position: the instance's own coordinate.
-template <const char* kName>
-RValue& TeVisual(CInstance* self, CInstance*, RValue& result, int, RValue**) {
-  const QJRValue value = QJMemberGet(AsObject(self), QJMemberName(kName).Id());
-  RValue_Assign(&result, &value);
-  return result;
-}
 constexpr char kTeAfastar[] = "afastar_start", kTeDano[] = "vida_sofrer_dano";
 
 // The timeline's answer for the period, while a test holds it.
@@ -100,7 +92,8 @@ struct TePeriodDouble {
   QJRValue original;
 };
 
-// The battle room entered afresh, stepped on the test clock with no pacing;
+// The battle room entered afresh from the room the boot ended in (the
+// battle room is not persistent), stepped on the test clock with no pacing;
 // everything back as the boot left it afterwards.
 class TeBattle {
  public:
@@ -110,11 +103,12 @@ class TeBattle {
     Timing_SetClock(&m_clock);
     Timing_Init();
     Step();
-    Builtin("room_goto", {double(kTeSpeedTestRoom)});
-    Step();
     Builtin("room_goto", {double(kTeBattleRoom)});
     Step();
     EXPECT_EQ(Current_Room, kTeBattleRoom);
+    // The enemies here are the tests' own.
+    Builtin("instance_deactivate_object", {double(Object_Find("obj_spawn_inimigo_controller"))});
+    Builtin("instance_destroy", {double(Object_Find("obj_inimigo"))});
     TeCalls().clear();
   }
   ~TeBattle() {
@@ -174,13 +168,13 @@ QJRValue TeCharacter(int slot) {
   const QJRValue pair(players[0]);
   return QJRValue(pair[slot]);
 }
-// A plain enemy at (x, y) with the members the effects and the top reach.
+RValue& TeNothing(CInstance*, CInstance*, RValue& result, int, RValue**) { return result; }
+// An enemy of row IN000 at (x, y) that stands still, its knock-back and
+// damage recorded.
 QJRValue TeEnemy(double x, double y) {
-  const QJRValue enemy = Builtin("instance_create_layer", {x, y, "Player", 96.0});
-  TeSet(enemy, "efeito_congelar", []() {
-    QJRValue pair = QJNewArray(2);
-    return pair;
-  }());
+  CallGlobal("criar_inimigo_unitario", {x, y, "IN000"});
+  const QJRValue enemy = Builtin("instance_nearest", {x, y, 96.0});
+  TeSet(enemy, "funcao_comportamento", TeMethod(TeNothing));
   TeSet(enemy, "afastar_start", TeMethod(TeRecorder<kTeAfastar>));
   TeSet(enemy, "vida_sofrer_dano", TeMethod(TeRecorder<kTeDano>));
   return enemy;
@@ -377,11 +371,6 @@ TEST_F(StartedBundle, SecondCopiesLengthenOrTakeOverTheFirst) {
 TEST_F(StartedBundle, TheClockFreezesEnemiesOfItsPeriod) {
   TeBattle battle;
   TePeriodDouble now("Noite");
-  // The scenery's compartments are enemies too, and have no freeze timers
-  // yet: the scenery stops making them and the ones made are gone.
-  for (const char* scenery : {"obj_geracao_procedural_controller", "obj_geracao_procedural_cell"})
-    Builtin("instance_deactivate_object", {double(Object_Find(scenery))});
-  Builtin("instance_destroy", {64.0});
   const QJRValue early = TeEnemy(17000, 17000);
   TeSet(early, "efeito_congelar", [] {
     QJRValue pair = QJNewArray(2);
@@ -390,10 +379,18 @@ TEST_F(StartedBundle, TheClockFreezesEnemiesOfItsPeriod) {
   }());
   const QJRValue clock = TeAtivar("ET003", "Noite");
   battle.Step();
-  EXPECT_EQ(Show(TeMember(early, "efeito_congelar")), "[5, 10000000]");
+  // The clock's duration, counted down once by the enemy's own Step when
+  // that runs after the effect's.
+  const QJRValue first = TeMember(early, "efeito_congelar");
+  EXPECT_EQ(QJRValue(first[0]).asReal(), 5);
+  EXPECT_GE(QJRValue(first[1]).asReal(), 1e7 - kTeStep);
   const QJRValue late = TeEnemy(17000, 17500);
   battle.Step();
-  EXPECT_EQ(Show(TeMember(late, "efeito_congelar")), "[0, " + std::to_string(int(1e7 - kTeStep)) + "]");
+  // The update's is the clock's time left, less than its duration.
+  const QJRValue frozen = TeMember(late, "efeito_congelar");
+  EXPECT_EQ(QJRValue(frozen[0]).asReal(), 0);
+  EXPECT_GE(QJRValue(frozen[1]).asReal(), 1e7 - 2 * kTeStep);
+  EXPECT_LE(QJRValue(frozen[1]).asReal(), 1e7 - kTeStep);
   Builtin("instance_destroy", {clock});
   for (const QJRValue& enemy : {early, late}) Builtin("instance_destroy", {enemy});
 }
@@ -475,8 +472,6 @@ TEST_F(StartedBundle, TheTopFollowsItsCharacterAndPushesEnemiesAway) {
 TEST_F(StartedBundle, TheCastorBeanGrowsHidesAndKillsItsEnemy) {
   TeBattle battle;
   const QJRValue enemy = TeEnemy(17000, 17000);
-  TeSet(enemy, "x_visual", TeMethod(TeVisual<kTeX>));
-  TeSet(enemy, "y_visual", TeMethod(TeVisual<kTeY>));
   const QJRValue bean = Builtin("instance_create_layer", {17000.0, 17000.0, "Ataques", 58.0});
   TeSet(bean, "inst_inimigo", enemy);
   EXPECT_FALSE(TeMember(bean, "visible").asBool());
