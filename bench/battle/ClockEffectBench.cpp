@@ -1,9 +1,11 @@
 // The clock effect's update in the started bundle: three clock effects of
-// the day, each raising the day freeze timer of 500 enemies of row IN000 to
-// its time left (which grows by 1 a round, so every timer is written every
-// round), through the update function the effects table gives, against the
-// same freeze loop over a std::vector of 500 plain structs. Aim (ours):
-// within 50x.
+// the day, each raising the day freeze timer of every enemy of the battle
+// room to its time left (which grows by 1 a round, so every timer is written
+// every round), through the update function the effects table gives,
+// against the same freeze loop over a std::vector of as many plain structs.
+// The room holds at least 500 enemies of row IN000 (the enemies' benchmark
+// makes 500; this one makes what is missing) and the scenery's
+// compartments, which are enemies too. Aim (ours): within 50x.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -53,9 +55,7 @@ std::vector<CInstance*>& ClockEffects() {
       MainLoop_Process();
     }
     if (Current_Room != 3) return made;
-    ClockBuiltin("instance_deactivate_object", {139.0});
-    ClockBuiltin("instance_destroy", {96.0});
-    for (int i = 0; i < kClockEnemies; ++i)
+    for (int i = ClockBuiltin("instance_number", {96.0}).asInt32(); i < kClockEnemies; ++i)
       ClockGlobalCall("criar_inimigo_unitario", {17000.0 + (i % 25) * 80, 17000.0 + (i / 25) * 80, "IN000"});
     for (int i = 0; i < kClockEffects; ++i)
       made.push_back(CInstance::Find(ClockGlobalCall("efeito_temp_ativar", {"ET003", "Dia", 0.0}).asInt32()));
@@ -94,7 +94,13 @@ struct PlainEffect {
 };
 
 void ClockBaseline(benchmark::State& state) {
-  std::vector<PlainEnemy> enemies(kClockEnemies, PlainEnemy{{0, 0}});
+  if (ClockEffects().size() != kClockEffects) {
+    state.SkipWithError("the battle room did not start");
+    return;
+  }
+  const int visited = ClockBuiltin("instance_number", {96.0}).asInt32();
+  state.counters["enemies"] = visited;
+  std::vector<PlainEnemy> enemies(visited, PlainEnemy{{0, 0}});
   std::vector<PlainEffect> effects(kClockEffects, PlainEffect{1e7, 0});
   for (auto _ : state) {
     for (PlainEffect& effect : effects) {
@@ -110,5 +116,5 @@ void ClockBaseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ClockBaseline)->Name("clock_update_3x500/baseline")->MinWarmUpTime(0.5);
-BENCHMARK(ClockUpdate)->Name("clock_update_3x500/effect_functions")->MinWarmUpTime(0.5);
+BENCHMARK(ClockBaseline)->Name("clock_update_3_effects/baseline")->MinWarmUpTime(0.5);
+BENCHMARK(ClockUpdate)->Name("clock_update_3_effects/effect_functions")->MinWarmUpTime(0.5);

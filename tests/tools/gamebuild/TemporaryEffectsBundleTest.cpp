@@ -471,6 +471,11 @@ TEST_F(StartedBundle, TheTopFollowsItsCharacterAndPushesEnemiesAway) {
 // texture size.
 TEST_F(StartedBundle, TheCastorBeanGrowsHidesAndKillsItsEnemy) {
   TeBattle battle;
+  // Its curve falls from 1 to 0, so the bean starts invisibly small and
+  // ends at its full size, with no jump when growth ends.
+  const QJRValue channel = Builtin("animcurve_get_channel", {1.0, 0.0});
+  EXPECT_NEAR(Builtin("animcurve_channel_evaluate", {channel, 0.0}).asReal(), 1, 1e-9);
+  EXPECT_NEAR(Builtin("animcurve_channel_evaluate", {channel, 1.0}).asReal(), 0, 1e-9);
   const QJRValue enemy = TeEnemy(17000, 17000);
   const QJRValue bean = Builtin("instance_create_layer", {17000.0, 17000.0, "Ataques", 58.0});
   TeSet(bean, "inst_inimigo", enemy);
