@@ -1028,6 +1028,9 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   SwitchRoom(3);
   ASSERT_NE(Run_Room, nullptr);
   ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
+  // The drunkenness' holder writes these parameters every draw: asleep, it
+  // leaves them to the test.
+  Builtin("instance_deactivate_object", {double(Object_Find("obj_aux_cachaca"))});
   // With no character to follow, the camera stays where the room placed it
   // (the room's centre): centre it on the room's first view instead, whose
   // scenery has the edges the blur needs.
