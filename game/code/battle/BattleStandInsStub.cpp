@@ -143,8 +143,6 @@ StandIn s_battleStandIns[] = {
     {QJMemberName("planejamento_start"), PlanejamentoStartStandIn},
     // The collectibles (W4-19).
     {QJMemberName("coletavel_dropar"), ColetavelDroparStandIn},
-    // The temporary effects (W4-18).
-    {QJMemberName("efeito_temp_limpar_todos"), NoAnswerStandIn},
     // Weapon equipping (W4-15).
     {QJMemberName("arma_equipar"), ArmaEquiparStandIn},
 };

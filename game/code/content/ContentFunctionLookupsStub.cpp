@@ -1,11 +1,10 @@
-// Stand-ins for three function lookups the content getters call (not a
+// Stand-ins for two function lookups the content getters call (not a
 // script of the game): each answers undefined, the lookups' answer for a
 // name their map lacks, until its map is written. The issue that writes a
 // map deletes its line here: coletaveis_get_funcao with the collectibles'
-// pickup functions (W4-19), efeito_temp_get_funcao with the temporary effects'
-// functions (W4-18), arma_get_funcao with the weapons' attack and damage
-// functions (W4-15). The file-level script sorts before theirs, so a real
-// lookup bound later replaces its stand-in.
+// pickup functions (W4-19), arma_get_funcao with the weapons' attack and
+// damage functions (W4-15). The file-level script sorts before theirs, so a
+// real lookup bound later replaces its stand-in.
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/system/CodeValues.h"
 
@@ -14,7 +13,6 @@ using namespace game_code;
 namespace {
 
 QJMemberName s_lookupStandInColetaveis("coletaveis_get_funcao");
-QJMemberName s_lookupStandInEfeitosTemp("efeito_temp_get_funcao");
 QJMemberName s_lookupStandInArmas("arma_get_funcao");
 
 RValue& LookupStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
@@ -26,7 +24,7 @@ RValue& LookupStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
 RValue& kzl_GlobalScript_scr_boot_stand_ins_conteudo(CInstance* self, CInstance*, RValue& result, int,
                                                      RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_boot_stand_ins_conteudo", 1);
-  for (QJMemberName* name : {&s_lookupStandInColetaveis, &s_lookupStandInEfeitosTemp, &s_lookupStandInArmas})
+  for (QJMemberName* name : {&s_lookupStandInColetaveis, &s_lookupStandInArmas})
     BindGlobalFunction(self, *name, LookupStandIn);
   return result;
 }

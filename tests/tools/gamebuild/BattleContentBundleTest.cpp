@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
@@ -123,14 +124,15 @@ TEST_F(StartedBundle, BattleContentGettersGiveTheManifestsCells) {
               EXPECT_EQ(std::string(RValue_StringText(&name)).rfind(cell.text, 0), 0u) << cell.text;
             });
             break;
-          case Kind::kFunction:
-            // The enemies' behaviours are written; the other lookups'
-            // stand-ins answer undefined until their maps exist.
-            if (std::string(getter.name) == "conteudo_inimigos_get_funcao_comportamento")
-              EXPECT_TRUE(Builtin("is_method", {byId}).asBool()) << cell.text;
-            else
-              EXPECT_EQ(byId.Kind(), VALUE_UNDEFINED);
+          case Kind::kFunction: {
+            // The temporary effects' and the enemies' maps give every
+            // function their tables name; the other lookups' stand-ins
+            // answer undefined until their maps exist.
+            const std::string_view global(table.global);
+            const bool mapped = global == "conteudo_efeitos_temp" || global == "conteudo_inimigos";
+            EXPECT_EQ(byId.Kind(), mapped ? VALUE_OBJECT : VALUE_UNDEFINED);
             break;
+          }
         }
       }
     }

@@ -169,7 +169,7 @@ TEST_F(StartedBundle, TheManifestsNumbersHoldInTheLoadedFile) {
     ASSERT_EQ(expected.size(), 11u);
     EXPECT_EQ(LayerNames(room), expected);
     ASSERT_NE(room->m_pStorageInstances, nullptr);
-    ASSERT_EQ(room->m_pStorageInstances->count, 15);
+    ASSERT_EQ(room->m_pStorageInstances->count, 17);
     const std::vector<std::string> compiled = CompiledNames();
     for (int i = 0; i < 2; ++i) {
       const std::string name = "kzl_RoomCC_rm_peleja_" + std::to_string(i) + "_PreCreate";
@@ -1021,6 +1021,9 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   SwitchRoom(3);
   ASSERT_NE(Run_Room, nullptr);
   ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
+  // The drunkenness' holder writes these parameters every draw: asleep, it
+  // leaves them to the test.
+  Builtin("instance_deactivate_object", {double(Object_Find("obj_aux_cachaca"))});
   // With no character to follow, the camera stays where the room placed it
   // (the room's centre): centre it on the room's first view instead, whose
   // scenery has the edges the blur needs.
