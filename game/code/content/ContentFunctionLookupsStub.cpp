@@ -1,10 +1,9 @@
-// Stand-ins for the six function lookups the content getters call (not a
+// Stand-ins for the five function lookups the content getters call (not a
 // script of the game): each answers undefined, the lookups' answer for a
 // name their map lacks, until its map is written. The issue that writes a
 // map deletes its line here: coletaveis_get_funcao with the collectibles'
 // pickup functions (W4-19), efeito_temp_get_funcao with the temporary effects'
-// functions (W4-18), inimigo_get_funcao_comportamento with the enemies'
-// behaviours (W4-14), arma_get_funcao with the weapons' attack and damage
+// functions (W4-18), arma_get_funcao with the weapons' attack and damage
 // functions (W4-15), item_get_funcao and modificador_get_funcao with the
 // items' and modifiers' functions (W4-17). The file-level script sorts before
 // theirs, so a real lookup bound later replaces its stand-in.
@@ -17,7 +16,6 @@ namespace {
 
 QJMemberName s_lookupStandInColetaveis("coletaveis_get_funcao");
 QJMemberName s_lookupStandInEfeitosTemp("efeito_temp_get_funcao");
-QJMemberName s_lookupStandInInimigos("inimigo_get_funcao_comportamento");
 QJMemberName s_lookupStandInArmas("arma_get_funcao");
 QJMemberName s_lookupStandInItens("item_get_funcao");
 QJMemberName s_lookupStandInModificadores("modificador_get_funcao");
@@ -31,9 +29,8 @@ RValue& LookupStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
 RValue& kzl_GlobalScript_scr_boot_stand_ins_conteudo(CInstance* self, CInstance*, RValue& result, int,
                                                      RValue**) {
   QJStackFrame frame("kzl_GlobalScript_scr_boot_stand_ins_conteudo", 1);
-  for (QJMemberName* name :
-       {&s_lookupStandInColetaveis, &s_lookupStandInEfeitosTemp, &s_lookupStandInInimigos,
-        &s_lookupStandInArmas, &s_lookupStandInItens, &s_lookupStandInModificadores})
+  for (QJMemberName* name : {&s_lookupStandInColetaveis, &s_lookupStandInEfeitosTemp, &s_lookupStandInArmas,
+                             &s_lookupStandInItens, &s_lookupStandInModificadores})
     BindGlobalFunction(self, *name, LookupStandIn);
   return result;
 }
