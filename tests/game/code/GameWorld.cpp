@@ -71,7 +71,6 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "draw_enable_alphablend",
                                          "draw_set_alpha_test_ref_value",
                                          "draw_set_alpha_test",
-                                         "periodo_do_dia_stub",
                                          "scr_item_atributos",
                                          "scr_modificador_atributos",
                                          "scr_efeitos_temp_atributos",
@@ -83,7 +82,10 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "scr_camera",
                                          "scr_localizacao",
                                          "scr_depth",
-                                         "scr_geracao_procedural"};
+                                         "scr_geracao_procedural",
+                                         "scr_linha_do_tempo",
+                                         "scr_cronometro_dia_noite",
+                                         "scr_mapas"};
 
 // The world's folder: the data file, the content files beside it and the
 // save area, kept until the program ends.
