@@ -51,6 +51,7 @@ QJBuiltin s_iconSetColour("draw_set_colour");
 QJBuiltin s_iconSetFont("draw_set_font");
 QJBuiltin s_iconDrawSelf("draw_self");
 
+QJMemberName s_iconTextStretched("draw_text_stretched");
 QJMemberName s_iconTipo("tipo");
 QJMemberName s_iconOffset("meu_x_offset");
 QJMemberName s_iconTooltip("sprite_tooltip");
@@ -93,9 +94,7 @@ void DrawTooltip(CInstance* self, CInstance* other, const QJRValue& x, const QJR
     QJRValue font(line.font);
     Call(s_iconSetFont, self, other, {&font});
     QJRValue left = x + kTooltipTextX, top = y + line.top, text("PLACEHOLDER"), box(line.box);
-    RValue* arguments[] = {&left, &top, &text, &box, &box};
-    QJRValue ignored;
-    kzl_Script_draw_text_stretched(self, other, ignored, 5, arguments);
+    CallGlobal(self, other, s_iconTextStretched, {&left, &top, &text, &box, &box});
   }
 }
 

@@ -34,6 +34,7 @@ QJBuiltin s_hudSurfaceResetTarget("surface_reset_target");
 QJBuiltin s_hudDrawSurface("draw_surface");
 QJBuiltin s_hudDrawSelf("draw_self");
 
+QJMemberName s_hudDrawSpritePeleja("draw_sprite_peleja");
 QJMemberName s_hudTable("linha_do_tempo");
 QJMemberName s_hudTurn("linha_do_tempo_turno_atual");
 QJMemberName s_hudEvents("array_eventos");
@@ -85,9 +86,7 @@ QJRValue TimelineViewTop() { return Global(s_hudCamY) - Global(s_hudYMeio); }
 void TimelineDrawSet(CInstance* self, CInstance* other, const RValue& set, const QJRValue& x,
                      const QJRValue& y) {
   QJRValue sprites(set), frame(0.0), left(x), top(y);
-  RValue* arguments[] = {&sprites, &frame, &left, &top};
-  QJRValue ignored;
-  kzl_Script_draw_sprite_peleja(self, other, ignored, 4, arguments);
+  CallGlobal(self, other, s_hudDrawSpritePeleja, {&sprites, &frame, &left, &top});
 }
 
 }  // namespace game_code
@@ -126,7 +125,7 @@ RValue& kzl_Script_draw_linha_do_tempo(CInstance* self, CInstance* other, RValue
   QJStackFrame frame("kzl_Script_draw_linha_do_tempo", 1);
   QJObjectBase* strip = AsObject(self);
   QJRValue surface = QJMemberGet(strip, s_hudSurface.Id());
-  const bool set = surface.Kind() != VALUE_UNDEFINED;
+  const bool set = surface.Kind() != VALUE_UNSET && surface.Kind() != VALUE_UNDEFINED;
   if (!set || !Call(s_hudSurfaceExists, self, other, {&surface}).asBool()) {
     if (set) Call(s_hudSurfaceFree, self, other, {&surface});
     QJRValue width(kHudSurfaceWidth), height(kHudSurfaceHeight);
