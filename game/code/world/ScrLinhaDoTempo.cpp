@@ -20,7 +20,10 @@ namespace {
 constexpr double kTimelineFirstCooldown = 2.5;
 constexpr double kTimelineCooldownStep = 0.075;
 
+constexpr double kTimelineMiniBossLeast = 4, kTimelineMiniBossMost = 8;
+
 QJBuiltinVariable s_timelineRoom("room");
+QJBuiltin s_timelineIrandomRange("irandom_range");
 QJBuiltin s_timelineLayerGetId("layer_get_id");
 QJBuiltin s_timelineBackgroundGetId("layer_background_get_id");
 QJBuiltin s_timelineBackgroundBlend("layer_background_blend");
@@ -102,7 +105,7 @@ int TimelinePlayers() {
 }  // namespace game_code
 
 // Every call replaces the whole table: a battle starts from a fresh one.
-RValue& kzl_Script_linha_do_tempo_set(CInstance*, CInstance*, RValue& result, int, RValue**) {
+RValue& kzl_Script_linha_do_tempo_set(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
   QJStackFrame frame("kzl_Script_linha_do_tempo_set", 1);
   SetGlobal(s_timelineClock, QJRValue(0.0));
   SetGlobal(s_timelineTurn, QJRValue(0.0));
@@ -113,6 +116,10 @@ RValue& kzl_Script_linha_do_tempo_set(CInstance*, CInstance*, RValue& result, in
   frame.Line(6);
   QJArraySet(table(kTimelineTurns - 1), kTurnEvent, QJRValue("SetePele"));
   QJArraySet(table(kTimelineTurns - 2), kTurnEvent, QJRValue("SetePele"));
+  // A count of mini-boss turns is drawn and left unused: no turn carries a
+  // mini-boss, but the random sequence after a build stays as it always was.
+  QJRValue least(kTimelineMiniBossLeast), most(kTimelineMiniBossMost);
+  Call(s_timelineIrandomRange, self, other, {&least, &most});
   frame.Line(7);
   // A running value, as the cooldowns were always made: turn 8 holds
   // 1.899999999999999, not 1.9.
