@@ -186,13 +186,22 @@ TEST_F(StartedBundle, TheStripsIconsFollowTheTurns) {
   std::vector<double> first;
   for (int i = 0; i < 4; ++i) first.push_back(QJRValue(firstIcons[i]).asReal());
 
-  // A second strip's first build leaves the placed strip's icons alone.
+  // A second strip's first build leaves the placed strip's icons alone. Made
+  // at turn 28 it shows two; rebuilt at turn 0 it shows four, the two new
+  // ones past the end of its first list.
   const int icons = InstanceCount("obj_linha_do_tempo_evento");
+  TimelineSetGlobal("linha_do_tempo_turno_atual", QJRValue(28.0));
   CInstance* second = CInstance::Find(
       Builtin("instance_create_depth", {0.0, 0.0, 0.0, Object_Find("obj_linha_do_tempo")}).asInt32());
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(InstanceCount("obj_linha_do_tempo_evento"), icons + 4);
+  EXPECT_EQ(IconKinds(second), (std::vector<std::string>{"SetePele", "SetePele"}));
+  EXPECT_EQ(InstanceCount("obj_linha_do_tempo_evento"), icons + 2);
   for (double id : first) EXPECT_TRUE(Builtin("instance_exists", {id}).asBool());
+  TimelineSetGlobal("linha_do_tempo_turno_atual", QJRValue(0.0));
+  CallGlobal("create_linha_do_tempo_events_hud", {}, second);
+  EXPECT_EQ(IconKinds(second), (std::vector<std::string>{"Dia", "Noite", "Dia", "Noite"}));
+  const QJRValue secondIcons = TimelineMember(second, "array_eventos");
+  for (int i = 0; i < 4; ++i) Builtin("instance_destroy", {QJRValue(secondIcons[i])});
   Builtin("instance_destroy", {TimelineMember(second, "id")});
 
   const struct {
