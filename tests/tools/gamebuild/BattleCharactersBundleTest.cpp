@@ -23,6 +23,7 @@
 #include "tests/game/code/battle/RecordedGlobals.h"
 #include "tests/game/code/presentation/VirtualPad.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
+#include "tests/tools/gamebuild/SteppedGame.h"
 
 namespace {
 
@@ -60,54 +61,6 @@ double Degrees(CInstance* instance, const char* name) {
 CInstance* FirstOf(const char* object) {
   return CInstance::Find(Builtin("instance_find", {Object_Find(object), 0.0}).asInt32());
 }
-
-// The game stepped frame by frame on the test clock, with keys from a fake
-// keyboard and no pacing (the frame wait spins on the clock, which only the
-// test moves); the clock, the input and the pacing are the runner's own
-// again afterwards, and the room the boot ended in is entered again.
-class SteppedGame {
- public:
-  SteppedGame() : m_startRoom(Current_Room) {
-    g_bRoomSpeedSync = false;
-    InputSource_Set(&m_keys);
-    Timing_SetClock(&m_clock);
-    Timing_Init();
-    Step();  // the clock's first reading
-  }
-  ~SteppedGame() {
-    Enter(m_startRoom);
-    InputSource_Set(nullptr);
-    Timing_SetClock(nullptr);
-    Timing_Init();
-    g_bRoomSpeedSync = true;
-  }
-  SteppedGame(const SteppedGame&) = delete;
-  SteppedGame& operator=(const SteppedGame&) = delete;
-
-  void Step(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      m_clock.now += kStepMicroseconds;
-      MainLoop_Process();
-    }
-  }
-  // Enters the room afresh (through another room when already in it).
-  void Enter(int room) {
-    if (Current_Room == room) {
-      Builtin("room_goto", {room == kSpeedTestRoom ? double(kCampRoom) : double(kSpeedTestRoom)});
-      Step();
-    }
-    Builtin("room_goto", {double(room)});
-    Step();
-    EXPECT_EQ(Current_Room, room);
-  }
-  void Hold(SDL_Scancode key, SDL_Keycode symbol) { m_keys.KeyDown(key, symbol); }
-  void Release(SDL_Scancode key, SDL_Keycode symbol) { m_keys.KeyUp(key, symbol); }
-
- private:
-  int m_startRoom;
-  FakeInputSource m_keys;
-  StepClock m_clock;
-};
 
 // The pause flags the controller folds into in_pause_any each step.
 void SetPaused(bool paused) {
