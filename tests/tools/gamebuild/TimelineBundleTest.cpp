@@ -232,9 +232,10 @@ TEST_F(StartedBundle, TheStripsIconsFollowTheTurns) {
   EXPECT_EQ(IconKinds(strip),
             (std::vector<std::string>{"Dia", "Noite", "MiniChefe Diurno", "MiniChefe Noturno"}));
   const QJRValue boss(TimelineMember(strip, "array_eventos")[2]);
-  EXPECT_EQ(TimelineText(Builtin("sprite_get_name",
-                                 {TimelineMember(CInstance::Find(boss.asInt32()), "sprite_index")})),
-            "spr_hud_chefe_diurno_1k");
+  // The day boss's sprite, in whichever texture size the game runs.
+  const std::string bossSprite = TimelineText(
+      Builtin("sprite_get_name", {TimelineMember(CInstance::Find(boss.asInt32()), "sprite_index")}));
+  EXPECT_EQ(bossSprite.rfind("spr_hud_chefe_diurno_", 0), 0u) << bossSprite;
   CallGlobal("linha_do_tempo_set");
 }
 
