@@ -66,8 +66,8 @@ PRESENTATION_SCRIPT(kzl_Script_localizacao_create_ds_map);
 PRESENTATION_SCRIPT(kzl_Script_localizacao_set_idioma);
 PRESENTATION_SCRIPT(kzl_Script_draw_text_stretched);
 
-// The period of the day now ("Dia", "Noite", "Planejamento", "Acampamento"),
-// the timeline's; PeriodoDoDiaStub.cpp answers until the timeline is written.
+// The period of the day now ("Dia", "Noite", "Planejamento", "Acampamento"):
+// the timeline's (world/ScrLinhaDoTempo.cpp), which every sprite set asks.
 PRESENTATION_SCRIPT(kzl_Script_linha_do_tempo_get_periodo_do_dia_agora);
 
 namespace game_code {

@@ -3,8 +3,8 @@
 // is gone. It is persistent, so it fades over the room the end action opens.
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/system/CodeValues.h"
-#include "game/code/world/SoundRules.h"
 #include "game/code/world/SoundDirector.h"
+#include "game/code/world/SoundRules.h"
 
 using namespace game_code;
 

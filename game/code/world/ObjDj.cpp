@@ -7,8 +7,8 @@
 // drawing and keys are in ObjDjDebug.cpp.
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/system/CodeValues.h"
-#include "game/code/world/SoundRules.h"
 #include "game/code/world/SoundDirector.h"
+#include "game/code/world/SoundRules.h"
 
 using namespace game_code;
 

@@ -2,8 +2,8 @@
 // the director (fixed, or following an instance) and removes the instance.
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/system/CodeValues.h"
-#include "game/code/world/SoundRules.h"
 #include "game/code/world/SoundDirector.h"
+#include "game/code/world/SoundRules.h"
 
 using namespace game_code;
 

@@ -6,8 +6,8 @@
 
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/system/CodeValues.h"
-#include "game/code/world/SoundRules.h"
 #include "game/code/world/SoundDirector.h"
+#include "game/code/world/SoundRules.h"
 
 using namespace game_code;
 

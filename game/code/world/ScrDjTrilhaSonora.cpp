@@ -3,8 +3,8 @@
 // obj_dj's Alarm 1 finds it silent and removes it.
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/system/CodeValues.h"
-#include "game/code/world/SoundRules.h"
 #include "game/code/world/SoundDirector.h"
+#include "game/code/world/SoundRules.h"
 
 using namespace game_code;
 

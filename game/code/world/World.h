@@ -1,5 +1,6 @@
 // The world scripts other folders call directly: depth sorting
-// (scr_depth) and the battle ground's scenery (scr_geracao_procedural). The
+// (scr_depth), the battle ground's scenery (scr_geracao_procedural) and the
+// battle's timeline (scr_linha_do_tempo). The
 // game calls them through the global names their file-level scripts bind;
 // code in C++ may call these declarations instead.
 #pragma once
@@ -22,6 +23,15 @@ WORLD_SCRIPT(kzl_Script_generate_inner_cells);
 WORLD_SCRIPT(kzl_Script_activate_inner_cenario);
 WORLD_SCRIPT(kzl_Script_deactivate_inner_cenario);
 WORLD_SCRIPT(kzl_Script_extend_room);
+
+// scr_linha_do_tempo (its period getter is declared in Presentation.h)
+WORLD_SCRIPT(kzl_Script_linha_do_tempo_set);
+WORLD_SCRIPT(kzl_Script_linha_do_tempo_get_evento_agora);
+WORLD_SCRIPT(kzl_Script_linha_do_tempo_get_cooldown_inimigos_agora);
+WORLD_SCRIPT(kzl_Script_linha_do_tempo_start);
+WORLD_SCRIPT(kzl_Script_linha_do_tempo_next);
+WORLD_SCRIPT(kzl_Script_create_linha_do_tempo_events_hud);
+WORLD_SCRIPT(kzl_Script_draw_linha_do_tempo);
 
 // The methods obj_geracao_procedural_cell's Create event binds to each cell.
 WORLD_SCRIPT(kzl_Script_move_self_left);

@@ -74,7 +74,6 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "draw_enable_alphablend",
                                          "draw_set_alpha_test_ref_value",
                                          "draw_set_alpha_test",
-                                         "periodo_do_dia_stub",
                                          "scr_item_atributos",
                                          "scr_modificador_atributos",
                                          "scr_efeitos_temp_atributos",
@@ -99,7 +98,10 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "scr_carta_criar",
                                          "scr_cartas_em_maos",
                                          "scr_cartas_ofertadas_planejamento",
-                                         "scr_gerenciamento_cartas_sorteio"};
+                                         "scr_gerenciamento_cartas_sorteio",
+                                         "scr_linha_do_tempo",
+                                         "scr_cronometro_dia_noite",
+                                         "scr_mapas"};
 
 // The world's folder: the data file, the content files beside it and the
 // save area, kept until the program ends.
