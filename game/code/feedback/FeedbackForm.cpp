@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/code/system/CodeValues.h"
+#include "game/code/system/TextRules.h"
 
 namespace game_code {
 
@@ -22,11 +23,6 @@ double FormObjectNamed(CInstance* self, CInstance* other, const char* name, doub
     cached = Call(s_formAssetGetIndex, self, other, {&asset}).asReal();
   }
   return cached;
-}
-
-bool FormUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
 }
 
 }  // namespace
@@ -63,25 +59,9 @@ FeedbackUpload FeedbackUploadSettings() {
   return FeedbackUploadOf(std::getenv(kFeedbackEndpointVariable), std::getenv(kFeedbackTokenVariable));
 }
 
-std::string PercentEncoded(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(value.size() + value.size() / 8);
-  for (const char byte : value) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (FormUnreserved(c)) {
-      encoded += byte;
-      continue;
-    }
-    encoded += '%';
-    encoded += kHex[c >> 4];
-    encoded += kHex[c & 15];
-  }
-  return encoded;
-}
-
 std::string FeedbackUploadBody(std::string_view token, std::string_view name, std::string_view base64) {
-  return "t=" + PercentEncoded(token) + "&name=" + PercentEncoded(name) + "&data=" + PercentEncoded(base64);
+  return "t=" + game_text::PercentEncoded(token) + "&name=" + game_text::PercentEncoded(name) +
+         "&data=" + game_text::PercentEncoded(base64);
 }
 
 FeedbackReply FeedbackReplyOf(double formRequest, double id, double status, std::string_view result,

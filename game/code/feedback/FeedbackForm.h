@@ -37,9 +37,6 @@ struct FeedbackUpload {
 FeedbackUpload FeedbackUploadOf(const char* endpoint, const char* token);
 FeedbackUpload FeedbackUploadSettings();  // from the environment
 
-// Every byte but the unreserved ones (letters, digits, - . _ ~) as %XX, so
-// that a form decoder gives the value back whole ("+" stays "+").
-std::string PercentEncoded(std::string_view value);
 // "t=<token>&name=<name>&data=<base64>", each value percent-encoded.
 std::string FeedbackUploadBody(std::string_view token, std::string_view name, std::string_view base64);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Files/Support/TextOps.h"
+#include "game/code/system/TextRules.h"
 
 namespace game_code {
 
@@ -65,25 +66,6 @@ std::string Setting(const char* variable) {
   return given != nullptr ? given : "";
 }
 
-// Letters, digits and "-._~" as they are; every other byte as %XX.
-std::string PercentEncoded(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += c;
-      continue;
-    }
-    out += '%';
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-  }
-  return out;
-}
-
 }  // namespace
 
 SheetImportSettings ReadSheetImportSettings() {
@@ -97,8 +79,8 @@ std::string SheetExportAddress(std::string_view host, std::string_view document,
   constexpr std::string_view kScheme = "https://";
   while (host.ends_with('/')) host.remove_suffix(1);
   if (!host.starts_with(kScheme) || host.size() <= kScheme.size()) return "";
-  return std::string(host) + "/spreadsheets/d/" + PercentEncoded(document) +
-         "/export?format=csv&gid=" + PercentEncoded(sheet);
+  return std::string(host) + "/spreadsheets/d/" + game_text::PercentEncoded(document) +
+         "/export?format=csv&gid=" + game_text::PercentEncoded(sheet);
 }
 
 }  // namespace game_code

@@ -48,6 +48,10 @@ bool FormatJson(std::string_view json, double indent, std::string_view prefix, s
 bool KeepsCode(uint32_t code);
 std::string KeepLettersDigits(std::string_view text);
 
+// Every byte but the unreserved ones (letters, digits, - . _ ~) as %XX, so a
+// URL or form decoder gives the text back whole ("+" stays "+").
+std::string PercentEncoded(std::string_view text);
+
 template <typename Sink>
 void ReadCsv(std::string_view text, Sink& sink, bool dropCarriageReturns) {
   bool rowStarted = false;

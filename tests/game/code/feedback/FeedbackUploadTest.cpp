@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/code/feedback/FeedbackForm.h"
+#include "game/code/system/TextRules.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST(FeedbackUpload, TheBodyDecodesToItsValuesWholePlusesIncluded) {
   EXPECT_EQ(fields.at("data"), base64);
   std::string every;
   for (int c = 0; c < 256; ++c) every += char(c);
-  const std::string encoded = PercentEncoded(every);
+  const std::string encoded = game_text::PercentEncoded(every);
   EXPECT_EQ(encoded.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~%"),
             std::string::npos);
   EXPECT_EQ(DecodedForm("v=" + encoded).at("v"), every);
