@@ -19,6 +19,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "Files/OpenGL/VertexBatch.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "bench/common/StartedGameBundle.h"
 
@@ -140,6 +141,12 @@ void HudDrawEvents(benchmark::State& state) {
     kzl_Object_obj_hud_peleja_efeitos_temporarios_controller_Draw_0(scene.column, scene.column);
   }
   state.counters["walked"] = double(scene.walked);
+  // The batches the bars' rectangles take, in one more frame.
+  VertexBatch_Flush();
+  const int before = g_numVertexBatches;
+  kzl_Object_obj_draw_barras_de_vida_player_Draw_0(scene.bars, scene.bars);
+  VertexBatch_Flush();
+  state.counters["bar_batches"] = g_numVertexBatches - before;
 }
 
 struct HudBenchBar {
@@ -186,9 +193,12 @@ void HudBaseline(benchmark::State& state) {
                     HudBenchReal(scene.effects[i], "timer"), HudBenchReal(scene.effects[i], "duracao"),
                     HudBenchReal(scene.effects[i], "tipo") == 1 ? 3774599 : 4274122});
   constexpr double kStep = 360.0 / 60, kRadius = 60;
-  for (auto _ : state) {
+  auto drawBars = [&] {
     HudBenchBarDraw(player, 987415, 105, 55, 85, 60, 80);
     for (const HudBenchBar& bar : bars) HudBenchBarDraw(bar, 987415, 102, 52, 62, 54, 60);
+  };
+  for (auto _ : state) {
+    drawBars();
     for (const HudBenchPie& pie : pies) {
       const double filled = pie.timer / pie.duracao * 60;
       if (pie.timer <= 0 || filled <= 1) continue;
@@ -202,6 +212,11 @@ void HudBaseline(benchmark::State& state) {
       GR_Draw_Primitive_End();
     }
   }
+  VertexBatch_Flush();
+  const int before = g_numVertexBatches;
+  drawBars();
+  VertexBatch_Flush();
+  state.counters["bar_batches"] = g_numVertexBatches - before;
 }
 
 }  // namespace
