@@ -2,9 +2,10 @@
 // room, one frame of each per iteration: the health bars over the day
 // character and 500 IN000 enemies (the scenery's compartments walked past
 // too), and the effect column with 10 effects (background, pie, icon each),
-// against a C++ loop sending the same rectangles in the same colours and
-// the same triangle fans to the batch (the column's 20 sprites left out of
-// the baseline). What the game code costs over the drawing it asks for.
+// against a C++ loop sending the same rectangles in the same colours, the
+// same sprites and the same triangle fans to the batch. What the game code
+// costs over the drawing it asks for; bar_batches counts the batches the
+// 1000 bar rectangles take.
 // Aim: within 3x.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,8 @@
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/OpenGL/VertexBatch.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "bench/common/StartedGameBundle.h"
 
@@ -155,6 +158,7 @@ struct HudBenchBar {
 struct HudBenchPie {
   double x, y, timer, duracao;
   int colour;
+  CSprite* icon;
 };
 
 // merge_colour's blend of two colours, channel by channel.
@@ -187,11 +191,24 @@ void HudBaseline(benchmark::State& state) {
                     HudBenchReal(enemy, "vida") / HudBenchReal(enemy, "atributo_vida_max")});
   const HudBenchBar player = {day != nullptr ? HudBenchReal(day, "x") : 0, day != nullptr ? HudBenchReal(day, "y") : 0,
                            1};
+  // The sprites the column draws at the texture size in use, and its scale.
+  const int size = QJMemberGet(g_pGlobal, QJMemberName("ram_texture_size").Id()).asInt32();
+  const QJRValue fundoSet = QJMemberGet(AsObject(scene.column), QJMemberName("sprite_fundo").Id());
+  CSprite* fundo = Sprite_Data(QJRValue(QJRValue(fundoSet[0])[size]).asInt32());
+  const float scale = float(HudBenchReal(scene.column, "draw_xscale"));
   std::vector<HudBenchPie> pies;
-  for (size_t i = 0; i < scene.effects.size(); ++i)
+  for (size_t i = 0; i < scene.effects.size(); ++i) {
+    const QJRValue icons = HudBenchCall(
+        "texture_size_get_sprites", {QJMemberGet(AsObject(scene.effects[i]), QJMemberName("spr_hud").Id())});
     pies.push_back({HudBenchReal(scene.column, "x"), HudBenchReal(scene.column, "y") + 150.0 * double(i),
                     HudBenchReal(scene.effects[i], "timer"), HudBenchReal(scene.effects[i], "duracao"),
-                    HudBenchReal(scene.effects[i], "tipo") == 1 ? 3774599 : 4274122});
+                    HudBenchReal(scene.effects[i], "tipo") == 1 ? 3774599 : 4274122,
+                    Sprite_Data(QJRValue(icons[size]).asInt32())});
+  }
+  if (fundo == nullptr) {
+    state.SkipWithError("the column's background sprite is missing");
+    return;
+  }
   constexpr double kStep = 360.0 / 60, kRadius = 60;
   auto drawBars = [&] {
     HudBenchBarDraw(player, 987415, 105, 55, 85, 60, 80);
@@ -200,16 +217,19 @@ void HudBaseline(benchmark::State& state) {
   for (auto _ : state) {
     drawBars();
     for (const HudBenchPie& pie : pies) {
+      fundo->Draw(0, float(pie.x), float(pie.y), scale, scale, 0, 0xFFFFFF, 1);
       const double filled = pie.timer / pie.duracao * 60;
-      if (pie.timer <= 0 || filled <= 1) continue;
-      QJKZL_draw_set_colour(pie.colour);
-      GR_Draw_Primitive_Begin(6, -1);
-      GR_Draw_Vertex(float(pie.x), float(pie.y));
-      for (int k = 0; k <= filled; ++k) {
-        const double radians = (k * kStep + 90) * std::numbers::pi / 180;
-        GR_Draw_Vertex(float(pie.x + kRadius * std::cos(radians)), float(pie.y - kRadius * std::sin(radians)));
+      if (pie.timer > 0 && filled > 1) {
+        QJKZL_draw_set_colour(pie.colour);
+        GR_Draw_Primitive_Begin(6, -1);
+        GR_Draw_Vertex(float(pie.x), float(pie.y));
+        for (int k = 0; k <= filled; ++k) {
+          const double radians = (k * kStep + 90) * std::numbers::pi / 180;
+          GR_Draw_Vertex(float(pie.x + kRadius * std::cos(radians)), float(pie.y - kRadius * std::sin(radians)));
+        }
+        GR_Draw_Primitive_End();
       }
-      GR_Draw_Primitive_End();
+      if (pie.icon != nullptr) pie.icon->Draw(0, float(pie.x), float(pie.y), scale, scale, 0, 0xFFFFFF, 1);
     }
   }
   VertexBatch_Flush();
