@@ -12,7 +12,8 @@
 // connection failure; otherwise it resends at most kFeedbackMaxResends
 // times in a row, each showing the error line, and then shows the error
 // line alone; a failed transfer shows the error line; the event's map
-// survives the event. Any other event leaves the form as it was.
+// survives the event; an open form keeps its four fields and
+// in_ridizado_get. Any other event leaves the form as it was.
 //
 // Input: the request id (byte), then events until the input ends: a byte of
 // keys present (bit 0 id, 1 status, 2 http_status, 3 result, 4 another key,
@@ -37,16 +38,22 @@ QJRValue FormMember(CInstance* form, QJMemberName& name) { return QJMemberGet(As
 // A value of any kind; numbers near the request id are likely.
 QJRValue AnyValue(Input& input, double request) {
   switch (input.Byte() % 8) {
-    case 0: return QJRValue(request);
-    case 1: return QJRValue(input.Number());
+    case 0:
+      return QJRValue(request);
+    case 1:
+      return QJRValue(input.Number());
     case 2: {
       static const double kOdd[] = {0.0, -0.0, 1.0, -1.0, NAN, INFINITY, -INFINITY, 0.5, 1e300};
       return QJRValue(kOdd[input.Byte() % std::size(kOdd)]);
     }
-    case 3: return QJRValue(int(int8_t(input.Byte())));
-    case 4: return QJRValue(static_cast<long long>(int8_t(input.Byte())));
-    case 5: return QJRValue(input.Byte() % 2 == 1);
-    case 6: return QJRValue(input.Text().c_str());
+    case 3:
+      return QJRValue(int(int8_t(input.Byte())));
+    case 4:
+      return QJRValue(static_cast<long long>(int8_t(input.Byte())));
+    case 5:
+      return QJRValue(input.Byte() % 2 == 1);
+    case 6:
+      return QJRValue(input.Text().c_str());
     default: {
       if (input.Byte() % 2 == 0) return QJRValue();
       QJRValue array;
@@ -85,7 +92,9 @@ bool Deliver(CInstance* form, Input& input, double& nextRequest) {
   const uint8_t keys = input.Byte();
   const QJRValue map = Builtin("ds_map_create");
   QJRValue id, status, result;
-  auto add = [&](const char* key, const QJRValue& value) { Builtin("ds_map_add", {map, QJRValue(key), value}); };
+  auto add = [&](const char* key, const QJRValue& value) {
+    Builtin("ds_map_add", {map, QJRValue(key), value});
+  };
   if (keys & 1) add("id", id = (keys & 64) ? QJRValue(before.request) : AnyValue(input, before.request));
   if (keys & 2) add("status", status = (keys & 128) ? QJRValue(0.0) : AnyValue(input, before.request));
   if (keys & 4) add("http_status", AnyValue(input, 200));
@@ -94,7 +103,8 @@ bool Deliver(CInstance* form, Input& input, double& nextRequest) {
                          : AnyValue(input, before.request);
     add("result", result);
   }
-  if (keys & 16) Builtin("ds_map_add", {map, AnyValue(input, before.request), AnyValue(input, before.request)});
+  if (keys & 16)
+    Builtin("ds_map_add", {map, AnyValue(input, before.request), AnyValue(input, before.request)});
 
   g_HTTP_AsyncLoad = map.asInt32();
   const bool failure = ConnectionFailure();
@@ -108,8 +118,11 @@ bool Deliver(CInstance* form, Input& input, double& nextRequest) {
   const bool own = before.request >= 0 && Numeric(id) && id.asReal() == before.request;
   const double statusValue = Numeric(status) ? status.asReal() : -1;
   const bool finished = own && !(statusValue > 0);
-  const bool marked = result.Kind() == VALUE_STRING &&
-                      std::string(RValue_StringText(&result)).find(game_code::kFeedbackSuccessMarker) != std::string::npos;
+  const bool marked =
+      result.Kind() == VALUE_STRING &&
+      std::string(RValue_StringText(&result)).find(game_code::kFeedbackSuccessMarker) != std::string::npos;
+  if (after.open && (!InRidizadoGet() || Count(text_field::kFieldObject) != 4))
+    Fail("the open form lost its fields or in_ridizado_get");
   if (!finished) {
     if (!after.open || after.error != before.error || after.resends != before.resends ||
         after.request != before.request)
@@ -123,7 +136,6 @@ bool Deliver(CInstance* form, Input& input, double& nextRequest) {
   }
   if (!after.open) Fail("a reply without success closed the form");
   if (!after.error) Fail("a reply without success showed no error");
-  if (!InRidizadoGet()) Fail("in_ridizado_get is false with the form open");
   const bool resend = statusValue == 0 && !failure && before.resends < game_code::kFeedbackMaxResends;
   if (resend != (after.resends == before.resends + 1)) Fail("a resend was wrongly made or missed");
   if (after.resends > game_code::kFeedbackMaxResends) Fail("the resends passed their cap");

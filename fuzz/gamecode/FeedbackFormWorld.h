@@ -7,21 +7,21 @@
 // look-ups -1; the text cursor's sprite has only its size.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <vector>
-#include <cstdio>
 #include <initializer_list>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/ErrorReport.h"
-#include "Files/Event/ObjectLists.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Event/ObjectLists.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Instance/Instance.h"
@@ -142,15 +142,16 @@ inline bool StartWorld(const char* scratchPrefix) {
   Current_Room = 0;
   Run_Room_Set(Run_Room_List[0]);
 
-  for (const char* effect : {"fx_create", "fx_set_single_layer", "fx_set_parameter", "layer_set_fx", "layer_get_fx",
-                             "shader_get_sampler_index", "shader_get_uniform"})
+  for (const char* effect : {"fx_create", "fx_set_single_layer", "fx_set_parameter", "layer_set_fx",
+                             "layer_get_fx", "shader_get_sampler_index", "shader_get_uniform"})
     Function_Replace(effect, NoEffect);
   CInstance* global = fuzz_world::Global();
   QJRValue ignored;
-  for (auto* script : {kzl_GlobalScript_scr_utilitarios, kzl_GlobalScript_scr_data_analytics,
-                       kzl_GlobalScript_input_text_create, kzl_GlobalScript_input_text_create_multiline_ext,
-                       kzl_GlobalScript_input_text_create_singleline_ext, kzl_GlobalScript_input_text_get_text,
-                       kzl_GlobalScript_input_text_set_enabled, kzl_GlobalScript_input_text_set_text})
+  for (auto* script :
+       {kzl_GlobalScript_scr_utilitarios, kzl_GlobalScript_scr_data_analytics,
+        kzl_GlobalScript_input_text_create, kzl_GlobalScript_input_text_create_multiline_ext,
+        kzl_GlobalScript_input_text_create_singleline_ext, kzl_GlobalScript_input_text_get_text,
+        kzl_GlobalScript_input_text_set_enabled, kzl_GlobalScript_input_text_set_text})
     script(global, global, ignored, 0, nullptr);
   QJMemberSet(g_pGlobal, QJMemberName("is_mobile_device").Id(), QJRValue(false));
   QJMemberSet(g_pGlobal, QJMemberName("in_ridizado_get").Id(), QJRValue(false));
@@ -165,23 +166,30 @@ inline QJRValue Builtin(const char* name, std::initializer_list<QJRValue> argume
   for (QJRValue& value : values) pointers.push_back(&value);
   CInstance* global = fuzz_world::Global();
   switch (pointers.size()) {
-    case 0: return game_code::Call(builtin, global, global);
-    case 1: return game_code::Call(builtin, global, global, {pointers[0]});
-    case 2: return game_code::Call(builtin, global, global, {pointers[0], pointers[1]});
-    case 3: return game_code::Call(builtin, global, global, {pointers[0], pointers[1], pointers[2]});
-    default: return game_code::Call(builtin, global, global, {pointers[0], pointers[1], pointers[2], pointers[3]});
+    case 0:
+      return game_code::Call(builtin, global, global);
+    case 1:
+      return game_code::Call(builtin, global, global, {pointers[0]});
+    case 2:
+      return game_code::Call(builtin, global, global, {pointers[0], pointers[1]});
+    case 3:
+      return game_code::Call(builtin, global, global, {pointers[0], pointers[1], pointers[2]});
+    default:
+      return game_code::Call(builtin, global, global, {pointers[0], pointers[1], pointers[2], pointers[3]});
   }
 }
 
-inline int Count(int objectIndex) { return Builtin("instance_number", {QJRValue(double(objectIndex))}).asInt32(); }
+inline int Count(int objectIndex) {
+  return Builtin("instance_number", {QJRValue(double(objectIndex))}).asInt32();
+}
 
 inline bool InRidizadoGet() { return QJMemberGet(g_pGlobal, QJMemberName("in_ridizado_get").Id()).asBool(); }
 
 // The form as the game opens it (its Create runs); null when it was not
 // made. A script error escapes.
 inline CInstance* OpenForm() {
-  const QJRValue id =
-      Builtin("instance_create_depth", {QJRValue(0.0), QJRValue(0.0), QJRValue(-1000.0), QJRValue(double(kFormObject))});
+  const QJRValue id = Builtin("instance_create_depth", {QJRValue(0.0), QJRValue(0.0), QJRValue(-1000.0),
+                                                        QJRValue(double(kFormObject))});
   return CInstance::Find(id.asInt32());
 }
 

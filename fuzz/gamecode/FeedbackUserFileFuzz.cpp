@@ -26,7 +26,9 @@ using namespace feedback_form;
 
 constexpr char kUserFileIdAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-QJRValue Member(CInstance* instance, QJMemberName& name) { return QJMemberGet(AsObject(instance), name.Id()); }
+QJRValue Member(CInstance* instance, QJMemberName& name) {
+  return QJMemberGet(AsObject(instance), name.Id());
+}
 
 std::string FileBytes() {
   std::ifstream in(UserFile(), std::ios::binary);
@@ -67,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = StartWorld("fuzz_feedback_user_file");
   if (!ready) return 0;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::ofstream(UserFile(), std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+  std::ofstream(UserFile(), std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), std::streamsize(bytes.size()));
   try {
     CheckOpen(OpenForm());
     CloseAll();
