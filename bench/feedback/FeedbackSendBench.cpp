@@ -138,9 +138,9 @@ bool AwaitArchive(CInstance* form) {
 
 void CloseForm(CInstance* form) {
   AwaitArchive(form);
-  Builtin("file_delete", {QJRValue((std::string(game_code::kFeedbackArchiveFolder) +
-                                    RValue_StringText(&Member(form, "file_zip")))
-                                       .c_str())});
+  const QJRValue zip = Member(form, "file_zip");
+  const std::string archive = std::string(game_code::kFeedbackArchiveFolder) + RValue_StringText(&zip);
+  Builtin("file_delete", {QJRValue(archive.c_str())});
   Builtin("instance_destroy", {QJRValue(double(form->i_id))});
   DoAStep();  // takes the destroyed instances out
 }
