@@ -21,6 +21,7 @@
 #include <spng.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,8 +61,13 @@ QJRValue Builtin(const char* name, std::vector<QJRValue> values = {}) {
   for (QJRValue& value : values) pointers.push_back(&value);
   CInstance* global = AsInstance(g_pGlobal);
   QJRValue result;
-  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), Function_FindBuiltin(name),
-                           pointers.data());
+  try {
+    QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), Function_FindBuiltin(name),
+                             pointers.data());
+  } catch (const QJKZLException& error) {
+    std::fprintf(stderr, "%s: %s\n", name, error.message());
+    std::abort();
+  }
   return result;
 }
 
@@ -73,6 +79,12 @@ CInstance* First(const char* object) {
   return AsInstance(InstanceTarget_Find(
       nullptr, nullptr,
       Builtin("instance_find", {QJRValue(double(Object_Find(object))), QJRValue(0.0)}).asInt32()));
+}
+
+// One frame of the game, with the room change it may ask for.
+void Frame() {
+  DoAStep();
+  DoAStep_CheckRoomChange();
 }
 
 // The kernel's high-water mark of resident memory, reset and read.
@@ -97,9 +109,14 @@ CInstance* Ring(benchmark::State& state) {
     ring = First("obj_ridizado_controller");
     if (ring == nullptr) return "no frame ring in the game";
     QJMemberSet(g_pGlobal, QJMemberName("in_pause_any").Id(), QJRValue(false));
-    for (int k = 0; k < kFrames + 2; ++k) {
-      for (int step = 0; step < 3; ++step) DoAStep();
-      kzl_Object_obj_ridizado_controller_Alarm_0(ring, ring);
+    try {
+      for (int k = 0; k < kFrames + 2; ++k) {
+        for (int step = 0; step < 3; ++step) Frame();
+        kzl_Object_obj_ridizado_controller_Alarm_0(ring, ring);
+      }
+    } catch (const QJKZLException& error) {
+      std::fprintf(stderr, "ring: %s\n", error.message());
+      return "the ring's capture raised a script error";
     }
     if (Member(ring, "array_surfaces").pRefArray == nullptr) return "the ring holds no frames";
     Builtin("ini_open", {QJRValue(game_code::kFeedbackUserFile)});
@@ -125,9 +142,11 @@ void Send(CInstance* form) {
   QJKZL_CallMethod(form, form, ignored, 0, &method, nullptr);
 }
 
-// The frame loop's main-thread share of the archive's save, until its event.
+// The frame loop's main-thread share of the archive's save, until its event
+// (a minute at most).
 bool AwaitArchive(CInstance* form) {
-  for (int pass = 0; pass < 200000; ++pass) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < end) {
     if (Member(form, "zip_status_feedback").asReal() != feedback_form::kZipPending)
       return Member(form, "zip_status_feedback").asReal() == 0;
     if (g_pJobMan != nullptr) g_pJobMan->Process(16667);
@@ -142,7 +161,7 @@ void CloseForm(CInstance* form) {
   const std::string archive = std::string(game_code::kFeedbackArchiveFolder) + RValue_StringText(&zip);
   Builtin("file_delete", {QJRValue(archive.c_str())});
   Builtin("instance_destroy", {QJRValue(double(form->i_id))});
-  DoAStep();  // takes the destroyed instances out
+  Frame();  // takes the destroyed instances out
 }
 
 void FeedbackRunner(benchmark::State& state, bool toRequest) {
@@ -173,11 +192,16 @@ void FeedbackRunner(benchmark::State& state, bool toRequest) {
 }
 void SendStepRunner(benchmark::State& state) { FeedbackRunner(state, false); }
 void PressToRequestRunner(benchmark::State& state) { FeedbackRunner(state, true); }
-BENCHMARK(SendStepRunner)->Name("feedback_send_50/send_step")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SendStepRunner)
+    ->Name("feedback_send_50/send_step")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(PressToRequestRunner)
     ->Name("feedback_send_50/press_to_request")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(5);
 
 // The baseline's pieces.
 int PngWrite(spng_ctx*, void* user, void* data, size_t length) {
@@ -281,6 +305,10 @@ void FeedbackBaseline(benchmark::State& state) {
   state.counters["peak_MB"] = PeakMegabytes();
   fs::remove_all(folder);
 }
-BENCHMARK(FeedbackBaseline)->Name("feedback_send_50/baseline")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FeedbackBaseline)
+    ->Name("feedback_send_50/baseline")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
