@@ -10,10 +10,11 @@
 // closes the form (the form, its fields and in_ridizado_get gone) only with
 // the marker in a text result that error_net_conexao does not call a
 // connection failure; otherwise it resends at most kFeedbackMaxResends
-// times in a row, each showing the error line, and then shows the error
-// line alone; a failed transfer shows the error line; the event's map
-// survives the event; an open form keeps its four fields and
-// in_ridizado_get. Any other event leaves the form as it was.
+// times in a row, each showing the error line and, with no frames to pack
+// here, waiting for no archive, and then shows the error line alone; a
+// failed transfer shows the error line; the event's map survives the
+// event; an open form keeps its four fields and in_ridizado_get. Any other
+// event leaves the form as it was.
 //
 // Input: the request id (byte), then events until the input ends: a byte of
 // keys present (bit 0 id, 1 status, 2 http_status, 3 result, 4 another key,
@@ -142,6 +143,9 @@ bool Deliver(CInstance* form, Input& input, double& nextRequest) {
   if (resend) {
     if (after.request != -1) Fail("a resend kept the old request");
     if (!FormMember(form, kEnviando).asBool()) Fail("a resend is not sending");
+    // This world has no frame ring, so no archive's save starts.
+    if (FormMember(form, kZipStatus).asReal() == kZipPending)
+      Fail("a resend waits for a save that never starts");
     QJMemberSet(AsObject(form), kRequest.Id(), QJRValue(nextRequest++));
   } else if (after.request != before.request) {
     Fail("an error reply changed the request");
