@@ -7,12 +7,6 @@
 
 namespace game_code {
 
-// The card's activation (W4-28); obj_carta's Create binds it.
-RValue& AtivarCartaStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
-  QJError("ativar_carta: not available yet");
-  return result;
-}
-
 // The hand's display state and drawing (W4-27); scr_cartas_em_maos binds them.
 RValue& CartasEmMaosDrawInitStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
   QJError("cartas_em_maos_draw_init: not available yet");

@@ -17,6 +17,7 @@ CARD_SCRIPT(kzl_Script_requer_slot_arma);
 CARD_SCRIPT(kzl_Script_requer_slot_item);
 CARD_SCRIPT(kzl_Script_requer_slot_modificadores_bons);
 CARD_SCRIPT(kzl_Script_requer_slot_modificadores_ruins);
+CARD_SCRIPT(kzl_Script_ativar_carta);
 
 // scr_carta_criar, scr_cartas_em_maos and scr_cartas_ofertadas_planejamento.
 CARD_SCRIPT(kzl_Script_carta_criar_instancia);
@@ -30,9 +31,7 @@ CARD_SCRIPT(kzl_Script_cartas_ofertadas_no_planejamento_limpar);
 
 namespace game_code {
 
-// Stand-ins until card activation and the hand's drawing are written
-// (CardStandInsStub.cpp).
-RValue& AtivarCartaStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
+// Stand-ins until the hand's drawing is written (CardStandInsStub.cpp).
 RValue& CartasEmMaosDrawInitStandIn(CInstance* self, CInstance* other, RValue& result, int argc,
                                     RValue** args);
 RValue& CartasEmMaosDrawStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
