@@ -13,14 +13,4 @@ RValue& AtivarCartaStandIn(CInstance*, CInstance*, RValue& result, int, RValue**
   return result;
 }
 
-// The hand's display state and drawing (W4-27); scr_cartas_em_maos binds them.
-RValue& CartasEmMaosDrawInitStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
-  QJError("cartas_em_maos_draw_init: not available yet");
-  return result;
-}
-RValue& CartasEmMaosDrawStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
-  QJError("cartas_em_maos_draw: not available yet");
-  return result;
-}
-
 }  // namespace game_code

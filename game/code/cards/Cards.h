@@ -28,14 +28,16 @@ CARD_SCRIPT(kzl_Script_cartas_ofertadas_no_planejamento_add_inst);
 CARD_SCRIPT(kzl_Script_cartas_ofertadas_no_planejamento_sortear);
 CARD_SCRIPT(kzl_Script_cartas_ofertadas_no_planejamento_limpar);
 
+// scr_carta_draw, and the hand's display of scr_cartas_em_maos.
+CARD_SCRIPT(kzl_Script_carta_draw);
+CARD_SCRIPT(kzl_Script_carta_draw_class);
+CARD_SCRIPT(kzl_Script_cartas_em_maos_draw_init);
+CARD_SCRIPT(kzl_Script_cartas_em_maos_draw);
+
 namespace game_code {
 
-// Stand-ins until card activation and the hand's drawing are written
-// (CardStandInsStub.cpp).
+// Stand-in until card activation is written (CardStandInsStub.cpp).
 RValue& AtivarCartaStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
-RValue& CartasEmMaosDrawInitStandIn(CInstance* self, CInstance* other, RValue& result, int argc,
-                                    RValue** args);
-RValue& CartasEmMaosDrawStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
 
 // obj_carta's index in the game data (pinned there).
 inline constexpr double kCardObject = 51;
