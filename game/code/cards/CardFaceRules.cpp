@@ -15,16 +15,20 @@ double ClassBlockTotal(const std::vector<double>& advances) {
   return total;
 }
 
+ClassLabelPlace ClassRowCursor::Place(double advance) {
+  if (width_ + advance > kFaceClassRowWidth) {
+    width_ = 0;
+    row_ += kFaceClassRowHeight;
+  }
+  return {width_, row_};
+}
+
 std::vector<ClassLabelPlace> ClassLabelPlaces(const std::vector<double>& advances, double total) {
   std::vector<ClassLabelPlace> places;
-  double width = 0, row = -total;
+  ClassRowCursor cursor(total);
   for (double advance : advances) {
-    if (width + advance > kFaceClassRowWidth) {
-      width = 0;
-      row += kFaceClassRowHeight;
-    }
-    places.push_back({width, row});
-    width += advance;
+    places.push_back(cursor.Place(advance));
+    cursor.Add(advance);
   }
   return places;
 }

@@ -22,10 +22,22 @@ double ClassBlockTotal(const std::vector<double>& advances);
 // x from the left margin and y from the bottom row. A label that would carry
 // its row past the limit starts the next row; the first row stands `total`
 // above the bottom row, so labels that break more often here than in the
-// count reach below it.
+// count reach below it. The cursor places one label at a time, as the face
+// measures, places and draws each in turn.
 struct ClassLabelPlace {
   double x = 0;
   double row = 0;
+};
+class ClassRowCursor {
+ public:
+  explicit ClassRowCursor(double total) : row_(-total) {}
+  ClassLabelPlace Place(double advance);
+  // The advance the drawn label took.
+  void Add(double advance) { width_ += advance; }
+
+ private:
+  double width_ = 0;
+  double row_;
 };
 std::vector<ClassLabelPlace> ClassLabelPlaces(const std::vector<double>& advances, double total);
 

@@ -178,12 +178,12 @@ double DrawClasses(CInstance* card, CInstance* caller, double mouth) {
   std::vector<double> advances;
   for (const QJRValue& label : labels) advances.push_back(ClassAdvance(card, caller, label, 0, 0, true));
   const double total = ClassBlockTotal(advances);
-  std::vector<double> drawn;
-  for (const QJRValue& label : labels) drawn.push_back(ClassAdvance(card, caller, label, 0, 0, true));
-  const std::vector<ClassLabelPlace> places = ClassLabelPlaces(drawn, total);
-  for (size_t i = 0; i < labels.size(); ++i)
-    ClassAdvance(card, caller, labels[i], kFaceClassLeft + places[i].x,
-                 kFaceClassBottomRow + mouth + places[i].row, false);
+  ClassRowCursor cursor(total);
+  for (const QJRValue& label : labels) {
+    const ClassLabelPlace place = cursor.Place(ClassAdvance(card, caller, label, 0, 0, true));
+    cursor.Add(ClassAdvance(card, caller, label, kFaceClassLeft + place.x,
+                            kFaceClassBottomRow + mouth + place.row, false));
+  }
   return total;
 }
 

@@ -55,6 +55,8 @@ std::string Show(const RValue& value);
 
 // The recorded calls of the doubles since the last Start() or TakeCalls().
 std::vector<std::string> TakeCalls();
+// Adds a line to those calls, for a test's own doubles of game functions.
+void LogCall(const std::string& line);
 
 // Replaces built-ins with recorders for the running test (Start() puts the
 // built-ins back); a recorder answers 0 or what SetAnswer gave its name.
