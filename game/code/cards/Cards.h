@@ -17,6 +17,7 @@ CARD_SCRIPT(kzl_Script_requer_slot_arma);
 CARD_SCRIPT(kzl_Script_requer_slot_item);
 CARD_SCRIPT(kzl_Script_requer_slot_modificadores_bons);
 CARD_SCRIPT(kzl_Script_requer_slot_modificadores_ruins);
+CARD_SCRIPT(kzl_Script_ativar_carta);
 
 // scr_carta_criar, scr_cartas_em_maos and scr_cartas_ofertadas_planejamento.
 CARD_SCRIPT(kzl_Script_carta_criar_instancia);
@@ -35,9 +36,6 @@ CARD_SCRIPT(kzl_Script_cartas_em_maos_draw_init);
 CARD_SCRIPT(kzl_Script_cartas_em_maos_draw);
 
 namespace game_code {
-
-// Stand-in until card activation is written (CardStandInsStub.cpp).
-RValue& AtivarCartaStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
 
 // obj_carta's index in the game data (pinned there).
 inline constexpr double kCardObject = 51;

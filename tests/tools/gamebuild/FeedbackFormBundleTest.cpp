@@ -450,8 +450,16 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
   EXPECT_EQ(FormCount("obj_input_text"), 0);
   EXPECT_FALSE(Global("in_ridizado_get").asBool());
 
+  // The controller makes its card slots on their layer, placed by the
+  // background's screens; they are not this test's, and go at once.
+  const QJRValue slotLayer = Builtin("layer_create", {0.0, "UI_Entalhes"});
+  Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_background")});
   CInstance* planning = CInstance::Find(
       Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_controller")}).asInt32());
+  Builtin("instance_destroy", {FormObject("obj_planejamento_ativar_carta")});
+  Builtin("instance_destroy", {FormObject("obj_planejamento_gerir_cartas_selecionadas")});
+  Builtin("instance_destroy", {FormObject("obj_planejamento_background")});
+  Builtin("layer_destroy", {slotLayer});
   CInstance* button = CInstance::Find(
       Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_ridizado")}).asInt32());
   ASSERT_NE(planning, nullptr);
