@@ -141,7 +141,7 @@ int InteractingPlayer() { return Global(s_handDisplayInteracted).asInt32(); }
 void ConsumeInput() { SetGlobal(s_handDisplayConsumed, QJRValue(true)); }
 
 void ReleaseHoveredSlots(CInstance* self, CInstance* other, CInstance* holder, const RValue& card) {
-  if (Equal(card, QJRValue(kNoInstance))) return;
+  if (Equal(card, QJRValue(kHandNoInstance))) return;
   const QJRValue lists = HolderField(holder, HandFields::Slotted());
   for (int p = 0; p < Length(lists); ++p)
     if (ListsCard(QJRValue(lists[p]), card)) return;
@@ -149,7 +149,7 @@ void ReleaseHoveredSlots(CInstance* self, CInstance* other, CInstance* holder, c
     const QJRValue slot = RealSlot(self, other, which);
     if (InstanceGone(slot)) continue;
     if (Equal(SlotField(slot, s_handDisplaySlotCard), card))
-      SetSlotField(slot, s_handDisplaySlotCard, QJRValue(kNoInstance));
+      SetSlotField(slot, s_handDisplaySlotCard, QJRValue(kHandNoInstance));
   }
 }
 

@@ -12,15 +12,15 @@
 namespace game_code {
 
 // Focus ids of the planning screen that the hand reads or sets.
-inline constexpr double kFocusNone = 0;
-inline constexpr double kFocusHand = 13;
-inline constexpr double kFocusOffer = 15;
-inline constexpr double kFocusAccept = 17;
-inline constexpr double kFocusDaySlot = 21, kFocusNightSlot = 22, kFocusSpecialSlot = 23;
-inline constexpr double kFocusActivate = 24;
-inline constexpr double kFocusPopupDay = 25, kFocusPopupNight = 26, kFocusPopupSpecial = 27;
-inline constexpr double kFocusBackToBattle = 29;
-inline constexpr double kNoInstance = -4;
+inline constexpr double kHandFocusNone = 0;
+inline constexpr double kHandFocusHand = 13;
+inline constexpr double kHandFocusOffer = 15;
+inline constexpr double kHandFocusAccept = 17;
+inline constexpr double kHandFocusDaySlot = 21, kHandFocusNightSlot = 22, kHandFocusSpecialSlot = 23;
+inline constexpr double kHandFocusActivate = 24;
+inline constexpr double kHandFocusPopupDay = 25, kHandFocusPopupNight = 26, kHandFocusPopupSpecial = 27;
+inline constexpr double kHandFocusBackToBattle = 29;
+inline constexpr double kHandNoInstance = -4;
 
 // The holder's fields.
 struct HandFields {

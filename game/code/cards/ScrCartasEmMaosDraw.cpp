@@ -129,7 +129,10 @@ void DrawRow(HandCall& call) {
   CInstance* self = call.holder;
   CInstance* other = call.other;
   const bool small = Equal(Global(s_rowRamTextureSize), QJRValue(0.0));
-  const QJRValue popupCard = NeighbourField(self, other, Neighbour::kPopup, s_rowPreSelected);
+  // Until the popup is on the screen, it shows no card.
+  const QJRValue popupObject = NeighbourObject(self, other, Neighbour::kPopup);
+  const QJRValue popupCard =
+      InstanceGone(popupObject) ? QJRValue(kHandNoInstance) : TargetVariable(popupObject, s_rowPreSelected);
   for (int i = 0; i < call.n; ++i) {
     const QJRValue entry = HandCacheEntry(call, i);
     const QJRValue card(entry[0]);

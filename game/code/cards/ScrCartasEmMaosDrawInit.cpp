@@ -40,7 +40,7 @@ void BindHolderMethod(CInstance* self, QJMemberName& name, PFUNC_QJC function) {
 bool GuardedByActivation(CInstance* self, CInstance* other) {
   if (!NeighbourField(self, other, Neighbour::kActivateButton, s_initShown).asBool()) return false;
   SetHandSelection(InteractingPlayer(), -1);
-  SetFocus(self, other, kFocusActivate);
+  SetFocus(self, other, kHandFocusActivate);
   return true;
 }
 
@@ -88,7 +88,7 @@ RValue& kzl_Script_carta_selecionar_proxima(CInstance* self, CInstance* other, R
     if (selection >= n) {
       selection = -1;
       const bool offer = Equal(NeighbourField(self, other, Neighbour::kController, s_initSubStep), QJRValue(0.0));
-      SetFocus(self, other, offer ? kFocusAccept : kFocusBackToBattle);
+      SetFocus(self, other, offer ? kHandFocusAccept : kHandFocusBackToBattle);
       break;
     }
     if (CardSelectable(self, other, cards[int(selection)])) break;
@@ -111,7 +111,7 @@ RValue& kzl_Script_carta_selecionar_anterior(CInstance* self, CInstance* other, 
   for (;;) {
     selection = std::min(std::max(selection - 1, -1.0), n - 1);
     if (selection < 0) {
-      SetFocus(self, other, kFocusNone);
+      SetFocus(self, other, kHandFocusNone);
       selection = -1;
       break;
     }
@@ -127,7 +127,7 @@ RValue& kzl_Script_descartar_selecao_especial(CInstance* self, CInstance* other,
   QJStackFrame frame("kzl_Script_descartar_selecao_especial", 1);
   ReleaseHoveredSlots(self, other, self, HolderField(self, HandFields::Dragged()));
   SetHolderField(self, HandFields::DragState(), QJRValue(0.0));
-  SetHolderField(self, HandFields::Dragged(), QJRValue(kNoInstance));
+  SetHolderField(self, HandFields::Dragged(), QJRValue(kHandNoInstance));
   return ReturnUndefined(result);
 }
 
@@ -151,7 +151,7 @@ RValue& kzl_Script_cartas_em_maos_draw_init(CInstance* self, CInstance* other, R
   SetHolderField(self, HandFields::Slotted(), FourEmptyLists(self, other));
   frame.Line(5);
   SetHolderField(self, HandFields::DragState(), QJRValue(0.0));
-  SetHolderField(self, HandFields::Dragged(), QJRValue(kNoInstance));
+  SetHolderField(self, HandFields::Dragged(), QJRValue(kHandNoInstance));
   for (QJMemberName* field : {&HandFields::OffsetX(), &HandFields::OffsetY(), &HandFields::FinalX(),
                               &HandFields::FinalY(), &HandFields::FinalAngle()})
     SetHolderField(self, *field, QJRValue(0.0));

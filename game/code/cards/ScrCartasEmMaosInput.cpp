@@ -56,7 +56,7 @@ bool EnterHand(const HandCall& call) {
   if (!(SubStep(call) > 0)) return false;
   ConsumeInput();
   CallHolderMethod(call.holder, call.other, HandFields::SelectFirst());
-  SetFocus(call.holder, call.other, kFocusHand);
+  SetFocus(call.holder, call.other, kHandFocusHand);
   return true;
 }
 
@@ -79,11 +79,11 @@ void OpenPopup(const HandCall& call) {
                     NeighbourField(self, other, Neighbour::kPopup, s_inputId));
   double focus;
   if (Equal(TargetVariable(card, s_inputKind), QJRValue(double(kCardSpecial)))) {
-    focus = kFocusPopupSpecial;
+    focus = kHandFocusPopupSpecial;
   } else {
-    const bool dayEmpty = Equal(SlotField(RealSlot(self, other, 0), SlotCard()), QJRValue(kNoInstance));
-    const bool nightEmpty = Equal(SlotField(RealSlot(self, other, 1), SlotCard()), QJRValue(kNoInstance));
-    focus = dayEmpty && nightEmpty ? kFocusNone : dayEmpty ? kFocusPopupDay : kFocusPopupNight;
+    const bool dayEmpty = Equal(SlotField(RealSlot(self, other, 0), SlotCard()), QJRValue(kHandNoInstance));
+    const bool nightEmpty = Equal(SlotField(RealSlot(self, other, 1), SlotCard()), QJRValue(kHandNoInstance));
+    focus = dayEmpty && nightEmpty ? kHandFocusNone : dayEmpty ? kHandFocusPopupDay : kHandFocusPopupNight;
   }
   SetFocus(self, other, focus);
   SetHandSelection(call.player, -1);
@@ -99,33 +99,33 @@ void Commands(const HandCall& call) {
     return;
   if (Command(call, kLeft, kPressed)) {
     const double focus = Focus(self, other);
-    if (focus == kFocusNone) {
+    if (focus == kHandFocusNone) {
       if (EnterHand(call)) Discard(call);
-    } else if (focus == kFocusHand) {
+    } else if (focus == kHandFocusHand) {
       Step(call, HandFields::SelectPrevious());
     }
   }
   if (Command(call, kRight, kPressed)) {
     const double focus = Focus(self, other);
-    if (focus == kFocusNone) {
+    if (focus == kHandFocusNone) {
       if (EnterHand(call)) Discard(call);
-    } else if (focus == kFocusHand) {
+    } else if (focus == kHandFocusHand) {
       Step(call, HandFields::SelectNext());
     }
   }
   if (Command(call, kUp, kPressed)) {
     const double focus = Focus(self, other);
-    if (focus == kFocusNone) {
+    if (focus == kHandFocusNone) {
       EnterHand(call);
-    } else if (focus == kFocusHand) {
+    } else if (focus == kHandFocusHand) {
       ConsumeInput();
       if (SubStep(call) == 0) {
-        SetFocus(self, other, kFocusOffer);
+        SetFocus(self, other, kHandFocusOffer);
         SetPlayerEntry(s_inputOfferSelected, QJRValue(call.player), QJRValue(0.0));
       } else if (NeighbourField(self, other, Neighbour::kController, s_inputSpecialChosen).asBool()) {
-        SetFocus(self, other, kFocusSpecialSlot);
+        SetFocus(self, other, kHandFocusSpecialSlot);
       } else {
-        SetFocus(self, other, HandSelection(call.player) <= call.n / 2.0 ? kFocusDaySlot : kFocusNightSlot);
+        SetFocus(self, other, HandSelection(call.player) <= call.n / 2.0 ? kHandFocusDaySlot : kHandFocusNightSlot);
       }
       SetHandSelection(call.player, -1);
       Discard(call);
@@ -134,28 +134,30 @@ void Commands(const HandCall& call) {
   if (Command(call, kNext, kPressed) || Command(call, kDown, kPressed)) {
     Discard(call);
     const double focus = Focus(self, other);
-    if (focus == kFocusNone) {
+    if (focus == kHandFocusNone) {
       EnterHand(call);
-    } else if (focus == kFocusHand) {
+    } else if (focus == kHandFocusHand) {
       SetHandSelection(call.player, -1);
-      SetFocus(self, other, SubStep(call) == 0 ? kFocusAccept : kFocusBackToBattle);
+      SetFocus(self, other, SubStep(call) == 0 ? kHandFocusAccept : kHandFocusBackToBattle);
     }
   }
   if (Command(call, kPrevious, kPressed)) {
     Discard(call);
     const double focus = Focus(self, other);
-    if (focus == kFocusNone) {
+    if (focus == kHandFocusNone) {
       EnterHand(call);
-    } else if (focus == kFocusHand) {
+    } else if (focus == kHandFocusHand) {
       ConsumeInput();
-      SetFocus(self, other, kFocusNone);
+      SetFocus(self, other, kHandFocusNone);
       SetHandSelection(call.player, -1);
     }
   }
   const double selection = HandSelection(call.player);
   const double drag = HolderField(self, HandFields::DragState()).asReal();
-  // A selection past the hand's end names no card to open.
-  if (Focus(self, other) == kFocusHand && selection != -1 && selection < call.n && SubStep(call) != 0 &&
+  // A selection past the hand's end names no card to open, and without the
+  // popup on the screen there is nothing to open.
+  if (Focus(self, other) == kHandFocusHand && selection != -1 && selection < call.n && SubStep(call) != 0 &&
+      !InstanceGone(NeighbourObject(self, other, Neighbour::kPopup)) &&
       (drag == 0 || drag == 1) && (Command(call, kConfirm, kPressed) || Command(call, kMouse, kReleased)))
     OpenPopup(call);
 }
@@ -174,9 +176,9 @@ void Hover(const HandCall& call) {
   if (h != -1 && !CardSelectable(self, other, call.visible[h])) h = -1;
   SetHandSelection(call.player, h);
   if (h == -1) {
-    if (Focus(self, other) == kFocusHand) SetFocus(self, other, kFocusNone);
+    if (Focus(self, other) == kHandFocusHand) SetFocus(self, other, kHandFocusNone);
   } else {
-    SetFocus(self, other, kFocusHand);
+    SetFocus(self, other, kHandFocusHand);
   }
 }
 
@@ -187,7 +189,7 @@ namespace game_code {
 void HandNavigate(HandCall& call) {
   Commands(call);
   Hover(call);
-  if (Focus(call.holder, call.other) != kFocusHand) SetHandSelection(call.player, -1);
+  if (Focus(call.holder, call.other) != kHandFocusHand) SetHandSelection(call.player, -1);
   const double selection = HandSelection(call.player);
   // A selection left past the hand's end (cards went since) names no card.
   call.selected = selection >= 0 && selection < call.n ? int(selection) : -1;
@@ -240,7 +242,7 @@ void HandDragAndDrop(HandCall& call) {
       const bool inside = CallWith(s_inputInCircle, self, other, cx, cy, CallSlot(self, other, slot, s_inputMiddleX),
                                    CallSlot(self, other, slot, s_inputMiddleY), CallSlot(self, other, slot, s_inputRadius))
                               .asBool();
-      if (inside && (Equal(held, QJRValue(kNoInstance)) || Equal(held, card))) {
+      if (inside && (Equal(held, QJRValue(kHandNoInstance)) || Equal(held, card))) {
         finalX = CallSlot(self, other, slot, s_inputSnapX).asReal();
         finalY = CallSlot(self, other, slot, s_inputSnapY).asReal();
         SetHolderField(self, HandFields::FinalAngle(), QJRValue(1.0));
@@ -248,7 +250,7 @@ void HandDragAndDrop(HandCall& call) {
         CallSlot(self, other, slot, s_inputSnap, {&card});
         call.snapped = true;
       } else if (Equal(held, card)) {
-        SetSlotField(slot, SlotCard(), QJRValue(kNoInstance));
+        SetSlotField(slot, SlotCard(), QJRValue(kHandNoInstance));
       }
     }
     SetHolderField(self, HandFields::FinalX(), QJRValue(finalX));
@@ -256,7 +258,7 @@ void HandDragAndDrop(HandCall& call) {
   }
   if (s == -1 || Command(call, kMouse, kReleased)) {
     setState(0);
-    SetHolderField(self, HandFields::Dragged(), QJRValue(kNoInstance));
+    SetHolderField(self, HandFields::Dragged(), QJRValue(kHandNoInstance));
     SetHandSelection(call.player, -1);
     if (s != -1 && call.snapped) {
       QJRValue lists = HolderField(self, HandFields::Slotted());
@@ -265,7 +267,7 @@ void HandDragAndDrop(HandCall& call) {
       QJArraySet(lists, call.player, list);
       SetHolderField(self, HandFields::Slotted(), lists);
       call.slotted = true;
-      SetFocus(self, other, kFocusHand);
+      SetFocus(self, other, kHandFocusHand);
       CallHolderMethod(self, other, HandFields::SelectFirst());
     } else {
       ReleaseHoveredSlots(self, other, self, dragged);
@@ -276,7 +278,7 @@ void HandDragAndDrop(HandCall& call) {
   if (s != -1 && SubStep(call) != 0)
     SetNeighbourField(self, other, Neighbour::kController, s_inputSpecialChosen,
                       QJRValue(Equal(TargetVariable(call.visible[s], s_inputKind), QJRValue(double(kCardSpecial)))));
-  if (!Equal(SlotField(RealSlot(self, other, 2), SlotCard()), QJRValue(kNoInstance)))
+  if (!Equal(SlotField(RealSlot(self, other, 2), SlotCard()), QJRValue(kHandNoInstance)))
     SetNeighbourField(self, other, Neighbour::kController, s_inputSpecialChosen, QJRValue(true));
 }
 
