@@ -172,8 +172,9 @@ TEST_F(HandDisplay, CommandsMoveTheSelectionAndTheFocusByTheTable) {
     EXPECT_EQ(Focus(), c.focusAfter);
     EXPECT_EQ(Selection(), c.selectionAfter);
     EXPECT_EQ(Consumed(), c.consumed);
-    if (c.command == kUp && c.focusAfter == 15)
+    if (c.command == kUp && c.focusAfter == 15) {
       EXPECT_EQ(QJRValue(game_world::Global("cartas_ofertadas_no_planejamento_selecionada")[0]).asReal(), 0);
+    }
   }
   // Nothing acts on an input another element took, nor in a pause.
   for (const char* flag : {"ui_clicou_nesse_step", "in_pause_any"}) {
