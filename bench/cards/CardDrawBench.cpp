@@ -9,7 +9,13 @@
 // their shifted copies). The frame is a 1920 x 1080 surface, as the
 // application surface is; each frame ends with a pixel read, so the driver
 // has finished drawing it. Aim: 2x. The surface binds of a frame (the cards'
-// faces and the outlines' scratch surfaces) are printed once.
+// faces and the outlines' scratch surfaces) are printed once: 28, the frame's
+// own, fifteen faces and twelve price tags (each outlined sprite draws its
+// silhouette in a scratch surface of its own). Batches are not counted.
+//
+// Not within its aim: 4.99, 2.21, 1.33x as printed (median 2.21x) in three
+// runs on cores 0-5 at load average 19-22 (every core busy); the baseline's
+// frame took 72 to 248 ms from run to run, carta_draw's 274 to 356 ms.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
