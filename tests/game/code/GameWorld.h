@@ -4,7 +4,8 @@
 // the content loaders, the presentation, the camera, the localised texts,
 // depth sorting, the battle ground's scenery, the equipment and the cards, whose room 0 has a view
 // (the world tests add objects and rooms: world/PlacementWorld.h; the equipment's
-// objects: attributes/EquipmentWorld.h; obj_carta: cards/CardWorld.h), loaded and started
+// objects: attributes/EquipmentWorld.h; obj_carta: cards/CardWorld.h; the hand's planning neighbours:
+// cards/HandWorld.h), loaded and started
 // by the real start-up once per test program (and quit after the last test). Functions are called as the
 // game calls them: through the global names the file-level scripts bound.
 //
