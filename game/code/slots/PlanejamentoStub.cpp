@@ -3,13 +3,18 @@
 // slots, the selectable kinds and the activation button need of them. The
 // controller keeps the focus and popup state, makes the three real slots and
 // the kinds object, and sees the mouse move; the background puts its screen
-// stack at its target at once and draws nothing; the holder has its fields
-// as they stand after creation. Each part goes when its object is written.
+// stack at its target at once and draws nothing; the holder sets up and
+// draws the hand as the planning screen does. Each part goes when its object
+// is written.
+#include <algorithm>
+#include <array>
+
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/cards/Cards.h"
 #include "game/code/slots/Slots.h"
 #include "game/code/system/CodeValues.h"
+#include "game/code/world/WorldInstances.h"
 
 using namespace game_code;
 
@@ -28,10 +33,10 @@ QJMemberName s_stubSubetapa("planejamento_subetapa"), s_stubEspecial("carta_espe
     s_stubSlotEspecial("slot_carta_especial");
 QJMemberName s_stubBotaoId("botao_id"), s_stubPai("pai"), s_stubId("id");
 QJMemberName s_stubYTelas("y_telas");
-QJMemberName s_stubEncaixadas("cartas_encaixadas"), s_stubInDragging("carta_in_dragging"),
-    s_stubDragging("carta_selecionada_is_dragging"), s_stubPrimeira("carta_selecionar_primeira"),
-    s_stubUltima("carta_selecionar_ultima");
-QJMemberName s_stubAparecer("aparecer");
+QJMemberName s_stubHands("cartas_em_maos"), s_stubHandSelected("cartas_em_maos_selecionada"),
+    s_stubInteracted("player_interacted"), s_stubDrawX("draw_x"), s_stubDrawY("draw_y"),
+    s_stubDrawScale("draw_scale"), s_stubDrawRot("draw_rot"), s_stubCamX("cam_x"), s_stubCamY("cam_y"),
+    s_stubXMeio("xMEIO"), s_stubYMeio("yMEIO");
 
 // check_block_pupup(owner): a popup is open and it is not the owner's.
 RValue& StubCheckBlockPopup(CInstance* self, CInstance*, RValue& result, int argc, RValue** args) {
@@ -39,15 +44,6 @@ RValue& StubCheckBlockPopup(CInstance* self, CInstance*, RValue& result, int arg
   const QJRValue open = OwnGet(self, s_stubEmPopup);
   if (Equal(open, QJRValue(kPlanNoone))) return Return(result, QJRValue(false));
   return Return(result, QJRValue(!Equal(open, QJRValue(QJArgument(argc, args, 0)))));
-}
-
-// The hand's selection methods: while the activation button shows, the
-// focus goes to it; the hand's own selection is not kept here.
-RValue& StubSelectInHand(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
-  QJStackFrame frame("carta_selecionar (stand-in)", 1);
-  if (PlanGet(self, other, PlanObject::kPlayButton, s_stubAparecer).asBool())
-    PlanSetFocus(self, other, kFocusPlayButton);
-  return ReturnUndefined(result);
 }
 
 QJRValue StubCreateSlot(CInstance* self, CInstance* other, double focus) {
@@ -115,14 +111,39 @@ void kzl_Object_obj_planejamento_background_Draw_0(CInstance* self, CInstance* o
   OwnSet(self, s_stubYTelas, QJRValue(-kStubScreenHeight * screen.asReal()));
 }
 
+// The hand's holder: its display state, focus id 13, no selection for any
+// player, and the planning player's cards laid out afresh (cards that ended
+// since, as the feedback screens end them, are skipped).
 void kzl_Object_obj_planejamento_mao_cartas_Create_0(CInstance* self, CInstance* other) {
   QJStackFrame frame("kzl_Object_obj_planejamento_mao_cartas_Create_0 (stand-in)", 1);
+  QJRValue ignored;
+  kzl_Script_cartas_em_maos_draw_init(self, other, ignored, 0, nullptr);
   OwnSet(self, s_stubBotaoId, QJRValue(double(kFocusHand)));
-  QJRValue slotted = NewArray(self, other, kCardPlayers);
-  for (int p = 0; p < kCardPlayers; ++p) QJArraySet(slotted, p, NewArray(self, other, 0));
-  OwnSet(self, s_stubEncaixadas, slotted);
-  OwnSet(self, s_stubInDragging, QJRValue(kPlanNoone));
-  OwnSet(self, s_stubDragging, QJRValue(0.0));
-  BindOwnMethod(self, s_stubPrimeira, StubSelectInHand);
-  BindOwnMethod(self, s_stubUltima, StubSelectInHand);
+  QJRValue none = NewArray(self, other, kCardPlayers);
+  for (int p = 0; p < kCardPlayers; ++p) QJArraySet(none, p, QJRValue(-1.0));
+  SetGlobal(s_stubHandSelected, none);
+  frame.Line(4);
+  const QJRValue hand(Global(s_stubHands)[Global(s_stubInteracted).asInt32()]);
+  for (int i = 0; i < Length(hand); ++i) {
+    const QJRValue card(hand[i]);
+    if (InstanceGone(card)) continue;
+    for (QJMemberName* field : {&s_stubDrawX, &s_stubDrawY, &s_stubDrawScale, &s_stubDrawRot})
+      SetTargetVariable(card, *field, QJRValue(-1.0));
+  }
+}
+
+// The hand along the view's bottom: 270 right of its left edge (never left
+// of 310), 490 above its bottom (never below 1950), up to 1450 short of its
+// right edge and at most 1600 wide.
+void kzl_Object_obj_planejamento_mao_cartas_Draw_0(CInstance* self, CInstance* other) {
+  QJStackFrame frame("kzl_Object_obj_planejamento_mao_cartas_Draw_0 (stand-in)", 1);
+  const double camX = Global(s_stubCamX).asReal(), camY = Global(s_stubCamY).asReal(),
+               halfW = Global(s_stubXMeio).asReal(), halfH = Global(s_stubYMeio).asReal();
+  const double left = std::max(200.0, camX - halfW + 160) + 110;
+  const double top = std::min(1950.0, camY + halfH - 490);
+  const double width = std::min(1600.0, camX + halfW - left - 1050 - 250 - 150);
+  std::array<QJRValue, 4> values{QJRValue(0.0), QJRValue(left), QJRValue(top), QJRValue(width)};
+  std::array<RValue*, 4> pointers{&values[0], &values[1], &values[2], &values[3]};
+  QJRValue ignored;
+  kzl_Script_cartas_em_maos_draw(self, other, ignored, 4, pointers.data());
 }
