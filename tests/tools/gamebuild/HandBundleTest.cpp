@@ -103,7 +103,11 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
   for (int i = 0; i < 4; ++i) ASSERT_EQ(HandGet(QJRValue(hand[i]), "carta_id").asReal(), ids[i]) << i;
 
   Builtin("room_goto", {double(kHandPlanningRoom)});
-  for (int i = 0; i < 120; ++i) Step();
+  Step();
+  // The popup blur stays off: no popup opens here, and its filter is the
+  // slowest part of a frame on the software renderer.
+  Builtin("layer_enable_fx", {"Blur_UI", false});
+  for (int i = 1; i < 120; ++i) Step();
   ASSERT_EQ(Current_Room, kHandPlanningRoom) << console.Text();
   const QJRValue holder = HandObject("obj_planejamento_mao_cartas");
   const QJRValue cache(HandGet(holder, "cartas_em_maos_draw_position")[0]);
