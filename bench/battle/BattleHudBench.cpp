@@ -24,6 +24,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "bench/common/GameCalls.h"
 #include "bench/common/StartedGameBundle.h"
 
 void kzl_Object_obj_draw_barras_de_vida_player_Draw_0(CInstance* self, CInstance* other);
@@ -35,31 +36,9 @@ constexpr int kHudBenchEnemies = 500;
 constexpr int kHudBenchEffects = 10;
 constexpr double kHudBenchEnemyObject = 96;
 
-QJRValue HudBenchCall(const char* name, std::initializer_list<QJRValue> arguments) {
-  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  CInstance* global = AsInstance(g_pGlobal);
-  QJRValue result;
-  QJKZL_CallMethod(global, global, result, int(pointers.size()), &method, pointers.data());
-  return result;
-}
-
-QJRValue HudBenchBuiltin(const char* name, std::initializer_list<QJRValue> arguments) {
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  QJBuiltin builtin(name);
-  CInstance* global = AsInstance(g_pGlobal);
-  QJRValue result;
-  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), builtin.Index(), pointers.data());
-  return result;
-}
-
 CInstance* HudBenchFirst(const char* object) {
-  const QJRValue index = HudBenchBuiltin("asset_get_index", {object});
-  return CInstance::Find(HudBenchBuiltin("instance_find", {index, 0.0}).asInt32());
+  const QJRValue index = bench_game::CallBuiltin("asset_get_index", {object});
+  return CInstance::Find(bench_game::CallBuiltin("instance_find", {index, 0.0}).asInt32());
 }
 
 double HudBenchReal(CInstance* instance, const char* name) {
@@ -69,9 +48,9 @@ double HudBenchReal(CInstance* instance, const char* name) {
 // The instances of object 96 itself, not its children.
 std::vector<CInstance*> HudBenchPlainEnemies() {
   std::vector<CInstance*> enemies;
-  const int count = HudBenchBuiltin("instance_number", {kHudBenchEnemyObject}).asInt32();
+  const int count = bench_game::CallBuiltin("instance_number", {kHudBenchEnemyObject}).asInt32();
   for (int i = 0; i < count; ++i) {
-    CInstance* found = CInstance::Find(HudBenchBuiltin("instance_find", {kHudBenchEnemyObject, double(i)}).asInt32());
+    CInstance* found = CInstance::Find(bench_game::CallBuiltin("instance_find", {kHudBenchEnemyObject, double(i)}).asInt32());
     if (found != nullptr && HudBenchReal(found, "object_index") == kHudBenchEnemyObject) enemies.push_back(found);
   }
   return enemies;
@@ -92,27 +71,27 @@ const HudBenchScene& HudBenchScenery() {
     HudBenchScene made;
     if (bench_game::StartGameBundle("bench_battle_") != nullptr) return made;
     if (Current_Room != 3) {
-      HudBenchBuiltin("room_goto", {3.0});
+      bench_game::CallBuiltin("room_goto", {3.0});
       MainLoop_Process();
       MainLoop_Process();
     }
     if (Current_Room != 3) return made;
-    HudBenchBuiltin("instance_deactivate_object", {HudBenchBuiltin("asset_get_index", {"obj_spawn_inimigo_controller"})});
+    bench_game::CallBuiltin("instance_deactivate_object", {bench_game::CallBuiltin("asset_get_index", {"obj_spawn_inimigo_controller"})});
     // Exactly the 500 enemies of this benchmark (others' enemies go; the
     // scenery's compartments stay).
-    for (CInstance* enemy : HudBenchPlainEnemies()) HudBenchBuiltin("instance_destroy", {HudBenchReal(enemy, "id")});
+    for (CInstance* enemy : HudBenchPlainEnemies()) bench_game::CallBuiltin("instance_destroy", {HudBenchReal(enemy, "id")});
     MainLoop_Process();
     for (int i = 0; i < kHudBenchEnemies; ++i)
-      HudBenchCall("criar_inimigo_unitario", {17000.0 + (i % 25) * 80, 17000.0 + (i / 25) * 80, 0.0});
+      bench_game::CallGlobalFunction("criar_inimigo_unitario", {17000.0 + (i % 25) * 80, 17000.0 + (i / 25) * 80, 0.0});
     for (CInstance* enemy : HudBenchPlainEnemies()) {
       const double maximum = HudBenchReal(enemy, "atributo_vida_max");
       QJMemberSet(AsObject(enemy), QJMemberName("vida").Id(),
                   QJRValue(maximum * double(made.enemies.size() % 11) / 10));
       made.enemies.push_back(enemy);
     }
-    made.walked = HudBenchBuiltin("instance_number", {kHudBenchEnemyObject}).asInt32();
+    made.walked = bench_game::CallBuiltin("instance_number", {kHudBenchEnemyObject}).asInt32();
     for (int i = 0; i < kHudBenchEffects; ++i) {
-      const QJRValue id = HudBenchCall("efeito_temp_ativar", {i % 3 == 2 ? "ET001" : "ET004", "Dia", 0.0});
+      const QJRValue id = bench_game::CallGlobalFunction("efeito_temp_ativar", {i % 3 == 2 ? "ET001" : "ET004", "Dia", 0.0});
       if (CInstance* effect = CInstance::Find(id.asInt32())) made.effects.push_back(effect);
     }
     made.bars = HudBenchFirst("obj_draw_barras_de_vida_player");
@@ -129,7 +108,7 @@ bool HudBenchReady(benchmark::State& state) {
     state.SkipWithError("the battle room, its enemies or its effects did not start");
     return false;
   }
-  if (HudBenchBuiltin("instance_number", {kHudBenchEnemyObject}).asInt32() != scene.walked) {
+  if (bench_game::CallBuiltin("instance_number", {kHudBenchEnemyObject}).asInt32() != scene.walked) {
     state.SkipWithError("another benchmark changed the room's enemies");
     return false;
   }
@@ -198,7 +177,7 @@ void HudBaseline(benchmark::State& state) {
   const float scale = float(HudBenchReal(scene.column, "draw_xscale"));
   std::vector<HudBenchPie> pies;
   for (size_t i = 0; i < scene.effects.size(); ++i) {
-    const QJRValue icons = HudBenchCall(
+    const QJRValue icons = bench_game::CallGlobalFunction(
         "texture_size_get_sprites", {QJMemberGet(AsObject(scene.effects[i]), QJMemberName("spr_hud").Id())});
     pies.push_back({HudBenchReal(scene.column, "x"), HudBenchReal(scene.column, "y") + 150.0 * double(i),
                     HudBenchReal(scene.effects[i], "timer"), HudBenchReal(scene.effects[i], "duracao"),

@@ -14,34 +14,13 @@
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "bench/common/GameCalls.h"
 #include "bench/common/StartedGameBundle.h"
 
 namespace {
 
 constexpr int kClockEnemies = 500;
 constexpr int kClockEffects = 3;
-
-QJRValue ClockGlobalCall(const char* name, std::initializer_list<QJRValue> arguments) {
-  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  CInstance* global = AsInstance(g_pGlobal);
-  QJRValue result;
-  QJKZL_CallMethod(global, global, result, int(pointers.size()), &method, pointers.data());
-  return result;
-}
-
-QJRValue ClockBuiltin(const char* name, std::initializer_list<QJRValue> arguments) {
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  QJBuiltin builtin(name);
-  CInstance* global = AsInstance(g_pGlobal);
-  QJRValue result;
-  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), builtin.Index(), pointers.data());
-  return result;
-}
 
 // The battle room with the tests' enemies only and the three effects, or
 // an empty list when the game did not start.
@@ -50,15 +29,15 @@ std::vector<CInstance*>& ClockEffects() {
     std::vector<CInstance*> made;
     if (bench_game::StartGameBundle("bench_battle_") != nullptr) return made;
     if (Current_Room != 3) {
-      ClockBuiltin("room_goto", {3.0});
+      bench_game::CallBuiltin("room_goto", {3.0});
       MainLoop_Process();
       MainLoop_Process();
     }
     if (Current_Room != 3) return made;
-    for (int i = ClockBuiltin("instance_number", {96.0}).asInt32(); i < kClockEnemies; ++i)
-      ClockGlobalCall("criar_inimigo_unitario", {17000.0 + (i % 25) * 80, 17000.0 + (i / 25) * 80, "IN000"});
+    for (int i = bench_game::CallBuiltin("instance_number", {96.0}).asInt32(); i < kClockEnemies; ++i)
+      bench_game::CallGlobalFunction("criar_inimigo_unitario", {17000.0 + (i % 25) * 80, 17000.0 + (i / 25) * 80, "IN000"});
     for (int i = 0; i < kClockEffects; ++i)
-      made.push_back(CInstance::Find(ClockGlobalCall("efeito_temp_ativar", {"ET003", "Dia", 0.0}).asInt32()));
+      made.push_back(CInstance::Find(bench_game::CallGlobalFunction("efeito_temp_ativar", {"ET003", "Dia", 0.0}).asInt32()));
     return made;
   }();
   return effects;
@@ -66,11 +45,11 @@ std::vector<CInstance*>& ClockEffects() {
 
 void ClockUpdate(benchmark::State& state) {
   std::vector<CInstance*>& effects = ClockEffects();
-  if (effects.size() != kClockEffects || ClockBuiltin("instance_number", {96.0}).asInt32() < kClockEnemies) {
+  if (effects.size() != kClockEffects || bench_game::CallBuiltin("instance_number", {96.0}).asInt32() < kClockEnemies) {
     state.SkipWithError("the battle room did not start");
     return;
   }
-  QJRValue update = ClockGlobalCall("efeito_temp_get_funcao", {"UPDATE_RELOGIO"});
+  QJRValue update = bench_game::CallGlobalFunction("efeito_temp_get_funcao", {"UPDATE_RELOGIO"});
   QJMemberName timer("timer"), id("id");
   for (auto _ : state) {
     for (CInstance* effect : effects) {
@@ -98,7 +77,7 @@ void ClockBaseline(benchmark::State& state) {
     state.SkipWithError("the battle room did not start");
     return;
   }
-  const int visited = ClockBuiltin("instance_number", {96.0}).asInt32();
+  const int visited = bench_game::CallBuiltin("instance_number", {96.0}).asInt32();
   state.counters["enemies"] = visited;
   std::vector<ClockPlainEnemy> enemies(visited, ClockPlainEnemy{{0, 0}});
   std::vector<ClockPlainEffect> effects(kClockEffects, ClockPlainEffect{1e7, 0});

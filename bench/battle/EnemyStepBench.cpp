@@ -19,6 +19,7 @@
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "bench/common/GameCalls.h"
 #include "bench/common/StartedGameBundle.h"
 
 void kzl_Object_obj_inimigo_Step_0(CInstance* self, CInstance* other);
@@ -31,35 +32,13 @@ constexpr double kEnemyObjectIndex = 96;
 
 const bool g_enemyMemoryReady = (MemoryManager::Init(), true);
 
-QJRValue EnemyBenchCall(const char* name, std::initializer_list<QJRValue> arguments) {
-  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  QJRValue result;
-  CInstance* global = AsInstance(g_pGlobal);
-  QJKZL_CallMethod(global, global, result, int(pointers.size()), &method, pointers.data());
-  return result;
-}
-
-QJRValue EnemyBenchBuiltin(const char* name, std::initializer_list<QJRValue> arguments) {
-  QJBuiltin builtin(name);
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  QJRValue result;
-  CInstance* global = AsInstance(g_pGlobal);
-  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), builtin.Index(), pointers.data());
-  return result;
-}
-
 // The battle room with its two characters in play and the 500 enemies, or
 // empty when the room did not start.
 const std::vector<CInstance*>& Enemies() {
   static const std::vector<CInstance*> enemies = []() -> std::vector<CInstance*> {
     if (bench_game::StartGameBundle("bench_battle_") != nullptr) return {};
     if (Current_Room != 3) {
-      EnemyBenchBuiltin("room_goto", {QJRValue(3.0)});
+      bench_game::CallBuiltin("room_goto", {QJRValue(3.0)});
       MainLoop_Process();
       MainLoop_Process();
     }
@@ -68,7 +47,7 @@ const std::vector<CInstance*>& Enemies() {
     const QJRValue pair(players[0]);
     CInstance* night = CInstance::Find(QJRValue(pair[1]).asInt32());
     if (night == nullptr) return {};
-    EnemyBenchBuiltin("instance_activate_object", {QJRValue(pair[1])});
+    bench_game::CallBuiltin("instance_activate_object", {QJRValue(pair[1])});
     MainLoop_Process();
     for (int slot : {0, 1}) {
       CInstance* character = CInstance::Find(QJRValue(pair[slot]).asInt32());
@@ -80,14 +59,14 @@ const std::vector<CInstance*>& Enemies() {
     for (int i = 0; i < kEnemyCount; ++i) {
       // A spiral out from the characters, 100 to 3000 px.
       const double r = 100 + 2900.0 * i / kEnemyCount, a = i * 2.399963;
-      EnemyBenchCall("criar_inimigo_unitario",
+      bench_game::CallGlobalFunction("criar_inimigo_unitario",
                      {QJRValue(18300 + r * std::cos(a)), QJRValue(18000 + r * std::sin(a)), QJRValue(0.0)});
     }
     const int count =
-        static_cast<int>(EnemyBenchBuiltin("instance_number", {QJRValue(kEnemyObjectIndex)}).asReal());
+        static_cast<int>(bench_game::CallBuiltin("instance_number", {QJRValue(kEnemyObjectIndex)}).asReal());
     for (int i = 0; i < count; ++i) {
       CInstance* found = CInstance::Find(
-          EnemyBenchBuiltin("instance_find", {QJRValue(kEnemyObjectIndex), QJRValue(double(i))}).asInt32());
+          bench_game::CallBuiltin("instance_find", {QJRValue(kEnemyObjectIndex), QJRValue(double(i))}).asInt32());
       if (found != nullptr && QJMemberGet(AsObject(found), QJMemberName("object_index").Id()).asReal() == 96)
         made.push_back(found);
     }

@@ -19,6 +19,7 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "fuzz/gamecode/HealerTables.h"
+#include "game/code/attributes/Benzedeira.h"
 #include "game/code/system/SaveFile.h"
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
@@ -26,48 +27,24 @@
 
 RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_saving(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_npc(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_player_definir_personagem(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kGeneral[] = {"NUMERO_RESSURREICOES",
-                                "SORTE",
-                                "MULT_PONTOS_DE_BENCAO",
-                                "MULT_REIS",
-                                "CARTAS_REROLLS",
-                                "CARTAS_BANIMENTOS",
-                                "CARTAS_OFERTADAS_CALANGO",
-                                "CARTAS_OFERTADAS_CARTOMANTE",
-                                "CARTAS_OFERTADAS_PLANEJAMENTO",
-                                "CARTAS_MAX_NA_MAO",
-                                "EQUIPAVEIS_ARMAS_MAX",
-                                "EQUIPAVEIS_ITENS_MAX",
-                                "EQUIPAVEIS_MOD_BONS_MAX",
-                                "EQUIPAVEIS_MOD_RUINS_MAX"};
-const char* const kCharacter[] = {"VIDA_MAX",
-                                  "CURA",
-                                  "ARMADURA",
-                                  "ARMAS_MULT_RECARGA",
-                                  "ARMAS_MULT_DANO",
-                                  "ARMAS_N_PROJETEIS",
-                                  "ARMAS_MULT_VELOCIDADE_PROJETEIS",
-                                  "ARMAS_MULT_DURACAO",
-                                  "ARMAS_MULT_CRITICO",
-                                  "ARMAS_MULT_AREA",
-                                  "MULT_VELOCIDADE_MOVIMENTO",
-                                  "MULT_AREA_COLETA"};
 constexpr int kCharacters = 7;
 
 // The ini text of a save after save_game wrote it once.
 std::string HealerText() {
   std::string text = "[benzedeira_geral]\n";
-  for (const char* key : kGeneral) text += std::string(key) + "=\"3.000000\"\n";
+  for (const char* key : game_code::kBenzedeiraChavesGerais) text += std::string(key) + "=\"3.000000\"\n";
   for (int c = 0; c < kCharacters; ++c) {
     for (const char* period : {"Dia", "Noite"}) {
       text += "[benzedeira_personagem_PE00" + std::to_string(c) + "_" + period + "]\n";
-      for (const char* key : kCharacter) text += std::string(key) + "=\"2.000000\"\n";
+      for (int k = 1; k <= game_code::kBenzedeiraPorPersonagem; ++k)
+        text += std::string(game_code::kBenzedeiraChavesPersonagem[k]) + "=\"2.000000\"\n";
     }
   }
   return text;
@@ -88,6 +65,8 @@ const std::string& SaveText() {
     QJRValue ignored;
     kzl_GlobalScript_scr_boot_stand_ins(Global(), Global(), ignored, 0, nullptr);
     kzl_GlobalScript_scr_saving(Global(), Global(), ignored, 0, nullptr);
+    // The camp's characters, whose joined flags the save writes by name.
+    kzl_GlobalScript_scr_npc(Global(), Global(), ignored, 0, nullptr);
     // The players' characters, which the save writes first.
     kzl_GlobalScript_scr_player_definir_personagem(Global(), Global(), ignored, 0, nullptr);
     fuzz_healer::Install(kCharacters);  // the healer writes every level of the seven

@@ -20,6 +20,7 @@
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "bench/common/GameCalls.h"
 #include "bench/common/StartedGameBundle.h"
 #include "game/code/world/WorldInstances.h"
 
@@ -51,16 +52,6 @@ constexpr double kSlotsCardObject = 51;
 
 const bool g_slotsMemoryReady = (MemoryManager::Init(), true);
 
-QJRValue SlotsBuiltin(const char* name, std::initializer_list<QJRValue> arguments) {
-  QJBuiltin builtin(name);
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  QJRValue result;
-  CInstance* global = AsInstance(g_pGlobal);
-  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), builtin.Index(), pointers.data());
-  return result;
-}
 void SlotsSet(const RValue& target, const char* name, const QJRValue& value) {
   QJMemberName member(name);
   game_code::SetTargetVariable(target, member, value);
@@ -71,7 +62,7 @@ QJRValue SlotsGet(const RValue& target, const char* name) {
 }
 
 QJRValue SlotsCard(double kind, double price) {
-  const QJRValue card = SlotsBuiltin("instance_create_depth", {0.0, 0.0, 0.0, kSlotsCardObject});
+  const QJRValue card = bench_game::CallBuiltin("instance_create_depth", {0.0, 0.0, 0.0, kSlotsCardObject});
   SlotsSet(card, "tipo_de_carta", kind);
   SlotsSet(card, "preco_base", price);
   SlotsSet(card, "mult_preco_por_ciclo", 0.1);
@@ -87,18 +78,18 @@ CInstance* PlayButton() {
     // As the battle room leaves them when planning begins.
     QJMemberSet(g_pGlobal, QJMemberName("cam_x").Id(), QJRValue(1280.0));
     QJMemberSet(g_pGlobal, QJMemberName("cam_y").Id(), QJRValue(720.0));
-    SlotsBuiltin("room_goto", {QJRValue(6.0)});
+    bench_game::CallBuiltin("room_goto", {QJRValue(6.0)});
     MainLoop_Process();
     MainLoop_Process();
     if (Current_Room != 6) return nullptr;
-    const QJRValue controller = SlotsBuiltin("asset_get_index", {"obj_planejamento_controller"});
+    const QJRValue controller = bench_game::CallBuiltin("asset_get_index", {"obj_planejamento_controller"});
     SlotsSet(controller, "planejamento_subetapa", 1.0);
     SlotsSet(SlotsGet(controller, "slot_carta_dia"), "carta_encaixada", SlotsCard(2, 25));
     SlotsSet(SlotsGet(controller, "slot_carta_noite"), "carta_encaixada", SlotsCard(6, 35));
     QJRValue points = QJMemberGet(g_pGlobal, QJMemberName("pontos_de_bencao").Id());
     QJArraySet(points, 0, QJRValue(100.0));
     const QJRValue found =
-        SlotsBuiltin("instance_find", {SlotsBuiltin("asset_get_index", {"obj_planejamento_botao_ativar_cartas"}), 0.0});
+        bench_game::CallBuiltin("instance_find", {bench_game::CallBuiltin("asset_get_index", {"obj_planejamento_botao_ativar_cartas"}), 0.0});
     return CInstance::Find(found.asInt32());
   }();
   return button;
