@@ -929,12 +929,12 @@ TEST_F(StartedBundle, TheEffectLayersCarryTheirFilters) {
     const char* layer;
     const char* filter;
     const char* parameter;
-    int count;
-  } cases[] = {{3, "Efeito_Blur", "_filter_linear_blur", "g_LinearBlurVector", 2},
-               {3, "Efeito_Distorcao", "_filter_distort", "g_DistortOffset", 1},
-               {3, "Efeito_Distorcao", "_filter_distort", "g_DistortRadius", 1},
-               {6, "Blur_UI", "_filter_large_blur", "g_Radius", 1},
-               {7, "Blur_UI", "_filter_large_blur", "g_Radius", 1}};
+    const char* atBoot;
+  } cases[] = {{3, "Efeito_Blur", "_filter_linear_blur", "g_LinearBlurVector", "[0, 0]"},
+               {3, "Efeito_Distorcao", "_filter_distort", "g_DistortOffset", "0"},
+               {3, "Efeito_Distorcao", "_filter_distort", "g_DistortRadius", "0"},
+               {6, "Blur_UI", "_filter_large_blur", "g_Radius", "0"},
+               {7, "Blur_UI", "_filter_large_blur", "g_Radius", "0"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.layer) + " " + c.parameter);
     CRoom* room = Room_Data(c.room);
@@ -945,16 +945,12 @@ TEST_F(StartedBundle, TheEffectLayersCarryTheirFilters) {
     EXPECT_TRUE(layer->m_effectEnabled);
     auto* effect = static_cast<EffectInstance*>(layer->m_effect.pObj);
     EXPECT_EQ(effect->m_pInfo->name, c.filter);
-    const RValue* value = effect->GetVar(c.parameter);
-    ASSERT_NE(value, nullptr);
-    if (c.count == 1) {
-      ASSERT_EQ(value->Kind(), VALUE_REAL);
-      EXPECT_EQ(value->val, 0.0);
-    } else {
-      ASSERT_EQ(value->Kind(), VALUE_ARRAY);
-      ASSERT_EQ(value->pRefArray->m_length, c.count);
-      for (int i = 0; i < c.count; ++i) EXPECT_EQ(value->pRefArray->m_Array[i].val, 0.0);
-    }
+    // The values as the file gave them; a room a test has played since keeps
+    // what its controllers set (a running room shares its template's effect).
+    EXPECT_EQ(atBoot->count(BootEffectKey({c.room, c.layer, c.parameter})) != 0
+                  ? atBoot->at(BootEffectKey({c.room, c.layer, c.parameter}))
+                  : "missing",
+              c.atBoot);
     const RValue* single = effect->GetVar(kSingleLayerVar);
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->v32, 0);

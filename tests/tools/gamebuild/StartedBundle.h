@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Effects/EffectInstance.h"
+#include "Files/Effects/EffectsManager.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
 #include "Files/Graphics/Bitmap.h"
 #include "Files/IO/LoadSave.h"
@@ -29,6 +32,8 @@
 #include "Files/MainLoop/RunControl.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Room/LayerManager.h"
+#include "Files/Room/RoomList.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Shader/ShaderTable.h"
@@ -166,6 +171,22 @@ class StartedBundle : public testing::Test {
   static inline const char* const kBootSnapshot[] = {"itens_atributos_valor_final",
                                                      "modificadores_atributos_valor_final",
                                                      "efeitos_temp_atributos_valor_final"};
+  // The filter parameters of the rooms' effect layers as the file gave them:
+  // a running room shares its template's effect, so a room a test has played
+  // keeps what its controllers set there.
+  struct BootEffect {
+    int room;
+    const char* layer;
+    const char* parameter;
+  };
+  static inline const BootEffect kBootEffects[] = {{3, "Efeito_Blur", "g_LinearBlurVector"},
+                                                   {3, "Efeito_Distorcao", "g_DistortOffset"},
+                                                   {3, "Efeito_Distorcao", "g_DistortRadius"},
+                                                   {6, "Blur_UI", "g_Radius"},
+                                                   {7, "Blur_UI", "g_Radius"}};
+  static std::string BootEffectKey(const BootEffect& e) {
+    return "fx " + std::to_string(e.room) + " " + e.layer + " " + e.parameter;
+  }
   static void SnapshotBoot();
 
  public:
@@ -373,9 +394,31 @@ inline int SpriteIndexIn(const manifest::AssignedManifest& assigned, const std::
   return index != nullptr ? int(index->AsDouble()) : -2;
 }
 
+// A real as %g writes it, an array of them in brackets, anything else by
+// its kind.
+inline std::string ShowExactly(const RValue& value) {
+  if (value.Kind() == VALUE_ARRAY) {
+    std::string text = "[";
+    for (int i = 0; i < value.pRefArray->m_length; ++i)
+      text += (i > 0 ? ", " : "") + ShowExactly(value.pRefArray->m_Array[i]);
+    return text + "]";
+  }
+  if (value.Kind() != VALUE_REAL) return "kind " + std::to_string(int(value.Kind()));
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value.val);
+  return text;
+}
+
 inline void StartedBundle::SnapshotBoot() {
   atBoot = new std::map<std::string, std::string>;
   for (const char* name : kBootSnapshot) (*atBoot)[name] = Show(Global(name));
+  for (const BootEffect& e : kBootEffects) {
+    CRoom* room = Room_Data(e.room);
+    CLayer* layer = room != nullptr ? CLayerManager::GetLayerFromName(room, e.layer) : nullptr;
+    if (layer == nullptr || !EffectsManager::IsRValueAnEffect(&layer->m_effect)) continue;
+    const RValue* value = static_cast<EffectInstance*>(layer->m_effect.pObj)->GetVar(e.parameter);
+    if (value != nullptr) (*atBoot)[BootEffectKey(e)] = ShowExactly(*value);
+  }
 }
 
 }  // namespace game_bundle_test
