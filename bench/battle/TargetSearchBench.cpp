@@ -104,10 +104,11 @@ const SearchWorld& World() {
     }
     const int count = static_cast<int>(SearchBenchBuiltin("instance_number", {QJRValue(96.0)}).asReal());
     for (int i = 0; i < count; ++i) {
-      CInstance* enemy =
-          CInstance::Find(SearchBenchBuiltin("instance_find", {QJRValue(96.0), QJRValue(double(i))}).asInt32());
+      CInstance* enemy = CInstance::Find(
+          SearchBenchBuiltin("instance_find", {QJRValue(96.0), QJRValue(double(i))}).asInt32());
       if (enemy == nullptr) continue;
-      w.centres.emplace_back(SearchMethod(enemy, "x_visual").asReal(), SearchMethod(enemy, "y_visual").asReal());
+      w.centres.emplace_back(SearchMethod(enemy, "x_visual").asReal(),
+                             SearchMethod(enemy, "y_visual").asReal());
     }
     return w;
   }();
@@ -123,7 +124,8 @@ void SearchGame(benchmark::State& state) {
   int rings = 0;
   for (auto _ : state) {
     for (int i = 0; i < kSearchesPerRound; ++i)
-      benchmark::DoNotOptimize(game_code::ArmaProcurarAlvo(w.character, w.character, w.x, w.y, kSearchStep, &rings));
+      benchmark::DoNotOptimize(
+          game_code::ArmaProcurarAlvo(w.character, w.character, w.x, w.y, kSearchStep, &rings));
   }
   state.counters["circle_queries_per_search"] =
       double(rings) / double(state.iterations() * kSearchesPerRound);
@@ -177,9 +179,15 @@ void SearchRtreeNearest(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SearchRtreeRings)->Name("knife_search_300x15/rtree_rings")->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
+BENCHMARK(SearchRtreeRings)
+    ->Name("knife_search_300x15/rtree_rings")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(0.5);
 BENCHMARK(SearchRtreeNearest)
     ->Name("knife_search_300x15/rtree_nearest")
     ->Unit(benchmark::kMicrosecond)
     ->MinWarmUpTime(0.5);
-BENCHMARK(SearchGame)->Name("knife_search_300x15/game_search")->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5);
+BENCHMARK(SearchGame)
+    ->Name("knife_search_300x15/game_search")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinWarmUpTime(0.5);

@@ -9,7 +9,10 @@
 
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/NewRoom.h"
+#include "Files/DataStructures/DsPools.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
+#include "Files/Sprite/SpriteTable.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
 #include "fuzz/function/FuzzObjectWorld.h"
 #include "fuzz/gamecode/ScriptWorld.h"
@@ -25,15 +28,16 @@ namespace {
 using fuzz_world::Global;
 
 CRoom* g_equipRoom = nullptr;
-// What the stand-ins answer for this input.
-QJRValue* g_equipSlots = nullptr;
-QJRValue* g_equipCharacter = nullptr;
+// What the stand-ins answer for this input, kept as globals so the
+// collector sees them.
+QJMemberName s_equipFuzzSlots("fuzz_answer_slots");
+QJMemberName s_equipFuzzCharacter("fuzz_answer_character");
 
 RValue& EquipFuzzSlots(CInstance*, CInstance*, RValue& result, int, RValue**) {
-  return game_code::Return(result, *g_equipSlots);
+  return game_code::Return(result, game_code::Global(s_equipFuzzSlots));
 }
 RValue& EquipFuzzCharacter(CInstance*, CInstance*, RValue& result, int, RValue**) {
-  return game_code::Return(result, *g_equipCharacter);
+  return game_code::Return(result, game_code::Global(s_equipFuzzCharacter));
 }
 // Sprite look-ups and the save: their answer does not matter here.
 RValue& EquipFuzzEcho(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
@@ -45,16 +49,26 @@ void Bind(const char* name, PFUNC_QJC function) {
   game_code::BindGlobalFunction(Global(), member, function);
 }
 
+// The room, the instances and the sprite table go at exit.
+void Finish() {
+  if (g_equipRoom != nullptr) g_equipRoom->ClearInstances();
+  Run_Room = nullptr;
+  delete g_equipRoom;
+  g_equipRoom = nullptr;
+  FINALIZE_Instance_Class();
+  DataStructures_Reset();
+  FINALIZE_Sprite_Main();
+}
+
 bool Setup() {
   fuzz_world::StartRuntime();
   LoadFuzzObjectWorld(24);
+  std::atexit(Finish);
   g_equipRoom = new CRoom();
   Run_Room = g_equipRoom;
-  g_equipSlots = new QJRValue(1.0);
-  g_equipCharacter = new QJRValue(-4.0);
   QJRValue ignored;
-  for (auto* script :
-       {kzl_GlobalScript_scr_funcoes_get_armas, kzl_GlobalScript_scr_arma_funcoes, kzl_GlobalScript_scr_arma_equipar})
+  for (auto* script : {kzl_GlobalScript_scr_funcoes_get_armas, kzl_GlobalScript_scr_arma_funcoes,
+                       kzl_GlobalScript_scr_arma_equipar})
     script(Global(), Global(), ignored, 0, nullptr);
   Bind("mochila_get_n_armas_slots", EquipFuzzSlots);
   Bind("player_get_instancia", EquipFuzzCharacter);
@@ -153,13 +167,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input input(data, size);
     QJMemberSet(g_pGlobal, QJMemberName("conteudo_armas").Id(), FuzzTable(input));
     QJMemberSet(g_pGlobal, QJMemberName("mochila_equipados_armas").Id(), FuzzLists());
-    *g_equipSlots = input.Byte() % 2 == 0 ? QJRValue(static_cast<double>(input.Byte() % 3)) : Argument(input, 0);
-    *g_equipCharacter = input.Byte() % 2 == 0 ? QJRValue(-4.0) : Argument(input, 0);
-    const QJRValue id = fuzz_world::Run(kzl_Script_arma_equipar,
-                                        {FuzzId(input), FuzzPeriod(input),
-                                         input.Byte() % 2 == 0 ? QJRValue(double(input.Byte() % 4))
-                                                               : Argument(input, 0),
-                                         Argument(input, 0)});
+    game_code::SetGlobal(s_equipFuzzSlots, input.Byte() % 2 == 0
+                                               ? QJRValue(static_cast<double>(input.Byte() % 3))
+                                               : Argument(input, 0));
+    game_code::SetGlobal(s_equipFuzzCharacter, input.Byte() % 2 == 0 ? QJRValue(-4.0) : Argument(input, 0));
+    const QJRValue id =
+        fuzz_world::Run(kzl_Script_arma_equipar,
+                        {FuzzId(input), FuzzPeriod(input),
+                         input.Byte() % 2 == 0 ? QJRValue(double(input.Byte() % 4)) : Argument(input, 0),
+                         Argument(input, 0)});
     // An answer that is an instance id is listed once; -4 and errors list nothing.
     if (id.Kind() == VALUE_REAL && id.asReal() >= 100000 && ListsHolding(id) != 1) std::abort();
     g_equipRoom->ClearInstances();

@@ -288,7 +288,8 @@ void CheckOthers(DemandContext& c) {
   for (const Demands::ContentCellAtLeast& demand : d.contentCellsAtLeast) {
     const ContentTable* found = FindTable(c.manifest, demand.table);
     const std::string row = demand.rowId.empty() ? "row " + std::to_string(demand.rowIndex) : demand.rowId;
-    const std::string where = "content " + demand.table + " " + row + " column " + std::to_string(demand.column) +
+    const std::string where = "content " + demand.table + " " + row + " column " +
+                              std::to_string(demand.column) +
                               (demand.element >= 0 ? "[" + std::to_string(demand.element) + "]" : "");
     const JsonValue* rowValue = nullptr;
     if (found != nullptr) {
@@ -309,8 +310,9 @@ void CheckOthers(DemandContext& c) {
                  : nullptr;
     if (cell == nullptr || !cell->IsNumber() || !(cell->AsDouble() >= demand.atLeast)) {
       const double least = demand.atLeast;
-      const std::string number =
-          least == std::floor(least) && std::fabs(least) < 1e15 ? std::to_string(int64_t(least)) : std::to_string(least);
+      const std::string number = least == std::floor(least) && std::fabs(least) < 1e15
+                                     ? std::to_string(int64_t(least))
+                                     : std::to_string(least);
       c.Fail(where, "must be a number of at least " + number + "; the code relies on it");
     }
   }

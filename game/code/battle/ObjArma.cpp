@@ -62,34 +62,20 @@ void kzl_Object_obj_arma_Create_0(CInstance* self, CInstance*) {
     const char* name;
     QJRValue value;
   } defaults[] = {
-      {"arma_id", QJRValue("AR000")},
-      {"nome", empty},
-      {"arma_nivel_max", no},
-      {"arma_nivel_max_arma_orginal_id", empty},
-      {"atributos_dano", zero},
-      {"atributos_recarga", zero},
-      {"atributos_projeteis", zero},
-      {"atributos_velocidade_projeteis", zero},
-      {"atributos_area", zero},
-      {"atributos_duracao", zero},
-      {"atributos_critico", zero},
-      {"desbloqueio_inicial", no},
-      {"desbloqueio_mini_chefe", no},
-      {"desbloqueio_mini_chefe_id", ObjArmaUmTextoVazio()},
-      {"desbloqueio_cartomante", no},
-      {"desbloqueio_comp_quebravel", no},
-      {"desbloqueio_manha", no},
-      {"class_raridade", empty},
-      {"class", ObjArmaUmTextoVazio()},
-      {"relacao_carta_id", empty},
-      {"spr_carta", EquipNoSprites()},
-      {"spr_planejamento", EquipNoSprites()},
-      {"spr_ataque", EquipNoSprites()},
-      {"periodo_do_dia", empty},
-      {"personagem_id", empty},
-      {"player_instance", QJRValue(kArmaNoone)},
-      {"cooldown_ataque", zero},
-      {"player_n", zero},
+      {"arma_id", QJRValue("AR000")},   {"nome", empty},
+      {"arma_nivel_max", no},           {"arma_nivel_max_arma_orginal_id", empty},
+      {"atributos_dano", zero},         {"atributos_recarga", zero},
+      {"atributos_projeteis", zero},    {"atributos_velocidade_projeteis", zero},
+      {"atributos_area", zero},         {"atributos_duracao", zero},
+      {"atributos_critico", zero},      {"desbloqueio_inicial", no},
+      {"desbloqueio_mini_chefe", no},   {"desbloqueio_mini_chefe_id", ObjArmaUmTextoVazio()},
+      {"desbloqueio_cartomante", no},   {"desbloqueio_comp_quebravel", no},
+      {"desbloqueio_manha", no},        {"class_raridade", empty},
+      {"class", ObjArmaUmTextoVazio()}, {"relacao_carta_id", empty},
+      {"spr_carta", EquipNoSprites()},  {"spr_planejamento", EquipNoSprites()},
+      {"spr_ataque", EquipNoSprites()}, {"periodo_do_dia", empty},
+      {"personagem_id", empty},         {"player_instance", QJRValue(kArmaNoone)},
+      {"cooldown_ataque", zero},        {"player_n", zero},
   };
   for (const auto& field : defaults) QJMemberSet(weapon, QJMemberName(field.name).Id(), field.value);
   frame.Line(30);
@@ -112,7 +98,8 @@ void kzl_Object_obj_arma_Step_0(CInstance* self, CInstance* other) {
   if (Truth(QJMemberGet(owner, s_objArmaVirarPiao.Id()))) return;
   frame.Line(4);
   const double speedUp = CallGlobal(self, other, s_objArmaAceleracao, {&character}).asReal();
-  double cooldown = SelfGet(self, s_objArmaCooldown).asReal() - s_objArmaDeltaTime.Get(self).asReal() * speedUp;
+  double cooldown =
+      SelfGet(self, s_objArmaCooldown).asReal() - s_objArmaDeltaTime.Get(self).asReal() * speedUp;
   SelfSet(self, s_objArmaCooldown, QJRValue(cooldown));
   frame.Line(5);
   if (!ArmaBelow(cooldown, 0)) return;

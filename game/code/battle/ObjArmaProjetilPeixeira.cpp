@@ -109,10 +109,12 @@ void kzl_Object_obj_arma_projetil_peixeira_Step_0(CInstance* self, CInstance*) {
   const double delay = SelfGet(self, s_peixeiraDelay).asReal();
   if (ArmaAbove(delay, 0)) {
     SelfSet(self, s_peixeiraDelay, QJRValue(delay - s_peixeiraDeltaTime.Get(self).asReal()));
-    SelfSet(self, s_peixeiraX,
-            QJRValue(Global(s_peixeiraCamX).asReal() - Global(s_peixeiraXMax).asReal() * kPeixeiraEstacionada));
-    SelfSet(self, s_peixeiraY,
-            QJRValue(Global(s_peixeiraCamY).asReal() - Global(s_peixeiraYMax).asReal() * kPeixeiraEstacionada));
+    SelfSet(
+        self, s_peixeiraX,
+        QJRValue(Global(s_peixeiraCamX).asReal() - Global(s_peixeiraXMax).asReal() * kPeixeiraEstacionada));
+    SelfSet(
+        self, s_peixeiraY,
+        QJRValue(Global(s_peixeiraCamY).asReal() - Global(s_peixeiraYMax).asReal() * kPeixeiraEstacionada));
   } else if (!Truth(SelfGet(self, s_peixeiraInicializou))) {
     const QJRValue id = SelfGet(self, s_peixeiraId);
     ArmaCallOn(id, s_peixeiraBase);

@@ -206,7 +206,9 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        [](Fixture& f) { Replace(f.demands, "\"row\": \"CA001\"", "\"row\": \"CA009\""); },
        "content CARTAS CA009 column 2: must be a number of at least 5"},
       {"demanded element of a cell that is no array",
-       [](Fixture& f) { Replace(f.demands, "\"row\": 1, \"column\": 2,", "\"row\": 1, \"column\": 2, \"element\": 0,"); },
+       [](Fixture& f) {
+         Replace(f.demands, "\"row\": 1, \"column\": 2,", "\"row\": 1, \"column\": 2, \"element\": 0,");
+       },
        "content CARTAS row 1 column 2[0]: must be a number of at least 8"},
       {"day entry of another sprite",
        [](Fixture& f) { Replace(f.content, "\"spr_hero_dia\"]]", "\"spr_hero_noite\"]]"); },
