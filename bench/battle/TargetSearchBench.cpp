@@ -1,5 +1,5 @@
 // The knives' target search in the started bundle's battle room: 300 IN000
-// enemies spread 100 to 1500 px around the day character, and one round of
+// enemies spread 300 to 1500 px around the day character, and one round of
 // three knife weapons of five knives each (what 0.5 s of reload fires): 15
 // searches from the character's drawn position, rings of 10 px from 30 up to
 // half the view's diagonal, each ring a precise collision_circle against the
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/FrameLoop.h"
@@ -98,7 +99,7 @@ const SearchWorld& World() {
     const double meioY = QJMemberGet(g_pGlobal, QJMemberName("yMEIO").Id()).asReal();
     w.limit = std::sqrt(meioX * meioX + meioY * meioY);
     for (int i = 0; i < kSearchEnemies; ++i) {
-      const double r = 100 + 1400.0 * i / kSearchEnemies, a = i * 2.399963;
+      const double r = 300 + 1200.0 * i / kSearchEnemies, a = i * 2.399963;
       SearchBenchCall("criar_inimigo_unitario",
                       {QJRValue(w.x + r * std::cos(a)), QJRValue(w.y + r * std::sin(a)), QJRValue(0.0)});
     }
