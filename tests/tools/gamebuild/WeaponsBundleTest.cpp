@@ -358,7 +358,9 @@ TEST_F(StartedBundle, AWeaponAttacksWheneverItsReloadRunsOut) {
       EXPECT_EQ(world.Run(c.steps), c.attacks);
       EXPECT_NEAR(Real(world.weapon, "cooldown_ataque"), c.cooldown, 1e-6);
       // The attack is called with the weapon's id.
-      if (c.attacks > 0) EXPECT_EQ(world.calls.Of("probe_ataque")[0][0].asReal(), Real(world.weapon, "id"));
+      if (c.attacks > 0) {
+        EXPECT_EQ(world.calls.Of("probe_ataque")[0][0].asReal(), Real(world.weapon, "id"));
+      }
       Builtin("instance_destroy", {Id(world.weapon)});
     }
     // Speed-up 0 after the first attack: never again.
