@@ -86,10 +86,10 @@ void ClockUpdate(benchmark::State& state) {
   benchmark::DoNotOptimize(QJMemberGet(AsObject(effects[0]), timer.Id()).asReal());
 }
 
-struct PlainEnemy {
+struct ClockPlainEnemy {
   double congelar[2];
 };
-struct PlainEffect {
+struct ClockPlainEffect {
   double timer;
   int half;
 };
@@ -101,13 +101,13 @@ void ClockBaseline(benchmark::State& state) {
   }
   const int visited = ClockBuiltin("instance_number", {96.0}).asInt32();
   state.counters["enemies"] = visited;
-  std::vector<PlainEnemy> enemies(visited, PlainEnemy{{0, 0}});
-  std::vector<PlainEffect> effects(kClockEffects, PlainEffect{1e7, 0});
+  std::vector<ClockPlainEnemy> enemies(visited, ClockPlainEnemy{{0, 0}});
+  std::vector<ClockPlainEffect> effects(kClockEffects, ClockPlainEffect{1e7, 0});
   for (auto _ : state) {
-    for (PlainEffect& effect : effects) {
+    for (ClockPlainEffect& effect : effects) {
       effect.timer += 1;
       benchmark::DoNotOptimize(effect.timer);
-      for (PlainEnemy& enemy : enemies)
+      for (ClockPlainEnemy& enemy : enemies)
         if (enemy.congelar[effect.half] < effect.timer) enemy.congelar[effect.half] = effect.timer;
     }
     benchmark::ClobberMemory();

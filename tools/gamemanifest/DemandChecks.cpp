@@ -134,7 +134,7 @@ void CheckSprites(DemandContext& c) {
                          std::to_string(at->originY) + "]; the code draws it from [" +
                          std::to_string(art.originX) + ", " + std::to_string(art.originY) + "]");
     }
-    if (at->colour != art.colour)
+    if (art.tinted && at->colour != art.colour)
       c.Fail(demand, "\"" + at->name + "\" has art of another colour; the code tints it, so it must be " +
                          ColourText(art.colour));
   }

@@ -141,8 +141,9 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
       } else {
         a.Fail("\"origin\" must be [x, y]");
       }
-      if (!a.Has("colour")) a.Fail("\"colour\" must be given");
-      art.colour = a.Colour("colour", 0);
+      // A sprite the code only places, untinted, names no colour.
+      art.tinted = a.Has("colour");
+      if (art.tinted) art.colour = a.Colour("colour", 0);
       a.SkipNote();
       a.Finish();
       d.spriteArt.push_back(art);

@@ -17,6 +17,7 @@ CARD_SCRIPT(kzl_Script_requer_slot_arma);
 CARD_SCRIPT(kzl_Script_requer_slot_item);
 CARD_SCRIPT(kzl_Script_requer_slot_modificadores_bons);
 CARD_SCRIPT(kzl_Script_requer_slot_modificadores_ruins);
+CARD_SCRIPT(kzl_Script_ativar_carta);
 
 // scr_carta_criar, scr_cartas_em_maos and scr_cartas_ofertadas_planejamento.
 CARD_SCRIPT(kzl_Script_carta_criar_instancia);
@@ -28,14 +29,13 @@ CARD_SCRIPT(kzl_Script_cartas_ofertadas_no_planejamento_add_inst);
 CARD_SCRIPT(kzl_Script_cartas_ofertadas_no_planejamento_sortear);
 CARD_SCRIPT(kzl_Script_cartas_ofertadas_no_planejamento_limpar);
 
-namespace game_code {
+// scr_carta_draw, and the hand's display of scr_cartas_em_maos.
+CARD_SCRIPT(kzl_Script_carta_draw);
+CARD_SCRIPT(kzl_Script_carta_draw_class);
+CARD_SCRIPT(kzl_Script_cartas_em_maos_draw_init);
+CARD_SCRIPT(kzl_Script_cartas_em_maos_draw);
 
-// Stand-ins until card activation and the hand's drawing are written
-// (CardStandInsStub.cpp).
-RValue& AtivarCartaStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
-RValue& CartasEmMaosDrawInitStandIn(CInstance* self, CInstance* other, RValue& result, int argc,
-                                    RValue** args);
-RValue& CartasEmMaosDrawStandIn(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args);
+namespace game_code {
 
 // obj_carta's index in the game data (pinned there).
 inline constexpr double kCardObject = 51;

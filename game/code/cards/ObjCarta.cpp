@@ -2,7 +2,8 @@
 // every field its value before the creator (scr_carta_criar) fills it from
 // the card's row, and binds the card's seven methods: its look
 // (ObjCartaConfigurar.cpp), its price and slot needs (ObjCartaPreco.cpp) and
-// its activation. Clean-up frees the face surface, however the card ends.
+// its activation (ObjCartaAtivar.cpp). Clean-up frees the face surface,
+// however the card ends.
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/cards/Cards.h"
 #include "game/code/system/CodeValues.h"
@@ -68,7 +69,7 @@ CartaMethod s_cartaMethods[] = {
     {QJMemberName("requer_slot_item"), kzl_Script_requer_slot_item},
     {QJMemberName("requer_slot_modificadores_bons"), kzl_Script_requer_slot_modificadores_bons},
     {QJMemberName("requer_slot_modificadores_ruins"), kzl_Script_requer_slot_modificadores_ruins},
-    {QJMemberName("ativar_carta"), AtivarCartaStandIn},
+    {QJMemberName("ativar_carta"), kzl_Script_ativar_carta},
 };
 
 void SetCarta(CInstance* self, QJMemberName& name, const QJRValue& value) {

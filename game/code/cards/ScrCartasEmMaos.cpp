@@ -39,8 +39,8 @@ struct MaoDeclaration {
 MaoDeclaration s_maoDeclarations[] = {
     {QJMemberName("cartas_em_maos_ordenar"), kzl_Script_cartas_em_maos_ordenar},
     {QJMemberName("cartas_em_maos_add_inst"), kzl_Script_cartas_em_maos_add_inst},
-    {QJMemberName("cartas_em_maos_draw_init"), CartasEmMaosDrawInitStandIn},
-    {QJMemberName("cartas_em_maos_draw"), CartasEmMaosDrawStandIn},
+    {QJMemberName("cartas_em_maos_draw_init"), kzl_Script_cartas_em_maos_draw_init},
+    {QJMemberName("cartas_em_maos_draw"), kzl_Script_cartas_em_maos_draw},
 };
 
 }  // namespace

@@ -4,8 +4,9 @@
 // archive and posts it once the archive is written (the zip's own save event
 // says so); a reply with the success marker deletes the archive and closes
 // the form. A reply without it resends, at most kFeedbackMaxResends times in
-// a row; a failed transfer shows the error line. Escape always closes. The
-// Draw GUI is in ObjRidizadoGetDraw.cpp.
+// a row; a failed transfer, or a send that starts no archive's save (no
+// frame ring), shows the error line. Escape always closes. The Draw GUI is
+// in ObjRidizadoGetDraw.cpp.
 #include <cmath>
 #include <string>
 
@@ -188,14 +189,18 @@ void GetPackRing(CInstance* self, CInstance* other, CInstance* ring) {
     QJMemberSet(AsObject(ring), kRingCount.Id(), QJRValue(slot + 1 >= frames ? 0.0 : double(slot + 1)));
   }
   QJRValue target = GetVar(self, kFileZip);
-  GetSet(self, kZipSave, Call(s_getZipSave, self, other, {&zip, &target}));
-  GetSet(self, kZipStatus, QJRValue(kZipPending));
+  const QJRValue save = Call(s_getZipSave, self, other, {&zip, &target});
+  GetSet(self, kZipSave, save);
+  if (save.asReal() >= 0) GetSet(self, kZipStatus, QJRValue(kZipPending));
 }
 
 // enviar_feedback, bound to the form.
 RValue& GetEnviarFeedback(CInstance* self, CInstance* other, RValue& result, int, RValue**) {
   QJStackFrame frame("obj_ridizado_get enviar_feedback", 1);
   GetSet(self, kEnviando, QJRValue(true));
+  // Failed until an archive's save starts: with no frame ring, or a save
+  // that could not start, no save event would ever come.
+  GetSet(self, kZipStatus, QJRValue(-1.0));
   QJRValue ringObject(FeedbackRingObject(self, other));
   const int rings = Call(s_getInstanceNumber, self, other, {&ringObject}).asInt32();
   for (int i = 0; i < rings; ++i) {
@@ -203,6 +208,7 @@ RValue& GetEnviarFeedback(CInstance* self, CInstance* other, RValue& result, int
     const QJRValue id = Call(s_getInstanceFind, self, other, {&ringObject, &n});
     if (CInstance* ring = text_field::FieldInstance(self, other, id)) GetPackRing(self, other, ring);
   }
+  if (GetVar(self, kZipStatus).asReal() != kZipPending) GetSet(self, kErroHttp, QJRValue(true));
   frame.Line(3);
   QJRValue zero(0.0);
   GetArm(self, other, 20 + Call(s_getGameSpeed, self, other, {&zero}).asReal() / 2);

@@ -19,6 +19,7 @@
 #include "tests/common/ConsoleCapture.h"
 #include "tests/game/code/attributes/EquipmentWorld.h"
 #include "tests/game/code/cards/CardWorld.h"
+#include "tests/game/code/cards/HandWorld.h"
 #include "tests/game/code/world/PlacementWorld.h"
 #include "tools/gamedata/CodeWriter.h"
 #include "tools/gamedata/HeaderWriter.h"
@@ -97,6 +98,7 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "scr_depth",
                                          "scr_geracao_procedural",
                                          "scr_carta_criar",
+                                         "scr_carta_draw",
                                          "scr_cartas_em_maos",
                                          "scr_cartas_ofertadas_planejamento",
                                          "scr_gerenciamento_cartas_sorteio",
@@ -261,6 +263,7 @@ std::vector<uint8_t> GameFile() {
   placement_world::AddPlacementWorld(code, objects, rooms);
   equipment_world::AddEquipmentObjects(code, objects);
   card_world::AddCardWorld(code, objects);
+  hand_world::AddHandWorld(objects);
   gamedata::WriteScripts(writer, scripts);
   gamedata::WriteGlobalScripts(writer, globals);
   gamedata::CodeChunkWriter codeChunk(writer, true, code);
@@ -380,6 +383,8 @@ std::vector<std::string> TakeCalls() {
   calls.swap(Calls());
   return calls;
 }
+
+void LogCall(const std::string& line) { Calls().push_back(line); }
 
 void RecordBuiltins(std::initializer_list<const char*> names) {
   for (const char* name : names) {

@@ -4,7 +4,8 @@
 // the content loaders, the presentation, the camera, the localised texts,
 // depth sorting, the battle ground's scenery, the equipment and the cards, whose room 0 has a view
 // (the world tests add objects and rooms: world/PlacementWorld.h; the equipment's
-// objects: attributes/EquipmentWorld.h; obj_carta: cards/CardWorld.h), loaded and started
+// objects: attributes/EquipmentWorld.h; obj_carta: cards/CardWorld.h; the hand's planning neighbours:
+// cards/HandWorld.h), loaded and started
 // by the real start-up once per test program (and quit after the last test). Functions are called as the
 // game calls them: through the global names the file-level scripts bound.
 //
@@ -55,6 +56,8 @@ std::string Show(const RValue& value);
 
 // The recorded calls of the doubles since the last Start() or TakeCalls().
 std::vector<std::string> TakeCalls();
+// Adds a line to those calls, for a test's own doubles of game functions.
+void LogCall(const std::string& line);
 
 // Replaces built-ins with recorders for the running test (Start() puts the
 // built-ins back); a recorder answers 0 or what SetAnswer gave its name.

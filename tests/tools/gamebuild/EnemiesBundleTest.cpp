@@ -164,9 +164,10 @@ TEST_F(StartedBundle, AnEnemyTakesEachSourceOnceAndDiesWithOneDropDecision) {
     EXPECT_EQ(Alive(enemy), !c.dies);
     const auto& dropped = drops.Of("coletavel_dropar");
     ASSERT_EQ(dropped.size(), c.dies ? 1u : 0u);
-    if (c.dies)
+    if (c.dies) {
       EXPECT_EQ(std::vector<double>({dropped[0][0].asReal(), dropped[0][1].asReal(), dropped[0][2].asReal()}),
                 std::vector<double>({20000, 20000, 0}));
+    }
     if (!c.dies) Builtin("instance_destroy", {Get(enemy, "id")});
   }
   game.Step();
@@ -339,7 +340,9 @@ TEST_F(StartedBundle, TheMeleeBehaviourWalksAtTheNearerCharacterAndHurtsItWithin
     Put(enemy, "atributo_dano_por_segundo_melee", QJRValue(10.0));
     kzl_Object_obj_inimigo_Step_0(enemy, enemy);
     EXPECT_NEAR(Real(enemy, "speed") * 1e6 / dt, c.walks, 1e-9);
-    if (c.walks > 0) EXPECT_NEAR(Real(enemy, "direction"), c.nightNear ? 0 : 180, 1e-9);
+    if (c.walks > 0) {
+      EXPECT_NEAR(Real(enemy, "direction"), c.nightNear ? 0 : 180, 1e-9);
+    }
     for (const char* probe : {"probe_hit_dia", "probe_hit_noite"}) {
       const auto& got = hits.Of(probe);
       if (c.hurt == nullptr || std::string(probe) != c.hurt) {

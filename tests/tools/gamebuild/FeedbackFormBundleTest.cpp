@@ -450,8 +450,16 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
   EXPECT_EQ(FormCount("obj_input_text"), 0);
   EXPECT_FALSE(Global("in_ridizado_get").asBool());
 
+  // The controller makes its card slots on their layer, placed by the
+  // background's screens; they are not this test's, and go at once.
+  const QJRValue slotLayer = Builtin("layer_create", {0.0, "UI_Entalhes"});
+  Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_background")});
   CInstance* planning = CInstance::Find(
       Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_controller")}).asInt32());
+  Builtin("instance_destroy", {FormObject("obj_planejamento_ativar_carta")});
+  Builtin("instance_destroy", {FormObject("obj_planejamento_gerir_cartas_selecionadas")});
+  Builtin("instance_destroy", {FormObject("obj_planejamento_background")});
+  Builtin("layer_destroy", {slotLayer});
   CInstance* button = CInstance::Find(
       Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_ridizado")}).asInt32());
   ASSERT_NE(planning, nullptr);
@@ -796,6 +804,35 @@ TEST_F(StartedBundle, FeedbackRepliesCloseResendOrShowTheError) {
     }
     if (const fs::path left = FormWritten(*folder, zip); !left.empty()) fs::remove(left);
   }
+}
+
+// Without a frame ring no archive's save starts: the send shows the error
+// line at once, its alarm stops polling and nothing is posted (before, the
+// form waited for a save event that never came, polling every step).
+TEST_F(StartedBundle, FeedbackSendWithoutAFrameRingShowsTheErrorAndPostsNothing) {
+  FormRoom room;
+  struct RingAsleep {
+    RingAsleep() { Builtin("instance_deactivate_object", {FormObject("obj_ridizado_controller")}); }
+    ~RingAsleep() { Builtin("instance_activate_object", {FormObject("obj_ridizado_controller")}); }
+  } asleep;
+  loopback::HttpServer server(loopback::Transport::Tls);
+  server.Route(kFormUploadTarget, FormReply(200, "[_][__SUCESSO__][_]"));
+  FormUploadSettings settings(server.Url("/"));
+  CInstance* form = FormOpen();
+  ASSERT_NE(form, nullptr);
+  FormUnblurred(form);
+  FormFrames frames;
+  frames.Step();
+  FormPressSend(frames);
+  EXPECT_TRUE(FormGet(form, "enviando_feedback").asBool());
+  EXPECT_TRUE(FormGet(form, "erro_http").asBool());
+  frames.Step(120);  // the alarm comes 50 steps after the press
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  frames.Step(5);
+  EXPECT_EQ(server.Requests().size(), 0u);
+  EXPECT_EQ(FormCount("obj_ridizado_get"), 1);
+  EXPECT_LE(FormAlarm(form), 0);  // not re-armed
+  EXPECT_EQ(FormGet(form, "zip_status_feedback").asReal(), -1);
 }
 
 }  // namespace

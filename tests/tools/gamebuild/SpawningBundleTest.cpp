@@ -410,7 +410,9 @@ TEST_F(StartedBundle, ABattleBringsEnemiesEachPeriodUntilTurnEightEndsIt) {
   for (int step = 1; step <= 601; step += 50) expected0.push_back(step);
   EXPECT_EQ(period0, expected0);
   EXPECT_EQ(period1.size(), 12u);
-  if (!period1.empty()) EXPECT_EQ(period1[0], 626);
+  if (!period1.empty()) {
+    EXPECT_EQ(period1[0], 626);
+  }
 
   // Each made just outside the view as it was, from row 0 (IN000).
   const double w = GlobalValue("xMAX").asReal(), h = GlobalValue("yMAX").asReal();

@@ -156,6 +156,10 @@ class StartedBundle : public testing::Test {
       DriveBoot();
     }
     if (started) SnapshotBoot();
+    // Tests install clocks that move only when slept; a frame wait that
+    // spins out a margin on such a clock never ends. On the system clock
+    // no test needs the margin's precision.
+    Timing_SetSleepMargin(0);
   }
   // Globals whose state when the boot ended tests check, shown (as Show
   // writes them) before any test can change them.

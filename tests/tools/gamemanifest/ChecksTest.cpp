@@ -84,6 +84,18 @@ TEST(ManifestChecks, TheFixtureMeetsEveryDemand) {
   EXPECT_TRUE(problems.Empty()) << problems.Text();
 }
 
+// A sprite the code only places names its origin alone: its art may take
+// any colour, but not another origin.
+TEST(ManifestChecks, APlacedSpriteWithoutATintKeepsItsOriginInAnyColour) {
+  Fixture f;
+  Replace(f.demands, "\"origin\": [3, 0], \"colour\": \"#ffffff\"}", "\"origin\": [3, 0]}");
+  Replace(f.sprites, "\"colour\": \"#ffffff\"}", "\"colour\": \"#000000\"}");
+  EXPECT_TRUE(f.Check().Empty()) << f.Check().Text();
+  Replace(f.sprites, "\"origin\": [3, 0]", "\"origin\": \"centre\"");
+  EXPECT_TRUE(f.Check().Mentions("art of sprite 30: \"spr_bar\" has its origin at [3, 32]; the code draws it from [3, 0]"))
+      << f.Check().Text();
+}
+
 struct BreakCase {
   const char* name;
   std::function<void(Fixture&)> breakIt;

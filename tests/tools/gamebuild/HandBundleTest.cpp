@@ -1,0 +1,169 @@
+// The hand on the planning screen in the started bundle: the seeded offer of
+// the battle room taken into player 0's hand (CA021, CA003, CA054, CA056
+// once ordered), the planning room entered, and two seconds of steps on the
+// test clock. The row's poses, the cards' faces on the application surface,
+// and the right command selecting the first card in the slotting sub-step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Files/Code/ScriptRef.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "game/code/system/CodeValues.h"
+#include "game/code/world/WorldInstances.h"
+#include "tests/common/ConsoleCapture.h"
+#include "tests/tools/gamebuild/StartedBundle.h"
+
+namespace {
+
+using namespace game_bundle_test;
+
+constexpr int kHandBattleRoom = 3;
+constexpr int kHandPlanningRoom = 6;
+constexpr double kHandCardObject = 51;
+
+QJRValue HandObject(const char* name) { return QJRValue(double(Object_Find(name))); }
+
+QJRValue HandGet(const QJRValue& target, const char* name) {
+  QJMemberName member(name);
+  return game_code::TargetVariable(target, member);
+}
+void HandSet(const QJRValue& target, const char* name, const QJRValue& value) {
+  QJMemberName member(name);
+  game_code::SetTargetVariable(target, member, value);
+}
+
+// The right command pressed in the steps it is on; every other command as
+// the game reads it.
+class RightPressed {
+ public:
+  RightPressed() : original_(QJMemberGet(g_pGlobal, QJMemberName("comando_check").Id())) {
+    Original() = original_;
+    QJRValue method;
+    QJSetScriptRef(&method, Check, nullptr);
+    QJMemberSet(g_pGlobal, QJMemberName("comando_check").Id(), method);
+  }
+  ~RightPressed() { QJMemberSet(g_pGlobal, QJMemberName("comando_check").Id(), original_); }
+  RightPressed(const RightPressed&) = delete;
+  RightPressed& operator=(const RightPressed&) = delete;
+  static bool& On() {
+    static bool on = false;
+    return on;
+  }
+
+ private:
+  static QJRValue& Original() {
+    static QJRValue original;
+    return original;
+  }
+  static RValue& Check(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
+    if (On() && QJRValue(QJArgument(argc, args, 1)).asReal() == 1 && QJRValue(QJArgument(argc, args, 2)).asReal() == 1)
+      return game_code::Return(result, QJRValue(true));
+    QJRValue original = Original();
+    return QJKZL_CallMethod(self, other, result, argc, &original, args);
+  }
+  QJRValue original_;
+};
+
+// A colour of the application surface within `tolerance` per channel.
+::testing::AssertionResult PixelNear(int x, int y, int r, int g, int b, int tolerance) {
+  const uint32_t pixel = SurfacePixel(x, y);
+  const int pr = int(pixel & 0xff), pg = int((pixel >> 8) & 0xff), pb = int((pixel >> 16) & 0xff);
+  if (std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance && std::abs(pb - b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is (" << pr << ", " << pg << ", " << pb
+                                       << "), not (" << r << ", " << g << ", " << b << ")";
+}
+
+TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsTheFirst) {
+  runner_test::ConsoleCapture console;
+  OnStepClock onClock;
+  const int startRoom = Current_Room;
+  Builtin("room_goto", {double(kHandBattleRoom)});
+  Step();
+  ASSERT_EQ(Current_Room, kHandBattleRoom) << console.Text();
+  CInstance* caller =
+      AsInstance(game_code::LiveInstance(QJRValue(QJRValue(Global("instance_players")[0])[0])));
+  ASSERT_NE(caller, nullptr);
+  Builtin("random_set_seed", {1.0});
+  CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, false, 3.0}, caller);
+  const QJRValue offer(Global("cartas_ofertadas_no_planejamento")[0]);
+  ASSERT_EQ(game_code::Length(offer), 4);
+  for (int i = 0; i < 4; ++i) {
+    const QJRValue card(offer[i]);
+    HandSet(card, "onde_esta_essa_carta", 1.0);
+    CallGlobal("cartas_em_maos_add_inst", {card, 0.0, false}, caller);
+  }
+  CallGlobal("cartas_em_maos_ordenar", {0.0}, caller);
+  CallGlobal("cartas_ofertadas_no_planejamento_limpar", {0.0}, caller);
+  const QJRValue hand(Global("cartas_em_maos")[0]);
+  const double ids[] = {21, 3, 54, 56};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(HandGet(QJRValue(hand[i]), "carta_id").asReal(), ids[i]) << i;
+
+  Builtin("room_goto", {double(kHandPlanningRoom)});
+  Step();
+  // The popup blur stays off: no popup opens here, and its filter is the
+  // slowest part of a frame on the software renderer.
+  Builtin("layer_enable_fx", {"Blur_UI", false});
+  for (int i = 1; i < 120; ++i) Step();
+  ASSERT_EQ(Current_Room, kHandPlanningRoom) << console.Text();
+  const QJRValue holder = HandObject("obj_planejamento_mao_cartas");
+  const QJRValue cache(HandGet(holder, "cartas_em_maos_draw_position")[0]);
+  ASSERT_EQ(game_code::Length(cache), 4) << console.Text();
+  // The band: X 310, Y 950, L 800 for the view (0, 0, 2560, 1440).
+  const double xs[] = {410.525, 599.083, 787.642, 976.2};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const QJRValue entry(cache[i]);
+    EXPECT_NEAR(QJRValue(entry[1]).asReal(), xs[i], 0.01);
+    EXPECT_NEAR(QJRValue(entry[2]).asReal(), 1000, 0.01);
+    EXPECT_NEAR(QJRValue(entry[3]).asReal(), 0.55, 1e-6);
+    EXPECT_NEAR(QJRValue(entry[4]).asReal(), 3, 1e-6);
+  }
+  // Each card's rarity banner (Raro, Lendário, Épico, Comum) and background.
+  const int banners[][3] = {{0x3a, 0x7b, 0xd5}, {0xe0, 0xa0, 0x20}, {0x8e, 0x5b, 0xd0}, {0x9a, 0xa0, 0xa6}};
+  const int bannerX[] = {422, 611, 799, 988};
+  const int backgroundX[] = {440, 629, 817, 1006};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(PixelNear(bannerX[i], 1010, banners[i][0], banners[i][1], banners[i][2], 2));
+    if (i == 1)
+      EXPECT_TRUE(PixelNear(backgroundX[i], 1246, 222, 179, 69, 3));
+    else
+      EXPECT_TRUE(PixelNear(backgroundX[i], 1246, 220, 200, 167, 3));
+  }
+
+  // Slotting: the right command puts the hand's focus on its first card,
+  // which rises, grows and opens its mouth over two seconds.
+  const QJRValue controller = HandObject("obj_planejamento_controller");
+  HandSet(controller, "planejamento_subetapa", 1.0);
+  {
+    RightPressed right;
+    RightPressed::On() = true;
+    Step();
+    RightPressed::On() = false;
+    EXPECT_EQ(QJRValue(Global("cartas_em_maos_selecionada")[0]).asReal(), 0);
+    EXPECT_EQ(HandGet(controller, "botao_selecionado").asReal(), 13);
+    for (int i = 0; i < 120; ++i) Step();
+  }
+  const QJRValue after(HandGet(holder, "cartas_em_maos_draw_position")[0]);
+  EXPECT_NEAR(QJRValue(QJRValue(after[0])[2]).asReal(), 700, 0.01);
+  EXPECT_NEAR(QJRValue(QJRValue(after[0])[3]).asReal(), 0.7, 1e-4);
+  EXPECT_NEAR(HandGet(QJRValue(hand[0]), "y_boca_atual").asReal(), 90, 0.5);
+  for (int i = 1; i < 4; ++i) EXPECT_NEAR(QJRValue(QJRValue(after[i])[2]).asReal(), 1000, 0.01) << i;
+
+  // The cards, hands and the planning screen's persistent objects go.
+  Builtin("instance_destroy", {kHandCardObject});
+  for (const char* object : {"obj_planejamento_controller", "obj_planejamento_ativar_carta",
+                             "obj_planejamento_gerir_cartas_selecionadas"})
+    Builtin("instance_destroy", {HandObject(object)});
+  for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
+    QJMemberSet(g_pGlobal, QJMemberName(list).Id(), Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
+  CallGlobal("rerolls_reset");
+  Builtin("room_goto", {double(startRoom)});
+  Step();
+}
+
+}  // namespace
