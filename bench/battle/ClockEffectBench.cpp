@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/FrameLoop.h"

@@ -25,7 +25,7 @@
 #include "game/code/system/cipher/CipherKeys.h"
 #include "game/code/system/cipher/ContentCipher.h"
 
-RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_arma_equipar(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_saving(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_npc(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_player_definir_personagem(CInstance*, CInstance*, RValue&, int, RValue**);
@@ -63,7 +63,7 @@ const std::string& SaveText() {
     LoadSave::SetBundleDirectory(folder.string());
     LoadSave::SetSaveDirectory(folder.string());
     QJRValue ignored;
-    kzl_GlobalScript_scr_boot_stand_ins(Global(), Global(), ignored, 0, nullptr);
+    kzl_GlobalScript_scr_arma_equipar(Global(), Global(), ignored, 0, nullptr);
     kzl_GlobalScript_scr_saving(Global(), Global(), ignored, 0, nullptr);
     // The camp's characters, whose joined flags the save writes by name.
     kzl_GlobalScript_scr_npc(Global(), Global(), ignored, 0, nullptr);

@@ -30,7 +30,7 @@
 
 RValue& kzl_GlobalScript_scr_fps(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_gerenciamento_ram(CInstance*, CInstance*, RValue&, int, RValue**);
-RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_arma_equipar(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_saving(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
@@ -50,7 +50,7 @@ bool Setup() {
   SaveFolder() = folder + "/save";
   LoadSave::SetSaveDirectory(SaveFolder());
   QJRValue ignored;
-  kzl_GlobalScript_scr_boot_stand_ins(Global(), Global(), ignored, 0, nullptr);
+  kzl_GlobalScript_scr_arma_equipar(Global(), Global(), ignored, 0, nullptr);
   kzl_GlobalScript_scr_saving(Global(), Global(), ignored, 0, nullptr);
   fuzz_healer::Install();  // load_game reads her levels
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -282,6 +283,37 @@ void CheckOthers(DemandContext& c) {
       for (const auto& [column, value] : demand.cells)
         cells += (cells.empty() ? "" : ", ") + WriteJson(value, 0) + " in column " + std::to_string(column);
       c.Fail("content " + demand.table, "needs a row with " + cells + "; the code looks for one");
+    }
+  }
+  for (const Demands::ContentCellAtLeast& demand : d.contentCellsAtLeast) {
+    const ContentTable* found = FindTable(c.manifest, demand.table);
+    const std::string row = demand.rowId.empty() ? "row " + std::to_string(demand.rowIndex) : demand.rowId;
+    const std::string where = "content " + demand.table + " " + row + " column " +
+                              std::to_string(demand.column) +
+                              (demand.element >= 0 ? "[" + std::to_string(demand.element) + "]" : "");
+    const JsonValue* rowValue = nullptr;
+    if (found != nullptr) {
+      for (size_t i = 0; i < found->rows.size() && rowValue == nullptr; ++i) {
+        const JsonValue& candidate = found->rows[i];
+        const bool byId = !demand.rowId.empty() && !candidate.items.empty() &&
+                          candidate.items[0].kind == JsonValue::Kind::String &&
+                          candidate.items[0].text == demand.rowId;
+        if (byId || (demand.rowId.empty() && int64_t(i) == demand.rowIndex)) rowValue = &candidate;
+      }
+    }
+    const JsonValue* cell = rowValue != nullptr && size_t(demand.column) < rowValue->items.size()
+                                ? &rowValue->items[size_t(demand.column)]
+                                : nullptr;
+    if (cell != nullptr && demand.element >= 0)
+      cell = cell->kind == JsonValue::Kind::Array && size_t(demand.element) < cell->items.size()
+                 ? &cell->items[size_t(demand.element)]
+                 : nullptr;
+    if (cell == nullptr || !cell->IsNumber() || !(cell->AsDouble() >= demand.atLeast)) {
+      const double least = demand.atLeast;
+      const std::string number = least == std::floor(least) && std::fabs(least) < 1e15
+                                     ? std::to_string(int64_t(least))
+                                     : std::to_string(least);
+      c.Fail(where, "must be a number of at least " + number + "; the code relies on it");
     }
   }
   std::set<std::string> texts;

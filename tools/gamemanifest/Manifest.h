@@ -254,6 +254,18 @@ struct Demands {
     std::vector<std::pair<int64_t, JsonValue>> cells;
   };
   std::vector<ContentRowWith> contentRowsWith;
+  // A number the code needs at least: the cell at `column` of the row (by
+  // its id in column 0, or by position when `rowId` is empty), or element
+  // `element` of that cell when it is an array (-1: the cell itself).
+  struct ContentCellAtLeast {
+    std::string table;
+    std::string rowId;
+    int64_t rowIndex = -1;
+    int64_t column = 0;
+    int64_t element = -1;
+    double atLeast = 0;
+  };
+  std::vector<ContentCellAtLeast> contentCellsAtLeast;
   std::vector<std::string> strings;
 };
 

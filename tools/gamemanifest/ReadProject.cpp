@@ -215,6 +215,34 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
       d.contentRowsWith.push_back(std::move(demand));
     }
   }
+  if (const JsonValue* demands = reader.Array("content_cells_at_least")) {
+    for (size_t i = 0; i < demands->items.size(); ++i) {
+      EntryReader r = reader.Nested(demands->items[i], "content_cells_at_least[" + std::to_string(i) + "]");
+      if (!r.IsObject()) {
+        r.Fail("must be an object with \"table\", \"row\", \"column\" and \"at_least\"");
+        continue;
+      }
+      Demands::ContentCellAtLeast demand;
+      demand.table = r.RequiredString("table");
+      if (const JsonValue* row = r.Member("row")) {
+        if (row->kind == JsonValue::Kind::String)
+          demand.rowId = row->text;
+        else if (row->kind == JsonValue::Kind::Int && row->integer >= 0)
+          demand.rowIndex = row->integer;
+        else
+          r.Fail("\"row\" must be a row id or a row position");
+      } else {
+        r.Fail("\"row\" is missing");
+      }
+      demand.column = r.RequiredInt("column", 0, 1000);
+      demand.element = r.Int("element", -1, 0, 1000);
+      demand.atLeast = r.Number("at_least", 0);
+      if (!r.Has("at_least")) r.Fail("\"at_least\" is missing");
+      r.SkipNote();
+      r.Finish();
+      d.contentCellsAtLeast.push_back(std::move(demand));
+    }
+  }
   d.strings = reader.Strings("strings");
   reader.SkipNote();
   reader.Finish();

@@ -26,12 +26,6 @@ RValue& ColetavelDroparStandIn(CInstance*, CInstance*, RValue& result, int, RVal
   return Return(result, QJRValue(kBattleNoone));
 }
 
-// arma_equipar(weapon, period, player, ...), until weapon equipping
-// (W4-15): equips nothing and answers noone.
-RValue& ArmaEquiparStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
-  return Return(result, QJRValue(kBattleNoone));
-}
-
 struct StandIn {
   QJMemberName name;
   PFUNC_QJC function;
@@ -41,8 +35,6 @@ StandIn s_battleStandIns[] = {
     {QJMemberName("planejamento_start"), PlanejamentoStartStandIn},
     // The collectibles (W4-19).
     {QJMemberName("coletavel_dropar"), ColetavelDroparStandIn},
-    // Weapon equipping (W4-15).
-    {QJMemberName("arma_equipar"), ArmaEquiparStandIn},
 };
 
 }  // namespace

@@ -304,6 +304,8 @@ TEST_F(StartedBundle, TheDefaultActionsLogOrDoNothing) {
 TEST_F(StartedBundle, EachCharactersActionMarksTheTalk) {
   CampScene scene;
   SetTextureSize(1);
+  // Player 0 talks (a test before may have left no player, -1, credited).
+  QJMemberSet(g_pGlobal, QJMemberName("player_interacted").Id(), QJRValue(0.0));
   const struct {
     const char* object;
     const char* sprite;

@@ -166,11 +166,11 @@ TEST_F(StartedBundle, EquipmentSpriteGettersAnswerTheVariantsOfTheCellsName) {
                 });
 }
 
-// The items' and modifiers' function getters answer the very function their
-// table of behaviour functions holds under the cell's id. Until the weapons'
-// code binds its lookup, its stand-in answers undefined for every name.
+// The weapons', items' and modifiers' function getters answer the very
+// function their table of behaviour functions holds under the cell's id.
 TEST_F(StartedBundle, EquipmentFunctionGettersAnswerTheirTablesFunctions) {
-  const std::map<std::string, const char*> lookups = {{"ITENS", "item_get_funcao"},
+  const std::map<std::string, const char*> lookups = {{"ARMAS", "arma_get_funcao"},
+                                                      {"ITENS", "item_get_funcao"},
                                                       {"MODIFICADORES", "modificador_get_funcao"}};
   EachGetterRow(*m, Kind::kFunction,
                 [&](const equipment_getters::Getter& getter, const manifest::JsonValue& row, const char* id) {

@@ -106,9 +106,10 @@ class TeBattle {
     Builtin("room_goto", {double(kTeBattleRoom)});
     Step();
     EXPECT_EQ(Current_Room, kTeBattleRoom);
-    // The enemies here are the tests' own.
+    // The enemies here are the tests' own, and no weapon strikes them.
     Builtin("instance_deactivate_object", {double(Object_Find("obj_spawn_inimigo_controller"))});
     Builtin("instance_destroy", {double(Object_Find("obj_inimigo"))});
+    Builtin("instance_destroy", {double(Object_Find("obj_arma"))});
     TeCalls().clear();
   }
   ~TeBattle() {

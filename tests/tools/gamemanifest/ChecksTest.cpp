@@ -51,7 +51,10 @@ struct Fixture {
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
     "creation_order": [["rm_battle", "obj_child", "obj_keeper"]], "not_assets": ["obj_player"],
     "content_ids": {"CARTAS": ["CA000", "CA001"]}, "content_rows": {"CARTAS": 2},
-    "content_rows_with": [{"table": "CARTAS", "cells": [[2, 8], [6, -1]]}], "strings": ["BT_GO"]})";
+    "content_rows_with": [{"table": "CARTAS", "cells": [[2, 8], [6, -1]]}],
+    "content_cells_at_least": [{"table": "CARTAS", "row": "CA001", "column": 2, "at_least": 5},
+                               {"table": "CARTAS", "row": 1, "column": 2, "at_least": 8}],
+    "strings": ["BT_GO"]})";
 
   Problems Check() const {
     manifest::Manifest m;
@@ -205,6 +208,20 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
       {"demanded cells in two rows, none with both",
        [](Fixture& f) { Replace(f.demands, "[[2, 8], [6, -1]]", "[[2, 0], [6, -1]]"); },
        "content CARTAS: needs a row with 0 in column 2, -1 in column 6"},
+      {"number below what the code needs, row by id",
+       [](Fixture& f) { Replace(f.demands, "\"at_least\": 5", "\"at_least\": 8.5"); },
+       "content CARTAS CA001 column 2: must be a number of at least 8.5"},
+      {"number below what the code needs, row by position",
+       [](Fixture& f) { Replace(f.content, "[\"CA001\", \"T_A\", 8,", "[\"CA001\", \"T_A\", 7,"); },
+       "content CARTAS row 1 column 2: must be a number of at least 8;"},
+      {"demanded number's row missing",
+       [](Fixture& f) { Replace(f.demands, "\"row\": \"CA001\"", "\"row\": \"CA009\""); },
+       "content CARTAS CA009 column 2: must be a number of at least 5"},
+      {"demanded element of a cell that is no array",
+       [](Fixture& f) {
+         Replace(f.demands, "\"row\": 1, \"column\": 2,", "\"row\": 1, \"column\": 2, \"element\": 0,");
+       },
+       "content CARTAS row 1 column 2[0]: must be a number of at least 8"},
       {"day entry of another sprite",
        [](Fixture& f) { Replace(f.content, "\"spr_hero_dia\"]]", "\"spr_hero_noite\"]]"); },
        "\"DIA\" sprite \"spr_hero_noite\" must be the day entry of its own battle set"},

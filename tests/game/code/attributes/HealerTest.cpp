@@ -14,7 +14,7 @@
 #include "tests/game/code/attributes/AttributeWorld.h"
 #include "tests/game/code/attributes/HealerWorld.h"
 
-RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_arma_equipar(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_player_definir_personagem(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
@@ -58,7 +58,7 @@ class Healer : public game_world::GameCodeTest {
     GameCodeTest::SetUp();
     CInstance* global = AsInstance(g_pGlobal);
     QJRValue ignored;
-    kzl_GlobalScript_scr_boot_stand_ins(global, global, ignored, 0, nullptr);
+    kzl_GlobalScript_scr_arma_equipar(global, global, ignored, 0, nullptr);
     kzl_GlobalScript_scr_player_definir_personagem(global, global, ignored, 0, nullptr);
     tables.reset(new healer_test::InstalledTables);
     fs::remove_all(HealerSaveArea("zKlemts"));

@@ -15,7 +15,7 @@
 #include "tests/game/code/GameWorld.h"
 #include "tests/game/code/attributes/HealerWorld.h"
 
-RValue& kzl_GlobalScript_scr_boot_stand_ins(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_arma_equipar(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_saving(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_npc(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_player_definir_personagem(CInstance*, CInstance*, RValue&, int, RValue**);
@@ -54,7 +54,7 @@ class SaveFile : public game_world::GameCodeTest {
     // Every test starts from the start values and no save file.
     CInstance* global = AsInstance(g_pGlobal);
     QJRValue ignored;
-    kzl_GlobalScript_scr_boot_stand_ins(global, global, ignored, 0, nullptr);
+    kzl_GlobalScript_scr_arma_equipar(global, global, ignored, 0, nullptr);
     kzl_GlobalScript_scr_npc(global, global, ignored, 0, nullptr);
     kzl_GlobalScript_scr_player_definir_personagem(global, global, ignored, 0, nullptr);
     kzl_GlobalScript_scr_saving(global, global, ignored, 0, nullptr);
