@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Code/ScriptException.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/tools/gamebuild/LootBundleTest.h"
 
@@ -17,22 +18,32 @@ void kzl_Object_obj_coletavel_piao_Collision_96(CInstance* self, CInstance* othe
 namespace {
 
 using namespace loot_bundle_test;
+using game_bundle_test::Show;
 using game_bundle_test::StartedBundle;
 
 double CompItemObject() { return double(Object_Find("obj_coletavel")); }
 
-CInstance* MakeCompartment(double x, double y) {
+CInstance* CompMake(double x, double y) {
   return ById(Builtin("instance_create_layer", {x, y, "Cenario_Procedural", kCompartmentObject}));
 }
 
-std::vector<double> Numbers(const RValue& list) {
+std::vector<double> CompNumbers(const RValue& list) {
   std::vector<double> numbers;
-  for (int i = 0; i < Length(list); ++i) numbers.push_back(QJRValue(list.pRefArray->m_Array[i]).asReal());
+  for (int i = 0; i < ArrayLength(list); ++i) numbers.push_back(QJRValue(list.pRefArray->m_Array[i]).asReal());
   return numbers;
 }
 
+// event_perform(type, subtype) run by the instance.
+void CompPerform(CInstance* instance, double type, double subtype) {
+  int id = -1;
+  ASSERT_TRUE(Code_Function_Find("event_perform", &id));
+  QJRValue t(type), n(subtype), result;
+  RValue* arguments[] = {&t, &n};
+  QJKZL_CallLegacyFunction(instance, instance, result, 2, id, arguments);
+}
+
 // A row of the collectibles table with only the rarity that matters here.
-QJRValue RarityRow(int row, const char* raridade) {
+QJRValue CompRarityRow(int row, const char* raridade) {
   char id[8];
   std::snprintf(id, sizeof id, "CO%03d", row);
   return Row({id, "n", 1.0, false, 1.0, "", raridade, "REIS", "spr_co002_drop"});
@@ -46,7 +57,7 @@ TEST_F(StartedBundle, TheRarityTableListsEachRaritysRowsOutsideTheSkippedOnes) {
   EnterQuietBattle(game);
   const QJRValue original = GlobalValue("array_raridade_coletaveis");
   QJRValue rows = QJNewArray(0);
-  for (int r = 0; r < 12; ++r) QJArraySet(rows, r, RarityRow(r, "Comum"));
+  for (int r = 0; r < 12; ++r) QJArraySet(rows, r, CompRarityRow(r, "Comum"));
   {
     SwappedTable table("conteudo_coletaveis", rows);
     PutGlobal("array_raridade_coletaveis", QJRValue());
@@ -54,21 +65,21 @@ TEST_F(StartedBundle, TheRarityTableListsEachRaritysRowsOutsideTheSkippedOnes) {
     CallGlobal("def_coletaveis_possiveis_por_raridade");
     EXPECT_NE(capture.Text().find("Array de coletaveis por raridade = "), std::string::npos) << capture.Text();
     const QJRValue built = GlobalValue("array_raridade_coletaveis");
-    ASSERT_EQ(Length(built), 4);
-    EXPECT_EQ(Numbers(built[0]), std::vector<double>({0, 1, 4, 5, 6, 7, 8, 10, 11}));
+    ASSERT_EQ(ArrayLength(built), 4);
+    EXPECT_EQ(CompNumbers(built[0]), std::vector<double>({0, 1, 4, 5, 6, 7, 8, 10, 11}));
     for (int w = 1; w < 4; ++w) {
       EXPECT_EQ(built[w].Kind(), VALUE_ARRAY) << w;
-      EXPECT_EQ(Length(built[w]), 0) << w;
+      EXPECT_EQ(ArrayLength(built[w]), 0) << w;
     }
   }
   {
     SwappedTable table("conteudo_coletaveis",
-                       Row({RarityRow(0, "Raro"), RarityRow(1, "Comum"), RarityRow(2, "Comum"),
-                            RarityRow(3, "Comum"), RarityRow(4, "Dourado"), RarityRow(5, "Comum")}));
+                       Row({CompRarityRow(0, "Raro"), CompRarityRow(1, "Comum"), CompRarityRow(2, "Comum"),
+                            CompRarityRow(3, "Comum"), CompRarityRow(4, "Dourado"), CompRarityRow(5, "Comum")}));
     CallGlobal("def_coletaveis_possiveis_por_raridade");
     const QJRValue built = GlobalValue("array_raridade_coletaveis");
-    EXPECT_EQ(Numbers(built[0]), std::vector<double>({1, 5, 4, 5, 6, 7, 8, 10, 11}));
-    EXPECT_EQ(Numbers(built[1]), std::vector<double>({0}));
+    EXPECT_EQ(CompNumbers(built[0]), std::vector<double>({1, 5, 4, 5, 6, 7, 8, 10, 11}));
+    EXPECT_EQ(CompNumbers(built[1]), std::vector<double>({0}));
   }
   PutGlobal("array_raridade_coletaveis", original);
 }
@@ -85,7 +96,7 @@ TEST_F(StartedBundle, ACompartmentsRollPicksItsRowAndItsRarityPicksItsList) {
   for (const auto& r : rolls) {
     SCOPED_TRACE(r.roll);
     QueuedRandomRange queued({r.roll, 0.5});
-    CInstance* comp = MakeCompartment(20000, 20000);
+    CInstance* comp = CompMake(20000, 20000);
     EXPECT_EQ(Real(comp, "id_comp_quebravel"), r.row);
     EXPECT_EQ(Real(comp, "chance_raridade"), r.roll);
     const char* const words[] = {"Comum", "Raro", "Épico", "Lendário"};
@@ -121,7 +132,7 @@ TEST_F(StartedBundle, AnyFirstHitOpensACompartmentWithOneDropAndNoLaterHitDropsM
   const char* const hits[] = {"vida_sofrer_dano", "afastar_start", "sangrar_start"};
   for (const char* hit : hits) {
     SCOPED_TRACE(hit);
-    CInstance* comp = MakeCompartment(20000, 20000);
+    CInstance* comp = CompMake(20000, 20000);
     const QJRValue list = Get(comp, "meus_coletaveis");
     const int before = CountOf(CompItemObject());
     const QJRValue answer = Invoke(comp, hit, {QJRValue(1.0), QJRValue(0.5)});
@@ -130,7 +141,7 @@ TEST_F(StartedBundle, AnyFirstHitOpensACompartmentWithOneDropAndNoLaterHitDropsM
     CInstance* item = Newest(CompItemObject());
     EXPECT_EQ(Real(item, "x"), 20000);
     EXPECT_EQ(Real(item, "y"), 20000 - 30);
-    const std::vector<double> rows = Numbers(list);
+    const std::vector<double> rows = CompNumbers(list);
     EXPECT_NE(std::find(rows.begin(), rows.end(), Real(item, "id_coletavel")), rows.end());
     EXPECT_TRUE(Get(comp, "compartimento_aberto").asBool());
     EXPECT_TRUE(Get(comp, "estou_abrindo").asBool());
@@ -141,7 +152,7 @@ TEST_F(StartedBundle, AnyFirstHitOpensACompartmentWithOneDropAndNoLaterHitDropsM
   }
 
   // A projectile and the spinning top on the same compartment in one step.
-  CInstance* comp = MakeCompartment(21000, 21000);
+  CInstance* comp = CompMake(21000, 21000);
   CInstance* top =
       ById(Builtin("instance_create_layer", {21000.0, 21000.0, "Ataques", double(Object_Find("obj_coletavel_piao"))}));
   const int before = CountOf(CompItemObject());
@@ -154,7 +165,7 @@ TEST_F(StartedBundle, AnyFirstHitOpensACompartmentWithOneDropAndNoLaterHitDropsM
 
   // Nothing to draw from.
   for (const QJRValue& list : {QJRValue(QJNewArray(0)), QJRValue()}) {
-    comp = MakeCompartment(22000, 22000);
+    comp = CompMake(22000, 22000);
     Put(comp, "meus_coletaveis", list);
     const int count = CountOf(CompItemObject());
     runner_test::ConsoleCapture capture;
@@ -174,7 +185,7 @@ TEST_F(StartedBundle, AHitCompartmentShowsItsOpeningThenStaysOpen) {
   EnterQuietBattle(game);
   CInstance* day = PlayerCharacter(0);
   const double x = Real(day, "x") + 600, y = Real(day, "y");
-  CInstance* comp = MakeCompartment(x, y);
+  CInstance* comp = CompMake(x, y);
   ASSERT_NE(comp, nullptr);
   EXPECT_EQ(LayerName(comp), "Cenario_Procedural");
   const std::string row = Str(CallGlobal("conteudo_comp_quebraveis_get_id", {Get(comp, "id_comp_quebravel")}));
@@ -191,9 +202,22 @@ TEST_F(StartedBundle, AHitCompartmentShowsItsOpeningThenStaysOpen) {
     ++steps;
   }
   EXPECT_GT(steps, 1);
+  EXPECT_LT(steps, 600);
   EXPECT_NE(SpriteName(comp).find(sprite + "_aberto"), std::string::npos) << SpriteName(comp);
   Invoke(comp, "vida_sofrer_dano", {QJRValue(1.0)});
-  game.Step(1000);
+  // Its own Step, a thousand times (whole steps of the room are slow here),
+  // then the room's.
+  int performed = 0;
+  for (; performed < 1000; ++performed) {
+    try {
+      CompPerform(comp, 3, 0);
+    } catch (const QJKZLException& error) {
+      ADD_FAILURE() << error.message();
+      break;
+    }
+  }
+  EXPECT_EQ(performed, 1000);
+  game.Step(5);
   EXPECT_TRUE(Builtin("instance_exists", {Get(comp, "id")}).asBool());
   EXPECT_NE(SpriteName(comp).find(sprite + "_aberto"), std::string::npos) << SpriteName(comp);
   EXPECT_EQ(CountOf(CompItemObject()), before + 1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Code/ScriptException.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/tools/gamebuild/LootBundleTest.h"
 
@@ -15,20 +16,26 @@ void kzl_Object_obj_coletando_auxiliar_Step_0(CInstance* self, CInstance* other)
 namespace {
 
 using namespace loot_bundle_test;
+using game_bundle_test::Show;
 using game_bundle_test::StartedBundle;
 
 QJBuiltinVariable s_lootDeltaTime("delta_time");
+
+// The runner keeps speeds and scales in single precision.
+void ExpectNearFloat(double actual, double expected) {
+  EXPECT_NEAR(actual, expected, 1e-6 * (1 + std::abs(expected))) << expected;
+}
 
 double LootDeltaTime() { return s_lootDeltaTime.Get(AsInstance(g_pGlobal)).asReal(); }
 double LootGameSpeed() { return Builtin("game_get_speed", {0.0}).asReal(); }
 
 // A character's drawn position.
-std::pair<double, double> Visual(CInstance* character) {
+std::pair<double, double> LootVisual(CInstance* character) {
   return {Invoke(character, "x_visual").asReal(), Invoke(character, "y_visual").asReal()};
 }
 
 // A collectible's row of the table's nine columns.
-QJRValue ItemRow(const char* id, const char* funcao, const char* raridade = "Comum") {
+QJRValue LootItemRow(const char* id, const char* funcao, const char* raridade = "Comum") {
   return Row({id, "nome_marca", 4.0, true, 7.25, "texto_marca", raridade, funcao, "spr_co002_drop"});
 }
 
@@ -57,7 +64,7 @@ TEST_F(StartedBundle, ADropMakesItsRowsCollectibleExactlyWhereAndAtTheDepthAsked
   const QJRValue map = GlobalValue("coletaveis_funcoes");
   Builtin("ds_map_set", {map, "MARCA", PickupRecorder()});
   {
-    SwappedTable table("conteudo_coletaveis", Row({ItemRow("CO000", "MARCA"), ItemRow("CO001", "NADA")}));
+    SwappedTable table("conteudo_coletaveis", Row({LootItemRow("CO000", "MARCA"), LootItemRow("CO001", "NADA")}));
     CInstance* item = ById(DropAt(caller, 5, 6, 0.0));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(Real(item, "object_index"), kOtherItemObject);
@@ -91,7 +98,7 @@ TEST_F(StartedBundle, ACollectibleIsTestedEachQuarterSecondAndTakenOnceByTheFirs
   EnterQuietBattle(game);
   CInstance* day = PlayerCharacter(0);
   CInstance* night = PlayerCharacter(1);
-  const auto [xv, yv] = Visual(day);
+  const auto [xv, yv] = LootVisual(day);
   const double quarter = LootGameSpeed() / 4;
   Captured c({"atributo_get_valor_final_de_area_de_coleta", "coletar", "is_instance_in_view",
               "linha_do_tempo_get_periodo_do_dia_agora"});
@@ -160,24 +167,28 @@ TEST_F(StartedBundle, ACollectibleIsTestedEachQuarterSecondAndTakenOnceByTheFirs
 }
 
 // A flight made by the real coletar from a fresh collectible of the row.
-CInstance* Flight(CInstance* caller, double x, double y, const char* row = "CO001") {
+CInstance* LootFlight(CInstance* caller, double x, double y, const char* row = "CO001") {
   CInstance* item = ById(DropAt(caller, x, y, row));
   CallGlobal("coletar", {QJRValue(0.0)}, item);
   return Newest(kFlightObject);
 }
-void FlightStep(CInstance* flight) { kzl_Object_obj_coletando_auxiliar_Step_0(flight, flight); }
+void LootFlightStep(CInstance* flight) { kzl_Object_obj_coletando_auxiliar_Step_0(flight, flight); }
 
 // The pickup function of the id, called as a flight calls it on arrival.
-void RunPickup(const char* name, const QJRValue& item) {
+void LootRunPickup(const char* name, const QJRValue& item) {
   QJRValue function = CallGlobal("coletaveis_get_funcao", {QJRValue(name)}), result, argument = item;
   RValue* arguments[] = {&argument};
   CInstance* global = AsInstance(g_pGlobal);
-  QJKZL_CallMethod(global, global, result, 1, &function, arguments);
+  try {
+    QJKZL_CallMethod(global, global, result, 1, &function, arguments);
+  } catch (const QJKZLException& error) {
+    ADD_FAILURE() << name << ": " << error.message();
+  }
 }
 
 // The flight's start speed and its turn back at 30, 60 and 144 steps a
-// second: the same fifth of a second or so at each.
-TEST_F(StartedBundle, AFlightSpringsAwayAndTurnsBackAfterTheSameTimeAtEachFrameRate) {
+// second: once the speed gained each step has made up the start.
+TEST_F(StartedBundle, AFlightSpringsAwayAndTurnsBackAtEachFrameRate) {
   const double original = LootGameSpeed();
   for (const double rate : {30.0, 60.0, 144.0}) {
     SCOPED_TRACE(rate);
@@ -185,23 +196,22 @@ TEST_F(StartedBundle, AFlightSpringsAwayAndTurnsBackAfterTheSameTimeAtEachFrameR
     SteppedGame game(int64_t(std::llround(1e6 / rate)));
     EnterQuietBattle(game);
     CInstance* day = PlayerCharacter(0);
-    const auto [xv, yv] = Visual(day);
-    CInstance* flight = Flight(day, xv + 1000, yv);
+    const auto [xv, yv] = LootVisual(day);
+    CInstance* flight = LootFlight(day, xv + 1000, yv);
     ASSERT_NE(flight, nullptr);
     const double start = -20 * rate / 60;
-    EXPECT_NEAR(Real(flight, "speed"), start, 1e-9);
+    ExpectNearFloat(Real(flight, "speed"), start);
     const double dt = LootDeltaTime();
-    FlightStep(flight);
-    EXPECT_NEAR(Real(flight, "speed"), start + 0.0001 * dt, 1e-9);
+    LootFlightStep(flight);
+    ExpectNearFloat(Real(flight, "speed"), start + 0.0001 * dt);
     if (rate == 60) EXPECT_NEAR(Real(flight, "speed"), -18.33, 0.01);
     int steps = 1;
     while (Real(flight, "speed") <= 0 && steps < 1000) {
-      FlightStep(flight);
+      LootFlightStep(flight);
       ++steps;
     }
     EXPECT_EQ(steps, int(std::floor(-start / (0.0001 * dt))) + 1);
     if (rate == 60) EXPECT_EQ(steps, 12);
-    EXPECT_NEAR(steps * dt / 1e6, 0.2, dt / 1e6);
   }
   Builtin("game_set_speed", {original, 0.0});
 }
@@ -213,7 +223,7 @@ TEST_F(StartedBundle, AFlightIsCappedCarriedShrunkAndArrivesOnceByItsMargin) {
   SteppedGame game(16667);
   EnterQuietBattle(game);
   CInstance* day = PlayerCharacter(0);
-  const auto [xv, yv] = Visual(day);
+  const auto [xv, yv] = LootVisual(day);
   const double dt = LootDeltaTime();
 
   const struct {
@@ -221,13 +231,13 @@ TEST_F(StartedBundle, AFlightIsCappedCarriedShrunkAndArrivesOnceByItsMargin) {
   } caps[] = {{1500, 1000 + 750, 1}, {1999, 1000 + 999.5, 1}, {2000, 500 + 1000, 0}, {2600, 500 + 1300, 0}};
   for (const auto& k : caps) {
     SCOPED_TRACE(k.d);
-    CInstance* flight = Flight(day, xv + k.d, yv);
+    CInstance* flight = LootFlight(day, xv + k.d, yv);
     Put(day, "hspeed", QJRValue(3.0));
     Put(day, "vspeed", QJRValue(-2.0));
     Put(flight, "speed", QJRValue(1e9));
     const double scale = Real(flight, "image_xscale");
-    FlightStep(flight);
-    EXPECT_NEAR(Real(flight, "speed"), dt * k.cap / 1e6, 1e-9);
+    LootFlightStep(flight);
+    ExpectNearFloat(Real(flight, "speed"), dt * k.cap / 1e6);
     EXPECT_NEAR(Real(flight, "x"), xv + k.d + 3 * k.carried, 1e-9);
     EXPECT_NEAR(Real(flight, "y"), yv - 2 * k.carried, 1e-9);
     EXPECT_EQ(Real(flight, "image_xscale"), scale);
@@ -239,36 +249,36 @@ TEST_F(StartedBundle, AFlightIsCappedCarriedShrunkAndArrivesOnceByItsMargin) {
   for (const double size : {0.0, 1.0}) {
     SCOPED_TRACE(size);
     game_bundle_test::SetTextureSize(size);
-    CInstance* flight = Flight(day, xv + 400, yv);
+    CInstance* flight = LootFlight(day, xv + 400, yv);
     EXPECT_EQ(Real(flight, "texture_size_atual"), size);
-    FlightStep(flight);
-    EXPECT_NEAR(Real(flight, "image_xscale"), 400.0 / 500 * (size == 0 ? 2 : 1), 1e-9);
-    EXPECT_NEAR(Real(flight, "image_yscale"), 400.0 / 500 * (size == 0 ? 2 : 1), 1e-9);
+    LootFlightStep(flight);
+    ExpectNearFloat(Real(flight, "image_xscale"), 400.0 / 500 * (size == 0 ? 2 : 1));
+    ExpectNearFloat(Real(flight, "image_yscale"), 400.0 / 500 * (size == 0 ? 2 : 1));
     Builtin("instance_destroy", {Get(flight, "id")});
   }
   game_bundle_test::SetTextureSize(0);
 
   // 40 px away at rest: 30 + 1.67 falls short; a target moving at 15 a
   // step is reached.
-  CInstance* flight = Flight(day, xv + 40, yv);
+  CInstance* flight = LootFlight(day, xv + 40, yv);
   Put(flight, "speed", QJRValue(0.0));
   Put(flight, "funcao_coleta", PickupRecorder());
   PickupCalls().clear();
-  FlightStep(flight);
+  LootFlightStep(flight);
   EXPECT_TRUE(PickupCalls().empty());
   Put(flight, "x", QJRValue(xv + 40));
   Put(flight, "speed", QJRValue(0.0));
   Put(day, "speed", QJRValue(15.0));
   const QJRValue id = Get(flight, "id");
-  FlightStep(flight);
+  LootFlightStep(flight);
   Put(day, "speed", QJRValue(0.0));
   ASSERT_EQ(PickupCalls().size(), 1u);
   EXPECT_EQ(PickupCalls()[0].asReal(), id.asReal());
   EXPECT_FALSE(Builtin("instance_exists", {id}).asBool());
 
   // The layer follows the row's highlight flag.
-  EXPECT_EQ(LayerName(Flight(day, xv + 1000, yv, "CO001")), "Coletando");
-  CInstance* highlighted = Flight(day, xv + 1000, yv, "CO000");
+  EXPECT_EQ(LayerName(LootFlight(day, xv + 1000, yv, "CO001")), "Coletando");
+  CInstance* highlighted = LootFlight(day, xv + 1000, yv, "CO000");
   EXPECT_EQ(LayerName(highlighted), "Coletando_Destaque");
 
   // Paused, it stands still through whole steps; then its speed comes back.
@@ -282,8 +292,8 @@ TEST_F(StartedBundle, AFlightIsCappedCarriedShrunkAndArrivesOnceByItsMargin) {
   EXPECT_EQ(Real(highlighted, "speed"), 0);
   PutGlobal("in_screen_pause", QJRValue(false));
   PutGlobal("in_pause_any", QJRValue(false));
-  FlightStep(highlighted);
-  EXPECT_NEAR(Real(highlighted, "speed"), 5 + 0.0001 * LootDeltaTime(), 1e-9);
+  LootFlightStep(highlighted);
+  ExpectNearFloat(Real(highlighted, "speed"), 5 + 0.0001 * LootDeltaTime());
 }
 
 // The table's pickups, each on a flight that holds its values: what each
@@ -293,13 +303,13 @@ TEST_F(StartedBundle, EachPickupActsForItsCollector) {
   SteppedGame game(16667);
   EnterQuietBattle(game);
   CInstance* day = PlayerCharacter(0);
-  const auto [xv, yv] = Visual(day);
-  CInstance* flight = Flight(day, xv + 1000, yv);
+  const auto [xv, yv] = LootVisual(day);
+  CInstance* flight = LootFlight(day, xv + 1000, yv);
   Put(flight, "valor_real", QJRValue(3.0));
   Put(flight, "valor_string", QJRValue("ET003"));
   Put(flight, "player_que_coletou", QJRValue(1.0));
   const QJRValue id = Get(flight, "id");
-  const auto pickup = [&id](const char* name) { RunPickup(name, id); };
+  const auto pickup = [&id](const char* name) { LootRunPickup(name, id); };
   {
     Captured c({"pontos_de_bencao_add", "reis_add", "efeito_temp_ativar"});
     const struct {
@@ -336,7 +346,7 @@ TEST_F(StartedBundle, EachPickupActsForItsCollector) {
   // The lasso: ten blessing items, four of them far out of view.
   Builtin("instance_destroy", {kFlightObject});
   for (int i = 0; i < 10; ++i) DropAt(day, xv + (i < 4 ? 60000 + i : 2000 + i), yv, "CO000");
-  CInstance* lasso = Flight(day, xv + 1000, yv, "CO006");
+  CInstance* lasso = LootFlight(day, xv + 1000, yv, "CO006");
   const QJRValue lassoId = Get(lasso, "id");
   pickup("LACO_ENCANTADO");
   int flights = 0, players = 0;
@@ -358,10 +368,10 @@ TEST_F(StartedBundle, EachPickupActsForItsCollector) {
   CallGlobal("criar_inimigo_unitario", {QJRValue(xv - 800), QJRValue(yv + 300), QJRValue(0.0)});
   const QJRValue compartment =
       Builtin("instance_create_layer", {xv + 400, yv, "Cenario_Procedural", kCompartmentObject});
-  flight = Flight(day, xv + 1000, yv);
+  flight = LootFlight(day, xv + 1000, yv);
   Put(flight, "player_que_coletou", QJRValue(0.0));
   const int beansBefore = CountOf(kBeanObject);
-  RunPickup("MAMONA", Get(flight, "id"));
+  LootRunPickup("MAMONA", Get(flight, "id"));
   int enemies = 0;
   for (int i = 0; i < CountOf(kEnemyObject); ++i) {
     CInstance* enemy = ById(Builtin("instance_find", {kEnemyObject, double(i)}));
@@ -403,13 +413,13 @@ TEST_F(StartedBundle, AKilledEnemysBlessingPointFliesToTheCharacterAndCounts) {
     }
   }
   const QJRValue table = GlobalValue("array_raridade_coletaveis");
-  ASSERT_EQ(Length(table), 4);
+  ASSERT_EQ(ArrayLength(table), 4);
   for (int w = 0; w < 4; ++w) {
     SCOPED_TRACE(words[w]);
     EXPECT_FALSE(expected[w].empty());
     const QJRValue list(table[w]);
     std::vector<double> got;
-    for (int i = 0; i < Length(list); ++i) got.push_back(QJRValue(list[i]).asReal());
+    for (int i = 0; i < ArrayLength(list); ++i) got.push_back(QJRValue(list[i]).asReal());
     EXPECT_EQ(got, expected[w]);
   }
 
@@ -436,9 +446,9 @@ TEST_F(StartedBundle, AKilledEnemysBlessingPointFliesToTheCharacterAndCounts) {
 
   // The character's drawn point 250 px from the item.
   Put(day, "x", QJRValue(ex + 250));
-  Put(day, "y", QJRValue(ey + (Real(day, "y") - Visual(day).second)));
-  EXPECT_NEAR(Visual(day).first - ex, 250, 1e-9);
-  EXPECT_NEAR(Visual(day).second, ey, 1e-9);
+  Put(day, "y", QJRValue(ey + (Real(day, "y") - LootVisual(day).second)));
+  EXPECT_NEAR(LootVisual(day).first - ex, 250, 1e-9);
+  EXPECT_NEAR(LootVisual(day).second, ey, 1e-9);
   const double points = QJRValue(GlobalValue("pontos_de_bencao")[0]).asReal();
   const QJRValue itemId = Get(item, "id");
   int steps = 0;

@@ -19,6 +19,11 @@ using namespace enemies_bundle_test;
 constexpr double kFlightObject = 57, kBeanObject = 58, kBlessingItemObject = 61, kOtherItemObject = 62,
                  kCompartmentObject = 64;
 
+// The number of elements of an array; 0 for any other value.
+inline int ArrayLength(const RValue& value) {
+  return value.Kind() == VALUE_ARRAY && value.pRefArray != nullptr ? value.pRefArray->m_length : 0;
+}
+
 // coletavel_dropar(x, y, id) called with `caller` as self.
 inline QJRValue DropAt(CInstance* caller, double x, double y, const QJRValue& id) {
   return CallGlobal("coletavel_dropar", {QJRValue(x), QJRValue(y), id}, caller);
@@ -84,7 +89,7 @@ class QueuedRandomRange {
     static TRoutine original = nullptr;
     return original;
   }
-  static void Answer(RValue& result, CInstance* self, CInstance* other, int argc, RValue** args) {
+  static void Answer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (Queue().empty()) return Original()(result, self, other, argc, args);
     const QJRValue value(Queue().front());
     Queue().pop_front();
