@@ -299,8 +299,16 @@ TEST_F(StartedBundle, AFlightIsCappedCarriedShrunkAndArrivesOnceByItsMargin) {
 // The table's pickups, each on a flight that holds its values: what each
 // calls, food up to the final maximum, the lasso's ten flights in one step
 // (some out of view), and one castor bean per enemy now on the field.
+void EachPickupBody(SteppedGame& game);
 TEST_F(StartedBundle, EachPickupActsForItsCollector) {
   SteppedGame game(16667);
+  try {
+    EachPickupBody(game);
+  } catch (const QJKZLException& error) {
+    ADD_FAILURE() << error.message();
+  }
+}
+void EachPickupBody(SteppedGame& game) {
   EnterQuietBattle(game);
   CInstance* day = PlayerCharacter(0);
   const auto [xv, yv] = LootVisual(day);
@@ -336,7 +344,7 @@ TEST_F(StartedBundle, EachPickupActsForItsCollector) {
 
   // Food heals the collector's character of the period up to its maximum.
   Put(flight, "player_que_coletou", QJRValue(0.0));
-  const double max = CallGlobal("atributo_get_valor_final_de_vida_maxima", {Get(day, "id")}).asReal();
+  const double max = CallGlobal("atributo_get_valor_final_vida_maxima", {Get(day, "id")}).asReal();
   Put(day, "vida", QJRValue(max - 5));
   pickup("COMIDA");
   EXPECT_NEAR(Real(day, "vida"), max - 2, 1e-9);
@@ -348,12 +356,12 @@ TEST_F(StartedBundle, EachPickupActsForItsCollector) {
   for (int i = 0; i < 10; ++i) DropAt(day, xv + (i < 4 ? 60000 + i : 2000 + i), yv, "CO000");
   CInstance* lasso = LootFlight(day, xv + 1000, yv, "CO006");
   const QJRValue lassoId = Get(lasso, "id");
-  pickup("LACO_ENCANTADO");
+  LootRunPickup("LACO_ENCANTADO", lassoId);
   int flights = 0, players = 0;
   for (int i = 0; i < CountOf(kFlightObject); ++i) {
-    CInstance* f = ById(Builtin("instance_find", {kFlightObject, double(i)}));
-    if (f == nullptr || Real(f, "id") <= lassoId.asReal() || !Builtin("instance_exists", {Get(f, "id")}).asBool())
-      continue;
+    const QJRValue found = Builtin("instance_find", {kFlightObject, double(i)});
+    if (!Builtin("instance_exists", {found}).asBool() || found.asReal() <= lassoId.asReal()) continue;
+    CInstance* f = ById(found);
     ++flights;
     players += Real(f, "player_que_coletou") == 0 ? 1 : 0;
   }

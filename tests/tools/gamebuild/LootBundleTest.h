@@ -41,10 +41,10 @@ inline std::string LayerName(CInstance* instance) {
 inline CInstance* Newest(double object) {
   CInstance* newest = nullptr;
   for (int i = 0; i < CountOf(object); ++i) {
-    CInstance* found = ById(Builtin("instance_find", {object, double(i)}));
-    if (found != nullptr && Builtin("instance_exists", {Get(found, "id")}).asBool() &&
-        (newest == nullptr || Real(found, "id") > Real(newest, "id")))
-      newest = found;
+    const QJRValue id = Builtin("instance_find", {object, double(i)});
+    if (!Builtin("instance_exists", {id}).asBool()) continue;
+    CInstance* found = ById(id);
+    if (found != nullptr && (newest == nullptr || Real(found, "id") > Real(newest, "id"))) newest = found;
   }
   return newest;
 }
