@@ -136,7 +136,9 @@ TEST_F(StartedBundle, AnyFirstHitOpensACompartmentWithOneDropAndNoLaterHitDropsM
     const QJRValue list = Get(comp, "meus_coletaveis");
     const int before = CountOf(CompItemObject());
     const QJRValue answer = Invoke(comp, hit, {QJRValue(1.0), QJRValue(0.5)});
-    if (std::string(hit) == "vida_sofrer_dano") EXPECT_FALSE(answer.asBool());
+    if (std::string(hit) == "vida_sofrer_dano") {
+      EXPECT_FALSE(answer.asBool());
+    }
     EXPECT_EQ(CountOf(CompItemObject()), before + 1);
     CInstance* item = Newest(CompItemObject());
     EXPECT_EQ(Real(item, "x"), 20000);

@@ -204,14 +204,18 @@ TEST_F(StartedBundle, AFlightSpringsAwayAndTurnsBackAtEachFrameRate) {
     const double dt = LootDeltaTime();
     LootFlightStep(flight);
     ExpectNearFloat(Real(flight, "speed"), start + 0.0001 * dt);
-    if (rate == 60) EXPECT_NEAR(Real(flight, "speed"), -18.33, 0.01);
+    if (rate == 60) {
+      EXPECT_NEAR(Real(flight, "speed"), -18.33, 0.01);
+    }
     int steps = 1;
     while (Real(flight, "speed") <= 0 && steps < 1000) {
       LootFlightStep(flight);
       ++steps;
     }
     EXPECT_EQ(steps, int(std::floor(-start / (0.0001 * dt))) + 1);
-    if (rate == 60) EXPECT_EQ(steps, 12);
+    if (rate == 60) {
+      EXPECT_EQ(steps, 12);
+    }
   }
   Builtin("game_set_speed", {original, 0.0});
 }
