@@ -13,6 +13,7 @@
 
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
+#include "game/code/attributes/ContributionStore.h"
 #include "game/code/system/CodeValues.h"
 #include "tests/game/code/content/BattleContentGetterTable.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
@@ -198,6 +199,12 @@ TEST_F(StartedBundle, ACharactersHealerDataIsADayAndANightBlockOfTwelveRows) {
       const QJRValue row(block[k]);
       ASSERT_EQ(game_code::Length(row), 9);
       EXPECT_EQ(QJRValue(QJRValue(row[4])[0]).asReal(), 0);
+      // Row k blesses attribute k. A multiplied attribute's blessing is a
+      // factor: below 1 an upgrade bought from the healer would weaken the
+      // character.
+      if (game_code::AtributoRegraDe(k) != game_code::AtributoRegra::kProduto) continue;
+      for (int level = 5; level <= 8; ++level)
+        EXPECT_GT(QJRValue(QJRValue(row[level])[1]).asReal(), 1) << "level " << level - 3;
     }
   }
 }

@@ -250,13 +250,17 @@ void RunRangeTable(const char* object, void (*step)(CInstance*, CInstance*),
 }
 
 // Every test leaves the game as it found it: no popup or talk, the 1k
-// textures, and the room the boot ended in.
+// textures, the player who last acted, and the room the boot ended in. The
+// healer's screen reads the acting player's characters when it opens, so a
+// test that leaves nobody acting (-1) would break the next one that talks
+// to her.
 class CampScene {
  public:
-  CampScene() : startRoom_(Current_Room) {}
+  CampScene() : startRoom_(Current_Room), playerInteracted_(CampGlobal("player_interacted")) {}
   ~CampScene() {
     ClosePopups();
     SetTextureSize(0);
+    QJMemberSet(g_pGlobal, QJMemberName("player_interacted").Id(), playerInteracted_);
     Builtin("room_goto", {double(startRoom_)});
     DoAStep_CheckRoomChange();
   }
@@ -265,6 +269,7 @@ class CampScene {
 
  private:
   int startRoom_;
+  QJRValue playerInteracted_;
 };
 
 TEST_F(StartedBundle, TheInteractiveParentsCircleDecidesWhoActs) {
