@@ -17,7 +17,8 @@ RValue& kzl_GlobalScript_scr_funcoes_get_comp_quebraveis(CInstance*, CInstance*,
 RValue& kzl_GlobalScript_scr_funcoes_get_efeitos_temporarios(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_funcoes_get_inimigos(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_funcoes_get_personagens_jogaveis(CInstance*, CInstance*, RValue&, int, RValue**);
-RValue& kzl_GlobalScript_scr_boot_stand_ins_conteudo(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_coletaveis_funcoes(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_arma_funcoes(CInstance*, CInstance*, RValue&, int, RValue**);
 
 namespace {
 
@@ -31,7 +32,8 @@ bool Setup() {
   for (auto* script :
        {kzl_GlobalScript_scr_funcoes_get_coletaveis, kzl_GlobalScript_scr_funcoes_get_comp_quebraveis,
         kzl_GlobalScript_scr_funcoes_get_efeitos_temporarios, kzl_GlobalScript_scr_funcoes_get_inimigos,
-        kzl_GlobalScript_scr_funcoes_get_personagens_jogaveis, kzl_GlobalScript_scr_boot_stand_ins_conteudo})
+        kzl_GlobalScript_scr_funcoes_get_personagens_jogaveis, kzl_GlobalScript_scr_coletaveis_funcoes,
+        kzl_GlobalScript_scr_arma_funcoes})
     script(global, global, ignored, 0, nullptr);
   return true;
 }

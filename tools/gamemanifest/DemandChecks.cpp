@@ -272,7 +272,10 @@ void CheckOthers(DemandContext& c) {
   }
   for (const Demands::ContentRowWith& demand : d.contentRowsWith) {
     const ContentTable* found = FindTable(c.manifest, demand.table);
-    const auto holds = [&demand](const JsonValue& row) {
+    const auto holds = [&demand, found](const JsonValue& row) {
+      const int64_t at = &row - found->rows.data();
+      if (std::find(demand.exceptRows.begin(), demand.exceptRows.end(), at) != demand.exceptRows.end())
+        return false;
       for (const auto& [column, value] : demand.cells) {
         if (size_t(column) >= row.items.size() || !SameScalar(row.items[size_t(column)], value)) return false;
       }
@@ -282,6 +285,9 @@ void CheckOthers(DemandContext& c) {
       std::string cells;
       for (const auto& [column, value] : demand.cells)
         cells += (cells.empty() ? "" : ", ") + WriteJson(value, 0) + " in column " + std::to_string(column);
+      std::string except;
+      for (int64_t row : demand.exceptRows) except += (except.empty() ? "" : ", ") + std::to_string(row);
+      if (!except.empty()) cells += " outside rows " + except;
       c.Fail("content " + demand.table, "needs a row with " + cells + "; the code looks for one");
     }
   }

@@ -248,10 +248,12 @@ struct Demands {
   std::vector<std::string> textureGroups;
   std::map<std::string, std::vector<std::string>> contentIds;
   std::map<std::string, int64_t> contentRows;  // table -> rows it must have at least
-  // A row of `table` must hold every value of `cells` in its column.
+  // A row of `table` must hold every value of `cells` in its column; rows
+  // at the positions of `exceptRows` do not count (the code passes them over).
   struct ContentRowWith {
     std::string table;
     std::vector<std::pair<int64_t, JsonValue>> cells;
+    std::vector<int64_t> exceptRows;
   };
   std::vector<ContentRowWith> contentRowsWith;
   // A number the code needs at least: the cell at `column` of the row (by

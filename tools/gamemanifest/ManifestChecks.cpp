@@ -229,6 +229,8 @@ void CheckCell(const ContentTable& table, const ColumnSpec& column, const JsonVa
     const std::string& text = cell.text;
     if (kind == "text" && !text.empty() && !texts.count(text))
       fail("text id \"" + text + "\" is not in the strings table");
+    if (kind == "link" && text.empty() && required)
+      fail("must name a row of " + column.table + ": the row's functions read it");
     if (kind == "link" && !text.empty()) {
       const auto target = ids.find(column.table);
       if (target == ids.end())

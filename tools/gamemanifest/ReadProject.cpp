@@ -210,6 +210,7 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
         }
       }
       if (demand.cells.empty()) r.Fail("\"cells\" must name at least one [column, value]");
+      demand.exceptRows = r.Ints("except_rows", 0, 1000000);
       r.SkipNote();
       r.Finish();
       d.contentRowsWith.push_back(std::move(demand));

@@ -49,8 +49,8 @@ void ReadColumn(EntryReader& reader, ColumnSpec& column) {
   if (column.kind == "function" && column.keys.empty()) reader.Fail("a function column lists its \"keys\"");
   column.enumMax = reader.Int("max", -1, 0, 1000000);
   column.requiredBy = reader.Strings("required_by");
-  if (!column.requiredBy.empty() && column.kind != "attribute")
-    reader.Fail("only an attribute column lists the functions that require it");
+  if (!column.requiredBy.empty() && column.kind != "attribute" && column.kind != "link")
+    reader.Fail("only an attribute or link column lists the functions that require it");
   ReadLinkedByKind(reader, column);
   reader.SkipNote();
 }

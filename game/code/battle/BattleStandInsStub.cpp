@@ -21,11 +21,6 @@ RValue& PlanejamentoStartStandIn(CInstance* self, CInstance* other, RValue& resu
   return ReturnUndefined(result);
 }
 
-// coletavel_dropar(x, y, id), until the collectibles (W4-19): drops nothing.
-RValue& ColetavelDroparStandIn(CInstance*, CInstance*, RValue& result, int, RValue**) {
-  return Return(result, QJRValue(kBattleNoone));
-}
-
 struct StandIn {
   QJMemberName name;
   PFUNC_QJC function;
@@ -33,8 +28,6 @@ struct StandIn {
 StandIn s_battleStandIns[] = {
     // The planning screen (W4-30).
     {QJMemberName("planejamento_start"), PlanejamentoStartStandIn},
-    // The collectibles (W4-19).
-    {QJMemberName("coletavel_dropar"), ColetavelDroparStandIn},
 };
 
 }  // namespace

@@ -126,11 +126,12 @@ TEST_F(StartedBundle, BattleContentGettersGiveTheManifestsCells) {
             });
             break;
           case Kind::kFunction: {
-            // The temporary effects' and the enemies' maps give every
-            // function their tables name; the other lookups' stand-ins
-            // answer undefined until their maps exist.
+            // The temporary effects', the enemies' and the collectibles'
+            // maps give every function their tables name; the weapons'
+            // lookup stand-in answers undefined until its map exists.
             const std::string_view global(table.global);
-            const bool mapped = global == "conteudo_efeitos_temp" || global == "conteudo_inimigos";
+            const bool mapped = global == "conteudo_efeitos_temp" || global == "conteudo_inimigos" ||
+                                global == "conteudo_coletaveis";
             EXPECT_EQ(byId.Kind(), mapped ? VALUE_OBJECT : VALUE_UNDEFINED);
             break;
           }

@@ -205,6 +205,15 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
       {"no row with the demanded cells",
        [](Fixture& f) { Replace(f.content, "\"ATAQUE_A\", -1,", "\"ATAQUE_A\", 1,"); },
        "content CARTAS: needs a row with 8 in column 2, -1 in column 6"},
+      {"demanded cells only in a row the code passes over",
+       [](Fixture& f) { Replace(f.demands, "[[2, 8], [6, -1]]}", "[[2, 8], [6, -1]], \"except_rows\": [1, 5]}"); },
+       "content CARTAS: needs a row with 8 in column 2, -1 in column 6 outside rows 1, 5"},
+      {"link a function reads left empty",
+       [](Fixture& f) {
+         Replace(f.content, "\"kind\": \"link\", \"table\": \"CARTAS\",",
+                 "\"kind\": \"link\", \"table\": \"CARTAS\", \"required_by\": [\"ATAQUE_A\"],");
+       },
+       "rows[0]: \"ARMA\" must name a row of CARTAS: the row's functions read it"},
       {"demanded cells in two rows, none with both",
        [](Fixture& f) { Replace(f.demands, "[[2, 8], [6, -1]]", "[[2, 0], [6, -1]]"); },
        "content CARTAS: needs a row with 0 in column 2, -1 in column 6"},
