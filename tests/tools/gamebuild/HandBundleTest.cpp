@@ -1,12 +1,17 @@
 // The hand on the planning screen in the started bundle: the seeded offer of
 // the battle room taken into player 0's hand (CA021, CA003, CA054, CA056
 // once ordered), the planning room entered, and two seconds of steps on the
-// test clock. The row's poses, the cards' faces on the application surface,
-// and the right command selecting the first card in the slotting sub-step.
+// test clock. The row's poses, the cards' faces and prices on the
+// application surface, the titles in the cards' own surfaces, and the right
+// command selecting the first card in the slotting sub-step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Files/Code/ScriptRef.h"
 #include "Files/MainLoop/FrameLoop.h"
@@ -66,6 +71,47 @@ class RightPressed {
   }
   QJRValue original_;
 };
+
+// A rectangle of a surface's pixels (0xAABBGGRR), rows top down.
+std::vector<uint32_t> HandRegion(int surface, int left, int top, int width, int height) {
+  std::vector<uint32_t> pixels;
+  std::unique_ptr<IBitmap> bitmap(GR_Surface_Screenshot_Part(surface, left, top, width, height));
+  if (bitmap == nullptr) return pixels;
+  int stride = 0;
+  const auto* bits = static_cast<const uint8_t*>(bitmap->LockBits(0, nullptr, &stride));
+  pixels.resize(size_t(width) * size_t(height));
+  for (int row = 0; row < height; ++row)
+    std::memcpy(&pixels[size_t(row) * size_t(width)], bits + size_t(row) * size_t(stride), size_t(width) * 4);
+  bitmap->UnlockBits();
+  return pixels;
+}
+
+// The pixels of a colour within `tolerance` per channel: a mask.
+std::vector<bool> HandInk(const std::vector<uint32_t>& pixels, int r, int g, int b, int tolerance) {
+  std::vector<bool> ink(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t p = pixels[i];
+    ink[i] = std::abs(int(p & 0xff) - r) <= tolerance && std::abs(int((p >> 8) & 0xff) - g) <= tolerance &&
+             std::abs(int((p >> 16) & 0xff) - b) <= tolerance;
+  }
+  return ink;
+}
+
+// What a test draws into a scratch surface of `width` x `height` cleared to
+// the opaque `background`, read back.
+template <typename Draw>
+std::vector<uint32_t> HandScratch(int width, int height, double background, Draw draw) {
+  const QJRValue surface = Builtin("surface_create", {double(width), double(height)});
+  Builtin("surface_set_target", {surface});
+  Builtin("gpu_set_blendmode", {0.0});
+  Builtin("draw_set_alpha", {1.0});
+  Builtin("draw_clear", {background});
+  draw();
+  Builtin("surface_reset_target");
+  std::vector<uint32_t> pixels = HandRegion(int(surface.asReal()), 0, 0, width, height);
+  Builtin("surface_free", {surface});
+  return pixels;
+}
 
 // A colour of the application surface within `tolerance` per channel.
 ::testing::AssertionResult PixelNear(int x, int y, int r, int g, int b, int tolerance) {
@@ -133,6 +179,95 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
       EXPECT_TRUE(PixelNear(backgroundX[i], 1246, 222, 179, 69, 3));
     else
       EXPECT_TRUE(PixelNear(backgroundX[i], 1246, 220, 200, 167, 3));
+  }
+
+  // Above each card, its price in blue ink, set 10 along the card's top edge
+  // and 20 above it, against the test's own drawing of the same text there.
+  // The price is a block of one line 100 apart, so its bottom alignment
+  // lifts it by the separation rather than by the font's line height; the
+  // ink around it is the dark outline.
+  const char* const prices[] = {"10 ", "25 ", "35 ", "10 "};
+  constexpr double kPriceInk = 12690494, kOutlineDark = 987415;
+  const double up = 3 * M_PI / 180;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const double x = QJRValue(QJRValue(cache[i])[1]).asReal(), y = QJRValue(QJRValue(cache[i])[2]).asReal();
+    const double tx = x + 10 * std::cos(up) + 20 * std::cos(up + M_PI / 2);
+    const double ty = y - 10 * std::sin(up) - 20 * std::sin(up + M_PI / 2);
+    const int left = int(std::floor(tx)) - 12, top = int(std::floor(ty)) - 56, w = 90, h = 66;
+    const std::vector<uint32_t> frame = HandRegion(g_ApplicationSurface, left, top, w, h);
+    const std::vector<uint32_t> own = HandScratch(w, h, kOutlineDark, [&] {
+      Builtin("draw_set_font", {3.0});
+      Builtin("draw_set_halign", {0.0});
+      Builtin("draw_set_valign", {2.0});
+      Builtin("draw_set_colour", {kPriceInk});
+      Builtin("draw_text_ext_transformed", {tx - left, ty - top, prices[i], 100.0, 10000.0, 0.33, 0.33, 3.0});
+    });
+    const std::vector<bool> seen = HandInk(frame, 62, 164, 193, 16), drawn = HandInk(own, 62, 164, 193, 16);
+    int both = 0, either = 0, expected = 0;
+    for (size_t k = 0; k < seen.size(); ++k) {
+      both += seen[k] && drawn[k];
+      either += seen[k] || drawn[k];
+      expected += drawn[k];
+    }
+    ASSERT_GT(expected, 50) << prices[i];
+    EXPECT_GE(double(both) / either, 0.9) << both << " of " << either;
+  }
+
+  // In each card's surface, the title in c_titulo, shrunk evenly into its
+  // 435 x 70 box around (350, 57). The face's art has ink of both title
+  // colours of its own, so the title's pixels are the ones a second face
+  // drawn with a green title turns green.
+  const char* const titles[] = {"Carta 21", "Carta 3", "Carta 54", "Carta 56"};
+  const int inks[][3] = {{255, 237, 207}, {255, 237, 207}, {23, 17, 15}, {23, 17, 15}};
+  constexpr int kBoxLeft = 132, kBoxTop = 22, kBoxWidth = 437, kBoxHeight = 71;
+  constexpr double kGreen = 65280;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(titles[i]);
+    const QJRValue card(hand[i]), entry(cache[i]);
+    const int surface = int(HandGet(card, "carta_surface").asReal());
+    const std::vector<uint32_t> face = HandRegion(surface, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight);
+    const QJRValue colour = HandGet(card, "c_titulo");
+    HandSet(card, "c_titulo", QJRValue(kGreen));
+    HandScratch(4, 4, 0, [&] {
+      CallGlobal("carta_draw",
+                 {card, QJRValue(entry[1]), QJRValue(entry[2]), QJRValue(entry[3]), QJRValue(entry[4])});
+    });
+    HandSet(card, "c_titulo", colour);
+    const std::vector<uint32_t> green = HandRegion(surface, kBoxLeft, kBoxTop, kBoxWidth, kBoxHeight);
+    Builtin("draw_set_font", {4.0});
+    const double width = Builtin("string_width", {titles[i]}).asReal();
+    const double scale = std::min({435 / width, 70 / Builtin("string_height", {titles[i]}).asReal(), 1.0});
+    const std::vector<uint32_t> own = HandScratch(kBoxWidth, kBoxHeight, 0, [&] {
+      Builtin("draw_set_font", {4.0});
+      Builtin("draw_set_halign", {1.0});
+      Builtin("draw_set_valign", {1.0});
+      Builtin("draw_set_colour", {kGreen});
+      Builtin("draw_text_transformed", {350.0 - kBoxLeft, 57.0 - kBoxTop, titles[i], scale, scale, 0.0});
+    });
+    const std::vector<bool> title = HandInk(green, 0, 255, 0, 16), drawn = HandInk(own, 0, 255, 0, 16);
+    const std::vector<bool> titleInk = HandInk(face, inks[i][0], inks[i][1], inks[i][2], 16);
+    int pixels = 0, inked = 0, first = kBoxWidth, last = -1, ownFirst = kBoxWidth, ownLast = -1;
+    for (int k = 0; k < int(title.size()); ++k) {
+      if (title[k]) {
+        ++pixels;
+        inked += titleInk[k];
+        first = std::min(first, k % kBoxWidth);
+        last = std::max(last, k % kBoxWidth);
+      }
+      if (drawn[k]) {
+        ownFirst = std::min(ownFirst, k % kBoxWidth);
+        ownLast = std::max(ownLast, k % kBoxWidth);
+      }
+    }
+    ASSERT_GT(pixels, 1000);
+    EXPECT_GE(inked, pixels * 99 / 100) << inked << " of " << pixels;
+    // Where the test's own title lies; the glyphs' side bearings keep the
+    // ink inside the text's advance.
+    EXPECT_NEAR(first, ownFirst, 2);
+    EXPECT_NEAR(last, ownLast, 2);
+    EXPECT_GE(kBoxLeft + first, 350 - width * scale / 2 - 2);
+    EXPECT_LE(kBoxLeft + last + 1, 350 + width * scale / 2 + 2);
   }
 
   // Slotting: the right command puts the hand's focus on its first card,
