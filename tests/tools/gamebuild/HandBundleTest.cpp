@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -188,12 +189,12 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
   // ink around it is the dark outline.
   const char* const prices[] = {"10 ", "25 ", "35 ", "10 "};
   constexpr double kPriceInk = 12690494, kOutlineDark = 987415;
-  const double up = 3 * M_PI / 180;
+  const double up = 3 * std::numbers::pi / 180;
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const double x = QJRValue(QJRValue(cache[i])[1]).asReal(), y = QJRValue(QJRValue(cache[i])[2]).asReal();
-    const double tx = x + 10 * std::cos(up) + 20 * std::cos(up + M_PI / 2);
-    const double ty = y - 10 * std::sin(up) - 20 * std::sin(up + M_PI / 2);
+    const double tx = x + 10 * std::cos(up) + 20 * std::cos(up + std::numbers::pi / 2);
+    const double ty = y - 10 * std::sin(up) - 20 * std::sin(up + std::numbers::pi / 2);
     const int left = int(std::floor(tx)) - 12, top = int(std::floor(ty)) - 56, w = 90, h = 66;
     const std::vector<uint32_t> frame = HandRegion(g_ApplicationSurface, left, top, w, h);
     const std::vector<uint32_t> own = HandScratch(w, h, kOutlineDark, [&] {
