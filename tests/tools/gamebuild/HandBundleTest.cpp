@@ -261,7 +261,9 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
         ownLast = std::max(ownLast, k % kBoxWidth);
       }
     }
-    ASSERT_GT(pixels, 1000);
+    // Without a title of its own colour the rest has nothing to measure.
+    EXPECT_GT(pixels, 1000);
+    if (pixels <= 1000) continue;
     EXPECT_GE(inked, pixels * 99 / 100) << inked << " of " << pixels;
     // Where the test's own title lies; the glyphs' side bearings keep the
     // ink inside the text's advance.
