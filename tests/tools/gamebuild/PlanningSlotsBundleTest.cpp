@@ -888,28 +888,40 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
 
   // A weapon and a good modifier, neither affordable, focused: the body
   // and both slot icons outlined in red at x + 690 and x + 900, the points'
-  // icon at x + 260; every number red.
+  // icon at x + 260; every number red. The icons are the texture size's
+  // variant: the small one drawn at twice its size.
   screen.Slot(0, PlanningScreen::Card(0, 30));
   screen.Slot(1, PlanningScreen::Card(3, 30));
   PlanningScreen::SetPoints(10);
   screen.SetFocus(24);
-  PlanCalls().clear();
-  {
-    PlanFreeSlots free(0, 1, 0, 1);
-    kzl_Object_obj_planejamento_botao_ativar_cartas_Draw_0(button, button);
+  struct Size {
+    double before = Global("ram_texture_size").asReal();
+    ~Size() { SetTextureSize(before); }
+  } sizeBefore;
+  double x = 0;
+  for (const double size : {0.0, 1.0}) {
+    SCOPED_TRACE(testing::Message() << "texture size " << size);
+    SetTextureSize(size);
+    PlanCalls().clear();
+    {
+      PlanFreeSlots free(0, 1, 0, 1);
+      kzl_Object_obj_planejamento_botao_ativar_cartas_Draw_0(button, button);
+    }
+    x = PlanGet(button, "x").asReal();
+    const double y = PlanGet(button, "y").asReal();
+    EXPECT_EQ(x, camX - 1105);
+    const std::string scale = size == 0 ? "2" : "1";
+    const auto icon = [&](double sprite, double at, double atY) {
+      return "draw_sprite_ext_selected(" + Shown(QJRValue(sprite + size)) + ", 0, " + Shown(QJRValue(at)) + ", " +
+             Shown(QJRValue(atY)) + ", " + scale + ", " + scale + ", 0, 16777215, 1, 4274122, 10, 15)";
+    };
+    const std::vector<std::string> drawn = {
+        "draw_self_selected(4274122, 10, 15)", icon(738, x + 260, y),          "draw_set_text(3, 1, 1, 4274122)",
+        icon(730, x + 690, y - 19),            "draw_set_text(3, 1, 1, 4274122)", icon(732, x + 900, y - 19),
+        "draw_set_text(3, 1, 1, 4274122)",
+    };
+    EXPECT_EQ(PlanActions(), drawn);
   }
-  const double x = PlanGet(button, "x").asReal(), y = PlanGet(button, "y").asReal();
-  EXPECT_EQ(x, camX - 1105);
-  const auto icon = [&](double sprite, double at, double atY) {
-    return "draw_sprite_ext_selected(" + Shown(QJRValue(sprite)) + ", 0, " + Shown(QJRValue(at)) + ", " +
-           Shown(QJRValue(atY)) + ", 2, 2, 0, 16777215, 1, 4274122, 10, 15)";
-  };
-  const std::vector<std::string> drawn = {
-      "draw_self_selected(4274122, 10, 15)",  icon(738, x + 260, y),          "draw_set_text(3, 1, 1, 4274122)",
-      icon(730, x + 690, y - 19),             "draw_set_text(3, 1, 1, 4274122)", icon(732, x + 900, y - 19),
-      "draw_set_text(3, 1, 1, 4274122)",
-  };
-  EXPECT_EQ(PlanActions(), drawn);
   // Affordable: the outline in the fitting colour, plain icons, pale numbers.
   PlanningScreen::SetPoints(60);
   PlanCalls().clear();
