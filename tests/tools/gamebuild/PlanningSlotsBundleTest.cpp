@@ -255,6 +255,8 @@ class PlanningScreen {
     PlanSet(card, "efeito_temp_id", "ET003");
     return card;
   }
+  // A card of the table's row, made as the game makes it, for player 0.
+  QJRValue TableCard(const char* id) { return CallGlobal("carta_criar_instancia", {id, 0.0}, controller); }
   // The card into slot i (0 day, 1 night, 2 special), listed as the hand's
   // drop lists it.
   void Slot(int i, const QJRValue& card) {
@@ -484,6 +486,11 @@ class PlanClientSize {
   int width_, height_;
 };
 
+// Player 0's selection in the visible hand (-1: none).
+QJRValue PlanHandSelections() { return QJMemberGet(g_pGlobal, QJMemberName("cartas_em_maos_selecionada").Id()); }
+double PlanHandSelection() { return QJRValue(PlanHandSelections()[0]).asReal(); }
+void PlanSetHandSelection(double selection) { QJArraySet(PlanHandSelections(), 0, QJRValue(selection)); }
+
 // The mouse at a room point of the placed view (2560 x 1440 over the
 // 1920 x 1080 window: a window pixel is 4/3 of a room unit).
 void PlanMouseAt(int windowX, int windowY) {
@@ -501,6 +508,11 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
   PlanCommands commands;
   PlanClientSize client;
   PlanSet(screen.controller, "planejamento_subetapa", 1.0);
+  // A hand of one night card, which the empty slots let be picked: down
+  // from a real slot selects it.
+  PlanSetGlobal("cartas_em_maos", PlanArray({PlanArray({PlanningScreen::Card(5)}), PlanArray({}), PlanArray({}),
+                                             PlanArray({})}));
+  kzl_Object_obj_planejamento_gerir_cartas_selecionadas_Step_0(screen.kinds, screen.kinds);
   // Every slot under test stands at (220, 300): its box reaches 650 right
   // and 950 down.
   CInstance* byId[28] = {};
@@ -577,11 +589,28 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
     PlanSet(screen.controller, "mouse_moveu", c.moved);
     PlanSet(screen.hand, "carta_selecionada_is_dragging", c.dragging);
     screen.SetFocus(c.focusBefore);
+    PlanSetHandSelection(-1);
     PlanSetGlobal("ui_clicou_nesse_step", false);
     kzl_Object_obj_planejamento_ativar_carta_Step_0(byId[c.slot], byId[c.slot]);
     EXPECT_EQ(screen.Focus(), c.focusAfter);
     EXPECT_EQ(Global("ui_clicou_nesse_step").asBool(), c.taken);
     EXPECT_EQ(PlanGet(screen.slots[0], "carta_encaixada").asReal(), -4);
+    // Only a move into the hand selects a card there.
+    EXPECT_EQ(PlanHandSelection(), c.focusAfter == 13 ? 0 : -1);
+  }
+  // With nothing in the hand to pick, down from a real slot goes through
+  // the hand on to the button back to the battle.
+  PlanSetGlobal("cartas_em_maos", Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
+  for (const int slot : {21, 23}) {
+    SCOPED_TRACE(testing::Message() << slot << ", down, an empty hand");
+    PlanCommands::Held() = {{3, 1}};
+    PlanSet(screen.controller, "mouse_moveu", false);
+    screen.SetFocus(slot);
+    PlanSetGlobal("ui_clicou_nesse_step", false);
+    kzl_Object_obj_planejamento_ativar_carta_Step_0(byId[slot], byId[slot]);
+    EXPECT_EQ(screen.Focus(), 29);
+    EXPECT_EQ(PlanHandSelection(), -1);
+    EXPECT_TRUE(Global("ui_clicou_nesse_step").asBool());
   }
   // Input already taken, a pause, or a popup the slot does not belong to:
   // the slot does nothing at all.
@@ -627,7 +656,11 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
   PlanPopup popup(screen);
   PlanCommands commands;
   PlanSet(screen.controller, "planejamento_subetapa", 1.0);
-  const QJRValue a = PlanningScreen::Card(2), b = PlanningScreen::Card(3);
+  // A (an item) and B (a good modifier) are day cards of the hand, C (an
+  // item loss) a night card: rows of the card table, as the hand draws them
+  // in the frame below.
+  const QJRValue a = screen.TableCard("CA007"), b = screen.TableCard("CA003"), c = screen.TableCard("CA054");
+  PlanSetGlobal("cartas_em_maos", PlanArray({PlanArray({a, b, c}), PlanArray({}), PlanArray({}), PlanArray({})}));
   screen.Slot(0, a);
   PlanSet(popup.popup, "carta_pre_selecionada", b);
   PlanSet(screen.controller, "em_popup_de", PlanId(popup.popup));
@@ -652,10 +685,14 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
   EXPECT_EQ(screen.Focus(), 0);
   EXPECT_EQ(PlanGet(screen.controller, "em_popup_de").asReal(), -4);
   EXPECT_EQ(PlanGet(popup.popup, "carta_pre_selecionada").asReal(), -4);
+  // One step later the hand has the focus, on its first card that may
+  // still be picked: with B in the day slot, not A but the night card C.
+  kzl_Object_obj_planejamento_gerir_cartas_selecionadas_Step_0(screen.kinds, screen.kinds);
   InputState_Reset();
   PlanCommands::Held().clear();
   MainLoop_Process();
   EXPECT_EQ(screen.Focus(), 13);
+  EXPECT_EQ(PlanHandSelection(), 1);
 
   // Confirm on the real slot: B back in the hand, the slot empty.
   PlanCommands::Held() = {{5, 2}};
@@ -851,28 +888,40 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
 
   // A weapon and a good modifier, neither affordable, focused: the body
   // and both slot icons outlined in red at x + 690 and x + 900, the points'
-  // icon at x + 260; every number red.
+  // icon at x + 260; every number red. The icons are the texture size's
+  // variant: the small one drawn at twice its size.
   screen.Slot(0, PlanningScreen::Card(0, 30));
   screen.Slot(1, PlanningScreen::Card(3, 30));
   PlanningScreen::SetPoints(10);
   screen.SetFocus(24);
-  PlanCalls().clear();
-  {
-    PlanFreeSlots free(0, 1, 0, 1);
-    kzl_Object_obj_planejamento_botao_ativar_cartas_Draw_0(button, button);
+  struct Size {
+    double before = Global("ram_texture_size").asReal();
+    ~Size() { SetTextureSize(before); }
+  } sizeBefore;
+  double x = 0;
+  for (const double size : {0.0, 1.0}) {
+    SCOPED_TRACE(testing::Message() << "texture size " << size);
+    SetTextureSize(size);
+    PlanCalls().clear();
+    {
+      PlanFreeSlots free(0, 1, 0, 1);
+      kzl_Object_obj_planejamento_botao_ativar_cartas_Draw_0(button, button);
+    }
+    x = PlanGet(button, "x").asReal();
+    const double y = PlanGet(button, "y").asReal();
+    EXPECT_EQ(x, camX - 1105);
+    const std::string scale = size == 0 ? "2" : "1";
+    const auto icon = [&](double sprite, double at, double atY) {
+      return "draw_sprite_ext_selected(" + Shown(QJRValue(sprite + size)) + ", 0, " + Shown(QJRValue(at)) + ", " +
+             Shown(QJRValue(atY)) + ", " + scale + ", " + scale + ", 0, 16777215, 1, 4274122, 10, 15)";
+    };
+    const std::vector<std::string> drawn = {
+        "draw_self_selected(4274122, 10, 15)", icon(738, x + 260, y),          "draw_set_text(3, 1, 1, 4274122)",
+        icon(730, x + 690, y - 19),            "draw_set_text(3, 1, 1, 4274122)", icon(732, x + 900, y - 19),
+        "draw_set_text(3, 1, 1, 4274122)",
+    };
+    EXPECT_EQ(PlanActions(), drawn);
   }
-  const double x = PlanGet(button, "x").asReal(), y = PlanGet(button, "y").asReal();
-  EXPECT_EQ(x, camX - 1105);
-  const auto icon = [&](double sprite, double at, double atY) {
-    return "draw_sprite_ext_selected(" + Shown(QJRValue(sprite)) + ", 0, " + Shown(QJRValue(at)) + ", " +
-           Shown(QJRValue(atY)) + ", 2, 2, 0, 16777215, 1, 4274122, 10, 15)";
-  };
-  const std::vector<std::string> drawn = {
-      "draw_self_selected(4274122, 10, 15)",  icon(738, x + 260, y),          "draw_set_text(3, 1, 1, 4274122)",
-      icon(730, x + 690, y - 19),             "draw_set_text(3, 1, 1, 4274122)", icon(732, x + 900, y - 19),
-      "draw_set_text(3, 1, 1, 4274122)",
-  };
-  EXPECT_EQ(PlanActions(), drawn);
   // Affordable: the outline in the fitting colour, plain icons, pale numbers.
   PlanningScreen::SetPoints(60);
   PlanCalls().clear();
