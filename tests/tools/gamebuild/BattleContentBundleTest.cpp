@@ -127,8 +127,7 @@ TEST_F(StartedBundle, BattleContentGettersGiveTheManifestsCells) {
             break;
           case Kind::kFunction: {
             // The temporary effects', the enemies' and the collectibles'
-            // maps give every function their tables name; the weapons'
-            // lookup stand-in answers undefined until its map exists.
+            // maps give every function their tables name.
             const std::string_view global(table.global);
             const bool mapped = global == "conteudo_efeitos_temp" || global == "conteudo_inimigos" ||
                                 global == "conteudo_coletaveis";
