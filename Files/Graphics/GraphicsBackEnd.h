@@ -121,6 +121,15 @@ class IGraphicsBackEnd {
   // target `destination` at (dx, dy) under the current blend states.
   virtual void SurfaceCopy(Texture* /*destination*/, int /*dx*/, int /*dy*/, Texture* /*source*/, int /*sx*/,
                            int /*sy*/, int /*w*/, int /*h*/) {}
+  // Copies the whole render target `source` (width x height pixels) into the
+  // current target where a white, unblended quad of it drawn at (x, y, w, h)
+  // under the matrices in force would put it, when that quad would land on
+  // whole pixels at the source's own size and so leave exactly its pixels;
+  // false, having drawn nothing, when the caller must draw the quad.
+  virtual bool CopyTargetUnscaled(Texture* /*source*/, int /*width*/, int /*height*/, float /*x*/,
+                                  float /*y*/, float /*w*/, float /*h*/) {
+    return false;
+  }
 
   // --- Textures and render targets ---
   // A back end without a device makes no textures and no targets: the
@@ -284,6 +293,10 @@ inline bool Surface_SetDepth(const float* values, Texture* depthTexture) {
 inline void SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int sx, int sy, int w, int h) {
   SettleOwed();
   Graphics_BackEnd()->SurfaceCopy(destination, dx, dy, source, sx, sy, w, h);
+}
+inline bool CopyTargetUnscaled(Texture* source, int width, int height, float x, float y, float w, float h) {
+  SettleOwed();
+  return Graphics_BackEnd()->CopyTargetUnscaled(source, width, height, x, y, w, h);
 }
 
 inline Texture* CreateTexture(int width, int height, int mipCount, int flags, eTextureFormat format) {

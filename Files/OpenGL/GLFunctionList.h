@@ -54,6 +54,8 @@
   GL_FUNCTION(FramebufferTexture2D, void, (GLenum, GLenum, GLenum, GLuint, GLint))                   \
   GL_FUNCTION(FramebufferRenderbuffer, void, (GLenum, GLenum, GLenum, GLuint))                       \
   GL_FUNCTION(CheckFramebufferStatus, GLenum, (GLenum))                                              \
+  GL_FUNCTION(BlitFramebuffer, void,                                                                 \
+              (GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLbitfield, GLenum))          \
   GL_FUNCTION(GenRenderbuffers, void, (GLsizei, GLuint*))                                            \
   GL_FUNCTION(DeleteRenderbuffers, void, (GLsizei, const GLuint*))                                   \
   GL_FUNCTION(BindRenderbuffer, void, (GLenum, GLuint))                                              \

@@ -1,12 +1,17 @@
 #include "Files/OpenGL/GLRenderTargets.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/GraphicsLog.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Transforms3D.h"
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFramebufferRecords.h"
 #include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
 #include "Files/OpenGL/VertexBatch.h"
@@ -329,6 +334,64 @@ bool GL_RestoreRenderTarget() {
   // of the stack: a surface set outside a frame sits at entry 1, just above
   // the window's own entry.
   g_RenderTargetActive = IsWindowFramebuffer(below.framebuffer) ? 1 : -1;
+  return true;
+}
+
+namespace {
+
+constexpr double kPixelSlack = 1.0 / 1024;
+constexpr uint32_t kAllChannels = 15;
+
+struct TargetPoint {
+  double x = 0, y = 0;
+  bool ok = false;
+};
+
+// Where a point of world space lands in the current target, in OpenGL's
+// window coordinates.
+TargetPoint ToTargetPixels(const float m[16], const GLint viewport[4], float x, float y, float z) {
+  const double cx = double(m[0]) * x + double(m[4]) * y + double(m[8]) * z + double(m[12]);
+  const double cy = double(m[1]) * x + double(m[5]) * y + double(m[9]) * z + double(m[13]);
+  const double cw = double(m[3]) * x + double(m[7]) * y + double(m[11]) * z + double(m[15]);
+  if (!(cw > 0)) return {};
+  return {viewport[0] + (cx / cw + 1) * 0.5 * viewport[2], viewport[1] + (cy / cw + 1) * 0.5 * viewport[3],
+          true};
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) <= kPixelSlack; }
+
+bool OnWholePixel(double v) { return Near(v, std::round(v)); }
+
+}  // namespace
+
+bool GL_CopyTargetUnscaled(Texture* source, int width, int height, float x, float y, float w, float h) {
+  if (!g_GraphicsInitialised || source == nullptr || source->m_GLFrameBuffer == 0 || width <= 0 ||
+      height <= 0 || source->m_Width != width || source->m_Height != height)
+    return false;
+  // Draws what is batched and puts the requested states (the colour mask
+  // among them) in force.
+  VertexBatch_Flush();
+  if (g_States.GetRenderState(eRenderState_ColourWriteEnable) != kAllChannels) return false;
+  GLint viewport[4];
+  g_GL.GetIntegerv(GL_VIEWPORT, viewport);
+  const float* m = GL_GetMatrixPtr(eMatrix_WorldViewProjection);
+  const TargetPoint first = ToTargetPixels(m, viewport, x, y, GR_Depth);
+  const TargetPoint last = ToTargetPixels(m, viewport, x + w, y + h, GR_Depth);
+  const TargetPoint right = ToTargetPixels(m, viewport, x + w, y, GR_Depth);
+  const TargetPoint below = ToTargetPixels(m, viewport, x, y + h, GR_Depth);
+  if (!first.ok || !last.ok || !right.ok || !below.ok) return false;
+  if (!Near(right.x, last.x) || !Near(right.y, first.y) || !Near(below.x, first.x) || !Near(below.y, last.y))
+    return false;
+  if (!OnWholePixel(first.x) || !OnWholePixel(first.y) || !OnWholePixel(last.x) || !OnWholePixel(last.y))
+    return false;
+  const GLint x0 = GLint(std::lround(first.x)), y0 = GLint(std::lround(first.y));
+  const GLint x1 = GLint(std::lround(last.x)), y1 = GLint(std::lround(last.y));
+  if (std::abs(x1 - x0) != width || std::abs(y1 - y0) != height) return false;
+  // The quad's texture coordinates start, at the texture's first row, on the
+  // corner drawn at (x, y): the blit's source starts there too.
+  g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, source->m_GLFrameBuffer);
+  g_GL.BlitFramebuffer(0, 0, width, height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, g_CurrentFrameBuffer);
   return true;
 }
 

@@ -72,6 +72,13 @@ bool GL_SetRenderTarget(int stage, Texture* colour, Texture* depth);
 // when that entry binds the window's framebuffer, else as into a target.
 // False when nothing was pushed.
 bool GL_RestoreRenderTarget();
+// IGraphicsBackEnd::CopyTargetUnscaled: one framebuffer blit when the quad's
+// corners land axis-aligned on whole pixels of the current target at the
+// source's size and the colour mask lets every channel through. The blit
+// honours the scissor test as the quad would; nothing else it skips (blend,
+// alpha and depth tests, shader) changes what an unblended white quad at its
+// own size leaves.
+bool GL_CopyTargetUnscaled(Texture* source, int width, int height, float x, float y, float w, float h);
 
 // The stack and the framebuffer globals to their start values (tests).
 void GLRenderTargets_Reset();

@@ -134,6 +134,10 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
     return GL_SetRenderTarget(stage, colour, depth);
   }
   bool RestoreRenderTarget() override { return GL_RestoreRenderTarget(); }
+  bool CopyTargetUnscaled(Texture* source, int width, int height, float x, float y, float w,
+                          float h) override {
+    return GL_CopyTargetUnscaled(source, width, height, x, y, w, h);
+  }
   void* AllocVerts(int type, void* texture, int format, int count) override {
     return VertexBatch_AllocVerts(type, texture, format, count);
   }

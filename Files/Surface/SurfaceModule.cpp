@@ -62,4 +62,5 @@ void Surface_Reset() {
   GraphicsFrame_SetHooks(frame);
   SurfaceTargets_Reset();
   SurfaceRecords_Reset();
+  SurfacePresent_AllowCopy(true);
 }

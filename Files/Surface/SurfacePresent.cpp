@@ -16,6 +16,17 @@ constexpr eRenderState kPresentStatesOff[] = {
     eRenderState_StencilEnable,
 };
 
+bool s_allowCopy = true;
+
+// The quad drawn with the states off leaves the surface's own pixels when it
+// lands at the surface's size, which the back end may copy instead.
+bool CopyUnscaled(float x, float y, float w, float h) {
+  const RSurface* record = GR_Surface_Get(g_ApplicationSurface);
+  if (!s_allowCopy || record == nullptr) return false;
+  return Graphics::CopyTargetUnscaled(GR_Texture_Get_Surface(record->texture), record->width, record->height,
+                                      x, y, w, h);
+}
+
 }  // namespace
 
 void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int height, bool keepAspect, bool,
@@ -42,7 +53,8 @@ void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int heig
       w = drawn;
     }
   }
-  GR_Surface_DrawStretched(g_ApplicationSurface, float(x) + ox, float(y) + oy, w, h, kWhite, 1.0f);
+  if (!setStates || !CopyUnscaled(float(x) + ox, float(y) + oy, w, h))
+    GR_Surface_DrawStretched(g_ApplicationSurface, float(x) + ox, float(y) + oy, w, h, kWhite, 1.0f);
   Graphics::Flush();
   if (setStates) {
     g_States.Force();
@@ -50,3 +62,5 @@ void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int heig
     FlushShader();
   }
 }
+
+void SurfacePresent_AllowCopy(bool allow) { s_allowCopy = allow; }

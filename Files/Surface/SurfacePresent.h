@@ -7,6 +7,13 @@
 // `setStates` blending, depth, culling, lighting, fog, alpha test and
 // stencil are off and no user shader draws; afterwards every state is sent
 // again and the user shader comes back. The unnamed flag is not read.
-// Nothing while the application surface has no texture.
+// Nothing while the application surface has no texture. With `setStates`,
+// a surface that lands on the window at its own size is copied there by the
+// back end's cheaper path (Graphics::CopyTargetUnscaled), which leaves the
+// same pixels as the quad.
 void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int height, bool keepAspect, bool,
                                   bool setStates);
+
+// Whether the present may copy rather than draw (on at start; tests compare
+// both ways).
+void SurfacePresent_AllowCopy(bool allow);

@@ -1,13 +1,19 @@
 // The application surface presented on the window, letterboxed to its
 // aspect.
+#include <utility>
+#include <vector>
+
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/RenderStateSetters.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "Files/OpenGL/VertexBatch.h"
 #include "Files/Surface/SurfacePresent.h"
 #include "SurfaceFixture.h"
 
 namespace {
 
 constexpr uint32_t kRed = 0xFF0000FF;
+constexpr uint32_t kRGB = 0x00FFFFFF;
 
 class SurfacePresent : public SurfaceTest {
  protected:
@@ -49,6 +55,82 @@ TEST_F(SurfacePresent, ANarrowerSurfaceGetsBarsLeftAndRightUnlessTheAspectIsFree
   RenderSurface_AspectAdjusted(g_ApplicationSurface, 0, 0, 64, 48, true, false, false);
   ExpectImage(16, 0, 48, 48, kRed, 0xFF000000);
   RenderSurface_AspectAdjusted(g_ApplicationSurface, 0, 0, 64, 48, false, false, false);
+  ExpectImage(0, 0, 64, 48, kRed, 0xFF000000);
+}
+
+// Every pixel of the window, top row first.
+std::vector<uint32_t> WindowPixels() {
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < GLHarness_Height(); ++y)
+    for (int x = 0; x < GLHarness_Width(); ++x) pixels.push_back(GLHarness_Pixel(x, y));
+  return pixels;
+}
+
+// A frame on an application surface of the window's size, each pixel its
+// own colour and alpha (fully clear and fully opaque among them, and no row
+// or column like another), presented by copy and by the quad: the window
+// holds the same pixels either way, with the texture filter on or off and
+// under a scissor rectangle smaller than the window; and the copy was what
+// ran (the quad would have drawn a batch).
+TEST_F(SurfacePresent, ACopyAtTheSurfacesOwnSizeLeavesThePixelsTheQuadLeaves) {
+  const int w = GLHarness_Width(), h = GLHarness_Height();
+  ApplicationSurface(w, h);
+  std::vector<uint32_t> frame;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      frame.push_back(uint32_t(x * 4) | uint32_t(y * 5) << 8 | uint32_t((x * 7 + y * 3) & 0xFF) << 16 |
+                      uint32_t(x == 0   ? 0
+                               : y == 0 ? 0xFF
+                                        : (x * 13 + y * 29) & 0xFF)
+                          << 24);
+  Graphics::Surface_SetRect(frame.data(),
+                            GR_Texture_Get_Surface(GR_Surface_Get_Texture(g_ApplicationSurface)), 0, 0, w, h);
+  const struct {
+    const char* name;
+    bool interpolate;
+    int scissor[4];
+  } cases[] = {
+      {"nearest", false, {0, 0, w, h}},
+      {"interpolated", true, {0, 0, w, h}},
+      {"scissored", false, {5, 7, 30, 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GR_D3D_Set_Texture_Interpolation(c.interpolate);
+    std::vector<uint32_t> shown[2];
+    for (bool copy : {true, false}) {
+      Graphics::SetViewPort(0, 0, w, h);
+      GR_Draw_Clear(0xFF336699);
+      Graphics::ScissorRect(c.scissor[0], c.scissor[1], c.scissor[2], c.scissor[3]);
+      SurfacePresent_AllowCopy(copy);
+      const int batches = g_numVertexBatches;
+      RenderSurface_AspectAdjusted(g_ApplicationSurface, 0, 0, w, h, true, false, true);
+      EXPECT_EQ(g_numVertexBatches - batches, copy ? 0 : 1) << (copy ? "copy" : "quad");
+      shown[copy] = WindowPixels();
+    }
+    SurfacePresent_AllowCopy(true);
+    EXPECT_TRUE(shown[true] == shown[false]);
+    // The surface's own pixels where the scissor lets them through (the
+    // window keeps no alpha), the clear outside it.
+    const int x = c.scissor[0], y = c.scissor[1];
+    for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
+      EXPECT_EQ(shown[true][size_t((y + dy) * w + x + dx)] & kRGB,
+                SurfacePixel(g_ApplicationSurface, x + dx, y + dy) & kRGB);
+    }
+    if (x > 0) {
+      EXPECT_EQ(shown[true][size_t(y * w)], 0xFF336699u);
+    }
+  }
+  GR_D3D_Set_Texture_Interpolation(false);
+  Graphics::SetViewPort(0, 0, w, h);
+}
+
+// A surface that lands scaled is drawn as the quad, never copied.
+TEST_F(SurfacePresent, ASurfaceNotAtItsOwnSizeIsDrawnNotCopied) {
+  ApplicationSurface(16, 12);
+  const int batches = g_numVertexBatches;
+  RenderSurface_AspectAdjusted(g_ApplicationSurface, 0, 0, 64, 48, true, false, true);
+  EXPECT_EQ(g_numVertexBatches - batches, 1);
   ExpectImage(0, 0, 64, 48, kRed, 0xFF000000);
 }
 
