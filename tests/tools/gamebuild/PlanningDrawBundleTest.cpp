@@ -140,7 +140,9 @@ double DrawTextIoU(double roomX, double roomY, const char* text) {
   Builtin("surface_set_target", {surface});
   Builtin("gpu_set_blendmode", {0.0});
   Builtin("draw_set_alpha", {1.0});
-  Builtin("draw_clear", {0.0});
+  // Over the frame's own background, as the glyphs' edges blend into it.
+  const uint32_t behind = seen.empty() ? 0 : seen[0];
+  Builtin("draw_clear", {double(behind & 0xffffff)});
   Builtin("draw_set_font", {3.0});
   Builtin("draw_set_halign", {1.0});
   Builtin("draw_set_valign", {1.0});
@@ -332,8 +334,6 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   Step();
   EXPECT_EQ(DrawGet(day, "carta_encaixada").asReal(), ca003.asReal());
   EXPECT_EQ(DrawIds(QJRValue(DrawGet(holder, "cartas_encaixadas")[0])), "CA003");
-  // Out of the way of the slots and the hand.
-  pointer.At(2400, kDrawCamY - 600);
   for (int i = 0; i < 60; ++i) Step();
   // The card at (340, y + 255): its legendary banner inside its corner, the
   // halo's cream just left of its frame.
@@ -371,8 +371,12 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   EXPECT_EQ(DrawGet(night, "carta_encaixada").asReal(), ca054.asReal());
   EXPECT_EQ(DrawGet(popup, "carta_pre_selecionada").asReal(), -4);
   EXPECT_EQ(DrawGet(controller, "botao_selecionado").asReal(), 0);
+  // One step later the proxy gives the focus to the hand, whose first
+  // selectable card it would pick: with a play slotted there is none, and
+  // the hand passes the focus on to the activation button, shown since.
   Step();
-  EXPECT_EQ(DrawGet(controller, "botao_selecionado").asReal(), 13);
+  EXPECT_EQ(DrawGet(controller, "botao_selecionado").asReal(), 24);
+  EXPECT_TRUE(DrawGet(DrawObject("obj_planejamento_botao_ativar_cartas"), "aparecer").asBool());
 
   // The button slides in; a click inside it, below the day slot's box, pays
   // the play's 60 points, which the counter then shows.
