@@ -123,6 +123,11 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
       {"tinted sprite's art not white",
        [](Fixture& f) { Replace(f.sprites, "\"colour\": \"#ffffff\"}", "\"colour\": \"#000000\"}"); },
        "art of sprite 30: \"spr_bar\" has art of another colour; the code tints it, so it must be #ffffff"},
+      {"laid-out sprite of another size",
+       [](Fixture& f) {
+         Replace(f.demands, "\"origin\": [3, 0], ", "\"origin\": [3, 0], \"size\": [6, 60], ");
+       },
+       "art of sprite 30: \"spr_bar\" is 6 x 64; the code lays it out as 6 x 60"},
       {"drawn sprite missing", [](Fixture& f) { Replace(f.demands, "\"index\": 30,", "\"index\": 31,"); },
        "art of sprite 31: no sprite sits at that index"},
       {"run out of order",
