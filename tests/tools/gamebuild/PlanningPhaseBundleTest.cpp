@@ -6,18 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Files/Code/ScriptRef.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/FakeInputSource.h"
 #include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
+#include "Files/IO/InputStateData.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Step/Step.h"
+#include "game/code/planning/PlanningModel.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/common/ConsoleCapture.h"
@@ -69,6 +75,50 @@ std::string PhaseColour(int roomX, int roomY) {
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "(" << pr << ", " << pg << ", " << pb << ")";
 }
+
+// The acting player's commands as a test sets them: the (command, mode)
+// pairs that hold for player 0, and who owns the mouse.
+class PhaseCommands {
+ public:
+  PhaseCommands() : check_(Original("comando_check")), clicked_(Original("comando_player_clicked")) {
+    Held().clear();
+    Owner() = 0;
+    Install("comando_check", Check);
+    Install("comando_player_clicked", Clicked);
+  }
+  ~PhaseCommands() {
+    PhaseSetGlobal("comando_check", check_);
+    PhaseSetGlobal("comando_player_clicked", clicked_);
+  }
+  PhaseCommands(const PhaseCommands&) = delete;
+  PhaseCommands& operator=(const PhaseCommands&) = delete;
+  static std::set<std::pair<int, int>>& Held() {
+    static std::set<std::pair<int, int>> held;
+    return held;
+  }
+  static int& Owner() {
+    static int owner = 0;
+    return owner;
+  }
+
+ private:
+  static QJRValue Original(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
+  static void Install(const char* name, PFUNC_QJC function) {
+    QJRValue method;
+    QJSetScriptRef(&method, function, nullptr);
+    PhaseSetGlobal(name, method);
+  }
+  static RValue& Check(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
+    const int player = QJRValue(QJArgument(argc, args, 0)).asInt32();
+    const int command = QJRValue(QJArgument(argc, args, 1)).asInt32();
+    const int mode = QJRValue(QJArgument(argc, args, 2)).asInt32();
+    return game_code::Return(result, QJRValue(player == 0 && Held().count({command, mode}) > 0));
+  }
+  static RValue& Clicked(CInstance*, CInstance*, RValue& result, int, RValue**) {
+    return game_code::Return(result, QJRValue(double(Owner())));
+  }
+  QJRValue check_, clicked_;
+};
 
 // The started bundle on the suite's clock (one local player, as a battle
 // starts), each step as long as the test
@@ -286,6 +336,125 @@ TEST_F(StartedBundle, PlanningControllerCarriedElsewhereEndsWithoutAdvancingTheT
                           "turn is not advanced."),
       std::string::npos)
       << console.Text();
+}
+
+// The model's widget rules on a button of the planning room: the hover that
+// takes and gives up the focus, the release that acts, and a popup opened
+// and closed.
+TEST_F(StartedBundle, PlanningWidgetsTakeTheFocusOnHoverAndActOnARelease) {
+  runner_test::ConsoleCapture console;
+  OnStepClock onClock;
+  PhaseFrames frames(clock);
+  const int clientWidth = g_ClientWidth, clientHeight = g_ClientHeight;
+  g_ClientWidth = 1920;
+  g_ClientHeight = 1080;
+  PhaseSetGlobal("in_planejamento", true);
+  PhaseSetGlobal("player_interacted", 0.0);
+  Builtin("room_goto", {double(kPhasePlanningRoom)});
+  frames.Step(kPhasePlanningStep);
+  ASSERT_EQ(Current_Room, kPhasePlanningRoom) << console.Text();
+  CInstance* controller = PhaseFirst("obj_planejamento_controller");
+  ASSERT_NE(controller, nullptr);
+  CInstance* button =
+      CInstance::Find(Builtin("instance_create_layer",
+                              {600.0, 1200.0, "UI_Plano_1", PhaseObject("obj_planejamento_botao_rerroll")})
+                          .asInt32());
+  ASSERT_NE(button, nullptr);
+  // Its left edge on a room x a window pixel reaches.
+  PhaseSet(button, "x", 600 - std::fmod(PhaseGet(button, "bbox_left").asReal(), 4));
+  const double left = PhaseGet(button, "bbox_left").asReal(), top = PhaseGet(button, "bbox_top").asReal();
+  ASSERT_EQ(std::fmod(left, 4), 0);
+  ASSERT_LT(left + 8, PhaseGet(button, "bbox_right").asReal());
+  ASSERT_LT(top + 8, PhaseGet(button, "bbox_bottom").asReal());
+  PhaseCommands commands;
+  // The pointer at a room point of the view (0, 560, 2560, 1440) in the
+  // 1920 x 1080 window.
+  const auto pointAt = [](double x, double y) {
+    IO_StepState().mouseX[0] = int(std::lround(x * 3 / 4));
+    IO_StepState().mouseY[0] = int(std::lround((y - kPhaseViewTop) * 3 / 4));
+  };
+  // Room points a window pixel reaches exactly: inside, on the left edge,
+  // and well outside.
+  const double insideX = std::ceil((left + 4) / 4) * 4, insideY = std::ceil((top + 4) / 4) * 4;
+  enum Where { kInside, kOutside };
+  const struct {
+    const char* what;
+    bool moved;
+    int owner;
+    Where where;
+    double focusBefore, focusAfter;
+    bool taken;
+  } cases[] = {
+      {"hover takes the focus", true, 0, kInside, 0, 18, true},
+      {"hover keeps it", true, 0, kInside, 18, 18, true},
+      {"leaving gives it up", true, 0, kOutside, 18, 0, true},
+      {"another's focus stays when the pointer is elsewhere", true, 0, kOutside, 17, 17, false},
+      {"a still mouse leaves the focus alone", false, 0, kOutside, 18, 18, false},
+      {"a still mouse over it takes nothing", false, 0, kInside, 0, 0, false},
+      {"another player's mouse", true, 1, kInside, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PhaseCommands::Owner() = c.owner;
+    PhaseSet(controller, "mouse_moveu", c.moved);
+    PhaseSet(controller, "botao_selecionado", c.focusBefore);
+    PhaseSetGlobal("ui_clicou_nesse_step", false);
+    if (c.where == kInside) pointAt(insideX, insideY);
+    if (c.where == kOutside) pointAt(2000, 1800);
+    game_code::PlanMouseFocus(button, button, game_code::kFocusReroll);
+    EXPECT_EQ(PhaseGet(controller, "botao_selecionado").asReal(), c.focusAfter);
+    EXPECT_EQ(Global("ui_clicou_nesse_step").asBool(), c.taken);
+  }
+  // The edge itself is outside: the box is tested strictly.
+  PhaseCommands::Owner() = 0;
+  PhaseSet(controller, "mouse_moveu", true);
+  PhaseSet(controller, "botao_selecionado", 0.0);
+  pointAt(left, insideY);
+  ASSERT_EQ(QJBuiltinVariable("mouse_x").Get(AsInstance(g_pGlobal)).asReal(), left);
+  game_code::PlanMouseFocus(button, button, game_code::kFocusReroll);
+  EXPECT_EQ(PhaseGet(controller, "botao_selecionado").asReal(), 0);
+  pointAt(left + 4, insideY);
+  game_code::PlanMouseFocus(button, button, game_code::kFocusReroll);
+  EXPECT_EQ(PhaseGet(controller, "botao_selecionado").asReal(), game_code::kFocusReroll);
+
+  // A release of confirm or of the left mouse button acts for the focused
+  // widget only.
+  using Held = std::set<std::pair<int, int>>;
+  const struct {
+    double focus;
+    Held held;
+    bool acts;
+  } releases[] = {
+      {18, {{4, 2}}, true},
+      {18, {{5, 2}}, true},
+      {18, {{4, 1}, {5, 1}, {4, 0}}, false},
+      {17, {{4, 2}, {5, 2}}, false},
+  };
+  for (const auto& r : releases) {
+    SCOPED_TRACE(testing::Message() << "focus " << r.focus << ", " << r.held.size() << " commands");
+    PhaseCommands::Held() = r.held;
+    PhaseSet(controller, "botao_selecionado", r.focus);
+    EXPECT_EQ(game_code::PlanActionReleased(button, button, game_code::kFocusReroll), r.acts);
+  }
+
+  // A popup of the button's: it blocks others, and closing it hands the
+  // focus on.
+  PhaseCommands::Held().clear();
+  game_code::PlanOpenPopup(button, button, PhaseId(button), game_code::kFocusTutorial);
+  EXPECT_EQ(PhaseGet(controller, "em_popup_de").asReal(), button->i_id);
+  EXPECT_EQ(PhaseGet(controller, "botao_selecionado").asReal(), game_code::kFocusTutorial);
+  PhaseSetGlobal("ui_clicou_nesse_step", false);
+  PhaseSetGlobal("in_pause_any", false);
+  EXPECT_TRUE(game_code::PlanInputOpen(button, button, PhaseId(button)));
+  EXPECT_FALSE(game_code::PlanInputOpen(button, button, PhaseId(controller)));
+  game_code::PlanClosePopup(button, button, game_code::kFocusAccept);
+  EXPECT_EQ(PhaseGet(controller, "em_popup_de").asReal(), -4);
+  EXPECT_EQ(PhaseGet(controller, "botao_selecionado").asReal(), game_code::kFocusAccept);
+  EXPECT_TRUE(game_code::PlanInputOpen(button, button, PhaseId(controller)));
+  Builtin("instance_destroy", {PhaseId(button)});
+  PhaseSetGlobal("ui_clicou_nesse_step", false);
+  g_ClientWidth = clientWidth;
+  g_ClientHeight = clientHeight;
 }
 
 }  // namespace
