@@ -134,6 +134,11 @@ void CheckSprites(DemandContext& c) {
                          std::to_string(at->originY) + "]; the code draws it from [" +
                          std::to_string(art.originX) + ", " + std::to_string(art.originY) + "]");
     }
+    if (art.width > 0 && (at->width != art.width || at->height != art.height)) {
+      c.Fail(demand, "\"" + at->name + "\" is " + std::to_string(at->width) + " x " +
+                         std::to_string(at->height) + "; the code lays it out as " +
+                         std::to_string(art.width) + " x " + std::to_string(art.height));
+    }
     if (art.tinted && at->colour != art.colour)
       c.Fail(demand, "\"" + at->name + "\" has art of another colour; the code tints it, so it must be " +
                          ColourText(art.colour));

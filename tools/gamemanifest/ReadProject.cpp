@@ -141,6 +141,15 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
       } else {
         a.Fail("\"origin\" must be [x, y]");
       }
+      if (a.Has("size")) {
+        const std::vector<int64_t> size = a.Ints("size", 1, kMaxOrigin);
+        if (size.size() == 2) {
+          art.width = int(size[0]);
+          art.height = int(size[1]);
+        } else {
+          a.Fail("\"size\" must be [width, height]");
+        }
+      }
       // A sprite the code only places, untinted, names no colour.
       art.tinted = a.Has("colour");
       if (art.tinted) art.colour = a.Colour("colour", 0);
