@@ -56,7 +56,7 @@ QJRValue OfertaRecord(CInstance* self, CInstance* other, const QJRValue& card, d
   return record;
 }
 
-double OfertaField(const QJRValue& record, OfertaField field) { return QJRValue(record[field]).asReal(); }
+double OfertaValue(const QJRValue& record, OfertaField field) { return QJRValue(record[field]).asReal(); }
 
 // A card keeps its place on screen; a card not shown before enters from
 // above the band's middle at the normal scale.
@@ -76,8 +76,8 @@ void OfertaRebuild(CInstance* self, CInstance* other, QJRValue& records, const Q
     }
     if (kept != nullptr) {
       QJArraySet(records, i,
-                 OfertaRecord(self, other, card, OfertaField(*kept, kRecordX), OfertaField(*kept, kRecordY),
-                              OfertaField(*kept, kRecordScale), OfertaField(*kept, kRecordAngle)));
+                 OfertaRecord(self, other, card, OfertaValue(*kept, kRecordX), OfertaValue(*kept, kRecordY),
+                              OfertaValue(*kept, kRecordScale), OfertaValue(*kept, kRecordAngle)));
     } else {
       QJArraySet(
           records, i,
@@ -102,7 +102,7 @@ void OfertaKeys(CInstance* self, CInstance* other, const QJRValue& player, int n
   if (PlanInputTaken() || Global(s_ofertaPaused).asBool() || OfertaBlocked(self, other)) return;
   const bool handEmpty = Length(PlayerEntry(s_ofertaHands, player)) == 0;
   for (int command : kOfertaCommands) {
-    QJRValue p(player), which(double(command)), pressed(kModePressed), fresh(true);
+    QJRValue p(player), which{double(command)}, pressed(kModePressed), fresh(true);
     if (!CallGlobal(self, other, s_ofertaCheck, {&p, &which, &pressed, &fresh}).asBool()) continue;
     const double focus = PlanGet(self, other, PlanObject::kController, s_ofertaFocus).asReal();
     const OfferMove move = OfferNavigate(focus, int(OfertaSelection(player)), n, handEmpty, command);
@@ -121,8 +121,8 @@ void OfertaMouse(CInstance* self, CInstance* other, const QJRValue& player, cons
   std::vector<OfferPlace> shown(n);
   for (int i = 0; i < n; ++i) {
     const QJRValue record(records[i]);
-    shown[i] = {OfertaField(record, kRecordX), OfertaField(record, kRecordY),
-                OfertaField(record, kRecordScale)};
+    shown[i] = {OfertaValue(record, kRecordX), OfertaValue(record, kRecordY),
+                OfertaValue(record, kRecordScale)};
   }
   const int hover = OfferHover(shown, s_ofertaMouseX.Get(self).asReal(), s_ofertaMouseY.Get(self).asReal());
   const double focus = PlanGet(self, other, PlanObject::kController, s_ofertaFocus).asReal();
@@ -194,7 +194,7 @@ void kzl_Object_obj_planejamento_cartas_ofertadas_Draw_0(CInstance* self, CInsta
   for (int i = 0; i < n; ++i) {
     QJRValue record(records[i]);
     auto glide = [&record, k](OfertaField field, double target) {
-      const double now = OfertaField(record, field);
+      const double now = OfertaValue(record, field);
       QJArraySet(record, field, QJRValue(now + (target - now) * k));
     };
     glide(kRecordX, targets[i].x);

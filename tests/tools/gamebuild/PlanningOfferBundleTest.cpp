@@ -1,0 +1,637 @@
+// The planning screen's offer in the started bundle: the reroll, ban,
+// back-to-battle and accept buttons under scripted commands (navigation,
+// the mode each acts on, the mouse, the gates, the leave rule and the
+// arming delay), the accept's move of the offer into the hand and its
+// automatic acceptance, the battle confirmation popup, and the offered
+// cards laid out by the room's own frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Files/Code/CodeUnit.h"
+#include "Files/IO/InputState.h"
+#include "Files/IO/InputStateData.h"
+#include "Files/Instance/Instance.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/Step/Step.h"
+#include "Files/Variable/BuiltInVariables.h"
+#include "game/code/system/CodeValues.h"
+#include "game/code/world/WorldInstances.h"
+#include "tests/common/ConsoleCapture.h"
+#include "tests/tools/gamebuild/StartedBundle.h"
+
+void kzl_Object_obj_planejamento_botao_rerroll_Step_0(CInstance*, CInstance*);
+void kzl_Object_obj_planejamento_botao_banir_Step_0(CInstance*, CInstance*);
+void kzl_Object_obj_planejamento_botao_voltar_a_peleja_Step_0(CInstance*, CInstance*);
+void kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Step_0(CInstance*, CInstance*);
+void kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Alarm_0(CInstance*, CInstance*);
+void kzl_Object_obj_tutorial_planejamento_confirmar_batalha_Step_0(CInstance*, CInstance*);
+void kzl_Object_obj_tutorial_planejamento_confirmar_batalha_Draw_0(CInstance*, CInstance*);
+
+namespace {
+
+using namespace game_bundle_test;
+
+constexpr double kOfrCardObject = 51;
+constexpr int kOfrRoom = 6;
+
+CInstance* OfrFirst(const char* object) {
+  return CInstance::Find(Builtin("instance_find", {double(Object_Find(object)), 0.0}).asInt32());
+}
+QJRValue OfrId(CInstance* instance) { return QJRValue(double(instance->i_id)); }
+QJRValue OfrGet(const RValue& target, const char* name) {
+  QJMemberName member(name);
+  return game_code::TargetVariable(target, member);
+}
+QJRValue OfrGet(CInstance* instance, const char* name) { return OfrGet(OfrId(instance), name); }
+void OfrSet(const RValue& target, const char* name, const QJRValue& value) {
+  QJMemberName member(name);
+  game_code::SetTargetVariable(target, member, value);
+}
+void OfrSet(CInstance* instance, const char* name, const QJRValue& value) {
+  OfrSet(OfrId(instance), name, value);
+}
+QJRValue OfrGlobal(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
+void OfrSetGlobal(const char* name, const QJRValue& value) {
+  QJMemberSet(g_pGlobal, QJMemberName(name).Id(), value);
+}
+double OfrLayer(const char* name) { return Builtin("layer_get_id", {name}).asReal(); }
+
+// The calls the doubles below saw, in order, as "name(a, b)".
+std::vector<std::string>& OfrCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+std::string OfrShown(const RValue& value) {
+  if (value.Kind() == VALUE_BOOL) return QJRValue(value).asBool() ? "true" : "false";
+  return Show(value);
+}
+
+// Global functions replaced while the scope lasts: each call is logged and
+// then either answered with a number or passed on to the function it
+// replaces.
+struct OfrDoubleSlot {
+  std::string name;
+  bool forward = false;
+  double answer = 0;
+  QJRValue original;
+  bool used = false;
+};
+OfrDoubleSlot* OfrDoubleSlots() {
+  static OfrDoubleSlot slots[8];
+  return slots;
+}
+template <int N>
+RValue& OfrDoubleCall(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
+  OfrDoubleSlot& slot = OfrDoubleSlots()[N];
+  std::string call = slot.name + "(";
+  for (int i = 0; i < argc; ++i) call += (i > 0 ? ", " : "") + OfrShown(*args[i]);
+  OfrCalls().push_back(call + ")");
+  if (!slot.forward) return game_code::Return(result, QJRValue(slot.answer));
+  QJRValue method = slot.original;
+  QJKZL_CallMethod(self, other, result, argc, &method, args);
+  return result;
+}
+constexpr PFUNC_QJC kOfrDoubles[] = {OfrDoubleCall<0>, OfrDoubleCall<1>, OfrDoubleCall<2>, OfrDoubleCall<3>,
+                                     OfrDoubleCall<4>, OfrDoubleCall<5>, OfrDoubleCall<6>, OfrDoubleCall<7>};
+
+class OfrDouble {
+ public:
+  // Answers `answer`.
+  OfrDouble(const char* name, double answer) : OfrDouble(name, false, answer) {}
+  // Logs and passes the call on.
+  explicit OfrDouble(const char* name) : OfrDouble(name, true, 0) {}
+  ~OfrDouble() {
+    OfrSetGlobal(OfrDoubleSlots()[slot_].name.c_str(), OfrDoubleSlots()[slot_].original);
+    OfrDoubleSlots()[slot_] = OfrDoubleSlot{};
+  }
+  OfrDouble(const OfrDouble&) = delete;
+  OfrDouble& operator=(const OfrDouble&) = delete;
+  void Answer(double answer) { OfrDoubleSlots()[slot_].answer = answer; }
+
+ private:
+  OfrDouble(const char* name, bool forward, double answer) {
+    while (OfrDoubleSlots()[slot_].used) ++slot_;
+    OfrDoubleSlot& slot = OfrDoubleSlots()[slot_];
+    slot = OfrDoubleSlot{name, forward, answer, OfrGlobal(name), true};
+    QJRValue method;
+    QJSetScriptRef(&method, kOfrDoubles[slot_], nullptr);
+    OfrSetGlobal(name, method);
+  }
+  int slot_ = 0;
+};
+
+// Player 0's commands as a test sets them: the (command, mode) pairs that
+// hold, and who owns the mouse.
+class OfrCommands {
+ public:
+  OfrCommands() : check_(OfrGlobal("comando_check")), clicked_(OfrGlobal("comando_player_clicked")) {
+    Held().clear();
+    Owner() = 0;
+    Install("comando_check", Check);
+    Install("comando_player_clicked", Clicked);
+  }
+  ~OfrCommands() {
+    OfrSetGlobal("comando_check", check_);
+    OfrSetGlobal("comando_player_clicked", clicked_);
+  }
+  OfrCommands(const OfrCommands&) = delete;
+  OfrCommands& operator=(const OfrCommands&) = delete;
+  static std::set<std::pair<int, int>>& Held() {
+    static std::set<std::pair<int, int>> held;
+    return held;
+  }
+  static int& Owner() {
+    static int owner = 0;
+    return owner;
+  }
+  // Only this command in this mode.
+  static void Only(int command, int mode) { Held() = {{command, mode}}; }
+
+ private:
+  static void Install(const char* name, PFUNC_QJC function) {
+    QJRValue method;
+    QJSetScriptRef(&method, function, nullptr);
+    OfrSetGlobal(name, method);
+  }
+  static RValue& Check(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
+    const int player = QJRValue(QJArgument(argc, args, 0)).asInt32();
+    const int command = QJRValue(QJArgument(argc, args, 1)).asInt32();
+    const int mode = QJRValue(QJArgument(argc, args, 2)).asInt32();
+    // The mouse's button is its owner's command.
+    const bool mine = command != 5 || Owner() == player;
+    return game_code::Return(result, QJRValue(player == 0 && mine && Held().count({command, mode}) > 0));
+  }
+  static RValue& Clicked(CInstance*, CInstance*, RValue& result, int, RValue**) {
+    return game_code::Return(result, QJRValue(double(Owner())));
+  }
+  QJRValue check_, clicked_;
+};
+
+// The planning room entered as the planning phase enters it, player 0
+// acting; at the end the cards and the persistent controller end, the
+// counters and hands are emptied and the room the test began in returns.
+class OfrScreen {
+ public:
+  OfrScreen() : start_(Current_Room) {
+    InputState_Reset();
+    OfrSetGlobal("in_planejamento", true);
+    OfrSetGlobal("player_interacted", 0.0);
+    Builtin("room_goto", {double(kOfrRoom)});
+    MainLoop_Process();
+    controller = OfrFirst("obj_planejamento_controller");
+    offer = OfrFirst("obj_planejamento_cartas_ofertadas");
+    reroll = OfrFirst("obj_planejamento_botao_rerroll");
+    ban = OfrFirst("obj_planejamento_botao_banir");
+    back = OfrFirst("obj_planejamento_botao_voltar_a_peleja");
+    accept = OfrFirst("obj_planejamento_botao_aceitar_cartas_ofertadas");
+    hand = OfrFirst("obj_planejamento_mao_cartas");
+  }
+  ~OfrScreen() {
+    Builtin("instance_destroy", {kOfrCardObject});
+    Builtin("instance_destroy", {double(Object_Find("obj_planejamento_controller"))});
+    CallGlobal("rerolls_reset");
+    for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
+      OfrSetGlobal(list, Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
+    OfrSetGlobal("cartas_ofertadas_no_planejamento_selecionada", Builtin("array_create", {4.0, -1.0}));
+    OfrSetGlobal("in_planejamento", false);
+    OfrSetGlobal("in_pause_any", false);
+    OfrSetGlobal("ui_clicou_nesse_step", false);
+    Builtin("room_goto", {double(start_)});
+    MainLoop_Process();
+    InputState_Reset();
+  }
+  OfrScreen(const OfrScreen&) = delete;
+  OfrScreen& operator=(const OfrScreen&) = delete;
+
+  double Focus() { return OfrGet(controller, "botao_selecionado").asReal(); }
+  void SetFocus(double focus) { OfrSet(controller, "botao_selecionado", focus); }
+  void SetSubStep(double subStep) { OfrSet(controller, "planejamento_subetapa", subStep); }
+  static QJRValue Offer() { return QJRValue(OfrGlobal("cartas_ofertadas_no_planejamento")[0]); }
+  static QJRValue Hand() { return QJRValue(OfrGlobal("cartas_em_maos")[0]); }
+  static double OfferSelection() {
+    return QJRValue(OfrGlobal("cartas_ofertadas_no_planejamento_selecionada")[0]).asReal();
+  }
+  // A card of the table's row for player 0, in the hand.
+  QJRValue HandCard(const char* id) {
+    QJRValue card = CallGlobal("carta_criar_instancia", {id, 0.0}, controller);
+    OfrSet(card, "onde_esta_essa_carta", 1.0);
+    CallGlobal("cartas_em_maos_add_inst", {card, 0.0, false}, controller);
+    return card;
+  }
+
+  CInstance* controller = nullptr;
+  CInstance* offer = nullptr;
+  CInstance* reroll = nullptr;
+  CInstance* ban = nullptr;
+  CInstance* back = nullptr;
+  CInstance* accept = nullptr;
+  CInstance* hand = nullptr;
+
+ private:
+  int start_;
+};
+
+// The hand holder's two selection methods replaced by loggers while the
+// scope lasts.
+class OfrHandMethods {
+ public:
+  explicit OfrHandMethods(CInstance* hand) : hand_(hand) {
+    for (int i = 0; i < 2; ++i) {
+      saved_[i] = OfrGet(hand_, kNames[i]);
+      QJRValue method;
+      QJSetScriptRef(&method, i == 0 ? Last : First, AsObject(hand_));
+      OfrSet(hand_, kNames[i], method);
+    }
+  }
+  ~OfrHandMethods() {
+    for (int i = 0; i < 2; ++i) OfrSet(hand_, kNames[i], saved_[i]);
+  }
+  OfrHandMethods(const OfrHandMethods&) = delete;
+  OfrHandMethods& operator=(const OfrHandMethods&) = delete;
+
+ private:
+  static constexpr const char* kNames[2] = {"carta_selecionar_ultima", "carta_selecionar_primeira"};
+  static RValue& Last(CInstance*, CInstance*, RValue& result, int, RValue**) {
+    OfrCalls().push_back("carta_selecionar_ultima()");
+    return game_code::ReturnUndefined(result);
+  }
+  static RValue& First(CInstance*, CInstance*, RValue& result, int, RValue**) {
+    OfrCalls().push_back("carta_selecionar_primeira()");
+    return game_code::ReturnUndefined(result);
+  }
+  CInstance* hand_;
+  QJRValue saved_[2];
+};
+
+using OfrStepFn = void (*)(CInstance*, CInstance*);
+
+struct OfrButton {
+  const char* name;
+  CInstance* OfrScreen::*instance;
+  OfrStepFn step;
+  double id, subStep;
+};
+const OfrButton kOfrButtons[] = {
+    {"reroll", &OfrScreen::reroll, kzl_Object_obj_planejamento_botao_rerroll_Step_0, 18, 0},
+    {"ban", &OfrScreen::ban, kzl_Object_obj_planejamento_botao_banir_Step_0, 19, 0},
+    {"back to battle", &OfrScreen::back, kzl_Object_obj_planejamento_botao_voltar_a_peleja_Step_0, 29, 1},
+    {"accept", &OfrScreen::accept, kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Step_0, 17, 0},
+};
+
+// Each button's navigation blocks: from its focus, one command pressed,
+// with the other button's maximum and the hand as the row gives them; the
+// focus after, the offer's selection (-9: not asked) and the hand's method
+// called. Every move takes the step's input.
+TEST_F(StartedBundle, PlanningOfferButtonsPassTheFocusByTheirTables) {
+  OfrScreen screen;
+  ASSERT_NE(screen.controller, nullptr);
+  ASSERT_NE(screen.accept, nullptr);
+  OfrCommands commands;
+  OfrHandMethods methods(screen.hand);
+  OfrDouble rerollsMax("atributo_get_valor_final_de_rerolls_max", 1),
+      bansMax("atributo_get_valor_final_de_banimentos_max", 1);
+  for (CInstance* b : {screen.back, screen.accept}) OfrSet(b, "evitando_pular_direto_timer", 0.0);
+  OfrSet(screen.controller, "mouse_moveu", false);
+  constexpr int kL = 0, kR = 1, kU = 2, kD = 3, kN = 7, kP = 8;
+  const struct {
+    int button, command;
+    double otherMax;
+    bool handHoldsCards;
+    double focus, selection;
+    const char* method;
+  } rows[] = {
+      {0, kR, 1, false, 19, -9, ""},
+      {0, kR, 0, false, 1, -9, ""},
+      {0, kR, 0.5, false, 19, -9, ""},
+      {0, kL, 1, false, 0, -9, ""},
+      {0, kU, 1, false, 0, -9, ""},
+      {0, kP, 1, false, 0, -9, ""},
+      {0, kD, 1, false, 15, 0, ""},
+      {0, kN, 1, false, 1, -9, ""},
+      {1, kR, 1, false, 1, -9, ""},
+      {1, kL, 1, false, 18, -9, ""},
+      {1, kL, 0, false, 0, -9, ""},
+      {1, kU, 1, false, 0, -9, ""},
+      {1, kP, 1, false, 0, -9, ""},
+      {1, kD, 1, false, 15, 0, ""},
+      {1, kN, 1, false, 1, -9, ""},
+      {2, kR, 1, true, 0, -9, ""},
+      {2, kD, 1, true, 0, -9, ""},
+      {2, kN, 1, true, 0, -9, ""},
+      {2, kL, 1, true, 13, -9, "carta_selecionar_ultima()"},
+      {2, kL, 1, false, 0, -9, ""},
+      {2, kP, 1, true, 13, -9, "carta_selecionar_primeira()"},
+      {2, kP, 1, false, 0, -9, ""},
+      {2, kU, 1, false, 4, -9, ""},
+      {3, kR, 1, true, 0, -9, ""},
+      {3, kD, 1, true, 0, -9, ""},
+      {3, kN, 1, true, 0, -9, ""},
+      {3, kL, 1, true, 13, -9, "carta_selecionar_ultima()"},
+      {3, kL, 1, false, 0, -9, ""},
+      {3, kP, 1, true, 13, -9, "carta_selecionar_primeira()"},
+      {3, kP, 1, false, 0, -9, ""},
+      {3, kU, 1, false, 4, -9, ""},
+  };
+  for (const auto& row : rows) {
+    const OfrButton& b = kOfrButtons[row.button];
+    SCOPED_TRACE(testing::Message() << b.name << " command " << row.command << " other max " << row.otherMax
+                                    << (row.handHoldsCards ? " with cards" : ""));
+    OfrSetGlobal("cartas_em_maos",
+                 Builtin("array_create", {4.0, Builtin("array_create", {row.handHoldsCards ? 1.0 : 0.0})}));
+    OfrSetGlobal("cartas_ofertadas_no_planejamento_selecionada", Builtin("array_create", {4.0, -1.0}));
+    (row.button == 0 ? bansMax : rerollsMax).Answer(row.otherMax);
+    (row.button == 0 ? rerollsMax : bansMax).Answer(1);
+    screen.SetSubStep(b.subStep);
+    screen.SetFocus(b.id);
+    OfrSetGlobal("ui_clicou_nesse_step", false);
+    OfrCalls().clear();
+    OfrCommands::Only(row.command, 1);
+    b.step(screen.*b.instance, screen.*b.instance);
+    EXPECT_EQ(screen.Focus(), row.focus);
+    EXPECT_TRUE(OfrGlobal("ui_clicou_nesse_step").asBool());
+    if (row.selection != -9) EXPECT_EQ(OfrScreen::OfferSelection(), row.selection);
+    std::string method;
+    for (const std::string& call : OfrCalls())
+      if (call.rfind("carta_selecionar", 0) == 0) method += call;
+    EXPECT_EQ(method, row.method);
+  }
+}
+
+// Where the buttons act: reroll on confirm or the mouse button going down
+// (once: a held button is not a press), ban and back to battle on their
+// release; nothing while the gate is shut (input taken, a pause, another
+// owner's popup), though the layer still follows the focus.
+TEST_F(StartedBundle, PlanningOfferButtonsActOnTheirModeBehindTheGate) {
+  OfrScreen screen;
+  ASSERT_NE(screen.controller, nullptr);
+  OfrCommands commands;
+  OfrDouble rerollCall("reroll", 0), end("planejamento_end", 0);
+  OfrSet(screen.back, "evitando_pular_direto_timer", 0.0);
+  OfrSet(screen.controller, "mouse_moveu", false);
+  const double plain = OfrLayer("UI_Plano_1"), select = OfrLayer("UI_Plano_1_select");
+  const struct {
+    int button;
+    int command, mode;
+    const char* gate;
+    const char* calls;
+    bool taken;
+  } rows[] = {
+      {0, 4, 1, "", "reroll(0)", true},
+      {0, 5, 1, "", "reroll(0)", true},
+      {0, 4, 2, "", "", false},
+      {0, 4, 0, "", "", false},
+      {1, 4, 2, "", "", true},
+      {1, 5, 2, "", "", true},
+      {1, 4, 1, "", "", false},
+      {2, 4, 2, "", "planejamento_end()", true},
+      {2, 5, 2, "", "planejamento_end()", true},
+      {2, 4, 1, "", "", false},
+      {0, 4, 1, "taken", "", true},
+      {0, 4, 1, "pause", "", false},
+      {2, 4, 2, "popup", "", false},
+      {2, 6, 2, "", "", false},
+  };
+  for (const auto& row : rows) {
+    const OfrButton& b = kOfrButtons[row.button];
+    SCOPED_TRACE(testing::Message() << b.name << " " << row.command << "/" << row.mode << " " << row.gate);
+    CInstance* button = screen.*b.instance;
+    screen.SetSubStep(b.subStep);
+    screen.SetFocus(b.id);
+    OfrSet(button, "layer", plain);
+    OfrSetGlobal("ui_clicou_nesse_step", std::string(row.gate) == "taken");
+    OfrSetGlobal("in_pause_any", std::string(row.gate) == "pause");
+    OfrSet(screen.controller, "em_popup_de",
+           std::string(row.gate) == "popup" ? OfrId(screen.offer) : QJRValue(-4.0));
+    OfrCalls().clear();
+    OfrCommands::Only(row.command, row.mode);
+    b.step(button, button);
+    std::string calls;
+    for (const std::string& call : OfrCalls()) calls += call;
+    EXPECT_EQ(calls, row.calls);
+    EXPECT_EQ(OfrGlobal("ui_clicou_nesse_step").asBool(), row.taken);
+    EXPECT_EQ(screen.Focus(), b.id);
+    EXPECT_EQ(OfrGet(button, "layer").asReal(), select);
+  }
+  OfrSet(screen.controller, "em_popup_de", -4.0);
+  OfrSetGlobal("in_pause_any", false);
+}
+
+// The mouse: a click on a button without the focus acts in the step of the
+// release; the box's edges are outside; the pointer off the button drops
+// its focus, and only when the acting player owns the mouse.
+TEST_F(StartedBundle, PlanningOfferButtonsTakeTheMouseInsideTheirStrictBox) {
+  OfrScreen screen;
+  ASSERT_NE(screen.controller, nullptr);
+  OfrCommands commands;
+  OfrDouble end("planejamento_end", 0);
+  CInstance* button = screen.back;
+  OfrSet(button, "evitando_pular_direto_timer", 0.0);
+  screen.SetSubStep(1);
+  IO_StepState().mouseX[0] = 300;
+  IO_StepState().mouseY[0] = 300;
+  const double mx = QJBuiltinVariable("mouse_x").Get(button).asReal();
+  const double my = QJBuiltinVariable("mouse_y").Get(button).asReal();
+  // The button's box from its place, as the sprite makes it.
+  OfrSet(button, "x", 0.0);
+  OfrSet(button, "y", 0.0);
+  const double left = OfrGet(button, "bbox_left").asReal(), top = OfrGet(button, "bbox_top").asReal();
+  const double right = OfrGet(button, "bbox_right").asReal();
+  ASSERT_GT(right, left);
+  const struct {
+    const char* name;
+    double x, y;  // the button's place
+    int owner;
+    bool moved;
+    double focusBefore, focusAfter;
+    bool acted;
+  } rows[] = {
+      {"click on the button", mx - left - 10, my - top - 10, 0, true, 0, 29, true},
+      {"on the left edge", mx - left, my - top - 10, 0, true, 0, 0, false},
+      {"on the top edge", mx - left - 10, my - top, 0, true, 0, 0, false},
+      {"on the right edge", mx - right, my - top - 10, 0, true, 0, 0, false},
+      {"pointer off the focused button", mx + 100, my + 100, 0, true, 29, 0, false},
+      {"pointer off, the mouse another player's", mx + 100, my + 100, 1, true, 29, 29, false},
+      {"a click by another player", mx - left - 10, my - top - 10, 1, true, 0, 0, false},
+      {"no mouse use this step", mx - left - 10, my - top - 10, 0, false, 0, 0, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    OfrSet(button, "x", row.x);
+    OfrSet(button, "y", row.y);
+    OfrSet(screen.controller, "mouse_moveu", row.moved);
+    OfrCommands::Owner() = row.owner;
+    OfrCommands::Only(5, 2);
+    screen.SetFocus(row.focusBefore);
+    OfrSetGlobal("ui_clicou_nesse_step", false);
+    OfrCalls().clear();
+    kzl_Object_obj_planejamento_botao_voltar_a_peleja_Step_0(button, button);
+    EXPECT_EQ(screen.Focus(), row.focusAfter);
+    EXPECT_EQ(OfrCalls().size(), row.acted ? 1u : 0u);
+  }
+}
+
+// The reroll and ban buttons give the focus up once the offer is taken;
+// back to battle keeps it in the offer's sub-step. For two seconds the
+// armed buttons touch nothing, not even their layer, focused or not.
+TEST_F(StartedBundle, PlanningOfferButtonsLeaveAndWaitAsTheirDesignSays) {
+  OfrScreen screen;
+  ASSERT_NE(screen.controller, nullptr);
+  OfrCommands commands;
+  OfrDouble end("planejamento_end", 0);
+  OfrSet(screen.controller, "mouse_moveu", false);
+  const double plain = OfrLayer("UI_Plano_1"), select = OfrLayer("UI_Plano_1_select");
+  for (int i = 0; i < 4; ++i) {
+    const OfrButton& b = kOfrButtons[i];
+    SCOPED_TRACE(b.name);
+    CInstance* button = screen.*b.instance;
+    OfrSet(button, "evitando_pular_direto_timer", 0.0);
+    screen.SetSubStep(i == 2 ? 0 : 1);
+    screen.SetFocus(b.id);
+    OfrSetGlobal("ui_clicou_nesse_step", false);
+    OfrCommands::Held().clear();
+    b.step(button, button);
+    const bool leaves = i != 2;
+    EXPECT_EQ(screen.Focus(), leaves ? 0 : b.id);
+    EXPECT_EQ(OfrGlobal("ui_clicou_nesse_step").asBool(), leaves);
+    EXPECT_EQ(OfrGet(button, "layer").asReal(), leaves ? plain : select);
+  }
+  for (int i : {2, 3}) {
+    const OfrButton& b = kOfrButtons[i];
+    SCOPED_TRACE(b.name);
+    CInstance* button = screen.*b.instance;
+    OfrSet(button, "evitando_pular_direto_timer", 20000.0);
+    OfrSet(button, "layer", plain);
+    screen.SetSubStep(b.subStep);
+    screen.SetFocus(b.id);
+    OfrSetGlobal("ui_clicou_nesse_step", false);
+    OfrCalls().clear();
+    OfrCommands::Held() = {{4, 2}, {5, 2}, {1, 1}};
+    g_KZL_DeltaTime = 15000;
+    b.step(button, button);
+    EXPECT_EQ(OfrGet(button, "evitando_pular_direto_timer").asReal(), 5000);
+    EXPECT_EQ(screen.Focus(), b.id);
+    EXPECT_EQ(OfrGet(button, "layer").asReal(), plain);
+    EXPECT_TRUE(OfrCalls().empty());
+    EXPECT_FALSE(OfrGlobal("ui_clicou_nesse_step").asBool());
+    // The step that ends the wait still waits.
+    b.step(button, button);
+    EXPECT_EQ(OfrGet(button, "evitando_pular_direto_timer").asReal(), -10000);
+    EXPECT_EQ(OfrGet(button, "layer").asReal(), plain);
+    OfrCommands::Held().clear();
+    b.step(button, button);
+    EXPECT_EQ(OfrGet(button, "layer").asReal(), select);
+  }
+}
+
+// The accept: the offered cards into the hand in their order, without
+// re-ordering each, then one re-ordering; nothing destroyed; the offer
+// empty and the hand focused. A press after it is taken and changes
+// nothing; an empty offer is accepted too.
+TEST_F(StartedBundle, PlanningTheAcceptTakesTheOfferIntoTheHandOnce) {
+  OfrScreen screen;
+  ASSERT_NE(screen.controller, nullptr);
+  OfrCommands commands;
+  OfrSet(screen.accept, "evitando_pular_direto_timer", 0.0);
+  OfrSet(screen.controller, "mouse_moveu", false);
+  CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 3.0}, screen.controller);
+  const QJRValue offer = OfrScreen::Offer();
+  ASSERT_EQ(game_code::Length(offer), 3);
+  std::vector<double> cards;
+  for (int i = 0; i < 3; ++i) cards.push_back(QJRValue(offer[i]).asReal());
+  screen.HandCard("CA000");
+  const int before = game_code::Length(OfrScreen::Hand());
+  std::vector<std::string> expected;
+  for (double card : cards)
+    expected.push_back("cartas_em_maos_add_inst(" + Show(QJRValue(card)) + ", 0, false)");
+  expected.push_back("cartas_em_maos_ordenar(0)");
+  {
+    OfrDouble add("cartas_em_maos_add_inst"), order("cartas_em_maos_ordenar");
+    OfrCalls().clear();
+    screen.SetFocus(17);
+    OfrCommands::Only(4, 2);
+    OfrSetGlobal("ui_clicou_nesse_step", false);
+    kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Step_0(screen.accept, screen.accept);
+    EXPECT_EQ(OfrCalls(), expected);
+  }
+  EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 1);
+  EXPECT_EQ(game_code::Length(OfrScreen::Offer()), 0);
+  EXPECT_EQ(game_code::Length(OfrScreen::Hand()), before + 3);
+  for (double card : cards) {
+    EXPECT_TRUE(Builtin("instance_exists", {card}).asBool());
+    EXPECT_EQ(OfrGet(QJRValue(card), "onde_esta_essa_carta").asReal(), 1);
+  }
+  EXPECT_EQ(screen.Focus(), 13);
+  // Again: taken, nothing moved.
+  const std::string hand = Show(OfrScreen::Hand());
+  screen.SetFocus(17);
+  OfrSetGlobal("ui_clicou_nesse_step", false);
+  kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Step_0(screen.accept, screen.accept);
+  EXPECT_TRUE(OfrGlobal("ui_clicou_nesse_step").asBool());
+  EXPECT_EQ(Show(OfrScreen::Hand()), hand);
+  EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 1);
+  // An empty offer.
+  screen.SetSubStep(0);
+  screen.SetFocus(17);
+  OfrSetGlobal("ui_clicou_nesse_step", false);
+  kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Step_0(screen.accept, screen.accept);
+  EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 1);
+  EXPECT_EQ(Show(OfrScreen::Hand()), hand);
+}
+
+// The automatic acceptance: with no reroll and no ban left it comes at the
+// room's second step; behind a pause or a popup it looks again every two
+// steps; a player who had one left when it looked must press.
+TEST_F(StartedBundle, PlanningTheOfferIsAcceptedByItselfOnlyWithNothingLeft) {
+  {
+    OfrDouble rerolls("rerolls_disponiveis", 0), bans("banimentos_disponiveis", 0);
+    OfrScreen screen;
+    ASSERT_NE(screen.accept, nullptr);
+    ASSERT_GT(game_code::Length(OfrScreen::Offer()), 0);
+    StartedBundle::Step();
+    EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 0);
+    StartedBundle::Step();
+    EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 1);
+    EXPECT_EQ(game_code::Length(OfrScreen::Offer()), 0);
+    EXPECT_GT(game_code::Length(OfrScreen::Hand()), 0);
+  }
+  {
+    OfrDouble rerolls("rerolls_disponiveis", 0), bans("banimentos_disponiveis", 0);
+    OfrScreen screen;
+    ASSERT_NE(screen.accept, nullptr);
+    const auto alarm = [&] {
+      QJRValue value;
+      QJKZL_Variable_GetValue(OfrId(screen.accept), QJMemberName("alarm").Id(), 0, &value);
+      return value.asReal();
+    };
+    for (const char* gate : {"pause", "popup"}) {
+      SCOPED_TRACE(gate);
+      if (std::string(gate) == "pause")
+        OfrSetGlobal("in_pause_any", true);
+      else
+        OfrSet(screen.controller, "em_popup_de", OfrId(screen.offer));
+      kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Alarm_0(screen.accept, screen.accept);
+      EXPECT_EQ(alarm(), 2);
+      EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 0);
+      OfrSetGlobal("in_pause_any", false);
+      OfrSet(screen.controller, "em_popup_de", -4.0);
+    }
+    // One reroll left when it looks: no acceptance, and no look again.
+    QJRValue off(-1.0);
+    QJKZL_Variable_SetValue(OfrId(screen.accept), QJMemberName("alarm").Id(), 0, &off);
+    rerolls.Answer(1);
+    kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Alarm_0(screen.accept, screen.accept);
+    EXPECT_LE(alarm(), 0);
+    rerolls.Answer(0);
+    for (int i = 0; i < 4; ++i) StartedBundle::Step();
+    EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 0);
+  }
+}
+
+}  // namespace
