@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
+#include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/InputStateData.h"
 #include "Files/Instance/Instance.h"
@@ -238,6 +239,25 @@ class OfrScreen {
   int start_;
 };
 
+// The window's client area as the desktop shell reports it, which the
+// mouse's room position follows.
+class OfrClientSize {
+ public:
+  OfrClientSize() : width_(g_ClientWidth), height_(g_ClientHeight) {
+    g_ClientWidth = 1920;
+    g_ClientHeight = 1080;
+  }
+  ~OfrClientSize() {
+    g_ClientWidth = width_;
+    g_ClientHeight = height_;
+  }
+  OfrClientSize(const OfrClientSize&) = delete;
+  OfrClientSize& operator=(const OfrClientSize&) = delete;
+
+ private:
+  int width_, height_;
+};
+
 // The hand holder's two selection methods replaced by loggers while the
 // scope lasts.
 class OfrHandMethods {
@@ -431,6 +451,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsTakeTheMouseInsideTheirStrictBox) {
   ASSERT_NE(screen.controller, nullptr);
   OfrCommands commands;
   OfrDouble end("planejamento_end", 0);
+  OfrClientSize client;
   CInstance* button = screen.back;
   OfrSet(button, "evitando_pular_direto_timer", 0.0);
   screen.SetSubStep(1);
@@ -542,32 +563,36 @@ TEST_F(StartedBundle, PlanningTheAcceptTakesTheOfferIntoTheHandOnce) {
   OfrSet(screen.controller, "mouse_moveu", false);
   CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 3.0}, screen.controller);
   const QJRValue offer = OfrScreen::Offer();
-  ASSERT_EQ(game_code::Length(offer), 3);
+  // Three, and one more on the timeline's first turn.
+  const int n = game_code::Length(offer);
+  ASSERT_GE(n, 3);
   std::vector<double> cards;
-  for (int i = 0; i < 3; ++i) cards.push_back(QJRValue(offer[i]).asReal());
+  for (int i = 0; i < n; ++i) cards.push_back(QJRValue(offer[i]).asReal());
   screen.HandCard("CA000");
   const int before = game_code::Length(OfrScreen::Hand());
   std::vector<std::string> expected;
   for (double card : cards)
     expected.push_back("cartas_em_maos_add_inst(" + Show(QJRValue(card)) + ", 0, false)");
   expected.push_back("cartas_em_maos_ordenar(0)");
+  expected.push_back("carta_selecionar_primeira()");
   {
     OfrDouble add("cartas_em_maos_add_inst"), order("cartas_em_maos_ordenar");
+    OfrHandMethods methods(screen.hand);
     OfrCalls().clear();
     screen.SetFocus(17);
     OfrCommands::Only(4, 2);
     OfrSetGlobal("ui_clicou_nesse_step", false);
     kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Step_0(screen.accept, screen.accept);
     EXPECT_EQ(OfrCalls(), expected);
+    EXPECT_EQ(screen.Focus(), 13);
   }
   EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 1);
   EXPECT_EQ(game_code::Length(OfrScreen::Offer()), 0);
-  EXPECT_EQ(game_code::Length(OfrScreen::Hand()), before + 3);
+  EXPECT_EQ(game_code::Length(OfrScreen::Hand()), before + n);
   for (double card : cards) {
     EXPECT_TRUE(Builtin("instance_exists", {card}).asBool());
     EXPECT_EQ(OfrGet(QJRValue(card), "onde_esta_essa_carta").asReal(), 1);
   }
-  EXPECT_EQ(screen.Focus(), 13);
   // Again: taken, nothing moved.
   const std::string hand = Show(OfrScreen::Hand());
   screen.SetFocus(17);
@@ -593,7 +618,7 @@ TEST_F(StartedBundle, PlanningTheOfferIsAcceptedByItselfOnlyWithNothingLeft) {
     OfrDouble rerolls("rerolls_disponiveis", 0), bans("banimentos_disponiveis", 0);
     OfrScreen screen;
     ASSERT_NE(screen.accept, nullptr);
-    ASSERT_GT(game_code::Length(OfrScreen::Offer()), 0);
+    CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 2.0}, screen.controller);
     StartedBundle::Step();
     EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 0);
     StartedBundle::Step();
@@ -632,6 +657,106 @@ TEST_F(StartedBundle, PlanningTheOfferIsAcceptedByItselfOnlyWithNothingLeft) {
     for (int i = 0; i < 4; ++i) StartedBundle::Step();
     EXPECT_EQ(OfrGet(screen.controller, "planejamento_subetapa").asReal(), 0);
   }
+}
+
+// The confirmation popup: the screen's popup from its Create, nobody's
+// focus for half a second (input ignored), then its own; a release outside
+// the button or the back command leaves it open; a pause takes its focus
+// unless the step's input was taken; the commands give the focus back; a
+// release of confirm closes it onto the activation button.
+TEST_F(StartedBundle, PlanningTheConfirmationPopupWaitsThenClosesOnlyOnItsButton) {
+  OfrScreen screen;
+  ASSERT_NE(screen.controller, nullptr);
+  OfrCommands commands;
+  OfrClientSize client;
+  screen.SetSubStep(1);
+  OfrSet(screen.controller, "mouse_moveu", false);
+  const QJRValue id = Builtin(
+      "instance_create_layer",
+      {2334.0, 1434.0, "UI_Plano_2", double(Object_Find("obj_tutorial_planejamento_confirmar_batalha"))});
+  CInstance* popup = CInstance::Find(id.asInt32());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(OfrGet(screen.controller, "em_popup_de").asReal(), id.asReal());
+  EXPECT_EQ(screen.Focus(), 31);
+  EXPECT_EQ(OfrGet(popup, "entrada_y").asReal(), -OfrGlobal("yMAX").asReal());
+  const auto step = [&] {
+    OfrSetGlobal("ui_clicou_nesse_step", false);
+    kzl_Object_obj_tutorial_planejamento_confirmar_batalha_Step_0(popup, popup);
+  };
+  g_KZL_DeltaTime = 20000;
+  OfrCommands::Held() = {{4, 2}, {1, 1}};
+  for (int i = 1; i < 25; ++i) {
+    step();
+    ASSERT_EQ(screen.Focus(), 0) << i;
+  }
+  step();
+  EXPECT_EQ(screen.Focus(), 31);
+  EXPECT_FALSE(OfrGlobal("ui_clicou_nesse_step").asBool());
+  // The back command, pressed or released, does nothing.
+  OfrCommands::Held() = {{6, 1}, {6, 2}};
+  step();
+  EXPECT_EQ(screen.Focus(), 31);
+  EXPECT_NE(CInstance::Find(id.asInt32()), nullptr);
+  // A pause takes the focus, unless another widget took the step.
+  OfrSetGlobal("in_pause_any", true);
+  OfrCommands::Held() = {{4, 2}};
+  OfrSetGlobal("ui_clicou_nesse_step", true);
+  kzl_Object_obj_tutorial_planejamento_confirmar_batalha_Step_0(popup, popup);
+  EXPECT_EQ(screen.Focus(), 31);
+  step();
+  EXPECT_EQ(screen.Focus(), 0);
+  EXPECT_TRUE(OfrGlobal("ui_clicou_nesse_step").asBool());
+  OfrSetGlobal("in_pause_any", false);
+  // Any of the six commands brings it back; then a release with the pointer
+  // off the button drops it before the release is read.
+  for (int command : {0, 1, 2, 3, 7, 8}) {
+    SCOPED_TRACE(command);
+    screen.SetFocus(0);
+    OfrCommands::Held() = {{command, 1}};
+    step();
+    EXPECT_EQ(screen.Focus(), 31);
+    EXPECT_TRUE(OfrGlobal("ui_clicou_nesse_step").asBool());
+  }
+  IO_StepState().mouseX[0] = 10;
+  IO_StepState().mouseY[0] = 10;
+  OfrSet(screen.controller, "mouse_moveu", true);
+  OfrCommands::Held() = {{5, 2}};
+  step();
+  EXPECT_EQ(screen.Focus(), 0);
+  EXPECT_NE(CInstance::Find(id.asInt32()), nullptr);
+  OfrSet(screen.controller, "mouse_moveu", false);
+  screen.SetFocus(31);
+  OfrCommands::Held() = {{4, 2}};
+  step();
+  EXPECT_EQ(screen.Focus(), 24);
+  EXPECT_EQ(OfrGet(screen.controller, "em_popup_de").asReal(), -4);
+  EXPECT_TRUE(OfrGlobal("ui_clicou_nesse_step").asBool());
+  EXPECT_EQ(Builtin("instance_exists", {id}).asReal(), 0);
+}
+
+// The slide-in eases the same at any frame rate: one second at 30 and at
+// 144 frames a second leaves entrada_y where the easing puts it.
+TEST_F(StartedBundle, PlanningTheConfirmationPopupSlidesInAlikeAtAnyFrameRate) {
+  OfrScreen screen;
+  ASSERT_NE(screen.controller, nullptr);
+  const double yMax = OfrGlobal("yMAX").asReal();
+  ASSERT_GT(yMax, 0);
+  for (const int fps : {30, 144}) {
+    SCOPED_TRACE(fps);
+    const QJRValue id = Builtin(
+        "instance_create_layer",
+        {2334.0, 1434.0, "UI_Plano_2", double(Object_Find("obj_tutorial_planejamento_confirmar_batalha"))});
+    CInstance* popup = CInstance::Find(id.asInt32());
+    ASSERT_NE(popup, nullptr);
+    g_KZL_DeltaTime = 1000000 / fps;
+    for (int i = 0; i < fps; ++i) kzl_Object_obj_tutorial_planejamento_confirmar_batalha_Draw_0(popup, popup);
+    const double seconds = double(g_KZL_DeltaTime) * fps / 1000000;
+    EXPECT_NEAR(OfrGet(popup, "entrada_y").asReal(), -yMax * std::pow(0.001, seconds / 0.85), 1e-6);
+    EXPECT_NEAR(OfrGet(popup, "entrada_y").asReal(), -yMax * std::pow(0.001, 1 / 0.85), 0.01);
+    EXPECT_NEAR(OfrGet(popup, "y").asReal(), 1434 + OfrGet(popup, "entrada_y").asReal(), 1e-3);
+    Builtin("instance_destroy", {id});
+  }
+  OfrSet(screen.controller, "em_popup_de", -4.0);
 }
 
 }  // namespace
