@@ -22,6 +22,7 @@
 #include "Files/Object/ObjectTable.h"
 #include "Files/Step/Step.h"
 #include "Files/Variable/BuiltInVariables.h"
+#include "game/code/planning/OfferRules.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/common/ConsoleCapture.h"
@@ -33,6 +34,7 @@ void kzl_Object_obj_planejamento_botao_voltar_a_peleja_Step_0(CInstance*, CInsta
 void kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Step_0(CInstance*, CInstance*);
 void kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Alarm_0(CInstance*, CInstance*);
 void kzl_Object_obj_tutorial_planejamento_confirmar_batalha_Step_0(CInstance*, CInstance*);
+void kzl_Object_obj_planejamento_cartas_ofertadas_Draw_0(CInstance*, CInstance*);
 void kzl_Object_obj_tutorial_planejamento_confirmar_batalha_Draw_0(CInstance*, CInstance*);
 
 namespace {
@@ -757,6 +759,105 @@ TEST_F(StartedBundle, PlanningTheConfirmationPopupSlidesInAlikeAtAnyFrameRate) {
     Builtin("instance_destroy", {id});
   }
   OfrSet(screen.controller, "em_popup_de", -4.0);
+}
+
+// The offered cards' Draw on a still frame (no time passes, so nothing
+// glides): new cards start above the band's middle; two commands of one
+// frame both apply; the focus rule clears the selection; the mouse, which
+// heeds neither the step's taken input nor a pause, takes the highest card
+// under it and drops only the offer's own focus; a reroll starts every card
+// again; once the offer is taken nothing reacts.
+TEST_F(StartedBundle, PlanningTheOfferedCardsFollowCommandsAndTheMouse) {
+  OfrScreen screen;
+  ASSERT_NE(screen.offer, nullptr);
+  OfrCommands commands;
+  OfrClientSize client;
+  screen.SetSubStep(0);
+  OfrSet(screen.controller, "mouse_moveu", false);
+  CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 5.0}, screen.controller);
+  const int n = game_code::Length(OfrScreen::Offer());
+  ASSERT_GE(n, 5);
+  const game_code::OfferBand band = game_code::OfferBandFor(
+      n, OfrGlobal("cam_x").asReal(), OfrGlobal("cam_y").asReal(), OfrGlobal("xMEIO").asReal());
+  g_KZL_DeltaTime = 0;
+  const auto records = [&] { return QJRValue(OfrGet(screen.offer, "cartas_ofertadas_draw_position")[0]); };
+  const auto field = [&](int i, int f) { return QJRValue(QJRValue(records()[i])[f]).asReal(); };
+  const auto draw = [&](bool taken = false) {
+    OfrSetGlobal("ui_clicou_nesse_step", taken);
+    kzl_Object_obj_planejamento_cartas_ofertadas_Draw_0(screen.offer, screen.offer);
+  };
+  const auto allAtEntry = [&] {
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(QJRValue(QJRValue(records()[i])[0]).asReal(), QJRValue(OfrScreen::Offer()[i]).asReal());
+      EXPECT_DOUBLE_EQ(field(i, 1), band.x0 + band.w / 2);
+      EXPECT_DOUBLE_EQ(field(i, 2), band.y0 - 300);
+      EXPECT_DOUBLE_EQ(field(i, 3), band.s);
+    }
+  };
+  screen.SetFocus(0);
+  OfrCommands::Held().clear();
+  draw();
+  ASSERT_EQ(game_code::Length(records()), n);
+  allAtEntry();
+  // Left takes the focus at the first card; right, in the same frame, moves on.
+  OfrCommands::Held() = {{0, 1}, {1, 1}};
+  draw();
+  EXPECT_EQ(screen.Focus(), 15);
+  EXPECT_EQ(OfrScreen::OfferSelection(), 1);
+  EXPECT_TRUE(OfrGlobal("ui_clicou_nesse_step").asBool());
+  // Taken by a button first: the commands wait.
+  draw(true);
+  EXPECT_EQ(OfrScreen::OfferSelection(), 1);
+  OfrCommands::Held().clear();
+  screen.SetFocus(18);
+  draw();
+  EXPECT_EQ(OfrScreen::OfferSelection(), -1);
+  // The mouse over cards 1 to 3, which overlap; the others far off.
+  IO_StepState().mouseX[0] = 600;
+  IO_StepState().mouseY[0] = 300;
+  const double mx = QJBuiltinVariable("mouse_x").Get(screen.offer).asReal();
+  const double my = QJBuiltinVariable("mouse_y").Get(screen.offer).asReal();
+  const auto place = [&](int i, double x, double y) {
+    QJRValue record(records()[i]);
+    QJArraySet(record, 1, QJRValue(x));
+    QJArraySet(record, 2, QJRValue(y));
+  };
+  for (int i = 0; i < n; ++i) place(i, i >= 1 && i <= 3 ? mx - 10 * i : -5000, my - 10);
+  OfrSet(screen.controller, "mouse_moveu", true);
+  OfrSetGlobal("in_pause_any", true);
+  draw(true);
+  EXPECT_EQ(screen.Focus(), 15);
+  EXPECT_EQ(OfrScreen::OfferSelection(), 3);
+  OfrSetGlobal("in_pause_any", false);
+  // Off the cards: the offer's focus goes, another widget's stays.
+  for (int i = 0; i < n; ++i) place(i, -5000, -5000);
+  draw();
+  EXPECT_EQ(screen.Focus(), 0);
+  EXPECT_EQ(OfrScreen::OfferSelection(), -1);
+  screen.SetFocus(18);
+  draw();
+  EXPECT_EQ(screen.Focus(), 18);
+  // Another player's mouse does nothing.
+  OfrCommands::Owner() = 1;
+  for (int i = 0; i < n; ++i) place(i, mx - 10, my - 10);
+  draw();
+  EXPECT_EQ(screen.Focus(), 18);
+  OfrCommands::Owner() = 0;
+  OfrSet(screen.controller, "mouse_moveu", false);
+  // A reroll: new cards, every one from the entry point.
+  CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 5.0}, screen.controller);
+  OfrSetGlobal("reroll_aconteceu", true);
+  draw();
+  EXPECT_FALSE(OfrGlobal("reroll_aconteceu").asBool());
+  allAtEntry();
+  // Once the offer is taken: nothing.
+  screen.SetSubStep(1);
+  screen.SetFocus(0);
+  OfrCommands::Held() = {{1, 1}};
+  draw();
+  EXPECT_EQ(screen.Focus(), 0);
+  EXPECT_FALSE(OfrGlobal("ui_clicou_nesse_step").asBool());
 }
 
 }  // namespace
