@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -858,6 +859,68 @@ TEST_F(StartedBundle, PlanningTheOfferedCardsFollowCommandsAndTheMouse) {
   draw();
   EXPECT_EQ(screen.Focus(), 0);
   EXPECT_FALSE(OfrGlobal("ui_clicou_nesse_step").asBool());
+}
+
+// Random input over the whole screen: commands 0 to 8 in every mode, the
+// pointer and its button, another player's mouse, pauses and frames of 0 to
+// 2 s. Nothing raises; the focus stays nobody's or a widget's; one popup at
+// most, and a live one; the offer's selection stays -1 or a card; the
+// sub-step never goes back.
+TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
+  OnStepClock onClock;
+  OfrScreen screen;
+  ASSERT_NE(screen.controller, nullptr);
+  OfrCommands commands;
+  OfrClientSize client;
+  OfrDouble end("planejamento_end", 0);
+  Builtin("layer_enable_fx", {"Blur_UI", false});
+  CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 9.0}, screen.controller);
+  screen.HandCard("CA000");
+  const std::set<int> ids = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 15,
+                             17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+  const int popupObject = Object_Find("obj_tutorial_planejamento_confirmar_batalha");
+  std::mt19937 random(7);
+  const auto chance = [&](int percent) { return int(random() % 100) < percent; };
+  const int64_t frames[] = {0, 6944, 16667, 33333, 2000000};
+  double subStep = 0;
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    OfrCommands::Held().clear();
+    for (int command = 0; command <= 8; ++command)
+      for (int mode = 0; mode <= 2; ++mode)
+        if (chance(4)) OfrCommands::Held().insert({command, mode});
+    OfrCommands::Owner() = chance(90) ? 0 : 1;
+    if (chance(30)) {
+      IO_StepState().mouseX[0] = int(random() % 1920);
+      IO_StepState().mouseY[0] = int(random() % 1080);
+    }
+    OfrSetGlobal("in_pause_any", chance(8));
+    // Now and then a card in the day slot, so back to battle opens its popup.
+    if (chance(3)) {
+      const QJRValue slot = OfrGet(screen.controller, "slot_carta_dia");
+      OfrSet(slot, "carta_encaixada", chance(50) ? QJRValue(OfrScreen::Hand()[0]) : QJRValue(-4.0));
+    }
+    const int64_t frame = frames[random() % (chance(5) ? 5 : 4)];
+    clock->now += frame;
+    g_KZL_DeltaTime = frame;
+    DoAStep();
+    ASSERT_EQ(Current_Room, kOfrRoom);
+    const double focus = screen.Focus();
+    EXPECT_TRUE(ids.count(int(focus)) > 0 && focus == std::floor(focus)) << focus;
+    const double owner = OfrGet(screen.controller, "em_popup_de").asReal();
+    const int popups = StartedBundle::InstanceCount("obj_tutorial_planejamento_confirmar_batalha");
+    EXPECT_LE(popups, 1);
+    if (owner != -4) EXPECT_TRUE(Builtin("instance_exists", {owner}).asBool()) << owner;
+    if (popups == 1) EXPECT_EQ(owner, Builtin("instance_find", {double(popupObject), 0.0}).asReal());
+    const double sel = OfrScreen::OfferSelection();
+    const int n = game_code::Length(OfrScreen::Offer());
+    EXPECT_TRUE(sel == -1 || (sel >= 0 && sel < n && sel == std::floor(sel))) << sel << " of " << n;
+    const double now = OfrGet(screen.controller, "planejamento_subetapa").asReal();
+    EXPECT_GE(now, subStep);
+    subStep = now;
+  }
+  OfrSetGlobal("in_pause_any", false);
+  Builtin("layer_enable_fx", {"Blur_UI", true});
 }
 
 }  // namespace
