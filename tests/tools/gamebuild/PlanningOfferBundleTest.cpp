@@ -883,20 +883,44 @@ TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
   const auto chance = [&](int percent) { return int(random() % 100) < percent; };
   const int64_t frames[] = {0, 6944, 16667, 33333, 2000000};
   double subStep = 0;
-  for (int i = 0; i < 300; ++i) {
+  std::set<int> seen;
+  bool sawPopup = false;
+  for (int i = 0; i < 260; ++i) {
     SCOPED_TRACE(i);
     OfrCommands::Held().clear();
     for (int command = 0; command <= 8; ++command)
       for (int mode = 0; mode <= 2; ++mode)
         if (chance(4)) OfrCommands::Held().insert({command, mode});
     OfrCommands::Owner() = chance(90) ? 0 : 1;
-    if (chance(30)) {
-      IO_StepState().mouseX[0] = int(random() % 1920);
-      IO_StepState().mouseY[0] = int(random() % 1080);
+    const bool forced = i == 160 || i == 220;
+    if (chance(30) && !forced) {
+      // Half the moves aim at a button (the popup's too, once open).
+      CInstance* aims[] = {screen.reroll, screen.ban, screen.accept, screen.back,
+                           OfrFirst("obj_tutorial_planejamento_confirmar_batalha")};
+      CInstance* aim = aims[random() % 5];
+      if (aim != nullptr && chance(50)) {
+        const double left = OfrGlobal("cam_x").asReal() - OfrGlobal("xMEIO").asReal();
+        const double top = OfrGlobal("cam_y").asReal() - OfrGlobal("yMEIO").asReal();
+        const double x = (OfrGet(aim, "bbox_left").asReal() + OfrGet(aim, "bbox_right").asReal()) / 2;
+        const double y = (OfrGet(aim, "bbox_top").asReal() + OfrGet(aim, "bbox_bottom").asReal()) / 2;
+        IO_StepState().mouseX[0] = int((x - left) * 3 / 4);
+        IO_StepState().mouseY[0] = int((y - top) * 3 / 4);
+      } else {
+        IO_StepState().mouseX[0] = int(random() % 1920);
+        IO_StepState().mouseY[0] = int(random() % 1080);
+      }
     }
-    OfrSetGlobal("in_pause_any", chance(8));
+    // Confirm on the accept button, then on back to battle with a card
+    // slotted, as a player would reach them.
+    if (forced) {
+      OfrSet(OfrGet(screen.controller, "slot_carta_dia"), "carta_encaixada", QJRValue(OfrScreen::Hand()[0]));
+      screen.SetFocus(i == 160 ? 17 : 29);
+      OfrCommands::Held() = {{4, 2}};
+      OfrSetGlobal("in_pause_any", false);
+    }
+    OfrSetGlobal("in_pause_any", chance(8) && !forced);
     // Now and then a card in the day slot, so back to battle opens its popup.
-    if (chance(3)) {
+    if (chance(3) && !forced) {
       const QJRValue slot = OfrGet(screen.controller, "slot_carta_dia");
       OfrSet(slot, "carta_encaixada", chance(50) ? QJRValue(OfrScreen::Hand()[0]) : QJRValue(-4.0));
     }
@@ -918,7 +942,13 @@ TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
     const double now = OfrGet(screen.controller, "planejamento_subetapa").asReal();
     EXPECT_GE(now, subStep);
     subStep = now;
+    seen.insert(int(focus));
+    sawPopup = sawPopup || popups == 1;
   }
+  // The run went through both sub-steps and the popup.
+  EXPECT_EQ(subStep, 1);
+  EXPECT_TRUE(sawPopup);
+  EXPECT_TRUE(seen.count(15) > 0 && seen.count(31) > 0);
   OfrSetGlobal("in_pause_any", false);
   Builtin("layer_enable_fx", {"Blur_UI", true});
 }
