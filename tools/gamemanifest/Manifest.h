@@ -232,7 +232,7 @@ struct Demands {
     int originX = 0, originY = 0;  // in the sprite's own pixels
     uint32_t colour = 0;
     bool tinted = true;         // the code tints it: its art must have `colour`
-    int width = 0, height = 0;  // the code lays its content out on this size; 0: any size
+    int width = 0, height = 0;  // 0: any size; else the code lays copies out by it
   };
   std::vector<SpriteArt> spriteArt;
   std::vector<std::string> objectNames;                       // objects the code names, wherever they sit

@@ -5,7 +5,6 @@
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/planning/PlanningButtons.h"
 #include "game/code/planning/PlanningPopup.h"
-#include "game/code/slots/Slots.h"
 
 using namespace game_code;
 
@@ -19,7 +18,7 @@ void ConfirmarBody(CInstance* self, CInstance* other, double entradaY) {
                      "TUTORIAL_PLANEJAMENTO_CONFIRMAR_TEXTO");
 }
 
-const PlanPopupDesign kConfirmarDesign{kFocusConfirmPopup,    kConfirmarDelay,
+const PlanPopupDesign kConfirmarDesign{kFocusConfirmBattle,   kConfirmarDelay,
                                        kConfirmarEaseSeconds, "TUTORIAL_PLANEJAMENTO_CONFIRMAR_TITULO",
                                        ConfirmarBody,         kFocusPlayButton};
 

@@ -19,8 +19,8 @@ QJBuiltinVariable s_familyRoomWidth("room_width");
 
 QJMemberName s_familyTimer("evitando_pular_direto_timer");
 QJMemberName s_familyId("id"), s_familyX("x"), s_familyY("y"), s_familyLayer("layer");
-QJMemberName s_familyPaused("in_pause_any"), s_familyPlayer("player_interacted");
-QJMemberName s_familyBlock("check_block_pupup"), s_familySubStep("planejamento_subetapa");
+QJMemberName s_familyPlayer("player_interacted");
+QJMemberName s_familySubStep("planejamento_subetapa");
 QJMemberName s_familyHands("cartas_em_maos"),
     s_familyOfferSelected("cartas_ofertadas_no_planejamento_selecionada");
 QJMemberName s_familyLast("carta_selecionar_ultima"), s_familyFirst("carta_selecionar_primeira");
@@ -45,14 +45,6 @@ bool FamilyFocused(CInstance* self, CInstance* other, const PlanButtonDesign& de
   return PlanFocused(self, other, design.id);
 }
 
-// The input gate: nothing took this step's input, no pause, and no popup of
-// another owner is open (tested in this order).
-bool FamilyGateOpen(CInstance* self, CInstance* other, const PlanButtonDesign& design) {
-  if (PlanInputTaken() || Global(s_familyPaused).asBool()) return false;
-  QJRValue owner = OwnGet(self, design.owner != nullptr ? *design.owner : s_familyId);
-  return !PlanCallObject(self, other, PlanObject::kController, s_familyBlock, {&owner}).asBool();
-}
-
 bool FamilyAnyPressed(CInstance* self, CInstance* other, const PlanNavBlock& block) {
   for (double command : block.commands) {
     if (command == kFamilyNoCommand) break;
@@ -64,15 +56,7 @@ bool FamilyAnyPressed(CInstance* self, CInstance* other, const PlanNavBlock& blo
 // Mouse, press, navigation and leave rule, each seeing the focus the one
 // before left.
 void FamilyInput(CInstance* self, CInstance* other, const PlanButtonDesign& design) {
-  if (PlanMouseActive(self, other)) {
-    if (PlanMouseInside(self)) {
-      PlanSetFocus(self, other, design.id);
-      PlanTakeInput();
-    } else if (FamilyFocused(self, other, design)) {
-      PlanSetFocus(self, other, kFocusNone);
-      PlanTakeInput();
-    }
-  }
+  PlanMouseFocus(self, other, design.id);
   if (FamilyFocused(self, other, design) && (PlanCommand(self, other, kCmdConfirm, design.actMode) ||
                                              PlanCommand(self, other, kCmdMouse, design.actMode))) {
     PlanCallMember(self, other, OwnGet(self, s_familyId), *design.action);
@@ -111,7 +95,8 @@ void PlanButtonStep(CInstance* self, CInstance* other, const PlanButtonDesign& d
       return;
     }
   }
-  if (FamilyGateOpen(self, other, design)) FamilyInput(self, other, design);
+  const QJRValue owner = OwnGet(self, design.owner != nullptr ? *design.owner : s_familyId);
+  if (PlanInputOpen(self, other, owner)) FamilyInput(self, other, design);
   if (!design.switchesLayer) return;
   QJRValue name(FamilyFocused(self, other, design) ? "UI_Plano_1_select" : "UI_Plano_1");
   OwnSet(self, s_familyLayer, Call(s_familyLayerGetId, self, other, {&name}));

@@ -9,13 +9,9 @@
 #pragma once
 
 #include "Files/Code/GameCodeApi.h"
-#include "game/code/slots/Slots.h"
+#include "game/code/planning/PlanningModel.h"
 
 namespace game_code {
-
-// Focus ids of the offer's widgets and of those they lead to.
-inline constexpr int kFocusNightBanner = 4, kFocusOffer = 15, kFocusAccept = 17, kFocusReroll = 18,
-                     kFocusBan = 19, kFocusConfirmPopup = 31;
 
 // One navigation block: the commands that fire it, tested in this order
 // (-1 ends the list), and where it leads: lead focuses the target and does

@@ -3,8 +3,8 @@
 #include "game/code/planning/PlanningPopup.h"
 
 #include "game/code/planning/PlanningButtons.h"
+#include "game/code/planning/PlanningModel.h"
 #include "game/code/presentation/Presentation.h"
-#include "game/code/slots/Slots.h"
 #include "game/code/system/CodeValues.h"
 
 namespace game_code {
@@ -27,8 +27,7 @@ QJBuiltinVariable s_popupDeltaTime("delta_time");
 
 QJMemberName s_popupBotaoId("botao_id"), s_popupTimer("timer_para_dispensar"), s_popupEntrada("entrada_y");
 QJMemberName s_popupId("id"), s_popupX("x"), s_popupY("y"), s_popupYStart("ystart");
-QJMemberName s_popupOwner("em_popup_de"), s_popupBlock("check_block_pupup");
-QJMemberName s_popupPaused("in_pause_any"), s_popupYMax("yMAX"), s_popupTextureSize("ram_texture_size");
+QJMemberName s_popupYMax("yMAX"), s_popupTextureSize("ram_texture_size");
 QJMemberName s_popupLerp("lerp_delta_time"), s_popupSelfSelected("draw_self_selected"),
     s_popupSetText("draw_set_text"), s_popupStretched("draw_text_stretched"), s_popupTxt("txt");
 
@@ -46,8 +45,7 @@ QJRValue PopupText(CInstance* self, CInstance* other, const char* textId) {
 }
 
 void PopupClose(CInstance* self, CInstance* other, const PlanPopupDesign& design) {
-  PlanSetFocus(self, other, design.closeFocus);
-  PlanSet(self, other, PlanObject::kController, s_popupOwner, QJRValue(kPlanNoone));
+  PlanClosePopup(self, other, design.closeFocus);
   PlanTakeInput();
   QJRValue ignored;
   s_popupDestroy.Call(self, other, ignored, {});
@@ -57,8 +55,7 @@ void PopupClose(CInstance* self, CInstance* other, const PlanPopupDesign& design
 
 void PlanPopupCreate(CInstance* self, CInstance* other, const PlanPopupDesign& design) {
   OwnSet(self, s_popupBotaoId, QJRValue(design.id));
-  PlanSet(self, other, PlanObject::kController, s_popupOwner, OwnGet(self, s_popupId));
-  PlanSetFocus(self, other, design.id);
+  PlanOpenPopup(self, other, OwnGet(self, s_popupId), design.id);
   QJRValue sprite(kPopupButtonSprite), ignored;
   RValue* arguments[] = {&sprite};
   kzl_Script_texture_size_init(self, other, ignored, 1, arguments);
@@ -76,9 +73,7 @@ void PlanPopupStep(CInstance* self, CInstance* other, const PlanPopupDesign& des
     if (left <= 0) PlanSetFocus(self, other, design.id);
     return;
   }
-  QJRValue own = OwnGet(self, s_popupId);
-  if (PlanInputTaken() || Global(s_popupPaused).asBool() ||
-      PlanCallObject(self, other, PlanObject::kController, s_popupBlock, {&own}).asBool()) {
+  if (!PlanInputOpen(self, other, OwnGet(self, s_popupId))) {
     // Blocked: the focus goes, unless another widget took this step.
     if (PlanFocused(self, other, design.id) && !PlanInputTaken()) {
       PlanSetFocus(self, other, kFocusNone);
@@ -86,17 +81,8 @@ void PlanPopupStep(CInstance* self, CInstance* other, const PlanPopupDesign& des
     }
     return;
   }
-  if (PlanMouseActive(self, other)) {
-    if (PlanMouseInside(self)) {
-      PlanSetFocus(self, other, design.id);
-      PlanTakeInput();
-    } else if (PlanFocused(self, other, design.id)) {
-      PlanSetFocus(self, other, kFocusNone);
-      PlanTakeInput();
-    }
-  }
-  if (PlanFocused(self, other, design.id) && (PlanCommand(self, other, kCmdConfirm, kModeReleased) ||
-                                              PlanCommand(self, other, kCmdMouse, kModeReleased))) {
+  PlanMouseFocus(self, other, design.id);
+  if (PlanActionReleased(self, other, design.id)) {
     PopupClose(self, other, design);
     return;
   }

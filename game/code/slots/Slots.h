@@ -14,6 +14,14 @@ namespace game_code {
 inline constexpr int kFocusNone = 0, kFocusDayBanner = 1, kFocusHand = 13, kFocusDaySlot = 21, kFocusNightSlot = 22,
                      kFocusSpecialSlot = 23, kFocusPlayButton = 24, kFocusDayProxy = 25, kFocusNightProxy = 26,
                      kFocusSpecialProxy = 27, kFocusPopupBack = 28, kFocusBackToBattle = 29;
+// The rest of the screen's widgets (14, 16 and 20 belong to none): the
+// banners closed and expanded with their back buttons and icon rows, the
+// offer and its buttons, the two popups and the feedback button.
+inline constexpr int kFocusDayBannerOpen = 2, kFocusDayBannerBack = 3, kFocusNightBanner = 4,
+                     kFocusNightBannerOpen = 5, kFocusNightBannerBack = 6, kFocusDayWeapons = 7, kFocusDayItems = 8,
+                     kFocusDayModifiers = 9, kFocusNightWeapons = 10, kFocusNightItems = 11,
+                     kFocusNightModifiers = 12, kFocusOffer = 15, kFocusAccept = 17, kFocusReroll = 18,
+                     kFocusBan = 19, kFocusTutorial = 30, kFocusConfirmBattle = 31, kFocusFeedback = 32;
 
 // No instance.
 inline constexpr double kPlanNoone = -4;

@@ -29,6 +29,8 @@ using namespace game_bundle_test;
 constexpr int kHandBattleRoom = 3;
 constexpr int kHandPlanningRoom = 6;
 constexpr double kHandCardObject = 51;
+// The room's camera at (1280, 1280) shows 2560 x 1440 from y 560.
+constexpr double kHandViewTop = 560;
 
 QJRValue HandObject(const char* name) { return QJRValue(double(Object_Find(name))); }
 
@@ -159,17 +161,19 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
   const QJRValue holder = HandObject("obj_planejamento_mao_cartas");
   const QJRValue cache(HandGet(holder, "cartas_em_maos_draw_position")[0]);
   ASSERT_EQ(game_code::Length(cache), 4) << console.Text();
-  // The band: X 310, Y 950, L 800 for the view (0, 0, 2560, 1440).
+  // The band: X 310, Y 1510, L 800 for the view (0, 560, 2560, 1440).
   const double xs[] = {410.525, 599.083, 787.642, 976.2};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const QJRValue entry(cache[i]);
     EXPECT_NEAR(QJRValue(entry[1]).asReal(), xs[i], 0.01);
-    EXPECT_NEAR(QJRValue(entry[2]).asReal(), 1000, 0.01);
+    EXPECT_NEAR(QJRValue(entry[2]).asReal(), 1560, 0.01);
     EXPECT_NEAR(QJRValue(entry[3]).asReal(), 0.55, 1e-6);
     EXPECT_NEAR(QJRValue(entry[4]).asReal(), 3, 1e-6);
   }
-  // Each card's rarity banner (Raro, Lendário, Épico, Comum) and background.
+  // Each card's rarity banner (Raro, Lendário, Épico, Comum) and background,
+  // on the application surface, whose top row is the view's top (room y
+  // 560).
   const int banners[][3] = {{0x3a, 0x7b, 0xd5}, {0xe0, 0xa0, 0x20}, {0x8e, 0x5b, 0xd0}, {0x9a, 0xa0, 0xa6}};
   const int bannerX[] = {422, 611, 799, 988};
   const int backgroundX[] = {440, 629, 817, 1006};
@@ -194,7 +198,7 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
     SCOPED_TRACE(i);
     const double x = QJRValue(QJRValue(cache[i])[1]).asReal(), y = QJRValue(QJRValue(cache[i])[2]).asReal();
     const double tx = x + 10 * std::cos(up) + 20 * std::cos(up + std::numbers::pi / 2);
-    const double ty = y - 10 * std::sin(up) - 20 * std::sin(up + std::numbers::pi / 2);
+    const double ty = y - 10 * std::sin(up) - 20 * std::sin(up + std::numbers::pi / 2) - kHandViewTop;
     const int left = int(std::floor(tx)) - 12, top = int(std::floor(ty)) - 56, w = 90, h = 66;
     const std::vector<uint32_t> frame = HandRegion(g_ApplicationSurface, left, top, w, h);
     const std::vector<uint32_t> own = HandScratch(w, h, kOutlineDark, [&] {
@@ -287,10 +291,10 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
     for (int i = 0; i < 120; ++i) Step();
   }
   const QJRValue after(HandGet(holder, "cartas_em_maos_draw_position")[0]);
-  EXPECT_NEAR(QJRValue(QJRValue(after[0])[2]).asReal(), 700, 0.01);
+  EXPECT_NEAR(QJRValue(QJRValue(after[0])[2]).asReal(), 1260, 0.01);
   EXPECT_NEAR(QJRValue(QJRValue(after[0])[3]).asReal(), 0.7, 1e-4);
   EXPECT_NEAR(HandGet(QJRValue(hand[0]), "y_boca_atual").asReal(), 90, 0.5);
-  for (int i = 1; i < 4; ++i) EXPECT_NEAR(QJRValue(QJRValue(after[i])[2]).asReal(), 1000, 0.01) << i;
+  for (int i = 1; i < 4; ++i) EXPECT_NEAR(QJRValue(QJRValue(after[i])[2]).asReal(), 1560, 0.01) << i;
 
   // The cards, hands and the planning screen's persistent objects go.
   Builtin("instance_destroy", {kHandCardObject});

@@ -40,7 +40,7 @@ using namespace game_bundle_test;
 
 constexpr double kPlanCardObject = 51;
 constexpr int kPlanRoom = 6, kPlanBattleRoom = 3;
-constexpr double kPlanCamX = 1280, kPlanCamY = 720;
+constexpr double kPlanCamX = 1280, kPlanCamY = 1280;
 
 double PlanObject(const char* name) { return Object_Find(name); }
 CInstance* PlanFirst(const char* object) {
@@ -491,8 +491,8 @@ QJRValue PlanHandSelections() { return QJMemberGet(g_pGlobal, QJMemberName("cart
 double PlanHandSelection() { return QJRValue(PlanHandSelections()[0]).asReal(); }
 void PlanSetHandSelection(double selection) { QJArraySet(PlanHandSelections(), 0, QJRValue(selection)); }
 
-// The mouse at a room point of the placed view (2560 x 1440 over the
-// 1920 x 1080 window: a window pixel is 4/3 of a room unit).
+// The mouse at a room point of the placed view (2560 x 1440 from y 560 over
+// the 1920 x 1080 window: a window pixel is 4/3 of a room unit).
 void PlanMouseAt(int windowX, int windowY) {
   IO_StepState().mouseX[0] = windowX;
   IO_StepState().mouseY[0] = windowY;
@@ -513,7 +513,7 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
   PlanSetGlobal("cartas_em_maos", PlanArray({PlanArray({PlanningScreen::Card(5)}), PlanArray({}), PlanArray({}),
                                              PlanArray({})}));
   kzl_Object_obj_planejamento_gerir_cartas_selecionadas_Step_0(screen.kinds, screen.kinds);
-  // Every slot under test stands at (220, 300): its box reaches 650 right
+  // Every slot under test stands at (220, 860): its box reaches 650 right
   // and 950 down.
   CInstance* byId[28] = {};
   for (int i = 0; i < 3; ++i) {
@@ -523,14 +523,14 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
   for (CInstance* slot : {screen.slots[0], screen.slots[1], screen.slots[2], popup.proxies[0], popup.proxies[1],
                           popup.proxies[2]}) {
     PlanSet(slot, "x", 220.0);
-    PlanSet(slot, "y", 300.0);
+    PlanSet(slot, "y", 860.0);
   }
   ASSERT_EQ(PlanGet(screen.slots[0], "bbox_left").asReal(), 220);
-  ASSERT_EQ(PlanGet(screen.slots[0], "bbox_top").asReal(), 300);
+  ASSERT_EQ(PlanGet(screen.slots[0], "bbox_top").asReal(), 860);
   ASSERT_GT(PlanGet(screen.slots[0], "bbox_right").asReal(), 600);
   enum Mouse { kInside, kOnLeftEdge, kOnTopEdge, kOutside };
   const std::pair<int, int> windowOf[] = {{300, 450}, {165, 450}, {300, 225}, {1500, 450}};
-  const std::pair<int, int> roomOf[] = {{400, 600}, {220, 600}, {400, 300}, {2000, 600}};
+  const std::pair<int, int> roomOf[] = {{400, 1160}, {220, 1160}, {400, 860}, {2000, 1160}};
   using Held = std::vector<std::pair<int, int>>;
   const Held none, right{{1, 1}}, next{{7, 1}}, left{{0, 1}}, up{{2, 1}}, previous{{8, 1}}, down{{3, 1}},
       confirm{{4, 1}}, release{{5, 2}};
@@ -690,6 +690,10 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
   kzl_Object_obj_planejamento_gerir_cartas_selecionadas_Step_0(screen.kinds, screen.kinds);
   InputState_Reset();
   PlanCommands::Held().clear();
+  // The pointer stands where the controller last saw it (its Create saw
+  // the room's position before the room's camera took its place).
+  PlanSet(screen.controller, "mouse_x_prev", QJBuiltinVariable("mouse_x").Get(AsInstance(g_pGlobal)));
+  PlanSet(screen.controller, "mouse_y_prev", QJBuiltinVariable("mouse_y").Get(AsInstance(g_pGlobal)));
   MainLoop_Process();
   EXPECT_EQ(screen.Focus(), 13);
   EXPECT_EQ(PlanHandSelection(), 1);
@@ -980,7 +984,8 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
   PlanSetGlobal("ui_clicou_nesse_step", false);
   PlanSet(screen.controller, "mouse_moveu", true);
   PlanSet(button, "y", Global("cam_y").asReal() + 270);
-  PlanMouseAt(int((x + 10) * 3 / 4), int((Global("cam_y").asReal() + 270) * 3 / 4));
+  // The view's top is 720 above the camera.
+  PlanMouseAt(int((x + 10) * 3 / 4), int((270 + 720) * 3 / 4));
   kzl_Object_obj_planejamento_botao_ativar_cartas_Step_0(button, button);
   EXPECT_EQ(screen.Focus(), 0);
   EXPECT_FALSE(Global("ui_clicou_nesse_step").asBool());
@@ -1102,9 +1107,9 @@ TEST_F(StartedBundle, PlanningADayAndNightPlayIsClickedThroughFromTheHand) {
                {"gastar_mod_bom", 1}, {"gastar_mod_ruim", 0}};
   for (const auto& c : costs) EXPECT_EQ(PlanGet(button, c.field).asReal(), c.value) << c.field;
   EXPECT_EQ(PlanGet(button, "x").asReal(), 280);
-  EXPECT_NEAR(PlanGet(button, "y").asReal(), 990, 0.01);
+  EXPECT_NEAR(PlanGet(button, "y").asReal(), 1550, 0.01);
 
-  // Room (280, 1060) is window (210, 795): inside the button, below the
+  // Room (280, 1620) is window (210, 795): inside the button, below the
   // day slot.
   const auto click = [&] {
     PlanPointer::At(210, 795);

@@ -45,7 +45,7 @@ struct Fixture {
     "objects": [{"index": 3, "name": "obj_child"}], "rooms": [{"index": 0, "name": null}, {"index": 3, "name": "rm_battle"}],
     "sprites": [4, 5], "sprite_pairs": [[4, 5]], "texture_size_sprites": [4],
     "sprite_names": ["spr_icon"], "battle_sprite_names": ["spr_hero"], "min_frames": {"spr_hero": 8},
-    "sprite_art": [{"index": 30, "origin": [3, 0], "colour": "#ffffff", "size": [6, 64]}],
+    "sprite_art": [{"index": 30, "origin": [3, 0], "colour": "#ffffff"}],
     "consecutive_sprites": [["spr_ground_1", "spr_ground_2", "spr_ground_3"]],
     "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"], "object_names": ["obj_parent", "obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
@@ -88,12 +88,11 @@ TEST(ManifestChecks, TheFixtureMeetsEveryDemand) {
 // any colour, but not another origin.
 TEST(ManifestChecks, APlacedSpriteWithoutATintKeepsItsOriginInAnyColour) {
   Fixture f;
-  Replace(f.demands, "\"origin\": [3, 0], \"colour\": \"#ffffff\", ", "\"origin\": [3, 0], ");
+  Replace(f.demands, "\"origin\": [3, 0], \"colour\": \"#ffffff\"}", "\"origin\": [3, 0]}");
   Replace(f.sprites, "\"colour\": \"#ffffff\"}", "\"colour\": \"#000000\"}");
   EXPECT_TRUE(f.Check().Empty()) << f.Check().Text();
   Replace(f.sprites, "\"origin\": [3, 0]", "\"origin\": \"centre\"");
-  EXPECT_TRUE(f.Check().Mentions(
-      "art of sprite 30: \"spr_bar\" has its origin at [3, 32]; the code draws it from [3, 0]"))
+  EXPECT_TRUE(f.Check().Mentions("art of sprite 30: \"spr_bar\" has its origin at [3, 32]; the code draws it from [3, 0]"))
       << f.Check().Text();
 }
 
@@ -124,9 +123,11 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
       {"tinted sprite's art not white",
        [](Fixture& f) { Replace(f.sprites, "\"colour\": \"#ffffff\"}", "\"colour\": \"#000000\"}"); },
        "art of sprite 30: \"spr_bar\" has art of another colour; the code tints it, so it must be #ffffff"},
-      {"laid-out sprite resized",
-       [](Fixture& f) { Replace(f.sprites, "\"size\": [6, 64]", "\"size\": [6, 32]"); },
-       "art of sprite 30: \"spr_bar\" is 6 x 32; the code lays it out as 6 x 64"},
+      {"laid-out sprite of another size",
+       [](Fixture& f) {
+         Replace(f.demands, "\"origin\": [3, 0], ", "\"origin\": [3, 0], \"size\": [6, 60], ");
+       },
+       "art of sprite 30: \"spr_bar\" is 6 x 64; the code lays it out as 6 x 60"},
       {"drawn sprite missing", [](Fixture& f) { Replace(f.demands, "\"index\": 30,", "\"index\": 31,"); },
        "art of sprite 31: no sprite sits at that index"},
       {"run out of order",
@@ -210,9 +211,7 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        [](Fixture& f) { Replace(f.content, "\"ATAQUE_A\", -1,", "\"ATAQUE_A\", 1,"); },
        "content CARTAS: needs a row with 8 in column 2, -1 in column 6"},
       {"demanded cells only in a row the code passes over",
-       [](Fixture& f) {
-         Replace(f.demands, "[[2, 8], [6, -1]]}", "[[2, 8], [6, -1]], \"except_rows\": [1, 5]}");
-       },
+       [](Fixture& f) { Replace(f.demands, "[[2, 8], [6, -1]]}", "[[2, 8], [6, -1]], \"except_rows\": [1, 5]}"); },
        "content CARTAS: needs a row with 8 in column 2, -1 in column 6 outside rows 1, 5"},
       {"link a function reads left empty",
        [](Fixture& f) {
