@@ -379,7 +379,9 @@ TEST_F(StartedBundle, PlanningOfferButtonsPassTheFocusByTheirTables) {
     b.step(screen.*b.instance, screen.*b.instance);
     EXPECT_EQ(screen.Focus(), row.focus);
     EXPECT_TRUE(OfrGlobal("ui_clicou_nesse_step").asBool());
-    if (row.selection != -9) EXPECT_EQ(OfrScreen::OfferSelection(), row.selection);
+    if (row.selection != -9) {
+      EXPECT_EQ(OfrScreen::OfferSelection(), row.selection);
+    }
     std::string method;
     for (const std::string& call : OfrCalls())
       if (call.rfind("carta_selecionar", 0) == 0) method += call;
@@ -934,8 +936,12 @@ TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
     const double owner = OfrGet(screen.controller, "em_popup_de").asReal();
     const int popups = StartedBundle::InstanceCount("obj_tutorial_planejamento_confirmar_batalha");
     EXPECT_LE(popups, 1);
-    if (owner != -4) EXPECT_TRUE(Builtin("instance_exists", {owner}).asBool()) << owner;
-    if (popups == 1) EXPECT_EQ(owner, Builtin("instance_find", {double(popupObject), 0.0}).asReal());
+    if (owner != -4) {
+      EXPECT_TRUE(Builtin("instance_exists", {owner}).asBool()) << owner;
+    }
+    if (popups == 1) {
+      EXPECT_EQ(owner, Builtin("instance_find", {double(popupObject), 0.0}).asReal());
+    }
     const double sel = OfrScreen::OfferSelection();
     const int n = game_code::Length(OfrScreen::Offer());
     EXPECT_TRUE(sel == -1 || (sel >= 0 && sel < n && sel == std::floor(sel))) << sel << " of " << n;
