@@ -450,18 +450,11 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
   EXPECT_EQ(FormCount("obj_input_text"), 0);
   EXPECT_FALSE(Global("in_ridizado_get").asBool());
 
-  // The controller makes its card slots on their layer, placed by the
-  // background's screens; they are not this test's, and go at once.
-  const QJRValue slotLayer = Builtin("layer_create", {0.0, "UI_Entalhes"});
-  Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_background")});
-  CInstance* planning = CInstance::Find(
-      Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_controller")}).asInt32());
-  Builtin("instance_destroy", {FormObject("obj_planejamento_ativar_carta")});
-  Builtin("instance_destroy", {FormObject("obj_planejamento_gerir_cartas_selecionadas")});
-  Builtin("instance_destroy", {FormObject("obj_planejamento_background")});
-  Builtin("layer_destroy", {slotLayer});
-  CInstance* button = CInstance::Find(
-      Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_ridizado")}).asInt32());
+  // The planning room's own button and controller.
+  Builtin("room_goto", {6.0});
+  frames.Step();
+  CInstance* planning = FormFirst("obj_planejamento_controller");
+  CInstance* button = FormFirst("obj_planejamento_ridizado");
   ASSERT_NE(planning, nullptr);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(FormGet(button, "botao_id").asReal(), 32);
@@ -495,8 +488,10 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
     Builtin("instance_destroy", {FormObject("obj_ridizado_get")});
     frames.Step();
   }
-  Builtin("instance_destroy", {double(button->i_id)});
-  Builtin("instance_destroy", {double(planning->i_id)});
+  // Back in the form's room the persistent controller ends by itself.
+  Builtin("room_goto", {9.0});
+  frames.Step(2);
+  EXPECT_EQ(FormCount("obj_planejamento_controller"), 0);
 }
 
 }  // namespace
