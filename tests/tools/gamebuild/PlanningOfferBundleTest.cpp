@@ -4,6 +4,7 @@
 // arming delay), the accept's move of the offer into the hand and its
 // automatic acceptance, the battle confirmation popup, and the offered
 // cards laid out by the room's own frames.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,8 +17,10 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Graphics/DesktopWindow.h"
+#include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/InputStateData.h"
+#include "Files/IO/SDLInputSource.h"
 #include "Files/Instance/Instance.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectTable.h"
@@ -957,6 +960,226 @@ TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
   EXPECT_TRUE(seen.count(15) > 0 && seen.count(31) > 0);
   OfrSetGlobal("in_pause_any", false);
   Builtin("layer_enable_fx", {"Blur_UI", true});
+}
+
+// The window's keys, pointer and left button through the desktop input
+// source, as a player gives them.
+class OfrPlayer {
+ public:
+  OfrPlayer() { SDLInputSource_Install(); }
+  ~OfrPlayer() {
+    SDLInputSource_Main().Discard();
+    InputSource_Set(nullptr);
+    InputState_Reset();
+  }
+  OfrPlayer(const OfrPlayer&) = delete;
+  OfrPlayer& operator=(const OfrPlayer&) = delete;
+  static void Key(SDL_Keycode key, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDLInputSource_Main().Take(event);
+  }
+  // The pointer at a room point of the view from (left, top), 4/3 of a
+  // room unit to a window pixel.
+  void At(double roomX, double roomY, double left, double top) {
+    x_ = int((roomX - left) * 3 / 4);
+    y_ = int((roomY - top) * 3 / 4);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x_;
+    event.motion.y = y_;
+    SDLInputSource_Main().Take(event);
+  }
+  void Button(bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x_;
+    event.button.y = y_;
+    SDLInputSource_Main().Take(event);
+  }
+
+ private:
+  OfrClientSize client_;
+  int x_ = 0, y_ = 0;
+};
+
+// A colour as read back (0xAABBGGRR) against #rrggbb, each channel within
+// `slack`.
+bool OfrColour(uint32_t pixel, uint32_t rgb, int slack = 0) {
+  const int channels[3][2] = {{int(pixel & 0xff), int(rgb >> 16)},
+                              {int((pixel >> 8) & 0xff), int((rgb >> 8) & 0xff)},
+                              {int((pixel >> 16) & 0xff), int(rgb & 0xff)}};
+  for (const auto& c : channels)
+    if (std::abs(c[0] - c[1]) > slack) return false;
+  return true;
+}
+
+// A player's road through the offer: planning entered at turn 3 from the
+// battle, on frames of 20 ms. The buttons settle; an offer of five lands in
+// its row; right selects its first card, enlarged and drawn last; up goes
+// to the reroll button and confirm rerolls; a click accepts; with a card in
+// a slot back to battle opens the confirmation, which confirm closes; with
+// the slot empty it leaves for the battle.
+TEST_F(StartedBundle, PlanningAPlayerRerollsAcceptsAndGoesBackToTheBattle) {
+  runner_test::ConsoleCapture console;
+  OnStepClock onClock;
+  const int start = Current_Room;
+  Builtin("room_goto", {3.0});
+  MainLoop_Process();
+  ASSERT_EQ(Current_Room, 3) << console.Text();
+  OfrSetGlobal("linha_do_tempo_turno_atual", 3.0);
+  CallGlobal("planejamento_start");
+  MainLoop_Process();
+  ASSERT_EQ(Current_Room, kOfrRoom) << console.Text();
+  CInstance* controller = OfrFirst("obj_planejamento_controller");
+  CInstance* reroll = OfrFirst("obj_planejamento_botao_rerroll");
+  CInstance* ban = OfrFirst("obj_planejamento_botao_banir");
+  CInstance* back = OfrFirst("obj_planejamento_botao_voltar_a_peleja");
+  CInstance* accept = OfrFirst("obj_planejamento_botao_aceitar_cartas_ofertadas");
+  CInstance* offer = OfrFirst("obj_planejamento_cartas_ofertadas");
+  ASSERT_NE(controller, nullptr);
+  ASSERT_NE(accept, nullptr);
+  OfrPlayer player;
+  // The popup blur is the slowest part of a frame under the sanitizers; the
+  // darkening behind a popup is the controller's own drawing.
+  Builtin("layer_enable_fx", {"Blur_UI", false});
+  const auto step = [](int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      clock->now += 20000;
+      MainLoop_Process();
+    }
+  };
+  const auto press = [&](SDL_Keycode key) {
+    OfrPlayer::Key(key, true);
+    step();
+    OfrPlayer::Key(key, false);
+    step();
+  };
+  const double left = OfrGlobal("cam_x").asReal() - OfrGlobal("xMEIO").asReal();
+  const double top = OfrGlobal("cam_y").asReal() - OfrGlobal("yMEIO").asReal();
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(top, 560);
+  const auto pixel = [&](double x, double y) { return SurfacePixel(int(x - left), int(y - top)); };
+  const auto at = [](CInstance* i, double x, double y) {
+    EXPECT_NEAR(OfrGet(i, "x").asReal(), x, 0.01);
+    EXPECT_NEAR(OfrGet(i, "y").asReal(), y, 0.01);
+  };
+  const auto click = [&](double x, double y) {
+    player.At(x, y, left, top);
+    step();
+    player.Button(true);
+    step();
+    player.Button(false);
+    step();
+  };
+  // The pointer rests on the background.
+  player.At(2500, 1500, left, top);
+  step(250);
+  at(reroll, 480, 550);
+  at(ban, 830, 550);
+  at(accept, 1860, 1790);
+  at(back, 7690, 1790);
+  EXPECT_PRED3(OfrColour, pixel(1880, 1800), 0x196f3d, 0);
+
+  CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 5.0}, controller);
+  step(50);
+  const QJRValue records(OfrGet(offer, "cartas_ofertadas_draw_position")[0]);
+  const double xs[] = {200, 495, 790, 1085, 1380};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const QJRValue record(records[i]);
+    EXPECT_NEAR(QJRValue(record[1]).asReal(), xs[i], 0.01);
+    EXPECT_NEAR(QJRValue(record[2]).asReal(), 950, 0.01);
+    EXPECT_NEAR(QJRValue(record[3]).asReal(), 0.4675, 1e-4);
+  }
+
+  press(SDLK_RIGHT);
+  EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 15);
+  EXPECT_EQ(OfrScreen::OfferSelection(), 0);
+  step(48);
+  {
+    OfrDouble drawn("carta_draw");
+    OfrCalls().clear();
+    step();
+    ASSERT_FALSE(OfrCalls().empty());
+    const QJRValue first(OfrScreen::Offer()[0]);
+    const std::string last = OfrCalls().back();
+    EXPECT_EQ(last.rfind("carta_draw(" + Show(first) + ", ", 0), 0u) << last;
+    const QJRValue record(records[0]);
+    EXPECT_NEAR(QJRValue(record[1]).asReal(), 140.256, 0.01);
+    EXPECT_NEAR(QJRValue(record[2]).asReal(), 865.273, 0.01);
+    EXPECT_NEAR(QJRValue(record[3]).asReal(), 0.665, 1e-4);
+  }
+
+  press(SDLK_UP);
+  EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 18);
+  EXPECT_EQ(OfrScreen::OfferSelection(), -1);
+  EXPECT_PRED3(OfrColour, pixel(475, 620), 0xe59840, 0);
+  std::vector<double> five;
+  for (int i = 0; i < 5; ++i) five.push_back(QJRValue(OfrScreen::Offer()[i]).asReal());
+  press(SDLK_SPACE);
+  EXPECT_EQ(CallGlobal("rerolls_disponiveis", {0.0}).asReal(), 0);
+  for (double card : five) EXPECT_FALSE(Builtin("instance_exists", {card}).asBool());
+  ASSERT_EQ(game_code::Length(OfrScreen::Offer()), 1);
+  const QJRValue offered(OfrScreen::Offer()[0]);
+
+  click(2000, 1865);
+  EXPECT_EQ(OfrGet(controller, "planejamento_subetapa").asReal(), 1);
+  EXPECT_EQ(Show(OfrScreen::Hand()), "[" + Show(offered) + "]");
+  EXPECT_EQ(game_code::Length(OfrScreen::Offer()), 0);
+  // The accept gave the hand the focus at its first card, but the release
+  // was mouse use, and the hand's hover, which no consumed step stops, found
+  // no card under the pointer in the same frame: nobody has the focus.
+  EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 0);
+  EXPECT_EQ(QJRValue(OfrGlobal("cartas_em_maos_selecionada")[0]).asReal(), -1);
+  player.At(2500, 1500, left, top);
+  step(250);
+  at(accept, 7690, 1790);
+  EXPECT_NEAR(OfrGet(reroll, "y").asReal(), -250, 0.01);
+  EXPECT_NEAR(OfrGet(ban, "y").asReal(), -250, 0.01);
+  at(back, 1860, 1790);
+
+  const QJRValue daySlot = OfrGet(controller, "slot_carta_dia");
+  OfrSet(daySlot, "carta_encaixada", offered);
+  click(2000, 1865);
+  CInstance* popup = OfrFirst("obj_tutorial_planejamento_confirmar_batalha");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(OfrGet(controller, "em_popup_de").asReal(), popup->i_id);
+  step();
+  EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 0);
+  EXPECT_EQ(Current_Room, kOfrRoom);
+  player.At(2500, 300 + top, left, top);
+  step(100);
+  EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 31);
+  EXPECT_PRED3(OfrColour, pixel(2450, 1200), 0xefebe9, 0);
+  EXPECT_PRED3(OfrColour, pixel(2329, 1504), 0xe59840, 0);
+  EXPECT_PRED3(OfrColour, pixel(100, 700), 0x32201d, 2);
+  press(SDLK_SPACE);
+  EXPECT_EQ(OfrGet(controller, "botao_selecionado").asReal(), 24);
+  EXPECT_EQ(OfrGet(controller, "em_popup_de").asReal(), -4);
+  EXPECT_EQ(StartedBundle::InstanceCount("obj_tutorial_planejamento_confirmar_batalha"), 0);
+
+  Builtin("layer_enable_fx", {"Blur_UI", true});
+  OfrSet(daySlot, "carta_encaixada", -4.0);
+  player.At(2000, 1865, left, top);
+  step();
+  player.Button(true);
+  step();
+  player.Button(false);
+  step();
+  step();
+  EXPECT_EQ(Current_Room, 3) << console.Text();
+
+  Builtin("instance_destroy", {kOfrCardObject});
+  CallGlobal("rerolls_reset");
+  for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
+    OfrSetGlobal(list, Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
+  OfrSetGlobal("linha_do_tempo_turno_atual", 0.0);
+  Builtin("room_goto", {double(start)});
+  MainLoop_Process();
 }
 
 }  // namespace
