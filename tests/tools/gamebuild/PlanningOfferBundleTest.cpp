@@ -188,6 +188,7 @@ class OfrScreen {
  public:
   OfrScreen() : start_(Current_Room) {
     InputState_Reset();
+    Clear();
     OfrSetGlobal("in_planejamento", true);
     OfrSetGlobal("player_interacted", 0.0);
     Builtin("room_goto", {double(kOfrRoom)});
@@ -200,13 +201,18 @@ class OfrScreen {
     accept = OfrFirst("obj_planejamento_botao_aceitar_cartas_ofertadas");
     hand = OfrFirst("obj_planejamento_mao_cartas");
   }
-  ~OfrScreen() {
+  // No controller or card of an earlier screen (both persist), no counts,
+  // hands or offers.
+  static void Clear() {
     Builtin("instance_destroy", {kOfrCardObject});
     Builtin("instance_destroy", {double(Object_Find("obj_planejamento_controller"))});
     CallGlobal("rerolls_reset");
     for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
       OfrSetGlobal(list, Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
     OfrSetGlobal("cartas_ofertadas_no_planejamento_selecionada", Builtin("array_create", {4.0, -1.0}));
+  }
+  ~OfrScreen() {
+    Clear();
     OfrSetGlobal("in_planejamento", false);
     OfrSetGlobal("in_pause_any", false);
     OfrSetGlobal("ui_clicou_nesse_step", false);
@@ -1027,6 +1033,7 @@ TEST_F(StartedBundle, PlanningAPlayerRerollsAcceptsAndGoesBackToTheBattle) {
   runner_test::ConsoleCapture console;
   OnStepClock onClock;
   const int start = Current_Room;
+  OfrScreen::Clear();
   Builtin("room_goto", {3.0});
   MainLoop_Process();
   ASSERT_EQ(Current_Room, 3) << console.Text();
