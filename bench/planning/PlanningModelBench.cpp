@@ -36,6 +36,8 @@ CInstance* Controller() {
     // As the battle room leaves them when planning begins.
     QJMemberSet(g_pGlobal, QJMemberName("cam_x").Id(), QJRValue(1280.0));
     QJMemberSet(g_pGlobal, QJMemberName("cam_y").Id(), QJRValue(1280.0));
+    QJMemberSet(g_pGlobal, QJMemberName("xMEIO").Id(), QJRValue(1280.0));
+    QJMemberSet(g_pGlobal, QJMemberName("yMEIO").Id(), QJRValue(720.0));
     bench_game::CallBuiltin("room_goto", {QJRValue(6.0)});
     MainLoop_Process();
     MainLoop_Process();
