@@ -57,8 +57,8 @@ QJRValue StubCreateSlot(CInstance* self, CInstance* other, double focus) {
 
 }  // namespace
 
-// The controller's Create, up to the kinds object (the two-step popup is not
-// made here).
+// The controller's Create: its state, the three real slots, the kinds object
+// and the two-step popup.
 void kzl_Object_obj_planejamento_controller_Create_0(CInstance* self, CInstance* other) {
   QJStackFrame frame("kzl_Object_obj_planejamento_controller_Create_0 (stand-in)", 1);
   OwnSet(self, s_stubSubetapa, QJRValue(0.0));
@@ -80,6 +80,10 @@ void kzl_Object_obj_planejamento_controller_Create_0(CInstance* self, CInstance*
   const QJRValue kinds = Call(s_stubCreateLayer, self, other, {&zero, &zero, &layer, &object});
   for (QJMemberName* slot : {&s_stubDia, &s_stubNoite, &s_stubSlotEspecial})
     SetTargetVariable(kinds, *slot, OwnGet(self, *slot));
+  frame.Line(8);
+  // After the real slots: the popup's proxies read them in their Create.
+  QJRValue popupLayer("UI_Plano_2"), popup(PlanObjectIndex(self, other, PlanObject::kPopup));
+  Call(s_stubCreateLayer, self, other, {&zero, &zero, &popupLayer, &popup});
 }
 
 // The controller's Begin Step: whether the mouse moved or its button was
@@ -87,10 +91,10 @@ void kzl_Object_obj_planejamento_controller_Create_0(CInstance* self, CInstance*
 void kzl_Object_obj_planejamento_controller_Step_1(CInstance* self, CInstance* other) {
   QJStackFrame frame("kzl_Object_obj_planejamento_controller_Step_1 (stand-in)", 2);
   const QJRValue mx = s_stubMouseX.Get(self), my = s_stubMouseY.Get(self);
-  const bool moved = !Equal(OwnGet(self, s_stubMouseXPrev), mx) || !Equal(OwnGet(self, s_stubMouseYPrev), my) ||
-                     PlanCommand(self, other, kCmdMouse, kModePressed) ||
-                     PlanCommand(self, other, kCmdMouse, kModeHeld) ||
-                     PlanCommand(self, other, kCmdMouse, kModeReleased);
+  const bool moved =
+      !Equal(OwnGet(self, s_stubMouseXPrev), mx) || !Equal(OwnGet(self, s_stubMouseYPrev), my) ||
+      PlanCommand(self, other, kCmdMouse, kModePressed) || PlanCommand(self, other, kCmdMouse, kModeHeld) ||
+      PlanCommand(self, other, kCmdMouse, kModeReleased);
   OwnSet(self, s_stubMouseMoved, QJRValue(moved));
   frame.Line(3);
   OwnSet(self, s_stubMouseXPrev, mx);

@@ -450,16 +450,21 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
   EXPECT_EQ(FormCount("obj_input_text"), 0);
   EXPECT_FALSE(Global("in_ridizado_get").asBool());
 
-  // The controller makes its card slots on their layer, placed by the
-  // background's screens; they are not this test's, and go at once.
+  // The controller makes its card slots and the two-step popup (with its
+  // proxies and back button) on their layers, placed by the background's
+  // screens; they are not this test's, and go at once.
   const QJRValue slotLayer = Builtin("layer_create", {0.0, "UI_Entalhes"});
+  const QJRValue popupLayer = Builtin("layer_create", {-1.0, "UI_Plano_2"});
   Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_background")});
   CInstance* planning = CInstance::Find(
       Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_controller")}).asInt32());
-  Builtin("instance_destroy", {FormObject("obj_planejamento_ativar_carta")});
-  Builtin("instance_destroy", {FormObject("obj_planejamento_gerir_cartas_selecionadas")});
-  Builtin("instance_destroy", {FormObject("obj_planejamento_background")});
+  for (const char* object :
+       {"obj_planejamento_ativar_carta", "obj_planejamento_gerir_cartas_selecionadas",
+        "obj_planejamento_selecionar_carta_em_duas_etapas",
+        "obj_planejamento_botao_sel_carta_duas_etapas_voltar", "obj_planejamento_background"})
+    Builtin("instance_destroy", {FormObject(object)});
   Builtin("layer_destroy", {slotLayer});
+  Builtin("layer_destroy", {popupLayer});
   CInstance* button = CInstance::Find(
       Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_ridizado")}).asInt32());
   ASSERT_NE(planning, nullptr);

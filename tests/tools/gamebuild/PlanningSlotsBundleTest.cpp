@@ -56,7 +56,9 @@ void PlanSet(const RValue& target, const char* name, const QJRValue& value) {
   QJMemberName member(name);
   game_code::SetTargetVariable(target, member, value);
 }
-void PlanSet(CInstance* instance, const char* name, const QJRValue& value) { PlanSet(PlanId(instance), name, value); }
+void PlanSet(CInstance* instance, const char* name, const QJRValue& value) {
+  PlanSet(PlanId(instance), name, value);
+}
 void PlanSetGlobal(const char* name, const QJRValue& value) {
   QJMemberSet(g_pGlobal, QJMemberName(name).Id(), value);
 }
@@ -119,9 +121,7 @@ RValue& PlanSpyRecord(CInstance*, CInstance*, RValue& result, int argc, RValue**
 }
 template <int... N>
 constexpr PFUNC_QJC kPlanSpyFunctions[] = {PlanSpyRecord<N>...};
-constexpr PFUNC_QJC const* PlanSpyTable() {
-  return kPlanSpyFunctions<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11>;
-}
+constexpr PFUNC_QJC const* PlanSpyTable() { return kPlanSpyFunctions<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11>; }
 
 class PlanSpy {
  public:
@@ -348,7 +348,9 @@ TEST_F(StartedBundle, PlanningSlotsAreMadeWithTheirRolesAndGeometry) {
       QJKZL_CallMethod(AsInstance(g_pGlobal), AsInstance(g_pGlobal), answer, 0, &method, nullptr);
       EXPECT_EQ(answer.asReal(), g.value) << g.method;
     }
-    EXPECT_EQ(PlanGet(screen.kinds, i == 0 ? "slot_carta_dia" : i == 1 ? "slot_carta_noite" : "slot_carta_especial")
+    EXPECT_EQ(PlanGet(screen.kinds, i == 0   ? "slot_carta_dia"
+                                    : i == 1 ? "slot_carta_noite"
+                                             : "slot_carta_especial")
                   .asReal(),
               slot->i_id);
   }
@@ -364,6 +366,31 @@ TEST_F(StartedBundle, PlanningSlotsAreMadeWithTheirRolesAndGeometry) {
     QJKZL_CallMethod(AsInstance(g_pGlobal), AsInstance(g_pGlobal), answer, 0, &method, nullptr);
     EXPECT_EQ(answer.asReal(), mobile ? 150 : 250);
   }
+  // The two-step popup after the slots, closed, with its three proxies
+  // and its back button on its layer.
+  CInstance* popup = PlanFirst("obj_planejamento_selecionar_carta_em_duas_etapas");
+  ASSERT_NE(popup, nullptr);
+  const double popupLayer = Builtin("layer_get_id", {"UI_Plano_2"}).asReal();
+  EXPECT_EQ(PlanGet(popup, "layer").asReal(), popupLayer);
+  EXPECT_EQ(PlanGet(popup, "carta_pre_selecionada").asReal(), -4);
+  EXPECT_FALSE(PlanGet(popup, "estou_grande").asBool());
+  EXPECT_EQ(PlanGet(popup, "borda").asReal(), 0);
+  const char* const proxyFields[] = {"slot_popup_carta_dia", "slot_popup_carta_noite",
+                                     "slot_popup_carta_especial"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(proxyFields[i]);
+    const QJRValue proxy = PlanGet(popup, proxyFields[i]);
+    EXPECT_EQ(PlanGet(proxy, "botao_id").asReal(), 25 + i);
+    EXPECT_EQ(PlanGet(proxy, "pai").asReal(), popup->i_id);
+    EXPECT_EQ(PlanGet(proxy, "meu_slot_real").asReal(), screen.slots[i]->i_id);
+    EXPECT_EQ(PlanGet(proxy, "layer").asReal(), popupLayer);
+  }
+  CInstance* back = PlanFirst("obj_planejamento_botao_sel_carta_duas_etapas_voltar");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(PlanGet(back, "pai").asReal(), popup->i_id);
+  EXPECT_EQ(
+      Builtin("instance_number", {PlanObject("obj_planejamento_selecionar_carta_em_duas_etapas")}).asReal(),
+      1);
   EXPECT_FALSE(PlanGet(screen.button, "aparecer").asBool());
   EXPECT_EQ(PlanGet(screen.button, "botao_id").asReal(), 24);
   EXPECT_EQ(Shown(PlanGet(screen.hand, "cartas_encaixadas")), "[[], [], [], []]");
@@ -381,7 +408,8 @@ TEST_F(StartedBundle, PlanningSelectableKindsFollowTheSlotsOneStepLater) {
   for (int k = 0; k < 9; ++k) probe[k] = PlanningScreen::Card(k);
   {
     const QJRValue fresh =
-        Builtin("instance_create_layer", {0.0, 0.0, "UI_Entalhes", PlanObject("obj_planejamento_gerir_cartas_selecionadas")});
+        Builtin("instance_create_layer",
+                {0.0, 0.0, "UI_Entalhes", PlanObject("obj_planejamento_gerir_cartas_selecionadas")});
     QJRValue method = PlanGet(fresh, "check_carta_pode_selecionar"), answer;
     RValue* arguments[] = {&probe[8]};
     QJKZL_CallMethod(AsInstance(g_pGlobal), AsInstance(g_pGlobal), answer, 1, &method, arguments);
@@ -403,10 +431,11 @@ TEST_F(StartedBundle, PlanningSelectableKindsFollowTheSlotsOneStepLater) {
     double subStep, day, night, special;
     const char* kinds;
   } cases[] = {
-      {0, 0, 5, 8, "012345678"},  {1, kEmpty, kEmpty, kEmpty, "012345678"}, {1, kEmpty, kEmpty, 8, ""},
-      {1, 3, kEmpty, kEmpty, "567"}, {1, 3, kEmpty, 8, ""},                  {1, 6, kEmpty, kEmpty, "01234"},
-      {1, kEmpty, 0, kEmpty, "567"}, {1, kEmpty, 7, kEmpty, "01234"},        {1, 2, 5, kEmpty, ""},
-      {1, 8, kEmpty, kEmpty, ""},
+      {0, 0, 5, 8, "012345678"},     {1, kEmpty, kEmpty, kEmpty, "012345678"},
+      {1, kEmpty, kEmpty, 8, ""},    {1, 3, kEmpty, kEmpty, "567"},
+      {1, 3, kEmpty, 8, ""},         {1, 6, kEmpty, kEmpty, "01234"},
+      {1, kEmpty, 0, kEmpty, "567"}, {1, kEmpty, 7, kEmpty, "01234"},
+      {1, 2, 5, kEmpty, ""},         {1, 8, kEmpty, kEmpty, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.subStep << " " << c.day << " " << c.night << " " << c.special);
@@ -435,31 +464,25 @@ TEST_F(StartedBundle, PlanningSelectableKindsFollowTheSlotsOneStepLater) {
 
 namespace {
 
-// The two-step popup as the slots read it, with its three proxies made as
-// the popup makes them.
+// The two-step popup the controller made on entering, and the three proxies
+// its Create made, each standing for the real slot of its role.
 struct PlanPopup {
   explicit PlanPopup(PlanningScreen& screen) {
-    popup = CInstance::Find(
-        Builtin("instance_create_layer",
-                {0.0, 0.0, "UI_Plano_2", PlanObject("obj_planejamento_selecionar_carta_em_duas_etapas")})
-            .asInt32());
-    PlanSet(popup, "estou_grande", false);
-    PlanSet(popup, "carta_pre_selecionada", -4.0);
+    popup = PlanFirst("obj_planejamento_selecionar_carta_em_duas_etapas");
+    if (popup == nullptr) {
+      ADD_FAILURE() << "no popup";
+      return;
+    }
+    static const char* const kFields[] = {"slot_popup_carta_dia", "slot_popup_carta_noite",
+                                          "slot_popup_carta_especial"};
     for (int i = 0; i < 3; ++i) {
-      QJRValue values;
-      QJSetInstance(&values);
-      QJMemberSet(values.pObj, QJMemberName("botao_id").Id(), QJRValue(25.0 + i));
-      QJMemberSet(values.pObj, QJMemberName("pai").Id(), PlanId(popup));
-      proxies[i] = CInstance::Find(
-          Builtin("instance_create_layer",
-                  {0.0, 0.0, "UI_Plano_2", PlanObject("obj_planejamento_ativar_carta"), values})
-              .asInt32());
+      proxies[i] = CInstance::Find(PlanGet(popup, kFields[i]).asInt32());
       EXPECT_EQ(PlanGet(proxies[i], "meu_slot_real").asReal(), screen.slots[i]->i_id);
     }
   }
   ~PlanPopup() {
-    for (CInstance* proxy : proxies) Builtin("instance_destroy", {PlanId(proxy)});
-    Builtin("instance_destroy", {PlanId(popup)});
+    PlanSet(popup, "estou_grande", false);
+    PlanSet(popup, "carta_pre_selecionada", -4.0);
   }
   PlanPopup(const PlanPopup&) = delete;
   PlanPopup& operator=(const PlanPopup&) = delete;
@@ -487,7 +510,9 @@ class PlanClientSize {
 };
 
 // Player 0's selection in the visible hand (-1: none).
-QJRValue PlanHandSelections() { return QJMemberGet(g_pGlobal, QJMemberName("cartas_em_maos_selecionada").Id()); }
+QJRValue PlanHandSelections() {
+  return QJMemberGet(g_pGlobal, QJMemberName("cartas_em_maos_selecionada").Id());
+}
 double PlanHandSelection() { return QJRValue(PlanHandSelections()[0]).asReal(); }
 void PlanSetHandSelection(double selection) { QJArraySet(PlanHandSelections(), 0, QJRValue(selection)); }
 
@@ -510,8 +535,8 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
   PlanSet(screen.controller, "planejamento_subetapa", 1.0);
   // A hand of one night card, which the empty slots let be picked: down
   // from a real slot selects it.
-  PlanSetGlobal("cartas_em_maos", PlanArray({PlanArray({PlanningScreen::Card(5)}), PlanArray({}), PlanArray({}),
-                                             PlanArray({})}));
+  PlanSetGlobal("cartas_em_maos", PlanArray({PlanArray({PlanningScreen::Card(5)}), PlanArray({}),
+                                             PlanArray({}), PlanArray({})}));
   kzl_Object_obj_planejamento_gerir_cartas_selecionadas_Step_0(screen.kinds, screen.kinds);
   // Every slot under test stands at (220, 860): its box reaches 650 right
   // and 950 down.
@@ -520,8 +545,8 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
     byId[21 + i] = screen.slots[i];
     byId[25 + i] = popup.proxies[i];
   }
-  for (CInstance* slot : {screen.slots[0], screen.slots[1], screen.slots[2], popup.proxies[0], popup.proxies[1],
-                          popup.proxies[2]}) {
+  for (CInstance* slot : {screen.slots[0], screen.slots[1], screen.slots[2], popup.proxies[0],
+                          popup.proxies[1], popup.proxies[2]}) {
     PlanSet(slot, "x", 220.0);
     PlanSet(slot, "y", 860.0);
   }
@@ -660,7 +685,8 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
   // item loss) a night card: rows of the card table, as the hand draws them
   // in the frame below.
   const QJRValue a = screen.TableCard("CA007"), b = screen.TableCard("CA003"), c = screen.TableCard("CA054");
-  PlanSetGlobal("cartas_em_maos", PlanArray({PlanArray({a, b, c}), PlanArray({}), PlanArray({}), PlanArray({})}));
+  PlanSetGlobal("cartas_em_maos",
+                PlanArray({PlanArray({a, b, c}), PlanArray({}), PlanArray({}), PlanArray({})}));
   screen.Slot(0, a);
   PlanSet(popup.popup, "carta_pre_selecionada", b);
   PlanSet(screen.controller, "em_popup_de", PlanId(popup.popup));
@@ -718,7 +744,8 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
 
 namespace {
 
-QJRValue PlanCallMethod(const RValue& target, const char* name, std::initializer_list<QJRValue> arguments = {}) {
+QJRValue PlanCallMethod(const RValue& target, const char* name,
+                        std::initializer_list<QJRValue> arguments = {}) {
   QJRValue method = PlanGet(target, name);
   std::vector<QJRValue> values(arguments);
   std::vector<RValue*> pointers;
@@ -759,8 +786,8 @@ TEST_F(StartedBundle, PlanningACardsActivationCallsItsKindsFunctionAndEndsTheCar
     PlanCalls().clear();
     const QJRValue card = PlanningScreen::Card(c.kind), other = PlanningScreen::Card(5);
     PlanSet(card, "player_n", 3.0);
-    PlanSetGlobal("cartas_em_maos", PlanArray({PlanArray({other}), PlanArray({card, other, card}), PlanArray({}),
-                                               PlanArray({card})}));
+    PlanSetGlobal("cartas_em_maos", PlanArray({PlanArray({other}), PlanArray({card, other, card}),
+                                               PlanArray({}), PlanArray({card})}));
     screen.Slot(1, card);
     PlanCallMethod(card, "ativar_carta", {1.0, "Noite"});
     EXPECT_EQ(PlanCalls(), c.call != nullptr ? std::vector<std::string>{c.call} : std::vector<std::string>{});
@@ -785,10 +812,10 @@ TEST_F(StartedBundle, PlanningAPlayIsPaidThenCarriedOutOrRefusedWhole) {
   PlanningScreen screen;
   ASSERT_NE(screen.controller, nullptr);
   PlanSet(screen.controller, "planejamento_subetapa", 1.0);
-  PlanSpy weapon("arma_equipar", 1), modifier("modificador_equipar", 1),
-      effect("efeito_temp_ativar", 0);
+  PlanSpy weapon("arma_equipar", 1), modifier("modificador_equipar", 1), effect("efeito_temp_ativar", 0);
   // Each equip records the points it finds: the play pays first.
-  PlanSpy item("item_equipar", 1, [] { PlanCalls().push_back("points " + std::to_string(int(PlanningScreen::Points()))); });
+  PlanSpy item("item_equipar", 1,
+               [] { PlanCalls().push_back("points " + std::to_string(int(PlanningScreen::Points()))); });
   constexpr double kEmpty = -1;
   const struct {
     const char* what;
@@ -813,16 +840,41 @@ TEST_F(StartedBundle, PlanningAPlayIsPaidThenCarriedOutOrRefusedWhole) {
        {"item_equipar(\"IT003\", \"Dia\", 0, undefined)", "points 11",
         "modificador_equipar(\"MO003\", \"Noite\", 0, undefined)"}},
       {"a drag holds the play", {2, 5}, {6, 4}, {kEmpty}, 20, {1, 1, 1, 1}, 20, {}, true},
-      {"a negative price pays nothing", {3, -30}, {5, 4}, {kEmpty}, 20, {1, 1, 1, 1}, 20,
+      {"a negative price pays nothing",
+       {3, -30},
+       {5, 4},
+       {kEmpty},
+       20,
+       {1, 1, 1, 1},
+       20,
        {"modificador_equipar(\"MO003\", \"Dia\", 0, undefined)"}},
       // A kind the play does not need is not tested, though its maximum was
       // lowered below its count.
-      {"a full bad-modifier backpack", {4, 5}, {7, 5}, {kEmpty}, 10, {1, 1, 1, -1}, 0,
+      {"a full bad-modifier backpack",
+       {4, 5},
+       {7, 5},
+       {kEmpty},
+       10,
+       {1, 1, 1, -1},
+       0,
        {"efeito_temp_ativar(\"ET003\", \"Dia\", 0)", "efeito_temp_ativar(\"ET003\", \"Noite\", 0)"}},
       // The special play is tested like any other: an item card there with
       // no free item slot is not paid for.
-      {"an item card in the special slot, no item slot", {kEmpty}, {kEmpty}, {2, 5}, 10, {1, 0, 1, 1}, 10, {}},
-      {"an item card in the special slot", {kEmpty}, {kEmpty}, {2, 5}, 10, {1, 1, 1, 1}, 5,
+      {"an item card in the special slot, no item slot",
+       {kEmpty},
+       {kEmpty},
+       {2, 5},
+       10,
+       {1, 0, 1, 1},
+       10,
+       {}},
+      {"an item card in the special slot",
+       {kEmpty},
+       {kEmpty},
+       {2, 5},
+       10,
+       {1, 1, 1, 1},
+       5,
        {"item_equipar(\"IT003\", \"Planejamento\", 0, undefined)", "points 5"}},
   };
   for (const auto& c : cases) {
@@ -841,8 +893,8 @@ TEST_F(StartedBundle, PlanningAPlayIsPaidThenCarriedOutOrRefusedWhole) {
     EXPECT_EQ(PlanningScreen::Points(), c.pointsAfter);
     std::vector<std::string> actions;
     for (const std::string& call : PlanActions())
-      if (call.rfind("item_equipar", 0) == 0 || call.rfind("points", 0) == 0 || call.rfind("modificador", 0) == 0 ||
-          call.rfind("efeito", 0) == 0 || call.rfind("arma", 0) == 0)
+      if (call.rfind("item_equipar", 0) == 0 || call.rfind("points", 0) == 0 ||
+          call.rfind("modificador", 0) == 0 || call.rfind("efeito", 0) == 0 || call.rfind("arma", 0) == 0)
         actions.push_back(call);
     EXPECT_EQ(actions, c.actions);
     const bool paid = c.pointsAfter != c.points || !c.actions.empty();
@@ -855,7 +907,8 @@ TEST_F(StartedBundle, PlanningAPlayIsPaidThenCarriedOutOrRefusedWhole) {
     }
     for (int i = 0; i < 3; ++i) PlanSet(screen.slots[i], "carta_encaixada", -4.0);
     PlanSetGlobal("cartas_em_maos", Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
-    PlanSet(screen.hand, "cartas_encaixadas", PlanArray({PlanArray({}), PlanArray({}), PlanArray({}), PlanArray({})}));
+    PlanSet(screen.hand, "cartas_encaixadas",
+            PlanArray({PlanArray({}), PlanArray({}), PlanArray({}), PlanArray({})}));
     Builtin("instance_destroy", {kPlanCardObject});
   }
   PlanSet(screen.hand, "carta_selecionada_is_dragging", 0.0);
@@ -916,12 +969,13 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
     EXPECT_EQ(x, camX - 1105);
     const std::string scale = size == 0 ? "2" : "1";
     const auto icon = [&](double sprite, double at, double atY) {
-      return "draw_sprite_ext_selected(" + Shown(QJRValue(sprite + size)) + ", 0, " + Shown(QJRValue(at)) + ", " +
-             Shown(QJRValue(atY)) + ", " + scale + ", " + scale + ", 0, 16777215, 1, 4274122, 10, 15)";
+      return "draw_sprite_ext_selected(" + Shown(QJRValue(sprite + size)) + ", 0, " + Shown(QJRValue(at)) +
+             ", " + Shown(QJRValue(atY)) + ", " + scale + ", " + scale + ", 0, 16777215, 1, 4274122, 10, 15)";
     };
     const std::vector<std::string> drawn = {
-        "draw_self_selected(4274122, 10, 15)", icon(738, x + 260, y),          "draw_set_text(3, 1, 1, 4274122)",
-        icon(730, x + 690, y - 19),            "draw_set_text(3, 1, 1, 4274122)", icon(732, x + 900, y - 19),
+        "draw_self_selected(4274122, 10, 15)", icon(738, x + 260, y),
+        "draw_set_text(3, 1, 1, 4274122)",     icon(730, x + 690, y - 19),
+        "draw_set_text(3, 1, 1, 4274122)",     icon(732, x + 900, y - 19),
         "draw_set_text(3, 1, 1, 4274122)",
     };
     EXPECT_EQ(PlanActions(), drawn);
@@ -933,10 +987,9 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
     PlanFreeSlots free;
     kzl_Object_obj_planejamento_botao_ativar_cartas_Draw_0(button, button);
   }
-  EXPECT_EQ(PlanActions(), (std::vector<std::string>{"draw_self_selected(4233445, 10, 15)",
-                                                     "draw_set_text(3, 1, 1, 13626879)",
-                                                     "draw_set_text(3, 1, 1, 13626879)",
-                                                     "draw_set_text(3, 1, 1, 13626879)"}));
+  EXPECT_EQ(PlanActions(), (std::vector<std::string>{
+                               "draw_self_selected(4233445, 10, 15)", "draw_set_text(3, 1, 1, 13626879)",
+                               "draw_set_text(3, 1, 1, 13626879)", "draw_set_text(3, 1, 1, 13626879)"}));
 
   // Focus moves while shown.
   PlanCommands commands;
@@ -945,8 +998,8 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
     std::pair<int, int> held;
     bool special;
     double focus;
-  } moves[] = {{{1, 1}, false, 29}, {{7, 1}, false, 29}, {{3, 1}, false, 29}, {{0, 1}, false, 21},
-               {{2, 1}, true, 23},  {{8, 1}, true, 23}};
+  } moves[] = {{{1, 1}, false, 29}, {{7, 1}, false, 29}, {{3, 1}, false, 29},
+               {{0, 1}, false, 21}, {{2, 1}, true, 23},  {{8, 1}, true, 23}};
   for (const auto& m : moves) {
     SCOPED_TRACE(testing::Message() << m.held.first);
     PlanCommands::Held() = {m.held};
@@ -967,8 +1020,9 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
     PlanCalls().clear();
     kzl_Object_obj_planejamento_botao_ativar_cartas_Step_0(button, button);
     EXPECT_EQ(PlanningScreen::Points(), 0);
-    EXPECT_EQ(PlanActions(), (std::vector<std::string>{"arma_equipar(\"AR003\", \"Dia\", 0, undefined)",
-                                                       "modificador_equipar(\"MO003\", \"Noite\", 0, undefined)"}));
+    EXPECT_EQ(PlanActions(),
+              (std::vector<std::string>{"arma_equipar(\"AR003\", \"Dia\", 0, undefined)",
+                                        "modificador_equipar(\"MO003\", \"Noite\", 0, undefined)"}));
     EXPECT_EQ(screen.Focus(), 24);
     EXPECT_FALSE(Global("ui_clicou_nesse_step").asBool());
     // The same frame's Draw finds the slots empty; the next Step lets the
@@ -1103,8 +1157,11 @@ TEST_F(StartedBundle, PlanningADayAndNightPlayIsClickedThroughFromTheHand) {
   const struct {
     const char* field;
     double value;
-  } costs[] = {{"gastar_mana", 60}, {"gastar_arma", 0},     {"gastar_item", 0},
-               {"gastar_mod_bom", 1}, {"gastar_mod_ruim", 0}};
+  } costs[] = {{"gastar_mana", 60},
+               {"gastar_arma", 0},
+               {"gastar_item", 0},
+               {"gastar_mod_bom", 1},
+               {"gastar_mod_ruim", 0}};
   for (const auto& c : costs) EXPECT_EQ(PlanGet(button, c.field).asReal(), c.value) << c.field;
   EXPECT_EQ(PlanGet(button, "x").asReal(), 280);
   EXPECT_NEAR(PlanGet(button, "y").asReal(), 1550, 0.01);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <utility>
 
-
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
@@ -26,7 +25,9 @@ const char* const kNeighbourNames[] = {"obj_planejamento_controller",
                                        "obj_planejamento_selecionar_carta_em_duas_etapas",
                                        "obj_planejamento_ativar_carta",
                                        "obj_efeitos_controle",
-                                       "obj_planejamento_mao_cartas"};
+                                       "obj_planejamento_mao_cartas",
+                                       "obj_planejamento_background",
+                                       "obj_planejamento_visores"};
 
 std::string Shown(const RValue& value) { return game_world::Show(value); }
 
@@ -105,7 +106,8 @@ bool MouseYDouble(CInstance*, int, RValue* value) {
 // The controller's check_block_pupup(instance).
 RValue& BlockDouble(CInstance* self, CInstance*, RValue& result, int argc, RValue** args) {
   const QJRValue open = QJMemberGet(AsObject(self), QJMemberName("em_popup_de").Id());
-  const bool blocked = !game_code::Equal(open, QJRValue(-4.0)) && !game_code::Equal(open, QJArgument(argc, args, 0));
+  const bool blocked =
+      !game_code::Equal(open, QJRValue(-4.0)) && !game_code::Equal(open, QJArgument(argc, args, 0));
   return game_code::Return(result, QJRValue(blocked));
 }
 // check_carta_pode_selecionar(card).
@@ -168,7 +170,8 @@ LoggedGlobals::LoggedGlobals(std::initializer_list<std::pair<const char*, Answer
   }
 }
 LoggedGlobals::~LoggedGlobals() {
-  for (LoggedSlot& slot : Slots()) QJMemberSet(g_pGlobal, QJMemberName(slot.name.c_str()).Id(), slot.original);
+  for (LoggedSlot& slot : Slots())
+    QJMemberSet(g_pGlobal, QJMemberName(slot.name.c_str()).Id(), slot.original);
   Slots().clear();
 }
 
@@ -190,25 +193,25 @@ std::vector<std::string>& HandTest::Snaps() { return s_snaps; }
 
 void HandTest::SetUp() {
   CardTest::SetUp();
-  std::vector<std::pair<std::string, int>> assets = {{"spr_ar_carta_1k", card_world::kWeaponSprite},
-                                                     {"spr_ar_carta_2k", card_world::kWeaponSprite + 1},
-                                                     {"spr_it_carta_1k", card_world::kItemSprite},
-                                                     {"spr_it_carta_2k", card_world::kItemSprite + 1},
-                                                     {"spr_mo_carta_1k", card_world::kModifierSprite},
-                                                     {"spr_mo_carta_2k", card_world::kModifierSprite + 1},
-                                                     {"spr_et_carta_1k", card_world::kEffectSprite},
-                                                     {"spr_et_carta_2k", card_world::kEffectSprite + 1}};
-  for (int i = 0; i < int(std::size(kNeighbourNames)); ++i) assets.push_back({kNeighbourNames[i], ObjectIndex(Object(i))});
+  std::vector<std::pair<std::string, int>> assets = {
+      {"spr_ar_carta_1k", card_world::kWeaponSprite},   {"spr_ar_carta_2k", card_world::kWeaponSprite + 1},
+      {"spr_it_carta_1k", card_world::kItemSprite},     {"spr_it_carta_2k", card_world::kItemSprite + 1},
+      {"spr_mo_carta_1k", card_world::kModifierSprite}, {"spr_mo_carta_2k", card_world::kModifierSprite + 1},
+      {"spr_et_carta_1k", card_world::kEffectSprite},   {"spr_et_carta_2k", card_world::kEffectSprite + 1}};
+  for (int i = 0; i < int(std::size(kNeighbourNames)); ++i)
+    assets.push_back({kNeighbourNames[i], ObjectIndex(Object(i))});
   game_world::SetAssets(assets);
   // Drawing is recorded, not done; the spacing curve weighs every card 1.
-  game_world::RecordBuiltins({"surface_exists", "surface_free", "surface_create", "surface_set_target",
-                              "surface_reset_target", "draw_clear_alpha", "draw_sprite_ext",
-                              "draw_sprite_stretched", "sprite_exists", "gpu_set_blendmode_ext", "gpu_set_blendmode",
-                              "draw_set_font", "string_width", "draw_text_transformed", "draw_text_ext_transformed",
-                              "draw_surface_ext", "animcurve_get_channel", "animcurve_channel_evaluate",
-                              "sprite_get_width", "sprite_get_height", "sprite_get_xoffset", "sprite_get_yoffset",
-                              "draw_rectangle", "gpu_set_colorwriteenable", "draw_get_colour", "string_height",
-                              "string_width_ext", "string_height_ext"});
+  game_world::RecordBuiltins({"surface_exists",        "surface_free",          "surface_create",
+                              "surface_set_target",    "surface_reset_target",  "draw_clear_alpha",
+                              "draw_sprite_ext",       "draw_sprite_stretched", "sprite_exists",
+                              "gpu_set_blendmode_ext", "gpu_set_blendmode",     "draw_set_font",
+                              "string_width",          "draw_text_transformed", "draw_text_ext_transformed",
+                              "draw_surface_ext",      "animcurve_get_channel", "animcurve_channel_evaluate",
+                              "sprite_get_width",      "sprite_get_height",     "sprite_get_xoffset",
+                              "sprite_get_yoffset",    "draw_rectangle",        "gpu_set_colorwriteenable",
+                              "draw_get_colour",       "string_height",         "string_width_ext",
+                              "string_height_ext"});
   game_world::SetAnswer("surface_exists", 1);
   game_world::SetAnswer("sprite_exists", 1);
   game_world::SetAnswer("animcurve_channel_evaluate", 1);
@@ -272,7 +275,8 @@ void HandTest::SetUp() {
 }
 
 void HandTest::TearDown() {
-  for (const QJRValue& instance : {controller, kinds, button, popup, effects, holder, slots[0], slots[1], slots[2]})
+  for (const QJRValue& instance :
+       {controller, kinds, button, popup, effects, holder, slots[0], slots[1], slots[2]})
     Builtin("instance_destroy", {instance});
   InputVariables_Install();
   g_KZL_DeltaTime = s_savedDeltaTime;
@@ -302,7 +306,9 @@ QJRValue HandTest::HolderField(const char* name) { return Field(holder, name); }
 void HandTest::SetHolderField(const char* name, const QJRValue& value) { SetField(holder, name, value); }
 double HandTest::Focus() { return Field(controller, "botao_selecionado").asReal(); }
 void HandTest::SetFocus(double focus) { SetField(controller, "botao_selecionado", QJRValue(focus)); }
-double HandTest::Selection() { return QJRValue(game_world::Global("cartas_em_maos_selecionada")[0]).asReal(); }
+double HandTest::Selection() {
+  return QJRValue(game_world::Global("cartas_em_maos_selecionada")[0]).asReal();
+}
 void HandTest::SetSelection(double selection) {
   QJRValue all = game_world::Global("cartas_em_maos_selecionada");
   QJArraySet(all, 0, QJRValue(selection));

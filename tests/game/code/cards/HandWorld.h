@@ -1,7 +1,8 @@
 // What the hand display's tests add to the test world: the planning screen's
 // neighbours of the hand as objects without code (the controller, the
 // selectable-kinds object, the activation button, the two-step popup, the
-// card slot and the effects controller), placed after obj_carta; and a
+// card slot and the effects controller; the background and the counters for
+// the slots' drawing tests, slots/SlotsWorld.h), placed after obj_carta; and a
 // fixture that makes one of each, with three slots, a holder set up by
 // cartas_em_maos_draw_init, the neighbours' fields and methods as the tests
 // set them, and the game's commands and mouse as the tests inject them.
@@ -31,6 +32,9 @@ enum Object {
   kSlot,
   kEffects,
   kHolder,
+  // For the slots' drawing tests: the screen stack and the counters.
+  kBackground,
+  kCounters,
 };
 // The object's index in the world.
 int ObjectIndex(Object object);
