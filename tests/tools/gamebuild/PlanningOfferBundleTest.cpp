@@ -189,6 +189,7 @@ class OfrScreen {
     OfrSetGlobal("player_interacted", 0.0);
     Builtin("room_goto", {double(kOfrRoom)});
     MainLoop_Process();
+    DismissPlanningTutorial();
     controller = OfrFirst("obj_planejamento_controller");
     offer = OfrFirst("obj_planejamento_cartas_ofertadas");
     reroll = OfrFirst("obj_planejamento_botao_rerroll");
