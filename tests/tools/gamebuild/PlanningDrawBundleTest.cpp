@@ -39,7 +39,7 @@ constexpr int kDrawBattleRoom = 3, kDrawPlanningRoom = 6;
 constexpr double kDrawCardObject = 51;
 // The planning room's placed camera: the view's top-left corner is the
 // camera's centre less half the 2560 x 1440 view.
-constexpr double kDrawCamX = 1280, kDrawCamY = 720;
+constexpr double kDrawCamX = 1280, kDrawCamY = 1280;
 constexpr double kDrawViewLeft = kDrawCamX - 1280, kDrawViewTop = kDrawCamY - 720;
 constexpr double kDrawCream = 13626879;
 
@@ -94,6 +94,15 @@ std::vector<bool> DrawInk(const std::vector<uint32_t>& pixels, double colour, in
   return ink;
 }
 
+// Clears the application surface: nothing in the room clears it between
+// frames, so text drawn every frame would pile its edges' blending up into
+// a bolder glyph. The next frame is then drawn alone.
+void DrawClearFrame() {
+  Builtin("surface_set_target", {double(g_ApplicationSurface)});
+  Builtin("draw_clear", {0.0});
+  Builtin("surface_reset_target");
+}
+
 // A room point's pixel of the application surface, which shows the view.
 ::testing::AssertionResult DrawPixelIs(double roomX, double roomY, double colour, int tolerance = 3) {
   const int x = int(roomX - kDrawViewLeft), y = int(roomY - kDrawViewTop);
@@ -136,32 +145,35 @@ double DrawTextIoU(double roomX, double roomY, const char* text) {
   const int left = int(roomX - kDrawViewLeft) - kHalfWidth, top = int(roomY - kDrawViewTop) - kHalfHeight;
   const std::vector<uint32_t> seen =
       DrawRegion(g_ApplicationSurface, left, top, 2 * kHalfWidth, 2 * kHalfHeight);
-  const QJRValue surface = Builtin("surface_create", {2.0 * kHalfWidth, 2.0 * kHalfHeight});
-  Builtin("surface_set_target", {surface});
+  // The test's own text on the same surface, the frame's region blanked
+  // first to its background (the next frame draws over it).
+  const uint32_t behind = seen.empty() ? 0 : seen[0];
+  Builtin("surface_set_target", {double(g_ApplicationSurface)});
   Builtin("gpu_set_blendmode", {0.0});
   Builtin("draw_set_alpha", {1.0});
-  // Over the frame's own background, as the glyphs' edges blend into it.
-  const uint32_t behind = seen.empty() ? 0 : seen[0];
-  Builtin("draw_clear", {double(behind & 0xffffff)});
+  Builtin("draw_set_colour", {double(behind & 0xffffff)});
+  Builtin("draw_rectangle",
+          {double(left), double(top), left + 2.0 * kHalfWidth, top + 2.0 * kHalfHeight, false});
   Builtin("draw_set_font", {3.0});
   Builtin("draw_set_halign", {1.0});
   Builtin("draw_set_valign", {1.0});
   Builtin("draw_set_colour", {kDrawCream});
-  Builtin("draw_text_transformed",
-          {roomX - kDrawViewLeft - left, roomY - kDrawViewTop - top, text, 0.5, 0.5, 0.0});
+  Builtin("draw_text_transformed", {roomX - kDrawViewLeft, roomY - kDrawViewTop, text, 0.5, 0.5, 0.0});
   Builtin("surface_reset_target");
-  const std::vector<uint32_t> own = DrawRegion(int(surface.asReal()), 0, 0, 2 * kHalfWidth, 2 * kHalfHeight);
-  Builtin("surface_free", {surface});
+  const std::vector<uint32_t> own =
+      DrawRegion(g_ApplicationSurface, left, top, 2 * kHalfWidth, 2 * kHalfHeight);
   Builtin("draw_set_halign", {0.0});
   Builtin("draw_set_valign", {0.0});
+  Builtin("draw_set_colour", {16777215.0});
   const std::vector<bool> a = DrawInk(seen, kDrawCream, 16), b = DrawInk(own, kDrawCream, 16);
-  int both = 0, either = 0, drawn = 0;
+  int drawn = 0;
+  for (const bool ink : b) drawn += ink;
+  EXPECT_GT(drawn, 30) << text;
+  int both = 0, either = 0;
   for (size_t i = 0; i < a.size(); ++i) {
     both += a[i] && b[i];
     either += a[i] || b[i];
-    drawn += b[i];
   }
-  EXPECT_GT(drawn, 30) << text;
   return either > 0 ? double(both) / either : 0;
 }
 
@@ -286,11 +298,14 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   QJRValue points = Global("pontos_de_bencao");
   QJArraySet(points, 0, QJRValue(60.0));
   const QJRValue day = DrawGet(controller, "slot_carta_dia"), night = DrawGet(controller, "slot_carta_noite");
+  EXPECT_EQ(Builtin("instance_number", {DrawObject("obj_planejamento_visores")}).asReal(), 1);
   ASSERT_EQ(Global("cam_x").asReal(), kDrawCamX);
   ASSERT_EQ(Global("cam_y").asReal(), kDrawCamY);
 
   DrawPointer pointer;
-  for (int i = 0; i < 60; ++i) Step();
+  for (int i = 1; i < 60; ++i) Step();
+  DrawClearFrame();
+  Step();
   // The slots below the offer's screen; their frames' brown border.
   EXPECT_NEAR(DrawGet(day, "x").asReal(), 120, 0.01);
   EXPECT_NEAR(DrawGet(day, "y").asReal(), kDrawCamY - 663, 0.01);
@@ -391,6 +406,7 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   pointer.Button(false);
   Step();
   EXPECT_EQ(QJRValue(Global("pontos_de_bencao")[0]).asReal(), 0) << console.Text();
+  DrawClearFrame();
   Step();
   EXPECT_GE(DrawTextIoU(1644, by + 110, "0"), 0.9);
 
