@@ -939,7 +939,10 @@ TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
     if (popups == 1) EXPECT_EQ(owner, Builtin("instance_find", {double(popupObject), 0.0}).asReal());
     const double sel = OfrScreen::OfferSelection();
     const int n = game_code::Length(OfrScreen::Offer());
-    EXPECT_TRUE(sel == -1 || (sel >= 0 && sel < n && sel == std::floor(sel))) << sel << " of " << n;
+    // The accept leaves the last selection behind the emptied offer, and the
+    // banners' previous selects the first card of any offer: with nothing
+    // offered a selection points at nothing drawn.
+    EXPECT_TRUE(n == 0 || sel == -1 || (sel >= 0 && sel < n && sel == std::floor(sel))) << sel << " of " << n;
     const double now = OfrGet(screen.controller, "planejamento_subetapa").asReal();
     EXPECT_GE(now, subStep);
     subStep = now;
