@@ -49,7 +49,13 @@ double PlanObjectIndex(CInstance* self, CInstance* other, PlanObject object) {
 }
 
 QJRValue PlanGet(CInstance* self, CInstance* other, PlanObject object, QJMemberName& name) {
-  return TargetVariable(QJRValue(PlanObjectIndex(self, other, object)), name);
+  // Widgets read the controller this way dozens of times a frame: the
+  // object's index as a plain number, read into the answer in place.
+  RValue target;
+  RValue_SetReal(&target, PlanObjectIndex(self, other, object));
+  QJRValue value;
+  QJKZL_Variable_GetValue(target, name.Id(), ARRAY_INDEX_NO_INDEX, &value);
+  return value;
 }
 
 void PlanSet(CInstance* self, CInstance* other, PlanObject object, QJMemberName& name, const QJRValue& value) {

@@ -48,7 +48,6 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "scr_peleja",
                                          "scr_multiplayer_local",
                                          "scr_botoes_peleja",
-                                         "scr_battle_stand_ins",
                                          "scr_comandos",
                                          "scr_virtual_joystick",
                                          "clamp2",
@@ -104,7 +103,8 @@ const char* const kFileLevelScripts[] = {"scr_macros_e_globais",
                                          "scr_gerenciamento_cartas_sorteio",
                                          "scr_linha_do_tempo",
                                          "scr_cronometro_dia_noite",
-                                         "scr_mapas"};
+                                         "scr_mapas",
+                                         "scr_planejamento"};
 
 // The world's folder: the data file, the content files beside it and the
 // save area, kept until the program ends.

@@ -450,23 +450,11 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
   EXPECT_EQ(FormCount("obj_input_text"), 0);
   EXPECT_FALSE(Global("in_ridizado_get").asBool());
 
-  // The controller makes its card slots and the two-step popup (with its
-  // proxies and back button) on their layers, placed by the background's
-  // screens; they are not this test's, and go at once.
-  const QJRValue slotLayer = Builtin("layer_create", {0.0, "UI_Entalhes"});
-  const QJRValue popupLayer = Builtin("layer_create", {-1.0, "UI_Plano_2"});
-  Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_background")});
-  CInstance* planning = CInstance::Find(
-      Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_controller")}).asInt32());
-  for (const char* object :
-       {"obj_planejamento_ativar_carta", "obj_planejamento_gerir_cartas_selecionadas",
-        "obj_planejamento_selecionar_carta_em_duas_etapas",
-        "obj_planejamento_botao_sel_carta_duas_etapas_voltar", "obj_planejamento_background"})
-    Builtin("instance_destroy", {FormObject(object)});
-  Builtin("layer_destroy", {slotLayer});
-  Builtin("layer_destroy", {popupLayer});
-  CInstance* button = CInstance::Find(
-      Builtin("instance_create_depth", {0.0, 0.0, 0.0, FormObject("obj_planejamento_ridizado")}).asInt32());
+  // The planning room's own button and controller.
+  Builtin("room_goto", {6.0});
+  frames.Step();
+  CInstance* planning = FormFirst("obj_planejamento_controller");
+  CInstance* button = FormFirst("obj_planejamento_ridizado");
   ASSERT_NE(planning, nullptr);
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(FormGet(button, "botao_id").asReal(), 32);
@@ -500,8 +488,10 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
     Builtin("instance_destroy", {FormObject("obj_ridizado_get")});
     frames.Step();
   }
-  Builtin("instance_destroy", {double(button->i_id)});
-  Builtin("instance_destroy", {double(planning->i_id)});
+  // Back in the form's room the persistent controller ends by itself.
+  Builtin("room_goto", {9.0});
+  frames.Step(2);
+  EXPECT_EQ(FormCount("obj_planejamento_controller"), 0);
 }
 
 }  // namespace

@@ -353,14 +353,16 @@ TEST_F(StartedBundle, AnEnemyMadeFromARowAsksItsGettersInOrder) {
 // die: IN000 in every turn, 13 enemies in the first period and 12 in the
 // second, each made just outside the view from its row; the first reaches
 // the day character and hurts it each step; turn 8's end leaves the battle.
+// Each planning phase is passed over at once: the turn advances where the
+// clock would enter the planning room.
 TEST_F(StartedBundle, ABattleBringsEnemiesEachPeriodUntilTurnEightEndsIt) {
   SteppedGame game(100000);
   Captured calls({"planejamento_start", "criar_inimigo_unitario", "probe_hit_e2e"});
-  calls.PassThrough("planejamento_start");
   calls.PassThrough("criar_inimigo_unitario");
   // The view as each enemy is made.
   std::vector<std::pair<double, double>> views;
   calls.onCall = [&](const std::string& name) {
+    if (name == "planejamento_start") CallGlobal("linha_do_tempo_next");
     if (name != "criar_inimigo_unitario") return;
     const QJRValue camera = Builtin("view_get_camera", {0.0});
     views.emplace_back(Builtin("camera_get_view_x", {camera}).asReal(),

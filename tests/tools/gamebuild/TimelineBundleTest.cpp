@@ -33,7 +33,7 @@ using namespace game_bundle_test;
 QJBuiltinVariable s_timelineMouseX("mouse_x");
 QJBuiltinVariable s_timelineMouseY("mouse_y");
 
-constexpr int kTimelineBattleRoom = 3;
+constexpr int kTimelineBattleRoom = 3, kTimelinePlanningRoom = 6;
 constexpr int64_t kTimelineStep = 100000;
 constexpr double kTimelineDayTint = 13626879, kTimelineNightTint = 987415;
 // Art colours as the surface reads back (0xAABBGGRR).
@@ -155,11 +155,19 @@ TEST_F(StartedBundle, TheBattleStartsByDayAndTheClockHandsTheTurnToTheNight) {
   battle.Step();  // 60 s: not past the turn yet
   EXPECT_EQ(TimelineGlobal("linha_do_tempo_turno_atual").asReal(), 0);
   const double x = TimelineMember(day, "x").asReal(), y = TimelineMember(day, "y").asReal();
+  // The period's end enters the planning room; leaving it returns to the
+  // battle, whose first step advances the turn.
   battle.Step();
+  EXPECT_EQ(Current_Room, kTimelinePlanningRoom);
+  EXPECT_EQ(TimelineGlobal("linha_do_tempo_turno_atual").asReal(), 0);
+  CallGlobal("planejamento_end");
+  battle.Step(2);
   EXPECT_EQ(Current_Room, kTimelineBattleRoom);
   EXPECT_EQ(TimelineGlobal("linha_do_tempo_turno_atual").asReal(), 1);
   EXPECT_EQ(TimelineText(CallGlobal("linha_do_tempo_get_periodo_do_dia_agora")), "Noite");
-  EXPECT_EQ(TimelineGlobal("cronometro_time_atual").asReal(), 0);
+  // Restarted in the step's Begin Step; the clock's own step then counts
+  // that step.
+  EXPECT_EQ(TimelineGlobal("cronometro_time_atual").asReal(), kTimelineStep);
   EXPECT_FALSE(night->Is(INSTANCE_DEACTIVATED));
   EXPECT_TRUE(day->Is(INSTANCE_DEACTIVATED));
   EXPECT_EQ(TimelineMember(night, "x").asReal(), x);

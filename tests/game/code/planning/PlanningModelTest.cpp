@@ -11,7 +11,9 @@
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Variable/BuiltInVariables.h"
+#include "Files/Variable/GlobalVariables.h"
 #include "game/code/planning/PlanningModel.h"
+#include "game/code/presentation/Commands.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/game/code/GameWorld.h"
@@ -45,6 +47,11 @@ void SetField(const QJRValue& target, const char* name, const QJRValue& value) {
 }
 CInstance* InstanceOf(const QJRValue& id) { return AsInstance(game_code::LiveInstance(id)); }
 
+// The globals a test here sets, put back after it.
+const char* const kKeptGlobals[] = {
+    "input_player", "multiplayer_n_jogadores", "player_interacted", "ui_clicou_nesse_step",
+    "in_pause_any", "in_ridizado_get",         "comando_check",     "comando_player_clicked"};
+
 // The controller as its Create leaves the model (no slots: this world has
 // no planning room), found through its object by name; plain instances
 // stand for widgets and popup owners.
@@ -64,20 +71,22 @@ class PlanningModel : public game_world::GameCodeTest {
     Variable_BuiltIn_Replace("mouse_x", MouseXDouble, nullptr);
     Variable_BuiltIn_Replace("mouse_y", MouseYDouble, nullptr);
     s_mouseX = s_mouseY = 0;
-    kept_ = {game_world::Global("input_player"), game_world::Global("multiplayer_n_jogadores"),
-             game_world::Global("player_interacted"), game_world::Global("ui_clicou_nesse_step"),
-             game_world::Global("in_pause_any")};
+    // The commands answer for nobody while the feedback form is open.
+    for (const char* name : kKeptGlobals) kept_.push_back(game_world::Global(name));
     SetGlobal("player_interacted", 0.0);
     SetGlobal("ui_clicou_nesse_step", false);
     SetGlobal("in_pause_any", false);
+    SetGlobal("in_ridizado_get", false);
+    // The game's own commands, whatever an earlier test's doubles left.
+    QJMemberName check("comando_check"), clicked("comando_player_clicked");
+    game_code::BindGlobalFunction(AsInstance(g_pGlobal), check, kzl_Script_comando_check);
+    game_code::BindGlobalFunction(AsInstance(g_pGlobal), clicked, kzl_Script_comando_player_clicked);
   }
   void TearDown() override {
     Builtin("instance_destroy", {controller});
     for (const QJRValue& widget : widgets) Builtin("instance_destroy", {widget});
     InputVariables_Install();
-    const char* const names[] = {"input_player", "multiplayer_n_jogadores", "player_interacted",
-                                 "ui_clicou_nesse_step", "in_pause_any"};
-    for (int i = 0; i < 5; ++i) SetGlobal(names[i], kept_[i]);
+    for (size_t i = 0; i < kept_.size(); ++i) SetGlobal(kKeptGlobals[i], kept_[i]);
     GameCodeTest::TearDown();
   }
   static int Controller() { return hand_world::ObjectIndex(hand_world::kController); }
