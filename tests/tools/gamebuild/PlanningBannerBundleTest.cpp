@@ -3,20 +3,28 @@
 // expansion and collapse over time (popup owner, layer, frame, texture size),
 // the back buttons' take-over, hand-over and closing by table, and the
 // tutorial's turn test, focus hold and slide-in at three frame rates.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
+#include "Files/Graphics/DesktopWindow.h"
+#include "Files/IO/FakeInputSource.h"
+#include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/InputStateData.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
+#include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Room/RoomList.h"
 #include "Files/Step/Step.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "game/code/system/CodeValues.h"
@@ -652,6 +660,237 @@ TEST_F(StartedBundle, PlanningTheTutorialSlidesInAlikeAtAnyFrameRate) {
     EXPECT_NEAR(BanGet(tutorial, "entrada_y").asReal(), -height / 1000, 0.01);
   }
   g_KZL_DeltaTime = kStepMicroseconds;
+}
+
+// The started game on the suite's clock, 20 ms a step, with a fake keyboard
+// and pointer (the default keys: arrows, space to confirm); the room the
+// test began in is entered again at the end with no planning left behind.
+class BanFrames {
+ public:
+  explicit BanFrames(StepClock* clock)
+      : clock_(clock),
+        startRoom_(Current_Room),
+        turn_(BanGlobal("linha_do_tempo_turno_atual")),
+        width_(g_ClientWidth),
+        height_(g_ClientHeight) {
+    // The window's client area, which the pointer's room position follows.
+    g_ClientWidth = 1920;
+    g_ClientHeight = 1080;
+    g_bRoomSpeedSync = false;
+    InputState_Reset();
+    InputSource_Set(&input);
+  }
+  ~BanFrames() {
+    BanSetGlobal("in_planejamento", false);
+    Builtin("instance_destroy", {kBanCardObject});
+    Builtin("instance_destroy", {double(Object_Find("obj_planejamento_controller"))});
+    for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
+      BanSetGlobal(list, Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
+    BanSetGlobal("linha_do_tempo_turno_atual", turn_);
+    Builtin("layer_enable_fx", {"Blur_UI", true});
+    Builtin("room_goto", {double(startRoom_)});
+    Step();
+    if (Run_Room_List[3] != nullptr) Run_Room_List[3]->m_persistent = false;
+    InputSource_Set(nullptr);
+    InputState_Reset();
+    g_bRoomSpeedSync = true;
+    g_ClientWidth = width_;
+    g_ClientHeight = height_;
+  }
+  BanFrames(const BanFrames&) = delete;
+  BanFrames& operator=(const BanFrames&) = delete;
+  void Step(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      clock_->now += 20000;
+      MainLoop_Process();
+    }
+  }
+  // A key pressed in one step and released in the next.
+  void Tap(SDL_Scancode key, SDL_Keycode symbol) {
+    input.KeyDown(key, symbol);
+    Step();
+    input.KeyUp(key, symbol);
+    Step();
+  }
+  // The pointer over a room point of the view (0, 560) to (2560, 2000), in
+  // the 1920 x 1080 window.
+  void PointAt(double x, double y) {
+    input.MoveTo(int(std::lround(x * 3 / 4)), int(std::lround((y - 560) * 3 / 4)));
+  }
+  // Planning entered from the battle room at the end of the turn's period.
+  void EnterAtTurn(double turn) {
+    Builtin("room_goto", {3.0});
+    Step();
+    BanSetGlobal("linha_do_tempo_turno_atual", turn);
+    BanSetGlobal("cronometro_time_atual", 1e12);
+    for (int i = 0; i < 5 && Current_Room != kBanRoom; ++i) Step();
+    Builtin("layer_enable_fx", {"Blur_UI", false});
+  }
+  FakeInputSource input;
+
+ private:
+  StepClock* clock_;
+  int startRoom_;
+  QJRValue turn_;
+  int width_, height_;
+};
+
+// The surface shows the view one pixel for one room unit.
+::testing::AssertionResult BanColourNear(int x, int y, int r, int g, int b, int within = 2) {
+  const uint32_t pixel = SurfacePixel(x, y - 560);
+  const int pr = int(pixel & 0xff), pg = int((pixel >> 8) & 0xff), pb = int((pixel >> 16) & 0xff);
+  if (std::abs(pr - r) <= within && std::abs(pg - g) <= within && std::abs(pb - b) <= within)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << pr << ", " << pg << ", " << pb << ") at " << x << ", " << y;
+}
+
+// The first planning phase of a battle, played with the keys: the tutorial
+// owns the screen, holds the focus on nobody for 2 s whatever is pressed,
+// then on its button, and a space released closes it onto the accept button.
+TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensWithTheTutorialAtTheFirstTurn) {
+  runner_test::ConsoleCapture console;
+  OnStepClock onClock;
+  BanFrames frames(clock);
+  frames.EnterAtTurn(0);
+  ASSERT_EQ(Current_Room, kBanRoom) << console.Text();
+  CInstance* controller = BanFirst("obj_planejamento_controller");
+  CInstance* tutorial = BanFirst("obj_tutorial_planejamento_inicio");
+  ASSERT_NE(controller, nullptr);
+  ASSERT_NE(tutorial, nullptr);
+  EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), tutorial->i_id);
+  // Step 1 was the room's first; the delay counts 2 s of 20 ms steps.
+  for (int step = 2; step <= 150; ++step) {
+    if (step == 50) frames.input.KeyDown(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    if (step == 51) frames.input.KeyUp(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    frames.Step();
+    const double focus = BanGet(controller, "botao_selecionado").asReal();
+    if (step < 100) ASSERT_EQ(focus, 0) << step;
+    if (step > 101) ASSERT_EQ(focus, 30) << step;
+  }
+  // The panel, and the outline of the focused button just left of it.
+  EXPECT_TRUE(BanColourNear(2450, 1200, 0xef, 0xeb, 0xe9));
+  EXPECT_TRUE(BanColourNear(2329, 1504, 0xe5, 0x98, 0x40));
+  frames.Tap(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 17);
+  EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), -4);
+  EXPECT_EQ(StartedBundle::InstanceCount("obj_tutorial_planejamento_inicio"), 0);
+}
+
+// A later planning phase, played with the pointer and the keys: the banners
+// rest collapsed with the player's avatars; the pointer focuses the day
+// banner, a space opens it into the popup with its back button at the view's
+// top left; the keys move to the back button and out, and a space released
+// on it closes the banner, whose layer returns once it is back in place.
+// Then, slotting, a picked hand card's popup is left by its back button.
+TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensAndClosesTheDayBanner) {
+  runner_test::ConsoleCapture console;
+  OnStepClock onClock;
+  BanFrames frames(clock);
+  frames.EnterAtTurn(3);
+  ASSERT_EQ(Current_Room, kBanRoom) << console.Text();
+  EXPECT_EQ(StartedBundle::InstanceCount("obj_tutorial_planejamento_inicio"), 0);
+  CInstance* controller = BanFirst("obj_planejamento_controller");
+  ASSERT_NE(controller, nullptr);
+  CInstance* day = nullptr;
+  CInstance* night = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    CInstance* banner = BanFirst("obj_planejamento_banner_personagem", i);
+    ASSERT_NE(banner, nullptr);
+    (game_code::Equal(BanGet(banner, "periodo_do_dia"), QJRValue("Dia")) ? day : night) = banner;
+  }
+  ASSERT_NE(day, nullptr);
+  ASSERT_NE(night, nullptr);
+  frames.Step(150);
+  EXPECT_NEAR(BanGet(day, "x").asReal(), 1510, 0.5);
+  EXPECT_NEAR(BanGet(day, "y").asReal(), 660, 0.5);
+  EXPECT_NEAR(BanGet(night, "x").asReal(), 1510, 0.5);
+  EXPECT_NEAR(BanGet(night, "y").asReal(), 1180, 0.5);
+  EXPECT_EQ(BanGet(day, "image_index").asReal(), 16);
+  EXPECT_EQ(BanGet(night, "image_index").asReal(), 16);
+  // The avatars: PE000's day and night planning pairs, 1k then 2k.
+  const std::string dayPair = "[" + std::to_string(SpriteIndexIn(*assigned, "spr_pe000_avatar_dia_1k")) +
+                              ", " + std::to_string(SpriteIndexIn(*assigned, "spr_pe000_avatar_dia_2k")) +
+                              "]";
+  const std::string nightPair = "[" + std::to_string(SpriteIndexIn(*assigned, "spr_pe000_avatar_fera_1k")) +
+                                ", " + std::to_string(SpriteIndexIn(*assigned, "spr_pe000_avatar_fera_2k")) +
+                                "]";
+  EXPECT_EQ(Show(BanGet(day, "spr_avatar")), dayPair);
+  EXPECT_EQ(Show(BanGet(night, "spr_avatar")), nightPair);
+
+  frames.PointAt(2100, 1000);
+  frames.Step(2);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 1);
+  EXPECT_EQ(BanGet(day, "layer").asReal(), BanLayer("UI_Plano_1_select"));
+  frames.input.KeyDown(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  frames.Step();
+  EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), day->i_id);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 2);
+  EXPECT_EQ(BanGet(day, "layer").asReal(), BanLayer("UI_Plano_2"));
+  frames.input.KeyUp(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  frames.Step(150);
+  EXPECT_NEAR(BanGet(day, "x").asReal(), 1470, 0.5);
+  EXPECT_NEAR(BanGet(day, "y").asReal(), 700, 0.5);
+  EXPECT_EQ(BanGet(day, "image_index").asReal(), 0);
+  CInstance* back = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    CInstance* button = BanFirst("obj_planejamento_botao_banner_voltar", i);
+    if (button != nullptr && BanGet(button, "pai").asReal() == day->i_id) back = button;
+  }
+  ASSERT_NE(back, nullptr);
+  EXPECT_NEAR(BanGet(back, "x").asReal(), 0, 0.5);
+  EXPECT_NEAR(BanGet(back, "y").asReal(), 550, 0.5);
+  // The back button, and the darkened background beside it.
+  EXPECT_TRUE(BanColourNear(20, 620, 0x7d, 0x66, 0x08));
+  EXPECT_TRUE(BanColourNear(100, 700, 0x32, 0x20, 0x1d));
+
+  // The pointer rests from here on.
+  frames.Tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 3);
+  // Out of the popup with previous (Q): in the started game the left arrow
+  // does not reach command 0 (keyboard_check(37) holds, comando_check(0, 0)
+  // does not).
+  frames.Tap(SDL_SCANCODE_Q, SDLK_q);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 0);
+  EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), day->i_id);
+  frames.Tap(SDL_SCANCODE_UP, SDLK_UP);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 3);
+  frames.Tap(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 1);
+  EXPECT_FALSE(BanGet(day, "estou_grande").asBool());
+  EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), -4);
+  frames.Tap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 4);
+  frames.Tap(SDL_SCANCODE_DOWN, SDLK_DOWN);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 17);
+  frames.Step(150);
+  EXPECT_NEAR(BanGet(day, "x").asReal(), 1510, 0.5);
+  EXPECT_NEAR(BanGet(day, "y").asReal(), 660, 0.5);
+  EXPECT_EQ(BanGet(day, "layer").asReal(), BanLayer("UI_Plano_1"));
+  EXPECT_EQ(BanGet(day, "image_index").asReal(), 16);
+
+  // Slotting, with a card of the hand (not a special one) waiting in the
+  // two-step popup: right takes the focus to its back button, right again
+  // into its day slot; back on the button, a space released drops the card.
+  BanSet(controller, "planejamento_subetapa", 1.0);
+  QJRValue card = CallGlobal("carta_criar_instancia", {"CA000", 0.0}, controller);
+  BanSet(card, "onde_esta_essa_carta", 1.0);
+  CallGlobal("cartas_em_maos_add_inst", {card, 0.0, false}, controller);
+  ASSERT_NE(BanGet(card, "tipo_de_carta").asReal(), 8);
+  CInstance* twoStep = BanFirst("obj_planejamento_selecionar_carta_em_duas_etapas");
+  ASSERT_NE(twoStep, nullptr);
+  BanSet(twoStep, "carta_pre_selecionada", card);
+  BanSet(controller, "em_popup_de", BanId(twoStep));
+  BanSet(controller, "botao_selecionado", 0.0);
+  frames.Step();
+  frames.Tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 28);
+  frames.Tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 25);
+  BanSet(controller, "botao_selecionado", 28.0);
+  frames.Tap(SDL_SCANCODE_SPACE, SDLK_SPACE);
+  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 0);
+  EXPECT_EQ(BanGet(twoStep, "carta_pre_selecionada").asReal(), -4);
+  EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), -4);
 }
 
 }  // namespace
