@@ -128,7 +128,11 @@ class BanScreen {
     BanSetGlobal("linha_do_tempo_turno_atual", turn);
     Builtin("room_goto", {double(kBanRoom)});
     MainLoop_Process();
-    if (!keepTutorial) DismissPlanningTutorial();
+    BanSetGlobal("in_pause_any", false);
+    if (!keepTutorial) {
+      DismissPlanningTutorial();
+      BanSet(BanFirst("obj_planejamento_controller"), "em_popup_de", -4.0);
+    }
     Builtin("layer_enable_fx", {"Blur_UI", false});
     controller = BanFirst("obj_planejamento_controller");
     for (int i = 0; i < 2; ++i) {
@@ -671,6 +675,7 @@ class BanFrames {
       : clock_(clock),
         startRoom_(Current_Room),
         turn_(BanGlobal("linha_do_tempo_turno_atual")),
+        period_(BanGlobal("cronometro_time_atual")),
         width_(g_ClientWidth),
         height_(g_ClientHeight) {
     // The window's client area, which the pointer's room position follows.
@@ -687,6 +692,7 @@ class BanFrames {
     for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
       BanSetGlobal(list, Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
     BanSetGlobal("linha_do_tempo_turno_atual", turn_);
+    BanSetGlobal("cronometro_time_atual", period_);
     Builtin("layer_enable_fx", {"Blur_UI", true});
     Builtin("room_goto", {double(startRoom_)});
     Step();
@@ -731,7 +737,7 @@ class BanFrames {
  private:
   StepClock* clock_;
   int startRoom_;
-  QJRValue turn_;
+  QJRValue turn_, period_;
   int width_, height_;
 };
 
