@@ -46,7 +46,6 @@ using namespace game_bundle_test;
 constexpr double kBanCardObject = 51;
 constexpr int kBanRoom = 6;
 
-CInstance* BanInstance(const QJRValue& id) { return CInstance::Find(id.asInt32()); }
 CInstance* BanFirst(const char* object, double n = 0) {
   return CInstance::Find(Builtin("instance_find", {double(Object_Find(object)), n}).asInt32());
 }
@@ -540,13 +539,15 @@ TEST_F(StartedBundle, PlanningBackButtonsTakeLeadAndCloseByTheirTable) {
     EXPECT_EQ(BanGlobal("ui_clicou_nesse_step").asBool(), row.consumed);
     if (std::string(row.gate) == "popup") continue;
     EXPECT_EQ(screen.Owner() != -4, row.open);
-    if (row.parent == kTwoStep)
+    if (row.parent == kTwoStep) {
       EXPECT_EQ(BanGet(screen.twoStep, "carta_pre_selecionada").asReal() != -4, row.open);
-    else
+    } else {
       EXPECT_EQ(BanGet(banner, "estou_grande").asBool(), row.open);
-    if (row.focusBefore == 3 || row.focusBefore == 6)
+    }
+    if (row.focusBefore == 3 || row.focusBefore == 6) {
       EXPECT_EQ(BanGet(BanGet(banner, "inst_armas"), "arma_selecionada").asReal(),
                 row.focusAfter == 7 || row.focusAfter == 10 ? 0 : -1);
+    }
   }
   BanSetGlobal("in_pause_any", false);
   screen.SetOwner(-4.0);
@@ -770,8 +771,12 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensWithTheTutorialAtTheFirstTur
     if (step == 51) frames.input.KeyUp(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
     frames.Step();
     const double focus = BanGet(controller, "botao_selecionado").asReal();
-    if (step < 100) ASSERT_EQ(focus, 0) << step;
-    if (step > 101) ASSERT_EQ(focus, 30) << step;
+    if (step < 100) {
+      ASSERT_EQ(focus, 0) << step;
+    }
+    if (step > 101) {
+      ASSERT_EQ(focus, 30) << step;
+    }
   }
   // The panel, and the outline of the focused button just left of it.
   EXPECT_TRUE(BanColourNear(2450, 1200, 0xef, 0xeb, 0xe9));

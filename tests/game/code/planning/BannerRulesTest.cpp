@@ -110,7 +110,9 @@ TEST(BannerRules, ACollapsedFocusedBannerPassesTheFocusByItsTable) {
     // the slots too.
     EXPECT_TRUE(move.consumed);
     EXPECT_EQ(move.selectsOffer, row.selectsOffer);
-    if (row.selectsOffer) EXPECT_EQ(move.offerSelection, row.selection);
+    if (row.selectsOffer) {
+      EXPECT_EQ(move.offerSelection, row.selection);
+    }
     EXPECT_EQ(move.hand, row.hand);
   }
 }
