@@ -371,10 +371,12 @@ TEST_F(StartedBundle, PlanningBannersHoverStrictlyAndIgnoreInputBehindTheGate) {
     screen.SetOwner(std::string(gate) == "popup" ? BanId(screen.nightBanner) : QJRValue(-4.0));
     BanSet(banner, "x", 0.0);
     BanSet(banner, "layer", BanLayer("UI_Plano_1"));
+    g_KZL_DeltaTime = kStepMicroseconds;
     BanStep(banner);
     EXPECT_EQ(screen.Focus(), 1);
     EXPECT_FALSE(BanGet(banner, "estou_grande").asBool());
     EXPECT_GT(BanGet(banner, "x").asReal(), 0);
+    EXPECT_LT(BanGet(banner, "x").asReal(), 1510);
     EXPECT_EQ(BanGet(banner, "layer").asReal(), BanLayer("UI_Plano_1_select"));
   }
   BanSetGlobal("in_pause_any", false);
