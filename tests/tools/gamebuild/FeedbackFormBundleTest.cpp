@@ -453,6 +453,7 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
   // The planning room's own button and controller.
   Builtin("room_goto", {6.0});
   frames.Step();
+  DismissPlanningTutorial();
   CInstance* planning = FormFirst("obj_planejamento_controller");
   CInstance* button = FormFirst("obj_planejamento_ridizado");
   ASSERT_NE(planning, nullptr);

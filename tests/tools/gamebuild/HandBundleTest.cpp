@@ -153,6 +153,7 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
 
   Builtin("room_goto", {double(kHandPlanningRoom)});
   Step();
+  DismissPlanningTutorial();
   // The popup blur stays off: no popup opens here, and its filter is the
   // slowest part of a frame on the software renderer.
   Builtin("layer_enable_fx", {"Blur_UI", false});

@@ -286,6 +286,7 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   DrawSetGlobal("player_interacted", 0.0);
   Builtin("room_goto", {double(kDrawPlanningRoom)});
   Step();
+  DismissPlanningTutorial();
   ASSERT_EQ(Current_Room, kDrawPlanningRoom) << console.Text();
   // The popup blur stays off: its filter is the slowest part of a frame
   // under the sanitizers, and it would soften the pixels read here.

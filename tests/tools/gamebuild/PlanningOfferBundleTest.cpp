@@ -193,6 +193,7 @@ class OfrScreen {
     OfrSetGlobal("player_interacted", 0.0);
     Builtin("room_goto", {double(kOfrRoom)});
     MainLoop_Process();
+    DismissPlanningTutorial();
     controller = OfrFirst("obj_planejamento_controller");
     offer = OfrFirst("obj_planejamento_cartas_ofertadas");
     reroll = OfrFirst("obj_planejamento_botao_rerroll");
@@ -953,7 +954,10 @@ TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
     }
     const double sel = OfrScreen::OfferSelection();
     const int n = game_code::Length(OfrScreen::Offer());
-    EXPECT_TRUE(sel == -1 || (sel >= 0 && sel < n && sel == std::floor(sel))) << sel << " of " << n;
+    // The accept leaves the last selection behind the emptied offer, and the
+    // banners' previous selects the first card of any offer: with nothing
+    // offered a selection points at nothing drawn.
+    EXPECT_TRUE(n == 0 || sel == -1 || (sel >= 0 && sel < n && sel == std::floor(sel))) << sel << " of " << n;
     const double now = OfrGet(screen.controller, "planejamento_subetapa").asReal();
     EXPECT_GE(now, subStep);
     subStep = now;

@@ -216,6 +216,7 @@ class PlanningScreen {
     camBefore[1] = QJMemberGet(g_pGlobal, QJMemberName("cam_y").Id()).asReal();
     Builtin("room_goto", {double(kPlanRoom)});
     MainLoop_Process();
+    DismissPlanningTutorial();
     controller = PlanFirst("obj_planejamento_controller");
     hand = PlanFirst("obj_planejamento_mao_cartas");
     button = PlanFirst("obj_planejamento_botao_ativar_cartas");

@@ -375,6 +375,20 @@ struct GuiOfTheWindow {
   GuiOfTheWindow& operator=(const GuiOfTheWindow&) = delete;
 };
 
+// The planning room shows its tutorial at a battle's first turn, and the
+// tutorial's popup blocks every other widget for its first seconds. A test
+// of those widgets that enters the room at turn 0 takes it away at once:
+// the tutorial gone, no popup open and nothing focused, as the controller
+// starts.
+inline void DismissPlanningTutorial() {
+  const QJRValue tutorial = Builtin("asset_get_index", {"obj_tutorial_planejamento_inicio"});
+  if (!Builtin("instance_exists", {tutorial}).asBool()) return;
+  Builtin("instance_destroy", {tutorial});
+  const QJRValue controller = Builtin("asset_get_index", {"obj_planejamento_controller"});
+  Builtin("variable_instance_set", {controller, "em_popup_de", -4.0});
+  Builtin("variable_instance_set", {controller, "botao_selecionado", 0.0});
+}
+
 // A number as a whole number, an array as [a, b, ...].
 inline std::string Show(const RValue& value) {
   if (value.Kind() != VALUE_ARRAY) return std::to_string(int(REAL_RValue_Ex(&value)));
