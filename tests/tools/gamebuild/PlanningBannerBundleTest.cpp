@@ -29,6 +29,7 @@
 #include "Files/Variable/BuiltInVariables.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
+#include "tests/tools/gamebuild/PlanningCommands.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
 void kzl_Object_obj_planejamento_banner_personagem_Step_0(CInstance*, CInstance*);
@@ -67,51 +68,6 @@ void BanSetGlobal(const char* name, const QJRValue& value) {
   QJMemberSet(g_pGlobal, QJMemberName(name).Id(), value);
 }
 double BanLayer(const char* name) { return Builtin("layer_get_id", {name}).asReal(); }
-
-// Player 0's commands as a test sets them: the (command, mode) pairs that
-// hold, and who owns the mouse.
-class BanCommands {
- public:
-  BanCommands() : check_(BanGlobal("comando_check")), clicked_(BanGlobal("comando_player_clicked")) {
-    Held().clear();
-    Owner() = 0;
-    Install("comando_check", Check);
-    Install("comando_player_clicked", Clicked);
-  }
-  ~BanCommands() {
-    BanSetGlobal("comando_check", check_);
-    BanSetGlobal("comando_player_clicked", clicked_);
-  }
-  BanCommands(const BanCommands&) = delete;
-  BanCommands& operator=(const BanCommands&) = delete;
-  static std::set<std::pair<int, int>>& Held() {
-    static std::set<std::pair<int, int>> held;
-    return held;
-  }
-  static int& Owner() {
-    static int owner = 0;
-    return owner;
-  }
-  static void Pressed(int command) { Held() = {{command, 1}}; }
-
- private:
-  static void Install(const char* name, PFUNC_QJC function) {
-    QJRValue method;
-    QJSetScriptRef(&method, function, nullptr);
-    BanSetGlobal(name, method);
-  }
-  static RValue& Check(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
-    const int player = QJRValue(QJArgument(argc, args, 0)).asInt32();
-    const int command = QJRValue(QJArgument(argc, args, 1)).asInt32();
-    const int mode = QJRValue(QJArgument(argc, args, 2)).asInt32();
-    const bool mine = command != 5 || Owner() == player;
-    return game_code::Return(result, QJRValue(player == 0 && mine && Held().count({command, mode}) > 0));
-  }
-  static RValue& Clicked(CInstance*, CInstance*, RValue& result, int, RValue**) {
-    return game_code::Return(result, QJRValue(double(Owner())));
-  }
-  QJRValue check_, clicked_;
-};
 
 // The planning room entered as the planning phase enters it, player 0
 // acting, at the turn given; the tutorial taken away unless kept. At the
@@ -244,7 +200,7 @@ TEST_F(StartedBundle, PlanningBannersPassTheFocusByTheirTable) {
   BanScreen screen(3);
   ASSERT_NE(screen.dayBanner, nullptr);
   ASSERT_NE(screen.nightBanner, nullptr);
-  BanCommands commands;
+  PlanningCommands commands(true);
   BanSet(screen.controller, "mouse_moveu", false);
   constexpr int kL = 0, kR = 1, kU = 2, kD = 3, kN = 7, kP = 8;
   const struct {
@@ -292,7 +248,7 @@ TEST_F(StartedBundle, PlanningBannersPassTheFocusByTheirTable) {
     BanSetGlobal("cartas_em_maos_selecionada", Builtin("array_create", {4.0, -9.0}));
     screen.SetFocus(row.day ? 1 : 4);
     BanSetGlobal("ui_clicou_nesse_step", false);
-    BanCommands::Pressed(row.command);
+    PlanningCommands::Pressed(row.command);
     BanStep(banner);
     EXPECT_EQ(screen.Focus(), row.focus);
     EXPECT_EQ(BanGlobal("ui_clicou_nesse_step").asBool(), row.consumed);
@@ -308,7 +264,7 @@ TEST_F(StartedBundle, PlanningBannersPassTheFocusByTheirTable) {
 TEST_F(StartedBundle, PlanningBannersHoverStrictlyAndIgnoreInputBehindTheGate) {
   BanScreen screen(3);
   ASSERT_NE(screen.dayBanner, nullptr);
-  BanCommands commands;
+  PlanningCommands commands(true);
   CInstance* banner = screen.dayBanner;
   // At its collapsed place (it was made before the room's camera took its
   // place, and glides in from there).
@@ -346,8 +302,8 @@ TEST_F(StartedBundle, PlanningBannersHoverStrictlyAndIgnoreInputBehindTheGate) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     point(row.x, row.y);
-    BanCommands::Held().clear();
-    BanCommands::Owner() = row.owner;
+    PlanningCommands::Held().clear();
+    PlanningCommands::Owner() = row.owner;
     screen.SetFocus(row.focusBefore);
     BanSet(screen.controller, "mouse_moveu", row.moved);
     BanSetGlobal("ui_clicou_nesse_step", false);
@@ -355,7 +311,7 @@ TEST_F(StartedBundle, PlanningBannersHoverStrictlyAndIgnoreInputBehindTheGate) {
     EXPECT_EQ(screen.Focus(), row.focusAfter);
     EXPECT_EQ(BanGlobal("ui_clicou_nesse_step").asBool(), row.consumed);
   }
-  BanCommands::Owner() = 0;
+  PlanningCommands::Owner() = 0;
 
   // Behind the gate a focused banner keeps its focus whatever is pressed,
   // and still glides and takes the focused layer.
@@ -365,7 +321,7 @@ TEST_F(StartedBundle, PlanningBannersHoverStrictlyAndIgnoreInputBehindTheGate) {
     screen.SetFocus(1);
     BanSet(screen.controller, "mouse_moveu", true);
     point(100, 100);
-    BanCommands::Held() = {{4, 1}, {3, 1}};
+    PlanningCommands::Held() = {{4, 1}, {3, 1}};
     BanSetGlobal("ui_clicou_nesse_step", std::string(gate) == "taken");
     BanSetGlobal("in_pause_any", std::string(gate) == "pause");
     screen.SetOwner(std::string(gate) == "popup" ? BanId(screen.nightBanner) : QJRValue(-4.0));
@@ -394,19 +350,19 @@ TEST_F(StartedBundle, PlanningABannerExpandsAndCollapsesOverTime) {
   BanScreen screen(3);
   ASSERT_NE(screen.dayBanner, nullptr);
   ASSERT_NE(screen.dayBack, nullptr);
-  BanCommands commands;
+  PlanningCommands commands(true);
   CInstance* banner = screen.dayBanner;
   const auto step = [] {
     clock->now += 20000;
     g_KZL_DeltaTime = 20000;
     DoAStep();
-    BanCommands::Held().clear();
+    PlanningCommands::Held().clear();
   };
   step();
   EXPECT_EQ(BanGet(banner, "image_index").asReal(), 16);
   EXPECT_EQ(BanGet(banner, "sprite_index").asReal(), BanGlobal("ram_texture_size").asReal() == 0 ? 658 : 659);
   screen.SetFocus(1);
-  BanCommands::Pressed(4);
+  PlanningCommands::Pressed(4);
   step();
   EXPECT_EQ(screen.Owner(), banner->i_id);
   EXPECT_EQ(screen.Focus(), 2);
@@ -433,7 +389,7 @@ TEST_F(StartedBundle, PlanningABannerExpandsAndCollapsesOverTime) {
 
   // Close on the back button: the focus back on the banner.
   screen.SetFocus(3);
-  BanCommands::Held() = {{4, 2}};
+  PlanningCommands::Held() = {{4, 2}};
   step();
   EXPECT_EQ(screen.Focus(), 1);
   EXPECT_FALSE(BanGet(banner, "estou_grande").asBool());
@@ -477,7 +433,7 @@ TEST_F(StartedBundle, PlanningBackButtonsTakeLeadAndCloseByTheirTable) {
   ASSERT_NE(screen.dayBack, nullptr);
   ASSERT_NE(screen.nightBack, nullptr);
   ASSERT_NE(screen.twoStepBack, nullptr);
-  BanCommands commands;
+  PlanningCommands commands(true);
   BanSet(screen.controller, "mouse_moveu", false);
   EXPECT_EQ(BanGet(screen.dayBack, "botao_id").asReal(), 3);
   EXPECT_EQ(BanGet(screen.nightBack, "botao_id").asReal(), 6);
@@ -535,7 +491,7 @@ TEST_F(StartedBundle, PlanningBackButtonsTakeLeadAndCloseByTheirTable) {
     BanSetGlobal("in_pause_any", std::string(row.gate) == "pause");
     BanSetGlobal("ui_clicou_nesse_step", std::string(row.gate) == "taken");
     screen.SetFocus(row.focusBefore);
-    BanCommands::Held() = {{row.command, row.mode}};
+    PlanningCommands::Held() = {{row.command, row.mode}};
     BanBackStep(back, row.parent == kTwoStep);
     EXPECT_EQ(screen.Focus(), row.focusAfter);
     EXPECT_EQ(BanGlobal("ui_clicou_nesse_step").asBool(), row.consumed);
@@ -616,7 +572,7 @@ TEST_F(StartedBundle, PlanningTheTutorialShowsOnlyAtTheFirstTurnAndHandsOverToTh
   }
   OnStepClock onClock;
   BanScreen screen(0, true);
-  BanCommands commands;
+  PlanningCommands commands(true);
   CInstance* tutorial = BanFirst("obj_tutorial_planejamento_inicio");
   ASSERT_NE(tutorial, nullptr);
   EXPECT_EQ(screen.Owner(), tutorial->i_id);
@@ -627,24 +583,24 @@ TEST_F(StartedBundle, PlanningTheTutorialShowsOnlyAtTheFirstTurnAndHandsOverToTh
     DoAStep();
   };
   for (int i = 1; i < 100; ++i) {
-    BanCommands::Held().clear();
+    PlanningCommands::Held().clear();
     if (i == 50) {
       screen.SetFocus(1);
-      BanCommands::Pressed(4);
+      PlanningCommands::Pressed(4);
     }
     step();
     ASSERT_EQ(screen.Focus(), 0) << i;
     EXPECT_FALSE(BanGet(screen.dayBanner, "estou_grande").asBool());
   }
-  BanCommands::Held().clear();
+  PlanningCommands::Held().clear();
   step();
   EXPECT_EQ(screen.Focus(), 30);
-  BanCommands::Pressed(1);
+  PlanningCommands::Pressed(1);
   step();
   EXPECT_EQ(screen.Focus(), 30);
-  BanCommands::Held() = {{4, 2}};
+  PlanningCommands::Held() = {{4, 2}};
   step();
-  BanCommands::Held().clear();
+  PlanningCommands::Held().clear();
   EXPECT_EQ(screen.Focus(), 17);
   EXPECT_EQ(screen.Owner(), -4);
   EXPECT_EQ(StartedBundle::InstanceCount("obj_tutorial_planejamento_inicio"), 0);

@@ -30,6 +30,7 @@
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/common/ConsoleCapture.h"
+#include "tests/tools/gamebuild/PlanningCommands.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
 void kzl_Object_obj_planejamento_botao_rerroll_Step_0(CInstance*, CInstance*);
@@ -132,53 +133,6 @@ class OfrDouble {
     OfrSetGlobal(name, method);
   }
   int slot_ = 0;
-};
-
-// Player 0's commands as a test sets them: the (command, mode) pairs that
-// hold, and who owns the mouse.
-class OfrCommands {
- public:
-  OfrCommands() : check_(OfrGlobal("comando_check")), clicked_(OfrGlobal("comando_player_clicked")) {
-    Held().clear();
-    Owner() = 0;
-    Install("comando_check", Check);
-    Install("comando_player_clicked", Clicked);
-  }
-  ~OfrCommands() {
-    OfrSetGlobal("comando_check", check_);
-    OfrSetGlobal("comando_player_clicked", clicked_);
-  }
-  OfrCommands(const OfrCommands&) = delete;
-  OfrCommands& operator=(const OfrCommands&) = delete;
-  static std::set<std::pair<int, int>>& Held() {
-    static std::set<std::pair<int, int>> held;
-    return held;
-  }
-  static int& Owner() {
-    static int owner = 0;
-    return owner;
-  }
-  // Only this command in this mode.
-  static void Only(int command, int mode) { Held() = {{command, mode}}; }
-
- private:
-  static void Install(const char* name, PFUNC_QJC function) {
-    QJRValue method;
-    QJSetScriptRef(&method, function, nullptr);
-    OfrSetGlobal(name, method);
-  }
-  static RValue& Check(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
-    const int player = QJRValue(QJArgument(argc, args, 0)).asInt32();
-    const int command = QJRValue(QJArgument(argc, args, 1)).asInt32();
-    const int mode = QJRValue(QJArgument(argc, args, 2)).asInt32();
-    // The mouse's button is its owner's command.
-    const bool mine = command != 5 || Owner() == player;
-    return game_code::Return(result, QJRValue(player == 0 && mine && Held().count({command, mode}) > 0));
-  }
-  static RValue& Clicked(CInstance*, CInstance*, RValue& result, int, RValue**) {
-    return game_code::Return(result, QJRValue(double(Owner())));
-  }
-  QJRValue check_, clicked_;
 };
 
 // The planning room entered as the planning phase enters it, player 0
@@ -326,7 +280,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsPassTheFocusByTheirTables) {
   OfrScreen screen;
   ASSERT_NE(screen.controller, nullptr);
   ASSERT_NE(screen.accept, nullptr);
-  OfrCommands commands;
+  PlanningCommands commands;
   OfrHandMethods methods(screen.hand);
   OfrDouble rerollsMax("atributo_get_valor_final_de_rerolls_max", 1),
       bansMax("atributo_get_valor_final_de_banimentos_max", 1);
@@ -385,7 +339,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsPassTheFocusByTheirTables) {
     screen.SetFocus(b.id);
     OfrSetGlobal("ui_clicou_nesse_step", false);
     OfrCalls().clear();
-    OfrCommands::Only(row.command, 1);
+    PlanningCommands::Only(row.command, 1);
     b.step(screen.*b.instance, screen.*b.instance);
     EXPECT_EQ(screen.Focus(), row.focus);
     EXPECT_TRUE(OfrGlobal("ui_clicou_nesse_step").asBool());
@@ -406,7 +360,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsPassTheFocusByTheirTables) {
 TEST_F(StartedBundle, PlanningOfferButtonsActOnTheirModeBehindTheGate) {
   OfrScreen screen;
   ASSERT_NE(screen.controller, nullptr);
-  OfrCommands commands;
+  PlanningCommands commands;
   OfrDouble rerollCall("reroll", 0), end("planejamento_end", 0);
   OfrSet(screen.back, "evitando_pular_direto_timer", 0.0);
   OfrSet(screen.controller, "mouse_moveu", false);
@@ -445,7 +399,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsActOnTheirModeBehindTheGate) {
     OfrSet(screen.controller, "em_popup_de",
            std::string(row.gate) == "popup" ? OfrId(screen.offer) : QJRValue(-4.0));
     OfrCalls().clear();
-    OfrCommands::Only(row.command, row.mode);
+    PlanningCommands::Only(row.command, row.mode);
     b.step(button, button);
     std::string calls;
     for (const std::string& call : OfrCalls()) calls += call;
@@ -464,7 +418,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsActOnTheirModeBehindTheGate) {
 TEST_F(StartedBundle, PlanningOfferButtonsTakeTheMouseInsideTheirStrictBox) {
   OfrScreen screen;
   ASSERT_NE(screen.controller, nullptr);
-  OfrCommands commands;
+  PlanningCommands commands;
   OfrDouble end("planejamento_end", 0);
   OfrClientSize client;
   CInstance* button = screen.back;
@@ -502,8 +456,8 @@ TEST_F(StartedBundle, PlanningOfferButtonsTakeTheMouseInsideTheirStrictBox) {
     OfrSet(button, "x", row.x);
     OfrSet(button, "y", row.y);
     OfrSet(screen.controller, "mouse_moveu", row.moved);
-    OfrCommands::Owner() = row.owner;
-    OfrCommands::Only(5, 2);
+    PlanningCommands::Owner() = row.owner;
+    PlanningCommands::Only(5, 2);
     screen.SetFocus(row.focusBefore);
     OfrSetGlobal("ui_clicou_nesse_step", false);
     OfrCalls().clear();
@@ -519,7 +473,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsTakeTheMouseInsideTheirStrictBox) {
 TEST_F(StartedBundle, PlanningOfferButtonsLeaveAndWaitAsTheirDesignSays) {
   OfrScreen screen;
   ASSERT_NE(screen.controller, nullptr);
-  OfrCommands commands;
+  PlanningCommands commands;
   OfrDouble end("planejamento_end", 0);
   OfrSet(screen.controller, "mouse_moveu", false);
   const double plain = OfrLayer("UI_Plano_1"), select = OfrLayer("UI_Plano_1_select");
@@ -531,7 +485,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsLeaveAndWaitAsTheirDesignSays) {
     screen.SetSubStep(i == 2 ? 0 : 1);
     screen.SetFocus(b.id);
     OfrSetGlobal("ui_clicou_nesse_step", false);
-    OfrCommands::Held().clear();
+    PlanningCommands::Held().clear();
     b.step(button, button);
     const bool leaves = i != 2;
     EXPECT_EQ(screen.Focus(), leaves ? 0 : b.id);
@@ -548,7 +502,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsLeaveAndWaitAsTheirDesignSays) {
     screen.SetFocus(b.id);
     OfrSetGlobal("ui_clicou_nesse_step", false);
     OfrCalls().clear();
-    OfrCommands::Held() = {{4, 2}, {5, 2}, {1, 1}};
+    PlanningCommands::Held() = {{4, 2}, {5, 2}, {1, 1}};
     g_KZL_DeltaTime = 15000;
     b.step(button, button);
     EXPECT_EQ(OfrGet(button, "evitando_pular_direto_timer").asReal(), 5000);
@@ -560,7 +514,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsLeaveAndWaitAsTheirDesignSays) {
     b.step(button, button);
     EXPECT_EQ(OfrGet(button, "evitando_pular_direto_timer").asReal(), -10000);
     EXPECT_EQ(OfrGet(button, "layer").asReal(), plain);
-    OfrCommands::Held().clear();
+    PlanningCommands::Held().clear();
     b.step(button, button);
     EXPECT_EQ(OfrGet(button, "layer").asReal(), select);
   }
@@ -573,7 +527,7 @@ TEST_F(StartedBundle, PlanningOfferButtonsLeaveAndWaitAsTheirDesignSays) {
 TEST_F(StartedBundle, PlanningTheAcceptTakesTheOfferIntoTheHandOnce) {
   OfrScreen screen;
   ASSERT_NE(screen.controller, nullptr);
-  OfrCommands commands;
+  PlanningCommands commands;
   OfrSet(screen.accept, "evitando_pular_direto_timer", 0.0);
   OfrSet(screen.controller, "mouse_moveu", false);
   CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 3.0}, screen.controller);
@@ -595,7 +549,7 @@ TEST_F(StartedBundle, PlanningTheAcceptTakesTheOfferIntoTheHandOnce) {
     OfrHandMethods methods(screen.hand);
     OfrCalls().clear();
     screen.SetFocus(17);
-    OfrCommands::Only(4, 2);
+    PlanningCommands::Only(4, 2);
     OfrSetGlobal("ui_clicou_nesse_step", false);
     kzl_Object_obj_planejamento_botao_aceitar_cartas_ofertadas_Step_0(screen.accept, screen.accept);
     EXPECT_EQ(OfrCalls(), expected);
@@ -682,7 +636,7 @@ TEST_F(StartedBundle, PlanningTheOfferIsAcceptedByItselfOnlyWithNothingLeft) {
 TEST_F(StartedBundle, PlanningTheConfirmationPopupWaitsThenClosesOnlyOnItsButton) {
   OfrScreen screen;
   ASSERT_NE(screen.controller, nullptr);
-  OfrCommands commands;
+  PlanningCommands commands;
   OfrClientSize client;
   screen.SetSubStep(1);
   OfrSet(screen.controller, "mouse_moveu", false);
@@ -699,7 +653,7 @@ TEST_F(StartedBundle, PlanningTheConfirmationPopupWaitsThenClosesOnlyOnItsButton
     kzl_Object_obj_tutorial_planejamento_confirmar_batalha_Step_0(popup, popup);
   };
   g_KZL_DeltaTime = 20000;
-  OfrCommands::Held() = {{4, 2}, {1, 1}};
+  PlanningCommands::Held() = {{4, 2}, {1, 1}};
   for (int i = 1; i < 25; ++i) {
     step();
     ASSERT_EQ(screen.Focus(), 0) << i;
@@ -708,13 +662,13 @@ TEST_F(StartedBundle, PlanningTheConfirmationPopupWaitsThenClosesOnlyOnItsButton
   EXPECT_EQ(screen.Focus(), 31);
   EXPECT_FALSE(OfrGlobal("ui_clicou_nesse_step").asBool());
   // The back command, pressed or released, does nothing.
-  OfrCommands::Held() = {{6, 1}, {6, 2}};
+  PlanningCommands::Held() = {{6, 1}, {6, 2}};
   step();
   EXPECT_EQ(screen.Focus(), 31);
   EXPECT_NE(CInstance::Find(id.asInt32()), nullptr);
   // A pause takes the focus, unless another widget took the step.
   OfrSetGlobal("in_pause_any", true);
-  OfrCommands::Held() = {{4, 2}};
+  PlanningCommands::Held() = {{4, 2}};
   OfrSetGlobal("ui_clicou_nesse_step", true);
   kzl_Object_obj_tutorial_planejamento_confirmar_batalha_Step_0(popup, popup);
   EXPECT_EQ(screen.Focus(), 31);
@@ -727,7 +681,7 @@ TEST_F(StartedBundle, PlanningTheConfirmationPopupWaitsThenClosesOnlyOnItsButton
   for (int command : {0, 1, 2, 3, 7, 8}) {
     SCOPED_TRACE(command);
     screen.SetFocus(0);
-    OfrCommands::Held() = {{command, 1}};
+    PlanningCommands::Held() = {{command, 1}};
     step();
     EXPECT_EQ(screen.Focus(), 31);
     EXPECT_TRUE(OfrGlobal("ui_clicou_nesse_step").asBool());
@@ -735,13 +689,13 @@ TEST_F(StartedBundle, PlanningTheConfirmationPopupWaitsThenClosesOnlyOnItsButton
   IO_StepState().mouseX[0] = 10;
   IO_StepState().mouseY[0] = 10;
   OfrSet(screen.controller, "mouse_moveu", true);
-  OfrCommands::Held() = {{5, 2}};
+  PlanningCommands::Held() = {{5, 2}};
   step();
   EXPECT_EQ(screen.Focus(), 0);
   EXPECT_NE(CInstance::Find(id.asInt32()), nullptr);
   OfrSet(screen.controller, "mouse_moveu", false);
   screen.SetFocus(31);
-  OfrCommands::Held() = {{4, 2}};
+  PlanningCommands::Held() = {{4, 2}};
   step();
   EXPECT_EQ(screen.Focus(), 24);
   EXPECT_EQ(OfrGet(screen.controller, "em_popup_de").asReal(), -4);
@@ -783,7 +737,7 @@ TEST_F(StartedBundle, PlanningTheConfirmationPopupSlidesInAlikeAtAnyFrameRate) {
 TEST_F(StartedBundle, PlanningTheOfferedCardsFollowCommandsAndTheMouse) {
   OfrScreen screen;
   ASSERT_NE(screen.offer, nullptr);
-  OfrCommands commands;
+  PlanningCommands commands;
   OfrClientSize client;
   screen.SetSubStep(0);
   OfrSet(screen.controller, "mouse_moveu", false);
@@ -809,12 +763,12 @@ TEST_F(StartedBundle, PlanningTheOfferedCardsFollowCommandsAndTheMouse) {
     }
   };
   screen.SetFocus(0);
-  OfrCommands::Held().clear();
+  PlanningCommands::Held().clear();
   draw();
   ASSERT_EQ(game_code::Length(records()), n);
   allAtEntry();
   // Left takes the focus at the first card; right, in the same frame, moves on.
-  OfrCommands::Held() = {{0, 1}, {1, 1}};
+  PlanningCommands::Held() = {{0, 1}, {1, 1}};
   draw();
   EXPECT_EQ(screen.Focus(), 15);
   EXPECT_EQ(OfrScreen::OfferSelection(), 1);
@@ -822,7 +776,7 @@ TEST_F(StartedBundle, PlanningTheOfferedCardsFollowCommandsAndTheMouse) {
   // Taken by a button first: the commands wait.
   draw(true);
   EXPECT_EQ(OfrScreen::OfferSelection(), 1);
-  OfrCommands::Held().clear();
+  PlanningCommands::Held().clear();
   screen.SetFocus(18);
   draw();
   EXPECT_EQ(OfrScreen::OfferSelection(), -1);
@@ -852,11 +806,11 @@ TEST_F(StartedBundle, PlanningTheOfferedCardsFollowCommandsAndTheMouse) {
   draw();
   EXPECT_EQ(screen.Focus(), 18);
   // Another player's mouse does nothing.
-  OfrCommands::Owner() = 1;
+  PlanningCommands::Owner() = 1;
   for (int i = 0; i < n; ++i) place(i, mx - 10, my - 10);
   draw();
   EXPECT_EQ(screen.Focus(), 18);
-  OfrCommands::Owner() = 0;
+  PlanningCommands::Owner() = 0;
   OfrSet(screen.controller, "mouse_moveu", false);
   // A reroll: new cards, every one from the entry point.
   CallGlobal("cartas_ofertadas_no_planejamento_sortear", {0.0, true, 5.0}, screen.controller);
@@ -867,7 +821,7 @@ TEST_F(StartedBundle, PlanningTheOfferedCardsFollowCommandsAndTheMouse) {
   // Once the offer is taken: nothing.
   screen.SetSubStep(1);
   screen.SetFocus(0);
-  OfrCommands::Held() = {{1, 1}};
+  PlanningCommands::Held() = {{1, 1}};
   draw();
   EXPECT_EQ(screen.Focus(), 0);
   EXPECT_FALSE(OfrGlobal("ui_clicou_nesse_step").asBool());
@@ -882,7 +836,7 @@ TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
   OnStepClock onClock;
   OfrScreen screen;
   ASSERT_NE(screen.controller, nullptr);
-  OfrCommands commands;
+  PlanningCommands commands;
   OfrClientSize client;
   OfrDouble end("planejamento_end", 0);
   Builtin("layer_enable_fx", {"Blur_UI", false});
@@ -899,11 +853,11 @@ TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
   bool sawPopup = false;
   for (int i = 0; i < 260; ++i) {
     SCOPED_TRACE(i);
-    OfrCommands::Held().clear();
+    PlanningCommands::Held().clear();
     for (int command = 0; command <= 8; ++command)
       for (int mode = 0; mode <= 2; ++mode)
-        if (chance(4)) OfrCommands::Held().insert({command, mode});
-    OfrCommands::Owner() = chance(90) ? 0 : 1;
+        if (chance(4)) PlanningCommands::Held().insert({command, mode});
+    PlanningCommands::Owner() = chance(90) ? 0 : 1;
     const bool forced = i == 160 || i == 220;
     if (chance(30) && !forced) {
       // Half the moves aim at a button (the popup's too, once open).
@@ -927,7 +881,7 @@ TEST_F(StartedBundle, PlanningTheOfferScreenStaysSoundUnderRandomInput) {
     if (forced) {
       OfrSet(OfrGet(screen.controller, "slot_carta_dia"), "carta_encaixada", QJRValue(OfrScreen::Hand()[0]));
       screen.SetFocus(i == 160 ? 17 : 29);
-      OfrCommands::Held() = {{4, 2}};
+      PlanningCommands::Held() = {{4, 2}};
       OfrSetGlobal("in_pause_any", false);
     }
     OfrSetGlobal("in_pause_any", chance(8) && !forced);

@@ -27,6 +27,7 @@
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/common/ConsoleCapture.h"
+#include "tests/tools/gamebuild/PlanningCommands.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
 void kzl_Object_obj_planejamento_controller_Step_1(CInstance*, CInstance*);
@@ -75,50 +76,6 @@ std::string PhaseColour(int roomX, int roomY) {
     return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "(" << pr << ", " << pg << ", " << pb << ")";
 }
-
-// The acting player's commands as a test sets them: the (command, mode)
-// pairs that hold for player 0, and who owns the mouse.
-class PhaseCommands {
- public:
-  PhaseCommands() : check_(Original("comando_check")), clicked_(Original("comando_player_clicked")) {
-    Held().clear();
-    Owner() = 0;
-    Install("comando_check", Check);
-    Install("comando_player_clicked", Clicked);
-  }
-  ~PhaseCommands() {
-    PhaseSetGlobal("comando_check", check_);
-    PhaseSetGlobal("comando_player_clicked", clicked_);
-  }
-  PhaseCommands(const PhaseCommands&) = delete;
-  PhaseCommands& operator=(const PhaseCommands&) = delete;
-  static std::set<std::pair<int, int>>& Held() {
-    static std::set<std::pair<int, int>> held;
-    return held;
-  }
-  static int& Owner() {
-    static int owner = 0;
-    return owner;
-  }
-
- private:
-  static QJRValue Original(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
-  static void Install(const char* name, PFUNC_QJC function) {
-    QJRValue method;
-    QJSetScriptRef(&method, function, nullptr);
-    PhaseSetGlobal(name, method);
-  }
-  static RValue& Check(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
-    const int player = QJRValue(QJArgument(argc, args, 0)).asInt32();
-    const int command = QJRValue(QJArgument(argc, args, 1)).asInt32();
-    const int mode = QJRValue(QJArgument(argc, args, 2)).asInt32();
-    return game_code::Return(result, QJRValue(player == 0 && Held().count({command, mode}) > 0));
-  }
-  static RValue& Clicked(CInstance*, CInstance*, RValue& result, int, RValue**) {
-    return game_code::Return(result, QJRValue(double(Owner())));
-  }
-  QJRValue check_, clicked_;
-};
 
 // The started bundle on the suite's clock (one local player, as a battle
 // starts), each step as long as the test
@@ -366,7 +323,7 @@ TEST_F(StartedBundle, PlanningWidgetsTakeTheFocusOnHoverAndActOnARelease) {
   ASSERT_EQ(std::fmod(left, 4), 0);
   ASSERT_LT(left + 8, PhaseGet(button, "bbox_right").asReal());
   ASSERT_LT(top + 8, PhaseGet(button, "bbox_bottom").asReal());
-  PhaseCommands commands;
+  PlanningCommands commands;
   // The pointer at a room point of the view (0, 560, 2560, 1440) in the
   // 1920 x 1080 window.
   const auto pointAt = [](double x, double y) {
@@ -395,7 +352,7 @@ TEST_F(StartedBundle, PlanningWidgetsTakeTheFocusOnHoverAndActOnARelease) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PhaseCommands::Owner() = c.owner;
+    PlanningCommands::Owner() = c.owner;
     PhaseSet(controller, "mouse_moveu", c.moved);
     PhaseSet(controller, "botao_selecionado", c.focusBefore);
     PhaseSetGlobal("ui_clicou_nesse_step", false);
@@ -406,7 +363,7 @@ TEST_F(StartedBundle, PlanningWidgetsTakeTheFocusOnHoverAndActOnARelease) {
     EXPECT_EQ(Global("ui_clicou_nesse_step").asBool(), c.taken);
   }
   // The edge itself is outside: the box is tested strictly.
-  PhaseCommands::Owner() = 0;
+  PlanningCommands::Owner() = 0;
   PhaseSet(controller, "mouse_moveu", true);
   PhaseSet(controller, "botao_selecionado", 0.0);
   pointAt(left, insideY);
@@ -432,14 +389,14 @@ TEST_F(StartedBundle, PlanningWidgetsTakeTheFocusOnHoverAndActOnARelease) {
   };
   for (const auto& r : releases) {
     SCOPED_TRACE(testing::Message() << "focus " << r.focus << ", " << r.held.size() << " commands");
-    PhaseCommands::Held() = r.held;
+    PlanningCommands::Held() = r.held;
     PhaseSet(controller, "botao_selecionado", r.focus);
     EXPECT_EQ(game_code::PlanActionReleased(button, button, game_code::kFocusReroll), r.acts);
   }
 
   // A popup of the button's: it blocks others, and closing it hands the
   // focus on.
-  PhaseCommands::Held().clear();
+  PlanningCommands::Held().clear();
   game_code::PlanOpenPopup(button, button, PhaseId(button), game_code::kFocusTutorial);
   EXPECT_EQ(PhaseGet(controller, "em_popup_de").asReal(), button->i_id);
   EXPECT_EQ(PhaseGet(controller, "botao_selecionado").asReal(), game_code::kFocusTutorial);

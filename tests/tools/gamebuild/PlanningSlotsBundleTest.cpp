@@ -27,6 +27,7 @@
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/common/ConsoleCapture.h"
+#include "tests/tools/gamebuild/PlanningCommands.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
 void kzl_Object_obj_planejamento_ativar_carta_Step_0(CInstance*, CInstance*);
@@ -149,50 +150,6 @@ class PlanSpy {
   const char* name_;
   QJRValue original_;
   int slot_ = 0;
-};
-
-// The acting player's commands as a test sets them: the (command, mode)
-// pairs that hold for player 0, and who owns the mouse.
-class PlanCommands {
- public:
-  PlanCommands() : check_(Original("comando_check")), clicked_(Original("comando_player_clicked")) {
-    Held().clear();
-    Owner() = 0;
-    Install("comando_check", Check);
-    Install("comando_player_clicked", Clicked);
-  }
-  ~PlanCommands() {
-    PlanSetGlobal("comando_check", check_);
-    PlanSetGlobal("comando_player_clicked", clicked_);
-  }
-  PlanCommands(const PlanCommands&) = delete;
-  PlanCommands& operator=(const PlanCommands&) = delete;
-  static std::set<std::pair<int, int>>& Held() {
-    static std::set<std::pair<int, int>> held;
-    return held;
-  }
-  static int& Owner() {
-    static int owner = 0;
-    return owner;
-  }
-
- private:
-  static QJRValue Original(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
-  static void Install(const char* name, PFUNC_QJC function) {
-    QJRValue method;
-    QJSetScriptRef(&method, function, nullptr);
-    PlanSetGlobal(name, method);
-  }
-  static RValue& Check(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
-    const int player = QJRValue(QJArgument(argc, args, 0)).asInt32();
-    const int command = QJRValue(QJArgument(argc, args, 1)).asInt32();
-    const int mode = QJRValue(QJArgument(argc, args, 2)).asInt32();
-    return game_code::Return(result, QJRValue(player == 0 && Held().count({command, mode}) > 0));
-  }
-  static RValue& Clicked(CInstance*, CInstance*, RValue& result, int, RValue**) {
-    return game_code::Return(result, QJRValue(double(Owner())));
-  }
-  QJRValue check_, clicked_;
 };
 
 // The planning room entered as the planning phase enters it (player 0
@@ -531,7 +488,7 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
   PlanningScreen screen;
   ASSERT_NE(screen.controller, nullptr);
   PlanPopup popup(screen);
-  PlanCommands commands;
+  PlanningCommands commands;
   PlanClientSize client;
   PlanSet(screen.controller, "planejamento_subetapa", 1.0);
   // A hand of one night card, which the empty slots let be picked: down
@@ -606,9 +563,9 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PlanCommands::Held().clear();
-    for (const auto& pair : c.held) PlanCommands::Held().insert(pair);
-    PlanCommands::Owner() = c.owner;
+    PlanningCommands::Held().clear();
+    for (const auto& pair : c.held) PlanningCommands::Held().insert(pair);
+    PlanningCommands::Owner() = c.owner;
     PlanMouseAt(windowOf[c.mouse].first, windowOf[c.mouse].second);
     ASSERT_EQ(QJBuiltinVariable("mouse_x").Get(AsInstance(g_pGlobal)).asReal(), roomOf[c.mouse].first);
     ASSERT_EQ(QJBuiltinVariable("mouse_y").Get(AsInstance(g_pGlobal)).asReal(), roomOf[c.mouse].second);
@@ -629,7 +586,7 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
   PlanSetGlobal("cartas_em_maos", Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
   for (const int slot : {21, 23}) {
     SCOPED_TRACE(testing::Message() << slot << ", down, an empty hand");
-    PlanCommands::Held() = {{3, 1}};
+    PlanningCommands::Held() = {{3, 1}};
     PlanSet(screen.controller, "mouse_moveu", false);
     screen.SetFocus(slot);
     PlanSetGlobal("ui_clicou_nesse_step", false);
@@ -640,7 +597,7 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
   }
   // Input already taken, a pause, or a popup the slot does not belong to:
   // the slot does nothing at all.
-  PlanCommands::Held() = {{1, 1}};
+  PlanningCommands::Held() = {{1, 1}};
   PlanSet(screen.hand, "carta_selecionada_is_dragging", 0.0);
   const struct {
     const char* what;
@@ -680,7 +637,7 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
   PlanningScreen screen;
   ASSERT_NE(screen.controller, nullptr);
   PlanPopup popup(screen);
-  PlanCommands commands;
+  PlanningCommands commands;
   PlanSet(screen.controller, "planejamento_subetapa", 1.0);
   // A (an item) and B (a good modifier) are day cards of the hand, C (an
   // item loss) a night card: rows of the card table, as the hand draws them
@@ -695,7 +652,7 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
 
   // Enlarged: the confirm is handed back and nothing moves.
   PlanSet(popup.popup, "estou_grande", true);
-  PlanCommands::Held() = {{4, 1}};
+  PlanningCommands::Held() = {{4, 1}};
   screen.SetFocus(25);
   PlanSetGlobal("ui_clicou_nesse_step", false);
   kzl_Object_obj_planejamento_ativar_carta_Step_0(popup.proxies[0], popup.proxies[0]);
@@ -716,7 +673,7 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
   // still be picked: with B in the day slot, not A but the night card C.
   kzl_Object_obj_planejamento_gerir_cartas_selecionadas_Step_0(screen.kinds, screen.kinds);
   InputState_Reset();
-  PlanCommands::Held().clear();
+  PlanningCommands::Held().clear();
   // The pointer stands where the controller last saw it (its Create saw
   // the room's position before the room's camera took its place).
   PlanSet(screen.controller, "mouse_x_prev", QJBuiltinVariable("mouse_x").Get(AsInstance(g_pGlobal)));
@@ -726,7 +683,7 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
   EXPECT_EQ(PlanHandSelection(), 1);
 
   // Confirm on the real slot: B back in the hand, the slot empty.
-  PlanCommands::Held() = {{5, 2}};
+  PlanningCommands::Held() = {{5, 2}};
   screen.SetFocus(21);
   PlanSetGlobal("ui_clicou_nesse_step", false);
   kzl_Object_obj_planejamento_ativar_carta_Step_0(screen.slots[0], screen.slots[0]);
@@ -993,7 +950,7 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
                                "draw_set_text(3, 1, 1, 13626879)", "draw_set_text(3, 1, 1, 13626879)"}));
 
   // Focus moves while shown.
-  PlanCommands commands;
+  PlanningCommands commands;
   PlanSet(screen.controller, "mouse_moveu", false);
   const struct {
     std::pair<int, int> held;
@@ -1003,7 +960,7 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
                {{0, 1}, false, 21}, {{2, 1}, true, 23},  {{8, 1}, true, 23}};
   for (const auto& m : moves) {
     SCOPED_TRACE(testing::Message() << m.held.first);
-    PlanCommands::Held() = {m.held};
+    PlanningCommands::Held() = {m.held};
     PlanSet(screen.controller, "carta_especial_selecionada", m.special);
     screen.SetFocus(24);
     PlanSetGlobal("ui_clicou_nesse_step", false);
@@ -1012,7 +969,7 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
     EXPECT_TRUE(Global("ui_clicou_nesse_step").asBool());
   }
   // Confirm and release in one step: one play, paid once.
-  PlanCommands::Held() = {{4, 1}, {5, 2}};
+  PlanningCommands::Held() = {{4, 1}, {5, 2}};
   screen.SetFocus(24);
   PlanSetGlobal("ui_clicou_nesse_step", false);
   {
@@ -1031,7 +988,7 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
     kzl_Object_obj_planejamento_botao_ativar_cartas_Draw_0(button, button);
   }
   EXPECT_FALSE(PlanGet(button, "aparecer").asBool());
-  PlanCommands::Held().clear();
+  PlanningCommands::Held().clear();
   kzl_Object_obj_planejamento_botao_ativar_cartas_Step_0(button, button);
   EXPECT_EQ(screen.Focus(), 0);
   EXPECT_TRUE(Global("ui_clicou_nesse_step").asBool());
