@@ -200,7 +200,7 @@ TEST_F(StartedBundle, PlanningBannersPassTheFocusByTheirTable) {
   BanScreen screen(3);
   ASSERT_NE(screen.dayBanner, nullptr);
   ASSERT_NE(screen.nightBanner, nullptr);
-  PlanningCommands commands(true);
+  PlanningCommands commands;
   BanSet(screen.controller, "mouse_moveu", false);
   constexpr int kL = 0, kR = 1, kU = 2, kD = 3, kN = 7, kP = 8;
   const struct {
@@ -264,7 +264,7 @@ TEST_F(StartedBundle, PlanningBannersPassTheFocusByTheirTable) {
 TEST_F(StartedBundle, PlanningBannersHoverStrictlyAndIgnoreInputBehindTheGate) {
   BanScreen screen(3);
   ASSERT_NE(screen.dayBanner, nullptr);
-  PlanningCommands commands(true);
+  PlanningCommands commands;
   CInstance* banner = screen.dayBanner;
   // At its collapsed place (it was made before the room's camera took its
   // place, and glides in from there).
@@ -350,7 +350,7 @@ TEST_F(StartedBundle, PlanningABannerExpandsAndCollapsesOverTime) {
   BanScreen screen(3);
   ASSERT_NE(screen.dayBanner, nullptr);
   ASSERT_NE(screen.dayBack, nullptr);
-  PlanningCommands commands(true);
+  PlanningCommands commands;
   CInstance* banner = screen.dayBanner;
   const auto step = [] {
     clock->now += 20000;
@@ -433,7 +433,7 @@ TEST_F(StartedBundle, PlanningBackButtonsTakeLeadAndCloseByTheirTable) {
   ASSERT_NE(screen.dayBack, nullptr);
   ASSERT_NE(screen.nightBack, nullptr);
   ASSERT_NE(screen.twoStepBack, nullptr);
-  PlanningCommands commands(true);
+  PlanningCommands commands;
   BanSet(screen.controller, "mouse_moveu", false);
   EXPECT_EQ(BanGet(screen.dayBack, "botao_id").asReal(), 3);
   EXPECT_EQ(BanGet(screen.nightBack, "botao_id").asReal(), 6);
@@ -572,7 +572,7 @@ TEST_F(StartedBundle, PlanningTheTutorialShowsOnlyAtTheFirstTurnAndHandsOverToTh
   }
   OnStepClock onClock;
   BanScreen screen(0, true);
-  PlanningCommands commands(true);
+  PlanningCommands commands;
   CInstance* tutorial = BanFirst("obj_tutorial_planejamento_inicio");
   ASSERT_NE(tutorial, nullptr);
   EXPECT_EQ(screen.Owner(), tutorial->i_id);

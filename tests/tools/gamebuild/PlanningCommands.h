@@ -14,13 +14,14 @@ namespace game_bundle_test {
 
 class PlanningCommands {
  public:
-  // With ownerOnlyMouse the left mouse button (command 5) holds only for the
-  // player who owns the mouse, as the real commands read it.
-  explicit PlanningCommands(bool ownerOnlyMouse = false)
+  // The left mouse button (command 5) holds only for the player who owns the
+  // mouse, as the real commands read it; with anyonesClick it holds for
+  // player 0 whoever owns the mouse.
+  explicit PlanningCommands(bool anyonesClick = false)
       : check_(Global("comando_check")), clicked_(Global("comando_player_clicked")) {
     Held().clear();
     Owner() = 0;
-    OwnerOnlyMouse() = ownerOnlyMouse;
+    AnyonesClick() = anyonesClick;
     Install("comando_check", Check);
     Install("comando_player_clicked", Clicked);
   }
@@ -44,9 +45,9 @@ class PlanningCommands {
   static void Pressed(int command) { Only(command, 1); }
 
  private:
-  static bool& OwnerOnlyMouse() {
-    static bool ownerOnly = false;
-    return ownerOnly;
+  static bool& AnyonesClick() {
+    static bool anyones = false;
+    return anyones;
   }
   static QJRValue Global(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
   static void SetGlobal(const char* name, const QJRValue& value) {
@@ -61,7 +62,7 @@ class PlanningCommands {
     const int player = QJRValue(QJArgument(argc, args, 0)).asInt32();
     const int command = QJRValue(QJArgument(argc, args, 1)).asInt32();
     const int mode = QJRValue(QJArgument(argc, args, 2)).asInt32();
-    const bool mine = !OwnerOnlyMouse() || command != 5 || Owner() == player;
+    const bool mine = AnyonesClick() || command != 5 || Owner() == player;
     return game_code::Return(result, QJRValue(player == 0 && mine && Held().count({command, mode}) > 0));
   }
   static RValue& Clicked(CInstance*, CInstance*, RValue& result, int, RValue**) {

@@ -323,7 +323,7 @@ TEST_F(StartedBundle, PlanningWidgetsTakeTheFocusOnHoverAndActOnARelease) {
   ASSERT_EQ(std::fmod(left, 4), 0);
   ASSERT_LT(left + 8, PhaseGet(button, "bbox_right").asReal());
   ASSERT_LT(top + 8, PhaseGet(button, "bbox_bottom").asReal());
-  PlanningCommands commands;
+  PlanningCommands commands(/*anyonesClick=*/true);
   // The pointer at a room point of the view (0, 560, 2560, 1440) in the
   // 1920 x 1080 window.
   const auto pointAt = [](double x, double y) {

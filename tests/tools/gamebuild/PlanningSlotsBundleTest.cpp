@@ -488,7 +488,7 @@ TEST_F(StartedBundle, PlanningSlotsTakeAndMoveTheFocusByMouseAndCommands) {
   PlanningScreen screen;
   ASSERT_NE(screen.controller, nullptr);
   PlanPopup popup(screen);
-  PlanningCommands commands;
+  PlanningCommands commands(/*anyonesClick=*/true);
   PlanClientSize client;
   PlanSet(screen.controller, "planejamento_subetapa", 1.0);
   // A hand of one night card, which the empty slots let be picked: down
@@ -637,7 +637,7 @@ TEST_F(StartedBundle, PlanningProxiesPlaceThePopupsCardAndRealSlotsGiveItBack) {
   PlanningScreen screen;
   ASSERT_NE(screen.controller, nullptr);
   PlanPopup popup(screen);
-  PlanningCommands commands;
+  PlanningCommands commands(/*anyonesClick=*/true);
   PlanSet(screen.controller, "planejamento_subetapa", 1.0);
   // A (an item) and B (a good modifier) are day cards of the hand, C (an
   // item loss) a night card: rows of the card table, as the hand draws them
@@ -950,7 +950,7 @@ TEST_F(StartedBundle, PlanningTheActivationButtonShowsThePlaysCostAndRunsIt) {
                                "draw_set_text(3, 1, 1, 13626879)", "draw_set_text(3, 1, 1, 13626879)"}));
 
   // Focus moves while shown.
-  PlanningCommands commands;
+  PlanningCommands commands(/*anyonesClick=*/true);
   PlanSet(screen.controller, "mouse_moveu", false);
   const struct {
     std::pair<int, int> held;
