@@ -115,4 +115,23 @@ void Canvas::Paste(const Canvas& source, int x, int y) {
   }
 }
 
+void Canvas::Surround(int width, int height, int x, int y) {
+  const int oldWidth = m_width, oldHeight = m_height;
+  const size_t oldRow = size_t(oldWidth) * 4, newRow = size_t(width) * 4;
+  m_pixels.resize(newRow * size_t(height), 0);
+  m_width = width;
+  m_height = height;
+  // Every row moves to a place at or after its old one, so going from the
+  // last row up never overwrites a row still to move.
+  for (int row = oldHeight - 1; row >= 0; --row) {
+    uint8_t* to = m_pixels.data() + size_t(row + y) * newRow;
+    std::memmove(to + size_t(x) * 4, m_pixels.data() + size_t(row) * oldRow, oldRow);
+    std::memset(to, 0, size_t(x) * 4);
+    std::memset(to + size_t(x) * 4 + oldRow, 0, newRow - oldRow - size_t(x) * 4);
+  }
+  std::memset(m_pixels.data(), 0, size_t(y) * newRow);
+  const size_t below = size_t(y + oldHeight) * newRow;
+  std::memset(m_pixels.data() + below, 0, m_pixels.size() - below);
+}
+
 }  // namespace gameart

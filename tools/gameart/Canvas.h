@@ -34,6 +34,9 @@ class Canvas {
   void FillRoundedRect(int x, int y, int w, int h, int radius, uint32_t colour, uint8_t alpha = 255);
   // Copies source with its top-left corner at (x, y), replacing pixels.
   void Paste(const Canvas& source, int x, int y);
+  // Makes this image the part at (x, y) of a transparent one of the larger
+  // size, in place. x + Width() <= width and y + Height() <= height.
+  void Surround(int width, int height, int x, int y);
 
  private:
   int m_width = 0;

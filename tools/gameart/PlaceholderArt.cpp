@@ -1,6 +1,7 @@
 #include "tools/gameart/PlaceholderArt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace gameart {
@@ -91,6 +92,13 @@ void DrawCentred(Canvas& c, LabelFont& font, const std::string& text, int y, int
 
 }  // namespace
 
+PixelBox FrameBox(const ArtRequest& r, int frame, int frames) {
+  const double t = frames > 1 ? double(std::clamp(frame, 0, frames - 1)) / (frames - 1) : 0;
+  const auto edge = [t](int first, int last) { return int(std::lround(first + (last - first) * t)); };
+  return {edge(r.firstBox.left, r.lastBox.left), edge(r.firstBox.top, r.lastBox.top),
+          edge(r.firstBox.right, r.lastBox.right), edge(r.firstBox.bottom, r.lastBox.bottom)};
+}
+
 Canvas RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& font) {
   Canvas c;
   RenderPlaceholder(r, frame, frames, font, c);
@@ -98,6 +106,19 @@ Canvas RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& 
 }
 
 void RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& font, Canvas& c) {
+  if (r.boxed) {
+    // The picture at the box's size, then moved into place.
+    const int width = std::max(1, r.width), height = std::max(1, r.height);
+    const PixelBox box = FrameBox(r, frame, frames);
+    const int left = std::clamp(box.left, 0, width - 1), top = std::clamp(box.top, 0, height - 1);
+    ArtRequest inner = r;
+    inner.boxed = false;
+    inner.width = std::clamp(box.right, left + 1, width) - left;
+    inner.height = std::clamp(box.bottom, top + 1, height) - top;
+    RenderPlaceholder(inner, frame, frames, font, c);
+    c.Surround(width, height, left, top);
+    return;
+  }
   c.Reset(std::max(1, r.width), std::max(1, r.height));
   DrawShape(c, r);
   const uint32_t ink = r.shape == "frame" ? TextColour(0xFFFFFF) : TextColour(r.colour);

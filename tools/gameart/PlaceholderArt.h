@@ -8,6 +8,12 @@
 
 namespace gameart {
 
+// A rectangle of a picture's pixels: columns left .. right - 1, rows top ..
+// bottom - 1.
+struct PixelBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // One placeholder picture: a shape in a colour, with a label, and for
 // animations the frame number and a bar that grows frame by frame, so that a
 // running animation is visible on screen.
@@ -19,7 +25,16 @@ struct ArtRequest {
   int border = 0;       // frame thickness in pixels of this picture
   std::string label;    // first line
   std::string caption;  // second line (variant), may be empty
+  // When boxed, frame k of n draws the picture only inside the box between
+  // firstBox (frame 0) and lastBox (frame n - 1), moving linearly, and leaves
+  // the rest transparent: the art of a panel that grows or shrinks.
+  bool boxed = false;
+  PixelBox firstBox, lastBox;
 };
+
+// The box frame `frame` of `frames` draws in (edges rounded to the nearest
+// pixel).
+PixelBox FrameBox(const ArtRequest& request, int frame, int frames);
 
 // Draws frame `frame` of `frames`. Labels shrink to fit the width and are
 // drawn in black or white, whichever reads better on the colour.

@@ -95,6 +95,9 @@ std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
     request.border = a.size == "1k" ? (art.border + 1) / 2 : art.border;
     request.label = a.label;
     request.caption = Caption(a);
+    request.boxed = a.boxed;
+    request.firstBox = {a.firstBox.left, a.firstBox.top, a.firstBox.right, a.firstBox.bottom};
+    request.lastBox = {a.lastBox.left, a.lastBox.top, a.lastBox.right, a.lastBox.bottom};
     for (size_t f = 0; f < s.frames.size(); ++f) {
       if (s.frames[f].page != int(page)) continue;
       gameart::RenderPlaceholder(request, int(f), int(s.frames.size()), font, canvases.frame);

@@ -34,6 +34,11 @@ std::string ColourText(uint32_t colour) {
   return text;
 }
 
+std::string BoxText(const ArtBox& box) {
+  return "[" + std::to_string(box.left) + ", " + std::to_string(box.top) + ", " + std::to_string(box.right) +
+         ", " + std::to_string(box.bottom) + "]";
+}
+
 // Equal numbers (whole or not), texts or bools.
 bool SameScalar(const JsonValue& a, const JsonValue& b) {
   if (a.IsNumber() && b.IsNumber()) return a.AsDouble() == b.AsDouble();
@@ -138,6 +143,11 @@ void CheckSprites(DemandContext& c) {
       c.Fail(demand, "\"" + at->name + "\" is " + std::to_string(at->width) + " x " +
                          std::to_string(at->height) + "; the code lays it out as " +
                          std::to_string(art.width) + " x " + std::to_string(art.height));
+    }
+    if (art.boxed && (!at->boxed || at->firstBox != art.firstBox || at->lastBox != art.lastBox)) {
+      c.Fail(demand, "\"" + at->name + "\" must draw frame 0 inside " + BoxText(art.firstBox) +
+                         " and its last frame inside " + BoxText(art.lastBox) +
+                         ", transparent outside (\"frame_box\" of its art); the code's masks follow them");
     }
     if (art.tinted && at->colour != art.colour)
       c.Fail(demand, "\"" + at->name + "\" has art of another colour; the code tints it, so it must be " +

@@ -6,6 +6,11 @@ namespace {
 
 uint32_t Darker(uint32_t colour) { return (colour >> 1) & 0x7F7F7F; }
 
+// A box at half scale, rounded outward so that it still covers the 2k box.
+ArtBox HalfBox(const ArtBox& box) {
+  return {box.left / 2, box.top / 2, (box.right + 1) / 2, (box.bottom + 1) / 2};
+}
+
 template <typename T>
 std::vector<IndexRequest> Requests(const std::vector<T>& entries) {
   std::vector<IndexRequest> requests;
@@ -101,6 +106,9 @@ std::vector<SpriteAsset> ExpandSprites(const std::vector<SpriteEntry>& entries) 
         if (period == "noite")
           a.colour = entry.art.nightColour ? entry.art.nightColour : Darker(entry.art.colour);
         a.label = entry.art.label.empty() ? entry.name : entry.art.label;
+        a.boxed = entry.art.boxed;
+        a.firstBox = half ? HalfBox(entry.art.firstBox) : entry.art.firstBox;
+        a.lastBox = half ? HalfBox(entry.art.lastBox) : entry.art.lastBox;
         a.textureGroup = entry.textureGroup;
         const size_t at = a.textureGroup.find("{size}");
         if (at != std::string::npos) a.textureGroup.replace(at, 6, size.empty() ? "2k" : size);

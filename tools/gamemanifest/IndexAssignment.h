@@ -49,6 +49,9 @@ struct SpriteAsset {
   int frames = 1;
   uint32_t colour = 0;
   std::string label;
+  // The art's frame boxes in this asset's pixels (halved outward for 1k).
+  bool boxed = false;
+  ArtBox firstBox, lastBox;
   std::string textureGroup;
   int64_t pinned = -1;
   int64_t index = -1;

@@ -38,6 +38,13 @@ struct ProjectSpec {
 
 // How a placeholder sprite is drawn. Sizes are those of the 2k variant; the
 // 1k variant is half as large (rounded up).
+// A rectangle of an art's pixels from its top-left corner: columns left to
+// right - 1, rows top to bottom - 1.
+struct ArtBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const ArtBox&) const = default;
+};
+
 struct ArtSpec {
   std::string shape = "rectangle";  // rectangle, rounded-rect, ellipse, frame, silhouette
   int width = 64;
@@ -46,6 +53,11 @@ struct ArtSpec {
   uint32_t nightColour = 0;  // for period variants; 0: a darker colour
   int border = 0;            // frame thickness (2k pixels)
   std::string label;         // drawn on every frame; empty: the asset name
+  // "frame_box": each frame draws only inside a box that moves linearly from
+  // firstBox on frame 0 to lastBox on the last (2k pixels), transparent
+  // outside.
+  bool boxed = false;
+  ArtBox firstBox, lastBox;
 };
 
 struct SpriteEntry {
@@ -233,6 +245,10 @@ struct Demands {
     uint32_t colour = 0;
     bool tinted = true;         // the code tints it: its art must have `colour`
     int width = 0, height = 0;  // 0: any size; else the code lays copies out by it
+    // The code's masks follow the drawn box from frame 0 to the last frame:
+    // the art must draw only inside these (in the sprite's own pixels).
+    bool boxed = false;
+    ArtBox firstBox, lastBox;
   };
   std::vector<SpriteArt> spriteArt;
   std::vector<std::string> objectNames;                       // objects the code names, wherever they sit

@@ -51,6 +51,32 @@ Spec NamedEntry(EntryReader& entry, const std::string& file) {
   return spec;
 }
 
+// One [left, top, right, bottom] box inside the art.
+bool ReadBox(EntryReader& reader, const char* key, const ArtSpec& art, ArtBox& box) {
+  const std::vector<int64_t> edges = reader.Ints(key, 0, kMaxArtSide);
+  if (edges.size() == 4) box = {int(edges[0]), int(edges[1]), int(edges[2]), int(edges[3])};
+  if (edges.size() != 4 || box.left >= box.right || box.top >= box.bottom || box.right > art.width ||
+      box.bottom > art.height) {
+    reader.Fail(std::string("\"") + key +
+                "\" must be [left, top, right, bottom] inside the art, left < right and top < bottom");
+    return false;
+  }
+  return true;
+}
+
+// "frame_box": {"first": box, "last": box}, the drawn box of frame 0 and of
+// the last frame.
+void ReadFrameBox(EntryReader& reader, ArtSpec& art) {
+  const JsonValue* spec = reader.Object("frame_box");
+  if (spec == nullptr) return;
+  EntryReader boxes = reader.Nested(*spec, "frame_box");
+  const bool first = ReadBox(boxes, "first", art, art.firstBox);
+  const bool last = ReadBox(boxes, "last", art, art.lastBox);
+  art.boxed = first && last;
+  boxes.SkipNote();
+  boxes.Finish();
+}
+
 void ReadArt(EntryReader& entry, ArtSpec& art) {
   const JsonValue* spec = entry.Object("art");
   if (spec == nullptr) {
@@ -74,6 +100,7 @@ void ReadArt(EntryReader& entry, ArtSpec& art) {
   art.nightColour = reader.Colour("night_colour", art.nightColour);
   art.border = int(reader.Int("border", art.border, 0, kMaxArtSide / 2));
   art.label = reader.String("label", art.label);
+  ReadFrameBox(reader, art);
   reader.SkipNote();
   reader.Finish();
 }

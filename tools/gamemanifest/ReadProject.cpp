@@ -150,6 +150,20 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
           a.Fail("\"size\" must be [width, height]");
         }
       }
+      if (const JsonValue* boxes = a.Object("frame_box")) {
+        EntryReader b = a.Nested(*boxes, "frame_box");
+        const std::vector<int64_t> first = b.Ints("first", 0, kMaxOrigin);
+        const std::vector<int64_t> last = b.Ints("last", 0, kMaxOrigin);
+        if (first.size() == 4 && last.size() == 4) {
+          art.boxed = true;
+          art.firstBox = {int(first[0]), int(first[1]), int(first[2]), int(first[3])};
+          art.lastBox = {int(last[0]), int(last[1]), int(last[2]), int(last[3])};
+        } else {
+          b.Fail("\"first\" and \"last\" must each be [left, top, right, bottom]");
+        }
+        b.SkipNote();
+        b.Finish();
+      }
       // A sprite the code only places, untinted, names no colour.
       art.tinted = a.Has("colour");
       if (art.tinted) art.colour = a.Colour("colour", 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "tools/gameart/PagePacker.h"
@@ -87,6 +88,64 @@ TEST_F(PlaceholderArt, AnimationFramesDiffer) {
   const gameart::Canvas b = gameart::RenderPlaceholder(r, 1, 4, font);
   EXPECT_NE(a.Pixels(), b.Pixels());
   EXPECT_EQ(a.Pixels(), gameart::RenderPlaceholder(r, 0, 4, font).Pixels());
+}
+
+// A boxed animation (a panel collapsing over 17 frames): each frame is the
+// whole picture, drawn at its box's size into the box, which moves linearly
+// from the first box to the last; every pixel outside it is transparent.
+TEST_F(PlaceholderArt, BoxedFramesDrawOnlyInsideABoxMovingFromTheFirstToTheLast) {
+  gameart::ArtRequest r;
+  r.shape = "frame";
+  r.width = 1240;
+  r.height = 1140;
+  r.colour = 0x5d4037;
+  r.border = 30;
+  r.label = "banner";
+  r.boxed = true;
+  r.firstBox = {210, 75, 1030, 1100};
+  r.lastBox = {268, 117, 968, 608};
+  struct Row {
+    int frame;
+    gameart::PixelBox box;
+  };
+  // Frame 4 of 16 is a quarter of the way: 210 + 58 / 4 = 224.5 rounds to 225.
+  const Row rows[] = {{0, {210, 75, 1030, 1100}},
+                      {4, {225, 86, 1015, 977}},
+                      {8, {239, 96, 999, 854}},
+                      {16, {268, 117, 968, 608}}};
+  gameart::Canvas c;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.frame);
+    const gameart::PixelBox& b = row.box;
+    gameart::RenderPlaceholder(r, row.frame, 17, font, c);
+    ASSERT_EQ(c.Width(), 1240);
+    ASSERT_EQ(c.Height(), 1140);
+    int left = c.Width(), top = c.Height(), right = 0, bottom = 0, outside = 0;
+    for (int y = 0; y < c.Height(); ++y) {
+      for (int x = 0; x < c.Width(); ++x) {
+        if (c.Row(y)[x * 4 + 3] == 0) continue;
+        left = std::min(left, x), top = std::min(top, y);
+        right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+        outside += x < b.left || x >= b.right || y < b.top || y >= b.bottom;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(left, b.left);
+    EXPECT_EQ(top, b.top);
+    EXPECT_EQ(right, b.right);
+    EXPECT_EQ(bottom, b.bottom);
+    // Inside, the picture as drawn unboxed at the box's size.
+    gameart::ArtRequest plain = r;
+    plain.boxed = false;
+    plain.width = b.right - b.left;
+    plain.height = b.bottom - b.top;
+    const gameart::Canvas alone = gameart::RenderPlaceholder(plain, row.frame, 17, font);
+    bool same = true;
+    for (int y = 0; y < alone.Height() && same; ++y) {
+      same = std::equal(alone.Row(y), alone.Row(y) + alone.Width() * 4, c.Row(b.top + y) + b.left * 4);
+    }
+    EXPECT_TRUE(same);
+  }
 }
 
 TEST_F(PlaceholderArt, PngRoundTripsAndEncodesTheSameBytesTwice) {

@@ -22,7 +22,8 @@ struct Fixture {
   std::string sprites = R"({"sprites": [
     {"name": "spr_icon", "index": 4, "art": {"size": [20, 10]}},
     {"name": "spr_bar", "index": 30, "sizes": [], "art": {"size": [6, 64], "colour": "#ffffff"}, "origin": [3, 0]},
-    {"name": "spr_hero", "periods": ["dia", "noite"], "art": {"size": [20, 30]}, "frames": 8},
+    {"name": "spr_hero", "periods": ["dia", "noite"], "frames": 8,
+     "art": {"size": [20, 30], "frame_box": {"first": [0, 0, 20, 30], "last": [4, 6, 16, 20]}}},
     {"name": "spr_ground_{1..3}", "index": 20, "sizes": [], "art": {"size": [16, 16]}}]})";
   std::string start = R"({"name": "rm_start", "index": 0, "size": [100, 100],
     "layers": [{"name": "Main"}], "instances": [{"object": "obj_keeper", "layer": "main", "at": [0, 0]}]})";
@@ -45,7 +46,8 @@ struct Fixture {
     "objects": [{"index": 3, "name": "obj_child"}], "rooms": [{"index": 0, "name": null}, {"index": 3, "name": "rm_battle"}],
     "sprites": [4, 5], "sprite_pairs": [[4, 5]], "texture_size_sprites": [4],
     "sprite_names": ["spr_icon"], "battle_sprite_names": ["spr_hero"], "min_frames": {"spr_hero": 8},
-    "sprite_art": [{"index": 30, "origin": [3, 0], "colour": "#ffffff"}],
+    "sprite_art": [{"index": 30, "origin": [3, 0], "colour": "#ffffff"},
+                   {"index": 0, "origin": [5, 7], "frame_box": {"first": [0, 0, 10, 15], "last": [2, 3, 8, 10]}}],
     "consecutive_sprites": [["spr_ground_1", "spr_ground_2", "spr_ground_3"]],
     "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"], "object_names": ["obj_parent", "obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
@@ -92,7 +94,8 @@ TEST(ManifestChecks, APlacedSpriteWithoutATintKeepsItsOriginInAnyColour) {
   Replace(f.sprites, "\"colour\": \"#ffffff\"}", "\"colour\": \"#000000\"}");
   EXPECT_TRUE(f.Check().Empty()) << f.Check().Text();
   Replace(f.sprites, "\"origin\": [3, 0]", "\"origin\": \"centre\"");
-  EXPECT_TRUE(f.Check().Mentions("art of sprite 30: \"spr_bar\" has its origin at [3, 32]; the code draws it from [3, 0]"))
+  EXPECT_TRUE(f.Check().Mentions(
+      "art of sprite 30: \"spr_bar\" has its origin at [3, 32]; the code draws it from [3, 0]"))
       << f.Check().Text();
 }
 
@@ -128,6 +131,16 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
          Replace(f.demands, "\"origin\": [3, 0], ", "\"origin\": [3, 0], \"size\": [6, 60], ");
        },
        "art of sprite 30: \"spr_bar\" is 6 x 64; the code lays it out as 6 x 60"},
+      {"growing sprite drawn whole",
+       [](Fixture& f) {
+         Replace(f.sprites, ", \"frame_box\": {\"first\": [0, 0, 20, 30], \"last\": [4, 6, 16, 20]}", "");
+       },
+       "art of sprite 0: \"spr_hero_dia_1k\" must draw frame 0 inside [0, 0, 10, 15] and its last frame "
+       "inside "
+       "[2, 3, 8, 10], transparent outside"},
+      {"growing sprite's last box moved",
+       [](Fixture& f) { Replace(f.sprites, "\"last\": [4, 6, 16, 20]", "\"last\": [4, 6, 16, 22]"); },
+       "art of sprite 0: \"spr_hero_dia_1k\" must draw frame 0 inside"},
       {"drawn sprite missing", [](Fixture& f) { Replace(f.demands, "\"index\": 30,", "\"index\": 31,"); },
        "art of sprite 31: no sprite sits at that index"},
       {"run out of order",
@@ -211,7 +224,9 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        [](Fixture& f) { Replace(f.content, "\"ATAQUE_A\", -1,", "\"ATAQUE_A\", 1,"); },
        "content CARTAS: needs a row with 8 in column 2, -1 in column 6"},
       {"demanded cells only in a row the code passes over",
-       [](Fixture& f) { Replace(f.demands, "[[2, 8], [6, -1]]}", "[[2, 8], [6, -1]], \"except_rows\": [1, 5]}"); },
+       [](Fixture& f) {
+         Replace(f.demands, "[[2, 8], [6, -1]]}", "[[2, 8], [6, -1]], \"except_rows\": [1, 5]}");
+       },
        "content CARTAS: needs a row with 8 in column 2, -1 in column 6 outside rows 1, 5"},
       {"link a function reads left empty",
        [](Fixture& f) {

@@ -54,6 +54,9 @@ TEST(SpriteExpansion, PeriodsThenSizesHalfSizedOneKAndPinnedInOrder) {
   e.origin = "bottom-centre";
   e.textureGroup = "txg_{size}_caatinga";
   e.indices = {7, 8, 9, 10};
+  e.art.boxed = true;
+  e.art.firstBox = {0, 0, 101, 40};
+  e.art.lastBox = {11, 5, 60, 33};
   const std::vector<manifest::SpriteAsset> assets = manifest::ExpandSprites({e});
   ASSERT_EQ(assets.size(), 4u);
   const char* names[] = {"spr_p_dia_1k", "spr_p_dia_2k", "spr_p_noite_1k", "spr_p_noite_2k"};
@@ -68,6 +71,11 @@ TEST(SpriteExpansion, PeriodsThenSizesHalfSizedOneKAndPinnedInOrder) {
   EXPECT_EQ(assets[0].textureGroup, "txg_1k_caatinga");
   EXPECT_EQ(assets[3].textureGroup, "txg_2k_caatinga");
   EXPECT_EQ(assets[3].colour, 0x787878u);  // night: darker unless given
+  // Frame boxes halve outward for 1k, so they still cover the 2k box.
+  EXPECT_TRUE(assets[0].boxed);
+  EXPECT_EQ(assets[0].firstBox, (manifest::ArtBox{0, 0, 51, 20}));
+  EXPECT_EQ(assets[2].lastBox, (manifest::ArtBox{5, 2, 30, 17}));
+  EXPECT_EQ(assets[3].lastBox, (manifest::ArtBox{11, 5, 60, 33}));
 }
 
 // The game's look-ups by name, against a small sprite table.

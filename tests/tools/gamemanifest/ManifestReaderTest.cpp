@@ -49,6 +49,18 @@ TEST(ManifestReader, BadFilesNameTheFileTheEntryAndTheFault) {
       {ManifestFile::Sprites,
        "{\"sprites\": [{\"name\": \"spr_a\", \"sizes\": [\"4k\"], \"art\": {\"size\": [4, 4]}}]}",
        "\"sizes\" holds the unknown variant \"4k\""},
+      {ManifestFile::Sprites,
+       "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"size\": [40, 40], \"frame_box\": {\"first\": "
+       "[0, 0, 41, 40], \"last\": [1, 1, 2, 2]}}}]}",
+       "sprites.json: spr_a.art.frame_box: \"first\" must be [left, top, right, bottom] inside the art"},
+      {ManifestFile::Sprites,
+       "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"size\": [40, 40], \"frame_box\": {\"first\": "
+       "[0, 0, 4, 4], \"last\": [3, 1, 2, 2]}}}]}",
+       "spr_a.art.frame_box: \"last\" must be [left, top, right, bottom] inside the art, left < right"},
+      {ManifestFile::Sprites,
+       "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"size\": [40, 40], \"frame_box\": {\"first\": "
+       "[0, 0, 4, 4]}}}]}",
+       "spr_a.art.frame_box: \"last\" must be [left, top, right, bottom]"},
       {ManifestFile::Room, "{\"name\": \"rm_a\", \"size\": [10]}",
        "rooms.json: rm_a: \"size\" must be [width, height]"},
       {ManifestFile::Room,
