@@ -626,8 +626,9 @@ TEST_F(StartedBundle, PlanningTheTutorialSlidesInAlikeAtAnyFrameRate) {
 }
 
 // The started game on the suite's clock, 20 ms a step, with a fake keyboard
-// and pointer (the default keys: arrows, space to confirm); the room the
-// test began in is entered again at the end with no planning left behind.
+// and pointer (the default keys: arrows, space to confirm, Q for previous);
+// the room the test began in is entered again at the end with no planning
+// left behind, and the suite's key bindings are back.
 class BanFrames {
  public:
   explicit BanFrames(StepClock* clock)
@@ -635,8 +636,19 @@ class BanFrames {
         startRoom_(Current_Room),
         turn_(BanGlobal("linha_do_tempo_turno_atual")),
         period_(BanGlobal("cronometro_time_atual")),
+        keyboard_(BanGlobal("comandos_teclado_inteiro")),
         width_(g_ClientWidth),
         height_(g_ClientHeight) {
+    // The suite's settings bind J alone to command 0 (left) of the whole
+    // keyboard; these runs play with the game's default keys for it, the
+    // left arrow and A. The other commands keep their defaults as read.
+    const int commands = int(game_code::Length(keyboard_));
+    QJRValue keys = QJNewArray(commands), left = QJNewArray(2);
+    QJArraySet(left, 0, QJRValue(37.0));
+    QJArraySet(left, 1, QJRValue(65.0));
+    QJArraySet(keys, 0, left);
+    for (int i = 1; i < commands; ++i) QJArraySet(keys, i, QJRValue(keyboard_[i]));
+    BanSetGlobal("comandos_teclado_inteiro", keys);
     // The window's client area, which the pointer's room position follows.
     g_ClientWidth = 1920;
     g_ClientHeight = 1080;
@@ -658,6 +670,7 @@ class BanFrames {
     if (Run_Room_List[3] != nullptr) Run_Room_List[3]->m_persistent = false;
     InputSource_Set(nullptr);
     InputState_Reset();
+    BanSetGlobal("comandos_teclado_inteiro", keyboard_);
     g_bRoomSpeedSync = true;
     g_ClientWidth = width_;
     g_ClientHeight = height_;
@@ -696,7 +709,7 @@ class BanFrames {
  private:
   StepClock* clock_;
   int startRoom_;
-  QJRValue turn_, period_;
+  QJRValue turn_, period_, keyboard_;
   int width_, height_;
 };
 
@@ -786,10 +799,27 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensAndClosesTheDayBanner) {
   EXPECT_EQ(Show(BanGet(day, "spr_avatar")), dayPair);
   EXPECT_EQ(Show(BanGet(night, "spr_avatar")), nightPair);
 
+  // Collapsed, each banner draws only inside its mask: beside the masks,
+  // and between the day banner's and the night banner's, the screen shows
+  // what it shows without them.
+  const int beside[][2] = {{1600, 1000}, {2100, 1282}, {2600, 1500}, {1600, 1700}};
+  uint32_t withBanners[4];
+  for (int i = 0; i < 4; ++i) withBanners[i] = SurfacePixel(beside[i][0], beside[i][1] - 560);
+  for (CInstance* banner : {day, night}) BanSet(banner, "visible", false);
+  frames.Step();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(SurfacePixel(beside[i][0], beside[i][1] - 560), withBanners[i])
+        << beside[i][0] << ", " << beside[i][1];
+  }
+  for (CInstance* banner : {day, night}) BanSet(banner, "visible", true);
+  frames.Step();
+
   frames.PointAt(2100, 1000);
   frames.Step(2);
   EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 1);
   EXPECT_EQ(BanGet(day, "layer").asReal(), BanLayer("UI_Plano_1_select"));
+  // The focused banner's outline, just left of its collapsed mask.
+  EXPECT_TRUE(BanColourNear(1773, 1000, 0xe5, 0x98, 0x40));
   frames.input.KeyDown(SDL_SCANCODE_SPACE, SDLK_SPACE);
   frames.Step();
   EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), day->i_id);
@@ -815,14 +845,17 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensAndClosesTheDayBanner) {
   // The pointer rests from here on.
   frames.Tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
   EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 3);
-  // Out of the popup with previous (Q): in the started game the left arrow
-  // does not reach command 0 (keyboard_check(37) holds, comando_check(0, 0)
-  // does not).
-  frames.Tap(SDL_SCANCODE_Q, SDLK_q);
-  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 0);
-  EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), day->i_id);
-  frames.Tap(SDL_SCANCODE_UP, SDLK_UP);
-  EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 3);
+  // Left, and previous (Q) alike, leave the back button for nobody with the
+  // popup still open; up takes it back.
+  for (const auto& [key, symbol] :
+       {std::pair{SDL_SCANCODE_LEFT, SDLK_LEFT}, std::pair{SDL_SCANCODE_Q, SDLK_q}}) {
+    SCOPED_TRACE(symbol);
+    frames.Tap(key, symbol);
+    EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 0);
+    EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), day->i_id);
+    frames.Tap(SDL_SCANCODE_UP, SDLK_UP);
+    EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 3);
+  }
   frames.Tap(SDL_SCANCODE_SPACE, SDLK_SPACE);
   EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 1);
   EXPECT_FALSE(BanGet(day, "estou_grande").asBool());
