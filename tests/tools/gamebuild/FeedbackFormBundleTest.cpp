@@ -489,10 +489,16 @@ TEST_F(StartedBundle, FeedbackFormOpensOnceFromFAndThePlanningButton) {
     Builtin("instance_destroy", {FormObject("obj_ridizado_get")});
     frames.Step();
   }
-  // Back in the form's room the persistent controller ends by itself.
+  // Back in the form's room the persistent controller ends by itself. The
+  // cards the planning screen offered persist, and so do the offer and hand
+  // lists: they go, so that a later test's draw starts from nothing.
   Builtin("room_goto", {9.0});
   frames.Step(2);
   EXPECT_EQ(FormCount("obj_planejamento_controller"), 0);
+  Builtin("instance_destroy", {FormObject("obj_carta")});
+  for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
+    QJMemberSet(g_pGlobal, QJMemberName(list).Id(),
+                Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ class RightPressed {
     return original;
   }
   static RValue& Check(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
-    if (On() && QJRValue(QJArgument(argc, args, 1)).asReal() == 1 && QJRValue(QJArgument(argc, args, 2)).asReal() == 1)
+    if (On() && QJRValue(QJArgument(argc, args, 1)).asReal() == 1 &&
+        QJRValue(QJArgument(argc, args, 2)).asReal() == 1)
       return game_code::Return(result, QJRValue(true));
     QJRValue original = Original();
     return QJKZL_CallMethod(self, other, result, argc, &original, args);
@@ -126,10 +127,28 @@ std::vector<uint32_t> HandScratch(int width, int height, double background, Draw
                                        << "), not (" << r << ", " << g << ", " << b << ")";
 }
 
+// No card, hand, offer or reroll count, and none of the planning screen's
+// persistent objects: an earlier visit to the planning screen leaves its
+// offer behind, and the draw below adds to it.
+void HandClearPlanning() {
+  Builtin("instance_destroy", {kHandCardObject});
+  for (const char* object : {"obj_planejamento_controller", "obj_planejamento_ativar_carta",
+                             "obj_planejamento_gerir_cartas_selecionadas"})
+    Builtin("instance_destroy", {HandObject(object)});
+  for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
+    QJMemberSet(g_pGlobal, QJMemberName(list).Id(),
+                Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
+  CallGlobal("rerolls_reset");
+}
+
 TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsTheFirst) {
   runner_test::ConsoleCapture console;
   OnStepClock onClock;
   const int startRoom = Current_Room;
+  HandClearPlanning();
+  // The first turn's draw: one card more than asked.
+  const QJRValue turn = Global("linha_do_tempo_turno_atual");
+  QJMemberSet(g_pGlobal, QJMemberName("linha_do_tempo_turno_atual").Id(), QJRValue(0.0));
   Builtin("room_goto", {double(kHandBattleRoom)});
   Step();
   ASSERT_EQ(Current_Room, kHandBattleRoom) << console.Text();
@@ -297,14 +316,8 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
   EXPECT_NEAR(HandGet(QJRValue(hand[0]), "y_boca_atual").asReal(), 90, 0.5);
   for (int i = 1; i < 4; ++i) EXPECT_NEAR(QJRValue(QJRValue(after[i])[2]).asReal(), 1560, 0.01) << i;
 
-  // The cards, hands and the planning screen's persistent objects go.
-  Builtin("instance_destroy", {kHandCardObject});
-  for (const char* object : {"obj_planejamento_controller", "obj_planejamento_ativar_carta",
-                             "obj_planejamento_gerir_cartas_selecionadas"})
-    Builtin("instance_destroy", {HandObject(object)});
-  for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
-    QJMemberSet(g_pGlobal, QJMemberName(list).Id(), Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
-  CallGlobal("rerolls_reset");
+  HandClearPlanning();
+  QJMemberSet(g_pGlobal, QJMemberName("linha_do_tempo_turno_atual").Id(), turn);
   Builtin("room_goto", {double(startRoom)});
   Step();
 }

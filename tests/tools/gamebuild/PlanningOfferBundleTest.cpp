@@ -1040,8 +1040,9 @@ TEST_F(StartedBundle, PlanningAPlayerRerollsAcceptsAndGoesBackToTheBattle) {
     player.Button(false);
     step();
   };
-  // The pointer rests on the background.
-  player.At(2500, 1500, left, top);
+  // The pointer rests on the background, below where the character banners
+  // glide in: a banner that comes under a pointer just moved takes the focus.
+  player.At(2540, 1960, left, top);
   step(250);
   at(reroll, 480, 550);
   at(ban, 830, 550);
