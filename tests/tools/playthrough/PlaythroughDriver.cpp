@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +150,7 @@ void Driver::Step(int count) {
     const double speed = PtBuiltin("game_get_speed", {1.0}).asReal();  // microseconds a step
     m_clock.now += speed > 0 ? int64_t(speed) : 16667;
     MainLoop_Process();
+    ++m_drawn;
     if (m_options.afterStep) m_options.afterStep();
   }
 }
@@ -207,12 +209,6 @@ void Driver::Click(CInstance* instance, double dx, double dy) {
   PointAt((edge("bbox_left") + edge("bbox_right")) / 2 + dx,
           (edge("bbox_top") + edge("bbox_bottom")) / 2 + dy);
   Step();
-  std::fprintf(stderr, "DBG click box %g %g %g %g pointer %d %d mouse %g %g page %s mx %g my %g\n",
-               edge("bbox_left"), edge("bbox_right"), edge("bbox_top"), edge("bbox_bottom"), m_pointerX,
-               m_pointerY, PtBuiltin("variable_instance_get", {id, "x"}).asReal(),
-               PtBuiltin("variable_instance_get", {id, "y"}).asReal(), PtText(PtGlobal("cam_x")).c_str(),
-               QJBuiltinVariable("mouse_x").Get(AsInstance(g_pGlobal)).asReal(),
-               QJBuiltinVariable("mouse_y").Get(AsInstance(g_pGlobal)).asReal());
   for (bool down : {true, false}) {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -266,9 +262,9 @@ std::string Driver::StateLine(const std::string& name) {
   return line + "]";
 }
 
-void Driver::Checkpoint(const std::string& name, bool frame) {
+void Driver::Checkpoint(const std::string& name, const char* frame) {
   m_checkpoints += StateLine(name) + "\n";
-  if (frame) CaptureFrame(name);
+  if (frame != nullptr) CaptureFrame(frame);
   if (m_options.onCheckpoint) m_options.onCheckpoint(name);
 }
 
@@ -356,10 +352,28 @@ CInstance* PtQuibbButton(double type) {
 
 }  // namespace
 
+namespace {
+
+// The slot (or popup proxy) with the focus id.
+CInstance* PtSlot(double focusId) {
+  const int object = Object_Find("obj_planejamento_ativar_carta");
+  for (int i = 0, n = CountOf("obj_planejamento_ativar_carta"); i < n; ++i) {
+    CInstance* slot = CInstance::Find(PtBuiltin("instance_find", {double(object), double(i)}).asInt32());
+    if (slot != nullptr && PtGet(slot, "botao_id").asReal() == focusId) return slot;
+  }
+  return nullptr;
+}
+
+double PtFocus() { return PtGet(FirstOf("obj_planejamento_controller"), "botao_selecionado").asReal(); }
+
+constexpr double kFocusAccept = 17, kFocusDayProxy = 25;
+
+}  // namespace
+
 bool Driver::Run() {
   if (Current_Room != kIntroRoom) return Fail("the boot did not end in the feedback introduction");
   Step();
-  Checkpoint("intro", true);
+  Checkpoint("intro entered", "playthrough-intro");
   // Two pages turned by Space, then the third page's play button clicked.
   CInstance* controller = FirstOf("obj_controle_tela_ridizado");
   if (controller == nullptr) return Fail("no controller in the introduction");
@@ -379,8 +393,101 @@ bool Driver::Run() {
   Click(play);
   if (!StepUntil([] { return Current_Room == kBattleRoom; }, 10))
     return Fail("play did not start the battle");
+  Checkpoint("battle entered");
+  for (int turn = 0; turn < 3; ++turn) {
+    if (!PlayPeriod(turn)) return false;
+    if (turn < 2 && !PlanningBetweenTurns(turn)) return false;
+  }
+  // The third period is played on until the battle ends: its clock stands
+  // still without drawing, so the players' defeat ends it.
+  if (!StepUntil([] { return Current_Room != kBattleRoom; }, 40000)) return Fail("the battle did not end");
   Step();
-  Checkpoint("battle", true);
+  Checkpoint("battle ended", "playthrough-thanks");
+  if (Current_Room != kAfterBattleRoom) return Fail("the battle's end did not lead to the thanks screen");
+  return true;
+}
+
+bool Driver::PlayPeriod(int turn) {
+  if (Current_Room != kBattleRoom) return Fail("not in the battle at turn " + std::to_string(turn));
+  StepUndrawn(m_options.periodSteps);
+  if (Current_Room != kBattleRoom) return Fail("the battle ended early in turn " + std::to_string(turn));
+  Step();
+  Checkpoint("turn " + std::to_string(turn) + " played", turn == 0 ? "playthrough-battle" : nullptr);
+  if (turn == 2) return true;
+  // The period's clock advances as its dial is drawn; it is moved to the
+  // period's end, which its next drawing ends.
+  const double length = PtGlobal("cronometro_duracao_dia_e_noite").asReal() *
+                        QJRValue(PtGlobal("cronometro_proporcao")[turn % 2]).asReal();
+  QJMemberSet(g_pGlobal, QJMemberName("cronometro_time_atual").Id(), QJRValue(length));
+  if (!StepUntil([] { return Current_Room == kPlanningRoom; }, 3, true))
+    return Fail("the period's end did not lead to planning");
+  return true;
+}
+
+bool Driver::PlanningBetweenTurns(int turn) {
+  // The popup blur costs a second and a half a frame on the software
+  // renderer; the screen is played without it.
+  PtBuiltin("layer_enable_fx", {"Blur_UI", false});
+  Step();
+  Checkpoint("planning entered");
+  if (turn == 0) {
+    // The tutorial holds the screen for its first 2 s, then a Space closes
+    // it onto the accept button, and a Space there takes the offer.
+    if (!StepUntil([] { return CountOf("obj_tutorial_planejamento_inicio") == 1 && PtFocus() == 30; }, 1000))
+      return Fail("the planning tutorial never offered its button");
+    Press(SDLK_SPACE);
+    if (PtFocus() != kFocusAccept) return Fail("the tutorial did not hand over to the accept button");
+    Press(SDLK_SPACE);
+    Checkpoint("offer taken");
+    // The hand's first card picked (Right, Space), then its popup's day
+    // place clicked.
+    Press(SDLK_RIGHT);
+    Press(SDLK_SPACE);
+    if (CountOf("obj_planejamento_selecionar_carta_em_duas_etapas") != 1) return Fail("no card popup");
+    Step(30);
+    CInstance* proxy = PtSlot(kFocusDayProxy);
+    if (proxy == nullptr) return Fail("the card popup has no day place");
+    Click(proxy);
+    Step(10);
+    CInstance* daySlot = PtSlot(21);
+    if (daySlot == nullptr || PtGet(daySlot, "carta_encaixada").asReal() == -4)
+      return Fail("no card was placed");
+    Checkpoint("card placed", "playthrough-planning");
+    // The card goes back to the hand by a click on its slot: the back
+    // button asks for an empty play, and paying needs the play button,
+    // which rises only over three seconds of drawn frames.
+    if (PtGet(daySlot, "carta_encaixada").asReal() != -4) {
+      Click(daySlot);
+      Step(5);
+      if (PtGet(daySlot, "carta_encaixada").asReal() != -4)
+        return Fail("the slotted card was not taken back");
+      Checkpoint("card taken back");
+    }
+  }
+  CInstance* controller = FirstOf("obj_planejamento_controller");
+  if (PtGet(controller, "planejamento_subetapa").asReal() == 0) {
+    // A later offer is taken by its accept button, once it has glided in.
+    CInstance* accept = FirstOf("obj_planejamento_botao_aceitar_cartas_ofertadas");
+    PointAt(2500, PtGet(accept, "y").asReal() - 600);
+    StepUntil([&] { return std::abs(PtGet(accept, "x").asReal() - 1860) < 20; }, 400, true);
+    Click(accept);
+    if (PtGet(controller, "planejamento_subetapa").asReal() != 1) return Fail("the offer was not taken");
+    Checkpoint("offer taken");
+  }
+  // The back-to-battle button clicked once it has glided into the view.
+  CInstance* back = FirstOf("obj_planejamento_botao_voltar_a_peleja");
+  if (back == nullptr) return Fail("no back-to-battle button");
+  const QJRValue camera = PtBuiltin("view_get_camera", {0.0});
+  const double right = PtBuiltin("camera_get_view_x", {camera}).asReal() +
+                       PtBuiltin("camera_get_view_width", {camera}).asReal();
+  if (!StepUntil([&] { return PtGet(back, "x").asReal() < right - 400; }, 400, true))
+    return Fail("the back-to-battle button never came into view");
+  Click(back);
+  if (!StepUntil([] { return Current_Room == kBattleRoom; }, 100, true))
+    return Fail("planning did not go back to the battle");
+  PtBuiltin("layer_enable_fx", {"Blur_UI", true});
+  StepUndrawn();
+  Checkpoint("turn " + std::to_string(turn + 1) + " begun");
   return true;
 }
 

@@ -33,7 +33,7 @@ struct Options {
   uint32_t seed = 1;
   // Steps a battle period is played for before its clock is moved on to
   // its end (a real period is 60 s of game time).
-  int periodSteps = 600;
+  int periodSteps = 1000;
   // Where the frames of the named checkpoints go as PNG files; empty: kept
   // in memory only.
   std::string framesDir;
@@ -66,6 +66,7 @@ class Driver {
   const std::string& Checkpoints() const { return m_checkpoints; }
   const std::string& Failure() const { return m_failure; }
   const std::vector<Frame>& Frames() const { return m_frames; }
+  int DrawnSteps() const { return m_drawn; }
 
   // The building blocks of the script.
   // One step at the game's speed: drawn (the whole frame) or the game's step
@@ -83,9 +84,9 @@ class Driver {
   // Steps (drawn or not) until the test holds, at most `limit`; false when
   // it never did.
   bool StepUntil(const std::function<bool()>& test, int limit, bool drawn = false);
-  // Records the named checkpoint's line; with a frame, captures the
+  // Records the named checkpoint's line; with a frame name, captures the
   // application surface (halved) under that name.
-  void Checkpoint(const std::string& name, bool frame = false);
+  void Checkpoint(const std::string& name, const char* frame = nullptr);
   // The checkpoint's line for the game's state now.
   static std::string StateLine(const std::string& name);
 
@@ -99,6 +100,7 @@ class Driver {
   StepClock m_clock;
   int32_t m_margin = 0;
   int m_clientW = 0, m_clientH = 0;
+  int m_drawn = 0;
   int m_pointerX = 0, m_pointerY = 0;
   std::string m_checkpoints, m_failure;
   std::vector<Frame> m_frames;
