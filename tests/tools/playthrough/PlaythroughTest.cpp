@@ -10,6 +10,8 @@
 // writes tests/tools/playthrough/golden/playthrough.txt and
 // docs/images/playthrough-{intro,battle,planning,thanks}.png.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -22,6 +24,11 @@
 namespace {
 
 using namespace game_bundle_test;
+
+// The script is also played in processes forked from the booted game; the
+// software renderer's drawing threads would not exist there, so it draws on
+// the calling thread everywhere (set before the fixture makes its context).
+const int kPlaythroughOneRenderThread = ::setenv("LP_NUM_THREADS", "0", 1);
 
 const std::string kSourceRoot = std::string(RUNNER_TEST_DATA_DIR) + "/../..";
 const std::string kGolden = kSourceRoot + "/tests/tools/playthrough/golden/playthrough.txt";
@@ -36,7 +43,59 @@ std::string ErrorLines(const std::string& console) {
   return errors;
 }
 
+// A child process forked from the game as it stands plays the script with
+// the seed; its checkpoints (or its failure) come back through a pipe.
+struct ChildRun {
+  pid_t pid = -1;
+  int out = -1;
+};
+
+ChildRun StartChild(uint32_t seed) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string text;
+    {
+      playthrough::Options options;
+      options.seed = seed;
+      options.afterStep = [] { StartedBundle::Mix(); };
+      playthrough::Driver driver(options);
+      text = driver.Run() ? driver.Checkpoints() : "failed: " + driver.Failure();
+    }
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  return {pid, fds[0]};
+}
+
+std::string Finish(const ChildRun& child) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(child.out, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+  ::close(child.out);
+  int status = 0;
+  ::waitpid(child.pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    text += "\n(the child ended with status " + std::to_string(status) + ")";
+  return text;
+}
+
+// The booted game played through three times side by side: here with seed
+// 1 (checked against the golden file and the stored frames), in a forked
+// copy with seed 1 again (the same checkpoints byte for byte) and in one
+// with seed 2 (another hand or spawn).
 TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFile) {
+  ASSERT_EQ(kPlaythroughOneRenderThread, 0);
+  const ChildRun again = StartChild(1), other = StartChild(2);
+  ASSERT_GT(again.pid, 0);
+  ASSERT_GT(other.pid, 0);
   const bool update = std::getenv("PLAYTHROUGH_UPDATE") != nullptr;
   runner_test::ConsoleCapture console;
   playthrough::Options options;
@@ -60,6 +119,10 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
     EXPECT_GE(difference, 0);
     EXPECT_LT(difference, 2.0);
   }
+  const std::string sameSeed = Finish(again), otherSeed = Finish(other);
+  EXPECT_EQ(sameSeed, driver.Checkpoints());
+  EXPECT_EQ(otherSeed.rfind("failed", 0), std::string::npos) << otherSeed;
+  EXPECT_NE(otherSeed, driver.Checkpoints());
 }
 
 }  // namespace
