@@ -366,7 +366,7 @@ CInstance* PtSlot(double focusId) {
 
 double PtFocus() { return PtGet(FirstOf("obj_planejamento_controller"), "botao_selecionado").asReal(); }
 
-constexpr double kFocusAccept = 17, kFocusDayProxy = 25;
+constexpr double kFocusHand = 13, kFocusAccept = 17, kFocusDayProxy = 25, kFocusBackToBattle = 29;
 
 }  // namespace
 
@@ -466,23 +466,40 @@ bool Driver::PlanningBetweenTurns(int turn) {
   }
   CInstance* controller = FirstOf("obj_planejamento_controller");
   if (PtGet(controller, "planejamento_subetapa").asReal() == 0) {
-    // A later offer is taken by its accept button, once it has glided in.
+    // A later offer is taken with the keys once the accept button is armed
+    // (2 s of steps): Right onto the offer, Down twice (over the hand) to
+    // the accept button, Space. The button glides into view only over drawn frames, where a
+    // click would have to wait for it.
     CInstance* accept = FirstOf("obj_planejamento_botao_aceitar_cartas_ofertadas");
-    PointAt(2500, PtGet(accept, "y").asReal() - 600);
-    StepUntil([&] { return std::abs(PtGet(accept, "x").asReal() - 1860) < 20; }, 400, true);
-    Click(accept);
+    StepUntil([&] { return PtGet(accept, "evitando_pular_direto_timer").asReal() <= 0; }, 1000);
+    Press(SDLK_RIGHT);
+    Press(SDLK_DOWN);
+    Press(SDLK_DOWN);
+    if (PtFocus() == kFocusAccept) Press(SDLK_SPACE);
+    if (PtGet(controller, "planejamento_subetapa").asReal() != 1) {
+      PointAt(2500, PtGet(accept, "y").asReal() - 600);
+      StepUntil([&] { return std::abs(PtGet(accept, "x").asReal() - 1860) < 20; }, 400, true);
+      Click(accept);
+    }
     if (PtGet(controller, "planejamento_subetapa").asReal() != 1) return Fail("the offer was not taken");
     Checkpoint("offer taken");
+    // From the hand Down reaches the back-to-battle button.
+    if (PtFocus() == kFocusHand) {
+      Press(SDLK_DOWN);
+      if (PtFocus() == kFocusBackToBattle) Press(SDLK_SPACE);
+    }
   }
-  // The back-to-battle button clicked once it has glided into the view.
-  CInstance* back = FirstOf("obj_planejamento_botao_voltar_a_peleja");
-  if (back == nullptr) return Fail("no back-to-battle button");
-  const QJRValue camera = PtBuiltin("view_get_camera", {0.0});
-  const double right = PtBuiltin("camera_get_view_x", {camera}).asReal() +
-                       PtBuiltin("camera_get_view_width", {camera}).asReal();
-  if (!StepUntil([&] { return PtGet(back, "x").asReal() < right - 400; }, 400, true))
-    return Fail("the back-to-battle button never came into view");
-  Click(back);
+  if (Current_Room == kPlanningRoom) {
+    // The back-to-battle button clicked once it has glided into the view.
+    CInstance* back = FirstOf("obj_planejamento_botao_voltar_a_peleja");
+    if (back == nullptr) return Fail("no back-to-battle button");
+    const QJRValue camera = PtBuiltin("view_get_camera", {0.0});
+    const double right = PtBuiltin("camera_get_view_x", {camera}).asReal() +
+                         PtBuiltin("camera_get_view_width", {camera}).asReal();
+    if (!StepUntil([&] { return PtGet(back, "x").asReal() < right - 400; }, 400, true))
+      return Fail("the back-to-battle button never came into view");
+    Click(back);
+  }
   if (!StepUntil([] { return Current_Room == kBattleRoom; }, 100, true))
     return Fail("planning did not go back to the battle");
   PtBuiltin("layer_enable_fx", {"Blur_UI", true});

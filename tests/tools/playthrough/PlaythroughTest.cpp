@@ -103,7 +103,9 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
   options.afterStep = [] { StartedBundle::Mix(); };
   if (update) options.framesDir = kImages;
   playthrough::Driver driver(options);
-  ASSERT_TRUE(driver.Run()) << driver.Failure() << "\n" << driver.Checkpoints();
+  const bool played = driver.Run();
+  std::printf("playthrough: %d drawn steps\n", driver.DrawnSteps());
+  ASSERT_TRUE(played) << driver.Failure() << "\n" << driver.Checkpoints();
   EXPECT_EQ(ErrorLines(console.Text()), "");
   if (update) {
     fs::create_directories(fs::path(kGolden).parent_path());
