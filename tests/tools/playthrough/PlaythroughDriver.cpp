@@ -266,6 +266,7 @@ void Driver::Checkpoint(const std::string& name, const char* frame) {
   m_checkpoints += StateLine(name) + "\n";
   if (frame != nullptr) CaptureFrame(frame);
   if (m_options.onCheckpoint) m_options.onCheckpoint(name);
+  if (name == m_options.stopAfter) throw StopRun{};
 }
 
 void Driver::CaptureFrame(const std::string& name) {
@@ -371,6 +372,14 @@ constexpr double kFocusHand = 13, kFocusAccept = 17, kFocusDayProxy = 25, kFocus
 }  // namespace
 
 bool Driver::Run() {
+  try {
+    return RunScript();
+  } catch (const StopRun&) {
+    return true;
+  }
+}
+
+bool Driver::RunScript() {
   if (Current_Room != kIntroRoom) return Fail("the boot did not end in the feedback introduction");
   Step();
   Checkpoint("intro entered", "playthrough-intro");

@@ -39,6 +39,8 @@ struct Options {
   std::string framesDir;
   // Called after every step (the harness mixes its sound there).
   std::function<void()> afterStep;
+  // The checkpoint after which Run ends (successfully); empty: none.
+  std::string stopAfter;
   // Called at every checkpoint with its name, after its line is recorded.
   std::function<void(const std::string&)> onCheckpoint;
 };
@@ -91,6 +93,10 @@ class Driver {
   static std::string StateLine(const std::string& name);
 
  private:
+  // Thrown by the checkpoint Options::stopAfter names, through the
+  // driver's own frames only (no game code is between them).
+  struct StopRun {};
+  bool RunScript();
   bool Fail(const std::string& why);
   bool PlayPeriod(int turn);
   bool PlanningBetweenTurns(int turn);

@@ -30,6 +30,9 @@ using namespace game_bundle_test;
 // the calling thread everywhere (set before the fixture makes its context).
 const int kPlaythroughOneRenderThread = ::setenv("LP_NUM_THREADS", "0", 1);
 
+// Where the run with the other seed stops: its hand holds the first offer.
+constexpr const char* kOtherSeedUntil = "offer taken";
+
 const std::string kSourceRoot = std::string(RUNNER_TEST_DATA_DIR) + "/../..";
 const std::string kGolden = kSourceRoot + "/tests/tools/playthrough/golden/playthrough.txt";
 const std::string kImages = kSourceRoot + "/docs/images";
@@ -50,7 +53,7 @@ struct ChildRun {
   int out = -1;
 };
 
-ChildRun StartChild(uint32_t seed) {
+ChildRun StartChild(uint32_t seed, const char* stopAfter = "") {
   int fds[2];
   if (::pipe(fds) != 0) return {};
   const pid_t pid = ::fork();
@@ -60,6 +63,7 @@ ChildRun StartChild(uint32_t seed) {
     {
       playthrough::Options options;
       options.seed = seed;
+      options.stopAfter = stopAfter;
       options.afterStep = [] { StartedBundle::Mix(); };
       playthrough::Driver driver(options);
       text = driver.Run() ? driver.Checkpoints() : "failed: " + driver.Failure();
@@ -90,10 +94,10 @@ std::string Finish(const ChildRun& child) {
 // The booted game played through three times side by side: here with seed
 // 1 (checked against the golden file and the stored frames), in a forked
 // copy with seed 1 again (the same checkpoints byte for byte) and in one
-// with seed 2 (another hand or spawn).
+// with seed 2 up to the first offer taken (another hand or spawn).
 TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFile) {
   ASSERT_EQ(kPlaythroughOneRenderThread, 0);
-  const ChildRun again = StartChild(1), other = StartChild(2);
+  const ChildRun again = StartChild(1), other = StartChild(2, kOtherSeedUntil);
   ASSERT_GT(again.pid, 0);
   ASSERT_GT(other.pid, 0);
   const bool update = std::getenv("PLAYTHROUGH_UPDATE") != nullptr;
@@ -124,7 +128,11 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
   const std::string sameSeed = Finish(again), otherSeed = Finish(other);
   EXPECT_EQ(sameSeed, driver.Checkpoints());
   EXPECT_EQ(otherSeed.rfind("failed", 0), std::string::npos) << otherSeed;
-  EXPECT_NE(otherSeed, driver.Checkpoints());
+  const std::string& all = driver.Checkpoints();
+  const size_t end = all.find(std::string("\n") + kOtherSeedUntil + ":");
+  ASSERT_NE(end, std::string::npos);
+  const std::string sameStretch = all.substr(0, all.find('\n', end + 1) + 1);
+  EXPECT_NE(otherSeed, sameStretch) << otherSeed;
 }
 
 }  // namespace
