@@ -1,0 +1,520 @@
+#include "tests/tools/playthrough/PlaythroughDriver.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
+#include "Files/Base/QJRandom.h"
+#include "Files/Code/CompiledCalls.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Code/ObjectCasts.h"
+#include "Files/Function/Game/InstanceBuiltins.h"
+#include "Files/Graphics/Bitmap.h"
+#include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/ImageDecode.h"
+#include "Files/Graphics/ImageWriters.h"
+#include "Files/IO/InputSource.h"
+#include "Files/IO/InputState.h"
+#include "Files/IO/SDLInputSource.h"
+#include "Files/Instance/Instance.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/Step/Step.h"
+#include "Files/Surface/Surface.h"
+#include "Files/Variable/GlobalVariables.h"
+
+namespace playthrough {
+
+namespace {
+
+QJRValue PtBuiltin(const char* name, std::initializer_list<QJRValue> arguments = {}) {
+  std::vector<QJRValue> values(arguments);
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  int id = -1;
+  QJRValue result;
+  if (!Code_Function_Find(name, &id)) return result;
+  CInstance* global = AsInstance(g_pGlobal);
+  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), id, pointers.data());
+  return result;
+}
+
+QJRValue PtCall(const char* name, std::initializer_list<QJRValue> arguments = {}) {
+  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
+  std::vector<QJRValue> values(arguments);
+  std::vector<RValue*> pointers;
+  for (QJRValue& value : values) pointers.push_back(&value);
+  CInstance* global = AsInstance(g_pGlobal);
+  QJRValue result;
+  QJKZL_CallMethod(global, global, result, int(pointers.size()), &method, pointers.data());
+  return result;
+}
+
+QJRValue PtGlobal(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
+
+QJRValue PtGet(CInstance* instance, const char* name) {
+  return QJMemberGet(AsObject(instance), QJMemberName(name).Id());
+}
+QJRValue PtGet(const QJRValue& id, const char* name) {
+  CInstance* instance = CInstance::Find(id.asInt32());
+  return instance != nullptr ? PtGet(instance, name) : QJRValue();
+}
+
+int PtLength(const QJRValue& value) { return value.Kind() == VALUE_ARRAY ? value.pRefArray->m_length : 0; }
+
+std::string PtNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value + 0.0);  // -0 as 0
+  return text;
+}
+
+std::string PtText(const QJRValue& value) {
+  if (value.Kind() == VALUE_STRING) return RValue_StringText(&value);
+  if (value.Kind() == VALUE_ARRAY) {
+    std::string text = "[";
+    for (int i = 0; i < PtLength(value); ++i) {
+      if (i > 0) text += ' ';
+      text += PtText(QJRValue(value.pRefArray->m_Array[i]));
+    }
+    return text + "]";
+  }
+  if (value.Kind() == VALUE_REAL || value.Kind() == VALUE_BOOL) return PtNumber(value.asReal());
+  return "-";
+}
+
+// A card as its id reads ("CA003"); "?" for what is no live card.
+std::string PtCard(const QJRValue& card) {
+  const QJRValue id = PtGet(card, "carta_id");
+  if (id.Kind() != VALUE_REAL) return "?";
+  char text[16];
+  std::snprintf(text, sizeof text, "CA%03d", id.asInt32());
+  return text;
+}
+
+}  // namespace
+
+CInstance* FirstOf(const char* object) {
+  const int index = Object_Find(object);
+  if (index < 0) return nullptr;
+  return CInstance::Find(PtBuiltin("instance_find", {double(index), 0.0}).asInt32());
+}
+
+int CountOf(const char* object) {
+  const int index = Object_Find(object);
+  return index < 0 ? 0 : QJKZL_instance_number(nullptr, nullptr, index);
+}
+
+Driver::Driver(Options options) : m_options(std::move(options)), m_margin(Timing_GetSleepMargin()) {
+  Timing_SetClock(&m_clock);
+  Timing_Init();
+  // The frame wait sleeps on the clock (which a sleep moves) rather than
+  // spinning out a margin the clock never crosses by itself.
+  Timing_SetSleepMargin(0);
+  SDLInputSource_Install();
+  // A headless start has no client area; the pointer maps over the window's
+  // size as the desktop shell would give it.
+  m_clientW = g_ClientWidth;
+  m_clientH = g_ClientHeight;
+  if (g_ClientWidth <= 0 || g_ClientHeight <= 0) {
+    const QJRValue w = PtBuiltin("window_get_width"), h = PtBuiltin("window_get_height");
+    g_ClientWidth = w.asReal() > 0 ? w.asInt32() : 1920;
+    g_ClientHeight = h.asReal() > 0 ? h.asInt32() : 1080;
+  }
+  InitRandom(m_options.seed);
+}
+
+Driver::~Driver() {
+  SDLInputSource_Main().Discard();
+  InputSource_Set(nullptr);
+  InputState_Reset();
+  g_ClientWidth = m_clientW;
+  g_ClientHeight = m_clientH;
+  Timing_SetClock(nullptr);
+  Timing_Init();
+  Timing_SetSleepMargin(m_margin);
+}
+
+void Driver::Step(int count) {
+  for (int i = 0; i < count; ++i) {
+    const double speed = PtBuiltin("game_get_speed", {1.0}).asReal();  // microseconds a step
+    m_clock.now += speed > 0 ? int64_t(speed) : 16667;
+    MainLoop_Process();
+    ++m_drawn;
+    if (m_options.afterStep) m_options.afterStep();
+  }
+}
+
+void Driver::StepUndrawn(int count) {
+  for (int i = 0; i < count; ++i) {
+    const double speed = PtBuiltin("game_get_speed", {1.0}).asReal();
+    m_clock.now += speed > 0 ? int64_t(speed) : 16667;
+    const bool automatic = Draw_Automatic;
+    Draw_Automatic = false;
+    DoAStep();
+    Draw_Automatic = automatic;
+    DoAStep_CheckRoomChange();
+    if (m_options.afterStep) m_options.afterStep();
+  }
+}
+
+void Driver::Key(SDL_Keycode key, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.keysym.sym = key;
+  event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  SDLInputSource_Main().Take(event);
+}
+
+void Driver::Press(SDL_Keycode key) {
+  Key(key, true);
+  Step();
+  Key(key, false);
+  Step();
+}
+
+void Driver::PointAt(double roomX, double roomY) {
+  // The first view's camera fills the window (the application surface
+  // keeps the window's shape).
+  const QJRValue camera = PtBuiltin("view_get_camera", {0.0});
+  const double left = PtBuiltin("camera_get_view_x", {camera}).asReal();
+  const double top = PtBuiltin("camera_get_view_y", {camera}).asReal();
+  const double viewW = PtBuiltin("camera_get_view_width", {camera}).asReal();
+  const double viewH = PtBuiltin("camera_get_view_height", {camera}).asReal();
+  const int windowW = g_ClientWidth, windowH = g_ClientHeight;
+  m_pointerX = int(std::lround((roomX - left) * windowW / viewW));
+  m_pointerY = int(std::lround((roomY - top) * windowH / viewH));
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = m_pointerX;
+  event.motion.y = m_pointerY;
+  SDLInputSource_Main().Take(event);
+}
+
+void Driver::Click(CInstance* instance, double dx, double dy) {
+  if (instance == nullptr) return;
+  // The middle of the instance's box, where its mask surely is.
+  const QJRValue id(double(instance->i_id));
+  const auto edge = [&](const char* name) { return PtBuiltin("variable_instance_get", {id, name}).asReal(); };
+  PointAt((edge("bbox_left") + edge("bbox_right")) / 2 + dx,
+          (edge("bbox_top") + edge("bbox_bottom")) / 2 + dy);
+  Step();
+  for (bool down : {true, false}) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = m_pointerX;
+    event.button.y = m_pointerY;
+    SDLInputSource_Main().Take(event);
+    Step();
+  }
+}
+
+bool Driver::StepUntil(const std::function<bool()>& test, int limit, bool drawn) {
+  for (int i = 0; i < limit; ++i) {
+    if (test()) return true;
+    drawn ? Step() : StepUndrawn();
+  }
+  return test();
+}
+
+std::string Driver::StateLine(const std::string& name) {
+  std::string line = name + ": room " + std::to_string(Current_Room);
+  line += " turn " + PtText(PtGlobal("linha_do_tempo_turno_atual"));
+  line += " period " + PtText(PtCall("linha_do_tempo_get_periodo_do_dia_agora"));
+  line += " vida [";
+  const int players = Object_Find("obj_player_peleja");
+  for (int i = 0, n = CountOf("obj_player_peleja"); i < n; ++i) {
+    CInstance* player = CInstance::Find(PtBuiltin("instance_find", {double(players), double(i)}).asInt32());
+    if (i > 0) line += ' ';
+    line += PtText(PtGet(player, "vida"));
+  }
+  line += "] enemies " + std::to_string(CountOf("obj_inimigo"));
+  line += " projectiles " + std::to_string(CountOf("obj_arma_projetil_pai"));
+  line += " collectibles " + std::to_string(CountOf("obj_coletavel"));
+  line += " reis " + PtText(PtGlobal("reis"));
+  const int local = PtGlobal("multiplayer_n_jogadores").asInt32();
+  const QJRValue points = PtGlobal("pontos_de_bencao"), hands = PtGlobal("cartas_em_maos");
+  line += " blessing [";
+  for (int p = 0; p < local; ++p) {
+    if (p > 0) line += ' ';
+    line += PtText(QJRValue(points[p]));
+  }
+  line += "] hand [";
+  for (int p = 0; p < local; ++p) {
+    const QJRValue hand(hands[p]);
+    if (p > 0) line += " |";
+    for (int i = 0; i < PtLength(hand); ++i) {
+      if (p > 0 || i > 0) line += ' ';
+      line += PtCard(QJRValue(hand[i]));
+    }
+  }
+  return line + "]";
+}
+
+void Driver::Checkpoint(const std::string& name, const char* frame) {
+  m_checkpoints += StateLine(name) + "\n";
+  if (frame != nullptr) CaptureFrame(frame);
+  if (m_options.onCheckpoint) m_options.onCheckpoint(name);
+  if (name == m_options.stopAfter) throw StopRun{};
+}
+
+void Driver::CaptureFrame(const std::string& name) {
+  const int w = GR_Surface_Get_Width(g_ApplicationSurface), h = GR_Surface_Get_Height(g_ApplicationSurface);
+  IBitmap* bitmap = GR_Surface_Screenshot_Part(g_ApplicationSurface, 0, 0, w, h);
+  if (bitmap == nullptr) return;
+  int stride = 0;
+  const auto* pixels = static_cast<const uint8_t*>(bitmap->LockBits(0, nullptr, &stride));
+  // Halved by 2 x 2 averages: a README-sized picture, and a comparison
+  // that a pixel's rounding does not decide.
+  Frame frame;
+  frame.name = name;
+  frame.width = w / 2;
+  frame.height = h / 2;
+  frame.rgba.resize(size_t(frame.width) * frame.height * 4);
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x)
+      for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) sum += pixels[size_t(2 * y + dy) * stride + (2 * x + dx) * 4 + c];
+        frame.rgba[(size_t(y) * frame.width + x) * 4 + c] = uint8_t(c == 3 ? 255 : (sum + 2) / 4);
+      }
+  bitmap->UnlockBits();
+  delete bitmap;
+  if (!m_options.framesDir.empty()) WriteFramePng(frame, m_options.framesDir + "/" + name + ".png");
+  m_frames.push_back(std::move(frame));
+}
+
+bool Driver::Fail(const std::string& why) {
+  if (m_failure.empty()) m_failure = why + " (at " + StateLine("failure") + ")";
+  return false;
+}
+
+double MeanChannelDifference(const Frame& a, const Frame& b) {
+  if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size() || a.rgba.empty())
+    return -1;
+  double total = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) total += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+  return total / double(a.rgba.size());
+}
+
+bool WriteFramePng(const Frame& frame, const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!PNG_Encode32(bytes, frame.rgba.data(), frame.width, frame.height)) return false;
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(file);
+}
+
+bool ReadFramePng(const std::string& path, Frame& frame) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (bytes.empty()) return false;
+  int w = 0, h = 0;
+  const unsigned char* pixels = ReadPNGFile(bytes.data(), int(bytes.size()), &w, &h, false);
+  if (pixels == nullptr) return false;
+  frame.width = w;
+  frame.height = h;
+  frame.rgba.assign(pixels, pixels + size_t(w) * h * 4);
+  FreePNGFile();
+  return true;
+}
+
+}  // namespace playthrough
+
+namespace playthrough {
+
+namespace {
+
+constexpr int kIntroRoom = 9, kBattleRoom = 3, kPlanningRoom = 6, kAfterBattleRoom = 10;
+
+// The feedback screens' button of the type (next 0, back 1, play 2), null
+// when none shows.
+CInstance* PtQuibbButton(double type) {
+  const int object = Object_Find("obj_botao_ridizado");
+  for (int i = 0, n = CountOf("obj_botao_ridizado"); i < n; ++i) {
+    CInstance* button = CInstance::Find(PtBuiltin("instance_find", {double(object), double(i)}).asInt32());
+    if (button != nullptr && PtGet(button, "tipo").asReal() == type && PtGet(button, "x").asReal() > -1000)
+      return button;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The slot (or popup proxy) with the focus id.
+CInstance* PtSlot(double focusId) {
+  const int object = Object_Find("obj_planejamento_ativar_carta");
+  for (int i = 0, n = CountOf("obj_planejamento_ativar_carta"); i < n; ++i) {
+    CInstance* slot = CInstance::Find(PtBuiltin("instance_find", {double(object), double(i)}).asInt32());
+    if (slot != nullptr && PtGet(slot, "botao_id").asReal() == focusId) return slot;
+  }
+  return nullptr;
+}
+
+double PtFocus() { return PtGet(FirstOf("obj_planejamento_controller"), "botao_selecionado").asReal(); }
+
+constexpr double kFocusHand = 13, kFocusAccept = 17, kFocusDayProxy = 25, kFocusBackToBattle = 29;
+
+}  // namespace
+
+bool Driver::Run() {
+  try {
+    return RunScript();
+  } catch (const StopRun&) {
+    return true;
+  }
+}
+
+bool Driver::RunScript() {
+  if (Current_Room != kIntroRoom) return Fail("the boot did not end in the feedback introduction");
+  Step();
+  Checkpoint("intro entered", "playthrough-intro");
+  // Two pages turned by Space, then the third page's play button clicked.
+  CInstance* controller = FirstOf("obj_controle_tela_ridizado");
+  if (controller == nullptr) return Fail("no controller in the introduction");
+  for (int page = 1; page <= 2; ++page) {
+    Press(SDLK_SPACE);
+    if (!StepUntil(
+            [&] {
+              return PtGet(controller, "pagina").asReal() == page &&
+                     PtGet(controller, "fade_state").asReal() == 0;
+            },
+            200))
+      return Fail("the introduction's page " + std::to_string(page) + " never settled");
+  }
+  Step();
+  CInstance* play = PtQuibbButton(2);
+  if (play == nullptr) return Fail("no play button on the introduction's last page");
+  Click(play);
+  if (!StepUntil([] { return Current_Room == kBattleRoom; }, 10))
+    return Fail("play did not start the battle");
+  Checkpoint("battle entered");
+  for (int turn = 0; turn < 3; ++turn) {
+    if (!PlayPeriod(turn)) return false;
+    if (turn < 2 && !PlanningBetweenTurns(turn)) return false;
+  }
+  // The third period is played on until the battle ends: its clock stands
+  // still without drawing, so the players' defeat ends it.
+  if (!StepUntil([] { return Current_Room != kBattleRoom; }, 40000)) return Fail("the battle did not end");
+  Step();
+  Checkpoint("battle ended", "playthrough-thanks");
+  if (Current_Room != kAfterBattleRoom) return Fail("the battle's end did not lead to the thanks screen");
+  return true;
+}
+
+bool Driver::PlayPeriod(int turn) {
+  if (Current_Room != kBattleRoom) return Fail("not in the battle at turn " + std::to_string(turn));
+  StepUndrawn(m_options.periodSteps);
+  if (Current_Room != kBattleRoom) return Fail("the battle ended early in turn " + std::to_string(turn));
+  Step();
+  Checkpoint("turn " + std::to_string(turn) + " played", turn == 0 ? "playthrough-battle" : nullptr);
+  if (turn == 2) return true;
+  // The period's clock advances as its dial is drawn; it is moved to the
+  // period's end, which its next drawing ends.
+  const double length = PtGlobal("cronometro_duracao_dia_e_noite").asReal() *
+                        QJRValue(PtGlobal("cronometro_proporcao")[turn % 2]).asReal();
+  QJMemberSet(g_pGlobal, QJMemberName("cronometro_time_atual").Id(), QJRValue(length));
+  if (!StepUntil([] { return Current_Room == kPlanningRoom; }, 3, true))
+    return Fail("the period's end did not lead to planning");
+  return true;
+}
+
+bool Driver::PlanningBetweenTurns(int turn) {
+  // The popup blur costs a second and a half a frame on the software
+  // renderer; the screen is played without it.
+  PtBuiltin("layer_enable_fx", {"Blur_UI", false});
+  Step();
+  Checkpoint("planning entered");
+  if (turn == 0) {
+    // The tutorial holds the screen for its first 2 s, then a Space closes
+    // it onto the accept button, and a Space there takes the offer.
+    if (!StepUntil([] { return CountOf("obj_tutorial_planejamento_inicio") == 1 && PtFocus() == 30; }, 1000))
+      return Fail("the planning tutorial never offered its button");
+    Press(SDLK_SPACE);
+    if (PtFocus() != kFocusAccept) return Fail("the tutorial did not hand over to the accept button");
+    Press(SDLK_SPACE);
+    Checkpoint("offer taken");
+    // The hand's first card picked (Right, Space), then its popup's day
+    // place clicked.
+    Press(SDLK_RIGHT);
+    Press(SDLK_SPACE);
+    if (CountOf("obj_planejamento_selecionar_carta_em_duas_etapas") != 1) return Fail("no card popup");
+    Step(30);
+    CInstance* proxy = PtSlot(kFocusDayProxy);
+    if (proxy == nullptr) return Fail("the card popup has no day place");
+    Click(proxy);
+    Step(10);
+    CInstance* daySlot = PtSlot(21);
+    if (daySlot == nullptr || PtGet(daySlot, "carta_encaixada").asReal() == -4)
+      return Fail("no card was placed");
+    Checkpoint("card placed", "playthrough-planning");
+    // The card goes back to the hand by a click on its slot: the back
+    // button asks for an empty play, and paying needs the play button,
+    // which rises only over three seconds of drawn frames.
+    if (PtGet(daySlot, "carta_encaixada").asReal() != -4) {
+      Click(daySlot);
+      Step(5);
+      if (PtGet(daySlot, "carta_encaixada").asReal() != -4)
+        return Fail("the slotted card was not taken back");
+      Checkpoint("card taken back");
+    }
+  }
+  CInstance* controller = FirstOf("obj_planejamento_controller");
+  if (PtGet(controller, "planejamento_subetapa").asReal() == 0) {
+    // A later offer is taken with the keys once the accept button is armed
+    // (2 s of steps): Right onto the offer, Down twice (over the hand) to
+    // the accept button, Space. The button glides into view only over drawn frames, where a
+    // click would have to wait for it.
+    CInstance* accept = FirstOf("obj_planejamento_botao_aceitar_cartas_ofertadas");
+    StepUntil([&] { return PtGet(accept, "evitando_pular_direto_timer").asReal() <= 0; }, 1000);
+    Press(SDLK_RIGHT);
+    Press(SDLK_DOWN);
+    Press(SDLK_DOWN);
+    if (PtFocus() == kFocusAccept) Press(SDLK_SPACE);
+    if (PtGet(controller, "planejamento_subetapa").asReal() != 1) {
+      PointAt(2500, PtGet(accept, "y").asReal() - 600);
+      StepUntil([&] { return std::abs(PtGet(accept, "x").asReal() - 1860) < 20; }, 400, true);
+      Click(accept);
+    }
+    if (PtGet(controller, "planejamento_subetapa").asReal() != 1) return Fail("the offer was not taken");
+    Checkpoint("offer taken");
+    // From the hand Down reaches the back-to-battle button.
+    if (PtFocus() == kFocusHand) {
+      Press(SDLK_DOWN);
+      if (PtFocus() == kFocusBackToBattle) Press(SDLK_SPACE);
+    }
+  }
+  if (Current_Room == kPlanningRoom) {
+    // The back-to-battle button clicked once it has glided into the view.
+    CInstance* back = FirstOf("obj_planejamento_botao_voltar_a_peleja");
+    if (back == nullptr) return Fail("no back-to-battle button");
+    const QJRValue camera = PtBuiltin("view_get_camera", {0.0});
+    const double right = PtBuiltin("camera_get_view_x", {camera}).asReal() +
+                         PtBuiltin("camera_get_view_width", {camera}).asReal();
+    if (!StepUntil([&] { return PtGet(back, "x").asReal() < right - 400; }, 400, true))
+      return Fail("the back-to-battle button never came into view");
+    Click(back);
+  }
+  if (!StepUntil([] { return Current_Room == kBattleRoom; }, 100, true))
+    return Fail("planning did not go back to the battle");
+  PtBuiltin("layer_enable_fx", {"Blur_UI", true});
+  StepUndrawn();
+  Checkpoint("turn " + std::to_string(turn + 1) + " begun");
+  return true;
+}
+
+}  // namespace playthrough

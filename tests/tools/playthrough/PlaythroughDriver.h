@@ -1,0 +1,125 @@
+// A player's way through the started game, driven step by step: a clock that
+// moves only by whole steps of the game's speed, keys and the mouse given to
+// the window's own input source (the desktop shell's), clicks aimed at
+// instances by asking where they are, and a record of named checkpoints.
+// The game must already run in this process (the runner started on the
+// built bundle, headless or not); the driver takes the runner's clock and
+// input source for its lifetime and gives them back.
+#pragma once
+
+#include <SDL2/SDL_keycode.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/Timing.h"
+
+class CInstance;
+
+namespace playthrough {
+
+// A clock that only the driver moves: a step adds its length, a frame's wait
+// sleeps by moving it.
+class StepClock final : public ITimingClock {
+ public:
+  int64_t NowMicroseconds() override { return now; }
+  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+  int64_t now = 1000000;
+};
+
+struct Options {
+  uint32_t seed = 1;
+  // Steps a battle period is played for before its clock is moved on to
+  // its end (a real period is 60 s of game time).
+  int periodSteps = 1000;
+  // Where the frames of the named checkpoints go as PNG files; empty: kept
+  // in memory only.
+  std::string framesDir;
+  // Called after every step (the harness mixes its sound there).
+  std::function<void()> afterStep;
+  // The checkpoint after which Run ends (successfully); empty: none.
+  std::string stopAfter;
+  // Called at every checkpoint with its name, after its line is recorded.
+  std::function<void(const std::string&)> onCheckpoint;
+};
+
+// A captured frame: RGBA rows, top down.
+struct Frame {
+  std::string name;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+class Driver {
+ public:
+  explicit Driver(Options options);
+  ~Driver();
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
+
+  // The script: from the feedback introduction (room 9, where the boot
+  // ends) into the battle, its turns with planning between them, the battle's
+  // end and the room after it. False when a stage did not come, with
+  // Failure() saying which.
+  bool Run();
+
+  const std::string& Checkpoints() const { return m_checkpoints; }
+  const std::string& Failure() const { return m_failure; }
+  const std::vector<Frame>& Frames() const { return m_frames; }
+  int DrawnSteps() const { return m_drawn; }
+
+  // The building blocks of the script.
+  // One step at the game's speed: drawn (the whole frame) or the game's step
+  // alone.
+  void Step(int count = 1);
+  void StepUndrawn(int count = 1);
+  void Key(SDL_Keycode key, bool down);
+  // Down in one step, up in the next.
+  void Press(SDL_Keycode key);
+  // The pointer moved to a room point of the current view.
+  void PointAt(double roomX, double roomY);
+  // Pointer on the instance's origin (plus an offset), then the left button
+  // down and up over three steps.
+  void Click(CInstance* instance, double dx = 0, double dy = 0);
+  // Steps (drawn or not) until the test holds, at most `limit`; false when
+  // it never did.
+  bool StepUntil(const std::function<bool()>& test, int limit, bool drawn = false);
+  // Records the named checkpoint's line; with a frame name, captures the
+  // application surface (halved) under that name.
+  void Checkpoint(const std::string& name, const char* frame = nullptr);
+  // The checkpoint's line for the game's state now.
+  static std::string StateLine(const std::string& name);
+
+ private:
+  // Thrown by the checkpoint Options::stopAfter names, through the
+  // driver's own frames only (no game code is between them).
+  struct StopRun {};
+  bool RunScript();
+  bool Fail(const std::string& why);
+  bool PlayPeriod(int turn);
+  bool PlanningBetweenTurns(int turn);
+  void CaptureFrame(const std::string& name);
+
+  Options m_options;
+  StepClock m_clock;
+  int32_t m_margin = 0;
+  int m_clientW = 0, m_clientH = 0;
+  int m_drawn = 0;
+  int m_pointerX = 0, m_pointerY = 0;
+  std::string m_checkpoints, m_failure;
+  std::vector<Frame> m_frames;
+};
+
+// The first instance of the named object (null when none).
+CInstance* FirstOf(const char* object);
+int CountOf(const char* object);
+
+// Frame comparison: the mean absolute difference per channel (0-255) of two
+// frames of one size; a negative value when their sizes differ.
+double MeanChannelDifference(const Frame& a, const Frame& b);
+bool WriteFramePng(const Frame& frame, const std::string& path);
+bool ReadFramePng(const std::string& path, Frame& frame);
+
+}  // namespace playthrough
