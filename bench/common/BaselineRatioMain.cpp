@@ -4,6 +4,10 @@
 // Naming convention: "<group>/<variant>[/<args>...]". The variant named
 // "baseline" is the reference of its group; every other variant with the same
 // group and arguments is printed as "<name>: <ratio>x baseline".
+//
+// A benchmark measured against fixed aims rather than a baseline reports
+// counters "<figure>" and "<figure>_aim"; each such pair is printed as
+// "<name>/<figure>: <ratio>x aim".
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,6 +48,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      for (const auto& [figure, counter] : run.counters) {
+        auto aim = run.counters.find(figure + "_aim");
+        if (aim != run.counters.end() && aim->second.value > 0)
+          aims_[run.benchmark_name() + "/" + figure] = counter.value / aim->second.value;
+      }
     }
   }
 
@@ -65,10 +74,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       std::printf("  %-60s %8.3fx baseline\n", name.c_str(), time / it->second);
     }
+    if (aims_.empty()) return;
+    std::printf("\nRatios against aims (at most 1 meets the aim):\n");
+    for (const auto& [name, ratio] : aims_) std::printf("  %-60s %8.3fx aim\n", name.c_str(), ratio);
   }
 
  private:
   std::map<std::string, double> times_;
+  std::map<std::string, double> aims_;
 };
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(FixtureGameRun, ARoundTripThroughASaveReplaysTheFramesAfterItWithTheSameP
   EXPECT_EQ(runner_test::CountDifferentPixels(after, before, 0), 0);
 }
 
-// The game scripts/run plays: make_game's default data file, started by the
+// The game `scripts/run default` plays: make_game's default data file, started by the
 // runner program without game code, enters its one room and reaches the main
 // loop (the run is then ended from outside, as closing the window would).
 TEST(DefaultGame, TheRunnerStartsMakeGamesDefaultGameInItsRoom) {

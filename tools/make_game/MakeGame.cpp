@@ -2,7 +2,7 @@
 // own data from its manifest.
 //
 //   make_game <output game.ios>
-//       the default game that scripts/run plays: one room with a background
+//       the default game that `scripts/run default` plays: one room with a background
 //       colour and a sprite drawn on it, no objects and no code.
 //   make_game --game <manifest folder> <output folder> [<code names>]
 //       the game described by the manifest (game/data): the data file, the

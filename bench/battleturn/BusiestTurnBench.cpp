@@ -1,0 +1,325 @@
+// The battle's busiest turn, frame by frame, as a player's run of the game
+// shows it: the started bundle in a 1920 x 1080 window on Mesa's software
+// renderer, booted through the clip to the feedback introduction, its play
+// button pressed, and the battle played with no input on a fixed step clock
+// (16667 us, the game's 60 frames per second) and a fixed seed. Unattended,
+// the night character falls in the second turn and the battle ends there,
+// so the battle has two turns; the second holds the most instances. The
+// first is played with the full-view filters, the ground and the background
+// hidden (they hold no instances: what the game does is the same, a frame
+// is six times cheaper) and the second drawn whole: 60 frames to warm up,
+// then each frame timed until the battle ends. A frame's step is what the
+// frame costs apart from drawing (the runner's frame work, the game's
+// events of every phase but Draw, the collector); its drawing is the draw
+// phase, the frame's end and the wait for the renderer to finish. Printed:
+// the mean and the 99th percentile of each, their ratios to the aims (ours:
+// step 2 ms, drawing 8 ms), and the instance counts at the turn's peak.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Files/Base/MemoryManager.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Function/Game/InstanceBuiltins.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/PlatformWindow.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "Files/MainLoop/RunGlobals.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/OpenGL/GLFunctions.h"
+#include "Files/OpenGL/OpenGLBackEnd.h"
+#include "Files/Runner/CommandLine.h"
+#include "Files/Runner/Startup.h"
+#include "Files/Step/Step.h"
+#include "Files/Variable/GlobalVariables.h"
+#include "Files/Video/VideoPlayer.h"
+#include "Platform/Timing.h"
+#include "bench/common/GameCalls.h"
+#include "tools/gamebuild/GameBuilder.h"
+
+namespace {
+
+constexpr int kTurnWidth = 1920, kTurnHeight = 1080;
+constexpr int64_t kTurnStepMicroseconds = 16667;
+constexpr double kTurnSeed = 55;
+constexpr int kTurnBattleRoom = 3, kTurnPlanningRoom = 6, kTurnIntroRoom = 9;
+// acao_do_botao_ridizado's play button.
+constexpr double kTurnPlayButton = 2;
+constexpr int kTurnWarmUpFrames = 60;
+// Ends the run should the battle outlast its turns (it cannot: 60 s a turn).
+constexpr int kTurnMaxFrames = 3700;
+constexpr double kTurnStepAimMs = 2, kTurnDrawAimMs = 8;
+constexpr const char* kTurnCostlyLayers[] = {"Efeito_Blur", "Efeito_Distorcao", "Cenarios_chao",
+                                             "Background"};
+
+const bool g_turnMemoryReady = (MemoryManager::Init(), true);
+
+class TurnClock final : public ITimingClock {
+ public:
+  int64_t NowMicroseconds() override { return now; }
+  void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+  int64_t now = 1000000;
+};
+
+// The desktop shell's window as the game asks it: the project's size.
+class TurnWindow final : public IPlatformWindow {
+ public:
+  void SetSize(int, int) override {}
+  void SetSizeLimits(int, int, int, int) override {}
+  void SetPosition(int, int) override {}
+  void Centre() override {}
+  void Show() override {}
+  void SetCaption(const char*) override {}
+  void ShowCursor() override {}
+  void HideCursor() override {}
+  void WarpPointer(int, int) override {}
+  void Minimise() override {}
+  void Restore() override {}
+  int X() override { return 0; }
+  int Y() override { return 0; }
+  double Width() override { return kTurnWidth; }
+  double Height() override { return kTurnHeight; }
+  int DisplayWidth() override { return kTurnWidth; }
+  int DisplayHeight() override { return kTurnHeight; }
+  int VisibleRects(double, double, double, double, std::vector<double>&) override { return 0; }
+};
+
+SDL_Window* s_turnWindow = nullptr;
+TurnClock s_turnClock;
+TurnWindow s_turnPlatformWindow;
+
+using TurnTime = std::chrono::steady_clock::time_point;
+TurnTime TurnNow() { return std::chrono::steady_clock::now(); }
+double TurnMs(TurnTime from, TurnTime to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The step function's marks for the frame under way: where the draw phase
+// began and ended, and where the collection began and ended.
+TurnTime s_drawStart, s_drawEnd, s_collectStart, s_collectEnd;
+
+void TurnTimedStep(DefaultSteps& steps) {
+  steps.Begin();
+  steps.CheckLoadGame();
+  steps.HandleIO();
+  steps.Update();
+  s_drawStart = TurnNow();
+  steps.Draw();
+  s_drawEnd = s_collectStart = TurnNow();
+  steps.End();
+  s_collectEnd = TurnNow();
+}
+
+const char* TurnStartGame() {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("bench_battleturn_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  gamebuild::BuildOptions options;
+  options.manifestRoot = std::string(RUNNER_SOURCE_DIR) + "/game/data";
+  options.outDir = folder.string();
+  options.codeNames = GAME_CODE_NAMES;
+  manifest::Problems problems;
+  gamebuild::BuildSummary summary;
+  if (!gamebuild::BuildGame(options, problems, &summary)) return "the game did not build";
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return "SDL video could not start";
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  s_turnWindow =
+      SDL_CreateWindow("battle", 0, 0, kTurnWidth, kTurnHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (s_turnWindow == nullptr) return "no window";
+  SDL_GLContext context = SDL_GL_CreateContext(s_turnWindow);
+  if (context == nullptr) return "no OpenGL context";
+  SDL_GL_MakeCurrent(s_turnWindow, context);
+  if (!GLFunctions_LoadFromSDL()) return "no OpenGL entry points";
+  OpenGL_Reset();
+  GraphicsBackEnd_Reset();
+  OpenGL_Install();
+  Graphics::OpenWindow(nullptr, kTurnWidth, kTurnHeight, 0);
+  PlatformWindow_Set(&s_turnPlatformWindow);
+  ProcessCommandLine(("-game \"" + (folder / "game.ios").string() + "\" -headless").c_str());
+  if (!(Init() && BeginToEnd() && BeginToEnd())) return "the game did not start";
+  fs::remove_all(folder);
+  g_bRoomSpeedSync = false;
+  Timing_SetClock(&s_turnClock);
+  Timing_Init();
+  Timing_SetSleepMargin(0);
+  SetStepFunction(TurnTimedStep);
+  return nullptr;
+}
+
+// One frame as the shell runs it, with the swap, and a pixel read back so
+// that the software renderer has finished the frame. Answers the step's and
+// the drawing's milliseconds.
+struct TurnFrameTimes {
+  double step = 0, draw = 0;
+};
+TurnFrameTimes TurnFrame() {
+  s_turnClock.now += kTurnStepMicroseconds;
+  const TurnTime start = TurnNow();
+  s_drawStart = s_drawEnd = s_collectStart = s_collectEnd = start;
+  MainLoop_Process();
+  SDL_GL_SwapWindow(s_turnWindow);
+  uint32_t pixel = 0;
+  g_GL.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+  benchmark::DoNotOptimize(pixel);
+  const TurnTime end = TurnNow();
+  TurnFrameTimes times;
+  times.draw = TurnMs(s_drawStart, s_drawEnd) + TurnMs(s_collectEnd, end);
+  times.step = TurnMs(start, end) - times.draw;
+  return times;
+}
+
+QJRValue TurnGlobal(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
+int TurnCount(const char* object) { return QJKZL_instance_number(nullptr, nullptr, Object_Find(object)); }
+int TurnTurn() { return TurnGlobal("linha_do_tempo_turno_atual").asInt32(); }
+
+void TurnShowCostlyLayers(bool shown) {
+  for (const char* layer : kTurnCostlyLayers)
+    bench_game::CallBuiltin("layer_set_visible", {QJRValue(layer), QJRValue(shown)});
+}
+
+// The instances in the room, and the battle's own kinds among them.
+struct TurnCounts {
+  int instances = 0, enemies = 0, projectiles = 0, collectibles = 0;
+};
+TurnCounts TurnCountNow() {
+  TurnCounts counts;
+  counts.instances = Run_Room != nullptr ? Run_Room->m_Active.count() : 0;
+  // The breakable props are enemies by their parent: only the enemies.
+  counts.enemies = TurnCount("obj_inimigo") - TurnCount("obj_comp_quebravel");
+  counts.projectiles = TurnCount("obj_arma_projetil_pai");
+  for (const char* object :
+       {"obj_coletavel", "obj_coletavel_mamona", "obj_coletavel_piao", "obj_coletavel_piao_fumaca"})
+    counts.collectibles += TurnCount(object);
+  return counts;
+}
+
+// Boots to the feedback introduction and presses its play button, the
+// seed set as the battle room is entered. False when the introduction
+// never came.
+bool TurnEnterBattle() {
+  for (int i = 0; i < 3000; ++i) {
+    // The clip decodes on a thread of its own: leave it a moment.
+    if (QJVideoGetStatus() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    TurnFrame();
+    if (Current_Room == kTurnIntroRoom && TurnCount("obj_cutscene_retorno_suave") == 0 &&
+        TurnCount("obj_cutscene_load") == 0) {
+      bench_game::CallGlobalFunction("acao_do_botao_ridizado", {QJRValue(kTurnPlayButton)});
+      bench_game::CallBuiltin("random_set_seed", {QJRValue(kTurnSeed)});
+      TurnFrame();
+      return Current_Room == kTurnBattleRoom;
+    }
+  }
+  return false;
+}
+
+// Plays on until the turn is `turn` in the battle room, passing each
+// planning phase by its back-to-battle action. Keeps each turn's peak
+// instance count. False when the battle ended first.
+bool TurnPlayUntil(int turn, std::vector<int>& peaks) {
+  for (int i = 0; i < 100000; ++i) {
+    if (Current_Room == kTurnPlanningRoom) {
+      bench_game::CallGlobalFunction("planejamento_end");
+    } else if (Current_Room != kTurnBattleRoom) {
+      return false;
+    } else {
+      const int now = TurnTurn();
+      if (now >= int(peaks.size())) peaks.resize(size_t(now) + 1, 0);
+      peaks[size_t(now)] = std::max(peaks[size_t(now)], TurnCountNow().instances);
+      if (now == turn) return true;
+    }
+    TurnFrame();
+  }
+  return false;
+}
+
+double TurnMean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double value : values) sum += value;
+  return values.empty() ? 0 : sum / double(values.size());
+}
+// The nearest-rank 99th percentile.
+double TurnP99(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t rank = (values.size() * 99 + 99) / 100;
+  return values[std::min(values.size(), rank) - 1];
+}
+
+constexpr int kTurnBusiest = 1;
+
+void BusiestTurn(benchmark::State& state) {
+  static const char* failure = TurnStartGame();
+  if (failure != nullptr) {
+    state.SkipWithError(failure);
+    return;
+  }
+  std::vector<double> steps, draws;
+  TurnCounts peak;
+  std::vector<int> peaks;
+  for (auto _ : state) {
+    if (!TurnEnterBattle()) {
+      state.SkipWithError("the battle did not start");
+      return;
+    }
+    TurnShowCostlyLayers(false);
+    if (!TurnPlayUntil(kTurnBusiest, peaks)) {
+      state.SkipWithError("the battle ended before its busiest turn");
+      return;
+    }
+    TurnShowCostlyLayers(true);
+    for (int i = 0; i < kTurnWarmUpFrames; ++i) TurnFrame();
+    for (int i = 0; i < kTurnMaxFrames && Current_Room == kTurnBattleRoom && TurnTurn() == kTurnBusiest;
+         ++i) {
+      const TurnFrameTimes times = TurnFrame();
+      const TurnCounts counts = TurnCountNow();
+      if (Current_Room != kTurnBattleRoom) break;
+      steps.push_back(times.step);
+      draws.push_back(times.draw);
+      if (counts.instances > peak.instances) peak = counts;
+      peaks[kTurnBusiest] = std::max(peaks[kTurnBusiest], counts.instances);
+    }
+  }
+  if (steps.empty()) {
+    state.SkipWithError("no frame of the busiest turn was timed");
+    return;
+  }
+  for (size_t turn = 0; turn < peaks.size(); ++turn)
+    std::printf("turn %zu: peak instance count %d\n", turn, peaks[turn]);
+  const double stepMean = TurnMean(steps), stepP99 = TurnP99(steps);
+  const double drawMean = TurnMean(draws), drawP99 = TurnP99(draws);
+  state.counters["frames"] = double(steps.size());
+  state.counters["step_mean_ms"] = stepMean;
+  state.counters["step_p99_ms"] = stepP99;
+  state.counters["draw_mean_ms"] = drawMean;
+  state.counters["draw_p99_ms"] = drawP99;
+  state.counters["peak_instances"] = peak.instances;
+  state.counters["enemies"] = peak.enemies;
+  state.counters["projectiles"] = peak.projectiles;
+  state.counters["collectibles"] = peak.collectibles;
+  state.counters["step_mean_ms_aim"] = kTurnStepAimMs;
+  state.counters["step_p99_ms_aim"] = kTurnStepAimMs;
+  state.counters["draw_mean_ms_aim"] = kTurnDrawAimMs;
+  state.counters["draw_p99_ms_aim"] = kTurnDrawAimMs;
+}
+
+}  // namespace
+
+BENCHMARK(BusiestTurn)->Name("battle_busiest_turn/frames")->Iterations(1)->Unit(benchmark::kMillisecond);
