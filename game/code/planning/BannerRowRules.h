@@ -55,6 +55,7 @@ struct RowSlot {
 // Where an entry's slot starts before any draw placed it.
 inline constexpr RowSlot kRowSlotStart{280, 150, 1};
 
+struct RowLayoutBand;  // a count band's rule and constants
 // The slots of n entries, in index order: one Next() per entry, for as
 // many entries as there are (no limit on n). Walks the row's layout rule
 // for the count and banner state without allocating.
@@ -64,16 +65,9 @@ class RowLayoutWalk {
   RowSlot Next();
 
  private:
-  // The rule's parameters, chosen once for the count.
-  int rule_ = 0;
-  double step_ = 0, rowHeight_ = 0, scale_ = 1, width_ = 0, offset_ = 0;
-  int n_ = 0, rowLength_ = 0;
-  // The straight grid's fixed width (0: the row's count times the step)
-  // and its lift of every row by the number of rows.
-  double fixedWidth_ = 0, lift_ = 0;
-  // The running state.
-  int index_ = 0, column_ = 0, limit_ = 0, rowCounter_ = 0;
-  double centre_ = 0, top_ = 0;
+  const RowLayoutBand* band_;
+  int n_ = 0, index_ = 0, column_ = 0, limit_ = 0, rowCounter_ = 0;
+  double centre_ = 0, top_ = 0, width_ = 0, offset_ = 0;
 };
 // The same, into slots[0 .. n - 1] (slots.size() >= n).
 void BannerRowLayout(BannerRow row, bool expanded, int n, std::span<RowSlot> slots);
