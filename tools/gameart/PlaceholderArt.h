@@ -16,9 +16,10 @@ struct ArtRequest {
   int width = 64;
   int height = 64;
   uint32_t colour = 0x808080;
-  int border = 0;       // frame thickness in pixels of this picture
-  std::string label;    // first line
-  std::string caption;  // second line (variant), may be empty
+  int border = 0;        // frame thickness in pixels of this picture
+  std::string label;     // first line
+  std::string caption;   // second line (variant), may be empty
+  bool frameBar = true;  // animations: the growing bar; off where colours tell the frames apart
 };
 
 // Draws frame `frame` of `frames`. Labels shrink to fit the width and are

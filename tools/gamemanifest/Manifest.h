@@ -46,6 +46,10 @@ struct ArtSpec {
   uint32_t nightColour = 0;  // for period variants; 0: a darker colour
   int border = 0;            // frame thickness (2k pixels)
   std::string label;         // drawn on every frame; empty: the asset name
+  // One colour per frame, in place of `colour`, for a sprite whose frames
+  // the code picks by meaning; such frames carry no progress bar. Empty: all
+  // frames in `colour`.
+  std::vector<uint32_t> frameColours;
 };
 
 struct SpriteEntry {
@@ -229,6 +233,7 @@ struct Demands {
   // A sprite the code draws by its origin and tints, so its art's colour matters.
   struct SpriteArt {
     int64_t index = -1;
+    std::string name;              // when index is -1: the sprite of that name
     int originX = 0, originY = 0;  // in the sprite's own pixels
     uint32_t colour = 0;
     bool tinted = true;         // the code tints it: its art must have `colour`
