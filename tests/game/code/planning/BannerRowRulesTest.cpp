@@ -52,7 +52,9 @@ void ExpectMoves(const std::vector<NavCase>& cases) {
     const RowMove move = BannerRowNavigate(c.row, c.command, c.from, c.n);
     EXPECT_EQ(move.selection, c.selection);
     EXPECT_EQ(int(move.to), int(c.to));
-    if (c.to != kStay && c.to != kBack) EXPECT_EQ(int(move.pick), int(c.pick));
+    if (c.to != kStay && c.to != kBack) {
+      EXPECT_EQ(int(move.pick), int(c.pick));
+    }
   }
 }
 
@@ -417,9 +419,13 @@ TEST(BannerRowRules, NavigationFollowsTheExpandedGrid) {
         }
         const bool rowStart = from == 0 || slots[size_t(from - 1)].y != source.y;
         const RowMove left = BannerRowNavigate(r.row, kCmdLeft, from, n);
-        if (left.to != kStay) EXPECT_TRUE(rowStart) << "left hands over mid-row";
+        if (left.to != kStay) {
+          EXPECT_TRUE(rowStart) << "left hands over mid-row";
+        }
         // The items' table stops at 27, the fifth row's 36 steps back.
-        if (rowStart && from < 36) EXPECT_NE(int(left.to), int(kStay)) << "left from a row's start stays";
+        if (rowStart && from < 36) {
+          EXPECT_NE(int(left.to), int(kStay)) << "left from a row's start stays";
+        }
       }
     }
   }
