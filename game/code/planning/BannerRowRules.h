@@ -65,7 +65,7 @@ class RowLayoutWalk {
   RowSlot Next();
 
  private:
-  const RowLayoutBand* band_;
+  const RowLayoutBand* band_ = nullptr;
   int n_ = 0, index_ = 0, column_ = 0, limit_ = 0, rowCounter_ = 0;
   double centre_ = 0, top_ = 0, width_ = 0, offset_ = 0;
 };
