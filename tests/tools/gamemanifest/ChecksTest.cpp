@@ -45,7 +45,7 @@ struct Fixture {
     "objects": [{"index": 3, "name": "obj_child"}], "rooms": [{"index": 0, "name": null}, {"index": 3, "name": "rm_battle"}],
     "sprites": [4, 5], "sprite_pairs": [[4, 5]], "texture_size_sprites": [4],
     "sprite_names": ["spr_icon"], "battle_sprite_names": ["spr_hero"], "min_frames": {"spr_hero": 8},
-    "sprite_art": [{"index": 30, "origin": [3, 0], "colour": "#ffffff"}],
+    "sprite_art": [{"index": 30, "origin": [3, 0], "colour": "#ffffff"}, {"name": "spr_icon_1k", "origin": [5, 2], "size": [10, 5]}],
     "consecutive_sprites": [["spr_ground_1", "spr_ground_2", "spr_ground_3"]],
     "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"], "object_names": ["obj_parent", "obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
@@ -92,7 +92,8 @@ TEST(ManifestChecks, APlacedSpriteWithoutATintKeepsItsOriginInAnyColour) {
   Replace(f.sprites, "\"colour\": \"#ffffff\"}", "\"colour\": \"#000000\"}");
   EXPECT_TRUE(f.Check().Empty()) << f.Check().Text();
   Replace(f.sprites, "\"origin\": [3, 0]", "\"origin\": \"centre\"");
-  EXPECT_TRUE(f.Check().Mentions("art of sprite 30: \"spr_bar\" has its origin at [3, 32]; the code draws it from [3, 0]"))
+  EXPECT_TRUE(f.Check().Mentions(
+      "art of sprite 30: \"spr_bar\" has its origin at [3, 32]; the code draws it from [3, 0]"))
       << f.Check().Text();
 }
 
@@ -130,6 +131,18 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "art of sprite 30: \"spr_bar\" is 6 x 64; the code lays it out as 6 x 60"},
       {"drawn sprite missing", [](Fixture& f) { Replace(f.demands, "\"index\": 30,", "\"index\": 31,"); },
        "art of sprite 31: no sprite sits at that index"},
+      {"sprite found by name of another size",
+       [](Fixture& f) {
+         Replace(f.demands, "\"sprite_art\": [",
+                 "\"sprite_art\": [{\"name\": \"spr_icon_2k\", \"origin\": [10, 5], \"size\": [20, 12]}, ");
+       },
+       "art of sprite spr_icon_2k: \"spr_icon_2k\" is 20 x 10; the code lays it out as 20 x 12"},
+      {"sprite found by name missing",
+       [](Fixture& f) {
+         Replace(f.demands, "\"sprite_art\": [",
+                 "\"sprite_art\": [{\"name\": \"spr_gone_2k\", \"origin\": [0, 0]}, ");
+       },
+       "art of sprite spr_gone_2k: no sprite has that name"},
       {"run out of order",
        [](Fixture& f) {
          Replace(f.demands, "\"spr_ground_2\", \"spr_ground_3\"", "\"spr_ground_3\", \"spr_ground_2\"");
@@ -211,7 +224,9 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        [](Fixture& f) { Replace(f.content, "\"ATAQUE_A\", -1,", "\"ATAQUE_A\", 1,"); },
        "content CARTAS: needs a row with 8 in column 2, -1 in column 6"},
       {"demanded cells only in a row the code passes over",
-       [](Fixture& f) { Replace(f.demands, "[[2, 8], [6, -1]]}", "[[2, 8], [6, -1]], \"except_rows\": [1, 5]}"); },
+       [](Fixture& f) {
+         Replace(f.demands, "[[2, 8], [6, -1]]}", "[[2, 8], [6, -1]], \"except_rows\": [1, 5]}");
+       },
        "content CARTAS: needs a row with 8 in column 2, -1 in column 6 outside rows 1, 5"},
       {"link a function reads left empty",
        [](Fixture& f) {
