@@ -7,12 +7,16 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/IO/FakeInputSource.h"
@@ -512,6 +516,7 @@ TEST_F(StartedBundle, PlanningBannerRowsDrawOnlyTheEntriesTheyHold) {
   EXPECT_NO_THROW(kRowsDrawEvents[kRowsWeapons](weapons, weapons));
   EXPECT_NO_THROW(kRowsDrawEvents[kRowsWeapons](weapons, weapons));
 
+  g_KZL_DeltaTime = 20000;
   const double sprite = Builtin("asset_get_index", {"spr_planejamento_icone_arma_2k"}).asReal();
   ASSERT_GE(sprite, 0);
   const int counts[] = {45, 45, 65};
@@ -552,6 +557,86 @@ TEST_F(StartedBundle, PlanningBannerRowsDrawOnlyTheEntriesTheyHold) {
   }
   QJArraySet(mine, 0, keptGood);
   RowsSetGlobal("ui_clicou_nesse_step", false);
+}
+
+// Random runs of held, pressed and released commands, a moving or still
+// pointer, pauses, taken steps and collapses over rows of 0 to 90 entries:
+// no step or draw raises, the focus stays with nobody or one of the day
+// banner's widgets, and every row's selection names one of its entries or
+// none (the weapons row may keep the back button's 0 while empty).
+TEST_F(StartedBundle, PlanningBannerRowsKeepTheFocusOnTheBannerUnderRandomInput) {
+  RowsScreen screen;
+  ASSERT_TRUE(screen.Ready());
+  PlanningCommands commands;
+  RowsPointer pointer;
+  const double sprite = Builtin("asset_get_index", {"spr_planejamento_icone_arma_2k"}).asReal();
+  QJRValue goodLists = RowsGlobal("mochila_equipados_mod_bons"),
+           badLists = RowsGlobal("mochila_equipados_mod_ruins");
+  QJRValue myGood(goodLists[0]), myBad(badLists[0]);
+  const QJRValue keptGood{myGood[0]}, keptBad{myBad[0]};
+  const auto entries = [sprite](int n, double tipo) {
+    QJRValue list = Builtin("array_create", {0.0});
+    for (int i = 0; i < n; ++i) QJArraySet(list, i, RowsEntry(sprite, tipo));
+    return list;
+  };
+  std::mt19937 random(154);
+  const int commandsUsed[] = {kL, kR, kU, kD, kC, kM, kN, kP};
+  const double allowed[] = {0, 1, 2, 3, 7, 8, 9};
+  int counts[3] = {0, 0, 0};
+  RowsSet(screen.dayBanner, "x", 1470.0);
+  RowsSet(screen.dayBanner, "y", 700.0);
+  g_KZL_DeltaTime = 20000;
+  for (int round = 0; round < 1500; ++round) {
+    if (round % 100 == 0) {
+      for (int kind = 0; kind < 2; ++kind) {
+        counts[kind] = int(random() % 91);
+        RowsSet(screen.day[kind], kRowsEntries[kind], entries(counts[kind], 1));
+      }
+      const int good = int(random() % 46), bad = int(random() % 46);
+      counts[kRowsModifiers] = good + bad;
+      QJArraySet(myGood, 0, entries(good, 1));
+      QJArraySet(myBad, 0, entries(bad, -1));
+      kRowsDrawEvents[kRowsModifiers](screen.day[kRowsModifiers], screen.day[kRowsModifiers]);
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round << " counts " << counts[0] << ", " << counts[1]
+                                    << ", " << counts[2]);
+    // Now and then the focus comes back into a row, as the back button or
+    // the banner's expansion brings it.
+    const double focus = screen.Focus();
+    if ((focus != 7 && focus != 8 && focus != 9) && random() % 3 == 0) {
+      RowsSet(screen.dayBanner, "estou_grande", true);
+      screen.SetFocus(7);
+      RowsSet(screen.day[kRowsWeapons], "arma_selecionada", 0.0);
+    }
+    if (random() % 50 == 0) RowsSet(screen.dayBanner, "estou_grande", false);
+    PlanningCommands::Held().clear();
+    for (int k = int(random() % 3); k > 0; --k)
+      PlanningCommands::Held().insert({commandsUsed[random() % 8], int(random() % 3)});
+    PlanningCommands::Owner() = random() % 8 == 0 ? 1 : 0;
+    RowsSet(screen.controller, "mouse_moveu", random() % 2 == 0);
+    RowsPointer::At(1470 + double(random() % 1000), 700 + double(random() % 1100));
+    RowsSetGlobal("in_pause_any", random() % 10 == 0);
+    RowsSetGlobal("ui_clicou_nesse_step", random() % 10 == 0);
+    try {
+      for (int kind = 0; kind < 3; ++kind) screen.Step(kind);
+      for (int kind = 0; kind < 3; ++kind) kRowsDrawEvents[kind](screen.day[kind], screen.day[kind]);
+    } catch (const QJKZLException& error) {
+      FAIL() << error.message();
+    }
+    const double now = screen.Focus();
+    ASSERT_NE(std::find(std::begin(allowed), std::end(allowed), now), std::end(allowed)) << now;
+    for (int kind = 0; kind < 3; ++kind) {
+      const double selection = screen.Selection(kind);
+      const bool emptyWeaponsFirst = kind == kRowsWeapons && counts[kind] == 0 && selection == 0;
+      ASSERT_TRUE(selection >= -1 && (selection <= counts[kind] - 1 || emptyWeaponsFirst))
+          << kRowsObjects[kind] << " selects " << selection;
+    }
+  }
+  QJArraySet(myGood, 0, keptGood);
+  QJArraySet(myBad, 0, keptBad);
+  RowsSetGlobal("in_pause_any", false);
+  RowsSetGlobal("ui_clicou_nesse_step", false);
+  PlanningCommands::Owner() = 0;
 }
 
 // The started game on the suite's clock, 20 ms a step, with a fake keyboard
