@@ -187,10 +187,10 @@ void IconRowSprite(CInstance* self, CInstance* other, const QJRValue& sprite, do
 // An entry's planning icon of the texture size: the weapon's shifted into
 // its frame, the others at the frame's origin; a modifier whose sprite
 // value tests false shows none.
-void IconRowIcon(CInstance* self, CInstance* other, BannerRow row, const QJRValue& entry, double px,
+void IconRowIcon(CInstance* self, CInstance* other, BannerRow row, const QJRValue& entry, int size, double px,
                  double py, double s, double xscale, double yscale) {
   const QJRValue pair = TargetVariable(entry, s_iconRowIcon);
-  const QJRValue icon(pair[Global(s_iconRowTextureSize).asInt32()]);
+  const QJRValue icon(pair[size]);
   if (row == BannerRow::kModifiers && !icon.asBool()) return;
   const bool shifted = row == BannerRow::kWeapons;
   IconRowSprite(self, other, icon, 0, px + (shifted ? kRowWeaponIconDx * s : 0),
@@ -308,6 +308,7 @@ void IconRowDraw(CInstance* self, CInstance* other, BannerRow row) {
   const double seconds = BannerRowGlideSeconds(expanded, IconRowBannerNumber(banner, s_iconRowImageIndex));
   const double share = s_iconRowDeltaTime.Get(self).asReal() / kIconRowMicroseconds / seconds;
   const double factor = 1 - std::pow(kIconRowSmoothingBase, share);
+  const int size = Global(s_iconRowTextureSize).asInt32();
   RowLayoutWalk walk(row, expanded, n);
   for (int i = 0; i < n; ++i) {
     const RowSlot slot = walk.Next();
@@ -322,7 +323,7 @@ void IconRowDraw(CInstance* self, CInstance* other, BannerRow row) {
     const QJRValue entry(entries[i]);
     IconRowSprite(self, other, sprite, IconRowFrame(row, entry), bx + at.x, by + at.y, xscale * at.scale,
                   yscale * at.scale);
-    IconRowIcon(self, other, row, entry, bx + at.x, by + at.y, at.scale, xscale, yscale);
+    IconRowIcon(self, other, row, entry, size, bx + at.x, by + at.y, at.scale, xscale, yscale);
   }
   // The selection is drawn only when it names an entry: the back button
   // selects entry 0 of a weapons row that may hold none.
@@ -336,7 +337,7 @@ void IconRowDraw(CInstance* self, CInstance* other, BannerRow row) {
       narrowest(kRowOutlineMin), widest(kRowOutlineMax);
   CallGlobal(self, other, s_iconRowSelected,
              {&art, &frame, &px, &py, &sx, &sy, &angle, &white, &alpha, &outline, &narrowest, &widest});
-  IconRowIcon(self, other, row, entry, bx + at.x, by + at.y, at.scale, xscale, yscale);
+  IconRowIcon(self, other, row, entry, size, bx + at.x, by + at.y, at.scale, xscale, yscale);
 }
 
 }  // namespace game_code

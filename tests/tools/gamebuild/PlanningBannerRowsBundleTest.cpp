@@ -663,13 +663,14 @@ class RowsFrames {
     Builtin("instance_destroy", {double(Object_Find("obj_planejamento_controller"))});
     for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
       RowsSetGlobal(list, Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
+    // The item and modifiers the test equipped leave with their attributes.
     CallGlobal("mochila_limpar_todos_equipados");
     RowsSetGlobal("linha_do_tempo_turno_atual", turn_);
     RowsSetGlobal("cronometro_time_atual", period_);
     Builtin("layer_enable_fx", {"Blur_UI", true});
     Builtin("room_goto", {double(startRoom_)});
     Step();
-    if (Run_Room_List[3] != nullptr) Run_Room_List[3]->m_persistent = false;
+    DropKeptBattleRoom(startRoom_, [this] { Step(); });
     InputSource_Set(nullptr);
     InputState_Reset();
     g_bRoomSpeedSync = true;
