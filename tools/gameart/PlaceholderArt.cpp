@@ -141,7 +141,7 @@ void RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& fo
     y += lineHeight;
   }
   if (px2) DrawCentred(c, font, second, y, px2, ink);
-  if (frames > 1) {
+  if (frames > 1 && r.frameBar) {
     // Progress bar along the bottom edge: frame k of n fills (k + 1) / n of it.
     const int barH = std::max(2, c.Height() / 24);
     c.FillRect(0, c.Height() - barH, c.Width() * (frame + 1) / frames, barH, ink, 200);

@@ -30,6 +30,7 @@ struct ArtRequest {
   // the rest transparent: the art of a panel that grows or shrinks.
   bool boxed = false;
   PixelBox firstBox, lastBox;
+  bool frameBar = true;  // animations: the growing bar; off where colours tell the frames apart
 };
 
 // The box frame `frame` of `frames` draws in (edges rounded to the nearest

@@ -100,6 +100,10 @@ std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
     request.lastBox = {a.lastBox.left, a.lastBox.top, a.lastBox.right, a.lastBox.bottom};
     for (size_t f = 0; f < s.frames.size(); ++f) {
       if (s.frames[f].page != int(page)) continue;
+      if (f < art.frameColours.size()) {
+        request.colour = art.frameColours[f];
+        request.frameBar = false;
+      }
       gameart::RenderPlaceholder(request, int(f), int(s.frames.size()), font, canvases.frame);
       canvas.Paste(canvases.frame, s.frames[f].x, s.frames[f].y);
     }

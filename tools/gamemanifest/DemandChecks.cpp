@@ -127,11 +127,13 @@ void CheckSprites(DemandContext& c) {
     if (!any) c.Fail("frames of " + name, "no sprite of that name");
   }
   for (const Demands::SpriteArt& art : c.manifest.demands.spriteArt) {
-    const std::string demand = "art of sprite " + std::to_string(art.index);
-    const auto at = std::find_if(c.assigned.sprites.begin(), c.assigned.sprites.end(),
-                                 [&art](const SpriteAsset& a) { return a.index == art.index; });
+    const bool byName = art.index < 0;
+    const std::string demand = "art of sprite " + (byName ? art.name : std::to_string(art.index));
+    const auto at = std::find_if(
+        c.assigned.sprites.begin(), c.assigned.sprites.end(),
+        [&](const SpriteAsset& a) { return byName ? a.name == art.name : a.index == art.index; });
     if (at == c.assigned.sprites.end()) {
-      c.Fail(demand, "no sprite sits at that index");
+      c.Fail(demand, byName ? "no sprite has that name" : "no sprite sits at that index");
       continue;
     }
     if (at->originX != art.originX || at->originY != art.originY) {

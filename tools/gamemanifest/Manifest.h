@@ -58,6 +58,10 @@ struct ArtSpec {
   // outside.
   bool boxed = false;
   ArtBox firstBox, lastBox;
+  // One colour per frame, in place of `colour`, for a sprite whose frames
+  // the code picks by meaning; such frames carry no progress bar. Empty: all
+  // frames in `colour`.
+  std::vector<uint32_t> frameColours;
 };
 
 struct SpriteEntry {
@@ -241,6 +245,7 @@ struct Demands {
   // A sprite the code draws by its origin and tints, so its art's colour matters.
   struct SpriteArt {
     int64_t index = -1;
+    std::string name;              // when index is -1: the sprite of that name
     int originX = 0, originY = 0;  // in the sprite's own pixels
     uint32_t colour = 0;
     bool tinted = true;         // the code tints it: its art must have `colour`

@@ -101,6 +101,13 @@ void ReadArt(EntryReader& entry, ArtSpec& art) {
   art.border = int(reader.Int("border", art.border, 0, kMaxArtSide / 2));
   art.label = reader.String("label", art.label);
   ReadFrameBox(reader, art);
+  art.frameColours.clear();
+  for (const std::string& text : reader.Strings("frame_colours")) {
+    uint32_t colour = 0;
+    if (!ParseColour(text, colour))
+      reader.Fail("\"frame_colours\" holds \"" + text + "\", not a #rrggbb colour");
+    art.frameColours.push_back(colour);
+  }
   reader.SkipNote();
   reader.Finish();
 }
@@ -199,6 +206,8 @@ void ReadSprites(const JsonValue& top, const std::string& file, Manifest& manife
     ReadArt(entry, sprite.art);
     ReadOrigin(entry, sprite);
     sprite.frames = int(entry.Int("frames", 1, 1, kMaxFrames));
+    if (!sprite.art.frameColours.empty() && int(sprite.art.frameColours.size()) != sprite.frames)
+      entry.Fail("\"frame_colours\" must give one colour per frame (" + std::to_string(sprite.frames) + ")");
     sprite.textureGroup = entry.String("texture_group", "default");
     entry.SkipNote();
     const std::string label = sprite.art.label;

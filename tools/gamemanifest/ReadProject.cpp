@@ -133,7 +133,13 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
       EntryReader a = reader.Nested(arts->items[i], "sprite_art[" + std::to_string(i) + "]");
       if (!a.IsObject()) continue;
       Demands::SpriteArt art;
-      art.index = a.RequiredInt("index", 0, kMaxAssetIndex);
+      // A sprite the code finds by name rather than index is named.
+      if (a.Has("name")) {
+        art.name = a.String("name", "");
+        if (a.Has("index")) a.Fail("give \"index\" or \"name\", not both");
+      } else {
+        art.index = a.RequiredInt("index", 0, kMaxAssetIndex);
+      }
       const std::vector<int64_t> origin = a.Ints("origin", -kMaxOrigin, kMaxOrigin);
       if (origin.size() == 2) {
         art.originX = int(origin[0]);

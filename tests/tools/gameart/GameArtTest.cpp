@@ -148,6 +148,22 @@ TEST_F(PlaceholderArt, BoxedFramesDrawOnlyInsideABoxMovingFromTheFirstToTheLast)
   }
 }
 
+// Frames told apart by their colours carry no bar: the frame's bottom edge
+// keeps its colour.
+TEST_F(PlaceholderArt, FramesOfTheirOwnColourHaveNoBar) {
+  gameart::ArtRequest r;
+  r.shape = "frame";
+  r.width = 120;
+  r.height = 96;
+  r.border = 12;
+  r.colour = 0x78281F;
+  r.label = "mod";
+  const auto bottomRed = [](const gameart::Canvas& c) { return c.Row(c.Height() - 2)[4 * 4]; };
+  EXPECT_NE(bottomRed(gameart::RenderPlaceholder(r, 1, 2, font)), 0x78);
+  r.frameBar = false;
+  EXPECT_EQ(bottomRed(gameart::RenderPlaceholder(r, 1, 2, font)), 0x78);
+}
+
 TEST_F(PlaceholderArt, PngRoundTripsAndEncodesTheSameBytesTwice) {
   gameart::ArtRequest r;
   r.width = 64;

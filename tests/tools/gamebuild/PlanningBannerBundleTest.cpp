@@ -667,7 +667,7 @@ class BanFrames {
     Builtin("layer_enable_fx", {"Blur_UI", true});
     Builtin("room_goto", {double(startRoom_)});
     Step();
-    if (Run_Room_List[3] != nullptr) Run_Room_List[3]->m_persistent = false;
+    DropKeptBattleRoom(startRoom_, [this] { Step(); });
     InputSource_Set(nullptr);
     InputState_Reset();
     BanSetGlobal("comandos_teclado_inteiro", keyboard_);

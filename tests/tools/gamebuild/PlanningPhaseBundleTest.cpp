@@ -93,7 +93,7 @@ class PhaseFrames {
     Builtin("instance_destroy", {PhaseObject("obj_planejamento_controller")});
     Builtin("room_goto", {double(startRoom_)});
     Step(kPhasePlanningStep);
-    if (Run_Room_List[kPhaseBattleRoom] != nullptr) Run_Room_List[kPhaseBattleRoom]->m_persistent = false;
+    DropKeptBattleRoom(startRoom_, [this] { Step(kPhasePlanningStep); });
     InputSource_Set(nullptr);
     InputState_Reset();
     g_bRoomSpeedSync = true;

@@ -389,6 +389,23 @@ inline void DismissPlanningTutorial() {
   Builtin("variable_instance_set", {controller, "botao_selecionado", 0.0});
 }
 
+// A planning phase keeps the battle room (index 3) for the way back. A test
+// that leaves planning for another room drops the kept room: it is entered
+// once as an ordinary room and left for `back`, each a step of `step`, so
+// the next entry into the battle room starts a new battle rather than
+// resuming the kept one.
+template <typename Step>
+void DropKeptBattleRoom(int back, Step&& step) {
+  constexpr int kBattleRoomIndex = 3;
+  if (Run_Room_List.size() <= size_t(kBattleRoomIndex) || Run_Room_List[kBattleRoomIndex] == nullptr) return;
+  Run_Room_List[kBattleRoomIndex]->m_persistent = false;
+  if (Current_Room == kBattleRoomIndex) return;
+  Builtin("room_goto", {double(kBattleRoomIndex)});
+  step();
+  Builtin("room_goto", {double(back)});
+  step();
+}
+
 // A number as a whole number, an array as [a, b, ...].
 inline std::string Show(const RValue& value) {
   if (value.Kind() != VALUE_ARRAY) return std::to_string(int(REAL_RValue_Ex(&value)));

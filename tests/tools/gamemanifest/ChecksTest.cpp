@@ -47,7 +47,8 @@ struct Fixture {
     "sprites": [4, 5], "sprite_pairs": [[4, 5]], "texture_size_sprites": [4],
     "sprite_names": ["spr_icon"], "battle_sprite_names": ["spr_hero"], "min_frames": {"spr_hero": 8},
     "sprite_art": [{"index": 30, "origin": [3, 0], "colour": "#ffffff"},
-                   {"index": 0, "origin": [5, 7], "frame_box": {"first": [0, 0, 10, 15], "last": [2, 3, 8, 10]}}],
+                   {"index": 0, "origin": [5, 7], "frame_box": {"first": [0, 0, 10, 15], "last": [2, 3, 8, 10]}},
+                   {"name": "spr_icon_1k", "origin": [5, 2], "size": [10, 5]}],
     "consecutive_sprites": [["spr_ground_1", "spr_ground_2", "spr_ground_3"]],
     "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"], "object_names": ["obj_parent", "obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
@@ -143,6 +144,18 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
        "art of sprite 0: \"spr_hero_dia_1k\" must draw frame 0 inside"},
       {"drawn sprite missing", [](Fixture& f) { Replace(f.demands, "\"index\": 30,", "\"index\": 31,"); },
        "art of sprite 31: no sprite sits at that index"},
+      {"sprite found by name of another size",
+       [](Fixture& f) {
+         Replace(f.demands, "\"sprite_art\": [",
+                 "\"sprite_art\": [{\"name\": \"spr_icon_2k\", \"origin\": [10, 5], \"size\": [20, 12]}, ");
+       },
+       "art of sprite spr_icon_2k: \"spr_icon_2k\" is 20 x 10; the code lays it out as 20 x 12"},
+      {"sprite found by name missing",
+       [](Fixture& f) {
+         Replace(f.demands, "\"sprite_art\": [",
+                 "\"sprite_art\": [{\"name\": \"spr_gone_2k\", \"origin\": [0, 0]}, ");
+       },
+       "art of sprite spr_gone_2k: no sprite has that name"},
       {"run out of order",
        [](Fixture& f) {
          Replace(f.demands, "\"spr_ground_2\", \"spr_ground_3\"", "\"spr_ground_3\", \"spr_ground_2\"");

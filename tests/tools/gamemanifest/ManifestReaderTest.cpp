@@ -61,6 +61,14 @@ TEST(ManifestReader, BadFilesNameTheFileTheEntryAndTheFault) {
        "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"size\": [40, 40], \"frame_box\": {\"first\": "
        "[0, 0, 4, 4]}}}]}",
        "spr_a.art.frame_box: \"last\" must be [left, top, right, bottom]"},
+       "{\"sprites\": [{\"name\": \"spr_a\", \"frames\": 2, \"art\": {\"size\": [4, 4], \"frame_colours\": "
+       "[\"#ff0000\"]}}]}",
+       "sprites.json: spr_a: \"frame_colours\" must give one colour per frame (2)"},
+      {ManifestFile::Sprites,
+       "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"size\": [4, 4], \"frame_colours\": [\"red\"]}}]}",
+       "\"frame_colours\" holds \"red\", not a #rrggbb colour"},
+      {ManifestFile::Demands, "{\"sprite_art\": [{\"index\": 3, \"name\": \"spr_a\", \"origin\": [0, 0]}]}",
+       "give \"index\" or \"name\", not both"},
       {ManifestFile::Room, "{\"name\": \"rm_a\", \"size\": [10]}",
        "rooms.json: rm_a: \"size\" must be [width, height]"},
       {ManifestFile::Room,
