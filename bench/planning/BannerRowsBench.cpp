@@ -25,7 +25,7 @@
 #include "Files/Step/Step.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "bench/common/GameCalls.h"
-#include "bench/common/StartedGameBundle.h"
+#include "bench/planning/PlanningRoom.h"
 #include "game/code/presentation/Presentation.h"
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
@@ -67,9 +67,6 @@ void RowsSet(const RValue& target, const char* name, const QJRValue& value) {
   QJMemberName member(name);
   game_code::SetTargetVariable(target, member, value);
 }
-void RowsSetGlobal(const char* name, const QJRValue& value) {
-  QJMemberSet(g_pGlobal, QJMemberName(name).Id(), value);
-}
 
 // n entries the rows can draw: structs holding a planning sprite pair and
 // a kind.
@@ -89,20 +86,7 @@ QJRValue RowsEntries(int n, const QJRValue& pair, double tipo) {
 // room did not start.
 CInstance* DayBanner() {
   static CInstance* banner = []() -> CInstance* {
-    if (bench_game::StartGameBundle("bench_banner_rows_") != nullptr) return nullptr;
-    RowsSetGlobal("in_planejamento", true);
-    RowsSetGlobal("player_interacted", 0.0);
-    // As the battle room leaves them when planning begins.
-    RowsSetGlobal("cam_x", 1280.0);
-    RowsSetGlobal("cam_y", 1280.0);
-    RowsSetGlobal("xMEIO", 1280.0);
-    RowsSetGlobal("yMEIO", 720.0);
-    // A later turn: no tutorial.
-    RowsSetGlobal("linha_do_tempo_turno_atual", 3.0);
-    bench_game::CallBuiltin("room_goto", {QJRValue(6.0)});
-    MainLoop_Process();
-    MainLoop_Process();
-    if (Current_Room != 6) return nullptr;
+    if (!bench_game::EnterPlanningRoom("bench_banner_rows_")) return nullptr;
     const QJRValue object =
         bench_game::CallBuiltin("asset_get_index", {"obj_planejamento_banner_personagem"});
     CInstance* day = nullptr;

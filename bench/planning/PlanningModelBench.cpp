@@ -16,7 +16,7 @@
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "bench/common/GameCalls.h"
-#include "bench/common/StartedGameBundle.h"
+#include "bench/planning/PlanningRoom.h"
 #include "game/code/slots/Slots.h"
 
 namespace {
@@ -30,18 +30,7 @@ QJMemberName s_planningFocus("botao_selecionado");
 // The planning room's controller, or null when the room did not start.
 CInstance* Controller() {
   static CInstance* controller = []() -> CInstance* {
-    if (bench_game::StartGameBundle("bench_planning_") != nullptr) return nullptr;
-    QJMemberSet(g_pGlobal, QJMemberName("in_planejamento").Id(), QJRValue(true));
-    QJMemberSet(g_pGlobal, QJMemberName("player_interacted").Id(), QJRValue(0.0));
-    // As the battle room leaves them when planning begins.
-    QJMemberSet(g_pGlobal, QJMemberName("cam_x").Id(), QJRValue(1280.0));
-    QJMemberSet(g_pGlobal, QJMemberName("cam_y").Id(), QJRValue(1280.0));
-    QJMemberSet(g_pGlobal, QJMemberName("xMEIO").Id(), QJRValue(1280.0));
-    QJMemberSet(g_pGlobal, QJMemberName("yMEIO").Id(), QJRValue(720.0));
-    bench_game::CallBuiltin("room_goto", {QJRValue(6.0)});
-    MainLoop_Process();
-    MainLoop_Process();
-    if (Current_Room != 6) return nullptr;
+    if (!bench_game::EnterPlanningRoom("bench_planning_")) return nullptr;
     const QJRValue object = bench_game::CallBuiltin("asset_get_index", {"obj_planejamento_controller"});
     return CInstance::Find(bench_game::CallBuiltin("instance_find", {object, QJRValue(0.0)}).asInt32());
   }();
