@@ -61,6 +61,7 @@ TEST(ManifestReader, BadFilesNameTheFileTheEntryAndTheFault) {
        "{\"sprites\": [{\"name\": \"spr_a\", \"art\": {\"size\": [40, 40], \"frame_box\": {\"first\": "
        "[0, 0, 4, 4]}}}]}",
        "spr_a.art.frame_box: \"last\" must be [left, top, right, bottom]"},
+      {ManifestFile::Sprites,
        "{\"sprites\": [{\"name\": \"spr_a\", \"frames\": 2, \"art\": {\"size\": [4, 4], \"frame_colours\": "
        "[\"#ff0000\"]}}]}",
        "sprites.json: spr_a: \"frame_colours\" must give one colour per frame (2)"},
