@@ -30,6 +30,7 @@
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/tools/gamebuild/PlanningCommands.h"
+#include "tests/tools/gamebuild/PlanningPointer.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
 void kzl_Object_obj_planejamento_banner_personagem_Step_0(CInstance*, CInstance*);
@@ -160,37 +161,6 @@ class BanScreen {
   QJRValue turn_;
 };
 
-// The pointer in room units, as mouse_x and mouse_y answer while the scope
-// lasts.
-class BanPointer {
- public:
-  BanPointer() {
-    Variable_BuiltIn_Replace("mouse_x", X, nullptr);
-    Variable_BuiltIn_Replace("mouse_y", Y, nullptr);
-  }
-  ~BanPointer() { InputVariables_Install(); }
-  BanPointer(const BanPointer&) = delete;
-  BanPointer& operator=(const BanPointer&) = delete;
-  static void At(double x, double y) {
-    Where()[0] = x;
-    Where()[1] = y;
-  }
-
- private:
-  static double* Where() {
-    static double where[2] = {0, 0};
-    return where;
-  }
-  static bool X(CInstance*, int, RValue* value) {
-    RValue_SetReal(value, Where()[0]);
-    return true;
-  }
-  static bool Y(CInstance*, int, RValue* value) {
-    RValue_SetReal(value, Where()[1]);
-    return true;
-  }
-};
-
 void BanStep(CInstance* banner) { kzl_Object_obj_planejamento_banner_personagem_Step_0(banner, banner); }
 
 // One collapsed, focused banner and one pressed command: where the focus
@@ -277,8 +247,8 @@ TEST_F(StartedBundle, PlanningBannersHoverStrictlyAndIgnoreInputBehindTheGate) {
   EXPECT_NEAR(top, 660 + 117, 0.5);
   EXPECT_NEAR(right, 1510 + 968, 0.5);
   EXPECT_NEAR(bottom, 660 + 608, 0.5);
-  BanPointer pointer;
-  const auto point = [](double x, double y) { BanPointer::At(x, y); };
+  PlanningPointer pointer;
+  const auto point = [](double x, double y) { PlanningPointer::At(x, y); };
   const struct {
     const char* what;
     double x, y;
@@ -351,6 +321,9 @@ TEST_F(StartedBundle, PlanningABannerExpandsAndCollapsesOverTime) {
   ASSERT_NE(screen.dayBanner, nullptr);
   ASSERT_NE(screen.dayBack, nullptr);
   PlanningCommands commands;
+  // Where no widget lies, whatever pointer an earlier run left behind.
+  PlanningPointer pointer;
+  PlanningPointer::At(2540, 1960);
   CInstance* banner = screen.dayBanner;
   const auto step = [] {
     clock->now += 20000;

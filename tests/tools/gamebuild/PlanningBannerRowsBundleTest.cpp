@@ -34,6 +34,7 @@
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/tools/gamebuild/PlanningCommands.h"
+#include "tests/tools/gamebuild/PlanningPointer.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
 void kzl_Object_obj_planejamento_banner_icons_armas_Step_0(CInstance*, CInstance*);
@@ -184,37 +185,6 @@ class RowsScreen {
  private:
   int start_;
   QJRValue turn_;
-};
-
-// The pointer in room units, as mouse_x and mouse_y answer while the scope
-// lasts.
-class RowsPointer {
- public:
-  RowsPointer() {
-    Variable_BuiltIn_Replace("mouse_x", X, nullptr);
-    Variable_BuiltIn_Replace("mouse_y", Y, nullptr);
-  }
-  ~RowsPointer() { InputVariables_Install(); }
-  RowsPointer(const RowsPointer&) = delete;
-  RowsPointer& operator=(const RowsPointer&) = delete;
-  static void At(double x, double y) {
-    Where()[0] = x;
-    Where()[1] = y;
-  }
-
- private:
-  static double* Where() {
-    static double where[2] = {0, 0};
-    return where;
-  }
-  static bool X(CInstance*, int, RValue* value) {
-    RValue_SetReal(value, Where()[0]);
-    return true;
-  }
-  static bool Y(CInstance*, int, RValue* value) {
-    RValue_SetReal(value, Where()[1]);
-    return true;
-  }
 };
 
 constexpr int kL = 0, kR = 1, kU = 2, kD = 3, kC = 4, kM = 5, kN = 7, kP = 8;
@@ -416,7 +386,7 @@ TEST_F(StartedBundle, PlanningBannerRowsHoverTheirEntries) {
   RowsScreen screen;
   ASSERT_TRUE(screen.Ready());
   PlanningCommands commands;
-  RowsPointer pointer;
+  PlanningPointer pointer;
   RowsSet(screen.dayBanner, "x", 1000.0);
   RowsSet(screen.dayBanner, "y", 500.0);
   // Entries 0 and 1 on one spot, entry 2 300 to the right, all at scale 1:
@@ -461,7 +431,7 @@ TEST_F(StartedBundle, PlanningBannerRowsHoverTheirEntries) {
     RowsSetGlobal("ui_clicou_nesse_step", false);
     PlanningCommands::Held().clear();
     PlanningCommands::Owner() = c.owner;
-    RowsPointer::At(c.x, c.y);
+    PlanningPointer::At(c.x, c.y);
     screen.Step(c.kind);
     EXPECT_EQ(screen.Focus(), c.focus);
     // A row that ends the step without the focus has no selection.
@@ -568,7 +538,7 @@ TEST_F(StartedBundle, PlanningBannerRowsKeepTheFocusOnTheBannerUnderRandomInput)
   RowsScreen screen;
   ASSERT_TRUE(screen.Ready());
   PlanningCommands commands;
-  RowsPointer pointer;
+  PlanningPointer pointer;
   const double sprite = Builtin("asset_get_index", {"spr_planejamento_icone_arma_2k"}).asReal();
   QJRValue goodLists = RowsGlobal("mochila_equipados_mod_bons"),
            badLists = RowsGlobal("mochila_equipados_mod_ruins");
@@ -614,7 +584,7 @@ TEST_F(StartedBundle, PlanningBannerRowsKeepTheFocusOnTheBannerUnderRandomInput)
       PlanningCommands::Held().insert({commandsUsed[random() % 8], int(random() % 3)});
     PlanningCommands::Owner() = random() % 8 == 0 ? 1 : 0;
     RowsSet(screen.controller, "mouse_moveu", random() % 2 == 0);
-    RowsPointer::At(1470 + double(random() % 1000), 700 + double(random() % 1100));
+    PlanningPointer::At(1470 + double(random() % 1000), 700 + double(random() % 1100));
     RowsSetGlobal("in_pause_any", random() % 10 == 0);
     RowsSetGlobal("ui_clicou_nesse_step", random() % 10 == 0);
     try {
