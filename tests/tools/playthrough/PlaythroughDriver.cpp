@@ -467,7 +467,7 @@ bool Driver::PlanningBetweenTurns(int turn) {
     // which rises only over three seconds of drawn frames.
     if (PtGet(daySlot, "carta_encaixada").asReal() != -4) {
       Click(daySlot);
-      Step(5);
+      StepUndrawn(5);
       if (PtGet(daySlot, "carta_encaixada").asReal() != -4)
         return Fail("the slotted card was not taken back");
       Checkpoint("card taken back");
@@ -498,8 +498,13 @@ bool Driver::PlanningBetweenTurns(int turn) {
       if (PtFocus() == kFocusBackToBattle) Press(SDLK_SPACE);
     }
   }
+  // Down leads from a slot to the hand and from the hand to the
+  // back-to-battle button: the keys need not wait for its glide into view.
+  for (int i = 0; i < 2 && Current_Room == kPlanningRoom && PtFocus() != kFocusBackToBattle; ++i)
+    Press(SDLK_DOWN);
+  if (Current_Room == kPlanningRoom && PtFocus() == kFocusBackToBattle) Press(SDLK_SPACE);
   if (Current_Room == kPlanningRoom) {
-    // The back-to-battle button clicked once it has glided into the view.
+    // Otherwise the button is clicked once it has glided into the view.
     CInstance* back = FirstOf("obj_planejamento_botao_voltar_a_peleja");
     if (back == nullptr) return Fail("no back-to-battle button");
     const QJRValue camera = PtBuiltin("view_get_camera", {0.0});

@@ -30,8 +30,9 @@ using namespace game_bundle_test;
 // the calling thread everywhere (set before the fixture makes its context).
 const int kPlaythroughOneRenderThread = ::setenv("LP_NUM_THREADS", "0", 1);
 
-// Where the run with the other seed stops: its hand holds the first offer.
-constexpr const char* kOtherSeedUntil = "offer taken";
+// Where the run with the other seed stops: the first turn has spawned its
+// enemies and loot, which the seed places.
+constexpr const char* kOtherSeedUntil = "turn 0 played";
 
 const std::string kSourceRoot = std::string(RUNNER_TEST_DATA_DIR) + "/../..";
 const std::string kGolden = kSourceRoot + "/tests/tools/playthrough/golden/playthrough.txt";
@@ -94,7 +95,7 @@ std::string Finish(const ChildRun& child) {
 // The booted game played through three times side by side: here with seed
 // 1 (checked against the golden file and the stored frames), in a forked
 // copy with seed 1 again (the same checkpoints byte for byte) and in one
-// with seed 2 up to the first offer taken (another hand or spawn).
+// with seed 2 through the first turn (another spawn).
 TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFile) {
   ASSERT_EQ(kPlaythroughOneRenderThread, 0);
   const ChildRun again = StartChild(1), other = StartChild(2, kOtherSeedUntil);
