@@ -47,6 +47,7 @@
 #include "Files/Video/VideoPlayer.h"
 #include "Platform/Timing.h"
 #include "bench/common/GameCalls.h"
+#include "bench/common/StartedGameBundle.h"
 #include "tools/gamebuild/GameBuilder.h"
 
 namespace {
@@ -124,15 +125,8 @@ void TurnTimedStep(DefaultSteps& steps) {
 
 const char* TurnStartGame() {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("bench_battleturn_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  gamebuild::BuildOptions options;
-  options.manifestRoot = std::string(RUNNER_SOURCE_DIR) + "/game/data";
-  options.outDir = folder.string();
-  options.codeNames = GAME_CODE_NAMES;
-  manifest::Problems problems;
-  gamebuild::BuildSummary summary;
-  if (!gamebuild::BuildGame(options, problems, &summary)) return "the game did not build";
+  fs::path folder;
+  if (const char* built = bench_game::BuildGameBundle("bench_battleturn_", folder)) return built;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return "SDL video could not start";
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

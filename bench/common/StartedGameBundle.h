@@ -16,20 +16,28 @@
 
 namespace bench_game {
 
+// Builds the game's data from game/data into a temporary folder named
+// `folderPrefix` and the process id, where the game file is `folder`/game.ios.
+// Null when built, else what failed.
+inline const char* BuildGameBundle(const char* folderPrefix, std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  folder = fs::temp_directory_path() / (folderPrefix + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  gamebuild::BuildOptions options;
+  options.manifestRoot = std::string(RUNNER_SOURCE_DIR) + "/game/data";
+  options.outDir = folder.string();
+  options.codeNames = GAME_CODE_NAMES;
+  manifest::Problems problems;
+  gamebuild::BuildSummary summary;
+  return gamebuild::BuildGame(options, problems, &summary) ? nullptr : "the game did not build";
+}
+
 // Null when the game runs, else what failed. `folderPrefix` names the
 // temporary folder (the process id follows it).
 inline const char* StartGameBundle(const char* folderPrefix) {
   static const char* failure = [folderPrefix]() -> const char* {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / (folderPrefix + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    gamebuild::BuildOptions options;
-    options.manifestRoot = std::string(RUNNER_SOURCE_DIR) + "/game/data";
-    options.outDir = folder.string();
-    options.codeNames = GAME_CODE_NAMES;
-    manifest::Problems problems;
-    gamebuild::BuildSummary summary;
-    if (!gamebuild::BuildGame(options, problems, &summary)) return "the game did not build";
+    std::filesystem::path folder;
+    if (const char* built = BuildGameBundle(folderPrefix, folder)) return built;
     if (!GLHarness_InstallBackEnd(nullptr)) return "no OpenGL context";
     ProcessCommandLine(("-game \"" + (folder / "game.ios").string() + "\" -headless").c_str());
     if (!(Init() && BeginToEnd() && BeginToEnd())) return "the game did not start";
