@@ -32,6 +32,7 @@
 #include "Files/Object/ObjectTable.h"
 #include "Files/Step/Step.h"
 #include "Files/Surface/Surface.h"
+#include "Files/TextureLoad/TextureLoadManager.h"
 #include "Files/Variable/GlobalVariables.h"
 
 namespace playthrough {
@@ -121,6 +122,10 @@ Driver::Driver(Options options) : m_options(std::move(options)), m_margin(Timing
   // The frame wait sleeps on the clock (which a sleep moves) rather than
   // spinning out a margin the clock never crosses by itself.
   Timing_SetSleepMargin(0);
+  if (g_pTexLoadMan != nullptr) {
+    m_asyncTextureLoads = g_pTexLoadMan->m_async;
+    g_pTexLoadMan->m_async = false;
+  }
   SDLInputSource_Install();
   // A headless start has no client area; the pointer maps over the window's
   // size as the desktop shell would give it.
@@ -143,6 +148,7 @@ Driver::~Driver() {
   Timing_SetClock(nullptr);
   Timing_Init();
   Timing_SetSleepMargin(m_margin);
+  if (g_pTexLoadMan != nullptr) g_pTexLoadMan->m_async = m_asyncTextureLoads;
 }
 
 void Driver::Step(int count) {

@@ -5,6 +5,14 @@
 // The game must already run in this process (the runner started on the
 // built bundle, headless or not); the driver takes the runner's clock and
 // input source for its lifetime and gives them back.
+//
+// While it drives, textures load in the frame that first draws them. The
+// runner loads a dynamic texture group's pages over the frames after the
+// first that asks for them, on worker threads, and shows nothing of them
+// meanwhile; undrawn steps ask for nothing. A frame captured as the first
+// drawn after an undrawn stretch (the battle's, after a period's steps)
+// would show a room without its art, which no player watching every frame
+// sees, and how many frames the loads take would hang on the threads.
 #pragma once
 
 #include <SDL2/SDL_keycode.h>
@@ -105,6 +113,7 @@ class Driver {
   Options m_options;
   StepClock m_clock;
   int32_t m_margin = 0;
+  bool m_asyncTextureLoads = true;
   int m_clientW = 0, m_clientH = 0;
   int m_drawn = 0;
   int m_pointerX = 0, m_pointerY = 0;

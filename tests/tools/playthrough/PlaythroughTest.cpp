@@ -3,7 +3,8 @@
 // three battle turns with planning between them (the offer taken, a card
 // placed in a slot and taken back), the battle played on to its end, and the
 // thanks screen. The checkpoints must equal the stored golden file and four
-// frames their stored pictures.
+// frames their stored pictures, and the battle's frame must show the
+// character and an enemy in their art's colours.
 //
 // Regenerate both after a deliberate change of the game:
 //   PLAYTHROUGH_UPDATE=1 build/release/tests/tools/playthrough/test_playthrough
@@ -13,10 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
+#include "Files/Instance/Instance.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/Surface/Surface.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 #include "tests/tools/playthrough/PlaythroughDriver.h"
@@ -33,6 +39,8 @@ const int kPlaythroughOneRenderThread = ::setenv("LP_NUM_THREADS", "0", 1);
 // Where the run with the other seed stops: the first turn has spawned its
 // enemies and loot, which the seed places.
 constexpr const char* kOtherSeedUntil = "turn 0 played";
+// The checkpoint whose frame is the battle's picture.
+constexpr const char* kBattleFrameAt = "turn 0 played";
 
 const std::string kSourceRoot = std::string(RUNNER_TEST_DATA_DIR) + "/../..";
 const std::string kGolden = kSourceRoot + "/tests/tools/playthrough/golden/playthrough.txt";
@@ -92,6 +100,83 @@ std::string Finish(const ChildRun& child) {
   return text;
 }
 
+// An actor of the battle as the frame should show it: its box in room units
+// and its art's colour (0xRRGGBB).
+struct PtActor {
+  double left, top, right, bottom;
+  uint32_t colour;
+};
+
+// The placeholder colour of the sprite an instance shows, from the
+// manifest's entry whose expanded names include the shown one.
+uint32_t ArtColourOf(const manifest::Manifest& game, CInstance* instance) {
+  const QJRValue shown =
+      Builtin("sprite_get_name", {QJMemberGet(AsObject(instance), QJMemberName("sprite_index").Id())});
+  const std::string name = shown.Kind() == VALUE_STRING ? RValue_StringText(&shown) : "";
+  for (const manifest::SpriteEntry& sprite : game.sprites)
+    for (const std::string& size : sprite.sizes)
+      if (name == sprite.name + "_" + size) return sprite.art.colour;
+  ADD_FAILURE() << "no art for " << name;
+  return 0;
+}
+
+PtActor ActorOf(const manifest::Manifest& game, CInstance* instance) {
+  const auto edge = [&](const char* name) {
+    return QJMemberGet(AsObject(instance), QJMemberName(name).Id()).asReal();
+  };
+  return {edge("bbox_left"), edge("bbox_top"), edge("bbox_right"), edge("bbox_bottom"),
+          ArtColourOf(game, instance)};
+}
+
+// The frame's pixels inside the actor's box (mapped through the view, the
+// frame being the surface halved) that have its art's colour.
+int PixelsInColour(const playthrough::Frame& frame, const PtActor& actor, double viewX, double viewY,
+                   double framePerRoom) {
+  const int left = int(std::ceil((actor.left - viewX) * framePerRoom)),
+            right = int(std::floor((actor.right - viewX) * framePerRoom)),
+            top = int(std::ceil((actor.top - viewY) * framePerRoom)),
+            bottom = int(std::floor((actor.bottom - viewY) * framePerRoom));
+  int coloured = 0;
+  for (int y = std::max(top, 0); y < std::min(bottom, frame.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(right, frame.width); ++x) {
+      const uint8_t* p = &frame.rgba[(size_t(y) * frame.width + x) * 4];
+      coloured += (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) == actor.colour ? 1 : 0;
+    }
+  return coloured;
+}
+
+// The battle's actors as the frame of a checkpoint should show them: the
+// view that frame shows, the day character, and the enemies wholly in view.
+struct PtBattleActors {
+  double viewX = 0, viewY = 0, framePerRoom = 0;
+  PtActor character{};
+  std::vector<PtActor> enemies;
+};
+
+PtBattleActors BattleActorsNow(const manifest::Manifest& game) {
+  PtBattleActors actors;
+  const QJRValue camera = Builtin("view_get_camera", {0.0});
+  actors.viewX = Builtin("camera_get_view_x", {camera}).asReal();
+  actors.viewY = Builtin("camera_get_view_y", {camera}).asReal();
+  const double viewW = Builtin("camera_get_view_width", {camera}).asReal();
+  const double viewH = Builtin("camera_get_view_height", {camera}).asReal();
+  actors.framePerRoom = GR_Surface_Get_Width(g_ApplicationSurface) / viewW / 2;
+  const QJRValue pair(QJMemberGet(g_pGlobal, QJMemberName("instance_players").Id())[0]);
+  CInstance* day = CInstance::Find(QJRValue(pair[0]).asInt32());
+  if (day != nullptr) actors.character = ActorOf(game, day);
+  const int enemy = Object_Find("obj_inimigo");
+  for (int i = 0, n = playthrough::CountOf("obj_inimigo"); i < n; ++i) {
+    CInstance* found = CInstance::Find(Builtin("instance_find", {double(enemy), double(i)}).asInt32());
+    if (found == nullptr || QJMemberGet(AsObject(found), QJMemberName("object_index").Id()).asReal() != enemy)
+      continue;  // a compartment
+    const PtActor actor = ActorOf(game, found);
+    if (actor.left >= actors.viewX && actor.right <= actors.viewX + viewW && actor.top >= actors.viewY &&
+        actor.bottom <= actors.viewY + viewH)
+      actors.enemies.push_back(actor);
+  }
+  return actors;
+}
+
 // The booted game played through three times side by side: here with seed
 // 1 (checked against the golden file and the stored frames), in a forked
 // copy with seed 1 again (the same checkpoints byte for byte) and in one
@@ -107,6 +192,10 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
   options.seed = 1;
   options.afterStep = [] { StartedBundle::Mix(); };
   if (update) options.framesDir = kImages;
+  PtBattleActors battleActors;
+  options.onCheckpoint = [&](const std::string& name) {
+    if (name == kBattleFrameAt) battleActors = BattleActorsNow(*m);
+  };
   playthrough::Driver driver(options);
   const bool played = driver.Run();
   std::printf("playthrough: %d drawn steps\n", driver.DrawnSteps());
@@ -125,6 +214,19 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
     const double difference = playthrough::MeanChannelDifference(frame, stored);
     EXPECT_GE(difference, 0);
     EXPECT_LT(difference, 2.0);
+    if (frame.name != "playthrough-battle") continue;
+    // The README's picture shows the battle's actors: inside the day
+    // character's box and inside the box of an enemy in view, hundreds of
+    // pixels have the colour of their art (an enemy may stand half behind
+    // scenery drawn over it; its head alone is some 800 pixels).
+    const PtBattleActors& a = battleActors;
+    constexpr int kShownArtPixels = 400;
+    EXPECT_GE(PixelsInColour(frame, a.character, a.viewX, a.viewY, a.framePerRoom), kShownArtPixels);
+    EXPECT_FALSE(a.enemies.empty());
+    int best = 0;
+    for (const PtActor& enemy : a.enemies)
+      best = std::max(best, PixelsInColour(frame, enemy, a.viewX, a.viewY, a.framePerRoom));
+    EXPECT_GE(best, kShownArtPixels) << a.enemies.size() << " enemies in view";
   }
   const std::string sameSeed = Finish(again), otherSeed = Finish(other);
   EXPECT_EQ(sameSeed, driver.Checkpoints());
