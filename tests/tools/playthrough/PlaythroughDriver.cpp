@@ -415,11 +415,15 @@ CInstance* PtSlot(double focusId) {
   return nullptr;
 }
 
-// Seeking in the battle: the goal is rethought this often (steps); a
-// compartment is approached to within the knife's comfortable reach; an
-// axis key is held when its share of the way is above this.
-constexpr int kSeekRethink = 36, kSeekStuckSteps = 24;
-constexpr double kSeekStuckMove = 0.5;
+// Seeking in the battle. The keys are rethought every kSeekEvery steps and
+// the goal every kSeekRethink of those; a goal is given up after
+// kSeekStuckSteps of them walking less than kSeekStuckMove pixels. Enemies
+// and compartments are walked at to within kSeekStop (the claws' reach),
+// enemies within kSeekFight come before loot, and loot is walked onto to
+// within kSeekDeadZone. An axis key is held when its share of the way is
+// above kSeekAxisShare (eight directions).
+constexpr int kSeekEvery = 6, kSeekRethink = 6, kSeekStuckSteps = 4;
+constexpr double kSeekStuckMove = 3;
 constexpr double kSeekStop = 120, kSeekFight = 700, kSeekDeadZone = 12, kSeekAxisShare = 0.38;
 
 bool PtIsCompartment(CInstance* instance) {
@@ -509,6 +513,12 @@ void Driver::HoldArrows(const bool (&held)[4]) {
 }
 
 void Driver::StepSeeking() {
+  // The keys are rethought every few steps, as a hand would; in between
+  // they stay held.
+  if (++m_seekStep % kSeekEvery != 0) {
+    StepUndrawn();
+    return;
+  }
   CInstance* player = FirstOf("obj_player_peleja");
   if (player == nullptr) {
     HoldArrows({});
@@ -556,11 +566,9 @@ void Driver::StepSeeking() {
   if (goal != nullptr) {
     const double dx = PtGet(goal, "x").asReal() - px, dy = PtGet(goal, "y").asReal() - py;
     const double distance = std::hypot(dx, dy);
-    // Loot is walked onto; an enemy or a compartment is walked at until it
-    // is within the claws' reach, so that the character faces it.
+    // Walking at an enemy leaves the character facing it.
     const double stop = m_goalKind == kGoalLoot ? kSeekDeadZone : kSeekStop;
     if (distance > stop) {
-      // Eight directions: an axis is held when it carries enough of the way.
       held[0] = dx < -distance * kSeekAxisShare;
       held[1] = dx > distance * kSeekAxisShare;
       held[2] = dy < -distance * kSeekAxisShare;

@@ -130,7 +130,7 @@ class Driver {
   // Goals the character could not get nearer to (a wall between).
   std::vector<int> m_unreachable;
   double m_lastX = 0, m_lastY = 0;
-  int m_stuckSteps = 0;
+  int m_stuckSteps = 0, m_seekStep = 0;
   std::string m_checkpoints, m_failure;
   std::vector<Frame> m_frames;
 };
