@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -140,6 +141,9 @@ Driver::Driver(Options options) : m_options(std::move(options)), m_margin(Timing
 }
 
 Driver::~Driver() {
+  if (m_texture != nullptr) SDL_DestroyTexture(static_cast<SDL_Texture*>(m_texture));
+  if (m_renderer != nullptr) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(m_renderer));
+  if (m_window != nullptr) SDL_DestroyWindow(static_cast<SDL_Window*>(m_window));
   SDLInputSource_Main().Discard();
   InputSource_Set(nullptr);
   InputState_Reset();
@@ -157,6 +161,7 @@ void Driver::Step(int count) {
     m_clock.now += speed > 0 ? int64_t(speed) : 16667;
     MainLoop_Process();
     ++m_drawn;
+    if (m_options.window) ShowInWindow();
     if (m_options.afterStep) m_options.afterStep();
   }
 }
@@ -275,16 +280,18 @@ void Driver::Checkpoint(const std::string& name, const char* frame) {
   if (name == m_options.stopAfter) throw StopRun{};
 }
 
-void Driver::CaptureFrame(const std::string& name) {
+namespace {
+
+// The application surface halved by 2 x 2 averages: a README-sized picture,
+// and a comparison that a pixel's rounding does not decide. Empty when the
+// surface cannot be read.
+Frame PtGrabFrame() {
+  Frame frame;
   const int w = GR_Surface_Get_Width(g_ApplicationSurface), h = GR_Surface_Get_Height(g_ApplicationSurface);
   IBitmap* bitmap = GR_Surface_Screenshot_Part(g_ApplicationSurface, 0, 0, w, h);
-  if (bitmap == nullptr) return;
+  if (bitmap == nullptr) return frame;
   int stride = 0;
   const auto* pixels = static_cast<const uint8_t*>(bitmap->LockBits(0, nullptr, &stride));
-  // Halved by 2 x 2 averages: a README-sized picture, and a comparison
-  // that a pixel's rounding does not decide.
-  Frame frame;
-  frame.name = name;
   frame.width = w / 2;
   frame.height = h / 2;
   frame.rgba.resize(size_t(frame.width) * frame.height * 4);
@@ -298,8 +305,51 @@ void Driver::CaptureFrame(const std::string& name) {
       }
   bitmap->UnlockBits();
   delete bitmap;
+  return frame;
+}
+
+}  // namespace
+
+void Driver::CaptureFrame(const std::string& name) {
+  Frame frame = PtGrabFrame();
+  if (frame.rgba.empty()) return;
+  frame.name = name;
   if (!m_options.framesDir.empty()) WriteFramePng(frame, m_options.framesDir + "/" + name + ".png");
   m_frames.push_back(std::move(frame));
+}
+
+void Driver::ShowInWindow() {
+  const Frame frame = PtGrabFrame();
+  if (frame.rgba.empty()) return;
+  if (m_window == nullptr) {
+    SDL_Window* window = SDL_CreateWindow("playthrough", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          frame.width, frame.height, SDL_WINDOW_SHOWN);
+    SDL_Renderer* renderer =
+        window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    SDL_Texture* texture = renderer != nullptr
+                               ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
+                                                   SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height)
+                               : nullptr;
+    if (texture == nullptr) {
+      std::fprintf(stderr, "playthrough: no window to show the run in: %s\n", SDL_GetError());
+      if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+      if (window != nullptr) SDL_DestroyWindow(window);
+      m_options.window = false;
+      return;
+    }
+    m_window = window;
+    m_renderer = renderer;
+    m_texture = texture;
+  }
+  auto* renderer = static_cast<SDL_Renderer*>(m_renderer);
+  auto* texture = static_cast<SDL_Texture*>(m_texture);
+  SDL_UpdateTexture(texture, nullptr, frame.rgba.data(), frame.width * 4);
+  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  SDL_RenderPresent(renderer);
+  // The window's own events (the pointer over it, a close) are dropped:
+  // the game hears only the script's input.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 bool Driver::Fail(const std::string& why) {
@@ -371,6 +421,43 @@ CInstance* PtSlot(double focusId) {
   return nullptr;
 }
 
+// Seeking in the battle. The keys are rethought every kSeekEvery steps and
+// the goal every kSeekRethink of those; a goal is given up after
+// kSeekStuckSteps of them walking less than kSeekStuckMove pixels. Enemies
+// and compartments are walked at to within kSeekStop (the claws' reach),
+// enemies within kSeekFight come before loot, and loot is walked onto to
+// within kSeekDeadZone. An axis key is held when its share of the way is
+// above kSeekAxisShare (eight directions).
+constexpr int kSeekEvery = 6, kSeekRethink = 6, kSeekStuckSteps = 4;
+constexpr double kSeekStuckMove = 3;
+constexpr double kSeekStop = 120, kSeekFight = 700, kSeekDeadZone = 12, kSeekAxisShare = 0.38;
+
+bool PtIsCompartment(CInstance* instance) {
+  return PtBuiltin("variable_instance_get", {double(instance->i_id), "object_index"}).asReal() ==
+         Object_Find("obj_comp_quebravel");
+}
+
+// The nearest instance of the object that passes the test and is not
+// listed as out of reach; null when none.
+CInstance* PtNearest(const char* objectName, double x, double y, const std::vector<int>& unreachable,
+                     const std::function<bool(CInstance*)>& test) {
+  const int object = Object_Find(objectName);
+  CInstance* nearest = nullptr;
+  double best = 0;
+  for (int i = 0, n = CountOf(objectName); i < n; ++i) {
+    CInstance* one = CInstance::Find(PtBuiltin("instance_find", {double(object), double(i)}).asInt32());
+    if (one == nullptr || std::find(unreachable.begin(), unreachable.end(), one->i_id) != unreachable.end() ||
+        !test(one))
+      continue;
+    const double d = std::hypot(PtGet(one, "x").asReal() - x, PtGet(one, "y").asReal() - y);
+    if (nearest == nullptr || d < best) {
+      nearest = one;
+      best = d;
+    }
+  }
+  return nearest;
+}
+
 double PtFocus() { return PtGet(FirstOf("obj_planejamento_controller"), "botao_selecionado").asReal(); }
 
 constexpr double kFocusHand = 13, kFocusAccept = 17, kFocusDayProxy = 25, kFocusBackToBattle = 29;
@@ -422,9 +509,86 @@ bool Driver::RunScript() {
   return true;
 }
 
+void Driver::HoldArrows(const bool (&held)[4]) {
+  static constexpr SDL_Keycode kArrows[4] = {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN};
+  for (int i = 0; i < 4; ++i)
+    if (held[i] != m_arrows[i]) {
+      Key(kArrows[i], held[i]);
+      m_arrows[i] = held[i];
+    }
+}
+
+void Driver::StepSeeking() {
+  // The keys are rethought every few steps, as a hand would; in between
+  // they stay held.
+  if (++m_seekStep % kSeekEvery != 0) {
+    StepUndrawn();
+    return;
+  }
+  CInstance* player = FirstOf("obj_player_peleja");
+  if (player == nullptr) {
+    HoldArrows({});
+    StepUndrawn();
+    return;
+  }
+  const double px = PtGet(player, "x").asReal(), py = PtGet(player, "y").asReal();
+  // A goal the character has walked at without moving lies behind a wall.
+  const bool walking = m_arrows[0] || m_arrows[1] || m_arrows[2] || m_arrows[3];
+  m_stuckSteps = walking && std::hypot(px - m_lastX, py - m_lastY) < kSeekStuckMove ? m_stuckSteps + 1 : 0;
+  m_lastX = px;
+  m_lastY = py;
+  CInstance* goal = CInstance::Find(m_goalId);
+  if (goal != nullptr && m_stuckSteps >= kSeekStuckSteps) {
+    m_unreachable.push_back(m_goalId);
+    goal = nullptr;
+  }
+  // The goal is chosen anew a few times a second, or when it is gone: an
+  // enemy close by, else loot, else any enemy, else a closed compartment.
+  if (goal == nullptr || ++m_goalAge >= kSeekRethink) {
+    m_goalAge = 0;
+    m_stuckSteps = 0;
+    const auto enemy = [](CInstance* one) { return !PtIsCompartment(one); };
+    m_goalKind = kGoalEnemy;
+    goal = PtNearest("obj_inimigo", px, py, m_unreachable, enemy);
+    if (goal != nullptr &&
+        std::hypot(PtGet(goal, "x").asReal() - px, PtGet(goal, "y").asReal() - py) > kSeekFight)
+      goal = nullptr;
+    if (goal == nullptr) {
+      m_goalKind = kGoalLoot;
+      goal = PtNearest("obj_coletavel", px, py, m_unreachable, [](CInstance*) { return true; });
+    }
+    if (goal == nullptr) {
+      m_goalKind = kGoalEnemy;
+      goal = PtNearest("obj_inimigo", px, py, m_unreachable, enemy);
+    }
+    if (goal == nullptr) {
+      m_goalKind = kGoalCompartment;
+      goal = PtNearest("obj_comp_quebravel", px, py, m_unreachable,
+                       [](CInstance* box) { return !PtGet(box, "compartimento_aberto").asBool(); });
+    }
+    m_goalId = goal != nullptr ? goal->i_id : -4;
+  }
+  bool held[4] = {};
+  if (goal != nullptr) {
+    const double dx = PtGet(goal, "x").asReal() - px, dy = PtGet(goal, "y").asReal() - py;
+    const double distance = std::hypot(dx, dy);
+    // Walking at an enemy leaves the character facing it.
+    const double stop = m_goalKind == kGoalLoot ? kSeekDeadZone : kSeekStop;
+    if (distance > stop) {
+      held[0] = dx < -distance * kSeekAxisShare;
+      held[1] = dx > distance * kSeekAxisShare;
+      held[2] = dy < -distance * kSeekAxisShare;
+      held[3] = dy > distance * kSeekAxisShare;
+    }
+  }
+  HoldArrows(held);
+  StepUndrawn();
+}
+
 bool Driver::PlayPeriod(int turn) {
   if (Current_Room != kBattleRoom) return Fail("not in the battle at turn " + std::to_string(turn));
-  StepUndrawn(m_options.periodSteps);
+  for (int i = 0; i < m_options.periodSteps; ++i) StepSeeking();
+  HoldArrows({});
   if (Current_Room != kBattleRoom) return Fail("the battle ended early in turn " + std::to_string(turn));
   Step();
   Checkpoint("turn " + std::to_string(turn) + " played", turn == 0 ? "playthrough-battle" : nullptr);

@@ -51,6 +51,9 @@ struct Options {
   std::string stopAfter;
   // Called at every checkpoint with its name, after its line is recorded.
   std::function<void(const std::string&)> onCheckpoint;
+  // Every drawn step is also shown, halved, in a window of its own on the
+  // video driver SDL runs on (x11 to watch it).
+  bool window = false;
 };
 
 // A captured frame: RGBA rows, top down.
@@ -107,8 +110,17 @@ class Driver {
   bool RunScript();
   bool Fail(const std::string& why);
   bool PlayPeriod(int turn);
+  // One battle step played as a player would, with the arrow keys: the
+  // character turns on an enemy close by (the day's claws strike where it
+  // faces), else walks onto loot, else goes after an enemy further off, else
+  // towards a closed compartment for its weapons to open. A goal it cannot
+  // get nearer to (a wall between) is given up.
+  void StepSeeking();
+  // The arrow keys held (left, right, up, down); only changes are sent.
+  void HoldArrows(const bool (&held)[4]);
   bool PlanningBetweenTurns(int turn);
   void CaptureFrame(const std::string& name);
+  void ShowInWindow();
 
   Options m_options;
   StepClock m_clock;
@@ -116,7 +128,18 @@ class Driver {
   bool m_asyncTextureLoads = true;
   int m_clientW = 0, m_clientH = 0;
   int m_drawn = 0;
+  // The watching window (SDL_Window*, SDL_Renderer*, SDL_Texture*).
+  void* m_window = nullptr;
+  void* m_renderer = nullptr;
+  void* m_texture = nullptr;
   int m_pointerX = 0, m_pointerY = 0;
+  bool m_arrows[4] = {};
+  int m_goalId = -4, m_goalAge = 0;
+  enum GoalKind { kGoalLoot, kGoalEnemy, kGoalCompartment } m_goalKind = kGoalLoot;
+  // Goals the character could not get nearer to (a wall between).
+  std::vector<int> m_unreachable;
+  double m_lastX = 0, m_lastY = 0;
+  int m_stuckSteps = 0, m_seekStep = 0;
   std::string m_checkpoints, m_failure;
   std::vector<Frame> m_frames;
 };

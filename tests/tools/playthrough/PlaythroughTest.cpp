@@ -1,7 +1,8 @@
 // The game played through in the started bundle as a player would: the boot
 // (the fixture's), the feedback introduction's pages and its play button,
-// three battle turns with planning between them (the offer taken, a card
-// placed in a slot and taken back), the battle played on to its end, and the
+// three battle turns played with the arrow keys (after enemies, loot and
+// compartments) with planning between them (the offer taken, a card placed
+// in a slot and taken back), the battle played on to its end, and the
 // thanks screen. The checkpoints must equal the stored golden file and four
 // frames their stored pictures, and the battle's frame must show the
 // character and an enemy in their art's colours.
@@ -10,6 +11,11 @@
 //   PLAYTHROUGH_UPDATE=1 build/release/tests/tools/playthrough/test_playthrough
 // writes tests/tools/playthrough/golden/playthrough.txt and
 // docs/images/playthrough-{intro,battle,planning,thanks}.png.
+//
+// Watch it: PLAYTHROUGH_WINDOW=1 (with an X display) runs on SDL's x11
+// driver and shows every drawn step of this process's run, halved, in a
+// window; the checks are the same. Headless (SDL's offscreen driver) is the
+// default.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +41,11 @@ using namespace game_bundle_test;
 // software renderer's drawing threads would not exist there, so it draws on
 // the calling thread everywhere (set before the fixture makes its context).
 const int kPlaythroughOneRenderThread = ::setenv("LP_NUM_THREADS", "0", 1);
+
+// Set before the test main chooses the offscreen driver (it keeps a choice
+// made already).
+const bool kPlaythroughWindow =
+    std::getenv("PLAYTHROUGH_WINDOW") != nullptr && ::setenv("SDL_VIDEODRIVER", "x11", 1) == 0;
 
 // Where the run with the other seed stops: the first turn has spawned its
 // enemies and loot, which the seed places.
@@ -196,6 +207,7 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
   options.onCheckpoint = [&](const std::string& name) {
     if (name == kBattleFrameAt) battleActors = BattleActorsNow(*m);
   };
+  options.window = kPlaythroughWindow;
   playthrough::Driver driver(options);
   const bool played = driver.Run();
   std::printf("playthrough: %d drawn steps\n", driver.DrawnSteps());
