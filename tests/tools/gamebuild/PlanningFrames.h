@@ -63,7 +63,7 @@ class PlanningFrames {
     Builtin("instance_destroy", {double(Object_Find("obj_planejamento_controller"))});
     for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
       SetGlobal(list, Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
-    if (options_.clearEquipment) game_code::CallGlobal("mochila_limpar_todos_equipados");
+    if (options_.clearEquipment) CallGlobal("mochila_limpar_todos_equipados");
     SetGlobal("linha_do_tempo_turno_atual", turn_);
     SetGlobal("cronometro_time_atual", period_);
     Builtin("layer_enable_fx", {"Blur_UI", true});
