@@ -201,6 +201,33 @@ void CheckObjects(DemandContext& c) {
   }
 }
 
+// Layers draw from the greatest depth to the least; a layer's instances in
+// the order they are placed. Both objects must be placed, and every
+// instance of `under` drawn before every instance of `over`.
+bool DrawnUnder(const RoomSpec& r, const std::string& under, const std::string& over) {
+  const auto depthOf = [&](const std::string& layer) -> const LayerSpec* {
+    for (const LayerSpec& l : r.layers) {
+      if (l.name == layer) return &l;
+    }
+    return nullptr;
+  };
+  bool placedUnder = false, placedOver = false;
+  for (size_t i = 0; i < r.instances.size(); ++i) {
+    if (r.instances[i].object != under) continue;
+    placedUnder = true;
+    const LayerSpec* low = depthOf(r.instances[i].layer);
+    for (size_t j = 0; j < r.instances.size(); ++j) {
+      if (r.instances[j].object != over) continue;
+      placedOver = true;
+      const LayerSpec* high = depthOf(r.instances[j].layer);
+      if (low == nullptr || high == nullptr) return false;
+      const bool drawnFirst = low->depth > high->depth || (low == high && i < j);
+      if (!drawnFirst) return false;
+    }
+  }
+  return placedUnder && placedOver;
+}
+
 void CheckRooms(DemandContext& c) {
   CheckIndexed(c, "room", c.manifest.demands.rooms, c.assigned.rooms);
   std::map<std::string, const RoomSpec*> byName;
@@ -239,6 +266,15 @@ void CheckRooms(DemandContext& c) {
     }
     if (first == r->instances.size() || then == r->instances.size() || first > then) {
       c.Fail(demand, "\"" + order.first + "\" must be placed, and created before \"" + order.then + "\"");
+    }
+  }
+  for (const Demands::CreationOrder& order : c.manifest.demands.drawnOver) {
+    const std::string demand = "drawing order in " + order.room;
+    const RoomSpec* r = room(order.room, demand);
+    if (!r) continue;
+    if (!DrawnUnder(*r, order.first, order.then)) {
+      c.Fail(demand, "\"" + order.first + "\" must be placed, and drawn under every \"" + order.then +
+                         "\": on a layer of greater depth, or earlier on the same layer");
     }
   }
 }

@@ -265,6 +265,7 @@ struct Demands {
     std::string room, first, then;
   };
   std::vector<CreationOrder> creationOrder;  // first must be created before then
+  std::vector<CreationOrder> drawnOver;      // first must be drawn before (under) then
   std::vector<std::string> notAssets;
   std::vector<int64_t> fonts, curves, paths, shaders, sounds;
   std::vector<std::string> textureGroups;

@@ -33,6 +33,24 @@ void NameLists(EntryReader& reader, const char* key, std::map<std::string, std::
   for (const auto& [name, value] : map->members) out[name] = lists.Strings(name.c_str());
 }
 
+// [room, object, object] triples, each pair of objects ordered as `what` says.
+void RoomObjectPairs(EntryReader& reader, const char* key, const char* what,
+                     std::vector<Demands::CreationOrder>& out) {
+  const JsonValue* list = reader.Array(key);
+  if (list == nullptr) return;
+  for (const JsonValue& item : list->items) {
+    std::vector<std::string> names;
+    for (const JsonValue& n : item.items) {
+      if (n.kind == JsonValue::Kind::String) names.push_back(n.text);
+    }
+    if (item.kind != JsonValue::Kind::Array || names.size() != 3 || item.items.size() != 3) {
+      reader.Fail(std::string("\"") + key + "\" must hold [room, " + what + "] triples");
+      continue;
+    }
+    out.push_back({names[0], names[1], names[2]});
+  }
+}
+
 std::vector<std::pair<int64_t, int64_t>> Pairs(EntryReader& reader, const char* key) {
   std::vector<std::pair<int64_t, int64_t>> out;
   const JsonValue* list = reader.Array(key);
@@ -192,20 +210,8 @@ void ReadDemands(const JsonValue& top, const std::string& file, Manifest& manife
   d.persistent = reader.Strings("persistent");
   NameLists(reader, "room_layers", d.roomLayers);
   NameLists(reader, "room_instances", d.roomInstances);
-  if (const JsonValue* orders = reader.Array("creation_order")) {
-    for (const JsonValue& order : orders->items) {
-      std::vector<std::string> names;
-      for (const JsonValue& n : order.items) {
-        if (n.kind == JsonValue::Kind::String) names.push_back(n.text);
-      }
-      if (order.kind != JsonValue::Kind::Array || names.size() != 3 || order.items.size() != 3) {
-        reader.Fail(
-            "\"creation_order\" must hold [room, object created first, object created later] triples");
-        continue;
-      }
-      d.creationOrder.push_back({names[0], names[1], names[2]});
-    }
-  }
+  RoomObjectPairs(reader, "creation_order", "object created first, object created later", d.creationOrder);
+  RoomObjectPairs(reader, "drawn_over", "object drawn under, object drawn over it", d.drawnOver);
   d.notAssets = reader.Strings("not_assets");
   d.fonts = reader.Ints("fonts", 0, kMaxAssetIndex);
   d.curves = reader.Ints("curves", 0, kMaxAssetIndex);

@@ -30,6 +30,7 @@
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/tools/gamebuild/PlanningCommands.h"
+#include "tests/tools/gamebuild/PlanningFrames.h"
 #include "tests/tools/gamebuild/PlanningPointer.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
@@ -598,94 +599,6 @@ TEST_F(StartedBundle, PlanningTheTutorialSlidesInAlikeAtAnyFrameRate) {
   g_KZL_DeltaTime = kStepMicroseconds;
 }
 
-// The started game on the suite's clock, 20 ms a step, with a fake keyboard
-// and pointer (the default keys: arrows, space to confirm, Q for previous);
-// the room the test began in is entered again at the end with no planning
-// left behind, and the suite's key bindings are back.
-class BanFrames {
- public:
-  explicit BanFrames(StepClock* clock)
-      : clock_(clock),
-        startRoom_(Current_Room),
-        turn_(BanGlobal("linha_do_tempo_turno_atual")),
-        period_(BanGlobal("cronometro_time_atual")),
-        keyboard_(BanGlobal("comandos_teclado_inteiro")),
-        width_(g_ClientWidth),
-        height_(g_ClientHeight) {
-    // The suite's settings bind J alone to command 0 (left) of the whole
-    // keyboard; these runs play with the game's default keys for it, the
-    // left arrow and A. The other commands keep their defaults as read.
-    const int commands = int(game_code::Length(keyboard_));
-    QJRValue keys = QJNewArray(commands), left = QJNewArray(2);
-    QJArraySet(left, 0, QJRValue(37.0));
-    QJArraySet(left, 1, QJRValue(65.0));
-    QJArraySet(keys, 0, left);
-    for (int i = 1; i < commands; ++i) QJArraySet(keys, i, QJRValue(keyboard_[i]));
-    BanSetGlobal("comandos_teclado_inteiro", keys);
-    // The window's client area, which the pointer's room position follows.
-    g_ClientWidth = 1920;
-    g_ClientHeight = 1080;
-    g_bRoomSpeedSync = false;
-    InputState_Reset();
-    InputSource_Set(&input);
-  }
-  ~BanFrames() {
-    BanSetGlobal("in_planejamento", false);
-    Builtin("instance_destroy", {kBanCardObject});
-    Builtin("instance_destroy", {double(Object_Find("obj_planejamento_controller"))});
-    for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
-      BanSetGlobal(list, Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
-    BanSetGlobal("linha_do_tempo_turno_atual", turn_);
-    BanSetGlobal("cronometro_time_atual", period_);
-    Builtin("layer_enable_fx", {"Blur_UI", true});
-    Builtin("room_goto", {double(startRoom_)});
-    Step();
-    DropKeptBattleRoom(startRoom_, [this] { Step(); });
-    InputSource_Set(nullptr);
-    InputState_Reset();
-    BanSetGlobal("comandos_teclado_inteiro", keyboard_);
-    g_bRoomSpeedSync = true;
-    g_ClientWidth = width_;
-    g_ClientHeight = height_;
-  }
-  BanFrames(const BanFrames&) = delete;
-  BanFrames& operator=(const BanFrames&) = delete;
-  void Step(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      clock_->now += 20000;
-      MainLoop_Process();
-    }
-  }
-  // A key pressed in one step and released in the next.
-  void Tap(SDL_Scancode key, SDL_Keycode symbol) {
-    input.KeyDown(key, symbol);
-    Step();
-    input.KeyUp(key, symbol);
-    Step();
-  }
-  // The pointer over a room point of the view (0, 560) to (2560, 2000), in
-  // the 1920 x 1080 window.
-  void PointAt(double x, double y) {
-    input.MoveTo(int(std::lround(x * 3 / 4)), int(std::lround((y - 560) * 3 / 4)));
-  }
-  // Planning entered from the battle room at the end of the turn's period.
-  void EnterAtTurn(double turn) {
-    Builtin("room_goto", {3.0});
-    Step();
-    BanSetGlobal("linha_do_tempo_turno_atual", turn);
-    BanSetGlobal("cronometro_time_atual", 1e12);
-    for (int i = 0; i < 5 && Current_Room != kBanRoom; ++i) Step();
-    Builtin("layer_enable_fx", {"Blur_UI", false});
-  }
-  FakeInputSource input;
-
- private:
-  StepClock* clock_;
-  int startRoom_;
-  QJRValue turn_, period_, keyboard_;
-  int width_, height_;
-};
-
 // The surface shows the view one pixel for one room unit.
 ::testing::AssertionResult BanColourNear(int x, int y, int r, int g, int b, int within = 2) {
   const uint32_t pixel = SurfacePixel(x, y - 560);
@@ -701,7 +614,7 @@ class BanFrames {
 TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensWithTheTutorialAtTheFirstTurn) {
   runner_test::ConsoleCapture console;
   OnStepClock onClock;
-  BanFrames frames(clock);
+  PlanningFrames frames(clock, {.gameLeftKeys = true});
   frames.EnterAtTurn(0);
   ASSERT_EQ(Current_Room, kBanRoom) << console.Text();
   CInstance* controller = BanFirst("obj_planejamento_controller");
@@ -740,7 +653,7 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensWithTheTutorialAtTheFirstTur
 TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensAndClosesTheDayBanner) {
   runner_test::ConsoleCapture console;
   OnStepClock onClock;
-  BanFrames frames(clock);
+  PlanningFrames frames(clock, {.gameLeftKeys = true});
   frames.EnterAtTurn(3);
   ASSERT_EQ(Current_Room, kBanRoom) << console.Text();
   EXPECT_EQ(StartedBundle::InstanceCount("obj_tutorial_planejamento_inicio"), 0);

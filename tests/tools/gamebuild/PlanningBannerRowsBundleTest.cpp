@@ -34,6 +34,7 @@
 #include "game/code/system/CodeValues.h"
 #include "game/code/world/WorldInstances.h"
 #include "tests/tools/gamebuild/PlanningCommands.h"
+#include "tests/tools/gamebuild/PlanningFrames.h"
 #include "tests/tools/gamebuild/PlanningPointer.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 
@@ -609,73 +610,6 @@ TEST_F(StartedBundle, PlanningBannerRowsKeepTheFocusOnTheBannerUnderRandomInput)
   PlanningCommands::Owner() = 0;
 }
 
-// The started game on the suite's clock, 20 ms a step, with a fake keyboard
-// and pointer (the default keys: arrows, space to confirm); the room the
-// test began in is entered again at the end with no planning left behind.
-class RowsFrames {
- public:
-  explicit RowsFrames(StepClock* clock)
-      : clock_(clock),
-        startRoom_(Current_Room),
-        turn_(RowsGlobal("linha_do_tempo_turno_atual")),
-        period_(RowsGlobal("cronometro_time_atual")),
-        width_(g_ClientWidth),
-        height_(g_ClientHeight) {
-    g_ClientWidth = 1920;
-    g_ClientHeight = 1080;
-    g_bRoomSpeedSync = false;
-    InputState_Reset();
-    InputSource_Set(&input);
-  }
-  ~RowsFrames() {
-    RowsSetGlobal("in_planejamento", false);
-    Builtin("instance_destroy", {kRowsCardObject});
-    Builtin("instance_destroy", {double(Object_Find("obj_planejamento_controller"))});
-    for (const char* list : {"cartas_em_maos", "cartas_ofertadas_no_planejamento"})
-      RowsSetGlobal(list, Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
-    // The item and modifiers the test equipped leave with their attributes.
-    CallGlobal("mochila_limpar_todos_equipados");
-    RowsSetGlobal("linha_do_tempo_turno_atual", turn_);
-    RowsSetGlobal("cronometro_time_atual", period_);
-    Builtin("layer_enable_fx", {"Blur_UI", true});
-    Builtin("room_goto", {double(startRoom_)});
-    Step();
-    DropKeptBattleRoom(startRoom_, [this] { Step(); });
-    InputSource_Set(nullptr);
-    InputState_Reset();
-    g_bRoomSpeedSync = true;
-    g_ClientWidth = width_;
-    g_ClientHeight = height_;
-  }
-  RowsFrames(const RowsFrames&) = delete;
-  RowsFrames& operator=(const RowsFrames&) = delete;
-  void Step(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      clock_->now += 20000;
-      MainLoop_Process();
-    }
-  }
-  // A key pressed in one step and released in the next.
-  void Tap(SDL_Scancode key, SDL_Keycode symbol) {
-    input.KeyDown(key, symbol);
-    Step();
-    input.KeyUp(key, symbol);
-    Step();
-  }
-  // The pointer over a room point of the view (0, 560) to (2560, 2000), in
-  // the 1920 x 1080 window.
-  void PointAt(double x, double y) {
-    input.MoveTo(int(std::lround(x * 3 / 4)), int(std::lround((y - 560) * 3 / 4)));
-  }
-  FakeInputSource input;
-
- private:
-  StepClock* clock_;
-  int startRoom_;
-  QJRValue turn_, period_;
-  int width_, height_;
-};
-
 // The surface shows the view one pixel for one room unit.
 ::testing::AssertionResult RowsColourNear(int x, int y, uint32_t rgb, int within = 3) {
   const int r = int(rgb >> 16), g = int((rgb >> 8) & 0xff), b = int(rgb & 0xff);
@@ -705,7 +639,7 @@ class RowsFrames {
 TEST_F(StartedBundle, PlanningPlayedWithTheKeysRunsThroughTheDayBannersRows) {
   runner_test::ConsoleCapture console;
   OnStepClock onClock;
-  RowsFrames frames(clock);
+  PlanningFrames frames(clock, {.clearEquipment = true});
   Builtin("room_goto", {3.0});
   frames.Step();
   const QJRValue item = CallGlobal("item_equipar", {"IT001", "Dia", 0.0, true});

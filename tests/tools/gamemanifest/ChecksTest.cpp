@@ -52,7 +52,8 @@ struct Fixture {
     "consecutive_sprites": [["spr_ground_1", "spr_ground_2", "spr_ground_3"]],
     "descends": [["obj_child", "obj_parent"]], "persistent": ["obj_keeper"], "object_names": ["obj_parent", "obj_keeper"],
     "room_layers": {"rm_battle": ["player", "Chao"]}, "room_instances": {"rm_battle": ["obj_child"]},
-    "creation_order": [["rm_battle", "obj_child", "obj_keeper"]], "not_assets": ["obj_player"],
+    "creation_order": [["rm_battle", "obj_child", "obj_keeper"]], "drawn_over": [["rm_battle", "obj_child", "obj_keeper"]],
+    "not_assets": ["obj_player"],
     "content_ids": {"CARTAS": ["CA000", "CA001"]}, "content_rows": {"CARTAS": 2},
     "content_rows_with": [{"table": "CARTAS", "cells": [[2, 8], [6, -1]]}],
     "content_cells_at_least": [{"table": "CARTAS", "row": "CA001", "column": 2, "at_least": 5},
@@ -288,6 +289,20 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
          Replace(f.demands, "\"obj_child\", \"obj_keeper\"]]", "\"obj_keeper\", \"obj_child\"]]");
        },
        "creation order in rm_battle: \"obj_keeper\" must be placed, and created before \"obj_child\""},
+      {"drawn in the wrong order",
+       [](Fixture& f) {
+         Replace(f.demands, "\"drawn_over\": [[\"rm_battle\", \"obj_child\", \"obj_keeper\"]]",
+                 "\"drawn_over\": [[\"rm_battle\", \"obj_keeper\", \"obj_child\"]]");
+       },
+       "drawing order in rm_battle: \"obj_keeper\" must be placed, and drawn under every \"obj_child\""},
+      {"drawn over from a deeper layer",
+       [](Fixture& f) {
+         Replace(f.battle, "{\"name\": \"Player\"}",
+                 "{\"name\": \"Player\"}, {\"name\": \"Deep\", \"depth\": 100}");
+         Replace(f.battle, "{\"object\": \"obj_keeper\", \"layer\": \"Player\"",
+                 "{\"object\": \"obj_keeper\", \"layer\": \"Deep\"");
+       },
+       "drawing order in rm_battle: \"obj_child\" must be placed, and drawn under every \"obj_keeper\""},
       {"table name with a folder step",
        [](Fixture& f) { Replace(f.content, "\"table\": \"CARTAS\"", "\"table\": \"../CARTAS\""); },
        "a table name must be letters, digits and underscores"},
