@@ -158,6 +158,25 @@ void DrawCovering(int surface, int width, int height) {
   Graphics::Flush();
 }
 
+// The states the copy back leaves as they were, which would change what
+// the quad leaves: with all of them off, the white unblended quad at the
+// target's own size leaves the spare surface's pixels as they are.
+constexpr eRenderState kCopyBackStatesOff[] = {eRenderState_AlphaTestEnable, eRenderState_FogEnable,
+                                               eRenderState_Lighting, eRenderState_StencilEnable};
+
+// Copies the filtered picture back over the source, which is the target
+// again: a framebuffer copy when the states let the quad leave the spare's
+// own pixels, else the quad itself.
+void CopyBack(int spare, int width, int height) {
+  bool plain = true;
+  for (eRenderState state : kCopyBackStatesOff) plain = plain && g_States.GetRenderState(state) == 0;
+  const float sign = float(g_RenderTargetActive);
+  if (plain && Graphics::CopyTargetUnscaled(GR_Texture_Get_Surface(GR_Surface_Get_Texture(spare)), width,
+                                            height, -1.0f, sign, 2.0f, -2.0f * sign))
+    return;
+  DrawCovering(spare, width, height);
+}
+
 void SetSampler(const EffectParameterInfo& parameter, int stage, int dimensionHandle, int texelHandle,
                 const RValue* value) {
   CSprite* sprite = Sprite_Data(Int32Of(value));
@@ -350,7 +369,7 @@ void FilterHost::LayerEnd(int) {
     SetIdentityMatrices();
     Shader_Set(nullptr);
     FlushShader();
-    DrawCovering(spare, width, height);
+    CopyBack(spare, width, height);
     Effects_Manager().ReleaseTempSurface(spare);
   }
   g_States.RestoreStates(false);

@@ -61,6 +61,14 @@ constexpr double kTurnPlayButton = 2;
 constexpr int kTurnWarmUpFrames = 60;
 // Ends the run should the battle outlast its turns (it cannot: 60 s a turn).
 constexpr int kTurnMaxFrames = 3700;
+
+// BATTLETURN_FRAMES=n times only the turn's first n frames: a quicker run
+// while working on the drawing, whose figures are not the whole turn's.
+int TurnFramesToTime() {
+  const char* limit = std::getenv("BATTLETURN_FRAMES");
+  const int frames = limit != nullptr ? std::atoi(limit) : 0;
+  return frames > 0 ? std::min(frames, kTurnMaxFrames) : kTurnMaxFrames;
+}
 constexpr double kTurnStepAimMs = 2, kTurnDrawAimMs = 8;
 constexpr const char* kTurnCostlyLayers[] = {"Efeito_Blur", "Efeito_Distorcao", "Cenarios_chao",
                                              "Background"};
@@ -280,8 +288,8 @@ void BusiestTurn(benchmark::State& state) {
     }
     TurnShowCostlyLayers(true);
     for (int i = 0; i < kTurnWarmUpFrames; ++i) TurnFrame();
-    for (int i = 0; i < kTurnMaxFrames && Current_Room == kTurnBattleRoom && TurnTurn() == kTurnBusiest;
-         ++i) {
+    const int framesToTime = TurnFramesToTime();
+    for (int i = 0; i < framesToTime && Current_Room == kTurnBattleRoom && TurnTurn() == kTurnBusiest; ++i) {
       const TurnFrameTimes times = TurnFrame();
       const TurnCounts counts = TurnCountNow();
       if (Current_Room != kTurnBattleRoom) break;

@@ -18,6 +18,7 @@
 #include "Files/Object/Event.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/ShaderManager.h"
+#include "Files/OpenGL/VertexBatch.h"
 #include "Files/Shader/ShaderSelection.h"
 #include "Files/Shader/ShaderTable.h"
 #include "Files/Sprite/Sprite.h"
@@ -190,6 +191,75 @@ TEST_F(FilterHostTest, WholeTargetRedrawsEverythingThroughTheShaderAndRestoresTh
   // Two passes: the picture is back as it was.
   const uint32_t twice = SurfacePixel(m_target, 100, 100);
   for (int shift : {0, 8, 16}) EXPECT_NEAR(int((twice >> shift) & 0xFF), int((before >> shift) & 0xFF), 1);
+}
+
+// Every pixel of a surface, top row first.
+std::vector<uint32_t> SurfacePixels(int id) {
+  const int w = GR_Surface_Get_Width(id), h = GR_Surface_Get_Height(id);
+  std::vector<uint32_t> pixels;
+  IBitmap* bitmap = GR_Surface_Screenshot_Part(id, 0, 0, w, h);
+  if (bitmap == nullptr) return pixels;
+  void* bits = nullptr;
+  int stride = 0;
+  const uint8_t* rows = static_cast<const uint8_t*>(bitmap->LockBits(0, &bits, &stride));
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(rows + size_t(y) * size_t(stride));
+    pixels.insert(pixels.end(), row, row + w);
+  }
+  bitmap->UnlockBits();
+  delete bitmap;
+  return pixels;
+}
+
+// The filtered picture replaces the target's whole, pixel for pixel and the
+// right way up, whichever way it is copied back: a picture whose rows and
+// columns all differ, some of it nearly transparent. Under an alpha test
+// the copy back is the quad, which drops the pixels the test refuses, so
+// those keep the picture from before the filter.
+TEST_F(FilterHostTest, WholeTargetLeavesExactlyTheFilteredPicture) {
+  const int w = 640, h = 360;
+  std::vector<uint32_t> picture;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t a = x % 4 == 0 ? 0x10 : 0xFF;  // colours stay within alpha: premultiplied
+      picture.push_back(uint32_t(x * 3) % (a + 1) | (uint32_t(y * 5) % (a + 1)) << 8 |
+                        (uint32_t((x + y) * 7) % (a + 1)) << 16 | a << 24);
+    }
+  const struct {
+    const char* name;
+    bool alphaTest;
+    int batches;  // the shader's pass, and the copy back when it is the quad
+  } cases[] = {{"copied", false, 1}, {"drawn under an alpha test", true, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graphics::Surface_SetRect(picture.data(), GR_Texture_Get_Surface(GR_Surface_Get_Texture(m_target)), 0, 0,
+                              w, h);
+    ASSERT_TRUE(SurfacePixels(m_target) == picture);
+    const uint32_t testWas = g_States.GetRenderState(eRenderState_AlphaTestEnable);
+    const uint32_t refWas = g_States.GetRenderState(eRenderState_AlphaRef);
+    g_States.SetRenderState(eRenderState_AlphaTestEnable, c.alphaTest ? 1 : 0);
+    g_States.SetRenderState(eRenderState_AlphaRef, 0x40);
+    ASSERT_TRUE(QJKZL_surface_set_target(m_target, -1));
+    const int batches = g_numVertexBatches;
+    m_host->LayerEnd(0);
+    EXPECT_EQ(g_numVertexBatches - batches, c.batches);
+    ASSERT_TRUE(QJKZL_surface_reset_target());
+    g_States.SetRenderState(eRenderState_AlphaTestEnable, testWas);
+    g_States.SetRenderState(eRenderState_AlphaRef, refWas);
+
+    const std::vector<uint32_t> filtered = SurfacePixels(m_target);
+    ASSERT_EQ(filtered.size(), picture.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < picture.size(); ++i) {
+      const uint32_t was = picture[i], a = was >> 24;
+      uint32_t expected = was;
+      if (!c.alphaTest || a > 0x40)
+        expected =
+            (a - (was & 0xFF)) | (a - (was >> 8 & 0xFF)) << 8 | (a - (was >> 16 & 0xFF)) << 16 | a << 24;
+      wrong += filtered[i] != expected;
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
 }
 
 TEST_F(FilterHostTest, SingleLayerFiltersOnlyItsOwnLayer) {

@@ -1011,8 +1011,10 @@ EffectInstance* EffectLayer(const char* name, bool enabled) {
 
 // Room 3 drawn as a player sees it, the same state drawn again and again
 // with no step between: the fight's blur and distortion at their placed
-// values change nothing, and the drunkenness's blur vector averages each
-// row over 11 pixels, through everything drawn below the effect layers.
+// values leave every pixel as it was, and the drunkenness's blur vector
+// averages each row over 11 pixels, through everything drawn below the
+// effect layers. The drunkenness as its holder plays it changes the
+// picture, and once faded out leaves every pixel as it was again.
 TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   SwitchRoom(3);
   ASSERT_NE(Run_Room, nullptr);
@@ -1041,7 +1043,7 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   EffectLayer("Efeito_Blur", true);
   EffectLayer("Efeito_Distorcao", true);
   const Picture neutral = DrawnApplicationSurface();
-  EXPECT_LE(LargestDifference(plain, neutral), 1);
+  EXPECT_EQ(LargestDifference(plain, neutral), 0);
 
   SetParamNumbers(blur, "g_LinearBlurVector", {10, 0});
   const Picture blurred = DrawnApplicationSurface();
@@ -1061,6 +1063,24 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   }
   EXPECT_LE(worst, 2);
   EXPECT_TRUE(varied) << "the room drew no edge to blur";
+
+  // Faded in over 20 draws, the parameters its holder writes each draw.
+  Builtin("instance_activate_object", {double(Object_Find("obj_aux_cachaca"))});
+  CInstance* holder =
+      CInstance::Find(int(Builtin("instance_find", {Object_Find("obj_aux_cachaca"), 0.0}).asReal()));
+  ASSERT_NE(holder, nullptr);
+  SetMember(holder, "cachaca_ativo", QJRValue(true));
+  for (int draw = 0; draw < 20; ++draw) DrawnApplicationSurface();
+  const Picture drunk = DrawnApplicationSurface();
+  size_t changed = 0;
+  for (size_t i = 0; i < plain.pixels.size() && i < drunk.pixels.size(); ++i)
+    changed += (plain.pixels[i] & 0xFFFFFF) != (drunk.pixels[i] & 0xFFFFFF);
+  EXPECT_GT(changed, plain.pixels.size() / 100);  // the flat areas stay as they were
+  // 50 draws fade it out; the last sets every parameter to 0.
+  SetMember(holder, "cachaca_desligando", QJRValue(true));
+  for (int draw = 0; draw < 50; ++draw) DrawnApplicationSurface();
+  EXPECT_EQ(Member(holder, "cachaca_ativo"), 0);
+  EXPECT_EQ(LargestDifference(plain, DrawnApplicationSurface()), 0);
 }
 
 // Room 7's popup blur at a radius of 20: pixels with no colour edge within
