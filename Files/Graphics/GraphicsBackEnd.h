@@ -130,6 +130,13 @@ class IGraphicsBackEnd {
                                   float /*y*/, float /*w*/, float /*h*/) {
     return false;
   }
+  // Whether CopyTargetUnscaled with the same arguments, asked now, would
+  // copy and replace every pixel of the window (the current target), so
+  // that nothing drawn on the window before it can show. Draws nothing.
+  virtual bool CopyTargetCoversWindow(Texture* /*source*/, int /*width*/, int /*height*/, float /*x*/,
+                                      float /*y*/, float /*w*/, float /*h*/) {
+    return false;
+  }
 
   // --- Textures and render targets ---
   // A back end without a device makes no textures and no targets: the
@@ -297,6 +304,11 @@ inline void SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, i
 inline bool CopyTargetUnscaled(Texture* source, int width, int height, float x, float y, float w, float h) {
   SettleOwed();
   return Graphics_BackEnd()->CopyTargetUnscaled(source, width, height, x, y, w, h);
+}
+// A question only: what the window owes stays owed.
+inline bool CopyTargetCoversWindow(Texture* source, int width, int height, float x, float y, float w,
+                                   float h) {
+  return Graphics_BackEnd()->CopyTargetCoversWindow(source, width, height, x, y, w, h);
 }
 
 inline Texture* CreateTexture(int width, int height, int mipCount, int flags, eTextureFormat format) {

@@ -364,13 +364,20 @@ bool OnWholePixel(double v) { return Near(v, std::round(v)); }
 
 }  // namespace
 
-bool GL_CopyTargetUnscaled(Texture* source, int width, int height, float x, float y, float w, float h) {
+namespace {
+
+// Where the unscaled copy of a source of width x height drawn at (x, y, w,
+// h) lands in the current target (OpenGL window coordinates, corner first
+// drawn first), or false when it cannot be copied.
+struct CopyRect {
+  GLint x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+bool PlanUnscaledCopy(Texture* source, int width, int height, float x, float y, float w, float h,
+                      CopyRect* rect) {
   if (!g_GraphicsInitialised || source == nullptr || source->m_GLFrameBuffer == 0 || width <= 0 ||
       height <= 0 || source->m_Width != width || source->m_Height != height)
     return false;
-  // Draws what is batched and puts the requested states (the colour mask
-  // among them) in force.
-  VertexBatch_Flush();
   if (g_States.GetRenderState(eRenderState_ColourWriteEnable) != kAllChannels) return false;
   GLint viewport[4];
   g_GL.GetIntegerv(GL_VIEWPORT, viewport);
@@ -384,15 +391,41 @@ bool GL_CopyTargetUnscaled(Texture* source, int width, int height, float x, floa
     return false;
   if (!OnWholePixel(first.x) || !OnWholePixel(first.y) || !OnWholePixel(last.x) || !OnWholePixel(last.y))
     return false;
-  const GLint x0 = GLint(std::lround(first.x)), y0 = GLint(std::lround(first.y));
-  const GLint x1 = GLint(std::lround(last.x)), y1 = GLint(std::lround(last.y));
-  if (std::abs(x1 - x0) != width || std::abs(y1 - y0) != height) return false;
+  *rect = {GLint(std::lround(first.x)), GLint(std::lround(first.y)), GLint(std::lround(last.x)),
+           GLint(std::lround(last.y))};
+  return std::abs(rect->x1 - rect->x0) == width && std::abs(rect->y1 - rect->y0) == height;
+}
+
+}  // namespace
+
+bool GL_CopyTargetUnscaled(Texture* source, int width, int height, float x, float y, float w, float h) {
+  // Draws what is batched and puts the requested states (the colour mask
+  // among them) in force.
+  if (g_GraphicsInitialised) VertexBatch_Flush();
+  CopyRect rect;
+  if (!PlanUnscaledCopy(source, width, height, x, y, w, h, &rect)) return false;
   // The quad's texture coordinates start, at the texture's first row, on the
   // corner drawn at (x, y): the blit's source starts there too.
   g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, source->m_GLFrameBuffer);
-  g_GL.BlitFramebuffer(0, 0, width, height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  g_GL.BlitFramebuffer(0, 0, width, height, rect.x0, rect.y0, rect.x1, rect.y1, GL_COLOR_BUFFER_BIT,
+                       GL_NEAREST);
   g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, g_CurrentFrameBuffer);
   return true;
+}
+
+bool GL_CopyTargetCoversWindow(Texture* source, int width, int height, float x, float y, float w, float h) {
+  if (!IsWindowFramebuffer(g_CurrentFrameBuffer) || g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return false;
+  CopyRect rect;
+  if (!PlanUnscaledCopy(source, width, height, x, y, w, h, &rect)) return false;
+  if (std::min(rect.x0, rect.x1) > 0 || std::max(rect.x0, rect.x1) < g_DeviceWidth ||
+      std::min(rect.y0, rect.y1) > 0 || std::max(rect.y0, rect.y1) < g_DeviceHeight)
+    return false;
+  // The copy honours the scissor test: a rectangle short of the window
+  // leaves pixels that only the window's own clear would set.
+  if (g_GL.IsEnabled(GL_SCISSOR_TEST) != GL_TRUE) return true;
+  return g_scissorRect[0] <= 0 && g_scissorRect[1] <= 0 &&
+         g_scissorRect[0] + g_scissorRect[2] >= g_DeviceWidth &&
+         g_scissorRect[1] + g_scissorRect[3] >= g_DeviceHeight;
 }
 
 void GLRenderTargets_Reset() {

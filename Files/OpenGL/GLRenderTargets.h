@@ -79,6 +79,10 @@ bool GL_RestoreRenderTarget();
 // alpha and depth tests, shader) changes what an unblended white quad at its
 // own size leaves.
 bool GL_CopyTargetUnscaled(Texture* source, int width, int height, float x, float y, float w, float h);
+// IGraphicsBackEnd::CopyTargetCoversWindow: the target is the window, the
+// copy above would be made, and it and the scissor rectangle span the whole
+// window.
+bool GL_CopyTargetCoversWindow(Texture* source, int width, int height, float x, float y, float w, float h);
 
 // The stack and the framebuffer globals to their start values (tests).
 void GLRenderTargets_Reset();

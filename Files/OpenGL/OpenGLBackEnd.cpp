@@ -138,6 +138,10 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
                           float h) override {
     return GL_CopyTargetUnscaled(source, width, height, x, y, w, h);
   }
+  bool CopyTargetCoversWindow(Texture* source, int width, int height, float x, float y, float w,
+                              float h) override {
+    return GL_CopyTargetCoversWindow(source, width, height, x, y, w, h);
+  }
   void* AllocVerts(int type, void* texture, int format, int count) override {
     return VertexBatch_AllocVerts(type, texture, format, count);
   }

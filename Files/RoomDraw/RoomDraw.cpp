@@ -168,6 +168,13 @@ void PresentApplicationSurface() {
                                                g_KeepAspectRatio, false, true);
 }
 
+bool PresentCoversWindow() {
+  const RoomDrawHooks& hooks = RoomDraw_Hooks();
+  return hooks.surfaceCoversWindow != nullptr &&
+         hooks.surfaceCoversWindow(g_ApplicationSurface, 0, 0, g_DeviceWidth, g_DeviceHeight,
+                                   g_KeepAspectRatio);
+}
+
 // The present a frame owes, drawn when something first touches the window:
 // in the viewport, view and depth the room drawing gives it, which are then
 // put back as they were, with the scissor rectangle and the matrices.
@@ -206,15 +213,25 @@ void PresentOwedFrame() {
 // over the whole window; the viewport and scissor rectangle are put back.
 uint32_t s_owedClearColour = 0;
 
-void ClearOwedWindow() {
+void ClearWholeWindow(bool colour) {
   const int port[4] = {g_ViewPortX, g_ViewPortY, g_ViewPortW, g_ViewPortH};
   int scissor[4];
   Graphics::GetScissorRect(scissor);
   GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
-  GR_Draw_Clear(s_owedClearColour);
+  if (colour)
+    GR_Draw_Clear(s_owedClearColour);
+  else
+    GR_Draw_Clear_Ext(false, 0, true, 1.0f, true, 0);
   if (port[2] >= 0) GR_D3D_Set_View_Port(port[0], port[1], port[2], port[3]);
   Graphics::ScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
 }
+
+void ClearOwedWindow() { ClearWholeWindow(true); }
+
+// What is left of the window's clear once a present has replaced every
+// pixel: depth and stencil, which drawing on the window after it (or in the
+// next frame before that frame's own clear) may still test against.
+void ClearOwedWindowDepthStencil() { ClearWholeWindow(false); }
 
 void ClearOwedWindowAndPresent() {
   ClearOwedWindow();
@@ -300,13 +317,12 @@ void Draw_Room() {
   GR_D3D_Set_View_Area(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);
   const DisplayScales viewScales;
   g_DisplayScaleX = g_DisplayScaleY = 1.0f;
+  // The window's clear is owed until something touches the window (the
+  // post-draw event, say), so that a present covering the whole window can
+  // make the colour part of it unneeded.
   if (deferredClear) {
-    if (s_presentOnDemand) {
-      s_owedClearColour = WindowClearColour();
-      Graphics_OweWindowContent(ClearOwedWindow);
-    } else {
-      GR_Draw_Clear(WindowClearColour());
-    }
+    s_owedClearColour = WindowClearColour();
+    Graphics_OweWindowContent(ClearOwedWindow);
   }
   ExecuteDrawEvent(device, kDrawType, kDrawSubtypePost, kRoomPassMask);
   UpdateActiveLists();
@@ -314,18 +330,26 @@ void Draw_Room() {
   const int stackDepth =
       RoomDraw_Hooks().surfaceStackDepth != nullptr ? RoomDraw_Hooks().surfaceStackDepth() : 0;
   if (stackDepth != 0) {
+    if (!s_presentOnDemand) Graphics::SettleOwed();
     QJError("Unbalanced surface stack. You MUST use surface_reset_target() for each set. {%d}\n", stackDepth);
     return;
   }
   viewScales.Restore();
   GR_3D_Set_Depth(0.0f);
-  if (g_Application_Surface_Autodraw && g_bUsingAppSurface &&
-      RoomDraw_Hooks().renderSurfaceAspectAdjusted != nullptr) {
-    if (s_presentOnDemand)
+  const bool present = g_Application_Surface_Autodraw && g_bUsingAppSurface &&
+                       RoomDraw_Hooks().renderSurfaceAspectAdjusted != nullptr;
+  if (s_presentOnDemand) {
+    if (present)
       Graphics_OweWindowContent(g_OwedWindowDraw == ClearOwedWindow ? ClearOwedWindowAndPresent
                                                                     : PresentOwedFrame);
-    else
-      PresentApplicationSurface();
+  } else if (present && g_OwedWindowDraw == ClearOwedWindow && PresentCoversWindow()) {
+    Graphics_OweWindowContent(nullptr);
+    PresentApplicationSurface();
+    Graphics_OweWindowContent(ClearOwedWindowDepthStencil);
+  } else {
+    // A window someone sees gets its clear before it is drawn over or shown.
+    if (g_OwedWindowDraw == ClearOwedWindow) Graphics_SettleWindowContent();
+    if (present) PresentApplicationSurface();
   }
   GuiPass();
   DrawCursor();

@@ -24,6 +24,9 @@ struct RoomDrawHooks {
   // letterboxed to the aspect of `surface` when `keepAspect`.
   void (*renderSurfaceAspectAdjusted)(int surface, int x, int y, int width, int height, bool keepAspect,
                                       bool unused, bool setStates) = nullptr;
+  // Whether that drawing, with setStates, would replace every pixel of the
+  // window; nothing is drawn.
+  bool (*surfaceCoversWindow)(int surface, int x, int y, int width, int height, bool keepAspect) = nullptr;
   // shader_set with the shader id, and shader_reset.
   void (*setShader)(int shader) = nullptr;
   void (*resetShader)() = nullptr;

@@ -47,6 +47,7 @@ void Surface_Init() {
   roomDraw.resetSurfaceTarget = QJKZL_surface_reset_target;
   roomDraw.surfaceTexture = SurfaceTexture;
   roomDraw.renderSurfaceAspectAdjusted = RenderSurface_AspectAdjusted;
+  roomDraw.surfaceCoversWindow = RenderSurface_CoversWindow;
   DrawClear_SetTargetSource(CurrentTargetSize);
   CameraManager_SetDestroyedListener(GR_handle_destroyed_camera);
   HandleValidation_SetSurfaceCountSource(GR_Surface_IdBound);

@@ -18,28 +18,14 @@ constexpr eRenderState kPresentStatesOff[] = {
 
 bool s_allowCopy = true;
 
-// The quad drawn with the states off leaves the surface's own pixels when it
-// lands at the surface's size, which the back end may copy instead.
-bool CopyUnscaled(float x, float y, float w, float h) {
-  const RSurface* record = GR_Surface_Get(g_ApplicationSurface);
-  if (!s_allowCopy || record == nullptr) return false;
-  return Graphics::CopyTargetUnscaled(GR_Texture_Get_Surface(record->texture), record->width, record->height,
-                                      x, y, w, h);
-}
+// The rectangle of the window the surface is drawn into: (x, y, width,
+// height) letterboxed to the surface's aspect when keepAspect.
+struct PresentRect {
+  float x, y, w, h;
+};
 
-}  // namespace
-
-void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int height, bool keepAspect, bool,
-                                  bool setStates) {
-  Graphics::Flush();
-  if (GR_Texture_Get_Surface(GR_Surface_Get_Texture(g_ApplicationSurface)) == nullptr) return;
+PresentRect AspectAdjusted(int surface, int x, int y, int width, int height, bool keepAspect) {
   const float sw = float(GR_Surface_Get_Width(surface)), sh = float(GR_Surface_Get_Height(surface));
-  Shader* userShader = g_ActiveUserShader;
-  if (setStates) {
-    for (eRenderState state : kPresentStatesOff) Graphics::SetRenderState(state, 0);
-    Shader_Set(nullptr);
-    FlushShader();
-  }
   float w = float(width), h = float(height), ox = 0, oy = 0;
   if (keepAspect && sw > 0 && sh > 0) {
     const float aspect = sw / sh;
@@ -53,14 +39,49 @@ void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int heig
       w = drawn;
     }
   }
-  if (!setStates || !CopyUnscaled(float(x) + ox, float(y) + oy, w, h))
-    GR_Surface_DrawStretched(g_ApplicationSurface, float(x) + ox, float(y) + oy, w, h, kWhite, 1.0f);
+  return {float(x) + ox, float(y) + oy, w, h};
+}
+
+// The quad drawn with the states off leaves the surface's own pixels when it
+// lands at the surface's size, which the back end may copy instead.
+bool CopyUnscaled(const PresentRect& rect) {
+  const RSurface* record = GR_Surface_Get(g_ApplicationSurface);
+  if (!s_allowCopy || record == nullptr) return false;
+  return Graphics::CopyTargetUnscaled(GR_Texture_Get_Surface(record->texture), record->width, record->height,
+                                      rect.x, rect.y, rect.w, rect.h);
+}
+
+}  // namespace
+
+void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int height, bool keepAspect, bool,
+                                  bool setStates) {
+  Graphics::Flush();
+  if (GR_Texture_Get_Surface(GR_Surface_Get_Texture(g_ApplicationSurface)) == nullptr) return;
+  Shader* userShader = g_ActiveUserShader;
+  if (setStates) {
+    for (eRenderState state : kPresentStatesOff) Graphics::SetRenderState(state, 0);
+    Shader_Set(nullptr);
+    FlushShader();
+  }
+  const PresentRect rect = AspectAdjusted(surface, x, y, width, height, keepAspect);
+  if (!setStates || !CopyUnscaled(rect))
+    GR_Surface_DrawStretched(g_ApplicationSurface, rect.x, rect.y, rect.w, rect.h, kWhite, 1.0f);
   Graphics::Flush();
   if (setStates) {
     g_States.Force();
     Shader_Set(userShader);
     FlushShader();
   }
+}
+
+bool RenderSurface_CoversWindow(int surface, int x, int y, int width, int height, bool keepAspect) {
+  const RSurface* record = GR_Surface_Get(g_ApplicationSurface);
+  if (!s_allowCopy || record == nullptr) return false;
+  Texture* texture = GR_Texture_Get_Surface(record->texture);
+  if (texture == nullptr) return false;
+  const PresentRect rect = AspectAdjusted(surface, x, y, width, height, keepAspect);
+  return Graphics::CopyTargetCoversWindow(texture, record->width, record->height, rect.x, rect.y, rect.w,
+                                          rect.h);
 }
 
 void SurfacePresent_AllowCopy(bool allow) { s_allowCopy = allow; }

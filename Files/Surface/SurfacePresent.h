@@ -14,6 +14,12 @@
 void RenderSurface_AspectAdjusted(int surface, int x, int y, int width, int height, bool keepAspect, bool,
                                   bool setStates);
 
+// Whether RenderSurface_AspectAdjusted with these arguments and setStates,
+// drawn now, would copy the surface over every pixel of the window (the
+// current target): then nothing drawn on the window before it can show.
+// Draws nothing.
+bool RenderSurface_CoversWindow(int surface, int x, int y, int width, int height, bool keepAspect);
+
 // Whether the present may copy rather than draw (on at start; tests compare
 // both ways).
 void SurfacePresent_AllowCopy(bool allow);

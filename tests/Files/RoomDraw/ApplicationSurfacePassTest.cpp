@@ -102,6 +102,7 @@ TEST_F(ApplicationSurfacePassTest, TheRoomDrawsIntoTheSurfaceAndTheWindowIsClear
     const char* name;
     bool useSurface, autodraw, clearDisplay, views;
     TraceLines expected;
+    size_t clearsAfter = 1;  // the window's colour clears when the pass ends
   } cases[] = {
       {"through the surface: the window's clear waits until the room is drawn",
        true,
@@ -115,14 +116,16 @@ TEST_F(ApplicationSurfacePassTest, TheRoomDrawsIntoTheSurfaceAndTheWindowIsClear
        false,
        true,
        false,
-       {"upkeep c0", "set 9 c0", "72 v0 c0", "0 v0 c0 in target port 0 640", "73 v0 c0", "reset c0"}},
+       {"upkeep c0", "set 9 c0", "72 v0 c0", "0 v0 c0 in target port 0 640", "73 v0 c0", "reset c0"},
+       1},
       {"the room asks for no clear",
        true,
        true,
        false,
        false,
        {"upkeep c0", "set 9 c0", "72 v0 c0", "0 v0 c0 in target port 0 640", "73 v0 c0", "reset c0",
-        "present 9 0 0 640 480 keep states c0"}},
+        "present 9 0 0 640 480 keep states c0"},
+       0},
       {"without the surface the window is cleared at once and nothing is presented",
        false,
        true,
@@ -136,7 +139,8 @@ TEST_F(ApplicationSurfacePassTest, TheRoomDrawsIntoTheSurfaceAndTheWindowIsClear
        true,
        {"upkeep c0", "set 9 c0", "set 5 c0", "72 v0 c0", "0 v0 c0 in surface port 0 200", "73 v0 c0",
         "reset c0", "72 v1 c0", "0 v1 c0 in target port 320 320", "73 v1 c0", "reset c0",
-        "present 9 0 0 640 480 keep states c0"}},
+        "present 9 0 0 640 480 keep states c0"},
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,7 +158,90 @@ TEST_F(ApplicationSurfacePassTest, TheRoomDrawsIntoTheSurfaceAndTheWindowIsClear
     m_backEnd.ClearLog();
     Draw_Room();
     EXPECT_EQ(WithoutIds(TakeTrace()), c.expected);
+    EXPECT_EQ(ColourClears(), c.clearsAfter);
     EXPECT_EQ(g_CurrViewSurfaceTexture, nullptr);
+  }
+}
+
+// Where the present will replace every pixel of the window, the window's
+// colour clear is left out; its depth and stencil stay owed, cleared before
+// anything else touches the window (the GUI drawing, or the next frame
+// before its own clear), and dropped by the next frame's own clear. A
+// present that leaves pixels uncovered, or a post-draw event that draws on
+// the window, gets the clear first.
+TEST_F(ApplicationSurfacePassTest, APresentOverTheWholeWindowLeavesOutOnlyTheColourClear) {
+  static bool s_covers = false;
+  RoomDraw_Hooks().surfaceCoversWindow = [](int surface, int x, int y, int w, int h, bool keep) {
+    Note("covers? " + std::to_string(surface) + " " + std::to_string(x) + " " + std::to_string(y) + " " +
+         std::to_string(w) + " " + std::to_string(h) + (keep ? " keep" : ""));
+    return s_covers;
+  };
+  // Depth and stencil without colour: the surface's own clear at the start
+  // of the room, and the window's when it is owed no colour.
+  const auto depthStencilClears = [this] {
+    size_t count = 0;
+    for (const GraphicsCall& call : m_backEnd.Calls(GraphicsOp::Clear))
+      if (call.b == (kClearDepth | kClearStencil)) ++count;
+    return count;
+  };
+  const TraceLines room = {"upkeep c0",
+                           "set 9 c0",
+                           "72 v0 c0",
+                           "0 v0 c0 in target port 0 640",
+                           "73 v0 c0",
+                           "reset c0",
+                           "covers? 9 0 0 640 480 keep c0"};
+  Add(Layer(0), draw_test::kDrawer2);
+  m_room->m_clearDisplayBuffer = true;
+
+  s_covers = true;
+  TraceLines expected = room;
+  expected.push_back("present 9 0 0 640 480 keep states c0");
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    m_backEnd.ClearLog();
+    Draw_Room();
+    EXPECT_EQ(WithoutIds(TakeTrace()), expected);
+    EXPECT_EQ(ColourClears(), 0u);
+    // The second frame's clear supersedes what the first still owed.
+    EXPECT_EQ(depthStencilClears(), 1u);
+  }
+  // Anything else on the window first gets depth and stencil cleared, once.
+  m_backEnd.ClearLog();
+  Graphics::Clear(0, 1.0f, 0, kClearColour);
+  Graphics::Clear(0, 1.0f, 0, kClearColour);
+  EXPECT_EQ(depthStencilClears(), 1u);
+  EXPECT_EQ(ColourClears(), 2u);
+
+  s_covers = false;
+  m_backEnd.ClearLog();
+  Draw_Room();
+  expected = room;
+  expected.push_back("present 9 0 0 640 480 keep states c1");
+  EXPECT_EQ(WithoutIds(TakeTrace()), expected);
+  EXPECT_EQ(depthStencilClears(), 1u);
+}
+
+// A post-draw event that draws on the window finds it cleared, whether or
+// not the present will cover it afterwards.
+TEST_F(ApplicationSurfacePassTest, APostDrawEventDrawsOnTheClearedWindow) {
+  static bool s_covers = false;
+  RoomDraw_Hooks().surfaceCoversWindow = [](int, int, int, int, int, bool) { return s_covers; };
+  draw_test::OnDraw() = [](CInstance*) {
+    if (Current_Event_Number == 77) Graphics::Clear(0xFF00FF00, 1.0f, 0, kClearColour);
+  };
+  Add(Layer(0), draw_test::kDrawer);
+  m_room->m_clearDisplayBuffer = true;
+  for (bool covers : {false, true}) {
+    SCOPED_TRACE(covers ? "covered" : "not covered");
+    s_covers = covers;
+    m_backEnd.ClearLog();
+    Draw_Room();
+    std::vector<uint32_t> colours;
+    for (const GraphicsCall& call : m_backEnd.Calls(GraphicsOp::Clear))
+      if ((call.b & kClearColour) != 0) colours.push_back(call.value);
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[1], 0xFF00FF00u);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "Files/Base/Setting.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/RenderStateSetters.h"
 #include "Files/MainLoop/RunGlobals.h"
@@ -123,6 +124,59 @@ TEST_F(SurfacePresent, ACopyAtTheSurfacesOwnSizeLeavesThePixelsTheQuadLeaves) {
   }
   GR_D3D_Set_Texture_Interpolation(false);
   Graphics::SetViewPort(0, 0, w, h);
+}
+
+// The present says it covers the window only when it copies onto the window
+// at the window's own size, with the scissor rectangle over all of it and
+// every colour channel written; and where it says so, no pixel of what the
+// window held before is left.
+TEST_F(SurfacePresent, ThePresentCoversTheWindowOnlyWhenItReplacesEveryPixel) {
+  const int w = GLHarness_Width(), h = GLHarness_Height();
+  Setting<int> deviceWidth(g_DeviceWidth, w), deviceHeight(g_DeviceHeight, h);
+  const struct {
+    const char* name;
+    int surfaceW, surfaceH;
+    int scissor[4];
+    uint32_t colourMask;
+    bool ontoSurface, allowCopy, covers;
+  } cases[] = {
+      {"the window's own size", w, h, {0, 0, w, h}, 15, false, true, true},
+      {"the scissor a column short", w, h, {0, 0, w - 1, h}, 15, false, true, false},
+      {"the scissor a row short", w, h, {0, 1, w, h - 1}, 15, false, true, false},
+      {"alpha not written", w, h, {0, 0, w, h}, 7, false, true, false},
+      {"letterboxed", w, h / 2, {0, 0, w, h}, 15, false, true, false},
+      {"scaled up", w / 2, h / 2, {0, 0, w, h}, 15, false, true, false},
+      {"onto a surface, not the window", w, h, {0, 0, w, h}, 15, true, true, false},
+      {"copying not allowed", w, h, {0, 0, w, h}, 15, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApplicationSurface(c.surfaceW, c.surfaceH);
+    const int other = c.ontoSurface ? FilledSurface(w, h, kRed) : -1;
+    if (c.ontoSurface) {
+      ASSERT_TRUE(QJKZL_surface_set_target(other, -1));
+    }
+    WindowView();
+    GR_Draw_Clear(0xFF336699);
+    Graphics::ScissorRect(c.scissor[0], c.scissor[1], c.scissor[2], c.scissor[3]);
+    g_States.SetRenderState(eRenderState_ColourWriteEnable, c.colourMask);
+    SurfacePresent_AllowCopy(c.allowCopy);
+    EXPECT_EQ(RenderSurface_CoversWindow(g_ApplicationSurface, 0, 0, w, h, true), c.covers);
+    if (c.covers) {
+      RenderSurface_AspectAdjusted(g_ApplicationSurface, 0, 0, w, h, true, false, true);
+      size_t left = 0;
+      for (uint32_t pixel : WindowPixels()) left += (pixel & kRGB) != (kRed & kRGB);
+      EXPECT_EQ(left, 0u);
+    }
+    SurfacePresent_AllowCopy(true);
+    g_States.SetRenderState(eRenderState_ColourWriteEnable, 15);
+    if (c.ontoSurface) {
+      ASSERT_TRUE(QJKZL_surface_reset_target());
+      GR_Surface_Free(other, true);
+    }
+    GR_Surface_Free(g_ApplicationSurface, true);
+  }
+  WindowView();
 }
 
 // A surface that lands scaled is drawn as the quad, never copied.
