@@ -1,8 +1,9 @@
 // The game played through in the started bundle as a player would: the boot
 // (the fixture's), the feedback introduction's pages and its play button,
 // three battle turns played with the arrow keys (after enemies, loot and
-// compartments) with planning between them (the offer taken, a card placed
-// in a slot and taken back), the battle played on to its end, and the
+// compartments) with planning between them (the offer taken, a day card and
+// a night card placed, their activation confirmed and refused for want of
+// blessing points, the cards taken back), the battle played on to its end, and the
 // thanks screen. The checkpoints must equal the stored golden file and four
 // frames their stored pictures.
 //
