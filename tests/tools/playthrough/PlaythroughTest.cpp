@@ -24,6 +24,8 @@
 #include <sstream>
 #include <string>
 
+#include "QJAL/src/DecodingThreadPool.h"
+#include "QJAL/src/Engine.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 #include "tests/tools/playthrough/PlaythroughDriver.h"
@@ -69,7 +71,13 @@ struct ChildRun {
 ChildRun StartChild(uint32_t seed, const char* stopAfter = "") {
   int fds[2];
   if (::pipe(fds) != 0) return {};
+  // The sound's decoding threads are parked while the process forks: a lock
+  // one of them held at that moment would stay held in the child, which has
+  // none of them, and its first sound tick would wait on it forever.
+  DecodingThreadPool* decoding = Engine::GetDecodingThreadPool();
+  if (decoding != nullptr) decoding->SuspendAll();
   const pid_t pid = ::fork();
+  if (decoding != nullptr && pid != 0) decoding->ResumeAll();
   if (pid == 0) {
     ::close(fds[0]);
     std::string text;
