@@ -460,7 +460,8 @@ CInstance* PtNearest(const char* objectName, double x, double y, const std::vect
 
 double PtFocus() { return PtGet(FirstOf("obj_planejamento_controller"), "botao_selecionado").asReal(); }
 
-constexpr double kFocusHand = 13, kFocusAccept = 17, kFocusDayProxy = 25, kFocusBackToBattle = 29;
+constexpr double kFocusHand = 13, kFocusAccept = 17, kFocusDayProxy = 25, kFocusNightProxy = 26,
+                 kFocusActivate = 24, kFocusBackToBattle = 29;
 
 }  // namespace
 
@@ -632,16 +633,48 @@ bool Driver::PlanningBetweenTurns(int turn) {
     if (daySlot == nullptr || PtGet(daySlot, "carta_encaixada").asReal() == -4)
       return Fail("no card was placed");
     Checkpoint("card placed", "playthrough-planning");
-    // The card goes back to the hand by a click on its slot: the back
-    // button asks for an empty play, and paying needs the play button,
-    // which rises only over three seconds of drawn frames.
-    if (PtGet(daySlot, "carta_encaixada").asReal() != -4) {
-      Click(daySlot);
+    // A play is a good card by day and a bad one by night: the hand now
+    // offers only the bad card, already selected, and its popup opens on
+    // the night place.
+    Press(SDLK_SPACE);
+    if (CountOf("obj_planejamento_selecionar_carta_em_duas_etapas") != 1) return Fail("no second card popup");
+    Step(30);
+    CInstance* nightProxy = PtSlot(kFocusNightProxy);
+    if (nightProxy == nullptr) return Fail("the card popup has no night place");
+    Click(nightProxy);
+    Step(10);
+    CInstance* nightSlot = PtSlot(22);
+    if (nightSlot == nullptr || PtGet(nightSlot, "carta_encaixada").asReal() == -4)
+      return Fail("no night card was placed");
+    // The full play hands the focus to the activation button, which prices
+    // it; a confirm there tests the price against the blessing points.
+    CInstance* activate = FirstOf("obj_planejamento_botao_ativar_cartas");
+    if (activate == nullptr || PtFocus() != kFocusActivate || !PtGet(activate, "aparecer").asBool())
+      return Fail("the play did not bring up the activation button");
+    const QJRValue points = PtGlobal("pontos_de_bencao");
+    const double before = QJRValue(points[0]).asReal();
+    const double price = PtGet(activate, "gastar_mana").asReal();
+    Checkpoint("play placed, price " + PtNumber(price));
+    Press(SDLK_SPACE);
+    // Affordable: the price is taken and both cards end; otherwise nothing
+    // changes.
+    const bool affordable = price <= before;
+    const double after = QJRValue(PtGlobal("pontos_de_bencao")[0]).asReal();
+    const bool kept = PtGet(daySlot, "carta_encaixada").asReal() != -4 &&
+                      PtGet(nightSlot, "carta_encaixada").asReal() != -4;
+    if (affordable && (after != before - price || kept)) return Fail("an affordable play was not paid");
+    if (!affordable && (after != before || !kept))
+      return Fail("a play dearer than the blessing points was carried out");
+    Checkpoint(affordable ? "play paid" : "play refused");
+    // The cards go back to the hand by clicks on their slots: the back
+    // button asks for an empty play.
+    for (CInstance* slot : {daySlot, nightSlot}) {
+      if (PtGet(slot, "carta_encaixada").asReal() == -4) continue;
+      Click(slot);
       StepUndrawn(5);
-      if (PtGet(daySlot, "carta_encaixada").asReal() != -4)
-        return Fail("the slotted card was not taken back");
-      Checkpoint("card taken back");
+      if (PtGet(slot, "carta_encaixada").asReal() != -4) return Fail("a slotted card was not taken back");
     }
+    Checkpoint("cards taken back");
   }
   CInstance* controller = FirstOf("obj_planejamento_controller");
   if (PtGet(controller, "planejamento_subetapa").asReal() == 0) {

@@ -1,8 +1,9 @@
 // The game played through in the started bundle as a player would: the boot
 // (the fixture's), the feedback introduction's pages and its play button,
 // three battle turns played with the arrow keys (after enemies, loot and
-// compartments) with planning between them (the offer taken, a card placed
-// in a slot and taken back), the battle played on to its end, and the
+// compartments) with planning between them (the offer taken, a day card and
+// a night card placed, their activation confirmed and refused for want of
+// blessing points, the cards taken back), the battle played on to its end, and the
 // thanks screen. The checkpoints must equal the stored golden file and four
 // frames their stored pictures, and the battle's frame must show the
 // character and an enemy in their art's colours.
@@ -29,6 +30,8 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Surface/Surface.h"
+#include "QJAL/src/DecodingThreadPool.h"
+#include "QJAL/src/Engine.h"
 #include "tests/common/ConsoleCapture.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 #include "tests/tools/playthrough/PlaythroughDriver.h"
@@ -76,7 +79,13 @@ struct ChildRun {
 ChildRun StartChild(uint32_t seed, const char* stopAfter = "") {
   int fds[2];
   if (::pipe(fds) != 0) return {};
+  // The sound's decoding threads are parked while the process forks: a lock
+  // one of them held at that moment would stay held in the child, which has
+  // none of them, and its first sound tick would wait on it forever.
+  DecodingThreadPool* decoding = Engine::GetDecodingThreadPool();
+  if (decoding != nullptr) decoding->SuspendAll();
   const pid_t pid = ::fork();
+  if (decoding != nullptr && pid != 0) decoding->ResumeAll();
   if (pid == 0) {
     ::close(fds[0]);
     std::string text;
