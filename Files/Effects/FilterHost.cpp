@@ -158,9 +158,10 @@ void DrawCovering(int surface, int width, int height) {
   Graphics::Flush();
 }
 
-// The states the copy back leaves as they were, which would change what
-// the quad leaves: with all of them off, the white unblended quad at the
-// target's own size leaves the spare surface's pixels as they are.
+// States the copy back does not switch off and that would make the quad
+// leave other pixels (an alpha test drops some, fog tints them): with all
+// of them off, the white unblended quad at the target's own size leaves
+// the spare surface's pixels exactly, which a framebuffer copy does too.
 constexpr eRenderState kCopyBackStatesOff[] = {eRenderState_AlphaTestEnable, eRenderState_FogEnable,
                                                eRenderState_Lighting, eRenderState_StencilEnable};
 
