@@ -205,7 +205,7 @@ void CheckObjects(DemandContext& c) {
 // the order they are placed. Both objects must be placed, and every
 // instance of `under` drawn before every instance of `over`.
 bool DrawnUnder(const RoomSpec& r, const std::string& under, const std::string& over) {
-  const auto depthOf = [&](const std::string& layer) -> const LayerSpec* {
+  const auto layerNamed = [&](const std::string& layer) -> const LayerSpec* {
     for (const LayerSpec& l : r.layers) {
       if (l.name == layer) return &l;
     }
@@ -215,11 +215,11 @@ bool DrawnUnder(const RoomSpec& r, const std::string& under, const std::string& 
   for (size_t i = 0; i < r.instances.size(); ++i) {
     if (r.instances[i].object != under) continue;
     placedUnder = true;
-    const LayerSpec* low = depthOf(r.instances[i].layer);
+    const LayerSpec* low = layerNamed(r.instances[i].layer);
     for (size_t j = 0; j < r.instances.size(); ++j) {
       if (r.instances[j].object != over) continue;
       placedOver = true;
-      const LayerSpec* high = depthOf(r.instances[j].layer);
+      const LayerSpec* high = layerNamed(r.instances[j].layer);
       if (low == nullptr || high == nullptr) return false;
       const bool drawnFirst = low->depth > high->depth || (low == high && i < j);
       if (!drawnFirst) return false;

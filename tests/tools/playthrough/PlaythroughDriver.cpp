@@ -16,7 +16,6 @@
 #include "Files/Base/QJRandom.h"
 #include "Files/Code/CompiledCalls.h"
 #include "Files/Code/ErrorReport.h"
-#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Function/Game/InstanceBuiltins.h"
@@ -35,33 +34,16 @@
 #include "Files/Surface/Surface.h"
 #include "Files/TextureLoad/TextureLoadManager.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "bench/common/GameCalls.h"
 
 namespace playthrough {
 
 namespace {
 
-QJRValue PtBuiltin(const char* name, std::initializer_list<QJRValue> arguments = {}) {
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  int id = -1;
-  QJRValue result;
-  if (!Code_Function_Find(name, &id)) return result;
-  CInstance* global = AsInstance(g_pGlobal);
-  QJKZL_CallLegacyFunction(global, global, result, int(pointers.size()), id, pointers.data());
-  return result;
-}
-
-QJRValue PtCall(const char* name, std::initializer_list<QJRValue> arguments = {}) {
-  QJRValue method = QJMemberGet(g_pGlobal, QJMemberName(name).Id());
-  std::vector<QJRValue> values(arguments);
-  std::vector<RValue*> pointers;
-  for (QJRValue& value : values) pointers.push_back(&value);
-  CInstance* global = AsInstance(g_pGlobal);
-  QJRValue result;
-  QJKZL_CallMethod(global, global, result, int(pointers.size()), &method, pointers.data());
-  return result;
-}
+// The started game's built-ins and global functions, called from the
+// global instance as the benchmarks call them.
+using bench_game::CallBuiltin;
+using bench_game::CallGlobalFunction;
 
 QJRValue PtGlobal(const char* name) { return QJMemberGet(g_pGlobal, QJMemberName(name).Id()); }
 
@@ -109,7 +91,7 @@ std::string PtCard(const QJRValue& card) {
 CInstance* FirstOf(const char* object) {
   const int index = Object_Find(object);
   if (index < 0) return nullptr;
-  return CInstance::Find(PtBuiltin("instance_find", {double(index), 0.0}).asInt32());
+  return CInstance::Find(CallBuiltin("instance_find", {double(index), 0.0}).asInt32());
 }
 
 int CountOf(const char* object) {
@@ -133,7 +115,7 @@ Driver::Driver(Options options) : m_options(std::move(options)), m_margin(Timing
   m_clientW = g_ClientWidth;
   m_clientH = g_ClientHeight;
   if (g_ClientWidth <= 0 || g_ClientHeight <= 0) {
-    const QJRValue w = PtBuiltin("window_get_width"), h = PtBuiltin("window_get_height");
+    const QJRValue w = CallBuiltin("window_get_width"), h = CallBuiltin("window_get_height");
     g_ClientWidth = w.asReal() > 0 ? w.asInt32() : 1920;
     g_ClientHeight = h.asReal() > 0 ? h.asInt32() : 1080;
   }
@@ -157,7 +139,7 @@ Driver::~Driver() {
 
 void Driver::Step(int count) {
   for (int i = 0; i < count; ++i) {
-    const double speed = PtBuiltin("game_get_speed", {1.0}).asReal();  // microseconds a step
+    const double speed = CallBuiltin("game_get_speed", {1.0}).asReal();  // microseconds a step
     m_clock.now += speed > 0 ? int64_t(speed) : 16667;
     MainLoop_Process();
     ++m_drawn;
@@ -168,7 +150,7 @@ void Driver::Step(int count) {
 
 void Driver::StepUndrawn(int count) {
   for (int i = 0; i < count; ++i) {
-    const double speed = PtBuiltin("game_get_speed", {1.0}).asReal();
+    const double speed = CallBuiltin("game_get_speed", {1.0}).asReal();
     m_clock.now += speed > 0 ? int64_t(speed) : 16667;
     const bool automatic = Draw_Automatic;
     Draw_Automatic = false;
@@ -197,11 +179,11 @@ void Driver::Press(SDL_Keycode key) {
 void Driver::PointAt(double roomX, double roomY) {
   // The first view's camera fills the window (the application surface
   // keeps the window's shape).
-  const QJRValue camera = PtBuiltin("view_get_camera", {0.0});
-  const double left = PtBuiltin("camera_get_view_x", {camera}).asReal();
-  const double top = PtBuiltin("camera_get_view_y", {camera}).asReal();
-  const double viewW = PtBuiltin("camera_get_view_width", {camera}).asReal();
-  const double viewH = PtBuiltin("camera_get_view_height", {camera}).asReal();
+  const QJRValue camera = CallBuiltin("view_get_camera", {0.0});
+  const double left = CallBuiltin("camera_get_view_x", {camera}).asReal();
+  const double top = CallBuiltin("camera_get_view_y", {camera}).asReal();
+  const double viewW = CallBuiltin("camera_get_view_width", {camera}).asReal();
+  const double viewH = CallBuiltin("camera_get_view_height", {camera}).asReal();
   const int windowW = g_ClientWidth, windowH = g_ClientHeight;
   m_pointerX = int(std::lround((roomX - left) * windowW / viewW));
   m_pointerY = int(std::lround((roomY - top) * windowH / viewH));
@@ -216,7 +198,9 @@ void Driver::Click(CInstance* instance, double dx, double dy) {
   if (instance == nullptr) return;
   // The middle of the instance's box, where its mask surely is.
   const QJRValue id(double(instance->i_id));
-  const auto edge = [&](const char* name) { return PtBuiltin("variable_instance_get", {id, name}).asReal(); };
+  const auto edge = [&](const char* name) {
+    return CallBuiltin("variable_instance_get", {id, name}).asReal();
+  };
   PointAt((edge("bbox_left") + edge("bbox_right")) / 2 + dx,
           (edge("bbox_top") + edge("bbox_bottom")) / 2 + dy);
   Step();
@@ -242,11 +226,11 @@ bool Driver::StepUntil(const std::function<bool()>& test, int limit, bool drawn)
 std::string Driver::StateLine(const std::string& name) {
   std::string line = name + ": room " + std::to_string(Current_Room);
   line += " turn " + PtText(PtGlobal("linha_do_tempo_turno_atual"));
-  line += " period " + PtText(PtCall("linha_do_tempo_get_periodo_do_dia_agora"));
+  line += " period " + PtText(CallGlobalFunction("linha_do_tempo_get_periodo_do_dia_agora"));
   line += " vida [";
   const int players = Object_Find("obj_player_peleja");
   for (int i = 0, n = CountOf("obj_player_peleja"); i < n; ++i) {
-    CInstance* player = CInstance::Find(PtBuiltin("instance_find", {double(players), double(i)}).asInt32());
+    CInstance* player = CInstance::Find(CallBuiltin("instance_find", {double(players), double(i)}).asInt32());
     if (i > 0) line += ' ';
     line += PtText(PtGet(player, "vida"));
   }
@@ -400,7 +384,7 @@ constexpr int kIntroRoom = 9, kBattleRoom = 3, kPlanningRoom = 6, kAfterBattleRo
 CInstance* PtQuibbButton(double type) {
   const int object = Object_Find("obj_botao_ridizado");
   for (int i = 0, n = CountOf("obj_botao_ridizado"); i < n; ++i) {
-    CInstance* button = CInstance::Find(PtBuiltin("instance_find", {double(object), double(i)}).asInt32());
+    CInstance* button = CInstance::Find(CallBuiltin("instance_find", {double(object), double(i)}).asInt32());
     if (button != nullptr && PtGet(button, "tipo").asReal() == type && PtGet(button, "x").asReal() > -1000)
       return button;
   }
@@ -415,7 +399,7 @@ namespace {
 CInstance* PtSlot(double focusId) {
   const int object = Object_Find("obj_planejamento_ativar_carta");
   for (int i = 0, n = CountOf("obj_planejamento_ativar_carta"); i < n; ++i) {
-    CInstance* slot = CInstance::Find(PtBuiltin("instance_find", {double(object), double(i)}).asInt32());
+    CInstance* slot = CInstance::Find(CallBuiltin("instance_find", {double(object), double(i)}).asInt32());
     if (slot != nullptr && PtGet(slot, "botao_id").asReal() == focusId) return slot;
   }
   return nullptr;
@@ -433,7 +417,7 @@ constexpr double kSeekStuckMove = 3;
 constexpr double kSeekStop = 120, kSeekFight = 700, kSeekDeadZone = 12, kSeekAxisShare = 0.38;
 
 bool PtIsCompartment(CInstance* instance) {
-  return PtBuiltin("variable_instance_get", {double(instance->i_id), "object_index"}).asReal() ==
+  return CallBuiltin("variable_instance_get", {double(instance->i_id), "object_index"}).asReal() ==
          Object_Find("obj_comp_quebravel");
 }
 
@@ -445,7 +429,7 @@ CInstance* PtNearest(const char* objectName, double x, double y, const std::vect
   CInstance* nearest = nullptr;
   double best = 0;
   for (int i = 0, n = CountOf(objectName); i < n; ++i) {
-    CInstance* one = CInstance::Find(PtBuiltin("instance_find", {double(object), double(i)}).asInt32());
+    CInstance* one = CInstance::Find(CallBuiltin("instance_find", {double(object), double(i)}).asInt32());
     if (one == nullptr || std::find(unreachable.begin(), unreachable.end(), one->i_id) != unreachable.end() ||
         !test(one))
       continue;
@@ -607,7 +591,7 @@ bool Driver::PlayPeriod(int turn) {
 bool Driver::PlanningBetweenTurns(int turn) {
   // The popup blur costs a second and a half a frame on the software
   // renderer; the screen is played without it.
-  PtBuiltin("layer_enable_fx", {"Blur_UI", false});
+  CallBuiltin("layer_enable_fx", {"Blur_UI", false});
   Step();
   Checkpoint("planning entered");
   if (turn == 0) {
@@ -710,16 +694,16 @@ bool Driver::PlanningBetweenTurns(int turn) {
     // Otherwise the button is clicked once it has glided into the view.
     CInstance* back = FirstOf("obj_planejamento_botao_voltar_a_peleja");
     if (back == nullptr) return Fail("no back-to-battle button");
-    const QJRValue camera = PtBuiltin("view_get_camera", {0.0});
-    const double right = PtBuiltin("camera_get_view_x", {camera}).asReal() +
-                         PtBuiltin("camera_get_view_width", {camera}).asReal();
+    const QJRValue camera = CallBuiltin("view_get_camera", {0.0});
+    const double right = CallBuiltin("camera_get_view_x", {camera}).asReal() +
+                         CallBuiltin("camera_get_view_width", {camera}).asReal();
     if (!StepUntil([&] { return PtGet(back, "x").asReal() < right - 400; }, 400, true))
       return Fail("the back-to-battle button never came into view");
     Click(back);
   }
   if (!StepUntil([] { return Current_Room == kBattleRoom; }, 100, true))
     return Fail("planning did not go back to the battle");
-  PtBuiltin("layer_enable_fx", {"Blur_UI", true});
+  CallBuiltin("layer_enable_fx", {"Blur_UI", true});
   StepUndrawn();
   Checkpoint("turn " + std::to_string(turn + 1) + " begun");
   return true;
