@@ -608,7 +608,11 @@ bool Driver::PlanningBetweenTurns(int turn) {
     Press(SDLK_RIGHT);
     Press(SDLK_SPACE);
     if (CountOf("obj_planejamento_selecionar_carta_em_duas_etapas") != 1) return Fail("no card popup");
-    Step(30);
+    // The popup opens over steps; its places move to where they show as
+    // they are drawn, so one drawn step before the click puts them there.
+    // Drawn planning frames are the run's dearest steps.
+    StepUndrawn(29);
+    Step();
     CInstance* proxy = PtSlot(kFocusDayProxy);
     if (proxy == nullptr) return Fail("the card popup has no day place");
     Click(proxy);
@@ -622,11 +626,13 @@ bool Driver::PlanningBetweenTurns(int turn) {
     // the night place.
     Press(SDLK_SPACE);
     if (CountOf("obj_planejamento_selecionar_carta_em_duas_etapas") != 1) return Fail("no second card popup");
-    Step(30);
+    StepUndrawn(29);
+    Step();
     CInstance* nightProxy = PtSlot(kFocusNightProxy);
     if (nightProxy == nullptr) return Fail("the card popup has no night place");
     Click(nightProxy);
-    Step(10);
+    StepUndrawn(9);
+    Step();
     CInstance* nightSlot = PtSlot(22);
     if (nightSlot == nullptr || PtGet(nightSlot, "carta_encaixada").asReal() == -4)
       return Fail("no night card was placed");
