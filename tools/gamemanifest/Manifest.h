@@ -214,6 +214,11 @@ struct ColumnSpec {
   std::string kindColumn;
   std::string linkedColumn;
   std::vector<std::pair<int64_t, int64_t>> linkedByKind;
+  // real: when true, a row whose `kindColumn` holds one of `negativeKinds`
+  // must hold a number below 0, every other row one above 0 (a bad card
+  // lowers the price of its play, every other card raises it).
+  bool signByKind = false;
+  std::vector<int64_t> negativeKinds;
 };
 
 struct ContentTable {

@@ -307,6 +307,35 @@ void CheckLinkedByKind(const Manifest& manifest, const ContentTable& table, size
   }
 }
 
+// A real column's sign_by_kind rule over every row of its table.
+void CheckSignByKind(const ContentTable& table, size_t column, Problems& problems) {
+  const ColumnSpec& spec = table.columns[column];
+  const int kindAt = ColumnIndex(table, spec.kindColumn);
+  if (kindAt < 0) {
+    problems.Add(table.file, spec.title, "sign_by_kind: \"" + spec.kindColumn + "\" names no column");
+    return;
+  }
+  for (size_t r = 0; r < table.rows.size(); ++r) {
+    const JsonValue& row = table.rows[r];
+    // A row of the wrong width or a cell that is no number is reported
+    // by the cell checks already.
+    if (row.items.size() != table.columns.size() || !row.items[kindAt].IsNumber() ||
+        !row.items[column].IsNumber())
+      continue;
+    const double kind = row.items[kindAt].AsDouble();
+    const bool negative = std::any_of(spec.negativeKinds.begin(), spec.negativeKinds.end(),
+                                      [kind](int64_t k) { return kind == double(k); });
+    const double value = row.items[column].AsDouble();
+    if (negative ? value < 0 : value > 0) continue;
+    const bool named = table.columns[0].kind == "id" && row.items[0].kind == JsonValue::Kind::String;
+    const std::string owner = named ? row.items[0].text : "the row";
+    problems.Add(table.file, "rows[" + std::to_string(r) + "]",
+                 "\"" + spec.title + "\" of " + owner + " is " + WriteJson(row.items[column], 0) +
+                     "; a row with \"" + spec.kindColumn + "\" " + WriteJson(row.items[kindAt], 0) +
+                     " needs it " + (negative ? "below 0" : "above 0"));
+  }
+}
+
 void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
   std::map<std::string, TableIds> ids;
   for (const ContentTable& t : manifest.content) {
@@ -340,8 +369,10 @@ void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Pr
         CheckCell(t, t.columns[c], row.items[c], entry, r, required, ids, texts, assigned, problems);
       }
     }
-    for (size_t c = 0; c < t.columns.size(); ++c)
+    for (size_t c = 0; c < t.columns.size(); ++c) {
       if (!t.columns[c].linkedByKind.empty()) CheckLinkedByKind(manifest, t, c, problems);
+      if (t.columns[c].signByKind) CheckSignByKind(t, c, problems);
+    }
   }
 }
 

@@ -39,6 +39,18 @@ void ReadLinkedByKind(EntryReader& reader, ColumnSpec& column) {
   r.Finish();
 }
 
+// "sign_by_kind": {"kind_column": title, "negative": [kind, ...]}.
+void ReadSignByKind(EntryReader& reader, ColumnSpec& column) {
+  const JsonValue* rule = reader.Object("sign_by_kind");
+  if (rule == nullptr) return;
+  if (column.kind != "real") reader.Fail("only a real column has \"sign_by_kind\"");
+  EntryReader r = reader.Nested(*rule, "sign_by_kind");
+  column.signByKind = true;
+  column.kindColumn = r.RequiredString("kind_column");
+  column.negativeKinds = r.Ints("negative", 0, 1000000);
+  r.Finish();
+}
+
 void ReadColumn(EntryReader& reader, ColumnSpec& column) {
   column.title = reader.RequiredString("title");
   column.kind = reader.String("kind", "string");
@@ -52,6 +64,7 @@ void ReadColumn(EntryReader& reader, ColumnSpec& column) {
   if (!column.requiredBy.empty() && column.kind != "attribute" && column.kind != "link")
     reader.Fail("only an attribute or link column lists the functions that require it");
   ReadLinkedByKind(reader, column);
+  ReadSignByKind(reader, column);
   reader.SkipNote();
 }
 

@@ -38,9 +38,10 @@ struct Fixture {
        "linked_by_kind": {"kind_column": "KIND", "linked_column": "SINAL", "values": [[8, 1], [5, -1]]}}, {"title": "SPRITE", "kind": "sprite"},
       {"title": "FUNCAO", "kind": "function", "keys": ["ATAQUE_A"]}, {"title": "SINAL", "kind": "signed"},
       {"title": "ATRIBUTO", "kind": "attribute", "required_by": ["ATAQUE_A"]}, {"title": "OUTRO", "kind": "attribute"},
+      {"title": "PRECO", "kind": "real", "sign_by_kind": {"kind_column": "KIND", "negative": [5, 6, 7]}},
       {"title": "DIA", "kind": "sprite-day"}],
-    "rows": [["CA000", "T_A", 0, "", "spr_hero", "ATAQUE_A", 1, "Cura (VEXO/RUZU)", "", "spr_icon"],
-             ["CA001", "T_A", 8, "CA000", "spr_icon", "ATAQUE_A", -1, "Sorte (GERAL/VEXO/RUZU)", "Re-rolls (GERAL)", "spr_hero_dia"]]})x";
+    "rows": [["CA000", "T_A", 0, "", "spr_hero", "ATAQUE_A", 1, "Cura (VEXO/RUZU)", "", 10, "spr_icon"],
+             ["CA001", "T_A", 8, "CA000", "spr_icon", "ATAQUE_A", -1, "Sorte (GERAL/VEXO/RUZU)", "Re-rolls (GERAL)", 40, "spr_hero_dia"]]})x";
   std::string strings = R"({"languages": ["EN", "PT"], "rows": [["T_A", "a", "a"], ["BT_GO", "Go", "Vai"]]})";
   std::string demands = R"({
     "objects": [{"index": 3, "name": "obj_child"}], "rooms": [{"index": 0, "name": null}, {"index": 3, "name": "rm_battle"}],
@@ -216,6 +217,26 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
                  "\"linked_column\": \"SINAL\", \"values\": []}}");
        },
        "only a link column has \"linked_by_kind\""},
+      {"good row priced below 0", [](Fixture& f) { Replace(f.content, "\"\", 10,", "\"\", -10,"); },
+       "rows[0]: \"PRECO\" of CA000 is -10; a row with \"KIND\" 0 needs it above 0"},
+      {"good row priced 0", [](Fixture& f) { Replace(f.content, "\"\", 10,", "\"\", 0,"); },
+       "rows[0]: \"PRECO\" of CA000 is 0; a row with \"KIND\" 0 needs it above 0"},
+      {"bad row priced above 0",
+       [](Fixture& f) { Replace(f.content, "\"negative\": [5, 6, 7]", "\"negative\": [5, 8]"); },
+       "rows[1]: \"PRECO\" of CA001 is 40; a row with \"KIND\" 8 needs it below 0"},
+      {"price sign rule over a missing column",
+       [](Fixture& f) {
+         Replace(f.content, "{\"kind_column\": \"KIND\", \"negative\"",
+                 "{\"kind_column\": \"TIPO\", \"negative\"");
+       },
+       "PRECO: sign_by_kind: \"TIPO\" names no column"},
+      {"price sign rule on a column that holds no number",
+       [](Fixture& f) {
+         Replace(f.content, "{\"title\": \"OUTRO\", \"kind\": \"attribute\"}",
+                 "{\"title\": \"OUTRO\", \"kind\": \"attribute\", \"sign_by_kind\": {\"kind_column\": "
+                 "\"KIND\", \"negative\": []}}");
+       },
+       "only a real column has \"sign_by_kind\""},
       {"unknown function key",
        [](Fixture& f) { Replace(f.content, "\"spr_icon\", \"ATAQUE_A\"", "\"spr_icon\", \"ATAQUE_B\""); },
        "\"FUNCAO\" \"ATAQUE_B\" is not one of the function keys"},
