@@ -259,7 +259,7 @@ TEST_F(CardTest, ThePriceGrowsWithTheTurnAndRoundsDown) {
   const struct {
     double base, multiplier, turn, price;
   } cases[] = {{10, 0.1, 0, 10},   {10, 0.1, 3, 13}, {10, 0.1, 10, 20}, {10, 0.15, 3, 14},
-               {-2.5, 0.1, 0, -3}, {25, 0.1, 3, 32}, {35, 0.1, 3, 45}};
+               {-2.5, 0.1, 0, -3}, {25, 0.1, 3, 32}, {35, 0.1, 3, 45},  {-35, 0.1, 3, -46}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.base) + " x " + std::to_string(c.multiplier) + " turn " +
                  std::to_string(c.turn));
