@@ -114,7 +114,8 @@ TEST_F(StartedBundle, ASeededOfferIsDrawnPricedAcceptedAndRerolled) {
   const QJRValue offer = offerOf();
   ASSERT_EQ(Ids(offer), "CA056 CA003 CA054 CA021") << console.Text();
   EXPECT_EQ(GR_Surface_Count(), surfaces + 4);
-  const double prices[2][4] = {{10, 25, 35, 10}, {13, 32, 45, 13}};
+  // A curse's price is below 0 and, rounded down, grows away from 0.
+  const double prices[2][4] = {{-10, 25, -35, 10}, {-13, 32, -46, 13}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const QJRValue card(offer[i]);

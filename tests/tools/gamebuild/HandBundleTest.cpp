@@ -206,12 +206,13 @@ TEST_F(StartedBundle, ThePlanningHandLaysOutItsCardsAndTheRightCommandSelectsThe
       EXPECT_TRUE(PixelNear(backgroundX[i], 1246, 220, 200, 167, 3));
   }
 
-  // Above each card, its price in blue ink, set 10 along the card's top edge
-  // and 20 above it, against the test's own drawing of the same text there.
+  // Above each card, its price in blue ink (a curse's with its minus sign),
+  // set 10 along the card's top edge and 20 above it, against the test's own
+  // drawing of the same text there.
   // The price is a block of one line 100 apart, so its bottom alignment
   // lifts it by the separation rather than by the font's line height; the
   // ink around it is the dark outline.
-  const char* const prices[] = {"10 ", "25 ", "35 ", "10 "};
+  const char* const prices[] = {"10 ", "25 ", "-35 ", "-10 "};
   constexpr double kPriceInk = 12690494, kOutlineDark = 987415;
   const double up = 3 * std::numbers::pi / 180;
   for (int i = 0; i < 4; ++i) {

@@ -2,10 +2,10 @@
 // seeded hand (CA021, CA003, CA054, CA056) in the planning room at turn 0
 // with 60 blessing points, in the slotting sub-step, on the test clock. The
 // slots and the counters on the application surface; CA003 dragged by the
-// mouse into the day slot and drawn there on its halo; CA054 confirmed into
-// the two-step popup, gliding to its small place, and confirmed again into
-// the night slot through the proxy; the play paid by a click, and the
-// counter's points redrawn.
+// mouse into the day slot and drawn there on its halo; the hand's selection
+// moved on to CA056, confirmed into the two-step popup, gliding to its small
+// place, and confirmed again into the night slot through the proxy; the play
+// paid by a click, and the counter's points redrawn.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -219,25 +219,26 @@ class DrawPointer {
   int x_ = 0, y_ = 0;
 };
 
-// Confirm pressed in the steps it is on; every other command as the game
-// reads it.
-class DrawConfirm {
+// One command (4 confirm, 1 right) pressed in the steps it is set for;
+// every other command as the game reads it.
+class DrawCommand {
  public:
-  DrawConfirm() : original_(QJMemberGet(g_pGlobal, QJMemberName("comando_check").Id())) {
+  DrawCommand() : original_(QJMemberGet(g_pGlobal, QJMemberName("comando_check").Id())) {
     Original() = original_;
     QJRValue method;
     QJSetScriptRef(&method, Check, nullptr);
     DrawSetGlobal("comando_check", method);
   }
-  ~DrawConfirm() {
+  ~DrawCommand() {
     DrawSetGlobal("comando_check", original_);
-    On() = false;
+    Pressed() = -1;
   }
-  DrawConfirm(const DrawConfirm&) = delete;
-  DrawConfirm& operator=(const DrawConfirm&) = delete;
-  static bool& On() {
-    static bool on = false;
-    return on;
+  DrawCommand(const DrawCommand&) = delete;
+  DrawCommand& operator=(const DrawCommand&) = delete;
+  // The command pressed, -1 for none.
+  static int& Pressed() {
+    static int pressed = -1;
+    return pressed;
   }
 
  private:
@@ -246,8 +247,8 @@ class DrawConfirm {
     return original;
   }
   static RValue& Check(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
-    if (On() && QJRValue(QJArgument(argc, args, 0)).asReal() == 0 &&
-        QJRValue(QJArgument(argc, args, 1)).asReal() == 4 &&
+    if (Pressed() >= 0 && QJRValue(QJArgument(argc, args, 0)).asReal() == 0 &&
+        QJRValue(QJArgument(argc, args, 1)).asReal() == Pressed() &&
         QJRValue(QJArgument(argc, args, 2)).asReal() == 1)
       return game_code::Return(result, QJRValue(true));
     QJRValue original = Original();
@@ -280,7 +281,7 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   CallGlobal("cartas_ofertadas_no_planejamento_limpar", {0.0}, caller);
   const QJRValue hand(Global("cartas_em_maos")[0]);
   ASSERT_EQ(DrawIds(hand), "CA021 CA003 CA054 CA056");
-  const QJRValue ca003(hand[1]), ca054(hand[2]);
+  const QJRValue ca003(hand[1]), ca056(hand[3]);
 
   DrawSetGlobal("in_planejamento", true);
   DrawSetGlobal("player_interacted", 0.0);
@@ -357,14 +358,20 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   EXPECT_TRUE(DrawPixelIs(342, kDrawCamY - 129, kDrawCream));
 
   // The hand went on to CA054, the first card that may join a good day card;
-  // confirm opens the popup on it with the night proxy focused.
+  // right moves it on to CA056, and confirm opens the popup on that card
+  // with the night proxy focused.
   EXPECT_EQ(QJRValue(Global("cartas_em_maos_selecionada")[0]).asReal(), 1);
   EXPECT_EQ(DrawGet(controller, "botao_selecionado").asReal(), 13);
-  DrawConfirm confirm;
-  DrawConfirm::On() = true;
+  DrawCommand command;
+  DrawCommand::Pressed() = 1;
   Step();
-  DrawConfirm::On() = false;
-  EXPECT_EQ(DrawGet(popup, "carta_pre_selecionada").asReal(), ca054.asReal());
+  DrawCommand::Pressed() = -1;
+  Step();
+  EXPECT_EQ(QJRValue(Global("cartas_em_maos_selecionada")[0]).asReal(), 2);
+  DrawCommand::Pressed() = 4;
+  Step();
+  DrawCommand::Pressed() = -1;
+  EXPECT_EQ(DrawGet(popup, "carta_pre_selecionada").asReal(), ca056.asReal());
   EXPECT_EQ(DrawGet(controller, "em_popup_de").asReal(), DrawGet(popup, "id").asReal());
   EXPECT_EQ(DrawGet(controller, "botao_selecionado").asReal(), 26);
   // While the popup shows its card small the real slots are not drawn (they
@@ -375,16 +382,16 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   DrawSet(day, "x", 120.0);
   EXPECT_NEAR(DrawGet(DrawGet(popup, "slot_popup_carta_noite"), "x").asReal(), 785, 0.01);
   for (int i = 0; i < 120; ++i) Step();
-  EXPECT_NEAR(DrawGet(ca054, "draw_x").asReal(), 705, 0.01);
-  EXPECT_NEAR(DrawGet(ca054, "draw_y").asReal(), std::min(1950.0, kDrawCamY + 230) + 20, 0.01);
-  EXPECT_NEAR(DrawGet(ca054, "draw_scale").asReal(), 0.55, 0.01);
-  EXPECT_NEAR(DrawGet(ca054, "draw_rot").asReal(), 2, 0.01);
+  EXPECT_NEAR(DrawGet(ca056, "draw_x").asReal(), 705, 0.01);
+  EXPECT_NEAR(DrawGet(ca056, "draw_y").asReal(), std::min(1950.0, kDrawCamY + 230) + 20, 0.01);
+  EXPECT_NEAR(DrawGet(ca056, "draw_scale").asReal(), 0.55, 0.01);
+  EXPECT_NEAR(DrawGet(ca056, "draw_rot").asReal(), 2, 0.01);
 
-  // The second confirm, on the night proxy, puts CA054 into the night slot.
-  DrawConfirm::On() = true;
+  // The second confirm, on the night proxy, puts CA056 into the night slot.
+  DrawCommand::Pressed() = 4;
   Step();
-  DrawConfirm::On() = false;
-  EXPECT_EQ(DrawGet(night, "carta_encaixada").asReal(), ca054.asReal());
+  DrawCommand::Pressed() = -1;
+  EXPECT_EQ(DrawGet(night, "carta_encaixada").asReal(), ca056.asReal());
   EXPECT_EQ(DrawGet(popup, "carta_pre_selecionada").asReal(), -4);
   EXPECT_EQ(DrawGet(controller, "botao_selecionado").asReal(), 0);
   // One step later the proxy gives the focus to the hand, whose first
@@ -395,7 +402,7 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   EXPECT_TRUE(DrawGet(DrawObject("obj_planejamento_botao_ativar_cartas"), "aparecer").asBool());
 
   // The button slides in; a click inside it, below the day slot's box, pays
-  // the play's 60 points, which the counter then shows.
+  // the play's 25 - 10 points, and the counter then shows the 45 left.
   for (int i = 0; i < 180; ++i) Step();
   const double clickY = kDrawCamY + 340;
   EXPECT_GT(clickY, DrawGet(day, "bbox_bottom").asReal());
@@ -405,10 +412,10 @@ TEST_F(StartedBundle, PlanningSlotsPopupAndCountersAreDrawnThroughAPlay) {
   Step();
   pointer.Button(false);
   Step();
-  EXPECT_EQ(QJRValue(Global("pontos_de_bencao")[0]).asReal(), 0) << console.Text();
+  EXPECT_EQ(QJRValue(Global("pontos_de_bencao")[0]).asReal(), 45) << console.Text();
   DrawClearFrame();
   Step();
-  EXPECT_GE(DrawTextIoU(1644, by + 110, "0"), 0.9);
+  EXPECT_GE(DrawTextIoU(1644, by + 110, "45 "), 0.9);
 
   Builtin("instance_destroy", {kDrawCardObject});
   Builtin("instance_destroy", {controller});

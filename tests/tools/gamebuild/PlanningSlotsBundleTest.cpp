@@ -1055,10 +1055,12 @@ std::string PlanIds(const QJRValue& cards) {
   return ids;
 }
 
-// From the battle's seeded hand to a paid play: the hand's day card CA003
-// (a good modifier) and night card CA054 (an item loss) slotted, the button
-// risen with their cost after three seconds, and a click on it: refused a
-// point short, then paid, the modifier equipped and both cards gone.
+// From the battle's seeded hand to paid plays: the hand's day card CA003
+// (a good modifier, 25) and night card CA056 (a temporary curse, -10)
+// slotted, the button risen with their cost after three seconds, and a
+// click on it: refused a point short, then paid, the modifier equipped and
+// both cards gone. Then CA021 (10) with CA054 (an item loss, -35): the curse
+// outweighs the gift, and the play is paid at no cost, not at a gain.
 TEST_F(StartedBundle, PlanningADayAndNightPlayIsClickedThroughFromTheHand) {
   runner_test::ConsoleCapture console;
   // The easing's clock from the start: the first step on it would
@@ -1082,7 +1084,7 @@ TEST_F(StartedBundle, PlanningADayAndNightPlayIsClickedThroughFromTheHand) {
   CallGlobal("cartas_ofertadas_no_planejamento_limpar", {0.0}, caller);
   const QJRValue hand(QJRValue(Global("cartas_em_maos")[0]));
   ASSERT_EQ(PlanIds(hand), "CA021 CA003 CA054 CA056");
-  const QJRValue day(hand[1]), night(hand[2]);
+  const QJRValue day(hand[1]), night(hand[3]);
 
   screen.Enter();
   ASSERT_EQ(Current_Room, kPlanRoom) << console.Text();
@@ -1096,7 +1098,7 @@ TEST_F(StartedBundle, PlanningADayAndNightPlayIsClickedThroughFromTheHand) {
   // As the hand's drop leaves them.
   screen.Slot(0, day);
   screen.Slot(1, night);
-  PlanningScreen::SetPoints(59);
+  PlanningScreen::SetPoints(14);
   const double goodModifiers = CallGlobal("mochila_get_n_mod_bons_equipados", {0.0}).asReal();
 
   PlanPointer pointer;
@@ -1115,7 +1117,7 @@ TEST_F(StartedBundle, PlanningADayAndNightPlayIsClickedThroughFromTheHand) {
   const struct {
     const char* field;
     double value;
-  } costs[] = {{"gastar_mana", 60},
+  } costs[] = {{"gastar_mana", 15},
                {"gastar_arma", 0},
                {"gastar_item", 0},
                {"gastar_mod_bom", 1},
@@ -1126,8 +1128,8 @@ TEST_F(StartedBundle, PlanningADayAndNightPlayIsClickedThroughFromTheHand) {
 
   // Room (280, 1620) is window (210, 795): inside the button, below the
   // day slot.
-  const auto click = [&] {
-    PlanPointer::At(210, 795);
+  const auto click = [&](int windowX = 210) {
+    PlanPointer::At(windowX, 795);
     step();
     PlanPointer::Button(true);
     step();
@@ -1136,22 +1138,41 @@ TEST_F(StartedBundle, PlanningADayAndNightPlayIsClickedThroughFromTheHand) {
   };
   click();
   EXPECT_EQ(screen.Focus(), 24);
-  EXPECT_EQ(PlanningScreen::Points(), 59);
+  EXPECT_EQ(PlanningScreen::Points(), 14);
   EXPECT_EQ(PlanGet(screen.slots[0], "carta_encaixada").asReal(), day.asReal());
   EXPECT_EQ(PlanIds(QJRValue(Global("cartas_em_maos")[0])), "CA021 CA003 CA054 CA056");
 
-  PlanningScreen::SetPoints(60);
+  PlanningScreen::SetPoints(15);
   PlanPointer::At(212, 795);
   step();
   click();
   EXPECT_EQ(PlanningScreen::Points(), 0) << console.Text();
   EXPECT_EQ(CallGlobal("mochila_get_n_mod_bons_equipados", {0.0}).asReal(), goodModifiers + 1);
-  EXPECT_EQ(PlanIds(QJRValue(Global("cartas_em_maos")[0])), "CA021 CA056");
+  EXPECT_EQ(PlanIds(QJRValue(Global("cartas_em_maos")[0])), "CA021 CA054");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(PlanGet(screen.slots[i], "carta_encaixada").asReal(), -4) << i;
   EXPECT_FALSE(Builtin("instance_exists", {day}).asBool());
   EXPECT_FALSE(Builtin("instance_exists", {night}).asBool());
   EXPECT_EQ(screen.Slotted(), "[]");
   EXPECT_FALSE(PlanGet(button, "aparecer").asBool());
+
+  // 10 - 35 is -25: the cost stays 0, so the play goes through with no
+  // points, and the points stay where they were.
+  const QJRValue left(QJRValue(Global("cartas_em_maos")[0]));
+  const QJRValue gift(left[0]), curse(left[1]);
+  screen.Slot(0, gift);
+  screen.Slot(1, curse);
+  for (int i = 0; i < 180; ++i) step();
+  EXPECT_TRUE(PlanGet(button, "aparecer").asBool());
+  EXPECT_EQ(PlanGet(button, "gastar_mana").asReal(), 0);
+  EXPECT_EQ(PlanGet(button, "gastar_mod_bom").asReal(), 0);
+  // No slot kind shown: the narrower button stands 105 further right.
+  EXPECT_EQ(PlanGet(button, "x").asReal(), 385);
+  click(210 + 105 * 3 / 4);
+  EXPECT_EQ(PlanningScreen::Points(), 0) << console.Text();
+  EXPECT_EQ(PlanIds(QJRValue(Global("cartas_em_maos")[0])), "");
+  EXPECT_FALSE(Builtin("instance_exists", {gift}).asBool());
+  EXPECT_FALSE(Builtin("instance_exists", {curse}).asBool());
+  EXPECT_EQ(screen.Slotted(), "[]");
 }
 
 }  // namespace
