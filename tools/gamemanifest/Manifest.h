@@ -17,6 +17,9 @@ namespace manifest {
 struct TextureGroupSpec {
   std::string name;
   bool dynamic = false;
+  // "1k" or "2k" for a group that holds one texture size's art (the game
+  // loads only the groups of the size it runs at); "" for any art.
+  std::string size;
 };
 
 struct ProjectSpec {

@@ -77,18 +77,26 @@ bool SafeRelativePath(const std::string& path) {
 }
 
 void CheckSprites(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
-  std::set<std::string> groups;
+  std::map<std::string, std::string> groupSizes;
   for (const TextureGroupSpec& g : manifest.project.textureGroups) {
-    groups.insert(g.name);
+    groupSizes[g.name] = g.size;
     if (!SafeFileName(g.name)) {
       problems.Add("project.json", "texture_groups",
                    "\"" + g.name + "\" must be letters, digits and underscores");
     }
+    if (!g.size.empty() && g.size != "1k" && g.size != "2k")
+      problems.Add("project.json", "texture_groups", "\"" + g.name + "\" size must be \"1k\" or \"2k\"");
   }
   for (const SpriteAsset& a : assigned.sprites) {
-    if (!groups.count(a.textureGroup)) {
+    const auto group = groupSizes.find(a.textureGroup);
+    if (group == groupSizes.end()) {
       problems.Add(manifest.sprites[a.entry].file, a.name,
                    "texture group \"" + a.textureGroup + "\" is not listed in project.json");
+    } else if (!group->second.empty() && a.size != group->second) {
+      // Art drawn at either size in a one-size group loads that whole group
+      // at the other size too.
+      problems.Add(manifest.sprites[a.entry].file, a.name,
+                   "texture group \"" + a.textureGroup + "\" holds only " + group->second + " art");
     }
   }
 }

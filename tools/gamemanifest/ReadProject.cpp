@@ -91,6 +91,7 @@ void ReadProject(const JsonValue& top, const std::string& file, Manifest& manife
       TextureGroupSpec spec;
       spec.name = g.RequiredString("name");
       spec.dynamic = g.Bool("dynamic", false);
+      spec.size = g.String("size");
       g.SkipNote();
       g.Finish();
       project.textureGroups.push_back(spec);

@@ -332,6 +332,20 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
          Replace(f.project, "\"room_order\"", "\"boot_video\": {\"file\": \"../boot.mp4\"}, \"room_order\"");
        },
        "\"../boot.mp4\" must be a relative path of plain names"},
+      {"plain art in a one-size texture group",
+       [](Fixture& f) {
+         Replace(f.project, "{\"name\": \"default\"}",
+                 "{\"name\": \"default\"}, {\"name\": \"txg_1k_x\", \"size\": \"1k\"}");
+         Replace(f.sprites, "\"origin\": [3, 0]", "\"origin\": [3, 0], \"texture_group\": \"txg_1k_x\"");
+       },
+       "spr_bar: texture group \"txg_1k_x\" holds only 1k art"},
+      {"2k art in a 1k texture group",
+       [](Fixture& f) {
+         Replace(f.project, "{\"name\": \"default\"}",
+                 "{\"name\": \"default\"}, {\"name\": \"txg_1k_x\", \"size\": \"1k\"}");
+         Replace(f.sprites, "\"frames\": 8", "\"frames\": 8, \"texture_group\": \"txg_1k_x\"");
+       },
+       "spr_hero_dia_2k: texture group \"txg_1k_x\" holds only 1k art"},
       {"texture group with a folder step",
        [](Fixture& f) {
          Replace(f.project, "{\"name\": \"default\"}", "{\"name\": \"default\"}, {\"name\": \"a/b\"}");

@@ -257,8 +257,8 @@ std::string Driver::StateLine(const std::string& name) {
   return line + "]";
 }
 
-void Driver::Checkpoint(const std::string& name, const char* frame) {
-  m_checkpoints += StateLine(name) + "\n";
+void Driver::Checkpoint(const std::string& name, const char* frame, const std::string& detail) {
+  m_checkpoints += StateLine(name) + (detail.empty() ? "" : " " + detail) + "\n";
   if (frame != nullptr) CaptureFrame(frame);
   if (m_options.onCheckpoint) m_options.onCheckpoint(name);
   if (name == m_options.stopAfter) throw StopRun{};
@@ -570,13 +570,27 @@ void Driver::StepSeeking() {
   StepUndrawn();
 }
 
+void Driver::CountShots() {
+  const int object = Object_Find("obj_arma_projetil_pai");
+  for (int i = 0, n = CountOf("obj_arma_projetil_pai"); i < n; ++i) {
+    const int id = CallBuiltin("instance_find", {double(object), double(i)}).asInt32();
+    const auto at = std::lower_bound(m_shots.begin(), m_shots.end(), id);
+    if (at == m_shots.end() || *at != id) m_shots.insert(at, id);
+  }
+}
+
 bool Driver::PlayPeriod(int turn) {
   if (Current_Room != kBattleRoom) return Fail("not in the battle at turn " + std::to_string(turn));
-  for (int i = 0; i < m_options.periodSteps; ++i) StepSeeking();
+  m_shots.clear();
+  for (int i = 0; i < m_options.periodSteps; ++i) {
+    StepSeeking();
+    CountShots();
+  }
   HoldArrows({});
   if (Current_Room != kBattleRoom) return Fail("the battle ended early in turn " + std::to_string(turn));
   Step();
-  Checkpoint("turn " + std::to_string(turn) + " played", turn == 0 ? "playthrough-battle" : nullptr);
+  Checkpoint("turn " + std::to_string(turn) + " played", turn == 0 ? "playthrough-battle" : nullptr,
+             "shots " + std::to_string(m_shots.size()));
   if (turn == 2) return true;
   // The period's clock advances as its dial is drawn; it is moved to the
   // period's end, which its next drawing ends.

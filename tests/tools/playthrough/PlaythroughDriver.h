@@ -97,9 +97,9 @@ class Driver {
   // Steps (drawn or not) until the test holds, at most `limit`; false when
   // it never did.
   bool StepUntil(const std::function<bool()>& test, int limit, bool drawn = false);
-  // Records the named checkpoint's line; with a frame name, captures the
-  // application surface (halved) under that name.
-  void Checkpoint(const std::string& name, const char* frame = nullptr);
+  // Records the named checkpoint's line (with the detail at its end); with a
+  // frame name, captures the application surface (halved) under that name.
+  void Checkpoint(const std::string& name, const char* frame = nullptr, const std::string& detail = "");
   // The checkpoint's line for the game's state now.
   static std::string StateLine(const std::string& name);
 
@@ -110,6 +110,8 @@ class Driver {
   bool RunScript();
   bool Fail(const std::string& why);
   bool PlayPeriod(int turn);
+  // Adds the projectiles alive now to those the period has seen.
+  void CountShots();
   // One battle step played as a player would, with the arrow keys: the
   // character turns on an enemy close by (the day's claws strike where it
   // faces), else walks onto loot, else goes after an enemy further off, else
@@ -138,6 +140,10 @@ class Driver {
   enum GoalKind { kGoalLoot, kGoalEnemy, kGoalCompartment } m_goalKind = kGoalLoot;
   // Goals the character could not get nearer to (a wall between).
   std::vector<int> m_unreachable;
+  // The ids of the projectiles seen during the period being played: the
+  // weapons' shots live a fraction of a second, so a checkpoint's count of
+  // those alive does not show that they fired.
+  std::vector<int> m_shots;
   double m_lastX = 0, m_lastY = 0;
   int m_stuckSteps = 0, m_seekStep = 0;
   std::string m_checkpoints, m_failure;

@@ -213,8 +213,15 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
   options.afterStep = [] { StartedBundle::Mix(); };
   if (update) options.framesDir = kImages;
   PtBattleActors battleActors;
+  // The battle's art of the texture size the game does not run at: a
+  // player's machine set to one size never loads the other's group.
+  std::string otherSizeGroup;
+  double otherSizeStatus = -1;
   options.onCheckpoint = [&](const std::string& name) {
-    if (name == kBattleFrameAt) battleActors = BattleActorsNow(*m);
+    if (name != kBattleFrameAt) return;
+    battleActors = BattleActorsNow(*m);
+    otherSizeGroup = Global("ram_texture_size").asReal() == 0 ? "txg_2k_caatinga" : "txg_1k_caatinga";
+    otherSizeStatus = Builtin("texturegroup_get_status", {otherSizeGroup.c_str()}).asReal();
   };
   options.window = kPlaythroughWindow;
   playthrough::Driver driver(options);
@@ -227,6 +234,7 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
     std::ofstream(kGolden, std::ios::binary) << driver.Checkpoints();
   }
   EXPECT_EQ(driver.Checkpoints(), ReadText(kGolden));
+  EXPECT_EQ(otherSizeStatus, 0) << otherSizeGroup << " was loaded in the battle";
   ASSERT_EQ(driver.Frames().size(), 4u);
   for (const playthrough::Frame& frame : driver.Frames()) {
     SCOPED_TRACE(frame.name);
