@@ -444,8 +444,18 @@ CInstance* PtNearest(const char* objectName, double x, double y, const std::vect
 
 double PtFocus() { return PtGet(FirstOf("obj_planejamento_controller"), "botao_selecionado").asReal(); }
 
-constexpr double kFocusHand = 13, kFocusAccept = 17, kFocusDayProxy = 25, kFocusNightProxy = 26,
-                 kFocusActivate = 24, kFocusBackToBattle = 29;
+constexpr double kFocusNone = 0, kFocusNightBanner = 4, kFocusHand = 13, kFocusOffer = 15, kFocusAccept = 17,
+                 kFocusDayProxy = 25, kFocusNightProxy = 26, kFocusActivate = 24, kFocusBackToBattle = 29;
+
+// The character banner that takes the focus id.
+CInstance* PtBanner(double focusId) {
+  const int object = Object_Find("obj_planejamento_banner_personagem");
+  for (int i = 0, n = CountOf("obj_planejamento_banner_personagem"); i < n; ++i) {
+    CInstance* banner = CInstance::Find(CallBuiltin("instance_find", {double(object), double(i)}).asInt32());
+    if (banner != nullptr && PtGet(banner, "botao_id").asReal() == focusId) return banner;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -492,6 +502,31 @@ bool Driver::RunScript() {
   Checkpoint("battle ended", "playthrough-thanks");
   if (Current_Room != kAfterBattleRoom) return Fail("the battle's end did not lead to the thanks screen");
   return true;
+}
+
+bool Driver::FocusWithKeys(double target) {
+  // Down leads from a slot to the hand, from the hand and from the night
+  // banner to the accept button (while the offer shows) or the
+  // back-to-battle button (after it), and from the day banner to the night
+  // banner. Right brings the focus from nowhere onto the offer or the hand,
+  // and from the offer's last card onto the day banner; Down from the offer
+  // would lose it when the hand is empty.
+  for (int i = 0; i < 12 && Current_Room == kPlanningRoom && PtFocus() != target; ++i) {
+    const double focus = PtFocus();
+    const bool handEmpty = PtLength(QJRValue(PtGlobal("cartas_em_maos")[0])) == 0;
+    if (focus == kFocusNone && handEmpty && target == kFocusBackToBattle) {
+      // Once the offer is taken nothing takes the keys' focus from nowhere
+      // but a non-empty hand; the pointer on the night banner does.
+      CInstance* banner = PtBanner(kFocusNightBanner);
+      if (banner == nullptr) return false;
+      PointAt((PtGet(banner, "mask_left").asReal() + PtGet(banner, "mask_right").asReal()) / 2,
+              (PtGet(banner, "mask_up").asReal() + PtGet(banner, "mask_down").asReal()) / 2);
+      Step();
+      continue;
+    }
+    Press(focus == kFocusNone || (focus == kFocusOffer && handEmpty) ? SDLK_RIGHT : SDLK_DOWN);
+  }
+  return Current_Room == kPlanningRoom && PtFocus() == target;
 }
 
 void Driver::HoldArrows(const bool (&held)[4]) {
@@ -670,15 +705,16 @@ bool Driver::PlanningBetweenTurns(int turn) {
     if (!affordable && (after != before || !kept))
       return Fail("a play dearer than the blessing points was carried out");
     Checkpoint(affordable ? "play paid" : "play refused");
-    // The cards go back to the hand by clicks on their slots: the back
-    // button asks for an empty play.
-    for (CInstance* slot : {daySlot, nightSlot}) {
-      if (PtGet(slot, "carta_encaixada").asReal() == -4) continue;
-      Click(slot);
-      StepUndrawn(5);
-      if (PtGet(slot, "carta_encaixada").asReal() != -4) return Fail("a slotted card was not taken back");
+    // A refused play's cards go back to the hand by clicks on their slots:
+    // the back button asks for an empty play.
+    if (!affordable) {
+      for (CInstance* slot : {daySlot, nightSlot}) {
+        Click(slot);
+        StepUndrawn(5);
+        if (PtGet(slot, "carta_encaixada").asReal() != -4) return Fail("a slotted card was not taken back");
+      }
+      Checkpoint("cards taken back");
     }
-    Checkpoint("cards taken back");
   }
   CInstance* controller = FirstOf("obj_planejamento_controller");
   if (PtGet(controller, "planejamento_subetapa").asReal() == 0) {
@@ -688,10 +724,7 @@ bool Driver::PlanningBetweenTurns(int turn) {
     // click would have to wait for it.
     CInstance* accept = FirstOf("obj_planejamento_botao_aceitar_cartas_ofertadas");
     StepUntil([&] { return PtGet(accept, "evitando_pular_direto_timer").asReal() <= 0; }, 1000);
-    Press(SDLK_RIGHT);
-    Press(SDLK_DOWN);
-    Press(SDLK_DOWN);
-    if (PtFocus() == kFocusAccept) Press(SDLK_SPACE);
+    if (FocusWithKeys(kFocusAccept)) Press(SDLK_SPACE);
     if (PtGet(controller, "planejamento_subetapa").asReal() != 1) {
       PointAt(2500, PtGet(accept, "y").asReal() - 600);
       StepUntil([&] { return std::abs(PtGet(accept, "x").asReal() - 1860) < 20; }, 400, true);
@@ -699,17 +732,9 @@ bool Driver::PlanningBetweenTurns(int turn) {
     }
     if (PtGet(controller, "planejamento_subetapa").asReal() != 1) return Fail("the offer was not taken");
     Checkpoint("offer taken");
-    // From the hand Down reaches the back-to-battle button.
-    if (PtFocus() == kFocusHand) {
-      Press(SDLK_DOWN);
-      if (PtFocus() == kFocusBackToBattle) Press(SDLK_SPACE);
-    }
   }
-  // Down leads from a slot to the hand and from the hand to the
-  // back-to-battle button: the keys need not wait for its glide into view.
-  for (int i = 0; i < 2 && Current_Room == kPlanningRoom && PtFocus() != kFocusBackToBattle; ++i)
-    Press(SDLK_DOWN);
-  if (Current_Room == kPlanningRoom && PtFocus() == kFocusBackToBattle) Press(SDLK_SPACE);
+  // The keys need not wait for the back-to-battle button's glide into view.
+  if (FocusWithKeys(kFocusBackToBattle)) Press(SDLK_SPACE);
   if (Current_Room == kPlanningRoom) {
     // Otherwise the button is clicked once it has glided into the view.
     CInstance* back = FirstOf("obj_planejamento_botao_voltar_a_peleja");

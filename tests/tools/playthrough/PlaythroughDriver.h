@@ -121,6 +121,10 @@ class Driver {
   // The arrow keys held (left, right, up, down); only changes are sent.
   void HoldArrows(const bool (&held)[4]);
   bool PlanningBetweenTurns(int turn);
+  // Moves the planning screen's focus to the target with the arrow keys (the
+  // pointer where no key can), as a keyboard player would; false when it
+  // did not get there.
+  bool FocusWithKeys(double target);
   void CaptureFrame(const std::string& name);
   void ShowInWindow();
 

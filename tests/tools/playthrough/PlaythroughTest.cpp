@@ -2,11 +2,10 @@
 // (the fixture's), the feedback introduction's pages and its play button,
 // three battle turns played with the arrow keys (after enemies, loot and
 // compartments) with planning between them (the offer taken, a day card and
-// a night card placed, their activation confirmed and refused for want of
-// blessing points, the cards taken back), the battle played on to its end, and the
-// thanks screen. The checkpoints must equal the stored golden file and four
-// frames their stored pictures, and the battle's frame must show the
-// character and an enemy in their art's colours.
+// a night card placed and their play confirmed and paid, the next offer
+// taken), the battle played on to its end, and the thanks screen. The checkpoints must equal the stored
+// golden file and four frames their stored pictures, and the battle's frame must show the character and an
+// enemy in their art's colours.
 //
 // Regenerate both after a deliberate change of the game:
 //   PLAYTHROUGH_UPDATE=1 build/release/tests/tools/playthrough/test_playthrough
