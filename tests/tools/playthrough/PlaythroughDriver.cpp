@@ -99,6 +99,15 @@ int CountOf(const char* object) {
   return index < 0 ? 0 : QJKZL_instance_number(nullptr, nullptr, index);
 }
 
+std::vector<CInstance*> InstancesOf(const char* object) {
+  std::vector<CInstance*> instances;
+  const int index = Object_Find(object);
+  for (int i = 0, n = CountOf(object); i < n; ++i)
+    if (CInstance* one = CInstance::Find(CallBuiltin("instance_find", {double(index), double(i)}).asInt32()))
+      instances.push_back(one);
+  return instances;
+}
+
 Driver::Driver(Options options) : m_options(std::move(options)), m_margin(Timing_GetSleepMargin()) {
   Timing_SetClock(&m_clock);
   Timing_Init();
@@ -228,10 +237,10 @@ std::string Driver::StateLine(const std::string& name) {
   line += " turn " + PtText(PtGlobal("linha_do_tempo_turno_atual"));
   line += " period " + PtText(CallGlobalFunction("linha_do_tempo_get_periodo_do_dia_agora"));
   line += " vida [";
-  const int players = Object_Find("obj_player_peleja");
-  for (int i = 0, n = CountOf("obj_player_peleja"); i < n; ++i) {
-    CInstance* player = CInstance::Find(CallBuiltin("instance_find", {double(players), double(i)}).asInt32());
-    if (i > 0) line += ' ';
+  bool first = true;
+  for (CInstance* player : InstancesOf("obj_player_peleja")) {
+    if (!first) line += ' ';
+    first = false;
     line += PtText(PtGet(player, "vida"));
   }
   line += "] enemies " + std::to_string(CountOf("obj_inimigo"));
@@ -382,12 +391,8 @@ constexpr int kIntroRoom = 9, kBattleRoom = 3, kPlanningRoom = 6, kAfterBattleRo
 // The feedback screens' button of the type (next 0, back 1, play 2), null
 // when none shows.
 CInstance* PtQuibbButton(double type) {
-  const int object = Object_Find("obj_botao_ridizado");
-  for (int i = 0, n = CountOf("obj_botao_ridizado"); i < n; ++i) {
-    CInstance* button = CInstance::Find(CallBuiltin("instance_find", {double(object), double(i)}).asInt32());
-    if (button != nullptr && PtGet(button, "tipo").asReal() == type && PtGet(button, "x").asReal() > -1000)
-      return button;
-  }
+  for (CInstance* button : InstancesOf("obj_botao_ridizado"))
+    if (PtGet(button, "tipo").asReal() == type && PtGet(button, "x").asReal() > -1000) return button;
   return nullptr;
 }
 
@@ -395,15 +400,16 @@ CInstance* PtQuibbButton(double type) {
 
 namespace {
 
-// The slot (or popup proxy) with the focus id.
-CInstance* PtSlot(double focusId) {
-  const int object = Object_Find("obj_planejamento_ativar_carta");
-  for (int i = 0, n = CountOf("obj_planejamento_ativar_carta"); i < n; ++i) {
-    CInstance* slot = CInstance::Find(CallBuiltin("instance_find", {double(object), double(i)}).asInt32());
-    if (slot != nullptr && PtGet(slot, "botao_id").asReal() == focusId) return slot;
-  }
+// The planning screen's element of the object with the focus id; null when
+// none.
+CInstance* PtWithFocusId(const char* object, double focusId) {
+  for (CInstance* one : InstancesOf(object))
+    if (PtGet(one, "botao_id").asReal() == focusId) return one;
   return nullptr;
 }
+
+// The slot (or popup proxy) with the focus id.
+CInstance* PtSlot(double focusId) { return PtWithFocusId("obj_planejamento_ativar_carta", focusId); }
 
 // Seeking in the battle. The keys are rethought every kSeekEvery steps and
 // the goal every kSeekRethink of those; a goal is given up after
@@ -425,13 +431,10 @@ bool PtIsCompartment(CInstance* instance) {
 // listed as out of reach; null when none.
 CInstance* PtNearest(const char* objectName, double x, double y, const std::vector<int>& unreachable,
                      const std::function<bool(CInstance*)>& test) {
-  const int object = Object_Find(objectName);
   CInstance* nearest = nullptr;
   double best = 0;
-  for (int i = 0, n = CountOf(objectName); i < n; ++i) {
-    CInstance* one = CInstance::Find(CallBuiltin("instance_find", {double(object), double(i)}).asInt32());
-    if (one == nullptr || std::find(unreachable.begin(), unreachable.end(), one->i_id) != unreachable.end() ||
-        !test(one))
+  for (CInstance* one : InstancesOf(objectName)) {
+    if (std::find(unreachable.begin(), unreachable.end(), one->i_id) != unreachable.end() || !test(one))
       continue;
     const double d = std::hypot(PtGet(one, "x").asReal() - x, PtGet(one, "y").asReal() - y);
     if (nearest == nullptr || d < best) {
@@ -448,14 +451,7 @@ constexpr double kFocusNone = 0, kFocusNightBanner = 4, kFocusHand = 13, kFocusO
                  kFocusDayProxy = 25, kFocusNightProxy = 26, kFocusActivate = 24, kFocusBackToBattle = 29;
 
 // The character banner that takes the focus id.
-CInstance* PtBanner(double focusId) {
-  const int object = Object_Find("obj_planejamento_banner_personagem");
-  for (int i = 0, n = CountOf("obj_planejamento_banner_personagem"); i < n; ++i) {
-    CInstance* banner = CInstance::Find(CallBuiltin("instance_find", {double(object), double(i)}).asInt32());
-    if (banner != nullptr && PtGet(banner, "botao_id").asReal() == focusId) return banner;
-  }
-  return nullptr;
-}
+CInstance* PtBanner(double focusId) { return PtWithFocusId("obj_planejamento_banner_personagem", focusId); }
 
 }  // namespace
 
@@ -606,11 +602,9 @@ void Driver::StepSeeking() {
 }
 
 void Driver::CountShots() {
-  const int object = Object_Find("obj_arma_projetil_pai");
-  for (int i = 0, n = CountOf("obj_arma_projetil_pai"); i < n; ++i) {
-    const int id = CallBuiltin("instance_find", {double(object), double(i)}).asInt32();
-    const auto at = std::lower_bound(m_shots.begin(), m_shots.end(), id);
-    if (at == m_shots.end() || *at != id) m_shots.insert(at, id);
+  for (CInstance* shot : InstancesOf("obj_arma_projetil_pai")) {
+    const auto at = std::lower_bound(m_shots.begin(), m_shots.end(), shot->i_id);
+    if (at == m_shots.end() || *at != shot->i_id) m_shots.insert(at, shot->i_id);
   }
 }
 

@@ -154,9 +154,11 @@ class Driver {
   std::vector<Frame> m_frames;
 };
 
-// The first instance of the named object (null when none).
+// The first instance of the named object (null when none), how many there
+// are, and all of them (its children's included) in the game's own order.
 CInstance* FirstOf(const char* object);
 int CountOf(const char* object);
+std::vector<CInstance*> InstancesOf(const char* object);
 
 // Frame comparison: the mean absolute difference per channel (0-255) of two
 // frames of one size; a negative value when their sizes differ.

@@ -184,9 +184,8 @@ PtBattleActors BattleActorsNow(const manifest::Manifest& game) {
   CInstance* day = CInstance::Find(QJRValue(pair[0]).asInt32());
   if (day != nullptr) actors.character = ActorOf(game, day);
   const int enemy = Object_Find("obj_inimigo");
-  for (int i = 0, n = playthrough::CountOf("obj_inimigo"); i < n; ++i) {
-    CInstance* found = CInstance::Find(Builtin("instance_find", {double(enemy), double(i)}).asInt32());
-    if (found == nullptr || QJMemberGet(AsObject(found), QJMemberName("object_index").Id()).asReal() != enemy)
+  for (CInstance* found : playthrough::InstancesOf("obj_inimigo")) {
+    if (QJMemberGet(AsObject(found), QJMemberName("object_index").Id()).asReal() != enemy)
       continue;  // a compartment
     const PtActor actor = ActorOf(game, found);
     if (actor.left >= actors.viewX && actor.right <= actors.viewX + viewW && actor.top >= actors.viewY &&
