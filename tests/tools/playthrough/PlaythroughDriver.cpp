@@ -448,7 +448,8 @@ CInstance* PtNearest(const char* objectName, double x, double y, const std::vect
 double PtFocus() { return PtGet(FirstOf("obj_planejamento_controller"), "botao_selecionado").asReal(); }
 
 constexpr double kFocusNone = 0, kFocusNightBanner = 4, kFocusHand = 13, kFocusOffer = 15, kFocusAccept = 17,
-                 kFocusDayProxy = 25, kFocusNightProxy = 26, kFocusActivate = 24, kFocusBackToBattle = 29;
+                 kFocusDaySlot = 21, kFocusNightSlot = 22, kFocusDayProxy = 25, kFocusNightProxy = 26,
+                 kFocusActivate = 24, kFocusBackToBattle = 29;
 
 // The character banner that takes the focus id.
 CInstance* PtBanner(double focusId) { return PtWithFocusId("obj_planejamento_banner_personagem", focusId); }
@@ -498,6 +499,33 @@ bool Driver::RunScript() {
   Checkpoint("battle ended", "playthrough-thanks");
   if (Current_Room != kAfterBattleRoom) return Fail("the battle's end did not lead to the thanks screen");
   return true;
+}
+
+CInstance* Driver::PlaceFromPopup(double proxyId, double slotId, int drawnAfter) {
+  Press(SDLK_SPACE);
+  if (CountOf("obj_planejamento_selecionar_carta_em_duas_etapas") != 1) {
+    Fail("no card popup opened for slot " + PtNumber(slotId));
+    return nullptr;
+  }
+  // The popup opens over steps; its places move to where they show as
+  // they are drawn, so one drawn step before the click puts them there.
+  // Drawn planning frames are the run's dearest steps.
+  StepUndrawn(29);
+  Step();
+  CInstance* proxy = PtSlot(proxyId);
+  if (proxy == nullptr) {
+    Fail("the card popup has no place " + PtNumber(proxyId));
+    return nullptr;
+  }
+  Click(proxy);
+  StepUndrawn(10 - drawnAfter);
+  Step(drawnAfter);
+  CInstance* slot = PtSlot(slotId);
+  if (slot == nullptr || PtGet(slot, "carta_encaixada").asReal() == -4) {
+    Fail("no card was placed in slot " + PtNumber(slotId));
+    return nullptr;
+  }
+  return slot;
 }
 
 bool Driver::FocusWithKeys(double target) {
@@ -647,38 +675,17 @@ bool Driver::PlanningBetweenTurns(int turn) {
     Press(SDLK_SPACE);
     Checkpoint("offer taken");
     // The hand's first card picked (Right, Space), then its popup's day
-    // place clicked.
+    // place clicked; the placed card settles over drawn steps for the
+    // screen's picture.
     Press(SDLK_RIGHT);
-    Press(SDLK_SPACE);
-    if (CountOf("obj_planejamento_selecionar_carta_em_duas_etapas") != 1) return Fail("no card popup");
-    // The popup opens over steps; its places move to where they show as
-    // they are drawn, so one drawn step before the click puts them there.
-    // Drawn planning frames are the run's dearest steps.
-    StepUndrawn(29);
-    Step();
-    CInstance* proxy = PtSlot(kFocusDayProxy);
-    if (proxy == nullptr) return Fail("the card popup has no day place");
-    Click(proxy);
-    Step(10);
-    CInstance* daySlot = PtSlot(21);
-    if (daySlot == nullptr || PtGet(daySlot, "carta_encaixada").asReal() == -4)
-      return Fail("no card was placed");
+    CInstance* daySlot = PlaceFromPopup(kFocusDayProxy, kFocusDaySlot, 10);
+    if (daySlot == nullptr) return false;
     Checkpoint("card placed", "playthrough-planning");
     // A play is a good card by day and a bad one by night: the hand now
     // offers only the bad card, already selected, and its popup opens on
     // the night place.
-    Press(SDLK_SPACE);
-    if (CountOf("obj_planejamento_selecionar_carta_em_duas_etapas") != 1) return Fail("no second card popup");
-    StepUndrawn(29);
-    Step();
-    CInstance* nightProxy = PtSlot(kFocusNightProxy);
-    if (nightProxy == nullptr) return Fail("the card popup has no night place");
-    Click(nightProxy);
-    StepUndrawn(9);
-    Step();
-    CInstance* nightSlot = PtSlot(22);
-    if (nightSlot == nullptr || PtGet(nightSlot, "carta_encaixada").asReal() == -4)
-      return Fail("no night card was placed");
+    CInstance* nightSlot = PlaceFromPopup(kFocusNightProxy, kFocusNightSlot, 1);
+    if (nightSlot == nullptr) return false;
     // The full play hands the focus to the activation button, which prices
     // it; a confirm there tests the price against the blessing points.
     CInstance* activate = FirstOf("obj_planejamento_botao_ativar_cartas");

@@ -121,6 +121,10 @@ class Driver {
   // The arrow keys held (left, right, up, down); only changes are sent.
   void HoldArrows(const bool (&held)[4]);
   bool PlanningBetweenTurns(int turn);
+  // The selected hand card confirmed (Space), its popup's place with the
+  // proxy id clicked, then 10 steps (the last `drawnAfter` drawn): the slot
+  // with the id, or null (failed) when the card is not in it.
+  CInstance* PlaceFromPopup(double proxyId, double slotId, int drawnAfter);
   // Moves the planning screen's focus to the target with the arrow keys (the
   // pointer where no key can), as a keyboard player would; false when it
   // did not get there.
