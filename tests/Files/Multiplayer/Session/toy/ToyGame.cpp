@@ -81,7 +81,7 @@ bool ToyGame::log_game_state(const char* filename, unsigned char*, int) {
 }
 
 bool ToyGame::log_game_state_diff(unsigned char*, int, unsigned char*, int) {
-  diffs += 1;
+  dumps.emplace_back("diff");
   return true;
 }
 

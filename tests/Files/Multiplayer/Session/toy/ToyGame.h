@@ -44,8 +44,8 @@ class ToyGame : public rollback_session::SessionListener {
 
   // What the library asked for.
   std::vector<int> resimulated_frames;  // the toy's frame at each re-simulation
-  std::vector<std::string> dumps;       // file names of log_game_state
-  int diffs = 0;
+  // File names of log_game_state, and "diff" for each log_game_state_diff, in call order.
+  std::vector<std::string> dumps;
   std::vector<rollback_session::Event> events;
 
   // SessionListener.
