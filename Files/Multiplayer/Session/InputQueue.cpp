@@ -222,6 +222,12 @@ void InputQueue::DiscardFrames(int start_frame, int current_generation) {
     slot.clear_bits();
     slot.frame = GameInput::NullFrame;
   }
+  // Frames of the old generation past its end no longer count as confirmed:
+  // otherwise a second synchronisation soon after would succeed on them
+  // before the new generation's inputs arrived, and the next input would
+  // find the frame before it discarded. The generation stays the old one,
+  // so the next input still pads the new generation's first frames.
+  if (_last_added_frame >= start_frame) _last_added_frame = start_frame - 1;
 }
 
 void InputQueue::WriteQueueToLog() const {

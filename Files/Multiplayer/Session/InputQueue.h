@@ -55,7 +55,8 @@ class InputQueue {
   bool GetConfirmedInput(int frame, GameInput* out) const;
   void ResetPredictionAfter(int frame);
   // A new generation began at start_frame: the frames its delay covers become
-  // its empty inputs, later inputs of older generations are discarded.
+  // its empty inputs, later inputs of older generations are discarded, and
+  // the last confirmed frame goes back to start_frame - 1 at most.
   void DiscardFrames(int start_frame, int current_generation);
 
   // The steps of AddInput: the frame the input goes to (-1: dropped) and the

@@ -175,6 +175,7 @@ TEST(InputQueue, ANewGenerationMakesTheDelayedFramesItsEmptyInputs) {
     EXPECT_EQ(out.bits[0], 0);
   }
   for (int frame = 9; frame <= 12; ++frame) EXPECT_FALSE(queue.GetConfirmedInput(frame, &out)) << frame;
+  EXPECT_EQ(queue.GetLastConfirmedFrame(), 5);    // the discarded frames no longer count
   ASSERT_TRUE(queue.GetConfirmedInput(5, &out));  // before the generation: kept
   EXPECT_EQ(out.bits[0], 0x12);
 

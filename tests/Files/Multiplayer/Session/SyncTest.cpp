@@ -77,6 +77,46 @@ TEST(Sync, SynchronisingOnAConfirmedFrameStartsTheNextGeneration) {
   EXPECT_TRUE(game.sync.CheckSimulationConsistency(&seek));
 }
 
+TEST(Sync, ASecondSynchronisationWaitsForTheNewGenerationsInputs) {
+  SyncHarness game(2, 1);
+  RunFrames(game, 10, 9);
+  // The peer, two frames of delay ahead, already sent frames 10 to 12.
+  for (int frame = 10; frame <= 12; ++frame) game.Remote(1, 0, frame, 0x01);
+  game.sync_at = 10;
+  ASSERT_EQ(game.Local(0x01), Ok);
+  game.Simulate();
+  ASSERT_EQ(game.sync.GetCurrentGeneration(), 11);
+  // Its frames 11 and 12 belonged to the old generation: no longer confirmed.
+  EXPECT_EQ(game.sync.Queue(1).GetLastConfirmedFrame(), 10);
+
+  // Synchronising again at once must wait for the peer's frame 11 of the new generation.
+  game.sync_at = 11;
+  game.sync.CheckSimulation();
+  ASSERT_EQ(game.Local(0x01), Ok);
+  game.Simulate();
+  EXPECT_EQ(game.sync_result, 0);
+  EXPECT_EQ(game.sync.GetCurrentGeneration(), 11);
+
+  game.Remote(1, 11, 11, 0x01);
+  game.sync.CheckSimulation();  // frame 11 runs again, and now synchronises
+  EXPECT_EQ(game.sync_result, 1);
+  EXPECT_EQ(game.sync.GetCurrentGeneration(), 12);
+  EXPECT_EQ(game.sync.GetFrameCount(), 12);
+
+  // The peer goes on in the newest generation.
+  game.sync_at = -1;
+  for (int frame = 12; frame < 16; ++frame) {
+    game.Remote(1, 12, frame, 0x03);
+    game.sync.CheckSimulation();
+    ASSERT_EQ(game.Local(0x01), Ok);
+    game.Simulate();
+  }
+  EXPECT_EQ(game.sync.Queue(1).GetLastConfirmedFrame(), 15);
+  uint8_t values[2] = {};
+  game.sync.GetConfirmedInputs(values, 2, 14);
+  EXPECT_EQ(values[1], 0x03);
+}
+
 TEST(Sync, AFailedSynchronisationReRunsItsFrameAtTheNextCheck) {
   SyncHarness game(2, 1);
   game.sync_at = 100;
