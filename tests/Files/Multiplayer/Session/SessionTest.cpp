@@ -1,10 +1,11 @@
 // The session's front door: what an empty session answers, closing, and
-// replacing one backend by another.
+// replacing one backend by another; the poll loop the backends pump.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "Files/Multiplayer/Session/Poll.h"
 #include "Files/Multiplayer/Session/Session.h"
 #include "tests/Files/Multiplayer/Session/toy/ToyGame.h"
 
@@ -125,6 +126,47 @@ TEST(Session, IdleAnswersThePollAndLeavesTheStatisticsOfLocalBackendsAtZero) {
   EXPECT_EQ(session.stats().rollback_frames, 0);
   EXPECT_EQ(session.stats().peer_count, 0);
   EXPECT_TRUE(session.stats().peers.empty());
+}
+
+}  // namespace
+
+namespace {
+
+using rollback_session::IPollSink;
+using rollback_session::Poll;
+
+class Sink : public IPollSink {
+ public:
+  Sink(std::string& order, char name, bool answer) : _order(order), _name(name), _answer(answer) {}
+  bool OnLoopPoll() override {
+    _order += _name;
+    return _answer;
+  }
+
+ private:
+  std::string& _order;
+  char _name;
+  bool _answer;
+};
+
+TEST(Poll, PumpsEverySinkInOrderAndReportsOneThatWantsAttention) {
+  std::string order;
+  Sink a(order, 'a', true), b(order, 'b', false), c(order, 'c', true);
+  Poll quiet;
+  EXPECT_FALSE(quiet.Pump());  // no sinks
+  quiet.RegisterLoop(&a);
+  quiet.RegisterLoop(nullptr);  // skipped
+  quiet.RegisterLoop(&c);
+  EXPECT_FALSE(quiet.Pump());
+  EXPECT_EQ(order, "ac");
+
+  order.clear();
+  Poll busy;
+  busy.RegisterLoop(&a);
+  busy.RegisterLoop(&b);
+  busy.RegisterLoop(&c);
+  EXPECT_TRUE(busy.Pump());
+  EXPECT_EQ(order, "abc");  // every sink is pumped even after one answered false
 }
 
 }  // namespace
