@@ -67,8 +67,20 @@ void LogTwoLines(const LogRow& row) {
   _exit(0);
 }
 
+// Children started afresh for the scope, the suite's style again afterwards.
+class FreshChildren {
+ public:
+  FreshChildren() : _style(GTEST_FLAG_GET(death_test_style)) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+  ~FreshChildren() { GTEST_FLAG_SET(death_test_style, _style); }
+
+ private:
+  std::string _style;
+};
+
 TEST(RollbackLogProcess, SettingsDecideWhetherAndWhereLinesGo) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  FreshChildren fresh;
   const char* both = "\\[0\\.000 : first 1\\|[0-9]+\\.[0-9]{3} : second\\|\\]";
   const std::string on_stdout = std::string("stdout=") + both + " file=\\[\\] exists=0";
   const std::string in_file = std::string("stdout=\\[\\] file=") + both + " exists=1";
@@ -97,7 +109,7 @@ void FirstClockAndSettings() {
 }
 
 TEST(RollbackLogProcess, TheClockStartsAtZeroAndSettingsReadAsNumbers) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  FreshChildren fresh;
   EXPECT_EXIT(FirstClockAndSettings(), testing::ExitedWithCode(0), "time=0 int=12 unset=0 bool=0");
 }
 
