@@ -13,6 +13,7 @@ set(RUNNER_MODULE_PATTERNS
   Platform/CMakeLists.txt
   Files/*/CMakeLists.txt
   Files/Graphics_API/*/CMakeLists.txt
+  Files/Multiplayer/*/CMakeLists.txt
   QJAL/CMakeLists.txt
   desktop/CMakeLists.txt
   game/*/CMakeLists.txt
