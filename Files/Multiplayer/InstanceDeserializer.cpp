@@ -81,6 +81,12 @@ bool LoadManagedInstances(IBuffer* buffer, unsigned char* ids, int idsLength) {
     listed.insert(list.begin(), list.end());
   }
   if (!SectionFits(buffer, "managed instances")) return false;
+  // A section written with a list holds one record per id; a list and a
+  // section that disagree are refused before anything is destroyed.
+  int32_t count = 0;
+  std::memcpy(&count, buffer->Data() + buffer->Position(), 4);
+  if (ids != nullptr && count != static_cast<int32_t>(list.size()))
+    return Refused("managed instances", "the section's instance count does not match its id list");
 
   std::unordered_map<int, CInstance*> existing;
   std::vector<CInstance*> doomed;
@@ -96,12 +102,8 @@ bool LoadManagedInstances(IBuffer* buffer, unsigned char* ids, int idsLength) {
   for (CInstance* instance : doomed) DestroyForRestore(instance);
 
   InstanceDeserializingContext context(list);
-  const int32_t count = GetS32(buffer);
+  GetS32(buffer);  // the count, read above
   if (ids != nullptr || count == 0) {
-    // A section written with this list holds one record per id; a list and
-    // section that disagree are refused before any record is read.
-    if (count != static_cast<int32_t>(list.size()))
-      return Refused("managed instances", "the section's instance count does not match its id list");
     for (int id : list) {
       const auto found = existing.find(id);
       if (found != existing.end()) {

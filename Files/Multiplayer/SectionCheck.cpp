@@ -92,7 +92,8 @@ class Checker {
   bool Record() {
     int32_t objectIndex, pathFlag;
     if (!Take(4) || !S32(&objectIndex) || !ObjectIndex(objectIndex)) return false;
-    if (!Take(4 * 30 + 4 * 12) || !S32(&pathFlag)) return false;
+    // Sprite to persistent (31 words), then the twelve alarms.
+    if (!Take(4 * 31 + 4 * 12) || !S32(&pathFlag)) return false;
     if (pathFlag != 0 && !Take(kPathBytes)) return false;
     return Take(2 + 4) && Table();
   }

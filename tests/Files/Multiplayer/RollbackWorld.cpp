@@ -192,7 +192,10 @@ void RollbackWorld::TearDown() {
 
 CInstance* RollbackWorld::Make(int object, float x, float y) {
   CLayer* layer = CLayerManager::GetLayerFromID(Run_Room, kInstancesLayer);
-  return Run_Room->AddInstance(x, y, layer, object);
+  CInstance* instance = Run_Room->AddInstance(x, y, layer, object);
+  // As if its Create had run: only such an instance gets its Clean Up.
+  instance->i_flags |= INSTANCE_CREATED;
+  return instance;
 }
 
 std::vector<uint8_t> RollbackWorld::Save(std::vector<int32_t>* ids) {

@@ -73,7 +73,8 @@ class RollbackWorld : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // An instance in the room at (x, y), as a create without events makes it.
+  // An instance in the room at (x, y), on the Instances layer, marked as created
+  // (its Create event is not run).
   CInstance* Make(int object, float x = 0, float y = 0);
   // The section and its id list.
   std::vector<uint8_t> Save(std::vector<int32_t>* ids = nullptr);

@@ -19,33 +19,10 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/AnimCurveManager.h"
 #include "tests/Files/Multiplayer/RollbackWorld.h"
+#include "tests/Files/Multiplayer/TestValues.h"
 
 namespace rollback_test {
 namespace {
-
-RValue Struct() {
-  RValue value;
-  QJSetInstance(&value);
-  JS_GenericObjectConstructor(value, nullptr, nullptr, 0, nullptr);
-  return value;
-}
-
-RValue Number(double n) {
-  RValue value;
-  RValue_SetReal(&value, n);
-  return value;
-}
-
-RValue Ref(uint32_t type, int32_t id) {
-  RValue value;
-  RValue_SetRef(&value, type, id);
-  return value;
-}
-
-void Set(QJObjectBase* object, const char* name, RValue value) {
-  object->Add(name, value, 0);
-  FREE_RValue(&value);
-}
 
 // The tail of a record or object: its variables, each a name and a value's bytes.
 Bytes Vars(std::vector<std::pair<const char*, Bytes>> entries) {
