@@ -181,7 +181,12 @@ bool InstanceDeserializingContext::DeserializeInstance(IBuffer* buffer, CInstanc
                                     INSTANCE_DESTROYED | INSTANCE_DESTROY_ON_CONFIRM;
   instance->i_flags = (saved & ~kNotRestored) | (instance->i_flags & INSTANCE_ON_LAYER);
   const int32_t objectIndex = GetS32(buffer);
-  if (create) instance->SetObjectIndex(objectIndex, !detached && (saved & INSTANCE_DEACTIVATED) == 0);
+  if (create) {
+    instance->SetObjectIndex(objectIndex, !detached && (saved & INSTANCE_DEACTIVATED) == 0);
+    // The object's flags (solid, visible, ...) and a dirty box would undo
+    // what the instance had when it was saved: the record's flags stand.
+    instance->i_flags = (saved & ~kNotRestored) | (instance->i_flags & INSTANCE_ON_LAYER);
+  }
   instance->i_lastframecount = -1.0f;
   instance->i_spriteindex = GetS32(buffer);
   instance->i_sequencepos = GetF32(buffer);
