@@ -100,6 +100,14 @@ bool LoadManagedInstances(IBuffer* buffer, unsigned char* ids, int idsLength) {
     }
   }
   for (CInstance* instance : doomed) DestroyForRestore(instance);
+  // A listed instance deactivated since the frame is not in the walk; made
+  // again it would live twice. It is overwritten in place like the others.
+  for (int id : list) {
+    if (existing.count(id) != 0) continue;
+    CInstance* instance = CInstance::Find(id);
+    if (instance != nullptr && instance->Is(INSTANCE_MANAGED) && !instance->Is(INSTANCE_MARKED))
+      existing.emplace(id, instance);
+  }
 
   InstanceDeserializingContext context(list);
   GetS32(buffer);  // the count, read above
@@ -176,16 +184,34 @@ bool InstanceDeserializingContext::DeserializeInstance(IBuffer* buffer, CInstanc
   if (instance->Is(INSTANCE_DESTROYED) && !instance->Is(INSTANCE_MARKED))
     --CInstance::ms_provisionallyDeadCount;
   // A record holds a living instance: bits of removal and provisional death
-  // never come from it.
+  // never come from it. The bits that say which engine lists hold the
+  // instance stay as they are; activation changes through its setters below.
   constexpr uint32_t kNotRestored = INSTANCE_ON_LAYER | INSTANCE_IN_COLLISION_TREE | INSTANCE_MARKED |
-                                    INSTANCE_DESTROYED | INSTANCE_DESTROY_ON_CONFIRM;
-  instance->i_flags = (saved & ~kNotRestored) | (instance->i_flags & INSTANCE_ON_LAYER);
+                                    INSTANCE_DESTROYED | INSTANCE_DESTROY_ON_CONFIRM |
+                                    INSTANCE_IN_DEACTIVE_LIST;
+  constexpr uint32_t kKept = INSTANCE_ON_LAYER | INSTANCE_IN_DEACTIVE_LIST;
+  const bool wasDeactivated = instance->Is(INSTANCE_DEACTIVATED);
+  const bool inRoom = !create && !detached;
+  auto restoreFlags = [&] {
+    instance->i_flags = (saved & ~kNotRestored) | (instance->i_flags & kKept);
+    if (inRoom)
+      instance->i_flags =
+          (instance->i_flags & ~INSTANCE_DEACTIVATED) | (wasDeactivated ? INSTANCE_DEACTIVATED : 0);
+  };
+  restoreFlags();
   const int32_t objectIndex = GetS32(buffer);
   if (create) {
     instance->SetObjectIndex(objectIndex, !detached && (saved & INSTANCE_DEACTIVATED) == 0);
     // The object's flags (solid, visible, ...) and a dirty box would undo
     // what the instance had when it was saved: the record's flags stand.
-    instance->i_flags = (saved & ~kNotRestored) | (instance->i_flags & INSTANCE_ON_LAYER);
+    restoreFlags();
+  }
+  if (inRoom && wasDeactivated != ((saved & INSTANCE_DEACTIVATED) != 0)) {
+    if (wasDeactivated) {
+      instance->Activate();
+    } else {
+      instance->Deactivate();
+    }
   }
   instance->i_lastframecount = -1.0f;
   instance->i_spriteindex = GetS32(buffer);

@@ -70,8 +70,6 @@ class InstanceDeserializingContext {
   QJObjectBase* CreateObjectBase(RValue* value, int objectKind, QJObjectBase* holder);
   void PerformPostfix();
 
-  const std::vector<LoadPostfix>& Postfixes() const { return m_postfixes; }
-
  private:
   bool ReadTable(IBuffer* buffer, QJObjectBase* root, QJObjectBase* object);
 

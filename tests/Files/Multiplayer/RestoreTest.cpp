@@ -11,6 +11,7 @@
 #include "Files/Instance/Room.h"
 #include "Files/Multiplayer/InstanceDeserializer.h"
 #include "Files/Room/LayerManager.h"
+#include "Files/Step/Step.h"
 #include "tests/Files/Multiplayer/RollbackWorld.h"
 #include "tests/Files/Multiplayer/TestValues.h"
 
@@ -243,6 +244,72 @@ TEST_F(RestoreTest, ASectionThatDoesNotFitTheGameIsRefusedBeforeAnythingChanges)
     EXPECT_FALSE(Load(c.section, &c.list));
     EXPECT_EQ(unit->i_x, 50.0f);
     EXPECT_FALSE(unit->Is(INSTANCE_MARKED));
+  }
+}
+
+TEST_F(RestoreTest, AListedInstanceDeactivatedSinceIsActivatedInPlaceNotMadeTwice) {
+  CInstance* unit = Make(kUnit, 3, 4);
+  std::vector<int32_t> ids;
+  const std::vector<uint8_t> saved = Save(&ids);
+  unit->Deactivate();
+  UpdateActiveLists();
+  ASSERT_TRUE(unit->Is(INSTANCE_IN_DEACTIVE_LIST));
+  const int before = room_maxid;
+  ASSERT_TRUE(Load(saved, &ids));
+  EXPECT_EQ(room_maxid, before);  // nothing made
+  EXPECT_FALSE(unit->Is(INSTANCE_DEACTIVATED));
+  UpdateActiveLists();
+  EXPECT_TRUE(Run_Room->m_Active.Contains(unit));
+  EXPECT_FALSE(unit->Is(INSTANCE_IN_DEACTIVE_LIST));
+  EXPECT_EQ(Difference(Save(), saved), "");
+}
+
+TEST_F(RestoreTest, SectionsThatWouldMisleadTheReaderAreRefused) {
+  CInstance* unit = Make(kUnit);
+  const Bytes head = RecordHead(unit);
+  auto withVariable = [&](const Bytes& value) {
+    return Bytes().s32(1).add(head).s32(1).text("v").add(value).data;
+  };
+  const Bytes structRef0 = Bytes().u32(VALUE_OBJECT).s32(0).s32(0).u8(0).s32(0).s32(0);
+  Bytes deep;
+  for (int i = 0; i < 1001; ++i) deep.u32(VALUE_ARRAY).u8(3).s32(1);
+  deep.u32(VALUE_UNDEFINED);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> section;
+  };
+  const Case cases[] = {
+      {"an array named by a struct's ref id", Bytes()
+                                                  .s32(1)
+                                                  .add(head)
+                                                  .s32(2)
+                                                  .text("a")
+                                                  .add(structRef0)
+                                                  .text("b")
+                                                  .u32(VALUE_ARRAY)
+                                                  .u8(1)
+                                                  .s32(0)
+                                                  .data},
+      {"an array said to be the instance", withVariable(Bytes().u32(VALUE_ARRAY).u8(2))},
+      {"a ref id never given", withVariable(Bytes().u32(VALUE_OBJECT).s32(0).s32(0).u8(1).s32(4))},
+      {"a ref id given twice",
+       Bytes().s32(1).add(head).s32(2).text("a").add(structRef0).text("b").add(structRef0).data},
+      {"a method of a function the game lacks",
+       withVariable(Bytes().u32(VALUE_OBJECT).s32(0).s32(3).u8(0).s32(0).s32(4321).s32(0).s32(0))},
+      {"an object kind nothing makes",
+       withVariable(Bytes().u32(VALUE_OBJECT).s32(0).s32(6).u8(0).s32(0).s32(0))},
+      {"a value kind no state holds", withVariable(Bytes().u32(VALUE_VEC3))},
+      {"a text without its end", Bytes().s32(1).add(head).s32(1).u8('v').data},
+      {"an array longer than the bytes", withVariable(Bytes().u32(VALUE_ARRAY).u8(3).s32(1 << 30))},
+      {"arrays nested past the limit", withVariable(deep)},
+  };
+  std::vector<int32_t> ids = {1, unit->i_id};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit->i_x = 77;
+    EXPECT_FALSE(Load(c.section, &ids));
+    EXPECT_FALSE(Load(c.section, nullptr));
+    EXPECT_EQ(unit->i_x, 77.0f);
   }
 }
 

@@ -295,6 +295,36 @@ TEST_F(SaveTest, AValueOfAKindThatCannotBeSavedFailsTheWholeSave) {
   unit->Add("vetor", vector, 0);
 }
 
+TEST_F(SaveTest, StructsNestedPastTheLimitFailTheSave) {
+  CInstance* unit = Make(kUnit);
+  RValue outer = Struct();
+  RValue inner = outer;
+  for (int i = 0; i < 1000; ++i) {
+    RValue next = Struct();
+    Set(inner.pObj, "proximo", next);
+    inner = *Get(inner.pObj, "proximo");
+  }
+  Set(unit, "cadeia", outer);
+  IBuffer buffer(64, eBuffer_Format_Grow, 1);
+  unsigned char* ids = nullptr;
+  int length = 0, count = 0;
+  EXPECT_FALSE(Rollback::SaveManagedInstances(&buffer, ids, length, count));
+  EXPECT_EQ(ids, nullptr);
+  // One level less is saved.
+  Set(Get(unit, "cadeia")->pObj, "proximo", Number(0));
+  RValue shorter = Struct();
+  inner = shorter;
+  for (int i = 0; i < 998; ++i) {
+    RValue next = Struct();
+    Set(inner.pObj, "proximo", next);
+    inner = *Get(inner.pObj, "proximo");
+  }
+  Set(unit, "cadeia", shorter);
+  buffer.Seek(eBuffer_Start, 0);
+  EXPECT_TRUE(Rollback::SaveManagedInstances(&buffer, ids, length, count));
+  Rollback::FreeInstanceIdList(ids);
+}
+
 TEST_F(SaveTest, MarkedAndProvisionallyDeadInstancesAreLeftOut) {
   CInstance* living = Make(kUnit);
   CInstance* marked = Make(kUnit);
