@@ -69,6 +69,7 @@ void DestroyForRestore(CInstance* instance) {
 }  // namespace
 
 bool LoadManagedInstances(IBuffer* buffer, unsigned char* ids, int idsLength) {
+  if (Run_Room == nullptr) return Refused("managed instances", "there is no room to restore");
   std::vector<int> list;
   std::unordered_set<int> listed;
   if (ids != nullptr) {
@@ -195,8 +196,8 @@ bool InstanceDeserializingContext::DeserializeInstance(IBuffer* buffer, CInstanc
   auto restoreFlags = [&] {
     instance->i_flags = (saved & ~kNotRestored) | (instance->i_flags & kKept);
     if (inRoom)
-      instance->i_flags =
-          (instance->i_flags & ~INSTANCE_DEACTIVATED) | (wasDeactivated ? INSTANCE_DEACTIVATED : 0);
+      instance->i_flags = (instance->i_flags & ~INSTANCE_DEACTIVATED) |
+                          (wasDeactivated ? uint32_t{INSTANCE_DEACTIVATED} : 0u);
   };
   restoreFlags();
   const int32_t objectIndex = GetS32(buffer);

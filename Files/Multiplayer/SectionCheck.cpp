@@ -32,7 +32,7 @@ class Checker {
   Checker(const unsigned char* data, int64_t size) : m_data(data), m_size(size) {}
 
   bool Section() {
-    int32_t count;
+    int32_t count = 0;
     if (!S32(&count)) return false;
     if (count < 0 || count > Left() / kMinRecordBytes)
       return Fail("instance count %d does not fit the state", count);
@@ -90,7 +90,7 @@ class Checker {
   }
 
   bool Record() {
-    int32_t objectIndex, pathFlag;
+    int32_t objectIndex = 0, pathFlag = 0;
     if (!Take(4) || !S32(&objectIndex) || !ObjectIndex(objectIndex)) return false;
     // Sprite to persistent (31 words), then the twelve alarms.
     if (!Take(4 * 31 + 4 * 12) || !S32(&pathFlag)) return false;
@@ -99,7 +99,7 @@ class Checker {
   }
 
   bool Table() {
-    int32_t count;
+    int32_t count = 0;
     if (!S32(&count)) return false;
     if (count < 0 || count > Left() / kMinVariableBytes)
       return Fail("variable count %d does not fit the state", count);
@@ -110,7 +110,7 @@ class Checker {
   }
 
   bool Value() {
-    int32_t word;
+    int32_t word = 0;
     if (!S32(&word)) return false;
     switch (static_cast<uint32_t>(word) & KIND_MASK) {
       case VALUE_REAL:
@@ -146,13 +146,13 @@ class Checker {
 
   // A new ref id must be fresh; a known one must name what the value needs.
   bool NewRef(bool array) {
-    int32_t id;
+    int32_t id = 0;
     if (!S32(&id)) return false;
     if (!m_refs.emplace(id, array).second) return Fail("RefID %d is given twice (malformed input?).", id);
     return true;
   }
   bool KnownRef(bool array) {
-    int32_t id;
+    int32_t id = 0;
     if (!S32(&id)) return false;
     const auto found = m_refs.find(id);
     if (found == m_refs.end() || found->second != array)
@@ -161,7 +161,7 @@ class Checker {
   }
 
   bool Array() {
-    uint8_t header;
+    uint8_t header = 0;
     if (!U8(&header)) return false;
     switch (static_cast<ReferenceKind>(header)) {
       case ReferenceKind::NewObject:
@@ -174,7 +174,7 @@ class Checker {
       default:  // an array is never the instance itself
         return Fail("Invalid ReferenceKind %d (malformed input?).", header);
     }
-    int32_t length;
+    int32_t length = 0;
     if (!S32(&length)) return false;
     if (length < 0 || length > Left() / kMinElementBytes)
       return Fail("array length %d does not fit the state", length);
@@ -196,15 +196,15 @@ class Checker {
   }
 
   bool Object() {
-    int32_t isNull, kind;
+    int32_t isNull = 0, kind = 0;
     if (!S32(&isNull)) return false;
     if (isNull != 0) return true;
     if (!S32(&kind)) return false;
     if (kind == OBJECT_KIND_INSTANCE) {
-      int32_t id, objectIndex;
+      int32_t id = 0, objectIndex = 0;
       return S32(&id) && S32(&objectIndex) && ObjectIndex(objectIndex);
     }
-    uint8_t header;
+    uint8_t header = 0;
     if (!U8(&header)) return false;
     switch (static_cast<ReferenceKind>(header)) {
       case ReferenceKind::NewObject:
@@ -224,7 +224,7 @@ class Checker {
     }
     switch (kind) {
       case OBJECT_KIND_SCRIPTREF: {
-        int32_t function, bound;
+        int32_t function = 0, bound = 0;
         if (!S32(&function)) return false;
         if (!KnownFunction(function))
           return Fail("function index %d is not a function of this game", function);
@@ -248,7 +248,7 @@ class Checker {
   }
 
   bool Curve() {
-    int32_t channels, fromData;
+    int32_t channels = 0, fromData = 0;
     if (!Text() || !S32(&channels) || !S32(&fromData)) return false;
     if (channels < 0 || channels > Left() / kMinChannelBytes)
       return Fail("channel count %d does not fit the state", channels);
@@ -259,7 +259,7 @@ class Checker {
   }
 
   bool Channel() {
-    int32_t points;
+    int32_t points = 0;
     if (!Text() || !Take(8) || !S32(&points)) return false;
     if (points < 0 || points > Left() / kPointBytes)
       return Fail("point count %d does not fit the state", points);

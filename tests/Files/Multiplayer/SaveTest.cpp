@@ -202,7 +202,8 @@ TEST_F(SaveTest, VariablesComeOutInAscendingSlotIdWhateverTheMapsOrder) {
   for (int i = 39; i >= 0; --i) Set(unit, names[size_t(i)].c_str(), Number(i));
   std::vector<std::pair<const char*, Bytes>> entries;
   for (int i = 0; i < 40; ++i) entries.emplace_back(names[size_t(i)].c_str(), Real(i));
-  EXPECT_EQ(Save(), Bytes().s32(1).add(RecordHead(unit)).add(Vars(entries)).data);
+  const std::vector<uint8_t> section = Save();  // first: it recomputes the dirty box
+  EXPECT_EQ(Difference(section, Bytes().s32(1).add(RecordHead(unit)).add(Vars(entries)).data), "");
 }
 
 TEST_F(SaveTest, AMethodWritesItsFunctionAndBoundSelfAndACurveItsChannelsAndPoints) {
@@ -261,11 +262,12 @@ TEST_F(SaveTest, AMethodWritesItsFunctionAndBoundSelfAndACurveItsChannelsAndPoin
                                .f32(0)
                                .f32(0)
                                .s32(0);
-  EXPECT_EQ(Difference(Save(), Bytes()
-                                   .s32(1)
-                                   .add(RecordHead(unit))
-                                   .add(Vars({{"acao", methodBytes}, {"curva", curveBytes}}))
-                                   .data),
+  const std::vector<uint8_t> section = Save();  // first: it recomputes the dirty box
+  EXPECT_EQ(Difference(section, Bytes()
+                                    .s32(1)
+                                    .add(RecordHead(unit))
+                                    .add(Vars({{"acao", methodBytes}, {"curva", curveBytes}}))
+                                    .data),
             "");
 }
 
