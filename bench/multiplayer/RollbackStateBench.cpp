@@ -140,11 +140,19 @@ void RunnerRoom() {
   }
 }
 
-void Steady(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond)->MinWarmUpTime(0.5); }
+// Fixed counts (10 000 saves, 1000 loads), each after its own warm-up
+// rounds: the pools, the buffer and the stream have grown before timing.
+constexpr int kWarmUp = 50;
+void Steady(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); }
 
 void SaveBaseline(benchmark::State& state) {
   const std::vector<Record> room = ReferenceRoom();
   std::ostringstream stream;
+  for (int i = 0; i < kWarmUp; ++i) {
+    stream.str({});
+    cereal::BinaryOutputArchive archive(stream);
+    archive(room);
+  }
   for (auto _ : state) {
     stream.str({});
     stream.clear();
@@ -160,6 +168,13 @@ void SaveOurs(benchmark::State& state) {
   RunnerRoom();
   IBuffer buffer(1 << 20, eBuffer_Format_Grow, 1);
   int written = 0;
+  for (int i = 0; i < kWarmUp; ++i) {
+    buffer.Seek(eBuffer_Start, 0);
+    unsigned char* ids = nullptr;
+    int length = 0, count = 0;
+    Rollback::SaveManagedInstances(&buffer, ids, length, count);
+    Rollback::FreeInstanceIdList(ids);
+  }
   for (auto _ : state) {
     buffer.Seek(eBuffer_Start, 0);
     unsigned char* ids = nullptr;
@@ -179,6 +194,12 @@ void LoadBaseline(benchmark::State& state) {
     archive(ReferenceRoom());
   }
   const std::string bytes = out.str();
+  for (int i = 0; i < kWarmUp / 5; ++i) {
+    std::istringstream in(bytes);
+    cereal::BinaryInputArchive archive(in);
+    std::vector<Record> room;
+    archive(room);
+  }
   for (auto _ : state) {
     std::istringstream in(bytes);
     cereal::BinaryInputArchive archive(in);
@@ -196,8 +217,11 @@ void LoadOurs(benchmark::State& state) {
   int length = 0, count = 0;
   Rollback::SaveManagedInstances(&buffer, ids, length, count);
   const int size = buffer.Position();
+  for (int i = 0; i < kWarmUp / 5; ++i) {
+    IBuffer section(buffer.Data(), size, eBuffer_Format_Fixed, 1, false);
+    Rollback::LoadManagedInstances(&section, ids, length);
+  }
   for (auto _ : state) {
-    buffer.Seek(eBuffer_Start, 0);
     IBuffer section(buffer.Data(), size, eBuffer_Format_Fixed, 1, false);
     Rollback::LoadManagedInstances(&section, ids, length);
   }
