@@ -21,4 +21,8 @@ add_library(yogacore STATIC ${yoga_sources})
 # Built as the engine's own project builds it; its warnings are not ours.
 set_target_properties(yogacore PROPERTIES UNITY_BUILD OFF POSITION_INDEPENDENT_CODE ON)
 target_compile_options(yogacore PRIVATE -w)
+# Yoga packs style values by casting floats to int and comparing back, which
+# relies on the processor's answer for floats beyond the int range: not a
+# fault of ours for the sanitizers to stop on.
+target_compile_options(yogacore PRIVATE -fno-sanitize=float-cast-overflow)
 target_include_directories(yogacore SYSTEM PUBLIC ${RUNNER_YOGA_CACHE})
