@@ -57,7 +57,7 @@ TEST_F(UILayerTest, InstancesWithAnObjectAndCreationCodeAreReported) {
                     gamedata::UIInstance(noCode), gamedata::UIText({})};
   UILayerSpec second;
   second.children = {gamedata::UIPanel("p", {gamedata::UIInstance(nested)})};
-  ASSERT_TRUE(Load({first, UILayerSpec{.absent = true}, second}));
+  ASSERT_TRUE(Load({first, AbsentLayer(), second}));
 
   const struct {
     int firstName;

@@ -3,7 +3,9 @@
 // view rectangle used when no view is drawn.
 #include "Files/Camera/Camera.h"
 #include "Files/Camera/CameraManager.h"
+#include "Files/Surface/Surface.h"
 #include "tests/Files/UILayer/UILayerTestSupport.h"
+#include "tests/common/graphics/RecordingGraphics.h"
 
 namespace uilayer_test {
 namespace {
@@ -190,6 +192,16 @@ TEST_F(UILayerTest, TheInitialViewRectangle) {
   EXPECT_EQ(UILayers_Calculate_Initial_View_Rect(), (Rect{0, 0, 1280, 720})) << "no camera: the port";
   Room()->m_Views[1].surfaceId = 12345;
   EXPECT_EQ(UILayers_Calculate_Initial_View_Rect(), (Rect{0, 0, 1280, 720})) << "a missing surface: the port";
+  {
+    ScopedRecordingGraphics graphics;
+    const int surface = GR_Surface_Create(256, 128, -1, eTextureFormat_RGBA8);
+    ASSERT_GE(surface, 0);
+    Room()->m_Views[1].surfaceId = surface;
+    EXPECT_EQ(UILayers_Calculate_Initial_View_Rect(), (Rect{0, 0, 256, 128})) << "the view's surface";
+    Room()->m_Views[1].cameraID = camera->GetID();
+    EXPECT_EQ(UILayers_Calculate_Initial_View_Rect(), (Rect{0, 0, 640, 360})) << "a camera comes first";
+    GR_Surface_Free(surface, false);
+  }
   g_CM.DestroyCamera(camera->GetID());
 }
 

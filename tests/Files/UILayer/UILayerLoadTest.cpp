@@ -31,7 +31,7 @@ TEST_F(UILayerTest, LayersAndCreationOrdersAsWritten) {
       {"no layers", {}, {}},
       {"two empty layers", {LayerWith("a", {}), LayerWith("b", {})}, {{}, {}}},
       {"absent entry skipped",
-       {LayerWith("a", {UIText({})}), UILayerSpec{.absent = true}, LayerWith("b", {UIText({})})},
+       {LayerWith("a", {UIText({})}), AbsentLayer(), LayerWith("b", {UIText({})})},
        {{10}, {10}}},
   };
   for (const auto& c : cases) {
@@ -60,7 +60,7 @@ TEST_F(UILayerTest, LeavesAreNumberedDepthFirstAndEachLayerStartsAgain) {
 
 TEST_F(UILayerTest, AnAbsentEntryLeavesTheCounterAlone) {
   g_next_element_creation_order = 50;
-  ASSERT_TRUE(Load({UILayerSpec{.absent = true}}));
+  ASSERT_TRUE(Load({AbsentLayer()}));
   EXPECT_TRUE(g_UILayers.empty());
   EXPECT_EQ(g_next_element_creation_order, 50);
 }
@@ -196,6 +196,21 @@ TEST_F(UILayerTest, DamagedChunksAreRefusedWhole) {
     EXPECT_NE(m_lines.lines[0].find(c.says), std::string::npos) << m_lines.lines[0];
     UILayers_ResetState();
   }
+}
+
+TEST_F(UILayerTest, ALeafsSecondAndThirdHeaderWordsAreNeverRead) {
+  gamedata::GameDataWriter writer;
+  gamedata::WriteUILayers(writer, {LayerWith("A", {UIText({}), UIPanel("empty")})});
+  std::vector<uint8_t> image = writer.Finish();
+  uint32_t length = 0;
+  uint8_t* body = gamedata::FindChunk(image, "UILR", &length);
+  const uint32_t layer = ReadU32LE(body + 4);
+  const uint32_t text = ReadU32LE(image.data() + layer + 12);
+  WriteU32LE(image.data() + text + 4, 0xFFFFFFF0);
+  WriteU32LE(image.data() + text + 8, 0x7FFFFFFF);
+  ASSERT_TRUE(LoadImage(image));
+  EXPECT_EQ(Orders(Layer(0)), (std::vector<int>{10}));
+  EXPECT_EQ(YGNodeGetChildCount(ChildPanel(Layer(0), 0)->get_flexnode()), 0u) << "a panel of no children";
 }
 
 TEST_F(UILayerTest, ShortChunksAndLeavesCutByTheFileEndAreRefused) {

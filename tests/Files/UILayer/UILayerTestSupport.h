@@ -73,6 +73,13 @@ class UILayerTest : public layer_test::LayerTest {
   CRoom* m_savedRoom = nullptr;
 };
 
+// A layer entry holding the offset 0.
+inline UILayerSpec AbsentLayer() {
+  UILayerSpec layer;
+  layer.absent = true;
+  return layer;
+}
+
 // A panel of a fixed size in points.
 inline UINodeSpec SizedPanel(const std::string& name, float width, float height,
                              std::vector<UINodeSpec> children = {}) {
