@@ -144,7 +144,8 @@ bool UILayers_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
 }
 
 void UILayers_Create() {
-  if (g_created) return;
+  // Runner layers need a room to live in; the first room start makes them.
+  if (g_created || Run_Room == nullptr) return;
   const Rect gui = UILayers_GuiRect();
   const Rect view = UILayers_Calculate_Initial_View_Rect();
   int index = 1;
