@@ -14,6 +14,9 @@ struct GameFlowServices {
   void (*effectsEnd)() = nullptr;
   // "room_start" or "room_end" for the current room's layer effects.
   void (*effectsRoomEvent)(const char* method) = nullptr;
+  // At every room start, once the UI layers' runner layers are back in the
+  // room: the first call creates them and their elements.
+  void (*createUILayers)() = nullptr;
 };
 
 GameFlowServices& GameFlow_Services();

@@ -324,7 +324,7 @@ void StartRoom(int index, bool firstRoom) {
   // Particle systems join the room's layers here once they exist.
   Draw_Room_SetSize();
   CLayerManager::RestoreUILayers(room);
-  // The room's UI layers are created here once the UI layer module exists.
+  if (GameFlow_Services().createUILayers != nullptr) GameFlow_Services().createUILayers();
   TakeCarriedInstances(room);
   CLayerManager::BuildRoomLayerRuntimeData(room);
 

@@ -31,6 +31,7 @@
 #include "Files/Shader/ShaderTable.h"
 #include "Files/Surface/Surface.h"
 #include "Files/Tags/TagManager.h"
+#include "Files/UILayer/UILayerModule.h"
 #include "Files/Variable/GlobalVariables.h"
 
 int32_t g_ppQJStringCount = 0;
@@ -229,6 +230,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   GameFlow_Services().debugTag = TagRoomChangeForDebugger;
   GameFlow_Services().deleteVirtualKeys = DeleteAllVirtualKeys;
   Effects_Init();
+  UILayers_Init();
   Option_Init();
   Tags_Init();
   Sequence_Init();

@@ -24,6 +24,7 @@
 #include "Files/Runner/Startup.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/TimeLine/TimeLineTable.h"
+#include "Files/UILayer/UILayerTree.h"
 
 uint8_t* g_pGameFileBuffer = nullptr;
 uint32_t g_GameFileLength = 0;
@@ -169,6 +170,8 @@ bool RunnerLoadGame() {
 void FINALIZE_Runner_Form() {
   TimeLine_Quit();
   Path_Quit();
+  // The UI layers were built from the file and may point into it.
+  UILayers_ResetState();
   Wad_SetImage(nullptr, 0);
   delete g_pLLVMVars;
   g_pLLVMVars = nullptr;

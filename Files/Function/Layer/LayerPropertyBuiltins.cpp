@@ -1,7 +1,6 @@
 // A layer's visibility, offsets, scrolling speeds, scripts and shader.
-// Layers of type 2 and 4 carry a UI layer whose own offsets they use; no
-// UI layer is ever attached yet, so on those layers the offset built-ins and
-// making the layer visible leave everything as it is.
+// Layers of type 2 and 4 carry a UI layer: the offset built-ins move and read
+// the UI layer's own offsets, and showing one lays it out at once.
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/Conversions.h"
@@ -11,6 +10,7 @@
 #include "Files/Function/Layer/LayerHandlers.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Room/LayerManager.h"
+#include "Files/UILayer/UILayerTree.h"
 
 namespace {
 
@@ -23,25 +23,28 @@ CLayer* CheckedLayer(RValue& result, double initial, int argumentCount, RValue* 
   return LayerArgument(LayerTargetRoom(), arguments, 0);
 }
 
-// A float field of a room layer; UI layers answer nothing (see above).
-float* RoomLayerField(CLayer* layer, float CLayer::*field) {
-  if (layer == nullptr || layer->IsGuiLayer()) return nullptr;
-  return &(layer->*field);
+// The offset a layer built-in moves: a room layer's own, or the x or y
+// offset of a UI layer's layout (null for a UI layer with no UI layer).
+float* OffsetField(CLayer* layer, float CLayer::*field) {
+  if (!layer->IsGuiLayer()) return &(layer->*field);
+  kz::uilayer::UILayer* ui = UILayers_Get_By_Layer(layer);
+  if (ui == nullptr) return nullptr;
+  return field == &CLayer::m_xoffset ? &ui->xoffset_ref() : &ui->yoffset_ref();
 }
 
 void SetField(RValue& result, int argumentCount, RValue* arguments, const char* name, float CLayer::*field,
-              bool roomLayersOnly) {
+              bool offset) {
   CLayer* layer = CheckedLayer(result, -1.0, argumentCount, arguments, 2, name);
   if (layer == nullptr) return;
-  float* target = roomLayersOnly ? RoomLayerField(layer, field) : &(layer->*field);
+  float* target = offset ? OffsetField(layer, field) : &(layer->*field);
   if (target != nullptr) *target = QJGetFloat(arguments, 1);
 }
 
 void GetField(RValue& result, int argumentCount, RValue* arguments, const char* name, float CLayer::*field,
-              bool roomLayersOnly) {
+              bool offset) {
   CLayer* layer = CheckedLayer(result, 0.0, argumentCount, arguments, 1, name);
   if (layer == nullptr) return;
-  const float* source = roomLayersOnly ? RoomLayerField(layer, field) : &(layer->*field);
+  const float* source = offset ? OffsetField(layer, field) : &(layer->*field);
   if (source != nullptr) SetRealResult(result, *source);
 }
 
@@ -87,14 +90,11 @@ void F_LayerSetVisible(RValue& result, CInstance*, CInstance*, int argumentCount
     return;
   }
   const bool visible = QJGetBool(arguments, 1);
-  if (!layer->IsGuiLayer()) {
-    layer->m_visible = visible;
-    return;
-  }
-  // Showing a UI layer lays it out first, which needs its UI layer.
-  if (visible) return;
-  layer->m_visible = false;
-  ChangeInstances(layer, false);
+  layer->m_visible = visible;
+  if (!layer->IsGuiLayer()) return;
+  // A UI layer shown is laid out at once, as when it was created.
+  if (visible) UILayers_LayoutLayer(UILayers_Get_By_Layer(layer));
+  ChangeInstances(layer, visible);
 }
 
 void F_LayerGetVisible(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
@@ -132,11 +132,15 @@ void F_LayerGetVspeed(RValue& r, CInstance*, CInstance*, int n, RValue* a) {
   GetField(r, n, a, "layer_get_vspeed", &CLayer::m_vspeed, false);
 }
 
-// Only UI layers have flex-panel nodes, and none exists yet.
+// The root node of the UI layer of that name; undefined when there is none.
 void F_LayerGetFlexpanelNode(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
   SetUndefinedResult(result);
   if (!LayerCountIs(argumentCount, 1, "layer_get_flexpanel_node() - wrong number of arguments")) return;
-  QJGetString(arguments, 0);
+  const char* name = QJGetString(arguments, 0);
+  kz::uilayer::UILayer* ui = name != nullptr ? UILayers_Get_By_Name(name) : nullptr;
+  if (ui == nullptr) return;
+  FREE_RValue(&result);
+  FLEXPANEL_MakeHandle(&result, FLEXPANEL_Get_Index(ui->get_flexpanel_node()));
 }
 
 void F_LayerScriptBegin(RValue& r, CInstance*, CInstance*, int n, RValue* a) {

@@ -142,7 +142,9 @@ TEST_F(LayerBuiltinsTest, OffsetsSpeedsShadersAndVisibility) {
   Call("layer_set_visible", {handle, Bool(false)});
   EXPECT_EQ(Real("layer_get_visible", {handle}), 0);
 
-  // A UI layer without its UI layer: offsets and showing it change nothing.
+  // A UI-typed layer that no loaded UI layer owns: its offsets are not the
+  // room layer's and nothing reads them; hiding and showing still switch it
+  // and its instances.
   CLayer* ui = Ops::AddLayer(Room(), 0, "ui", kLayerTypeUIGui);
   CInstance* shown = Instance(0, 100001);
   Ops::AddInstanceToLayer(Room(), ui, shown, 0);
@@ -154,7 +156,8 @@ TEST_F(LayerBuiltinsTest, OffsetsSpeedsShadersAndVisibility) {
   EXPECT_FALSE(ui->m_visible);
   EXPECT_TRUE(shown->Is(INSTANCE_DEACTIVATED));
   Call("layer_set_visible", {uiHandle, Bool(true)});
-  EXPECT_FALSE(ui->m_visible);
+  EXPECT_TRUE(ui->m_visible);
+  EXPECT_FALSE(shown->Is(INSTANCE_DEACTIVATED));
   EXPECT_TRUE(Call("layer_get_flexpanel_node", {Str("ui")}).Kind() == VALUE_UNDEFINED);
 }
 
