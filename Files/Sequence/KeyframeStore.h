@@ -208,7 +208,9 @@ bool CKeyFrameStore<K>::AddKeyframe(float key, float length, bool stretch, bool 
                                     ChannelMap<K>* channels) {
   if (!AddKeyframeCommon(key, length, stretch, disabled, channels)) return false;
   if constexpr (K::kKind == TrackKeyKind::Real) {
-    for (auto& element : *channels) Keyframe_BarrierCurve(this, element.value);
+    if (channels != nullptr) {
+      for (auto& element : *channels) Keyframe_BarrierCurve(this, element.value);
+    }
   }
   return true;
 }

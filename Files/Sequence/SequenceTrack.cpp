@@ -17,24 +17,25 @@ CSequenceBaseTrack* CSequenceManager::FindTrack(int id) const {
 
 namespace {
 
-// One link step: the tag's track, resolved through the map while it is not
-// yet (a failed lookup is tried again next time).
-CSequenceBaseTrack* LinkStep(CSequenceBaseTrack* track) {
+// One link step: the tag's track, looked up in the map while the tag is
+// unresolved (a failed lookup is tried again next time). Outside marking the
+// resolved reference takes the write barrier; marking queues it instead.
+CSequenceBaseTrack* LinkStep(CSequenceBaseTrack* track, bool barrier = true) {
   auto* link = static_cast<TagLink*>(track->FindTag(TRACK_TAG_LINK));
   if (link == nullptr) return nullptr;
   if (link->linkedTrack == nullptr) {
     link->linkedTrack = g_SequenceManager.FindTrack(link->linkedTrackID);
-    if (link->linkedTrack != nullptr) DeterminePotentialRoot(track, link->linkedTrack);
+    if (link->linkedTrack != nullptr && barrier) DeterminePotentialRoot(track, link->linkedTrack);
   }
   return link->linkedTrack;
 }
 
 // The last track of the chain from start, or null when the chain comes back
 // to a track it passed. Brent's cycle search: no memory, linear in the chain.
-CSequenceBaseTrack* ChainEndOrNull(CSequenceBaseTrack* start) {
+CSequenceBaseTrack* ChainEndOrNull(CSequenceBaseTrack* start, bool barrier = true) {
   CSequenceBaseTrack* end = start;
   CSequenceBaseTrack* tortoise = start;
-  CSequenceBaseTrack* hare = LinkStep(start);
+  CSequenceBaseTrack* hare = LinkStep(start, barrier);
   int power = 1;
   int steps = 1;
   while (hare != nullptr) {
@@ -45,7 +46,7 @@ CSequenceBaseTrack* ChainEndOrNull(CSequenceBaseTrack* start) {
       power *= 2;
       steps = 0;
     }
-    hare = LinkStep(hare);
+    hare = LinkStep(hare, barrier);
     ++steps;
   }
   return end;
@@ -121,10 +122,13 @@ bool CSequenceBaseTrack::Mark4GC(uint32_t* bitmap, int slotCount) {
   // The own store too: a linked track still owns it, and reads it again
   // once the link is gone or turns out to be a cycle.
   if (IKeyframeStore* own = getKeyframeStore()) AddGCRefObj(own, false, this);
-  if (IKeyframeStore* store = getKeyframes()) AddGCRefObj(store, false, this);
+  CSequenceBaseTrack* end = ChainEndOrNull(this, false);
+  if (end != nullptr && end != this) {
+    if (IKeyframeStore* store = end->getKeyframeStore()) AddGCRefObj(store, false, this);
+  }
   // The tag's resolved track, even in a chain that counts as no link: the
   // tag keeps pointing at it.
-  if (CSequenceBaseTrack* linked = LinkStep(this)) AddGCRefObj(linked, false, this);
+  if (CSequenceBaseTrack* linked = LinkStep(this, false)) AddGCRefObj(linked, false, this);
   return true;
 }
 
