@@ -88,20 +88,19 @@ bool IKeyframeStore::Insert(CKeyframeBase* keyframe) {
 namespace {
 
 // The last index in [0, count) whose key is at or below the limit (below it
-// when `inclusive` is false), by halving [low, high); 0 when even the first
-// key is above. Every probe lies in [0, count), whatever the keys hold.
-int LastKeyAtOrBelow(const std::vector<CKeyframeBase*>& keyframes, float limit, bool inclusive) {
-  const int count = int(keyframes.size());
+// when not Inclusive), by halving [low, high); 0 when even the first key is
+// above. Every probe lies in [0, count), whatever the keys hold.
+template <bool Inclusive>
+int LastKeyAtOrBelow(CKeyframeBase* const* keyframes, int count, float limit) {
   int low = 0;
   int high = count;
   for (int probe = count / 2; probe != low; probe = (low + high) / 2) {
-    const float key = keyframes[size_t(probe)]->key;
-    const bool above = inclusive ? key > limit : key >= limit;
-    if (above) {
-      high = probe;
-    } else {
-      low = probe;
-    }
+    const float key = keyframes[probe]->key;
+    const bool above = Inclusive ? key > limit : key >= limit;
+    // Selects rather than branches: the heads' positions do not repeat, so a
+    // branch here is mispredicted half the time.
+    high = above ? probe : high;
+    low = above ? low : probe;
   }
   return low;
 }
@@ -130,9 +129,11 @@ bool IKeyframeStore::GetKeyframeIndexRange(float from, float to, int& first, int
   const CKeyframeBase* back = keyframes.back();
   if (!back->stretch && endsBeforeLow(back)) return false;
 
-  int lower = LastKeyAtOrBelow(keyframes, lo, true);
-  if (endsBeforeLow(keyframes[size_t(lower)])) ++lower;
-  const int upper = LastKeyAtOrBelow(keyframes, hi, highInclusive);
+  CKeyframeBase* const* all = keyframes.data();
+  int lower = LastKeyAtOrBelow<true>(all, count, lo);
+  if (endsBeforeLow(all[lower])) ++lower;
+  const int upper =
+      highInclusive ? LastKeyAtOrBelow<true>(all, count, hi) : LastKeyAtOrBelow<false>(all, count, hi);
   if (upper < lower) return false;
   if (from > to) {
     first = upper;

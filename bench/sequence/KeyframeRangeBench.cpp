@@ -20,6 +20,12 @@ std::atomic<long> g_allocations{0};
 
 }  // namespace
 
+// The replaced operators pair malloc with free; gcc reads the inlined pair
+// as a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -27,10 +33,13 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
-const bool g_memoryReady = (MemoryManager::Init(), true);
+const bool g_rangeMemoryReady = (MemoryManager::Init(), true);
 
 constexpr int kInstances = 1000;
 constexpr int kStores = 3;
@@ -169,7 +178,7 @@ void CheckSame(const std::vector<CKeyFrameStore<CMessageEventKey>*>& stores,
   }
 }
 
-void Store(benchmark::State& state) {
+void RangesStore(benchmark::State& state) {
   const auto stores = Stores();
   const auto heads = Heads();
   CheckSame(stores, PlainStores(), heads);
@@ -178,14 +187,14 @@ void Store(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(StoreStep(stores, heads));
   state.counters["allocations"] = double(g_allocations.load() - before);
 }
-BENCHMARK(Store)->Name("keyframe_ranges/store")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RangesStore)->Name("keyframe_ranges/store")->Unit(benchmark::kMicrosecond);
 
-void Baseline(benchmark::State& state) {
+void RangesBaseline(benchmark::State& state) {
   const auto stores = PlainStores();
   const auto heads = Heads();
   benchmark::DoNotOptimize(PlainStep(stores, heads));
   for (auto _ : state) benchmark::DoNotOptimize(PlainStep(stores, heads));
 }
-BENCHMARK(Baseline)->Name("keyframe_ranges/baseline")->Unit(benchmark::kMicrosecond);
+BENCHMARK(RangesBaseline)->Name("keyframe_ranges/baseline")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
