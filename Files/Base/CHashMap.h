@@ -20,7 +20,9 @@
 
 template <typename K, typename V, int I>
 class CHashMap {
-  static_assert(I >= 2 && I <= 30, "initial size 2^I must leave a free element at the growth threshold");
+  // With 2^I of 1 or 2 the map can fill up before it grows; every probe loop
+  // below stops after one pass, so a full map still answers and inserts.
+  static_assert(I >= 0 && I <= 30, "initial size 2^I out of range");
   static_assert(std::is_trivially_copyable_v<K> && std::is_trivially_copyable_v<V>,
                 "elements are moved bytewise and start zero-filled");
 

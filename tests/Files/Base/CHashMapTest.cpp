@@ -234,6 +234,13 @@ struct IntKeys {
   Key Insertable(int id) { return id == 1 ? KeyWithHash(0) : static_cast<int>(id * 2654435761u) - 7; }
   Key Probe(int id) { return Insertable(id); }
 };
+// One initial element (the keyframe channel maps): full before each growth.
+struct OneElementIntKeys {
+  using Key = int;
+  static constexpr int kExponent = 0;
+  Key Insertable(int id) { return id == 1 ? KeyWithHash(0) : static_cast<int>(id * 2654435761u) - 7; }
+  Key Probe(int id) { return Insertable(id); }
+};
 struct Int64Keys {
   using Key = long long;
   static constexpr int kExponent = 3;
@@ -311,8 +318,8 @@ class CHashMapDifferentialTest : public ::testing::Test {
   Keys keys;
 };
 
-using KeyTypes = ::testing::Types<IntKeys, Int64Keys, UInt64Keys, TextKeys, ObjectKeys, PointerKeys,
-                                  BytePointerKeys, FunctionKeys>;
+using KeyTypes = ::testing::Types<IntKeys, OneElementIntKeys, Int64Keys, UInt64Keys, TextKeys, ObjectKeys,
+                                  PointerKeys, BytePointerKeys, FunctionKeys>;
 TYPED_TEST_SUITE(CHashMapDifferentialTest, KeyTypes);
 
 TYPED_TEST(CHashMapDifferentialTest, RandomInsertsFindsDeletesGrowthAndShrinkMatchUnorderedMap) {

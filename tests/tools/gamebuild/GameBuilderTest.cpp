@@ -19,6 +19,7 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/AnimCurveLoad.h"
 #include "Files/Sequence/AnimCurveManager.h"
+#include "Files/Sequence/ParameterTrack.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "QJAL/src/GroupApi.h"
 #include "QJAL/src/SoundApi.h"
@@ -300,6 +301,30 @@ TEST_F(BuiltGame, TheCurvesLoadAndEvaluateAtTheirIndices) {
   EXPECT_NEAR(channel->Evaluate(0.0f), 0.6, 1e-6);
   EXPECT_NEAR(channel->Evaluate(0.5f), 1.0, 1e-6);
   EXPECT_NEAR(channel->Evaluate(1.0f), 0.6, 1e-6);
+  g_AnimCurveManager.Clear();
+  Wad_SetImage(nullptr, 0);
+}
+
+// A real track built over curve 0 as the file holds it: a key at 10 of
+// length 20 naming the curve spreads its 0.6, 1, 0.6 over frames 10 to 30.
+TEST_F(BuiltGame, ARealTrackReadsTheFilesCurveById) {
+  std::vector<uint8_t> image = ReadAll(*root / "game.ios");
+  ASSERT_GT(image.size(), 16u);
+  Wad_SetImage(image.data(), uint32_t(image.size()));
+  ASSERT_TRUE(LoadChunk(image, "ACRV", AnimCurve_Load));
+  auto* track = new CSequenceRealTrack();
+  track->interpolation = TRACK_INTERPOLATION_LINEAR;
+  auto* key = new CRealTrackKey();
+  key->curveId = 0;
+  auto* channels = new ChannelMap<CRealTrackKey>();
+  channels->Insert(0, key);
+  ASSERT_TRUE(track->keyframeStore->AddKeyframe(10, 20, false, false, channels));
+  for (const auto& [frame, expected] :
+       {std::pair{10.0f, 0.6f}, std::pair{20.0f, 1.0f}, std::pair{30.0f, 0.6f}}) {
+    float value = 0;
+    ASSERT_TRUE(track->evaluate(0, frame, 60, &value)) << frame;
+    EXPECT_NEAR(value, expected, 1e-5) << frame;
+  }
   g_AnimCurveManager.Clear();
   Wad_SetImage(nullptr, 0);
 }
