@@ -1,5 +1,6 @@
-// Replaced when the game's compiled code lands (its tables and the stack-trace
-// head of the script errors module).
+// The empty game tables of the game-less `runner` program (make_game's
+// default game has no code); runner_game links the game's own tables instead.
+// Kept on purpose, not a stand-in: see desktop/README.md.
 #include "Files/Runner/CompiledGameCode.h"
 
 SLLVMVarRecord* g_Vars[] = {nullptr};

@@ -7,6 +7,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Buffer/BufferScalarCodec.h"
+#include "Files/Support/Support_Various.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ void IBuffer::AllocateBlock(int size, int alignment) {
   m_Size = wanted;
   RefreshInlinePath();
 }
+
+bool IBuffer::IsBigEndian() { return ::IsBigEndian(); }
 
 int IBuffer::GetPOW2Alignment(int request) {
   if (request < 2) return 1;

@@ -45,8 +45,9 @@ class IBuffer {
   static int EffectiveAlignment(int request);
   // Bytes of a fixed-size data type; 0 for the text types and unknown numbers.
   static int SizeOf(eBuffer_Type type) { return FixedScalarSize(type); }
-  // Typed values are stored in the machine's order, little-endian here.
-  static bool IsBigEndian() { return false; }
+  // Typed values are stored in the machine's order; the one answer of the
+  // support library, so a test can force the big-endian paths.
+  static bool IsBigEndian();
   // The largest size a buffer may reach (size plus alignment fits in an int).
   static constexpr int kMaxSize = 0x7FFFFFFF - 1024;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files/Code/CollectorMark.h"
+#include "Files/Code/ObjectAccessors.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/SlotTable.h"
@@ -129,11 +130,7 @@ void EffectInstance::SetDefaultValues() {
   }
 }
 
-RValue* EffectInstance::GetVar(const char* name) const {
-  if (m_pOwner == nullptr || name == nullptr) return nullptr;
-  RValue* cell = m_pOwner->FindValue(name);
-  return cell != nullptr && cell->Kind() != VALUE_UNSET ? cell : nullptr;
-}
+RValue* EffectInstance::GetVar(const char* name) const { return GetObjectVar(m_pOwner, name); }
 
 RValue* EffectInstance::GetParamVar(const char* name) {
   if (m_pOwner == nullptr || m_pInfo == nullptr || m_pInfo->FindParameter(name) == nullptr) return nullptr;
@@ -182,8 +179,7 @@ bool EffectInstance::SetParamVars(QJObjectBase* values) {
   if (m_pOwner == nullptr || m_pInfo == nullptr || values == nullptr || m_pInfo->parameters.empty())
     return false;
   for (const EffectParameterInfo& parameter : m_pInfo->parameters) {
-    const RValue* cell = values->FindValue(parameter.name.c_str());
-    if (cell != nullptr && cell->Kind() != VALUE_UNSET)
+    if (const RValue* cell = GetObjectVar(values, parameter.name.c_str()))
       m_pOwner->Add(parameter.name.c_str(), *cell, MEMBER_DEFAULT);
   }
   return true;

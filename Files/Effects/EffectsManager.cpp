@@ -9,7 +9,7 @@
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GCObjectContainer.h"
-#include "Files/Code/MethodValues.h"
+#include "Files/Code/ObjectAccessors.h"
 #include "Files/Code/ObjectCasts.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/StandardObjects.h"
@@ -44,20 +44,6 @@ EffectInstance* InstanceOf(const RValue* value) {
   return static_cast<EffectInstance*>(value->pObj);
 }
 
-// Calls a method member of an object with the object as self; false when the
-// member holds no method.
-bool CallObjectMethod(QJObjectBase* object, const char* name, int argumentCount, RValue* arguments) {
-  if (object == nullptr) return false;
-  RValue* member = object->FindValue(name);
-  if (member == nullptr || !IsMethodValue(member)) return false;
-  RValue result;
-  RValue_SetUndefined(&result);
-  RValue callee = *member;
-  Call_RValue(object, result, callee, argumentCount, arguments);
-  FREE_RValue(&result);
-  return true;
-}
-
 void SetSingleLayer(EffectInstance* instance, bool single) {
   if (instance->m_pOwner == nullptr) return;
   RValue flag;
@@ -67,7 +53,7 @@ void SetSingleLayer(EffectInstance* instance, bool single) {
 
 // The effect struct's "@@Dispose@@": its own "cleanup" method, when it has one.
 void DisposeEffectStruct(RValue&, CInstance* self, CInstance*, int, RValue*) {
-  CallObjectMethod(AsObject(self), "cleanup", 0, nullptr);
+  CallObjectFunc(AsObject(self), "cleanup", 0, nullptr);
 }
 
 // An effect's owner: the struct its constructor script builds, run as the
@@ -314,7 +300,7 @@ void EffectsManager::StepEffectsForRoom(CRoom* room) {
       EffectInstance* instance = InstanceOf(&layer->m_effect);
       // An instance several layers share steps once a frame.
       if (instance == nullptr || instance->m_lastStepFrame == m_frame) continue;
-      CallObjectMethod(instance->m_pOwner, "step", 0, nullptr);
+      CallObjectFunc(instance->m_pOwner, "step", 0, nullptr);
       instance->m_lastStepFrame = m_frame;
     }
   }
@@ -329,6 +315,6 @@ void EffectsManager::ExecuteEffectEventsForRoom(const char* method, CRoom* room,
     CLayer* layer = CLayerManager::GetLayerFromID(room, room->m_EffectLayerIds.items[i]);
     if (layer == nullptr || (onlyVisible && !layer->m_visible)) continue;
     EffectInstance* instance = InstanceOf(&layer->m_effect);
-    if (instance != nullptr) CallObjectMethod(instance->m_pOwner, method, 0, nullptr);
+    if (instance != nullptr) CallObjectFunc(instance->m_pOwner, method, 0, nullptr);
   }
 }

@@ -1,7 +1,7 @@
 // What the effects hand the modules below them: the FEDS loader, the layer
 // drawing's effect calls, the step's effect phase and the game flow's start,
 // end and room events.
-#include "Files/Code/MethodValues.h"
+#include "Files/Code/ObjectAccessors.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/StandardObjects.h"
 #include "Files/Effects/EffectsManager.h"
@@ -18,15 +18,9 @@ namespace {
 bool CallLayerEffect(CLayer* layer, const char* name) {
   QJObjectBase* owner = EffectsManager::GetEffectFromRValue(&layer->m_effect);
   if (owner == nullptr) return false;
-  RValue* member = owner->FindValue(name);
-  if (member == nullptr || !IsMethodValue(member)) return true;
   RValue argument;
   RValue_SetInt32(&argument, layer->m_id);
-  RValue result;
-  RValue_SetUndefined(&result);
-  RValue callee = *member;
-  Call_RValue(owner, result, callee, 1, &argument);
-  FREE_RValue(&result);
+  CallObjectFunc(owner, name, 1, &argument);
   return true;
 }
 

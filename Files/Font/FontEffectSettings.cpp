@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Files/Code/Conversions.h"
+#include "Files/Code/ObjectAccessors.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/StandardObjects.h"
@@ -70,8 +71,8 @@ float Clamped(double value, float low, float high) {
 void CFontKZ::SetEffectParams(QJObjectBase* params) {
   if (params == nullptr) return;
   for (const Setting& setting : kSettings) {
-    const RValue* value = params->FindValue(setting.key);
-    if (value == nullptr && setting.otherKey != nullptr) value = params->FindValue(setting.otherKey);
+    const RValue* value = GetObjectVar(params, setting.key);
+    if (value == nullptr && setting.otherKey != nullptr) value = GetObjectVar(params, setting.otherKey);
     if (value == nullptr) continue;
     switch (setting.kind) {
       case Kind::Number:

@@ -93,14 +93,10 @@ CGesture::CGesture(int kind, int64_t time)
 
 void AddGesture(std::unique_ptr<CGesture> gesture) { g_Gestures.push_back(std::move(gesture)); }
 
-void GestureRoomPosition(int view, float x, float y, int& roomX, int& roomY) {
-  if (view >= 0 && GR_Window_View_Convert(view, int(x), int(y), roomX, roomY)) return;
-  GR_Window_Views_Convert(int(x), int(y), roomX, roomY);
-}
-
-void GestureGuiPosition(float x, float y, float& guiX, float& guiY) {
-  guiX = mouse_x_to_gui(x, y);
-  guiY = mouse_y_to_gui(x, y);
+void ConvertRawPos(float x, float y, int view, int& roomX, int& roomY, float& guiX, float& guiY) {
+  if (view < 0 || !GR_Window_View_Convert(view, int(x), int(y), roomX, roomY))
+    GR_Window_Views_Convert(int(x), int(y), roomX, roomY);
+  ConvertRawToGUI(x, y, &guiX, &guiY);
 }
 
 bool UsesGestures() {
@@ -133,6 +129,10 @@ void HandleGesturesAt(int64_t time) {
     return std::find(finished.begin(), finished.end(), gesture.get()) != finished.end();
   });
   AddSingleFingerGestures(time);
+  AddMultiFingerGestures(time);
+}
+
+void AddMultiFingerGestures(int64_t time) {
   TestForNewPinches(time);
   TestForNewRotates(time);
 }
@@ -172,7 +172,7 @@ void GetInstanceListWithEventType(int subtype, float x, float y, std::vector<int
       // The point in the instance's collision domain, as the mouse events pick it.
       float px = float(roomX), py = float(roomY);
       if (instance->i_flags & INSTANCE_GUI_SPACE) {
-        GestureGuiPosition(float(IO_Mouse_X(0)), float(IO_Mouse_Y(0)), px, py);
+        ConvertRawToGUI(float(IO_Mouse_X(0)), float(IO_Mouse_Y(0)), &px, &py);
       } else if (instance->i_flags & INSTANCE_UI_SPACE) {
         px = float(IO_Mouse_X(0));
         py = float(IO_Mouse_Y(0));

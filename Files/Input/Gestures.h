@@ -93,6 +93,8 @@ bool UsesGestures();
 void AddSingleFingerGestures(int64_t time);
 void TestForNewPinches(int64_t time);
 void TestForNewRotates(int64_t time);
+// Pinches first, then rotations: a pair that could be either becomes a pinch.
+void AddMultiFingerGestures(int64_t time);
 // Every recogniser and event (with its map) deleted; both lists empty.
 void CleanGestures();
 // -1 outside 0-12, else the subtype, + 64 for the global form.
@@ -113,5 +115,4 @@ extern int32_t g_GestureEventData;
 // position in the room through a view (-1: the view under it) and in GUI
 // space.
 void AddGesture(std::unique_ptr<CGesture> gesture);
-void GestureRoomPosition(int view, float x, float y, int& roomX, int& roomY);
-void GestureGuiPosition(float x, float y, float& guiX, float& guiY);
+void ConvertRawPos(float x, float y, int view, int& roomX, int& roomY, float& guiX, float& guiY);

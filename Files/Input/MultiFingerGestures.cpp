@@ -91,8 +91,7 @@ class CTwoFingerGesture : public CGesture {
   static void AddPoint(GestureMap& map, const char* const keys[6], int view, float x, float y) {
     int roomX = 0, roomY = 0;
     float guiX = 0, guiY = 0;
-    GestureRoomPosition(view, x, y, roomX, roomY);
-    GestureGuiPosition(x, y, guiX, guiY);
+    ConvertRawPos(x, y, view, roomX, roomY, guiX, guiY);
     map.Add(keys[0], roomX);
     map.Add(keys[1], roomY);
     map.Add(keys[2], x);

@@ -52,13 +52,10 @@ class CSingleFingerGesture : public CGesture {
 
   GestureMap GenerateMap(int x, int y, int x2, int y2) const {
     int roomX = 0, roomY = 0, roomX2 = 0, roomY2 = 0, startRoomX = 0, startRoomY = 0;
-    GestureRoomPosition(m_view, float(x), float(y), roomX, roomY);
-    GestureRoomPosition(m_view, float(x2), float(y2), roomX2, roomY2);
-    GestureRoomPosition(m_view, float(m_startX), float(m_startY), startRoomX, startRoomY);
     float guiX = 0, guiY = 0, guiX2 = 0, guiY2 = 0, startGuiX = 0, startGuiY = 0;
-    GestureGuiPosition(float(x), float(y), guiX, guiY);
-    GestureGuiPosition(float(x2), float(y2), guiX2, guiY2);
-    GestureGuiPosition(float(m_startX), float(m_startY), startGuiX, startGuiY);
+    ConvertRawPos(float(x), float(y), m_view, roomX, roomY, guiX, guiY);
+    ConvertRawPos(float(x2), float(y2), m_view, roomX2, roomY2, guiX2, guiY2);
+    ConvertRawPos(float(m_startX), float(m_startY), m_view, startRoomX, startRoomY, startGuiX, startGuiY);
     // Differences in doubles: pointer positions are not clamped to the window,
     // so two of them can be further apart than an int holds.
     GestureMap map;

@@ -5,11 +5,12 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/VMExec.h"
 #include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Networking/Sockets/qjSocket.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/Option/Option.h"
-#include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Platform/Timing.h"
@@ -23,6 +24,7 @@ bool g_bExtensionsDisabled = false;
 bool g_bNetworkDebug = false;
 bool g_bRunTest = false;
 bool g_bWindowDisabled = false;
+bool g_fHeadless = false;
 bool g_bRecordInput = false;
 bool g_bPlaybackInput = false;
 std::string g_RecordFileName;

@@ -23,8 +23,10 @@ extern bool g_bExtensionsDisabled;  // "-ext"
 extern bool g_bNetworkDebug;        // "-networkdebug"
 extern bool g_bRunTest;             // "-runTest"
 extern bool g_bWindowDisabled;      // "-headless": no window, no splash
-extern bool g_bRecordInput;         // "-record"
-extern bool g_bPlaybackInput;       // "-playback"
+// "-headless" also: a requested full collection does nothing.
+extern bool g_fHeadless;
+extern bool g_bRecordInput;    // "-record"
+extern bool g_bPlaybackInput;  // "-playback"
 extern std::string g_RecordFileName;
 extern std::string g_PlaybackFileName;
 // The step file both options share: the later option's name.

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/VMExec.h"
 #include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/IO/GameTitle.h"
 #include "Files/IO/PlatformHooks.h"
 #include "Files/Ini/IniFile.h"
-#include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Runner/StartupStubs.h"
 

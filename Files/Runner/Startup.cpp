@@ -20,6 +20,7 @@
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/WindowFunctions.h"
 #include "Files/IO/InputStepFile.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/StreamFiles.h"
@@ -30,7 +31,6 @@
 #include "Files/OpenGL/GLContext.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/StartupStubs.h"
@@ -83,19 +83,20 @@ void ApplyWindowEnvironment() {
   unsetenv("KAZMER_INITIAL_WINDOW_HEIGHT");
 
   int value;
-  if (EnvInt("KAZMER_INITIAL_WINDOW_FS_BORDERLESS", value)) g_bBorderlessFullscreen = value != 0;
+  if (EnvInt("KAZMER_INITIAL_WINDOW_FS_BORDERLESS", value))
+    GR_Window_Enable_Borderless_Fullscreen(value != 0);
   if (EnvInt("KAZMER_INITIAL_WINDOW_FS", value)) {
     if (value != 0) {
       g_InitialScreenFlags |= 1;
-      g_bWindowFullscreen = true;
-      if (!g_bBorderlessFullscreen)
+      wind_fullscreen = true;
+      if (!GR_Window_Get_Borderless_Fullscreen())
         dbg_csol->Output(
             "WARNING: Attempting to restore non-borderless fullscreen after game_change(), this probably "
             "won't "
             "work.\n");
     } else {
       g_InitialScreenFlags &= ~1;
-      g_bWindowFullscreen = false;
+      wind_fullscreen = false;
     }
   }
   unsetenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS");

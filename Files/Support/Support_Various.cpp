@@ -84,7 +84,14 @@ double MyStrToFloat(const char* text) {
   return std::atof(copy);
 }
 
+namespace {
+int s_forcedBigEndian = -1;
+}  // namespace
+
+void Support_ForceBigEndian(int answer) { s_forcedBigEndian = answer < 0 ? -1 : answer != 0; }
+
 bool IsBigEndian() {
+  if (s_forcedBigEndian >= 0) return s_forcedBigEndian != 0;
   const uint16_t probe = 1;
   unsigned char first;
   std::memcpy(&first, &probe, 1);

@@ -30,8 +30,12 @@ char* ExcludeTrailingPathDelimiter(char* text);
 // empty text and for one of 64 bytes or more.
 double MyStrToFloat(const char* text);
 
-// Whether the host stores numbers most significant byte first.
+// Whether the host stores numbers most significant byte first, or what a
+// test made it answer.
 bool IsBigEndian();
+// 1 or 0 makes IsBigEndian answer that (tests of the big-endian paths); -1
+// goes back to the host's own order.
+void Support_ForceBigEndian(int answer);
 
 // The smallest power of two at or above v: 0 gives 0, values above 2^31 give 0.
 uint32_t NextPowerOfTwo(uint32_t v);

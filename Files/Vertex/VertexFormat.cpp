@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "Files/Code/HandleValidation.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
@@ -52,7 +53,64 @@ bool VertexFormat::Equals(const VertexFormat& other) const {
   return true;
 }
 
+namespace {
+
+void SwapComponent(uint8_t* at) {
+  std::swap(at[0], at[3]);
+  std::swap(at[1], at[2]);
+}
+
+// The same at a position of a ring of `size` bytes.
+void SwapComponentInRing(uint8_t* data, int64_t at, int64_t size) {
+  std::swap(data[at % size], data[(at + 3) % size]);
+  std::swap(data[(at + 1) % size], data[(at + 2) % size]);
+}
+
+}  // namespace
+
+void VertexFormat::EndianSwapBuffer(uint8_t* data, int count, int offset, int size, bool wrap) const {
+  // A format without bytes has no vertices to step over (and nothing to
+  // divide a size by).
+  if (data == nullptr || (size < 0 && wrap) || m_ByteSize <= 0) return;
+  const int64_t stride = m_ByteSize;
+  int64_t n = count;
+  bool ring = false;
+  if (size >= 0) {
+    int64_t total = stride * n;
+    if (wrap) {
+      if (total > size) {
+        n = size / stride;
+        total = stride * n;
+      }
+      ring = offset + total > size;
+    } else if (offset + total > size) {
+      n = (int64_t(size) - offset) / stride;
+    }
+  }
+  if (n <= 0) return;
+  if (ring) {
+    if (size == 0) return;
+    int64_t position = ((int64_t(offset) % size) + size) % size;
+    for (int64_t vertex = 0; vertex < n; ++vertex) {
+      for (const VertexElement& element : m_Elements)
+        for (int c = 0; c < GetNumElementsInType(element.type); ++c)
+          SwapComponentInRing(data, position + element.offset + int64_t(c) * kComponentBytes, size);
+      position = (position + stride) % size;
+    }
+    return;
+  }
+  if (offset < 0) return;  // before the data
+  uint8_t* vertex = data + offset;
+  for (int64_t i = 0; i < n; ++i, vertex += stride)
+    for (const VertexElement& element : m_Elements)
+      for (int c = 0; c < GetNumElementsInType(element.type); ++c)
+        SwapComponent(vertex + element.offset + c * kComponentBytes);
+}
+
 VertexFormat* g_lastVF = nullptr;
+VertexFormat* g_ActiveVertexFormat = nullptr;
+
+void VertexFormat_Set(VertexFormat* format) { g_ActiveVertexFormat = format; }
 
 VertexFormat* GetVertexFormatLookup(int id) {
   const auto found = g_vertexformats.find(id);
@@ -73,6 +131,7 @@ VertexFormat* AddVertexFormat(VertexFormat* format) {
 void DeleteVertexFormat(VertexFormat* format) {
   if (format == nullptr) return;
   if (g_lastVF == format) g_lastVF = nullptr;
+  if (g_ActiveVertexFormat == format) g_ActiveVertexFormat = nullptr;
   const auto found = g_vertexformats.find(format->m_ID);
   if (found != g_vertexformats.end() && found->second.get() == format) g_vertexformats.erase(found);
 }
@@ -97,6 +156,7 @@ void ClearVertexFormats() {
   FINALIZE_VertexFormats();
   delete g_builder.format;
   g_builder = VertexFormatBuilder();
+  g_ActiveVertexFormat = nullptr;
 }
 
 VertexFormatBuilder& VertexFormats_Builder() { return g_builder; }

@@ -51,6 +51,12 @@ class VertexFormat {
   void Add(int type, int usage, uint32_t bit);
   // Same elements in the same order (id, stride and usage mask aside).
   bool Equals(const VertexFormat& other) const;
+  // Reverses the byte order of every 4-byte component of `count` vertices
+  // from byte `offset` on, for a big-endian host. A `size` of 0 or more
+  // bounds the vertices to the data; with `wrap` the vertices that pass its
+  // end continue at its start (size below 0 then does nothing). Without a
+  // size (below 0, no wrap) the caller vouches for `count` whole vertices.
+  void EndianSwapBuffer(uint8_t* data, int count, int offset, int size, bool wrap) const;
 
   int m_ID = 0;
   int m_NumElements = 0;
@@ -88,8 +94,14 @@ void VertexFormats_Init();
 // Shutdown: flushes the batch, frees every native description, then every
 // format. Ids keep counting up afterwards.
 void FINALIZE_VertexFormats();
-// FINALIZE_VertexFormats and the construction state back to idle.
+// FINALIZE_VertexFormats, the construction state back to idle and no
+// active format.
 void ClearVertexFormats();
+
+// The format last made active; recorded for the back ends, read by nothing
+// here.
+extern VertexFormat* g_ActiveVertexFormat;
+void VertexFormat_Set(VertexFormat* format);
 
 // Construction state of the format built-ins: the format under construction
 // (null when idle) and the bit the next typed element receives.

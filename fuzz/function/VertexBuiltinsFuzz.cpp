@@ -1,5 +1,6 @@
 // Runs sequences of the vertex-format, vertex-buffer and copy built-ins (with
-// buffer_create and buffer_write for copy sources) through the registry, in
+// buffer_create and buffer_write for copy sources, and the byte buffers made
+// from vertex buffers, as a big-endian host or this one) through the registry, in
 // the checking or the fast variants, on the null back end: negative lengths
 // and offsets, misaligned offsets, formats without elements, deleted formats
 // and buffers, frozen and open buffers. Script errors are expected answers;
@@ -20,6 +21,7 @@
 #include "Files/Function/Buffers/BufferBuiltins.h"
 #include "Files/Function/Buffers/VertexBufferBuiltins.h"
 #include "Files/Function/Shaders/VertexFormatBuiltins.h"
+#include "Files/Support/Support_Various.h"
 #include "Files/Vertex/BufferVertex.h"
 #include "Files/Vertex/VertexFormat.h"
 #include "fuzz/function/BuiltinFuzzInput.h"
@@ -59,6 +61,7 @@ std::vector<int> Targets() {
   for (int i = 0; i < the_numb; ++i) {
     const char* name = the_functions[i].f_name;
     if (std::strncmp(name, "vertex_", 7) == 0 || std::strcmp(name, "buffer_create") == 0 ||
+        std::strncmp(name, "buffer_create_from_vertex_buffer", 32) == 0 ||
         std::strcmp(name, "buffer_write") == 0 || std::strcmp(name, "buffer_delete") == 0)
       targets.push_back(i);
   }
@@ -102,7 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   ResetTables();
   Input input(data, size);
-  Setup_VertexBufferFunctions(input.Byte() % 2 == 0);
+  // Bit 0 picks the checking or the fast variants, bit 1 a big-endian host
+  // (the copies between vertex and byte buffers then turn every component).
+  const uint8_t variants = input.Byte();
+  Setup_VertexBufferFunctions(variants % 2 == 0);
+  Support_ForceBigEndian((variants >> 1) & 1);
   for (int call = 0; call < kCallsPerInput; ++call) CallOne(targets, input);
   NurseryReset();
   SweepUnreachableForTest();

@@ -30,6 +30,9 @@ QJBuiltin s_gameEnd("game_end");
 QJBuiltin s_screenSave("screen_save");
 QJBuiltin s_gameSave("game_save");
 QJBuiltin s_gameLoad("game_load");
+QJBuiltin s_fullScreen("window_get_fullscreen");
+QJBuiltin s_borderless("window_get_borderless_fullscreen");
+QJBuiltin s_environment("environment_get_variable");
 QJMemberName s_id("id");
 QJMemberName s_x("x");
 QJMemberName s_y("y");
@@ -131,9 +134,35 @@ void MoverStep(CInstance* self, CInstance* other) {
   QJMemberSet(AsObject(self), s_x.Id(), QJRValue(double(Member(self, s_x) + 2)));
 }
 
+// The answer of a built-in called with the given arguments, as text.
+std::string Answer(QJBuiltin& builtin, CInstance* other, std::initializer_list<RValue*> arguments) {
+  RValue result;
+  RValue_SetUndefined(&result);
+  builtin.Call(nullptr, other, result, arguments);
+  std::string text = result.kind == VALUE_STRING ? std::string(result.pRefString->get())
+                                                 : std::to_string(int(REAL_RValue_Ex(&result)));
+  FREE_RValue(&result);
+  return text;
+}
+
+// Untraced (no prefix): the window state a restarted game came back in, and
+// whether start-up removed the variables that carried it.
+void ReportWindowState(CInstance* other) {
+  QJRValue fs("KAZMER_INITIAL_WINDOW_FS"), borderless("KAZMER_INITIAL_WINDOW_FS_BORDERLESS");
+  std::string line = "window: fullscreen " + Answer(s_fullScreen, other, {}) + " borderless " +
+                     Answer(s_borderless, other, {}) + " variables '" + Answer(s_environment, other, {&fs}) +
+                     "' '" + Answer(s_environment, other, {&borderless}) + "'";
+  QJRValue text(line.c_str());
+  RValue result;
+  RValue_SetUndefined(&result);
+  s_show.Call(nullptr, other, result, {&text});
+  FREE_RValue(&result);
+}
+
 void FirstRoomCode(CInstance*, CInstance* other) {
   QJStackFrame frame("FirstRoomCode");
   Trace(nullptr, other, "room code rm_first");
+  ReportWindowState(other);
 }
 
 void SecondRoomCode(CInstance*, CInstance* other) {

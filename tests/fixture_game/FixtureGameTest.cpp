@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -53,12 +54,13 @@ class FixtureGameRun : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(m_dir);
   }
 
-  // Runs the game to its end; `wrapper` goes in front of the program.
-  RunResult Play(const std::string& wrapper, bool headless) {
+  // Runs the game to its end; `wrapper` goes in front of the program, the
+  // debug output goes to `trace` in the test's folder.
+  RunResult Play(const std::string& wrapper, bool headless, const std::string& trace = "trace.txt") {
     const std::string command = wrapper + " env XDG_DATA_HOME=" + Quoted(m_dir / "data") +
                                 " SDL_AUDIODRIVER=dummy " + RUNNER_FIXTURE_EXE + " -game " +
                                 Quoted(m_dir / "game.ios") + " -runTest" + (headless ? " -headless" : "") +
-                                " -debugoutput " + Quoted(m_dir / "trace.txt");
+                                " -debugoutput " + Quoted(m_dir / trace);
     return runner_test::RunProgram(command, "", kRunLimitSeconds);
   }
 
@@ -99,6 +101,41 @@ TEST_F(FixtureGameRun, UnderXvfbInAWindowPlaysToTheEnd) {
       Play("xvfb-run -a env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=" + Quoted(suppressions), false);
   EXPECT_NE(run.output.find("window on the x11 video driver"), std::string::npos) << run.output;
   CheckRun(run);
+}
+
+// A game restarted by game_change in full screen comes back in full screen:
+// start-up reads the window state from the environment game_change leaves,
+// sets the window module's flags that the window built-ins answer, and
+// removes the variables before any game code runs.
+TEST_F(FixtureGameRun, AGameRestartedInFullScreenComesBackInFullScreen) {
+  const std::string kWarning = "WARNING: Attempting to restore non-borderless fullscreen after game_change()";
+  struct Case {
+    const char* environment;
+    const char* report;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"KAZMER_INITIAL_WINDOW_FS_BORDERLESS=1 KAZMER_INITIAL_WINDOW_FS=1",
+       "window: fullscreen 1 borderless 1 variables '' ''", false},
+      {"KAZMER_INITIAL_WINDOW_FS=1", "window: fullscreen 1 borderless 0 variables '' ''", true},
+      {"KAZMER_INITIAL_WINDOW_FS_BORDERLESS=1 KAZMER_INITIAL_WINDOW_FS=0",
+       "window: fullscreen 0 borderless 1 variables '' ''", false}};
+  // Side by side: each run is mostly the program's start.
+  std::vector<std::future<RunResult>> runs;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    runs.push_back(std::async(std::launch::async, [&, i] {
+      return Play(std::string("env SDL_VIDEODRIVER=offscreen ") + cases[i].environment, true,
+                  "window" + std::to_string(i) + ".txt");
+    }));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.environment);
+    const RunResult run = runs[i].get();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string output = run.output + ReadText(m_dir / ("window" + std::to_string(i) + ".txt"));
+    EXPECT_NE(output.find(c.report), std::string::npos) << output;
+    EXPECT_EQ(output.find(kWarning) != std::string::npos, c.warned) << output;
+  }
 }
 
 // Frames of the traced events in the order they ran, each with its lines.

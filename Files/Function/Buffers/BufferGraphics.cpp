@@ -85,6 +85,9 @@ void CreateFromVertices(RValue& result, const Buffer_Vertex& vertices, const Ver
   IBuffer::CopyMemoryToBuffer(buffer, vertices.m_pData, static_cast<int>(total),
                               static_cast<int>(static_cast<int64_t>(first) * format.m_ByteSize),
                               static_cast<int>(length), 0, false, false, false);
+  // A big-endian host keeps vertex data in its own order; the bytes a
+  // script reads are little-endian everywhere.
+  if (IBuffer::IsBigEndian()) format.EndianSwapBuffer(buffer->Data(), count, 0, buffer->Size(), false);
 }
 
 }  // namespace

@@ -100,6 +100,12 @@ bool Reach(Buffer_Vertex& buffer, int64_t end) {
   return end <= buffer.m_Size || buffer.Realloc(static_cast<uint32_t>(end));
 }
 
+// Byte buffers hold vertices little-endian; a big-endian host draws its own
+// order.
+void SwapToHostOrder(Buffer_Vertex& vertices, const VertexFormat& format) {
+  if (IBuffer::IsBigEndian()) format.EndianSwapBuffer(vertices.m_pData, vertices.m_NumVerts, 0, -1, false);
+}
+
 }  // namespace
 
 void F_Vertex_Create_Buffer_From_Buffer(RValue& result, CInstance*, CInstance*, int argumentCount,
@@ -115,7 +121,9 @@ void F_Vertex_Create_Buffer_From_Buffer(RValue& result, CInstance*, CInstance*, 
   const int used = source->UsedSize();
   const int index = CreateFrom(*source, 0, used, "vertex_create_buffer_from_buffer");
   if (index < 0) return;
-  CloseAfterCopy(*GetBufferVertex(index), *format, uint32_t(used), VertexCountOf(used, *format));
+  Buffer_Vertex& vertices = *GetBufferVertex(index);
+  CloseAfterCopy(vertices, *format, uint32_t(used), VertexCountOf(used, *format));
+  SwapToHostOrder(vertices, *format);
   SetVertexBufferResult(result, index);
 }
 
@@ -143,7 +151,9 @@ void F_Vertex_Create_Buffer_From_Buffer_Ext(RValue& result, CInstance*, CInstanc
   }
   const int index = CreateFrom(*source, offset, bytes, "vertex_create_buffer_from_buffer_ext");
   if (index < 0) return;
-  CloseAfterCopy(*GetBufferVertex(index), *format, uint32_t(bytes), int(count));
+  Buffer_Vertex& vertices = *GetBufferVertex(index);
+  CloseAfterCopy(vertices, *format, uint32_t(bytes), int(count));
+  SwapToHostOrder(vertices, *format);
   SetVertexBufferResult(result, index);
 }
 

@@ -6,16 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "Files/Camera/Camera.h"
+#include "Files/Camera/CameraManager.h"
+#include "Files/Camera/WindowViews.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Event/ObjectLists.h"
+#include "Files/GameReader/HeaderFields.h"
+#include "Files/Graphics/DesktopWindow.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/InputStateData.h"
 #include "Files/IO/PlatformInput.h"
 #include "Files/Input/GestureSettings.h"
 #include "Files/Input/Gestures.h"
 #include "Files/Input/TouchActions.h"
+#include "Files/Instance/Room.h"
 #include "Files/Object/Event.h"
+#include "Files/RoomDraw/GuiView.h"
 #include "tests/Files/Input/InputTestSupport.h"
 
 namespace {
@@ -238,6 +246,48 @@ TEST_F(Gestures, CleanGesturesDeletesRecognisersAndEventMaps) {
   EXPECT_TRUE(g_Gestures.empty());
   EXPECT_TRUE(g_Gesture_Events.empty());
   EXPECT_EQ(GetDsMap(map), nullptr);
+}
+
+// The recognisers' one conversion: through the given view when it can, else
+// the view under the point, and into GUI space through the GUI transform.
+TEST(ConvertRawPos, GoesThroughTheGivenViewElseTheViewUnderThePointAndIntoGuiSpace) {
+  g_DeviceWidth = g_ClientWidth = g_ApplicationWidth = 800;
+  g_DeviceHeight = g_ClientHeight = g_ApplicationHeight = 600;
+  CCamera* camera = g_CM.CreateCamera();
+  camera->SetViewX(1000);
+  camera->SetViewY(2000);
+  camera->SetViewWidth(400);
+  camera->SetViewHeight(300);
+  camera->BuildView();
+  GR_Window_View_Define(1, 0, 0, 800, 600, 1000, 2000, 400, 300, 0, -1, camera->GetID());
+  CRoom room;
+  room.m_Views[1].visible = true;
+  Run_Room = &room;
+  qjMatrix gui = g_ScreenToGUITransform;
+  g_ScreenToGUITransform.m[0] = 0.5f;
+  g_ScreenToGUITransform.m[5] = 0.25f;
+  g_ScreenToGUITransform.m[12] = 7;
+
+  struct Case {
+    int view;
+    int roomX, roomY;
+  };
+  for (const Case& c : {Case{1, 1100, 2100}, Case{-1, 1100, 2100}, Case{6, 1100, 2100}}) {
+    SCOPED_TRACE(c.view);
+    int roomX = 0, roomY = 0;
+    float guiX = 0, guiY = 0;
+    ConvertRawPos(200, 200, c.view, roomX, roomY, guiX, guiY);
+    EXPECT_NEAR(roomX, c.roomX, 1);
+    EXPECT_NEAR(roomY, c.roomY, 1);
+    EXPECT_FLOAT_EQ(guiX, 107);
+    EXPECT_FLOAT_EQ(guiY, 50);
+  }
+  g_ScreenToGUITransform = gui;
+  Run_Room = nullptr;
+  WindowViews_Reset();
+  CameraManager_Reset();
+  g_DeviceWidth = g_ClientWidth = g_ApplicationWidth = 0;
+  g_DeviceHeight = g_ClientHeight = g_ApplicationHeight = 0;
 }
 
 // Two touches: device 0 (A) and device 1 (B).

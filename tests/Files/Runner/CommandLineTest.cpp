@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "Files/Code/Collector.h"
+#include "Files/Code/ErrorReport.h"
+#include "Files/Code/VMExec.h"
 #include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Networking/Sockets/qjSocket.h"  // g_DebugNetworkOutput
 #include "Files/OpenGL/GLStates.h"              // g_bManualClear
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
-#include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Platform/Timing.h"

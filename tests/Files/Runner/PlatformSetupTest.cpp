@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/VMExec.h"
 #include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Ini/IniFile.h"
-#include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/PlatformSetup.h"
 #include "RunnerTestSupport.h"
 

@@ -23,13 +23,13 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Event/ObjectLists.h"
 #include "Files/Graphics/ImageWriters.h"
+#include "Files/Graphics/WindowFunctions.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Run/JobManager.h"
-#include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/TextureLoad/TextureLoadManager.h"
 #include "Files/TimeLine/TimeLineTable.h"
@@ -355,7 +355,7 @@ class StartupInProcess : public ::testing::Test {
     for (const char* v : {"KAZMER_INITIAL_WINDOW_WIDTH", "KAZMER_INITIAL_WINDOW_HEIGHT",
                           "KAZMER_INITIAL_WINDOW_FS_BORDERLESS", "KAZMER_INITIAL_WINDOW_FS"})
       unsetenv(v);
-    g_bBorderlessFullscreen = g_bWindowFullscreen = false;
+    WindowFunctions_Reset();
   }
   // Phase 1 on a game whose header asks for 1024 x 768, full screen.
   void RunPhaseOne(const TempDir& dir) {
@@ -388,25 +388,36 @@ TEST_F(StartupInProcess, WindowSizeNeedsBothVariablesAndBothAreRemoved) {
   EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_HEIGHT"), nullptr);
 }
 
-TEST_F(StartupInProcess, FullScreenVariables) {
-  TempDir dir;
-  setenv("KAZMER_INITIAL_WINDOW_FS", "0", 1);
-  ConsoleCapture console;
-  RunPhaseOne(dir);
-  EXPECT_EQ(g_InitialScreenFlags & 1, 0);
-  EXPECT_FALSE(g_bWindowFullscreen);
-  EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_FS"), nullptr);
-
-  runner_test::ResetAll();
-  setenv("KAZMER_INITIAL_WINDOW_FS", "1", 1);
-  setenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS", "0", 1);
-  RunPhaseOne(dir);
-  EXPECT_TRUE(g_bWindowFullscreen);
-  EXPECT_FALSE(g_bBorderlessFullscreen);
-  EXPECT_TRUE(
-      console.Has("WARNING: Attempting to restore non-borderless fullscreen after game_change(), this "
-                  "probably won't work.\n"));
-  EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS"), nullptr);
+// A game restarted by game_change comes back in the window state it left,
+// whatever its header asks (the header here asks for full screen).
+TEST_F(StartupInProcess, FullScreenVariablesSetTheWindowFlags) {
+  const char* kWarning =
+      "WARNING: Attempting to restore non-borderless fullscreen after game_change(), this probably "
+      "won't work.\n";
+  struct Case {
+    const char* fs;
+    const char* borderless;
+    bool fullScreen, borderlessOn, warned;
+  };
+  for (const Case& c : {Case{"1", "1", true, true, false}, Case{"1", nullptr, true, false, true},
+                        Case{"1", "0", true, false, true}, Case{"0", "1", false, true, false},
+                        Case{"0", nullptr, false, false, false}}) {
+    SCOPED_TRACE(std::string("FS=") + c.fs + " BORDERLESS=" + (c.borderless ? c.borderless : "unset"));
+    runner_test::ResetAll();
+    WindowFunctions_Reset();
+    GR_Window_Set_FullScreen(true);  // left over: FS 0 must clear it
+    setenv("KAZMER_INITIAL_WINDOW_FS", c.fs, 1);
+    if (c.borderless != nullptr) setenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS", c.borderless, 1);
+    TempDir dir;
+    ConsoleCapture console;
+    RunPhaseOne(dir);
+    EXPECT_EQ(GR_Window_Get_FullScreen(), c.fullScreen);
+    EXPECT_EQ(g_InitialScreenFlags & 1, c.fullScreen ? 1 : 0);
+    EXPECT_EQ(GR_Window_Get_Borderless_Fullscreen(), c.borderlessOn);
+    EXPECT_EQ(console.Has(kWarning), c.warned);
+    EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_FS"), nullptr);
+    EXPECT_EQ(std::getenv("KAZMER_INITIAL_WINDOW_FS_BORDERLESS"), nullptr);
+  }
 }
 
 TEST_F(StartupInProcess, PhaseTwoRunsOnTheSecondCallAndRaisesSpineErrorsAsAScriptError) {

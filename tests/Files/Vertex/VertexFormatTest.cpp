@@ -90,3 +90,74 @@ TEST_F(VertexFormats, TheBackEndFindsRegisteredFormatsThroughTheLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes 0, 1, 2, ... so a swapped component reads 3 2 1 0 in place.
+std::vector<uint8_t> Counting(size_t count) {
+  std::vector<uint8_t> bytes(count);
+  for (size_t i = 0; i < count; ++i) bytes[i] = uint8_t(i);
+  return bytes;
+}
+
+// Bytes of `bytes` with the 4-byte components starting at `starts` (ring
+// positions mod the size) reversed.
+std::vector<uint8_t> Swapped(std::vector<uint8_t> bytes, std::initializer_list<int> starts) {
+  const size_t n = bytes.size();
+  for (int start : starts) {
+    std::swap(bytes[size_t(start) % n], bytes[size_t(start + 3) % n]);
+    std::swap(bytes[size_t(start + 1) % n], bytes[size_t(start + 2) % n]);
+  }
+  return bytes;
+}
+
+TEST_F(VertexFormats, EndianSwapTurnsEachComponentAndKeepsToTheData) {
+  // Stride 12: a float2 (two components) and a colour (one, turned whole).
+  VertexFormat* format =
+      MakeFormat({{kVertexFloat2, kVertexUsagePosition}, {kVertexColour, kVertexUsageColour}});
+  ASSERT_EQ(format->m_ByteSize, 12);
+  const struct {
+    const char* name;
+    size_t bytes;
+    int count, offset, size;
+    bool wrap;
+    std::vector<uint8_t> expected;
+  } cases[] = {
+      {"plain, two vertices", 24, 2, 0, 24, false, Swapped(Counting(24), {0, 4, 8, 12, 16, 20})},
+      {"from an offset", 28, 1, 4, 28, false, Swapped(Counting(28), {4, 8, 12})},
+      // More vertices than the data holds past the offset: (s - o) / stride.
+      {"no wrap, clipped", 30, 5, 4, 30, false, Swapped(Counting(30), {4, 8, 12, 16, 20, 24})},
+      // More than the whole buffer: s / stride vertices, then round the ring.
+      {"wrap, t > s", 30, 9, 0, 30, true, Swapped(Counting(30), {0, 4, 8, 12, 16, 20})},
+      {"wrap round the end", 24, 2, 16, 24, true, Swapped(Counting(24), {16, 20, 24, 28, 32, 36})},
+      {"negative size with wrap", 24, 2, 0, -1, true, Counting(24)},
+      {"no vertices", 24, 0, 0, 24, false, Counting(24)},
+      {"offset past the size", 24, 1, 30, 24, false, Counting(24)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> data = Counting(c.bytes);
+    format->EndianSwapBuffer(data.data(), c.count, c.offset, c.size, c.wrap);
+    EXPECT_EQ(data, c.expected);
+  }
+  format->EndianSwapBuffer(nullptr, 2, 0, 24, false);  // nothing to turn
+  // Without a size the caller's count holds.
+  std::vector<uint8_t> data = Counting(12);
+  format->EndianSwapBuffer(data.data(), 1, 0, -1, false);
+  EXPECT_EQ(data, Swapped(Counting(12), {0, 4, 8}));
+  // A format without bytes steps nowhere.
+  VertexFormat* empty = MakeFormat({});
+  data = Counting(12);
+  empty->EndianSwapBuffer(data.data(), 3, 0, 12, true);
+  EXPECT_EQ(data, Counting(12));
+}
+
+TEST_F(VertexFormats, TheActiveFormatIsRecordedAndForgottenWithTheFormats) {
+  VertexFormat* format = MakeFormat({{kVertexFloat2, kVertexUsagePosition}});
+  VertexFormat_Set(format);
+  EXPECT_EQ(g_ActiveVertexFormat, format);
+  ClearVertexFormats();
+  EXPECT_EQ(g_ActiveVertexFormat, nullptr);
+}
+
+}  // namespace

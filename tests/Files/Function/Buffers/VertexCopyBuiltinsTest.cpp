@@ -1,7 +1,10 @@
 // Vertex buffers made from and filled with byte buffers made by the buffer
 // built-ins, and vertices copied between vertex buffers.
 #include <numeric>
+#include <string>
 
+#include "Files/Code/Conversions.h"
+#include "Files/Support/Support_Various.h"
 #include "tests/Files/Function/Common/VertexTestSupport.h"
 
 namespace {
@@ -180,6 +183,47 @@ TEST_F(VertexCopyBuiltins, AFormatWithoutElementsCopiesNothing) {
   Call("vertex_update_buffer_from_vertex", {made, Number(0), other});
   EXPECT_EQ(Call("vertex_get_number", {made}).val, 0);
   EXPECT_EQ(Data(made), Counting(10));
+}
+
+// Byte buffers hold vertices little-endian: a big-endian host turns each
+// component on the way out and back in; this host copies bytes unchanged.
+TEST_F(VertexCopyBuiltins, ABigEndianHostTurnsEachComponentBetweenVertexAndByteBuffers) {
+  const RValue format = Format({"position", "colour"});  // 12 bytes
+  const RValue vertices = NewBuffer();
+  Call("vertex_begin", {vertices, format});
+  Call("vertex_position", {vertices, Number(1), Number(2)});
+  Call("vertex_colour", {vertices, Number(0x0A0B0C), Number(1)});
+  Call("vertex_end", {vertices});
+  const std::vector<uint8_t> host = Data(vertices);
+  ASSERT_EQ(host.size(), 12u);
+  std::vector<uint8_t> turned = {0x3F, 0x80, 0, 0, 0x40, 0, 0, 0, host[11], host[10], host[9], host[8]};
+
+  struct Case {
+    int bigEndian;
+    std::vector<uint8_t> bytes;
+  };
+  for (const Case& c : {Case{1, turned}, Case{0, host}}) {
+    SCOPED_TRACE(c.bigEndian);
+    Support_ForceBigEndian(c.bigEndian);
+    for (const char* name : {"buffer_create_from_vertex_buffer", "buffer_create_from_vertex_buffer_ext"}) {
+      SCOPED_TRACE(name);
+      const bool ext = std::string(name).ends_with("_ext");
+      std::vector<RValue> arguments = {vertices, Number(1), Number(1)};
+      if (ext) arguments.insert(arguments.end(), {Number(0), Number(1)});
+      const RValue bytes = Call(name, arguments);
+      std::vector<uint8_t> peeked;
+      for (int i = 0; i < 12; ++i)
+        peeked.push_back(uint8_t(INT32_RValue(&Call("buffer_peek", {bytes, Number(i), Number(1)}))));
+      EXPECT_EQ(peeked, c.bytes);
+      // And back: the vertex buffer holds the host's order again.
+      const RValue back = Call("vertex_create_buffer_from_buffer", {bytes, format});
+      EXPECT_EQ(Data(back), host);
+      const RValue backExt =
+          Call("vertex_create_buffer_from_buffer_ext", {bytes, format, Number(0), Number(1)});
+      EXPECT_EQ(Data(backExt), host);
+    }
+  }
+  Support_ForceBigEndian(-1);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/MethodValues.h"
+#include "Files/Code/ObjectAccessors.h"
+#include "Files/Code/ObjectCasts.h"
+#include "Files/Code/RefArray.h"
 #include "Files/Function/Misc/VariableBuiltins.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Variable/BuiltInVariables.h"
@@ -284,6 +288,89 @@ TEST_F(VariableBuiltins, MissingArgumentsReadAsUndefined) {
   for (const Case& c : cases)
     for (const RValue& value : c.given) FREE_RValue(const_cast<RValue*>(&value));
   EXPECT_EQ(Call("struct_get", {ObjectValue(s), Text("hp")}).val, 3);
+}
+
+// The engine's readers of settings structs (effect parameters, font
+// effects) and the scripts' variable built-ins agree on what a member holds.
+QJObjectBase* g_calledSelf = nullptr;
+int g_calls = 0;
+void F_RecordSelf(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+  g_calledSelf = AsObject(self);
+  ++g_calls;
+  RValue_SetReal(&result, 1);
+}
+
+TEST_F(VariableBuiltins, ObjectAccessorsReadMembersAsTheVariableBuiltinsSeeThem) {
+  QJObjectBase* s = NewStruct();
+  Call("struct_set", {ObjectValue(s), Text("n"), Real(7)});
+  Call("struct_set", {ObjectValue(s), Text("f"), Real(0.1)});
+  Call("struct_set", {ObjectValue(s), Text("s"), Text("x")});
+  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc(1);
+  RValue_SetReal(&array->m_Array[0], 1);
+  RValue arrayValue;
+  RValue_SetArray(&arrayValue, array);
+  Call("struct_set", {ObjectValue(s), Text("a"), arrayValue});
+
+  struct Case {
+    const char* name;
+    bool found;
+  };
+  for (const Case& c :
+       {Case{"n", true}, Case{"f", true}, Case{"s", true}, Case{"a", true}, Case{"gone", false}}) {
+    SCOPED_TRACE(c.name);
+    bool found = !c.found;
+    EXPECT_EQ(GetObjectVar(s, c.name, &found) != nullptr, c.found);
+    EXPECT_EQ(found, c.found);
+    found = !c.found;
+    GetObjectInt(s, c.name, -5, &found);
+    EXPECT_EQ(found, c.found);
+    found = true;
+    EXPECT_EQ(GetObjectVar(nullptr, c.name, &found), nullptr);  // a null object has no members
+    EXPECT_FALSE(found);
+  }
+  bool found = false;
+  EXPECT_EQ(GetObjectInt(s, "n", -5, &found), 7);
+  EXPECT_EQ(GetObjectInt(s, "gone", -5), -5);
+  EXPECT_EQ(GetObjectInt(s, "s", -5), -5);  // text is not a number
+  EXPECT_EQ(GetObjectFloat(s, "f", 9.0f), 0.1f);
+  EXPECT_EQ(GetObjectFloat(nullptr, "f", 9.0f), 9.0f);
+  EXPECT_STREQ(GetObjectString(s, "s", "fallback"), "x");
+  EXPECT_EQ(GetObjectString(s, "gone", "fallback"), nullptr);
+  EXPECT_STREQ(GetObjectString(s, "n", "fallback"), "fallback");
+  EXPECT_EQ(GetObjectArray(s, "a"), array);
+  EXPECT_EQ(GetObjectArray(s, "n"), nullptr);
+
+  // The value form goes through the built-ins themselves.
+  RValue read;
+  RValue_SetUndefined(&read);
+  GetObjectVar(read, s, "n");
+  EXPECT_EQ(read.Kind(), VALUE_REAL);
+  EXPECT_EQ(read.val, 7);
+  GetObjectVar(read, s, "gone");
+  EXPECT_EQ(read.Kind(), VALUE_UNDEFINED);
+  GetObjectVar(read, nullptr, "n");
+  EXPECT_EQ(read.Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(VariableBuiltins, CallObjectFuncCallsAMethodMemberWithTheObjectAsSelfAndNothingElse) {
+  Function_Add("record_self", F_RecordSelf, -1, true);
+  F_Method_ClearCache();  // methods of built-ins made by earlier tests at the same index
+  QJObjectBase* s = NewStruct();
+  RValue methodArguments[2] = {RValue{{0}, 0, VALUE_UNDEFINED}, Real(Function_FindBuiltin("record_self"))};
+  RValue method;
+  RValue_SetUndefined(&method);
+  F_Method(method, nullptr, nullptr, 2, methodArguments);
+  ASSERT_EQ(method.Kind(), VALUE_OBJECT);
+  Call("struct_set", {ObjectValue(s), Text("go"), method});
+  Call("struct_set", {ObjectValue(s), Text("number"), Real(3)});
+  g_calls = 0;
+  g_calledSelf = nullptr;
+  CallObjectFunc(s, "go", 0, nullptr);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(g_calledSelf, s);
+  for (const char* notMethod : {"number", "gone"}) CallObjectFunc(s, notMethod, 0, nullptr);
+  CallObjectFunc(nullptr, "go", 0, nullptr);
+  EXPECT_EQ(g_calls, 1);
 }
 
 }  // namespace
