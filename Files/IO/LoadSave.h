@@ -125,6 +125,11 @@ class ReplacingFile {
 // The bytes as the whole file at `path` through a ReplacingFile: the target
 // holds the old bytes or the new ones, never a part.
 bool WriteFileAt(const std::string& path, const char* data, size_t length);
+// Puts the finished file at `temporary` in the place of `path` as a
+// ReplacingFile commits: flushed to the disk first, a link at `path` left a
+// link to the file it names, which is replaced. The temporary file is gone
+// afterwards either way; false when `path` still holds what it held.
+bool ReplaceFileWith(const std::string& temporary, const std::string& path);
 bool RemoveSaveFile(const char* name);
 bool FileExistsAt(const std::string& path);
 // The file's length, -1 when it cannot be opened.

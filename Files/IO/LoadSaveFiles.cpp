@@ -1,5 +1,6 @@
 // Whole-file reads and writes by resolved name.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "Files/Base/Console.h"
@@ -40,6 +42,40 @@ std::string TemporaryNameBeside(const std::string& path) {
   const std::string unique =
       "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(s_counter.fetch_add(1)) + ".tmp";
   return (target.parent_path() / unique).string();
+}
+
+// The writer's process id in a name TemporaryNameBeside made
+// (".<name>.<pid>.<n>.tmp"); 0 for any other name.
+pid_t WriterOfTemporary(const std::string& name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() < 8 || name[0] != '.' || !name.ends_with(kSuffix)) return 0;
+  const std::string_view stem(name.data(), name.size() - kSuffix.size());
+  const size_t counterDot = stem.rfind('.');
+  if (counterDot == std::string_view::npos || counterDot + 1 == stem.size() || counterDot == 0) return 0;
+  const size_t pidDot = stem.rfind('.', counterDot - 1);
+  if (pidDot == std::string_view::npos || pidDot == 0 || pidDot + 1 == counterDot) return 0;
+  const auto digits = [](std::string_view text) {
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view pid = stem.substr(pidDot + 1, counterDot - pidDot - 1);
+  if (!digits(stem.substr(counterDot + 1)) || !digits(pid) || pid.size() > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// A writer that died (killed, out of space, its machine turned off) leaves
+// its temporary file for good: those of processes that are gone are removed
+// before another save lands in the folder. Ours, and those of writers still
+// running, are theirs to finish.
+void RemoveTemporariesOfDeadWriters(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end;
+       !error && entry != end; entry.increment(error)) {
+    const pid_t writer = WriterOfTemporary(entry->path().filename().string());
+    if (writer <= 0 || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    if (entry->is_regular_file(ignored)) fs::remove(entry->path(), ignored);
+  }
 }
 
 bool WriteAll(int file, const char* data, size_t length) {
@@ -106,6 +142,7 @@ ReplacingFile::ReplacingFile(const std::string& path) : m_path(path) {
       std::free(real);
     }
   }
+  RemoveTemporariesOfDeadWriters(fs::path(m_path).parent_path());
   m_temporary = TemporaryNameBeside(m_path);
   m_file = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (m_file < 0) {
@@ -147,6 +184,37 @@ bool WriteFileAt(const std::string& path, const char* data, size_t length) {
   if (path.empty() || (data == nullptr && length > 0)) return false;
   ReplacingFile file(path);
   return file.Write(data, length) && file.Commit();
+}
+
+bool ReplaceFileWith(const std::string& temporary, const std::string& path) {
+  const int file = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool flushed = file >= 0 && ::fsync(file) == 0;
+  if (file >= 0) ::close(file);
+  std::string target = path;
+  struct stat existing;
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  // Only a file is replaced: a folder or a device at the target stays.
+  bool ok = flushed && (!exists || S_ISREG(existing.st_mode));
+  if (ok && exists) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
+    // The file a link names may sit on another file system: its bytes go
+    // through a file written beside it.
+    ok = false;
+    if (errno == EXDEV) {
+      int length = 0;
+      if (char* bytes = ReadFile(temporary, &length)) {
+        ok = WriteFileAt(target, bytes, static_cast<size_t>(length));
+        MemoryManager::Free(bytes);
+      }
+    }
+  }
+  ::unlink(temporary.c_str());
+  return ok;
 }
 
 bool FileExistsAt(const std::string& path) {

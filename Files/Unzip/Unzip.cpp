@@ -28,22 +28,29 @@ void RecordEntryName(const std::string& path, int index, int maxNames, int nameS
 }
 
 // Copies the open entry to the file in pieces, replacing the file only when
-// the copy is whole; false when the file could not be written. A short read
-// is reported and ends the copy, as does the end of the entry's data.
+// the copy is whole: every byte the entry claims, read to the end of its data
+// so the archive's checksum is checked. A read error, a checksum that does not
+// match or an entry holding fewer bytes than it claims leaves the old file as
+// it was; false then, and when the file could not be written.
 bool CopyEntryToFile(zip_file_t* entry, zip_uint64_t size, const std::string& path) {
   LoadSave::EnsureDirectoryIsCreated(path);
   LoadSave::ReplacingFile file(path);
   if (!file.IsOpen()) return false;
-  std::vector<char> piece(static_cast<size_t>(std::min(size, kUnzipPieceSize)));
+  std::vector<char> piece(static_cast<size_t>(std::min(size, kUnzipPieceSize)) + 1);
   zip_uint64_t remaining = size;
   while (remaining > 0) {
     const zip_uint64_t ask = std::min(remaining, kUnzipPieceSize);
     const zip_int64_t got = zip_fread(entry, piece.data(), ask);
-    if (got <= 0) break;
-    if (static_cast<zip_uint64_t>(got) < ask) std::printf("read underflow detected\n");
+    if (got < 0) return false;  // the archive's own error: damaged data or checksum
+    if (got == 0) {
+      std::printf("read underflow detected\n");
+      return false;
+    }
     if (!file.Write(piece.data(), static_cast<size_t>(got))) return false;
     remaining -= static_cast<zip_uint64_t>(got);
   }
+  // The read at the end is what checks the checksum of a stored entry.
+  if (zip_fread(entry, piece.data(), 1) != 0) return false;
   return file.Commit();
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -24,11 +25,16 @@ void Expect(bool truth) {
   if (!truth) __builtin_trap();
 }
 
-// The scratch root holds the save area and nothing else.
+// The scratch root holds the game's folder (its data file, which names are
+// resolved against, as a running game's are) and the save area, and nothing
+// else.
 const std::string& Root() {
   static const std::string root = [] {
     const std::string folder = fs::canonical(MakeFuzzScratchFolder("unzip_async")).string();
     fs::create_directories(folder + "/save");
+    fs::create_directories(folder + "/game");
+    std::ofstream(folder + "/game/game.ios") << "FORM";
+    LoadSave::SetGamePath((folder + "/game/game.ios").c_str());
     LoadSave::SetSaveDirectory(folder + "/save");
     return folder;
   }();
@@ -60,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& path : written) Expect(Inside(destination, path) && Inside(root + "/save", path));
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
-    Expect(entry.path().filename() == "save");
+    Expect(entry.path().filename() == "save" || entry.path().filename() == "game");
+  Expect(std::distance(fs::directory_iterator(root + "/game", error), fs::directory_iterator()) == 1);
   for (const fs::directory_entry& entry : fs::directory_iterator(root + "/save", error))
     fs::remove_all(entry.path(), error);
   return 0;

@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (whole != 0) std::abort();
     return 0;
   }
+  // One character has no head to shift: splitting it says nothing the
+  // longer inputs' last characters do not.
+  if (size == 1) return 0;
   const uint64_t head = static_cast<uint64_t>(game_cipher::HexToDecFast(text.substr(0, size - 1)));
   const uint64_t last = static_cast<uint64_t>(game_cipher::HexToDecFast(text.substr(size - 1)));
   if (last > 15 || whole != ((head << 4) | last)) std::abort();

@@ -34,10 +34,11 @@ class FuzzSmoke(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.root)
 
     def target(self, name, after_corpus="fuzzes", corpus_seconds=0.0, corpus_fails=False, seeds=False,
-               floor=1, coverage="1"):
+               floor=1, coverage="1", empty_coverage="0"):
         """A stand-in target. Its coverage after the corpus is `coverage`, a
-        shell word (so it may depend on what its corpus holds); floor None
-        leaves it without a floor file."""
+        shell word (so it may depend on what its corpus holds), and that of
+        the empty input alone (a run with -runs=0 and an empty corpus)
+        `empty_coverage`; floor None leaves it without a floor file."""
         binary = os.path.join(self.root, "build", "fuzz", "module", "fuzz_" + name)
         os.makedirs(os.path.dirname(binary), exist_ok=True)
         os.makedirs(os.path.join(self.root, "fuzz", "module"), exist_ok=True)
@@ -50,6 +51,11 @@ class FuzzSmoke(unittest.TestCase):
         corpus = 'echo "==1==ERROR: a corpus input failed"; exit 1' if corpus_fails else ""
         with open(binary, "w") as stream:
             stream.write(f"""#!/bin/bash
+if [ "$1" = "-runs=0" ]; then
+  echo "#2	INITED cov: {empty_coverage} ft: 1"
+  echo "Done 2 runs in 0 second(s)"
+  exit 0
+fi
 printf '%s\\n' "$@" > {notes}.args
 echo "$TMPDIR" > {notes}.tmpdir
 touch "$TMPDIR/left-behind"
@@ -182,8 +188,26 @@ echo "#2	INITED cov: {coverage} ft: 1"
         with open(self.floor_file("new")) as stream:
             self.assertEqual(stream.read(), "39\n")
 
+    def test_seeds_that_lift_coverage_no_more_than_the_empty_input_fail_with_the_name(self):
+        # A harness that refuses its seeds at its door: path code alone gives
+        # 200 with the seeds and 198 from the empty input. Seeds that reach
+        # the parser lift it well above.
+        at_the_door = self.target("at_the_door", seeds=True, coverage="200", empty_coverage="198", floor=150)
+        parses = self.target("parses", seeds=True, coverage="400", empty_coverage="200", floor=150)
+        unseeded = self.target("unseeded", coverage="5", empty_coverage="5")
+        for name in ("at_the_door", "parses"):
+            with open(os.path.join(self.root, "fuzz", "module", "corpus", name, "seed"), "w") as stream:
+                stream.write("seed")
+        code, out = self.smoke([at_the_door, parses, unseeded], "--jobs=3", "--budget=0", "--min-seconds=0")
+        self.assertEqual(code, 1, out)
+        self.assertIn("fuzz: fuzz_at_the_door failed: its seeds reach coverage 200, the start input alone 198", out)
+        self.assertEqual(re.search(r"fuzz: failed: (.*)", out).group(1).split(), ["fuzz_at_the_door"], out)
+        self.assertRegex(out, r"fuzz: fuzz_parses took")
+        # A target without seeds has no lift to measure.
+        self.assertRegex(out, r"fuzz: fuzz_unseeded took")
+
     def test_corpus_inputs_longer_than_generated_ones_run_whole(self):
-        binary = self.target("long_seed", seeds=True)
+        binary = self.target("long_seed", seeds=True, coverage="10")
         with open(os.path.join(self.root, "fuzz", "module", "corpus", "long_seed", "big"), "wb") as stream:
             stream.write(b"x" * 5000)
         code, out = self.smoke([binary, self.target("short")], "--budget=0", "--min-seconds=0")

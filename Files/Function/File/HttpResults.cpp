@@ -15,6 +15,7 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/File/HttpBuiltins.h"
 #include "Files/Http/HttpLoadSave.h"
+#include "Files/IO/LoadSave.h"
 
 namespace {
 
@@ -70,17 +71,20 @@ int HttpBufferRequestCallback(HTTP_REQ_CONTEXT* context, void* userData, int* ma
 }
 
 // A completed transfer of an error page (404, 500, ...) is not the file
-// asked for: the old file stays and the request reports failure.
-bool IsSuccessStatus(int httpStatus) { return httpStatus >= 200 && httpStatus <= 299; }
+// asked for: the old file stays and the request reports failure. Neither is
+// a part of it (206): the download asks for no range, so a part is never the
+// whole file.
+bool IsWholeFileStatus(int httpStatus) { return httpStatus >= 200 && httpStatus <= 299 && httpStatus != 206; }
 
 int HttpGetFileCallback(HTTP_REQ_CONTEXT* context, void* userData, int* mapIndex) {
   const char* path = static_cast<const char*>(userData);
   bool written = false;
   if (path != nullptr) {
     const std::string temporary = LoadSave::HTTP_DownloadTemporary(path, context->m_ID);
-    written = context->m_RequestStatus == 1 && IsSuccessStatus(context->m_HttpStatus) &&
-              std::rename(temporary.c_str(), path) == 0;
-    if (!written) std::remove(temporary.c_str());
+    if (context->m_RequestStatus == 1 && IsWholeFileStatus(context->m_HttpStatus))
+      written = LoadSave::ReplaceFileWith(temporary, path);
+    else
+      std::remove(temporary.c_str());
   }
   *mapIndex = ResultMap(context, written ? kStatusSucceeded : kStatusFailed, 0, path != nullptr ? path : "");
   return kHttpEventSubtype;

@@ -1,3 +1,8 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -111,6 +116,43 @@ TEST_F(LoadSaveFiles, AWriteCutShortKeepsTheOldFileWhole) {
   const std::string longest(255, 'l');
   EXPECT_TRUE(LoadSave::WriteFile(longest.c_str(), "L", 1));
   EXPECT_EQ(Get(Save() + longest), "L");
+}
+
+// A writer killed in the middle of its save (here by the file-size signal,
+// at three sizes) leaves its temporary file; the next save into the folder
+// removes those of writers that are gone, and only those.
+TEST_F(LoadSaveFiles, ASaveRemovesTheTemporaryFilesOfWritersThatDied) {
+  Put(Save() + "game.sav", "OLD SAVE");
+  const std::string big(100000, 'n');
+  for (const rlim_t cut : {rlim_t(1), rlim_t(4096), rlim_t(65536)}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const struct rlimit limit = {cut, RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      std::signal(SIGXFSZ, SIG_DFL);
+      LoadSave::WriteFile("game.sav", big.data(), int(big.size()));
+      _exit(0);  // not reached: the write past the limit ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    // What this writer left; the one before it was removed by this one.
+    EXPECT_EQ(OtherFiles(Save(), "game.sav"), 1) << cut;
+  }
+  EXPECT_EQ(Get(Save() + "game.sav"), "OLD SAVE");
+  // Temporary files of this process and of a running one stay theirs, as do
+  // names that only look alike.
+  const std::string ours = ".other.sav." + std::to_string(getpid()) + ".7.tmp";
+  const std::string running = ".other.sav.1.0.tmp";
+  const std::string lookalike = ".notes.x.1.tmp";
+  for (const std::string& name : {ours, running, lookalike}) Put(Save() + name, "kept");
+
+  EXPECT_TRUE(LoadSave::WriteFile("game.sav", "NEW", 3));
+  EXPECT_EQ(Get(Save() + "game.sav"), "NEW");
+  EXPECT_EQ(OtherFiles(Save(), "game.sav"), 3);
+  for (const std::string& name : {ours, running, lookalike}) EXPECT_EQ(Get(Save() + name), "kept") << name;
 }
 
 TEST_F(LoadSaveFiles, FoldersAreTestedAndRemovedWhole) {

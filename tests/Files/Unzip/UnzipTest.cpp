@@ -177,6 +177,31 @@ TEST_F(UnzipTest, AnEntryThatCannotBeWrittenIsReportedAndTheOthersStillWritten) 
             2);
 }
 
+// A damaged entry never replaces the file already there: each entry is read
+// to its end, so its checksum is checked, and must hold every byte it claims.
+TEST_F(UnzipTest, ADamagedEntryKeepsTheOldFileAndTheGoodEntriesAreWritten) {
+  const std::vector<zip_test::DamagedArchive> archives = zip_test::DamagedArchives(m_areas.Root().string());
+  ASSERT_EQ(archives.size(), 3u);
+  const std::string out = Out().string();
+  const std::string zip = (m_areas.Root() / "archive.zip").string();
+  for (const zip_test::DamagedArchive& damaged : archives) {
+    SCOPED_TRACE(damaged.what);
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    std::ofstream(Out() / "dest") << "GOOD FILE";
+    std::ofstream(zip, std::ios::binary) << damaged.bytes;
+    m_console.text.clear();
+    EXPECT_EQ(Command_Unzip(zip.c_str(), out.c_str(), 0, 0, nullptr), 3);
+    EXPECT_EQ(Read(Out() / "dest"), "GOOD FILE");
+    EXPECT_EQ(Read(Out() / "good"), "good");
+    EXPECT_EQ(Read(Out() / "after"), "after");
+    EXPECT_NE(m_console.text.find("UNZIP: Failed to write compressed file entry :o\n"), std::string::npos)
+        << m_console.text;
+    // Nothing of the abandoned copy is left beside the files.
+    EXPECT_EQ(std::distance(fs::directory_iterator(Out()), fs::directory_iterator()), 3);
+  }
+}
+
 TEST_F(UnzipTest, AnArchiveThatCannotBeOpenedGivesZero) {
   const std::string missing = (m_areas.Root() / "missing.zip").string();
   const std::string notZip = (m_areas.Root() / "not.zip").string();

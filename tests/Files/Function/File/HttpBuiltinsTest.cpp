@@ -401,20 +401,23 @@ TEST_F(HttpBuiltins, AFileDownloadMakesItsFolderAtOnceAndWritesOnlyOnSuccess) {
   EXPECT_EQ(left, std::vector<std::string>{"a.csv"});
 
   // An error page is not the file: the old one stays and the status fails,
-  // while any 2xx answer, an empty 204 included, replaces it whole.
+  // while any 2xx answer, an empty 204 included, replaces it whole. A part
+  // (206) is never the whole file: nothing asked for a range.
   struct Case {
     int httpStatus;
     const char* body;
     double status;
     const char* file;
   };
-  for (const Case& c : {Case{404, "not found", -1, "a,b\n1,2\n"}, Case{500, "oops", -1, "a,b\n1,2\n"},
-                        Case{200, "new", 0, "new"}, Case{204, "", 0, ""}}) {
+  for (const Case& c :
+       {Case{404, "not found", -1, "a,b\n1,2\n"}, Case{500, "oops", -1, "a,b\n1,2\n"},
+        Case{206, "PART", -1, "a,b\n1,2\n"}, Case{200, "new", 0, "new"}, Case{204, "", 0, ""}}) {
     SCOPED_TRACE(c.httpStatus);
     s_events.clear();
     Reply page;
     page.status = c.httpStatus;
     page.body = c.body;
+    if (c.httpStatus == 206) page.headers.push_back({"Content-Range", "bytes 0-3/100"});
     server_.Route("/a.csv", page);
     Call("http_get_file", {Url("/a.csv"), V("dl/a.csv")});
     event = One();
@@ -423,6 +426,19 @@ TEST_F(HttpBuiltins, AFileDownloadMakesItsFolderAtOnceAndWritesOnlyOnSuccess) {
     EXPECT_EQ(LoadSaveFolders::Get(Save() + "dl/a.csv"), c.file);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(Save() + "dl"), fs::directory_iterator()), 1);
+
+  // A link at the target stays a link: the file it names is replaced.
+  LoadSaveFolders::Put(Save() + "dl/real.txt", "old real");
+  fs::create_symlink("real.txt", Save() + "dl/link.csv");
+  s_events.clear();
+  Reply fresh;
+  fresh.body = "through the link";
+  server_.Route("/a.csv", fresh);
+  Call("http_get_file", {Url("/a.csv"), V("dl/link.csv")});
+  EXPECT_EQ(One().Number("status"), 0);
+  EXPECT_TRUE(fs::is_symlink(Save() + "dl/link.csv"));
+  EXPECT_EQ(LoadSaveFolders::Get(Save() + "dl/real.txt"), "through the link");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Save() + "dl"), fs::directory_iterator()), 3);
 }
 
 TEST_F(HttpBuiltins, ShutdownForgetsPendingRequestsAndReleasesTheirBuffersAndPaths) {

@@ -11,6 +11,7 @@
 #include "Files/BufferAsync/AsyncSaveLoad.h"
 #include "Files/Function/File/UnzipAsync.h"
 #include "tests/Files/Function/File/AsyncFileTestSupport.h"
+#include "tests/common/ZipWriter.h"
 
 namespace {
 
@@ -73,6 +74,28 @@ TEST_F(UnzipAsync, FailuresEndInOneEventWithStatusMinusOne) {
   EXPECT_EQ(s_events[0].id, broken);
   EXPECT_EQ(s_events[0].status, -1);
   EXPECT_NE(console_.text.find("Unable to open"), std::string::npos);
+}
+
+// A damaged entry keeps the old file, the others are written, and the one
+// event says the extraction failed.
+TEST_F(UnzipAsync, ADamagedEntryKeepsTheOldFileAndTheEventSaysMinusOne) {
+  fs::create_directories(Save());
+  for (const zip_test::DamagedArchive& damaged : zip_test::DamagedArchives(Save())) {
+    SCOPED_TRACE(damaged.what);
+    s_events.clear();
+    fs::remove_all(Save() + "dest");
+    LoadSaveFolders::Put(Save() + "dest/dest", "GOOD FILE");
+    LoadSaveFolders::Put(Save() + "damaged.zip", damaged.bytes);
+    const double id = Call("zip_unzip_async", {V("damaged.zip"), V("dest")});
+    ASSERT_GE(id, 0);
+    RunUntil(1);
+    ASSERT_EQ(s_events.size(), 1u);
+    EXPECT_EQ(s_events[0].id, id);
+    EXPECT_EQ(s_events[0].status, -1);
+    EXPECT_EQ(LoadSaveFolders::Get(Save() + "dest/dest"), "GOOD FILE");
+    EXPECT_EQ(LoadSaveFolders::Get(Save() + "dest/good"), "good");
+    EXPECT_EQ(LoadSaveFolders::Get(Save() + "dest/after"), "after");
+  }
 }
 
 TEST_F(UnzipAsync, AnArchiveWithNothingToWriteStillReportsSuccess) {
