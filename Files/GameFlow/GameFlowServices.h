@@ -1,6 +1,7 @@
 // What room changes reach in modules above this one: the debugger link's tag
-// queue, the input's virtual keys and the layer effects. Start-up and the
-// effects module install them; an empty entry does nothing.
+// queue, the input's virtual keys, the layer effects and the particle
+// systems. Start-up, the effects and the particle module install them; an
+// empty entry does nothing.
 #pragma once
 
 struct GameFlowServices {
@@ -14,6 +15,10 @@ struct GameFlowServices {
   void (*effectsEnd)() = nullptr;
   // "room_start" or "room_end" for the current room's layer effects.
   void (*effectsRoomEvent)(const char* method) = nullptr;
+  // Room start: the particle systems without an element join the room's
+  // layers; room end: they leave them, and the non-persistent ones go.
+  void (*particlesAddToLayers)() = nullptr;
+  void (*particlesRemoveFromLayers)() = nullptr;
 };
 
 GameFlowServices& GameFlow_Services();
