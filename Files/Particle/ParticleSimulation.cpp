@@ -12,6 +12,7 @@
 #include "Files/Particle/ParticleAssetsStub.h"
 #include "Files/Particle/ParticleEmission.h"
 #include "Files/Particle/ParticleEmitter.h"
+#include "Files/Particle/ParticleMath.h"
 #include "Files/Particle/ParticleTypes.h"
 #include "Files/Sprite/SkeletonAnimationStub.h"
 #include "Files/Sprite/Sprite.h"
@@ -22,7 +23,10 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+using particle_math::Atan2Degrees;
+using particle_math::MergeColours;
+using particle_math::SinCosDegrees;
+
 constexpr float kRadiansToDegrees = 57.295776f;
 
 double Uniform() { return fQJRandom(1.0); }
@@ -67,12 +71,29 @@ uint32_t InitialColour(const RParticle* p) {
   }
 }
 
+// A triangle wave in [-1, 1] over `period` steps (a multiple of 4), at a
+// phase below the period.
+template <uint64_t period>
+float WiggleAt(uint64_t phase) {
+  const float p = static_cast<float>(phase) / static_cast<float>(period / 4);
+  return (p > 2 ? 4 - p : p) - 1;
+}
+
+// The phase of a particle's wiggle: its age plus a multiple of its seed
+// (neither is ever negative).
+template <uint64_t period>
+uint64_t WigglePhase(int32_t age, int32_t seed, uint64_t seedFactor) {
+  return (uint64_t(uint32_t(age)) + seedFactor * uint64_t(uint32_t(seed))) % period;
+}
+
 // What the motion and shape of a particle read from its type, worked out
 // once per run of particles of the same type.
 struct TypeView {
   int handle = -2;  // no type looked at yet
   const RParticleType* type = nullptr;
   float gravityX = 0, gravityY = 0;
+  // The turn of the direction wiggle at each of its 24 phases.
+  float wiggleSine[24] = {}, wiggleCosine[24] = {};
   bool animates = false;  // the sprite exists with at least one frame
   float frames = 0;       // over the life, for stretch
   float frameStep = 0;    // per step otherwise
@@ -84,9 +105,14 @@ void LookAt(TypeView& view, int handle) {
   if (view.type == nullptr) return;
   const RParticleType* t = view.type;
   float sine = 0, cosine = 0;
-  sincosf(t->grav_dir * kDegreesToRadians, &sine, &cosine);
+  SinCosDegrees(t->grav_dir, &sine, &cosine);
   view.gravityX = t->grav_amount * cosine;
   view.gravityY = t->grav_amount * sine;
+  if (t->dir_wiggle != 0) {
+    for (int phase = 0; phase < 24; ++phase)
+      SinCosDegrees(WiggleAt<24>(uint64_t(phase)) * t->dir_wiggle, &view.wiggleSine[phase],
+                    &view.wiggleCosine[phase]);
+  }
   const CSprite* sprite = Sprite_Data(t->sprite);
   view.animates = sprite != nullptr && sprite->GetCount() >= 1;
   if (!view.animates) return;
@@ -96,38 +122,45 @@ void LookAt(TypeView& view, int handle) {
   view.frameStep = rate > 0 ? static_cast<float>(1.0 / rate) : 0.0f;
 }
 
-// A triangle wave in [-1, 1] over `period` steps (a multiple of 4).
-float Wiggle(int64_t phase, int period) {
-  const float p = static_cast<float>(phase % period) / static_cast<float>(period / 4);
-  return (p > 2 ? 4 - p : p) - 1;
-}
-
 void Move(RParticle* p, const RParticleType* t, const TypeView& view) {
   p->xprevious = p->x;
   p->yprevious = p->y;
   p->speed = std::max(0.0f, p->speed + t->speed_incr);
   p->direction += t->dir_incr;
   p->angle += t->ang_incr;
+  // The direction of motion as a unit vector (cosine, sine).
+  float sine = 0, cosine = 0;
+  SinCosDegrees(p->direction, &sine, &cosine);
   if (t->grav_amount != 0) {
-    float sine = 0, cosine = 0;
-    sincosf(p->direction * kDegreesToRadians, &sine, &cosine);
     const float vx = p->speed * cosine + view.gravityX;
     const float vy = -p->speed * sine - view.gravityY;
     float direction = 0;
     if (vx == 0) {
       direction = vy > 0 ? 270.0f : 90.0f;
     } else {
-      const float a = std::atan2(vy, vx) * kRadiansToDegrees;
+      const float a = Atan2Degrees(vy, vx);
       direction = a > 0 ? 360 - a : -a;
     }
-    p->direction = direction - std::floor(direction / 360) * 360;
+    if (!(direction >= 0 && direction < 360)) direction -= std::floor(direction / 360) * 360;
+    p->direction = direction;
     p->speed = std::sqrt(vx * vx + vy * vy);
+    // The new direction is that of the velocity (90 degrees when it is 0).
+    if (p->speed > 0) {
+      cosine = vx / p->speed;
+      sine = -vy / p->speed;
+    } else {
+      cosine = 0;
+      sine = 1;
+    }
   }
-  float direction = p->direction, speed = p->speed;
-  if (t->dir_wiggle != 0) direction += Wiggle(int64_t(p->age) + 3 * int64_t(p->seed), 24) * t->dir_wiggle;
-  if (t->speed_wiggle != 0) speed += Wiggle(int64_t(p->age) + 4 * int64_t(p->seed), 20) * t->speed_wiggle;
-  float sine = 0, cosine = 0;
-  sincosf(direction * kDegreesToRadians, &sine, &cosine);
+  float speed = p->speed;
+  if (t->dir_wiggle != 0) {
+    const uint64_t phase = WigglePhase<24>(p->age, p->seed, 3);
+    const float turnedCosine = cosine * view.wiggleCosine[phase] - sine * view.wiggleSine[phase];
+    sine = sine * view.wiggleCosine[phase] + cosine * view.wiggleSine[phase];
+    cosine = turnedCosine;
+  }
+  if (t->speed_wiggle != 0) speed += WiggleAt<20>(WigglePhase<20>(p->age, p->seed, 4)) * t->speed_wiggle;
   p->x += cosine * speed;
   p->y -= sine * speed;
 }
@@ -313,11 +346,11 @@ void Compute_Color(RParticle* p) {
       p->colour = c[0];
       return;
     case kParticleColourTwo:
-      p->colour = Color_Merge(c[0], c[1], std::min(1.0f, float(p->age) / float(p->lifetime)));
+      p->colour = MergeColours(c[0], c[1], std::min(1.0f, float(p->age) / float(p->lifetime)));
       return;
     case kParticleColourThree: {
       const float f = std::min(2.0f, 2.0f * float(p->age) / float(p->lifetime));
-      p->colour = f < 1 ? Color_Merge(c[0], c[1], f) : Color_Merge(c[1], c[2], f - 1);
+      p->colour = f < 1 ? MergeColours(c[0], c[1], f) : MergeColours(c[1], c[2], f - 1);
       return;
     }
     default:

@@ -198,6 +198,17 @@ TEST_F(ParticleEmitters, StreamsEmitEveryUpdateOrAtTheirIntervalAfterTheirDelay)
   EXPECT_EQ(EmittedPerUpdate(m_system, 3), (std::vector<int>{0, 2, 2}));
 }
 
+TEST_F(ParticleEmitters, AStreamOfMinusFourEmitsOneInAboutFourUpdates) {
+  ParticleSystem_Emitter_Stream(m_system, m_emitter, m_type, -4);
+  const std::vector<int> emitted = EmittedPerUpdate(m_system, 4000);
+  int total = 0;
+  for (int count : emitted) {
+    EXPECT_LE(count, 1);
+    total += count;
+  }
+  EXPECT_NEAR(total, 1000, 90);
+}
+
 TEST_F(ParticleEmitters, ABurstModeEmitterEmitsOnceWhenItsDelayEnds) {
   SEmitter* e = Emitter(m_system, m_emitter);
   e->mode = kEmitterModeBurst;
