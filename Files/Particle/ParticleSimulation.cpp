@@ -165,16 +165,34 @@ void Move(RParticle* p, const RParticleType* t, const TypeView& view) {
   p->y -= sine * speed;
 }
 
+// The colour of an aged particle (age >= 1, lifetime > age): Compute_Color's
+// changing modes, sharing f = 2 * age / lifetime with the alpha.
+void StepColour(RParticle* p, float f) {
+  const uint32_t* c = p->colourParams;
+  switch (p->colourMode) {
+    case kParticleColourOne:
+      p->colour = c[0];
+      return;
+    case kParticleColourTwo:
+      p->colour = MergeColours(c[0], c[1], std::min(1.0f, float(p->age) / float(p->lifetime)));
+      return;
+    case kParticleColourThree: {
+      const float g = std::min(2.0f, f);
+      p->colour = g < 1 ? MergeColours(c[0], c[1], g) : MergeColours(c[1], c[2], g - 1);
+      return;
+    }
+    default:
+      return;  // chosen at creation, then fixed
+  }
+}
+
+// Called after ageing on particles that live on: age >= 1 and lifetime > age.
 void Reshape(RParticle* p, const RParticleType* t, const TypeView& view) {
   p->xsize = std::max(0.0f, p->xsize + t->size_xincr);
   p->ysize = std::max(0.0f, p->ysize + t->size_yincr);
-  Compute_Color(p);
-  if (p->lifetime <= 0) {
-    p->alpha = t->alpha2;
-  } else {
-    const float f = 2.0f * float(p->age) / float(p->lifetime);
-    p->alpha = f < 1 ? (1 - f) * t->alpha1 + f * t->alpha2 : (2 - f) * t->alpha2 + (f - 1) * t->alpha3;
-  }
+  const float f = 2.0f * float(p->age) / float(p->lifetime);
+  StepColour(p, f);
+  p->alpha = f < 1 ? (1 - f) * t->alpha1 + f * t->alpha2 : (2 - f) * t->alpha2 + (f - 1) * t->alpha3;
   if (!view.animates) return;
   if (!t->animate)
     p->frame = float(p->startFrame);
@@ -199,7 +217,7 @@ int32_t SpawnCount(int32_t number) {
   return SaturatingTruncToInt32(chances * Uniform()) == 0 ? 1 : 0;
 }
 
-// Appended behind the live particles; they are first aged in the next update.
+// Appended behind the live particles; they are first updated in the next update.
 void Spawn(RParticleSystem* system, SEmitter* emitter, float x, float y, int type, int32_t count) {
   if (count <= 0 || !ParticleType_Exists(type)) return;
   DynamicArrayOfRParticle& array = emitter->array;
@@ -236,7 +254,9 @@ class WalkGuard {
 };
 
 // Life, motion and shape of every particle in one walk, dead ones compacted
-// away in order as it goes.
+// away in order as it goes. Moving and reshaping a particle right after its
+// life step changes nothing against three passes: neither draws a random
+// number nor reads another particle.
 void UpdateParticles(RParticleSystem* system, SEmitter* emitter) {
   DynamicArrayOfRParticle& array = emitter->array;
   const int32_t ageing = array.live;
@@ -267,14 +287,12 @@ void UpdateParticles(RParticleSystem* system, SEmitter* emitter) {
     if (write != i) array.particles[write] = *p;
     ++write;
   }
-  for (int32_t i = ageing; i < array.live; ++i) {
-    guard.At(i, write);
-    RParticle* p = &array.particles[i];
-    Advance(p, view);
-    if (write != i) array.particles[write] = *p;
-    ++write;
-  }
-  array.live = write;
+  // The particles spawned in this walk start at the next update, as those
+  // the emitter makes after it do: they only move up behind the others.
+  const int32_t spawned = array.live - ageing;
+  if (spawned > 0 && write != ageing)
+    std::memmove(&array.particles[write], &array.particles[ageing], size_t(spawned) * sizeof(RParticle));
+  array.live = write + spawned;
   guard.Finish();
 }
 

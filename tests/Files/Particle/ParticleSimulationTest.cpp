@@ -246,6 +246,28 @@ TEST_F(ParticleSimulation, SpawnCyclesEndEveryUpdate) {
   EXPECT_EQ(Count(), 24);
 }
 
+TEST_F(ParticleSimulation, SpawnedParticlesStartAtTheNextUpdate) {
+  const int child = PlainType(), parent = PlainType();
+  ParticleType_Speed(child, 1, 1, 0, 0);
+  ParticleType_Color_RGB(child, 0, 255, 0, 255, 0, 255);
+  ParticleType_Speed(parent, 2, 2, 0, 0);
+  ParticleType_Step(parent, 1, child);
+  ParticleSystem_Particles_Create(m_system, 10, 0, parent, 1);
+  Updates(1);
+  ASSERT_EQ(Count(), 2);
+  EXPECT_EQ(At(0).x, 12);
+  EXPECT_EQ(At(1).type, child);
+  EXPECT_EQ(At(1).x, 10);  // made where the parent was before it moved
+  EXPECT_EQ(At(1).age, 0);
+  const uint32_t colour = At(1).colour;
+  Updates(1);
+  ASSERT_EQ(Count(), 3);
+  EXPECT_EQ(At(1).x, 11);
+  EXPECT_EQ(At(1).age, 1);
+  EXPECT_EQ(At(1).colour, colour);  // picked once, at creation
+  EXPECT_EQ(At(2).x, 12);
+}
+
 TEST_F(ParticleSimulation, ColourAndAlphaFollowTheAge) {
   const uint32_t red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000;
   const int two = PlainType(10), three = PlainType(10);
