@@ -117,17 +117,25 @@ TEST_F(ParticleEmitters, RegionsShapesAndDistributions) {
         ASSERT_LE(u, 1);
         ASSERT_GE(v, 0);
         ASSERT_LE(v, 1);
-        if (shape == kEmitterShapeLine) ASSERT_NEAR(p.y, p.x * 0.5f, 1e-4);
-        if (shape == kEmitterShapeEllipse)
+        if (shape == kEmitterShapeLine) {
+          ASSERT_NEAR(p.y, p.x * 0.5f, 1e-4);
+        }
+        if (shape == kEmitterShapeEllipse) {
           ASSERT_LE((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f), 0.2501f);
-        if (shape == kEmitterShapeDiamond) ASSERT_LE(std::fabs(u - 0.5f) + std::fabs(v - 0.5f), 0.5001f);
+        }
+        if (shape == kEmitterShapeDiamond) {
+          ASSERT_LE(std::fabs(u - 0.5f) + std::fabs(v - 0.5f), 0.5001f);
+        }
         spread += std::fabs(u - 0.5f);
       }
       // Gaussian gathers near the middle, inverse gaussian near the edges.
       const double meanDistance = spread / 400;
-      if (distribution == kEmitterDistributionGaussian) EXPECT_LT(meanDistance, 0.17);
-      if (distribution == kEmitterDistributionInvGaussian && shape == kEmitterShapeLine)
+      if (distribution == kEmitterDistributionGaussian) {
+        EXPECT_LT(meanDistance, 0.17);
+      }
+      if (distribution == kEmitterDistributionInvGaussian && shape == kEmitterShapeLine) {
         EXPECT_GT(meanDistance, 0.3);
+      }
     }
   }
 }
