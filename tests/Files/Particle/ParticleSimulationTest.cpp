@@ -7,6 +7,7 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Support/Colour.h"
 #include "tests/Files/Particle/ParticleTestSupport.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace {
 
@@ -321,6 +322,40 @@ TEST_F(ParticleSimulation, RandomColoursArePickedOnceInTheirRanges) {
       EXPECT_EQ(b, 0u);
     }
   }
+}
+
+TEST_F(ParticleSimulation, SpriteFramesAdvanceStretchOrStay) {
+  Sprite_Init();
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(sprite_test::LoadSprites({sprite_test::Named("spr_four", 4)}, {}, image, true));
+  struct Case {
+    const char* what;
+    int sprite;
+    bool animate, stretch;
+    float afterTwo;
+  };
+  const Case cases[] = {
+      {"animated: one frame a step", 0, true, false, 3},
+      {"stretched: four frames over a life of eight", 0, true, true, 2},
+      {"not animated: the start frame", 0, false, false, 1},
+      {"no such sprite: left alone", 5, true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ParticleSystem_Particles_Clear(m_system);
+    const int type = PlainType(8);
+    ParticleType_Sprite(type, c.sprite, c.animate, c.stretch, false);
+    ParticleType_Subimage(type, 1);
+    ParticleSystem_Particles_Create(m_system, 0, 0, type, 1);
+    Updates(2);
+    EXPECT_FLOAT_EQ(At(0).frame, c.afterTwo);
+  }
+  // A random start frame is drawn below 10000.
+  const int random = PlainType(8);
+  ParticleType_Sprite(random, 0, true, false, true);
+  ParticleSystem_Particles_Create(m_system, 0, 0, random, 20);
+  for (int i = 0; i < 20; ++i) EXPECT_LT(Particle(m_system, 0, i).startFrame, 10000);
+  Sprite_Init();
 }
 
 TEST_F(ParticleSimulation, ADestroyedTypesParticlesAgeAndDieWhereTheyAre) {
