@@ -109,21 +109,32 @@ struct PlainParticles {
     float gs, gc;
     SinCosDegrees(270, &gs, &gc);
     const float gx = 0.1f * gc, gy = 0.1f * gs;
+    // The direction wiggle's turn at each of its 24 phases.
+    float turnSine[24], turnCosine[24];
+    for (int k = 0; k < 24; ++k) {
+      const float p = float(k) / 6;
+      SinCosDegrees(((p > 2 ? 4 - p : p) - 1) * 5, &turnSine[k], &turnCosine[k]);
+    }
     size_t write = 0;
     for (size_t i = 0; i < live; ++i) {
       const int32_t a = ++age[i];
       if (a >= kLife) continue;
-      float s = speed[i], d = direction[i];
+      float s = speed[i];
       float sn, cs;
-      SinCosDegrees(d, &sn, &cs);
+      SinCosDegrees(direction[i], &sn, &cs);
       const float vx = s * cs + gx, vy = -s * sn - gy;
       float nd = Atan2Degrees(vy, vx);
       nd = nd > 0 ? 360 - nd : -nd;
       if (!(nd >= 0 && nd < 360)) nd -= std::floor(nd / 360) * 360;
       s = std::sqrt(vx * vx + vy * vy);
-      const float p = float((a + 3 * seed[i]) % 24) / 6, q = float((a + 4 * seed[i]) % 20) / 5;
-      const float md = nd + ((p > 2 ? 4 - p : p) - 1) * 5, ms = s + ((q > 2 ? 4 - q : q) - 1) * 0.2f;
-      SinCosDegrees(md, &sn, &cs);
+      cs = vx / s;
+      sn = -vy / s;
+      const int k = (a + 3 * seed[i]) % 24;
+      const float turnedCosine = cs * turnCosine[k] - sn * turnSine[k];
+      sn = sn * turnCosine[k] + cs * turnSine[k];
+      cs = turnedCosine;
+      const float q = float((a + 4 * seed[i]) % 20) / 5;
+      const float ms = s + ((q > 2 ? 4 - q : q) - 1) * 0.2f;
       const float f = 2.0f * float(a) / kLife;
       x[write] = x[i] + cs * ms;
       y[write] = y[i] - sn * ms;
