@@ -204,6 +204,8 @@ TEST_F(ParticleEmitters, StreamsEmitEveryUpdateOrAtTheirIntervalAfterTheirDelay)
   Setting<int64_t> delta(g_KZL_DeltaTime, 250000);
   ParticleSystem_Emitter_Delay(m_system, m_emitter, 0.5, 0.5, kParticleUnitSeconds);
   EXPECT_EQ(EmittedPerUpdate(m_system, 3), (std::vector<int>{0, 2, 2}));
+  ParticleSystem_Emitter_Interval(m_system, m_emitter, 0.5, 0.5, kParticleUnitSeconds);
+  EXPECT_EQ(EmittedPerUpdate(m_system, 4), (std::vector<int>{0, 2, 0, 2}));
 }
 
 TEST_F(ParticleEmitters, AStreamOfMinusFourEmitsOneInAboutFourUpdates) {
