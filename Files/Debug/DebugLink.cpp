@@ -35,6 +35,9 @@ constexpr int kDebuggerClientLimit = 1;
 constexpr int kWriteStallMs = 1000;
 
 std::vector<float> s_fpsSamples;
+// A step asked for between frames: the ticks left until the game pauses
+// again (the frame after the command runs one step).
+int s_stepTicks = 0;
 
 void StepReset() {
   g_SingleStepCurrentLine = -1;
@@ -141,6 +144,7 @@ void DebugLink_Remove() {
   g_bKillDebugServer = false;
   bDebug_GotBreakpoints = false;
   s_fpsSamples.clear();
+  s_stepTicks = 0;
   Networking_SetDebuggerLink(nullptr);
   VM_SetDebuggerLink(nullptr);
   FrameLoop_Hooks().tickDebugger = nullptr;
@@ -163,6 +167,10 @@ bool DebuggerIsConnected() { return g_LiveConnection; }
 void TickDebugger() {
   if (g_pServer == nullptr) return;
   g_DbgLastTickTime = Timing_Time();
+  if (s_stepTicks > 0 && --s_stepTicks == 0) {
+    Run_Paused = true;
+    g_DebugStepType = -1;
+  }
   // Replies that read or copy code see the instructions, not break words.
   VM::ClearBreakpointsFromMemory();
   g_pServer->Process();
@@ -208,6 +216,9 @@ void Debug_DoSingleStep(int kind) {
     g_SingleStepCurrentScript = nullptr;
     g_SingleStepRetCount = 0;
     g_SingleStepSelf = nullptr;
+    // Compiled code never meets the interpreter's step check: a game paused
+    // between frames runs one frame and pauses again.
+    if (Run_Paused) s_stepTicks = 1;
   }
   Run_Paused = false;
   g_DebugStepType = kind;

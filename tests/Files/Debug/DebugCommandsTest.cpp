@@ -154,13 +154,15 @@ TEST_F(DebugCommands, PauseResumeAndStepDriveTheRunState) {
   ASSERT_TRUE(client->Send(eDbgResume));
   settle();
   EXPECT_FALSE(Run_Paused);
+  // Paused between frames, a step lets one frame run (its tick pauses again).
   Run_Paused = true;
   ASSERT_TRUE(client->Send(eDbgSingleStep, DbgBytes().U32(1)));
-  settle();
-  EXPECT_FALSE(Run_Paused);
+  while (Run_Paused) TickDebugger();
   EXPECT_EQ(g_DebugStepType, 1);
   EXPECT_EQ(g_SingleStepRetCount, 0);  // no script frame running
-  g_DebugStepType = -1;
+  TickDebugger();
+  EXPECT_TRUE(Run_Paused);
+  EXPECT_EQ(g_DebugStepType, -1);
 }
 
 TEST_F(DebugCommands, AStepInsideThePauseLoopEndsItWithTrue) {
