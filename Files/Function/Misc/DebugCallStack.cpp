@@ -25,7 +25,7 @@ void F_VMGetCallStack(RValue& result, CInstance*, CInstance*, int count, RValue*
   const SQJStackTrace* frame = SQJStackTrace::s_pStart;
   for (int i = 0; i < frames; ++i, frame = frame->pNext) {
     std::string text = frame->pName != nullptr ? frame->pName : "";
-    if (frame->line >= 0) text += ":" + std::to_string(frame->line + 1);
+    if (frame->line >= 0) text.append(":").append(std::to_string(frame->line + 1));
     RValue_SetUndefined(&array->m_Array[i]);
     SetStringResult(array->m_Array[i], text);
   }

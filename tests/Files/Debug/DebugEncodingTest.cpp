@@ -54,8 +54,11 @@ TEST(DebugWire, ReadStringStopsAtTheBlockAndAtThePacket) {
     DbgReader in(c.request.data(), c.request.size());
     std::string text;
     EXPECT_EQ(ReadString(in, text), c.read) << c.name;
-    if (c.read) EXPECT_EQ(text, c.text) << c.name;
-    if (!c.read) EXPECT_TRUE(in.Failed()) << c.name;
+    if (c.read) {
+      EXPECT_EQ(text, c.text) << c.name;
+    } else {
+      EXPECT_TRUE(in.Failed()) << c.name;
+    }
   }
 }
 
