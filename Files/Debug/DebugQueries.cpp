@@ -219,6 +219,21 @@ bool PokeGrid(int index, int column, int row, const RValue* value) {
   return true;
 }
 
+bool PokeStack(int index, int position, const RValue* value) {
+  CDS_Stack* stack = Function_Data_Structures::thestacks.At(index);
+  return stack != nullptr && stack->ReplaceFromTop(position, value);
+}
+
+bool PokeQueue(int index, int position, const RValue* value) {
+  CDS_Queue* queue = Function_Data_Structures::thequeues.At(index);
+  return queue != nullptr && queue->ReplaceFromHead(position, value);
+}
+
+bool PokePriority(int index, int position, const RValue* value) {
+  CDS_Priority* priority = Function_Data_Structures::theprio.At(index);
+  return priority != nullptr && priority->ReplaceValueAt(position, value);
+}
+
 bool PokeMap(int index, int position, const RValue* value) {
   DS_AutoMutex lock;
   CDS_Map* map = themaps.At(index);
@@ -430,6 +445,15 @@ bool Debug_PokeStructure(DbgReader& in, DbgWriter& out) {
       break;
     case kDbgDsMap:
       stored = PokeMap(slot, at, &value);
+      break;
+    case kDbgDsStack:
+      stored = PokeStack(slot, at, &value);
+      break;
+    case kDbgDsQueue:
+      stored = PokeQueue(slot, at, &value);
+      break;
+    case kDbgDsPriority:
+      stored = PokePriority(slot, at, &value);
       break;
     case kDbgDsGrid:
       stored = PokeGrid(slot, at, static_cast<int32_t>(row), &value);

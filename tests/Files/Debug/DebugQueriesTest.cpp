@@ -138,6 +138,40 @@ TEST_F(DebugQueries, PokesStoreOnlyInsideTheStructure) {
   EXPECT_STREQ(RValue_StringText(&Function_Data_Structures::thegrids.At(grid)->Cell(3, 1)), "cell");
 }
 
+TEST_F(DebugQueries, StacksQueuesAndPriorityQueuesPageAndTakePokesInTheirOwnOrder) {
+  struct Case {
+    const char* name;
+    uint32_t kind;
+    int index;
+    std::vector<double> afterPoke;  // entries as paged from -1 after 9 went to position 1
+    bool priorities;
+  } cases[] = {
+      {"stack from the top", kDbgDsStack, MakeStack(), {3, 9, 1}, false},
+      {"queue from the head", kDbgDsQueue, MakeQueue(), {1, 9, 3}, false},
+      {"priority by entry", kDbgDsPriority, MakePriority(), {1, 9, 3}, true},
+  };
+  for (const Case& c : cases) {
+    const uint32_t index = uint32_t(c.index);
+    EXPECT_EQ(Answer(Debug_PokeStructure, DbgBytes().U32(c.kind).U32(index).U32(1).U32(0).U32(0).F64(9)),
+              DbgBytes().U32(1).bytes())
+        << c.name;
+    EXPECT_EQ(Answer(Debug_PokeStructure, DbgBytes().U32(c.kind).U32(index).U32(3).U32(0).U32(0).F64(9)),
+              DbgBytes().U32(0).bytes())
+        << c.name;
+    const auto bytes = Answer(Debug_GetStructures, DbgBytes().U32(1).U32(c.kind).U32(index).S32(-1));
+    DbgParse parse(bytes);
+    for (int i = 0; i < 4; ++i) parse.U32();
+    EXPECT_EQ(parse.U32(), 3u) << c.name;
+    ASSERT_EQ(parse.U32(), 3u) << c.name;
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(parse.U32(), uint32_t(VALUE_REAL)) << c.name;
+      EXPECT_EQ(parse.F64(), c.afterPoke[i]) << c.name << " entry " << i;
+      if (c.priorities) EXPECT_EQ(parse.F64(), double(i + 1) * 10) << c.name << " priority " << i;
+    }
+    EXPECT_EQ(parse.Left(), 0u) << c.name;
+  }
+}
+
 TEST_F(DebugQueries, InstancesAnswerTheirRecordOrZero) {
   CInstance* instance = Make(misc_game::kLoner);
   instance->i_x = 12;

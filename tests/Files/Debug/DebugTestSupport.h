@@ -13,6 +13,9 @@
 #include "Files/DataStructures/DsGrid.h"
 #include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsPools.h"
+#include "Files/DataStructures/DsPriority.h"
+#include "Files/DataStructures/DsQueue.h"
+#include "Files/DataStructures/DsStack.h"
 #include "Files/Debug/DebugCommands.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Debug/DebugRemoteInterface.h"
@@ -70,6 +73,18 @@ class DebugWorld : public misc_game::MiscGame {
       delete Function_Data_Structures::thegrids.items[index];
       Function_Data_Structures::thegrids.Empty(index);
     }
+    for (int index : m_stacks) {
+      delete Function_Data_Structures::thestacks.items[index];
+      Function_Data_Structures::thestacks.Empty(index);
+    }
+    for (int index : m_queues) {
+      delete Function_Data_Structures::thequeues.items[index];
+      Function_Data_Structures::thequeues.Empty(index);
+    }
+    for (int index : m_priorities) {
+      delete Function_Data_Structures::theprio.items[index];
+      Function_Data_Structures::theprio.Empty(index);
+    }
     for (int index : m_buffers) FreeIBuffer(index);
     g_DebugVarNamesInst_Max = 0;
     Run_Paused = false;
@@ -109,6 +124,46 @@ class DebugWorld : public misc_game::MiscGame {
     m_grids.push_back(index);
     return index;
   }
+  // A stack, queue and priority queue of the numbers 1, 2, 3 in that order
+  // (priorities 10, 20, 30); their indexes.
+  int MakeStack() {
+    const int index = Function_Data_Structures::thestacks.FindFree();
+    auto* stack = new CDS_Stack;
+    Function_Data_Structures::thestacks.items[index] = stack;
+    for (double n : {1.0, 2.0, 3.0}) {
+      RValue value;
+      RValue_SetReal(&value, n);
+      stack->Push(&value);
+    }
+    m_stacks.push_back(index);
+    return index;
+  }
+  int MakeQueue() {
+    const int index = Function_Data_Structures::thequeues.FindFree();
+    auto* queue = new CDS_Queue;
+    Function_Data_Structures::thequeues.items[index] = queue;
+    for (double n : {1.0, 2.0, 3.0}) {
+      RValue value;
+      RValue_SetReal(&value, n);
+      queue->Enqueue(&value);
+    }
+    m_queues.push_back(index);
+    return index;
+  }
+  int MakePriority() {
+    const int index = Function_Data_Structures::theprio.FindFree();
+    auto* priority = new CDS_Priority;
+    Function_Data_Structures::theprio.items[index] = priority;
+    for (double n : {1.0, 2.0, 3.0}) {
+      RValue value;
+      RValue key;
+      RValue_SetReal(&value, n);
+      RValue_SetReal(&key, n * 10);
+      priority->Add(&value, &key);
+    }
+    m_priorities.push_back(index);
+    return index;
+  }
   int MakeBuffer(int size) {
     const int index = CreateBuffer(size, eBuffer_Format_Fixed, 1);
     m_buffers.push_back(index);
@@ -136,6 +191,9 @@ class DebugWorld : public misc_game::MiscGame {
   std::vector<int> m_lists;
   std::vector<int> m_grids;
   std::vector<int> m_buffers;
+  std::vector<int> m_stacks;
+  std::vector<int> m_queues;
+  std::vector<int> m_priorities;
 };
 
 }  // namespace debug_test
