@@ -165,6 +165,21 @@ TEST_F(DebugCommands, PauseResumeAndStepDriveTheRunState) {
   EXPECT_EQ(g_DebugStepType, -1);
 }
 
+TEST_F(DebugCommands, RestartAsksForANewGameLiftsBreakpointsAndResumesAPausedOne) {
+  auto client = Connected();
+  Run_Paused = true;
+  g_SingleStepCurrentLine = 7;
+  ASSERT_TRUE(client->Send(eDbgRestart));
+  while (New_Room != ROOM_CHANGE_RESTART_GAME) TickDebugger();
+  EXPECT_TRUE(g_DebuggerRestartingGame);
+  EXPECT_FALSE(Run_Paused);
+  EXPECT_EQ(g_SingleStepCurrentLine, -1);
+  // The restarted game gets its breakpoints back once.
+  Debug_RestartedTarget();
+  EXPECT_FALSE(g_DebuggerRestartingGame);
+  New_Room = ROOM_CHANGE_NONE;
+}
+
 TEST_F(DebugCommands, AStepInsideThePauseLoopEndsItWithTrue) {
   auto client = Connected();
   ASSERT_TRUE(client->Send(eDbgSingleStep, DbgBytes().U32(0)));
