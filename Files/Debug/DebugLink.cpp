@@ -10,6 +10,7 @@
 #include "Files/Debug/DebugCommands.h"
 #include "Files/Debug/DebugLinkStub.h"
 #include "Files/Dialog/DialogPanels.h"
+#include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/MainLoop/FrameLoop.h"
@@ -129,6 +130,7 @@ void DebugLink_Install() {
   vm.pauseProfiler = PauseProfilerHook;
   VM_SetDebuggerLink(&vm);
   FrameLoop_Hooks().tickDebugger = TickDebugger;
+  GameFlow_Services().debuggerRestarted = Debug_RestartedTarget;
   ModalMessageBracket bracket;
   bracket.before = ModalBefore;
   bracket.after = ModalAfter;
@@ -148,6 +150,7 @@ void DebugLink_Remove() {
   Networking_SetDebuggerLink(nullptr);
   VM_SetDebuggerLink(nullptr);
   FrameLoop_Hooks().tickDebugger = nullptr;
+  GameFlow_Services().debuggerRestarted = nullptr;
   DialogPanels_SetModalBracket(nullptr);
 }
 

@@ -14,6 +14,9 @@ struct GameFlowServices {
   void (*effectsEnd)() = nullptr;
   // "room_start" or "room_end" for the current room's layer effects.
   void (*effectsRoomEvent)(const char* method) = nullptr;
+  // A restarted game is ready: the debugger link writes its breakpoints
+  // back into the new bytecode.
+  void (*debuggerRestarted)() = nullptr;
 };
 
 GameFlowServices& GameFlow_Services();

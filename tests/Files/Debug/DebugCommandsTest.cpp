@@ -4,6 +4,7 @@
 
 #include "Files/Code/VM.h"
 #include "Files/Function/Misc/DebugTagsStub.h"
+#include "Files/GameFlow/GameFlowServices.h"
 #include "tests/Files/Debug/DebugTestSupport.h"
 #include "tests/common/ConsoleCapture.h"
 
@@ -174,8 +175,9 @@ TEST_F(DebugCommands, RestartAsksForANewGameLiftsBreakpointsAndResumesAPausedOne
   EXPECT_TRUE(g_DebuggerRestartingGame);
   EXPECT_FALSE(Run_Paused);
   EXPECT_EQ(g_SingleStepCurrentLine, -1);
-  // The restarted game gets its breakpoints back once.
-  Debug_RestartedTarget();
+  // The restarted game gets its breakpoints back once, through game flow.
+  ASSERT_NE(GameFlow_Services().debuggerRestarted, nullptr);
+  GameFlow_Services().debuggerRestarted();
   EXPECT_FALSE(g_DebuggerRestartingGame);
   New_Room = ROOM_CHANGE_NONE;
 }
