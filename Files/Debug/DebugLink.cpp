@@ -128,6 +128,7 @@ void DebugLink_Install() {
   vm.messageLoop = MessageLoopHook;
   vm.isConnected = DebuggerIsConnected;
   vm.pauseProfiler = PauseProfilerHook;
+  vm.startUpWait = DebuggerStartUpWait;
   VM_SetDebuggerLink(&vm);
   FrameLoop_Hooks().tickDebugger = TickDebugger;
   GameFlow_Services().debuggerRestarted = Debug_RestartedTarget;

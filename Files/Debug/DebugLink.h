@@ -71,6 +71,10 @@ void TickDebugger();
 // Holds the main thread inside script code until a resume, a step request
 // (true) or exit; waits in poll between passes.
 bool DebuggerMessageLoop();
+// Start-up's wait for a debugger ("-debuggerwait"): ticks the link until the
+// wait is over and the first breakpoint list has arrived (or the server is
+// gone or the game exits).
+void DebuggerStartUpWait();
 void DebuggerMessageLoopTick();
 void DebuggerRunBackgroundMessageLoop();
 void DebuggerStopBackgroundMessageLoop();

@@ -4,11 +4,13 @@
 // in a modal message box. Script values belong to one thread at a time: the
 // main thread hands them to the background thread before the box and takes
 // them back after it.
+#include "Files/Base/Console.h"
 #include "Files/Base/ValueThread.h"
 #include "Files/Code/VM.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Debug/DebugLinkStub.h"
 #include "Files/MainLoop/FrameLoop.h"
+#include "Files/MainLoop/RunControl.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Platform/Thread.h"
 #include "Platform/Timing.h"
@@ -57,6 +59,16 @@ bool DebuggerMessageLoop() {
     if (g_DebugStepType >= 0) return true;
     if (!Run_Paused || Run_Exit) return false;
     g_pServer->Wait(kLoopWaitMs);
+  }
+}
+
+void DebuggerStartUpWait() {
+  if (!g_bWaitForDebuggerConnect) return;
+  dbg_csol->Output("Waiting for debugger to connect...\n");
+  while (g_pServer != nullptr && !Run_Exit && (g_bWaitForDebuggerConnect || !bDebug_GotBreakpoints)) {
+    PumpMessages();
+    TickDebugger();
+    if (g_pServer != nullptr) g_pServer->Wait(kLoopWaitMs);
   }
 }
 

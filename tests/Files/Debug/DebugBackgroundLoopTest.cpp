@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "Files/Code/VMDebuggerLink.h"
 #include "Files/Debug/DebugCommands.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Dialog/DialogPanels.h"
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/MainLoop/RunControl.h"
+#include "Files/MainLoop/RunGlobals.h"
 #include "tests/common/DebuggerClient.h"
 
 namespace {
@@ -66,6 +70,35 @@ TEST(DebugBackgroundLoop, AnswersWhileAModalMessageBlocksAndStopsWithTheBox) {
   EXPECT_FALSE(DebuggerBackgroundLoopRunning());
   // A second stop with no thread does nothing.
   DebuggerStopBackgroundMessageLoop();
+  DebugLink_Remove();
+  g_DebuggerServerPort = 6502;
+}
+
+// Start-up waits for an asked-for debugger until it has connected and sent
+// its first breakpoint list, even an empty one; the debugger plays on a
+// thread of its own while start-up holds the main thread.
+TEST(DebugStartUpWait, HoldsStartUpUntilTheFirstBreakpointList) {
+  DebugLink_Install();
+  g_DebuggerServerPort = 0;
+  g_pServer = new DbgServer(true);
+  ASSERT_TRUE(g_pServer->Init());
+  const int port = g_pServer->Port();
+  g_bWaitForDebuggerConnect = true;
+  Run_Paused = false;
+  bool connected = false;
+  std::thread debugger([port, &connected] {
+    runner_test::DebuggerClient client;
+    connected = client.Connect(port) && client.LogIn();
+    client.Send(eDbgBreakpoints, DbgBytes().U32(0));
+  });
+  ASSERT_NE(VM_DebuggerLink().startUpWait, nullptr);
+  VM_DebuggerLink().startUpWait();
+  debugger.join();
+  EXPECT_TRUE(connected);
+  EXPECT_FALSE(g_bWaitForDebuggerConnect);
+  EXPECT_TRUE(bDebug_GotBreakpoints);
+  // Without the wait asked for, start-up goes straight on.
+  VM_DebuggerLink().startUpWait();
   DebugLink_Remove();
   g_DebuggerServerPort = 6502;
 }
