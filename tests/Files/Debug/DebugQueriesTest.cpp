@@ -166,7 +166,9 @@ TEST_F(DebugQueries, StacksQueuesAndPriorityQueuesPageAndTakePokesInTheirOwnOrde
     for (size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(parse.U32(), uint32_t(VALUE_REAL)) << c.name;
       EXPECT_EQ(parse.F64(), c.afterPoke[i]) << c.name << " entry " << i;
-      if (c.priorities) EXPECT_EQ(parse.F64(), double(i + 1) * 10) << c.name << " priority " << i;
+      if (c.priorities) {
+        EXPECT_EQ(parse.F64(), double(i + 1) * 10) << c.name << " priority " << i;
+      }
     }
     EXPECT_EQ(parse.Left(), 0u) << c.name;
   }
