@@ -22,6 +22,9 @@ struct GameFlowServices {
   // layers; room end: they leave them, and the non-persistent ones go.
   void (*particlesAddToLayers)() = nullptr;
   void (*particlesRemoveFromLayers)() = nullptr;
+  // A restarted game is ready: the debugger link writes its breakpoints
+  // back into the new bytecode.
+  void (*debuggerRestarted)() = nullptr;
 };
 
 GameFlowServices& GameFlow_Services();
