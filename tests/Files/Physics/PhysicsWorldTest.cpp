@@ -10,34 +10,11 @@
 #include "Files/Code/ScriptException.h"
 #include "Files/Physics/PhysicsBuiltins.h"
 #include "Files/Physics/PhysicsChecks.h"
+#include "tests/Files/Physics/PhysicsTestCalls.h"
 #include "tests/Files/Physics/PhysicsTestSupport.h"
 
 namespace physics_test {
 namespace {
-
-RValue Real(double value) {
-  RValue v;
-  RValue_SetReal(&v, value);
-  return v;
-}
-
-// Calls a built-in with numbers; the script error's text, or "" when none.
-template <size_t N>
-std::string Call(void (*builtin)(RValue&, CInstance*, CInstance*, int, RValue*), const double (&numbers)[N],
-                 RValue* out = nullptr, CInstance* self = nullptr) {
-  RValue args[N > 0 ? N : 1];
-  for (size_t i = 0; i < N; ++i) args[i] = Real(numbers[i]);
-  RValue result;
-  RValue_SetUndefined(&result);
-  std::string error;
-  try {
-    builtin(result, self, self, int(N), args);
-  } catch (const QJKZLException& e) {
-    error = e.message();
-  }
-  if (out != nullptr) *out = result;
-  return error;
-}
 
 using PhysicsWorldTest = PhysicsGame;
 
