@@ -164,7 +164,8 @@ int CPhysicsWorld::CreateBody(CPhysicsFixture* definition, CInstance* instance, 
     const bool first = body->GetFixtureList() == nullptr;
     if (!Physics_MassIsSafe(body, &definitions, first ? type : body->GetType(), body->IsFixedRotation()))
       return Physics_Refuse(
-                 "a fixture whose mass the library cannot place (too far from the body or too large)"),
+                 "a fixture whose mass the library cannot place (too far from the body, too large or too "
+                 "light)"),
              -1;
     if (first) body->SetType(type);
     return object->AddFixtures(definitions, category, mask, definition->m_group);
@@ -191,7 +192,8 @@ int CPhysicsWorld::CreateBody(CPhysicsFixture* definition, CInstance* instance, 
   const std::vector<b2FixtureDef> definitions = Definitions(*definition, shapes);
   if (!Physics_MassIsSafe(nullptr, &definitions, type, false))
     return Physics_Refuse(
-               "a fixture whose mass the library cannot place (too far from the body or too large)"),
+               "a fixture whose mass the library cannot place (too far from the body, too large or too "
+               "light)"),
            -1;
 
   b2Body* body = m_world->CreateBody(&bodyDefinition);

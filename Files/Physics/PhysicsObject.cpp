@@ -9,6 +9,10 @@ namespace {
 // The inertia left about the centre of mass must keep at least this share
 // of the sum, so that the library's own subtraction stays positive.
 constexpr float kInertiaMargin = 1.0e-4f;
+// Below these the library's inverse mass and inertia overflow, or its
+// impulses do, and the body's position and angle become NaN.
+constexpr float kMinMass = 1.0e-12f;
+constexpr float kMinInertia = 1.0e-20f;
 }  // namespace
 
 PhysicsFixtureEntry* Physics_EntryOf(const b2Fixture* fixture) {
@@ -44,13 +48,14 @@ bool Physics_MassIsSafe(const b2Body* body, const std::vector<b2FixtureDef>* mor
   }
   if (!std::isfinite(mass) || !std::isfinite(inertia) || !centre.IsValid()) return false;
   if (mass > 0.0f) {
+    if (mass < kMinMass) return false;
     centre *= 1.0f / mass;
   } else {
     mass = 1.0f;
   }
   if (inertia > 0.0f && !fixedRotation) {
     const float left = inertia - mass * b2Dot(centre, centre);
-    if (!(left > inertia * kInertiaMargin)) return false;
+    if (!(left > inertia * kInertiaMargin) || left < kMinInertia) return false;
   }
   return true;
 }

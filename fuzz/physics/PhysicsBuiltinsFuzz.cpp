@@ -14,7 +14,9 @@
 #include <limits>
 #include <memory>
 
+#include "Files/Code/Collector.h"
 #include "Files/Code/HandleValidation.h"
+#include "Files/Code/Nursery.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
@@ -89,6 +91,8 @@ const char* const kSetters[] = {"phy_rotation",
                                 "phy_active"};
 
 void SetUpOnce() {
+  // Rooms delete their instances themselves: nothing waits for a collection.
+  g_fGarbageCollection = false;
   INITIALIZE_Variable_BuiltIn();
   PhysicsVariables_Install();
   Physics_Install();
@@ -214,5 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Physics_SetDebugMode(false);
   g_fSuppressErrors = false;
   ScriptErrors_Reset();
+  NurseryReset();
   return 0;
 }

@@ -195,6 +195,11 @@ TEST_F(PhysicsBodiesTest, AFixtureTooFarFromItsBodyForTheLibrarysMassIsRefused) 
   EXPECT_EQ(World()->CreateBody(definition, instance, 1e5f, 0, false), -1);
   EXPECT_EQ(instance->PhysicsObject(), nullptr);
   EXPECT_EQ(console.Count("Physics: a fixture whose mass the library cannot place"), 1);
+  // A density so small that the library's inverse mass and inertia overflow.
+  CPhysicsFixture* feather = BoxDefinition(10, 1, 2e-38f);
+  EXPECT_EQ(Bind(feather, instance), -1);
+  EXPECT_EQ(instance->PhysicsObject(), nullptr);
+  EXPECT_EQ(console.Count("Physics: a fixture whose mass the library cannot place"), 2);
 }
 
 TEST_F(PhysicsBodiesTest, ADeletedWorldLetsGoOfEveryBody) {
