@@ -7,7 +7,6 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 struct PhysicsFixtureEntry;
@@ -36,7 +35,10 @@ struct PhysicsContactRecord {
 
 class ContactsStack {
  public:
-  ContactsStack() { m_records.reserve(10); }
+  ContactsStack() {
+    m_records.reserve(10);
+    m_slots.resize(64);
+  }
   // Stores the contact's manifold in its pair's record (made at the first
   // report); a pair with 8 manifolds drops the report with a warning.
   void Push(b2Contact* contact);
@@ -48,21 +50,25 @@ class ContactsStack {
   void Clear();
 
  private:
-  struct PairKey {
-    const void* low;
-    const void* high;
-    bool operator==(const PairKey& other) const { return low == other.low && high == other.high; }
+  // The record of a pair pushed since the stack was last empty: an open-
+  // addressed table (linear probing, power-of-two size) keyed by the pair,
+  // emptied slot by slot when the stack drains.
+  struct Slot {
+    const void* low = nullptr;
+    const void* high = nullptr;
+    int record = -1;
   };
-  struct PairHash {
-    size_t operator()(const PairKey& key) const {
-      const uint64_t a = reinterpret_cast<uintptr_t>(key.low), b = reinterpret_cast<uintptr_t>(key.high);
-      return size_t(a * 0x9E3779B97F4A7C15ull ^ (b + 0x7F4A7C159E3779B9ull + (a << 6) + (a >> 2)));
-    }
-  };
+  int Find(const void* low, const void* high) const;
+  void Insert(const void* low, const void* high, int record);
+  void Grow();
+  static size_t Hash(const void* low, const void* high);
+
   std::vector<PhysicsContactRecord> m_records;
+  // The pair each record was made for (its bindings may be cleared later).
+  std::vector<std::pair<const void*, const void*>> m_keys;
   int m_count = 0;
-  // Pair → record, for the records pushed since the stack was last empty.
-  std::unordered_map<PairKey, int, PairHash> m_index;
+  std::vector<Slot> m_slots;
+  std::vector<int> m_usedSlots;
 };
 
 // Hands the library's reports to the world: sensor overlaps when they

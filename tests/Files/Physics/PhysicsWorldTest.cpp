@@ -8,6 +8,8 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Path/Path.h"
+#include "Files/Path/PathMain.h"
 #include "Files/Physics/PhysicsBuiltins.h"
 #include "Files/Physics/PhysicsChecks.h"
 #include "tests/Files/Physics/PhysicsTestCalls.h"
@@ -73,6 +75,38 @@ TEST_F(PhysicsWorldTest, APausedWorldNeitherStepsNorRaisesEvents) {
   EXPECT_EQ(box->i_y, 380);
   EXPECT_TRUE(Hits().empty());
   EXPECT_EQ(World()->PendingContacts(), 0);
+}
+
+TEST_F(PhysicsWorldTest, PathsMoveInstancesWhilePausedAndOnlyBodiesThatAreNotDynamic) {
+  Path_Init();
+  // 100 pixels right from (10, 20): one pixel a step at path speed 1.
+  const int line = Path_Add();
+  Path_Data(line)->SetClosed(false);
+  Path_Data(line)->AddPoint(10, 20, 100);
+  Path_Data(line)->AddPoint(110, 20, 100);
+  World()->SetGravity(0, 0);
+  CInstance* walker = Add(kA, 0, 0);
+  walker->Assign_Path(line, 1, 1, 0, false, 0);
+  CPhysicsFixture* kinematic = BoxDefinition(5, 5, 0);
+  kinematic->m_kinematic = true;
+  Bind(kinematic, walker);
+  CInstance* faller = Add(kPlain, 0, 0);  // collides with nothing
+  faller->Assign_Path(line, 1, 1, 0, false, 0);
+  Bind(BoxDefinition(5, 5, 1), faller);
+
+  World()->Update(0, true);  // no frames: nothing moves
+  EXPECT_EQ(walker->i_x, 10);
+  World()->m_paused = true;
+  World()->Update(60, true);
+  EXPECT_FLOAT_EQ(walker->i_x, 11);
+  EXPECT_FLOAT_EQ(Body(walker)->GetPosition().x, 1.1f);
+  EXPECT_FLOAT_EQ(faller->i_x, 11);  // paused: not taken back to its body
+  World()->m_paused = false;
+  World()->Update(60, true);
+  EXPECT_FLOAT_EQ(walker->i_x, 12);
+  EXPECT_FLOAT_EQ(faller->i_x, 10);  // a dynamic body keeps its instance
+  m_room->ClearInstances();
+  Path_Quit();
 }
 
 TEST_F(PhysicsWorldTest, AMarkedInstanceKeepsItsBodyUntilTheNextUpdate) {
