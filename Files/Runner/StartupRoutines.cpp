@@ -24,6 +24,7 @@
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Networking/NetworkBuiltins.h"
+#include "Files/Function/Physics/PhysicsRegistration.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
@@ -86,7 +87,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Time..", {{"InitTimeFunctions", InitTimeFunctions}}},
     {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},
     {"Sound..", {{"InitSoundFunctions", InitSoundFunctions}}},
-    {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
+    {"Physics..", {{"InitPhysicsFunctions", InitPhysicsFunctions}}},
     {"Gamepad..", {{"InitGamepadFunctions", InitGamepadFunctions}}},
     {"Buffers..",
      {{"InitBufferFunctions", InitBufferFunctions},
