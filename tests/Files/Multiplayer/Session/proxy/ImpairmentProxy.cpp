@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 namespace udpproxy {
@@ -235,15 +236,26 @@ void ImpairmentProxy::Route(int direction, bool blackholed, int fd, const sockad
       NowMs() + uint64_t(impairment.delay_ms) + uint64_t(jitter * double(impairment.jitter_ms + 1));
   const int copies = twice < impairment.duplicate ? 2 : 1;
   if (copies == 2) counters.duplicated += 1;
+  // A datagram held back earlier goes right after this one, which overtook
+  // it; when this one is held back too, the earlier one goes first. Either
+  // way each hold counts once, whatever the timing.
   Held& held = _held[direction];
-  const bool heldBefore = held.present;
+  std::optional<Scheduled> overtaken;
+  if (held.present) {
+    overtaken = std::move(held.datagram);
+    held.present = false;
+  }
   for (int copy = 0; copy < copies; ++copy) {
     Scheduled datagram;
     datagram.due = due;
     datagram.fd = fd;
     datagram.to = to;
     datagram.bytes = bytes;
-    if (copy == 0 && !held.present && hold < impairment.reorder) {
+    if (copy == 0 && hold < impairment.reorder) {
+      if (overtaken) {
+        Schedule(std::move(*overtaken));
+        overtaken.reset();
+      }
       held.present = true;
       held.since = NowMs();
       held.datagram = std::move(datagram);
@@ -252,11 +264,9 @@ void ImpairmentProxy::Route(int direction, bool blackholed, int fd, const sockad
     }
     Schedule(std::move(datagram));
   }
-  if (heldBefore) {
-    // The held datagram follows the one that overtook it.
-    held.present = false;
-    held.datagram.due = std::max(held.datagram.due, due);
-    Schedule(std::move(held.datagram));
+  if (overtaken) {
+    overtaken->due = std::max(overtaken->due, due);
+    Schedule(std::move(*overtaken));
   }
 }
 

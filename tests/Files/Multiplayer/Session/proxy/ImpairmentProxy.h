@@ -37,7 +37,7 @@ struct Counters {
   uint64_t forwarded_bytes = 0;
   uint64_t lost = 0;
   uint64_t duplicated = 0;
-  uint64_t reordered = 0;
+  uint64_t reordered = 0;  // held back behind a later datagram
   uint64_t truncated = 0;
   uint64_t blackholed = 0;
 };
