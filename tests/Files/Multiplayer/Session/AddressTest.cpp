@@ -53,7 +53,9 @@ TEST(Address, Parsing) {
       char dotted[INET_ADDRSTRLEN] = {};
       inet_ntop(AF_INET, &addr, dotted, sizeof dotted);
       EXPECT_STREQ(dotted, row.address);
-      if (row.withPort) EXPECT_EQ(port, row.port);
+      if (row.withPort) {
+        EXPECT_EQ(port, row.port);
+      }
     }
     if (row.log[0] == '\0') {
       EXPECT_TRUE(log.Lines().empty()) << log.All();

@@ -62,7 +62,9 @@ TEST(ImpairmentProxy, WithoutImpairmentEveryDatagramArrivesOnceInOrder) {
   LoopbackUdp clientB;
   for (int n = 0; n < 150; ++n) {
     ASSERT_TRUE(clientA.SendTo(proxy.ListenPort(), Numbered(1, n)));
-    if (n < 60) ASSERT_TRUE(clientB.SendTo(proxy.ListenPort(), Numbered(2, n)));
+    if (n < 60) {
+      ASSERT_TRUE(clientB.SendTo(proxy.ListenPort(), Numbered(2, n)));
+    }
   }
   const auto got = Collect(proxy, target, 210);
   ASSERT_EQ(got.size(), 210u);

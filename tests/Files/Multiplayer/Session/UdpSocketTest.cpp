@@ -173,8 +173,11 @@ TEST(UdpSocket, TheOwnerSplitsRelayFromPeerDatagrams) {
     EXPECT_EQ(d.relay, rows[i].relay);
     EXPECT_EQ(d.len, rows[i].len);
     EXPECT_EQ(d.from, sender.Port());
-    if (d.relay) EXPECT_EQ(d.type, rows[i].type);
-    if (!d.relay) EXPECT_EQ(d.bytes, Bytes(rows[i].bytes.begin(), rows[i].bytes.begin() + rows[i].len));
+    if (d.relay) {
+      EXPECT_EQ(d.type, rows[i].type);
+    } else {
+      EXPECT_EQ(d.bytes, Bytes(rows[i].bytes.begin(), rows[i].bytes.begin() + rows[i].len));
+    }
   }
   EXPECT_EQ(recorder.deliveries[4].state.slice_count, 2);
   EXPECT_EQ(recorder.deliveries[4].state.data[2], 0x5A);
