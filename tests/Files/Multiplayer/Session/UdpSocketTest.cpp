@@ -275,7 +275,9 @@ pid_t SendBurstFromChild(uint16_t port, int count) {
       bytes.assign(size_t(12 + n % 60), uint8_t(n));
     }
     sender.SendTo(port, bytes);
-    if (n % 25 == 24) usleep(2000);  // keep within the socket buffers
+    // In rounds small enough for the socket buffers on the way, even when
+    // the receiving process is not scheduled for a while.
+    if (n % 20 == 19) usleep(20000);
   }
   _exit(0);
 }
