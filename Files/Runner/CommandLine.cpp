@@ -5,7 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Collector.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Networking/Sockets/qjSocket.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/Option/Option.h"

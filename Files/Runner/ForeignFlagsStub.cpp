@@ -4,7 +4,7 @@
 
 // g_fNoErrorWindow and option_displayerrors are the error report's, the VM
 // switches the interpreter's (Files/Code); the overlay words are in
-// Files/Graphics/GraphicsPerfStub.h.
+// Files/Graphics/GraphicsPerf.h.
 bool g_fHeadless = false;
 bool g_bBorderlessFullscreen = false;
 bool g_bWindowFullscreen = false;

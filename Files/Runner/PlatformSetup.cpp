@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/IO/GameTitle.h"
 #include "Files/IO/PlatformHooks.h"
 #include "Files/Ini/IniFile.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Files/Code/Collector.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Networking/Sockets/qjSocket.h"  // g_DebugNetworkOutput
 #include "Files/OpenGL/GLStates.h"              // g_bManualClear
 #include "Files/Option/Option.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/ForeignFlagsStub.h"
