@@ -2,6 +2,7 @@
 
 #include "Files/Graphics/GraphicsFrame.h"
 #include "Files/Graphics/PerfDebugDraw.h"
+#include "Files/Graphics/RomDisk.h"
 #include "Platform/Timing.h"
 
 float g_curRoomFPS = 0.0f;
@@ -58,6 +59,8 @@ void Init() {
   s_depth = 0;
   s_begun = false;
   PerfDebugDraw_LoadFont();
+  // A line of the bitmap font: the height of "@" and two pixels.
+  ms_heightFont = float(g_GeneralFontTable[('@' - kGeneralFontFirst) * 4 + 3] + 2);
 }
 
 void Quit() {}

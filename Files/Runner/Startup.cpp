@@ -13,6 +13,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/VM.h"
+#include "Files/DebugOverlay/DebugOverlay.h"
 #include "Files/Function/Buffers/VertexBufferBuiltins.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/GameFlow/GameRun.h"
@@ -33,6 +34,7 @@
 #include "Files/Runner/ForeignFlagsStub.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/LaunchCommandLine.h"
+#include "Files/Runner/PlatformSetup.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Step/StepHooks.h"
@@ -140,6 +142,17 @@ bool PhaseOne() {
   return true;
 }
 
+// The game's version for the overlay's menu bar once the game data is read.
+bool OverlayGameVersion(OverlayGameInfo* info) {
+  if (g_pQJHeader == nullptr) return false;
+  info->major = g_MajorVersion;
+  info->minor = g_MinorVersion;
+  info->revision = 0;
+  info->build = g_BuildVersion;
+  info->name = g_pGameDisplayName;
+  return true;
+}
+
 // The platform's event pump, when it has one.
 void PumpPlatformMessages() {
   if (FrameLoop_Hooks().processMessages != nullptr) FrameLoop_Hooks().processMessages();
@@ -150,6 +163,7 @@ bool PhaseTwo() {
   if (!InitGraphics()) return false;
   init_csol->Output("IO Init\n");
   IO_Init();
+  DebugOverlay_Install(OverlayGameVersion);
   IO_StepFile_Open(g_StepFileName.c_str(), g_bRecordInput, g_bPlaybackInput);
   StreamFiles_Init();
   init_csol->Output("Process Messages\n");

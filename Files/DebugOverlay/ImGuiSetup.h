@@ -1,0 +1,23 @@
+// Dear ImGui's one-time set-up for the overlay, and the fonts scripts add to
+// it. Main thread only.
+#pragma once
+
+// Once: checks the library's version and layout, creates the context with
+// the dark style, starts both back ends and installs the console's output
+// hook. Nothing when already done.
+void ImGui_DoInit();
+bool ImGui_IsInitialised();
+
+// Queues glyphs of a TrueType font image to merge into the overlay's font
+// before the next ImGui frame. The data must stay alive for as long as the
+// program runs: the atlas reads it again on every rebuild. Kind: 0 Greek,
+// 1 Korean, 2 Japanese, 3 Chinese (full), 4 Chinese (simplified common),
+// 5 Cyrillic, 6 Thai, 7 Vietnamese, anything else the default Latin ranges.
+struct DebugFontInfo;
+DebugFontInfo* Debug_AddFont(void* data, int size, int pixelSize, int kind);
+// Adds every queued font (newest first), rebuilding the atlas and its texture.
+void ActionFontInfo();
+int Debug_QueuedFontCount();
+
+// The glyph ranges of a kind (the table above).
+const unsigned short* Debug_FontGlyphRanges(int kind);
