@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "Files/Base/Console.h"
+#include "Files/DebugOverlay/FontData.h"
 #include "Files/DebugOverlay/ImGuiPlatform.h"
 #include "Files/DebugOverlay/ImGuiRenderer.h"
 #include "Files/DebugOverlay/OverlayLog.h"
@@ -90,7 +91,8 @@ void ActionFontInfo() {
     ImFontConfig config;
     config.MergeMode = true;
     config.FontDataOwnedByAtlas = false;
-    if (info->data != nullptr && info->size > 0 && info->pixelSize > 0) {
+    // What is not a font is dropped here: the atlas would stop the program on it.
+    if (info->size > 0 && info->pixelSize > 0 && DebugFont_LooksValid(info->data, size_t(info->size))) {
       ImFont* font = atlas->AddFontFromMemoryTTF(info->data, info->size, float(info->pixelSize), &config,
                                                  Debug_FontGlyphRanges(info->kind));
       if (font != nullptr) s_lastFont = font;

@@ -15,7 +15,8 @@ bool ImGui_IsInitialised();
 // 5 Cyrillic, 6 Thai, 7 Vietnamese, anything else the default Latin ranges.
 struct DebugFontInfo;
 DebugFontInfo* Debug_AddFont(void* data, int size, int pixelSize, int kind);
-// Adds every queued font (newest first), rebuilding the atlas and its texture.
+// Adds every queued font (newest first), rebuilding the atlas and its texture;
+// data that is not a whole font image is dropped.
 void ActionFontInfo();
 int Debug_QueuedFontCount();
 
