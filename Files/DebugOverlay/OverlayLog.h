@@ -22,4 +22,6 @@ size_t OverlayLog_CutPoint(const char* text, size_t length, size_t limit);
 
 // A copy of the text; the text thrown away (its storage freed).
 std::string OverlayLog_Copy();
+// Hands the text to `reader` under the lock (the log window draws it so).
+void OverlayLog_Read(void (*reader)(const char* begin, const char* end, void* user), void* user);
 void OverlayLog_Clear();

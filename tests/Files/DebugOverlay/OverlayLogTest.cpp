@@ -2,6 +2,7 @@
 // the limit, every kind of line break, writers on several threads.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,8 @@ TEST_F(OverlayLog, EachKindOfLineBreakCountsOnce) {
       {"short", 10, 0},          // within the limit: no cut
       {"abcdef", 3, 0},          // no break: no cut
       {"abc\n", 2, 4},           // the only line start is the end
+      {"ab\r\n\r\nc", 3, 6},     // pairs are counted from the run's start
+      {"ab\r\n\r\nc", 4, 4},    {"ab\n\r\n\rc", 5, 4},
   };
   for (const Case& c : cases) {
     const std::string text = c.text;
@@ -104,6 +107,41 @@ TEST_F(OverlayLog, FourWritersLoseNoWholeLineAndNeverSplitOne) {
   ASSERT_FALSE(trimmed.empty());
   EXPECT_EQ(trimmed.front(), 'w');
   EXPECT_EQ(trimmed.back(), '\n');
+}
+
+// The rule read plainly: breaks counted from the text's start, the first line
+// that starts past L - limit kept.
+std::string TrimmedPlainly(const std::string& text, size_t limit) {
+  if (text.size() <= limit) return text;
+  const size_t after = text.size() - limit;
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') {
+      ++i;
+      continue;
+    }
+    i += (i + 1 < text.size() && text[i + 1] == (c == '\n' ? '\r' : '\n')) ? 2 : 1;
+    if (i > after) return text.substr(i);
+  }
+  return text;
+}
+
+TEST_F(OverlayLog, ReadersSeeWhatTheRuleLeavesAfterEveryAppend) {
+  g_ImGuiTextBuffLimit = 50;
+  const char* const pieces[] = {"abcdefg", "\r\n", "\n\r", "\n", "\r", "xy\r", "\n\n", "0123456789012"};
+  std::string model;
+  unsigned seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const char* piece = pieces[(seed >> 16) % std::size(pieces)];
+    ImGui_OutputFunc(piece);
+    model = TrimmedPlainly(model + piece, 50);
+    std::string seen;
+    OverlayLog_Read([](const char* begin, const char* end,
+                       void* user) { static_cast<std::string*>(user)->assign(begin, end); },
+                    &seen);
+    ASSERT_EQ(seen, model) << i;
+  }
 }
 
 TEST_F(OverlayLog, ClearEmptiesTheText) {
