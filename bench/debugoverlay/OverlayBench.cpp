@@ -9,6 +9,7 @@
 #include <imgui.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -134,12 +135,14 @@ struct Ring {
   Mutex mutex{"ring"};
   char bytes[10240] = {};
   size_t at = 0;
+  // The line copied in at most two pieces, wrapping at the end.
   void Write(const char* text) {
+    const size_t length = std::strlen(text) % sizeof bytes;
     mutex.Lock();
-    for (size_t n = std::strlen(text), i = 0; i < n; ++i) {
-      bytes[at] = text[i];
-      at = (at + 1) % sizeof bytes;
-    }
+    const size_t first = std::min(length, sizeof bytes - at);
+    std::memcpy(bytes + at, text, first);
+    std::memcpy(bytes, text + first, length - first);
+    at = (at + length) % sizeof bytes;
     mutex.Unlock();
   }
 };
