@@ -207,27 +207,29 @@ TEST(DefaultGame, TheRunnerSavesTheFirstFrameRunnerScreenshotNamesAndEnds) {
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
 
-// "-debug" through the whole program: the first frame of make_game's default
-// game carries the overlay's menu bar along its top in the dark style's
-// menu-bar colour (0.14 grey), over what the same frame shows without it;
-// below the bar, away from where the first window opens, the frames agree.
-TEST(DefaultGame, WithDebugTheFirstFrameCarriesTheOverlaysMenuBar) {
+// The overlay through the whole program: the options file's debug switch
+// (what "-debug" sets when no game is named on the command line) opens it,
+// and the first frame of make_game's default game carries its menu bar along
+// the top in the dark style's menu-bar colour (0.14 grey) over what the same
+// frame shows without it; below the bar, away from where the first window
+// opens, the frames agree.
+TEST(DefaultGame, WithTheDebugSwitchTheFirstFrameCarriesTheOverlaysMenuBar) {
   const fs::path dir = fs::temp_directory_path() / ("default_game_debug_" + std::to_string(getpid()));
   fs::remove_all(dir);
-  fs::create_directories(dir / "data");
-  const fs::path game = dir / "game.ios";
-  ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " " + Quoted(game) + " >/dev/null").c_str()), 0);
   runner_test::PngPixels images[2];
-  const char* const shots[2] = {"plain.png", "debug.png"};
   for (int run = 0; run < 2; ++run) {
+    const fs::path gameDir = dir / (run == 0 ? "plain" : "debug");
+    fs::create_directories(gameDir / "data");
+    const fs::path game = gameDir / "game.ios";
+    ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " " + Quoted(game) + " >/dev/null").c_str()), 0);
+    if (run == 1) std::ofstream(gameDir / "options.ini") << "[Mac]\nDebug=1\n";
     const RunResult result = runner_test::RunProgram(
-        std::string("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy RUNNER_SCREENSHOT=") + shots[run] +
-            " XDG_DATA_HOME=" + Quoted(dir / "data") + " " + RUNNER_EXE + " -game " + Quoted(game) +
-            " -headless" + (run == 1 ? " -debug" : ""),
+        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy RUNNER_SCREENSHOT=first.png XDG_DATA_HOME=" +
+            Quoted(gameDir / "data") + " " + RUNNER_EXE + " -game " + Quoted(game) + " -headless",
         "", kRunLimitSeconds);
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    const fs::path shot = runner_test::FindFileUnder(dir / "data", shots[run]);
-    ASSERT_FALSE(shot.empty()) << "no screenshot under " << dir / "data";
+    const fs::path shot = runner_test::FindFileUnder(gameDir / "data", "first.png");
+    ASSERT_FALSE(shot.empty()) << "no screenshot under " << gameDir / "data";
     ASSERT_TRUE(runner_test::ReadPngFile(shot.string(), images[run]));
   }
   const runner_test::PngPixels &plain = images[0], &debug = images[1];
@@ -236,12 +238,12 @@ TEST(DefaultGame, WithDebugTheFirstFrameCarriesTheOverlaysMenuBar) {
   const auto pixel = [](const runner_test::PngPixels& image, int x, int y) {
     return &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
   };
-  // Between the menus and the version text, which starts 400 pixels from the right.
-  for (int x = 300; x < debug.width - 420; x += 50) {
+  // Between the menus and the version text (the bar spans the display the
+  // overlay's first frame began with, at least 1024 pixels).
+  for (int x = 260; x < 600; x += 40) {
     const uint8_t* bar = pixel(debug, x, 9);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(bar[c]), 36, 2) << x;
-    EXPECT_NE(std::vector<uint8_t>(bar, bar + 3),
-              std::vector<uint8_t>(pixel(plain, x, 9), pixel(plain, x, 9) + 3));
+    EXPECT_NE(std::memcmp(bar, pixel(plain, x, 9), 3), 0) << x;
   }
   int differing = 0;
   for (int y = 24; y < debug.height; ++y)
