@@ -22,6 +22,14 @@ bool s_initialised = false;
 DebugFontInfo* s_fontQueue = nullptr;  // newest first
 ImFont* s_lastFont = nullptr;
 
+// Whatever received console output before the overlay did keeps receiving it.
+void (*s_previousOutput)(const char* text) = nullptr;
+
+void OverlayOutput(const char* text) {
+  ImGui_OutputFunc(text);
+  if (s_previousOutput != nullptr) s_previousOutput(text);
+}
+
 // This library version has no Greek table of its own.
 const ImWchar kGreekRanges[] = {0x0020, 0x00FF, 0x0370, 0x03FF, 0};
 
@@ -39,10 +47,16 @@ void ImGui_DoInit() {
   ImGui_ImplKZ_Init();
   ImGui_ImplKZGFX_Init();
   s_initialised = true;
-  g_pOutputFunc = ImGui_OutputFunc;
+  ImGui_InstallOutputHook();
 }
 
 bool ImGui_IsInitialised() { return s_initialised; }
+
+void ImGui_InstallOutputHook() {
+  if (g_pOutputFunc == OverlayOutput) return;
+  s_previousOutput = g_pOutputFunc;
+  g_pOutputFunc = OverlayOutput;
+}
 
 const unsigned short* Debug_FontGlyphRanges(int kind) {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;

@@ -3,10 +3,14 @@
 #pragma once
 
 // Once: checks the library's version and layout, creates the context with
-// the dark style, starts both back ends and installs the console's output
-// hook. Nothing when already done.
+// the dark style, starts both back ends and puts the overlay's log on the
+// console's output hook (a hook already there keeps receiving every text).
+// Nothing when already done.
 void ImGui_DoInit();
 bool ImGui_IsInitialised();
+// The console's output hook to the overlay's log, the hook it held before
+// still called after it (what ImGui_DoInit does).
+void ImGui_InstallOutputHook();
 
 // Queues glyphs of a TrueType font image to merge into the overlay's font
 // before the next ImGui frame. The data must stay alive for as long as the

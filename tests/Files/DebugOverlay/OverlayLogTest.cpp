@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "Files/Base/Console.h"
+#include "Files/DebugOverlay/ImGuiSetup.h"
 #include "Files/DebugOverlay/OverlayLog.h"
 
 namespace {
@@ -142,6 +144,23 @@ TEST_F(OverlayLog, ReadersSeeWhatTheRuleLeavesAfterEveryAppend) {
                     &seen);
     ASSERT_EQ(seen, model) << i;
   }
+}
+
+std::string s_earlierHookSaw;
+
+TEST_F(OverlayLog, TheConsolesEarlierHookKeepsReceivingEveryText) {
+  void (*const before)(const char*) = g_pOutputFunc;
+  s_earlierHookSaw.clear();
+  g_pOutputFunc = [](const char* text) { s_earlierHookSaw += text; };
+  ImGui_InstallOutputHook();
+  ImGui_InstallOutputHook();  // twice: still one of each
+  g_pOutputFunc("one line\n");
+  EXPECT_EQ(s_earlierHookSaw, "one line\n");
+  EXPECT_EQ(OverlayLog_Copy(), "one line\n");
+  // The overlay's hook back with nothing behind it, then the console as it was.
+  g_pOutputFunc = nullptr;
+  ImGui_InstallOutputHook();
+  g_pOutputFunc = before;
 }
 
 TEST_F(OverlayLog, ClearEmptiesTheText) {
