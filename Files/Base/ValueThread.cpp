@@ -9,14 +9,27 @@
 
 namespace {
 
-// 0: not marked yet, the process's first thread (whose id is the process's).
+// 0: not marked yet, the process's first thread (whose id is the process's);
+// -1: released, nobody's.
 std::atomic<long> s_mainThread{0};
+constexpr long kReleased = -1;
 thread_local const long t_thread = syscall(SYS_gettid);
 thread_local int t_privateDepth = 0;
 
 }  // namespace
 
 void ValueThread_SetMain() { s_mainThread.store(t_thread, std::memory_order_relaxed); }
+
+void ValueThread_Release() {
+  if (!ValueThread_MayTouch()) ValueThread_Fail();
+  s_mainThread.store(kReleased, std::memory_order_release);
+}
+
+void ValueThread_Claim() {
+  long expected = kReleased;
+  if (!s_mainThread.compare_exchange_strong(expected, t_thread, std::memory_order_acq_rel))
+    ValueThread_Fail();
+}
 
 bool ValueThread_MayTouch() {
   if (t_privateDepth > 0) return true;

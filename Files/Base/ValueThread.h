@@ -23,6 +23,12 @@
 // Makes the calling thread the main one (start-up does, on the thread that
 // runs the game). Until then the process's first thread is the main one.
 void ValueThread_SetMain();
+// Hands the values to another thread while the owning one waits (a modal
+// message box with the debugger link answering meanwhile): the owner
+// releases them, the other thread claims them, and back the same way. While
+// released no thread may touch them; claiming values not released aborts.
+void ValueThread_Release();
+void ValueThread_Claim();
 // True on the main thread and inside a PrivateValuesScope.
 bool ValueThread_MayTouch();
 // Aborts with a message naming the rule when ValueThread_MayTouch is false.

@@ -2,6 +2,7 @@
 
 #include "Files/Code/Collector.h"
 #include "Files/Code/CollectorMark.h"
+#include "Files/Variable/InstanceAccess.h"
 #include "Files/Variable/VariableNames.h"
 
 GCObjectContainer* g_pGCObjectContainer = nullptr;
@@ -46,6 +47,8 @@ void AddGlobalObject(QJObjectBase* object) {
 }
 
 void RemoveGlobalObject(QJObjectBase* object) {
-  // Instances drop their physics body here once instances exist.
+  // An instance's body lives in the room's world, outside the collector:
+  // it goes as soon as the engine lets go of the instance.
+  if (object != nullptr && object->m_kind == OBJECT_KIND_INSTANCE) Instance_World()->LeavingEngine(object);
   if (g_pGCObjectContainer != nullptr && object != nullptr) g_pGCObjectContainer->RemoveObject(object);
 }

@@ -1,8 +1,6 @@
 // The owners a handle can name that are not built yet. Each answers
-// "nothing exists" until its module lands and takes its place: particles
-// and debug references.
+// "nothing exists" until its module lands and takes its place: the debug
+// references.
 #pragma once
 
 int HandleOwner_DebugRefCapacity();
-int HandleOwner_ParticleSystemCount();
-int HandleOwner_ParticleTypeCount();

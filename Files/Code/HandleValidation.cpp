@@ -12,6 +12,8 @@ HandleCountSource g_vertexBufferCountSource = nullptr;
 HandleCountSource g_vertexFormatCountSource = nullptr;
 DataStructureExistsSource g_dataStructureSource = nullptr;
 HandleExistsSource g_timeSourceSource = nullptr;
+HandleCountSource g_particleSystemCountSource = nullptr;
+HandleCountSource g_particleTypeCountSource = nullptr;
 
 int CountOf(HandleCountSource source) { return source != nullptr ? source() : 0; }
 
@@ -61,9 +63,9 @@ bool ValidInstanceFamily(uint32_t tag, int index) {
     case REFTYPE_DBGREF:
       return index < HandleOwner_DebugRefCapacity();
     case REFTYPE_PARTICLE_SYSTEM_INSTANCE:
-      return index < HandleOwner_ParticleSystemCount();
+      return index < CountOf(g_particleSystemCountSource);
     case REFTYPE_PARTICLE_TYPE:
-      return index < HandleOwner_ParticleTypeCount();
+      return index < CountOf(g_particleTypeCountSource);
     default:
       return true;
   }
@@ -123,3 +125,11 @@ void HandleValidation_SetDataStructureSource(DataStructureExistsSource source) {
 }
 
 void HandleValidation_SetTimeSourceSource(HandleExistsSource source) { g_timeSourceSource = source; }
+
+void HandleValidation_SetParticleSystemCountSource(HandleCountSource source) {
+  g_particleSystemCountSource = source;
+}
+
+void HandleValidation_SetParticleTypeCountSource(HandleCountSource source) {
+  g_particleTypeCountSource = source;
+}

@@ -28,6 +28,11 @@ void HandleValidation_SetVertexFormatCountSource(HandleCountSource source);
 // module installs it when it starts (DataStructures_Init).
 using DataStructureExistsSource = bool (*)(int dsKind, int index);
 void HandleValidation_SetDataStructureSource(DataStructureExistsSource source);
+// The particle system and particle type tables' slot counts: handles below
+// them may name a system or a type. The particle module installs them when
+// it starts (Particle_Init).
+void HandleValidation_SetParticleSystemCountSource(HandleCountSource source);
+void HandleValidation_SetParticleTypeCountSource(HandleCountSource source);
 // Whether a time source of the id is in the registry; the time-source module
 // installs it when it starts (TimeSources_Init).
 using HandleExistsSource = bool (*)(int index);

@@ -14,6 +14,9 @@ struct VMDebuggerLink {
   void (*messageLoop)() = nullptr;
   bool (*isConnected)() = nullptr;
   void (*pauseProfiler)() = nullptr;
+  // Script preparation's wait for a debugger asked to be waited for; it
+  // returns once the debugger has let the game go on.
+  void (*startUpWait)() = nullptr;
 };
 
 // Installs link (copied); null removes it.

@@ -48,6 +48,12 @@ void CDS_Priority::Change(const RValue* value, const RValue* priority) {
   Store(&m_priorities[i], priority);
 }
 
+bool CDS_Priority::ReplaceValueAt(int i, const RValue* value) {
+  if (value == nullptr || i < 0 || i >= m_count) return false;
+  Store(&m_values[i], value);
+  return true;
+}
+
 RValue* CDS_Priority::Find(const RValue* value) const {
   const int i = FindIndex(value);
   return i >= 0 ? &m_priorities[i] : nullptr;

@@ -28,6 +28,8 @@ class CDS_Priority {
   void Add(const RValue* value, const RValue* priority);
   // The first entry whose value equals value gets the new priority.
   void Change(const RValue* value, const RValue* priority);
+  // Replaces the value of entry i, its priority kept; false outside.
+  bool ReplaceValueAt(int i, const RValue* value);
   // The priority of the first entry whose value equals value, or null.
   RValue* Find(const RValue* value) const;
   // Removes the first entry whose value equals value (the last entry takes

@@ -59,6 +59,13 @@ class CDS_Queue {
     if (head >= kCompactFrom && head >= m_tail / 2) Compact();
     return slot;
   }
+  // Replaces the entry `offset` after the head (0: the head); false outside.
+  bool ReplaceFromHead(int offset, const RValue* value) {
+    if (value == nullptr || offset < 0 || offset >= m_tail - m_head) return false;
+    m_mayHoldCounted = m_mayHoldCounted || KindIsReference(value->kind);
+    DsSlots_Store(&m_slots[m_base + m_head + offset], value, m_proxy, DS_KIND_QUEUE, this);
+    return true;
+  }
   // The first and the last live slot, or null when empty.
   RValue* Head() const;
   RValue* Tail() const;

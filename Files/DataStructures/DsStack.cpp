@@ -30,6 +30,12 @@ RValue* CDS_Stack::Pop() {
 
 RValue* CDS_Stack::Top() const { return m_count > 0 ? &m_slots[m_count - 1] : nullptr; }
 
+bool CDS_Stack::ReplaceFromTop(int depth, const RValue* value) {
+  if (value == nullptr || depth < 0 || depth >= m_count) return false;
+  DsSlots_Store(&m_slots[m_count - 1 - depth], value, m_proxy, DS_KIND_STACK, this);
+  return true;
+}
+
 void CDS_Stack::Clear() {
   DsSlots_Release(m_slots.items, 0, m_count);
   m_count = 0;

@@ -28,6 +28,8 @@ class CDS_Stack {
   RValue* Pop();
   // The top's slot, or null when empty.
   RValue* Top() const;
+  // Replaces the entry `depth` below the top (0: the top); false outside.
+  bool ReplaceFromTop(int depth, const RValue* value);
   // Releases the live values, frees the storage, detaches the proxy.
   void Clear();
   // A copy of source: its count, its capacity and every slot of it. Null clears.

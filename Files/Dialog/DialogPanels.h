@@ -27,3 +27,14 @@ class IDialogPanels {
 IDialogPanels* DialogPanels_Get();
 // Null: back to the headless panels.
 void DialogPanels_Set(IDialogPanels* panels);
+
+// What brackets a modal message: the debugger link keeps answering on a
+// thread of its own while the main thread waits in the box. Empty entries
+// do nothing; null removes the bracket.
+struct ModalMessageBracket {
+  void (*before)() = nullptr;
+  void (*after)() = nullptr;
+};
+void DialogPanels_SetModalBracket(const ModalMessageBracket* bracket);
+// The panels' modal message inside the bracket.
+void DialogPanels_ShowModalMessage(const char* text);

@@ -15,6 +15,21 @@ IDialogPanels* DialogPanels_Get() { return s_panels; }
 
 void DialogPanels_Set(IDialogPanels* panels) { s_panels = panels != nullptr ? panels : &s_headlessPanels; }
 
+namespace {
+ModalMessageBracket s_bracket;
+}
+
+void DialogPanels_SetModalBracket(const ModalMessageBracket* bracket) {
+  s_bracket = bracket != nullptr ? *bracket : ModalMessageBracket{};
+}
+
+void DialogPanels_ShowModalMessage(const char* text) {
+  const ModalMessageBracket bracket = s_bracket;
+  if (bracket.before != nullptr) bracket.before();
+  s_panels->ShowModalMessage(text);
+  if (bracket.after != nullptr) bracket.after();
+}
+
 void HeadlessDialogPanels::ShowInput(const char* caption, const char* prompt, const char*, int) {
   dbg_csol->Output("Input dialog \"%s\" (%s) cannot be shown here: cancelled\n", TextOrEmpty(caption),
                    TextOrEmpty(prompt));

@@ -1,6 +1,7 @@
 // What room changes reach in modules above this one: the debugger link's tag
-// queue, the input's virtual keys and the layer effects. Start-up and the
-// effects module install them; an empty entry does nothing.
+// queue, the input's virtual keys, the layer effects and the particle
+// systems. Start-up, the effects and the particle module install them; an
+// empty entry does nothing.
 #pragma once
 
 struct GameFlowServices {
@@ -17,6 +18,13 @@ struct GameFlowServices {
   // At every room start, once the UI layers' runner layers are back in the
   // room: the first call creates them and their elements.
   void (*createUILayers)() = nullptr;
+  // Room start: the particle systems without an element join the room's
+  // layers; room end: they leave them, and the non-persistent ones go.
+  void (*particlesAddToLayers)() = nullptr;
+  void (*particlesRemoveFromLayers)() = nullptr;
+  // A restarted game is ready: the debugger link writes its breakpoints
+  // back into the new bytecode.
+  void (*debuggerRestarted)() = nullptr;
 };
 
 GameFlowServices& GameFlow_Services();

@@ -78,7 +78,7 @@ void RestartGame() {
   Run_EndGame();
   // A restarted game learns of the pads that are already connected.
   KZGamePad::GamePadRestart();
-  // The debugger restores its breakpoints here once the debugger link exists.
+  if (GameFlow_Services().debuggerRestarted != nullptr) GameFlow_Services().debuggerRestarted();
   StartGame(true);
 }
 

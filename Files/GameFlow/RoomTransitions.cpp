@@ -321,7 +321,7 @@ void StartRoom(int index, bool firstRoom) {
 
   RebuildTree(true);
   g_CM.StartRoom();
-  // Particle systems join the room's layers here once they exist.
+  if (GameFlow_Services().particlesAddToLayers != nullptr) GameFlow_Services().particlesAddToLayers();
   Draw_Room_SetSize();
   CLayerManager::RestoreUILayers(room);
   if (GameFlow_Services().createUILayers != nullptr) GameFlow_Services().createUILayers();
@@ -363,7 +363,8 @@ void EndRoom(bool endingGame) {
       SettleLists(room, true);
     }
   }
-  // Particle systems leave their layers here once they exist.
+  if (GameFlow_Services().particlesRemoveFromLayers != nullptr)
+    GameFlow_Services().particlesRemoveFromLayers();
   if (GameFlow_Services().deleteVirtualKeys != nullptr) GameFlow_Services().deleteVirtualKeys();
   room->UpdateActive();
   g_InstanceActivateDeactive.Clear();

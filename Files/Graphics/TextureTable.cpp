@@ -220,6 +220,8 @@ TextureTableEntry* GR_Texture_Get(int id, bool returnUnloaded, bool forceLoad, b
 
 TextureTableEntry* GR_Texture_Get_NoLoad(int id) { return SlotOf(id); }
 
+int GR_Texture_SlotCount() { return static_cast<int>(g_textureSlots.size()); }
+
 Texture* GR_Texture_Get_Surface(int id) {
   TextureTableEntry* entry = GR_Texture_Get(id, false, false, false, true);
   return entry != nullptr && !entry->placeholder ? entry->texture : nullptr;

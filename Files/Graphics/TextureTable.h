@@ -92,6 +92,8 @@ bool GR_Texture_Exists(int id, bool returnUnloaded, bool forceLoad, bool synchro
 TextureTableEntry* GR_Texture_Get(int id, bool returnUnloaded, bool forceLoad, bool synchronous,
                                   bool wholeGroup);
 TextureTableEntry* GR_Texture_Get_NoLoad(int id);
+// One past the highest slot ever used: ids below it may be in use.
+int GR_Texture_SlotCount();
 Texture* GR_Texture_Get_Surface(int id);
 // -1 for an unknown id.
 int GR_Texture_Get_Format(int id);

@@ -7,7 +7,7 @@
 #include "Files/Code/CollectorMark.h"
 #include "Files/Code/SlotTable.h"
 #include "Files/Instance/CollisionTreeHooks.h"
-#include "Files/Instance/PhysicsStub.h"
+#include "Files/Instance/PhysicsHooks.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectHash.h"
 #include "Files/Object/ObjectKZ.h"

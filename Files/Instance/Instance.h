@@ -176,8 +176,12 @@ class CInstance : public QJObjectBase {
 
   void CreatePhysicsBody(CRoom* room);
   void RebuildPhysicsBody(CRoom* room);
-  // Leaving a room: the body goes with its world.
+  // Deletes the physics object with its body (in whichever world the body
+  // lives; the room is not needed).
   void DestroyPhysicsBody(CRoom* room);
+  // The physics world hands over (or, with null, takes back) the instance's
+  // physics object; nothing is deleted here.
+  void SetPhysicsObject(CPhysicsObject* object);
 
   // Bounding box: recomputed now, or only when out of date. With
   // `updateTree` a finite new box is filed in the collision tree.

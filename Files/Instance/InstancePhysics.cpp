@@ -6,11 +6,20 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/PhysicsStub.h"
+#include "Files/Instance/PhysicsHooks.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
+
+namespace {
+InstancePhysicsHooks g_physicsHooks;
+}  // namespace
+
+void Instance_SetPhysicsHooks(const InstancePhysicsHooks* hooks) {
+  g_physicsHooks = hooks != nullptr ? *hooks : InstancePhysicsHooks();
+}
+const InstancePhysicsHooks& Instance_PhysicsHooks() { return g_physicsHooks; }
 
 bool BuildPhysicsFixture(const CObjectKZ* object, float xscale, float yscale, float pixelToMetre,
                          PhysicsFixtureSpec* spec) {
@@ -62,18 +71,25 @@ bool BuildPhysicsFixture(const CObjectKZ* object, float xscale, float yscale, fl
 void CInstance::CreatePhysicsBody(CRoom* room) {
   if (m_pObject == nullptr || !m_pObject->m_UsesPhysics || !Sprite_Exists(i_spriteindex)) return;
   if (room == nullptr || room->m_pPhysicsWorld == nullptr) return;
+  if (g_physicsHooks.createBody == nullptr || g_physicsHooks.pixelToMetre == nullptr) return;
   PhysicsFixtureSpec spec;
   if (!BuildPhysicsFixture(m_pObject, i_imagescalex, i_imagescaley,
-                           PhysicsWorld_PixelToMetre(room->m_pPhysicsWorld), &spec))
+                           g_physicsHooks.pixelToMetre(room->m_pPhysicsWorld), &spec))
     return;
-  InstanceAttachments& attachments = Attach();
-  attachments.physicsObject = PhysicsWorld_CreateBody(room->m_pPhysicsWorld, spec, this);
+  g_physicsHooks.createBody(room->m_pPhysicsWorld, spec, this);
 }
 
-void CInstance::DestroyPhysicsBody(CRoom* room) {
-  if (PhysicsObject() == nullptr) return;
-  PhysicsWorld_DestroyBody(room != nullptr ? room->m_pPhysicsWorld : nullptr, m_pAttachments->physicsObject);
+void CInstance::SetPhysicsObject(CPhysicsObject* object) {
+  if (object == nullptr && m_pAttachments == nullptr) return;
+  Attach().physicsObject = object;
+}
+
+void CInstance::DestroyPhysicsBody(CRoom*) {
+  CPhysicsObject* body = PhysicsObject();
+  if (body == nullptr) return;
+  // Cleared first: deleting the body may look the instance up again.
   m_pAttachments->physicsObject = nullptr;
+  if (g_physicsHooks.destroyBody != nullptr) g_physicsHooks.destroyBody(body);
 }
 
 void CInstance::RebuildPhysicsBody(CRoom* room) {

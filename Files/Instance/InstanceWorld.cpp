@@ -81,6 +81,9 @@ class CInstanceWorld final : public InstanceWorld {
       instance = next;
     }
   }
+  void LeavingEngine(QJObjectBase* instance) override {
+    static_cast<CInstance*>(instance)->DestroyPhysicsBody(Run_Room);
+  }
 };
 
 CInstanceWorld g_instanceWorld;

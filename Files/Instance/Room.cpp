@@ -8,7 +8,7 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/Instance/CollisionTreeHooks.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/PhysicsStub.h"
+#include "Files/Instance/PhysicsHooks.h"
 #include "Files/Instance/RoomHooks.h"
 #include "Files/Object/Event.h"
 #include "Files/Object/ObjectKZ.h"
@@ -138,7 +138,8 @@ CRoom::~CRoom() {
   QJ_MEM_FREE(m_pName);
   QJ_MEM_FREE(m_pCreationCodeText);
   Clear();
-  PhysicsWorld_Delete(m_pPhysicsWorld);
+  if (m_pPhysicsWorld != nullptr && Instance_PhysicsHooks().deleteWorld != nullptr)
+    Instance_PhysicsHooks().deleteWorld(m_pPhysicsWorld);
   m_pPhysicsWorld = nullptr;
   // A room destroyed while current leaves no room current rather than a
   // pointer to freed memory.

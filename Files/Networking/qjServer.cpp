@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Networking/DebuggerLinkStub.h"
+#include "Files/Networking/DebuggerLinkHooks.h"
 #include "Files/Networking/KZSProtocol.h"
 #include "Files/Networking/NetworkEvents.h"
 #include "Files/Networking/NetworkingPass.h"
@@ -76,7 +76,8 @@ int qjServer::Init(int kind, int port, int maxClients, bool debugger) {
     delete listener;
     return -1;
   }
-  const sockaddr_in6 address = qjSocket::BindAddress(port);
+  const sockaddr_in6 address =
+      m_bLoopbackOnly ? qjSocket::LoopbackAddress(port) : qjSocket::BindAddress(port);
   int result = listener->Bind(reinterpret_cast<const sockaddr*>(&address), sizeof address);
   if (result != 0) {
     dbg_csol->Output("cannot bind port ");
@@ -149,6 +150,10 @@ void qjServer::CloseSilentConnections() {
   }
 }
 
+void qjServer::Wait(int milliseconds) {
+  if (m_pPollSet != nullptr) m_pPollSet->poll(milliseconds);
+}
+
 void qjServer::ProcessTCP() {
   SOCKET_AutoMutex lock;
   CloseSilentConnections();
@@ -203,6 +208,7 @@ void qjServer::AcceptConnection() {
   }
   connection->m_bDebugger = debugger;
   connection->m_id = id;
+  if (debugger) connection->m_DebugReply.reserve(static_cast<size_t>(m_PacketBufferSize));
   if (!m_pPollSet->add(connection, true, false, false)) {
     if (id >= 0) g_SocketPool[id].socket = nullptr;
     if (id >= 0) FreeSocket(id);
@@ -239,9 +245,10 @@ void qjServer::DropConnection(qjSocket* connection) {
   std::strncpy(ip, connection->m_ip, sizeof ip - 1);
   ip[sizeof ip - 1] = '\0';
   if (connection->m_bDebugger) {
-    Debug_DeleteALLBreakPoints();
-    Debug_StartStopTarget(false);
-    DebuggerSetConnected(false);
+    const DebuggerLinkHooks& link = Networking_DebuggerLink();
+    if (link.deleteAllBreakpoints != nullptr) link.deleteAllBreakpoints();
+    if (link.startStopTarget != nullptr) link.startStopTarget(false);
+    if (link.setConnected != nullptr) link.setConnected(false);
     DeleteSocket(connection);
     connection->Close();
     connection->m_State = 3;

@@ -22,13 +22,17 @@ class qjServer {
   qjServer(const qjServer&) = delete;
   qjServer& operator=(const qjServer&) = delete;
 
-  // Binds the IPv6 any-address at `port` (0: one the system picks, read back
+  // Binds the IPv6 any-address (or loopback, m_bLoopbackOnly) at `port` (0: one the system picks, read back
   // into the listening socket's port) and listens; 0 or a negative result.
   int Init(int kind, int port, int maxClients, bool debugger);
   void SetSocketID(int id);
   // Out of the poll set and the count; whether it was there.
   bool DeleteSocket(qjSocket* connection);
   void Process();
+  // Waits up to `milliseconds` for the listening socket or a connection to
+  // have something to read, handling nothing (a paused debugger link sleeps
+  // here instead of spinning).
+  void Wait(int milliseconds);
   // One message of a connection (or of the listening socket for datagrams).
   void ProcessDataPacket(qjSocket* connection, const uint8_t* data, int length, int messageType);
   // The WebSocket upgrade request of an accepted connection, which may come
@@ -55,6 +59,8 @@ class qjServer {
   int32_t m_Kind = 0;
   int32_t m_MaxClients = kDefaultMaxClients;
   int32_t m_ClientCount = 0;
+  // Init binds 127.0.0.1 instead of the any-address (the debugger link).
+  bool m_bLoopbackOnly = false;
 
  private:
   void ProcessTCP();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
-#include "Files/Networking/DebuggerLinkStub.h"
+#include "Files/Networking/DebuggerLinkHooks.h"
 #include "Files/Networking/KZSProtocol.h"
 #include "Files/Networking/NetworkEvents.h"
 #include "Files/Networking/WebSocketHandshake.h"
@@ -76,8 +76,9 @@ void qjServer::ProcessDataPacket(qjSocket* connection, const uint8_t* data, int 
     }
     connection->m_State = 2;
     if (connection->m_bDebugger) {
-      DebuggerDestroyIPSocket();
-      DebuggerSetConnected(true);
+      const DebuggerLinkHooks& link = Networking_DebuggerLink();
+      if (link.destroyIPSocket != nullptr) link.destroyIPSocket();
+      if (link.setConnected != nullptr) link.setConnected(true);
     } else {
       ThrowConnectingSocketNetworkEvent(m_id, connection->m_id, connection->m_port, connection->m_otherPort,
                                         connection->m_ip, true);
@@ -92,7 +93,11 @@ void qjServer::ProcessDataPacket(qjSocket* connection, const uint8_t* data, int 
   if (connection->m_State != 2 && !datagram) return;
   if (connection->m_bDebugger && length >= kDebuggerPacketHead && ReadWordLE(data) == kDebuggerPacketMagic &&
       ReadWordLE(data + 4) == kDebuggerHeaderSizeWord) {
-    if (ReadWordLE(data + 8) == static_cast<uint32_t>(length)) ProcessDebugPacket(connection, data, length);
+    const DebuggerLinkHooks& link = Networking_DebuggerLink();
+    if (ReadWordLE(data + 8) == static_cast<uint32_t>(length) && link.processPacket != nullptr) {
+      connection->m_DebugReply.clear();
+      link.processPacket(connection, connection->m_DebugReply, data, length);
+    }
     return;
   }
   if (datagram && length >= kFramedHeaderSize && ReadWordLE(data) == kFramedPacketMagic &&

@@ -7,6 +7,7 @@
 #include "Files/Code/Collector.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/VMExec.h"
+#include "Files/Debug/DebugRemoteInterface.h"
 #include "Files/Graphics/GraphicsPerfStub.h"
 #include "Files/Networking/Sockets/qjSocket.h"
 #include "Files/OpenGL/GLStates.h"
@@ -113,6 +114,7 @@ void ProcessCommandLine(const char* text) {
   g_fNoAudio = false;
   g_bInAWindow = false;
   GraphicsPerf::ms_DisplayFlags = 0;
+  g_DebuggerOptions = DebuggerOptions{};
   if (text == nullptr) return;
 
   g_pArgV.clear();
@@ -173,6 +175,13 @@ void ProcessCommandLine(const char* text) {
     } else if (token == "-networkdebug") {
       g_bNetworkDebug = true;
       g_DebugNetworkOutput = true;  // the sockets' dump of every framed write
+    } else if (token == "-debugger") {
+      g_DebuggerOptions.requested = true;
+    } else if (token == "-debuggerwait") {
+      g_DebuggerOptions.waitForIt = true;
+    } else if (token == "-debuggerping") {
+      g_DebuggerOptions.pingAddress = argument();
+      g_DebuggerOptions.pingPort = std::atoi(argument().c_str());
     } else if (token == "-output") {
       g_outputFile = argument();
       g_ConsoleOutput = true;

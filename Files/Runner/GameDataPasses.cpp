@@ -11,6 +11,7 @@
 #include "Files/Event/EventInit.h"
 #include "Files/Function/DataStructures/MotionGridConversion.h"
 #include "Files/Function/Misc/DebugTagsStub.h"
+#include "Files/Function/Misc/ResourceCounts.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"
 #include "Files/GameReader/FileLayout.h"
@@ -19,6 +20,10 @@
 #include "Files/Input/VirtualKeys.h"
 #include "Files/Motion/MotionDataGrids.h"
 #include "Files/Motion/MotionInit.h"
+#include "Files/Particle/ParticleEmitter.h"
+#include "Files/Particle/ParticleModule.h"
+#include "Files/Particle/ParticleSystem.h"
+#include "Files/Particle/ParticleTypes.h"
 #include "Files/Path/PathMain.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/RoomDraw/RoomDraw.h"
@@ -231,6 +236,14 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   GameFlow_Services().deleteVirtualKeys = DeleteAllVirtualKeys;
   Effects_Init();
   UILayers_Init();
+  Particle_Init();
+  ResourceCounts_SetCounter(CountedTable::ParticleSystems, CountParticleSystems);
+  ResourceCounts_SetCounter(CountedTable::ParticleTypes, CountParticleTypes);
+  ResourceCounts_SetCounter(CountedTable::ParticleEmitters, [](int& maxIndex, int& allocatedSize) {
+    maxIndex = -1;
+    allocatedSize = 0;
+    return ParticleEmitters_Active();
+  });
   Option_Init();
   Tags_Init();
   Sequence_Init();

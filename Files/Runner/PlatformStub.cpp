@@ -1,7 +1,6 @@
-// Replaced when the debugger link, the profiler, wallpapers and extensions land.
+// Replaced when the profiler, wallpapers and extensions land.
 #include "Files/Runner/StartupStubs.h"
 
-void Debug_InitRemoteInterface() {}
 void Profiler_ProfileDump() {}
 void Wallpaper_InitNetworkManager() {}
 void DLL_CallInitFunction(const char*, const char*, const char*) {}

@@ -13,6 +13,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/VM.h"
+#include "Files/Debug/DebugRemoteInterface.h"
 #include "Files/Function/Buffers/VertexBufferBuiltins.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/GameFlow/GameRun.h"

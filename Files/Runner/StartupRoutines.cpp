@@ -24,6 +24,7 @@
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Networking/NetworkBuiltins.h"
+#include "Files/Function/Physics/PhysicsRegistration.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
@@ -39,6 +40,7 @@
 #include "Files/Motion/MotionGrid.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/OpenGL/GLContext.h"
+#include "Files/Particle/ParticleSystem.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/RoomList.h"
 #include "Files/Run/HighScore.h"
@@ -85,7 +87,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Time..", {{"InitTimeFunctions", InitTimeFunctions}}},
     {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},
     {"Sound..", {{"InitSoundFunctions", InitSoundFunctions}}},
-    {"Physics..", {{"InitPhysicsFunctions", nullptr}}},
+    {"Physics..", {{"InitPhysicsFunctions", InitPhysicsFunctions}}},
     {"Gamepad..", {{"InitGamepadFunctions", InitGamepadFunctions}}},
     {"Buffers..",
      {{"InitBufferFunctions", InitBufferFunctions},
@@ -110,7 +112,7 @@ SStartupRoutine g_InitialiseBeforeLocale[] = {
 
 SStartupRoutine g_InitialiseAfterLocale[] = {
     {"INITIALIZE_Graphics_Window", INITIALIZE_Graphics_Window},
-    {"INITIALIZE_Particle_Main", nullptr},
+    {"INITIALIZE_Particle_Main", INITIALIZE_Particle_Main},
     {"INITIALIZE_Run_Global", INITIALIZE_Run_Global},
     {"INITIALIZE_Variable_BuiltIn", INITIALIZE_Variable_BuiltIn},
     {"InitBuiltInVariableRoutines", InitBuiltInVariableRoutines},
@@ -140,7 +142,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Object_Lists", FINALIZE_Object_Lists},
     {"FINALIZE_Object_Main", FINALIZE_Object_Main},
     {"FINALIZE_Object_Class", FINALIZE_Object_Class},
-    {"FINALIZE_Particle_Main", nullptr},
+    {"FINALIZE_Particle_Main", FINALIZE_Particle_Main},
     {"FINALIZE_Sprite_Class", FINALIZE_Sprite_Class},
     {"FINALIZE_Sprite_Main", FINALIZE_Sprite_Main},
     {"FINALIZE_Support_File", FINALIZE_Support_File},

@@ -55,9 +55,8 @@ bool Sequence_Prepare();
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
 void Part_CreateTextures();
 
-// PlatformStub.cpp: replaced when the debugger link, the profiler,
-// wallpapers and extensions land.
-void Debug_InitRemoteInterface();
+// PlatformStub.cpp: replaced when the profiler, wallpapers and extensions
+// land.
 void Profiler_ProfileDump();
 void Wallpaper_InitNetworkManager();
 void DLL_CallInitFunction(const char* file, const char* function, const char* argument);

@@ -9,6 +9,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Code/VMDebuggerLink.h"
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Script/CodeBinding.h"
@@ -70,6 +71,8 @@ bool Script_Prepare() {
       return false;
     }
   }
+
+  if (VM_DebuggerLink().startUpWait != nullptr) VM_DebuggerLink().startUpWait();
 
   const int32_t count = g_numGlobalScripts;
   for (int32_t i = 0; i < g_nGlobalScriptUnits; ++i) delete g_ppGlobalScripts[i];

@@ -3,7 +3,7 @@
 #include "Files/Base/GameTimer.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Instance/Instance.h"
-#include "Files/Instance/PhysicsStub.h"
+#include "Files/Instance/PhysicsHooks.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/Event.h"
 #include "Files/Step/Step.h"
@@ -16,7 +16,9 @@ constexpr int OTHER_END_OF_PATH = 8;
 bool HandleInstanceMovement(bool anyPath) {
   if (Run_Room == nullptr) return false;
   if (Run_Room->m_pPhysicsWorld != nullptr) {
-    PhysicsWorld_Update(Run_Room->m_pPhysicsWorld, static_cast<int>(g_GameTimer.GetFPS()), anyPath);
+    if (Instance_PhysicsHooks().update != nullptr)
+      Instance_PhysicsHooks().update(Run_Room->m_pPhysicsWorld, static_cast<int>(g_GameTimer.GetFPS()),
+                                     anyPath);
     return true;
   }
   const MotionHooks& motion = Step_MotionHooks();

@@ -54,6 +54,9 @@ class InstanceWorld {
   virtual bool HasRoom() = 0;
   // The current room's instance list, in order.
   virtual void ForEachInRoom(InstanceVisitor visit, void* context) = 0;
+  // The instance leaves the engine's keeping (RemoveGlobalObject): what it
+  // holds outside the collector, its physics body, goes now.
+  virtual void LeavingEngine(QJObjectBase*) {}
 };
 
 // Never null.

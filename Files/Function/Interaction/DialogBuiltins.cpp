@@ -55,7 +55,7 @@ void PickFileResult(RValue& result, bool save, RValue* arguments, bool extended)
 void F_ShowMessage(RValue&, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<1> arguments(count, given);
   const std::string text = DialogValueText(arguments[0]);
-  DialogPanels_Get()->ShowModalMessage(text.c_str());
+  DialogPanels_ShowModalMessage(text.c_str());
   IO_Clear();
 }
 

@@ -13,6 +13,8 @@ DEBUG_BUILTIN(F_ShowDebugOverlay);
 DEBUG_BUILTIN(F_IsDebugOverlayOpen);
 DEBUG_BUILTIN(F_ShowDebugLog);
 DEBUG_BUILTIN(F_DebugEvent);
+// debug_get_callstack([maximum]): "name:line" per running frame, then 0.
+DEBUG_BUILTIN(F_VMGetCallStack);
 #undef DEBUG_BUILTIN
 
 // Prints one value's text and a newline on the debug console, in pieces

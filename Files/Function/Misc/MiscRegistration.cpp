@@ -36,7 +36,7 @@ void InitMiscFunctions() {
   Function_Add("is_debug_overlay_open", F_IsDebugOverlayOpen, 0, true);
   Function_Add("show_debug_log", F_ShowDebugLog, 1, true);
   Function_Add("debug_event", F_DebugEvent, -1, true);
-  Function_Add("debug_get_callstack", F_NotAvailableYet, 0, true);
+  Function_Add("debug_get_callstack", F_VMGetCallStack, -1, true);
   Function_Add("gif_add_surface", F_GifAddSurface, 3, true);
   Function_Add("gif_save", F_GifSave, 2, true);
   Function_Add("gif_save_buffer", F_GifSaveBuffer, 1, true);

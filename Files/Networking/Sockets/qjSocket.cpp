@@ -63,12 +63,18 @@ sockaddr_in6 qjSocket::BindAddress(int port) {
   address.sin6_family = AF_INET6;
   address.sin6_port = htons(static_cast<uint16_t>(port));
   address.sin6_addr = in6addr_any;
-  if (s_loopbackBindForTest) {
-    // ::ffff:127.0.0.1, which a dual-stack socket accepts for IPv4 peers.
-    address.sin6_addr.s6_addr[10] = address.sin6_addr.s6_addr[11] = 0xFF;
-    address.sin6_addr.s6_addr[12] = 127;
-    address.sin6_addr.s6_addr[15] = 1;
-  }
+  if (s_loopbackBindForTest) return LoopbackAddress(port);
+  return address;
+}
+
+sockaddr_in6 qjSocket::LoopbackAddress(int port) {
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_port = htons(static_cast<uint16_t>(port));
+  // ::ffff:127.0.0.1, which a dual-stack socket accepts for IPv4 peers.
+  address.sin6_addr.s6_addr[10] = address.sin6_addr.s6_addr[11] = 0xFF;
+  address.sin6_addr.s6_addr[12] = 127;
+  address.sin6_addr.s6_addr[15] = 1;
   return address;
 }
 

@@ -181,6 +181,8 @@ class qjSocket {
   // at the port, or (test-only switch) the IPv4 loopback address.
   static sockaddr_in6 BindAddress(int port);
   static void SetLoopbackBindForTest(bool on);
+  // ::ffff:127.0.0.1 at the port: IPv4 loopback on the dual-stack socket.
+  static sockaddr_in6 LoopbackAddress(int port);
 
   static void SetBroadcastDestinationForTest(const sockaddr_in6* ipv4, const in6_addr* multicast);
 
@@ -227,6 +229,7 @@ class qjSocket {
   bool m_WSMessageText = false;
   bool m_WSMessageHandedOut = false;  // m_WSMessage was the last message: cleared first
   ByteQueue m_unsent;                 // stream bytes the system has not taken yet
+  std::vector<uint8_t> m_DebugReply;  // a debugger connection's reply buffer
 
   static int32_t m_LastError;
 

@@ -7,7 +7,7 @@
 #include "Files/Code/Conversions.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Instance/PhysicsStub.h"
+#include "Files/Instance/PhysicsHooks.h"
 #include "Files/Instance/Room.h"
 #include "Files/Variable/InstanceAccess.h"
 #include "InstanceTestSupport.h"

@@ -55,7 +55,7 @@ class MiscPlaceholders : public BuiltinTest {
 };
 
 TEST_F(MiscPlaceholders, UnbuiltHandlersNameTheBuiltinTheyWereCalledBy) {
-  for (const char* name : {"external_call", "external_free", "debug_get_callstack"}) {
+  for (const char* name : {"external_call", "external_free", "external_define"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf([&] { Call(name); }), std::string(name) + " is not available yet");
   }

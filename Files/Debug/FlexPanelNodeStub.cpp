@@ -1,0 +1,3 @@
+#include "Files/Debug/FlexPanelNodeStub.h"
+
+QJObjectBase* DebugFlexPanel_StructForNode(uint64_t) { return nullptr; }

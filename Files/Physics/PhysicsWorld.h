@@ -1,0 +1,101 @@
+// A room's physics world: one library world stepped once per game step,
+// which writes every body's position and angle back into its instance and
+// turns the step's contacts into collision events. Units: a world's scale is
+// metres per pixel; a body angle in radians is the image angle times -π/180.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "Files/Physics/PhysicsContacts.h"
+
+class CInstance;
+class CPhysicsFixture;
+class CPhysicsObject;
+
+constexpr int kPhysicsCategoryCount = 32;
+
+struct PhysicsCategory {
+  int32_t object = -1;  // -1: free
+  uint64_t bit = 0;
+  uint64_t mask = 0;
+};
+
+// The sub-steps of one update: `speed` steps per second at `fps` frames per
+// second give steps of 1/speed seconds, the last one cut to what remains.
+template <typename Step>
+void Physics_ForEachSubStep(int speed, int fps, Step step) {
+  if (fps <= 0 || speed <= 0) return;
+  const float dt = 1.0f / float(speed);
+  for (float r = float(speed) / float(fps); r > 0.0f; r -= 1.0f) step(dt * (r < 1.0f ? r : 1.0f));
+}
+
+class CPhysicsWorld {
+ public:
+  CPhysicsWorld(float scale, int updateSpeed);
+  // Speed, iterations, scale and gravity of another world; nothing in it.
+  explicit CPhysicsWorld(const CPhysicsWorld* other);
+  ~CPhysicsWorld();
+  CPhysicsWorld(const CPhysicsWorld&) = delete;
+  CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
+
+  // Any gravity but (0, 0) wakes every dynamic body.
+  void SetGravity(float x, float y);
+  // One game step: paths, then (unless paused) the sub-steps, the positions
+  // back into the instances and the collision events.
+  void Update(int fps, bool anyPaths);
+
+  // Bodies and categories.
+  int GetCollisionCategory(int object) const;
+  int AssignCollisionCategory(int object);
+  int FindBaseObjectForCollisions(int object, int pairs) const;
+  int BuildCollisionBits(int object);
+  void UpdateInstantiatedShapesCollisionBits();
+  // Binds the definition to the instance, making its body on first use.
+  // The offset is in pixels; with visualOffset the body's origin sits at the
+  // instance position minus the turned offset and the instance follows the
+  // origin plus the offset. The fixture index, or -1.
+  int CreateBody(CPhysicsFixture* definition, CInstance* instance, float xOffset, float yOffset,
+                 bool visualOffset);
+
+  // Contacts.
+  void RegisterContactResult(b2Contact* contact);
+  void InvalidateFixture(const PhysicsFixtureEntry* entry);
+  void DispatchContactEvents();
+  // The running collision's record when the instance is one of its two.
+  const PhysicsContactRecord* GetValidCollisionData(const CInstance* instance) const;
+  int GetCurrentContactPointCount(const CInstance* instance) const;
+  // Pixels; false (x, y untouched) when there is no such point.
+  bool GetCurrentContactPosition(const CInstance* instance, int n, float* x, float* y) const;
+  // Pointing from the instance towards the other body.
+  bool GetCurrentContactNormal(const CInstance* instance, int n, float* x, float* y) const;
+
+  b2World* World() const { return m_world.get(); }
+  float Scale() const { return m_scale; }
+  void SetScale(float scale) { m_scale = scale; }
+  const PhysicsCategory& Category(int index) const { return m_categories[index]; }
+  int PendingContacts() const { return m_contacts.Count(); }
+
+  int m_updateSpeed;
+  int m_iterations = 10;
+  bool m_paused = false;
+
+ private:
+  void Init();
+  void UpdatePaths();
+  void PreProcess();
+  void TransferPhysicalPositions();
+
+  ContactsStack m_contacts;
+  const PhysicsContactRecord* m_currentContact = nullptr;
+  std::unique_ptr<b2World> m_world;
+  std::unique_ptr<CRunnerContactListener> m_listener;
+  std::unique_ptr<CPhysicsContactFilter> m_filter;
+  float m_scale;
+  PhysicsCategory m_categories[kPhysicsCategoryCount];
+};
+
+// The current room's world, or null (no room, or none there).
+CPhysicsWorld* Physics_CurrentWorld();

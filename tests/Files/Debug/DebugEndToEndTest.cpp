@@ -1,0 +1,266 @@
+// A debugger against a real runner process: the test's own client connects
+// over loopback to the game started with "-debugger", pauses it, reads its
+// instances, variables and a surface's pixels, steps it one frame and lets it
+// run on.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "Files/Debug/DebugCommands.h"
+#include "Files/Debug/DebugState.h"
+#include "tests/Files/Debug/game/DebugGame.h"
+#include "tests/common/DebuggerClient.h"
+#include "tests/common/RunnerProcess.h"
+#include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/HeaderWriter.h"
+#include "tools/gamedata/ObjectWriter.h"
+#include "tools/gamedata/RoomWriter.h"
+#include "tools/gamedata/SmallGame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace debug_game;
+using runner_test::DbgBytes;
+using runner_test::DbgParse;
+using runner_test::DbgReply;
+
+std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+gamedata::RoomInstanceSpec Placed(int id, int object, int x, int y) {
+  gamedata::RoomInstanceSpec placed;
+  placed.id = id;
+  placed.objectIndex = object;
+  placed.x = x;
+  placed.y = y;
+  return placed;
+}
+
+std::vector<uint8_t> WriteDebugGame(int port) {
+  gamedata::GameDataWriter writer;
+  gamedata::HeaderSpec header = gamedata::GameHeader("DebugGame", "Debug Game", 320, 240, 1);
+  header.debuggerPort = static_cast<uint32_t>(port);
+  gamedata::WriteHeader(writer, header);
+  gamedata::WriteCompiledCodeNames(writer, kCodeNames);
+  gamedata::ObjectSpec world;
+  world.name = "obj_world";
+  world.events = {{0, 0, kWorldCreate}, {3, 0, kWorldStep}, {8, 0, kWorldDraw}};
+  gamedata::ObjectSpec thing;
+  thing.name = "obj_thing";
+  gamedata::ObjectListSpec objects;
+  objects.objects = {world, thing};
+  gamedata::WriteObjects(writer, objects, 15);
+  gamedata::RoomSpec room;
+  room.name = "rm_debug";
+  room.width = 320;
+  room.height = 240;
+  room.instances = {Placed(kWorldId, kWorld, 0, 0), Placed(kFirstThingId, kThing, kFirstThingX, kFirstThingY),
+                    Placed(kSecondThingId, kThing, kSecondThingX, kSecondThingY)};
+  room.creationOrder = {kWorldId, kFirstThingId, kSecondThingId};
+  room.layers = {gamedata::InstanceLayer(1, 100, {kWorldId, kFirstThingId, kSecondThingId})};
+  gamedata::RoomListSpec rooms;
+  rooms.rooms = {room};
+  gamedata::WriteRooms(writer, rooms);
+  return gamedata::FinishGame(writer);
+}
+
+// What one instance record says: position and its own variables by name.
+struct InstanceSeen {
+  bool alive = false;
+  float x = 0;
+  float y = 0;
+  std::map<std::string, double> variables;
+};
+
+void SkipValue(DbgParse& parse) {
+  const uint32_t kind = parse.U32() & 0x0FFFFFFF;
+  if (kind == 0 || kind == 13) parse.F64();
+  if (kind == 1) parse.Str();
+  if (kind == 2 || kind == 3 || kind == 10 || kind == 15) parse.U64();
+  if (kind == 6) {
+    parse.U64();
+    parse.S32();
+  }
+  if (kind == 7) parse.S32();
+}
+
+std::map<int, InstanceSeen> Instances(runner_test::DebuggerClient& client, std::initializer_list<int> ids) {
+  DbgBytes request;
+  request.U32(static_cast<uint32_t>(ids.size()));
+  for (const int id : ids) request.U32(static_cast<uint32_t>(id));
+  std::map<int, InstanceSeen> seen;
+  DbgReply reply;
+  if (!client.Send(eDbgInstances, request) || !client.Receive(reply)) return seen;
+  DbgParse parse = reply.Payload();
+  const uint32_t count = parse.U32();
+  for (uint32_t i = 0; i < count && !parse.failed; ++i) {
+    const int id = static_cast<int>(parse.U32());
+    InstanceSeen& instance = seen[id];
+    instance.alive = parse.U32() == 1;
+    if (!instance.alive) continue;
+    parse.U32();
+    parse.U32();
+    instance.x = parse.F32();
+    instance.y = parse.F32();
+    parse.Bytes((kDbgInstanceFixedFields - 4) * 4);
+    SkipValue(parse);  // layer
+    SkipValue(parse);  // sequence instance
+    const uint32_t variables = parse.U32();
+    for (uint32_t v = 0; v < variables && !parse.failed; ++v) {
+      const int32_t slot = parse.S32();
+      const std::string name = slot == -1 ? parse.Str() : "#" + std::to_string(slot);
+      const uint32_t kind = parse.U32() & 0x0FFFFFFF;
+      double value = -12345;
+      if (kind == 0) value = parse.F64();
+      if (kind == 7) value = parse.S32();
+      if (kind == 15) value = static_cast<int32_t>(parse.U64() & 0xFFFFFFFF);  // a handle: its index
+      instance.variables[name] = value;
+    }
+  }
+  return seen;
+}
+
+// A ping: whether the game is paused and how many frame-rate samples came.
+struct PingSeen {
+  bool answered = false;
+  bool paused = false;
+  uint32_t samples = 0;
+};
+
+PingSeen Ping(runner_test::DebuggerClient& client) {
+  PingSeen seen;
+  DbgReply reply;
+  if (!client.Send(eDbgPing, DbgBytes().U32(1).S32(0)) || !client.Receive(reply)) return seen;
+  DbgParse parse = reply.Payload();
+  seen.paused = parse.U32() == 1;
+  parse.U32();
+  seen.samples = parse.U32();
+  seen.answered = !parse.failed;
+  return seen;
+}
+
+struct Session {
+  bool loggedIn = false;
+  bool paused = false;
+  std::map<int, InstanceSeen> instances;
+  std::map<int, int> listed;  // id -> object index from the update's list
+  std::vector<uint8_t> surfaceReply;
+  double stepsBefore = -1;
+  double stepsAfterStep = -1;
+  double stepsLater = -1;
+  bool pausedAfterStep = false;
+  uint32_t samplesAfterResume = 0;
+  bool runningAfterResume = false;
+};
+
+void PlayDebugger(int port, Session& session) {
+  runner_test::DebuggerClient client;
+  for (int candidate = port; candidate < port + 5 && !session.loggedIn; ++candidate) {
+    session.loggedIn = client.Connect(candidate) && client.LogIn();
+  }
+  if (!session.loggedIn) return;
+  client.Send(eDbgPause);
+  for (int i = 0; i < 50 && !session.paused; ++i) session.paused = Ping(client).paused;
+
+  DbgReply update;
+  if (client.Send(eDbgUpdate, DbgBytes().S32(kDbgStateInstances)) && client.Receive(update)) {
+    DbgParse parse = update.Payload();
+    parse.U32();  // paused
+    parse.U32();  // memory
+    parse.U64();  // free
+    if (parse.U64() == 0xFFFFFFFFFFFFFFFFull) {
+      parse.U32();  // no globals asked for
+      parse.Str();  // output
+      for (int i = 0; i < 6; ++i) parse.U32();
+      const uint32_t count = parse.U32();
+      for (uint32_t i = 0; i < count && !parse.failed; ++i) {
+        const int id = static_cast<int>(parse.U32());
+        session.listed[id] = static_cast<int>(parse.U32());
+      }
+    }
+  }
+  session.instances = Instances(client, {kFirstThingId, kSecondThingId, kWorldId});
+  const int surface = static_cast<int>(session.instances[kWorldId].variables["red_surface"]);
+  DbgReply pixels;
+  if (client.Send(eDbgTextures, DbgBytes().S32(1).U32(static_cast<uint32_t>(surface)).U32(0)) &&
+      client.Receive(pixels)) {
+    session.surfaceReply = pixels.whole;
+  }
+
+  session.stepsBefore = session.instances[kWorldId].variables["steps"];
+  client.Send(eDbgSingleStep, DbgBytes().U32(0));
+  for (int i = 0; i < 100; ++i) {
+    usleep(20000);
+    session.stepsAfterStep = Instances(client, {kWorldId})[kWorldId].variables["steps"];
+    const PingSeen ping = Ping(client);
+    if (session.stepsAfterStep > session.stepsBefore && ping.paused) break;
+  }
+  usleep(200000);
+  session.pausedAfterStep = Ping(client).paused;
+  session.stepsLater = Instances(client, {kWorldId})[kWorldId].variables["steps"];
+
+  client.Send(eDbgResume);
+  PingSeen ping;
+  for (int i = 0; i < 200 && session.samplesAfterResume < 30; ++i) {
+    usleep(20000);
+    ping = Ping(client);
+    session.samplesAfterResume += ping.samples;
+  }
+  session.runningAfterResume = ping.answered && !ping.paused;
+}
+
+TEST(DebugEndToEnd, ADebuggerPausesStepsAndReadsARunningGame) {
+  const fs::path dir = fs::temp_directory_path() / ("debug_game_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  const int port = 21000 + static_cast<int>(getpid() % 4000) * 5;
+  ASSERT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), WriteDebugGame(port)));
+  Session session;
+  bool played = false;
+  const runner_test::RunResult run = runner_test::RunProgram(
+      "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + Quoted(dir / "data") + " " +
+          RUNNER_DEBUG_GAME_EXE + " -game " + Quoted(dir / "game.ios") + " -headless -debugger",
+      "debug game ready", 120, 0, [&] {
+        if (!played) PlayDebugger(port, session);
+        played = true;
+        return true;
+      });
+  ASSERT_TRUE(played) << run.output;
+  EXPECT_NE(run.output.find("Creating Debugger server port:" + std::to_string(port)), std::string::npos);
+  ASSERT_TRUE(session.loggedIn) << run.output;
+  EXPECT_NE(run.output.find("Debugger connected"), std::string::npos);
+  EXPECT_TRUE(session.paused);
+
+  EXPECT_EQ(session.listed[kFirstThingId], kThing);
+  EXPECT_EQ(session.listed[kSecondThingId], kThing);
+  EXPECT_EQ(session.listed[kWorldId], kWorld);
+  EXPECT_EQ(session.instances[kFirstThingId].x, float(kFirstThingX));
+  EXPECT_EQ(session.instances[kFirstThingId].y, float(kFirstThingY));
+  EXPECT_EQ(session.instances[kSecondThingId].x, float(kSecondThingX));
+  EXPECT_EQ(session.instances[kSecondThingId].y, float(kSecondThingY));
+
+  ASSERT_GE(session.surfaceReply.size(), 12u + 4u + 20u + 8192u);
+  DbgParse pixels(session.surfaceReply, 12);
+  EXPECT_EQ(pixels.U32(), 1u);
+  pixels.S32();  // texture
+  EXPECT_EQ(pixels.S32(), static_cast<int>(session.instances[kWorldId].variables["red_surface"]));
+  EXPECT_EQ(pixels.U32(), uint32_t(kSurfaceWidth));
+  EXPECT_EQ(pixels.U32(), uint32_t(kSurfaceHeight));
+  ASSERT_EQ(pixels.U32(), 8192u);
+  const std::vector<uint8_t> rgba = pixels.Bytes(8192);
+  const std::vector<uint8_t> red = {0xFF, 0x00, 0x00, 0xFF};
+  EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 4), red);
+  EXPECT_EQ(std::vector<uint8_t>(rgba.end() - 4, rgba.end()), red);
+
+  EXPECT_EQ(session.stepsAfterStep, session.stepsBefore + 1);
+  EXPECT_TRUE(session.pausedAfterStep);
+  EXPECT_EQ(session.stepsLater, session.stepsBefore + 1);
+  EXPECT_GE(session.samplesAfterResume, 30u);
+  EXPECT_TRUE(session.runningAfterResume);
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
