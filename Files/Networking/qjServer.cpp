@@ -156,6 +156,12 @@ void qjServer::Wait(int milliseconds) {
 
 void qjServer::ProcessTCP() {
   SOCKET_AutoMutex lock;
+  // What earlier sends left waiting goes first (connections outside the
+  // socket pool, the debugger's, are flushed only here).
+  for (int index = 0; index < m_pPollSet->count(); ++index) {
+    qjSocket* entry = m_pPollSet->GetqjSocket(index);
+    if (entry != m_pListenSocket && entry->sock >= 0) entry->FlushUnsent();
+  }
   CloseSilentConnections();
   if (m_pPollSet->poll(0) == 0) return;
   // A removal moves the last entry into the freed index; that entry waits
