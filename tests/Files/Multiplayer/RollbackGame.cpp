@@ -1,5 +1,6 @@
 #include "tests/Files/Multiplayer/RollbackGame.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Files/Base/QJRandom.h"
@@ -77,6 +78,7 @@ std::vector<std::string> Members(QJObjectBase* object) {
     }
     texts.push_back(text);
   }
+  std::sort(texts.begin(), texts.end());
   return texts;
 }
 

@@ -12,7 +12,7 @@
 namespace rollback_test {
 
 // One raised rollback event: its subtype (77 start, 78 event), the id and the
-// parameter struct's members as "name=value" texts in the struct's order.
+// parameter struct's members as "name=value" texts, sorted.
 struct RaisedEvent {
   int subtype = 0;
   long long id = 0;
@@ -39,7 +39,8 @@ class RollbackGame : public RollbackWorld {
 };
 
 // The members of a struct as "name=value" texts (numbers as %g, texts quoted,
-// bools as true/false, undefined as undefined), in member order.
+// bools as true/false, undefined as undefined), sorted (member order
+// follows the order names were first used in the process).
 std::vector<std::string> Members(QJObjectBase* object);
 std::vector<RaisedEvent>& RollbackGame_Raised();
 
