@@ -8,6 +8,7 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/StructVarsMap.h"
+#include "Files/GameFlow/RoomCommands.h"
 #include "Files/Instance/RollbackState.h"
 #include "Files/Multiplayer/FrameStep.h"
 #include "Files/Multiplayer/InputDefinition.h"
@@ -82,42 +83,6 @@ std::vector<std::string> Members(QJObjectBase* object) {
   return texts;
 }
 
-void StartRollbackGame(int players, bool syncTest, bool randomInput) {
-  using namespace Rollback;
-  MultiplayerVars& vars = multiplayerVars;
-  g_enableManagedObjects = true;
-  vars.game_created = true;
-  g_randomSeedGuard = true;
-  vars.num_players = players;
-  vars.session_type = syncTest ? kSyncTest : kSinglePlayer;
-  vars.use_random_input = randomInput;
-  MakeDefaultInputDefinition();
-  multiplayer = new rollback_session::Session();
-  if (syncTest) {
-    multiplayer->start_synctest(multiplayerGetSessionListener(), "kazmer", players, GetInputSize(),
-                                vars.use_manual_start, vars.use_player_prefs);
-    multiplayer->use_random_input(randomInput);
-    SetInRollbackMultiplayer(true);
-  } else {
-    multiplayer->start_singleplayer(multiplayerGetSessionListener(), vars.use_manual_start,
-                                    vars.use_player_prefs);
-  }
-  SetStepFunction(Multiplayer_Step);
-  vars.player_id = 0;
-  for (int i = 0; i < players; ++i) {
-    PlayerInfo info;
-    info.name = "player " + std::to_string(i);
-    info.is_guest = i != 0;
-    info.status = "JOINED";
-    vars.player_info[i] = info;
-    rollback_session::Player player;
-    player.player_type = i == 0 ? rollback_session::PlayerLocal : rollback_session::PlayerRemote;
-    player.player_num = i + 1;
-    int queue = 0;
-    multiplayer->add_player(player, queue);
-  }
-}
-
 void RollbackGame::SetUp() {
   RollbackWorld::SetUp();
   Rollback::InputDefinition_Reset();
@@ -139,6 +104,7 @@ void RollbackGame::TearDown() {
   Rollback::MultiplayerVars_ResetAll();
   Rollback::InputDefinition_Reset();
   SetStepFunction(nullptr);
+  Runner_EndRollbackMultiplayerGame();
   g_enableManagedObjects = false;
   g_randomSeedGuard = false;
   g_nManagedObjectGuard = 0;

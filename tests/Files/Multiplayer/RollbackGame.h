@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Multiplayer/Session/SessionTypes.h"
+#include "tests/Files/Multiplayer/LocalGame.h"
 #include "tests/Files/Multiplayer/RollbackWorld.h"
 
 namespace rollback_test {
@@ -18,12 +19,6 @@ struct RaisedEvent {
   long long id = 0;
   std::vector<std::string> members;
 };
-
-// Starts a game: a sync test of `players` players (random input off unless
-// asked) or a single-player game, each player with a record, and the
-// rollback frame step installed. The default input definition is made unless
-// one exists.
-void StartRollbackGame(int players, bool syncTest, bool randomInput = false);
 
 class RollbackGame : public RollbackWorld {
  protected:
