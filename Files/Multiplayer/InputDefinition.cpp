@@ -209,6 +209,7 @@ void ResetInputBuffers() {
 }
 
 void CommitInputBuffer() {
+  if (input_size <= 0) return;
   const auto record = static_cast<size_t>(input_size);
   for (int i = 0; i < num_players; ++i) {
     const size_t at = static_cast<size_t>(i) * record;
