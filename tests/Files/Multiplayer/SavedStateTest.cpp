@@ -182,6 +182,21 @@ TEST_F(SavedState, ABadStateFromAnotherMachineChangesNothing) {
   }
 }
 
+TEST_F(SavedState, AnOwnStateWhoseListDoesNotFitLeavesTheFrame) {
+  Make(kUnit, 3, 4);
+  multiplayerVars.current_frame = 20;
+  SetCurrentRollbackFrame(20);
+  Saved saved = SaveNow();
+  multiplayerVars.current_frame = 25;
+  SetCurrentRollbackFrame(25);
+  saved.ids = Bytes().s32(2).s32(100001).s32(100002).data;  // two ids for a section of one
+  runner_test::ConsoleCapture console;
+  EXPECT_FALSE(LoadNow(saved, true));
+  EXPECT_TRUE(console.Has("Rollback state refused")) << console.Text();
+  EXPECT_EQ(multiplayerVars.current_frame, 25);
+  EXPECT_EQ(GetCurrentRollbackFrame(), 25);
+}
+
 TEST_F(SavedState, TheDumpPrintsThirtyTwoBytesALineBetweenHyphens) {
   const std::string hyphens = "--------------------------\n";
   for (int size : {64, 70}) {
