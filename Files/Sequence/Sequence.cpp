@@ -5,7 +5,10 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Sequence/SequenceManager.h"
+#include "Files/Sequence/SequenceParticlesStub.h"
 #include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sequence/SequenceTrackKinds.h"
+#include "Files/Sequence/SequenceWalk.h"
 #include "Files/Sound/Audio_Interface.h"
 
 namespace {
@@ -77,6 +80,27 @@ void CSequence::AddEventToFunctionPair(int32_t event, const char* functionName) 
   if (Code_Function_Find(functionName, &function)) eventToFunction.Insert(event, function);
 }
 
+std::vector<int32_t> CSequence::GetObjectIDs() {
+  std::vector<int32_t> objects;
+  SeqStackPush onSequence(this);
+  Sequence_WalkTracks(lastTrack, [&objects](CSequenceBaseTrack* track) {
+    if (track->type != TRACK_INSTANCE) return;
+    IKeyframeStore* keys = track->getKeyframes();
+    CKeyFrameStore<CInstanceTrackKey>* store = keys != nullptr ? keys->As<CInstanceTrackKey>() : nullptr;
+    if (store == nullptr) return;
+    for (int i = 0; i < store->getKeyframeCount(); ++i) {
+      for (auto& element : *store->Get(i)->channels) {
+        const int32_t object = element.value != nullptr ? element.value->objectIndex : -1;
+        if (object == -1) continue;
+        bool known = false;
+        for (int32_t seen : objects) known = known || seen == object;
+        if (!known) objects.push_back(object);
+      }
+    }
+  });
+  return objects;
+}
+
 size_t SnapshotHash::operator()(const SnapshotView& v) const {
   CSeqStackSnapshot view;
   view.count = v.count;
@@ -126,6 +150,47 @@ void CSequenceInstance::PreFree() {
   }
   audioInfo.clear();
   QJObjectBase::PreFree();
+}
+
+void CSequenceInstance::SetupAudioEmitters(CSequenceBaseTrack* last) {
+  Sequence_WalkTracks(
+      last,
+      [this](CSequenceBaseTrack* track) {
+        if (track->type != TRACK_AUDIO) return;
+        IKeyframeStore* keys = track->getKeyframes();
+        CKeyFrameStore<CAudioTrackKey>* store = keys != nullptr ? keys->As<CAudioTrackKey>() : nullptr;
+        if (store == nullptr) return;
+        for (int i = 0; i < store->getKeyframeCount(); ++i) {
+          Keyframe<CAudioTrackKey>* keyframe = store->Get(i);
+          SeqStackPush onKeyframe(keyframe);
+          for (auto& element : *keyframe->channels) {
+            if (element.value == nullptr || element.value->soundIndex == -1) continue;
+            SeqStackPush onKey(element.value);
+            // An existing entry is kept: a track walked twice gets one emitter.
+            if (audioInfo.find(CurrentPath()) != audioInfo.end()) continue;
+            const int32_t emitter = Audio_EmitterCreate();
+            if (!Audio_EmitterExists(emitter)) continue;
+            audioInfo.emplace(CSeqStackSnapshot(g_SeqStack), CSeqTrackAudioInfo{-1, 1, emitter});
+          }
+        }
+      },
+      SequenceWalkOptions{true});
+}
+
+void CSequenceInstance::CleanupAudioEmitters() {
+  for (auto& [path, info] : audioInfo) {
+    if (info.emitterIndex == -1 || !Audio_EmitterExists(info.emitterIndex)) continue;
+    if (info.soundIndex != -1) Audio_SoundStop(info.soundIndex);
+    Audio_EmitterFree(info.emitterIndex);
+    info.soundIndex = info.emitterIndex = -1;
+  }
+}
+
+void CSequenceInstance::CleanUpParticles() {
+  for (auto& [path, info] : particleInfo) {
+    if (info.particleSystemID != -1) SequenceParticles_Destroy(info.particleSystemID);
+  }
+  particleInfo.clear();
 }
 
 void CSequenceInstance::Pause() {

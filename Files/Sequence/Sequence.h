@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Files/Base/CHashMap.h"
 #include "Files/Sequence/KeyframeStore.h"
@@ -44,6 +45,9 @@ class CSequence : public CSequenceBaseClass {
   // Maps the event to the function of that name when the id is not -1 and a
   // function has the name.
   void AddEventToFunctionPair(int32_t event, const char* functionName);
+  // The objects the instance tracks name, here and in the sub-sequences the
+  // sequence tracks name, each once, in walk order.
+  std::vector<int32_t> GetObjectIDs();
 
   int32_t id = 0;
   std::string name;
@@ -120,6 +124,14 @@ class CSequenceInstance : public CSequenceBaseClass {
   // Pausing stops its sounds where they are; playing resumes them.
   void Pause();
   void Play();
+  // One emitter per audio key reached from `last` (with this instance's
+  // sequence on g_SeqStack), made once per path.
+  void SetupAudioEmitters(CSequenceBaseTrack* last);
+  // Stops the sounds and frees the emitters; the entries stay with no
+  // sound and no emitter.
+  void CleanupAudioEmitters();
+  // Destroys the particle systems and empties the map.
+  void CleanUpParticles();
 
   int32_t id = -1;
   QJObjectBase* activeTracks = nullptr;  // the evaluation tree (playback)

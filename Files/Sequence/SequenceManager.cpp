@@ -104,6 +104,8 @@ CSequenceInstance* CSequenceManager::GetNewInstance() {
 void CSequenceManager::FreeInstance(CSequenceInstance* instance) {
   if (instance == nullptr) return;
   if (g_instanceSeams.cleanUp != nullptr) g_instanceSeams.cleanUp(instance);
+  instance->CleanupAudioEmitters();
+  instance->CleanUpParticles();
   ReleaseSlot(instances, numInstances, instance);
 }
 

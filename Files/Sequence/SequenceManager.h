@@ -22,7 +22,8 @@ using TrackMap = CHashMap<int, CSequenceBaseTrack*, 3>;
 // object instances, emitters and particle systems its tracks made). Each
 // hook may be null.
 struct SequenceInstanceSeams {
-  // Releases everything the instance made (before its slot is freed).
+  // Releases the object instances the instance made (before its emitters
+  // and particle systems go and its slot is freed).
   void (*cleanUp)(CSequenceInstance* instance) = nullptr;
   // Queues the object instances the instance drives for marking.
   void (*mark)(CSequenceInstance* instance) = nullptr;
