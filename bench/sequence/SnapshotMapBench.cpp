@@ -130,7 +130,8 @@ long TheirStep(CSeqStack& stack, const Maps& maps, const std::vector<std::vector
   return sum;
 }
 
-void Lookups(benchmark::State& state, long (*step)(CSeqStack&, const Maps&, const std::vector<std::vector<Path>>&)) {
+void Lookups(benchmark::State& state,
+             long (*step)(CSeqStack&, const Maps&, const std::vector<std::vector<Path>>&)) {
   const auto paths = Paths();
   const Maps maps = Fill(paths);
   CSeqStack stack;
