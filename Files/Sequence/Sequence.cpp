@@ -133,10 +133,10 @@ bool CSequenceInstance::Mark4GC(uint32_t* bitmap, int slotCount) {
   if (CSequence* playing = g_SequenceManager.GetSequenceFromID(sequence)) AddGCRefObj(playing, false, this);
   if (activeTracks != nullptr) AddGCRefObj(activeTracks, false, this);
   for (auto& [path, info] : instanceInfo) {
-    if (info.key != nullptr) AddGCRefObj(reinterpret_cast<QJObjectBase*>(info.key), false, this);
+    if (info.key != nullptr) AddGCRefObj(info.key, false, this);
   }
   for (auto& [path, info] : particleInfo) {
-    if (info.key != nullptr) AddGCRefObj(reinterpret_cast<QJObjectBase*>(info.key), false, this);
+    if (info.key != nullptr) AddGCRefObj(info.key, false, this);
   }
   if (SequenceInstance_Seams().mark != nullptr) SequenceInstance_Seams().mark(this);
   return true;
