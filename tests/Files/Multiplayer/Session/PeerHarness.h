@@ -99,13 +99,20 @@ class MemoryBus {
     if (_blackholed[from_port] || _blackholed[to_port]) return;
     if (filter && !filter(from_port, to_port, bytes)) return;
     const BusImpairment& imp = _impairment[from_port];
-    if (Chance(imp.loss)) return;
+    if (Chance(imp.loss)) {
+      lost += 1;
+      return;
+    }
     const int copies = Chance(imp.duplicate) ? 2 : 1;
+    duplicated += uint64_t(copies - 1);
     for (int c = 0; c < copies; c++) {
       Datagram d;
       int64_t delay = imp.delay_ms;
       if (imp.jitter_ms != 0) delay += int64_t(_random() % (2 * imp.jitter_ms + 1)) - int64_t(imp.jitter_ms);
-      if (Chance(imp.reorder)) delay += int64_t(_random() % (3 * imp.delay_ms + 1));
+      if (Chance(imp.reorder)) {
+        delay += int64_t(_random() % (3 * imp.delay_ms + 1));
+        reordered += 1;
+      }
       d.due = uint64_t(now) + uint64_t(std::max<int64_t>(delay, 0));
       d.order = _order++;
       d.from = BusAddress(from_port);
@@ -131,6 +138,9 @@ class MemoryBus {
 
   bool Empty() const { return _inFlight.empty(); }
   uint64_t sent = 0;
+  uint64_t lost = 0;
+  uint64_t duplicated = 0;
+  uint64_t reordered = 0;
 
  private:
   bool Chance(double p) { return p > 0 && std::uniform_real_distribution<double>(0, 1)(_random) < p; }

@@ -161,6 +161,10 @@ TEST(PeerInputStream, TenThousandFramesOverABadNetworkArriveOnceAndInOrder) {
   pair.bus.Impair(7002, bad);
   ASSERT_TRUE(pair.Synchronise());
   RunStreams(pair, 10000);
+  // The network was as bad as asked: about a fifth lost.
+  EXPECT_GT(pair.bus.lost * 100, pair.bus.sent * 15);
+  EXPECT_GT(pair.bus.duplicated * 100, pair.bus.sent * 3);
+  EXPECT_GT(pair.bus.reordered * 100, pair.bus.sent * 5);
   ExpectWholeStream(pair.a, 10000);
   ExpectWholeStream(pair.b, 10000);
   EXPECT_TRUE(pair.a.Take(PeerEvent::Disconnected).empty());
@@ -516,7 +520,9 @@ TEST(PeerInputExchange, PendingInputsBeyondOneMessageAreSplit) {
     w.peer.Send(InputMessage(0, 0, {}, Zero(), 0, next - 1));
     w.Step(300);  // acknowledged, then the resend
     sent = InputMessages(w.peer.Drain());
-    if (next < 40) ASSERT_FALSE(sent.empty());
+    if (next < 40) {
+      ASSERT_FALSE(sent.empty());
+    }
   }
   EXPECT_EQ(next, 40);
   EXPECT_TRUE(w.owner.endpoint.PendingOutput().empty());
