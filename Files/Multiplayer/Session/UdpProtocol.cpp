@@ -31,7 +31,7 @@ void ResetInput(GameInput& input) { input.init(nullptr, 1); }
 }  // namespace
 
 UdpProtocol::UdpProtocol() {
-  _send_latency = RollbackPlatform::GetConfigInt("zelp_network_delay");
+  SetSendLatency(RollbackPlatform::GetConfigInt("zelp_network_delay"));
   _oop_percent = RollbackPlatform::GetConfigInt("zelp_oop_percent");
   ResetInput(_last_received_input);
   ResetInput(_last_sent_input);
@@ -159,7 +159,9 @@ void UdpProtocol::QueueEvent(const Event& event) {
 }
 
 int UdpProtocol::GetJitter() {
-  return int(((uint32_t(_send_latency) + RandomNonNegative() % uint32_t(_send_latency)) * 2) / 3);
+  if (_send_latency <= 0) return 0;
+  const uint64_t latency = uint64_t(_send_latency);
+  return int(((latency + RandomNonNegative() % latency) * 2) / 3);
 }
 
 void UdpProtocol::ClearSendQueue() { _send_queue.clear(); }
@@ -200,7 +202,7 @@ void UdpProtocol::PumpSendQueue() {
       if (Now() < entry.queue_time + jitter) break;
     }
     if (_oop_percent != 0 && _oo_packet.msg == nullptr && int(RandomNonNegative() % 100) < _oop_percent) {
-      const int delay = int(RandomNonNegative() % uint32_t(_send_latency * 10 + 1000));
+      const int delay = int(RandomNonNegative() % (uint64_t(_send_latency) * 10 + 1000));
       Log("creating rogue oop (seq: %d  delay: %d)\n", entry.msg->hdr.sequence, delay);
       _oo_packet.send_time = Now() + uint32_t(delay);
       _oo_packet.dest_addr = entry.dest_addr;

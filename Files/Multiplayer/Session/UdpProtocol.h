@@ -153,7 +153,9 @@ class UdpProtocol : public IPollSink {
   int KbpsSent() const { return _kbps_sent; }
   int PacketsSent() const { return _packets_sent; }
   int SendLatency() const { return _send_latency; }
-  void SetSendLatency(int ms) { _send_latency = ms; }
+  // A negative latency (a mistyped setting) is none: the hooks' arithmetic
+  // divides by it.
+  void SetSendLatency(int ms) { _send_latency = ms > 0 ? ms : 0; }
   int OopPercent() const { return _oop_percent; }
   void SetOopPercent(int percent) { _oop_percent = percent; }
   uint16_t NextSendSequence() const { return _next_send_seq; }

@@ -372,4 +372,21 @@ TEST_F(PeerEndpointTest, TestHookSettingsComeFromTheEnvironment) {
   EXPECT_EQ(plain.OopPercent(), 0);
 }
 
+TEST_F(PeerEndpointTest, ANegativeLatencySettingIsNone) {
+  // -100 would make the out-of-order hook divide by zero.
+  setenv("zelp_network_delay", "-100", 1);
+  setenv("zelp_oop_percent", "100", 1);
+  TestOwner hooked{bus, 7301, 7302};
+  unsetenv("zelp_network_delay");
+  unsetenv("zelp_oop_percent");
+  EXPECT_EQ(hooked.endpoint.SendLatency(), 0);
+  LogCapture log;
+  hooked.endpoint.Synchronize();
+  for (int i = 0; i < 1100; i++) {
+    clock.Advance(1);
+    hooked.Pump();
+  }
+  EXPECT_TRUE(HasLine(log, "sending rogue oop!"));
+}
+
 }  // namespace
