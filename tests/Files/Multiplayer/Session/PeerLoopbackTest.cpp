@@ -1,0 +1,219 @@
+// Two peer endpoints in two processes over 127.0.0.1, with the impairment
+// proxy program between them: the handshake, a 10 000-frame stream each way
+// under loss, duplication, reordering and delay, and the silence events when
+// the proxy blackholes one side.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/Files/Multiplayer/Session/LoopbackUdp.h"
+
+extern char** environ;
+
+namespace {
+
+uint64_t MonotonicMs() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+}
+
+// A child program with its standard input and output on pipes; its output
+// read line by line.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> words) {
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    _in = in[1];
+    _out = out[0];
+  }
+  ~Child() {
+    if (_in >= 0) close(_in);
+    if (_pid > 0 && !_reaped) {
+      kill(_pid, SIGKILL);
+      waitpid(_pid, nullptr, 0);
+    }
+    if (_out >= 0) close(_out);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // The next line within `timeout_ms`; false at a time-out or the end.
+  bool ReadLine(std::string& line, int timeout_ms) {
+    const uint64_t until = MonotonicMs() + uint64_t(timeout_ms);
+    for (;;) {
+      const size_t end = _buffer.find('\n');
+      if (end != std::string::npos) {
+        line = _buffer.substr(0, end);
+        _buffer.erase(0, end + 1);
+        lines.push_back(line);
+        return true;
+      }
+      const uint64_t now = MonotonicMs();
+      if (now >= until) return false;
+      pollfd waiting = {_out, POLLIN, 0};
+      if (poll(&waiting, 1, int(until - now)) <= 0) return false;
+      char chunk[512];
+      const ssize_t got = read(_out, chunk, sizeof chunk);
+      if (got <= 0) return false;
+      _buffer.append(chunk, size_t(got));
+    }
+  }
+  // Reads until `wanted` comes (true) or the time runs out.
+  bool WaitFor(const std::string& wanted, int timeout_ms) {
+    const uint64_t until = MonotonicMs() + uint64_t(timeout_ms);
+    std::string line;
+    while (MonotonicMs() < until) {
+      if (!ReadLine(line, int(until - MonotonicMs()))) return false;
+      if (line == wanted) return true;
+    }
+    return false;
+  }
+  void Send(const std::string& text) {
+    if (write(_in, text.data(), text.size()) != ssize_t(text.size())) return;
+  }
+  // Closes the input, waits for the end: the exit status, or -1.
+  int Finish(int timeout_ms) {
+    std::string line;
+    while (ReadLine(line, timeout_ms)) {
+    }
+    int status = 0;
+    if (waitpid(_pid, &status, 0) != _pid) return -1;
+    _reaped = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  bool Started() const { return _pid > 0; }
+  std::string All() const {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  pid_t _pid = -1;
+  int _in = -1;
+  int _out = -1;
+  bool _reaped = false;
+  std::string _buffer;
+};
+
+int PortFrom(Child& child, const char* format) {
+  std::string line;
+  unsigned port = 0;
+  if (!child.ReadLine(line, 10000) || std::sscanf(line.c_str(), format, &port) != 1) return 0;
+  return int(port);
+}
+
+int Count(const Child& child, const std::string& line) {
+  int n = 0;
+  for (const std::string& l : child.lines) n += l == line ? 1 : 0;
+  return n;
+}
+
+TEST(PeerLoopback, StreamThroughTheProxyThenSilence) {
+  Child b({ROLLBACK_PEER_ENDPOINT_EXE, "--learn-peer"});
+  ASSERT_TRUE(b.Started());
+  const int portB = PortFrom(b, "port %u");
+  ASSERT_NE(portB, 0);
+  // 30 +- 10 ms each way: 20 ms plus 0 to 20 ms.
+  Child proxy({IMPAIRMENT_PROXY_EXE,
+               "--target",
+               "127.0.0.1:" + std::to_string(portB),
+               "--seed",
+               "13",
+               "--up-loss",
+               "0.2",
+               "--down-loss",
+               "0.2",
+               "--up-duplicate",
+               "0.05",
+               "--down-duplicate",
+               "0.05",
+               "--up-reorder",
+               "0.1",
+               "--down-reorder",
+               "0.1",
+               "--up-delay",
+               "20",
+               "--down-delay",
+               "20",
+               "--up-jitter",
+               "20",
+               "--down-jitter",
+               "20"});
+  ASSERT_TRUE(proxy.Started());
+  std::string line;
+  ASSERT_TRUE(proxy.ReadLine(line, 10000));
+  unsigned listen = 0;
+  unsigned control = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "listening %u control %u", &listen, &control), 2) << line;
+  Child a({ROLLBACK_PEER_ENDPOINT_EXE, "--peer", "127.0.0.1:" + std::to_string(listen)});
+  ASSERT_TRUE(a.Started());
+  const int portA = PortFrom(a, "port %u");
+  ASSERT_NE(portA, 0);
+
+  // The handshake's events in order, then the whole stream both ways.
+  const std::vector<std::string> handshake = {"connected",       "synchronizing 1", "synchronizing 2",
+                                              "synchronizing 3", "synchronizing 4", "synchronized"};
+  for (Child* side : {&a, &b}) {
+    for (const std::string& expected : handshake) {
+      ASSERT_TRUE(side->ReadLine(line, 30000)) << side->All();
+      EXPECT_EQ(line, expected);
+    }
+  }
+  ASSERT_TRUE(a.WaitFor("done", 90000)) << a.All();
+  ASSERT_TRUE(b.WaitFor("done", 90000)) << b.All();
+
+  // 1.5 s of silence: both sides report the interruption and its end.
+  rollback_test::LoopbackUdp controller;
+  ASSERT_TRUE(controller.SendText(uint16_t(control), "blackhole " + std::to_string(portA) + " 1500"));
+  EXPECT_NE(controller.ReceiveText(2000), "");
+  for (Child* side : {&a, &b}) {
+    EXPECT_TRUE(side->WaitFor("interrupted 4250", 5000)) << side->All();
+    EXPECT_TRUE(side->WaitFor("resumed", 5000)) << side->All();
+  }
+  // Longer than the time-out: both sides disconnect.
+  ASSERT_TRUE(controller.SendText(uint16_t(control), "blackhole " + std::to_string(portA) + " 6000"));
+  EXPECT_NE(controller.ReceiveText(2000), "");
+  for (Child* side : {&a, &b}) {
+    EXPECT_TRUE(side->WaitFor("interrupted 4250", 5000)) << side->All();
+    EXPECT_TRUE(side->WaitFor("disconnected", 8000)) << side->All();
+  }
+
+  a.Send("quit\n");
+  b.Send("quit\n");
+  EXPECT_EQ(a.Finish(10000), 0) << a.All();
+  EXPECT_EQ(b.Finish(10000), 0) << b.All();
+  EXPECT_EQ(Count(a, "result ok"), 1) << a.All();
+  EXPECT_EQ(Count(b, "result ok"), 1) << b.All();
+  EXPECT_EQ(Count(a, "disconnected"), 1);
+  controller.SendText(uint16_t(control), "quit");
+  proxy.Finish(5000);
+}
+
+}  // namespace
