@@ -2,6 +2,9 @@
 
 #include "Files/Code/HandleValidation.h"
 #include "Files/GameFlow/GameFlowServices.h"
+#include "Files/GameReader/ChunkLoaders.h"
+#include "Files/GameReader/FileLayout.h"
+#include "Files/Particle/ParticleAssets.h"
 #include "Files/Particle/ParticleEmission.h"
 #include "Files/Particle/ParticleSimulation.h"
 #include "Files/Particle/ParticleSystem.h"
@@ -9,6 +12,8 @@
 #include "Files/Step/StepHooks.h"
 
 void Particle_Init() {
+  RegisterChunkLoader(ChunkTag("PSEM"), MalformedUnlessLoaded<ParticleSystem_Emitters_Load>);
+  RegisterChunkLoader(ChunkTag("PSYS"), MalformedUnlessLoaded<ParticleSystems_Load>);
   Step_Hooks().particles = ParticleSystem_UpdateAll;
   Step_Hooks().particleDepths = ParticleSystem_ProcessDepthChanges;
   GameFlowServices& services = GameFlow_Services();
@@ -20,6 +25,10 @@ void Particle_Init() {
 
 void Particle_Reset() {
   FINALIZE_Particle_Main();
+  if (FindChunkLoader(ChunkTag("PSEM")) == MalformedUnlessLoaded<ParticleSystem_Emitters_Load>)
+    RegisterChunkLoader(ChunkTag("PSEM"), nullptr);
+  if (FindChunkLoader(ChunkTag("PSYS")) == MalformedUnlessLoaded<ParticleSystems_Load>)
+    RegisterChunkLoader(ChunkTag("PSYS"), nullptr);
   Particle_SetArrayAllocator(nullptr);
   if (Step_Hooks().particles == ParticleSystem_UpdateAll) Step_Hooks().particles = nullptr;
   if (Step_Hooks().particleDepths == ParticleSystem_ProcessDepthChanges)
