@@ -5,15 +5,35 @@
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/Particle/ParticleAssets.h"
+#include "Files/Particle/ParticleDraw.h"
 #include "Files/Particle/ParticleEmission.h"
 #include "Files/Particle/ParticleSimulation.h"
 #include "Files/Particle/ParticleSystem.h"
 #include "Files/Particle/ParticleTypes.h"
+#include "Files/Room/LayerRecords.h"
+#include "Files/Room/LayerSeams.h"
+#include "Files/RoomDraw/LayerDraw.h"
 #include "Files/Step/StepHooks.h"
+
+namespace {
+
+// A particle element of the room's own design runs a system made from its
+// asset, unless it already has one (a copied element shares its source's).
+void BuildParticleElement(CRoom*, CLayer* layer, CLayerElementBase* base) {
+  auto* element = static_cast<CLayerParticleElement*>(base);
+  if (element->m_systemID != -1) return;
+  element->m_systemID = ParticleAsset_MakeInstance(element->m_ps, layer->m_id, false, element);
+}
+
+}  // namespace
 
 void Particle_Init() {
   RegisterChunkLoader(ChunkTag("PSEM"), MalformedUnlessLoaded<ParticleSystem_Emitters_Load>);
   RegisterChunkLoader(ChunkTag("PSYS"), MalformedUnlessLoaded<ParticleSystems_Load>);
+  LayerSeams seams = Layer_Seams();
+  seams.buildParticleElement = BuildParticleElement;
+  Layer_SetSeams(&seams);
+  LayerDraw_SetDrawer(eLayerElementType_ParticleSystem, DrawLayerParticleElement);
   Step_Hooks().particles = ParticleSystem_UpdateAll;
   Step_Hooks().particleDepths = ParticleSystem_ProcessDepthChanges;
   GameFlowServices& services = GameFlow_Services();
@@ -29,6 +49,13 @@ void Particle_Reset() {
     RegisterChunkLoader(ChunkTag("PSEM"), nullptr);
   if (FindChunkLoader(ChunkTag("PSYS")) == MalformedUnlessLoaded<ParticleSystems_Load>)
     RegisterChunkLoader(ChunkTag("PSYS"), nullptr);
+  if (Layer_Seams().buildParticleElement == BuildParticleElement) {
+    LayerSeams seams = Layer_Seams();
+    seams.buildParticleElement = nullptr;
+    Layer_SetSeams(&seams);
+  }
+  if (LayerDraw_Drawer(eLayerElementType_ParticleSystem) == DrawLayerParticleElement)
+    LayerDraw_SetDrawer(eLayerElementType_ParticleSystem, nullptr);
   Particle_SetArrayAllocator(nullptr);
   if (Step_Hooks().particles == ParticleSystem_UpdateAll) Step_Hooks().particles = nullptr;
   if (Step_Hooks().particleDepths == ParticleSystem_ProcessDepthChanges)

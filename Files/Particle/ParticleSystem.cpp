@@ -7,6 +7,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Instance/Room.h"
 #include "Files/Particle/ParticleAssets.h"
+#include "Files/Particle/ParticleDraw.h"
 #include "Files/Particle/ParticleEmission.h"
 #include "Files/Particle/ParticleInternal.h"
 #include "Files/Particle/ParticleTypes.h"
@@ -373,5 +374,6 @@ void FINALIZE_Particle_Main() {
   ParticleSystem_DestroyAll();
   ParticleType_DestroyAll();
   ParticleAssets_Free();
+  Part_FreeTextures();
   particle_detail::ResetEmitterCount();
 }

@@ -14,10 +14,12 @@ class CRoom;
 class CSprite;
 
 struct LayerSeams {
-  // The run-time side of sequence and particle-system elements (the layer
-  // manager builds the other kinds itself). A sequence element stays unbuilt
-  // until its module marks it built.
-  void (*buildElementRuntimeData)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
+  // The run-time side of sequence and particle-system elements, one entry
+  // per kind, each installed by its module alone (the layer manager builds
+  // the other kinds itself). A sequence element stays unbuilt until its
+  // module marks it built.
+  void (*buildSequenceElement)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
+  void (*buildParticleElement)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
   void (*cleanElementRuntimeData)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
   // False when the tileset does not exist; else its frame time in
   // microseconds and its number of animation frames.

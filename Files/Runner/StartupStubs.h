@@ -51,9 +51,8 @@ void JobManager_CreateInitStart();
 bool Sequence_Prepare();
 #include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
 
-// GraphicsStub.cpp: replaced when particle systems make their textures.
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
-void Part_CreateTextures();
+#include "Files/Particle/ParticleDraw.h"     // Part_CreateTextures
 
 // PlatformStub.cpp: replaced when the debugger link, the profiler,
 // wallpapers and extensions land.
