@@ -22,6 +22,9 @@ struct GameFlowServices {
   // layers; room end: they leave them, and the non-persistent ones go.
   void (*particlesAddToLayers)() = nullptr;
   void (*particlesRemoveFromLayers)() = nullptr;
+  // First thing at room start: the particles of the built-in effects' shared
+  // systems go.
+  void (*clearBuiltinEffects)() = nullptr;
 };
 
 GameFlowServices& GameFlow_Services();

@@ -33,14 +33,14 @@ struct Tables {
   std::deque<std::string> names;
 };
 
-Tables& State() {
+Tables& AssetTables() {
   static Tables tables;
   return tables;
 }
 
 const char* KeepName(const char* text) {
-  State().names.emplace_back(text != nullptr ? text : "");
-  return State().names.back().c_str();
+  AssetTables().names.emplace_back(text != nullptr ? text : "");
+  return AssetTables().names.back().c_str();
 }
 
 float F32(const uint8_t* p) {
@@ -237,7 +237,7 @@ bool ParticleSystem_Emitters_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
   std::vector<TemplateEntry> entries(offsets.size());
   for (size_t i = 0; i < offsets.size(); ++i)
     if (!CheckTemplate(offsets[i], uint32_t(i), entries[i])) return false;
-  std::vector<std::unique_ptr<SEmitter>>& templates = State().templates;
+  std::vector<std::unique_ptr<SEmitter>>& templates = AssetTables().templates;
   templates.clear();
   templates.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i)
@@ -249,10 +249,10 @@ bool ParticleSystems_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
   std::vector<uint32_t> offsets;
   if (!ReadEntryOffsets(chunk, length, "PSYS", offsets)) return false;
   std::vector<SystemEntry> entries(offsets.size());
-  const size_t templatesLoaded = State().templates.size();
+  const size_t templatesLoaded = AssetTables().templates.size();
   for (size_t i = 0; i < offsets.size(); ++i)
     if (!CheckSystem(offsets[i], uint32_t(i), templatesLoaded, entries[i])) return false;
-  std::vector<std::unique_ptr<AssetRecord>>& assets = State().assets;
+  std::vector<std::unique_ptr<AssetRecord>>& assets = AssetTables().assets;
   assets.clear();
   assets.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i)
@@ -261,22 +261,22 @@ bool ParticleSystems_Load(uint8_t* chunk, uint32_t length, uint8_t*) {
 }
 
 const ParticleAsset* ParticleAsset_Get(int asset) {
-  const auto& assets = State().assets;
+  const auto& assets = AssetTables().assets;
   if (asset < 0 || size_t(asset) >= assets.size() || assets[size_t(asset)] == nullptr) return nullptr;
   return &assets[size_t(asset)]->asset;
 }
 
 bool ParticleAsset_Exists(int asset) { return ParticleAsset_Get(asset) != nullptr; }
 
-int ParticleAsset_Count() { return int(State().assets.size()); }
+int ParticleAsset_Count() { return int(AssetTables().assets.size()); }
 
 const SEmitter* ParticleTemplate_Get(int index) {
-  const auto& templates = State().templates;
+  const auto& templates = AssetTables().templates;
   if (index < 0 || size_t(index) >= templates.size()) return nullptr;
   return templates[size_t(index)].get();
 }
 
-int ParticleTemplate_Count() { return int(State().templates.size()); }
+int ParticleTemplate_Count() { return int(AssetTables().templates.size()); }
 
 int ParticleAsset_TemplateCount(int asset) {
   const ParticleAsset* record = ParticleAsset_Get(asset);
@@ -333,7 +333,7 @@ int ParticleAsset_MakeInstance(int asset, int layerId, bool persistent, CLayerPa
 }
 
 void ParticleAssets_Free() {
-  Tables& tables = State();
+  Tables& tables = AssetTables();
   tables.templates.clear();
   tables.assets.clear();
   tables.names.clear();

@@ -6,6 +6,7 @@
 #include "Files/GameReader/FileLayout.h"
 #include "Files/Particle/ParticleAssets.h"
 #include "Files/Particle/ParticleDraw.h"
+#include "Files/Particle/ParticleEffects.h"
 #include "Files/Particle/ParticleEmission.h"
 #include "Files/Particle/ParticleSimulation.h"
 #include "Files/Particle/ParticleSystem.h"
@@ -39,12 +40,15 @@ void Particle_Init() {
   GameFlowServices& services = GameFlow_Services();
   services.particlesAddToLayers = ParticleSystem_AddAllToLayers;
   services.particlesRemoveFromLayers = ParticleSystem_RemoveAllFromLayers;
+  services.clearBuiltinEffects = Effect_Clear;
   HandleValidation_SetParticleSystemCountSource(ParticleSystem_Number);
   HandleValidation_SetParticleTypeCountSource(ParticleType_Number);
 }
 
 void Particle_Reset() {
   FINALIZE_Particle_Main();
+  Effect_Reset();
+  if (GameFlow_Services().clearBuiltinEffects == Effect_Clear) GameFlow_Services().clearBuiltinEffects = nullptr;
   if (FindChunkLoader(ChunkTag("PSEM")) == MalformedUnlessLoaded<ParticleSystem_Emitters_Load>)
     RegisterChunkLoader(ChunkTag("PSEM"), nullptr);
   if (FindChunkLoader(ChunkTag("PSYS")) == MalformedUnlessLoaded<ParticleSystems_Load>)
