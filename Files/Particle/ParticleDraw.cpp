@@ -38,9 +38,9 @@ constexpr eRenderState kBlendStates[4] = {eRenderState_SrcBlend, eRenderState_De
                                           eRenderState_SrcBlendAlpha, eRenderState_DestBlendAlpha};
 
 const char* const kShapeImageNames[kParticleShapeCount] = {
-    "pt_shape_pixel", "pt_shape_disk",   "pt_shape_square", "pt_shape_line",      "pt_shape_star",
-    "pt_shape_circle", "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare",     "pt_shape_spark",
-    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke", "pt_shape_snow"};
+    "pt_shape_pixel",     "pt_shape_disk",  "pt_shape_square", "pt_shape_line",  "pt_shape_star",
+    "pt_shape_circle",    "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare", "pt_shape_spark",
+    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke",  "pt_shape_snow"};
 
 // The triangle wave of the wiggles: phase 0..15 of the particle's age and
 // seed gives -1 .. 1.

@@ -48,7 +48,9 @@ int Steps(double steps, float e) {
   return int(scaled);
 }
 
-void Life(int type, double min, double max, float e) { ParticleType_Life(type, Steps(min, e), Steps(max, e)); }
+void Life(int type, double min, double max, float e) {
+  ParticleType_Life(type, Steps(min, e), Steps(max, e));
+}
 void FullTurn(int type) { ParticleType_Orientation(type, 0, 360, 0, 0, false); }
 
 int MakeSystem(int depth) {
@@ -280,6 +282,4 @@ int Effect_Type(int i) {
   return Effects().types[i];
 }
 
-void Effect_Reset() {
-  Effects() = EffectState();
-}
+void Effect_Reset() { Effects() = EffectState(); }

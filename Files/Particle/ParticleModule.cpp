@@ -48,7 +48,8 @@ void Particle_Init() {
 void Particle_Reset() {
   FINALIZE_Particle_Main();
   Effect_Reset();
-  if (GameFlow_Services().clearBuiltinEffects == Effect_Clear) GameFlow_Services().clearBuiltinEffects = nullptr;
+  if (GameFlow_Services().clearBuiltinEffects == Effect_Clear)
+    GameFlow_Services().clearBuiltinEffects = nullptr;
   if (FindChunkLoader(ChunkTag("PSEM")) == MalformedUnlessLoaded<ParticleSystem_Emitters_Load>)
     RegisterChunkLoader(ChunkTag("PSEM"), nullptr);
   if (FindChunkLoader(ChunkTag("PSYS")) == MalformedUnlessLoaded<ParticleSystems_Load>)

@@ -60,10 +60,12 @@ void CLayerManager::BuildElementRuntimeData(CRoom* room, CLayer* layer, CLayerEl
       return;
     case eLayerElementType_Sequence:
       // Its module marks it built once it has a sequence instance.
-      if (Layer_Seams().buildSequenceElement != nullptr) Layer_Seams().buildSequenceElement(room, layer, element);
+      if (Layer_Seams().buildSequenceElement != nullptr)
+        Layer_Seams().buildSequenceElement(room, layer, element);
       return;
     case eLayerElementType_ParticleSystem:
-      if (Layer_Seams().buildParticleElement != nullptr) Layer_Seams().buildParticleElement(room, layer, element);
+      if (Layer_Seams().buildParticleElement != nullptr)
+        Layer_Seams().buildParticleElement(room, layer, element);
       break;
     default:
       break;

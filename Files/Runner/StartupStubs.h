@@ -49,10 +49,9 @@ void JobManager_CreateInitStart();
 
 // ResourceStub.cpp: replaced when sequences land.
 bool Sequence_Prepare();
+#include "Files/Graphics/DesktopWindow.h"   // CreateDesktopWindow
 #include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
-
-#include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
-#include "Files/Particle/ParticleDraw.h"     // Part_CreateTextures
+#include "Files/Particle/ParticleDraw.h"    // Part_CreateTextures
 
 // PlatformStub.cpp: replaced when the debugger link, the profiler,
 // wallpapers and extensions land.

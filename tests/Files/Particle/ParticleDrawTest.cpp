@@ -8,8 +8,8 @@
 
 #include "Files/Base/qjMatrix.h"
 #include "Files/GameReader/GameImage.h"
-#include "Files/Graphics/EmbeddedImages.h"
 #include "Files/Graphics/ColourArrays.h"
+#include "Files/Graphics/EmbeddedImages.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/RenderStateSetters.h"
@@ -139,17 +139,19 @@ TEST_F(ParticleDraw, AdditiveTypesSwitchBlendingOnlyWhereTheyChange) {
   Add(additive, 0, 0);
   Add(m_type, 0, 0);
   Add(additive, 0, 0);
-  const uint32_t before[4] = {
-      g_States.GetRenderState(eRenderState_SrcBlend), g_States.GetRenderState(eRenderState_DestBlend),
-      g_States.GetRenderState(eRenderState_SrcBlendAlpha), g_States.GetRenderState(eRenderState_DestBlendAlpha)};
+  const uint32_t before[4] = {g_States.GetRenderState(eRenderState_SrcBlend),
+                              g_States.GetRenderState(eRenderState_DestBlend),
+                              g_States.GetRenderState(eRenderState_SrcBlendAlpha),
+                              g_States.GetRenderState(eRenderState_DestBlendAlpha)};
   ParticleSystem_Draw(m_system, 0xFFFFFF, 1);
   ASSERT_EQ(m_capture.destBlend.size(), 4u);
   const uint32_t one = m_capture.destBlend[0];
   EXPECT_NE(one, m_normalDest);
   EXPECT_EQ(m_capture.destBlend, (std::vector<uint32_t>{one, one, m_normalDest, one}));
-  const uint32_t after[4] = {
-      g_States.GetRenderState(eRenderState_SrcBlend), g_States.GetRenderState(eRenderState_DestBlend),
-      g_States.GetRenderState(eRenderState_SrcBlendAlpha), g_States.GetRenderState(eRenderState_DestBlendAlpha)};
+  const uint32_t after[4] = {g_States.GetRenderState(eRenderState_SrcBlend),
+                             g_States.GetRenderState(eRenderState_DestBlend),
+                             g_States.GetRenderState(eRenderState_SrcBlendAlpha),
+                             g_States.GetRenderState(eRenderState_DestBlendAlpha)};
   EXPECT_EQ(std::memcmp(before, after, sizeof before), 0) << "the four blend states are restored";
 }
 
