@@ -250,7 +250,9 @@ TEST_F(ParticleAssets, DamagedChunksAreRefusedWholeAndChangeNothing) {
     Particle_Init();
     Write({Template("a", 0), Template("b", 0)}, {{"ps", 0, 0, 0, false, {0, 1}, false}});
     const bool systems = std::strcmp(c.tag, "PSYS") == 0;
-    if (systems) ASSERT_TRUE(LoadTemplates());
+    if (systems) {
+      ASSERT_TRUE(LoadTemplates());
+    }
     c.damage(*this);
     const int typesBefore = ParticleType_Number();
     Wad_ClearProblem();
