@@ -25,6 +25,9 @@ struct GameFlowServices {
   // A restarted game is ready: the debugger link writes its breakpoints
   // back into the new bytecode.
   void (*debuggerRestarted)() = nullptr;
+  // First thing at room start: the particles of the built-in effects' shared
+  // systems go.
+  void (*clearBuiltinEffects)() = nullptr;
 };
 
 GameFlowServices& GameFlow_Services();

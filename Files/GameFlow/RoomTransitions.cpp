@@ -304,7 +304,7 @@ void AddInstanceToPreserveList(CInstance* instance) {
 void StartRoom(int index, bool firstRoom) {
   New_Room = ROOM_CHANGE_NONE;
   if (firstRoom) IO_Clear();
-  // Particle systems of the built-in effects are cleared here once they exist.
+  if (GameFlow_Services().clearBuiltinEffects != nullptr) GameFlow_Services().clearBuiltinEffects();
   if (int(Run_Room_List.size()) < index + 1) Run_Room_List.resize(size_t(index) + 1, nullptr);
   Current_Room = index;
   CRoom* room = Run_Room_List[size_t(index)];

@@ -9,7 +9,7 @@
 #include "Files/Base/GameTimer.h"
 #include "Files/Base/QJRandom.h"
 #include "Files/Code/ScriptError.h"
-#include "Files/Particle/ParticleAssetsStub.h"
+#include "Files/Particle/ParticleAssets.h"
 #include "Files/Particle/ParticleEmission.h"
 #include "Files/Particle/ParticleEmitter.h"
 #include "Files/Particle/ParticleMath.h"

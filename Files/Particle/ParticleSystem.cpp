@@ -6,6 +6,8 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Instance/Room.h"
+#include "Files/Particle/ParticleAssets.h"
+#include "Files/Particle/ParticleDraw.h"
 #include "Files/Particle/ParticleEmission.h"
 #include "Files/Particle/ParticleInternal.h"
 #include "Files/Particle/ParticleTypes.h"
@@ -152,6 +154,16 @@ int ParticleSystem_Create(int layerId, bool persistent) {
   Bind(system, handle, element, elementId);
   system->destroyAtRoomEnd = !persistent;
   system->depth = depth;
+  return handle;
+}
+
+int ParticleSystem_CreateOnElement(CLayerParticleElement* element, bool persistent) {
+  const int handle = TakeSlot();
+  RParticleSystem* system = g_particleSystems.items[handle];
+  ResetSettings(system);
+  Bind(system, handle, element, element->m_id);
+  system->destroyAtRoomEnd = !persistent;
+  if (element->m_pLayer != nullptr) system->depth = float(element->m_pLayer->m_depth);
   return handle;
 }
 
@@ -361,5 +373,7 @@ void INITIALIZE_Particle_Main() {
 void FINALIZE_Particle_Main() {
   ParticleSystem_DestroyAll();
   ParticleType_DestroyAll();
+  ParticleAssets_Free();
+  Part_FreeTextures();
   particle_detail::ResetEmitterCount();
 }

@@ -8,11 +8,16 @@
 
 #include "Files/Particle/ParticleRecords.h"
 
+class CLayerParticleElement;
+
 // A new system on the layer of that id in the layer functions' target room
 // (an element at depth 0 of the current room when that room is another one),
 // or, for -1, on the dynamic layer of depth 0 of the current room. -1 when
 // the target room or the layer is missing or the layer refuses the element.
 int ParticleSystem_Create(int layerId, bool persistent);
+// A new system in the lowest empty slot that takes the given element (one
+// of the room's own particle elements) as its place in the room.
+int ParticleSystem_CreateOnElement(CLayerParticleElement* element, bool persistent);
 // Clears it, removes its element from the current room and empties the slot.
 void ParticleSystem_Destroy(int handle);
 // Deletes every emitter with its particles and restores the settings; with

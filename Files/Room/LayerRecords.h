@@ -67,6 +67,7 @@ class CLayer {
   int32_t m_layerType = kLayerTypeRoom;
   char* m_pName = nullptr;
   bool m_effectEnabled = true;
+  int32_t m_effectSystem = -1;  // the particle system of the built-in effects made on it
   bool m_effectEnabledRequested = true;
   int32_t m_shaderID = -1;
   // Run before and after the layer draws: a script index (-1 none) or a

@@ -20,6 +20,7 @@
 #include "Files/Input/VirtualKeys.h"
 #include "Files/Motion/MotionDataGrids.h"
 #include "Files/Motion/MotionInit.h"
+#include "Files/Particle/ParticleDraw.h"
 #include "Files/Particle/ParticleEmitter.h"
 #include "Files/Particle/ParticleModule.h"
 #include "Files/Particle/ParticleSystem.h"
@@ -53,6 +54,13 @@ void TagRoomChangeForDebugger(const char* text) { Debug_AddTag(2, "%s", text); }
 
 ChunkResult Nothing(uint8_t*, uint32_t, uint8_t*) { return ChunkResult::Loaded; }
 
+// The particle shapes bind their embedded images as soon as the images exist.
+ChunkResult EmbeddedImagesWithParticleShapes(uint8_t* chunk, uint32_t length, uint8_t* base) {
+  const ChunkResult result = EmbeddedImages_Load(chunk, length, base);
+  Part_SetupEmbeddedImages();
+  return result;
+}
+
 ChunkResult NineSlice(uint8_t*, uint32_t, uint8_t*) {
   dbg_csol->Output("Nine-slice resource type not handled yet\n");
   return ChunkResult::Loaded;
@@ -77,7 +85,7 @@ void InstallOwnLoaders() {
   InstallOwnLoader(ChunkTag("TPAG"), MalformedUnlessLoaded<TexturePages_Load>);
   InstallOwnLoader(ChunkTag("TXTR"), MalformedUnlessLoaded<Texture_Load>);
   InstallOwnLoader(ChunkTag("TGIN"), TextureGroupInfo_Load);
-  InstallOwnLoader(ChunkTag("EMBI"), EmbeddedImages_Load);
+  InstallOwnLoader(ChunkTag("EMBI"), EmbeddedImagesWithParticleShapes);
   InstallOwnLoader(ChunkTag("NINE"), NineSlice);
   for (const uint32_t tag : {ChunkTag("STRG"), ChunkTag("VARI"), ChunkTag("EXTN"), ChunkTag("DAFL"),
                              ChunkTag("HELP"), ChunkTag("RASP"), ChunkTag("PSPS"), ChunkTag("STAT")})

@@ -25,6 +25,7 @@
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Networking/NetworkBuiltins.h"
 #include "Files/Function/Physics/PhysicsRegistration.h"
+#include "Files/Function/Particle/ParticleBuiltins.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
@@ -83,7 +84,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
     {"Resource..", {{"InitResourceFunctions", InitResourceFunctions}}},
     {"Interaction..", {{"InitInteractionFunctions", InitInteractionFunctions}}},
     {"3D..", {{"Init3DFunctions", Init3DFunctions}}},
-    {"Particle..", {{"InitParticlesFunctions", nullptr}}},
+    {"Particle..", {{"InitParticlesFunctions", InitParticlesFunctions}}},
     {"Misc..", {{"InitMiscFunctions", InitMiscFunctions}}},
     {"Time..", {{"InitTimeFunctions", InitTimeFunctions}}},
     {"DS..", {{"InitDataStructuresFunctions", InitDataStructuresFunctions}}},

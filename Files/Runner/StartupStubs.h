@@ -48,13 +48,11 @@ void JobManager_CreateInitStart();
 #include "Files/Sound/Audio_Interface.h"
 
 // The sequence table: Sequence_Prepare after the scripts, the finaliser.
+#include "Files/Graphics/DesktopWindow.h"   // CreateDesktopWindow
 #include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
+#include "Files/Particle/ParticleDraw.h"    // Part_CreateTextures
 #include "Files/Sequence/SequenceLoad.h"
 #include "Files/Sequence/SequenceManager.h"
-
-// GraphicsStub.cpp: replaced when particle systems make their textures.
-#include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
-void Part_CreateTextures();
 
 // PlatformStub.cpp: replaced when the profiler, wallpapers and extensions
 // land.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "tests/common/RunnerProcess.h"
 #include "tools/gamedata/GameDataWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
+#include "tools/gamedata/ParticleWriter.h"
 #include "tools/gamedata/RoomWriter.h"
 #include "tools/gamedata/SmallGame.h"
 
@@ -61,15 +63,96 @@ std::vector<uint8_t> WriteParticleGame() {
   return gamedata::FinishGame(writer);
 }
 
-TEST(ParticleGame, APersistentSystemFollowsItsLayerNameIntoTheNextRoomWithItsParticles) {
-  const fs::path dir = fs::temp_directory_path() / ("particle_game_" + std::to_string(getpid()));
+// A black room whose asset layer holds a particle element naming a
+// one-template asset: a burst of one red square of size 0.5 living 100 steps.
+std::vector<uint8_t> WriteDrawingGame() {
+  gamedata::GameDataWriter writer;
+  gamedata::WriteHeader(writer,
+                        gamedata::GameHeader("ParticleDraw", "Particle Draw", kDrawWidth, kDrawHeight, 1));
+  gamedata::WriteCompiledCodeNames(writer, kCodeNames);
+  gamedata::ObjectSpec probe;
+  probe.name = "obj_draw_probe";
+  probe.events = {{8, 64, kDrawProbeGui}};
+  gamedata::ObjectListSpec objects;
+  objects.objects = {probe};
+  gamedata::WriteObjects(writer, objects, 15);
+  gamedata::ParticleTemplateSpec square;
+  square.name = "square";
+  square.mode = 1;
+  square.number = 1;
+  square.shape = 2;
+  for (float& s : square.size) s = 0.5f;
+  for (uint32_t& c : square.colour) c = 0xFF0000FF;
+  square.lifeMin = square.lifeMax = 100;
+  gamedata::WriteParticleTemplates(writer, {square});
+  gamedata::ParticleSystemSpec system;
+  system.name = "ps_square";
+  system.templates = {0};
+  gamedata::WriteParticleSystems(writer, {system});
+
+  gamedata::RoomSpec room;
+  room.name = "rm_draw";
+  room.width = kDrawWidth;
+  room.height = kDrawHeight;
+  room.speed = 60;
+  gamedata::RoomInstanceSpec placed;
+  placed.id = 100001;
+  placed.objectIndex = 0;
+  room.instances = {placed};
+  room.creationOrder = {100001};
+  gamedata::LayerSpec assets = NamedLayer("Particles", 2, 100);
+  gamedata::LayerParticleSpec element;
+  element.name = "particle_square";
+  element.systemIndex = 0;
+  element.x = kElementX;
+  element.y = kElementY;
+  assets.particles = {element};
+  room.layers = {gamedata::InstanceLayer(1, 0, {100001}), assets, gamedata::ColourLayer(3, 1000, 0xFF000000)};
+  gamedata::RoomListSpec rooms;
+  rooms.rooms = {room};
+  gamedata::WriteRooms(writer, rooms);
+  return gamedata::FinishGame(writer);
+}
+
+runner_test::RunResult Play(const fs::path& dir, const std::vector<uint8_t>& game) {
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
-  ASSERT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), WriteParticleGame()));
+  EXPECT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), game));
   const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
                               (dir / "data").string() + "' " + RUNNER_PARTICLES_EXE + " -game '" +
                               (dir / "game.ios").string() + "' -runTest -headless";
-  const runner_test::RunResult run = runner_test::RunProgram(command, "", 120);
+  return runner_test::RunProgram(command, "", 120);
+}
+
+TEST(ParticleGame, AnAssetElementAndABuiltInEffectReachTheApplicationSurface) {
+  const fs::path dir = fs::temp_directory_path() / ("particle_draw_" + std::to_string(getpid()));
+  const runner_test::RunResult run = Play(dir, WriteDrawingGame());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  const std::string prefix = kPrefix;
+  // Red and black read back as 0xAABBGGRR, give or take one a channel.
+  const size_t at = run.output.find(prefix + "element: centre ");
+  ASSERT_NE(at, std::string::npos) << run.output;
+  unsigned centre = 0, right = 0;
+  ASSERT_EQ(
+      std::sscanf(run.output.c_str() + at + prefix.size(), "element: centre %x right %x", &centre, &right),
+      2);
+  const auto near = [](unsigned pixel, unsigned rgb) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = int(pixel >> shift & 0xFF), b = int(rgb >> shift & 0xFF);
+      if (a - b > 1 || b - a > 1) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(near(centre, 0x0000FF)) << std::hex << centre;
+  EXPECT_TRUE(near(right, 0x000000)) << std::hex << right;
+  EXPECT_NE(run.output.find(prefix + "effect: green near yes changed far 0\n"), std::string::npos)
+      << run.output;
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+TEST(ParticleGame, APersistentSystemFollowsItsLayerNameIntoTheNextRoomWithItsParticles) {
+  const fs::path dir = fs::temp_directory_path() / ("particle_game_" + std::to_string(getpid()));
+  const runner_test::RunResult run = Play(dir, WriteParticleGame());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string prefix = kPrefix;
   for (const std::string& line : {

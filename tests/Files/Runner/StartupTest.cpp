@@ -450,8 +450,14 @@ TEST_F(StartupInProcess, GraphicsOpenWithTheGameSaveItsStartingStateAndCloseAtQu
   EXPECT_EQ(g_States.StackTop(), 1);                       // the game's starting state is saved
   graphics->ClearLog();
   Quit();
-  // The vertex formats flush the batch before their native descriptions go.
-  EXPECT_EQ(graphics->Log(), (std::vector<std::string>{"Flush()", "FreeAllVertexData()", "Quit()"}));
+  // The particle module frees its 14 shape textures, the flat texture and
+  // the cursor texture first; the vertex formats flush the batch before
+  // their native descriptions go.
+  std::vector<std::string> after = graphics->Log();
+  ASSERT_GE(after.size(), 16u);
+  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(after[i].rfind("FreeTexture(", 0), 0u) << after[i];
+  after.erase(after.begin(), after.begin() + 16);
+  EXPECT_EQ(after, (std::vector<std::string>{"Flush()", "FreeAllVertexData()", "Quit()"}));
   EXPECT_FALSE(g_GraphicsInitialised);
 }
 
