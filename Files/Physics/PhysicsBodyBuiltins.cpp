@@ -289,7 +289,7 @@ void F_PhysicsWorldDrawDebug(RValue&, CInstance*, CInstance*, int count, RValue*
     QJError("%s", kNoWorldForBody);
     return;
   }
-  world->DebugRender(uint32_t(QJGetInt32(args, 0)));
+  world->DebugRender(QJGetUint32(args, 0));
 }
 
 void F_PhysicsDrawDebug(RValue&, CInstance* self, CInstance*, int, RValue*) {

@@ -133,7 +133,9 @@ TEST_F(PhysicsRaycastTest, TheMaximumFractionAndTheOptionalArguments) {
   for (Case& c : cases) {
     ASSERT_EQ(Raycast(c.args), "");
     EXPECT_EQ(Hits().size(), c.hits);
-    if (c.hits == 0) EXPECT_EQ(m_result.Kind(), VALUE_UNDEFINED);
+    if (c.hits == 0) {
+      EXPECT_EQ(m_result.Kind(), VALUE_UNDEFINED);
+    }
   }
 }
 
