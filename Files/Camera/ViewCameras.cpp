@@ -8,7 +8,7 @@
 #include "Files/Camera/WindowViews.h"
 #include "Files/Code/Compare.h"
 #include "Files/GameReader/HeaderFields.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/TextureDraw.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Room.h"

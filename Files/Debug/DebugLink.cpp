@@ -97,17 +97,15 @@ int DbgServer::Port() const {
   return m_pServer->m_pListenSocket != nullptr ? m_pServer->m_pListenSocket->m_port : -1;
 }
 
+// The socket keeps what the system does not take at once; a reply is whole
+// on the wire before the link goes on (the debugger waits for it, and a
+// paused game runs no networking pass to send the rest).
 bool DbgSocket::Write(const uint8_t* data, size_t size) {
-  size_t sent = 0;
-  while (sent < size) {
-    const int wrote = socket->Write(data + sent, static_cast<int>(size - sent));
-    if (wrote > 0) {
-      sent += static_cast<size_t>(wrote);
-      continue;
-    }
-    if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+  if (size > 0 && socket->Write(data, static_cast<int>(size)) < 0) return false;
+  while (socket->UnsentBytes() > 0) {
     pollfd entry{socket->sock, POLLOUT, 0};
     if (::poll(&entry, 1, kWriteStallMs) <= 0) return false;
+    if (!socket->FlushUnsent()) return false;
   }
   return true;
 }

@@ -9,7 +9,7 @@
 #include "Files/Font/FontChunk.h"
 #include "Files/Font/FontFreeType.h"
 #include "Files/Font/TextCodes.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"

@@ -12,7 +12,7 @@
 
 #include "Files/Font/FontGlyphCache.h"
 #include "Files/Font/Glyph.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 
 class QJObjectBase;
 struct RValue;

@@ -4,6 +4,7 @@
 
 #include "Files/Base/qjMatrix.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/RenderStateSetters.h"
@@ -61,16 +62,22 @@ bool GR_D3D_Init(void* window, int width, int height, int flags) {
   GR_D3D_Set_View_Area(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);
   Graphics::Init();
   _CreateBlankTexture();
+  GraphicsPerf::Init();
   return true;
 }
 
+// The overlay's frame brackets run headless too: its frame counter and
+// timing blocks move on whether or not anything is shown. The frame loop's
+// wait may have begun the overlay's frame already; its block is kept.
 bool GR_D3D_Start_Frame() {
+  if (!GraphicsPerf::FrameBegun()) GraphicsPerf::BeginFrame();
   if (!g_GraphicsInitialised) return false;
   Graphics::SceneBegin();
   return true;
 }
 
 bool GR_D3D_Finish_Frame(bool present) {
+  GraphicsPerf::EndFrame();
   if (!g_GraphicsInitialised) return false;
   Graphics::SceneEnd();
   if (present) {

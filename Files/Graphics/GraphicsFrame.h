@@ -31,9 +31,11 @@ GraphicsFrameHooks GraphicsFrame_Hooks();
 // Answers what the back end's OpenWindow answered; after a refusal nothing
 // more is asked of the back end.
 bool GR_D3D_Init(void* window, int width, int height, int flags);
-// Both answer whether graphics are initialised and do nothing otherwise.
+// Both run the overlay's frame bracket (GraphicsPerf.h), then answer whether
+// graphics are initialised and do nothing more otherwise.
 bool GR_D3D_Start_Frame();
-// Ends the scene; with `present` swaps the buffers and times the swap.
+// Ends the scene (the overlay drawn last); with `present` swaps the buffers
+// and times the swap.
 bool GR_D3D_Finish_Frame(bool present);
 // Begins and ends an empty scene and presents it.
 bool GR_D3D_Refresh();

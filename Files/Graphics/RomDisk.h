@@ -12,6 +12,13 @@ struct Texture;
 // The disk itself, generated at build time.
 extern unsigned char g_RomDisk[];
 
+// The overlay font's glyphs (entry 15), generated with it: for each code 32
+// to 136 in order the glyph's top-left u, v in the 256 x 128 image, its
+// width and its height in pixels.
+constexpr int kGeneralFontFirst = 32;
+constexpr int kGeneralFontCount = 105;
+extern const unsigned char g_GeneralFontTable[kGeneralFontCount * 4];
+
 class RomDisk {
  public:
   static constexpr int kEntryCount = 17;

@@ -15,6 +15,7 @@ class SilentSource final : public IInputSource {
 
 SilentSource s_silentSource;
 IInputSource* s_source = &s_silentSource;
+TypedCharacterHook s_typedHook = nullptr;
 
 bool IsHeld(int key) { return key >= 0 && key < kInputKeyCount && PlatformInput().keysDown[key] != 0; }
 
@@ -87,6 +88,7 @@ void Input_Translate(const PlatformInputEvent& event) {
       TranslateKey(event);
       break;
     case PlatformInputEvent::Text:
+      if (s_typedHook != nullptr) s_typedHook(event.codepoint);
       if (platform.textAllowed) PlatformInput_AppendText(event.codepoint);
       platform.textAllowed = false;
       break;
@@ -119,6 +121,8 @@ void QueuedInputSource::Deliver() {
   m_count = 0;
   for (int i = 0; i < count; ++i) Input_Translate(m_events[i]);
 }
+
+void InputSource_SetTypedHook(TypedCharacterHook hook) { s_typedHook = hook; }
 
 IInputSource* InputSource_Get() { return s_source; }
 

@@ -50,5 +50,10 @@ class QueuedInputSource : public IInputSource {
   int m_count = 0;
 };
 
+// Every typed code point as it arrives, whatever the key presses allowed
+// into the script's text (the developer overlay's text fields); null: none.
+using TypedCharacterHook = void (*)(uint32_t codepoint);
+void InputSource_SetTypedHook(TypedCharacterHook hook);
+
 IInputSource* InputSource_Get();             // never null: without a source nothing arrives
 void InputSource_Set(IInputSource* source);  // null: back to none

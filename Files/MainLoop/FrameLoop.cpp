@@ -11,7 +11,7 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Graphics/GraphicsFrame.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameDisplay.h"
 #include "Files/MainLoop/RunGlobals.h"
@@ -41,6 +41,7 @@ constexpr int kMaxBlanksPerFrame = 4;
 constexpr float kBlankMatchTolerance = 0.1f;
 constexpr int kCleanUpClockEvery = 8;
 constexpr int kEndedGameAnswer = 60;
+constexpr uint32_t kTimingWaitColour = 0xFF804040;
 
 FrameLoopHooks s_frameHooks;
 
@@ -85,9 +86,11 @@ void WaitForFrame(int speed) {
   if (g_FrameTimingMethod == FRAME_TIMING_VBLANK) budget = MatchBlanks(speed, budget);
   // Spare time goes to main-thread jobs first, then to pooled objects, and
   // only what is left is slept.
+  GraphicsPerf::Push(kTimingWaitColour, "TimingWait");
   if (g_pJobMan != nullptr) budget = g_pJobMan->Process(budget);
   const int64_t remainder = budget > 0 ? CleanUpStructs(budget) : 0;
   Timing_Wait(remainder, true);
+  GraphicsPerf::Pop();
 }
 
 void CountFrame() {
@@ -100,7 +103,6 @@ void CountFrame() {
   }
   ++g_newfps;
   ++g_GlobalGameFrame;
-  ++GraphicsPerf::ms_frameCount;
 }
 
 void ApplyGraphicsReset() {

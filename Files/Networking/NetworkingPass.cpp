@@ -14,6 +14,8 @@ void ProcessNetworking() {
     SocketPoolSlot& slot = g_SocketPool[id];
     if (!slot.inUse) continue;
     if (qjSocket* socket = slot.socket) {
+      // What earlier sends left waiting goes before anything newer.
+      if (socket->sock >= 0) socket->FlushUnsent();
       if (refreshed && socket->m_bMulticast) socket->UpdateMulticastGroups(qjSocket::GetMulticastScopes());
       socket->ProcessWrap();
     }

@@ -22,7 +22,7 @@ constexpr int64_t kBlockingStepMicros = 50000;
 constexpr size_t kKeyBytes = 16;
 // A refusal's body is only logged; past this much the rest is not awaited.
 constexpr size_t kMaxRefusalBodyBytes = 65536;
-constexpr uint16_t kCloseMessageTooBig = 1009;
+
 constexpr char kStatusSwitching[] = "HTTP/1.1 101";
 
 size_t s_messageLimit = RawWebSocketClient::kMaxMessageBytes;
@@ -49,7 +49,7 @@ RawWebSocketClient::RawWebSocketClient(int socketId, const WebSocketURL& url, st
       m_port(url.port),
       m_path(url.path),
       m_stream(std::move(stream)),
-      m_subprotocol(subprotocol) {}
+      m_subprotocol(subprotocol != nullptr ? subprotocol : "") {}
 
 RawWebSocketClient::~RawWebSocketClient() = default;
 
@@ -70,7 +70,7 @@ std::string RawWebSocketClient::BuildUpgradeRequest() const {
   request += "Connection: Upgrade\r\n";
   request += "Sec-WebSocket-Key: " + m_key + "\r\n";
   request += "Sec-WebSocket-Version: 13\r\n";
-  if (m_subprotocol != nullptr) request += std::string("Sec-WebSocket-Protocol: ") + m_subprotocol + "\r\n";
+  if (!m_subprotocol.empty()) request += "Sec-WebSocket-Protocol: " + m_subprotocol + "\r\n";
   request += "\r\n";
   return request;
 }
@@ -187,20 +187,34 @@ void RawWebSocketClient::FlushSendQueue() {
   }
 }
 
+bool RawWebSocketClient::RoomToQueue(size_t payloadLength) const {
+  return m_send.Size() + FrameHeaderSize(payloadLength, true) + payloadLength <= kMaxUnsentBytes;
+}
+
 bool RawWebSocketClient::SendWSPacket(const void* data, int length, bool text) {
-  QueueFrame(text ? kOpcodeText : kOpcodeBinary, static_cast<const uint8_t*>(data),
-             static_cast<size_t>(std::max(length, 0)));
+  const size_t size = static_cast<size_t>(std::max(length, 0));
+  FlushSendQueue();
+  if (!RoomToQueue(size)) {
+    dbg_csol->Output("Socket(%d): send of %zu bytes refused: more than %zu bytes would wait to be sent\n",
+                     m_socketId, size, kMaxUnsentBytes);
+    return false;
+  }
+  QueueFrame(text ? kOpcodeText : kOpcodeBinary, static_cast<const uint8_t*>(data), size);
   FlushSendQueue();
   return true;
+}
+
+void RawWebSocketClient::CloseWithCode(uint16_t code) {
+  const uint8_t bytes[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF)};
+  QueueFrame(kOpcodeClose, bytes, sizeof bytes);
+  FlushSendQueue();
+  m_closed = true;
 }
 
 void RawWebSocketClient::FailOverLimit(const char* what, uint64_t bytes) {
   dbg_csol->Output("Socket(%d): WebSocket %s of %llu bytes passes the limit of %zu bytes; closing.\n",
                    m_socketId, what, static_cast<unsigned long long>(bytes), s_messageLimit);
-  const uint8_t code[2] = {kCloseMessageTooBig >> 8, kCloseMessageTooBig & 0xFF};
-  QueueFrame(kOpcodeClose, code, sizeof code);
-  FlushSendQueue();
-  m_closed = true;
+  CloseWithCode(kCloseMessageTooBig);
 }
 
 RawWebSocketClient::Unpacked RawWebSocketClient::UnpackMessage() {
@@ -221,6 +235,14 @@ RawWebSocketClient::Unpacked RawWebSocketClient::UnpackMessage() {
       header = 10;
     }
     const uint8_t opcode = frame[0] & 0x0F;
+    // A ping, pong or close of more than 125 bytes breaks the protocol: it is
+    // never answered (a peer could make the answers as large as it likes).
+    if ((opcode & 0x8) != 0 && payloadLength > kMaxControlPayload) {
+      dbg_csol->Output("Socket(%d): WebSocket control frame of %llu bytes (at most 125); closing.\n",
+                       m_socketId, static_cast<unsigned long long>(payloadLength));
+      CloseWithCode(kCloseProtocolError);
+      return Unpacked::Failed;
+    }
     // RFC 6455: the most significant bit of a 64-bit length must be 0.
     if (payloadLength > s_messageLimit || (payloadLength >> 63) != 0) {
       FailOverLimit("frame", payloadLength);
@@ -264,6 +286,16 @@ RawWebSocketClient::Unpacked RawWebSocketClient::UnpackMessage() {
         return Unpacked::Failed;
       }
       case kOpcodePing:
+        FlushSendQueue();
+        // A peer that pings and never reads would grow the answers without
+        // end.
+        if (!RoomToQueue(length)) {
+          dbg_csol->Output("Socket(%d): WebSocket answers pile up unread past %zu bytes; closing.\n",
+                           m_socketId, kMaxUnsentBytes);
+          m_receive.Consume(header + length);
+          CloseWithCode(kClosePolicyViolation);
+          return Unpacked::Failed;
+        }
         QueueFrame(kOpcodePong, payload, length);
         FlushSendQueue();
         break;

@@ -54,8 +54,12 @@ class RawWebSocketClient : public WebSocketClient {
   // header block of the upgrade response.
   static constexpr size_t kMaxMessageBytes = size_t{16} << 20;
   static constexpr size_t kMaxHeaderBlockBytes = size_t{16} << 10;
+  // What may wait unsent (the sockets' own bound): a send past it is refused,
+  // a ping whose answer would pass it closes the connection.
+  static constexpr size_t kMaxUnsentBytes = size_t{64} << 20;
 
-  // `subprotocol` (may be null) is not owned and must outlive the client.
+  // `subprotocol` (may be null: none) is copied: a script may change its
+  // socket's setting while the upgrade is still waiting for the stream.
   RawWebSocketClient(int socketId, const WebSocketURL& url, std::unique_ptr<Stream> stream,
                      const char* subprotocol);
   ~RawWebSocketClient() override;
@@ -80,6 +84,8 @@ class RawWebSocketClient : public WebSocketClient {
   Unpacked UnpackMessage();
   void QueueFrame(uint8_t opcode, const uint8_t* payload, size_t length);
   void FlushSendQueue();
+  bool RoomToQueue(size_t payloadLength) const;
+  void CloseWithCode(uint16_t code);
   void FailOverLimit(const char* what, uint64_t bytes);
 
   int m_socketId;
@@ -91,8 +97,8 @@ class RawWebSocketClient : public WebSocketClient {
   bool m_requestSent = false;
   bool m_handshakeCompleted = false;
   bool m_closed = false;
-  const char* m_subprotocol;
-  std::string m_key;  // Base64 of the 16 random bytes of the request
+  std::string m_subprotocol;  // empty: none asked for
+  std::string m_key;          // Base64 of the 16 random bytes of the request
   std::string m_request;
   size_t m_requestWritten = 0;
   ByteQueue m_receive;

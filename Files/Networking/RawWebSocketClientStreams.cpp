@@ -156,6 +156,12 @@ int RawWebSocketClientSSLStream::ProcessConnection() {
     return kWSConnecting;
   }
   dbg_csol->Output("Socket(%d): SSL handshake failed.\n", m_socket->m_id);
+  // OpenSSL's own queue says only "certificate verify failed": the check's
+  // result says which (a wrong name, an issuer nobody trusts, an expired one).
+  const long verified = SSL_get_verify_result(m_ssl);
+  if (verified != X509_V_OK)
+    dbg_csol->Output("Socket(%d): certificate not accepted: %s\n", m_socket->m_id,
+                     X509_verify_cert_error_string(verified));
   LogSSLErrors();
   return kWSFailed;
 }

@@ -17,6 +17,12 @@ enum Opcode : uint8_t {
   kOpcodePing = 9,
   kOpcodePong = 10,
 };
+// Opcodes 8 and up are control frames, which carry at most 125 bytes.
+constexpr uint64_t kMaxControlPayload = 125;
+// Close codes (RFC 6455 7.4.1).
+constexpr uint16_t kCloseProtocolError = 1002;
+constexpr uint16_t kClosePolicyViolation = 1008;
+constexpr uint16_t kCloseMessageTooBig = 1009;
 
 // Header bytes of a frame of `length` payload bytes: 2, 4 or 10, plus 4 masked.
 size_t FrameHeaderSize(uint64_t length, bool mask);

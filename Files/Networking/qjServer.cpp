@@ -14,6 +14,7 @@
 #include "Files/Networking/NetworkEvents.h"
 #include "Files/Networking/NetworkingPass.h"
 #include "Files/Networking/SocketPool.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -127,12 +128,41 @@ void qjServer::Process() {
   }
 }
 
+namespace {
+int s_loginTimeoutMs = qjServer::kLoginTimeoutMs;
+}  // namespace
+
+void qjServer::SetLoginTimeoutForTest(int milliseconds) {
+  s_loginTimeoutMs = milliseconds > 0 ? milliseconds : kLoginTimeoutMs;
+}
+
+void qjServer::CloseSilentConnections() {
+  const int64_t now = Timing_Time();
+  // Backwards: a removal moves the last entry into the freed index.
+  for (int index = m_pPollSet->count() - 1; index >= 0; --index) {
+    qjSocket* entry = m_pPollSet->GetqjSocket(index);
+    if (entry == m_pListenSocket || entry->m_bDebugger || (entry->m_State != 1 && entry->m_State != 4))
+      continue;
+    if (now - entry->m_AcceptedAt < int64_t{s_loginTimeoutMs} * 1000) continue;
+    dbg_csol->Output("Client(%d) closed: no login within %d ms: %s\n", entry->m_id, s_loginTimeoutMs,
+                     entry->m_ip);
+    RejectConnection(entry);
+  }
+}
+
 void qjServer::Wait(int milliseconds) {
   if (m_pPollSet != nullptr) m_pPollSet->poll(milliseconds);
 }
 
 void qjServer::ProcessTCP() {
   SOCKET_AutoMutex lock;
+  // What earlier sends left waiting goes first (connections outside the
+  // socket pool, the debugger's, are flushed only here).
+  for (int index = 0; index < m_pPollSet->count(); ++index) {
+    qjSocket* entry = m_pPollSet->GetqjSocket(index);
+    if (entry != m_pListenSocket && entry->sock >= 0) entry->FlushUnsent();
+  }
+  CloseSilentConnections();
   if (m_pPollSet->poll(0) == 0) return;
   // A removal moves the last entry into the freed index; that entry waits
   // for the next pass.
@@ -192,6 +222,7 @@ void qjServer::AcceptConnection() {
     return;
   }
   ++m_ClientCount;
+  connection->m_AcceptedAt = Timing_Time();
   connection->ResolveIP();
   dbg_csol->Output("Client(%d) Connected: %s\n", id, connection->m_ip);
   connection->m_port = m_pListenSocket->m_port;

@@ -42,6 +42,11 @@ class qjServer {
   void SendCommand(qjSocket* connection, int command);
 
   int ClientCount() const { return m_ClientCount; }
+  // A connection still waiting for its login (or WebSocket upgrade) after
+  // this long is closed and frees its place: peers that never log in would
+  // otherwise hold every place. Test-only: another time (0: the default).
+  static constexpr int kLoginTimeoutMs = 10000;
+  static void SetLoginTimeoutForTest(int milliseconds);
   int ConnectionCount() const { return m_pPollSet != nullptr ? m_pPollSet->count() - 1 : 0; }
 
   qjSocket* m_pListenSocket = nullptr;
@@ -59,6 +64,7 @@ class qjServer {
 
  private:
   void ProcessTCP();
+  void CloseSilentConnections();
   void ProcessUDP();
   void AcceptConnection();
   void RefuseConnection(qjSocket* connection);

@@ -60,12 +60,12 @@ void CLayerManager::BuildElementRuntimeData(CRoom* room, CLayer* layer, CLayerEl
       return;
     case eLayerElementType_Sequence:
       // Its module marks it built once it has a sequence instance.
-      if (Layer_Seams().buildElementRuntimeData != nullptr)
-        Layer_Seams().buildElementRuntimeData(room, layer, element);
+      if (auto build = Layer_Seams().elementRuntime[eLayerElementType_Sequence].build)
+        build(room, layer, element);
       return;
     case eLayerElementType_ParticleSystem:
-      if (Layer_Seams().buildElementRuntimeData != nullptr)
-        Layer_Seams().buildElementRuntimeData(room, layer, element);
+      if (auto build = Layer_Seams().elementRuntime[eLayerElementType_ParticleSystem].build)
+        build(room, layer, element);
       break;
     default:
       break;
@@ -99,8 +99,12 @@ void CLayerManager::CleanElementRuntimeData(CRoom* room, CLayerElementBase* elem
   switch (element->m_type) {
     case eLayerElementType_Sequence:
       if (room != nullptr) room->RemoveSeqInstance(element->m_id);
-      if (Layer_Seams().cleanElementRuntimeData != nullptr)
-        Layer_Seams().cleanElementRuntimeData(room, element->m_pLayer, element);
+      if (auto clean = Layer_Seams().elementRuntime[eLayerElementType_Sequence].clean)
+        clean(room, element->m_pLayer, element);
+      break;
+    case eLayerElementType_ParticleSystem:
+      if (auto clean = Layer_Seams().elementRuntime[eLayerElementType_ParticleSystem].clean)
+        clean(room, element->m_pLayer, element);
       break;
     case eLayerElementType_OldTilemap: {
       auto* old = static_cast<CLayerOldTilemapElement*>(element);

@@ -13,12 +13,20 @@ class CLayer;
 class CRoom;
 class CSprite;
 
+// Element kinds 0 to 9 (eLayerElementType_*).
+constexpr int kLayerElementKindCount = 10;
+
+// The run-time side of one element kind that another module owns.
+struct ElementRuntimeSeam {
+  void (*build)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
+  void (*clean)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
+};
+
 struct LayerSeams {
-  // The run-time side of sequence and particle-system elements (the layer
-  // manager builds the other kinds itself). A sequence element stays unbuilt
-  // until its module marks it built.
-  void (*buildElementRuntimeData)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
-  void (*cleanElementRuntimeData)(CRoom* room, CLayer* layer, CLayerElementBase* element) = nullptr;
+  // The run-time side of sequence and particle-system elements, by kind
+  // (the layer manager builds the other kinds itself). A sequence element
+  // stays unbuilt until its module marks it built.
+  ElementRuntimeSeam elementRuntime[kLayerElementKindCount];
   // False when the tileset does not exist; else its frame time in
   // microseconds and its number of animation frames.
   bool (*tilesetAnimation)(int tileset, int64_t* frameTimeUs, int* frames) = nullptr;

@@ -8,6 +8,7 @@
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DrawClear.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Room.h"
@@ -22,6 +23,7 @@
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -70,6 +72,13 @@ bool SetSurfaceTarget(int surface) {
 
 void ResetSurfaceTarget() {
   if (RoomDraw_Hooks().resetSurfaceTarget != nullptr) RoomDraw_Hooks().resetSurfaceTarget();
+}
+
+// The application surface's reset waits for the GPU; the overlay counts it.
+void ResetSurfaceTargetTimed() {
+  const int64_t start = Timing_Time();
+  ResetSurfaceTarget();
+  g_GLSleepTime += Timing_Time() - start;
 }
 
 // The texture of the surface a view draws into and its size; null when the
@@ -258,7 +267,12 @@ void DrawTheRoom(const float rect[4], float viewWidth, float viewHeight) {
   for (int i = 0; i < 4; ++i) g_roomExtents[i] = rect[i];
   CRoom* room = Run_Room;
   if (room == nullptr) return;
-  if (room->m_clearDisplayBuffer) GR_Draw_Clear_Ext(false, 0, true, 1.0f, true, 0);
+  if (room->m_clearDisplayBuffer) {
+    // Clearing depth and stencil waits for the GPU; the overlay counts it.
+    const int64_t start = Timing_Time();
+    GR_Draw_Clear_Ext(false, 0, true, 1.0f, true, 0);
+    g_GLSleepTime += Timing_Time() - start;
+  }
   if (RoomDraw_Hooks().layoutUILayers != nullptr) {
     const float viewRect[4] = {0.0f, 0.0f, viewWidth, viewHeight};
     RoomDraw_Hooks().layoutUILayers(viewRect, kLayerTypeUIView);
@@ -311,7 +325,7 @@ void Draw_Room() {
   } else {
     DrawWithoutViews(room);
   }
-  if (onApplicationSurface) ResetSurfaceTarget();
+  if (onApplicationSurface) ResetSurfaceTargetTimed();
 
   GR_D3D_Set_View_Port(0, 0, g_DeviceWidth, g_DeviceHeight);
   GR_D3D_Set_View_Area(0.0f, 0.0f, float(g_DeviceWidth), float(g_DeviceHeight), 0.0f);

@@ -8,7 +8,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/VMExec.h"
 #include "Files/Debug/DebugRemoteInterface.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Networking/Sockets/qjSocket.h"
 #include "Files/OpenGL/GLStates.h"
 #include "Files/Option/Option.h"

@@ -33,6 +33,7 @@
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Sequence/AnimCurveLoad.h"
+#include "Files/SequenceRoom/SequenceRoom.h"
 #include "Files/Shader/ShaderTable.h"
 #include "Files/Surface/Surface.h"
 #include "Files/Tags/TagManager.h"
@@ -247,6 +248,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
   Option_Init();
   Tags_Init();
   Sequence_Init();
+  SequenceRoom_Init();
   g_CM.Clean();
   CreateDefaultCamera();
 

@@ -9,7 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/VMExec.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/IO/GameTitle.h"
 #include "Files/IO/PlatformHooks.h"
 #include "Files/Ini/IniFile.h"

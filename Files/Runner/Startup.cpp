@@ -14,6 +14,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/VM.h"
 #include "Files/Debug/DebugRemoteInterface.h"
+#include "Files/DebugOverlay/DebugOverlay.h"
 #include "Files/Function/Buffers/VertexBufferBuiltins.h"
 #include "Files/Function/DataStructures/DataStructureBuiltins.h"
 #include "Files/GameFlow/GameRun.h"
@@ -34,6 +35,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/LaunchCommandLine.h"
+#include "Files/Runner/PlatformSetup.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Step/StepHooks.h"
@@ -142,6 +144,17 @@ bool PhaseOne() {
   return true;
 }
 
+// The game's version for the overlay's menu bar once the game data is read.
+bool OverlayGameVersion(OverlayGameInfo* info) {
+  if (g_pQJHeader == nullptr) return false;
+  info->major = g_MajorVersion;
+  info->minor = g_MinorVersion;
+  info->revision = 0;
+  info->build = g_BuildVersion;
+  info->name = g_pGameDisplayName;
+  return true;
+}
+
 // The platform's event pump, when it has one.
 void PumpPlatformMessages() {
   if (FrameLoop_Hooks().processMessages != nullptr) FrameLoop_Hooks().processMessages();
@@ -152,6 +165,7 @@ bool PhaseTwo() {
   if (!InitGraphics()) return false;
   init_csol->Output("IO Init\n");
   IO_Init();
+  DebugOverlay_Install(OverlayGameVersion);
   IO_StepFile_Open(g_StepFileName.c_str(), g_bRecordInput, g_bPlaybackInput);
   StreamFiles_Init();
   init_csol->Output("Process Messages\n");

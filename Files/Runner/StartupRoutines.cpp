@@ -48,6 +48,7 @@
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/Script.h"
+#include "Files/Sequence/SequenceManager.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"
@@ -127,7 +128,7 @@ SStartupRoutine g_Finalisers[] = {
     {"CleanGestures", CleanGestures},
     {"QuitQujaFunctions", QuitQujaFunctions},
     {"QuitNetworkingFunctions", QuitNetworkingFunctions},
-    {"FINALIZE_Sequence_Main", nullptr},
+    {"FINALIZE_Sequence_Main", FINALIZE_Sequence_Main},
     {"FINALIZE_Score", FINALIZE_Score},
     {"FINALIZE_Code_Constant", nullptr},
     // No later finaliser calls a built-in: they free tables, instances and

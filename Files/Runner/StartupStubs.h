@@ -47,9 +47,10 @@ void JobManager_CreateInitStart();
 // The audio front end (Audio_Init, Audio_EngineReportStatus ...).
 #include "Files/Sound/Audio_Interface.h"
 
-// ResourceStub.cpp: replaced when sequences land.
-bool Sequence_Prepare();
+// The sequence table: Sequence_Prepare after the scripts, the finaliser.
 #include "Files/Graphics/EmbeddedImages.h"  // SetupFallbackTexture
+#include "Files/Sequence/SequenceLoad.h"
+#include "Files/Sequence/SequenceManager.h"
 
 // GraphicsStub.cpp: replaced when particle systems make their textures.
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow

@@ -10,6 +10,7 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/AnimCurveManager.h"
+#include "Files/Sequence/SequenceLoad.h"
 
 namespace {
 
@@ -157,6 +158,8 @@ CAnimCurve* SequenceRealCurve_Load(uint8_t** position, uint8_t*, bool inTable) {
 }
 
 void Sequence_Init() {
+  // Sequences first: their tracks give their curves back to the table.
+  Sequence_InitTable();
   g_AnimCurveManager.Clear();
   RegisterChunkLoader(ChunkTag("ACRV"), MalformedUnlessLoaded<AnimCurve_Load>);
 }

@@ -18,5 +18,6 @@ bool AnimCurve_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
 // stands alone (a keyframe's). Null, with a message and *position unmoved,
 // when the record runs outside the image.
 CAnimCurve* SequenceRealCurve_Load(uint8_t** position, uint8_t* base, bool inTable);
-// Empties the curve table and registers the ACRV loader.
+// Empties the sequence and curve tables and registers the SEQN and ACRV
+// loaders.
 void Sequence_Init();

@@ -59,6 +59,18 @@ void CAnimCurveManager::Clear() {
   g_CurrAnimCurveID = 0;
 }
 
+void CAnimCurveManager::Clean() {
+  for (CAnimCurve* curve : curves) {
+    if (curve == nullptr) continue;
+    FreeCurve(curve);
+    if (!g_fGarbageCollection) delete curve;
+  }
+  curves.clear();
+  curves.shrink_to_fit();
+  numCurves = 0;
+  g_CurrAnimCurveID = 0;
+}
+
 bool AnimCurve_Exists(int id) { return g_AnimCurveManager.GetCurveFromID(id) != nullptr; }
 
 const char* AnimCurve_Name(int id) {

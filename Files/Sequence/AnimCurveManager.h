@@ -28,6 +28,9 @@ class CAnimCurveManager {
   bool IsLiveCurve(const CAnimCurve* curve) const;
   // Empties the table (start-up, restart, tests).
   void Clear();
+  // Shutdown: empties the table and, without the collector, deletes the
+  // curves it held; the storage goes too.
+  void Clean();
 
   int Capacity() const { return int(curves.size()); }
 

@@ -8,12 +8,6 @@
 #include "Files/Sequence/SequenceManager.h"
 
 QJObjectBase* g_pSequenceTrackPrototype = nullptr;
-CSequenceManager g_SequenceManager;
-
-CSequenceBaseTrack* CSequenceManager::FindTrack(int id) const {
-  CSequenceBaseTrack* const* found = trackMap.Find(id);
-  return found != nullptr ? *found : nullptr;
-}
 
 namespace {
 

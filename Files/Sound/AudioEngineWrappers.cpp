@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "Files/DataStructures/DsService.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Sound/AudioGuard.h"
 #include "QJAL/src/EmitterApi.h"
 #include "QJAL/src/GroupApi.h"

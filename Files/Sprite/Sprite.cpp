@@ -9,8 +9,8 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/Graphics/Bitmap32.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Sequence/SpriteSequence.h"
 #include "Files/Sprite/NineSlice.h"
-#include "Files/Sprite/SequenceStub.h"
 #include "Files/Sprite/SpriteGCProxy.h"
 #include "Files/Sprite/SpriteMaskWords.h"
 #include "Files/Sprite/SpriteRecordReader.h"
@@ -70,7 +70,7 @@ void CSprite::Clear() {
   i_kindData = nullptr;
   FreeOwnedPageEntries();
   FreeBitmapData();
-  if (i_sequence != nullptr) Sequence_Free(i_sequence);
+  if (i_sequence != nullptr) SpriteSequence_Free(i_sequence);
   i_sequence = nullptr;
   if (i_gcProxy != nullptr) i_gcProxy->Detach();
   i_gcProxy = nullptr;
@@ -110,7 +110,7 @@ void CSprite::ComputeCullRadius() {
                           std::max(CornerDistance(ox, h - oy), CornerDistance(w - ox, h - oy)));
 }
 
-bool CSprite::LoadFromChunk(uint8_t* record, uint8_t* chunkBase) {
+bool CSprite::LoadFromChunk(uint8_t* record, uint8_t* /*chunkBase*/) {
   SpriteRecordView view;
   if (!Wad_InImage(record, 1) || !ReadSpriteRecord(uint32_t(record - g_pWADBaseAddress), view)) return false;
   Clear();
@@ -144,13 +144,14 @@ bool CSprite::LoadFromChunk(uint8_t* record, uint8_t* chunkBase) {
     i_numFrames = view.kind == SPRITE_KIND_SKELETON ? kSkeletonFrameCount : 0;
   }
   if (view.sequence != nullptr) {
-    i_sequence = LoadSequence(view.sequence, chunkBase);
-    if (i_sequence != nullptr) {
-      float x = 0, y = 0;
-      Sequence_Origin(i_sequence, &x, &y);
-      i_xorigin = int32_t(x);
-      i_yorigin = int32_t(y);
-    }
+    // A malformed sequence refuses the sprite: it would draw without the
+    // frames its sequence names.
+    i_sequence = SpriteSequence_Load(view.sequence);
+    if (i_sequence == nullptr) return false;
+    float x = 0, y = 0;
+    SpriteSequence_Origin(i_sequence, &x, &y);
+    i_xorigin = int32_t(x);
+    i_yorigin = int32_t(y);
   }
   if (view.nineSlice != nullptr) Set_NineSliceData(NineSliceFromFile(view.nineSlice));
   return true;

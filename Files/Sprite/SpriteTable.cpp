@@ -13,7 +13,7 @@
 #include "Files/GameReader/ChunkLoaders.h"
 #include "Files/GameReader/FileLayout.h"
 #include "Files/GameReader/GameImage.h"
-#include "Files/Sprite/SequenceStub.h"
+#include "Files/Sequence/SpriteSequence.h"
 #include "Files/Sprite/Sprite.h"
 
 SpriteSlots g_spriteSlots;
@@ -274,10 +274,10 @@ void FINALIZE_Sprite_Class() {}
 
 bool Sprite_SequenceFramePosition(CSprite* sprite, float imageIndex, float* position) {
   if (sprite == nullptr || sprite->i_sequence == nullptr) return false;
-  return Sequence_SpriteFramePosition(sprite->i_sequence, imageIndex, position);
+  return SpriteSequence_FramePosition(sprite->i_sequence, imageIndex, position);
 }
 
 int Sprite_SequenceKeyframeCount(CSprite* sprite) {
   if (sprite == nullptr || sprite->i_sequence == nullptr) return 0;
-  return Sequence_SpriteFrameKeyframeCount(sprite->i_sequence);
+  return SpriteSequence_KeyframeCount(sprite->i_sequence);
 }

@@ -2,6 +2,7 @@
 
 #include "Files/Code/NewRoom.h"
 #include "Files/Event/EventDispatch.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Instance/RoomHooks.h"
@@ -18,6 +19,19 @@ int Cursor_Subimage = 0;
 namespace {
 
 constexpr int DRAW_WINDOW_RESIZE = 65;
+constexpr uint32_t kCollectorBarColour = 0xFFFF0000;
+constexpr uint32_t kInputBarColour = 0xFF00FF00;
+constexpr uint32_t kUpdateBarColour = 0xFF0000FF;
+constexpr uint32_t kDrawBarColour = 0xFF00FFFF;
+
+// One bar of the overlay's timing graph around a phase, closed on every way out.
+class PerfBar {
+ public:
+  PerfBar(uint32_t colour, const char* name) { GraphicsPerf::Push(colour, name); }
+  ~PerfBar() { GraphicsPerf::Pop(); }
+  PerfBar(const PerfBar&) = delete;
+  PerfBar& operator=(const PerfBar&) = delete;
+};
 
 DefaultSteps g_defaultSteps;
 StepFunction g_stepFunction = nullptr;
@@ -93,12 +107,18 @@ void DoAStep_Begin() {
   const int64_t now = Timing_Time();
   g_KZL_DeltaTime = now - g_KZL_LastTime;
   g_KZL_LastTime = now;
+  // An empty bar: where the step starts on the graph.
+  { PerfBar bar(kCollectorBarColour, "Garbage Collector"); }
   Call(Step_Hooks().forceRenderStates);
 }
 
-void DoAStep_IO() { Call(Step_Hooks().startInput); }
+void DoAStep_IO() {
+  PerfBar bar(kInputBarColour, "IO&Quja");
+  Call(Step_Hooks().startInput);
+}
 
 void DoAStep_Update() {
+  PerfBar bar(kUpdateBarColour, "Update");
   if (Run_Room == nullptr) return;
   const StepHooks& hooks = Step_Hooks();
   if (g_resizePending) SendResizeEvent();
@@ -144,6 +164,7 @@ void DoAStep_Update() {
 }
 
 void DoAStep_Draw() {
+  PerfBar bar(kDrawBarColour, "Draw");
   if (RoomChangePending()) return;
   Call(Step_Hooks().textureLoads);
   if (Run_Room != nullptr) Run_Room->RemoveMarked(false);
@@ -157,6 +178,7 @@ void DoAStep_Draw() {
 
 void DoAstep_End() {
   if (RoomChangePending()) return;
+  PerfBar bar(kCollectorBarColour, "Garbage Collector");
   Call(Step_Hooks().collect);
 }
 

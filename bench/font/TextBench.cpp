@@ -22,7 +22,7 @@
 #include "Files/Font/Font.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Font/TextLayout.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/NullGraphicsBackEnd.h"
 #include "Files/IO/LoadSave.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -240,5 +241,53 @@ TEST(DefaultGame, TheRunnerSavesTheFirstFrameRunnerScreenshotNamesAndEnds) {
   const uint8_t* centre = pixel(640, 360);
   EXPECT_GT(centre[0], centre[1]);
   EXPECT_GT(centre[0], centre[2]);
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// The overlay through the whole program: the options file's debug switch
+// (what "-debug" sets when no game is named on the command line) opens it,
+// and the first frame of make_game's default game carries its menu bar along
+// the top in the dark style's menu-bar colour (0.14 grey) over what the same
+// frame shows without it; below the bar, away from where the first window
+// opens, the frames agree.
+TEST(DefaultGame, WithTheDebugSwitchTheFirstFrameCarriesTheOverlaysMenuBar) {
+  const fs::path dir = fs::temp_directory_path() / ("default_game_debug_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  runner_test::PngPixels images[2];
+  for (int run = 0; run < 2; ++run) {
+    const fs::path gameDir = dir / (run == 0 ? "plain" : "debug");
+    fs::create_directories(gameDir / "data");
+    const fs::path game = gameDir / "game.ios";
+    ASSERT_EQ(system((std::string(MAKE_GAME_EXE) + " " + Quoted(game) + " >/dev/null").c_str()), 0);
+    if (run == 1) std::ofstream(gameDir / "options.ini") << "[Mac]\nDebug=1\n";
+    const RunResult result = runner_test::RunProgram(
+        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy RUNNER_SCREENSHOT=first.png XDG_DATA_HOME=" +
+            Quoted(gameDir / "data") + " " + RUNNER_EXE + " -game " + Quoted(game) + " -headless",
+        "", kRunLimitSeconds);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const fs::path shot = runner_test::FindFileUnder(gameDir / "data", "first.png");
+    ASSERT_FALSE(shot.empty()) << "no screenshot under " << gameDir / "data";
+    ASSERT_TRUE(runner_test::ReadPngFile(shot.string(), images[run]));
+  }
+  const runner_test::PngPixels &plain = images[0], &debug = images[1];
+  ASSERT_EQ(debug.width, plain.width);
+  ASSERT_EQ(debug.height, plain.height);
+  const auto pixel = [](const runner_test::PngPixels& image, int x, int y) {
+    return &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+  };
+  // Between the menus and the version text (the bar spans the display the
+  // overlay's first frame began with, at least 1024 pixels).
+  for (int x = 260; x < 600; x += 40) {
+    const uint8_t* bar = pixel(debug, x, 9);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(int(bar[c]), 36, 2) << x;
+    EXPECT_NE(std::memcmp(bar, pixel(plain, x, 9), 3), 0) << x;
+  }
+  int differing = 0;
+  for (int y = 24; y < debug.height; ++y)
+    for (int x = 0; x < debug.width; ++x) {
+      if (x < 460 && y < 100) continue;  // where a first window would open
+      if (std::memcmp(pixel(debug, x, y), pixel(plain, x, y), 3) != 0) ++differing;
+    }
+  EXPECT_EQ(differing, 0);
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }

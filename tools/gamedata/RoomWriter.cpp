@@ -150,9 +150,9 @@ void WriteRoom(ChunkBuilder& chunk, const RoomSpec& room) {
   for (int32_t id : room.creationOrder) chunk.I32(id);
   chunk.PatchOffset(layered[0], chunk.Here());
   WriteRecordList(chunk, room.layers, [&chunk](const LayerSpec& l) { WriteLayer(chunk, l); });
-  // The room's sequence list: empty.
   chunk.PatchOffset(layered[1], chunk.Here());
-  chunk.U32(0);
+  chunk.U32(uint32_t(room.sequences.size()));
+  for (int32_t id : room.sequences) chunk.I32(id);
 }
 
 }  // namespace

@@ -146,6 +146,9 @@ struct RoomSpec {
   bool physics = false;
   float gravityX = 0, gravityY = 10, pixToMeters = 0.1f;
   std::vector<LayerSpec> layers;
+  // The room's sequence list (a count and the sequence ids): each listed
+  // sequence plays on the room's "Sequence" layer.
+  std::vector<int32_t> sequences;
 };
 
 // The chunk's list: an absent entry writes the offset 0 (no room there).

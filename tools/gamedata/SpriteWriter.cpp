@@ -96,9 +96,10 @@ ChunkBuilder& WriteSprites(GameDataWriter& writer, const std::vector<SpriteSpec>
     if (s.empty) continue;
     chunk.PatchOffset(slotWords[i], chunk.Here());
     const auto [sequenceWord, nineSliceWord] = Record(chunk, s, entries);
-    if (sequenceWord != 0 && !s.sequence.empty()) {
+    if (sequenceWord != 0 && s.sequence.has_value()) {
       chunk.PatchOffset(sequenceWord, chunk.Here());
-      chunk.U32(0).Bytes(s.sequence.data(), s.sequence.size()).Align4();
+      chunk.U32(0);
+      AppendSequenceRecord(chunk, *s.sequence, NumberTracks({*s.sequence}, s.firstTrackId));
     }
     if (nineSliceWord != 0 && s.nineSlice.has_value()) {
       const NineSliceSpec& n = *s.nineSlice;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/gamedata/GameDataWriter.h"
+#include "tools/gamedata/SequenceWriter.h"
 
 namespace gamedata {
 
@@ -45,8 +46,10 @@ struct SpriteSpec {
   std::vector<int> atlasEntries;
   std::vector<uint8_t> kindData;
   // The embedded sequence record (written after the word the reader skips)
-  // and the nine-slice settings; version 2 and 3 only.
-  std::vector<uint8_t> sequence;
+  // and the nine-slice settings; version 2 and 3 only. Link tags by name
+  // count track ids from `firstTrackId` (the tracks read before it).
+  std::optional<SequenceSpec> sequence;
+  int32_t firstTrackId = 0;
   std::optional<NineSliceSpec> nineSlice;
 };
 

@@ -1,6 +1,7 @@
 // sprite_get_info and font_get_info: a sprite or font described as one
 // struct, members in a fixed order, for tools and debug code.
 #include <cstdint>
+#include <vector>
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/RefTypes.h"
@@ -9,6 +10,7 @@
 #include "Files/Font/Glyph.h"
 #include "Files/Function/Common/InfoStruct.h"
 #include "Files/Function/Graphics/GraphicFamilies.h"
+#include "Files/Sequence/SpriteSequence.h"
 #include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
@@ -39,6 +41,36 @@ int FrameCount(const CSprite& sprite) {
   return hasEntry ? sprite.i_numFrames : 0;
 }
 
+// "messages" (every message of every message key, keyframes in order) and
+// "frame_info" (one struct per keyframe of the sprite-frames track,
+// undefined without one).
+void AddSequenceInfo(InfoStruct& info, const CSequence* sequence) {
+  std::vector<SpriteSequenceMessage> messages;
+  SpriteSequence_Messages(sequence, messages);
+  InfoArray messageList;
+  for (const SpriteSequenceMessage& message : messages) {
+    messageList.AddStruct([&](InfoStruct& entry) {
+      entry.Number("frame", message.frame);
+      entry.Text("message", message.message.c_str());
+    });
+  }
+  info.Value("messages", messageList.Value());
+  std::vector<SpriteSequenceFrame> frames;
+  if (!SpriteSequence_FrameInfo(sequence, frames)) {
+    info.Undefined("frame_info");
+    return;
+  }
+  InfoArray frameList;
+  for (const SpriteSequenceFrame& frame : frames) {
+    frameList.AddStruct([&](InfoStruct& entry) {
+      entry.Number("frame", frame.frame);
+      entry.Number("duration", frame.duration);
+      entry.Int("image_index", frame.imageIndex);
+    });
+  }
+  info.Value("frame_info", frameList.Value());
+}
+
 void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   const CSprite* sprite = Sprite_Data(QJGetRef(arguments, 0, REFTYPE_SPRITE, Sprite_Exists));
   if (sprite == nullptr) return;
@@ -58,10 +90,11 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* argume
   info.Text("name", sprite->i_name);
   const int frames = FrameCount(*sprite);
   info.Number("num_subimages", frames);
-  // Embedded sequences are not read yet (the sequence module's stand-in
-  // reads none), so the speed is always the sprite's own.
-  info.Number("frame_speed", sprite->i_playbackSpeed);
-  info.Number("frame_type", sprite->i_playbackSpeedType);
+  float speed = sprite->i_playbackSpeed;
+  int speedType = sprite->i_playbackSpeedType;
+  SpriteSequence_PlaybackSpeed(sprite->i_sequence, &speed, &speedType);
+  info.Number("frame_speed", speed);
+  info.Number("frame_type", speedType);
   info.Bool("use_mask", sprite->i_collisionKind == 1);
   info.Bool("rotated_bounds", sprite->i_collisionKind == 2);
   info.Number("num_masks", sprite->i_numMasks);
@@ -84,11 +117,9 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* argume
   } else {
     info.Undefined("nineslice");
   }
-  // With an embedded sequence the message track comes first; its tracks
-  // are not read yet, so both stay undefined.
+  // With an embedded sequence the messages come first.
   if (sprite->i_sequence != nullptr) {
-    info.Undefined("messages");
-    info.Undefined("frame_info");
+    AddSequenceInfo(info, sprite->i_sequence);
   } else {
     info.Undefined("frame_info");
     info.Undefined("messages");

@@ -137,6 +137,35 @@ LAYER_HANDLER(F_LayerTileGetY);
 LAYER_HANDLER(F_LayerTileGetRegion);
 LAYER_HANDLER(F_LayerTileGetVisible);
 
+// Sequence elements.
+LAYER_HANDLER(F_LayerSequenceCreate);
+LAYER_HANDLER(F_LayerSequenceDestroy);
+LAYER_HANDLER(F_LayerSequenceExists);
+LAYER_HANDLER(F_LayerSequenceX);
+LAYER_HANDLER(F_LayerSequenceY);
+LAYER_HANDLER(F_LayerSequenceAngle);
+LAYER_HANDLER(F_LayerSequenceXscale);
+LAYER_HANDLER(F_LayerSequenceYscale);
+LAYER_HANDLER(F_LayerSequenceHeadpos);
+LAYER_HANDLER(F_LayerSequenceHeaddir);
+LAYER_HANDLER(F_LayerSequencePause);
+LAYER_HANDLER(F_LayerSequencePlay);
+LAYER_HANDLER(F_LayerSequenceSpeedscale);
+LAYER_HANDLER(F_LayerSequenceGetX);
+LAYER_HANDLER(F_LayerSequenceGetY);
+LAYER_HANDLER(F_LayerSequenceGetAngle);
+LAYER_HANDLER(F_LayerSequenceGetXscale);
+LAYER_HANDLER(F_LayerSequenceGetYscale);
+LAYER_HANDLER(F_LayerSequenceGetHeadpos);
+LAYER_HANDLER(F_LayerSequenceGetHeaddir);
+LAYER_HANDLER(F_LayerSequenceGetSequence);
+LAYER_HANDLER(F_LayerSequenceGetInstance);
+LAYER_HANDLER(F_LayerSequenceIsPaused);
+LAYER_HANDLER(F_LayerSequenceIsFinished);
+LAYER_HANDLER(F_LayerSequenceGetSpeedscale);
+LAYER_HANDLER(F_LayerSequenceGetLength);
+LAYER_HANDLER(F_SequenceInstanceExists);
+
 #undef LAYER_HANDLER
 
 class CLayerSpriteElement;

@@ -3,7 +3,7 @@
 #include "Files/Code/ArgReaders.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/Misc/DebugBuiltins.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 
 namespace {
 

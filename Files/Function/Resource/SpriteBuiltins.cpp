@@ -12,8 +12,8 @@
 #include "Files/Function/Resource/SpriteBuiltinSupport.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
+#include "Files/Sequence/SpriteSequence.h"
 #include "Files/Sprite/NineSlice.h"
-#include "Files/Sprite/SequenceStub.h"
 #include "Files/Sprite/Sprite.h"
 
 // The handlers of sprite_add ... sprite_save_strip (SpriteAddBuiltins.cpp).
@@ -69,7 +69,7 @@ void F_SpriteGetSpeed(RValue& result, CInstance*, CInstance*, int, RValue* argum
   }
   float speed = sprite->i_playbackSpeed;
   int speedType = sprite->i_playbackSpeedType;
-  if (sprite->i_sequence != nullptr) Sequence_PlaybackSpeed(sprite->i_sequence, &speed, &speedType);
+  if (sprite->i_sequence != nullptr) SpriteSequence_PlaybackSpeed(sprite->i_sequence, &speed, &speedType);
   SetRealResult(result, type ? speedType : speed);
 }
 
@@ -189,7 +189,7 @@ void F_SpriteSetSpeed(RValue&, CInstance*, CInstance*, int, RValue* arguments) {
   }
   sprite->i_playbackSpeed = speed;
   sprite->i_playbackSpeedType = type;
-  if (sprite->i_sequence != nullptr) Sequence_SetPlaybackSpeed(sprite->i_sequence, speed, type);
+  if (sprite->i_sequence != nullptr) SpriteSequence_SetPlaybackSpeed(sprite->i_sequence, speed, type);
 }
 
 // The result -1, then the argument count and the sprite checked; null

@@ -12,14 +12,14 @@
 #include "Files/Function/Common/BuiltinResult.h"
 #include "Files/Function/Resource/UsableTexturePage.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/TextureLoad/TextureLoadManager.h"
 
 namespace {
 
-constexpr uint32_t kTexGroupOverlay = 0x80;
+constexpr uint32_t kTexGroupOverlay = kPerfTexGroupDisplay;
 
 bool IsString(const RValue& value) { return value.Kind() == VALUE_STRING; }
 

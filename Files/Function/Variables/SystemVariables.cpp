@@ -14,6 +14,7 @@
 #include "Files/Function/File/FileSupport.h"
 #include "Files/Function/Variables/BuiltInVariableTable.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
 #include "Files/Input/Gestures.h"
@@ -59,6 +60,8 @@ bool GV_TempDirectory(CInstance*, int, RValue* value) { return FolderOrUndefined
 bool GV_CacheDirectory(CInstance*, int, RValue* value) { return FolderOrUndefined(value, File_CacheDir()); }
 
 bool GV_Fps(CInstance*, int, RValue* value) { return BuiltInReal(value, Fps); }
+// The last frame's rate from its measured duration.
+bool GV_FpsReal(CInstance*, int, RValue* value) { return BuiltInReal(value, double(g_curRoomFPS)); }
 
 // Whole milliseconds of the runner's clock.
 bool GV_CurrentTime(CInstance*, int, RValue* value) {
@@ -120,6 +123,7 @@ const BuiltInVariableRoutines kSystemVariables[] = {
     {"cache_directory", GV_CacheDirectory, nullptr},
     {"program_directory", GV_ProgramDirectory, nullptr},
     {"fps", GV_Fps, nullptr},
+    {"fps_real", GV_FpsReal, nullptr},
     {"current_time", GV_CurrentTime, nullptr},
     {"current_year", GV_CurrentField<&tm::tm_year, 1900>, nullptr},
     {"current_month", GV_CurrentField<&tm::tm_mon, 1>, nullptr},

@@ -1,6 +1,7 @@
 // Build-time generator of the ROM disk: the fifteen particle shapes are drawn
 // procedurally and the performance overlay's font is rendered from a TrueType
-// font with FreeType. Writes a C++ source defining g_RomDisk.
+// font with FreeType. Writes a C++ source defining g_RomDisk and the font's
+// glyph table g_GeneralFontTable.
 //
 //   romdisk_generator <font.ttf> <output.cpp>
 #include <ft2build.h>
@@ -149,8 +150,23 @@ bool EncodePNG(const RGBAImage& image, Bytes* out) {
   return true;
 }
 
-// Character c (0-127) in cell (c % 16, c / 16), white with coverage as alpha.
-bool RenderFont(const char* fontPath, RGBAImage* atlas) {
+// The overlay font's characters: codes 32-126 as themselves, 127-136 a few
+// symbols the overlay's texts may use.
+constexpr int kFirstGlyph = 32, kGlyphCount = 105;
+constexpr uint32_t kExtraGlyphs[] = {0x25A0, 0x2190, 0x2191, 0x2192, 0x2193,
+                                     0x2022, 0x00B0, 0x00B1, 0x00D7, 0x2026};
+constexpr int kGlyphHeight = 15;
+
+// Code 32-126 in cell (c % 16, c / 16); codes 127-136 take the cells of the
+// unused control codes 0-9.
+int CellOf(int code) { return code < 127 ? code : code - 127; }
+
+uint32_t CodePointOf(int code) { return code < 127 ? uint32_t(code) : kExtraGlyphs[code - 127]; }
+
+// White with coverage as alpha. `table` receives u, v, width, height per
+// code 32-136: the pen starts one pixel into the cell, every glyph advances
+// the font's fixed pitch.
+bool RenderFont(const char* fontPath, RGBAImage* atlas, Bytes* table) {
   *atlas = RGBAImage{kFontWidth, kFontHeight, Bytes(kFontWidth * kFontHeight * 4, 0)};
   for (size_t i = 0; i < atlas->pixels.size(); i += 4)
     atlas->pixels[i] = atlas->pixels[i + 1] = atlas->pixels[i + 2] = 255;
@@ -163,10 +179,20 @@ bool RenderFont(const char* fontPath, RGBAImage* atlas) {
   }
   FT_Set_Pixel_Sizes(face, 0, 13);
   const int baseline = 12;
-  for (int c = 33; c < 127; ++c) {
-    if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER)) continue;
+  int pitch = 0;
+  if (!FT_Load_Char(face, '@', FT_LOAD_DEFAULT)) pitch = int(face->glyph->advance.x >> 6);
+  if (pitch <= 0 || pitch >= kCellSize) pitch = 8;
+  table->assign(size_t(kGlyphCount) * 4, 0);
+  for (int code = kFirstGlyph; code < kFirstGlyph + kGlyphCount; ++code) {
+    const int cell = CellOf(code);
+    const int cellX = (cell % 16) * kCellSize, cellY = (cell / 16) * kCellSize;
+    unsigned char* entry = &(*table)[size_t(code - kFirstGlyph) * 4];
+    entry[0] = (unsigned char)(cellX + 1);
+    entry[1] = (unsigned char)cellY;
+    entry[2] = (unsigned char)pitch;
+    entry[3] = (unsigned char)kGlyphHeight;
+    if (code == ' ' || FT_Load_Char(face, CodePointOf(code), FT_LOAD_RENDER)) continue;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
-    int cellX = (c % 16) * kCellSize, cellY = (c / 16) * kCellSize;
     int left = cellX + 1 + face->glyph->bitmap_left, top = cellY + baseline - face->glyph->bitmap_top;
     for (unsigned row = 0; row < bitmap.rows; ++row) {
       for (unsigned col = 0; col < bitmap.width; ++col) {
@@ -197,12 +223,16 @@ Bytes BuildDisk(const std::vector<Bytes>& entries) {
   return disk;
 }
 
-bool WriteSource(const Bytes& disk, const char* path, const char* fontPath) {
+bool WriteSource(const Bytes& disk, const Bytes& table, const char* path, const char* fontPath) {
   FILE* out = std::fopen(path, "w");
   if (!out) return false;
   std::fprintf(out, "// Generated at build time from %s and procedural shapes. Do not edit.\n", fontPath);
   std::fprintf(out, "alignas(16) unsigned char g_RomDisk[%zu] = {\n", disk.size());
   for (size_t i = 0; i < disk.size(); ++i) std::fprintf(out, "%u,%s", disk[i], i % 32 == 31 ? "\n" : "");
+  std::fprintf(out, "};\n");
+  std::fprintf(out, "extern const unsigned char g_GeneralFontTable[%zu];\n", table.size());
+  std::fprintf(out, "const unsigned char g_GeneralFontTable[%zu] = {\n", table.size());
+  for (size_t i = 0; i < table.size(); ++i) std::fprintf(out, "%u,%s", table[i], i % 16 == 15 ? "\n" : "");
   std::fprintf(out, "};\n");
   return std::fclose(out) == 0;
 }
@@ -215,7 +245,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   RGBAImage font;
-  if (!RenderFont(argv[1], &font)) {
+  Bytes table;
+  if (!RenderFont(argv[1], &font, &table)) {
     std::fprintf(stderr, "romdisk_generator: cannot render font %s\n", argv[1]);
     return 1;
   }
@@ -231,7 +262,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   entries.push_back(png);
-  if (!WriteSource(BuildDisk(entries), argv[2], argv[1])) {
+  if (!WriteSource(BuildDisk(entries), table, argv[2], argv[1])) {
     std::fprintf(stderr, "romdisk_generator: cannot write %s\n", argv[2]);
     return 1;
   }

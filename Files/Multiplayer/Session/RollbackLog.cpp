@@ -1,5 +1,6 @@
 #include "Files/Multiplayer/Session/RollbackLog.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -43,11 +44,33 @@ FILE* LogFile() {
   return g_logFile;
 }
 
+std::function<void(const std::string&)> g_observer;  // under g_logLock
+std::atomic<bool> g_haveObserver{false};
+
+void Observe(const char* format, va_list arguments) {
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, arguments);
+  std::lock_guard<std::mutex> guard(g_logLock);
+  if (g_observer) g_observer(line);
+}
+
 }  // namespace
+
+void SetLogObserver(std::function<void(const std::string& message)> observer) {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  g_haveObserver.store(bool(observer));
+  g_observer = std::move(observer);
+}
 
 bool LogEnabled() { return Settings().enabled; }
 
 void Log(const char* format, ...) {
+  if (g_haveObserver.load(std::memory_order_relaxed)) {
+    va_list arguments;
+    va_start(arguments, format);
+    Observe(format, arguments);
+    va_end(arguments);
+  }
   const LogSettings& settings = Settings();
   if (!settings.enabled) return;
   std::lock_guard<std::mutex> guard(g_logLock);

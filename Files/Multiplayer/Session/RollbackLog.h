@@ -6,6 +6,9 @@
 // first line ("0.000 : ").
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace rollback_session {
 
 // printf-style; the message carries its own line end.
@@ -13,5 +16,10 @@ void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Whether the log is on (reads the settings on first use).
 bool LogEnabled();
+
+// Hands every message (formatted, without the time prefix) to `observer`
+// as well, whether the log is on or not, so tests can check the lines an
+// operation writes. Null removes it.
+void SetLogObserver(std::function<void(const std::string& message)> observer);
 
 }  // namespace rollback_session

@@ -221,8 +221,51 @@ int qjSocket::Read(void* buffer, int size, int flags) {
   return static_cast<int>(recv(sock, buffer, static_cast<size_t>(size), flags | m_CallFlags));
 }
 
+namespace {
+
+// Bytes a send took, 0 when the system's buffer is full for now, -1 when the
+// connection failed.
+ssize_t SendSome(int sock, const void* data, size_t length, int flags) {
+  for (;;) {
+    const ssize_t sent = send(sock, data, length, flags | MSG_NOSIGNAL);
+    if (sent >= 0) return sent;
+    if (errno == EINTR) continue;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  }
+}
+
+}  // namespace
+
+bool qjSocket::FlushUnsent() {
+  while (!m_unsent.Empty()) {
+    const ssize_t sent = SendSome(sock, m_unsent.Data(), m_unsent.Size(), m_CallFlags);
+    if (sent < 0) {
+      m_unsent.Clear();
+      return false;
+    }
+    if (sent == 0) return true;
+    m_unsent.Consume(static_cast<size_t>(sent));
+  }
+  return true;
+}
+
 int qjSocket::Write(const void* data, int length) {
-  return static_cast<int>(send(sock, data, static_cast<size_t>(length), m_CallFlags | MSG_NOSIGNAL));
+  if (m_Type == eSocketType_udp || length <= 0)
+    return static_cast<int>(send(sock, data, static_cast<size_t>(length), m_CallFlags | MSG_NOSIGNAL));
+  if (m_unsent.Size() + static_cast<size_t>(length) > kMaxUnsentBytes) {
+    dbg_csol->Output("Socket(%d): send of %d bytes refused: more than %zu bytes would wait to be sent\n",
+                     m_id, length, kMaxUnsentBytes);
+    return -1;
+  }
+  if (!FlushUnsent()) return -1;
+  size_t sent = 0;
+  if (m_unsent.Empty()) {
+    const ssize_t taken = SendSome(sock, data, static_cast<size_t>(length), m_CallFlags);
+    if (taken < 0) return -1;
+    sent = static_cast<size_t>(taken);
+  }
+  m_unsent.Append(static_cast<const uint8_t*>(data) + sent, static_cast<size_t>(length) - sent);
+  return length;
 }
 
 int qjSocket::ReadFrom(void* buffer, int size, int flags, const char** senderText, int* senderPort) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Networking/ByteQueue.h"
+
 class qjServer;
 class RawWebSocketClient;
 class WebSocketURL;
@@ -86,7 +88,16 @@ class qjSocket {
   int Listen(int backlog);
   int Accept();  // the new platform socket or -1
   int Read(void* buffer, int size, int flags);
+  // On a stream socket the bytes the system does not take now wait in the
+  // socket's own queue, in order, sent before any newer bytes by later writes
+  // and by each networking pass: the answer is the whole length once queued.
+  // A write that would hold more than kMaxUnsentBytes waiting writes nothing
+  // and answers -1, as does a connection that failed.
   int Write(const void* data, int length);
+  // Sends what waits; false when the connection failed (what waited is gone).
+  bool FlushUnsent();
+  size_t UnsentBytes() const { return m_unsent.Size(); }
+  static constexpr size_t kMaxUnsentBytes = size_t{64} << 20;
   int ReadFrom(void* buffer, int size, int flags, const char** senderText, int* senderPort);
   int Peek();  // bytes pending
   // True when the peer has closed its side or the socket failed; the
@@ -181,6 +192,7 @@ class qjSocket {
   socklen_t m_PeerAddressLength = 0;
   sockaddr_storage m_PeerAddress{};
   int32_t m_State = 0;
+  int64_t m_AcceptedAt = 0;  // microseconds on the runner's clock, for the login time-out
   bool m_bDebugger = false;
   bool m_bSocketConnecting = false;
   bool m_bWSConnecting = false;
@@ -216,6 +228,7 @@ class qjSocket {
   std::vector<uint8_t> m_WSMessage;  // fragments of the WebSocket message being assembled
   bool m_WSMessageText = false;
   bool m_WSMessageHandedOut = false;  // m_WSMessage was the last message: cleared first
+  ByteQueue m_unsent;                 // stream bytes the system has not taken yet
   std::vector<uint8_t> m_DebugReply;  // a debugger connection's reply buffer
 
   static int32_t m_LastError;

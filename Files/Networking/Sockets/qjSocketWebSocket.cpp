@@ -90,6 +90,19 @@ bool qjSocket::UnpackWS(const uint8_t*& cursor, const uint8_t*& end, const uint8
     FrameHead head;
     const size_t present = static_cast<size_t>(end - cursor);
     if (!ReadFrameHead(cursor, present, head)) break;
+    // A ping, pong or close of more than 125 bytes breaks the protocol and is
+    // never answered: a peer could make the answers as large as it likes.
+    if ((head.byte0 & 0x08) != 0 && head.payload > WebSocketUtil::kMaxControlPayload) {
+      dbg_csol->Output("Socket(%d): WebSocket control frame of %llu bytes (at most 125); closing.\n", m_id,
+                       static_cast<unsigned long long>(head.payload));
+      const uint8_t code[2] = {WebSocketUtil::kCloseProtocolError >> 8,
+                               WebSocketUtil::kCloseProtocolError & 0xFF};
+      SendControlFrame(WebSocketUtil::kOpcodeClose, code, sizeof code);
+      m_bDropRequested = true;
+      m_WSMessage.clear();
+      cursor = end;
+      return false;
+    }
     if (head.payload > uint64_t(kMaxNetworkMessageBytes)) return overLimit(head.payload);
     if (present - head.headSize < head.payload) break;
     // The bytes are the socket's own (its receive buffer or accumulator).

@@ -18,7 +18,7 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/GameReader/HeaderFields.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "Files/Font/FontFreeType.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "tests/Files/Font/FontTestSupport.h"
 #include "tests/common/TempFileAreas.h"
 #include "tests/common/graphics/CapturedConsole.h"

@@ -69,8 +69,11 @@ TEST_F(GraphicsFrame, FrameBracketsBeginEndAndTimeThePresent) {
   EXPECT_TRUE(GR_D3D_Start_Frame());
   EXPECT_TRUE(GR_D3D_Finish_Frame(false));
   EXPECT_TRUE(GR_D3D_Finish_Frame(true));
-  EXPECT_EQ(graphics->Log(),
-            (std::vector<std::string>{"SceneBegin()", "SceneEnd()", "SceneEnd()", "Flip()"}));
+  std::vector<std::string> frame;
+  for (const GraphicsCall& call : graphics->calls)
+    if (call.op == GraphicsOp::SceneBegin || call.op == GraphicsOp::SceneEnd || call.op == GraphicsOp::Flip)
+      frame.push_back(call.Text());
+  EXPECT_EQ(frame, (std::vector<std::string>{"SceneBegin()", "SceneEnd()", "SceneEnd()", "Flip()"}));
   EXPECT_EQ(g_FlipTimeMicroseconds, 250);
 
   graphics->ClearLog();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Files/Graphics/GraphicsFrame.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/RenderStateSetters.h"
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewArea.h"
@@ -18,6 +19,7 @@ struct GraphicsSetupFixture : ::testing::Test {
     ViewArea_SetRoomSizeSource(nullptr);
     ViewFrustum_Reset();
     GraphicsFrame_Reset();
+    GraphicsPerf_Reset();
     Transforms3D_Reset();
     RenderStateSetters_Reset();
   }
@@ -25,6 +27,7 @@ struct GraphicsSetupFixture : ::testing::Test {
     ViewArea_Reset();
     ViewArea_SetRoomSizeSource(nullptr);
     GraphicsFrame_Reset();
+    GraphicsPerf_Reset();
     Transforms3D_Reset();
   }
 

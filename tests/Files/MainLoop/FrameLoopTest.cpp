@@ -13,7 +13,7 @@
 #include "Files/Code/NewRoom.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/ScriptException.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
@@ -222,8 +222,44 @@ TEST_F(FrameLoopTest, FramesPerSecondChangeOnlyWithANewSecondAndCountPausedFrame
   }
   EXPECT_EQ(s_steps, steps);
   EXPECT_EQ(g_GlobalGameFrame, int64_t(std::size(frames)));
-  // The camera cache's stamp moves on with every frame, paused ones too.
-  EXPECT_EQ(GraphicsPerf::ms_frameCount, uint32_t(std::size(frames)));
+  // The overlay's frame counter (the caches' stamp) moves on with every
+  // drawn frame; a paused frame draws nothing.
+  EXPECT_EQ(GraphicsPerf::ms_frameCount, uint32_t(steps));
+}
+
+TEST_F(FrameLoopTest, AWaitingFrameRecordsItsPhasesInOrderWithTheirColours) {
+  g_GameTimer.SetFrameRate(30);
+  g_FrameTimingMethod = FRAME_TIMING_SLEEP;  // the loop sleeps out the frame
+  s_stepAction = [] {
+    DoAStep_Begin();
+    DoAStep_IO();
+    DoAStep_Update();
+    DoAStep_Draw();
+    DoAstep_End();
+  };
+  MainLoop_Process();
+  struct Bar {
+    const char* name;
+    uint32_t colour;
+  };
+  const Bar expected[] = {{"Total", 0xFF000080},
+                          {"TimingWait", 0xFF804040},
+                          {"Garbage Collector", 0xFFFF0000},
+                          {"IO&Quja", 0xFF00FF00},
+                          {"Update", 0xFF0000FF},
+                          {"Draw", 0xFF00FFFF},
+                          {"Garbage Collector", 0xFFFF0000}};
+  ASSERT_EQ(GraphicsPerf::RecordCount(), int(std::size(expected)));
+  for (int i = 0; i < GraphicsPerf::RecordCount(); ++i) {
+    const GraphicsPerf::TimingRecord& record = GraphicsPerf::Record(i);
+    EXPECT_EQ(std::string(record.name), expected[i].name) << i;
+    EXPECT_EQ(record.colour, expected[i].colour) << i;
+    EXPECT_GE(record.end, record.start) << i;
+  }
+  // The wait slept on the fake clock: its bar holds the sleep.
+  EXPECT_GT(GraphicsPerf::Record(1).end - GraphicsPerf::Record(1).start, 0);
+  EXPECT_EQ(GraphicsPerf::Depth(), 0);
+  EXPECT_FALSE(GraphicsPerf::FrameBegun());
 }
 
 TEST_F(FrameLoopTest, AClockGoingBackNeverGivesABudgetFromTheFuture) {

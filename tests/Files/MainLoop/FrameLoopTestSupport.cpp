@@ -7,6 +7,7 @@
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Code/NewRoom.h"
 #include "Files/Graphics/GraphicsFrame.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/WindowFunctions.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
@@ -49,6 +50,7 @@ void FrameLoopTest::SetUp() {
   Timing_SetSleepMargin(0);  // the fake clock moves only by sleeping
   GameTimer_Reset();
   FrameLoop_Reset();
+  GraphicsPerf_Reset();
   FrameDisplay_Set(&m_display);
   Step_Reset();
   Step_ResetHooks();
@@ -71,6 +73,7 @@ void FrameLoopTest::TearDown() {
   g_DoReset = 0;
   GR_D3D_End();
   GraphicsFrame_Reset();
+  GraphicsPerf_Reset();
   Step_Reset();
   Step_ResetHooks();
   FrameLoop_Reset();

@@ -40,7 +40,7 @@ namespace rollback_test {
 
 namespace {
 
-enum : int { kRecordCode = 0, kStepCode = 1, kCodeCount = 2 };
+enum : int { kRecordCode = 0, kStepCode = 1, kOtherCode = 2, kCodeCount = 3 };
 
 void Record(CInstance* self, CInstance*) {
   const char* name = Current_Event_Type == 1 ? "destroy" : Current_Event_Type == 12 ? "cleanup" : "create";
@@ -48,6 +48,9 @@ void Record(CInstance* self, CInstance*) {
 }
 void StepCode(CInstance* self, CInstance*) {
   if (OnStep() != nullptr) OnStep()(self);
+}
+void OtherCode(CInstance* self, CInstance*) {
+  if (OnOther() != nullptr) OnOther()(self, Current_Event_Number);
 }
 
 template <typename F>
@@ -58,6 +61,7 @@ PFUNC_QJC Compiled(F* function) {
 QJCompiledFunction g_functions[kCodeCount] = {
     {"kzl_Object_obj_unit_Event", Compiled(Record), nullptr},
     {"kzl_Object_obj_unit_Step_0", Compiled(StepCode), nullptr},
+    {"kzl_Object_obj_unit_Other", Compiled(OtherCode), nullptr},
 };
 
 gamedata::EventSpec E(int type, int subtype, int code) {
@@ -82,9 +86,15 @@ StepAction& OnStep() {
   return action;
 }
 
+OtherAction& OnOther() {
+  static OtherAction action = nullptr;
+  return action;
+}
+
 void RollbackWorld::SetUp() {
   Trace().clear();
   OnStep() = nullptr;
+  OnOther() = nullptr;
   g_fGarbageCollection = false;
   g_fQJC = true;
   g_wadVersion = 15;
@@ -104,7 +114,8 @@ void RollbackWorld::SetUp() {
   gamedata::ObjectSpec unit;
   unit.name = "obj_unit";
   unit.managed = true;
-  unit.events = {E(0, 0, kRecordCode), E(1, 0, kRecordCode), E(12, 0, kRecordCode), E(3, 0, kStepCode)};
+  unit.events = {E(0, 0, kRecordCode), E(1, 0, kRecordCode), E(12, 0, kRecordCode),
+                 E(3, 0, kStepCode),   E(7, 77, kOtherCode), E(7, 78, kOtherCode)};
   gamedata::ObjectSpec plain;
   plain.name = "obj_plain";
   gamedata::ObjectSpec keeper;
@@ -125,7 +136,9 @@ void RollbackWorld::SetUp() {
   room.name = "rm_rollback";
   room.layers = {instances, upper};
   gamedata::RoomListSpec rooms;
-  rooms.rooms = {room};
+  gamedata::RoomSpec second = room;
+  second.name = "rm_second";
+  rooms.rooms = {room, second};
   gamedata::CurveSpec curve;
   curve.name = "curva";
   gamedata::CurveChannelSpec channel;
@@ -145,7 +158,7 @@ void RollbackWorld::SetUp() {
   Sequence_Init();
   ASSERT_TRUE(runner_test::DriveChunks(*m_file));
   gamedata::HeaderSpec header;
-  header.roomOrder.push_back(0);
+  header.roomOrder = {0, 1};
   gamedata::GameDataWriter headerWriter;
   gamedata::WriteHeader(headerWriter, header);
   const std::vector<uint8_t> bytes = headerWriter.Finish();

@@ -1,7 +1,7 @@
 // A headless room for the rollback state suites: three objects (a managed
 // one whose events record themselves and whose Step runs the test's action,
-// an unmanaged one, a managed persistent one), one room with two instance
-// layers, loaded through the real loaders and started, and a curve from
+// an unmanaged one, a managed persistent one), two rooms with two instance
+// layers each (the game starts in the first), loaded through the real loaders and started, and a curve from
 // the data file. Also a byte builder for hand-made sections.
 #pragma once
 
@@ -20,7 +20,7 @@
 namespace rollback_test {
 
 enum : int {
-  kUnit = 0,    // managed; records Create, Destroy, CleanUp; Step runs OnStep()
+  kUnit = 0,    // managed; records Create, Destroy, CleanUp; Step runs OnStep(), other 77/78 OnOther()
   kPlain = 1,   // not managed
   kKeeper = 2,  // managed and persistent
 };
@@ -31,6 +31,9 @@ constexpr int kUpperLayer = 11;
 std::vector<std::string>& Trace();
 using StepAction = void (*)(CInstance* self);
 StepAction& OnStep();
+// The rollback start and rollback events (other events 77 and 78) of obj_unit.
+using OtherAction = void (*)(CInstance* self, int subtype);
+OtherAction& OnOther();
 
 // Little-endian section bytes built by hand.
 struct Bytes {

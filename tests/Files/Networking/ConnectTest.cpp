@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -139,6 +140,38 @@ TEST_F(ConnectTest, EveryWayOfConnectingReachesTheServerAndCarriesAMessage) {
     FreeSocket(client);
     FreeSocket(server);
   }
+}
+
+// The subprotocol a script names may change while a secure upgrade waits
+// for its TLS handshake: the request carries a text the script gave, never
+// freed memory.
+TEST_F(ConnectTest, ChangingTheSubprotocolDuringASecureConnectSendsAGivenText) {
+  Listener upstream;
+  TlsRelay relay(*s_certificates, "loopback", upstream.Port());
+  std::atomic<bool> read{false};
+  std::string request;
+  std::thread server([&] {
+    const int fd = upstream.Accept();
+    if (fd >= 0) {
+      request = ReadHeaderBlock(fd);
+      close(fd);
+    }
+    read = true;
+  });
+  const int client = MakeClient(eSocketType_wss);
+  const std::string first(48, 'a'), second(200, 'b');
+  Client(client)->m_bRaw = true;
+  Client(client)->m_WebSocketProtocol = first;
+  ASSERT_EQ(Connect(client, "wss://127.0.0.1/", relay.Port(), false, true), 0) << m_console.Text();
+  ASSERT_TRUE(PumpUntil([&] { return Client(client)->m_wsClient != nullptr || read; }));
+  Client(client)->m_WebSocketProtocol = second;  // what network_set_config(5, ...) does
+  EXPECT_TRUE(PumpUntil([&] { return read.load(); }));
+  server.join();
+  const size_t at = request.find("Sec-WebSocket-Protocol: ");
+  ASSERT_NE(at, std::string::npos) << request;
+  const std::string sent = request.substr(at + 24, request.find("\r\n", at) - at - 24);
+  EXPECT_TRUE(sent == first || sent == second) << sent;
+  FreeSocket(client);
 }
 
 TEST_F(ConnectTest, TheServerAnswersTheClientsFramedMessage) {

@@ -226,13 +226,13 @@ void WritePem(const std::filesystem::path& path, X509* cert, EVP_PKEY* key) {
 
 }  // namespace
 
-TestCertificates::TestCertificates() {
+TestCertificates::TestCertificates(const std::string& authorityName) {
   std::string pattern = "/tmp/networking_certs_XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
   m_folder = pattern;
   EVP_PKEY* key = NewKey();
   X509* cert = NewCertificate(
-      key, "Networking Test CA", nullptr, nullptr,
+      key, authorityName, nullptr, nullptr,
       {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_key_usage, "critical,keyCertSign"}}, 1);
   WritePem(m_folder / "ca.pem", cert, nullptr);
   m_caKey = key;

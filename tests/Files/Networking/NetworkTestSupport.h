@@ -68,10 +68,11 @@ bool WaitForMessage(RawWebSocketClient& client, std::string& message, bool& text
 int WaitForConnection(RawWebSocketClient& client, int timeoutMs = 10000);
 
 // A certificate authority and server certificates made for the test, in a
-// folder that goes with the object.
+// folder that goes with the object. Another name makes an authority that
+// clients trusting the usual one do not know.
 class TestCertificates {
  public:
-  TestCertificates();
+  explicit TestCertificates(const std::string& authorityName = "Networking Test CA");
   ~TestCertificates();
   TestCertificates(const TestCertificates&) = delete;
   TestCertificates& operator=(const TestCertificates&) = delete;

@@ -4,8 +4,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Files/Networking/KZSProtocol.h"
 #include "Files/Networking/SocketPool.h"
@@ -152,6 +156,90 @@ TEST_F(ServerTest, PastMaxClientsTheClientReadsTheRefusalAndTheCountStays) {
   EXPECT_TRUE(m_events.empty());
   close(first);
   close(second);
+}
+
+// A send larger than the system takes at once is kept, in order, and
+// written by the passes that follow: a peer that starts reading a second
+// later gets the whole message and the next one, both framings intact.
+TEST_F(ServerTest, ALargeSendToAPeerThatReadsLaterArrivesWholeBeforeTheNextMessage) {
+  const int server = MakeServer(0, false);
+  const int fd = LoggedInClient(server);
+  ASSERT_EQ(Pump(1).size(), 1u);
+  ASSERT_EQ(ReadExactly(fd, 12).size(), 12u);  // the login's reply
+  const int socket = static_cast<int>(m_events[0]["socket"]);
+  std::string big(8u << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + (i >> 13));
+  const std::string expected = Framed(big) + Framed("next");
+  std::atomic<bool> done{false};
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    received = ReadExactly(fd, expected.size(), 30000);
+    done = true;
+  });
+  {
+    SOCKET_AutoMutex lock;
+    qjSocket* connection = g_SocketPool[socket].socket;
+    EXPECT_EQ(connection->SendPacket(big.data(), int(big.size())), int(big.size()) + 12);
+    EXPECT_GT(connection->UnsentBytes(), 0u);  // the system took only part of it
+    EXPECT_EQ(connection->SendPacket("next", 4), 16);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 40000));
+  reader.join();
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected) << "the bytes arrived out of order or changed";
+  close(fd);
+}
+
+// What may wait unsent is bounded: a send that would pass the bound writes
+// nothing and says so.
+TEST_F(ServerTest, ASendThatWouldPassTheUnsentBoundWritesNothing) {
+  const int server = MakeServer(0, false);
+  const int fd = LoggedInClient(server);
+  ASSERT_EQ(Pump(1).size(), 1u);
+  const int socket = static_cast<int>(m_events[0]["socket"]);
+  const std::string chunk(16u << 20, 'c');
+  SOCKET_AutoMutex lock;
+  qjSocket* connection = g_SocketPool[socket].socket;
+  int accepted = 0;
+  while (connection->UnsentBytes() + chunk.size() <= qjSocket::kMaxUnsentBytes) {
+    ASSERT_EQ(connection->Write(chunk.data(), int(chunk.size())), int(chunk.size()));
+    ++accepted;
+  }
+  const size_t waiting = connection->UnsentBytes();
+  EXPECT_EQ(connection->Write(chunk.data(), int(chunk.size())), -1);
+  EXPECT_EQ(connection->UnsentBytes(), waiting);
+  EXPECT_TRUE(m_console.Has("more than 67108864 bytes would wait to be sent")) << m_console.Text();
+  EXPECT_GE(accepted, 4);
+  close(fd);
+}
+
+// Connections that never log in give their places back after the login
+// time-out, with no event: then a real client is greeted and logs in.
+TEST_F(ServerTest, SilentConnectionsAreClosedAfterTheLoginTimeOutAndFreeTheirPlaces) {
+  qjServer::SetLoginTimeoutForTest(1000);
+  const int server = MakeServer(0, false, 8);
+  // One at a time, each accepted before the next: the listening backlog is
+  // shorter than eight.
+  std::vector<int> silent;
+  for (int i = 1; i <= 8; ++i) {
+    silent.push_back(RawConnect(PortOf(server)));
+    ASSERT_GE(silent.back(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return g_SocketPool[server].server->ClientCount() == i; })) << m_console.Text();
+  }
+  EXPECT_TRUE(PumpUntil([&] { return g_SocketPool[server].server->ClientCount() == 0; }, 5000)) << m_console.Text();
+  for (const int fd : silent) {
+    EXPECT_EQ(ReadExactly(fd, 18), std::string(kKZSGreeting, 18));
+    EXPECT_TRUE(PeerClosed(fd));
+    close(fd);
+  }
+  EXPECT_TRUE(m_console.Has("closed: no login within 1000 ms")) << m_console.Text();
+  EXPECT_TRUE(m_events.empty());
+  const int fd = LoggedInClient(server);
+  ASSERT_EQ(Pump(1).size(), 1u);
+  EXPECT_EQ(m_events[0]["type"], 1);
+  qjServer::SetLoginTimeoutForTest(0);
+  close(fd);
 }
 
 TEST_F(ServerTest, AWrongLoginIsDroppedSilentlyAndLeavingBeforeLoginPostsNothing) {

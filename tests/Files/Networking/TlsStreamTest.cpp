@@ -150,17 +150,31 @@ TEST_F(TlsStreamTest, AGoodCertificateConnectsAndCarriesBytes) {
   EXPECT_EQ(echoed, "hello");
 }
 
-TEST_F(TlsStreamTest, AWrongNameOrAPartialLabelWildcardFailsTheHandshake) {
-  for (const char* stem : {"wrong", "partial"}) {
-    SCOPED_TRACE(stem);
+// The failed check says why: a name the certificate does not carry, or an
+// issuer the client does not trust (a second authority of the test's own).
+TEST_F(TlsStreamTest, AWrongNameAPartialLabelWildcardOrAStrangeIssuerFailsTheHandshakeSayingWhy) {
+  nettest::TestCertificates stranger("Stranger Test CA");
+  stranger.Issue("stranger", nettest::kServerName);
+  struct Case {
+    const nettest::TestCertificates* certificates;
+    const char* stem;
+    const char* why;
+  };
+  for (const Case& c : {Case{s_certificates.get(), "wrong", "hostname mismatch"},
+                        Case{s_certificates.get(), "partial", "hostname mismatch"},
+                        Case{&stranger, "stranger", "unable to get local issuer certificate"}}) {
+    SCOPED_TRACE(c.stem);
     runner_test::ConsoleCapture console;
-    TlsServer server(*s_certificates, stem, ServerMode::Echo);
+    TlsServer server(*c.certificates, c.stem, ServerMode::Echo);
     const std::unique_ptr<qjSocket> socket = nettest::ConnectTo(server.Port(), eSocketType_wss);
     ASSERT_NE(socket, nullptr);
     socket->m_id = 5;
     RawWebSocketClientSSLStream stream(socket.get(), nettest::kServerName);
     EXPECT_EQ(Handshake(stream), kWSFailed);
-    EXPECT_TRUE(console.Has("Socket(5): SSL handshake failed.\n")) << console.Text();
+    EXPECT_TRUE(
+        console.Has(std::string("Socket(5): SSL handshake failed.\nSocket(5): certificate not accepted: ") +
+                    c.why + "\n"))
+        << console.Text();
     EXPECT_TRUE(console.Has("certificate verify failed")) << console.Text();
     socket->Close();  // lets the server's thread end
   }

@@ -258,6 +258,35 @@ TEST_F(UpgradedClientTest, APingBeforeAMessageIsAnsweredFirst) {
   EXPECT_EQ(peer.Sent(), std::vector<std::string>{"138:are you there"});  // 0x8A pong
 }
 
+// Control frames carry at most 125 bytes: a longer ping, pong or close is
+// never answered and fails the connection with a protocol error.
+TEST(WebSocketControlFrameTest, AControlFrameOver125BytesFailsTheClientUnanswered) {
+  struct Case {
+    uint8_t byte0;
+    size_t length;
+    bool fails;
+  };
+  for (const Case& c :
+       {Case{0x89, 125, false}, Case{0x89, 126, true}, Case{0x8A, 126, true}, Case{0x88, 126, true}}) {
+    SCOPED_TRACE(testing::Message() << int(c.byte0) << " " << c.length);
+    runner_test::ConsoleCapture console;
+    nettest::SequentialRandom random;
+    ClientOverScript peer;
+    peer.Upgrade();
+    peer.stream->pieces = {ServerFrame(c.byte0, std::string(c.length, 'p')) + ServerFrame(0x82, "after")};
+    if (!c.fails) {
+      EXPECT_EQ(peer.Next(), "B:after");
+      EXPECT_EQ(peer.Sent(), std::vector<std::string>{"138:" + std::string(125, 'p')});
+      continue;
+    }
+    EXPECT_EQ(peer.Next(), "<none>");
+    EXPECT_TRUE(peer.client.ConnectionClosed());
+    EXPECT_EQ(peer.Sent(), std::vector<std::string>{std::string("136:\x03\xEA", 6)});  // close, 1002
+    EXPECT_TRUE(console.Has("WebSocket control frame of 126 bytes (at most 125); closing."))
+        << console.Text();
+  }
+}
+
 TEST_F(UpgradedClientTest, ACloseIsLoggedAnsweredWithItsCodeAndEndsReceiving) {
   runner_test::ConsoleCapture console;
   peer.stream->pieces = {ServerFrame(0x88, std::string("\x03\xE8") + "bye") + ServerFrame(0x81, "late")};

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -133,6 +135,55 @@ TEST_F(WebSocketServerTest, LowerCaseHeaderNamesUpgrade) {
   ASSERT_EQ(Pump(1).size(), 1u);
   EXPECT_EQ(m_events[0]["type"], 1);
   close(fd);
+}
+
+// Control frames carry at most 125 bytes: 125 is answered, 126 fails the
+// connection with a protocol error and is never answered.
+TEST_F(WebSocketServerTest, APingOf125BytesIsAnsweredAndOneOf126FailsTheConnection) {
+  int server = -1;
+  const int fd = UpgradedClient(server);
+  ReadHeaderBlock(fd);
+  ASSERT_TRUE(SendAll(fd, ClientFrame(0x89, std::string(125, 'p'))));
+  Settle(50);
+  EXPECT_EQ(ReadExactly(fd, 127), ServerFrame(0x8A, std::string(125, 'p')));
+  ASSERT_TRUE(SendAll(fd, ClientFrame(0x89, std::string(126, 'p'))));
+  EXPECT_TRUE(PumpUntil([&] { return g_SocketPool[server].server->ClientCount() == 0; }));
+  EXPECT_EQ(ReadExactly(fd, 4), std::string("\x88\x02\x03\xEA", 4));  // close, 1002
+  EXPECT_TRUE(PeerClosed(fd));
+  EXPECT_TRUE(m_console.Has("WebSocket control frame of 126 bytes (at most 125); closing."))
+      << m_console.Text();
+  close(fd);
+  FreeSocket(server);
+}
+
+// A message larger than the system takes at once reaches a client that
+// reads a second later whole, before the next one.
+TEST_F(WebSocketServerTest, ALargeMessageToAClientThatReadsLaterArrivesWhole) {
+  int server = -1;
+  const int fd = UpgradedClient(server);
+  ReadHeaderBlock(fd);
+  const int connection = static_cast<int>(m_events[0]["socket"]);
+  std::string big(3u << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 13 + (i >> 11));
+  const std::string expected = ServerFrame(0x82, big) + ServerFrame(0x82, "next");
+  std::atomic<bool> done{false};
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    received = ReadExactly(fd, expected.size(), 30000);
+    done = true;
+  });
+  {
+    SOCKET_AutoMutex lock;
+    qjSocket* socket = g_SocketPool[connection].socket;
+    EXPECT_EQ(socket->SendWSPacket(big.data(), int(big.size()), false, false), int(big.size()));
+    EXPECT_EQ(socket->SendWSPacket("next", 4, false, false), 4);
+  }
+  EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 40000));
+  reader.join();
+  EXPECT_TRUE(received == expected) << received.size() << " of " << expected.size() << " bytes";
+  close(fd);
+  FreeSocket(server);
 }
 
 TEST_F(WebSocketServerTest, OversizedFramesAndContinuationStormsDropTheConnection) {

@@ -14,6 +14,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Function/Quja/GuiSpaceBuiltins.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/ViewArea.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Room/LayerManager.h"
@@ -25,6 +26,7 @@
 #include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/RoomDraw/DrawTestSupport.h"
+#include "tests/Platform/FakeClock.h"
 
 namespace {
 
@@ -213,6 +215,22 @@ TEST_F(RoomDrawPassTest, ClearsHappenOnceAndBeforeWhatPreDrawDraws) {
       EXPECT_NE(preDraw[0].find(c.preDrawLine), std::string::npos) << preDraw[0];
     }
   }
+}
+
+TEST_F(RoomDrawPassTest, TheRoomsDepthClearCountsAsAWaitForTheGpuUntilTheFrameEnds) {
+  FakeClock clock(1000000, 7);  // every reading moves 7 microseconds on
+  Add(Layer(0), kPlain);
+  g_GLSleepTime = 0;
+  m_room->m_clearDisplayBuffer = false;
+  Draw_Room();
+  EXPECT_EQ(g_GLSleepTime, 0);
+  m_room->m_clearDisplayBuffer = true;
+  Draw_Room();
+  EXPECT_EQ(g_GLSleepTime, 7);  // one reading before the clear, one after
+  GraphicsPerf::BeginFrame();
+  GraphicsPerf::EndFrame();
+  EXPECT_EQ(g_GLSleepTime, 0);
+  GraphicsPerf_Reset();
 }
 
 TEST_F(RoomDrawPassTest, AGuiSizeSetDuringTheGuiPassAppliesToTheRestOfIt) {

@@ -6,7 +6,7 @@
 #include "Files/Code/Collector.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/VMExec.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Networking/Sockets/qjSocket.h"  // g_DebugNetworkOutput
 #include "Files/OpenGL/GLStates.h"              // g_bManualClear
 #include "Files/Option/Option.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Files/Code/VMExec.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/PlatformSetup.h"

@@ -1,6 +1,12 @@
 // Audio tracks and their audio-effect sub-tracks over the real audio front
 // end (the library on the offline output device): effect kinds by role, the
-// bus's slot layout and the parameter defaults before the first key.
+// bus's slot layout and the parameter defaults before the first key; the
+// emitters sequence instances make per path.
+#include <algorithm>
+
+#include "Files/Sequence/Sequence.h"
+#include "Files/Sequence/SequenceManager.h"
+#include "Files/Sequence/SequenceWalk.h"
 #include "Files/Sound/AudioStructs.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "QJAL/src/QJOpenAL/ALCodes.h"
@@ -178,6 +184,74 @@ TEST_F(AudioTrackTest, ARampOfNoWidthHoldsItsStartValue) {
   EXPECT_EQ(value, 1);
   ASSERT_TRUE(track->getValue(1, 2, 30, &value));
   EXPECT_EQ(value, 3);
+}
+
+}  // namespace
+
+// --- Emitters of sequence instances ---------------------------------------------------------
+namespace {
+
+// A sequence with an audio track of one keyframe holding one key per sound.
+CSequence* AudioSequence(std::vector<int> sounds) {
+  CSequence* sequence = g_SequenceManager.GetNewSequence();
+  auto* track = new CSequenceAudioTrack();
+  auto* map = new ChannelMap<CAudioTrackKey>();
+  int channel = 0;
+  for (int sound : sounds) {
+    auto* key = new CAudioTrackKey();
+    key->channel = channel;
+    key->soundIndex = sound;
+    map->Insert(channel++, key);
+  }
+  track->keyframeStore->AddKeyframeCommon(0, 1, false, false, map);
+  sequence->AddTrack(track);
+  return sequence;
+}
+
+std::vector<int32_t> Emitters(const CSequenceInstance* instance) {
+  std::vector<int32_t> list;
+  for (const auto& [path, info] : instance->audioInfo) list.push_back(info.emitterIndex);
+  return list;
+}
+
+TEST_F(AudioTrackTest, EachPathOfEachInstanceGetsOneEmitterUntilTheInstanceIsFreed) {
+  g_SequenceManager.Clean();
+  CSequence* inner = AudioSequence({3, -1});  // a key without a sound makes none
+  CSequence* outer = AudioSequence({4});
+  auto* subs = new CSequenceSequenceTrack();
+  auto* map = new ChannelMap<CSequenceTrackKey>();
+  for (int channel : {0, 1, 2}) {
+    auto* key = new CSequenceTrackKey();
+    key->channel = channel;
+    key->sequenceIndex = channel < 2 ? inner->id : outer->id;  // inner twice, itself once
+    map->Insert(channel, key);
+  }
+  subs->keyframeStore->AddKeyframeCommon(0, 1, false, false, map);
+  outer->AddTrack(subs);
+  CSequenceInstance* a = g_SequenceManager.GetNewInstance();
+  CSequenceInstance* b = g_SequenceManager.GetNewInstance();
+  for (CSequenceInstance* instance : {a, b}) {
+    instance->sequence = outer->id;
+    SeqStackPush onSequence(outer);
+    instance->SetupAudioEmitters(outer->lastTrack);
+    instance->SetupAudioEmitters(outer->lastTrack);  // once per path
+  }
+  EXPECT_EQ(g_SeqStack.count, 0);
+  std::vector<int32_t> all = Emitters(a);
+  ASSERT_EQ(all.size(), 3u);  // its own key, the inner key under two keys
+  const std::vector<int32_t> second = Emitters(b);
+  ASSERT_EQ(second.size(), 3u);
+  all.insert(all.end(), second.begin(), second.end());
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::unique(all.begin(), all.end()), all.end()) << "no emitter is shared";
+  for (int32_t emitter : all) EXPECT_TRUE(Audio_EmitterExists(emitter));
+  g_SequenceManager.FreeInstance(a);
+  for (int32_t emitter : second) EXPECT_TRUE(Audio_EmitterExists(emitter));
+  int freed = 0;
+  for (int32_t emitter : all) freed += Audio_EmitterExists(emitter) ? 0 : 1;
+  EXPECT_EQ(freed, 3);
+  g_SequenceManager.Clean();
+  for (int32_t emitter : second) EXPECT_FALSE(Audio_EmitterExists(emitter));
 }
 
 }  // namespace

@@ -48,6 +48,48 @@ inline bool LoadSprites(const std::vector<gamedata::SpriteSpec>& sprites,
   return loaded;
 }
 
+// Reads a version-2 sprite record carrying `sequence` into `sprite` with
+// the real loader (outside the table; the game image is restored after).
+inline bool LoadSequenceSprite(CSprite& sprite, const gamedata::SequenceSpec& sequence,
+                               std::vector<uint8_t>& image) {
+  gamedata::SpriteSpec spec;
+  spec.name = "sequence_sprite";
+  spec.frames = {-1};
+  spec.version = 2;
+  spec.sequence = sequence;
+  gamedata::GameDataWriter writer;
+  gamedata::WriteSprites(writer, {spec}, {});
+  image = writer.Finish();
+  uint8_t* const oldBase = g_pWADBaseAddress;
+  const uint32_t oldLength = uint32_t(g_pWADEndAddress - g_pWADBaseAddress);
+  Wad_SetImage(image.data(), uint32_t(image.size()));
+  uint32_t length = 0;
+  uint8_t* chunk = FindChunk(image, "SPRT", &length);
+  const bool loaded =
+      chunk != nullptr && sprite.LoadFromChunk(image.data() + ReadU32LE(chunk + 4), image.data());
+  Wad_SetImage(oldBase, oldLength);
+  return loaded;
+}
+
+// A sequence whose first track is a sprite-frames track: keyframe k at key
+// 2k, length 2, showing image k.
+inline gamedata::SequenceSpec SpriteFramesSequence(int keyframes) {
+  gamedata::SequenceTrackSpec frames;
+  frames.kind = "GMSpriteFramesTrack";
+  for (int k = 0; k < keyframes; ++k) {
+    gamedata::SequenceKeyframeSpec keyframe;
+    keyframe.key = float(2 * k);
+    keyframe.length = 2;
+    gamedata::SequenceKeySpec key;
+    key.index = k;
+    keyframe.channels = {key};
+    frames.keyframes.push_back(keyframe);
+  }
+  gamedata::SequenceSpec sequence;
+  sequence.tracks = {frames};
+  return sequence;
+}
+
 inline gamedata::SpriteSpec Named(const char* name, int frames = 1) {
   gamedata::SpriteSpec spec;
   spec.name = name;

@@ -1083,6 +1083,106 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   EXPECT_EQ(LargestDifference(plain, DrawnApplicationSurface()), 0);
 }
 
+// The fight's distortion away from its neutral values moves every pixel as
+// its formula says: it reads the texel at the pixel's centre shifted by
+// 0.7071 radius (sin(a + o + 0.05 y), cos(a + o + 0.05 x)), kept inside the
+// picture (rows top-down, the nearest texel). Single-precision arithmetic
+// as the shader's; a shifted point within a thousandth of a texel's edge may
+// land on either side, so either neighbour counts there.
+TEST_F(StartedBundle, TheFightsDistortionMovesEachPixelAsItsFormulaSays) {
+  SwitchRoom(3);
+  ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
+  Builtin("instance_deactivate_object", {double(Object_Find("obj_aux_cachaca"))});
+  MainLoop_Process();
+  EffectLayer("Efeito_Blur", false);
+  EffectInstance* distortion = EffectLayer("Efeito_Distorcao", false);
+  ASSERT_NE(distortion, nullptr);
+  const Picture plain = DrawnApplicationSurface();
+  ASSERT_FALSE(plain.pixels.empty());
+  EffectLayer("Efeito_Distorcao", true);
+  const float radius = 6, angle = 0.7f, offset = 0.3f;
+  SetParamNumbers(distortion, "g_DistortRadius", {radius});
+  SetParamNumbers(distortion, "g_DistortAngle", {angle});
+  SetParamNumbers(distortion, "g_DistortOffset", {offset});
+  const Picture moved = DrawnApplicationSurface();
+  SetParamNumbers(distortion, "g_DistortRadius", {0});
+  SetParamNumbers(distortion, "g_DistortAngle", {0});
+  SetParamNumbers(distortion, "g_DistortOffset", {0});
+  EffectLayer("Efeito_Distorcao", false);
+
+  const int w = plain.width, h = plain.height;
+  // The texels a shifted coordinate may read: one, or two within a
+  // thousandth of an edge.
+  const auto candidates = [](float at, int size) {
+    const float kept = std::clamp(at, 0.5f, float(size) - 0.5f);
+    const int texel = std::clamp(int(std::floor(kept)), 0, size - 1);
+    const float fraction = kept - std::floor(kept);
+    int other = texel;
+    if (fraction < 1e-3f) other = std::max(texel - 1, 0);
+    if (fraction > 1 - 1e-3f) other = std::min(texel + 1, size - 1);
+    return std::pair<int, int>(texel, other);
+  };
+  size_t mismatched = 0, shifted = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+      const float sx = px + 0.70710678f * radius * std::sin(angle + offset + py * 0.05f);
+      const float sy = py + 0.70710678f * radius * std::cos(angle + offset + px * 0.05f);
+      const auto [x0, x1] = candidates(sx, w);
+      const auto [y0, y1] = candidates(sy, h);
+      const uint32_t got = moved.At(x, y) & 0xFFFFFF;
+      const bool matches = got == (plain.At(x0, y0) & 0xFFFFFF) || got == (plain.At(x1, y0) & 0xFFFFFF) ||
+                           got == (plain.At(x0, y1) & 0xFFFFFF) || got == (plain.At(x1, y1) & 0xFFFFFF);
+      mismatched += !matches;
+      shifted += got != (plain.At(x, y) & 0xFFFFFF);
+    }
+  EXPECT_EQ(mismatched, 0u) << "of " << w * h << " pixels";
+  EXPECT_GT(shifted, size_t(w) * size_t(h) / 100) << "the distortion moved nothing";
+}
+
+// Room 7's popup blur at a radius of 12, with the layers drawn over it
+// hidden: each pixel is the mean of 97 samples, the centre and 8 rings of 12
+// at radius sqrt(ring / 8), within 6 of each channel (the samples are
+// filtered between texels).
+TEST_F(StartedBundle, ThePopupBlurIsTheMeanOfItsRingsOfSamples) {
+  SwitchRoom(7);
+  ASSERT_STREQ(Room_Name(Current_Room), "rm_tela_benzedeira");
+  for (const char* over : {"UI", "Controle"})
+    if (CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, over)) layer->m_visible = false;
+  EffectInstance* blur = EffectLayer("Blur_UI", false);
+  ASSERT_NE(blur, nullptr);
+  const Picture plain = DrawnApplicationSurface();
+  ASSERT_FALSE(plain.pixels.empty());
+  EffectLayer("Blur_UI", true);
+  const double radius = 12;
+  SetParamNumbers(blur, "g_Radius", {radius});
+  const Picture blurred = DrawnApplicationSurface();
+  SetParamNumbers(blur, "g_Radius", {0});
+  EffectLayer("Blur_UI", false);
+
+  const int w = plain.width, h = plain.height;
+  int worst = 0;
+  bool varied = false;
+  for (int y = 0; y < h; y += 5)
+    for (int x = 0; x < w; x += 5)
+      for (int c = 0; c < 3; ++c) {
+        double sum = Channel(plain.At(x, y), c);
+        for (int ring = 1; ring <= 8; ++ring) {
+          const double distance = radius * std::sqrt(ring / 8.0);
+          for (int k = 0; k < 12; ++k) {
+            const double turn = (k + 0.5 * ring) * 0.52359878;
+            const int sx = std::clamp(int(std::floor(x + 0.5 + std::cos(turn) * distance)), 0, w - 1);
+            const int sy = std::clamp(int(std::floor(y + 0.5 + std::sin(turn) * distance)), 0, h - 1);
+            sum += Channel(plain.At(sx, sy), c);
+          }
+        }
+        worst = std::max(worst, int(std::ceil(std::abs(Channel(blurred.At(x, y), c) - sum / 97.0))));
+        varied = varied || Channel(blurred.At(x, y), c) != Channel(plain.At(x, y), c);
+      }
+  EXPECT_LE(worst, 6);
+  EXPECT_TRUE(varied) << "the room drew no edge to blur";
+}
+
 // Room 7's popup blur at a radius of 20: pixels with no colour edge within
 // 20 pixels keep their colour, and some nearer ones change.
 TEST_F(StartedBundle, ThePopupBlurLeavesFlatAreasAlone) {

@@ -69,6 +69,20 @@ TEST(RoomWriter, RecordFieldsAndListsLieWhereTheOffsetsPoint) {
   EXPECT_EQ(Word(file, Word(file, record + 0x60)), 0u);
 }
 
+TEST(RoomWriter, TheSequenceListIsACountAndTheIds) {
+  gamedata::RoomSpec room;
+  room.sequences = {3, 0};
+  gamedata::RoomListSpec list;
+  list.rooms = {room};
+  gamedata::GameDataWriter w;
+  gamedata::WriteRooms(w, list);
+  const std::vector<uint8_t> file = w.Finish();
+  const uint32_t sequences = Word(file, Word(file, 20) + 0x60);
+  EXPECT_EQ(Word(file, sequences), 2u);
+  EXPECT_EQ(Word(file, sequences + 4), 3u);
+  EXPECT_EQ(Word(file, sequences + 8), 0u);
+}
+
 TEST(RoomWriter, TileRunsEncodeRepeatsAndLiterals) {
   struct Case {
     const char* what;

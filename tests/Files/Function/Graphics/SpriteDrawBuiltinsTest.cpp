@@ -25,6 +25,7 @@
 #include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Sprite/SpriteDrawFixture.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 #include "tests/common/RecordingConsole.h"
 #include "tests/common/TempFileAreas.h"
 
@@ -390,6 +391,41 @@ TEST_F(SpriteDrawBuiltins, SpriteInfoDescribesEachFrameAndLeavesTheSequenceMembe
     ASSERT_NE(Member(info, name), nullptr);
     EXPECT_EQ(Member(info, name)->Kind(), VALUE_UNDEFINED);
   }
+}
+
+TEST_F(SpriteDrawBuiltins, ASequenceSpriteListsItsMessagesThenItsFrames) {
+  CSprite carrier;
+  std::vector<uint8_t> image;
+  gamedata::SequenceSpec sequence = sprite_test::SpriteFramesSequence(3);
+  sequence.playbackSpeed = 12;
+  sequence.playbackSpeedType = 1;
+  gamedata::SequenceKeySpec message;
+  message.messages = {"hit", "swing"};
+  sequence.messageKeyframes = {gamedata::SequenceKeyframeSpec{4, 0, false, false, {message}}};
+  ASSERT_TRUE(sprite_test::LoadSequenceSprite(carrier, sequence, image));
+  CSprite* sprite = Sprite_Data(0);
+  Setting<CSequence*> own(sprite->i_sequence, carrier.i_sequence);
+  const RValue& info = Call("sprite_get_info", Ns({0}));
+  ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(Member(info, "frame_speed")->val, 12);
+  EXPECT_EQ(Member(info, "frame_type")->val, 1);
+  const RValue* frames = Member(info, "frame_info");
+  ASSERT_NE(frames, nullptr);
+  ASSERT_EQ(frames->Kind(), VALUE_ARRAY);
+  ASSERT_EQ(frames->pRefArray->m_length, 3);
+  for (int k = 0; k < 3; ++k) {
+    const RValue& entry = frames->pRefArray->m_Array[k];
+    EXPECT_EQ(Member(entry, "frame")->val, 2 * k);
+    EXPECT_EQ(Member(entry, "duration")->val, 2);
+    EXPECT_EQ(Member(entry, "image_index")->Kind(), VALUE_INT32);
+    EXPECT_EQ(Member(entry, "image_index")->v32, k);
+  }
+  const RValue* messages = Member(info, "messages");
+  ASSERT_NE(messages, nullptr);
+  ASSERT_EQ(messages->Kind(), VALUE_ARRAY);
+  ASSERT_EQ(messages->pRefArray->m_length, 2);
+  EXPECT_EQ(Member(messages->pRefArray->m_Array[1], "frame")->val, 4);
+  EXPECT_STREQ(Member(messages->pRefArray->m_Array[1], "message")->pRefString->get(), "swing");
 }
 
 TEST_F(SpriteDrawBuiltins, ASpriteFontsGlyphsHoldOnlyTheirFrame) {

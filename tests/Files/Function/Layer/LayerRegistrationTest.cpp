@@ -16,7 +16,7 @@ TEST_F(LayerBuiltinsTest, TheTilemapAndTilesetFamiliesAreBoundByTheGroup) {
 }
 
 TEST_F(LayerBuiltinsTest, NamesOfUnbuiltFamiliesRaiseNotAvailableYet) {
-  for (const char* name : {"layer_sequence_create", "layer_text_get_id"}) {
+  for (const char* name : {"layer_text_get_id"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorOf(name, {Number(0)}), std::string(name) + " is not available yet");
   }

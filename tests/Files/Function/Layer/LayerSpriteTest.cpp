@@ -1,7 +1,6 @@
 // Sprite elements for scripts.
 #include <cmath>
 
-#include "Files/Sprite/SequenceStub.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Function/Layer/LayerBuiltinsTestSupport.h"
@@ -113,15 +112,6 @@ TEST_F(LayerSpriteTest, DestroyRemovesAnElementOfAnyKindAndTheDynamicLayerItEmpt
   EXPECT_EQ(Ops::GetLayerFromID(Room(), dynamicId), nullptr);
 }
 
-// A sequence whose sprite-frames track has 4 keyframes of length 2 at keys
-// 0, 2, 4 and 6.
-int FourKeyframes(const CSequence*) { return 4; }
-bool KeyframePosition(const CSequence*, float index, float* position) {
-  const float whole = std::floor(index);
-  *position = (index - whole) * 2.0f + whole * 2.0f;
-  return true;
-}
-
 TEST_F(LayerSpriteTest, TheImageIndexOfASequenceSpriteCountsKeyframes) {
   Sprite()->m_spriteIndex = instance_test::kSpriteThree;
   Call("layer_sprite_index", {Number(m_sprite), Number(6.5)});
@@ -139,12 +129,15 @@ TEST_F(LayerSpriteTest, TheImageIndexOfASequenceSpriteCountsKeyframes) {
   EXPECT_EQ(Real("layer_sprite_get_index", {Number(m_sprite)}), 2.5);
   Sprite()->m_spriteIndex = instance_test::kSpriteThree;
 
+  // A sequence read from a sprite record: 4 keyframes of length 2 at keys
+  // 0, 2, 4 and 6.
+  CSprite carrier;
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(sprite_test::LoadSequenceSprite(carrier, sprite_test::SpriteFramesSequence(4), image));
+  ASSERT_EQ(Sprite_SequenceKeyframeCount(&carrier), 4);
   CSprite* sprite = Sprite_Data(instance_test::kSpriteThree);
-  Setting<CSequence*> sequence(sprite->i_sequence, reinterpret_cast<CSequence*>(sprite));
-  const SequenceSpriteFramesDouble frames = {FourKeyframes, KeyframePosition};
-  SequenceStub_SetSpriteFrames(&frames);
+  Setting<CSequence*> sequence(sprite->i_sequence, carrier.i_sequence);
   Call("layer_sprite_index", {Number(m_sprite), Number(5.5)});
-  SequenceStub_SetSpriteFrames(nullptr);
   EXPECT_EQ(Sprite()->m_imageIndex, 1.5f);
   EXPECT_EQ(Sprite()->m_sequencePos, 3.0f);
 }

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "Files/Function/Misc/MiscFunctions.h"
-#include "Files/Graphics/GraphicsPerfStub.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 
 namespace {

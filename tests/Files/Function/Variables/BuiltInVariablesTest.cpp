@@ -20,6 +20,7 @@
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/GraphicsPerf.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WhiteList.h"
 #include "Files/IO/WorkingDirectory.h"
@@ -551,6 +552,12 @@ TEST_F(BuiltInVariables, ReadOnlyAnswersOfStateAndConstants) {
   Graphics::m_MultisampleAvail = 0;
 }
 
+TEST_F(BuiltInVariables, FpsRealReadsTheLastFramesMeasuredRate) {
+  g_curRoomFPS = 58.5f;
+  EXPECT_DOUBLE_EQ(GetReal("fps_real"), 58.5);
+  g_curRoomFPS = 0.0f;
+}
+
 TEST_F(BuiltInVariables, TheGlyphCachePageSizeIsAnInt64ThatSetsLaterFonts) {
   const RValue& size = Get("font_texture_page_size");
   EXPECT_EQ(size.Kind(), VALUE_INT64);
@@ -562,8 +569,6 @@ TEST_F(BuiltInVariables, TheGlyphCachePageSizeIsAnInt64ThatSetsLaterFonts) {
 
 // The names still served by placeholders, each waiting for its owner.
 const std::set<std::string> kStillPlaceholders = {
-    // graphics and fonts
-    "fps_real",
     // rollback and wallpaper
     "rollback_current_frame", "rollback_confirmed_frame", "rollback_event_id", "rollback_event_param",
     "rollback_game_running", "rollback_api_server", "wallpaper_config", "wallpaper_subscription_data"};

@@ -6,9 +6,11 @@
 
 #include <functional>
 
+#include "Files/Multiplayer/Session/BitVector.h"
 #include "Files/Multiplayer/Session/GameInput.h"
 #include "Files/Multiplayer/Session/InputQueue.h"
 #include "Files/Multiplayer/Session/RollbackAssert.h"
+#include "Files/Multiplayer/Session/UdpMsg.h"
 #include "tests/Files/Multiplayer/Session/SyncHarness.h"
 
 namespace {
@@ -47,6 +49,24 @@ void InputBufferTooSmall() {
   game.sync.SynchronizeInputs(values, 3);
 }
 
+void SizingATypeNeverSent() {
+  UdpMsg msg{UdpMsg::MsgType(8)};
+  (void)msg.PayloadSize();
+}
+
+void WritingPastTheWritersCapacity() {
+  uint8_t bytes[1] = {};
+  BitVectorWriter w(bytes, 8);
+  w.Write(0x3F, 6);
+  w.Write(0x3, 3);
+}
+
+void AValueTooWideForItsWidth() {
+  uint8_t bytes[1] = {};
+  BitVectorWriter w(bytes, 8);
+  w.Write(4, 2);
+}
+
 TEST(RollbackAssertion, ReportsTheInvariantAndAborts) {
   const struct {
     const char* what;
@@ -61,6 +81,11 @@ TEST(RollbackAssertion, ReportsTheInvariantAndAborts) {
        "Assertion: state\\.frame == frame @ Sync\\.cpp:[0-9]+ \\(pid:[0-9]+\\)"},
       {"buffer", InputBufferTooSmall,
        "Assertion: size >= _config\\.num_players \\* _config\\.input_size @ Sync\\.cpp"},
+      {"peer message type", SizingATypeNeverSent, "Assertion: false @ UdpMsg\\.cpp:[0-9]+"},
+      {"bit capacity", WritingPastTheWritersCapacity,
+       "Assertion: \\(_offset \\+ uint64_t\\{number_of_bits\\}\\) <= _size @ BitVector\\.cpp"},
+      {"bit value", AValueTooWideForItsWidth,
+       "Assertion: val < \\(1u << number_of_bits\\) @ BitVector\\.cpp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

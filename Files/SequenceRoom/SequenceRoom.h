@@ -1,0 +1,42 @@
+// Sequences placed in rooms. Sequence_Init's counterpart above the rooms:
+// SequenceRoom_Init installs the run-time side of sequence elements in the
+// layer manager, the room's sequence list in room loading, and the release
+// of the object instances a sequence instance made.
+#pragma once
+
+#include <cstdint>
+
+class CLayer;
+class CLayerSequenceElement;
+class CRoom;
+class CSequenceBaseTrack;
+class CSequenceInstance;
+
+void SequenceRoom_Init();
+
+// A new sequence instance for the element: it takes the element's
+// sequence, head position and playback speed, the room lists the element,
+// and the sequence's "event_create" runs. "Couldn't create new sequence
+// instance for layer element" when none can be had.
+void BuildSequenceElementRuntimeData(CRoom* room, CLayer* layer, CLayerSequenceElement* element);
+// "event_clean_up" on the element's instance, then the instance is freed.
+void CleanSequenceElementRuntimeData(CRoom* room, CLayer* layer, CLayerSequenceElement* element);
+
+// A dynamic layer "Sequence" at depth 0 with one element at (0, 0) per id
+// of the list (a count word and the ids) that names a sequence; nothing for
+// an empty list. A list that runs past the file is refused with a message.
+void BuildRoomSequences(CRoom* room, const uint8_t* list);
+
+// Creates the object instances of the instance-track keys reached from
+// `last` (the instance's sequence on g_SeqStack), once per path, at (0, 0)
+// on the layer (depth 0 for -1), owned by the sequence instance. Override
+// mode (objectFilter -3 or a key's object): the path's owned instance is
+// destroyed and the path takes `replacement` (an object index below 10000,
+// created by the next set-up, or an instance id, never destroyed by the
+// sequence).
+void SequenceInstance_SetupInstances(CSequenceInstance* instance, CSequenceBaseTrack* last, int objectFilter,
+                                     int replacement, int layerID);
+// Sets or clears the in-sequence flag of the instances it drives.
+void SequenceInstance_SetInstanceInSequenceStatus(CSequenceInstance* instance, bool active);
+// Clears the sequence flags of its instances, destroys those it owns.
+void SequenceInstance_CleanUpInstances(CSequenceInstance* instance);

@@ -1,0 +1,249 @@
+// Sequences in a room: the object instances instance tracks create (per
+// path, on the element's layer, overridden, released), the room's sequence
+// list, and the run-time side of sequence elements.
+#include <algorithm>
+#include <vector>
+
+#include "Files/Base/ByteOrder.h"
+#include "Files/Code/Collector.h"
+#include "Files/GameReader/GameImage.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Room/LayerManager.h"
+#include "Files/Room/LayerRecords.h"
+#include "Files/Room/LayerSeams.h"
+#include "Files/Room/RoomSeams.h"
+#include "Files/Sequence/Sequence.h"
+#include "Files/Sequence/SequenceManager.h"
+#include "Files/Sequence/SequenceTrackKinds.h"
+#include "Files/Sequence/SequenceWalk.h"
+#include "Files/SequenceRoom/SequenceRoom.h"
+#include "tests/Files/Code/ObjectSweepForTest.h"
+#include "tests/Files/GameFlow/InstanceCommandsFixture.h"
+
+namespace {
+
+using commands_test::kChild;
+using commands_test::kPlain;
+
+class SequenceRoomTest : public commands_test::CommandsGame {
+ protected:
+  void SetUp() override {
+    CommandsGame::SetUp();
+    SequenceBase_ResetCounters();
+    g_SequenceManager.Clean();
+    CLayerManager::Init();
+    SequenceRoom_Init();
+    m_layer = CLayerManager::AddLayer(m_room.get(), 100, "l");
+  }
+  void TearDown() override {
+    g_SequenceManager.Clean();
+    CLayerManager::CleanRoomLayers(m_room.get());
+    Layer_SetSeams(nullptr);
+    Room_SetSeams(nullptr);
+    SequenceInstance_SetSeams({});
+    CLayerManager::Close();
+    CommandsGame::TearDown();
+    g_SequenceManager.trackMap.Reset();
+  }
+
+  // A sequence with an instance track of one keyframe per object index.
+  static CSequence* WithInstances(std::vector<int> objects) {
+    CSequence* sequence = g_SequenceManager.GetNewSequence();
+    auto* track = new CSequenceInstanceTrack();
+    float key = 0;
+    for (int object : objects) {
+      auto* map = new ChannelMap<CInstanceTrackKey>();
+      auto* k = new CInstanceTrackKey();
+      k->channel = 0;
+      k->objectIndex = object;
+      map->Insert(0, k);
+      track->keyframeStore->AddKeyframeCommon(key, 1, false, false, map);
+      key += 10;
+    }
+    sequence->AddTrack(track);
+    return sequence;
+  }
+  // A sequence track whose one keyframe names the sequences, one key each.
+  static void AddSubSequences(CSequence* into, std::vector<int> ids) {
+    auto* track = new CSequenceSequenceTrack();
+    auto* map = new ChannelMap<CSequenceTrackKey>();
+    int channel = 0;
+    for (int id : ids) {
+      auto* k = new CSequenceTrackKey();
+      k->channel = channel;
+      k->sequenceIndex = id;
+      map->Insert(channel++, k);
+    }
+    track->keyframeStore->AddKeyframeCommon(0, 1, false, false, map);
+    into->AddTrack(track);
+  }
+  void SetUpInstances(CSequenceInstance* instance, int filter = -1, int replacement = -1, int layer = -2) {
+    CSequence* sequence = g_SequenceManager.GetSequenceFromID(instance->sequence);
+    SeqStackPush onSequence(sequence);
+    SequenceInstance_SetupInstances(instance, sequence->lastTrack, filter, replacement,
+                                    layer == -2 ? m_layer->m_id : layer);
+    EXPECT_EQ(g_SeqStack.count, 1);
+  }
+  CSequenceInstance* Playing(CSequence* sequence) {
+    CSequenceInstance* instance = g_SequenceManager.GetNewInstance();
+    instance->sequence = sequence->id;
+    return instance;
+  }
+  std::vector<CInstance*> Alive() {
+    std::vector<CInstance*> list;
+    for (CInstance* i = m_room->m_Active.first(); i != nullptr; i = i->m_pRoomNext)
+      if (!i->Is(INSTANCE_MARKED)) list.push_back(i);
+    return list;
+  }
+
+  CLayer* m_layer = nullptr;
+};
+
+TEST_F(SequenceRoomTest, EveryKeyframeOfAnInstanceTrackMakesOneInstanceOnTheLayerOnce) {
+  CSequenceInstance* playing = Playing(WithInstances({kPlain, kPlain, kChild}));
+  SetUpInstances(playing);
+  std::vector<CInstance*> made = Alive();
+  ASSERT_EQ(made.size(), 3u);
+  for (CInstance* i : made) {
+    EXPECT_EQ(i->i_x, 0);
+    EXPECT_EQ(i->i_y, 0);
+    EXPECT_EQ(i->i_layer, m_layer->m_id);
+    EXPECT_EQ(i->m_pSequenceInstance, playing);
+  }
+  EXPECT_EQ(playing->instanceInfo.size(), 3u);
+  SetUpInstances(playing);
+  EXPECT_EQ(Alive().size(), 3u) << "a path keeps its instance";
+  // Without a layer, at depth 0.
+  CSequenceInstance* deep = Playing(g_SequenceManager.GetSequenceFromID(0));
+  SetUpInstances(deep, -1, -1, -1);
+  EXPECT_EQ(Alive().size(), 6u);
+  EXPECT_EQ(Alive().back()->i_depth, 0);
+}
+
+TEST_F(SequenceRoomTest, PathsSeparateElementsAndKeysAndASelfContainingSequenceEnds) {
+  CSequence* inner = WithInstances({kPlain});
+  CSequence* outer = WithInstances({kPlain});
+  AddSubSequences(outer, {inner->id, inner->id, outer->id, 77});
+  CSequenceInstance* a = Playing(outer);
+  CSequenceInstance* b = Playing(outer);
+  SetUpInstances(a);
+  // Its own key, the inner sequence under two keys; itself and a missing
+  // sequence are not entered.
+  EXPECT_EQ(a->instanceInfo.size(), 3u);
+  SetUpInstances(b);
+  EXPECT_EQ(b->instanceInfo.size(), 3u);
+  EXPECT_EQ(Alive().size(), 6u);
+  EXPECT_EQ(outer->GetObjectIDs(), std::vector<int32_t>{kPlain});
+}
+
+TEST_F(SequenceRoomTest, OverridingWithAnInstanceDestroysTheOwnedOneAndKeepsTheGivenOne) {
+  CSequenceInstance* playing = Playing(WithInstances({kChild}));
+  SetUpInstances(playing);
+  ASSERT_EQ(Alive().size(), 1u);
+  CInstance* owned = Alive()[0];
+  CInstance* given = Add(kPlain, 5, 5);
+  ASSERT_GE(given->i_id, 10000);
+  SetUpInstances(playing, -3, given->i_id);
+  EXPECT_TRUE(owned->Is(INSTANCE_MARKED));
+  ASSERT_EQ(playing->instanceInfo.size(), 1u);
+  const CSeqTrackInstanceInfo& info = playing->instanceInfo.begin()->second;
+  EXPECT_EQ(info.instanceID, given->i_id);
+  EXPECT_FALSE(info.ownsInstance);
+  SequenceInstance_SetInstanceInSequenceStatus(playing, true);
+  EXPECT_TRUE(given->Is(INSTANCE_IN_SEQUENCE));
+  g_SequenceManager.FreeInstance(playing);
+  EXPECT_FALSE(given->Is(INSTANCE_MARKED));
+  EXPECT_FALSE(given->Is(INSTANCE_IN_SEQUENCE));
+  EXPECT_EQ(given->m_pSequenceInstance, nullptr);
+}
+
+TEST_F(SequenceRoomTest, AnObjectOverrideAfterSetUpCreatesNothingAndFreeDestroysOwnedInstances) {
+  CSequenceInstance* playing = Playing(WithInstances({kChild, kPlain}));
+  SetUpInstances(playing);
+  ASSERT_EQ(Alive().size(), 2u);
+  SetUpInstances(playing, kChild, kPlain);  // override mode for kChild's keys
+  std::vector<CInstance*> alive = Alive();
+  ASSERT_EQ(alive.size(), 1u);
+  EXPECT_EQ(alive[0]->i_objindex, kPlain);
+  // A later set-up (not an override: no key is of kWall) makes the
+  // replacement in the overridden path.
+  SetUpInstances(playing, commands_test::kWall, kPlain);
+  alive = Alive();
+  ASSERT_EQ(alive.size(), 2u);
+  EXPECT_EQ(alive[1]->i_objindex, kPlain);
+  g_SequenceManager.FreeInstance(playing);
+  EXPECT_TRUE(Alive().empty());
+  EXPECT_EQ(g_SequenceManager.numInstances, 0);
+}
+
+TEST_F(SequenceRoomTest, AFailedCreationLeavesNoEntryAndTheStackBalanced) {
+  CSequenceInstance* playing = Playing(WithInstances({42}));
+  EXPECT_EQ(commands_test::ErrorOf([&] { SetUpInstances(playing); }),
+            "Creating instance for non-existing object: 42");
+  EXPECT_EQ(g_SeqStack.count, 0);  // every push of the walk and the test's own undone
+  EXPECT_TRUE(playing->instanceInfo.empty());
+}
+
+TEST_F(SequenceRoomTest, TheRoomsSequenceListMakesASequenceLayer) {
+  WithInstances({});
+  WithInstances({});
+  WithInstances({});
+  g_SequenceManager.FreeSequence(g_SequenceManager.GetSequenceFromID(1));
+  // Ids 0 and 2 name sequences (2 lies past the count of 2 occupied slots);
+  // 1 is free, -1 and 9 name nothing.
+  std::vector<uint8_t> list(4 * 6);
+  const int32_t words[] = {5, 0, 1, 2, -1, 9};
+  for (size_t i = 0; i < 6; ++i) WriteU32LE(list.data() + 4 * i, uint32_t(words[i]));
+  Wad_SetImage(list.data(), uint32_t(list.size()));
+  BuildRoomSequences(m_room.get(), list.data());
+  CLayer* layer = CLayerManager::GetLayerFromName(m_room.get(), "Sequence");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->m_depth, 0);
+  EXPECT_TRUE(layer->m_dynamic);
+  EXPECT_GE(CLayerManager::m_LayerIDWatermark, layer->m_id);
+  std::vector<int> sequences;
+  for (CLayerElementBase* e = layer->m_elements.m_pFirst; e != nullptr; e = e->m_pNext) {
+    ASSERT_EQ(e->m_type, eLayerElementType_Sequence);
+    auto* element = static_cast<CLayerSequenceElement*>(e);
+    EXPECT_EQ(element->m_x, 0);
+    EXPECT_EQ(element->m_y, 0);
+    EXPECT_EQ(element->m_instanceIndex, -1);
+    EXPECT_FALSE(element->m_bRuntimeDataInitialised);
+    sequences.push_back(element->m_sequenceIndex);
+  }
+  std::sort(sequences.begin(), sequences.end());
+  EXPECT_EQ(sequences, (std::vector<int>{0, 2}));
+  // A list that runs past the file, and an empty one, make no layer.
+  CRoom other;
+  WriteU32LE(list.data(), 50);
+  BuildRoomSequences(&other, list.data());
+  WriteU32LE(list.data(), 0);
+  BuildRoomSequences(&other, list.data());
+  EXPECT_EQ(CLayerManager::GetLayerFromName(&other, "Sequence"), nullptr);
+  CLayerManager::CleanRoomLayers(&other);
+  Wad_SetImage(m_image.data(), uint32_t(m_image.size()));
+}
+
+TEST_F(SequenceRoomTest, ElementRuntimeDataMakesAndFreesTheInstance) {
+  CSequence* sequence = WithInstances({kPlain});
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  element->m_playbackSpeed = 2;
+  element->m_headPosition = 7;
+  const int id = CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  ASSERT_TRUE(element->m_bRuntimeDataInitialised);
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->sequence, sequence->id);
+  EXPECT_EQ(instance->speedScale, 2);
+  EXPECT_EQ(instance->headPosition, 7);
+  EXPECT_EQ(m_room->m_SequenceInstances.Find(id), 0);
+  SetUpInstances(instance);
+  ASSERT_EQ(Alive().size(), 1u);
+  CLayerManager::RemoveElement(m_room.get(), id, true, false);
+  EXPECT_EQ(g_SequenceManager.numInstances, 0);
+  EXPECT_EQ(m_room->m_SequenceInstances.Find(id), -1);
+  EXPECT_TRUE(Alive().empty()) << "the owned instance goes with the sequence instance";
+}
+
+}  // namespace
