@@ -1,5 +1,5 @@
-// The handlers of the physics built-ins built here: the world's settings and
-// the fixture definitions with their binding. Start-up registers them in
+// The handlers of the physics built-ins built here: the world's settings,
+// the fixture definitions with their binding, bodies and joints. Start-up registers them in
 // the physics group's order (Files/Function/Physics).
 #pragma once
 
@@ -35,5 +35,40 @@ PHYSICS_BUILTIN(F_PhysicsFixtureAddPoint);
 PHYSICS_BUILTIN(F_PhysicsFixtureBind);
 PHYSICS_BUILTIN(F_PhysicsFixtureBindExt);
 PHYSICS_BUILTIN(F_PhysicsFixtureDelete);
+
+// Bodies: forces, mass, material, queries and debug drawing.
+PHYSICS_BUILTIN(F_PhysicsWorldDrawDebug);
+PHYSICS_BUILTIN(F_PhysicsApplyForce);
+PHYSICS_BUILTIN(F_PhysicsApplyImpulse);
+PHYSICS_BUILTIN(F_PhysicsApplyAngularImpulse);
+PHYSICS_BUILTIN(F_PhysicsApplyLocalForce);
+PHYSICS_BUILTIN(F_PhysicsApplyLocalImpulse);
+PHYSICS_BUILTIN(F_PhysicsApplyTorque);
+PHYSICS_BUILTIN(F_PhysicsMassProperties);
+PHYSICS_BUILTIN(F_PhysicsDrawDebug);
+PHYSICS_BUILTIN(F_PhysicsTestOverlap);
+PHYSICS_BUILTIN(F_PhysicsRemoveFixture);
+PHYSICS_BUILTIN(F_PhysicsGetFriction);
+PHYSICS_BUILTIN(F_PhysicsGetDensity);
+PHYSICS_BUILTIN(F_PhysicsGetRestitution);
+PHYSICS_BUILTIN(F_PhysicsSetFriction);
+PHYSICS_BUILTIN(F_PhysicsSetDensity);
+PHYSICS_BUILTIN(F_PhysicsSetRestitution);
+PHYSICS_BUILTIN(F_PhysicsRaycast);
+
+// Joints.
+PHYSICS_BUILTIN(F_PhysicsJointDistanceCreate);
+PHYSICS_BUILTIN(F_PhysicsJointRopeCreate);
+PHYSICS_BUILTIN(F_PhysicsJointRevoluteCreate);
+PHYSICS_BUILTIN(F_PhysicsJointPrismaticCreate);
+PHYSICS_BUILTIN(F_PhysicsJointPulleyCreate);
+PHYSICS_BUILTIN(F_PhysicsJointWheelCreate);
+PHYSICS_BUILTIN(F_PhysicsJointGearCreate);
+PHYSICS_BUILTIN(F_PhysicsJointWeldCreate);
+PHYSICS_BUILTIN(F_PhysicsJointFrictionCreate);
+PHYSICS_BUILTIN(F_PhysicsJointEnableMotor);
+PHYSICS_BUILTIN(F_PhysicsJointGetValue);
+PHYSICS_BUILTIN(F_PhysicsJointSetValue);
+PHYSICS_BUILTIN(F_PhysicsJointDelete);
 
 #undef PHYSICS_BUILTIN

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Files/Physics/PhysicsChecks.h"
+#include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsWorld.h"
 
 namespace {
@@ -27,7 +28,7 @@ CInstance* Physics_InstanceOf(const b2Body* body) {
 }
 
 bool Physics_MassIsSafe(const b2Body* body, const std::vector<b2FixtureDef>* more, b2BodyType type,
-                        bool fixedRotation) {
+                        bool fixedRotation, const PhysicsFixtureEntry* without) {
   if (type != b2_dynamicBody) return true;
   float mass = 0.0f, inertia = 0.0f;
   b2Vec2 centre(0.0f, 0.0f);
@@ -40,8 +41,11 @@ bool Physics_MassIsSafe(const b2Body* body, const std::vector<b2FixtureDef>* mor
     inertia += data.I;
   };
   if (body != nullptr) {
-    for (const b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
-      add(fixture->GetShape(), fixture->GetDensity());
+    for (const b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr;
+         fixture = fixture->GetNext()) {
+      if (without == nullptr || Physics_EntryOf(fixture) != without)
+        add(fixture->GetShape(), fixture->GetDensity());
+    }
   }
   if (more != nullptr) {
     for (const b2FixtureDef& definition : *more) add(definition.shape, definition.density);
@@ -50,6 +54,15 @@ bool Physics_MassIsSafe(const b2Body* body, const std::vector<b2FixtureDef>* mor
   if (mass > 0.0f) {
     if (mass < kMinMass) return false;
     centre *= 1.0f / mass;
+  }
+  return Physics_MassDataIsSafe(mass, centre, inertia, fixedRotation);
+}
+
+bool Physics_MassDataIsSafe(float mass, const b2Vec2& centre, float inertia, bool fixedRotation) {
+  if (!std::isfinite(mass) || !std::isfinite(inertia) || !centre.IsValid()) return false;
+  // The library takes a mass of 0 or less as 1.
+  if (mass > 0.0f) {
+    if (mass < kMinMass) return false;
   } else {
     mass = 1.0f;
   }
@@ -66,9 +79,13 @@ CPhysicsObject::CPhysicsObject(CPhysicsWorld* world, b2Body* body) : m_world(wor
 
 CPhysicsObject::~CPhysicsObject() {
   for (auto& [index, entry] : m_fixtures) m_world->InvalidateFixture(entry.get());
-  // The library destroys the body's fixtures and joints with it. The joint
-  // table (forces and joints) forgets a body's joints here once it exists.
-  if (m_body != nullptr && !m_world->World()->IsLocked()) m_world->World()->DestroyBody(m_body);
+  // The library destroys the body's fixtures and joints with it (the world's
+  // destruction listener purges their wrappers); a gear built on one of
+  // those joints, perhaps between other bodies, goes first.
+  if (m_body != nullptr && !m_world->World()->IsLocked()) {
+    CPhysicsJointFactory::DestroyGearsOnBody(m_body);
+    m_world->World()->DestroyBody(m_body);
+  }
   m_body = nullptr;
   m_fixtures.clear();
 }

@@ -57,6 +57,37 @@ class CPhysicsObject {
   void SetLinearVelocity(float vx, float vy);
   void SetAngularVelocity(float degreesPerSecond);
 
+  // Forces and impulses at a world point (metres), or turned from the body's
+  // frame into the world; torques. Only dynamic bodies move (and wake).
+  void ApplyForce(float px, float py, float fx, float fy);
+  void ApplyImpulse(float px, float py, float ix, float iy);
+  void ApplyLocalForce(float px, float py, float fx, float fy);
+  void ApplyLocalImpulse(float px, float py, float ix, float iy);
+  void ApplyTorque(float torque);
+  void ApplyAngularImpulse(float impulse);
+  // Mass, local centre (metres) and rotational inertia about the body origin.
+  void SetMass(float mass, float centreX, float centreY, float inertia);
+
+  // The material of the binding with that index: 0 for an unknown index,
+  // which a setter leaves alone. A density change recomputes the mass.
+  float GetFriction(int index);
+  float GetDensity(int index);
+  float GetRestitution(int index);
+  void SetFriction(int index, float value);
+  void SetDensity(int index, float value);
+  void SetRestitution(int index, float value);
+  // Drops the binding from the pending contacts and the library; false for
+  // an unknown index.
+  bool RemoveFixture(int index);
+
+  // The nearest hit of the ray (metres) on the body's fixtures within
+  // maxFraction of it: its normal and fraction.
+  bool Raycast(float x1, float y1, float x2, float y2, float maxFraction, float* normalX, float* normalY,
+               float* fraction) const;
+
+  // The body's shapes and its joints in the current draw colour, in pixels.
+  void DebugRender(float pixelsPerMetre) const;
+
   CPhysicsWorld* m_world;
   b2Body* m_body;
   b2Vec2 m_visualOffset{0.0f, 0.0f};  // pixels
@@ -74,5 +105,8 @@ CInstance* Physics_InstanceOf(const b2Body* body);
 // rotation free or fixed: the library stops when the inertia about the
 // centre of mass comes out not positive, which large offsets and sizes can
 // cause through rounding.
+// Fixtures of `without` are left out.
 bool Physics_MassIsSafe(const b2Body* body, const std::vector<b2FixtureDef>* more, b2BodyType type,
-                        bool fixedRotation);
+                        bool fixedRotation, const PhysicsFixtureEntry* without = nullptr);
+// The same for mass data given outright (centre in the body's frame).
+bool Physics_MassDataIsSafe(float mass, const b2Vec2& centre, float inertia, bool fixedRotation);

@@ -7,6 +7,8 @@
 #include "Files/Instance/Room.h"
 #include "Files/Object/Event.h"
 #include "Files/Physics/PhysicsChecks.h"
+#include "Files/Physics/PhysicsDebugRender.h"
+#include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsObject.h"
 
 namespace {
@@ -55,12 +57,19 @@ void CPhysicsWorld::Init() {
   // Forces are cleared once after all sub-steps of an update.
   m_world->SetAutoClearForces(false);
   for (PhysicsCategory& category : m_categories) category = PhysicsCategory();
-  // The debug renderer and the particle groups join here (debug drawing,
-  // liquid particles).
+  // The library removes a body's joints with it: their wrappers go too.
+  m_destruction = std::make_unique<CPhysicsDestructionListener>();
+  m_world->SetDestructionListener(m_destruction.get());
+  m_debugRender = std::make_unique<CPhysicsDebugRender>(this);
+  m_world->SetDebugDraw(m_debugRender.get());
+  // The particle groups join here (liquid particles).
 }
 
 CPhysicsWorld::~CPhysicsWorld() {
   m_world->SetContactListener(nullptr);
+  m_world->SetDestructionListener(nullptr);
+  m_world->SetDebugDraw(nullptr);
+  CPhysicsJointFactory::ForgetWorld(this);
   // Every body goes with the library world: the instances let go of theirs,
   // whichever room is current.
   ForEachInstanceBody(m_world.get(), [](CInstance* instance, CPhysicsObject* object) {

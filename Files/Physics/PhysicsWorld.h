@@ -12,7 +12,10 @@
 #include "Files/Physics/PhysicsContacts.h"
 
 class CInstance;
+class CPhysicsDebugRender;
+class CPhysicsDestructionListener;
 class CPhysicsFixture;
+class CPhysicsJoint;
 class CPhysicsObject;
 
 constexpr int kPhysicsCategoryCount = 32;
@@ -72,6 +75,45 @@ class CPhysicsWorld {
   // Pointing from the instance towards the other body.
   bool GetCurrentContactNormal(const CInstance* instance, int n, float* x, float* y) const;
 
+  // Joints between the bodies of two physics objects, positions in pixels
+  // (multiplied by the scale here), angles in radians. Both bodies are woken.
+  // The new joint's id, or -1 when a value is refused (physics_debug decides
+  // how) or the gear's joints are not both revolute or prismatic.
+  int CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float bx, float by,
+                          bool collide);
+  int CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float bx, float by,
+                      float maxLength, bool collide);
+  int CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float lower, float upper,
+                          bool limit, float maxMotorTorque, float motorSpeed, bool motor, bool collide);
+  int CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
+                           float lower, float upper, bool limit, float maxMotorForce, float motorSpeed,
+                           bool motor, bool collide);
+  // Ground anchors in pixels; local anchors in metres, unscaled.
+  int CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float groundAx, float groundAy, float groundBx,
+                        float groundBy, float localAx, float localAy, float localBx, float localBy,
+                        float ratio, bool collide);
+  int CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
+                       bool motor, float maxMotorTorque, float motorSpeed, float frequency,
+                       float dampingRatio, bool collide);
+  // The reference angle in degrees (an image angle).
+  int CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float referenceAngle,
+                      float frequency, float dampingRatio, bool collide);
+  int CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float maxForce,
+                          float maxTorque, bool collide);
+  int CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, CPhysicsJoint* joint1, CPhysicsJoint* joint2,
+                      float ratio);
+
+  // Queries.
+  // Whether a's fixtures, placed at (x, y) metres turned by angle radians,
+  // overlap b's where b is.
+  static bool TestOverlap(const CPhysicsObject* a, const CPhysicsObject* b, float x, float y, float angle);
+
+  // The library's debug drawing through the runner's 2-D primitives; the
+  // script flags 0x1 shapes, 0x2 joints, 0x4 centres of mass, 0x8 bounding
+  // boxes, 0x40 broad-phase pairs.
+  void DebugRender(uint32_t flags);
+  static uint32_t DebugDrawFlags(uint32_t scriptFlags);
+
   b2World* World() const { return m_world.get(); }
   float Scale() const { return m_scale; }
   void SetScale(float scale) { m_scale = scale; }
@@ -87,12 +129,17 @@ class CPhysicsWorld {
   void UpdatePaths();
   void PreProcess();
   void TransferPhysicalPositions();
+  // Checks shared by the joint constructors; false after the refusal.
+  bool CanJoin(const CPhysicsObject* a, const CPhysicsObject* b) const;
+  int Made(CPhysicsJoint* joint);
 
   ContactsStack m_contacts;
   const PhysicsContactRecord* m_currentContact = nullptr;
   std::unique_ptr<b2World> m_world;
   std::unique_ptr<CRunnerContactListener> m_listener;
   std::unique_ptr<CPhysicsContactFilter> m_filter;
+  std::unique_ptr<CPhysicsDestructionListener> m_destruction;
+  std::unique_ptr<CPhysicsDebugRender> m_debugRender;
   float m_scale;
   PhysicsCategory m_categories[kPhysicsCategoryCount];
 };

@@ -1,7 +1,9 @@
 // Drives a room's physics world with arbitrary numbers: the world, fixture
-// and bind built-ins and the phy_* setters get NaN, the infinities, huge,
-// zero and negative values and random point lists, and the world steps in
-// between. Script errors and refusals are expected answers; the library
+// and bind built-ins, the phy_* setters, forces, mass data, materials, ray
+// casts, overlap tests, the joint constructors (with random and identical
+// instances), joint value codes and debug drawing get NaN, the infinities,
+// huge, zero and negative values and random point lists, and the world
+// steps in between. Script errors and refusals are expected answers; the library
 // stopping the process, or anything the sanitizers see, is a fault. The
 // room, its world and the definitions are made again for every input.
 //
@@ -11,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -24,8 +28,10 @@
 #include "Files/Instance/Room.h"
 #include "Files/Physics/PhysicsBuiltins.h"
 #include "Files/Physics/PhysicsChecks.h"
+#include "Files/Physics/PhysicsDebugRender.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsInstall.h"
+#include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsVariables.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Variable/BuiltInVariables.h"
@@ -76,6 +82,56 @@ double Call(Builtin builtin, Input& input, int count, CInstance* self = nullptr,
   return result.Kind() == VALUE_REAL ? result.val : -1;
 }
 
+// Calls the built-in with the leading values given and `count` arguments in
+// all, the rest numbers from the input.
+void CallWith(Builtin builtin, Input& input, int count, CInstance* self,
+              std::initializer_list<double> leading) {
+  RValue args[13];
+  int i = 0;
+  for (double value : leading) RValue_SetReal(&args[i++], value);
+  for (; i < count; ++i) RValue_SetReal(&args[i], input.Number());
+  RValue result;
+  RValue_SetUndefined(&result);
+  try {
+    builtin(result, self, self, count, args);
+  } catch (const QJKZLException&) {
+  }
+  FREE_RValue(&result);
+}
+
+// An instance argument: one of the three (often the same twice), the
+// caller, an object index, or nothing that exists.
+double InstanceArgument(Input& input, CInstance* const* instances) {
+  const uint8_t choice = input.Byte();
+  if (choice < 200) return double(instances[choice % 3]->i_id);
+  const double others[] = {-1, -2, 0, 99999, 1e9};
+  return others[choice % 5];
+}
+
+struct JointMaker {
+  Builtin builtin;
+  int count;
+};
+const JointMaker kJointMakers[] = {
+    {F_PhysicsJointDistanceCreate, 7},   {F_PhysicsJointRopeCreate, 8},    {F_PhysicsJointRevoluteCreate, 11},
+    {F_PhysicsJointPrismaticCreate, 13}, {F_PhysicsJointPulleyCreate, 12}, {F_PhysicsJointWheelCreate, 12},
+    {F_PhysicsJointGearCreate, 5},       {F_PhysicsJointWeldCreate, 8},    {F_PhysicsJointFrictionCreate, 7},
+};
+
+const Builtin kBodyCalls[] = {F_PhysicsApplyForce,        F_PhysicsApplyImpulse, F_PhysicsApplyLocalForce,
+                              F_PhysicsApplyLocalImpulse, F_PhysicsApplyTorque,  F_PhysicsApplyAngularImpulse,
+                              F_PhysicsMassProperties,    F_PhysicsSetFriction,  F_PhysicsSetDensity,
+                              F_PhysicsSetRestitution,    F_PhysicsGetFriction,  F_PhysicsGetDensity,
+                              F_PhysicsGetRestitution,    F_PhysicsTestOverlap,  F_PhysicsDrawDebug,
+                              F_PhysicsWorldDrawDebug};
+
+void NoLine(float, float, float, float) {}
+void NoTriangle(float, float, float, float, float, float) {}
+void NoEllipse(float, float, float, float, bool) {}
+uint32_t g_colour = 0;
+uint32_t GetColour() { return g_colour; }
+void SetColour(uint32_t colour) { g_colour = colour; }
+
 const char* const kSetters[] = {"phy_rotation",
                                 "phy_position_x",
                                 "phy_position_y",
@@ -96,6 +152,15 @@ void SetUpOnce() {
   INITIALIZE_Variable_BuiltIn();
   PhysicsVariables_Install();
   Physics_Install();
+  // Debug drawing draws nowhere.
+  PhysicsDrawPrimitives primitives;
+  primitives.line = NoLine;
+  primitives.triangle = NoTriangle;
+  primitives.ellipse = NoEllipse;
+  primitives.rectangle = NoLine;
+  primitives.getColour = GetColour;
+  primitives.setColour = SetColour;
+  Physics_SetDrawPrimitives(&primitives);
 }
 
 }  // namespace
@@ -116,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Physics_SetDebugMode(false);
   for (int operations = 0; input.More() && operations < 64; ++operations) {
     CInstance* self = instances[input.Byte() % 3];
-    switch (input.Byte() % 24) {
+    switch (input.Byte() % 32) {
       case 0:
         Call(F_PhysicsWorldCreate, input, 1);
         break;
@@ -207,6 +272,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 22:
         self->DestroyPhysicsBody(room.get());
         break;
+      case 23:
+      case 24: {
+        const JointMaker& maker = kJointMakers[input.Byte() % std::size(kJointMakers)];
+        const double a = InstanceArgument(input, instances), b = InstanceArgument(input, instances);
+        if (maker.builtin == F_PhysicsJointGearCreate) {
+          const double j1 = input.Byte() % (CPhysicsJointFactory::ms_LastJointID + 2);
+          const double j2 = input.Byte() % (CPhysicsJointFactory::ms_LastJointID + 2);
+          CallWith(maker.builtin, input, maker.count, self, {a, b, j1, j2});
+        } else {
+          CallWith(maker.builtin, input, maker.count, self, {a, b});
+        }
+        break;
+      }
+      case 25: {
+        const double joint = input.Byte() % (CPhysicsJointFactory::ms_LastJointID + 2);
+        const double code = int(input.Byte() % 30) - 2;
+        CallWith(input.Byte() % 2 ? F_PhysicsJointSetValue : F_PhysicsJointGetValue, input, 3, self,
+                 {joint, code});
+        break;
+      }
+      case 26: {
+        const double joint = input.Byte() % (CPhysicsJointFactory::ms_LastJointID + 2);
+        CallWith(input.Byte() % 2 ? F_PhysicsJointDelete : F_PhysicsJointEnableMotor, input, 2, self,
+                 {joint});
+        break;
+      }
+      case 27: {
+        // A ray over the room at any fraction, all hits or the nearest.
+        RValue args[7];
+        for (int i = 0; i < 4; ++i)
+          RValue_SetReal(&args[i], input.Byte() % 2 ? input.Number() : 50.0 * (i % 2 ? 2 : 8) * (i / 2));
+        RValue_SetReal(&args[4], InstanceArgument(input, instances));
+        RValue_SetReal(&args[5], input.Byte() % 2);
+        RValue_SetReal(&args[6], input.Number());
+        RValue result;
+        RValue_SetUndefined(&result);
+        try {
+          F_PhysicsRaycast(result, self, self, 5 + input.Byte() % 3, args);
+        } catch (const QJKZLException&) {
+        }
+        FREE_RValue(&result);
+        break;
+      }
+      case 28: {
+        const double target = InstanceArgument(input, instances);
+        CallWith(F_PhysicsRemoveFixture, input, 2, self, {target, double(input.Byte() % 3)});
+        break;
+      }
+      case 29:
+      case 30: {
+        const Builtin call = kBodyCalls[input.Byte() % std::size(kBodyCalls)];
+        if (call == F_PhysicsTestOverlap) {
+          CallWith(call, input, 4, self,
+                   {input.Number(), input.Number(), input.Number(), InstanceArgument(input, instances)});
+        } else {
+          CallWith(call, input, 4, self, {});
+        }
+        break;
+      }
       default:
         if (room->m_pPhysicsWorld != nullptr) room->m_pPhysicsWorld->Update(60, false);
         break;
@@ -214,6 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   room.reset();
   Run_Room = nullptr;
+  if (CPhysicsJointFactory::Count() != 0) __builtin_trap();  // a joint outlived its world
   CPhysicsFixtureFactory::Clear();
   Physics_SetDebugMode(false);
   g_fSuppressErrors = false;

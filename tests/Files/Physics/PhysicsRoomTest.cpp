@@ -2,12 +2,21 @@
 // room's settings, bodies the runner makes for the objects' physics shapes,
 // the step's motion phase updating the world, and the phy_* variables read
 // in the collision event.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "Files/GameReader/HeaderFields.h"
+#include "Files/Physics/PhysicsBuiltins.h"
+#include "Files/Physics/PhysicsChecks.h"
+#include "Files/Physics/PhysicsDebugRender.h"
+#include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsVariables.h"
 #include "Files/Room/RoomSeams.h"
 #include "Files/Step/Step.h"
 #include "Files/Variable/BuiltInVariables.h"
 #include "Files/Variable/VariableAccess.h"
+#include "tests/Files/Physics/PhysicsTestCalls.h"
 #include "tests/Files/Physics/PhysicsTestSupport.h"
 
 namespace physics_test {
@@ -79,6 +88,64 @@ TEST_F(PhysicsRoomTest, ABoxFallsOntoTheGroundAndRestsThere) {
   EXPECT_NEAR(boxNormalY, 1, 1e-4);
   EXPECT_NEAR(groundNormalY, -1, 1e-4);
   EXPECT_EQ(ground->i_y, 410);
+}
+
+std::vector<uint32_t> g_triangleColours;
+uint32_t g_drawColour = 0;
+
+TEST_F(PhysicsRoomTest, ABoxSwingsFromAPivotOnARevoluteJoint) {
+  delete m_room->m_pPhysicsWorld;
+  m_room->m_physicsWorld = true;
+  m_room->m_physicsGravityX = 0;
+  m_room->m_physicsGravityY = 10;
+  m_room->m_physicsPixToMeters = 0.1f;
+  g_WadGameSpeed = 60;
+  m_room->m_pPhysicsWorld = Room_Seams().createPhysicsWorld(m_room.get());
+  ASSERT_NE(World(), nullptr);
+  Add(kGround, 320, 410);
+  // The pivot, instance 1 of the joint: a small static box.
+  CInstance* pivot = Add(kA, 200, 100);
+  Bind(BoxDefinition(4, 4, 0), pivot);
+  CInstance* box = Add(kBox, 280, 100);  // swings down from the pivot's right
+  RValue out;
+  ASSERT_EQ(Call(F_PhysicsJointRevoluteCreate,
+                 {double(pivot->i_id), double(box->i_id), 200, 100, 0, 0, 0, 0, 0, 0, 0}, &out),
+            "");
+  const int joint = int(out.val);
+  double lowest = 0;
+  for (int step = 1; step <= 120; ++step) {
+    ASSERT_TRUE(HandleInstanceMovement(false));
+    lowest = std::max(lowest, double(box->i_y));
+    // The box stays 80 px from the pivot.
+    ASSERT_NEAR(std::hypot(box->i_x - 200, box->i_y - 100), 80, 0.5) << "step " << step;
+  }
+  EXPECT_GT(lowest, 170);  // it swung down
+  RValue angle;
+  ASSERT_EQ(Call(F_PhysicsJointGetValue, {double(joint), 8}, &angle), "");
+  EXPECT_NEAR(angle.val, -box->i_imageangle * M_PI / 180, 1e-5);
+  EXPECT_GT(std::fabs(angle.val), 0.1);
+
+  // Debug drawing: the ground in the library's static colour, the swinging
+  // box in its awake dynamic colour, both through the ×256 rule.
+  PhysicsDrawPrimitives recorder;
+  recorder.line = [](float, float, float, float) {};
+  recorder.triangle = [](float, float, float, float, float, float) {
+    g_triangleColours.push_back(g_drawColour);
+  };
+  recorder.ellipse = [](float, float, float, float, bool) {};
+  recorder.rectangle = [](float, float, float, float) {};
+  recorder.getColour = []() { return g_drawColour; };
+  recorder.setColour = [](uint32_t colour) { g_drawColour = colour; };
+  Physics_SetDrawPrimitives(&recorder);
+  g_triangleColours.clear();
+  ASSERT_EQ(Call(F_PhysicsWorldDrawDebug, {1}), "");
+  Physics_SetDrawPrimitives(nullptr);
+  const uint32_t ground = 128 | 230 << 8 | 128 << 16, swinging = 230 | 179 << 8 | 179 << 16;
+  EXPECT_EQ(std::count(g_triangleColours.begin(), g_triangleColours.end(), ground), 4);  // ground, pivot
+  EXPECT_EQ(std::count(g_triangleColours.begin(), g_triangleColours.end(), swinging), 2);
+  // Rebuilding the box's body takes the joint.
+  box->RebuildPhysicsBody(m_room.get());
+  EXPECT_EQ(Call(F_PhysicsJointGetValue, {double(joint), 8}), "A joint does not exist");
 }
 
 TEST_F(PhysicsRoomTest, ARoomCopyGetsAnEmptyWorldOfTheSameSettings) {
