@@ -1,0 +1,191 @@
+// A PVRTC1 picture is two low-resolution colour images (A and B, one texel per
+// block) bilinearly upscaled, blended per pixel by a 2-bit weight. Blocks are
+// stored in Morton order; each 64-bit block holds 32 bits of weights followed
+// by 32 bits of colour (A in bits 1-15, B in bits 16-31, a mode flag in bit 0).
+#include "Files/Graphics/PVRTCDecoder.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Colours held as 5-bit red, green, blue and 4-bit alpha.
+struct Colour {
+  int r, g, b, a;
+};
+
+struct Block {
+  uint32_t weights;  // modulation bits
+  Colour a, b;
+  bool modeFlag;
+  int interpolation;  // 2-bit blocks: 0 direct, 1 both ways, 2 horizontal, 3 vertical
+};
+
+int Log2(int v) {
+  int n = 0;
+  while ((1 << n) < v) ++n;
+  return n;
+}
+
+bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// Morton index with y in the lowest bit; the longer side's extra bits go on top.
+uint32_t MortonIndex(int x, int y, int xBits, int yBits) {
+  const int shared = std::min(xBits, yBits);
+  uint32_t index = 0;
+  for (int i = 0; i < shared; ++i) {
+    index |= uint32_t((y >> i) & 1) << (2 * i);
+    index |= uint32_t((x >> i) & 1) << (2 * i + 1);
+  }
+  const uint32_t rest = xBits > yBits ? uint32_t(x >> shared) : uint32_t(y >> shared);
+  return index | rest << (2 * shared);
+}
+
+// Colour A: opaque RGB 5-5-4, or alpha 3 with RGB 4-4-3; bits widened by repeating their top.
+Colour ColourA(uint32_t c) {
+  if (c & 0x8000u)
+    return {int((c >> 10) & 0x1f), int((c >> 5) & 0x1f), int((c & 0x1e) | ((c >> 4) & 1)), 0xf};
+  const int r = int((c >> 8) & 0xf), g = int((c >> 4) & 0xf), b = int((c >> 1) & 0x7);
+  return {r << 1 | r >> 3, g << 1 | g >> 3, b << 2 | b >> 1, int((c >> 12) & 7) << 1};
+}
+
+// Colour B: opaque RGB 5-5-5, or alpha 3 with RGB 4-4-4.
+Colour ColourB(uint32_t c) {
+  c >>= 16;
+  if (c & 0x8000u) return {int((c >> 10) & 0x1f), int((c >> 5) & 0x1f), int(c & 0x1f), 0xf};
+  const int r = int((c >> 8) & 0xf), g = int((c >> 4) & 0xf), b = int(c & 0xf);
+  return {r << 1 | r >> 3, g << 1 | g >> 3, b << 1 | b >> 3, int((c >> 12) & 7) << 1};
+}
+
+Block ReadBlock(const uint8_t* p, bool twoBit) {
+  Block block{};
+  block.weights = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  const uint32_t colour = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+  block.a = ColourA(colour);
+  block.b = ColourB(colour);
+  block.modeFlag = (colour & 1) != 0;
+  if (twoBit && block.modeFlag) {
+    // Half the pixels (a checkerboard) store 2-bit weights; the first one keeps
+    // only its high bit, its low bit choosing between averaging both ways and
+    // averaging one way. In the one-way case the centre pixel (bits 20-21)
+    // gives up its low bit to say which way.
+    uint32_t w = block.weights;
+    block.interpolation = 1;
+    if (w & 1u) {
+      block.interpolation = (w & (1u << 20)) ? 3 : 2;
+      w = (w & ~(1u << 20)) | ((w >> 1) & (1u << 20));
+    }
+    w = (w & ~1u) | ((w >> 1) & 1u);
+    block.weights = w;
+  }
+  return block;
+}
+
+class Picture {
+ public:
+  Picture(const uint8_t* data, int width, int height, bool twoBit)
+      : twoBit_(twoBit),
+        blockWidth_(twoBit ? 8 : 4),
+        blocksX_(std::max(width / blockWidth_, 2)),
+        blocksY_(std::max(height / 4, 2)),
+        blocks_(size_t(blocksX_) * size_t(blocksY_)) {
+    const int xBits = Log2(blocksX_), yBits = Log2(blocksY_);
+    for (int by = 0; by < blocksY_; ++by)
+      for (int bx = 0; bx < blocksX_; ++bx)
+        blocks_[size_t(by) * size_t(blocksX_) + size_t(bx)] =
+            ReadBlock(data + size_t(MortonIndex(bx, by, xBits, yBits)) * 8, twoBit);
+  }
+
+  void Pixel(int x, int y, uint8_t* out) const {
+    // Colour texels sit at block centres; find the four around this pixel.
+    const int fullWidth = blocksX_ * blockWidth_, fullHeight = blocksY_ * 4;
+    const int fx = (x - blockWidth_ / 2 + fullWidth) % fullWidth;
+    const int fy = (y - 2 + fullHeight) % fullHeight;
+    const int bx0 = fx / blockWidth_, by0 = fy / 4;
+    const int bx1 = (bx0 + 1) % blocksX_, by1 = (by0 + 1) % blocksY_;
+    const int wx = fx % blockWidth_, wy = fy % 4;
+    const Block& p = At(bx0, by0);
+    const Block& q = At(bx1, by0);
+    const Block& r = At(bx0, by1);
+    const Block& s = At(bx1, by1);
+    const int wp = (blockWidth_ - wx) * (4 - wy), wq = wx * (4 - wy), wr = (blockWidth_ - wx) * wy,
+              ws = wx * wy;
+    auto blend = [&](int Colour::*channel, const Colour Block::*which) {
+      return wp * (p.*which).*channel + wq * (q.*which).*channel + wr * (r.*which).*channel +
+             ws * (s.*which).*channel;
+    };
+    // The sums carry 4 (4-bit blocks) or 5 (2-bit blocks) extra fraction bits;
+    // widen 5-bit colour and 4-bit alpha to 8 bits by repeating their top bits.
+    const int shift = twoBit_ ? 1 : 0;
+    auto colour8 = [&](int v) { return (v >> (6 + shift)) + (v >> (1 + shift)); };
+    auto alpha8 = [&](int v) { return (v >> (4 + shift)) + (v >> shift); };
+    const int a[4] = {colour8(blend(&Colour::r, &Block::a)), colour8(blend(&Colour::g, &Block::a)),
+                      colour8(blend(&Colour::b, &Block::a)), alpha8(blend(&Colour::a, &Block::a))};
+    const int b[4] = {colour8(blend(&Colour::r, &Block::b)), colour8(blend(&Colour::g, &Block::b)),
+                      colour8(blend(&Colour::b, &Block::b)), alpha8(blend(&Colour::a, &Block::b))};
+    bool punchThrough = false;
+    const int weight = Weight(x, y, &punchThrough);
+    for (int c = 0; c < 4; ++c) out[c] = uint8_t((a[c] * (8 - weight) + b[c] * weight) / 8);
+    if (punchThrough) out[3] = 0;
+  }
+
+ private:
+  const Block& At(int bx, int by) const { return blocks_[size_t(by) * size_t(blocksX_) + size_t(bx)]; }
+
+  // The stored 2-bit code of pixel (x, y) of a 2-bit picture, wrapping at the edges.
+  int StoredCode(int x, int y) const {
+    const int fullWidth = blocksX_ * 8, fullHeight = blocksY_ * 4;
+    x = (x + fullWidth) % fullWidth;
+    y = (y + fullHeight) % fullHeight;
+    const Block& block = At(x / 8, y / 4);
+    const int lx = x % 8, ly = y % 4;
+    if (!block.modeFlag) return (block.weights >> (ly * 8 + lx)) & 1 ? 3 : 0;
+    return int((block.weights >> (2 * ((ly * 8 + lx) / 2))) & 3);
+  }
+
+  // The pixel's weight of colour B in eighths.
+  int Weight(int x, int y, bool* punchThrough) const {
+    static constexpr int kEighths[4] = {0, 3, 5, 8};
+    if (!twoBit_) {
+      const Block& block = At(x / 4, y / 4);
+      const int code = int((block.weights >> (2 * ((y % 4) * 4 + x % 4))) & 3);
+      if (!block.modeFlag) return kEighths[code];
+      *punchThrough = code == 2;
+      return code == 0 ? 0 : (code == 3 ? 8 : 4);
+    }
+    const Block& block = At(x / 8, y / 4);
+    if (!block.modeFlag || ((x ^ y) & 1) == 0) return kEighths[StoredCode(x, y)];
+    auto at = [&](int dx, int dy) { return kEighths[StoredCode(x + dx, y + dy)]; };
+    switch (block.interpolation) {
+      case 2:
+        return (at(-1, 0) + at(1, 0) + 1) / 2;
+      case 3:
+        return (at(0, -1) + at(0, 1) + 1) / 2;
+      default:
+        return (at(-1, 0) + at(1, 0) + at(0, -1) + at(0, 1) + 2) / 4;
+    }
+  }
+
+  bool twoBit_;
+  int blockWidth_, blocksX_, blocksY_;
+  std::vector<Block> blocks_;
+};
+
+}  // namespace
+
+size_t PVRTC_PayloadSize(int width, int height, bool twoBitsPerPixel) {
+  if (!PowerOfTwo(width) || !PowerOfTwo(height)) return 0;
+  const size_t blocksX = size_t(std::max(width / (twoBitsPerPixel ? 8 : 4), 2));
+  const size_t blocksY = size_t(std::max(height / 4, 2));
+  return blocksX * blocksY * 8;
+}
+
+bool PVRTC_Decode(const uint8_t* blocks, size_t size, int width, int height, bool twoBitsPerPixel,
+                  uint8_t* rgba) {
+  const size_t needed = PVRTC_PayloadSize(width, height, twoBitsPerPixel);
+  if (needed == 0 || blocks == nullptr || rgba == nullptr || size < needed) return false;
+  const Picture picture(blocks, width, height, twoBitsPerPixel);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.Pixel(x, y, rgba + (size_t(y) * size_t(width) + size_t(x)) * 4);
+  return true;
+}
