@@ -11,7 +11,7 @@ namespace {
 
 // Colours held as 5-bit red, green, blue and 4-bit alpha.
 struct Colour {
-  int r, g, b, a;
+  int c[4];
 };
 
 struct Block {
@@ -44,17 +44,17 @@ uint32_t MortonIndex(int x, int y, int xBits, int yBits) {
 // Colour A: opaque RGB 5-5-4, or alpha 3 with RGB 4-4-3; bits widened by repeating their top.
 Colour ColourA(uint32_t c) {
   if (c & 0x8000u)
-    return {int((c >> 10) & 0x1f), int((c >> 5) & 0x1f), int((c & 0x1e) | ((c >> 4) & 1)), 0xf};
+    return {{int((c >> 10) & 0x1f), int((c >> 5) & 0x1f), int((c & 0x1e) | ((c >> 4) & 1)), 0xf}};
   const int r = int((c >> 8) & 0xf), g = int((c >> 4) & 0xf), b = int((c >> 1) & 0x7);
-  return {r << 1 | r >> 3, g << 1 | g >> 3, b << 2 | b >> 1, int((c >> 12) & 7) << 1};
+  return {{r << 1 | r >> 3, g << 1 | g >> 3, b << 2 | b >> 1, int((c >> 12) & 7) << 1}};
 }
 
 // Colour B: opaque RGB 5-5-5, or alpha 3 with RGB 4-4-4.
 Colour ColourB(uint32_t c) {
   c >>= 16;
-  if (c & 0x8000u) return {int((c >> 10) & 0x1f), int((c >> 5) & 0x1f), int(c & 0x1f), 0xf};
+  if (c & 0x8000u) return {{int((c >> 10) & 0x1f), int((c >> 5) & 0x1f), int(c & 0x1f), 0xf}};
   const int r = int((c >> 8) & 0xf), g = int((c >> 4) & 0xf), b = int(c & 0xf);
-  return {r << 1 | r >> 3, g << 1 | g >> 3, b << 1 | b >> 3, int((c >> 12) & 7) << 1};
+  return {{r << 1 | r >> 3, g << 1 | g >> 3, b << 1 | b >> 3, int((c >> 12) & 7) << 1}};
 }
 
 Block ReadBlock(const uint8_t* p, bool twoBit) {
@@ -86,6 +86,7 @@ class Picture {
   Picture(const uint8_t* data, int width, int height, bool twoBit)
       : twoBit_(twoBit),
         blockWidth_(twoBit ? 8 : 4),
+        blockShift_(twoBit ? 3 : 2),
         blocksX_(std::max(width / blockWidth_, 2)),
         blocksY_(std::max(height / 4, 2)),
         blocks_(size_t(blocksX_) * size_t(blocksY_)) {
@@ -98,34 +99,30 @@ class Picture {
 
   void Pixel(int x, int y, uint8_t* out) const {
     // Colour texels sit at block centres; find the four around this pixel.
-    const int fullWidth = blocksX_ * blockWidth_, fullHeight = blocksY_ * 4;
-    const int fx = (x - blockWidth_ / 2 + fullWidth) % fullWidth;
-    const int fy = (y - 2 + fullHeight) % fullHeight;
-    const int bx0 = fx / blockWidth_, by0 = fy / 4;
-    const int bx1 = (bx0 + 1) % blocksX_, by1 = (by0 + 1) % blocksY_;
-    const int wx = fx % blockWidth_, wy = fy % 4;
+    // Sides are powers of two, so wrapping is a mask.
+    const int fx = (x - blockWidth_ / 2) & (blocksX_ * blockWidth_ - 1);
+    const int fy = (y - 2) & (blocksY_ * 4 - 1);
+    const int bx0 = fx >> blockShift_, by0 = fy >> 2;
+    const int bx1 = (bx0 + 1) & (blocksX_ - 1), by1 = (by0 + 1) & (blocksY_ - 1);
+    const int wx = fx & (blockWidth_ - 1), wy = fy & 3;
     const Block& p = At(bx0, by0);
     const Block& q = At(bx1, by0);
     const Block& r = At(bx0, by1);
     const Block& s = At(bx1, by1);
     const int wp = (blockWidth_ - wx) * (4 - wy), wq = wx * (4 - wy), wr = (blockWidth_ - wx) * wy,
               ws = wx * wy;
-    auto blend = [&](int Colour::*channel, const Colour Block::*which) {
-      return wp * (p.*which).*channel + wq * (q.*which).*channel + wr * (r.*which).*channel +
-             ws * (s.*which).*channel;
-    };
+    bool punchThrough = false;
+    const int weight = Weight(x, y, &punchThrough);
     // The sums carry 4 (4-bit blocks) or 5 (2-bit blocks) extra fraction bits;
     // widen 5-bit colour and 4-bit alpha to 8 bits by repeating their top bits.
     const int shift = twoBit_ ? 1 : 0;
-    auto colour8 = [&](int v) { return (v >> (6 + shift)) + (v >> (1 + shift)); };
-    auto alpha8 = [&](int v) { return (v >> (4 + shift)) + (v >> shift); };
-    const int a[4] = {colour8(blend(&Colour::r, &Block::a)), colour8(blend(&Colour::g, &Block::a)),
-                      colour8(blend(&Colour::b, &Block::a)), alpha8(blend(&Colour::a, &Block::a))};
-    const int b[4] = {colour8(blend(&Colour::r, &Block::b)), colour8(blend(&Colour::g, &Block::b)),
-                      colour8(blend(&Colour::b, &Block::b)), alpha8(blend(&Colour::a, &Block::b))};
-    bool punchThrough = false;
-    const int weight = Weight(x, y, &punchThrough);
-    for (int c = 0; c < 4; ++c) out[c] = uint8_t((a[c] * (8 - weight) + b[c] * weight) / 8);
+    for (int c = 0; c < 4; ++c) {
+      const int a = wp * p.a.c[c] + wq * q.a.c[c] + wr * r.a.c[c] + ws * s.a.c[c];
+      const int b = wp * p.b.c[c] + wq * q.b.c[c] + wr * r.b.c[c] + ws * s.b.c[c];
+      const int a8 = c < 3 ? (a >> (6 + shift)) + (a >> (1 + shift)) : (a >> (4 + shift)) + (a >> shift);
+      const int b8 = c < 3 ? (b >> (6 + shift)) + (b >> (1 + shift)) : (b >> (4 + shift)) + (b >> shift);
+      out[c] = uint8_t((a8 * (8 - weight) + b8 * weight) >> 3);  // all terms non-negative
+    }
     if (punchThrough) out[3] = 0;
   }
 
@@ -147,8 +144,8 @@ class Picture {
   int Weight(int x, int y, bool* punchThrough) const {
     static constexpr int kEighths[4] = {0, 3, 5, 8};
     if (!twoBit_) {
-      const Block& block = At(x / 4, y / 4);
-      const int code = int((block.weights >> (2 * ((y % 4) * 4 + x % 4))) & 3);
+      const Block& block = At(x >> 2, y >> 2);
+      const int code = int((block.weights >> (2 * ((y & 3) * 4 + (x & 3)))) & 3);
       if (!block.modeFlag) return kEighths[code];
       *punchThrough = code == 2;
       return code == 0 ? 0 : (code == 3 ? 8 : 4);
@@ -167,7 +164,7 @@ class Picture {
   }
 
   bool twoBit_;
-  int blockWidth_, blocksX_, blocksY_;
+  int blockWidth_, blockShift_, blocksX_, blocksY_;
   std::vector<Block> blocks_;
 };
 
