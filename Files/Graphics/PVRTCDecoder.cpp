@@ -86,7 +86,6 @@ class Picture {
   Picture(const uint8_t* data, int width, int height, bool twoBit)
       : twoBit_(twoBit),
         blockWidth_(twoBit ? 8 : 4),
-        blockShift_(twoBit ? 3 : 2),
         blocksX_(std::max(width / blockWidth_, 2)),
         blocksY_(std::max(height / 4, 2)),
         blocks_(size_t(blocksX_) * size_t(blocksY_)) {
@@ -97,36 +96,57 @@ class Picture {
             ReadBlock(data + size_t(MortonIndex(bx, by, xBits, yBits)) * 8, twoBit);
   }
 
-  void Pixel(int x, int y, uint8_t* out) const {
-    // Colour texels sit at block centres; find the four around this pixel.
-    // Sides are powers of two, so wrapping is a mask.
-    const int fx = (x - blockWidth_ / 2) & (blocksX_ * blockWidth_ - 1);
-    const int fy = (y - 2) & (blocksY_ * 4 - 1);
-    const int bx0 = fx >> blockShift_, by0 = fy >> 2;
-    const int bx1 = (bx0 + 1) & (blocksX_ - 1), by1 = (by0 + 1) & (blocksY_ - 1);
-    const int wx = fx & (blockWidth_ - 1), wy = fy & 3;
-    const Block& p = At(bx0, by0);
-    const Block& q = At(bx1, by0);
-    const Block& r = At(bx0, by1);
-    const Block& s = At(bx1, by1);
-    const int wp = (blockWidth_ - wx) * (4 - wy), wq = wx * (4 - wy), wr = (blockWidth_ - wx) * wy,
-              ws = wx * wy;
-    bool punchThrough = false;
-    const int weight = Weight(x, y, &punchThrough);
-    // The sums carry 4 (4-bit blocks) or 5 (2-bit blocks) extra fraction bits;
-    // widen 5-bit colour and 4-bit alpha to 8 bits by repeating their top bits.
-    const int shift = twoBit_ ? 1 : 0;
-    for (int c = 0; c < 4; ++c) {
-      const int a = wp * p.a.c[c] + wq * q.a.c[c] + wr * r.a.c[c] + ws * s.a.c[c];
-      const int b = wp * p.b.c[c] + wq * q.b.c[c] + wr * r.b.c[c] + ws * s.b.c[c];
-      const int a8 = c < 3 ? (a >> (6 + shift)) + (a >> (1 + shift)) : (a >> (4 + shift)) + (a >> shift);
-      const int b8 = c < 3 ? (b >> (6 + shift)) + (b >> (1 + shift)) : (b >> (4 + shift)) + (b >> shift);
-      out[c] = uint8_t((a8 * (8 - weight) + b8 * weight) >> 3);  // all terms non-negative
-    }
-    if (punchThrough) out[3] = 0;
+  // Decodes row y (its first `width` pixels) into out.
+  void Row(int y, int width, uint8_t* out) const {
+    if (twoBit_)
+      RowAt<8>(y, width, out);
+    else
+      RowAt<4>(y, width, out);
   }
 
  private:
+  // Row with the block width known to the compiler: the hot loop.
+  template <int kBlockWidth>
+  void RowAt(int y, int width, uint8_t* out) const {
+    constexpr int kShift = kBlockWidth == 8 ? 1 : 0, kBlockShift = kBlockWidth == 8 ? 3 : 2;
+    // Colour texels sit at block centres. Blend each block column's two
+    // texels around this row first, then pairs of columns per pixel. Sides
+    // are powers of two, so wrapping is a mask.
+    const int fy = (y - 2) & (blocksY_ * 4 - 1);
+    const int by0 = fy >> 2, by1 = (by0 + 1) & (blocksY_ - 1), wy = fy & 3;
+    std::vector<int> columns(size_t(blocksX_) * 8);
+    for (int bx = 0; bx < blocksX_; ++bx) {
+      const Block& top = At(bx, by0);
+      const Block& bottom = At(bx, by1);
+      int* column = &columns[size_t(bx) * 8];
+      for (int c = 0; c < 4; ++c) {
+        column[c] = (4 - wy) * top.a.c[c] + wy * bottom.a.c[c];
+        column[4 + c] = (4 - wy) * top.b.c[c] + wy * bottom.b.c[c];
+      }
+    }
+    // The sums carry 4 (4-bit blocks) or 5 (2-bit blocks) extra fraction bits;
+    // widen 5-bit colour and 4-bit alpha to 8 bits by repeating their top bits.
+    for (int x = 0; x < width; ++x, out += 4) {
+      const int fx = (x - kBlockWidth / 2) & (blocksX_ * kBlockWidth - 1);
+      const int bx0 = fx >> kBlockShift, bx1 = (bx0 + 1) & (blocksX_ - 1);
+      const int wx = fx & (kBlockWidth - 1);
+      const int* left = &columns[size_t(bx0) * 8];
+      const int* right = &columns[size_t(bx1) * 8];
+      bool punchThrough = false;
+      const int weight = Weight(x, y, &punchThrough);
+      for (int c = 0; c < 4; ++c) {
+        const int a = (kBlockWidth - wx) * left[c] + wx * right[c];
+        const int b = (kBlockWidth - wx) * left[4 + c] + wx * right[4 + c];
+        const int a8 =
+            c < 3 ? (a >> (6 + kShift)) + (a >> (1 + kShift)) : (a >> (4 + kShift)) + (a >> kShift);
+        const int b8 =
+            c < 3 ? (b >> (6 + kShift)) + (b >> (1 + kShift)) : (b >> (4 + kShift)) + (b >> kShift);
+        out[c] = uint8_t((a8 * (8 - weight) + b8 * weight) >> 3);  // all terms non-negative
+      }
+      if (punchThrough) out[3] = 0;
+    }
+  }
+
   const Block& At(int bx, int by) const { return blocks_[size_t(by) * size_t(blocksX_) + size_t(bx)]; }
 
   // The stored 2-bit code of pixel (x, y) of a 2-bit picture, wrapping at the edges.
@@ -164,7 +184,7 @@ class Picture {
   }
 
   bool twoBit_;
-  int blockWidth_, blockShift_, blocksX_, blocksY_;
+  int blockWidth_, blocksX_, blocksY_;
   std::vector<Block> blocks_;
 };
 
@@ -182,7 +202,6 @@ bool PVRTC_Decode(const uint8_t* blocks, size_t size, int width, int height, boo
   const size_t needed = PVRTC_PayloadSize(width, height, twoBitsPerPixel);
   if (needed == 0 || blocks == nullptr || rgba == nullptr || size < needed) return false;
   const Picture picture(blocks, width, height, twoBitsPerPixel);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) picture.Pixel(x, y, rgba + (size_t(y) * size_t(width) + size_t(x)) * 4);
+  for (int y = 0; y < height; ++y) picture.Row(y, width, rgba + size_t(y) * size_t(width) * 4);
   return true;
 }
