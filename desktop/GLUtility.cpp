@@ -10,18 +10,16 @@
 #include <iterator>
 #include <vector>
 
-#include "Files/Base/ByteOrder.h"
 #include "Files/Base/Console.h"
 #include "Files/Graphics/ImageDecode.h"
 #include "Files/Graphics/ImageWriters.h"
+#include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLTextureBinding.h"
+#include "desktop/LegacyPVR.h"
 
 int g_UsingGL2 = 1;
 
 namespace {
-
-constexpr uint32_t kPVRTag = 0x21525650;  // "PVR!"
-constexpr size_t kPVRTagOffset = 44;
 
 void CheckSplashError(const char* tag) {
   const GLenum error = glGetError();
@@ -315,9 +313,9 @@ bool GLRenderTarget::SaveToPNGNamed(const std::string& path) {
 }
 
 bool GLUploadPVRTTexture(int, int, const uint8_t* data, int size) {
-  if (data == nullptr || size < 0 || size_t(size) < kPVRTagOffset + 4 ||
-      ReadU32LE(data + kPVRTagOffset) != kPVRTag)
-    return false;
-  dbg_csol->Output("PVRTC texture data cannot be decoded on this platform\n");
-  return false;
+  LegacyPVRImage image;
+  if (!LegacyPVR_Decode(data, size, MAX_TEXTURE_SIZE, &image)) return false;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
+  return true;
 }

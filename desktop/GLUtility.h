@@ -78,8 +78,8 @@ class GLRenderTarget {
 };
 
 // Uploads a legacy PVR texture (header then PVRTC data, `size` bytes) into the
-// texture bound to GL_TEXTURE_2D; the texture layer's PVR upload. Without the
-// tag "PVR!" at byte 44 nothing is uploaded; decoding the PVRTC data belongs
-// to a later layer, so a tagged header is refused too. Answers whether
-// anything was uploaded.
+// texture bound to GL_TEXTURE_2D as 8-bit RGBA at level 0; the texture layer's
+// PVR upload. Without the tag "PVR!" at byte 44 nothing is uploaded, silently;
+// a tagged file that cannot be decoded is refused with a console line. Answers
+// whether anything was uploaded.
 bool GLUploadPVRTTexture(int width, int height, const uint8_t* data, int size);

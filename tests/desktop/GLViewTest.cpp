@@ -374,6 +374,43 @@ TEST_F(GLViewTest, APVRHeaderWithoutItsTagUploadsNothing) {
   glDeleteTextures(1, &name);
 }
 
+TEST_F(GLViewTest, APVRFileIsDecodedAndUploadedAsRGBA) {
+  auto read = [](const char* name) {
+    std::ifstream file(std::string(RUNNER_TEST_DATA_DIR) + "/graphics/pvrtc/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  };
+  const std::vector<uint8_t> pvr = read("32x32_o_4.pvr");
+  const std::vector<uint8_t> png = read("32x32_o_4.png");
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  ASSERT_TRUE(GLUploadPVRTTexture(0, 0, pvr.data(), int(pvr.size())));
+  GLint width = 0, height = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+  EXPECT_EQ(width, 32);
+  EXPECT_EQ(height, 32);
+  std::vector<uint8_t> texels(32 * 32 * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  int w = 0, h = 0;
+  const unsigned char* expected = ReadPNGFile(png.data(), int(png.size()), &w, &h, false);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_TRUE(std::equal(texels.begin(), texels.end(), expected));
+  FreePNGFile();
+
+  // A payload cut short is refused and leaves the texture as it was.
+  GLuint other = 0;
+  glGenTextures(1, &other);
+  glBindTexture(GL_TEXTURE_2D, other);
+  EXPECT_FALSE(GLUploadPVRTTexture(0, 0, pvr.data(), int(pvr.size()) - 1));
+  width = -1;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+  EXPECT_EQ(width, 0);
+  glDeleteTextures(1, &other);
+  glDeleteTextures(1, &name);
+}
+
 }  // namespace
 
 namespace {

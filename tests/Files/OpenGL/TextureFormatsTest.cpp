@@ -211,6 +211,7 @@ TEST_F(TextureFileTest, PowerVRPagesGoToThePlatformUpload) {
   Texture* t = TextureFromBytes(PVRFile(32, 16));
   EXPECT_EQ(t->m_Width, 32);
   EXPECT_EQ(t->m_Height, 16);
+  EXPECT_EQ(t->m_Format, eTextureFormat_RGBA8);
   // None installed: said once, no object.
   Graphics::SetTexture(0, t);
   Graphics::SetTexture(0, nullptr);
