@@ -384,7 +384,10 @@ TEST_F(StartedBundle, TheBootReadsTheSettingsAndTheSaveAndEndsInRoomNine) {
   EXPECT_FALSE(Global("steam_api").asBool());
   EXPECT_EQ(TextOf(Global("saving_atual")), "zKlemts/memory_card_01.ini");
   EXPECT_TRUE(Global("loading_game").asBool());
-  EXPECT_EQ(TextOf(Global("personagem_jogador")[1]), "PE001");
+  // The save names PE001 for player 1, a character the content has no row
+  // for: read, named on the console, and replaced by the first character.
+  EXPECT_EQ(TextOf(Global("personagem_jogador")[1]), "PE000");
+  EXPECT_NE(console->find("personagem_jogador_1 names no character (PE001)"), std::string::npos) << *console;
   EXPECT_EQ(QJRValue(Global("status_npc")[0]).asReal(), 0);
   EXPECT_EQ(QJRValue(Global("status_npc")[1]).asReal(), 10);
   EXPECT_EQ(Global("ram_texture_size").asReal(), 0);
