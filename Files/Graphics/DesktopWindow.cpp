@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/Graphics/WindowFunctions.h"
+#include "Files/IO/GameTitle.h"
 
 int g_WindowClientX = 0;
 int g_WindowClientY = 0;
@@ -69,6 +72,11 @@ void CreateDesktopWindow(int width, int height) {
   g_WindowHeight = height;
   wind_regionwidth = width;
   wind_regionheight = height;
+  // Titled before it is first seen: the name the options file gave, else the
+  // game's display name.
+  std::string title = Platform_DisplayedGameName();
+  if (title.empty()) title = g_pGameDisplayName;
+  PlatformWindow_Get()->SetCaption(title.c_str());
   PlatformWindow_Get()->Show();
   const char* x = getenv("KAZMER_INITIAL_WINDOW_X");
   const char* y = getenv("KAZMER_INITIAL_WINDOW_Y");

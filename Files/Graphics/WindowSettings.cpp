@@ -7,6 +7,7 @@
 
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/WindowFunctions.h"
+#include "Files/IO/GameTitle.h"
 
 int g_WindowMinWidth = 0;
 int g_WindowMaxWidth = 0;
@@ -85,6 +86,8 @@ void GR_Window_Set_Rectangle(int x, int y, int width, int height) {
 
 void GR_Window_Set_Caption(const char* text) {
   g_caption = text != nullptr ? text : "";
+  // The name the window shows is also the game's displayed name.
+  PropagateGameName(g_caption->c_str());
   GR_Window_Set_CaptionM(g_caption->c_str(), false);
 }
 

@@ -34,26 +34,29 @@ void OrButton(uint8_t* states, int button, int device, bool on) {
   if (slot >= 0 && on) states[slot] = 1;
 }
 
-// A device's held buttons into the step: last button from the current one,
-// pressed and released from the bits that changed since the last copy (a
-// press and release between two copies leaves no trace).
-void CopyButtons(int device, int32_t buttons, int32_t buttonsLast) {
+// A device's buttons into the step: last button from the current one. A
+// button is down while held or when it went down since the last copy, so a
+// press and release between two copies shows down and pressed in this step
+// and released in the next; pressed also marks a release and a new press
+// between two copies. `shown` holds what the last copy showed down and
+// `pressed` the presses since; both are brought up to date.
+void CopyButtons(int device, int32_t buttons, int32_t& pressed, int32_t& shown) {
   s_step.lastButton[device] = s_step.currentButton[device];
-  const int32_t changed = buttons ^ buttonsLast;
+  const int32_t down = buttons | pressed;
+  const int32_t newlyDown = (down & ~shown) | pressed;
+  const int32_t newlyUp = shown & ~down;
   int current = 0;
   for (int button = 1; button <= kInputButtonCount; ++button) {
     const int32_t bit = 1 << (button - 1);
     const int slot = ButtonSlot(button, device);
-    if (buttons & bit) {
-      s_step.buttonDown[slot] = 1;
-      if (changed & bit) s_step.buttonPressed[slot] = 1;
-      current = button;
-    } else {
-      s_step.buttonDown[slot] = 0;
-      if (changed & bit) s_step.buttonReleased[slot] = 1;
-    }
+    s_step.buttonDown[slot] = (down & bit) != 0;
+    if (newlyDown & bit) s_step.buttonPressed[slot] = 1;
+    if (newlyUp & bit) s_step.buttonReleased[slot] = 1;
+    if (down & bit) current = button;
   }
   s_step.currentButton[device] = current;
+  shown = down;
+  pressed = 0;
 }
 
 void CopyTextToPlatform() { std::memcpy(PlatformInput().text, s_step.text, sizeof s_step.text); }
@@ -73,12 +76,12 @@ void IO_UpdateM() {
   PlatformInputState& platform = PlatformInput();
   s_step.mouseX[0] = platform.mouseX;
   s_step.mouseY[0] = platform.mouseY;
-  CopyButtons(0, platform.buttons, platform.buttonsLast);
+  CopyButtons(0, platform.buttons, platform.buttonsPressed, platform.buttonsLast);
   for (int device = 1; device < kInputDeviceCount; ++device) {
     s_step.mouseX[device] = platform.touchX[device];
     s_step.mouseY[device] = platform.touchY[device];
-    CopyButtons(device, platform.touchButtons[device], platform.touchButtonsLast[device]);
-    platform.touchButtonsLast[device] = platform.touchButtons[device];
+    CopyButtons(device, platform.touchButtons[device], platform.touchButtonsPressed[device],
+                platform.touchButtonsLast[device]);
   }
   s_step.wheelUp[0] = platform.wheelUp;
   s_step.wheelDown[0] = platform.wheelDown && !platform.wheelUp;
@@ -88,7 +91,6 @@ void IO_UpdateM() {
   platform.wheelX = platform.wheelY = 0;
   std::memcpy(s_step.text, platform.text, sizeof s_step.text);
   s_step.lastChar = platform.lastChar;
-  platform.buttonsLast = platform.buttons;
   s_step.currentKey = platform.curKey;
   s_step.lastKey = platform.lastKey;
   // All 256 keys: a copy of 0-254 would leave key 255 without its state.

@@ -115,13 +115,13 @@ void PlatformInput_MouseMove(int x, int y) {
 
 void PlatformInput_ButtonDown(int button) {
   s_platform.buttons |= ButtonBit(button);
+  s_platform.buttonsPressed |= ButtonBit(button);
   s_platform.newButtonDown = true;
 }
 
-void PlatformInput_ButtonUp(int button) {
-  s_platform.buttons &= ~ButtonBit(button);
-  s_platform.newButtonDown = false;
-}
+// The press stays noted until it is copied or published, so a click that
+// comes and goes between two steps is not lost.
+void PlatformInput_ButtonUp(int button) { s_platform.buttons &= ~ButtonBit(button); }
 
 void PlatformInput_Wheel(float dx, float dy) {
   s_platform.wheelX = dx;
@@ -134,6 +134,7 @@ void PlatformInput_TouchDown(int device, int x, int y) {
   if (!IsTouchDevice(device)) return;
   PlatformInput_TouchMove(device, x, y);
   s_platform.touchButtons[device] = ButtonBit(kTouchButton);
+  s_platform.touchButtonsPressed[device] |= ButtonBit(kTouchButton);
   s_platform.touchNewPress[device] = true;
 }
 
@@ -147,15 +148,15 @@ void PlatformInput_TouchUp(int device, int x, int y) {
   if (!IsTouchDevice(device)) return;
   PlatformInput_TouchMove(device, x, y);
   s_platform.touchButtons[device] = 0;
-  s_platform.touchNewPress[device] = false;
 }
 
 void PlatformInput_UpdateEvents() {
-  Publish(s_pointers[0], s_platform.buttons != 0, s_platform.newButtonDown, s_platform.mouseX,
-          s_platform.mouseY);
+  Publish(s_pointers[0], s_platform.buttons != 0 || s_platform.newButtonDown, s_platform.newButtonDown,
+          s_platform.mouseX, s_platform.mouseY);
   s_platform.newButtonDown = false;
   for (int device = 1; device < kInputDeviceCount; ++device) {
-    Publish(s_pointers[device], s_platform.touchButtons[device] != 0, s_platform.touchNewPress[device],
+    const bool newPress = s_platform.touchNewPress[device];
+    Publish(s_pointers[device], s_platform.touchButtons[device] != 0 || newPress, newPress,
             s_platform.touchX[device], s_platform.touchY[device]);
     s_platform.touchNewPress[device] = false;
   }

@@ -22,14 +22,19 @@ struct PlatformInputState {
   uint32_t text[kInputStringMax + 1] = {};    // code points, 0-terminated
   int32_t textLength = 0;                     // shared with the step's text
   uint32_t lastChar = 0;
-  int32_t buttons = 0;             // bit b-1 while button b (1-5) is held
-  int32_t buttonsLast = 0;         // the bits at the last copy
+  int32_t buttons = 0;      // bit b-1 while button b (1-5) is held
+  int32_t buttonsLast = 0;  // the bits the last copy showed held
+  // The bits that went down since the last copy, even when already up
+  // again: a click shorter than a step still shows down and pressed for
+  // one step, and released the next.
+  int32_t buttonsPressed = 0;
   bool newButtonDown = false;      // a button went down since the pointer was last published
   int32_t mouseX = 0, mouseY = 0;  // window pixels, origin top left, not clamped
   // Touch devices 1-9 as device 0 above, a finger being button 1; slot 0
   // is unused (device 0 is the mouse).
   int32_t touchButtons[kInputDeviceCount] = {};
   int32_t touchButtonsLast[kInputDeviceCount] = {};
+  int32_t touchButtonsPressed[kInputDeviceCount] = {};
   bool touchNewPress[kInputDeviceCount] = {};
   int32_t touchX[kInputDeviceCount] = {}, touchY[kInputDeviceCount] = {};
   float wheelX = 0, wheelY = 0;  // the last deltas
@@ -95,8 +100,9 @@ void PlatformInput_TouchDown(int device, int x, int y);
 void PlatformInput_TouchMove(int device, int x, int y);
 void PlatformInput_TouchUp(int device, int x, int y);
 // Publishes the mouse as pointer record 0 and touch device d as record d:
-// state 0 with nothing held, else 0x80000003 after a new press and
-// 0x80000002 while held; the new-press flags are cleared.
+// state 0 with nothing held and no press since the last publication, else
+// 0x80000003 after a new press (even one already released) and 0x80000002
+// while held; the new-press flags are cleared.
 void PlatformInput_UpdateEvents();
 
 void PlatformInput_Reset();

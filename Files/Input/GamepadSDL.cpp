@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Input/GamePad.h"
@@ -29,8 +30,14 @@ float AxisOf(SDL_GameController* pad, SDL_GameControllerAxis axis) {
   return std::clamp(SDL_GameControllerGetAxis(pad, axis) / 32767.0f, -1.0f, 1.0f);
 }
 
-float ButtonOf(SDL_GameController* pad, SDL_GameControllerButton button) {
-  return SDL_GameControllerGetButton(pad, button) != 0 ? 1.0f : 0.0f;
+// The buttons of one controller that went down since its last read, as a
+// bit per SDL button: a press and release between two reads still reads
+// held once, so a quick tap is not lost.
+using PressedBits = uint32_t;
+
+float ButtonOf(SDL_GameController* pad, SDL_GameControllerButton button, PressedBits pressed = 0) {
+  const bool latched = (pressed >> button & 1u) != 0;
+  return latched || SDL_GameControllerGetButton(pad, button) != 0 ? 1.0f : 0.0f;
 }
 
 PadType ProfileOf(SDL_GameController* pad) {
@@ -44,7 +51,7 @@ PadType ProfileOf(SDL_GameController* pad) {
 
 // The slots of one controller; every slot not written reads 0, so nothing
 // of another pad is left behind.
-void ReadSlots(SDL_GameController* pad, PadType type, float buttons[kExtendedButtons],
+void ReadSlots(SDL_GameController* pad, PadType type, PressedBits pressed, float buttons[kExtendedButtons],
                float axes[kExtendedAxes]) {
   std::fill(buttons, buttons + kExtendedButtons, 0.0f);
   std::fill(axes, axes + kExtendedAxes, 0.0f);
@@ -56,15 +63,15 @@ void ReadSlots(SDL_GameController* pad, PadType type, float buttons[kExtendedBut
                                            SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
   const SDL_GameControllerButton dpad[] = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
                                            SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
-  for (int i = 0; i < 6; ++i) buttons[i] = buttons[11 + i] = ButtonOf(pad, face[i]);
-  for (int i = 0; i < 4; ++i) buttons[7 + i] = buttons[17 + i] = ButtonOf(pad, dpad[i]);
-  buttons[6] = ButtonOf(pad, SDL_CONTROLLER_BUTTON_START);
+  for (int i = 0; i < 6; ++i) buttons[i] = buttons[11 + i] = ButtonOf(pad, face[i], pressed);
+  for (int i = 0; i < 4; ++i) buttons[7 + i] = buttons[17 + i] = ButtonOf(pad, dpad[i], pressed);
+  buttons[6] = ButtonOf(pad, SDL_CONTROLLER_BUTTON_START, pressed);
   if (type != PAD_EXTENDED) return;
   buttons[21] = AxisOf(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
   buttons[22] = AxisOf(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-  buttons[23] = ButtonOf(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK);
-  buttons[24] = ButtonOf(pad, SDL_CONTROLLER_BUTTON_LEFTSTICK);
-  buttons[25] = ButtonOf(pad, SDL_CONTROLLER_BUTTON_BACK);
+  buttons[23] = ButtonOf(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK, pressed);
+  buttons[24] = ButtonOf(pad, SDL_CONTROLLER_BUTTON_LEFTSTICK, pressed);
+  buttons[25] = ButtonOf(pad, SDL_CONTROLLER_BUTTON_BACK, pressed);
   // SDL's y axes already grow downwards, so up reads negative as scripts expect.
   axes[0] = AxisOf(pad, SDL_CONTROLLER_AXIS_LEFTX);
   axes[1] = AxisOf(pad, SDL_CONTROLLER_AXIS_LEFTY);
@@ -77,7 +84,11 @@ class SdlGamepadBackend final : public GamepadBackend {
   void Init() override {
     Gamepad_CreateSlots();
     std::fill(std::begin(m_types), std::end(m_types), PAD_NONE);
+    if (!m_watching) SDL_AddEventWatch(&SdlGamepadBackend::Watch, this);
+    m_watching = true;
   }
+
+  ~SdlGamepadBackend() override { StopWatching(); }
 
   void Update() override {
     SDL_GameControllerUpdate();
@@ -98,6 +109,7 @@ class SdlGamepadBackend final : public GamepadBackend {
   }
 
   void Quit() override {
+    StopWatching();
     for (SDL_GameController* pad : m_controllers) SDL_GameControllerClose(pad);
     m_controllers.clear();
     Gamepad_DestroySlots();
@@ -122,6 +134,40 @@ class SdlGamepadBackend final : public GamepadBackend {
   }
 
  private:
+  // Notes every controller button press as SDL queues it (on the thread
+  // that pumps events, the main one), to be read at the next poll.
+  static int SDLCALL Watch(void* self, SDL_Event* event) {
+    if (event->type != SDL_CONTROLLERBUTTONDOWN) return 1;
+    const uint8_t button = event->cbutton.button;
+    if (button >= 32) return 1;
+    auto* backend = static_cast<SdlGamepadBackend*>(self);
+    const SDL_JoystickID id = event->cbutton.which;
+    for (auto& [pad, bits] : backend->m_pressed) {
+      if (pad != id) continue;
+      bits |= PressedBits(1) << button;
+      return 1;
+    }
+    backend->m_pressed.push_back({id, PressedBits(1) << button});
+    return 1;
+  }
+
+  void StopWatching() {
+    if (m_watching) SDL_DelEventWatch(&SdlGamepadBackend::Watch, this);
+    m_watching = false;
+  }
+
+  // The presses noted for one controller since its last read, now cleared.
+  PressedBits TakePressed(SDL_GameController* pad) {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    for (auto& [padId, bits] : m_pressed) {
+      if (padId != id) continue;
+      const PressedBits taken = bits;
+      bits = 0;
+      return taken;
+    }
+    return 0;
+  }
+
   // Drops controllers that went away and appends new ones, keeping the
   // order in which they arrived.
   void RefreshControllers() {
@@ -164,12 +210,14 @@ class SdlGamepadBackend final : public GamepadBackend {
     }
     float buttons[kExtendedButtons];
     float axes[kExtendedAxes];
-    ReadSlots(pad, type, buttons, axes);
+    ReadSlots(pad, type, TakePressed(pad), buttons, axes);
     record.Update(buttons, type == PAD_EXTENDED ? axes : nullptr);
   }
 
   std::vector<SDL_GameController*> m_controllers;
   PadType m_types[kGamepadSlotCount] = {};
+  std::vector<std::pair<SDL_JoystickID, PressedBits>> m_pressed;
+  bool m_watching = false;
 };
 
 }  // namespace

@@ -99,6 +99,13 @@ PixelBox FrameBox(const ArtRequest& r, int frame, int frames) {
           edge(r.firstBox.right, r.lastBox.right), edge(r.firstBox.bottom, r.lastBox.bottom)};
 }
 
+// Progress bar along the bottom edge: frame k of n fills (k + 1) / n of it.
+void DrawFrameBar(Canvas& c, const ArtRequest& r, int frame, int frames, uint32_t ink) {
+  if (frames <= 1 || !r.frameBar) return;
+  const int barH = std::max(2, c.Height() / 24);
+  c.FillRect(0, c.Height() - barH, c.Width() * (frame + 1) / frames, barH, ink, 200);
+}
+
 Canvas RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& font) {
   Canvas c;
   RenderPlaceholder(r, frame, frames, font, c);
@@ -122,6 +129,10 @@ void RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& fo
   c.Reset(std::max(1, r.width), std::max(1, r.height));
   DrawShape(c, r);
   const uint32_t ink = r.shape == "frame" ? TextColour(0xFFFFFF) : TextColour(r.colour);
+  if (!r.words) {
+    DrawFrameBar(c, r, frame, frames, ink);
+    return;
+  }
   const int room = std::max(1, c.Width() - 4);
   std::string second = r.caption;
   if (frames > 1) {
@@ -141,11 +152,7 @@ void RenderPlaceholder(const ArtRequest& r, int frame, int frames, LabelFont& fo
     y += lineHeight;
   }
   if (px2) DrawCentred(c, font, second, y, px2, ink);
-  if (frames > 1 && r.frameBar) {
-    // Progress bar along the bottom edge: frame k of n fills (k + 1) / n of it.
-    const int barH = std::max(2, c.Height() / 24);
-    c.FillRect(0, c.Height() - barH, c.Width() * (frame + 1) / frames, barH, ink, 200);
-  }
+  DrawFrameBar(c, r, frame, frames, ink);
 }
 
 }  // namespace gameart

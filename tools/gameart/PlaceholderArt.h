@@ -31,6 +31,11 @@ struct ArtRequest {
   bool boxed = false;
   PixelBox firstBox, lastBox;
   bool frameBar = true;  // animations: the growing bar; off where colours tell the frames apart
+  // The label, caption and frame number written on the picture. The game's
+  // art carries none (a player would read a sprite's name on the screen);
+  // shape, colour and the frame bar tell it apart. A developer's build may
+  // ask for them.
+  bool words = true;
 };
 
 // The box frame `frame` of `frames` draws in (edges rounded to the nearest

@@ -107,7 +107,8 @@ bool BuildGame(const BuildOptions& options, manifest::Problems& problems, BuildS
   // data file cannot hold is refused without drawing them; a label font that
   // cannot open stays the one problem reported, as the pages report it.
   if (LabelFontOpens(options.labelFont) && !RenderFonts(m, assigned, art.fonts, problems)) return false;
-  if (!RenderSheetPages(sheet, assigned, m, options.labelFont, art.pagePngs, problems)) return false;
+  if (!RenderSheetPages(sheet, assigned, m, options.labelFont, art.pagePngs, problems, options.namedArt))
+    return false;
   std::vector<ExternalPage> external;
   const std::vector<uint8_t> data = WriteDataFile(m, assigned, art, code, external, problems);
   if (!problems.Empty()) return false;

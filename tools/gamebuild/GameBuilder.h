@@ -16,6 +16,9 @@ struct BuildOptions {
   // The game code's compiled function names, one a line (the game code
   // build writes this list beside its function table). Empty: no game code.
   std::string codeNames;
+  // The sprites' names written on their placeholder art, for developers
+  // finding which sprite is which; the game's build has none.
+  bool namedArt = false;
 };
 
 struct BuildSummary {

@@ -78,7 +78,7 @@ SpriteSheet PackSpriteSheet(const manifest::AssignedManifest& assigned,
 std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
                                    const manifest::AssignedManifest& assigned,
                                    const std::vector<manifest::SpriteEntry>& entries,
-                                   gameart::LabelFont& font, PageCanvases& canvases) {
+                                   gameart::LabelFont& font, PageCanvases& canvases, bool names) {
   const SheetPage& info = sheet.pages[page];
   gameart::Canvas& canvas = canvases.page;
   canvas.Reset(info.width, info.height);
@@ -95,6 +95,7 @@ std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
     request.border = a.size == "1k" ? (art.border + 1) / 2 : art.border;
     request.label = a.label;
     request.caption = Caption(a);
+    request.words = names;
     request.boxed = a.boxed;
     request.firstBox = {a.firstBox.left, a.firstBox.top, a.firstBox.right, a.firstBox.bottom};
     request.lastBox = {a.lastBox.left, a.lastBox.top, a.lastBox.right, a.lastBox.bottom};
@@ -155,7 +156,7 @@ unsigned UsableCores() {
 
 bool RenderSheetPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned,
                       const manifest::Manifest& m, const std::string& fontPath,
-                      std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems) {
+                      std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems, bool names) {
   pngs.assign(sheet.pages.size(), {});
   const unsigned workers = std::max(1u, std::min(4u, UsableCores()));
   std::atomic<size_t> next{0};
@@ -173,7 +174,7 @@ bool RenderSheetPages(const SpriteSheet& sheet, const manifest::AssignedManifest
       }
       PageCanvases canvases;
       for (size_t p = next++; p < sheet.pages.size(); p = next++)
-        pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font, canvases);
+        pngs[p] = RenderPagePng(sheet, p, assigned, m.sprites, font, canvases, names);
     });
   }
   for (std::thread& t : threads) t.join();

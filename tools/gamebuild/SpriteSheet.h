@@ -64,15 +64,18 @@ struct PageCanvases {
 std::vector<uint8_t> RenderPagePng(const SpriteSheet& sheet, size_t page,
                                    const manifest::AssignedManifest& assigned,
                                    const std::vector<manifest::SpriteEntry>& entries,
-                                   gameart::LabelFont& font, PageCanvases& canvases);
+                                   gameart::LabelFont& font, PageCanvases& canvases, bool names = false);
 
 // Renders every page of the sheet as PNG into pngs. Pages are independent,
 // so they render on a few threads, each with its own FreeType face; every
 // page's bytes depend only on the sheet, whichever thread draws it. False,
-// with a problem, when the label font cannot be opened.
+// with a problem, when the label font cannot be opened. With `names` each
+// picture carries its sprite's name, variant and frame number (for
+// developers); without, no words.
 bool RenderSheetPages(const SpriteSheet& sheet, const manifest::AssignedManifest& assigned,
                       const manifest::Manifest& m, const std::string& fontPath,
-                      std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems);
+                      std::vector<std::vector<uint8_t>>& pngs, manifest::Problems& problems,
+                      bool names = false);
 
 // The entry table as JSON: pages and, per sprite, index, size, origin and
 // the page and position of every frame.

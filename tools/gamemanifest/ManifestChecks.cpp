@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tools/gamemanifest/AttributeTexts.h"
 #include "tools/gamemanifest/SpriteLookup.h"
@@ -344,6 +346,50 @@ void CheckSignByKind(const ContentTable& table, size_t column, Problems& problem
   }
 }
 
+// The id's words in lower case ("BT_GO" reads "bt go"), and, with
+// `trimmed` and at least four words, the same without its first word, its
+// last or both ("BENZEDEIRA_MAIS_OURO_TITULO" also reads "mais ouro"): what
+// a text made up from its id would say.
+std::set<std::string> IdWords(const std::string& id, bool trimmed) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start <= id.size()) {
+    const size_t end = std::min(id.find('_', start), id.size());
+    if (end > start) words.push_back(Lower(id.substr(start, end - start)));
+    start = end + 1;
+  }
+  const auto join = [&](size_t from, size_t to) {
+    std::string text;
+    for (size_t i = from; i < to; ++i) text += (text.empty() ? "" : " ") + words[i];
+    return text;
+  };
+  std::set<std::string> forms = {join(0, words.size())};
+  if (trimmed && words.size() >= 4) {
+    forms.insert(join(1, words.size()));
+    forms.insert(join(0, words.size() - 1));
+    forms.insert(join(1, words.size() - 1));
+  }
+  return forms;
+}
+
+// The English and Portuguese texts are the ones players read first: a text
+// that only repeats its id's words was never written. The ids are
+// Portuguese, so a Portuguese text may well be some of the id's words
+// ("Mais ouro" for BENZEDEIRA_MAIS_OURO_TITULO), but an English one may not.
+void CheckTextsAreWritten(const StringsTable& strings, Problems& problems) {
+  for (const char* language : {"EN", "PT"}) {
+    const auto at = std::find(strings.languages.begin(), strings.languages.end(), language);
+    if (at == strings.languages.end()) continue;
+    const size_t column = size_t(at - strings.languages.begin()) + 1;
+    const bool english = std::string(language) == "EN";
+    for (const auto& row : strings.rows) {
+      if (column >= row.size() || IdWords(row[0], english).count(Lower(row[column])) == 0) continue;
+      problems.Add(strings.file, "text " + row[0],
+                   std::string("the ") + language + " text only repeats the id's words; write the text");
+    }
+  }
+}
+
 void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Problems& problems) {
   std::map<std::string, TableIds> ids;
   for (const ContentTable& t : manifest.content) {
@@ -357,6 +403,7 @@ void CheckContent(const Manifest& manifest, const AssignedManifest& assigned, Pr
   for (const auto& row : manifest.strings.rows) {
     if (!texts.insert(row[0]).second) problems.Add(manifest.strings.file, row[0], "text id listed twice");
   }
+  CheckTextsAreWritten(manifest.strings, problems);
   std::set<std::string> names;
   for (const ContentTable& t : manifest.content) {
     if (!names.insert(t.name).second) problems.Add(t.file, t.name, "a second table of that name");

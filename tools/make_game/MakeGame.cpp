@@ -10,6 +10,9 @@
 //       code entries name the functions of the code names list (one a line;
 //       by default the list the game code's build writes). Content files are
 //       enciphered under RUNNER_CONTENT_KEY (unset: the project's default).
+//   make_game --game-named <manifest folder> <output folder> [<code names>]
+//       the same, with each sprite's name written on its placeholder art, for
+//       a developer finding which sprite is which.
 //   make_game --preview <page.png> <output.png> <halvings>
 //       a downscaled copy of a page, for the documentation.
 #include <chrono>
@@ -87,12 +90,14 @@ int WriteDefaultGame(const std::string& path) {
   return 0;
 }
 
-int BuildManifestGame(const std::string& manifest, const std::string& out, const std::string& codeNames) {
+int BuildManifestGame(const std::string& manifest, const std::string& out, const std::string& codeNames,
+                      bool namedArt) {
   const auto start = std::chrono::steady_clock::now();
   gamebuild::BuildOptions options;
   options.manifestRoot = manifest;
   options.outDir = out;
   options.codeNames = codeNames;
+  options.namedArt = namedArt;
   manifest::Problems problems;
   gamebuild::BuildSummary summary;
   if (!gamebuild::BuildGame(options, problems, &summary)) {
@@ -134,12 +139,13 @@ int Preview(const std::string& in, const std::string& out, int halvings) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (argc == 2 && mode.rfind("--", 0) != 0) return WriteDefaultGame(mode);
-  if ((argc == 4 || argc == 5) && mode == "--game")
-    return BuildManifestGame(argv[2], argv[3], argc == 5 ? argv[4] : GAME_CODE_NAMES);
+  if ((argc == 4 || argc == 5) && (mode == "--game" || mode == "--game-named"))
+    return BuildManifestGame(argv[2], argv[3], argc == 5 ? argv[4] : GAME_CODE_NAMES, mode == "--game-named");
   if (argc == 5 && mode == "--preview") return Preview(argv[2], argv[3], std::atoi(argv[4]));
   std::fprintf(stderr,
                "usage: make_game <output game.ios>\n"
                "       make_game --game <manifest folder> <output folder> [<code names>]\n"
+               "       make_game --game-named <manifest folder> <output folder> [<code names>]\n"
                "       make_game --preview <page.png> <output.png> <halvings>\n");
   return 2;
 }

@@ -24,22 +24,22 @@ inline constexpr double kHandNoInstance = -4;
 
 // The holder's fields.
 struct HandFields {
-  static QJMemberName& Positions();     // cartas_em_maos_draw_position
-  static QJMemberName& Slotted();       // cartas_encaixadas
-  static QJMemberName& DragState();     // carta_selecionada_is_dragging
-  static QJMemberName& Dragged();       // carta_in_dragging
-  static QJMemberName& OffsetX();       // carta_selecionada_drag_offset_x
-  static QJMemberName& OffsetY();       // carta_selecionada_drag_offset_y
-  static QJMemberName& FinalX();        // carta_selecionada_drag_x_final
-  static QJMemberName& FinalY();        // carta_selecionada_drag_y_final
-  static QJMemberName& FinalAngle();    // carta_selecionada_drag_a_final
-  static QJMemberName& FinalScale();    // carta_selecionada_drag_s_final
-  static QJMemberName& InPopup();       // carta_selecionada_in_popup
-  static QJMemberName& Discard();       // descartar_selecao_especial
-  static QJMemberName& SelectFirst();   // carta_selecionar_primeira
-  static QJMemberName& SelectLast();    // carta_selecionar_ultima
-  static QJMemberName& SelectNext();    // carta_selecionar_proxima
-  static QJMemberName& SelectPrevious();// carta_selecionar_anterior
+  static QJMemberName& Positions();       // cartas_em_maos_draw_position
+  static QJMemberName& Slotted();         // cartas_encaixadas
+  static QJMemberName& DragState();       // carta_selecionada_is_dragging
+  static QJMemberName& Dragged();         // carta_in_dragging
+  static QJMemberName& OffsetX();         // carta_selecionada_drag_offset_x
+  static QJMemberName& OffsetY();         // carta_selecionada_drag_offset_y
+  static QJMemberName& FinalX();          // carta_selecionada_drag_x_final
+  static QJMemberName& FinalY();          // carta_selecionada_drag_y_final
+  static QJMemberName& FinalAngle();      // carta_selecionada_drag_a_final
+  static QJMemberName& FinalScale();      // carta_selecionada_drag_s_final
+  static QJMemberName& InPopup();         // carta_selecionada_in_popup
+  static QJMemberName& Discard();         // descartar_selecao_especial
+  static QJMemberName& SelectFirst();     // carta_selecionar_primeira
+  static QJMemberName& SelectLast();      // carta_selecionar_ultima
+  static QJMemberName& SelectNext();      // carta_selecionar_proxima
+  static QJMemberName& SelectPrevious();  // carta_selecionar_anterior
 };
 
 QJRValue HolderField(CInstance* holder, QJMemberName& name);
@@ -92,19 +92,24 @@ struct HandCall {
   CInstance* other = nullptr;
   int player = 0;     // P, whose hand is shown
   int commander = 0;  // p, whose commands are read
-  QJRValue visible; // V
+  QJRValue visible;   // V
   int n = 0;
   HandBand band;
-  double top = 0;   // Y
+  double top = 0;  // Y
   bool mobile = false;
-  int selected = -1;        // the snapshot s
-  bool snapped = false;     // a slot took the dragged card in this call
-  bool slotted = false;     // the dragged card went into a slot in this call
+  int selected = -1;     // the snapshot s
+  bool snapped = false;  // a slot took the dragged card in this call
+  bool slotted = false;  // the dragged card went into a slot in this call
 };
 
 // The input steps: navigation, hover and the focus check (they give the
 // snapshot), then drag and drop and the special-card flag.
 void HandNavigate(HandCall& call);
+// With no card left to show the hand cannot take the focus, so from the
+// second sub-step a navigation command with nothing focused goes to the
+// button back to battle: a player without a mouse is never left with no
+// way on.
+void EmptyHandNavigate(const HandCall& call);
 void HandDragAndDrop(HandCall& call);
 
 // The position cache's entry i of the call's player: [card, x, y, scale, angle].

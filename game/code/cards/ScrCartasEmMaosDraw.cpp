@@ -68,8 +68,8 @@ void UpdateCache(HandCall& call) {
     }
     QJRValue entry;
     if (kept < 0 && Equal(RowCardField(card, s_rowDrawX), QJRValue(-1.0)))
-      entry = NewEntry(holder, call.other, card, call.band.x + call.band.width / 2, call.top + kHandCardHeight,
-                       kHandCardScale, 0);
+      entry = NewEntry(holder, call.other, card, call.band.x + call.band.width / 2,
+                       call.top + kHandCardHeight, kHandCardScale, 0);
     else
       entry = NewEntry(holder, call.other, card, RowCardField(card, s_rowDrawX).asReal(),
                        RowCardField(card, s_rowDrawY).asReal(), RowCardField(card, s_rowDrawScale).asReal(),
@@ -98,9 +98,9 @@ void MoveTowardsTargets(HandCall& call) {
   const double share = 1 - std::pow(0.001, seconds / 0.5);
   for (int i = 0; i < call.n; ++i) {
     const QJRValue card(call.visible[i]);
-    double target[4] = {xs[i], call.top + (i == s ? (call.mobile ? kHandLiftMobile : kHandLift) : kHandDrop),
-                        i == s ? (call.mobile ? kHandSelectedScaleMobile : kHandSelectedScale) : kHandCardScale,
-                        kHandAngle};
+    double target[4] = {
+        xs[i], call.top + (i == s ? (call.mobile ? kHandLiftMobile : kHandLift) : kHandDrop),
+        i == s ? (call.mobile ? kHandSelectedScaleMobile : kHandSelectedScale) : kHandCardScale, kHandAngle};
     if (!CardSelectable(self, other, card)) target[1] = call.top + kHandUnselectableDrop;
     if (i == s && (dragState == 2 || call.slotted)) {
       target[0] = HolderField(self, HandFields::FinalX()).asReal();
@@ -148,8 +148,9 @@ void DrawRow(HandCall& call) {
       });
     }
     if (Equal(card, popupCard)) continue;
-    std::array<QJRValue, 8> values{card,         QJRValue(x),        QJRValue(y),       QJRValue(scale),
-                                   QJRValue(angle), QJRValue(selected), QJRValue(true), QJRValue(selected)};
+    std::array<QJRValue, 8> values{
+        card,           QJRValue(x),       QJRValue(y), QJRValue(scale), QJRValue(angle), QJRValue(selected),
+        QJRValue(true), QJRValue(selected)};
     std::array<RValue*, 8> pointers;
     for (size_t k = 0; k < values.size(); ++k) pointers[k] = &values[k];
     QJRValue ignored;
@@ -170,7 +171,7 @@ QJRValue HandCacheEntry(const HandCall& call, int i) {
 
 // cartas_em_maos_draw(player, X, Y, L): the player's visible hand in the
 // band from (X, Y), L wide, with the calling holder's state. An empty
-// visible hand takes no input and draws nothing.
+// visible hand draws nothing and only passes the focus on.
 RValue& kzl_Script_cartas_em_maos_draw(CInstance* self, CInstance* other, RValue& result, int argc,
                                        RValue** args) {
   QJStackFrame frame("kzl_Script_cartas_em_maos_draw", 1);
@@ -181,7 +182,10 @@ RValue& kzl_Script_cartas_em_maos_draw(CInstance* self, CInstance* other, RValue
   call.commander = InteractingPlayer();
   call.visible = VisibleHand(self, other, self, call.player);
   call.n = Length(call.visible);
-  if (call.n == 0) return ReturnUndefined(result);
+  if (call.n == 0) {
+    EmptyHandNavigate(call);
+    return ReturnUndefined(result);
+  }
   frame.Line(3);
   call.mobile = Global(s_rowMobile).asBool();
   call.band = AdjustHandBand(call.n, QJRValue(QJArgument(argc, args, 1)).asReal(),

@@ -33,7 +33,16 @@ QJMemberName s_inputKind("tipo_de_carta");
 QJMemberName s_inputMiddleX("x_meio"), s_inputMiddleY("y_meio"), s_inputRadius("raio");
 QJMemberName s_inputSnapX("x_encaixe"), s_inputSnapY("y_encaixe"), s_inputSnap("encaixar_carta");
 
-enum InputCommand { kLeft = 0, kRight = 1, kUp = 2, kDown = 3, kConfirm = 4, kMouse = 5, kNext = 7, kPrevious = 8 };
+enum InputCommand {
+  kLeft = 0,
+  kRight = 1,
+  kUp = 2,
+  kDown = 3,
+  kConfirm = 4,
+  kMouse = 5,
+  kNext = 7,
+  kPrevious = 8
+};
 enum InputMode { kHeld = 0, kPressed = 1, kReleased = 2 };
 
 bool Command(const HandCall& call, int command, int mode) {
@@ -125,7 +134,8 @@ void Commands(const HandCall& call) {
       } else if (NeighbourField(self, other, Neighbour::kController, s_inputSpecialChosen).asBool()) {
         SetFocus(self, other, kHandFocusSpecialSlot);
       } else {
-        SetFocus(self, other, HandSelection(call.player) <= call.n / 2.0 ? kHandFocusDaySlot : kHandFocusNightSlot);
+        SetFocus(self, other,
+                 HandSelection(call.player) <= call.n / 2.0 ? kHandFocusDaySlot : kHandFocusNightSlot);
       }
       SetHandSelection(call.player, -1);
       Discard(call);
@@ -157,8 +167,8 @@ void Commands(const HandCall& call) {
   // A selection past the hand's end names no card to open, and without the
   // popup on the screen there is nothing to open.
   if (Focus(self, other) == kHandFocusHand && selection != -1 && selection < call.n && SubStep(call) != 0 &&
-      !InstanceGone(NeighbourObject(self, other, Neighbour::kPopup)) &&
-      (drag == 0 || drag == 1) && (Command(call, kConfirm, kPressed) || Command(call, kMouse, kReleased)))
+      !InstanceGone(NeighbourObject(self, other, Neighbour::kPopup)) && (drag == 0 || drag == 1) &&
+      (Command(call, kConfirm, kPressed) || Command(call, kMouse, kReleased)))
     OpenPopup(call);
 }
 
@@ -185,6 +195,21 @@ void Hover(const HandCall& call) {
 }  // namespace
 
 namespace game_code {
+
+void EmptyHandNavigate(const HandCall& call) {
+  CInstance* self = call.holder;
+  CInstance* other = call.other;
+  if (!(SubStep(call) > 0) || Focus(self, other) != kHandFocusNone) return;
+  if (Global(s_inputConsumed).asBool() || Global(s_inputPaused).asBool() ||
+      BlockedByPopup(self, other, HolderId(call)))
+    return;
+  for (const int command : {kLeft, kRight, kUp, kDown, kNext, kPrevious}) {
+    if (!Command(call, command, kPressed)) continue;
+    ConsumeInput();
+    SetFocus(self, other, kHandFocusBackToBattle);
+    return;
+  }
+}
 
 void HandNavigate(HandCall& call) {
   Commands(call);
@@ -239,9 +264,10 @@ void HandDragAndDrop(HandCall& call) {
     for (int which = 0; which < 3; ++which) {
       const QJRValue slot = RealSlot(self, other, which);
       const QJRValue held = SlotField(slot, SlotCard());
-      const bool inside = CallWith(s_inputInCircle, self, other, cx, cy, CallSlot(self, other, slot, s_inputMiddleX),
-                                   CallSlot(self, other, slot, s_inputMiddleY), CallSlot(self, other, slot, s_inputRadius))
-                              .asBool();
+      const bool inside =
+          CallWith(s_inputInCircle, self, other, cx, cy, CallSlot(self, other, slot, s_inputMiddleX),
+                   CallSlot(self, other, slot, s_inputMiddleY), CallSlot(self, other, slot, s_inputRadius))
+              .asBool();
       if (inside && (Equal(held, QJRValue(kHandNoInstance)) || Equal(held, card))) {
         finalX = CallSlot(self, other, slot, s_inputSnapX).asReal();
         finalY = CallSlot(self, other, slot, s_inputSnapY).asReal();
@@ -276,8 +302,9 @@ void HandDragAndDrop(HandCall& call) {
   // The controller's special flag follows the selected card, and holds
   // while the special slot is filled.
   if (s != -1 && SubStep(call) != 0)
-    SetNeighbourField(self, other, Neighbour::kController, s_inputSpecialChosen,
-                      QJRValue(Equal(TargetVariable(call.visible[s], s_inputKind), QJRValue(double(kCardSpecial)))));
+    SetNeighbourField(
+        self, other, Neighbour::kController, s_inputSpecialChosen,
+        QJRValue(Equal(TargetVariable(call.visible[s], s_inputKind), QJRValue(double(kCardSpecial)))));
   if (!Equal(SlotField(RealSlot(self, other, 2), SlotCard()), QJRValue(kHandNoInstance)))
     SetNeighbourField(self, other, Neighbour::kController, s_inputSpecialChosen, QJRValue(true));
 }

@@ -37,6 +37,7 @@ QJBuiltin s_savingDateDay("date_get_day");
 QJMemberName s_savingAtual("saving_atual");
 QJMemberName s_loadingGame("loading_game");
 QJMemberName s_personagemJogador("personagem_jogador");
+QJMemberName s_personagensJogaveis("conteudo_personagens_jogaveis");
 QJMemberName s_armaInicialAnimal("arma_inicial_animal");
 QJMemberName s_armaInicialHumano("arma_inicial_humano");
 QJMemberName s_statusNpc("status_npc");
@@ -122,6 +123,38 @@ void ReadPlayers(SaveIni& ini, const PlayerKeys& keys) {
   SetGlobal(keys.global, values);
 }
 
+// Whether a character id names a row of the playable characters' table, as
+// the table's getters read an id: its digits are the row.
+bool CharacterHasRow(const RValue& id, int rows) {
+  if (id.Kind() != VALUE_STRING) return false;
+  long long row = -1;
+  for (const char* c = RValue_StringText(&id); *c != 0; ++c) {
+    if (*c < '0' || *c > '9') continue;
+    row = (row < 0 ? 0 : row) * 10 + (*c - '0');
+    if (row >= rows) return false;
+  }
+  return row >= 0 && row < rows;
+}
+
+// A save may name a character this build has no row for (a save from
+// another build, or an edited one); the battle would stop at its first read
+// of that row. Such a player gets the first character, and the console
+// names the id that was replaced.
+void KeepKnownCharacters(CInstance* self, CInstance* other) {
+  const int rows = Length(Global(s_personagensJogaveis));
+  if (rows <= 0) return;  // no table yet: nothing to check against
+  QJRValue characters = Global(s_personagemJogador);
+  for (int i = 0; i < kPlayers; ++i) {
+    const QJRValue id(characters[i]);
+    if (CharacterHasRow(id, rows)) continue;
+    DebugLine(self, other,
+              "load_game: personagem_jogador_" + std::to_string(i) + " names no character (" +
+                  Text(self, other, id) + "), PE000 instead");
+    QJArraySet(characters, i, QJRValue("PE000"));
+  }
+  SetGlobal(s_personagemJogador, characters);
+}
+
 // "{0}" and "{1}" of the line replaced as string() does.
 void NpcLine(CInstance* self, CInstance* other, const char* format, const RValue& name, const RValue& value) {
   QJRValue f(format), n(name), v(value);
@@ -190,6 +223,7 @@ RValue& kzl_Script_load_game(CInstance* self, CInstance* other, RValue& result, 
     frame.Line(2);
     SetGlobal(s_loadingGame, QJRValue(true));
     ReadPlayers(ini, {"personagem_jogador_", s_personagemJogador, "PE000"});
+    KeepKnownCharacters(self, other);
     frame.Line(3);
     CallGlobal(self, other, s_benzedeiraLoad);
     frame.Line(4);

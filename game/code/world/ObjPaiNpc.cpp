@@ -66,9 +66,13 @@ void kzl_Object_obj_pai_npc_Draw_0(CInstance* self, CInstance* other) {
 void kzl_Object_obj_pai_npc_Gesture_0(CInstance* self, CInstance* other) {
   QJStackFrame frame("kzl_Object_obj_pai_npc_Gesture_0", 1);
   if (!InteractiveTapAllowed(self)) return;
+  // A tap is the mouse owner's; with no player on the mouse nobody acts,
+  // since the screens a talk opens read the acting player's characters.
+  QJRValue player = CallGlobal(self, other, s_paiNpcPlayerClicked);
+  if (player.asReal() < 0) return;
   CallInteractAction(self, other);
   frame.Line(2);
-  SetGlobal(s_paiNpcPlayerInteracted, CallGlobal(self, other, s_paiNpcPlayerClicked));
+  SetGlobal(s_paiNpcPlayerInteracted, player);
 }
 
 void kzl_Object_obj_pai_npc_Other_5(CInstance* self, CInstance*) {

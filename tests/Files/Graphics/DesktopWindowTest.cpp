@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,11 @@
 #include <vector>
 
 #include "Files/Base/Setting.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/WindowFunctions.h"
+#include "Files/Graphics/WindowSettings.h"
+#include "Files/IO/GameTitle.h"
 #include "tests/common/graphics/RecordingWindow.h"
 
 namespace {
@@ -40,16 +44,18 @@ TEST(DesktopWindow, TheResizedWindowIsCentredAgainUnlessFullScreenOrPlaced) {
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {"in a window", false, false, {"SetSize(1280, 720)", "Centre()", "Show()"}},
-      {"full screen", true, false, {"SetSize(1280, 720)", "Show()"}},
+      {"in a window", false, false, {"SetSize(1280, 720)", "Centre()", "SetCaption(Game)", "Show()"}},
+      {"full screen", true, false, {"SetSize(1280, 720)", "SetCaption(Game)", "Show()"}},
       {"placed by the launcher",
        false,
        true,
-       {"SetSize(1280, 720)", "Centre()", "Show()", "SetPosition(30, 40)"}},
+       {"SetSize(1280, 720)", "Centre()", "SetCaption(Game)", "Show()", "SetPosition(30, 40)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedRecordingWindow window;
+    GameTitle_Reset();
+    PropagateGameName("Game");
     Setting<bool> fullScreen(wind_fullscreen, c.fullScreen);
     if (c.placed) {
       setenv("KAZMER_INITIAL_WINDOW_X", "30", 1);
@@ -59,8 +65,51 @@ TEST(DesktopWindow, TheResizedWindowIsCentredAgainUnlessFullScreenOrPlaced) {
     unsetenv("KAZMER_INITIAL_WINDOW_X");
     unsetenv("KAZMER_INITIAL_WINDOW_Y");
     EXPECT_EQ(window->log, c.calls);
+    GameTitle_Reset();
     qjDestroyWindow(nullptr);
   }
+}
+
+// The window has its title before it is first shown: the name the options
+// file gave, else the game's display name from its header.
+TEST(DesktopWindow, TheWindowIsTitledBeforeItIsShown) {
+  struct Case {
+    const char* what;
+    const char* optionsName;  // nullptr: the options file names none
+    const char* displayName;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"the options file's name", "\"Cards Deluxe\"", "Cartas", "Cards Deluxe"},
+      {"no name in the options file", nullptr, "Cartas", "Cartas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedRecordingWindow window;
+    GameTitle_Reset();
+    if (c.optionsName != nullptr) PropagateGameName(c.optionsName);
+    const std::string kept = g_pGameDisplayName;
+    g_pGameDisplayName = c.displayName;
+    CreateDesktopWindow(1280, 720);
+    g_pGameDisplayName = kept;
+    GameTitle_Reset();
+    const std::vector<std::string>& log = window->log;
+    const auto caption = std::find(log.begin(), log.end(), std::string("SetCaption(") + c.title + ")");
+    const auto shown = std::find(log.begin(), log.end(), "Show()");
+    EXPECT_NE(caption, log.end());
+    EXPECT_LT(caption, shown);
+    qjDestroyWindow(nullptr);
+  }
+}
+
+// window_set_caption's text titles the window and becomes the displayed name.
+TEST(DesktopWindow, ASetCaptionIsTheDisplayedName) {
+  ScopedRecordingWindow window;
+  GameTitle_Reset();
+  GR_Window_Set_Caption("Cartas 2");
+  EXPECT_EQ(Platform_DisplayedGameName(), "Cartas 2");
+  EXPECT_EQ(window->log, (std::vector<std::string>{"SetCaption(Cartas 2)"}));
+  GameTitle_Reset();
 }
 
 TEST(DesktopWindow, NotifiesAnOpenPipeOnceAndRemovesTheVariable) {

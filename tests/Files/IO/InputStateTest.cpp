@@ -69,6 +69,64 @@ TEST_F(InputStateTest, HighestHeldButtonIsCurrentAndBecomesLastAtTheNextStep) {
   EXPECT_EQ(IO_Button_Current_Get(0), 1);
 }
 
+// A press and release that both arrive before one step: the button shows
+// down and pressed in that step and released in the next, for the mouse's
+// buttons and for a finger of a touch device; a held button released and
+// pressed again between steps shows a new press.
+TEST_F(InputStateTest, AButtonPressShorterThanAStepShowsItsEdgesInTwoSteps) {
+  struct Case {
+    const char* name;
+    int device, button;
+    bool heldBefore;
+  };
+  const Case cases[] = {
+      {"left click", 0, 1, false},
+      {"right click", 0, 2, false},
+      {"extra button", 0, 5, false},
+      {"tap on touch device 1", 1, 1, false},
+      {"tap on touch device 9", 9, 1, false},
+      {"held left, let go and pressed again", 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputState_Reset();
+    auto queue = [&](PlatformInputEvent::Kind kind) {
+      PlatformInputEvent event;
+      event.kind = kind;
+      event.device = c.device;
+      event.button = c.button;
+      event.x = 12;
+      event.y = 34;
+      m_source.Queue(event);
+    };
+    if (c.heldBefore) {
+      queue(PlatformInputEvent::ButtonDown);
+      Step();
+      Step();
+      queue(PlatformInputEvent::ButtonUp);
+      queue(PlatformInputEvent::ButtonDown);
+      queue(PlatformInputEvent::ButtonUp);
+    } else {
+      queue(PlatformInputEvent::ButtonDown);
+      queue(PlatformInputEvent::ButtonUp);
+    }
+    Step();
+    EXPECT_TRUE(IO_Button_Down(c.button, c.device));
+    EXPECT_TRUE(IO_Button_Pressed(c.button, c.device));
+    EXPECT_FALSE(IO_Button_Released(c.button, c.device));
+    EXPECT_EQ(IO_Button_Current_Get(c.device), c.button);
+    EXPECT_EQ(IO_Mouse_X(c.device), 12);
+    Step();
+    EXPECT_FALSE(IO_Button_Down(c.button, c.device));
+    EXPECT_FALSE(IO_Button_Pressed(c.button, c.device));
+    EXPECT_TRUE(IO_Button_Released(c.button, c.device));
+    EXPECT_EQ(IO_Button_Current_Get(c.device), 0);
+    Step();
+    EXPECT_FALSE(IO_Button_Down(c.button, c.device));
+    EXPECT_FALSE(IO_Button_Released(c.button, c.device));
+  }
+}
+
 TEST_F(InputStateTest, WheelUpWinsOverDownInOneStepAndLastsOneStep) {
   m_source.Wheel(0, 1);
   m_source.Wheel(0.5f, -1);
@@ -100,7 +158,9 @@ TEST_F(InputStateTest, TextSetKeepsTheFirst1024CodePoints) {
 }
 
 TEST_F(InputStateTest, TextSetEndsAtASequenceThatDecodesToNull) {
-  IO_String_Set("ab\xC0\x80" "cd");
+  IO_String_Set(
+      "ab\xC0\x80"
+      "cd");
   EXPECT_EQ(IO_String_Length(), 2);
   EXPECT_STREQ(IO_String_Get(), "ab");
   PlatformInput_AppendText('z');
@@ -183,6 +243,14 @@ TEST_F(InputStateTest, PointerRecordShowsANewPressThenAHeldPointer) {
   EXPECT_EQ(IO_PointerEvents()[0].state, int32_t(0x80000002u));
   m_source.ButtonUp(1);
   InputSource_Get()->Deliver();
+  PlatformInput_UpdateEvents();
+  EXPECT_EQ(IO_PointerEvents()[0].state, 0);
+  // A click between two publications is still a new press, once.
+  m_source.ButtonDown(1);
+  m_source.ButtonUp(1);
+  InputSource_Get()->Deliver();
+  PlatformInput_UpdateEvents();
+  EXPECT_EQ(IO_PointerEvents()[0].state, int32_t(0x80000003u));
   PlatformInput_UpdateEvents();
   EXPECT_EQ(IO_PointerEvents()[0].state, 0);
 }

@@ -128,14 +128,22 @@ TEST_F(SDLFingerTest, EventsSdlMakesUpAreNotCountedTwice) {
   EXPECT_FALSE(IO_Button_Down(1, 2));
 }
 
-TEST_F(SDLFingerTest, ATapBetweenTwoStepsLeavesNoTrace) {
+TEST_F(SDLFingerTest, ATapBetweenTwoStepsShowsItsPressThenItsRelease) {
   Take(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f));
   Take(Finger(SDL_FINGERUP, 1, 0.5f, 0.5f));
   Step();
-  EXPECT_FALSE(IO_Button_Pressed(1, 1));
+  EXPECT_TRUE(IO_Button_Pressed(1, 1));
+  EXPECT_TRUE(IO_Button_Down(1, 1));
   EXPECT_FALSE(IO_Button_Released(1, 1));
+  EXPECT_EQ(IO_PointerEvents()[1].state, int32_t(0x80000003u));
+  Step();
   EXPECT_FALSE(IO_Button_Down(1, 1));
+  EXPECT_TRUE(IO_Button_Released(1, 1));
   EXPECT_EQ(IO_PointerEvents()[1].state, 0);
+  // The finger's device is free again for the next finger.
+  Take(Finger(SDL_FINGERDOWN, 2, 0.5f, 0.5f));
+  Step();
+  EXPECT_TRUE(IO_Button_Pressed(1, 1));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ class VirtualPad {
 
   void Button(int button, bool down) { SDL_JoystickSetVirtualButton(m_joystick, button, down ? 1 : 0); }
   void Axis(int axis, Sint16 value) { SDL_JoystickSetVirtualAxis(m_joystick, axis, value); }
+  SDL_JoystickID Id() const { return SDL_JoystickInstanceID(m_joystick); }
   void Detach() {
     if (m_joystick == nullptr) return;
     const SDL_JoystickID id = SDL_JoystickInstanceID(m_joystick);
@@ -152,6 +153,34 @@ TEST_F(SdlGamepads, WhenTheFirstPadGoesTheSecondMovesDown) {
   EXPECT_EQ(TakeEvents(), (std::vector<PadEvent>{{kGamepadEventSubtype, "gamepad lost", 1}}));
   EXPECT_TRUE(Check(0, 32769));
   EXPECT_FALSE(Pad(1).Connected());
+}
+
+// A press and release that both come between two polls, as SDL's event
+// queue reports them: the button reads held and pressed at the next poll
+// and released at the one after.
+TEST_F(SdlGamepads, APressAndReleaseBetweenTwoPollsIsNotLost) {
+  VirtualPad pad("Extended Pad", true);
+  GamepadUpdateM();
+  TakeEvents();
+  for (const Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.cbutton.which = pad.Id();
+    event.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    event.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+  const int start = TranslateGamepadButtonM(0, 0x800A);
+  GamepadUpdateM();
+  EXPECT_TRUE(Pad(0).ButtonDown(start));
+  EXPECT_TRUE(Pad(0).ButtonPressed(start));
+  EXPECT_FALSE(Check(0, 32769));  // other buttons untouched
+  GamepadUpdateM();
+  EXPECT_FALSE(Pad(0).ButtonDown(start));
+  EXPECT_TRUE(Pad(0).ButtonReleased(start));
+  GamepadUpdateM();
+  EXPECT_FALSE(Pad(0).ButtonReleased(start));
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 }  // namespace

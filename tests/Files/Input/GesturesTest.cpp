@@ -20,6 +20,7 @@
 #include "Files/IO/PlatformInput.h"
 #include "Files/Input/GestureSettings.h"
 #include "Files/Input/Gestures.h"
+#include "Files/Input/InputStep.h"
 #include "Files/Input/TouchActions.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/Event.h"
@@ -475,6 +476,18 @@ TEST_F(GestureDispatch, ATapReachesTheInstanceUnderItAndTheGlobalTapEveryListene
   EXPECT_EQ(LinesOf(trace, under), (Lines{"13,0", "13,64"}));
   EXPECT_EQ(LinesOf(trace, away), (Lines{"13,64"}));
   EXPECT_EQ(g_GestureEventData, -1);  // only during the event
+}
+
+TEST_F(GestureDispatch, AClickShorterThanAStepIsATap) {
+  CInstance* under = Add(kGestureListener, 20, 20);
+  m_source.MoveTo(25, 25);
+  m_source.ButtonDown(1);
+  m_source.ButtonUp(1);
+  IO_Start_Step();
+  HandleGesturesAt(0);
+  IO_Start_Step();
+  HandleGesturesAt(66 * kMs);
+  EXPECT_EQ(LinesOf(TakeTrace(), under), (Lines{"13,0", "13,64"}));
 }
 
 TEST_F(GestureDispatch, ADragKeepsTheInstancesUnderItsStartAndTheFlickAddsThoseAtTheEnd) {

@@ -95,6 +95,16 @@ TEST_F(MouseDispatch, HeldLeftButtonSendsHeldEventsEveryStepAndPressEventsOnce) 
   EXPECT_EQ(LinesOf(MouseStep(), listener), (Lines{"6,3", "6,7", "6,56"}));
 }
 
+TEST_F(MouseDispatch, AClickShorterThanAStepSendsPressEventsThenReleaseEvents) {
+  CInstance* listener = Add(kListener, 10, 10);
+  m_source.MoveTo(15, 15);
+  m_source.ButtonDown(1);
+  m_source.ButtonUp(1);
+  EXPECT_EQ(LinesOf(MouseStep(), listener), (Lines{"6,4", "6,53", "6,0", "6,50", "6,10"}));
+  EXPECT_EQ(LinesOf(MouseStep(), listener), (Lines{"6,3", "6,7", "6,56"}));
+  EXPECT_EQ(LinesOf(MouseStep(), listener), (Lines{"6,3"}));
+}
+
 TEST_F(MouseDispatch, PositionTestedEventsNeedThePointerOnTheInstance) {
   CInstance* listener = Add(kListener, 100, 100);
   m_source.MoveTo(15, 15);

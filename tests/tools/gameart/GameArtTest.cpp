@@ -79,6 +79,31 @@ TEST_F(PlaceholderArt, ShapesKeepTheirSizeAndCarryALabel) {
   }
 }
 
+// The game's art carries no words: the same picture with and without its
+// label differs only by the label's ink, and without it every pixel is the
+// shape's; frames still differ by their bar.
+TEST_F(PlaceholderArt, WithoutWordsOnlyTheShapeAndTheFrameBarAreDrawn) {
+  gameart::ArtRequest r;
+  r.shape = "rounded-rect";
+  r.width = 300;
+  r.height = 200;
+  r.colour = 0x2050A0;
+  r.label = "spr_teste";
+  r.caption = "1k";
+  gameart::ArtRequest blank = r;
+  blank.label.clear();
+  blank.caption.clear();
+  r.words = false;
+  const gameart::Canvas named = gameart::RenderPlaceholder(blank, 0, 1, font);
+  const gameart::Canvas still = gameart::RenderPlaceholder(r, 0, 1, font);
+  EXPECT_EQ(InkPixels(still, 0xF8), 0);
+  EXPECT_EQ(still.Pixels(), named.Pixels());
+  const gameart::Canvas first = gameart::RenderPlaceholder(r, 0, 4, font);
+  const gameart::Canvas second = gameart::RenderPlaceholder(r, 1, 4, font);
+  EXPECT_NE(first.Pixels(), second.Pixels());
+  EXPECT_EQ(InkPixels(first, 0xF8), 0);  // the bar is drawn faint, never in full ink
+}
+
 TEST_F(PlaceholderArt, AnimationFramesDiffer) {
   gameart::ArtRequest r;
   r.width = 120;

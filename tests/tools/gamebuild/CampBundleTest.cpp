@@ -240,10 +240,17 @@ void RunRangeTable(const char* object, void (*step)(CInstance*, CInstance*),
     }
   }
   if (creditsTap) {
+    // Someone stands in the circle, but no player owns the mouse: the tap
+    // acts for nobody and credits nobody.
     commands.mouseOwner = -1;
     SetFlag("in_pause_any", false);
+    const double before = CampGlobal("player_interacted").asReal();
+    g_campActions = 0;
+    const int room = Current_Room;
     tap(probe, probe);
-    EXPECT_EQ(CampGlobal("player_interacted").asReal(), -1);
+    EXPECT_EQ(g_campActions, 0);
+    EXPECT_EQ(CampGlobal("player_interacted").asReal(), before);
+    EXPECT_EQ(Current_Room, room);
   }
   SetFlag("in_pause_any", false);
   EnterCamp();

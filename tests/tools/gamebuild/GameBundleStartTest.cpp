@@ -384,7 +384,10 @@ TEST_F(StartedBundle, TheBootReadsTheSettingsAndTheSaveAndEndsInRoomNine) {
   EXPECT_FALSE(Global("steam_api").asBool());
   EXPECT_EQ(TextOf(Global("saving_atual")), "zKlemts/memory_card_01.ini");
   EXPECT_TRUE(Global("loading_game").asBool());
-  EXPECT_EQ(TextOf(Global("personagem_jogador")[1]), "PE001");
+  // The save names PE001 for player 1, a character the content has no row
+  // for: read, named on the console, and replaced by the first character.
+  EXPECT_EQ(TextOf(Global("personagem_jogador")[1]), "PE000");
+  EXPECT_NE(console->find("personagem_jogador_1 names no character (PE001)"), std::string::npos) << *console;
   EXPECT_EQ(QJRValue(Global("status_npc")[0]).asReal(), 0);
   EXPECT_EQ(QJRValue(Global("status_npc")[1]).asReal(), 10);
   EXPECT_EQ(Global("ram_texture_size").asReal(), 0);
@@ -534,6 +537,40 @@ TEST_F(StartedBundle, AFirstStartWritesNothingAndTheNextStartLoadsTheSave) {
   const runner_test::RunResult run = RunGame(data, *folder);
   EXPECT_NE(run.output.find("carreguei npc: ARMEIRA status: 0"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("/videos/boot_intro.mp4"), std::string::npos) << run.output;
+}
+
+// A save naming a character this build has no row for: the player gets the
+// first character, the console names the id, and the battle starts.
+TEST_F(StartedBundle, ASavedCharacterWithNoRowBecomesTheFirstCharacter) {
+  runner_test::ConsoleCapture console;
+  OnStepClock onClock;
+  const int startRoom = Current_Room;
+  const QJRValue kept = Global("personagem_jogador");
+  QJRValue characters = Builtin("array_create", {4.0, "PE000"});
+  QJArraySet(characters, 0, QJRValue("PE999"));
+  QJArraySet(characters, 1, QJRValue("PE000"));
+  QJMemberSet(g_pGlobal, QJMemberName("personagem_jogador").Id(), characters);
+  CallGlobal("save_game");
+  QJMemberSet(g_pGlobal, QJMemberName("personagem_jogador").Id(), Builtin("array_create", {4.0, "-"}));
+  CallGlobal("load_game", {Global("saving_atual")});
+  const QJRValue loaded = Global("personagem_jogador");
+  EXPECT_EQ(TextOf(QJRValue(loaded[0])), "PE000");
+  EXPECT_EQ(TextOf(QJRValue(loaded[1])), "PE000");
+  const std::string text = console.Text();
+  size_t named = 0;
+  for (size_t at = text.find("PE999"); at != std::string::npos; at = text.find("PE999", at + 1)) ++named;
+  EXPECT_EQ(named, 1u) << text;
+
+  Builtin("room_goto", {3.0});
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_EQ(Current_Room, 3) << console.Text();
+  EXPECT_EQ(console.Text().find("index out of bounds"), std::string::npos) << console.Text();
+
+  QJMemberSet(g_pGlobal, QJMemberName("personagem_jogador").Id(), kept);
+  CallGlobal("save_game");
+  DropKeptBattleRoom(startRoom, [] { Step(); });
+  Builtin("room_goto", {double(startRoom)});
+  Step();
 }
 
 // A dynamic group's pages lie outside the data file, where the load manager

@@ -781,4 +781,40 @@ TEST_F(StartedBundle, PlanningPlayedWithTheKeysOpensAndClosesTheDayBanner) {
   EXPECT_EQ(BanGet(controller, "em_popup_de").asReal(), -4);
 }
 
+// Slotting with every card of the hand gone and nothing focused: the hand
+// cannot take the focus, so a navigation key passes it to the button back
+// to battle, which a player without the mouse (the keyboard alone, device
+// 5, while player 1 owns the mouse) then confirms.
+TEST_F(StartedBundle, AnEmptyHandWithNothingFocusedLeavesAWayBackToBattle) {
+  runner_test::ConsoleCapture console;
+  OnStepClock onClock;
+  const QJRValue devices = QJMemberGet(g_pGlobal, QJMemberName("input_player").Id());
+  {
+    PlanningFrames frames(clock, {.gameLeftKeys = true});
+    frames.EnterAtTurn(3);
+    ASSERT_EQ(Current_Room, kBanRoom) << console.Text();
+    CInstance* controller = BanFirst("obj_planejamento_controller");
+    ASSERT_NE(controller, nullptr);
+    // The button back to battle ignores everything for 2 s.
+    frames.Step(110);
+    QJRValue keyboardAlone = QJNewArray(4);
+    const double codes[] = {5, 10, 0, 0};
+    for (int i = 0; i < 4; ++i) QJArraySet(keyboardAlone, i, QJRValue(codes[i]));
+    QJMemberSet(g_pGlobal, QJMemberName("input_player").Id(), keyboardAlone);
+    QJMemberSet(g_pGlobal, QJMemberName("player_interacted").Id(), QJRValue(0.0));
+    QJMemberSet(g_pGlobal, QJMemberName("cartas_em_maos").Id(),
+                Builtin("array_create", {4.0, Builtin("array_create", {0.0})}));
+    BanSet(controller, "planejamento_subetapa", 1.0);
+    BanSet(controller, "botao_selecionado", 0.0);
+    frames.Step();
+    ASSERT_EQ(BanGet(controller, "botao_selecionado").asReal(), 0);
+    frames.Tap(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    EXPECT_EQ(BanGet(controller, "botao_selecionado").asReal(), 29);
+    frames.Tap(SDL_SCANCODE_SPACE, SDLK_SPACE);
+    for (int i = 0; i < 10 && Current_Room == kBanRoom; ++i) frames.Step();
+    EXPECT_EQ(Current_Room, 3) << console.Text();
+  }
+  QJMemberSet(g_pGlobal, QJMemberName("input_player").Id(), devices);
+}
+
 }  // namespace

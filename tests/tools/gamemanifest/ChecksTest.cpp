@@ -42,7 +42,9 @@ struct Fixture {
       {"title": "DIA", "kind": "sprite-day"}],
     "rows": [["CA000", "T_A", 0, "", "spr_hero", "ATAQUE_A", 1, "Cura (VEXO/RUZU)", "", 10, "spr_icon"],
              ["CA001", "T_A", 8, "CA000", "spr_icon", "ATAQUE_A", -1, "Sorte (GERAL/VEXO/RUZU)", "Re-rolls (GERAL)", 40, "spr_hero_dia"]]})x";
-  std::string strings = R"({"languages": ["EN", "PT"], "rows": [["T_A", "a", "a"], ["BT_GO", "Go", "Vai"]]})";
+  std::string strings =
+      R"({"languages": ["EN", "PT"], "rows": [["T_A", "a", "a"], ["BT_GO", "Go", "Vai"],
+          ["BENZEDEIRA_MAIS_OURO_TITULO", "More gold", "Mais ouro"], ["MAP_OASIS", "Oasis", "Oásis"]]})";
   std::string demands = R"({
     "objects": [{"index": 3, "name": "obj_child"}], "rooms": [{"index": 0, "name": null}, {"index": 3, "name": "rm_battle"}],
     "sprites": [4, 5], "sprite_pairs": [[4, 5]], "texture_size_sprites": [4],
@@ -188,6 +190,18 @@ TEST(ManifestChecks, EachBrokenDemandIsReported) {
          Replace(f.demands, "\"content_rows\": {\"CARTAS\": 2}", "\"content_rows\": {\"CARTAS\": 3}");
        },
        "content CARTAS: needs at least 3 rows"},
+      {"English text made of the id's words",
+       [](Fixture& f) { Replace(f.strings, "[\"BT_GO\", \"Go\"", "[\"BT_GO\", \"Bt go\""); },
+       "text BT_GO: the EN text only repeats the id's words"},
+      {"Portuguese text made of the id's words",
+       [](Fixture& f) { Replace(f.strings, "\"Vai\"", "\"bt go\""); },
+       "text BT_GO: the PT text only repeats the id's words"},
+      {"English title made of the Portuguese id's middle words",
+       [](Fixture& f) { Replace(f.strings, "\"More gold\"", "\"Mais ouro\""); },
+       "text BENZEDEIRA_MAIS_OURO_TITULO: the EN text only repeats the id's words"},
+      {"English text with the id's first words",
+       [](Fixture& f) { Replace(f.strings, "\"More gold\"", "\"Benzedeira mais ouro\""); },
+       "text BENZEDEIRA_MAIS_OURO_TITULO: the EN text only repeats the id's words"},
       {"text id missing",
        [](Fixture& f) {
          Replace(f.strings, "[\"BT_GO\", \"Go\", \"Vai\"]", "[\"BT_STOP\", \"Go\", \"Vai\"]");

@@ -224,6 +224,31 @@ void Driver::Click(CInstance* instance, double dx, double dy) {
   }
 }
 
+void Driver::QuickClick(CInstance* instance) {
+  if (instance == nullptr) return;
+  const QJRValue id(double(instance->i_id));
+  const auto edge = [&](const char* name) {
+    return CallBuiltin("variable_instance_get", {id, name}).asReal();
+  };
+  PointAt((edge("bbox_left") + edge("bbox_right")) / 2, (edge("bbox_top") + edge("bbox_bottom")) / 2);
+  Step();
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  for (bool down : {true, false}) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = m_pointerX;
+    event.button.y = m_pointerY;
+    SDL_PushEvent(&event);
+  }
+  // What the window's event loop does before the next frame.
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) SDLInputSource_Main().Take(event);
+  Step();
+}
+
 bool Driver::StepUntil(const std::function<bool()>& test, int limit, bool drawn) {
   for (int i = 0; i < limit; ++i) {
     if (test()) return true;
@@ -484,7 +509,7 @@ bool Driver::RunScript() {
   Step();
   CInstance* play = PtQuibbButton(2);
   if (play == nullptr) return Fail("no play button on the introduction's last page");
-  Click(play);
+  QuickClick(play);
   if (!StepUntil([] { return Current_Room == kBattleRoom; }, 10))
     return Fail("play did not start the battle");
   Checkpoint("battle entered");

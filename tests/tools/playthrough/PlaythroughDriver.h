@@ -94,6 +94,9 @@ class Driver {
   // Pointer on the instance's origin (plus an offset), then the left button
   // down and up over three steps.
   void Click(CInstance* instance, double dx = 0, double dy = 0);
+  // The same click as a quick hand makes it: press and release both go
+  // through SDL's event queue, with the window's id, before one step.
+  void QuickClick(CInstance* instance);
   // Steps (drawn or not) until the test holds, at most `limit`; false when
   // it never did.
   bool StepUntil(const std::function<bool()>& test, int limit, bool drawn = false);
