@@ -1,5 +1,6 @@
 // The two passes over the game data file.
 #include "Files/Base/Console.h"
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Camera/ViewCameras.h"
 #include "Files/Code/Collector.h"
@@ -10,7 +11,6 @@
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Event/EventInit.h"
 #include "Files/Function/DataStructures/MotionGridConversion.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/Function/Misc/ResourceCounts.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"

@@ -55,9 +55,7 @@ bool Sequence_Prepare();
 #include "Files/Graphics/DesktopWindow.h"  // CreateDesktopWindow
 void Part_CreateTextures();
 
-// PlatformStub.cpp: replaced when the profiler, wallpapers and extensions
-// land.
-void Profiler_ProfileDump();
+// PlatformStub.cpp: replaced when wallpapers and extensions land.
 void Wallpaper_InitNetworkManager();
 void DLL_CallInitFunction(const char* file, const char* function, const char* argument);
 
