@@ -128,13 +128,14 @@ void AddFunctionNames(DbgWriter& out) {
   out.U32(uint32_t(the_numb));
   for (int i = 0; i < the_numb; ++i) WriteString(out, the_functions[i].f_name);
   const size_t countAt = out.Placeholder();
-  const int names = VarNumb > 0 && VarNames != nullptr ? VarNumb : 0;
+  const int names = g_VarNamesInstance.m_items != nullptr ? g_VarNamesInstance.m_count : 0;
   g_DebugVarNamesInst_Max = kVarIdBase + names;
   uint32_t written = 0;
   for (int i = 0; i < names; ++i) {
-    if (VarNames[i] == nullptr) continue;
+    const char* name = g_VarNamesInstance.m_items[i];
+    if (name == nullptr) continue;
     out.S32(kVarIdBase + i);
-    WriteString(out, VarNames[i]);
+    WriteString(out, name);
     ++written;
   }
   out.Patch(countAt, written);
