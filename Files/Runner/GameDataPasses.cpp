@@ -34,6 +34,7 @@
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Sequence/AnimCurveLoad.h"
 #include "Files/Shader/ShaderTable.h"
+#include "Files/Runner/ResourceCounters.h"
 #include "Files/Surface/Surface.h"
 #include "Files/Tags/TagManager.h"
 #include "Files/UILayer/UILayerModule.h"
@@ -244,6 +245,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
     allocatedSize = 0;
     return ParticleEmitters_Active();
   });
+  ResourceCounters_Install();
   Option_Init();
   Tags_Init();
   Sequence_Init();
