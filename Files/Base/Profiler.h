@@ -156,4 +156,7 @@ class CProfiler {
 extern CProfiler g_Profiler;
 
 // Brackets a scope while g_bProfile is set (one flag test when it is not).
-#define PROFILE_SCOPE(kind, id) CProfiler::ScopeBlock profileScope##__LINE__(g_Profiler, kind, id)
+#define PROFILE_SCOPE_JOIN2(a, b) a##b
+#define PROFILE_SCOPE_JOIN(a, b) PROFILE_SCOPE_JOIN2(a, b)
+#define PROFILE_SCOPE(kind, id) \
+  CProfiler::ScopeBlock PROFILE_SCOPE_JOIN(profileScope, __LINE__)(g_Profiler, kind, id)

@@ -146,7 +146,10 @@ int RunFrame() {
 
   BufferMutexHold hold;
   g_Profiler.BeginFrame();
-  CallFrameHook(s_frameHooks.audioTick);
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_SoundTick);
+    CallFrameHook(s_frameHooks.audioTick);
+  }
   if (!Run_Paused) {
     ApplyGraphicsReset();
     GR_D3D_Start_Frame();
