@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "Files/Base/ConsoleSinksStub.h"
+#include "Files/Base/DebugCollectors.h"
 #include "Platform/PlatformLog.h"
 
 bool g_fInhibitDefaultOutput = false;

@@ -8,8 +8,8 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/GameTimer.h"
+#include "Files/Base/HeapFigures.h"
 #include "Files/Base/MemoryInternal.h"
-#include "Files/Base/RunnerFiguresStub.h"
 #include "Files/Base/RunningObject.h"
 #include "Platform/Thread.h"
 
@@ -150,6 +150,18 @@ void MemoryManager::Init() {
 }
 
 void MemoryManager::SetFailureHook(FailureHook hook) { g_failureHook.store(hook ? hook : PrintFailure); }
+
+namespace {
+std::atomic<int64_t> g_recordedPeak{0};
+}  // namespace
+
+int64_t MemoryManager::Peak() { return g_recordedPeak.load(); }
+
+void MemoryManager::RaisePeak(int64_t bytes) {
+  int64_t seen = g_recordedPeak.load();
+  while (bytes > seen && !g_recordedPeak.compare_exchange_weak(seen, bytes)) {
+  }
+}
 
 MemoryManager::Counters MemoryManager::Stats() {
   return {g_largeTotal.load(), g_largeInUse.load(), g_largePeak.load(), g_standardCount.load(),

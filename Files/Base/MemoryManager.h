@@ -61,6 +61,11 @@ class MemoryManager {
     int64_t total, inUse, peak, standardCount, standardSize;
   };
   static Counters Stats();
+
+  // The runner's recorded heap peak (net of its own pools' free space);
+  // it only rises.
+  static int64_t Peak();
+  static void RaisePeak(int64_t bytes);
 };
 
 // Bucket entry points (null / false / 0 when the request is not a bucket one).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/CHashMap.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/ObjectConversions.h"
@@ -102,6 +103,7 @@ void Code_FreeEntries() {
 
 bool ExecuteIt(CInstance* self, CInstance* other, CCode* unit, RValue* result, int) {
   Code_Error_Occured = false;
+  CProfiler::ScopeBlock profile(g_Profiler, PRF_SCRIPT, int(unit->m_index));
   switch (unit->m_kind) {
     case CODE_KIND_CODE:
     case CODE_KIND_CODE_FLAGGED:

@@ -188,3 +188,9 @@ void QJKZL_ResetScriptTable() {
   delete g_ppScriptArray;
   g_ppScriptArray = nullptr;
 }
+
+RValue& QJKZL_CallLegacyProfiled(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                 int index, RValue** arguments) {
+  CProfiler::ScopeBlock profile(g_Profiler, PRF_FUNCTION, index);
+  return QJKZL_CallLegacyCopying(self, other, result, argumentCount, index, arguments);
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Base/Setting.h"
 #include "Files/Code/CompiledCode.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -42,8 +43,16 @@ RValue& QJKZL_CallLegacyCopying(CInstance* self, CInstance* other, RValue& resul
 // outweighed by a second call around it. The copies are uncounted views in
 // a stack block, as built-ins take their arguments as one array; a built-in
 // with a quicker form is offered the addresses as they are first.
+// The same call measured by the profiler; apart so the usual path stays short.
+RValue& QJKZL_CallLegacyProfiled(CInstance* self, CInstance* other, RValue& result, int argumentCount,
+                                 int index, RValue** arguments);
 inline RValue& QJKZL_CallLegacyFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
                                         int index, RValue** arguments) {
+#ifndef RUNNER_PROFILE_HOOKS_OFF
+  if (__builtin_expect(g_bProfile, 0)) {
+    return QJKZL_CallLegacyProfiled(self, other, result, argumentCount, index, arguments);
+  }
+#endif
   if (__builtin_expect(argumentCount > kLegacyInlineArguments, 0)) {
     return QJKZL_CallLegacyCopying(self, other, result, argumentCount, index, arguments);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/Collector.h"
@@ -24,6 +25,8 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Code/VM.h"
+#include "Files/Code/VMDebuggerLink.h"
 #include "Files/IO/InputState.h"
 #include "Files/Variable/GlobalVariables.h"
 #include "Files/Variable/VariableAccess.h"
@@ -193,7 +196,16 @@ bool ShowForm(const char* text, bool mayContinue) {
     }
   }
   if (form.size() >= limit) form.resize(limit - 1);
-  // The debugger's pending-error path joins here once the debugger link exists.
+  // A connected debugger holds the game at the error instead of a window:
+  // its next reply carries the text.
+  const VMDebuggerLink& link = VM_DebuggerLink();
+  if (link.isConnected != nullptr && link.isConnected() && link.messageLoop != nullptr) {
+    Debug_SetErrorMessage(form.c_str());
+    g_DebugStepType = -1;
+    link.messageLoop();
+    Debug_SetErrorMessage(nullptr);
+    return false;
+  }
   return g_pShowErrorForm(form.c_str(), mayContinue) == 1;
 }
 

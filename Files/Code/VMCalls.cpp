@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Base/Setting.h"
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/CompiledCalls.h"
@@ -150,6 +151,7 @@ uint8_t* CallBuiltin(int number, int argc, uint8_t* sp, VMExec* exec) {
   RValue result;
   RValue_SetUndefined(&result);
   {
+    CProfiler::ScopeBlock profile(g_Profiler, PRF_FUNCTION, number);
     Setting<RFunction*> current(g_pFunction, function);
     CallNative(exec, function->f_name,
                [&] { function->f_routine(result, exec->pSelf, exec->pOther, argc, Values(sp)); });

@@ -86,7 +86,9 @@ class Verifier {
       case VM_OP_PUSH_LOCAL:
       case VM_OP_PUSH_GLOBAL:
       case VM_OP_PUSH_BUILTIN:
-        if ((word & 0x40000000u) == 0) return Fail();  // the id is the operand
+        // The id is the operand: a type whose operand is shorter than a
+        // word would have the handler read the next instruction or past the end.
+        if (VM_OperandSize(word) < 4) return Fail();
         step.shape = Push(node, VM_TYPE_VARIABLE);
         return step;
       case VM_OP_POP:

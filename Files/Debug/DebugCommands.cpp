@@ -1,13 +1,13 @@
 #include "Files/Debug/DebugCommands.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Base/GameTimer.h"
-#include "Files/Base/RunnerFiguresStub.h"
+#include "Files/Base/HeapFigures.h"
 #include "Files/Debug/DebugLink.h"
-#include "Files/Debug/DebugLinkStub.h"
 #include "Files/Debug/DebugQueries.h"
+#include "Files/Debug/DebugReports.h"
 #include "Files/Debug/DebugState.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
 
@@ -189,7 +189,7 @@ bool Debug_GetPing(DbgReader& in, DbgWriter& out) {
     out.U16(static_cast<uint16_t>(tag.kind));
     WriteString(out, tag.text);
   }
-  DebugTags_Clear();
+  Debug_FreeTags();
   Debug_WriteOutput(out);
   if (whole) {
     DebugProfiler_Enable((flags & kPingProfilerBit) != 0);

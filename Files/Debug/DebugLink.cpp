@@ -8,7 +8,7 @@
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VMDebuggerLink.h"
 #include "Files/Debug/DebugCommands.h"
-#include "Files/Debug/DebugLinkStub.h"
+#include "Files/Debug/DebugReports.h"
 #include "Files/Dialog/DialogPanels.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/RoomCommands.h"
@@ -123,6 +123,7 @@ void DebugLink_Install() {
   Networking_SetDebuggerLink(&hooks);
   VMDebuggerLink vm;
   vm.serverActive = ServerActive;
+  vm.executeBreakCondition = Debug_ExecuteBreakCondition;
   vm.messageLoop = MessageLoopHook;
   vm.isConnected = DebuggerIsConnected;
   vm.pauseProfiler = PauseProfilerHook;
@@ -141,6 +142,7 @@ void DebugLink_Remove() {
   DebuggerDestroyIPSocket();
   delete g_pServer;
   g_pServer = nullptr;
+  g_bSendDebuggerOutput = false;
   g_LiveConnection = false;
   g_bKillDebugServer = false;
   bDebug_GotBreakpoints = false;
@@ -250,4 +252,7 @@ void Debug_QuitDebugger() {
 
 void Debug_SetRoomSpeedWait(int wait) { g_bRoomSpeedSync = wait != 0; }
 
-void Debug_DeleteALLBreakPoints() { VM::ResetBreakpoints(); }
+void Debug_DeleteALLBreakPoints() {
+  VM::ResetBreakpoints();
+  Debug_ForgetBreakpointConditions();
+}

@@ -8,7 +8,7 @@
 #include "Files/Base/ValueThread.h"
 #include "Files/Code/VM.h"
 #include "Files/Debug/DebugLink.h"
-#include "Files/Debug/DebugLinkStub.h"
+#include "Files/Debug/DebugReports.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunControl.h"
 #include "Files/MainLoop/RunGlobals.h"

@@ -17,6 +17,8 @@ void Debug_InitRemoteInterface() {
     DebugLink_Remove();
     return;
   }
+  // The console's lines go to the debugger's output pane from now on.
+  g_bSendDebuggerOutput = true;
   g_bWaitForDebuggerConnect = g_DebuggerOptions.waitForIt;
   g_pszDebuggerIP = g_DebuggerOptions.pingAddress;
   g_DebuggerIPPort = g_DebuggerOptions.pingPort;

@@ -6,7 +6,7 @@
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Code/VMExec.h"
 #include "Files/DataStructures/DsPools.h"
-#include "Files/Debug/DebugLinkStub.h"
+#include "Files/Debug/DebugReports.h"
 #include "Files/Debug/DebugValues.h"
 #include "Files/Graphics/ColourArrays.h"
 #include "Files/Graphics/DrawColour.h"

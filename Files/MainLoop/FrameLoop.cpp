@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Files/Base/GameTimer.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/NewRoom.h"
@@ -146,19 +147,29 @@ int RunFrame() {
   CountFrame();
 
   BufferMutexHold hold;
-  CallFrameHook(s_frameHooks.audioTick);
+  g_Profiler.BeginFrame();
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_SoundTick);
+    CallFrameHook(s_frameHooks.audioTick);
+  }
   if (!Run_Paused) {
     ApplyGraphicsReset();
     GR_D3D_Start_Frame();
+    if (g_bProfile) g_Profiler.BeginStep();
     DoAStep();
+    if (g_bProfile) g_Profiler.EndStep();
     CallFrameHook(s_frameHooks.ioRender);
     // A frame that leaves for another room is not shown.
     GR_D3D_Finish_Frame(New_Room < 0 && Draw_Automatic);
     if (DoAStep_CheckRoomChange()) {
+      g_Profiler.EndFrame();
       Run_Running = false;
       return kEndedGameAnswer;
     }
   }
+  // The frame closes before the debugger's tick: a ping reply drains only
+  // whole frames.
+  g_Profiler.EndFrame();
   CallFrameHook(s_frameHooks.tickDebugger);
   return int(g_GameTimer.GetFPS());
 }

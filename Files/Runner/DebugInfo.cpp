@@ -1,7 +1,10 @@
 #include "Files/Runner/DebugInfo.h"
 
+#include <cstring>
+
 #include "Files/Base/Console.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Debug/DebugReports.h"
 #include "Files/Runner/ChunkWalk.h"
 
 uint8_t* g_pDebugFile = nullptr;
@@ -46,7 +49,29 @@ bool ReadDebugChunk(uint32_t tag, uint8_t* data, uint32_t length) {
   return ok;
 }
 
+const uint8_t* DebugFile(uint32_t& size) {
+  size = g_DebugFileSize;
+  return g_pDebugFile;
+}
+
 }  // namespace
+
+const char* DebugInfo_InstanceName(int position) {
+  if (g_pDebugFile == nullptr || position < 0 || uint32_t(position) >= g_tables.instanceCount) return nullptr;
+  const uint32_t offset = ReadU32LE(g_tables.instanceNames + 4 * size_t(position));
+  if (offset == 0 || offset >= g_DebugFileSize) return nullptr;
+  // The name must end inside the file.
+  const auto* text = reinterpret_cast<const char*>(g_pDebugFile + offset);
+  if (std::memchr(text, 0, g_DebugFileSize - offset) == nullptr) return nullptr;
+  return text;
+}
+
+void DebugInfo_InstallForDebugger() {
+  DebugInfoAccess access;
+  access.file = DebugFile;
+  access.instanceName = DebugInfo_InstanceName;
+  Debug_SetInfoAccess(&access);
+}
 
 void DebugInfo_Free() {
   QJ_MEM_FREE(g_pDebugFile);

@@ -1,5 +1,6 @@
 // The two passes over the game data file.
 #include "Files/Base/Console.h"
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Camera/CameraManager.h"
 #include "Files/Camera/ViewCameras.h"
 #include "Files/Code/Collector.h"
@@ -10,7 +11,6 @@
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Event/EventInit.h"
 #include "Files/Function/DataStructures/MotionGridConversion.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/Function/Misc/ResourceCounts.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameRun.h"
@@ -36,6 +36,7 @@
 #include "Files/Sequence/AnimCurveLoad.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
 #include "Files/Shader/ShaderTable.h"
+#include "Files/Runner/ResourceCounters.h"
 #include "Files/Surface/Surface.h"
 #include "Files/Tags/TagManager.h"
 #include "Files/UILayer/UILayerModule.h"
@@ -253,6 +254,7 @@ bool LoadGameData(uint8_t* image, uint32_t length) {
     allocatedSize = 0;
     return ParticleEmitters_Active();
   });
+  ResourceCounters_Install();
   Option_Init();
   Tags_Init();
   Sequence_Init();

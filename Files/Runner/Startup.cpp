@@ -33,9 +33,11 @@
 #include "Files/OpenGL/GLContext.h"
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
+#include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/PlatformSetup.h"
+#include "Files/Runner/ProfilerSetup.h"
 #include "Files/Runner/StartupStubs.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Step/StepHooks.h"
@@ -178,6 +180,7 @@ bool PhaseTwo() {
   Part_CreateTextures();
   init_csol->Output("Debug Init Remote Interface\n");
   Debug_InitRemoteInterface();
+  DebugInfo_InstallForDebugger();
   init_csol->Output("VM Init\n");
   VM::Init();
   if (g_bWallpaperMode) {
@@ -271,6 +274,7 @@ bool DoTheWork() {
   Variable_Global_Init();
   init_csol->Output("PrepareGame()\n");
   if (!PrepareGame()) return false;
+  Profiler_Start();
   init_csol->Output("Run_Start\n");
   Run_Start();
   Audio_EngineReportStatus();

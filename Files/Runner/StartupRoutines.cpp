@@ -1,6 +1,7 @@
 // The ordered tables of module routines that start-up and shutdown run. A
 // module that lands fills in its routine here; until then the entry is null
 // and is skipped.
+#include "Files/Base/Profiler.h"
 #include "Files/Buffer/BufferTable.h"
 #include "Files/BufferAsync/AsyncSaveLoad.h"
 #include "Files/Code/Collector.h"
@@ -160,7 +161,7 @@ SStartupRoutine g_Finalisers[] = {
     {"FINALIZE_Timeline_Main", FINALIZE_Timeline_Main},
     {"FINALIZE_Time_Main", FINALIZE_Time_Main},
     {"FINALIZE_Runner_Form", FINALIZE_Runner_Form},
-    {"CProfiler::Clean", nullptr},
+    {"CProfiler::Clean", [] { g_Profiler.Clean(); }},
     // A video still playing stops its decoding thread and frees its sound
     // queue while the audio library is still there.
     {"VideoPlayer_Reset", VideoPlayer_Reset},

@@ -54,9 +54,7 @@ void JobManager_CreateInitStart();
 #include "Files/Sequence/SequenceLoad.h"
 #include "Files/Sequence/SequenceManager.h"
 
-// PlatformStub.cpp: replaced when the profiler, wallpapers and extensions
-// land.
-void Profiler_ProfileDump();
+// PlatformStub.cpp: replaced when wallpapers and extensions land.
 void Wallpaper_InitNetworkManager();
 void DLL_CallInitFunction(const char* file, const char* function, const char* argument);
 

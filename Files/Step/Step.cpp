@@ -1,5 +1,6 @@
 #include "Files/Step/Step.h"
 
+#include "Files/Base/Profiler.h"
 #include "Files/Code/NewRoom.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Graphics/GraphicsPerf.h"
@@ -127,7 +128,10 @@ void DoAStep_Update() {
   Run_Room->UpdateLayers();
 
   Call(hooks.sequencesBeginStep);
-  HandleStep(STEP_BEGIN);
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_HandleStep);
+    HandleStep(STEP_BEGIN);
+  }
   if (Checked()) return;
   Call(hooks.networking);
   if (Checked()) return;
@@ -135,31 +139,56 @@ void DoAStep_Update() {
   if (Checked()) return;
   HandleTimeSources();
   if (Checked()) return;
-  HandleAlarm();
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_HandleAlarm);
+    HandleAlarm();
+  }
   if (Checked()) return;
   Call(hooks.keyboard);
   if (Checked()) return;
   Call(hooks.joystick);
   if (Checked()) return;
-  Call(hooks.mouse);
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_HandleMouse);
+    Call(hooks.mouse);
+  }
   if (Checked()) return;
   Call(hooks.layerEffects);
   Call(hooks.effectsAndSequencesStep);
-  HandleStep(STEP_NORMAL);
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_HandleStep);
+    HandleStep(STEP_NORMAL);
+  }
   if (Checked()) return;
   Call(hooks.spriteMessages);
-  const bool physics = HandleInstanceMovement(anyPath);
+  bool physics = false;
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_HandleInstanceMovement);
+    physics = HandleInstanceMovement(anyPath);
+  }
   if (Checked()) return;
-  HandleOther();
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_HandleOther);
+    HandleOther();
+  }
   if (Checked()) return;
   Call(hooks.asyncEvents);
   if (Checked()) return;
-  if (!physics) Call(hooks.collisions);
+  if (!physics) {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_HandleCollision);
+    Call(hooks.collisions);
+  }
   if (Checked()) return;
   Call(hooks.sequencesEndStep);
-  HandleStep(STEP_END);
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_HandleStep);
+    HandleStep(STEP_END);
+  }
   if (Checked()) return;
-  Call(hooks.particles);
+  {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_ParticleSystem_UpdateAll);
+    Call(hooks.particles);
+  }
   Call(hooks.wallpaper);
 }
 
@@ -169,6 +198,7 @@ void DoAStep_Draw() {
   Call(Step_Hooks().textureLoads);
   if (Run_Room != nullptr) Run_Room->RemoveMarked(false);
   if (Draw_Automatic) {
+    PROFILE_SCOPE(PRF_ENGINE, ePRF_DrawRoom);
     Call(Step_Hooks().drawRoom);
     UpdateActiveLists();
   }
@@ -234,6 +264,7 @@ void ChangeInstanceDepths() {
 }
 
 void UpdateActiveLists() {
+  PROFILE_SCOPE(PRF_ENGINE, ePRF_UpdateActiveLists);
   ProcessActivateDeactiveLists();
   ChangeInstanceTypes();
   ChangeInstanceDepths();

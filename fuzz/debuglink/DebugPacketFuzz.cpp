@@ -4,6 +4,11 @@
 //
 // Input: bytes 0-3 = command (little-endian); the rest is the payload after
 // the 16-byte head.
+//
+// Watches (10, also inside a batch, 19) run the debugger's code, which may
+// loop for ever as game code may: such requests holding any byte that could
+// be a branch word's opcode byte are left out (debug_expression fuzzes the
+// watches themselves).
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,6 +64,14 @@ struct World {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World world;
   if (size < 4) return 0;
+  uint32_t command = 0;
+  std::memcpy(&command, data, 4);
+  if (command == 10 || command == 19) {
+    for (size_t i = 4; i < size; ++i) {
+      const uint8_t opcode = data[i] & 0x1F;
+      if (opcode >= 22 && opcode <= 24) return 0;
+    }
+  }
   std::vector<uint8_t> packet(16 + size - 4);
   const uint32_t magic = 0xBE11C0DE;
   const uint32_t head = 44;

@@ -198,7 +198,8 @@ class DebuggerClient {
 
   int fd() const { return m_fd; }
 
- private:
+  // Reads exactly count bytes (a reply without the usual head, such as the
+  // debug-information file's); false on a time-out or a closed connection.
   bool ReadExactly(std::vector<uint8_t>& out, size_t count, int timeoutMs) {
     out.clear();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -218,6 +219,7 @@ class DebuggerClient {
     return true;
   }
 
+ private:
   Pump m_pump;
   int m_fd = -1;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -12,7 +13,6 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinArguments.h"
 #include "Files/Function/Graphics/GraphicsPixel.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/ColourArrays.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kDebugTagSurface = 4;
 constexpr int kMaxSurfaceSide = 8192;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr char kMissingSurface[] = "Trying to use non-existing surface.";
@@ -92,7 +91,7 @@ SURFACE_BUILTIN(F_SurfaceCreate) {
   const int id = GR_Surface_Create(w, h, -1, eTextureFormat(format));
   FREE_RValue(&result);
   RValue_SetRef(&result, REFTYPE_SURFACE, id);
-  Debug_AddTag(kDebugTagSurface, "Create %ix%i surface (id %i)", w, h, id);
+  Debug_AddTag(kDebugTagGraphics, "Create %ix%i surface (id %i)", w, h, id);
 }
 
 SURFACE_BUILTIN(F_SurfaceCreateEmpty) {
@@ -129,7 +128,7 @@ SURFACE_BUILTIN(F_SurfaceResize) {
   }
   if (!GR_Surface_Resize(id, w, h)) return;
   SetRealResult(result, 1);
-  Debug_AddTag(kDebugTagSurface, "Resize surface to %ix%i (id %i)", w, h, id);
+  Debug_AddTag(kDebugTagGraphics, "Resize surface to %ix%i (id %i)", w, h, id);
 }
 
 SURFACE_BUILTIN(F_SurfaceExists) {
@@ -151,7 +150,7 @@ SURFACE_BUILTIN(F_SurfaceFree) {
     return;
   }
   GR_Surface_Free(id, false);
-  Debug_AddTag(kDebugTagSurface, "Free surface (id %i)", id);
+  Debug_AddTag(kDebugTagGraphics, "Free surface (id %i)", id);
 }
 
 SURFACE_BUILTIN(F_SurfaceSetTarget) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/ScriptError.h"
@@ -11,7 +12,6 @@
 #include "Files/Dialog/DialogPanels.h"
 #include "Files/Dialog/InputQuery.h"
 #include "Files/Function/Common/BuiltinArguments.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/WhiteList.h"

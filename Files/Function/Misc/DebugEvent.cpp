@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/Collector.h"
@@ -10,7 +11,6 @@
 #include "Files/Code/StandardObjects.h"
 #include "Files/Code/VM.h"
 #include "Files/Function/Misc/DebugBuiltins.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/Function/Misc/ResourceCounts.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Graphics/GraphicsBackEnd.h"

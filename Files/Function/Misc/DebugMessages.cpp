@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
@@ -11,7 +12,6 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/TextForm.h"
 #include "Files/Function/Misc/DebugBuiltins.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/Support/TextOps.h"
 

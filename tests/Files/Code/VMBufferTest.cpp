@@ -109,6 +109,10 @@ TEST_F(VMBuffers, UnsafeWordsAreRefused) {
       {"an element store without its value",
        {Word(VM_OP_PUSH_IMMEDIATE, 0, 0, 1), Word(VM_OP_CONV, V, I), pushInt, 0, 0xFF0FFFFDu}},
       {"an element read of an int", {pushInt, 1, pushInt, 0, 0xFF0FFFFEu}},
+      // The operand flag with a type that has no operand: the id would be
+      // read past the end (found by fuzzing the debugger's expressions).
+      {"a built-in push whose type has no operand", {0x40000000u | Word(VM_OP_PUSH_BUILTIN, 0, 11, 3)}},
+      {"a global push whose type has no operand", {0x40000000u | Word(VM_OP_PUSH_GLOBAL, 0, 11, 3)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

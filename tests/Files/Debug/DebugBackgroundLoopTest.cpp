@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Code/VMDebuggerLink.h"
 #include "Files/Debug/DebugCommands.h"
 #include "Files/Debug/DebugLink.h"
@@ -70,6 +71,78 @@ TEST(DebugBackgroundLoop, AnswersWhileAModalMessageBlocksAndStopsWithTheBox) {
   EXPECT_FALSE(DebuggerBackgroundLoopRunning());
   // A second stop with no thread does nothing.
   DebuggerStopBackgroundMessageLoop();
+  DebugLink_Remove();
+  g_DebuggerServerPort = 6502;
+}
+
+// The profile block of a ping reply: its frame count (0: nothing sent).
+int32_t PingFrames(const DbgReply& reply) {
+  runner_test::DbgParse parse = reply.Payload();
+  parse.U32();
+  parse.U32();
+  const uint32_t samples = parse.U32();
+  for (uint32_t i = 0; i < samples; ++i) parse.F32();
+  parse.S32();
+  parse.U32();
+  parse.U64();
+  const uint16_t tags = parse.U16();
+  for (uint16_t i = 0; i < tags; ++i) {
+    parse.U16();
+    parse.Str();
+  }
+  parse.Str();
+  return parse.failed ? -1 : parse.S32();
+}
+
+// A ping answered on "Debugger Thread" while the main thread is blocked
+// inside a frame finds the frame open: it sends no profile and keeps what was
+// collected, which the next ping after the frame carries.
+class PingDuringModal final : public IDialogPanels {
+ public:
+  explicit PingDuringModal(runner_test::DebuggerClient& client) : m_client(client) {}
+  void ShowInput(const char*, const char*, const char*, int) override {}
+  void ShowQuestion(const char*, const char*, int) override {}
+  void ShowMessage(const char*, const char*, int) override {}
+  void ShowLogin(const char*, const char*, int) override {}
+  std::string PickFile(bool, const char*, const char*, const char*, const char*) override { return {}; }
+  void ShowModalMessage(const char*) override {
+    DbgReply ping;
+    if (m_client.Send(eDbgPing, DbgBytes().U32(1).S32(1)) && m_client.Receive(ping))
+      framesDuring = PingFrames(ping);
+  }
+  int32_t framesDuring = -1;
+
+ private:
+  runner_test::DebuggerClient& m_client;
+};
+
+TEST(DebugBackgroundLoop, APingInsideAnOpenFrameKeepsTheProfile) {
+  DebugLink_Install();
+  g_DebuggerServerPort = 0;
+  g_pServer = new DbgServer(true);
+  ASSERT_TRUE(g_pServer->Init());
+  runner_test::DebuggerClient client([] { TickDebugger(); });
+  ASSERT_TRUE(client.Connect(g_pServer->Port()));
+  ASSERT_TRUE(client.LogIn());
+  g_Profiler.Init(nullptr, 0, 8, 8);
+  DbgReply reply;
+  ASSERT_TRUE(client.Send(eDbgPing, DbgBytes().U32(1).S32(1)) && client.Receive(reply));  // collect
+  g_Profiler.BeginFrame();
+  g_Profiler.BeginStep();
+  g_Profiler.EndStep();
+  g_Profiler.EndFrame();
+  g_Profiler.BeginFrame();  // the frame the message box blocks
+  client.SetPump(nullptr);
+  PingDuringModal panels(client);
+  DialogPanels_Set(&panels);
+  DialogPanels_ShowModalMessage("blocked");
+  DialogPanels_Set(nullptr);
+  g_Profiler.EndFrame();
+  EXPECT_EQ(panels.framesDuring, 0);
+  client.SetPump([] { TickDebugger(); });
+  ASSERT_TRUE(client.Send(eDbgPing, DbgBytes().U32(2).S32(0)) && client.Receive(reply));
+  EXPECT_EQ(PingFrames(reply), 1);  // the frame before the box; the blocked one was paused
+  g_Profiler.Clean();
   DebugLink_Remove();
   g_DebuggerServerPort = 6502;
 }

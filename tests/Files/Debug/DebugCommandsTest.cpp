@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Code/VM.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "tests/Files/Debug/DebugTestSupport.h"
 #include "tests/common/ConsoleCapture.h"
@@ -20,10 +20,10 @@ class DebugCommands : public DebugWorld {
  protected:
   void SetUp() override {
     DebugWorld::SetUp();
-    DebugTags_Clear();
+    Debug_FreeTags();
   }
   void TearDown() override {
-    DebugTags_Clear();
+    Debug_FreeTags();
     DebugWorld::TearDown();
   }
   DbgReply Ask(runner_test::DebuggerClient& client, int command, const DbgBytes& payload = DbgBytes()) {

@@ -18,6 +18,7 @@
 #include "tools/gamedata/HeaderWriter.h"
 #include "tools/gamedata/ObjectWriter.h"
 #include "tools/gamedata/RoomWriter.h"
+#include "tools/gamedata/ScriptWriter.h"
 #include "tools/gamedata/SmallGame.h"
 
 namespace {
@@ -59,11 +60,16 @@ std::vector<uint8_t> WriteDebugGame(int port) {
   room.height = 240;
   room.instances = {Placed(kWorldId, kWorld, 0, 0), Placed(kFirstThingId, kThing, kFirstThingX, kFirstThingY),
                     Placed(kSecondThingId, kThing, kSecondThingX, kSecondThingY)};
+  room.instances[1].creationCode = kThingCreate;
+  room.creationCode = kRoomCreate;
   room.creationOrder = {kWorldId, kFirstThingId, kSecondThingId};
   room.layers = {gamedata::InstanceLayer(1, 100, {kWorldId, kFirstThingId, kSecondThingId})};
   gamedata::RoomListSpec rooms;
   rooms.rooms = {room};
   gamedata::WriteRooms(writer, rooms);
+  gamedata::ScriptSpec unused;
+  unused.present = false;
+  gamedata::WriteScripts(writer, {unused});
   return gamedata::FinishGame(writer);
 }
 
@@ -85,6 +91,24 @@ void SkipValue(DbgParse& parse) {
     parse.S32();
   }
   if (kind == 7) parse.S32();
+}
+
+// Once the structure has been read, variables the debugger was sent names for
+// come by id only: the names from the structure's FUNC section.
+std::map<int, std::string> g_variableNames;
+
+void ReadVariableNames(const std::vector<uint8_t>& structure) {
+  const std::string text(structure.begin(), structure.end());
+  const size_t at = text.find("CNUF");
+  if (at == std::string::npos) return;
+  DbgParse parse(structure, at + 4);
+  const uint32_t functions = parse.U32();
+  for (uint32_t i = 0; i < functions && !parse.failed; ++i) parse.Str();
+  const int32_t names = parse.S32();
+  for (int32_t i = 0; i < names && !parse.failed; ++i) {
+    const int32_t id = parse.S32();
+    g_variableNames[id] = parse.Str();
+  }
 }
 
 std::map<int, InstanceSeen> Instances(runner_test::DebuggerClient& client, std::initializer_list<int> ids) {
@@ -111,7 +135,9 @@ std::map<int, InstanceSeen> Instances(runner_test::DebuggerClient& client, std::
     const uint32_t variables = parse.U32();
     for (uint32_t v = 0; v < variables && !parse.failed; ++v) {
       const int32_t slot = parse.S32();
-      const std::string name = slot == -1 ? parse.Str() : "#" + std::to_string(slot);
+      const std::string name = slot == -1                         ? parse.Str()
+                               : g_variableNames.count(slot) != 0 ? g_variableNames[slot]
+                                                                  : "#" + std::to_string(slot);
       const uint32_t kind = parse.U32() & 0x0FFFFFFF;
       double value = -12345;
       if (kind == 0) value = parse.F64();
@@ -142,6 +168,52 @@ PingSeen Ping(runner_test::DebuggerClient& client) {
   return seen;
 }
 
+// The profile block at the end of a ping reply.
+struct ProfileSeen {
+  bool whole = false;
+  int32_t frames = 0;
+  int32_t nodes = 0;
+  uint32_t stepCalls = 0;
+};
+
+ProfileSeen ProfilePing(runner_test::DebuggerClient& client) {
+  ProfileSeen seen;
+  DbgReply reply;
+  if (!client.Send(eDbgPing, DbgBytes().U32(1).S32(1)) || !client.Receive(reply)) return seen;
+  DbgParse parse = reply.Payload();
+  parse.U32();
+  parse.U32();
+  const uint32_t samples = parse.U32();
+  for (uint32_t i = 0; i < samples; ++i) parse.F32();
+  parse.S32();
+  parse.U32();
+  parse.U64();
+  const uint16_t tags = parse.U16();
+  for (uint16_t i = 0; i < tags; ++i) {
+    parse.U16();
+    parse.Str();
+  }
+  parse.Str();
+  seen.frames = parse.S32();
+  if (seen.frames > 0) {
+    parse.F32();
+    parse.F32();
+    parse.F32();
+    seen.nodes = parse.S32();
+    for (int32_t i = 0; seen.nodes >= 2 && i < seen.nodes; ++i) {
+      const uint32_t id = parse.U32();
+      const uint32_t calls = parse.U32();
+      parse.U32();
+      parse.S32();
+      parse.S32();
+      if (id == 600021) seen.stepCalls = calls;
+    }
+    if (seen.nodes >= 2) parse.U32();
+  }
+  seen.whole = !parse.failed && parse.Left() == 0;
+  return seen;
+}
+
 struct Session {
   bool loggedIn = false;
   bool paused = false;
@@ -154,6 +226,8 @@ struct Session {
   bool pausedAfterStep = false;
   uint32_t samplesAfterResume = 0;
   bool runningAfterResume = false;
+  std::vector<uint8_t> structure;
+  ProfileSeen profile;
 };
 
 void PlayDebugger(int port, Session& session) {
@@ -164,6 +238,10 @@ void PlayDebugger(int port, Session& session) {
   if (!session.loggedIn) return;
   client.Send(eDbgPause);
   for (int i = 0; i < 50 && !session.paused; ++i) session.paused = Ping(client).paused;
+
+  DbgReply structure;
+  if (client.Send(eDbgGameStructure) && client.Receive(structure)) session.structure = structure.whole;
+  ReadVariableNames(session.structure);
 
   DbgReply update;
   if (client.Send(eDbgUpdate, DbgBytes().S32(kDbgStateInstances)) && client.Receive(update)) {
@@ -210,6 +288,93 @@ void PlayDebugger(int port, Session& session) {
     session.samplesAfterResume += ping.samples;
   }
   session.runningAfterResume = ping.answered && !ping.paused;
+
+  // Collecting from the next frame on; the ping after it carries the frames.
+  ProfilePing(client);
+  usleep(500000);
+  session.profile = ProfilePing(client);
+}
+
+// Walks the structure reply of the debug game, checking every section.
+void CheckStructure(const std::vector<uint8_t>& bytes) {
+  DbgParse parse(bytes);
+  EXPECT_EQ(parse.U32(), 0xBE11C0DEu);
+  EXPECT_EQ(parse.U32(), uint32_t(bytes.size()));
+  EXPECT_EQ(parse.U32(), 2u);
+  auto tag = [&](const char* reversed) {
+    const std::vector<uint8_t> got = parse.Bytes(4);
+    EXPECT_EQ(std::string(got.begin(), got.end()), reversed);
+  };
+  tag("_REV");
+  EXPECT_EQ(parse.U32(), 21u);
+  EXPECT_EQ(parse.U32(), 6u);  // Linux
+  tag("EDOC");
+  const uint32_t codes = parse.U32();
+  EXPECT_EQ(codes, uint32_t(kCodeCount));
+  std::map<std::string, uint32_t> codeIndex;
+  for (uint32_t i = 0; i < codes; ++i) {
+    const uint32_t index = parse.U32();
+    codeIndex[parse.Str()] = index;
+  }
+  EXPECT_EQ(codeIndex[kCodeNames[kThingCreate]], uint32_t(kThingCreate));
+  tag("_JBO");
+  // The game's two objects, and the runner's internal object once it exists.
+  const uint32_t objects = parse.U32();
+  EXPECT_GE(objects, 2u);
+  EXPECT_LE(objects, 3u);
+  std::map<std::string, std::vector<uint32_t>> eventCounts;
+  for (uint32_t o = 0; o < objects && !parse.failed; ++o) {
+    parse.U32();                 // index
+    parse.U32();                 // flags
+    parse.U32();                 // sprite
+    parse.U32();                 // mask
+    parse.U32();                 // depth
+    EXPECT_EQ(parse.S32(), -1);  // no parent
+    const std::string name = parse.Str();
+    std::vector<uint32_t>& counts = eventCounts[name];
+    for (int type = 0; type < 15; ++type) {
+      const uint32_t events = parse.U32();
+      counts.push_back(events);
+      for (uint32_t e = 0; e < events; ++e) {
+        EXPECT_EQ(parse.U32(), 0u);  // subtype
+        const uint32_t index = parse.U32();
+        EXPECT_EQ(parse.U64(), 0u);  // compiled code: no bytecode
+        EXPECT_EQ(codeIndex[parse.Str()], index);
+      }
+    }
+  }
+  std::vector<uint32_t> worldCounts(15, 0);
+  worldCounts[0] = worldCounts[3] = worldCounts[8] = 1;
+  EXPECT_EQ(eventCounts["obj_world"], worldCounts);
+  EXPECT_EQ(eventCounts["obj_thing"], std::vector<uint32_t>(15, 0));
+  tag("TRCS");
+  EXPECT_EQ(parse.U32(), 1u);
+  EXPECT_EQ(parse.Bytes(17), DbgBytes().U32(0xFFFFFFFF).U32(9).Raw("<unused>", 9).bytes());
+  tag("CNUF");
+  const uint32_t functions = parse.U32();
+  EXPECT_GT(functions, 100u);
+  for (uint32_t i = 0; i < functions; ++i) parse.Str();
+  const int32_t names = parse.S32();
+  for (int32_t i = 0; i < names; ++i) {
+    EXPECT_GE(parse.S32(), 100000);
+    parse.Str();
+  }
+  tag("DOCC");
+  EXPECT_EQ(parse.U32(), 1u);
+  EXPECT_EQ(parse.Str(), "rm_debug");
+  EXPECT_EQ(parse.U32(), uint32_t(kRoomCreate));
+  EXPECT_EQ(parse.U64(), 0u);
+  EXPECT_EQ(parse.U32(), 1u);
+  EXPECT_EQ(parse.U32(), uint32_t(kThingCreate));
+  EXPECT_EQ(parse.U64(), 0u);
+  EXPECT_EQ(parse.Str(), "<null>");  // no debug-information file
+  EXPECT_EQ(parse.U32(), uint32_t(kFirstThingId));
+  tag("CCIU");
+  EXPECT_EQ(parse.U32(), 0u);
+  tag("NLMT");
+  EXPECT_EQ(parse.U32(), 0u);
+  EXPECT_FALSE(parse.failed);
+  EXPECT_EQ(parse.Left(), 0u);
 }
 
 TEST(DebugEndToEnd, ADebuggerPausesStepsAndReadsARunningGame) {
@@ -260,6 +425,12 @@ TEST(DebugEndToEnd, ADebuggerPausesStepsAndReadsARunningGame) {
   EXPECT_EQ(session.stepsLater, session.stepsBefore + 1);
   EXPECT_GE(session.samplesAfterResume, 30u);
   EXPECT_TRUE(session.runningAfterResume);
+
+  CheckStructure(session.structure);
+  EXPECT_TRUE(session.profile.whole);
+  EXPECT_GT(session.profile.frames, 1);
+  EXPECT_GE(session.profile.nodes, 2);
+  EXPECT_EQ(session.profile.stepCalls, uint32_t(session.profile.frames));
   if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -80,9 +80,13 @@ void WorldDraw(CInstance* self, CInstance*) {
   Call(s_show, self, {QJRValue("debug game ready")});
 }
 
+void Nothing(CInstance*, CInstance*) {}
+
 }  // namespace
 
 EVENT_GAME_CODE_TABLES(CompiledEvent(kCodeNames[kWorldCreate], WorldCreate),
                        CompiledEvent(kCodeNames[kWorldStep], WorldStep),
-                       CompiledEvent(kCodeNames[kWorldDraw], WorldDraw));
+                       CompiledEvent(kCodeNames[kWorldDraw], WorldDraw),
+                       CompiledEvent(kCodeNames[kRoomCreate], Nothing),
+                       CompiledEvent(kCodeNames[kThingCreate], Nothing));
 static_assert(g_KZLFuncCount == kCodeCount, "one compiled function per code record");

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Code/QJObjectBase.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "tests/Files/Function/3D/ThreeDTestSupport.h"
 
@@ -423,11 +423,11 @@ TEST_F(GpuStateBuiltins, StateStackRestoresRequestsAndFlushesSubmit) {
   EXPECT_EQ(Real("draw_flush", {}), 0.0);
   EXPECT_EQ(graphics->Count(GraphicsOp::Flush), 1u);
   EXPECT_EQ(graphics->Log(GraphicsOp::SetRenderState), std::vector<std::string>({"SetRenderState(9, 6)"}));
-  DebugTags_Clear();
+  Debug_FreeTags();
   EXPECT_EQ(Real("draw_texture_flush", {}), 0.0);
   ASSERT_EQ(DebugTags_Queued().size(), 1u);
   EXPECT_EQ(DebugTags_Queued()[0].text, "Flushed all textures");
-  DebugTags_Clear();
+  Debug_FreeTags();
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Buffer/BufferTable.h"
 #include "Files/Code/Collector.h"
-#include "Files/Code/VM.h"
 #include "Files/Code/StructVarsMap.h"
+#include "Files/Code/VM.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/DataStructures/DsService.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/Function/Misc/ResourceCounts.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "tests/Files/Function/Common/MiscGameSupport.h"
@@ -27,12 +27,12 @@ class DebugEvent : public MiscGame {
     MiscGame::SetUp();
     m_saved = dbg_csol;
     dbg_csol = &m_console;
-    DebugTags_Clear();
+    Debug_FreeTags();
   }
   void TearDown() override {
     for (RValue& value : m_results) FREE_RValue(&value);
     dbg_csol = m_saved;
-    DebugTags_Clear();
+    Debug_FreeTags();
     g_fVMDebug = g_fJSIgnoreBadRefs = g_OutputDebugOutput = false;
     g_TargetMultithreadedGC = true;
     for (int t = 0; t < int(CountedTable::Count); ++t) ResourceCounts_SetCounter(CountedTable(t), nullptr);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/DebugCollectors.h"
 #include "Files/Function/Misc/DebugBuiltins.h"
-#include "Files/Function/Misc/DebugTagsStub.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
@@ -40,11 +40,11 @@ class DebugMessages : public BuiltinTest {
     InitMiscFunctions();
     m_saved = dbg_csol;
     dbg_csol = &m_console;
-    DebugTags_Clear();
+    Debug_FreeTags();
   }
   void TearDown() override {
     dbg_csol = m_saved;
-    DebugTags_Clear();
+    Debug_FreeTags();
     g_DebugBuild = 0;
     BuiltinTest::TearDown();
   }

@@ -1,4 +1,0 @@
-#include "Files/Base/ConsoleSinksStub.h"
-
-// Replaced when the debugger link lands.
-void Debug_BufferOutput(const char* /*text*/) {}
