@@ -93,130 +93,123 @@ void PasteMember(const char* key, json_object* json, const DBGRef* ref) {
   ref->Set(&value);
 }
 
-// A control bound to one reference, copied and pasted by its name.
-class RefControl : public DBGControl {
- public:
-  RefControl(const char* label, DBGRef* ref, int layout = 0)
-      : DBGControl(label != nullptr ? label : ref->m_pName, layout), m_pRef(ref) {}
-  void CopyToClipboard(json_object* object) override { CopyMember(object, m_pRef); }
-  void CopyFromClipboard(const char* key, json_object* value) override { PasteMember(key, value, m_pRef); }
+}  // namespace
 
-  DBGRef* m_pRef;
-};
+RefControl::RefControl(const char* label, DBGRef* ref, int layout)
+    : DBGControl(label != nullptr ? label : ref->m_pName, layout), m_pRef(ref) {}
 
-class DBGSlider : public RefControl {
- public:
-  DBGSlider(const char* label, DBGRef* ref, double minimum, double maximum, double step, bool integer)
-      : RefControl(label, ref), m_min(minimum), m_max(maximum), m_step(step), m_integer(integer) {}
-  void Render() override {
-    Label(m_pLabel);
-    QJRValue value;
-    const bool readable = Read(m_pRef, &value);
-    char id[32];
-    WidgetId(id, this);
-    ImGui::BeginDisabled(!readable);
-    if (m_integer)
-      RenderInt(id, value);
-    else
-      RenderReal(id, value);
-    ImGui::EndDisabled();
-    ImGui::NextColumn();
-  }
+void RefControl::CopyToClipboard(json_object* object) { CopyMember(object, m_pRef); }
 
- private:
-  void RenderReal(const char* id, const RValue& value) {
-    if (m_step < 0) {
-      // Computed in doubles: the default bounds made float would be an
-      // infinite range that writes infinity into the variable.
-      double number = REAL_RValue_Ex(&value);
-      // Dear ImGui 1.86 asserts on double bounds from half the range on.
-      const double limit = DBL_MAX / 4;
-      const double low = std::fmax(m_min, -limit), high = std::fmin(m_max, limit);
-      if (ImGui::SliderScalar(id, ImGuiDataType_Double, &number, &low, &high, "%.3f"))
-        Write(m_pRef, Real(number));
-      return;
-    }
-    Stepped(id, REAL_RValue_Ex(&value));
-  }
-  void RenderInt(const char* id, const RValue& value) {
-    if (m_step < 0) {
-      int number = INT32_RValue(&value);
-      if (ImGui::SliderInt(id, &number, int(m_min), int(m_max), "%d")) Write(m_pRef, Real(number));
-      return;
-    }
-    Stepped(id, double(INT32_RValue(&value)));
-  }
-  void Stepped(const char* id, double value) {
-    SliderSteps steps = Slider_Steps(value, m_min, m_max, m_step, m_integer);
-    // The shown text is a format of its own: any "%" in it is doubled.
-    std::string format;
-    for (char c : steps.text) format += c == '%' ? std::string("%%") : std::string(1, c);
-    if (ImGui::SliderInt(id, &steps.current, 0, steps.count, format.c_str()))
-      Write(m_pRef, Real(Slider_StepValue(steps.current, m_min, m_step, m_integer)));
-  }
+void RefControl::CopyFromClipboard(const char* key, json_object* value) { PasteMember(key, value, m_pRef); }
 
-  double m_min, m_max, m_step;
-  bool m_integer;
-};
+DBGSlider::DBGSlider(const char* label, DBGRef* ref, double minimum, double maximum, double step,
+                     bool integer)
+    : RefControl(label, ref), m_min(minimum), m_max(maximum), m_step(step), m_integer(integer) {}
 
-class DBGDropDown final : public RefControl {
- public:
-  DBGDropDown(const char* label, DBGRef* ref, const char* text) : RefControl(label, ref), m_text(true) {
-    DropDownEntries entries = DropDown_Parse(text);
-    m_labels = std::move(entries.labels);
-    m_codes = std::move(entries.values);
+void DBGSlider::Render() {
+  Label(m_pLabel);
+  QJRValue value;
+  const bool readable = Read(m_pRef, &value);
+  char id[32];
+  WidgetId(id, this);
+  ImGui::BeginDisabled(!readable);
+  if (m_integer)
+    RenderInt(id, value);
+  else
+    RenderReal(id, value);
+  ImGui::EndDisabled();
+  ImGui::NextColumn();
+}
+
+void DBGSlider::RenderReal(const char* id, const RValue& value) {
+  if (m_step < 0) {
+    // Computed in doubles: the default bounds made float would be an
+    // infinite range that writes infinity into the variable. Dear ImGui
+    // 1.86 asserts on double bounds from half the range on.
+    const double limit = DBL_MAX / 4;
+    const double low = std::fmax(m_min, -limit), high = std::fmin(m_max, limit);
+    double number = REAL_RValue_Ex(&value);
+    if (ImGui::SliderScalar(id, ImGuiDataType_Double, &number, &low, &high, "%.3f"))
+      Write(m_pRef, Real(number));
+    return;
   }
-  DBGDropDown(const char* label, DBGRef* ref, int count, const char** labels, const RValue* values)
-      : RefControl(label, ref), m_text(false) {
-    for (int i = 0; i < count; ++i) {
-      m_labels.emplace_back(labels[i] != nullptr ? labels[i] : "");
-      m_values.emplace_back();
-      COPY_RValue(&m_values.back(), &values[i]);
-    }
+  Stepped(id, REAL_RValue_Ex(&value));
+}
+
+void DBGSlider::RenderInt(const char* id, const RValue& value) {
+  if (m_step < 0) {
+    int number = INT32_RValue(&value);
+    if (ImGui::SliderInt(id, &number, int(m_min), int(m_max), "%d")) Write(m_pRef, Real(number));
+    return;
   }
-  void Render() override {
-    Label(m_pLabel);
-    QJRValue value;
-    const bool readable = Read(m_pRef, &value);
-    int selected = 0;
-    if (readable) {
-      if (m_text) {
-        selected = DropDown_Selected(m_codes, REAL_RValue_Ex(&value));
-      } else {
-        for (size_t i = 0; i < m_values.size(); ++i) {
-          if (QJCompareVal(m_values[i], value, kMathsEpsilon, false) == 0) {
-            selected = int(i);
-            break;
-          }
+  Stepped(id, double(INT32_RValue(&value)));
+}
+
+void DBGSlider::Stepped(const char* id, double value) {
+  SliderSteps steps = Slider_Steps(value, m_min, m_max, m_step, m_integer);
+  // The shown text is a format of its own: any "%" in it is doubled.
+  std::string format;
+  for (char c : steps.text) format += c == '%' ? std::string("%%") : std::string(1, c);
+  if (ImGui::SliderInt(id, &steps.current, 0, steps.count, format.c_str()))
+    Write(m_pRef, Real(Slider_StepValue(steps.current, m_min, m_step, m_integer)));
+}
+
+DBGDropDown::DBGDropDown(const char* label, DBGRef* ref, const char* text)
+    : RefControl(label, ref), m_text(true) {
+  DropDownEntries entries = DropDown_Parse(text);
+  m_labels = std::move(entries.labels);
+  m_codes = std::move(entries.values);
+}
+
+DBGDropDown::DBGDropDown(const char* label, DBGRef* ref, int count, const char** labels, const RValue* values)
+    : RefControl(label, ref), m_text(false) {
+  for (int i = 0; i < count; ++i) {
+    m_labels.emplace_back(labels[i] != nullptr ? labels[i] : "");
+    m_values.emplace_back();
+    COPY_RValue(&m_values.back(), &values[i]);
+  }
+}
+
+DBGDropDown::~DBGDropDown() = default;
+
+void DBGDropDown::Render() {
+  Label(m_pLabel);
+  QJRValue value;
+  const bool readable = Read(m_pRef, &value);
+  int selected = 0;
+  if (readable) {
+    if (m_text) {
+      selected = DropDown_Selected(m_codes, REAL_RValue_Ex(&value));
+    } else {
+      for (size_t i = 0; i < m_values.size(); ++i) {
+        if (QJCompareVal(m_values[i], value, kMathsEpsilon, false) == 0) {
+          selected = int(i);
+          break;
         }
       }
     }
-    char id[32];
-    WidgetId(id, this);
-    ImGui::BeginDisabled(!readable);
-    if (ImGui::Combo(id, &selected, Item, this, int(m_labels.size()), 4) && selected >= 0 &&
-        size_t(selected) < m_labels.size()) {
-      if (m_text) {
-        Write(m_pRef, Real(double(m_codes[size_t(selected)])));
-      } else {
-        QJRValue chosen(m_values[size_t(selected)]);
-        m_pRef->Set(&chosen);
-      }
-    }
-    ImGui::EndDisabled();
-    ImGui::NextColumn();
   }
-
- private:
-  static bool Item(void* data, int index, const char** text) {
+  char id[32];
+  WidgetId(id, this);
+  ImGui::BeginDisabled(!readable);
+  const auto item = [](void* data, int index, const char** text) {
     *text = static_cast<DBGDropDown*>(data)->m_labels[size_t(index)].c_str();
     return true;
+  };
+  if (ImGui::Combo(id, &selected, item, this, int(m_labels.size()), 4) && selected >= 0 &&
+      size_t(selected) < m_labels.size()) {
+    if (m_text) {
+      Write(m_pRef, Real(double(m_codes[size_t(selected)])));
+    } else {
+      QJRValue chosen(m_values[size_t(selected)]);
+      m_pRef->Set(&chosen);
+    }
   }
-  bool m_text;
-  std::vector<std::string> m_labels;
-  std::vector<int64_t> m_codes;
-  std::vector<QJRValue> m_values;
-};
+  ImGui::EndDisabled();
+  ImGui::NextColumn();
+}
+
+namespace {
 
 class DBGWatch final : public RefControl {
  public:

@@ -11,9 +11,51 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/QJRValue.h"
 #include "Files/DebugOverlay/DebugViews.h"
 
-struct RValue;
+class DBGRef;
+
+// A control bound to one reference, copied and pasted under its name.
+class RefControl : public DBGControl {
+ public:
+  RefControl(const char* label, DBGRef* ref, int layout = 0);
+  void CopyToClipboard(json_object* object) override;
+  void CopyFromClipboard(const char* key, json_object* value) override;
+
+  DBGRef* m_pRef;
+};
+
+// A slider over a real (or, integer set, over a 32-bit integer): continuous
+// with a negative step, else in steps of that size from the minimum.
+class DBGSlider final : public RefControl {
+ public:
+  DBGSlider(const char* label, DBGRef* ref, double minimum, double maximum, double step, bool integer);
+  void Render() override;
+
+  double m_min, m_max, m_step;
+  bool m_integer;
+
+ private:
+  void RenderReal(const char* id, const RValue& value);
+  void RenderInt(const char* id, const RValue& value);
+  void Stepped(const char* id, double value);
+};
+
+// A drop-down of labels with values: integers from an entries text, or
+// script values (kept counted) from an array.
+class DBGDropDown final : public RefControl {
+ public:
+  DBGDropDown(const char* label, DBGRef* ref, const char* text);
+  DBGDropDown(const char* label, DBGRef* ref, int count, const char** labels, const RValue* values);
+  ~DBGDropDown() override;
+  void Render() override;
+
+  bool m_text;
+  std::vector<std::string> m_labels;
+  std::vector<int64_t> m_codes;    // entries text
+  std::vector<QJRValue> m_values;  // values array
+};
 
 // Integer bounds Dear ImGui 1.86's integer sliders accept without asserting.
 constexpr int kDebugSliderIntLimit = 0x3FFFFFFF;
