@@ -1,11 +1,11 @@
 #include "Files/Code/DebugRef.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "Files/Code/ArrayAccess.h"
-#include "Files/Code/Conversions.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/QJRValue.h"
@@ -45,6 +45,14 @@ QJObjectBase* ObjectOf(const RValue& value) {
   if (value.Kind() == VALUE_OBJECT) return value.pObj;
   if (value.Kind() == VALUE_REF && RefTypeOf(value.v64) == REFTYPE_INSTANCE) return value.asObject();
   return nullptr;
+}
+
+// An index reference's value as an element index; false when it is no number.
+bool IndexOf(const RValue& value, int* index) {
+  double number;
+  if (!DebugRef_NumberOf(value, &number)) return false;
+  *index = DebugRef_ToInt32(number);
+  return true;
 }
 
 // Elements outside the array fail instead of reaching the runtime's
@@ -104,9 +112,10 @@ bool DBGRef::Get(RValue* out) const {
     if (!m_pParent->Get(&parent)) return false;
     if (m_pIndexRef != nullptr) {
       if (parent.Kind() != VALUE_ARRAY) return false;
-      QJRValue index;
-      if (!m_pIndexRef->Get(&index)) return false;
-      return ReadElement(parent, INT32_RValue(&index), out);
+      QJRValue read;
+      int index;
+      if (!m_pIndexRef->Get(&read) || !IndexOf(read, &index)) return false;
+      return ReadElement(parent, index, out);
     }
     if (parent.Kind() == VALUE_ARRAY) return ReadElement(parent, m_arrayIndex, out);
     QJObjectBase* object = ObjectOf(parent);
@@ -116,7 +125,8 @@ bool DBGRef::Get(RValue* out) const {
   int index = m_arrayIndex;
   if (m_pIndexRef != nullptr) {
     QJRValue value;
-    if (m_pIndexRef->Get(&value)) index = INT32_RValue(&value);
+    int read;
+    if (m_pIndexRef->Get(&value) && IndexOf(value, &read)) index = read;
   }
   QJObjectBase* object = m_pOwner != nullptr ? m_pOwner->Target() : nullptr;
   if (object == nullptr || m_slot < 0) return false;
@@ -130,9 +140,10 @@ bool DBGRef::Set(RValue* value) const {
     if (!m_pParent->Get(&parent)) return false;
     if (m_pIndexRef != nullptr) {
       if (parent.Kind() != VALUE_ARRAY) return false;
-      QJRValue index;
-      if (!m_pIndexRef->Get(&index)) return false;
-      return WriteElement(m_pParent, &parent, INT32_RValue(&index), value);
+      QJRValue read;
+      int index;
+      if (!m_pIndexRef->Get(&read) || !IndexOf(read, &index)) return false;
+      return WriteElement(m_pParent, &parent, index, value);
     }
     if (parent.Kind() == VALUE_ARRAY) return WriteElement(m_pParent, &parent, m_arrayIndex, value);
     QJObjectBase* object = ObjectOf(parent);
@@ -142,12 +153,37 @@ bool DBGRef::Set(RValue* value) const {
   int index = m_arrayIndex;
   if (m_pIndexRef != nullptr) {
     QJRValue read;
-    if (m_pIndexRef->Get(&read)) index = INT32_RValue(&read);
+    int number;
+    if (m_pIndexRef->Get(&read) && IndexOf(read, &number)) index = number;
   }
   QJObjectBase* object = m_pOwner != nullptr ? m_pOwner->Target() : nullptr;
   if (object == nullptr || m_slot < 0) return false;
   if (index != kDbgRefNoIndex && index < 0) return false;
   return Variable_SetValue_Direct(object, m_slot, index, value);
+}
+
+bool DebugRef_NumberOf(const RValue& value, double* out) {
+  switch (value.Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+      *out = value.val;
+      return true;
+    case VALUE_INT32:
+      *out = value.v32;
+      return true;
+    case VALUE_INT64:
+      *out = double(value.v64);
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t DebugRef_ToInt32(double number) {
+  if (std::isnan(number)) return 0;
+  if (number <= double(INT32_MIN)) return INT32_MIN;
+  if (number >= double(INT32_MAX)) return INT32_MAX;
+  return int32_t(number);
 }
 
 int SetDbgRefSlot(DBGRef* ref) {

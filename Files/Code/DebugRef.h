@@ -54,6 +54,13 @@ int Debug_CreateRef2(int parent, int indexRef);
 // Puts ref into the first empty entry, else appends (growing the table).
 int SetDbgRefSlot(DBGRef* ref);
 
+// The number a value holds (reals, 32- and 64-bit integers, bools); false
+// for any other kind. Raises nothing: references are read while the overlay
+// draws, where a script error has nowhere to go.
+bool DebugRef_NumberOf(const RValue& value, double* out);
+// A number as a 32-bit integer: truncated, clamped to the range, 0 for NaN.
+int32_t DebugRef_ToInt32(double number);
+
 // The reference at index, or null when index names none.
 DBGRef* DebugRef_Find(int index);
 // The table's capacity: reference handles are valid below it.

@@ -52,6 +52,14 @@ bool Read(const DBGRef* ref, QJRValue* out) {
   return false;
 }
 
+// A variable read as a number: false (and 0) when it cannot be read or holds
+// no number; such a control is drawn disabled.
+bool ReadNumber(const DBGRef* ref, double* out) {
+  QJRValue value;
+  *out = 0;
+  return Read(ref, &value) && DebugRef_NumberOf(value, out);
+}
+
 void Write(const DBGRef* ref, RValue value) {
   QJRValue kept;
   static_cast<RValue&>(kept) = value;  // takes ownership of what value holds
@@ -108,8 +116,8 @@ DBGSlider::DBGSlider(const char* label, DBGRef* ref, double minimum, double maxi
 
 void DBGSlider::Render() {
   Label(m_pLabel);
-  QJRValue value;
-  const bool readable = Read(m_pRef, &value);
+  double value;
+  const bool readable = ReadNumber(m_pRef, &value);
   char id[32];
   WidgetId(id, this);
   ImGui::BeginDisabled(!readable);
@@ -121,28 +129,28 @@ void DBGSlider::Render() {
   ImGui::NextColumn();
 }
 
-void DBGSlider::RenderReal(const char* id, const RValue& value) {
+void DBGSlider::RenderReal(const char* id, double value) {
   if (m_step < 0) {
     // Computed in doubles: the default bounds made float would be an
     // infinite range that writes infinity into the variable. Dear ImGui
     // 1.86 asserts on double bounds from half the range on.
     const double limit = DBL_MAX / 4;
     const double low = std::fmax(m_min, -limit), high = std::fmin(m_max, limit);
-    double number = REAL_RValue_Ex(&value);
+    double number = value;
     if (ImGui::SliderScalar(id, ImGuiDataType_Double, &number, &low, &high, "%.3f"))
       Write(m_pRef, Real(number));
     return;
   }
-  Stepped(id, REAL_RValue_Ex(&value));
+  Stepped(id, value);
 }
 
-void DBGSlider::RenderInt(const char* id, const RValue& value) {
+void DBGSlider::RenderInt(const char* id, double value) {
   if (m_step < 0) {
-    int number = INT32_RValue(&value);
+    int number = DebugRef_ToInt32(value);
     if (ImGui::SliderInt(id, &number, int(m_min), int(m_max), "%d")) Write(m_pRef, Real(number));
     return;
   }
-  Stepped(id, double(INT32_RValue(&value)));
+  Stepped(id, double(DebugRef_ToInt32(value)));
 }
 
 void DBGSlider::Stepped(const char* id, double value) {
@@ -178,8 +186,9 @@ void DBGDropDown::Render() {
   const bool readable = Read(m_pRef, &value);
   int selected = 0;
   if (readable) {
+    double number;
     if (m_text) {
-      selected = DropDown_Selected(m_codes, REAL_RValue_Ex(&value));
+      if (DebugRef_NumberOf(value, &number)) selected = DropDown_Selected(m_codes, number);
     } else {
       for (size_t i = 0; i < m_values.size(); ++i) {
         if (QJCompareVal(m_values[i], value, kMathsEpsilon, false) == 0) {
@@ -265,11 +274,14 @@ struct FrameImage {
 };
 
 bool LookUpFrame(const RValue& spriteValue, const RValue& frameValue, FrameImage* out) {
-  const int index = INT32_RValue(&spriteValue);
+  double spriteNumber, frameNumber;
+  if (!DebugRef_NumberOf(spriteValue, &spriteNumber)) return false;
+  if (!DebugRef_NumberOf(frameValue, &frameNumber)) frameNumber = 0;
+  const int index = DebugRef_ToInt32(spriteNumber);
   CSprite* sprite = Sprite_Data(index);
   if (sprite == nullptr || sprite->GetCount() <= 0) return false;
   out->count = sprite->GetCount();
-  out->frame = Sprite_FrameIndex(INT64_RValue(&frameValue), out->count);
+  out->frame = Sprite_FrameIndex(DebugRef_ToInt32(frameNumber), out->count);
   const char* name = Sprite_Name(index);
   out->name = name != nullptr ? name : "";
   if (sprite->i_pageEntries == nullptr || out->frame >= sprite->PageEntryCount()) return false;
@@ -423,9 +435,9 @@ class DBGCheckBox final : public RefControl {
   using RefControl::RefControl;
   void Render() override {
     Label(m_pLabel);
-    QJRValue value;
-    const bool readable = Read(m_pRef, &value);
-    bool state = readable && BOOL_RValue(&value);
+    double number;
+    const bool readable = ReadNumber(m_pRef, &number);
+    bool state = readable && number > 0.5;
     char id[32];
     WidgetId(id, this);
     ImGui::BeginDisabled(!readable);
@@ -444,9 +456,11 @@ class DBGColour final : public RefControl {
   using RefControl::RefControl;
   void Render() override {
     Label(m_pLabel);
-    QJRValue value;
-    const bool readable = Read(m_pRef, &value);
-    const int64_t packed = readable ? int64_t(uint32_t(INT32_RValue(&value))) : int64_t(0xFFFFFFFF);
+    double number;
+    const bool readable = ReadNumber(m_pRef, &number);
+    const int64_t packed = readable && std::isfinite(number)
+                               ? int64_t(uint32_t(int64_t(std::fmod(number, 4294967296.0))))
+                               : 0xFFFFFFFF;
     float rgba[4];
     Colour_Unpack(packed, rgba);
     char id[32];

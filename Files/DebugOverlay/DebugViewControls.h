@@ -37,8 +37,8 @@ class DBGSlider final : public RefControl {
   bool m_integer;
 
  private:
-  void RenderReal(const char* id, const RValue& value);
-  void RenderInt(const char* id, const RValue& value);
+  void RenderReal(const char* id, double value);
+  void RenderInt(const char* id, double value);
   void Stepped(const char* id, double value);
 };
 

@@ -85,6 +85,9 @@ QJRValue DebugArgument(Input& input) {
 bool Wanted(const std::string& name) { return name == "ref_create" || name.rfind("dbg_", 0) == 0; }
 
 std::vector<int> Targets() {
+  // The holder, the globals and the references' weak owners stay through
+  // every sweep by the container.
+  EnsureTestObjectContainer();
   InitGraphicFunctions();
   MakeHolder();
   g_DeviceWidth = 640;

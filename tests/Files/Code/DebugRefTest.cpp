@@ -73,6 +73,11 @@ TEST_F(DebugRefs, AnIndexReferenceIsFollowedOnEveryReadAndWrite) {
   ASSERT_TRUE(DebugRef_Find(items)->Get(&whole));
   EXPECT_EQ(ArrayGetLength(&whole), 3);
   EXPECT_EQ(REAL_RValue_Ex(&whole.pRefArray->m_Array[2]), 5);
+  // An index holding no number: both ways fail, nothing raised.
+  Put(object, "i", QJRValue("two"));
+  QJRValue none;
+  EXPECT_FALSE(DebugRef_Find(viaParent)->Get(&none));
+  EXPECT_FALSE(DebugRef_Find(viaParent)->Set(&value));
   // Outside the array: both ways fail, nothing grows.
   Put(object, "i", QJRValue(3.0));
   QJRValue out;

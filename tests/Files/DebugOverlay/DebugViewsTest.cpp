@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <typeinfo>
 
 #include "Files/Code/Conversions.h"
 #include "Files/Code/DebugRef.h"
@@ -349,6 +350,32 @@ TEST_F(DebugViews, AControlOnACollectedOwnerIsDisabledAndWritesNothing) {
   ImRect r;
   ASSERT_TRUE(Rect(box, &r));
   Press(r.GetCenter().x, r.GetCenter().y);  // nothing to write into, nothing raised
+}
+
+// Drawing must raise no script error whatever a variable holds: a control
+// whose variable holds no number is disabled and writes nothing.
+TEST_F(DebugViews, ControlsOnVariablesHoldingNoNumberAreDisabled) {
+  RValue text;
+  RValue_SetUndefined(&text);
+  QJCreateString(&text, "words");
+  Put("v", text);  // released there
+  Debug_AddView("Kinds", true, 0, 20, 400, 300);
+  const int ref = Ref("v");
+  Debug_AddSlider(nullptr, ref, 0, 1, -1);
+  Debug_AddSliderInt(nullptr, ref, 0, 10, 2);
+  Debug_AddCheckBox(nullptr, ref);
+  Debug_AddColour(nullptr, ref);
+  Debug_AddWatch(nullptr, ref);
+  Settle();
+  for (DBGControl* control = DebugViews_First()->m_pLast->m_pFirst; control != nullptr;
+       control = control->m_pNext) {
+    ImRect r;
+    ASSERT_TRUE(Rect(control, &r));
+    Press(r.GetCenter().x, r.GetCenter().y);
+    QJRValue v = Get("v");
+    ASSERT_EQ(v.Kind(), VALUE_STRING) << typeid(*control).name();
+    EXPECT_STREQ(RValue_StringText(&v), "words");
+  }
 }
 
 TEST_F(DebugViews, SpriteSizesAndFrames) {
