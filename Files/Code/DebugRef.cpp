@@ -29,7 +29,10 @@ char* CopyText(const std::string& text) {
 
 std::string WithIndex(const char* name, int index) {
   std::string text = name != nullptr ? name : "";
-  if (index >= 0) text += "@" + std::to_string(index);
+  if (index >= 0) {
+    text += '@';
+    text += std::to_string(index);
+  }
   return text;
 }
 

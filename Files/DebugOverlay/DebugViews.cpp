@@ -75,6 +75,13 @@ DBGSection* FindSection(uintptr_t handle, DBGView** owner) {
   return nullptr;
 }
 
+// The name tests find an item's rectangle under.
+std::string ItemName(const char* prefix, int id) {
+  char name[48];
+  std::snprintf(name, sizeof name, "%s%d", prefix, id);
+  return name;
+}
+
 // Dear ImGui's "Copy"/"Paste" button pair at the header's right edge.
 bool HeaderButton(const char* label, float fromRight) {
   ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - fromRight);
@@ -136,9 +143,9 @@ void DBGSection::Render() {
     Clipboard_Get()->SetText(text);
     delete[] text;
   }
-  DebugOverlay_NoteItem("Copy#" + std::to_string(m_id));
+  DebugOverlay_NoteItem(ItemName("Copy#", m_id));
   if (HeaderButton("Paste##foo", 60.0f)) PasteClipboard();
-  DebugOverlay_NoteItem("Paste#" + std::to_string(m_id));
+  DebugOverlay_NoteItem(ItemName("Paste#", m_id));
   if (!open) return;
   int layout = m_columnMask;
   for (DBGControl* control = m_pFirst; control != nullptr; control = control->m_pNext) {
@@ -151,7 +158,7 @@ void DBGSection::Render() {
       layout = control->m_layout;
     }
     control->Render();
-    DebugOverlay_NoteItem("#" + std::to_string(control->m_id));
+    DebugOverlay_NoteItem(ItemName("#", control->m_id));
     ImGui::PopID();
   }
   ImGui::Columns(1);
