@@ -14,6 +14,7 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/QJRValue.h"
 #include "Files/Code/RefString.h"
+#include "Files/Code/ScriptRef.h"
 #include "Files/DebugOverlay/DebugOverlay.h"
 #include "Files/DebugOverlay/DebugViewControls.h"
 #include "Files/DebugOverlay/DebugViews.h"
@@ -25,6 +26,7 @@
 #include "Files/IO/PlatformInput.h"
 #include "Files/Input/InputDispatch.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/MainLoop/AsyncPhase.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Variable/VariableAccess.h"
 #include "Files/Variable/VariableNames.h"
@@ -375,6 +377,39 @@ TEST_F(DebugViews, ControlsOnVariablesHoldingNoNumberAreDisabled) {
     QJRValue v = Get("v");
     ASSERT_EQ(v.Kind(), VALUE_STRING) << typeid(*control).name();
     EXPECT_STREQ(RValue_StringText(&v), "words");
+  }
+}
+
+int s_calls = 0;
+RValue& Counted(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  ++s_calls;
+  return result;
+}
+
+// A button on a callable value queues one call for the asynchronous phase;
+// on anything else it is disabled and queues nothing.
+TEST_F(DebugViews, AButtonQueuesItsMethodOnlyWhenTheValueIsCallable) {
+  RValue method;
+  RValue_SetUndefined(&method);
+  QJSetScriptRef(&method, Counted, nullptr);
+  struct Case {
+    RValue value;
+    int calls;
+  } cases[] = {{method, 1}, {QJRValue(99999.0), 0}};
+  for (Case& c : cases) {
+    DebugViews_Reset();
+    s_calls = 0;
+    Put("f", c.value);
+    Debug_AddView("Buttons", true, 0, 20, 400, 200);
+    Debug_AddButton("Go", Ref("f"), 150, 25);
+    DBGControl* button = LastControl();
+    Settle();
+    ImRect r;
+    ASSERT_TRUE(Rect(button, &r));
+    Press(r.GetCenter().x, r.GetCenter().y);
+    EXPECT_EQ(s_calls, 0);  // never while drawing
+    HandleAsyncEvents();
+    EXPECT_EQ(s_calls, c.calls);
   }
 }
 
