@@ -183,10 +183,11 @@ void DBGView::Add(DBGControl* control) {
 }
 
 void DBGView::Render() {
+  // A hidden view sets nothing up: what it set would go to the next window.
+  if (!m_visible) return;
   if (m_x != -1 || m_y != -1) ImGui::SetNextWindowPos(ImVec2(float(m_x), float(m_y)), ImGuiCond_Once);
   ImGui::SetNextWindowSize(ImVec2(float(m_width), float(m_height)), ImGuiCond_Once);
   ImGui::SetNextWindowCollapsed(m_collapsed, ImGuiCond_Always);
-  if (!m_visible) return;
   // The id part keeps views of the same name apart.
   char title[256];
   std::snprintf(title, sizeof title, "%.200s##%d", m_pLabel, m_id);

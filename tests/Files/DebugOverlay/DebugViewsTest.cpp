@@ -180,6 +180,26 @@ TEST_F(DebugViews, ViewsOfOneNameAreTwoWindowsAndADeletedViewIsGoneForGood) {
   ImGui::ClosePopupToLevel(0, false);
 }
 
+// A hidden view's position must not move the next view's window.
+TEST_F(DebugViews, AHiddenViewLeavesTheNextWindowAlone) {
+  Debug_AddView("Hidden", false, 300, 300, 100, 100);
+  DBGView* shown = Debug_AddView("Shown", true, -1, -1, 200, 150);
+  Settle();
+  ImGuiWindow* window = ImGui::FindWindowByName(("Shown##" + std::to_string(shown->m_id)).c_str());
+  ASSERT_NE(window, nullptr);
+  EXPECT_NE(window->Pos.x, 300);
+  EXPECT_EQ(window->Size.x, 200);
+  EXPECT_EQ(window->Size.y, 150);
+  // Shown again from the menu, the hidden view takes its own place.
+  DebugViews_First()->m_visible = true;
+  Settle();
+  ImGuiWindow* hidden =
+      ImGui::FindWindowByName(("Hidden##" + std::to_string(DebugViews_First()->m_id)).c_str());
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(hidden->Pos.x, 300);
+  EXPECT_EQ(hidden->Pos.y, 300);
+}
+
 TEST_F(DebugViews, ASliderATextAndASliderSwitchTwoOneTwoColumns) {
   Put("a", QJRValue(0.5));
   Debug_AddView("Cols", true, 0, 20, 400, 300);
