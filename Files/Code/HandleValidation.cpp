@@ -1,7 +1,7 @@
 #include "Files/Code/HandleValidation.h"
 
 #include "Files/Code/AssetLookup.h"
-#include "Files/Code/HandleOwnersStub.h"
+#include "Files/Code/DebugRef.h"
 #include "Files/Code/RefTypes.h"
 
 namespace {

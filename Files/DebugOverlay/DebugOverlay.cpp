@@ -180,6 +180,8 @@ bool DebugOverlay_ItemRect(const std::string& label, float rect[4]) {
 
 void DebugOverlay_SetViewsMenu(void (*fill)()) { s_viewsMenu = fill; }
 
+void DebugOverlay_NoteItem(const std::string& label) { NoteItem(label.c_str()); }
+
 void DebugOverlay_Install(OverlayGameInfoSource gameInfo) {
   s_gameInfo = gameInfo;
   GraphicsPerfHooks hooks;

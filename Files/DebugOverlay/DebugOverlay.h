@@ -43,6 +43,8 @@ bool DebugOverlay_FramePending();
 // Where the last drawn menu bar put an item, in overlay coordinates (tests
 // click them); false when it was not drawn.
 bool DebugOverlay_ItemRect(const std::string& label, float rect[4]);
+// Records the last item's rectangle under label (windows drawn this frame).
+void DebugOverlay_NoteItem(const std::string& label);
 
 // The overlay's frame hooks alone (tests that install no input).
 void DebugOverlay_BeginFrame();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/DebugOverlay/DebugOverlay.h"
+#include "Files/DebugOverlay/DebugViews.h"
 #include "Files/Graphics/GraphicsPerf.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/VertexBatch.h"
@@ -105,7 +107,8 @@ void DebugWindows_Create() {
   g_pGCView = Chain(tail, new StandInWindow("Memory", kPerfWindowMemory, "Memory"));
   g_pTextureView = Chain(tail, new StandInWindow("Texture", kPerfWindowTexture, "Textures"));
   g_pFlexPanelView = Chain(tail, new StandInWindow("FlexPanel", kPerfWindowFlexPanel, "FlexPanel"));
-  g_pDebugView = Chain(tail, new StandInWindow("DebugView", kPerfWindowDebugView, "DebugView"));
+  g_pDebugView = Chain(tail, new KZDebugViewControl());
+  DebugOverlay_SetViewsMenu(DebugViews_FillMenu);
 }
 
 void DebugWindows_Destroy() {

@@ -6,6 +6,7 @@
 #include "Files/Function/Common/BuiltinNameTable.h"
 #include "Files/Function/Common/NotAvailableYet.h"
 #include "Files/Function/Game/RoomGameBuiltins.h"
+#include "Files/Function/Graphics/DebugViewBuiltins.h"
 #include "Files/Function/Graphics/GraphicFamilies.h"
 #include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/Function/Graphics/SpriteConvexHullBuiltins.h"
@@ -372,4 +373,5 @@ void InitGraphicFunctions() {
   InstallSurfaceFunctions();
   InstallSpriteConvexHullFunctions();
   InstallTextureUVFunctions();
+  InstallDebugViewFunctions();
 }

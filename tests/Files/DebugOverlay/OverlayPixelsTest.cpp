@@ -13,16 +13,27 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Base/qjMatrix.h"
+#include "Files/Code/Conversions.h"
+#include "Files/Code/DebugRef.h"
+#include "Files/Code/QJObjectBase.h"
+#include "Files/Code/QJRValue.h"
+#include "Files/Code/ScriptRef.h"
 #include "Files/DebugOverlay/DebugOverlay.h"
+#include "Files/DebugOverlay/DebugViewControls.h"
+#include "Files/DebugOverlay/DebugViews.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
+#include "Files/IO/PlatformInput.h"
 #include "Files/Input/InputDispatch.h"
 #include "Files/Input/VirtualKeys.h"
+#include "Files/MainLoop/AsyncPhase.h"
 #include "Files/OpenGL/VertexBatch.h"
 #include "Files/Step/StepHooks.h"
+#include "Files/Variable/VariableAccess.h"
+#include "Files/Variable/VariableNames.h"
 #include "tests/common/graphics/CapturedConsole.h"
 #include "tests/common/opengl/GLHarness.h"
 
@@ -183,6 +194,118 @@ TEST_F(OverlayPixels, TheMenuBarAndTheCollapsedFpsWindowCoverOnlyTheirPixels) {
   // Hidden again: the next frame is the game's alone.
   GraphicsPerf::ms_DisplayFlags = 0;
   EXPECT_EQ(Frame(), plain);
+}
+
+// The button's method: what a script function setting a global would do.
+int s_pressed = 0;
+RValue& Pressed(CInstance*, CInstance*, RValue& result, int, RValue**) {
+  ++s_pressed;
+  return result;
+}
+
+double Number(QJObjectBase* object, int slot) {
+  QJRValue value;
+  Variable_GetValue_Direct(object, slot, kDbgRefNoIndex, &value, false, false);
+  return REAL_RValue_Ex(&value);
+}
+
+// A view made as a game's Create event makes it, then a drag, a click and a
+// press by the pointer: the window's title bar over the game, the game's own
+// pixels around it, and the writes and the queued call seen afterwards.
+TEST_F(OverlayPixels, AScriptViewDrawsOverTheGameAndItsControlsWriteTheVariables) {
+  GraphicsPerf::ms_DisplayFlags = 0;
+  const Image plain = Frame();
+  QJObjectBase* vars = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+  const int speedSlot = Code_Variable_FindAlloc_Slot_From_Name(vars, "speed");
+  const int toggleSlot = Code_Variable_FindAlloc_Slot_From_Name(vars, "toggled");
+  const int methodSlot = Code_Variable_FindAlloc_Slot_From_Name(vars, "method");
+  QJRValue speed(1.0), toggled(false), method;
+  QJSetScriptRef(&method, Pressed, nullptr);
+  Variable_SetValue_Direct(vars, speedSlot, kDbgRefNoIndex, &speed);
+  Variable_SetValue_Direct(vars, toggleSlot, kDbgRefNoIndex, &toggled);
+  Variable_SetValue_Direct(vars, methodSlot, kDbgRefNoIndex, &method);
+
+  Debug_AddView("Tuning", true, 100, 100, 300, 200);
+  Debug_AddSlider(nullptr, Debug_CreateRef("speed", vars, speedSlot, kDbgRefNoIndex), 0, 10, -1);
+  DBGControl* slider = DebugViews_First()->m_pLast->m_pLast;
+  Debug_AddCheckBox(nullptr, Debug_CreateRef("toggled", vars, toggleSlot, kDbgRefNoIndex));
+  DBGControl* box = slider->m_pNext;
+  Debug_AddButton("Press", Debug_CreateRef("method", vars, methodSlot, kDbgRefNoIndex), 150, 25);
+  DBGControl* button = box->m_pNext;
+  ASSERT_EQ(GraphicsPerf::ms_DisplayFlags & 0x40000100u, 0x40000100u);
+  Image shown;
+  for (int i = 0; i < 4; ++i) shown = Frame();
+
+  auto rectOf = [](DBGControl* control, float r[4]) {
+    return DebugOverlay_ItemRect("#" + std::to_string(control->m_id), r);
+  };
+  auto move = [](float x, float y) {
+    PlatformInput_MouseMove(int(x), int(y));
+    IO_UpdateM();
+  };
+  auto button1 = [](bool down) {
+    if (down)
+      PlatformInput_ButtonDown(1);
+    else
+      PlatformInput_ButtonUp(1);
+    IO_UpdateM();
+  };
+  float r[4];
+  // Drag the slider's grab past its right end.
+  ASSERT_TRUE(rectOf(slider, r));
+  move(r[0] + 4, (r[1] + r[3]) / 2);
+  Frame();
+  button1(true);
+  Frame();
+  move(r[2] + 40, (r[1] + r[3]) / 2);
+  Frame();
+  button1(false);
+  Frame();
+  // Click the check box, press the button.
+  for (DBGControl* control : {box, button}) {
+    ASSERT_TRUE(rectOf(control, r));
+    move((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+    Frame();
+    button1(true);
+    Frame();
+    button1(false);
+    Frame();
+  }
+  EXPECT_EQ(Number(vars, speedSlot), 10);
+  EXPECT_EQ(Number(vars, toggleSlot), 1);
+  // The call waits for the asynchronous phase; drawing never runs it.
+  EXPECT_EQ(s_pressed, 0);
+  HandleAsyncEvents();
+  EXPECT_EQ(s_pressed, 1);
+
+  // Away from the pointer: the title bar right of the title text.
+  move(5, 300);
+  for (int i = 0; i < 2; ++i) shown = Frame();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const uint32_t titles[] = {Pack(style.Colors[ImGuiCol_TitleBg]),
+                             Pack(style.Colors[ImGuiCol_TitleBgActive])};
+  auto isTitle = [&](uint32_t pixel) { return Near(pixel, titles[0], 3) || Near(pixel, titles[1], 3); };
+  const bool titleTop = isTitle(shown[size_t(105) * kWidth + 250]);
+  const bool titleBottom = isTitle(shown[size_t(kHeight - 1 - 105) * kWidth + 250]);
+  EXPECT_TRUE(titleTop || titleBottom) << std::hex << shown[size_t(105) * kWidth + 250];
+  auto row = [titleTop](int y) { return titleTop ? y : kHeight - 1 - y; };
+  // Outside the window and below the menu bar, the game's pixels.
+  const int barBottom = int(ImGui::GetFrameHeight()) + 1;
+  int differing = 0;
+  for (int y = barBottom; y < kHeight; y += 3) {
+    for (int x = 0; x < kWidth; x += 3) {
+      if (x >= 96 && x < 404 && y >= 96 && y < 304) continue;
+      const size_t at = size_t(row(y)) * kWidth + x;
+      if (!Near(shown[at], plain[at], 0) && ++differing <= 3)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << shown[at] << " against "
+                      << plain[at];
+    }
+  }
+  EXPECT_EQ(differing, 0);
+
+  DebugViews_Reset();
+  DebugRef_Reset();
+  QJObjectBase::Free(vars, false);
 }
 
 }  // namespace

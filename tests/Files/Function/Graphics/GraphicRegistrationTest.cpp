@@ -13,11 +13,13 @@
 
 namespace {
 
-// The display and window names lead the list; the families without
-// handlers yet, the skeleton and debug-overlay names, follow the surfaces.
+// The display and window names lead the list; the family without handlers
+// yet, the skeleton names, follows the surfaces, and the debug-overlay
+// names follow it.
 constexpr size_t kWindowNames = 73;
 constexpr size_t kFirstSkeletonName = 233;
-constexpr size_t kSkeletonAndOverlayNames = 78;
+constexpr size_t kSkeletonNames = 54;
+constexpr size_t kOverlayNames = 24;
 
 class GraphicRegistration : public ::testing::Test {
  protected:
@@ -35,7 +37,8 @@ TEST_F(GraphicRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
     EXPECT_TRUE(seen.insert(entry.first).second) << "twice: " << entry.first;
   EXPECT_EQ(list[kWindowNames].first, "screen_save");
   EXPECT_EQ(list[kFirstSkeletonName].first, "skeleton_animation_set");
-  EXPECT_EQ(list[kFirstSkeletonName + kSkeletonAndOverlayNames].first, "sprite_get_convex_hull");
+  EXPECT_EQ(list[kFirstSkeletonName + kSkeletonNames].first, "ref_create");
+  EXPECT_EQ(list[kFirstSkeletonName + kSkeletonNames + kOverlayNames].first, "sprite_get_convex_hull");
 }
 
 // A family whose Install function misses a name, or misspells it, leaves
@@ -47,7 +50,7 @@ TEST_F(GraphicRegistration, BuiltFamiliesBindEveryNameAndTheRestSayTheyAreNotAva
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string& name = list[i].first;
     SCOPED_TRACE(name);
-    const bool unbuilt = i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonAndOverlayNames;
+    const bool unbuilt = i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonNames;
     const TRoutine routine = the_functions[i].f_routine;
     EXPECT_EQ(routine == F_NotAvailableYet, unbuilt);
     if (!unbuilt) continue;
