@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "Files/Base/ByteOrder.h"
+#include "Files/Base/GameTimer.h"
 #include "Files/Code/Collector.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/Room/LayerSeams.h"
@@ -17,6 +19,7 @@
 #include "Files/Sequence/SequenceTrackKinds.h"
 #include "Files/Sequence/SequenceWalk.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
+#include "Files/Step/StepHooks.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 #include "tests/Files/GameFlow/InstanceCommandsFixture.h"
 
@@ -244,6 +247,85 @@ TEST_F(SequenceRoomTest, ElementRuntimeDataMakesAndFreesTheInstance) {
   EXPECT_EQ(g_SequenceManager.numInstances, 0);
   EXPECT_EQ(m_room->m_SequenceInstances.Find(id), -1);
   EXPECT_TRUE(Alive().empty()) << "the owned instance goes with the sequence instance";
+}
+
+// A play-once sequence of 2 frames at 30 frames a second in a 60-fps game.
+TEST_F(SequenceRoomTest, StepsAdvanceTheHeadSetUpOnceAndFinishAPlayOnceInstance) {
+  g_GameTimer.SetFrameRate(60);
+  CSequence* sequence = WithInstances({kPlain});
+  sequence->length = 2;
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(instance, nullptr);
+
+  EvaluateLayerSequenceElement(element, true);
+  EXPECT_FALSE(instance->instancesSetUp) << "drawing an unchanged element does nothing";
+
+  const struct {
+    float head;
+    bool finished;
+  } steps[] = {{0.5f, false}, {1.0f, false}, {1.5f, false}, {2.0f, true}, {2.0f, true}};
+  for (const auto& want : steps) {
+    UpdateInstancesForRoom(m_room.get());
+    if (instance->headPosition == 0.5f) {
+      ASSERT_EQ(Alive().size(), 1u) << "the first step sets the instances up";
+      SequenceInstance_SetInstanceInSequenceStatus(instance, true);
+    }
+    EXPECT_FLOAT_EQ(instance->headPosition, want.head);
+    EXPECT_EQ(instance->finished, want.finished);
+    EXPECT_EQ(g_SeqStack.count, 0);
+  }
+  EXPECT_EQ(Alive().size(), 1u) << "set up once";
+  EXPECT_FALSE(Alive()[0]->i_flags & INSTANCE_IN_SEQUENCE) << "the end releases the driven instances";
+
+  // A script puts the head back: evaluated without moving, no longer finished,
+  // and it plays on from the next step.
+  instance->headPosition = 1;
+  element->m_dirtyflags = 1u << 14;
+  EvaluateLayerSequenceElement(element, true);
+  EXPECT_FLOAT_EQ(instance->headPosition, 1);
+  EXPECT_FALSE(instance->finished);
+  EXPECT_EQ(element->m_dirtyflags, 0u);
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_FLOAT_EQ(instance->headPosition, 1.5f);
+
+  // Paused (and set up): only a change mask evaluates, still without moving.
+  instance->paused = true;
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_FLOAT_EQ(instance->headPosition, 1.5f);
+  g_GameTimer.SetFrameRate(0);
+}
+
+// The step's sequence entries: begin, step and end methods of running
+// instances only.
+TEST_F(SequenceRoomTest, TheStepEntriesAdvanceRunningInstances) {
+  g_GameTimer.SetFrameRate(60);
+  Step_ResetHooks();
+  SequenceRoom_Init();
+  ASSERT_NE(Step_Hooks().effectsAndSequencesStep, nullptr);
+  ASSERT_NE(Step_Hooks().sequencesBeginStep, nullptr);
+  ASSERT_NE(Step_Hooks().sequencesEndStep, nullptr);
+  CSequence* sequence = WithInstances({kPlain});
+  sequence->length = 10;
+  sequence->loopmode = 1;
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  CRoom* saved = Run_Room;
+  Run_Room = m_room.get();
+  for (int i = 0; i < 21; ++i) {
+    Step_Hooks().sequencesBeginStep();
+    Step_Hooks().effectsAndSequencesStep();
+    Step_Hooks().sequencesEndStep();
+  }
+  Run_Room = saved;
+  EXPECT_FLOAT_EQ(instance->headPosition, 0.5f) << "10.5 of a 10-frame loop";
+  EXPECT_FALSE(instance->finished);
+  Step_ResetHooks();
+  g_GameTimer.SetFrameRate(0);
 }
 
 }  // namespace
