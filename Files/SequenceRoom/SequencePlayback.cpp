@@ -10,7 +10,10 @@
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceManager.h"
 #include "Files/Sequence/SequenceWalk.h"
+#include "Files/SequenceRoom/SequenceEvents.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
+#include "Files/MainLoop/AsyncPhase.h"
+#include "Files/Sequence/SequenceManager.h"
 #include "Files/Step/StepHooks.h"
 
 namespace {
@@ -51,6 +54,10 @@ void EvaluateLayerSequenceElement(CLayerSequenceElement* element, bool fromDraw)
   bool wrapped = false;
   HandleSequenceWrapping(sequence, instance->headPosition, instance->headDirection, reachedEnd, wrapped);
   instance->wrapped = wrapped;
+  if (moves) {
+    HandleMessageEvents(instance, sequence, element->m_id, fps);
+    HandleMomentEvents(instance, sequence, fps);
+  }
   if (reachedEnd) {
     SequenceInstance_SetInstanceInSequenceStatus(instance, false);
   }
@@ -60,22 +67,35 @@ void EvaluateLayerSequenceElement(CLayerSequenceElement* element, bool fromDraw)
 
 void UpdateInstancesForRoom(CRoom* room) {
   if (room == nullptr) return;
+  ResetMessageEvents();
+  ResetMomentEvents();
   for (int32_t id : ElementIds(room)) {
     CLayerElementBase* element = CLayerManager::GetElementFromID(room, id);
     if (element == nullptr || element->m_type != eLayerElementType_Sequence) continue;
     EvaluateLayerSequenceElement(static_cast<CLayerSequenceElement*>(element), false);
   }
+  ProcessMessageEvents();
+  ProcessMomentEvents();
 }
 
 void PerformInstanceEvents(CRoom* room, int type, int subtype) {
   if (room == nullptr) return;
+  const char* member = nullptr;
+  if (type == 3 && subtype == 0) member = "event_step";
+  if (type == 3 && subtype == 1) member = "event_step_begin";
+  if (type == 3 && subtype == 2) member = "event_step_end";
+  if (type == 7 && subtype == 75) member = "event_async_system";
+  if (type == 7 && subtype == 76) member = "event_broadcast_message";
+  if (member == nullptr) return;
   for (int32_t id : ElementIds(room)) {
     CLayerElementBase* element = CLayerManager::GetElementFromID(room, id);
     if (element == nullptr || element->m_type != eLayerElementType_Sequence) continue;
     CSequenceInstance* instance =
         g_SequenceManager.GetInstanceFromID(static_cast<CLayerSequenceElement*>(element)->m_instanceIndex);
     if (instance == nullptr || instance->paused || instance->finished) continue;
-    g_SequenceManager.HandleInstanceEvent(instance, type, subtype);
+    CSequence* sequence = g_SequenceManager.GetSequenceFromID(instance->sequence);
+    if (sequence == nullptr) continue;
+    SequenceInstance_CallMethod(sequence->FindValue(member), instance);
   }
 }
 
@@ -87,4 +107,9 @@ void SequenceRoom_InstallStepHooks() {
     PerformInstanceEvents(Run_Room, 3, 0);
   };
   hooks.sequencesEndStep = [] { PerformInstanceEvents(Run_Room, 3, 2); };
+  hooks.spriteMessages = [] {
+    ProcessSpriteMessageEvents();
+    ResetSpriteMessageEvents();
+  };
+  AsyncPhase_SetSequenceEvents([](int subtype) { PerformInstanceEvents(Run_Room, 7, subtype); });
 }
