@@ -1,3 +1,5 @@
+#include "Files/SequenceRoom/SequenceEvents.h"
+
 #include <cmath>
 #include <vector>
 
@@ -13,7 +15,6 @@
 #include "Files/Room/LayerRecords.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceManager.h"
-#include "Files/SequenceRoom/SequenceEvents.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
 
 namespace {
@@ -50,8 +51,8 @@ void Crossed(CKeyFrameStore<K>* store, const CSequence* sequence, float rate, fl
   if (store == nullptr || store->getKeyframeCount() == 0 || rate == 0 || !std::isfinite(rate)) return;
   int first[2] = {-1, -1};
   int last[2] = {-1, -1};
-  if (!store->GetKeyframeIndexRanges(sequence->loopmode, 1.0f / std::fabs(rate), sequence->length, lastHead, head,
-                                     rate < 0 ? -direction : direction, first, last, true, wrapped))
+  if (!store->GetKeyframeIndexRanges(sequence->loopmode, 1.0f / std::fabs(rate), sequence->length, lastHead,
+                                     head, rate < 0 ? -direction : direction, first, last, true, wrapped))
     return;
   const int count = store->getKeyframeCount();
   for (int r = 0; r < 2; ++r) {
@@ -73,8 +74,8 @@ void Broadcast(const std::vector<MessageRecord>& queue, const char* eventType) {
     if (key == nullptr) continue;
     const std::vector<std::string> messages = key->events;
     for (const std::string& message : messages) {
-      const int map = CreateDsMap(3, "event_type", 0.0, eventType, "element_id", double(record.elementID), nullptr,
-                                  "message", 0.0, message.c_str());
+      const int map = CreateDsMap(3, "event_type", 0.0, eventType, "element_id", double(record.elementID),
+                                  nullptr, "message", 0.0, message.c_str());
       g_GestureEventData = map;
       PerformInstanceEvents(Run_Room, 7, kBroadcastMessage);
       // Instances made by the broadcast do not receive it.
@@ -108,22 +109,27 @@ void HandleMessageEvents(CSequenceInstance* instance, CSequence* sequence, int e
   if (instance == nullptr || sequence == nullptr) return;
   Crossed(sequence->messageEventKeyframes, sequence, Rate(instance->speedScale, sequence, fps),
           instance->lastHeadPosition, instance->headPosition, instance->headDirection, instance->wrapped,
-          [&](Keyframe<CMessageEventKey>* keyframe) { s_messages.push_back({keyframe, elementID}); });
+          [&](Keyframe<CMessageEventKey>* keyframe) {
+            s_messages.push_back({keyframe, elementID});
+          });
 }
 
 void HandleMomentEvents(CSequenceInstance* instance, CSequence* sequence, double fps) {
   if (instance == nullptr || sequence == nullptr) return;
   Crossed(sequence->momentKeyframes, sequence, Rate(instance->speedScale, sequence, fps),
           instance->lastHeadPosition, instance->headPosition, instance->headDirection, instance->wrapped,
-          [&](Keyframe<CMomentEventKey>* keyframe) { s_moments.push_back({keyframe, instance}); });
+          [&](Keyframe<CMomentEventKey>* keyframe) {
+            s_moments.push_back({keyframe, instance});
+          });
 }
 
-void HandleSpriteMessageEvents(CSequence* spriteSequence, int elementID, double fps, float scale, float direction,
-                               float lastHead, float head) {
+void HandleSpriteMessageEvents(CSequence* spriteSequence, int elementID, double fps, float scale,
+                               float direction, float lastHead, float head) {
   if (spriteSequence == nullptr) return;
   Crossed(spriteSequence->messageEventKeyframes, spriteSequence, Rate(scale, spriteSequence, fps), lastHead,
-          head, direction, false,
-          [&](Keyframe<CMessageEventKey>* keyframe) { s_spriteMessages.push_back({keyframe, elementID}); });
+          head, direction, false, [&](Keyframe<CMessageEventKey>* keyframe) {
+            s_spriteMessages.push_back({keyframe, elementID});
+          });
 }
 
 void ProcessMessageEvents() { Broadcast(s_messages, "sequence event"); }

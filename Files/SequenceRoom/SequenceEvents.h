@@ -19,8 +19,8 @@ void ResetSpriteMessageEvents();
 void HandleMessageEvents(CSequenceInstance* instance, CSequence* sequence, int elementID, double fps);
 void HandleMomentEvents(CSequenceInstance* instance, CSequence* sequence, double fps);
 // A sprite sequence's message keyframes crossed between the two positions.
-void HandleSpriteMessageEvents(CSequence* spriteSequence, int elementID, double fps, float scale, float direction,
-                               float lastHead, float head);
+void HandleSpriteMessageEvents(CSequence* spriteSequence, int elementID, double fps, float scale,
+                               float direction, float lastHead, float head);
 
 void ProcessMessageEvents();
 void ProcessSpriteMessageEvents();

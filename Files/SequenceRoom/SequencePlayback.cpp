@@ -5,6 +5,7 @@
 #include "Files/Base/GameTimer.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
+#include "Files/MainLoop/AsyncPhase.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/Sequence/Sequence.h"
@@ -12,8 +13,6 @@
 #include "Files/Sequence/SequenceWalk.h"
 #include "Files/SequenceRoom/SequenceEvents.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
-#include "Files/MainLoop/AsyncPhase.h"
-#include "Files/Sequence/SequenceManager.h"
 #include "Files/Step/StepHooks.h"
 
 namespace {
@@ -60,6 +59,7 @@ void EvaluateLayerSequenceElement(CLayerSequenceElement* element, bool fromDraw)
   }
   if (reachedEnd) {
     SequenceInstance_SetInstanceInSequenceStatus(instance, false);
+    instance->StopAllSoundsAndKeepEmitters();
   }
   instance->finished = reachedEnd;
   element->m_dirtyflags = 0;

@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "Files/Code/AssetLookup.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefString.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsService.h"
-#include "Files/Input/Gestures.h"
-#include "Files/Sequence/Sequence.h"
-#include "Files/Code/FunctionRegistry.h"
 #include "Files/Function/Layer/LayerHandlers.h"
+#include "Files/Input/Gestures.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
+#include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceManager.h"
 #include "RunnerTestSupport.h"
 #include "tests/common/graphics/RecordingGraphics.h"
@@ -48,7 +48,6 @@ void CleanUp(RValue& result, CInstance*, CInstance*, int, RValue*) {
   RValue_SetReal(&result, 0);
 }
 
-
 int g_step = 0;
 
 std::string MapText(int map, const char* key) {
@@ -65,8 +64,8 @@ std::string MapText(int map, const char* key) {
 
 void Broadcast(RValue& result, CInstance*, CInstance*, int, RValue*) {
   const int map = g_GestureEventData;
-  g_trace.push_back(std::to_string(g_step) + " " + MapText(map, "event_type") + " " + MapText(map, "element_id") +
-                    " " + MapText(map, "message"));
+  g_trace.push_back(std::to_string(g_step) + " " + MapText(map, "event_type") + " " +
+                    MapText(map, "element_id") + " " + MapText(map, "message"));
   RValue_SetReal(&result, 0);
 }
 void Moment(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -102,6 +101,76 @@ double Call(void (*handler)(RValue&, CInstance*, CInstance*, int, RValue*), std:
   const double value = result.Kind() == VALUE_REAL ? result.val : -12345;
   FREE_RValue(&result);
   return value;
+}
+
+TEST_F(SequenceGame, RoomSequencesPlayAndRunTheirEventsByName) {
+  gamedata::GameDataWriter w;
+  gamedata::HeaderSpec h;
+  h.width = 320;
+  h.height = 240;
+  h.roomOrder = {0};
+  gamedata::WriteHeader(w, h);
+  w.AddChunk("GLOB").U32(0);
+  gamedata::SequenceSpec demo;
+  demo.name = "seq_demo";
+  demo.length = 60;
+  demo.events = {{0, "test_seq_demo_create", false},
+                 {1, "test_seq_demo_destroy", false},
+                 {2, "test_seq_demo_clean_up", false}};
+  gamedata::WriteSequences(w, {demo});
+  gamedata::RoomListSpec rooms;
+  rooms.rooms.resize(1);
+  rooms.rooms[0].name = "rm_seq";
+  rooms.rooms[0].sequences = {0};
+  gamedata::LayerSpec assets;
+  assets.name = "Assets";
+  assets.id = 1;
+  assets.kind = gamedata::kAssetLayer;
+  assets.depth = 100;
+  gamedata::LayerSequenceSpec element;
+  element.name = "el";
+  element.sequenceIndex = 0;
+  element.x = 100;
+  element.y = 50;
+  assets.sequences = {element};
+  rooms.rooms[0].layers = {assets};
+  gamedata::WriteRooms(w, rooms);
+  w.PlaceStringTable();
+  const std::string game = (m_dir / "game.ios").string();
+  ASSERT_TRUE(gamedata::WriteFile(game, w.Finish()));
+
+  ScopedRecordingGraphics graphics;
+  runner_test::ConsoleCapture console;
+  ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
+  ASSERT_TRUE(BeginToEnd());
+  Function_Add("test_seq_demo_create", Create, 0, false);
+  Function_Add("test_seq_demo_destroy", Destroy, 0, false);
+  Function_Add("test_seq_demo_clean_up", CleanUp, 0, false);
+  ASSERT_TRUE(BeginToEnd()) << console.Text();
+  for (int i = 0; i < 3; ++i) MainLoop_Process();
+
+  ASSERT_NE(Run_Room, nullptr) << console.Text();
+  CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, "Sequence");
+  ASSERT_NE(layer, nullptr);
+  int count = 0;
+  for (CLayerElementBase* e = layer->m_elements.m_pFirst; e != nullptr; e = e->m_pNext) ++count;
+  EXPECT_EQ(count, 1);
+  CLayerElementBase* placed = CLayerManager::GetElementFromName(Run_Room, "el");
+  ASSERT_NE(placed, nullptr);
+  ASSERT_EQ(placed->m_type, eLayerElementType_Sequence);
+  EXPECT_EQ(static_cast<CLayerSequenceElement*>(placed)->m_x, 100);
+  EXPECT_EQ(static_cast<CLayerSequenceElement*>(placed)->m_y, 50);
+  EXPECT_EQ(Call(F_LayerSequenceGetLength, {double(placed->m_id)}), 60);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"create", "create"})) << "once per element";
+  int kind = -1;
+  EXPECT_EQ(ResourceGetTypeIndex("seq_demo", &kind), 0);
+  EXPECT_EQ(kind, ASSET_SEQUENCE);
+  g_trace.clear();
+  Call(F_LayerSequenceDestroy, {double(placed->m_id)});
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"destroy", "clean_up"}));
+  Quit();
+  EXPECT_EQ(g_SequenceManager.numSequences, 0);
+  EXPECT_EQ(g_SequenceManager.numInstances, 0);
 }
 
 // A play-once sequence of 30 frames at 30 frames a second in a 60-fps game:
@@ -189,85 +258,13 @@ TEST_F(SequenceGame, HeadsCrossMessagesAndMomentsAndFinish) {
   ASSERT_NE(instance, nullptr);
   EXPECT_TRUE(instance->finished);
   EXPECT_EQ(instance->headPosition, 30);
-  EXPECT_EQ(events, (std::vector<std::string>{"41 sequence event " + id + " hit", "41 sequence event " + id + " again",
-                                              "51 moment"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"41 sequence event " + id + " hit",
+                                              "41 sequence event " + id + " again", "51 moment"}));
   EXPECT_EQ(g_GestureEventData, -1);
   // The end is reached in step 60's update, before its step methods.
   EXPECT_EQ(steps, 59) << "a finished instance gets no step method";
   Quit();
 }
-
-
-TEST_F(SequenceGame, RoomSequencesPlayAndRunTheirEventsByName) {
-  gamedata::GameDataWriter w;
-  gamedata::HeaderSpec h;
-  h.width = 320;
-  h.height = 240;
-  h.roomOrder = {0};
-  gamedata::WriteHeader(w, h);
-  w.AddChunk("GLOB").U32(0);
-  gamedata::SequenceSpec demo;
-  demo.name = "seq_demo";
-  demo.length = 60;
-  demo.events = {{0, "test_seq_demo_create", false},
-                 {1, "test_seq_demo_destroy", false},
-                 {2, "test_seq_demo_clean_up", false}};
-  gamedata::WriteSequences(w, {demo});
-  gamedata::RoomListSpec rooms;
-  rooms.rooms.resize(1);
-  rooms.rooms[0].name = "rm_seq";
-  rooms.rooms[0].sequences = {0};
-  gamedata::LayerSpec assets;
-  assets.name = "Assets";
-  assets.id = 1;
-  assets.kind = gamedata::kAssetLayer;
-  assets.depth = 100;
-  gamedata::LayerSequenceSpec element;
-  element.name = "el";
-  element.sequenceIndex = 0;
-  element.x = 100;
-  element.y = 50;
-  assets.sequences = {element};
-  rooms.rooms[0].layers = {assets};
-  gamedata::WriteRooms(w, rooms);
-  w.PlaceStringTable();
-  const std::string game = (m_dir / "game.ios").string();
-  ASSERT_TRUE(gamedata::WriteFile(game, w.Finish()));
-
-  ScopedRecordingGraphics graphics;
-  runner_test::ConsoleCapture console;
-  ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
-  ASSERT_TRUE(BeginToEnd());
-  Function_Add("test_seq_demo_create", Create, 0, false);
-  Function_Add("test_seq_demo_destroy", Destroy, 0, false);
-  Function_Add("test_seq_demo_clean_up", CleanUp, 0, false);
-  ASSERT_TRUE(BeginToEnd()) << console.Text();
-  for (int i = 0; i < 3; ++i) MainLoop_Process();
-
-  ASSERT_NE(Run_Room, nullptr) << console.Text();
-  CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, "Sequence");
-  ASSERT_NE(layer, nullptr);
-  int count = 0;
-  for (CLayerElementBase* e = layer->m_elements.m_pFirst; e != nullptr; e = e->m_pNext) ++count;
-  EXPECT_EQ(count, 1);
-  CLayerElementBase* placed = CLayerManager::GetElementFromName(Run_Room, "el");
-  ASSERT_NE(placed, nullptr);
-  ASSERT_EQ(placed->m_type, eLayerElementType_Sequence);
-  EXPECT_EQ(static_cast<CLayerSequenceElement*>(placed)->m_x, 100);
-  EXPECT_EQ(static_cast<CLayerSequenceElement*>(placed)->m_y, 50);
-  EXPECT_EQ(Call(F_LayerSequenceGetLength, {double(placed->m_id)}), 60);
-  EXPECT_EQ(g_trace, (std::vector<std::string>{"create", "create"})) << "once per element";
-  int kind = -1;
-  EXPECT_EQ(ResourceGetTypeIndex("seq_demo", &kind), 0);
-  EXPECT_EQ(kind, ASSET_SEQUENCE);
-  g_trace.clear();
-  Call(F_LayerSequenceDestroy, {double(placed->m_id)});
-  EXPECT_EQ(g_trace, (std::vector<std::string>{"destroy", "clean_up"}));
-  Quit();
-  EXPECT_EQ(g_SequenceManager.numSequences, 0);
-  EXPECT_EQ(g_SequenceManager.numInstances, 0);
-}
-
 
 }  // namespace
 }  // namespace sequence_game_test
