@@ -7,6 +7,8 @@
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/GameTimer.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
@@ -27,6 +29,32 @@ namespace {
 
 using commands_test::kChild;
 using commands_test::kPlain;
+
+int g_calls = 0;
+void F_SeqRoomTestCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  ++g_calls;
+  RValue_SetReal(&result, 0);
+}
+
+// Binds every method name a sequence can hold to a counting function.
+void BindCountingMethods(CSequence* sequence) {
+  int id = -1;
+  if (!Code_Function_Find("seqroomtest_count", &id))
+    Function_Add("seqroomtest_count", F_SeqRoomTestCount, 0, false);
+  ASSERT_TRUE(Code_Function_Find("seqroomtest_count", &id));
+  for (const char* member : {"event_step", "event_step_begin", "event_step_end", "event_async_system",
+                             "event_broadcast_message", "event_create", "event_destroy", "event_clean_up"}) {
+    RValue arguments[2]{};
+    RValue_SetUndefined(&arguments[0]);
+    arguments[1].kind = VALUE_REAL;
+    arguments[1].val = id;
+    RValue method{};
+    F_Method(method, nullptr, nullptr, 2, arguments);
+    ASSERT_TRUE(IsMethodValue(method));
+    sequence->Add(member, method, MEMBER_DEFAULT);
+    FREE_RValue(&method);
+  }
+}
 
 class SequenceRoomTest : public commands_test::CommandsGame {
  protected:
@@ -326,6 +354,44 @@ TEST_F(SequenceRoomTest, TheStepEntriesAdvanceRunningInstances) {
   EXPECT_FALSE(instance->finished);
   Step_ResetHooks();
   g_GameTimer.SetFrameRate(0);
+}
+
+// Which (type, subtype) pairs reach a sequence's methods, and that paused
+// and finished instances get none of them but still their own events.
+TEST_F(SequenceRoomTest, InstanceEventsReachOnlyRunningInstancesByTypeAndSubtype) {
+  CSequence* sequence = WithInstances({});
+  BindCountingMethods(sequence);
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  g_calls = 0;
+  CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  EXPECT_EQ(g_calls, 1) << "event_create";
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(instance, nullptr);
+  const struct {
+    int type, subtype;
+    bool paused, finished;
+    int calls;
+  } cases[] = {
+      {3, 0, false, false, 1},  {3, 1, false, false, 1},  {3, 2, false, false, 1},  {3, 3, false, false, 0},
+      {7, 74, false, false, 0}, {7, 75, false, false, 1}, {7, 76, false, false, 1}, {7, 77, false, false, 0},
+      {0, 0, false, false, 0},  {3, 0, true, false, 0},   {3, 0, false, true, 0},   {7, 76, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << "/" << c.subtype << " paused " << c.paused << " finished "
+                                    << c.finished);
+    instance->paused = c.paused;
+    instance->finished = c.finished;
+    g_calls = 0;
+    PerformInstanceEvents(m_room.get(), c.type, c.subtype);
+    EXPECT_EQ(g_calls, c.calls);
+  }
+  instance->finished = true;
+  g_calls = 0;
+  g_SequenceManager.HandleInstanceEvent(instance, 1, 0);
+  g_SequenceManager.HandleInstanceEvent(instance, 12, 0);
+  EXPECT_EQ(g_calls, 2) << "destroy and clean-up still run for a finished instance";
+  PerformInstanceEvents(nullptr, 3, 0);
 }
 
 }  // namespace
