@@ -56,6 +56,42 @@ void BindCountingMethods(CSequence* sequence) {
   }
 }
 
+std::vector<int> g_moments;
+void F_SeqRoomMoment10(RValue& r, CInstance*, CInstance*, int, RValue*) {
+  g_moments.push_back(10);
+  RValue_SetReal(&r, 0);
+}
+void F_SeqRoomMoment20(RValue& r, CInstance*, CInstance*, int, RValue*) {
+  g_moments.push_back(20);
+  RValue_SetReal(&r, 0);
+}
+void F_SeqRoomMoment30(RValue& r, CInstance*, CInstance*, int, RValue*) {
+  g_moments.push_back(30);
+  RValue_SetReal(&r, 0);
+}
+
+// A moment keyframe at `key` whose key calls the named function (or holds
+// no method when the name is null).
+void AddMoment(CSequence* sequence, float key, const char* name, TRoutine routine) {
+  auto* map = new ChannelMap<CMomentEventKey>();
+  auto* k = new CMomentEventKey();
+  k->channel = 0;
+  map->Insert(0, k);
+  sequence->momentKeyframes->AddKeyframeCommon(key, 0, false, false, map);
+  if (name == nullptr) return;
+  int id = -1;
+  if (!Code_Function_Find(name, &id)) Function_Add(name, routine, 0, false);
+  ASSERT_TRUE(Code_Function_Find(name, &id));
+  RValue arguments[2]{};
+  RValue_SetUndefined(&arguments[0]);
+  arguments[1].kind = VALUE_REAL;
+  arguments[1].val = id;
+  RValue method{};
+  F_Method(method, nullptr, nullptr, 2, arguments);
+  k->Add("event", method, MEMBER_DEFAULT);
+  FREE_RValue(&method);
+}
+
 class SequenceRoomTest : public commands_test::CommandsGame {
  protected:
   void SetUp() override {
@@ -392,6 +428,31 @@ TEST_F(SequenceRoomTest, InstanceEventsReachOnlyRunningInstancesByTypeAndSubtype
   g_SequenceManager.HandleInstanceEvent(instance, 12, 0);
   EXPECT_EQ(g_calls, 2) << "destroy and clean-up still run for a finished instance";
   PerformInstanceEvents(nullptr, 3, 0);
+}
+
+// A head moving backward over moments at 10, 20 and 30 runs them in the
+// order crossed; a moment left unbound does nothing.
+TEST_F(SequenceRoomTest, MomentsRunInTheOrderTheHeadCrossedThem) {
+  CSequence* sequence = WithInstances({});
+  sequence->length = 40;
+  sequence->playbackSpeedType = 1;
+  sequence->playbackSpeed = 30;
+  AddMoment(sequence, 10, "seqroomtest_m10", F_SeqRoomMoment10);
+  AddMoment(sequence, 15, nullptr, nullptr);
+  AddMoment(sequence, 20, "seqroomtest_m20", F_SeqRoomMoment20);
+  AddMoment(sequence, 30, "seqroomtest_m30", F_SeqRoomMoment30);
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  element->m_headPosition = 35;
+  CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(instance, nullptr);
+  instance->headDirection = -1;
+  g_moments.clear();
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_FLOAT_EQ(instance->headPosition, 5);
+  EXPECT_EQ(g_moments, (std::vector<int>{30, 20, 10}));
+  EXPECT_EQ(g_SeqStack.count, 0);
 }
 
 }  // namespace
