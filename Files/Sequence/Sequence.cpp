@@ -186,6 +186,14 @@ void CSequenceInstance::CleanupAudioEmitters() {
   }
 }
 
+void CSequenceInstance::StopAllSoundsAndKeepEmitters() {
+  for (auto& [path, info] : audioInfo) {
+    if (info.soundIndex == -1) continue;
+    Audio_SoundStop(info.soundIndex);
+    info.soundIndex = -1;
+  }
+}
+
 void CSequenceInstance::CleanUpParticles() {
   for (auto& [path, info] : particleInfo) {
     if (info.particleSystemID != -1) SequenceParticles_Destroy(info.particleSystemID);

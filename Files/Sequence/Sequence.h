@@ -130,6 +130,8 @@ class CSequenceInstance : public CSequenceBaseClass {
   // Stops the sounds and frees the emitters; the entries stay with no
   // sound and no emitter.
   void CleanupAudioEmitters();
+  // Stops the sounds; the emitters stay for the next play.
+  void StopAllSoundsAndKeepEmitters();
   // Destroys the particle systems and empties the map.
   void CleanUpParticles();
 

@@ -114,6 +114,18 @@ CSequenceInstance* CSequenceManager::GetInstanceFromID(int id) const {
   return instances[size_t(id)];
 }
 
+void SequenceInstance_CallMethod(const RValue* method, CSequenceInstance* instance) {
+  if (method == nullptr || method->Kind() != VALUE_OBJECT || instance == nullptr) return;
+  // The holder may lose the member during the call.
+  RValue callee{};
+  COPY_RValue(&callee, method);
+  RValue result{};
+  auto* self = reinterpret_cast<CInstance*>(static_cast<QJObjectBase*>(instance));
+  QJKZL_CallMethod(self, self, result, 0, &callee, nullptr);
+  FREE_RValue(&result);
+  FREE_RValue(&callee);
+}
+
 void CSequenceManager::HandleInstanceEvent(CSequenceInstance* instance, int type, int subtype) {
   if (instance == nullptr) return;
   const char* member = nullptr;
@@ -135,16 +147,7 @@ void CSequenceManager::HandleInstanceEvent(CSequenceInstance* instance, int type
   }
   CSequence* sequence = GetSequenceFromID(instance->sequence);
   if (member == nullptr || sequence == nullptr) return;
-  RValue* method = sequence->FindValue(member);
-  if (method == nullptr || method->Kind() != VALUE_OBJECT) return;
-  // The sequence may lose the member during the call.
-  RValue callee{};
-  COPY_RValue(&callee, method);
-  RValue result{};
-  auto* self = reinterpret_cast<CInstance*>(static_cast<QJObjectBase*>(instance));
-  QJKZL_CallMethod(self, self, result, 0, &callee, nullptr);
-  FREE_RValue(&result);
-  FREE_RValue(&callee);
+  SequenceInstance_CallMethod(sequence->FindValue(member), instance);
 }
 
 void CSequenceManager::Clean() {

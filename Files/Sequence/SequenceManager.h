@@ -10,6 +10,7 @@
 
 #include "Files/Base/CHashMap.h"
 
+struct RValue;
 class CSequence;
 class CSequenceBaseTrack;
 class CSequenceInstance;
@@ -30,6 +31,10 @@ struct SequenceInstanceSeams {
 };
 const SequenceInstanceSeams& SequenceInstance_Seams();
 void SequenceInstance_SetSeams(const SequenceInstanceSeams& seams);
+
+// Calls the method (nothing unless the value is a script object) with the
+// sequence instance as self and no arguments; the result is dropped.
+void SequenceInstance_CallMethod(const RValue* method, CSequenceInstance* instance);
 
 class CSequenceManager {
  public:

@@ -100,4 +100,5 @@ void SequenceRoom_Init() {
     }
   };
   SequenceInstance_SetSeams(instances);
+  SequenceRoom_InstallStepHooks();
 }

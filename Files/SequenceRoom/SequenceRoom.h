@@ -14,6 +14,20 @@ class CSequenceInstance;
 
 void SequenceRoom_Init();
 
+// One step of every sequence element of the room, in the room's list order:
+// the instance is set up once, its head advanced (unless paused or
+// finished) and wrapped; a play-once instance that reaches its end releases
+// its instances and is finished. Paused and finished instances are evaluated
+// only when a script changed their element, without moving.
+void UpdateInstancesForRoom(CRoom* room);
+// One element; a draw-time evaluation never moves the head.
+void EvaluateLayerSequenceElement(CLayerSequenceElement* element, bool fromDraw);
+// The instance event (type, subtype) of every sequence instance of the room
+// that is neither paused nor finished.
+void PerformInstanceEvents(CRoom* room, int type, int subtype);
+// The step's begin, sequence and end entries.
+void SequenceRoom_InstallStepHooks();
+
 // A new sequence instance for the element: it takes the element's
 // sequence, head position and playback speed, the room lists the element,
 // and the sequence's "event_create" runs. "Couldn't create new sequence

@@ -11,11 +11,16 @@
 
 #include "Files/Code/AssetLookup.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/RefString.h"
+#include "Files/DataStructures/DsMap.h"
+#include "Files/DataStructures/DsService.h"
 #include "Files/Function/Layer/LayerHandlers.h"
+#include "Files/Input/Gestures.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
+#include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceManager.h"
 #include "RunnerTestSupport.h"
 #include "tests/common/graphics/RecordingGraphics.h"
@@ -40,6 +45,35 @@ void Destroy(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 void CleanUp(RValue& result, CInstance*, CInstance*, int, RValue*) {
   g_trace.push_back("clean_up");
+  RValue_SetReal(&result, 0);
+}
+
+int g_step = 0;
+
+std::string MapText(int map, const char* key) {
+  CDS_Map* found = GetDsMap(map);
+  if (found == nullptr) return "<no map>";
+  RValue k{};
+  QJCreateString(&k, key);
+  MapStore* entry = found->Find(&k);
+  FREE_RValue(&k);
+  if (entry == nullptr) return "<none>";
+  if (entry->m_value.Kind() == VALUE_STRING) return entry->m_value.pRefString->get();
+  return std::to_string(int(entry->m_value.val));
+}
+
+void Broadcast(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  const int map = g_GestureEventData;
+  g_trace.push_back(std::to_string(g_step) + " " + MapText(map, "event_type") + " " +
+                    MapText(map, "element_id") + " " + MapText(map, "message"));
+  RValue_SetReal(&result, 0);
+}
+void Moment(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  g_trace.push_back(std::to_string(g_step) + " moment");
+  RValue_SetReal(&result, 0);
+}
+void StepMethod(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  g_trace.push_back("step");
   RValue_SetReal(&result, 0);
 }
 
@@ -115,7 +149,7 @@ TEST_F(SequenceGame, RoomSequencesPlayAndRunTheirEventsByName) {
   ASSERT_TRUE(BeginToEnd()) << console.Text();
   for (int i = 0; i < 3; ++i) MainLoop_Process();
 
-  ASSERT_NE(Run_Room, nullptr);
+  ASSERT_NE(Run_Room, nullptr) << console.Text();
   CLayer* layer = CLayerManager::GetLayerFromName(Run_Room, "Sequence");
   ASSERT_NE(layer, nullptr);
   int count = 0;
@@ -137,6 +171,99 @@ TEST_F(SequenceGame, RoomSequencesPlayAndRunTheirEventsByName) {
   Quit();
   EXPECT_EQ(g_SequenceManager.numSequences, 0);
   EXPECT_EQ(g_SequenceManager.numInstances, 0);
+}
+
+// A play-once sequence of 30 frames at 30 frames a second in a 60-fps game:
+// its head moves half a frame a step, the messages of the keyframe at 20
+// are broadcast one map each, the moment at 25 runs its function, and once
+// finished the instance gets no step method.
+TEST_F(SequenceGame, HeadsCrossMessagesAndMomentsAndFinish) {
+  gamedata::GameDataWriter w;
+  gamedata::HeaderSpec h;
+  h.width = 320;
+  h.height = 240;
+  h.roomOrder = {0};
+  gamedata::WriteHeader(w, h);
+  w.AddChunk("GLOB").U32(0);
+  gamedata::SequenceSpec seq;
+  seq.name = "seq_events";
+  seq.length = 30;
+  seq.events = {{3, "test_seq_events_step", false}, {6, "test_seq_events_broadcast", false}};
+  gamedata::SequenceKeyframeSpec message;
+  message.key = 20;
+  message.length = 0;
+  gamedata::SequenceKeySpec texts;
+  texts.messages = {"hit", "again"};
+  message.channels = {texts};
+  seq.messageKeyframes = {message};
+  gamedata::SequenceKeyframeSpec moment;
+  moment.key = 25;
+  moment.length = 0;
+  gamedata::SequenceKeySpec call;
+  call.function = "test_seq_events_moment";
+  moment.channels = {call};
+  seq.momentKeyframes = {moment};
+  gamedata::WriteSequences(w, {seq});
+  gamedata::RoomListSpec rooms;
+  rooms.rooms.resize(1);
+  rooms.rooms[0].name = "rm_seq";
+  gamedata::LayerSpec assets;
+  assets.name = "Assets";
+  assets.id = 1;
+  assets.kind = gamedata::kAssetLayer;
+  assets.depth = 100;
+  gamedata::LayerSequenceSpec element;
+  element.name = "el";
+  element.sequenceIndex = 0;
+  assets.sequences = {element};
+  rooms.rooms[0].layers = {assets};
+  gamedata::WriteRooms(w, rooms);
+  w.PlaceStringTable();
+  const std::string game = (m_dir / "game.ios").string();
+  ASSERT_TRUE(gamedata::WriteFile(game, w.Finish()));
+
+  ScopedRecordingGraphics graphics;
+  runner_test::ConsoleCapture console;
+  ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
+  ASSERT_TRUE(BeginToEnd());
+  Function_Add("test_seq_events_step", StepMethod, 0, false);
+  Function_Add("test_seq_events_broadcast", Broadcast, 0, false);
+  Function_Add("test_seq_events_moment", Moment, 0, false);
+  ASSERT_TRUE(BeginToEnd()) << console.Text();
+  // Scripts would set the broadcast method; the file binds only the others.
+  CSequence* sequence = g_SequenceManager.GetSequenceFromID(0);
+  ASSERT_NE(sequence, nullptr);
+  ASSERT_NE(sequence->FindValue("event_async_system"), nullptr);
+  sequence->Add("event_broadcast_message", *sequence->FindValue("event_async_system"), 0);
+
+  std::vector<std::string> events;
+  int steps = 0;
+  for (g_step = 1; g_step <= 70; ++g_step) {
+    MainLoop_Process();
+    ASSERT_NE(Run_Room, nullptr) << g_step << console.Text();
+    for (const std::string& line : g_trace)
+      if (line == "step") {
+        ++steps;
+      } else {
+        events.push_back(line);
+      }
+    g_trace.clear();
+  }
+  ASSERT_NE(Run_Room, nullptr);
+  CLayerElementBase* placed = CLayerManager::GetElementFromName(Run_Room, "el");
+  ASSERT_NE(placed, nullptr) << Run_Room->m_pName << " " << events.size() << " " << steps;
+  auto* element_ = static_cast<CLayerSequenceElement*>(placed);
+  const std::string id = std::to_string(placed->m_id);
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element_->m_instanceIndex);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_TRUE(instance->finished);
+  EXPECT_EQ(instance->headPosition, 30);
+  EXPECT_EQ(events, (std::vector<std::string>{"41 sequence event " + id + " hit",
+                                              "41 sequence event " + id + " again", "51 moment"}));
+  EXPECT_EQ(g_GestureEventData, -1);
+  // The end is reached in step 60's update, before its step methods.
+  EXPECT_EQ(steps, 59) << "a finished instance gets no step method";
+  Quit();
 }
 
 }  // namespace

@@ -245,6 +245,7 @@ TEST_F(AudioTrackTest, EachPathOfEachInstanceGetsOneEmitterUntilTheInstanceIsFre
   std::sort(all.begin(), all.end());
   EXPECT_EQ(std::unique(all.begin(), all.end()), all.end()) << "no emitter is shared";
   for (int32_t emitter : all) EXPECT_TRUE(Audio_EmitterExists(emitter));
+  b->StopAllSoundsAndKeepEmitters();  // a finished instance keeps its emitters
   g_SequenceManager.FreeInstance(a);
   for (int32_t emitter : second) EXPECT_TRUE(Audio_EmitterExists(emitter));
   int freed = 0;

@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "Files/Base/ByteOrder.h"
+#include "Files/Base/GameTimer.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/MethodValues.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/Room/LayerSeams.h"
@@ -17,6 +21,7 @@
 #include "Files/Sequence/SequenceTrackKinds.h"
 #include "Files/Sequence/SequenceWalk.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
+#include "Files/Step/StepHooks.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 #include "tests/Files/GameFlow/InstanceCommandsFixture.h"
 
@@ -24,6 +29,68 @@ namespace {
 
 using commands_test::kChild;
 using commands_test::kPlain;
+
+int g_calls = 0;
+void F_SeqRoomTestCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  ++g_calls;
+  RValue_SetReal(&result, 0);
+}
+
+// Binds every method name a sequence can hold to a counting function.
+void BindCountingMethods(CSequence* sequence) {
+  int id = -1;
+  if (!Code_Function_Find("seqroomtest_count", &id))
+    Function_Add("seqroomtest_count", F_SeqRoomTestCount, 0, false);
+  ASSERT_TRUE(Code_Function_Find("seqroomtest_count", &id));
+  for (const char* member : {"event_step", "event_step_begin", "event_step_end", "event_async_system",
+                             "event_broadcast_message", "event_create", "event_destroy", "event_clean_up"}) {
+    RValue arguments[2]{};
+    RValue_SetUndefined(&arguments[0]);
+    arguments[1].kind = VALUE_REAL;
+    arguments[1].val = id;
+    RValue method{};
+    F_Method(method, nullptr, nullptr, 2, arguments);
+    ASSERT_TRUE(IsMethodValue(method));
+    sequence->Add(member, method, MEMBER_DEFAULT);
+    FREE_RValue(&method);
+  }
+}
+
+std::vector<int> g_moments;
+void F_SeqRoomMoment10(RValue& r, CInstance*, CInstance*, int, RValue*) {
+  g_moments.push_back(10);
+  RValue_SetReal(&r, 0);
+}
+void F_SeqRoomMoment20(RValue& r, CInstance*, CInstance*, int, RValue*) {
+  g_moments.push_back(20);
+  RValue_SetReal(&r, 0);
+}
+void F_SeqRoomMoment30(RValue& r, CInstance*, CInstance*, int, RValue*) {
+  g_moments.push_back(30);
+  RValue_SetReal(&r, 0);
+}
+
+// A moment keyframe at `key` whose key calls the named function (or holds
+// no method when the name is null).
+void AddMoment(CSequence* sequence, float key, const char* name, TRoutine routine) {
+  auto* map = new ChannelMap<CMomentEventKey>();
+  auto* k = new CMomentEventKey();
+  k->channel = 0;
+  map->Insert(0, k);
+  sequence->momentKeyframes->AddKeyframeCommon(key, 0, false, false, map);
+  if (name == nullptr) return;
+  int id = -1;
+  if (!Code_Function_Find(name, &id)) Function_Add(name, routine, 0, false);
+  ASSERT_TRUE(Code_Function_Find(name, &id));
+  RValue arguments[2]{};
+  RValue_SetUndefined(&arguments[0]);
+  arguments[1].kind = VALUE_REAL;
+  arguments[1].val = id;
+  RValue method{};
+  F_Method(method, nullptr, nullptr, 2, arguments);
+  k->Add("event", method, MEMBER_DEFAULT);
+  FREE_RValue(&method);
+}
 
 class SequenceRoomTest : public commands_test::CommandsGame {
  protected:
@@ -244,6 +311,148 @@ TEST_F(SequenceRoomTest, ElementRuntimeDataMakesAndFreesTheInstance) {
   EXPECT_EQ(g_SequenceManager.numInstances, 0);
   EXPECT_EQ(m_room->m_SequenceInstances.Find(id), -1);
   EXPECT_TRUE(Alive().empty()) << "the owned instance goes with the sequence instance";
+}
+
+// A play-once sequence of 2 frames at 30 frames a second in a 60-fps game.
+TEST_F(SequenceRoomTest, StepsAdvanceTheHeadSetUpOnceAndFinishAPlayOnceInstance) {
+  g_GameTimer.SetFrameRate(60);
+  CSequence* sequence = WithInstances({kPlain});
+  sequence->length = 2;
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(instance, nullptr);
+
+  EvaluateLayerSequenceElement(element, true);
+  EXPECT_FALSE(instance->instancesSetUp) << "drawing an unchanged element does nothing";
+
+  const struct {
+    float head;
+    bool finished;
+  } steps[] = {{0.5f, false}, {1.0f, false}, {1.5f, false}, {2.0f, true}, {2.0f, true}};
+  for (const auto& want : steps) {
+    UpdateInstancesForRoom(m_room.get());
+    if (instance->headPosition == 0.5f) {
+      ASSERT_EQ(Alive().size(), 1u) << "the first step sets the instances up";
+      SequenceInstance_SetInstanceInSequenceStatus(instance, true);
+    }
+    EXPECT_FLOAT_EQ(instance->headPosition, want.head);
+    EXPECT_EQ(instance->finished, want.finished);
+    EXPECT_EQ(g_SeqStack.count, 0);
+  }
+  EXPECT_EQ(Alive().size(), 1u) << "set up once";
+  EXPECT_FALSE(Alive()[0]->i_flags & INSTANCE_IN_SEQUENCE) << "the end releases the driven instances";
+
+  // A script puts the head back: evaluated without moving, no longer finished,
+  // and it plays on from the next step.
+  instance->headPosition = 1;
+  element->m_dirtyflags = 1u << 14;
+  EvaluateLayerSequenceElement(element, true);
+  EXPECT_FLOAT_EQ(instance->headPosition, 1);
+  EXPECT_FALSE(instance->finished);
+  EXPECT_EQ(element->m_dirtyflags, 0u);
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_FLOAT_EQ(instance->headPosition, 1.5f);
+
+  // Paused (and set up): only a change mask evaluates, still without moving.
+  instance->paused = true;
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_FLOAT_EQ(instance->headPosition, 1.5f);
+  g_GameTimer.SetFrameRate(0);
+}
+
+// The step's sequence entries: begin, step and end methods of running
+// instances only.
+TEST_F(SequenceRoomTest, TheStepEntriesAdvanceRunningInstances) {
+  g_GameTimer.SetFrameRate(60);
+  Step_ResetHooks();
+  SequenceRoom_Init();
+  ASSERT_NE(Step_Hooks().effectsAndSequencesStep, nullptr);
+  ASSERT_NE(Step_Hooks().sequencesBeginStep, nullptr);
+  ASSERT_NE(Step_Hooks().sequencesEndStep, nullptr);
+  CSequence* sequence = WithInstances({kPlain});
+  sequence->length = 10;
+  sequence->loopmode = 1;
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  CRoom* saved = Run_Room;
+  Run_Room = m_room.get();
+  for (int i = 0; i < 21; ++i) {
+    Step_Hooks().sequencesBeginStep();
+    Step_Hooks().effectsAndSequencesStep();
+    Step_Hooks().sequencesEndStep();
+  }
+  Run_Room = saved;
+  EXPECT_FLOAT_EQ(instance->headPosition, 0.5f) << "10.5 of a 10-frame loop";
+  EXPECT_FALSE(instance->finished);
+  Step_ResetHooks();
+  g_GameTimer.SetFrameRate(0);
+}
+
+// Which (type, subtype) pairs reach a sequence's methods, and that paused
+// and finished instances get none of them but still their own events.
+TEST_F(SequenceRoomTest, InstanceEventsReachOnlyRunningInstancesByTypeAndSubtype) {
+  CSequence* sequence = WithInstances({});
+  BindCountingMethods(sequence);
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  g_calls = 0;
+  CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  EXPECT_EQ(g_calls, 1) << "event_create";
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(instance, nullptr);
+  const struct {
+    int type, subtype;
+    bool paused, finished;
+    int calls;
+  } cases[] = {
+      {3, 0, false, false, 1},  {3, 1, false, false, 1},  {3, 2, false, false, 1},  {3, 3, false, false, 0},
+      {7, 74, false, false, 0}, {7, 75, false, false, 1}, {7, 76, false, false, 1}, {7, 77, false, false, 0},
+      {0, 0, false, false, 0},  {3, 0, true, false, 0},   {3, 0, false, true, 0},   {7, 76, true, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << "/" << c.subtype << " paused " << c.paused << " finished "
+                                    << c.finished);
+    instance->paused = c.paused;
+    instance->finished = c.finished;
+    g_calls = 0;
+    PerformInstanceEvents(m_room.get(), c.type, c.subtype);
+    EXPECT_EQ(g_calls, c.calls);
+  }
+  instance->finished = true;
+  g_calls = 0;
+  g_SequenceManager.HandleInstanceEvent(instance, 1, 0);
+  g_SequenceManager.HandleInstanceEvent(instance, 12, 0);
+  EXPECT_EQ(g_calls, 2) << "destroy and clean-up still run for a finished instance";
+  PerformInstanceEvents(nullptr, 3, 0);
+}
+
+// A head moving backward over moments at 10, 20 and 30 runs them in the
+// order crossed; a moment left unbound does nothing.
+TEST_F(SequenceRoomTest, MomentsRunInTheOrderTheHeadCrossedThem) {
+  CSequence* sequence = WithInstances({});
+  sequence->length = 40;
+  sequence->playbackSpeedType = 1;
+  sequence->playbackSpeed = 30;
+  AddMoment(sequence, 10, "seqroomtest_m10", F_SeqRoomMoment10);
+  AddMoment(sequence, 15, nullptr, nullptr);
+  AddMoment(sequence, 20, "seqroomtest_m20", F_SeqRoomMoment20);
+  AddMoment(sequence, 30, "seqroomtest_m30", F_SeqRoomMoment30);
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  element->m_headPosition = 35;
+  CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(instance, nullptr);
+  instance->headDirection = -1;
+  g_moments.clear();
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_FLOAT_EQ(instance->headPosition, 5);
+  EXPECT_EQ(g_moments, (std::vector<int>{30, 20, 10}));
+  EXPECT_EQ(g_SeqStack.count, 0);
 }
 
 }  // namespace
