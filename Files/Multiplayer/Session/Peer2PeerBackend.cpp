@@ -493,6 +493,14 @@ SessionResult Peer2PeerBackend::SetExtraNetworkLatency(int ms) {
   return Ok;
 }
 
+SessionResult Peer2PeerBackend::SetPlayerToken(const char* token) {
+  if (token == nullptr) return BadPlayerToken;
+  const auto bytes = string_to_uuid_bytes(token);
+  if (!bytes) return BadPlayerToken;
+  _player_token = *bytes;
+  return Ok;
+}
+
 int Peer2PeerBackend::GetLastConfirmedFrame() { return _sync.GetLastConfirmedFrame(); }
 
 }  // namespace rollback_session

@@ -21,6 +21,7 @@
 
 #include "Files/Multiplayer/Session/Backend.h"
 #include "Files/Multiplayer/Session/ConnectStatus.h"
+#include "Files/Multiplayer/Session/PlayerToken.h"
 #include "Files/Multiplayer/Session/Poll.h"
 #include "Files/Multiplayer/Session/SessionListener.h"
 #include "Files/Multiplayer/Session/Sync.h"
@@ -64,6 +65,9 @@ class Peer2PeerBackend : public Backend, public Udp::Callbacks {
   SessionResult SetReportChecksum(bool report) override;
   SessionResult SyncOnFrame(bool reset) override;
   SessionResult SetExtraNetworkLatency(int ms) override;
+  // BadPlayerToken, keeping the previous token, unless `token` is a valid
+  // identifier (PlayerToken.h); the relay connection sends the bytes.
+  SessionResult SetPlayerToken(const char* token) override;
   int GetLastConfirmedFrame() override;
 
   void OnMsg(sockaddr_in& from, const uint8_t* data, int len) override;
@@ -80,6 +84,7 @@ class Peer2PeerBackend : public Backend, public Udp::Callbacks {
   int NumSpectators() const { return _num_spectators; }
   int LocalPlayer() const { return _local_player; }
   int NextSpectatorFrame() const { return _next_spectator_frame; }
+  const PlayerTokenBytes& Token() const { return _player_token; }
 
  private:
   std::vector<bool> GetActivePlayers(int frame) const;
@@ -123,6 +128,7 @@ class Peer2PeerBackend : public Backend, public Udp::Callbacks {
   ConnectStatus _local_connect_status[UdpMsg::kMaxPlayers];
   int _join_frames[UdpMsg::kMaxPlayers] = {0, 0, 0, 0};
   std::set<int> _pending_join_frames;
+  PlayerTokenBytes _player_token{};  // all zero until set
   std::unique_ptr<UdpMsg> _msg;
 };
 

@@ -353,3 +353,20 @@ TEST(Peer2PeerBackend, BeforeTheStartInputsAreRefused) {
   EXPECT_EQ(world.peers[0]->backend.SyncInput(input, kInputSize, flags), StillSynchronizing);
   EXPECT_EQ(world.peers[0]->backend.GetLastConfirmedFrame(), -1);
 }
+
+TEST(Peer2PeerBackend, ABadPlayerTokenKeepsThePreviousOne) {
+  World world(2);
+  Peer2PeerBackend& backend = world.peers[0]->backend;
+  EXPECT_EQ(backend.Token(), PlayerTokenBytes{});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(backend.SetPlayerToken("not a token"), BadPlayerToken);
+  EXPECT_EQ(backend.Token(), PlayerTokenBytes{});
+  ASSERT_EQ(backend.SetPlayerToken("00112233-4455-6677-8899-aabbccddeeff"), Ok);
+  const PlayerTokenBytes set = backend.Token();
+  EXPECT_EQ(set[0], 0x00);
+  EXPECT_EQ(set[15], 0xff);
+  EXPECT_EQ(backend.SetPlayerToken("00112233-4455-6677-8899-aabbccddeefg"), BadPlayerToken);
+  EXPECT_EQ(backend.SetPlayerToken(nullptr), BadPlayerToken);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(backend.Token(), set);
+}
