@@ -370,3 +370,43 @@ TEST(Peer2PeerBackend, ABadPlayerTokenKeepsThePreviousOne) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(backend.Token(), set);
 }
+
+TEST(Peer2PeerBackend, ASpectatorGetsEveryConfirmedFrameInOrder) {
+  World world(2, BusImpairment{0.05, 0.02, 0.05, 20, 5});
+  // The spectator's machine: one endpoint addressed straight at host 0.
+  rollback_test::TestOwner spectator(world.bus, 8100, world.peers[0]->port, 0);
+  Player player;
+  player.player_type = PlayerSpectator;
+  player.ip_address = htonl(INADDR_LOOPBACK);
+  player.port = 8100;
+  int queue = -1;
+  ASSERT_EQ(world.peers[0]->backend.AddPlayer(player, queue), Ok);
+  spectator.endpoint.Synchronize();
+  for (int tick = 0; tick < 2000 && !world.AllRunning(); ++tick) {
+    world.Tick();
+    spectator.Pump();
+  }
+  ASSERT_TRUE(world.AllRunning());
+  for (int tick = 0; tick < 400; ++tick) {
+    world.Tick();
+    spectator.Pump();
+    spectator.endpoint.SendInputAck();
+  }
+  const auto inputs = spectator.Take(UdpProtocol::Event::Input);
+  ASSERT_GT(inputs.size(), 300u);
+  const int delay = world.peers[0]->backend.GetSync().GetFrameDelay(0);
+  ASSERT_EQ(delay, world.peers[1]->backend.GetSync().GetFrameDelay(1));
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const GameInput& input = inputs[i].input;
+    ASSERT_EQ(input.frame, int(i));
+    ASSERT_EQ(input.size, 2 * kInputSize);
+    // Both players' confirmed inputs, in queue order; each side's input
+    // lands `delay` frames after the frame it was given at.
+    for (int p = 0; p < 2; ++p) {
+      const int given = int(i) - delay;
+      ASSERT_EQ(input.bits[p * kInputSize], given < 0 ? 0 : MiniGame::InputOf(p, given)) << i;
+      ASSERT_EQ(input.bits[p * kInputSize + 1], given < 0 ? 0 : p) << i;
+    }
+  }
+  EXPECT_LE(int(inputs.size()), world.peers[0]->backend.GetLastConfirmedFrame() + 1);
+}
