@@ -104,6 +104,8 @@ class Peer2PeerBackend : public Backend, public Udp::Callbacks {
 
   SessionListener* _listener;
   Poll _poll;
+  // Before _sync, which keeps a pointer to it.
+  ConnectStatus _local_connect_status[UdpMsg::kMaxPlayers];
   Sync _sync;
   Udp _udp;
   std::unique_ptr<UdpProtocol[]> _endpoints;
@@ -125,7 +127,6 @@ class Peer2PeerBackend : public Backend, public Udp::Callbacks {
   uint16_t _relay_port;
   int _local_player = -1;
   bool _adaptive_delay = false;
-  ConnectStatus _local_connect_status[UdpMsg::kMaxPlayers];
   int _join_frames[UdpMsg::kMaxPlayers] = {0, 0, 0, 0};
   std::set<int> _pending_join_frames;
   PlayerTokenBytes _player_token{};  // all zero until set

@@ -206,8 +206,11 @@ TEST(Peer2PeerBackend, PeersOverTheRelayPlayTheSameGame) {
     ASSERT_TRUE(world.AllRunning());
     for (auto& peer : world.peers) {
       EXPECT_EQ(peer->game.Count(GameRunning), 1);
-      for (int other = 0; other < players; ++other)
-        if (other != peer->seat) EXPECT_EQ(peer->game.Count(SynchronizedWithPlayer, other), 1);
+      for (int other = 0; other < players; ++other) {
+        if (other != peer->seat) {
+          EXPECT_EQ(peer->game.Count(SynchronizedWithPlayer, other), 1);
+        }
+      }
     }
     for (int tick = 0; tick < 600; ++tick) world.Tick();
     std::vector<int> live;

@@ -65,7 +65,9 @@ TEST(PlayerToken, RefusalsNameTheFaultAndTheLengthButNeverTheText) {
     EXPECT_FALSE(bytes.has_value()) << c.text;
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
     EXPECT_TRUE(out.rfind(wrong_symbols, 0) == 0 || out.rfind(wrong_format, 0) == 0) << out;
-    if (!c.text.empty()) EXPECT_EQ(out.find(c.text), std::string::npos) << "the token text was written";
+    if (!c.text.empty()) {
+      EXPECT_EQ(out.find(c.text), std::string::npos) << "the token text was written";
+    }
   }
 }
 
