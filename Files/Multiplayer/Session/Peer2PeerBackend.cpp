@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Multiplayer/Session/RollbackLog.h"
+#include "Files/Multiplayer/Session/RollbackPlatform.h"
 
 namespace rollback_session {
 
@@ -190,6 +191,10 @@ SessionResult Peer2PeerBackend::DoPoll() {
   }
   const int frame = _sync.GetFrameCount();
   _sync.CheckSimulation();
+  if (frame % 30 == 0) {
+    _frame_rate.Add(frame, RollbackPlatform::GetCurrentTimeMS());
+    for (int i = 0; i < _num_players; ++i) _endpoints[size_t(i)].local_frame_rate = _frame_rate.GetAverage();
+  }
   const int delay = _local_player >= 0 ? _sync.GetFrameDelay(_local_player) : 0;
   for (int i = 0; i < _num_players; ++i) _endpoints[size_t(i)].SetLocalFrameDelay(frame, delay);
   const int confirmed = _num_players > 2 ? PollNPlayers() : Poll2Players();

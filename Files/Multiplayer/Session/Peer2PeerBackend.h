@@ -21,6 +21,7 @@
 
 #include "Files/Multiplayer/Session/Backend.h"
 #include "Files/Multiplayer/Session/ConnectStatus.h"
+#include "Files/Multiplayer/Session/FrameRate.h"
 #include "Files/Multiplayer/Session/PlayerToken.h"
 #include "Files/Multiplayer/Session/Poll.h"
 #include "Files/Multiplayer/Session/SessionListener.h"
@@ -85,6 +86,7 @@ class Peer2PeerBackend : public Backend, public Udp::Callbacks {
   int LocalPlayer() const { return _local_player; }
   int NextSpectatorFrame() const { return _next_spectator_frame; }
   const PlayerTokenBytes& Token() const { return _player_token; }
+  int FrameRate() const { return _frame_rate.GetAverage(); }
 
  private:
   std::vector<bool> GetActivePlayers(int frame) const;
@@ -129,6 +131,7 @@ class Peer2PeerBackend : public Backend, public Udp::Callbacks {
   bool _adaptive_delay = false;
   int _join_frames[UdpMsg::kMaxPlayers] = {0, 0, 0, 0};
   std::set<int> _pending_join_frames;
+  FrameRateCalculator _frame_rate;
   PlayerTokenBytes _player_token{};  // all zero until set
   std::unique_ptr<UdpMsg> _msg;
 };

@@ -216,7 +216,11 @@ TEST(Peer2PeerBackend, PeersOverTheRelayPlayTheSameGame) {
     std::vector<int> live;
     for (int seat = 0; seat < players; ++seat) live.push_back(seat);
     ExpectEqualUpToConfirmed(world, live, 300);
-    for (auto& peer : world.peers) EXPECT_EQ(peer->game.Count(DisconnectedFromPlayer), 0);
+    for (auto& peer : world.peers) {
+      EXPECT_EQ(peer->game.Count(DisconnectedFromPlayer), 0);
+      // 16 ms a frame on the virtual clock: 62.5 frames a second.
+      EXPECT_EQ(peer->backend.FrameRate(), 63);
+    }
   }
 }
 
