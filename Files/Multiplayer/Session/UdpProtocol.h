@@ -139,6 +139,8 @@ class UdpProtocol : public IPollSink {
   State CurrentState() const { return _current_state; }
   const sockaddr_in& PeerAddress() const { return _peer_addr; }
   bool HasSocketOwner() const { return _udp != nullptr; }
+  // The local player's endpoint has none; a reused seat gets it back.
+  void SetSocketOwner(Udp* udp) { _udp = udp; }
   int RoundTripTime() const { return _round_trip_time; }
   int LocalFrameAdvantage() const { return _local_frame_advantage; }
   int RemoteFrameRate() const { return _remote_frame_rate; }
