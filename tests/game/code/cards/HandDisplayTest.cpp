@@ -397,14 +397,16 @@ TEST_F(HandDisplay, CardsThatEndedOrSitInASlotAreNotShown) {
   Draw();
   EXPECT_EQ(game_code::Length(Cache()), 1);
   EXPECT_EQ(Show(QJRValue(QJRValue(Cache()[0])[0])), Show(cards[0]));
-  // With every card slotted nothing is drawn and no input is taken.
+  // With every card slotted nothing is drawn and the hand takes no card
+  // input: a navigation command with nothing focused goes to the button back
+  // to battle (29), so a player without a mouse can still move on.
   QJArraySet(slotted, 0, game_world::Array({cards[0], cards[2]}));
   SetHolderField("cartas_encaixadas", slotted);
   game_world::TakeCalls();
   SetFocus(0);
   Pressed() = {kLeft};
   Draw();
-  EXPECT_EQ(Focus(), 0);
+  EXPECT_EQ(Focus(), 29);
   EXPECT_EQ(hand_world::Only(game_world::TakeCalls(), {"draw_surface_ext"}).size(), 0u);
 }
 

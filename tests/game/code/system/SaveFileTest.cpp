@@ -8,6 +8,7 @@
 
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Variable/GlobalVariables.h"
+#include "game/code/system/CodeValues.h"
 #include "game/code/system/SaveFile.h"
 #include "game/code/system/cipher/CipherFile.h"
 #include "game/code/system/cipher/CipherKeys.h"
@@ -60,6 +61,14 @@ class SaveFile : public game_world::GameCodeTest {
     kzl_GlobalScript_scr_saving(global, global, ignored, 0, nullptr);
     // The healer's levels go into every save: her tables as the content gives them.
     healer.reset(new healer_test::InstalledTables);
+    // Five playable characters (copies of the first row), so the saves below
+    // may name PE000 to PE004: a load replaces a character with no row.
+    QJRValue characters = Global("conteudo_personagens_jogaveis");
+    if (game_code::Length(characters) > 0) {
+      const QJRValue first(characters[0]);
+      for (int row = game_code::Length(characters); row < 5; ++row) QJArraySet(characters, row, first);
+      SetGlobal("conteudo_personagens_jogaveis", characters);
+    }
     fs::remove_all(SaveArea("zKlemts"));
   }
   void TearDown() override {
