@@ -1130,6 +1130,13 @@ TEST_F(StartedBundle, TheFightsDistortionMovesEachPixelAsItsFormulaSays) {
   SwitchRoom(3);
   ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
   Builtin("instance_deactivate_object", {double(Object_Find("obj_aux_cachaca"))});
+  // The camera on the room's first view, as the fight's other filter check
+  // places it: its scenery has edges to move.
+  CInstance* camera =
+      CInstance::Find(int(Builtin("instance_find", {Object_Find("obj_camera"), 0.0}).asReal()));
+  ASSERT_NE(camera, nullptr);
+  SetMember(camera, "x", 1280.0);
+  SetMember(camera, "y", 720.0);
   MainLoop_Process();
   EffectLayer("Efeito_Blur", false);
   EffectInstance* distortion = EffectLayer("Efeito_Distorcao", false);
