@@ -247,8 +247,8 @@ void F_DebugDropDown(RValue&, CInstance*, CInstance*, int count, RValue* argumen
   const std::vector<int> refs = TargetRefs(args, 0);
   const RValue& source = args[1];
   const bool valueArray = source.Kind() == VALUE_ARRAY;
-  std::string specification;
-  if (!valueArray) specification = QJGetString(args, 1);
+  std::string entryText;
+  if (!valueArray) entryText = QJGetString(args, 1);
   const RValue* labelArray = nullptr;
   bool labelled = false;
   std::string label;
@@ -267,7 +267,7 @@ void F_DebugDropDown(RValue&, CInstance*, CInstance*, int count, RValue* argumen
   if (labelArray != nullptr && !valueArray)
     QJError("dbg_drop_down :: when value array is not provided, label array is not supported.");
   if (!valueArray) {
-    for (int ref : refs) Debug_AddDropDown(OrNull(label, labelled), ref, specification.c_str());
+    for (int ref : refs) Debug_AddDropDown(OrNull(label, labelled), ref, entryText.c_str());
     return;
   }
   const RefDynamicArrayOfRValue* values = source.pRefArray;
