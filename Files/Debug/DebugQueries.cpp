@@ -60,23 +60,41 @@ std::unordered_set<const void*> LiveArrays() {
 // Reads u32 n; false (nothing written) when the request ends first.
 bool ReadCount(DbgReader& in, uint32_t& count) { return in.U32(count); }
 
-// An object list (commands 8 and 22): u64 handles, each with the object's
-// members or u32 0.
-template <typename Resolve>
-bool WriteObjects(DbgReader& in, DbgWriter& out, Resolve resolve) {
+// A list request: a count, then that many records. The answer is the count
+// of records answered, then each answer; a request that ends inside a record
+// stops the list there and the call says so. `answer` reads its record whole
+// before it writes anything. The buffer and texture requests send their count
+// signed: a negative one asks for nothing.
+template <bool kSignedCount = false, typename Answer>
+bool AnswerEach(DbgReader& in, DbgWriter& out, Answer answer) {
   uint32_t count = 0;
   if (!ReadCount(in, count)) {
     out.U32(0);
     return false;
   }
+  if (kSignedCount && static_cast<int32_t>(count) < 0) count = 0;
   const size_t countAt = out.Placeholder();
   uint32_t written = 0;
   bool whole = true;
   for (uint32_t i = 0; i < count; ++i) {
-    uint64_t handle = 0;
-    if (!in.U64(handle)) {
+    if (!answer()) {
       whole = false;
       break;
+    }
+    ++written;
+  }
+  out.Patch(countAt, written);
+  return whole;
+}
+
+// An object list (commands 8 and 22): u64 handles, each with the object's
+// members or u32 0.
+template <typename Resolve>
+bool WriteObjects(DbgReader& in, DbgWriter& out, Resolve resolve) {
+  return AnswerEach(in, out, [&] {
+    uint64_t handle = 0;
+    if (!in.U64(handle)) {
+      return false;
     }
     out.U64(handle);
     QJObjectBase* object = resolve(handle);
@@ -86,10 +104,8 @@ bool WriteObjects(DbgReader& in, DbgWriter& out, Resolve resolve) {
     } else {
       out.U32(0);
     }
-    ++written;
-  }
-  out.Patch(countAt, written);
-  return whole;
+    return true;
+  });
 }
 
 // Size and count words of the paged kinds; answers the first entry and the
@@ -289,19 +305,10 @@ void WriteTexture(DbgWriter& out, int id) {
 }  // namespace
 
 bool Debug_GetInstances(DbgReader& in, DbgWriter& out) {
-  uint32_t count = 0;
-  if (!ReadCount(in, count)) {
-    out.U32(0);
-    return false;
-  }
-  const size_t countAt = out.Placeholder();
-  uint32_t written = 0;
-  bool whole = true;
-  for (uint32_t i = 0; i < count; ++i) {
+  return AnswerEach(in, out, [&] {
     uint32_t id = 0;
     if (!in.U32(id)) {
-      whole = false;
-      break;
+      return false;
     }
     out.U32(id);
     CInstance* instance = static_cast<int32_t>(id) >= 0 ? CInstance::Find(static_cast<int32_t>(id)) : nullptr;
@@ -311,10 +318,8 @@ bool Debug_GetInstances(DbgReader& in, DbgWriter& out) {
     } else {
       out.U32(0);
     }
-    ++written;
-  }
-  out.Patch(countAt, written);
-  return whole;
+    return true;
+  });
 }
 
 bool Debug_GetJSInstances(DbgReader& in, DbgWriter& out) {
@@ -330,21 +335,12 @@ bool Debug_GetFlexPanelNodeData(DbgReader& in, DbgWriter& out) {
 }
 
 bool Debug_GetArrays(DbgReader& in, DbgWriter& out) {
-  uint32_t count = 0;
-  if (!ReadCount(in, count)) {
-    out.U32(0);
-    return false;
-  }
   const std::unordered_set<const void*> live = LiveArrays();
-  const size_t countAt = out.Placeholder();
-  uint32_t written = 0;
-  bool whole = true;
-  for (uint32_t i = 0; i < count; ++i) {
+  return AnswerEach(in, out, [&] {
     uint64_t address = 0;
     int32_t unused = 0;
     if (!in.U64(address) || !in.S32(unused)) {
-      whole = false;
-      break;
+      return false;
     }
     out.U64(address);
     const auto* array = reinterpret_cast<const RefDynamicArrayOfRValue*>(static_cast<uintptr_t>(address));
@@ -355,28 +351,17 @@ bool Debug_GetArrays(DbgReader& in, DbgWriter& out) {
     out.U32(0);
     out.U32(static_cast<uint32_t>(length));
     for (int k = 0; k < length; ++k) VM::WriteRValueToBuffer(&array->m_Array[k], out);
-    ++written;
-  }
-  out.Patch(countAt, written);
-  return whole;
+    return true;
+  });
 }
 
 bool Debug_GetStructures(DbgReader& in, DbgWriter& out) {
-  uint32_t count = 0;
-  if (!ReadCount(in, count)) {
-    out.U32(0);
-    return false;
-  }
-  const size_t countAt = out.Placeholder();
-  uint32_t written = 0;
-  bool whole = true;
-  for (uint32_t i = 0; i < count; ++i) {
+  return AnswerEach(in, out, [&] {
     uint32_t kind = 0;
     uint32_t index = 0;
     int32_t start = 0;
     if (!in.U32(kind) || !in.U32(index) || !in.S32(start)) {
-      whole = false;
-      break;
+      return false;
     }
     out.U32(kind);
     out.U32(index);
@@ -404,10 +389,8 @@ bool Debug_GetStructures(DbgReader& in, DbgWriter& out) {
       default:
         break;
     }
-    ++written;
-  }
-  out.Patch(countAt, written);
-  return whole;
+    return true;
+  });
 }
 
 bool Debug_PokeStructure(DbgReader& in, DbgWriter& out) {
@@ -467,27 +450,17 @@ bool Debug_PokeStructure(DbgReader& in, DbgWriter& out) {
 }
 
 bool Debug_GetBuffers(DbgReader& in, DbgWriter& out) {
-  int32_t count = 0;
-  if (!in.S32(count)) {
-    out.U32(0);
-    return false;
-  }
-  const size_t countAt = out.Placeholder();
-  uint32_t written = 0;
-  bool whole = true;
-  for (int32_t i = 0; i < count; ++i) {
+  return AnswerEach<true>(in, out, [&] {
     int32_t index = 0;
     uint32_t page = 0;
     if (!in.S32(index) || !in.U32(page)) {
-      whole = false;
-      break;
+      return false;
     }
     out.U32(static_cast<uint32_t>(index));
-    ++written;
     const IBuffer* buffer = GetIBuffer(index);
     if (buffer == nullptr) {
       out.U32(kMissing);
-      continue;
+      return true;
     }
     const int64_t size = buffer->Size();
     int64_t offset = static_cast<int64_t>(page) * kDbgBufferPage;
@@ -501,34 +474,22 @@ bool Debug_GetBuffers(DbgReader& in, DbgWriter& out) {
     out.U32(static_cast<uint32_t>(offset));
     out.U32(static_cast<uint32_t>(bytes));
     if (bytes > 0) out.Bytes(buffer->Data() + offset, static_cast<size_t>(bytes));
-  }
-  out.Patch(countAt, written);
-  return whole;
+    return true;
+  });
 }
 
 bool Debug_GetTextures(DbgReader& in, DbgWriter& out) {
-  int32_t count = 0;
-  if (!in.S32(count)) {
-    out.U32(0);
-    return false;
-  }
-  const size_t countAt = out.Placeholder();
-  uint32_t written = 0;
-  bool whole = true;
-  for (int32_t i = 0; i < count; ++i) {
+  return AnswerEach<true>(in, out, [&] {
     uint32_t id = 0;
     uint32_t what = 0;
     if (!in.U32(id) || !in.U32(what)) {
-      whole = false;
-      break;
+      return false;
     }
     if (what == 0) {
       WriteSurface(out, static_cast<int32_t>(id));
     } else {
       WriteTexture(out, static_cast<int32_t>(id));
     }
-    ++written;
-  }
-  out.Patch(countAt, written);
-  return whole;
+    return true;
+  });
 }
