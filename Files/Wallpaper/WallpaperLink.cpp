@@ -71,9 +71,21 @@ NetworkManager::~NetworkManager() = default;
 
 NetworkManager* NetworkManager::Create() { return new NetworkManager(); }
 
-bool NetworkManager::ConnectOnce(const std::string& address) {
-  Setting<bool> async(g_network_async_connect, true);
-  return m_socket->Connect(address.c_str(), port) >= 0;
+bool NetworkManager::ConnectNext() {
+  int result = -1;
+  int error = 0;
+  while (m_nextAddress < m_addresses.size()) {
+    const std::string& address = m_addresses[m_nextAddress++];
+    if (m_socket->sock < 0 && m_socket->CreateSocket() < 0) break;
+    Setting<bool> async(g_network_async_connect, true);
+    result = m_socket->Connect(address.c_str(), port);
+    error = errno;
+    if (result >= 0) return true;
+  }
+  dbg_csol->Output("Error connecting socket to %s:%i. Error code: %i, errno: %i!\n", host.c_str(), port,
+                   result, error);
+  m_socket.reset();
+  return false;
 }
 
 void NetworkManager::InitSocket() {
@@ -88,14 +100,9 @@ void NetworkManager::InitSocket() {
     return;
   }
   dbg_csol->Output("Connecting to %s:%i...\n", host.c_str(), port);
-  int result = -1;
-  for (const std::string& address : AddressesOf(host)) {
-    if (ConnectOnce(address)) return;
-    result = qjSocket::m_LastError;
-  }
-  dbg_csol->Output("Error connecting socket to %s:%i. Error code: %i, errno: %i!\n", host.c_str(), port,
-                   result, errno);
-  m_socket.reset();
+  m_addresses = AddressesOf(host);
+  m_nextAddress = 0;
+  ConnectNext();
 }
 
 int NetworkManager::Send(const uint8_t* payload, int length) {
@@ -138,8 +145,11 @@ void NetworkManager::Process() {
     const int state = m_socket->ProcessBackgroundConnect();
     if (state == 0) return;
     if (state < 0) {
-      DropSocket();
-      return;
+      // Refused at this address: the host may listen at another one.
+      m_socket->Close();
+      m_reader.Clear();
+      if (!ConnectNext()) return;
+      if (m_socket->m_bSocketConnecting && m_socket->ProcessBackgroundConnect() <= 0) return;
     }
     m_socket->m_bSocketConnecting = false;
   }

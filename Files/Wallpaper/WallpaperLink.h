@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Files/Wallpaper/WallpaperFrames.h"
 
@@ -67,10 +68,14 @@ class NetworkManager {
   int64_t pingInterval = kPingIntervalMicroseconds;
 
  private:
-  bool ConnectOnce(const std::string& address);
+  // Starts a connection to the next address not tried yet; false (logged,
+  // no socket) when none is left.
+  bool ConnectNext();
   void ReadMessages();
 
   std::unique_ptr<qjSocket> m_socket;
+  std::vector<std::string> m_addresses;  // of the host, for this attempt
+  size_t m_nextAddress = 0;
   FrameReader m_reader;
 };
 
