@@ -78,6 +78,7 @@ TEST_F(WallpaperLink, WithoutAHostTheRunnerLogsEachAttemptAndRetriesEveryTenSeco
   // The host comes up: the next ping connects and is its first message.
   ASSERT_TRUE(m_host.Start());
   StepUntil(30 * kSecond);
+  Step();  // a ping written while the connect completes leaves with the next step
   ASSERT_TRUE(m_host.WaitForMessages(1));
   EXPECT_EQ(m_host.Connections(), 1);
   EXPECT_EQ(m_host.Received(), std::vector<std::string>{kPing});
