@@ -76,8 +76,12 @@ TEST(WallpaperFrames, LengthsOutsideTheLimitAreRefusedAndAnEmptyPayloadIsAMessag
     std::string payload = "left over";
     int32_t bad = 0;
     EXPECT_EQ(reader.Next(payload, bad), c.expected);
-    if (c.expected == FrameReader::Result::BadLength) EXPECT_EQ(bad, c.length);
-    if (c.expected == FrameReader::Result::Message) EXPECT_EQ(payload, "");
+    if (c.expected == FrameReader::Result::BadLength) {
+      EXPECT_EQ(bad, c.length);
+    }
+    if (c.expected == FrameReader::Result::Message) {
+      EXPECT_EQ(payload, "");
+    }
   }
 }
 

@@ -145,9 +145,13 @@ TEST_F(WallpaperLink, ConnectedSendsWhatExistsAndChangesNothing) {
     m_host.Pump(50);
     const std::vector<std::string> got = m_host.Take();
     EXPECT_EQ(got.size(), c.messages);
-    if (c.subscriptions && got.size() == 3) EXPECT_EQ(got[2].find(R"({"type":"subscriptions")"), 0u);
+    if (c.subscriptions && got.size() == 3) {
+      EXPECT_EQ(got[2].find(R"({"type":"subscriptions")"), 0u);
+    }
     RValue values = ConfigValues();
-    if (c.config) EXPECT_EQ(NumberAt(values, "a"), 2) << "unchanged";
+    if (c.config) {
+      EXPECT_EQ(NumberAt(values, "a"), 2) << "unchanged";
+    }
     FREE_RValue(&values);
   }
   // "connected" with a value applies it first.
@@ -219,7 +223,9 @@ TEST_F(WallpaperLink, BadInputFromTheHostIsLoggedAndDropped) {
     ASSERT_TRUE(m_host.SendRaw(c.bytes));
     m_host.Pump(20);
     EXPECT_NO_THROW(Step());
-    if (!c.line.empty()) EXPECT_TRUE(m_console.Has(c.line)) << m_console.Text();
+    if (!c.line.empty()) {
+      EXPECT_TRUE(m_console.Has(c.line)) << m_console.Text();
+    }
     RValue values = ConfigValues();
     EXPECT_EQ(NumberAt(values, "a"), 2) << "settings unchanged";
     FREE_RValue(&values);
