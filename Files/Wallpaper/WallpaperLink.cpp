@@ -107,21 +107,23 @@ void NetworkManager::InitSocket() {
 
 int NetworkManager::Send(const uint8_t* payload, int length) {
   if (m_socket == nullptr) return -1;
-  if (length < 0 || length > kMaxMessageLength) {
-    dbg_csol->Output("Error sending packet. A message of %i bytes is over the %i-byte limit!\n", length,
-                     kMaxMessageLength);
-    return -1;
-  }
-  const std::vector<uint8_t> framed =
-      FrameMessage(std::string(reinterpret_cast<const char*>(payload), static_cast<size_t>(length)));
-  const int result = m_socket->Write(framed.data(), static_cast<int>(framed.size()));
-  if (result < 0) dbg_csol->Output("Error sending packet. Error code: %i!\n", result);
-  return result;
+  if (length < 0) return -1;
+  return Send(std::string(reinterpret_cast<const char*>(payload), static_cast<size_t>(length)));
 }
 
 int NetworkManager::Send(const std::string& payload) {
-  if (payload.size() > static_cast<size_t>(kMaxMessageLength)) return Send(nullptr, -1);
-  return Send(reinterpret_cast<const uint8_t*>(payload.data()), static_cast<int>(payload.size()));
+  if (m_socket == nullptr) return -1;
+  // The host refuses longer messages as this link does; a message it cannot
+  // read would only end the connection.
+  if (payload.size() > static_cast<size_t>(kMaxMessageLength)) {
+    dbg_csol->Output("Error sending packet. A message of %zu bytes is over the %i-byte limit!\n",
+                     payload.size(), kMaxMessageLength);
+    return -1;
+  }
+  const std::vector<uint8_t> framed = FrameMessage(payload);
+  const int result = m_socket->Write(framed.data(), static_cast<int>(framed.size()));
+  if (result < 0) dbg_csol->Output("Error sending packet. Error code: %i!\n", result);
+  return result;
 }
 
 void NetworkManager::SendPing() {
