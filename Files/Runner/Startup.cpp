@@ -43,6 +43,7 @@
 #include "Files/Step/StepHooks.h"
 #include "Files/Video/AvVideoBackEnd.h"
 #include "Files/Video/QjalVideoAudioOut.h"
+#include "Files/Wallpaper/WallpaperLink.h"
 #include "Platform/Timing.h"
 
 bool g_bGetResolution = true;
@@ -185,7 +186,7 @@ bool PhaseTwo() {
   VM::Init();
   if (g_bWallpaperMode) {
     init_csol->Output("Wallpaper Network\n");
-    Wallpaper_InitNetworkManager();
+    Wallpaper::InitNetworkManager();
   }
   init_csol->Output("Create Load Form\n");
   init_csol->Output("Do The Work\n");

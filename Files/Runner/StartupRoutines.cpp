@@ -25,8 +25,8 @@
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
 #include "Files/Function/Networking/NetworkBuiltins.h"
-#include "Files/Function/Physics/PhysicsRegistration.h"
 #include "Files/Function/Particle/ParticleBuiltins.h"
+#include "Files/Function/Physics/PhysicsRegistration.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Shaders/ShaderBuiltins.h"
@@ -63,6 +63,9 @@
 #include "Files/Variable/VariableNames.h"
 #include "Files/Vertex/VertexFormat.h"
 #include "Files/Video/VideoPlayer.h"
+#include "Files/Wallpaper/WallpaperBuiltins.h"
+#include "Files/Wallpaper/WallpaperConfig.h"
+#include "Files/Wallpaper/WallpaperLink.h"
 
 namespace {
 // The release-mode built-in turns start-up's debug mode.
@@ -102,7 +105,8 @@ SBuiltinGroup g_BuiltinGroups[] = {
       {"InitMetroFunctions", InitMetroFunctions},
       {"CLayerManager::InitLayerFunctions", CLayerManager::InitLayerFunctions}}},
     {"Multiplayer..",
-     {{"Rollback::InitMultiplayerFunctions", nullptr}, {"Wallpaper::InitWallpaperFunctions", nullptr}}},
+     {{"Rollback::InitMultiplayerFunctions", nullptr},
+      {"Wallpaper::InitWallpaperFunctions", Wallpaper::InitWallpaperFunctions}}},
 };
 const int g_BuiltinGroupCount = sizeof g_BuiltinGroups / sizeof g_BuiltinGroups[0];
 
@@ -130,6 +134,8 @@ SStartupRoutine g_Finalisers[] = {
     {"CleanGestures", CleanGestures},
     {"QuitQujaFunctions", QuitQujaFunctions},
     {"QuitNetworkingFunctions", QuitNetworkingFunctions},
+    {"Wallpaper::Link_Reset", Wallpaper::Link_Reset},
+    {"Wallpaper::Config_Reset", Wallpaper::Config_Reset},
     {"FINALIZE_Sequence_Main", FINALIZE_Sequence_Main},
     {"FINALIZE_Score", FINALIZE_Score},
     {"FINALIZE_Code_Constant", nullptr},

@@ -54,8 +54,7 @@ void JobManager_CreateInitStart();
 #include "Files/Sequence/SequenceLoad.h"
 #include "Files/Sequence/SequenceManager.h"
 
-// PlatformStub.cpp: replaced when wallpapers and extensions land.
-void Wallpaper_InitNetworkManager();
+// PlatformStub.cpp: replaced when extensions land.
 void DLL_CallInitFunction(const char* file, const char* function, const char* argument);
 
 // ExtensionStub.cpp: replaced when extension packages land.
