@@ -11,6 +11,7 @@
 #include "Files/UILayer/UILayerRecords.h"
 
 class CLayer;
+class QJObjectBase;
 struct RValue;
 
 namespace kz::uilayer {
@@ -36,6 +37,10 @@ struct ElementParams {
   InstanceRecord instance;
   AssetRecord asset;  // sequence or sprite
   TextRecord text;
+  // Made from a struct: the struct form's defaults apply and an instance's
+  // variables struct (a global collector root, owned) is copied into it.
+  bool fromStruct = false;
+  QJObjectBase* variables = nullptr;
 };
 
 class UILayerElement {
