@@ -10,7 +10,7 @@
 
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/RoomDraw/GuiView.h"
-#include "Files/UILayer/UILayerElementsStub.h"
+#include "Files/UILayer/UILayerElements.h"
 #include "Files/UILayer/UILayerTree.h"
 #include "RunnerTestSupport.h"
 #include "tests/common/graphics/RecordingGraphics.h"
@@ -52,7 +52,7 @@ Rect PanelRect(const char* layer, size_t i) {
   const kz::uilayer::UILayer* ui = UILayers_Get_By_Name(layer);
   if (ui == nullptr) return Rect{-1, -1, -1, -1};
   const auto* panel = FLEXPANEL_Get_UILayer_Container(YGNodeGetChild(ui->get_flexpanel_node(), i));
-  return static_cast<const kz::uilayer::UILayerElementStandIn*>(panel->get_elements().at(0).get())->rect;
+  return static_cast<const kz::uilayer::UILayerElement*>(panel->get_elements().at(0).get())->get_rect();
 }
 
 TEST_F(UILayerGame, PanelsAreLaidOutInTheGuiAndInTheView) {

@@ -11,10 +11,13 @@
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Function/Misc/FlexPanelBuiltins.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/UILayer/FlexPanelStruct.h"
+#include "Files/UILayer/UILayerElements.h"
 #include "Files/UILayer/UILayerTree.h"
 #include "Files/Variable/VariableNames.h"
+#include "tests/Files/Font/FontTestSupport.h"
 #include "tests/Files/Function/Layer/LayerBuiltinsTestSupport.h"
 #include "tools/gamedata/ChunkFind.h"
 #include "tools/gamedata/UILayerWriter.h"
@@ -505,6 +508,157 @@ TEST_F(FlexPanelBuiltinsTest, LayoutPositionsAreRelativeUnlessAskedForAbsolute) 
   const RValue& rootAt = Do("flexpanel_node_layout_get_position", {root});
   EXPECT_EQ(Member(rootAt, "paddingLeft")->val, 10);
   EXPECT_EQ(Member(rootAt, "width")->val, 200);
+}
+
+}  // namespace
+}  // namespace layer_builtins_test
+
+namespace layer_builtins_test {
+namespace {
+
+// Element structs under "layerElements".
+class FlexPanelElementsTest : public FlexPanelBuiltinsTest {
+ protected:
+  const kz::uilayer::UILayerElement* FirstElement(const RValue& node) {
+    const kz::uilayer::UILayerContainer* container = FLEXPANEL_Get_UILayer_Container(NodeOf(node));
+    if (container == nullptr || container->get_elements().empty()) return nullptr;
+    return container->get_elements()[0].get();
+  }
+  // A node made from {"layerElements":[<element>]}.
+  std::string Build(const std::string& element) {
+    const std::string json = R"({"layerElements":[)" + element + "]}";
+    return Error("flexpanel_create_node", {Str(json.c_str())});
+  }
+};
+
+TEST_F(FlexPanelElementsTest, RefusedElementStructsNameWhatIsWrong) {
+  struct Case {
+    const char* element;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"type":"sprite","spriteIndex":1})",
+       "Unknown layer element type 'sprite' in flexpanel element data"},
+      {R"({"spriteIndex":1})", "Required key 'type' missing in flexpanel struct"},
+      {R"({"type":"Instance"})", "Required key 'instanceObjectIndex' missing in flexpanel struct"},
+      {R"({"type":"Text","textText":"a"})", "Required key 'textFontIndex' missing in flexpanel struct"},
+      {R"({"type":"Sprite","spriteIndex":1,"flexAnchor":"middlecentre"})",
+       "Invalid enum constant 'middlecentre' in flexpanel struct"},
+      {R"({"type":"Sprite","spriteIndex":1,"foo":2})", "Unknown property 'foo' in flexpanel element data"},
+      {R"({"type":"Sequence","sequenceIndex":0,"spriteIndex":1})",
+       nullptr},  // no sequence: a reference error
+      {R"({"type":"Sprite","spriteIndex":99})", nullptr},
+      {"3", "flexpanel element data must be a struct"},
+      {R"({"type":"Text","textFontIndex":0,"textText":"a","spriteIndex":1})",
+       "Unknown property 'spriteIndex' in flexpanel element data"},
+  };
+  // Font 0 for the complete text struct.
+  QuadCapture capture;
+  Font_Init();
+  const int page = GR_Texture_Create_Empty(64, 64, false, false, eTextureFormat_RGBA8);
+  gamedata::FontSpec font;
+  font.name = "fnt";
+  font.glyphs = font_test::Glyphs("a", 10);
+  font.entry = 0;
+  gamedata::PageEntrySpec entry;
+  entry.width = entry.height = entry.cropWidth = entry.cropHeight = 64;
+  entry.page = int16_t(page);
+  std::vector<uint8_t> fontImage;
+  ASSERT_TRUE(font_test::LoadFonts({font}, {entry}, fontImage));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    const std::string message = Build(c.element);
+    if (c.message != nullptr)
+      EXPECT_EQ(message, c.message);
+    else
+      EXPECT_FALSE(message.empty());
+  }
+  EXPECT_EQ(Build(R"({"type":"Text","textFontIndex":0,"textText":"a"})"), "") << "the complete struct";
+  UILayers_ResetState();
+  FINALIZE_Font_Main();
+  GR_Texture_Free(page);
+  g_wadVersion = 0;
+}
+
+TEST_F(FlexPanelElementsTest, ElementStructDefaults) {
+  const RValue sprite = NewNode(R"({"layerElements":[{"type":"Sprite","spriteIndex":1,"elementId":17}]})");
+  const kz::uilayer::UILayerElement* s = FirstElement(sprite);
+  ASSERT_NE(s, nullptr);
+  const kz::uilayer::ElementParams& sp = s->get_params();
+  EXPECT_EQ(sp.kind, kz::uilayer::NodeType::Sprite);
+  EXPECT_EQ(sp.asset.index, 1);
+  EXPECT_EQ(sp.asset.xscale, 1);
+  EXPECT_EQ(sp.asset.yscale, 1);
+  EXPECT_EQ(sp.asset.colour, 0u) << "invisible until a colour is set";
+  EXPECT_EQ(sp.asset.imageSpeed, 1);
+  EXPECT_EQ(sp.asset.headOrFrame, 0) << "sprite image index";
+  EXPECT_EQ(sp.props.anchor, 0);
+  EXPECT_TRUE(sp.props.visible);
+  EXPECT_EQ(s->get_element_id(), -1) << "elementId is ignored";
+
+  const RValue instance = NewNode(
+      R"({"layerElements":[{"type":"Instance","instanceObjectIndex":0,"flexAnchor":"MiddleCentre","instanceId":5}]})");
+  const kz::uilayer::ElementParams& ip = FirstElement(instance)->get_params();
+  EXPECT_EQ(ip.instance.imageIndex, 1) << "instance image index";
+  EXPECT_EQ(ip.instance.instanceId, -1) << "a new id at creation";
+  EXPECT_EQ(ip.props.anchor, 4);
+  EXPECT_EQ(ip.variables, nullptr);
+}
+
+TEST_F(FlexPanelElementsTest, ElementsWrittenBackAreReadBackUnchanged) {
+  const RValue node = NewNode(
+      R"({"clipContent":true,"layerElements":[{"type":"Sprite","spriteIndex":2,"spriteScaleX":2.5,)"
+      R"("spriteColour":4278190335,"flexStretchWidth":true,"flexAnchor":"BottomRight","elementOrder":7},)"
+      R"({"type":"Instance","instanceObjectIndex":0,"instanceVariables":{"hp":3},"instanceOffsetY":4}]})");
+  const RValue& written = Do("flexpanel_node_get_struct", {node});
+  EXPECT_TRUE(Member(written, "clipContent")->val != 0);
+  const RValue* elements = Member(written, "layerElements");
+  ASSERT_NE(elements, nullptr);
+  ASSERT_EQ(elements->pRefArray->m_length, 2);
+  const RValue& sprite = elements->pRefArray->m_Array[0];
+  EXPECT_EQ(Text(Member(sprite, "type")), "Sprite");
+  EXPECT_EQ(Text(Member(sprite, "flexAnchor")), "BottomRight");
+  EXPECT_EQ(Member(sprite, "spriteIndex")->Kind(), VALUE_REF);
+  const RValue* variables = Member(elements->pRefArray->m_Array[1], "instanceVariables");
+  ASSERT_NE(variables, nullptr);
+  EXPECT_EQ(Member(*variables, "hp")->val, 3);
+
+  const RValue again = Do("flexpanel_create_node", {written});
+  const RValue& rewritten = Do("flexpanel_node_get_struct", {again});
+  std::string where;
+  EXPECT_TRUE(SameTree(written, rewritten, where)) << where;
+  const kz::uilayer::ElementParams& p = FirstElement(again)->get_params();
+  EXPECT_EQ(p.asset.colour, 4278190335u);
+  EXPECT_EQ(p.asset.xscale, 2.5f);
+  EXPECT_EQ(FirstElement(again)->get_creation_order(), 7);
+}
+
+TEST_F(FlexPanelElementsTest, ATreeInsertedUnderAUILayerCreatesItsElementsAndIsLaidOut) {
+  LoadHud();
+  const RValue tree =
+      NewNode(R"({"width":40,"height":20,"layerElements":[{"type":"Instance","instanceObjectIndex":0,)"
+              R"("flexAnchor":"MiddleCentre","instanceOffsetX":1}]})");
+  const kz::uilayer::UILayerElement* element = FirstElement(tree);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(element->get_element_id(), -1) << "nothing made before it joins a UI layer";
+  EXPECT_EQ(Error("flexpanel_node_insert_child", {HudRoot(), tree, Number(1)}), "");
+  const auto* placed = static_cast<const kz::uilayer::UILayerInstance*>(element);
+  CInstance* instance = CInstance::Find(placed->get_instance_id());
+  ASSERT_NE(instance, nullptr);
+  EXPECT_TRUE(instance->Is(INSTANCE_CREATED)) << "create ran at insertion";
+  EXPECT_EQ(element->get_creation_order(), -1) << "below the orders of the tree it joins";
+  // Laid out at once: the second child of a column, under the 100 x 50 panel.
+  EXPECT_FLOAT_EQ(instance->i_x, 20 + 1);
+  EXPECT_FLOAT_EQ(instance->i_y, 50 + 10);
+  const RValue& root = Do("flexpanel_node_get_struct", {HudRoot()});
+  const RValue* nodes = Member(root, "nodes");
+  ASSERT_NE(nodes, nullptr);
+  ASSERT_EQ(nodes->pRefArray->m_length, 2);
+  const RValue* listed = Member(nodes->pRefArray->m_Array[1], "layerElements");
+  ASSERT_NE(listed, nullptr);
+  ASSERT_EQ(listed->pRefArray->m_length, 1);
+  EXPECT_EQ(Text(Member(listed->pRefArray->m_Array[0], "type")), "Instance");
+  EXPECT_EQ(RefIndexOf(Member(listed->pRefArray->m_Array[0], "instanceId")->v64), instance->i_id);
 }
 
 }  // namespace
