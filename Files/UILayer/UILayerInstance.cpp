@@ -53,7 +53,8 @@ void UILayerInstance::create_element(CLayer* layer, bool run_events) {
   instance->SetImageIndexExt(rec.imageIndex);
   instance->i_imageblend = rec.colour & 0xFFFFFF;
   instance->i_imagealpha = float(rec.colour >> 24) / 255.0f;
-  // Through the setter, which also settles the default-transform flag.
+  // The setter settles the default-transform flag (blend and alpha count)
+  // only when the angle changes: moved away and back.
   instance->SetImageAngle(rec.angle + 1.0f);
   instance->SetImageAngle(rec.angle);
   Current_Object = rec.objectIndex;

@@ -3,7 +3,11 @@
 // without wrapping, and the container's creation orders.
 #include <cmath>
 
+#include "Files/Base/Setting.h"
+#include "Files/Code/Collector.h"
+#include "Files/Code/GCObjectContainer.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/Sprite/Sprite.h"
@@ -209,6 +213,11 @@ TEST_F(UILayerElementsTest, InstancesArePlacedByTheirSpritesBoxAndOrigin) {
     EXPECT_FLOAT_EQ(instance->i_imagescaley, c.scaleY);
     EXPECT_EQ(Runner(element)->m_type, eLayerElementType_Instance);
     UILayers_ResetState();
+    // Marked destroyed with its element; freed here rather than by a frame.
+    EXPECT_TRUE(instance->Is(INSTANCE_MARKED));
+    if (g_fGarbageCollection) RemoveGlobalObject(instance);
+    Setting<bool> direct(g_fGarbageCollection, false);
+    Room()->DeleteInstance(instance, false, true, false);
   }
 }
 

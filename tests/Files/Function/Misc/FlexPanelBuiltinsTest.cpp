@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/Setting.h"
+#include "Files/Code/Collector.h"
+#include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Function/Misc/FlexPanelBuiltins.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/Room.h"
 #include "Files/Json/JsonDecode.h"
 #include "Files/UILayer/FlexPanelStruct.h"
 #include "Files/UILayer/UILayerElements.h"
@@ -659,6 +663,13 @@ TEST_F(FlexPanelElementsTest, ATreeInsertedUnderAUILayerCreatesItsElementsAndIsL
   ASSERT_EQ(listed->pRefArray->m_length, 1);
   EXPECT_EQ(Text(Member(listed->pRefArray->m_Array[0], "type")), "Instance");
   EXPECT_EQ(RefIndexOf(Member(listed->pRefArray->m_Array[0], "instanceId")->v64), instance->i_id);
+  // Removing the element marks the instance destroyed; a frame would then
+  // free it. Freed here, before the objects it belongs to go.
+  UILayers_ResetState();
+  EXPECT_TRUE(instance->Is(INSTANCE_MARKED));
+  if (g_fGarbageCollection) RemoveGlobalObject(instance);
+  Setting<bool> direct(g_fGarbageCollection, false);
+  Room()->DeleteInstance(instance, false, true, false);
 }
 
 }  // namespace
