@@ -166,10 +166,11 @@ TEST_F(FlexPanelBuiltinsTest, StructKeysSetTheStyleTheirValuesName) {
     }
     const auto [value, unit] = ValueUnit(result);
     EXPECT_EQ(unit, c.unit);
-    if (std::isnan(c.value))
+    if (std::isnan(c.value)) {
       EXPECT_TRUE(std::isnan(value)) << value;
-    else
+    } else {
       EXPECT_EQ(value, c.value);
+    }
   }
 }
 
@@ -438,7 +439,9 @@ TEST_F(FlexPanelBuiltinsTest, SettersFollowTheirUnitRules) {
     }
     const auto [value, unit] = ValueUnit(result);
     EXPECT_EQ(unit, c.unit);
-    if (!std::isnan(c.value)) EXPECT_EQ(value, c.value);
+    if (!std::isnan(c.value)) {
+      EXPECT_EQ(value, c.value);
+    }
   }
 }
 
@@ -572,10 +575,11 @@ TEST_F(FlexPanelElementsTest, RefusedElementStructsNameWhatIsWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.element);
     const std::string message = Build(c.element);
-    if (c.message != nullptr)
+    if (c.message != nullptr) {
       EXPECT_EQ(message, c.message);
-    else
+    } else {
       EXPECT_FALSE(message.empty());
+    }
   }
   EXPECT_EQ(Build(R"({"type":"Text","textFontIndex":0,"textText":"a"})"), "") << "the complete struct";
   UILayers_ResetState();
