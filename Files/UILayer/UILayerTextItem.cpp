@@ -76,18 +76,20 @@ YGSize UILayerTextItem::calc_base_text_size() const {
   return size;
 }
 
-YGSize UILayerTextItem::measure_item(YGNodeConstRef node, float, float) const {
+YGSize UILayerTextItem::measure_item(YGNodeConstRef node, float width, float height) const {
   const YGSize base = calc_base_text_size();
   const InstanceFlexProperties& props = params.props;
   if (params.text.wrap || !props.stretchKeepAspect || !(props.stretchWidth || props.stretchHeight))
     return base;
-  if (!(base.width > 0.0f) || !(base.height > 0.0f)) return base;
+  if (!(base.width > 0.0f) || !(base.height > 0.0f) || node == nullptr) return base;
+  // The style's units say which way the size is fixed; the sizes themselves
+  // are the available ones the layout passes.
   const float r = base.width / base.height;
-  const YGValue width = YGNodeStyleGetWidth(node);
-  const YGValue height = YGNodeStyleGetHeight(node);
-  if (width.unit == YGUnitAuto && height.unit == YGUnitAuto) return base;
-  if (width.unit == YGUnitAuto) return YGSize{std::fabs(height.value * r), base.height};
-  return YGSize{base.width, std::fabs(width.value / r)};
+  const bool autoWidth = YGNodeStyleGetWidth(node).unit == YGUnitAuto;
+  const bool autoHeight = YGNodeStyleGetHeight(node).unit == YGUnitAuto;
+  if (autoWidth && autoHeight) return base;
+  if (autoWidth) return YGSize{std::fabs(height * r), base.height};
+  return YGSize{base.width, std::fabs(width / r)};
 }
 
 void UILayerTextItem::position(const Rect& rect, const Rect& clip, bool clipped) {

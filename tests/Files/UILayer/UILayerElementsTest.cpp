@@ -10,6 +10,8 @@
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
+#include "Files/Sequence/Sequence.h"
+#include "Files/Sequence/SequenceManager.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/UILayer/UILayerElements.h"
@@ -140,6 +142,42 @@ TEST_F(UILayerElementsTest, TiledSpritesClipToTheirRectangle) {
   // Neither tiled nor clipped: no clip rectangle at all.
   const UILayerElement* plain = Place(SpriteLeaf(Flex(0, false, false, false)));
   EXPECT_EQ(Runner(plain)->m_pClipRect, nullptr);
+}
+
+TEST_F(UILayerElementsTest, SequencesStretchToTheirPanelFromTheirOwnSize) {
+  CSequence* sequence = g_SequenceManager.GetNewSequence();
+  sequence->extra[0] = 40;  // width
+  sequence->extra[1] = 20;  // height
+  struct Case {
+    const char* what;
+    UIElementFlexSpec flex;
+    float scaleX, scaleY;
+  };
+  const Case cases[] = {
+      {"width only: the other axis at 1 whatever its own scale", Flex(0, true, false, false), 2.5f, 1},
+      {"width only keep aspect", Flex(0, true, false, true), 2.5f, 2.5f},
+      {"both keep aspect fits the height", Flex(0, true, true, true), 2.5f, 2.5f},
+      {"no stretch keeps its own scales", Flex(0, false, false, false), 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gamedata::UIAssetSpec spec;
+    spec.index = sequence->id;
+    spec.xscale = 2;
+    spec.yscale = 3;
+    UINodeSpec leaf = gamedata::UISequence(spec);
+    leaf.flex = c.flex;
+    const UILayerElement* element = Place(leaf);
+    const YGSize natural = element->measure_item(nullptr, 1, 1);
+    EXPECT_EQ(natural.width, 40) << "unscaled";
+    EXPECT_EQ(natural.height, 20);
+    auto* runner = static_cast<CLayerSequenceElement*>(Runner(element));
+    ASSERT_NE(runner, nullptr);
+    EXPECT_FLOAT_EQ(runner->m_scaleX, c.scaleX);
+    EXPECT_FLOAT_EQ(runner->m_scaleY, c.scaleY);
+    UILayers_ResetState();
+  }
+  g_SequenceManager.FreeSequence(sequence);
 }
 
 TEST_F(UILayerElementsTest, SpriteNaturalSizesFollowScaleAndAngle) {
@@ -306,6 +344,24 @@ TEST_F(UILayerTextTest, WrappedTextMeasuresUnscaledAndUnwrappedScaled) {
     EXPECT_EQ(size.height, c.height);
     UILayers_ResetState();
   }
+}
+
+TEST_F(UILayerTextTest, KeepAspectTextFollowsTheAvailableSizeOnItsFixedSide) {
+  // "abcde" is 50 x 20 (ratio 2.5); its panel has a style width of 100 and
+  // a style height of 50 (both set) or auto.
+  const UILayerTextItem* text = Text("abcde", false, 0, 1, 1, Flex(0, true, false, true));
+  YGNodeRef panel = ChildPanel(Layer(0), 0)->get_flexnode();
+  YGSize size = text->measure_item(panel, 80, 30);
+  EXPECT_EQ(size.width, 50);
+  EXPECT_EQ(size.height, 32) << "the available width over the ratio";
+  YGNodeStyleSetWidthAuto(panel);
+  size = text->measure_item(panel, 80, 30);
+  EXPECT_EQ(size.width, 75) << "the available height times the ratio";
+  EXPECT_EQ(size.height, 20);
+  YGNodeStyleSetHeightAuto(panel);
+  size = text->measure_item(panel, 80, 30);
+  EXPECT_EQ(size.width, 50) << "both auto: its own size";
+  EXPECT_EQ(size.height, 20);
 }
 
 TEST_F(UILayerTextTest, StretchedTextScalesToThePanelAndKeepsItsFrame) {
