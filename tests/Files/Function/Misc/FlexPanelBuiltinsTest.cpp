@@ -676,5 +676,21 @@ TEST_F(FlexPanelElementsTest, ATreeInsertedUnderAUILayerCreatesItsElementsAndIsL
   Room()->DeleteInstance(instance, false, true, false);
 }
 
+TEST_F(FlexPanelElementsTest, AnInstanceJoiningAHiddenLayerIsDeactivated) {
+  LoadHud();
+  UILayers_Get_By_Name("HUD")->get_layer()->m_visible = false;
+  const RValue tree = NewNode(R"({"layerElements":[{"type":"Instance","instanceObjectIndex":0}]})");
+  EXPECT_EQ(Error("flexpanel_node_insert_child", {HudRoot(), tree, Number(0)}), "");
+  const auto* element = static_cast<const kz::uilayer::UILayerInstance*>(FirstElement(tree));
+  CInstance* instance = CInstance::Find(element->get_instance_id());
+  ASSERT_NE(instance, nullptr);
+  EXPECT_TRUE(instance->Is(INSTANCE_CREATED));
+  EXPECT_TRUE(instance->Is(INSTANCE_DEACTIVATED));
+  UILayers_ResetState();
+  if (g_fGarbageCollection) RemoveGlobalObject(instance);
+  Setting<bool> direct(g_fGarbageCollection, false);
+  Room()->DeleteInstance(instance, false, true, false);
+}
+
 }  // namespace
 }  // namespace layer_builtins_test
