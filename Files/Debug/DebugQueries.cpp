@@ -23,11 +23,11 @@
 #include "Files/DataStructures/DsStack.h"
 #include "Files/Debug/DebugState.h"
 #include "Files/Debug/DebugValues.h"
-#include "Files/Debug/FlexPanelNodeStub.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Surface/Surface.h"
+#include "Files/UILayer/FlexPanelStruct.h"
 
 namespace {
 
@@ -331,7 +331,18 @@ bool Debug_GetJSInstances(DbgReader& in, DbgWriter& out) {
 }
 
 bool Debug_GetFlexPanelNodeData(DbgReader& in, DbgWriter& out) {
-  return WriteObjects(in, out, [](uint64_t handle) { return DebugFlexPanel_StructForNode(handle); });
+  // Each node's struct is made for the reply and held until the next one.
+  RValue held;
+  RValue_SetUndefined(&held);
+  const bool whole = WriteObjects(in, out, [&](uint64_t id) -> QJObjectBase* {
+    FREE_RValue(&held);
+    RValue_SetUndefined(&held);
+    if (id > uint64_t(INT32_MAX)) return nullptr;
+    FLEXPANEL_GetStructForNodeId(int32_t(id), &held);
+    return held.Kind() == VALUE_OBJECT ? held.pObj : nullptr;
+  });
+  FREE_RValue(&held);
+  return whole;
 }
 
 bool Debug_GetArrays(DbgReader& in, DbgWriter& out) {

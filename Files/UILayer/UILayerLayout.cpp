@@ -65,7 +65,7 @@ void UILayerContainer::position(const Rect& rect, const Rect& clip, bool clipped
     childClipped = true;
   }
   visit_children([&](UILayerFlexPanel& panel) { panel.position(own, childClip, childClipped); });
-  for (auto& element : elements) element->position(own, childClip, childClipped);
+  for (auto& element : elements) element->place(own, childClip, childClipped);
 }
 
 void UILayer::layout(const Rect& rect, int passMask) {

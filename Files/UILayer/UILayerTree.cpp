@@ -1,11 +1,17 @@
 #include "Files/UILayer/UILayerTree.h"
 
+#include <algorithm>
+
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/Console.h"
+#include "Files/Code/ArrayAccess.h"
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RefArray.h"
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
+#include "Files/UILayer/UILayerElementStructs.h"
 
 namespace kz::uilayer {
 
@@ -99,6 +105,58 @@ UILayerFlexPanel::UILayerFlexPanel(UILayerContainer* parent, const NodeView& nod
 
 UILayerFlexPanel::UILayerFlexPanel(YGNodeRef node, bool clip) : UILayerContainer(node) {
   clip_content = clip;
+}
+
+void UILayerFlexPanel::add_elements_from_array(RValue* value) {
+  if (value == nullptr || value->Kind() != VALUE_ARRAY || value->pRefArray == nullptr) return;
+  const RefDynamicArrayOfRValue* array = value->pRefArray;
+  for (int32_t i = 0; i < array->m_length; ++i) {
+    RValue* entry = &array->m_Array[i];
+    ElementParams params = ReadElementStruct(entry->Kind() == VALUE_OBJECT ? entry->pObj : nullptr);
+    elements.push_back(UILayer_MakeElement(params));
+  }
+}
+
+void UILayerContainer::serialise_elements(RValue* out) const {
+  FREE_RValue(out);
+  RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
+  array->m_refCount = 1;
+  RValue_SetArray(out, array);
+  for (size_t i = elements.size(); i-- > 0;) {
+    RValue entry;
+    RValue_SetUndefined(&entry);
+    elements[i]->serialise(entry);
+    SET_RValue_Array(out, &entry, nullptr, int(i));
+    FREE_RValue(&entry);
+  }
+}
+
+void UILayerContainer::set_creation_order(int32_t delta) {
+  for (auto& element : elements) element->set_creation_order(element->get_creation_order() + delta);
+}
+
+void ensure_ui_tree(YGNodeRef node) {
+  if (node == nullptr) return;
+  QJContext* context = FLEXPANEL_Get_Context(node);
+  if (context != nullptr && context->pContainer == nullptr)
+    context->pContainer = new UILayerFlexPanel(node, false);
+  const size_t count = YGNodeGetChildCount(node);
+  for (size_t i = 0; i < count; ++i) ensure_ui_tree(YGNodeGetChild(node, i));
+}
+
+UILayer* find_root_ui_layer(YGNodeRef node) {
+  for (YGNodeRef at = node; at != nullptr; at = YGNodeGetParent(at)) {
+    UILayerContainer* container = FLEXPANEL_Get_UILayer_Container(at);
+    if (container == nullptr) return nullptr;
+    if (container->is_ui_layer()) return static_cast<UILayer*>(container);
+  }
+  return nullptr;
+}
+
+int32_t UILayerContainer::get_max_creation_order() const {
+  int32_t largest = 0;
+  for (const auto& element : elements) largest = std::max(largest, element->get_creation_order());
+  return largest;
 }
 
 UILayer::UILayer(const NodeView& node, const LayerData& data)

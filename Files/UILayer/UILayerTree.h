@@ -18,6 +18,7 @@
 #include "Files/UILayer/UILayerReader.h"
 
 class CLayer;
+struct RValue;
 
 namespace kz::uilayer {
 
@@ -56,6 +57,12 @@ class UILayerContainer : public UILayerBase {
 
   // Child panels' elements first (in child order), then this container's.
   void create_elements(CLayer* layer, bool run_events);
+  // A new script array of the elements' structs, in element order.
+  void serialise_elements(RValue* out) const;
+  // Adds delta to the creation order of this container's own elements.
+  void set_creation_order(int32_t delta);
+  // The largest creation order of the own elements, never below 0.
+  int32_t get_max_creation_order() const;
   // Calls fn for each child node that carries a panel, in child order.
   template <class Fn>
   void visit_children(Fn&& fn) const;
@@ -85,6 +92,9 @@ class UILayerFlexPanel : public UILayerChild, public UILayerContainer {
   UILayerFlexPanel(UILayerContainer* parent, const NodeView& node);
   UILayerFlexPanel(YGNodeRef node, bool clip);
   bool is_ui_layer() const override { return false; }
+  // Builds one element per entry of a script array of element structs; a
+  // refused entry raises a script error and ends the building.
+  void add_elements_from_array(RValue* array);
 
   const FlexPanelItemData& item_data() const { return item; }
 
@@ -131,6 +141,12 @@ void UILayerContainer::visit_children(Fn&& fn) const {
     fn(*static_cast<UILayerFlexPanel*>(container));
   }
 }
+
+// Gives every node of the subtree that has no container an empty panel.
+void ensure_ui_tree(YGNodeRef node);
+// The UI layer whose own node is reached from node through its parents, all
+// of them carrying containers; null when there is none.
+UILayer* find_root_ui_layer(YGNodeRef node);
 
 // Loaded UI layers in chunk order, the creation order the next leaf takes
 // (10, 20, ... within a layer) and whether the runner layers exist yet.

@@ -10,7 +10,7 @@
 #include "Files/Function/Misc/GameControlBuiltins.h"
 #include "Files/Function/Misc/GifRecording.h"
 #include "Files/Function/Misc/MiscFunctions.h"
-#include "Files/Function/Misc/MiscFunctionsStub.h"
+#include "Files/Function/Misc/FlexPanelBuiltins.h"
 #include "Files/Function/Misc/VariableBuiltins.h"
 #include "Files/Function/Misc/VariableClone.h"
 #include "Files/GameReader/HeaderFields.h"

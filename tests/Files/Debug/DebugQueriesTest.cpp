@@ -3,6 +3,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Debug/DebugQueries.h"
 #include "Files/Debug/DebugState.h"
+#include "Files/UILayer/KZYoga.h"
 #include "tests/Files/Debug/DebugTestSupport.h"
 
 namespace debug_test {
@@ -261,6 +262,28 @@ TEST_F(DebugQueries, CountsThePacketCannotHoldEndAtTheLastWholeEntry) {
   EXPECT_FALSE(whole);
   EXPECT_EQ(Answer(Debug_PokeStructure, DbgBytes().U32(0).U32(0), &whole), DbgBytes().U32(0).bytes());
   EXPECT_FALSE(whole);
+}
+
+TEST_F(DebugQueries, FlexPanelNodesAnswerTheirStructOrNoObject) {
+  YGNodeRef node = FLEXPANEL_Create_Node(nullptr);
+  FLEXPANEL_Set_Name(node, "hud");
+  YGNodeRef gone = FLEXPANEL_Create_Node(nullptr);
+  const uint64_t goneId = uint64_t(FLEXPANEL_Get_Index(gone));
+  FLEXPANEL_Delete_Node(gone, false);
+  const uint64_t id = uint64_t(FLEXPANEL_Get_Index(node));
+  const auto reply = Answer(Debug_GetFlexPanelNodeData, DbgBytes().U32(1).U64(id));
+  DbgParse parse(reply);
+  EXPECT_EQ(parse.U32(), 1u);
+  EXPECT_EQ(parse.U64(), id);
+  ASSERT_EQ(parse.U32(), 1u) << "a struct";
+  EXPECT_GE(parse.U32(), 1u) << "its members, then those of the struct prototype";
+  EXPECT_EQ(parse.Str(), "name");
+  EXPECT_EQ(parse.U32() & 0x0FFFFFFF, uint32_t(VALUE_STRING));
+  EXPECT_EQ(parse.Str(), "hud");
+  // Deleted, never made, and beyond any index: no object.
+  EXPECT_EQ(Answer(Debug_GetFlexPanelNodeData, DbgBytes().U32(3).U64(goneId).U64(999).U64(~uint64_t(0))),
+            DbgBytes().U32(3).U64(goneId).U32(0).U64(999).U32(0).U64(~uint64_t(0)).U32(0).bytes());
+  FLEXPANEL_Reset();
 }
 
 }  // namespace

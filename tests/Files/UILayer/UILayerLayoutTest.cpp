@@ -24,27 +24,28 @@ UILayerSpec SpaceLayer(int drawSpace, std::vector<UINodeSpec> children) {
 
 // The rectangle the element of a one-element panel received.
 Rect RectOf(const UILayerContainer* panel) {
-  return static_cast<const UILayerElementStandIn*>(panel->get_elements().at(0).get())->rect;
+  return static_cast<const UILayerElement*>(panel->get_elements().at(0).get())->get_rect();
 }
 
 TEST_F(UILayerTest, APassLaysOutVisibleLayersOfItsMaskOnly) {
   ASSERT_TRUE(Load({SpaceLayer(1, {SizedPanel("g", 10, 10, {UIText({})})}),
                     SpaceLayer(2, {SizedPanel("v", 10, 10, {UIText({})})})}));
   UILayers_Create();
-  const UILayerElementStandIn* gui = Element(ChildPanel(Layer(0), 0), 0);
-  const UILayerElementStandIn* view = Element(ChildPanel(Layer(1), 0), 0);
-  const int guiBefore = gui->positions, viewBefore = view->positions;
+  const UILayerElement* gui = Element(ChildPanel(Layer(0), 0), 0);
+  const UILayerElement* view = Element(ChildPanel(Layer(1), 0), 0);
+  const int guiBefore = gui->get_placements(), viewBefore = view->get_placements();
   UILayers_Layout(Rect{0, 0, 100, 100}, 2);
-  EXPECT_EQ(gui->positions, guiBefore);
-  EXPECT_EQ(view->positions, viewBefore + 1);
+  EXPECT_EQ(gui->get_placements(), guiBefore);
+  EXPECT_EQ(view->get_placements(), viewBefore + 1);
   UILayers_Layout(Rect{0, 0, 100, 100}, 4);
-  EXPECT_EQ(gui->positions, guiBefore + 1);
-  EXPECT_EQ(view->positions, viewBefore + 1);
+  EXPECT_EQ(gui->get_placements(), guiBefore + 1);
+  EXPECT_EQ(view->get_placements(), viewBefore + 1);
   UILayers_Layout(Rect{0, 0, 100, 100}, 6);
-  EXPECT_EQ(gui->positions + view->positions, guiBefore + viewBefore + 2) << "the mask must match exactly";
+  EXPECT_EQ(gui->get_placements() + view->get_placements(), guiBefore + viewBefore + 2)
+      << "the mask must match exactly";
   Layer(0)->get_layer()->m_visible = false;
   UILayers_Layout(Rect{0, 0, 100, 100}, 4);
-  EXPECT_EQ(gui->positions, guiBefore + 1) << "a hidden layer keeps its places";
+  EXPECT_EQ(gui->get_placements(), guiBefore + 1) << "a hidden layer keeps its places";
 }
 
 TEST_F(UILayerTest, RectanglesAreInclusiveAndShiftedByTheLayersOffsets) {
@@ -73,13 +74,13 @@ TEST_F(UILayerTest, ClipsNarrowBelowClippingPanelsOnly) {
   ASSERT_TRUE(Load({SpaceLayer(1, {outer, plain})}));
   UILayers_Create();
   UILayers_Layout(Rect{0, 0, 400, 300}, 4);
-  const UILayerElementStandIn* clipped = Element(ChildPanel(ChildPanel(Layer(0), 0), 0), 0);
-  EXPECT_EQ(clipped->rect, (Rect{50, 20, 149, 119}));
-  EXPECT_EQ(clipped->clip, (Rect{50, 20, 119, 79})) << "inner and outer intersected";
-  EXPECT_TRUE(clipped->clipped);
-  const UILayerElementStandIn* free = Element(ChildPanel(Layer(0), 1), 0);
-  EXPECT_EQ(free->clip, (Rect{0, 0, 400, 300})) << "the layout rectangle";
-  EXPECT_FALSE(free->clipped);
+  const UILayerElement* clipped = Element(ChildPanel(ChildPanel(Layer(0), 0), 0), 0);
+  EXPECT_EQ(clipped->get_rect(), (Rect{50, 20, 149, 119}));
+  EXPECT_EQ(clipped->get_clip(), (Rect{50, 20, 119, 79})) << "inner and outer intersected";
+  EXPECT_TRUE(clipped->get_clipped());
+  const UILayerElement* free = Element(ChildPanel(Layer(0), 1), 0);
+  EXPECT_EQ(free->get_clip(), (Rect{0, 0, 400, 300})) << "the layout rectangle";
+  EXPECT_FALSE(free->get_clipped());
 }
 
 // An element of a fixed natural size.

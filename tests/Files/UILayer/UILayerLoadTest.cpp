@@ -51,10 +51,10 @@ TEST_F(UILayerTest, LeavesAreNumberedDepthFirstAndEachLayerStartsAgain) {
   EXPECT_EQ(Orders(Layer(0)), (std::vector<int>{10, 40}));
   EXPECT_EQ(Orders(ChildPanel(Layer(0), 0)), (std::vector<int>{20, 30}));
   EXPECT_EQ(Orders(Layer(1)), (std::vector<int>{10}));
-  EXPECT_EQ(Element(Layer(0), 0)->params.kind, NodeType::Instance);
-  EXPECT_EQ(Element(Layer(0), 1)->params.kind, NodeType::Sequence);
-  EXPECT_EQ(Element(ChildPanel(Layer(0), 0), 0)->params.kind, NodeType::Sprite);
-  EXPECT_EQ(Element(ChildPanel(Layer(0), 0), 1)->params.kind, NodeType::Text);
+  EXPECT_EQ(Element(Layer(0), 0)->get_params().kind, NodeType::Instance);
+  EXPECT_EQ(Element(Layer(0), 1)->get_params().kind, NodeType::Sequence);
+  EXPECT_EQ(Element(ChildPanel(Layer(0), 0), 0)->get_params().kind, NodeType::Sprite);
+  EXPECT_EQ(Element(ChildPanel(Layer(0), 0), 1)->get_params().kind, NodeType::Text);
   EXPECT_EQ(g_next_element_creation_order, 10);
 }
 
@@ -83,8 +83,8 @@ TEST_F(UILayerTest, InstanceCodeFieldsBecomeCodeEntries) {
   withCode.creationCode = 7;
   withCode.preCreateCode = -1;
   ASSERT_TRUE(Load({LayerWith("A", {UIInstance(withCode), UIInstance({})})}));
-  const InstanceRecord& first = Element(Layer(0), 0)->params.instance;
-  const InstanceRecord& second = Element(Layer(0), 1)->params.instance;
+  const InstanceRecord& first = Element(Layer(0), 0)->get_params().instance;
+  const InstanceRecord& second = Element(Layer(0), 1)->get_params().instance;
   EXPECT_EQ(first.creationCode, 0);
   EXPECT_EQ(first.preCreateCode, 1);
   EXPECT_EQ(second.creationCode, 2);
@@ -116,7 +116,7 @@ TEST_F(UILayerTest, RecordsReachTheElementsParameters) {
   sprite.colour = 0x80FF0000;
   gamedata::UITextSpec untitled;
   ASSERT_TRUE(Load({LayerWith("A", {textNode, UISprite(sprite), UIText(untitled)})}));
-  const ElementParams& t = Element(Layer(0), 0)->params;
+  const ElementParams& t = Element(Layer(0), 0)->get_params();
   EXPECT_EQ(t.text.name, "title");
   EXPECT_EQ(t.text.x, -4.0f);
   EXPECT_EQ(t.text.font, 2);
@@ -126,11 +126,11 @@ TEST_F(UILayerTest, RecordsReachTheElementsParameters) {
   EXPECT_EQ(t.props.anchor, 4);
   EXPECT_TRUE(t.props.visible);
   EXPECT_TRUE(t.props.stretchKeepAspect);
-  const ElementParams& s = Element(Layer(0), 1)->params;
+  const ElementParams& s = Element(Layer(0), 1)->get_params();
   EXPECT_EQ(s.asset.index, 9);
   EXPECT_EQ(s.asset.headOrFrame, 2.5f);
   EXPECT_EQ(s.asset.colour, 0x80FF0000u);
-  EXPECT_EQ(Element(Layer(0), 2)->params.text.text, "") << "a text offset of 0 is an empty text";
+  EXPECT_EQ(Element(Layer(0), 2)->get_params().text.text, "") << "a text offset of 0 is an empty text";
 }
 
 // Damaged chunks: each is refused whole with one console line, and nothing

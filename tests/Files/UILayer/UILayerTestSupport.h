@@ -9,7 +9,7 @@
 
 #include "Files/Code/CodeUnit.h"
 #include "Files/GameReader/GameImage.h"
-#include "Files/UILayer/UILayerElementsStub.h"
+#include "Files/UILayer/UILayerElements.h"
 #include "Files/UILayer/UILayerTree.h"
 #include "tests/Files/Room/LayerTestSupport.h"
 #include "tools/gamedata/ChunkFind.h"
@@ -59,8 +59,8 @@ class UILayerTest : public layer_test::LayerTest {
   static UILayerContainer* ChildPanel(const UILayerContainer* parent, size_t i) {
     return FLEXPANEL_Get_UILayer_Container(YGNodeGetChild(parent->get_flexnode(), i));
   }
-  static const UILayerElementStandIn* Element(const UILayerContainer* container, size_t i) {
-    return static_cast<const UILayerElementStandIn*>(container->get_elements().at(i).get());
+  static const UILayerElement* Element(const UILayerContainer* container, size_t i) {
+    return static_cast<const UILayerElement*>(container->get_elements().at(i).get());
   }
   static std::vector<int> Orders(const UILayerContainer* container) {
     std::vector<int> orders;

@@ -34,8 +34,8 @@ TEST_F(UILayerTest, RunnerLayersAreMadeOnceAndTravelToTheNextRoom) {
   EXPECT_TRUE(gui->m_visible);
   EXPECT_FALSE(view->m_visible);
   EXPECT_EQ(CLayerManager::GetLayerFromName(Room(), "menu"), view);
-  EXPECT_EQ(Element(Layer(0), 0)->positions, 1) << "laid out once when created";
-  EXPECT_EQ(Element(Layer(1), 0)->positions, 0) << "a hidden layer is not laid out";
+  EXPECT_EQ(Element(Layer(0), 0)->get_placements(), 1) << "laid out once when created";
+  EXPECT_EQ(Element(Layer(1), 0)->get_placements(), 0) << "a hidden layer is not laid out";
   const int layers = CLayerManager::GetNumLayersInRoom(Room());
 
   // The room ends; the next one starts.
@@ -47,8 +47,8 @@ TEST_F(UILayerTest, RunnerLayersAreMadeOnceAndTravelToTheNextRoom) {
   EXPECT_EQ(CLayerManager::GetNumLayersInRoom(next.get()), layers);
   EXPECT_EQ(CLayerManager::GetLayerFromName(next.get(), "HUD"), gui);
   EXPECT_EQ(Layer(0)->get_layer(), gui);
-  EXPECT_EQ(Element(Layer(0), 0)->positions, 1) << "no second layout from the room start";
-  EXPECT_EQ(Element(Layer(0), 0)->created_at != 0, true);
+  EXPECT_EQ(Element(Layer(0), 0)->get_placements(), 1) << "no second layout from the room start";
+  EXPECT_NE(Element(Layer(0), 0)->get_element_id(), -1);
   CLayerManager::CleanRoomLayers(next.get());
   CLayerManager::RestoreUILayers(Room());
   Run_Room = Room();
@@ -77,16 +77,17 @@ TEST_F(UILayerTest, NestedPanelsCreateTheirElementsFirst) {
   UINodeSpec nested = UIPanel("inner", {UIText({}), UIText({})});
   UINodeSpec outer = UIPanel("outer", {UIText({}), UIText({}), nested, UIText({})});
   ASSERT_TRUE(Load({Named("L", 1, {outer})}));
-  const int before = UILayerElementStandIn::creations_so_far;
   UILayers_Create();
   const UILayerContainer* o = ChildPanel(Layer(0), 0);
   const UILayerContainer* i = ChildPanel(o, 0);
   ASSERT_EQ(o->get_elements().size(), 3u);
   ASSERT_EQ(i->get_elements().size(), 2u);
-  EXPECT_EQ(Element(i, 0)->created_at, before + 1);
-  EXPECT_EQ(Element(i, 1)->created_at, before + 2);
-  EXPECT_EQ(Element(o, 0)->created_at, before + 3);
-  EXPECT_EQ(Element(o, 2)->created_at, before + 5);
+  // Runner element ids are handed out in creation order.
+  const int first = Element(i, 0)->get_element_id();
+  ASSERT_NE(first, -1);
+  EXPECT_EQ(Element(i, 1)->get_element_id(), first + 1);
+  EXPECT_EQ(Element(o, 0)->get_element_id(), first + 2);
+  EXPECT_EQ(Element(o, 2)->get_element_id(), first + 4);
   // Numbered in document order all the same.
   EXPECT_EQ(Orders(o), (std::vector<int>{10, 20, 50}));
   EXPECT_EQ(Orders(i), (std::vector<int>{30, 40}));

@@ -2,7 +2,7 @@
 // game data: the root node's handle, the layout offsets, and showing a
 // layer, which lays it out at once.
 #include "Files/GameReader/GameImage.h"
-#include "Files/UILayer/UILayerElementsStub.h"
+#include "Files/UILayer/UILayerElements.h"
 #include "Files/UILayer/UILayerTree.h"
 #include "tests/Files/Function/Layer/LayerBuiltinsTestSupport.h"
 #include "tools/gamedata/ChunkFind.h"
@@ -38,9 +38,9 @@ class UILayerBuiltinsTest : public LayerBuiltinsTest {
     LayerBuiltinsTest::TearDown();
   }
   static kz::uilayer::UILayer* Hud() { return UILayers_Get_By_Name("HUD"); }
-  static const kz::uilayer::UILayerElementStandIn* Text() {
+  static const kz::uilayer::UILayerElement* Text() {
     const auto* panel = FLEXPANEL_Get_UILayer_Container(YGNodeGetChild(Hud()->get_flexpanel_node(), 0));
-    return static_cast<const kz::uilayer::UILayerElementStandIn*>(panel->get_elements().at(0).get());
+    return static_cast<const kz::uilayer::UILayerElement*>(panel->get_elements().at(0).get());
   }
   RValue HudHandle() { return LayerRef(Hud()->get_layer()->m_id); }
 
@@ -66,21 +66,21 @@ TEST_F(UILayerBuiltinsTest, OffsetsMoveTheUILayerNotItsRunnerLayer) {
   EXPECT_EQ(Real("layer_get_x", {handle}), 100);
   EXPECT_EQ(Real("layer_get_y", {Str("HUD")}), -7);
   UILayers_Layout(kz::uilayer::Rect{0, 0, 64, 64}, 4);
-  EXPECT_EQ(Text()->rect, (kz::uilayer::Rect{100, -7, 119, 2}));
+  EXPECT_EQ(Text()->get_rect(), (kz::uilayer::Rect{100, -7, 119, 2}));
 }
 
 TEST_F(UILayerBuiltinsTest, ShowingAUILayerLaysItOutAtOnce) {
   const RValue handle = HudHandle();
   Call("layer_set_visible", {handle, Bool(false)});
   EXPECT_FALSE(Hud()->get_layer()->m_visible);
-  const int before = Text()->positions;
+  const int before = Text()->get_placements();
   Call("layer_x", {handle, Number(5)});
   UILayers_Layout(kz::uilayer::Rect{0, 0, 64, 64}, 4);
-  EXPECT_EQ(Text()->positions, before) << "hidden";
+  EXPECT_EQ(Text()->get_placements(), before) << "hidden";
   Call("layer_set_visible", {handle, Bool(true)});
   EXPECT_TRUE(Hud()->get_layer()->m_visible);
-  EXPECT_EQ(Text()->positions, before + 1);
-  EXPECT_EQ(Text()->rect.left, 5);
+  EXPECT_EQ(Text()->get_placements(), before + 1);
+  EXPECT_EQ(Text()->get_rect().left, 5);
 }
 
 }  // namespace

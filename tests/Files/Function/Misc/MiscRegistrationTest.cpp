@@ -1,6 +1,6 @@
-// The "Misc.." group registers exactly the names listed in
-// tests/data/function/misc_names.txt, in that order (registry indices follow
-// from it), leaving out the native library calls in workshop mode; names
+// The "Misc.." group registers exactly the flex-panel names of
+// tests/data/function/flexpanel_names.txt and then those of misc_names.txt,
+// in that order (registry indices follow from it), leaving out the native library calls in workshop mode; names
 // whose handlers are not built yet raise a clear error when called.
 #include <set>
 #include <string>
@@ -13,7 +13,14 @@
 
 namespace {
 
-std::vector<NameCount> ReadMiscList() { return ReadNameList("misc_names.txt"); }
+std::vector<NameCount> ReadFlexPanelList() { return ReadNameList("flexpanel_names.txt"); }
+
+// What the group registers: the flex-panel names first, then its own.
+std::vector<NameCount> ReadMiscList() {
+  std::vector<NameCount> list = ReadFlexPanelList();
+  for (const NameCount& entry : ReadNameList("misc_names.txt")) list.push_back(entry);
+  return list;
+}
 
 std::vector<NameCount> Registered() { return RegisteredNames(); }
 
@@ -28,7 +35,8 @@ class MiscRegistration : public ::testing::Test {
 
 TEST_F(MiscRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
   const std::vector<NameCount> list = ReadMiscList();
-  ASSERT_EQ(list.size(), 115u);
+  ASSERT_EQ(ReadFlexPanelList().size(), 66u);
+  ASSERT_EQ(list.size(), 66u + 115u);
   InitMiscFunctions();
   EXPECT_EQ(Registered(), list);
   std::set<std::string> seen;
@@ -40,7 +48,7 @@ TEST_F(MiscRegistration, WorkshopModeLeavesOutTheThreeNativeLibraryCalls) {
   std::vector<NameCount> expected;
   for (const NameCount& entry : ReadMiscList())
     if (entry.first.rfind("external_", 0) != 0) expected.push_back(entry);
-  ASSERT_EQ(expected.size(), 112u);
+  ASSERT_EQ(expected.size(), 66u + 112u);
   g_bSteamWorkshop = true;
   InitMiscFunctions();
   EXPECT_EQ(Registered(), expected);

@@ -1,3 +1,0 @@
-#include "Files/Function/Misc/MiscFunctionsStub.h"
-
-void InitYogaFunctions() {}
