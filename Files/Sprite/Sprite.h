@@ -327,6 +327,10 @@ class CSprite {
   void Draw(CInstance* instance);
   void DrawSimple(CInstance* instance);
 
+  // Draws an SWF or vector sprite at its origin and answers true; false,
+  // drawing nothing, for other kinds.
+  bool DrawVectorKind(int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                      float alpha);
   // Whether a sprite drawn at (x, y) with these scales can reach the view;
   // always true with ms_ignoreCull.
   bool InView(float x, float y, float xscale, float yscale) const;

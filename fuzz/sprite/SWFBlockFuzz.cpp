@@ -18,7 +18,9 @@ void Block(const std::vector<uint8_t>& bytes, bool vector, bool fromGameData) {
     sprite.BuildSWFData(bytes.data(), bytes.size(), 3, 4);
   tagQJRECT box;
   sprite.GetBoundingBoxImg(&box, 0);
-  // COLLISION_HOOK
+  if (!vector) sprite.Collision(1, 0, 0, 30, 1, 1, 0.5f, 0.5f);
+  sprite.DrawSWF(-1, 0, 0, 10, 10, 2, 2, 45, 0xFFFFFF, 1);
+  sprite.DrawVector(0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1);
 }
 
 // Three parts split at lengths taken from the first bytes.

@@ -1,6 +1,7 @@
 #include "tools/gamedata/SWFWriter.h"
 
 #include <cstring>
+#include <utility>
 
 namespace gamedata {
 
@@ -101,6 +102,36 @@ void WriteMasks(Block& b, const SWFMaskSpec& masks) {
 }
 
 }  // namespace
+
+SWFFillSpec SolidFill(uint32_t colour) {
+  SWFFillSpec fill;
+  fill.kind = 1;
+  fill.colour = colour;
+  return fill;
+}
+
+SWFFillSpec GradientFill(int32_t type, std::vector<SWFGradientRecordSpec> records, int32_t tpageIndex) {
+  SWFFillSpec fill;
+  fill.kind = 2;
+  fill.gradientType = type;
+  fill.records = std::move(records);
+  fill.tpageIndex = tpageIndex;
+  return fill;
+}
+
+SWFFillSpec BitmapFill(int32_t bitmapId, int32_t bitmapType) {
+  SWFFillSpec fill;
+  fill.kind = 3;
+  fill.bitmapId = bitmapId;
+  fill.bitmapType = bitmapType;
+  return fill;
+}
+
+SWFFillSpec FillOfKind(int32_t kind) {
+  SWFFillSpec fill;
+  fill.kind = kind;
+  return fill;
+}
 
 std::vector<uint8_t> WriteSWFBlock(const SWFSpec& spec) {
   Block b;

@@ -37,6 +37,11 @@ struct SWFFillSpec {
 
 // Positions and normals are float pairs, triangles index triples, pairs and
 // edges index pairs; indices are written as 32-bit words.
+SWFFillSpec SolidFill(uint32_t colour);
+SWFFillSpec GradientFill(int32_t type, std::vector<SWFGradientRecordSpec> records, int32_t tpageIndex = -1);
+SWFFillSpec BitmapFill(int32_t bitmapId, int32_t bitmapType = 0);
+SWFFillSpec FillOfKind(int32_t kind);
+
 struct SWFSubShapeSpec {
   int32_t reserved = 0, fillStyle = -1, lineStyle = -1;
   std::vector<float> fillVerts;

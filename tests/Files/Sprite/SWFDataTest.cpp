@@ -13,6 +13,7 @@
 #include "Files/Sprite/SWFTextures.h"
 #include "Files/Sprite/Sprite.h"
 #include "ImageEncoders.h"
+#include "SWFTestSupport.h"
 #include "SpriteTestSupport.h"
 #include "tests/Files/Graphics/TextureBackEnd.h"
 #include "tests/common/graphics/CapturedConsole.h"
@@ -20,27 +21,20 @@
 
 namespace {
 
+using swf_test::Square;
+
 using gamedata::SWFFillSpec;
 using gamedata::SWFItemSpec;
 using gamedata::SWFSpec;
 using gamedata::SWFSubShapeSpec;
 using gamedata::VectorSpec;
 
-// A square of two triangles (20 twips or units a side) filled with style 0.
-SWFSubShapeSpec Square(float side) {
-  SWFSubShapeSpec s;
-  s.fillStyle = 0;
-  s.fillVerts = {0, 0, side, 0, side, side, 0, side};
-  s.fillTris = {0, 1, 2, 0, 2, 3};
-  return s;
-}
-
 SWFItemSpec SolidShape(int id, uint32_t colour) {
   SWFItemSpec item;
   item.kind = 1;
   item.id = id;
   item.shape.groups.resize(1);
-  item.shape.groups[0].fills = {SWFFillSpec{1, colour}};
+  item.shape.groups[0].fills = {gamedata::SolidFill(colour)};
   item.shape.groups[0].subshapes = {Square(20)};
   return item;
 }
@@ -136,13 +130,7 @@ TEST_F(SWFDataTest, BitmapFillFindsOnlyEarlierItems) {
   bitmapFirst.id = 3;
   bitmapFirst.bitmap.tpageIndex = 0;
   SWFItemSpec shape = SolidShape(9, 0);
-  SWFFillSpec byEarlier{3};
-  byEarlier.bitmapId = 3;
-  SWFFillSpec byLater{3};
-  byLater.bitmapId = 4;
-  SWFFillSpec bySelf{3};
-  bySelf.bitmapId = 9;
-  shape.shape.groups[0].fills = {byEarlier, byLater, bySelf};
+  shape.shape.groups[0].fills = {gamedata::BitmapFill(3), gamedata::BitmapFill(4), gamedata::BitmapFill(9)};
   SWFItemSpec bitmapLater = bitmapFirst;
   bitmapLater.id = 4;
   spec.items = {bitmapFirst, shape, bitmapLater};
@@ -161,7 +149,7 @@ TEST_F(SWFDataTest, UnknownItemAndFillKindsLeaveEmptyRecords) {
   odd.kind = 9;
   odd.id = 55;
   spec.items.insert(spec.items.begin(), odd);
-  spec.items[1].shape.groups[0].fills = {SWFFillSpec{6}, SWFFillSpec{1, 0xFFFFFFFF}};
+  spec.items[1].shape.groups[0].fills = {gamedata::FillOfKind(6), gamedata::SolidFill(0xFFFFFFFF)};
   spec.frames[0].objects[0].itemIndex = 1;
   ASSERT_TRUE(BuildSWF(gamedata::WriteSWFBlock(spec)));
   EXPECT_EQ(sprite.i_swfDictionary[0].kind, 0);
@@ -273,9 +261,7 @@ TEST_F(SWFDataTest, VectorGeometryFromItsBounds) {
 TEST_F(SWFDataTest, VectorGradientKeepsItsPageIndexAndMakesNoTexture) {
   VectorSpec spec;
   spec.shape.groups.resize(1);
-  SWFFillSpec gradient{2};
-  gradient.tpageIndex = 3;
-  gradient.records = {{0, 0xFF000000}, {255, 0xFFFFFFFF}};
+  const SWFFillSpec gradient = gamedata::GradientFill(0, {{0, 0xFF000000}, {255, 0xFFFFFFFF}}, 3);
   spec.shape.groups[0].fills = {gradient};
   spec.shape.groups[0].subshapes = {Square(10)};
   const int before = LiveTextures();
@@ -294,10 +280,8 @@ TEST_F(SWFDataTest, ClearFreesEveryTextureTheBuildMade) {
   bitmap.bitmap.type = 6;
   bitmap.bitmap.width = bitmap.bitmap.height = 2;
   bitmap.bitmap.data1.assign(16, 0xFF);
-  SWFFillSpec linear{2};
-  linear.records = {{0, 0xFF0000FF}};
-  SWFFillSpec radial = linear;
-  radial.gradientType = 1;
+  const SWFFillSpec linear = gamedata::GradientFill(0, {{0, 0xFF0000FF}});
+  const SWFFillSpec radial = gamedata::GradientFill(1, {{0, 0xFF0000FF}});
   spec.items.push_back(bitmap);
   spec.items[0].shape.groups[0].fills = {linear, radial};
   const int before = LiveTextures();
@@ -349,9 +333,8 @@ TEST_F(SWFDataTest, MalformedBlocksBuildNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SWFSpec spec = OneShapeOneFrame(8);
-    SWFFillSpec linear{2};
-    linear.records = {{0, 0xFF0000FF}};
-    spec.items[0].shape.groups[0].fills.push_back(linear);  // a texture made before the fault
+    spec.items[0].shape.groups[0].fills.push_back(
+        gamedata::GradientFill(0, {{0, 0xFF0000FF}}));  // a texture made before the fault
     c.spoil(spec);
     const int before = LiveTextures();
     CapturedConsole console;
