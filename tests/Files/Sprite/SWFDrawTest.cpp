@@ -26,6 +26,8 @@
 
 namespace {
 
+using swf_test::Place;
+
 using swf_test::Square;
 
 using gamedata::SWFItemSpec;
@@ -71,14 +73,6 @@ SWFItemSpec SolidSquare(int id, uint32_t colour, float side = 200) {
   item.shape.groups[0].fills = {gamedata::SolidFill(colour)};
   item.shape.groups[0].subshapes = {Square(side)};
   return item;
-}
-
-SWFObjectSpec Place(int item, int depth, int clipDepth = 0) {
-  SWFObjectSpec o;
-  o.itemIndex = item;
-  o.depth = depth;
-  o.clipDepth = clipDepth;
-  return o;
 }
 
 class SWFDrawTest : public ::testing::Test {

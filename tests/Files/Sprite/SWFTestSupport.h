@@ -14,4 +14,13 @@ inline gamedata::SWFSubShapeSpec Square(float side) {
   return s;
 }
 
+// An object placing dictionary item `item` at `depth`; clipDepth above 0 makes it a clip.
+inline gamedata::SWFObjectSpec Place(int item, int depth, int clipDepth = 0) {
+  gamedata::SWFObjectSpec o;
+  o.itemIndex = item;
+  o.depth = depth;
+  o.clipDepth = clipDepth;
+  return o;
+}
+
 }  // namespace swf_test
