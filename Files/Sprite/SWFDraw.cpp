@@ -97,7 +97,8 @@ void StencilTesting(uint32_t depth, uint32_t colourWrite, uint32_t zWrite) {
 qjMatrix Placement(float ox, float oy, float xs, float ys, float angle, float x, float y) {
   qjMatrix rotation;
   qjMatrix::SetZRotation(&rotation, angle);
-  const qjMatrix scaled = SWF_Product(SWF_MatrixFrom(1, 0, -ox, 0, 1, -oy), SWF_MatrixFrom(xs, 0, 0, 0, ys, 0));
+  const qjMatrix scaled =
+      SWF_Product(SWF_MatrixFrom(1, 0, -ox, 0, 1, -oy), SWF_MatrixFrom(xs, 0, 0, 0, ys, 0));
   return SWF_Product(SWF_Product(scaled, rotation), SWF_MatrixFrom(1, 0, x, 0, 1, y));
 }
 
@@ -120,6 +121,9 @@ float FringeWidth(const qjMatrix& m, float extra) {
   Graphics::GetMatrix(eMatrix_View, view.m);
   Graphics::GetMatrix(eMatrix_Projection, projection.m);
   const qjMatrix p = SWF_Product(SWF_Product(SWF_Product(m, world), view), projection);
+  // Before any viewport is set the window's size stands in.
+  const float viewW = float(g_ViewPortW > 0 ? g_ViewPortW : g_DeviceWidth);
+  const float viewH = float(g_ViewPortH > 0 ? g_ViewPortH : g_DeviceHeight);
   float screen[3][2];
   const float points[3][2] = {{0, 0}, {1, 0}, {0, 1}};
   for (int i = 0; i < 3; ++i) {
@@ -128,8 +132,8 @@ float FringeWidth(const qjMatrix& m, float extra) {
     for (int j = 0; j < 4; ++j)
       for (int k = 0; k < 4; ++k) out[j] += in[k] * p.m[4 * k + j];
     const float w = out[3] != 0.0f ? out[3] : 1.0f;
-    screen[i][0] = out[0] / w * float(g_ViewPortW);
-    screen[i][1] = out[1] / w * float(g_ViewPortH);
+    screen[i][0] = out[0] / w * viewW;
+    screen[i][1] = out[1] / w * viewH;
   }
   const float lx = std::hypot(screen[1][0] - screen[0][0], screen[1][1] - screen[0][1]);
   const float ly = std::hypot(screen[2][0] - screen[0][0], screen[2][1] - screen[0][1]);
@@ -196,7 +200,8 @@ struct SWFTiles {
   int count = 0;
 };
 
-SWFTiles SWFTileAxis(float size, float origin, float scale, float position, float edge, float extent, bool tiled) {
+SWFTiles SWFTileAxis(float size, float origin, float scale, float position, float edge, float extent,
+                     bool tiled) {
   SWFTiles axis;
   const float w = size * std::fabs(scale);
   float o = origin * scale;

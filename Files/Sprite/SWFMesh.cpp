@@ -173,7 +173,7 @@ Choice ChooseTexture(const CSprite& sprite, const Vector_FillStyle& fill, const 
     const float pw = page->textureWidth, ph = page->textureHeight;
     out.texture = page->texture;
     out.uv = SWF_Product(SWF_Product(square, Scaling((entry->w - 1) / pw, (entry->h - 1) / ph)),
-                     Translation(entry->x / pw, entry->y / ph));
+                         Translation(entry->x / pw, entry->y / ph));
     return Choice::kDrawn;
   }
   // A bitmap fill: the reader found its index among the dictionary's items.
@@ -194,8 +194,8 @@ Choice ChooseTexture(const CSprite& sprite, const Vector_FillStyle& fill, const 
   const float sx = float(entry->w) / float(entry->ow), sy = float(entry->h) / float(entry->oh);
   const float pw = page->textureWidth, ph = page->textureHeight;
   out.texture = page->texture;
-  out.uv =
-      SWF_Product(SWF_Product(fill.matrix, Translation(entry->x / sx, entry->y / sy)), Scaling(sx / pw, sy / ph));
+  out.uv = SWF_Product(SWF_Product(fill.matrix, Translation(entry->x / sx, entry->y / sy)),
+                       Scaling(sx / pw, sy / ph));
   return Choice::kDrawn;
 }
 

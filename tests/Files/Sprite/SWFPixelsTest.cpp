@@ -6,6 +6,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/VectorAntiAlias.h"
+#include "Files/Graphics/ViewArea.h"
 #include "Files/Sprite/Sprite.h"
 #include "ImageEncoders.h"
 #include "OpenGLFixtures.h"
@@ -52,6 +53,7 @@ class SWFPixels : public RealGLTest {
     Graphics::Flush();
     sprite.Clear();
     GR_Texture_End();
+    ViewArea_Reset();
     RealGLTest::TearDown();
   }
   void Build(const SWFSpec& spec) {
@@ -154,6 +156,33 @@ TEST_F(SWFPixels, GradientAndBitmapFillsShowTheirColours) {
   EXPECT_EQ(PixelAfterFlush(4, 36), 0xFFFF0000u);   // the bitmap's blue texel
   EXPECT_EQ(PixelAfterFlush(28, 36), 0xFF00FFFFu);  // its yellow texel
   EXPECT_EQ(PixelAfterFlush(50, 36), kBlack);
+}
+
+// With the fringe on, the pixel past the right edge takes the fill's colour
+// at part alpha, blended over black; with it off, that pixel stays clear.
+TEST_F(SWFPixels, FringeAddsAPartAlphaPixelAlongOuterEdges) {
+  gamedata::SWFSubShapeSpec rect = Rect(8, 8, 24, 24);
+  rect.fillAAEdges = {1, 2};
+  rect.fillAANormals = {0, 0, 1, 0, 1, 0, 0, 0};
+  SWFSpec spec;
+  spec.items = {Shape(1, gamedata::SolidFill(0xFF0000FF), rect)};
+  spec.frames = {{{Place(0, 1)}, {}}};
+  Build(spec);
+  sprite.DrawSWF(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+  EXPECT_EQ(PixelAfterFlush(24, 16), kBlack);
+  EXPECT_EQ(PixelAfterFlush(23, 16), 0xFF0000FEu);
+  Graphics::Clear(kBlack, 1.0f, 0, kClearColour | kClearDepth | kClearStencil);
+  GR_D3D_Set_View_Port(0, 0, GLHarness_Width(), GLHarness_Height());
+  g_States.SetRenderState(eRenderState_AlphaBlendEnable, 1);
+  g_SWF_AA = true;
+  sprite.DrawSWF(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+  const uint32_t fringe = PixelAfterFlush(24, 16);
+  EXPECT_GT(fringe & 0xFF, 0x20u);  // red at part alpha over black
+  EXPECT_LT(fringe & 0xFF, 0xE0u);
+  EXPECT_EQ(fringe & 0xFFFF00, 0u);
+  EXPECT_EQ(PixelAfterFlush(26, 16), kBlack);  // one pixel wide
+  EXPECT_GE(PixelAfterFlush(23, 16) & 0xFF, 0xFCu);
+  g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0);
 }
 
 }  // namespace
