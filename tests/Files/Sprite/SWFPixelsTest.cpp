@@ -15,6 +15,9 @@
 
 namespace {
 
+using swf_test::Rect;
+using swf_test::Shape;
+
 using swf_test::Place;
 
 using gamedata::SWFItemSpec;
@@ -22,25 +25,6 @@ using gamedata::SWFObjectSpec;
 using gamedata::SWFSpec;
 
 constexpr uint32_t kBlack = 0xFF000000;
-
-// A rectangle of (x1, y1)-(x2, y2) pixels filled with fill 0 (20 twips a pixel).
-gamedata::SWFSubShapeSpec Rect(float x1, float y1, float x2, float y2) {
-  gamedata::SWFSubShapeSpec s;
-  s.fillStyle = 0;
-  s.fillVerts = {x1 * 20, y1 * 20, x2 * 20, y1 * 20, x2 * 20, y2 * 20, x1 * 20, y2 * 20};
-  s.fillTris = {0, 1, 2, 0, 2, 3};
-  return s;
-}
-
-SWFItemSpec Shape(int id, gamedata::SWFFillSpec fill, gamedata::SWFSubShapeSpec rect) {
-  SWFItemSpec item;
-  item.kind = 1;
-  item.id = id;
-  item.shape.groups.resize(1);
-  item.shape.groups[0].fills = {fill};
-  item.shape.groups[0].subshapes = {rect};
-  return item;
-}
 
 class SWFPixels : public RealGLTest {
  protected:

@@ -23,4 +23,25 @@ inline gamedata::SWFObjectSpec Place(int item, int depth, int clipDepth = 0) {
   return o;
 }
 
+// A rectangle of (x1, y1)-(x2, y2) pixels in twips, filled with fill 0.
+inline gamedata::SWFSubShapeSpec Rect(float x1, float y1, float x2, float y2) {
+  gamedata::SWFSubShapeSpec s;
+  s.fillStyle = 0;
+  s.fillVerts = {x1 * 20, y1 * 20, x2 * 20, y1 * 20, x2 * 20, y2 * 20, x1 * 20, y2 * 20};
+  s.fillTris = {0, 1, 2, 0, 2, 3};
+  return s;
+}
+
+// A shape item of one style group: one fill and one subshape.
+inline gamedata::SWFItemSpec Shape(int id, const gamedata::SWFFillSpec& fill,
+                                   const gamedata::SWFSubShapeSpec& part) {
+  gamedata::SWFItemSpec item;
+  item.kind = 1;
+  item.id = id;
+  item.shape.groups.resize(1);
+  item.shape.groups[0].fills = {fill};
+  item.shape.groups[0].subshapes = {part};
+  return item;
+}
+
 }  // namespace swf_test
