@@ -230,7 +230,9 @@ TEST_F(SWFDataTest, GameDataSpriteKeepsItsRecordAndGetsNoMasksUnlessPrecise) {
     EXPECT_EQ(loaded->i_xorigin, 1);
     EXPECT_FLOAT_EQ(loaded->i_bbox.right, 7);
     EXPECT_EQ(loaded->i_masks.size(), kind == COLLISION_KIND_PRECISE ? 1u : 0u);
-    if (kind == COLLISION_KIND_PRECISE) EXPECT_EQ(loaded->i_masks[0].mask[1], 0xFF);
+    if (kind == COLLISION_KIND_PRECISE) {
+      EXPECT_EQ(loaded->i_masks[0].mask[1], 0xFF);
+    }
     FINALIZE_Sprite_Main();
     Wad_SetImage(nullptr, 0);
   }

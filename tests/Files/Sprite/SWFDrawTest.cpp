@@ -214,7 +214,9 @@ TEST_F(SWFDrawTest, VertexLimitAndBatchRuns) {
     EXPECT_EQ(SWF_DrawShapeMesh(sprite, shape, ShapeDrawParams{}),
               c.drawn ? 2 : 0);  // the stroke goes with it
     EXPECT_EQ(console.lines.empty(), c.drawn);
-    if (!c.drawn) EXPECT_EQ(console.lines[0], "SWF/Vector subshape has too many verts!!");
+    if (!c.drawn) {
+      EXPECT_EQ(console.lines[0], "SWF/Vector subshape has too many verts!!");
+    }
   }
   // 3,000 fringe edges and 6,000 triangles: runs of 2,730 edges and 5,461 triangles.
   Vector_Shape big;
