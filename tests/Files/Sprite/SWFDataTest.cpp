@@ -488,6 +488,53 @@ TEST_F(SWFDataTest, BitmapTypesDecode) {
   }
 }
 
+// Image files: JPEG alone (1), JPEG after the block's shared tables (0,
+// split anywhere: the decoder sees tables and data back to back), and the
+// first frame of a GIF (4).
+TEST_F(SWFDataTest, ImageFileBitmapsDecode) {
+  const Bytes jpeg = EncodeJPEG(3, 2, 1, Bytes(6, 0xC8), 100);
+  GIFSpec gif;
+  gif.width = 2;
+  gif.height = 1;
+  gif.indexes = {0, 1};
+  gif.palette = {255, 0, 0, 0, 0, 255};
+  const Bytes gifBytes = EncodeGIF(gif);
+  struct Case {
+    const char* name;
+    int type;
+    Bytes data;
+    size_t tables;  // leading bytes handed over as the shared tables
+    int width, height;
+  };
+  const Case cases[] = {
+      {"jpeg", 1, jpeg, 0, 3, 2},
+      {"jpeg after shared tables", 0, jpeg, 20, 3, 2},
+      {"jpeg without tables", 0, jpeg, 0, 3, 2},
+      {"gif", 4, gifBytes, 0, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SWF_Bitmap bitmap;
+    const uint8_t* data = c.data.data() + c.tables;
+    CSprite::SetupBitmapTexture(&bitmap, c.type, 0, 0, data, int(c.data.size() - c.tables), nullptr, 0,
+                                nullptr, 0, c.tables > 0 ? c.data.data() : nullptr, uint32_t(c.tables));
+    ASSERT_GE(bitmap.textureId, 0);
+    EXPECT_EQ(bitmap.width, c.width);
+    EXPECT_EQ(bitmap.height, c.height);
+    ASSERT_EQ(backEnd.lastData.size(), size_t(c.width * c.height * 4));
+    if (c.type == 4) {
+      EXPECT_EQ(std::vector<uint8_t>(backEnd.lastData.begin(), backEnd.lastData.begin() + 8),
+                (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+    } else {
+      EXPECT_NEAR(backEnd.lastData[0], 0xC8, 2);
+    }
+  }
+  // Shared tables followed by nothing decode nothing.
+  SWF_Bitmap none;
+  CSprite::SetupBitmapTexture(&none, 0, 0, 0, nullptr, 0, nullptr, 0, nullptr, 0, jpeg.data(), 20);
+  EXPECT_EQ(none.textureId, -1);
+}
+
 TEST_F(SWFDataTest, JPEGWithAlphaTakesTheInflatedPlaneAndAShortPlaneStaysOpaque) {
   const Bytes grey(size_t(4 * 2), 0x80);
   const Bytes jpeg = EncodeJPEG(4, 2, 1, grey, 100);
