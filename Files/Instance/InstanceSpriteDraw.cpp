@@ -12,6 +12,9 @@ void CSprite::Draw(CInstance* instance) {
   if (!InView(instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley)) return;
   // Read after culling: the skeleton form may rescale the index.
   const int frame = FrameOf(instance->GetImageIndex());
+  if (DrawVectorKind(frame, instance->i_x, instance->i_y, instance->i_imagescalex, instance->i_imagescaley,
+                     instance->i_imageangle, instance->i_imageblend, instance->i_imagealpha))
+    return;
   if (i_kind != SPRITE_KIND_BITMAP) return;
   if (NineSliceEnabled()) {
     i_nineSlice->Draw(instance->i_x, instance->i_y, float(i_width) * instance->i_imagescalex,
@@ -35,6 +38,7 @@ void CSprite::DrawSimple(CInstance* instance) {
     frame = int(truncated) % i_numFrames;
     if (frame < 0) frame += i_numFrames;
   }
+  if (DrawVectorKind(frame, instance->i_x, instance->i_y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, 1.0f)) return;
   if (i_kind != SPRITE_KIND_BITMAP) return;
   if (NineSliceEnabled()) {
     i_nineSlice->Draw(instance->i_x, instance->i_y, float(i_width), float(i_height), 0.0f, 0xFFFFFFFF, 1.0f,

@@ -68,6 +68,8 @@ void CSprite::FreeOwnedPageEntries() {
 void CSprite::Clear() {
   i_skeleton = nullptr;
   i_kindData = nullptr;
+  ClearSWFData();
+  ClearVectorData();
   FreeOwnedPageEntries();
   FreeBitmapData();
   if (i_sequence != nullptr) SpriteSequence_Free(i_sequence);
@@ -137,9 +139,17 @@ bool CSprite::LoadFromChunk(uint8_t* record, uint8_t* /*chunkBase*/) {
     i_maskData = view.maskCount > 0 ? view.maskData : nullptr;
     i_maskPerFrame = view.maskCount == view.entryCount;
     ComputeCullRadius();
+  } else if (view.kind == SPRITE_KIND_SWF || view.kind == SPRITE_KIND_VECTOR) {
+    // The block runs to the end of the file at most. A malformed one leaves
+    // a sprite without frames, which draws nothing; the game loads on.
+    const size_t length = size_t(g_pWADEndAddress - view.kindData);
+    i_numFrames = 0;
+    if (view.kind == SPRITE_KIND_SWF)
+      BuildSWFData(view.kindData, length, i_xorigin, i_yorigin);
+    else
+      BuildVectorData(view.kindData, length, i_xorigin, i_yorigin);
   } else {
-    // SWF and vector frames come from their data once those drawers exist;
-    // a skeleton sprite's frames are its animation's.
+    // A skeleton sprite's frames are its animation's.
     i_kindData = view.kindData;
     i_numFrames = view.kind == SPRITE_KIND_SKELETON ? kSkeletonFrameCount : 0;
   }
@@ -277,7 +287,20 @@ bool CSprite::NineSliceEnabled() const { return i_nineSlice != nullptr && i_nine
 
 void CSprite::GetBoundingBoxImg(tagQJRECT* rect, int frame) const {
   *rect = {0, 0, 0, 0};
-  if (frame < 0 || frame >= i_numFrames || i_kind != SPRITE_KIND_BITMAP) return;
+  if (frame < 0 || frame >= i_numFrames) return;
+  if (i_kind == SPRITE_KIND_SWF) {
+    if (i_swfTimeline == nullptr || size_t(frame) >= i_swfTimeline->frames.size()) return;
+    const float* b = i_swfTimeline->frames[size_t(frame)].bounds;
+    *rect = {b[0], b[2], b[1], b[3]};
+    return;
+  }
+  if (i_kind == SPRITE_KIND_VECTOR) {
+    if (i_vectorShape == nullptr) return;
+    const float* b = i_vectorShape->bounds;
+    *rect = {b[0], b[2], b[1], b[3]};
+    return;
+  }
+  if (i_kind != SPRITE_KIND_BITMAP) return;
   if (i_pageEntries != nullptr) {
     const QJTPageEntry* entry = i_pageEntries[frame];
     if (entry == nullptr) return;

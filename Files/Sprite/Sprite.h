@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Files/Graphics/QJRect.h"
 #include "Files/Graphics/TexturePageEntry.h"
 #include "Files/Option/Option.h"
+#include "Files/Sprite/SWFData.h"
 #include "Files/Sprite/SpriteTilemap.h"
 
 class CBitmap32;
@@ -256,6 +258,50 @@ class CSprite {
                                    float x1, float y1, float x2, float y2) const;
   static bool CollisionTilemapLine(const ColVertPos* pos, float x1, float y1, float x2, float y2);
 
+  // SWF and vector sprites (SWFData.h). The builders read a block of
+  // `length` bytes (a ".qjs" file, or what follows a sprite record's format
+  // word and page entries), set frames, size, box, origin, cull radius and
+  // masks from it, and answer false for a null or malformed block, which
+  // builds nothing and is reported on the debug console. Sprites of the game
+  // data file keep their record's box, origin and collision kind.
+  bool BuildSWFData(const uint8_t* data, size_t length, int xOrigin, int yOrigin);
+  bool BuildVectorData(const uint8_t* data, size_t length, int xOrigin, int yOrigin);
+  // Release what the builders made, textures included; nothing without it.
+  void ClearSWFData();
+  void ClearVectorData();
+  // A ".qjs" file from the save area, else the bundle, built as an SWF
+  // sprite (kind 1); false when it is in neither or the build fails.
+  bool LoadFromQJSFile(const char* path, int xOrigin, int yOrigin);
+  // Decodes one bitmap of the block (types 0-9) into a texture stored in
+  // `bitmap`; nothing changes when it cannot be decoded.
+  static void SetupBitmapTexture(SWF_Bitmap* bitmap, int type, int width, int height, const uint8_t* data1,
+                                 int length1, const uint8_t* data2, int length2, const uint8_t* data3,
+                                 int length3, const uint8_t* jpegTables, uint32_t tablesLength);
+  // The gradient's colour at a position 0-255 (0 without records).
+  static uint32_t SampleGradient(const Vector_FillStyle* fill, int position);
+  // Bakes a linear (256 x 1) or radial (64 x 64) gradient into a texture.
+  static void SetupGradientTexture(Vector_FillStyle* fill);
+  // Replaces the masks by `count` masks decoded from run-length streams
+  // against the current box; precise sprites only.
+  void SetupSWFCollisionMasks(const uint8_t* const* data, const int* lengths, int count);
+
+  // Drawing SWF and vector sprites (SWFDraw.cpp). Angles in degrees.
+  void DrawSWF(int frame, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
+               float angle, uint32_t colour, float alpha);
+  void DrawSWFTiled(int frame, float x, float y, float xScale, float yScale, bool hTiled, bool vTiled,
+                    float left, float top, float width, float height, uint32_t colour, float alpha);
+  // Draws the item with that id; ids -1 and -2 begin and end a masking pass
+  // whose masks live across calls.
+  void DrawShape(int id, int depth, int maskDepth, float x, float y, float xScale, float yScale, float angle,
+                 uint32_t colour, uint32_t addColour, float alpha);
+  void DrawVector(float xOrigin, float yOrigin, float x, float y, float xScale, float yScale, float angle,
+                  uint32_t colour, float alpha);
+  void DrawVectorTiled(float x, float y, float xScale, float yScale, bool hTiled, bool vTiled, float left,
+                       float top, float width, float height, uint32_t colour, float alpha);
+  // Whether (px, py) lies in a fill triangle of the shape item with that
+  // id placed at (x, y) with the scales and angle.
+  bool Collision(int id, float x, float y, float angle, float xScale, float yScale, float px, float py);
+
   int GetCount() const { return i_numFrames; }
   bool IsSkeleton() const { return i_kind == SPRITE_KIND_SKELETON; }
   bool NineSliceEnabled() const;
@@ -281,6 +327,10 @@ class CSprite {
   void Draw(CInstance* instance);
   void DrawSimple(CInstance* instance);
 
+  // Draws an SWF or vector sprite at its origin and answers true; false,
+  // drawing nothing, for other kinds.
+  bool DrawVectorKind(int frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                      float alpha);
   // Whether a sprite drawn at (x, y) with these scales can reach the view;
   // always true with ms_ignoreCull.
   bool InView(float x, float y, float xscale, float yscale) const;
@@ -305,9 +355,11 @@ class CSprite {
   CSequence* i_sequence = nullptr;
   CNineSliceData* i_nineSlice = nullptr;
   Sprite_GCProxy* i_gcProxy = nullptr;
-  // The kind-specific data of an SWF, skeleton or vector sprite in the game
-  // data file, kept for the drawers of those kinds.
+  // A skeleton sprite's data in the game data file, kept for its drawer.
   const uint8_t* i_kindData = nullptr;
+  std::vector<SWF_DictionaryItem> i_swfDictionary;
+  std::unique_ptr<SWF_Timeline> i_swfTimeline;
+  std::unique_ptr<Vector_Shape> i_vectorShape;
   int32_t i_bboxMode = BBOX_MODE_AUTOMATIC;
   tagQJRECT i_bbox = {0, 0, 0, 0};
   int32_t i_numFrames = 0;
@@ -351,6 +403,15 @@ class CSprite {
   // A texture of one CPU frame (-1 for an empty one), preloaded with i_preload.
   int MakeFrameTexture(CBitmap32* bitmap, bool rawdata);
   void RebuildMaskWords() const;
+  // The end of both builders: box and origin (unless from the data file),
+  // size, collision kind and masks. Without masks the size is the bounds'
+  // far corner, or with `sizeFromExtent` their extent.
+  void FinishVectorGeometry(const float (&bounds)[4], int32_t maskWidth, int32_t maskHeight,
+                            const uint8_t* const* masks, const int* lengths, int maskCount, int xOrigin,
+                            int yOrigin, bool sizeFromExtent);
+  // The texture the mesh drawer uses for solids and strokes, its (u, v), and
+  // whether solids are drawn textured (a user shader is active).
+  void SolidTextureContext(Texture** texture, float* u, float* v, bool* texturedSolids) const;
   mutable std::unique_ptr<SpriteMaskWords> m_maskWords;
 };
 

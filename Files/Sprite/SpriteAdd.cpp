@@ -41,8 +41,7 @@ bool IsFile(const char* name) { return LoadSave::SaveFileExists(name) || LoadSav
 // Where LoadFromFile will find the name: a "data:" text, the save area or the bundle.
 bool Resolves(const char* name) { return IsDataText(name) || IsFile(name); }
 
-// SWF files (".qjs") load through the SWF reader, which is not built: such
-// an add fails as undecodable data does.
+// SWF files (".qjs"), in any letter case, load through the SWF reader.
 bool IsSWFName(const char* name) {
   const size_t length = std::strlen(name);
   return length >= 4 && strncasecmp(name + length - 4, ".qjs", 4) == 0;
@@ -64,7 +63,7 @@ void StartDownload(int index, const char* url, int frames, bool precise, bool re
 
 bool LoadInto(CSprite* sprite, const char* name, int frames, bool precise, bool removeBackground, bool smooth,
               bool fourth, int xorigin, int yorigin) {
-  if (IsSWFName(name)) return false;
+  if (IsSWFName(name)) return sprite->LoadFromQJSFile(name, xorigin, yorigin);
   return sprite->LoadFromFile(name, frames, precise, removeBackground, smooth, fourth, xorigin, yorigin,
                               !removeBackground);
 }

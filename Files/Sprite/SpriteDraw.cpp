@@ -1,8 +1,8 @@
 // The drawing family of CSprite: frame choice, culling against the view
 // frustum, and the hand-over to the drawer of the sprite's kind. Bitmap
 // frames go to the page-entry drawing; enabled nine-slice settings to their
-// own drawer. SWF, skeleton and vector sprites have no drawer yet and draw
-// nothing.
+// own drawer; SWF and vector sprites to theirs (SWFDraw.cpp). Skeleton
+// sprites have no drawer yet and draw nothing.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -148,6 +148,12 @@ bool RefusesNineSlice(const CSprite* sprite) {
   return true;
 }
 
+// An image index truncated towards zero; 0 outside the int range.
+int Truncated(float subimg) {
+  const float t = std::trunc(subimg);
+  return t > -2147483648.0f && t < 2147483648.0f ? int(t) : 0;
+}
+
 // No frames, or a negative frame of a sprite that carries a sequence: nothing to draw.
 bool NoFrameToDraw(const CSprite* sprite, float subimg) {
   return sprite->i_numFrames <= 0 || (subimg < 0.0f && sprite->i_sequence != nullptr);
@@ -163,6 +169,19 @@ bool CSprite::InView(float x, float y, float xscale, float yscale) const {
 }
 
 int CSprite::FrameOf(float subimg) const { return GetIndexFromImageIndex(subimg, i_numFrames); }
+
+bool CSprite::DrawVectorKind(int frame, float x, float y, float xscale, float yscale, float angle,
+                             uint32_t colour, float alpha) {
+  if (i_kind == SPRITE_KIND_SWF) {
+    DrawSWF(frame, float(i_xorigin), float(i_yorigin), x, y, xscale, yscale, angle, colour, alpha);
+    return true;
+  }
+  if (i_kind == SPRITE_KIND_VECTOR) {
+    DrawVector(float(i_xorigin), float(i_yorigin), x, y, xscale, yscale, angle, colour, alpha);
+    return true;
+  }
+  return false;
+}
 
 void CSprite::DrawBitmapFrame(int frame, float x, float y, float xscale, float yscale, float angle,
                               uint32_t colour, float alpha, int pageMessage, int textureMessage) {
@@ -189,6 +208,7 @@ void CSprite::Draw(float subimg, float x, float y, float xscale, float yscale, f
   if (NoFrameToDraw(this, subimg)) return;
   if (!InView(x, y, xscale, yscale)) return;
   const int frame = FrameOf(subimg);
+  if (DrawVectorKind(frame, x, y, xscale, yscale, angle, colour, alpha)) return;
   if (!IsBitmap(this)) return;
   if (NineSliceEnabled()) {
     i_nineSlice->Draw(x, y, float(i_width) * xscale, float(i_height) * yscale, angle, colour, alpha, frame,
@@ -202,6 +222,7 @@ void CSprite::DrawSimple(float subimg, float x, float y) {
   if (NoFrameToDraw(this, subimg)) return;
   if (!InView(x, y, 1.0f, 1.0f)) return;
   const int frame = FrameOf(subimg);
+  if (DrawVectorKind(frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFF, 1.0f)) return;
   if (!IsBitmap(this)) return;
   if (NineSliceEnabled()) {
     i_nineSlice->Draw(x, y, float(i_width), float(i_height), 0.0f, 0xFFFFFFFF, 1.0f, frame, this, false);
@@ -227,13 +248,21 @@ void CSprite::DrawStretched(float subimg, float x, float y, float w, float h, ui
   if (i_numFrames <= 0 || w <= 0.0f || h <= 0.0f || i_width < 1 || i_height < 1) return;
   if (subimg < 0.0f && i_sequence != nullptr) return;
   const int frame = FrameOf(subimg);
+  // The origin stays at the top-left corner: the frame fills the rectangle.
+  const float xscale = w / float(i_width), yscale = h / float(i_height);
+  if (i_kind == SPRITE_KIND_SWF) {
+    DrawSWF(Truncated(subimg), 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);
+    return;
+  }
+  if (i_kind == SPRITE_KIND_VECTOR) {
+    DrawVector(0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);
+    return;
+  }
   if (!IsBitmap(this)) return;
   if (NineSliceEnabled()) {
     i_nineSlice->Draw(x, y, w, h, 0.0f, colour, alpha, frame, this, true);
     return;
   }
-  // The origin stays at the top-left corner: the frame fills the rectangle.
-  const float xscale = w / float(i_width), yscale = h / float(i_height);
   DrawFrameWith(
       this, frame, 10, 11,
       [&](QJTPageEntry* e) {
@@ -289,6 +318,14 @@ void CSprite::DrawTiled(float subimg, float x, float y, float xscale, float ysca
                         float a1, float a2, float a3, float a4, uint32_t colour, float alpha) {
   if (NoFrameToDraw(this, subimg)) return;
   const int frame = FrameOf(subimg);
+  if (i_kind == SPRITE_KIND_SWF) {
+    DrawSWFTiled(Truncated(subimg), x, y, xscale, yscale, htiled, vtiled, a1, a2, a3, a4, colour, alpha);
+    return;
+  }
+  if (i_kind == SPRITE_KIND_VECTOR) {
+    DrawVectorTiled(x, y, xscale, yscale, htiled, vtiled, a1, a2, a3, a4, colour, alpha);
+    return;
+  }
   if (!IsBitmap(this)) return;
   if (RefusesNineSlice(this)) return;
   const float xo = float(i_xorigin), yo = float(i_yorigin);

@@ -22,7 +22,7 @@ bool IsURL(const char* name) {
   return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 
-// SWF files (".qjs") load through the SWF reader, which is not built.
+// SWF files (".qjs"), in any letter case, load at once through the SWF reader.
 bool IsSWFName(const char* name) {
   const size_t length = std::strlen(name);
   return length >= 4 && strncasecmp(name + length - 4, ".qjs", 4) == 0;
@@ -70,12 +70,15 @@ int Sprite_Add_Async(const char* name, int frames, int xorigin, int yorigin, boo
     return -1;
   }
   const int index = Sprite_AddEmpty();
-  if (IsSWFName(name) ||
-      !Sprite_Data(index)->LoadFromFileAsync(name, count, xorigin, yorigin, prefetch, !inSaveArea)) {
+  const bool started = IsSWFName(name) ? Sprite_Data(index)->LoadFromQJSFile(name, xorigin, yorigin)
+                                       : Sprite_Data(index)->LoadFromFileAsync(name, count, xorigin, yorigin,
+                                                                               prefetch, !inSaveArea);
+  if (!started) {
     Sprite_DropLast();
     Sprite_PostImageLoaded(name, -1, 0, kImageNotFetched);
     return -1;
   }
+  if (IsSWFName(name)) Sprite_Bind(index);
   return index;
 }
 

@@ -244,7 +244,7 @@ TEST_F(SpriteTableTest, AssignCopiesBitmapSpritesOnly) {
   }
 }
 
-TEST_F(SpriteTableTest, OtherKindsKeepTheirAtlasEntriesAndData) {
+TEST_F(SpriteTableTest, OtherKindsKeepTheirAtlasEntries) {
   gamedata::SpriteSpec swf = Named("spr_swf", 0);
   swf.version = 2, swf.kind = SPRITE_KIND_SWF, swf.formatVersion = 8;
   swf.atlasEntries = {1, 2};
@@ -260,11 +260,11 @@ TEST_F(SpriteTableTest, OtherKindsKeepTheirAtlasEntriesAndData) {
   const CSprite* s = Sprite_Data(0);
   ASSERT_NE(s->i_pageEntries, nullptr);
   EXPECT_EQ(s->i_pageEntries[1]->x, 20);
-  ASSERT_NE(s->i_kindData, nullptr);
-  EXPECT_EQ(s->i_kindData[0], 9);
+  // Four bytes are no SWF block: the sprite loads without frames.
+  EXPECT_EQ(s->i_swfTimeline, nullptr);
+  EXPECT_EQ(s->i_numFrames, 0);
   EXPECT_EQ(s->GetTexture(0), -1);
   EXPECT_EQ(Sprite_Data(1)->i_pageEntries, nullptr);
-  EXPECT_EQ(Sprite_Data(1)->i_kindData[0], 5);
   EXPECT_EQ(Sprite_Data(2)->i_numFrames, 0);
   // A skeleton's frames are its animation's: only its atlas entries have textures.
   const CSprite* atlas = Sprite_Data(3);

@@ -33,6 +33,7 @@
 #include "WriteFileAt.h"
 #include "common/TempFileAreas.h"
 #include "tests/common/http/LoopbackHttpServer.h"
+#include "tools/gamedata/SWFWriter.h"
 
 namespace {
 
@@ -249,6 +250,29 @@ TEST_F(SpriteLoadRequestTest, FailedLoadsReportWhyAndMissingFilesAddNothing) {
     EXPECT_EQ(Sprite_Data(index)->i_numFrames, 1);
     EXPECT_EQ(Sprite_Data(index)->i_width, 96);
   }
+}
+
+// A ".qjs" file is an SWF block: it loads at once, in any letter case, and
+// its slot answers with the SWF sprite.
+TEST_F(SpriteLoadRequestTest, QJSFilesLoadAtOnceAsSWFSprites) {
+  gamedata::SWFSpec spec;
+  spec.items.resize(1);
+  spec.items[0].kind = 2;  // a bitmap item packed on a page: no texture made
+  spec.items[0].bitmap.tpageIndex = 0;
+  spec.bounds[1] = spec.bounds[3] = 200;  // twips
+  spec.frames.resize(3);
+  const std::vector<uint8_t> block = gamedata::WriteSWFBlock(spec);
+  WriteAt(areas.Bundle() / "movie.QJS", Bytes(block.begin(), block.end()));
+  s_loaded.clear();
+  const int before = Sprite_Number();
+  const int index = Sprite_Add_Async("movie.QJS", 1, 3, 4, false);
+  ASSERT_EQ(index, before);
+  const CSprite* sprite = Sprite_Data(index);
+  EXPECT_EQ(sprite->i_kind, SPRITE_KIND_SWF);
+  EXPECT_EQ(sprite->i_numFrames, 3);
+  EXPECT_EQ(sprite->i_width, 10);
+  EXPECT_EQ(sprite->i_xorigin, 3);
+  EXPECT_EQ(Sprite_Find(sprite->i_name), index);
 }
 
 TEST_F(SpriteLoadRequestTest, ASlotDeletedReplacedOrAssignedMeanwhileKeepsWhatItHoldsNow) {
