@@ -28,7 +28,10 @@
 #include "Files/Path/PathMain.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/RoomDraw/RoomDraw.h"
+#include "Files/Extension/ExtensionBinding.h"
+#include "Files/Extension/ExtensionPackage.h"
 #include "Files/Runner/ChunkWalk.h"
+#include "Files/Runner/RunnerInterfaceTable.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Header.h"
 #include "Files/Runner/SmallChunks.h"
@@ -172,6 +175,7 @@ bool ReadFirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
   }
   if (tag == ChunkTag("EXTN")) {
     if (!Extension_Load(data, length, g_pWADBaseAddress)) return false;
+    Extension_SetRunnerInterface(Runner_InterfaceTable());
     Extension_PrePrepare();
   }
   return true;

@@ -1,5 +1,4 @@
-// Replaced when wallpapers and extensions land.
+// Replaced when wallpapers land.
 #include "Files/Runner/StartupStubs.h"
 
 void Wallpaper_InitNetworkManager() {}
-void DLL_CallInitFunction(const char*, const char*, const char*) {}

@@ -54,10 +54,5 @@ void JobManager_CreateInitStart();
 #include "Files/Sequence/SequenceLoad.h"
 #include "Files/Sequence/SequenceManager.h"
 
-// PlatformStub.cpp: replaced when wallpapers and extensions land.
+// PlatformStub.cpp: replaced when wallpapers land.
 void Wallpaper_InitNetworkManager();
-void DLL_CallInitFunction(const char* file, const char* function, const char* argument);
-
-// ExtensionStub.cpp: replaced when extension packages land.
-bool Extension_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
-void Extension_PrePrepare();

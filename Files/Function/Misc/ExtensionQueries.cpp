@@ -7,7 +7,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Function/Common/BuiltinArguments.h"
-#include "Files/Function/Misc/ExtensionPackagesStub.h"
+#include "Files/Extension/ExtensionPackage.h"
 
 namespace {
 
