@@ -106,8 +106,18 @@ double ext_init_entry_calls() { return g_initEntryCalls; }
 double ext_table_size() { return double(g_tableSize); }
 const char* ext_init_report() { return g_initReport.c_str(); }
 
-double ext_package_init() { return ++g_packageInits; }
-double ext_package_final() { return ++g_packageFinals; }
+// The package's init and final functions say when they run, for the game
+// played by the runner program.
+double ext_package_init() {
+  std::printf("extensions: package init %d\n", ++g_packageInits);
+  std::fflush(stdout);
+  return g_packageInits;
+}
+double ext_package_final() {
+  std::printf("extensions: package final %d\n", ++g_packageFinals);
+  std::fflush(stdout);
+  return g_packageFinals;
+}
 double ext_package_inits() { return g_packageInits; }
 double ext_package_finals() { return g_packageFinals; }
 
