@@ -11,6 +11,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Base64.h"
 #include "Files/Buffer/BufferTable.h"
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ArrayAccess.h"
 #include "Files/Code/ArrayBuild.h"
@@ -23,11 +24,15 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/StandardObjects.h"
+#include "Files/Code/StructVarsMap.h"
 #include "Files/DataStructures/DsMapAddInternal.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Extension/RunnerServices.h"
+#include "Files/GameReader/HeaderFields.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Script/Script.h"
+#include "Files/Variable/VariableNames.h"
+#include "Platform/Thread.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -154,6 +159,68 @@ RValue* StructArgument(RValue* arguments, int index, const char* function) {
 
 int32_t ArrayLength(const RValue* value) { return ArrayGetLength(value); }
 
+// Fills at most `capacity` names in the order of the struct's member table;
+// answers how many members it has.
+int StructMemberNames(RValue* object, const char** names, int capacity) {
+  QJObjectBase* o = StructOf(object);
+  if (o == nullptr || o->m_qjvarsMap == nullptr) return 0;
+  const StructVarsMap* map = o->m_qjvarsMap;
+  int count = 0;
+  for (int i = 0; i < map->capacity(); ++i) {
+    const StructVarsMap::Element& element = map->ElementAt(i);
+    if (element.hash == 0) continue;
+    const char* name = Code_Variable_Find_Name(o, element.id);
+    if (name == nullptr || std::strncmp(name, "<u", 2) == 0) continue;
+    if (names != nullptr && count < capacity) names[count] = name;
+    ++count;
+  }
+  return count;
+}
+
+Mutex* CreateMutex(const char* name) { return new Mutex(name); }
+void DestroyMutex(Mutex* mutex) { delete mutex; }
+void LockMutex(Mutex* mutex) {
+  if (mutex != nullptr) mutex->Lock();
+}
+void UnlockMutex(Mutex* mutex) {
+  if (mutex != nullptr) mutex->Unlock();
+}
+
+// A copy of the buffer's used bytes in a runner allocation (none for an
+// empty buffer); whether the buffer exists.
+bool CopyBufferOut(int index, void** data, int* length) {
+  if (data != nullptr) *data = nullptr;
+  if (length != nullptr) *length = 0;
+  if (g_pBufferMutex == nullptr) return false;
+  g_pBufferMutex->Lock();
+  IBuffer* buffer = GetIBuffer(index);
+  if (buffer != nullptr && buffer->UsedSize() > 0 && data != nullptr) {
+    *data = QJAlloc(size_t(buffer->UsedSize()));
+    std::memcpy(*data, buffer->Data(), size_t(buffer->UsedSize()));
+    if (length != nullptr) *length = buffer->UsedSize();
+  }
+  g_pBufferMutex->Unlock();
+  return buffer != nullptr;
+}
+
+int CopyIntoBuffer(int index, int offset, const unsigned char* data, int length, bool mayGrow, bool wrap) {
+  if (g_pBufferMutex == nullptr) return -1;
+  g_pBufferMutex->Lock();
+  IBuffer* buffer = GetIBuffer(index);
+  const int answer =
+      buffer != nullptr ? IBuffer::CopyMemoryToBuffer(buffer, data, length, 0, length, offset, mayGrow, wrap, false)
+                        : -1;
+  g_pBufferMutex->Unlock();
+  return answer;
+}
+
+int NewBuffer(int size, int type, int alignment) { return CreateBuffer(size, eBuffer_Format(type), alignment); }
+IBuffer* BufferOf(int index) { return GetIBuffer(index); }
+int BufferPosition(IBuffer* buffer) { return buffer != nullptr ? buffer->Position() : 0; }
+unsigned char* BufferData(IBuffer* buffer) { return buffer != nullptr ? buffer->Data() : nullptr; }
+
+bool RunFromDevelopmentEnvironment() { return g_IsRunningFromIDE; }
+
 template <typename F>
 void Put(QJRunnerInterface& table, size_t slot, F function) {
   table.slots[slot] = reinterpret_cast<void*>(function);
@@ -197,12 +264,19 @@ QJRunnerInterface Extension_BaseRunnerInterface() {
   Put(table, 32, &Code_Function_Find);
   Put(table, 39, &Timing_Time);
   Put(table, 40, &Sleep);
+  Put(table, 41, &CreateMutex);
+  Put(table, 42, &DestroyMutex);
+  Put(table, 43, &LockMutex);
+  Put(table, 44, &UnlockMutex);
   Put(table, kSlotAsyncEventWithMap, &PostMap);
   Put(table, kSlotAsyncEventWithMapBuffer, &PostMapAndBuffer);
   Put(table, kSlotCreateDsMap, &CreateDsMap);
   Put(table, kSlotDsMapAddNumber, &MapAddNumber);
   Put(table, kSlotDsMapAddText, &MapAddText);
   Put(table, kSlotDsMapAddInt64, &MapAddInt64);
+  Put(table, 51, &CopyBufferOut);
+  Put(table, 52, &CopyIntoBuffer);
+  Put(table, 53, &NewBuffer);
   Put(table, 61, &BundleFileExists);
   Put(table, 62, &BundlePath);
   Put(table, 63, &SaveFileExists);
@@ -219,11 +293,16 @@ QJRunnerInterface Extension_BaseRunnerInterface() {
   Put(table, kSlotStructAddRValue, &StructAddValue);
   Put(table, kSlotStructAddText, &StructAddText);
   Put(table, 84, &DirectoryExists);
+  Put(table, 85, &BufferOf);
+  Put(table, 86, &BufferPosition);
+  Put(table, 87, &BufferData);
   Put(table, 88, &SavePrefix);
   Put(table, 89, &StructAddInt32);
   Put(table, 90, &StructAddInt64);
   Put(table, 91, &StructMember);
+  Put(table, 92, &StructMemberNames);
   Put(table, 93, &StructArgument);
+  Put(table, kSlotRunFromIDE, &RunFromDevelopmentEnvironment);
   Put(table, 98, &ArrayLength);
   return table;
 }

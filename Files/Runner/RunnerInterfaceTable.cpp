@@ -2,11 +2,14 @@
 
 #include <cstdint>
 
+#include "Files/Base/MessageWindow.h"
 #include "Files/Debug/DebugLink.h"
 #include "Files/Extension/RunnerServices.h"
 #include "Files/Function/DataStructures/ExtensionInterface.h"
 #include "Files/Function/Misc/ExtensionQueries.h"
+#include "Files/Http/HttpLoadSave.h"
 #include "Files/IO/WhiteList.h"
+#include "Files/Sprite/SpriteAdd.h"
 
 namespace {
 
@@ -31,10 +34,29 @@ void Put(QJRunnerInterface& table, size_t slot, F function) {
   table.slots[slot] = reinterpret_cast<void*>(function);
 }
 
+int32_t HttpGet(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData) {
+  return LoadSave::HTTP_Get(url, process, cleanup, userData, LoadSave::HTTP_ConnectTimeout());
+}
+int32_t HttpPost(const char* url, const char* postText, HttpProcessCallback process, HttpCleanupCallback cleanup,
+                 void* userData) {
+  return LoadSave::HTTP_Post(url, postText, process, cleanup, userData, LoadSave::HTTP_ConnectTimeout());
+}
+int32_t HttpRequest(const char* url, const char* method, const char* headerText, const void* body,
+                    HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData, int64_t bodyLength) {
+  return LoadSave::HTTP_Request(url, method, headerText, body, process, cleanup, userData,
+                                LoadSave::HTTP_ConnectTimeout(), bodyLength);
+}
+
 }  // namespace
 
 QJRunnerInterface Runner_InterfaceTable() {
   QJRunnerInterface table = Extension_BaseRunnerInterface();
+  Put(table, 2, &MessageWindow_Show);
+  Put(table, 33, &HttpGet);
+  Put(table, 34, &HttpPost);
+  Put(table, 35, &HttpRequest);
+  Put(table, 36, &ASYNCFunc_SpriteAdd);
+  Put(table, 37, &ASYNCFunc_SpriteCleanup);
   table.slots[kSlotLiveConnection] = &g_LiveConnection;
   Put(table, 56, &dsListCreate);
   Put(table, 57, &dsMapAddList);
