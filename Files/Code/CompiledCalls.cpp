@@ -170,8 +170,8 @@ RValue& QJKZL_CallMethodGeneral(CInstance* self, CInstance* other, RValue& resul
 RValue& QJKZL_CallExtensionFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
                                     int extensionId, RValue** arguments) {
   ArgumentCopies copies(argumentCount, arguments, true);
-  Extension_Function_Call(self, other, extensionId - FUNCTION_ID_EXTENSION_BASE, argumentCount, copies.values(),
-                          &result);
+  Extension_Function_Call(self, other, extensionId - FUNCTION_ID_EXTENSION_BASE, argumentCount,
+                          copies.values(), &result);
   return result;
 }
 

@@ -38,9 +38,12 @@ bool IsNativeFile(const std::string& fileName) {
   return fileName.compare(dot + 1, 3, "kzl") != 0;
 }
 
-bool Callable(int id) { return id >= 0 && size_t(id) < g_bindings.size() && g_bindings[size_t(id)].kind == 0; }
+bool Callable(int id) {
+  return id >= 0 && size_t(id) < g_bindings.size() && g_bindings[size_t(id)].kind == 0;
+}
 
-void CallById(CInstance* self, CInstance* other, int id, int argumentCount, RValue* arguments, RValue* result) {
+void CallById(CInstance* self, CInstance* other, int id, int argumentCount, RValue* arguments,
+              RValue* result) {
   Extension_Call_DLL_Function(self, other, id, argumentCount, arguments, result);
 }
 
@@ -124,8 +127,9 @@ void Extension_PrePrepare() {
           kinds[i] = function.GetArgType(i) == kExtensionKindString ? 1 : 0;
         Binding& binding = g_bindings[size_t(function.id)];
         binding.function = &function;
-        binding.record = DLL_Define(module, path, function.externalName.c_str(), function.kind == 12 ? 0 : 1,
-                                    function.argumentCount, kinds, function.resultKind == kExtensionKindString);
+        binding.record =
+            DLL_Define(module, path, function.externalName.c_str(), function.kind == 12 ? 0 : 1,
+                       function.argumentCount, kinds, function.resultKind == kExtensionKindString);
         binding.kind = 0;
       }
       if (module == nullptr) continue;
@@ -138,8 +142,8 @@ void Extension_PrePrepare() {
   }
 }
 
-bool Extension_Call_DLL_Function(CInstance* self, CInstance* other, int id, int argumentCount, RValue* arguments,
-                                 RValue* result) {
+bool Extension_Call_DLL_Function(CInstance* self, CInstance* other, int id, int argumentCount,
+                                 RValue* arguments, RValue* result) {
   if (!Callable(id)) return false;
   DLL_Call(self, other, g_bindings[size_t(id)].record, argumentCount, arguments, result);
   return true;

@@ -16,8 +16,8 @@ void Extension_SetRunnerInterface(const QJRunnerInterface& table);
 void Extension_PrePrepare();
 
 // Calls extension function id through its binding: false for an id without one.
-bool Extension_Call_DLL_Function(CInstance* self, CInstance* other, int id, int argumentCount, RValue* arguments,
-                                 RValue* result);
+bool Extension_Call_DLL_Function(CInstance* self, CInstance* other, int id, int argumentCount,
+                                 RValue* arguments, RValue* result);
 // The same for a function index (500000 + id).
 bool Ext_Call(CInstance* self, CInstance* other, int functionIndex, int argumentCount, RValue* arguments,
               RValue* result);

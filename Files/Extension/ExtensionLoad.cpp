@@ -54,8 +54,8 @@ bool ReadFunction(uint32_t offset, CExtensionFunction& function) {
   function.resultKind = int32_t(Word(p, 3));
   function.argumentCount = int32_t(Word(p, 5));
   // Only the first 16 kinds have a place; the words beyond are not read.
-  const int kinds = function.argumentCount < kExtensionArgumentSlots ? function.argumentCount
-                                                                      : kExtensionArgumentSlots;
+  const int kinds =
+      function.argumentCount < kExtensionArgumentSlots ? function.argumentCount : kExtensionArgumentSlots;
   if (kinds > 0) {
     if (!Words(offset, 6 + size_t(kinds), p)) return false;
     for (int j = 0; j < kinds; ++j) function.SetArgType(j, int32_t(Word(p, 6 + size_t(j))));
@@ -94,8 +94,8 @@ bool ReadOption(uint32_t offset, CExtensionOption& option) {
 bool ReadPackage(uint32_t offset, CExtensionPackage& package) {
   const uint8_t* p = nullptr;
   if (!Words(offset, 6, p) || p == nullptr) return false;
-  if (!Text(Word(p, 0), package.folder) || !Text(Word(p, 1), package.name) || !Text(Word(p, 2), package.version) ||
-      !Text(Word(p, 3), package.className))
+  if (!Text(Word(p, 0), package.folder) || !Text(Word(p, 1), package.name) ||
+      !Text(Word(p, 2), package.version) || !Text(Word(p, 3), package.className))
     return false;
   std::vector<uint32_t> offsets;
   if (!OffsetList(Word(p, 4), offsets)) return false;

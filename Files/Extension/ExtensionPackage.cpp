@@ -6,10 +6,10 @@
 
 #include "Files/Base/QJRandom.h"
 #include "Files/Buffer/Base64.h"
+#include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/StandardObjects.h"
-#include "Files/Code/QJObjectBase.h"
 
 CExtensionFunction::CExtensionFunction() {
   for (int& k : m_argumentKinds) k = kExtensionKindNumber;
@@ -124,7 +124,8 @@ void Extension_GetVersion(int index, RValue& result) {
 
 void Extension_Option_GetCount(int index, RValue& result) {
   SetUndefined(result);
-  if (const CExtensionPackage* package = PackageAt(index)) RValue_SetReal(&result, double(package->options.size()));
+  if (const CExtensionPackage* package = PackageAt(index))
+    RValue_SetReal(&result, double(package->options.size()));
 }
 
 void Extension_Option_GetOptions(int index, RValue& result) {

@@ -101,6 +101,6 @@ void Extension_Option_GetNames(int index, RValue& result);
 void Extension_Option_GetValue(int index, const char* name, RValue& result);
 
 // Function lookups over every package in order.
-int Extension_Function_FindId(const char* name);      // -1 when none
-int Extension_Function_ArgumentCount(int id);         // -100 when none
-const char* Extension_Function_GetName(int id);       // null when none
+int Extension_Function_FindId(const char* name);  // -1 when none
+int Extension_Function_ArgumentCount(int id);     // -100 when none
+const char* Extension_Function_GetName(int id);   // null when none

@@ -33,7 +33,8 @@ using Caller = R (*)(void* function, const double* numbers, const CText* texts);
 
 // Bit i of Mask set: parameter i is a text.
 template <typename R, unsigned Mask, size_t... I>
-R CallMixed(void* function, const double* numbers, const CText* texts, std::index_sequence<I...>) {
+R CallMixed(void* function, [[maybe_unused]] const double* numbers, [[maybe_unused]] const CText* texts,
+            std::index_sequence<I...>) {
   using Function = R (*)(Param<(Mask >> I) & 1u>...);
   return reinterpret_cast<Function>(function)(Pick<(Mask >> I) & 1u>(numbers, texts, I)...);
 }
@@ -77,7 +78,8 @@ R CallNumbers(void* function, const double* numbers, std::index_sequence<I...>) 
 }
 
 template <typename R, size_t... Counts>
-constexpr std::array<R (*)(void*, const double*), sizeof...(Counts)> NumberRow(std::index_sequence<Counts...>) {
+constexpr std::array<R (*)(void*, const double*), sizeof...(Counts)> NumberRow(
+    std::index_sequence<Counts...>) {
   return {[](void* function, const double* numbers) {
     return CallNumbers<R>(function, numbers, std::make_index_sequence<Counts>{});
   }...};
@@ -89,7 +91,8 @@ constexpr auto kNumberRow = NumberRow<R>(std::make_index_sequence<kNativeMaxArgu
 
 template <typename R>
 R Invoke(const DLL_RFunction& record, unsigned mask, const double* numbers, const CText* texts) {
-  if (record.argumentCount <= 4) return CallWithKinds<R>(record.function, record.argumentCount, mask, numbers, texts);
+  if (record.argumentCount <= 4)
+    return CallWithKinds<R>(record.function, record.argumentCount, mask, numbers, texts);
   return kNumberRow<R>[size_t(record.argumentCount)](record.function, numbers);
 }
 
@@ -119,7 +122,8 @@ void DLL_Call(CInstance* self, CInstance* other, int index, int argumentCount, R
     reinterpret_cast<Builtin>(record->function)(*result, self, other, argumentCount, arguments);
     return;
   }
-  if (argumentCount != record->argumentCount || argumentCount < 0 || argumentCount > kNativeMaxArguments) return;
+  if (argumentCount != record->argumentCount || argumentCount < 0 || argumentCount > kNativeMaxArguments)
+    return;
   double numbers[kNativeMaxArguments] = {};
   CText texts[kNativeMaxArguments] = {};
   unsigned mask = 0;

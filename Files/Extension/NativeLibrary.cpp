@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "Files/AsyncEvent/AsyncPost.h"
 #include "Files/Base/Console.h"
 #include "Files/DataStructures/DsMapAddInternal.h"
 #include "Files/DataStructures/DsService.h"
-#include "Files/AsyncEvent/AsyncPost.h"
 #include "Files/IO/LoadSave.h"
 
 bool g_bExtensionsDisabled = false;
@@ -61,8 +61,7 @@ void* Open(const std::string& path) {
 void* FindSymbol(void* module, const char* name, int& convention) {
   if (void* address = ::dlsym(module, name)) return address;
   // The mangled name of a function with the runner's built-in signature.
-  const std::string mangled =
-      "_Z" + std::to_string(std::strlen(name)) + name + "R6RValueP9CInstanceS2_iPS_";
+  const std::string mangled = "_Z" + std::to_string(std::strlen(name)) + name + "R6RValueP9CInstanceS2_iPS_";
   if (void* address = ::dlsym(module, mangled.c_str())) {
     convention = kNativeConventionBuiltin;
     return address;
@@ -146,15 +145,17 @@ int DLL_Define(void* module, const std::string& path, const char* function, int 
     void* address = FindSymbol(module, function, convention);
     if (convention != kNativeConventionBuiltin) {
       if (argumentCount > kNativeMaxArguments) {
-        dbg_csol->Output("ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n", function,
-                         argumentCount);
+        dbg_csol->Output("ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
+                         function, argumentCount);
         return -1;
       }
       bool anyText = false;
-      for (int i = 0; kinds != nullptr && i < argumentCount && i < kNativeMaxArguments; ++i) anyText = anyText || kinds[i] != 0;
+      for (int i = 0; kinds != nullptr && i < argumentCount && i < kNativeMaxArguments; ++i)
+        anyText = anyText || kinds[i] != 0;
       if (argumentCount > 4 && anyText) {
         dbg_csol->Output(
-            "ERROR :: Extension function %s has more than 4 parameters and they are not all numbers\n", function);
+            "ERROR :: Extension function %s has more than 4 parameters and they are not all numbers\n",
+            function);
         return -1;
       }
     }
@@ -224,7 +225,8 @@ int DLL_CallInitFunction(const char* path, const char* function, const char* arg
   int convention = 0;
   void* address = FindSymbol(module, function, convention);
   if (address == nullptr) {
-    rel_csol->Output("Could not find function \"%s\" in \"%s\" with argument types [%s].\n", function, path, "1");
+    rel_csol->Output("Could not find function \"%s\" in \"%s\" with argument types [%s].\n", function, path,
+                     "1");
     if (LiveModule(path) != module) ::dlclose(module);
     return -1;
   }

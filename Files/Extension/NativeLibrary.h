@@ -16,7 +16,7 @@ constexpr int kNativeMaxArguments = 16;
 enum : int { kNativeConventionBuiltin = 2 };
 
 struct DLL_RFunction {
-  std::string path;  // the library's full path
+  std::string path;        // the library's full path
   void* module = nullptr;  // null once unloaded
   std::string externalName;
   void* function = nullptr;
@@ -48,7 +48,8 @@ int DLL_Define(void* module, const std::string& path, const char* function, int 
                const int* kinds, bool resultIsString);
 // Calls record index. The result is 0 unless the record is live and the
 // argument count matches (built-in convention functions take any count).
-void DLL_Call(CInstance* self, CInstance* other, int index, int argumentCount, RValue* arguments, RValue* result);
+void DLL_Call(CInstance* self, CInstance* other, int index, int argumentCount, RValue* arguments,
+              RValue* result);
 // Unloads the library of that name; its records keep their index but lose
 // their module, so later calls answer 0.
 void DLL_Free(const char* name);

@@ -1,5 +1,7 @@
 // The services of the runner interface table that this module and the
 // modules below it provide. Start-up adds the ones that live higher up.
+#include "Files/Extension/RunnerServices.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +29,6 @@
 #include "Files/Code/StructVarsMap.h"
 #include "Files/DataStructures/DsMapAddInternal.h"
 #include "Files/DataStructures/DsService.h"
-#include "Files/Extension/RunnerServices.h"
 #include "Files/GameReader/HeaderFields.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Script/Script.h"
@@ -87,10 +88,14 @@ bool PerformScript(int id, CInstance* self, CInstance* other, int count, RValue*
 void Sleep(int64_t microseconds) { Timing_Sleep(microseconds, false); }
 
 void PostMap(int map, int subtype) { CreateAsynEventWithDSMap(map, subtype); }
-void PostMapAndBuffer(int map, int buffer, int subtype) { CreateAsynEventWithDSMapAndBuffer(map, buffer, subtype); }
+void PostMapAndBuffer(int map, int buffer, int subtype) {
+  CreateAsynEventWithDSMapAndBuffer(map, buffer, subtype);
+}
 bool MapAddNumber(int map, const char* key, double value) { return F_DsMapAdd_Internal(map, key, value); }
 bool MapAddText(int map, const char* key, const char* text) { return F_DsMapAdd_Internal(map, key, text); }
-bool MapAddInt64(int map, const char* key, int64_t value) { return F_DsMapAdd_Internal(map, key, value, true); }
+bool MapAddInt64(int map, const char* key, int64_t value) {
+  return F_DsMapAdd_Internal(map, key, value, true);
+}
 bool MapAddBool(int map, const char* key, bool value) { return AddBoolToDsMap(map, key, value); }
 bool MapAddValue(int map, const char* key, RValue* value) { return F_DsMapAdd_Internal(map, key, value); }
 void MapDestroy(int map) { DestroyDsMap(map); }
@@ -105,7 +110,9 @@ bool CopyPath(char* out, int size, const std::string& path) {
 bool BundlePath(char* out, int size, const char* name) {
   return CopyPath(out, size, LoadSave::GetBundleFileName(name));
 }
-bool SavePath(char* out, int size, const char* name) { return CopyPath(out, size, LoadSave::GetSaveFileName(name)); }
+bool SavePath(char* out, int size, const char* name) {
+  return CopyPath(out, size, LoadSave::GetSaveFileName(name));
+}
 bool DirectoryExists(const char* path) { return LoadSave::DirectoryExists(path); }
 // The save-area prefix, copied into a runner allocation the caller frees.
 const char* SavePrefix() { return QJStrDup(LoadSave::SavePrePend().c_str()); }
@@ -140,7 +147,8 @@ void StructAddInt64(RValue* object, const char* name, long long number) {
   if (QJObjectBase* o = StructOf(object)) o->Add(name, number, MEMBER_DEFAULT);
 }
 void StructAddValue(RValue* object, const char* name, RValue* value) {
-  if (QJObjectBase* o = StructOf(object); o != nullptr && value != nullptr) o->Add(name, *value, MEMBER_DEFAULT);
+  if (QJObjectBase* o = StructOf(object); o != nullptr && value != nullptr)
+    o->Add(name, *value, MEMBER_DEFAULT);
 }
 void StructAddText(RValue* object, const char* name, const char* text) {
   if (QJObjectBase* o = StructOf(object)) o->Add(name, text != nullptr ? text : "", MEMBER_DEFAULT);
@@ -152,8 +160,8 @@ RValue* StructMember(RValue* object, const char* name) {
 RValue* StructArgument(RValue* arguments, int index, const char* function) {
   RValue& value = arguments[index];
   if (value.Kind() == VALUE_OBJECT) return &value;
-  QJError("%s argument %d incorrect type (%s) expecting a struct (object)", function != nullptr ? function : "",
-          index + 1, KindName(&value));
+  QJError("%s argument %d incorrect type (%s) expecting a struct (object)",
+          function != nullptr ? function : "", index + 1, KindName(&value));
   return nullptr;
 }
 
@@ -207,14 +215,16 @@ int CopyIntoBuffer(int index, int offset, const unsigned char* data, int length,
   if (g_pBufferMutex == nullptr) return -1;
   g_pBufferMutex->Lock();
   IBuffer* buffer = GetIBuffer(index);
-  const int answer =
-      buffer != nullptr ? IBuffer::CopyMemoryToBuffer(buffer, data, length, 0, length, offset, mayGrow, wrap, false)
-                        : -1;
+  const int answer = buffer != nullptr ? IBuffer::CopyMemoryToBuffer(buffer, data, length, 0, length, offset,
+                                                                     mayGrow, wrap, false)
+                                       : -1;
   g_pBufferMutex->Unlock();
   return answer;
 }
 
-int NewBuffer(int size, int type, int alignment) { return CreateBuffer(size, eBuffer_Format(type), alignment); }
+int NewBuffer(int size, int type, int alignment) {
+  return CreateBuffer(size, eBuffer_Format(type), alignment);
+}
 IBuffer* BufferOf(int index) { return GetIBuffer(index); }
 int BufferPosition(IBuffer* buffer) { return buffer != nullptr ? buffer->Position() : 0; }
 unsigned char* BufferData(IBuffer* buffer) { return buffer != nullptr ? buffer->Data() : nullptr; }

@@ -15,16 +15,19 @@ namespace {
 
 void AllowLoad(QJWhitelist* list, const char* name, bool directory) {
   if (name == nullptr) return;
-  const bool present =
-      directory ? IsDirectoryInWhitelist(list, name) : IsFilenameInWhiteList(list, name);
+  const bool present = directory ? IsDirectoryInWhitelist(list, name) : IsFilenameInWhiteList(list, name);
   if (!present) AddToWhiteList(list, name, directory);
 }
 void AllowLoadDirectory(const char* name) { AllowLoad(g_pLoadWhitelist, name, true); }
 void AllowLoadFile(const char* name) { AllowLoad(g_pLoadWhitelist, name, false); }
 void AllowSaveDirectory(const char* name) { AllowLoad(g_pSaveWhitelist, name, true); }
 void AllowSaveFile(const char* name) { AllowLoad(g_pSaveWhitelist, name, false); }
-bool LoadDirectoryAllowed(const char* name) { return name != nullptr && IsDirectoryInWhitelist(g_pLoadWhitelist, name); }
-bool SaveFileAllowed(const char* name) { return name != nullptr && IsFilenameInWhiteList(g_pSaveWhitelist, name); }
+bool LoadDirectoryAllowed(const char* name) {
+  return name != nullptr && IsDirectoryInWhitelist(g_pLoadWhitelist, name);
+}
+bool SaveFileAllowed(const char* name) {
+  return name != nullptr && IsFilenameInWhiteList(g_pSaveWhitelist, name);
+}
 void AddLoadEntry(const char* name, bool directory) {
   if (name != nullptr) AddToWhiteList(g_pLoadWhitelist, name, directory);
 }
@@ -37,12 +40,13 @@ void Put(QJRunnerInterface& table, size_t slot, F function) {
 int32_t HttpGet(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData) {
   return LoadSave::HTTP_Get(url, process, cleanup, userData, LoadSave::HTTP_ConnectTimeout());
 }
-int32_t HttpPost(const char* url, const char* postText, HttpProcessCallback process, HttpCleanupCallback cleanup,
-                 void* userData) {
+int32_t HttpPost(const char* url, const char* postText, HttpProcessCallback process,
+                 HttpCleanupCallback cleanup, void* userData) {
   return LoadSave::HTTP_Post(url, postText, process, cleanup, userData, LoadSave::HTTP_ConnectTimeout());
 }
 int32_t HttpRequest(const char* url, const char* method, const char* headerText, const void* body,
-                    HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData, int64_t bodyLength) {
+                    HttpProcessCallback process, HttpCleanupCallback cleanup, void* userData,
+                    int64_t bodyLength) {
   return LoadSave::HTTP_Request(url, method, headerText, body, process, cleanup, userData,
                                 LoadSave::HTTP_ConnectTimeout(), bodyLength);
 }

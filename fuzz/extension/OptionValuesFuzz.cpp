@@ -30,15 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   value.resize(value.find('\0'));
   // One package with one option: the chunk's words, then the texts.
   std::vector<uint8_t> image;
-  Put(image, 1);   // 0: package count
-  Put(image, 8);   // 4: the package
+  Put(image, 1);  // 0: package count
+  Put(image, 8);  // 4: the package
   const uint32_t texts = 8 + 24 + 8 + 12;
   const uint32_t name = texts, optionName = texts + 4, optionValue = texts + 8;
   for (uint32_t text : {name, name, name, name}) Put(image, text);  // folder, name, version, class
-  Put(image, 0);       // no includes
-  Put(image, 32);      // 28: option list
-  Put(image, 1);       // 32: option count
-  Put(image, 40);      // 36: the option
+  Put(image, 0);                                                    // no includes
+  Put(image, 32);                                                   // 28: option list
+  Put(image, 1);                                                    // 32: option count
+  Put(image, 40);                                                   // 36: the option
   Put(image, optionName);
   Put(image, optionValue);
   Put(image, uint32_t(kind));

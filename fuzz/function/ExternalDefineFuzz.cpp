@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return std::vector<int>{Function_FindBuiltin("external_define"), Function_FindBuiltin("external_call"),
                             Function_FindBuiltin("external_free")};
   }();
-  CallBuiltinWithInput(targets, data, size, [](Input& input) { return Argument(input, 0); }, 22);
+  CallBuiltinWithInput(
+      targets, data, size, [](Input& input) { return Argument(input, 0); }, 22);
   DLL_Clear();
   return 0;
 }

@@ -83,7 +83,8 @@ TEST(ExtensionGame, ThePackagesLibraryServesTheGameFromStartToEnd) {
   fs::create_directories(dir);
   const fs::path library = fs::path(EXTENSION_TEST_LIBRARY);
   fs::copy_file(library, dir / library.filename(), fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), WriteExtensionGame(library.filename().string())));
+  ASSERT_TRUE(
+      gamedata::WriteFile((dir / "game.ios").string(), WriteExtensionGame(library.filename().string())));
   const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
                               (dir / "data").string() + "' " + RUNNER_EXTENSIONS_EXE + " -game '" +
                               (dir / "game.ios").string() + "' -runTest -headless";

@@ -7,8 +7,8 @@
 
 #include "Files/Base/QJRandom.h"
 #include "Files/Buffer/Base64.h"
-#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/ExtensionCalls.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/ScriptError.h"
@@ -148,12 +148,9 @@ TEST_F(ExtensionPackages, OptionValuesFollowTheirKind) {
     const char* text;
   };
   const Case cases[] = {
-      {"half", VALUE_REAL, 2.5, nullptr},
-      {"tenth", VALUE_REAL, 0.10000000149011612, nullptr},
-      {"yes", VALUE_BOOL, 1, nullptr},
-      {"lower", VALUE_BOOL, 0, nullptr},  // only "True" is true
-      {"text", VALUE_STRING, 0, "olá"},
-      {"odd", VALUE_UNDEFINED, 0, nullptr},
+      {"half", VALUE_REAL, 2.5, nullptr},       {"tenth", VALUE_REAL, 0.10000000149011612, nullptr},
+      {"yes", VALUE_BOOL, 1, nullptr},          {"lower", VALUE_BOOL, 0, nullptr},  // only "True" is true
+      {"text", VALUE_STRING, 0, "olá"},         {"odd", VALUE_UNDEFINED, 0, nullptr},
       {"missing", VALUE_UNDEFINED, 0, nullptr},
   };
   for (const Case& c : cases) {
@@ -161,10 +158,11 @@ TEST_F(ExtensionPackages, OptionValuesFollowTheirKind) {
     Result value;
     Extension_Option_GetValue(0, c.option, value.value);
     EXPECT_EQ(value.value.Kind(), c.kind);
-    if (c.kind == VALUE_STRING)
+    if (c.kind == VALUE_STRING) {
       EXPECT_EQ(value.Text(), c.text);
-    else if (c.kind != VALUE_UNDEFINED)
+    } else if (c.kind != VALUE_UNDEFINED) {
       EXPECT_EQ(value.value.val, c.number);
+    }
   }
   Result names;
   Extension_Option_GetNames(1, names.value);
@@ -185,7 +183,8 @@ TEST_F(ExtensionPackages, LoadingDrawsOneRandomNumberPerPackage) {
   InitRandom(1234);
   ASSERT_TRUE(Load({package, absent, package, package}));
   EXPECT_EQ(QJRandom(), fourth);
-  EXPECT_EQ(Extension_Packages()[0]->folder.rfind("temp", 0), std::string::npos) << "the chunk's folder is set";
+  EXPECT_EQ(Extension_Packages()[0]->folder.rfind("temp", 0), std::string::npos)
+      << "the chunk's folder is set";
 }
 
 // Counts and offsets that leave the file refuse the chunk whole.
@@ -329,7 +328,8 @@ TEST_F(NativePackage, InitAndFinalFunctionsRunOnceEachAtStartAndEnd) {
 TEST_F(NativePackage, AnUnknownInitOrFinalFunctionRaisesAndStops) {
   ASSERT_TRUE(Load({Package("nowhere", "gone")}));
   Extension_PrePrepare();
-  EXPECT_EQ(ScriptErrorOf([] { Extension_Initialize(); }), "Could not locate initialization function nowhere");
+  EXPECT_EQ(ScriptErrorOf([] { Extension_Initialize(); }),
+            "Could not locate initialization function nowhere");
   EXPECT_EQ(ScriptErrorOf([] { Extension_Finalize(); }), "Could not locate finalization function gone");
   g_fSuppressErrors = true;  // the error recorded, the walk still stops
   EXPECT_FALSE(Extension_Initialize());

@@ -19,9 +19,11 @@ class NativeCalls : public NativeTest {};
 
 // The checksum every shape function answers: (i + 1) times each value, a
 // text counting 1000 plus its length.
-double Checksum(int count, unsigned mask, const std::vector<double>& numbers, const std::vector<std::string>& texts) {
+double Checksum(int count, unsigned mask, const std::vector<double>& numbers,
+                const std::vector<std::string>& texts) {
   double sum = 0;
-  for (int i = 0; i < count; ++i) sum += (i + 1) * ((mask >> i & 1u) ? 1000.0 + double(texts[i].size()) : numbers[i]);
+  for (int i = 0; i < count; ++i)
+    sum += (i + 1) * ((mask >> i & 1u) ? 1000.0 + double(texts[i].size()) : numbers[i]);
   return sum;
 }
 
@@ -45,8 +47,10 @@ TEST_F(NativeCalls, EveryParameterListOfUpToFourReachesItsFunctionInOrder) {
       }
       const double expected = Checksum(count, mask, numbers, texts);
       const std::string suffix = std::to_string(count) + "_" + std::to_string(mask);
-      const int number = DLL_Define(LibraryName().c_str(), ("ext_mix_" + suffix).c_str(), 0, count, kinds, false);
-      const int text = DLL_Define(LibraryName().c_str(), ("ext_mixs_" + suffix).c_str(), 1, count, kinds, true);
+      const int number =
+          DLL_Define(LibraryName().c_str(), ("ext_mix_" + suffix).c_str(), 0, count, kinds, false);
+      const int text =
+          DLL_Define(LibraryName().c_str(), ("ext_mixs_" + suffix).c_str(), 1, count, kinds, true);
       ASSERT_GE(number, 0);
       ASSERT_GE(text, 0);
       Result numberResult, textResult;
@@ -69,10 +73,10 @@ TEST_F(NativeCalls, FiveToSixteenNumbersReachTheirFunctionInOrder) {
     }
     const double expected = Checksum(count, 0, numbers, {});
     const int kinds[kNativeMaxArguments] = {};
-    const int number = DLL_Define(LibraryName().c_str(), ("ext_num_" + std::to_string(count)).c_str(), 0, count,
-                                  kinds, false);
-    const int text = DLL_Define(LibraryName().c_str(), ("ext_nums_" + std::to_string(count)).c_str(), 0, count,
-                                kinds, true);
+    const int number = DLL_Define(LibraryName().c_str(), ("ext_num_" + std::to_string(count)).c_str(), 0,
+                                  count, kinds, false);
+    const int text = DLL_Define(LibraryName().c_str(), ("ext_nums_" + std::to_string(count)).c_str(), 0,
+                                count, kinds, true);
     Result numberResult, textResult;
     Call(number, arguments, numberResult);
     Call(text, arguments, textResult);
@@ -180,13 +184,29 @@ TEST_F(NativeCalls, DefinitionsThatCannotBeCalledAreRefusedWithTheirLine) {
   };
   const std::string path = LibraryPath();
   const Case cases[] = {
-      {"17 parameters", nullptr, "ext_num_16", 17, {},
+      {"17 parameters",
+       nullptr,
+       "ext_num_16",
+       17,
+       {},
        "ERROR :: Extension function ext_num_16 has too many parameters (limit 16) - has 17\n"},
-      {"a text among 5", nullptr, "ext_num_5", 5, {0, 0, 1, 0, 0},
+      {"a text among 5",
+       nullptr,
+       "ext_num_5",
+       5,
+       {0, 0, 1, 0, 0},
        "ERROR :: Extension function ext_num_5 has more than 4 parameters and they are not all numbers\n"},
-      {"a missing symbol", nullptr, "f", 2, {1, 0},
+      {"a missing symbol",
+       nullptr,
+       "f",
+       2,
+       {1, 0},
        "Could not find function \"f\" in \"" + path + "\" with argument types [1, 0].\n"},
-      {"a missing library", "no_such_library.so", "ext_add", 2, {0, 0},
+      {"a missing library",
+       "no_such_library.so",
+       "ext_add",
+       2,
+       {0, 0},
        "dlopen(" + LibraryFolder() + "/no_such_library.so) failed with error: \""},
       {"a path to another folder", EXTENSION_TEST_LIBRARY, "ext_add", 2, {0, 0}, "dlopen("},
       {"a name leading up", "../lib.so", "ext_add", 2, {0, 0}, "dlopen(../lib.so) failed with error: \""},
@@ -274,7 +294,8 @@ TEST_F(NativeCalls, ATextResultIsCopiedAndOutlivesTheLibrarysBuffer) {
 }
 
 TEST_F(NativeCalls, ARegisterCallbacksFunctionIsCalledAtOnceAndItsMapArrivesAsAnEvent) {
-  EXPECT_EQ(CallNumber(DefineNumbers("ext_post_event", 1), Values().Number(3)), 0) << "nothing registered yet";
+  EXPECT_EQ(CallNumber(DefineNumbers("ext_post_event", 1), Values().Number(3)), 0)
+      << "nothing registered yet";
   DeliverEvents();
   const int kinds[kNativeMaxArguments] = {};
   ASSERT_GE(DLL_Define(LibraryName().c_str(), "ext_RegisterCallbacks", 0, 4, kinds, false), 0);
@@ -325,8 +346,10 @@ TEST_F(NativeCalls, AnInitFunctionIsCalledOnceWithItsTextArgument) {
   EXPECT_TRUE(console.Has("Could not find function \"Missing\" in \"" + LibraryPath() +
                           "\" with argument types [1].\n"))
       << console.Text();
-  EXPECT_EQ(DLL_CallInitFunction((LibraryFolder() + "/absent.so").c_str(), "PreGraphicsInitialisation", "x"), -1);
-  EXPECT_TRUE(console.Has("dlopen(" + LibraryFolder() + "/absent.so) failed with error: \"")) << console.Text();
+  EXPECT_EQ(DLL_CallInitFunction((LibraryFolder() + "/absent.so").c_str(), "PreGraphicsInitialisation", "x"),
+            -1);
+  EXPECT_TRUE(console.Has("dlopen(" + LibraryFolder() + "/absent.so) failed with error: \""))
+      << console.Text();
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ TEST_F(RunnerServices, BuffersAreCopiedOutAndInUnderTheirIndex) {
   const int buffer = Slot<int (*)(int, int, int)>(53)(8, eBuffer_Format_Grow, 1);
   ASSERT_GE(buffer, 0);
   const unsigned char bytes[] = {1, 2, 3, 4, 5};
-  EXPECT_EQ(Slot<int (*)(int, int, const unsigned char*, int, bool, bool)>(52)(buffer, 2, bytes, 5, true, false), 7);
+  EXPECT_EQ(
+      Slot<int (*)(int, int, const unsigned char*, int, bool, bool)>(52)(buffer, 2, bytes, 5, true, false),
+      7);
   void* copy = nullptr;
   int length = -1;
   ASSERT_TRUE(Slot<bool (*)(int, void**, int*)>(51)(buffer, &copy, &length));
@@ -47,7 +49,8 @@ TEST_F(RunnerServices, BuffersAreCopiedOutAndInUnderTheirIndex) {
   QJFree(copy);
   EXPECT_FALSE(Slot<bool (*)(int, void**, int*)>(51)(buffer + 100, &copy, &length));
   EXPECT_EQ(copy, nullptr);
-  EXPECT_EQ(Slot<int (*)(int, int, const unsigned char*, int, bool, bool)>(52)(buffer + 100, 0, bytes, 5, true, false),
+  EXPECT_EQ(Slot<int (*)(int, int, const unsigned char*, int, bool, bool)>(52)(buffer + 100, 0, bytes, 5,
+                                                                               true, false),
             -1);
   IBuffer* object = Slot<IBuffer* (*)(int)>(85)(buffer);
   ASSERT_NE(object, nullptr);

@@ -42,7 +42,8 @@ std::string CallByName(CInstance* self, CInstance* other, const char* name,
   if (!Code_Function_Find(name, &id) || id < FUNCTION_ID_EXTENSION_BASE) return std::string("no ") + name;
   RValue result;
   RValue_SetUndefined(&result);
-  QJKZL_CallExtensionFunction(self, other, result, int(arguments.size()), id, const_cast<RValue**>(arguments.begin()));
+  QJKZL_CallExtensionFunction(self, other, result, int(arguments.size()), id,
+                              const_cast<RValue**>(arguments.begin()));
   std::string shown = Shown(result);
   FREE_RValue(&result);
   return shown;
@@ -52,14 +53,16 @@ void RoomCode(CInstance* self, CInstance* other) {
   QJStackFrame frame("RoomCode");
   std::printf("%sroom: entry calls %s table %s inits %s finals %s\n", kPrefix,
               CallByName(self, other, "native_entry_calls").c_str(),
-              CallByName(self, other, "native_table_size").c_str(), CallByName(self, other, "native_inits").c_str(),
+              CallByName(self, other, "native_table_size").c_str(),
+              CallByName(self, other, "native_inits").c_str(),
               CallByName(self, other, "native_finals").c_str());
   QJRValue half(2.5), ab("ab"), two(2.0), three(3.0);
   std::printf("%sjoin %s add %s\n", kPrefix, CallByName(self, other, "native_join", {&half, &ab}).c_str(),
               CallByName(self, other, "native_add", {&two, &three}).c_str());
   RValue id;
   RValue_SetUndefined(&id);
-  QJRValue library(EXTENSION_GAME_LIBRARY), function("ext_join"), kind(0.0), text(1.0), count(2.0), number(0.0);
+  QJRValue library(EXTENSION_GAME_LIBRARY), function("ext_join"), kind(0.0), text(1.0), count(2.0),
+      number(0.0);
   s_externalDefine.Call(self, other, id, {&library, &function, &kind, &text, &count, &number, &text});
   RValue joined;
   RValue_SetUndefined(&joined);

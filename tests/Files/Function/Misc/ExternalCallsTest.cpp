@@ -57,7 +57,10 @@ TEST_F(ExternalCalls, DefinitionsAreCheckedBeforeTheLibraryIsAsked) {
   const Case cases[] = {
       {"16 numbers", "ext_num_16", 16, sixteen, ""},
       {"17 numbers", "ext_num_16", 17, seventeen, "DLL functions can have at most 16 arguments"},
-      {"5 with a kind 2", "ext_num_5", 5, {0, 0, 0, 2, 0},
+      {"5 with a kind 2",
+       "ext_num_5",
+       5,
+       {0, 0, 0, 2, 0},
        "DLL functions with more than 4 arguments cannot have string arguments"},
       {"4 with a kind 2", "ext_mix_4_0", 4, {0, 2, 0, 0}, ""},
       {"one kind short", "ext_add", 2, {0}, "Wrong number of arguments to external_define()"},
