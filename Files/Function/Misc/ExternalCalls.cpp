@@ -56,8 +56,9 @@ void F_ExternalCall(RValue& result, CInstance* self, CInstance* other, int argum
   DLL_Call(self, other, id, argumentCount - 1, arguments + 1, &result);
 }
 
-void F_ExternalFree(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
-  if (const char* library = QJGetString(arguments, 0)) DLL_Free(library);
+void F_ExternalFree(RValue& result, CInstance*, CInstance*, int argumentCount, RValue* arguments) {
+  if (argumentCount >= 1)
+    if (const char* library = QJGetString(arguments, 0)) DLL_Free(library);
   FREE_RValue(&result);
   RValue_SetUndefined(&result);
 }

@@ -1,7 +1,6 @@
 // The "Misc.." group registers exactly the names listed in
 // tests/data/function/misc_names.txt, in that order (registry indices follow
-// from it), leaving out the native library calls in workshop mode; names
-// whose handlers are not built yet raise a clear error when called.
+// from it), leaving out the native library calls in workshop mode.
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +45,7 @@ TEST_F(MiscRegistration, WorkshopModeLeavesOutTheThreeNativeLibraryCalls) {
   EXPECT_EQ(Registered(), expected);
 }
 
-class MiscPlaceholders : public BuiltinTest {
+class MiscHandlers : public BuiltinTest {
  protected:
   void SetUp() override {
     BuiltinTest::SetUp();
@@ -54,11 +53,12 @@ class MiscPlaceholders : public BuiltinTest {
   }
 };
 
-TEST_F(MiscPlaceholders, UnbuiltHandlersNameTheBuiltinTheyWereCalledBy) {
-  for (const char* name : {"external_call", "external_free", "external_define"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(ErrorOf([&] { Call(name); }), std::string(name) + " is not available yet");
-  }
+// The native library calls are bound to their own handlers, which answer a
+// call without arguments without reading past them.
+TEST_F(MiscHandlers, TheNativeLibraryCallsAnswerACallWithoutArguments) {
+  EXPECT_EQ(ErrorOf([&] { Call("external_define"); }), "Wrong number of arguments to external_define()");
+  EXPECT_EQ(Call("external_call").val, -1);
+  EXPECT_EQ(Call("external_free").Kind(), VALUE_UNDEFINED);
 }
 
 }  // namespace
