@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "Files/Code/ExtensionCalls.h"
 #include "Files/Code/FunctionRegistry.h"
@@ -28,7 +28,9 @@ struct Binding {
   const CExtensionFunction* function = nullptr;
 };
 
-std::vector<Binding> g_bindings;
+// By id. The ids come from the game data: kept in a map, a large id costs
+// no more than a small one.
+std::unordered_map<int, Binding> g_bindings;
 QJRunnerInterface g_interface{};
 bool g_interfaceSet = false;
 
@@ -39,7 +41,8 @@ bool IsNativeFile(const std::string& fileName) {
 }
 
 bool Callable(int id) {
-  return id >= 0 && size_t(id) < g_bindings.size() && g_bindings[size_t(id)].kind == 0;
+  const auto found = g_bindings.find(id);
+  return found != g_bindings.end() && found->second.kind == 0;
 }
 
 void CallById(CInstance* self, CInstance* other, int id, int argumentCount, RValue* arguments,
@@ -105,14 +108,7 @@ void Extension_SetRunnerInterface(const QJRunnerInterface& table) {
 
 void Extension_PrePrepare() {
   InstallCalls();
-  int maxFunction = 0;
-  for (const auto& package : Extension_Packages()) {
-    if (package == nullptr || package->folder == kScriptPackageFolder) continue;
-    for (const CExtensionFile& file : package->includes)
-      for (const CExtensionFunction& function : file.functions)
-        if (function.id > maxFunction) maxFunction = function.id;
-  }
-  g_bindings.assign(size_t(maxFunction) + 1, Binding{});
+  g_bindings.clear();
   for (const auto& package : Extension_Packages()) {
     if (package == nullptr || package->folder == kScriptPackageFolder) continue;
     for (CExtensionFile& file : package->includes) {
@@ -125,7 +121,7 @@ void Extension_PrePrepare() {
         int kinds[kNativeMaxArguments];
         for (int i = 0; i < kNativeMaxArguments; ++i)
           kinds[i] = function.GetArgType(i) == kExtensionKindString ? 1 : 0;
-        Binding& binding = g_bindings[size_t(function.id)];
+        Binding& binding = g_bindings[function.id];
         binding.function = &function;
         binding.record =
             DLL_Define(module, path, function.externalName.c_str(), function.kind == 12 ? 0 : 1,
@@ -145,7 +141,7 @@ void Extension_PrePrepare() {
 bool Extension_Call_DLL_Function(CInstance* self, CInstance* other, int id, int argumentCount,
                                  RValue* arguments, RValue* result) {
   if (!Callable(id)) return false;
-  DLL_Call(self, other, g_bindings[size_t(id)].record, argumentCount, arguments, result);
+  DLL_Call(self, other, g_bindings[id].record, argumentCount, arguments, result);
   return true;
 }
 

@@ -340,6 +340,22 @@ TEST_F(NativePackage, AnUnknownInitOrFinalFunctionRaisesAndStops) {
   EXPECT_TRUE(Extension_Finalize());
 }
 
+// Ids come from the file: a very large one binds like a small one, without
+// room reserved for every id below it.
+TEST_F(NativePackage, AnyIdBindsWithoutRoomForTheIdsBelowIt) {
+  ExtensionPackageSpec package = Package("", "");
+  package.files[0].functions = {Function("native_far", 2000000000, "ext_add", 2, {2, 2})};
+  ASSERT_TRUE(Load({package}));
+  Extension_PrePrepare();
+  Values arguments;
+  arguments.Number(4).Number(5);
+  Result sum;
+  ASSERT_TRUE(
+      Extension_Call_DLL_Function(nullptr, nullptr, 2000000000, 2, arguments.list.data(), &sum.value));
+  EXPECT_EQ(sum.Number(), 9);
+  EXPECT_FALSE(Extension_Function_Callable(1999999999));
+}
+
 // With "-ext" the packages still load and bind, but no native call is made.
 TEST_F(NativePackage, DisabledExtensionsAnswerZero) {
   ASSERT_TRUE(Load({Package("", "")}));
