@@ -33,7 +33,7 @@ gamedata::ExtensionFunctionSpec Function(const char* name, int id, const char* e
   return f;
 }
 
-std::vector<uint8_t> WriteExtensionGame(const std::string& library) {
+std::vector<uint8_t> WriteExtensionGame(const std::string& library, const char* init = "native_init") {
   gamedata::GameDataWriter writer;
   gamedata::WriteHeader(writer, gamedata::GameHeader("ExtensionGame", "Extension Game", 320, 240, 1));
   gamedata::ExtensionPackageSpec package;
@@ -42,7 +42,7 @@ std::vector<uint8_t> WriteExtensionGame(const std::string& library) {
   package.version = "1.0.0";
   gamedata::ExtensionFileSpec file;
   file.fileName = library;
-  file.initFunction = "native_init";
+  file.initFunction = init;
   file.finalFunction = "native_final";
   file.functions = {Function("native_init", 0, "ext_package_init"),
                     Function("native_final", 1, "ext_package_final"),
@@ -78,17 +78,22 @@ std::vector<uint8_t> WriteExtensionGame(const std::string& library) {
   return gamedata::FinishGame(writer);
 }
 
-TEST(ExtensionGame, ThePackagesLibraryServesTheGameFromStartToEnd) {
-  const fs::path dir = fs::temp_directory_path() / ("extension_game_" + std::to_string(getpid()));
+// Writes the game beside a copy of the library and plays it.
+runner_test::RunResult Play(const fs::path& dir, const char* init) {
   fs::create_directories(dir);
   const fs::path library = fs::path(EXTENSION_TEST_LIBRARY);
   fs::copy_file(library, dir / library.filename(), fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(
-      gamedata::WriteFile((dir / "game.ios").string(), WriteExtensionGame(library.filename().string())));
+  EXPECT_TRUE(gamedata::WriteFile((dir / "game.ios").string(),
+                                  WriteExtensionGame(library.filename().string(), init)));
   const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
                               (dir / "data").string() + "' " + RUNNER_EXTENSIONS_EXE + " -game '" +
                               (dir / "game.ios").string() + "' -runTest -headless";
-  const runner_test::RunResult run = runner_test::RunProgram(command, "", 120);
+  return runner_test::RunProgram(command, "", 120);
+}
+
+TEST(ExtensionGame, ThePackagesLibraryServesTheGameFromStartToEnd) {
+  const fs::path dir = fs::temp_directory_path() / ("extension_game_" + std::to_string(getpid()));
+  const runner_test::RunResult run = Play(dir, "native_init");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string prefix = kPrefix;
   // In this order: the package's init function before the first room, the
@@ -107,6 +112,17 @@ TEST(ExtensionGame, ThePackagesLibraryServesTheGameFromStartToEnd) {
     EXPECT_NE(found, std::string::npos) << line << "in order in:\n" << run.output;
     if (found != std::string::npos) at = found + line.size();
   }
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+// An include whose init function is neither a script nor a function of its
+// package stops the start with the error: no room starts.
+TEST(ExtensionGame, AnUnknownInitFunctionStopsTheStart) {
+  const fs::path dir = fs::temp_directory_path() / ("extension_game_stop_" + std::to_string(getpid()));
+  const runner_test::RunResult run = Play(dir, "nowhere");
+  EXPECT_NE(run.output.find("Could not locate initialization function nowhere"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find(std::string(kPrefix) + "room:"), std::string::npos) << run.output;
   if (!HasFailure()) fs::remove_all(dir);
 }
 
