@@ -38,9 +38,21 @@ std::string ExecutableFolder() {
   return exe.has_parent_path() ? exe.parent_path().string() : ".";
 }
 
+// Every library opened and not yet unloaded, by full path: each is opened
+// once, whether or not a function of it was defined, and closed once.
+struct OpenLibrary {
+  std::string path;
+  void* module;
+};
+
+std::vector<OpenLibrary>& Libraries() {
+  static std::vector<OpenLibrary> libraries;
+  return libraries;
+}
+
 void* LiveModule(const std::string& path) {
-  for (const auto& record : Functions())
-    if (record->module != nullptr && record->path == path) return record->module;
+  for (const OpenLibrary& library : Libraries())
+    if (library.path == path) return library.module;
   return nullptr;
 }
 
@@ -54,7 +66,9 @@ void* Open(const std::string& path) {
   if (module == nullptr) {
     const char* error = ::dlerror();
     g_lastDiagText = error != nullptr ? error : "unknown error";
+    return nullptr;
   }
+  Libraries().push_back({path, module});
   return module;
 }
 
@@ -69,15 +83,19 @@ void* FindSymbol(void* module, const char* name, int& convention) {
   return nullptr;
 }
 
-// The last record of that path with a live module, for unloading.
+// Closes the library at that path; its records keep their index but lose
+// their module.
 void Unload(const std::string& path) {
-  void* module = nullptr;
-  for (const auto& record : Functions()) {
-    if (record->module == nullptr || record->path != path) continue;
-    if (module == nullptr) module = record->module;
-    record->module = nullptr;
+  std::vector<OpenLibrary>& libraries = Libraries();
+  for (size_t i = 0; i < libraries.size(); ++i) {
+    if (libraries[i].path != path) continue;
+    void* module = libraries[i].module;
+    libraries.erase(libraries.begin() + std::ptrdiff_t(i));
+    for (const auto& record : Functions())
+      if (record->module == module) record->module = nullptr;
+    ::dlclose(module);
+    return;
   }
-  if (module != nullptr) ::dlclose(module);
 }
 
 using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
@@ -199,8 +217,7 @@ void DLL_Free(const char* name) {
 }
 
 void DLL_Free_All() {
-  for (const auto& record : Functions())
-    if (record->module != nullptr) Unload(std::string(record->path));
+  while (!Libraries().empty()) Unload(std::string(Libraries().back().path));
 }
 
 const DLL_RFunction* DLL_GetFunc(int index) {
@@ -227,7 +244,6 @@ int DLL_CallInitFunction(const char* path, const char* function, const char* arg
   if (address == nullptr) {
     rel_csol->Output("Could not find function \"%s\" in \"%s\" with argument types [%s].\n", function, path,
                      "1");
-    if (LiveModule(path) != module) ::dlclose(module);
     return -1;
   }
   reinterpret_cast<void (*)(const char*)>(address)(argument != nullptr ? argument : "");

@@ -60,5 +60,6 @@ int DLL_FunctionCount();
 void DLL_Clear();
 
 // Calls a function of the library at path once with a text argument. The
-// path must already be confined by the caller. 0, or -1 on failure.
+// path must already be confined by the caller. 0, or -1 on failure. The
+// library stays loaded until it is freed or the program ends.
 int DLL_CallInitFunction(const char* path, const char* function, const char* argument);
