@@ -5,7 +5,7 @@
 
 #include "Files/Base/Setting.h"
 #include "Files/Code/Conversions.h"
-#include "Files/Code/ExtensionStub.h"
+#include "Files/Code/ExtensionCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/ObjectConversions.h"
@@ -167,20 +167,11 @@ RValue& QJKZL_CallMethodGeneral(CInstance* self, CInstance* other, RValue& resul
   return result;
 }
 
-RValue& QJKZL_CallExtensionFunction(CInstance*, CInstance*, RValue& result, int argumentCount,
+RValue& QJKZL_CallExtensionFunction(CInstance* self, CInstance* other, RValue& result, int argumentCount,
                                     int extensionId, RValue** arguments) {
   ArgumentCopies copies(argumentCount, arguments, true);
-  const int id = extensionId - FUNCTION_ID_EXTENSION_BASE;
-  switch (Extension_Function_CallKind(id)) {
-    case 0:
-      DLL_Call(id, argumentCount, copies.values(), &result);
-      break;
-    case 2:
-      Ext_Call(id, argumentCount, copies.values(), &result);
-      break;
-    default:
-      break;
-  }
+  Extension_Function_Call(self, other, extensionId - FUNCTION_ID_EXTENSION_BASE, argumentCount,
+                          copies.values(), &result);
   return result;
 }
 

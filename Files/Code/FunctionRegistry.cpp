@@ -5,7 +5,7 @@
 #include "Files/Base/CHashMap.h"
 #include "Files/Base/NameFilter.h"
 #include "Files/Base/NameKey.h"
-#include "Files/Code/ExtensionStub.h"
+#include "Files/Code/ExtensionCalls.h"
 #include "Files/Code/QJMemory.h"
 #include "Files/Script/CodeBinding.h"
 #include "Files/Script/Script.h"

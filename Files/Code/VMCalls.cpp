@@ -18,7 +18,7 @@
 #include "Files/Code/ContextStack.h"
 #include "Files/Code/Conversions.h"
 #include "Files/Code/ErrorReport.h"
-#include "Files/Code/ExtensionStub.h"
+#include "Files/Code/ExtensionCalls.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/InterpretedExceptions.h"
 #include "Files/Code/MethodValues.h"
@@ -197,18 +197,8 @@ uint8_t* CallScriptIndex(int index, int argc, uint8_t* sp, int consumed, VMExec*
 uint8_t* CallExtension(int id, int argc, uint8_t* sp, VMExec* exec) {
   RValue result;
   RValue_SetUndefined(&result);
-  CallNative(exec, "extension", [&] {
-    switch (Extension_Function_CallKind(id)) {
-      case 0:
-        DLL_Call(id, argc, Values(sp), &result);
-        break;
-      case 2:
-        Ext_Call(id, argc, Values(sp), &result);
-        break;
-      default:
-        break;
-    }
-  });
+  CallNative(exec, "extension",
+             [&] { Extension_Function_Call(exec->pSelf, exec->pOther, id, argc, Values(sp), &result); });
   return PlaceResult(sp, argc, result);
 }
 
@@ -222,7 +212,7 @@ uint8_t* CallByNumber(int number, int argc, uint8_t* sp, VMExec* exec) {
   if (number <= FUNCTION_ID_EXTENSION_BASE) {
     return CallScriptIndex(number - FUNCTION_ID_SCRIPT_BASE, argc, sp, argc, exec);
   }
-  if (Extension_Function_CallKind(number - FUNCTION_ID_EXTENSION_BASE) < 0)
+  if (!Extension_Function_Callable(number - FUNCTION_ID_EXTENSION_BASE))
     return FailCall(exec, sp, argc, "attempting to call invalid function with script index %d", number);
   return CallExtension(number - FUNCTION_ID_EXTENSION_BASE, argc, sp, exec);
 }

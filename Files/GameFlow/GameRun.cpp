@@ -7,8 +7,10 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GCObjectContainer.h"
 #include "Files/Code/NewRoom.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/Collision/CollisionTrees.h"
 #include "Files/Event/ObjectLists.h"
+#include "Files/Extension/ExtensionBinding.h"
 #include "Files/Font/TextLayout.h"
 #include "Files/GameFlow/GameFlowServices.h"
 #include "Files/GameFlow/GameSave.h"
@@ -110,7 +112,17 @@ void StartGame(bool restart) {
   dbg_csol->Output("Done RenderStateManager\n");
   Create_Object_Lists();
   dbg_csol->Output("Done ObjectLists\n");
-  // Extensions initialise here once they exist; one that fails stops the start.
+  // An extension that cannot initialise stops the start.
+  bool initialised = false;
+  try {
+    initialised = Extension_Initialize();
+  } catch (const QJKZLException& exception) {
+    QJCatchKZLException(exception);
+  }
+  if (!initialised) {
+    Run_Running = false;
+    return;
+  }
   dbg_csol->Output("Done Extension_Initialize\n");
   SizeRunRoomList();
   DropCarriedInstances(restart);
@@ -142,7 +154,14 @@ void StartGame(bool restart) {
 void GameFlow_EndRun() {
   EndRoom(true);
   DeleteRunRooms();
-  // Extensions finalise here once they exist; one that fails skips the resets below.
+  // An extension that cannot finalise skips the resets below.
+  bool finalised = false;
+  try {
+    finalised = Extension_Finalize();
+  } catch (const QJKZLException& exception) {
+    QJCatchKZLException(exception);
+  }
+  if (!finalised) return;
   GR_Window_Set_Cursor(0);
   Audio_SoundStopAll(true);
   GR_Text_ResetToDefault();

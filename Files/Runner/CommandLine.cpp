@@ -21,7 +21,6 @@ int g_nArgC = 0;
 std::string g_CmdBuffer;
 
 bool DebugMode = false;
-bool g_bExtensionsDisabled = false;
 bool g_bNetworkDebug = false;
 bool g_bRunTest = false;
 bool g_bWindowDisabled = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Extension/NativeLibrary.h"  // g_bExtensionsDisabled, which "-ext" sets
 #include "Files/GameReader/HeaderFields.h"  // g_bSteamWorkshop, which "-steam" sets
 
 // Command-line options of the runner. ProcessCommandLine resets the flags that
@@ -19,10 +20,9 @@ extern int g_nArgC;
 extern std::string g_CmdBuffer;
 
 extern bool DebugMode;
-extern bool g_bExtensionsDisabled;  // "-ext"
-extern bool g_bNetworkDebug;        // "-networkdebug"
-extern bool g_bRunTest;             // "-runTest"
-extern bool g_bWindowDisabled;      // "-headless": no window, no splash
+extern bool g_bNetworkDebug;    // "-networkdebug"
+extern bool g_bRunTest;         // "-runTest"
+extern bool g_bWindowDisabled;  // "-headless": no window, no splash
 // "-headless" also: a requested full collection does nothing.
 extern bool g_fHeadless;
 extern bool g_bRecordInput;    // "-record"

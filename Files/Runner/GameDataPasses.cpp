@@ -10,6 +10,8 @@
 #include "Files/Collision/CollisionInit.h"
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Event/EventInit.h"
+#include "Files/Extension/ExtensionBinding.h"
+#include "Files/Extension/ExtensionPackage.h"
 #include "Files/Function/DataStructures/MotionGridConversion.h"
 #include "Files/Function/Misc/ResourceCounts.h"
 #include "Files/GameFlow/GameFlowServices.h"
@@ -31,12 +33,13 @@
 #include "Files/Runner/ChunkWalk.h"
 #include "Files/Runner/GameData.h"
 #include "Files/Runner/Header.h"
+#include "Files/Runner/ResourceCounters.h"
+#include "Files/Runner/RunnerInterfaceTable.h"
 #include "Files/Runner/SmallChunks.h"
-#include "Files/Runner/StartupStubs.h"
+#include "Files/Runner/StartupModules.h"
 #include "Files/Sequence/AnimCurveLoad.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
 #include "Files/Shader/ShaderTable.h"
-#include "Files/Runner/ResourceCounters.h"
 #include "Files/Surface/Surface.h"
 #include "Files/Tags/TagManager.h"
 #include "Files/UILayer/UILayerModule.h"
@@ -172,6 +175,7 @@ bool ReadFirstPassChunk(uint32_t tag, uint8_t* data, uint32_t length) {
   }
   if (tag == ChunkTag("EXTN")) {
     if (!Extension_Load(data, length, g_pWADBaseAddress)) return false;
+    Extension_SetRunnerInterface(Runner_InterfaceTable());
     Extension_PrePrepare();
   }
   return true;

@@ -22,7 +22,7 @@
 #include "Files/Runner/PlatformSetup.h"
 #include "Files/Runner/SmallChunks.h"
 #include "Files/Runner/Startup.h"
-#include "Files/Runner/StartupStubs.h"
+#include "Files/Runner/StartupModules.h"
 #include "Files/TimeLine/TimeLineTable.h"
 #include "Files/UILayer/UILayerTree.h"
 

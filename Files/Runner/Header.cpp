@@ -11,7 +11,7 @@
 #include "Files/Option/Option.h"
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
-#include "Files/Runner/StartupStubs.h"
+#include "Files/Runner/StartupModules.h"
 
 namespace {
 

@@ -9,12 +9,13 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/VMExec.h"
+#include "Files/Extension/NativeLibrary.h"
 #include "Files/Graphics/GraphicsPerf.h"
 #include "Files/IO/GameTitle.h"
 #include "Files/IO/PlatformHooks.h"
 #include "Files/Ini/IniFile.h"
 #include "Files/Runner/Startup.h"
-#include "Files/Runner/StartupStubs.h"
+#include "Files/Runner/StartupModules.h"
 
 int32_t g_MajorVersion = 0;
 int32_t g_MinorVersion = 0;
@@ -23,9 +24,11 @@ bool g_DefaultOrient_landscape = false;
 bool g_DefaultOrient_landscapeFlipped = false;
 bool g_DefaultOrient_portrait = false;
 bool g_DefaultOrient_portraitFlipped = false;
-void (*g_pDLLCallInitFunction)(const char*, const char*, const char*) = DLL_CallInitFunction;
-
 namespace {
+
+void CallInitFunction(const char* file, const char* function, const char* argument) {
+  DLL_CallInitFunction(file, function, argument);
+}
 
 namespace fs = std::filesystem;
 
@@ -64,6 +67,8 @@ std::string LibraryInInstallDir(const std::string& entry, const std::string& ins
 }
 
 }  // namespace
+
+void (*g_pDLLCallInitFunction)(const char*, const char*, const char*) = CallInitFunction;
 
 void DLL_CallInitFunctionMulti(const char* fileList, const char* function, const char* argument,
                                const std::string& installDir) {
@@ -140,5 +145,5 @@ void PlatformSetup_Reset() {
   g_MajorVersion = g_MinorVersion = g_BuildVersion = 0;
   g_DefaultOrient_landscape = g_DefaultOrient_landscapeFlipped = false;
   g_DefaultOrient_portrait = g_DefaultOrient_portraitFlipped = false;
-  g_pDLLCallInitFunction = DLL_CallInitFunction;
+  g_pDLLCallInitFunction = CallInitFunction;
 }

@@ -8,7 +8,7 @@
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Runner/GameData.h"
-#include "Files/Runner/StartupStubs.h"
+#include "Files/Runner/StartupModules.h"
 #include "Files/Script/Script.h"
 
 std::vector<const char*> g_ppFeatureFlags;

@@ -38,7 +38,7 @@
 #include "Files/Runner/LaunchCommandLine.h"
 #include "Files/Runner/PlatformSetup.h"
 #include "Files/Runner/ProfilerSetup.h"
-#include "Files/Runner/StartupStubs.h"
+#include "Files/Runner/StartupModules.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Video/AvVideoBackEnd.h"

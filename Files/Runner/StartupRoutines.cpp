@@ -9,6 +9,7 @@
 #include "Files/Code/VM.h"
 #include "Files/DataStructures/DsPools.h"
 #include "Files/Event/ObjectLists.h"
+#include "Files/Extension/ExtensionBinding.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Font/TextLayout.h"
 #include "Files/Function/3D/ThreeDBuiltins.h"
@@ -186,6 +187,8 @@ SStartupRoutine g_Finalisers[] = {
     // The collector thread is joined rather than left running into static
     // destruction, where it would race the memory manager's teardown.
     {"EndGCThread", EndGCThread},
+    // Last of the script world: a library's own teardown may still call back.
+    {"FINALIZATION_Support_DLL", FINALIZATION_Support_DLL},
     // Workers are joined and queued jobs aborted rather than left running
     // through process exit.
     {"DestroyJobManager", DestroyJobManager},

@@ -2,7 +2,7 @@
 #include "Files/Graphics/RomDisk.h"
 #include "Files/Run/JobManager.h"
 #include "Files/Runner/ScriptJobErrors.h"
-#include "Files/Runner/StartupStubs.h"
+#include "Files/Runner/StartupModules.h"
 
 void RomDisk_Init() { RomDisk::Init(g_RomDisk); }
 

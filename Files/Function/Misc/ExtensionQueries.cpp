@@ -6,8 +6,8 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Extension/ExtensionPackage.h"
 #include "Files/Function/Common/BuiltinArguments.h"
-#include "Files/Function/Misc/ExtensionPackagesStub.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "Files/Function/Misc/DebugBuiltins.h"
 #include "Files/Function/Misc/EventBuiltins.h"
 #include "Files/Function/Misc/ExtensionQueries.h"
+#include "Files/Function/Misc/ExternalCalls.h"
 #include "Files/Function/Misc/GameControlBuiltins.h"
 #include "Files/Function/Misc/GifRecording.h"
 #include "Files/Function/Misc/MiscFunctions.h"
@@ -23,9 +24,9 @@ void InitMiscFunctions() {
   Function_Add("event_user", F_EventUser, 1, true);
   Function_Add("event_perform_object", F_EventObject, 3, true);
   if (!g_bSteamWorkshop) {
-    Function_Add("external_define", F_NotAvailableYet, -1, true);
-    Function_Add("external_call", F_NotAvailableYet, -1, true);
-    Function_Add("external_free", F_NotAvailableYet, 1, true);
+    Function_Add("external_define", F_ExternalDefine, -1, true);
+    Function_Add("external_call", F_ExternalCall, -1, true);
+    Function_Add("external_free", F_ExternalFree, 1, true);
   }
   Function_Add("window_handle", F_WindowHandle, 0, true);
   Function_Add("window_device", F_WindowD3DDevice, 0, true);

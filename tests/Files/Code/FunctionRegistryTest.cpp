@@ -1,5 +1,5 @@
 // The built-in registry: growth, duplicate names and the shared id space.
-#include "Files/Code/ExtensionStub.h"
+#include "Files/Code/ExtensionCalls.h"
 #include "tests/Files/Code/GameTestSupport.h"
 
 namespace {

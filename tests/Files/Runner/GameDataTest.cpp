@@ -21,7 +21,7 @@
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/ResourceCounters.h"
 #include "Files/Runner/SmallChunks.h"
-#include "Files/Runner/StartupStubs.h"
+#include "Files/Runner/StartupModules.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/StepHooks.h"
 #include "Files/Surface/Surface.h"

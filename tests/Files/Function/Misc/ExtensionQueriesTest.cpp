@@ -1,13 +1,16 @@
 // The extension queries and the option readers native extensions call, over
-// a package list the test installs: lookups by name, option values by kind,
+// packages loaded from a writer-made chunk: lookups by name, option values by kind,
 // and the argument-count errors.
 #include <string>
 
 #include "Files/Code/RefArray.h"
-#include "Files/Function/Misc/ExtensionPackagesStub.h"
+#include "Files/Extension/ExtensionPackage.h"
 #include "Files/Function/Misc/ExtensionQueries.h"
 #include "Files/Function/Misc/MiscFunctions.h"
+#include "Files/GameReader/GameImage.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
+#include "tools/gamedata/ChunkFind.h"
+#include "tools/gamedata/ExtensionWriter.h"
 
 namespace {
 
@@ -16,22 +19,32 @@ class ExtensionQueries : public BuiltinTest {
   void SetUp() override {
     BuiltinTest::SetUp();
     InitMiscFunctions();
-    ExtensionPackages_StubSet({
-        {"Steamworks",
-         "1.2.3",
-         {{"appId", "NDgw", kExtensionOptionNumber},      // "480"
-          {"enabled", "VHJ1ZQ==", kExtensionOptionBool},  // "True"
-          {"strict", "dHJ1ZQ==", kExtensionOptionBool},   // "true"
-          {"label", "b2zDoQ==", kExtensionOptionString},  // "olá"
-          {"ratio", "MC4x", kExtensionOptionNumber},      // "0.1"
-          {"odd", "NDgw", 7}}},
-        {"Empty", "", {}},
-    });
+    gamedata::ExtensionPackageSpec steamworks;
+    steamworks.name = "Steamworks";
+    steamworks.version = "1.2.3";
+    steamworks.options = {{"appId", "NDgw", kExtensionOptionNumber},      // "480"
+                          {"enabled", "VHJ1ZQ==", kExtensionOptionBool},  // "True"
+                          {"strict", "dHJ1ZQ==", kExtensionOptionBool},   // "true"
+                          {"label", "b2zDoQ==", kExtensionOptionString},  // "olá"
+                          {"ratio", "MC4x", kExtensionOptionNumber},      // "0.1"
+                          {"odd", "NDgw", 7}};
+    gamedata::ExtensionPackageSpec empty;
+    empty.name = "Empty";
+    gamedata::GameDataWriter writer;
+    gamedata::WriteExtensions(writer, {steamworks, empty});
+    writer.PlaceStringTable();
+    m_image = writer.Finish();
+    Wad_SetImage(m_image.data(), uint32_t(m_image.size()));
+    uint32_t length = 0;
+    uint8_t* chunk = gamedata::FindChunk(m_image, "EXTN", &length);
+    ASSERT_TRUE(chunk != nullptr && Extension_Load(chunk, length, m_image.data()));
   }
   void TearDown() override {
-    ExtensionPackages_StubSet({});
+    Extension_Free();
+    Wad_SetImage(nullptr, 0);
     BuiltinTest::TearDown();
   }
+  std::vector<uint8_t> m_image;
   const RValue& Value(const char* option) {
     return Call("extension_get_option_value", {Text("Steamworks"), Text(option)});
   }

@@ -1,7 +1,7 @@
 // The "Misc.." group registers exactly the flex-panel names of
 // tests/data/function/flexpanel_names.txt and then those of misc_names.txt,
-// in that order (registry indices follow from it), leaving out the native library calls in workshop mode; names
-// whose handlers are not built yet raise a clear error when called.
+// in that order (registry indices follow from it), leaving out the native
+// library calls in workshop mode.
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +54,7 @@ TEST_F(MiscRegistration, WorkshopModeLeavesOutTheThreeNativeLibraryCalls) {
   EXPECT_EQ(Registered(), expected);
 }
 
-class MiscPlaceholders : public BuiltinTest {
+class MiscHandlers : public BuiltinTest {
  protected:
   void SetUp() override {
     BuiltinTest::SetUp();
@@ -62,11 +62,12 @@ class MiscPlaceholders : public BuiltinTest {
   }
 };
 
-TEST_F(MiscPlaceholders, UnbuiltHandlersNameTheBuiltinTheyWereCalledBy) {
-  for (const char* name : {"external_call", "external_free", "external_define"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(ErrorOf([&] { Call(name); }), std::string(name) + " is not available yet");
-  }
+// The native library calls are bound to their own handlers, which answer a
+// call without arguments without reading past them.
+TEST_F(MiscHandlers, TheNativeLibraryCallsAnswerACallWithoutArguments) {
+  EXPECT_EQ(ErrorOf([&] { Call("external_define"); }), "Wrong number of arguments to external_define()");
+  EXPECT_EQ(Call("external_call").val, -1);
+  EXPECT_EQ(Call("external_free").Kind(), VALUE_UNDEFINED);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #pragma once
 
-// What start-up drives that other modules build. Each group below is defined
-// in the .cpp named beside it, doing the least (nothing, success, 0 or null);
-// the module that lands removes its group and start-up calls the real one.
+// What start-up drives: the headers of the modules it starts, and the two
+// hand-offs StartupServices.cpp defines.
 
 #include <cstdint>
 #include <string>
@@ -54,9 +53,3 @@ void JobManager_CreateInitStart();
 #include "Files/Sequence/SequenceLoad.h"
 #include "Files/Sequence/SequenceManager.h"
 
-// PlatformStub.cpp: replaced when extensions land.
-void DLL_CallInitFunction(const char* file, const char* function, const char* argument);
-
-// ExtensionStub.cpp: replaced when extension packages land.
-bool Extension_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
-void Extension_PrePrepare();
