@@ -13,6 +13,7 @@
 #include "Files/Sequence/SequenceWalk.h"
 #include "Files/SequenceRoom/SequenceEvents.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
+#include "Files/SequenceRoom/TrackUpdate.h"
 #include "Files/Step/StepHooks.h"
 
 namespace {
@@ -53,6 +54,10 @@ void EvaluateLayerSequenceElement(CLayerSequenceElement* element, bool fromDraw)
   bool wrapped = false;
   HandleSequenceWrapping(sequence, instance->headPosition, instance->headDirection, reachedEnd, wrapped);
   instance->wrapped = wrapped;
+  const qjMatrix placement = SequenceElementMatrix(element, sequence);
+  HandleUpdateTracks(element, sequence, instance, &instance->activeTracks, instance, instance->headPosition,
+                     instance->lastHeadPosition, instance->headDirection, placement, nullptr,
+                     sequence->lastTrack, false);
   if (moves) {
     HandleMessageEvents(instance, sequence, element->m_id, fps);
     HandleMomentEvents(instance, sequence, fps);

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The instance flag of instances a sequence's tracks move.
+constexpr uint32_t kSequenceDrivenFlag = 0x800000;
+
 class CLayer;
 class CLayerSequenceElement;
 class CRoom;

@@ -2,6 +2,7 @@
 // path, on the element's layer, overridden, released), the room's sequence
 // list, and the run-time side of sequence elements.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "Files/Base/ByteOrder.h"
@@ -16,11 +17,14 @@
 #include "Files/Room/LayerRecords.h"
 #include "Files/Room/LayerSeams.h"
 #include "Files/Room/RoomSeams.h"
+#include "Files/Sequence/ParameterTrack.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceManager.h"
 #include "Files/Sequence/SequenceTrackKinds.h"
 #include "Files/Sequence/SequenceWalk.h"
+#include "Files/Sequence/TrackEval.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
+#include "Files/SequenceRoom/TrackUpdate.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 #include "tests/Files/GameFlow/InstanceCommandsFixture.h"
@@ -455,4 +459,229 @@ TEST_F(SequenceRoomTest, MomentsRunInTheOrderTheHeadCrossedThem) {
   EXPECT_EQ(g_SeqStack.count, 0);
 }
 
+TEST(SequenceInstanceTransformTest, AMirroredMatrixFlipsXWhenTheAngleDiffersElseY) {
+  auto matrix = [](float sx, float sy, float angle) {
+    qjMatrix m;
+    qjMatrix::SetIdentity(&m);
+    MultiplyTrackMatrix(m, 7, 8, sx, sy, angle, 0, 0);
+    return m;
+  };
+  const struct {
+    float sx, sy, angle, nodeRotation;
+    float wantSx, wantSy, wantAngle;
+  } cases[] = {
+      {2, 3, 30, 30, 2, 3, 30},    // not mirrored: read as built
+      {1, -1, 0, 0, 1, -1, 0},     // mirrored, angle matches the node: y flips
+      {-1, 1, 0, 0, -1, 1, 0},     // x mirror reads as angle 180 ≠ 0: x flips, turned back
+      {-2, 1, 40, 40, -2, 1, 40},  // the same with a turn
+      {1, -1, 0, 90, -1, 1, 180},  // y mirror, node angle differs: read as x flipped and turned
+  };
+  for (const auto& c : cases) {
+    const InstanceTransform tf = InstanceTransformFromMatrix(matrix(c.sx, c.sy, c.angle), c.nodeRotation);
+    SCOPED_TRACE(testing::Message() << c.sx << " " << c.sy << " " << c.angle);
+    EXPECT_EQ(tf.x, 7);
+    EXPECT_EQ(tf.y, 8);
+    EXPECT_NEAR(tf.scalex, c.wantSx, 1e-5);
+    EXPECT_NEAR(tf.scaley, c.wantSy, 1e-5);
+    EXPECT_NEAR(std::remainder(tf.angle - c.wantAngle, 360.0f), 0, 1e-3);
+  }
+}
+
+TEST(SequenceBlendTest, TheElementColourTimesTheMultiplyFactorsTruncated) {
+  const float half[4] = {0.5f, 0.5f, 0.5f, 0.8f};
+  const float redOnly[4] = {1, 0, 0, 1};
+  const float nan[4] = {std::nanf(""), 2.0f, -1.0f, 1};
+  const struct {
+    uint32_t colour;
+    float alpha;
+    const float* factors;
+    uint32_t blend;
+    float outAlpha;
+  } cases[] = {
+      {0xFFFFFF, 1, half, 0x7F7F7F, 0.8f},     // 127.5 truncated
+      {0x0000FF, 0.5f, half, 0x00007F, 0.4f},  // red 255 * 0.5; green, blue 0
+      {0x804020, 1, redOnly, 0x000020, 1},     // red is the low byte
+      {0xFFFFFF, 1, nan, 0x01FE00, 1},         // NaN gives 0; 510 keeps its low byte; -255 as well
+  };
+  for (const auto& c : cases) {
+    uint32_t blend = 0;
+    float alpha = 0;
+    SequenceBlend(c.colour, c.alpha, c.factors, &blend, &alpha);
+    EXPECT_EQ(blend, c.blend) << std::hex << c.colour;
+    EXPECT_FLOAT_EQ(alpha, c.outAlpha);
+  }
+}
+
+// A real value sub-track of the role with keyframes (key, value...) on the
+// channels, interpolated linearly.
+CSequenceRealTrack* AddValueTrack(CSequenceBaseTrack* owner, int role,
+                                  std::vector<std::pair<float, std::vector<float>>> keys,
+                                  bool creation = false) {
+  auto* track = new CSequenceRealTrack();
+  track->builtinName = role;
+  track->creationTrack = creation;
+  track->interpolation = TRACK_INTERPOLATION_LINEAR;
+  for (const auto& [at, values] : keys) {
+    auto* map = new ChannelMap<CRealTrackKey>();
+    for (size_t c = 0; c < values.size(); ++c) {
+      auto* key = new CRealTrackKey();
+      key->channel = int(c);
+      key->value = values[c];
+      map->Insert(int(c), key);
+    }
+    track->keyframeStore->AddKeyframe(at, 1, false, false, map);
+  }
+  owner->AddTrack(track);
+  return track;
+}
+
+class SequenceTrackEffectsTest : public SequenceRoomTest {
+ protected:
+  void SetUp() override {
+    SequenceRoomTest::SetUp();
+    g_GameTimer.SetFrameRate(60);
+  }
+  void TearDown() override {
+    g_GameTimer.SetFrameRate(0);
+    SequenceRoomTest::TearDown();
+  }
+  // An element of the sequence at (x, y) on the test layer.
+  CLayerSequenceElement* Place(CSequence* sequence, float x, float y) {
+    CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+    element->m_sequenceIndex = sequence->id;
+    element->m_x = x;
+    element->m_y = y;
+    CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+    return element;
+  }
+  // The instance the sequence instance made for keyframe `index` of its
+  // (only) instance track.
+  static CInstance* Driven(CSequenceInstance* playing, CSequenceInstanceTrack* track, int index) {
+    CSequence* sequence = g_SequenceManager.GetSequenceFromID(playing->sequence);
+    Keyframe<CInstanceTrackKey>* keyframe = track->keyframeStore->Get(index);
+    QJObjectBase* path[] = {sequence, track, keyframe, keyframe->First()};
+    auto found = playing->instanceInfo.find(SnapshotView{4, path});
+    return found != playing->instanceInfo.end() ? CInstance::Find(found->second.instanceID) : nullptr;
+  }
+  // An instance track of kPlain keyframes of 10 frames at 0 and 10.
+  static CSequenceInstanceTrack* TwoKeyframes(CSequence* sequence) {
+    auto* track = new CSequenceInstanceTrack();
+    for (float at : {0.0f, 10.0f}) {
+      auto* k = new CInstanceTrackKey();
+      k->channel = 0;
+      k->objectIndex = kPlain;
+      auto* map = new ChannelMap<CInstanceTrackKey>();
+      map->Insert(0, k);
+      track->keyframeStore->AddKeyframeCommon(at, 10, false, false, map);
+    }
+    sequence->AddTrack(track);
+    return track;
+  }
+};
+
+// 30 frames a second at 60 steps a second: half a frame a step. The active
+// keyframe's instance follows the position track from the element's place,
+// is tinted by the multiply track and loses the default-transform flag; the
+// other keyframe's instance is hidden.
+TEST_F(SequenceTrackEffectsTest, TheActiveKeyframesInstanceMovesAndTintsAndTheOtherIsHidden) {
+  CSequence* sequence = g_SequenceManager.GetNewSequence();
+  sequence->length = 20;
+  CSequenceInstanceTrack* track = TwoKeyframes(sequence);
+  AddValueTrack(track, TRACK_ROLE_POSITION, {{0, {0, 0}}, {20, {40, 20}}});
+  auto* tint = new CSequenceColorTrack();
+  tint->builtinName = TRACK_ROLE_BLEND_MULTIPLY;
+  auto* map = new ChannelMap<CColorTrackKey>();
+  auto* colour = new CColorTrackKey();
+  colour->channel = 0;
+  colour->colour = 0xFF808080u;  // 128 / 255 on red, green and blue
+  map->Insert(0, colour);
+  tint->keyframeStore->AddKeyframe(0, 20, false, false, map);
+  track->AddTrack(tint);
+  CLayerSequenceElement* element = Place(sequence, 100, 50);
+  CSequenceInstance* playing = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(playing, nullptr);
+
+  for (int i = 0; i < 10; ++i) UpdateInstancesForRoom(m_room.get());  // head 5
+  CInstance* first = Driven(playing, track, 0);
+  CInstance* second = Driven(playing, track, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FLOAT_EQ(first->i_x, 110);
+  EXPECT_FLOAT_EQ(first->i_y, 55);
+  EXPECT_TRUE(first->Is(INSTANCE_VISIBLE));
+  EXPECT_FALSE(second->Is(INSTANCE_VISIBLE));
+  EXPECT_EQ(second->i_x, 0) << "a hidden instance is not moved";
+  EXPECT_EQ(first->i_imageblend, 0x808080u);
+  EXPECT_FALSE(first->Is(INSTANCE_DEFAULT_TRANSFORM));
+  for (CInstance* i : {first, second}) {
+    EXPECT_TRUE(i->Is(INSTANCE_IN_SEQUENCE));
+    EXPECT_TRUE(i->Is(kSequenceDrivenFlag));
+  }
+  ASSERT_NE(playing->activeTracks, nullptr);
+  EXPECT_EQ(playing->activeTracks->values.instanceID, first->i_id);
+
+  for (int i = 0; i < 10; ++i) UpdateInstancesForRoom(m_room.get());  // head 10
+  EXPECT_FALSE(first->Is(INSTANCE_VISIBLE));
+  EXPECT_TRUE(second->Is(INSTANCE_VISIBLE));
+  EXPECT_FLOAT_EQ(second->i_x, 120);
+  EXPECT_EQ(g_SeqStack.count, 0);
+}
+
+// A creation position track places its instance at the first evaluation
+// only; a moved element or an offset layer places it again.
+TEST_F(SequenceTrackEffectsTest, ACreationPositionPlacesOnceUnlessTheElementMovesOrTheLayerIsOffset) {
+  CSequence* sequence = g_SequenceManager.GetNewSequence();
+  sequence->length = 20;
+  CSequenceInstanceTrack* track = TwoKeyframes(sequence);
+  AddValueTrack(track, TRACK_ROLE_POSITION, {{0, {5, 5}}}, true);
+  CLayerSequenceElement* element = Place(sequence, 100, 50);
+  CSequenceInstance* playing = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  UpdateInstancesForRoom(m_room.get());
+  CInstance* first = Driven(playing, track, 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FLOAT_EQ(first->i_x, 105);
+  first->SetPosition(1, 1);  // the game moves it
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_FLOAT_EQ(first->i_x, 1) << "not placed again";
+  // A script moves the element: its change mask places the instance.
+  element->m_x = 200;
+  element->m_dirtyflags = TrackRoleBit(TRACK_ROLE_POSITION);
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_FLOAT_EQ(first->i_x, 205) << "the node keeps the value it was given";
+  first->SetPosition(1, 1);
+  m_layer->m_xoffset = 3;
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_FLOAT_EQ(first->i_x, 208);
+  m_layer->m_xoffset = 0;
+}
+
+// A disabled track (and so its sub-tracks) gets no node; value tracks get
+// none either; a group's child inherits its blend multiply.
+TEST_F(SequenceTrackEffectsTest, NodesGoToEnabledTracksAndAChildMultipliesItsParentsBlend) {
+  CSequence* sequence = g_SequenceManager.GetNewSequence();
+  sequence->length = 20;
+  auto* group = new CSequenceGroupTrack();
+  AddValueTrack(group, TRACK_ROLE_IMAGE_SPEED, {{0, {0.5f}}});
+  auto* child = new CSequenceInstanceTrack();
+  AddValueTrack(child, TRACK_ROLE_IMAGE_SPEED, {{0, {4}}});
+  group->AddTrack(child);
+  auto* off = new CSequenceGroupTrack();
+  off->AddTrack(new CSequenceGroupTrack());
+  off->SetTag(new TagDisable());
+  sequence->AddTrack(group);
+  sequence->AddTrack(off);
+  CLayerSequenceElement* element = Place(sequence, 0, 0);
+  CSequenceInstance* playing = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  UpdateInstancesForRoom(m_room.get());
+  TrackEvalNode* top = playing->activeTracks;
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->track, group) << "the disabled track, visited first, took no node";
+  EXPECT_EQ(top->next, nullptr);
+  ASSERT_NE(top->activeTracks, nullptr);
+  EXPECT_EQ(top->activeTracks->track, child);
+  EXPECT_EQ(top->activeTracks->next, nullptr) << "value tracks get no node";
+  EXPECT_EQ(top->activeTracks->parent, top);
+  EXPECT_FLOAT_EQ(top->activeTracks->values.imagespeed, 2) << "0.5 x 4";
+  EXPECT_FLOAT_EQ(top->values.imagespeed, 0.5f);
+}
 }  // namespace
