@@ -25,9 +25,11 @@
 #include "Files/Sequence/TrackEval.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
 #include "Files/SequenceRoom/TrackUpdate.h"
+#include "Files/Step/Step.h"
 #include "Files/Step/StepHooks.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 #include "tests/Files/GameFlow/InstanceCommandsFixture.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
 
 namespace {
 
@@ -683,5 +685,117 @@ TEST_F(SequenceTrackEffectsTest, NodesGoToEnabledTracksAndAChildMultipliesItsPar
   EXPECT_EQ(top->activeTracks->parent, top);
   EXPECT_FLOAT_EQ(top->activeTracks->values.imagespeed, 2) << "0.5 x 4";
   EXPECT_FLOAT_EQ(top->values.imagespeed, 0.5f);
+}
+// A graphic track's node takes its sprite's origin once per evaluation: a
+// visit at a standing head (a draw after a script change) adds nothing.
+TEST_F(SequenceTrackEffectsTest, AGraphicTrackTakesItsSpritesOriginOncePerEvaluation) {
+  const int index = Sprite_Number();
+  sprite_test::SpriteShape shape;
+  shape.xorigin = 5;
+  shape.yorigin = 7;
+  sprite_test::PutSprite(index, shape);
+  CSequence* sequence = g_SequenceManager.GetNewSequence();
+  sequence->length = 20;
+  auto* graphic = new CSequenceGraphicTrack();
+  auto* key = new CGraphicTrackKey();
+  key->channel = 0;
+  key->spriteIndex = index;
+  auto* map = new ChannelMap<CGraphicTrackKey>();
+  map->Insert(0, key);
+  graphic->keyframeStore->AddKeyframeCommon(0, 20, false, false, map);
+  sequence->AddTrack(graphic);
+  CLayerSequenceElement* element = Place(sequence, 0, 0);
+  CSequenceInstance* playing = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  UpdateInstancesForRoom(m_room.get());
+  ASSERT_NE(playing->activeTracks, nullptr);
+  const TrackEval& values = playing->activeTracks->values;
+  EXPECT_EQ(values.spriteIndex, index);
+  for (int visit = 0; visit < 3; ++visit) {
+    element->m_dirtyflags = TrackRoleBit(TRACK_ROLE_ROTATION);
+    EvaluateLayerSequenceElement(element, true);
+    EXPECT_EQ(values.xorigin, 5) << visit;
+    EXPECT_EQ(values.yorigin, 7) << visit;
+  }
+  EXPECT_FLOAT_EQ(values.matrix.m[12], -5) << "the local matrix moves by the origin";
+  UpdateInstancesForRoom(m_room.get());
+  EXPECT_EQ(values.xorigin, 5) << "a re-evaluation starts from 0";
+  Sprite_DropLast();
+}
+
+// Sprites whose frames are a sequence (keyframe k at key 2k for 2 frames,
+// showing image k; 8 frames long, looping, one frame a step).
+class SpriteSequenceTest : public SequenceRoomTest {
+ protected:
+  void SetUp() override {
+    SequenceRoomTest::SetUp();
+    gamedata::SequenceSpec frames = sprite_test::SpriteFramesSequence(4);
+    frames.length = 8;
+    frames.loopmode = 1;
+    frames.playbackSpeed = 1;
+    frames.playbackSpeedType = 1;
+    ASSERT_TRUE(sprite_test::LoadSequenceSprite(m_carrier, frames, m_image));
+    m_index = Sprite_Number();
+    sprite_test::SpriteShape four;
+    four.frames = 4;
+    m_sprite = sprite_test::PutSprite(m_index, four);
+    m_sprite->i_sequence = m_carrier.i_sequence;
+  }
+  void TearDown() override {
+    m_sprite->i_sequence = nullptr;
+    Sprite_DropLast();
+    SequenceRoomTest::TearDown();
+  }
+  CSprite m_carrier;
+  std::vector<uint8_t> m_image;
+  int m_index = -1;
+  CSprite* m_sprite = nullptr;
+};
+
+TEST_F(SpriteSequenceTest, ASpriteElementMovesItsOwnHeadAndShowsTheFrameThere) {
+  CLayerSpriteElement* element = CLayerManager::GetNewSpriteElement();
+  element->m_spriteIndex = m_index;
+  CLayerManager::AddNewElement(m_room.get(), m_layer, element, false);
+  const struct {
+    float head, image;
+  } steps[] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 3}, {0, 0}, {1, 0}};
+  for (const auto& want : steps) {
+    CLayerManager::UpdateLayers(m_room.get());
+    EXPECT_EQ(element->m_sequencePos, want.head);
+    EXPECT_EQ(element->m_imageIndex, want.image) << want.head;
+  }
+  // Ping-pong turns the element's own direction at the end.
+  m_carrier.i_sequence->loopmode = 2;
+  element->m_sequencePos = 7.5f;
+  CLayerManager::UpdateLayers(m_room.get());
+  EXPECT_EQ(element->m_sequencePos, 7.5f);  // 8.5 reflected
+  EXPECT_EQ(element->m_sequenceDir, -1);
+  CLayerManager::UpdateLayers(m_room.get());
+  EXPECT_EQ(element->m_sequencePos, 6.5f);
+}
+
+TEST_F(SpriteSequenceTest, AnInstanceAnimatesByTheSequenceAndAMovedImageIndexMovesTheHead) {
+  CInstance* instance = Add(kPlain, 0, 0);
+  instance->i_spriteindex = m_index;
+  Instance_Animate(instance);
+  Instance_Animate(instance);
+  Instance_Animate(instance);
+  EXPECT_EQ(instance->i_sequencepos, 3);
+  EXPECT_EQ(instance->i_seqvalue1, 2) << "the previous position";
+  EXPECT_FLOAT_EQ(instance->i_imageindex, 1.5f) << "the frames track's value halfway through keyframe 1";
+  // A script sets image_index 2.5 of 4 images: 2.5 / 4 of 4 keyframes is
+  // halfway into keyframe 2 (key 4, length 2): head 5, then the step's move.
+  instance->i_imageindex = 2.5f;
+  Instance_Animate(instance);
+  EXPECT_EQ(instance->i_sequencepos, 6);
+  EXPECT_EQ(ConvertImageIndexToSequencePos(instance, 2.5f), 5);
+  EXPECT_EQ(ConvertImageIndexToSequencePos(instance, -1.5f), 5) << "negative fractions count from the end";
+  // Ping-pong turns the instance's direction; speed factor and image speed
+  // carry on from there.
+  m_carrier.i_sequence->loopmode = 2;
+  SetNewSequencePosition(instance, 8.5f, true);
+  EXPECT_EQ(instance->i_sequencepos, 7.5f);
+  EXPECT_EQ(instance->i_seqvalue2, -1);
+  Instance_Animate(instance);
+  EXPECT_EQ(instance->i_sequencepos, 6.5f);
 }
 }  // namespace
