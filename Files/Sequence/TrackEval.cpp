@@ -48,13 +48,13 @@ bool TrackEvalNode::Mark4GC(uint32_t* bitmap, int slotCount) {
   return true;
 }
 
-void MultiplyTrackMatrix(qjMatrix& m, float x, float y, float sx, float sy, float angle, float ox, float oy) {
+void TrackMatrix(qjMatrix& p, float x, float y, float sx, float sy, float angle, float ox, float oy) {
   const float radians = angle * 0.017453292f;
   const float c = std::cos(radians);
   const float s = std::sin(radians);
   // O x S x Rz x T written out; O is the identity for a zero origin (a NaN
   // origin is not zero).
-  qjMatrix p{};
+  p = qjMatrix{};
   p.m[0] = sx * c;
   p.m[1] = -sx * s;
   p.m[4] = sy * s;
@@ -67,6 +67,11 @@ void MultiplyTrackMatrix(qjMatrix& m, float x, float y, float sx, float sy, floa
     p.m[12] += -ox * p.m[0] + -oy * p.m[4];
     p.m[13] += -ox * p.m[1] + -oy * p.m[5];
   }
+}
+
+void MultiplyTrackMatrix(qjMatrix& m, float x, float y, float sx, float sy, float angle, float ox, float oy) {
+  qjMatrix p;
+  TrackMatrix(p, x, y, sx, sy, angle, ox, oy);
   qjMatrix::Multiply(&m, &m, &p);
 }
 
@@ -77,18 +82,25 @@ bool IsParameterKind(int32_t type) {
          type == TRACK_AUDIO_EFFECT;
 }
 
+// The track that gives p's values: the end of its link chain when that is
+// of p's own kind (a link to another kind gives nothing), for the kinds
+// that hold numbers; null otherwise.
+CSequenceParameterTrack* ValueSource(CSequenceBaseTrack* p) {
+  if (p->type != TRACK_REAL && p->type != TRACK_COLOUR && p->type != TRACK_AUDIO_EFFECT) return nullptr;
+  CSequenceBaseTrack* end = p->LinkChainEnd();
+  return end->type == p->type ? static_cast<CSequenceParameterTrack*>(end) : nullptr;
+}
+
 // Reads a value of any parameter kind as a float (a colour as its packed
 // number); false when the track gives none.
 bool ReadFloat(CSequenceBaseTrack* p, int channel, float head, float length, float* out) {
-  if (p->type == TRACK_REAL || p->type == TRACK_AUDIO_EFFECT)
-    return static_cast<CSequenceParameterTrack*>(p)->evaluate(channel, head, length, out);
-  if (p->type == TRACK_COLOUR) {
-    uint32_t colour = 0;
-    if (!static_cast<CSequenceParameterTrack*>(p)->evaluate(channel, head, length, &colour)) return false;
-    *out = float(colour);
-    return true;
-  }
-  return false;  // bool and string tracks hold no number
+  CSequenceParameterTrack* source = ValueSource(p);
+  if (source == nullptr) return false;  // bool and string tracks hold no number
+  if (p->type != TRACK_COLOUR) return source->getValue(channel, head, length, out);
+  uint32_t colour = 0;
+  if (!source->getValue(channel, head, length, &colour)) return false;
+  *out = float(colour);
+  return true;
 }
 
 // A colour of any parameter kind: a colour track's packed value, a number
@@ -117,7 +129,8 @@ float AlphaOf(uint32_t colour) { return float(double(colour >> 24) / 255.0); }
 // A text colour role: the packed colour and its alpha.
 void ReadTextColour(CSequenceBaseTrack* p, float head, float length, uint32_t& colour, float& alpha) {
   uint32_t value = 0;
-  if (!static_cast<CSequenceParameterTrack*>(p)->evaluate(0, head, length, &value)) return;
+  CSequenceParameterTrack* source = ValueSource(p);
+  if (source == nullptr || !source->getValue(0, head, length, &value)) return;
   colour = value;
   alpha = AlphaOf(value);
 }

@@ -132,6 +132,9 @@ void TrackEvalNode_DeleteChain(TrackEvalNode* first);
 // T(x, y): a point is moved by the origin's opposite, scaled, rotated and
 // moved to (x, y).
 void MultiplyTrackMatrix(qjMatrix& m, float x, float y, float sx, float sy, float angle, float ox, float oy);
+// The transform alone (what MultiplyTrackMatrix multiplies onto the
+// identity), without the product.
+void TrackMatrix(qjMatrix& m, float x, float y, float sx, float sy, float angle, float ox, float oy);
 
 // The values of the track's value sub-tracks at the head into `values`,
 // the origin, setMask and overrides starting from nothing. A creation

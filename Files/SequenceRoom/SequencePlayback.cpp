@@ -1,5 +1,6 @@
 #include "Files/Sequence/SequencePlayback.h"
 
+#include <deque>
 #include <vector>
 
 #include "Files/Base/GameTimer.h"
@@ -19,11 +20,32 @@
 namespace {
 
 // The room's sequence elements' ids, copied: events may add or remove
-// elements while the list is walked.
-std::vector<int32_t> ElementIds(CRoom* room) {
-  const RoomIdArray& list = room->m_SequenceInstances;
-  return std::vector<int32_t>(list.items, list.items + list.count);
-}
+// elements while the list is walked. The copies are kept for the next step,
+// so a step allocates nothing once it has seen the room's list; a walk
+// started from inside another (a script run by an event) takes its own.
+class ElementIds {
+ public:
+  explicit ElementIds(CRoom* room) : m_ids(Scratch(s_depth++)) {
+    const RoomIdArray& list = room->m_SequenceInstances;
+    m_ids.assign(list.items, list.items + list.count);
+  }
+  ~ElementIds() { --s_depth; }
+  ElementIds(const ElementIds&) = delete;
+  ElementIds& operator=(const ElementIds&) = delete;
+
+  std::vector<int32_t>::const_iterator begin() const { return m_ids.begin(); }
+  std::vector<int32_t>::const_iterator end() const { return m_ids.end(); }
+
+ private:
+  // A deque: growing it leaves the lists of the walks in progress in place.
+  static std::vector<int32_t>& Scratch(int depth) {
+    static std::deque<std::vector<int32_t>> pool;
+    while (int(pool.size()) <= depth) pool.emplace_back();
+    return pool[size_t(depth)];
+  }
+  static inline int s_depth = 0;
+  std::vector<int32_t>& m_ids;
+};
 
 }  // namespace
 

@@ -473,9 +473,9 @@ void HandleUpdateTracks(CLayerSequenceElement* element, CSequence* sequence, CSe
       HandleSpriteTrackUpdate(values, instance, t, fps, direction, lastHead, head, sequence->length,
                               reEvaluated);
     if (reEvaluated) {
-      qjMatrix::SetIdentity(&values.matrix);
-      MultiplyTrackMatrix(values.matrix, values.posx, values.posy, values.scalex, values.scaley,
-                          values.rotation, values.xorigin, values.yorigin);
+      // The identity times the node's transform.
+      TrackMatrix(values.matrix, values.posx, values.posy, values.scalex, values.scaley, values.rotation,
+                  values.xorigin, values.yorigin);
       if (parentNode != nullptr) {
         if (parentTrack == nullptr || (parentTrack->traits & 1) == 0) {
           qjMatrix shift = Identity();
