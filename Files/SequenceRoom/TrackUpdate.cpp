@@ -9,6 +9,7 @@
 #include "Files/Room/LayerRecords.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceManager.h"
+#include "Files/Sequence/SequenceParticlesStub.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequenceTrackKinds.h"
 #include "Files/Sequence/SequenceWalk.h"
@@ -351,6 +352,36 @@ void HandleInstanceTrackUpdate(CLayerSequenceElement* element, CSequence* sequen
   }
 }
 
+// One particle system per track and path: made from the active key's asset,
+// destroyed when another key (or none) becomes active, placed and updated
+// at every visit.
+void HandleParticleTrackUpdate(CSequenceInstance* instance, TrackEval& values, const qjMatrix& world,
+                               float head, float length, CSequenceBaseTrack* track) {
+  values.particleSystemID = -1;
+  CKeyFrameStore<CParticleTrackKey>* store = OwnerStore<CParticleTrackKey>(track);
+  Keyframe<CParticleTrackKey>* keyframe =
+      store != nullptr ? store->GetKeyframeAtFrame(head, length) : nullptr;
+  CParticleTrackKey* key = keyframe != nullptr ? keyframe->First() : nullptr;
+  auto found = instance->particleInfo.find(CurrentPath());
+  if (found != instance->particleInfo.end() && found->second.particleSystemID != -1 &&
+      found->second.key != key) {
+    SequenceParticles_Destroy(found->second.particleSystemID);
+    found->second.particleSystemID = -1;
+  }
+  if (key == nullptr || key->particleSystemIndex == -1) return;
+  if (found == instance->particleInfo.end())
+    found = instance->particleInfo.emplace(CSeqStackSnapshot(g_SeqStack), CSeqTrackParticleInfo{}).first;
+  CSeqTrackParticleInfo& entry = found->second;
+  if (entry.particleSystemID == -1) {
+    // No system: tried again at the next visit.
+    entry.particleSystemID = SequenceParticles_Make(key->particleSystemIndex);
+    if (entry.particleSystemID == -1) return;
+  }
+  entry.key = key;
+  values.particleSystemID = entry.particleSystemID;
+  SequenceParticles_Place(entry.particleSystemID, world.m, instance->wrapped);
+}
+
 }  // namespace
 
 qjMatrix SequenceElementMatrix(const CLayerSequenceElement* element, const CSequence* sequence) {
@@ -501,6 +532,9 @@ void HandleUpdateTracks(CLayerSequenceElement* element, CSequence* sequence, CSe
         break;
       case TRACK_TEXT:
         HandleTextTrackUpdate(values, t, head, sequence->length);
+        break;
+      case TRACK_PARTICLE:
+        HandleParticleTrackUpdate(instance, values, world, head, sequence->length, t);
         break;
       default:
         break;

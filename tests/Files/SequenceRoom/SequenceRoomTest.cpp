@@ -722,6 +722,31 @@ TEST_F(SequenceTrackEffectsTest, AGraphicTrackTakesItsSpritesOriginOncePerEvalua
   Sprite_DropLast();
 }
 
+// Particle systems cannot be made from sequences yet: a particle key gets
+// an entry without a system, tried again at each visit.
+TEST_F(SequenceTrackEffectsTest, AParticleKeyWithoutASystemIsTriedAgainEachStep) {
+  CSequence* sequence = g_SequenceManager.GetNewSequence();
+  sequence->length = 20;
+  auto* particles = new CSequenceParticleTrack();
+  auto* key = new CParticleTrackKey();
+  key->channel = 0;
+  key->particleSystemIndex = 3;
+  auto* map = new ChannelMap<CParticleTrackKey>();
+  map->Insert(0, key);
+  particles->keyframeStore->AddKeyframeCommon(0, 20, false, false, map);
+  sequence->AddTrack(particles);
+  CLayerSequenceElement* element = Place(sequence, 0, 0);
+  CSequenceInstance* playing = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  for (int step = 0; step < 2; ++step) {
+    UpdateInstancesForRoom(m_room.get());
+    ASSERT_NE(playing->activeTracks, nullptr);
+    EXPECT_EQ(playing->activeTracks->values.particleSystemID, -1);
+    ASSERT_EQ(playing->particleInfo.size(), 1u) << "one entry per track and path";
+    EXPECT_EQ(playing->particleInfo.begin()->second.particleSystemID, -1);
+  }
+  EXPECT_EQ(g_SeqStack.count, 0);
+}
+
 // Sprites whose frames are a sequence (keyframe k at key 2k for 2 frames,
 // showing image k; 8 frames long, looping, one frame a step).
 class SpriteSequenceTest : public SequenceRoomTest {
