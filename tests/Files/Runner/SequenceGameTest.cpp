@@ -16,6 +16,7 @@
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/Layer/LayerHandlers.h"
+#include "Files/GameFlow/InstanceCommands.h"
 #include "Files/Input/Gestures.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
@@ -272,11 +273,17 @@ TEST_F(SequenceGame, HeadsCrossMessagesAndMomentsAndFinish) {
   Quit();
 }
 
-// The broadcast-message event of obj_listener, a compiled event function.
-void ListenerHeard(CInstance*, CInstance*) {
+// The broadcast-message event of obj_listener, a compiled event function:
+// records what it heard; the first one heard makes another listener.
+bool g_madeListener = false;
+void ListenerHeard(CInstance* self, CInstance*) {
   const int map = g_GestureEventData;
   g_trace.push_back(std::to_string(g_step) + " " + MapText(map, "event_type") + " " +
-                    MapText(map, "element_id") + " " + MapText(map, "message"));
+                    MapText(map, "element_id") + " " + MapText(map, "message") + " #" +
+                    std::to_string(self->i_id));
+  if (g_madeListener) return;
+  g_madeListener = true;
+  Command_Create_Depth(1, 0, 0, 0, nullptr, nullptr);
 }
 
 template <typename F>
@@ -286,7 +293,8 @@ PFUNC_QJC Compiled(F* function) {
 
 // "seq_move" (60 frames at 30 a second, played once) placed at (100, 50)
 // drives obj_marker along a position track from 0 to 120 and broadcasts
-// "hit" at frame 20, which obj_listener (placed in the room) hears.
+// "hit" and "again" at frame 20, which obj_listener (placed in the room)
+// hears; the listener it makes on hearing "hit" hears only "again".
 TEST_F(SequenceGame, AnInstanceTrackMovesItsInstanceAndAMessageReachesAListener) {
   gamedata::GameDataWriter w;
   gamedata::HeaderSpec h;
@@ -314,7 +322,7 @@ TEST_F(SequenceGame, AnInstanceTrackMovesItsInstanceAndAMessageReachesAListener)
   message.key = 20;
   message.length = 0;
   gamedata::SequenceKeySpec hit;
-  hit.messages = {"hit"};
+  hit.messages = {"hit", "again"};
   message.channels = {hit};
   seq.messageKeyframes = {message};
   gamedata::SequenceTrackSpec marker;
@@ -379,6 +387,7 @@ TEST_F(SequenceGame, AnInstanceTrackMovesItsInstanceAndAMessageReachesAListener)
   ProcessCommandLine(("-game \"" + game + "\" -headless").c_str());
   ASSERT_TRUE(BeginToEnd());
   // The game has no code chunk: its one event function is bound by index.
+  g_madeListener = false;
   static QJCompiledFunction table[1] = {
       {"kzl_Object_obj_listener_Other_76", Compiled(ListenerHeard), nullptr}};
   QJC_StubSetFunctionTable(table, 1);
@@ -405,8 +414,14 @@ TEST_F(SequenceGame, AnInstanceTrackMovesItsInstanceAndAMessageReachesAListener)
   }
   CLayerElementBase* placed = CLayerManager::GetElementFromName(Run_Room, "el");
   ASSERT_NE(placed, nullptr);
-  EXPECT_EQ(heardLines,
-            (std::vector<std::string>{"41 sequence event " + std::to_string(placed->m_id) + " hit"}));
+  CObjectKZ* listeners = Object_Data(1);
+  ASSERT_EQ(listeners->m_AllInstances.count(), 2);
+  const std::string first = std::to_string(listeners->m_AllInstances.head()->item->i_id);
+  const std::string made = std::to_string(listeners->m_AllInstances.tail()->item->i_id);
+  const std::string line = "41 sequence event " + std::to_string(placed->m_id);
+  EXPECT_EQ(first, "100001");
+  EXPECT_EQ(heardLines, (std::vector<std::string>{line + " hit #" + first, line + " again #" + first,
+                                                  line + " again #" + made}));
   EXPECT_EQ(Call(F_LayerSequenceIsFinished, {double(placed->m_id)}), 1);
   CInstance* end = markerNow();
   ASSERT_NE(end, nullptr);

@@ -10,7 +10,11 @@
 #include "Files/Code/Collector.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MethodValues.h"
+#include "Files/Code/RefString.h"
+#include "Files/DataStructures/DsMap.h"
+#include "Files/DataStructures/DsService.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Input/Gestures.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
@@ -434,6 +438,69 @@ TEST_F(SequenceRoomTest, InstanceEventsReachOnlyRunningInstancesByTypeAndSubtype
   g_SequenceManager.HandleInstanceEvent(instance, 12, 0);
   EXPECT_EQ(g_calls, 2) << "destroy and clean-up still run for a finished instance";
   PerformInstanceEvents(nullptr, 3, 0);
+}
+
+std::vector<std::string> g_heard;
+// A sequence's broadcast method: the element and message of the event data.
+void F_SeqRoomHeard(RValue& result, CInstance*, CInstance*, int, RValue*) {
+  std::string line;
+  if (CDS_Map* map = GetDsMap(g_GestureEventData)) {
+    for (const char* name : {"element_id", "message"}) {
+      RValue key{};
+      QJCreateString(&key, name);
+      MapStore* entry = map->Find(&key);
+      FREE_RValue(&key);
+      if (entry == nullptr) continue;
+      line += entry->m_value.Kind() == VALUE_STRING ? std::string(entry->m_value.pRefString->get())
+                                                    : std::to_string(int(entry->m_value.val)) + " ";
+    }
+  }
+  g_heard.push_back(line);
+  RValue_SetReal(&result, 0);
+}
+
+// Two elements crossing a message in one step deliver in the room's list
+// order (the order they were added), not their layers' order; each message
+// is broadcast to every playing instance, event_data back to -1 after.
+TEST_F(SequenceRoomTest, MessagesOfTwoElementsArriveInTheRoomsListOrder) {
+  g_GameTimer.SetFrameRate(60);
+  CSequence* sequence = WithInstances({});
+  sequence->length = 10;
+  auto* map = new ChannelMap<CMessageEventKey>();
+  auto* key = new CMessageEventKey();
+  key->channel = 0;
+  key->events = {"go"};
+  map->Insert(0, key);
+  sequence->messageEventKeyframes->AddKeyframeCommon(0.25f, 0, false, false, map);
+  int id = -1;
+  if (!Code_Function_Find("seqroomtest_heard", &id))
+    Function_Add("seqroomtest_heard", F_SeqRoomHeard, 0, false);
+  ASSERT_TRUE(Code_Function_Find("seqroomtest_heard", &id));
+  RValue arguments[2]{};
+  RValue_SetUndefined(&arguments[0]);
+  arguments[1].kind = VALUE_REAL;
+  arguments[1].val = id;
+  RValue method{};
+  F_Method(method, nullptr, nullptr, 2, arguments);
+  sequence->Add("event_broadcast_message", method, MEMBER_DEFAULT);
+  FREE_RValue(&method);
+  // The second element sits on a layer that comes first in the room.
+  CLayer* front = CLayerManager::AddLayer(m_room.get(), 50, "front");
+  int ids[2];
+  CLayer* layers[2] = {m_layer, front};
+  for (int i = 0; i < 2; ++i) {
+    CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+    element->m_sequenceIndex = sequence->id;
+    ids[i] = CLayerManager::AddNewElement(m_room.get(), layers[i], element, true);
+  }
+  ASSERT_EQ(m_room->m_pLayersFirst, front);
+  g_heard.clear();
+  UpdateInstancesForRoom(m_room.get());
+  const std::string a = std::to_string(ids[0]) + " go";
+  const std::string b = std::to_string(ids[1]) + " go";
+  EXPECT_EQ(g_heard, (std::vector<std::string>{a, a, b, b})) << "each message reaches both instances";
+  EXPECT_EQ(g_GestureEventData, -1);
+  g_GameTimer.SetFrameRate(0);
 }
 
 // A head moving backward over moments at 10, 20 and 30 runs them in the
