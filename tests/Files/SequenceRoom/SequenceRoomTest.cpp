@@ -789,6 +789,53 @@ TEST_F(SequenceTrackEffectsTest, AGraphicTrackTakesItsSpritesOriginOncePerEvalua
   Sprite_DropLast();
 }
 
+// A sequence track plays its sub-sequence at the sub-sequence's own time
+// (nodes under the sequence track's node); a sequence that names itself is
+// not entered again, and the stack stays balanced.
+TEST_F(SequenceTrackEffectsTest, SubSequencesPlayUnderTheirTrackAndASelfReferenceIsNotEntered) {
+  CSequence* inner = g_SequenceManager.GetNewSequence();
+  inner->length = 100;
+  inner->playbackSpeed = 60;  // twice the outer rate: its local time runs twice as fast
+  auto* group = new CSequenceGroupTrack();
+  AddValueTrack(group, TRACK_ROLE_POSITION, {{0, {0, 0}}, {100, {100, 0}}});
+  inner->AddTrack(group);
+  CSequence* outer = g_SequenceManager.GetNewSequence();
+  outer->length = 40;
+  auto* track = new CSequenceSequenceTrack();
+  auto* key = new CSequenceTrackKey();
+  key->channel = 0;
+  key->sequenceIndex = inner->id;
+  auto* map = new ChannelMap<CSequenceTrackKey>();
+  map->Insert(0, key);
+  track->keyframeStore->AddKeyframeCommon(0, 40, false, false, map);
+  outer->AddTrack(track);
+  // The outer sequence also holds a keyframe naming only itself.
+  auto* self = new CSequenceSequenceTrack();
+  auto* own = new CSequenceTrackKey();
+  own->channel = 0;
+  own->sequenceIndex = outer->id;
+  auto* ownMap = new ChannelMap<CSequenceTrackKey>();
+  ownMap->Insert(0, own);
+  self->keyframeStore->AddKeyframeCommon(0, 40, false, false, ownMap);
+  outer->AddTrack(self);
+  CLayerSequenceElement* element = Place(outer, 0, 0);
+  CSequenceInstance* playing = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  for (int i = 0; i < 10; ++i) UpdateInstancesForRoom(m_room.get());  // head 5
+  EXPECT_EQ(g_SeqStack.count, 0);
+  // Tracks are visited from the last one: the self-naming track first.
+  TrackEvalNode* selfNode = playing->activeTracks;
+  ASSERT_NE(selfNode, nullptr);
+  EXPECT_EQ(selfNode->track, self);
+  EXPECT_EQ(selfNode->activeTracks, nullptr) << "the sequence itself is not entered";
+  TrackEvalNode* node = selfNode->next;
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->track, track);
+  EXPECT_EQ(node->values.sequence, inner);
+  ASSERT_NE(node->activeTracks, nullptr);
+  EXPECT_EQ(node->activeTracks->track, group);
+  EXPECT_FLOAT_EQ(node->activeTracks->values.posx, 10) << "inner head 10 at outer head 5";
+}
+
 // Particle systems cannot be made from sequences yet: a particle key gets
 // an entry without a system, tried again at each visit.
 TEST_F(SequenceTrackEffectsTest, AParticleKeyWithoutASystemIsTriedAgainEachStep) {
