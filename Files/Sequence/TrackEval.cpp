@@ -49,9 +49,10 @@ bool TrackEvalNode::Mark4GC(uint32_t* bitmap, int slotCount) {
 }
 
 void TrackMatrix(qjMatrix& p, float x, float y, float sx, float sy, float angle, float ox, float oy) {
+  // Unturned nodes are the common case: cos 0 and sin 0 are exactly 1 and 0.
   const float radians = angle * 0.017453292f;
-  const float c = std::cos(radians);
-  const float s = std::sin(radians);
+  const float c = angle == 0 ? 1.0f : std::cos(radians);
+  const float s = angle == 0 ? 0.0f : std::sin(radians);
   // O x S x Rz x T written out; O is the identity for a zero origin (a NaN
   // origin is not zero).
   p = qjMatrix{};
