@@ -11,13 +11,13 @@
 
 #include "Files/Code/AssetLookup.h"
 #include "Files/Code/CompiledCode.h"
+#include "Files/Code/EventData.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefString.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/Layer/LayerHandlers.h"
 #include "Files/GameFlow/InstanceCommands.h"
-#include "Files/Input/Gestures.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
@@ -70,7 +70,7 @@ std::string MapText(int map, const char* key) {
 }
 
 void Broadcast(RValue& result, CInstance*, CInstance*, int, RValue*) {
-  const int map = g_GestureEventData;
+  const int map = g_EventData;
   g_trace.push_back(std::to_string(g_step) + " " + MapText(map, "event_type") + " " +
                     MapText(map, "element_id") + " " + MapText(map, "message"));
   RValue_SetReal(&result, 0);
@@ -267,7 +267,7 @@ TEST_F(SequenceGame, HeadsCrossMessagesAndMomentsAndFinish) {
   EXPECT_EQ(instance->headPosition, 30);
   EXPECT_EQ(events, (std::vector<std::string>{"41 sequence event " + id + " hit",
                                               "41 sequence event " + id + " again", "51 moment"}));
-  EXPECT_EQ(g_GestureEventData, -1);
+  EXPECT_EQ(g_EventData, -1);
   // The end is reached in step 60's update, before its step methods.
   EXPECT_EQ(steps, 59) << "a finished instance gets no step method";
   Quit();
@@ -277,7 +277,7 @@ TEST_F(SequenceGame, HeadsCrossMessagesAndMomentsAndFinish) {
 // records what it heard; the first one heard makes another listener.
 bool g_madeListener = false;
 void ListenerHeard(CInstance* self, CInstance*) {
-  const int map = g_GestureEventData;
+  const int map = g_EventData;
   g_trace.push_back(std::to_string(g_step) + " " + MapText(map, "event_type") + " " +
                     MapText(map, "element_id") + " " + MapText(map, "message") + " #" +
                     std::to_string(self->i_id));

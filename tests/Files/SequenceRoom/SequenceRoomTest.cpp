@@ -8,13 +8,13 @@
 #include "Files/Base/ByteOrder.h"
 #include "Files/Base/GameTimer.h"
 #include "Files/Code/Collector.h"
+#include "Files/Code/EventData.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/MethodValues.h"
 #include "Files/Code/RefString.h"
 #include "Files/DataStructures/DsMap.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/GameReader/GameImage.h"
-#include "Files/Input/Gestures.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
@@ -444,7 +444,7 @@ std::vector<std::string> g_heard;
 // A sequence's broadcast method: the element and message of the event data.
 void F_SeqRoomHeard(RValue& result, CInstance*, CInstance*, int, RValue*) {
   std::string line;
-  if (CDS_Map* map = GetDsMap(g_GestureEventData)) {
+  if (CDS_Map* map = GetDsMap(g_EventData)) {
     for (const char* name : {"element_id", "message"}) {
       RValue key{};
       QJCreateString(&key, name);
@@ -499,7 +499,7 @@ TEST_F(SequenceRoomTest, MessagesOfTwoElementsArriveInTheRoomsListOrder) {
   const std::string a = std::to_string(ids[0]) + " go";
   const std::string b = std::to_string(ids[1]) + " go";
   EXPECT_EQ(g_heard, (std::vector<std::string>{a, a, b, b})) << "each message reaches both instances";
-  EXPECT_EQ(g_GestureEventData, -1);
+  EXPECT_EQ(g_EventData, -1);
   g_GameTimer.SetFrameRate(0);
 }
 
