@@ -98,13 +98,16 @@ void qjMatrix::CreateRotationAxis(qjMatrix* out, qjVector3* axis, float degrees)
 
 void qjMatrix::Multiply(qjMatrix* out, const qjMatrix* a, const qjMatrix* b) {
   // Built in a local first so that `out` may also be one of the operands.
+  // Each element is summed over k in order from 0.0f, as written out; the
+  // loops run over a whole row at once so the compiler can vectorise them.
   qjMatrix product;
   for (int row = 0; row < 4; ++row) {
-    for (int column = 0; column < 4; ++column) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a->m[4 * row + k] * b->m[4 * k + column];
-      product.m[4 * row + column] = sum;
+    float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < 4; ++k) {
+      const float factor = a->m[4 * row + k];
+      for (int column = 0; column < 4; ++column) sum[column] += factor * b->m[4 * k + column];
     }
+    for (int column = 0; column < 4; ++column) product.m[4 * row + column] = sum[column];
   }
   *out = product;
 }

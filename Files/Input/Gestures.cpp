@@ -22,7 +22,6 @@
 std::vector<std::unique_ptr<CGesture>> g_Gestures;
 std::vector<CGestureEvent> g_Gesture_Events;
 int32_t g_GestureID = 0;
-int32_t g_GestureEventData = -1;
 
 namespace {
 
@@ -38,7 +37,7 @@ void ProcessGestureEvents() {
     const int subtype = ConvertGestureEventToKZEvent(event.subtype, false);
     if (subtype < 0) continue;
     const int64_t stamp = CInstance::ms_CurrentCreateCounter++;
-    g_GestureEventData = event.map;
+    g_EventData = event.map;
     for (int32_t id : event.instances) {
       CInstance* instance = id >= 0 ? CInstance::Find(id) : nullptr;
       if (instance == nullptr || Excluded(instance, stamp)) continue;
@@ -56,7 +55,7 @@ void ProcessGestureEvents() {
         node = next;
       }
     }
-    g_GestureEventData = -1;
+    g_EventData = -1;
   }
 }
 
@@ -188,6 +187,6 @@ void GetInstanceListWithEventType(int subtype, float x, float y, std::vector<int
 void Gestures_Reset() {
   CleanGestures();
   g_GestureID = 0;
-  g_GestureEventData = -1;
+  g_EventData = -1;
   s_countUsesGestures = -1;
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "Files/Code/EventData.h"  // event_data during a gesture event
+
 enum EGestureSubtype : int {
   kGestureTap = 0,
   kGestureDoubleTap = 1,
@@ -107,9 +109,6 @@ void GetInstanceListWithEventType(int subtype, float x, float y, std::vector<int
 // CleanGestures, the gesture id counter back to 0 and the object count
 // forgotten (tests).
 void Gestures_Reset();
-
-// The map scripts read as event_data during a gesture event; -1 otherwise.
-extern int32_t g_GestureEventData;
 
 // Shared by the recognisers: a gesture joins the live list; a window
 // position in the room through a view (-1: the view under it) and in GUI

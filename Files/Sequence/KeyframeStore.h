@@ -134,6 +134,11 @@ class CKeyFrameStore : public IKeyframeStore {
   CKeyFrameStore() : IKeyframeStore(K::kKind) {}
 
   Keyframe<K>* Get(int index) const { return static_cast<Keyframe<K>*>(keyframes[size_t(index)]); }
+  // The keyframe covering the position (GetKeyframeIndexAtFrame), or null.
+  Keyframe<K>* GetKeyframeAtFrame(float position, float length) const {
+    const int index = GetKeyframeIndexAtFrame(position, length);
+    return index >= 0 ? Get(index) : nullptr;
+  }
 
   // Adds a keyframe at `key` holding the map's keys: false (the caller keeps
   // the map) when a keyframe already sits at exactly that key.

@@ -9,6 +9,7 @@
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/SequenceTrackKinds.h"
 #include "Files/Sequence/SequenceWalk.h"
+#include "Files/Sequence/TrackEval.h"
 #include "Files/Sound/Audio_Interface.h"
 
 namespace {
@@ -126,7 +127,10 @@ CSequenceInstance::CSequenceInstance() {
                                       "SequenceInstancePrototype", nullptr, 0);
 }
 
-CSequenceInstance::~CSequenceInstance() = default;
+CSequenceInstance::~CSequenceInstance() {
+  TrackEvalNode_DeleteChain(activeTracks);
+  activeTracks = nullptr;
+}
 
 bool CSequenceInstance::Mark4GC(uint32_t* bitmap, int slotCount) {
   if (!QJObjectBase::Mark4GC(bitmap, slotCount)) return false;

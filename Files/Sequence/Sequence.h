@@ -17,6 +17,7 @@
 #include "Files/Sequence/SequenceBase.h"
 
 class CSequenceBaseTrack;
+class TrackEvalNode;
 
 // Script events a sequence can bind a function to (the ids of the data file).
 enum : int32_t {
@@ -136,7 +137,7 @@ class CSequenceInstance : public CSequenceBaseClass {
   void CleanUpParticles();
 
   int32_t id = -1;
-  QJObjectBase* activeTracks = nullptr;  // the evaluation tree (playback)
+  TrackEvalNode* activeTracks = nullptr;  // the first top-level evaluation node
   int32_t sequence = -1;
   float headPosition = 0;
   float lastHeadPosition = 0;

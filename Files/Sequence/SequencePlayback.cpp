@@ -68,3 +68,25 @@ void SequenceInstance_AdvanceHead(CSequenceInstance* instance, const CSequence* 
   if (sequence->playbackSpeedType == 0) step = fps > 0 ? float(double(step) / fps) : 0.0f;
   instance->headPosition += instance->headDirection * instance->speedScale * step;
 }
+
+float Sequence_FitPosition(int loopmode, float length, float position, float* direction) {
+  switch (loopmode) {
+    case 0:
+      if (std::isnan(position) || std::isnan(length)) return position;
+      if (position < 0) return 0;
+      return position > length ? length : position;
+    case 1:
+      if (!(position < 0 || position >= length) || !CanWrap(position, length)) return position;
+      return WrapInto(position, length);
+    case 2: {
+      if (!(position < 0 || position >= length) || !CanWrap(position, length)) return position;
+      const double a = std::fabs(double(position));
+      const bool odd = std::fmod(std::trunc(a / double(length)), 2.0) != 0;
+      const float w = WrapInto(float(a), length);
+      if (direction != nullptr) *direction = odd ? -1.0f : 1.0f;
+      return odd ? length - w : w;
+    }
+    default:
+      return position;
+  }
+}

@@ -17,3 +17,9 @@ void HandleSequenceWrapping(const CSequence* sequence, float& head, float& direc
 // (speed type 0, at `fps` steps a second) or per step, times the direction
 // and the instance's speed scale. Paused and finished instances stay.
 void SequenceInstance_AdvanceHead(CSequenceInstance* instance, const CSequence* sequence, double fps);
+
+// A local position fitted to a loop mode and length: once clamps to
+// [0, length], loop wraps, ping-pong reflects (setting *direction, when
+// given, to -1 after an odd number of lengths, else +1). A length that is
+// not positive, or a position that is not finite, is left as it is.
+float Sequence_FitPosition(int loopmode, float length, float position, float* direction);

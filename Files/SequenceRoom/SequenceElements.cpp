@@ -101,4 +101,5 @@ void SequenceRoom_Init() {
   };
   SequenceInstance_SetSeams(instances);
   SequenceRoom_InstallStepHooks();
+  SequenceRoom_InstallSpriteSequences();
 }

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "Files/Code/EventData.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Event/EventDispatch.h"
 #include "Files/Event/ObjectLists.h"
-#include "Files/Input/Gestures.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Object/ObjectKZ.h"
@@ -76,7 +76,7 @@ void Broadcast(const std::vector<MessageRecord>& queue, const char* eventType) {
     for (const std::string& message : messages) {
       const int map = CreateDsMap(3, "event_type", 0.0, eventType, "element_id", double(record.elementID),
                                   nullptr, "message", 0.0, message.c_str());
-      g_GestureEventData = map;
+      g_EventData = map;
       PerformInstanceEvents(Run_Room, 7, kBroadcastMessage);
       // Instances made by the broadcast do not receive it.
       const int64_t stamp = CInstance::ms_CurrentCreateCounter++;
@@ -94,7 +94,7 @@ void Broadcast(const std::vector<MessageRecord>& queue, const char* eventType) {
         }
       }
       DestroyDsMap(map);
-      g_GestureEventData = -1;
+      g_EventData = -1;
     }
   }
 }

@@ -9,8 +9,6 @@
 
 namespace {
 
-// The instance is moved by its sequence's tracks.
-constexpr uint32_t kInstanceDrivenBySequence = 0x800000;
 // Replacements from here up are instance ids, below them object indices.
 constexpr int kFirstInstanceId = 10000;
 // Any object's keys are overridden.
@@ -111,7 +109,7 @@ void SequenceInstance_CleanUpInstances(CSequenceInstance* instance) {
   for (auto& [path, info] : instance->instanceInfo) {
     CInstance* driven = Live(info.instanceID);
     if (driven != nullptr) {
-      driven->i_flags &= ~(uint32_t(INSTANCE_IN_SEQUENCE) | kInstanceDrivenBySequence);
+      driven->i_flags &= ~(uint32_t(INSTANCE_IN_SEQUENCE) | kSequenceDrivenFlag);
       driven->m_pSequenceInstance = nullptr;
       if (info.ownsInstance) Command_Destroy(driven);
     }

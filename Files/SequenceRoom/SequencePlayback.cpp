@@ -1,5 +1,6 @@
 #include "Files/Sequence/SequencePlayback.h"
 
+#include <deque>
 #include <vector>
 
 #include "Files/Base/GameTimer.h"
@@ -13,16 +14,38 @@
 #include "Files/Sequence/SequenceWalk.h"
 #include "Files/SequenceRoom/SequenceEvents.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
+#include "Files/SequenceRoom/TrackUpdate.h"
 #include "Files/Step/StepHooks.h"
 
 namespace {
 
 // The room's sequence elements' ids, copied: events may add or remove
-// elements while the list is walked.
-std::vector<int32_t> ElementIds(CRoom* room) {
-  const RoomIdArray& list = room->m_SequenceInstances;
-  return std::vector<int32_t>(list.items, list.items + list.count);
-}
+// elements while the list is walked. The copies are kept for the next step,
+// so a step allocates nothing once it has seen the room's list; a walk
+// started from inside another (a script run by an event) takes its own.
+class ElementIds {
+ public:
+  explicit ElementIds(CRoom* room) : m_ids(Scratch(s_depth++)) {
+    const RoomIdArray& list = room->m_SequenceInstances;
+    m_ids.assign(list.items, list.items + list.count);
+  }
+  ~ElementIds() { --s_depth; }
+  ElementIds(const ElementIds&) = delete;
+  ElementIds& operator=(const ElementIds&) = delete;
+
+  std::vector<int32_t>::const_iterator begin() const { return m_ids.begin(); }
+  std::vector<int32_t>::const_iterator end() const { return m_ids.end(); }
+
+ private:
+  // A deque: growing it leaves the lists of the walks in progress in place.
+  static std::vector<int32_t>& Scratch(int depth) {
+    static std::deque<std::vector<int32_t>> pool;
+    while (int(pool.size()) <= depth) pool.emplace_back();
+    return pool[size_t(depth)];
+  }
+  static inline int s_depth = 0;
+  std::vector<int32_t>& m_ids;
+};
 
 }  // namespace
 
@@ -53,6 +76,10 @@ void EvaluateLayerSequenceElement(CLayerSequenceElement* element, bool fromDraw)
   bool wrapped = false;
   HandleSequenceWrapping(sequence, instance->headPosition, instance->headDirection, reachedEnd, wrapped);
   instance->wrapped = wrapped;
+  const qjMatrix placement = SequenceElementMatrix(element, sequence);
+  HandleUpdateTracks(element, sequence, instance, &instance->activeTracks, instance, instance->headPosition,
+                     instance->lastHeadPosition, instance->headDirection, placement, nullptr,
+                     sequence->lastTrack, false);
   if (moves) {
     HandleMessageEvents(instance, sequence, element->m_id, fps);
     HandleMomentEvents(instance, sequence, fps);

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The instance flag of instances a sequence's tracks move.
+constexpr uint32_t kSequenceDrivenFlag = 0x800000;
+
 class CLayer;
 class CLayerSequenceElement;
 class CRoom;
@@ -27,6 +30,9 @@ void EvaluateLayerSequenceElement(CLayerSequenceElement* element, bool fromDraw)
 void PerformInstanceEvents(CRoom* room, int type, int subtype);
 // The step's begin, sequence and end entries.
 void SequenceRoom_InstallStepHooks();
+// Sprite elements and instances whose sprite's frames are a sequence
+// animate by it and raise its message events.
+void SequenceRoom_InstallSpriteSequences();
 
 // A new sequence instance for the element: it takes the element's
 // sequence, head position and playback speed, the room lists the element,

@@ -46,6 +46,16 @@ void Run_ResizeEvent(int width, int height);
 // Advances the instance's image by its speed, wrapping at the image count
 // with the animation-end event.
 void Instance_Animate(CInstance* instance);
+// For an instance whose sprite carries a sequence: moves the sequence
+// position (the previous one kept), wraps it by the sequence's loop mode
+// (ping-pong turning the instance's sequence direction), shows the frame of
+// the sprite-frames track there, raises the message events crossed (unless
+// the position came from the image index) and the animation-end event when
+// an end was crossed.
+void SetNewSequencePosition(CInstance* instance, float position, bool fromImageIndex);
+// The sequence position an image index stands for (the index itself
+// without a sprite sequence with frames).
+float ConvertImageIndexToSequencePos(CInstance* instance, float imageIndex);
 // Friction, gravity, paths and speeds of every active instance; true when
 // the room's physics world moved them instead.
 bool HandleInstanceMovement(bool anyPath);

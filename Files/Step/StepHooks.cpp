@@ -23,8 +23,14 @@ RoomChangeHooks& Step_RoomChangeHooks() { return g_roomChanges; }
 void Step_SetViewCornersSource(ViewCornersSource source) { g_viewCorners = source; }
 ViewCornersSource Step_ViewCornersSource() { return g_viewCorners; }
 
+SpriteSequenceMessageHook& Step_SpriteSequenceMessageHook() {
+  static SpriteSequenceMessageHook hook = nullptr;
+  return hook;
+}
+
 void Step_ResetHooks() {
   g_hooks = StepHooks();
+  Step_SpriteSequenceMessageHook() = nullptr;
   g_motion = MotionHooks();
   g_roomChanges = RoomChangeHooks();
   g_viewCorners = nullptr;

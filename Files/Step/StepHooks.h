@@ -8,6 +8,7 @@
 #pragma once
 
 class CInstance;
+class CSequence;
 
 using StepHook = void (*)();
 
@@ -63,7 +64,15 @@ struct RoomChangeHooks {
   void (*switchRoom)(int room) = nullptr;  // a room index
 };
 
+// Instance animation hands the message events a sprite's own sequence may
+// have crossed to this (with the playback speed, the direction of travel and
+// the previous and new positions); the sequence room module fills it and
+// finds the instance's layer element. Empty: no events.
+using SpriteSequenceMessageHook = void (*)(CInstance* instance, CSequence* sequence, double fps, float speed,
+                                           float direction, float lastPosition, float position);
+
 StepHooks& Step_Hooks();
+SpriteSequenceMessageHook& Step_SpriteSequenceMessageHook();
 MotionHooks& Step_MotionHooks();
 RoomChangeHooks& Step_RoomChangeHooks();
 void Step_SetViewCornersSource(ViewCornersSource source);

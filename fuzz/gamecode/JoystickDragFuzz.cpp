@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QJRValue value = FieldValue(input);
         game_code::Call(s_fuzzMapAdd, instance, instance, {&map, &key, &value});
       }
-      g_GestureEventData = map.asInt32();
+      g_EventData = map.asInt32();
       switch (choice % 4) {
         case 0:
           kzl_Object_obj_virtual_joystick_Gesture_66(instance, instance);
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         default:
           kzl_Object_obj_virtual_joystick_Other_5(instance, instance);
       }
-      g_GestureEventData = -1;
+      g_EventData = -1;
       game_code::Call(s_fuzzMapDestroy, instance, instance, {&map});
       Check();
     }

@@ -9,6 +9,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/ErrorReport.h"
+#include "Files/Code/EventData.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Font/Font.h"
 #include "Files/Function/File/FileSupport.h"
@@ -17,7 +18,6 @@
 #include "Files/Graphics/GraphicsPerf.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/WorkingDirectory.h"
-#include "Files/Input/Gestures.h"
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/Sound/AudioStructs.h"
 #include "Files/Step/Step.h"
@@ -90,9 +90,7 @@ bool GV_AsyncLoad(CInstance*, int, RValue* value) {
 }
 // No event fills an event data map yet.
 // The gesture event's map while one runs; -1 otherwise.
-bool GV_EventData(CInstance*, int, RValue* value) {
-  return BuiltInRef(value, REFTYPE_DS_MAP, g_GestureEventData);
-}
+bool GV_EventData(CInstance*, int, RValue* value) { return BuiltInRef(value, REFTYPE_DS_MAP, g_EventData); }
 bool GV_DeltaTime(CInstance*, int, RValue* value) { return BuiltInReal(value, double(g_KZL_DeltaTime)); }
 bool GV_WebglEnabled(CInstance*, int, RValue* value) { return BuiltInReal(value, 1.0); }
 bool GV_DisplayAa(CInstance*, int, RValue* value) { return BuiltInReal(value, Graphics::m_MultisampleAvail); }

@@ -475,7 +475,7 @@ TEST_F(GestureDispatch, ATapReachesTheInstanceUnderItAndTheGlobalTapEveryListene
   const Lines trace = TakeTrace();
   EXPECT_EQ(LinesOf(trace, under), (Lines{"13,0", "13,64"}));
   EXPECT_EQ(LinesOf(trace, away), (Lines{"13,64"}));
-  EXPECT_EQ(g_GestureEventData, -1);  // only during the event
+  EXPECT_EQ(g_EventData, -1);  // only during the event
 }
 
 TEST_F(GestureDispatch, AClickShorterThanAStepIsATap) {

@@ -541,9 +541,9 @@ TEST_F(BuiltInVariables, ReadOnlyAnswersOfStateAndConstants) {
   EXPECT_EQ(Get("pointer_invalid").Kind(), VALUE_PTR);
   EXPECT_EQ(GetReal("transition_steps"), 0);
   EXPECT_EQ(GetRef("event_data", REFTYPE_DS_MAP, Make(kLoner)), -1);
-  g_GestureEventData = 7;  // during a gesture event
+  g_EventData = 7;  // during a gesture event
   EXPECT_EQ(GetRef("event_data", REFTYPE_DS_MAP, Make(kLoner)), 7);
-  g_GestureEventData = -1;
+  g_EventData = -1;
   EXPECT_EQ(GetReal("webgl_enabled"), 1);
   // The back end offers no multisampled buffers; the variable follows its figure.
   EXPECT_EQ(GetReal("display_aa"), 0);
@@ -571,7 +571,7 @@ TEST_F(BuiltInVariables, TheGlyphCachePageSizeIsAnInt64ThatSetsLaterFonts) {
 const std::set<std::string> kStillPlaceholders = {
     // rollback and wallpaper
     "rollback_current_frame", "rollback_confirmed_frame", "rollback_event_id", "rollback_event_param",
-    "rollback_game_running", "rollback_api_server", "wallpaper_config", "wallpaper_subscription_data"};
+    "rollback_game_running",  "rollback_api_server",      "wallpaper_config",  "wallpaper_subscription_data"};
 
 TEST_F(BuiltInVariables, OnlyTheNamesWaitingForTheirOwnersKeepAPlaceholder) {
   // As the platform and interaction groups do at start-up.

@@ -493,7 +493,7 @@ class Joystick : public Commands {
     kzl_Object_obj_virtual_joystick_Create_0(Self(), Self());
   }
   void TearDown() override {
-    g_GestureEventData = -1;
+    g_EventData = -1;
     game_world::Builtin("ds_map_destroy", {double(m_map)});
     Commands::TearDown();
   }
@@ -503,9 +503,9 @@ class Joystick : public Commands {
     game_world::Builtin("ds_map_add", {double(m_map), "touch", touch});
     game_world::Builtin("ds_map_add", {double(m_map), "guiposX", x});
     game_world::Builtin("ds_map_add", {double(m_map), "guiposY", y});
-    g_GestureEventData = m_map;
+    g_EventData = m_map;
     event(Self(), Self());
-    g_GestureEventData = -1;
+    g_EventData = -1;
   }
   static std::string State() {
     return Show(Global("virtual_joystick")) +
@@ -567,7 +567,7 @@ TEST_F(Joystick, DragsWhileTalkingPausedOrAcrossARoomChangeDoNotDrive) {
 TEST_F(Joystick, EventsWithoutATouchOrAPositionAreIgnored) {
   game_world::Builtin("ds_map_clear", {double(m_map)});
   game_world::Builtin("ds_map_add", {double(m_map), "touch", 0.0});
-  g_GestureEventData = m_map;
+  g_EventData = m_map;
   kzl_Object_obj_virtual_joystick_Gesture_66(Self(), Self());
   EXPECT_EQ(State(), "[-1, 0, 0, 0, 0, 48]");
   Gesture(kzl_Object_obj_virtual_joystick_Gesture_66, 0, std::nan(""), 10);

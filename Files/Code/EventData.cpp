@@ -1,0 +1,3 @@
+#include "Files/Code/EventData.h"
+
+int32_t g_EventData = -1;
