@@ -12,6 +12,7 @@
 
 #include "Files/Multiplayer/Session/Peer2PeerBackend.h"
 #include "tests/Files/Multiplayer/Session/PeerHarness.h"
+#include "tests/Files/Multiplayer/Session/relay/TestRelay.h"
 
 namespace {
 
@@ -26,30 +27,20 @@ constexpr uint16_t kRelayPort = 9000;
 constexpr uint32_t kSessionId = 0x5150;
 constexpr int kInputSize = 2;
 
-// Forwards datagrams that reach the relay port: byte 4 names the seat they
-// go to, byte 0 becomes the seat they came from.
+// The test relay on the bus, at kRelayPort.
 class BusRelay {
  public:
-  explicit BusRelay(MemoryBus& bus) : _bus(bus) {}
-  void Seat(int seat, uint16_t port) { _ports[seat] = port; }
-  void Pump(uint32_t now) {
-    MemoryBus::Datagram d;
-    while (_bus.Receive(now, kRelayPort, d)) {
-      const uint16_t from = ntohs(d.from.sin_port);
-      int sender = -1;
-      for (const auto& [seat, port] : _ports)
-        if (port == from) sender = seat;
-      if (sender < 0 || d.bytes.size() < 5) continue;
-      const auto to = _ports.find(d.bytes[4]);
-      if (to == _ports.end()) continue;
-      d.bytes[0] = uint8_t(sender);
-      _bus.Send(now, kRelayPort, d.bytes.data(), int(d.bytes.size()), to->second);
-    }
+  BusRelay(MemoryBus& bus, int room_size, uint32_t late_seats = 0)
+      : relay(std::make_unique<BusSocket>(bus, kRelayPort), Config(room_size, late_seats)) {}
+  static rollback_test::TestRelay::Config Config(int room_size, uint32_t late_seats) {
+    rollback_test::TestRelay::Config config;
+    config.room_size = room_size;
+    config.session_id = kSessionId;
+    config.late_seats = late_seats;
+    return config;
   }
-
- private:
-  MemoryBus& _bus;
-  std::map<int, uint16_t> _ports;
+  void Pump() { relay.Poll(); }
+  rollback_test::TestRelay relay;
 };
 
 // A game whose state mixes every input it reads; it records its state after
@@ -71,13 +62,20 @@ class MiniGame : public SessionListener {
     extra_size = 0;
     return true;
   }
-  bool compress_game_state(unsigned char*, unsigned, unsigned char*&, unsigned&) override { return false; }
+  bool compress_game_state(unsigned char* state, unsigned size, unsigned char*& out, unsigned& out_size) override {
+    out = allocate_buffer(size);
+    std::memcpy(out, state, size);
+    out_size = size;
+    return true;
+  }
   bool load_game_state(unsigned char* state, int size, unsigned char*, int) override {
     if (size != int(sizeof(State))) return false;
     std::memcpy(&_state, state, sizeof(State));
     return true;
   }
-  bool decompress_game_state(unsigned char*, unsigned, unsigned char*&, unsigned&) override { return false; }
+  bool decompress_game_state(unsigned char* data, unsigned size, unsigned char*& out, unsigned& out_size) override {
+    return compress_game_state(data, size, out, out_size);
+  }
   bool log_game_state(const char*, unsigned char*, int) override { return true; }
   bool log_game_state_diff(unsigned char*, int, unsigned char*, int) override { return true; }
   unsigned char* allocate_buffer(unsigned size) override {
@@ -135,39 +133,55 @@ class MiniGame : public SessionListener {
 };
 
 struct Peer {
-  Peer(MemoryBus& bus, BusRelay& relay, int seat, int num_players)
-      : game(num_players),
-        backend(&game, kInputSize, kSessionId, htonl(INADDR_LOOPBACK), kRelayPort),
-        port(uint16_t(7000 + seat)),
-        seat(seat) {
+  Peer(MemoryBus& bus, int index, int num_players)
+      : game(num_players), backend(&game, kInputSize, kSessionId, htonl(INADDR_LOOPBACK), kRelayPort),
+        port(uint16_t(7000 + index)) {
     game.backend = &backend;
     backend.GetUdp().SetSocket(std::make_unique<BusSocket>(bus, port));
-    relay.Seat(seat, port);
   }
+  // The seat the relay gave (-1 before).
+  int Seat() const { return backend.LocalPlayer(); }
   MiniGame game;
   Peer2PeerBackend backend;
   uint16_t port;
-  int seat;
   bool dead = false;  // stops stepping, as a killed process would
 };
 
 struct World {
-  explicit World(int num_players, BusImpairment impairment = {}) : random(11), bus(5), relay(bus) {
-    for (int seat = 0; seat < num_players; ++seat) {
-      peers.push_back(std::make_unique<Peer>(bus, relay, seat, num_players));
+  explicit World(int num_players, BusImpairment impairment = {}, uint32_t late_seats = 0)
+      : random(11), bus(5), relay(bus, num_players, late_seats) {
+    for (int index = 0; index < num_players; ++index) {
+      peers.push_back(std::make_unique<Peer>(bus, index, num_players));
+      // Only the way into the relay is impaired: with both hops at 10 % a
+      // handshake round trip fails a third of the time, and a peer that
+      // finished its own handshake may time out the one still retrying.
       bus.Impair(peers.back()->port, impairment);
     }
-    // Only the way into the relay is impaired: with both hops at 10 % a
-    // handshake round trip fails a third of the time, and a peer that
-    // finished its own handshake may time out the one still retrying.
-    for (auto& peer : peers) EXPECT_TRUE(peer->backend.DelayedInit(num_players, peer->seat, 0));
   }
   // One 16 ms tick: the relay forwards, every live peer takes a step.
   void Tick() {
     clock.Advance(16);
-    relay.Pump(clock.Ms());
+    relay.Pump();
     for (auto& peer : peers)
-      if (!peer->dead) peer->game.Step(peer->seat);
+      if (!peer->dead && peer->Seat() >= 0) {
+        peer->game.Step(peer->Seat());
+      } else if (!peer->dead) {
+        peer->backend.DoPoll();
+      }
+  }
+  // Ticks until every peer has its seat.
+  void Assign() {
+    for (int tick = 0; tick < 1000 && !AllAssigned(); ++tick) Tick();
+    ASSERT_TRUE(AllAssigned());
+  }
+  bool AllAssigned() const {
+    return std::all_of(peers.begin(), peers.end(), [](const auto& p) { return p->Seat() >= 0; });
+  }
+  Peer& BySeat(int seat) {
+    for (auto& peer : peers)
+      if (peer->Seat() == seat) return *peer;
+    ADD_FAILURE() << "no peer at seat " << seat;
+    return *peers[0];
   }
   bool AllRunning() const {
     return std::all_of(peers.begin(), peers.end(), [](const auto& p) { return !p->backend.Synchronizing(); });
@@ -182,14 +196,13 @@ struct World {
 // Frames every peer in `live` has confirmed must have the same state everywhere.
 void ExpectEqualUpToConfirmed(World& world, const std::vector<int>& live, int at_least) {
   int confirmed = 1 << 30;
-  for (int seat : live)
-    confirmed = std::min(confirmed, world.peers[size_t(seat)]->backend.GetLastConfirmedFrame());
+  for (int seat : live) confirmed = std::min(confirmed, world.BySeat(seat).backend.GetLastConfirmedFrame());
   // Inputs are confirmed up to a few frames past the one being simulated.
-  for (int seat : live) confirmed = std::min(confirmed, world.peers[size_t(seat)]->game.state().frame);
+  for (int seat : live) confirmed = std::min(confirmed, world.BySeat(seat).game.state().frame);
   ASSERT_GE(confirmed, at_least);
-  const auto& first = world.peers[size_t(live[0])]->game.history;
+  const auto& first = world.BySeat(live[0]).game.history;
   for (int seat : live) {
-    const auto& other = world.peers[size_t(seat)]->game.history;
+    const auto& other = world.BySeat(seat).game.history;
     for (int frame = 1; frame <= confirmed; ++frame)
       ASSERT_EQ(first[size_t(frame)], other[size_t(frame)]) << "seat " << seat << " frame " << frame;
   }
@@ -207,7 +220,7 @@ TEST(Peer2PeerBackend, PeersOverTheRelayPlayTheSameGame) {
     for (auto& peer : world.peers) {
       EXPECT_EQ(peer->game.Count(GameRunning), 1);
       for (int other = 0; other < players; ++other) {
-        if (other != peer->seat) {
+        if (other != peer->Seat()) {
           EXPECT_EQ(peer->game.Count(SynchronizedWithPlayer, other), 1);
         }
       }
@@ -229,15 +242,15 @@ TEST(Peer2PeerBackend, AKilledPeerIsDisconnectedAndTheOthersPlayOn) {
   for (int tick = 0; tick < 2000 && !world.AllRunning(); ++tick) world.Tick();
   ASSERT_TRUE(world.AllRunning());
   for (int tick = 0; tick < 200; ++tick) world.Tick();
-  world.peers[2]->dead = true;
-  world.bus.Blackhole(world.peers[2]->port, true);
-  const int confirmed_before = world.peers[0]->backend.GetLastConfirmedFrame();
+  world.BySeat(2).dead = true;
+  world.bus.Blackhole(world.BySeat(2).port, true);
+  const int confirmed_before = world.BySeat(0).backend.GetLastConfirmedFrame();
   for (int tick = 0; tick < 800; ++tick) world.Tick();
   for (int seat : {0, 1}) {
-    EXPECT_EQ(world.peers[size_t(seat)]->game.Count(DisconnectedFromPlayer, 2), 1) << seat;
-    EXPECT_TRUE(world.peers[size_t(seat)]->backend.LocalConnectStatus(2).disconnected);
+    EXPECT_EQ(world.BySeat(seat).game.Count(DisconnectedFromPlayer, 2), 1) << seat;
+    EXPECT_TRUE(world.BySeat(seat).backend.LocalConnectStatus(2).disconnected);
   }
-  EXPECT_GT(world.peers[0]->backend.GetLastConfirmedFrame(), confirmed_before + 300);
+  EXPECT_GT(world.BySeat(0).backend.GetLastConfirmedFrame(), confirmed_before + 300);
   ExpectEqualUpToConfirmed(world, {0, 1}, confirmed_before + 300);
 }
 
@@ -245,8 +258,7 @@ TEST(Peer2PeerBackend, AddPlayerRules) {
   VirtualClock clock;
   SeededRandom random(3);
   MemoryBus bus;
-  BusRelay relay(bus);
-  Peer peer(bus, relay, 0, 2);
+  Peer peer(bus, 0, 2);
   Player player;
   player.ip_address = htonl(INADDR_LOOPBACK);
   player.port = kRelayPort;
@@ -288,12 +300,11 @@ TEST(Peer2PeerBackend, InvalidAssignmentsAreRefused) {
   VirtualClock clock;
   SeededRandom random(3);
   MemoryBus bus;
-  BusRelay relay(bus);
   struct Case {
     int players, local;
   };
   for (const Case& c : {Case{0, 0}, Case{5, 0}, Case{2, 2}, Case{2, -1}}) {
-    Peer peer(bus, relay, 0, 2);
+    Peer peer(bus, 0, 2);
     EXPECT_FALSE(peer.backend.DelayedInit(c.players, c.local, 0)) << c.players << " " << c.local;
     EXPECT_EQ(peer.backend.NumPlayers(), 0);
   }
@@ -308,7 +319,7 @@ TEST(Peer2PeerBackend, SpectatorAfterTheStartIsNotAllowed) {
   spectator.ip_address = htonl(INADDR_LOOPBACK);
   spectator.port = 8100;
   int queue = -1;
-  EXPECT_EQ(world.peers[0]->backend.AddPlayer(spectator, queue), NotAllowedNow);
+  EXPECT_EQ(world.BySeat(0).backend.AddPlayer(spectator, queue), NotAllowedNow);
 }
 
 TEST(Peer2PeerBackend, DisconnectingTheLocalPlayerDisconnectsEveryRemoteOne) {
@@ -316,11 +327,11 @@ TEST(Peer2PeerBackend, DisconnectingTheLocalPlayerDisconnectsEveryRemoteOne) {
   for (int tick = 0; tick < 500 && !world.AllRunning(); ++tick) world.Tick();
   ASSERT_TRUE(world.AllRunning());
   for (int tick = 0; tick < 30; ++tick) world.Tick();
-  Peer2PeerBackend& backend = world.peers[0]->backend;
+  Peer2PeerBackend& backend = world.BySeat(0).backend;
   EXPECT_EQ(backend.DisconnectPlayer(0), Ok);
   for (int queue : {1, 2}) {
     EXPECT_TRUE(backend.LocalConnectStatus(queue).disconnected) << queue;
-    EXPECT_EQ(world.peers[0]->game.Count(DisconnectedFromPlayer, queue), 1) << queue;
+    EXPECT_EQ(world.BySeat(0).game.Count(DisconnectedFromPlayer, queue), 1) << queue;
     EXPECT_EQ(backend.DisconnectPlayer(queue), AlreadyDisconnected) << queue;
   }
   EXPECT_EQ(backend.DisconnectPlayer(0), AlreadyDisconnected);
@@ -332,17 +343,18 @@ TEST(Peer2PeerBackend, WithEveryQueueDisconnectedNothingIsConfirmed) {
   for (int tick = 0; tick < 500 && !world.AllRunning(); ++tick) world.Tick();
   ASSERT_TRUE(world.AllRunning());
   for (int tick = 0; tick < 30; ++tick) world.Tick();
-  Peer2PeerBackend& backend = world.peers[0]->backend;
+  Peer2PeerBackend& backend = world.BySeat(0).backend;
   ASSERT_EQ(backend.DisconnectPlayer(0), Ok);
   const int before = backend.GetLastConfirmedFrame();
-  for (int tick = 0; tick < 20; ++tick) world.peers[0]->game.Step(0);
+  for (int tick = 0; tick < 20; ++tick) world.BySeat(0).game.Step(0);
   // The computation has no frame left; it must not be taken as one.
   EXPECT_EQ(backend.GetLastConfirmedFrame(), before);
 }
 
 TEST(Peer2PeerBackend, FrameDelaySettings) {
   World world(2);
-  Peer2PeerBackend& backend = world.peers[0]->backend;
+  world.Assign();
+  Peer2PeerBackend& backend = world.BySeat(0).backend;
   const int initial = backend.GetSync().GetFrameDelay(0);
   EXPECT_EQ(backend.SetFrameDelay(-1), Ok);
   EXPECT_TRUE(backend.AdaptiveDelay());
@@ -380,14 +392,15 @@ TEST(Peer2PeerBackend, ABadPlayerTokenKeepsThePreviousOne) {
 
 TEST(Peer2PeerBackend, ASpectatorGetsEveryConfirmedFrameInOrder) {
   World world(2, BusImpairment{0.05, 0.02, 0.05, 20, 5});
+  world.Assign();
   // The spectator's machine: one endpoint addressed straight at host 0.
-  rollback_test::TestOwner spectator(world.bus, 8100, world.peers[0]->port, 0);
+  rollback_test::TestOwner spectator(world.bus, 8100, world.BySeat(0).port, 0);
   Player player;
   player.player_type = PlayerSpectator;
   player.ip_address = htonl(INADDR_LOOPBACK);
   player.port = 8100;
   int queue = -1;
-  ASSERT_EQ(world.peers[0]->backend.AddPlayer(player, queue), Ok);
+  ASSERT_EQ(world.BySeat(0).backend.AddPlayer(player, queue), Ok);
   spectator.endpoint.Synchronize();
   for (int tick = 0; tick < 2000 && !world.AllRunning(); ++tick) {
     world.Tick();
@@ -401,8 +414,8 @@ TEST(Peer2PeerBackend, ASpectatorGetsEveryConfirmedFrameInOrder) {
   }
   const auto inputs = spectator.Take(UdpProtocol::Event::Input);
   ASSERT_GT(inputs.size(), 300u);
-  const int delay = world.peers[0]->backend.GetSync().GetFrameDelay(0);
-  ASSERT_EQ(delay, world.peers[1]->backend.GetSync().GetFrameDelay(1));
+  const int delay = world.BySeat(0).backend.GetSync().GetFrameDelay(0);
+  ASSERT_EQ(delay, world.BySeat(1).backend.GetSync().GetFrameDelay(1));
   for (size_t i = 0; i < inputs.size(); ++i) {
     const GameInput& input = inputs[i].input;
     ASSERT_EQ(input.frame, int(i));
@@ -415,5 +428,5 @@ TEST(Peer2PeerBackend, ASpectatorGetsEveryConfirmedFrameInOrder) {
       ASSERT_EQ(input.bits[p * kInputSize + 1], given < 0 ? 0 : p) << i;
     }
   }
-  EXPECT_LE(int(inputs.size()), world.peers[0]->backend.GetLastConfirmedFrame() + 1);
+  EXPECT_LE(int(inputs.size()), world.BySeat(0).backend.GetLastConfirmedFrame() + 1);
 }
