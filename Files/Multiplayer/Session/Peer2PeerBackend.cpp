@@ -21,8 +21,8 @@ ConnectStatus InitialStatus() {
 }  // namespace
 
 Peer2PeerBackend::Peer2PeerBackend(SessionListener* listener, int input_size, uint32_t relay_session_id,
-                                   uint32_t relay_ip, uint16_t relay_port, int64_t relay_value, bool manual_start,
-                                   bool use_prefs)
+                                   uint32_t relay_ip, uint16_t relay_port, int64_t relay_value,
+                                   bool manual_start, bool use_prefs)
     : _listener(listener),
       _sync(_local_connect_status),
       _input_size(input_size),
@@ -34,7 +34,8 @@ Peer2PeerBackend::Peer2PeerBackend(SessionListener* listener, int input_size, ui
       _msg(std::make_unique<UdpMsg>()) {
   for (ConnectStatus& status : _local_connect_status) status = InitialStatus();
   _udp.InitSocket(0, &_poll, this);
-  _relay = std::make_unique<UdpRelayProtocol>(&_udp, relay_session_id, relay_ip, relay_port, relay_value, use_prefs);
+  _relay = std::make_unique<UdpRelayProtocol>(&_udp, relay_session_id, relay_ip, relay_port, relay_value,
+                                              use_prefs);
   _poll.RegisterLoop(_relay.get());
 }
 

@@ -47,14 +47,16 @@ class Peer2PeerBackend : public Backend, public Udp::Callbacks {
   static constexpr int kAdaptiveDelayInterval = 60;
   static constexpr int kFrameReportInterval = 60;
   static constexpr int kFrameRateInterval = 30;
-  static constexpr unsigned kMaxCompressedStateSize = UdpRelayMsg::kMaxSlices * UdpRelayMsg::kMaxGameStateSliceSize;
+  static constexpr unsigned kMaxCompressedStateSize =
+      UdpRelayMsg::kMaxSlices * UdpRelayMsg::kMaxGameStateSliceSize;
 
   // `relay_ip` in network byte order, `relay_port` in host order. Binds the
   // Udp to an ephemeral port; tests swap its socket through GetUdp().
   // `relay_value` goes to the relay as it is; with `manual_start` or
   // `use_prefs` the game starts only when a player asks for it (StartGame).
   Peer2PeerBackend(SessionListener* listener, int input_size, uint32_t relay_session_id, uint32_t relay_ip,
-                   uint16_t relay_port, int64_t relay_value = 0, bool manual_start = false, bool use_prefs = false);
+                   uint16_t relay_port, int64_t relay_value = 0, bool manual_start = false,
+                   bool use_prefs = false);
   ~Peer2PeerBackend() override;
   Peer2PeerBackend(const Peer2PeerBackend&) = delete;
   Peer2PeerBackend& operator=(const Peer2PeerBackend&) = delete;

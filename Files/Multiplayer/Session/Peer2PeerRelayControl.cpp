@@ -176,7 +176,8 @@ void Peer2PeerBackend::OnJoinPlayer(const UdpRelayProtocol::Event& event) {
     return;
   }
   if (frame <= _sync.GetFrameCount() || frame >= kNoFrame) {
-    Log("Ignoring join of player %d at frame %d: the game is at frame %d.\n", player, frame, _sync.GetFrameCount());
+    Log("Ignoring join of player %d at frame %d: the game is at frame %d.\n", player, frame,
+        _sync.GetFrameCount());
     return;
   }
   JoinPlayer(player, frame);
@@ -244,7 +245,8 @@ void Peer2PeerBackend::OnGameState(const UdpRelayProtocol::Event& event) {
   _sync.SetStartGeneration(event.generation);
   _sync.AdjustSimulation(frame);
   for (int i = 0; i < _num_players; ++i) {
-    if (_sync.Queue(i).GetLastAddedFrame() == frame) _sync.SetLastAddedGenerationForFrame(i, event.generation, frame);
+    if (_sync.Queue(i).GetLastAddedFrame() == frame)
+      _sync.SetLastAddedGenerationForFrame(i, event.generation, frame);
   }
 }
 
@@ -253,14 +255,16 @@ void Peer2PeerBackend::SendGameState() {
     const int frame = *_state_requests.begin();
     if (frame > _sync.GetLastSavedFrameNumber()) return;
     _state_requests.erase(_state_requests.begin());
-    SavedFrame& saved = _sync.GetSavedState(frame);
-    if (saved.frame != frame || saved.state == nullptr) {
+    const SavedFrame* found = _sync.FindSavedState(frame);
+    if (found == nullptr) {
       Log("Not answering the state request for frame %d: it is no longer saved.\n", frame);
       continue;
     }
+    const SavedFrame& saved = *found;
     unsigned char* out = nullptr;
     unsigned out_size = 0;
-    if (!_listener->compress_game_state(saved.state, unsigned(saved.state_size), out, out_size) || out == nullptr) {
+    if (!_listener->compress_game_state(saved.state, unsigned(saved.state_size), out, out_size) ||
+        out == nullptr) {
       Log("Not answering the state request for frame %d: the state did not compress.\n", frame);
       if (out != nullptr) _listener->free_buffer(out);
       continue;
@@ -333,7 +337,8 @@ void Peer2PeerBackend::UpdateStats(Stats& stats) {
     const uint32_t elapsed = now - _stats_time;
     stats.kbps_sent = int32_t((uint32_t(_udp.bytes_sent) - _stats_bytes_sent) * 8 / elapsed);
     stats.kbps_received = int32_t((uint32_t(_udp.bytes_received) - _stats_bytes_received) * 8 / elapsed);
-    stats.packets_sent_per_second = int32_t((uint32_t(_udp.packets_sent) - _stats_packets_sent) * 1000 / elapsed);
+    stats.packets_sent_per_second =
+        int32_t((uint32_t(_udp.packets_sent) - _stats_packets_sent) * 1000 / elapsed);
     stats.packets_received_per_second =
         int32_t((uint32_t(_udp.packets_received) - _stats_packets_received) * 1000 / elapsed);
     stats.frame_rate = _frame_rate.GetAverage();
