@@ -224,6 +224,12 @@ void Peer2PeerBackend::OnGameState(const UdpRelayProtocol::Event& event) {
     Log("Ignoring an empty game state.\n");
     return;
   }
+  // A generation is named by the frame it began at, so the state's frame
+  // cannot come before it.
+  if (event.generation < 0 || event.generation > frame) {
+    Log("Ignoring game state of frame %d with generation %d.\n", frame, event.generation);
+    return;
+  }
   if (event.is_compressed != 0) {
     unsigned char* out = nullptr;
     unsigned out_size = 0;

@@ -1,6 +1,7 @@
 #include "Files/Multiplayer/Session/UdpRelayProtocol.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "Files/Multiplayer/Session/RollbackLog.h"
@@ -266,12 +267,18 @@ void UdpRelayProtocol::HandleMsg(const UdpRelayMsg& msg) {
 bool UdpRelayProtocol::OnMsgAck(uint32_t id) { return _msg_by_id.erase(id) != 0; }
 
 void UdpRelayProtocol::OnPong(uint32_t time) {
-  const int rtt = int(RelayNow() - time);
+  const uint32_t elapsed = RelayNow() - time;
+  // An echo of a time this clock has not reached is no answer to a ping.
+  if (elapsed > uint32_t(INT32_MAX)) {
+    Log("Ignoring pong for a time ahead of the clock.\n");
+    return;
+  }
+  const int rtt = int(elapsed);
   const int slot = int(_pong_count % kRttSamples);
   _rtt_sum += rtt - _rtt_samples[slot];
   _rtt_samples[slot] = rtt;
   ++_pong_count;
-  _average_ping = float(_rtt_sum) / float(std::min<uint32_t>(_pong_count, kRttSamples));
+  _average_ping = float(double(_rtt_sum) / double(std::min<uint32_t>(_pong_count, kRttSamples)));
   if (_state == AwaitingPong) {
     ++_pongs_received;
     _state = Pinging;

@@ -181,7 +181,7 @@ class UdpRelayProtocol : public IPollSink {
   int _pongs_received = 0;
   uint32_t _pong_count = 0;
   int _rtt_samples[kRttSamples] = {};
-  int _rtt_sum = 0;
+  int64_t _rtt_sum = 0;  // ten samples of up to 2^31 ms
   float _average_ping = 0;
   int _extra_latency = 0;
   bool _resend_every_poll = false;

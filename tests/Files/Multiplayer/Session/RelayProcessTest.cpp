@@ -59,11 +59,32 @@ struct Game {
   // A player behind its own proxy; answers the player's program.
   Child& AddPlayer(const std::vector<std::string>& extra = {}) {
     const std::string seed = std::to_string(31 + proxies.size());
-    proxies.push_back(std::make_unique<Child>(std::vector<std::string>{
-        IMPAIRMENT_PROXY_EXE, "--target", "127.0.0.1:" + std::to_string(relay_port), "--seed", seed, "--up-loss",
-        "0.1", "--down-loss", "0.1", "--up-duplicate", "0.02", "--down-duplicate", "0.02", "--up-reorder", "0.05",
-        "--down-reorder", "0.05", "--up-delay", "20", "--down-delay", "20", "--up-jitter", "20", "--down-jitter",
-        "20"}));
+    proxies.push_back(
+        std::make_unique<Child>(std::vector<std::string>{IMPAIRMENT_PROXY_EXE,
+                                                         "--target",
+                                                         "127.0.0.1:" + std::to_string(relay_port),
+                                                         "--seed",
+                                                         seed,
+                                                         "--up-loss",
+                                                         "0.1",
+                                                         "--down-loss",
+                                                         "0.1",
+                                                         "--up-duplicate",
+                                                         "0.02",
+                                                         "--down-duplicate",
+                                                         "0.02",
+                                                         "--up-reorder",
+                                                         "0.05",
+                                                         "--down-reorder",
+                                                         "0.05",
+                                                         "--up-delay",
+                                                         "20",
+                                                         "--down-delay",
+                                                         "20",
+                                                         "--up-jitter",
+                                                         "20",
+                                                         "--down-jitter",
+                                                         "20"}));
     std::string line;
     unsigned listen = 0;
     unsigned control = 0;
@@ -73,8 +94,10 @@ struct Game {
     }
     // The silence time-out is longer than the default: with a tenth lost on
     // each hop, a handshake retry every 2 s can stay unanswered for 5 s.
-    std::vector<std::string> words = {RELAY_PEER_EXE, "--relay", std::to_string(listen), "--session", kSession,
-                                      "--frames", "1200", "--report", "--limit", "52000", "--timeout", "9000"};
+    std::vector<std::string> words = {RELAY_PEER_EXE, "--relay",   std::to_string(listen),
+                                      "--session",    kSession,    "--frames",
+                                      "1200",         "--report",  "--limit",
+                                      "52000",        "--timeout", "9000"};
     words.insert(words.end(), extra.begin(), extra.end());
     players.push_back(std::make_unique<Child>(words));
     return *players.back();
@@ -237,8 +260,8 @@ TEST(RelayProcess, ASpectatorReplaysItsHostsFrames) {
   const int host_port = PortAfter(host, "port %u");
   ASSERT_NE(host_port, 0);
   game.AddPlayer();
-  Child spectator({RELAY_PEER_EXE, "--spectate", std::to_string(host_port), "--port", std::to_string(spectator_port),
-                   "--players", "2", "--frames", "1200", "--limit", "52000"});
+  Child spectator({RELAY_PEER_EXE, "--spectate", std::to_string(host_port), "--port",
+                   std::to_string(spectator_port), "--players", "2", "--frames", "1200", "--limit", "52000"});
   game.Finish();
   EXPECT_EQ(spectator.Finish(kRunMs), 0);
   EXPECT_TRUE(Printed(spectator, "running")) << spectator.All();

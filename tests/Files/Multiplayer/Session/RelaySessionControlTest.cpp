@@ -198,6 +198,13 @@ TEST(RelaySessionControl, RelayInputThatBreaksTheSessionIsRefused) {
   backend.OnUdpRelayProtocolEvent(state);
   EXPECT_EQ(backend.GetSync().GetFrameCount(), frame);
   EXPECT_EQ(world.BySeat(0).game.state().mix, before.mix);
+  // Nor one whose generation would begin after its frame (or before frame 0).
+  for (int generation : {frame + 1, -1, 0x7FFFFFFF}) {
+    state.frame = frame;
+    state.generation = generation;
+    backend.OnUdpRelayProtocolEvent(state);
+    EXPECT_EQ(backend.GetSync().GetCurrentGeneration(), 0) << generation;
+  }
   // A drop while running does nothing and is not confirmed to the relay.
   RelayEvent drop;
   drop.type = RelayEvent::kDropPlayer;

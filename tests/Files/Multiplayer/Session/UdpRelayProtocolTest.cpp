@@ -114,6 +114,13 @@ TEST(UdpRelayProtocol, ALatePongRestartsPingingAndStillCounts) {
   link.Send(Pong(first[0].msg->ping.time));
   link.Pump();
   EXPECT_FLOAT_EQ(link.relay.AveragePing(), 2010.0f);
+  // An echo of a time the clock has not reached answers no ping: ignored
+  // (taken as a round trip it would overflow the sum).
+  for (uint64_t ahead : {uint64_t(link.clock.Ms()) + 1, uint64_t(0x80000000u) + link.clock.Ms()}) {
+    link.Send(Pong(ahead));
+    link.Pump();
+    EXPECT_FLOAT_EQ(link.relay.AveragePing(), 2010.0f) << ahead;
+  }
 }
 
 struct Arrival {

@@ -142,10 +142,11 @@ int main(int argc, char** argv) {
   }
   // The bound port, for a spectator to find this player.
   Udp& udp = p2p_or_null(backend) != nullptr ? p2p_or_null(backend)->GetUdp()
-                                              : static_cast<SpectatorBackend*>(backend)->GetUdp();
+                                             : static_cast<SpectatorBackend*>(backend)->GetUdp();
   sockaddr_in bound = {};
   socklen_t length = sizeof bound;
-  if (udp.Socket() != nullptr) getsockname(udp.Socket()->Descriptor(), reinterpret_cast<sockaddr*>(&bound), &length);
+  if (udp.Socket() != nullptr)
+    getsockname(udp.Socket()->Descriptor(), reinterpret_cast<sockaddr*>(&bound), &length);
   std::printf("port %u\n", unsigned(ntohs(bound.sin_port)));
   std::fflush(stdout);
   const uint64_t start = NowMs();

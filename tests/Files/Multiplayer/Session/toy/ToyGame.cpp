@@ -76,14 +76,16 @@ bool ToyGame::load_game_state(unsigned char* state, int size, unsigned char* ext
   return true;
 }
 
-bool ToyGame::compress_game_state(unsigned char* state, unsigned size, unsigned char*& out, unsigned& out_size) {
+bool ToyGame::compress_game_state(unsigned char* state, unsigned size, unsigned char*& out,
+                                  unsigned& out_size) {
   out = allocate_buffer(size);
   std::memcpy(out, state, size);
   out_size = size;
   return true;
 }
 
-bool ToyGame::decompress_game_state(unsigned char* data, unsigned size, unsigned char*& out, unsigned& out_size) {
+bool ToyGame::decompress_game_state(unsigned char* data, unsigned size, unsigned char*& out,
+                                    unsigned& out_size) {
   return compress_game_state(data, size, out, out_size);
 }
 

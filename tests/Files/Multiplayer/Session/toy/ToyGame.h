@@ -53,9 +53,11 @@ class ToyGame : public rollback_session::SessionListener {
   // SessionListener.
   bool save_game_state(unsigned char*& state, int& size, unsigned char*& extra, int& extra_size) override;
   // A copy: the toy's state is small.
-  bool compress_game_state(unsigned char* state, unsigned size, unsigned char*& out, unsigned& out_size) override;
+  bool compress_game_state(unsigned char* state, unsigned size, unsigned char*& out,
+                           unsigned& out_size) override;
   bool load_game_state(unsigned char* state, int size, unsigned char* extra, int extra_size) override;
-  bool decompress_game_state(unsigned char* data, unsigned size, unsigned char*& out, unsigned& out_size) override;
+  bool decompress_game_state(unsigned char* data, unsigned size, unsigned char*& out,
+                             unsigned& out_size) override;
   bool log_game_state(const char* filename, unsigned char* state, int size) override;
   bool log_game_state_diff(unsigned char* a, int a_size, unsigned char* b, int b_size) override;
   unsigned char* allocate_buffer(unsigned size) override;
