@@ -236,8 +236,11 @@ TEST(RelaySessionControl, ALatePlayerJoinsWithTheStateAndStaysInStep) {
     ASSERT_EQ(world.BySeat(seat).game.Count(PlayerJoined, 2), 1) << seat;
     EXPECT_EQ(world.BySeat(seat).game.Count(GameRunning), 1) << seat;
   }
-  for (const Event& e : joiner.game.events)
-    if (e.code == PlayerAssigned) EXPECT_EQ(e.u.player_assigned.start_frame, join);
+  for (const Event& e : joiner.game.events) {
+    if (e.code == PlayerAssigned) {
+      EXPECT_EQ(e.u.player_assigned.start_frame, join);
+    }
+  }
   // The joiner's first report is for the frame after its start; every frame
   // all three reported agrees.
   std::vector<int> frames = ReportedFrames(world, 2);
