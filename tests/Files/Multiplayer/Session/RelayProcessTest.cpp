@@ -221,8 +221,10 @@ TEST(RelayProcess, AKilledPlayerIsDroppedAndTheOthersPlayOn) {
   ASSERT_NE(game.relay_port, 0);
   for (int i = 0; i < 3; ++i) game.AddPlayer();
   Child& victim = *game.players[2];
-  ASSERT_TRUE(victim.WaitFor("running", 40000)) << victim.All();
-  usleep(4000 * 1000);
+  // Every player runs first: one still in its handshake with the victim
+  // would wait for it for good.
+  for (auto& player : game.players) ASSERT_TRUE(player->WaitFor("running", 40000)) << player->All();
+  usleep(3000 * 1000);
   const int seat = Seat(victim);
   victim.Kill();
   for (int i = 0; i < 2; ++i) EXPECT_EQ(game.players[size_t(i)]->Finish(kRunMs), 0);
