@@ -261,3 +261,26 @@ TEST(RelaySessionControl, ALatePlayerJoinsWithTheStateAndStaysInStep) {
         << frame;
   }
 }
+
+TEST(RelaySessionControl, AdaptiveDelayFollowsTheRoundTrips) {
+  // 200 ms on the way into the relay: about 200 ms to the relay and back,
+  // 400 ms to the other player and back, so one way is 12 frames at 60 a
+  // second and the delay moves up from 5 in steps of at most 5.
+  struct Case {
+    bool adaptive;
+    bool raised;
+  };
+  for (const Case& c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.adaptive);
+    World world(2, BusImpairment{0, 0, 0, 200, 0});
+    world.Assign();
+    for (auto& peer : world.peers) peer->backend.SetFrameDelay(c.adaptive ? -1 : 5);
+    for (int tick = 0; tick < 3000 && world.BySeat(0).game.state().frame < 300; ++tick) world.Tick();
+    ASSERT_GE(world.BySeat(0).game.state().frame, 300);
+    for (int seat : {0, 1}) {
+      const int delay = world.BySeat(seat).backend.GetSync().GetFrameDelay(seat);
+      EXPECT_EQ(delay > 5, c.raised) << "seat " << seat << " delay " << delay;
+      EXPECT_LE(delay, 20);
+    }
+  }
+}
