@@ -34,6 +34,7 @@ class InputQueue {
   void SetLastAddedFrame(int frame);
   void SetLastAddedGenerationForFrame(int generation, int frame);
   int GetLastConfirmedFrame() const;
+  int GetLastAddedFrame() const { return _last_added_frame; }
   int GetFirstIncorrectFrame() const { return _first_incorrect_frame; }
   int GetFirstValidFrame() const { return _first_valid_frame; }
   int GetFrameDelay() const { return _frame_delay; }

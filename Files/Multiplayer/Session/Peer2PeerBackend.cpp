@@ -21,16 +21,22 @@ ConnectStatus InitialStatus() {
 }  // namespace
 
 Peer2PeerBackend::Peer2PeerBackend(SessionListener* listener, int input_size, uint32_t relay_session_id,
-                                   uint32_t relay_ip, uint16_t relay_port)
+                                   uint32_t relay_ip, uint16_t relay_port, int64_t relay_value,
+                                   bool manual_start, bool use_prefs)
     : _listener(listener),
       _sync(_local_connect_status),
       _input_size(input_size),
       _relay_session_id(relay_session_id),
       _relay_ip(relay_ip),
       _relay_port(relay_port),
+      _manual_start(manual_start),
+      _use_prefs(use_prefs),
       _msg(std::make_unique<UdpMsg>()) {
   for (ConnectStatus& status : _local_connect_status) status = InitialStatus();
   _udp.InitSocket(0, &_poll, this);
+  _relay = std::make_unique<UdpRelayProtocol>(&_udp, relay_session_id, relay_ip, relay_port, relay_value,
+                                              use_prefs);
+  _poll.RegisterLoop(_relay.get());
 }
 
 Peer2PeerBackend::~Peer2PeerBackend() = default;
@@ -87,6 +93,12 @@ bool Peer2PeerBackend::DelayedInit(int num_players, int local_player, uint32_t c
 void Peer2PeerBackend::PurgeUnconnectedPeers(uint32_t connected_mask) {
   for (int i = 0; i < _num_players; ++i) {
     if ((connected_mask & (1u << i)) != 0) continue;
+    // Relay input: the local seat, and a seat that already has inputs, are
+    // not for the relay to take away before the game starts.
+    if (i == _local_player || _local_connect_status[i].last_frame != -1) {
+      Log("Not disconnecting endpoint %u: it is the local one or has inputs.\n", unsigned(i));
+      continue;
+    }
     Log("Disconnecting endpoint: %u.\n", unsigned(i));
     _endpoints[size_t(i)].Disconnect();
     _local_connect_status[i].disconnected = true;
@@ -142,6 +154,7 @@ SessionResult Peer2PeerBackend::AddLocalInput(int queue, void* values, int size)
         if (_endpoints[size_t(i)].IsRunning()) _endpoints[size_t(i)].SendInput(stored);
       }
     }
+    if (_sync.GetFrameCount() % kFrameReportInterval == 0) _relay->SendFrameReport(last.frame);
   }
   return Ok;
 }
@@ -177,12 +190,29 @@ SessionResult Peer2PeerBackend::IncrementFrame() {
 
 SessionResult Peer2PeerBackend::SyncOnFrame(bool reset) {
   if (!_initialized) return FrameNotConfirmed;
-  return _sync.SyncOnFrame(reset, GetActivePlayers(_sync.GetFrameCount())) ? Ok : FrameNotConfirmed;
+  if (!_sync.SyncOnFrame(reset, GetActivePlayers(_sync.GetFrameCount()))) return FrameNotConfirmed;
+  if (reset) {
+    const int generation = _sync.GetCurrentGeneration();
+    for (int i = 0; i < _num_players; ++i) {
+      UdpProtocol& endpoint = _endpoints[size_t(i)];
+      if (!endpoint.IsRunning()) continue;
+      if (_local_connect_status[i].generation != generation)
+        _local_connect_status[i].last_frame = _sync.GetFrameCount();
+      endpoint.OnNewGeneration(generation);
+    }
+    _next_checksum_frame = generation;
+  }
+  return Ok;
 }
 
 SessionResult Peer2PeerBackend::DoPoll() {
+  if (_relay->CurrentState() != UdpRelayProtocol::RoomInfoReceived) {
+    _poll.Pump();
+    return Ok;
+  }
   if (_sync.InRollback()) return Ok;
   _poll.Pump();
+  PollUdpRelayProtocolEvents();
   PollUdpProtocolEvents();
   if (!_initialized) return Ok;
   if (_synchronizing) {
@@ -190,18 +220,23 @@ SessionResult Peer2PeerBackend::DoPoll() {
     return Ok;
   }
   const int frame = _sync.GetFrameCount();
+  if (_adaptive_delay && _local_player >= 0 && frame % kAdaptiveDelayInterval == 0)
+    _sync.AdjustFrameDelay(_local_player, CalculateAdaptiveFrameDelay());
   _sync.CheckSimulation();
-  if (frame % 30 == 0) {
+  SendGameState();
+  if (frame % kFrameRateInterval == 0) {
     _frame_rate.Add(frame, RollbackPlatform::GetCurrentTimeMS());
     for (int i = 0; i < _num_players; ++i) _endpoints[size_t(i)].local_frame_rate = _frame_rate.GetAverage();
   }
   const int delay = _local_player >= 0 ? _sync.GetFrameDelay(_local_player) : 0;
   for (int i = 0; i < _num_players; ++i) _endpoints[size_t(i)].SetLocalFrameDelay(frame, delay);
   const int confirmed = _num_players > 2 ? PollNPlayers() : Poll2Players();
-  Log("last confirmed frame in p2p backend is %d.\n", confirmed);
   // With every queue disconnected there is no frame to confirm: the no-frame
-  // value would otherwise be pushed to spectators and confirmed as a frame.
-  if (confirmed >= 0 && confirmed != kNoFrame) {
+  // value would otherwise be reported, pushed to spectators and confirmed.
+  const bool have_confirmed = confirmed >= 0 && confirmed != kNoFrame;
+  if (have_confirmed) ReportChecksum(confirmed);
+  Log("last confirmed frame in p2p backend is %d.\n", confirmed);
+  if (have_confirmed) {
     SendInputsToSpectators(confirmed);
     Log("setting confirmed frame in sync to %d.\n", confirmed);
     _sync.SetLastConfirmedFrame(confirmed);
@@ -226,23 +261,36 @@ SessionResult Peer2PeerBackend::DoPoll() {
 }
 
 void Peer2PeerBackend::CheckInitialSync() {
-  if (!_synchronizing || !_initialized) return;
+  if (!_initialized || !_synchronizing) return;
+  if ((_manual_start || _use_prefs) && !_game_started) return;
+  if (!_have_game_state) return;
   for (int i = 0; i < _num_players; ++i) {
     const UdpProtocol& endpoint = _endpoints[size_t(i)];
-    if (endpoint.is_local || _local_connect_status[i].disconnected) continue;
+    if (!endpoint.HasSocketOwner() || _local_connect_status[i].disconnected) continue;
     if (!endpoint.IsRunning()) return;
   }
+  // A spectator that went away does not hold the game back.
   for (int i = 0; i < _num_spectators; ++i) {
     const UdpProtocol& spectator = _spectators[size_t(i)];
     if (spectator.CurrentState() != UdpProtocol::Disconnected && !spectator.IsRunning()) return;
   }
-  _synchronizing = false;
+  if (_listener != nullptr && !_listener->is_ready_to_start()) return;
+  if (!_game_started) {
+    // The request is reliable: once is enough (asking on every poll would
+    // queue a new request, with a new sequence number, each time).
+    if (!_start_requested) {
+      _start_requested = true;
+      _relay->SendStartGameRequest(GetConnectedPeers());
+    }
+    return;
+  }
   if (!_running_reported) {
     _running_reported = true;
     Event event;
     event.code = GameRunning;
     Raise(event);
   }
+  _synchronizing = false;
 }
 
 int Peer2PeerBackend::Poll2Players() {
@@ -493,18 +541,13 @@ SessionResult Peer2PeerBackend::SetReportChecksum(bool report) {
 }
 
 SessionResult Peer2PeerBackend::SetExtraNetworkLatency(int ms) {
+  _relay->SetExtraLatency(ms);
   for (int i = 0; i < _num_players; ++i)
     if (_endpoints[size_t(i)].IsRunning()) _endpoints[size_t(i)].SetSendLatency(ms);
   return Ok;
 }
 
-SessionResult Peer2PeerBackend::SetPlayerToken(const char* token) {
-  if (token == nullptr) return BadPlayerToken;
-  const auto bytes = string_to_uuid_bytes(token);
-  if (!bytes) return BadPlayerToken;
-  _player_token = *bytes;
-  return Ok;
-}
+SessionResult Peer2PeerBackend::SetPlayerToken(const char* token) { return _relay->SetPlayerToken(token); }
 
 int Peer2PeerBackend::GetLastConfirmedFrame() { return _sync.GetLastConfirmedFrame(); }
 

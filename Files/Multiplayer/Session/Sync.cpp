@@ -261,6 +261,12 @@ SavedFrame& Sync::GetSavedState(int frame) {
   return state;
 }
 
+const SavedFrame* Sync::FindSavedState(int frame) const {
+  if (frame < 0) return nullptr;
+  const SavedFrame& state = _frames[RingIndex(frame)];
+  return state.frame == frame && state.state != nullptr ? &state : nullptr;
+}
+
 void Sync::SetSavedState(int generation, int frame, const char* data, int size) {
   SavedFrame& entry = _frames[RingIndex(frame)];
   Release(entry);

@@ -110,6 +110,8 @@ class Sync {
   SavedFrame* GetLastSavedFrame();
   int GetLastSavedFrameNumber() const { return _last_saved_frame; }
   SavedFrame& GetSavedState(int frame);
+  // The saved frame when the ring still holds it; null otherwise.
+  const SavedFrame* FindSavedState(int frame) const;
   // A state received from another machine (copied into a listener buffer).
   void SetSavedState(int generation, int frame, const char* data, int size);
   bool TryGetChecksum(int frame, int& checksum) const;

@@ -1,6 +1,6 @@
-// The peer-to-peer backend over the in-memory bus: a relay written for the
-// test routes datagrams by their destination byte and rewrites byte 0 to the
-// sender's seat, as the real relay does; a small game plays on each peer.
+// The peer-to-peer backend over the in-memory bus, through the test relay,
+// which seats the peers, starts the game and routes their datagrams; a
+// small game plays on each peer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,192 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "Files/Multiplayer/Session/Peer2PeerBackend.h"
-#include "tests/Files/Multiplayer/Session/PeerHarness.h"
+#include "tests/Files/Multiplayer/Session/RelayWorld.h"
 
-namespace {
-
-using namespace rollback_session;
-using rollback_test::BusImpairment;
-using rollback_test::BusSocket;
-using rollback_test::MemoryBus;
-using rollback_test::SeededRandom;
-using rollback_test::VirtualClock;
-
-constexpr uint16_t kRelayPort = 9000;
-constexpr uint32_t kSessionId = 0x5150;
-constexpr int kInputSize = 2;
-
-// Forwards datagrams that reach the relay port: byte 4 names the seat they
-// go to, byte 0 becomes the seat they came from.
-class BusRelay {
- public:
-  explicit BusRelay(MemoryBus& bus) : _bus(bus) {}
-  void Seat(int seat, uint16_t port) { _ports[seat] = port; }
-  void Pump(uint32_t now) {
-    MemoryBus::Datagram d;
-    while (_bus.Receive(now, kRelayPort, d)) {
-      const uint16_t from = ntohs(d.from.sin_port);
-      int sender = -1;
-      for (const auto& [seat, port] : _ports)
-        if (port == from) sender = seat;
-      if (sender < 0 || d.bytes.size() < 5) continue;
-      const auto to = _ports.find(d.bytes[4]);
-      if (to == _ports.end()) continue;
-      d.bytes[0] = uint8_t(sender);
-      _bus.Send(now, kRelayPort, d.bytes.data(), int(d.bytes.size()), to->second);
-    }
-  }
-
- private:
-  MemoryBus& _bus;
-  std::map<int, uint16_t> _ports;
-};
-
-// A game whose state mixes every input it reads; it records its state after
-// each simulated frame (a re-simulation overwrites the entry).
-class MiniGame : public SessionListener {
- public:
-  struct State {
-    int32_t frame = 0;
-    uint32_t mix = 0;
-  };
-
-  MiniGame(int num_players) : num_players(num_players) {}
-
-  bool save_game_state(unsigned char*& state, int& size, unsigned char*& extra, int& extra_size) override {
-    state = allocate_buffer(sizeof(State));
-    std::memcpy(state, &_state, sizeof(State));
-    size = int(sizeof(State));
-    extra = nullptr;
-    extra_size = 0;
-    return true;
-  }
-  bool compress_game_state(unsigned char*, unsigned, unsigned char*&, unsigned&) override { return false; }
-  bool load_game_state(unsigned char* state, int size, unsigned char*, int) override {
-    if (size != int(sizeof(State))) return false;
-    std::memcpy(&_state, state, sizeof(State));
-    return true;
-  }
-  bool decompress_game_state(unsigned char*, unsigned, unsigned char*&, unsigned&) override { return false; }
-  bool log_game_state(const char*, unsigned char*, int) override { return true; }
-  bool log_game_state_diff(unsigned char*, int, unsigned char*, int) override { return true; }
-  unsigned char* allocate_buffer(unsigned size) override {
-    return static_cast<unsigned char*>(std::malloc(size));
-  }
-  void free_buffer(unsigned char* buffer) override { std::free(buffer); }
-  bool advance_frame() override {
-    Simulate();
-    return true;
-  }
-  bool on_event(const Event& event) override {
-    events.push_back(event);
-    return true;
-  }
-  bool is_ready_to_start() override { return true; }
-
-  static uint8_t InputOf(int player, int frame) { return uint8_t((frame * 7 + player * 13) >> 2); }
-
-  // One frame as a game drives it; false when the backend did not advance.
-  bool Step(int local) {
-    backend->DoPoll();
-    uint8_t input[kInputSize] = {InputOf(local, _state.frame), uint8_t(local)};
-    if (backend->AddLocalInput(local, input, kInputSize) != Ok) return false;
-    return Simulate();
-  }
-
-  bool Simulate() {
-    uint8_t inputs[kMaxPlayers * kInputSize] = {};
-    int flags = 0;
-    if (backend->SyncInput(inputs, int(sizeof inputs), flags) != Ok) return false;
-    for (int i = 0; i < num_players * kInputSize; ++i) _state.mix = _state.mix * 31 + inputs[i] + 1;
-    _state.mix ^= uint32_t(flags) << 24;
-    ++_state.frame;
-    if (history.size() <= size_t(_state.frame)) history.resize(size_t(_state.frame) + 1);
-    history[size_t(_state.frame)] = _state.mix;
-    backend->IncrementFrame();
-    return true;
-  }
-
-  int Count(EventCode code, int player = -2) const {
-    return int(std::count_if(events.begin(), events.end(), [&](const Event& e) {
-      return e.code == code && (player == -2 || e.player == player);
-    }));
-  }
-
-  const State& state() const { return _state; }
-
-  int num_players;
-  Peer2PeerBackend* backend = nullptr;
-  std::vector<uint32_t> history;
-  std::vector<Event> events;
-
- private:
-  State _state;
-};
-
-struct Peer {
-  Peer(MemoryBus& bus, BusRelay& relay, int seat, int num_players)
-      : game(num_players),
-        backend(&game, kInputSize, kSessionId, htonl(INADDR_LOOPBACK), kRelayPort),
-        port(uint16_t(7000 + seat)),
-        seat(seat) {
-    game.backend = &backend;
-    backend.GetUdp().SetSocket(std::make_unique<BusSocket>(bus, port));
-    relay.Seat(seat, port);
-  }
-  MiniGame game;
-  Peer2PeerBackend backend;
-  uint16_t port;
-  int seat;
-  bool dead = false;  // stops stepping, as a killed process would
-};
-
-struct World {
-  explicit World(int num_players, BusImpairment impairment = {}) : random(11), bus(5), relay(bus) {
-    for (int seat = 0; seat < num_players; ++seat) {
-      peers.push_back(std::make_unique<Peer>(bus, relay, seat, num_players));
-      bus.Impair(peers.back()->port, impairment);
-    }
-    // Only the way into the relay is impaired: with both hops at 10 % a
-    // handshake round trip fails a third of the time, and a peer that
-    // finished its own handshake may time out the one still retrying.
-    for (auto& peer : peers) EXPECT_TRUE(peer->backend.DelayedInit(num_players, peer->seat, 0));
-  }
-  // One 16 ms tick: the relay forwards, every live peer takes a step.
-  void Tick() {
-    clock.Advance(16);
-    relay.Pump(clock.Ms());
-    for (auto& peer : peers)
-      if (!peer->dead) peer->game.Step(peer->seat);
-  }
-  bool AllRunning() const {
-    return std::all_of(peers.begin(), peers.end(), [](const auto& p) { return !p->backend.Synchronizing(); });
-  }
-  VirtualClock clock;
-  SeededRandom random;
-  MemoryBus bus;
-  BusRelay relay;
-  std::vector<std::unique_ptr<Peer>> peers;
-};
-
-// Frames every peer in `live` has confirmed must have the same state everywhere.
-void ExpectEqualUpToConfirmed(World& world, const std::vector<int>& live, int at_least) {
-  int confirmed = 1 << 30;
-  for (int seat : live)
-    confirmed = std::min(confirmed, world.peers[size_t(seat)]->backend.GetLastConfirmedFrame());
-  // Inputs are confirmed up to a few frames past the one being simulated.
-  for (int seat : live) confirmed = std::min(confirmed, world.peers[size_t(seat)]->game.state().frame);
-  ASSERT_GE(confirmed, at_least);
-  const auto& first = world.peers[size_t(live[0])]->game.history;
-  for (int seat : live) {
-    const auto& other = world.peers[size_t(seat)]->game.history;
-    for (int frame = 1; frame <= confirmed; ++frame)
-      ASSERT_EQ(first[size_t(frame)], other[size_t(frame)]) << "seat " << seat << " frame " << frame;
-  }
-}
-
-}  // namespace
+using namespace rollback_world;
 
 TEST(Peer2PeerBackend, PeersOverTheRelayPlayTheSameGame) {
   const BusImpairment bad{0.10, 0.02, 0.05, 30, 10};
@@ -207,7 +24,7 @@ TEST(Peer2PeerBackend, PeersOverTheRelayPlayTheSameGame) {
     for (auto& peer : world.peers) {
       EXPECT_EQ(peer->game.Count(GameRunning), 1);
       for (int other = 0; other < players; ++other) {
-        if (other != peer->seat) {
+        if (other != peer->Seat()) {
           EXPECT_EQ(peer->game.Count(SynchronizedWithPlayer, other), 1);
         }
       }
@@ -229,15 +46,15 @@ TEST(Peer2PeerBackend, AKilledPeerIsDisconnectedAndTheOthersPlayOn) {
   for (int tick = 0; tick < 2000 && !world.AllRunning(); ++tick) world.Tick();
   ASSERT_TRUE(world.AllRunning());
   for (int tick = 0; tick < 200; ++tick) world.Tick();
-  world.peers[2]->dead = true;
-  world.bus.Blackhole(world.peers[2]->port, true);
-  const int confirmed_before = world.peers[0]->backend.GetLastConfirmedFrame();
+  world.BySeat(2).dead = true;
+  world.bus.Blackhole(world.BySeat(2).port, true);
+  const int confirmed_before = world.BySeat(0).backend.GetLastConfirmedFrame();
   for (int tick = 0; tick < 800; ++tick) world.Tick();
   for (int seat : {0, 1}) {
-    EXPECT_EQ(world.peers[size_t(seat)]->game.Count(DisconnectedFromPlayer, 2), 1) << seat;
-    EXPECT_TRUE(world.peers[size_t(seat)]->backend.LocalConnectStatus(2).disconnected);
+    EXPECT_EQ(world.BySeat(seat).game.Count(DisconnectedFromPlayer, 2), 1) << seat;
+    EXPECT_TRUE(world.BySeat(seat).backend.LocalConnectStatus(2).disconnected);
   }
-  EXPECT_GT(world.peers[0]->backend.GetLastConfirmedFrame(), confirmed_before + 300);
+  EXPECT_GT(world.BySeat(0).backend.GetLastConfirmedFrame(), confirmed_before + 300);
   ExpectEqualUpToConfirmed(world, {0, 1}, confirmed_before + 300);
 }
 
@@ -245,8 +62,7 @@ TEST(Peer2PeerBackend, AddPlayerRules) {
   VirtualClock clock;
   SeededRandom random(3);
   MemoryBus bus;
-  BusRelay relay(bus);
-  Peer peer(bus, relay, 0, 2);
+  Peer peer(bus, 0, 2);
   Player player;
   player.ip_address = htonl(INADDR_LOOPBACK);
   player.port = kRelayPort;
@@ -288,12 +104,11 @@ TEST(Peer2PeerBackend, InvalidAssignmentsAreRefused) {
   VirtualClock clock;
   SeededRandom random(3);
   MemoryBus bus;
-  BusRelay relay(bus);
   struct Case {
     int players, local;
   };
   for (const Case& c : {Case{0, 0}, Case{5, 0}, Case{2, 2}, Case{2, -1}}) {
-    Peer peer(bus, relay, 0, 2);
+    Peer peer(bus, 0, 2);
     EXPECT_FALSE(peer.backend.DelayedInit(c.players, c.local, 0)) << c.players << " " << c.local;
     EXPECT_EQ(peer.backend.NumPlayers(), 0);
   }
@@ -308,7 +123,7 @@ TEST(Peer2PeerBackend, SpectatorAfterTheStartIsNotAllowed) {
   spectator.ip_address = htonl(INADDR_LOOPBACK);
   spectator.port = 8100;
   int queue = -1;
-  EXPECT_EQ(world.peers[0]->backend.AddPlayer(spectator, queue), NotAllowedNow);
+  EXPECT_EQ(world.BySeat(0).backend.AddPlayer(spectator, queue), NotAllowedNow);
 }
 
 TEST(Peer2PeerBackend, DisconnectingTheLocalPlayerDisconnectsEveryRemoteOne) {
@@ -316,11 +131,11 @@ TEST(Peer2PeerBackend, DisconnectingTheLocalPlayerDisconnectsEveryRemoteOne) {
   for (int tick = 0; tick < 500 && !world.AllRunning(); ++tick) world.Tick();
   ASSERT_TRUE(world.AllRunning());
   for (int tick = 0; tick < 30; ++tick) world.Tick();
-  Peer2PeerBackend& backend = world.peers[0]->backend;
+  Peer2PeerBackend& backend = world.BySeat(0).backend;
   EXPECT_EQ(backend.DisconnectPlayer(0), Ok);
   for (int queue : {1, 2}) {
     EXPECT_TRUE(backend.LocalConnectStatus(queue).disconnected) << queue;
-    EXPECT_EQ(world.peers[0]->game.Count(DisconnectedFromPlayer, queue), 1) << queue;
+    EXPECT_EQ(world.BySeat(0).game.Count(DisconnectedFromPlayer, queue), 1) << queue;
     EXPECT_EQ(backend.DisconnectPlayer(queue), AlreadyDisconnected) << queue;
   }
   EXPECT_EQ(backend.DisconnectPlayer(0), AlreadyDisconnected);
@@ -332,17 +147,18 @@ TEST(Peer2PeerBackend, WithEveryQueueDisconnectedNothingIsConfirmed) {
   for (int tick = 0; tick < 500 && !world.AllRunning(); ++tick) world.Tick();
   ASSERT_TRUE(world.AllRunning());
   for (int tick = 0; tick < 30; ++tick) world.Tick();
-  Peer2PeerBackend& backend = world.peers[0]->backend;
+  Peer2PeerBackend& backend = world.BySeat(0).backend;
   ASSERT_EQ(backend.DisconnectPlayer(0), Ok);
   const int before = backend.GetLastConfirmedFrame();
-  for (int tick = 0; tick < 20; ++tick) world.peers[0]->game.Step(0);
+  for (int tick = 0; tick < 20; ++tick) world.BySeat(0).game.Step(0);
   // The computation has no frame left; it must not be taken as one.
   EXPECT_EQ(backend.GetLastConfirmedFrame(), before);
 }
 
 TEST(Peer2PeerBackend, FrameDelaySettings) {
   World world(2);
-  Peer2PeerBackend& backend = world.peers[0]->backend;
+  world.Assign();
+  Peer2PeerBackend& backend = world.BySeat(0).backend;
   const int initial = backend.GetSync().GetFrameDelay(0);
   EXPECT_EQ(backend.SetFrameDelay(-1), Ok);
   EXPECT_TRUE(backend.AdaptiveDelay());
@@ -380,14 +196,15 @@ TEST(Peer2PeerBackend, ABadPlayerTokenKeepsThePreviousOne) {
 
 TEST(Peer2PeerBackend, ASpectatorGetsEveryConfirmedFrameInOrder) {
   World world(2, BusImpairment{0.05, 0.02, 0.05, 20, 5});
+  world.Assign();
   // The spectator's machine: one endpoint addressed straight at host 0.
-  rollback_test::TestOwner spectator(world.bus, 8100, world.peers[0]->port, 0);
+  rollback_test::TestOwner spectator(world.bus, 8100, world.BySeat(0).port, 0);
   Player player;
   player.player_type = PlayerSpectator;
   player.ip_address = htonl(INADDR_LOOPBACK);
   player.port = 8100;
   int queue = -1;
-  ASSERT_EQ(world.peers[0]->backend.AddPlayer(player, queue), Ok);
+  ASSERT_EQ(world.BySeat(0).backend.AddPlayer(player, queue), Ok);
   spectator.endpoint.Synchronize();
   for (int tick = 0; tick < 2000 && !world.AllRunning(); ++tick) {
     world.Tick();
@@ -401,8 +218,8 @@ TEST(Peer2PeerBackend, ASpectatorGetsEveryConfirmedFrameInOrder) {
   }
   const auto inputs = spectator.Take(UdpProtocol::Event::Input);
   ASSERT_GT(inputs.size(), 300u);
-  const int delay = world.peers[0]->backend.GetSync().GetFrameDelay(0);
-  ASSERT_EQ(delay, world.peers[1]->backend.GetSync().GetFrameDelay(1));
+  const int delay = world.BySeat(0).backend.GetSync().GetFrameDelay(0);
+  ASSERT_EQ(delay, world.BySeat(1).backend.GetSync().GetFrameDelay(1));
   for (size_t i = 0; i < inputs.size(); ++i) {
     const GameInput& input = inputs[i].input;
     ASSERT_EQ(input.frame, int(i));
@@ -415,5 +232,5 @@ TEST(Peer2PeerBackend, ASpectatorGetsEveryConfirmedFrameInOrder) {
       ASSERT_EQ(input.bits[p * kInputSize + 1], given < 0 ? 0 : p) << i;
     }
   }
-  EXPECT_LE(int(inputs.size()), world.peers[0]->backend.GetLastConfirmedFrame() + 1);
+  EXPECT_LE(int(inputs.size()), world.BySeat(0).backend.GetLastConfirmedFrame() + 1);
 }

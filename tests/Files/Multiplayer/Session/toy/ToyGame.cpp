@@ -24,6 +24,7 @@ std::vector<uint8_t> ToyGame::LocalInput(int queue) const {
 bool ToyGame::RunFrame() {
   _session.idle();
   for (int queue = 0; queue < _num_players; ++queue) {
+    if (local_queue >= 0 && queue != local_queue) continue;
     std::vector<uint8_t> bytes = LocalInput(queue);
     if (_session.add_local_input(queue, bytes.data(), int(bytes.size())) != Ok) return false;
   }
@@ -73,6 +74,19 @@ bool ToyGame::load_game_state(unsigned char* state, int size, unsigned char* ext
     if (frame != _state.frame) return false;
   }
   return true;
+}
+
+bool ToyGame::compress_game_state(unsigned char* state, unsigned size, unsigned char*& out,
+                                  unsigned& out_size) {
+  out = allocate_buffer(size);
+  std::memcpy(out, state, size);
+  out_size = size;
+  return true;
+}
+
+bool ToyGame::decompress_game_state(unsigned char* data, unsigned size, unsigned char*& out,
+                                    unsigned& out_size) {
+  return compress_game_state(data, size, out, out_size);
 }
 
 bool ToyGame::log_game_state(const char* filename, unsigned char*, int) {

@@ -38,6 +38,8 @@ class ToyGame : public rollback_session::SessionListener {
 
   // Calls sync_on_frame(true) from the update of this frame (-1: never).
   int sync_frame = -1;
+  // The one queue this machine gives inputs for (-1: every queue, as in a sync test).
+  int local_queue = -1;
 
   const ToyState& state() const { return _state; }
   int live_buffers() const { return _live_buffers; }
@@ -50,9 +52,12 @@ class ToyGame : public rollback_session::SessionListener {
 
   // SessionListener.
   bool save_game_state(unsigned char*& state, int& size, unsigned char*& extra, int& extra_size) override;
-  bool compress_game_state(unsigned char*, unsigned, unsigned char*&, unsigned&) override { return false; }
+  // A copy: the toy's state is small.
+  bool compress_game_state(unsigned char* state, unsigned size, unsigned char*& out,
+                           unsigned& out_size) override;
   bool load_game_state(unsigned char* state, int size, unsigned char* extra, int extra_size) override;
-  bool decompress_game_state(unsigned char*, unsigned, unsigned char*&, unsigned&) override { return false; }
+  bool decompress_game_state(unsigned char* data, unsigned size, unsigned char*& out,
+                             unsigned& out_size) override;
   bool log_game_state(const char* filename, unsigned char* state, int size) override;
   bool log_game_state_diff(unsigned char* a, int a_size, unsigned char* b, int b_size) override;
   unsigned char* allocate_buffer(unsigned size) override;
