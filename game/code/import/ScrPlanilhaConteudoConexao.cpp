@@ -12,8 +12,8 @@ struct ConexaoDeclaration {
   PFUNC_QJC function;
 };
 
-// The sheet download and conteudo_check_ids join this list with the content
-// import tool.
+// The sheet download joins this list with the content import tool, and
+// conteudo_check_ids's own check replaces its stand-in.
 ConexaoDeclaration s_planilhaConteudoConexao[] = {
     {QJMemberName("conteudo_tratamento_dados"), kzl_Script_conteudo_tratamento_dados},
     {QJMemberName("csv_data_to_bool"), kzl_Script_csv_data_to_bool},
@@ -25,6 +25,7 @@ ConexaoDeclaration s_planilhaConteudoConexao[] = {
     {QJMemberName("csv_data_to_tipo_de_inimigo"), kzl_Script_csv_data_to_tipo_de_inimigo},
     {QJMemberName("csv_data_to_tipo_de_coletavel"), kzl_Script_csv_data_to_tipo_de_coletavel},
     {QJMemberName("array_csv_importar_coluna_para_json"), kzl_Script_array_csv_importar_coluna_para_json},
+    {QJMemberName("conteudo_check_ids"), kzl_Script_conteudo_check_ids},
 };
 
 }  // namespace
