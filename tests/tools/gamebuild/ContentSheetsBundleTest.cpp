@@ -5,6 +5,7 @@
 // script, must hold the table the builder wrote for the bundle.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,17 +32,27 @@ struct Converter {
   const char* table;
   const char* global;
   int width;
+  const char* start;  // the banner's middle line
 };
 const Converter kConverters[] = {
-    {"json_conteudo_create_form_csv_armas", "ARMAS", "conteudo_armas", 28},
-    {"json_conteudo_create_form_csv_benzedeira", "BENZEDEIRA", "benzedeira_atributos_gerais", 9},
-    {"json_conteudo_create_form_csv_cartas", "CARTAS", "conteudo_cartas", 12},
-    {"json_conteudo_create_form_csv_itens", "ITENS", "conteudo_itens", 20},
-    {"json_conteudo_create_form_csv_modificadores", "MODIFICADORES", "conteudo_modificadores", 18},
-    {"json_conteudo_create_form_csv_efeitos_temp", "EFEITOS_TEMP", "conteudo_efeitos_temp", 18},
-    {"json_conteudo_create_form_csv_inimigos", "INIMIGOS", "conteudo_inimigos", 28},
-    {"json_conteudo_create_form_csv_comp_quebraveis", "COMP_QUEBRAVEIS", "conteudo_comp_quebraveis", 8},
-    {"json_conteudo_create_form_csv_coletaveis", "COLETAVEIS", "conteudo_coletaveis", 9},
+    {"json_conteudo_create_form_csv_armas", "ARMAS", "conteudo_armas", 28,
+     "################## Iniciando ARMAS! ####################"},
+    {"json_conteudo_create_form_csv_benzedeira", "BENZEDEIRA", "benzedeira_atributos_gerais", 9,
+     "################# Iniciando BENZEDEIRA! ################"},
+    {"json_conteudo_create_form_csv_cartas", "CARTAS", "conteudo_cartas", 12,
+     "################# Iniciando CARTAS! ####################"},
+    {"json_conteudo_create_form_csv_itens", "ITENS", "conteudo_itens", 20,
+     "################## Iniciando ITENS! ####################"},
+    {"json_conteudo_create_form_csv_modificadores", "MODIFICADORES", "conteudo_modificadores", 18,
+     "############### Iniciando MODIFICADORES! ###############"},
+    {"json_conteudo_create_form_csv_efeitos_temp", "EFEITOS_TEMP", "conteudo_efeitos_temp", 18,
+     "############ Iniciando EFEITOS TEMPORÁRIOS! ############"},
+    {"json_conteudo_create_form_csv_inimigos", "INIMIGOS", "conteudo_inimigos", 28,
+     "################# Iniciando INIMIGOS! ##################"},
+    {"json_conteudo_create_form_csv_comp_quebraveis", "COMP_QUEBRAVEIS", "conteudo_comp_quebraveis", 8,
+     "######## Iniciando COMPARTIMENTOS QUEBRÁVEIS! ##########"},
+    {"json_conteudo_create_form_csv_coletaveis", "COLETAVEIS", "conteudo_coletaveis", 9,
+     "################ Iniciando COLETAVEIS! #################"},
 };
 // The healer also rewrites the characters' file.
 constexpr char kCharacters[] = "PERSONAGENS_JOGAVEIS";
@@ -165,6 +176,18 @@ TEST_F(ContentSheets, TheExportedSheetsConvertBackIntoTheBuildersFilesAndGlobals
   WriteSheets(sheets, csv);
   const fs::path out = FreshContent("conteudos_importados");
   for (const Converter& c : kConverters) EXPECT_EQ(Convert(c.function, csv, out), "") << c.function;
+  // Each opens with its banner: lines of 56 "#" around a start line of 56
+  // characters (57 bytes where it holds an accented letter).
+  const std::string hashes(56, '#');
+  for (const Converter& c : kConverters) {
+    const std::string start = c.start;
+    size_t characters = 0;
+    for (const char byte : start) characters += (uint8_t(byte) & 0xC0) != 0x80;
+    EXPECT_EQ(characters, 56u) << start;
+    EXPECT_NE(quiet.Text().find(hashes + "\n" + hashes + "\n" + start + "\n" + hashes + "\n" + hashes + "\n"),
+              std::string::npos)
+        << start;
+  }
 
   std::vector<std::string> tables;
   for (const Converter& c : kConverters) tables.push_back(c.table);
