@@ -166,11 +166,19 @@ const JsonValue& Cell(const JsonValue& row, size_t i, const std::string& table) 
 constexpr size_t kEnemyFirstUnsheeted = 23;
 constexpr size_t kEnemyFrequencies = 27;
 
+// The characters' cell 28 is the healer's data, from the healer's sheet.
+constexpr size_t kCharacterHealerCell = 28;
+
+bool Unsheeted(const ContentTable& table, size_t c) {
+  if (table.name == "INIMIGOS") return c >= kEnemyFirstUnsheeted && c < kEnemyFrequencies;
+  return table.name == "PERSONAGENS_JOGAVEIS" && c == kCharacterHealerCell;
+}
+
 ExportedSheet PlainSheet(const ContentTable& table) {
   Builder builder;
   const bool enemies = table.name == "INIMIGOS";
   for (size_t c = 0; c < table.columns.size(); ++c) {
-    if (enemies && c >= kEnemyFirstUnsheeted && c < kEnemyFrequencies) continue;
+    if (Unsheeted(table, c)) continue;
     if (enemies && c == kEnemyFrequencies) {
       for (int turn = 1; turn <= 30; ++turn) builder.Title(std::to_string(turn));
       continue;
@@ -180,7 +188,7 @@ ExportedSheet PlainSheet(const ContentTable& table) {
   for (const JsonValue& row : table.rows) {
     std::map<std::string, std::string> cells;
     for (size_t c = 0; c < table.columns.size(); ++c) {
-      if (enemies && c >= kEnemyFirstUnsheeted && c < kEnemyFrequencies) continue;
+      if (Unsheeted(table, c)) continue;
       const manifest::ColumnSpec& column = table.columns[c];
       const JsonValue& value = Cell(row, c, table.name);
       if (enemies && c == kEnemyFrequencies) {
@@ -259,7 +267,7 @@ std::vector<ExportedSheet> ExportContentSheets(const manifest::Manifest& manifes
   std::vector<ExportedSheet> sheets;
   try {
     for (const char* name : {"ARMAS", "CARTAS", "COLETAVEIS", "COMP_QUEBRAVEIS", "EFEITOS_TEMP", "INIMIGOS",
-                             "ITENS", "MODIFICADORES"})
+                             "ITENS", "MODIFICADORES", "PERSONAGENS_JOGAVEIS"})
       sheets.push_back(PlainSheet(TableNamed(manifest, name)));
     sheets.push_back(
         HealerSheet(TableNamed(manifest, "BENZEDEIRA"), TableNamed(manifest, "PERSONAGENS_JOGAVEIS")));

@@ -19,11 +19,11 @@ struct ExportedSheet {
   std::vector<std::vector<std::string>> rows;  // row 0, titles, data rows
 };
 
-// The nine converted sheets: weapons, cards, collectibles, breakable
-// compartments, temporary effects, enemies, items, modifiers, and the
-// healer's (general rows from BENZEDEIRA, each character's from cell 28 of
-// its PERSONAGENS_JOGAVEIS row). Empty, with a message in error, when a table
-// is missing or holds a value the sheet cannot say.
+// The ten converted sheets: weapons, cards, collectibles, breakable
+// compartments, temporary effects, enemies, items, modifiers, playable
+// characters (without cell 28), and the healer's (general rows from
+// BENZEDEIRA, each character's from cell 28 of its PERSONAGENS_JOGAVEIS row). Empty, with a message in error,
+// when a table is missing or holds a value the sheet cannot say.
 std::vector<ExportedSheet> ExportContentSheets(const manifest::Manifest& manifest, std::string& error);
 
 // The column of a title in row 1, -1 when none.

@@ -30,12 +30,12 @@ GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_efeito_temp);
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_inimigo);
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_coletavel);
 
-// The rows' ids against their positions (a stand-in that checks nothing
-// until the content import tool lands).
+// The rows' ids against their positions.
 GAME_SCRIPT(kzl_Script_conteudo_check_ids);
 
 // The sheet converters of the scr_planilha_conexao_* scripts.
 GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_armas);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_personagens_jogaveis);
 GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_benzedeira);
 GAME_SCRIPT(kzl_Script_benzedeira_contruir_array_dados_atributo);
 GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_cartas);

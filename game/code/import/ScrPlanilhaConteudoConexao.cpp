@@ -12,8 +12,7 @@ struct ConexaoDeclaration {
   PFUNC_QJC function;
 };
 
-// The sheet download joins this list with the content import tool, and
-// conteudo_check_ids's own check replaces its stand-in.
+// The sheet download joins this list with the content import tool.
 ConexaoDeclaration s_planilhaConteudoConexao[] = {
     {QJMemberName("conteudo_tratamento_dados"), kzl_Script_conteudo_tratamento_dados},
     {QJMemberName("csv_data_to_bool"), kzl_Script_csv_data_to_bool},

@@ -147,7 +147,7 @@ class ContentSheets : public StartedBundle {
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
     std::string error;
     sheets = gamebuild::ExportContentSheets(*m, error);
-    ASSERT_EQ(sheets.size(), 9u) << error;
+    ASSERT_EQ(sheets.size(), 10u) << error;
   }
   // A fresh folder of content files (in the save area, where the game
   // writes) holding only the builder's characters
@@ -217,6 +217,47 @@ TEST_F(ContentSheets, TheExportedSheetsConvertBackIntoTheBuildersFilesAndGlobals
     for (int i = 0; i < global.pRefArray->m_length; ++i)
       EXPECT_EQ(global.pRefArray->m_Array[i].pRefArray->m_length, c.width) << i;
   }
+}
+
+// The import tool's order: the characters' converter writes their file,
+// the healer's completes cell 28 of every row from its own sheet; every
+// content file comes out as the builder wrote it.
+TEST_F(ContentSheets, TheTenConvertersInTheToolsOrderRebuildEveryContentFile) {
+  KeptGlobals keep;
+  runner_test::ConsoleCapture quiet;
+  const fs::path csv = *folder / "save" / "planilhas_todas";
+  WriteSheets(sheets, csv);
+  const fs::path out = *folder / "save" / "conteudos_todos";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  const char* const order[] = {
+      "json_conteudo_create_form_csv_armas",           "json_conteudo_create_form_csv_personagens_jogaveis",
+      "json_conteudo_create_form_csv_benzedeira",      "json_conteudo_create_form_csv_cartas",
+      "json_conteudo_create_form_csv_itens",           "json_conteudo_create_form_csv_modificadores",
+      "json_conteudo_create_form_csv_efeitos_temp",    "json_conteudo_create_form_csv_inimigos",
+      "json_conteudo_create_form_csv_comp_quebraveis", "json_conteudo_create_form_csv_coletaveis"};
+  for (const char* function : order) ASSERT_EQ(Convert(function, csv, out), "") << function;
+  EXPECT_NE(quiet.Text().find("############ Iniciando PERSONAGENS JOGAVEIS! ###########\n"),
+            std::string::npos);
+  // Every id stands where its digits say.
+  EXPECT_EQ(quiet.Text().find("não corresponde ao ID apropriado"), std::string::npos);
+  std::vector<std::string> tables;
+  for (const Converter& c : kConverters) tables.push_back(c.table);
+  tables.push_back(kCharacters);
+  const std::map<std::string, JsonValue> built =
+      Decoded(*folder / "conteudos", tables, *folder / "decoded_built_10");
+  const std::map<std::string, JsonValue> converted = Decoded(out, tables, *folder / "decoded_converted_10");
+  for (const std::string& table : tables) {
+    std::string where;
+    EXPECT_TRUE(SameJson(built.at(table), converted.at(table), where)) << table << where;
+  }
+  const QJRValue text = Builtin("json_stringify", {Global("conteudo_personagens_jogaveis")});
+  JsonValue fromGlobal;
+  std::string error;
+  ASSERT_TRUE(manifest::ParseJson(RValue_StringText(&text), fromGlobal, error)) << error;
+  std::string where;
+  EXPECT_TRUE(SameJson(converted.at(kCharacters), fromGlobal, where)) << where;
+  for (const JsonValue& row : fromGlobal.items) EXPECT_EQ(row.items.size(), 47u);
 }
 
 // The export service ends its lines with CR LF: the same sheet gives the

@@ -226,23 +226,36 @@ TEST_F(SheetConverters, TheWeaponsSheetBecomesItsTableFileAndGlobal) {
 }
 
 TEST_F(SheetConverters, RowsAreKeptOnlyWhereTheImportCellIsExactlySim) {
+  // A row moved from the place its id gives gets the id check's message;
+  // the file is written all the same.
   struct Case {
     const char* name;
     std::vector<Row> rows;
     std::vector<std::string> kept;
+    std::vector<std::string> misplaced;
   };
   const Case cases[] = {
       {"lower case and a trailing blank are no mark",
        {WeaponRow("AR000"), WeaponRow("AR001", "sim"), WeaponRow("AR002", "SIM "), WeaponRow("AR003")},
-       {"AR000", "AR003"}},
+       {"AR000", "AR003"},
+       {"AR003"}},
       {"a dropped row moves the later ones up",
        {WeaponRow("AR000", "NÃO"), WeaponRow("AR001"), WeaponRow("AR002")},
+       {"AR001", "AR002"},
        {"AR001", "AR002"}},
   };
+  game_world::RecordBuiltins({"show_message"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Weapons(c.rows).Install("ARMAS.csv");
+    game_world::TakeCalls();
     ASSERT_EQ(Convert("json_conteudo_create_form_csv_armas"), "");
+    std::vector<std::string> messages, expected;
+    for (const std::string& call : game_world::TakeCalls())
+      if (call.rfind("show_message(", 0) == 0) messages.push_back(call);
+    for (const std::string& id : c.misplaced)
+      expected.push_back("show_message(\"O conteúdo " + id + " não corresponde ao ID apropriado.\")");
+    EXPECT_EQ(messages, expected);
     std::string table = "[";
     for (const std::string& id : c.kept) table += (table.size() > 1 ? ", " : "") + WeaponShown(id);
     EXPECT_EQ(Show(game_world::Global("conteudo_armas")), table + "]");
@@ -362,6 +375,124 @@ TEST_F(SheetConverters, AFileThatDoesNotReadBackLeavesTheGlobalAndRaises) {
   EXPECT_NE(error.find("bloqueado/ARMAS.zklemt"), std::string::npos) << error;
   EXPECT_EQ(Show(game_world::Global("conteudo_armas")), "\"global de antes\"");
   fs::remove(Saved("bloqueado"));
+}
+
+TEST_F(SheetConverters, TheIdCheckComparesOnlyTheDigitsWithThePosition) {
+  game_world::RecordBuiltins({"show_message"});
+  struct Case {
+    const char* name;
+    std::vector<const char*> ids;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"ids in place, whatever their letters", {"AR000", "XY001", "002"}, {}},
+      {"ids 0, 2, 3", {"PE000", "PE002", "PE003"}, {"PE002", "PE003"}},
+      {"digits read as one number", {"P0E0", "1A1"}, {"1A1"}},
+      {"an empty table", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJRValue table = Array({});
+    for (size_t i = 0; i < c.ids.size(); ++i) QJArraySet(table, int(i), Array({"x", c.ids[i]}));
+    game_world::TakeCalls();
+    EXPECT_EQ(ErrorOf("conteudo_check_ids", {1.0, table}), "");
+    std::vector<std::string> expected;
+    for (const std::string& id : c.messages)
+      expected.push_back("show_message(\"O conteúdo " + id + " não corresponde ao ID apropriado.\")");
+    EXPECT_EQ(game_world::TakeCalls(), expected);
+  }
+  // An id without a digit is a number that cannot be read.
+  EXPECT_NE(ErrorOf("conteudo_check_ids", {0.0, Array({Array({"AR"})})}), "");
+}
+
+// The playable characters' sheet, in table order (cell 28 has no column).
+const Row kCharacterTitles = {"ID",
+                              "NOME",
+                              "DIA | VIDA",
+                              "DIA | CURA",
+                              "DIA | VELOCIDADE MOVIMENTO",
+                              "DIA | ARMADURA",
+                              "DIA | RECARGA ATAQUE",
+                              "DIA | DANO",
+                              "DIA | NUMERO DE PROJETEIS",
+                              "DIA | VELOCIDADE DOS PROJETEIS",
+                              "DIA | AREA ATAQUE",
+                              "DIA | DURAÇÃO ARMAS",
+                              "DIA | FREQUÊNCIA CRÍTICOS",
+                              "DIA | ÁREA COLETA",
+                              "DIA | GANHO DE PONTOS DE BENÇÃO",
+                              "NOITE | VIDA",
+                              "NOITE | CURA",
+                              "NOITE | VELOCIDADE MOVIMENTO",
+                              "NOITE | ARMADURA",
+                              "NOITE | RECARGA ATAQUE",
+                              "NOITE | DANO",
+                              "NOITE | NUMERO DE PROJETEIS",
+                              "NOITE | VELOCIDADE DOS PROJETEIS",
+                              "NOITE | AREA ATAQUE",
+                              "NOITE | DURAÇÃO ARMAS",
+                              "NOITE | FREQUÊNCIA CRÍTICOS",
+                              "NOITE | ÁREA COLETA",
+                              "NOITE | GANHO DE PONTOS DE BENÇÃO",
+                              "SPR DIA - PARADO",
+                              "SPR DIA - ANDANDO",
+                              "SPR DIA - CORRENDO",
+                              "SPR DIA - MASCARA COLISÃO DANO",
+                              "SPR DIA - MASCARA COLISÃO MOVIMENTO",
+                              "SPR NOITE - PARADO",
+                              "SPR NOITE - ANDANDO",
+                              "SPR NOITE - CORRENDO",
+                              "SPR NOITE - MASCARA COLISÃO DANO",
+                              "SPR NOITE - MASCARA COLISÃO MOVIMENTO",
+                              "SPR ACAMPAMENTO - PARADO",
+                              "SPR ACAMPAMENTO - ANDANDO",
+                              "SPR ACAMPAMENTO - CORRENDO",
+                              "SPR ACAMPAMENTO - MASCARA COLISÃO MOVIMENTO",
+                              "SPR UI DIA - AVATAR",
+                              "SPR UI NOITE - IDENTIFICA SLOT PLANEJAMENTO",
+                              "SPR UI NOITE - AVATAR",
+                              "SPR UI DIA - IDENTIFICA SLOT PLANEJAMENTO"};
+
+// A character whose attribute k holds k and whose sprite at cell j is "spr_j";
+// the sheet's columns reversed, the import column last.
+Sheet Characters(const std::vector<std::pair<std::string, std::string>>& idsAndMarks) {
+  Sheet inOrder{kCharacterTitles, {}};
+  inOrder.titles.push_back("IMPORTAR PRO KAZMER?");
+  for (const auto& [id, mark] : idsAndMarks) {
+    Row row = {id, "Nome " + id};
+    for (int k = 2; k < 28; ++k) row.push_back(std::to_string(k));
+    for (int cell = 29; cell < 47; ++cell) row.push_back("spr_" + std::to_string(cell));
+    row.push_back(mark);
+    inOrder.rows.push_back(row);
+  }
+  return inOrder.Shuffled();
+}
+
+TEST_F(SheetConverters, CharactersAre47CellsWithTheHealersCellLeftAtZero) {
+  std::vector<std::pair<std::string, int>> sprites;
+  for (int cell = 29; cell < 47; ++cell) sprites.emplace_back("spr_" + std::to_string(cell), cell);
+  game_world::SetAssets(sprites);
+  game_world::RecordBuiltins({"show_message"});
+  Characters({{"PE000", "SIM"}, {"PE009", "Sim"}, {"PE002", "SIM"}, {"PE008", " SIM"}, {"PE003", "SIM"}})
+      .Install("PERSONAGENS_JOGAVEIS.csv");
+  game_world::TakeCalls();
+  ASSERT_EQ(Convert("json_conteudo_create_form_csv_personagens_jogaveis"), "");
+  std::vector<std::string> messages;
+  for (const std::string& call : game_world::TakeCalls())
+    if (call.rfind("show_message(", 0) == 0) messages.push_back(call);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "show_message(\"O conteúdo PE002 não corresponde ao ID apropriado.\")",
+                          "show_message(\"O conteúdo PE003 não corresponde ao ID apropriado.\")"}));
+  const QJRValue table = game_world::Global("conteudo_personagens_jogaveis");
+  ASSERT_EQ(table.pRefArray->m_length, 3);
+  std::string row = "[\"PE003\", \"Nome PE003\"";
+  for (int k = 2; k < 28; ++k) row += ", " + std::to_string(k);
+  row += ", 0";
+  for (int cell = 29; cell < 47; ++cell) row += ", \"spr_" + std::to_string(cell) + "\"";
+  EXPECT_EQ(Show(QJRValue(table[2])), row + "]");
+  // The file holds the same rows.
+  const std::string file = "[[\"PE000\",\"Nome PE000\",2.0,3.0,4.0,5.0,";
+  EXPECT_EQ(ContentText("PERSONAGENS_JOGAVEIS.zklemt").substr(0, file.size()), file);
 }
 
 // The enemies' sheet: 23 plain columns, then the turn columns "1" to "30".
