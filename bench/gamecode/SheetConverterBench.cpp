@@ -9,6 +9,10 @@
 // The log lines are built as the game builds them; only their printing is
 // left out (show_debug_message answers at once), since the console's speed
 // is not the converter's.
+//
+// Three runs on the shared 8-core machine (load 12): 15.5x, 8.1x and 10.2x
+// the baseline (median 10.2x), 270, 156 and 157 ms a conversion. Most of it
+// is the column imports' log lines, each the whole table as text.
 #include <benchmark/benchmark.h>
 #include <csv.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 #include "Files/Code/Collector.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Code/ScriptException.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Variable/GlobalVariables.h"
@@ -67,19 +72,21 @@ const char* const kPlainTitles[] = {"ID",
 // 60 columns: the import mark, the 23 plain ones, turns 1-30, six notes.
 std::string SheetText() {
   std::string text = "planilha de inimigos\nIMPORTAR PRO KAZMER?";
-  for (const char* title : kPlainTitles) text += std::string(",") + title;
-  for (int turn = 1; turn <= 30; ++turn) text += "," + std::to_string(turn);
-  for (int note = 0; note < 6; ++note) text += ",NOTA " + std::to_string(note);
+  for (const char* title : kPlainTitles) text.append(",").append(title);
+  for (int turn = 1; turn <= 30; ++turn) text.append(",").append(std::to_string(turn));
+  for (int note = 0; note < 6; ++note) text.append(",NOTA ").append(std::to_string(note));
   text += "\n";
   for (int i = 0; i < kEnemies; ++i) {
     char id[16];
     std::snprintf(id, sizeof id, "IN%03d", i);
-    text += std::string("SIM,") + id + ",Inimigo " + std::to_string(i) + ",WIKI_" + id +
-            ",COMUM,MAPA_CAATINGA,\"1,2,3\",SIM,NÃO,Comum,\"0,5\",30,250,10,0,\"1,5\",0,0,0,INIMIGO_MELEE," +
-            "spr_parado,spr_andando,spr_ataque,spr_projetil";
-    for (int turn = 1; turn <= 30; ++turn) text += ",\"" + std::to_string((i + turn) % 7) + ",125\"";
-    for (int note = 0; note < 6; ++note) text += ",nota";
-    text += "\n";
+    text.append("SIM,").append(id).append(",Inimigo ").append(std::to_string(i)).append(",WIKI_").append(id);
+    text.append(
+        ",COMUM,MAPA_CAATINGA,\"1,2,3\",SIM,NÃO,Comum,\"0,5\",30,250,10,0,\"1,5\",0,0,0,INIMIGO_MELEE,");
+    text.append("spr_parado,spr_andando,spr_ataque,spr_projetil");
+    for (int turn = 1; turn <= 30; ++turn)
+      text.append(",\"").append(std::to_string((i + turn) % 7)).append(",125\"");
+    for (int note = 0; note < 6; ++note) text.append(",nota");
+    text.append("\n");
   }
   return text;
 }
@@ -104,6 +111,8 @@ void Start() {
     MemoryManager::Init();
     InitKZLFunctions();
     Variable_CreateGlobalObject(nullptr);
+    // The collector between runs keeps what the global object holds.
+    GC_AddDynamicRootSource([]() -> QJObjectBase* { return g_pGlobal; });
     Function_Replace("show_debug_message", Quiet);
     Function_Replace("asset_get_index", AnySprite);
     Folder() = fs::temp_directory_path() / ("bench_sheet_converter_" + std::to_string(::getpid()));
@@ -154,7 +163,12 @@ void Converter(benchmark::State& state) {
   QJRValue sheets(folder.c_str());
   QJRValue content(folder.c_str());
   for (auto _ : state) {
-    game_code::CallGlobal(Global(), Global(), converter, {&sheets, &content});
+    try {
+      game_code::CallGlobal(Global(), Global(), converter, {&sheets, &content});
+    } catch (const QJKZLException&) {
+      state.SkipWithError("the conversion raised a script error");
+      break;
+    }
     state.PauseTiming();
     DoFullGC();
     state.ResumeTiming();
@@ -165,7 +179,7 @@ void Converter(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Baseline)->Name("inimigos_500x60/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(Baseline)->Name("inimigos_500x60/baseline")->Unit(benchmark::kMillisecond)->MinWarmUpTime(1);
 BENCHMARK(Converter)
     ->Name("inimigos_500x60/json_conteudo_create_form_csv_inimigos")
     ->Unit(benchmark::kMillisecond)

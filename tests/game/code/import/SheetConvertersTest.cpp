@@ -732,6 +732,7 @@ TEST_F(HealerSheet, MissingRowsStopTheConverterWhereThePartSays) {
     const char* name;
     Sheet sheet;
     bool generalWritten;
+    const char* named;  // a text the error holds
   };
   Sheet unaccented = Healer({"PE000", "PE001"});
   unaccented.Set(2, "ATRIBUTOS", "Ganho de Pontos de Bencao");
@@ -740,9 +741,9 @@ TEST_F(HealerSheet, MissingRowsStopTheConverterWhereThePartSays) {
   badPrice.Set(0, "C 2", "caro");
   badPrice.Set(0, "N 2", "muito");
   const Case cases[] = {
-      {"a general name without its accents names nothing", unaccented, false},
-      {"a character with only day rows", Healer({"PE000", "PE001"}, false), true},
-      {"a price that is no number", badPrice, false},
+      {"a general name without its accents names nothing", unaccented, false, ""},
+      {"a character with only day rows", Healer({"PE000", "PE001"}, false), true, ""},
+      {"a price that is no number", badPrice, false, "caro"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -752,8 +753,7 @@ TEST_F(HealerSheet, MissingRowsStopTheConverterWhereThePartSays) {
     c.sheet.Install("BENZEDEIRA.csv");
     const std::string error = Convert("json_conteudo_create_form_csv_benzedeira");
     EXPECT_NE(error, "");
-    if (std::string(c.name) == "a price that is no number")
-      EXPECT_NE(error.find("caro"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
     EXPECT_EQ(fs::exists(Saved(std::string(kContent) + "BENZEDEIRA.zklemt")), c.generalWritten);
     EXPECT_EQ(Bytes(Saved(charactersFile)), charactersBefore);
     if (c.generalWritten) {
