@@ -4,7 +4,7 @@
 // the characters' file). Never a crash. Sprite cells name an asset when they
 // start with "spr_", so conversions get past the sprite columns.
 //
-// Input: a byte choosing the converter (0-8), then the CSV file's bytes.
+// Input: a byte choosing the converter (0-9), then the CSV file's bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +33,8 @@ RValue& kzl_GlobalScript_scr_planilha_conexao_efeitos_temporarios(CInstance*, CI
 RValue& kzl_GlobalScript_scr_planilha_conexao_inimigos(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_planilha_conexao_itens(CInstance*, CInstance*, RValue&, int, RValue**);
 RValue& kzl_GlobalScript_scr_planilha_conexao_modificadores(CInstance*, CInstance*, RValue&, int, RValue**);
+RValue& kzl_GlobalScript_scr_planilha_conexao_personagens_jogaveis(CInstance*, CInstance*, RValue&, int,
+                                                                   RValue**);
 
 namespace {
 
@@ -53,6 +55,8 @@ const Converter kConverters[] = {
     {"json_conteudo_create_form_csv_inimigos", "INIMIGOS.csv", "INIMIGOS.zklemt"},
     {"json_conteudo_create_form_csv_itens", "ITENS.csv", "ITENS.zklemt"},
     {"json_conteudo_create_form_csv_modificadores", "MODIFICADORES.csv", "MODIFICADORES.zklemt"},
+    {"json_conteudo_create_form_csv_personagens_jogaveis", "PERSONAGENS_JOGAVEIS.csv",
+     "PERSONAGENS_JOGAVEIS.zklemt"},
 };
 constexpr char kCharacters[] = "PERSONAGENS_JOGAVEIS.zklemt";
 constexpr size_t kMaxSheet = 1 << 16;
@@ -84,7 +88,9 @@ bool Setup() {
   LoadSave::SetBundleDirectory(scratch);
   LoadSave::SetSaveDirectory(scratch + "/save");
   Folder() = fs::path(scratch) / "save";
+  // The id check's message boxes answer at once, as closed.
   Function_Replace("show_debug_message", Quiet);
+  Function_Replace("show_message", Quiet);
   Function_Replace("asset_get_index", Sprites);
   for (PFUNC_QJC script :
        {kzl_GlobalScript_scr_utilitarios, kzl_GlobalScript_scr_funcoes_array_csv,
@@ -94,7 +100,8 @@ bool Setup() {
         kzl_GlobalScript_scr_planilha_conexao_comp_quebraveis,
         kzl_GlobalScript_scr_planilha_conexao_efeitos_temporarios,
         kzl_GlobalScript_scr_planilha_conexao_inimigos, kzl_GlobalScript_scr_planilha_conexao_itens,
-        kzl_GlobalScript_scr_planilha_conexao_modificadores})
+        kzl_GlobalScript_scr_planilha_conexao_modificadores,
+        kzl_GlobalScript_scr_planilha_conexao_personagens_jogaveis})
     fuzz_world::Run(script, {});
   fs::create_directories(Folder() / "content");
   // A characters file of one character, as the healer reads it.
@@ -131,11 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool healer = std::strcmp(converter.csvFile, "BENZEDEIRA.csv") == 0;
   if (failed && !healer && fs::exists(content / converter.contentFile)) std::abort();
   if (!failed && !fs::exists(content / converter.contentFile)) std::abort();
-  if (healer && Bytes(content / kCharacters) != s_characters) {
-    // Only a finished conversion rewrites the characters' file.
-    if (failed) std::abort();
-    std::ofstream(content / kCharacters, std::ios::binary) << s_characters;
-  }
+  // Only a finished healer conversion rewrites the characters' file.
+  if (healer && failed && Bytes(content / kCharacters) != s_characters) std::abort();
+  // The characters' file the healer reads, as the next input finds it (the
+  // characters' own converter replaces it).
+  if (Bytes(content / kCharacters) != s_characters)
+    std::ofstream(content / kCharacters, std::ios::binary | std::ios::trunc) << s_characters;
   SweepUnreachableForTest();
   return 0;
 }

@@ -140,41 +140,46 @@ bool SameJson(const JsonValue& built, const JsonValue& converted, std::string& w
   return false;
 }
 
-class ContentSheets : public StartedBundle {
- protected:
-  void SetUp() override {
-    StartedBundle::SetUp();
-    if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
-    std::string error;
-    sheets = gamebuild::ExportContentSheets(*m, error);
-    ASSERT_EQ(sheets.size(), 10u) << error;
-  }
-  // A fresh folder of content files (in the save area, where the game
-  // writes) holding only the builder's characters
-  // file, which the healer converter reads.
-  static fs::path FreshContent(const std::string& name) {
-    const fs::path out = *folder / "save" / name;
-    fs::remove_all(out);
-    fs::create_directories(out);
-    fs::copy_file(*folder / "conteudos" / (std::string(kCharacters) + ".zklemt"),
-                  out / (std::string(kCharacters) + ".zklemt"));
-    return out;
-  }
-  gamebuild::ExportedSheet& Sheet(const std::string& csvFile) {
-    for (gamebuild::ExportedSheet& sheet : sheets)
-      if (sheet.csvFile == csvFile) return sheet;
-    ADD_FAILURE() << csvFile;
-    return sheets[0];
-  }
-  std::vector<gamebuild::ExportedSheet> sheets;
-};
+// The game's content tables as the spreadsheet's sheets.
+std::vector<gamebuild::ExportedSheet> ExportedSheets(const manifest::Manifest& manifest) {
+  std::string error;
+  std::vector<gamebuild::ExportedSheet> sheets = gamebuild::ExportContentSheets(manifest, error);
+  EXPECT_EQ(sheets.size(), 10u) << error;
+  return sheets;
+}
 
-TEST_F(ContentSheets, TheExportedSheetsConvertBackIntoTheBuildersFilesAndGlobals) {
+// A fresh folder of content files, under the save area where the game
+// writes; holding the builder's characters file when asked, which the healer
+// converter reads.
+fs::path FreshContent(const fs::path& bundle, const std::string& name, bool withCharacters = true) {
+  const fs::path out = bundle / "save" / name;
+  fs::remove_all(out);
+  fs::create_directories(out);
+  if (withCharacters)
+    fs::copy_file(bundle / "conteudos" / (std::string(kCharacters) + ".zklemt"),
+                  out / (std::string(kCharacters) + ".zklemt"));
+  return out;
+}
+
+const gamebuild::ExportedSheet& SheetNamed(const std::vector<gamebuild::ExportedSheet>& sheets,
+                                           const std::string& csvFile) {
+  for (const gamebuild::ExportedSheet& sheet : sheets)
+    if (sheet.csvFile == csvFile) return sheet;
+  ADD_FAILURE() << csvFile;
+  return sheets.at(0);
+}
+
+bool HasPython() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
+
+TEST_F(StartedBundle, ExportedContentSheetsConvertBackIntoTheBuildersFilesAndGlobals) {
+  if (!HasPython()) GTEST_SKIP() << "python3 is not installed";
+  const std::vector<gamebuild::ExportedSheet> sheets = ExportedSheets(*m);
+  ASSERT_EQ(sheets.size(), 10u);
   KeptGlobals keep;
   runner_test::ConsoleCapture quiet;
   const fs::path csv = *folder / "save" / "planilhas";
   WriteSheets(sheets, csv);
-  const fs::path out = FreshContent("conteudos_importados");
+  const fs::path out = FreshContent(*folder, "conteudos_importados");
   for (const Converter& c : kConverters) EXPECT_EQ(Convert(c.function, csv, out), "") << c.function;
   // Each opens with its banner: lines of 56 "#" around a start line of 56
   // characters (57 bytes where it holds an accented letter).
@@ -222,14 +227,15 @@ TEST_F(ContentSheets, TheExportedSheetsConvertBackIntoTheBuildersFilesAndGlobals
 // The import tool's order: the characters' converter writes their file,
 // the healer's completes cell 28 of every row from its own sheet; every
 // content file comes out as the builder wrote it.
-TEST_F(ContentSheets, TheTenConvertersInTheToolsOrderRebuildEveryContentFile) {
+TEST_F(StartedBundle, TheTenContentSheetConvertersInTheToolsOrderRebuildEveryFile) {
+  if (!HasPython()) GTEST_SKIP() << "python3 is not installed";
+  const std::vector<gamebuild::ExportedSheet> sheets = ExportedSheets(*m);
+  ASSERT_EQ(sheets.size(), 10u);
   KeptGlobals keep;
   runner_test::ConsoleCapture quiet;
   const fs::path csv = *folder / "save" / "planilhas_todas";
   WriteSheets(sheets, csv);
-  const fs::path out = *folder / "save" / "conteudos_todos";
-  fs::remove_all(out);
-  fs::create_directories(out);
+  const fs::path out = FreshContent(*folder, "conteudos_todos", false);
   const char* const order[] = {
       "json_conteudo_create_form_csv_armas",           "json_conteudo_create_form_csv_personagens_jogaveis",
       "json_conteudo_create_form_csv_benzedeira",      "json_conteudo_create_form_csv_cartas",
@@ -262,13 +268,17 @@ TEST_F(ContentSheets, TheTenConvertersInTheToolsOrderRebuildEveryContentFile) {
 
 // The export service ends its lines with CR LF: the same sheet gives the
 // same file.
-TEST_F(ContentSheets, ACrLfSheetGivesTheSameFileAsItsLfForm) {
+TEST_F(StartedBundle, ACrLfContentSheetGivesTheSameFileAsItsLfForm) {
+  if (!HasPython()) GTEST_SKIP() << "python3 is not installed";
+  const std::vector<gamebuild::ExportedSheet> sheets = ExportedSheets(*m);
+  ASSERT_EQ(sheets.size(), 10u);
   KeptGlobals keep;
   runner_test::ConsoleCapture quiet;
   const fs::path lf = *folder / "save" / "planilhas_lf", crlf = *folder / "save" / "planilhas_crlf";
   WriteSheets(sheets, lf);
   WriteSheets(sheets, crlf, "\r\n");
-  const fs::path fromLf = FreshContent("conteudos_lf"), fromCrlf = FreshContent("conteudos_crlf");
+  const fs::path fromLf = FreshContent(*folder, "conteudos_lf"),
+                 fromCrlf = FreshContent(*folder, "conteudos_crlf");
   for (const char* function :
        {"json_conteudo_create_form_csv_armas", "json_conteudo_create_form_csv_benzedeira"}) {
     ASSERT_EQ(Convert(function, lf, fromLf), "") << function;
@@ -280,7 +290,10 @@ TEST_F(ContentSheets, ACrLfSheetGivesTheSameFileAsItsLfForm) {
 
 // A cell naming no member of its kind, or a sprite the game lacks, stops the
 // converter with its own message; nothing is written.
-TEST_F(ContentSheets, ABadCellStopsItsConverterWithItsMessage) {
+TEST_F(StartedBundle, ABadContentSheetCellStopsItsConverterWithItsMessage) {
+  if (!HasPython()) GTEST_SKIP() << "python3 is not installed";
+  const std::vector<gamebuild::ExportedSheet> sheets = ExportedSheets(*m);
+  ASSERT_EQ(sheets.size(), 10u);
   KeptGlobals keep;
   runner_test::ConsoleCapture quiet;
   struct Case {
@@ -308,7 +321,7 @@ TEST_F(ContentSheets, ABadCellStopsItsConverterWithItsMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    gamebuild::ExportedSheet sheet = Sheet(c.csvFile);
+    gamebuild::ExportedSheet sheet = SheetNamed(sheets, c.csvFile);
     const int column = gamebuild::SheetColumn(sheet, c.title);
     ASSERT_GE(column, 0);
     sheet.rows.back()[size_t(column)] = c.cell;
