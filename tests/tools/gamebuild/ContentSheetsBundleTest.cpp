@@ -140,6 +140,15 @@ bool SameJson(const JsonValue& built, const JsonValue& converted, std::string& w
   return false;
 }
 
+// Folders a test made, removed when it ends: the suite's other tests share
+// the save area.
+struct Scratch {
+  std::vector<fs::path> paths;
+  ~Scratch() {
+    for (const fs::path& path : paths) fs::remove_all(path);
+  }
+};
+
 // The game's content tables as the spreadsheet's sheets.
 std::vector<gamebuild::ExportedSheet> ExportedSheets(const manifest::Manifest& manifest) {
   std::string error;
@@ -180,6 +189,7 @@ TEST_F(StartedBundle, ExportedContentSheetsConvertBackIntoTheBuildersFilesAndGlo
   const fs::path csv = *folder / "save" / "planilhas";
   WriteSheets(sheets, csv);
   const fs::path out = FreshContent(*folder, "conteudos_importados");
+  const Scratch scratch{{csv, out, *folder / "decoded_built", *folder / "decoded_converted"}};
   for (const Converter& c : kConverters) EXPECT_EQ(Convert(c.function, csv, out), "") << c.function;
   // Each opens with its banner: lines of 56 "#" around a start line of 56
   // characters (57 bytes where it holds an accented letter).
@@ -236,6 +246,7 @@ TEST_F(StartedBundle, TheTenContentSheetConvertersInTheToolsOrderRebuildEveryFil
   const fs::path csv = *folder / "save" / "planilhas_todas";
   WriteSheets(sheets, csv);
   const fs::path out = FreshContent(*folder, "conteudos_todos", false);
+  const Scratch scratch{{csv, out, *folder / "decoded_built_10", *folder / "decoded_converted_10"}};
   const char* const order[] = {
       "json_conteudo_create_form_csv_armas",           "json_conteudo_create_form_csv_personagens_jogaveis",
       "json_conteudo_create_form_csv_benzedeira",      "json_conteudo_create_form_csv_cartas",
@@ -279,6 +290,7 @@ TEST_F(StartedBundle, ACrLfContentSheetGivesTheSameFileAsItsLfForm) {
   WriteSheets(sheets, crlf, "\r\n");
   const fs::path fromLf = FreshContent(*folder, "conteudos_lf"),
                  fromCrlf = FreshContent(*folder, "conteudos_crlf");
+  const Scratch scratch{{lf, crlf, fromLf, fromCrlf}};
   for (const char* function :
        {"json_conteudo_create_form_csv_armas", "json_conteudo_create_form_csv_benzedeira"}) {
     ASSERT_EQ(Convert(function, lf, fromLf), "") << function;
@@ -319,6 +331,7 @@ TEST_F(StartedBundle, ABadContentSheetCellStopsItsConverterWithItsMessage) {
       {"COLETAVEIS.csv", "json_conteudo_create_form_csv_coletaveis", "NOME SPRITE DROP", "spr_sem_arte",
        "Asset 'spr_sem_arte' solicidado, mas não encontrado no projeto."},
   };
+  const Scratch scratch{{*folder / "save" / "planilhas_ruins", *folder / "save" / "conteudos_ruins"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     gamebuild::ExportedSheet sheet = SheetNamed(sheets, c.csvFile);
