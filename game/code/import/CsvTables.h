@@ -30,6 +30,11 @@ GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_efeito_temp);
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_inimigo);
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_coletavel);
 
+// The sheet downloads.
+GAME_SCRIPT(kzl_Script_planilha_google_get_csv);
+GAME_SCRIPT(kzl_Script_planilha_google_http_event);
+GAME_SCRIPT(kzl_Script_planilha_google_is_complete);
+
 // The rows' ids against their positions.
 GAME_SCRIPT(kzl_Script_conteudo_check_ids);
 
