@@ -1,6 +1,7 @@
 // The functions of the file-level scripts of the content import: the sheet
-// look-ups by column title (scr_funcoes_array_csv) and the cell conversions
-// and column import (scr_planilha_conteudo_conexao). The game calls them
+// look-ups by column title (scr_funcoes_array_csv), the cell conversions
+// and column import (scr_planilha_conteudo_conexao) and the sheet converters
+// (scr_planilha_conexao_*). The game calls them
 // through the global names those scripts bind at start-up.
 #pragma once
 
@@ -28,5 +29,26 @@ GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_modificador);
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_efeito_temp);
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_inimigo);
 GAME_SCRIPT(kzl_Script_csv_data_to_tipo_de_coletavel);
+
+// The sheet downloads.
+GAME_SCRIPT(kzl_Script_planilha_google_get_csv);
+GAME_SCRIPT(kzl_Script_planilha_google_http_event);
+GAME_SCRIPT(kzl_Script_planilha_google_is_complete);
+
+// The rows' ids against their positions.
+GAME_SCRIPT(kzl_Script_conteudo_check_ids);
+
+// The sheet converters of the scr_planilha_conexao_* scripts.
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_armas);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_personagens_jogaveis);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_benzedeira);
+GAME_SCRIPT(kzl_Script_benzedeira_contruir_array_dados_atributo);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_cartas);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_coletaveis);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_comp_quebraveis);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_efeitos_temp);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_inimigos);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_itens);
+GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_modificadores);
 
 #undef GAME_SCRIPT

@@ -12,8 +12,6 @@ struct ConexaoDeclaration {
   PFUNC_QJC function;
 };
 
-// The sheet download and conteudo_check_ids join this list with the content
-// import tool.
 ConexaoDeclaration s_planilhaConteudoConexao[] = {
     {QJMemberName("conteudo_tratamento_dados"), kzl_Script_conteudo_tratamento_dados},
     {QJMemberName("csv_data_to_bool"), kzl_Script_csv_data_to_bool},
@@ -25,6 +23,10 @@ ConexaoDeclaration s_planilhaConteudoConexao[] = {
     {QJMemberName("csv_data_to_tipo_de_inimigo"), kzl_Script_csv_data_to_tipo_de_inimigo},
     {QJMemberName("csv_data_to_tipo_de_coletavel"), kzl_Script_csv_data_to_tipo_de_coletavel},
     {QJMemberName("array_csv_importar_coluna_para_json"), kzl_Script_array_csv_importar_coluna_para_json},
+    {QJMemberName("conteudo_check_ids"), kzl_Script_conteudo_check_ids},
+    {QJMemberName("planilha_google_get_csv"), kzl_Script_planilha_google_get_csv},
+    {QJMemberName("planilha_google_http_event"), kzl_Script_planilha_google_http_event},
+    {QJMemberName("planilha_google_is_complete"), kzl_Script_planilha_google_is_complete},
 };
 
 }  // namespace

@@ -39,6 +39,8 @@ inline constexpr char kSheetHostVariable[] = "RUNNER_STRINGS_SHEET_HOST";
 inline constexpr char kSheetDocumentVariable[] = "RUNNER_STRINGS_SHEET_DOCUMENT";
 inline constexpr char kSheetIdVariable[] = "RUNNER_STRINGS_SHEET_ID";
 inline constexpr char kSheetFileVariable[] = "RUNNER_STRINGS_SHEET_FILE";
+// The content import's spreadsheet export service (https only).
+inline constexpr char kContentSheetHostVariable[] = "RUNNER_CONTENT_SHEET_HOST";
 struct SheetImportSettings {
   std::string host, document, sheet, file;
   // The import runs only when the document and the sheet are named.
