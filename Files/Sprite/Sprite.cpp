@@ -11,6 +11,7 @@
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sequence/SpriteSequence.h"
 #include "Files/Sprite/NineSlice.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteGCProxy.h"
 #include "Files/Sprite/SpriteMaskWords.h"
 #include "Files/Sprite/SpriteRecordReader.h"
@@ -66,6 +67,7 @@ void CSprite::FreeOwnedPageEntries() {
 }
 
 void CSprite::Clear() {
+  delete i_skeleton;
   i_skeleton = nullptr;
   i_kindData = nullptr;
   FreeOwnedPageEntries();
@@ -142,6 +144,7 @@ bool CSprite::LoadFromChunk(uint8_t* record, uint8_t* /*chunkBase*/) {
     // a skeleton sprite's frames are its animation's.
     i_kindData = view.kindData;
     i_numFrames = view.kind == SPRITE_KIND_SKELETON ? kSkeletonFrameCount : 0;
+    if (view.kind == SPRITE_KIND_SKELETON && !LoadSkeletonPayload(view.kindData, view.name)) return false;
   }
   if (view.sequence != nullptr) {
     // A malformed sequence refuses the sprite: it would draw without the
