@@ -52,6 +52,9 @@ struct SkeletonPayload {
   std::vector<SkeletonAnnouncedPage> pages;
 };
 
+// The frame count of every skeleton sprite: its frames are its animation's.
+constexpr int32_t kSkeletonFrameCount = 2147483647;
+
 // Formats the record reader builds skeletons from; 4 and above are not skeletons.
 constexpr uint32_t kSkeletonFormatCount = 4;
 

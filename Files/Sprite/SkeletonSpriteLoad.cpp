@@ -1,7 +1,10 @@
 // The skeleton payload of a sprite record becomes the sprite's skeleton.
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Animation/SkelSkeleton.h"
 #include "Files/Base/Console.h"
 #include "Files/Base/SpineErrors.h"
 #include "Files/Sprite/SkeletonSprite.h"
@@ -43,5 +46,27 @@ bool CSprite::LoadSkeletonPayload(const uint8_t* payload, const char* name) {
     i_skeleton = new CSkeletonSprite(read.json, read.jsonLength, read.atlas, read.atlasLength, read.pages);
   }
   if (i_skeleton == nullptr || !i_skeleton->HasData()) ReportSpriteSkeletonError(name);
+  return true;
+}
+
+bool CSprite::LoadSkeletonFromFile(const char* path) {
+  const size_t length = std::strlen(path);
+  if (length <= 4 || strcasecmp(path + length - 5, ".json") != 0) return false;
+  auto* skeleton = new CSkeletonSprite(path, -1);
+  if (!skeleton->HasData()) {
+    delete skeleton;
+    return false;
+  }
+  delete i_skeleton;
+  i_skeleton = skeleton;
+  i_numFrames = kSkeletonFrameCount;
+  i_kind = SPRITE_KIND_SKELETON;
+  // The size of a fresh pose: the default skin's setup attachments.
+  skel::Skeleton pose(skeleton->Data());
+  pose.SetSkin(skeleton->Data()->defaultSkin);
+  GetSkeletonSpriteSize(&pose, i_width, i_height);
+  i_bboxMode = BBOX_MODE_FULL;
+  i_collisionKind = COLLISION_KIND_BOX;
+  ComputeBoundingBox();
   return true;
 }

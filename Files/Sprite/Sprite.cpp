@@ -20,8 +20,6 @@ bool CSprite::ms_ignoreCull = false;
 
 namespace {
 
-constexpr int32_t kSkeletonFrameCount = 2147483647;
-
 // Nine-slice settings as the file stores them: insets, enabled, five modes.
 CNineSliceData* NineSliceFromFile(const uint8_t* words) {
   auto* data = new CNineSliceData();

@@ -167,6 +167,9 @@ class CSprite {
   // the payload leaves the file. A format of 4 or above, or texts that give
   // no skeleton, print the error report and keep the sprite without data.
   bool LoadSkeletonPayload(const uint8_t* payload, const char* name);
+  // A path ending in ".json" (any case) whose pair loads as a skeleton makes
+  // this a skeleton sprite sized by its pose; false, nothing changed, otherwise.
+  bool LoadSkeletonFromFile(const char* path);
   // The box of the region and mesh attachments the skeleton shows, in its
   // own coordinates; false when none contributes.
   bool GetSkeletonBounds(skel::Skeleton* skeleton, tagQJRECT* out) const;

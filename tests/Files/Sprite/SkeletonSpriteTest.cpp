@@ -14,6 +14,7 @@
 #include "Files/DataStructures/DsService.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sprite/SkeletonSprite.h"
+#include "Files/Sprite/SpriteAdd.h"
 #include "ImageEncoders.h"
 #include "OpenGLFixtures.h"
 #include "SpriteTestSupport.h"
@@ -303,6 +304,32 @@ TEST_F(SkeletonSpriteTest, FilePairsLoadFromTheBundleByEitherName) {
     EXPECT_FALSE(CSkeletonSprite("dir/broken.json", -1).HasData());
     ASSERT_FALSE(console.lines.empty());
     EXPECT_EQ(console.lines.back(), "Error: Invalid skeleton JSON\n");
+  }
+  // Added as a sprite: a skeleton sized by its pose, its box the pose's.
+  {
+    CapturedConsole console;
+    const int added = Sprite_Add("dir/hero.json", 1, false, false, false, false, 0, 0, false);
+    ASSERT_GE(added, 0);
+    const CSprite* sprite = Sprite_Data(added);
+    EXPECT_EQ(sprite->i_kind, SPRITE_KIND_SKELETON);
+    EXPECT_EQ(sprite->i_numFrames, kSkeletonFrameCount);
+    EXPECT_EQ(sprite->i_width, 40);
+    EXPECT_EQ(sprite->i_height, 20);
+    EXPECT_EQ(sprite->i_bboxMode, BBOX_MODE_FULL);
+    EXPECT_EQ(sprite->i_collisionKind, COLLISION_KIND_BOX);
+    EXPECT_FLOAT_EQ(sprite->i_bbox.left, -20);
+    EXPECT_FLOAT_EQ(sprite->i_bbox.bottom, 10);
+  }
+  // A ".json" that is no skeleton is an image after all.
+  Image strip{6, 3, Bytes(6 * 3 * 4, 0xFF)};
+  const Bytes stripPng = EncodeRGBAPNG(strip);
+  LoadSaveFolders::Put(folders.Bundle() + "dir/picture.json", std::string(stripPng.begin(), stripPng.end()));
+  {
+    CapturedConsole console;
+    const int added = Sprite_Add("dir/picture.json", 1, false, false, false, false, 0, 0, false);
+    ASSERT_GE(added, 0);
+    EXPECT_EQ(Sprite_Data(added)->i_kind, SPRITE_KIND_BITMAP);
+    EXPECT_EQ(Sprite_Data(added)->i_width, 6);
   }
   folders.TearDown();
 }
