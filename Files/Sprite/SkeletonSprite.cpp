@@ -15,6 +15,7 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/Graphics/TextureTable.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Sprite/Sprite.h"
 
 namespace {
 
@@ -293,4 +294,10 @@ std::vector<std::string> CSkeletonSprite::GetAttachmentsForSlot(const char* slot
     for (const skel::Skin::Entry& entry : skin->Entries())
       if (entry.slotIndex == slot->index) names.insert(entry.name);
   return {names.begin(), names.end()};
+}
+
+float Sprite_SkeletonFirstAnimationDuration(const CSprite* sprite) {
+  if (sprite == nullptr || sprite->i_skeleton == nullptr || !sprite->i_skeleton->HasData()) return 0;
+  const skel::SkeletonData* data = sprite->i_skeleton->Data();
+  return data->animations.empty() ? 0 : data->animations[0]->duration;
 }

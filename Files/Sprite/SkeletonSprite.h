@@ -123,6 +123,11 @@ class CSkeletonSprite {
   bool m_premultiplied = false;
 };
 
+// The duration (seconds) of the first animation of the sprite's skeleton; 0
+// for a null sprite, one without skeleton data, or a skeleton without
+// animations.
+float Sprite_SkeletonFirstAnimationDuration(const CSprite* sprite);
+
 // Decodes a page image by its first bytes (PNG, GIF, JPEG, the QOI variant,
 // "RAW " pixels) into a new texture; -1 when it is none of those or does not
 // decode. width and height receive the picture's size.
