@@ -93,8 +93,9 @@ bool SkeletonPayload_Read(const uint8_t* at, SkeletonPayload& out) {
 // image file. Frees the records it made when the atlas goes.
 class CSkeletonSprite::PageHost : public skel::AtlasHost {
  public:
-  enum class Source { Announced, Embedded, Files };
+  enum class Source { Announced, Embedded, Files, Register };
   Source source = Source::Files;
+  std::vector<PendingPage>* registered = nullptr;
   const std::vector<SkeletonAnnouncedPage>* announced = nullptr;
   size_t next = 0;
   const uint8_t* image = nullptr;
@@ -118,6 +119,9 @@ class CSkeletonSprite::PageHost : public skel::AtlasHost {
         MakeTexture(page, image, imageSize);
         return;
       }
+      case Source::Register:
+        if (registered != nullptr) registered->push_back({&page, path});
+        return;
       case Source::Files: {
         int length = 0;
         SkeletonFile bytes = ReadGameFile(path, length);
@@ -204,7 +208,31 @@ CSkeletonSprite::CSkeletonSprite(const char* path, int requestId) : m_host(std::
   std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
+  m_fileName = name;
+  m_fileDirectory = directory;
   if (requestId < 0) LoadFromFile(name.c_str(), directory.c_str());
+}
+
+bool CSkeletonSprite::ParseForRequest(const char* json, size_t jsonLength, const char* atlas,
+                                      size_t atlasLength) {
+  m_host->source = PageHost::Source::Register;
+  m_host->registered = &m_pendingPages;
+  m_pendingPages.clear();
+  Parse(json, jsonLength, atlas, atlasLength, m_fileDirectory);
+  m_host->registered = nullptr;
+  if (m_data == nullptr) {
+    dbg_csol->Output("Error: %s\n", m_error.c_str());
+    m_pendingPages.clear();
+    return false;
+  }
+  return true;
+}
+
+void CSkeletonSprite::SetPageTexture(size_t i, int textureId) {
+  if (i >= m_pendingPages.size()) return;
+  skel::AtlasPage& page = *m_pendingPages[i].page;
+  delete static_cast<SkeletonPageTexture*>(page.rendererObject);
+  page.rendererObject = textureId >= 0 ? new SkeletonPageTexture{nullptr, textureId, false} : nullptr;
 }
 
 CSkeletonSprite::~CSkeletonSprite() {

@@ -72,8 +72,9 @@ class CSkeletonSprite {
   CSkeletonSprite(const uint8_t* json, uint32_t jsonLength, const uint8_t* atlas, uint32_t atlasLength,
                   const std::vector<SkeletonAnnouncedPage>& pages);
   // A ".json" path ("dir/hero.json" or "dir/hero"): reads dir/hero.atlas and
-  // dir/hero.json now when requestId < 0. (Loads through a sprite load
-  // request are not built: a request id >= 0 leaves the sprite without data.)
+  // dir/hero.json now when requestId < 0; otherwise only keeps the name and
+  // directory for the load request, which reads the texts and then calls
+  // ParseForRequest and SetPageTexture.
   CSkeletonSprite(const char* path, int requestId);
   ~CSkeletonSprite();
   CSkeletonSprite(const CSkeletonSprite&) = delete;
@@ -106,6 +107,20 @@ class CSkeletonSprite {
   // a missing slot.
   std::vector<std::string> GetAttachmentsForSlot(const char* slot) const;
 
+  // The asynchronous road. The texts are parsed with the kept directory;
+  // every atlas page is registered (page and image path) rather than loaded.
+  // False, after "Error: %s\n" for a JSON that does not read, without data.
+  bool ParseForRequest(const char* json, size_t jsonLength, const char* atlas, size_t atlasLength);
+  struct PendingPage {
+    skel::AtlasPage* page;
+    std::string path;
+  };
+  const std::vector<PendingPage>& PendingPages() const { return m_pendingPages; }
+  // Hangs a texture of its own (owned, -1 for none) on registered page i.
+  void SetPageTexture(size_t i, int textureId);
+  const std::string& FileName() const { return m_fileName; }
+  const std::string& FileDirectory() const { return m_fileDirectory; }
+
   skel::SkeletonData* Data() const { return m_data.get(); }
   skel::Atlas* GetAtlas() const { return m_atlas.get(); }
 
@@ -120,6 +135,8 @@ class CSkeletonSprite {
   std::unique_ptr<skel::SkeletonJson> m_json;
   std::unique_ptr<skel::SkeletonData> m_data;
   std::string m_error;
+  std::string m_fileName, m_fileDirectory;
+  std::vector<PendingPage> m_pendingPages;
   bool m_premultiplied = false;
 };
 

@@ -167,6 +167,10 @@ class CSprite {
   // the payload leaves the file. A format of 4 or above, or texts that give
   // no skeleton, print the error report and keep the sprite without data.
   bool LoadSkeletonPayload(const uint8_t* payload, const char* name);
+  // The skeleton half of SetupFromRequest (defined with it, by the load
+  // manager): page textures from the request's page images, then as
+  // LoadSkeletonFromFile; false without skeleton data.
+  bool SetupSkeletonFromRequest(SSpriteLoadRequest* request);
   // A path ending in ".json" (any case) whose pair loads as a skeleton makes
   // this a skeleton sprite sized by its pose; false, nothing changed, otherwise.
   bool LoadSkeletonFromFile(const char* path);
