@@ -14,7 +14,7 @@
 #include "Files/Particle/ParticleEmitter.h"
 #include "Files/Particle/ParticleMath.h"
 #include "Files/Particle/ParticleTypes.h"
-#include "Files/Sprite/SkeletonAnimationStub.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Step/Step.h"

@@ -11,6 +11,7 @@
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Sequence/SpriteSequence.h"
 #include "Files/Sprite/NineSlice.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteGCProxy.h"
 #include "Files/Sprite/SpriteMaskWords.h"
 #include "Files/Sprite/SpriteRecordReader.h"
@@ -18,8 +19,6 @@
 bool CSprite::ms_ignoreCull = false;
 
 namespace {
-
-constexpr int32_t kSkeletonFrameCount = 2147483647;
 
 // Nine-slice settings as the file stores them: insets, enabled, five modes.
 CNineSliceData* NineSliceFromFile(const uint8_t* words) {
@@ -66,6 +65,7 @@ void CSprite::FreeOwnedPageEntries() {
 }
 
 void CSprite::Clear() {
+  delete i_skeleton;
   i_skeleton = nullptr;
   i_kindData = nullptr;
   ClearSWFData();
@@ -152,6 +152,7 @@ bool CSprite::LoadFromChunk(uint8_t* record, uint8_t* /*chunkBase*/) {
     // A skeleton sprite's frames are its animation's.
     i_kindData = view.kindData;
     i_numFrames = view.kind == SPRITE_KIND_SKELETON ? kSkeletonFrameCount : 0;
+    if (view.kind == SPRITE_KIND_SKELETON && !LoadSkeletonPayload(view.kindData, view.name)) return false;
   }
   if (view.sequence != nullptr) {
     // A malformed sequence refuses the sprite: it would draw without the

@@ -19,6 +19,10 @@
 #include "Files/Sprite/SpriteTilemap.h"
 
 class CBitmap32;
+class CSkeletonSprite;
+namespace skel {
+class Skeleton;
+}
 class CInstance;
 class IBitmap;
 class IBitmapLoader;
@@ -158,6 +162,28 @@ class CSprite {
   // The part of a frame that holds image pixels, in frame coordinates;
   // 0, 0, 0, 0 for a frame outside the sprite.
   void GetBoundingBoxImg(tagQJRECT* rect, int frame) const;
+
+  // Skeleton sprites (SkeletonSpriteLoad.cpp, SkeletonSpriteBounds.cpp).
+  // Builds i_skeleton from a kind-2 payload in the game data file (name: the
+  // record's, for the report); false when
+  // the payload leaves the file. A format of 4 or above, or texts that give
+  // no skeleton, print the error report and keep the sprite without data.
+  bool LoadSkeletonPayload(const uint8_t* payload, const char* name);
+  // The skeleton half of SetupFromRequest (defined with it, by the load
+  // manager): page textures from the request's page images, then as
+  // LoadSkeletonFromFile; false without skeleton data.
+  bool SetupSkeletonFromRequest(SSpriteLoadRequest* request);
+  // A path ending in ".json" (any case) whose pair loads as a skeleton makes
+  // this a skeleton sprite sized by its pose; false, nothing changed, otherwise.
+  bool LoadSkeletonFromFile(const char* path);
+  // The box of the region and mesh attachments the skeleton shows, in its
+  // own coordinates; false when none contributes.
+  bool GetSkeletonBounds(skel::Skeleton* skeleton, tagQJRECT* out) const;
+  // The box of the setup pose, or else of the first skin that shows
+  // something: w = (int)(right - left + 0.5), h likewise; nothing written
+  // without bounds. The skeleton is left showing the last skin tried.
+  void GetSkeletonSpriteSize(skel::Skeleton* skeleton, int& w, int& h) const;
+  bool GetSkeletonSpriteBounds(skel::Skeleton* skeleton, tagQJRECT* out) const;
 
   // Bounding boxes and masks (SpriteBoundingBox.cpp, SpriteMask.cpp). A mask
   // holds one bit per pixel of the box, rows top down, `MaskRowBytes` bytes
@@ -349,7 +375,7 @@ class CSprite {
   std::vector<CBitmap32*> i_bitmaps;
   std::vector<int> i_textures;  // -1 marks a freed slot
   QJTPageEntry** i_pageEntries = nullptr;
-  void* i_skeleton = nullptr;  // no skeleton runtime is built yet
+  CSkeletonSprite* i_skeleton = nullptr;  // kind 2: owned; null for format 4 and above
   uint8_t* i_maskData = nullptr;
   const char* i_name = nullptr;  // the table's string
   CSequence* i_sequence = nullptr;

@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "Files/Animation/SkelSkeleton.h"
 #include "Files/Graphics/Bitmap32.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
 
 namespace {
@@ -96,10 +98,17 @@ void CSprite::SetBoundingBoxMode(int mode) {
 void CSprite::ComputeBoundingBox() {
   ComputeCullRadius();
   if (i_bboxMode == BBOX_MODE_MANUAL) return;
-  // Skeleton bounds come from the skeleton runtime, which is not built yet:
-  // a skeleton sprite keeps its box until then.
-  if ((!i_transparent || i_bboxMode == BBOX_MODE_FULL) && i_kind != SPRITE_KIND_SKELETON)
-    i_bbox = {0, 0, float(i_width - 1), float(i_height - 1)};
+  if (!i_transparent || i_bboxMode == BBOX_MODE_FULL) {
+    if (i_kind != SPRITE_KIND_SKELETON) {
+      i_bbox = {0, 0, float(i_width - 1), float(i_height - 1)};
+    } else if (i_skeleton != nullptr && i_skeleton->HasData()) {
+      // The setup pose (or the first skin showing anything) in the
+      // skeleton's own coordinates; a skeleton showing nothing keeps its box.
+      skel::Skeleton pose(i_skeleton->Data());
+      tagQJRECT box{};
+      if (GetSkeletonSpriteBounds(&pose, &box)) i_bbox = box;
+    }
+  }
   if (i_numFrames == 0) {
     i_bbox = {0, 0, 0, 0};
     return;

@@ -61,8 +61,8 @@ bool ASTCFits(const uint8_t* data, int len, int* width, int* height) {
 bool CSprite::LoadFromFile(const char* path, int imgnum, bool precise, bool removeback, bool smooth, bool,
                            int xorig, int yorig, bool rawcopy) {
   if (path == nullptr) return false;
-  // Skeleton ".json" files come with the skeleton runtime; until then the
-  // path is tried as an image, as a file without skeleton data is.
+  // A ".json" that is no skeleton is tried as an image.
+  if (LoadSkeletonFromFile(path)) return true;
   int length = 0;
   MemBlock bytes;
   if (std::strncmp(path, "data:", 5) == 0) {

@@ -11,9 +11,11 @@
 #include "Files/Graphics/ImageMemory.h"
 #include "Files/Http/HttpLoadSave.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteAdd.h"
 #include "Files/Sprite/SpriteTable.h"
+#include "Files/TextureLoad/SkeletonLoadAsync.h"
 #include "Files/TextureLoad/TextureLoadManager.h"
 
 namespace {
@@ -26,6 +28,12 @@ bool IsURL(const char* name) {
 bool IsSWFName(const char* name) {
   const size_t length = std::strlen(name);
   return length >= 4 && strncasecmp(name + length - 4, ".qjs", 4) == 0;
+}
+
+// A skeleton's JSON path: loaded with its atlas as a skeleton sprite.
+bool IsSkeletonName(const char* name) {
+  const size_t length = std::strlen(name);
+  return length > 4 && strncasecmp(name + length - 5, ".json", 5) == 0;
 }
 
 // The queued request of an id; null without a manager. Call under its mutex.
@@ -88,6 +96,14 @@ bool CSprite::LoadFromFileAsync(const char* path, int imgnum, int xorig, int yor
   auto* request = new SSpriteLoadRequest(path, i_index, imgnum, xorig, yorig, prefetch);
   request->httpStatus.store(0);  // a local file
   void* id = reinterpret_cast<void*>(intptr_t(request->id));
+  if (IsSkeletonName(path)) {
+    // Recorded in the request before any read can complete.
+    request->skeleton = new CSkeletonSprite(path, request->id);
+    g_pTexLoadMan->ProcessSpriteLoadRequest(request, true);
+    LockHelper lock(g_pTexLoadMan);
+    SkeletonLoad_ReadTexts(request);
+    return true;
+  }
   g_pTexLoadMan->ProcessSpriteLoadRequest(request, true);
   // Either read calls back before it returns.
   if (frombundle) {

@@ -6,6 +6,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Graphics/ImageMemory.h"
 #include "Files/Graphics/TexturePageEntry.h"
+#include "Files/Sprite/SkeletonSprite.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ SSpriteLoadRequest::SSpriteLoadRequest(const char* name_, int sprite_, int frame
 
 SSpriteLoadRequest::~SSpriteLoadRequest() {
   ImageMemory::Free(pixels.exchange(nullptr));
+  if (atlasText != nullptr) QJ_MEM_FREE(atlasText);
+  if (jsonText != nullptr) QJ_MEM_FREE(jsonText);
+  for (char* data : pageData)
+    if (data != nullptr) QJ_MEM_FREE(data);
+  delete skeleton;  // null once the sprite took it
   if (handedOver) return;
   if (char* data = fileData.exchange(nullptr)) QJ_MEM_FREE(data);
   SpriteFrameTrim_FreeEntries(entries.exchange(nullptr), FrameCount());

@@ -9,12 +9,15 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+class CSkeletonSprite;
 struct QJTPageEntry;
 
 // Sprite request states. The file read, the download and the decode job set
-// 6, 13 and 14; skeleton sprites would use 2 to 5, which no loader reaches
-// while skeletons are not built.
+// 6, 13 and 14. A skeleton request (a ".json" path) waits in 1 for its two
+// texts, is parsed (2, or 12 and 13), waits in 3 for its page images and is
+// built in 6.
 enum : int {
   kSpriteLoadNew = 0,
   kSpriteLoadLoading = 1,
@@ -69,6 +72,19 @@ struct SSpriteLoadRequest {
   std::atomic<bool> aborted{false};
   std::atomic<bool> cancelled{false};
   bool handedOver = false;  // the sprite took the file data and entries
+
+  // Skeleton requests only (null otherwise): the skeleton sprite, owned
+  // until the sprite takes it; the reads still out; the two texts (memory-
+  // manager blocks); the page images, one per registered atlas page. Written
+  // under the manager's mutex.
+  CSkeletonSprite* skeleton = nullptr;
+  std::atomic<int> pending{0};
+  char* atlasText = nullptr;
+  uint32_t atlasLength = 0;
+  char* jsonText = nullptr;
+  uint32_t jsonLength = 0;
+  std::vector<char*> pageData;
+  std::vector<uint32_t> pageSizes;
 };
 
 int GetNextSpriteLoadRequestID();

@@ -13,6 +13,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteAdd.h"
 #include "Files/Sprite/SpriteTable.h"
+#include "Files/TextureLoad/SkeletonLoadAsync.h"
 #include "Platform/Thread.h"
 
 TextureLoadManager* g_pTexLoadMan = nullptr;
@@ -379,13 +380,28 @@ bool TextureLoadManager::StepSprite(SSpriteLoadRequest* request, bool async, boo
       return true;
 
     case kSpriteLoadLoading:
+      // A skeleton's texts are parsed here once both reads are in.
+      if (request->skeleton == nullptr || request->pending.load() > 0) return false;
+      if (request->aborted.load()) return go(kSpriteLoadAborted);
+      if (request->cancelled.load()) return go(kSpriteLoadCancelled);
+      return go(SkeletonLoad_Parse(request));
+
     case kSpriteLoadWaitPages:
+      if (request->skeleton == nullptr || request->pending.load() > 0) return false;
+      return go(kSpriteLoadBuild);
+
     case kSpriteLoadWaitPageDecodes:
       return false;
 
     case kSpriteLoadSkeletonParsed:
+      if (request->aborted.load()) return go(kSpriteLoadAborted);
+      if (request->cancelled.load()) return go(kSpriteLoadCancelled);
+      if (request->skeleton == nullptr) return go(kSpriteLoadNotFound);
+      SkeletonLoad_ReadPages(request);
+      return go(kSpriteLoadWaitPages);
+
     case kSpriteLoadDecodePages:
-      // Only skeleton sprites have atlas pages, and no loader makes one yet.
+      // Page images are decoded when their textures are made (state 6).
       if (request->aborted.load()) return go(kSpriteLoadAborted);
       if (request->cancelled.load()) return go(kSpriteLoadCancelled);
       return go(kSpriteLoadNotFound);

@@ -2,13 +2,15 @@
 // record, frame list, mask block, nine-slice block and page entry is checked
 // against it; then the frames, boxes, copies and the precise tests over the
 // file's masks of whatever loaded; unscaled, unturned pairs must answer as
-// sampling every pixel centre does.
+// sampling every pixel centre does. Skeleton sprites answer their queries.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "Files/Animation/SkelSkeleton.h"
 #include "Files/Base/Console.h"
 #include "Files/GameReader/GameImage.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteMaskWords.h"
 #include "Files/Sprite/SpriteTable.h"
@@ -57,6 +59,17 @@ void StraightPairs(const CSprite& sprite) {
         if (words != sampled) std::abort();
       }
 }
+// A skeleton read from the record answers its queries and poses in every skin.
+void SkeletonQueries(const CSprite& sprite) {
+  const CSkeletonSprite* skeleton = sprite.i_skeleton;
+  if (skeleton == nullptr || !skeleton->HasData()) return;
+  for (int page = -1; page <= skeleton->GetNumAtlasTextures(); ++page)
+    (void)skeleton->GetAtlasTextureID(page);
+  for (const auto& slot : skeleton->Data()->slots) (void)skeleton->GetAttachmentsForSlot(slot->name.c_str());
+  skel::Skeleton pose(skeleton->Data());
+  int w = 0, h = 0;
+  sprite.GetSkeletonSpriteSize(&pose, w, h);
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -75,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tagQJRECT rect;
       sprite->GetBoundingBoxImg(&rect, 0);
       (void)sprite->GetTexture(-1);
+      SkeletonQueries(*sprite);
       PreciseTests(*sprite);
       StraightPairs(*sprite);
       (void)sprite->GetScaledBoundingBox(-1.5f, 2);

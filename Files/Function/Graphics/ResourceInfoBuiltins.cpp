@@ -1,9 +1,11 @@
 // sprite_get_info and font_get_info: a sprite or font described as one
 // struct, members in a fixed order, for tools and debug code.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Files/Code/ArgReaders.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Font/Font.h"
 #include "Files/Font/FontTable.h"
@@ -12,6 +14,7 @@
 #include "Files/Function/Graphics/GraphicFamilies.h"
 #include "Files/Sequence/SpriteSequence.h"
 #include "Files/Sprite/NineSlice.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/Support/UTF8.h"
@@ -71,6 +74,82 @@ void AddSequenceInfo(InfoStruct& info, const CSequence* sequence) {
   info.Value("frame_info", frameList.Value());
 }
 
+void AddTexts(InfoStruct& info, const char* key, const std::vector<std::string>& texts) {
+  InfoArray list;
+  for (const std::string& text : texts) {
+    RValue element;
+    RValue_SetUndefined(&element);
+    QJSetString(&element, text.c_str());
+    list.Add(element);
+  }
+  info.Value(key, list.Value());
+}
+
+void AddBone(InfoStruct& bone, const skel::BoneData& data) {
+  if (data.parent != nullptr)
+    bone.Text("parent", data.parent->name.c_str());
+  else
+    bone.Undefined("parent");
+  bone.Text("name", data.name.c_str());
+  bone.Int("index", data.index);
+  bone.Number("length", data.length);
+  bone.Number("x", data.x);
+  bone.Number("y", data.y);
+  bone.Number("rotation", data.rotation);
+  bone.Number("scale_x", data.scaleX);
+  bone.Number("scale_y", data.scaleY);
+  bone.Number("shear_x", data.shearX);
+  bone.Number("shear_y", data.shearY);
+  bone.Int("transform_mode", int32_t(data.transformMode));
+}
+
+void AddSlot(InfoStruct& slot, const skel::SlotData& data, const CSkeletonSprite& skeleton) {
+  slot.Text("name", data.name.c_str());
+  slot.Int("index", data.index);
+  slot.Text("bone", data.bone != nullptr ? data.bone->name.c_str() : "(none)");
+  slot.Text("attachment", data.attachmentName.c_str());
+  slot.Number("red", data.color.r);
+  slot.Number("green", data.color.g);
+  slot.Number("blue", data.color.b);
+  slot.Number("alpha", data.color.a);
+  slot.Int("blend_mode", int32_t(data.blendMode));
+  if (data.hasDarkColor) {
+    slot.Number("dark_red", data.darkColor.r);
+    slot.Number("dark_green", data.darkColor.g);
+    slot.Number("dark_blue", data.darkColor.b);
+    slot.Number("dark_alpha", data.darkColor.a);
+  }
+  AddTexts(slot, "attachments", skeleton.GetAttachmentsForSlot(data.name.c_str()));
+}
+
+// The atlas pages, then (with data) names, bones and slots.
+void AddSkeletonInfo(InfoStruct& info, const CSkeletonSprite& skeleton) {
+  info.Int("num_atlas", skeleton.GetNumAtlasTextures());
+  InfoArray textures;
+  for (int page = 0; page < skeleton.GetNumAtlasTextures(); ++page) {
+    RValue id;
+    RValue_SetReal(&id, skeleton.GetAtlasTextureID(page));
+    textures.Add(id);
+  }
+  info.Value("atlas_textures", textures.Value());
+  info.Bool("premultiplied", skeleton.GetPremultiplied());
+  const skel::SkeletonData* data = skeleton.Data();
+  if (data == nullptr) return;
+  std::vector<std::string> names;
+  for (const auto& animation : data->animations) names.push_back(animation->name);
+  AddTexts(info, "animation_names", names);
+  names.clear();
+  for (const auto& skin : data->skins) names.push_back(skin->Name());
+  AddTexts(info, "skin_names", names);
+  InfoArray bones;
+  for (const auto& bone : data->bones) bones.AddStruct([&](InfoStruct& entry) { AddBone(entry, *bone); });
+  info.Value("bones", bones.Value());
+  InfoArray slots;
+  for (const auto& slot : data->slots)
+    slots.AddStruct([&](InfoStruct& entry) { AddSlot(entry, *slot, skeleton); });
+  info.Value("slots", slots.Value());
+}
+
 void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* arguments) {
   const CSprite* sprite = Sprite_Data(QJGetRef(arguments, 0, REFTYPE_SPRITE, Sprite_Exists));
   if (sprite == nullptr) return;
@@ -107,6 +186,8 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* argume
     }
     info.Value("frames", list.Value());
   }
+  if (sprite->i_kind == SPRITE_KIND_SKELETON && sprite->i_skeleton != nullptr)
+    AddSkeletonInfo(info, *sprite->i_skeleton);
   if (sprite->i_nineSlice != nullptr) {
     RValue slice;
     slice.v64 = 0;

@@ -10,6 +10,7 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 
@@ -33,9 +34,27 @@ Outcome HandleSprite(int index, bool prefetch, const char* prefix) {
     return Outcome::Stopped;
   }
   if (sprite->i_kind == SPRITE_KIND_SKELETON) {
-    // Skeleton atlas pages come with the skeleton runtime.
-    if (sprite->i_skeleton == nullptr)
+    const CSkeletonSprite* skeleton = sprite->i_skeleton;
+    if (skeleton == nullptr || !skeleton->HasData()) {
       dbg_csol->Output("%s: spine sprite does not have skeleton (sprite id %d)\n", prefix, index);
+      return Outcome::Stopped;
+    }
+    // The atlas pages are handled; the call still ends here (at -1).
+    for (int page = 0; page < skeleton->GetNumAtlasTextures(); ++page) {
+      const int texture = skeleton->GetAtlasTextureID(page);
+      if (texture == -1) {
+        dbg_csol->Output("%s: spine sprite atlas texture not valid (sprite id %d)\n", prefix, index);
+        continue;
+      }
+      if (!prefetch) {
+        if (const TextureTableEntry* entry = UsableTexturePage(GR_Texture_Get_NoLoad(texture)))
+          Graphics::FlushTexture(entry->texture);
+      } else if (const TextureTableEntry* entry =
+                     UsableTexturePage(GR_Texture_Get(texture, false, true, false, true))) {
+        Graphics::PrefetchTexture(entry->texture);
+        TextureGroupInfo_RefreshTextureState(entry->group);
+      }
+    }
     return Outcome::Stopped;
   }
   int lastGroup = -1;

@@ -216,6 +216,7 @@ TEST_F(SpriteTableTest, AssignCopiesBitmapSpritesOnly) {
   swf.version = 1, swf.kind = SPRITE_KIND_SWF, swf.formatVersion = 7, swf.kindData = {1, 2, 3, 4};
   gamedata::SpriteSpec skeleton = Named("spr_skeleton", 0);
   skeleton.version = 1, skeleton.kind = SPRITE_KIND_SKELETON;
+  skeleton.kindData = sprite_test::OneRegionSkeletonPayload();
   gamedata::SpriteSpec vector = Named("spr_vector", 0);
   vector.version = 1, vector.kind = SPRITE_KIND_VECTOR;
   ASSERT_TRUE(Load({walk, swf, skeleton, vector}, ThreeEntries()));
@@ -256,6 +257,7 @@ TEST_F(SpriteTableTest, OtherKindsKeepTheirAtlasEntries) {
   unknown.version = 1, unknown.kind = 9;
   gamedata::SpriteSpec skeleton = Named("spr_skeleton", 0);
   skeleton.version = 1, skeleton.kind = SPRITE_KIND_SKELETON, skeleton.atlasEntries = {2};
+  skeleton.kindData = sprite_test::OneRegionSkeletonPayload();
   ASSERT_TRUE(Load({swf, vector, unknown, skeleton}, ThreeEntries()));
   const CSprite* s = Sprite_Data(0);
   ASSERT_NE(s->i_pageEntries, nullptr);

@@ -11,6 +11,7 @@
 #include "Files/GameReader/GameImage.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
+#include "tools/gamedata/SkeletonWriter.h"
 #include "tools/gamedata/SpriteWriter.h"
 #include "tools/gamedata/TextureWriter.h"
 
@@ -46,6 +47,17 @@ inline bool LoadSprites(const std::vector<gamedata::SpriteSpec>& sprites,
   const bool loaded = chunk != nullptr && Sprite_Load(chunk, length, image.data());
   if (restoreImage) Wad_SetImage(oldBase, oldLength);
   return loaded;
+}
+
+// A format-2 skeleton payload: one width x height region on the root, its
+// one atlas page on the sprite's first atlas entry.
+inline std::vector<uint8_t> OneRegionSkeletonPayload(int width = 40, int height = 20) {
+  const gamedata::SkeletonFileSpec files = gamedata::OneRegionSkeleton("hero", width, height);
+  gamedata::SkeletonPayloadSpec payload;
+  payload.json = gamedata::SkeletonJsonText(files);
+  payload.atlas = gamedata::SkeletonAtlasText(files);
+  payload.pages = {{uint32_t(width), uint32_t(height), uint32_t(width * height * 4)}};
+  return gamedata::SkeletonPayload(payload);
 }
 
 // Reads a version-2 sprite record carrying `sequence` into `sprite` with

@@ -23,6 +23,7 @@
 #include "Files/Graphics/TextureTable.h"
 #include "Files/Http/HttpLoadSave.h"
 #include "Files/Run/JobManager.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteAdd.h"
 #include "Files/Sprite/SpriteTable.h"
@@ -34,6 +35,7 @@
 #include "common/TempFileAreas.h"
 #include "tests/common/http/LoopbackHttpServer.h"
 #include "tools/gamedata/SWFWriter.h"
+#include "tools/gamedata/SkeletonWriter.h"
 
 namespace {
 
@@ -273,6 +275,51 @@ TEST_F(SpriteLoadRequestTest, QJSFilesLoadAtOnceAsSWFSprites) {
   EXPECT_EQ(sprite->i_width, 10);
   EXPECT_EQ(sprite->i_xorigin, 3);
   EXPECT_EQ(Sprite_Find(sprite->i_name), index);
+}
+
+TEST_F(SpriteLoadRequestTest, SkeletonPairsLoadThroughTheRequestAndReportWhyNot) {
+  const gamedata::SkeletonFileSpec files = gamedata::OneRegionSkeleton("hero", 40, 20);
+  const std::string json = gamedata::SkeletonJsonText(files), atlas = gamedata::SkeletonAtlasText(files);
+  WriteAt(areas.Bundle() / "dir/hero.json", Bytes(json.begin(), json.end()));
+  WriteAt(areas.Bundle() / "dir/hero.atlas", Bytes(atlas.begin(), atlas.end()));
+  WriteAt(areas.Bundle() / "dir/hero.png", EncodeRGBAPNG(Image{40, 20, Bytes(40 * 20 * 4, 0xFF)}));
+  // The texts may come from the save area as well.
+  WriteAt(areas.Save() / "dir/saved.json", Bytes(json.begin(), json.end()));
+  WriteAt(areas.Save() / "dir/saved.atlas", Bytes(atlas.begin(), atlas.end()));
+  WriteAt(areas.Bundle() / "dir/lost.json", Bytes(json.begin(), json.end()));  // no atlas
+  WriteAt(areas.Bundle() / "dir/broken.json", Bytes{'{', '"'});
+  WriteAt(areas.Bundle() / "dir/broken.atlas", Bytes(atlas.begin(), atlas.end()));
+  struct Case {
+    const char* name;
+    int status;
+    bool texture;
+  };
+  for (const Case& c : {Case{"dir/hero.json", 0, true}, Case{"dir/saved.json", 0, true},
+                        Case{"dir/lost.json", -4, false}, Case{"dir/broken.json", -4, false}}) {
+    SCOPED_TRACE(c.name);
+    s_loaded.clear();
+    const int index = Sprite_Add_Async(c.name, 1, 0, 0, false);
+    ASSERT_GE(index, 0);
+    RunUntilReported(1);
+    ASSERT_EQ(s_loaded.size(), 1u);
+    EXPECT_EQ(s_loaded[0].id, index);
+    EXPECT_EQ(s_loaded[0].status, c.status);
+    const CSprite* sprite = Sprite_Data(index);
+    if (c.status != 0) {
+      EXPECT_EQ(sprite->i_skeleton, nullptr);
+      continue;
+    }
+    EXPECT_EQ(sprite->i_kind, SPRITE_KIND_SKELETON);
+    EXPECT_EQ(sprite->i_numFrames, kSkeletonFrameCount);
+    EXPECT_EQ(sprite->i_width, 40);
+    EXPECT_EQ(sprite->i_height, 20);
+    EXPECT_EQ(sprite->i_index, index);
+    ASSERT_NE(sprite->i_skeleton, nullptr);
+    // The page image was read from the bundle beside the atlas.
+    const int texture = sprite->i_skeleton->GetAtlasTextureID(0);
+    ASSERT_GE(texture, 0);
+    EXPECT_EQ(GR_Texture_Get_NoLoad(texture)->width, 40);
+  }
 }
 
 TEST_F(SpriteLoadRequestTest, ASlotDeletedReplacedOrAssignedMeanwhileKeepsWhatItHoldsNow) {

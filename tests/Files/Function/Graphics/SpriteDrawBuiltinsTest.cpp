@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Animation/SkelScramble.h"
 #include "Files/Base/Console.h"
 #include "Files/Base/Setting.h"
 #include "Files/Code/CompiledCalls.h"
@@ -22,6 +23,7 @@
 #include "Files/Graphics/DrawColour.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Sprite/SpriteDrawFixture.h"
@@ -426,6 +428,67 @@ TEST_F(SpriteDrawBuiltins, ASequenceSpriteListsItsMessagesThenItsFrames) {
   ASSERT_EQ(messages->pRefArray->m_length, 2);
   EXPECT_EQ(Member(messages->pRefArray->m_Array[1], "frame")->val, 4);
   EXPECT_STREQ(Member(messages->pRefArray->m_Array[1], "message")->pRefString->get(), "swing");
+}
+
+// The strings of an array member, in order.
+std::vector<std::string> Texts(const RValue* array) {
+  std::vector<std::string> texts;
+  if (array == nullptr || array->Kind() != VALUE_ARRAY) return texts;
+  for (int i = 0; i < array->pRefArray->m_length; ++i)
+    texts.push_back(TextForm(array->pRefArray->m_Array[i]));
+  return texts;
+}
+
+TEST_F(SpriteDrawBuiltins, SkeletonSpriteInfoListsPagesNamesBonesAndSlots) {
+  gamedata::SkeletonFileSpec files = gamedata::OneRegionSkeleton("hero", 40, 20);
+  gamedata::SkeletonBoneSpec arm;
+  arm.name = "arm", arm.parent = "root";
+  files.bones.push_back(arm);
+  files.slots.push_back({"hand", "arm", "", ""});
+  gamedata::SkeletonRegionSpec sword;
+  sword.slot = "hand", sword.name = "sword", sword.path = "body";
+  files.skins[0].regions.push_back(sword);
+  files.skins.push_back({"knight", {sword}, {}});
+  std::string json = gamedata::SkeletonJsonText(files), atlas = gamedata::SkeletonAtlasText(files);
+  std::vector<uint8_t> jsonBytes(json.begin(), json.end()), atlasBytes(atlas.begin(), atlas.end());
+  skel::SkelText_Scramble(jsonBytes.data(), jsonBytes.size());
+  skel::SkelText_Scramble(atlasBytes.data(), atlasBytes.size());
+  const int index = Sprite_AddEmpty();
+  CSprite* sprite = Sprite_Data(index);
+  sprite->i_kind = SPRITE_KIND_SKELETON;
+  sprite->i_skeleton =
+      new CSkeletonSprite(jsonBytes.data(), uint32_t(jsonBytes.size()), atlasBytes.data(),
+                          uint32_t(atlasBytes.size()), {{m_sprite->i_pageEntries[1], 40, 20, 0}});
+  ASSERT_TRUE(sprite->i_skeleton->HasData());
+
+  const RValue& info = Call("sprite_get_info", Ns({double(index)}));
+  ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(Member(info, "type")->val, SPRITE_KIND_SKELETON);
+  EXPECT_EQ(Member(info, "num_atlas")->Kind(), VALUE_INT32);
+  EXPECT_EQ(Member(info, "num_atlas")->v32, 1);
+  const RValue* textures = Member(info, "atlas_textures");
+  ASSERT_NE(textures, nullptr);
+  ASSERT_EQ(textures->pRefArray->m_length, 1);
+  EXPECT_EQ(textures->pRefArray->m_Array[0].val, m_sprite->i_pageEntries[1]->tp);
+  EXPECT_EQ(Member(info, "premultiplied")->Kind(), VALUE_BOOL);
+  EXPECT_EQ(Member(info, "premultiplied")->val, 0);
+  EXPECT_EQ(Texts(Member(info, "animation_names")), std::vector<std::string>{"idle"});
+  EXPECT_EQ(Texts(Member(info, "skin_names")), (std::vector<std::string>{"default", "knight"}));
+  const RValue* bones = Member(info, "bones");
+  ASSERT_NE(bones, nullptr);
+  ASSERT_EQ(bones->pRefArray->m_length, 2);
+  EXPECT_EQ(Member(bones->pRefArray->m_Array[0], "parent")->Kind(), VALUE_UNDEFINED);
+  EXPECT_EQ(TextForm(*Member(bones->pRefArray->m_Array[1], "parent")), "root");
+  EXPECT_EQ(Member(bones->pRefArray->m_Array[1], "index")->Kind(), VALUE_INT32);
+  const RValue* slots = Member(info, "slots");
+  ASSERT_NE(slots, nullptr);
+  ASSERT_EQ(slots->pRefArray->m_length, 2);
+  const RValue& hand = slots->pRefArray->m_Array[1];
+  EXPECT_EQ(TextForm(*Member(hand, "bone")), "arm");
+  EXPECT_EQ(TextForm(*Member(hand, "attachment")), "");
+  EXPECT_EQ(Member(hand, "dark_red"), nullptr);
+  EXPECT_EQ(Texts(Member(hand, "attachments")), std::vector<std::string>{"sword"});
+  EXPECT_EQ(Member(info, "nineslice")->Kind(), VALUE_UNDEFINED);
 }
 
 TEST_F(SpriteDrawBuiltins, ASpriteFontsGlyphsHoldOnlyTheirFrame) {

@@ -2,10 +2,12 @@
 // texture table with two groups and the load manager installed.
 #include <vector>
 
+#include "Files/Animation/SkelScramble.h"
 #include "Files/Function/Common/ArrayResults.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 #include "Files/TextureLoad/TextureLoadManager.h"
@@ -154,6 +156,30 @@ TEST_F(TextureGroupBuiltins, SpritePrefetchAndFlush) {
   graphics->ClearLog();
   EXPECT_EQ(Call("sprite_flush", {Number(bitmap)}).val, 0);  // nothing resident: nothing dropped
   EXPECT_EQ(graphics->Count(GraphicsOp::FreeTexture), 0u);
+}
+
+TEST_F(TextureGroupBuiltins, SkeletonSpritesHandleTheirAtlasPagesAndAnswerMinusOne) {
+  const int bare = AddSprite(SPRITE_KIND_SKELETON, page);
+  const std::string atlas = "\nhero.png\nsize: 16,16\nbody\n  bounds: 0,0,16,16\n\nghost.png\nsize: 4,4\n";
+  const std::string json = "{\"bones\": [{\"name\": \"root\"}]}";
+  std::vector<uint8_t> atlasBytes(atlas.begin(), atlas.end()), jsonBytes(json.begin(), json.end());
+  skel::SkelText_Scramble(atlasBytes.data(), atlasBytes.size());
+  skel::SkelText_Scramble(jsonBytes.data(), jsonBytes.size());
+  QJTPageEntry entry{0, 0, 16, 16, 0, 0, 16, 16, 16, 16, int16_t(page)};
+  const int skeleton = AddSprite(SPRITE_KIND_SKELETON, page);
+  // One page on the texture page, the second without a picture.
+  Sprite_Data(skeleton)->i_skeleton =
+      new CSkeletonSprite(jsonBytes.data(), uint32_t(jsonBytes.size()), atlasBytes.data(),
+                          uint32_t(atlasBytes.size()), {{&entry, 16, 16, 0}, {nullptr, 4, 4, 0}});
+  ASSERT_TRUE(Sprite_Data(skeleton)->i_skeleton->HasData());
+  ConsoleCapture console;
+  EXPECT_EQ(Call("sprite_prefetch", {Number(bare)}).val, -1);
+  EXPECT_TRUE(console.Has("sprite_prefetch: spine sprite does not have skeleton (sprite id " +
+                          std::to_string(bare) + ")\n"));
+  EXPECT_EQ(Call("sprite_prefetch", {Number(skeleton)}).val, -1);
+  EXPECT_EQ(Call("sprite_flush", {Number(skeleton)}).val, -1);
+  EXPECT_TRUE(console.Has("sprite_flush: spine sprite atlas texture not valid (sprite id " +
+                          std::to_string(skeleton) + ")\n"));
 }
 
 TEST_F(TextureGroupBuiltins, FlushingAGroupAbortsItsQueuedLoads) {

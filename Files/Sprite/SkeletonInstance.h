@@ -1,0 +1,113 @@
+// CSkeletonInstance: the live, per-instance side of a skeleton sprite: its
+// own pose over the sprite's shared data, the skin it shows (by name or a
+// script's skin object), the region attachments made for it at run time, slot
+// tints and bone data. Main thread only.
+//
+// Bone and slot queries report through ds maps; the bone-state calls take the
+// instance's image angle (degrees) rather than the instance itself, so this
+// module needs nothing of the instance layer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Files/Animation/SkelAtlas.h"
+#include "Files/Animation/SkelData.h"
+#include "Files/Animation/SkelSkeleton.h"
+#include "Files/Sprite/SkeletonSprite.h"
+
+class CDS_List;
+class CSkeletonSkin;
+class CSprite;
+
+class CSkeletonInstance {
+ public:
+  // Without skeleton data the instance has no skeleton: every query then
+  // reports nothing.
+  explicit CSkeletonInstance(const CSkeletonSprite* sprite);
+  // A copy showing what the source shows: its skin (sharing a skin object),
+  // copies of its run-time attachments, its slots' attachments, its position.
+  explicit CSkeletonInstance(const CSkeletonInstance& source);
+  ~CSkeletonInstance();
+  CSkeletonInstance& operator=(const CSkeletonInstance&) = delete;
+
+  void SetupSkeletonData(skel::SkeletonData* data);
+  skel::Skeleton* GetSkeleton() const { return m_skeleton.get(); }
+  skel::SkeletonData* GetSkeletonData() const { return m_data; }
+
+  // ---- skins ----
+  // A new skin object named `name` holding each named skin of the data in
+  // order; a missing name logs "Skin %s not found in skeleton\n".
+  CSkeletonSkin* CreateSkinFromSkins(const char* name, const char* const* skins, int count);
+  // Null: the default skin. The skin already shown changes nothing; another
+  // resets slots to their setup attachments, colours and draw order.
+  void SelectSkin(const char* name);
+  void SelectSkin(CSkeletonSkin* skin);
+  // Draw order to slot order; each slot its setup colours and attachment.
+  void SetOnlySkinSlots(skel::Skeleton* skeleton);
+  // The shown skin's name; "" for none.
+  const char* GetSkin() const;
+  CSkeletonSkin* GetRuntimeSkin() const { return m_runtimeSkin; }
+
+  // ---- attachments ----
+  // A null attachment clears the slot. Unless customOnly, the shown skin and
+  // then every skin of the data are asked for (slot, name); then run-time
+  // attachments by name, on any slot. Nothing found leaves the slot as it is.
+  void SetAttachment(const char* slot, const char* attachment, bool customOnly);
+  // The slot's attachment name; "" for a missing slot or one showing nothing.
+  const char* GetAttachment(const char* slot) const;
+  // The name when a skin holds it for the slot (a null or missing slot
+  // finds nothing in the skins) or a run-time attachment has it; else null.
+  const char* FindAttachment(const char* slot, const char* attachment, bool customOnly) const;
+  // A region attachment from a frame of a bitmap sprite (offset by the
+  // frame's crop); false, with a console line, for a sprite without frames.
+  bool CreateAttachment(const char* name, const CSprite* sprite, int frame, float x, float y, float xscale,
+                        float yscale, float rotation, int colour, float alpha, bool replace);
+  // A region attachment over a texture rectangle. A name already made raises
+  // "Custom attachment with name '%s' already exists" unless replace, which
+  // puts the new one on every slot showing the old one.
+  bool CreateAttachment(const char* name, const char* pageName, int textureId, int width, int height, float u,
+                        float v, float u2, float v2, float x, float y, float xscale, float yscale,
+                        float rotation, const skel::Color& colour, bool replace);
+  void ReplaceSlotAttachments(const skel::Attachment* old, skel::Attachment* replacement);
+  // Takes the first run-time attachment of that name off every slot and
+  // destroys it; false when there is none.
+  bool DestroyAttachment(const char* name);
+  int RuntimeAttachmentCount() const { return int(m_runtime.size()); }
+  skel::RegionAttachment* RuntimeAttachment(int i) const;
+
+  // ---- slots ----
+  // Red in the low byte; alpha unchanged. Nothing for a missing slot.
+  void SetSlotColour(const char* slot, int colour);
+  void SetSlotAlpha(const char* slot, float alpha);
+  // red | green << 8 | blue << 16 | 0xFF000000, channels clamped; 0xFFFFFFFF
+  // for a missing slot.
+  uint32_t GetSlotColour(const char* slot) const;
+  float GetSlotAlpha(const char* slot) const;  // 1 for a missing slot
+  // Per slot a new ds map {"name", "bone", "attachment" (or "(none)")}.
+  void GetSlotData(CDS_List* list) const;
+
+  // ---- bones ----
+  // Setup data of the bone (shared by every instance of the sprite) to and
+  // from a ds map; false without bone or map.
+  bool GetBoneData(const char* bone, int map) const;
+  bool SetBoneData(const char* bone, int map);
+  // Current state with world positions as seen on screen: the instance's
+  // image angle turns them about the skeleton's position.
+  bool GetBoneState(float imageAngle, const char* bone, int map) const;
+  bool SetBoneState(float imageAngle, const char* bone, int map);
+
+ private:
+  struct Runtime {
+    std::shared_ptr<skel::RegionAttachment> attachment;
+    std::unique_ptr<skel::Atlas> atlas;
+    std::unique_ptr<SkeletonPageTexture> record;
+  };
+  void ReleaseRuntimeSkin();
+
+  skel::SkeletonData* m_data = nullptr;
+  std::unique_ptr<skel::Skeleton> m_skeleton;
+  CSkeletonSkin* m_runtimeSkin = nullptr;
+  std::vector<Runtime> m_runtime;
+};
