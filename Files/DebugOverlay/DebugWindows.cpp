@@ -7,6 +7,7 @@
 
 #include "Files/DebugOverlay/DebugOverlay.h"
 #include "Files/DebugOverlay/DebugViews.h"
+#include "Files/DebugOverlay/LogWindow.h"
 #include "Files/Graphics/GraphicsPerf.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/VertexBatch.h"
@@ -102,7 +103,7 @@ void DebugWindows_Create() {
   if (g_pDebugWindows != nullptr) return;
   KZDebugWindowBase* tail = nullptr;
   g_pDebugWindows = g_pFPS = Chain(tail, new FpsWindow());
-  g_pLog = Chain(tail, new StandInWindow("Log", kPerfWindowLog, "console"));
+  g_pLog = Chain(tail, new KZLogWindow());
   g_pAudio = Chain(tail, new StandInWindow("Audio", kPerfWindowAudio, "Audio"));
   g_pGCView = Chain(tail, new StandInWindow("Memory", kPerfWindowMemory, "Memory"));
   g_pTextureView = Chain(tail, new StandInWindow("Texture", kPerfWindowTexture, "Textures"));
