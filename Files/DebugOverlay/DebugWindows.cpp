@@ -11,6 +11,7 @@
 #include "Files/DebugOverlay/FpsWindow.h"
 #include "Files/DebugOverlay/LogWindow.h"
 #include "Files/DebugOverlay/MemoryWindow.h"
+#include "Files/DebugOverlay/TextureWindow.h"
 #include "Files/Graphics/GraphicsPerf.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/VertexBatch.h"
@@ -94,7 +95,7 @@ void DebugWindows_Create() {
   g_pLog = Chain(tail, new KZLogWindow());
   g_pAudio = Chain(tail, new KZAudioWindow());
   g_pGCView = Chain(tail, new KZMemoryView());
-  g_pTextureView = Chain(tail, new StandInWindow("Texture", kPerfWindowTexture, "Textures"));
+  g_pTextureView = Chain(tail, new KZTextureView());
   g_pFlexPanelView = Chain(tail, new StandInWindow("FlexPanel", kPerfWindowFlexPanel, "FlexPanel"));
   g_pDebugView = Chain(tail, new KZDebugViewControl());
   DebugOverlay_SetViewsMenu(DebugViews_FillMenu);
