@@ -8,6 +8,7 @@
 #include "Files/DebugOverlay/AudioWindow.h"
 #include "Files/DebugOverlay/DebugOverlay.h"
 #include "Files/DebugOverlay/DebugViews.h"
+#include "Files/DebugOverlay/FlexPanelWindow.h"
 #include "Files/DebugOverlay/FpsWindow.h"
 #include "Files/DebugOverlay/LogWindow.h"
 #include "Files/DebugOverlay/MemoryWindow.h"
@@ -35,21 +36,6 @@ char* CopyName(const char* name) {
   std::memcpy(copy, name, length + 1);
   return copy;
 }
-
-// A window whose contents come later: its titled, empty ImGui window.
-class StandInWindow final : public KZDebugWindowBase {
- public:
-  StandInWindow(const char* name, uint32_t bit, const char* title)
-      : KZDebugWindowBase(name, bit), m_title(title) {}
-  void Render() override {
-    ImGui::Begin(m_title, &m_open);
-    UpdateWindowState();
-    ImGui::End();
-  }
-
- private:
-  const char* m_title;
-};
 
 KZDebugWindowBase* Chain(KZDebugWindowBase*& tail, KZDebugWindowBase* window) {
   if (tail != nullptr) tail->m_pNext = window;
@@ -96,7 +82,7 @@ void DebugWindows_Create() {
   g_pAudio = Chain(tail, new KZAudioWindow());
   g_pGCView = Chain(tail, new KZMemoryView());
   g_pTextureView = Chain(tail, new KZTextureView());
-  g_pFlexPanelView = Chain(tail, new StandInWindow("FlexPanel", kPerfWindowFlexPanel, "FlexPanel"));
+  g_pFlexPanelView = Chain(tail, new KZFlexPanelView());
   g_pDebugView = Chain(tail, new KZDebugViewControl());
   DebugOverlay_SetViewsMenu(DebugViews_FillMenu);
 }
