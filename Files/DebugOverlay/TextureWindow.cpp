@@ -166,6 +166,7 @@ void KZTextureView::Render() {
       const float height = float(entry->height) * width / float(entry->width);
       m_displaySize = ImVec2(width, height);
       const ImVec2 origin = ImGui::GetCursorScreenPos();
+      m_displayOrigin = origin;
       const ImVec2 end(origin.x + width, origin.y + height);
       DrawImage(ImGui::GetWindowDrawList(), entry->texture, origin, end, ImVec2(0, 0), ImVec2(1, 1), 32);
       ImGui::Dummy(ImVec2(width, height));

@@ -47,7 +47,8 @@ class KZTextureView final : public KZDebugWindowBase {
   float m_dark[3] = {0.125f, 0.125f, 0.125f};
   float m_light[3] = {0.5f, 0.5f, 0.5f};
   int32_t m_zoom = 1;
-  // The last drawing's display size (tests).
+  // The last drawing's display area (tests).
+  ImVec2 m_displayOrigin{0, 0};
   ImVec2 m_displaySize{0, 0};
 
  private:
