@@ -9,4 +9,5 @@
 void VM_SetConstantStrings(const char* const* texts, int32_t count);
 void VM_SetDebugStrings(const char* const* texts, int32_t count);
 const char* VM_ConstantString(int32_t number);
+int32_t VM_ConstantStringCount();
 const char* VM_DebugString(int32_t number);

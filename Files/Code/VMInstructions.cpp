@@ -105,6 +105,7 @@ void VM_SetDebugStrings(const char* const* texts, int32_t count) {
 const char* VM_ConstantString(int32_t number) {
   return number >= 0 && number < g_constantStringCount ? g_constantStrings[number] : nullptr;
 }
+int32_t VM_ConstantStringCount() { return g_constantStringCount; }
 const char* VM_DebugString(int32_t number) {
   return number >= 0 && number < g_debugStringCount ? g_debugStrings[number] : nullptr;
 }

@@ -5,8 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/DebugOverlay/AudioWindow.h"
 #include "Files/DebugOverlay/DebugOverlay.h"
 #include "Files/DebugOverlay/DebugViews.h"
+#include "Files/DebugOverlay/FlexPanelWindow.h"
+#include "Files/DebugOverlay/FpsWindow.h"
+#include "Files/DebugOverlay/LogWindow.h"
+#include "Files/DebugOverlay/MemoryWindow.h"
+#include "Files/DebugOverlay/TextureWindow.h"
 #include "Files/Graphics/GraphicsPerf.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/VertexBatch.h"
@@ -30,36 +36,6 @@ char* CopyName(const char* name) {
   std::memcpy(copy, name, length + 1);
   return copy;
 }
-
-// A window whose contents come later: its titled, empty ImGui window.
-class StandInWindow final : public KZDebugWindowBase {
- public:
-  StandInWindow(const char* name, uint32_t bit, const char* title)
-      : KZDebugWindowBase(name, bit), m_title(title) {}
-  void Render() override {
-    ImGui::Begin(m_title, &m_open);
-    UpdateWindowState();
-    ImGui::End();
-  }
-
- private:
-  const char* m_title;
-};
-
-// The frame-rate window's title carries the frame's figures; the part after
-// "###" keeps its identity while they change.
-class FpsWindow final : public KZDebugWindowBase {
- public:
-  FpsWindow() : KZDebugWindowBase("FPS", kPerfWindowFps) {}
-  void Render() override {
-    char title[128];
-    std::snprintf(title, sizeof title, "FPS - tswaps=%d, vbatches=%d, %dfps###%s", g_numTextureSwaps,
-                  g_numVertexBatches, int(g_curRoomFPS), m_pName);
-    ImGui::Begin(title, &m_open);
-    UpdateWindowState();
-    ImGui::End();
-  }
-};
 
 KZDebugWindowBase* Chain(KZDebugWindowBase*& tail, KZDebugWindowBase* window) {
   if (tail != nullptr) tail->m_pNext = window;
@@ -101,12 +77,12 @@ void KZDebugWindowBase::EndRender() {
 void DebugWindows_Create() {
   if (g_pDebugWindows != nullptr) return;
   KZDebugWindowBase* tail = nullptr;
-  g_pDebugWindows = g_pFPS = Chain(tail, new FpsWindow());
-  g_pLog = Chain(tail, new StandInWindow("Log", kPerfWindowLog, "console"));
-  g_pAudio = Chain(tail, new StandInWindow("Audio", kPerfWindowAudio, "Audio"));
-  g_pGCView = Chain(tail, new StandInWindow("Memory", kPerfWindowMemory, "Memory"));
-  g_pTextureView = Chain(tail, new StandInWindow("Texture", kPerfWindowTexture, "Textures"));
-  g_pFlexPanelView = Chain(tail, new StandInWindow("FlexPanel", kPerfWindowFlexPanel, "FlexPanel"));
+  g_pDebugWindows = g_pFPS = Chain(tail, new KZFPSWindow());
+  g_pLog = Chain(tail, new KZLogWindow());
+  g_pAudio = Chain(tail, new KZAudioWindow());
+  g_pGCView = Chain(tail, new KZMemoryView());
+  g_pTextureView = Chain(tail, new KZTextureView());
+  g_pFlexPanelView = Chain(tail, new KZFlexPanelView());
   g_pDebugView = Chain(tail, new KZDebugViewControl());
   DebugOverlay_SetViewsMenu(DebugViews_FillMenu);
 }

@@ -42,7 +42,6 @@ extern KZDebugWindowBase* g_pTextureView;
 extern KZDebugWindowBase* g_pFlexPanelView;
 extern KZDebugWindowBase* g_pDebugView;
 
-// Creates the seven (once); each shows its titled window until its own
-// contents are built.
+// Creates the seven (once).
 void DebugWindows_Create();
 void DebugWindows_Destroy();  // tests

@@ -184,8 +184,8 @@ TEST_F(DebugOverlayFrame, AWindowOpenedFromTheMenuGetsItsBitThatFrameAndComesBac
 TEST_F(DebugOverlayFrame, TheFpsWindowShowsTheFramesFiguresAndStartsAsTheFlagsSay) {
   GraphicsPerf::ms_DisplayFlags = 0x40000002;
   GraphicsPerf::ms_MinimisedFlags = 0x40000002;
-  Frame();
-  Frame();
+  // The window draws nothing in its first five frames open.
+  for (int i = 0; i < 7; ++i) Frame();
   ImGuiWindow* fps = nullptr;
   for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
     if (std::string(w->Name).find("###FPS") != std::string::npos) fps = w;

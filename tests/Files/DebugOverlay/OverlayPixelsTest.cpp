@@ -21,9 +21,12 @@
 #include "Files/DebugOverlay/DebugOverlay.h"
 #include "Files/DebugOverlay/DebugViewControls.h"
 #include "Files/DebugOverlay/DebugViews.h"
+#include "Files/DebugOverlay/DebugWindows.h"
+#include "Files/DebugOverlay/TextureWindow.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/GraphicsPerf.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/IO/InputSource.h"
 #include "Files/IO/InputState.h"
 #include "Files/IO/PlatformInput.h"
@@ -194,6 +197,38 @@ TEST_F(OverlayPixels, TheMenuBarAndTheCollapsedFpsWindowCoverOnlyTheirPixels) {
   // Hidden again: the next frame is the game's alone.
   GraphicsPerf::ms_DisplayFlags = 0;
   EXPECT_EQ(Frame(), plain);
+}
+
+// The texture inspector's alpha view: a white backdrop scaled by each texel's
+// alpha, so an opaque texel shows white and a transparent one black,
+// whatever its colour; point filtering keeps the two texels apart.
+TEST_F(OverlayPixels, TheTextureInspectorShowsAlphaAsGreyLevels) {
+  const uint8_t texels[8] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00};  // opaque red, clear green
+  const int id = GR_Texture_Create_And_Fill(2, 1, texels, sizeof texels, eTextureFormat_RGBA8, 0);
+  ASSERT_GE(id, 0);
+  GraphicsPerf::ms_DisplayFlags = kPerfOverlayOpen | kPerfWindowTexture;
+  Frame();
+  auto* view = static_cast<KZTextureView*>(g_pTextureView);
+  ASSERT_NE(view, nullptr);
+  view->m_textureIndex = id;
+  view->m_drawAlpha = true;
+  view->m_grid = false;
+  view->m_tooltipZoom = false;
+  Image shown;
+  for (int i = 0; i < 3; ++i) shown = Frame();
+  const ImVec2 origin = view->m_displayOrigin, size = view->m_displaySize;
+  ASSERT_GT(size.x, 8);
+  const int y = int(origin.y) + 3;
+  ASSERT_LT(y, kHeight);
+  const int left = int(origin.x + size.x / 4), right = int(origin.x + size.x * 3 / 4);
+  auto at = [&shown](int x, int row) { return shown[size_t(row) * kWidth + x] & 0xFFFFFF; };
+  // The rows may come back bottom row first: one of the two readings holds.
+  const bool top = at(left, y) == 0xFFFFFF && at(right, y) == 0;
+  const bool bottom = at(left, kHeight - 1 - y) == 0xFFFFFF && at(right, kHeight - 1 - y) == 0;
+  EXPECT_TRUE(top || bottom) << std::hex << at(left, y) << " " << at(right, y) << " / "
+                             << at(left, kHeight - 1 - y) << " " << at(right, kHeight - 1 - y);
+  GraphicsPerf::ms_DisplayFlags = 0;
+  GR_Texture_Free(id);
 }
 
 // The button's method: what a script function setting a global would do.
