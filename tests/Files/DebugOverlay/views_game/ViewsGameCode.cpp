@@ -170,7 +170,10 @@ void TunerCreate(CInstance* self, CInstance* other) {
 }
 
 bool RectOf(DBGControl* control, float r[4]) {
-  return DebugOverlay_ItemRect("#" + std::to_string(control->m_id), r);
+  if (control == nullptr) return false;
+  std::string label = "#";
+  label += std::to_string(control->m_id);
+  return DebugOverlay_ItemRect(label, r);
 }
 
 int s_step = 0;
