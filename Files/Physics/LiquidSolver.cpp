@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Files/Physics/LiquidParticles.h"
+#include "Files/Physics/PhysicsChecks.h"
 
 namespace {
 
@@ -232,15 +233,21 @@ void LiquidParticles::RigidGroups(float dt) {
 }
 
 void LiquidParticles::Fixtures(b2World* world, float dt) {
-  const float radius = m_radius;
+  // A radius a script broke counts as none: particles still meet surfaces.
+  const float radius = m_radius > 0.0f && Physics_Usable(m_radius) ? m_radius : 0.0f;
   Near near;
   for (size_t i = 0; i < m_flags.size(); ++i) {
     if (m_flags[i] & kLiquidWall) continue;
     const b2Vec2 from = m_position[i];
     b2Vec2 to = from + dt * m_velocity[i];
-    if (!std::isfinite(to.x) || !std::isfinite(to.y)) continue;
+    // Positions the library cannot take simply move on.
+    if (!Physics_Usable(from) || !Physics_Usable(to)) {
+      m_position[i] = to;
+      continue;
+    }
     // A long move could cross a thin fixture: it stops at the first surface.
-    if (b2DistanceSquared(from, to) >= radius * radius) {
+    const float moved = b2DistanceSquared(from, to);
+    if (moved > 0.0f && moved >= radius * radius) {
       FirstHit hit;
       world->RayCast(&hit, from, to);
       if (hit.hit) {
