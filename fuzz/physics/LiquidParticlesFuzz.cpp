@@ -83,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   b2CircleShape circle;
   circle.m_radius = 2.0f;
   world->World()->CreateBody(&def)->CreateFixture(&circle, 1.0f);
+  world->Particles().m_maxCount = 4096;
   std::vector<int> buffers;
   for (int operations = 0; input.More() && operations < 96; ++operations) {
     switch (input.Byte() % 20) {
@@ -174,7 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         world->Particles().m_radius = (input.Byte() % 8) * 0.05f;
         world->Particles().m_damping = input.Number();
         world->Particles().m_gravityScale = input.Number();
-        world->Particles().m_maxCount = input.Byte() % 64;
+        // Always some maximum: a group may otherwise fill a million grid
+        // points, which only makes the runs slow.
+        world->Particles().m_maxCount = 1 + input.Byte() * 16;
         break;
       default:
         world->Update(60, false);
