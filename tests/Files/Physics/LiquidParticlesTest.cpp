@@ -317,7 +317,9 @@ TEST_F(LiquidParticlesTest, ErrorTexts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Call(c.builtin, {0, 0, 0, 0, 0, 0, 0, 0}, &out), c.prefix + noWorld);
-    if (c.minusOne) EXPECT_EQ(out.val, -1.0) << c.prefix;
+    if (c.minusOne) {
+      EXPECT_EQ(out.val, -1.0) << c.prefix;
+    }
   }
   m_room->m_pPhysicsWorld = world;
 }
