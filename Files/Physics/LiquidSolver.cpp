@@ -198,6 +198,10 @@ void LiquidParticles::Neighbours() {
           if (rr >= limit) continue;
           const bool jWall = (m_flags[j] & kLiquidWall) != 0;
           if (iWall && jWall) continue;
+          // A rigid group's own particles keep their places.
+          if (m_group[i] != nullptr && m_group[i] == m_group[j] &&
+              (m_group[i]->groupFlags & kLiquidRigidGroup))
+            continue;
           const float length = std::sqrt(rr);
           const b2Vec2 normal = length > b2_epsilon ? (1.0f / length) * r : b2Vec2(1.0f, 0.0f);
           // Each side takes half, or all of it against a wall particle.
@@ -220,13 +224,21 @@ void LiquidParticles::Neighbours() {
 void LiquidParticles::RigidGroups(float dt) {
   for (const auto& group : m_groups) {
     if (!(group->groupFlags & kLiquidRigidGroup) || group->count <= 0) continue;
-    const LiquidGroupMotion m = Motion(group.get());
+    LiquidGroupMotion m = Motion(group.get());
+    // Each particle gets the velocity that lands it where the turned and
+    // moved group puts it, so the shape holds over many steps. Those chord
+    // velocities read back as sin(ω dt) / dt: undone here, or the spin
+    // would fade step by step.
+    const float chord = m.angularVelocity * dt;
+    if (std::fabs(chord) < 1.0f) m.angularVelocity = std::asin(chord) / dt;
+    const b2Rot turn(m.angularVelocity * dt);
+    const b2Vec2 centre = m.centre + dt * m.velocity;
     for (int i = group->first; i < group->first + group->count; ++i) {
       if (m_flags[size_t(i)] & kLiquidWall) continue;
-      m_velocity[size_t(i)] = m.velocity + b2Cross(m.angularVelocity, m_position[size_t(i)] - m.centre);
+      const b2Vec2 p = m_position[size_t(i)];
+      m_velocity[size_t(i)] = (1.0f / dt) * (centre + b2Mul(turn, p - m.centre) - p);
     }
     // The group's transform turns about the centre and follows it.
-    const b2Rot turn(m.angularVelocity * dt);
     group->position = m.centre + dt * m.velocity + b2Mul(turn, group->position - m.centre);
     group->angle += m.angularVelocity * dt;
   }

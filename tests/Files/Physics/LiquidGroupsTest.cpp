@@ -258,6 +258,30 @@ TEST_F(LiquidGroupsTest, SpinGivesEachParticleOmegaCrossR) {
   EXPECT_NEAR(Get(F_PhysicsParticleGroupGetAngVel, g), 90, 1e-2);
 }
 
+TEST_F(LiquidGroupsTest, RigidGroupTurnsWholeWhileAFreeGroupSpreads) {
+  ASSERT_EQ(Call(F_PhysicsParticleSetGravityScale, {0.0}), "");
+  // A rigid box spinning 90 degrees a second far from a free box at rest.
+  Begin(0, 0x2, 100, 100, 0, 0, 0, 0, 0, 90);
+  ASSERT_EQ(Call(F_PhysicsParticleGroupBox, {3.0, 3.0}), "");
+  const int rigid = End();
+  Begin(0, 0, 400, 100);
+  const int free = End();
+  const LiquidGroup* r = World()->GetParticleGroup(rigid);
+  const LiquidGroup* f = World()->GetParticleGroup(free);
+  auto span = [&](const LiquidGroup* group) {
+    const b2Vec2* p = Particles().Positions();
+    return b2Distance(p[group->first], p[group->first + group->count - 1]);
+  };
+  const float rigidSpan = span(r), freeSpan = span(f);
+  // 500 steps of 1/60 s: 750 degrees.
+  for (int i = 0; i < 500; ++i) World()->Update(60, false);
+  EXPECT_NEAR(Get(F_PhysicsParticleGroupGetAngVel, rigid), 90, 0.5) << "the spin does not fade";
+  EXPECT_NEAR(std::remainder(Get(F_PhysicsParticleGroupGetAngle, rigid), 360.0), 30, 2);
+  EXPECT_NEAR(span(r), rigidSpan, 1e-3) << "the rigid group keeps its shape";
+  EXPECT_GT(span(f), freeSpan) << "overlapping free particles push apart";
+  EXPECT_EQ(Get(F_PhysicsParticleGroupGetAngle, free), 0) << "a free group keeps its first transform";
+}
+
 TEST_F(LiquidGroupsTest, MissingWorldErrorsAndMinusOne) {
   CPhysicsWorld* world = m_room->m_pPhysicsWorld;
   m_room->m_pPhysicsWorld = nullptr;
