@@ -1,5 +1,6 @@
 // The handlers of the physics built-ins built here: the world's settings,
-// the fixture definitions with their binding, bodies and joints. Start-up registers them in
+// the fixture definitions with their binding, bodies, joints and liquid
+// particles. Start-up registers them in
 // the physics group's order (Files/Function/Physics).
 #pragma once
 
@@ -70,5 +71,51 @@ PHYSICS_BUILTIN(F_PhysicsJointEnableMotor);
 PHYSICS_BUILTIN(F_PhysicsJointGetValue);
 PHYSICS_BUILTIN(F_PhysicsJointSetValue);
 PHYSICS_BUILTIN(F_PhysicsJointDelete);
+
+// Liquid particles, their groups and drawing.
+PHYSICS_BUILTIN(F_PhysicsParticleCreate);
+PHYSICS_BUILTIN(F_PhysicsParticleDelete);
+PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionCircle);
+PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionBox);
+PHYSICS_BUILTIN(F_PhysicsParticleDeleteRegionPoly);
+PHYSICS_BUILTIN(F_PhysicsParticleSetFlags);
+PHYSICS_BUILTIN(F_PhysicsParticleSetCategoryFlags);
+PHYSICS_BUILTIN(F_PhysicsParticleDraw);
+PHYSICS_BUILTIN(F_PhysicsParticleDrawExt);
+PHYSICS_BUILTIN(F_PhysicsParticleCount);
+PHYSICS_BUILTIN(F_PhysicsParticleGetData);
+PHYSICS_BUILTIN(F_PhysicsParticleGetDataParticle);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupBegin);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupCircle);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupBox);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupPolygon);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupAddPoint);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupEnd);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupJoin);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupDelete);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupCount);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetData);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetMass);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetInertia);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetCentreX);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetCentreY);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetVelX);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetVelY);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetAngVel);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetX);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetY);
+PHYSICS_BUILTIN(F_PhysicsParticleGroupGetAngle);
+PHYSICS_BUILTIN(F_PhysicsParticleSetGroupFlags);
+PHYSICS_BUILTIN(F_PhysicsParticleGetGroupFlags);
+PHYSICS_BUILTIN(F_PhysicsParticleGetMaxCount);
+PHYSICS_BUILTIN(F_PhysicsParticleGetRadius);
+PHYSICS_BUILTIN(F_PhysicsParticleGetDensity);
+PHYSICS_BUILTIN(F_PhysicsParticleGetDamping);
+PHYSICS_BUILTIN(F_PhysicsParticleGetGravityScale);
+PHYSICS_BUILTIN(F_PhysicsParticleSetMaxCount);
+PHYSICS_BUILTIN(F_PhysicsParticleSetRadius);
+PHYSICS_BUILTIN(F_PhysicsParticleSetDensity);
+PHYSICS_BUILTIN(F_PhysicsParticleSetDamping);
+PHYSICS_BUILTIN(F_PhysicsParticleSetGravityScale);
 
 #undef PHYSICS_BUILTIN

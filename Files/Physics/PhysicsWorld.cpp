@@ -62,7 +62,6 @@ void CPhysicsWorld::Init() {
   m_world->SetDestructionListener(m_destruction.get());
   m_debugRender = std::make_unique<CPhysicsDebugRender>(this);
   m_world->SetDebugDraw(m_debugRender.get());
-  // The particle groups join here (liquid particles).
 }
 
 CPhysicsWorld::~CPhysicsWorld() {
@@ -70,6 +69,12 @@ CPhysicsWorld::~CPhysicsWorld() {
   m_world->SetDestructionListener(nullptr);
   m_world->SetDebugDraw(nullptr);
   CPhysicsJointFactory::ForgetWorld(this);
+  // The particle groups and their particles go first.
+  for (LiquidGroup*& group : m_groupTable) {
+    m_particles.DestroyGroup(group);
+    group = nullptr;
+  }
+  m_groupTable.clear();
   // Every body goes with the library world: the instances let go of theirs,
   // whichever room is current.
   ForEachInstanceBody(m_world.get(), [](CInstance* instance, CPhysicsObject* object) {
@@ -96,8 +101,10 @@ void CPhysicsWorld::Update(int fps, bool anyPaths) {
   if (anyPaths) UpdatePaths();
   if (m_paused) return;
   PreProcess();
-  Physics_ForEachSubStep(m_updateSpeed, fps,
-                         [this](float dt) { m_world->Step(dt, m_iterations, m_iterations); });
+  Physics_ForEachSubStep(m_updateSpeed, fps, [this](float dt) {
+    m_world->Step(dt, m_iterations, m_iterations);
+    m_particles.Step(m_world.get(), dt);
+  });
   m_world->ClearForces();
   TransferPhysicalPositions();
   DispatchContactEvents();

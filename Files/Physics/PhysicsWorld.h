@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "Files/Physics/LiquidParticles.h"
 #include "Files/Physics/PhysicsContacts.h"
 
 class CInstance;
+class IBuffer;
 class CPhysicsDebugRender;
 class CPhysicsDestructionListener;
 class CPhysicsFixture;
@@ -114,6 +117,65 @@ class CPhysicsWorld {
   void DebugRender(uint32_t flags);
   static uint32_t DebugDrawFlags(uint32_t scriptFlags);
 
+  // Liquid particles. Positions and velocities in pixels (times the scale
+  // here), colours as 0xBBGGRR with an alpha of 0-1.
+  int CreateParticle(uint32_t flags, float x, float y, float vx, float vy, uint32_t colour, double alpha,
+                     int32_t category);
+  void DeleteParticle(int index);
+  void DeleteParticleCircleRegion(float x, float y, float radius);
+  void DeleteParticleBoxRegion(float x, float y, float halfWidth, float halfHeight);
+  // The first min(count, 32) (x, y) pairs.
+  void DeleteParticlePolyRegion(const float* points, int count);
+  void SetParticleFlags(int index, uint32_t flags);
+  // Category 0: every particle.
+  void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+  // Field bits: 0x1 flags, 0x2 position, 0x4 velocity, 0x8 colour, 0x10
+  // category, written for particles first .. last - 1 from the buffer's
+  // position, which is put back after. Nothing unless the range is valid.
+  void GetParticleData(IBuffer* buffer, uint32_t fields, int first, int last);
+  void GetParticleData(IBuffer* buffer, uint32_t fields);
+  void GetParticleDataParticle(int index, IBuffer* buffer, uint32_t fields);
+
+  // Particle groups: the pending definition, then the group table.
+  void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y, float angle, float vx,
+                          float vy, float angularVelocity, uint32_t colour, double alpha, float strength,
+                          int32_t category);
+  void ParticleGroupCircle(float radius);
+  void ParticleGroupBox(float halfWidth, float halfHeight);
+  void ParticleGroupPoly();
+  void ParticleGroupAddPoint(float x, float y);
+  int EndParticleGroup();
+  LiquidGroup* GetParticleGroup(int index) const;
+  void JoinParticleGroups(int a, int b);
+  void DeleteParticleGroup(int index);
+  void SetParticleGroupFlags(int index, uint32_t flags);
+  uint32_t GetParticleGroupFlags(int index) const;
+  int GetParticleGroupCount(int index) const;
+  void GetParticleDataGroup(int index, IBuffer* buffer, uint32_t fields);
+  enum class GroupQuery {
+    Mass,
+    Inertia,
+    CentreX,
+    CentreY,
+    VelocityX,
+    VelocityY,
+    AngularVelocity,
+    X,
+    Y,
+    Angle
+  };
+  float QueryParticleGroup(int index, GroupQuery query) const;
+  int ParticleGroupTableSize() const { return int(m_groupTable.size()); }
+
+  // Stamps a sprite frame at every particle that passes the filter.
+  void DrawParticles(uint32_t typeFlags, int32_t category, int sprite, int subimage);
+  void DrawParticlesExt(uint32_t typeFlags, int32_t category, int sprite, int subimage, float xScale,
+                        float yScale, float angle, uint32_t colour, float alpha);
+
+  LiquidParticles& Particles() { return m_particles; }
+  const LiquidParticles& Particles() const { return m_particles; }
+  const LiquidGroupDef& PendingGroup() const { return m_groupDef; }
+
   b2World* World() const { return m_world.get(); }
   float Scale() const { return m_scale; }
   void SetScale(float scale) { m_scale = scale; }
@@ -142,6 +204,9 @@ class CPhysicsWorld {
   std::unique_ptr<CPhysicsDebugRender> m_debugRender;
   float m_scale;
   PhysicsCategory m_categories[kPhysicsCategoryCount];
+  LiquidParticles m_particles;
+  LiquidGroupDef m_groupDef;
+  std::vector<LiquidGroup*> m_groupTable;
 };
 
 // The current room's world, or null (no room, or none there).
