@@ -90,9 +90,9 @@ void SetObjectResult(RValue& result, QJObjectBase* object) {
 
 }  // namespace
 
-// The player count and the online refusal are checked before anything
-// changes: a refused call leaves the configuration open and random seeding
-// allowed, so the script can correct itself.
+// The player count, the online refusal and an existing game are checked
+// before anything changes: a refused call leaves the configuration open and
+// random seeding allowed, so the script can correct itself.
 void F_RollbackCreateGame(RValue&, CInstance* self, CInstance*, int count, RValue* args) {
   const int players = count > 0 ? QJGetInt32(args, 0) : 0;
   if (players < 1 || players > 4) {
@@ -103,6 +103,12 @@ void F_RollbackCreateGame(RValue&, CInstance* self, CInstance*, int count, RValu
   const int32_t type = syncTest ? kSyncTest : players == 1 ? kSinglePlayer : kOnline;
   if (type == kOnline) {
     QJError("Multiplayer rollback is only supported in the pomelox target.");
+    return;
+  }
+  // A second game would take the place of the running one's session, which
+  // nothing could end any more.
+  if (multiplayer != nullptr) {
+    QJError("rollback_create_game cannot create a game while one exists; call rollback_leave_game first.");
     return;
   }
 

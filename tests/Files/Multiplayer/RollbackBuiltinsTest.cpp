@@ -16,6 +16,7 @@
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Code/ScriptRef.h"
 #include "Files/Function/File/FileFunctions.h"
 #include "Files/Function/Multiplayer/RollbackBuiltins.h"
 #include "Files/GameFlow/RoomCommands.h"
@@ -255,6 +256,23 @@ TEST_F(RollbackBuiltins, CreateGameMakesTheAskedKindOrRefusesBeforeChangingAnyth
     if (!made) EXPECT_EQ(ErrorOfCall("rollback_use_manual_start"), "");
     reset_game_state();
   }
+}
+
+TEST_F(RollbackBuiltins, ASecondGameIsRefusedWhileOneExists) {
+  Call("rollback_create_game", {Num(2)});
+  rollback_session::Session* first = multiplayer;
+  RunUntilRunning();
+  EXPECT_EQ(ErrorOfCall("rollback_create_game", {Num(1), Truth(false)}),
+            "rollback_create_game cannot create a game while one exists; call rollback_leave_game first.");
+  EXPECT_EQ(multiplayer, first);
+  EXPECT_EQ(multiplayerVars.session_type, kSyncTest);
+  EXPECT_EQ(multiplayerVars.num_players, 2);
+  EXPECT_TRUE(multiplayerVars.game_running);
+  // Once the leave has torn the game down, a new one may start.
+  Call("rollback_leave_game", {Num(0)});
+  Frame();
+  EXPECT_EQ(ErrorOfCall("rollback_create_game", {Num(1), Truth(false)}), "");
+  EXPECT_EQ(multiplayerVars.session_type, kSinglePlayer);
 }
 
 TEST_F(RollbackBuiltins, CreateGameFromAnUnmanagedInstanceWarns) {
@@ -507,6 +525,27 @@ TEST_F(RollbackBuiltins, PreferencesRoundTripAndRefuseWhatDoesNotFit) {
   const RValue& read = Call("rollback_get_player_prefs", {Num(1)});
   ASSERT_EQ(read.Kind(), VALUE_OBJECT);
   EXPECT_EQ(Members(read.pObj), (Strings{"colour=\"red\"", "speed=2.5"}));
+}
+
+TEST_F(RollbackBuiltins, AMethodInARecordIsNeverBoundToAText) {
+  // A method (with the empty method a missing function gives) whose bound
+  // value is a text: only another player's damaged record holds one. A
+  // method never releases its bound value, so the text would leak (the
+  // suite runs under the leak checker).
+  const uint8_t record[] = {0x06, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+                            0x00, 0x01, 0x00, 0x00, 0x00, 0xE2, 0xE2, 0xE2, 0xE2, 0xE2, 0xE2, 0xE2,
+                            0xE2, 0x00, 0x00, 0x00, 0x00, 0x00, 0x44, 0x44, 0x06, 0x00, 0x00, 0x01,
+                            0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+  PlayerPref pref;
+  pref.valid = true;
+  pref.size = sizeof record;
+  std::memcpy(pref.data, record, sizeof record);
+  RValue value = PlayerPrefToRValue(pref);
+  ASSERT_EQ(value.Kind(), VALUE_OBJECT);
+  ASSERT_EQ(value.pObj->m_kind, OBJECT_KIND_SCRIPTREF);
+  EXPECT_NE(static_cast<CScriptRef*>(value.pObj)->m_boundThis.Kind(), VALUE_STRING);
+  FREE_RValue(&value);
 }
 
 TEST_F(RollbackBuiltins, ThePreferencesEventCarriesTheValue) {
