@@ -18,6 +18,7 @@
 #include "Files/Multiplayer/InputDefinition.h"
 #include "Files/Multiplayer/InputPolling.h"
 #include "Files/Multiplayer/Players.h"
+#include "Files/Multiplayer/Session/GameInput.h"
 #include "Files/Multiplayer/Session/Session.h"
 #include "Files/Step/Step.h"
 #include "Files/Variable/VariableAccess.h"
@@ -90,8 +91,8 @@ void SetObjectResult(RValue& result, QJObjectBase* object) {
 
 }  // namespace
 
-// The player count, the online refusal and an existing game are checked
-// before anything changes: a refused call leaves the configuration open and
+// The player count, the online refusal, an existing game and the input
+// size are checked before anything changes: a refused call leaves the configuration open and
 // random seeding allowed, so the script can correct itself.
 void F_RollbackCreateGame(RValue&, CInstance* self, CInstance*, int count, RValue* args) {
   const int players = count > 0 ? QJGetInt32(args, 0) : 0;
@@ -112,6 +113,16 @@ void F_RollbackCreateGame(RValue&, CInstance* self, CInstance*, int count, RValu
     return;
   }
 
+  // The session keeps at most kGameInputMaxBytes of input per player and
+  // stops the program on anything else.
+  MakeDefaultInputDefinition();
+  const int inputSize = GetInputSize();
+  if (inputSize < 1 || inputSize > rollback_session::kGameInputMaxBytes) {
+    QJError("rollback_create_game, the input definition takes %d bytes per player but must take 1 to %d.",
+            inputSize, rollback_session::kGameInputMaxBytes);
+    return;
+  }
+
   MarkGameCreated();
   if (self != nullptr && !self->Is(INSTANCE_MANAGED))
     dbg_csol->Output("Warning: Function rollback_create_game is called from an unmanaged instance.\n");
@@ -125,7 +136,6 @@ void F_RollbackCreateGame(RValue&, CInstance* self, CInstance*, int count, RValu
   MultiplayerVars& vars = multiplayerVars;
   vars.num_players = players;
   vars.session_type = type;
-  MakeDefaultInputDefinition();
   if (type == kSinglePlayer) {
     Announce(kSinglePlayerText);
     multiplayer = new rollback_session::Session();

@@ -275,6 +275,21 @@ TEST_F(RollbackBuiltins, ASecondGameIsRefusedWhileOneExists) {
   EXPECT_EQ(multiplayerVars.session_type, kSinglePlayer);
 }
 
+TEST_F(RollbackBuiltins, AnInputDefinitionTooLargeForTheSessionIsRefused) {
+  // 241 keys take 31 bytes; the session holds 30 per player.
+  QJObjectBase* keys = AllocateGenericObject();
+  for (int code = 1; code <= 241; ++code)
+    keys->Add(("key" + std::to_string(code)).c_str(), code, MEMBER_DEFAULT);
+  RValue definition;
+  RValue_SetObject(&definition, keys);
+  Call("rollback_define_input", {definition});
+  EXPECT_EQ(ErrorOfCall("rollback_create_game", {Num(2)}),
+            "rollback_create_game, the input definition takes 31 bytes per player but must take 1 to 30.");
+  EXPECT_EQ(multiplayer, nullptr);
+  EXPECT_FALSE(multiplayerVars.game_created);
+  EXPECT_FALSE(g_randomSeedGuard);
+}
+
 TEST_F(RollbackBuiltins, CreateGameFromAnUnmanagedInstanceWarns) {
   CInstance* plain = Make(kPlain);
   runner_test::ConsoleCapture console;
