@@ -253,7 +253,9 @@ TEST_F(RollbackBuiltins, CreateGameMakesTheAskedKindOrRefusesBeforeChangingAnyth
     EXPECT_EQ(g_randomSeedGuard, made);
     EXPECT_EQ(g_enableManagedObjects, made);
     EXPECT_FALSE(console.Has("unmanaged instance")) << "called from a managed instance";
-    if (!made) EXPECT_EQ(ErrorOfCall("rollback_use_manual_start"), "");
+    if (!made) {
+      EXPECT_EQ(ErrorOfCall("rollback_use_manual_start"), "");
+    }
     reset_game_state();
   }
 }
