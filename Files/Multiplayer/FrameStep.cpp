@@ -14,7 +14,7 @@
 #include "Files/Multiplayer/InputPolling.h"
 #include "Files/Multiplayer/ManagedInstances.h"
 #include "Files/Multiplayer/MultiplayerVars.h"
-#include "Files/Multiplayer/PlayersStub.h"
+#include "Files/Multiplayer/Players.h"
 #include "Files/Multiplayer/Session/Session.h"
 #include "Files/Step/Step.h"
 #include "Files/Variable/VariableAccess.h"

@@ -379,6 +379,14 @@ bool InstanceDeserializingContext::DeserializeRef(IBuffer* buffer, QJObjectBase*
       FREE_RValue(&method->m_boundThis);
       if (GetS32(buffer) != 0) {
         DeserializeRValue(buffer, root, method, &method->m_boundThis);
+        // A method is bound to a struct or an instance. Any other value (only
+        // a damaged or foreign state holds one) is dropped: a method never
+        // releases its bound value, so a text or array there would leak.
+        const int bound = method->m_boundThis.Kind();
+        if (bound != VALUE_OBJECT && bound != VALUE_UNDEFINED && bound != VALUE_UNSET) {
+          FREE_RValue(&method->m_boundThis);
+          RValue_SetUnset(&method->m_boundThis);
+        }
       } else {
         RValue_SetUnset(&method->m_boundThis);
       }

@@ -15,7 +15,8 @@
 #include "Files/Multiplayer/FrameStep.h"
 #include "Files/Multiplayer/InputDefinition.h"
 #include "Files/Multiplayer/MultiplayerVars.h"
-#include "Files/Multiplayer/PlayersStub.h"
+#include "Files/Multiplayer/PlayerPrefs.h"
+#include "Files/Multiplayer/Players.h"
 #include "Files/Multiplayer/SavedState.h"
 #include "Files/Multiplayer/Session/Session.h"
 #include "Files/Sprite/Sprite.h"
@@ -32,11 +33,6 @@ rollback_session::SessionListener* multiplayerGetSessionListener() { return &kzS
 namespace {
 
 using rollback_session::Event;
-
-void SetStatus(int player, const std::string& status) {
-  auto found = multiplayerVars.player_info.find(player);
-  if (found != multiplayerVars.player_info.end()) found->second.status = status;
-}
 
 void Leave() {
   multiplayerVars.leave_requested = true;
@@ -100,7 +96,7 @@ void Disconnected(int player) {
     multiplayerVars.player_instances.erase(found);
     if (id != -1) DoInstanceDestroy(nullptr, nullptr, id, true, false);
   }
-  SetStatus(player, status_disconnected);
+  Set_Player_Status(player, status_disconnected);
 }
 
 void TimeSync(int frames) {
@@ -120,7 +116,9 @@ void PreferencesSet(const Event& event, QJObjectBase* param) {
   pref.valid = true;
   std::memcpy(pref.data, event.u.preferences.data, static_cast<size_t>(size));
   multiplayerVars.player_prefs[event.player] = pref;
-  param->Add("preferences", PlayerPrefToRValue(pref), MEMBER_DEFAULT);
+  RValue value = PlayerPrefToRValue(pref);
+  param->Add("preferences", value, MEMBER_DEFAULT);
+  FREE_RValue(&value);
   param->Add("player_id", event.player, MEMBER_DEFAULT);
 }
 
@@ -198,13 +196,13 @@ bool KZSessionListener::on_event(const Event& event) {
     case rollback_session::ConnectionInterrupted:
       dbg_csol->Output("Connection to player %u interrupted, timeout: %d\n", static_cast<unsigned>(player),
                        event.u.connection_interrupted.timeout_ms);
-      SetStatus(player, status_interrupted);
+      Set_Player_Status(player, status_interrupted);
       param->Add("player_id", player, MEMBER_DEFAULT);
       param->Add("timeout", event.u.connection_interrupted.timeout_ms, MEMBER_DEFAULT);
       break;
     case rollback_session::ConnectionResumed:
       dbg_csol->Output("Connection to player %u resumed.\n", static_cast<unsigned>(player));
-      SetStatus(player, status_resumed);
+      Set_Player_Status(player, status_resumed);
       param->Add("player_id", player, MEMBER_DEFAULT);
       break;
     case rollback_session::GameFull:

@@ -42,6 +42,8 @@ class Checker {
     return true;
   }
 
+  bool OneValue() { return Value(); }
+
   int64_t Position() const { return m_at; }
   const std::string& Why() const { return m_why; }
 
@@ -275,6 +277,13 @@ class Checker {
 };
 
 }  // namespace
+
+bool CheckValue(const unsigned char* data, int64_t size, std::string* why) {
+  Checker checker(data, data != nullptr && size > 0 ? size : 0);
+  const bool ok = checker.OneValue();
+  if (!ok && why != nullptr) *why = checker.Why();
+  return ok;
+}
 
 bool CheckSection(const unsigned char* data, int64_t size, std::string* why, int64_t* length) {
   Checker checker(data, data != nullptr && size > 0 ? size : 0);

@@ -16,4 +16,8 @@ namespace Rollback {
 // section's length in bytes when given.
 bool CheckSection(const unsigned char* data, int64_t size, std::string* why, int64_t* length = nullptr);
 
+// True when one value in the same form (kind word and payload) lies within
+// the `size` bytes at `data` and can be read.
+bool CheckValue(const unsigned char* data, int64_t size, std::string* why);
+
 }  // namespace Rollback

@@ -25,6 +25,7 @@
 #include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/Function/Math/MathFunctions.h"
 #include "Files/Function/Misc/MiscFunctions.h"
+#include "Files/Function/Multiplayer/RollbackBuiltins.h"
 #include "Files/Function/Networking/NetworkBuiltins.h"
 #include "Files/Function/Particle/ParticleBuiltins.h"
 #include "Files/Function/Physics/PhysicsRegistration.h"
@@ -106,7 +107,7 @@ SBuiltinGroup g_BuiltinGroups[] = {
       {"InitMetroFunctions", InitMetroFunctions},
       {"CLayerManager::InitLayerFunctions", CLayerManager::InitLayerFunctions}}},
     {"Multiplayer..",
-     {{"Rollback::InitMultiplayerFunctions", nullptr},
+     {{"Rollback::InitMultiplayerFunctions", Rollback::InitMultiplayerFunctions},
       {"Wallpaper::InitWallpaperFunctions", Wallpaper::InitWallpaperFunctions}}},
 };
 const int g_BuiltinGroupCount = sizeof g_BuiltinGroups / sizeof g_BuiltinGroups[0];

@@ -8,6 +8,7 @@ namespace rollback_game {
 enum CodeIndex : int {
   kControlCreate,
   kControlDraw,
+  kControlStarted,
   kMoverCreate,
   kMoverStep,
   kBulletCreate,
@@ -16,13 +17,15 @@ enum CodeIndex : int {
 };
 
 inline constexpr const char* kCodeNames[kCodeCount] = {
-    "kzl_Object_obj_control_Create_0", "kzl_Object_obj_control_Draw_0",  "kzl_Object_obj_mover_Create_0",
-    "kzl_Object_obj_mover_Step_0",     "kzl_Object_obj_bullet_Create_0", "kzl_Object_obj_bullet_Step_0",
+    "kzl_Object_obj_control_Create_0", "kzl_Object_obj_control_Draw_0", "kzl_Object_obj_control_Other_77",
+    "kzl_Object_obj_mover_Create_0",   "kzl_Object_obj_mover_Step_0",   "kzl_Object_obj_bullet_Create_0",
+    "kzl_Object_obj_bullet_Step_0",
 };
 
 // Objects, in the data file's order: an unmanaged controller that starts the
-// sync test and ends the run, two managed movers (persistent, so they follow
-// the room change) and the managed bullets they fire.
+// game through the rollback built-ins and ends the run, the managed mover
+// (the player object: the game makes one per player, again in every room)
+// and the managed bullets the movers fire.
 enum ObjectIndex : int { kControl = 0, kMover = 1, kBullet = 2 };
 enum RoomIndex : int { kFirstRoom = 0, kSecondRoom = 1 };
 
@@ -45,6 +48,9 @@ struct RollbackSettings {
   // Frames before the timing starts; the report gives the time per frame of
   // the frames after them.
   int warmup = 100;
+  // The controller leaves the game at this frame (0: never) and ends the run
+  // a few frames later.
+  int leaveAt = 0;
 };
 
 }  // namespace rollback_game

@@ -1,7 +1,8 @@
-// The rollback test game's compiled code, in the compiled-script style, with
-// what the rollback built-ins will give scripts taken from the engine side
-// directly: the controller starts a two-player sync test with random inputs,
-// the movers read their player's input record every frame.
+// The rollback test game's compiled code, in the compiled-script style: the
+// controller defines the player object and the inputs and starts a
+// two-player sync test with random inputs through the rollback built-ins;
+// the game makes one mover per player, and each reads its own player's input
+// record every frame with rollback_get_input().
 //
 // Every frame the sync test loads the previous frame and runs the update
 // again; the run is good when no frame's state differs between the two runs
@@ -12,12 +13,11 @@
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Instance/RollbackState.h"
 #include "Files/Instance/Room.h"
 #include "Files/Multiplayer/FrameStep.h"
-#include "Files/Multiplayer/InputPolling.h"
 #include "Files/Multiplayer/MultiplayerVars.h"
 #include "Files/Runner/CompiledGameCode.h"
-#include "tests/Files/Multiplayer/LocalGame.h"
 #include "tests/rollback_game/RollbackGame.h"
 
 namespace {
@@ -32,11 +32,18 @@ QJBuiltin s_instanceCreate("instance_create_layer");
 QJBuiltin s_instanceDestroy("instance_destroy");
 QJBuiltin s_roomGoto("room_goto");
 QJBuiltin s_getTimer("get_timer");
+QJBuiltin s_definePlayer("rollback_define_player");
+QJBuiltin s_defineInput("rollback_define_input");
+QJBuiltin s_randomInput("rollback_use_random_input");
+QJBuiltin s_createGame("rollback_create_game");
+QJBuiltin s_leaveGame("rollback_leave_game");
+QJBuiltin s_getInput("rollback_get_input");
 QJMemberName s_x("x");
 QJMemberName s_y("y");
 QJMemberName s_imageIndex("image_index");
 QJMemberName s_xscale("image_xscale");
-QJMemberName s_player("player");
+QJMemberName s_yscale("image_yscale");
+QJMemberName s_player("player_id");
 QJMemberName s_shared("shared");
 QJMemberName s_hits("hits");
 QJMemberName s_life("life");
@@ -47,7 +54,10 @@ int s_warmup = 0;
 double s_timingStart = 0;
 bool s_leak = false;
 bool s_ended = false;
-int s_nextPlayer = 0;
+int s_leaveAt = 0;
+// The frame count when the controller left the game; -1 while playing.
+long long s_leftAt = -1;
+int s_framesAfterLeave = 0;
 int s_bulletsDestroyed = 0;
 CInstance* s_control = nullptr;
 // The struct the first mover makes, until the second takes it too.
@@ -73,19 +83,61 @@ double Input(QJObjectBase* input, const char* label) {
 
 double Wrap(double value, double size) { return value - size * std::floor(value / size); }
 
-void ControlCreate(CInstance* self, CInstance*) {
+void ControlCreate(CInstance* self, CInstance* other) {
   QJStackFrame frame("ControlCreate");
   s_frames = int(Member(AsObject(self), s_x));
   s_warmup = int(Member(AsObject(self), s_y));
   s_leak = Member(AsObject(self), s_imageIndex) != 0;
   const bool singlePlayer = Member(AsObject(self), s_xscale) == 2;
+  s_leaveAt = int(Member(AsObject(self), s_yscale));
   s_control = self;
   SetMember(AsObject(self), s_noise, QJRValue(0.0));
+  QJRValue mover(static_cast<double>(kMover));
+  Call(s_definePlayer, self, other, {&mover});
+  // The arrow keys under the labels the movers read.
+  QJObjectBase* keys = Rollback::AllocateGenericObject();
+  keys->Add("left", 37, MEMBER_DEFAULT);
+  keys->Add("right", 39, MEMBER_DEFAULT);
+  keys->Add("up", 38, MEMBER_DEFAULT);
+  keys->Add("down", 40, MEMBER_DEFAULT);
+  RValue definition;
+  RValue_SetObject(&definition, keys);
+  QJRValue definitionValue(definition);
+  Call(s_defineInput, self, other, {&definitionValue});
   if (singlePlayer) {
-    rollback_test::StartRollbackGame(1, false);
+    QJRValue one(1.0), off(false);
+    Call(s_createGame, self, other, {&one, &off});
   } else {
-    rollback_test::StartRollbackGame(2, true, true);
+    QJRValue on(true), two(2.0);
+    Call(s_randomInput, self, other, {&on});
+    Call(s_createGame, self, other, {&two});
   }
+}
+
+// The rollback start event: the players are known.
+void ControlStarted(CInstance* self, CInstance* other) {
+  QJStackFrame frame("ControlStarted");
+  QJObjectBase* param = Rollback::multiplayerVars.event_param;
+  const RValue* players = param != nullptr ? param->FindValue("num_players") : nullptr;
+  const RValue* first = param != nullptr ? param->FindValue("first_start") : nullptr;
+  char line[120];
+  std::snprintf(line, sizeof line, "rollback start: num_players=%.0f first_start=%d",
+                players != nullptr ? players->val : -1.0, first != nullptr && first->val != 0 ? 1 : 0);
+  QJRValue text(line);
+  Call(s_show, self, other, {&text});
+}
+
+// "moved=N": how many movers left (0, 0), where the game made them.
+int MoversAway(int& count) {
+  int moved = 0;
+  count = 0;
+  for (CInstance* instance = Run_Room->m_Active.first(); instance != nullptr;
+       instance = instance->m_pRoomNext) {
+    if (instance->i_objindex != kMover || instance->Is(INSTANCE_DESTROYED)) continue;
+    ++count;
+    if (instance->i_x != 0 || instance->i_y != 0) ++moved;
+  }
+  return moved;
 }
 
 // The draw phase draws from the runner's own random numbers.
@@ -96,8 +148,30 @@ void ControlDraw(CInstance* self, CInstance* other) {
     SetMember(AsObject(self), s_noise, QJRValue(Call(s_random, self, other, {&range})));
   }
   const long long advanced = Rollback::multiplayerVars.current_frame;
+  if (s_ended) return;
+  if (s_leftAt >= 0) {
+    // The frame after the leave tears the game down; the default step runs
+    // from the one after.
+    if (++s_framesAfterLeave == 1) {
+      char line[160];
+      std::snprintf(line, sizeof line, "rollback left at %lld: session %s, running %d, rollback flag %d",
+                    s_leftAt, Rollback::multiplayer == nullptr ? "gone" : "kept",
+                    Rollback::multiplayerVars.game_running, GetInRollbackMultiplayer());
+      QJRValue text(line);
+      Call(s_show, self, other, {&text});
+    }
+    if (s_framesAfterLeave < 5) return;
+    s_ended = true;
+    Call(s_gameEnd, self, other);
+    return;
+  }
+  if (s_leaveAt > 0 && advanced == s_leaveAt) {
+    s_leftAt = advanced;
+    Call(s_leaveGame, self, other);
+    return;
+  }
   if (advanced == s_warmup && s_timingStart == 0) s_timingStart = Call(s_getTimer, self, other);
-  if (s_ended || advanced < s_frames) return;
+  if (advanced < s_frames) return;
   const double timed = advanced - s_warmup;
   const double perFrame =
       timed > 0 && s_timingStart > 0 ? (Call(s_getTimer, self, other) - s_timingStart) / timed : 0;
@@ -111,18 +185,22 @@ void ControlDraw(CInstance* self, CInstance* other) {
     if (shared.Kind() == VALUE_OBJECT) hits = Member(shared.pObj, s_hits);
     break;
   }
-  char line[200];
-  std::snprintf(line, sizeof line, "%s frames=%lld room=%d hits=%.0f bullets_destroyed=%d us_per_frame=%.1f",
-                kReportPrefix, advanced, Current_Room, hits, s_bulletsDestroyed, perFrame);
+  int movers = 0;
+  const int moved = MoversAway(movers);
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "%s frames=%lld room=%d hits=%.0f bullets_destroyed=%d movers=%d moved=%d us_per_frame=%.1f",
+                kReportPrefix, advanced, Current_Room, hits, s_bulletsDestroyed, movers, moved, perFrame);
   QJRValue text(line);
   Call(s_show, self, other, {&text});
   Call(s_gameEnd, self, other);
 }
 
+// The game sets player_id before the Create event runs; the first player's
+// mover makes the struct both count into, the second takes it.
 void MoverCreate(CInstance* self, CInstance*) {
   QJStackFrame frame("MoverCreate");
-  const int player = s_nextPlayer++;
-  SetMember(AsObject(self), s_player, QJRValue(double(player)));
+  const int player = int(Member(AsObject(self), s_player));
   if (player == 0) {
     QJObjectBase* shared = Rollback::AllocateGenericObject();
     shared->Add("hits", 0.0, MEMBER_DEFAULT);
@@ -131,7 +209,7 @@ void MoverCreate(CInstance* self, CInstance*) {
     s_sharedStruct = QJRValue(value);
   }
   SetMember(AsObject(self), s_shared, s_sharedStruct);
-  if (player == 1) s_sharedStruct = QJRValue();
+  if (player == Rollback::multiplayerVars.num_players - 1) s_sharedStruct = QJRValue();
 }
 
 void MoverStep(CInstance* self, CInstance* other) {
@@ -139,8 +217,10 @@ void MoverStep(CInstance* self, CInstance* other) {
   if (!Rollback::multiplayerVars.game_running) return;
   QJObjectBase* me = AsObject(self);
   const int player = int(Member(me, s_player));
-  // In a one-player game both movers follow the one player.
-  QJObjectBase* input = Rollback::CreateInputStruct(player % Rollback::multiplayerVars.num_players, true);
+  QJRValue inputValue;
+  s_getInput.Call(self, other, inputValue, {});
+  if (inputValue.Kind() != VALUE_OBJECT) return;
+  QJObjectBase* input = inputValue.pObj;
   const double dx = Input(input, "right") - Input(input, "left");
   const double dy = Input(input, "down") - Input(input, "up");
   QJRValue low(-1.0), high(1.0);
@@ -163,8 +243,9 @@ void MoverStep(CInstance* self, CInstance* other) {
     QJRValue made;
     s_instanceCreate.Call(self, other, made, {&bx, &by, &layer, &object});
   }
-  // The last mover to step asks, so that both have stepped in that frame.
-  if (player == 1 && Current_Room == kFirstRoom && now >= kRoomChangeFrame) {
+  // The last mover to step asks, so that all have stepped in that frame.
+  if (player == Rollback::multiplayerVars.num_players - 1 && Current_Room == kFirstRoom &&
+      now >= kRoomChangeFrame) {
     QJRValue room(static_cast<double>(kSecondRoom));
     Call(s_roomGoto, self, other, {&room});
   }
@@ -193,6 +274,7 @@ void BulletStep(CInstance* self, CInstance* other) {
 
 EVENT_GAME_CODE_TABLES(CompiledEvent(kCodeNames[kControlCreate], ControlCreate),
                        CompiledEvent(kCodeNames[kControlDraw], ControlDraw),
+                       CompiledEvent(kCodeNames[kControlStarted], ControlStarted),
                        CompiledEvent(kCodeNames[kMoverCreate], MoverCreate),
                        CompiledEvent(kCodeNames[kMoverStep], MoverStep),
                        CompiledEvent(kCodeNames[kBulletCreate], BulletCreate),

@@ -16,11 +16,10 @@ gamedata::ObjectListSpec Objects() {
   gamedata::ObjectSpec control;
   control.name = "obj_control";
   control.persistent = true;
-  control.events = {{0, 0, kControlCreate}, {8, 0, kControlDraw}};
+  control.events = {{0, 0, kControlCreate}, {8, 0, kControlDraw}, {7, 77, kControlStarted}};
   gamedata::ObjectSpec mover;
   mover.name = "obj_mover";
   mover.managed = true;
-  mover.persistent = true;
   mover.events = {{0, 0, kMoverCreate}, {3, 0, kMoverStep}};
   gamedata::ObjectSpec bullet;
   bullet.name = "obj_bullet";
@@ -48,13 +47,15 @@ gamedata::RoomSpec Room(const char* name, bool withInstances, const RollbackSett
   std::vector<int32_t> ids;
   if (withInstances) {
     // The controller carries the run's settings: frames in x, warm-up frames
-    // in y, the leak in its image, single player in its x scale.
+    // in y, the leak in its image, single player in its x scale, the frame
+    // to leave the game at in its y scale.
     gamedata::RoomInstanceSpec control = Placed(kFirstId, kControl, settings.frames, settings.warmup);
     control.imageIndex = settings.leak ? 1 : 0;
     control.xscale = settings.singlePlayer ? 2 : 1;
+    control.yscale = static_cast<float>(settings.leaveAt);
     control.imageSpeed = 0;
-    room.instances = {control, Placed(kFirstId + 1, kMover, 80, 120), Placed(kFirstId + 2, kMover, 240, 120)};
-    ids = {kFirstId, kFirstId + 1, kFirstId + 2};
+    room.instances = {control};
+    ids = {kFirstId};
     room.creationOrder = ids;
   }
   gamedata::LayerSpec instances = gamedata::InstanceLayer(2, 0, ids);
@@ -69,7 +70,7 @@ std::vector<uint8_t> WriteRollbackGame(const RollbackSettings& settings) {
   gamedata::GameDataWriter writer;
   gamedata::HeaderSpec header =
       gamedata::GameHeader("RollbackGame", "Rollback Game", kRoomWidth, kRoomHeight, 2);
-  header.maxInstanceId = kFirstId + 2;
+  header.maxInstanceId = kFirstId;
   // No frame rate: the frame loop does not wait, the run takes as long as its frames.
   header.gameSpeed = 0;
   gamedata::WriteHeader(writer, header);

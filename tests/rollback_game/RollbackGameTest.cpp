@@ -54,13 +54,31 @@ TEST_F(RollbackGameRun, ASyncTestOfAThousandFramesFindsNoMismatch) {
   EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 4000);
   EXPECT_FALSE(Has(run, "does not match")) << run.output.substr(0, 4000);
   EXPECT_TRUE(Has(run, "Game is running! You are player 0."));
+  EXPECT_TRUE(Has(run, "Starting in local synctest mode, all events will fire twice."));
+  EXPECT_TRUE(Has(run, "rollback start: num_players=2 first_start=1")) << run.output.substr(0, 4000);
+  EXPECT_TRUE(Has(run, "rollback start: num_players=2 first_start=0")) << "after the room change";
   EXPECT_TRUE(Has(run, "Success sync_on_frame: 500, change room to 1.")) << run.output.substr(0, 4000);
-  // Both movers count into one struct every frame: 2 x 1000.
-  EXPECT_TRUE(Has(run, "rollback run: frames=1000 room=1 hits=2000 bullets_destroyed="))
+  // The game made one mover per player again in the new room, and both moved.
+  EXPECT_TRUE(Has(run, "rollback run: frames=1000 room=1 hits="))
       << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  EXPECT_TRUE(Has(run, " movers=2 moved=2 "))
+      << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  EXPECT_TRUE(Has(run, "Creating 2 player objects in room."));
   EXPECT_FALSE(Has(run, "bullets_destroyed=0 "));
   EXPECT_FALSE(Has(run, "Rollback state refused"));
   EXPECT_FALSE(Has(run, "Rollback state not saved"));
+}
+
+TEST_F(RollbackGameRun, LeavingTheGameBringsBackTheDefaultStep) {
+  rollback_game::RollbackSettings settings;
+  settings.frames = 1000;
+  settings.leaveAt = 900;
+  const runner_test::RunResult run = Play(settings);
+  EXPECT_EQ(run.exitCode, 0) << run.output.substr(0, 4000);
+  EXPECT_FALSE(Has(run, "does not match"));
+  EXPECT_TRUE(Has(run, "rollback left at 900: session gone, running 0, rollback flag 0"))
+      << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
+  EXPECT_FALSE(Has(run, "rollback run:")) << "the run ends after the leave, not at the last frame";
 }
 
 TEST_F(RollbackGameRun, ReadingTheRunnersRandomNumbersInTheUpdateIsCaught) {

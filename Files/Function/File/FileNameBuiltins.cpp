@@ -45,6 +45,8 @@ void File_SetArguments(int count, const char* const* arguments) {
   g_arguments.assign(arguments, arguments + (count > 0 ? count : 0));
 }
 
+const std::vector<std::string>& File_Arguments() { return g_arguments; }
+
 void F_FilenameName(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   const char* name = NameOrNull(count, given);
   SetStringResult(result, name != nullptr ? FileName_Name(name) : std::string());

@@ -45,6 +45,7 @@ enum : int { kRecordCode = 0, kStepCode = 1, kOtherCode = 2, kCodeCount = 3 };
 void Record(CInstance* self, CInstance*) {
   const char* name = Current_Event_Type == 1 ? "destroy" : Current_Event_Type == 12 ? "cleanup" : "create";
   Trace().push_back(std::string(name) + " #" + std::to_string(self->i_id));
+  if (Current_Event_Type == 0 && OnCreate() != nullptr) OnCreate()(self);
 }
 void StepCode(CInstance* self, CInstance*) {
   if (OnStep() != nullptr) OnStep()(self);
@@ -86,6 +87,11 @@ StepAction& OnStep() {
   return action;
 }
 
+CreateAction& OnCreate() {
+  static CreateAction action = nullptr;
+  return action;
+}
+
 OtherAction& OnOther() {
   static OtherAction action = nullptr;
   return action;
@@ -94,6 +100,7 @@ OtherAction& OnOther() {
 void RollbackWorld::SetUp() {
   Trace().clear();
   OnStep() = nullptr;
+  OnCreate() = nullptr;
   OnOther() = nullptr;
   g_fGarbageCollection = false;
   g_fQJC = true;

@@ -31,6 +31,9 @@ constexpr int kUpperLayer = 11;
 std::vector<std::string>& Trace();
 using StepAction = void (*)(CInstance* self);
 StepAction& OnStep();
+// Runs in obj_unit's Create event, after it is recorded.
+using CreateAction = void (*)(CInstance* self);
+CreateAction& OnCreate();
 // The rollback start and rollback events (other events 77 and 78) of obj_unit.
 using OtherAction = void (*)(CInstance* self, int subtype);
 OtherAction& OnOther();

@@ -17,6 +17,7 @@
 #include "Files/Font/Font.h"
 #include "Files/Function/File/FileSupport.h"
 #include "Files/Function/Interaction/InputBuiltins.h"
+#include "Files/Function/Multiplayer/RollbackBuiltins.h"
 #include "Files/Function/Quja/PlatformServices.h"
 #include "Files/Function/Variables/BuiltInVariableRoutines.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
@@ -569,14 +570,14 @@ TEST_F(BuiltInVariables, TheGlyphCachePageSizeIsAnInt64ThatSetsLaterFonts) {
 
 // The names still served by placeholders, each waiting for its owner.
 const std::set<std::string> kStillPlaceholders = {
-    // rollback and wallpaper
-    "rollback_current_frame", "rollback_confirmed_frame", "rollback_event_id", "rollback_event_param",
-    "rollback_game_running",  "rollback_api_server",      "wallpaper_config",  "wallpaper_subscription_data"};
+    // wallpaper
+    "wallpaper_config", "wallpaper_subscription_data"};
 
 TEST_F(BuiltInVariables, OnlyTheNamesWaitingForTheirOwnersKeepAPlaceholder) {
-  // As the platform and interaction groups do at start-up.
+  // As the platform, interaction and multiplayer groups do at start-up.
   PlatformServices_InstallVariables();
   InputVariables_Install();
+  Rollback::InstallMultiplayerVariables();
   std::set<std::string> placeholders;
   std::set<std::string> halfServed;
   for (int id = 0; id < builtin_numb; ++id) {
