@@ -115,6 +115,11 @@ TEST_F(LayerSequenceTest, CreateErrors) {
             "layer_sequence_create() - couldn't find specified sequence\n");
   EXPECT_EQ(ErrorOf("layer_sequence_create", {Str("l"), Number(0), Number(0)}),
             "layer_sequence_create() - wrong number of arguments");
+  // A position that is no number is refused before an element is taken
+  // (the sanitizer's leak check sees one taken and lost).
+  const int before = Ops::m_CurrentElementID;
+  EXPECT_NE(ErrorOf("layer_sequence_create", {Str("l"), Undefined(), Number(0), Number(0)}), "");
+  EXPECT_EQ(Ops::m_CurrentElementID, before);
   g_SequenceManager.GetNewSequence();
   g_SequenceManager.FreeSequence(g_SequenceManager.GetSequenceFromID(1));
   EXPECT_EQ(ErrorOf("layer_sequence_create", {Str("l"), Number(0), Number(0), Number(1)}),
