@@ -16,6 +16,7 @@
 #include "Files/Sequence/KeyframeStore.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceManager.h"
+#include "Files/Sequence/SequenceParticles.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/SequenceWalk.h"
@@ -373,8 +374,16 @@ void DrawTrackList(const DrawContext& c, TrackEvalNode* node, Heads h, CSequence
       case TRACK_TEXT:
         HandleText(c, mine, track, h, sequence);
         break;
+      case TRACK_PARTICLE:
+        if (c.instance != nullptr && mine->values.particleSystemID != -1) {
+          uint32_t colour = 0;
+          float alpha = 1;
+          ItemColour(c, mine->values, false, colour, alpha);
+          SequenceParticles_Draw(mine->values.particleSystemID, colour, alpha);
+        }
+        break;
       default:
-        break;  // particle systems draw with their own layer elements here
+        break;
     }
     if (track->lastSubTrack != nullptr && track->type != TRACK_CLIPMASK)
       DrawTrackList(c, mine->activeTracks, h, track->lastSubTrack, sequence);
