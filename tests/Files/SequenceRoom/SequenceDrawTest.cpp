@@ -178,15 +178,19 @@ class SequenceDrawPixels : public RealGLTest {
     sequence->length = 60;
     return sequence;
   }
-  // An element of the sequence at (x, y), stepped once (which evaluates its
-  // tracks) and drawn.
-  void Draw(CSequence* sequence, float x, float y) {
+  // An element of the sequence at (x, y), stepped `steps` times (which
+  // evaluates its tracks; half a frame a step) and drawn.
+  CLayerSequenceElement* Draw(CSequence* sequence, float x, float y, int steps = 1) {
     CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
     element->m_sequenceIndex = sequence->id;
     element->m_x = x;
     element->m_y = y;
     CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
-    UpdateInstancesForRoom(m_room.get());
+    for (int i = 0; i < steps; ++i) UpdateInstancesForRoom(m_room.get());
+    Redraw(element);
+    return element;
+  }
+  void Redraw(CLayerSequenceElement* element) {
     const float rect[4] = {0, 0, float(GLHarness_Width()), float(GLHarness_Height())};
     LayerDraw_Drawer(eLayerElementType_Sequence)(rect, m_layer, element);
     Graphics::Flush();
@@ -266,6 +270,35 @@ TEST_F(SequenceDrawPixels, AClipMaskShowsTheSubjectOnlyWhereTheMaskDrewAndLeaves
   Draw(plain, 8, 8);
   g_States.SetRenderState(eRenderState_StencilEnable, 0);
   EXPECT_EQ(Rgb(16, 16), kGreen) << "the stencil under the mask is 0 again";
+}
+
+// A nested sequence key from 9.2, drawn with the nodes of the step at 10:
+// at the head 9.5 its span holds the head but not the head's whole frame 9,
+// so nothing is drawn.
+TEST_F(SequenceDrawPixels, ANestedKeyDrawsOnlyOnceTheWholeFrameOfTheHeadIsInItsSpan) {
+  CSequence* inner = NewSequence();
+  inner->AddTrack(Graphic(0));
+  CSequence* outer = NewSequence();
+  auto* track = new CSequenceSequenceTrack();
+  auto* map = new ChannelMap<CSequenceTrackKey>();
+  auto* key = new CSequenceTrackKey();
+  key->channel = 0;
+  key->sequenceIndex = inner->id;
+  map->Insert(0, key);
+  track->keyframeStore->AddKeyframeCommon(9.2f, 10, false, false, map);
+  outer->AddTrack(track);
+  CLayerSequenceElement* element = Draw(outer, 0, 0, 20);
+  EXPECT_EQ(Rgb(4, 4), kRed) << "at 10";
+  CSequenceInstance* playing = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(playing, nullptr);
+  playing->headPosition = playing->lastHeadPosition = 9.5f;
+  Graphics::Clear(0xFF000000, 1.0f, 0, kClearColour);
+  Redraw(element);
+  EXPECT_EQ(Rgb(4, 4), kBlack) << "at 9.5";
+  playing->headPosition = playing->lastHeadPosition = 10.5f;
+  Redraw(element);
+  EXPECT_EQ(Rgb(4, 4), kRed) << "at 10.5";
+  EXPECT_EQ(g_SeqStack.count, 0);
 }
 
 }  // namespace
