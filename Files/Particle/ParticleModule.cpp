@@ -43,6 +43,7 @@ void Particle_Init() {
   services.clearBuiltinEffects = Effect_Clear;
   HandleValidation_SetParticleSystemCountSource(ParticleSystem_Number);
   HandleValidation_SetParticleTypeCountSource(ParticleType_Number);
+  Particle_InstallSequenceHooks();
 }
 
 void Particle_Reset() {
@@ -71,4 +72,5 @@ void Particle_Reset() {
     services.particlesRemoveFromLayers = nullptr;
   HandleValidation_SetParticleSystemCountSource(nullptr);
   HandleValidation_SetParticleTypeCountSource(nullptr);
+  Particle_RemoveSequenceHooks();
 }

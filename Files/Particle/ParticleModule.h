@@ -9,3 +9,8 @@ void Particle_Init();
 // Every type and system destroyed and every entry Particle_Init installed
 // emptied again (tests, exit).
 void Particle_Reset();
+
+// The hooks sequences make, place, draw and destroy their particle tracks'
+// systems through (part of Particle_Init and Particle_Reset).
+void Particle_InstallSequenceHooks();
+void Particle_RemoveSequenceHooks();

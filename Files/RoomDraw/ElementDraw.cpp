@@ -1,7 +1,7 @@
 // The drawers of the element kinds the room drawing knows itself:
 // backgrounds, instances, legacy tile lists, sprites and single tiles.
-// Tilemaps draw in TilemapDraw.cpp; particle systems, sequences and texts
-// join the drawer table from their own modules.
+// Tilemaps draw in TilemapDraw.cpp and texts in TextItemDraw.cpp; particle
+// systems and sequences join the drawer table from their own modules.
 #include <algorithm>
 #include <cmath>
 

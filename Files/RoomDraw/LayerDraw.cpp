@@ -19,6 +19,7 @@
 #include "Files/Room/LayerManager.h"
 #include "Files/RoomDraw/GuiView.h"
 #include "Files/RoomDraw/RoomDrawHooks.h"
+#include "Files/RoomDraw/TextItemDraw.h"
 #include "Files/RoomDraw/TilemapDraw.h"
 #include "Files/Script/Script.h"
 
@@ -139,6 +140,7 @@ void LayerDraw_Reset() {
   g_drawers[eLayerElementType_Instance] = DrawLayerInstanceElement;
   g_drawers[eLayerElementType_OldTilemap] = DrawLayerOldTilemapElement;
   g_drawers[eLayerElementType_Sprite] = DrawLayerSpriteElement;
+  g_drawers[eLayerElementType_Text] = DrawLayerTextElement;
   g_drawers[eLayerElementType_Tilemap] = DrawLayerTilemapElement;
   g_drawers[eLayerElementType_Tile] = DrawLayerTileElement;
 }

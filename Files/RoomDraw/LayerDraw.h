@@ -18,8 +18,8 @@ using ElementDrawer = void (*)(const float rect[4], CLayer* layer, CLayerElement
 // The drawer of an element kind (1-9); null leaves the kind undrawn.
 void LayerDraw_SetDrawer(int kind, ElementDrawer drawer);
 ElementDrawer LayerDraw_Drawer(int kind);
-// The built-in drawers back (background, instance, legacy tiles, sprite
-// and tile; the other kinds undrawn), and the ignored-shader message armed.
+// The built-in drawers back (background, instance, legacy tiles, sprite,
+// tile and text; the other kinds undrawn), and the ignored-shader message armed.
 void LayerDraw_Reset();
 
 // Every visible layer of the current room matching the mask, with its elements.

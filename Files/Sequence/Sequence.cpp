@@ -5,7 +5,7 @@
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Sequence/SequenceManager.h"
-#include "Files/Sequence/SequenceParticlesStub.h"
+#include "Files/Sequence/SequenceParticles.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/SequenceTrackKinds.h"
 #include "Files/Sequence/SequenceWalk.h"

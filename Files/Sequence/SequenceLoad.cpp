@@ -17,6 +17,7 @@
 #include "Files/Sequence/AnimCurveManager.h"
 #include "Files/Sequence/ParameterTrack.h"
 #include "Files/Sequence/Sequence.h"
+#include "Files/Sequence/SequenceFactory.h"
 #include "Files/Sequence/SequenceManager.h"
 #include "Files/Sequence/SequenceTrackKinds.h"
 
@@ -303,45 +304,6 @@ constexpr KindEntry kKinds[] = {
     {"AudioEffectTrack", TRACK_AUDIO_EFFECT},
 };
 
-CSequenceBaseTrack* NewTrack(int32_t type) {
-  switch (type) {
-    case TRACK_REAL:
-      return new CSequenceRealTrack();
-    case TRACK_GRAPHIC:
-      return new CSequenceGraphicTrack();
-    case TRACK_INSTANCE:
-      return new CSequenceInstanceTrack();
-    case TRACK_PARTICLE:
-      return new CSequenceParticleTrack();
-    case TRACK_COLOUR:
-      return new CSequenceColorTrack();
-    case TRACK_SPRITE_FRAMES:
-      return new CSequenceSpriteFramesTrack();
-    case TRACK_SEQUENCE:
-      return new CSequenceSequenceTrack();
-    case TRACK_AUDIO:
-      return new CSequenceAudioTrack();
-    case TRACK_TEXT:
-      return new CSequenceTextTrack();
-    case TRACK_GROUP:
-      return new CSequenceGroupTrack();
-    case TRACK_CLIPMASK:
-      return new CSequenceClipMaskTrack();
-    case TRACK_CLIPMASK_MASK:
-      return new CSequenceClipMask_MaskTrack();
-    case TRACK_CLIPMASK_SUBJECT:
-      return new CSequenceClipMask_SubjectTrack();
-    case TRACK_STRING:
-      return new CSequenceStringTrack();
-    case TRACK_BOOL:
-      return new CSequenceBoolTrack();
-    case TRACK_AUDIO_EFFECT:
-      return new CSequenceAudioEffectTrack();
-    default:
-      return nullptr;
-  }
-}
-
 bool ReadKindData(Reader& in, CSequenceBaseTrack* track) {
   switch (track->type) {
     case TRACK_GRAPHIC:
@@ -462,7 +424,7 @@ CSequenceBaseTrack* ReadTrack(Reader& in, int depth) {
     in.Fail("sequence record: unknown track kind \"%s\"\n", kindName != nullptr ? kindName : "");
     return nullptr;
   }
-  CSequenceBaseTrack* track = NewTrack(type);
+  CSequenceBaseTrack* track = Sequence_NewTrack(type);
   track->name = Copy(name);
   track->builtinName = builtin;
   track->traits = traits;

@@ -11,8 +11,10 @@
 #include "Files/Room/LayerRecords.h"
 #include "Files/Room/LayerSeams.h"
 #include "Files/Room/RoomSeams.h"
+#include "Files/RoomDraw/LayerDraw.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceManager.h"
+#include "Files/SequenceRoom/SequenceDraw.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
 
 namespace {
@@ -84,6 +86,7 @@ void BuildRoomSequences(CRoom* room, const uint8_t* list) {
 }
 
 void SequenceRoom_Init() {
+  LayerDraw_SetDrawer(eLayerElementType_Sequence, DrawLayerSequenceElement);
   LayerSeams layers = Layer_Seams();
   layers.elementRuntime[eLayerElementType_Sequence] = {BuildElement, CleanElement};
   Layer_SetSeams(&layers);

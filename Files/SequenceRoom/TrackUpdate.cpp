@@ -9,7 +9,7 @@
 #include "Files/Room/LayerRecords.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceManager.h"
-#include "Files/Sequence/SequenceParticlesStub.h"
+#include "Files/Sequence/SequenceParticles.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequenceTrackKinds.h"
 #include "Files/Sequence/SequenceWalk.h"

@@ -129,9 +129,12 @@ void F_LayerSequenceCreate(RValue& result, CInstance*, CInstance*, int count, RV
     QJErrorC("layer_sequence_create() - couldn't find specified sequence\n");
     return;
   }
+  // Read before an element is taken: a refused position must not lose one.
+  const auto x = float(QJGetReal(arguments, 1));
+  const auto y = float(QJGetReal(arguments, 2));
   CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
-  element->m_x = float(QJGetReal(arguments, 1));
-  element->m_y = float(QJGetReal(arguments, 2));
+  element->m_x = x;
+  element->m_y = y;
   element->m_sequenceIndex = sequence->id;
   element->m_id = CLayerManager::m_CurrentElementID++;
   CLayerManager::AddElementToLayer(room, layer, element, false);

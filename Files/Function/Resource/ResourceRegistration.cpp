@@ -9,6 +9,7 @@
 #include "Files/Function/Resource/FontBuiltins.h"
 #include "Files/Function/Resource/ResourceFunctions.h"
 #include "Files/Function/Resource/ResourceHandlers.h"
+#include "Files/Function/Resource/SequenceBuiltins.h"
 #include "Files/Function/Resource/SpriteBuiltins.h"
 #include "Files/Function/Resource/SpritePrefetchBuiltins.h"
 #include "Files/Function/Resource/TextureGroupBuiltins.h"
@@ -172,17 +173,8 @@ const BuiltinName kBeforeCurves[] = {
     {"asset_get_ids", F_AssetGetIds, 1},
 };
 
-// Sequences, effects and layer effects.
+// Effects and layer effects (the sequence built-ins come first).
 const BuiltinName kAfterCurves[] = {
-    {"sequence_create", NOT_YET, 0},
-    {"sequence_destroy", NOT_YET, 1},
-    {"sequence_get", NOT_YET, 1},
-    {"sequence_exists", NOT_YET, 1},
-    {"sequence_keyframe_new", NOT_YET, 1},
-    {"sequence_keyframedata_new", NOT_YET, 1},
-    {"sequence_track_new", NOT_YET, 1},
-    {"sequence_get_objects", NOT_YET, 1},
-    {"sequence_instance_override_object", NOT_YET, 3},
     {"fx_create", F_FXCreate, 1},
     {"fx_get_name", F_FXGetName, 1},
     {"fx_get_parameter_names", F_FXGetParameterNames, 1},
@@ -214,6 +206,7 @@ const BuiltinName kAssetTags[] = {
 void InitResourceFunctions() {
   RegisterBuiltinNames(kBeforeCurves);
   InitAnimCurveFunctions();
+  InitSequenceFunctions();
   RegisterBuiltinNames(kAfterCurves);
   RegisterBuiltinNames(kAssetTags);
   InstallFontFunctions();

@@ -9,6 +9,7 @@
 #include "Files/Base/ByteOrder.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Particle/ParticleAssets.h"
+#include "Files/Sequence/SequenceParticles.h"
 #include "tests/Files/Particle/ParticleTestSupport.h"
 #include "tools/gamedata/ChunkFind.h"
 #include "tools/gamedata/ParticleWriter.h"
@@ -286,6 +287,32 @@ TEST_F(ParticleAssets, AssetBurstEmitsEachTemplateOnceAtThePoint) {
   EXPECT_EQ(Live(ps, 1), 2);
   EXPECT_FLOAT_EQ(Particle(ps, 1, 0).x, 110);
   EXPECT_FLOAT_EQ(Particle(ps, 1, 0).y, 200);
+}
+
+// The particle module answers sequences' particle tracks through the hooks
+// it installs: a system made from the asset that neither the step nor the
+// layer updates or draws, placed by the track's matrix, destroyed again; and
+// after the module's reset nothing is made.
+TEST_F(ParticleAssets, SequenceParticleTracksMakePlaceAndDestroySystemsThroughTheHooks) {
+  Write({Template("a", 0)}, {{"ps", 0, 0, 0, false, {0}, false}});
+  ASSERT_TRUE(Load());
+  const int32_t made = SequenceParticles_Make(0);
+  ASSERT_NE(made, -1);
+  ASSERT_NE(System(made), nullptr);
+  EXPECT_EQ(System(made)->assetIndex, 0);
+  EXPECT_FALSE(System(made)->automaticUpdate);
+  EXPECT_FALSE(System(made)->automaticDraw);
+  EXPECT_EQ(SequenceParticles_Make(7), -1) << "no such asset";
+  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 30, 40, 0, 1};
+  SequenceParticles_Place(made, matrix, false);
+  EXPECT_FLOAT_EQ(System(made)->matrix[12], 30);
+  EXPECT_FLOAT_EQ(System(made)->matrix[13], 40);
+  SequenceParticles_Destroy(made);
+  EXPECT_FALSE(ParticleSystem_Exists(made));
+  SequenceParticles_Destroy(made);  // gone already: nothing
+  Particle_Reset();
+  EXPECT_EQ(SequenceParticles_Make(0), -1) << "without the module no system is made";
+  Particle_Init();
 }
 
 }  // namespace

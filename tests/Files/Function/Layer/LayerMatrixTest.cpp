@@ -103,8 +103,8 @@ TEST_F(LayerBuiltinsTest, EveryBuiltinSurvivesBadArgumentsAndTouchesOnlyItsTarge
     }
   }
   // Layers and instances; backgrounds, sprites and legacy tiles; tilemaps,
-  // tilesets and tile words; sequence elements.
-  EXPECT_EQ(names, 43 + 24 + 27 + 21 + 28 + 4 + 12 + 27);
+  // tilesets and tile words; sequence elements; text elements.
+  EXPECT_EQ(names, 43 + 24 + 27 + 21 + 28 + 4 + 12 + 27 + 40);
   EXPECT_EQ(checked, names * kScenarios);
 }
 

@@ -15,10 +15,10 @@ TEST_F(LayerBuiltinsTest, TheTilemapAndTilesetFamiliesAreBoundByTheGroup) {
   }
 }
 
-TEST_F(LayerBuiltinsTest, NamesOfUnbuiltFamiliesRaiseNotAvailableYet) {
-  for (const char* name : {"layer_text_get_id"}) {
+TEST_F(LayerBuiltinsTest, TheTextFamilyIsBoundByTheGroup) {
+  for (const char* name : {"layer_text_get_id", "layer_text_create", "layer_text_get_wrap"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(ErrorOf(name, {Number(0)}), std::string(name) + " is not available yet");
+    EXPECT_EQ(ErrorOf(name, {Number(0)}).find("is not available yet"), std::string::npos);
   }
 }
 

@@ -4,11 +4,18 @@
 #include <cmath>
 #include <limits>
 
+#include "Files/Base/GameTimer.h"
 #include "Files/Code/MethodValues.h"
+#include "Files/Function/Resource/SequenceBuiltins.h"
 #include "Files/Room/RoomSeams.h"
+#include "Files/Sequence/KeyframeStore.h"
+#include "Files/Sequence/ParameterTrack.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceLoad.h"
 #include "Files/Sequence/SequenceManager.h"
+#include "Files/Sequence/SequenceTrackKinds.h"
+#include "Files/Sequence/TrackEval.h"
+#include "Files/Sequence/TrackKeys.h"
 #include "Files/SequenceRoom/SequenceRoom.h"
 #include "tests/Files/Function/Layer/LayerBuiltinsTestSupport.h"
 
@@ -108,6 +115,11 @@ TEST_F(LayerSequenceTest, CreateErrors) {
             "layer_sequence_create() - couldn't find specified sequence\n");
   EXPECT_EQ(ErrorOf("layer_sequence_create", {Str("l"), Number(0), Number(0)}),
             "layer_sequence_create() - wrong number of arguments");
+  // A position that is no number is refused before an element is taken
+  // (the sanitizer's leak check sees one taken and lost).
+  const int before = Ops::m_CurrentElementID;
+  EXPECT_NE(ErrorOf("layer_sequence_create", {Str("l"), Undefined(), Number(0), Number(0)}), "");
+  EXPECT_EQ(Ops::m_CurrentElementID, before);
   g_SequenceManager.GetNewSequence();
   g_SequenceManager.FreeSequence(g_SequenceManager.GetSequenceFromID(1));
   EXPECT_EQ(ErrorOf("layer_sequence_create", {Str("l"), Number(0), Number(0), Number(1)}),
@@ -233,6 +245,64 @@ TEST_F(LayerSequenceTest, DestroyRunsDestroyThenCleanUpAndTheRoomForgetsTheSeque
   Call("layer_sequence_destroy", {Number(second)});
   EXPECT_FALSE(Call("sequence_instance_exists", {Number(0)}).val != 0);
   EXPECT_EQ(g_SequenceManager.numInstances, 0);
+}
+
+// The replacement takes the path of the object's key: the existing instance
+// is driven (placed by the position track from the element) from the next
+// update on, and the sequence does not own it.
+TEST_F(LayerSequenceTest, OverrideObjectDrivesAnExistingInstanceFromTheNextStep) {
+  InitSequenceFunctions();
+  // The head moves, so the tracks are evaluated again.
+  struct FrameRate {
+    FrameRate() { g_GameTimer.SetFrameRate(60); }
+    ~FrameRate() { g_GameTimer.SetFrameRate(0); }
+  } rate;
+  CSequence* sequence = g_SequenceManager.GetNewSequence();
+  sequence->length = 60;
+  auto* track = new CSequenceInstanceTrack();
+  auto* map = new ChannelMap<CInstanceTrackKey>();
+  auto* key = new CInstanceTrackKey();
+  key->channel = 0;
+  key->objectIndex = instance_test::kPlain;
+  map->Insert(0, key);
+  track->keyframeStore->AddKeyframeCommon(0, 60, false, false, map);
+  // A position that stays at (5, 6) from the element's place.
+  auto* position = new CSequenceRealTrack();
+  position->builtinName = TRACK_ROLE_POSITION;
+  auto* values = new ChannelMap<CRealTrackKey>();
+  for (int c = 0; c < 2; ++c) {
+    auto* value = new CRealTrackKey();
+    value->channel = c;
+    value->value = c == 0 ? 5.0f : 6.0f;
+    values->Insert(c, value);
+  }
+  position->keyframeStore->AddKeyframe(0, 60, false, false, values);
+  track->AddTrack(position);
+  sequence->AddTrack(track);
+  const double element =
+      Real("layer_sequence_create", {Str("l"), Number(30), Number(40), Number(sequence->id)});
+  RValue playing = Call("layer_sequence_get_instance", {Number(element)});
+  ASSERT_EQ(playing.Kind(), VALUE_OBJECT);
+  auto* instance = static_cast<CSequenceInstance*>(playing.pObj);
+  CInstance* existing = Live(instance_test::kOther, 100050);
+  existing->i_x = 1;
+  existing->i_y = 2;
+
+  EXPECT_EQ(ErrorOf("sequence_instance_override_object",
+                    {playing, Ref(REFTYPE_OBJECT, instance_test::kPlain), Number(100050)}),
+            "");
+  EXPECT_EQ(g_SeqStack.count, 0);
+  ASSERT_EQ(instance->instanceInfo.size(), 1u);
+  EXPECT_EQ(instance->instanceInfo.begin()->second.instanceID, 100050);
+  EXPECT_FALSE(instance->instanceInfo.begin()->second.ownsInstance);
+  ASSERT_EQ(instance->instanceInfo.size(), 1u);
+  EXPECT_EQ(existing->i_x, 1) << "nothing moves before the next update";
+  UpdateInstancesForRoom(Room());
+  EXPECT_FLOAT_EQ(existing->i_x, 35);
+  EXPECT_FLOAT_EQ(existing->i_y, 46);
+  // An object outside the table is the handle reader's error, and the stack stays balanced.
+  EXPECT_NE(ErrorOf("sequence_instance_override_object", {playing, Ref(REFTYPE_OBJECT, 999), Number(1)}), "");
+  EXPECT_EQ(g_SeqStack.count, 0);
 }
 
 }  // namespace

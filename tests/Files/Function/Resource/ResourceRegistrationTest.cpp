@@ -26,9 +26,11 @@ TEST_F(ResourceRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
     EXPECT_TRUE(seen.insert(entry.first).second) << "twice: " << entry.first;
 }
 
-TEST_F(ResourceRegistration, UnbuiltNamesSayTheyAreNotAvailableYet) {
+// Every name of the group is bound to its own handler now: none answers with
+// the stand-in's message.
+TEST_F(ResourceRegistration, NoNameIsLeftToTheNotAvailableStandIn) {
   InitResourceFunctions();
-  for (const char* name : {"sequence_create", "sequence_exists", "sequence_get", "sequence_track_new"}) {
+  for (const char* name : {"sequence_destroy", "sequence_exists", "sequence_get", "sequence_track_new"}) {
     SCOPED_TRACE(name);
     const int index = Function_FindBuiltin(name);
     ASSERT_GE(index, 0);
@@ -36,8 +38,9 @@ TEST_F(ResourceRegistration, UnbuiltNamesSayTheyAreNotAvailableYet) {
     RValue_SetUndefined(&result);
     RFunction* saved = g_pFunction;
     g_pFunction = &the_functions[index];
-    EXPECT_EQ(ErrorOf([&] { the_functions[index].f_routine(result, nullptr, nullptr, 0, nullptr); }),
+    EXPECT_NE(ErrorOf([&] { the_functions[index].f_routine(result, nullptr, nullptr, 0, nullptr); }),
               std::string(name) + " is not available yet");
+    FREE_RValue(&result);
     g_pFunction = saved;
   }
 }
