@@ -13,9 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Function/Game/InstanceBuiltins.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/Room/RoomList.h"
+#include "game/code/presentation/LocalisationRules.h"
 #include "game/code/system/cipher/CipherKeys.h"
+#include "tests/common/http/LoopbackHttpServer.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 #include "tools/gamebuild/SheetExport.h"
 #include "tools/gamemanifest/JsonValue.h"
@@ -346,6 +353,72 @@ TEST_F(StartedBundle, ABadContentSheetCellStopsItsConverterWithItsMessage) {
     EXPECT_NE(Convert(c.function, csv, out).find(c.error), std::string::npos);
     EXPECT_TRUE(fs::is_empty(out));
   }
+}
+
+// The delivered build refuses the content import tool: its creation shows
+// the refusal and ends the game, with the tool's settings naming a live
+// server that then sees no request. The tool's room is the last room.
+class RefusalRecorders {
+ public:
+  static inline std::vector<std::string> s_messages;
+  static inline int s_gameEnds = 0;
+  static void RecordMessage(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    s_messages.push_back(argc > 0 && args[0].Kind() == VALUE_STRING ? RValue_StringText(&args[0]) : "?");
+    RValue_SetUndefined(&result);
+  }
+  static void RecordGameEnd(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    ++s_gameEnds;
+    RValue_SetUndefined(&result);
+  }
+  RefusalRecorders() {
+    s_messages.clear();
+    s_gameEnds = 0;
+    for (const auto& [name, routine] :
+         {std::pair{"show_message", &RecordMessage}, {"game_end", &RecordGameEnd}}) {
+      int index = -1;
+      EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+      const char* known = nullptr;
+      int count = 0;
+      TRoutine original = nullptr;
+      Code_Function_GET_the_function(index, &known, &original, &count);
+      originals_.emplace_back(name, original);
+      Function_Replace(name, routine);
+    }
+  }
+  ~RefusalRecorders() {
+    for (const auto& [name, original] : originals_) Function_Replace(name.c_str(), original);
+  }
+  RefusalRecorders(const RefusalRecorders&) = delete;
+  RefusalRecorders& operator=(const RefusalRecorders&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, TRoutine>> originals_;
+};
+
+TEST_F(StartedBundle, TheDeliveredBuildRefusesTheContentImportTool) {
+  const int room = Room_Find("rm_planilha_conteudo_update");
+  ASSERT_GE(room, 0);
+  EXPECT_EQ(Builtin("room_next", {room}).asReal(), -1);
+  loopback::HttpServer server(loopback::Transport::Tls);
+  ::setenv(game_code::kContentSheetHostVariable, server.Url("").c_str(), 1);
+  ::setenv(game_code::kContentSheetDocumentVariable, "doc", 1);
+  {
+    RefusalRecorders recorders;
+    const int object = Object_Find("obj_planilha_conteudo_update");
+    ASSERT_GE(object, 0);
+    const int id = QJKZL_instance_create(0, 0, object);
+    for (int frame = 0; frame < 5; ++frame) MainLoop_Process();
+    EXPECT_EQ(
+        RefusalRecorders::s_messages,
+        std::vector<std::string>{"MODO ATUALIZAÇÃO DE PLANILHA DE CONTEÚDO!\n\n\nERRO : Config de destino "
+                                 "precisa ser 'Interno'..."});
+    EXPECT_EQ(RefusalRecorders::s_gameEnds, 1);
+    if (Builtin("instance_exists", {id}).asBool()) Builtin("instance_destroy", {id});
+  }
+  ::unsetenv(game_code::kContentSheetHostVariable);
+  ::unsetenv(game_code::kContentSheetDocumentVariable);
+  EXPECT_TRUE(server.Targets().empty());
+  server.Stop();
 }
 
 }  // namespace
