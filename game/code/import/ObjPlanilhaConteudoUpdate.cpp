@@ -253,7 +253,10 @@ void kzl_Object_obj_planilha_conteudo_update_Create_0(CInstance* self, CInstance
 // done changes nothing.
 void kzl_Object_obj_planilha_conteudo_update_Other_62(CInstance* self, CInstance* other) {
   QJStackFrame frame("kzl_Object_obj_planilha_conteudo_update_Other_62", 1);
-  if (Member(self, s_cuDone).asBool() || Length(Member(self, s_cuRequests)) == 0) return;
+  // The members are unset until the tool starts (and never set when refused).
+  const QJRValue done = Member(self, s_cuDone);
+  const bool finished = done.Kind() != VALUE_UNSET && done.Kind() != VALUE_UNDEFINED && done.asBool();
+  if (finished || Length(Member(self, s_cuRequests)) == 0) return;
   CallGlobal(self, other, s_cuHttpEvent, {});
   frame.Line(2);
   if (CallGlobal(self, other, s_cuIsComplete, {}).asBool()) {
