@@ -52,3 +52,16 @@ GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_itens);
 GAME_SCRIPT(kzl_Script_json_conteudo_create_form_csv_modificadores);
 
 #undef GAME_SCRIPT
+
+namespace game_code {
+
+// How many times a sheet is asked for before the import gives up on it.
+inline constexpr double kSheetDownloadTries = 3;
+
+// The two starts of obj_planilha_conteudo_update's creation: the tool
+// itself (the internal build) and the refusal (every other build). The
+// creation event picks one by how the game code was built.
+void ContentImportStart(CInstance* self, CInstance* other);
+void ContentImportRefuse(CInstance* self, CInstance* other);
+
+}  // namespace game_code

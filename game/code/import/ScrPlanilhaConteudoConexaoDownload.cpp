@@ -34,7 +34,7 @@ QJBuiltinVariable s_dlAsyncLoad("async_load");
 QJMemberName s_dlRequests("planilha_google_requests");
 
 constexpr int kId = 0, kFile = 1, kFolder = 2, kState = 3, kAddress = 4, kTries = 5;
-constexpr double kMaxTries = 3;
+constexpr double kMaxTries = kSheetDownloadTries;
 
 QJRValue Requests(CInstance* self) { return QJMemberGet(AsObject(self), s_dlRequests.Id()); }
 

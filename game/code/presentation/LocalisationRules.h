@@ -41,6 +41,8 @@ inline constexpr char kSheetIdVariable[] = "RUNNER_STRINGS_SHEET_ID";
 inline constexpr char kSheetFileVariable[] = "RUNNER_STRINGS_SHEET_FILE";
 // The content import's spreadsheet export service (https only).
 inline constexpr char kContentSheetHostVariable[] = "RUNNER_CONTENT_SHEET_HOST";
+// The content spreadsheet's document id.
+inline constexpr char kContentSheetDocumentVariable[] = "RUNNER_CONTENT_SHEET_DOCUMENT";
 struct SheetImportSettings {
   std::string host, document, sheet, file;
   // The import runs only when the document and the sheet are named.

@@ -175,6 +175,11 @@ void HttpServer::Route(const std::string& path, Reply reply) {
   m_routes[path] = std::make_shared<const Reply>(std::move(reply));
 }
 
+void HttpServer::RouteOnce(const std::string& target, Reply reply) {
+  std::lock_guard lock(m_lock);
+  m_once[target].push_back(std::make_shared<const Reply>(std::move(reply)));
+}
+
 std::vector<Request> HttpServer::Requests() const {
   std::lock_guard lock(m_lock);
   return m_requests;
@@ -260,8 +265,20 @@ void HttpServer::Serve(int socket) {
   {
     std::lock_guard lock(m_lock);
     m_requests.push_back(request);
-    const auto found = m_routes.find(request.target.substr(0, request.target.find('?')));
-    if (found != m_routes.end()) route = found->second;
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    bool once = false;
+    for (const std::string& key : {request.target, path}) {
+      const auto queued = m_once.find(key);
+      if (once || queued == m_once.end() || queued->second.empty()) continue;
+      route = queued->second.front();
+      queued->second.pop_front();
+      once = true;
+    }
+    if (!once) {
+      auto found = m_routes.find(request.target);
+      if (found == m_routes.end()) found = m_routes.find(path);
+      if (found != m_routes.end()) route = found->second;
+    }
   }
   const Reply& reply = *route;
   if (reply.stallMs > 0 && !Wait(reply.stallMs)) return;

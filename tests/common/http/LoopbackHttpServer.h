@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,7 +68,11 @@ class HttpServer {
   // "http://127.0.0.1:<port>" (https for TLS) followed by the path.
   std::string Url(const std::string& path) const;
   // The reply for a path (the target without its query); 404 for others.
+  // A route for a whole target, query included, wins over its path's.
   void Route(const std::string& path, Reply reply);
+  // The reply for the next request of this target only (path or whole
+  // target, as Route); later requests get the route. Queued in order.
+  void RouteOnce(const std::string& target, Reply reply);
   std::vector<Request> Requests() const;
   // The target of every request, in arrival order.
   std::vector<std::string> Targets() const;
@@ -89,6 +94,7 @@ class HttpServer {
   // Shared with the connections serving them: a large body is not copied
   // per request, so a test can measure what the client holds.
   std::map<std::string, std::shared_ptr<const Reply>> m_routes;
+  std::map<std::string, std::deque<std::shared_ptr<const Reply>>> m_once;
   std::vector<Request> m_requests;
   std::vector<std::thread> m_connections;
 };

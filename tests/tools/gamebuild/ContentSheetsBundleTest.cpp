@@ -3,19 +3,38 @@
 // and converted back through the converters' global names into a fresh
 // folder. Each written file, deciphered by the cipher's independent reference
 // script, must hold the table the builder wrote for the bundle.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Dialog/HeadlessDialogPanels.h"
+#include "Files/Function/Game/InstanceBuiltins.h"
+#include "Files/Http/HttpRequestHandler.h"
+#include "Files/Instance/Instance.h"
+#include "Files/MainLoop/FrameLoop.h"
+#include "Files/Object/ObjectTable.h"
+#include "Files/Room/RoomList.h"
+#include "game/code/import/CsvTables.h"
+#include "game/code/presentation/LocalisationRules.h"
 #include "game/code/system/cipher/CipherKeys.h"
+#include "tests/common/http/LoopbackHttpServer.h"
 #include "tests/tools/gamebuild/StartedBundle.h"
 #include "tools/gamebuild/SheetExport.h"
 #include "tools/gamemanifest/JsonValue.h"
@@ -345,6 +364,272 @@ TEST_F(StartedBundle, ABadContentSheetCellStopsItsConverterWithItsMessage) {
     fs::create_directories(out);
     EXPECT_NE(Convert(c.function, csv, out).find(c.error), std::string::npos);
     EXPECT_TRUE(fs::is_empty(out));
+  }
+}
+
+// The delivered build refuses the content import tool: its creation shows
+// the refusal and ends the game, with the tool's settings naming a live
+// server that then sees no request. The tool's room is the last room.
+class RefusalRecorders {
+ public:
+  static inline std::vector<std::string> s_messages;
+  static inline int s_gameEnds = 0;
+  // Called with each message while its box would show.
+  static inline std::function<void(const std::string&)> s_onMessage;
+  static void RecordMessage(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    s_messages.push_back(argc > 0 && args[0].Kind() == VALUE_STRING ? RValue_StringText(&args[0]) : "?");
+    if (s_onMessage) s_onMessage(s_messages.back());
+    RValue_SetUndefined(&result);
+  }
+  static void RecordGameEnd(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    ++s_gameEnds;
+    RValue_SetUndefined(&result);
+  }
+  RefusalRecorders() {
+    s_messages.clear();
+    s_gameEnds = 0;
+    for (const auto& [name, routine] :
+         {std::pair{"show_message", &RecordMessage}, {"game_end", &RecordGameEnd}}) {
+      int index = -1;
+      EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+      const char* known = nullptr;
+      int count = 0;
+      TRoutine original = nullptr;
+      Code_Function_GET_the_function(index, &known, &original, &count);
+      originals_.emplace_back(name, original);
+      Function_Replace(name, routine);
+    }
+  }
+  ~RefusalRecorders() {
+    s_onMessage = nullptr;
+    for (const auto& [name, original] : originals_) Function_Replace(name.c_str(), original);
+  }
+  RefusalRecorders(const RefusalRecorders&) = delete;
+  RefusalRecorders& operator=(const RefusalRecorders&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, TRoutine>> originals_;
+};
+
+TEST_F(StartedBundle, TheDeliveredBuildRefusesTheContentImportTool) {
+  const int room = Room_Find("rm_planilha_conteudo_update");
+  ASSERT_GE(room, 0);
+  EXPECT_EQ(Builtin("room_next", {room}).asReal(), -1);
+  loopback::HttpServer server(loopback::Transport::Tls);
+  ::setenv(game_code::kContentSheetHostVariable, server.Url("").c_str(), 1);
+  ::setenv(game_code::kContentSheetDocumentVariable, "doc", 1);
+  {
+    RefusalRecorders recorders;
+    const int object = Object_Find("obj_planilha_conteudo_update");
+    ASSERT_GE(object, 0);
+    const int id = QJKZL_instance_create(0, 0, object);
+    for (int frame = 0; frame < 5; ++frame) MainLoop_Process();
+    EXPECT_EQ(
+        RefusalRecorders::s_messages,
+        std::vector<std::string>{"MODO ATUALIZAÇÃO DE PLANILHA DE CONTEÚDO!\n\n\nERRO : Config de destino "
+                                 "precisa ser 'Interno'..."});
+    EXPECT_EQ(RefusalRecorders::s_gameEnds, 1);
+    if (Builtin("instance_exists", {id}).asBool()) Builtin("instance_destroy", {id});
+  }
+  ::unsetenv(game_code::kContentSheetHostVariable);
+  ::unsetenv(game_code::kContentSheetDocumentVariable);
+  EXPECT_TRUE(server.Targets().empty());
+  server.Stop();
+}
+
+// The sheet server program (tests/tools/sheetserver), running beside the
+// game until closed: its own process, so its TLS never shares the game's.
+class SheetServerProcess {
+ public:
+  explicit SheetServerProcess(const std::vector<std::string>& arguments) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<std::string> words = {CONTENT_SHEET_SERVER};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, CONTENT_SHEET_SERVER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    toServer_ = in[1];
+    fromServer_ = fdopen(out[0], "r");
+    url_ = Line();
+  }
+  ~SheetServerProcess() { Close(); }
+  SheetServerProcess(const SheetServerProcess&) = delete;
+  SheetServerProcess& operator=(const SheetServerProcess&) = delete;
+  // "https://127.0.0.1:<port>", "" when the program did not start.
+  const std::string& Url() const { return url_; }
+  // Stops the server: the request targets it saw, in arrival order.
+  std::vector<std::string> Close() {
+    std::vector<std::string> targets;
+    if (toServer_ >= 0) ::close(toServer_);
+    toServer_ = -1;
+    if (fromServer_ == nullptr) return targets;
+    for (std::string line = Line(); !line.empty(); line = Line()) targets.push_back(line);
+    fclose(fromServer_);
+    fromServer_ = nullptr;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return targets;
+  }
+
+ private:
+  std::string Line() {
+    std::string line;
+    for (int c = fgetc(fromServer_); c != EOF && c != '\n'; c = fgetc(fromServer_)) line += char(c);
+    return line;
+  }
+  pid_t pid_ = -1;
+  int toServer_ = -1;
+  FILE* fromServer_ = nullptr;
+  std::string url_;
+};
+
+// The save dialog answered with one path; every other dialog as headless.
+class SaveDialogAnswer : public HeadlessDialogPanels {
+ public:
+  explicit SaveDialogAnswer(std::string path) : path_(std::move(path)) { DialogPanels_Set(this); }
+  ~SaveDialogAnswer() override { DialogPanels_Set(nullptr); }
+  SaveDialogAnswer(const SaveDialogAnswer&) = delete;
+  SaveDialogAnswer& operator=(const SaveDialogAnswer&) = delete;
+  std::string PickFile(bool save, const char*, const char*, const char*, const char*) override {
+    ++picks;
+    return save ? path_ : std::string();
+  }
+  int picks = 0;
+
+ private:
+  std::string path_;
+};
+
+// The whole tool against a loopback sheet server serving the exporter's
+// sheets (one failing once, one late), the save dialog naming a content
+// folder: the ten content files come out as the builder wrote them, the
+// test save is a readable ini while its box shows, the temporary folder is
+// gone and the game has ended. The bundle's game code is the delivered
+// build, so the instance's creation refuses first and the tool is then
+// started on it as the internal build's creation starts it; the downloads
+// and the conversion run through the instance's HTTP event as the runner
+// delivers the results.
+TEST_F(StartedBundle, TheContentImportToolRebuildsTheContentFilesFromTheSheetServer) {
+  if (!HasPython()) GTEST_SKIP() << "python3 is not installed";
+  const std::vector<gamebuild::ExportedSheet> sheets = ExportedSheets(*m);
+  ASSERT_EQ(sheets.size(), 10u);
+  KeptGlobals keep;
+  const fs::path base = *folder / "save" / "ferramenta";
+  const fs::path content = base / "conteudos";
+  const Scratch scratch{{base, *folder / "decoded_built_tool", *folder / "decoded_tool"}};
+  fs::remove_all(base);
+
+  const std::map<std::string, std::string> gids = {{"ClassificacoesEAuxiliares.csv", "1664201125"},
+                                                   {"ARMAS.csv", "1129019998"},
+                                                   {"PERSONAGENS_JOGAVEIS.csv", "68010234"},
+                                                   {"BENZEDEIRA.csv", "2039819072"},
+                                                   {"CARTAS.csv", "25006520"},
+                                                   {"ITENS.csv", "2127297598"},
+                                                   {"MODIFICADORES.csv", "2126673534"},
+                                                   {"EFEITOS_TEMP.csv", "1801906175"},
+                                                   {"INIMIGOS.csv", "233732468"},
+                                                   {"COMP_QUEBRAVEIS.csv", "1324863186"},
+                                                   {"COLETAVEIS.csv", "2013274695"}};
+  const auto target = [&](const std::string& csvFile) {
+    return "/spreadsheets/d/doc/export?format=csv&gid=" + gids.at(csvFile);
+  };
+  // The exporter's sheets and a small auxiliary one, each as "<gid>.csv".
+  const fs::path served = base / "servidas";
+  fs::create_directories(served);
+  for (const gamebuild::ExportedSheet& sheet : sheets)
+    std::ofstream(served / (gids.at(sheet.csvFile) + ".csv"), std::ios::binary) << gamebuild::SheetCsv(sheet);
+  std::ofstream(served / (gids.at("ClassificacoesEAuxiliares.csv") + ".csv"), std::ios::binary)
+      << "\nCLASSIFICACAO,DESCRICAO\nA,auxiliar\n";
+  // The cards fail once; the first sheets of the table arrive last.
+  SheetServerProcess server({"doc", served.string(), "--fail-once", gids.at("CARTAS.csv"), "--late",
+                             gids.at("ARMAS.csv"), "--late", gids.at("PERSONAGENS_JOGAVEIS.csv")});
+  ASSERT_EQ(server.Url().rfind("https://127.0.0.1:", 0), 0u) << server.Url();
+
+  HTTPRequestHandler::SetExtraCertificates(loopback::TestCertificatePath());
+  ::setenv(game_code::kContentSheetHostVariable, server.Url().c_str(), 1);
+  ::setenv(game_code::kContentSheetDocumentVariable, "doc", 1);
+  runner_test::ConsoleCapture console;
+  bool iniWhileShown = false;
+  {
+    RefusalRecorders recorders;
+    SaveDialogAnswer dialog((content / "salvar_aqui.csv").string());
+    const int id = QJKZL_instance_create(0, 0, Object_Find("obj_planilha_conteudo_update"));
+    CInstance* tool = CInstance::Find(id);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_EQ(RefusalRecorders::s_gameEnds, 1);  // the delivered build's creation
+    RefusalRecorders::s_gameEnds = 0;
+    RefusalRecorders::s_messages.clear();
+    game_code::ContentImportStart(tool, tool);
+    EXPECT_EQ(dialog.picks, 1);
+    // The test save is a readable ini while the box that names it shows.
+    const fs::path testSave = content / "temp" / "memory_card_teste.txt";
+    RefusalRecorders::s_onMessage = [&](const std::string& message) {
+      if (message.find("memory_card_teste.txt' foi criado") != std::string::npos)
+        iniWhileShown = ReadText(testSave).find("[save]") != std::string::npos;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (RefusalRecorders::s_gameEnds == 0 && std::chrono::steady_clock::now() < end) {
+      MainLoop_Process();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(RefusalRecorders::s_gameEnds, 1);
+    if (Builtin("instance_exists", {id}).asBool()) Builtin("instance_destroy", {id});
+  }
+  ::unsetenv(game_code::kContentSheetHostVariable);
+  ::unsetenv(game_code::kContentSheetDocumentVariable);
+  HTTPRequestHandler::SetExtraCertificates("");
+
+  // Eleven requests, one per sheet, then the failed sheet once more.
+  const std::vector<std::string> targets = server.Close();
+  ASSERT_EQ(targets.size(), 12u);
+  const char* const order[] = {"ClassificacoesEAuxiliares.csv",
+                               "ARMAS.csv",
+                               "PERSONAGENS_JOGAVEIS.csv",
+                               "BENZEDEIRA.csv",
+                               "CARTAS.csv",
+                               "ITENS.csv",
+                               "MODIFICADORES.csv",
+                               "EFEITOS_TEMP.csv",
+                               "INIMIGOS.csv",
+                               "COMP_QUEBRAVEIS.csv",
+                               "COLETAVEIS.csv"};
+  std::vector<std::string> firstEleven(targets.begin(), targets.begin() + 11), expected;
+  for (const char* csvFile : order) expected.push_back(target(csvFile));
+  std::sort(firstEleven.begin(), firstEleven.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(firstEleven, expected);
+  EXPECT_EQ(targets.back(), target("CARTAS.csv"));
+  EXPECT_TRUE(iniWhileShown);
+  EXPECT_FALSE(fs::exists(content / "temp"));
+  EXPECT_NE(console.Text().find("################## Tudo atualizado! ####################"),
+            std::string::npos);
+
+  std::vector<std::string> tables;
+  for (const Converter& c : kConverters) tables.push_back(c.table);
+  tables.push_back(kCharacters);
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(content))
+    written.push_back(entry.path().filename().string());
+  std::vector<std::string> expectedFiles;
+  for (const std::string& table : tables) expectedFiles.push_back(table + ".zklemt");
+  std::sort(written.begin(), written.end());
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  EXPECT_EQ(written, expectedFiles);
+  const std::map<std::string, JsonValue> built =
+      Decoded(*folder / "conteudos", tables, *folder / "decoded_built_tool");
+  const std::map<std::string, JsonValue> converted = Decoded(content, tables, *folder / "decoded_tool");
+  for (const std::string& table : tables) {
+    std::string where;
+    EXPECT_TRUE(SameJson(built.at(table), converted.at(table), where)) << table << where;
   }
 }
 
