@@ -7,6 +7,7 @@
 
 #include "Files/Animation/SkelScramble.h"
 #include "Files/Base/GameTimer.h"
+#include "Files/Code/ArrayBuild.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Function/Graphics/GraphicFunctions.h"
@@ -167,9 +168,10 @@ TEST_F(SkeletonBuiltins, FrameAndPositionQueriesPoseFirst) {
   EXPECT_EQ(Real("skeleton_animation_set_frame", {N(0), N(29)}), 0);
   EXPECT_NEAR(Real("skeleton_animation_get_frame", {N(0)}), 29, 1e-3);
   EXPECT_NEAR(Real("skeleton_animation_get_position", {N(0)}), 29.0 / 30, 1e-6);
-  // The instance's own index moves the skeleton when asked.
+  // The instance's own index moves the skeleton when asked: five frames on
+  // from 29, wrapped into the 30.03 the animation lasts.
   m_self->SetImageIndexExt(5);
-  EXPECT_NEAR(Real("skeleton_animation_get_frame", {N(0)}), 29 + 5, 1e-3);
+  EXPECT_NEAR(Real("skeleton_animation_get_frame", {N(0)}), 34 - 1.001 * 30, 1e-3);
   EXPECT_EQ(Real("skeleton_animation_get_position", {N(3)}), -1);  // no track 3
   EXPECT_EQ(Real("skeleton_animation_is_finished", {N(0)}), 0);
 
@@ -191,6 +193,46 @@ TEST_F(SkeletonBuiltins, SkeletonsFollowTheInstancesSpriteAndCopies) {
   EXPECT_STREQ(copy.SkeletonAnimation()->GetAnimation(0), "jump");
   m_self->SetSpriteIndex(0);
   EXPECT_EQ(m_self->SkeletonAnimation(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkeletonBuiltins, SlotsSkinsAndAttachmentsAnswerForMissingNames) {
+  // The writer's skeleton: slot "body" showing region "body", skin "default".
+  EXPECT_EQ(Real("skeleton_slot_colour_get", {S("nope")}), 4294967295.0);
+  EXPECT_EQ(Real("skeleton_slot_alpha_get", {S("nope")}), 1);
+  EXPECT_EQ(Real("skeleton_slot_colour_set", {S("body"), N(0x0000FF), N(0.5)}), 1);
+  EXPECT_EQ(Real("skeleton_slot_color_get", {S("body")}), double(0xFF0000FFu));
+  EXPECT_FLOAT_EQ(Real("skeleton_slot_alpha_get", {S("body")}), 0.5f);
+
+  EXPECT_EQ(Text("skeleton_attachment_get", {S("body")}), "body");
+  EXPECT_EQ(Real("skeleton_attachment_set", {S("body"), N(-1)}), 1);
+  EXPECT_EQ(Text("skeleton_attachment_get", {S("body")}), "");
+  EXPECT_EQ(Real("skeleton_attachment_set", {S("body"), S("body")}), 1);
+  EXPECT_EQ(Text("skeleton_attachment_get", {S("body")}), "body");
+  EXPECT_EQ(Call("skeleton_attachment_exists", {S("body")}, m_self.get()).Kind(), VALUE_BOOL);
+  EXPECT_EQ(Real("skeleton_attachment_exists", {S("body")}), 0);  // skins' attachments do not count
+
+  EXPECT_EQ(Text("skeleton_skin_get", {}), "default");
+  EXPECT_EQ(Real("skeleton_skin_set", {S("default")}), 1);
+  RValue names{};
+  CreateArray(&names, 0);
+  RValue element = S("default");
+  AddRValueToArray(&names, &element);
+  FREE_RValue(&element);
+  const RValue& skin = Call("skeleton_skin_create", {S("mix"), names}, m_self.get());
+  ASSERT_EQ(skin.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(Real("skeleton_skin_set", {skin}), -1);  // selected, result unchanged
+  EXPECT_EQ(Text("skeleton_skin_get", {}), "mix");
+  EXPECT_EQ(ErrorOf([&] { Call("skeleton_skin_create", {S("x"), N(3)}, m_self.get()); }),
+            "skeleton_skin_create argument 2 incorrect type (number) expecting an Array");
+
+  EXPECT_EQ(ErrorOf([&] { Call("skeleton_animation_list", {N(0), N(0)}, nullptr); }),
+            "skeleton_animation_list: Sprite is not a Skeleton");
+  EXPECT_EQ(ErrorOf([&] { Call("skeleton_skin_list", {N(0), N(0)}, nullptr); }),
+            "skeleton_skin_list: Sprite is not a Skeleton");
 }
 
 }  // namespace
