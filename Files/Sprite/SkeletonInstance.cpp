@@ -107,6 +107,9 @@ void CSkeletonInstance::SetupSkeletonData(skel::SkeletonData* data) {
                              const skel::Event* event) { EventCallback(track, type, event); };
   if (!data->animations.empty()) SelectAnimationExt(data->animations.front()->name.c_str(), 0, true, nullptr);
   SelectSkin(static_cast<const char*>(nullptr));
+  // Nothing is posed yet: the first pose computes world transforms and
+  // bounds even at the origin, for a skeleton without animations too.
+  m_dirty = true;
 }
 
 // ---- skins ----

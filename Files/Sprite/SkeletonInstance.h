@@ -14,6 +14,7 @@
 
 #include "Files/Animation/SkelAnimationState.h"
 #include "Files/Animation/SkelAtlas.h"
+#include "Files/Animation/SkelBounds.h"
 #include "Files/Animation/SkelData.h"
 #include "Files/Animation/SkelSkeleton.h"
 #include "Files/Sprite/SkeletonSprite.h"
@@ -153,6 +154,31 @@ class CSkeletonInstance {
   bool DrawCollision() const { return m_drawCollision; }
   void SetDrawCollision(bool on) { m_drawCollision = on; }
 
+  // ---- bounds and collisions (SkeletonInstanceBounds.cpp) ----
+  // The bounding-box polygons of the last pose, turned by the instance's
+  // angle about the skeleton's position as drawing turns the picture.
+  const skel::SkeletonBounds& Bounds() const { return m_bounds; }
+  void UpdateWorldTransformAndBounds();
+  bool GetBoundingBox(float& minX, float& minY, float& maxX, float& maxY);
+  int GetNumBoundingBoxAttachments();
+  // False for an index out of range; any of the outputs may be null.
+  bool GetBoundingBoxAttachment(int index, std::string* name, int* vertexCount, std::vector<float>* vertices);
+  // Each poses first (as drawing would) and then tests the polygons.
+  bool PointCollision(float frame, float x, float y, float xscale, float yscale, float angle, float px,
+                      float py);
+  bool LineCollision(float frame, float x, float y, float xscale, float yscale, float angle, float x1,
+                     float y1, float x2, float y2);
+  // The diagonal, then the four sides: a polygon wholly inside the
+  // rectangle off the diagonal, or a rectangle wholly inside a polygon,
+  // does not collide.
+  bool RectangleCollision(float frame, float x, float y, float xscale, float yscale, float angle, float x1,
+                          float y1, float x2, float y2);
+  // Edges of the other's polygons against this one's: polygons nested
+  // without crossing edges do not collide.
+  bool SkeletonCollision(float frame, float x, float y, float xscale, float yscale, float angle,
+                         CSkeletonInstance& other, float otherFrame, float otherX, float otherY,
+                         float otherXscale, float otherYscale, float otherAngle);
+
  private:
   struct Runtime {
     std::shared_ptr<skel::RegionAttachment> attachment;
@@ -172,6 +198,7 @@ class CSkeletonInstance {
   skel::SkeletonData* m_data = nullptr;
   std::unique_ptr<skel::Skeleton> m_skeleton;
   const skel::Animation* m_currentAnimation = nullptr;
+  skel::SkeletonBounds m_bounds;
   // Declared after the skeleton: the state goes first.
   std::unique_ptr<skel::AnimationStateData> m_stateData;
   std::unique_ptr<skel::AnimationState> m_state;

@@ -166,7 +166,7 @@ bool CSkeletonInstance::SetAnimationTransform(float a, float x, float y, float x
       g_SkeletonInstanceHooks.isObjectInstance(instance) &&
       g_SkeletonInstanceHooks.performOtherEvent != nullptr)
     g_SkeletonInstanceHooks.performOtherEvent(instance, kOtherAnimationUpdate);
-  skeleton.UpdateWorldTransform();
+  UpdateWorldTransformAndBounds();
   return posed;
 }
 

@@ -5,6 +5,7 @@
 // skeleton.
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -196,6 +197,38 @@ void F_DrawEnableSkeletonBlendmodes(RValue& result, CInstance*, CInstance*, int,
 
 void F_DrawGetEnableSkeletonBlendmodes(RValue& result, CInstance*, CInstance*, int, RValue*) {
   RValue_SetReal(&result, g_SkeletonPerSlotBlendModes ? 1 : 0);
+}
+
+// ---- bounds ----
+
+void F_SkeletonGetMinmax(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+  CSkeletonInstance* skeleton = SelfSkeleton(result, self);
+  float minX = 0, minY = 0, maxX = 0, maxY = 0;
+  if (skeleton == nullptr || !skeleton->GetBoundingBox(minX, minY, maxX, maxY)) minX = minY = maxX = maxY = 0;
+  CreateArray(&result, 4, double(minX), double(minY), double(maxX), double(maxY));
+}
+
+void F_SkeletonGetNumBounds(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+  CSkeletonInstance* skeleton = SelfSkeleton(result, self, 0);
+  if (skeleton != nullptr) RValue_SetReal(&result, skeleton->GetNumBoundingBoxAttachments());
+}
+
+void F_SkeletonGetBounds(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+  CSkeletonInstance* skeleton = SelfSkeleton(result, self);
+  const int index = QJGetInt32(args, 0);
+  std::string name;
+  int count = 0;
+  std::vector<float> vertices;
+  if (skeleton == nullptr || !skeleton->GetBoundingBoxAttachment(index, &name, &count, &vertices)) {
+    CreateArrayValOrString(&result, 2, 0.0, static_cast<const char*>(nullptr), 0.0, "");
+    return;
+  }
+  CreateArrayValOrString(&result, 2, double(count), static_cast<const char*>(nullptr), 0.0, name.c_str());
+  for (const float v : vertices) {
+    RValue value{};
+    RValue_SetReal(&value, v);
+    AddRValueToArray(&result, &value);
+  }
 }
 
 // ---- attachments and skins ----
@@ -421,6 +454,9 @@ void InstallSkeletonFunctions() {
   Function_Replace("skeleton_animation_is_looping", Padded<1, F_SkeletonAnimationIsLooping>);
   Function_Replace("skeleton_animation_is_finished", Padded<1, F_SkeletonAnimationIsFinished>);
   Function_Replace("skeleton_animation_get_event_frames", Padded<2, F_SkeletonAnimationGetEventFrames>);
+  Function_Replace("skeleton_get_minmax", F_SkeletonGetMinmax);
+  Function_Replace("skeleton_get_num_bounds", F_SkeletonGetNumBounds);
+  Function_Replace("skeleton_get_bounds", Padded<1, F_SkeletonGetBounds>);
   Function_Replace("skeleton_collision_draw_set", Padded<1, F_SkeletonSetDrawCollision>);
   Function_Replace("skeleton_attachment_set", Padded<2, F_SkeletonSetAttachment>);
   Function_Replace("skeleton_attachment_get", Padded<1, F_SkeletonGetAttachment>);

@@ -4,6 +4,7 @@
 // event-frame queries, and event keys delivered as event_data maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -312,6 +313,96 @@ TEST_F(SkeletonInstanceAnimationTest, NoSkeletonAnswersNothing) {
   EXPECT_EQ(empty.FrameCount(nullptr, 0), 0);
   empty.ClearAnimation(0, true, 1);
   empty.SetImageIndex(0, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Three bounding boxes on the root: a 100 x 10 bar, a thin diagonal sliver
+// and a small square (data y up: the bar spans y 0..10 above the origin).
+const char* const kBoxesJson = R"({
+  "skeleton": {"spine": "4.0"},
+  "bones": [{"name": "root"}],
+  "slots": [{"name": "bar", "bone": "root", "attachment": "bar"},
+            {"name": "sliver", "bone": "root", "attachment": "sliver"},
+            {"name": "dot", "bone": "root", "attachment": "dot"}],
+  "skins": [{"name": "default", "attachments": {
+    "bar": {"bar": {"type": "boundingbox", "vertexCount": 4, "vertices": [0, 0, 100, 0, 100, 10, 0, 10]}},
+    "sliver": {"sliver": {"type": "boundingbox", "vertexCount": 3, "vertices": [200, 0, 260, -60, 261, -60]}},
+    "dot": {"dot": {"type": "boundingbox", "vertexCount": 4, "vertices": [400, 0, 402, 0, 402, 2, 400, 2]}}}}]
+})";
+
+class SkeletonBoundsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    atlas = skel::Atlas::Parse(kAtlas, std::strlen(kAtlas), "", nullptr, nullptr);
+    skel::AtlasAttachmentLoader loader(atlas.get());
+    skel::SkeletonJson json(&loader);
+    data = json.ReadSkeletonData(kBoxesJson, std::strlen(kBoxesJson));
+    ASSERT_NE(data, nullptr) << json.Error();
+    instance = std::make_unique<CSkeletonInstance>(nullptr);
+    instance->SetupSkeletonData(data.get());
+  }
+  std::unique_ptr<skel::Atlas> atlas;
+  std::unique_ptr<skel::SkeletonData> data;
+  std::unique_ptr<CSkeletonInstance> instance;
+};
+
+TEST_F(SkeletonBoundsTest, TheInstanceAngleTurnsThePolygons) {
+  instance->SetAnimationTransform(0, 0, 0, 1, 1, 0, nullptr, nullptr);
+  std::vector<float> bar;
+  ASSERT_TRUE(instance->GetBoundingBoxAttachment(0, nullptr, nullptr, &bar));
+  // Screen y grows down: the bar lies 0..10 above the origin.
+  const auto extent = [](const std::vector<float>& p, int axis) {
+    float lo = p[size_t(axis)], hi = lo;
+    for (size_t i = size_t(axis); i < p.size(); i += 2) lo = std::min(lo, p[i]), hi = std::max(hi, p[i]);
+    return hi - lo;
+  };
+  EXPECT_NEAR(extent(bar, 0), 100, 1e-3);
+  EXPECT_NEAR(extent(bar, 1), 10, 1e-3);
+  instance->SetAnimationTransform(0, 0, 0, 1, 1, 90, nullptr, nullptr);
+  ASSERT_TRUE(instance->GetBoundingBoxAttachment(0, nullptr, nullptr, &bar));
+  EXPECT_NEAR(extent(bar, 0), 10, 1e-3);
+  EXPECT_NEAR(extent(bar, 1), 100, 1e-3);
+
+  std::string name;
+  int count = 0;
+  EXPECT_EQ(instance->GetNumBoundingBoxAttachments(), 3);
+  ASSERT_TRUE(instance->GetBoundingBoxAttachment(1, &name, &count, nullptr));
+  EXPECT_EQ(name, "sliver");
+  EXPECT_EQ(count, 3);
+  EXPECT_FALSE(instance->GetBoundingBoxAttachment(5, &name, &count, nullptr));
+  EXPECT_FALSE(instance->GetBoundingBoxAttachment(-1, &name, &count, nullptr));
+}
+
+TEST_F(SkeletonBoundsTest, RectanglesPointsLinesAndOtherSkeletons) {
+  struct Case {
+    const char* what;
+    float x1, y1, x2, y2;
+    bool hits;
+  };
+  // Screen coordinates: the sliver runs from (200, 0) up-right to (260, 60)
+  // above the origin, so y is negated.
+  const Case rectangles[] = {
+      {"diagonal crosses the sliver", 200, -60, 262, 0, true},
+      {"around the dot, off its diagonal", 395, -10, 410, 5, false},
+      {"inside the bar", 10, -8, 20, -2, false},
+      {"crossing the bar's edge", 90, -5, 110, 5, true},
+      {"nowhere", 500, 500, 600, 600, false},
+  };
+  for (const Case& c : rectangles)
+    EXPECT_EQ(instance->RectangleCollision(0, 0, 0, 1, 1, 0, c.x1, c.y1, c.x2, c.y2), c.hits) << c.what;
+  EXPECT_TRUE(instance->PointCollision(0, 0, 0, 1, 1, 0, 50, -5));
+  EXPECT_FALSE(instance->PointCollision(0, 0, 0, 1, 1, 0, 50, 5));
+  EXPECT_TRUE(instance->LineCollision(0, 0, 0, 1, 1, 0, 50, -20, 50, 20));
+
+  // A second skeleton moved so that its dot lies wholly inside this one's
+  // bar and its other polygons touch nothing: no edge crosses.
+  CSkeletonInstance other(nullptr);
+  other.SetupSkeletonData(data.get());
+  EXPECT_FALSE(instance->SkeletonCollision(0, 0, 0, 1, 1, 0, other, 0, -390, -3, 1, 1, 0));  // dot inside bar
+  EXPECT_TRUE(instance->SkeletonCollision(0, 0, 0, 1, 1, 0, other, 0, 50, 0, 1, 1, 0));
 }
 
 }  // namespace

@@ -226,13 +226,38 @@ TEST_F(SkeletonBuiltins, SlotsSkinsAndAttachmentsAnswerForMissingNames) {
   ASSERT_EQ(skin.Kind(), VALUE_OBJECT);
   EXPECT_EQ(Real("skeleton_skin_set", {skin}), -1);  // selected, result unchanged
   EXPECT_EQ(Text("skeleton_skin_get", {}), "mix");
-  EXPECT_EQ(ErrorOf([&] { Call("skeleton_skin_create", {S("x"), N(3)}, m_self.get()); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("skeleton_skin_create", {S("x"), N(3)}, m_self.get());
+            }),
             "skeleton_skin_create argument 2 incorrect type (number) expecting an Array");
 
-  EXPECT_EQ(ErrorOf([&] { Call("skeleton_animation_list", {N(0), N(0)}, nullptr); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("skeleton_animation_list", {N(0), N(0)}, nullptr);
+            }),
             "skeleton_animation_list: Sprite is not a Skeleton");
-  EXPECT_EQ(ErrorOf([&] { Call("skeleton_skin_list", {N(0), N(0)}, nullptr); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Call("skeleton_skin_list", {N(0), N(0)}, nullptr);
+            }),
             "skeleton_skin_list: Sprite is not a Skeleton");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkeletonBuiltins, BoundsOfASkeletonWithoutBoundingBoxes) {
+  EXPECT_EQ(Real("skeleton_get_num_bounds", {}), 0);
+  EXPECT_EQ(Real("skeleton_get_num_bounds", {}, m_plain.get()), 0);
+  for (double index : {0.0, 5.0, -1.0}) {
+    const RValue& bounds = Call("skeleton_get_bounds", {N(index)}, m_self.get());
+    ASSERT_EQ(bounds.Kind(), VALUE_ARRAY);
+    ASSERT_EQ(bounds.pRefArray->m_length, 2);
+    EXPECT_EQ(bounds.pRefArray->m_Array[0].val, 0);
+    EXPECT_EQ(TextForm(bounds.pRefArray->m_Array[1]), "");
+  }
+  const RValue& box = Call("skeleton_get_minmax", {}, m_self.get());
+  ASSERT_EQ(box.pRefArray->m_length, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(box.pRefArray->m_Array[i].val, 0);
 }
 
 }  // namespace
