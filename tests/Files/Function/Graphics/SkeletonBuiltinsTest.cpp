@@ -12,6 +12,7 @@
 #include "Files/Code/RefArray.h"
 #include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Room/LayerManager.h"
 #include "Files/Sprite/SkeletonInstance.h"
 #include "Files/Sprite/SkeletonSprite.h"
 #include "Files/Sprite/Sprite.h"
@@ -258,6 +259,20 @@ TEST_F(SkeletonBuiltins, BoundsOfASkeletonWithoutBoundingBoxes) {
   const RValue& box = Call("skeleton_get_minmax", {}, m_self.get());
   ASSERT_EQ(box.pRefArray->m_length, 4);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(box.pRefArray->m_Array[i].val, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Layers animate a skeleton sprite over its first animation's frames.
+TEST_F(SkeletonBuiltins, LayerFrameCountsOfSkeletonSprites) {
+  EXPECT_EQ(_GetSpriteFrames(m_skeletonIndex), int(2 / (1.0f / 30)));  // idle: 2 s at the sprite's 30
+  Sprite_Data(m_skeletonIndex)->i_playbackSpeed = 10;
+  EXPECT_EQ(_GetSpriteFrames(m_skeletonIndex), int(2 / (1.0f / 10)));
+  const int empty = Sprite_AddEmpty();
+  Sprite_Data(empty)->i_kind = SPRITE_KIND_SKELETON;
+  EXPECT_EQ(_GetSpriteFrames(empty), 1);  // no skeleton data
 }
 
 }  // namespace
