@@ -178,6 +178,10 @@ class CSkeletonInstance {
   bool SkeletonCollision(float frame, float x, float y, float xscale, float yscale, float angle,
                          CSkeletonInstance& other, float otherFrame, float otherX, float otherY,
                          float otherXscale, float otherYscale, float otherAngle);
+  // Names of the slots whose shown attachment holds the point in the last
+  // pose (world vertices, not turned by the angle), topmost first: regions
+  // and meshes by their triangles' winding, bounding boxes by theirs.
+  std::vector<std::string> SlotsAtPoint(float px, float py) const;
 
  private:
   struct Runtime {

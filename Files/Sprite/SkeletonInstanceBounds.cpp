@@ -1,5 +1,7 @@
 // Bounds and collisions of a skeleton instance through its bounding-box
 // attachments.
+#include <algorithm>
+
 #include "Files/Sprite/SkeletonInstance.h"
 
 void CSkeletonInstance::UpdateWorldTransformAndBounds() {
@@ -79,4 +81,88 @@ bool CSkeletonInstance::SkeletonCollision(float frame, float x, float y, float x
     }
   }
   return false;
+}
+
+namespace {
+
+float Side(float ax, float ay, float bx, float by, float px, float py) {
+  return (by - ay) * (px - ax) - (bx - ax) * (py - ay);
+}
+
+bool PointInRegion(const skel::RegionAttachment& region, const skel::Bone& bone, float px, float py) {
+  float p[8];
+  skel::RegionAttachment_ComputeWorldVertices(region, bone, p, 0, 2);
+  for (int i = 0; i < 4; ++i) {
+    const int j = (i + 1) % 4;
+    if (!(Side(p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1], px, py) < 0)) return false;
+  }
+  return true;
+}
+
+std::vector<float> WorldVertices(const skel::VertexAttachment& attachment, const skel::Slot& slot,
+                                 const skel::Skeleton& skeleton) {
+  std::vector<float> out(size_t(std::max(0, attachment.worldVerticesLength)));
+  if (!out.empty())
+    skel::VertexAttachment_ComputeWorldVertices(attachment, slot, skeleton, 0, attachment.worldVerticesLength,
+                                                out.data(), 0, 2);
+  return out;
+}
+
+bool PointInMesh(const skel::MeshAttachment& mesh, const skel::Slot& slot, const skel::Skeleton& skeleton,
+                 float px, float py) {
+  const std::vector<float> v = WorldVertices(mesh, slot, skeleton);
+  const size_t points = v.size() / 2;
+  for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+    const size_t i[3] = {mesh.triangles[t], mesh.triangles[t + 1], mesh.triangles[t + 2]};
+    if (i[0] >= points || i[1] >= points || i[2] >= points) continue;
+    bool inside = true;
+    for (int e = 0; e < 3 && inside; ++e) {
+      const size_t a = i[e], b = i[(e + 1) % 3];
+      inside = Side(v[2 * a], v[2 * a + 1], v[2 * b], v[2 * b + 1], px, py) < 0;
+    }
+    if (inside) return true;
+  }
+  return false;
+}
+
+bool PointInBoundingBox(const skel::BoundingBoxAttachment& box, const skel::Slot& slot,
+                        const skel::Skeleton& skeleton, float px, float py) {
+  const std::vector<float> v = WorldVertices(box, slot, skeleton);
+  const size_t n = v.size() / 2;
+  if (n < 2) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    if (!(Side(v[2 * i], v[2 * i + 1], v[2 * j], v[2 * j + 1], px, py) > 0)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> CSkeletonInstance::SlotsAtPoint(float px, float py) const {
+  std::vector<std::string> hits;
+  if (m_skeleton == nullptr) return hits;
+  const skel::Skeleton& skeleton = *m_skeleton;
+  for (auto it = skeleton.drawOrder.rbegin(); it != skeleton.drawOrder.rend(); ++it) {
+    const skel::Slot& slot = **it;
+    const skel::Attachment* attachment = slot.attachment;
+    if (attachment == nullptr) continue;
+    bool hit = false;
+    switch (attachment->type) {
+      case skel::AttachmentType::Region:
+        hit = PointInRegion(static_cast<const skel::RegionAttachment&>(*attachment), *slot.bone, px, py);
+        break;
+      case skel::AttachmentType::Mesh:
+        hit = PointInMesh(static_cast<const skel::MeshAttachment&>(*attachment), slot, skeleton, px, py);
+        break;
+      case skel::AttachmentType::BoundingBox:
+        hit = PointInBoundingBox(static_cast<const skel::BoundingBoxAttachment&>(*attachment), slot, skeleton,
+                                 px, py);
+        break;
+      default:
+        break;
+    }
+    if (hit) hits.push_back(slot.data->name);
+  }
+  return hits;
 }

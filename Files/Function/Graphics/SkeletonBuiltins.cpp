@@ -18,6 +18,7 @@
 #include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/DataStructures/DsList.h"
 #include "Files/DataStructures/DsService.h"
 #include "Files/Function/Graphics/GraphicFamilies.h"
 #include "Files/Instance/Instance.h"
@@ -228,6 +229,31 @@ void F_SkeletonGetBounds(RValue& result, CInstance* self, CInstance*, int, RValu
     RValue value{};
     RValue_SetReal(&value, v);
     AddRValueToArray(&result, &value);
+  }
+}
+
+// The slots under (x, y), topmost first, appended to the list: the
+// instance's skeleton posed at its image index (wrapped into the
+// animation) where the instance is. The result carries nothing.
+void F_SkeletonFindSlot(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+  RValue_SetReal(&result, -1);
+  QJEnsureSelfInstance(self);
+  const float x = QJGetFloat(args, 0), y = QJGetFloat(args, 1);
+  CDS_List* list = F_DsListGetCDS(QJGetInt32(args, 2));
+  CSprite* sprite = Sprite_Data(self->i_spriteindex);
+  if (list == nullptr || sprite == nullptr || !sprite->IsSkeleton()) return;
+  CSkeletonInstance* skeleton = self->SkeletonAnimation();
+  if (skeleton == nullptr) return;
+  float frame = self->GetImageIndex();
+  const float count = skeleton->FrameCount(sprite, 0);
+  if (count > 0 && (frame < 0 || frame >= count)) frame = fwrap(frame, count);
+  skeleton->SetAnimationTransform(frame, self->i_x, self->i_y, self->i_imagescalex, self->i_imagescaley,
+                                  self->i_imageangle, self, nullptr);
+  for (const std::string& name : skeleton->SlotsAtPoint(x, y)) {
+    RValue value{};
+    QJSetString(&value, name.c_str());
+    list->Add(&value);
+    FREE_RValue(&value);
   }
 }
 
@@ -457,6 +483,7 @@ void InstallSkeletonFunctions() {
   Function_Replace("skeleton_get_minmax", F_SkeletonGetMinmax);
   Function_Replace("skeleton_get_num_bounds", F_SkeletonGetNumBounds);
   Function_Replace("skeleton_get_bounds", Padded<1, F_SkeletonGetBounds>);
+  Function_Replace("skeleton_find_slot", Padded<3, F_SkeletonFindSlot>);
   Function_Replace("skeleton_collision_draw_set", Padded<1, F_SkeletonSetDrawCollision>);
   Function_Replace("skeleton_attachment_set", Padded<2, F_SkeletonSetAttachment>);
   Function_Replace("skeleton_attachment_get", Padded<1, F_SkeletonGetAttachment>);

@@ -406,3 +406,42 @@ TEST_F(SkeletonBoundsTest, RectanglesPointsLinesAndOtherSkeletons) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two overlapping 8 x 8 regions ("s" over "t" in draw order) and a bounding
+// box wound so that its inside is on the test's side.
+const char* const kSlotsJson = R"({
+  "skeleton": {"spine": "4.0"},
+  "bones": [{"name": "root"}],
+  "slots": [{"name": "t", "bone": "root", "attachment": "box"},
+            {"name": "s", "bone": "root", "attachment": "box"},
+            {"name": "hit", "bone": "root", "attachment": "area"}],
+  "skins": [{"name": "default", "attachments": {
+    "t": {"box": {"width": 8, "height": 8, "x": 2}},
+    "s": {"box": {"width": 8, "height": 8}},
+    "hit": {"area": {"type": "boundingbox", "vertexCount": 4, "vertices": [-20, -20, 20, -20, 20, 20, -20, 20]}}}}]
+})";
+
+TEST(SkeletonSlotsAtPoint, TopmostFirstAndOnlyThoseUnderThePoint) {
+  auto atlas = skel::Atlas::Parse(kAtlas, std::strlen(kAtlas), "", nullptr, nullptr);
+  skel::AtlasAttachmentLoader loader(atlas.get());
+  skel::SkeletonJson json(&loader);
+  auto data = json.ReadSkeletonData(kSlotsJson, std::strlen(kSlotsJson));
+  ASSERT_NE(data, nullptr) << json.Error();
+  CSkeletonInstance instance(nullptr);
+  instance.SetupSkeletonData(data.get());
+  instance.SetAnimationTransform(0, 100, 100, 1, 1, 0, nullptr, nullptr);
+  struct Case {
+    float x, y;
+    std::vector<std::string> slots;
+  };
+  // Regions are centred on their x: "s" spans 96..104, "t" 98..106.
+  const Case cases[] = {
+      {101, 101, {"hit", "s", "t"}}, {97, 101, {"hit", "s"}}, {105, 99, {"hit", "t"}},
+      {110, 110, {"hit"}},           {150, 150, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(instance.SlotsAtPoint(c.x, c.y), c.slots) << c.x << "," << c.y;
+}
+
+}  // namespace

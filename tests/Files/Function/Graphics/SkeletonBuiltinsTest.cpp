@@ -10,6 +10,9 @@
 #include "Files/Code/ArrayBuild.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/RefArray.h"
+#include "Files/DataStructures/DsList.h"
+#include "Files/DataStructures/DsPools.h"
+#include "Files/DataStructures/DsService.h"
 #include "Files/Function/Graphics/GraphicFunctions.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Room/LayerManager.h"
@@ -273,6 +276,27 @@ TEST_F(SkeletonBuiltins, LayerFrameCountsOfSkeletonSprites) {
   const int empty = Sprite_AddEmpty();
   Sprite_Data(empty)->i_kind = SPRITE_KIND_SKELETON;
   EXPECT_EQ(_GetSpriteFrames(empty), 1);  // no skeleton data
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkeletonBuiltins, FindSlotListsTheSlotsUnderThePoint) {
+  const int index = thelists.FindFree();
+  auto* list = new CDS_List();
+  thelists.items[index] = list;
+  m_self->i_x = 100, m_self->i_y = 50;
+  Call("skeleton_find_slot", {N(100), N(50), N(index)}, m_self.get());  // the 40 x 20 body, centred
+  ASSERT_EQ(list->Size(), 1);
+  EXPECT_EQ(TextForm(*list->GetValue(0)), "body");
+  Call("skeleton_find_slot", {N(130), N(50), N(index)}, m_self.get());
+  EXPECT_EQ(list->Size(), 1);  // nothing more
+  EXPECT_EQ(ErrorOf([&] {
+              Call("skeleton_find_slot", {N(0), N(0), N(index + 50)}, m_self.get());
+            }),
+            "Data structure with index does not exist.");
+  DestroyDsList(index);
 }
 
 }  // namespace
