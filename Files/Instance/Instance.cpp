@@ -12,6 +12,7 @@
 #include "Files/Object/ObjectHash.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
+#include "Files/Sprite/SkeletonInstance.h"
 #include "Files/Variable/VariableNames.h"
 
 int64_t CInstance::ms_CurrentCreateCounter = 0;
@@ -91,6 +92,7 @@ CInstance::~CInstance() {
   LeaveEverything();
   delete m_pPathInfo;
   m_pPathInfo = nullptr;
+  DropSkeletons();
   delete m_pAttachments;
   m_pAttachments = nullptr;
   m_pSequenceInstance = nullptr;
@@ -129,7 +131,9 @@ InstanceAttachments& CInstance::Attach() {
 
 void CInstance::DropSkeletons() {
   if (m_pAttachments == nullptr) return;
+  delete m_pAttachments->skeletonAnimation;
   m_pAttachments->skeletonAnimation = nullptr;
+  delete m_pAttachments->maskSkeleton;
   m_pAttachments->maskSkeleton = nullptr;
 }
 

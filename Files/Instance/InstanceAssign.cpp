@@ -2,6 +2,7 @@
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Object/ObjectKZ.h"
+#include "Files/Sprite/SkeletonInstance.h"
 
 void CInstance::Assign(CInstance* source, bool addToObject) {
   if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
@@ -76,7 +77,9 @@ void CInstance::Assign(CInstance* source, bool addToObject) {
 
   m_pCode1 = source->m_pCode1;
   m_pCode2 = source->m_pCode2;
-  // Skeleton copies come with the skeleton runtime; until then no instance has one.
+  // The copy plays what the source plays, from its own skeleton.
   DropSkeletons();
+  if (source->SkeletonAnimationOrNull() != nullptr)
+    Attach().skeletonAnimation = new CSkeletonInstance(*source->SkeletonAnimationOrNull());
   i_layer = source->i_layer;
 }

@@ -4,6 +4,7 @@
 
 #include "Files/Code/ScriptError.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Sprite/SkeletonInstance.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 
@@ -11,7 +12,10 @@ void CInstance::SetSpriteIndex(int sprite) {
   if (sprite == i_spriteindex) return;
   i_lastframecount = -1.0f;
   i_spriteindex = sprite;
-  if (m_pAttachments != nullptr) m_pAttachments->skeletonAnimation = nullptr;
+  if (m_pAttachments != nullptr) {
+    delete m_pAttachments->skeletonAnimation;
+    m_pAttachments->skeletonAnimation = nullptr;
+  }
   CSprite* data = Sprite_Data(sprite);
   int frames = 0;
   if (data != nullptr) {
@@ -49,9 +53,16 @@ float CInstance::GetImageIndex() {
   return i_imageindex;
 }
 
+// A skeleton sprite's frames are those of the animation on track 0 at the
+// sprite's playback speed.
 int CInstance::GetImageNumber() {
   CSprite* data = Sprite_Data(i_spriteindex);
-  return data != nullptr ? data->GetCount() : 0;
+  if (data == nullptr) return 0;
+  if (data->IsSkeleton()) {
+    CSkeletonInstance* skeleton = SkeletonAnimation();
+    return skeleton != nullptr ? static_cast<int>(skeleton->FrameCount(data, 0)) : 0;
+  }
+  return data->GetCount();
 }
 
 void CInstance::Set_MaskIndex(int mask) {
@@ -98,15 +109,23 @@ void CInstance::SetPosition(float x, float y) {
 
 // ---- skeletons ----
 
+// Made on first use for a skeleton sprite; dropped as soon as the sprite is
+// no longer one.
 CSkeletonInstance* CInstance::SkeletonAnimation() {
   CheckSkeletonAnimation();
+  CSprite* data = Sprite_Data(i_spriteindex);
+  if (SkeletonAnimationOrNull() == nullptr && data != nullptr && data->IsSkeleton() &&
+      data->i_skeleton != nullptr)
+    Attach().skeletonAnimation = new CSkeletonInstance(data->i_skeleton);
   return SkeletonAnimationOrNull();
 }
 
 void CInstance::CheckSkeletonAnimation() {
   CSprite* data = Sprite_Data(i_spriteindex);
-  if ((data == nullptr || !data->IsSkeleton()) && m_pAttachments != nullptr)
+  if ((data == nullptr || !data->IsSkeleton()) && m_pAttachments != nullptr) {
+    delete m_pAttachments->skeletonAnimation;
     m_pAttachments->skeletonAnimation = nullptr;
+  }
 }
 
 CSkeletonInstance* CInstance::MaskCollisionSkeleton() {

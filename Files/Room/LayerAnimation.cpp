@@ -8,6 +8,7 @@
 #include "Files/Instance/Room.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerSeams.h"
+#include "Files/Sprite/SkeletonInstance.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
 
@@ -15,8 +16,13 @@ int _GetSpriteFrames(int spriteIndex) {
   if (!Sprite_Exists(spriteIndex)) return 0;
   CSprite* sprite = Sprite_Data(spriteIndex);
   if (sprite == nullptr) return 0;
-  // Skeleton animations are not loaded yet: one frame.
-  if (sprite->IsSkeleton()) return 1;
+  // A skeleton counts the frames of its first animation (a temporary
+  // skeleton with its default animation on track 0); without data, one.
+  if (sprite->IsSkeleton()) {
+    if (sprite->i_skeleton == nullptr || !sprite->i_skeleton->HasData()) return 1;
+    const CSkeletonInstance skeleton(sprite->i_skeleton);
+    return static_cast<int>(skeleton.FrameCount(sprite, 0));
+  }
   return sprite->GetCount();
 }
 

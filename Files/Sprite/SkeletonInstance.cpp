@@ -78,12 +78,13 @@ CSkeletonInstance::CSkeletonInstance(const CSkeletonInstance& source) {
   for (const skel::Slot& slot : from.slots)
     if (slot.attachment != nullptr)
       SetAttachment(slot.data->name.c_str(), slot.attachment->name.c_str(), false);
-  m_skeleton->x = from.x, m_skeleton->y = from.y;
-  m_skeleton->scaleX = from.scaleX, m_skeleton->scaleY = from.scaleY;
+  CopyAnimationFrom(source);
 }
 
 CSkeletonInstance::~CSkeletonInstance() {
   ReleaseRuntimeSkin();
+  m_state.reset();
+  m_stateData.reset();
   m_skeleton.reset();
   m_runtime.clear();
 }
@@ -99,7 +100,16 @@ void CSkeletonInstance::SetupSkeletonData(skel::SkeletonData* data) {
   m_data = data;
   if (data == nullptr) return;
   m_skeleton = std::make_unique<skel::Skeleton>(data);
+  m_stateData = std::make_unique<skel::AnimationStateData>(data);
+  m_state = std::make_unique<skel::AnimationState>(m_stateData.get());
+  m_state->rendererObject = this;
+  m_state->listener = [this](skel::AnimationState&, skel::EventType type, int track,
+                             const skel::Event* event) { EventCallback(track, type, event); };
+  if (!data->animations.empty()) SelectAnimationExt(data->animations.front()->name.c_str(), 0, true, nullptr);
   SelectSkin(static_cast<const char*>(nullptr));
+  // Nothing is posed yet: the first pose computes world transforms and
+  // bounds even at the origin, for a skeleton without animations too.
+  m_dirty = true;
 }
 
 // ---- skins ----

@@ -12,12 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "Files/Animation/SkelAnimationState.h"
 #include "Files/Animation/SkelAtlas.h"
+#include "Files/Animation/SkelBounds.h"
 #include "Files/Animation/SkelData.h"
 #include "Files/Animation/SkelSkeleton.h"
 #include "Files/Sprite/SkeletonSprite.h"
 
 class CDS_List;
+class CInstance;
 class CSkeletonSkin;
 class CSprite;
 
@@ -98,6 +101,88 @@ class CSkeletonInstance {
   bool GetBoneState(float imageAngle, const char* bone, int map) const;
   bool SetBoneState(float imageAngle, const char* bone, int map);
 
+  // ---- animation (SkeletonInstanceAnimation.cpp) ----
+  // Frames are converted to seconds at the sprite's playback speed when it
+  // counts frames per second (speed type other than 1), else at the game's
+  // frames per second; the image-index queries always use the game's,
+  // truncated.
+
+  // True when the new animation mixes in from the one the track played. A
+  // null name on track 0 picks the first animation; a missing one selects
+  // nothing.
+  bool SelectAnimationExt(const char* name, int track, bool loop, CInstance* instance);
+  bool SelectAnimation(const char* name, bool loop, CInstance* instance) {
+    return SelectAnimationExt(name, 0, loop, instance);
+  }
+  void SetAnimationMix(const char* from, const char* to, float duration);
+  // Nothing for a track out of range; mixOut fades the track to nothing over
+  // duration, else it is cleared at once.
+  void ClearAnimation(int track, bool mixOut, float duration);
+  // "" for a bad or empty track.
+  const char* GetAnimation(int track) const;
+  float FrameCount(const CSprite* sprite, int track) const;
+  float FrameDuration(const CSprite* sprite) const;
+  float ImageIndex(int track) const;
+  void SetImageIndex(int track, float frame);
+  bool Looping(int track) const;
+  bool Finished(int track) const;
+  // Poses the skeleton for frame `frame` of track 0 at the given place;
+  // true when the pose was recomputed. With an instance, its animation
+  // update event runs before the world transform.
+  bool SetAnimationTransform(float frame, float x, float y, float xscale, float yscale, float angle,
+                             CInstance* instance, const CSprite* sprite);
+  bool SetAnimationTransformTime(float time, float x, float y, float xscale, float yscale, float angle);
+  void GetScreenOrigin(float& x, float& y) const;
+  // Seconds; 0 with a warning for a missing animation.
+  float GetDuration(const char* animation) const;
+  int GetFrames(const char* animation) const;
+  // The frames (time x game frames per second) of the animation's keys of
+  // that event, in key order; empty with a warning when there are none.
+  std::vector<float> GetAnimationEventFrames(const char* animation, const char* event) const;
+  // The state's listener: an event key runs the draw instance's animation
+  // event with event_data describing it.
+  void EventCallback(int track, skel::EventType type, const skel::Event* event);
+
+  skel::AnimationState* GetAnimationState() const { return m_state.get(); }
+  skel::AnimationStateData* GetAnimationStateData() const { return m_stateData.get(); }
+  const skel::Animation* CurrentAnimation() const { return m_currentAnimation; }
+  float LastFrame() const { return m_lastFrame; }
+  int Direction() const { return m_direction; }
+  bool Dirty() const { return m_dirty; }
+  void SetDirty() { m_dirty = true; }
+  float Angle() const { return m_angle; }
+  bool DrawCollision() const { return m_drawCollision; }
+  void SetDrawCollision(bool on) { m_drawCollision = on; }
+
+  // ---- bounds and collisions (SkeletonInstanceBounds.cpp) ----
+  // The bounding-box polygons of the last pose, turned by the instance's
+  // angle about the skeleton's position as drawing turns the picture.
+  const skel::SkeletonBounds& Bounds() const { return m_bounds; }
+  void UpdateWorldTransformAndBounds();
+  bool GetBoundingBox(float& minX, float& minY, float& maxX, float& maxY);
+  int GetNumBoundingBoxAttachments();
+  // False for an index out of range; any of the outputs may be null.
+  bool GetBoundingBoxAttachment(int index, std::string* name, int* vertexCount, std::vector<float>* vertices);
+  // Each poses first (as drawing would) and then tests the polygons.
+  bool PointCollision(float frame, float x, float y, float xscale, float yscale, float angle, float px,
+                      float py);
+  bool LineCollision(float frame, float x, float y, float xscale, float yscale, float angle, float x1,
+                     float y1, float x2, float y2);
+  // The diagonal, then the four sides: a polygon wholly inside the
+  // rectangle off the diagonal, or a rectangle wholly inside a polygon,
+  // does not collide.
+  bool RectangleCollision(float frame, float x, float y, float xscale, float yscale, float angle, float x1,
+                          float y1, float x2, float y2);
+  // Edges of the other's polygons against this one's: polygons nested
+  // without crossing edges do not collide.
+  bool SkeletonCollision(float frame, float x, float y, float xscale, float yscale, float angle,
+                         CSkeletonInstance& other, float otherFrame, float otherX, float otherY,
+                         float otherXscale, float otherYscale, float otherAngle);
+  // Names of the slots whose shown attachment holds the point in the last
+  // pose (world vertices, not turned by the angle), topmost first: regions
+  // and meshes by their triangles' winding, bounding boxes by theirs.
+  std::vector<std::string> SlotsAtPoint(float px, float py) const;
+
  private:
   struct Runtime {
     std::shared_ptr<skel::RegionAttachment> attachment;
@@ -106,8 +191,21 @@ class CSkeletonInstance {
   };
   void ReleaseRuntimeSkin();
 
+  skel::TrackEntry* Track(int track) const;
+  void CopyAnimationFrom(const CSkeletonInstance& source);
+
+  float m_lastFrame = 0;
+  int m_direction = 0;
+  bool m_drawCollision = false;
+  bool m_dirty = false;
+  float m_angle = 0;
   skel::SkeletonData* m_data = nullptr;
   std::unique_ptr<skel::Skeleton> m_skeleton;
+  const skel::Animation* m_currentAnimation = nullptr;
+  skel::SkeletonBounds m_bounds;
+  // Declared after the skeleton: the state goes first.
+  std::unique_ptr<skel::AnimationStateData> m_stateData;
+  std::unique_ptr<skel::AnimationState> m_state;
   CSkeletonSkin* m_runtimeSkin = nullptr;
   std::vector<Runtime> m_runtime;
 };

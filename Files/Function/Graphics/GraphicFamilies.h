@@ -32,5 +32,6 @@ void InstallTextureInfoFunctions();   // TextureInfoBuiltins.cpp
 void InstallTextFunctions();          // TextBuiltins.cpp
 void InstallResourceInfoFunctions();  // ResourceInfoBuiltins.cpp
 void InstallSpriteDrawFunctions();    // SpriteDrawBuiltins.cpp
+void InstallSkeletonFunctions();      // SkeletonBuiltins.cpp
 void InstallDisplayFunctions();       // DisplayBuiltins.cpp
 void InstallWindowFunctions();        // WindowBuiltins.cpp

@@ -370,6 +370,7 @@ void InitGraphicFunctions() {
   InstallResourceInfoFunctions();
   InstallTextFunctions();
   InstallSpriteDrawFunctions();
+  InstallSkeletonFunctions();
   InstallSurfaceFunctions();
   InstallSpriteConvexHullFunctions();
   InstallTextureUVFunctions();

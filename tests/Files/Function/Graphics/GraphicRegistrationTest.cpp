@@ -2,7 +2,9 @@
 // tests/data/function/graphic_names.txt in that order (registry indices
 // follow from it); every family that is built has bound its handlers, and
 // the names of the others say they are not available yet.
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "Files/Function/Common/NotAvailableYet.h"
@@ -13,13 +15,26 @@
 
 namespace {
 
-// The display and window names lead the list; the family without handlers
-// yet, the skeleton names, follows the surfaces, and the debug-overlay
-// names follow it.
+// The display and window names lead the list; the skeleton names follow the
+// surfaces, and the debug-overlay names follow them.
 constexpr size_t kWindowNames = 73;
 constexpr size_t kFirstSkeletonName = 233;
 constexpr size_t kSkeletonNames = 54;
 constexpr size_t kOverlayNames = 24;
+
+// The group's names that unbuilt_names.txt lists.
+std::set<std::string> UnbuiltGraphicNames() {
+  std::ifstream in(std::string(RUNNER_TEST_DATA_DIR) + "/function/unbuilt_names.txt");
+  EXPECT_TRUE(in.good());
+  std::set<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string group, name;
+    if (fields >> group >> name && group == "Graphic..") names.insert(name);
+  }
+  return names;
+}
 
 class GraphicRegistration : public ::testing::Test {
  protected:
@@ -46,11 +61,14 @@ TEST_F(GraphicRegistration, RegistersTheListedNamesInOrderWithTheirCounts) {
 // handler of its own.
 TEST_F(GraphicRegistration, BuiltFamiliesBindEveryNameAndTheRestSayTheyAreNotAvailableYet) {
   const std::vector<NameCount> list = ReadNameList("graphic_names.txt");
+  const std::set<std::string> unbuiltNames = UnbuiltGraphicNames();
   InitGraphicFunctions();
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string& name = list[i].first;
     SCOPED_TRACE(name);
-    const bool unbuilt = i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonNames;
+    // Only skeleton names may still be waiting for their handlers.
+    const bool unbuilt = unbuiltNames.count(name) != 0;
+    if (unbuilt) EXPECT_TRUE(i >= kFirstSkeletonName && i < kFirstSkeletonName + kSkeletonNames);
     const TRoutine routine = the_functions[i].f_routine;
     EXPECT_EQ(routine == F_NotAvailableYet, unbuilt);
     if (!unbuilt) continue;

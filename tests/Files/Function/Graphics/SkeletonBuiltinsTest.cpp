@@ -1,0 +1,302 @@
+// The skeleton built-ins on an instance whose sprite is a skeleton sprite:
+// results without a skeleton, selecting with and without mix, track and
+// position queries and their frame arithmetic, event frames.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Files/Animation/SkelScramble.h"
+#include "Files/Base/GameTimer.h"
+#include "Files/Code/ArrayBuild.h"
+#include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/RefArray.h"
+#include "Files/DataStructures/DsList.h"
+#include "Files/DataStructures/DsPools.h"
+#include "Files/DataStructures/DsService.h"
+#include "Files/Function/Graphics/GraphicFunctions.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Room/LayerManager.h"
+#include "Files/Sprite/SkeletonInstance.h"
+#include "Files/Sprite/SkeletonSprite.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteTable.h"
+#include "tests/Files/Code/ValueTestSupport.h"
+#include "tests/Files/Function/Common/BuiltinTestSupport.h"
+#include "tests/Files/Sprite/SpriteDrawFixture.h"
+#include "tests/Files/Sprite/SpriteTestSupport.h"
+#include "tools/gamedata/SkeletonWriter.h"
+
+namespace {
+
+class SkeletonBuiltins : public sprite_test::SpriteDrawFixture {
+ protected:
+  void SetUp() override {
+    SpriteDrawFixture::SetUp();
+    FINALIZE_Code_Function();
+    InitGraphicFunctions();
+    g_GameTimer.SetFrameRate(30);
+    m_bitmap = Load(ThreeFrames());
+    gamedata::SkeletonFileSpec files = gamedata::OneRegionSkeleton("hero", 40, 20);
+    files.animations = {{"idle", "root", 2}, {"wave", "root", 1.001f}, {"jump", "root", 1}};
+    std::string json = gamedata::SkeletonJsonText(files), atlas = gamedata::SkeletonAtlasText(files);
+    std::vector<uint8_t> jsonBytes(json.begin(), json.end()), atlasBytes(atlas.begin(), atlas.end());
+    skel::SkelText_Scramble(jsonBytes.data(), jsonBytes.size());
+    skel::SkelText_Scramble(atlasBytes.data(), atlasBytes.size());
+    m_skeletonIndex = Sprite_AddEmpty();
+    CSprite* sprite = Sprite_Data(m_skeletonIndex);
+    sprite->i_kind = SPRITE_KIND_SKELETON;
+    sprite->i_skeleton =
+        new CSkeletonSprite(jsonBytes.data(), uint32_t(jsonBytes.size()), atlasBytes.data(),
+                            uint32_t(atlasBytes.size()), {{m_bitmap->i_pageEntries[1], 40, 20, 0}});
+    ASSERT_TRUE(sprite->i_skeleton->HasData());
+    m_self = std::make_unique<CInstance>(0.0f, 0.0f, 100001, -1, false);
+    m_self->i_spriteindex = m_skeletonIndex;
+    m_plain = std::make_unique<CInstance>(0.0f, 0.0f, 100002, -1, false);
+    m_plain->i_spriteindex = 0;
+  }
+  void TearDown() override {
+    for (RValue& value : m_kept) FREE_RValue(&value);
+    m_kept.clear();
+    m_self.reset();
+    m_plain.reset();
+    g_GameTimer.SetFrameRate(0);
+    FINALIZE_Code_Function();
+    SpriteDrawFixture::TearDown();
+  }
+  const RValue& Call(const char* name, std::vector<RValue> args, CInstance* self) {
+    for (const RValue& value : args) m_kept.push_back(value);
+    const int index = Function_FindBuiltin(name);
+    EXPECT_GE(index, 0) << name;
+    RValue result;
+    RValue_SetUndefined(&result);
+    RFunction* saved = g_pFunction;
+    g_pFunction = &the_functions[index];
+    the_functions[index].f_routine(result, self, nullptr, int(args.size()), args.data());
+    g_pFunction = saved;
+    m_kept.push_back(result);
+    return m_kept.back();
+  }
+  double Real(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {
+    return Call(name, std::move(args), self != nullptr ? self : m_self.get()).val;
+  }
+  std::string Text(const char* name, std::vector<RValue> args) {
+    return TextForm(Call(name, std::move(args), m_self.get()));
+  }
+  static RValue S(const char* text) {
+    RValue value{};
+    QJSetString(&value, text);
+    return value;
+  }
+  static RValue N(double value) { return Number(value); }
+  CSkeletonInstance* Skeleton() { return m_self->SkeletonAnimation(); }
+
+  CSprite* m_bitmap = nullptr;
+  int m_skeletonIndex = -1;
+  std::unique_ptr<CInstance> m_self, m_plain;
+  std::vector<RValue> m_kept;
+};
+
+TEST_F(SkeletonBuiltins, WithoutASkeletonEachGivesItsDefault) {
+  CInstance* plain = m_plain.get();
+  EXPECT_EQ(Real("skeleton_animation_set", {S("idle")}, plain), 0);
+  EXPECT_EQ(Real("skeleton_animation_set_ext", {S("idle"), N(0)}, plain), -1);
+  EXPECT_EQ(Real("skeleton_animation_get_duration", {S("idle")}, plain), 0);
+  EXPECT_EQ(Real("skeleton_animation_get_frames", {S("idle")}, plain), 0);
+  EXPECT_EQ(Real("skeleton_animation_get_frame", {N(0)}, plain), -1);
+  EXPECT_EQ(Real("skeleton_animation_set_position", {N(0), N(0.5)}, plain), 0);
+  EXPECT_EQ(TextForm(Call("skeleton_animation_get", {}, plain)), "");
+  EXPECT_EQ(Call("skeleton_animation_is_looping", {N(0)}, plain).Kind(), VALUE_BOOL);
+  EXPECT_EQ(Real("skeleton_animation_is_looping", {N(0)}, plain), 0);
+  const RValue& frames = Call("skeleton_animation_get_event_frames", {S("idle"), S("x")}, plain);
+  ASSERT_EQ(frames.Kind(), VALUE_ARRAY);
+  ASSERT_EQ(frames.pRefArray->m_length, 1);
+  EXPECT_EQ(frames.pRefArray->m_Array[0].val, -1);
+  EXPECT_EQ(plain->SkeletonAnimation(), nullptr);
+}
+
+TEST_F(SkeletonBuiltins, SettingAnimationsAndReadingTracks) {
+  EXPECT_EQ(Text("skeleton_animation_get", {}), "idle");  // the first, made on first use
+  m_self->SetImageIndexExt(7);
+  m_self->i_imagedelta = 3;
+  EXPECT_EQ(Real("skeleton_animation_set", {S("wave"), N(0)}), 1);
+  // No mix: the instance starts the new animation from frame 0.
+  EXPECT_EQ(m_self->i_imageindex, 0);
+  EXPECT_EQ(m_self->i_imagedelta, 0);
+  EXPECT_EQ(Text("skeleton_animation_get", {}), "wave");
+  EXPECT_EQ(Real("skeleton_animation_is_looping", {N(0)}), 0);
+
+  EXPECT_EQ(Real("skeleton_animation_mix", {S("wave"), S("jump"), N(0.5)}), 1);
+  m_self->SetImageIndexExt(7);
+  EXPECT_EQ(Real("skeleton_animation_set_ext", {S("jump"), N(0), N(1)}), 1);
+  EXPECT_EQ(m_self->i_imageindex, 7);  // mixed in: the frame stays
+
+  EXPECT_EQ(Real("skeleton_animation_set_ext", {S("idle"), N(2)}), 1);
+  EXPECT_EQ(Text("skeleton_animation_get_ext", {N(2)}), "idle");
+  EXPECT_EQ(Text("skeleton_animation_get_ext", {N(2), N(5)}), "jump");  // two arguments: track 0
+  EXPECT_EQ(Real("skeleton_animation_is_looping", {N(2)}), 1);
+  EXPECT_EQ(Real("skeleton_animation_clear", {N(2)}), 0);
+  EXPECT_EQ(Text("skeleton_animation_get_ext", {N(2)}), "");
+  EXPECT_EQ(Real("skeleton_animation_clear", {N(40), N(1), N(0.5)}), 0);
+
+  EXPECT_FLOAT_EQ(Real("skeleton_animation_get_duration", {S("idle")}), 2);
+  EXPECT_EQ(Real("skeleton_animation_get_frames", {S("idle")}), 60);
+  EXPECT_EQ(Real("skeleton_collision_draw_set", {N(1)}), 1);
+  EXPECT_TRUE(Skeleton()->DrawCollision());
+}
+
+TEST_F(SkeletonBuiltins, PositionsPickWholeFramesWithinTheAnimation) {
+  // idle: 2 s at 30 fps counts 59 whole frames (2 / (1 / 30) is just under 60).
+  const int count = int(Skeleton()->FrameCount(nullptr, 0));
+  ASSERT_EQ(count, 59);
+  struct Case {
+    double position;
+    float frame;
+  };
+  const Case cases[] = {
+      {1.25, float(int(count * 0.25f))},
+      {-0.75, float(int(count * 0.25f))},
+      {1.0, 0},
+      {0.99999, float(count - 1)},
+      {-3, 0},
+      {std::nan(""), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    EXPECT_EQ(Real("skeleton_animation_set_position", {N(0), N(c.position)}), 0);
+    EXPECT_NEAR(Skeleton()->ImageIndex(0), c.frame, 1e-3);
+  }
+}
+
+TEST_F(SkeletonBuiltins, FrameAndPositionQueriesPoseFirst) {
+  Real("skeleton_animation_set", {S("wave")});  // 1.001 s: 30 whole frames
+  EXPECT_EQ(Real("skeleton_animation_set_frame", {N(0), N(29)}), 0);
+  EXPECT_NEAR(Real("skeleton_animation_get_frame", {N(0)}), 29, 1e-3);
+  EXPECT_NEAR(Real("skeleton_animation_get_position", {N(0)}), 29.0 / 30, 1e-6);
+  // The instance's own index moves the skeleton when asked: five frames on
+  // from 29, wrapped into the 30.03 the animation lasts.
+  m_self->SetImageIndexExt(5);
+  EXPECT_NEAR(Real("skeleton_animation_get_frame", {N(0)}), 34 - 1.001 * 30, 1e-3);
+  EXPECT_EQ(Real("skeleton_animation_get_position", {N(3)}), -1);  // no track 3
+  EXPECT_EQ(Real("skeleton_animation_is_finished", {N(0)}), 0);
+
+  const RValue& none = Call("skeleton_animation_get_event_frames", {S("wave"), S("step")}, m_self.get());
+  ASSERT_EQ(none.pRefArray->m_length, 1);
+  EXPECT_EQ(none.pRefArray->m_Array[0].val, -1);
+}
+
+TEST_F(SkeletonBuiltins, SkeletonsFollowTheInstancesSpriteAndCopies) {
+  CSkeletonInstance* first = Skeleton();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Skeleton(), first);
+  Real("skeleton_animation_set", {S("jump")});
+  CInstance copy(0.0f, 0.0f, 100003, -1, false);
+  copy.i_spriteindex = m_skeletonIndex;
+  copy.Assign(m_self.get(), false);
+  ASSERT_NE(copy.SkeletonAnimation(), nullptr);
+  EXPECT_NE(copy.SkeletonAnimation(), first);
+  EXPECT_STREQ(copy.SkeletonAnimation()->GetAnimation(0), "jump");
+  m_self->SetSpriteIndex(0);
+  EXPECT_EQ(m_self->SkeletonAnimation(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkeletonBuiltins, SlotsSkinsAndAttachmentsAnswerForMissingNames) {
+  // The writer's skeleton: slot "body" showing region "body", skin "default".
+  EXPECT_EQ(Real("skeleton_slot_colour_get", {S("nope")}), 4294967295.0);
+  EXPECT_EQ(Real("skeleton_slot_alpha_get", {S("nope")}), 1);
+  EXPECT_EQ(Real("skeleton_slot_colour_set", {S("body"), N(0x0000FF), N(0.5)}), 1);
+  EXPECT_EQ(Real("skeleton_slot_color_get", {S("body")}), double(0xFF0000FFu));
+  EXPECT_FLOAT_EQ(Real("skeleton_slot_alpha_get", {S("body")}), 0.5f);
+
+  EXPECT_EQ(Text("skeleton_attachment_get", {S("body")}), "body");
+  EXPECT_EQ(Real("skeleton_attachment_set", {S("body"), N(-1)}), 1);
+  EXPECT_EQ(Text("skeleton_attachment_get", {S("body")}), "");
+  EXPECT_EQ(Real("skeleton_attachment_set", {S("body"), S("body")}), 1);
+  EXPECT_EQ(Text("skeleton_attachment_get", {S("body")}), "body");
+  EXPECT_EQ(Call("skeleton_attachment_exists", {S("body")}, m_self.get()).Kind(), VALUE_BOOL);
+  EXPECT_EQ(Real("skeleton_attachment_exists", {S("body")}), 0);  // skins' attachments do not count
+
+  EXPECT_EQ(Text("skeleton_skin_get", {}), "default");
+  EXPECT_EQ(Real("skeleton_skin_set", {S("default")}), 1);
+  RValue names{};
+  CreateArray(&names, 0);
+  RValue element = S("default");
+  AddRValueToArray(&names, &element);
+  FREE_RValue(&element);
+  const RValue& skin = Call("skeleton_skin_create", {S("mix"), names}, m_self.get());
+  ASSERT_EQ(skin.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(Real("skeleton_skin_set", {skin}), -1);  // selected, result unchanged
+  EXPECT_EQ(Text("skeleton_skin_get", {}), "mix");
+  EXPECT_EQ(ErrorOf([&] {
+              Call("skeleton_skin_create", {S("x"), N(3)}, m_self.get());
+            }),
+            "skeleton_skin_create argument 2 incorrect type (number) expecting an Array");
+
+  EXPECT_EQ(ErrorOf([&] {
+              Call("skeleton_animation_list", {N(0), N(0)}, nullptr);
+            }),
+            "skeleton_animation_list: Sprite is not a Skeleton");
+  EXPECT_EQ(ErrorOf([&] {
+              Call("skeleton_skin_list", {N(0), N(0)}, nullptr);
+            }),
+            "skeleton_skin_list: Sprite is not a Skeleton");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkeletonBuiltins, BoundsOfASkeletonWithoutBoundingBoxes) {
+  EXPECT_EQ(Real("skeleton_get_num_bounds", {}), 0);
+  EXPECT_EQ(Real("skeleton_get_num_bounds", {}, m_plain.get()), 0);
+  for (double index : {0.0, 5.0, -1.0}) {
+    const RValue& bounds = Call("skeleton_get_bounds", {N(index)}, m_self.get());
+    ASSERT_EQ(bounds.Kind(), VALUE_ARRAY);
+    ASSERT_EQ(bounds.pRefArray->m_length, 2);
+    EXPECT_EQ(bounds.pRefArray->m_Array[0].val, 0);
+    EXPECT_EQ(TextForm(bounds.pRefArray->m_Array[1]), "");
+  }
+  const RValue& box = Call("skeleton_get_minmax", {}, m_self.get());
+  ASSERT_EQ(box.pRefArray->m_length, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(box.pRefArray->m_Array[i].val, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Layers animate a skeleton sprite over its first animation's frames.
+TEST_F(SkeletonBuiltins, LayerFrameCountsOfSkeletonSprites) {
+  EXPECT_EQ(_GetSpriteFrames(m_skeletonIndex), int(2 / (1.0f / 30)));  // idle: 2 s at the sprite's 30
+  Sprite_Data(m_skeletonIndex)->i_playbackSpeed = 10;
+  EXPECT_EQ(_GetSpriteFrames(m_skeletonIndex), int(2 / (1.0f / 10)));
+  const int empty = Sprite_AddEmpty();
+  Sprite_Data(empty)->i_kind = SPRITE_KIND_SKELETON;
+  EXPECT_EQ(_GetSpriteFrames(empty), 1);  // no skeleton data
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkeletonBuiltins, FindSlotListsTheSlotsUnderThePoint) {
+  const int index = thelists.FindFree();
+  auto* list = new CDS_List();
+  thelists.items[index] = list;
+  m_self->i_x = 100, m_self->i_y = 50;
+  Call("skeleton_find_slot", {N(100), N(50), N(index)}, m_self.get());  // the 40 x 20 body, centred
+  ASSERT_EQ(list->Size(), 1);
+  EXPECT_EQ(TextForm(*list->GetValue(0)), "body");
+  Call("skeleton_find_slot", {N(130), N(50), N(index)}, m_self.get());
+  EXPECT_EQ(list->Size(), 1);  // nothing more
+  EXPECT_EQ(ErrorOf([&] {
+              Call("skeleton_find_slot", {N(0), N(0), N(index + 50)}, m_self.get());
+            }),
+            "Data structure with index does not exist.");
+  DestroyDsList(index);
+}
+
+}  // namespace
