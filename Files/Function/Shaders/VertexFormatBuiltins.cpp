@@ -2,6 +2,7 @@
 
 #include "Files/Code/ArgReaders.h"
 #include "Files/Code/FunctionRegistry.h"
+#include "Files/Code/PaddedArguments.h"
 #include "Files/Code/QJObjectBase.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
