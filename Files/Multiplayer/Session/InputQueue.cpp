@@ -206,6 +206,14 @@ void InputQueue::ResetPredictionAfter(int frame) {
 void InputQueue::DiscardFrames(int start_frame, int current_generation) {
   Log("Discard frame in queue %d, start_frame: %d, current_generation: %d.\n", _id, start_frame,
       current_generation);
+  if (_last_added_frame_generation == current_generation) {
+    // The other side began the generation first and its first inputs are
+    // already here, from start_frame on without a gap: they are kept, and
+    // so is the last frame they confirm. Lowering it would make the next
+    // input pad over them.
+    Log("Queue %d already holds generation %d up to frame %d.\n", _id, current_generation, _last_added_frame);
+    return;
+  }
   for (int f = start_frame; f < start_frame + kInputQueueLength; ++f) {
     GameInput& slot = _inputs[Slot(f)];
     if (f < start_frame + _frame_delay) {

@@ -57,7 +57,9 @@ class InputQueue {
   void ResetPredictionAfter(int frame);
   // A new generation began at start_frame: the frames its delay covers become
   // its empty inputs, later inputs of older generations are discarded, and
-  // the last confirmed frame goes back to start_frame - 1 at most.
+  // the last confirmed frame goes back to start_frame - 1 at most. A queue
+  // that already holds inputs of that generation (received before this side
+  // began it) is left as it is.
   void DiscardFrames(int start_frame, int current_generation);
 
   // The steps of AddInput: the frame the input goes to (-1: dropped) and the

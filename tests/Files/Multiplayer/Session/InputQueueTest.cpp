@@ -184,6 +184,35 @@ TEST(InputQueue, ANewGenerationMakesTheDelayedFramesItsEmptyInputs) {
             (std::vector<std::pair<int, int>>{{6, 0}, {7, 0}, {8, 0}, {9, 0x99}}));
 }
 
+// A remote player's queue (no delay of its own): the other side may begin
+// the new generation, and send its first inputs, before this side has
+// confirmed the frame and begun it too. Either order leaves the same queue.
+TEST(InputQueue, ANewGenerationKeepsItsInputsThatArrivedFirst) {
+  for (const bool arrived_first : {true, false}) {
+    SCOPED_TRACE(arrived_first ? "inputs before the new generation" : "inputs after it");
+    InputQueue queue(1);
+    queue.Init(1, 1);
+    for (int frame = 0; frame <= 10; ++frame) Add(queue, 0, frame, uint8_t(0x10 + frame));
+    if (!arrived_first) queue.DiscardFrames(6, 6);
+    for (int frame = 6; frame <= 9; ++frame) Add(queue, 6, frame, uint8_t(0x60 + frame));
+    if (arrived_first) queue.DiscardFrames(6, 6);
+    queue.ResetPredictionAfter(5);
+
+    EXPECT_EQ(queue.GetLastConfirmedFrame(), 9);
+    GameInput out;
+    for (int frame = 6; frame <= 9; ++frame) {
+      SCOPED_TRACE(frame);
+      ASSERT_TRUE(queue.GetInput(6, frame, &out));
+      EXPECT_EQ(out.generation, 6);
+      EXPECT_EQ(out.bits[0], 0x60 + frame);
+    }
+    // The next input follows them: nothing is padded over them.
+    EXPECT_EQ(FramesAndBytes(Add(queue, 6, 10, 0x6a)), (std::vector<std::pair<int, int>>{{10, 0x6a}}));
+    ASSERT_TRUE(queue.GetInput(6, 10, &out));
+    EXPECT_EQ(out.bits[0], 0x6a);
+  }
+}
+
 TEST(GameInput, DescriptionWritesEveryBitLeastSignificantFirst) {
   char text[128];
   GameInput two = Input(0, 0, {0x01, 0x80});

@@ -80,12 +80,12 @@ TEST(RelaySessionControl, ChecksumsFollowTheirSchedule) {
     int sync_at;
     std::vector<int> expected_from_480;
   };
-  // The new generation is checked in a game of one (the relay still seats
-  // and starts it): with a remote player, the inputs already sent past the
-  // frame in the old generation trip the input queue when the new one starts.
+  // With two players one side usually begins the new generation first, so
+  // the other receives its first inputs of it before confirming the frame
+  // itself; both must still report the same checksums after it.
   const std::vector<int> after_sync = {480, 501, 502, 503, 504, 505, 506, 507, 508, 509, 510, 511, 540, 600};
-  for (const Case& c :
-       {Case{2, -1, {480, 540, 600}}, Case{1, -1, {480, 540, 600}}, Case{1, 500, after_sync}}) {
+  for (const Case& c : {Case{2, -1, {480, 540, 600}}, Case{1, -1, {480, 540, 600}}, Case{1, 500, after_sync},
+                        Case{2, 500, after_sync}}) {
     SCOPED_TRACE(testing::Message() << c.players << " players, sync at " << c.sync_at);
     World world(c.players, BusImpairment{0, 0.02, 0.05, 20, 5});
     world.Assign();
