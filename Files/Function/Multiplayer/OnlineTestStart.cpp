@@ -64,6 +64,7 @@ bool StartOnlineGameForTest(const OnlineTestStart& start) {
   MarkGameCreated();
   multiplayer = session;
   multiplayer->set_report_checksum(true);
+  if (start.disconnect_timeout_ms > 0) multiplayer->set_disconnect_timeout(start.disconnect_timeout_ms);
   vars.num_players = start.num_players;
   vars.session_type = kOnline;
   SetStepFunction(Multiplayer_Step);

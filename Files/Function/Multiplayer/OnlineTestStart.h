@@ -16,6 +16,8 @@ struct OnlineTestStart {
   // A 36-character identifier of hexadecimal digits and hyphens.
   std::string player_token;
   int num_players = 2;
+  // The silence after which a peer counts as gone; 0 keeps the session's.
+  int disconnect_timeout_ms = 0;
 };
 
 // Creates the game as rollback_create_game would (managed objects, the
