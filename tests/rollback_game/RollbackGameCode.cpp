@@ -9,9 +9,13 @@
 // (the session reports "does not match" on the error stream otherwise).
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Function/Multiplayer/OnlineTestStart.h"
+#include "Files/Function/Multiplayer/RollbackBuiltins.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/RollbackState.h"
 #include "Files/Instance/Room.h"
@@ -60,6 +64,10 @@ long long s_leftAt = -1;
 int s_framesAfterLeave = 0;
 int s_bulletsDestroyed = 0;
 CInstance* s_control = nullptr;
+// Online through a relay (the command line names it), not a sync test.
+bool s_online = false;
+// The frame at which the online run, having printed its report, ends; 0 before.
+long long s_endAtFrame = 0;
 // The struct the first mover makes, until the second takes it too.
 QJRValue s_sharedStruct;
 
@@ -104,6 +112,29 @@ void ControlCreate(CInstance* self, CInstance* other) {
   RValue_SetObject(&definition, keys);
   QJRValue definitionValue(definition);
   Call(s_defineInput, self, other, {&definitionValue});
+  // "relay_port=P relay_session=S player_token=T" on the command line: a
+  // two-player online game through the relay at 127.0.0.1:P, started the
+  // way test programs may (scripts cannot start online games here).
+  const std::string relayPort = Rollback::GetParameterByKey("relay_port");
+  if (!relayPort.empty()) {
+    s_online = true;
+    Rollback::OnlineTestStart start;
+    start.relay_port = static_cast<unsigned short>(std::strtoul(relayPort.c_str(), nullptr, 10));
+    start.relay_session_id =
+        static_cast<unsigned>(std::strtoul(Rollback::GetParameterByKey("relay_session").c_str(), nullptr, 0));
+    start.player_token = Rollback::GetParameterByKey("player_token");
+    start.num_players = 2;
+    // With a tenth of the datagrams lost on each hop, a handshake retry every
+    // 2 s can stay unanswered longer than the default 5 s of silence.
+    start.disconnect_timeout_ms = 9000;
+    if (!Rollback::StartOnlineGameForTest(start)) {
+      QJRValue text("rollback online start refused");
+      Call(s_show, self, other, {&text});
+      s_ended = true;
+      Call(s_gameEnd, self, other);
+    }
+    return;
+  }
   if (singlePlayer) {
     QJRValue one(1.0), off(false);
     Call(s_createGame, self, other, {&one, &off});
@@ -140,6 +171,25 @@ int MoversAway(int& count) {
   return moved;
 }
 
+// "rollback positions: frame=F p0=(x,y) p1=(x,y)", exact, for the online
+// processes to compare.
+void PrintPositions(CInstance* self, CInstance* other, long long advanced) {
+  std::string line = "rollback positions: frame=" + std::to_string(advanced);
+  for (int player = 0; player < Rollback::multiplayerVars.num_players; ++player) {
+    for (CInstance* instance = Run_Room->m_Active.first(); instance != nullptr;
+         instance = instance->m_pRoomNext) {
+      if (instance->i_objindex != kMover || instance->Is(INSTANCE_DESTROYED)) continue;
+      if (int(Member(AsObject(instance), s_player)) != player) continue;
+      char piece[96];
+      std::snprintf(piece, sizeof piece, " p%d=(%.17g,%.17g)", player, Member(AsObject(instance), s_x),
+                    Member(AsObject(instance), s_y));
+      line += piece;
+    }
+  }
+  QJRValue text(line.c_str());
+  Call(s_show, self, other, {&text});
+}
+
 // The draw phase draws from the runner's own random numbers.
 void ControlDraw(CInstance* self, CInstance* other) {
   QJStackFrame frame("ControlDraw");
@@ -148,6 +198,15 @@ void ControlDraw(CInstance* self, CInstance* other) {
     SetMember(AsObject(self), s_noise, QJRValue(Call(s_random, self, other, {&range})));
   }
   const long long advanced = Rollback::multiplayerVars.current_frame;
+  // An online run plays on for a while after its report, so that the other
+  // process still receives this one's last inputs.
+  if (s_endAtFrame > 0) {
+    if (!s_ended && advanced >= s_endAtFrame) {
+      s_ended = true;
+      Call(s_gameEnd, self, other);
+    }
+    return;
+  }
   if (s_ended) return;
   if (s_leftAt >= 0) {
     // The frame after the leave tears the game down; the default step runs
@@ -193,6 +252,11 @@ void ControlDraw(CInstance* self, CInstance* other) {
                 kReportPrefix, advanced, Current_Room, hits, s_bulletsDestroyed, movers, moved, perFrame);
   QJRValue text(line);
   Call(s_show, self, other, {&text});
+  if (s_online) {
+    PrintPositions(self, other, advanced);
+    s_endAtFrame = advanced + 120;
+    return;
+  }
   Call(s_gameEnd, self, other);
 }
 
@@ -244,7 +308,9 @@ void MoverStep(CInstance* self, CInstance* other) {
     s_instanceCreate.Call(self, other, made, {&bx, &by, &layer, &object});
   }
   // The last mover to step asks, so that all have stepped in that frame.
-  if (player == Rollback::multiplayerVars.num_players - 1 && Current_Room == kFirstRoom &&
+  // Online runs stay in the first room: the room change restarts the frame
+  // generations, which two relayed peers do not survive yet.
+  if (!s_online && player == Rollback::multiplayerVars.num_players - 1 && Current_Room == kFirstRoom &&
       now >= kRoomChangeFrame) {
     QJRValue room(static_cast<double>(kSecondRoom));
     Call(s_roomGoto, self, other, {&room});

@@ -7,9 +7,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "tests/Files/Multiplayer/Session/ChildProcess.h"
 #include "tests/common/RunnerProcess.h"
 #include "tests/rollback_game/RollbackGameData.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -43,6 +52,8 @@ class RollbackGameRun : public ::testing::Test {
   static bool Has(const runner_test::RunResult& run, const std::string& piece) {
     return run.output.find(piece) != std::string::npos;
   }
+
+  fs::path Log(int player) const { return m_dir / ("player" + std::to_string(player) + ".log"); }
 
   fs::path m_dir;
 };
@@ -79,6 +90,144 @@ TEST_F(RollbackGameRun, LeavingTheGameBringsBackTheDefaultStep) {
   EXPECT_TRUE(Has(run, "rollback left at 900: session gone, running 0, rollback flag 0"))
       << run.output.substr(run.output.size() > 4000 ? run.output.size() - 4000 : 0);
   EXPECT_FALSE(Has(run, "rollback run:")) << "the run ends after the leave, not at the last frame";
+}
+
+// The impairment proxy between one player and the relay: 10 % loss, 2 %
+// duplication, 5 % reordering and 20 + 0-20 ms each way. Answers its
+// listening port, 0 when it did not start.
+int StartProxy(std::vector<std::unique_ptr<rollback_test::Child>>& proxies, int relayPort, int seed) {
+  const std::vector<std::string> words = {IMPAIRMENT_PROXY_EXE,
+                                          "--target",
+                                          "127.0.0.1:" + std::to_string(relayPort),
+                                          "--seed",
+                                          std::to_string(seed),
+                                          "--up-loss",
+                                          "0.1",
+                                          "--down-loss",
+                                          "0.1",
+                                          "--up-duplicate",
+                                          "0.02",
+                                          "--down-duplicate",
+                                          "0.02",
+                                          "--up-reorder",
+                                          "0.05",
+                                          "--down-reorder",
+                                          "0.05",
+                                          "--up-delay",
+                                          "20",
+                                          "--down-delay",
+                                          "20",
+                                          "--up-jitter",
+                                          "20",
+                                          "--down-jitter",
+                                          "20"};
+  proxies.push_back(std::make_unique<rollback_test::Child>(words));
+  std::string line;
+  unsigned listen = 0;
+  unsigned control = 0;
+  if (!proxies.back()->ReadLine(line, 10000) ||
+      std::sscanf(line.c_str(), "listening %u control %u", &listen, &control) != 2)
+    return 0;
+  return int(listen);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string LineStarting(const std::string& text, const std::string& prefix) {
+  size_t at = text.find(prefix);
+  if (at == std::string::npos) return "";
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+// Two runner processes play the game online through the test relay, each
+// behind its own impairment proxy, for 1200 frames in the first room (no
+// room change: see the game's code).
+//
+// Disabled: the positions agree, but the relay sees two checksums for every
+// frame from frame 0 on (the saved states differ between the two machines),
+// and the processes do not end on their own after game_end. Both are open
+// findings; enable once they are fixed.
+TEST_F(RollbackGameRun, DISABLED_TwoProcessesOnlineThroughTheRelayAgree) {
+  constexpr char kSession[] = "0x6120";
+  rollback_game::RollbackSettings settings;
+  settings.frames = 1200;
+  ASSERT_TRUE(gamedata::WriteFile((m_dir / "game.ios").string(), rollback_game::WriteRollbackGame(settings)));
+  rollback_test::Child relay({TEST_RELAY_EXE, "--room", "2", "--session", kSession});
+  std::string line;
+  unsigned relayPort = 0;
+  ASSERT_TRUE(relay.ReadLine(line, 10000));
+  ASSERT_EQ(std::sscanf(line.c_str(), "port %u", &relayPort), 1) << line;
+
+  std::vector<std::unique_ptr<rollback_test::Child>> proxies;
+  std::vector<std::unique_ptr<rollback_test::Child>> players;
+  const char* tokens[] = {"00000000-0000-0000-0000-00000000000a", "00000000-0000-0000-0000-00000000000b"};
+  // The proxies start first: a program started later would hold the
+  // players' output pipes open.
+  int listen[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    listen[i] = StartProxy(proxies, int(relayPort), 41 + i);
+    ASSERT_NE(listen[i], 0);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const fs::path data = m_dir / ("data" + std::to_string(i));
+    fs::create_directories(data);
+    const std::string command =
+        "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + Quoted(data) + " " +
+        RUNNER_ROLLBACK_EXE + " -game " + Quoted(m_dir / "game.ios") +
+        " -headless relay_port=" + std::to_string(listen[i]) + " relay_session=" + kSession +
+        " player_token=" + tokens[i] + " >" + Quoted(Log(i)) + " 2>&1";
+    players.push_back(
+        std::make_unique<rollback_test::Child>(std::vector<std::string>{"/bin/sh", "-c", command}));
+  }
+  // Each writes to a file: a pipe left unread while the test waits for the
+  // other process would stall the game. The processes keep running after
+  // their report (see the closing note), so the test waits for both
+  // reports, gives the last checksum reports 3 s to reach the relay, and
+  // then ends the players itself.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
+  while (std::chrono::steady_clock::now() < until &&
+         (LineStarting(ReadFile(Log(0)), "rollback positions:").empty() ||
+          LineStarting(ReadFile(Log(1)), "rollback positions:").empty()))
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  relay.Send("quit\n");
+  EXPECT_EQ(relay.Finish(10000), 0);
+
+  std::vector<std::string> positions;
+  std::map<int, int> seats;
+  for (int i = 0; i < 2; ++i) {
+    const std::string all = ReadFile(Log(i));
+    EXPECT_NE(all.find("Game is running!"), std::string::npos) << all;
+    EXPECT_NE(all.find("rollback start: num_players=2 first_start=1"), std::string::npos) << all;
+    EXPECT_NE(all.find(" movers=2 moved=2 "), std::string::npos) << all;
+    EXPECT_EQ(all.find("does not match"), std::string::npos) << all;
+    int seat = -1;
+    int total = 0;
+    std::sscanf(LineStarting(all, "Server says you are player ").c_str(),
+                "Server says you are player %d of total %d players.", &seat, &total);
+    EXPECT_EQ(total, 2) << all;
+    ++seats[seat];
+    positions.push_back(LineStarting(all, "rollback positions: frame="));
+  }
+  EXPECT_EQ(seats.size(), 2u) << "one process in each seat";
+  ASSERT_EQ(positions.size(), 2u);
+  EXPECT_NE(positions[0], "");
+  EXPECT_EQ(positions[0], positions[1]);
+
+  // Every frame both reported has one checksum: frames 0 to 10 and every
+  // 60th up to the end.
+  int complete = 0;
+  for (const std::string& report : relay.lines) {
+    int frame = 0, reports = 0, distinct = 0;
+    if (std::sscanf(report.c_str(), "frame %d reports %d distinct %d", &frame, &reports, &distinct) != 3)
+      continue;
+    EXPECT_EQ(distinct, 1) << "frame " << frame << "\n" << relay.All();
+    if (reports == 2) ++complete;
+  }
+  EXPECT_GE(complete, 25) << relay.All();
 }
 
 TEST_F(RollbackGameRun, ReadingTheRunnersRandomNumbersInTheUpdateIsCaught) {

@@ -10,6 +10,10 @@ namespace Rollback {
 // created or joined; the caller then stops.
 bool RefusedAfterCreation(const char* name);
 
+// What creating and joining share: managed objects on, the runner told,
+// the configuration closed, random seeding refused.
+void MarkGameCreated();
+
 inline bool OnlineNotConnected() {
   return multiplayerVars.session_type == kOnline && !multiplayerVars.connected;
 }

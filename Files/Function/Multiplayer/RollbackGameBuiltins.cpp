@@ -30,15 +30,6 @@ namespace {
 constexpr char kSinglePlayerText[] = "Starting in single player mode.";
 constexpr char kSyncTestText[] = "Starting in local synctest mode, all events will fire twice.";
 
-// What creating and joining share: managed objects on, the runner told,
-// the configuration closed, random seeding refused.
-void MarkGameCreated() {
-  g_enableManagedObjects = true;
-  Runner_StartRollbackMultiplayerGame();
-  multiplayerVars.game_created = true;
-  g_randomSeedGuard = true;
-}
-
 void Announce(const char* text) {
   dbg_csol->Output("%s\n", text);
   if (multiplayerVars.display_events) show_message_in_runner("%s", text);
@@ -90,6 +81,13 @@ void SetObjectResult(RValue& result, QJObjectBase* object) {
 }
 
 }  // namespace
+
+void Rollback::MarkGameCreated() {
+  g_enableManagedObjects = true;
+  Runner_StartRollbackMultiplayerGame();
+  multiplayerVars.game_created = true;
+  g_randomSeedGuard = true;
+}
 
 // The player count, the online refusal, an existing game and the input
 // size are checked before anything changes: a refused call leaves the configuration open and

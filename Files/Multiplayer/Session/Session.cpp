@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "Files/Multiplayer/Session/Address.h"
+#include "Files/Multiplayer/Session/Peer2PeerBackend.h"
+#include "Files/Multiplayer/Session/RollbackLog.h"
 #include "Files/Multiplayer/Session/SinglePlayerBackend.h"
 #include "Files/Multiplayer/Session/SyncTestBackend.h"
 
@@ -25,6 +28,18 @@ SessionResult Session::start_synctest(SessionListener* listener, const char* gam
   Install(
       std::make_unique<SyncTestBackend>(listener, game, num_players, input_size, manual_start, use_prefs));
   return Ok;
+}
+
+SessionResult Session::start_relay(SessionListener* listener, const char*, int input_size,
+                                   unsigned relay_session_id, const char* relay_address,
+                                   unsigned short relay_port, long long relay_value, const char* player_token,
+                                   bool manual_start, bool use_prefs) {
+  uint32_t relay_ip = 0;
+  if (relay_address == nullptr || !ParseAddress(relay_address, relay_ip))
+    Log("Failed to parse relay address %s\n", relay_address != nullptr ? relay_address : "(null)");
+  Install(std::make_unique<Peer2PeerBackend>(listener, input_size, relay_session_id, relay_ip, relay_port,
+                                             relay_value, manual_start, use_prefs));
+  return _backend->SetPlayerToken(player_token);
 }
 
 SessionResult Session::add_player(Player& player, int& queue) {

@@ -29,6 +29,15 @@ class Session {
   // One machine that re-simulates every frame and compares checksums.
   SessionResult start_synctest(SessionListener* listener, const char* game, int num_players, int input_size,
                                bool manual_start, bool use_prefs);
+  // Up to four players and their spectators, all traffic through the relay
+  // at `relay_address` (a host text) and `relay_port`; `relay_session_id`
+  // names the game towards the relay. An address that does not parse is
+  // logged and the session goes on without a relay. Answers the result of
+  // handing the player token to the backend.
+  SessionResult start_relay(SessionListener* listener, const char* game, int input_size,
+                            unsigned relay_session_id, const char* relay_address, unsigned short relay_port,
+                            long long relay_value, const char* player_token, bool manual_start,
+                            bool use_prefs);
 
   SessionResult add_player(Player& player, int& queue);
   SessionResult add_local_input(int queue, void* values, int size);

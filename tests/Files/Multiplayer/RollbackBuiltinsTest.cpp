@@ -2,10 +2,15 @@
 // game creation and its refusals, configuration closed after creation, the
 // reads of a running game, command-line parameters, preferences, and the
 // player objects the game makes.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptRef.h"
 #include "Files/Function/File/FileFunctions.h"
+#include "Files/Function/Multiplayer/OnlineTestStart.h"
 #include "Files/Function/Multiplayer/RollbackBuiltins.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/Instance/Instance.h"
@@ -29,6 +35,7 @@
 #include "Files/Multiplayer/Players.h"
 #include "Files/Multiplayer/RollbackListener.h"
 #include "Files/Multiplayer/Session/Session.h"
+#include "Files/Multiplayer/Session/UdpSocket.h"
 #include "Files/Room/LayerManager.h"
 #include "Files/Room/LayerRecords.h"
 #include "Files/Sprite/Sprite.h"
@@ -40,6 +47,7 @@
 #include "tests/Files/Code/ValueTestSupport.h"
 #include "tests/Files/Function/Common/NameListSupport.h"
 #include "tests/Files/Multiplayer/RollbackGame.h"
+#include "tests/Files/Multiplayer/Session/relay/TestRelay.h"
 #include "tests/common/ConsoleCapture.h"
 
 namespace rollback_test {
@@ -685,6 +693,73 @@ TEST_F(RollbackBuiltins, PlayerObjectRefusals) {
       EXPECT_EQ(InstancesOf(kUnit).size() + InstancesOf(kPlain).size(), count);
     }
   }
+}
+
+// The online start test programs use, against the test relay on a loopback
+// socket: what it refuses before changing anything, then a one-seat room
+// played until the relay holds checksum reports.
+TEST_F(RollbackBuiltins, TheOnlineTestStartPlaysThroughTheRelay) {
+  constexpr char kToken[] = "0123abcd-4567-89ef-0123-456789abcdef";
+  auto socket = std::make_unique<rollback_session::UdpSocket>(uint16_t(0));
+  const int fd = socket->Descriptor();
+  ASSERT_GE(fd, 0);
+  sockaddr_in bound = {};
+  socklen_t length = sizeof bound;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+  TestRelay::Config config;
+  config.room_size = 1;
+  config.session_id = 0x6110;
+  TestRelay relay(std::move(socket), config);
+
+  OnlineTestStart start;
+  start.relay_port = ntohs(bound.sin_port);
+  start.relay_session_id = config.session_id;
+  start.player_token = kToken;
+  struct Refusal {
+    const char* what;
+    int players;
+    const char* token;
+  };
+  for (const Refusal& refusal : {Refusal{"no players", 0, kToken}, Refusal{"five players", 5, kToken},
+                                 Refusal{"a token that is not one", 1, "not-a-token"}}) {
+    OnlineTestStart refused = start;
+    refused.num_players = refusal.players;
+    refused.player_token = refusal.token;
+    EXPECT_FALSE(StartOnlineGameForTest(refused)) << refusal.what;
+    EXPECT_EQ(multiplayer, nullptr) << refusal.what;
+    EXPECT_FALSE(multiplayerVars.game_created) << refusal.what;
+    EXPECT_FALSE(g_randomSeedGuard) << refusal.what;
+  }
+
+  start.num_players = 1;
+  ASSERT_TRUE(StartOnlineGameForTest(start));
+  EXPECT_EQ(multiplayerVars.session_type, kOnline);
+  EXPECT_TRUE(multiplayerVars.game_created);
+  EXPECT_TRUE(g_randomSeedGuard);
+  EXPECT_TRUE(GetInRollbackMultiplayer());
+  EXPECT_FALSE(StartOnlineGameForTest(start)) << "a second game while one exists";
+  EXPECT_TRUE(multiplayerVars.player_info.empty()) << "made when the relay seats the player";
+
+  // Frames at about 60 a second until the relay holds reports past the
+  // first generation's burst (frame 60), at most 10 s.
+  for (int i = 0; i < 1000 && (relay.Checksums().empty() || relay.Checksums().rbegin()->first < 60); ++i) {
+    relay.Poll();
+    Frame();
+    usleep(10000);
+  }
+  ASSERT_TRUE(multiplayerVars.game_running);
+  EXPECT_EQ(multiplayerVars.player_id, 0);
+  ASSERT_EQ(multiplayerVars.player_info.size(), 1u);
+  EXPECT_FALSE(multiplayerVars.player_info[0].is_guest);
+  const CSprite* avatar = Sprite_Data(static_cast<int>(multiplayerVars.player_info[0].avatar_sprite));
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_EQ(avatar->i_width, 64);
+  EXPECT_TRUE(kzSessionListener.is_ready_to_start());
+  ASSERT_FALSE(relay.Checksums().empty());
+  EXPECT_GE(relay.Checksums().rbegin()->first, 60) << "reports every 60 frames after the first ten";
+  const RValue& info = Call("rollback_get_info", {Num(0)});
+  ASSERT_EQ(info.Kind(), VALUE_OBJECT);
+  EXPECT_EQ(TextOf(info.pObj->FindValue("player_type")), "User");
 }
 
 }  // namespace
