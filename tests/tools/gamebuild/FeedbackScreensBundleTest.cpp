@@ -447,6 +447,7 @@ TEST_F(StartedBundle, QuibbThePageShowsItsButtonsAndHidesTheOthers) {
   } pages[] = {{0, {0, 7, 8}}, {1, {0, 1}}, {2, {1, 2}}};
   for (const auto& p : pages) {
     QuibbSet(controller, "pagina", p.page);
+    std::vector<CInstance*> shownButtons;
     for (const auto& home : homes) {
       SCOPED_TRACE(testing::Message() << "page " << p.page << " type " << home.tipo);
       CInstance* button = QuibbButtonOfType(home.tipo);
@@ -455,7 +456,19 @@ TEST_F(StartedBundle, QuibbThePageShowsItsButtonsAndHidesTheOthers) {
       const bool shown = std::find(p.shown.begin(), p.shown.end(), home.tipo) != p.shown.end();
       EXPECT_EQ(QuibbReal(button, "x"), shown ? home.x : -1000);
       EXPECT_EQ(QuibbReal(button, "y"), shown ? home.y : -1000);
+      if (shown) shownButtons.push_back(button);
     }
+    // No shown button covers another (a label under another button is lost).
+    for (size_t i = 0; i < shownButtons.size(); ++i)
+      for (size_t j = i + 1; j < shownButtons.size(); ++j) {
+        CInstance *a = shownButtons[i], *b = shownButtons[j];
+        const bool apart = QuibbReal(a, "bbox_right") < QuibbReal(b, "bbox_left") ||
+                           QuibbReal(b, "bbox_right") < QuibbReal(a, "bbox_left") ||
+                           QuibbReal(a, "bbox_bottom") < QuibbReal(b, "bbox_top") ||
+                           QuibbReal(b, "bbox_bottom") < QuibbReal(a, "bbox_top");
+        EXPECT_TRUE(apart) << "page " << p.page << ": types " << QuibbReal(a, "tipo") << " and "
+                           << QuibbReal(b, "tipo");
+      }
   }
   QuibbSet(controller, "pagina", 0.0);
 }
