@@ -27,7 +27,8 @@ inline constexpr double kQuibbBodyFont = 3;
 inline constexpr double kQuibbTitleFont = 4;
 inline constexpr double kQuibbButtonSprite = 665;
 inline constexpr double kQuibbTextScale = 0.65;
-inline constexpr double kQuibbWrap = 2300;  // on screen; the draw calls divide it by the scale
+inline constexpr double kQuibbWrap = 2300;      // on screen; the draw calls divide it by the scale
+inline constexpr double kQuibbLinkRaise = 100;  // a link's text sits this far above its row
 
 // The button types and what they do (acao_do_botao_ridizado).
 enum QuibbButton : int {

@@ -3,6 +3,8 @@
 // page decides which buttons show, and a hidden one waits at (-1000, -1000),
 // out of the pointer's reach. Hovering selects it; a tap by the player who
 // owns the pointer selects and acts.
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Files/Code/GameCodeApi.h"
@@ -17,8 +19,10 @@ namespace {
 constexpr double kBotaoHidden = -1000;
 constexpr double kBotaoFeedbackSprite = 339;
 constexpr double kBotaoLanguageSprite = 170;
-constexpr double kBotaoLabelX = 335, kBotaoLabelY = 105;  // the label's place in the button's art
+// A label is shrunk to fit a box of at most this size, centred on the
+// button, and never more than this share of the button's own size.
 constexpr double kBotaoLabelWidth = 410, kBotaoLabelHeight = 90;
+constexpr double kBotaoLabelWidthShare = 0.8, kBotaoLabelHeightShare = 0.6;
 
 QJBuiltin s_botaoInherited("event_inherited");
 QJBuiltin s_botaoSetFont("draw_set_font");
@@ -29,6 +33,8 @@ QJBuiltin s_botaoDrawSelf("draw_self");
 
 QJMemberName s_botaoX("x"), s_botaoY("y"), s_botaoXstart("xstart"), s_botaoYstart("ystart");
 QJMemberName s_botaoSpriteIndex("sprite_index");
+QJMemberName s_botaoSpriteWidth("sprite_width"), s_botaoSpriteHeight("sprite_height"),
+    s_botaoSpriteXOffset("sprite_xoffset"), s_botaoSpriteYOffset("sprite_yoffset");
 QJMemberName s_botaoCamX("cam_x"), s_botaoCamY("cam_y"), s_botaoXMeio("xMEIO"), s_botaoYMeio("yMEIO");
 QJMemberName s_botaoPlayer("player_interacted");
 QJMemberName s_botaoClicked("comando_player_clicked");
@@ -89,8 +95,17 @@ void BotaoPlace(CInstance* self, CInstance* other) {
               shown ? QJMemberGet(instance, s_botaoYstart.Id()) : QJRValue(kBotaoHidden));
 }
 
-void BotaoLabel(CInstance* self, CInstance* other, double x, double y, QJRValue text) {
-  QJRValue atX(x), atY(y), width(kBotaoLabelWidth), height(kBotaoLabelHeight);
+// The label at the centre of the button as it is drawn (its sprite's box at
+// the instance's place and scale, whatever the art's origin), shrunk to fit
+// inside it.
+void BotaoLabel(CInstance* self, CInstance* other, QJRValue text) {
+  QJObjectBase* instance = AsObject(self);
+  const auto measure = [&](QJMemberName& name) { return QJMemberGet(instance, name.Id()).asReal(); };
+  const double w = measure(s_botaoSpriteWidth), h = measure(s_botaoSpriteHeight);
+  QJRValue atX(measure(s_botaoX) - measure(s_botaoSpriteXOffset) + w / 2),
+      atY(measure(s_botaoY) - measure(s_botaoSpriteYOffset) + h / 2);
+  QJRValue width(std::min(kBotaoLabelWidth, std::abs(w) * kBotaoLabelWidthShare)),
+      height(std::min(kBotaoLabelHeight, std::abs(h) * kBotaoLabelHeightShare));
   CallGlobal(self, other, s_botaoStretched, {&atX, &atY, &text, &width, &height});
 }
 
@@ -166,8 +181,6 @@ void kzl_Object_obj_botao_ridizado_Draw_0(CInstance* self, CInstance* other) {
   }
   frame.Line(5);
   BotaoSet(s_botaoSetColour, self, other, kQuibbInk);
-  const double x = QJMemberGet(instance, s_botaoX.Id()).asReal();
-  const double y = QJMemberGet(instance, s_botaoY.Id()).asReal();
   const std::pair<int, QJRValue> labels[] = {
       {kQuibbNext, QJMemberGet(instance, s_botaoSeguir.Id())},
       {kQuibbBack, QJMemberGet(instance, s_botaoVoltar.Id())},
@@ -176,7 +189,7 @@ void kzl_Object_obj_botao_ridizado_Draw_0(CInstance* self, CInstance* other) {
       {kQuibbChat, QJRValue("DISCORD")},
   };
   for (const auto& [tipo, text] : labels)
-    if (BotaoIs(self, tipo)) BotaoLabel(self, other, x + kBotaoLabelX, y + kBotaoLabelY, text);
-  if (BotaoIs(self, kQuibbPortuguese)) BotaoLabel(self, other, x, y, QJRValue("PT"));
-  if (BotaoIs(self, kQuibbEnglish)) BotaoLabel(self, other, x, y, QJRValue("EN"));
+    if (BotaoIs(self, tipo)) BotaoLabel(self, other, text);
+  if (BotaoIs(self, kQuibbPortuguese)) BotaoLabel(self, other, QJRValue("PT"));
+  if (BotaoIs(self, kQuibbEnglish)) BotaoLabel(self, other, QJRValue("EN"));
 }

@@ -12,7 +12,6 @@ using namespace game_code;
 
 namespace {
 
-constexpr double kLinkRaise = 100;  // the text sits this far above the row
 constexpr double kLinkCommandClick = 5;
 constexpr double kLinkPressed = 1;
 
@@ -67,7 +66,7 @@ void kzl_Object_obj_botao_texto_ridizado_Draw_0(CInstance* self, CInstance* othe
   const double w = Call(s_linkWidthExt, self, other, {&text, &sep, &wrap}).asReal() * kQuibbTextScale;
   const double h = Call(s_linkHeightExt, self, other, {&text, &sep, &wrap}).asReal() * kQuibbTextScale;
   const double x = QJMemberGet(instance, s_linkX.Id()).asReal();
-  const double y = QJMemberGet(instance, s_linkY.Id()).asReal() - kLinkRaise;
+  const double y = QJMemberGet(instance, s_linkY.Id()).asReal() - kQuibbLinkRaise;
   frame.Line(4);
   const QJRValue tipo = QJMemberGet(instance, QuibbNames::Tipo().Id());
   if (QuibbControllerGet(self, other, QuibbNames::MouseMoveu()).asBool()) {

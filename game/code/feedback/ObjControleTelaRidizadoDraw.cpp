@@ -1,8 +1,11 @@
 // obj_controle_tela_ridizado's Draw: the page of the introduction (or the
 // thanks screen) as rows of text from the camera's centre down, each row
-// below the last by the measured height of a text, then the controller's
-// own sprite and the fade's overlay over the whole room. The two links are
+// below the last by the measured height of a text and the screen's spacing,
+// but never starting above the bottom of the text drawn before it; then the
+// controller's own sprite and the fade's overlay over the whole room. The two links are
 // text buttons the page makes when it first shows and removes when it goes.
+#include <limits>
+
 #include "Files/Code/CodeUnit.h"
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/feedback/FeedbackScreens.h"
@@ -25,6 +28,7 @@ QJBuiltin s_paginaRectangle("draw_rectangle");
 QJBuiltin s_paginaTextExt("draw_text_ext_transformed");
 QJBuiltin s_paginaHeight("string_height");
 QJBuiltin s_paginaHeightExt("string_height_ext");
+QJBuiltin s_paginaGetValign("draw_get_valign");
 QJBuiltin s_paginaDrawSelf("draw_self");
 QJBuiltin s_paginaExists("instance_exists");
 QJBuiltin s_paginaDestroy("instance_destroy");
@@ -78,10 +82,24 @@ class PaginaRows {
 
   QJRValue Text(QJMemberName& name) const { return QJMemberGet(AsObject(self_), name.Id()); }
 
+  // The screens' spacing was set for other texts and fonts: with shorter
+  // texts a negative adjustment (or a gap measured on another text) would
+  // start a row inside the one above it. The row moves down instead.
+  void ClearDrawn(double above) {
+    const double top = RowY() - above;
+    if (top < drawnBottom_) offset_ += drawnBottom_ - top;
+  }
   void Draw(double x, QJMemberName& text, double wrap = kQuibbWrap) {
-    QJRValue atX(x), atY(RowY()), value = Text(text), sep(sep_), width(wrap / kQuibbTextScale),
-                                  scale(kQuibbTextScale), angle(0.0);
+    QJRValue atX(x), value = Text(text), sep(sep_), width(wrap / kQuibbTextScale), scale(kQuibbTextScale),
+                     angle(0.0);
+    // The text's height as drawn, and how much of it lies above its row.
+    const double height =
+        Call(s_paginaHeightExt, self_, other_, {&value, &sep, &width}).asReal() * kQuibbTextScale;
+    const double above = height * Call(s_paginaGetValign, self_, other_, {}).asReal() / 2;
+    ClearDrawn(above);
+    QJRValue atY(RowY());
     Call(s_paginaTextExt, self_, other_, {&atX, &atY, &value, &sep, &width, &scale, &scale, &angle});
+    drawnBottom_ = RowY() - above + height;
   }
   // Moves down by a text's height as wrapped on screen, plus an adjustment.
   void Advance(QJMemberName& measured, double plus) {
@@ -93,8 +111,13 @@ class PaginaRows {
     Draw(x, text, wrap);
     Advance(text, plus);
   }
-  // A link's text button at this row, unless some text button exists.
+  // A link's text button at this row, unless some text button exists. The
+  // button draws its text from kQuibbLinkRaise above the row down.
   void Link(int tipo, QJMemberName& text) {
+    ClearDrawn(kQuibbLinkRaise);
+    QJRValue value = Text(text), sep(sep_), width(kQuibbWrap / kQuibbTextScale);
+    drawnBottom_ = RowY() - kQuibbLinkRaise +
+                   Call(s_paginaHeightExt, self_, other_, {&value, &sep, &width}).asReal() * kQuibbTextScale;
     QJRValue object(kQuibbTextButtonObject);
     if (Call(s_paginaExists, self_, other_, {&object}).asBool()) return;
     QJRValue values;
@@ -115,6 +138,7 @@ class PaginaRows {
   CInstance* other_;
   double camX_, camY_, sep_;
   double offset_ = 0;
+  double drawnBottom_ = -std::numeric_limits<double>::infinity();
 };
 
 void PaginaRemoveLinks(CInstance* self, CInstance* other) {
@@ -190,6 +214,7 @@ void PaginaThanks(CInstance* self, CInstance* other) {
   rows.Row(x, s_paginaFimAgradecimento, 0);
   rows.Row(x, s_paginaFimBuild, 70);
   PaginaSetText(self, other, kQuibbBodyFont, 0, 0);
+  rows.ClearDrawn(kQuibbLinkRaise);  // the icon stays beside the link
   PaginaChatIcon(self, other, rows);
   rows.Link(kQuibbChat, s_paginaFimDiscord);
   rows.Advance(s_paginaFimDiscord, -70);

@@ -5,6 +5,7 @@
 // centre leaves the room, so the ground wraps like a torus. The file-level
 // script starts the cell map empty and binds the six functions; the cells'
 // own methods are in ObjGeracaoProceduralCell.cpp.
+#include "Files/Base/QJRandom.h"
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/presentation/Presentation.h"
 #include "game/code/system/CodeValues.h"
@@ -15,6 +16,31 @@
 using namespace game_code;
 
 namespace {
+
+// The ground of a square draws from a generator of its own, seeded from the
+// game's seed and the square, so the same seed gives the same ground
+// whatever else drew before it (enemies spawn on the frame clock, which
+// would otherwise decide which numbers the ground gets). The shared
+// generator is back as it was afterwards, also when an error passes.
+class GroundDraws {
+ public:
+  GroundDraws(double x, double y) {
+    GetRndState(&m_shared);
+    uint32_t mixed = m_shared.seed;
+    for (const double value : {x, y}) {
+      mixed ^= static_cast<uint32_t>(static_cast<int64_t>(value)) + 0x9E3779B9u + (mixed << 6) + (mixed >> 2);
+      mixed *= 0x85EBCA6Bu;
+      mixed ^= mixed >> 13;
+    }
+    InitRandom(mixed);
+  }
+  ~GroundDraws() { SetRndState(&m_shared); }
+  GroundDraws(const GroundDraws&) = delete;
+  GroundDraws& operator=(const GroundDraws&) = delete;
+
+ private:
+  RndState m_shared;
+};
 
 constexpr char kCellOutsideCellMessage[] =
     "################# is_cell_in_view chamado fora da celula, não faz nada ################# ";
@@ -185,7 +211,7 @@ RValue& kzl_Script_is_cell_in_view(CInstance* self, CInstance* other, RValue& re
 // home square, rows first, and appends the props it creates to the given
 // array in place. Per filled sub-square the random draws are r, px, py, then
 // the patch's sprite or the new prop's own draws (its Create event runs
-// inside its creation).
+// inside its creation), all from the square's own generator.
 RValue& kzl_Script_generate_inner_cells(CInstance* self, CInstance* other, RValue& result, int argc,
                                         RValue** args) {
   QJStackFrame frame("kzl_Script_generate_inner_cells", 1);
@@ -194,6 +220,7 @@ RValue& kzl_Script_generate_inner_cells(CInstance* self, CInstance* other, RValu
   const QJRValue xStart = Own(self, s_sceneryXStart), yStart = Own(self, s_sceneryYStart);
   const QJRValue xEnd = xStart + QJRValue(kSceneryCellSize), yEnd = yStart + QJRValue(kSceneryCellSize);
   int n = Length(props);
+  GroundDraws draws(xStart.asReal(), yStart.asReal());
   const QJRValue step(kScenerySubSquare), margin(kSceneryMargin), far(kScenerySubSquare - kSceneryMargin);
   for (QJRValue sy = yStart; sy < yEnd; sy += step) {
     for (QJRValue sx = xStart; sx < xEnd; sx += step) {

@@ -73,10 +73,18 @@ inline QJRValue Row(std::initializer_list<QJRValue> elements) {
 }
 
 // The battle room entered afresh with nothing left that would act on its
-// own: no spawner, no enemies, no weapons; the characters cannot die.
+// own: no spawner, no enemies (nor the ground's breakable compartments), no
+// weapons; the characters cannot die.
 inline void EnterQuietBattle(SteppedGame& game) {
   game.Enter(kBattleRoomIndex);
   for (double object : {kSpawnerObject, kEnemyObject}) Builtin("instance_destroy", {object});
+  // The ground's breakable compartments are enemies too (their object is
+  // the enemy's child) and it makes them a few steps in, where its seed
+  // puts them: a quiet battle's ground makes none.
+  const double cells = Object_Find("obj_geracao_procedural_cell");
+  for (int i = 0; i < CountOf(cells); ++i)
+    Put(ById(Builtin("instance_find", {cells, double(i)})), "chance_de_cenario_ser_quebravel_em_inner_cells",
+        QJRValue(0.0));
   Builtin("instance_destroy", {double(Object_Find("obj_arma"))});
   for (int slot : {0, 1}) {
     CInstance* character = PlayerCharacter(slot);

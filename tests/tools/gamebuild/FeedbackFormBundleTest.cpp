@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -430,6 +431,41 @@ TEST_F(StartedBundle, FeedbackRingKeepsTheLastFiftyCapturesOldestFirst) {
     Builtin("surface_free", {QJRValue(rebuilt.pRefArray->m_Array[i])});
   Builtin("instance_destroy", {double(ring->i_id)});
   Builtin("game_set_speed", {speed, 0.0});
+}
+
+// Relative luminance of a 0xRRGGBB colour, and the contrast of two of
+// them, as readability guidelines for text measure them.
+double FormLuminance(uint32_t rgb) {
+  const auto channel = [](uint32_t value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(rgb >> 16 & 0xff) + 0.7152 * channel(rgb >> 8 & 0xff) +
+         0.0722 * channel(rgb & 0xff);
+}
+double FormContrast(uint32_t a, uint32_t b) {
+  const double la = FormLuminance(a), lb = FormLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The form writes its labels in white; each surface they lie on is dark
+// enough to read them (at least 4.5 : 1): the panel (field titles, the send
+// type's title, the sending and error lines), the send type buttons, the
+// send button and the title's header.
+TEST_F(StartedBundle, FeedbackFormLabelsStandOutFromWhatTheyAreDrawnOn) {
+  EXPECT_EQ(feedback_form::kWhite, 16777215);
+  ASSERT_NEAR(FormContrast(0xffffff, 0x000000), 21, 1e-9);
+  ASSERT_NEAR(FormContrast(0xffffff, 0xffffff), 1, 1e-9);
+  const char* surfaces[] = {"spr_ridizado_painel", "spr_ridizado_bt_tipo", "spr_ridizado_bt_enviar",
+                            "spr_ridizado_cabecalho"};
+  for (const char* surface : surfaces) {
+    SCOPED_TRACE(surface);
+    const manifest::SpriteEntry* found = nullptr;
+    for (const manifest::SpriteEntry& sprite : m->sprites)
+      if (sprite.name == surface) found = &sprite;
+    ASSERT_NE(found, nullptr);
+    EXPECT_GE(FormContrast(0xffffff, found->art.colour), 4.5);
+  }
 }
 
 // F opens one form and a second F none; the planning screen's button opens

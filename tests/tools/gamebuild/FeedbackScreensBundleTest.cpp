@@ -144,6 +144,7 @@ class QuibbTextSpy {
   struct Row {
     std::string text;
     double x, y, width;
+    double top, bottom;  // the text's lines as drawn, by the alignment in force
   };
   QuibbTextSpy() {
     rows().clear();
@@ -164,9 +165,15 @@ class QuibbTextSpy {
 
  private:
   static void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc >= 5)
+    if (argc >= 7) {
+      const double y = REAL_RValue_Ex(&args[1]);
+      const double height =
+          Builtin("string_height_ext", {QJRValue(args[2]), QJRValue(args[3]), QJRValue(args[4])}).asReal() *
+          REAL_RValue_Ex(&args[6]);
+      const double top = y - height * Builtin("draw_get_valign").asReal() / 2;
       rows().push_back(
-          {QuibbText(args[2]), REAL_RValue_Ex(&args[0]), REAL_RValue_Ex(&args[1]), REAL_RValue_Ex(&args[4])});
+          {QuibbText(args[2]), REAL_RValue_Ex(&args[0]), y, REAL_RValue_Ex(&args[4]), top, top + height});
+    }
     RValue_SetUndefined(&result);
   }
   TRoutine original_ = nullptr;
@@ -218,6 +225,22 @@ class QuibbNeighbours {
   QuibbNeighbours(const QuibbNeighbours&) = delete;
   QuibbNeighbours& operator=(const QuibbNeighbours&) = delete;
 };
+
+// A label drawn by draw_text_stretched(x, y, text, w, h) (centred both
+// ways): its point is the centre of the button's bounding box, and its box
+// lies inside the button.
+void QuibbExpectLabelCentred(CInstance* button, const std::vector<QJRValue>& call) {
+  ASSERT_EQ(call.size(), 5u);
+  const double left = QuibbReal(button, "bbox_left"), right = QuibbReal(button, "bbox_right") + 1,
+               top = QuibbReal(button, "bbox_top"), bottom = QuibbReal(button, "bbox_bottom") + 1;
+  ASSERT_GT(right - left, 10);
+  EXPECT_NEAR(call[0].asReal(), (left + right) / 2, 1.0);
+  EXPECT_NEAR(call[1].asReal(), (top + bottom) / 2, 1.0);
+  EXPECT_GT(call[3].asReal(), 0);
+  EXPECT_GT(call[4].asReal(), 0);
+  EXPECT_LE(call[3].asReal(), right - left);
+  EXPECT_LE(call[4].asReal(), bottom - top);
+}
 
 void QuibbStep(CInstance* controller) {
   kzl_Object_obj_controle_tela_ridizado_Step_0(controller, controller);
@@ -424,6 +447,7 @@ TEST_F(StartedBundle, QuibbThePageShowsItsButtonsAndHidesTheOthers) {
   } pages[] = {{0, {0, 7, 8}}, {1, {0, 1}}, {2, {1, 2}}};
   for (const auto& p : pages) {
     QuibbSet(controller, "pagina", p.page);
+    std::vector<CInstance*> shownButtons;
     for (const auto& home : homes) {
       SCOPED_TRACE(testing::Message() << "page " << p.page << " type " << home.tipo);
       CInstance* button = QuibbButtonOfType(home.tipo);
@@ -432,13 +456,27 @@ TEST_F(StartedBundle, QuibbThePageShowsItsButtonsAndHidesTheOthers) {
       const bool shown = std::find(p.shown.begin(), p.shown.end(), home.tipo) != p.shown.end();
       EXPECT_EQ(QuibbReal(button, "x"), shown ? home.x : -1000);
       EXPECT_EQ(QuibbReal(button, "y"), shown ? home.y : -1000);
+      if (shown) shownButtons.push_back(button);
     }
+    // No shown button covers another (a label under another button is lost).
+    for (size_t i = 0; i < shownButtons.size(); ++i)
+      for (size_t j = i + 1; j < shownButtons.size(); ++j) {
+        CInstance *a = shownButtons[i], *b = shownButtons[j];
+        const bool apart = QuibbReal(a, "bbox_right") < QuibbReal(b, "bbox_left") ||
+                           QuibbReal(b, "bbox_right") < QuibbReal(a, "bbox_left") ||
+                           QuibbReal(a, "bbox_bottom") < QuibbReal(b, "bbox_top") ||
+                           QuibbReal(b, "bbox_bottom") < QuibbReal(a, "bbox_top");
+        EXPECT_TRUE(apart) << "page " << p.page << ": types " << QuibbReal(a, "tipo") << " and "
+                           << QuibbReal(b, "tipo");
+      }
   }
   QuibbSet(controller, "pagina", 0.0);
 }
 
-// In English the labels are drawn stretched into the button's label box;
-// the language buttons' at their own place.
+// In English the labels are drawn stretched into a box centred on the
+// button as drawn (its bounding box) and inside it, whatever the art's
+// origin: the sprite buttons' art has its origin at the top left, the
+// language buttons' at the centre.
 TEST_F(StartedBundle, QuibbButtonLabelsAreDrawnInTheLanguageAtTheirPlaces) {
   QuibbNeighbours neighbours;
   QuibbLanguage english("EN");
@@ -453,9 +491,7 @@ TEST_F(StartedBundle, QuibbButtonLabelsAreDrawnInTheLanguageAtTheirPlaces) {
   const struct {
     double tipo;
     const char* label;
-    bool offset;
-  } labels[] = {{0, "Next", true},    {1, "Back", true}, {2, "Play", true},
-                {3, "DISCORD", true}, {7, "PT", false},  {8, "EN", false}};
+  } labels[] = {{0, "Next"}, {1, "Back"}, {2, "Play"}, {3, "DISCORD"}, {7, "PT"}, {8, "EN"}};
   QuibbGlobalSpy stretched("draw_text_stretched");
   for (const auto& l : labels) {
     SCOPED_TRACE(l.label);
@@ -468,11 +504,8 @@ TEST_F(StartedBundle, QuibbButtonLabelsAreDrawnInTheLanguageAtTheirPlaces) {
     ASSERT_EQ(QuibbGlobalSpy::calls().size(), 1u);
     const std::vector<QJRValue>& call = QuibbGlobalSpy::calls()[0];
     ASSERT_EQ(call.size(), 5u);
-    EXPECT_EQ(call[0].asReal(), QuibbReal(button, "x") + (l.offset ? 335 : 0));
-    EXPECT_EQ(call[1].asReal(), QuibbReal(button, "y") + (l.offset ? 105 : 0));
+    QuibbExpectLabelCentred(button, call);
     EXPECT_EQ(QuibbText(call[2]), l.label);
-    EXPECT_EQ(call[3].asReal(), 410);
-    EXPECT_EQ(call[4].asReal(), 90);
   }
   Builtin("instance_destroy", {QuibbReal(QuibbButtonOfType(3), "id")});
   QuibbSet(controller, "pagina", 0.0);
@@ -487,7 +520,7 @@ TEST_F(StartedBundle, QuibbButtonLabelsAreDrawnInTheLanguageAtTheirPlaces) {
   kzl_Object_obj_botao_ridizado_Draw_0(feedback, feedback);
   ASSERT_EQ(QuibbGlobalSpy::calls().size(), 1u);
   EXPECT_EQ(QuibbText(QuibbGlobalSpy::calls()[0][2]), "Play again");
-  EXPECT_EQ(QuibbGlobalSpy::calls()[0][0].asReal(), 2272 + 335);
+  QuibbExpectLabelCentred(again, QuibbGlobalSpy::calls()[0]);
 }
 
 // Hovering selects; a tap selects and acts only for the player who owns
@@ -600,6 +633,28 @@ class QuibbLayout {
     const double sep = QuibbReal(controller_, "altura_linha");
     return Builtin("string_height_ext", {QuibbGet(controller_, variable), sep, 2300.0}).asReal() * 0.65;
   }
+  // The text's height as drawn: wrapped at the row's width on screen.
+  double Drawn(const char* variable, double font, double wrap = 2300) {
+    Builtin("draw_set_font", {font});
+    const double sep = QuibbReal(controller_, "altura_linha");
+    return Builtin("string_height_ext", {QuibbGet(controller_, variable), sep, wrap / 0.65}).asReal() * 0.65;
+  }
+  // The next row: where the spacing puts it (`spaced`), moved down so that
+  // its text starts no higher than the bottom of the text drawn before it.
+  // `middle`: the text is centred on its row, else it hangs from it.
+  double Next(double spaced, const char* variable, double font, bool middle = true, double wrap = 2300) {
+    const double h = Drawn(variable, font, wrap), above = middle ? h / 2 : 0;
+    const double y = std::max(spaced, bottom_ + above);
+    bottom_ = y - above + h;
+    return y;
+  }
+  void Reset() { bottom_ = -1e300; }
+  // A link's row: its text hangs from 100 above the row.
+  double NextLink(double spaced, const char* variable) {
+    const double y = std::max(spaced, bottom_ + 100);
+    bottom_ = y - 100 + Drawn(variable, 3);
+    return y;
+  }
   void Expect(const std::vector<QuibbExpectedRow>& expected, double wideFrom = 1e9) {
     const std::vector<QuibbTextSpy::Row>& rows = QuibbTextSpy::rows();
     ASSERT_EQ(rows.size(), expected.size());
@@ -615,6 +670,7 @@ class QuibbLayout {
 
  private:
   CInstance* controller_;
+  double bottom_ = -1e300;
 };
 
 void QuibbDraw(CInstance* controller) {
@@ -637,16 +693,18 @@ TEST_F(StartedBundle, QuibbEachPageLaysItsRowsOutFromTheCameraCentre) {
   QuibbSet(controller, "pagina", 0.0);
   QuibbDraw(controller);
   {
-    double y = t;
+    layout.Reset();
+    double y = layout.Next(t, "txt_t1_titulo", 4);
     std::vector<QuibbExpectedRow> rows;
     rows.push_back({"txt_t1_titulo", x, y});
-    y += layout.Height("txt_t1_titulo", 4) + 70;
+    y = layout.Next(y + layout.Height("txt_t1_titulo", 4) + 70, "txt_t1_boas_vindas", 3);
     rows.push_back({"txt_t1_boas_vindas", x - 1150, y});
-    y += layout.Height("txt_t1_antes", 3) + 30;  // the next paragraph's height
+    // the next paragraph's height
+    y = layout.Next(y + layout.Height("txt_t1_antes", 3) + 30, "txt_t1_antes", 3);
     rows.push_back({"txt_t1_antes", x - 1150, y});
-    y += layout.Height("txt_t1_antes", 3) + 100;
+    y = layout.Next(y + layout.Height("txt_t1_antes", 3) + 100, "txt_t1_press_f", 3);
     rows.push_back({"txt_t1_press_f", x - 1000, y});
-    y += layout.Height("txt_t1_press_f", 3) - 30;
+    y = layout.Next(y + layout.Height("txt_t1_press_f", 3) - 30, "txt_t1_compartilhar", 3);
     rows.push_back({"txt_t1_compartilhar", x - 1000, y});
     layout.Expect(rows);
   }
@@ -656,22 +714,24 @@ TEST_F(StartedBundle, QuibbEachPageLaysItsRowsOutFromTheCameraCentre) {
   QuibbSet(controller, "pagina", 1.0);
   QuibbDraw(controller);
   {
-    double y = t;
+    layout.Reset();
+    double y = layout.Next(t, "txt_t2_titulo", 4);
     std::vector<QuibbExpectedRow> rows;
     rows.push_back({"txt_t2_titulo", x, y});
-    y += layout.Height("txt_t2_titulo", 4);
+    y = layout.NextLink(y + layout.Height("txt_t2_titulo", 4), "txt_t2_termos");
     const std::vector<CInstance*> links = QuibbAll("obj_botao_texto_ridizado");
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(QuibbReal(links[0], "tipo"), 4);
     EXPECT_EQ(QuibbReal(links[0], "x"), x - 1150);
     EXPECT_NEAR(QuibbReal(links[0], "y"), y, 1e-3);  // instances keep positions in single precision
     EXPECT_EQ(QuibbText(QuibbGet(links[0], "texto")), QuibbText(QuibbGet(controller, "txt_t2_termos")));
-    y += layout.Height("txt_t2_termos", 3);
+    y = layout.Next(y + layout.Height("txt_t2_termos", 3), "txt_t2_funciona", 3);
     rows.push_back({"txt_t2_funciona", x - 1150, y});
-    y += layout.Height("txt_t2_funciona", 3);
+    const char* above = "txt_t2_funciona";
     for (const char* control : {"txt_t2_mouse", "txt_t2_toque", "txt_t2_teclado", "txt_t2_joystick"}) {
+      y = layout.Next(y + layout.Height(above, 3), control, 3);
       rows.push_back({control, x - 1000, y});
-      y += layout.Height(control, 3);
+      above = control;
     }
     layout.Expect(rows);
   }
@@ -682,16 +742,18 @@ TEST_F(StartedBundle, QuibbEachPageLaysItsRowsOutFromTheCameraCentre) {
   QuibbDraw(controller);
   EXPECT_TRUE(QuibbAll("obj_botao_texto_ridizado").empty());
   {
-    double y = t;
+    layout.Reset();
+    double y = layout.Next(t, "txt_t3_titulo", 4);
     std::vector<QuibbExpectedRow> rows;
     rows.push_back({"txt_t3_titulo", x, y});
-    y += layout.Height("txt_t2_titulo", 4) - 10;  // the previous page's title
+    // the previous page's title
+    y = layout.Next(y + layout.Height("txt_t2_titulo", 4) - 10, "txt_t3_saber", 3);
     rows.push_back({"txt_t3_saber", x - 1150, y});
-    y += layout.Height("txt_t3_saber", 3) + 30;
+    y = layout.Next(y + layout.Height("txt_t3_saber", 3) + 30, "txt_t3_entender", 3);
     rows.push_back({"txt_t3_entender", x - 1000, y});
-    y += layout.Height("txt_t3_entender", 3);
+    y = layout.Next(y + layout.Height("txt_t3_entender", 3), "txt_t3_dia_noite", 3);
     rows.push_back({"txt_t3_dia_noite", x - 1000, y});
-    y += layout.Height("txt_t3_dia_noite", 3) + 30;
+    y = layout.Next(y + layout.Height("txt_t3_dia_noite", 3) + 30, "txt_t2_agradecimento", 3);
     rows.push_back({"txt_t2_agradecimento", x - 1150, y});
     layout.Expect(rows);
   }
@@ -715,14 +777,16 @@ TEST_F(StartedBundle, QuibbTheThanksScreenLaysOutItsRowsAndTheChatIcon) {
     QuibbSet(controller, "botao_selecionado", selected);
     QuibbGlobalSpy icon(selected == 3 ? "draw_sprite_ext_selected" : "draw_sprite_ext_with_outline");
     QuibbDraw(controller);
-    double y = t;
+    layout.Reset();
+    double y = layout.Next(t, "txt_fim_titulo", 4);
     std::vector<QuibbExpectedRow> rows;
     rows.push_back({"txt_fim_titulo", x, y});
-    y += layout.Height("txt_fim_titulo", 4) - 20;
+    y = layout.Next(y + layout.Height("txt_fim_titulo", 4) - 20, "txt_fim_agradecimento", 3);
     rows.push_back({"txt_fim_agradecimento", x, y});
-    y += layout.Height("txt_fim_agradecimento", 3);
+    y = layout.Next(y + layout.Height("txt_fim_agradecimento", 3), "txt_fim_build", 3);
     rows.push_back({"txt_fim_build", x, y});
-    y += layout.Height("txt_fim_build", 3) + 70;
+    // The chat icon beside the link's text.
+    y = layout.NextLink(y + layout.Height("txt_fim_build", 3) + 70, "txt_fim_discord");
     ASSERT_EQ(QuibbGlobalSpy::calls().size(), 1u);
     const std::vector<QJRValue>& call = QuibbGlobalSpy::calls()[0];
     const std::vector<double> expected =
@@ -735,13 +799,60 @@ TEST_F(StartedBundle, QuibbTheThanksScreenLaysOutItsRowsAndTheChatIcon) {
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(QuibbReal(links[0], "tipo"), 3);
     EXPECT_EQ(QuibbReal(links[0], "x"), x - 1150);
-    y += layout.Height("txt_fim_discord", 3) - 70;
+    y = layout.Next(y + layout.Height("txt_fim_discord", 3) - 70, "txt_fim_respondeu", 3, false, 2400);
     rows.push_back({"txt_fim_respondeu", x - 1150, y});
-    y += layout.Height("txt_fim_respondeu", 3) - 70;
+    y = layout.Next(y + layout.Height("txt_fim_respondeu", 3) - 70, "txt_fim_entendeu", 3, false, 2400);
     rows.push_back({"txt_fim_entendeu", x - 1000, y});
-    y += layout.Height("txt_fim_respondeu", 3) - 150;  // the row above's height
+    // the height of the row above that one
+    y = layout.Next(y + layout.Height("txt_fim_respondeu", 3) - 150, "txt_fim_ate_proxima", 3, false);
     rows.push_back({"txt_fim_ate_proxima", x - 1150, y});
     layout.Expect(rows, 3);
+  }
+}
+
+// With the game's own texts, in both languages, no two text lines of a
+// screen overlap: on each page of the introduction and on the thanks screen
+// every row (and the link's text, which hangs from 100 above its row)
+// starts at or below the bottom of the one above it.
+TEST_F(StartedBundle, QuibbNoTwoTextLinesOfAScreenOverlap) {
+  QuibbNeighbours neighbours;
+  const struct {
+    int room;
+    double page;
+  } screens[] = {{kQuibbIntro, 0}, {kQuibbIntro, 1}, {kQuibbIntro, 2}, {kQuibbThanks, 0}};
+  for (const char* language : {"EN", "PT"}) {
+    QuibbLanguage chosen(language);
+    for (const auto& screen : screens) {
+      SCOPED_TRACE(testing::Message() << language << " room " << screen.room << " page " << screen.page);
+      QuibbEnter(screen.room);
+      CInstance* controller = QuibbController();
+      ASSERT_NE(controller, nullptr);
+      QuibbSet(controller, "pagina", screen.page);
+      QuibbDraw(controller);
+      struct Line {
+        double top, bottom;
+        std::string text;
+      };
+      std::vector<Line> lines;
+      for (const QuibbTextSpy::Row& row : QuibbTextSpy::rows()) {
+        EXPECT_FALSE(row.text.empty());
+        lines.push_back({row.top, row.bottom, row.text});
+      }
+      EXPECT_GE(lines.size(), 4u);
+      for (CInstance* link : QuibbAll("obj_botao_texto_ridizado")) {
+        Builtin("draw_set_font", {3.0});
+        const QJRValue text = QuibbGet(link, "texto");
+        const double height =
+            Builtin("string_height_ext", {text, QuibbGet(controller, "altura_linha"), 2300 / 0.65}).asReal() *
+            0.65;
+        const double top = QuibbReal(link, "y") - 100;
+        lines.push_back({top, top + height, QuibbText(text)});
+      }
+      std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.top < b.top; });
+      for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_GE(lines[i].top, lines[i - 1].bottom - 1e-3)
+            << "\"" << lines[i].text << "\" starts inside \"" << lines[i - 1].text << "\"";
+    }
   }
 }
 

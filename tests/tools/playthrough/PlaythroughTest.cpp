@@ -120,11 +120,22 @@ std::string Finish(const ChildRun& child) {
 }
 
 // An actor of the battle as the frame should show it: its box in room units
-// and its art's colour (0xRRGGBB).
+// and its art's colour (0xRRGGBB) as the instance's blend tints it (a hit
+// tints the character's next frame red), and how far a channel may stray
+// when tinted (the blend's product is rounded on the way).
 struct PtActor {
   double left, top, right, bottom;
   uint32_t colour;
+  int tolerance = 0;
 };
+
+// A 0xRRGGBB colour multiplied by a blend colour as the game writes it
+// (0xBBGGRR).
+uint32_t PtTinted(uint32_t colour, uint32_t blend) {
+  const auto channel = [](uint32_t art, uint32_t tint) { return (art * tint + 127) / 255; };
+  return channel(colour >> 16 & 0xff, blend & 0xff) << 16 |
+         channel(colour >> 8 & 0xff, blend >> 8 & 0xff) << 8 | channel(colour & 0xff, blend >> 16 & 0xff);
+}
 
 // The placeholder colour of the sprite an instance shows, from the
 // manifest's entry whose expanded names include the shown one.
@@ -143,8 +154,13 @@ PtActor ActorOf(const manifest::Manifest& game, CInstance* instance) {
   const auto edge = [&](const char* name) {
     return QJMemberGet(AsObject(instance), QJMemberName(name).Id()).asReal();
   };
-  return {edge("bbox_left"), edge("bbox_top"), edge("bbox_right"), edge("bbox_bottom"),
-          ArtColourOf(game, instance)};
+  const uint32_t blend = uint32_t(edge("image_blend")) & 0xffffff;
+  return {edge("bbox_left"),
+          edge("bbox_top"),
+          edge("bbox_right"),
+          edge("bbox_bottom"),
+          PtTinted(ArtColourOf(game, instance), blend),
+          blend == 0xffffff ? 0 : 2};
 }
 
 // The frame's pixels inside the actor's box (mapped through the view, the
@@ -159,7 +175,10 @@ int PixelsInColour(const playthrough::Frame& frame, const PtActor& actor, double
   for (int y = std::max(top, 0); y < std::min(bottom, frame.height); ++y)
     for (int x = std::max(left, 0); x < std::min(right, frame.width); ++x) {
       const uint8_t* p = &frame.rgba[(size_t(y) * frame.width + x) * 4];
-      coloured += (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) == actor.colour ? 1 : 0;
+      const auto near = [&](uint8_t value, int shift) {
+        return std::abs(int(value) - int(actor.colour >> shift & 0xff)) <= actor.tolerance;
+      };
+      coloured += near(p[0], 16) && near(p[1], 8) && near(p[2], 0) ? 1 : 0;
     }
   return coloured;
 }
@@ -244,7 +263,7 @@ TEST_F(StartedBundle, PlaythroughFromTheBootToTheThanksScreenMatchesItsGoldenFil
     if (frame.name != "playthrough-battle") continue;
     // The README's picture shows the battle's actors: inside the day
     // character's box and inside the box of an enemy in view, hundreds of
-    // pixels have the colour of their art (an enemy may stand half behind
+    // pixels have the colour of their art as the game tints it (an enemy may stand half behind
     // scenery drawn over it; its head alone is some 800 pixels).
     const PtBattleActors& a = battleActors;
     constexpr int kShownArtPixels = 400;
