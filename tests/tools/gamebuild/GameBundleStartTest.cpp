@@ -1120,6 +1120,126 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   EXPECT_EQ(LargestDifference(plain, DrawnApplicationSurface()), 0);
 }
 
+// A picture of its own under a filter, so that what the filter moves shows
+// wherever earlier cases left the camera, the characters or the period: a
+// sprite of 64 x 64 texels, each of its own colour, tiled over the running
+// room on a layer at the given depth. Taken away with the sprite when done.
+class PatternLayer {
+ public:
+  explicit PatternLayer(double depth) {
+    std::vector<uint32_t> texels(64 * 64);
+    uint32_t seed = 2463534242u;
+    for (uint32_t& texel : texels) {
+      seed ^= seed << 13;
+      seed ^= seed >> 17;
+      seed ^= seed << 5;
+      texel = 0xFF000000u | (seed & 0xFFFFFFu);
+    }
+    sprite = Sprite_AddEmpty();
+    loaded = Sprite_Data(sprite)->LoadFromData(texels.data(), 64, 64, 1, false, false, false, 0, 0, true);
+    layer = Builtin("layer_create", {depth, "teste_padrao"});
+    const QJRValue background = Builtin("layer_background_create", {layer, double(sprite)});
+    Builtin("layer_background_htiled", {background, QJRValue(true)});
+    Builtin("layer_background_vtiled", {background, QJRValue(true)});
+  }
+  ~PatternLayer() {
+    Builtin("layer_destroy", {layer});
+    Sprite_Delete(sprite);
+  }
+  PatternLayer(const PatternLayer&) = delete;
+  PatternLayer& operator=(const PatternLayer&) = delete;
+
+  int sprite = -1;
+  bool loaded = false;
+  QJRValue layer;
+};
+
+// The fight's distortion away from its neutral values moves every pixel as
+// its formula says: it reads the texel at the pixel's centre shifted by
+// 0.7071 radius (sin(a + o + 0.05 y), cos(a + o + 0.05 x)), kept inside the
+// picture (rows top-down, the nearest texel). Single-precision arithmetic
+// as the shader's; a shifted point within a thousandth of a texel's edge may
+// land on either side, so either neighbour counts there. Under the filter a
+// pattern with an edge at every pixel; what is drawn over the filter's layer
+// is hidden, as it is not filtered.
+TEST_F(StartedBundle, TheFightsDistortionMovesEachPixelAsItsFormulaSays) {
+  SwitchRoom(3);
+  ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
+  // The drunkenness' holder writes the filters' parameters every draw.
+  const double holder = double(Object_Find("obj_aux_cachaca"));
+  Builtin("instance_deactivate_object", {holder});
+  EffectLayer("Efeito_Blur", false);
+  EffectInstance* distortion = EffectLayer("Efeito_Distorcao", false);
+  ASSERT_NE(distortion, nullptr);
+  const CLayer* filterLayer = CLayerManager::GetLayerFromName(Run_Room, "Efeito_Distorcao");
+  std::vector<CLayer*> hidden;
+  for (CLayer* layer = Run_Room->m_pLayersFirst; layer != nullptr; layer = layer->m_pNext)
+    if (layer->m_depth < filterLayer->m_depth && layer->m_visible &&
+        !EffectsManager::IsRValueAnEffect(&layer->m_effect)) {
+      layer->m_visible = false;
+      hidden.push_back(layer);
+    }
+  PatternLayer pattern(filterLayer->m_depth + 100);
+  ASSERT_TRUE(pattern.loaded);
+
+  const Picture plain = DrawnApplicationSurface();
+  ASSERT_FALSE(plain.pixels.empty());
+  EffectLayer("Efeito_Distorcao", true);
+  const float radius = 6, angle = 0.7f, offset = 0.3f;
+  SetParamNumbers(distortion, "g_DistortRadius", {radius});
+  SetParamNumbers(distortion, "g_DistortAngle", {angle});
+  SetParamNumbers(distortion, "g_DistortOffset", {offset});
+  const Picture moved = DrawnApplicationSurface();
+  SetParamNumbers(distortion, "g_DistortRadius", {0});
+  SetParamNumbers(distortion, "g_DistortAngle", {0});
+  SetParamNumbers(distortion, "g_DistortOffset", {0});
+  EffectLayer("Efeito_Distorcao", false);
+  // What the room itself animates between draws is no measure of the
+  // filter: a pixel whose source texels change between two plain draws is
+  // left out.
+  const Picture again = DrawnApplicationSurface();
+  for (CLayer* layer : hidden) layer->m_visible = true;
+  EffectLayer("Efeito_Distorcao", true);
+  Builtin("instance_activate_object", {holder});
+
+  const int w = plain.width, h = plain.height;
+  // The texels a shifted coordinate may read: one, or two within a
+  // thousandth of an edge.
+  const auto candidates = [](float at, int size) {
+    const float kept = std::clamp(at, 0.5f, float(size) - 0.5f);
+    const int texel = std::clamp(int(std::floor(kept)), 0, size - 1);
+    const float fraction = kept - std::floor(kept);
+    int other = texel;
+    if (fraction < 1e-3f) other = std::max(texel - 1, 0);
+    if (fraction > 1 - 1e-3f) other = std::min(texel + 1, size - 1);
+    return std::pair<int, int>(texel, other);
+  };
+  size_t mismatched = 0, shifted = 0, measured = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+      const float sx = px + 0.70710678f * radius * std::sin(angle + offset + py * 0.05f);
+      const float sy = py + 0.70710678f * radius * std::cos(angle + offset + px * 0.05f);
+      const auto [x0, x1] = candidates(sx, w);
+      const auto [y0, y1] = candidates(sy, h);
+      const bool stable = plain.At(x0, y0) == again.At(x0, y0) && plain.At(x1, y0) == again.At(x1, y0) &&
+                          plain.At(x0, y1) == again.At(x0, y1) && plain.At(x1, y1) == again.At(x1, y1) &&
+                          plain.At(x, y) == again.At(x, y);
+      if (!stable) continue;
+      ++measured;
+      const uint32_t got = moved.At(x, y) & 0xFFFFFF;
+      const bool matches = got == (plain.At(x0, y0) & 0xFFFFFF) || got == (plain.At(x1, y0) & 0xFFFFFF) ||
+                           got == (plain.At(x0, y1) & 0xFFFFFF) || got == (plain.At(x1, y1) & 0xFFFFFF);
+      mismatched += !matches;
+      shifted += got != (plain.At(x, y) & 0xFFFFFF);
+    }
+  EXPECT_EQ(mismatched, 0u) << "of " << measured << " pixels measured";
+  // Nearly every pixel of the pattern differs from its neighbours: all but
+  // the few the wave leaves in place move.
+  EXPECT_GT(measured, size_t(w) * size_t(h) * 9 / 10) << "the room changed between two draws";
+  EXPECT_GT(shifted, measured * 9 / 10) << "the distortion moved nothing";
+}
+
 // Room 7's popup blur at a radius of 12, with the layers drawn over it
 // hidden: each pixel is the mean of 97 samples, the centre and 8 rings of 12
 // at radius sqrt(ring / 8), within 6 of each channel (the samples are
