@@ -24,10 +24,13 @@
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/CompiledCode.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Code/StandardObjects.h"
+#include "Files/Effects/EffectInfo.h"
 #include "Files/Effects/EffectInstance.h"
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Font/Font.h"
@@ -44,6 +47,7 @@
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "Files/Object/Event.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/OpenGL/ShaderManager.h"
@@ -57,6 +61,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
 #include "Files/Shader/ShaderTable.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
@@ -1238,6 +1243,115 @@ TEST_F(StartedBundle, TheFightsDistortionMovesEachPixelAsItsFormulaSays) {
   // the few the wave leaves in place move.
   EXPECT_GT(measured, size_t(w) * size_t(h) * 9 / 10) << "the room changed between two draws";
   EXPECT_GT(shifted, measured * 9 / 10) << "the distortion moved nothing";
+}
+
+// An effect run by a script: its constructor gives the struct it builds a
+// "step" that counts and a "layer_end" that fills the middle quarter of
+// view 0 (from a quarter to a half of its width and height) with the
+// struct's "cor" in the Draw event, and records the layer it was called for.
+struct FrameEffectCalls {
+  int steps = 0, ends = 0;
+  double layer = -1;
+};
+FrameEffectCalls& FrameCalls() {
+  static FrameEffectCalls calls;
+  return calls;
+}
+void FrameEffectStep(RValue&, CInstance*, CInstance*, int, RValue*) { ++FrameCalls().steps; }
+void FrameEffectLayerEnd(RValue&, CInstance* self, CInstance*, int count, RValue* arguments) {
+  // Called at the end of each of the layer's draw events; it draws in the
+  // Draw event itself.
+  if (Current_Event_Type != EVENT_DRAW || Current_Event_Number != 0) return;
+  ++FrameCalls().ends;
+  FrameCalls().layer = count > 0 ? QJRValue(arguments[0]).asReal() : -1;
+  const QJRValue camera = Builtin("view_get_camera", {0.0});
+  const double x = Builtin("camera_get_view_x", {camera}).asReal();
+  const double y = Builtin("camera_get_view_y", {camera}).asReal();
+  const double w = Builtin("camera_get_view_width", {camera}).asReal();
+  const double h = Builtin("camera_get_view_height", {camera}).asReal();
+  const QJRValue colour = QJMemberGet(AsObject(self), QJMemberName("cor").Id());
+  Builtin("draw_rectangle_colour",
+          {x + w / 4, y + h / 4, x + w / 2, y + h / 2, colour, colour, colour, colour, QJRValue(false)});
+}
+RValue& FrameEffectConstructor(CInstance* self, CInstance*, RValue& result, int, RValue**) {
+  AsObject(self)->Add("step", JS_SetupFunction(FrameEffectStep, 0, false), MEMBER_DEFAULT);
+  AsObject(self)->Add("layer_end", JS_SetupFunction(FrameEffectLayerEnd, 1, false), MEMBER_DEFAULT);
+  return result;
+}
+QJCompiledFunction g_frameEffectConstructor = {"kzl_Script_effect_teste_moldura_criar",
+                                               FrameEffectConstructor, nullptr};
+
+// A script-run effect, defined as a game defines one at run time (a global
+// "<name>_info" holding its definition as text) and put on a layer of its own over
+// room 3: its constructor script builds the struct, the definition's
+// default sits on it, the effects step calls its "step" once a frame, and
+// each draw its "layer_end" draws exactly its rectangle, in the colour a
+// script last gave the parameter, over the picture the room drew.
+TEST_F(StartedBundle, AnEffectMadeByItsConstructorScriptDraws) {
+  SwitchRoom(3);
+  ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
+  if (Script_Find_Id("effect_teste_moldura_criar") < 0) Script_StubAdd(&g_frameEffectConstructor, true);
+  // The game's code keeps its globals as members of the global object.
+  QJMemberSet(
+      g_pGlobal, QJMemberName("effect_teste_moldura_info").Id(),
+      QJRValue(R"({"name":"effect_teste_moldura","type":"effect","scriptname":"effect_teste_moldura_criar",)"
+               R"("parameters":[{"name":"cor","type":"int","elements":1,"default":255}]})"));
+  const QJRValue effect = Builtin("fx_create", {"effect_teste_moldura"});
+  ASSERT_TRUE(EffectsManager::IsRValueAnEffect(&effect)) << "no effect made";
+  const EffectInfo* info = static_cast<EffectInstance*>(effect.pObj)->m_pInfo;
+  EXPECT_EQ(info->kind, kEffectKindEffect);
+  EXPECT_EQ(info->implementation, "effect_teste_moldura_criar");
+  EXPECT_EQ(Builtin("fx_get_parameter", {effect, "cor"}).asReal(), 255);
+
+  const QJRValue layer = Builtin("layer_create", {-15000.0, "teste_efeito"});
+  Builtin("layer_set_fx", {layer, effect});
+  FrameCalls() = {};
+  MainLoop_Process();
+  EXPECT_EQ(FrameCalls().steps, 1);
+
+  Builtin("layer_enable_fx", {layer, QJRValue(false)});
+  CLayer* own = CLayerManager::GetLayerFromName(Run_Room, "teste_efeito");
+  ASSERT_NE(own, nullptr);
+  own->m_effectEnabled = false;  // as the next step would copy the request
+  FrameCalls() = {};
+  const Picture plain = DrawnApplicationSurface();
+  ASSERT_FALSE(plain.pixels.empty());
+  EXPECT_EQ(FrameCalls().ends, 0);
+  Builtin("layer_enable_fx", {layer, QJRValue(true)});
+  own->m_effectEnabled = true;
+  FrameCalls() = {};
+  const Picture red = DrawnApplicationSurface();
+  EXPECT_EQ(FrameCalls().ends, 1);
+  EXPECT_EQ(FrameCalls().layer, layer.asReal());
+  const uint32_t green = 0x40C000;  // 0xBBGGRR
+  Builtin("fx_set_parameter", {effect, "cor", double(green)});
+  const Picture recoloured = DrawnApplicationSurface();
+  own->m_effectEnabled = false;
+  const Picture again = DrawnApplicationSurface();
+  Builtin("layer_clear_fx", {layer});
+  Builtin("layer_destroy", {layer});
+
+  // The rectangle on the surface, less two pixels at its edges; outside it
+  // every pixel the room drew the same both times is the room's.
+  const int w = plain.width, h = plain.height;
+  const auto inside = [&](int x, int y, int margin) {
+    return x >= w / 4 + margin && x < w / 2 - margin && y >= h / 4 + margin && y < h / 2 - margin;
+  };
+  size_t wrongInside = 0, wrongOutside = 0, recolouredWrong = 0, outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (inside(x, y, 2)) {
+        wrongInside += (red.At(x, y) & 0xFFFFFF) != 0x0000FF;
+        recolouredWrong += (recoloured.At(x, y) & 0xFFFFFF) != green;
+      } else if (!inside(x, y, -2) && plain.At(x, y) == again.At(x, y)) {
+        ++outside;
+        wrongOutside += red.At(x, y) != plain.At(x, y);
+      }
+    }
+  EXPECT_EQ(wrongInside, 0u);
+  EXPECT_EQ(recolouredWrong, 0u);
+  EXPECT_EQ(wrongOutside, 0u) << "of " << outside;
+  EXPECT_GT(outside, size_t(w) * size_t(h) / 2);
 }
 
 // Room 7's popup blur at a radius of 12, with the layers drawn over it
