@@ -1303,30 +1303,32 @@ TEST_F(StartedBundle, AnEffectMadeByItsConstructorScriptDraws) {
   EXPECT_EQ(info->implementation, "effect_teste_moldura_criar");
   EXPECT_EQ(Builtin("fx_get_parameter", {effect, "cor"}).asReal(), 255);
 
+  // On a layer of its own over everything the room draws. The effects step
+  // is called as the game's step calls it, with nothing else of the step.
   const QJRValue layer = Builtin("layer_create", {-15000.0, "teste_efeito"});
+  ASSERT_NE(CLayerManager::GetLayerFromName(Run_Room, "teste_efeito"), nullptr);
   Builtin("layer_set_fx", {layer, effect});
   FrameCalls() = {};
-  MainLoop_Process();
+  Effects_Manager().StepEffectsForRoom(Run_Room);
   EXPECT_EQ(FrameCalls().steps, 1);
-
+  // Switched off from the next step: neither stepped nor drawn.
   Builtin("layer_enable_fx", {layer, QJRValue(false)});
-  CLayer* own = CLayerManager::GetLayerFromName(Run_Room, "teste_efeito");
-  ASSERT_NE(own, nullptr);
-  own->m_effectEnabled = false;  // as the next step would copy the request
-  FrameCalls() = {};
+  Effects_Manager().StepEffectsForRoom(Run_Room);
+  EXPECT_EQ(FrameCalls().steps, 1);
   const Picture plain = DrawnApplicationSurface();
   ASSERT_FALSE(plain.pixels.empty());
   EXPECT_EQ(FrameCalls().ends, 0);
   Builtin("layer_enable_fx", {layer, QJRValue(true)});
-  own->m_effectEnabled = true;
-  FrameCalls() = {};
+  Effects_Manager().StepEffectsForRoom(Run_Room);
+  EXPECT_EQ(FrameCalls().steps, 2);
   const Picture red = DrawnApplicationSurface();
   EXPECT_EQ(FrameCalls().ends, 1);
   EXPECT_EQ(FrameCalls().layer, layer.asReal());
   const uint32_t green = 0x40C000;  // 0xBBGGRR
   Builtin("fx_set_parameter", {effect, "cor", double(green)});
   const Picture recoloured = DrawnApplicationSurface();
-  own->m_effectEnabled = false;
+  Builtin("layer_enable_fx", {layer, QJRValue(false)});
+  Effects_Manager().StepEffectsForRoom(Run_Room);
   const Picture again = DrawnApplicationSurface();
   Builtin("layer_clear_fx", {layer});
   Builtin("layer_destroy", {layer});
