@@ -1,6 +1,9 @@
 // The filter host on the real driver: a filter drawn over a surface in
-// whole-target and single-layer mode, its uniforms read back from the
-// program, what it leaves behind, and the temporary-surface pool's timeline.
+// whole-target and single-layer mode, its uniforms and its sampler's state
+// read back from the driver, what it leaves behind, and the temporary-surface
+// pool's timeline.
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +17,8 @@
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Effects/FilterHost.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Texture.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Object/Event.h"
 #include "Files/OpenGL/GLFunctions.h"
@@ -347,6 +352,94 @@ TEST_F(FilterHostTest, ASamplerParameterGetsItsSpritesTextureAndSize) {
   ASSERT_TRUE(QJKZL_surface_reset_target());
   EXPECT_EQ(Uniform("g_TexDimensions", 2), (std::vector<float>{8, 4}));
   EXPECT_EQ(Uniform("g_TexTexelSize", 2), (std::vector<float>{0.125f, 0.25f}));
+}
+
+// What a sampler parameter's stage held at each draw of the filter: the
+// texture bound there and that texture's own addressing and filtering, read
+// from the driver as the draw is made.
+struct StageAtDraw {
+  GLint texture = 0, wrapS = 0, wrapT = 0, minFilter = 0, magFilter = 0;
+};
+struct StageWatch {
+  int stage = -1;
+  std::vector<StageAtDraw> draws;
+  void (*draw)(GLenum, GLint, GLsizei) = nullptr;
+  void (*getParameter)(GLenum, GLenum, GLint*) = nullptr;
+};
+StageWatch& Watch() {
+  static StageWatch watch;
+  return watch;
+}
+void WatchedDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  StageWatch& watch = Watch();
+  GLint unit = 0;
+  g_GL.GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+  g_GL.ActiveTexture(GLenum(GL_TEXTURE0 + watch.stage));
+  StageAtDraw seen;
+  g_GL.GetIntegerv(GL_TEXTURE_BINDING_2D, &seen.texture);
+  watch.getParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &seen.wrapS);
+  watch.getParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &seen.wrapT);
+  watch.getParameter(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &seen.minFilter);
+  watch.getParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &seen.magFilter);
+  g_GL.ActiveTexture(GLenum(unit));
+  watch.draws.push_back(seen);
+  watch.draw(mode, first, count);
+}
+
+// A sampler parameter's "repeat" and "filter" options are what the driver
+// samples its sprite with when the filter draws, each on its own and
+// together, and their absence clamps and takes the nearest texel.
+TEST_F(FilterHostTest, ASamplerParametersOptionsAreItsTexturesStateWhenTheFilterDraws) {
+  Sprite_Init();
+  const int sprite = Sprite_AddEmpty();
+  std::vector<uint8_t> pixels(8 * 4 * 4, 0xFF);
+  ASSERT_TRUE(Sprite_Data(sprite)->LoadFromData(pixels.data(), 8, 4, 1, false, false, false, 0, 0, true));
+  const TextureTableEntry* entry =
+      GR_Texture_Get(Sprite_Data(sprite)->FrameTextureId(0), false, false, false, true);
+  ASSERT_NE(entry, nullptr);
+  StageWatch& watch = Watch();
+  watch.getParameter =
+      reinterpret_cast<void (*)(GLenum, GLenum, GLint*)>(SDL_GL_GetProcAddress("glGetTexParameteriv"));
+  ASSERT_NE(watch.getParameter, nullptr);
+  watch.stage = Shader_Get_Sampler_Index(m_shader->programIndex, "g_Tex");
+  ASSERT_GE(watch.stage, 1);  // stage 0 holds the picture filtered
+
+  const struct {
+    const char* options;
+    GLint wrap, filter;
+  } cases[] = {{"repeat|filter", GL_REPEAT, GL_LINEAR}, {"filter|repeat", GL_REPEAT, GL_LINEAR},
+               {"repeat", GL_REPEAT, GL_NEAREST},       {"filter", GL_CLAMP_TO_EDGE, GL_LINEAR},
+               {"", GL_CLAMP_TO_EDGE, GL_NEAREST},      {"mirror|filter", GL_CLAMP_TO_EDGE, GL_LINEAR}};
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("options \"") + c.options + "\"");
+    const std::string key = "_filter_sampler_case_" + std::to_string(made++);
+    // The definition's own name names the shader: the fixture's.
+    Effects_Manager().AddEffectInfo(
+        key.c_str(), (std::string(R"({"name":"_filter_invert","type":"filter","parameters":[)") +
+                      R"({"name":"g_Tex","type":"sampler","elements":1,"options":")" + c.options + R"("}]})")
+                         .c_str());
+    EffectInstance* effect = Effects_Manager().CreateNewEffectInstance(key.c_str());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(SetParamNumbers(effect, "g_Tex", {double(sprite)}));
+    auto* host = static_cast<FilterHost*>(effect->m_pOwner);
+    watch.draws.clear();
+    watch.draw = g_GL.DrawArrays;
+    g_GL.DrawArrays = WatchedDrawArrays;
+    ASSERT_TRUE(QJKZL_surface_set_target(m_target, -1));
+    host->LayerEnd(0);
+    ASSERT_TRUE(QJKZL_surface_reset_target());
+    g_GL.DrawArrays = watch.draw;
+    // The filter's own draw is the one with the sprite on the stage.
+    const auto drawn = std::find_if(watch.draws.begin(), watch.draws.end(), [&](const StageAtDraw& seen) {
+      return seen.texture == GLint(entry->texture->m_GLTexture);
+    });
+    ASSERT_NE(drawn, watch.draws.end()) << "the sprite was never on its stage at a draw";
+    EXPECT_EQ(drawn->wrapS, c.wrap);
+    EXPECT_EQ(drawn->wrapT, c.wrap);
+    EXPECT_EQ(drawn->minFilter, c.filter);
+    EXPECT_EQ(drawn->magFilter, c.filter);
+  }
 }
 
 }  // namespace

@@ -24,10 +24,13 @@
 #include <vector>
 
 #include "Files/Code/CodeUnit.h"
+#include "Files/Code/CompiledCode.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/FunctionRegistry.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Code/StandardObjects.h"
+#include "Files/Effects/EffectInfo.h"
 #include "Files/Effects/EffectInstance.h"
 #include "Files/Effects/EffectsManager.h"
 #include "Files/Font/Font.h"
@@ -44,6 +47,7 @@
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
 #include "Files/MainLoop/RunGlobals.h"
+#include "Files/Object/Event.h"
 #include "Files/Object/ObjectKZ.h"
 #include "Files/Object/ObjectTable.h"
 #include "Files/OpenGL/ShaderManager.h"
@@ -57,6 +61,7 @@
 #include "Files/Runner/CommandLine.h"
 #include "Files/Runner/Startup.h"
 #include "Files/Script/CodeBinding.h"
+#include "Files/Script/Script.h"
 #include "Files/Shader/ShaderTable.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/SpriteTable.h"
@@ -1118,6 +1123,237 @@ TEST_F(StartedBundle, TheFightsFiltersDrawOverTheWholeRoom) {
   for (int draw = 0; draw < 50; ++draw) DrawnApplicationSurface();
   EXPECT_EQ(Member(holder, "cachaca_ativo"), 0);
   EXPECT_EQ(LargestDifference(plain, DrawnApplicationSurface()), 0);
+}
+
+// A picture of its own under a filter, so that what the filter moves shows
+// wherever earlier cases left the camera, the characters or the period: a
+// sprite of 64 x 64 texels, each of its own colour, tiled over the running
+// room on a layer at the given depth. Taken away with the sprite when done.
+class PatternLayer {
+ public:
+  explicit PatternLayer(double depth) {
+    std::vector<uint32_t> texels(64 * 64);
+    uint32_t seed = 2463534242u;
+    for (uint32_t& texel : texels) {
+      seed ^= seed << 13;
+      seed ^= seed >> 17;
+      seed ^= seed << 5;
+      texel = 0xFF000000u | (seed & 0xFFFFFFu);
+    }
+    sprite = Sprite_AddEmpty();
+    loaded = Sprite_Data(sprite)->LoadFromData(texels.data(), 64, 64, 1, false, false, false, 0, 0, true);
+    layer = Builtin("layer_create", {depth, "teste_padrao"});
+    const QJRValue background = Builtin("layer_background_create", {layer, double(sprite)});
+    Builtin("layer_background_htiled", {background, QJRValue(true)});
+    Builtin("layer_background_vtiled", {background, QJRValue(true)});
+  }
+  ~PatternLayer() {
+    Builtin("layer_destroy", {layer});
+    Sprite_Delete(sprite);
+  }
+  PatternLayer(const PatternLayer&) = delete;
+  PatternLayer& operator=(const PatternLayer&) = delete;
+
+  int sprite = -1;
+  bool loaded = false;
+  QJRValue layer;
+};
+
+// The fight's distortion away from its neutral values moves every pixel as
+// its formula says: it reads the texel at the pixel's centre shifted by
+// 0.7071 radius (sin(a + o + 0.05 y), cos(a + o + 0.05 x)), kept inside the
+// picture (rows top-down, the nearest texel). Single-precision arithmetic
+// as the shader's; a shifted point within a thousandth of a texel's edge may
+// land on either side, so either neighbour counts there. Under the filter a
+// pattern with an edge at every pixel; what is drawn over the filter's layer
+// is hidden, as it is not filtered.
+TEST_F(StartedBundle, TheFightsDistortionMovesEachPixelAsItsFormulaSays) {
+  SwitchRoom(3);
+  ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
+  // The drunkenness' holder writes the filters' parameters every draw.
+  const double holder = double(Object_Find("obj_aux_cachaca"));
+  Builtin("instance_deactivate_object", {holder});
+  EffectLayer("Efeito_Blur", false);
+  EffectInstance* distortion = EffectLayer("Efeito_Distorcao", false);
+  ASSERT_NE(distortion, nullptr);
+  const CLayer* filterLayer = CLayerManager::GetLayerFromName(Run_Room, "Efeito_Distorcao");
+  std::vector<CLayer*> hidden;
+  for (CLayer* layer = Run_Room->m_pLayersFirst; layer != nullptr; layer = layer->m_pNext)
+    if (layer->m_depth < filterLayer->m_depth && layer->m_visible &&
+        !EffectsManager::IsRValueAnEffect(&layer->m_effect)) {
+      layer->m_visible = false;
+      hidden.push_back(layer);
+    }
+  PatternLayer pattern(filterLayer->m_depth + 100);
+  ASSERT_TRUE(pattern.loaded);
+
+  const Picture plain = DrawnApplicationSurface();
+  ASSERT_FALSE(plain.pixels.empty());
+  EffectLayer("Efeito_Distorcao", true);
+  const float radius = 6, angle = 0.7f, offset = 0.3f;
+  SetParamNumbers(distortion, "g_DistortRadius", {radius});
+  SetParamNumbers(distortion, "g_DistortAngle", {angle});
+  SetParamNumbers(distortion, "g_DistortOffset", {offset});
+  const Picture moved = DrawnApplicationSurface();
+  SetParamNumbers(distortion, "g_DistortRadius", {0});
+  SetParamNumbers(distortion, "g_DistortAngle", {0});
+  SetParamNumbers(distortion, "g_DistortOffset", {0});
+  EffectLayer("Efeito_Distorcao", false);
+  // What the room itself animates between draws is no measure of the
+  // filter: a pixel whose source texels change between two plain draws is
+  // left out.
+  const Picture again = DrawnApplicationSurface();
+  for (CLayer* layer : hidden) layer->m_visible = true;
+  EffectLayer("Efeito_Distorcao", true);
+  Builtin("instance_activate_object", {holder});
+
+  const int w = plain.width, h = plain.height;
+  // The texels a shifted coordinate may read: one, or two within a
+  // thousandth of an edge.
+  const auto candidates = [](float at, int size) {
+    const float kept = std::clamp(at, 0.5f, float(size) - 0.5f);
+    const int texel = std::clamp(int(std::floor(kept)), 0, size - 1);
+    const float fraction = kept - std::floor(kept);
+    int other = texel;
+    if (fraction < 1e-3f) other = std::max(texel - 1, 0);
+    if (fraction > 1 - 1e-3f) other = std::min(texel + 1, size - 1);
+    return std::pair<int, int>(texel, other);
+  };
+  size_t mismatched = 0, shifted = 0, measured = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+      const float sx = px + 0.70710678f * radius * std::sin(angle + offset + py * 0.05f);
+      const float sy = py + 0.70710678f * radius * std::cos(angle + offset + px * 0.05f);
+      const auto [x0, x1] = candidates(sx, w);
+      const auto [y0, y1] = candidates(sy, h);
+      const bool stable = plain.At(x0, y0) == again.At(x0, y0) && plain.At(x1, y0) == again.At(x1, y0) &&
+                          plain.At(x0, y1) == again.At(x0, y1) && plain.At(x1, y1) == again.At(x1, y1) &&
+                          plain.At(x, y) == again.At(x, y);
+      if (!stable) continue;
+      ++measured;
+      const uint32_t got = moved.At(x, y) & 0xFFFFFF;
+      const bool matches = got == (plain.At(x0, y0) & 0xFFFFFF) || got == (plain.At(x1, y0) & 0xFFFFFF) ||
+                           got == (plain.At(x0, y1) & 0xFFFFFF) || got == (plain.At(x1, y1) & 0xFFFFFF);
+      mismatched += !matches;
+      shifted += got != (plain.At(x, y) & 0xFFFFFF);
+    }
+  EXPECT_EQ(mismatched, 0u) << "of " << measured << " pixels measured";
+  // Nearly every pixel of the pattern differs from its neighbours: all but
+  // the few the wave leaves in place move.
+  EXPECT_GT(measured, size_t(w) * size_t(h) * 9 / 10) << "the room changed between two draws";
+  EXPECT_GT(shifted, measured * 9 / 10) << "the distortion moved nothing";
+}
+
+// An effect run by a script: its constructor gives the struct it builds a
+// "step" that counts and a "layer_end" that fills the middle quarter of
+// view 0 (from a quarter to a half of its width and height) with the
+// struct's "cor" in the Draw event, and records the layer it was called for.
+struct FrameEffectCalls {
+  int steps = 0, ends = 0;
+  double layer = -1;
+};
+FrameEffectCalls& FrameCalls() {
+  static FrameEffectCalls calls;
+  return calls;
+}
+void FrameEffectStep(RValue&, CInstance*, CInstance*, int, RValue*) { ++FrameCalls().steps; }
+void FrameEffectLayerEnd(RValue&, CInstance* self, CInstance*, int count, RValue* arguments) {
+  // Called at the end of each of the layer's draw events; it draws in the
+  // Draw event itself.
+  if (Current_Event_Type != EVENT_DRAW || Current_Event_Number != 0) return;
+  ++FrameCalls().ends;
+  FrameCalls().layer = count > 0 ? QJRValue(arguments[0]).asReal() : -1;
+  const QJRValue camera = Builtin("view_get_camera", {0.0});
+  const double x = Builtin("camera_get_view_x", {camera}).asReal();
+  const double y = Builtin("camera_get_view_y", {camera}).asReal();
+  const double w = Builtin("camera_get_view_width", {camera}).asReal();
+  const double h = Builtin("camera_get_view_height", {camera}).asReal();
+  const QJRValue colour = QJMemberGet(AsObject(self), QJMemberName("cor").Id());
+  Builtin("draw_rectangle_colour",
+          {x + w / 4, y + h / 4, x + w / 2, y + h / 2, colour, colour, colour, colour, QJRValue(false)});
+}
+RValue& FrameEffectConstructor(CInstance* self, CInstance*, RValue& result, int, RValue**) {
+  AsObject(self)->Add("step", JS_SetupFunction(FrameEffectStep, 0, false), MEMBER_DEFAULT);
+  AsObject(self)->Add("layer_end", JS_SetupFunction(FrameEffectLayerEnd, 1, false), MEMBER_DEFAULT);
+  return result;
+}
+QJCompiledFunction g_frameEffectConstructor = {"kzl_Script_effect_teste_moldura_criar",
+                                               FrameEffectConstructor, nullptr};
+
+// A script-run effect, defined as a game defines one at run time (a global
+// "<name>_info" holding its definition as text) and put on a layer of its own over
+// room 3: its constructor script builds the struct, the definition's
+// default sits on it, the effects step calls its "step" once a frame, and
+// each draw its "layer_end" draws exactly its rectangle, in the colour a
+// script last gave the parameter, over the picture the room drew.
+TEST_F(StartedBundle, AnEffectMadeByItsConstructorScriptDraws) {
+  SwitchRoom(3);
+  ASSERT_STREQ(Room_Name(Current_Room), "rm_peleja");
+  if (Script_Find_Id("effect_teste_moldura_criar") < 0) Script_StubAdd(&g_frameEffectConstructor, true);
+  // The game's code keeps its globals as members of the global object.
+  QJMemberSet(
+      g_pGlobal, QJMemberName("effect_teste_moldura_info").Id(),
+      QJRValue(R"({"name":"effect_teste_moldura","type":"effect","scriptname":"effect_teste_moldura_criar",)"
+               R"("parameters":[{"name":"cor","type":"int","elements":1,"default":255}]})"));
+  const QJRValue effect = Builtin("fx_create", {"effect_teste_moldura"});
+  ASSERT_TRUE(EffectsManager::IsRValueAnEffect(&effect)) << "no effect made";
+  const EffectInfo* info = static_cast<EffectInstance*>(effect.pObj)->m_pInfo;
+  EXPECT_EQ(info->kind, kEffectKindEffect);
+  EXPECT_EQ(info->implementation, "effect_teste_moldura_criar");
+  EXPECT_EQ(Builtin("fx_get_parameter", {effect, "cor"}).asReal(), 255);
+
+  // On a layer of its own over everything the room draws. The effects step
+  // is called as the game's step calls it, with nothing else of the step.
+  const QJRValue layer = Builtin("layer_create", {-15000.0, "teste_efeito"});
+  ASSERT_NE(CLayerManager::GetLayerFromName(Run_Room, "teste_efeito"), nullptr);
+  Builtin("layer_set_fx", {layer, effect});
+  FrameCalls() = {};
+  Effects_Manager().StepEffectsForRoom(Run_Room);
+  EXPECT_EQ(FrameCalls().steps, 1);
+  // Switched off from the next step: neither stepped nor drawn.
+  Builtin("layer_enable_fx", {layer, QJRValue(false)});
+  Effects_Manager().StepEffectsForRoom(Run_Room);
+  EXPECT_EQ(FrameCalls().steps, 1);
+  const Picture plain = DrawnApplicationSurface();
+  ASSERT_FALSE(plain.pixels.empty());
+  EXPECT_EQ(FrameCalls().ends, 0);
+  Builtin("layer_enable_fx", {layer, QJRValue(true)});
+  Effects_Manager().StepEffectsForRoom(Run_Room);
+  EXPECT_EQ(FrameCalls().steps, 2);
+  const Picture red = DrawnApplicationSurface();
+  EXPECT_EQ(FrameCalls().ends, 1);
+  EXPECT_EQ(FrameCalls().layer, layer.asReal());
+  const uint32_t green = 0x40C000;  // 0xBBGGRR
+  Builtin("fx_set_parameter", {effect, "cor", double(green)});
+  const Picture recoloured = DrawnApplicationSurface();
+  Builtin("layer_enable_fx", {layer, QJRValue(false)});
+  Effects_Manager().StepEffectsForRoom(Run_Room);
+  const Picture again = DrawnApplicationSurface();
+  Builtin("layer_clear_fx", {layer});
+  Builtin("layer_destroy", {layer});
+
+  // The rectangle on the surface, less two pixels at its edges; outside it
+  // every pixel the room drew the same both times is the room's.
+  const int w = plain.width, h = plain.height;
+  const auto inside = [&](int x, int y, int margin) {
+    return x >= w / 4 + margin && x < w / 2 - margin && y >= h / 4 + margin && y < h / 2 - margin;
+  };
+  size_t wrongInside = 0, wrongOutside = 0, recolouredWrong = 0, outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (inside(x, y, 2)) {
+        wrongInside += (red.At(x, y) & 0xFFFFFF) != 0x0000FF;
+        recolouredWrong += (recoloured.At(x, y) & 0xFFFFFF) != green;
+      } else if (!inside(x, y, -2) && plain.At(x, y) == again.At(x, y)) {
+        ++outside;
+        wrongOutside += red.At(x, y) != plain.At(x, y);
+      }
+    }
+  EXPECT_EQ(wrongInside, 0u);
+  EXPECT_EQ(recolouredWrong, 0u);
+  EXPECT_EQ(wrongOutside, 0u) << "of " << outside;
+  EXPECT_GT(outside, size_t(w) * size_t(h) / 2);
 }
 
 // Room 7's popup blur at a radius of 12, with the layers drawn over it
