@@ -9,6 +9,7 @@
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/presentation/Presentation.h"
 #include "game/code/system/CodeValues.h"
+#include "game/code/world/GroundSeed.h"
 #include "game/code/world/ScenerySizes.h"
 #include "game/code/world/World.h"
 #include "game/code/world/WorldInstances.h"
@@ -26,13 +27,7 @@ class GroundDraws {
  public:
   GroundDraws(double x, double y) {
     GetRndState(&m_shared);
-    uint32_t mixed = m_shared.seed;
-    for (const double value : {x, y}) {
-      mixed ^= static_cast<uint32_t>(static_cast<int64_t>(value)) + 0x9E3779B9u + (mixed << 6) + (mixed >> 2);
-      mixed *= 0x85EBCA6Bu;
-      mixed ^= mixed >> 13;
-    }
-    InitRandom(mixed);
+    InitRandom(GroundSquareSeed(m_shared.seed, x, y));
   }
   ~GroundDraws() { SetRndState(&m_shared); }
   GroundDraws(const GroundDraws&) = delete;

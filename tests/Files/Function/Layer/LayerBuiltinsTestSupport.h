@@ -13,6 +13,7 @@
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/ScriptException.h"
+#include "Files/Font/TextLayout.h"
 #include "Files/Room/RoomList.h"
 #include "tests/Files/Code/ObjectSweepForTest.h"
 #include "tests/Files/Code/ObjectTestSupport.h"
@@ -91,6 +92,10 @@ class LayerBuiltinsTest : public layer_test::LayerTest {
       if (running == Room()) running = nullptr;  // the fixture's own
     Room_Free();
     Run_Room = nullptr;
+    // UI layers measure their texts with the built-in font, which lives on
+    // this test's texture table; a later suite's fresh table must not
+    // inherit it.
+    FINALIZE_Graphics_Text();
     LayerTest::TearDown();
   }
 

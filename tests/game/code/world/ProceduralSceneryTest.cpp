@@ -13,6 +13,7 @@
 
 #include "Files/Code/GameCodeApi.h"
 #include "game/code/system/CodeValues.h"
+#include "game/code/world/GroundSeed.h"
 #include "tests/game/code/GameWorld.h"
 #include "tests/game/code/world/PlacementWorld.h"
 #include "tests/game/code/world/SceneryWorld.h"
@@ -210,8 +211,9 @@ TEST_F(ProceduralScenery, ASeededCellMatchesAReplayOfItsDraws) {
     Builtin("random_set_seed", {seed});
     const std::vector<QJRValue> made = Generate(cell);
     const std::vector<Patch> patches = TakePatches();
-    // The replay: r, px, py, then the patch's sprite index.
-    Builtin("random_set_seed", {seed});
+    // The replay on the square's own generator: r, px, py, then the patch's
+    // sprite index.
+    Builtin("random_set_seed", {double(game_code::GroundSquareSeed(uint32_t(seed), 12000, 24000))});
     std::vector<Expected> expected;
     for (double sy = 24000; sy < 30000; sy += 500) {
       for (double sx = 12000; sx < 18000; sx += 500) {
