@@ -190,15 +190,17 @@ std::vector<uint8_t> WithRoomFirst(std::vector<uint8_t> file, uint32_t room) {
 // frame on, so 60 steps find what more would. The rooms whose popups blur
 // on the software renderer take seconds a step while ten programs share a
 // busy machine: at 300 steps a loaded release run missed the time limit
-// there (63 to 84 steps), as a sanitizer build does on two cores.
+// there (63 to 84 steps), as a sanitizer build does on two cores. The
+// content import tool's room is the exception: a delivered build refuses it.
 TEST_F(BuiltGame, EveryRoomStartedFirstDrawsItsFirstStepsWithoutErrors) {
   constexpr uintmax_t kSteps = 60;
+  constexpr const char* kContentImportRoom = "rm_planilha_conteudo_update";
   const std::vector<uint8_t> built = ReadAll(*root / "game.ios");
   manifest::Manifest m;
   manifest::AssignedManifest assigned;
   manifest::Problems problems;
   ASSERT_TRUE(manifest::LoadCheckedManifest(kGameData, m, assigned, problems)) << problems.Text();
-  ASSERT_EQ(m.project.roomOrder.size(), 10u);
+  ASSERT_EQ(m.project.roomOrder.size(), 11u);
   // The bundle beside each data file: everything else of the build, linked.
   const fs::path bundle = *scratch / "rooms";
   fs::create_directories(bundle);
@@ -240,7 +242,9 @@ TEST_F(BuiltGame, EveryRoomStartedFirstDrawsItsFirstStepsWithoutErrors) {
   for (const Run& run : runs) {
     SCOPED_TRACE(run.room);
     EXPECT_NE(run.result.output.find("Entering main loop."), std::string::npos) << run.result.output;
-    EXPECT_GE(run.recorded, kSteps) << run.result.output;
+    // The content import tool's room, in a delivered build, says it needs
+    // the internal build and ends the game at once: it draws no 60 steps.
+    if (run.room != kContentImportRoom) EXPECT_GE(run.recorded, kSteps) << run.result.output;
     EXPECT_EQ(run.result.output.find("Error attempting to draw sprite"), std::string::npos)
         << run.result.output;
     EXPECT_EQ(run.result.output.find("Error on load"), std::string::npos) << run.result.output;
