@@ -2,8 +2,8 @@
 // timeline) and vector sprites (one shape), as the sprite record carries them
 // after its format word and page entries, and as a ".qjs" file holds them
 // whole. All values are little-endian 32-bit words. Every count the block
-// holds is written from the spec's arrays unless the spec overrides it, so
-// tests can write inconsistent blocks on purpose.
+// holds is written from the description's arrays unless one of its override
+// fields gives another, so tests can write inconsistent blocks on purpose.
 #pragma once
 
 #include <cstdint>
