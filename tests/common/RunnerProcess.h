@@ -111,4 +111,13 @@ inline RunResult RunProgram(const std::string& command, const std::string& stopA
   return result;
 }
 
+// Plays the game file headless on the offscreen driver with `program` (a
+// runner), its save area under `dataDir`, until it ends or `seconds` pass.
+inline RunResult PlayHeadless(const std::string& program, const std::string& game, const std::string& dataDir,
+                              int seconds = 120) {
+  return RunProgram("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" + dataDir + "' " +
+                        program + " -game '" + game + "' -runTest -headless",
+                    "", seconds);
+}
+
 }  // namespace runner_test

@@ -53,10 +53,8 @@ TEST(ViewsGame, APointerDrivesAScriptsViewDrawnOverTheGame) {
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   ASSERT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), WriteViewsGame()));
-  const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' " + RUNNER_VIEWS_GAME_EXE + " -game '" +
-                              (dir / "game.ios").string() + "' -runTest -headless";
-  const runner_test::RunResult run = runner_test::RunProgram(command, "", 120);
+  const runner_test::RunResult run =
+      runner_test::PlayHeadless(RUNNER_VIEWS_GAME_EXE, (dir / "game.ios").string(), (dir / "data").string());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string prefix = kPrefix;
   // The slider dragged past its end holds its maximum; the box toggled; the

@@ -164,10 +164,8 @@ TEST(SeqGame, SequencesAndATextElementDrawWhereTheirTracksAndFramesSay) {
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   ASSERT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), WriteSeqGame()));
-  const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' " + RUNNER_SEQUENCE_GAME_EXE + " -game '" +
-                              (dir / "game.ios").string() + "' -runTest -headless";
-  const runner_test::RunResult run = runner_test::RunProgram(command, "", 120);
+  const runner_test::RunResult run = runner_test::PlayHeadless(
+      RUNNER_SEQUENCE_GAME_EXE, (dir / "game.ios").string(), (dir / "data").string());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string prefix = kPrefix;
   const uint32_t background = kBackground & 0xFFFFFFu;

@@ -93,10 +93,8 @@ TEST(SkeletonGame, TheTracedSkeletonsMatchTheGoldenTrace) {
   WriteText(dir / "hero.atlas", gamedata::SkeletonAtlasText(files));
   const std::vector<uint8_t> picture = Picture();
   WriteText(dir / "hero.png", std::string(picture.begin(), picture.end()));
-  const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' " + RUNNER_SKELETON_GAME_EXE + " -game '" +
-                              (dir / "game.ios").string() + "' -runTest -headless";
-  const runner_test::RunResult run = runner_test::RunProgram(command, "", 120);
+  const runner_test::RunResult run = runner_test::PlayHeadless(
+      RUNNER_SKELETON_GAME_EXE, (dir / "game.ios").string(), (dir / "data").string());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   std::string trace;
   std::istringstream lines(run.output);

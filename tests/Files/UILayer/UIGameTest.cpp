@@ -94,10 +94,8 @@ TEST(UIGame, PanelsPlaceTheirSpritesInTheGuiAndAScriptTreeMakesItsInstanceOnce) 
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   ASSERT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), WriteUIGame()));
-  const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' " + RUNNER_UILAYER_GAME_EXE + " -game '" +
-                              (dir / "game.ios").string() + "' -runTest -headless";
-  const runner_test::RunResult run = runner_test::RunProgram(command, "", 120);
+  const runner_test::RunResult run = runner_test::PlayHeadless(
+      RUNNER_UILAYER_GAME_EXE, (dir / "game.ios").string(), (dir / "data").string());
   EXPECT_EQ(run.exitCode, 0) << run.output;
 
   const std::string prefix = kPrefix;
