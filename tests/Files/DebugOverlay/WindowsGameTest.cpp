@@ -54,10 +54,8 @@ TEST(WindowsGame, TheWindowsDrawOverARunningGameAndTheConsoleRunsATypedCommand) 
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   ASSERT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), WriteWindowsGame()));
-  const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' " + RUNNER_WINDOWS_GAME_EXE + " -game '" +
-                              (dir / "game.ios").string() + "' -runTest -headless";
-  const runner_test::RunResult run = runner_test::RunProgram(command, "", 120);
+  const runner_test::RunResult run = runner_test::PlayHeadless(
+      RUNNER_WINDOWS_GAME_EXE, (dir / "game.ios").string(), (dir / "data").string());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string prefix = wg::kPrefix;
   size_t pings = 0;

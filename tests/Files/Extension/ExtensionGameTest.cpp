@@ -85,10 +85,8 @@ runner_test::RunResult Play(const fs::path& dir, const char* init) {
   fs::copy_file(library, dir / library.filename(), fs::copy_options::overwrite_existing);
   EXPECT_TRUE(gamedata::WriteFile((dir / "game.ios").string(),
                                   WriteExtensionGame(library.filename().string(), init)));
-  const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' " + RUNNER_EXTENSIONS_EXE + " -game '" +
-                              (dir / "game.ios").string() + "' -runTest -headless";
-  return runner_test::RunProgram(command, "", 120);
+  return runner_test::PlayHeadless(RUNNER_EXTENSIONS_EXE, (dir / "game.ios").string(),
+                                   (dir / "data").string());
 }
 
 TEST(ExtensionGame, ThePackagesLibraryServesTheGameFromStartToEnd) {

@@ -118,10 +118,8 @@ runner_test::RunResult Play(const fs::path& dir, const std::vector<uint8_t>& gam
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   EXPECT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), game));
-  const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' " + RUNNER_PARTICLES_EXE + " -game '" +
-                              (dir / "game.ios").string() + "' -runTest -headless";
-  return runner_test::RunProgram(command, "", 120);
+  return runner_test::PlayHeadless(RUNNER_PARTICLES_EXE, (dir / "game.ios").string(),
+                                   (dir / "data").string());
 }
 
 TEST(ParticleGame, AnAssetElementAndABuiltInEffectReachTheApplicationSurface) {

@@ -85,10 +85,8 @@ TEST(LiquidGame, ParticlesRestOnTheGroundAndAreStampedRed) {
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   ASSERT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), WriteLiquidGame()));
-  const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' " + RUNNER_LIQUID_EXE + " -game '" +
-                              (dir / "game.ios").string() + "' -runTest -headless";
-  const runner_test::RunResult run = runner_test::RunProgram(command, "", 180);
+  const runner_test::RunResult run =
+      runner_test::PlayHeadless(RUNNER_LIQUID_EXE, (dir / "game.ios").string(), (dir / "data").string(), 180);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string prefix = kPrefix;
   int created = 0, counted = 0, after = 0, above = 0, red = 0, checked = 0, below = 0;

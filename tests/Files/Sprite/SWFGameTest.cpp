@@ -152,10 +152,8 @@ TEST(SWFGame, FillsClipsAndTheFringeReachTheApplicationSurface) {
   fs::create_directories(dir / "data");
   ASSERT_TRUE(gamedata::WriteFile((dir / "game.ios").string(), WriteSWFGame()));
   ASSERT_TRUE(gamedata::WriteFile((dir / kSeedName).string(), AddedBlock()));
-  const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME='" +
-                              (dir / "data").string() + "' " + RUNNER_SWF_EXE + " -game '" +
-                              (dir / "game.ios").string() + "' -runTest -headless";
-  const runner_test::RunResult run = runner_test::RunProgram(command, "", 120);
+  const runner_test::RunResult run =
+      runner_test::PlayHeadless(RUNNER_SWF_EXE, (dir / "game.ios").string(), (dir / "data").string());
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find(std::string(kPrefix) + "copied 1 sprite_add gave 2\n"), std::string::npos)
       << run.output;
