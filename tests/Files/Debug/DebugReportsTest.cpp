@@ -105,7 +105,7 @@ TEST_F(DebugReports, APingCarriesOutputTagsAndTheProfileOnce) {
   auto client = Connected();
   Ask(*client, eDbgPing, DbgBytes().U32(1).S32(1));  // bit 0: collect
   EXPECT_TRUE(g_Profiler.Enabled());
-  RValue text;
+  RValue text{};  // zeroed: QJCreateString frees what it held first
   QJCreateString(&text, "hello");
   RValue ignored = misc_game::CallAs("show_debug_message", nullptr, nullptr, {text});
   FREE_RValue(&ignored);
