@@ -6,40 +6,27 @@
 // frames is timed from one begin step to the next with get_timer; the times
 // are sorted and their median and 90th percentile reported through
 // show_debug_message before game_end.
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Runner/CompiledGameCode.h"
 #include "tools/bunnymark/BunnymarkGame.h"
+#include "tools/bunnymark/FrameTimes.h"
 
 namespace {
 
 using namespace bunnymark;
 
 int s_bunnies = 0;
-int s_frame = 0;
-int s_recorded = 0;
-double s_lastTime = 0;
-int s_skipped = 0;
-int s_measured = 0;
 bool s_screenshot = false;
+FrameTimes s_times;
 
-QJBuiltin s_show("show_debug_message");
-QJBuiltin s_gameEnd("game_end");
 QJBuiltin s_screenSave("screen_save");
-QJBuiltin s_getTimer("get_timer");
 QJBuiltin s_randomSetSeed("random_set_seed");
 QJBuiltin s_randomRange("random_range");
-QJBuiltin s_arrayCreate("array_create");
-QJBuiltin s_arraySort("array_sort");
 QJMemberName s_x("x");
 QJMemberName s_y("y");
 QJMemberName s_vx("vx");
 QJMemberName s_vy("vy");
 QJMemberName s_imageIndex("image_index");
-QJMemberName s_frameTimes("frame_ms");
 
 double Member(CInstance* self, QJMemberName& name) { return QJMemberGet(AsObject(self), name.Id()).asReal(); }
 
@@ -59,56 +46,23 @@ double RandomRange(CInstance* self, CInstance* other, double low, double high) {
   return Call(s_randomRange, self, other, {&lowValue, &highValue});
 }
 
-// The element at rank `rank` (0-based) of the sorted times.
-double Ranked(const QJRValue& sorted, int rank) { return QJRValue(sorted[rank]).asReal(); }
-
-void Report(CInstance* self, CInstance* other) {
-  QJRValue times = QJMemberGet(AsObject(self), s_frameTimes.Id());
-  QJRValue ascending(true);
-  Call(s_arraySort, self, other, {&times, &ascending});
-  const int n = s_recorded;
-  const double median =
-      n % 2 == 1 ? Ranked(times, n / 2) : (Ranked(times, n / 2 - 1) + Ranked(times, n / 2)) / 2;
-  // Nearest rank: the smallest time at least nine tenths of the frames took.
-  const int p90Rank = std::max(int(std::ceil(0.9 * n)) - 1, 0);
-  char line[128];
-  std::snprintf(line, sizeof line, "bunnies=%d median_frame_ms=%.3f p90_ms=%.3f", s_bunnies, median,
-                Ranked(times, p90Rank));
-  QJRValue text(line);
-  Call(s_show, self, other, {&text});
-  Call(s_gameEnd, self, other);
-}
-
 void BenchCreate(CInstance* self, CInstance* other) {
   QJStackFrame frame("BenchCreate");
-  s_skipped = int(Member(self, s_x));
-  s_measured = std::max(int(Member(self, s_y)), 1);
   s_screenshot = Member(self, s_imageIndex) != 0;
-  QJRValue size(static_cast<double>(s_measured)), zero(0.0);
-  QJRValue times;
-  s_arrayCreate.Call(self, other, times, {&size, &zero});
-  QJMemberSet(AsObject(self), s_frameTimes.Id(), times);
+  s_times.Start(self, other, int(Member(self, s_x)), int(Member(self, s_y)));
   QJRValue seed(static_cast<double>(kSeed));
   Call(s_randomSetSeed, self, other, {&seed});
 }
 
-// Frame k's time runs from its begin step to frame k + 1's.
 void BenchBeginStep(CInstance* self, CInstance* other) {
   QJStackFrame frame("BenchBeginStep");
-  const double now = Call(s_getTimer, self, other);
-  if (s_frame > s_skipped && s_recorded < s_measured) {
-    QJArraySet(QJMemberGet(AsObject(self), s_frameTimes.Id()), s_recorded,
-               QJRValue((now - s_lastTime) / 1000.0));
-    if (++s_recorded == s_measured) Report(self, other);
-  }
-  s_lastTime = now;
-  ++s_frame;
+  s_times.BeginStep(self, other, "bunnies", s_bunnies);
 }
 
 // The draw GUI end event: the application surface is on the window by then.
 void BenchGuiEnd(CInstance* self, CInstance* other) {
   QJStackFrame frame("BenchGuiEnd");
-  if (!s_screenshot || s_frame != s_skipped + s_measured) return;
+  if (!s_screenshot || s_times.Frame() != s_times.LastFrame()) return;
   QJRValue name(kShotName);
   Call(s_screenSave, self, other, {&name});
 }
