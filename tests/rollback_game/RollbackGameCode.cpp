@@ -234,7 +234,6 @@ void ControlDraw(CInstance* self, CInstance* other) {
   const double timed = advanced - s_warmup;
   const double perFrame =
       timed > 0 && s_timingStart > 0 ? (Call(s_getTimer, self, other) - s_timingStart) / timed : 0;
-  s_ended = true;
   // Both movers count into the one struct they share.
   double hits = 0;
   for (CInstance* instance = Run_Room->m_Active.first(); instance != nullptr;
@@ -253,10 +252,12 @@ void ControlDraw(CInstance* self, CInstance* other) {
   QJRValue text(line);
   Call(s_show, self, other, {&text});
   if (s_online) {
+    // Ended 120 frames on, by the branch at the top.
     PrintPositions(self, other, advanced);
     s_endAtFrame = advanced + 120;
     return;
   }
+  s_ended = true;
   Call(s_gameEnd, self, other);
 }
 
