@@ -309,9 +309,7 @@ void MoverStep(CInstance* self, CInstance* other) {
     s_instanceCreate.Call(self, other, made, {&bx, &by, &layer, &object});
   }
   // The last mover to step asks, so that all have stepped in that frame.
-  // Online runs stay in the first room: the room change restarts the frame
-  // generations, which two relayed peers do not survive yet.
-  if (!s_online && player == Rollback::multiplayerVars.num_players - 1 && Current_Room == kFirstRoom &&
+  if (player == Rollback::multiplayerVars.num_players - 1 && Current_Room == kFirstRoom &&
       now >= kRoomChangeFrame) {
     QJRValue room(static_cast<double>(kSecondRoom));
     Call(s_roomGoto, self, other, {&room});
