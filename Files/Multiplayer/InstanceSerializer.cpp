@@ -15,6 +15,7 @@
 #include "Files/Code/StructVarsMap.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Multiplayer/ManagedInstances.h"
+#include "Files/Multiplayer/Players.h"
 #include "Files/Multiplayer/SectionWire.h"
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Variable/VariableNames.h"
@@ -103,6 +104,7 @@ bool InstanceSerializingContext::SerializeInstance(IBuffer* buffer, CInstance* i
   }
   PutS16(buffer, instance->i_mouseover);
   PutF32(buffer, instance->i_lastframecount);
+  m_playerVars = IsPlayerObject(instance) ? instance->m_qjvarsMap : nullptr;
   return SerializeTable(buffer, instance, instance->m_qjvarsMap);
 }
 
@@ -138,6 +140,14 @@ bool InstanceSerializingContext::SerializeHashMap(IBuffer* buffer, QJObjectBase*
   bool ok = true;
   for (size_t i = first; i < last && ok; ++i) {
     const std::pair<int, RValue*> entry = m_entries[i];
+    if (map == m_playerVars &&
+        std::strcmp(Code_Variable_Find_Name(nullptr, entry.first), kLocalPlayerMember) == 0) {
+      // This machine's view, not game state: saved the same on every machine.
+      PutText(buffer, kLocalPlayerMember);
+      PutU32(buffer, VALUE_BOOL);
+      PutF64(buffer, 0.0);
+      continue;
+    }
     ok = SerializeVariable(buffer, root, entry.first, entry.second);
   }
   m_entries.resize(first);

@@ -65,6 +65,9 @@ class InstanceSerializingContext {
   std::unordered_map<int32_t, int32_t> m_instanceIndices;
   bool m_mapInstances;
   int m_depth = 0;
+  // The variables of the player object being written, whose local-player
+  // flag is saved as false (see Players.h); null for other instances.
+  StructVarsMap* m_playerVars = nullptr;
   // Entries of the maps being written, one range per open map.
   std::vector<std::pair<int, RValue*>> m_entries;
 };

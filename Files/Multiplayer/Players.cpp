@@ -9,6 +9,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Multiplayer/FrameStep.h"
+#include "Files/Multiplayer/ManagedInstances.h"
 #include "Files/Multiplayer/MultiplayerVars.h"
 #include "Files/Multiplayer/PlayerPrefs.h"
 #include "Files/Object/Event.h"
@@ -45,6 +46,29 @@ void AddIdentity(QJObjectBase* target, const PlayerInfo* info) {
   target->Add("player_avatar_sprite", static_cast<long long>(record.avatar_sprite), MEMBER_DEFAULT);
   target->Add("player_type", record.is_guest ? "Guest" : "User", MEMBER_DEFAULT);
   target->Add("player_user_id", record.user_id.c_str(), MEMBER_DEFAULT);
+}
+
+// The player index a player object carries: an instance of the defined
+// player object with a numeric "player_id".
+bool PlayerIdOf(CInstance* instance, int& player) {
+  const int object = multiplayerVars.player_object;
+  if (instance == nullptr || object == -1 || instance->i_objindex != object) return false;
+  const RValue* id = AsObject(instance)->FindValue("player_id");
+  if (id == nullptr) return false;
+  switch (id->Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+      player = static_cast<int>(id->val);
+      return true;
+    case VALUE_INT32:
+      player = id->v32;
+      return true;
+    case VALUE_INT64:
+      player = static_cast<int>(id->v64);
+      return true;
+    default:
+      return false;
+  }
 }
 
 std::string LocalName(int player) { return "local player " + std::to_string(player); }
@@ -89,7 +113,7 @@ void Create_Player(CLayer* layer, int player) {
   }
   self->Add("player_name", info != nullptr ? info->name.c_str() : LocalName(player).c_str(), MEMBER_DEFAULT);
   self->Add("player_id", player, MEMBER_DEFAULT);
-  self->Add("player_local", player == multiplayerVars.player_id, MEMBER_DEFAULT);
+  self->Add(kLocalPlayerMember, player == multiplayerVars.player_id, MEMBER_DEFAULT);
   AddIdentity(self, info);
   auto prefs = multiplayerVars.player_prefs.find(player);
   RValue value;
@@ -132,6 +156,21 @@ bool Is_Player_Config_Valid() {
   if (Object_Exists(object)) return true;
   dbg_csol->Output("Could not find the provided player object: %d.\n", object);
   return false;
+}
+
+bool IsPlayerObject(CInstance* instance) {
+  int player = 0;
+  return PlayerIdOf(instance, player);
+}
+
+void RefreshLocalPlayerFlags() {
+  for (CInstance* instance : LivingManagedInstances()) {
+    int player = 0;
+    if (!PlayerIdOf(instance, player)) continue;
+    QJObjectBase* self = AsObject(instance);
+    if (self->FindValue(kLocalPlayerMember) != nullptr)
+      self->Add(kLocalPlayerMember, player == multiplayerVars.player_id, MEMBER_DEFAULT);
+  }
 }
 
 void Set_Player_Status(int player, const std::string& status) {

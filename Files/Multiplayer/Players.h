@@ -7,6 +7,7 @@
 
 #include <string>
 
+class CInstance;
 class CLayer;
 class QJObjectBase;
 
@@ -24,6 +25,18 @@ void Create_Players();
 // Whether a usable player object was defined (a console line when not).
 bool Is_Player_Config_Valid();
 void Set_Player_Status(int player, const std::string& status);
+
+// "player_local" tells each machine which player object is its own, so it
+// differs between machines while the game itself does not. The saved state
+// holds it as false on every machine (states of two machines stay
+// comparable, and a state sent to another machine carries no sender's view);
+// loading a state sets it again from this machine's player.
+constexpr char kLocalPlayerMember[] = "player_local";
+// Whether the instance is one of the game's player objects: an instance of
+// the defined player object carrying its player_id.
+bool IsPlayerObject(CInstance* instance);
+// Sets "player_local" of every player object of the room from its player_id.
+void RefreshLocalPlayerFlags();
 
 // Makes or refreshes the player's record: "player <n>", a placeholder avatar
 // sprite, status "JOINED".

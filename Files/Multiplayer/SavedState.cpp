@@ -21,6 +21,7 @@
 #include "Files/Multiplayer/InstanceSerializer.h"
 #include "Files/Multiplayer/ManagedInstances.h"
 #include "Files/Multiplayer/MultiplayerVars.h"
+#include "Files/Multiplayer/Players.h"
 #include "Files/Multiplayer/SectionCheck.h"
 #include "Files/Multiplayer/SectionWire.h"
 #include "Files/Multiplayer/Session/Session.h"
@@ -120,6 +121,8 @@ bool LoadGameState(unsigned char* state, int size, unsigned char* extra, int ext
     SetCurrentRollbackFrame(previousFrame);
     return false;
   }
+  // Saved as false on every machine: this machine's player object is its own again.
+  RefreshLocalPlayerFlags();
   if (buffer.BytesLeft() < inputBytes + kRndStateBytes) return Refuse("the state ends before its inputs");
   InputBuffer* inputs = GetInputState();
   if (inputBytes > 0) buffer.Read(inputs->GetBuffer(), 1, static_cast<size_t>(inputBytes));

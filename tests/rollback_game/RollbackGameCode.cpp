@@ -234,7 +234,6 @@ void ControlDraw(CInstance* self, CInstance* other) {
   const double timed = advanced - s_warmup;
   const double perFrame =
       timed > 0 && s_timingStart > 0 ? (Call(s_getTimer, self, other) - s_timingStart) / timed : 0;
-  s_ended = true;
   // Both movers count into the one struct they share.
   double hits = 0;
   for (CInstance* instance = Run_Room->m_Active.first(); instance != nullptr;
@@ -253,10 +252,12 @@ void ControlDraw(CInstance* self, CInstance* other) {
   QJRValue text(line);
   Call(s_show, self, other, {&text});
   if (s_online) {
+    // Ended 120 frames on, by the branch at the top.
     PrintPositions(self, other, advanced);
     s_endAtFrame = advanced + 120;
     return;
   }
+  s_ended = true;
   Call(s_gameEnd, self, other);
 }
 
@@ -308,9 +309,7 @@ void MoverStep(CInstance* self, CInstance* other) {
     s_instanceCreate.Call(self, other, made, {&bx, &by, &layer, &object});
   }
   // The last mover to step asks, so that all have stepped in that frame.
-  // Online runs stay in the first room: the room change restarts the frame
-  // generations, which two relayed peers do not survive yet.
-  if (!s_online && player == Rollback::multiplayerVars.num_players - 1 && Current_Room == kFirstRoom &&
+  if (player == Rollback::multiplayerVars.num_players - 1 && Current_Room == kFirstRoom &&
       now >= kRoomChangeFrame) {
     QJRValue room(static_cast<double>(kSecondRoom));
     Call(s_roomGoto, self, other, {&room});

@@ -2,23 +2,21 @@
 // separate process: a two-player sync test of 1000 frames whose managed
 // movers follow their input records and the game's random numbers, share a
 // struct, fire bullets that die and come back with each rollback, and change
-// room through a synchronisation; then the same game reading the draw phase's
-// random numbers in its update, which the sync test must catch.
+// room through a synchronisation; the same game leaving the session; the same
+// game played online by two processes through the test relay; then the game
+// reading the draw phase's random numbers in its update, which the sync test
+// must catch.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/Files/Multiplayer/Session/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/common/RunnerProcess.h"
 #include "tests/rollback_game/RollbackGameData.h"
 #include "tools/gamedata/GameDataWriter.h"
@@ -52,8 +50,6 @@ class RollbackGameRun : public ::testing::Test {
   static bool Has(const runner_test::RunResult& run, const std::string& piece) {
     return run.output.find(piece) != std::string::npos;
   }
-
-  fs::path Log(int player) const { return m_dir / ("player" + std::to_string(player) + ".log"); }
 
   fs::path m_dir;
 };
@@ -95,7 +91,7 @@ TEST_F(RollbackGameRun, LeavingTheGameBringsBackTheDefaultStep) {
 // The impairment proxy between one player and the relay: 10 % loss, 2 %
 // duplication, 5 % reordering and 20 + 0-20 ms each way. Answers its
 // listening port, 0 when it did not start.
-int StartProxy(std::vector<std::unique_ptr<rollback_test::Child>>& proxies, int relayPort, int seed) {
+int StartProxy(std::vector<std::unique_ptr<runner_test::Child>>& proxies, int relayPort, int seed) {
   const std::vector<std::string> words = {IMPAIRMENT_PROXY_EXE,
                                           "--target",
                                           "127.0.0.1:" + std::to_string(relayPort),
@@ -121,7 +117,7 @@ int StartProxy(std::vector<std::unique_ptr<rollback_test::Child>>& proxies, int 
                                           "20",
                                           "--down-jitter",
                                           "20"};
-  proxies.push_back(std::make_unique<rollback_test::Child>(words));
+  proxies.push_back(std::make_unique<runner_test::Child>(words));
   std::string line;
   unsigned listen = 0;
   unsigned control = 0;
@@ -131,94 +127,91 @@ int StartProxy(std::vector<std::unique_ptr<rollback_test::Child>>& proxies, int 
   return int(listen);
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string LineStarting(const std::string& text, const std::string& prefix) {
-  size_t at = text.find(prefix);
-  if (at == std::string::npos) return "";
-  return text.substr(at, text.find('\n', at) - at);
-}
-
 // Two runner processes play the game online through the test relay, each
-// behind its own impairment proxy, for 1200 frames in the first room (no
-// room change: see the game's code).
-//
-// Disabled: the positions agree, but the relay sees two checksums for every
-// frame from frame 0 on (the saved states differ between the two machines),
-// and the processes do not end on their own after game_end. Both are open
-// findings; enable once they are fixed.
-TEST_F(RollbackGameRun, DISABLED_TwoProcessesOnlineThroughTheRelayAgree) {
+// behind its own impairment proxy, for 1200 frames, changing room at frame
+// 500 through a synchronisation of both machines; each ends 120 frames after
+// its report.
+TEST_F(RollbackGameRun, TwoProcessesOnlineThroughTheRelayAgree) {
   constexpr char kSession[] = "0x6120";
   rollback_game::RollbackSettings settings;
   settings.frames = 1200;
   ASSERT_TRUE(gamedata::WriteFile((m_dir / "game.ios").string(), rollback_game::WriteRollbackGame(settings)));
-  rollback_test::Child relay({TEST_RELAY_EXE, "--room", "2", "--session", kSession});
+  runner_test::Child relay({TEST_RELAY_EXE, "--room", "2", "--session", kSession});
   std::string line;
   unsigned relayPort = 0;
   ASSERT_TRUE(relay.ReadLine(line, 10000));
   ASSERT_EQ(std::sscanf(line.c_str(), "port %u", &relayPort), 1) << line;
 
-  std::vector<std::unique_ptr<rollback_test::Child>> proxies;
-  std::vector<std::unique_ptr<rollback_test::Child>> players;
-  const char* tokens[] = {"00000000-0000-0000-0000-00000000000a", "00000000-0000-0000-0000-00000000000b"};
-  // The proxies start first: a program started later would hold the
-  // players' output pipes open.
+  std::vector<std::unique_ptr<runner_test::Child>> proxies;
   int listen[2] = {};
   for (int i = 0; i < 2; ++i) {
     listen[i] = StartProxy(proxies, int(relayPort), 41 + i);
     ASSERT_NE(listen[i], 0);
   }
+  const char* tokens[] = {"00000000-0000-0000-0000-00000000000a", "00000000-0000-0000-0000-00000000000b"};
+  std::vector<std::unique_ptr<runner_test::Child>> players;
   for (int i = 0; i < 2; ++i) {
     const fs::path data = m_dir / ("data" + std::to_string(i));
     fs::create_directories(data);
-    const std::string command =
-        "exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME=" + Quoted(data) + " " +
-        RUNNER_ROLLBACK_EXE + " -game " + Quoted(m_dir / "game.ios") +
-        " -headless relay_port=" + std::to_string(listen[i]) + " relay_session=" + kSession +
-        " player_token=" + tokens[i] + " >" + Quoted(Log(i)) + " 2>&1";
-    players.push_back(
-        std::make_unique<rollback_test::Child>(std::vector<std::string>{"/bin/sh", "-c", command}));
+    players.push_back(std::make_unique<runner_test::Child>(
+        std::vector<std::string>{
+            "/usr/bin/env", "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+            "XDG_DATA_HOME=" + data.string(), RUNNER_ROLLBACK_EXE, "-game", (m_dir / "game.ios").string(),
+            "-headless", "relay_port=" + std::to_string(listen[i]), std::string("relay_session=") + kSession,
+            std::string("player_token=") + tokens[i]},
+        runner_test::Child::Errors::ToOutput));
+    ASSERT_TRUE(players.back()->Started());
   }
-  // Each writes to a file: a pipe left unread while the test waits for the
-  // other process would stall the game. The processes keep running after
-  // their report (see the closing note), so the test waits for both
-  // reports, gives the last checksum reports 3 s to reach the relay, and
-  // then ends the players itself.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitSeconds);
-  while (std::chrono::steady_clock::now() < until &&
-         (LineStarting(ReadFile(Log(0)), "rollback positions:").empty() ||
-          LineStarting(ReadFile(Log(1)), "rollback positions:").empty()))
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // Both players' output (and the relay's and proxies') is read as it comes:
+  // a full pipe would stall a process the other one waits for.
+  int exitCodes[2] = {-1, -1};
+  bool exited[2] = {false, false};
+  const uint64_t until = runner_test::MonotonicMs() + uint64_t(kRunLimitSeconds) * 1000u;
+  while (!(exited[0] && exited[1]) && runner_test::MonotonicMs() < until) {
+    for (int i = 0; i < 2; ++i) {
+      if (exited[i]) continue;
+      if (!players[size_t(i)]->Pump(50)) {
+        exitCodes[i] = players[size_t(i)]->Wait(10000);
+        exited[i] = true;
+      }
+    }
+    relay.Pump(0);
+    for (auto& proxy : proxies) proxy->Pump(0);
+  }
   relay.Send("quit\n");
   EXPECT_EQ(relay.Finish(10000), 0);
 
   std::vector<std::string> positions;
   std::map<int, int> seats;
   for (int i = 0; i < 2; ++i) {
-    const std::string all = ReadFile(Log(i));
-    EXPECT_NE(all.find("Game is running!"), std::string::npos) << all;
-    EXPECT_NE(all.find("rollback start: num_players=2 first_start=1"), std::string::npos) << all;
-    EXPECT_NE(all.find(" movers=2 moved=2 "), std::string::npos) << all;
-    EXPECT_EQ(all.find("does not match"), std::string::npos) << all;
+    const runner_test::Child& player = *players[size_t(i)];
+    const std::string all = player.All();
+    EXPECT_TRUE(exited[i]) << "player " << i << " did not end on its own\n" << all;
+    EXPECT_EQ(exitCodes[i], 0) << all;
+    EXPECT_TRUE(player.Has("Game is running!")) << all;
+    EXPECT_TRUE(player.Has("rollback start: num_players=2 first_start=1")) << all;
+    EXPECT_TRUE(player.Has("Success sync_on_frame: 500, change room to 1.")) << all;
+    EXPECT_TRUE(player.Has("rollback start: num_players=2 first_start=0")) << "after the room change\n"
+                                                                           << all;
+    EXPECT_TRUE(player.Has("rollback run: frames=1200 room=1 ")) << all;
+    EXPECT_TRUE(player.Has(" movers=2 moved=2 ")) << all;
+    EXPECT_FALSE(player.Has("does not match")) << all;
+    EXPECT_FALSE(player.Has("Rollback state refused")) << all;
     int seat = -1;
     int total = 0;
-    std::sscanf(LineStarting(all, "Server says you are player ").c_str(),
+    std::sscanf(player.LineStarting("Server says you are player ").c_str(),
                 "Server says you are player %d of total %d players.", &seat, &total);
     EXPECT_EQ(total, 2) << all;
     ++seats[seat];
-    positions.push_back(LineStarting(all, "rollback positions: frame="));
+    positions.push_back(player.LineStarting("rollback positions: frame="));
   }
   EXPECT_EQ(seats.size(), 2u) << "one process in each seat";
   ASSERT_EQ(positions.size(), 2u);
   EXPECT_NE(positions[0], "");
   EXPECT_EQ(positions[0], positions[1]);
 
-  // Every frame both reported has one checksum: frames 0 to 10 and every
-  // 60th up to the end.
+  // Every frame both reported has one checksum: frames 0 to 10, every 60th,
+  // and again every frame for a while after the room change's restart.
   int complete = 0;
   for (const std::string& report : relay.lines) {
     int frame = 0, reports = 0, distinct = 0;

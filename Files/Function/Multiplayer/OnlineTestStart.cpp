@@ -16,7 +16,9 @@ namespace Rollback {
 namespace {
 
 // The engine's listener, plus every player's info made as the relay seats
-// the local player (before the game's event sees the assignment).
+// the local player (before the game's event sees the assignment). The
+// records depend on the player index alone, as a user service's would be
+// the same on every machine: player 0 is a user, the others guests.
 class OnlineTestListener : public KZSessionListener {
  public:
   bool on_event(const rollback_session::Event& event) override {
@@ -24,7 +26,7 @@ class OnlineTestListener : public KZSessionListener {
       const int players = event.u.player_assigned.num_players;
       if (players >= 1 && players <= rollback_session::kMaxPlayers && event.player >= 0 &&
           event.player < players) {
-        for (int i = 0; i < players; ++i) set_player_info(static_cast<unsigned>(i), i != event.player);
+        for (int i = 0; i < players; ++i) set_player_info(static_cast<unsigned>(i), i != 0);
       }
     }
     return KZSessionListener::on_event(event);

@@ -23,8 +23,8 @@ struct OnlineTestStart {
 // Creates the game as rollback_create_game would (managed objects, the
 // configuration closed, random seeding refused), starts a relayed session
 // that reports its checksums, and installs the rollback step. With no user
-// service, every player's info (name, guest flag, placeholder avatar) is
-// made when the relay assigns the local player, so the start's readiness
+// service, every player's info (name, guest flag, placeholder avatar; the same on
+// every machine) is made when the relay assigns the local player, so the start's readiness
 // check is met. False, with a console line and nothing changed, when the
 // count is outside 1 to 4, a game exists, the input definition does not fit,
 // or the session refuses the token.

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "Files/Multiplayer/PlayerPrefs.h"
 #include "Files/Multiplayer/Players.h"
 #include "Files/Multiplayer/RollbackListener.h"
+#include "Files/Multiplayer/SavedState.h"
 #include "Files/Multiplayer/Session/Session.h"
 #include "Files/Multiplayer/Session/UdpSocket.h"
 #include "Files/Room/LayerManager.h"
@@ -652,6 +654,75 @@ TEST_F(RollbackBuiltins, PlayerObjectsAreMadeAgainInANewRoom) {
     EXPECT_NE(multiplayerVars.player_instances.at(p), before.at(p));
     EXPECT_EQ(multiplayerVars.player_instances.at(p), made[static_cast<size_t>(p)]->i_id);
   }
+}
+
+// "player_local" differs between the machines of one game; their saved
+// states must not, or every online frame would count as a desync.
+TEST_F(RollbackBuiltins, TheLocalPlayerFlagIsSavedTheSameOnEveryMachineAndSetAgainOnLoad) {
+  Call("rollback_define_player", {Num(kUnit)});
+  Call("rollback_create_game", {Num(2)});
+  RunUntilRunning();
+  while (multiplayerVars.create_players_pending) Frame();
+  // The local flags of the player objects, by player index.
+  const auto flags = [] {
+    std::map<int, bool> seen;
+    for (CInstance* unit : InstancesOf(kUnit)) {
+      const RValue* id = AsObject(unit)->FindValue("player_id");
+      const RValue* local = AsObject(unit)->FindValue("player_local");
+      if (id == nullptr || local == nullptr) continue;
+      EXPECT_EQ(local->Kind(), VALUE_BOOL);
+      seen[int(id->val)] = local->val != 0;
+    }
+    return seen;
+  };
+  struct Saved {
+    std::vector<unsigned char> state;
+    std::vector<unsigned char> extra;
+  };
+  const auto save = [] {
+    unsigned char* state = nullptr;
+    unsigned char* extra = nullptr;
+    int size = 0, extraSize = 0;
+    EXPECT_TRUE(SaveGameState(state, size, extra, extraSize));
+    Saved saved{std::vector<unsigned char>(state, state + size),
+                std::vector<unsigned char>(extra, extra + extraSize)};
+    delete[] state;
+    delete[] extra;
+    return saved;
+  };
+  using Flags = std::map<int, bool>;
+  ASSERT_EQ(flags(), (Flags{{0, true}, {1, false}}));
+  const Saved atZero = save();
+  EXPECT_EQ(flags(), (Flags{{0, true}, {1, false}})) << "saving leaves the game as it was";
+
+  // The same frame on player 1's machine.
+  multiplayerVars.player_id = 1;
+  RefreshLocalPlayerFlags();
+  EXPECT_EQ(flags(), (Flags{{0, false}, {1, true}}));
+  const Saved atOne = save();
+  EXPECT_EQ(atZero.state, atOne.state) << "the two machines' states are the same bytes";
+
+  struct Load {
+    const char* what;
+    int local;
+    const Saved* saved;
+    bool withIds;  // false: a state sent by another machine
+    Flags expected;
+  };
+  for (const Load& load :
+       {Load{"own state, player 1's machine", 1, &atZero, true, {{0, false}, {1, true}}},
+        Load{"own state, player 0's machine", 0, &atOne, true, {{0, true}, {1, false}}},
+        Load{"sent state, player 1's machine", 1, &atZero, false, {{0, false}, {1, true}}},
+        Load{"sent state, player 0's machine", 0, &atOne, false, {{0, true}, {1, false}}}}) {
+    SCOPED_TRACE(load.what);
+    multiplayerVars.player_id = load.local;
+    std::vector<unsigned char> state = load.saved->state;
+    std::vector<unsigned char> extra = load.saved->extra;
+    ASSERT_TRUE(LoadGameState(state.data(), int(state.size()), load.withIds ? extra.data() : nullptr,
+                              load.withIds ? int(extra.size()) : 0));
+    EXPECT_EQ(flags(), load.expected);
+  }
+  multiplayerVars.player_id = 0;
 }
 
 TEST_F(RollbackBuiltins, PlayerObjectRefusals) {

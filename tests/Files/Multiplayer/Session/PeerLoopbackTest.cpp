@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/Files/Multiplayer/Session/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/Files/Multiplayer/Session/LoopbackUdp.h"
 
 extern char** environ;
 
 namespace {
 
-using rollback_test::Child;
-using rollback_test::MonotonicMs;
+using runner_test::Child;
+using runner_test::MonotonicMs;
 
 int PortFrom(Child& child, const char* format) {
   std::string line;

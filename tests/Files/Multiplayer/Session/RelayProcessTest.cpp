@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/Files/Multiplayer/Session/ChildProcess.h"
+#include "tests/common/ChildProcess.h"
 
 namespace {
 
-using rollback_test::Child;
+using runner_test::Child;
 
 constexpr const char* kSession = "0x5150";
 constexpr int kRunMs = 60000;

@@ -1,7 +1,10 @@
 // A child program for the cases between processes: standard input and
-// output on pipes, its output read line by line with time-outs.
+// output on pipes, its output read line by line with time-outs. The pipes
+// are close-on-exec, so a program started later never holds an earlier
+// child's pipe open (its output would then not end with the child).
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,7 +18,7 @@
 
 extern char** environ;
 
-namespace rollback_test {
+namespace runner_test {
 
 inline uint64_t MonotonicMs() {
   timespec now = {};
@@ -24,19 +27,28 @@ inline uint64_t MonotonicMs() {
 }
 
 // A child program with its standard input and output on pipes; its output
-// read line by line.
+// read line by line, either a line at a time (ReadLine, WaitFor) or
+// collected whole into `lines` (Pump, Wait).
 class Child {
  public:
-  explicit Child(std::vector<std::string> words) {
+  enum class Errors { Inherited, ToOutput };
+
+  explicit Child(std::vector<std::string> words, Errors errors = Errors::Inherited) {
     int in[2];
     int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+      close(in[0]);
+      close(in[1]);
+      return;
+    }
+    // dup2 onto 0, 1 (and 2) clears close-on-exec there; the originals close
+    // at exec.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (errors == Errors::ToOutput) posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -89,6 +101,60 @@ class Child {
     }
     return false;
   }
+  // Collects what the child wrote within `timeout_ms` into `lines` (whole
+  // lines; the rest waits for its end of line). False once its output has
+  // ended (then the last unfinished line is in `lines` too).
+  bool Pump(int timeout_ms) {
+    if (_ended) return false;
+    pollfd waiting = {_out, POLLIN, 0};
+    if (poll(&waiting, 1, timeout_ms) <= 0) return true;
+    char chunk[4096];
+    const ssize_t got = read(_out, chunk, sizeof chunk);
+    if (got <= 0) {
+      _ended = true;
+      if (!_buffer.empty()) lines.push_back(_buffer);
+      _buffer.clear();
+      return false;
+    }
+    _buffer.append(chunk, size_t(got));
+    for (size_t end = _buffer.find('\n'); end != std::string::npos; end = _buffer.find('\n')) {
+      lines.push_back(_buffer.substr(0, end));
+      _buffer.erase(0, end + 1);
+    }
+    return true;
+  }
+  // Pumps until the output ends and the child exits, at most `timeout_ms`:
+  // the exit status, or -1 (a time-out, or a signal).
+  int Wait(int timeout_ms) {
+    const uint64_t until = MonotonicMs() + uint64_t(timeout_ms);
+    while (!_ended) {
+      const uint64_t now = MonotonicMs();
+      if (now >= until) return -1;
+      Pump(int(until - now));
+    }
+    if (_pid <= 0) return -1;
+    if (!_reaped) {
+      // The output ended: the child is exiting or has exited.
+      while (waitpid(_pid, &_status, WNOHANG) == 0) {
+        if (MonotonicMs() >= until) return -1;
+        usleep(10000);
+      }
+      _reaped = true;
+    }
+    return WIFEXITED(_status) ? WEXITSTATUS(_status) : -1;
+  }
+  // The first collected line that begins with `prefix`, or "".
+  std::string LineStarting(const std::string& prefix) const {
+    for (const std::string& l : lines)
+      if (l.compare(0, prefix.size(), prefix) == 0) return l;
+    return "";
+  }
+  bool Has(const std::string& piece) const {
+    for (const std::string& l : lines)
+      if (l.find(piece) != std::string::npos) return true;
+    return false;
+  }
+
   // Ends the program at once, as a crash would.
   void Kill() {
     if (_pid > 0 && !_reaped) {
@@ -124,7 +190,9 @@ class Child {
   int _in = -1;
   int _out = -1;
   bool _reaped = false;
+  bool _ended = false;
+  int _status = 0;
   std::string _buffer;
 };
 
-}  // namespace rollback_test
+}  // namespace runner_test
