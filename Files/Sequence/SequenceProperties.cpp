@@ -351,10 +351,8 @@ void Instance_GetActiveTracks(RValue& result, CInstance* self, CInstance*, int, 
 void Instance_GetElementID(RValue& result, CInstance* self, CInstance*, int, RValue* arguments) {
   CSequenceInstance* instance = InstanceOf(self);
   if (instance == nullptr) return;
-  if (!RefuseIndex(arguments)) {
-    SetReal(result, -1.0);
-    return;
-  }
+  SetReal(result, -1.0);
+  if (!RefuseIndex(arguments)) return;
   const SequenceInstanceSeams& seams = SequenceInstance_Seams();
   if (seams.findElement == nullptr) {
     instance->elementID = -1;
