@@ -104,6 +104,7 @@ inline RValue Array(std::vector<RValue> elements) {
 
 inline RValue Text(const char* text) {
   RValue value;
+  RValue_SetUndefined(&value);
   QJCreateString(&value, text);
   return value;
 }
