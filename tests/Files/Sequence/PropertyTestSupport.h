@@ -11,6 +11,7 @@
 #include "Files/Sequence/SequenceFactory.h"
 #include "Files/Sequence/SequenceProperties.h"
 #include "Files/Sequence/TrackEval.h"
+#include "Files/Variable/VariableAccess.h"
 #include "tests/Files/Code/ValueTestSupport.h"
 #include "tests/Files/Sequence/SequenceTestSupport.h"
 #include "tests/common/ConsoleCapture.h"
