@@ -294,7 +294,9 @@ TEST_F(PropertyTest, EveryPropertyOfEveryClassReadsWritesAndRefusesIndicesAsItsR
 
       const RValue& fresh = Get(id, object, row.name);
       EXPECT_EQ(fresh.Kind(), row.kind);
-      if (!std::isnan(row.fresh)) EXPECT_EQ(fresh.val, row.fresh);
+      if (!std::isnan(row.fresh)) {
+        EXPECT_EQ(fresh.val, row.fresh);
+      }
       EXPECT_EQ(ScriptErrorOf([&] { Get(id, object, row.name, kIndex); }), row.getIndex);
       if (row.setIndex == "-") continue;
       EXPECT_EQ(ScriptErrorOf([&] { Set(id, object, row.name, Number(2.9), kIndex); }), row.setIndex);
