@@ -158,20 +158,26 @@ void Node_SetColourPair(RValue&, CInstance* self, CInstance*, int, RValue* argum
 template <int32_t TrackEval::*Field, int32_t Kind>
 void Node_GetKindInt(RValue& result, CInstance* self, CInstance*, int, RValue* arguments) {
   TrackEvalNode* node = NodeOf(self);
-  if (node == nullptr || !RefuseIndex(arguments)) return;
-  SetReal(result, KindOf(node) == Kind ? double(node->values.*Field) : -1.0);
+  if (node == nullptr) return;
+  SetReal(result, -1.0);  // the fallback stands also when the index is refused
+  if (!RefuseIndex(arguments)) return;
+  if (KindOf(node) == Kind) SetReal(result, double(node->values.*Field));
 }
 
 void Node_GetInstanceID(RValue& result, CInstance* self, CInstance*, int, RValue* arguments) {
   TrackEvalNode* node = NodeOf(self);
-  if (node == nullptr || !RefuseIndex(arguments)) return;
+  if (node == nullptr) return;
   FREE_RValue(&result);
-  RValue_SetRef(&result, REFTYPE_INSTANCE, KindOf(node) == TRACK_INSTANCE ? node->values.instanceID : -4);
+  RValue_SetRef(&result, REFTYPE_INSTANCE, -4);
+  if (!RefuseIndex(arguments)) return;
+  if (KindOf(node) == TRACK_INSTANCE) RValue_SetRef(&result, REFTYPE_INSTANCE, node->values.instanceID);
 }
 
 void Node_GetSequence(RValue& result, CInstance* self, CInstance*, int, RValue* arguments) {
   TrackEvalNode* node = NodeOf(self);
-  if (node == nullptr || !RefuseIndex(arguments)) return;
+  if (node == nullptr) return;
+  SetReal(result, -1.0);
+  if (!RefuseIndex(arguments)) return;
   SetObjectOrMinusOne(result, KindOf(node) == TRACK_SEQUENCE ? node->values.sequence : nullptr);
 }
 
