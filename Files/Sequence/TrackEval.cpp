@@ -16,7 +16,6 @@ QJObjectBase* g_pSequenceEvalNodePrototype = nullptr;
 
 TrackEvalNode::TrackEvalNode(TrackEvalNode* parentNode) : parent(parentNode) {
   m_kind = OBJECT_KIND_TRACK_EVAL_NODE;
-  // The property list comes with the script view.
   SequenceScript_Share(this, &g_pSequenceEvalNodePrototype, SEQ_CLASS_EVAL_NODE);
 }
 
