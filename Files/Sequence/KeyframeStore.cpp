@@ -7,6 +7,8 @@
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/AnimCurveManager.h"
+#include "Files/Sequence/KeyframeProperties.h"
+#include "Files/Sequence/SequenceProperties.h"
 
 namespace {
 
@@ -16,8 +18,7 @@ QJObjectBase* g_pSequenceKeyframePrototype = nullptr;
 
 CKeyframeBase::CKeyframeBase() {
   m_kind = OBJECT_KIND_KEYFRAME;
-  JS_SharedPrototypeObjectConstructor(this, &g_pSequenceKeyframePrototype, "SequenceKeyframe",
-                                      "SequenceKeyframePrototype", nullptr, 0);
+  SequenceScript_Share(this, &g_pSequenceKeyframePrototype, SEQ_CLASS_KEYFRAME);
 }
 
 void Keyframe_MarkKey(CKeyframeBase* keyframe, CTrackKeyBase* key) {
@@ -52,6 +53,7 @@ IKeyframeStore::IKeyframeStore(TrackKeyKind kind) : keyKind(kind) {
   RValue_SetObject(&self, this);
   JS_GenericObjectConstructor(self, nullptr, nullptr, 0, nullptr);
   m_class = "SequenceKeyframeStore";
+  KeyframeStore_AddKeyframesProperty(this);
 }
 
 IKeyframeStore::~IKeyframeStore() {

@@ -40,6 +40,14 @@ class CKeyframeBase : public CSequenceBaseClass {
   virtual CTrackKeyBase* FirstKey() = 0;
   // The key object under that channel, or null.
   virtual CTrackKeyBase* KeyAt(int32_t channel) = 0;
+  // The key class the channel map holds, and whether a key is of it.
+  virtual TrackKeyKind KeyKind() const = 0;
+  virtual bool AcceptsKey(const CTrackKeyBase* key) const = 0;
+  // Every key of the channel map, in map order.
+  virtual void CollectKeys(std::vector<CTrackKeyBase*>& out) = 0;
+  // Empties the channel map (it keeps its capacity) and inserts the keys in
+  // order, each under its channel then; every key must be accepted.
+  virtual void ReplaceKeys(CTrackKeyBase* const* keys, int count) = 0;
 
   float key = 0;     // frame position
   float length = 0;  // in frames
@@ -58,6 +66,19 @@ class Keyframe : public CKeyframeBase {
   void UpdateDirtiness() override;
   CTrackKeyBase* FirstKey() override { return First(); }
   CTrackKeyBase* KeyAt(int32_t channel) override { return Find(channel); }
+  TrackKeyKind KeyKind() const override { return K::kKind; }
+  bool AcceptsKey(const CTrackKeyBase* key) const override { return dynamic_cast<const K*>(key) != nullptr; }
+  void CollectKeys(std::vector<CTrackKeyBase*>& out) override {
+    for (auto& element : *channels) out.push_back(element.value);
+  }
+  void ReplaceKeys(CTrackKeyBase* const* keys, int count) override {
+    channels->Clear();
+    for (int i = 0; i < count; ++i) {
+      auto* key = static_cast<K*>(keys[i]);
+      channels->Insert(key->channel, key);
+      Keyframe_Barrier(this, key);
+    }
+  }
 
   K* First() {
     for (auto& element : *channels) return element.value;
@@ -176,11 +197,11 @@ template <typename K>
 void Keyframe<K>::UpdateDirtiness() {
   const int64_t since = changeIndex;
   for (auto& element : *channels) {
+    // A key changed by a script is stamped like a curve it names.
     if constexpr (K::kKind == TrackKeyKind::Real || K::kKind == TrackKeyKind::AudioEffect) {
       Keyframe_TakeCurveStamp(this, element.value, since);
-    } else {
-      Keyframe_TakeKeyStamp(this, element.value, since);
     }
+    Keyframe_TakeKeyStamp(this, element.value, since);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "Files/Code/CollectorMark.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/SharedPrototypes.h"
+#include "Files/Sequence/SequenceProperties.h"
 #include "Files/Sound/AudioStructs.h"
 #include "Files/Sound/Audio_Interface.h"
 
@@ -270,8 +271,7 @@ CSequenceRealTrack::~CSequenceRealTrack() {
 }
 
 void CSequenceRealTrack::SetupObject() {
-  JS_SharedPrototypeObjectConstructor(this, &g_pSequenceRealTrackPrototype, "SequenceRealTrack",
-                                      "SequenceRealTrackPrototype", nullptr, 0);
+  SequenceScript_Share(this, &g_pSequenceRealTrackPrototype, SEQ_CLASS_REAL_TRACK);
 }
 
 bool CSequenceRealTrack::getValue(int channel, float frame, float length, void* out) {
@@ -299,8 +299,7 @@ CSequenceColorTrack::~CSequenceColorTrack() {
 }
 
 void CSequenceColorTrack::SetupObject() {
-  JS_SharedPrototypeObjectConstructor(this, &g_pSequenceColourTrackPrototype, "SequenceColourTrack",
-                                      "SequenceColourPrototype", nullptr, 0);
+  SequenceScript_Share(this, &g_pSequenceColourTrackPrototype, SEQ_CLASS_COLOUR_TRACK);
 }
 
 bool CSequenceColorTrack::getValue(int, float frame, float length, void* out) {
@@ -340,8 +339,7 @@ bool CSequenceAudioEffectTrack::Mark4GC(uint32_t* bitmap, int slotCount) {
 }
 
 void CSequenceAudioEffectTrack::SetupObject() {
-  JS_SharedPrototypeObjectConstructor(this, &g_pSequenceAudioEffectTrackPrototype, "SequenceAudioEffectTrack",
-                                      "SequenceAudioEffectTrackPrototype", nullptr, 0);
+  SequenceScript_Share(this, &g_pSequenceAudioEffectTrackPrototype, SEQ_CLASS_AUDIO_EFFECT_TRACK);
 }
 
 bool CSequenceAudioEffectTrack::getValue(int channel, float frame, float length, void* out) {

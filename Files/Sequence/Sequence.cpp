@@ -6,6 +6,7 @@
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Sequence/SequenceManager.h"
 #include "Files/Sequence/SequenceParticles.h"
+#include "Files/Sequence/SequenceProperties.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/SequenceTrackKinds.h"
 #include "Files/Sequence/SequenceWalk.h"
@@ -33,9 +34,7 @@ CSequence::CSequence()
   m_kind = OBJECT_KIND_SEQUENCE;
   DeterminePotentialRoot(this, messageEventKeyframes);
   DeterminePotentialRoot(this, momentKeyframes);
-  // The property list comes with the script view.
-  JS_SharedPrototypeObjectConstructor(this, &g_pSequencePrototype, "Sequence", "SequencePrototype", nullptr,
-                                      0);
+  SequenceScript_Share(this, &g_pSequencePrototype, SEQ_CLASS_SEQUENCE);
   for (int32_t event = 0; event < SEQUENCE_EVENT_COUNT; ++event)
     Add(Sequence_EventMemberName(event), -1.0, MEMBER_DEFAULT);
   Add("event_broadcast_message", -1.0, MEMBER_DEFAULT);
@@ -122,9 +121,7 @@ bool SnapshotEqual::operator()(const SnapshotView& a, const CSeqStackSnapshot& b
 
 CSequenceInstance::CSequenceInstance() {
   m_kind = OBJECT_KIND_SEQUENCE_INSTANCE;
-  // The property list comes with the script view.
-  JS_SharedPrototypeObjectConstructor(this, &g_pSequenceInstancePrototype, "SequenceInstance",
-                                      "SequenceInstancePrototype", nullptr, 0);
+  SequenceScript_Share(this, &g_pSequenceInstancePrototype, SEQ_CLASS_INSTANCE);
 }
 
 CSequenceInstance::~CSequenceInstance() {

@@ -28,6 +28,11 @@ struct SequenceInstanceSeams {
   void (*cleanUp)(CSequenceInstance* instance) = nullptr;
   // Queues the object instances the instance drives for marking.
   void (*mark)(CSequenceInstance* instance) = nullptr;
+  // The id of the layer element of the current room that shows the
+  // instance (kept in its elementID), or -1. Without it: -1.
+  int32_t (*findElement)(CSequenceInstance* instance) = nullptr;
+  // The map of the asynchronous event being delivered. Without it: -1.
+  double (*asyncLoad)() = nullptr;
 };
 const SequenceInstanceSeams& SequenceInstance_Seams();
 void SequenceInstance_SetSeams(const SequenceInstanceSeams& seams);

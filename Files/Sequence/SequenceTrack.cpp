@@ -6,6 +6,7 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/AnimCurveManager.h"
 #include "Files/Sequence/SequenceManager.h"
+#include "Files/Sequence/SequenceProperties.h"
 
 QJObjectBase* g_pSequenceTrackPrototype = nullptr;
 
@@ -127,8 +128,7 @@ bool CSequenceBaseTrack::Mark4GC(uint32_t* bitmap, int slotCount) {
 }
 
 void CSequenceBaseTrack::SetupObject() {
-  JS_SharedPrototypeObjectConstructor(this, &g_pSequenceTrackPrototype, "SequenceTrack",
-                                      "SequenceTrackPrototype", nullptr, 0);
+  SequenceScript_Share(this, &g_pSequenceTrackPrototype, SEQ_CLASS_TRACK);
 }
 
 IKeyframeStore** CSequenceBaseTrack::getKeyframeStoreRef() { return nullptr; }
@@ -169,6 +169,94 @@ void CSequenceBaseTrack::RemoveTag(int32_t kind) {
   if (old == nullptr) return;
   tags->Delete(kind);
   delete old;
+}
+
+void CSequenceBaseTrack::setVisible(bool visible) {
+  if (this->visible() == visible) return;
+  if (visible) {
+    RemoveTag(TRACK_TAG_INVISIBLE);
+  } else {
+    SetTag(new TagInvisible());
+  }
+}
+
+void CSequenceBaseTrack::setEnabled(bool enabled) {
+  if (this->enabled() == enabled) return;
+  if (enabled) {
+    RemoveTag(TRACK_TAG_DISABLE);
+  } else {
+    SetTag(new TagDisable());
+  }
+}
+
+void CSequenceBaseTrack::AssignBuiltinTrackName() {
+  struct Role {
+    const char* name;
+    int32_t role;
+  };
+  // Compared in this order; the first equal name gives the role.
+  static const Role kRoles[] = {
+      {"position", 14},
+      {"scale", 15},
+      {"gain", 5},
+      {"pitch", 6},
+      {"falloff", 7},
+      {"rotation", 8},
+      {"blend_add", 9},
+      {"blend_multiply", 10},
+      {"mask", 12},
+      {"subject", 13},
+      {"origin", 16},
+      {"image_speed", 17},
+      {"image_index", 18},
+      {"image_angle", 8},
+      {"image_blend", 10},
+      {"frameSize", 20},
+      {"frame_size", 20},
+      {"characterSpacing", 21},
+      {"character_spacing", 21},
+      {"lineSpacing", 22},
+      {"line_spacing", 22},
+      {"paragraphSpacing", 23},
+      {"paragraph_spacing", 23},
+      {"texteffect_thickness", 24},
+      {"texteffect_coreColour", 25},
+      {"texteffect_glowStart", 26},
+      {"texteffect_glowEnd", 27},
+      {"texteffect_glowColour", 28},
+      {"texteffect_outlineDist", 29},
+      {"texteffect_outlineColour", 30},
+      {"textEffect_shadowSoftness", 31},
+      {"textEffect_shadowOffset", 32},
+      {"textEffect_shadowColour", 33},
+      {"audioEffect_bus", 34},
+      {"audioEffect_bitcrusher", 35},
+      {"audioEffect_compressor", 36},
+      {"audioEffect_delay", 37},
+      {"audioEffect_gain", 38},
+      {"audioEffect_hishelf", 39},
+      {"audioEffect_hpf2", 40},
+      {"audioEffect_loshelf", 41},
+      {"audioEffect_lpf2", 42},
+      {"audioEffect_peakeq", 43},
+      {"audioEffect_reverb1", 44},
+      {"audioEffect_tremolo", 45},
+  };
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  auto equal = [&](const char* a, const std::string& b) {
+    size_t i = 0;
+    for (; a[i] != '\0'; ++i) {
+      if (i >= b.size() || lower(a[i]) != lower(b[i])) return false;
+    }
+    return i == b.size();
+  };
+  builtinName = 0;
+  for (const Role& role : kRoles) {
+    if (equal(role.name, name)) {
+      builtinName = role.role;
+      return;
+    }
+  }
 }
 
 void CSequenceBaseTrack::AddTrack(CSequenceBaseTrack* track) {

@@ -106,6 +106,13 @@ class CSequenceBaseTrack : public CSequenceBaseClass {
   void SetTag(TrackTag* tag);
   // Deletes the tag of that kind, if any.
   void RemoveTag(int32_t kind);
+  // Hiding adds an invisible tag (one at most), showing removes it; the
+  // same with the disable tag.
+  void setVisible(bool visible);
+  void setEnabled(bool enabled);
+  // builtinName from name: the role a name gives, ignoring ASCII case; 0 for
+  // a name no role has.
+  void AssignBuiltinTrackName();
 
   // Appends to the sub-track list (null is ignored).
   void AddTrack(CSequenceBaseTrack* track);

@@ -4,6 +4,7 @@
 #include "Files/Code/ScriptError.h"
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Sequence/ParameterTrack.h"
+#include "Files/Sequence/SequenceProperties.h"
 #include "Files/Sound/AudioStructs.h"
 #include "Files/Sound/Audio_Interface.h"
 
@@ -112,8 +113,7 @@ CSequenceClipMaskTrack::CSequenceClipMaskTrack() {
 }
 
 void CSequenceClipMaskTrack::SetupObject() {
-  JS_SharedPrototypeObjectConstructor(this, &g_pSequenceClipMaskTrackPrototype, "SequenceClipMaskTrack",
-                                      "SequenceClipMaskTrackPrototype", nullptr, 0);
+  SequenceScript_Share(this, &g_pSequenceClipMaskTrackPrototype, SEQ_CLASS_CLIPMASK_TRACK);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Sequence/ParameterTrack.h"
 #include "Files/Sequence/Sequence.h"
+#include "Files/Sequence/SequenceProperties.h"
 #include "Files/Sequence/SequenceTrackKinds.h"
 #include "Files/Sound/AudioStructs.h"
 
@@ -15,9 +16,7 @@ QJObjectBase* g_pSequenceEvalNodePrototype = nullptr;
 
 TrackEvalNode::TrackEvalNode(TrackEvalNode* parentNode) : parent(parentNode) {
   m_kind = OBJECT_KIND_TRACK_EVAL_NODE;
-  // The property list comes with the script view.
-  JS_SharedPrototypeObjectConstructor(this, &g_pSequenceEvalNodePrototype, "SequenceEvalNode",
-                                      "SequenceEvalNodePrototype", nullptr, 0);
+  SequenceScript_Share(this, &g_pSequenceEvalNodePrototype, SEQ_CLASS_EVAL_NODE);
 }
 
 TrackEvalNode::~TrackEvalNode() {

@@ -4,6 +4,7 @@
 #include "Files/Code/SharedPrototypes.h"
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/AnimCurveManager.h"
+#include "Files/Sequence/SequenceProperties.h"
 
 namespace {
 
@@ -22,68 +23,44 @@ QJObjectBase* g_pColourKeyPrototype = nullptr;
 QJObjectBase* g_pAudioEffectKeyPrototype = nullptr;
 QJObjectBase* g_pMessageEventKeyPrototype = nullptr;
 
-// The property lists come with the script view; until then the prototypes
-// carry the class names only.
-void Share(QJObjectBase* key, QJObjectBase** cache, const char* className, const char* prototypeName) {
-  JS_SharedPrototypeObjectConstructor(key, cache, className, prototypeName, nullptr, 0);
+void Share(QJObjectBase* key, QJObjectBase** cache, SequenceScriptClassId id) {
+  SequenceScript_Share(key, cache, id);
 }
 
 }  // namespace
 
 CTrackKeyBase::CTrackKeyBase() { m_kind = OBJECT_KIND_TRACK_KEY; }
 
-void CTrackKeyBase::SetupObject() {
-  Share(this, &g_pKeyframeDataPrototype, "SequenceKeyframeData", "SequenceKeyframeDataPrototype");
-}
+void CTrackKeyBase::SetupObject() { Share(this, &g_pKeyframeDataPrototype, SEQ_CLASS_KEY); }
 
 CGraphicTrackKey::CGraphicTrackKey() { SetupObject(); }
-void CGraphicTrackKey::SetupObject() {
-  Share(this, &g_pGraphicKeyPrototype, "SequenceGraphicKeyframeData", "SequenceGraphicKeyframeDataPrototype");
-}
+void CGraphicTrackKey::SetupObject() { Share(this, &g_pGraphicKeyPrototype, SEQ_CLASS_GRAPHIC_KEY); }
 
 CInstanceTrackKey::CInstanceTrackKey() { SetupObject(); }
-void CInstanceTrackKey::SetupObject() {
-  Share(this, &g_pInstanceKeyPrototype, "SequenceInstanceKeyframeData",
-        "SequenceInstanceKeyframeDataPrototype");
-}
+void CInstanceTrackKey::SetupObject() { Share(this, &g_pInstanceKeyPrototype, SEQ_CLASS_INSTANCE_KEY); }
 
 CParticleTrackKey::CParticleTrackKey() { SetupObject(); }
-void CParticleTrackKey::SetupObject() {
-  Share(this, &g_pParticleKeyPrototype, "SequenceParticleKeyframeData",
-        "SequenceParticleKeyframeDataPrototype");
-}
+void CParticleTrackKey::SetupObject() { Share(this, &g_pParticleKeyPrototype, SEQ_CLASS_PARTICLE_KEY); }
 
 CSequenceTrackKey::CSequenceTrackKey() { SetupObject(); }
-void CSequenceTrackKey::SetupObject() {
-  Share(this, &g_pSequenceKeyPrototype, "SequenceSequenceKeyframeData",
-        "SequenceSequenceKeyframeDataPrototype");
-}
+void CSequenceTrackKey::SetupObject() { Share(this, &g_pSequenceKeyPrototype, SEQ_CLASS_SEQUENCE_KEY); }
 
 CAudioTrackKey::CAudioTrackKey() { SetupObject(); }
-void CAudioTrackKey::SetupObject() {
-  Share(this, &g_pAudioKeyPrototype, "SequenceAudioKeyframeData", "SequenceAudioKeyframeDataPrototype");
-}
+void CAudioTrackKey::SetupObject() { Share(this, &g_pAudioKeyPrototype, SEQ_CLASS_AUDIO_KEY); }
 
 CTextTrackKey::CTextTrackKey() { SetupObject(); }
-void CTextTrackKey::SetupObject() {
-  Share(this, &g_pTextKeyPrototype, "SequenceTextKeyframeData", "SequenceTextKeyframeDataPrototype");
-}
+void CTextTrackKey::SetupObject() { Share(this, &g_pTextKeyPrototype, SEQ_CLASS_TEXT_KEY); }
 
 CSpriteFramesTrackKey::CSpriteFramesTrackKey() { SetupObject(); }
 void CSpriteFramesTrackKey::SetupObject() {
-  Share(this, &g_pSpriteFramesKeyPrototype, "SequenceSpriteFramesKeyframeData",
-        "SequenceSpriteFramesKeyframeDataPrototype");
+  Share(this, &g_pSpriteFramesKeyPrototype, SEQ_CLASS_SPRITE_FRAMES_KEY);
 }
 
 CBoolTrackKey::CBoolTrackKey() { SetupObject(); }
-void CBoolTrackKey::SetupObject() {
-  Share(this, &g_pBoolKeyPrototype, "SequenceBoolKeyframeData", "SequenceBoolKeyframeDataPrototype");
-}
+void CBoolTrackKey::SetupObject() { Share(this, &g_pBoolKeyPrototype, SEQ_CLASS_BOOL_KEY); }
 
 CStringTrackKey::CStringTrackKey() { SetupObject(); }
-void CStringTrackKey::SetupObject() {
-  Share(this, &g_pStringKeyPrototype, "SequenceStringKeyframeData", "SequenceStringKeyframeDataPrototype");
-}
+void CStringTrackKey::SetupObject() { Share(this, &g_pStringKeyPrototype, SEQ_CLASS_STRING_KEY); }
 
 bool CCurveTrackKey::Mark4GC(uint32_t* bitmap, int slotCount) {
   if (!QJObjectBase::Mark4GC(bitmap, slotCount)) return false;
@@ -97,25 +74,19 @@ CAnimCurve* CCurveTrackKey::Curve() const {
 }
 
 CRealTrackKey::CRealTrackKey() { SetupObject(); }
-void CRealTrackKey::SetupObject() {
-  Share(this, &g_pRealKeyPrototype, "SequenceRealKeyframeData", "SequenceRealKeyframeDataPrototype");
-}
+void CRealTrackKey::SetupObject() { Share(this, &g_pRealKeyPrototype, SEQ_CLASS_REAL_KEY); }
 
 CColorTrackKey::CColorTrackKey() { SetupObject(); }
-void CColorTrackKey::SetupObject() {
-  Share(this, &g_pColourKeyPrototype, "SequenceColourKeyframeData", "SequenceColourKeyframeDataPrototype");
-}
+void CColorTrackKey::SetupObject() { Share(this, &g_pColourKeyPrototype, SEQ_CLASS_COLOUR_KEY); }
 
 CAudioEffectTrackKey::CAudioEffectTrackKey() { SetupObject(); }
 void CAudioEffectTrackKey::SetupObject() {
-  Share(this, &g_pAudioEffectKeyPrototype, "SequenceAudioEffectKeyframeData",
-        "SequenceAudioEffectKeyframeDataPrototype");
+  Share(this, &g_pAudioEffectKeyPrototype, SEQ_CLASS_AUDIO_EFFECT_KEY);
 }
 
 CMessageEventKey::CMessageEventKey() { SetupObject(); }
 void CMessageEventKey::SetupObject() {
-  Share(this, &g_pMessageEventKeyPrototype, "SequenceMessageEventKeyframeData",
-        "SequenceMessageEventKeyframeDataPrototype");
+  Share(this, &g_pMessageEventKeyPrototype, SEQ_CLASS_MESSAGE_EVENT_KEY);
 }
 
 CMomentEventKey::CMomentEventKey() {

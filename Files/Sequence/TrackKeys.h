@@ -1,7 +1,7 @@
 // Key objects: the data one keyframe holds for one channel of a track (a
 // sprite, a sound, a value, a colour ...). Each class is a collected script
-// object with its own shared prototype; the properties themselves are added
-// with the script view. A key sits in its keyframe's channel map under
+// object with its own shared prototype, whose properties are listed in
+// KeyframeProperties.cpp. A key sits in its keyframe's channel map under
 // `channel` (-1 until it is put there).
 #pragma once
 

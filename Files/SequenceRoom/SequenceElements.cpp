@@ -4,6 +4,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Collector.h"
 #include "Files/Code/CollectorMark.h"
+#include "Files/DataStructures/DsPools.h"
 #include "Files/GameReader/GameImage.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
@@ -25,6 +26,35 @@ void BuildElement(CRoom* room, CLayer* layer, CLayerElementBase* element) {
 
 void CleanElement(CRoom* room, CLayer* layer, CLayerElementBase* element) {
   CleanSequenceElementRuntimeData(room, layer, static_cast<CLayerSequenceElement*>(element));
+}
+
+bool Shows(const CLayerElementBase* element, const CSequenceInstance* instance) {
+  return element != nullptr && element->m_type == eLayerElementType_Sequence &&
+         static_cast<const CLayerSequenceElement*>(element)->m_instanceIndex == instance->id;
+}
+
+// The cached id while its element still shows the instance, else the first
+// sequence element of the room (layer order, then element order) that does.
+int32_t FindInstanceElement(CSequenceInstance* instance) {
+  CRoom* room = Run_Room;
+  if (room == nullptr) {
+    instance->elementID = -1;
+    return -1;
+  }
+  if (instance->elementID != -1 &&
+      Shows(CLayerManager::GetElementFromID(room, instance->elementID), instance))
+    return instance->elementID;
+  for (CLayer* layer = room->m_pLayersFirst; layer != nullptr; layer = layer->m_pNext) {
+    for (CLayerElementBase* element = layer->m_elements.m_pFirst; element != nullptr;
+         element = element->m_pNext) {
+      if (Shows(element, instance)) {
+        instance->elementID = element->m_id;
+        return element->m_id;
+      }
+    }
+  }
+  instance->elementID = -1;
+  return -1;
 }
 
 }  // namespace
@@ -102,6 +132,8 @@ void SequenceRoom_Init() {
       if (CInstance* driven = CInstance::Find(info.instanceID)) AddGCRefObj(driven, false, instance);
     }
   };
+  instances.findElement = FindInstanceElement;
+  instances.asyncLoad = [] { return double(g_HTTP_AsyncLoad); };
   SequenceInstance_SetSeams(instances);
   SequenceRoom_InstallStepHooks();
   SequenceRoom_InstallSpriteSequences();

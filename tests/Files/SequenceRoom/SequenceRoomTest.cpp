@@ -323,6 +323,33 @@ TEST_F(SequenceRoomTest, ElementRuntimeDataMakesAndFreesTheInstance) {
   EXPECT_TRUE(Alive().empty()) << "the owned instance goes with the sequence instance";
 }
 
+// "elementID" of an instance: the cached id while its element still shows
+// the instance, else a search of the room that refills the cache, and -1
+// with no element (or no room).
+TEST_F(SequenceRoomTest, AnInstancesElementIsCachedAndFoundAgainWhenStale) {
+  CSequence* sequence = g_SequenceManager.GetNewSequence();
+  CLayerSequenceElement* element = CLayerManager::GetNewSequenceElement();
+  element->m_sequenceIndex = sequence->id;
+  const int id = CLayerManager::AddNewElement(m_room.get(), m_layer, element, true);
+  CSequenceInstance* instance = g_SequenceManager.GetInstanceFromID(element->m_instanceIndex);
+  ASSERT_NE(instance, nullptr);
+  const SequenceInstanceSeams& seams = SequenceInstance_Seams();
+  ASSERT_NE(seams.findElement, nullptr);
+  EXPECT_EQ(seams.findElement(instance), id);
+  EXPECT_EQ(seams.findElement(instance), id);
+  instance->elementID = id + 50;  // names no element
+  EXPECT_EQ(seams.findElement(instance), id);
+  EXPECT_EQ(instance->elementID, id);
+  CSequenceInstance* loose = g_SequenceManager.GetNewInstance();
+  loose->elementID = id;  // another instance's element
+  EXPECT_EQ(seams.findElement(loose), -1);
+  EXPECT_EQ(loose->elementID, -1);
+  CRoom* room = Run_Room;
+  Run_Room = nullptr;
+  EXPECT_EQ(seams.findElement(instance), -1);
+  Run_Room = room;
+}
+
 // A play-once sequence of 2 frames at 30 frames a second in a 60-fps game.
 TEST_F(SequenceRoomTest, StepsAdvanceTheHeadSetUpOnceAndFinishAPlayOnceInstance) {
   g_GameTimer.SetFrameRate(60);
