@@ -589,6 +589,15 @@ TEST_F(StartedBundle, DynamicGroupsLoadTheirPagesFromTheBundle) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->loadType, kTextureGroupDynamic);
     ASSERT_FALSE(group->textures.empty());
+    // Tests before this one may have drawn the group's art, which queues a
+    // load of the whole group that a load asked while it is queued does not
+    // wait for, or loaded it outright. Unloading aborts the queued load and
+    // frees the pages; the next pass drops the aborted request, so the load
+    // below starts from nothing and has to read every page.
+    ASSERT_TRUE(g_pTexLoadMan->UnloadGroup(index));
+    g_pTexLoadMan->Process();
+    ASSERT_EQ(g_pTexLoadMan->GetTextureGroupLoadRequestInProgress(index, false), -1);
+    EXPECT_EQ(TextureGroupInfo_GetStatus(index), 0);
     ASSERT_TRUE(g_pTexLoadMan->LoadGroup(index, false, false));
     EXPECT_TRUE(group->loaded);
     EXPECT_FALSE(group->failed);
