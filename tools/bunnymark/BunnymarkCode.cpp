@@ -5,7 +5,9 @@
 // room (BunnymarkData.h): x frames pass unmeasured, then each of the next y
 // frames is timed from one begin step to the next with get_timer; the times
 // are sorted and their median and 90th percentile reported through
-// show_debug_message before game_end.
+// show_debug_message before game_end. A controller placed with an
+// image_xscale of 0 switches the application surface off first, so the room
+// draws straight to the window.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,11 +36,13 @@ QJBuiltin s_randomSetSeed("random_set_seed");
 QJBuiltin s_randomRange("random_range");
 QJBuiltin s_arrayCreate("array_create");
 QJBuiltin s_arraySort("array_sort");
+QJBuiltin s_applicationSurfaceEnable("application_surface_enable");
 QJMemberName s_x("x");
 QJMemberName s_y("y");
 QJMemberName s_vx("vx");
 QJMemberName s_vy("vy");
 QJMemberName s_imageIndex("image_index");
+QJMemberName s_imageXScale("image_xscale");
 QJMemberName s_frameTimes("frame_ms");
 
 double Member(CInstance* self, QJMemberName& name) { return QJMemberGet(AsObject(self), name.Id()).asReal(); }
@@ -84,6 +88,10 @@ void BenchCreate(CInstance* self, CInstance* other) {
   s_skipped = int(Member(self, s_x));
   s_measured = std::max(int(Member(self, s_y)), 1);
   s_screenshot = Member(self, s_imageIndex) != 0;
+  if (Member(self, s_imageXScale) == 0) {
+    QJRValue off(false);
+    Call(s_applicationSurfaceEnable, self, other, {&off});
+  }
   QJRValue size(static_cast<double>(s_measured)), zero(0.0);
   QJRValue times;
   s_arrayCreate.Call(self, other, times, {&size, &zero});
@@ -105,7 +113,8 @@ void BenchBeginStep(CInstance* self, CInstance* other) {
   ++s_frame;
 }
 
-// The draw GUI end event: the application surface is on the window by then.
+// The draw GUI end event: the frame is on the window by then, presented from
+// the application surface or drawn there directly.
 void BenchGuiEnd(CInstance* self, CInstance* other) {
   QJStackFrame frame("BenchGuiEnd");
   if (!s_screenshot || s_frame != s_skipped + s_measured) return;
