@@ -206,6 +206,13 @@ TextureTableEntry* GR_Texture_Get(int id, bool returnUnloaded, bool forceLoad, b
                                   bool wholeGroup) {
   TextureTableEntry* entry = SlotOf(id);
   if (entry == nullptr) return nullptr;
+  // Drawing asks this for every sprite: a page in memory is the answer unless
+  // its dynamic group has yet to come whole, which only the full test below
+  // asks the loader for.
+  if (Resident(*entry)) {
+    const TextureGroupInfo* group = wholeGroup ? TextureGroupInfo_GetFromIndex(entry->group) : nullptr;
+    if (group == nullptr || group->loadType != kTextureGroupDynamic || group->loaded) return entry;
+  }
   if (GR_Texture_Exists(id, returnUnloaded, forceLoad, synchronous, wholeGroup)) return entry;
   if (Resident(*entry)) {
     dbg_csol->Output("State error for texture %d\n", id);
