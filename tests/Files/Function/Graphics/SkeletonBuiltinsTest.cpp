@@ -1,6 +1,7 @@
 // The skeleton built-ins on an instance whose sprite is a skeleton sprite:
 // results without a skeleton, selecting with and without mix, track and
 // position queries and their frame arithmetic, event frames.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "tests/Files/Function/Common/BuiltinTestSupport.h"
 #include "tests/Files/Sprite/SpriteDrawFixture.h"
 #include "tests/Files/Sprite/SpriteTestSupport.h"
+#include "tests/common/graphics/CapturedConsole.h"
 #include "tools/gamedata/SkeletonWriter.h"
 
 namespace {
@@ -297,6 +299,126 @@ TEST_F(SkeletonBuiltins, FindSlotListsTheSlotsUnderThePoint) {
             }),
             "Data structure with index does not exist.");
   DestroyDsList(index);
+}
+
+}  // namespace
+
+namespace {
+
+class SkeletonDrawBuiltins : public SkeletonBuiltins {
+ protected:
+  void SetUp() override {
+    SkeletonBuiltins::SetUp();
+    m_self->SetID(m_self->i_id, true);
+    m_plain->SetID(m_plain->i_id, true);
+  }
+  void TearDown() override {
+    m_self->LeaveIdMap();
+    m_plain->LeaveIdMap();
+    SkeletonBuiltins::TearDown();
+  }
+  // Vertices of every triangle list drawn since the last call.
+  std::vector<BatchVertex> Drawn() {
+    std::vector<BatchVertex> all;
+    for (const VertexRequest& r : backEnd.requests)
+      if (r.type == 4) all.insert(all.end(), r.vertices.begin(), r.vertices.end());
+    backEnd.requests.clear();
+    return all;
+  }
+  static float Left(const std::vector<BatchVertex>& v) {
+    float x = v.at(0).x;
+    for (const BatchVertex& b : v) x = std::min(x, b.x);
+    return x;
+  }
+};
+
+TEST_F(SkeletonDrawBuiltins, EachDrawBuiltinDrawsTheSkeletonWhereAsked) {
+  const RValue sprite = N(m_skeletonIndex);
+  struct Case {
+    const char* name;
+    std::vector<RValue> args;
+  };
+  const Case cases[] = {
+      {"draw_skeleton",
+       {sprite, S("idle"), S("default"), N(0), N(100), N(50), N(1), N(1), N(0), N(0xFFFFFF), N(1)}},
+      {"draw_skeleton_time",
+       {sprite, S("wave"), S("default"), N(0), N(100), N(50), N(1), N(1), N(0), N(0xFFFFFF), N(1)}},
+      {"draw_skeleton_instance",
+       {N(m_self->i_id), S("idle"), S("default"), N(0), N(100), N(50), N(1), N(1), N(0), N(0xFFFFFF), N(1)}},
+  };
+  Drawn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Real(c.name, c.args), -1);
+    const std::vector<BatchVertex> v = Drawn();
+    ASSERT_EQ(v.size(), 6u);               // one region: two triangles
+    EXPECT_NEAR(Left(v), 100 - 20, 0.01);  // the 40-wide region centred on the skeleton
+    for (const BatchVertex& b : v) EXPECT_EQ(b.colour, 0xFFFFFFFFu);
+  }
+}
+
+TEST_F(SkeletonDrawBuiltins, TheColourWordMultipliesTheDrawColourAndAlpha) {
+  Drawn();
+  Real("draw_skeleton", {N(m_skeletonIndex), S("idle"), S("default"), N(0), N(0), N(0), N(1), N(1), N(0),
+                         N(0x0080FF), N(0.5)});
+  const std::vector<BatchVertex> v = Drawn();
+  ASSERT_FALSE(v.empty());
+  EXPECT_EQ(v[0].colour, 0x7F0080FFu);
+}
+
+TEST_F(SkeletonDrawBuiltins, DrawingTheInstancesOwnSpriteKeepsItsPose) {
+  // Drawn from the instance whose sprite it is, the instance's own skeleton
+  // takes the animation; another instance draws a temporary one.
+  Real("draw_skeleton",
+       {N(m_skeletonIndex), S("wave"), S("default"), N(0), N(0), N(0), N(1), N(1), N(0), N(0xFFFFFF), N(1)});
+  EXPECT_STREQ(Skeleton()->GetAnimation(0), "wave");
+  Real("draw_skeleton",
+       {N(m_skeletonIndex), S("jump"), S("default"), N(0), N(0), N(0), N(1), N(1), N(0), N(0xFFFFFF), N(1)},
+       m_plain.get());
+  EXPECT_STREQ(Skeleton()->GetAnimation(0), "wave");
+}
+
+TEST_F(SkeletonDrawBuiltins, DrawInstanceReadsOnlyTheArgumentsGivenAndSaysWhatIsMissing) {
+  CapturedConsole console;
+  Drawn();
+  struct Case {
+    const char* what;
+    std::vector<RValue> args;
+    const char* line;  // null: none
+    size_t vertices;
+  };
+  const Case cases[] = {
+      {"no arguments", {}, "skeleton_draw_instance: could not find specified instance -1\n", 0},
+      {"unknown id", {N(987654)}, "skeleton_draw_instance: could not find specified instance 987654\n", 0},
+      {"instance without skeleton",
+       {N(m_plain->i_id), S("idle")},
+       "skeleton_draw_instance: specified instance 100002 does not have skeleton data\n",
+       0},
+      {"four arguments draw at the origin", {N(m_self->i_id), S("idle"), S("default"), N(0)}, nullptr, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console.lines.clear();
+    EXPECT_EQ(Real("draw_skeleton_instance", c.args), -1);
+    if (c.line != nullptr) {
+      ASSERT_EQ(console.lines.size(), 1u);
+      EXPECT_EQ(console.lines[0], c.line);
+    } else {
+      EXPECT_TRUE(console.lines.empty());
+    }
+    const std::vector<BatchVertex> v = Drawn();
+    EXPECT_EQ(v.size(), c.vertices);
+    if (!v.empty()) EXPECT_NEAR(Left(v), -20, 0.01);
+  }
+}
+
+TEST_F(SkeletonDrawBuiltins, SpritesThatAreNotSkeletonsDrawNothing) {
+  Drawn();
+  for (const char* name : {"draw_skeleton", "draw_skeleton_time", "draw_skeleton_collision"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Real(name, {N(0), S("idle")}), -1);
+    EXPECT_TRUE(Drawn().empty());
+  }
 }
 
 }  // namespace
