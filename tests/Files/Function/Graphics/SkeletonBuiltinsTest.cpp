@@ -3,6 +3,8 @@
 // position queries and their frame arithmetic, event frames.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -419,6 +421,138 @@ TEST_F(SkeletonDrawBuiltins, SpritesThatAreNotSkeletonsDrawNothing) {
     EXPECT_EQ(Real(name, {N(0), S("idle")}), -1);
     EXPECT_TRUE(Drawn().empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A right triangle of bounding box on the root: with the skeleton at
+// (100, 100) its corners lie at (100, 100), (200, 100) and (100, 0), so the
+// box's top-right corner is outside it.
+const char* const kTriangleJson = R"({
+  "skeleton": {"spine": "4.0"},
+  "bones": [{"name": "root"}],
+  "slots": [{"name": "hit", "bone": "root", "attachment": "hit"}],
+  "skins": [{"name": "default", "attachments": {"hit": {"hit": {"type": "boundingbox", "vertexCount": 3,
+            "vertices": [0, 0, 100, 0, 0, 100]}}}}]
+})";
+
+class SkeletonCollisions : public SkeletonBuiltins {
+ protected:
+  void SetUp() override {
+    SkeletonBuiltins::SetUp();
+    std::vector<uint8_t> json(kTriangleJson, kTriangleJson + std::strlen(kTriangleJson));
+    const std::string atlasText = "p.png\nsize: 4,4\nx\n  bounds: 0,0,4,4\n";
+    std::vector<uint8_t> atlas(atlasText.begin(), atlasText.end());
+    skel::SkelText_Scramble(json.data(), json.size());
+    skel::SkelText_Scramble(atlas.data(), atlas.size());
+    m_triangle = Sprite_AddEmpty();
+    CSprite* sprite = Sprite_Data(m_triangle);
+    sprite->i_kind = SPRITE_KIND_SKELETON;
+    sprite->i_numFrames = kSkeletonFrameCount;
+    sprite->i_collisionKind = COLLISION_KIND_SKELETON;
+    sprite->i_skeleton = new CSkeletonSprite(json.data(), uint32_t(json.size()), atlas.data(),
+                                             uint32_t(atlas.size()), {{m_bitmap->i_pageEntries[1], 4, 4, 0}});
+    ASSERT_TRUE(sprite->i_skeleton->HasData());
+    m_a = Place(100, 100);
+    m_b = Place(0, 0);
+  }
+  void TearDown() override {
+    m_a.reset();
+    m_b.reset();
+    SkeletonBuiltins::TearDown();
+  }
+  std::unique_ptr<CInstance> Place(float x, float y) {
+    auto instance = std::make_unique<CInstance>(x, y, 100010 + int(m_placed++), -1, false);
+    instance->i_spriteindex = m_triangle;
+    instance->MarkBoxDirty();
+    return instance;
+  }
+  static void MoveTo(CInstance* instance, float x, float y) {
+    instance->i_x = x, instance->i_y = y;
+    instance->MarkBoxDirty();
+  }
+  int m_triangle = -1;
+  size_t m_placed = 0;
+  std::unique_ptr<CInstance> m_a, m_b;
+};
+
+TEST_F(SkeletonCollisions, TheBoxAndPreciseTestsFollowTheBoundingBoxPolygon) {
+  m_a->Maybe_Compute_BoundingBox(false);
+  EXPECT_NEAR(m_a->i_bbox.left, 100, 1e-3);
+  EXPECT_NEAR(m_a->i_bbox.top, 0, 1e-3);
+  EXPECT_NEAR(m_a->i_bbox.right, 200, 1e-3);
+  EXPECT_NEAR(m_a->i_bbox.bottom, 100, 1e-3);
+  EXPECT_TRUE(m_a->UseSkeletonCollision());
+  struct Case {
+    const char* what;
+    float x, y;
+    bool precise, hits;
+  };
+  for (const Case& c : {Case{"inside the triangle", 110, 90, true, true},
+                        Case{"in the box, off the triangle", 190, 10, true, false},
+                        Case{"the box alone answers imprecise tests", 190, 10, false, true}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(m_a->Collision_Point(c.x, c.y, c.precise), c.hits);
+    EXPECT_EQ(m_a->Collision_Ellipse(c.x - 3, c.y - 3, c.x + 3, c.y + 3, c.precise), c.hits);
+  }
+  // Rectangles collide through the polygon's edges: one across the
+  // hypotenuse does, one wholly inside the triangle does not.
+  EXPECT_TRUE(m_a->Collision_Rectangle(145, 45, 155, 55, true));
+  EXPECT_FALSE(m_a->Collision_Rectangle(110, 86, 114, 90, true));
+  EXPECT_FALSE(m_a->Collision_Rectangle(186, 6, 194, 14, true));
+  EXPECT_TRUE(m_a->Collision_Rectangle(186, 6, 194, 14, false));
+  EXPECT_TRUE(m_a->Collision_Line(150, 0, 150, 200, true));  // crosses the hypotenuse
+  EXPECT_FALSE(m_a->Collision_Line(185, 5, 195, 15, true));
+}
+
+TEST_F(SkeletonCollisions, InstancesCollideWhenTheirPolygonsCross) {
+  struct Case {
+    const char* what;
+    float x, y;
+    bool hits;
+  };
+  // Boxes overlap in every case; only the first has crossing edges.
+  for (const Case& c : {Case{"corner inside the other", 110, 95, true},
+                        Case{"boxes overlap, triangles apart", 180, 20, false}}) {
+    SCOPED_TRACE(c.what);
+    MoveTo(m_b.get(), c.x, c.y);
+    EXPECT_EQ(m_a->Collision_Instance(m_b.get(), true), c.hits);
+    EXPECT_EQ(m_b->Collision_Instance(m_a.get(), true), c.hits);
+  }
+  // A plain sprite without skeleton collides by the skeleton's box unless
+  // its mask is precise.
+  m_plain->i_x = 195, m_plain->i_y = 5;
+  CSprite* plain = Sprite_Data(m_plain->i_spriteindex);
+  const int kind = plain->i_collisionKind;
+  struct Mask {
+    int kind;
+    bool hits;
+  };
+  for (const Mask& m : {Mask{COLLISION_KIND_BOX, true}, Mask{COLLISION_KIND_PRECISE, false}}) {
+    SCOPED_TRACE(m.kind);
+    plain->i_collisionKind = m.kind;
+    m_plain->MarkBoxDirty();
+    EXPECT_EQ(m_a->Collision_Instance(m_plain.get(), true), m.hits);
+    EXPECT_EQ(m_plain->Collision_Instance(m_a.get(), true), m.hits);
+  }
+  plain->i_collisionKind = kind;
+}
+
+TEST_F(SkeletonCollisions, AMaskSpriteWithSkeletonCollisionGetsItsOwnSkeleton) {
+  m_plain->i_maskindex = m_triangle;
+  m_plain->i_x = 100, m_plain->i_y = 100;
+  m_plain->MarkBoxDirty();
+  CSkeletonInstance* mask = m_plain->MaskCollisionSkeleton();
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(m_plain->MaskCollisionSkeleton(), mask);  // kept while the mask stays
+  EXPECT_EQ(m_plain->CollisionImageIndex(false), 0);
+  EXPECT_TRUE(m_plain->Collision_Point(110, 90, true));
+  EXPECT_FALSE(m_plain->Collision_Point(190, 10, true));
+  m_plain->i_maskindex = -1;
+  EXPECT_EQ(m_plain->MaskCollisionSkeleton(), nullptr);
+  EXPECT_FALSE(m_plain->UseSkeletonCollision());
 }
 
 }  // namespace
