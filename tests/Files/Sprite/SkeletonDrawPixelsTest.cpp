@@ -150,7 +150,8 @@ TEST_F(SkeletonDrawPixels, EveryRoadDrawsTheSamePose) {
   const std::vector<std::pair<const char*, std::function<void()>>> roads = {
       {"sprite", [&] { arm->DrawSimple(0, 20, 20); }},
       {"named", [&] { SkeletonDraw_Named(arm, "still", nullptr, 0, 20, 20, 1, 1, 0, 0xFFFFFF, 1, nullptr); }},
-      {"time", [&] { SkeletonDraw_Time(arm, "still", nullptr, 0, 20, 20, 1, 1, 0, 0xFFFFFF, 1); }},
+      // "still" lasts no time: any time draws its frame 0.
+      {"time", [&] { SkeletonDraw_Time(arm, "still", nullptr, 2.5f, 20, 20, 1, 1, 0, 0xFFFFFF, 1); }},
       {"copy of an instance",
        [&] { SkeletonDraw_Frame(arm, source, nullptr, nullptr, 0, 20, 20, 1, 1, 0, 0xFFFFFF, 1); }},
       {"own pose",
