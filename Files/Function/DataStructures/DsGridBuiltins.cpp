@@ -160,6 +160,25 @@ void F_DsGridSet_release(RValue&, CInstance*, CInstance*, int count, RValue* giv
   if (grid->Find(x, y) != nullptr) grid->Set(x, y, &static_cast<RValue*>(arguments)[3]);
 }
 
+// The write compiled code makes most (a frame's depth table is thousands):
+// four arguments, a live grid by reference, plain-number coordinates inside
+// it. Both handlers store the value alike there, so it is stored straight
+// from the caller's value without copying the arguments. Anything else
+// declines and takes the handler, with its console line or error.
+bool Q_DsGridSet(RValue& result, CInstance*, CInstance*, int count, RValue** arguments) {
+  if (count != 4 || __builtin_expect(KindIsReference(result.kind), 0)) return false;
+  const RValue& handle = *arguments[0];
+  if (handle.kind != VALUE_REF || RefTypeOf(handle.v64) != REFTYPE_DS_GRID) return false;
+  CDS_Grid* grid = thegrids.At(RefIndexOf(handle.v64));
+  if (grid == nullptr || (arguments[1]->kind | arguments[2]->kind) != VALUE_REAL) return false;
+  const int x = static_cast<int32_t>(TruncToInt64(arguments[1]->val));
+  const int y = static_cast<int32_t>(TruncToInt64(arguments[2]->val));
+  if (grid->Find(x, y) == nullptr) return false;
+  grid->Set(x, y, arguments[3]);
+  RValue_SetUndefined(&result);
+  return true;
+}
+
 void F_DsGridGet_debug(RValue& result, CInstance*, CInstance*, int count, RValue* given) {
   PaddedArguments<3> arguments(count, given);
   int index = 0;
@@ -403,6 +422,6 @@ void AddDsGridFunctions() {
   Function_Add("ds_grid_read", F_DsGridRead, 2, true);
   Function_Add("ds_grid_sort", F_DsGridSort, 3, true);
   Function_Add("ds_grid_to_mp_grid", F_DsGridToMpGrid, -1, true);
-  AddDataStructureDebugVariant("ds_grid_set", F_DsGridSet_debug, F_DsGridSet_release);
+  AddDataStructureDebugVariant("ds_grid_set", F_DsGridSet_debug, F_DsGridSet_release, Q_DsGridSet);
   AddDataStructureDebugVariant("ds_grid_get", F_DsGridGet_debug, F_DsGridGet_release);
 }
