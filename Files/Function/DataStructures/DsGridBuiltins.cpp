@@ -160,20 +160,37 @@ void F_DsGridSet_release(RValue&, CInstance*, CInstance*, int count, RValue* giv
   if (grid->Find(x, y) != nullptr) grid->Set(x, y, &static_cast<RValue*>(arguments)[3]);
 }
 
+// A coordinate as the handlers read it, for the kinds that read without a
+// conversion: a number (truncated), a 32-bit integer, a 64-bit one (its low
+// 32 bits).
+bool PlainCoordinate(const RValue& value, int& out) {
+  switch (value.kind) {
+    case VALUE_REAL:
+      out = static_cast<int32_t>(TruncToInt64(value.val));
+      return true;
+    case VALUE_INT32:
+    case VALUE_INT64:
+      out = value.v32;
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The write compiled code makes most (a frame's depth table is thousands):
-// four arguments, a live grid by reference, plain-number coordinates inside
-// it. Both handlers store the value alike there, so it is stored straight
-// from the caller's value without copying the arguments. Anything else
-// declines and takes the handler, with its console line or error.
+// four arguments, a live grid by reference, plain coordinates inside it.
+// Both handlers store the value alike there, so it is stored straight from
+// the caller's value without copying the arguments. Anything else declines
+// and takes the handler, with its console line or error.
 bool Q_DsGridSet(RValue& result, CInstance*, CInstance*, int count, RValue** arguments) {
   if (count != 4 || __builtin_expect(KindIsReference(result.kind), 0)) return false;
   const RValue& handle = *arguments[0];
   if (handle.kind != VALUE_REF || RefTypeOf(handle.v64) != REFTYPE_DS_GRID) return false;
   CDS_Grid* grid = thegrids.At(RefIndexOf(handle.v64));
-  if (grid == nullptr || (arguments[1]->kind | arguments[2]->kind) != VALUE_REAL) return false;
-  const int x = static_cast<int32_t>(TruncToInt64(arguments[1]->val));
-  const int y = static_cast<int32_t>(TruncToInt64(arguments[2]->val));
-  if (grid->Find(x, y) == nullptr) return false;
+  int x = 0, y = 0;
+  if (grid == nullptr || !PlainCoordinate(*arguments[1], x) || !PlainCoordinate(*arguments[2], y) ||
+      grid->Find(x, y) == nullptr)
+    return false;
   grid->Set(x, y, arguments[3]);
   RValue_SetUndefined(&result);
   return true;
