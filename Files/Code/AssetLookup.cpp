@@ -45,8 +45,11 @@ class RememberedMisses {
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
-  static constexpr size_t kMaxNames = 4096;
-  static constexpr size_t kMaxText = size_t(1) << 18;
+  // Room for every variant name a few thousand sprites lead to (a set that
+  // starts over again and again would remember nothing): at most 32768
+  // names, 768 KiB of slots and 1 MiB of text.
+  static constexpr size_t kMaxNames = size_t(1) << 15;
+  static constexpr size_t kMaxText = size_t(1) << 20;
   struct Slot {
     uint32_t hash = 0;
     uint32_t length = 0;

@@ -277,7 +277,7 @@ TEST_F(RememberedMisses, ManyMadeUpNamesStayCorrect) {
   // set starts over and every answer stays right.
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < 5000; ++i) {
-      const std::string name = "made_up_" + std::to_string(i) + std::string(size_t(i % 7) * 40, 'x');
+      const std::string name = "made_up_" + std::to_string(i) + std::string(size_t(i % 7) * 400, 'x');
       ASSERT_EQ(Find(name.c_str()), std::make_pair(-1, -7)) << name;
     }
   }
