@@ -7,8 +7,11 @@
 //
 // The baseline is Dear ImGui's InputTextMultiline with the same text in the
 // same face and size, focused, given one AddInputCharacter and one frame.
-// ImGui does not wrap a multi-line input; it lays out and draws what is
-// visible.
+// ImGui does not wrap a multi-line input (it lays out and draws what is
+// visible), so each frame also wraps the whole text at the field's width and
+// measures it (CalcTextSize with a wrap width), as the field does. The
+// baseline runs in an ImGui context of its own: the started runner has one
+// current, inside its frame.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <unistd.h>
@@ -92,7 +95,9 @@ void FieldRunner(benchmark::State& state) {
 BENCHMARK(FieldRunner)->Name("type_at_end_20k/runner")->Unit(benchmark::kMillisecond);
 
 void FieldBaseline(benchmark::State& state) {
-  ImGui::CreateContext();
+  ImGuiContext* const runnerContext = ImGui::GetCurrentContext();
+  ImGuiContext* const context = ImGui::CreateContext();
+  ImGui::SetCurrentContext(context);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.DisplaySize = ImVec2(2560, 1440);
@@ -113,6 +118,7 @@ void FieldBaseline(benchmark::State& state) {
     if (focus) ImGui::SetKeyboardFocusHere();
     focus = false;
     ImGui::InputTextMultiline("##message", buffer.data(), buffer.size(), ImVec2(kBoxWidth, kBoxHeight));
+    benchmark::DoNotOptimize(ImGui::CalcTextSize(buffer.data(), nullptr, false, kBoxWidth));
     ImGui::End();
     ImGui::Render();
   };
@@ -129,7 +135,8 @@ void FieldBaseline(benchmark::State& state) {
     io.AddInputCharacter('x');
     frame();
   }
-  ImGui::DestroyContext();
+  ImGui::DestroyContext(context);
+  ImGui::SetCurrentContext(runnerContext);
 }
 BENCHMARK(FieldBaseline)->Name("type_at_end_20k/baseline")->Unit(benchmark::kMillisecond);
 
