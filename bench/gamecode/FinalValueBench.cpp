@@ -9,6 +9,12 @@
 // argument the same way (global look-up, method call, stack frame, result):
 // the floor every getter pays before its first term, against the player
 // baseline's work.
+//
+// Not met, one run pinned to one core (taskset -c 6, bench lock): character
+// 45.4x, weapon 52.4x, player 112.4x, réis 54.3x, the empty getter's floor
+// 8.3x. The floor alone (global look-up, method call, frame, result) takes
+// most of the aim; each term then reads variables through the variable
+// layer with a value copy and calls built-ins through the registry.
 #include <benchmark/benchmark.h>
 
 #include <array>
