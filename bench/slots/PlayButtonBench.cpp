@@ -1,11 +1,19 @@
 // The activation button's Draw in the started bundle's planning room, with
-// a day card (a passive item, price 25) and a night card (a bad modifier,
-// price 35) slotted: the play's cost computed from
-// the cards' methods, the test against the points and the backpack's free
-// slots, the easing, and the body, two icons and their numbers drawn; 10^5
-// frames. Against the same five sums and comparisons over the two cards'
-// fields in plain C++. Aims (ours): within 10x; no allocation a frame once
-// warm (counted as operator new calls).
+// a day card (a passive item) and a night card (a bad modifier) slotted:
+// the play's cost computed from the cards' methods, the test against the
+// points and the backpack's free slots, the easing, and the body, the
+// blessing icon and one icon per backpack kind the play takes drawn, each
+// with its number; 10^5 frames. The planning room is entered as the battle
+// leaves it (camera, the view's half sizes, a later turn). Against the same
+// five sums and comparisons over the two cards' fields in plain C++ plus
+// the same sprites and numbers drawn with the built-ins straight (the body
+// as draw_self draws it, each number after the font, alignment and colour
+// the Draw sets), read from the button once warm. Aims (ours): within 10x;
+// no allocation a frame once warm (counted as operator new calls).
+//
+// Within its first aim: 9.61, 9.97, 9.32x (median 9.61x; 4.2-4.6 us a frame
+// against 0.42-0.47 us) in three runs pinned to one core (taskset -c 6,
+// bench lock). Not within its second: one operator new a frame.
 #include <benchmark/benchmark.h>
 
 #include <array>

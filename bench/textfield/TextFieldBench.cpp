@@ -12,6 +12,12 @@
 // measures it (CalcTextSize with a wrap width), as the field does. The
 // baseline runs in an ImGui context of its own: the started runner has one
 // current, inside its frame.
+//
+// Not within its aim of 3x: 17.47, 18.34, 17.39x (median 17.47x; the
+// keystroke 2.65-2.83 ms against 0.15 ms) in three runs pinned to one core
+// (taskset -c 6, bench lock). The field lays the whole 20 KB out again per
+// keystroke through the runtime's text measuring; the baseline's wrap is
+// one pass over cached glyph advances.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <unistd.h>
