@@ -15,9 +15,12 @@
 //
 // Not within its aim of 3x: 17.47, 18.34, 17.39x (median 17.47x; the
 // keystroke 2.65-2.83 ms against 0.15 ms) in three runs pinned to one core
-// (taskset -c 6, bench lock). The field lays the whole 20 KB out again per
-// keystroke through the runtime's text measuring; the baseline's wrap is
-// one pass over cached glyph advances.
+// (taskset -c 6, bench lock). Per keystroke the field's Step copies and
+// searches the 20 KB text through string built-ins (string_copy,
+// string_pos_ext: large-block allocations and frees lead the runtime's
+// samples) and splits and measures all of it again (Split_TextBlock,
+// CFontKZ::TextWidth); the baseline's wrap is one pass over cached glyph
+// advances. It takes a layout that is kept and redone from the edited line.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <unistd.h>
