@@ -13,9 +13,19 @@
 // own, fifteen faces and twelve price tags (each outlined sprite draws its
 // silhouette in a scratch surface of its own). Batches are not counted.
 //
-// Not within its aim: 4.99, 2.21, 1.33x as printed (median 2.21x) in three
-// runs on cores 0-5 at load average 19-22 (every core busy); the baseline's
-// frame took 72 to 248 ms from run to run, carta_draw's 274 to 356 ms.
+// Both sides run three repetitions and the ratio printed is of their
+// medians; the baseline draws one frame before its timing starts (the first
+// frame uploads the textures and builds the driver's programs, over a
+// second, and was once its only timed iteration, printing 0.14-0.24x).
+//
+// Not within its aim: 2.85, 3.00, 3.11x (median 3.00x; carta_draw's frame
+// 218-220 ms against 71-76 ms) in three runs pinned to one core (taskset -c
+// 6, bench lock; Mesa's software renderer shares that core). The twelve
+// price tags each outline their sprite in a scratch surface made and freed
+// for it (surface_create, three binds, surface_free); one scratch surface
+// kept and reused would save those, but it changes the built-ins the
+// outline calls and the ids later surfaces get, which the outline's tests
+// pin, so it waits for a decision.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
