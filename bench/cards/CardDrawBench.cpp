@@ -22,7 +22,7 @@
 // 218-220 ms against 71-76 ms) in three runs pinned to one core (taskset -c
 // 6, bench lock; Mesa's software renderer shares that core). The twelve
 // price tags each outline their sprite in a scratch surface made and freed
-// for it (surface_create, three binds, surface_free); one scratch surface
+// for it (surface_create, a bind, surface_free); one scratch surface
 // kept and reused would save those, but it changes the built-ins the
 // outline calls and the ids later surfaces get, which the outline's tests
 // pin, so it waits for a decision.
