@@ -3,6 +3,14 @@
 // baseline, the library's tick and the end-of-playback pop loop alone with
 // nothing posted; and the posting of 128 such events alone. Voices are started and rendered to their end
 // outside the timed part; the posted events are delivered outside it too.
+//
+// Not within its aim of 3x: audio_tick 13.06, 14.78, 14.89x (median 14.78x),
+// post_only 12.63, 11.36, 15.04x in three runs pinned to one core
+// (taskset -c 6, bench lock). Nearly all of it is the posting: a 256-bucket
+// ds_map with three string keys, a slot under the data-structure lock and an
+// event record per ended voice. It takes maps reused between ticks (cleared
+// to the same 256 buckets, as the key order of an event map depends on
+// them) and one lock for the tick's slots.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
