@@ -49,12 +49,18 @@ std::string MarkTipo(CInstance* self, CInstance* other) {
   return tipo.Kind() == VALUE_STRING ? Text(self, other, tipo) : "";
 }
 
+// A value that can name an instance or a sprite: a number or a reference,
+// not an unset variable or a text.
+bool MarkHandle(const RValue& value) {
+  const int kind = value.Kind();
+  return kind != VALUE_UNSET && kind != VALUE_UNDEFINED && kind != VALUE_STRING && kind != VALUE_ARRAY;
+}
+
 // The marker before this one in its chain, while it exists.
 CInstance* MarkPrevious(CInstance* self, CInstance* other) {
   QJRValue previous = MarkGet(self, kInstAnterior);
-  if (previous.Kind() != VALUE_REAL && previous.Kind() != VALUE_INT32 && previous.Kind() != VALUE_INT64)
-    return nullptr;
-  if (previous.asReal() < 0 || !Call(s_markInstanceExists, self, other, {&previous}).asBool()) return nullptr;
+  if (!MarkHandle(previous) || previous.asReal() < 0) return nullptr;
+  if (!Call(s_markInstanceExists, self, other, {&previous}).asBool()) return nullptr;
   return CInstance::Find(previous.asInt32());
 }
 
@@ -62,8 +68,7 @@ CInstance* MarkPrevious(CInstance* self, CInstance* other) {
 void MarkSprite(CInstance* self, CInstance* other, QJMemberName& name, double scale, double colour,
                 double alpha) {
   QJRValue sprite = MarkGet(self, name);
-  if (sprite.Kind() != VALUE_REAL && sprite.Kind() != VALUE_INT32 && sprite.Kind() != VALUE_INT64) return;
-  if (!Call(s_markSpriteExists, self, other, {&sprite}).asBool()) return;
+  if (!MarkHandle(sprite) || !Call(s_markSpriteExists, self, other, {&sprite}).asBool()) return;
   QJRValue frame(0.0), x = s_markX.Get(self), y = s_markY.Get(self), xs(scale), ys(scale), angle(0.0),
                        blend(colour), a(alpha);
   Call(s_markSpriteExt, self, other, {&sprite, &frame, &x, &y, &xs, &ys, &angle, &blend, &a});
