@@ -47,7 +47,7 @@ std::string FeedbackStatusNext(std::string_view status) {
 }
 
 std::string FeedbackStatusBody(std::string_view id, std::string_view status, std::string_view token) {
-  return "id=" + game_text::PercentEncoded(id) + "&status=" + game_text::PercentEncoded(status) +
+  return std::string("id=") + game_text::PercentEncoded(id) + "&status=" + game_text::PercentEncoded(status) +
          "&t=" + game_text::PercentEncoded(token);
 }
 

@@ -57,7 +57,9 @@ void ReadLine(std::string_view line, MatchRecord& record, double& lastStep) {
 
 std::string MatchRecordsQuery(double level) {
   const long whole = std::isfinite(level) ? std::lround(level) : -1;
-  return "REZeDIDa/Quorimba/GetLogPartidasInPlaneta.php?versao=000.050.00x-INTERNO&win=SIM&loser=SIM&level=" +
+  return std::string(
+             "REZeDIDa/Quorimba/"
+             "GetLogPartidasInPlaneta.php?versao=000.050.00x-INTERNO&win=SIM&loser=SIM&level=") +
          std::to_string(whole) + "&b=any";
 }
 

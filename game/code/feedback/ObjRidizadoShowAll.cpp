@@ -83,11 +83,17 @@ QJRValue ShowAllFind(CInstance* self, CInstance* other, QJRValue& map, const cha
   return Call(s_showAllMapFind, self, other, {&map, &name});
 }
 
-std::string ShowAllLineBreaks(std::string text) {
+std::string ShowAllLineBreaks(const std::string& text) {
   static constexpr std::string_view kToken = "[|n|]";
-  for (size_t at = text.find(kToken); at != std::string::npos; at = text.find(kToken, at + 1))
-    text.replace(at, kToken.size(), "\n");
-  return text;
+  std::string out;
+  size_t from = 0;
+  for (size_t at = text.find(kToken); at != std::string::npos; at = text.find(kToken, from)) {
+    out.append(text, from, at - from);
+    out += '\n';
+    from = at + kToken.size();
+  }
+  out.append(text, from, std::string::npos);
+  return out;
 }
 
 // Reads the list's sections from "0" on, to the first without "id_klemt"
@@ -107,9 +113,9 @@ void ShowAllReadList(CInstance* self, CInstance* other, QJRValue& reply) {
           ShowAllLineBreaks(Text(self, other, Call(s_showAllIniRead, self, other, {&section, &name, &none})));
     }
     if (!FeedbackIdUsable(values[kEntryId]) || !FeedbackZipUsable(values[kEntryZip], endpoint)) {
-      DebugLine(
-          self, other,
-          "feedback viewer: section " + std::to_string(n) + " skipped (its id or zip address is not usable)");
+      DebugLine(self, other,
+                std::string("feedback viewer: section ") + std::to_string(n) +
+                    " skipped (its id or zip address is not usable)");
       continue;
     }
     const int position = Length(entries);
@@ -156,8 +162,9 @@ void kzl_Object_obj_ridizado_show_all_Create_0(CInstance* self, CInstance* other
   // No list can come: the viewer shows an empty one, as after a failed list.
   ShowAllSet(self, kListDone, QJRValue(request.asReal() < 0));
   if (request.asReal() < 0) {
-    DebugLine(self, other,
-              "feedback viewer: " + (address.why.empty() ? "the list request failed" : address.why));
+    DebugLine(
+        self, other,
+        std::string("feedback viewer: ") + (address.why.empty() ? "the list request failed" : address.why));
     ShowAllSet(self, kDownloading, QJRValue(2.0));
     ShowAllArm(self, other);
   }
@@ -199,8 +206,9 @@ void kzl_Object_obj_ridizado_show_all_Other_62(CInstance* self, CInstance* other
     } else {
       QJRValue failed(kZipFailed);
       Call(s_showAllArraySet, self, other, {&entry, &index, &failed});
-      DebugLine(self, other,
-                "feedback viewer: the zip of entry " + std::to_string(j) + " failed to download");
+      DebugLine(
+          self, other,
+          std::string("feedback viewer: the zip of entry ") + std::to_string(j) + " failed to download");
     }
   }
   frame.Line(5);

@@ -166,11 +166,11 @@ double SaEntry(CInstance* self, CInstance* other, const SaPointer& pointer, QJRV
   SaCall(s_saSetValign, self, other, kSaTop);
   const auto e = [&](int element) { return SaElement(self, other, entry, element); };
   const std::string blocks[] = {
-      "[" + std::to_string(position) + "] | Tipo: " + e(10) + " | Status: " + e(5),
-      "Quem: " + e(8) + " | " + e(6) + " | discord: " + e(7),
-      "Versao: " + e(1) + " | horario: " + e(2),
-      "Level: " + e(3),
-      "Feedback:\n" + e(9),
+      std::string("[") + std::to_string(position) + "] | Tipo: " + e(10) + " | Status: " + e(5),
+      std::string("Quem: ") + e(8) + " | " + e(6) + " | discord: " + e(7),
+      std::string("Versao: ") + e(1) + " | horario: " + e(2),
+      std::string("Level: ") + e(3),
+      std::string("Feedback:\n") + e(9),
   };
   double textY = top, headerEnd = top;
   for (size_t b = 0; b < std::size(blocks); ++b) {

@@ -64,7 +64,7 @@ std::string LogPositions(CInstance* self, CInstance* other, const std::vector<CI
 }
 
 std::string LogFrameRate(CInstance* self, CInstance* other) {
-  return "FPS|" + LogInt(self, other, s_logFps.Get(self)) + "|" +
+  return std::string("FPS|") + LogInt(self, other, s_logFps.Get(self)) + "|" +
          LogInt(self, other, s_logFpsReal.Get(self)) + "*";
 }
 
@@ -88,7 +88,7 @@ RValue& kzl_Script_data_analytics_new_step_partida(CInstance* self, CInstance* o
                                                    RValue**) {
   QJStackFrame frame("kzl_Script_data_analytics_new_step_partida", 1);
   static double playerObject = -1, enemyObject = -1;
-  const std::string head = "s" + LogStep(self, other) + "*";
+  const std::string head = std::string("s") + LogStep(self, other) + "*";
   const std::vector<CInstance*> players =
       LogInstances(self, other, LogObject(self, other, data_analytics::kPlayerObject, playerObject));
   std::string line = head + LogPositions(self, other, players);
@@ -113,7 +113,7 @@ RValue& kzl_Script_data_analytics_new_event(CInstance* self, CInstance* other, R
   QJStackFrame frame("kzl_Script_data_analytics_new_event", 1);
   static double playerObject = -1;
   const std::string evento = Text(self, other, ArgumentOr(argc, args, 0, QJRValue("")));
-  std::string line = "e" + LogStep(self, other) + "*" + evento + "*";
+  std::string line = std::string("e") + LogStep(self, other) + "*" + evento + "*";
   line += LogPositions(
       self, other,
       LogInstances(self, other, LogObject(self, other, data_analytics::kPlayerObject, playerObject)));
