@@ -74,8 +74,10 @@ double ShowAllMaxFrames(CInstance* self, CInstance* other) {
   }
   QJRValue first(0.0);
   CInstance* instance = CInstance::Find(Call(s_showAllInstanceFind, self, other, {&ring, &first}).asInt32());
-  return instance == nullptr ? 0
-                             : QJMemberGet(AsObject(instance), feedback_form::kRingMaxFrames.Id()).asReal();
+  if (instance == nullptr) return 0;
+  const QJRValue frames = QJMemberGet(AsObject(instance), feedback_form::kRingMaxFrames.Id());
+  const int kind = frames.Kind();
+  return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 ? frames.asReal() : 0;
 }
 
 QJRValue ShowAllFind(CInstance* self, CInstance* other, QJRValue& map, const char* key) {
