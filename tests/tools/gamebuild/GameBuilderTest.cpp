@@ -200,7 +200,7 @@ TEST_F(BuiltGame, EveryRoomStartedFirstDrawsItsFirstStepsWithoutErrors) {
   manifest::AssignedManifest assigned;
   manifest::Problems problems;
   ASSERT_TRUE(manifest::LoadCheckedManifest(kGameData, m, assigned, problems)) << problems.Text();
-  ASSERT_EQ(m.project.roomOrder.size(), 11u);
+  ASSERT_EQ(m.project.roomOrder.size(), 13u);
   // The bundle beside each data file: everything else of the build, linked.
   const fs::path bundle = *scratch / "rooms";
   fs::create_directories(bundle);
