@@ -27,6 +27,7 @@
 // threads follow LP_NUM_THREADS and the cores taskset gives the process.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -424,9 +425,13 @@ void BusiestTurn(benchmark::State& state) {
   const double passMs = TurnSurfacePassMs(), presentMs = TurnPresentMs();
   const double floorMs = kTurnFloorFactor * (passMs + presentMs);
   const char* threads = std::getenv("LP_NUM_THREADS");
-  std::printf("art %s, application surface %d x %d, window %d x %d, LP_NUM_THREADS=%s, %ld cores\n",
+  // The cores taskset left the process, not the machine's.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+  std::printf("art %s, application surface %d x %d, window %d x %d, LP_NUM_THREADS=%s, %d cores\n",
               TurnGlobal("ram_texture_size").asReal() == 0 ? "1k" : "2k", surfaceW, surfaceH, kTurnWidth,
-              kTurnHeight, threads != nullptr ? threads : "(unset)", sysconf(_SC_NPROCESSORS_ONLN));
+              kTurnHeight, threads != nullptr ? threads : "(unset)", cores);
   std::printf(
       "a drawn frame: %.2f filter passes (each with its copy back), %.2f framebuffer copies, %.2f "
       "clears\n",
