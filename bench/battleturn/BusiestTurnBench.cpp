@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "Files/Base/MemoryManager.h"
+#include "Files/Base/qjMatrix.h"
 #include "Files/Code/ErrorReport.h"
 #include "Files/Code/GameCodeApi.h"
 #include "Files/Effects/EffectsManager.h"
@@ -47,6 +48,7 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/PlatformWindow.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/TextureTable.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/MainLoop/FrameLoop.h"
@@ -285,6 +287,35 @@ double TurnSurfacePassMs() {
   return ms;
 }
 
+// The copy a whole-picture filter makes back over its target after its
+// pass, as the filter host makes it when the states allow: one framebuffer
+// copy of a spare surface of the application surface's size. 0 when the
+// back end has no such copy.
+double TurnCopyBackMs() {
+  const int w = GR_Surface_Get_Width(g_ApplicationSurface), h = GR_Surface_Get_Height(g_ApplicationSurface);
+  const int spare = GR_Surface_Create(w, h, -1, eTextureFormat_RGBA8);
+  const int target = GR_Surface_Create(w, h, -1, eTextureFormat_RGBA8);
+  bool copied = spare >= 0 && target >= 0;
+  double ms = 0;
+  if (copied) {
+    ms = TurnMedianMs(15, [&] {
+      QJKZL_surface_set_target(target, -1);
+      Graphics::SetViewPort(0, 0, w, h);
+      qjMatrix identity;
+      qjMatrix::SetIdentity(&identity);
+      Graphics::SetMatrices(identity.m, identity.m, identity.m);
+      const float sign = float(g_RenderTargetActive);
+      copied = Graphics::CopyTargetUnscaled(GR_Texture_Get_Surface(GR_Surface_Get_Texture(spare)), w, h,
+                                            -1.0f, sign, 2.0f, -2.0f * sign) &&
+               copied;
+      QJKZL_surface_reset_target();
+    });
+  }
+  if (spare >= 0) GR_Surface_Free(spare, false);
+  if (target >= 0) GR_Surface_Free(target, false);
+  return copied ? ms : 0;
+}
+
 // The present as the frame makes it: the application surface fitted into
 // the window.
 double TurnPresentMs() {
@@ -424,6 +455,7 @@ void BusiestTurn(benchmark::State& state) {
   const double frames = double(steps.size());
   const double passMs = TurnSurfacePassMs(), presentMs = TurnPresentMs();
   const double floorMs = kTurnFloorFactor * (passMs + presentMs);
+  const double copyMs = TurnCopyBackMs();
   const char* threads = std::getenv("LP_NUM_THREADS");
   // The cores taskset left the process, not the machine's.
   cpu_set_t allowed;
@@ -436,6 +468,7 @@ void BusiestTurn(benchmark::State& state) {
       "a drawn frame: %.2f filter passes (each with its copy back), %.2f framebuffer copies, %.2f "
       "clears\n",
       double(filterPasses) / frames, double(copies) / frames, double(clears) / frames);
+  std::printf("a filter's copy back over the application surface (a framebuffer copy) %.2f ms\n", copyMs);
   std::printf(
       "one application-surface pass %.2f ms, the present %.2f ms: drawing aim %.2f ms, drawing mean "
       "%.2f ms (%.2f x the aim)\n",
@@ -455,6 +488,7 @@ void BusiestTurn(benchmark::State& state) {
   state.counters["draw_p99_ms_aim"] = kTurnDrawAimMs;
   state.counters["surface_pass_ms"] = passMs;
   state.counters["present_ms"] = presentMs;
+  state.counters["copy_back_ms"] = copyMs;
   // The software renderer's row: the same mean against its own aim.
   state.counters["draw_mean_sw_ms"] = drawMean;
   state.counters["draw_mean_sw_ms_aim"] = floorMs;
