@@ -328,7 +328,7 @@ void FilterHost::LayerEnd(int) {
   }
   const bool singleLayer = m_tempSurface >= 0;
   // Whole-target mode at the identity: redrawing would give back the same
-  // picture at the cost of two full-target passes.
+  // picture at the cost of a full-target pass and its copy back.
   if (!singleLayer && AtIdentity()) return;
   const int target = QJKZL_surface_get_target();
   if (target < 0 || !GR_Surface_Exists(target)) return;
