@@ -156,7 +156,10 @@ class FeedbackStore {
   FeedbackStore(loopback::HttpServer& server, std::string token)
       : server_(server), token_(std::move(token)) {}
 
+  // One upload at a time: libzip's opening converts times through the C
+  // library's time zone state, which concurrent uploads would share.
   loopback::Reply Upload(const loopback::Request& request) {
+    std::lock_guard lock(lock_);
     loopback::Reply reply;
     reply.body = "erro";
     const std::map<std::string, std::string> fields = FormFields(request.body);
@@ -171,7 +174,6 @@ class FeedbackStore {
             std::string::npos ||
         !Base64Decoded(field("data"), archive) || !ZipEntry(archive, "feedback_dados.txt", record))
       return reply;
-    std::lock_guard lock(lock_);
     const std::map<std::string, std::string> values = RecordValues(record);
     const auto value = [&values](const char* key) {
       const auto found = values.find(key);
