@@ -197,7 +197,9 @@ TEST_F(StartedBundle, FeedbackViewerReadsTheListsSections) {
       ASSERT_GE(SvLength(frames), 2);
       EXPECT_TRUE(Builtin("sprite_exists", {QJRValue(SvAt(frames, 0))}).asBool());
       EXPECT_EQ(Builtin("sprite_get_width", {QJRValue(SvAt(frames, 1))}).asReal(), 4);
-      if (SvLength(frames) > 2) EXPECT_FALSE(Builtin("sprite_exists", {QJRValue(SvAt(frames, 2))}).asBool());
+      if (SvLength(frames) > 2) {
+        EXPECT_FALSE(Builtin("sprite_exists", {QJRValue(SvAt(frames, 2))}).asBool());
+      }
     }
     if (c.ids.size() > 2) {
       EXPECT_EQ(sv.Element(1, 9), "a\nb");

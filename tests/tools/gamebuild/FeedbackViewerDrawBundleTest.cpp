@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -317,6 +318,102 @@ TEST_F(StartedBundle, FeedbackViewerScrollsByTheThumbAndHoldsAShortList) {
   VdSet(vd.viewer, "y_scroll", QJRValue(120.0));
   vd.Step();
   EXPECT_EQ(VdNumber(vd.viewer, "y_scroll"), 150);
+}
+
+// The top bar's toggles hide the entries of their type or status, and show
+// them again; the texts' zone copies the entry's texts and the zone over
+// the preview its zip's address; the frame bar held and dragged scrubs the
+// preview and lets go on release.
+TEST_F(StartedBundle, FeedbackViewerFiltersCopyZonesAndFrameBar) {
+  VdViewer vd;
+  ASSERT_NE(vd.viewer, nullptr);
+  QJRValue entries = Builtin("array_create", {0.0});
+  Builtin("array_push",
+          {entries, VdEntry("1", "novo", "BUG",
+                            VdFrames({vd.Sprite(kVdRed, 200, 300), vd.Sprite(kVdBlue, 200, 300)}))});
+  Builtin("array_push",
+          {entries, VdEntry("2", "validado", "Comentário",
+                            VdFrames({vd.Sprite(kVdGreen, 200, 300), vd.Sprite(kVdGreen, 200, 300)}))});
+  VdSet(vd.viewer, "dados_feedbacks", entries);
+  VdSet(vd.viewer, "max_frames", QJRValue(2.0));
+  VdSet(vd.viewer, "frame_img", QJRValue(0.0));
+  const auto top = [&vd] {
+    double colour = -1;
+    VdSet(vd.viewer, "frame_img", QJRValue(0.0));
+    vd.Drawn([&colour](auto pixel) { colour = pixel(5, 160); });
+    return colour;
+  };
+  ASSERT_EQ(top(), kVdRed);
+
+  // The toggles' places as the bar lays them out.
+  Builtin("draw_set_font", {1.0});
+  const auto width = [](const char* text) { return Builtin("string_width", {QJRValue(text)}).asReal(); };
+  std::map<std::string, double> centre;
+  double x = width("Filtrar:") + 100;
+  for (const auto& [label, gap] : std::vector<std::pair<const char*, double>>{
+           {"BUGs", 0}, {"Comentário", 50}, {"NOVO", 250}, {"DESCARTADO", 50}, {"VALIDADO", 50}}) {
+    x += gap;
+    centre[label] = x + width(label) / 2;
+    x += width(label);
+  }
+  const struct {
+    const char* toggle;
+    const char* flag;
+    bool on;          // the flag after the press
+    double topShown;  // the first entry's preview colour then
+  } presses[] = {
+      {"BUGs", "filtro_bug", false, kVdGreen},
+      {"BUGs", "filtro_bug", true, kVdRed},
+      {"NOVO", "filtro_status_novo", false, kVdGreen},
+      {"VALIDADO", "filtro_status_validado", false, -1},
+      {"NOVO", "filtro_status_novo", true, kVdRed},
+      {"VALIDADO", "filtro_status_validado", true, kVdRed},
+      {"Comentário", "filtro_comentario", false, kVdRed},
+      {"Comentário", "filtro_comentario", true, kVdRed},
+  };
+  for (const auto& p : presses) {
+    SCOPED_TRACE(std::string(p.toggle) + (p.on ? " on" : " off"));
+    vd.Click(int(centre[p.toggle]), 50);
+    EXPECT_EQ(VdMember(vd.viewer, p.flag).asBool(), p.on);
+    if (p.topShown >= 0) {
+      EXPECT_EQ(top(), p.topShown);
+    } else {
+      vd.Drawn([](auto pixel) { EXPECT_EQ(pixel(5, 160), 0) << "nothing listed"; });
+    }
+  }
+
+  // The copy zones of the first entry, below its header.
+  const double below = vd.HeaderEnd(150, 0, "BUG", "novo") + 10;
+  Builtin("clipboard_set_text", {QJRValue("")});
+  vd.Click(600, int(below));
+  EXPECT_EQ(VdText(Builtin("clipboard_get_text")),
+            "[0] | Tipo: BUG | Status: novo\nQuem: Nome | e@x | discord: d#1\nVersao: v1 | horario: agora\n"
+            "Level: rm_x\nFeedback:\ntexto");
+  vd.Click(100, int(below));
+  EXPECT_EQ(VdText(Builtin("clipboard_get_text")), "https://127.0.0.1/z.zip");
+  vd.Click(1100, int(below) + 40);
+  EXPECT_EQ(VdText(Builtin("clipboard_get_text")), "https://127.0.0.1/z.zip") << "right of the zones' limit";
+
+  // The frame bar under the first preview (y 450), held at x 50 and dragged
+  // to x 150: the preview follows, frame 1 past the middle.
+  vd.Pointer(50, 455);
+  vd.Step();
+  vd.Button(true);
+  vd.Step();
+  EXPECT_EQ(VdNumber(vd.viewer, "is_scroll_player"), 0);
+  EXPECT_NEAR(VdNumber(vd.viewer, "frame_img"), 0.5, 0.11);
+  vd.Pointer(150, 460);
+  vd.Step();
+  EXPECT_NEAR(VdNumber(vd.viewer, "frame_img"), 1.5, 0.11);
+  vd.Drawn([](auto pixel) {
+    EXPECT_EQ(pixel(5, 160), kVdBlue) << "frame 1 shown";
+    EXPECT_EQ(pixel(140, 462), 16777215) << "the bar filled to three quarters, thick while held";
+    EXPECT_NE(pixel(170, 462), 16777215);
+  });
+  vd.Button(false);
+  vd.Pointer(600, 700);
+  vd.Step();
+  EXPECT_EQ(VdNumber(vd.viewer, "is_scroll_player"), -10);
 }
 
 }  // namespace

@@ -244,7 +244,9 @@ TEST_F(BuiltGame, EveryRoomStartedFirstDrawsItsFirstStepsWithoutErrors) {
     EXPECT_NE(run.result.output.find("Entering main loop."), std::string::npos) << run.result.output;
     // The content import tool's room, in a delivered build, says it needs
     // the internal build and ends the game at once: it draws no 60 steps.
-    if (run.room != kContentImportRoom) EXPECT_GE(run.recorded, kSteps) << run.result.output;
+    if (run.room != kContentImportRoom) {
+      EXPECT_GE(run.recorded, kSteps) << run.result.output;
+    }
     EXPECT_EQ(run.result.output.find("Error attempting to draw sprite"), std::string::npos)
         << run.result.output;
     EXPECT_EQ(run.result.output.find("Error on load"), std::string::npos) << run.result.output;
