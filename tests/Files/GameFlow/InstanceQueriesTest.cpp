@@ -105,7 +105,7 @@ TEST_F(InstanceQueries, TreeAndListsFindTheSameInstances) {
 TEST_F(InstanceQueries, EllipseThroughTheTreesGivesTheWalksHitsInTheWalksOrder) {
   std::mt19937 random(11);
   std::uniform_real_distribution<float> place(-20, 220);
-  std::vector<CInstance*> all;
+  std::vector<CInstance*> all{Add(kPlain, 0, 0)};  // box 0..9 at the corner shapes below
   for (int i = 0; i < 25; ++i) all.push_back(Add(kPlain, place(random), place(random)));
   for (int i = 0; i < 8; ++i) all.push_back(Add(kWall, place(random), place(random)));
   for (int i = 0; i < 8; ++i) all.push_back(Add(kChild, place(random), place(random)));
@@ -116,7 +116,12 @@ TEST_F(InstanceQueries, EllipseThroughTheTreesGivesTheWalksHitsInTheWalksOrder) 
   all[7]->SetImageScaleX(-2.5f);
   all[8]->SetImageAngle(30);
   all[9]->SetImageScaleY(0.25f);
-  CInstance* self = all[0];
+  // The room's list no longer in creation (and so allocation) order.
+  for (size_t i = 1; i < all.size(); i += 2) {
+    m_room->m_Active.Remove(all[i]);
+    m_room->m_Active.Prepend(all[i]);
+  }
+  CInstance* self = all[2];
   struct Shape {
     float x1, y1, x2, y2;
   };
