@@ -177,7 +177,7 @@ class DsHash {
   static constexpr int kSpareBucketCount = 256;
   class SpareBuckets {
    public:
-    static constexpr int kKept = 64;
+    static constexpr int kKept = 128;  // 512 KiB at most; a busy tick of ended voices
     SpareBuckets() = default;
     SpareBuckets(const SpareBuckets&) = delete;
     SpareBuckets& operator=(const SpareBuckets&) = delete;
