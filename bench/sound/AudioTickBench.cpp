@@ -4,13 +4,14 @@
 // nothing posted; and the posting of 128 such events alone. Voices are started and rendered to their end
 // outside the timed part; the posted events are delivered outside it too.
 //
-// Not within its aim of 3x: audio_tick 13.06, 14.78, 14.89x (median 14.78x),
-// post_only 12.63, 11.36, 15.04x in three runs pinned to one core
-// (taskset -c 6, bench lock). Nearly all of it is the posting: a 256-bucket
-// ds_map with three string keys, a slot under the data-structure lock and an
-// event record per ended voice. It takes maps reused between ticks (cleared
-// to the same 256 buckets, as the key order of an event map depends on
-// them) and one lock for the tick's slots.
+// Not within its aim of 3x: audio_tick 8.42, 11.29, 9.54x (median 9.54x),
+// post_only 8.04, 8.30, 10.24x (median 8.30x) in three runs pinned to one
+// core (taskset -c 6, bench lock). Before event maps took their 256 buckets
+// from arrays earlier maps left (emptied, so the key order is a fresh map's)
+// and the tick took its maps' slots under one lock: audio_tick 15.49, 15.53,
+// 15.41x, post_only 14.38, 15.88, 13.78x. What is left is the map itself per
+// ended voice: three string keys, three entries and the map object made (and
+// freed when the event is delivered), and an event record each.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
