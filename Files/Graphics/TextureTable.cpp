@@ -183,9 +183,14 @@ bool GR_Texture_Is_Format_Supported(eTextureFormat format) {
 bool GR_Texture_Exists(int id, bool returnUnloaded, bool forceLoad, bool synchronous, bool wholeGroup) {
   TextureTableEntry* entry = SlotOf(id);
   if (entry == nullptr) return false;
+  const TextureGroupInfo* group = wholeGroup ? TextureGroupInfo_GetFromIndex(entry->group) : nullptr;
+  // Drawing asks this for every sprite: a page in memory is the answer unless
+  // its dynamic group has yet to come whole, which only the tests below ask
+  // the loader for.
+  if (Resident(*entry) && (group == nullptr || group->loadType != kTextureGroupDynamic || group->loaded))
+    return true;
   const bool onDemand = g_textureLoader == nullptr || g_textureLoader->OnDemand();
   if (!forceLoad && !entry->internalGroup && !onDemand) return returnUnloaded || Resident(*entry);
-  const TextureGroupInfo* group = wholeGroup ? TextureGroupInfo_GetFromIndex(entry->group) : nullptr;
   if (group != nullptr && group->loadType == kTextureGroupDynamic) {
     // A page of a dynamic group comes with the rest of its group.
     if (group->loaded) return true;
@@ -206,13 +211,6 @@ TextureTableEntry* GR_Texture_Get(int id, bool returnUnloaded, bool forceLoad, b
                                   bool wholeGroup) {
   TextureTableEntry* entry = SlotOf(id);
   if (entry == nullptr) return nullptr;
-  // Drawing asks this for every sprite: a page in memory is the answer unless
-  // its dynamic group has yet to come whole, which only the full test below
-  // asks the loader for.
-  if (Resident(*entry)) {
-    const TextureGroupInfo* group = wholeGroup ? TextureGroupInfo_GetFromIndex(entry->group) : nullptr;
-    if (group == nullptr || group->loadType != kTextureGroupDynamic || group->loaded) return entry;
-  }
   if (GR_Texture_Exists(id, returnUnloaded, forceLoad, synchronous, wholeGroup)) return entry;
   if (Resident(*entry)) {
     dbg_csol->Output("State error for texture %d\n", id);
