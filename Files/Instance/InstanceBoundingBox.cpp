@@ -106,7 +106,7 @@ namespace {
 // the frames wrapped since and tells the instance of its events; a mask
 // skeleton tells no one.
 bool SkeletonBox(CInstance* instance, CSkeletonInstance* skeleton, bool animation) {
-  const float frame = animation ? instance->CollisionImageIndex(true) : instance->CollisionImageIndex(false);
+  const float frame = instance->CollisionImageIndex(animation);
   CInstance* previous = g_SkeletonDrawInstance;
   g_SkeletonDrawInstance = animation ? instance : nullptr;
   tagQJRECT box{};
