@@ -24,7 +24,12 @@ RefDynamicArrayOfRValue* ARRAY_RefAlloc() {
 
 RefDynamicArrayOfRValue* ARRAY_RefAlloc(int32_t length) {
   RefDynamicArrayOfRValue* array = ARRAY_RefAlloc();
-  if (length > 0) {
+  if (length > 0 && length <= GCArrayThing::kInlineElements) {
+    // The holder's own cells, zero bits from its construction.
+    array->m_Array = static_cast<GCArrayThing*>(array->m_pOwner)->m_inline;
+    array->m_length = length;
+    array->m_capacity = GCArrayThing::kInlineElements;
+  } else if (length > 0) {
     array->m_Array = static_cast<RValue*>(QJAlloc(sizeof(RValue) * static_cast<size_t>(length)));
     std::memset(array->m_Array, 0, sizeof(RValue) * static_cast<size_t>(length));
     array->m_length = length;
@@ -32,6 +37,23 @@ RefDynamicArrayOfRValue* ARRAY_RefAlloc(int32_t length) {
   }
   return array;
 }
+
+namespace {
+// Storage of capacity elements outside the holder, holding the elements the
+// holder's cells held (moved, not copied: the counts stay as they are).
+// False when refused; the array is then unchanged.
+bool MoveOutOfHolder(RefDynamicArrayOfRValue* array, int64_t capacity) {
+  auto* storage = static_cast<RValue*>(QJAlloc(sizeof(RValue) * static_cast<size_t>(capacity)));
+  if (storage == nullptr) return false;
+  RValue* cells = array->m_Array;
+  std::memcpy(static_cast<void*>(storage), cells, sizeof(RValue) * static_cast<size_t>(array->m_length));
+  // The cells keep no stale references behind.
+  std::memset(static_cast<void*>(cells), 0, sizeof(RValue) * GCArrayThing::kInlineElements);
+  array->m_Array = storage;
+  array->m_capacity = static_cast<int32_t>(capacity);
+  return true;
+}
+}  // namespace
 
 namespace {
 int64_t g_arrayLengthLimit = kMaxArrayLength;
@@ -53,6 +75,11 @@ bool ARRAY_Reserve(RefDynamicArrayOfRValue* array, int64_t length) {
   if (capacity < 4) capacity = 4;
   if (capacity > ARRAY_LengthLimit()) capacity = ARRAY_LengthLimit();
   if (capacity < length) capacity = length;
+  if (ARRAY_StorageInHolder(array)) {
+    // The holder's cells cannot be reallocated: the elements move out.
+    if (MoveOutOfHolder(array, capacity)) return true;
+    return capacity > length && MoveOutOfHolder(array, length);
+  }
   void* grown = QJRealloc(array->m_Array, sizeof(RValue) * static_cast<size_t>(capacity));
   if (grown == nullptr && capacity > length) {
     capacity = length;
@@ -65,6 +92,15 @@ bool ARRAY_Reserve(RefDynamicArrayOfRValue* array, int64_t length) {
 }
 
 bool ARRAY_ShrinkStorage(RefDynamicArrayOfRValue* array, int32_t length) {
+  if (ARRAY_StorageInHolder(array)) {
+    // The holder's cells stay (they cost nothing apart from the holder);
+    // none for 0 as with any storage.
+    if (length <= 0) {
+      array->m_Array = nullptr;
+      array->m_capacity = 0;
+    }
+    return true;
+  }
   if (length <= 0) {
     QJFree(array->m_Array);
     array->m_Array = nullptr;

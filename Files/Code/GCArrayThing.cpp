@@ -8,9 +8,14 @@
 #include "Files/Code/QJMemory.h"
 #include "Files/Code/RefArray.h"
 
+// The holder's block size is what the object header takes anyway.
+static_assert(sizeof(GCArrayThing) <= 256,
+              "the record and the small array's elements fit the holder's block");
+
 GCArrayThing::GCArrayThing() : QJObjectBase(0, VALUE_UNSET) {
-  m_pArray = static_cast<RefDynamicArrayOfRValue*>(QJAlloc(sizeof(RefDynamicArrayOfRValue)));
-  std::memset(m_pArray, 0, sizeof(RefDynamicArrayOfRValue));
+  m_pArray = &m_record;
+  m_record.m_pOwner = this;
+  std::memset(static_cast<void*>(m_inline), 0, sizeof(m_inline));
   TakeSlot();
   m_kind = OBJECT_KIND_ARRAY_HOLDER;
 }
@@ -21,8 +26,9 @@ GCArrayThing::~GCArrayThing() {
     FREE_RValue(&m_pArray->m_Array[i]);
     RValue_SetUndefined(&m_pArray->m_Array[i]);
   }
-  QJFree(m_pArray->m_Array);
-  QJFree(m_pArray);
+  if (!ARRAY_StorageInHolder(m_pArray)) QJFree(m_pArray->m_Array);
+  m_pArray->m_Array = nullptr;
+  m_pArray->m_length = 0;
   m_pArray = nullptr;
 }
 
@@ -77,6 +83,11 @@ void GCArrayThing::ThreadFree(bool keepMap, GCContext* context) {
   }
   if (m_pArray != nullptr) m_pArray->m_length = 0;
   context->AddArrayToFree(this);
+}
+
+bool ARRAY_StorageInHolder(const RefDynamicArrayOfRValue* array) {
+  return array->m_Array != nullptr && array->m_pOwner != nullptr &&
+         array->m_Array == static_cast<const GCArrayThing*>(array->m_pOwner)->m_inline;
 }
 
 int Array_GetRef(RefDynamicArrayOfRValue* array) { return static_cast<int>(array->m_refCount); }
