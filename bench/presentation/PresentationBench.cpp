@@ -16,11 +16,22 @@
 // miss is now one probe of the remembered names plus the sequences' walk;
 // the lookup fell from 29 to 20 % of the pass (perf, dwarf call graphs,
 // release), most of it the probe's cache miss into a set of several
-// thousand variant names. What stops the row now is the runtime's arrays:
-// QJNewArray (a collected holder object, its slot, a record and its
-// storage, each from the block pools) is 30 % of the pass and the full
-// collection that frees them 22 % (CGCGeneration::AddRoot alone 8 %). It
-// takes array holders without a collected object apiece to reach 3x.
+// thousand variant names. Then the runtime's arrays: QJNewArray (a
+// collected holder object, its slot, a record and its storage, each from
+// the block pools) was 30 % of the pass and the full collection that frees
+// them 22 %. The record and a small array's elements now live in the holder
+// (one block per array, not three): before and after, run alternately on
+// the pinned core, 7.24, 7.27, 6.92x (median 7.24x; the pass 327-341 ms)
+// and 6.18, 6.38, 6.02x (median 6.18x; 296-305 ms). Still not within 3x.
+// What stops it now (perf, dwarf call graphs, release; shares of the pass
+// with its collection): the write barrier entering each new array into
+// generation 0's root set (CGCGeneration::AddRoot, a hash insert, 19 %:
+// every copy of an array value, into a game-code local too, is barriered
+// against the context stack's top, an old object) and
+// the collection taking them out again (RemoveRoot, 5 %); the asset lookup
+// (21 %); QJNewArray itself 13 % (the holder's block, its slot and zeroing).
+// Arrays without a collected object at all, or a barrier that does not
+// root arrays held only by game-code locals, would be the next steps.
 //
 // outline_30x256: a frame of 30 sprites of 256 x 256 outlined at precision
 // 32, against the same 33 draw_sprite_ext each (32 shifted copies and the
