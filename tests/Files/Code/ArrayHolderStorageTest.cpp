@@ -1,7 +1,8 @@
 // Small arrays keep their record and elements in the collected holder: what
 // scripts see must not change when the elements move out of it (growth),
 // when a write copies the array, when it shrinks, and when the collector
-// (on the main thread or its own) frees holders and their blocks are reused.
+// frees holders and their blocks are reused (the collector thread's side is
+// in CollectorThreadTest.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,44 +208,6 @@ TEST_F(ArrayHolders, ReusedHolderBlocksNeverShowAnotherArraysElements) {
     root->Add(("s" + std::to_string(i)).c_str(), Undefined(), MEMBER_DEFAULT);
   DoFullGC();
   EXPECT_EQ(text.pRefString->m_refCount, 1);
-}
-
-// The collector thread frees holders in two steps: it drops the element
-// counts to the main thread, which releases them from the holder's cells
-// before the holder (and with it the cells) is deleted.
-class ArrayHoldersOnTheThread : public CollectorTest {
- protected:
-  void SetUp() override {
-    CollectorTest::SetUp();
-    StartGCThread();
-    g_UseMultithreadedGC = g_TargetMultithreadedGC = true;
-  }
-  void TearDown() override {
-    g_GCThreadHeld = false;
-    FinishThreadBatch();
-    CollectorTest::TearDown();
-  }
-};
-
-TEST_F(ArrayHoldersOnTheThread, ElementCountsInTheHolderAreReleasedBeforeItGoes) {
-  QJRValue text("thread text");
-  for (int round = 0; round < 4; ++round) {
-    SCOPED_TRACE(round);
-    for (int i = 0; i < 32; ++i) {
-      QJObjectBase* lost = NewStruct();
-      QJRValue outer = QJNewArray(GCArrayThing::kInlineElements);
-      QJRValue inner = QJNewArray(2);
-      QJArraySet(inner, 0, text);
-      QJArraySet(outer, 0, text);
-      QJArraySet(outer, 1, inner);
-      lost->Add("outer", outer, MEMBER_DEFAULT);
-    }
-    EXPECT_EQ(text.pRefString->m_refCount, 1 + 64);
-    g_GenToCollect = 0;
-    StepsUntilDone();
-    FinishThreadBatch();
-    EXPECT_EQ(text.pRefString->m_refCount, 1);
-  }
 }
 
 }  // namespace

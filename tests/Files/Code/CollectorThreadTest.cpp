@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Files/Code/GCArrayThing.h"
+#include "Files/Code/GameCodeApi.h"
+#include "Files/Code/QJRValue.h"
 #include "Files/Code/RefArray.h"
 #include "Files/Code/RefString.h"
 #include "Files/Code/ScriptRef.h"
@@ -60,6 +62,30 @@ TEST_F(CollectorThread, StringAndArrayCountsDropOnlyAtTheHandBack) {
   EXPECT_EQ(array.pRefArray->m_refCount, 1u);
   FREE_RValue(&text);
   FREE_RValue(&array);
+}
+
+// A small array's elements sit in its holder: the thread leaves their counts
+// to the main thread, which must release them before the holder (and with
+// it the cells) is deleted.
+TEST_F(CollectorThread, ElementCountsInAnArraysHolderAreReleasedBeforeTheHolderGoes) {
+  QJRValue text("thread text");
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 32; ++i) {
+      QJObjectBase* lost = NewStruct();
+      QJRValue outer = QJNewArray(GCArrayThing::kInlineElements);
+      QJRValue inner = QJNewArray(2);
+      QJArraySet(inner, 0, text);
+      QJArraySet(outer, 0, text);
+      QJArraySet(outer, 1, inner);
+      ASSERT_TRUE(ARRAY_StorageInHolder(outer.pRefArray));
+      lost->Add("outer", outer, MEMBER_DEFAULT);
+    }
+    EXPECT_EQ(text.pRefString->m_refCount, 1 + 64);
+    Collect();
+    FinishThreadBatch();
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+  }
 }
 
 TEST_F(CollectorThread, MethodSlotIsReusedAtOnceAndTheMethodGoesLater) {
