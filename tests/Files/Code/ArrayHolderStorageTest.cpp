@@ -180,7 +180,9 @@ TEST_F(ArrayHolders, ReusedHolderBlocksNeverShowAnotherArraysElements) {
       root->Add(("s" + std::to_string(i)).c_str(), Undefined(), MEMBER_DEFAULT);
     DoGenerationalGC(0);
     DoFullGC();
-    if (round == 0) EXPECT_EQ(weak->m_pRef, nullptr);
+    if (round == 0) {
+      EXPECT_EQ(weak->m_pRef, nullptr);
+    }
     EXPECT_EQ(text.pRefString->m_refCount, 1 + kStructs / 2);
     // New arrays take the freed blocks first: each must start as zeros.
     for (int i = 1; i < kStructs; i += 2) {
