@@ -244,6 +244,9 @@ void QJObjectBase::PreFree() {
 }
 
 QJObjectBase* QJObjectBase::GetDispose() {
+  // Asked of every unreachable object (array holders, most of them, have no
+  // members at all): no name look-up for an object with nowhere to hold one.
+  if (m_qjvars == nullptr && m_qjvarsMap == nullptr) return nullptr;
   const int id = Code_Variable_Find_Slot_From_Name(this, "@@Dispose@@");
   if (id < 0) return nullptr;
   const RValue* cell = nullptr;
