@@ -20,9 +20,11 @@
 // collected holder object, its slot, a record and its storage, each from
 // the block pools) was 30 % of the pass and the full collection that frees
 // them 22 %. The record and a small array's elements now live in the holder
-// (one block per array, not three): before and after, run alternately on
-// the pinned core, 7.24, 7.27, 6.92x (median 7.24x; the pass 327-341 ms)
-// and 6.18, 6.38, 6.02x (median 6.18x; 296-305 ms). Still not within 3x.
+// (one block per array, not three), and the collection's dispose check
+// skips the name look-up for objects without members. Before and after,
+// run alternately on the pinned core: 7.82, 6.91, 6.85x (median 6.91x; the
+// pass 307-317 ms in the undisturbed runs) and 5.89, 5.59, 6.05x (median
+// 5.89x; 257-272 ms). Still not within 3x.
 // What stops it now (perf, dwarf call graphs, release; shares of the pass
 // with its collection): the write barrier entering each new array into
 // generation 0's root set (CGCGeneration::AddRoot, a hash insert, 19 %:
