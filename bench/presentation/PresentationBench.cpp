@@ -25,8 +25,8 @@
 // run alternately on the pinned core: 7.82, 6.91, 6.85x (median 6.91x; the
 // pass 307-317 ms in the undisturbed runs) and 5.89, 5.59, 6.05x (median
 // 5.89x; 257-272 ms). Still not within 3x.
-// What stops it now (perf, dwarf call graphs, release; shares of the pass
-// with its collection): the write barrier entering each new array into
+// What stops it now (perf, dwarf call graphs, release, after the holder
+// change; shares of the pass with its collection): the write barrier entering each new array into
 // generation 0's root set (CGCGeneration::AddRoot, a hash insert, 19 %:
 // every copy of an array value, into a game-code local too, is barriered
 // against the context stack's top, an old object) and
