@@ -190,9 +190,6 @@ struct FinalCall {
   int jogador = 0;
   QJRValue periodo;
   int metade = 0;  // the half periodo reads in a store
-  // Each store's final values, read from its global at the call's first use.
-  QJRValue finais[3];
-  ContributionStore* lojas[3] = {&ItensAtributos(), &EfeitosTempAtributos(), &ModificadoresAtributos()};
 };
 
 QJRValue FinalGeneral(FinalCall& call, double index) {
@@ -205,11 +202,6 @@ QJRValue FinalStoreTerm(FinalCall& call, const FinalTermo& term, int attribute) 
                    : term.metade == FinalMetade::kNoite ? 1
                                                         : 0;
   ContributionStore& store = term.loja();
-  for (int i = 0; i < 3; ++i) {
-    if (call.lojas[i] != &store) continue;
-    if (call.finais[i].Kind() == VALUE_UNDEFINED) call.finais[i] = Global(store.finals);
-    return QJRValue(StoreCell(call.finais[i], call.jogador, half, attribute));
-  }
   return StoreGet(store, call.jogador, half, attribute);
 }
 
