@@ -18,6 +18,7 @@ RefString* NewRecord(const char* text, uint32_t size) {
   record->m_thing = text;
   record->m_refCount = 1;
   record->m_size = size;
+  record->m_keyHash = 0;
   return record;
 }
 }  // namespace

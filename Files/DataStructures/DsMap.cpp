@@ -20,6 +20,8 @@ uint32_t CrcOfBytes(const void* bytes, size_t length) {
   return CalcCRCBytes(static_cast<const unsigned char*>(bytes), length, 0xFFFFFFFFu);
 }
 
+uint32_t TextCrc(const char* text) { return CrcOfBytes(text, text != nullptr ? std::strlen(text) : 0); }
+
 bool LegalSetKey(uint32_t kind) {
   switch (kind) {
     case VALUE_REAL:
@@ -58,10 +60,11 @@ uint32_t DsMap_KeyHash(const RValue* key) {
     case VALUE_ACCESSOR:
     case VALUE_REAL:
       return CrcOfBytes(&key->v64, sizeof key->v64);
-    case VALUE_STRING: {
-      const char* text = RValue_StringText(key);
-      return CrcOfBytes(text, text != nullptr ? std::strlen(text) : 0);
-    }
+    case VALUE_STRING:
+      // Worked out once per string record and kept in it: a key looked up
+      // every frame (a text id, a field name) is not hashed again each time.
+      if (key->pRefString == nullptr) return TextCrc(nullptr);
+      return key->pRefString->keyHash(TextCrc);
     case VALUE_UNDEFINED:
     case VALUE_UNSET:
       return 0;
@@ -88,9 +91,26 @@ CDS_Map::~CDS_Map() {
   DS_DropProxy(m_proxy);
 }
 
+namespace {
+
+// QJCompareVal(stored, key) == 0, with two plain strings compared here: one
+// record, or the same text (a missing text reads as ""), as that comparison
+// has it.
+bool SameKey(const RValue& stored, const RValue& key) {
+  if (stored.kind == VALUE_STRING && key.kind == VALUE_STRING) {
+    if (stored.pRefString == key.pRefString) return true;
+    const char* left = RValue_StringText(&stored);
+    const char* right = RValue_StringText(&key);
+    return std::strcmp(left != nullptr ? left : "", right != nullptr ? right : "") == 0;
+  }
+  return QJCompareVal(stored, key, theprec, false) == 0;
+}
+
+}  // namespace
+
 HashNode<MapStore>* CDS_Map::FindNode(const RValue* key, uint32_t hash) const {
   for (HashNode<MapStore>* node = m_hash.FirstWithHash(hash); node != nullptr; node = node->m_pNext) {
-    if (node->m_hash == hash && QJCompareVal(node->m_pObj->m_key, *key, theprec, false) == 0) return node;
+    if (node->m_hash == hash && SameKey(node->m_pObj->m_key, *key)) return node;
   }
   return nullptr;
 }

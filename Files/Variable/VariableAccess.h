@@ -39,6 +39,15 @@ bool Variable_SetValue_Direct(QJObjectBase* object, int id, int arrayIndex, RVal
 // variable when it is no accessor, array or built-in, copied into result
 // (which holds nothing). False, with nothing touched, for any other read.
 bool Variable_ReadPlainMember(QJObjectBase* object, int id, RValue* result);
+// The object's own whole variable in place, for a reader that only looks at
+// it (an element of an array it holds, a number): what
+// Variable_GetValue_Direct would copy out, without the copy and its release.
+// An array is given the read's copy-on-write token as that read gives it.
+// Null for an accessor, a built-in, a variable the object lacks (prototypes
+// included) or no object: such a caller takes the copying read. The pointer
+// holds only until something can write the object's variables (a script
+// call, a member write).
+const RValue* Variable_PeekMember(QJObjectBase* object, int id);
 
 // Compiled code.
 bool QJKZL_Variable_GetValue(const RValue& target, int id, int arrayIndex, RValue* result,

@@ -89,6 +89,18 @@ bool Variable_ReadPlainMember(QJObjectBase* object, int id, RValue* result) {
   return true;
 }
 
+const RValue* Variable_PeekMember(QJObjectBase* object, int id) {
+  if (object == nullptr || id < 0 || IsInstanceBuiltIn(object, id)) return nullptr;
+  const RValue* cell = OwnCell(object, id);
+  if (cell == nullptr) return nullptr;
+  if (IsPlainRead(cell, ARRAY_INDEX_NO_INDEX)) return cell;
+  if (cell->Kind() != VALUE_ARRAY) return nullptr;
+  // The token a whole read (and the copy it makes) gives an array.
+  RefDynamicArrayOfRValue* array = cell->pRefArray;
+  if (array != nullptr && g_fCopyOnWriteEnabled && array->m_Owner == 0) array->m_Owner = g_CurrentArrayOwner;
+  return cell;
+}
+
 namespace variable_access {
 
 bool ReadFoundCell(QJObjectBase* object, RValue* cell, int id, int arrayIndex, RValue* result,

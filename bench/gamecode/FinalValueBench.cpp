@@ -10,13 +10,26 @@
 // the floor every getter pays before its first term, against the player
 // baseline's work.
 //
-// Not met, one run pinned to one core (taskset -c 6, bench lock): character
-// 45.4x, weapon 52.4x, player 112.4x, réis 54.3x, the empty getter's floor
-// 8.3x. The floor alone (global look-up, method call, frame, result) takes
-// most of the aim. In the player getter (perf, release) the game's store
-// walk (FinalStoreTerm, StoreElement) is 23 %, the struct member look-ups
-// and value copies of the variable layer (StructVarsMap::Find,
-// Variable_GetValue_Direct, RValue_ReplaceBytes, GET_RValue) 19 %.
+// Not met, three runs pinned to one core (taskset -c 6, bench lock):
+// character 34.6, 33.0, 36.1x (median 34.6x), weapon 41.5, 44.2, 43.9x
+// (43.9x), player 126.2, 124.2, 131.7x (126.2x; 190-209 ms), réis 44.8, 44.4,
+// 44.8x (44.8x), the empty getter's floor 11.8, 11.2, 11.8x (11.8x). Before
+// the stores' globals were read in place (three runs of the same program on
+// main): character 41.7, 48.1, 53.2x (48.1x), weapon 52.3, 54.6, 56.4x
+// (54.6x), player 118.3, 123.8, 144.7x (123.8x; 221 and 228 ms), réis 53.7,
+// 55.5, 98.3x (55.5x; 402 and 404 ms, now 322-338 ms), floor 9.0, 9.4,
+// 10.8x (the third run's times, baselines included, were all about doubled
+// by the machine's load).
+// The player row's time fell by a seventh while its baseline read faster
+// too (1.84-1.87 ms before, 1.51-1.58 ms after), so its ratio did not move;
+// the floor's time did not change (16.9 ms before, 16.9-18.4 ms after). The
+// floor alone (global look-up, method call, frame, result) takes most of the
+// aim. In the player getter (perf, release) the game's store walk
+// (FinalStoreTerm, StoreElement) was 23 % and the struct member look-ups and
+// value copies of the variable layer (StructVarsMap::Find,
+// Variable_GetValue_Direct, RValue_ReplaceBytes, GET_RValue) 19 %; the copies
+// of the stores' arrays are gone, the benzedeira row's copy (a global array
+// read and indexed through copies) and the method value copied per call stay.
 #include <benchmark/benchmark.h>
 
 #include <array>

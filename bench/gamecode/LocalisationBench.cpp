@@ -6,13 +6,17 @@
 // text: txt as a value sharing the table's string, the baselines as a
 // reference to theirs.
 //
-// Not within its aim of 3x: 3.88, 4.99, 4.66x against std::unordered_map
-// (median 4.66x) and 7.03, 7.65, 8.29x against absl (median 7.65x) in three
-// runs pinned to one core (taskset -c 6, bench lock). Half the time is the
-// ds_map look-up itself (perf, release): the key's CRC worked out at every
-// look-up (14 %), the bucket chain (13 %) and its string compares (20 %);
-// the built-in call 6 % and the variable reads 6 %. It takes string keys
-// that carry their hash.
+// Not within its aim of 3x: 3.73, 3.74, 3.81x against std::unordered_map
+// (median 3.74x) and 5.13, 4.89, 5.20x against absl (median 5.13x) in three
+// runs pinned to one core (taskset -c 6, bench lock); txt 8.4-9.4 ms against
+// 2.2-2.5 ms. Before string keys kept their hash in their record and the
+// compiled ds_map_find_value read without copying its arguments: 5.37, 5.49,
+// 5.20x (5.37x) and 7.12, 7.91, 7.30x (7.30x), txt 12.1-13.0 ms. What is left
+// (perf, release) is mostly memory latency along the map's chain: index slot,
+// node, entry, key record, key text (the look-up 30 %, the string compare on
+// the stored key's text 15 %); the built-in call, its lock and the variable
+// reads about 20 %. Going further needs an entry, its key and its text nearer
+// together (the chain's shape, and so the iteration order, must stay).
 #include <absl/container/flat_hash_map.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>

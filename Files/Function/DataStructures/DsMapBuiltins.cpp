@@ -234,6 +234,45 @@ void F_DsMapFindValue(RValue& result, CInstance*, CInstance*, int count, RValue*
   if (const MapStore* entry = map->Find(ArgumentAt(arguments, 1))) SetStoredResult(result, &entry->m_value);
 }
 
+// Keys whose hash and comparison read the value only (no conversion that
+// could raise).
+bool PlainKey(const RValue& key) {
+  switch (key.kind) {
+    case VALUE_STRING:
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+    case VALUE_REF:
+    case VALUE_UNDEFINED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The read compiled code makes most (a text by its id, every frame): a live
+// map by reference and a plain key. The entry's value is copied straight into
+// the result, without copying the arguments first; the handler gives the same
+// answer there. Anything else declines and takes the handler, with its errors.
+bool Q_DsMapFindValue(RValue& result, CInstance*, CInstance*, int count, RValue** arguments) {
+  if (count != 2 || __builtin_expect(KindIsReference(result.kind), 0)) return false;
+  const RValue& handle = *arguments[0];
+  const RValue& key = *arguments[1];
+  if (handle.kind != VALUE_REF || RefTypeOf(handle.v64) != REFTYPE_DS_MAP || !PlainKey(key)) return false;
+  DS_AutoMutex lock;
+  const CDS_Map* map = themaps.At(RefIndexOf(handle.v64));
+  if (map == nullptr) return false;
+  // The key is read before the result is written: they may be one value.
+  const MapStore* entry = map->Find(&key);
+  if (entry != nullptr) {
+    SetStoredResult(result, &entry->m_value);
+  } else {
+    RValue_SetUndefined(&result);
+  }
+  return true;
+}
+
 void ValueMarkResult(RValue& result, int count, RValue* given, uint32_t mark) {
   PaddedArguments<2> arguments(count, given);
   DS_AutoMutex lock;
@@ -332,6 +371,7 @@ void AddDsMapFunctions() {
   Function_Add("ds_map_keys_to_array", F_DsMapKeysToArray, -1, true);
   Function_Add("ds_map_values_to_array", F_DsMapValuesToArray, -1, true);
   Function_Add("ds_map_find_value", F_DsMapFindValue, 2, true);
+  Function_SetQuick("ds_map_find_value", Q_DsMapFindValue);
   Function_Add("ds_map_is_map", F_DsMapIsMap, 2, true);
   Function_Add("ds_map_is_list", F_DsMapIsList, 2, true);
   Function_Add("ds_map_find_previous", F_DsMapFindPrevious, 2, true);

@@ -213,7 +213,9 @@ void StoreUpdate(CInstance* self, CInstance* other, ContributionStore& store, in
 }
 
 QJRValue StoreGet(ContributionStore& store, int player, int half, int attribute) {
-  return QJRValue(StoreCell(Global(store.finals), player, half, attribute));
+  return WithGlobal(store.finals, [&](const RValue& finals) {
+    return QJRValue(StoreCell(finals, player, half, attribute));
+  });
 }
 
 const RValue& StoreCell(const RValue& finals, int player, int half, int attribute) {

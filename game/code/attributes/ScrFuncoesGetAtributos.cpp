@@ -190,9 +190,6 @@ struct FinalCall {
   int jogador = 0;
   QJRValue periodo;
   int metade = 0;  // the half periodo reads in a store
-  // Each store's final values, read from its global at the call's first use.
-  QJRValue finais[3];
-  ContributionStore* lojas[3] = {&ItensAtributos(), &EfeitosTempAtributos(), &ModificadoresAtributos()};
 };
 
 QJRValue FinalGeneral(FinalCall& call, double index) {
@@ -200,17 +197,12 @@ QJRValue FinalGeneral(FinalCall& call, double index) {
   return CallGlobal(call.self, call.other, s_getBenzedeiraGeral, {&general});
 }
 
+int FinalTermHalf(const FinalCall& call, const FinalTermo& term) {
+  return term.metade == FinalMetade::kPropria ? call.metade : term.metade == FinalMetade::kNoite ? 1 : 0;
+}
+
 QJRValue FinalStoreTerm(FinalCall& call, const FinalTermo& term, int attribute) {
-  const int half = term.metade == FinalMetade::kPropria ? call.metade
-                   : term.metade == FinalMetade::kNoite ? 1
-                                                        : 0;
-  ContributionStore& store = term.loja();
-  for (int i = 0; i < 3; ++i) {
-    if (call.lojas[i] != &store) continue;
-    if (call.finais[i].Kind() == VALUE_UNDEFINED) call.finais[i] = Global(store.finals);
-    return QJRValue(StoreCell(call.finais[i], call.jogador, half, attribute));
-  }
-  return StoreGet(store, call.jogador, half, attribute);
+  return StoreGet(term.loja(), call.jogador, FinalTermHalf(call, term), attribute);
 }
 
 QJRValue FinalTermValue(FinalCall& call, const FinalGetter& getter, const FinalTermo& term) {
@@ -282,8 +274,22 @@ QJRValue FinalReisGain(FinalCall& call) {
   for (QJRValue& sum : sums) sum = QJRValue(0.0);
   const QJRValue players = Global(s_getNJogadores);
   const int count = static_cast<int>(players.asReal());
+  // The stores' globals read in place once for every player (nothing in the
+  // loop runs a script or writes a variable); when one cannot be, each term
+  // reads its own.
+  const RValue* finals[std::size(terms)];
+  bool inPlace = true;
+  for (size_t i = 0; i < std::size(terms); ++i) {
+    finals[i] = Variable_PeekMember(g_pGlobal, terms[i].loja().finals.Id());
+    inPlace = inPlace && finals[i] != nullptr;
+  }
   for (call.jogador = 0; call.jogador < count; ++call.jogador) {
-    for (size_t i = 0; i < std::size(terms); ++i) sums[i] += FinalStoreTerm(call, terms[i], kGetReisAtributo);
+    for (size_t i = 0; i < std::size(terms); ++i) {
+      sums[i] +=
+          inPlace
+              ? QJRValue(StoreCell(*finals[i], call.jogador, FinalTermHalf(call, terms[i]), kGetReisAtributo))
+              : FinalStoreTerm(call, terms[i], kGetReisAtributo);
+    }
   }
   QJRValue total = general;
   for (QJRValue& sum : sums) total *= count > 0 ? sum / players : QJRValue(1.0);

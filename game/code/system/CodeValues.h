@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "Files/Code/GameCodeApi.h"
+#include "Files/Variable/GlobalVariables.h"
 
 namespace game_code {
 
@@ -55,6 +56,16 @@ void BindGlobalFunction(CInstance* self, QJMemberName& name, PFUNC_QJC function)
 // A global variable, as `global.name` reads and writes it.
 QJRValue Global(QJMemberName& name);
 void SetGlobal(QJMemberName& name, const QJRValue& value);
+// read(value) on the global as `global.name` reads it, in place when the
+// runtime can give it without a copy (a plain member, an array), else on a
+// copy. read must not call scripts or write variables (it only looks), and
+// answers a value, never a reference into what it was given.
+template <typename Read>
+auto WithGlobal(QJMemberName& name, Read read) {
+  if (const RValue* cell = Variable_PeekMember(g_pGlobal, name.Id())) return read(*cell);
+  const QJRValue copy = Global(name);
+  return read(static_cast<const RValue&>(copy));
+}
 
 // The answer of the global function `name`, called as the game's scripts call
 // one another: through the method the owner's file-level script bound.

@@ -1,11 +1,17 @@
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Files/Base/MemoryInternal.h"
 #include "Files/Base/MemoryManager.h"
+#include "Files/Code/QJMemory.h"
 #include "Files/DataStructures/DsGCProxy.h"
 #include "Files/Support/CRC32.h"
+#include "tests/Files/Base/MemoryTestSupport.h"
 #include "tests/Files/DataStructures/DsTestSupport.h"
 
 namespace {
@@ -87,6 +93,113 @@ TEST_F(MapTest, LargeMapsFindEveryKeyAfterDeletesAndKeepTheBucketOrder) {
     for (const auto& [bucket, key] : expected) order.push_back(Shown(QJRValue(static_cast<double>(key))));
     EXPECT_EQ(KeyOrder(map), order);
   }
+}
+
+// A string key's hash is kept in its string record after the first look-up.
+// However the string was made, the hash asked first and asked again is the
+// CRC of its text, and a key made one way finds the entry made another way.
+TEST_F(MapTest, StringKeysHashAsTheirTextHoweverTheyAreMade) {
+  using Maker = QJRValue (*)(const std::string&);
+  const struct Way {
+    const char* name;
+    Maker make;
+  } ways[] = {
+      {"copied", [](const std::string& t) { return QJRValue(t.c_str()); }},
+      {"constant",
+       [](const std::string& t) {
+         // The record points at the text without copying it: keep it alive.
+         static std::vector<std::unique_ptr<std::string>> kept;
+         kept.push_back(std::make_unique<std::string>(t));
+         RValue v;
+         RValue_SetUndefined(&v);
+         QJConstString(&v, kept.back()->c_str());
+         QJRValue value(v);
+         FREE_RValue(&v);
+         return value;
+       }},
+      {"adopted",
+       [](const std::string& t) {
+         char* text = static_cast<char*>(QJAlloc(t.size() + 1));
+         std::memcpy(text, t.c_str(), t.size() + 1);
+         RValue v;
+         RValue_SetString(&v, RefString::Adopt(text, static_cast<uint32_t>(t.size())));
+         QJRValue value(v);
+         FREE_RValue(&v);
+         return value;
+       }},
+      {"joined",
+       [](const std::string& t) {
+         QJRValue left(t.substr(0, t.size() / 2).c_str());
+         const QJRValue right(t.substr(t.size() / 2).c_str());
+         QJKZL_AddString(&left, &right);
+         return left;
+       }},
+      {"shared copy",
+       [](const std::string& t) {
+         const QJRValue original(t.c_str());
+         DsMap_KeyHash(&original);  // the copy shares a record already hashed
+         return QJRValue(original);
+       }},
+  };
+  const std::string texts[] = {"", "a", "TXT_0042", "número", std::string(300, 'x') + "end"};
+  for (const Way& stored : ways) {
+    CDS_Map map;
+    for (size_t i = 0; i < std::size(texts); ++i) AddPair(map, stored.make(texts[i]), double(i));
+    for (const Way& asked : ways) {
+      for (size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(std::string(stored.name) + " / " + asked.name + " / " + texts[i].substr(0, 10));
+        const QJRValue key = asked.make(texts[i]);
+        const uint32_t crc = CalcCRCBytes(reinterpret_cast<const unsigned char*>(texts[i].data()),
+                                          texts[i].size(), 0xFFFFFFFFu);
+        EXPECT_EQ(DsMap_KeyHash(&key), crc);
+        EXPECT_EQ(DsMap_KeyHash(&key), crc) << "asked again";
+        const MapStore* entry = map.Find(&key);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->m_value.val, double(i));
+      }
+    }
+  }
+  // A record without a text is the empty key, as the comparison has it.
+  CDS_Map map;
+  AddPair(map, QJRValue(""), 7);
+  RValue none;
+  RValue_SetString(&none, RefString::CreateCopy(nullptr));
+  EXPECT_EQ(DsMap_KeyHash(&none), DsMap_KeyHash(&map.FindFirst()->m_key));
+  ASSERT_NE(map.Find(&none), nullptr);
+  FREE_RValue(&none);
+}
+
+// Records are freed and their memory made into new ones all the time: a new
+// record never carries the hash of the one that lay there before.
+TEST_F(MapTest, ANewStringNeverKeepsAnOldRecordsHash) {
+  BucketsOn pools;  // a freed record's block is the next record's
+  for (int round = 0; round < 200; ++round) {
+    const std::string text = "key " + std::to_string(round);
+    const QJRValue key(text.c_str());
+    SCOPED_TRACE(text);
+    EXPECT_EQ(DsMap_KeyHash(&key),
+              CalcCRCBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0xFFFFFFFFu));
+  }
+}
+
+// Keys hashed before they go in (their records keep the hash) file into the
+// same buckets, so the map iterates as one whose keys were never hashed.
+TEST_F(MapTest, KeysHashedBeforehandKeepTheIterationOrder) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 1200; ++i) texts.push_back("id_" + std::to_string(i * 7919 % 1000));
+  CDS_Map fresh, hashed;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    AddPair(fresh, QJRValue(texts[i].c_str()), double(i));
+    const QJRValue key(texts[i].c_str());
+    DsMap_KeyHash(&key);
+    DsMap_KeyHash(&key);
+    AddPair(hashed, key, double(i));
+  }
+  EXPECT_EQ(KeyOrder(hashed), KeyOrder(fresh));
+  std::vector<double> freshValues, hashedValues;
+  fresh.ForEach([&](const MapStore& e) { freshValues.push_back(e.m_value.val); });
+  hashed.ForEach([&](const MapStore& e) { hashedValues.push_back(e.m_value.val); });
+  EXPECT_EQ(hashedValues, freshValues);
 }
 
 TEST_F(MapTest, ABucketCountOfItsOwnOrdersDifferently) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/GameCodeApi.h"
 #include "Files/Code/RefArray.h"
+#include "Files/Code/RefString.h"
 #include "tests/Files/Variable/VariableTestSupport.h"
 
 namespace {
@@ -332,6 +334,93 @@ TEST_F(AccessTest, DirectReadFollowsThePrototypeChain) {
   Store(derived, speed, 6.0);
   EXPECT_EQ(Member(base, speed), 4);
   EXPECT_EQ(Member(derived, speed), 6);
+}
+
+// The in-place read gives the very cell the copying read copies out, and
+// declines every read that is more than a copy. An array is left with the
+// token the copying read gives it, whichever read is taken.
+TEST_F(AccessTest, InPlaceReadsMatchTheCopyingReadOrDecline) {
+  const int member = Id("peeked_member");
+  enum Holder { kStruct, kDerived, kInstance, kGlobal, kNone };
+  const struct Case {
+    const char* name;
+    Holder holder;
+    int kind;  // the stored value's kind, or -1 for no member
+    bool inPlace;
+  } cases[] = {
+      {"number", kStruct, VALUE_REAL, true},
+      {"text", kStruct, VALUE_STRING, true},
+      {"stored undefined", kStruct, VALUE_UNDEFINED, true},
+      {"array", kStruct, VALUE_ARRAY, true},
+      {"array of a global", kGlobal, VALUE_ARRAY, true},
+      {"number of an instance", kInstance, VALUE_REAL, true},
+      {"struct value", kStruct, VALUE_OBJECT, false},
+      {"property object", kStruct, VALUE_ACCESSOR, false},
+      {"no such member", kStruct, -1, false},
+      {"member of the prototype only", kDerived, VALUE_REAL, false},
+      {"no object", kNone, VALUE_REAL, false},
+  };
+  // Two identical set-ups, one read each way.
+  auto setUp = [&](const Case& c, QJObjectBase*& holder) {
+    QJObjectBase* structure = QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    holder = c.holder == kStruct     ? structure
+             : c.holder == kGlobal   ? g_pGlobal
+             : c.holder == kInstance ? enemy
+             : c.holder == kNone     ? nullptr
+                                     : QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false);
+    QJObjectBase* target = c.holder == kDerived ? structure : holder;
+    if (c.holder == kDerived) holder->m_pPrototype = structure;
+    QJRValue value;
+    switch (c.kind) {
+      case VALUE_REAL:
+        value = QJRValue(3.5);
+        break;
+      case VALUE_STRING:
+        value = QJRValue("text");
+        break;
+      case VALUE_ARRAY: {
+        QJArraySet(value, 0, QJRValue(1.0));
+        value.pRefArray->m_Owner = 0;  // no token yet: the read gives it
+        break;
+      }
+      case VALUE_OBJECT:
+        RValue_SetObject(&value, QJObjectBase::Alloc(0, VALUE_UNSET, OBJECT_KIND_STRUCT, false));
+        break;
+      case VALUE_ACCESSOR:
+        RValue_AssignProperty(&value, structure, nullptr, nullptr);
+        break;
+      default:
+        break;
+    }
+    if (c.kind >= 0 && target != nullptr)
+      ASSERT_TRUE(Variable_SetValue_Direct(target, member, kNoIndex, &value));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QJObjectBase* peeked = nullptr;
+    QJObjectBase* copied = nullptr;
+    setUp(c, peeked);
+    setUp(c, copied);
+    const RValue* cell = Variable_PeekMember(peeked, member);
+    EXPECT_EQ(cell != nullptr, c.inPlace);
+    if (cell == nullptr) continue;
+    if (c.kind == VALUE_ARRAY) {
+      EXPECT_EQ(cell->pRefArray->m_Owner, g_CurrentArrayOwner);
+      EXPECT_EQ(cell->pRefArray->m_refCount, 1) << "nothing was copied";
+    }
+    const RValue seen = *cell;
+    QJRValue copy;
+    ASSERT_TRUE(Variable_GetValue_Direct(copied, member, kNoIndex, &copy, false, false));
+    EXPECT_EQ(seen.Kind(), copy.Kind());
+    if (c.kind == VALUE_REAL) EXPECT_EQ(seen.val, copy.val);
+    if (c.kind == VALUE_STRING) EXPECT_STREQ(RValue_StringText(&seen), RValue_StringText(&copy));
+    if (c.kind == VALUE_ARRAY) {
+      EXPECT_EQ(copy.pRefArray->m_Owner, g_CurrentArrayOwner);
+      if (peeked == copied) EXPECT_EQ(seen.pRefArray, copy.pRefArray);
+    }
+  }
+  EXPECT_EQ(Variable_PeekMember(enemy, -1), nullptr);
+  EXPECT_EQ(Variable_PeekMember(enemy, 0), nullptr) << "an instance built-in";
 }
 
 TEST_F(AccessTest, FindInstanceByNumber) {

@@ -1,6 +1,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Compare.h"
 #include "Files/Code/HandleValidation.h"
+#include "Files/Code/RefString.h"
 #include "Files/Code/RefTypes.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/DataStructures/DsList.h"
@@ -308,6 +309,98 @@ TEST_F(DsBuiltins, DebugVariantsFollowTheSwitch) {
   Setup_SetupDataStructureFunctions(true);
   CallBuiltin("ds_test_variant", {});
   EXPECT_EQ(calls, 101);
+}
+
+// A compiled ds_map_find_value (which takes the quick read when it can)
+// leaves exactly what the registered handler called on copies of its
+// arguments leaves: the same result (kind word included, so a nested map's
+// mark stays off), error and console, for reads it takes and ones it declines.
+TEST_F(DsBuiltins, CompiledMapReadsMatchTheHandler) {
+  const int index = Function_FindBuiltin("ds_map_find_value");
+  ASSERT_GE(index, 0);
+  ASSERT_NE(the_functions[index].f_quick, nullptr);
+  enum Handle { kRef, kNumber, kDead, kList };
+  enum Result { kEmpty, kHeldString, kHeldNumber, kIsTheKey };
+  QJRValue joined("a");
+  const QJRValue nothing("");
+  QJKZL_AddString(&joined, &nothing);
+  QJRValue constant;
+  QJConstString(&constant, "b");
+  const struct Case {
+    const char* name;
+    Handle handle;
+    std::vector<QJRValue> keys;  // after the map
+    Result result = kEmpty;
+  } cases[] = {
+      {"text key to a number", kRef, {QJRValue("a")}},
+      {"text key to a text", kRef, {QJRValue("b")}},
+      {"text key made by joining", kRef, {joined}},
+      {"constant text key", kRef, {constant}},
+      {"absent text key", kRef, {QJRValue("zz")}},
+      {"empty text key", kRef, {QJRValue("")}},
+      {"number key", kRef, {QJRValue(1.0)}},
+      {"bool key finds the number key", kRef, {QJRValue(true)}},
+      {"32-bit key finds the number key", kRef, {QJRValue(1)}},
+      {"64-bit key finds the number key", kRef, {QJRValue(1LL)}},
+      {"text \"1\" is another key", kRef, {QJRValue("1")}},
+      {"undefined key", kRef, {QJRValue()}},
+      {"stored undefined", kRef, {QJRValue("undef")}},
+      {"nested map value", kRef, {QJRValue("nested")}},
+      {"map as a number", kNumber, {QJRValue("a")}},
+      {"destroyed map", kDead, {QJRValue("a")}},
+      {"a list handle", kList, {QJRValue("a")}},
+      {"one argument", kRef, {}},
+      {"three arguments", kRef, {QJRValue("a"), QJRValue("b")}},
+      {"result held a text", kRef, {QJRValue("a")}, kHeldString},
+      {"result held a number", kRef, {QJRValue("b")}, kHeldNumber},
+      {"result is the key", kRef, {QJRValue(1.0)}, kIsTheKey},
+  };
+  auto run = [&](const Case& c, bool compiled) {
+    DataStructures_Reset();
+    console_.text.clear();
+    QJRValue map = CallBuiltin("ds_map_create", {});
+    CallBuiltin("ds_map_add", {map, QJRValue("a"), QJRValue(10.0)});
+    CallBuiltin("ds_map_add", {map, QJRValue("b"), QJRValue("text")});
+    CallBuiltin("ds_map_add", {map, QJRValue(1.0), QJRValue("one")});
+    CallBuiltin("ds_map_add", {map, QJRValue(""), QJRValue("empty")});
+    CallBuiltin("ds_map_add", {map, QJRValue("undef"), QJRValue()});
+    CallBuiltin("ds_map_add_map", {map, QJRValue("nested"), CallBuiltin("ds_map_create", {})});
+    if (c.handle == kDead) CallBuiltin("ds_map_destroy", {map});
+    if (c.handle == kNumber) map = QJRValue(double(IndexOf(map)));
+    if (c.handle == kList) map = List({QJRValue(1.0)});
+    std::vector<QJRValue> arguments{map};
+    arguments.insert(arguments.end(), c.keys.begin(), c.keys.end());
+    QJRValue own;
+    if (c.result == kHeldString) own = QJRValue("held");
+    if (c.result == kHeldNumber) own = QJRValue(5.0);
+    QJRValue& result = c.result == kIsTheKey ? arguments[1] : own;
+    std::string outcome =
+        "error: " + ErrorOf([&] {
+          if (compiled) {
+            std::vector<RValue*> addresses;
+            for (QJRValue& argument : arguments) addresses.push_back(&argument);
+            QJKZL_CallLegacyFunction(nullptr, nullptr, result, int(addresses.size()), index,
+                                     addresses.data());
+            return;
+          }
+          std::vector<RValue> copies(arguments.size());
+          for (size_t i = 0; i < arguments.size(); ++i) RValue_CopyFields(&copies[i], &arguments[i]);
+          Function_ResetResult(result);
+          Setting<RFunction*> running(g_pFunction, &the_functions[index]);  // errors name the function
+          the_functions[index].f_routine(result, nullptr, nullptr, int(copies.size()), copies.data());
+        });
+    outcome += "; console: " + console_.text + "; result: " + TextForm(result) + " kind " +
+               std::to_string(result.kind);
+    return outcome;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run(c, true), run(c, false));
+  }
+  // The answers themselves, through the compiled call.
+  EXPECT_EQ(run(cases[0], true), "error: ; console: ; result: 10 kind 0");
+  EXPECT_EQ(run(cases[1], true), "error: ; console: ; result: text kind 1");
+  EXPECT_EQ(run(cases[2], true), "error: ; console: ; result: 10 kind 0");
 }
 
 }  // namespace
