@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Files/Graphics/ColourArrays.h"
+#include "Files/Graphics/DrawPageLookup.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/QuadLane.h"
 #include "Files/Graphics/TextureTable.h"
@@ -61,7 +62,9 @@ TexRect WholeRect(const TextureTableEntry* t) {
 
 // The page of an entry as drawing looks it up (may lend a placeholder).
 TextureTableEntry* PageOf(const QJTPageEntry* entry) {
-  return entry != nullptr ? GR_Texture_Get(entry->tp, false, false, false, true) : nullptr;
+  if (entry == nullptr) return nullptr;
+  TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
+  return page != nullptr ? page : GR_Texture_Get(entry->tp, false, false, false, true);
 }
 
 // An id form draws only a texture that is there; never a placeholder.
@@ -209,9 +212,11 @@ bool GR_Texture_Draw(QJTPageEntry* entry, float xorig, float yorig, float x, flo
   if (t == nullptr) return false;
   const uint32_t* colours = Graphics::GetColourArray(colour, alpha);
   RepairCrop(entry);
-  const Corners c =
-      TexturedQuad::EntryCorners(entry, xorig, yorig, x, y, xscale, yscale, angle, kRotationThreshold);
-  EmitQuad(t->texture, c, PageRect(entry, t), colours);
+  void* room = QuadLane_Take(t->texture);
+  if (room == nullptr) room = Graphics::AllocVerts(kTriangleList, t->texture, kTexturedLayout, 6);
+  if (room != nullptr)
+    TexturedQuad::WriteEntry(static_cast<QuadVertex*>(room), entry, xorig, yorig, x, y, xscale, yscale, angle,
+                             kRotationThreshold, PageRect(entry, t), GR_Depth, colours);
   return true;
 }
 

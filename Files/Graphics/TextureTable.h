@@ -94,24 +94,14 @@ TextureTableEntry* GR_Texture_Get(int id, bool returnUnloaded, bool forceLoad, b
                                   bool wholeGroup);
 TextureTableEntry* GR_Texture_Get_NoLoad(int id);
 
-// The slots as the inline lookup below reads them (the table keeps it current).
+// The slots as drawing's inline lookup (DrawPageLookup.h) reads them; the
+// table keeps it current.
 struct TextureSlotView {
   TextureTableEntry* const* items = nullptr;
   size_t count = 0;
 };
 extern TextureSlotView g_textureSlotView;
 
-// What GR_Texture_Get(id, false, false, false, true) answers for a page in
-// memory outside every texture group, without the call: drawing asks it for
-// every sprite. Null when the call must answer.
-inline TextureTableEntry* GR_Texture_ResidentUngrouped(int id) {
-  if (static_cast<size_t>(static_cast<unsigned>(id)) >= g_textureSlotView.count) return nullptr;
-  TextureTableEntry* entry = g_textureSlotView.items[id];
-  if (entry == nullptr || !entry->inUse || entry->texture == nullptr || entry->placeholder ||
-      entry->group >= 0)
-    return nullptr;
-  return entry;
-}
 // One past the highest slot ever used: ids below it may be in use.
 int GR_Texture_SlotCount();
 Texture* GR_Texture_Get_Surface(int id);

@@ -66,16 +66,18 @@ constexpr int kTiledOrder[6] = {0, 1, 2, 0, 2, 3};
   for (int k = 0; k < 6; ++k) v[k] = Corner(c, order[k], t, z, colours);
 }
 
-// Write(v, c, t, z, colours, kOrder), with the colours read before any store
-// (a store through v could change them, so the loop reads them again after
-// every vertex) and each corner's vertex made once.
-[[gnu::always_inline]] inline void WriteList(Vertex* v, const Corners& c, const TexRect& t, float z,
-                                             const uint32_t colours[4]) {
+// Write(v, c, t, z, colours, kOrder) from the four corners as numbers, the
+// colours read before any store (a store through v could change them, so the
+// loop reads them again after every vertex) and each corner's vertex made
+// once.
+[[gnu::always_inline]] inline void WriteCorners(Vertex* v, float x0, float y0, float x1, float y1, float x2,
+                                                float y2, float x3, float y3, const TexRect& t, float z,
+                                                const uint32_t colours[4]) {
   const uint32_t k0 = colours[0], k1 = colours[1], k2 = colours[2], k3 = colours[3];
-  const Vertex a{c.x[0], c.y[0], z, k0, t.u0, t.v0};
-  const Vertex b{c.x[1], c.y[1], z, k1, t.u1, t.v0};
-  const Vertex d{c.x[2], c.y[2], z, k2, t.u1, t.v1};
-  const Vertex e{c.x[3], c.y[3], z, k3, t.u0, t.v1};
+  const Vertex a{x0, y0, z, k0, t.u0, t.v0};
+  const Vertex b{x1, y1, z, k1, t.u1, t.v0};
+  const Vertex d{x2, y2, z, k2, t.u1, t.v1};
+  const Vertex e{x3, y3, z, k3, t.u0, t.v1};
   v[0] = a;
   v[1] = b;
   v[2] = d;
@@ -84,22 +86,36 @@ constexpr int kTiledOrder[6] = {0, 1, 2, 0, 2, 3};
   v[5] = a;
 }
 
+[[gnu::always_inline]] inline void WriteList(Vertex* v, const Corners& c, const TexRect& t, float z,
+                                             const uint32_t colours[4]) {
+  WriteCorners(v, c.x[0], c.y[0], c.x[1], c.y[1], c.x[2], c.y[2], c.x[3], c.y[3], t, z, colours);
+}
+
 // An entry's rectangle on a page with these inverse sides.
 inline TexRect PageRect(const QJTPageEntry* entry, float inverseWidth, float inverseHeight) {
   return TexRect{float(entry->x) * inverseWidth, float(entry->y) * inverseHeight,
                  float(entry->x + entry->w) * inverseWidth, float(entry->y + entry->h) * inverseHeight};
 }
 
-// The corners of an entry drawn at (x, y) with its origin at (xorig, yorig),
+// The quad of an entry drawn at (x, y) with its origin at (xorig, yorig),
 // scaled and turned by `angle` (radians): the cropped image where it lies
-// inside the untrimmed one. The crop sizes are not zero.
-[[gnu::always_inline]] inline Corners EntryCorners(const QJTPageEntry* entry, float xorig, float yorig,
-                                                   float x, float y, float xscale, float yscale, float angle,
-                                                   float threshold) {
+// inside the untrimmed one, as Place puts it and Write(..., kOrder) writes
+// it. The crop sizes are not zero.
+[[gnu::always_inline]] inline void WriteEntry(Vertex* v, const QJTPageEntry* entry, float xorig, float yorig,
+                                              float x, float y, float xscale, float yscale, float angle,
+                                              float threshold, const TexRect& t, float z,
+                                              const uint32_t colours[4]) {
   const float lx0 = (float(entry->XOffset) - xorig) * xscale;
   const float ly0 = (float(entry->YOffset) - yorig) * yscale;
-  return Place(x, y, lx0, ly0, lx0 + float(entry->CropWidth) * xscale,
-               ly0 + float(entry->CropHeight) * yscale, angle, threshold);
+  const float lx1 = lx0 + float(entry->CropWidth) * xscale;
+  const float ly1 = ly0 + float(entry->CropHeight) * yscale;
+  if (std::fabs(angle) < threshold) {
+    // Place's corners unturned, kept as numbers rather than in its arrays.
+    const float left = x + lx0, right = x + lx1, top = y + ly0, bottom = y + ly1;
+    WriteCorners(v, left, top, right, top, right, bottom, left, bottom, t, z, colours);
+    return;
+  }
+  WriteList(v, Place(x, y, lx0, ly0, lx1, ly1, angle, threshold), t, z, colours);
 }
 
 // Below this a draw's angle leaves the corners unturned.

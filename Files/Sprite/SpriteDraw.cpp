@@ -15,6 +15,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptError.h"
 #include "Files/Graphics/ColourArrays.h"
+#include "Files/Graphics/DrawPageLookup.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/QuadLane.h"
 #include "Files/Graphics/TextureDraw.h"
@@ -105,6 +106,22 @@ inline const CullVolume& CurrentCullVolume() {
   return RebuildCullVolume();
 }
 
+#if defined(__SSE__)
+// The planes' test for an axis-aligned volume and a finite point.
+[[gnu::always_inline]] inline bool AxisAlignedInView(const CullVolume& volume, float px, float py, float pz,
+                                                     float scaled) {
+  // Lanes x, x, y, y and z, z, z, z (the last two against d = infinity).
+  const __m128 xxyy = _mm_set_ps(py, py, px, px);
+  const __m128 first = _mm_add_ps(_mm_xor_ps(xxyy, _mm_load_ps(reinterpret_cast<const float*>(volume.flip))),
+                                  _mm_load_ps(volume.d));
+  const __m128 second =
+      _mm_add_ps(_mm_xor_ps(_mm_set1_ps(pz), _mm_load_ps(reinterpret_cast<const float*>(volume.flip + 4))),
+                 _mm_load_ps(volume.d + 4));
+  const __m128 limit = _mm_set1_ps(-scaled);
+  return _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, limit), _mm_cmplt_ps(second, limit))) == 0;
+}
+#endif
+
 // A sphere around (x, y) at the current depth, carried through the world
 // matrix, against the view frustum. Inlined into the sprite draws.
 [[gnu::always_inline]] inline bool SphereInView(float x, float y, float radius) {
@@ -124,20 +141,10 @@ inline const CullVolume& CurrentCullVolume() {
   }
   const float scaled = volume.scale * radius;
 #if defined(__SSE__)
-  if (volume.axisAligned && finite) {
-    // Lanes x, x, y, y and z, z, z, z (the last two against d = infinity).
-    const __m128 xxyy = _mm_set_ps(py, py, px, px);
-    const __m128 first = _mm_add_ps(
-        _mm_xor_ps(xxyy, _mm_load_ps(reinterpret_cast<const float*>(volume.flip))), _mm_load_ps(volume.d));
-    const __m128 second =
-        _mm_add_ps(_mm_xor_ps(_mm_set1_ps(pz), _mm_load_ps(reinterpret_cast<const float*>(volume.flip + 4))),
-                   _mm_load_ps(volume.d + 4));
-    const __m128 limit = _mm_set1_ps(-scaled);
-    return _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, limit), _mm_cmplt_ps(second, limit))) == 0;
-  }
+  if (volume.axisAligned && finite) return AxisAlignedInView(volume, px, py, pz, scaled);
 #endif
-  // All planes without branching: which one culls is unpredictable. Each
-  // lane sums in the scalar order, so the answers match the plain loop.
+    // All planes without branching: which one culls is unpredictable. Each
+    // lane sums in the scalar order, so the answers match the plain loop.
 #if defined(__SSE__)
   const __m128 vx = _mm_set1_ps(px), vy = _mm_set1_ps(py), vz = _mm_set1_ps(pz);
   const __m128 limit = _mm_set1_ps(-scaled);
@@ -176,22 +183,21 @@ bool IsBitmap(const CSprite* sprite) { return sprite->i_kind == SPRITE_KIND_BITM
 
 // GR_Texture_Draw of an entry in the case nearly every sprite draw is, its
 // quad written straight into the open batch: crop sizes set, the page in
-// memory and outside texture groups, the batch open for that page (see
+// memory and drawable without asking the loader, the batch open for that page (see
 // QuadLane.h). The same vertices as GR_Texture_Draw's. False, having drawn
 // nothing, when GR_Texture_Draw must draw it.
 [[gnu::always_inline]] inline bool DrawEntryDirect(const QJTPageEntry* entry, float xo, float yo, float x,
                                                    float y, float xscale, float yscale, float radians,
                                                    uint32_t colour, float alpha) {
   if (entry == nullptr || entry->CropWidth == 0 || entry->CropHeight == 0) return false;
-  const TextureTableEntry* page = GR_Texture_ResidentUngrouped(entry->tp);
+  const TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
   if (page == nullptr) return false;
   const uint32_t* colours = Graphics::ColourWords(colour, alpha);
   void* room = QuadLane_Take(page->texture);
   if (room == nullptr) return false;
-  const TexturedQuad::Corners c = TexturedQuad::EntryCorners(entry, xo, yo, x, y, xscale, yscale, radians,
-                                                             TexturedQuad::kRotationThreshold);
-  TexturedQuad::WriteList(
-      static_cast<TexturedQuad::Vertex*>(room), c,
+  TexturedQuad::WriteEntry(
+      static_cast<TexturedQuad::Vertex*>(room), entry, xo, yo, x, y, xscale, yscale, radians,
+      TexturedQuad::kRotationThreshold,
       TexturedQuad::PageRect(entry, page->inverseTextureWidth, page->inverseTextureHeight), GR_Depth,
       colours);
   return true;
@@ -241,6 +247,51 @@ bool NoFrameToDraw(const CSprite* sprite, float subimg) {
   return sprite->i_numFrames <= 0 || (subimg < 0.0f && sprite->i_sequence != nullptr);
 }
 
+#if defined(__SSE__)
+// The commonest sprite draw whole, without a call: a bitmap sprite without
+// nine-slice settings, a frame it has, culled against a current 2-D volume,
+// white at the alpha of the last white draw, and DrawEntryDirect's case for
+// the frame's entry. True when it was drawn or culled; false, having done
+// nothing, when Draw's full path must take it. What it writes is what that
+// path writes.
+[[gnu::always_inline]] inline bool DrawQuick(const CSprite* sprite, float subimg, float x, float y,
+                                             float xscale, float yscale, float angle, uint32_t colour,
+                                             float alpha) {
+  if (!(subimg >= 0.0f && subimg < float(sprite->i_numFrames))) return false;
+  if (sprite->i_kind != SPRITE_KIND_BITMAP || sprite->i_nineSlice != nullptr ||
+      sprite->i_pageEntries == nullptr)
+    return false;
+  const float z = GR_Depth;
+  if (!CSprite::ms_ignoreCull) {
+    const CullVolume& volume = g_cullVolume;
+    if (!volume.built || volume.stamp != Graphics::m_MatrixStamp || Graphics::m_ViewFrustumDirty ||
+        !volume.axisAligned || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+      return false;
+    const float cull = float(sprite->i_cullRadius);
+    const float radius = std::max(std::fabs(xscale) * cull, std::fabs(yscale) * cull);
+    if (!AxisAlignedInView(volume, x, y, z, volume.scale * radius)) return true;
+  }
+  const QJTPageEntry* entry = sprite->i_pageEntries[int(subimg)];
+  if (entry == nullptr || entry->CropWidth == 0 || entry->CropHeight == 0) return false;
+  const TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
+  if (page == nullptr) return false;
+  const float change = alpha - Graphics::g_whiteAlpha;
+  if ((colour & 0xFFFFFFu) != 0xFFFFFFu || change > 0.0001f || change < -0.0001f) return false;
+  void* room = QuadLane_Take(page->texture);
+  if (room == nullptr) return false;
+  TexturedQuad::WriteEntry(
+      static_cast<TexturedQuad::Vertex*>(room), entry, float(sprite->i_xorigin), float(sprite->i_yorigin), x,
+      y, xscale, yscale, angle * kDegreesToRadians, TexturedQuad::kRotationThreshold,
+      TexturedQuad::PageRect(entry, page->inverseTextureWidth, page->inverseTextureHeight), z,
+      g_MarkVerts ? Graphics::g_markedWhite : Graphics::g_unmarkedWhite);
+  return true;
+}
+#endif
+
+// Draw's full path, out of line so that the quick one needs no registers saved.
+[[gnu::noinline]] void DrawAnyway(CSprite* sprite, float subimg, float x, float y, float xscale, float yscale,
+                                  float angle, uint32_t colour, float alpha);
+
 }  // namespace
 
 bool CSprite::InView(float x, float y, float xscale, float yscale) const {
@@ -287,29 +338,41 @@ void CSprite::DrawSimpleFrame(int frame, float x, float y, int pageMessage, int 
 
 void CSprite::Draw(float subimg, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) {
-  if (NoFrameToDraw(this, subimg)) return;
-  if (IsSkeleton()) {
-    SkeletonDraw_Sprite(this, subimg, x, y, xscale, yscale, angle, colour, alpha);
+#if defined(__SSE__)
+  if (DrawQuick(this, subimg, x, y, xscale, yscale, angle, colour, alpha)) return;
+#endif
+  DrawAnyway(this, subimg, x, y, xscale, yscale, angle, colour, alpha);
+}
+
+namespace {
+
+void DrawAnyway(CSprite* sprite, float subimg, float x, float y, float xscale, float yscale, float angle,
+                uint32_t colour, float alpha) {
+  if (NoFrameToDraw(sprite, subimg)) return;
+  if (sprite->IsSkeleton()) {
+    SkeletonDraw_Sprite(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha);
     return;
   }
-  if (!SpriteInView(this, x, y, xscale, yscale)) return;
-  const int frame = FrameIndex(subimg, i_numFrames);
-  if (!IsBitmap(this)) {
-    DrawVectorKind(frame, x, y, xscale, yscale, angle, colour, alpha);
+  if (!SpriteInView(sprite, x, y, xscale, yscale)) return;
+  const int frame = FrameIndex(subimg, sprite->i_numFrames);
+  if (!IsBitmap(sprite)) {
+    sprite->DrawVectorKind(frame, x, y, xscale, yscale, angle, colour, alpha);
     return;
   }
-  if (i_nineSlice != nullptr && NineSliceEnabled()) {
-    i_nineSlice->Draw(x, y, float(i_width) * xscale, float(i_height) * yscale, angle, colour, alpha, frame,
-                      this, false);
+  if (sprite->i_nineSlice != nullptr && sprite->NineSliceEnabled()) {
+    sprite->i_nineSlice->Draw(x, y, float(sprite->i_width) * xscale, float(sprite->i_height) * yscale, angle,
+                              colour, alpha, frame, sprite, false);
     return;
   }
   // DrawBitmapFrame's first step, here so that it is inlined.
-  if (i_pageEntries != nullptr &&
-      DrawEntryDirect(i_pageEntries[frame], float(i_xorigin), float(i_yorigin), x, y, xscale, yscale,
-                      angle * kDegreesToRadians, colour, alpha))
+  if (sprite->i_pageEntries != nullptr &&
+      DrawEntryDirect(sprite->i_pageEntries[frame], float(sprite->i_xorigin), float(sprite->i_yorigin), x, y,
+                      xscale, yscale, angle * kDegreesToRadians, colour, alpha))
     return;
-  DrawBitmapFrame(frame, x, y, xscale, yscale, angle, colour, alpha, -1, -1);
+  sprite->DrawBitmapFrame(frame, x, y, xscale, yscale, angle, colour, alpha, -1, -1);
 }
+
+}  // namespace
 
 void CSprite::DrawSimple(float subimg, float x, float y) {
   if (IsSkeleton()) {
