@@ -11,12 +11,12 @@
 // alone, which the per-sprite path cannot do without.
 //
 // Medians of three runs, each on one core (`taskset -c 6`) under the shared
-// benchmark lock, the two binaries taken in turn (2026-12-17, load average 11
-// to 15 from builds on the other cores): before the quad lane and the quick
-// sprite draw 323 us per 10k sprites, 7.24x the baseline (runs 7.25, 7.09, 7.24x); after
-// 211 us, 4.67x (4.47, 4.67, 4.69x). What is left is spread over the call's
-// dispatch and argument reads (about a quarter), the cull and the checks
-// (about a third) and the vertex writes; the aim of 2x is not reached.
+// benchmark lock, the two binaries taken in turn (2026-12-17, load average
+// 10 to 15 from builds on the other cores): before the quad lane and the
+// quick sprite draw 327 us per 10k sprites, 7.38x the baseline (runs 7.38,
+// 6.87, 7.78x); after 176 us, 3.80x (4.07, 3.80, 3.70x). What is left is
+// spread over the call's dispatch and argument reads, the cull and the
+// checks, and the vertex writes; the aim of 2x is not reached.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
