@@ -5,12 +5,15 @@
 bool g_MarkVerts = false;
 int Draw_Alpha = 255;
 
-namespace {
-
+namespace Graphics {
 // The white words are rebuilt only when the alpha changes.
 uint32_t g_unmarkedWhite[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 uint32_t g_markedWhite[4] = {0xFFFEFFFE, 0xFFFEFFFF, 0xFFFFFFFE, 0xFFFFFFFF};
 float g_whiteAlpha = 1.0f;
+}  // namespace Graphics
+
+namespace {
+
 uint32_t g_customColours[4];
 
 }  // namespace

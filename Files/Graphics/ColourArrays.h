@@ -17,6 +17,20 @@ namespace Graphics {
 // Corner words top-left, top-right, bottom-right, bottom-left for a colour
 // (-1 or any 0xFFFFFF: white) and an alpha of 0-1; overwritten by the next call.
 const uint32_t* GetColourArray(uint32_t colour, float alpha);
+
+// GetColourArray's white words and the alpha they were made for.
+extern uint32_t g_unmarkedWhite[4];
+extern uint32_t g_markedWhite[4];
+extern float g_whiteAlpha;
+
+// GetColourArray's answer, inline for white at the alpha of the last white
+// draw (what nearly every sprite draw asks for), else from the call.
+inline const uint32_t* ColourWords(uint32_t colour, float alpha) {
+  const float change = alpha - g_whiteAlpha;
+  if ((colour & 0xFFFFFFu) != 0xFFFFFFu || change > 0.0001f || change < -0.0001f)
+    return GetColourArray(colour, alpha);
+  return g_MarkVerts ? g_markedWhite : g_unmarkedWhite;
+}
 }  // namespace Graphics
 
 // The alpha byte of an alpha of 0-1: truncated, or rounded to nearest, and

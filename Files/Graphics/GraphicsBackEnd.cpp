@@ -1,6 +1,7 @@
 #include "Files/Graphics/GraphicsBackEnd.h"
 
 #include "Files/Graphics/NullGraphicsBackEnd.h"
+#include "Files/Graphics/QuadLane.h"
 
 bool g_GraphicsInitialised = false;
 int g_RenderTargetActive = 1;
@@ -8,6 +9,7 @@ int g_DeviceWidth = 0;
 int g_DeviceHeight = 0;
 int g_DefaultTextureStage = 0;
 OwedWindowDraw g_OwedWindowDraw = nullptr;
+QuadLane g_QuadLane;
 
 namespace Graphics {
 bool m_ViewFrustumDirty = true;
@@ -28,6 +30,7 @@ IGraphicsBackEnd* g_installedBackEnd = nullptr;
 
 void Graphics_SetBackEnd(IGraphicsBackEnd* backEnd) {
   g_installedBackEnd = backEnd;
+  QuadLane_Close();  // the lane is the batch of the back end that opened it
   ++Graphics::m_MatrixStamp;
 }
 
@@ -45,9 +48,14 @@ void GraphicsBackEnd_Reset() {
   ++Graphics::m_MatrixStamp;
   Graphics::m_MultisampleAvail = 0;
   g_OwedWindowDraw = nullptr;
+  QuadLane_Close();
 }
 
-void Graphics_OweWindowContent(OwedWindowDraw draw) { g_OwedWindowDraw = draw; }
+void Graphics_OweWindowContent(OwedWindowDraw draw) {
+  // Owed content is drawn before the next vertices: they go through AllocVerts.
+  if (draw != nullptr) QuadLane_Close();
+  g_OwedWindowDraw = draw;
+}
 
 void Graphics_SettleWindowContent() {
   const OwedWindowDraw draw = g_OwedWindowDraw;

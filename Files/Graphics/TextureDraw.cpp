@@ -5,8 +5,11 @@
 #include <cstdint>
 
 #include "Files/Graphics/ColourArrays.h"
+#include "Files/Graphics/DrawPageLookup.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/QuadLane.h"
 #include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/TexturedQuad.h"
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewArea.h"
 
@@ -15,70 +18,32 @@ namespace {
 constexpr int kTriangleList = 4;
 constexpr int kTriangleFan = 6;
 constexpr int kTexturedLayout = 24;
-constexpr float kRotationThreshold = 0.001f;
 constexpr float kColourRotationThreshold = 0.0001f;
 
-struct QuadVertex {
-  float x, y, z;
-  uint32_t colour;
-  float u, v;
-};
-static_assert(sizeof(QuadVertex) == 24, "the textured layout");
+using QuadVertex = TexturedQuad::Vertex;
+using TexturedQuad::Corners;
+using TexturedQuad::kRotationThreshold;
+using TexturedQuad::Place;
+using TexturedQuad::TexRect;
 
 ActiveCameraIs3DTest g_cameraIs3D = nullptr;
 
-// Corners top-left, top-right, bottom-right, bottom-left.
-struct Corners {
-  float x[4];
-  float y[4];
-};
-
-struct TexRect {
-  float u0, v0, u1, v1;
-};
-
-// The local rectangle (lx0, ly0)-(lx1, ly1) around the drawing point, turned
-// by `angle` unless it is below the threshold. Inlined: every sprite draw
-// comes through here, and the call kept the corners in memory.
-[[gnu::always_inline]] inline Corners Place(float x, float y, float lx0, float ly0, float lx1, float ly1,
-                                            float angle, float threshold) {
-  const float lx[4] = {lx0, lx1, lx1, lx0};
-  const float ly[4] = {ly0, ly0, ly1, ly1};
-  Corners c;
-  if (std::fabs(angle) < threshold) {
-    for (int i = 0; i < 4; ++i) {
-      c.x[i] = x + lx[i];
-      c.y[i] = y + ly[i];
-    }
-    return c;
-  }
-  const float cs = std::cos(angle);
-  const float sn = std::sin(angle);
-  for (int i = 0; i < 4; ++i) {
-    c.x[i] = x + lx[i] * cs + ly[i] * sn;
-    c.y[i] = y - lx[i] * sn + ly[i] * cs;
-  }
-  return c;
-}
-
 QuadVertex Corner(const Corners& c, int i, const TexRect& t, const uint32_t colours[4]) {
-  const float u = i == 1 || i == 2 ? t.u1 : t.u0;
-  const float v = i >= 2 ? t.v1 : t.v0;
-  return QuadVertex{c.x[i], c.y[i], GR_Depth, colours[i], u, v};
+  return TexturedQuad::Corner(c, i, t, GR_Depth, colours);
 }
 
 // Six triangle-list vertices in the given corner order.
 void WriteQuad(QuadVertex* v, const Corners& c, const TexRect& t, const uint32_t colours[4],
                const int (&order)[6]) {
-  for (int k = 0; k < 6; ++k) v[k] = Corner(c, order[k], t, colours);
+  TexturedQuad::Write(v, c, t, GR_Depth, colours, order);
 }
 
-constexpr int kQuadOrder[6] = {0, 1, 2, 2, 3, 0};
-constexpr int kTiledQuadOrder[6] = {0, 1, 2, 0, 2, 3};
+constexpr auto& kTiledQuadOrder = TexturedQuad::kTiledOrder;
 
 void EmitQuad(void* texture, const Corners& c, const TexRect& t, const uint32_t colours[4]) {
-  auto* v = static_cast<QuadVertex*>(Graphics::AllocVerts(kTriangleList, texture, kTexturedLayout, 6));
-  if (v != nullptr) WriteQuad(v, c, t, colours, kQuadOrder);
+  void* room = QuadLane_Take(texture);
+  if (room == nullptr) room = Graphics::AllocVerts(kTriangleList, texture, kTexturedLayout, 6);
+  if (room != nullptr) TexturedQuad::WriteList(static_cast<QuadVertex*>(room), c, t, GR_Depth, colours);
 }
 
 // Drawing code repairs a zero crop size in the entry itself.
@@ -88,9 +53,7 @@ void RepairCrop(QJTPageEntry* entry) {
 }
 
 TexRect PageRect(const QJTPageEntry* entry, const TextureTableEntry* t) {
-  return TexRect{float(entry->x) * t->inverseTextureWidth, float(entry->y) * t->inverseTextureHeight,
-                 float(entry->x + entry->w) * t->inverseTextureWidth,
-                 float(entry->y + entry->h) * t->inverseTextureHeight};
+  return TexturedQuad::PageRect(entry, t->inverseTextureWidth, t->inverseTextureHeight);
 }
 
 TexRect WholeRect(const TextureTableEntry* t) {
@@ -99,7 +62,9 @@ TexRect WholeRect(const TextureTableEntry* t) {
 
 // The page of an entry as drawing looks it up (may lend a placeholder).
 TextureTableEntry* PageOf(const QJTPageEntry* entry) {
-  return entry != nullptr ? GR_Texture_Get(entry->tp, false, false, false, true) : nullptr;
+  if (entry == nullptr) return nullptr;
+  TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
+  return page != nullptr ? page : GR_Texture_Get(entry->tp, false, false, false, true);
 }
 
 // An id form draws only a texture that is there; never a placeholder.
@@ -247,11 +212,11 @@ bool GR_Texture_Draw(QJTPageEntry* entry, float xorig, float yorig, float x, flo
   if (t == nullptr) return false;
   const uint32_t* colours = Graphics::GetColourArray(colour, alpha);
   RepairCrop(entry);
-  const float lx0 = (float(entry->XOffset) - xorig) * xscale;
-  const float ly0 = (float(entry->YOffset) - yorig) * yscale;
-  const Corners c = Place(x, y, lx0, ly0, lx0 + float(entry->CropWidth) * xscale,
-                          ly0 + float(entry->CropHeight) * yscale, angle, kRotationThreshold);
-  EmitQuad(t->texture, c, PageRect(entry, t), colours);
+  void* room = QuadLane_Take(t->texture);
+  if (room == nullptr) room = Graphics::AllocVerts(kTriangleList, t->texture, kTexturedLayout, 6);
+  if (room != nullptr)
+    TexturedQuad::WriteEntry(static_cast<QuadVertex*>(room), entry, xorig, yorig, x, y, xscale, yscale, angle,
+                             kRotationThreshold, PageRect(entry, t), GR_Depth, colours);
   return true;
 }
 

@@ -13,9 +13,12 @@ std::vector<TextureGroupInfo> g_textureGroups;
 
 }  // namespace
 
+TextureGroupView g_textureGroupView;
+
 void TextureGroupInfo_Set(std::vector<TextureGroupInfo> groups) {
   g_textureGroups = std::move(groups);
   for (TextureGroupInfo& group : g_textureGroups) group.loaded = group.loadType == kTextureGroupDefault;
+  g_textureGroupView = TextureGroupView{g_textureGroups.data(), g_textureGroups.size()};
 }
 
 int TextureGroupInfo_Count() { return int(g_textureGroups.size()); }
@@ -84,4 +87,7 @@ void TextureGroupInfo_RefreshTextureState(int index) {
   }
 }
 
-void TextureGroupInfo_Reset() { g_textureGroups.clear(); }
+void TextureGroupInfo_Reset() {
+  g_textureGroups.clear();
+  g_textureGroupView = TextureGroupView{};
+}

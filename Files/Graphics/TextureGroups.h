@@ -7,6 +7,7 @@
 // fills the records. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,14 @@ struct TextureGroupInfo {
 // Refused (no groups) for a version above 1; malformed, leaving no groups,
 // when a record, text or list leaves the file.
 ChunkResult TextureGroupInfo_Load(uint8_t* chunk, uint32_t length, uint8_t* base);
+
+// The groups as the drawing lookup (DrawPageLookup.h) reads them; Set and
+// Reset keep it current.
+struct TextureGroupView {
+  const TextureGroupInfo* items = nullptr;
+  size_t count = 0;
+};
+extern TextureGroupView g_textureGroupView;
 
 // Replaces the groups (the chunk reader); a default group starts loaded.
 void TextureGroupInfo_Set(std::vector<TextureGroupInfo> groups);

@@ -7,6 +7,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Graphics/Texture.h"
@@ -92,6 +93,15 @@ bool GR_Texture_Exists(int id, bool returnUnloaded, bool forceLoad, bool synchro
 TextureTableEntry* GR_Texture_Get(int id, bool returnUnloaded, bool forceLoad, bool synchronous,
                                   bool wholeGroup);
 TextureTableEntry* GR_Texture_Get_NoLoad(int id);
+
+// The slots as drawing's inline lookup (DrawPageLookup.h) reads them; the
+// table keeps it current.
+struct TextureSlotView {
+  TextureTableEntry* const* items = nullptr;
+  size_t count = 0;
+};
+extern TextureSlotView g_textureSlotView;
+
 // One past the highest slot ever used: ids below it may be in use.
 int GR_Texture_SlotCount();
 Texture* GR_Texture_Get_Surface(int id);

@@ -143,7 +143,9 @@ class OpenGLBackEnd final : public IGraphicsBackEnd {
     return GL_CopyTargetCoversWindow(source, width, height, x, y, w, h);
   }
   void* AllocVerts(int type, void* texture, int format, int count) override {
-    return VertexBatch_AllocVerts(type, texture, format, count);
+    void* room = VertexBatch_AllocVerts(type, texture, format, count);
+    VertexBatch_OpenQuadLane();
+    return room;
   }
   void FreeVerts(int count) override { VertexBatch_FreeVerts(count); }
   int GetMaxDynamicVertexCount() override { return kMaxDynamicVertexCount; }

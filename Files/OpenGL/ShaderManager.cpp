@@ -8,6 +8,7 @@
 
 #include "Files/Base/MemoryManager.h"
 #include "Files/Graphics/GraphicsLog.h"
+#include "Files/Graphics/QuadLane.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/OpenGL/BuiltinShaderSources.h"
 #include "Files/OpenGL/GLContext.h"
@@ -407,6 +408,7 @@ void DeleteShaderManagerResources() {
 void Shader_SetM(int index) {
   if (index == g_NextActiveUserShaderM) return;
   g_ShaderDirtyM = index != g_ActiveUserShaderM;
+  if (g_ShaderDirtyM) QuadLane_Close();  // the batch flushes before the next vertices
   g_NextActiveUserShaderM = index;
 }
 

@@ -6,6 +6,7 @@
 #include "Files/Base/MemoryManager.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
 #include "Files/Graphics/GraphicsLog.h"
+#include "Files/Graphics/QuadLane.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/OpenGL/BuiltinShaders.h"
 #include "Files/OpenGL/GLContext.h"
@@ -22,7 +23,8 @@ namespace {
 uint8_t* SrcVerts = nullptr;
 int g_sizeSrcVerts = 0;
 int g_maxSrcVerts = 0;
-int g_CurrentVertexCount = 0;
+// The count lives in the quad lane, which adds to it without a call.
+int& g_CurrentVertexCount = g_QuadLane.count;
 int g_LastPrimType = -1;
 void* g_pLastTexture = nullptr;
 int g_LastVertexFormat = 0;
@@ -156,6 +158,7 @@ unsigned VertexBatch_GLMode(int type) {
 }
 
 void* VertexBatch_AllocVerts(int type, void* texture, int format, int count) {
+  QuadLane_Close();
   const int cur = g_CurrentVertexCount;
   int extra = cur;
   if (MustFlushBefore(type, texture, format, count)) {
@@ -198,6 +201,7 @@ void VertexBatch_FreeVerts(int count) {
 }
 
 void VertexBatch_Flush() {
+  QuadLane_Close();
   if (g_LastPrimType >= 0) {
     JoinToPreviousStrip();
     LogErrorAfter("1");
@@ -223,10 +227,25 @@ void VertexBatch_Flush() {
 }
 
 void VertexBatch_ForgetTexture(void* texture) {
-  if (g_pLastTexture == texture) g_pLastTexture = nullptr;
+  if (g_pLastTexture == texture) {
+    g_pLastTexture = nullptr;
+    QuadLane_Close();
+  }
+}
+
+void VertexBatch_OpenQuadLane() {
+  if (g_LastPrimType != kPrimTriangleList || g_LastVertexFormat != kQuadLaneVertexSize || Shader_Dirty() ||
+      SrcVerts == nullptr) {
+    QuadLane_Close();
+    return;
+  }
+  g_QuadLane.vertices = SrcVerts;
+  g_QuadLane.texture = g_pLastTexture;
+  g_QuadLane.limit = g_maxSrcVerts - kLargestJoinGap;
 }
 
 void VertexBatch_Reset() {
+  QuadLane_Close();
   g_LastPrimType = -1;
   g_CurrentVertexCount = 0;
   g_LastBatchStart = 0;

@@ -22,6 +22,11 @@ enum : int {
 // Room for `count` vertices of the format's size, valid until the next
 // AllocVerts or Flush. The caller fills every byte of every vertex.
 void* VertexBatch_AllocVerts(int type, void* texture, int format, int count);
+// Opens the quad lane (QuadLane.h) onto the open batch when it draws
+// textured triangle lists and no user program waits; the back end calls it
+// after each request it hands on. Requests made here directly, flushes,
+// resets and forgetting the batch's texture close it.
+void VertexBatch_OpenQuadLane();
 // Gives back the last `count` reserved vertices (at most as many as reserved).
 void VertexBatch_FreeVerts(int count);
 // Draws and closes the open batch, then applies pending render and sampler

@@ -14,35 +14,42 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ScriptError.h"
+#include "Files/Graphics/ColourArrays.h"
+#include "Files/Graphics/DrawPageLookup.h"
 #include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/QuadLane.h"
 #include "Files/Graphics/TextureDraw.h"
+#include "Files/Graphics/TextureTable.h"
+#include "Files/Graphics/TexturedQuad.h"
 #include "Files/Graphics/Transforms3D.h"
 #include "Files/Graphics/ViewFrustum.h"
 #include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/SkeletonDraw.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteQuickDraw.h"
+
+SpriteQuick::CullVolume SpriteQuick::g_cullVolume;
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+using SpriteQuick::AxisAlignedInView;
+using SpriteQuick::CullVolume;
+using SpriteQuick::g_cullVolume;
+
+using SpriteQuick::kDegreesToRadians;
 constexpr const char* kNineSliceRefusal =
     "This function can't be used to draw sprites that have nine-slice drawing enabled";
 
-// What culling needs of the world matrix and the view frustum, kept until a
-// matrix changes: every sprite of a room is tested against it, and fetching
-// the matrix and its scale per sprite was most of a room's drawing time.
-struct CullVolume {
-  uint32_t stamp = 0;
-  bool built = false;
-  float world[16] = {};
-  float scale = 0.0f;     // the largest axis scale of the world matrix
-  bool identity = false;  // the world matrix is the identity (the usual 2-D case)
-  // The six frustum planes by component, so the six tests run side by side;
-  // two more planes nothing lies outside of fill the rows to eight.
-  alignas(16) float a[8] = {}, b[8] = {}, c[8] = {}, d[8] = {};
-};
-
-CullVolume g_cullVolume;
+// Whether plane i of the volume has component `axis` (0 a, 1 b, 2 c) 1 or -1
+// and both others 0.
+bool FacesAlong(const CullVolume& volume, int i, int axis) {
+  const float components[3] = {volume.a[i], volume.b[i], volume.c[i]};
+  for (int k = 0; k < 3; ++k) {
+    const float u = components[k];
+    if (k == axis ? !(u == 1.0f || u == -1.0f) : u != 0.0f) return false;
+  }
+  return true;
+}
 
 [[gnu::noinline]] const CullVolume& RebuildCullVolume() {
   CullVolume& volume = g_cullVolume;
@@ -63,6 +70,14 @@ CullVolume g_cullVolume;
     volume.c[i] = used ? plane[2] : 0.0f;
     volume.d[i] = used ? plane[3] : std::numeric_limits<float>::infinity();
   }
+  volume.axisAligned = volume.identity;
+  for (int i = 0; i < 6; ++i) {
+    const int axis = i / 2;
+    volume.axisAligned = volume.axisAligned && FacesAlong(volume, i, axis);
+    const float u = axis == 0 ? volume.a[i] : axis == 1 ? volume.b[i] : volume.c[i];
+    volume.flip[i] = u < 0.0f ? 0x80000000u : 0u;
+  }
+  volume.flip[6] = volume.flip[7] = 0;
   volume.stamp = Graphics::m_MatrixStamp;
   volume.built = true;
   return volume;
@@ -76,8 +91,8 @@ inline const CullVolume& CurrentCullVolume() {
 }
 
 // A sphere around (x, y) at the current depth, carried through the world
-// matrix, against the view frustum.
-bool SphereInView(float x, float y, float radius) {
+// matrix, against the view frustum. Inlined into the sprite draws.
+[[gnu::always_inline]] inline bool SphereInView(float x, float y, float radius) {
   const CullVolume& volume = CurrentCullVolume();
   const float* m = volume.world;
   const float z = GR_Depth;
@@ -86,14 +101,18 @@ bool SphereInView(float x, float y, float radius) {
   // sign of a zero, which none of the sums and comparisons below can see.
   // Skipping the transform shortens the wait for the answer, which drawing
   // branches on and which no predictor guesses well.
-  if (!volume.identity || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+  const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+  if (!volume.identity || !finite) {
     px = x * m[0] + y * m[4] + z * m[8] + m[12];
     py = x * m[1] + y * m[5] + z * m[9] + m[13];
     pz = x * m[2] + y * m[6] + z * m[10] + m[14];
   }
   const float scaled = volume.scale * radius;
-  // All planes without branching: which one culls is unpredictable. Each
-  // lane sums in the scalar order, so the answers match the plain loop.
+#if defined(__SSE__)
+  if (volume.axisAligned && finite) return AxisAlignedInView(volume, px, py, pz, scaled);
+#endif
+    // All planes without branching: which one culls is unpredictable. Each
+    // lane sums in the scalar order, so the answers match the plain loop.
 #if defined(__SSE__)
   const __m128 vx = _mm_set1_ps(px), vy = _mm_set1_ps(py), vz = _mm_set1_ps(pz);
   const __m128 limit = _mm_set1_ps(-scaled);
@@ -115,6 +134,42 @@ bool SphereInView(float x, float y, float radius) {
 }
 
 bool IsBitmap(const CSprite* sprite) { return sprite->i_kind == SPRITE_KIND_BITMAP; }
+
+[[gnu::always_inline]] inline bool SpriteInView(const CSprite* sprite, float x, float y, float xscale,
+                                                float yscale) {
+  if (CSprite::ms_ignoreCull || sprite->i_kind == SPRITE_KIND_SKELETON) return true;
+  const float cull = float(sprite->i_cullRadius);
+  const float radius = std::max(std::fabs(xscale) * cull, std::fabs(yscale) * cull);
+  return SphereInView(x, y, radius);
+}
+
+// GetIndexFromImageIndex with the answer for a frame the sprite has inline.
+[[gnu::always_inline]] inline int FrameIndex(float subimg, int count) {
+  if (subimg >= 0.0f && subimg < float(count)) return int(subimg);
+  return GetIndexFromImageIndex(subimg, count);
+}
+
+// GR_Texture_Draw of an entry in the case nearly every sprite draw is, its
+// quad written straight into the open batch: crop sizes set, the page in
+// memory and drawable without asking the loader, the batch open for that page (see
+// QuadLane.h). The same vertices as GR_Texture_Draw's. False, having drawn
+// nothing, when GR_Texture_Draw must draw it.
+[[gnu::always_inline]] inline bool DrawEntryDirect(const QJTPageEntry* entry, float xo, float yo, float x,
+                                                   float y, float xscale, float yscale, float radians,
+                                                   uint32_t colour, float alpha) {
+  if (entry == nullptr || entry->CropWidth == 0 || entry->CropHeight == 0) return false;
+  const TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
+  if (page == nullptr) return false;
+  const uint32_t* colours = Graphics::ColourWords(colour, alpha);
+  void* room = QuadLane_Take(page->texture);
+  if (room == nullptr) return false;
+  TexturedQuad::WriteEntry(
+      static_cast<TexturedQuad::Vertex*>(room), entry, xo, yo, x, y, xscale, yscale, radians,
+      TexturedQuad::kRotationThreshold,
+      TexturedQuad::PageRect(entry, page->inverseTextureWidth, page->inverseTextureHeight), GR_Depth,
+      colours);
+  return true;
+}
 
 // Draws a frame from its page entry, or from its texture when the sprite has
 // no entries, and reports a missing page or a failed draw. A message number
@@ -160,16 +215,17 @@ bool NoFrameToDraw(const CSprite* sprite, float subimg) {
   return sprite->i_numFrames <= 0 || (subimg < 0.0f && sprite->i_sequence != nullptr);
 }
 
+// Draw's full path, out of line so that the quick one needs no registers saved.
+[[gnu::noinline]] void DrawAnyway(CSprite* sprite, float subimg, float x, float y, float xscale, float yscale,
+                                  float angle, uint32_t colour, float alpha);
+
 }  // namespace
 
 bool CSprite::InView(float x, float y, float xscale, float yscale) const {
-  if (ms_ignoreCull || i_kind == SPRITE_KIND_SKELETON) return true;
-  const float radius =
-      std::max(std::fabs(xscale) * float(i_cullRadius), std::fabs(yscale) * float(i_cullRadius));
-  return SphereInView(x, y, radius);
+  return SpriteInView(this, x, y, xscale, yscale);
 }
 
-int CSprite::FrameOf(float subimg) const { return GetIndexFromImageIndex(subimg, i_numFrames); }
+int CSprite::FrameOf(float subimg) const { return FrameIndex(subimg, i_numFrames); }
 
 bool CSprite::DrawVectorKind(int frame, float x, float y, float xscale, float yscale, float angle,
                              uint32_t colour, float alpha) {
@@ -188,6 +244,9 @@ void CSprite::DrawBitmapFrame(int frame, float x, float y, float xscale, float y
                               uint32_t colour, float alpha, int pageMessage, int textureMessage) {
   const float radians = angle * kDegreesToRadians;
   const float xo = float(i_xorigin), yo = float(i_yorigin);
+  if (i_pageEntries != nullptr &&
+      DrawEntryDirect(i_pageEntries[frame], xo, yo, x, y, xscale, yscale, radians, colour, alpha))
+    return;
   DrawFrameWith(
       this, frame, pageMessage, textureMessage,
       [&](QJTPageEntry* e) {
@@ -206,22 +265,41 @@ void CSprite::DrawSimpleFrame(int frame, float x, float y, int pageMessage, int 
 
 void CSprite::Draw(float subimg, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha) {
-  if (NoFrameToDraw(this, subimg)) return;
-  if (IsSkeleton()) {
-    SkeletonDraw_Sprite(this, subimg, x, y, xscale, yscale, angle, colour, alpha);
-    return;
-  }
-  if (!InView(x, y, xscale, yscale)) return;
-  const int frame = FrameOf(subimg);
-  if (DrawVectorKind(frame, x, y, xscale, yscale, angle, colour, alpha)) return;
-  if (!IsBitmap(this)) return;
-  if (NineSliceEnabled()) {
-    i_nineSlice->Draw(x, y, float(i_width) * xscale, float(i_height) * yscale, angle, colour, alpha, frame,
-                      this, false);
-    return;
-  }
-  DrawBitmapFrame(frame, x, y, xscale, yscale, angle, colour, alpha, -1, -1);
+#if defined(__SSE__)
+  if (SpriteQuick::Draw(this, subimg, x, y, xscale, yscale, angle, colour, alpha)) return;
+#endif
+  DrawAnyway(this, subimg, x, y, xscale, yscale, angle, colour, alpha);
 }
+
+namespace {
+
+void DrawAnyway(CSprite* sprite, float subimg, float x, float y, float xscale, float yscale, float angle,
+                uint32_t colour, float alpha) {
+  if (NoFrameToDraw(sprite, subimg)) return;
+  if (sprite->IsSkeleton()) {
+    SkeletonDraw_Sprite(sprite, subimg, x, y, xscale, yscale, angle, colour, alpha);
+    return;
+  }
+  if (!SpriteInView(sprite, x, y, xscale, yscale)) return;
+  const int frame = FrameIndex(subimg, sprite->i_numFrames);
+  if (!IsBitmap(sprite)) {
+    sprite->DrawVectorKind(frame, x, y, xscale, yscale, angle, colour, alpha);
+    return;
+  }
+  if (sprite->i_nineSlice != nullptr && sprite->NineSliceEnabled()) {
+    sprite->i_nineSlice->Draw(x, y, float(sprite->i_width) * xscale, float(sprite->i_height) * yscale, angle,
+                              colour, alpha, frame, sprite, false);
+    return;
+  }
+  // DrawBitmapFrame's first step, here so that it is inlined.
+  if (sprite->i_pageEntries != nullptr &&
+      DrawEntryDirect(sprite->i_pageEntries[frame], float(sprite->i_xorigin), float(sprite->i_yorigin), x, y,
+                      xscale, yscale, angle * kDegreesToRadians, colour, alpha))
+    return;
+  sprite->DrawBitmapFrame(frame, x, y, xscale, yscale, angle, colour, alpha, -1, -1);
+}
+
+}  // namespace
 
 void CSprite::DrawSimple(float subimg, float x, float y) {
   if (IsSkeleton()) {

@@ -9,6 +9,14 @@
 // "baseline" writes the same six textured vertices of each sprite (position,
 // depth, colour word, texture coordinates) into a plain array: the vertices
 // alone, which the per-sprite path cannot do without.
+//
+// Medians of three runs, each on one core (`taskset -c 6`) under the shared
+// benchmark lock, the two binaries taken in turn (2026-12-17, load average
+// 10 to 15 from builds on the other cores): before the quad lane and the
+// quick sprite draw 327 us per 10k sprites, 7.38x the baseline (runs 7.38,
+// 6.87, 7.78x); after 176 us, 3.80x (4.07, 3.80, 3.70x). What is left is
+// spread over the call's dispatch and argument reads, the cull and the
+// checks, and the vertex writes; the aim of 2x is not reached.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -20,6 +20,7 @@
 #include "Files/Instance/Instance.h"
 #include "Files/Instance/Room.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteQuickDraw.h"
 #include "Files/Sprite/SpriteTable.h"
 
 namespace {
@@ -259,6 +260,11 @@ bool Q_DrawSpriteExt(RValue& result, CInstance* self, CInstance*, int argumentCo
   if (__builtin_expect(sprite == nullptr, 0)) return false;
   const ExtCall c = PlainExtCall(self, ByAddress(arguments));
   RValue_SetUndefined(&result);
+#if defined(__SSE__)
+  // The common draw inline, without the call into the sprite's member.
+  if (SpriteQuick::Draw(sprite, c.subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha))
+    return true;
+#endif
   sprite->Draw(c.subimg, c.x, c.y, c.xscale, c.yscale, c.angle, c.colour, c.alpha);
   return true;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "Files/Graphics/QuadLane.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexFormats.h"
 #include "OpenGLFixtures.h"
@@ -44,6 +45,89 @@ TEST_F(VertexBatchTest, RequestsMergeOnlyWhileTypeTextureFormatAndStatesAgree) {
     Shader_SetM(-1);
     ApplyAllStates();
   }
+}
+
+// A request through the back end, x from `first` on; and a quad through the
+// lane (false when it is closed).
+void BackEndRequest(int type, void* texture, int format, int count, float first = 0) {
+  auto* v = static_cast<uint8_t*>(Graphics::AllocVerts(type, texture, format, count));
+  for (int i = 0; i < count; ++i) {
+    const float x = first + float(i);
+    std::memcpy(v + size_t(i) * size_t(format), &x, sizeof x);
+  }
+}
+bool LaneQuad(void* texture, float first) {
+  auto* v = static_cast<TexturedVertex*>(QuadLane_Take(texture));
+  if (v == nullptr) return false;
+  for (int i = 0; i < 6; ++i) v[i] = TexturedVertex{first + float(i), 0, 0, 0xFFFFFFFF, 0, 0};
+  return true;
+}
+
+// The lane takes a quad exactly when a request of it would join the open
+// batch: it closes with everything that makes the batch flush first, and
+// what goes through it is drawn with the batch, in order.
+TEST_F(VertexBatchTest, TheQuadLaneTakesAQuadOnlyWhereTheBatchWouldTakeItWithoutFlushing) {
+  struct Case {
+    const char* name;
+    void (*between)();  // after a back-end request of six vertices of texture A
+    bool open;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, true},
+      {"a second request of the same kind", [] { BackEndRequest(kPrimTriangleList, &g_textureA, 24, 6, 6); },
+       true},
+      {"other texture", [] { BackEndRequest(kPrimTriangleList, &g_textureB, 24, 6); }, false},
+      {"other format", [] { BackEndRequest(kPrimTriangleList, &g_textureA, 36, 6); }, false},
+      {"other primitive", [] { BackEndRequest(kPrimTriangleStrip, &g_textureA, 24, 4); }, false},
+      {"a request made past the back end", [] { Request(kPrimTriangleList, &g_textureA, 6); }, false},
+      {"pending render state", [] { g_States.SetRenderState(eRenderState_AlphaBlendEnable, 0); }, false},
+      {"pending shader", [] { Shader_SetM(0); }, false},
+      {"flush", [] { VertexBatch_Flush(); }, false},
+      {"texture forgotten", [] { VertexBatch_ForgetTexture(&g_textureA); }, false},
+      {"reset", [] { VertexBatch_Reset(); }, false},
+      {"window content owed", [] { Graphics_OweWindowContent([] {}); }, false},
+      {"another back end",
+       [] {
+         IGraphicsBackEnd* mine = Graphics_BackEnd();
+         Graphics_SetBackEnd(nullptr);
+         Graphics_SetBackEnd(mine);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingGL_ClearCalls();
+    BackEndRequest(kPrimTriangleList, &g_textureA, 24, 6);
+    c.between();
+    const bool taken = LaneQuad(&g_textureA, 100);
+    EXPECT_EQ(taken, c.open);
+    Graphics_OweWindowContent(nullptr);
+    VertexBatch_Flush();
+    if (taken) {
+      const std::vector<GLCall> draws = RecordingGL_Calls("DrawArrays");
+      ASSERT_FALSE(draws.empty());
+      const std::vector<double>& x = draws.back().values;
+      ASSERT_GE(x.size(), 6u);
+      EXPECT_EQ(std::vector<double>(x.end() - 6, x.end()),
+                (std::vector<double>{100, 101, 102, 103, 104, 105}));
+    }
+    Shader_SetM(-1);
+    ApplyAllStates();
+  }
+}
+
+// Filled through the lane to its end, the batch holds what requests would
+// have put in it before one flushed for space.
+TEST_F(VertexBatchTest, TheQuadLaneStopsWhereTheBatchWouldFlushForSpace) {
+  BackEndRequest(kPrimTriangleList, &g_textureA, 24, 6);
+  int quads = 0;
+  while (LaneQuad(&g_textureA, float(quads)) && quads < 100000) ++quads;
+  const int held = VertexBatch_CurrentVertexCount();
+  EXPECT_EQ(held, 6 + 6 * quads);
+  EXPECT_GT(held + 6, VertexBatch_Capacity() / 24 - 3);  // one more quad would not fit
+  BackEndRequest(kPrimTriangleList, &g_textureA, 24, 6);
+  VertexBatch_Flush();
+  EXPECT_EQ(DrawCounts(), (std::vector<double>{double(held), 6}));
 }
 
 TEST_F(VertexBatchTest, VerticesRequestedBeforeAStateChangeDrawWithTheOldStates) {

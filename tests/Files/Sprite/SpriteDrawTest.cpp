@@ -121,9 +121,10 @@ TEST_F(SpriteDrawTest, CullingFollowsEveryMatrixAndBackEndChange) {
   EXPECT_TRUE(drawnAt(100));
 }
 
-// The culling test runs its planes side by side; it must answer as the plain
-// test of one plane after another does, for turned, scaled and moved worlds,
-// a perspective view and positions on, near and beyond the edges.
+// The culling test runs its planes side by side (for a 2-D view, one add per
+// plane); it must answer as the plain test of one plane after another does,
+// for turned, scaled and moved worlds, a perspective view and positions on,
+// near and beyond the edges, both when asked and when drawing.
 TEST_F(SpriteDrawTest, CullingAnswersAsThePlainPlaneByPlaneTest) {
   CSprite* sprite = Load(ThreeFrames());
   auto plainTest = [](float x, float y, float radius) {
@@ -175,6 +176,10 @@ TEST_F(SpriteDrawTest, CullingAnswersAsThePlainPlaneByPlaneTest) {
       SCOPED_TRACE(testing::Message() << "world " << world << " at " << x << ", " << y << " scale " << scale);
       const bool expected = plainTest(x, y, scale * float(sprite->i_cullRadius));
       ASSERT_EQ(sprite->InView(x, y, scale, -scale), expected);
+      // Draw's own test, the quick one for a 2-D view included, agrees.
+      backEnd.requests.clear();
+      sprite->Draw(0, x, y, scale, -scale, 0, 0xFFFFFF, 1);
+      ASSERT_EQ(!backEnd.requests.empty(), expected);
       (expected ? drawn : culled) += 1;
     }
   }

@@ -1,0 +1,23 @@
+// The page lookup of drawing, inline for the page every sprite draw asks for.
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+
+#include "Files/Graphics/TextureGroups.h"
+#include "Files/Graphics/TextureTable.h"
+
+// What GR_Texture_Get(id, false, false, false, true) answers for a page in
+// memory whose group (if any) is not a dynamic one waiting to come whole,
+// without the call. Null when the call must answer.
+inline TextureTableEntry* GR_Texture_DrawablePage(int id) {
+  if (static_cast<size_t>(static_cast<unsigned>(id)) >= g_textureSlotView.count) return nullptr;
+  TextureTableEntry* entry = g_textureSlotView.items[id];
+  if (entry == nullptr || !entry->inUse || entry->texture == nullptr || entry->placeholder) return nullptr;
+  const int group = entry->group;
+  if (group >= 0 && static_cast<size_t>(group) < g_textureGroupView.count) {
+    const TextureGroupInfo& info = g_textureGroupView.items[group];
+    if (info.loadType == kTextureGroupDynamic && !info.loaded) return nullptr;
+  }
+  return entry;
+}

@@ -1,0 +1,104 @@
+// The commonest sprite draw as one inline piece, for the drawing members and
+// the draw_sprite_ext built-in, and the culling volume it shares with them.
+// Main thread only.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+#include "Files/Graphics/ColourArrays.h"
+#include "Files/Graphics/DrawPageLookup.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/Graphics/QuadLane.h"
+#include "Files/Graphics/TexturedQuad.h"
+#include "Files/Graphics/Transforms3D.h"
+#include "Files/Sprite/Sprite.h"
+
+namespace SpriteQuick {
+
+constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+
+// What culling needs of the world matrix and the view frustum, kept until a
+// matrix changes: every sprite of a room is tested against it, and fetching
+// the matrix and its scale per sprite was most of a room's drawing time.
+struct CullVolume {
+  uint32_t stamp = 0;
+  bool built = false;
+  float world[16] = {};
+  float scale = 0.0f;     // the largest axis scale of the world matrix
+  bool identity = false;  // the world matrix is the identity (the usual 2-D case)
+  // The six frustum planes by component, so the six tests run side by side;
+  // two more planes nothing lies outside of fill the rows to eight.
+  alignas(16) float a[8] = {}, b[8] = {}, c[8] = {}, d[8] = {};
+  // The usual 2-D view: the world matrix the identity, the first two planes
+  // facing along x, the next two along y and the last two along z, each with
+  // a component of exactly 1 or -1 and none other. For a finite point a
+  // plane's sum is then that one coordinate, negated where the component is
+  // -1, plus d: the number the full sum gives, without the products.
+  bool axisAligned = false;
+  alignas(16) uint32_t flip[8] = {};  // the sign bit where the component is -1
+};
+
+extern CullVolume g_cullVolume;
+
+#if defined(__SSE__)
+// The planes' test for an axis-aligned volume and a finite point.
+[[gnu::always_inline]] inline bool AxisAlignedInView(const CullVolume& volume, float px, float py, float pz,
+                                                     float scaled) {
+  // Lanes x, x, y, y and z, z, z, z (the last two against d = infinity).
+  const __m128 xxyy = _mm_set_ps(py, py, px, px);
+  const __m128 first = _mm_add_ps(_mm_xor_ps(xxyy, _mm_load_ps(reinterpret_cast<const float*>(volume.flip))),
+                                  _mm_load_ps(volume.d));
+  const __m128 second =
+      _mm_add_ps(_mm_xor_ps(_mm_set1_ps(pz), _mm_load_ps(reinterpret_cast<const float*>(volume.flip + 4))),
+                 _mm_load_ps(volume.d + 4));
+  const __m128 limit = _mm_set1_ps(-scaled);
+  return _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, limit), _mm_cmplt_ps(second, limit))) == 0;
+}
+
+// The commonest sprite draw whole, without a call: a bitmap sprite without
+// nine-slice settings, a frame it has, culled against a current 2-D volume,
+// white at the alpha of the last white draw, the frame's entry with its crop
+// sizes set on a page drawable without asking the loader, and the batch's
+// quad lane open for that page. True when it was drawn or culled; false, having done
+// nothing, when Draw's full path must take it. What it writes is what that
+// path writes.
+[[gnu::always_inline]] inline bool Draw(const CSprite* sprite, float subimg, float x, float y, float xscale,
+                                        float yscale, float angle, uint32_t colour, float alpha) {
+  if (!(subimg >= 0.0f && subimg < float(sprite->i_numFrames))) return false;
+  if (sprite->i_kind != SPRITE_KIND_BITMAP || sprite->i_nineSlice != nullptr ||
+      sprite->i_pageEntries == nullptr)
+    return false;
+  const float z = GR_Depth;
+  if (!CSprite::ms_ignoreCull) {
+    const CullVolume& volume = g_cullVolume;
+    if (!volume.built || volume.stamp != Graphics::m_MatrixStamp || Graphics::m_ViewFrustumDirty ||
+        !volume.axisAligned || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+      return false;
+    const float cull = float(sprite->i_cullRadius);
+    const float radius = std::max(std::fabs(xscale) * cull, std::fabs(yscale) * cull);
+    if (!AxisAlignedInView(volume, x, y, z, volume.scale * radius)) return true;
+  }
+  const QJTPageEntry* entry = sprite->i_pageEntries[int(subimg)];
+  if (entry == nullptr || entry->CropWidth == 0 || entry->CropHeight == 0) return false;
+  const TextureTableEntry* page = GR_Texture_DrawablePage(entry->tp);
+  if (page == nullptr) return false;
+  const float change = alpha - Graphics::g_whiteAlpha;
+  if ((colour & 0xFFFFFFu) != 0xFFFFFFu || change > 0.0001f || change < -0.0001f) return false;
+  void* room = QuadLane_Take(page->texture);
+  if (room == nullptr) return false;
+  TexturedQuad::WriteEntry(
+      static_cast<TexturedQuad::Vertex*>(room), entry, float(sprite->i_xorigin), float(sprite->i_yorigin), x,
+      y, xscale, yscale, angle * kDegreesToRadians, TexturedQuad::kRotationThreshold,
+      TexturedQuad::PageRect(entry, page->inverseTextureWidth, page->inverseTextureHeight), z,
+      g_MarkVerts ? Graphics::g_markedWhite : Graphics::g_unmarkedWhite);
+  return true;
+}
+#endif
+
+}  // namespace SpriteQuick
