@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/FunctionRegistry.h"
 #include "Files/GameFlow/RoomCommands.h"
 #include "Files/Graphics/DesktopWindow.h"
 #include "Files/Graphics/DisplaySyncHooks.h"
@@ -17,6 +18,7 @@
 #include "Files/MainLoop/RunGlobals.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLRenderTargets.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "desktop/VBlank.h"
 #include "desktop/WindowFullScreen.h"
 
@@ -163,9 +165,23 @@ ViewRect ShellGLView::TrackingFillRect() {
   return GLView_TrackingFillRect(w, h, aspect, trackWindowSize);
 }
 
+namespace {
+
+// The built-ins that read the window whatever they are given.
+bool GameReadsTheScreen() {
+  static const bool reads = Code_NamesBuiltin("screen_save") || Code_NamesBuiltin("screen_save_part");
+  return reads;
+}
+
+}  // namespace
+
 void ShellGLView::BeginRender(bool drawSplash) {
   if (m_context == nullptr) return;
   SDL_GL_MakeCurrent(m_window, m_context);
+  // Nobody sees this window: unless a reader known before the frame waits
+  // for it (a capture, or game code that can save the screen), what nobody
+  // reads is not drawn.
+  GLUnread_Allow(m_unseen && m_capturePath.empty() && !GameReadsTheScreen());
   UpdateDeviceSize();
   CheckViewError("beginRender 1");
   // The pass draws into the window's own framebuffer: its entry on the

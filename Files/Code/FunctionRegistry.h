@@ -59,6 +59,12 @@ bool Code_Constant_Prepare();
 void FINALIZE_Code_Constant();
 bool CheckConstName(const char* text);
 
+// Built-ins the compiled game code names (each QJBuiltin notes its own as it
+// is made; the names must outlive the process, as literals do). Whether one
+// is named tells what the program may ever call by that route.
+void Code_NoteNamedBuiltin(const char* name);
+bool Code_NamesBuiltin(const char* name);
+
 // The registry index of the first built-in of that name, -1 when none
 // (scripts and extension functions are not looked at).
 int Function_FindBuiltin(const char* name);

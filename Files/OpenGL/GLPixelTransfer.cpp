@@ -19,6 +19,7 @@
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/VertexBatch.h"
 
 namespace {
@@ -120,6 +121,7 @@ GLenum DepthAttachment() {
 uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
   if (!g_GraphicsInitialised || w <= 0 || h <= 0) return nullptr;
   VertexBatch_Flush();
+  if (!GLUnread_MayReadCurrentTarget()) return nullptr;
   // The format of the target being read, not of the one below it.
   const eTextureFormat targetFormat = g_CurrentFrameBufferFormat;
   const PixelFormat p = PixelFormatOfFormat(targetFormat);
@@ -159,6 +161,7 @@ uint8_t* GL_GrabScreenRect(int x, int y, int w, int h, int* format) {
 
 uint8_t* GL_TextureGrabRect(Texture* t, int x, int y, int w, int h) {
   if (t == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0) return nullptr;
+  if (!GLUnread_MayReadTexture(t)) return nullptr;
   const PixelFormat p = PixelFormatOf(t);
   if (!t->HasFrameBuffer() && (g_TextureScale != 1 || !t->HasGLObject())) {
     bool refused = false;
@@ -189,6 +192,7 @@ uint8_t* GL_TextureGrabRect(Texture* t, int x, int y, int w, int h) {
 
 uint8_t* GL_SurfaceGrabRect(Texture* t, int x, int y, int w, int h) {
   if (t == nullptr || !t->HasFrameBuffer() || w <= 0 || h <= 0) return nullptr;
+  if (!GLUnread_MayReadTexture(t)) return nullptr;
   const PixelFormat p = PixelFormatOf(t);
   if (!p.movable) return nullptr;
   uint8_t* out = NewPixels(w, h, p.bytes);
@@ -322,10 +326,16 @@ void GL_SurfaceCopy(Texture* destination, int dx, int dy, Texture* source, int s
   // Sums in 64 bits: corners far off the surface must not overflow.
   const float x1 = float(dx), y1 = float(dy), x2 = float(int64_t(dx) + w), y2 = float(int64_t(dy) + h);
   const float iw = 1.0f / float(source->m_Width), ih = 1.0f / float(source->m_Height);
-  DrawIt_Color(source, x1, y1, x2, y1, x2, y2, x1, y2, float(sx) * iw, float(sy) * ih,
-               float(int64_t(sx) + w) * iw, float(int64_t(sy) + h) * ih, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-               0xFFFFFFFF);
-  VertexBatch_Flush();
+  {
+    // The destination is the target while the copy is drawn (for what is
+    // dropped and what is undrawn), the caller's afterwards.
+    const Setting<int> surfaceTarget(g_RenderTargetActive, -1);
+    const Setting<uint32_t> destinationTarget(g_CurrentFrameBuffer, destination->m_GLFrameBuffer);
+    DrawIt_Color(source, x1, y1, x2, y1, x2, y2, x1, y2, float(sx) * iw, float(sy) * ih,
+                 float(int64_t(sx) + w) * iw, float(int64_t(sy) + h) * ih, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                 0xFFFFFFFF);
+    VertexBatch_Flush();
+  }
 
   GL_SetMatrices(world, view, projection);
   g_SpriteIgnoreCull = ignoreCull;

@@ -14,6 +14,7 @@
 #include "Files/OpenGL/GLStates.h"
 #include "Files/OpenGL/GLTextureBinding.h"
 #include "Files/OpenGL/GLTextures.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/VertexBatch.h"
 
 bool g_RenderBufferStackInitialised = false;
@@ -264,6 +265,7 @@ void _SetupRenderTargetFBO(Texture* t, int width, int height) {
   g_GL.GenFramebuffers(1, &framebuffer);
   t->m_GLFrameBuffer = framebuffer;
   GLFramebufferRecords_Made(framebuffer);
+  GLUnread_TargetMade(framebuffer);
   GL_CheckError("glGenFramebuffersOES");
   BindFramebufferAt(framebuffer, __FILE__, __LINE__);
   GL_CheckError("glBindFramebufferOES(1)");
@@ -404,6 +406,8 @@ bool GL_CopyTargetUnscaled(Texture* source, int width, int height, float x, floa
   if (g_GraphicsInitialised) VertexBatch_Flush();
   CopyRect rect;
   if (!PlanUnscaledCopy(source, width, height, x, y, w, h, &rect)) return false;
+  // Dropped like the quad it stands for (handled: nothing is drawn).
+  if (!GLUnread_DrawGoesAhead(source)) return true;
   // The quad's texture coordinates start, at the texture's first row, on the
   // corner drawn at (x, y): the blit's source starts there too.
   g_GL.BindFramebuffer(GL_READ_FRAMEBUFFER, source->m_GLFrameBuffer);
@@ -417,6 +421,8 @@ bool GL_CopyTargetCoversWindow(Texture* source, int width, int height, float x, 
   if (!IsWindowFramebuffer(g_CurrentFrameBuffer) || g_DeviceWidth <= 0 || g_DeviceHeight <= 0) return false;
   CopyRect rect;
   if (!PlanUnscaledCopy(source, width, height, x, y, w, h, &rect)) return false;
+  // Dropped like the quad it stands for (handled: nothing is drawn).
+  if (!GLUnread_DrawGoesAhead(source)) return true;
   if (std::min(rect.x0, rect.x1) > 0 || std::max(rect.x0, rect.x1) < g_DeviceWidth ||
       std::min(rect.y0, rect.y1) > 0 || std::max(rect.y0, rect.y1) < g_DeviceHeight)
     return false;

@@ -7,6 +7,7 @@
 #include "Files/OpenGL/GLContext.h"
 #include "Files/OpenGL/GLFunctions.h"
 #include "Files/OpenGL/GLStates.h"
+#include "Files/OpenGL/GLUnreadFrames.h"
 #include "Files/OpenGL/ShaderManager.h"
 #include "Files/OpenGL/VertexBatch.h"
 
@@ -59,6 +60,8 @@ bool GL_FillViewportOpaque(uint32_t colour) {
     y1 = std::min(y1, scissor[1] + scissor[3]);
   }
   if (x1 <= x0 || y1 <= y0) return true;
+  // A fill into a target nobody reads is dropped like the quad it replaces.
+  if (!GLUnread_DrawGoesAhead(nullptr)) return true;
   GLfloat clearColour[4];
   g_GL.GetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
   g_GL.Scissor(x0, y0, x1 - x0, y1 - y0);

@@ -1,0 +1,26 @@
+#include <cstring>
+#include <vector>
+
+#include "Files/Code/FunctionRegistry.h"
+
+namespace {
+
+// Filled by the compiled code's static objects, before main: made on first
+// use, whatever order those objects are made in.
+std::vector<const char*>& Names() {
+  static std::vector<const char*> names;
+  return names;
+}
+
+}  // namespace
+
+void Code_NoteNamedBuiltin(const char* name) {
+  if (name != nullptr) Names().push_back(name);
+}
+
+bool Code_NamesBuiltin(const char* name) {
+  if (name == nullptr) return false;
+  for (const char* named : Names())
+    if (std::strcmp(named, name) == 0) return true;
+  return false;
+}

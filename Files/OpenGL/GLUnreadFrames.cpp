@@ -1,0 +1,102 @@
+#include "Files/OpenGL/GLUnreadFrames.h"
+
+#include <unordered_set>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics/GraphicsBackEnd.h"
+#include "Files/OpenGL/GLRenderTargets.h"
+
+namespace {
+
+bool s_allowed = false;
+bool s_readUndrawn = false;  // a read met undrawn pixels: dropping is over
+bool s_windowUndrawn = false;
+// Framebuffers of the targets nobody reads unless asked (the application
+// surface), and of every render target holding undrawn pixels.
+std::unordered_set<uint32_t> s_unreadTargets;
+std::unordered_set<uint32_t> s_undrawnTargets;
+
+bool CurrentIsWindow() { return g_RenderTargetActive == 1; }
+
+bool CurrentUndrawn() {
+  return CurrentIsWindow() ? s_windowUndrawn : s_undrawnTargets.count(g_CurrentFrameBuffer) != 0;
+}
+
+void MarkCurrent(bool undrawn) {
+  if (CurrentIsWindow())
+    s_windowUndrawn = undrawn;
+  else if (undrawn)
+    s_undrawnTargets.insert(g_CurrentFrameBuffer);
+  else
+    s_undrawnTargets.erase(g_CurrentFrameBuffer);
+}
+
+bool CurrentUnread() { return CurrentIsWindow() || s_unreadTargets.count(g_CurrentFrameBuffer) != 0; }
+
+bool SourceUndrawn(const Texture* source) {
+  return source != nullptr && source->HasFrameBuffer() &&
+         s_undrawnTargets.count(source->m_GLFrameBuffer) != 0;
+}
+
+bool RefuseRead() {
+  if (!s_readUndrawn)
+    dbg_csol->Output(
+        "Pixels of a frame nobody was reading were asked for: they were not drawn, so this read fails; "
+        "every frame is drawn from now on\n");
+  s_readUndrawn = true;
+  return false;
+}
+
+}  // namespace
+
+void GLUnread_Allow(bool allow) { s_allowed = allow; }
+
+bool GLUnread_Dropping() { return s_allowed && !s_readUndrawn; }
+
+void GLUnread_MarkCurrentTargetUnread() {
+  if (!CurrentIsWindow() && g_CurrentFrameBuffer != 0) s_unreadTargets.insert(g_CurrentFrameBuffer);
+}
+
+void GLUnread_TargetMade(uint32_t framebuffer) {
+  s_unreadTargets.erase(framebuffer);
+  s_undrawnTargets.erase(framebuffer);
+}
+
+bool GLUnread_DrawGoesAhead(const Texture* source) {
+  if (SourceUndrawn(source)) {
+    // What this draw would put there was never drawn itself.
+    if (!s_readUndrawn) {
+      MarkCurrent(true);
+      return false;
+    }
+    RefuseRead();
+  }
+  if (GLUnread_Dropping() && CurrentUnread()) {
+    MarkCurrent(true);
+    return false;
+  }
+  return true;
+}
+
+bool GLUnread_ClearGoesAhead(bool wholeTargetColour) {
+  if (GLUnread_Dropping() && CurrentUnread()) {
+    MarkCurrent(true);
+    return false;
+  }
+  if (wholeTargetColour) MarkCurrent(false);
+  return true;
+}
+
+bool GLUnread_MayReadCurrentTarget() { return CurrentUndrawn() ? RefuseRead() : true; }
+
+bool GLUnread_MayReadTexture(const Texture* texture) { return SourceUndrawn(texture) ? RefuseRead() : true; }
+
+bool GLUnread_WindowUndrawn() { return s_windowUndrawn; }
+
+bool GLUnread_TargetUndrawn(const Texture* texture) { return SourceUndrawn(texture); }
+
+void GLUnread_Reset() {
+  s_allowed = s_readUndrawn = s_windowUndrawn = false;
+  s_unreadTargets.clear();
+  s_undrawnTargets.clear();
+}
