@@ -165,23 +165,13 @@ ViewRect ShellGLView::TrackingFillRect() {
   return GLView_TrackingFillRect(w, h, aspect, trackWindowSize);
 }
 
-namespace {
-
-// The built-ins that read the window whatever they are given.
-bool GameReadsTheScreen() {
-  static const bool reads = Code_NamesBuiltin("screen_save") || Code_NamesBuiltin("screen_save_part");
-  return reads;
-}
-
-}  // namespace
-
 void ShellGLView::BeginRender(bool drawSplash) {
   if (m_context == nullptr) return;
   SDL_GL_MakeCurrent(m_window, m_context);
-  // Nobody sees this window: unless a reader known before the frame waits
-  // for it (a capture, or game code that can save the screen), what nobody
-  // reads is not drawn.
-  GLUnread_Allow(m_unseen && m_capturePath.empty() && !GameReadsTheScreen());
+  // Nobody sees this window: unless a reader known before the frame may
+  // want it (a capture, or game code that reads the screen or may read it
+  // past the built-ins), what nobody reads is not drawn.
+  GLUnread_Allow(m_unseen && m_capturePath.empty() && !Code_ReadsFrames());
   UpdateDeviceSize();
   CheckViewError("beginRender 1");
   // The pass draws into the window's own framebuffer: its entry on the

@@ -12,6 +12,8 @@ std::vector<const char*>& Names() {
   return names;
 }
 
+bool s_onlyThroughBuiltins = false;
+
 }  // namespace
 
 void Code_NoteNamedBuiltin(const char* name) {
@@ -23,4 +25,10 @@ bool Code_NamesBuiltin(const char* name) {
   for (const char* named : Names())
     if (std::strcmp(named, name) == 0) return true;
   return false;
+}
+
+void Code_NoteReadsOnlyThroughBuiltins() { s_onlyThroughBuiltins = true; }
+
+bool Code_ReadsFrames() {
+  return !s_onlyThroughBuiltins || Code_NamesBuiltin("screen_save") || Code_NamesBuiltin("screen_save_part");
 }
